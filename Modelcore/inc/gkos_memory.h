@@ -1,0 +1,26 @@
+#ifndef GKOS_MEMORY_H
+#define GKOS_MEMORY_H
+
+#include "gkos_error.h"
+
+class GkMemPool;
+
+// All kernel memory goes through these routines. Exhaustion calls the host's
+// memory-error callback and throws std::bad_alloc; no null block is returned.
+void* gkos_Malloc(unsigned long size, GkMemPool const* pool);
+void* gkos_Calloc(unsigned long count, unsigned long size, GkMemPool const* pool);
+void* gkos_Realloc(void* block, unsigned long size, GkMemPool const* pool);
+void gkos_Free(void* block, GkMemPool const* pool);
+
+GkStatus gkos_HeapCheck(char const* where, long line);
+GkStatus gkos_HeapLeakCheck();
+unsigned long gkos_HeapGetSizeUsed();
+unsigned long gkos_HeapGetTotalCount();
+void gkos_FreeAllMemory();
+int gkos_IsBadMem(void* address);
+
+// Test hook: while set, the next allocations answer as an exhausted heap would.
+// count < 0 fails every allocation; 0 (the default) fails none.
+void gkos_SetAllocationFailures(long count);
+
+#endif

@@ -1,0 +1,136 @@
+#ifndef SPX_H
+#define SPX_H
+
+/* The NURBS C library shared by the kernel and the exchange library. Its
+ * records are laid out exactly as the kernel's qd_ records: the kernel hands
+ * them across unchanged. */
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* A Euclidean point or vector. */
+typedef struct point {
+    double x;
+    double y;
+    double z;
+} point;
+
+/* A homogeneous control point: w == -DBL_MAX marks a non-rational point,
+ * z == +DBL_MAX a two-dimensional one. */
+typedef struct cpoint {
+    double x;
+    double y;
+    double z;
+    double w;
+} cpoint;
+
+typedef struct interval {
+    double start;
+    double end;
+} interval;
+
+/* Array lengths are stored as the index of the last element. */
+typedef struct knotvector {
+    int32_t last;
+    double* knots;
+} knotvector;
+
+typedef struct cpolygon {
+    int32_t last;
+    cpoint* points;
+} cpolygon;
+
+typedef struct cnet {
+    int32_t last_u;
+    int32_t last_v;
+    cpoint** rows;
+} cnet;
+
+typedef struct epolygon {
+    int32_t last;
+    point* points;
+} epolygon;
+
+typedef struct enet {
+    int32_t last_u;
+    int32_t last_v;
+    point** rows;
+} enet;
+
+typedef struct curve {
+    cpolygon* polygon;
+    int16_t degree;
+    knotvector* knotvector;
+} curve;
+
+typedef struct surface {
+    cnet* net;
+    int16_t degree_u;
+    int16_t degree_v;
+    knotvector* knotvector_u;
+    knotvector* knotvector_v;
+} surface;
+
+typedef struct lineseg {
+    point origin;
+    point direction;
+    int16_t bounded;
+} lineseg;
+
+typedef struct plane {
+    point point;
+    point normal;
+} plane;
+
+typedef int32_t MATRIXTYPE;
+
+typedef struct rmatrix {
+    int32_t last_row;
+    int32_t last_col;
+    double** rows;
+    MATRIXTYPE kind;
+    int32_t band;
+} rmatrix;
+
+/* A node of a workspace list: the block and the next node. */
+typedef struct stacknode {
+    void* block;
+    struct stacknode* next;
+} stacknode;
+
+#define SPX_STACK_SLOTS 25
+
+/* The workspace of the library calls of one operation. pool is passed to the
+ * allocator hooks untouched; with no hooks, blocks come from the C heap. */
+typedef struct stacks {
+    stacknode* lists[SPX_STACK_SLOTS];
+    void* pool;
+} stacks;
+
+/* Opens a workspace: every list empty, nothing allocated. Answers 0. */
+int N_inurbs(stacks* workspace);
+/* Frees every block still held by the workspace, slot 0 first. Answers 0. */
+int N_enurbs(stacks* workspace);
+
+/* A zero-filled block of size bytes, held on the given slot of the workspace
+ * until N_enurbs; null when the heap gives nothing. */
+void* S_alloc(stacks* workspace, int slot, unsigned long size);
+/* Releases one block early; a block not on the slot is ignored. */
+void S_free(stacks* workspace, int slot, void* block);
+/* Number of blocks a workspace holds. */
+long S_count(stacks const* workspace);
+
+/* Where workspace blocks come from. The kernel installs its pool-aware
+ * routines here; null hooks mean the C heap. */
+typedef void* (*spx_calloc_fn)(unsigned long count, unsigned long size, void* pool);
+typedef void (*spx_free_fn)(void* block, void* pool);
+void S_setalloc(spx_calloc_fn calloc_fn, spx_free_fn free_fn);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
