@@ -8,6 +8,11 @@ GkMemPool::GkMemPool()
 {
 }
 
+GkMemPool::~GkMemPool()
+{
+    Free();
+}
+
 GkMemPool* GkMemPool::CreateMemPool(int first, unsigned long second, unsigned long third)
 {
     GkMemPool* pool = new (std::nothrow) GkMemPool();
