@@ -63,7 +63,7 @@ typedef struct enet {
 typedef struct curve {
     cpolygon* polygon;
     int16_t degree;
-    knotvector* knotvector;
+    struct knotvector* knotvector;
 } curve;
 
 typedef struct surface {
@@ -81,8 +81,8 @@ typedef struct lineseg {
 } lineseg;
 
 typedef struct plane {
-    point point;
-    point normal;
+    struct point point;
+    struct point normal;
 } plane;
 
 typedef int32_t MATRIXTYPE;

@@ -12,7 +12,7 @@ class GkAttribute;
 template <class T> class GkTA;
 
 // How an attribute follows copies of its object and when it is deleted.
-enum GkAttributeBehaviorType {
+enum GkAttributeBehaviorType : int32_t {
     GK_ATTR_COPY_DELETE = 0,
     GK_ATTR_SHARE_DELETE = 1,
     GK_ATTR_COPY_KEEP = 2,

@@ -12,6 +12,10 @@ template <class T> class GkTA;
 class GkMemPool {
 public:
     GkMemPool();
+    // A copy carries the creation values and flags but none of the leak-check
+    // maps: the pool that installed them owns and deletes them.
+    GkMemPool(GkMemPool const& other);
+    GkMemPool& operator=(GkMemPool const& other);
     ~GkMemPool();
 
     static GkMemPool* CreateMemPool(int first, unsigned long second, unsigned long third);

@@ -1,0 +1,7 @@
+#include "QxSpxSurface.h"
+
+long QxFOIsOkay(QxSpxSurface const* surface)
+{
+    qx_assert(surface != nullptr, "QxSpxSurface", __LINE__);
+    return surface->IsOkay();
+}

@@ -1,0 +1,172 @@
+#ifndef GKMEMBLOCKMGR_H
+#define GKMEMBLOCKMGR_H
+
+// Hands out many small records of one size from zero-filled blocks of N
+// records, addressed by a running index. Records never move and are never
+// freed one at a time: everything goes at once with ReSet or destruction.
+
+#include "GkContext.h"
+#include "GkTArray.h"
+#include "gkos_error.h"
+#include "gkos_memory.h"
+
+#include <climits>
+
+class GkMemPool;
+
+class GkMemBlockMgr {
+public:
+    // Initialize must follow before any record is requested.
+    GkMemBlockMgr()
+        : m_lElementSize(0), m_lElementsPerBlock(0), m_Blocks(16, m_pInlineBlocks, 0), m_lActiveElements(0),
+          m_pMemPool(nullptr)
+    {
+    }
+
+    GkMemBlockMgr(unsigned long elementSize, unsigned long perBlock, const GkMemPool* pool)
+        : m_lElementSize(my_RoundSize(elementSize)), m_lElementsPerBlock(perBlock),
+          m_Blocks(16, m_pInlineBlocks, 0), m_lActiveElements(0), m_pMemPool(pool)
+    {
+    }
+
+    virtual ~GkMemBlockMgr()
+    {
+        my_FreeBlocks();
+        // Releases a heap buffer the list may have grown into; the inline
+        // slots are left alone.
+        m_Blocks.SetSize(0);
+    }
+
+    // The inline slots of the block list cannot be shared.
+    GkMemBlockMgr(const GkMemBlockMgr&) = delete;
+    GkMemBlockMgr& operator=(const GkMemBlockMgr&) = delete;
+
+    // Used on an allocator that has no blocks: existing blocks are not touched.
+    void Initialize(unsigned long elementSize, unsigned long perBlock, const GkContext* context)
+    {
+        m_lElementSize = my_RoundSize(elementSize);
+        m_lElementsPerBlock = perBlock;
+        m_pMemPool = context ? context->GetMemPool() : nullptr;
+        m_lActiveElements = 0;
+        m_Blocks.SetContext(context);
+    }
+
+    void* GetNewElement()
+    {
+        unsigned long index = m_lActiveElements;
+        char* block = static_cast<char*>(my_BlockFor(index));
+        if (!block) {
+            GK_REPORT(1001);
+            return nullptr;
+        }
+        ++m_lActiveElements;
+        return block + (index % m_lElementsPerBlock) * m_lElementSize;
+    }
+
+    void* GetAt(unsigned long index)
+    {
+        char* block = static_cast<char*>(my_BlockFor(index));
+        if (!block) {
+            GK_REPORT(1001);
+            return nullptr;
+        }
+        if (m_lActiveElements < index + 1)
+            m_lActiveElements = index + 1;
+        return block + (index % m_lElementsPerBlock) * m_lElementSize;
+    }
+
+    void* GetOrCreateElementBlock(unsigned long blockIndex)
+    {
+        unsigned long bytes = my_BlockBytes();
+        if (bytes == 0) {
+            // Sizes not set (or too large to express): there is no block to give.
+            GK_REPORT(1001);
+            return nullptr;
+        }
+        while (m_Blocks.GetSize() < blockIndex + 1) {
+            void* block = gkos_Calloc(1, bytes, m_pMemPool);
+            if (!block) {
+                GK_REPORT(1001);
+                return nullptr;
+            }
+            unsigned long before = m_Blocks.GetSize();
+            m_Blocks.Add(block);
+            if (m_Blocks.GetSize() != before + 1) {
+                // The list refused to grow: the block has no place.
+                gkos_Free(block, m_pMemPool);
+                GK_REPORT(1001);
+                return nullptr;
+            }
+        }
+        return m_Blocks[blockIndex];
+    }
+
+    unsigned long GetNumActiveElements() const { return m_lActiveElements; }
+
+    void GetActiveElements(GkTA<void*>& out) const
+    {
+        out.ReSet();
+        if (m_lElementsPerBlock == 0)
+            return;
+        while (out.GetSize() < m_lActiveElements) {
+            unsigned long blockIndex = out.GetSize() / m_lElementsPerBlock;
+            if (blockIndex >= m_Blocks.GetSize())
+                return;
+            char* block = static_cast<char*>(m_Blocks.GetAt(blockIndex));
+            for (unsigned long i = 0; i < m_lElementsPerBlock && out.GetSize() < m_lActiveElements; ++i) {
+                unsigned long before = out.GetSize();
+                out.Add(block + i * m_lElementSize);
+                if (out.GetSize() == before)
+                    return;
+            }
+        }
+    }
+
+    unsigned long GetMemoryUsed() const { return m_lElementsPerBlock * m_lElementSize * m_Blocks.GetSize(); }
+
+    // Records handed out before become invalid.
+    void ReSet()
+    {
+        my_FreeBlocks();
+        m_Blocks.ReSet();
+        m_lActiveElements = 0;
+    }
+
+private:
+    // Raised to a multiple of 8.
+    static unsigned long my_RoundSize(unsigned long size) { return (size & 7) ? (size & ~7UL) + 8 : size; }
+
+    // Bytes of one block; 0 when the sizes are unset or their product cannot be expressed.
+    unsigned long my_BlockBytes() const
+    {
+        if (m_lElementSize == 0 || m_lElementsPerBlock == 0)
+            return 0;
+        if (m_lElementsPerBlock > ULONG_MAX / m_lElementSize)
+            return 0;
+        return m_lElementSize * m_lElementsPerBlock;
+    }
+
+    void* my_BlockFor(unsigned long index)
+    {
+        if (m_lElementsPerBlock == 0 || m_lElementSize == 0) {
+            GK_REPORT(1001);
+            return nullptr;
+        }
+        return GetOrCreateElementBlock(index / m_lElementsPerBlock);
+    }
+
+    void my_FreeBlocks()
+    {
+        for (unsigned long i = 0; i < m_Blocks.GetSize(); ++i)
+            gkos_Free(m_Blocks[i], m_pMemPool);
+    }
+
+    unsigned long m_lElementSize;
+    unsigned long m_lElementsPerBlock;
+    void* m_pInlineBlocks[16];
+    GkTA<void*> m_Blocks;
+    unsigned long m_lActiveElements;
+    const GkMemPool* m_pMemPool;
+};
+
+#endif

@@ -1,0 +1,215 @@
+#include "GkAObject.h"
+
+#include "GkAttribute.h"
+#include "GkContext.h"
+#include "GkTArray.h"
+
+namespace {
+
+// Most objects carry few attributes: gathering them needs no allocation.
+const unsigned long kStackAttributes = 64;
+
+int my_is_single(GkObject const* slot)
+{
+    return slot->IsKindOf(12070);
+}
+
+// Attributes living in a context that holds attribute handling back are
+// neither copied nor told of notifications.
+int my_held_back(GkAttribute const* attribute)
+{
+    GkContext const* context = attribute->GetContext();
+    return context && context->GetAttributeHold();
+}
+
+} // namespace
+
+GkAObject::GkAObject() : m_pAttributes(nullptr) {}
+
+GkAObject::GkAObject(GkAObject const& source) : GkObject(), m_pAttributes(nullptr)
+{
+    GkAttribute* buffer[kStackAttributes];
+    GkTA<GkAttribute*> attributes(kStackAttributes, buffer, 0);
+    source.GetAttributes(attributes);
+    for (unsigned long i = 0; i < attributes.GetSize(); ++i) {
+        GkAttribute* attribute = attributes[i];
+        if (!attribute)
+            continue;
+        if (my_held_back(attribute))
+            break;
+        attribute->Copy(&source, this);
+    }
+}
+
+GkAObject::~GkAObject()
+{
+    my_ReleaseSlot();
+}
+
+void GkAObject::my_ReleaseSlot()
+{
+    GkObject* slot = my_Slot();
+    int borrowed = my_SlotBorrowed();
+    m_pAttributes = nullptr;
+    // A slot taken over by assignment belongs to the object assigned from.
+    if (!slot || borrowed)
+        return;
+    if (my_is_single(slot)) {
+        static_cast<GkAttribute*>(slot)->RemoveUser(this, 0);
+        return;
+    }
+    GkTA<GkAttribute*>* array = static_cast<GkTA<GkAttribute*>*>(slot);
+    for (unsigned long i = 0; i < array->GetSize(); ++i) {
+        GkAttribute* attribute = (*array)[i];
+        if (attribute)
+            attribute->RemoveUser(this, 0);
+    }
+    delete array;
+}
+
+void GkAObject::AddAttribute(GkAttribute* attribute)
+{
+    GK_ASSERT(attribute != nullptr);
+    if (!attribute)
+        return;
+    if (FindAttribute(attribute->GetAttributeID()) == attribute)
+        return;
+    // Attaching to an object that only views another object's slot gives it a
+    // slot of its own; the shared one is left to its owner.
+    if (my_SlotBorrowed())
+        m_pAttributes = nullptr;
+
+    GkObject* slot = my_Slot();
+    if (!slot) {
+        my_SetSlot(attribute);
+    } else if (my_is_single(slot)) {
+        GkTA<GkAttribute*>* array;
+        if (m_pContext)
+            array = new (*m_pContext) GkTA<GkAttribute*>(*m_pContext);
+        else
+            array = new GkTA<GkAttribute*>(0, nullptr, 0);
+        array->SetDataSize(4);
+        array->Add(static_cast<GkAttribute*>(slot));
+        array->Add(attribute);
+        my_SetSlot(array);
+    } else {
+        static_cast<GkTA<GkAttribute*>*>(slot)->Add(attribute);
+    }
+    attribute->AddUser(this);
+}
+
+void GkAObject::RemoveAttribute(GkAttribute* attribute, int keep)
+{
+    GkObject* slot = my_Slot();
+    // An object viewing another object's slot carries no attribute of its own.
+    if (!slot || my_SlotBorrowed()) {
+        GK_REPORT(1001);
+        return;
+    }
+    if (my_is_single(slot)) {
+        if (slot != attribute) {
+            GK_REPORT(1001);
+            return;
+        }
+        my_SetSlot(nullptr);
+        attribute->RemoveUser(this, keep);
+        return;
+    }
+    GkTA<GkAttribute*>* array = static_cast<GkTA<GkAttribute*>*>(slot);
+    unsigned long index;
+    if (!array->FindElement(attribute, index)) {
+        GK_REPORT(1001);
+        return;
+    }
+    array->RemoveAt(index, 1);
+    if (attribute)
+        attribute->RemoveUser(this, keep);
+}
+
+GkAttribute* GkAObject::FindAttribute(unsigned long id) const
+{
+    GkAttribute* buffer[kStackAttributes];
+    GkTA<GkAttribute*> attributes(kStackAttributes, buffer, 0);
+    GetAttributes(attributes);
+    for (unsigned long i = 0; i < attributes.GetSize(); ++i) {
+        GkAttribute* attribute = attributes[i];
+        if (attribute && attribute->GetAttributeID() == id)
+            return attribute;
+    }
+    return nullptr;
+}
+
+void GkAObject::GetAttributes(GkTA<GkAttribute*>& attributes) const
+{
+    attributes.ReSet();
+    GkObject* slot = my_Slot();
+    if (!slot)
+        return;
+    if (my_is_single(slot))
+        attributes.Add(static_cast<GkAttribute*>(slot));
+    else
+        attributes.Append(*static_cast<GkTA<GkAttribute*>*>(slot));
+}
+
+void GkAObject::Notify(GkNotifyOperation operation, void* first, void* second)
+{
+    if (my_Slot()) {
+        GkAttribute* buffer[kStackAttributes];
+        GkTA<GkAttribute*> attributes(kStackAttributes, buffer, 0);
+        GetAttributes(attributes);
+        GkAObject* one = static_cast<GkAObject*>(first);
+        GkAObject* two = static_cast<GkAObject*>(second);
+        for (unsigned long i = 0; i < attributes.GetSize(); ++i) {
+            GkAttribute* attribute = attributes[i];
+            if (!attribute)
+                continue;
+            if (my_held_back(attribute))
+                break;
+            switch (operation) {
+            case GK_NOTIFY_COPY:
+                attribute->Copy(this, one);
+                break;
+            case GK_NOTIFY_SPLIT:
+                attribute->Split(this, one, two);
+                break;
+            case GK_NOTIFY_MERGE:
+                attribute->Merge(this, one, two);
+                break;
+            case GK_NOTIFY_PRE_EDIT:
+                attribute->Edit(this);
+                break;
+            case GK_NOTIFY_DESTROY:
+                attribute->Destruction(this);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    GkObject::Notify(operation, first, second);
+}
+
+void GkAObject::Dump() const
+{
+    gkos_WriteBuffer("GkAObject - attributes =\n");
+    GkAttribute* buffer[kStackAttributes];
+    GkTA<GkAttribute*> attributes(kStackAttributes, buffer, 0);
+    GetAttributes(attributes);
+    for (unsigned long i = 0; i < attributes.GetSize(); ++i)
+        if (attributes[i])
+            attributes[i]->Dump();
+}
+
+GkAObject& GkAObject::operator=(GkAObject const& other)
+{
+    GkObject::operator=(other);
+    GkObject* shared = other.my_Slot();
+    if (&other == this || shared == my_Slot())
+        return *this;
+    // The attributes this object carried let it go, as on its destruction, so
+    // that none of them keeps listing an object that no longer refers to it.
+    my_ReleaseSlot();
+    if (shared)
+        m_pAttributes = reinterpret_cast<GkObject*>(reinterpret_cast<uintptr_t>(shared) | 1);
+    return *this;
+}

@@ -1,0 +1,310 @@
+#include "GkLocalSolveNd.h"
+
+#include "gkos_math.h"
+
+GkEvalNFunctionsObject::~GkEvalNFunctionsObject() {}
+
+long GkEvalNFunctionsObject::Evaluate(const GkTA<double>&, GkTA<double>&, GkMatrix*, int& stop)
+{
+    // An equation object that does not say what it computes cannot be solved.
+    stop = 0;
+    GK_REPORT(1001);
+    return 1001;
+}
+
+long GkEvalNFunctionsObject::ComputeJacobian(GkTA<double>& x, const GkTA<double>& values, GkMatrix& jacobian)
+{
+    unsigned long const m = values.GetSize();
+    double buffer[16];
+    GkTA<double> scratch(16, buffer, 0);
+    scratch.SetSize(m);
+    int stop = 0;
+
+    for (unsigned long p = 0; p < m; ++p) {
+        double const kept = x[p];
+        double h = 1e-6 * (gkos_Fabs(kept) + 1.0);
+        if (gkos_Fabs(h) < 1e-7)
+            h = 1e-6;
+        // A column whose steps vanish in floating point stays zero rather
+        // than holding whatever the matrix held before.
+        for (unsigned long r = 0; r < m; ++r)
+            jacobian[r][p] = 0.0;
+
+        x[p] = kept + h;
+        long status = Evaluate(x, scratch, nullptr, stop);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        // The step actually taken, after rounding of kept + h.
+        double const forward = x[p] - kept;
+        if (gkos_Fabs(forward) > 1e-12) {
+            for (unsigned long r = 0; r < m; ++r)
+                jacobian[r][p] = (scratch[r] - values[r]) / forward;
+        }
+
+        x[p] = kept - forward;
+        status = Evaluate(x, scratch, nullptr, stop);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        double const backward = x[p] - kept;
+        if (gkos_Fabs(backward) > 1e-12) {
+            // Entry by entry the steeper one-sided quotient is kept.
+            for (unsigned long r = 0; r < m; ++r) {
+                double const q = (scratch[r] - values[r]) / backward;
+                if (gkos_Fabs(q) > gkos_Fabs(jacobian[r][p]))
+                    jacobian[r][p] = q;
+            }
+        }
+        x[p] = kept;
+    }
+    return 1000;
+}
+
+GkLocalSolveNd::GkLocalSolveNd(GkEvalNFunctionsObject& functions, const GkExtentNd* box,
+                               const GkTA<int>* periodic)
+    : m_rFunctions(functions),
+      m_dDesiredAccuracy(1e-13),
+      m_dAcceptableError(1e-12),
+      m_ulMaxIterations(100),
+      m_pBox(box),
+      m_pPeriodic(periodic),
+      m_eBoundaryHandler(GK_BOUNDARY_HANDLER_ALL_CLAMPED),
+      m_ulBoundaryHandlerValue(3),
+      m_bStepCutting(0),
+      m_ulIterations(0),
+      m_lStatus(4)
+{
+}
+
+GkLocalSolveNd::~GkLocalSolveNd() {}
+
+namespace {
+
+double my_residual_sum(const GkTA<double>& values)
+{
+    double sum = 0.0;
+    double const* v = values.GetDataArray();
+    for (unsigned long i = 0; i < values.GetSize(); ++i)
+        sum += gkos_Fabs(v[i]);
+    return sum;
+}
+
+} // namespace
+
+long GkLocalSolveNd::SolveIt(const GkTA<double>& start, double acceptableError, int& found, GkTA<double>& answer)
+{
+    found = 0;
+    m_dAcceptableError = acceptableError;
+    m_ulIterations = 0;
+    m_lStatus = 4;
+
+    unsigned long const n = start.GetSize();
+    GkMatrix J(n ? n : 1, n ? n : 1);
+    if (&answer != &start) {
+        answer.SetSize(n);
+        for (unsigned long i = 0; i < n; ++i)
+            answer[i] = start[i];
+    }
+    GkTA<double>& x = answer;
+
+    double valueBuffer[10], trialBuffer[10], bestBuffer[10], stepBuffer[10];
+    unsigned long counterBuffer[20];
+    GkTA<double> F(10, valueBuffer, 0);
+    GkTA<double> trial(10, trialBuffer, 0);
+    GkTA<double> best(10, bestBuffer, 0);
+    GkTA<double> delta(10, stepBuffer, 0);
+    GkTA<unsigned long> counters(20, counterBuffer, 0);
+    F.SetSize(n);
+    trial.SetSize(n);
+    best.SetSize(n);
+    delta.SetSize(n);
+    double bestResidual = 1e20;
+
+    int stop = 0;
+    if (m_rFunctions.Evaluate(x, F, &J, stop) != 1000) {
+        m_lStatus = 4;
+        return 1000;
+    }
+    if (stop) {
+        found = 1;
+        m_lStatus = 0;
+        return 1000;
+    }
+    double r = my_residual_sum(F);
+    if (r < m_dDesiredAccuracy) {
+        found = 1;
+        m_lStatus = 0;
+        return 1000;
+    }
+
+    long endReason = 4;
+    unsigned long boundaryHits = 0;
+    unsigned long allClampedCount = 0;
+    int largeChange = 0;
+
+    while (m_ulIterations < m_ulMaxIterations) {
+        for (unsigned long i = 0; i < n; ++i)
+            F[i] = -F[i];
+
+        if (m_eBoundaryHandler == GK_BOUNDARY_HANDLER_HIT_COUNT) {
+            // Only counters exist when a box is given.
+            for (unsigned long i = 0; i < counters.GetSize(); ++i) {
+                if (counters[i] != 0) {
+                    counters[i] = 0;
+                    GkExtent1d const interval = (*m_pBox)[i];
+                    if (i < delta.GetSize() && delta[i] > 0.001 * (interval.GetMax() - interval.GetMin()))
+                        ++boundaryHits;
+                }
+            }
+            if (!largeChange && boundaryHits > m_ulBoundaryHandlerValue && counters.GetSize() != 0) {
+                endReason = 2;
+                break;
+            }
+        } else if (m_eBoundaryHandler == GK_BOUNDARY_HANDLER_ALL_CLAMPED) {
+            int allClamped = counters.GetSize() != 0;
+            for (unsigned long i = 0; i < counters.GetSize(); ++i) {
+                if (counters[i] == 0) {
+                    allClamped = 0;
+                    break;
+                }
+                counters[i] = 0;
+            }
+            if (allClamped) {
+                ++allClampedCount;
+                if (allClampedCount > 2) {
+                    endReason = 2;
+                    break;
+                }
+            }
+        }
+
+        if (J.SolveLinearSystem(F, delta) == 1001) {
+            endReason = 3;
+            break;
+        }
+
+        double lambda = 1.0;
+        int cuts = 0;
+        double newResidual = 1e20;
+        int evaluationFailed = 0;
+        for (;;) {
+            double trialLength = 0.0;
+            for (unsigned long i = 0; i < n; ++i) {
+                trial[i] = x[i] + lambda * delta[i];
+                trialLength += gkos_Fabs(lambda * delta[i]);
+            }
+            if (trialLength < m_dDesiredAccuracy * m_dDesiredAccuracy) {
+                if (r < m_dAcceptableError) {
+                    found = 1;
+                    m_lStatus = 1;
+                } else {
+                    m_lStatus = 4;
+                }
+                return 1000;
+            }
+
+            if (m_pBox) {
+                m_pBox->ClampVector(trial, m_pPeriodic, trial, &counters);
+                double s = 1.0;
+                for (unsigned long i = 0; i < n && i < counters.GetSize(); ++i) {
+                    if (counters[i] != 0 && gkos_Fabs(delta[i]) > 1e-12) {
+                        double const q = gkos_Fabs((trial[i] - x[i]) / delta[i]);
+                        if (q < s) {
+                            if (gkos_Fabs(q) < 1e-12)
+                                s = 1.0;
+                            else if (q > 0.1)
+                                s = q;
+                            else
+                                s = 0.3;
+                        }
+                    }
+                }
+                if (1e-12 < s && s < 0.999999999999) {
+                    // Just short of the boundary, so that the next step can
+                    // still move along it.
+                    s = 0.9999 * s;
+                    if (lambda < 0.0)
+                        s = -s;
+                    for (unsigned long i = 0; i < n; ++i)
+                        trial[i] = x[i] + s * delta[i];
+                    m_pBox->ClampVector(trial, m_pPeriodic, trial, &counters);
+                }
+            }
+
+            if (m_rFunctions.Evaluate(trial, F, &J, stop) != 1000) {
+                // Nothing the object left behind can be trusted: the solve
+                // ends at the last accepted point (or the best one).
+                evaluationFailed = 1;
+                break;
+            }
+            if (stop) {
+                found = 1;
+                m_lStatus = 0;
+                for (unsigned long i = 0; i < n; ++i)
+                    x[i] = trial[i];
+                return 1000;
+            }
+
+            newResidual = my_residual_sum(F);
+            if (newResidual >= r && lambda > 1e-4 && r > m_dAcceptableError && m_bStepCutting) {
+                // Trials 1, 0.1, 0.01, 0.001, then one full step the other way.
+                ++cuts;
+                if (cuts < 4)
+                    lambda = cuts == 1 ? 0.1 : (cuts == 2 ? 0.01 : 0.001);
+                else
+                    lambda = -1.0;
+                continue;
+            }
+            break;
+        }
+        if (evaluationFailed) {
+            endReason = 4;
+            break;
+        }
+
+        unsigned long const k = m_ulIterations;
+        if (newResidual >= r && r < m_dAcceptableError / 100.0 && k > 2) {
+            endReason = 4;
+            break;
+        }
+        if (gkos_Fabs(newResidual - r) < 1e-12 && r > m_dAcceptableError / 100.0 && k > 2) {
+            endReason = 4;
+            break;
+        }
+
+        if (newResidual > r && r < bestResidual && r < m_dAcceptableError) {
+            for (unsigned long i = 0; i < n; ++i)
+                best[i] = x[i];
+            bestResidual = r;
+        }
+        largeChange = gkos_Fabs(r - newResidual) / gkos_Fabs(r) > 0.1;
+        r = newResidual;
+
+        double moved = 0.0;
+        for (unsigned long i = 0; i < n; ++i) {
+            moved += gkos_Fabs(x[i] - trial[i]);
+            x[i] = trial[i];
+        }
+        if (moved < 1e-24) {
+            endReason = 4;
+            break;
+        }
+        ++m_ulIterations;
+    }
+
+    if (r > bestResidual) {
+        for (unsigned long i = 0; i < n; ++i)
+            x[i] = best[i];
+        r = bestResidual;
+    }
+    if (r < m_dAcceptableError) {
+        found = 1;
+        m_lStatus = 1;
+    } else {
+        m_lStatus = endReason;
+    }
+    return 1000;
+}

@@ -1,0 +1,292 @@
+#include "GkMapPtrToPtr.h"
+
+#include "GkContext.h"
+#include "GkTArray.h"
+#include "gkos_memory.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+
+namespace {
+
+// The start sentinel of an iteration: a pointer with all bits set.
+__MY_POSITION* my_start_position()
+{
+    return reinterpret_cast<__MY_POSITION*>(~static_cast<uintptr_t>(0));
+}
+
+} // namespace
+
+// ---- GkPlex -----------------------------------------------------------------
+
+GkPlex* GkPlex::Create(GkMemPool* pool, GkPlex*& head, unsigned long count, unsigned long elementSize)
+{
+    GK_ASSERT(count != 0);
+    GK_ASSERT(elementSize != 0);
+    unsigned long data = 0;
+    if (count != 0 && elementSize != 0) {
+        // A byte count that cannot be expressed is refused as an exhausted heap would be.
+        if (count > (ULONG_MAX - sizeof(GkPlex)) / elementSize)
+            data = ULONG_MAX - sizeof(GkPlex);
+        else
+            data = count * elementSize;
+    }
+    GkPlex* block = static_cast<GkPlex*>(gkos_Calloc(1, sizeof(GkPlex) + data, pool));
+    block->pNext = head;
+    head = block;
+    return block;
+}
+
+void GkPlex::FreeDataChain(GkMemPool* pool)
+{
+    GkPlex* block = this;
+    while (block) {
+        GkPlex* next = block->pNext;
+        gkos_Free(block, pool);
+        block = next;
+    }
+}
+
+// ---- GkMapPtrToPtr ----------------------------------------------------------
+
+GkMapPtrToPtr::GkMapPtrToPtr(unsigned long blockSize, const GkContext* context)
+    : m_pHashTable(nullptr), m_nHashTableSize(4096), m_nCount(0), m_pFreeList(nullptr), m_pBlocks(nullptr),
+      m_nBlockSize(blockSize)
+{
+    SetContext(context);
+    GK_ASSERT(blockSize != 0);
+}
+
+GkMapPtrToPtr::~GkMapPtrToPtr()
+{
+    RemoveAll();
+}
+
+void GkMapPtrToPtr::InitHashTable(unsigned long size, int allocNow)
+{
+    GK_ASSERT(m_nCount == 0);
+    GK_ASSERT(size != 0);
+    // Dropping the table of a filled map would lose its chains, and no bucket
+    // can be chosen among none: both requests are refused after the report.
+    if (m_nCount != 0 || size == 0)
+        return;
+    // The new table is taken before the old one goes, so that an exhausted
+    // heap leaves the map as it was.
+    GkAssociation** fresh = nullptr;
+    if (allocNow)
+        fresh = static_cast<GkAssociation**>(gkos_Calloc(size, sizeof(GkAssociation*), GetMemPool()));
+    if (m_pHashTable)
+        gkos_Free(m_pHashTable, GetMemPool());
+    m_pHashTable = fresh;
+    m_nHashTableSize = size;
+}
+
+unsigned long GkMapPtrToPtr::HashKey(const void* key) const
+{
+    return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(key) >> 4);
+}
+
+GkAssociation* GkMapPtrToPtr::GetAssocAt(const void* key, unsigned long& bucket) const
+{
+    bucket = HashKey(key) % m_nHashTableSize;
+    if (!m_pHashTable)
+        return nullptr;
+    for (GkAssociation* assoc = m_pHashTable[bucket]; assoc; assoc = assoc->pNext)
+        if (assoc->key == key)
+            return assoc;
+    return nullptr;
+}
+
+void*& GkMapPtrToPtr::operator[](void* key)
+{
+    unsigned long bucket;
+    GkAssociation* assoc = GetAssocAt(key, bucket);
+    if (!assoc) {
+        if (!m_pHashTable)
+            InitHashTable(m_nHashTableSize, 1);
+        assoc = NewAssoc();
+        assoc->key = key;
+        assoc->pNext = m_pHashTable[bucket];
+        m_pHashTable[bucket] = assoc;
+    }
+    return assoc->value;
+}
+
+void* GkMapPtrToPtr::GetValueAt(const void* key) const
+{
+    unsigned long bucket;
+    GkAssociation* assoc = GetAssocAt(key, bucket);
+    return assoc ? assoc->value : nullptr;
+}
+
+int GkMapPtrToPtr::Lookup(const void* key, void*& value) const
+{
+    unsigned long bucket;
+    GkAssociation* assoc = GetAssocAt(key, bucket);
+    if (!assoc)
+        return 0;
+    value = assoc->value;
+    return 1;
+}
+
+int GkMapPtrToPtr::RemoveKey(const void* key)
+{
+    if (!m_pHashTable)
+        return 0;
+    GkAssociation** link = &m_pHashTable[HashKey(key) % m_nHashTableSize];
+    for (GkAssociation* assoc = *link; assoc; assoc = *link) {
+        if (assoc->key == key) {
+            *link = assoc->pNext;
+            FreeAssoc(assoc);
+            return 1;
+        }
+        link = &assoc->pNext;
+    }
+    return 0;
+}
+
+void GkMapPtrToPtr::RemoveAll()
+{
+    if (m_pHashTable) {
+        gkos_Free(m_pHashTable, GetMemPool());
+        m_pHashTable = nullptr;
+    }
+    m_nCount = 0;
+    m_pFreeList = nullptr;
+    if (m_pBlocks) {
+        m_pBlocks->FreeDataChain(GetMemPool());
+        m_pBlocks = nullptr;
+    }
+}
+
+GkAssociation* GkMapPtrToPtr::NewAssoc()
+{
+    if (!m_pFreeList) {
+        // A map made with a block size of 0 (reported at construction) still
+        // gets one record per block rather than none.
+        unsigned long count = m_nBlockSize ? m_nBlockSize : 1;
+        GkPlex* block = GkPlex::Create(GetMemPool(), m_pBlocks, count, sizeof(GkAssociation));
+        // Pushed from the last to the first, so they are handed out in address order.
+        GkAssociation* assoc = static_cast<GkAssociation*>(block->data()) + count;
+        for (unsigned long i = 0; i < count; ++i) {
+            --assoc;
+            assoc->pNext = m_pFreeList;
+            m_pFreeList = assoc;
+        }
+    }
+    GkAssociation* assoc = m_pFreeList;
+    m_pFreeList = assoc->pNext;
+    ++m_nCount;
+    GK_ASSERT(m_nCount > 0);
+    assoc->key = nullptr;
+    assoc->value = nullptr;
+    return assoc;
+}
+
+void GkMapPtrToPtr::FreeAssoc(GkAssociation* assoc)
+{
+    assoc->pNext = m_pFreeList;
+    m_pFreeList = assoc;
+    --m_nCount;
+    GK_ASSERT(m_nCount >= 0);
+    // An emptied map holds no memory.
+    if (m_nCount == 0)
+        RemoveAll();
+}
+
+__MY_POSITION* GkMapPtrToPtr::GetStartPosition() const
+{
+    return m_nCount > 0 ? my_start_position() : nullptr;
+}
+
+void GkMapPtrToPtr::GetNextAssoc(__MY_POSITION*& pos, void*& key, void*& value) const
+{
+    GK_ASSERT(m_pHashTable != nullptr);
+    GK_ASSERT(pos != nullptr);
+    // Without a table or a position there is nothing to visit: the walk ends.
+    if (!m_pHashTable || !pos) {
+        pos = nullptr;
+        return;
+    }
+    GkAssociation* assoc = nullptr;
+    if (pos == my_start_position()) {
+        for (unsigned long b = 0; b < m_nHashTableSize && !assoc; ++b)
+            assoc = m_pHashTable[b];
+        GK_ASSERT(assoc != nullptr);
+        if (!assoc) {
+            pos = nullptr;
+            return;
+        }
+    } else {
+        assoc = reinterpret_cast<GkAssociation*>(pos);
+    }
+
+    GkAssociation* next = assoc->pNext;
+    if (!next) {
+        for (unsigned long b = HashKey(assoc->key) % m_nHashTableSize + 1; b < m_nHashTableSize; ++b) {
+            if (m_pHashTable[b]) {
+                next = m_pHashTable[b];
+                break;
+            }
+        }
+    }
+    pos = reinterpret_cast<__MY_POSITION*>(next);
+    key = assoc->key;
+    value = assoc->value;
+}
+
+void GkMapPtrToPtr::GetAllKeyValuePairs(GkTA<void*>& keys, GkTA<void*>& values)
+{
+    keys.ReSet();
+    values.ReSet();
+    __MY_POSITION* pos = GetStartPosition();
+    while (pos) {
+        void* key = nullptr;
+        void* value = nullptr;
+        GetNextAssoc(pos, key, value);
+        keys.Add(key);
+        values.Add(value);
+    }
+}
+
+void GkMapPtrToPtr::GetAllKeys(GkTA<void*>& keys)
+{
+    keys.ReSet();
+    __MY_POSITION* pos = GetStartPosition();
+    while (pos) {
+        void* key = nullptr;
+        void* value = nullptr;
+        GetNextAssoc(pos, key, value);
+        keys.Add(key);
+    }
+}
+
+void GkMapPtrToPtr::GetAllValues(GkTA<void*>& values)
+{
+    values.ReSet();
+    __MY_POSITION* pos = GetStartPosition();
+    while (pos) {
+        void* key = nullptr;
+        void* value = nullptr;
+        GetNextAssoc(pos, key, value);
+        values.Add(value);
+    }
+}
+
+void GkMapPtrToPtr::Dump() const
+{
+    char text[256];
+    snprintf(text, sizeof text, "GkMapPtrToPtr with %ld elements  ", m_nCount);
+    gkos_WriteBuffer(text);
+    GkObject::Dump();
+    __MY_POSITION* pos = GetStartPosition();
+    while (pos) {
+        void* key = nullptr;
+        void* value = nullptr;
+        GetNextAssoc(pos, key, value);
+        snprintf(text, sizeof text, "\t[%llx] = 0x%llx\n", (unsigned long long)reinterpret_cast<uintptr_t>(key),
+                 (unsigned long long)reinterpret_cast<uintptr_t>(value));
+        gkos_WriteBuffer(text);
+    }
+}

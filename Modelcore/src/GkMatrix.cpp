@@ -1,0 +1,566 @@
+#include "GkMatrix.h"
+
+#include "GkPolynomial.h"
+#include "GkTArray.h"
+#include "gkos_math.h"
+#include "gkos_memory.h"
+
+#include <cstdio>
+
+// The LU routines keep their scale and pivot tables on the stack.
+static const unsigned long s_lMaxLURows = 1000;
+
+void GkMatrix::my_Allocate()
+{
+    if (m_lRows <= 6 && m_lColumns <= 6) {
+        m_pElements = m_adInline;
+        m_ppRows = m_apInlineRows;
+    } else {
+        // At least one row of storage, so that a refused row index can still
+        // be answered with memory that belongs to the matrix.
+        unsigned long const rows = m_lRows ? m_lRows : 1;
+        unsigned long const cols = m_lColumns ? m_lColumns : 1;
+        m_pElements = static_cast<double*>(gkos_Calloc(rows * cols, sizeof(double), 0));
+        m_ppRows = static_cast<double**>(gkos_Calloc(rows, sizeof(double*), 0));
+    }
+    for (unsigned long i = 0; i < m_lRows; ++i)
+        m_ppRows[i] = m_pElements + i * m_lColumns;
+}
+
+GkMatrix::GkMatrix(unsigned long m, unsigned long n) : m_lRows(m), m_lColumns(n), m_pElements(0), m_ppRows(0)
+{
+    GK_ASSERT(m != 0 && n != 0);
+    my_Allocate();
+}
+
+GkMatrix::GkMatrix(const GkMatrix& other)
+    : m_lRows(other.m_lRows), m_lColumns(other.m_lColumns), m_pElements(0), m_ppRows(0)
+{
+    my_Allocate();
+    for (unsigned long k = 0; k < m_lRows * m_lColumns; ++k)
+        m_pElements[k] = other.m_pElements[k];
+}
+
+GkMatrix::GkMatrix(const GkVector3d& r0, const GkVector3d& r1, const GkVector3d& r2)
+    : m_lRows(3), m_lColumns(3), m_pElements(0), m_ppRows(0)
+{
+    my_Allocate();
+    GkVector3d const* rows[3] = {&r0, &r1, &r2};
+    for (unsigned long i = 0; i < 3; ++i) {
+        m_ppRows[i][0] = rows[i]->x;
+        m_ppRows[i][1] = rows[i]->y;
+        m_ppRows[i][2] = rows[i]->z;
+    }
+}
+
+GkMatrix::GkMatrix(GkAxis2Placement p) : m_lRows(4), m_lColumns(4), m_pElements(0), m_ppRows(0)
+{
+    my_Allocate();
+    p.GetMatrix(m_ppRows);
+}
+
+GkMatrix::GkMatrix(GkAxis2Placement p, GkVector3d s) : m_lRows(4), m_lColumns(4), m_pElements(0), m_ppRows(0)
+{
+    my_Allocate();
+    p.GetMatrix(m_ppRows);
+    for (unsigned long i = 0; i < 3; ++i)
+        for (unsigned long j = 0; j < 3; ++j)
+            m_ppRows[i][j] *= s[j];
+}
+
+GkMatrix::~GkMatrix()
+{
+    if (m_lRows > 6 || m_lColumns > 6) {
+        gkos_Free(m_pElements, 0);
+        gkos_Free(m_ppRows, 0);
+    }
+}
+
+long GkMatrix::Add(const GkMatrix& b, GkMatrix& c) const
+{
+    if (b.m_lRows != m_lRows || b.m_lColumns != m_lColumns || c.m_lRows != m_lRows || c.m_lColumns != m_lColumns) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    for (unsigned long i = 0; i < m_lRows; ++i)
+        for (unsigned long j = 0; j < m_lColumns; ++j)
+            c.m_ppRows[i][j] = m_ppRows[i][j] + b.m_ppRows[i][j];
+    return 1000;
+}
+
+long GkMatrix::Multiply(const GkMatrix& b, GkMatrix& c) const
+{
+    if (m_lColumns != b.m_lRows || c.m_lRows != m_lRows || c.m_lColumns != b.m_lColumns) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    for (unsigned long i = 0; i < m_lRows; ++i)
+        for (unsigned long j = 0; j < b.m_lColumns; ++j) {
+            double sum = 0.0;
+            for (unsigned long k = 0; k < m_lColumns; ++k)
+                sum += m_ppRows[i][k] * b.m_ppRows[k][j];
+            c.m_ppRows[i][j] = sum;
+        }
+    return 1000;
+}
+
+long GkMatrix::MultiplyBy(double s)
+{
+    for (unsigned long k = 0; k < m_lRows * m_lColumns; ++k)
+        m_pElements[k] *= s;
+    return 1000;
+}
+
+long GkMatrix::MultiplyVector(const GkTA<double>& v, GkTA<double>& r) const
+{
+    if (v.GetSize() != m_lColumns) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    r.ReSet();
+    for (unsigned long i = 0; i < m_lRows; ++i) {
+        double sum = 0.0;
+        for (unsigned long k = 0; k < m_lColumns; ++k)
+            sum += m_ppRows[i][k] * v[k];
+        r.Add(sum);
+    }
+    return 1000;
+}
+
+long GkMatrix::MakeIdentity()
+{
+    if (m_lRows != m_lColumns) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    for (unsigned long i = 0; i < m_lRows; ++i)
+        for (unsigned long j = 0; j < m_lColumns; ++j)
+            m_ppRows[i][j] = (i == j) ? 1.0 : 0.0;
+    return 1000;
+}
+
+long GkMatrix::Compute3x3Determinant(double& d) const
+{
+    if (m_lRows != 3 || m_lColumns != 3) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    double* const* a = m_ppRows;
+    d = a[0][0] * a[1][1] * a[2][2] + a[0][1] * a[1][2] * a[2][0] + a[0][2] * a[1][0] * a[2][1] -
+        a[0][0] * a[1][2] * a[2][1] - a[0][1] * a[1][0] * a[2][2] - a[0][2] * a[1][1] * a[2][0];
+    return 1000;
+}
+
+// Crout's method with implicit partial pivoting, in place.
+long GkMatrix::LUDecompose(unsigned long* pivots)
+{
+    if (m_lRows != m_lColumns) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    if (m_lRows > s_lMaxLURows) {
+        // The scale table has room for this many rows only.
+        GK_REPORT(1007);
+        return 1007;
+    }
+    unsigned long const n = m_lRows;
+    double** a = m_ppRows;
+    double scale[s_lMaxLURows];
+
+    for (unsigned long i = 0; i < n; ++i) {
+        double big = 0.0;
+        for (unsigned long j = 0; j < n; ++j) {
+            double const t = gkos_Fabs(a[i][j]);
+            if (t > big)
+                big = t;
+        }
+        if (big < 1e-24)
+            return 1001; // a zero row: singular
+        scale[i] = 1.0 / big;
+    }
+
+    long status = 1000;
+    for (unsigned long j = 0; j < n; ++j) {
+        for (unsigned long i = 0; i < j; ++i) {
+            double sum = a[i][j];
+            for (unsigned long k = 0; k < i; ++k)
+                sum -= a[i][k] * a[k][j];
+            a[i][j] = sum;
+        }
+        double big = 0.0;
+        unsigned long imax = j;
+        for (unsigned long i = j; i < n; ++i) {
+            double sum = a[i][j];
+            for (unsigned long k = 0; k < j; ++k)
+                sum -= a[i][k] * a[k][j];
+            a[i][j] = sum;
+            double const dum = scale[i] * gkos_Fabs(sum);
+            if (dum >= big) {
+                big = dum;
+                imax = i;
+            }
+        }
+        if (imax != j) {
+            for (unsigned long k = 0; k < n; ++k) {
+                double const t = a[imax][k];
+                a[imax][k] = a[j][k];
+                a[j][k] = t;
+            }
+            scale[imax] = scale[j];
+        }
+        pivots[j] = imax;
+        if (gkos_Fabs(a[j][j]) < 1e-24) {
+            a[j][j] = 1e-12;
+            status = 1023;
+        }
+        if (j != n - 1) {
+            double const dum = 1.0 / a[j][j];
+            for (unsigned long i = j + 1; i < n; ++i)
+                a[i][j] *= dum;
+        }
+    }
+    return status;
+}
+
+long GkMatrix::SolveWithLUMatrix(unsigned long* pivots, const GkTA<double>& b, GkTA<double>& x) const
+{
+    if (&b != &x)
+        for (unsigned long i = 0; i < b.GetSize(); ++i)
+            x[i] = b[i];
+
+    double* const* a = m_ppRows;
+    long first = -1;
+    for (unsigned long i = 0; i < m_lRows; ++i) {
+        unsigned long const ip = pivots[i];
+        double sum = x[ip];
+        x[ip] = x[i];
+        if (first >= 0) {
+            for (unsigned long k = (unsigned long)first; k < i; ++k)
+                sum -= a[i][k] * x[k];
+        } else if (!(sum == 0.0)) {
+            first = (long)i;
+        }
+        x[i] = sum;
+    }
+    for (unsigned long i = m_lRows; i-- > 0;) {
+        double sum = x[i];
+        for (unsigned long k = i + 1; k < m_lColumns; ++k)
+            sum -= a[i][k] * x[k];
+        if (gkos_Fabs(a[i][i]) < 1e-24)
+            return 1001;
+        x[i] = sum / a[i][i];
+    }
+    return 1000;
+}
+
+long GkMatrix::SolveLinearSystem(const GkTA<double>& b, GkTA<double>& x) const
+{
+    if (m_lRows != m_lColumns) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    if (b.GetSize() != m_lRows) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    x.SetSize(b.GetSize());
+    if (m_lRows > s_lMaxLURows) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    GkMatrix lu(*this);
+    unsigned long pivots[s_lMaxLURows];
+    long const status = lu.LUDecompose(pivots);
+    if (status != 1000 && status != 1023)
+        return status;
+    long const solved = lu.SolveWithLUMatrix(pivots, b, x);
+    if (solved != 1000) {
+        GK_REPORT(solved);
+        return solved;
+    }
+    return status; // 1023 passes the near-singularity on with the solution
+}
+
+long GkMatrix::Invert()
+{
+    if (m_lRows != m_lColumns) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    if (m_lRows > s_lMaxLURows) {
+        // The pivot table has room for this many rows only.
+        GK_REPORT(1001);
+        return 1001;
+    }
+    unsigned long const n = m_lRows;
+    GkMatrix lu(*this);
+    unsigned long pivots[s_lMaxLURows];
+    if (lu.LUDecompose(pivots) != 1000)
+        return 1001;
+
+    double buffer[16];
+    GkTA<double> column(16, buffer, 0);
+    column.SetSize(n);
+    for (unsigned long i = 0; i < n; ++i) {
+        for (unsigned long k = 0; k < n; ++k)
+            column[k] = (k == i) ? 1.0 : 0.0;
+        if (lu.SolveWithLUMatrix(pivots, column, column) != 1000)
+            return 1001;
+        for (unsigned long k = 0; k < n; ++k)
+            m_ppRows[k][i] = column[k];
+    }
+    return 1000;
+}
+
+// A non-zero solution of A x = 0 for a singular square A: one component is
+// fixed at 1 and the others are solved for.
+long GkMatrix::SolveZeroLinearSystem(GkTA<double>& x) const
+{
+    x.ReSet();
+    if (m_lRows != m_lColumns) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    unsigned long const n = m_lRows;
+    if (n < 2) {
+        // Only the column rule applies to a single element.
+        x.Add(gkos_Fabs(m_ppRows[0][0]) > 1e-12 ? 0.0 : 1.0);
+        return 1000;
+    }
+
+    double rBuffer[16];
+    double yBuffer[16];
+    for (unsigned long p = 0; p < n; ++p) {
+        GkTA<double> r(16, rBuffer, 0);
+        GkMatrix S(n - 1, n - 1);
+        double c = 0.0;
+        for (unsigned long j = 0, row = 0; j < n; ++j) {
+            if (j == p)
+                continue;
+            r.Add(-m_ppRows[j][p]);
+            c += gkos_Fabs(m_ppRows[j][p]);
+            for (unsigned long k = 0, col = 0; k < n; ++k) {
+                if (k == p)
+                    continue;
+                S.m_ppRows[row][col++] = m_ppRows[j][k];
+            }
+            ++row;
+        }
+
+        if (c < 1e-12) {
+            // Column p is zero off the diagonal.
+            double const v = gkos_Fabs(m_ppRows[p][p]) > 1e-12 ? 0.0 : 1.0;
+            if (n - 1 == 1) {
+                x.ReSet();
+                x.Add(1.0);
+            } else {
+                long const status = S.SolveZeroLinearSystem(x);
+                if (status != 1000) {
+                    GK_REPORT(status);
+                    return status;
+                }
+            }
+            x.InsertAt(p, v, 1);
+            return 1000;
+        }
+
+        GkTA<double> y(16, yBuffer, 0);
+        if (S.SolveLinearSystem(r, y) == 1000) {
+            int bounded = 1;
+            for (unsigned long k = 0; k < y.GetSize(); ++k)
+                if (gkos_Fabs(y[k]) > 2.0)
+                    bounded = 0;
+            if (bounded) {
+                x.ReSet();
+                x.Append(y);
+                x.InsertAt(p, 1.0, 1);
+                return 1000;
+            }
+        }
+    }
+    return 1000;
+}
+
+long GkMatrix::Compute3x3EigenValues(unsigned long& count, double* values) const
+{
+    count = 0;
+    if (m_lColumns != 3) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    if (m_lRows != 3) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    double* const* a = m_ppRows;
+    double det = 0.0;
+    long status = Compute3x3Determinant(det);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    // Characteristic polynomial, constant term first.
+    double coefficients[4];
+    coefficients[0] = -det;
+    coefficients[1] = a[2][2] * a[0][0] + a[1][1] * a[2][2] + a[1][1] * a[0][0] - a[2][1] * a[1][2] -
+                      a[1][0] * a[0][1] - a[2][0] * a[0][2];
+    coefficients[2] = -(a[0][0] + a[1][1] + a[2][2]);
+    coefficients[3] = 1.0;
+
+    double roots[3] = {0.0, 0.0, 0.0};
+    unsigned long n = 0;
+    status = GkPolynomial::SolveCubicEqn(coefficients, 1e-12, n, roots);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    if (n > 3)
+        n = 3;
+
+    // Decreasing order.
+    for (unsigned long i = 1; i < n; ++i)
+        for (unsigned long k = i; k > 0 && roots[k] > roots[k - 1]; --k) {
+            double const t = roots[k];
+            roots[k] = roots[k - 1];
+            roots[k - 1] = t;
+        }
+    for (unsigned long i = 0; i < n; ++i)
+        values[i] = roots[i];
+    count = n;
+
+    for (unsigned long i = 0; i < n; ++i) {
+        GkMatrix b(*this);
+        b.MultiplyBy(-1.0);
+        for (unsigned long k = 0; k < 3; ++k)
+            b.m_ppRows[k][k] += roots[i];
+        double d = 0.0;
+        b.Compute3x3Determinant(d);
+        if (gkos_Fabs(d) > 1e-6)
+            GK_REPORT(1001);
+    }
+    return 1000;
+}
+
+long GkMatrix::Compute3x3EigenVectors(unsigned long& count, double* values, GkVector3d* vectors) const
+{
+    count = 0;
+    if (m_lRows != 3 || m_lColumns != 3) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    double eigen[3];
+    unsigned long n = 0;
+    long status = Compute3x3EigenValues(n, eigen);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+
+    double xBuffer[16];
+    for (unsigned long e = 0; e < n; ++e) {
+        double const lambda = eigen[e];
+        GkMatrix b(*this);
+        b.MultiplyBy(-1.0);
+        for (unsigned long k = 0; k < 3; ++k)
+            b.m_ppRows[k][k] += lambda;
+
+        GkTA<double> x(16, xBuffer, 0);
+        status = b.SolveZeroLinearSystem(x);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        if (x.GetSize() != 3)
+            continue; // no column gave a solution: the eigenvalue is left out
+
+        GkVector3d const v(x[0], x[1], x[2]);
+        vectors[e] = v;
+        GkVector3d const bx(b.m_ppRows[0][0] * v.x + b.m_ppRows[0][1] * v.y + b.m_ppRows[0][2] * v.z,
+                            b.m_ppRows[1][0] * v.x + b.m_ppRows[1][1] * v.y + b.m_ppRows[1][2] * v.z,
+                            b.m_ppRows[2][0] * v.x + b.m_ppRows[2][1] * v.y + b.m_ppRows[2][2] * v.z);
+        if (bx.Length() <= 1e-6) {
+            values[count] = lambda;
+            vectors[count] = v;
+            ++count;
+        }
+    }
+    return 1000;
+}
+
+long GkMatrix::ToGKAxis2Placement(GkAxis2Placement& p, GkVector3d& scale) const
+{
+    GK_ASSERT(m_lRows == 4 && m_lColumns == 4);
+    // A smaller matrix reads as zeros where it has no elements.
+    auto at = [this](unsigned long i, unsigned long j) {
+        return (i < m_lRows && j < m_lColumns) ? m_ppRows[i][j] : 0.0;
+    };
+    GkVector3d const origin(at(0, 3), at(1, 3), at(2, 3));
+    GkVector3d X(at(0, 0), at(1, 0), at(2, 0));
+    GkVector3d const Y(at(0, 1), at(1, 1), at(2, 1));
+    GkVector3d Z(at(0, 2), at(1, 2), at(2, 2));
+
+    scale.Set(X.Length(), Y.Length(), Z.Length());
+    for (unsigned long k = 0; k < 3; ++k)
+        if (gkos_Fabs(scale[k] - 1.0) < 1e-12)
+            scale[k] = 1.0;
+
+    long status = X.Unitize();
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    status = Z.Unitize();
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    GkVector3d const H = X * Y;
+    GkVector3d Yp = H * X;
+    status = Yp.Unitize();
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    if (Z.Dot(H) < 0.0)
+        scale.z = -scale.z; // a mirroring matrix
+    p.SetCanonical(origin, X, Yp);
+    return 1000;
+}
+
+void GkMatrix::Dump() const
+{
+    char buf[400];
+    snprintf(buf, sizeof buf, "GkMatrix =  # Rows = %ld,  # Columns = %ld\n", (long)m_lRows, (long)m_lColumns);
+    gkos_WriteBuffer(buf);
+    for (unsigned long i = 0; i < m_lRows; ++i) {
+        snprintf(buf, sizeof buf, "      [%ld] = ", (long)i);
+        gkos_WriteBuffer(buf);
+        for (unsigned long j = 0; j < m_lColumns; ++j) {
+            snprintf(buf, sizeof buf, "%16.16lf   ", m_ppRows[i][j]);
+            gkos_WriteBuffer(buf);
+        }
+        gkos_WriteBuffer("\n");
+    }
+}
+
+GkVector3d GkPointMatrix::PrePostMultiply(const GkMatrix& row, const GkMatrix& col)
+{
+    unsigned long const n = m_X.GetNumColumns();
+    GK_ASSERT(row.GetNumRows() == 1 && row.GetNumColumns() == n);
+    GK_ASSERT(col.GetNumRows() == n && col.GetNumColumns() == 1);
+
+    GkMatrix const* coords[3] = {&m_X, &m_Y, &m_Z};
+    double result[3];
+    for (unsigned long c = 0; c < 3; ++c) {
+        // Zeroed first, so that a refused product gives 0 rather than garbage.
+        GkMatrix partial(1, n);
+        for (unsigned long j = 0; j < n; ++j)
+            partial.SetAt(0, j, 0.0);
+        GkMatrix single(1, 1);
+        single.SetAt(0, 0, 0.0);
+        row.Multiply(*coords[c], partial);
+        partial.Multiply(col, single);
+        result[c] = single.GetAt(0, 0);
+    }
+    return GkVector3d(result[0], result[1], result[2]);
+}

@@ -1,0 +1,424 @@
+#include "GkTree.h"
+
+#include "GkSArray.h"
+#include "gkos_math.h"
+
+#include <cmath>
+#include <new>
+
+thread_local void* GkTree::s_pFreshBlock = nullptr;
+
+namespace {
+
+// Content kind of a spatial node: its m_pObject heads a chain of entries.
+const long kObjectListNode = 8;
+
+int my_is_finite_box(const GkExtent3d& box)
+{
+    return (std::isfinite(box.m_vMin.x) && std::isfinite(box.m_vMin.y) && std::isfinite(box.m_vMin.z) &&
+            std::isfinite(box.m_vMax.x) && std::isfinite(box.m_vMax.y) && std::isfinite(box.m_vMax.z))
+               ? 1
+               : 0;
+}
+
+double my_diagonal(const GkExtent3d& box)
+{
+    GkVector3d const s = box.GetSize();
+    return std::sqrt(s.LengthSquared());
+}
+
+} // namespace
+
+// ---- GkTreeNode -----------------------------------------------------------
+
+long GkTreeNode::GetObjectList(GkTA<GkObjectList*>& entries) const
+{
+    if (m_lKind != kObjectListNode) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    entries.ReSet();
+    for (GkObjectList* e = static_cast<GkObjectList*>(m_pObject); e; e = e->m_pNext)
+        entries.Add(e);
+    return 1000;
+}
+
+// ---- GkTree: construction -------------------------------------------------
+
+void GkTree::my_TakeContext()
+{
+    // A block just made by this class's allocation already carries its
+    // context; anything else (a local, a member) holds garbage there.
+    if (s_pFreshBlock != static_cast<void*>(this))
+        m_pContext = nullptr;
+    s_pFreshBlock = nullptr;
+}
+
+GkTree::GkTree(GkObject* owner)
+    : m_lMaxElementsPerNode(10), m_dMinSizeRatio(100.0), m_dNodeReduction(0.4545), m_pTopNode(nullptr),
+      m_pOwner(owner)
+{
+    my_TakeContext();
+}
+
+GkTree::GkTree(const GkExtent3d& box, unsigned long entriesPerBlock, unsigned long nodesPerBlock)
+    : m_lMaxElementsPerNode(10), m_dMinSizeRatio(100.0), m_dNodeReduction(0.4545), m_pTopNode(nullptr),
+      m_pOwner(nullptr)
+{
+    my_TakeContext();
+    m_sObjectListMgr.Initialize(sizeof(GkObjectList), entriesPerBlock, GetContext());
+    m_sNodeMgr.Initialize(sizeof(GkTreeNode), nodesPerBlock, GetContext());
+    m_pTopNode = my_NewNode(nullptr, box, 0);
+}
+
+GkTree::GkTree(const GkVector3d& point, double size, GkTreeNode* node, GkObjectList* entry)
+    : m_lMaxElementsPerNode(10), m_dMinSizeRatio(100.0), m_dNodeReduction(0.4545), m_pTopNode(nullptr),
+      m_pOwner(nullptr)
+{
+    my_TakeContext();
+    if (!node) {
+        m_sNodeMgr.Initialize(sizeof(GkTreeNode), 1, GetContext());
+        void* block = m_sNodeMgr.GetNewElement();
+        if (!block)
+            return;
+        node = new (block) GkTreeNode();
+    } else {
+        *node = GkTreeNode();
+    }
+    node->m_pOwnerTree = this;
+    GkExtent3d box(point);
+    box.ExpandAbsolute(size);
+    node->m_sBox = box;
+    if (entry) {
+        entry->m_pNext = nullptr;
+        entry->m_sBox = GkExtent3d(point);
+        entry->m_pObject = nullptr;
+        node->m_lKind = kObjectListNode;
+        node->m_pObject = entry;
+    }
+    m_pTopNode = node;
+}
+
+GkTree::~GkTree()
+{
+    // The two allocators release every block of nodes and entries.
+}
+
+GkTreeNode* GkTree::my_NewNode(GkTreeNode* parent, const GkExtent3d& box, GkNodeGeomType kind)
+{
+    void* block = m_sNodeMgr.GetNewElement();
+    if (!block)
+        return nullptr;
+    GkTreeNode* node = new (block) GkTreeNode();
+    node->m_pOwnerTree = this;
+    node->m_pParent = parent;
+    node->m_sBox = box;
+    node->m_lKind = kObjectListNode;
+    node->m_eGeomType = kind;
+    return node;
+}
+
+// ---- GkTree: filing -------------------------------------------------------
+
+GkTreeNode* GkTree::FindNode(const GkExtent3d& box) const
+{
+    GkTreeNode* node = m_pTopNode;
+    while (node) {
+        if (!node->m_pChild1)
+            return node;
+        if (box.IsContainedBy(node->m_pChild1->m_sBox))
+            node = node->m_pChild1;
+        else if (node->m_pChild2 && box.IsContainedBy(node->m_pChild2->m_sBox))
+            node = node->m_pChild2;
+        else
+            return box.IsContainedBy(node->m_sBox) ? node : nullptr;
+    }
+    return nullptr;
+}
+
+long GkTree::AddToSpatialTree(const GkExtent3d& box, GkObject* object, GkNodeGeomType kind)
+{
+    // A box with an infinite or undefined coordinate is contained in no box,
+    // so it would send every rebuild after it into another rebuild.
+    if (!my_is_finite_box(box)) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    if (!m_pTopNode) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    if (!box.IsContainedBy(m_pTopNode->m_sBox)) {
+        long const status = my_Rebuild(box, kind);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+    }
+    return my_File(box, object, kind);
+}
+
+long GkTree::my_Rebuild(const GkExtent3d& box, GkNodeGeomType kind)
+{
+    GkObjectList* entryBuffer[512];
+    GkTA<GkObjectList*> entries(512, entryBuffer, 0);
+    long status = GetObjectList(entries);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    unsigned long const count = entries.GetSize();
+    GkObject* objectBuffer[512];
+    GkTA<GkObject*> objects(512, objectBuffer, 0);
+    GkSArray<GkExtent3d> boxes(0, nullptr, 0);
+    GkExtent3d all = box;
+    for (unsigned long i = 0; i < count; ++i) {
+        GkObjectList* e = entries[i];
+        objects.Add(e->m_pObject);
+        boxes.Add(e->m_sBox);
+        all.Union(e->m_sBox, all);
+    }
+    if (objects.GetSize() != count || boxes.GetSize() != count) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+
+    // Twice the union in every direction, so that the tree does not have to
+    // be rebuilt for every object that lands just outside it.
+    GkVector3d const d = all.GetSize();
+    all.ExpandAbsolute(1e-24 * d.GetMaxDimension());
+    all.AddPoint3d(all.m_vMax + d / 2.0);
+    all.AddPoint3d(all.m_vMin - d / 2.0);
+
+    m_sNodeMgr.ReSet();
+    m_sObjectListMgr.ReSet();
+    m_pTopNode = my_NewNode(nullptr, all, kind);
+    if (!m_pTopNode) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    // Every remembered box lies inside the new top box, so re-filing never
+    // rebuilds again.
+    for (unsigned long i = 0; i < count; ++i) {
+        status = my_File(boxes[i], objects[i], kind);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+    }
+    return 1000;
+}
+
+long GkTree::my_File(const GkExtent3d& box, GkObject* object, GkNodeGeomType kind)
+{
+    GkTreeNode* node = FindNode(box);
+    if (!node)
+        node = m_pTopNode;
+    if (!node || node->m_lKind != kObjectListNode) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    GkObjectList* entry = static_cast<GkObjectList*>(m_sObjectListMgr.GetNewElement());
+    if (!entry)
+        return 1001;
+    entry->m_pNext = static_cast<GkObjectList*>(node->m_pObject);
+    entry->m_sBox = box;
+    entry->m_pObject = object;
+    node->m_pObject = entry;
+
+    unsigned long count = 0;
+    for (GkObjectList* e = entry; e; e = e->m_pNext)
+        ++count;
+    if (node->m_pChild1 || count < m_lMaxElementsPerNode)
+        return 1000;
+    double const nodeDiagonal = my_diagonal(node->m_sBox);
+    // A node without a finite, non-zero extent cannot be halved: its children
+    // would be undefined or equal to it.
+    if (!my_is_finite_box(node->m_sBox) || !std::isfinite(nodeDiagonal) || !(nodeDiagonal > 0.0))
+        return 1000;
+    if (my_diagonal(m_pTopNode->m_sBox) > m_dMinSizeRatio * nodeDiagonal)
+        return 1000;
+    return my_Split(node, kind);
+}
+
+long GkTree::my_Split(GkTreeNode* node, GkNodeGeomType kind)
+{
+    GkVector3d const s = node->m_sBox.GetSize();
+    int axis = 2;
+    if (s.x >= s.y && s.x >= s.z)
+        axis = 0;
+    else if (s.y >= s.x && s.y >= s.z)
+        axis = 1;
+    double const cut = m_dNodeReduction * (axis == 0 ? s.x : axis == 1 ? s.y : s.z);
+    GkExtent3d low = node->m_sBox;
+    GkExtent3d high = node->m_sBox;
+    if (axis == 0) {
+        low.m_vMax.x -= cut;
+        high.m_vMin.x += cut;
+    } else if (axis == 1) {
+        low.m_vMax.y -= cut;
+        high.m_vMin.y += cut;
+    } else {
+        low.m_vMax.z -= cut;
+        high.m_vMin.z += cut;
+    }
+    GkTreeNode* first = my_NewNode(node, low, kind);
+    if (!first)
+        return 1001;
+    GkTreeNode* second = my_NewNode(node, high, kind);
+    if (!second)
+        return 1001;
+    node->m_pChild1 = first;
+    node->m_pChild2 = second;
+
+    GkObjectList* entryBuffer[64];
+    GkTA<GkObjectList*> entries(64, entryBuffer, 0);
+    long const status = node->GetObjectList(entries);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    node->m_pObject = nullptr;
+    for (unsigned long i = 0; i < entries.GetSize(); ++i) {
+        GkObjectList* e = entries[i];
+        e->m_pNext = nullptr;
+        GkTreeNode* target = FindNode(e->m_sBox);
+        // An entry that fits in neither half stays with the split node.
+        if (!target)
+            target = node;
+        e->m_pNext = static_cast<GkObjectList*>(target->m_pObject);
+        target->m_pObject = e;
+    }
+    return 1000;
+}
+
+// ---- GkTree: queries ------------------------------------------------------
+
+void GkTree::my_ListNodes(GkTA<void*>& nodes) const
+{
+    m_sNodeMgr.GetActiveElements(nodes);
+    // A point tree built on its caller's node has no node of its own.
+    if (nodes.GetSize() == 0 && m_pTopNode)
+        nodes.Add(m_pTopNode);
+}
+
+int GkTree::IntersectsBox(const GkExtent3d& box) const
+{
+    if (!m_pTopNode)
+        return 0;
+    GkTreeNode* buffer[40];
+    GkTA<GkTreeNode*> stack(40, buffer, 0);
+    stack.Add(m_pTopNode);
+    GkTreeNode* node = nullptr;
+    while (stack.Pop(node)) {
+        if (!node || node->m_sBox.AreDisjoint(box))
+            continue;
+        if (!node->m_pChild1)
+            return 1;
+        stack.Add(node->m_pChild1);
+        if (node->m_pChild2)
+            stack.Add(node->m_pChild2);
+    }
+    return 0;
+}
+
+long GkTree::GetObjectList(GkTA<GkObjectList*>& entries) const
+{
+    entries.ReSet();
+    void* buffer[2048];
+    GkTA<void*> nodes(2048, buffer, 0);
+    my_ListNodes(nodes);
+    for (unsigned long i = 0; i < nodes.GetSize(); ++i) {
+        GkTreeNode const* node = static_cast<GkTreeNode const*>(nodes[i]);
+        if (node->m_lKind != kObjectListNode)
+            continue;
+        for (GkObjectList* e = static_cast<GkObjectList*>(node->m_pObject); e; e = e->m_pNext)
+            entries.Add(e);
+    }
+    return 1000;
+}
+
+long GkTree::GetObjectListInBox(const GkExtent3d& box, GkTA<GkObjectList*>& out) const
+{
+    out.ReSet();
+    if (!m_pTopNode)
+        return 1000;
+    GkTreeNode* nodeBuffer[64];
+    GkTA<GkTreeNode*> stack(64, nodeBuffer, 0);
+    GkObjectList* entryBuffer[512];
+    GkTA<GkObjectList*> entries(512, entryBuffer, 0);
+    stack.Add(m_pTopNode);
+    GkTreeNode* node = nullptr;
+    while (stack.Pop(node)) {
+        if (!node || node->m_sBox.AreDisjoint(box))
+            continue;
+        long const status = node->GetObjectList(entries);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        for (unsigned long i = 0; i < entries.GetSize(); ++i)
+            if (!entries[i]->m_sBox.AreDisjoint(box))
+                out.Add(entries[i]);
+        if (node->m_pChild1) {
+            stack.Add(node->m_pChild1);
+            if (node->m_pChild2)
+                stack.Add(node->m_pChild2);
+        }
+    }
+    return 1000;
+}
+
+long GkTree::GetObjectsInBox(const GkExtent3d& box, GkTA<GkObject*>& objects) const
+{
+    objects.ReSet();
+    GkObjectList* buffer[128];
+    GkTA<GkObjectList*> entries(128, buffer, 0);
+    long const status = GetObjectListInBox(box, entries);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    for (unsigned long i = 0; i < entries.GetSize(); ++i)
+        objects.Add(entries[i]->m_pObject);
+    return 1000;
+}
+
+void GkTree::GetAllTreeNodes(GkTA<GkTreeNode*>& out) const
+{
+    out.ReSet();
+    void* buffer[256];
+    GkTA<void*> nodes(256, buffer, 0);
+    my_ListNodes(nodes);
+    for (unsigned long i = 0; i < nodes.GetSize(); ++i)
+        out.Add(static_cast<GkTreeNode*>(nodes[i]));
+}
+
+GkTreeNode* GkTree::GetFirstLeafNode() const
+{
+    GkTreeNode* node = m_pTopNode;
+    while (node && node->m_pChild1)
+        node = node->m_pChild1;
+    return node;
+}
+
+GkTreeNode* GkTree::GetNextLeafNode(GkTreeNode* node) const
+{
+    if (!node)
+        return nullptr;
+    bool moved = false;
+    while (node->m_pParent) {
+        GkTreeNode* parent = node->m_pParent;
+        if (node == parent->m_pChild1 && parent->m_pChild2) {
+            node = parent->m_pChild2;
+            moved = true;
+            break;
+        }
+        node = parent;
+    }
+    if (!moved)
+        return nullptr;
+    while (node->m_pChild1)
+        node = node->m_pChild1;
+    return node;
+}

@@ -1,0 +1,1529 @@
+#include "my_nurbs_crv.h"
+
+#include "GkAxis2Placement.h"
+#include "GkMemPool.h"
+#include "gkos_error.h"
+#include "gkos_memory.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <new>
+
+// Reports one of the NURBS error numbers from this source.
+#define MY_REPORT(code) gkos_C_ErrorMessage((long)(code), "my_nurbs_crv", __LINE__, nullptr)
+
+namespace {
+
+// Relative parameter tolerance of the basis-function maxima, and the weights
+// a knot removal may create.
+constexpr double cto = 1e-5;
+constexpr double WMIN = 0.001;
+constexpr double WMAX = 100.0;
+
+// The iteration limit and samples per span of the maximum search.
+constexpr int itl = MY_NURBS_ITL;
+constexpr int nok = MY_NURBS_NOK;
+
+bool my_is2d(double z) { return z == DBL_MAX; }
+bool my_nonrational(double w) { return w == -DBL_MAX; }
+
+// A degree the fixed tables hold (0 to DMAX - 1); anything else is error 3.
+bool my_degree_fits(int p, int line)
+{
+    if (p < 0 || p >= DMAX) {
+        gkos_C_ErrorMessage((long)QD_ERR_DEGREE, "my_nurbs_crv", (unsigned long)line, nullptr);
+        return false;
+    }
+    return true;
+}
+
+// A knot vector the evaluators can walk for degree p: at least 2(p + 1)
+// knots, so that both domain ends and every span of the domain exist.
+bool my_knots_fit(qd_knotvector const* kv, int p, int line)
+{
+    if (!my_degree_fits(p, line))
+        return false;
+    if (!kv || !kv->knots || (long long)kv->last < 2LL * p + 1) {
+        gkos_C_ErrorMessage((long)QD_ERR_EMPTY, "my_nurbs_crv", (unsigned long)line, nullptr);
+        return false;
+    }
+    return true;
+}
+
+// A curve whose parts are all there and agree in size: knot last = point
+// last + degree + 1 with at least degree + 1 points. Checked on every entry
+// (a few compares) so that no table or array is read past its end.
+bool my_curve_fits(qd_curve const* c, int min_degree, int line)
+{
+    if (!c || !c->polygon || !c->knotvector || !c->polygon->points || !c->knotvector->knots) {
+        gkos_C_ErrorMessage((long)QD_ERR_CURVE, "my_nurbs_crv", (unsigned long)line, nullptr);
+        return false;
+    }
+    int const p = c->degree;
+    if (p < min_degree || !my_degree_fits(p, line)) {
+        if (p >= 0 && p < min_degree)
+            gkos_C_ErrorMessage((long)QD_ERR_DEGREE, "my_nurbs_crv", (unsigned long)line, nullptr);
+        return false;
+    }
+    long long const n = c->polygon->last;
+    long long const m = c->knotvector->last;
+    if (n < p || m != n + p + 1) {
+        gkos_C_ErrorMessage((long)QD_ERR_CURVE, "my_nurbs_crv", (unsigned long)line, nullptr);
+        return false;
+    }
+    return true;
+}
+
+// The non-zero basis functions of span s at u (the triangular recurrence).
+void my_basis(double const* U, long s, int p, double u, double* N)
+{
+    double left[DMAX + 1];
+    double right[DMAX + 1];
+    N[0] = 1.0;
+    for (int j = 1; j <= p; ++j) {
+        left[j] = u - U[s + 1 - j];
+        right[j] = U[s + j] - u;
+        double saved = 0.0;
+        for (int r = 0; r < j; ++r) {
+            double const t = N[r] / (right[r + 1] + left[j - r]);
+            N[r] = saved + right[r + 1] * t;
+            saved = left[j - r] * t;
+        }
+        N[j] = saved;
+    }
+}
+
+// Sum of the span's control points weighted by the basis values, keeping the
+// 2-D and non-rational sentinels: a point carrying one makes the sum carry it.
+void my_sum(qd_cpoint const* P, long first, int p, double const* N, qd_cpoint* S)
+{
+    double x = 0.0, y = 0.0, z = 0.0, w = 0.0;
+    for (int j = 0; j <= p; ++j) {
+        double const b = N[j];
+        if (b == 0.0)
+            continue;
+        qd_cpoint const& q = P[first + j];
+        if (b == 1.0) {
+            x += q.x;
+            y += q.y;
+            z = (my_is2d(q.z) || my_is2d(z)) ? DBL_MAX : z + q.z;
+            w = (my_nonrational(q.w) || my_nonrational(w)) ? -DBL_MAX : w + q.w;
+        } else {
+            x += b * q.x;
+            y += b * q.y;
+            z = (my_is2d(q.z) || my_is2d(z)) ? DBL_MAX : z + b * q.z;
+            w = (my_nonrational(q.w) || my_nonrational(w)) ? -DBL_MAX : w + b * q.w;
+        }
+    }
+    S->x = x;
+    S->y = y;
+    S->z = z;
+    S->w = w;
+}
+
+// The Euclidean point of a summed homogeneous point.
+void my_project(qd_cpoint const& S, qd_point* out)
+{
+    if (!my_nonrational(S.w)) {
+        out->x = S.x / S.w;
+        out->y = S.y / S.w;
+        out->z = my_is2d(S.z) ? 0.0 : S.z / S.w;
+    } else {
+        out->x = S.x;
+        out->y = S.y;
+        out->z = my_is2d(S.z) ? 0.0 : S.z;
+    }
+}
+
+// a P + b Q of two homogeneous points (sentinels kept).
+qd_cpoint my_com(double a, qd_cpoint const& P, double b, qd_cpoint const& Q)
+{
+    qd_cpoint r;
+    qd_A_comcpt(a, P, b, Q, &r);
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// Single-block layout
+
+constexpr unsigned long my_pad8(unsigned long size) { return (size + 7UL) & ~7UL; }
+
+constexpr unsigned long MY_CURVE_RECORDS =
+    my_pad8(sizeof(qd_curve)) + my_pad8(sizeof(qd_cpolygon)) + my_pad8(sizeof(qd_knotvector));
+
+// Error number of sizes that do not make a single-block curve, 0 when they do.
+int my_size_error(int n, int degree, int m)
+{
+    if (n < 0 || m < 0 || n > MY_NURB_CURVE_MAX_LAST || m > MY_NURB_CURVE_MAX_LAST + DMAX)
+        return QD_ERR_RANGE;
+    if (degree < 1 || degree >= DMAX)
+        return QD_ERR_DEGREE;
+    if (n < degree || (long long)m != (long long)n + degree + 1)
+        return QD_ERR_CURVE;
+    return 0;
+}
+
+// Points the parts of a curve laid out at the given address at each other.
+void my_layout(qd_curve* curve, int n, short degree, int m)
+{
+    char* base = reinterpret_cast<char*>(curve);
+    qd_cpolygon* polygon = reinterpret_cast<qd_cpolygon*>(base + my_pad8(sizeof(qd_curve)));
+    qd_knotvector* kv =
+        reinterpret_cast<qd_knotvector*>(base + my_pad8(sizeof(qd_curve)) + my_pad8(sizeof(qd_cpolygon)));
+    double* knots = reinterpret_cast<double*>(base + MY_CURVE_RECORDS);
+    qd_cpoint* points = reinterpret_cast<qd_cpoint*>(base + MY_CURVE_RECORDS + my_pad8(8UL * ((unsigned long)m + 1)));
+    polygon->last = n;
+    polygon->points = points;
+    kv->last = m;
+    kv->knots = knots;
+    curve->polygon = polygon;
+    curve->degree = degree;
+    curve->knotvector = kv;
+}
+
+// Error number of a source record that cannot be copied, 0 when it can.
+int my_source_error(qd_curve const* c)
+{
+    if (!c || !c->polygon || !c->knotvector || !c->polygon->points || !c->knotvector->knots)
+        return QD_ERR_CURVE;
+    int const n = c->polygon->last;
+    int const m = c->knotvector->last;
+    if (int e = my_size_error(n, c->degree, m))
+        return e;
+    double const* U = c->knotvector->knots;
+    for (int i = 0; i < m; ++i)
+        if (!(U[i] <= U[i + 1]))
+            return QD_ERR_KNOTS;
+    qd_cpoint const* P = c->polygon->points;
+    bool const rational = !my_nonrational(P[0].w);
+    for (int i = 0; i <= n; ++i) {
+        if (!rational) {
+            if (!my_nonrational(P[i].w))
+                return QD_ERR_CURVE;
+        } else if (!(P[i].w > 0.0)) {
+            // Also a non-rational point among rational ones (w = -DBL_MAX).
+            return QD_ERR_WEIGHT;
+        }
+    }
+    return 0;
+}
+
+// A single-block result record: the supplied one when it has exactly the
+// sizes, else null; nothing is written here.
+bool my_matches(qd_curve const* c, int n, int m)
+{
+    return c && c->polygon && c->knotvector && c->polygon->points && c->knotvector->knots &&
+           c->polygon->last == n && c->knotvector->last == m;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Single-block curve records
+
+unsigned long my_compute_nurb_curve_size(int n, int m)
+{
+    if (n < 0 || m < 0 || n > MY_NURB_CURVE_MAX_LAST || m > MY_NURB_CURVE_MAX_LAST + DMAX) {
+        MY_REPORT(QD_ERR_RANGE);
+        return 0;
+    }
+    return MY_CURVE_RECORDS + my_pad8(8UL * ((unsigned long)m + 1)) +
+           my_pad8((unsigned long)sizeof(qd_cpoint) * ((unsigned long)n + 1));
+}
+
+short my_init_nurb_curve_memory(qd_curve* curve, int n, short degree, int m)
+{
+    if (!curve) {
+        GK_REPORT(GK_NULL_POINTER);
+        return 1;
+    }
+    if (int e = my_size_error(n, degree, m)) {
+        MY_REPORT(e);
+        return 1;
+    }
+    my_layout(curve, n, degree, m);
+    return 0;
+}
+
+qd_curve* my_allocate_nurb_curve(int n, short degree, int m, GkMemPool const* pool)
+{
+    if (int e = my_size_error(n, degree, m)) {
+        MY_REPORT(e);
+        GK_REPORT(GK_NULL_POINTER);
+        return nullptr;
+    }
+    unsigned long const size = my_compute_nurb_curve_size(n, m);
+    void* block = gkos_Calloc(1, size, pool);
+    if (!block) {
+        GK_REPORT(GK_NULL_POINTER);
+        return nullptr;
+    }
+    qd_curve* curve = static_cast<qd_curve*>(block);
+    my_layout(curve, n, degree, m);
+    return curve;
+}
+
+qd_curve* my_allocate_block_of_nurb_curves(long count, int n, short degree, int m, GkMemPool const* pool,
+                                           GkTA<void*>& records)
+{
+    records.RemoveAll();
+    int e = my_size_error(n, degree, m);
+    unsigned long const size = e ? 0 : my_compute_nurb_curve_size(n, m);
+    if (!e && (count < 1 || (unsigned long)count > MY_NURB_CURVE_MAX_BLOCK / size))
+        e = QD_ERR_RANGE;
+    if (e) {
+        MY_REPORT(e);
+        GK_REPORT(GK_NULL_POINTER);
+        return nullptr;
+    }
+    records.SetSize((unsigned long)count);
+    if (records.GetSize() != (unsigned long)count) {
+        records.RemoveAll();
+        GK_REPORT(GK_NULL_POINTER);
+        return nullptr;
+    }
+    char* block = nullptr;
+    try {
+        block = static_cast<char*>(gkos_Calloc((unsigned long)count, size, pool));
+    } catch (...) {
+        records.RemoveAll();
+        throw;
+    }
+    if (!block) {
+        records.RemoveAll();
+        GK_REPORT(GK_NULL_POINTER);
+        return nullptr;
+    }
+    for (long i = 0; i < count; ++i) {
+        qd_curve* curve = reinterpret_cast<qd_curve*>(block + (unsigned long)i * size);
+        my_layout(curve, n, degree, m);
+        records[(unsigned long)i] = curve;
+    }
+    return reinterpret_cast<qd_curve*>(block);
+}
+
+long my_copy_nurb_curve(qd_curve const* source, qd_curve* target)
+{
+    if (!target) {
+        GK_REPORT(GK_NULL_POINTER);
+        return GK_NULL_POINTER;
+    }
+    if (int e = my_source_error(source)) {
+        MY_REPORT(e);
+        GK_REPORT(GK_INVALID_INPUT);
+        return GK_INVALID_INPUT;
+    }
+    int const n = source->polygon->last;
+    int const m = source->knotvector->last;
+    my_layout(target, n, source->degree, m);
+    memmove(target->knotvector->knots, source->knotvector->knots, sizeof(double) * ((size_t)m + 1));
+    memmove(target->polygon->points, source->polygon->points, sizeof(qd_cpoint) * ((size_t)n + 1));
+    return GK_SUCCESS;
+}
+
+qd_curve* my_allocate_and_copy_nurb_curve(qd_curve const* source, GkMemPool const* pool)
+{
+    if (int e = my_source_error(source)) {
+        MY_REPORT(e);
+        GK_REPORT(GK_NULL_POINTER);
+        return nullptr;
+    }
+    int const n = source->polygon->last;
+    int const m = source->knotvector->last;
+    qd_curve* copy = my_allocate_nurb_curve(n, source->degree, m, pool);
+    if (!copy)
+        return nullptr;
+    memcpy(copy->knotvector->knots, source->knotvector->knots, sizeof(double) * ((size_t)m + 1));
+    memcpy(copy->polygon->points, source->polygon->points, sizeof(qd_cpoint) * ((size_t)n + 1));
+    return copy;
+}
+
+// ---------------------------------------------------------------------------
+// Curve point and derivative evaluation
+
+short my_N_kntalb(qd_knotvector const* knot_vector, short degree, double u, short side, double* N, long* span)
+{
+    int const p = degree;
+    if (!my_knots_fit(knot_vector, p, __LINE__))
+        return 1;
+    double const* U = knot_vector->knots;
+    int const m = knot_vector->last;
+    // The domain ends are answered without a search, whatever the side.
+    if (u == U[p]) {
+        N[0] = 1.0;
+        for (int j = 1; j <= p; ++j)
+            N[j] = 0.0;
+        *span = p;
+        return 0;
+    }
+    if (u == U[m - p]) {
+        for (int j = 0; j < p; ++j)
+            N[j] = 0.0;
+        N[p] = 1.0;
+        *span = m - p - 1;
+        return 0;
+    }
+    int s = 0;
+    if (qd_N_kntfsp(knot_vector, degree, u, side, &s))
+        return 1;
+    my_basis(U, s, p, u, N);
+    *span = s;
+    return 0;
+}
+
+short my_N_curevn(qd_curve const* curve, double u, short side, qd_point* point)
+{
+    if (!my_curve_fits(curve, 0, __LINE__))
+        return 1;
+    double N[DMAX];
+    long span = 0;
+    if (my_N_kntalb(curve->knotvector, curve->degree, u, side, N, &span))
+        return 1;
+    qd_cpoint S;
+    my_sum(curve->polygon->points, span - curve->degree, curve->degree, N, &S);
+    my_project(S, point);
+    return 0;
+}
+
+short s_N_kntalb(qd_knotvector const* knot_vector, short degree, short side, double u, double h, double* N,
+                 double* M, long* span, double* d)
+{
+    int const p = degree;
+    if (!my_knots_fit(knot_vector, p, __LINE__))
+        return 1;
+    int s = 0;
+    if (qd_N_kntfsp(knot_vector, degree, u, side, &s))
+        return 1;
+    double const* U = knot_vector->knots;
+    double step;
+    if (U[s + 1] - u > h)
+        step = h;
+    else if (u - U[s] > h)
+        step = -h;
+    else
+        return 1;
+    double const v = u + step;
+    // Both recurrences over the same span, side by side.
+    double lu[DMAX + 1], ru[DMAX + 1], lv[DMAX + 1], rv[DMAX + 1];
+    N[0] = 1.0;
+    M[0] = 1.0;
+    for (int j = 1; j <= p; ++j) {
+        lu[j] = u - U[s + 1 - j];
+        ru[j] = U[s + j] - u;
+        lv[j] = v - U[s + 1 - j];
+        rv[j] = U[s + j] - v;
+        double su = 0.0, sv = 0.0;
+        for (int r = 0; r < j; ++r) {
+            double const tu = N[r] / (ru[r + 1] + lu[j - r]);
+            N[r] = su + ru[r + 1] * tu;
+            su = lu[j - r] * tu;
+            double const tv = M[r] / (rv[r + 1] + lv[j - r]);
+            M[r] = sv + rv[r + 1] * tv;
+            sv = lv[j - r] * tv;
+        }
+        N[j] = su;
+        M[j] = sv;
+    }
+    *span = s;
+    *d = step;
+    return 0;
+}
+
+short my_N_curevn_approx(qd_curve const* curve, double u, short side, double h, qd_point* point,
+                         qd_point* tangent)
+{
+    if (!my_curve_fits(curve, 0, __LINE__))
+        return 1;
+    double N[DMAX], M[DMAX];
+    long span = 0;
+    double d = 0.0;
+    if (s_N_kntalb(curve->knotvector, curve->degree, side, u, h, N, M, &span, &d))
+        return 1;
+    qd_cpoint S;
+    qd_point P, Q;
+    my_sum(curve->polygon->points, span - curve->degree, curve->degree, N, &S);
+    my_project(S, &P);
+    my_sum(curve->polygon->points, span - curve->degree, curve->degree, M, &S);
+    my_project(S, &Q);
+    *point = P;
+    tangent->x = (Q.x - P.x) / d;
+    tangent->y = (Q.y - P.y) / d;
+    tangent->z = (Q.z - P.z) / d;
+    return 0;
+}
+
+short my_N_kntadb(qd_knotvector const* knot_vector, short degree, double u, short side, long d, double** D,
+                  long* span)
+{
+    int const p = degree;
+    if (!my_knots_fit(knot_vector, p, __LINE__))
+        return 1;
+    if (d < 0) {
+        MY_REPORT(QD_ERR_RANGE);
+        return 1;
+    }
+    int s = 0;
+    if (qd_N_kntfsp(knot_vector, degree, u, side, &s))
+        return 1;
+    *span = s;
+    double const* U = knot_vector->knots;
+
+    for (long k = p + 1; k <= d; ++k)
+        for (int j = 0; j <= p; ++j)
+            D[k][j] = 0.0;
+    int const top = d < p ? (int)d : p;
+
+    double ndu[DMAX][DMAX];
+    double left[DMAX + 1], right[DMAX + 1];
+    ndu[0][0] = 1.0;
+    for (int j = 1; j <= p; ++j) {
+        left[j] = u - U[s + 1 - j];
+        right[j] = U[s + j] - u;
+        double saved = 0.0;
+        for (int r = 0; r < j; ++r) {
+            ndu[j][r] = right[r + 1] + left[j - r];
+            double const t = ndu[r][j - 1] / ndu[j][r];
+            ndu[r][j] = saved + right[r + 1] * t;
+            saved = left[j - r] * t;
+        }
+        ndu[j][j] = saved;
+    }
+    for (int j = 0; j <= p; ++j)
+        D[0][j] = ndu[j][p];
+
+    double a[2][DMAX];
+    for (int r = 0; r <= p; ++r) {
+        int s1 = 0, s2 = 1;
+        a[0][0] = 1.0;
+        for (int k = 1; k <= top; ++k) {
+            double sum = 0.0;
+            int const rk = r - k;
+            int const pk = p - k;
+            if (r >= k) {
+                a[s2][0] = a[s1][0] / ndu[pk + 1][rk];
+                sum = a[s2][0] * ndu[rk][pk];
+            }
+            int const j1 = rk >= -1 ? 1 : -rk;
+            int const j2 = (r - 1 <= pk) ? k - 1 : p - r;
+            for (int j = j1; j <= j2; ++j) {
+                a[s2][j] = (a[s1][j] - a[s1][j - 1]) / ndu[pk + 1][rk + j];
+                sum += a[s2][j] * ndu[rk + j][pk];
+            }
+            if (r <= pk) {
+                a[s2][k] = -a[s1][k - 1] / ndu[pk + 1][r];
+                sum += a[s2][k] * ndu[r][pk];
+            }
+            D[k][r] = sum;
+            int const t = s1;
+            s1 = s2;
+            s2 = t;
+        }
+    }
+    double factor = p;
+    for (int k = 1; k <= top; ++k) {
+        for (int j = 0; j <= p; ++j)
+            D[k][j] *= factor;
+        factor *= (p - k);
+    }
+    return 0;
+}
+
+short my_N_kntacd(qd_curve const* curve, double u, short side, long d, double** R, long* span)
+{
+    if (d < 0 || d > 4)
+        return 1;
+    if (!my_curve_fits(curve, 0, __LINE__))
+        return 1;
+    int const p = curve->degree;
+    double rows[5][DMAX];
+    double* D[5] = {rows[0], rows[1], rows[2], rows[3], rows[4]};
+    long s = 0;
+    if (my_N_kntadb(curve->knotvector, curve->degree, u, side, d, D, &s))
+        return 1;
+    qd_cpoint const* P = curve->polygon->points + (s - p);
+    // A non-rational point weighs 1, so that the rows stay the plain ones.
+    double w[DMAX];
+    for (int j = 0; j <= p; ++j)
+        w[j] = my_nonrational(P[j].w) ? 1.0 : P[j].w;
+    double W[5];
+    for (long k = 0; k <= d; ++k) {
+        W[k] = 0.0;
+        for (int j = 0; j <= p; ++j)
+            W[k] += D[k][j] * w[j];
+    }
+    int binomial[5][5];
+    int* table[5] = {binomial[0], binomial[1], binomial[2], binomial[3], binomial[4]};
+    qd_M_pastri(table, (int)d);
+    for (int j = 0; j <= p; ++j) {
+        for (long k = 0; k <= d; ++k) {
+            double v = D[k][j] * w[j];
+            for (long i = 1; i <= k; ++i)
+                v -= binomial[k][i] * W[i] * R[k - i][j];
+            R[k][j] = v / W[0];
+        }
+    }
+    *span = s;
+    return 0;
+}
+
+short my_U_mapcpl(qd_curve const* curve, long first, long last, qd_epolygon* view, qd_point* buffer)
+{
+    if (!curve || !curve->polygon || !curve->polygon->points || first < 0 || first > last ||
+        last > curve->polygon->last) {
+        qd_E_seterr(QD_ERR_RANGE, "Evaluate");
+        return 1;
+    }
+    qd_cpoint const* P = curve->polygon->points;
+    for (long i = first; i <= last; ++i)
+        qd_A_euclid(P[i], &buffer[i - first]);
+    view->last = (int)(last - first);
+    view->points = buffer;
+    return 0;
+}
+
+short my_N_curder(qd_curve const* curve, double u, short side, long d, qd_point* out)
+{
+    if (d < 0 || d > 4)
+        return 1;
+    if (!my_curve_fits(curve, 0, __LINE__))
+        return 1;
+    int const p = curve->degree;
+    double rows[5][DMAX];
+    double* R[5] = {rows[0], rows[1], rows[2], rows[3], rows[4]};
+    long span = 0;
+    short const failed = qd_U_iscurr(curve) ? my_N_kntacd(curve, u, side, d, R, &span)
+                                            : my_N_kntadb(curve->knotvector, curve->degree, u, side, d, R, &span);
+    if (failed)
+        return 1;
+    qd_point buffer[DMAX];
+    qd_epolygon view;
+    if (my_U_mapcpl(curve, span - p, span, &view, buffer))
+        return 1;
+    for (long k = 0; k <= d; ++k) {
+        double x = 0.0, y = 0.0, z = 0.0;
+        for (int j = 0; j <= p; ++j) {
+            x += R[k][j] * buffer[j].x;
+            y += R[k][j] * buffer[j].y;
+            z += R[k][j] * buffer[j].z;
+        }
+        out[k].x = x;
+        out[k].y = y;
+        out[k].z = z;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Single basis functions
+
+namespace {
+
+// The common entry checks of the single-function routines: knots there, a
+// degree the tables hold, and i in 0..m - p - 1 (error 7).
+bool my_function_fits(qd_knotvector const* kv, long i, int p, int line)
+{
+    if (!my_degree_fits(p, line))
+        return false;
+    if (!kv || !kv->knots) {
+        gkos_C_ErrorMessage((long)QD_ERR_EMPTY, "my_nurbs_crv", (unsigned long)line, nullptr);
+        return false;
+    }
+    if (i < 0 || i > (long)kv->last - p - 1) {
+        gkos_C_ErrorMessage((long)QD_ERR_RANGE, "my_nurbs_crv", (unsigned long)line, nullptr);
+        return false;
+    }
+    return true;
+}
+
+// Degree p columns of N(i, p) from the degree-0 column N[0..p] (in place).
+void my_raise(double const* U, long i, int p, double u, double* N)
+{
+    for (int k = 1; k <= p; ++k) {
+        double saved = (N[0] == 0.0) ? 0.0 : ((u - U[i]) * N[0]) / (U[i + k] - U[i]);
+        for (int j = 0; j <= p - k; ++j) {
+            double const left = U[i + j + 1];
+            double const right = U[i + j + k + 1];
+            if (N[j + 1] == 0.0) {
+                N[j] = saved;
+                saved = 0.0;
+            } else {
+                double const t = N[j + 1] / (right - left);
+                N[j] = saved + (right - u) * t;
+                saved = (u - left) * t;
+            }
+        }
+    }
+}
+
+} // namespace
+
+short my_N_kntbas(qd_knotvector const* knot_vector, long i, short degree, double u, short side, double* value)
+{
+    int const p = degree;
+    if (!my_function_fits(knot_vector, i, p, __LINE__))
+        return 1;
+    double const* U = knot_vector->knots;
+    long const m = knot_vector->last;
+    if (u == U[p]) {
+        *value = (i == 0) ? 1.0 : 0.0;
+        return 0;
+    }
+    if (u == U[m - p]) {
+        *value = (i == m - p - 1) ? 1.0 : 0.0;
+        return 0;
+    }
+    double N[DMAX + 1];
+    if (side == 1) {
+        if (u < U[i] || u >= U[i + p + 1]) {
+            *value = 0.0;
+            return 0;
+        }
+        for (int j = 0; j <= p; ++j)
+            N[j] = (U[i + j] <= u && u < U[i + j + 1]) ? 1.0 : 0.0;
+    } else if (side == 2) {
+        if (u <= U[i] || u > U[i + p + 1]) {
+            *value = 0.0;
+            return 0;
+        }
+        for (int j = 0; j <= p; ++j)
+            N[j] = (U[i + j] < u && u <= U[i + j + 1]) ? 1.0 : 0.0;
+    } else {
+        MY_REPORT(QD_ERR_OPTION);
+        return 1;
+    }
+    my_raise(U, i, p, u, N);
+    *value = N[0];
+    return 0;
+}
+
+short my_N_kntbad(qd_knotvector const* knot_vector, long i, short degree, double u, short side, long n,
+                  double* ders)
+{
+    int const p = degree;
+    if (!my_function_fits(knot_vector, i, p, __LINE__))
+        return 1;
+    if (n < 0) {
+        MY_REPORT(QD_ERR_RANGE);
+        return 1;
+    }
+    double const* U = knot_vector->knots;
+    long const m = knot_vector->last;
+
+    // T[j][k]: column k holds the degree-k functions N(i + j, k).
+    double T[DMAX + 1][DMAX + 1];
+    bool closed_left; // spans closed on the left
+    bool test_support;
+    if (side == 1) {
+        // The last p + 1 functions take their left-hand values at the end.
+        bool const end = (u == U[m - p] && i >= m - 2L * p - 1);
+        closed_left = !end;
+        test_support = !end;
+    } else if (side == 2) {
+        // The first p + 1 functions take their right-hand values at the start.
+        bool const start = (u == U[p] && i <= p);
+        closed_left = start;
+        test_support = !start;
+    } else {
+        MY_REPORT(QD_ERR_OPTION);
+        return 1;
+    }
+    bool outside = false;
+    if (test_support) {
+        if (closed_left)
+            outside = (u < U[i] || u >= U[i + p + 1]);
+        else
+            outside = (u <= U[i] || u > U[i + p + 1]);
+    }
+    if (outside) {
+        for (long k = 0; k <= n; ++k)
+            ders[k] = 0.0;
+        return 0;
+    }
+    for (int j = 0; j <= p; ++j) {
+        if (closed_left)
+            T[j][0] = (U[i + j] <= u && u < U[i + j + 1]) ? 1.0 : 0.0;
+        else
+            T[j][0] = (U[i + j] < u && u <= U[i + j + 1]) ? 1.0 : 0.0;
+    }
+    for (int k = 1; k <= p; ++k) {
+        double saved = (T[0][k - 1] == 0.0) ? 0.0 : ((u - U[i]) * T[0][k - 1]) / (U[i + k] - U[i]);
+        for (int j = 0; j <= p - k; ++j) {
+            double const left = U[i + j + 1];
+            double const right = U[i + j + k + 1];
+            if (T[j + 1][k - 1] == 0.0) {
+                T[j][k] = saved;
+                saved = 0.0;
+            } else {
+                double const t = T[j + 1][k - 1] / (right - left);
+                T[j][k] = saved + (right - u) * t;
+                saved = (u - left) * t;
+            }
+        }
+    }
+    ders[0] = T[0][p];
+    for (long k = p + 1; k <= n; ++k)
+        ders[k] = 0.0;
+    int const top = n < p ? (int)n : p;
+    double D[DMAX + 1];
+    for (int k = 1; k <= top; ++k) {
+        for (int j = 0; j <= k; ++j)
+            D[j] = T[j][p - k];
+        for (int jj = 1; jj <= k; ++jj) {
+            double saved = (D[0] == 0.0) ? 0.0 : D[0] / (U[i + p - k + jj] - U[i]);
+            for (int j = 0; j <= k - jj; ++j) {
+                double const left = U[i + j + 1];
+                double const right = U[i + j + p - k + jj + 1];
+                if (D[j + 1] == 0.0) {
+                    D[j] = (p - k + jj) * saved;
+                    saved = 0.0;
+                } else {
+                    double const t = D[j + 1] / (right - left);
+                    D[j] = (p - k + jj) * (saved - t);
+                    saved = t;
+                }
+            }
+        }
+        ders[k] = D[0];
+    }
+    return 0;
+}
+
+namespace {
+
+// 1 when the inner knots U[i + 1..i + p] are all equal (always for p < 2).
+bool my_inner_equal(double const* U, long i, int p)
+{
+    for (int j = 1; j < p; ++j)
+        if (U[i + j] != U[i + j + 1])
+            return false;
+    return true;
+}
+
+// First derivative of N(i, p) at u (side 1); false when the evaluation fails.
+bool my_slope(qd_knotvector const* kv, long i, short p, double u, double* slope)
+{
+    double ders[2];
+    if (my_N_kntbad(kv, i, p, u, 1, 1, ders))
+        return false;
+    *slope = ders[1];
+    return true;
+}
+
+} // namespace
+
+short my_N_kntmax(qd_knotvector const* knot_vector, long i, short degree, double tolerance, double* maximum,
+                  double* parameter)
+{
+    int const p = degree;
+    if (!my_function_fits(knot_vector, i, p, __LINE__))
+        return 1;
+    double const* U = knot_vector->knots;
+    if (p == 1 || my_inner_equal(U, i, p)) {
+        *maximum = 1.0;
+        *parameter = U[i + 1];
+        return 0;
+    }
+    double const a = U[i];
+    double const b = U[i + p + 1];
+    double const h = (b - a) / (p * nok);
+    if (!(h > 0.0)) {
+        MY_REPORT(QD_ERR_CONVERGE);
+        return 1;
+    }
+    // March across the support until the slope turns negative.
+    double previous = a;
+    double u = a;
+    while (b > u) {
+        previous = u;
+        double next = u + h;
+        if (next > b)
+            next = b;
+        if (!(next > u)) {
+            // The step no longer moves the parameter.
+            MY_REPORT(QD_ERR_CONVERGE);
+            return 1;
+        }
+        u = next;
+        double slope;
+        if (!my_slope(knot_vector, i, degree, u, &slope))
+            return 1;
+        if (slope < 0.0)
+            break;
+    }
+    for (int pass = 0; pass < itl; ++pass) {
+        double x = 0.5 * (previous + u);
+        for (int step = 0; step < itl; ++step) {
+            double ders[3];
+            if (my_N_kntbad(knot_vector, i, degree, x, 1, 2, ders))
+                return 1;
+            if (tolerance > std::fabs(ders[1]) && ders[0] > tolerance) {
+                *maximum = ders[0];
+                *parameter = x;
+                return 0;
+            }
+            if (ders[2] == 0.0) {
+                MY_REPORT(QD_ERR_OVERFLOW);
+                return 1;
+            }
+            x = x - ders[1] / ders[2];
+            if (!(x > a && x < b))
+                break;
+        }
+        // Narrow the bracket to the first sample whose slope is negative.
+        double const step = (u - previous) / nok;
+        double from = previous;
+        double to = u;
+        for (int k = 1; k <= nok; ++k) {
+            double const xk = (k == nok) ? u : previous + k * step;
+            double slope;
+            if (!my_slope(knot_vector, i, degree, xk, &slope))
+                return 1;
+            to = xk;
+            if (slope < 0.0)
+                break;
+            from = xk;
+        }
+        if (from >= to)
+            from = to - step;
+        previous = from;
+        u = to;
+    }
+    return 1;
+}
+
+short my_N_kntmma(qd_knotvector const* knot_vector, long i, short degree, double tolerance, double* lower,
+                  double* upper, double* parameter)
+{
+    int const p = degree;
+    if (!my_function_fits(knot_vector, i, p, __LINE__))
+        return 1;
+    double const* U = knot_vector->knots;
+    if (p == 1) {
+        lower[0] = lower[1] = 0.0;
+        upper[0] = upper[1] = 1.0;
+        *parameter = U[i + 1];
+        return 0;
+    }
+    if (my_inner_equal(U, i, p)) {
+        for (int k = 0; k <= p; ++k) {
+            upper[k] = 1.0;
+            lower[k] = 1.0;
+        }
+        lower[0] = (U[i] == U[i + 1]) ? 1.0 : 0.0;
+        lower[p] = (U[i + p] == U[i + p + 1]) ? 1.0 : 0.0;
+        *parameter = U[i + 1];
+        return 0;
+    }
+    double height = 0.0, at = 0.0;
+    if (my_N_kntmax(knot_vector, i, degree, tolerance, &height, &at))
+        return 1;
+    long s = -1;
+    for (long q = i; q <= i + p; ++q) {
+        if (U[q] <= at && at < U[q + 1]) {
+            s = q;
+            break;
+        }
+    }
+    if (s < 0) {
+        MY_REPORT(QD_ERR_CONVERGE);
+        return 1;
+    }
+    auto value = [&](double x, double* v) { return my_N_kntbas(knot_vector, i, degree, x, 1, v) == 0; };
+    long const j = s - i;
+    for (long k = 0; k <= p; ++k) {
+        double lo, hi;
+        if (k < j) {
+            if (!value(U[i + k], &lo) || !value(U[i + k + 1], &hi))
+                return 1;
+        } else if (k == j) {
+            double v0, v1;
+            if (!value(U[s], &v0) || !value(U[s + 1], &v1))
+                return 1;
+            hi = height;
+            lo = v0 < v1 ? v0 : v1;
+        } else {
+            if (!value(U[i + k + 1], &lo) || !value(U[i + k], &hi))
+                return 1;
+        }
+        lower[k] = lo;
+        upper[k] = hi;
+    }
+    *parameter = at;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Bezier decomposition, split, segment and knot utilities
+
+namespace {
+
+// Record i of the array, or null when the array holds none there.
+qd_curve* my_record(GkTA<qd_curve*> const& records, long i)
+{
+    if (i < 0 || (unsigned long)i >= records.GetSize())
+        return nullptr;
+    return records.GetAt((unsigned long)i);
+}
+
+bool my_bezier_record(qd_curve const* c, int p)
+{
+    return my_matches(c, p, 2 * p + 1) && c->degree == p;
+}
+
+// The result record of a split or segment: the supplied one (already checked)
+// or a new block; null when none can be had.
+qd_curve* my_result(qd_curve* supplied, int n, short degree, int m, GkMemPool const* pool)
+{
+    if (supplied) {
+        supplied->degree = degree;
+        return supplied;
+    }
+    return my_allocate_nurb_curve(n, degree, m, pool);
+}
+
+} // namespace
+
+short my_N_toocdc(qd_curve const* curve, GkTA<qd_curve*>& segments)
+{
+    if (!my_curve_fits(curve, 1, __LINE__))
+        return 1;
+    int const p = curve->degree;
+    int const m = curve->knotvector->last;
+    double const* U = curve->knotvector->knots;
+    qd_cpoint const* Pw = curve->polygon->points;
+    int spans = 0;
+    qd_N_kntnsp(curve->knotvector, curve->degree, &spans);
+
+    qd_curve* first = my_record(segments, 0);
+    if (!first)
+        return 0;
+    if (!my_bezier_record(first, p))
+        return 1;
+    for (int j = 0; j <= p; ++j)
+        first->polygon->points[j] = Pw[j];
+
+    double alpha[DMAX];
+    int a = p;
+    int b = p + 1;
+    long segment = -1;
+    while (b < m) {
+        ++segment;
+        qd_curve* current = my_record(segments, segment);
+        if (!current)
+            return 0;
+        if (!my_bezier_record(current, p))
+            return 1;
+        qd_curve* next = (segment < spans - 1) ? my_record(segments, segment + 1) : nullptr;
+        qd_cpoint* Q = current->polygon->points;
+
+        int const i = b;
+        while (b < m && U[b] == U[b + 1])
+            ++b;
+        // A run that ends inside the end knots leaves points the polygon does
+        // not have: only clamped knot vectors are decomposed.
+        if (b < m && b > m - p - 1)
+            return 1;
+        int const mult = b - i + 1;
+        int r = p - mult;
+        if (r < 0)
+            r = 0;
+        if (b < m && next && !my_bezier_record(next, p))
+            return 1;
+        if (mult < p) {
+            double const numer = U[b] - U[a];
+            for (int j = p; j > mult; --j)
+                alpha[j - mult - 1] = numer / (U[a + j] - U[a]);
+            for (int j = 1; j <= r; ++j) {
+                int const save = r - j;
+                int const s = mult + j;
+                for (int k = p; k >= s; --k) {
+                    double const al = alpha[k - s];
+                    Q[k] = my_com(al, Q[k], 1.0 - al, Q[k - 1]);
+                }
+                if (b < m) {
+                    if (!next)
+                        return 1;
+                    next->polygon->points[save] = Q[p];
+                }
+            }
+        }
+        double* K = current->knotvector->knots;
+        for (int j = 0; j <= p; ++j) {
+            K[j] = U[a];
+            K[p + 1 + j] = U[b];
+        }
+        if (b < m) {
+            if (!next)
+                return 1;
+            for (int j = r; j <= p; ++j)
+                next->polygon->points[j] = Pw[b - p + j];
+        }
+        a = b;
+        ++b;
+    }
+    return 0;
+}
+
+short my_N_toocsp(qd_curve const* curve, double u, qd_curve** left, qd_curve** right, GkMemPool const* pool,
+                  qd_curve* supplied_left, qd_curve* supplied_right)
+{
+    if (!my_curve_fits(curve, 1, __LINE__))
+        return 1;
+    if (qd_E_endpar(curve->knotvector, u, "my_N_toocsp"))
+        return 1;
+    if (u != u) {
+        qd_E_seterr(QD_ERR_PARAMETER, "my_N_toocsp");
+        return 1;
+    }
+    int const p = curve->degree;
+    int const n = curve->polygon->last;
+    int const m = curve->knotvector->last;
+    double const* U = curve->knotvector->knots;
+    qd_cpoint const* Pw = curve->polygon->points;
+    int k = 0, s = 0;
+    if (qd_N_kntfsm(curve->knotvector, curve->degree, u, 1, &k, &s))
+        return 1;
+    // More than p + 1 equal knots is no curve; fewer points than the left
+    // half needs cannot come from a clamped knot vector.
+    if (s > p + 1 || k - s < 0 || k > n) {
+        qd_E_seterr(QD_ERR_KNOTS, "my_N_toocsp");
+        return 1;
+    }
+    int const nl = k - s;
+    int const ml = k - s + p + 1;
+    int const nr = n - k + p;
+    int const mr = n - k + 2 * p + 1;
+    if ((supplied_left && !my_matches(supplied_left, nl, ml)) ||
+        (supplied_right && !my_matches(supplied_right, nr, mr)))
+        return 1;
+    qd_curve* L = my_result(supplied_left, nl, curve->degree, ml, pool);
+    if (!L)
+        return 1;
+    qd_curve* R = my_result(supplied_right, nr, curve->degree, mr, pool);
+    if (!R) {
+        if (!supplied_left)
+            gkos_Free(L, pool);
+        return 1;
+    }
+    qd_cpoint* LP = L->polygon->points;
+    qd_cpoint* RP = R->polygon->points;
+
+    qd_cpoint T[DMAX + 1];
+    for (int i = 0; i <= p - s; ++i)
+        T[i] = Pw[k - p + i];
+    // At a break (s = p + 1) the left half ends with the point before the
+    // break and the right half starts with the point after it.
+    int const left_copy = (k - p < nl) ? k - p : nl;
+    for (int i = 0; i <= left_copy; ++i)
+        LP[i] = Pw[i];
+    int const right_from = (p - s > 0) ? p - s : 0;
+    for (int i = right_from; i <= nr; ++i)
+        RP[i] = Pw[k - p + i];
+    for (int j = 1; j <= p - s; ++j) {
+        int const Lx = k - p + j;
+        for (int i = 0; i <= p - j - s; ++i) {
+            double const alpha = (u - U[Lx + i]) / (U[i + k + 1] - U[Lx + i]);
+            T[i] = my_com(alpha, T[i + 1], 1.0 - alpha, T[i]);
+        }
+        LP[Lx] = T[0];
+        RP[p - j - s] = T[p - j - s];
+    }
+    double* LK = L->knotvector->knots;
+    double* RK = R->knotvector->knots;
+    for (int i = 0; i <= k - s; ++i)
+        LK[i] = U[i];
+    for (int i = 1; i <= p + 1; ++i)
+        LK[k - s + i] = u;
+    for (int i = 0; i <= p; ++i)
+        RK[i] = u;
+    for (int i = k + 1; i <= m; ++i)
+        RK[i - k + p] = U[i];
+    *left = L;
+    *right = R;
+    return 0;
+}
+
+short my_N_toocsg(qd_curve const* curve, double u1, double u2, qd_curve** piece, GkMemPool const* pool,
+                  qd_curve* supplied)
+{
+    // Also a parameter that is not a number: there is no range to cut.
+    if (!(u1 < u2))
+        return QD_ERR_EMPTY;
+    if (!my_curve_fits(curve, 1, __LINE__))
+        return 1;
+    int const p = curve->degree;
+    int const m = curve->knotvector->last;
+    double const* U = curve->knotvector->knots;
+    qd_cpoint const* Pw = curve->polygon->points;
+    int k1 = 0, s1 = 0, k2 = 0, s2 = 0;
+    if (qd_N_kntfsm(curve->knotvector, curve->degree, u1, 1, &k1, &s1))
+        return 1;
+    if (qd_N_kntfsm(curve->knotvector, curve->degree, u2, 1, &k2, &s2))
+        return 1;
+    if (u2 == U[m - p]) {
+        k2 = m;
+        s2 = p + 1;
+    }
+    int const nq = k2 - s2 - (k1 - p);
+    int const mq = k2 - s2 - k1 + 2 * p + 1;
+    if (s1 > p + 1 || s2 > p + 1 || nq < p) {
+        qd_E_seterr(QD_ERR_KNOTS, "my_N_toocsg");
+        return 1;
+    }
+    if (supplied && (!my_matches(supplied, nq, mq) || supplied->degree != p))
+        return 1;
+    qd_curve* C = my_result(supplied, nq, curve->degree, mq, pool);
+    if (!C)
+        return 1;
+    qd_cpoint* Q = C->polygon->points;
+    for (int j = 0; j <= nq; ++j)
+        Q[j] = Pw[k1 - p + j];
+    for (int i = 1; i <= p - s1; ++i) {
+        for (int j = 0; j <= p - i - s1; ++j) {
+            double const a = U[k1 - p + i + j];
+            double const alpha = (u1 - a) / (U[k1 + j + 1] - a);
+            Q[j] = my_com(alpha, Q[j + 1], 1.0 - alpha, Q[j]);
+        }
+    }
+    for (int i = 1; i <= p - s2; ++i) {
+        for (int j = p - i - s2; j >= 0; --j) {
+            double a = U[k2 - p + i + j];
+            // The knots before u1 were replaced by u1 above.
+            if (u1 > a)
+                a = u1;
+            double const beta = (u2 - a) / (U[k2 + j + 1] - a);
+            int const t = nq - p + s2 + i + j;
+            Q[t] = my_com(beta, Q[t], 1.0 - beta, Q[t - 1]);
+        }
+    }
+    double* K = C->knotvector->knots;
+    int x = 0;
+    for (int i = 0; i <= p; ++i)
+        K[x++] = u1;
+    for (int i = k1 + 1; i <= k2 - s2; ++i)
+        K[x++] = U[i];
+    for (int i = 0; i <= p; ++i)
+        K[x++] = u2;
+    *piece = C;
+    return 0;
+}
+
+void my_fixup_knotvector(qd_knotvector* knot_vector, double tolerance)
+{
+    if (!knot_vector || !knot_vector->knots)
+        return;
+    double* U = knot_vector->knots;
+    for (int i = 0; i < knot_vector->last; ++i)
+        if (U[i] != U[i + 1] && std::fabs(U[i] - U[i + 1]) < tolerance)
+            U[i + 1] = U[i];
+}
+
+long my_get_knots(qd_knotvector const* knot_vector, GkTA<double>& knots, GkTA<unsigned long>* multiplicities)
+{
+    knots.RemoveAll();
+    if (multiplicities)
+        multiplicities->RemoveAll();
+    if (!knot_vector || !knot_vector->knots || knot_vector->last < 0)
+        return GK_SUCCESS;
+    double const* U = knot_vector->knots;
+    double kept = U[0];
+    knots.Add(kept);
+    if (multiplicities)
+        multiplicities->Add(1UL);
+    for (int i = 1; i <= knot_vector->last; ++i) {
+        if (std::fabs(kept - U[i]) < 1e-12) {
+            if (multiplicities && multiplicities->GetSize())
+                (*multiplicities)[multiplicities->GetSize() - 1] += 1UL;
+        } else {
+            kept = U[i];
+            knots.Add(kept);
+            if (multiplicities)
+                multiplicities->Add(1UL);
+        }
+    }
+    return GK_SUCCESS;
+}
+
+void my_extract_frame(GkAxis2Placement const& frame, qd_point* origin, qd_point* x_axis, qd_point* y_axis)
+{
+    GkVector3d const o = frame.GetOrigin();
+    GkVector3d const x = frame.GetXAxis();
+    GkVector3d const y = frame.GetYAxis();
+    origin->x = o.x;
+    origin->y = o.y;
+    origin->z = o.z;
+    x_axis->x = x.x;
+    x_axis->y = x.y;
+    x_axis->z = x.z;
+    y_axis->x = y.x;
+    y_axis->y = y.y;
+    y_axis->z = y.z;
+}
+
+// ---------------------------------------------------------------------------
+// Knot removal within a tolerance
+
+namespace {
+
+// The two estimates of the new control points of removing U[r] once, filled
+// from both ends into T; i, j, ii, jj are left where the walk stopped.
+struct my_removal {
+    long first, last, off, i, j, ii, jj;
+};
+
+my_removal my_estimate(qd_cpoint const* Pw, double const* U, int p, long r, long s, qd_cpoint* T)
+{
+    my_removal w;
+    double const u = U[r];
+    w.first = r - p;
+    w.last = r - s;
+    w.off = w.first - 1;
+    T[0] = Pw[w.off];
+    T[w.last + 1 - w.off] = Pw[w.last + 1];
+    w.i = w.first;
+    w.j = w.last;
+    w.ii = 1;
+    w.jj = w.last - w.off;
+    while (w.j - w.i > 0) {
+        double const a = (U[w.i + p + 1] - U[w.i]) / (u - U[w.i]);
+        double const b = (U[w.j + p + 1] - U[w.j]) / (U[w.j + p + 1] - u);
+        T[w.ii] = my_com(a, Pw[w.i], 1.0 - a, T[w.ii - 1]);
+        T[w.jj] = my_com(b, Pw[w.j], 1.0 - b, T[w.jj + 1]);
+        ++w.i;
+        ++w.ii;
+        --w.j;
+        --w.jj;
+    }
+    return w;
+}
+
+// The smallest weight of a rational curve.
+double my_min_weight(qd_curve const* c)
+{
+    double w = DBL_MAX;
+    for (int i = 0; i <= c->polygon->last; ++i)
+        if (c->polygon->points[i].w < w)
+            w = c->polygon->points[i].w;
+    return w;
+}
+
+// Closes the private workspace of a removal on every way out.
+struct my_private_workspace {
+    explicit my_private_workspace(GkMemPool const* pool) { qd_N_inurbs(&ws, pool); }
+    ~my_private_workspace() { qd_N_enurbs(&ws); }
+    qd_stacks ws;
+};
+
+} // namespace
+
+short my_N_toocrb(qd_curve const* curve, long r, long s, double* bound)
+{
+    *bound = DBL_MAX;
+    if (!my_curve_fits(curve, 1, __LINE__))
+        return 1;
+    int const p = curve->degree;
+    int const n = curve->polygon->last;
+    if (r < p + 1 || r > n || s < 1 || s > p + 1) {
+        MY_REPORT(QD_ERR_RANGE);
+        return 1;
+    }
+    qd_cpoint const* Pw = curve->polygon->points;
+    double const* U = curve->knotvector->knots;
+    qd_cpoint T[DMAX + 2];
+    my_removal const w = my_estimate(Pw, U, p, r, s, T);
+    if (w.j - w.i < 0) {
+        *bound = qd_G_discpo(T[w.ii - 1], T[w.jj + 1]);
+    } else {
+        double const alpha = (U[r] - U[w.i]) / (U[w.i + p + 1] - U[w.i]);
+        *bound = qd_G_discpo(Pw[w.i], my_com(alpha, T[w.ii + 1], 1.0 - alpha, T[w.ii - 1]));
+    }
+    return 0;
+}
+
+short my_N_toocra(qd_curve* C, double tolerance, qd_curve* Q, qd_stacks* workspace)
+{
+    if (!workspace || !Q || !my_curve_fits(C, 1, __LINE__))
+        return 1;
+    my_private_workspace priv(workspace->pool);
+    qd_stacks* ws = &priv.ws;
+
+    int n = C->polygon->last;
+    int const p = C->degree;
+    int m = C->knotvector->last;
+    int const n_start = n;
+    double const* CU = C->knotvector->knots;
+
+    // Distances are measured between weighted points: a deviation of the
+    // curve is at most the homogeneous one divided by the smallest weight.
+    if (qd_U_iscurr(C))
+        tolerance = my_min_weight(C) * tolerance;
+    double const ptol = cto * std::fabs(CU[m] - CU[0]);
+
+    if (Q != C && qd_U_curchk(Q, n, C->degree, m, "my_N_toocra", workspace))
+        return 1;
+    qd_cpoint* T = qd_S_getc1d(2 * p, ws);
+    double* Br = qd_S_getr1d(m, ws);
+    int* S = qd_S_geti1d(m, ws);
+    double* E = qd_S_getr1d(m, ws);
+    double* TE = qd_S_getr1d(m, ws);
+    double* lowerL = qd_S_getr1d(p, ws);
+    double* upperL = qd_S_getr1d(p, ws);
+    double* lowerR = qd_S_getr1d(p, ws);
+    double* upperR = qd_S_getr1d(p, ws);
+    double* NN = qd_S_getr1d(p + 1, ws);
+    if (!T || !Br || !S || !E || !TE || !lowerL || !upperL || !lowerR || !upperR || !NN)
+        return 1;
+    if (Q != C && qd_U_curcop(C, Q, workspace))
+        return 1;
+    qd_cpoint* Pw = nullptr;
+    qd_knotvector* kv = nullptr;
+    double* U = nullptr;
+    qd_U_curpku(Q, &Pw, &kv, &U);
+    bool const rational = qd_U_iscurr(Q) != 0;
+
+    for (int i = 0; i <= m; ++i) {
+        Br[i] = DBL_MAX;
+        S[i] = 0;
+        E[i] = 0.0;
+    }
+    // Runs of equal interior knots: multiplicity and bound at the last index.
+    for (int i = p + 1; i <= n;) {
+        int r = i;
+        while (r < m && U[r] == U[r + 1])
+            ++r;
+        if (r <= n) {
+            S[r] = r - i + 1;
+            my_N_toocrb(Q, r, S[r], &Br[r]);
+        }
+        i = r + 1;
+    }
+
+    for (;;) {
+        int r = -1;
+        double BrMin = DBL_MAX;
+        for (int q = p + 1; q <= m - p - 1; ++q) {
+            if (Br[q] < BrMin) {
+                BrMin = Br[q];
+                r = q;
+            }
+        }
+        if (r < 0)
+            break;
+        int const s = S[r];
+
+        // Bound of the deviation on each span the removal touches.
+        int l = 0;
+        int last_span = 0;
+        bool const odd = ((p + s) % 2) != 0;
+        if (odd) {
+            int const k = (p + s + 1) / 2;
+            l = r - k;
+            double const alf = (U[r] - U[l]) / (U[l + p + 1] - U[l]);
+            double const bet = (U[r] - U[l + 1]) / (U[l + p + 2] - U[l + 1]);
+            double const A = alf / (alf + bet);
+            double par;
+            if (my_N_kntmma(kv, l, Q->degree, ptol, lowerL, upperL, &par)) {
+                for (int q = 0; q <= p; ++q) {
+                    lowerL[q] = 0.0;
+                    upperL[q] = 1.0;
+                }
+            }
+            if (my_N_kntmma(kv, l + 1, Q->degree, ptol, lowerR, upperR, &par)) {
+                for (int q = 0; q <= p; ++q) {
+                    lowerR[q] = 0.0;
+                    upperR[q] = 1.0;
+                }
+            }
+            double const a = A * alf;
+            double const b = (1.0 - A) * (1.0 - bet);
+            NN[0] = a * upperL[0];
+            for (int q = 1; q <= p; ++q) {
+                double const e1 = std::fabs(a * upperL[q] - b * lowerR[q - 1]);
+                double const e2 = std::fabs(b * upperR[q - 1] - a * lowerL[q]);
+                NN[q] = e1 > e2 ? e1 : e2;
+            }
+            NN[p + 1] = b * upperR[p];
+            last_span = l + p + 1;
+        } else {
+            int const k = (p + s) / 2;
+            l = r - k;
+            double par;
+            if (my_N_kntmma(kv, l, Q->degree, ptol, lowerL, upperL, &par)) {
+                for (int q = 0; q <= p; ++q)
+                    upperL[q] = 1.0;
+            }
+            for (int q = 0; q <= p; ++q)
+                NN[q] = upperL[q];
+            last_span = l + p;
+        }
+        bool removable = true;
+        for (int q = l; q <= last_span; ++q) {
+            if (U[q] != U[q + 1]) {
+                TE[q] = NN[q - l] * BrMin + E[q];
+                if (!(TE[q] <= tolerance))
+                    removable = false;
+            }
+        }
+        if (!removable) {
+            Br[r] = DBL_MAX;
+            continue;
+        }
+        for (int q = l; q <= last_span; ++q)
+            if (U[q] != U[q + 1])
+                E[q] = TE[q];
+
+        my_removal const w = my_estimate(Pw, U, p, r, s, T);
+        if (rational) {
+            double wmin = DBL_MAX, wmax = -DBL_MAX;
+            for (long x = 1; x < w.ii; ++x) {
+                wmin = T[x].w < wmin ? T[x].w : wmin;
+                wmax = T[x].w > wmax ? T[x].w : wmax;
+            }
+            for (long x = w.jj + 1; x <= w.last - w.off; ++x) {
+                wmin = T[x].w < wmin ? T[x].w : wmin;
+                wmax = T[x].w > wmax ? T[x].w : wmax;
+            }
+            if (w.ii > 1 || w.jj + 1 <= w.last - w.off) {
+                if (!(wmin >= WMIN && wmax <= WMAX)) {
+                    Br[r] = DBL_MAX;
+                    continue;
+                }
+            }
+        }
+        for (long i = w.first, j = w.last; j > i; ++i, --j) {
+            Pw[i] = T[i - w.off];
+            Pw[j] = T[j - w.off];
+        }
+        if (s == 1) {
+            if (E[r] > E[r - 1])
+                E[r - 1] = E[r];
+        } else {
+            S[r - 1] = S[r] - 1;
+        }
+        for (int q = r + 1; q <= m; ++q) {
+            Br[q - 1] = Br[q];
+            S[q - 1] = S[q];
+            E[q - 1] = E[q];
+            U[q - 1] = U[q];
+        }
+        --m;
+        kv->last = m;
+        int const fout = (2 * r - s - p) / 2;
+        for (int q = fout + 1; q <= n; ++q)
+            Pw[q - 1] = Pw[q];
+        --n;
+        Q->polygon->last = n;
+        if (p == n)
+            break;
+        int const from = (r - p > p + 1) ? r - p : p + 1;
+        int const to = (n < p + r - s) ? n : p + r - s;
+        for (int q = from; q <= to; ++q)
+            if (U[q] != U[q + 1])
+                my_N_toocrb(Q, q, S[q], &Br[q]);
+    }
+    if (n < n_start)
+        return qd_U_curcmp(Q, workspace);
+    return 0;
+}

@@ -1,0 +1,1960 @@
+#include "my_nurbs_srf.h"
+
+#include "GkBSplineSurface.h"
+#include "GkContext.h"
+#include "GkExtent2d.h"
+#include "GkExtent3d.h"
+#include "GkMemPool.h"
+#include "GkPseudoBox.h"
+#include "GkSurface.h"
+#include "GkVector3d.h"
+#include "gkgu_tsect.h"
+#include "gkos_error.h"
+#include "gkos_math.h"
+#include "gkos_memory.h"
+#include "my_nurbs_crv.h"
+
+#include <cfloat>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+// The plain routines report their small error numbers through the C reporter.
+#define MY_REPORT(code) gkos_C_ErrorMessage((long)(code), GK_FILE, __LINE__, nullptr)
+
+namespace {
+
+constexpr double MY_NO_W = -DBL_MAX; // weight of a non-rational control point
+constexpr double MY_NO_Z = DBL_MAX;  // z of a two-dimensional control point
+constexpr long MY_ORDERS = 6;        // derivative orders 0..5 per direction
+constexpr long MY_FIRST_CAPACITY = DMAX;
+
+inline long my_max(long a, long b)
+{
+    return a > b ? a : b;
+}
+
+inline long my_min(long a, long b)
+{
+    return a < b ? a : b;
+}
+
+// A rational weight the evaluators cannot divide by.
+inline bool my_bad_weight(double w)
+{
+    return w != MY_NO_W && !(w > 0.0);
+}
+
+// acc += f P with the sentinels carried: a contributing point whose z (or w)
+// is the sentinel makes the running z (or w) the sentinel. A basis value of
+// exactly 0 contributes nothing; exactly 1 adds the point unscaled.
+inline void my_accumulate(qd_cpoint& acc, double f, qd_cpoint const& P)
+{
+    if (f == 0.0)
+        return;
+    if (f == 1.0) {
+        acc.x += P.x;
+        acc.y += P.y;
+        acc.z = (acc.z == MY_NO_Z || P.z == MY_NO_Z) ? MY_NO_Z : acc.z + P.z;
+        acc.w = (acc.w == MY_NO_W || P.w == MY_NO_W) ? MY_NO_W : acc.w + P.w;
+        return;
+    }
+    acc.x += f * P.x;
+    acc.y += f * P.y;
+    acc.z = (acc.z == MY_NO_Z || P.z == MY_NO_Z) ? MY_NO_Z : acc.z + f * P.z;
+    acc.w = (acc.w == MY_NO_W || P.w == MY_NO_W) ? MY_NO_W : acc.w + f * P.w;
+}
+
+// The Euclidean point of a homogeneous sum or control point.
+inline void my_euclid(qd_cpoint const& S, qd_point& out)
+{
+    if (S.w != MY_NO_W) {
+        out.x = S.x / S.w;
+        out.y = S.y / S.w;
+        out.z = S.z == MY_NO_Z ? 0.0 : S.z / S.w;
+    } else {
+        out.x = S.x;
+        out.y = S.y;
+        out.z = S.z == MY_NO_Z ? 0.0 : S.z;
+    }
+}
+
+inline GkVector3d my_vector(qd_cpoint const& P)
+{
+    qd_point e;
+    my_euclid(P, e);
+    return GkVector3d(e.x, e.y, e.z);
+}
+
+// What every routine here needs of a record before it indexes it: all parts
+// present, degrees that fit the fixed tables, at least degree + 1 points in
+// each direction and knot counts that match. 0, or the error number.
+int my_shape(qd_surface const* s)
+{
+    if (!s || !s->net || !s->net->rows || !s->knotvector_u || !s->knotvector_v || !s->knotvector_u->knots ||
+        !s->knotvector_v->knots)
+        return QD_ERR_SURFACE;
+    if (s->degree_u < 1 || s->degree_u >= DMAX || s->degree_v < 1 || s->degree_v >= DMAX)
+        return QD_ERR_DEGREE;
+    long long const n = s->net->last_u;
+    long long const m = s->net->last_v;
+    if (n < s->degree_u || m < s->degree_v)
+        return QD_ERR_SURFACE;
+    if ((long long)s->knotvector_u->last != n + s->degree_u + 1 ||
+        (long long)s->knotvector_v->last != m + s->degree_v + 1)
+        return QD_ERR_SURFACE;
+    return 0;
+}
+
+// The knots the basis recurrences read around a span (U[span - p + 1] to
+// U[span + p]) must not decrease and the span itself must not be empty;
+// otherwise a denominator could vanish or change sign.
+inline bool my_window(double const* U, long span, int p)
+{
+    if (!(U[span] < U[span + 1]))
+        return false;
+    for (long i = span - p + 1; i < span + p; ++i)
+        if (!(U[i] <= U[i + 1]))
+            return false;
+    return true;
+}
+
+// A clamped knot vector for degree p: non-decreasing, exactly p + 1 equal
+// knots at each end and no interior knot repeated more than p times.
+bool my_clamped(qd_knotvector const* kv, int p)
+{
+    int const L = kv->last;
+    double const* U = kv->knots;
+    for (int i = 0; i < L; ++i)
+        if (!(U[i] <= U[i + 1]))
+            return false;
+    if (U[0] != U[p] || U[p] == U[p + 1] || U[L - p] != U[L] || U[L - p - 1] == U[L - p])
+        return false;
+    int i = p + 1;
+    while (i < L - p) {
+        int run = 1;
+        while (i + run < L - p && U[i + run] == U[i])
+            ++run;
+        if (run > p)
+            return false;
+        i += run;
+    }
+    return true;
+}
+
+// Whole-record check of a copy source: its shape, non-decreasing knots,
+// one rationality across the net and no rational weight of 0 or below.
+int my_source_check(qd_surface const* s)
+{
+    int const e = my_shape(s);
+    if (e)
+        return e;
+    for (int d = 0; d < 2; ++d) {
+        qd_knotvector const* kv = d ? s->knotvector_v : s->knotvector_u;
+        for (int i = 0; i < kv->last; ++i)
+            if (!(kv->knots[i] <= kv->knots[i + 1]))
+                return QD_ERR_KNOTS;
+    }
+    qd_cpoint* const* rows = s->net->rows;
+    bool const rational = rows[0] && rows[0][0].w != MY_NO_W;
+    for (int i = 0; i <= s->net->last_u; ++i) {
+        if (!rows[i])
+            return QD_ERR_SURFACE;
+        for (int j = 0; j <= s->net->last_v; ++j) {
+            double const w = rows[i][j].w;
+            if ((w != MY_NO_W) != rational)
+                return QD_ERR_SURFACE;
+            if (my_bad_weight(w))
+                return QD_ERR_WEIGHT;
+        }
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Single-block layout
+
+struct MyLayout {
+    unsigned long net;
+    unsigned long knot_vector_u;
+    unsigned long knot_vector_v;
+    unsigned long knots_u;
+    unsigned long knots_v;
+    unsigned long rows;
+    unsigned long points;
+    unsigned long total;
+};
+
+inline unsigned long long my_pad8(unsigned long long size)
+{
+    return (size + 7ULL) & ~7ULL;
+}
+
+// Offsets of the parts of a surface block; false when an index is negative
+// or the block would exceed the largest one the allocators give.
+bool my_layout(int n, int m, int ku, int kv, MyLayout& layout)
+{
+    if (n < 0 || m < 0 || ku < 0 || kv < 0)
+        return false;
+    unsigned long long const limit = MY_NURB_SURFACE_MAX_BLOCK;
+    unsigned long long const points = ((unsigned long long)n + 1ULL) * ((unsigned long long)m + 1ULL);
+    if (points > limit / sizeof(qd_cpoint))
+        return false;
+    unsigned long long offset = my_pad8(sizeof(qd_surface));
+    layout.net = (unsigned long)offset;
+    offset += my_pad8(sizeof(qd_cnet));
+    layout.knot_vector_u = (unsigned long)offset;
+    offset += my_pad8(sizeof(qd_knotvector));
+    layout.knot_vector_v = (unsigned long)offset;
+    offset += my_pad8(sizeof(qd_knotvector));
+    layout.knots_u = (unsigned long)offset;
+    offset += ((unsigned long long)ku + 1ULL) * sizeof(double);
+    layout.knots_v = (unsigned long)offset;
+    offset += ((unsigned long long)kv + 1ULL) * sizeof(double);
+    layout.rows = (unsigned long)offset;
+    offset += my_pad8(((unsigned long long)n + 1ULL) * sizeof(qd_cpoint*));
+    layout.points = (unsigned long)offset;
+    offset += points * sizeof(qd_cpoint);
+    if (offset > limit)
+        return false;
+    layout.total = (unsigned long)offset;
+    return true;
+}
+
+// 0 when the sizes make a surface block, else the error number.
+int my_check_sizes(int n, int m, short degree_u, short degree_v, int ku, int kv)
+{
+    if (n < 0 || m < 0 || ku < 0 || kv < 0)
+        return QD_ERR_RANGE;
+    if (degree_u < 1 || degree_u >= DMAX || degree_v < 1 || degree_v >= DMAX)
+        return QD_ERR_DEGREE;
+    if (n < degree_u || m < degree_v || (long long)ku != (long long)n + degree_u + 1 ||
+        (long long)kv != (long long)m + degree_v + 1)
+        return QD_ERR_SURFACE;
+    MyLayout layout;
+    if (!my_layout(n, m, ku, kv, layout))
+        return QD_ERR_RANGE;
+    return 0;
+}
+
+// Lays out checked sizes.
+void my_lay_out(qd_surface* surface, int n, int m, short degree_u, short degree_v, int ku, int kv)
+{
+    MyLayout layout;
+    my_layout(n, m, ku, kv, layout);
+    char* const base = reinterpret_cast<char*>(surface);
+    qd_cnet* const net = reinterpret_cast<qd_cnet*>(base + layout.net);
+    qd_knotvector* const kvu = reinterpret_cast<qd_knotvector*>(base + layout.knot_vector_u);
+    qd_knotvector* const kvv = reinterpret_cast<qd_knotvector*>(base + layout.knot_vector_v);
+    qd_cpoint** const rows = reinterpret_cast<qd_cpoint**>(base + layout.rows);
+    qd_cpoint* const points = reinterpret_cast<qd_cpoint*>(base + layout.points);
+    surface->net = net;
+    surface->degree_u = degree_u;
+    surface->degree_v = degree_v;
+    surface->knotvector_u = kvu;
+    surface->knotvector_v = kvv;
+    net->last_u = n;
+    net->last_v = m;
+    net->rows = rows;
+    kvu->last = ku;
+    kvu->knots = reinterpret_cast<double*>(base + layout.knots_u);
+    kvv->last = kv;
+    kvv->knots = reinterpret_cast<double*>(base + layout.knots_v);
+    for (long i = 0; i <= n; ++i)
+        rows[i] = points + i * ((long)m + 1);
+}
+
+// Copies the knots and points of a checked source into a laid-out target.
+void my_copy_contents(qd_surface const* source, qd_surface* target)
+{
+    memmove(target->knotvector_u->knots, source->knotvector_u->knots,
+            ((size_t)source->knotvector_u->last + 1) * sizeof(double));
+    memmove(target->knotvector_v->knots, source->knotvector_v->knots,
+            ((size_t)source->knotvector_v->last + 1) * sizeof(double));
+    long const n = source->net->last_u;
+    size_t const row = (size_t)source->net->last_v + 1;
+    qd_cpoint* const* from = source->net->rows;
+    qd_cpoint** to = target->net->rows;
+    // One move when the source rows are one block, as in every net the kernel
+    // makes; row by row otherwise, so no row is read past its end.
+    bool contiguous = true;
+    uintptr_t const base = reinterpret_cast<uintptr_t>(from[0]);
+    for (long i = 1; i <= n && contiguous; ++i)
+        contiguous = reinterpret_cast<uintptr_t>(from[i]) == base + (uintptr_t)i * row * sizeof(qd_cpoint);
+    if (contiguous) {
+        memmove(to[0], from[0], ((size_t)n + 1) * row * sizeof(qd_cpoint));
+        return;
+    }
+    for (long i = 0; i <= n; ++i)
+        memmove(to[i], from[i], row * sizeof(qd_cpoint));
+}
+
+} // namespace
+
+// ===========================================================================
+// Single-block surface records
+// ===========================================================================
+
+unsigned long my_compute_nurb_surface_size(int n, int m, int ku, int kv)
+{
+    MyLayout layout;
+    if (!my_layout(n, m, ku, kv, layout))
+        return 0;
+    return layout.total;
+}
+
+short my_init_nurb_surface_memory(qd_surface* surface, int n, int m, short degree_u, short degree_v, int ku, int kv)
+{
+    int const e = surface ? my_check_sizes(n, m, degree_u, degree_v, ku, kv) : QD_ERR_SURFACE;
+    if (e) {
+        MY_REPORT(e);
+        return 1;
+    }
+    my_lay_out(surface, n, m, degree_u, degree_v, ku, kv);
+    return 0;
+}
+
+qd_surface* my_allocate_nurb_surface(int n, int m, short degree_u, short degree_v, int ku, int kv,
+                                     GkMemPool const* pool)
+{
+    int const e = my_check_sizes(n, m, degree_u, degree_v, ku, kv);
+    if (e) {
+        MY_REPORT(e);
+        GK_REPORT(1006);
+        return nullptr;
+    }
+    void* block = gkos_Calloc(1, my_compute_nurb_surface_size(n, m, ku, kv), pool);
+    if (!block) {
+        GK_REPORT(1006);
+        return nullptr;
+    }
+    qd_surface* surface = static_cast<qd_surface*>(block);
+    my_lay_out(surface, n, m, degree_u, degree_v, ku, kv);
+    return surface;
+}
+
+qd_surface* my_allocate_block_of_nurb_surfaces(long count, GkMemPool const* pool, int n, int m, short degree_u,
+                                               short degree_v, int ku, int kv, GkTA<void*>& records)
+{
+    records.SetSize(0);
+    int e = my_check_sizes(n, m, degree_u, degree_v, ku, kv);
+    unsigned long const size = e ? 0 : my_compute_nurb_surface_size(n, m, ku, kv);
+    if (!e && (count < 1 || (unsigned long)count > MY_NURB_SURFACE_MAX_BLOCK / size))
+        e = QD_ERR_RANGE;
+    if (e) {
+        MY_REPORT(e);
+        GK_REPORT(1006);
+        return nullptr;
+    }
+    char* block = static_cast<char*>(gkos_Calloc((unsigned long)count, size, pool));
+    if (!block) {
+        GK_REPORT(1006);
+        return nullptr;
+    }
+    try {
+        records.SetSize((unsigned long)count);
+    } catch (...) {
+        gkos_Free(block, pool);
+        throw;
+    }
+    if (records.GetSize() != (unsigned long)count) {
+        gkos_Free(block, pool);
+        records.SetSize(0);
+        GK_REPORT(1006);
+        return nullptr;
+    }
+    for (long i = 0; i < count; ++i) {
+        qd_surface* surface = reinterpret_cast<qd_surface*>(block + (size_t)i * size);
+        my_lay_out(surface, n, m, degree_u, degree_v, ku, kv);
+        records[(unsigned long)i] = surface;
+    }
+    return reinterpret_cast<qd_surface*>(block);
+}
+
+long my_copy_nurb_surface(qd_surface const* source, qd_surface* target)
+{
+    int const e = target ? my_source_check(source) : QD_ERR_SURFACE;
+    if (e) {
+        MY_REPORT(e);
+        GK_REPORT(1007);
+        return 1007;
+    }
+    // The source's sizes are read before the target's layout may overwrite
+    // them (a source may be laid out in the target's own memory).
+    int const n = source->net->last_u;
+    int const m = source->net->last_v;
+    short const p = source->degree_u;
+    short const q = source->degree_v;
+    int const ku = source->knotvector_u->last;
+    int const kv = source->knotvector_v->last;
+    if (source == target)
+        return 1000;
+    my_lay_out(target, n, m, p, q, ku, kv);
+    my_copy_contents(source, target);
+    return 1000;
+}
+
+qd_surface* my_allocate_and_copy_nurb_surface(qd_surface const* source, GkMemPool const* pool)
+{
+    int const e = my_source_check(source);
+    if (e) {
+        MY_REPORT(e);
+        GK_REPORT(1006);
+        return nullptr;
+    }
+    qd_surface* copy = my_allocate_nurb_surface(source->net->last_u, source->net->last_v, source->degree_u,
+                                                source->degree_v, source->knotvector_u->last,
+                                                source->knotvector_v->last, pool);
+    if (!copy)
+        return nullptr;
+    memcpy(copy->knotvector_u->knots, source->knotvector_u->knots,
+           ((size_t)source->knotvector_u->last + 1) * sizeof(double));
+    memcpy(copy->knotvector_v->knots, source->knotvector_v->knots,
+           ((size_t)source->knotvector_v->last + 1) * sizeof(double));
+    size_t const row = (size_t)source->net->last_v + 1;
+    for (long i = 0; i <= source->net->last_u; ++i)
+        memcpy(copy->net->rows[i], source->net->rows[i], row * sizeof(qd_cpoint));
+    return copy;
+}
+
+// ===========================================================================
+// Point and derivative evaluation
+// ===========================================================================
+
+namespace {
+
+// The pool's allocation checks look away while the context's permanent
+// scratch changes hands; the switch is put back as it was.
+class MyCheckingOff {
+public:
+    explicit MyCheckingOff(GkMemPool* pool) : m_pPool(pool), m_iWas(pool ? pool->GetMemoryChecking() : 0)
+    {
+        if (m_pPool)
+            m_pPool->SetMemoryChecking(0);
+    }
+    ~MyCheckingOff()
+    {
+        if (m_pPool)
+            m_pPool->SetMemoryChecking(m_iWas);
+    }
+    MyCheckingOff(MyCheckingOff const&) = delete;
+    MyCheckingOff& operator=(MyCheckingOff const&) = delete;
+
+private:
+    GkMemPool* m_pPool;
+    int m_iWas;
+};
+
+// Frees a group's arrays and marks it unallocated.
+template <int N> void my_scratch_release(GkEvalWorkspace<N>& ws, GkMemPool const* pool)
+{
+    if (!ws.m_bEmpty)
+        for (int i = 0; i < N; ++i)
+            gkos_Free(ws.m_pBuffers[i], pool);
+    for (int i = 0; i < N; ++i)
+        ws.m_pBuffers[i] = nullptr;
+    ws.m_lSize = 0;
+    ws.m_bEmpty = 1;
+}
+
+// The capacity a group has to be (re)made for so that it holds degree g, or
+// 0 when its tables already do. A group that must grow is freed here.
+template <int N> long my_scratch_need(GkEvalWorkspace<N>& ws, long g, GkMemPool const* pool)
+{
+    if (ws.m_bEmpty)
+        return my_max(g, MY_FIRST_CAPACITY);
+    if (ws.m_lSize >= g)
+        return 0;
+    my_scratch_release(ws, pool);
+    return g + 2;
+}
+
+// Zero-filled arrays for every buffer of a group, all or none: when one
+// cannot be had the others go back and the exhaustion goes on, leaving the
+// group unallocated.
+template <int N>
+void my_scratch_allocate(GkEvalWorkspace<N>& ws, unsigned long const (&counts)[N], unsigned long const (&sizes)[N],
+                         GkMemPool const* pool)
+{
+    void* blocks[N] = {};
+    try {
+        for (int i = 0; i < N; ++i) {
+            blocks[i] = gkos_Calloc(counts[i], sizes[i], pool);
+            if (!blocks[i])
+                throw std::bad_alloc();
+        }
+    } catch (...) {
+        for (int i = 0; i < N; ++i)
+            gkos_Free(blocks[i], pool);
+        throw;
+    }
+    for (int i = 0; i < N; ++i)
+        ws.m_pBuffers[i] = blocks[i];
+}
+
+// Basis group: u rows, v rows, u storage, v storage (6 rows of capacity + 1).
+void my_basis_scratch(GkContext& context, long g)
+{
+    GkEvalWorkspace<4>& ws = context.KntabdWorkspace();
+    if (!ws.m_bEmpty && ws.m_lSize >= g)
+        return;
+    GkMemPool* pool = context.GetMemPool();
+    MyCheckingOff off(pool);
+    long const capacity = my_scratch_need(ws, g, pool);
+    unsigned long const row = (unsigned long)capacity + 1;
+    unsigned long const counts[4] = {MY_ORDERS, MY_ORDERS, MY_ORDERS * row, MY_ORDERS * row};
+    unsigned long const sizes[4] = {sizeof(double*), sizeof(double*), sizeof(double), sizeof(double)};
+    my_scratch_allocate(ws, counts, sizes, pool);
+    for (int d = 0; d < 2; ++d) {
+        double** rows = static_cast<double**>(ws.m_pBuffers[d]);
+        double* storage = static_cast<double*>(ws.m_pBuffers[2 + d]);
+        for (long r = 0; r < MY_ORDERS; ++r)
+            rows[r] = storage + r * row;
+    }
+    ws.m_lSize = capacity;
+    ws.m_bEmpty = 0;
+}
+
+// Rational group: weight rows and storage (6 x 6 doubles), binomial rows and
+// storage (6 x 6 integers), u rows, v rows, u storage, v storage.
+void my_rational_scratch(GkContext& context, long g)
+{
+    GkEvalWorkspace<8>& ws = context.KntasdWorkspace();
+    if (!ws.m_bEmpty && ws.m_lSize >= g)
+        return;
+    GkMemPool* pool = context.GetMemPool();
+    MyCheckingOff off(pool);
+    long const capacity = my_scratch_need(ws, g, pool);
+    unsigned long const row = (unsigned long)capacity + 1;
+    unsigned long const counts[8] = {MY_ORDERS, MY_ORDERS * MY_ORDERS, MY_ORDERS,     MY_ORDERS * MY_ORDERS,
+                                     MY_ORDERS, MY_ORDERS,             MY_ORDERS * row, MY_ORDERS * row};
+    unsigned long const sizes[8] = {sizeof(double*), sizeof(double), sizeof(int*),  sizeof(int),
+                                    sizeof(double*), sizeof(double*), sizeof(double), sizeof(double)};
+    my_scratch_allocate(ws, counts, sizes, pool);
+    double** weights = static_cast<double**>(ws.m_pBuffers[0]);
+    double* weight_storage = static_cast<double*>(ws.m_pBuffers[1]);
+    int** binomials = static_cast<int**>(ws.m_pBuffers[2]);
+    int* binomial_storage = static_cast<int*>(ws.m_pBuffers[3]);
+    for (long r = 0; r < MY_ORDERS; ++r) {
+        weights[r] = weight_storage + r * MY_ORDERS;
+        binomials[r] = binomial_storage + r * MY_ORDERS;
+    }
+    for (int d = 0; d < 2; ++d) {
+        double** rows = static_cast<double**>(ws.m_pBuffers[4 + d]);
+        double* storage = static_cast<double*>(ws.m_pBuffers[6 + d]);
+        for (long r = 0; r < MY_ORDERS; ++r)
+            rows[r] = storage + r * row;
+    }
+    ws.m_lSize = capacity;
+    ws.m_bEmpty = 0;
+}
+
+// Assembly group: the coefficient table R[k][l][i][j] through three levels of
+// pointers into one block, and a local Euclidean net.
+void my_assembly_scratch(GkContext& context, long g)
+{
+    GkEvalWorkspace<6>& ws = context.SurderWorkspace();
+    if (!ws.m_bEmpty && ws.m_lSize >= g)
+        return;
+    GkMemPool* pool = context.GetMemPool();
+    MyCheckingOff off(pool);
+    long const capacity = my_scratch_need(ws, g, pool);
+    unsigned long const row = (unsigned long)capacity + 1;
+    unsigned long const blocks = MY_ORDERS * MY_ORDERS;
+    unsigned long const counts[6] = {MY_ORDERS, blocks, blocks * row, blocks * row * row, row, row * row};
+    unsigned long const sizes[6] = {sizeof(double***), sizeof(double**), sizeof(double*),
+                                    sizeof(double),    sizeof(qd_point*), sizeof(qd_point)};
+    my_scratch_allocate(ws, counts, sizes, pool);
+    double*** level1 = static_cast<double***>(ws.m_pBuffers[0]);
+    double** level2 = static_cast<double**>(ws.m_pBuffers[1]);
+    double** level3 = static_cast<double**>(ws.m_pBuffers[2]);
+    double* storage = static_cast<double*>(ws.m_pBuffers[3]);
+    for (unsigned long k = 0; k < (unsigned long)MY_ORDERS; ++k)
+        level1[k] = reinterpret_cast<double**>(level2 + k * MY_ORDERS);
+    for (unsigned long b = 0; b < blocks; ++b) {
+        level2[b] = reinterpret_cast<double*>(level3 + b * row);
+        for (unsigned long i = 0; i < row; ++i)
+            level3[b * row + i] = storage + (b * row + i) * row;
+    }
+    qd_point** net_rows = static_cast<qd_point**>(ws.m_pBuffers[4]);
+    qd_point* net_storage = static_cast<qd_point*>(ws.m_pBuffers[5]);
+    for (unsigned long i = 0; i < row; ++i)
+        net_rows[i] = net_storage + i * row;
+    ws.m_lSize = capacity;
+    ws.m_bEmpty = 0;
+}
+
+// The orders of the requested set: with the triangle, k + l <= d.
+inline long my_last_l(bool triangle, long d_u, long d_v, long k)
+{
+    return triangle ? d_u - k : d_v;
+}
+
+// Row sums of a patch: T[i] = sum over j of weights[j] P(span_u - p + i,
+// span_v - q + j). A rational weight of 0 or below is refused.
+bool my_row_sums(qd_surface const* s, long span_u, long span_v, double const* weights, qd_cpoint* T)
+{
+    int const p = s->degree_u;
+    int const q = s->degree_v;
+    qd_cpoint* const* rows = s->net->rows;
+    for (int i = 0; i <= p; ++i) {
+        qd_cpoint const* row = rows[span_u - p + i] + (span_v - q);
+        qd_cpoint acc = {0.0, 0.0, 0.0, 0.0};
+        for (int j = 0; j <= q; ++j) {
+            if (weights[j] == 0.0)
+                continue;
+            if (my_bad_weight(row[j].w))
+                return false;
+            my_accumulate(acc, weights[j], row[j]);
+        }
+        T[i] = acc;
+    }
+    return true;
+}
+
+// The point sum over i of weights[i] T[i], Euclidean.
+inline void my_column_sum(int p, double const* weights, qd_cpoint const* T, qd_point& out)
+{
+    qd_cpoint acc = {0.0, 0.0, 0.0, 0.0};
+    for (int i = 0; i <= p; ++i)
+        my_accumulate(acc, weights[i], T[i]);
+    my_euclid(acc, out);
+}
+
+short my_kntabd(GkContext& context, qd_surface const* s, double u, double v, short side_u, short side_v,
+                bool triangle, long d_u, long d_v, double**** R, long* span_u, long* span_v)
+{
+    int const p = s->degree_u;
+    int const q = s->degree_v;
+    my_basis_scratch(context, my_max(p, q));
+    GkEvalWorkspace<4>& ws = context.KntabdWorkspace();
+    double** Du = static_cast<double**>(ws.m_pBuffers[0]);
+    double** Dv = static_cast<double**>(ws.m_pBuffers[1]);
+    long su = 0;
+    long sv = 0;
+    if (my_N_kntadb(s->knotvector_u, (short)p, u, side_u, d_u, Du, &su))
+        return 1;
+    if (!my_window(s->knotvector_u->knots, su, p)) {
+        MY_REPORT(QD_ERR_KNOTS);
+        return 1;
+    }
+    if (my_N_kntadb(s->knotvector_v, (short)q, v, side_v, d_v, Dv, &sv))
+        return 1;
+    if (!my_window(s->knotvector_v->knots, sv, q)) {
+        MY_REPORT(QD_ERR_KNOTS);
+        return 1;
+    }
+    for (long k = 0; k <= d_u; ++k) {
+        for (long l = 0; l <= my_last_l(triangle, d_u, d_v, k); ++l) {
+            double** block = R[k][l];
+            for (int i = 0; i <= p; ++i) {
+                double const a = Du[k][i];
+                double* out = block[i];
+                for (int j = 0; j <= q; ++j)
+                    out[j] = a * Dv[l][j];
+            }
+        }
+    }
+    *span_u = su;
+    *span_v = sv;
+    return 0;
+}
+
+short my_kntasd(GkContext& context, qd_surface const* s, double u, double v, short side_u, short side_v,
+                bool triangle, long d_u, long d_v, double**** R, long* span_u, long* span_v)
+{
+    int const p = s->degree_u;
+    int const q = s->degree_v;
+    my_rational_scratch(context, my_max(p, q));
+    GkEvalWorkspace<8>& ws = context.KntasdWorkspace();
+    double** W = static_cast<double**>(ws.m_pBuffers[0]);
+    int** C = static_cast<int**>(ws.m_pBuffers[2]);
+    double** Du = static_cast<double**>(ws.m_pBuffers[4]);
+    double** Dv = static_cast<double**>(ws.m_pBuffers[5]);
+    long su = 0;
+    long sv = 0;
+    if (my_N_kntadb(s->knotvector_u, (short)p, u, side_u, d_u, Du, &su))
+        return 1;
+    if (!my_window(s->knotvector_u->knots, su, p)) {
+        MY_REPORT(QD_ERR_KNOTS);
+        return 1;
+    }
+    if (my_N_kntadb(s->knotvector_v, (short)q, v, side_v, d_v, Dv, &sv))
+        return 1;
+    if (!my_window(s->knotvector_v->knots, sv, q)) {
+        MY_REPORT(QD_ERR_KNOTS);
+        return 1;
+    }
+    qd_cpoint* const* rows = s->net->rows;
+    // The quotient rule divides by the weight function: every weight of the
+    // patch must be a real, positive one.
+    for (int i = 0; i <= p; ++i) {
+        for (int j = 0; j <= q; ++j) {
+            double const w = rows[su - p + i][sv - q + j].w;
+            if (w == MY_NO_W || !(w > 0.0)) {
+                MY_REPORT(w == MY_NO_W ? QD_ERR_SURFACE : QD_ERR_WEIGHT);
+                return 1;
+            }
+        }
+    }
+    for (long k = 0; k <= d_u; ++k) {
+        for (long l = 0; l <= d_v; ++l) {
+            double sum = 0.0;
+            for (int i = 0; i <= p; ++i) {
+                qd_cpoint const* row = rows[su - p + i] + (sv - q);
+                double inner = 0.0;
+                for (int j = 0; j <= q; ++j)
+                    inner += Dv[l][j] * row[j].w;
+                sum += Du[k][i] * inner;
+            }
+            W[k][l] = sum;
+        }
+    }
+    qd_M_pastri(C, (int)my_max(d_u, d_v));
+    double const w00 = W[0][0];
+    for (int i = 0; i <= p; ++i) {
+        for (int j = 0; j <= q; ++j) {
+            double const wij = rows[su - p + i][sv - q + j].w;
+            for (long k = 0; k <= d_u; ++k) {
+                for (long l = 0; l <= my_last_l(triangle, d_u, d_v, k); ++l) {
+                    double a = Du[k][i] * Dv[l][j] * wij;
+                    for (long r = 1; r <= l; ++r)
+                        a -= C[l][r] * W[0][r] * R[k][l - r][i][j];
+                    for (long t = 1; t <= k; ++t) {
+                        a -= C[k][t] * W[t][0] * R[k - t][l][i][j];
+                        double mixed = 0.0;
+                        for (long r = 1; r <= l; ++r)
+                            mixed += C[l][r] * W[t][r] * R[k - t][l - r][i][j];
+                        a -= C[k][t] * mixed;
+                    }
+                    R[k][l][i][j] = a / w00;
+                }
+            }
+        }
+    }
+    *span_u = su;
+    *span_v = sv;
+    return 0;
+}
+
+// Shared entry checks of the coefficient builders.
+short my_coefficient_checks(GkContext const* context, qd_surface const* s, long d_u, long d_v, double**** R)
+{
+    if (d_u < 0 || d_u >= MY_ORDERS || d_v < 0 || d_v >= MY_ORDERS)
+        return 1;
+    int const e = my_shape(s);
+    if (e) {
+        MY_REPORT(e);
+        return 1;
+    }
+    if (!context || !R) {
+        GK_REPORT(1006);
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+short my_N_surevn(qd_surface const* surface, double u, double v, short side_u, short side_v, qd_point* point)
+{
+    int const e = my_shape(surface);
+    if (e) {
+        MY_REPORT(e);
+        return 1;
+    }
+    int const p = surface->degree_u;
+    int const q = surface->degree_v;
+    double Nu[DMAX];
+    double Nv[DMAX];
+    long su = 0;
+    long sv = 0;
+    if (my_N_kntalb(surface->knotvector_u, (short)p, u, side_u, Nu, &su))
+        return 1;
+    if (!my_window(surface->knotvector_u->knots, su, p)) {
+        MY_REPORT(QD_ERR_KNOTS);
+        return 1;
+    }
+    if (my_N_kntalb(surface->knotvector_v, (short)q, v, side_v, Nv, &sv))
+        return 1;
+    if (!my_window(surface->knotvector_v->knots, sv, q)) {
+        MY_REPORT(QD_ERR_KNOTS);
+        return 1;
+    }
+    qd_cpoint T[DMAX];
+    if (!my_row_sums(surface, su, sv, Nv, T)) {
+        MY_REPORT(QD_ERR_WEIGHT);
+        return 1;
+    }
+    my_column_sum(p, Nu, T, *point);
+    return 0;
+}
+
+short my_N_surevn_approx(qd_surface const* surface, double u, double v, short side_u, short side_v, double h,
+                         qd_point* point, qd_point* derivative_u, qd_point* derivative_v)
+{
+    int const e = my_shape(surface);
+    if (e) {
+        MY_REPORT(e);
+        return 1;
+    }
+    int const p = surface->degree_u;
+    int const q = surface->degree_v;
+    double Nu[DMAX], Mu[DMAX], Nv[DMAX], Mv[DMAX];
+    long su = 0;
+    long sv = 0;
+    double du = 0.0;
+    double dv = 0.0;
+    if (s_N_kntalb(surface->knotvector_u, (short)p, side_u, u, h, Nu, Mu, &su, &du))
+        return 1;
+    if (!my_window(surface->knotvector_u->knots, su, p)) {
+        MY_REPORT(QD_ERR_KNOTS);
+        return 1;
+    }
+    if (s_N_kntalb(surface->knotvector_v, (short)q, side_v, v, h, Nv, Mv, &sv, &dv))
+        return 1;
+    if (!my_window(surface->knotvector_v->knots, sv, q)) {
+        MY_REPORT(QD_ERR_KNOTS);
+        return 1;
+    }
+    qd_cpoint A[DMAX];
+    qd_cpoint B[DMAX];
+    if (!my_row_sums(surface, su, sv, Nv, A) || !my_row_sums(surface, su, sv, Mv, B)) {
+        MY_REPORT(QD_ERR_WEIGHT);
+        return 1;
+    }
+    qd_point S, Su, Sv;
+    my_column_sum(p, Nu, A, S);
+    my_column_sum(p, Mu, A, Su);
+    my_column_sum(p, Nu, B, Sv);
+    *point = S;
+    derivative_u->x = (Su.x - S.x) / du;
+    derivative_u->y = (Su.y - S.y) / du;
+    derivative_u->z = (Su.z - S.z) / du;
+    derivative_v->x = (Sv.x - S.x) / dv;
+    derivative_v->y = (Sv.y - S.y) / dv;
+    derivative_v->z = (Sv.z - S.z) / dv;
+    return 0;
+}
+
+short my_N_kntabd(GkContext const* context, qd_surface const* surface, double u, double v, short side_u,
+                  short side_v, short triangular, long d_u, long d_v, double**** R, long* span_u, long* span_v)
+{
+    if (my_coefficient_checks(context, surface, d_u, d_v, R))
+        return 1;
+    GkContext& ctx = const_cast<GkContext&>(*context);
+    return my_kntabd(ctx, surface, u, v, side_u, side_v, triangular == 1 && d_u == d_v, d_u, d_v, R, span_u,
+                     span_v);
+}
+
+short my_N_kntasd(GkContext const* context, qd_surface const* surface, double u, double v, short side_u,
+                  short side_v, short triangular, long d_u, long d_v, double**** R, long* span_u, long* span_v)
+{
+    if (my_coefficient_checks(context, surface, d_u, d_v, R))
+        return 1;
+    GkContext& ctx = const_cast<GkContext&>(*context);
+    return my_kntasd(ctx, surface, u, v, side_u, side_v, triangular == 1 && d_u == d_v, d_u, d_v, R, span_u,
+                     span_v);
+}
+
+short my_U_mapcnt(qd_surface const* surface, long first_u, long last_u, long first_v, long last_v, qd_enet* view)
+{
+    if (!surface || !surface->net || !surface->net->rows || last_u < first_u || first_u < 0 ||
+        last_u > surface->net->last_u || last_v < first_v || first_v < 0 || last_v > surface->net->last_v) {
+        qd_E_seterr(QD_ERR_RANGE, "my_U_mapcnt");
+        return 1;
+    }
+    if (!view || !view->rows)
+        return 1;
+    qd_cpoint* const* rows = surface->net->rows;
+    for (long i = first_u; i <= last_u; ++i) {
+        qd_point* out = view->rows[i - first_u];
+        qd_cpoint const* row = rows[i];
+        for (long j = first_v; j <= last_v; ++j)
+            my_euclid(row[j], out[j - first_v]);
+    }
+    view->last_u = (int)(last_u - first_u);
+    view->last_v = (int)(last_v - first_v);
+    return 0;
+}
+
+short my_N_surder(GkContext const* context, qd_surface const* surface, double u, double v, short side_u,
+                  short side_v, short triangular, long d_u, long d_v, qd_point** out)
+{
+    if (d_u < 0 || d_u >= MY_ORDERS || d_v < 0 || d_v >= MY_ORDERS)
+        return 1;
+    int const e = my_shape(surface);
+    if (e) {
+        MY_REPORT(e);
+        return 1;
+    }
+    if (!context || !out) {
+        GK_REPORT(1006);
+        return 1;
+    }
+    GkContext& ctx = const_cast<GkContext&>(*context);
+    GkContextLock lock(ctx);
+    int const p = surface->degree_u;
+    int const q = surface->degree_v;
+    bool const triangle = triangular == 1 && d_u == d_v;
+    my_assembly_scratch(ctx, my_max(p, q));
+    GkEvalWorkspace<6>& ws = ctx.SurderWorkspace();
+    double**** R = static_cast<double****>(ws.m_pBuffers[0]);
+    long su = 0;
+    long sv = 0;
+    short const failed = qd_U_issurr(surface)
+                             ? my_kntasd(ctx, surface, u, v, side_u, side_v, triangle, d_u, d_v, R, &su, &sv)
+                             : my_kntabd(ctx, surface, u, v, side_u, side_v, triangle, d_u, d_v, R, &su, &sv);
+    if (failed)
+        return 1;
+    qd_cpoint* const* rows = surface->net->rows;
+    for (long i = su - p; i <= su; ++i) {
+        for (long j = sv - q; j <= sv; ++j) {
+            if (my_bad_weight(rows[i][j].w)) {
+                MY_REPORT(QD_ERR_WEIGHT);
+                return 1;
+            }
+        }
+    }
+    qd_enet local;
+    local.last_u = 0;
+    local.last_v = 0;
+    local.rows = static_cast<qd_point**>(ws.m_pBuffers[4]);
+    if (my_U_mapcnt(surface, su - p, su, sv - q, sv, &local))
+        return 1;
+    for (long k = 0; k <= d_u; ++k) {
+        for (long l = 0; l <= my_last_l(triangle, d_u, d_v, k); ++l) {
+            double** block = R[k][l];
+            double x = 0.0, y = 0.0, z = 0.0;
+            for (int i = 0; i <= p; ++i) {
+                double const* c = block[i];
+                qd_point const* P = local.rows[i];
+                for (int j = 0; j <= q; ++j) {
+                    x += c[j] * P[j].x;
+                    y += c[j] * P[j].y;
+                    z += c[j] * P[j].z;
+                }
+            }
+            out[k][l].x = x;
+            out[k][l].y = y;
+            out[k][l].z = z;
+        }
+    }
+    return 0;
+}
+
+// ===========================================================================
+// Bezier decomposition, iso curves and split
+// ===========================================================================
+
+namespace {
+
+// Closes a workspace on every way out of a routine.
+class MyWorkspace {
+public:
+    explicit MyWorkspace(GkMemPool const* pool) { qd_N_inurbs(&m_sStacks, pool); }
+    ~MyWorkspace() { qd_N_enurbs(&m_sStacks); }
+    MyWorkspace(MyWorkspace const&) = delete;
+    MyWorkspace& operator=(MyWorkspace const&) = delete;
+    qd_stacks* Get() { return &m_sStacks; }
+
+    // Hands every block over to whoever now points at it: the list nodes go
+    // back to the pool, the blocks stay.
+    void Release()
+    {
+        for (int slot = 0; slot < QD_STACK_SLOTS; ++slot) {
+            while (m_sStacks.lists[slot]) {
+                qd_stacknode* node = m_sStacks.lists[slot];
+                m_sStacks.lists[slot] = node->next;
+                gkos_Free(node, m_sStacks.pool);
+            }
+        }
+    }
+
+private:
+    qd_stacks m_sStacks;
+};
+
+// The shape checks of the three cutters: a usable record with clamped knots.
+int my_cutter_checks(qd_surface const* s)
+{
+    int const e = my_shape(s);
+    if (e)
+        return e;
+    if (!my_clamped(s->knotvector_u, s->degree_u) || !my_clamped(s->knotvector_v, s->degree_v))
+        return QD_ERR_KNOTS;
+    return 0;
+}
+
+// A prepared patch of the decomposition: degrees p and q, room for its points
+// and knots.
+bool my_patch_ready(qd_surface const* patch, int p, int q)
+{
+    return patch && patch->net && patch->net->rows && patch->knotvector_u && patch->knotvector_v &&
+           patch->knotvector_u->knots && patch->knotvector_v->knots && patch->degree_u == p &&
+           patch->degree_v == q && patch->net->last_u >= p && patch->net->last_v >= q &&
+           patch->knotvector_u->last >= 2 * p + 1 && patch->knotvector_v->last >= 2 * q + 1;
+}
+
+inline qd_surface* my_patch(GkTA<void*>& patches, long index)
+{
+    return static_cast<qd_surface*>(patches[(unsigned long)index]);
+}
+
+// The v pass of the decomposition: strip Q (rows 0..p, columns 0..m) of u
+// strip iu into the patches (iu, 0..nv - 1), inserting straight into them.
+void my_decompose_strip(qd_surface const* s, qd_cpoint** Q, long iu, long nv, double u_start, double u_end,
+                        double* alpha, GkTA<void*>& patches)
+{
+    int const p = s->degree_u;
+    int const q = s->degree_v;
+    int const mv = s->knotvector_v->last;
+    double const* V = s->knotvector_v->knots;
+    qd_surface* first = my_patch(patches, iu * nv);
+    for (int k = 0; k <= p; ++k)
+        for (int l = 0; l <= q; ++l)
+            qd_A_initcp(Q[k][l], &first->net->rows[k][l]);
+    int a = q;
+    int b = q + 1;
+    long iv = -1;
+    while (b < mv) {
+        ++iv;
+        qd_surface* P = my_patch(patches, iu * nv + iv);
+        qd_surface* N = iv < nv - 1 ? my_patch(patches, iu * nv + iv + 1) : nullptr;
+        qd_cpoint** Pr = P->net->rows;
+        int const i = b;
+        while (b < mv && V[b] == V[b + 1])
+            ++b;
+        int const mult = b - i + 1;
+        int const r = mult < q ? q - mult : 0;
+        if (mult < q) {
+            double const numer = V[b] - V[a];
+            for (int j = q; j > mult; --j)
+                alpha[j - mult - 1] = numer / (V[a + j] - V[a]);
+            for (int j = 1; j <= r; ++j) {
+                int const start = mult + j;
+                for (int k = q; k >= start; --k) {
+                    double const t = alpha[k - start];
+                    for (int row = 0; row <= p; ++row)
+                        qd_A_comcpt(t, Pr[row][k], 1.0 - t, Pr[row][k - 1], &Pr[row][k]);
+                }
+                if (b < mv && N)
+                    for (int row = 0; row <= p; ++row)
+                        qd_A_initcp(Pr[row][q], &N->net->rows[row][r - j]);
+            }
+        }
+        double* Pu = P->knotvector_u->knots;
+        double* Pv = P->knotvector_v->knots;
+        for (int k = 0; k <= p; ++k) {
+            Pu[k] = u_start;
+            Pu[p + 1 + k] = u_end;
+        }
+        for (int k = 0; k <= q; ++k) {
+            Pv[k] = V[a];
+            Pv[q + 1 + k] = V[b];
+        }
+        if (b < mv && N)
+            for (int l = r; l <= q; ++l)
+                for (int row = 0; row <= p; ++row)
+                    qd_A_initcp(Q[row][b - q + l], &N->net->rows[row][l]);
+        a = b;
+        b += 1;
+    }
+}
+
+// One line of a net: the points along u at a fixed column, or along v at a
+// fixed row.
+struct MyLine {
+    qd_cpoint* const* rows;
+    bool along_u;
+    long fixed;
+    qd_cpoint& operator[](long k) const { return along_u ? rows[k][fixed] : rows[fixed][k]; }
+};
+
+// The knot insertion coefficients alpha[r][k] of t at a span of multiplicity
+// mult (r = 1..p - mult, k = 0..p - r - mult).
+void my_insertion_alphas(double const* U, int p, long span, int mult, double t, double (*alpha)[DMAX])
+{
+    for (int r = 1; r <= p - mult; ++r)
+        for (int k = 0; k <= p - r - mult; ++k)
+            alpha[r][k] = (t - U[span - p + r + k]) / (U[span + k + 1] - U[span - p + r + k]);
+}
+
+// The sizes of one split piece, restored when a failed split gave it back.
+struct MyKeptSizes {
+    int last_u, last_v, ku, kv;
+    short degree_u, degree_v;
+};
+
+// Leaves nothing behind when a split fails: single blocks made here are
+// freed and their pointers cleared, empty records that got workspace parts
+// are emptied again, reused records get their sizes back.
+class MySplitResults {
+public:
+    MySplitResults(qd_surface** left, qd_surface** right, GkMemPool const* pool)
+        : m_pWorkspace(pool), m_pPool(pool), m_bDone(false)
+    {
+        m_pResults[0] = left;
+        m_pResults[1] = right;
+        for (int i = 0; i < 2; ++i) {
+            m_iHow[i] = 0;
+            m_sKept[i] = MyKeptSizes();
+        }
+    }
+    ~MySplitResults()
+    {
+        if (m_bDone) {
+            m_pWorkspace.Release();
+            return;
+        }
+        for (int i = 0; i < 2; ++i) {
+            qd_surface* s = *m_pResults[i];
+            if (m_iHow[i] == 1) {
+                gkos_Free(s, m_pPool);
+                *m_pResults[i] = nullptr;
+            } else if (m_iHow[i] == 2) {
+                qd_U_inisur(s);
+            } else if (m_iHow[i] == 3) {
+                qd_U_defsur(s, m_sKept[i].last_u, m_sKept[i].last_v, m_sKept[i].degree_u, m_sKept[i].degree_v,
+                            m_sKept[i].ku, m_sKept[i].kv);
+            }
+        }
+        // The workspace closes after this and frees the parts of emptied records.
+    }
+    MySplitResults(MySplitResults const&) = delete;
+    MySplitResults& operator=(MySplitResults const&) = delete;
+
+    // Prepares piece i for the sizes: 0 success, 1 failure.
+    short Prepare(int i, int n, int m, short p, short q, int ku, int kv)
+    {
+        qd_surface*& s = *m_pResults[i];
+        if (!s) {
+            s = my_allocate_nurb_surface(n, m, p, q, ku, kv, m_pPool);
+            if (!s)
+                return 1;
+            m_iHow[i] = 1;
+            return 0;
+        }
+        if (qd_U_issurn(s)) {
+            m_iHow[i] = 2;
+            if (qd_U_getsur(s, n, m, p, q, ku, kv, m_pWorkspace.Get()))
+                return 1;
+            return 0;
+        }
+        m_sKept[i].last_u = s->net->last_u;
+        m_sKept[i].last_v = s->net->last_v;
+        m_sKept[i].ku = s->knotvector_u->last;
+        m_sKept[i].kv = s->knotvector_v->last;
+        m_sKept[i].degree_u = s->degree_u;
+        m_sKept[i].degree_v = s->degree_v;
+        m_iHow[i] = 3;
+        qd_U_defsur(s, n, m, p, q, ku, kv);
+        return 0;
+    }
+    void Done() { m_bDone = true; }
+
+private:
+    MyWorkspace m_pWorkspace;
+    GkMemPool const* m_pPool;
+    qd_surface** m_pResults[2];
+    int m_iHow[2]; // 0 untouched, 1 allocated here, 2 empty record given parts, 3 reused
+    MyKeptSizes m_sKept[2];
+    bool m_bDone;
+};
+
+// A supplied split piece that is not empty must be whole and large enough
+// before anything is changed.
+bool my_piece_fits(qd_surface const* s, int n, int m, int ku, int kv)
+{
+    if (!s || qd_U_issurn(s))
+        return true;
+    if (!s->net->rows || !s->knotvector_u->knots || !s->knotvector_v->knots)
+        return false;
+    return qd_E_sursto(s, n, m, ku, kv, "my_N_toossp") == 0;
+}
+
+} // namespace
+
+short my_N_toosdc(qd_surface const* surface, GkTA<void*>& patches, GkMemPool const* pool)
+{
+    int const e = my_cutter_checks(surface);
+    if (e) {
+        MY_REPORT(e);
+        return 1;
+    }
+    int const p = surface->degree_u;
+    int const q = surface->degree_v;
+    int const m = surface->net->last_v;
+    int const mu = surface->knotvector_u->last;
+    double const* U = surface->knotvector_u->knots;
+    qd_cpoint* const* net = surface->net->rows;
+    int nu = 0;
+    int nv = 0;
+    qd_N_kntnsp(surface->knotvector_u, (short)p, &nu);
+    qd_N_kntnsp(surface->knotvector_v, (short)q, &nv);
+    if ((unsigned long long)patches.GetSize() < (unsigned long long)nu * (unsigned long long)nv) {
+        qd_E_seterr(QD_ERR_STORAGE, "my_N_toosdc");
+        return 1;
+    }
+    for (long i = 0; i < (long)nu * nv; ++i) {
+        if (!my_patch_ready(my_patch(patches, i), p, q)) {
+            qd_E_seterr(QD_ERR_STORAGE, "my_N_toosdc");
+            return 1;
+        }
+    }
+    MyWorkspace ws(pool);
+    qd_cpoint** Q = qd_S_getc2d(p, m, ws.Get());
+    qd_cpoint** Q2 = qd_S_getc2d(p, m, ws.Get());
+    double* alpha_u = qd_S_getr1d(p, ws.Get());
+    double* alpha_v = qd_S_getr1d(q, ws.Get());
+    if (!Q || !Q2 || !alpha_u || !alpha_v)
+        return 1;
+    for (int k = 0; k <= p; ++k)
+        for (int c = 0; c <= m; ++c)
+            qd_A_initcp(net[k][c], &Q[k][c]);
+    int a = p;
+    int b = p + 1;
+    long iu = -1;
+    while (b < mu) {
+        ++iu;
+        int const i = b;
+        while (b < mu && U[b] == U[b + 1])
+            ++b;
+        int const mult = b - i + 1;
+        int const r = mult < p ? p - mult : 0;
+        if (mult < p) {
+            double const numer = U[b] - U[a];
+            for (int j = p; j > mult; --j)
+                alpha_u[j - mult - 1] = numer / (U[a + j] - U[a]);
+            for (int j = 1; j <= r; ++j) {
+                int const start = mult + j;
+                for (int k = p; k >= start; --k) {
+                    double const t = alpha_u[k - start];
+                    for (int c = 0; c <= m; ++c)
+                        qd_A_comcpt(t, Q[k][c], 1.0 - t, Q[k - 1][c], &Q[k][c]);
+                }
+                if (b < mu)
+                    for (int c = 0; c <= m; ++c)
+                        qd_A_initcp(Q[p][c], &Q2[r - j][c]);
+            }
+        }
+        my_decompose_strip(surface, Q, iu, nv, U[a], U[b], alpha_v, patches);
+        if (b < mu)
+            for (int k = r; k <= p; ++k)
+                for (int c = 0; c <= m; ++c)
+                    qd_A_initcp(net[b - p + k][c], &Q2[k][c]);
+        a = b;
+        b += 1;
+        qd_cpoint** swap = Q;
+        Q = Q2;
+        Q2 = swap;
+    }
+    return 0;
+}
+
+short my_N_tooscx(qd_surface const* surface, double t, short direction, qd_curve* curve)
+{
+    if (direction != 1 && direction != 2) {
+        MY_REPORT(QD_ERR_OPTION);
+        return 1;
+    }
+    int const e = my_cutter_checks(surface);
+    if (e) {
+        MY_REPORT(e);
+        return 1;
+    }
+    bool const along_u = direction == 1;
+    // The curve runs in one direction; t cuts across the other.
+    qd_knotvector const* running = along_u ? surface->knotvector_u : surface->knotvector_v;
+    qd_knotvector const* across = along_u ? surface->knotvector_v : surface->knotvector_u;
+    int const deg = along_u ? surface->degree_v : surface->degree_u;
+    int const count = along_u ? surface->net->last_u : surface->net->last_v; // last curve point
+    int const last_across = along_u ? surface->net->last_v : surface->net->last_u;
+    if (!curve || !curve->polygon || !curve->polygon->points || !curve->knotvector || !curve->knotvector->knots ||
+        curve->polygon->last < count || curve->knotvector->last < running->last) {
+        qd_E_seterr(QD_ERR_STORAGE, "my_N_tooscx");
+        return 1;
+    }
+    int span = 0;
+    int mult = 0;
+    if (qd_N_kntfsm(across, (short)deg, t, 1, &span, &mult))
+        return 1;
+    double const* V = across->knots;
+    int const mv = across->last;
+    qd_cpoint* const* rows = surface->net->rows;
+    qd_cpoint* points = curve->polygon->points;
+    // Line i of the net crossing the iso parameter: row i along v for a u
+    // curve, column i along u for a v curve.
+    auto at = [&](long line, long k) -> qd_cpoint const& { return along_u ? rows[line][k] : rows[k][line]; };
+    if (t == V[deg] || t == V[mv - deg]) {
+        long const end = t == V[deg] ? 0 : last_across;
+        for (long i = 0; i <= count; ++i)
+            qd_A_initcp(at(i, end), &points[i]);
+    } else {
+        if (mult > deg)
+            return 1;
+        double alpha[DMAX][DMAX];
+        my_insertion_alphas(V, deg, span, mult, t, alpha);
+        qd_cpoint T[DMAX];
+        for (long i = 0; i <= count; ++i) {
+            for (int k = 0; k <= deg - mult; ++k)
+                T[k] = at(i, span - deg + k);
+            for (int r = 1; r <= deg - mult; ++r)
+                for (int k = 0; k <= deg - r - mult; ++k)
+                    qd_A_comcpt(alpha[r][k], T[k + 1], 1.0 - alpha[r][k], T[k], &T[k]);
+            qd_A_initcp(T[0], &points[i]);
+        }
+    }
+    memcpy(curve->knotvector->knots, running->knots, ((size_t)running->last + 1) * sizeof(double));
+    return 0;
+}
+
+short my_N_toossp(qd_surface const* surface, double t, short direction, qd_surface** left, qd_surface** right,
+                  GkMemPool const* pool)
+{
+    if (direction != 1 && direction != 2) {
+        MY_REPORT(QD_ERR_OPTION);
+        return 1;
+    }
+    int const e = my_cutter_checks(surface);
+    if (e) {
+        MY_REPORT(e);
+        return 1;
+    }
+    if (!left || !right) {
+        qd_E_seterr(QD_ERR_STORAGE, "my_N_toossp");
+        return 1;
+    }
+    bool const in_u = direction == 1;
+    int const n = surface->net->last_u;
+    int const m = surface->net->last_v;
+    short const p = surface->degree_u;
+    short const q = surface->degree_v;
+    int const mu = surface->knotvector_u->last;
+    int const mv = surface->knotvector_v->last;
+    qd_knotvector const* kv = in_u ? surface->knotvector_u : surface->knotvector_v;
+    int const deg = in_u ? p : q;
+    int const last = in_u ? n : m;         // last point index along the split direction
+    int const last_other = in_u ? m : n;   // last line index across it
+    if (qd_E_endpar(kv, t, "my_N_toossp"))
+        return 1;
+    int span = 0;
+    int mult = 0;
+    if (qd_N_kntfsm(kv, (short)deg, t, 1, &span, &mult))
+        return 1;
+    if (mult > deg)
+        mult = deg;
+    int const left_last = span - mult;
+    int const right_last = deg + last - span;
+    int const left_knots = deg + left_last + 1;
+    int const right_knots = deg + right_last + 1;
+    int sizes[2][4];
+    for (int i = 0; i < 2; ++i) {
+        int const piece_last = i ? right_last : left_last;
+        int const piece_knots = i ? right_knots : left_knots;
+        sizes[i][0] = in_u ? piece_last : n;
+        sizes[i][1] = in_u ? m : piece_last;
+        sizes[i][2] = in_u ? piece_knots : mu;
+        sizes[i][3] = in_u ? mv : piece_knots;
+    }
+    if (!my_piece_fits(*left, sizes[0][0], sizes[0][1], sizes[0][2], sizes[0][3]) ||
+        !my_piece_fits(*right, sizes[1][0], sizes[1][1], sizes[1][2], sizes[1][3])) {
+        qd_E_seterr(QD_ERR_STORAGE, "my_N_toossp");
+        return 1;
+    }
+    MySplitResults results(left, right, pool);
+    for (int i = 0; i < 2; ++i)
+        if (results.Prepare(i, sizes[i][0], sizes[i][1], p, q, sizes[i][2], sizes[i][3]))
+            return 1;
+    qd_cpoint* const* net = surface->net->rows;
+    qd_cpoint* const* lrows = (*left)->net->rows;
+    qd_cpoint* const* rrows = (*right)->net->rows;
+    double const* U = kv->knots;
+    double alpha[DMAX][DMAX];
+    my_insertion_alphas(U, deg, span, mult, t, alpha);
+    qd_cpoint T[DMAX];
+    for (long c = 0; c <= last_other; ++c) {
+        MyLine const from = {net, in_u, c};
+        MyLine const to_left = {lrows, in_u, c};
+        MyLine const to_right = {rrows, in_u, c};
+        for (int k = 0; k <= deg - mult; ++k)
+            T[k] = from[span - deg + k];
+        for (long i = 0; i <= span - deg; ++i)
+            qd_A_initcp(from[i], &to_left[i]);
+        for (long i = span - mult; i <= last; ++i)
+            qd_A_initcp(from[i], &to_right[i - span + deg]);
+        for (int r = 1; r <= deg - mult; ++r) {
+            for (int k = 0; k <= deg - r - mult; ++k)
+                qd_A_comcpt(alpha[r][k], T[k + 1], 1.0 - alpha[r][k], T[k], &T[k]);
+            qd_A_initcp(T[0], &to_left[span - deg + r]);
+            qd_A_initcp(T[deg - mult - r], &to_right[deg - mult - r]);
+        }
+    }
+    // Knots along the split: the left piece ends, the right one starts, with
+    // deg + 1 copies of t. The other direction keeps its knots.
+    qd_knotvector* lk = in_u ? (*left)->knotvector_u : (*left)->knotvector_v;
+    qd_knotvector* rk = in_u ? (*right)->knotvector_u : (*right)->knotvector_v;
+    for (int i = 0; i <= span - mult; ++i)
+        lk->knots[i] = U[i];
+    for (int i = 0; i <= deg; ++i) {
+        lk->knots[span - mult + 1 + i] = t;
+        rk->knots[i] = t;
+    }
+    int const kv_last = kv->last;
+    for (int i = span + 1; i <= kv_last; ++i)
+        rk->knots[deg + 1 + i - span - 1] = U[i];
+    qd_knotvector const* other = in_u ? surface->knotvector_v : surface->knotvector_u;
+    qd_knotvector* lo = in_u ? (*left)->knotvector_v : (*left)->knotvector_u;
+    qd_knotvector* ro = in_u ? (*right)->knotvector_v : (*right)->knotvector_u;
+    memcpy(lo->knots, other->knots, ((size_t)other->last + 1) * sizeof(double));
+    memcpy(ro->knots, other->knots, ((size_t)other->last + 1) * sizeof(double));
+    results.Done();
+    return 0;
+}
+
+// ===========================================================================
+// Control-net extrema and net constants
+// ===========================================================================
+
+namespace {
+
+constexpr double MY_PI = 3.141592653589793;
+// Relative length below which a step of a control polygon is degenerate.
+constexpr double MY_STEP_TOLERANCE = 9.999999999999999e-05;
+
+// Where a line's measures go: maxima of squared flatness and of turning.
+struct MyMeasures {
+    bool want_flatness;
+    bool want_turning;
+    double flatness2; // largest squared distance from a chord
+    double turning;   // largest turning sum, radians
+};
+
+// Measures one line of points get(0..last), scanned from first to last. The
+// chord runs from point first to point last, its end moving down while it is
+// zero; a line whose chord stays zero is skipped. A degenerate step ends the
+// scan when stop is set; otherwise the point is passed over and the next
+// step starts from the last accepted point. 1000, or the failing status.
+template <class Get> long my_measure_line(Get const& get, long first, long last, bool stop, MyMeasures& measures)
+{
+    if (!measures.want_flatness && !measures.want_turning)
+        return 1000;
+    GkVector3d const start = get(first);
+    GkVector3d chord(0.0, 0.0, 0.0);
+    if (measures.want_flatness) {
+        long end = last;
+        chord = get(end) - start;
+        while (chord.LengthSquared() < 1e-24 && end > 0) {
+            --end;
+            chord = get(end) - start;
+        }
+        if (chord.LengthSquared() < 1e-24)
+            return 1000;
+    }
+    GkVector3d prev = start;
+    GkVector3d direction(0.0, 0.0, 0.0);
+    double sum = 0.0;
+    for (long k = first + 1; k <= last; ++k) {
+        GkVector3d const b = get(k);
+        if (measures.want_flatness) {
+            double t = 0.0;
+            long const status = gkgu_LineClosestPoint(start, chord, b, t);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+            double const d2 = (b - (start + t * chord)).LengthSquared();
+            if (d2 > measures.flatness2)
+                measures.flatness2 = d2;
+        }
+        GkVector3d step = b - prev;
+        if (step.Length() < MY_STEP_TOLERANCE * (b.GetMaxDimension() + 1.0)) {
+            if (stop)
+                break;
+            continue;
+        }
+        if (measures.want_turning) {
+            step.Unitize();
+            if (direction.LengthSquared() > 1e-24) {
+                double c = step.Dot(direction);
+                if (c > 1.0)
+                    c = 1.0;
+                if (c < -1.0)
+                    c = -1.0;
+                sum += gkos_ArcCosine(c);
+            }
+            direction = step;
+        }
+        prev = b;
+    }
+    if (measures.want_turning && sum > measures.turning)
+        measures.turning = sum;
+    return 1000;
+}
+
+// Turning in degrees and flatness as a distance, into the wanted outputs.
+void my_measure_outputs(MyMeasures const& mu, MyMeasures const& mv, double* flatness_u, double* flatness_v,
+                        double* turning_u, double* turning_v)
+{
+    if (turning_u)
+        *turning_u = mu.turning * 180.0 / MY_PI;
+    if (turning_v)
+        *turning_v = mv.turning * 180.0 / MY_PI;
+    if (flatness_u)
+        *flatness_u = gkos_Sqrt(mu.flatness2);
+    if (flatness_v)
+        *flatness_v = gkos_Sqrt(mv.flatness2);
+}
+
+// A net whose points can be read: its parts present and sizes not negative.
+bool my_net_readable(qd_surface const* s)
+{
+    return s && s->net && s->net->rows && s->net->last_u >= 0 && s->net->last_v >= 0;
+}
+
+} // namespace
+
+long my_find_net_extrema(qd_surface const* surface, GkVector3d const& point, unsigned long count,
+                         double* nearest_distances, unsigned long (*nearest_indices)[2],
+                         double* farthest_distances, unsigned long (*farthest_indices)[2],
+                         unsigned long& nearest_count, unsigned long& farthest_count)
+{
+    nearest_count = 0;
+    farthest_count = 0;
+    if (!my_net_readable(surface)) {
+        MY_REPORT(QD_ERR_SURFACE);
+        GK_REPORT(1007);
+        return 1007;
+    }
+    if (count == 0)
+        return 1000;
+    qd_cpoint* const* rows = surface->net->rows;
+    for (unsigned long i = 0; i <= (unsigned long)surface->net->last_u; ++i) {
+        for (unsigned long j = 0; j <= (unsigned long)surface->net->last_v; ++j) {
+            double const d = point.DistanceBetweenSquared(my_vector(rows[i][j]));
+            for (int list = 0; list < 2; ++list) {
+                double* dist = list ? farthest_distances : nearest_distances;
+                unsigned long(*index)[2] = list ? farthest_indices : nearest_indices;
+                unsigned long& held = list ? farthest_count : nearest_count;
+                unsigned long k = 0;
+                while (k < held && !(list ? dist[k] < d : dist[k] > d))
+                    ++k;
+                if (k == held && held == count)
+                    continue; // no room behind the others
+                unsigned long const top = held < count ? held : count - 1;
+                for (unsigned long s = top; s > k; --s) {
+                    dist[s] = dist[s - 1];
+                    index[s][0] = index[s - 1][0];
+                    index[s][1] = index[s - 1][1];
+                }
+                dist[k] = d;
+                index[k][0] = i;
+                index[k][1] = j;
+                if (held < count)
+                    ++held;
+            }
+        }
+    }
+    return 1000;
+}
+
+long my_compute_partial_net_constants(qd_surface const* surface, unsigned long i0, unsigned long j0,
+                                      unsigned long i1, unsigned long j1, GkExtent3d* extent, GkPseudoBox* box,
+                                      GkVector3d& p00, GkVector3d& p10, GkVector3d& p01, GkVector3d& p11,
+                                      double* flatness_u, double* flatness_v, double* turning_u,
+                                      double* turning_v)
+{
+    if (!my_net_readable(surface) || i0 >= i1 || j0 >= j1 || i1 > (unsigned long)surface->net->last_u ||
+        j1 > (unsigned long)surface->net->last_v) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    if (flatness_u)
+        *flatness_u = 0.0;
+    if (flatness_v)
+        *flatness_v = 0.0;
+    if (turning_u)
+        *turning_u = 0.0;
+    if (turning_v)
+        *turning_v = 0.0;
+    if (extent)
+        extent->Init();
+    qd_cpoint* const* rows = surface->net->rows;
+    p00 = my_vector(rows[i0][j0]);
+    p10 = my_vector(rows[i1][j0]);
+    p01 = my_vector(rows[i0][j1]);
+    p11 = my_vector(rows[i1][j1]);
+    if (box) {
+        GkVector3d const su = (p00 - p10) + (p01 - p11);
+        GkVector3d const sv = (p00 - p01) + (p10 - p11);
+        *box = GkPseudoBox();
+        if (su.LengthSquared() > 1e-24) {
+            GkVector3d first, second, third;
+            if (su.MakeUnitOrthoVectors(&sv, first, second, third) == 1000)
+                box->SetBasis(first, second, third);
+        }
+    }
+    MyMeasures mu = {flatness_u != nullptr, turning_u != nullptr, 0.0, 0.0};
+    MyMeasures mv = {flatness_v != nullptr, turning_v != nullptr, 0.0, 0.0};
+    for (unsigned long i = i0; i <= i1; ++i) {
+        auto get = [&](long j) { return my_vector(rows[i][j]); };
+        long const status = my_measure_line(get, (long)j0, (long)j1, true, mv);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+    }
+    if (extent || box) {
+        for (unsigned long i = i0; i <= i1; ++i) {
+            for (unsigned long j = j0; j <= j1; ++j) {
+                GkVector3d const P = my_vector(rows[i][j]);
+                if (extent)
+                    extent->AddPoint3d(P);
+                if (box)
+                    box->AddPoint3d(P);
+            }
+        }
+    }
+    for (unsigned long j = j0; j <= j1; ++j) {
+        auto get = [&](long i) { return my_vector(rows[i][j]); };
+        long const status = my_measure_line(get, (long)i0, (long)i1, true, mu);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+    }
+    my_measure_outputs(mu, mv, flatness_u, flatness_v, turning_u, turning_v);
+    return 1000;
+}
+
+long my_compute_net_constants(GkSurface const* surface_object, GkExtent2d const* uv_box, qd_surface const* surface,
+                              double* flatness_u, double* flatness_v, double* turning_u, double* turning_v,
+                              int& twisted)
+{
+    if (flatness_u)
+        *flatness_u = 0.0;
+    if (flatness_v)
+        *flatness_v = 0.0;
+    if (turning_u)
+        *turning_u = 0.0;
+    if (turning_v)
+        *turning_v = 0.0;
+    if (!my_net_readable(surface)) {
+        MY_REPORT(QD_ERR_SURFACE);
+        GK_REPORT(1007);
+        return 1007;
+    }
+    bool const wanted = flatness_u || flatness_v || turning_u || turning_v;
+    long const n = surface->net->last_u;
+    long const m = surface->net->last_v;
+    qd_cpoint* const* rows = surface->net->rows;
+    MyMeasures mu = {flatness_u != nullptr, turning_u != nullptr, 0.0, 0.0};
+    MyMeasures mv = {flatness_v != nullptr, turning_v != nullptr, 0.0, 0.0};
+    for (long i = 0; i <= n; ++i) {
+        auto get = [&](long j) { return my_vector(rows[i][j]); };
+        long const status = my_measure_line(get, 0, m, false, mv);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+    }
+    for (long j = 0; j <= m; ++j) {
+        auto get = [&](long i) { return my_vector(rows[i][j]); };
+        long const status = my_measure_line(get, 0, n, false, mu);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+    }
+    if (surface_object) {
+        if (!uv_box) {
+            GK_REPORT(1006);
+            return 1006;
+        }
+        if (wanted) {
+            GkVector3d grid[5][5];
+            for (int a = 0; a <= 4; ++a) {
+                for (int b = 0; b <= 4; ++b) {
+                    long const status = surface_object->EvaluatePoint(uv_box->Evaluate(a / 4.0, b / 4.0), grid[a][b]);
+                    if (status != 1000) {
+                        GK_REPORT(status);
+                        return status;
+                    }
+                }
+            }
+            for (int a = 0; a <= 4; ++a) {
+                auto get = [&](long b) { return grid[a][b]; };
+                long const status = my_measure_line(get, 0, 4, true, mv);
+                if (status != 1000) {
+                    GK_REPORT(status);
+                    return status;
+                }
+            }
+            for (int b = 0; b <= 4; ++b) {
+                auto get = [&](long a) { return grid[a][b]; };
+                long const status = my_measure_line(get, 0, 4, true, mu);
+                if (status != 1000) {
+                    GK_REPORT(status);
+                    return status;
+                }
+            }
+        }
+    }
+    if (wanted) {
+        // A net straight along every row and column may still be twisted:
+        // its corners need not lie in one plane.
+        qd_cpoint const& c = rows[0][0];
+        double largest = gkos_Fabs(c.x);
+        if (gkos_Fabs(c.y) > largest)
+            largest = gkos_Fabs(c.y);
+        if (c.z != MY_NO_Z && gkos_Fabs(c.z) > largest)
+            largest = gkos_Fabs(c.z);
+        double const tol = 1e-6 * (largest + 1.0);
+        double const du = flatness_u ? gkos_Sqrt(mu.flatness2) : 0.0;
+        double const dv = flatness_v ? gkos_Sqrt(mv.flatness2) : 0.0;
+        if (mu.turning < 0.001 && mv.turning < 0.001 && du < tol && dv < tol) {
+            GkBSplineSurface patch(const_cast<qd_surface*>(surface), 1);
+            patch.OnStack(nullptr);
+            GkExtent2d const domain = patch.GetNaturalUVDomain();
+            GkVector3d S00, S01, S10, S11;
+            long status = patch.EvaluatePoint(domain.GetMin(), S00);
+            if (status == 1000)
+                status = patch.EvaluatePoint(domain.Evaluate(0.0, 1.0), S01);
+            if (status == 1000)
+                status = patch.EvaluatePoint(domain.Evaluate(1.0, 0.0), S10);
+            if (status == 1000)
+                status = patch.EvaluatePoint(domain.GetMax(), S11);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+            GkVector3d const A = S10 - S00;
+            GkVector3d const B = S01 - S00;
+            GkVector3d normal = A * B;
+            if (normal.LengthSquared() > 1e-24) {
+                normal.Unitize();
+                GkVector3d foot;
+                gkgu_PointProjectToPlane(S11, S00, normal, foot);
+                double const e = S11.DistanceBetween(foot);
+                if (e > tol) {
+                    twisted = 1;
+                    GkVector3d M;
+                    status = patch.EvaluatePoint(domain.Evaluate(0.5, 0.5), M);
+                    double angle = 0.0;
+                    if (status == 1000)
+                        status = (M - S00).AngleBetween(M - S11, angle);
+                    if (status != 1000) {
+                        GK_REPORT(status);
+                        return status;
+                    }
+                    if (B.Length() < A.Length()) {
+                        mu.turning = angle;
+                        if (flatness_u)
+                            mu.flatness2 = e * e;
+                    } else {
+                        mv.turning = angle;
+                        if (flatness_v)
+                            mv.flatness2 = e * e;
+                    }
+                }
+            }
+        }
+    }
+    my_measure_outputs(mu, mv, flatness_u, flatness_v, turning_u, turning_v);
+    return 1000;
+}
+
+// ===========================================================================
+// Power-basis surface evaluation
+// ===========================================================================
+
+namespace {
+
+// Horner's rule along row i in v; w keeps the non-rational sentinel.
+qd_cpoint my_power_row(qd_cpoint const* row, int m, double v)
+{
+    qd_cpoint acc = row[m];
+    for (int j = m - 1; j >= 0; --j) {
+        acc.x = row[j].x + acc.x * v;
+        acc.y = row[j].y + acc.y * v;
+        acc.z = row[j].z + acc.z * v;
+        if (acc.w != MY_NO_W)
+            acc.w = row[j].w + acc.w * v;
+    }
+    return acc;
+}
+
+// T += f P over x, y, z (and w for a rational sum); a factor of exactly 1
+// adds the coefficient unscaled.
+inline void my_power_add(qd_cpoint& T, double f, qd_cpoint const& P, bool rational)
+{
+    if (f == 1.0) {
+        T.x += P.x;
+        T.y += P.y;
+        T.z += P.z;
+        if (rational)
+            T.w += P.w;
+        return;
+    }
+    T.x += f * P.x;
+    T.y += f * P.y;
+    T.z += f * P.z;
+    if (rational)
+        T.w += f * P.w;
+}
+
+} // namespace
+
+short my_N_splevn(qd_surface const* surface, double u, double v, qd_point* point)
+{
+    if (!my_net_readable(surface)) {
+        MY_REPORT(QD_ERR_SURFACE);
+        return 1;
+    }
+    int const n = surface->net->last_u;
+    int const m = surface->net->last_v;
+    qd_cpoint* const* a = surface->net->rows;
+    qd_cpoint acc = my_power_row(a[n], m, v);
+    for (int i = n - 1; i >= 0; --i) {
+        qd_cpoint const r = my_power_row(a[i], m, v);
+        acc.x = r.x + acc.x * u;
+        acc.y = r.y + acc.y * u;
+        acc.z = r.z + acc.z * u;
+        if (acc.w != MY_NO_W)
+            acc.w = r.w + acc.w * u;
+    }
+    if (acc.w != MY_NO_W) {
+        point->x = acc.x / acc.w;
+        point->y = acc.y / acc.w;
+        point->z = acc.z / acc.w;
+    } else {
+        point->x = acc.x;
+        point->y = acc.y;
+        point->z = acc.z;
+    }
+    return 0;
+}
+
+short my_N_splder(qd_surface const* surface, double u, double v, short triangular, long d_u, long d_v,
+                  qd_point** out)
+{
+    if (d_u < 0 || d_u >= MY_ORDERS || d_v < 0 || d_v >= MY_ORDERS) {
+        MY_REPORT(QD_ERR_EMPTY);
+        return 1;
+    }
+    if (!my_net_readable(surface) || !out) {
+        MY_REPORT(QD_ERR_SURFACE);
+        return 1;
+    }
+    int const p = surface->degree_u;
+    int const q = surface->degree_v;
+    if (p < 1 || p >= DMAX || q < 1 || q >= DMAX) {
+        MY_REPORT(QD_ERR_DEGREE);
+        return 1;
+    }
+    if (surface->net->last_u < p || surface->net->last_v < q) {
+        MY_REPORT(QD_ERR_SURFACE);
+        return 1;
+    }
+    long const lv = my_min(d_v, q);
+    // The powers of u and the derivative rows of the powers of v share one
+    // fixed table; degrees that would run past it are refused.
+    if ((p + 1) + (lv + 1) * (q + 1) > MY_POWER_TABLE) {
+        MY_REPORT(QD_ERR_DEGREE);
+        return 1;
+    }
+    double table[MY_POWER_TABLE];
+    double* Up = table;
+    double* V[MY_ORDERS];
+    for (long l = 0; l <= lv; ++l)
+        V[l] = table + (p + 1) + l * (q + 1);
+    V[0][0] = 1.0;
+    for (int j = 1; j <= q; ++j)
+        V[0][j] = V[0][j - 1] * v;
+    for (long l = 1; l <= lv; ++l)
+        for (long j = l; j <= q; ++j)
+            V[l][j] = V[l - 1][j - 1] * (double)j;
+    for (long k = 0; k <= d_u; ++k)
+        for (long l = 0; l <= d_v; ++l)
+            out[k][l].x = out[k][l].y = out[k][l].z = 0.0;
+    Up[0] = 1.0;
+    for (int i = 1; i <= p; ++i)
+        Up[i] = Up[i - 1] * u;
+    qd_cpoint* const* a = surface->net->rows;
+    bool const rational = a[0][0].w != MY_NO_W;
+    bool const triangle = triangular == 1 && d_u == d_v;
+    qd_cpoint A[MY_ORDERS][MY_ORDERS];
+    for (long k = 0; k <= d_u; ++k)
+        for (long l = 0; l <= d_v; ++l)
+            A[k][l].x = A[k][l].y = A[k][l].z = A[k][l].w = 0.0;
+    qd_cpoint T[DMAX + 1];
+    for (long k = 0; k <= my_min(d_u, p); ++k) {
+        if (k > 0)
+            for (long i = p; i >= k; --i)
+                Up[i] = Up[i - 1] * (double)i;
+        for (int j = 0; j <= q; ++j) {
+            qd_cpoint sum = {0.0, 0.0, 0.0, 0.0};
+            for (long i = k; i <= p; ++i)
+                my_power_add(sum, Up[i], a[i][j], rational);
+            T[j] = sum;
+        }
+        long l_max = lv;
+        if (triangle)
+            l_max = my_min(d_u - k, l_max);
+        for (long l = 0; l <= l_max; ++l) {
+            qd_cpoint sum = {0.0, 0.0, 0.0, 0.0};
+            for (long j = l; j <= q; ++j)
+                my_power_add(sum, V[l][j], T[j], rational);
+            if (rational) {
+                A[k][l] = sum;
+            } else {
+                out[k][l].x = sum.x;
+                out[k][l].y = sum.y;
+                out[k][l].z = sum.z;
+            }
+        }
+    }
+    if (!rational)
+        return 0;
+    // Quotient rule on the homogeneous derivatives.
+    long C[MY_ORDERS][MY_ORDERS];
+    long const top = my_max(d_u, d_v);
+    for (long r = 0; r <= top; ++r) {
+        C[r][0] = C[r][r] = 1;
+        for (long c = 1; c < r; ++c)
+            C[r][c] = C[r - 1][c - 1] + C[r - 1][c];
+    }
+    double const w0 = A[0][0].w;
+    for (long k = 0; k <= d_u; ++k) {
+        for (long l = 0; l <= (triangle ? d_u - k : d_v); ++l) {
+            double sx = A[k][l].x, sy = A[k][l].y, sz = A[k][l].z;
+            for (long j = 1; j <= l; ++j) {
+                double const f = C[l][j] * A[0][j].w;
+                sx -= f * out[k][l - j].x;
+                sy -= f * out[k][l - j].y;
+                sz -= f * out[k][l - j].z;
+            }
+            for (long i = 1; i <= k; ++i) {
+                double const f = C[k][i] * A[i][0].w;
+                sx -= f * out[k - i][l].x;
+                sy -= f * out[k - i][l].y;
+                sz -= f * out[k - i][l].z;
+                double mx = 0.0, my = 0.0, mz = 0.0;
+                for (long j = 1; j <= l; ++j) {
+                    double const g = C[l][j] * A[i][j].w;
+                    mx += g * out[k - i][l - j].x;
+                    my += g * out[k - i][l - j].y;
+                    mz += g * out[k - i][l - j].z;
+                }
+                sx -= C[k][i] * mx;
+                sy -= C[k][i] * my;
+                sz -= C[k][i] * mz;
+            }
+            out[k][l].x = sx / w0;
+            out[k][l].y = sy / w0;
+            out[k][l].z = sz / w0;
+        }
+    }
+    return 0;
+}

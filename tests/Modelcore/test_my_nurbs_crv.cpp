@@ -1,0 +1,587 @@
+// Single-block curve records, curve evaluation and single basis functions.
+
+#include "my_nurbs_crv.h"
+
+#include "gkos_memory.h"
+#include "support/GkTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+qd_cpoint P2(double x, double y) { return {x, y, DBL_MAX, -DBL_MAX}; }
+qd_cpoint P3(double x, double y, double z) { return {x, y, z, -DBL_MAX}; }
+// A rational 3-D point given by its Euclidean coordinates and weight.
+qd_cpoint W3(double x, double y, double z, double w) { return {w * x, w * y, w * z, w}; }
+// A rational 2-D point given by its Euclidean coordinates and weight.
+qd_cpoint W2(double x, double y, double w) { return {w * x, w * y, DBL_MAX, w}; }
+
+// A single-block curve freed when the test ends.
+struct Curve {
+    Curve(std::vector<qd_cpoint> const& points, short degree, std::vector<double> const& knots)
+    {
+        c = my_allocate_nurb_curve((int)points.size() - 1, degree, (int)knots.size() - 1, nullptr);
+        EXPECT_NE(nullptr, c);
+        if (!c)
+            return;
+        for (size_t i = 0; i < points.size(); ++i)
+            c->polygon->points[i] = points[i];
+        for (size_t i = 0; i < knots.size(); ++i)
+            c->knotvector->knots[i] = knots[i];
+    }
+    ~Curve() { gkos_Free(c, nullptr); }
+    Curve(Curve const&) = delete;
+    Curve& operator=(Curve const&) = delete;
+    qd_curve* c = nullptr;
+};
+
+// A curve record over caller-held arrays (any degree, no size checks).
+struct RawCurve {
+    RawCurve(std::vector<qd_cpoint> pts, short degree, std::vector<double> kn) : points(pts), knots(kn)
+    {
+        polygon = {(int32_t)points.size() - 1, points.data()};
+        kv = {(int32_t)knots.size() - 1, knots.data()};
+        c = {&polygon, degree, &kv};
+    }
+    std::vector<qd_cpoint> points;
+    std::vector<double> knots;
+    qd_cpolygon polygon;
+    qd_knotvector kv;
+    qd_curve c;
+};
+
+std::vector<double> Clamped(int degree, std::vector<double> interior, double a = 0.0, double b = 1.0)
+{
+    std::vector<double> k(degree + 1, a);
+    k.insert(k.end(), interior.begin(), interior.end());
+    k.insert(k.end(), degree + 1, b);
+    return k;
+}
+
+qd_point Eval(qd_curve const* c, double u, short side = 1)
+{
+    qd_point p{NAN, NAN, NAN};
+    EXPECT_EQ(0, my_N_curevn(c, u, side, &p));
+    return p;
+}
+
+void ExpectPoint(double x, double y, double z, qd_point const& p, double tol = 1e-12)
+{
+    EXPECT_NEAR(x, p.x, tol);
+    EXPECT_NEAR(y, p.y, tol);
+    EXPECT_NEAR(z, p.z, tol);
+}
+
+bool Inside(void const* block, unsigned long size, void const* p)
+{
+    char const* b = static_cast<char const*>(block);
+    char const* q = static_cast<char const*>(p);
+    return q >= b && q < b + size;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Single-block records
+
+TEST(MyNurbsCrvBlock, LayoutOfALinearCurve)
+{
+    // Three records (24 + 16 + 16), 4 knots, 2 control points.
+    EXPECT_EQ(56UL + 32UL + 64UL, my_compute_nurb_curve_size(1, 3));
+    qd_curve* c = my_allocate_nurb_curve(1, 1, 3, nullptr);
+    ASSERT_NE(nullptr, c);
+    char* base = reinterpret_cast<char*>(c);
+    EXPECT_EQ(base + 24, reinterpret_cast<char*>(c->polygon));
+    EXPECT_EQ(base + 40, reinterpret_cast<char*>(c->knotvector));
+    EXPECT_EQ(base + 56, reinterpret_cast<char*>(c->knotvector->knots));
+    EXPECT_EQ(base + 88, reinterpret_cast<char*>(c->polygon->points));
+    EXPECT_EQ(1, c->degree);
+    EXPECT_EQ(1, c->polygon->last);
+    EXPECT_EQ(3, c->knotvector->last);
+    for (int i = 0; i <= 3; ++i)
+        EXPECT_EQ(0.0, c->knotvector->knots[i]);
+    for (int i = 0; i <= 1; ++i) {
+        EXPECT_EQ(0.0, c->polygon->points[i].x);
+        EXPECT_EQ(0.0, c->polygon->points[i].w);
+    }
+    gkos_Free(c, nullptr);
+
+    // Odd counts keep every part 8-byte aligned: 5 knots take 40 bytes.
+    EXPECT_EQ(56UL + 40UL + 32UL * 1, my_compute_nurb_curve_size(0, 4));
+}
+
+TEST(MyNurbsCrvBlock, InitLaysOutWithoutClearing)
+{
+    alignas(8) unsigned char memory[512];
+    for (auto& b : memory)
+        b = 0xAB;
+    qd_curve* c = reinterpret_cast<qd_curve*>(memory);
+    ASSERT_LE(my_compute_nurb_curve_size(3, 6), sizeof memory);
+    EXPECT_EQ(0, my_init_nurb_curve_memory(c, 3, 2, 6));
+    EXPECT_EQ(2, c->degree);
+    EXPECT_EQ(3, c->polygon->last);
+    EXPECT_EQ(6, c->knotvector->last);
+    unsigned char const* knot = reinterpret_cast<unsigned char const*>(c->knotvector->knots);
+    EXPECT_EQ(0xAB, knot[0]);
+    EXPECT_TRUE(Inside(memory, my_compute_nurb_curve_size(3, 6), &c->polygon->points[3].w));
+}
+
+TEST(MyNurbsCrvBlock, AllocateAndCopyIsIndependent)
+{
+    Curve src({W3(0, 0, 0, 1), W3(1, 1, 0, 0.5), W3(2, 0, 1, 2)}, 2, Clamped(2, {}));
+    qd_curve* copy = my_allocate_and_copy_nurb_curve(src.c, nullptr);
+    ASSERT_NE(nullptr, copy);
+    unsigned long const size = my_compute_nurb_curve_size(2, 5);
+    EXPECT_TRUE(Inside(copy, size, copy->polygon));
+    EXPECT_TRUE(Inside(copy, size, copy->knotvector));
+    EXPECT_TRUE(Inside(copy, size, copy->knotvector->knots));
+    EXPECT_TRUE(Inside(copy, size, copy->polygon->points));
+    EXPECT_EQ(2, copy->degree);
+    for (int i = 0; i <= 2; ++i) {
+        EXPECT_EQ(src.c->polygon->points[i].x, copy->polygon->points[i].x);
+        EXPECT_EQ(src.c->polygon->points[i].w, copy->polygon->points[i].w);
+    }
+    for (int i = 0; i <= 5; ++i)
+        EXPECT_EQ(src.c->knotvector->knots[i], copy->knotvector->knots[i]);
+    copy->polygon->points[1].x = 99.0;
+    copy->knotvector->knots[5] = 7.0;
+    EXPECT_EQ(0.5, src.c->polygon->points[1].x);
+    EXPECT_EQ(1.0, src.c->knotvector->knots[5]);
+
+    // A copy into laid-out memory of its own.
+    alignas(8) unsigned char memory[512];
+    qd_curve* target = reinterpret_cast<qd_curve*>(memory);
+    EXPECT_EQ(1000, my_copy_nurb_curve(copy, target));
+    EXPECT_EQ(99.0, target->polygon->points[1].x);
+    EXPECT_EQ(7.0, target->knotvector->knots[5]);
+    EXPECT_TRUE(Inside(memory, size, target->polygon->points));
+    gkos_Free(copy, nullptr);
+}
+
+TEST(MyNurbsCrvBlock, BlockOfCurves)
+{
+    GkTA<void*> records(0, nullptr, 0);
+    qd_curve* first = my_allocate_block_of_nurb_curves(3, 3, 3, 7, nullptr, records);
+    ASSERT_NE(nullptr, first);
+    ASSERT_EQ(3UL, records.GetSize());
+    unsigned long const stride = my_compute_nurb_curve_size(3, 7);
+    for (unsigned long i = 0; i < 3; ++i) {
+        qd_curve* c = static_cast<qd_curve*>(records[i]);
+        EXPECT_EQ(reinterpret_cast<char*>(first) + i * stride, reinterpret_cast<char*>(c));
+        EXPECT_EQ(3, c->degree);
+        EXPECT_EQ(3, c->polygon->last);
+        EXPECT_EQ(7, c->knotvector->last);
+        EXPECT_TRUE(Inside(c, stride, &c->polygon->points[3].w));
+    }
+    gkos_Free(first, nullptr);
+}
+
+// Sizes and records from files or other outside data: every bad one is
+// refused with its error number, nothing is allocated or read past.
+TEST(MyNurbsCrvBlock, RefusesBadSizes)
+{
+    struct Case {
+        int n;
+        short degree;
+        int m;
+        long code;
+    } const cases[] = {
+        {-1, 1, 1, 7},           {1, 1, -5, 7},           {INT_MAX, 1, INT_MAX, 7}, {4000001, 3, 4000005, 7},
+        {3, 0, 4, 3},            {40, 32, 73, 3},         {3, -1, 3, 3},            {3, 32767, 32771, 3},
+        {1, 3, 5, 1},            {3, 3, 6, 1},            {3, 3, 9, 1},             {INT_MIN, 3, 2, 7},
+    };
+    for (Case const& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.n << " " << k.degree << " " << k.m);
+        ReportCapture rc;
+        EXPECT_EQ(nullptr, my_allocate_nurb_curve(k.n, k.degree, k.m, nullptr));
+        EXPECT_EQ(1, rc.Count(k.code));
+        EXPECT_EQ(1, rc.Count(1006));
+        EXPECT_NE(std::string::npos, rc.Text().find("my_nurbs_crv("));
+        alignas(8) unsigned char memory[64] = {};
+        EXPECT_EQ(1, my_init_nurb_curve_memory(reinterpret_cast<qd_curve*>(memory), k.n, k.degree, k.m));
+        for (unsigned char b : memory)
+            EXPECT_EQ(0, b);
+        GkTA<void*> records(0, nullptr, 0);
+        EXPECT_EQ(nullptr, my_allocate_block_of_nurb_curves(2, k.n, k.degree, k.m, nullptr, records));
+        EXPECT_EQ(0UL, records.GetSize());
+    }
+    ReportCapture rc;
+    EXPECT_EQ(0UL, my_compute_nurb_curve_size(-1, 3));
+    EXPECT_EQ(0UL, my_compute_nurb_curve_size(3, INT_MAX));
+    EXPECT_EQ(2, rc.Count(7));
+
+    GkTA<void*> records(0, nullptr, 0);
+    for (long count : {0L, -3L, LONG_MAX, 100000000L}) {
+        EXPECT_EQ(nullptr, my_allocate_block_of_nurb_curves(count, 3, 3, 7, nullptr, records));
+        EXPECT_EQ(0UL, records.GetSize());
+    }
+}
+
+TEST(MyNurbsCrvBlock, RefusesBadSourceRecords)
+{
+    struct Case {
+        char const* what;
+        std::vector<qd_cpoint> points;
+        short degree;
+        std::vector<double> knots;
+        long code;
+    };
+    std::vector<Case> const cases = {
+        {"decreasing knots", {P3(0, 0, 0), P3(1, 0, 0)}, 1, {0, 0, 1, 0.5}, 4},
+        {"not a number knot", {P3(0, 0, 0), P3(1, 0, 0)}, 1, {0, NAN, 1, 1}, 4},
+        {"zero weight", {W3(0, 0, 0, 1), W3(1, 0, 0, 1), {1, 0, 0, 0}}, 2, {0, 0, 0, 1, 1, 1}, 5},
+        {"negative weight", {W3(0, 0, 0, 1), {1, 0, 0, -2}, W3(1, 0, 0, 1)}, 2, {0, 0, 0, 1, 1, 1}, 5},
+        {"non-rational among rational", {W3(0, 0, 0, 1), P3(1, 0, 0), W3(1, 0, 0, 1)}, 2, {0, 0, 0, 1, 1, 1}, 5},
+        {"rational among non-rational", {P3(0, 0, 0), W3(1, 0, 0, 1), P3(1, 0, 0)}, 2, {0, 0, 0, 1, 1, 1}, 1},
+        {"too few knots", {P3(0, 0, 0), P3(1, 0, 0), P3(2, 0, 0)}, 2, {0, 0, 0, 1, 1}, 1},
+        {"too few points", {P3(0, 0, 0), P3(1, 0, 0)}, 2, {0, 0, 0, 1, 1}, 1},
+        {"degree 0", {P3(0, 0, 0), P3(1, 0, 0)}, 0, {0, 0.5, 1}, 3},
+        {"degree 32", std::vector<qd_cpoint>(33, P3(0, 0, 0)), 32, std::vector<double>(66, 0.0), 3},
+    };
+    for (Case const& k : cases) {
+        SCOPED_TRACE(k.what);
+        RawCurve raw(k.points, k.degree, k.knots);
+        ReportCapture rc;
+        EXPECT_EQ(nullptr, my_allocate_and_copy_nurb_curve(&raw.c, nullptr));
+        EXPECT_EQ(1, rc.Count(k.code));
+        alignas(8) unsigned char memory[2048] = {};
+        EXPECT_EQ(1007, my_copy_nurb_curve(&raw.c, reinterpret_cast<qd_curve*>(memory)));
+        for (unsigned char b : memory)
+            EXPECT_EQ(0, b);
+    }
+    // A record claiming a huge polygon over a tiny array is refused on its
+    // sizes, before any point is read.
+    RawCurve raw({P3(0, 0, 0), P3(1, 0, 0)}, 1, {0, 0, 1, 1});
+    raw.polygon.last = 2000000000;
+    raw.kv.last = 2000000002;
+    EXPECT_EQ(nullptr, my_allocate_and_copy_nurb_curve(&raw.c, nullptr));
+    raw.polygon.last = -7;
+    EXPECT_EQ(nullptr, my_allocate_and_copy_nurb_curve(&raw.c, nullptr));
+    raw.c.polygon = nullptr;
+    EXPECT_EQ(nullptr, my_allocate_and_copy_nurb_curve(&raw.c, nullptr));
+    EXPECT_EQ(nullptr, my_allocate_and_copy_nurb_curve(nullptr, nullptr));
+}
+
+// ---------------------------------------------------------------------------
+// Curve evaluation
+
+// P(t) = (1-t)^3 P0 + 3t(1-t)^2 P1 + 3t^2(1-t) P2 + t^3 P3 with P0 = (0,0,0),
+// P1 = (1,2,0), P2 = (3,2,1), P3 = (4,0,1). At t = 1/2:
+//   P    = (P0 + 3P1 + 3P2 + P3) / 8                 = (2, 1.5, 0.5)
+//   P'   = 3/4 (P1-P0) + 3/2 (P2-P1) + 3/4 (P3-P2)   = (4.5, 0, 1.5)
+//   P''  = 3 (P2 - 2P1 + P0) + 3 (P3 - 2P2 + P1)     = (0, -12, 0)
+//   P''' = 6 (P3 - 3P2 + 3P1 - P0)                   = (-12, 0, -12)
+TEST(MyNurbsCrvEval, CubicBezierByHand)
+{
+    Curve bez({P3(0, 0, 0), P3(1, 2, 0), P3(3, 2, 1), P3(4, 0, 1)}, 3, Clamped(3, {}));
+    ExpectPoint(2, 1.5, 0.5, Eval(bez.c, 0.5));
+    qd_point d[5];
+    ASSERT_EQ(0, my_N_curder(bez.c, 0.5, 1, 4, d));
+    ExpectPoint(2, 1.5, 0.5, d[0]);
+    ExpectPoint(4.5, 0, 1.5, d[1]);
+    ExpectPoint(0, -12, 0, d[2]);
+    ExpectPoint(-12, 0, -12, d[3]);
+    ExpectPoint(0, 0, 0, d[4]); // above the degree
+    EXPECT_EQ(1, my_N_curder(bez.c, 0.5, 1, 5, d));
+
+    // The basis functions of the quadratic Bezier at 1/2: values, slopes and
+    // second derivatives by hand.
+    std::vector<double> k = Clamped(2, {});
+    qd_knotvector kv{(int32_t)k.size() - 1, k.data()};
+    double r0[3], r1[3], r2[3], r3[3];
+    double* rows[4] = {r0, r1, r2, r3};
+    long span = -1;
+    ASSERT_EQ(0, my_N_kntadb(&kv, 2, 0.5, 1, 3, rows, &span));
+    EXPECT_EQ(2, span);
+    double const want[4][3] = {{0.25, 0.5, 0.25}, {-1, 0, 1}, {2, -4, 2}, {0, 0, 0}};
+    for (int r = 0; r < 4; ++r)
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(want[r][j], rows[r][j], 1e-14);
+    double N[3];
+    ASSERT_EQ(0, my_N_kntalb(&kv, 2, 0.5, 2, N, &span));
+    EXPECT_EQ(0.5, N[1]);
+}
+
+// The exact quarter circle: a rational quadratic with weights 1, sqrt(2)/2, 1.
+TEST(MyNurbsCrvEval, QuarterCircleHasRadiusOne)
+{
+    double const w = std::sqrt(2.0) / 2.0;
+    Curve arc({W3(1, 0, 0, 1), W3(1, 1, 0, w), W3(0, 1, 0, 1)}, 2, Clamped(2, {}));
+    Curve flat({W2(1, 0, 1), W2(1, 1, w), W2(0, 1, 1)}, 2, Clamped(2, {}));
+    for (int i = 0; i <= 20; ++i) {
+        double const u = i / 20.0;
+        qd_point d[3];
+        ASSERT_EQ(0, my_N_curder(arc.c, u, 1, 2, d));
+        EXPECT_NEAR(1.0, std::hypot(d[0].x, d[0].y), 1e-14);
+        EXPECT_EQ(0.0, d[0].z);
+        // The tangent is perpendicular to the radius.
+        EXPECT_NEAR(0.0, d[0].x * d[1].x + d[0].y * d[1].y, 1e-13);
+        qd_point p = Eval(flat.c, u);
+        EXPECT_NEAR(1.0, std::hypot(p.x, p.y), 1e-14);
+        EXPECT_EQ(0.0, p.z); // 2-D
+        EXPECT_NEAR(d[0].x, p.x, 1e-15);
+        // The derivative of a unit circle point satisfies P.P'' = -|P'|^2.
+        EXPECT_NEAR(-(d[1].x * d[1].x + d[1].y * d[1].y), d[0].x * d[2].x + d[0].y * d[2].y, 1e-12);
+    }
+    // P'(0) = p w1 / w0 (P1 - P0) = (0, sqrt 2).
+    qd_point d[2];
+    ASSERT_EQ(0, my_N_curder(flat.c, 0.0, 1, 1, d));
+    ExpectPoint(0, std::sqrt(2.0), 0, d[1], 1e-14);
+    // The rational basis derivatives sum to 1 (order 0) and 0 (others).
+    double r[5][DMAX];
+    double* rows[5] = {r[0], r[1], r[2], r[3], r[4]};
+    long span;
+    ASSERT_EQ(0, my_N_kntacd(arc.c, 0.3, 1, 4, rows, &span));
+    for (int k = 0; k <= 4; ++k)
+        EXPECT_NEAR(k == 0 ? 1.0 : 0.0, rows[k][0] + rows[k][1] + rows[k][2], 1e-12);
+}
+
+TEST(MyNurbsCrvEval, DomainEndsAndSides)
+{
+    // Quadratic with a knot of multiplicity 2 at 1: continuous, with a corner.
+    Curve c({P2(0, 0), P2(1, 1), P2(2, 0), P2(4, 0), P2(4, 2)}, 2, {0, 0, 0, 1, 1, 2, 2, 2});
+    for (short side : {1, 2}) {
+        qd_point p = Eval(c.c, 0.0, side);
+        EXPECT_EQ(0.0, p.x);
+        EXPECT_EQ(0.0, p.y);
+        p = Eval(c.c, 2.0, side);
+        EXPECT_EQ(4.0, p.x);
+        EXPECT_EQ(2.0, p.y);
+        ExpectPoint(2, 0, 0, Eval(c.c, 1.0, side));
+    }
+    // Side 1 gives the piece on the right of the knot, side 2 the left one.
+    qd_point right[2], left[2];
+    ASSERT_EQ(0, my_N_curder(c.c, 1.0, 1, 1, right));
+    ASSERT_EQ(0, my_N_curder(c.c, 1.0, 2, 1, left));
+    ExpectPoint(4, 0, 0, right[1]); // 2 (P3 - P2) / 1
+    ExpectPoint(2, -2, 0, left[1]); // 2 (P2 - P1) / 1
+    // At the domain end side 1 still gives the derivative of the last piece.
+    qd_point end[2];
+    ASSERT_EQ(0, my_N_curder(c.c, 2.0, 1, 1, end));
+    ExpectPoint(0, 4, 0, end[1]);
+
+    ReportCapture rc;
+    qd_point p;
+    EXPECT_EQ(1, my_N_curevn(c.c, 0.5, 3, &p));
+    EXPECT_EQ(1, rc.Count(13));
+    EXPECT_EQ(1, my_N_curder(c.c, 0.5, 0, 1, right));
+    EXPECT_EQ(2, rc.Count(13));
+    // The domain ends are answered without consulting the side.
+    EXPECT_EQ(0, my_N_curevn(c.c, 2.0, 3, &p));
+}
+
+TEST(MyNurbsCrvEval, DifferenceTangent)
+{
+    Curve c({P3(0, 0, 0), P3(1, 2, 0), P3(3, 2, 1), P3(4, 0, 1), P3(6, 1, 1)}, 3, Clamped(3, {0.5}));
+    qd_point p, t, d[2];
+    ASSERT_EQ(0, my_N_curevn_approx(c.c, 0.2, 1, 1e-6, &p, &t));
+    ASSERT_EQ(0, my_N_curder(c.c, 0.2, 1, 1, d));
+    ExpectPoint(d[0].x, d[0].y, d[0].z, p, 1e-14);
+    ExpectPoint(d[1].x, d[1].y, d[1].z, t, 1e-4);
+    // Close to the right end of a span the step goes backwards; the tangent
+    // still points along increasing parameter.
+    double const u = 0.5 - 5e-7;
+    ASSERT_EQ(0, my_N_curevn_approx(c.c, u, 1, 1e-6, &p, &t));
+    ASSERT_EQ(0, my_N_curder(c.c, u, 1, 1, d));
+    ExpectPoint(d[1].x, d[1].y, d[1].z, t, 1e-4);
+    long span;
+    double N[4], M[4], step;
+    ASSERT_EQ(0, s_N_kntalb(c.c->knotvector, 3, 1, u, 1e-6, N, M, &span, &step));
+    EXPECT_EQ(-1e-6, step);
+    ASSERT_EQ(0, s_N_kntalb(c.c->knotvector, 3, 1, 0.2, 1e-6, N, M, &span, &step));
+    EXPECT_EQ(1e-6, step);
+    // A span no longer than the step on either side fails without a report.
+    ReportCapture rc;
+    EXPECT_EQ(1, my_N_curevn_approx(c.c, 0.25, 1, 0.3, &p, &t));
+    EXPECT_TRUE(rc.codes.empty());
+}
+
+TEST(MyNurbsCrvEval, HighestDegreeAndRefusedDegree)
+{
+    // Degree 31 fits the tables; points evenly along x give x(u) = u.
+    std::vector<qd_cpoint> pts;
+    for (int i = 0; i <= 31; ++i)
+        pts.push_back(P3(i / 31.0, 0, 0));
+    Curve c(pts, 31, Clamped(31, {}));
+    qd_point d[5];
+    ASSERT_EQ(0, my_N_curder(c.c, 0.3, 1, 4, d));
+    EXPECT_NEAR(0.3, d[0].x, 1e-12);
+    EXPECT_NEAR(1.0, d[1].x, 1e-9);
+    EXPECT_NEAR(0.3, Eval(c.c, 0.3).x, 1e-12);
+
+    // Degree 32 would overflow them: refused with the degree error.
+    pts.push_back(P3(1, 0, 0));
+    RawCurve big(pts, 32, Clamped(32, {}));
+    ReportCapture rc;
+    qd_point p;
+    EXPECT_EQ(1, my_N_curevn(&big.c, 0.3, 1, &p));
+    EXPECT_EQ(1, my_N_curder(&big.c, 0.3, 1, 2, d));
+    double N[40];
+    long span;
+    EXPECT_EQ(1, my_N_kntalb(&big.kv, 32, 0.3, 1, N, &span));
+    double v;
+    EXPECT_EQ(1, my_N_kntbas(&big.kv, 0, 32, 0.3, 1, &v));
+    EXPECT_EQ(4, rc.Count(3));
+    // A record whose knot count does not match its points is refused too.
+    RawCurve bad({P3(0, 0, 0), P3(1, 0, 0)}, 1, {0, 0, 1});
+    EXPECT_EQ(1, my_N_curevn(&bad.c, 0.3, 1, &p));
+    EXPECT_EQ(1, rc.Count(1));
+}
+
+TEST(MyNurbsCrvEval, AllocatesNothing)
+{
+    double const w = std::sqrt(2.0) / 2.0;
+    Curve arc({W3(1, 0, 0, 1), W3(1, 1, 0, w), W3(0, 1, 0, 1), W3(-1, 1, 0, w), W3(-1, 0, 0, 1)}, 2,
+              Clamped(2, {0.5, 0.5}));
+    // Every allocation would now fail (and throw): evaluation takes none.
+    gkos_SetAllocationFailures(-1);
+    qd_point p, t, d[5];
+    double r[5][DMAX];
+    double* rows[5] = {r[0], r[1], r[2], r[3], r[4]};
+    long span;
+    short status = 0;
+    EXPECT_NO_THROW({
+        status |= my_N_curevn(arc.c, 0.7, 1, &p);
+        status |= my_N_curder(arc.c, 0.7, 2, 4, d);
+        status |= my_N_curevn_approx(arc.c, 0.7, 1, 1e-8, &p, &t);
+        status |= my_N_kntadb(arc.c->knotvector, 2, 0.7, 1, 4, rows, &span);
+        status |= my_N_kntacd(arc.c, 0.7, 1, 4, rows, &span);
+    });
+    gkos_SetAllocationFailures(0);
+    EXPECT_EQ(0, status);
+    EXPECT_NEAR(1.0, std::hypot(d[0].x, d[0].y), 1e-14);
+}
+
+TEST(MyNurbsCrvEval, EuclideanSpanPoints)
+{
+    Curve c({W2(1, 2, 2), W2(3, 4, 0.5), W2(5, 6, 1)}, 2, Clamped(2, {}));
+    qd_point buffer[3];
+    qd_epolygon view;
+    ASSERT_EQ(0, my_U_mapcpl(c.c, 1, 2, &view, buffer));
+    EXPECT_EQ(1, view.last);
+    EXPECT_EQ(buffer, view.points);
+    ExpectPoint(3, 4, 0, buffer[0]);
+    ExpectPoint(5, 6, 0, buffer[1]);
+    EXPECT_EQ(1, my_U_mapcpl(c.c, 2, 1, &view, buffer));
+    EXPECT_EQ(1, my_U_mapcpl(c.c, -1, 1, &view, buffer));
+    EXPECT_EQ(1, my_U_mapcpl(c.c, 0, 3, &view, buffer));
+}
+
+// ---------------------------------------------------------------------------
+// Single basis functions
+
+TEST(MyNurbsCrvBasis, ValuesMatchTheSpanBasis)
+{
+    std::vector<double> k = {0, 0, 0, 0, 1, 2, 2, 3, 3, 3, 3};
+    qd_knotvector kv{(int32_t)k.size() - 1, k.data()};
+    int const p = 3;
+    int const count = kv.last - p; // functions 0..count-1
+    for (double u : {0.0, 0.3, 1.0, 1.5, 2.0, 2.7, 3.0}) {
+        for (short side : {1, 2}) {
+            double N[4];
+            long span;
+            ASSERT_EQ(0, my_N_kntalb(&kv, p, u, side, N, &span));
+            for (long i = 0; i < count; ++i) {
+                double v = -1, ders[3];
+                ASSERT_EQ(0, my_N_kntbas(&kv, i, p, u, side, &v));
+                double const want = (i >= span - p && i <= span) ? N[i - (span - p)] : 0.0;
+                EXPECT_NEAR(want, v, 1e-14) << "u=" << u << " side=" << side << " i=" << i;
+                ASSERT_EQ(0, my_N_kntbad(&kv, i, p, u, side, 2, ders));
+                EXPECT_NEAR(v, ders[0], 1e-14) << "u=" << u << " side=" << side << " i=" << i;
+            }
+        }
+    }
+    // At the ends only the first or the last function is 1, whatever the side.
+    double v;
+    for (short side : {1, 2, 7}) {
+        ASSERT_EQ(0, my_N_kntbas(&kv, 0, p, 0.0, side, &v));
+        EXPECT_EQ(1.0, v);
+        ASSERT_EQ(0, my_N_kntbas(&kv, count - 1, p, 3.0, side, &v));
+        EXPECT_EQ(1.0, v);
+        ASSERT_EQ(0, my_N_kntbas(&kv, count - 2, p, 3.0, side, &v));
+        EXPECT_EQ(0.0, v);
+    }
+    ReportCapture rc;
+    EXPECT_EQ(1, my_N_kntbas(&kv, count, p, 1.5, 1, &v));
+    EXPECT_EQ(1, my_N_kntbas(&kv, -1, p, 1.5, 1, &v));
+    EXPECT_EQ(2, rc.Count(7));
+    EXPECT_EQ(1, my_N_kntbas(&kv, 2, p, 1.5, 3, &v));
+    EXPECT_EQ(1, rc.Count(13));
+}
+
+TEST(MyNurbsCrvBasis, DerivativesAtTheDomainEnds)
+{
+    // The cubic Bezier basis: N3 = t^3, N3' = 3, N3'' = 6 at t = 1 from the left.
+    std::vector<double> k = Clamped(3, {});
+    qd_knotvector kv{(int32_t)k.size() - 1, k.data()};
+    double d[5];
+    ASSERT_EQ(0, my_N_kntbad(&kv, 3, 3, 1.0, 1, 4, d));
+    EXPECT_NEAR(1.0, d[0], 1e-14);
+    EXPECT_NEAR(3.0, d[1], 1e-14);
+    EXPECT_NEAR(6.0, d[2], 1e-14);
+    EXPECT_NEAR(6.0, d[3], 1e-14);
+    EXPECT_EQ(0.0, d[4]);
+    ASSERT_EQ(0, my_N_kntbad(&kv, 2, 3, 1.0, 1, 1, d)); // 3t^2(1-t)
+    EXPECT_NEAR(0.0, d[0], 1e-14);
+    EXPECT_NEAR(-3.0, d[1], 1e-14);
+    // N0 = (1-t)^3 from the right at t = 0 on side 2.
+    ASSERT_EQ(0, my_N_kntbad(&kv, 0, 3, 0.0, 2, 2, d));
+    EXPECT_NEAR(1.0, d[0], 1e-14);
+    EXPECT_NEAR(-3.0, d[1], 1e-14);
+    EXPECT_NEAR(6.0, d[2], 1e-14);
+    // Outside the support: all zero.
+    std::vector<double> k2 = {0, 0, 0, 1, 2, 3, 3, 3};
+    qd_knotvector kv2{(int32_t)k2.size() - 1, k2.data()};
+    d[0] = d[1] = d[2] = 5;
+    ASSERT_EQ(0, my_N_kntbad(&kv2, 0, 2, 2.5, 1, 2, d));
+    EXPECT_EQ(0.0, d[0]);
+    EXPECT_EQ(0.0, d[2]);
+}
+
+TEST(MyNurbsCrvBasis, MaximumAndSpanBounds)
+{
+    // The uniform cubic N(4, 3) on 1..5 peaks at 3 with 2/3; its knot values
+    // are 0, 1/6, 2/3, 1/6, 0.
+    std::vector<double> k = {0, 0, 0, 0, 1, 2, 3, 4, 5, 5, 5, 5};
+    qd_knotvector kv{(int32_t)k.size() - 1, k.data()};
+    double maximum = 0, at = 0;
+    ASSERT_EQ(0, my_N_kntmax(&kv, 4, 3, 1e-9, &maximum, &at));
+    EXPECT_NEAR(2.0 / 3.0, maximum, 1e-12);
+    EXPECT_NEAR(3.0, at, 1e-8);
+    double lower[4], upper[4];
+    ASSERT_EQ(0, my_N_kntmma(&kv, 4, 3, 1e-9, lower, upper, &at));
+    double const lo[4] = {0, 1.0 / 6, 1.0 / 6, 0};
+    double const hi[4] = {1.0 / 6, 2.0 / 3, 2.0 / 3, 1.0 / 6};
+    for (int s = 0; s < 4; ++s) {
+        EXPECT_NEAR(lo[s], lower[s], 1e-12) << s;
+        EXPECT_NEAR(hi[s], upper[s], 1e-12) << s;
+    }
+    // A quadratic with a double inner knot peaks at that knot with 1.
+    std::vector<double> k2 = {0, 0, 0, 1, 1, 2, 2, 2};
+    qd_knotvector kv2{(int32_t)k2.size() - 1, k2.data()};
+    ASSERT_EQ(0, my_N_kntmax(&kv2, 2, 2, 1e-9, &maximum, &at));
+    EXPECT_EQ(1.0, maximum);
+    EXPECT_EQ(1.0, at);
+    ASSERT_EQ(0, my_N_kntmma(&kv2, 2, 2, 1e-9, lower, upper, &at));
+    EXPECT_EQ(1.0, lower[1]);
+    EXPECT_EQ(1.0, upper[1]);
+    EXPECT_EQ(0.0, lower[0]);
+    EXPECT_EQ(0.0, lower[2]);
+    // A linear function: bounds 0..1 on both spans.
+    ASSERT_EQ(0, my_N_kntmma(&kv, 4, 1, 1e-9, lower, upper, &at));
+    EXPECT_EQ(2.0, at);
+    EXPECT_EQ(0.0, lower[0] + lower[1]);
+    EXPECT_EQ(2.0, upper[0] + upper[1]);
+    // A tolerance of 0 can never be met.
+    ReportCapture rc;
+    EXPECT_EQ(1, my_N_kntmax(&kv, 3, 3, 0.0, &maximum, &at));
+    EXPECT_EQ(1, my_N_kntmma(&kv, 3, 3, 0.0, lower, upper, &at));
+    EXPECT_EQ(1, my_N_kntmax(&kv, 8, 3, 1e-9, &maximum, &at));
+    EXPECT_EQ(1, rc.Count(7));
+}
