@@ -62,9 +62,10 @@ bool my_curve_fits(qd_curve const* c, int min_degree, int line)
         return false;
     }
     int const p = c->degree;
-    if (p < min_degree || !my_degree_fits(p, line)) {
-        if (p >= 0 && p < min_degree)
-            gkos_C_ErrorMessage((long)QD_ERR_DEGREE, "my_nurbs_crv", (unsigned long)line, nullptr);
+    if (!my_degree_fits(p, line))
+        return false;
+    if (p < min_degree) {
+        gkos_C_ErrorMessage((long)QD_ERR_DEGREE, "my_nurbs_crv", (unsigned long)line, nullptr);
         return false;
     }
     long long const n = c->polygon->last;
