@@ -232,7 +232,7 @@ int my_check_sizes(int n, int m, short degree_u, short degree_v, int ku, int kv)
     if (n < degree_u || m < degree_v || (long long)ku != (long long)n + degree_u + 1 ||
         (long long)kv != (long long)m + degree_v + 1)
         return QD_ERR_SURFACE;
-    MyLayout layout;
+    MyLayout layout = {};
     if (!my_layout(n, m, ku, kv, layout))
         return QD_ERR_RANGE;
     return 0;
@@ -241,7 +241,7 @@ int my_check_sizes(int n, int m, short degree_u, short degree_v, int ku, int kv)
 // Lays out checked sizes.
 void my_lay_out(qd_surface* surface, int n, int m, short degree_u, short degree_v, int ku, int kv)
 {
-    MyLayout layout;
+    MyLayout layout = {};
     my_layout(n, m, ku, kv, layout);
     char* const base = reinterpret_cast<char*>(surface);
     qd_cnet* const net = reinterpret_cast<qd_cnet*>(base + layout.net);
@@ -298,7 +298,7 @@ void my_copy_contents(qd_surface const* source, qd_surface* target)
 
 unsigned long my_compute_nurb_surface_size(int n, int m, int ku, int kv)
 {
-    MyLayout layout;
+    MyLayout layout = {};
     if (!my_layout(n, m, ku, kv, layout))
         return 0;
     return layout.total;
@@ -1093,7 +1093,7 @@ struct MyKeptSizes {
 class MySplitResults {
 public:
     MySplitResults(qd_surface** left, qd_surface** right, GkMemPool const* pool)
-        : m_pWorkspace(pool), m_pPool(pool), m_bDone(false)
+        : m_sWorkspace(pool), m_pPool(pool), m_bDone(false)
     {
         m_pResults[0] = left;
         m_pResults[1] = right;
@@ -1105,7 +1105,7 @@ public:
     ~MySplitResults()
     {
         if (m_bDone) {
-            m_pWorkspace.Release();
+            m_sWorkspace.Release();
             return;
         }
         for (int i = 0; i < 2; ++i) {
@@ -1138,7 +1138,7 @@ public:
         }
         if (qd_U_issurn(s)) {
             m_iHow[i] = 2;
-            if (qd_U_getsur(s, n, m, p, q, ku, kv, m_pWorkspace.Get()))
+            if (qd_U_getsur(s, n, m, p, q, ku, kv, m_sWorkspace.Get()))
                 return 1;
             return 0;
         }
@@ -1155,7 +1155,7 @@ public:
     void Done() { m_bDone = true; }
 
 private:
-    MyWorkspace m_pWorkspace;
+    MyWorkspace m_sWorkspace;
     GkMemPool const* m_pPool;
     qd_surface** m_pResults[2];
     int m_iHow[2]; // 0 untouched, 1 allocated here, 2 empty record given parts, 3 reused

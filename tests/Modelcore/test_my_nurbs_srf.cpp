@@ -1,0 +1,748 @@
+// Single-block surface records, surface point and derivative evaluation, and
+// the B-spline surface point query built on them.
+
+#include "GkBSplineSurface.h"
+#include "GkContext.h"
+#include "GkSurface.h"
+#include "GkTArray.h"
+#include "gkos_memory.h"
+#include "my_nurbs_srf.h"
+#include "support/GkTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double NO_W = -DBL_MAX;
+
+struct SurfaceFree {
+    void operator()(qd_surface* s) const { gkos_Free(s, nullptr); }
+};
+using SurfacePtr = std::unique_ptr<qd_surface, SurfaceFree>;
+
+// A single-block surface from its knots and Euclidean points (row i runs in
+// u); with weights the points are stored weighted.
+SurfacePtr Make(short p, short q, std::vector<double> const& U, std::vector<double> const& V,
+                std::vector<qd_point> const& pts, std::vector<double> const& w = {})
+{
+    int const ku = (int)U.size() - 1;
+    int const kv = (int)V.size() - 1;
+    int const n = ku - p - 1;
+    int const m = kv - q - 1;
+    qd_surface* s = my_allocate_nurb_surface(n, m, p, q, ku, kv, nullptr);
+    EXPECT_NE(nullptr, s);
+    for (int i = 0; i <= ku; ++i)
+        s->knotvector_u->knots[i] = U[i];
+    for (int i = 0; i <= kv; ++i)
+        s->knotvector_v->knots[i] = V[i];
+    for (int i = 0; i <= n; ++i) {
+        for (int j = 0; j <= m; ++j) {
+            qd_point const& P = pts[(size_t)i * (m + 1) + j];
+            double const wt = w.empty() ? 1.0 : w[(size_t)i * (m + 1) + j];
+            s->net->rows[i][j] = {P.x * wt, P.y * wt, P.z * wt, w.empty() ? NO_W : wt};
+        }
+    }
+    return SurfacePtr(s);
+}
+
+// S(u, v) = (u, v, uv).
+SurfacePtr Bilinear(std::vector<double> const& w = {})
+{
+    return Make(1, 1, {0, 0, 1, 1}, {0, 0, 1, 1}, {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 1}}, w);
+}
+
+// Bicubic Bezier patch on the grid (i, j) with z = 1 at (1, 1) only.
+SurfacePtr BicubicBump(std::vector<double> const& w = {})
+{
+    std::vector<qd_point> pts;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            pts.push_back({(double)i, (double)j, (i == 1 && j == 1) ? 1.0 : 0.0});
+    return Make(3, 3, {0, 0, 0, 0, 1, 1, 1, 1}, {0, 0, 0, 0, 1, 1, 1, 1}, pts, w);
+}
+
+// A quarter of a cylinder of radius 2 and height 3: rational quadratic arc in
+// u, straight in v.
+SurfacePtr Cylinder()
+{
+    double const h = std::sqrt(0.5);
+    return Make(2, 1, {0, 0, 0, 1, 1, 1}, {0, 0, 1, 1},
+                {{2, 0, 0}, {2, 0, 3}, {2, 2, 0}, {2, 2, 3}, {0, 2, 0}, {0, 2, 3}}, {1, 1, h, h, 1, 1});
+}
+
+// A bicubic 5 x 5 net over u knots 0,0,0,0,0.5,1,1,1,1 and the same in v.
+SurfacePtr Bicubic5(bool rational)
+{
+    std::vector<qd_point> pts;
+    std::vector<double> w;
+    for (int i = 0; i < 5; ++i) {
+        for (int j = 0; j < 5; ++j) {
+            pts.push_back({(double)i, (double)j, std::sin(i + 2.0 * j)});
+            w.push_back(1.0 + 0.1 * ((i + j) % 3));
+        }
+    }
+    std::vector<double> const K = {0, 0, 0, 0, 0.5, 1, 1, 1, 1};
+    return rational ? Make(3, 3, K, K, pts, w) : Make(3, 3, K, K, pts);
+}
+
+// Rows for derivative output, every entry preset to a marker.
+struct Derivs {
+    qd_point cell[6][6];
+    qd_point* rows[6];
+    Derivs()
+    {
+        for (int k = 0; k < 6; ++k) {
+            rows[k] = cell[k];
+            for (int l = 0; l < 6; ++l)
+                cell[k][l] = {777.0, 777.0, 777.0};
+        }
+    }
+    bool Marked(int k, int l) const { return cell[k][l].x == 777.0 && cell[k][l].z == 777.0; }
+};
+
+// Restores the allocator on every way out of a test.
+struct NoAllocations {
+    explicit NoAllocations(long count) { gkos_SetAllocationFailures(count); }
+    ~NoAllocations() { gkos_SetAllocationFailures(0); }
+};
+
+void ExpectPoint(qd_point const& p, double x, double y, double z, double tol = 1e-12)
+{
+    EXPECT_NEAR(x, p.x, tol);
+    EXPECT_NEAR(y, p.y, tol);
+    EXPECT_NEAR(z, p.z, tol);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Single-block records
+
+TEST(MyNurbsSrfBlock, SizeIsTheSumOfThePaddedParts)
+{
+    // 80 bytes of records, 8 + 6 knots, 4 row pointers, 4 x 3 points.
+    EXPECT_EQ(80UL + 64 + 48 + 32 + 12 * 32, my_compute_nurb_surface_size(3, 2, 7, 5));
+    // One row still takes a padded row-pointer array.
+    EXPECT_EQ(80UL + 32 + 32 + 8 + 2 * 32, my_compute_nurb_surface_size(0, 1, 3, 3));
+    EXPECT_EQ(0UL, my_compute_nurb_surface_size(-1, 1, 3, 3));
+    EXPECT_EQ(0UL, my_compute_nurb_surface_size(100000, 100000, 100004, 100004));
+}
+
+TEST(MyNurbsSrfBlock, AllocationLaysOutEveryPartInsideOneZeroBlock)
+{
+    qd_surface* s = my_allocate_nurb_surface(3, 2, 2, 1, 6, 4, nullptr);
+    ASSERT_NE(nullptr, s);
+    char const* base = reinterpret_cast<char const*>(s);
+    unsigned long const size = my_compute_nurb_surface_size(3, 2, 6, 4);
+    auto inside = [&](void const* p) {
+        char const* c = static_cast<char const*>(p);
+        return c >= base && c < base + size && (reinterpret_cast<uintptr_t>(c) % 8) == 0;
+    };
+    EXPECT_TRUE(inside(s->net));
+    EXPECT_TRUE(inside(s->knotvector_u));
+    EXPECT_TRUE(inside(s->knotvector_v));
+    EXPECT_TRUE(inside(s->knotvector_u->knots));
+    EXPECT_TRUE(inside(s->knotvector_v->knots));
+    EXPECT_TRUE(inside(s->net->rows));
+    EXPECT_TRUE(inside(s->net->rows[3] + 2));
+    EXPECT_EQ(3, s->net->last_u);
+    EXPECT_EQ(2, s->net->last_v);
+    EXPECT_EQ(2, s->degree_u);
+    EXPECT_EQ(1, s->degree_v);
+    EXPECT_EQ(6, s->knotvector_u->last);
+    EXPECT_EQ(4, s->knotvector_v->last);
+    for (int i = 0; i <= 3; ++i) {
+        EXPECT_EQ(s->net->rows[0] + 3 * i, s->net->rows[i]);
+        for (int j = 0; j <= 2; ++j)
+            EXPECT_EQ(0.0, s->net->rows[i][j].w);
+    }
+    EXPECT_EQ(0.0, s->knotvector_u->knots[6]);
+    EXPECT_EQ(base + size, reinterpret_cast<char const*>(s->net->rows[3] + 3));
+    gkos_Free(s, nullptr);
+}
+
+TEST(MyNurbsSrfBlock, BlockOfSurfacesIsOneStrideApart)
+{
+    GkTA<void*> records(0, nullptr, 0);
+    qd_surface* first = my_allocate_block_of_nurb_surfaces(3, nullptr, 1, 1, 1, 1, 3, 3, records);
+    ASSERT_NE(nullptr, first);
+    ASSERT_EQ(3UL, records.GetSize());
+    unsigned long const size = my_compute_nurb_surface_size(1, 1, 3, 3);
+    for (unsigned long i = 0; i < 3; ++i) {
+        qd_surface* s = static_cast<qd_surface*>(records[i]);
+        EXPECT_EQ(reinterpret_cast<char*>(first) + i * size, reinterpret_cast<char*>(s));
+        EXPECT_EQ(1, s->net->last_v);
+        EXPECT_EQ(reinterpret_cast<char*>(s) + size, reinterpret_cast<char*>(s->net->rows[1] + 2));
+    }
+    gkos_Free(first, nullptr);
+}
+
+TEST(MyNurbsSrfBlock, CopiesEqualTheSourceAndStayApartFromIt)
+{
+    SurfacePtr src = Cylinder();
+    SurfacePtr a(my_allocate_and_copy_nurb_surface(src.get(), nullptr));
+    ASSERT_TRUE(a);
+    std::vector<char> memory(my_compute_nurb_surface_size(2, 1, 5, 3) + 8);
+    qd_surface* b = reinterpret_cast<qd_surface*>(memory.data());
+    ASSERT_EQ(1000, my_copy_nurb_surface(src.get(), b));
+    for (qd_surface const* c : {static_cast<qd_surface const*>(a.get()), static_cast<qd_surface const*>(b)}) {
+        EXPECT_EQ(2, c->net->last_u);
+        EXPECT_EQ(1, c->degree_v);
+        for (int i = 0; i <= 5; ++i)
+            EXPECT_EQ(src->knotvector_u->knots[i], c->knotvector_u->knots[i]);
+        for (int i = 0; i <= 2; ++i)
+            for (int j = 0; j <= 1; ++j)
+                EXPECT_EQ(0, memcmp(&src->net->rows[i][j], &c->net->rows[i][j], sizeof(qd_cpoint)));
+    }
+    a->net->rows[1][1].x = 99.0;
+    EXPECT_EQ(2.0 * std::sqrt(0.5), src->net->rows[1][1].x);
+}
+
+TEST(MyNurbsSrfBlock, CopiesReadRowsThatAreNotOneBlock)
+{
+    // Rows in separate arrays, in reverse memory order.
+    qd_cpoint storage[3][2];
+    qd_cpoint* rows[3] = {storage[2], storage[0], storage[1]};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 2; ++j)
+            rows[i][j] = {(double)i, (double)j, 0.0, NO_W};
+    double U[] = {0, 0, 0, 1, 1, 1};
+    double V[] = {0, 0, 1, 1};
+    qd_cnet net = {2, 1, rows};
+    qd_knotvector ku = {5, U};
+    qd_knotvector kv = {3, V};
+    qd_surface s = {&net, 2, 1, &ku, &kv};
+    SurfacePtr a(my_allocate_and_copy_nurb_surface(&s, nullptr));
+    ASSERT_TRUE(a);
+    std::vector<char> memory(my_compute_nurb_surface_size(2, 1, 5, 3));
+    qd_surface* b = reinterpret_cast<qd_surface*>(memory.data());
+    ASSERT_EQ(1000, my_copy_nurb_surface(&s, b));
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 2; ++j) {
+            EXPECT_EQ((double)i, a->net->rows[i][j].x);
+            EXPECT_EQ((double)j, b->net->rows[i][j].y);
+        }
+    }
+}
+
+TEST(MyNurbsSrfBlock, RefusedSizesAllocateNothing)
+{
+    struct Case {
+        int n, m;
+        short p, q;
+        int ku, kv;
+        long code;
+    } const cases[] = {
+        {-1, 1, 1, 1, 1, 3, 7},                           // negative count
+        {INT_MAX, 1, 1, 1, INT_MAX, 3, 2},                // knot count cannot match
+        {100000, 100000, 1, 1, 100002, 100002, 7},        // block beyond the limit
+        {3, 3, 0, 1, 4, 5, 3},                            // degree 0
+        {40, 3, 32, 1, 73, 5, 3},                         // degree 32
+        {3, 3, 1, 1, 4, 5, 2},                            // too few u knots
+        {2, 3, 3, 1, 6, 5, 2},                            // fewer points than degree + 1
+    };
+    for (Case const& c : cases) {
+        ReportCapture capture;
+        EXPECT_EQ(nullptr, my_allocate_nurb_surface(c.n, c.m, c.p, c.q, c.ku, c.kv, nullptr)) << c.n;
+        EXPECT_EQ(1, capture.Count(c.code)) << c.n << " " << c.p;
+        EXPECT_EQ(1, capture.Count(1006));
+        GkTA<void*> records(0, nullptr, 0);
+        EXPECT_EQ(nullptr, my_allocate_block_of_nurb_surfaces(2, nullptr, c.n, c.m, c.p, c.q, c.ku, c.kv, records));
+        EXPECT_EQ(0UL, records.GetSize());
+        qd_surface target;
+        EXPECT_EQ(1, my_init_nurb_surface_memory(&target, c.n, c.m, c.p, c.q, c.ku, c.kv));
+    }
+    ReportCapture capture;
+    GkTA<void*> records(0, nullptr, 0);
+    EXPECT_EQ(nullptr, my_allocate_block_of_nurb_surfaces(0, nullptr, 1, 1, 1, 1, 3, 3, records));
+    EXPECT_EQ(nullptr, my_allocate_block_of_nurb_surfaces(LONG_MAX, nullptr, 1, 1, 1, 1, 3, 3, records));
+    EXPECT_EQ(2, capture.Count(1006));
+}
+
+// ---------------------------------------------------------------------------
+// Records from outside data: every routine refuses them before indexing.
+
+TEST(MyNurbsSrfBadInput, MalformedRecordsAreRefusedWithTheirErrorNumber)
+{
+    struct Case {
+        char const* name;
+        bool rational;
+        std::function<void(qd_surface*)> spoil;
+        long code;
+        bool weights_only; // only the routines that divide by weights see it
+    };
+    std::vector<Case> const cases = {
+        {"degree 32", false, [](qd_surface* s) { s->degree_u = 32; }, QD_ERR_DEGREE, false},
+        {"degree 0", false, [](qd_surface* s) { s->degree_v = 0; }, QD_ERR_DEGREE, false},
+        {"negative degree", false, [](qd_surface* s) { s->degree_u = -1; }, QD_ERR_DEGREE, false},
+        {"negative count", false, [](qd_surface* s) { s->net->last_u = -3; }, QD_ERR_SURFACE, false},
+        {"huge count", false, [](qd_surface* s) { s->net->last_v = INT_MAX; }, QD_ERR_SURFACE, false},
+        {"too few knots", false, [](qd_surface* s) { s->knotvector_u->last = 3; }, QD_ERR_SURFACE, false},
+        {"too few points", false,
+         [](qd_surface* s) {
+             s->net->last_v = 2;
+             s->knotvector_v->last = 6;
+         },
+         QD_ERR_SURFACE, false},
+        {"no net", false, [](qd_surface* s) { s->net = nullptr; }, QD_ERR_SURFACE, false},
+        {"no rows", false, [](qd_surface* s) { s->net->rows = nullptr; }, QD_ERR_SURFACE, false},
+        {"no knots", false, [](qd_surface* s) { s->knotvector_v->knots = nullptr; }, QD_ERR_SURFACE, false},
+        {"decreasing knots", false, [](qd_surface* s) { s->knotvector_u->knots[4] = 1.5; }, QD_ERR_KNOTS, false},
+        {"NaN knot", false, [](qd_surface* s) { s->knotvector_v->knots[4] = std::nan(""); }, QD_ERR_KNOTS, false},
+        {"zero weight", true, [](qd_surface* s) { s->net->rows[1][1].w = 0.0; }, QD_ERR_WEIGHT, true},
+        {"negative weight", true, [](qd_surface* s) { s->net->rows[2][1].w = -1.0; }, QD_ERR_WEIGHT, true},
+    };
+    GkContext ctx(1000, 200, 200, 200);
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        SurfacePtr s = Bicubic5(c.rational);
+        c.spoil(s.get());
+        ReportCapture capture;
+        qd_point p, du, dv;
+        Derivs d;
+        int expected = 0;
+        EXPECT_EQ(1, my_N_surevn(s.get(), 0.25, 0.25, 1, 1, &p));
+        EXPECT_EQ(1, my_N_surevn_approx(s.get(), 0.25, 0.25, 1, 1, 1e-8, &p, &du, &dv));
+        EXPECT_EQ(1, my_N_surder(&ctx, s.get(), 0.25, 0.25, 1, 1, 0, 2, 2, d.rows));
+        EXPECT_TRUE(d.Marked(0, 0));
+        expected += 3;
+        std::vector<char> memory(4096);
+        EXPECT_EQ(1007, my_copy_nurb_surface(s.get(), reinterpret_cast<qd_surface*>(memory.data())));
+        EXPECT_EQ(nullptr, my_allocate_and_copy_nurb_surface(s.get(), nullptr));
+        expected += 2;
+        if (!c.weights_only) {
+            qd_surface* left = nullptr;
+            qd_surface* right = nullptr;
+            EXPECT_EQ(1, my_N_toossp(s.get(), 0.25, 1, &left, &right, nullptr));
+            EXPECT_EQ(nullptr, left);
+            EXPECT_EQ(nullptr, right);
+            GkTA<void*> patches(0, nullptr, 0);
+            EXPECT_EQ(1, my_N_toosdc(s.get(), patches, nullptr));
+            qd_curve curve = {nullptr, -1, nullptr};
+            EXPECT_EQ(1, my_N_tooscx(s.get(), 0.25, 1, &curve));
+            expected += 3;
+        }
+        EXPECT_EQ(expected, capture.Count(c.code));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Points and derivatives checked by hand
+
+TEST(MyNurbsSrfEval, BilinearPatchPoints)
+{
+    SurfacePtr s = Bilinear();
+    double const params[][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {0.5, 0.5}, {0.25, 0.75}, {0.9, 0.1}};
+    for (auto const& uv : params) {
+        qd_point p;
+        ASSERT_EQ(0, my_N_surevn(s.get(), uv[0], uv[1], 1, 1, &p));
+        ExpectPoint(p, uv[0], uv[1], uv[0] * uv[1]);
+    }
+}
+
+TEST(MyNurbsSrfEval, BilinearDerivativesRectangularAndTriangular)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    SurfacePtr s = Bilinear();
+    Derivs d;
+    ASSERT_EQ(0, my_N_surder(&ctx, s.get(), 0.25, 0.75, 1, 1, 0, 2, 2, d.rows));
+    ExpectPoint(d.cell[0][0], 0.25, 0.75, 0.1875);
+    ExpectPoint(d.cell[1][0], 1, 0, 0.75);
+    ExpectPoint(d.cell[0][1], 0, 1, 0.25);
+    ExpectPoint(d.cell[1][1], 0, 0, 1);
+    for (auto kl : {std::make_pair(2, 0), std::make_pair(0, 2), std::make_pair(2, 1), std::make_pair(1, 2),
+                    std::make_pair(2, 2)})
+        ExpectPoint(d.cell[kl.first][kl.second], 0, 0, 0);
+
+    Derivs t;
+    ASSERT_EQ(0, my_N_surder(&ctx, s.get(), 0.25, 0.75, 1, 1, 1, 2, 2, t.rows));
+    ExpectPoint(t.cell[1][1], 0, 0, 1);
+    ExpectPoint(t.cell[2][0], 0, 0, 0);
+    ExpectPoint(t.cell[0][2], 0, 0, 0);
+    EXPECT_TRUE(t.Marked(1, 2));
+    EXPECT_TRUE(t.Marked(2, 1));
+    EXPECT_TRUE(t.Marked(2, 2));
+    // The triangle applies only to equal orders.
+    Derivs r;
+    ASSERT_EQ(0, my_N_surder(&ctx, s.get(), 0.25, 0.75, 1, 1, 1, 2, 1, r.rows));
+    ExpectPoint(r.cell[2][1], 0, 0, 0);
+    EXPECT_TRUE(r.Marked(0, 2));
+}
+
+TEST(MyNurbsSrfEval, BicubicBezierAtTheCentre)
+{
+    // With B = (1, 3, 3, 1) / 8 at 0.5: z = B1(u) B1(v) = 0.375^2; B1' = -0.75,
+    // B1'' = -3, B1''' = 18; x = 3u and y = 3v.
+    GkContext ctx(1000, 200, 200, 200);
+    for (bool rational : {false, true}) {
+        SCOPED_TRACE(rational);
+        // Equal weights give the non-rational surface.
+        SurfacePtr s = rational ? BicubicBump(std::vector<double>(16, 2.0)) : BicubicBump();
+        qd_point p;
+        ASSERT_EQ(0, my_N_surevn(s.get(), 0.5, 0.5, 1, 1, &p));
+        ExpectPoint(p, 1.5, 1.5, 0.140625);
+        Derivs d;
+        ASSERT_EQ(0, my_N_surder(&ctx, s.get(), 0.5, 0.5, 1, 1, 0, 4, 3, d.rows));
+        double const tol = 1e-11;
+        ExpectPoint(d.cell[0][0], 1.5, 1.5, 0.140625, tol);
+        ExpectPoint(d.cell[1][0], 3, 0, -0.28125, tol);
+        ExpectPoint(d.cell[0][1], 0, 3, -0.28125, tol);
+        ExpectPoint(d.cell[1][1], 0, 0, 0.5625, tol);
+        ExpectPoint(d.cell[2][0], 0, 0, -1.125, tol);
+        ExpectPoint(d.cell[2][1], 0, 0, 2.25, tol);
+        ExpectPoint(d.cell[2][2], 0, 0, 9, tol);
+        ExpectPoint(d.cell[3][0], 0, 0, 6.75, 1e-10);
+        ExpectPoint(d.cell[4][0], 0, 0, 0, 1e-9);
+        ExpectPoint(d.cell[4][3], 0, 0, 0, 1e-9);
+    }
+}
+
+TEST(MyNurbsSrfEval, RationalCylinderHasExactRadius)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    SurfacePtr s = Cylinder();
+    for (double u : {0.0, 0.1, 0.37, 0.5, 0.9, 1.0}) {
+        for (double v : {0.0, 0.25, 1.0}) {
+            qd_point p;
+            ASSERT_EQ(0, my_N_surevn(s.get(), u, v, 1, 1, &p));
+            EXPECT_NEAR(2.0, std::hypot(p.x, p.y), 1e-14);
+            EXPECT_NEAR(3.0 * v, p.z, 1e-14);
+            Derivs d;
+            ASSERT_EQ(0, my_N_surder(&ctx, s.get(), u, v, 1, 1, 0, 2, 2, d.rows));
+            EXPECT_NEAR(2.0, std::hypot(d.cell[0][0].x, d.cell[0][0].y), 1e-14);
+            // The u tangent runs round the axis; v runs along it.
+            EXPECT_NEAR(0.0, d.cell[1][0].x * p.x + d.cell[1][0].y * p.y, 1e-12);
+            EXPECT_GT(std::hypot(d.cell[1][0].x, d.cell[1][0].y), 1.0);
+            ExpectPoint(d.cell[0][1], 0, 0, 3);
+            ExpectPoint(d.cell[1][1], 0, 0, 0);
+            ExpectPoint(d.cell[0][2], 0, 0, 0);
+            // The second u derivative against a central difference of the first.
+            if (u > 0.01 && u < 0.99) {
+                double const h = 1e-5;
+                Derivs a, b;
+                ASSERT_EQ(0, my_N_surder(&ctx, s.get(), u + h, v, 1, 1, 0, 1, 0, a.rows));
+                ASSERT_EQ(0, my_N_surder(&ctx, s.get(), u - h, v, 1, 1, 0, 1, 0, b.rows));
+                EXPECT_NEAR((a.cell[1][0].x - b.cell[1][0].x) / (2 * h), d.cell[2][0].x, 1e-5);
+                EXPECT_NEAR((a.cell[1][0].y - b.cell[1][0].y) / (2 * h), d.cell[2][0].y, 1e-5);
+            }
+        }
+    }
+}
+
+TEST(MyNurbsSrfEval, DomainCornerIsTheFirstControlPointWhateverTheSide)
+{
+    SurfacePtr s = Cylinder();
+    qd_point p;
+    ASSERT_EQ(0, my_N_surevn(s.get(), 0.0, 0.0, 2, 2, &p));
+    ExpectPoint(p, 2, 0, 0, 0);
+    ASSERT_EQ(0, my_N_surevn(s.get(), 0.0, 0.0, 3, 7, &p));
+    ExpectPoint(p, 2, 0, 0, 0);
+}
+
+TEST(MyNurbsSrfEval, SideFlagPicksThePieceAtAFullKnot)
+{
+    // Knot 1 of multiplicity p = 2 in u: both sides meet at control row 2;
+    // the left piece leaves with slope 2 (1 -> 2), the right one with 4 (2 -> 4).
+    std::vector<qd_point> pts;
+    double const x[] = {0, 1, 2, 4, 8};
+    for (double xi : x)
+        for (int j = 0; j < 2; ++j)
+            pts.push_back({xi, (double)j, 0.0});
+    SurfacePtr s = Make(2, 1, {0, 0, 0, 1, 1, 2, 2, 2}, {0, 0, 1, 1}, pts);
+    GkContext ctx(1000, 200, 200, 200);
+    qd_point right, left;
+    ASSERT_EQ(0, my_N_surevn(s.get(), 1.0, 0.5, 1, 1, &right));
+    ASSERT_EQ(0, my_N_surevn(s.get(), 1.0, 0.5, 2, 1, &left));
+    ExpectPoint(right, 2, 0.5, 0);
+    ExpectPoint(left, 2, 0.5, 0);
+    Derivs r, l;
+    ASSERT_EQ(0, my_N_surder(&ctx, s.get(), 1.0, 0.5, 1, 1, 0, 1, 1, r.rows));
+    ASSERT_EQ(0, my_N_surder(&ctx, s.get(), 1.0, 0.5, 2, 1, 0, 1, 1, l.rows));
+    EXPECT_NEAR(4.0, r.cell[1][0].x, 1e-12);
+    EXPECT_NEAR(2.0, l.cell[1][0].x, 1e-12);
+    ExpectPoint(r.cell[0][0], 2, 0.5, 0);
+    ExpectPoint(l.cell[0][0], 2, 0.5, 0);
+}
+
+TEST(MyNurbsSrfEval, UnknownSideAndOrdersFail)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    SurfacePtr s = Bicubic5(false);
+    ReportCapture capture;
+    qd_point p;
+    EXPECT_EQ(1, my_N_surevn(s.get(), 0.25, 0.25, 3, 1, &p));
+    EXPECT_GE(capture.Count(13), 1);
+    Derivs d;
+    capture.Clear();
+    EXPECT_EQ(1, my_N_surder(&ctx, s.get(), 0.25, 0.25, 1, 1, 0, 6, 0, d.rows));
+    EXPECT_EQ(1, my_N_surder(&ctx, s.get(), 0.25, 0.25, 1, 1, 0, 0, -1, d.rows));
+    EXPECT_TRUE(capture.codes.empty());
+    EXPECT_TRUE(d.Marked(0, 0));
+    EXPECT_EQ(1, ctx.SurderWorkspace().m_bEmpty);
+}
+
+TEST(MyNurbsSrfEval, HighestDegreeWorksAndThePlaneStaysExact)
+{
+    // Degree 31 both ways on the plane z = x + 2y: every point stays on it.
+    std::vector<double> K(32, 0.0);
+    K.resize(64, 1.0);
+    std::vector<qd_point> pts;
+    for (int i = 0; i < 32; ++i)
+        for (int j = 0; j < 32; ++j)
+            pts.push_back({i / 31.0, j / 31.0, i / 31.0 + 2.0 * j / 31.0});
+    SurfacePtr s = Make(31, 31, K, K, pts);
+    GkContext ctx(1000, 200, 200, 200);
+    qd_point p;
+    ASSERT_EQ(0, my_N_surevn(s.get(), 0.3, 0.6, 1, 1, &p));
+    ExpectPoint(p, 0.3, 0.6, 1.5, 1e-12);
+    Derivs d;
+    ASSERT_EQ(0, my_N_surder(&ctx, s.get(), 0.3, 0.6, 1, 1, 1, 2, 2, d.rows));
+    ExpectPoint(d.cell[0][0], 0.3, 0.6, 1.5, 1e-10);
+    ExpectPoint(d.cell[1][0], 1, 0, 1, 1e-8);
+    ExpectPoint(d.cell[0][1], 0, 1, 2, 1e-8);
+    EXPECT_EQ(32, ctx.SurderWorkspace().m_lSize);
+}
+
+TEST(MyNurbsSrfEval, DifferenceEstimatesStepInsideTheSpan)
+{
+    SurfacePtr s = Bilinear();
+    qd_point p, du, dv;
+    ASSERT_EQ(0, my_N_surevn_approx(s.get(), 0.3, 0.4, 1, 1, 1e-8, &p, &du, &dv));
+    ExpectPoint(p, 0.3, 0.4, 0.12);
+    ExpectPoint(du, 1, 0, 0.4, 1e-6);
+    ExpectPoint(dv, 0, 1, 0.3, 1e-6);
+    // At the end of the span the step goes backward, the estimate still
+    // points along increasing u.
+    ASSERT_EQ(0, my_N_surevn_approx(s.get(), 1.0, 0.4, 1, 1, 1e-8, &p, &du, &dv));
+    ExpectPoint(du, 1, 0, 0.4, 1e-6);
+    ReportCapture capture;
+    EXPECT_EQ(1, my_N_surevn_approx(s.get(), 0.5, 0.4, 1, 1, 2.0, &p, &du, &dv));
+    EXPECT_TRUE(capture.codes.empty());
+}
+
+TEST(MyNurbsSrfEval, EuclideanPatchPoints)
+{
+    SurfacePtr s = Cylinder();
+    s->net->rows[2][1].z = DBL_MAX;
+    qd_point storage[3][2];
+    qd_point* rows[3] = {storage[0], storage[1], storage[2]};
+    qd_enet view = {99, 99, rows};
+    EXPECT_EQ(1, my_U_mapcnt(s.get(), 1, 0, 0, 1, &view));
+    EXPECT_EQ(1, my_U_mapcnt(s.get(), 0, 3, 0, 1, &view));
+    EXPECT_EQ(99, view.last_u);
+    ASSERT_EQ(0, my_U_mapcnt(s.get(), 0, 2, 0, 1, &view));
+    EXPECT_EQ(2, view.last_u);
+    EXPECT_EQ(1, view.last_v);
+    ExpectPoint(storage[1][1], 2, 2, 3);
+    ExpectPoint(storage[2][1], 0, 2, 0);
+    qd_enet empty = {0, 0, nullptr};
+    EXPECT_EQ(1, my_U_mapcnt(s.get(), 0, 2, 0, 1, &empty));
+}
+
+// ---------------------------------------------------------------------------
+// Scratch tables kept in the context
+
+TEST(MyNurbsSrfScratch, FirstEvaluationAllocatesLaterOnesDoNot)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    SurfacePtr plain = Bicubic5(false);
+    SurfacePtr rational = Bicubic5(true);
+    Derivs d;
+    ASSERT_EQ(0, my_N_surder(&ctx, plain.get(), 0.3, 0.7, 1, 1, 0, 2, 2, d.rows));
+    EXPECT_EQ(0, ctx.SurderWorkspace().m_bEmpty);
+    EXPECT_EQ(32, ctx.SurderWorkspace().m_lSize);
+    EXPECT_EQ(0, ctx.KntabdWorkspace().m_bEmpty);
+    EXPECT_EQ(32, ctx.KntabdWorkspace().m_lSize);
+    EXPECT_EQ(1, ctx.KntasdWorkspace().m_bEmpty);
+    ASSERT_EQ(0, my_N_surder(&ctx, rational.get(), 0.3, 0.7, 1, 1, 0, 2, 2, d.rows));
+    EXPECT_EQ(0, ctx.KntasdWorkspace().m_bEmpty);
+    EXPECT_EQ(32, ctx.KntasdWorkspace().m_lSize);
+    void* tables = ctx.SurderWorkspace().m_pBuffers[3];
+
+    qd_point expected = d.cell[1][1];
+    {
+        NoAllocations none(-1);
+        for (int i = 0; i < 3; ++i) {
+            Derivs e;
+            ASSERT_EQ(0, my_N_surder(&ctx, rational.get(), 0.3, 0.7, 1, 1, 0, 5, 5, e.rows));
+            ExpectPoint(e.cell[1][1], expected.x, expected.y, expected.z, 1e-12);
+            qd_point p, du, dv;
+            ASSERT_EQ(0, my_N_surevn(rational.get(), 0.3, 0.7, 1, 1, &p));
+            ExpectPoint(p, e.cell[0][0].x, e.cell[0][0].y, e.cell[0][0].z, 1e-12);
+            ASSERT_EQ(0, my_N_surder(&ctx, plain.get(), 0.1, 0.9, 2, 2, 1, 3, 3, e.rows));
+            ASSERT_EQ(0, my_N_surevn_approx(plain.get(), 0.3, 0.7, 1, 1, 1e-8, &p, &du, &dv));
+        }
+    }
+    EXPECT_EQ(tables, ctx.SurderWorkspace().m_pBuffers[3]);
+}
+
+TEST(MyNurbsSrfScratch, AGroupTooSmallForTheDegreeIsMadeAgain)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    SurfacePtr s = BicubicBump();
+    Derivs d;
+    ASSERT_EQ(0, my_N_surder(&ctx, s.get(), 0.5, 0.5, 1, 1, 0, 1, 1, d.rows));
+    // As left by a context that only ever saw degree 2.
+    ctx.SurderWorkspace().m_lSize = 2;
+    ctx.KntabdWorkspace().m_lSize = 2;
+    Derivs e;
+    ASSERT_EQ(0, my_N_surder(&ctx, s.get(), 0.5, 0.5, 1, 1, 0, 1, 1, e.rows));
+    EXPECT_EQ(5, ctx.SurderWorkspace().m_lSize);
+    EXPECT_EQ(5, ctx.KntabdWorkspace().m_lSize);
+    ExpectPoint(e.cell[1][1], 0, 0, 0.5625, 1e-12);
+}
+
+TEST(MyNurbsSrfScratch, ExhaustionLeavesAGroupUnallocated)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    SurfacePtr plain = Bicubic5(false);
+    SurfacePtr rational = Bicubic5(true);
+    Derivs d;
+    {
+        NoAllocations none(1);
+        EXPECT_THROW(my_N_surder(&ctx, plain.get(), 0.3, 0.7, 1, 1, 0, 1, 1, d.rows), std::bad_alloc);
+    }
+    EXPECT_EQ(1, ctx.SurderWorkspace().m_bEmpty);
+    ASSERT_EQ(0, my_N_surder(&ctx, rational.get(), 0.3, 0.7, 1, 1, 0, 1, 1, d.rows));
+    {
+        // Assembly and rational groups exist; the basis group cannot be had.
+        NoAllocations none(-1);
+        EXPECT_THROW(my_N_surder(&ctx, plain.get(), 0.3, 0.7, 1, 1, 0, 1, 1, d.rows), std::bad_alloc);
+    }
+    EXPECT_EQ(1, ctx.KntabdWorkspace().m_bEmpty);
+    EXPECT_EQ(0, ctx.SurderWorkspace().m_bEmpty);
+    ASSERT_EQ(0, my_N_surder(&ctx, plain.get(), 0.3, 0.7, 1, 1, 0, 1, 1, d.rows));
+    EXPECT_EQ(0, ctx.KntabdWorkspace().m_bEmpty);
+}
+
+TEST(MyNurbsSrfScratch, PoolCheckingIsPutBack)
+{
+    GkMemPool* pool = new GkMemPool();
+    GkContext ctx(pool, 1000, 200, 200, 200);
+    SurfacePtr s = Bicubic5(true);
+    Derivs d;
+    ASSERT_EQ(0, my_N_surder(&ctx, s.get(), 0.3, 0.7, 1, 1, 0, 1, 1, d.rows));
+    EXPECT_EQ(1, pool->GetMemoryChecking());
+    pool->SetMemoryChecking(0);
+    ctx.KntasdWorkspace().m_lSize = 1;
+    ASSERT_EQ(0, my_N_surder(&ctx, s.get(), 0.3, 0.7, 1, 1, 0, 1, 1, d.rows));
+    EXPECT_EQ(0, pool->GetMemoryChecking());
+}
+
+// ---------------------------------------------------------------------------
+// Surface objects
+
+TEST(MyNurbsSrfObject, DefaultSurfaceHasNoPoints)
+{
+    GkSurface surface;
+    surface.OnStack(nullptr);
+    ReportCapture capture;
+    GkVector3d p;
+    EXPECT_EQ(1001, surface.EvaluatePoint(GkVector2d(0.5, 0.5), p));
+    EXPECT_EQ(1, capture.Count(1001));
+    EXPECT_NE(std::string::npos, capture.Text().find("GkSurface("));
+}
+
+TEST(MyNurbsSrfObject, NaturalDomainRunsFromFirstToLastKnot)
+{
+    std::vector<qd_point> pts(6, qd_point{0, 0, 0});
+    SurfacePtr s = Make(1, 1, {0, 0, 1, 2, 2}, {5, 5, 6, 6}, pts);
+    GkBSplineSurface surface(s.get(), 1);
+    surface.OnStack(nullptr);
+    GkExtent2d const d = surface.GetNaturalUVDomain();
+    EXPECT_EQ(0.0, d.GetMin().x);
+    EXPECT_EQ(5.0, d.GetMin().y);
+    EXPECT_EQ(2.0, d.GetMax().x);
+    EXPECT_EQ(6.0, d.GetMax().y);
+}
+
+TEST(MyNurbsSrfObject, PointQueryClampsUnlessPowerBasis)
+{
+    SurfacePtr s = Bilinear();
+    GkBSplineSurface surface(s.get(), 1);
+    surface.OnStack(nullptr);
+    GkVector3d p;
+    ASSERT_EQ(1000, surface.EvaluatePoint(GkVector2d(-1.0, 0.5), p));
+    EXPECT_EQ(0.0, p.x);
+    EXPECT_EQ(0.5, p.y);
+    // Within 1e-12 of the domain the point is taken where it lies.
+    ASSERT_EQ(1000, surface.EvaluatePoint(GkVector2d(-1e-13, 0.5), p));
+    EXPECT_NEAR(-1e-13, p.x, 1e-20);
+    ASSERT_EQ(1000, surface.EvaluatePoint(GkVector2d(3.0, 2.0), p));
+    EXPECT_EQ(1.0, p.x);
+    EXPECT_EQ(1.0, p.z);
+    // The same net read as power-basis coefficients: a00 = 0, a01 = (0,1,0),
+    // a10 = (1,0,0), a11 = (1,1,1): S(2, 3) = (2 + 6, 3 + 6, 6).
+    surface.SetBSplineSurfaceForm(GK_BSPLINE_SURFACE_FORM_POWER_BASIS);
+    ASSERT_EQ(1000, surface.EvaluatePoint(GkVector2d(2.0, 3.0), p));
+    EXPECT_EQ(8.0, p.x);
+    EXPECT_EQ(9.0, p.y);
+    EXPECT_EQ(6.0, p.z);
+}
+
+TEST(MyNurbsSrfObject, RecordFailureIsReported)
+{
+    SurfacePtr s = Bilinear();
+    s->degree_u = 32;
+    GkBSplineSurface surface(s.get(), 1);
+    surface.OnStack(nullptr);
+    ReportCapture capture;
+    GkVector3d p;
+    EXPECT_EQ(1001, surface.EvaluatePoint(GkVector2d(0.5, 0.5), p));
+    EXPECT_EQ(1, capture.Count(QD_ERR_DEGREE));
+    EXPECT_EQ(1, capture.Count(1001));
+    std::string const text = capture.Text();
+    EXPECT_NE(std::string::npos, text.find("my_nurbs_srf("));
+    EXPECT_NE(std::string::npos, text.find("Error #     3"));
+    EXPECT_NE(std::string::npos, text.find("GkBSplineSurface("));
+}
+
+TEST(MyNurbsSrfObject, OwnedRecordGoesWithTheObjectBorrowedOneStays)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    SurfacePtr kept = Bilinear();
+    GkBSplineSurface* borrowed = new (ctx) GkBSplineSurface(kept.get(), 1);
+    delete borrowed;
+    EXPECT_EQ(1.0, kept->net->rows[1][1].z);
+    // The owner frees its record (a leak would show under the sanitizer).
+    qd_surface* owned = my_allocate_and_copy_nurb_surface(kept.get(), ctx.GetMemPool());
+    GkBSplineSurface* owner = new (ctx) GkBSplineSurface(owned, 0);
+    GkVector3d p;
+    EXPECT_EQ(1000, owner->EvaluatePoint(GkVector2d(0.5, 0.5), p));
+    EXPECT_EQ(0.25, p.z);
+    delete owner;
+}
+
+namespace {
+int s_escapePolls = 0;
+int CountEscapePoll()
+{
+    ++s_escapePolls;
+    return 0;
+}
+} // namespace
+
+TEST(MyNurbsSrfObject, EscapeCallbackIsPolledOnceInTenThousand)
+{
+    SurfacePtr s = Bilinear();
+    GkBSplineSurface surface(s.get(), 1);
+    surface.OnStack(nullptr);
+    s_escapePolls = 0;
+    gkos_SetExcapeCallback(&CountEscapePoll);
+    GkVector3d p;
+    for (int i = 0; i < 10000; ++i)
+        surface.EvaluatePoint(GkVector2d(0.5, 0.5), p);
+    gkos_SetExcapeCallback(nullptr);
+    EXPECT_EQ(1, s_escapePolls);
+}

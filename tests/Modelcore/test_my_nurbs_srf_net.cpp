@@ -1,0 +1,430 @@
+// Control-net extrema and net constants, and power-basis surface evaluation.
+
+#include "GkExtent2d.h"
+#include "GkExtent3d.h"
+#include "GkPseudoBox.h"
+#include "GkSurface.h"
+#include "GkVector3d.h"
+#include "gkos_memory.h"
+#include "my_nurbs_srf.h"
+#include "support/GkTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr double NO_W = -DBL_MAX;
+constexpr double PI = 3.141592653589793;
+
+struct SurfaceFree {
+    void operator()(qd_surface* s) const { gkos_Free(s, nullptr); }
+};
+using SurfacePtr = std::unique_ptr<qd_surface, SurfaceFree>;
+
+// A clamped Bezier net (degrees n and m) of the given Euclidean points, row i
+// running in u; with weights the points are stored weighted.
+SurfacePtr Net(int n, int m, std::vector<GkVector3d> const& pts, std::vector<double> const& w = {})
+{
+    qd_surface* s = my_allocate_nurb_surface(n, m, (short)n, (short)m, 2 * n + 1, 2 * m + 1, nullptr);
+    EXPECT_NE(nullptr, s);
+    for (int i = 0; i <= 2 * n + 1; ++i)
+        s->knotvector_u->knots[i] = i <= n ? 0.0 : 1.0;
+    for (int i = 0; i <= 2 * m + 1; ++i)
+        s->knotvector_v->knots[i] = i <= m ? 0.0 : 1.0;
+    for (int i = 0; i <= n; ++i) {
+        for (int j = 0; j <= m; ++j) {
+            GkVector3d const& P = pts[(size_t)i * (m + 1) + j];
+            double const wt = w.empty() ? 1.0 : w[(size_t)i * (m + 1) + j];
+            s->net->rows[i][j] = {P.x * wt, P.y * wt, P.z * wt, w.empty() ? NO_W : wt};
+        }
+    }
+    return SurfacePtr(s);
+}
+
+// The n x m grid (i, j, 0).
+SurfacePtr Grid(int n, int m)
+{
+    std::vector<GkVector3d> pts;
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= m; ++j)
+            pts.push_back(GkVector3d(i, j, 0));
+    return Net(n, m, pts);
+}
+
+struct Measures {
+    double fu = -1, fv = -1, tu = -1, tv = -1;
+};
+
+// A surface that is not the net: z = sin(pi u) over the unit square.
+class Arch : public GkSurface {
+public:
+    long status = 1000;
+    virtual long EvaluatePoint(const GkVector2d& uv, GkVector3d& point) const
+    {
+        point = GkVector3d(uv.x, uv.y, std::sin(PI * uv.x));
+        return status;
+    }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Nearest and farthest control points
+
+TEST(MyNurbsSrfNet, ExtremaKeepTheCountNearestAndFarthest)
+{
+    SurfacePtr s = Grid(3, 3);
+    double nd[2], fd[2];
+    unsigned long ni[2][2], fi[2][2];
+    unsigned long nc = 9, fc = 9;
+    ASSERT_EQ(1000, my_find_net_extrema(s.get(), GkVector3d(0.4, 0.4, 0), 2, nd, ni, fd, fi, nc, fc));
+    ASSERT_EQ(2UL, nc);
+    ASSERT_EQ(2UL, fc);
+    EXPECT_NEAR(0.32, nd[0], 1e-15);
+    EXPECT_EQ(0UL, ni[0][0]);
+    EXPECT_EQ(0UL, ni[0][1]);
+    // (0, 1) and (1, 0) are equally near: the one visited first stays in front.
+    EXPECT_NEAR(0.52, nd[1], 1e-15);
+    EXPECT_EQ(0UL, ni[1][0]);
+    EXPECT_EQ(1UL, ni[1][1]);
+    EXPECT_NEAR(13.52, fd[0], 1e-12);
+    EXPECT_EQ(3UL, fi[0][0]);
+    EXPECT_EQ(3UL, fi[0][1]);
+    EXPECT_NEAR(9.32, fd[1], 1e-12);
+    EXPECT_EQ(2UL, fi[1][0]);
+    EXPECT_EQ(3UL, fi[1][1]);
+}
+
+TEST(MyNurbsSrfNet, ExtremaOfARationalNetUseEuclideanPoints)
+{
+    SurfacePtr s = Net(1, 1, {GkVector3d(0, 0, 0), GkVector3d(0, 1, 0), GkVector3d(1, 0, 0), GkVector3d(5, 5, 0)},
+                       {1, 2, 4, 8});
+    double nd[4], fd[4];
+    unsigned long ni[4][2], fi[4][2];
+    unsigned long nc = 0, fc = 0;
+    ASSERT_EQ(1000, my_find_net_extrema(s.get(), GkVector3d(0, 0, 0), 4, nd, ni, fd, fi, nc, fc));
+    EXPECT_EQ(4UL, nc);
+    EXPECT_EQ(50.0, fd[0]);
+    EXPECT_EQ(1.0, nd[1]);
+    EXPECT_EQ(50.0, nd[3]);
+}
+
+// ---------------------------------------------------------------------------
+// Partial nets
+
+TEST(MyNurbsSrfNet, PartialNetRectangleMustBeOpenAndInside)
+{
+    SurfacePtr s = Grid(3, 3);
+    GkVector3d a, b, c, d;
+    for (auto r : {std::vector<unsigned long>{1, 0, 1, 3}, std::vector<unsigned long>{0, 2, 3, 2},
+                   std::vector<unsigned long>{0, 0, 4, 3}, std::vector<unsigned long>{0, 0, 3, 7}}) {
+        ReportCapture capture;
+        EXPECT_EQ(1001, my_compute_partial_net_constants(s.get(), r[0], r[1], r[2], r[3], nullptr, nullptr, a, b, c,
+                                                         d, nullptr, nullptr, nullptr, nullptr));
+        EXPECT_EQ(1, capture.Count(1001));
+    }
+}
+
+TEST(MyNurbsSrfNet, PlanarPartialNetIsFlatWithItsBoxAndCorners)
+{
+    SurfacePtr s = Grid(3, 3);
+    GkExtent3d extent;
+    GkPseudoBox box;
+    GkVector3d p00, p10, p01, p11;
+    Measures m;
+    ASSERT_EQ(1000, my_compute_partial_net_constants(s.get(), 1, 0, 3, 2, &extent, &box, p00, p10, p01, p11, &m.fu,
+                                                     &m.fv, &m.tu, &m.tv));
+    EXPECT_EQ(0.0, m.fu);
+    EXPECT_EQ(0.0, m.fv);
+    EXPECT_EQ(0.0, m.tu);
+    EXPECT_EQ(0.0, m.tv);
+    EXPECT_EQ(1.0, p00.x);
+    EXPECT_EQ(3.0, p10.x);
+    EXPECT_EQ(2.0, p01.y);
+    EXPECT_EQ(3.0, p11.x);
+    EXPECT_EQ(2.0, p11.y);
+    EXPECT_EQ(1.0, extent.GetMin().x);
+    EXPECT_EQ(3.0, extent.GetMax().x);
+    EXPECT_EQ(2.0, extent.GetMax().y);
+    // su = (-4, 0, 0), sv = (0, -4, 0): the box frame is -x, -y, +z.
+    GkVector3d e0, e1, e2;
+    box.GetBasis(e0, e1, e2);
+    EXPECT_NEAR(-1.0, e0.x, 1e-15);
+    EXPECT_NEAR(-1.0, e1.y, 1e-15);
+    EXPECT_NEAR(1.0, e2.z, 1e-15);
+    GkExtent1d i0, i1, i2;
+    box.GetIntervals(i0, i1, i2);
+    EXPECT_NEAR(-3.0, i0.GetMin(), 1e-15);
+    EXPECT_NEAR(-1.0, i0.GetMax(), 1e-15);
+}
+
+TEST(MyNurbsSrfNet, PartialNetTurningFlatnessPolesAndRepeats)
+{
+    // Row 0 bends by 90 degrees; row 1 is a pole; row 2 repeats a point.
+    std::vector<GkVector3d> pts = {GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(1, 1, 0), GkVector3d(1, 1, 0),
+                                   GkVector3d(5, 5, 5), GkVector3d(5, 5, 5), GkVector3d(5, 5, 5), GkVector3d(5, 5, 5),
+                                   GkVector3d(0, 0, 1), GkVector3d(1, 0, 1), GkVector3d(1, 0, 1), GkVector3d(1, 1, 1)};
+    SurfacePtr s = Net(2, 3, pts);
+    GkExtent3d extent;
+    GkVector3d a, b, c, d;
+    Measures m;
+    ASSERT_EQ(1000, my_compute_partial_net_constants(s.get(), 0, 0, 2, 3, &extent, nullptr, a, b, c, d, nullptr,
+                                                     &m.fv, nullptr, &m.tv));
+    // Row 0 turns 90 degrees before its repeated end point stops the scan; row
+    // 2 stops at its repeat after one step; the pole is skipped.
+    EXPECT_NEAR(90.0, m.tv, 1e-12);
+    EXPECT_NEAR(std::sqrt(0.5), m.fv, 1e-15);
+    EXPECT_EQ(5.0, extent.GetMax().z);
+    // The whole net passes over the repeat: row 2 turns 90 degrees too, and
+    // its last point is measured.
+    Measures w;
+    int twisted = 0;
+    ASSERT_EQ(1000, my_compute_net_constants(nullptr, nullptr, s.get(), nullptr, &w.fv, nullptr, &w.tv, twisted));
+    EXPECT_NEAR(90.0, w.tv, 1e-12);
+    EXPECT_NEAR(std::sqrt(0.5), w.fv, 1e-15);
+    EXPECT_EQ(0, twisted);
+}
+
+TEST(MyNurbsSrfNet, RepeatedPointStopsOnlyThePartialScan)
+{
+    // 0 -> 1 -> 1 (repeat) -> up -> right: the partial scan stops at the repeat,
+    // the whole-net scan turns twice.
+    std::vector<GkVector3d> pts = {GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(1, 0, 0), GkVector3d(1, 1, 0),
+                                   GkVector3d(2, 1, 0), GkVector3d(0, 0, 3), GkVector3d(1, 0, 3), GkVector3d(2, 0, 3),
+                                   GkVector3d(3, 0, 3), GkVector3d(4, 0, 3)};
+    SurfacePtr s = Net(1, 4, pts);
+    GkVector3d a, b, c, d;
+    Measures partial, whole;
+    ASSERT_EQ(1000, my_compute_partial_net_constants(s.get(), 0, 0, 1, 4, nullptr, nullptr, a, b, c, d, nullptr,
+                                                     nullptr, nullptr, &partial.tv));
+    EXPECT_EQ(0.0, partial.tv);
+    int twisted = 0;
+    ASSERT_EQ(1000, my_compute_net_constants(nullptr, nullptr, s.get(), nullptr, nullptr, nullptr, &whole.tv, twisted));
+    EXPECT_NEAR(180.0, whole.tv, 1e-12);
+}
+
+// ---------------------------------------------------------------------------
+// Whole nets
+
+TEST(MyNurbsSrfNet, PlanarBilinearNetIsFlatAndNotTwisted)
+{
+    SurfacePtr s = Grid(1, 1);
+    Measures m;
+    int twisted = 0;
+    ASSERT_EQ(1000, my_compute_net_constants(nullptr, nullptr, s.get(), &m.fu, &m.fv, &m.tu, &m.tv, twisted));
+    EXPECT_EQ(0.0, m.fu);
+    EXPECT_EQ(0.0, m.fv);
+    EXPECT_EQ(0.0, m.tu);
+    EXPECT_EQ(0.0, m.tv);
+    EXPECT_EQ(0, twisted);
+}
+
+TEST(MyNurbsSrfNet, TwistedBilinearNetReportsTheCentreAngle)
+{
+    // The u edge (length 2) is the longer one: u takes the twist.
+    SurfacePtr s = Net(1, 1, {GkVector3d(0, 0, 0), GkVector3d(0, 1, 0), GkVector3d(2, 0, 0), GkVector3d(2, 1, 0.01)});
+    Measures m;
+    int twisted = 0;
+    ASSERT_EQ(1000, my_compute_net_constants(nullptr, nullptr, s.get(), &m.fu, &m.fv, &m.tu, &m.tv, twisted));
+    EXPECT_EQ(1, twisted);
+    GkVector3d const M(1, 0.5, 0.0025);
+    GkVector3d const a = M - GkVector3d(0, 0, 0);
+    GkVector3d const b = M - GkVector3d(2, 1, 0.01);
+    double const angle = std::acos(a.Dot(b) / (a.Length() * b.Length())) * 180.0 / PI;
+    EXPECT_NEAR(angle, m.tu, 1e-9);
+    EXPECT_GT(m.tu, 179.0);
+    EXPECT_NEAR(0.01, m.fu, 1e-15);
+    EXPECT_EQ(0.0, m.tv);
+    EXPECT_EQ(0.0, m.fv);
+}
+
+TEST(MyNurbsSrfNet, QuarterCircleRowTurnsNinetyDegrees)
+{
+    double const h = std::sqrt(0.5);
+    SurfacePtr s = Net(1, 2,
+                       {GkVector3d(2, 0, 0), GkVector3d(2, 2, 0), GkVector3d(0, 2, 0), GkVector3d(2, 0, 1),
+                        GkVector3d(2, 2, 1), GkVector3d(0, 2, 1)},
+                       {1, h, 1, 1, h, 1});
+    Measures m;
+    int twisted = 0;
+    ASSERT_EQ(1000, my_compute_net_constants(nullptr, nullptr, s.get(), &m.fu, &m.fv, &m.tu, &m.tv, twisted));
+    EXPECT_NEAR(90.0, m.tv, 1e-12);
+    EXPECT_NEAR(std::sqrt(2.0), m.fv, 1e-14);
+    EXPECT_EQ(0.0, m.tu);
+}
+
+TEST(MyNurbsSrfNet, SampledSurfaceJoinsTheMaxima)
+{
+    SurfacePtr s = Grid(1, 1);
+    Arch arch;
+    arch.OnStack(nullptr);
+    GkExtent2d const box(GkVector2d(0, 0), GkVector2d(1, 1));
+    Measures m;
+    int twisted = 0;
+    ASSERT_EQ(1000, my_compute_net_constants(&arch, &box, s.get(), &m.fu, &m.fv, &m.tu, &m.tv, twisted));
+    // Along u the arch rises 1 above its chord; along v it is straight.
+    EXPECT_NEAR(1.0, m.fu, 1e-15);
+    EXPECT_EQ(0.0, m.fv);
+    EXPECT_GT(m.tu, 90.0);
+    EXPECT_EQ(0.0, m.tv);
+    EXPECT_EQ(0, twisted);
+
+    ReportCapture capture;
+    EXPECT_EQ(1006, my_compute_net_constants(&arch, nullptr, s.get(), &m.fu, nullptr, nullptr, nullptr, twisted));
+    EXPECT_EQ(1, capture.Count(1006));
+    arch.status = 1007;
+    EXPECT_EQ(1007, my_compute_net_constants(&arch, &box, s.get(), &m.fu, nullptr, nullptr, nullptr, twisted));
+}
+
+// ---------------------------------------------------------------------------
+// Power basis
+
+namespace {
+
+// Coefficients a[i][j] of u^i v^j (degrees n, m); w empty: non-rational.
+SurfacePtr Power(int n, int m, std::vector<GkVector3d> const& a, std::vector<double> const& w = {})
+{
+    qd_surface* s = my_allocate_nurb_surface(n, m, (short)n, (short)m, 2 * n + 1, 2 * m + 1, nullptr);
+    EXPECT_NE(nullptr, s);
+    for (int i = 0; i <= n; ++i) {
+        for (int j = 0; j <= m; ++j) {
+            size_t const k = (size_t)i * (m + 1) + j;
+            GkVector3d const P = k < a.size() ? a[k] : GkVector3d(0, 0, 0);
+            s->net->rows[i][j] = {P.x, P.y, P.z, w.empty() ? NO_W : w[k]};
+        }
+    }
+    return SurfacePtr(s);
+}
+
+struct Derivs {
+    qd_point cell[6][6];
+    qd_point* rows[6];
+    Derivs()
+    {
+        for (int k = 0; k < 6; ++k) {
+            rows[k] = cell[k];
+            for (int l = 0; l < 6; ++l)
+                cell[k][l] = {777.0, 777.0, 777.0};
+        }
+    }
+};
+
+void ExpectPoint(qd_point const& p, double x, double y, double z, double tol = 1e-14)
+{
+    EXPECT_NEAR(x, p.x, tol);
+    EXPECT_NEAR(y, p.y, tol);
+    EXPECT_NEAR(z, p.z, tol);
+}
+
+std::vector<GkVector3d> const s_bilinear = {GkVector3d(0, 0, 0), GkVector3d(0, 1, 0), GkVector3d(1, 0, 0),
+                                            GkVector3d(0, 0, 1)};
+
+} // namespace
+
+TEST(MyNurbsSrfPower, BilinearCoefficients)
+{
+    // S = (u, v, uv) evaluated outside [0, 1].
+    for (auto w : {std::vector<double>{}, std::vector<double>{1, 0, 0, 0}}) {
+        SCOPED_TRACE(w.size());
+        SurfacePtr s = Power(1, 1, s_bilinear, w);
+        qd_point p;
+        ASSERT_EQ(0, my_N_splevn(s.get(), 2, 3, &p));
+        ExpectPoint(p, 2, 3, 6);
+        Derivs d;
+        ASSERT_EQ(0, my_N_splder(s.get(), 2, 3, 0, 2, 2, d.rows));
+        ExpectPoint(d.cell[0][0], 2, 3, 6);
+        ExpectPoint(d.cell[1][0], 1, 0, 3);
+        ExpectPoint(d.cell[0][1], 0, 1, 2);
+        ExpectPoint(d.cell[1][1], 0, 0, 1);
+        ExpectPoint(d.cell[2][0], 0, 0, 0);
+        ExpectPoint(d.cell[2][2], 0, 0, 0);
+    }
+}
+
+TEST(MyNurbsSrfPower, RationalCoefficientsDivideByTheWeightPolynomial)
+{
+    // W = (1 + u)(1 + v): x = u / W, z = uv / W.
+    SurfacePtr s = Power(1, 1, s_bilinear, {1, 1, 1, 1});
+    qd_point p;
+    ASSERT_EQ(0, my_N_splevn(s.get(), 2, 3, &p));
+    ExpectPoint(p, 2.0 / 12, 3.0 / 12, 6.0 / 12);
+    Derivs d;
+    ASSERT_EQ(0, my_N_splder(s.get(), 2, 3, 0, 2, 2, d.rows));
+    ExpectPoint(d.cell[0][0], 2.0 / 12, 3.0 / 12, 0.5);
+    EXPECT_NEAR(1.0 / 36, d.cell[1][0].x, 1e-15);
+    EXPECT_NEAR(-1.0 / 24, d.cell[0][1].x, 1e-15);
+    EXPECT_NEAR(1.0 / 12, d.cell[1][0].z, 1e-15);
+    EXPECT_NEAR(1.0 / 144, d.cell[1][1].z, 1e-15);
+    EXPECT_NEAR(-1.0 / 18, d.cell[2][0].z, 1e-15);
+}
+
+TEST(MyNurbsSrfPower, TriangularRequestLeavesTheCornerAtZero)
+{
+    // S.z = u^2 v^2 + u v: every mixed entry up to (2, 2) is non-zero.
+    std::vector<GkVector3d> a(9, GkVector3d(0, 0, 0));
+    a[4] = GkVector3d(0, 0, 1);
+    a[8] = GkVector3d(0, 0, 1);
+    SurfacePtr s = Power(2, 2, a);
+    Derivs full, tri;
+    ASSERT_EQ(0, my_N_splder(s.get(), 1, 1, 0, 2, 2, full.rows));
+    EXPECT_NEAR(4.0, full.cell[2][2].z, 1e-14);
+    EXPECT_NEAR(4.0, full.cell[1][2].z, 1e-14);
+    ASSERT_EQ(0, my_N_splder(s.get(), 1, 1, 1, 2, 2, tri.rows));
+    ExpectPoint(tri.cell[1][1], 0, 0, 5);
+    ExpectPoint(tri.cell[1][2], 0, 0, 0, 0);
+    ExpectPoint(tri.cell[2][1], 0, 0, 0, 0);
+    ExpectPoint(tri.cell[2][2], 0, 0, 0, 0);
+}
+
+TEST(MyNurbsSrfPower, OrdersAboveFiveFail)
+{
+    SurfacePtr s = Power(1, 1, s_bilinear);
+    Derivs d;
+    ReportCapture capture;
+    EXPECT_EQ(1, my_N_splder(s.get(), 0.5, 0.5, 0, 6, 0, d.rows));
+    EXPECT_EQ(1, capture.Count(QD_ERR_EMPTY));
+    EXPECT_EQ(777.0, d.cell[0][0].x);
+}
+
+TEST(MyNurbsSrfPower, HighDegreesThatOverrunThePowerTableAreRefused)
+{
+    // Degrees 22 and 22 with v order 5 need 23 + 6 x 23 = 161 entries.
+    SurfacePtr s = Power(22, 22, {GkVector3d(1, 2, 3)});
+    Derivs d;
+    ReportCapture capture;
+    EXPECT_EQ(1, my_N_splder(s.get(), 0.5, 0.5, 0, 5, 5, d.rows));
+    EXPECT_EQ(1, capture.Count(QD_ERR_DEGREE));
+    EXPECT_EQ(777.0, d.cell[0][0].x);
+    ASSERT_EQ(0, my_N_splder(s.get(), 0.5, 0.5, 0, 5, 0, d.rows));
+    ExpectPoint(d.cell[0][0], 1, 2, 3);
+
+    // Degree 31 both ways fits exactly with v order 3 (32 + 4 x 32), not with 4.
+    std::vector<GkVector3d> a(32 * 32, GkVector3d(0, 0, 0));
+    a.back() = GkVector3d(1, 0, 0);
+    SurfacePtr top = Power(31, 31, a);
+    ASSERT_EQ(0, my_N_splder(top.get(), 1, 1, 0, 1, 3, d.rows));
+    EXPECT_NEAR(31.0 * 31 * 30 * 29, d.cell[1][3].x, 1e-6);
+    capture.Clear();
+    EXPECT_EQ(1, my_N_splder(top.get(), 1, 1, 0, 1, 4, d.rows));
+    EXPECT_EQ(1, capture.Count(QD_ERR_DEGREE));
+    top->degree_u = 32;
+    EXPECT_EQ(1, my_N_splder(top.get(), 1, 1, 0, 1, 0, d.rows));
+    EXPECT_EQ(2, capture.Count(QD_ERR_DEGREE));
+}
+
+TEST(MyNurbsSrfPower, RecordWithoutNetIsRefused)
+{
+    qd_surface s;
+    qd_U_inisur(&s);
+    ReportCapture capture;
+    qd_point p;
+    Derivs d;
+    EXPECT_EQ(1, my_N_splevn(&s, 0, 0, &p));
+    EXPECT_EQ(1, my_N_splder(&s, 0, 0, 0, 1, 1, d.rows));
+    EXPECT_EQ(2, capture.Count(QD_ERR_SURFACE));
+}

@@ -1,0 +1,401 @@
+// Surface Bezier decomposition, iso curves and split.
+
+#include "GkTArray.h"
+#include "gkos_memory.h"
+#include "my_nurbs_crv.h"
+#include "my_nurbs_srf.h"
+#include "support/GkTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr double NO_W = -DBL_MAX;
+
+struct SurfaceFree {
+    void operator()(qd_surface* s) const { gkos_Free(s, nullptr); }
+};
+using SurfacePtr = std::unique_ptr<qd_surface, SurfaceFree>;
+
+// A single-block surface with points f(i, j) and, when rational, weights w(i, j).
+template <class F, class W>
+SurfacePtr Make(short p, short q, std::vector<double> const& U, std::vector<double> const& V, F const& f, W const& w,
+                bool rational)
+{
+    int const ku = (int)U.size() - 1;
+    int const kv = (int)V.size() - 1;
+    int const n = ku - p - 1;
+    int const m = kv - q - 1;
+    qd_surface* s = my_allocate_nurb_surface(n, m, p, q, ku, kv, nullptr);
+    EXPECT_NE(nullptr, s);
+    for (int i = 0; i <= ku; ++i)
+        s->knotvector_u->knots[i] = U[i];
+    for (int i = 0; i <= kv; ++i)
+        s->knotvector_v->knots[i] = V[i];
+    for (int i = 0; i <= n; ++i) {
+        for (int j = 0; j <= m; ++j) {
+            qd_point const P = f(i, j);
+            double const wt = rational ? w(i, j) : 1.0;
+            s->net->rows[i][j] = {P.x * wt, P.y * wt, P.z * wt, rational ? wt : NO_W};
+        }
+    }
+    return SurfacePtr(s);
+}
+
+qd_point Wavy(int i, int j)
+{
+    return {(double)i, (double)j, std::cos(0.7 * i) + std::sin(1.3 * j)};
+}
+
+double Weight(int i, int j)
+{
+    return 1.0 + 0.25 * ((i * 3 + j) % 4);
+}
+
+// Bicubic in u with interior knots ku, quadratic in v with interior knots kv.
+SurfacePtr Surface(std::vector<double> const& ku, std::vector<double> const& kv, bool rational)
+{
+    std::vector<double> U(4, 0.0), V(3, 0.0);
+    U.insert(U.end(), ku.begin(), ku.end());
+    V.insert(V.end(), kv.begin(), kv.end());
+    U.insert(U.end(), 4, 1.0);
+    V.insert(V.end(), 3, 1.0);
+    return Make(3, 2, U, V, Wavy, Weight, rational);
+}
+
+qd_point Eval(qd_surface const* s, double u, double v)
+{
+    qd_point p = {0, 0, 0};
+    EXPECT_EQ(0, my_N_surevn(s, u, v, 1, 1, &p));
+    return p;
+}
+
+void ExpectSame(qd_point const& a, qd_point const& b, double tol = 1e-12)
+{
+    EXPECT_NEAR(a.x, b.x, tol);
+    EXPECT_NEAR(a.y, b.y, tol);
+    EXPECT_NEAR(a.z, b.z, tol);
+}
+
+// Patch records as the surface cache lays them out.
+struct Patches {
+    Patches(long count, short p, short q) : records(0, nullptr, 0)
+    {
+        first = my_allocate_block_of_nurb_surfaces(count, nullptr, p, q, p, q, 2 * p + 1, 2 * q + 1, records);
+    }
+    ~Patches() { gkos_Free(first, nullptr); }
+    qd_surface* operator[](unsigned long i) { return static_cast<qd_surface*>(records[i]); }
+    GkTA<void*> records;
+    qd_surface* first;
+};
+
+// The parts a split gives to a supplied empty record, one pool block each.
+void FreeParts(qd_surface& s)
+{
+    gkos_Free(s.net->rows[0], nullptr);
+    gkos_Free(s.net->rows, nullptr);
+    gkos_Free(s.net, nullptr);
+    gkos_Free(s.knotvector_u->knots, nullptr);
+    gkos_Free(s.knotvector_u, nullptr);
+    gkos_Free(s.knotvector_v->knots, nullptr);
+    gkos_Free(s.knotvector_v, nullptr);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Bezier decomposition
+
+TEST(MyNurbsSrfDecompose, SinglePatchComesBackAsItWas)
+{
+    SurfacePtr s = Surface({}, {}, true);
+    Patches patches(1, 3, 2);
+    ASSERT_EQ(0, my_N_toosdc(s.get(), patches.records, nullptr));
+    qd_surface* b = patches[0];
+    for (int i = 0; i <= 3; ++i)
+        for (int j = 0; j <= 2; ++j)
+            EXPECT_EQ(0, memcmp(&s->net->rows[i][j], &b->net->rows[i][j], sizeof(qd_cpoint)));
+    double const Uk[] = {0, 0, 0, 0, 1, 1, 1, 1};
+    double const Vk[] = {0, 0, 0, 1, 1, 1};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(Uk[i], b->knotvector_u->knots[i]);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(Vk[i], b->knotvector_v->knots[i]);
+}
+
+TEST(MyNurbsSrfDecompose, OneInteriorKnotGivesTwoPatchesSharingARow)
+{
+    SurfacePtr s = Surface({0.4}, {}, false);
+    Patches patches(2, 3, 2);
+    ASSERT_EQ(0, my_N_toosdc(s.get(), patches.records, nullptr));
+    qd_surface* a = patches[0];
+    qd_surface* b = patches[1];
+    for (int j = 0; j <= 2; ++j) {
+        EXPECT_EQ(0, memcmp(&a->net->rows[3][j], &b->net->rows[0][j], sizeof(qd_cpoint)));
+        // The shared row is the surface at the knot, its corners the corner points.
+        qd_point const at = Eval(s.get(), 0.4, j / 2.0);
+        if (j != 1)
+            ExpectSame(at, {a->net->rows[3][j].x, a->net->rows[3][j].y, a->net->rows[3][j].z});
+    }
+    EXPECT_EQ(0.0, a->knotvector_u->knots[3]);
+    EXPECT_EQ(0.4, a->knotvector_u->knots[4]);
+    EXPECT_EQ(0.4, b->knotvector_u->knots[3]);
+    EXPECT_EQ(1.0, b->knotvector_u->knots[4]);
+}
+
+TEST(MyNurbsSrfDecompose, PatchesReproduceARationalSurface)
+{
+    SurfacePtr s = Surface({0.25, 0.6, 0.6}, {0.3, 0.5}, true);
+    // u spans: [0, .25], [.25, .6], [.6, 1]; v spans: [0, .3], [.3, .5], [.5, 1].
+    Patches patches(9, 3, 2);
+    ASSERT_EQ(0, my_N_toosdc(s.get(), patches.records, nullptr));
+    double const ub[] = {0, 0.25, 0.6, 1};
+    double const vb[] = {0, 0.3, 0.5, 1};
+    for (int iu = 0; iu < 3; ++iu) {
+        for (int iv = 0; iv < 3; ++iv) {
+            qd_surface* b = patches[(unsigned long)(iu * 3 + iv)];
+            EXPECT_EQ(ub[iu], b->knotvector_u->knots[0]);
+            EXPECT_EQ(ub[iu + 1], b->knotvector_u->knots[7]);
+            EXPECT_EQ(vb[iv], b->knotvector_v->knots[2]);
+            EXPECT_EQ(vb[iv + 1], b->knotvector_v->knots[3]);
+            for (double fu : {0.0, 0.3, 0.8, 1.0}) {
+                for (double fv : {0.0, 0.45, 1.0}) {
+                    double const u = ub[iu] + fu * (ub[iu + 1] - ub[iu]);
+                    double const v = vb[iv] + fv * (vb[iv + 1] - vb[iv]);
+                    ExpectSame(Eval(s.get(), u, v), Eval(b, u, v), 1e-12);
+                }
+            }
+        }
+    }
+}
+
+TEST(MyNurbsSrfDecompose, AFullKnotNeedsNoInsertion)
+{
+    SurfacePtr s = Surface({0.5, 0.5, 0.5}, {}, false);
+    Patches patches(2, 3, 2);
+    ASSERT_EQ(0, my_N_toosdc(s.get(), patches.records, nullptr));
+    for (int k = 0; k <= 3; ++k) {
+        for (int j = 0; j <= 2; ++j) {
+            EXPECT_EQ(0, memcmp(&s->net->rows[k][j], &patches[0]->net->rows[k][j], sizeof(qd_cpoint)));
+            EXPECT_EQ(0, memcmp(&s->net->rows[3 + k][j], &patches[1]->net->rows[k][j], sizeof(qd_cpoint)));
+        }
+    }
+}
+
+TEST(MyNurbsSrfDecompose, MissingOrWrongPatchRecordsAreRefused)
+{
+    SurfacePtr s = Surface({0.4}, {0.5}, false);
+    Patches few(3, 3, 2);
+    EXPECT_EQ(1, my_N_toosdc(s.get(), few.records, nullptr));
+    Patches wrong(4, 2, 2);
+    EXPECT_EQ(1, my_N_toosdc(s.get(), wrong.records, nullptr));
+    Patches right(4, 3, 2);
+    right.records[2] = nullptr;
+    EXPECT_EQ(1, my_N_toosdc(s.get(), right.records, nullptr));
+}
+
+TEST(MyNurbsSrfDecompose, UnclampedKnotsAreRefused)
+{
+    // Uniform knots would make more strips than non-empty spans.
+    std::vector<double> U = {0, 1, 2, 3, 4, 5, 6, 7};
+    std::vector<double> V = {0, 0, 0, 1, 1, 1};
+    SurfacePtr s = Make(3, 2, U, V, Wavy, Weight, false);
+    Patches patches(1, 3, 2);
+    ReportCapture capture;
+    EXPECT_EQ(1, my_N_toosdc(s.get(), patches.records, nullptr));
+    EXPECT_EQ(1, capture.Count(QD_ERR_KNOTS));
+}
+
+// ---------------------------------------------------------------------------
+// Iso curves
+
+namespace {
+
+struct CurveFree {
+    void operator()(qd_curve* c) const { gkos_Free(c, nullptr); }
+};
+using CurvePtr = std::unique_ptr<qd_curve, CurveFree>;
+
+CurvePtr IsoCurveFor(qd_surface const* s, short direction)
+{
+    short const deg = direction == 1 ? s->degree_u : s->degree_v;
+    int const n = direction == 1 ? s->net->last_u : s->net->last_v;
+    return CurvePtr(my_allocate_nurb_curve(n, deg, n + deg + 1, nullptr));
+}
+
+} // namespace
+
+TEST(MyNurbsSrfIso, EndParametersGiveTheBoundaryLines)
+{
+    SurfacePtr s = Surface({0.4}, {0.5}, true);
+    CurvePtr c = IsoCurveFor(s.get(), 1);
+    ASSERT_EQ(0, my_N_tooscx(s.get(), 0.0, 1, c.get()));
+    for (int i = 0; i <= s->net->last_u; ++i)
+        EXPECT_EQ(0, memcmp(&s->net->rows[i][0], &c->polygon->points[i], sizeof(qd_cpoint)));
+    ASSERT_EQ(0, my_N_tooscx(s.get(), 1.0, 1, c.get()));
+    for (int i = 0; i <= s->net->last_u; ++i)
+        EXPECT_EQ(0, memcmp(&s->net->rows[i][s->net->last_v], &c->polygon->points[i], sizeof(qd_cpoint)));
+    for (int i = 0; i <= s->knotvector_u->last; ++i)
+        EXPECT_EQ(s->knotvector_u->knots[i], c->knotvector->knots[i]);
+}
+
+TEST(MyNurbsSrfIso, InteriorIsoCurvesLieOnTheSurface)
+{
+    SurfacePtr s = Surface({0.4}, {0.5}, true);
+    for (short direction : {1, 2}) {
+        SCOPED_TRACE(direction);
+        CurvePtr c = IsoCurveFor(s.get(), direction);
+        for (double t : {0.2, 0.5, 0.77}) {
+            ASSERT_EQ(0, my_N_tooscx(s.get(), t, direction, c.get()));
+            for (double r : {0.0, 0.1, 0.4, 0.65, 1.0}) {
+                qd_point p;
+                ASSERT_EQ(0, my_N_curevn(c.get(), r, 1, &p));
+                ExpectSame(direction == 1 ? Eval(s.get(), r, t) : Eval(s.get(), t, r), p);
+            }
+        }
+    }
+    CurvePtr c = IsoCurveFor(s.get(), 1);
+    ReportCapture capture;
+    EXPECT_EQ(1, my_N_tooscx(s.get(), 0.5, 3, c.get()));
+    EXPECT_EQ(1, capture.Count(QD_ERR_OPTION));
+    CurvePtr small(my_allocate_nurb_curve(2, 2, 5, nullptr));
+    EXPECT_EQ(1, my_N_tooscx(s.get(), 0.5, 1, small.get()));
+}
+
+// ---------------------------------------------------------------------------
+// Split
+
+TEST(MyNurbsSrfSplit, HalvesMatchTheOriginalInEitherDirection)
+{
+    for (bool rational : {false, true}) {
+        SurfacePtr s = Surface({0.3, 0.7}, {0.6}, rational);
+        for (short direction : {1, 2}) {
+            SCOPED_TRACE(rational * 10 + direction);
+            for (double t : {0.3, 0.45}) {
+                qd_surface* left = nullptr;
+                qd_surface* right = nullptr;
+                ASSERT_EQ(0, my_N_toossp(s.get(), t, direction, &left, &right, nullptr));
+                SurfacePtr l(left), r(right);
+                for (double a : {0.0, 0.2, 0.55, 0.9, 1.0}) {
+                    for (double b : {0.0, 0.35, 1.0}) {
+                        double const lt = a * t;
+                        double const rt = t + a * (1 - t);
+                        if (direction == 1) {
+                            ExpectSame(Eval(s.get(), lt, b), Eval(left, lt, b));
+                            ExpectSame(Eval(s.get(), rt, b), Eval(right, rt, b));
+                        } else {
+                            ExpectSame(Eval(s.get(), b, lt), Eval(left, b, lt));
+                            ExpectSame(Eval(s.get(), b, rt), Eval(right, b, rt));
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(MyNurbsSrfSplit, SplitAtAKnotClampsBothPieces)
+{
+    // Cubic in u, knots 0,0,0,0,.3,.7,1,1,1,1 (n = 5); t = 0.3 is knot 4.
+    SurfacePtr s = Surface({0.3, 0.7}, {}, false);
+    qd_surface* left = nullptr;
+    qd_surface* right = nullptr;
+    ASSERT_EQ(0, my_N_toossp(s.get(), 0.3, 1, &left, &right, nullptr));
+    SurfacePtr l(left), r(right);
+    int const span = 4;
+    EXPECT_EQ(span - 1, left->net->last_u);
+    EXPECT_EQ(3 + 5 - span, right->net->last_u);
+    EXPECT_EQ(2, left->net->last_v);
+    double const lk[] = {0, 0, 0, 0, 0.3, 0.3, 0.3, 0.3};
+    double const rk[] = {0.3, 0.3, 0.3, 0.3, 0.7, 1, 1, 1, 1};
+    ASSERT_EQ(7, left->knotvector_u->last);
+    ASSERT_EQ(8, right->knotvector_u->last);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(lk[i], left->knotvector_u->knots[i]);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(rk[i], right->knotvector_u->knots[i]);
+    for (int i = 0; i <= 5; ++i)
+        EXPECT_EQ(s->knotvector_v->knots[i], right->knotvector_v->knots[i]);
+}
+
+TEST(MyNurbsSrfSplit, EndsAndUnknownDirectionsFail)
+{
+    SurfacePtr s = Surface({0.5}, {}, false);
+    for (double t : {0.0, 1.0, -0.5, 2.0}) {
+        qd_surface* left = nullptr;
+        qd_surface* right = nullptr;
+        EXPECT_EQ(1, my_N_toossp(s.get(), t, 1, &left, &right, nullptr));
+        EXPECT_EQ(nullptr, left);
+        EXPECT_EQ(nullptr, right);
+    }
+    ReportCapture capture;
+    qd_surface* left = nullptr;
+    qd_surface* right = nullptr;
+    EXPECT_EQ(1, my_N_toossp(s.get(), 0.5, 0, &left, &right, nullptr));
+    EXPECT_EQ(1, capture.Count(QD_ERR_OPTION));
+}
+
+TEST(MyNurbsSrfSplit, SuppliedPiecesAreReusedOrRefusedWholesale)
+{
+    SurfacePtr s = Surface({0.5}, {}, false); // n = 4
+    // Large enough: sizes shrink, storage stays.
+    SurfacePtr big(my_allocate_nurb_surface(6, 2, 3, 2, 10, 5, nullptr));
+    qd_surface* left = big.get();
+    qd_surface* right = nullptr;
+    ASSERT_EQ(0, my_N_toossp(s.get(), 0.25, 1, &left, &right, nullptr));
+    SurfacePtr r(right);
+    EXPECT_EQ(big.get(), left);
+    EXPECT_EQ(3, left->net->last_u);
+    ExpectSame(Eval(s.get(), 0.1, 0.4), Eval(left, 0.1, 0.4));
+    // Too small for the right piece: nothing is left behind, nothing changed.
+    SurfacePtr tiny(my_allocate_nurb_surface(3, 2, 3, 2, 7, 5, nullptr));
+    qd_surface* l2 = nullptr;
+    qd_surface* r2 = tiny.get();
+    EXPECT_EQ(1, my_N_toossp(s.get(), 0.25, 1, &l2, &r2, nullptr));
+    EXPECT_EQ(nullptr, l2);
+    EXPECT_EQ(tiny.get(), r2);
+    EXPECT_EQ(3, tiny->net->last_u);
+}
+
+TEST(MyNurbsSrfSplit, SuppliedEmptyRecordsKeepTheirPartsAndTheWorkspaceCloses)
+{
+    // Both pieces in caller records: their parts are separate pool blocks that
+    // belong to them; no list node of the split's workspace is left over (the
+    // sanitizer would report it).
+    SurfacePtr s = Surface({0.5}, {0.4}, true);
+    qd_surface a, b;
+    qd_U_inisur(&a);
+    qd_U_inisur(&b);
+    qd_surface* left = &a;
+    qd_surface* right = &b;
+    ASSERT_EQ(0, my_N_toossp(s.get(), 0.6, 2, &left, &right, nullptr));
+    EXPECT_EQ(&a, left);
+    ExpectSame(Eval(s.get(), 0.3, 0.2), Eval(&a, 0.3, 0.2));
+    ExpectSame(Eval(s.get(), 0.3, 0.8), Eval(&b, 0.3, 0.8));
+    FreeParts(a);
+    FreeParts(b);
+}
+
+TEST(MyNurbsSrfSplit, FailedPreparationTakesBackWhatItMade)
+{
+    SurfacePtr s = Surface({0.5}, {}, false);
+    qd_surface empty;
+    qd_U_inisur(&empty);
+    qd_surface* left = &empty;
+    qd_surface* right = nullptr;
+    {
+        struct Guard {
+            ~Guard() { gkos_SetAllocationFailures(0); }
+        } guard;
+        gkos_SetAllocationFailures(-1);
+        EXPECT_THROW(my_N_toossp(s.get(), 0.25, 1, &left, &right, nullptr), std::bad_alloc);
+    }
+    EXPECT_EQ(1, qd_U_issurn(&empty));
+    EXPECT_EQ(nullptr, right);
+}
