@@ -1058,3 +1058,1144 @@ TEST(MyNurbsText, NumbersIgnoreTheProcessLocale)
     ASSERT_EQ(0, read);
     EXPECT_EQ(1.25, back.polygon->points[0].y);
 }
+
+// ---------------------------------------------------------------------------
+// Helpers of the constructions' tests
+
+namespace {
+
+// Homogeneous coordinates of a control point: non-rational points get weight
+// 1, two-dimensional ones z = 0.
+struct Hom {
+    double x, y, z, w;
+};
+
+Hom ToHom(qd_cpoint const& c)
+{
+    double const z = c.z == DBL_MAX ? 0.0 : c.z;
+    if (c.w == -DBL_MAX)
+        return {c.x, c.y, z, 1.0};
+    return {c.x, c.y, z, c.w};
+}
+
+// de Boor's algorithm on homogeneous points, independent of the kernel's
+// evaluators: the reference the constructions are checked against.
+Hom DeBoor(std::vector<Hom> const& P, double const* U, int p, double u)
+{
+    int const n = (int)P.size() - 1;
+    int k = p;
+    if (u >= U[n + 1]) {
+        k = n;
+        while (k > p && U[k] == U[k + 1])
+            --k;
+    } else {
+        while (k < n && !(u < U[k + 1]))
+            ++k;
+    }
+    std::vector<Hom> d(P.begin() + (k - p), P.begin() + (k + 1));
+    for (int r = 1; r <= p; ++r) {
+        for (int j = p; j >= r; --j) {
+            double const a = U[j + k - p];
+            double const alpha = (u - a) / (U[j + 1 + k - r] - a);
+            d[j] = {(1 - alpha) * d[j - 1].x + alpha * d[j].x, (1 - alpha) * d[j - 1].y + alpha * d[j].y,
+                    (1 - alpha) * d[j - 1].z + alpha * d[j].z, (1 - alpha) * d[j - 1].w + alpha * d[j].w};
+        }
+    }
+    return d[p];
+}
+
+qd_point Euclid(Hom const& h) { return {h.x / h.w, h.y / h.w, h.z / h.w}; }
+
+qd_point Eval(qd_curve const* c, double u)
+{
+    std::vector<Hom> P;
+    for (int i = 0; i <= c->polygon->last; ++i)
+        P.push_back(ToHom(c->polygon->points[i]));
+    return Euclid(DeBoor(P, c->knotvector->knots, c->degree, u));
+}
+
+qd_point EvalSurface(qd_surface const* s, double u, double v)
+{
+    std::vector<Hom> column;
+    for (int i = 0; i <= s->net->last_u; ++i) {
+        std::vector<Hom> row;
+        for (int j = 0; j <= s->net->last_v; ++j)
+            row.push_back(ToHom(s->net->rows[i][j]));
+        column.push_back(DeBoor(row, s->knotvector_v->knots, s->degree_v, v));
+    }
+    return Euclid(DeBoor(column, s->knotvector_u->knots, s->degree_u, u));
+}
+
+qd_point Pt(double x, double y, double z) { return {x, y, z}; }
+
+double Dist(qd_point a, qd_point b) { return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z)); }
+
+std::vector<double> KnotsOf(qd_curve const& c)
+{
+    return std::vector<double>(c.knotvector->knots, c.knotvector->knots + c.knotvector->last + 1);
+}
+
+qd_lineseg Line(qd_point o, qd_point d, short bounded)
+{
+    qd_lineseg l;
+    qd_G_makln2(&l, o, d, bounded);
+    return l;
+}
+
+// A 4 x 4 matrix on a workspace, row by row.
+rmatrix Matrix(qd_stacks* ws, std::vector<double> const& entries)
+{
+    rmatrix m;
+    m.kind = 0;
+    qd_M_inirma(&m);
+    EXPECT_EQ(0, qd_M_getrma(&m, 3, 3, 0, 3, ws));
+    for (int i = 0; i < 16; ++i)
+        m.rows[i / 4][i % 4] = entries[i];
+    return m;
+}
+
+// A clamped cubic with two interior knots: 3 Bezier segments.
+qd_curve ThreeSpanCubic(qd_stacks* ws)
+{
+    return MakeCurve(ws, {P3(0, 0, 0), P3(1, 2, 0), P3(2, -1, 1), P3(3, 3, 0), P3(5, 0, 2), P3(6, 1, 0)}, 3,
+                     {0, 0, 0, 0, 0.2, 0.7, 1, 1, 1, 1});
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Line and plane intersection
+
+TEST(MyNurbsLines, TwoLines)
+{
+    qd_point p{};
+    double sa = -7, sb = -7;
+    short found = -1;
+    // Skew lines: x axis and the line through (1, 1, 2) along y; common
+    // perpendicular from (1, 0, 0) to (1, 0, 2).
+    ASSERT_EQ(0, qd_G_intlnl(Line(Pt(0, 0, 0), Pt(2, 0, 0), 0), Line(Pt(1, 1, 2), Pt(0, -1, 0), 0), &p, &sa, &sb,
+                             &found));
+    EXPECT_EQ(1, found);
+    EXPECT_NEAR(0, Dist(p, Pt(1, 0, 1)), 1e-14);
+    EXPECT_DOUBLE_EQ(0.5, sa); // in units of the direction (2, 0, 0)
+    EXPECT_DOUBLE_EQ(1.0, sb);
+
+    // Bounded segments: parameters 0 and 1 are inside, beyond them is not.
+    found = -1;
+    ASSERT_EQ(0, qd_G_intlnl(Line(Pt(0, 0, 0), Pt(1, 0, 0), 1), Line(Pt(1, -1, 0), Pt(0, 1, 0), 1), &p, &sa, &sb,
+                             &found));
+    EXPECT_EQ(1, found);
+    EXPECT_EQ(1.0, sa);
+    EXPECT_EQ(1.0, sb);
+    ASSERT_EQ(0, qd_G_intlnl(Line(Pt(0, 0, 0), Pt(1, 0, 0), 1), Line(Pt(0, 0, 0), Pt(0, 1, 0), 1), &p, &sa, &sb,
+                             &found));
+    EXPECT_EQ(1, found);
+    EXPECT_EQ(0.0, sa);
+    p = Pt(9, 9, 9);
+    sa = sb = 9;
+    ASSERT_EQ(0, qd_G_intlnl(Line(Pt(0, 0, 0), Pt(1, 0, 0), 1), Line(Pt(2, -1, 0), Pt(0, 1, 0), 0), &p, &sa, &sb,
+                             &found));
+    EXPECT_EQ(0, found);
+    EXPECT_EQ(9.0, p.x); // nothing written
+    EXPECT_EQ(9.0, sa);
+
+    // Nearly parallel (|sin| below 1e-6) counts as parallel.
+    ASSERT_EQ(0, qd_G_intlnl(Line(Pt(0, 0, 0), Pt(1, 0, 0), 0), Line(Pt(0, 1, 0), Pt(1, 5e-7, 0), 0), &p, &sa, &sb,
+                             &found));
+    EXPECT_EQ(0, found);
+    ASSERT_EQ(0, qd_G_intlnl(Line(Pt(0, 0, 0), Pt(1, 0, 0), 0), Line(Pt(0, 1, 0), Pt(1, 2e-6, 0), 0), &p, &sa, &sb,
+                             &found));
+    EXPECT_EQ(1, found);
+
+    // A zero direction is a failure.
+    EXPECT_EQ(1, qd_G_intlnl(Line(Pt(0, 0, 0), Pt(1e-13, 0, 0), 0), Line(Pt(0, 1, 0), Pt(1, 1, 0), 0), &p, &sa, &sb,
+                             &found));
+}
+
+TEST(MyNurbsLines, LineAndPlaneAndProjection)
+{
+    qd_plane plane;
+    qd_G_makpln(&plane, Pt(1, 5, -3), Pt(3, 0, 0)); // the plane x = 1
+    qd_point p{};
+    double s = -7;
+    short found = -1;
+    ASSERT_EQ(0, qd_G_intlnp(Line(Pt(0, 0, 0), Pt(2, 0, 0), 0), plane, &p, &s, &found));
+    EXPECT_EQ(1, found);
+    EXPECT_DOUBLE_EQ(0.5, s);
+    EXPECT_NEAR(0, Dist(p, Pt(1, 0, 0)), 1e-15);
+
+    // Bounded and beyond the end: no point, but the parameter is written.
+    p = Pt(9, 9, 9);
+    ASSERT_EQ(0, qd_G_intlnp(Line(Pt(0, 0, 0), Pt(0.5, 0, 0), 1), plane, &p, &s, &found));
+    EXPECT_EQ(0, found);
+    EXPECT_DOUBLE_EQ(2.0, s);
+    EXPECT_EQ(9.0, p.x);
+    // Parallel to the plane.
+    ASSERT_EQ(0, qd_G_intlnp(Line(Pt(0, 0, 0), Pt(0, 1, 1), 0), plane, &p, &s, &found));
+    EXPECT_EQ(0, found);
+    // Zero normal.
+    qd_G_makpln(&plane, Pt(0, 0, 0), Pt(0, 0, 0));
+    EXPECT_EQ(1, qd_G_intlnp(Line(Pt(0, 0, 0), Pt(1, 0, 0), 0), plane, &p, &s, &found));
+
+    // Foot of a perpendicular; a point on the line is its own foot.
+    ASSERT_EQ(0, qd_G_prjpln(Line(Pt(1, 1, 0), Pt(2, 0, 0), 0), Pt(4, 7, 3), &p, &s, &found));
+    EXPECT_EQ(1, found);
+    EXPECT_NEAR(0, Dist(p, Pt(4, 1, 0)), 1e-14);
+    EXPECT_DOUBLE_EQ(1.5, s);
+    ASSERT_EQ(0, qd_G_prjpln(Line(Pt(1, 1, 0), Pt(2, 0, 0), 0), Pt(2, 1, 0), &p, &s, &found));
+    EXPECT_NEAR(0, Dist(p, Pt(2, 1, 0)), 1e-15);
+    EXPECT_DOUBLE_EQ(0.5, s);
+}
+
+// ---------------------------------------------------------------------------
+// Lines, reversal, projection and transforms
+
+TEST(MyNurbsRecordOps, LineAndReversal)
+{
+    Workspace w;
+    qd_curve line;
+    qd_U_inicur(&line);
+    ASSERT_EQ(0, qd_N_curlin(Pt(1, 2, 3), Pt(1, 0, 0), &line, &w.ws));
+    EXPECT_EQ(1, line.degree);
+    EXPECT_EQ(1, line.polygon->last);
+    qd_cpoint const& a = line.polygon->points[0];
+    qd_cpoint const& b = line.polygon->points[1];
+    EXPECT_EQ(1.0, a.x);
+    EXPECT_EQ(3.0, a.z);
+    EXPECT_EQ(-DBL_MAX, a.w);
+    EXPECT_EQ(2.0, b.x);
+    EXPECT_EQ(2.0, b.y);
+    EXPECT_EQ(-DBL_MAX, b.w);
+    EXPECT_EQ((std::vector<double>{0, 0, 1, 1}), KnotsOf(line));
+
+    qd_curve c = ThreeSpanCubic(&w.ws);
+    std::vector<qd_cpoint> const original(c.polygon->points, c.polygon->points + 6);
+    qd_curve r;
+    qd_U_inicur(&r);
+    ASSERT_EQ(0, qd_N_currev(&c, &r, &w.ws));
+    std::vector<double> const expected = {0, 0, 0, 0, 0.3, 0.8, 1, 1, 1, 1};
+    std::vector<double> const got = KnotsOf(r);
+    ASSERT_EQ(expected.size(), got.size());
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_NEAR(expected[i], got[i], 1e-15);
+    for (int i = 0; i <= 5; ++i)
+        EXPECT_EQ(original[5 - i].x, r.polygon->points[i].x);
+    // The parameter u of the old curve is 1 - u of the new one.
+    EXPECT_NEAR(0, Dist(Eval(&c, 0.35), Eval(&r, 0.65)), 1e-13);
+
+    // In place, twice: the first curve again.
+    ASSERT_EQ(0, qd_N_currev(&c, &c, &w.ws));
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_NEAR(expected[i], c.knotvector->knots[i], 1e-15);
+    EXPECT_EQ(original[5].y, c.polygon->points[0].y);
+    ASSERT_EQ(0, qd_N_currev(&c, &c, &w.ws));
+    EXPECT_NEAR(0.2, c.knotvector->knots[4], 1e-15);
+    EXPECT_NEAR(0.7, c.knotvector->knots[5], 1e-15);
+    for (int i = 0; i <= 5; ++i)
+        EXPECT_EQ(original[i].z, c.polygon->points[i].z);
+    // An odd count of points and a single middle knot.
+    qd_curve q = MakeCurve(&w.ws, {P3(0, 0, 0), P3(1, 0, 0), P3(2, 1, 0), P3(3, 0, 0), P3(4, 4, 0)}, 3,
+                           {0, 0, 0, 0, 0.25, 1, 1, 1, 1});
+    ASSERT_EQ(0, qd_N_currev(&q, &q, &w.ws));
+    EXPECT_EQ(0.75, q.knotvector->knots[4]);
+    EXPECT_EQ(2.0, q.polygon->points[2].x);
+    EXPECT_EQ(4.0, q.polygon->points[0].x);
+}
+
+TEST(MyNurbsRecordOps, ProjectionOntoAPlane)
+{
+    Workspace w;
+    qd_curve c = MakeCurve(&w.ws, {R3(0, 0, 2, 1), R3(2, 2, 2, 2), R3(2, 0, 3, 1)}, 2, {0, 0, 0, 1, 1, 1});
+    // Parallel along the normal of z = 0: z goes, x, y and the weights stay.
+    qd_curve flat;
+    qd_U_inicur(&flat);
+    ASSERT_EQ(0, qd_N_curprj(&c, Pt(5, 5, 0), Pt(0, 0, 2), Pt(0, 0, -1), 1, &flat, &w.ws));
+    EXPECT_EQ(2.0, flat.polygon->points[1].x);
+    EXPECT_EQ(0.0, flat.polygon->points[1].z);
+    EXPECT_EQ(2.0, flat.polygon->points[1].w);
+    EXPECT_EQ((std::vector<double>{0, 0, 0, 1, 1, 1}), KnotsOf(flat));
+    // Already in the plane: nothing moves.
+    ASSERT_EQ(0, qd_N_curprj(&flat, Pt(0, 0, 0), Pt(0, 0, 1), Pt(0, 0, 1), 1, &flat, &w.ws));
+    EXPECT_EQ(1.0, flat.polygon->points[1].y / flat.polygon->points[1].w);
+    EXPECT_EQ(0.0, flat.polygon->points[2].z);
+
+    // Central projection from (0, 0, 4) onto z = 0: (1, 1, 1) goes to
+    // (4/3, 4/3, 0) and its weight is multiplied by di = 3.
+    qd_curve central;
+    qd_U_inicur(&central);
+    ASSERT_EQ(0, qd_N_curprj(&c, Pt(0, 0, 0), Pt(0, 0, 1), Pt(0, 0, 4), 2, &central, &w.ws));
+    qd_point e;
+    qd_A_euclid(central.polygon->points[1], &e);
+    EXPECT_NEAR(0, Dist(e, Pt(4.0 / 3.0, 4.0 / 3.0, 0)), 1e-15);
+    EXPECT_EQ(6.0, central.polygon->points[1].w);
+    EXPECT_EQ(2.0, central.polygon->points[0].w);
+    EXPECT_EQ(1.0, central.polygon->points[2].w);
+    // Exact: a curve point projects onto the projected curve.
+    for (double u : {0.1, 0.3, 0.8}) {
+        qd_point const on = Eval(&c, u);
+        double const t = 4.0 / (4.0 - on.z);
+        EXPECT_NEAR(0, Dist(Pt(t * on.x, t * on.y, 0), Eval(&central, u)), 1e-14);
+    }
+    // A non-rational curve stays so.
+    qd_curve plain = MakeCurve(&w.ws, {P3(1, 1, 2), P3(3, 1, 2)}, 1, {0, 0, 1, 1});
+    ASSERT_EQ(0, qd_N_curprj(&plain, Pt(0, 0, 0), Pt(0, 0, 1), Pt(0, 0, 4), 2, &plain, &w.ws));
+    EXPECT_EQ(-DBL_MAX, plain.polygon->points[0].w);
+    EXPECT_EQ(2.0, plain.polygon->points[0].x);
+
+    ReportCapture rc;
+    EXPECT_EQ(1, qd_N_curprj(&c, Pt(0, 0, 0), Pt(0, 0, 1), Pt(1, 1, 0), 1, &flat, &w.ws)); // along the plane
+    EXPECT_EQ(1, rc.Count(14));
+    EXPECT_EQ(1, qd_N_curprj(&c, Pt(0, 0, 0), Pt(0, 0, 1), Pt(0, 0, 1), 3, &flat, &w.ws));
+    EXPECT_EQ(1, rc.Count(13));
+    // The eye in the plane of a control point: division by zero.
+    EXPECT_EQ(1, qd_N_curprj(&c, Pt(0, 0, 0), Pt(0, 0, 1), Pt(7, 7, 2), 2, &flat, &w.ws));
+    EXPECT_EQ(1, rc.Count(11));
+    EXPECT_EQ(1, qd_N_curprj(&c, Pt(0, 0, 0), Pt(0, 0, 0), Pt(0, 0, 1), 1, &flat, &w.ws)); // zero normal
+    EXPECT_EQ(3u, rc.codes.size());
+}
+
+TEST(MyNurbsRecordOps, MatrixTransforms)
+{
+    Workspace w;
+    // A quarter turn about z, then a move by (10, 20, 30).
+    rmatrix m = Matrix(&w.ws, {0, -1, 0, 10, 1, 0, 0, 20, 0, 0, 1, 30, 0, 0, 0, 1});
+    qd_curve c = MakeCurve(&w.ws, {R3(2, 0, 0, 2), R3(2, 2, 2, 2), R3(0, 1, 0, 1)}, 2, {0, 0, 0, 1, 1, 1});
+    qd_point const before = Eval(&c, 0.4);
+    qd_N_curtra(&c, &m);
+    qd_cpoint const& q = c.polygon->points[1];
+    EXPECT_EQ(2.0, q.w);
+    EXPECT_DOUBLE_EQ(9.0, q.x / q.w); // (1, 1, 1) -> (9, 21, 31)
+    EXPECT_DOUBLE_EQ(21.0, q.y / q.w);
+    EXPECT_DOUBLE_EQ(31.0, q.z / q.w);
+    qd_point const after = Eval(&c, 0.4);
+    EXPECT_NEAR(0, Dist(after, Pt(10 - before.y, 20 + before.x, 30 + before.z)), 1e-13);
+
+    // Two-dimensional points keep the 2-D sentinel.
+    qd_curve flat = MakeCurve(&w.ws, {P2(1, 0), P2(0, 3)}, 1, {0, 0, 1, 1});
+    qd_N_curtra(&flat, &m);
+    EXPECT_EQ(DBL_MAX, flat.polygon->points[0].z);
+    EXPECT_EQ(-DBL_MAX, flat.polygon->points[0].w);
+    EXPECT_EQ(10.0, flat.polygon->points[0].x);
+    EXPECT_EQ(21.0, flat.polygon->points[0].y);
+    EXPECT_EQ(7.0, flat.polygon->points[1].x);
+
+    // A projective row divides.
+    rmatrix half = Matrix(&w.ws, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2});
+    qd_cpoint p;
+    qd_A_tracpt(P3(4, 6, 8), &half, &p);
+    EXPECT_EQ(2.0, p.x);
+    EXPECT_EQ(3.0, p.y);
+    EXPECT_EQ(4.0, p.z);
+
+    qd_surface s;
+    qd_U_inisur(&s);
+    ASSERT_EQ(0, qd_N_cmsbil(Pt(0, 0, 0), Pt(1, 0, 0), Pt(0, 1, 0), Pt(1, 1, 1), &s, &w.ws));
+    qd_N_surtra(&s, &m);
+    EXPECT_EQ(9.0, s.net->rows[1][1].x);
+    EXPECT_EQ(21.0, s.net->rows[1][1].y);
+    EXPECT_EQ(31.0, s.net->rows[1][1].z);
+    EXPECT_EQ(9.0, s.net->rows[0][1].x); // (0, 1, 0) -> (9, 20, 30)
+    EXPECT_EQ(20.0, s.net->rows[0][1].y);
+}
+
+TEST(MyNurbsRecordOps, WeightsAndSpread)
+{
+    Workspace w;
+    qd_curve c = MakeCurve(&w.ws, {R3(0, 0, 0, 0.5), R3(4, 0, 0, 2), R3(0, 12, 0, 4)}, 2, {0, 0, 0, 1, 1, 1});
+    double low = 0, high = 0, spread = 0, fourth = 7;
+    qd_N_curmwp(&c, &low, &high, &spread, &fourth);
+    EXPECT_EQ(0.5, low);
+    EXPECT_EQ(4.0, high);
+    // Euclidean points (0,0,0), (2,0,0), (0,3,0); centroid (2/3, 1).
+    EXPECT_NEAR(std::sqrt(4.0 / 9.0 + 1.0), spread, 1e-15); // from the first point
+    EXPECT_EQ(0.0, fourth);
+    qd_curve plain = MakeCurve(&w.ws, {P3(0, 0, 0), P3(2, 0, 0)}, 1, {0, 0, 1, 1});
+    qd_N_curmwp(&plain, &low, &high, &spread, &fourth);
+    EXPECT_EQ(-DBL_MAX, low);
+    EXPECT_EQ(-DBL_MAX, high);
+    EXPECT_EQ(1.0, spread);
+    EXPECT_EQ(0.0, fourth);
+}
+
+// ---------------------------------------------------------------------------
+// Curve segment, point inversion and degree elevation
+
+TEST(MyNurbsSegment, PieceBetweenTwoParameters)
+{
+    Workspace w;
+    std::vector<qd_cpoint> const bez = {P3(0, 0, 0), P3(1, 2, 0), P3(3, 2, 1), P3(4, 0, 0)};
+    qd_curve c = MakeCurve(&w.ws, bez, 3, {0, 0, 0, 0, 1, 1, 1, 1});
+    qd_curve whole;
+    qd_U_inicur(&whole);
+    ASSERT_EQ(0, qd_N_toocsg(&c, 0, 1, &whole, &w.ws, &w.ws));
+    EXPECT_EQ(3, whole.polygon->last);
+    EXPECT_EQ((std::vector<double>{0, 0, 0, 0, 1, 1, 1, 1}), KnotsOf(whole));
+    for (int i = 0; i <= 3; ++i)
+        EXPECT_EQ(bez[i].y, whole.polygon->points[i].y);
+
+    qd_curve mid;
+    qd_U_inicur(&mid);
+    ASSERT_EQ(0, qd_N_toocsg(&c, 0.25, 0.75, &mid, &w.ws, &w.ws));
+    EXPECT_EQ(3, mid.polygon->last);
+    EXPECT_EQ((std::vector<double>{0.25, 0.25, 0.25, 0.25, 0.75, 0.75, 0.75, 0.75}), KnotsOf(mid));
+    for (double u : {0.25, 0.4, 0.6, 0.75})
+        EXPECT_NEAR(0, Dist(Eval(&c, u), Eval(&mid, u)), 1e-14);
+    EXPECT_EQ(-DBL_MAX, mid.polygon->points[1].w);
+
+    // A piece across a knot of a three-span curve, cut in place: the old
+    // parts leave the workspace and the shape stays.
+    qd_curve t = ThreeSpanCubic(&w.ws);
+    qd_point const at = Eval(&t, 0.5);
+    int const blocks = AllBlocks(w.ws);
+    ASSERT_EQ(0, qd_N_toocsg(&t, 0.1, 0.7, &t, &w.ws, nullptr));
+    EXPECT_EQ(blocks, AllBlocks(w.ws)); // four new parts, four old ones released
+    EXPECT_EQ((std::vector<double>{0.1, 0.1, 0.1, 0.1, 0.2, 0.7, 0.7, 0.7, 0.7}), KnotsOf(t));
+    EXPECT_NEAR(0, Dist(at, Eval(&t, 0.5)), 1e-14);
+
+    ReportCapture rc;
+    EXPECT_EQ(1, qd_N_toocsg(&c, 0.5, 0.5, &mid, &w.ws, &w.ws));
+    EXPECT_EQ(1, qd_N_toocsg(&c, 0.6, 0.5, &mid, &w.ws, &w.ws));
+    EXPECT_EQ(2, rc.Count(14));
+    // A result record too small for the piece is refused.
+    qd_curve small;
+    qd_U_inicur(&small);
+    ASSERT_EQ(0, qd_N_curlin(Pt(0, 0, 0), Pt(1, 0, 0), &small, &w.ws));
+    EXPECT_EQ(1, qd_N_toocsg(&c, 0.25, 0.75, &small, &w.ws, &w.ws));
+}
+
+TEST(MyNurbsSegment, PointInversion)
+{
+    Workspace w;
+    qd_curve c = ThreeSpanCubic(&w.ws);
+    qd_point const target = Eval(&c, 0.45);
+    double u = -1;
+    qd_point found{};
+    // Started at the answer: one evaluation.
+    ASSERT_EQ(0, qd_N_gprpin(&c, target, 0.45, 1e-9, 1e-9, &u, &found));
+    EXPECT_EQ(0.45, u);
+    EXPECT_NEAR(0, Dist(found, target), 1e-15);
+    // Started nearby, across a knot.
+    ASSERT_EQ(0, qd_N_gprpin(&c, target, 0.72, 1e-10, 1e-10, &u, &found));
+    EXPECT_NEAR(0.45, u, 1e-8);
+    EXPECT_NEAR(0, Dist(found, target), 1e-9);
+    {
+        // From 0.3 plain Newton steps circle between 0 and 0.3 on this wavy
+        // curve: no convergence within the iteration limit.
+        ReportCapture rc;
+        EXPECT_EQ(1, qd_N_gprpin(&c, target, 0.3, 1e-10, 1e-10, &u, &found));
+        EXPECT_EQ(std::vector<long>{12}, rc.codes);
+    }
+    // A point off the curve: the foot, where the offset is normal to the tangent.
+    qd_curve line;
+    qd_U_inicur(&line);
+    ASSERT_EQ(0, qd_N_curlin(Pt(0, 0, 0), Pt(4, 0, 0), &line, &w.ws));
+    ASSERT_EQ(0, qd_N_gprpin(&line, Pt(1, 3, 0), 0.9, 1e-9, 1e-9, &u, &found));
+    EXPECT_NEAR(0.25, u, 1e-12);
+    // An open curve stops at its end.
+    ASSERT_EQ(0, qd_N_gprpin(&line, Pt(7, 1, 0), 0.5, 1e-9, 1e-9, &u, &found));
+    EXPECT_EQ(1.0, u);
+    EXPECT_EQ(4.0, found.x);
+    // A closed curve wraps: the full circle, from just before its end to a
+    // point just after its start.
+    qd_curve circle;
+    qd_U_inicur(&circle);
+    ASSERT_EQ(0, qd_N_concir(Pt(0, 0, 0), Pt(1, 0, 0), Pt(0, 1, 0), 1, 0, 0, 2, &circle, &w.ws));
+    qd_point const after_start = Eval(&circle, 0.02);
+    ASSERT_EQ(0, qd_N_gprpin(&circle, after_start, 0.99, 1e-10, 1e-10, &u, &found));
+    EXPECT_NEAR(0.02, u, 1e-8);
+    // A curve with a zero tangent at the start is a division the check refuses.
+    qd_curve flat = MakeCurve(&w.ws, {P3(0, 0, 0), P3(0, 0, 0), P3(1, 0, 0)}, 2, {0, 0, 0, 1, 1, 1});
+    ReportCapture rc;
+    EXPECT_EQ(1, qd_N_gprpin(&flat, Pt(0, 1, 0), 0, 1e-9, 1e-9, &u, &found));
+    EXPECT_EQ(1, rc.Count(12));
+}
+
+TEST(MyNurbsElevation, MatrixAndSegment)
+{
+    Workspace w;
+    rmatrix e;
+    e.kind = 0;
+    qd_M_inirma(&e);
+    ASSERT_EQ(0, qd_B_cdemat(2, 1, &e, &w.ws));
+    EXPECT_EQ(3, e.last_row);
+    EXPECT_EQ(2, e.last_col);
+    double const expected[4][3] = {{1, 0, 0}, {1.0 / 3, 2.0 / 3, 0}, {0, 2.0 / 3, 1.0 / 3}, {0, 0, 1}};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(expected[i][j], e.rows[i][j], 1e-16) << i << "," << j;
+
+    qd_cpoint const b[3] = {P3(0, 0, 0), P3(3, 3, 0), P3(6, 0, 0)};
+    qd_cpoint q[4];
+    ASSERT_EQ(0, qd_B_cdegel(b, 2, 1, &e, 0, 3, q));
+    EXPECT_NEAR(2.0, q[1].x, 1e-15);
+    EXPECT_NEAR(2.0, q[1].y, 1e-15);
+    EXPECT_NEAR(4.0, q[2].x, 1e-15);
+    EXPECT_EQ(-DBL_MAX, q[1].w);
+    // An empty matrix is built for the call only and stays empty.
+    rmatrix none;
+    none.kind = 0;
+    qd_M_inirma(&none);
+    qd_cpoint r[4];
+    ASSERT_EQ(0, qd_B_cdegel(b, 2, 1, &none, 1, 2, r));
+    EXPECT_EQ(1, qd_M_isrman(&none));
+    EXPECT_EQ(nullptr, none.rows);
+    EXPECT_EQ(q[1].x, r[1].x);
+    EXPECT_EQ(q[2].y, r[2].y);
+    EXPECT_EQ(1, qd_B_cdegel(b, 2, 1, &e, 0, 4, r)); // past the last row
+}
+
+TEST(MyNurbsElevation, KeepsTheCurve)
+{
+    Workspace w;
+    // A quadratic Bezier segment raised by one.
+    qd_curve quad = MakeCurve(&w.ws, {P3(0, 0, 0), P3(3, 3, 0), P3(6, 0, 0)}, 2, {0, 0, 0, 1, 1, 1});
+    qd_curve cubic;
+    qd_U_inicur(&cubic);
+    ASSERT_EQ(0, qd_N_toocde(&quad, 1, &cubic, &w.ws, &w.ws));
+    EXPECT_EQ(3, cubic.degree);
+    EXPECT_EQ(3, cubic.polygon->last);
+    EXPECT_EQ((std::vector<double>{0, 0, 0, 0, 1, 1, 1, 1}), KnotsOf(cubic));
+    EXPECT_NEAR(2.0, cubic.polygon->points[1].x, 1e-15);
+    EXPECT_EQ(6.0, cubic.polygon->points[3].x);
+
+    // Three spans raised by two: six more points, eight more knots.
+    qd_curve c = ThreeSpanCubic(&w.ws);
+    qd_curve high;
+    qd_U_inicur(&high);
+    ASSERT_EQ(0, qd_N_toocde(&c, 2, &high, &w.ws, &w.ws));
+    EXPECT_EQ(5, high.degree);
+    EXPECT_EQ(11, high.polygon->last);
+    EXPECT_EQ(17, high.knotvector->last);
+    EXPECT_EQ(0, qd_E_kntdef(high.knotvector, 5, nullptr));
+    for (double u : {0.0, 0.1, 0.2, 0.45, 0.7, 0.95, 1.0})
+        EXPECT_NEAR(0, Dist(Eval(&c, u), Eval(&high, u)), 1e-13) << u;
+
+    // Interior knots of several multiplicities, rational, in place.
+    qd_curve r = MakeCurve(&w.ws,
+                           {R3(0, 0, 0, 1), R3(1, 2, 0, 2), R3(2, 0, 1, 0.5), R3(3, 3, 0, 1), R3(5, 0, 2, 3),
+                            R3(6, 1, 0, 1), R3(7, 7, 7, 1)},
+                           3, {0, 0, 0, 0, 0.3, 0.3, 0.6, 1, 1, 1, 1});
+    std::vector<qd_point> before;
+    for (double u : {0.0, 0.15, 0.3, 0.5, 0.8, 1.0})
+        before.push_back(Eval(&r, u));
+    ASSERT_EQ(0, qd_N_toocde(&r, 3, &r, &w.ws, &w.ws));
+    EXPECT_EQ(6, r.degree);
+    EXPECT_EQ(6 + 3 * 3, r.polygon->last);
+    EXPECT_EQ(0, qd_E_kntdef(r.knotvector, 6, nullptr));
+    int k = 0;
+    for (double u : {0.0, 0.15, 0.3, 0.5, 0.8, 1.0})
+        EXPECT_NEAR(0, Dist(before[k++], Eval(&r, u)), 1e-12) << u;
+
+    // Raising by nothing copies.
+    qd_curve same;
+    qd_U_inicur(&same);
+    ASSERT_EQ(0, qd_N_toocde(&c, 0, &same, &w.ws, &w.ws));
+    EXPECT_EQ(KnotsOf(c), KnotsOf(same));
+    EXPECT_EQ(c.polygon->points[4].y, same.polygon->points[4].y);
+
+    ReportCapture rc;
+    EXPECT_EQ(1, qd_N_toocde(&c, 29, &high, &w.ws, &w.ws)); // 3 + 29 = 32
+    EXPECT_EQ(1, qd_N_toocde(&c, -1, &high, &w.ws, &w.ws));
+    EXPECT_EQ(2, rc.Count(3));
+    qd_curve top;
+    qd_U_inicur(&top);
+    EXPECT_EQ(0, qd_N_toocde(&c, 28, &top, &w.ws, &w.ws)); // 31 is the largest degree
+    EXPECT_EQ(31, top.degree);
+    // Knots that do not make a clamped vector are refused.
+    qd_curve bad = MakeCurve(&w.ws, {P3(0, 0, 0), P3(1, 0, 0), P3(2, 0, 0)}, 2, {0, 0, 0.5, 1, 1, 1});
+    EXPECT_EQ(1, qd_N_toocde(&bad, 1, &high, &w.ws, &w.ws));
+}
+
+// ---------------------------------------------------------------------------
+// Conic arcs
+
+namespace {
+
+double const HALF_ROOT2 = 0.7071067811865476;
+
+// Largest deviation from radius r about centre c over samples of the curve.
+double RadiusError(qd_curve const* curve, qd_point c, double r)
+{
+    double const u0 = curve->knotvector->knots[0];
+    double const u1 = curve->knotvector->knots[curve->knotvector->last];
+    double worst = 0;
+    for (int i = 0; i <= 64; ++i) {
+        double const d = std::fabs(Dist(Eval(curve, u0 + (u1 - u0) * i / 64.0), c) - r);
+        worst = d > worst ? d : worst;
+    }
+    return worst;
+}
+
+qd_point CirclePoint(qd_point c, double r, double degrees)
+{
+    double const t = degrees * 3.141592653589793 / 180.0;
+    return Pt(c.x + r * std::cos(t), c.y + r * std::sin(t), c.z);
+}
+
+} // namespace
+
+TEST(MyNurbsConics, QuarterCircle)
+{
+    Workspace w;
+    qd_curve q;
+    qd_U_inicur(&q);
+    ASSERT_EQ(0, qd_N_concir(Pt(0, 0, 0), Pt(1, 0, 0), Pt(0, 1, 0), 1, 0, 90, 2, &q, &w.ws));
+    EXPECT_EQ(2, q.degree);
+    ASSERT_EQ(2, q.polygon->last);
+    EXPECT_EQ((std::vector<double>{0, 0, 0, 1, 1, 1}), KnotsOf(q));
+    qd_cpoint const* P = q.polygon->points;
+    EXPECT_EQ(1.0, P[0].w);
+    EXPECT_NEAR(HALF_ROOT2, P[1].w, 1e-16);
+    EXPECT_EQ(1.0, P[2].w);
+    qd_point middle;
+    qd_A_euclid(P[1], &middle);
+    EXPECT_NEAR(0, Dist(middle, Pt(1, 1, 0)), 1e-15);
+    EXPECT_NEAR(0, Dist(Pt(P[0].x, P[0].y, P[0].z), Pt(1, 0, 0)), 1e-16);
+    EXPECT_NEAR(0, Dist(Pt(P[2].x, P[2].y, P[2].z), Pt(0, 1, 0)), 1e-16);
+    EXPECT_LT(RadiusError(&q, Pt(0, 0, 0), 1), 1e-15);
+    EXPECT_NEAR(0, Dist(Eval(&q, 0.5), CirclePoint(Pt(0, 0, 0), 1, 45)), 1e-15);
+
+    // Axes of any length are normalised; the result keeps the caller's axes intact.
+    qd_curve longer;
+    qd_U_inicur(&longer);
+    ASSERT_EQ(0, qd_N_concir(Pt(0, 0, 0), Pt(5, 0, 0), Pt(0, 0.5, 0), 1, 0, 90, 2, &longer, &w.ws));
+    EXPECT_NEAR(1.0, longer.polygon->points[1].x / longer.polygon->points[1].w, 1e-15);
+}
+
+TEST(MyNurbsConics, SpansByTheSweep)
+{
+    Workspace w;
+    struct Case {
+        double a0, a1;
+        int spans;
+    } const cases[] = {{0, 91, 1}, {0, 91.000001, 2}, {10, 191, 2}, {0, 271, 3}, {0, 272, 4},
+                       {300, 30, 1}, {0, 360, 4}, {45, 45, 4}, {-30, 500, 4}};
+    for (Case const& k : cases) {
+        qd_curve c;
+        qd_U_inicur(&c);
+        ASSERT_EQ(0, qd_N_concir(Pt(1, 2, 3), Pt(1, 0, 0), Pt(0, 1, 0), 2, k.a0, k.a1, 2, &c, &w.ws)) << k.a1;
+        EXPECT_EQ(2 * k.spans, c.polygon->last) << k.a0 << " " << k.a1;
+        EXPECT_LT(RadiusError(&c, Pt(1, 2, 3), 2), 1e-14) << k.a1;
+    }
+    qd_curve c;
+    qd_U_inicur(&c);
+    ASSERT_EQ(0, qd_N_concir(Pt(0, 0, 0), Pt(1, 0, 0), Pt(0, 1, 0), 1, 0, 91, 2, &c, &w.ws));
+    EXPECT_NEAR(std::cos(45.5 * 3.141592653589793 / 180.0), c.polygon->points[1].w, 1e-16);
+    EXPECT_NEAR(0, Dist(Eval(&c, 1.0), CirclePoint(Pt(0, 0, 0), 1, 91)), 1e-15);
+}
+
+TEST(MyNurbsConics, FullCircles)
+{
+    Workspace w;
+    qd_point const centre = Pt(3, -1, 2);
+    // Equal angles: the full circle of radius 2 about the centre.
+    qd_curve c;
+    qd_U_inicur(&c);
+    ASSERT_EQ(0, qd_N_concir(centre, Pt(1, 0, 0), Pt(0, 1, 0), 2, 90, 90, 2, &c, &w.ws));
+    ASSERT_EQ(8, c.polygon->last);
+    EXPECT_EQ((std::vector<double>{0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1}), KnotsOf(c));
+    qd_cpoint const* P = c.polygon->points;
+    EXPECT_EQ(P[0].x, P[8].x);
+    EXPECT_EQ(P[0].y, P[8].y);
+    EXPECT_EQ(P[0].z, P[8].z);
+    for (int i = 0; i <= 8; ++i) {
+        qd_point e;
+        qd_A_euclid(P[i], &e);
+        // Even points on the circle, odd ones at the corners of the square around it.
+        double const expected = i % 2 == 0 ? 2.0 : 2.0 * std::sqrt(2.0);
+        EXPECT_NEAR(expected, Dist(e, centre), 1e-14) << i;
+        EXPECT_NEAR(i % 2 == 0 ? 1.0 : HALF_ROOT2, P[i].w, 1e-15);
+    }
+    EXPECT_LT(RadiusError(&c, centre, 2), 1e-14);
+    EXPECT_NEAR(0, Dist(Eval(&c, 0.0), CirclePoint(centre, 2, 90)), 1e-15);
+
+    // 0 to 360 is a full circle; 360 to 0 is an empty sweep.
+    qd_curve full;
+    qd_U_inicur(&full);
+    ASSERT_EQ(0, qd_N_concir(centre, Pt(1, 0, 0), Pt(0, 1, 0), 2, 0, 360, 2, &full, &w.ws));
+    EXPECT_EQ(8, full.polygon->last);
+    ReportCapture rc;
+    qd_curve empty;
+    qd_U_inicur(&empty);
+    EXPECT_EQ(1, qd_N_concir(centre, Pt(1, 0, 0), Pt(0, 1, 0), 2, 360, 0, 2, &empty, &w.ws));
+    EXPECT_EQ(1, rc.Count(14));
+    qd_U_inicur(&empty);
+    EXPECT_EQ(1, qd_N_concir(centre, Pt(1, 0, 0), Pt(0, 1, 0), 2, 360, 0, 5, &empty, &w.ws));
+    EXPECT_EQ(2, rc.Count(14));
+    // A sliver of a sweep: the tangent lines count as parallel.
+    qd_U_inicur(&empty);
+    EXPECT_EQ(1, qd_N_concir(centre, Pt(1, 0, 0), Pt(0, 1, 0), 2, 10, 10.00005, 2, &empty, &w.ws));
+    EXPECT_EQ(3, rc.Count(14));
+    // No such construction; a zero axis.
+    EXPECT_EQ(1, qd_N_concir(centre, Pt(1, 0, 0), Pt(0, 1, 0), 2, 0, 90, 3, &empty, &w.ws));
+    EXPECT_EQ(1, rc.Count(13));
+    qd_U_inicur(&empty);
+    EXPECT_EQ(1, qd_N_concir(centre, Pt(0, 0, 0), Pt(0, 1, 0), 2, 0, 90, 2, &empty, &w.ws));
+    // Angles that are not numbers build nothing.
+    qd_U_inicur(&empty);
+    EXPECT_EQ(1, qd_N_concir(centre, Pt(1, 0, 0), Pt(0, 1, 0), 2, NAN, 90, 2, &empty, &w.ws));
+    EXPECT_EQ(1, qd_N_concir(centre, Pt(1, 0, 0), Pt(0, 1, 0), 2, 0, INFINITY, 5, &empty, &w.ws));
+}
+
+TEST(MyNurbsConics, QuinticArcs)
+{
+    Workspace w;
+    qd_point const centre = Pt(1, 1, 0);
+    qd_curve full;
+    qd_U_inicur(&full);
+    ASSERT_EQ(0, qd_N_concir(centre, Pt(1, 0, 0), Pt(0, 1, 0), 2, 30, 30, 5, &full, &w.ws));
+    EXPECT_EQ(5, full.degree);
+    ASSERT_EQ(5, full.polygon->last);
+    EXPECT_EQ((std::vector<double>{0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1}), KnotsOf(full));
+    EXPECT_EQ(5.0, full.polygon->points[0].w);
+    EXPECT_EQ(1.0, full.polygon->points[2].w);
+    EXPECT_NEAR(0, Dist(Eval(&full, 0.0), CirclePoint(centre, 2, 30)), 1e-14);
+    EXPECT_NEAR(0, Dist(Eval(&full, 1.0), CirclePoint(centre, 2, 30)), 1e-14);
+    EXPECT_NEAR(0, Dist(Eval(&full, 0.5), CirclePoint(centre, 2, 210)), 1e-14);
+    EXPECT_LT(RadiusError(&full, centre, 2), 1e-14);
+
+    // 30 to 120 degrees: seam at 255, a piece strictly inside (0, 1).
+    qd_curve arc;
+    qd_U_inicur(&arc);
+    ASSERT_EQ(0, qd_N_concir(centre, Pt(1, 0, 0), Pt(0, 1, 0), 2, 30, 120, 5, &arc, &w.ws));
+    EXPECT_EQ(5, arc.polygon->last);
+    double const u0 = arc.knotvector->knots[0];
+    double const u1 = arc.knotvector->knots[11];
+    EXPECT_GT(u0, 0.0);
+    EXPECT_LT(u1, 1.0);
+    EXPECT_LT(u0, u1);
+    EXPECT_EQ(u0, arc.knotvector->knots[5]);
+    EXPECT_EQ(u1, arc.knotvector->knots[6]);
+    EXPECT_LT(Dist(Eval(&arc, u0), CirclePoint(centre, 2, 30)), 1e-7);
+    EXPECT_LT(Dist(Eval(&arc, u1), CirclePoint(centre, 2, 120)), 1e-7);
+    EXPECT_LT(RadiusError(&arc, centre, 2), 1e-13);
+    // The middle of the arc is opposite the seam.
+    qd_point const mid = Eval(&arc, 0.5 * (u0 + u1));
+    EXPECT_GT(mid.y, 1.0);
+
+    // Going round through 0.
+    qd_curve wrap;
+    qd_U_inicur(&wrap);
+    ASSERT_EQ(0, qd_N_concir(centre, Pt(1, 0, 0), Pt(0, 1, 0), 2, 300, 60, 5, &wrap, &w.ws));
+    EXPECT_LT(Dist(Eval(&wrap, wrap.knotvector->knots[0]), CirclePoint(centre, 2, 300)), 1e-7);
+    EXPECT_LT(Dist(Eval(&wrap, wrap.knotvector->knots[11]), CirclePoint(centre, 2, 60)), 1e-7);
+    EXPECT_GT(Eval(&wrap, 0.5 * (wrap.knotvector->knots[0] + wrap.knotvector->knots[11])).x, 2.9);
+}
+
+TEST(MyNurbsConics, Ellipses)
+{
+    Workspace w;
+    qd_point const centre = Pt(0, 0, 1);
+    qd_curve circle, same;
+    qd_U_inicur(&circle);
+    qd_U_inicur(&same);
+    ASSERT_EQ(0, qd_N_concir(centre, Pt(1, 0, 0), Pt(0, 1, 0), 3, 20, 200, 2, &circle, &w.ws));
+    ASSERT_EQ(0, qd_N_conell(centre, Pt(1, 0, 0), Pt(0, 1, 0), 3, 3, 20, 200, 2, &same, &w.ws));
+    ASSERT_EQ(circle.polygon->last, same.polygon->last);
+    for (int i = 0; i <= circle.polygon->last; ++i) {
+        EXPECT_NEAR(circle.polygon->points[i].x, same.polygon->points[i].x, 1e-13);
+        EXPECT_NEAR(circle.polygon->points[i].y, same.polygon->points[i].y, 1e-13);
+        EXPECT_EQ(circle.polygon->points[i].w, same.polygon->points[i].w);
+    }
+
+    qd_curve half;
+    qd_U_inicur(&half);
+    ASSERT_EQ(0, qd_N_conell(centre, Pt(2, 0, 0), Pt(0, 1, 0), 3, 1.5, 20, 200, 2, &half, &w.ws));
+    for (int i = 0; i <= circle.polygon->last; ++i) {
+        qd_point a, b;
+        qd_A_euclid(circle.polygon->points[i], &a);
+        qd_A_euclid(half.polygon->points[i], &b);
+        EXPECT_NEAR(a.x, b.x, 1e-13);
+        EXPECT_NEAR(0.5 * a.y, b.y, 1e-13);
+        EXPECT_EQ(circle.polygon->points[i].w, half.polygon->points[i].w);
+    }
+    // Every point of it lies on x²/9 + y²/2.25 = 1.
+    for (int i = 0; i <= 20; ++i) {
+        qd_point const p = Eval(&half, i / 20.0);
+        EXPECT_NEAR(1.0, p.x * p.x / 9.0 + p.y * p.y / 2.25, 1e-14);
+    }
+    qd_curve quintic;
+    qd_U_inicur(&quintic);
+    ASSERT_EQ(0, qd_N_conell(centre, Pt(1, 0, 0), Pt(0, 1, 0), 3, 1, 0, 360, 5, &quintic, &w.ws));
+    EXPECT_NEAR(0, Dist(Eval(&quintic, 0.5), Pt(-3, 0, 1)), 1e-13);
+    ReportCapture rc;
+    EXPECT_EQ(1, qd_N_conell(centre, Pt(1, 0, 0), Pt(0, 1, 0), 3, 1, 0, 90, 4, &quintic, &w.ws));
+    EXPECT_EQ(1, rc.Count(13));
+}
+
+// ---------------------------------------------------------------------------
+// Bilinear, swept and conical surfaces
+
+TEST(MyNurbsSurfaces, BilinearAndSweep)
+{
+    Workspace w;
+    qd_surface s;
+    qd_U_inisur(&s);
+    ASSERT_EQ(0, qd_N_cmsbil(Pt(0, 0, 0), Pt(1, 0, 0), Pt(0, 1, 0), Pt(1, 1, 1), &s, &w.ws));
+    EXPECT_NEAR(0, Dist(EvalSurface(&s, 0.5, 0.5), Pt(0.5, 0.5, 0.25)), 1e-16);
+    EXPECT_NEAR(0, Dist(EvalSurface(&s, 1, 0), Pt(1, 0, 0)), 1e-16);
+    EXPECT_EQ(-DBL_MAX, s.net->rows[1][1].w);
+
+    qd_curve quarter;
+    qd_U_inicur(&quarter);
+    ASSERT_EQ(0, qd_N_concir(Pt(0, 0, 0), Pt(1, 0, 0), Pt(0, 1, 0), 1, 0, 90, 2, &quarter, &w.ws));
+    qd_surface one;
+    qd_U_inisur(&one);
+    ASSERT_EQ(0, qd_N_cmsgcl(&quarter, Pt(0, 0, 2), 3, 1, &one, &w.ws));
+    EXPECT_EQ(1, one.net->last_u);
+    EXPECT_EQ(2, one.net->last_v);
+    EXPECT_EQ(1, one.degree_u);
+    EXPECT_EQ(2, one.degree_v);
+    for (int j = 0; j <= 2; ++j) {
+        qd_point a, b;
+        qd_A_euclid(one.net->rows[0][j], &a);
+        qd_A_euclid(one.net->rows[1][j], &b);
+        EXPECT_NEAR(0, Dist(Pt(a.x, a.y, a.z + 3), b), 1e-15);
+        EXPECT_EQ(one.net->rows[0][j].w, one.net->rows[1][j].w);
+    }
+    qd_point const p = EvalSurface(&one, 0.5, 0.3);
+    EXPECT_NEAR(1.0, std::hypot(p.x, p.y), 1e-15);
+    EXPECT_NEAR(1.5, p.z, 1e-15);
+
+    qd_surface two;
+    qd_U_inisur(&two);
+    ASSERT_EQ(0, qd_N_cmsgcl(&quarter, Pt(0, 0, 2), 3, 2, &two, &w.ws));
+    EXPECT_EQ(2, two.net->last_u);
+    EXPECT_EQ(1, two.net->last_v);
+    EXPECT_EQ((std::vector<double>{0, 0, 0, 1, 1, 1}),
+              std::vector<double>(two.knotvector_u->knots, two.knotvector_u->knots + 6));
+    EXPECT_NEAR(0, Dist(EvalSurface(&two, 0.3, 0.5), p), 1e-15);
+
+    // A planar curve lies in z = 0; the record itself stays planar.
+    qd_curve flat = MakeCurve(&w.ws, {P2(0, 0), P2(1, 1)}, 1, {0, 0, 1, 1});
+    qd_surface wall;
+    qd_U_inisur(&wall);
+    ASSERT_EQ(0, qd_N_cmsgcl(&flat, Pt(0, 0, 1), 2, 1, &wall, &w.ws));
+    EXPECT_EQ(0.0, wall.net->rows[0][1].z);
+    EXPECT_EQ(2.0, wall.net->rows[1][1].z);
+    EXPECT_EQ(DBL_MAX, flat.polygon->points[1].z);
+
+    ReportCapture rc;
+    EXPECT_EQ(1, qd_N_cmsgcl(&quarter, Pt(0, 0, 2), 3, 3, &wall, &w.ws));
+    EXPECT_EQ(1, rc.Count(13));
+    qd_surface other;
+    qd_U_inisur(&other);
+    EXPECT_EQ(1, qd_N_cmsgcl(&quarter, Pt(0, 0, 0), 3, 1, &other, &w.ws)); // zero direction
+}
+
+TEST(MyNurbsSurfaces, ConesAndCylinders)
+{
+    Workspace w;
+    qd_point const c = Pt(0, 0, 0);
+    qd_surface cyl;
+    qd_U_inisur(&cyl);
+    ASSERT_EQ(0, qd_N_cmsccp(c, Pt(1, 0, 0), Pt(0, 1, 0), 2, 2, 0, 180, 5, 2, 1, &cyl, &w.ws));
+    EXPECT_EQ(4, cyl.net->last_u); // two quadratic spans along u
+    EXPECT_EQ(1, cyl.net->last_v);
+    EXPECT_EQ(2, cyl.degree_u);
+    EXPECT_EQ(1, cyl.degree_v);
+    for (double u : {0.0, 0.3, 0.77, 1.0}) {
+        for (double v : {0.0, 0.4, 1.0}) {
+            qd_point const p = EvalSurface(&cyl, u, v);
+            EXPECT_NEAR(2.0, std::hypot(p.x, p.y), 1e-14);
+            EXPECT_NEAR(5 * v, p.z, 1e-14);
+        }
+    }
+
+    // A cone with its apex on top, arcs along v.
+    qd_surface cone;
+    qd_U_inisur(&cone);
+    ASSERT_EQ(0, qd_N_cmsccp(c, Pt(1, 0, 0), Pt(0, 1, 0), 2, 0, 0, 90, 4, 2, 2, &cone, &w.ws));
+    EXPECT_EQ(1, cone.net->last_u);
+    EXPECT_EQ(2, cone.net->last_v);
+    for (int j = 0; j <= 2; ++j) {
+        qd_point apex;
+        qd_A_euclid(cone.net->rows[1][j], &apex);
+        EXPECT_NEAR(0, Dist(apex, Pt(0, 0, 4)), 1e-15);
+        EXPECT_EQ(cone.net->rows[0][j].w, cone.net->rows[1][j].w);
+    }
+    qd_point const p = EvalSurface(&cone, 0.5, 0.4);
+    EXPECT_NEAR(1.0, std::hypot(p.x, p.y), 1e-14);
+    EXPECT_NEAR(2.0, p.z, 1e-14);
+
+    // An apex at the base, degree 5 arcs; a flat disc of height 0.
+    qd_surface down;
+    qd_U_inisur(&down);
+    ASSERT_EQ(0, qd_N_cmsccp(c, Pt(1, 0, 0), Pt(0, 1, 0), 0, 1, 30, 120, 1, 5, 1, &down, &w.ws));
+    EXPECT_EQ(5, down.degree_u);
+    qd_point base;
+    qd_A_euclid(down.net->rows[3][0], &base);
+    EXPECT_NEAR(0, Dist(base, c), 1e-15);
+    qd_surface disc;
+    qd_U_inisur(&disc);
+    ASSERT_EQ(0, qd_N_cmsccp(c, Pt(1, 0, 0), Pt(0, 1, 0), 1, 3, 0, 0, 0, 2, 1, &disc, &w.ws));
+    EXPECT_NEAR(2.0, std::hypot(EvalSurface(&disc, 0.3, 0.5).x, EvalSurface(&disc, 0.3, 0.5).y), 1e-14);
+    EXPECT_EQ(0.0, EvalSurface(&disc, 0.6, 0.2).z);
+
+    ReportCapture rc;
+    qd_surface bad;
+    qd_U_inisur(&bad);
+    EXPECT_EQ(1, qd_N_cmsccp(c, Pt(1, 0, 0), Pt(0, 1, 0), 0, 0, 0, 90, 1, 2, 1, &bad, &w.ws));
+    EXPECT_EQ(1, qd_N_cmsccp(c, Pt(1, 0, 0), Pt(0, 1, 0), 1, 1, 0, 90, 1, 2, 0, &bad, &w.ws));
+    EXPECT_EQ(2, rc.Count(13));
+    EXPECT_EQ(1, qd_N_cmsccp(c, Pt(1, 0, 0), Pt(2, 0, 0), 1, 1, 0, 90, 1, 2, 1, &bad, &w.ws)); // parallel axes
+    EXPECT_EQ(2u, rc.codes.size());
+}
+
+// ---------------------------------------------------------------------------
+// Rational B-spline entity conversion
+
+namespace {
+
+// Entity 126 data of a cubic with the given knots, control points along a
+// wave and the given weights.
+struct Entity126 {
+    std::vector<double> T, W, V;
+    std::vector<qd_point> P;
+    Entity126(std::vector<double> knots, std::vector<double> weights, std::vector<double> range)
+        : T(std::move(knots)), W(std::move(weights)), V(std::move(range))
+    {
+        for (size_t i = 0; i < W.size(); ++i)
+            P.push_back(Pt((double)i, (double)(i % 2), 0.5 * (double)i));
+    }
+    short Load(qd_curve* out, qd_stacks* ws, long K = -2, short M = 3) const
+    {
+        return qd_N_igs126(K == -2 ? (long)W.size() - 1 : K, M, T.data(), W.data(), P.data(), V.data(), out, ws);
+    }
+};
+
+// The point of the entity's own definition at u, for comparison.
+qd_point Entity126Point(Entity126 const& e, int p, double u)
+{
+    std::vector<Hom> H;
+    for (size_t i = 0; i < e.P.size(); ++i)
+        H.push_back({e.W[i] * e.P[i].x, e.W[i] * e.P[i].y, e.W[i] * e.P[i].z, e.W[i]});
+    return Euclid(DeBoor(H, e.T.data(), p, u));
+}
+
+} // namespace
+
+TEST(MyNurbsIges, CurvesAreLoadedClippedAndSimplified)
+{
+    Workspace w;
+    // Equal weights: non-rational, points as given; the clamped cubic over
+    // [0, 1] is loaded unchanged.
+    Entity126 const equal({0, 0, 0, 0, 1, 1, 1, 1}, {2, 2, 2, 2}, {0, 1});
+    qd_curve c;
+    qd_U_inicur(&c);
+    ASSERT_EQ(0, equal.Load(&c, &w.ws));
+    EXPECT_EQ(0, qd_U_iscurr(&c));
+    EXPECT_EQ(3, c.polygon->last);
+    EXPECT_EQ(2.0, c.polygon->points[2].x);
+    EXPECT_EQ(1.0, c.polygon->points[1].y);
+    EXPECT_EQ(equal.T, KnotsOf(c));
+
+    // Weights at the limits are accepted and make a rational curve.
+    Entity126 const limits({0, 0, 0, 0, 1, 1, 1, 1}, {1, 0.001, 100, 1}, {0, 1});
+    qd_U_inicur(&c);
+    ASSERT_EQ(0, limits.Load(&c, &w.ws));
+    EXPECT_EQ(1, qd_U_iscurr(&c));
+    EXPECT_EQ(100.0, c.polygon->points[2].w);
+    EXPECT_EQ(200.0, c.polygon->points[2].x);
+
+    // A range inside the knots is cut out, parameters kept.
+    Entity126 const cut({0, 0, 0, 0, 1, 1, 1, 1}, {1, 2, 1, 1}, {0.25, 0.75});
+    qd_U_inicur(&c);
+    ASSERT_EQ(0, cut.Load(&c, &w.ws));
+    EXPECT_EQ(3, c.polygon->last);
+    EXPECT_EQ((std::vector<double>{0.25, 0.25, 0.25, 0.25, 0.75, 0.75, 0.75, 0.75}), KnotsOf(c));
+    for (double u : {0.25, 0.5, 0.75})
+        EXPECT_NEAR(0, Dist(Eval(&c, u), Entity126Point(cut, 3, u)), 1e-14);
+
+    // A range over interior knots of a longer curve.
+    Entity126 const longer({0, 0, 0, 0, 1, 2, 3, 3, 3, 3}, {1, 1, 1.5, 1, 1, 1}, {0.5, 2.5});
+    qd_U_inicur(&c);
+    ASSERT_EQ(0, longer.Load(&c, &w.ws));
+    EXPECT_EQ((std::vector<double>{0.5, 0.5, 0.5, 0.5, 1, 2, 2.5, 2.5, 2.5, 2.5}), KnotsOf(c));
+    for (double u : {0.5, 1.0, 1.7, 2.5})
+        EXPECT_NEAR(0, Dist(Eval(&c, u), Entity126Point(longer, 3, u)), 1e-14);
+
+    // A single outlying first knot is snapped onto the range: already clamped.
+    Entity126 const outlying({-1, 0, 0, 0, 1, 1, 1, 1}, {1, 1, 1, 1}, {0, 1});
+    qd_U_inicur(&c);
+    ASSERT_EQ(0, outlying.Load(&c, &w.ws));
+    EXPECT_EQ((std::vector<double>{0, 0, 0, 0, 1, 1, 1, 1}), KnotsOf(c));
+    EXPECT_EQ(0.0, c.polygon->points[0].x);
+    EXPECT_EQ(3.0, c.polygon->points[3].x);
+
+    // An interior knot of multiplicity p + 1: the points either side merge
+    // into their mean, p copies of the knot stay.
+    Entity126 const broken({0, 0, 0, 0, 0.5, 0.5, 0.5, 0.5, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1}, {0, 1});
+    qd_U_inicur(&c);
+    ASSERT_EQ(0, broken.Load(&c, &w.ws));
+    EXPECT_EQ(6, c.polygon->last);
+    EXPECT_EQ((std::vector<double>{0, 0, 0, 0, 0.5, 0.5, 0.5, 1, 1, 1, 1}), KnotsOf(c));
+    EXPECT_EQ(3.5, c.polygon->points[3].x); // mean of points 3 and 4
+    EXPECT_EQ(5.0, c.polygon->points[4].x);
+    EXPECT_EQ(7.0, c.polygon->points[6].x);
+}
+
+TEST(MyNurbsIges, SurplusEndKnotsKeepTheEndPoints)
+{
+    Workspace w;
+    // Start and end runs of p + 2 knots: the first and the last basis
+    // functions vanish on the whole domain, so points 0 and 6 do not count
+    // and the curve runs from point 1 to point 5.
+    Entity126 const e({0, 0, 0, 0, 0, 1, 2, 2, 2, 2, 2}, {1, 1, 2, 1, 1, 1, 1}, {0, 2});
+    qd_curve c;
+    qd_U_inicur(&c);
+    ASSERT_EQ(0, e.Load(&c, &w.ws));
+    EXPECT_EQ(4, c.polygon->last);
+    EXPECT_EQ((std::vector<double>{0, 0, 0, 0, 1, 2, 2, 2, 2}), KnotsOf(c));
+    qd_point first, last;
+    qd_A_euclid(c.polygon->points[0], &first);
+    qd_A_euclid(c.polygon->points[4], &last);
+    EXPECT_NEAR(0, Dist(first, e.P[1]), 1e-15);
+    EXPECT_NEAR(0, Dist(last, e.P[5]), 1e-15);
+    for (double u : {0.0, 0.6, 1.0, 1.5, 2.0})
+        EXPECT_NEAR(0, Dist(Eval(&c, u), Entity126Point(e, 3, u)), 1e-14) << u;
+    // The record was compacted to its size on the workspace.
+    EXPECT_EQ(0, qd_E_curinp(&c, nullptr));
+}
+
+TEST(MyNurbsIges, BadCurveDataIsRefused)
+{
+    std::vector<double> const T = {0, 0, 0, 0, 1, 1, 1, 1};
+    std::vector<double> const W = {1, 1, 1, 1};
+    std::vector<double> const V = {0, 1};
+    struct Case {
+        char const* what;
+        long K;
+        short M;
+        std::vector<double> T, W, V;
+    } const cases[] = {
+        {"degree 0", 3, 0, T, W, V},
+        {"degree 32", 3, 32, T, W, V},
+        {"degree 33", 3, 33, T, W, V},
+        {"negative degree", 3, -4, T, W, V},
+        {"negative count", -1, 3, T, W, V},
+        {"huge negative count", -2000000000L, 3, T, W, V},
+        {"huge count", 1L << 40, 3, T, W, V},
+        {"count just past the limit", QD_IGES_MAX_POINTS, 3, T, W, V},
+        {"fewer points than the order", 2, 3, T, W, V},
+        {"zero weight", 3, 3, T, {1, 0, 1, 1}, V},
+        {"negative weight", 3, 3, T, {1, 1, -2, 1}, V},
+        {"weight below the limit", 3, 3, T, {1, 1, 0.0009, 1}, V},
+        {"weight above the limit", 3, 3, T, {100.5, 1, 1, 1}, V},
+        {"weight not a number", 3, 3, T, {1, NAN, 1, 1}, V},
+        {"decreasing knots", 3, 3, {0, 0, 0, 0, 1, 1, 0.5, 1}, W, V},
+        {"knot not a number", 3, 3, {0, 0, 0, 0, NAN, 1, 1, 1}, W, V},
+        {"infinite knots", 3, 3, {-INFINITY, 0, 0, 0, 1, 1, 1, INFINITY}, W, V},
+        {"empty range", 3, 3, T, W, {0.5, 0.5}},
+        {"reversed range", 3, 3, T, W, {1, 0}},
+        {"range past the knots", 3, 3, T, W, {0, 2}},
+        {"range before the knots", 3, 3, T, W, {-1, 1}},
+        {"range not a number", 3, 3, T, W, {NAN, 1}},
+    };
+    Workspace w;
+    for (Case const& k : cases) {
+        std::vector<qd_point> P(k.W.size(), Pt(1, 2, 3));
+        qd_curve c;
+        qd_U_inicur(&c);
+        int const blocks = AllBlocks(w.ws);
+        ReportCapture rc;
+        EXPECT_EQ(1, qd_N_igs126(k.K, k.M, k.T.data(), k.W.data(), P.data(), k.V.data(), &c, &w.ws)) << k.what;
+        EXPECT_EQ(blocks, AllBlocks(w.ws)) << k.what; // nothing sized from the data
+        EXPECT_EQ(1, qd_U_iscurn(&c)) << k.what;
+    }
+    // Missing arrays.
+    qd_curve c;
+    qd_U_inicur(&c);
+    std::vector<qd_point> P(4, Pt(0, 0, 0));
+    EXPECT_EQ(1, qd_N_igs126(3, 3, nullptr, W.data(), P.data(), V.data(), &c, &w.ws));
+    EXPECT_EQ(1, qd_N_igs126(3, 3, T.data(), nullptr, P.data(), V.data(), &c, &w.ws));
+    EXPECT_EQ(1, qd_N_igs126(3, 3, T.data(), W.data(), nullptr, V.data(), &c, &w.ws));
+    EXPECT_EQ(1, qd_N_igs126(3, 3, T.data(), W.data(), P.data(), nullptr, &c, &w.ws));
+    // Degree 31 is the largest accepted.
+    std::vector<double> T31(32, 0.0);
+    T31.resize(64, 1.0);
+    std::vector<double> W31(32, 1.0);
+    std::vector<qd_point> P31(32, Pt(1, 1, 1));
+    EXPECT_EQ(0, qd_N_igs126(31, 31, T31.data(), W31.data(), P31.data(), V.data(), &c, &w.ws));
+    EXPECT_EQ(31, c.degree);
+}
+
+TEST(MyNurbsIges, Surfaces)
+{
+    Workspace w;
+    // A biquadratic-by-linear patch: 3 x 2 points.
+    std::vector<double> const S = {0, 0, 0, 1, 1, 1};
+    std::vector<double> const T = {0, 0, 2, 2};
+    double wrow[3][2] = {{1, 1}, {2, 2}, {1, 1}};
+    qd_point prow[3][2] = {{Pt(0, 0, 0), Pt(0, 2, 0)}, {Pt(1, 0, 1), Pt(1, 2, 1)}, {Pt(2, 0, 0), Pt(2, 2, 0)}};
+    double const* W[3] = {wrow[0], wrow[1], wrow[2]};
+    qd_point const* P[3] = {prow[0], prow[1], prow[2]};
+    double const U[2] = {0, 1};
+    double const V[2] = {0.5, 1.5};
+    qd_surface s;
+    qd_U_inisur(&s);
+    ASSERT_EQ(0, qd_N_igs128(2, 1, 2, 1, S.data(), T.data(), W, P, U, V, &s, &w.ws));
+    EXPECT_EQ(1, qd_U_issurr(&s));
+    EXPECT_EQ(2, s.net->last_u);
+    EXPECT_EQ(1, s.net->last_v);
+    EXPECT_EQ((std::vector<double>{0.5, 0.5, 1.5, 1.5}),
+              std::vector<double>(s.knotvector_v->knots, s.knotvector_v->knots + 4));
+    EXPECT_EQ((std::vector<double>{0, 0, 0, 1, 1, 1}),
+              std::vector<double>(s.knotvector_u->knots, s.knotvector_u->knots + 6));
+    qd_point corner;
+    qd_A_euclid(s.net->rows[1][0], &corner);
+    EXPECT_NEAR(0, Dist(corner, Pt(1, 0.5, 1)), 1e-15);
+    qd_point const mid = EvalSurface(&s, 0.5, 1.0);
+    EXPECT_NEAR(1.0, mid.x, 1e-15);
+    EXPECT_NEAR(1.0, mid.y, 1e-15);
+    EXPECT_NEAR(2.0 / 3.0, mid.z, 1e-15);
+    EXPECT_EQ(0, qd_E_surinp(&s, nullptr));
+
+    // Equal weights: non-rational. A surplus start knot in u goes with its
+    // dead row of points.
+    std::vector<double> const S2 = {0, 0, 0, 0, 1, 1, 1};
+    double ones[4][2] = {{3, 3}, {3, 3}, {3, 3}, {3, 3}};
+    qd_point p4[4][2] = {{Pt(9, 9, 9), Pt(9, 9, 9)}, {Pt(0, 0, 0), Pt(0, 1, 0)}, {Pt(1, 0, 1), Pt(1, 1, 1)},
+                         {Pt(2, 0, 0), Pt(2, 1, 0)}};
+    double const* W4[4] = {ones[0], ones[1], ones[2], ones[3]};
+    qd_point const* P4[4] = {p4[0], p4[1], p4[2], p4[3]};
+    double const V2[2] = {0, 2};
+    qd_U_inisur(&s);
+    ASSERT_EQ(0, qd_N_igs128(3, 1, 2, 1, S2.data(), T.data(), W4, P4, U, V2, &s, &w.ws));
+    EXPECT_EQ(0, qd_U_issurr(&s));
+    EXPECT_EQ(2, s.net->last_u);
+    EXPECT_EQ(5, s.knotvector_u->last);
+    EXPECT_EQ(0.0, s.net->rows[0][0].x);
+    EXPECT_EQ(2.0, s.net->rows[2][1].x);
+    EXPECT_EQ(1.0, s.net->rows[2][1].y);
+    EXPECT_EQ(0, qd_E_surinp(&s, nullptr));
+
+    // Bad data, checked before anything is sized from it.
+    struct Case {
+        char const* what;
+        long K1, K2;
+        short M1, M2;
+        double weight;
+        double u0;
+    } const cases[] = {
+        {"degree in u", 2, 1, 0, 1, 1, 0},     {"degree in v", 2, 1, 2, 32, 1, 0},
+        {"negative count", -5, 1, 2, 1, 1, 0}, {"huge count", 2, 1L << 40, 2, 1, 1, 0},
+        {"huge net", 3000, 3000, 2, 1, 1, 0},  {"too few points", 2, 0, 2, 1, 1, 0},
+        {"zero weight", 2, 1, 2, 1, 0, 0},     {"range outside", 2, 1, 2, 1, 1, -0.5},
+    };
+    for (Case const& k : cases) {
+        wrow[1][1] = k.weight;
+        double const Uk[2] = {k.u0, 1};
+        qd_surface bad;
+        qd_U_inisur(&bad);
+        int const blocks = AllBlocks(w.ws);
+        EXPECT_EQ(1, qd_N_igs128(k.K1, k.K2, k.M1, k.M2, S.data(), T.data(), W, P, Uk, V, &bad, &w.ws)) << k.what;
+        EXPECT_EQ(blocks, AllBlocks(w.ws)) << k.what;
+        EXPECT_EQ(1, qd_U_issurn(&bad)) << k.what;
+    }
+    wrow[1][1] = 2;
+    double const* Wnull[3] = {wrow[0], nullptr, wrow[2]};
+    qd_surface bad;
+    qd_U_inisur(&bad);
+    EXPECT_EQ(1, qd_N_igs128(2, 1, 2, 1, S.data(), T.data(), Wnull, P, U, V, &bad, &w.ws));
+}
