@@ -149,7 +149,8 @@ void my_print_gs_stats(const char* name, unsigned long start, unsigned long end,
 // with the longest box diagonal (ties to the later one); 99999 when none.
 unsigned long my_find_largest_non_leaf(unsigned long count, GkTreeNode** tuple);
 
-// 1 when a and b were merged into out, 0 when they stay apart.
+// 1 when a and b were merged into out, 0 when they stay apart (also when an
+// end of a range b is unrelated to the range a).
 long my_combine_min_max(GkSolverOperationType operation, const GkSolution& a, const GkSolution& b, GkSolution& out);
 
 // Widens the range's parameters outwards to the single answer, at its end

@@ -826,6 +826,12 @@ long my_combine_min_max(GkSolverOperationType operation, const GkSolution& a, co
         long const c2 = a.ClassifySolutionEnd(b, 0);
         if (c1 > 1 || c2 < -1)
             return 0;
+        // An end of b that is unrelated to a (3: another value where it meets
+        // or enters a, or parameters that disagree) says nothing about how far
+        // the merged range reaches; taking it as a's end could cut a short.
+        // Both answers stay, as they do for an unrelated start.
+        if (c2 == 3)
+            return 0;
         if (c1 == 0 && c2 == 0) {
             out = a;
             return 1;

@@ -527,6 +527,26 @@ TEST(GkGlobalSolver, OperationsWithoutABaseTestReportAndKeep)
     EXPECT_TRUE(capture.codes.empty());
 }
 
+TEST(GkGlobalSolver, FailingGeometryInAPruningTestKeepsTheTuple)
+{
+    // A zero direction has no closest point on its line: the routine's
+    // failure is reported and returned, and any non-zero answer keeps.
+    GkVector3d const zero[2] = {GkVector3d(0, 0, 0), GkVector3d(0, 1, 0)};
+    GkTreeNode n0 = Node(Box(0, 0, 0, 0, 0, 0)), n1 = Node(Box(-3, -0.5, -0.5, -2, 0.5, 0.5));
+    GkTreeNode* tuple[3] = {&n0, &n1, nullptr};
+    for (unsigned long op : {8UL, 9UL}) {
+        Probe solver;
+        solver.SetNumTrees(2);
+        solver.SetSolverOperation(op);
+        solver.SetBestAnswerSoFarSq(1e20);
+        solver.SetDirections(zero);
+        ReportCapture capture;
+        EXPECT_EQ(1007, solver.BranchMayContainAnswers(tuple)) << op;
+        EXPECT_GE(capture.Count(1007), 1) << op;
+        EXPECT_NE(std::string::npos, capture.Text().find("GkGlobalSolver(")) << op;
+    }
+}
+
 TEST(GkGlobalSolver, DistanceTestsWithThreeTreesAssert)
 {
     GkTreeNode n0 = Node(Box(0, 0, 0, 1, 1, 1)), n1 = Node(Box(2, 0, 0, 3, 1, 1)), n2 = Node(Box(0, 0, 0, 1, 1, 1));
@@ -973,6 +993,50 @@ TEST(GkGlobalSolverSorting, CombineMinMax)
     EXPECT_EQ(1, my_combine_min_max(5, Single(1.0, {0.8}), r, out));
     EXPECT_EQ(GK_ST_RANGE_OF_VALUES, out.m_lType);
     EXPECT_EQ(0, my_combine_min_max(5, Single(1.0, {0.5}), Single(1.0, {0.5}), out));
+}
+
+TEST(GkGlobalSolverSorting, UnrelatedEndOfARangeDoesNotCutTheOther)
+{
+    // a runs 0.1 to 0.5 at value 0. b starts inside a at the same value, but
+    // its end meets or enters a at another value: that end is unrelated (3)
+    // and must not become a's end, which would cut a short (or give a's end
+    // b's value). The two answers stay apart.
+    GkSolution const a = Range(0.0, 0.1, 0.0, 0.5);
+    struct Case {
+        const char* name;
+        GkSolution b;
+    } const cases[] = {
+        {"end inside a", Range(0.0, 0.2, 1.0, 0.3)},
+        {"end on a's end", Range(0.0, 0.2, 1.0, 0.5)},
+        {"start before a, end inside", Range(0.0, 0.05, 1.0, 0.3)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(3, a.ClassifySolutionEnd(c.b, 0)) << c.name;
+        GkSolution out = Single(42.0, {0.9});
+        EXPECT_EQ(0, my_combine_min_max(5, a, c.b, out)) << c.name;
+        EXPECT_EQ(42.0, out.m_sStart.m_dValue) << c.name;
+        EXPECT_EQ(0, my_combine_min_max(0, a, c.b, out)) << c.name;
+    }
+    // The same b with its end at a's value merges: the range keeps 0.1 to 0.5.
+    GkSolution out;
+    EXPECT_EQ(1, my_combine_min_max(5, a, Range(0.0, 0.2, 0.0, 0.3), out));
+    EXPECT_EQ(0.1, out.m_sStart.m_dParameters[0]);
+    EXPECT_EQ(0.5, out.m_sEnd.m_dParameters[0]);
+    // An end beyond a still extends it, whatever its value.
+    EXPECT_EQ(1, my_combine_min_max(5, a, Range(0.0, 0.2, 1.0, 0.7), out));
+    EXPECT_EQ(0.1, out.m_sStart.m_dParameters[0]);
+    EXPECT_EQ(0.7, out.m_sEnd.m_dParameters[0]);
+
+    // Through the sorted insertion: a keeps its whole stretch.
+    Collector col(GK_SOLVE_ALL_TUPLES, 3, 0.0, 0.0);
+    col.solver.AddSortedSolution(a, 1);
+    col.solver.AddSortedSolution(Range(0.0, 0.2, 1.0, 0.3), 1);
+    ASSERT_EQ(2u, col.solutions.GetSize());
+    EXPECT_EQ(0.1, col.solutions[0].m_sStart.m_dParameters[0]);
+    EXPECT_EQ(0.5, col.solutions[0].m_sEnd.m_dParameters[0]);
+    EXPECT_EQ(0.0, col.solutions[0].m_sEnd.m_dValue);
+    EXPECT_EQ(0.2, col.solutions[1].m_sStart.m_dParameters[0]);
+    EXPECT_EQ(0.3, col.solutions[1].m_sEnd.m_dParameters[0]);
 }
 
 TEST(GkGlobalSolverSorting, MergeSingleIntoRange)

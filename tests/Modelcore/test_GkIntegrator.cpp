@@ -284,6 +284,82 @@ TEST(GkODEIntegrator, StepFailures)
     }
 }
 
+TEST(GkODEIntegrator, TinyScalesAreRaisedBeforeDividing)
+{
+    // y1' = 1, y2' = 0. The second component has a zero scale: it is raised
+    // to 1e-12 in the caller's vector, and as its error estimate is exactly 0
+    // it passes the test. The step is exact for the first component, so it is
+    // accepted at once and proposes five times itself.
+    Ode ode([](double, const double*, double* dydx) {
+        dydx[1] = 1.0;
+        dydx[2] = 0.0;
+    });
+    GkODEIntegrator integrator(ode, 10000, 1e-24);
+    GkTA<double> y = Vec({0.0, 0.0, 0.0});
+    GkTA<double> dydx = Vec({0.0, 1.0, 0.0});
+    GkTA<double> scales = Vec({1.0, 1.0, 0.0});
+    double x = 0.5, done = 0.0, next = 0.0;
+    EXPECT_EQ(1000, integrator.RungeKutta5thOrderStep(y, dydx, x, 0.25, 1e-8, scales, done, next));
+    EXPECT_EQ(1.0, scales[1]);
+    EXPECT_EQ(1e-12, scales[2]);
+    EXPECT_EQ(0.25, done);
+    EXPECT_EQ(1.25, next);
+    EXPECT_EQ(0.75, x);
+    EXPECT_NEAR(0.25, y[1], 1e-16);
+    EXPECT_EQ(0.0, y[2]);
+    // The five stages of one Cash-Karp step after the given derivative.
+    EXPECT_EQ(5, ode.count);
+
+    // A tiny but non-zero scale is raised too: 1e-13 becomes 1e-12.
+    scales[2] = -1e-13;
+    EXPECT_EQ(1000, integrator.RungeKutta5thOrderStep(y, dydx, x, 0.25, 1e-8, scales, done, next));
+    EXPECT_EQ(1e-12, scales[2]);
+}
+
+TEST(GkODEIntegrator, BulirschStoerFollowsAChangeOfSystemSize)
+{
+    // One integrator steps a system of one equation, then one of three, then
+    // one again; the tableau follows the number of equations. y' = y from 1
+    // over [0, 0.5] gives e^0.5 in every component.
+    class Growth : public GkODEIntegFuncEvalObj {
+    public:
+        long Evaluate(double, GkTA<double>& y, GkTA<double>& dydx) const override
+        {
+            unsigned long const n = y.GetSize() < dydx.GetSize() ? y.GetSize() : dydx.GetSize();
+            for (unsigned long i = 1; i < n; ++i)
+                dydx[i] = y[i];
+            return 1000;
+        }
+    } growth;
+    GkODEIntegrator integrator(growth, 10000, 1e-24);
+    for (unsigned long n : {1UL, 3UL, 1UL}) {
+        GkTA<double> y(0, nullptr, 0);
+        GkTA<double> dydx(0, nullptr, 0);
+        GkTA<double> scales(0, nullptr, 0);
+        y.SetSize(n + 1);
+        dydx.SetSize(n + 1);
+        scales.SetSize(n + 1);
+        for (unsigned long i = 1; i <= n; ++i)
+            y[i] = 1.0;
+        double x = 0.0, h = 0.5, done = 0.0, next = 0.0;
+        int steps = 0;
+        while (x < 0.5 && steps < 50) {
+            if (x + h > 0.5)
+                h = 0.5 - x;
+            for (unsigned long i = 1; i <= n; ++i) {
+                dydx[i] = y[i];
+                scales[i] = std::fabs(y[i]) + std::fabs(h * dydx[i]) + 1e-30;
+            }
+            ASSERT_EQ(1000, integrator.BulirschStoerStep(y, dydx, x, h, 1e-12, scales, done, next)) << n;
+            h = next;
+            ++steps;
+        }
+        EXPECT_NEAR(0.5, x, 1e-15) << n;
+        for (unsigned long i = 1; i <= n; ++i)
+            EXPECT_NEAR(std::exp(0.5), y[i], 1e-11) << n << " " << i;
+    }
+}
+
 TEST(GkODEIntegrator, ScaleMinimumAllowsLargerSteps)
 {
     Ode ode([](double x, const double*, double* dydx) { dydx[1] = std::cos(10.0 * x); });

@@ -175,6 +175,43 @@ TEST(GkLocalSolve1d, BrentDirectly)
     EXPECT_NEAR(3.0, fx, 1e-14);
 }
 
+TEST(GkLocalSolve1d, ExtremumSearchThatDoesNotConvergeIsAFailure)
+{
+    // Brent's search gets as many iterations as the Newton loop. With three,
+    // the minimum of t^2 + 1 is bracketed at the third Newton point (near
+    // -0.066, between the first two near 0.165 and -0.62) but not pinned down
+    // to 1e-12: the search reports 1001, and the solve reports it again and
+    // returns it.
+    Fn fn([](double t) { return t * t + 1.0; }, [](double t) { return 2.0 * t; });
+    GkLocalSolve1d solver(fn, GkExtent1d(-1.0, 1.0), 0);
+    solver.SetSolverAlgorithm(GK_LOCAL_SOLVE_ROOT_OR_MINIMUM);
+    solver.m_ulMaxIterations = 3;
+    int found = -1;
+    double t = 99.0;
+    ReportCapture capture;
+    EXPECT_EQ(1001, solver.SolveIt(0.7, 1e-12, found, t));
+    EXPECT_EQ(0, found);
+    EXPECT_EQ(99.0, t);
+    EXPECT_EQ(2, capture.Count(1001));
+    EXPECT_NE(std::string::npos, capture.Text().find("GkLocalSolve1d("));
+    ASSERT_GE(fn.points.size(), 4u);
+    EXPECT_GT(fn.points[1], 0.1);
+    EXPECT_LT(fn.points[2], -0.5);
+    EXPECT_GT(fn.points[3], fn.points[2]);
+    EXPECT_LT(fn.points[3], 0.0);
+
+    // Called directly, the search alone reports once.
+    capture.Clear();
+    double x = 0.0, fx = 0.0;
+    EXPECT_EQ(1001, solver.SolveByBrent(-0.623, -0.0625, 0.165, 1e-12, 0, x, fx));
+    EXPECT_EQ(1, capture.Count(1001));
+    // With the default limit it converges on the minimum.
+    solver.m_ulMaxIterations = 100;
+    EXPECT_EQ(1000, solver.SolveByBrent(-0.623, -0.0625, 0.165, 1e-12, 0, x, fx));
+    EXPECT_NEAR(0.0, x, 1e-8);
+    EXPECT_NEAR(1.0, fx, 1e-15);
+}
+
 TEST(GkLocalSolve1d, ThirdClampAtOneEndStops)
 {
     Fn fn([](double t) { return t - 2.0; }, [](double) { return 1.0; });

@@ -150,6 +150,42 @@ TEST(GkLocalSolveNd, EndsAtTheStart)
     }
 }
 
+TEST(GkLocalSolveNd, FailureAtATrialPointEndsAtTheLastAcceptedPoint)
+{
+    // From (1, 0.5) the Newton step for the circle of radius 2 and the
+    // diagonal is (0.75, 1.25): J = [[2, 1], [1, -1]], F = (-2.75, 0.5). The
+    // equations fail at the trial point (1.75, 1.75); the solve ends there
+    // with the start, whose residual sum 3.25 is not acceptable.
+    auto body = [](const Vec& x, Vec& f, std::vector<Vec>& J, int& stop, double param) {
+        if (x[0] > param)
+            return 1001L;
+        return CircleAndDiagonal(x, f, J, stop, param);
+    };
+    Eqs eqs(body, 1.5);
+    GkLocalSolveNd solver(eqs, nullptr, nullptr);
+    GkTA<double> start = MakeVec({1.0, 0.5});
+    GkTA<double> answer(0, nullptr, 0);
+    int found = -1;
+    ReportCapture capture;
+    EXPECT_EQ(1000, solver.SolveIt(start, 1e-12, found, answer));
+    EXPECT_EQ(0, found);
+    EXPECT_EQ(4, solver.m_lStatus);
+    ASSERT_EQ(2u, eqs.points.size());
+    EXPECT_NEAR(1.75, eqs.points[1][0], 1e-15);
+    EXPECT_NEAR(1.75, eqs.points[1][1], 1e-15);
+    ASSERT_EQ(2u, answer.GetSize());
+    EXPECT_EQ(1.0, answer[0]);
+    EXPECT_EQ(0.5, answer[1]);
+    EXPECT_TRUE(capture.codes.empty());
+
+    // With room to reach the root first, the same object solves it.
+    Eqs roomy(body, 10.0);
+    GkLocalSolveNd solver2(roomy, nullptr, nullptr);
+    EXPECT_EQ(1000, solver2.SolveIt(start, 1e-12, found, answer));
+    EXPECT_EQ(1, found);
+    EXPECT_NEAR(std::sqrt(2.0), answer[0], 1e-12);
+}
+
 TEST(GkLocalSolveNd, SingularJacobian)
 {
     // The second equation is a constant: its row of the Jacobian is zero.
