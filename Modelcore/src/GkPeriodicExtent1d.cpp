@@ -214,9 +214,20 @@ void GkPeriodicExtent1d::ExpandAbsolute(double d)
     // growth below the tolerance reaches only the interval's own end, which
     // says nothing about covering.
     int const reachesInside = !(d < g) && ContainsValue(m_dMin - d);
-    if (reachesInside || GetLength() + 2.0 * d >= m_dPeriod - g) {
+    if (reachesInside) {
+        // The whole circle; the flag stays as it was.
         m_dMin = 0.0;
         m_dMax = m_dPeriod;
+        return;
+    }
+    if (GetLength() + 2.0 * d >= m_dPeriod - g) {
+        // The grown ends meet or pass each other: the whole circle. Taken end
+        // by end they would give the single point where they meet (or, when
+        // they meet at the seam, [0, period], which Normalize marks as full);
+        // the answer is the full circle in either case, marked as such.
+        m_dMin = 0.0;
+        m_dMax = m_dPeriod;
+        m_bFullPeriod = 1;
         return;
     }
     m_dMin = my_Wrap(*this, m_dMin - d);

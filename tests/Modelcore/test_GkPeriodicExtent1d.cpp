@@ -231,16 +231,34 @@ TEST(GkPeriodicExtent1d, ExpandAbsolute)
     ReportCapture cap;
     struct Case {
         double min, max, d, newMin, newMax;
+        int full;
     } const cases[] = {
-        {2, 4, 1, 1, 5},  {8, 2, 1, 7, 3},   {1, 3, 2, 9, 5},  {2, 4, 0, 2, 4}, {8, 2, 0, 8, 2}, {3, 3, 0, 3, 3},
-        {8, 2, 7, 0, 10}, {2, 8, 2, 0, 10},  {8, 2, 3, 0, 10}, {2, 10, 1, 0, 10},
-        {2, 4, 30, 0, 10}, {2, 4, 1e-13, 2, 4},
+        {2, 4, 1, 1, 5, 0},
+        {8, 2, 1, 7, 3, 0},
+        {1, 3, 2, 9, 5, 0},
+        {2, 4, 0, 2, 4, 0},
+        {8, 2, 0, 8, 2, 0},
+        {3, 3, 0, 3, 3, 0},
+        {2, 4, 1e-13, 2, 4, 0},
+        // min - d falls inside the interval: the whole circle, flag as it was.
+        {8, 2, 7, 0, 10, 0},
+        // The grown ends meet at the seam: [0, 10], which is the full period.
+        {2, 8, 2, 0, 10, 1},
+        // The grown ends meet elsewhere (at 5, at 1) or pass each other: the
+        // whole circle rather than the single point where they meet.
+        {8, 2, 3, 0, 10, 1},
+        {2, 10, 1, 0, 10, 1},
+        {2, 4, 30, 0, 10, 1},
     };
     for (auto const& c : cases) {
         GkPeriodicExtent1d e = P(c.min, c.max);
         e.ExpandAbsolute(c.d);
         ExpectEnds(e, c.newMin, c.newMax, 1e-12);
-        EXPECT_EQ(0, e.ContainsFullPeriod()) << c.min << " " << c.max << " " << c.d;
+        EXPECT_EQ(c.full, e.ContainsFullPeriod()) << c.min << " " << c.max << " " << c.d;
+        if (c.full) {
+            EXPECT_EQ(10.0, e.GetLength());
+            EXPECT_EQ(0, e.IsValueOnBoundary(0.0, 1e-9)); // a full circle has no ends
+        }
     }
     EXPECT_TRUE(cap.codes.empty());
     GkPeriodicExtent1d e = P(2, 4);

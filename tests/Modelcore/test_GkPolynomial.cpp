@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -118,4 +119,19 @@ TEST(GkPolynomial, QuarticMergesRootsWithinTolerance)
     unsigned long count = 0;
     EXPECT_EQ(GkPolynomial::SolveQuarticEqn(coeffs, 0.01, count, roots), 1000);
     EXPECT_EQ(count, 2u);
+}
+
+TEST(GkPolynomial, QuarticWithScaledLeadingCoefficient)
+{
+    // 2 (x + 1)(x - 2)(x - 5)(x - 7) = 2x^4 - 26x^3 + 90x^2 - 22x - 140: four
+    // distinct real roots through the resolvent cubic, with a shift of 13/4.
+    double coeffs[5] = {-140, -22, 90, -26, 2};
+    double roots[4] = {99, 99, 99, 99};
+    unsigned long count = 0;
+    ReportCapture cap;
+    EXPECT_EQ(GkPolynomial::SolveQuarticEqn(coeffs, kTol, count, roots), 1000);
+    ASSERT_EQ(count, 4u);
+    std::sort(roots, roots + 4);
+    ExpectRoots(roots, count, {-1, 2, 5, 7}, 1e-9);
+    EXPECT_TRUE(cap.codes.empty());
 }

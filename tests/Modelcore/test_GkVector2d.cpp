@@ -71,6 +71,15 @@ TEST(GkVector2d, Unitize)
     EXPECT_EQ(a.Unitize(), 1000);
     EXPECT_DOUBLE_EQ(a.x, 0.6);
     EXPECT_DOUBLE_EQ(a.y, 0.8);
+    GkVector2d e(0.0, -1.0);
+    EXPECT_EQ(e.Unitize(), 1000); // already of unit length: nothing divided
+    EXPECT_EQ(e.x, 0.0);
+    EXPECT_EQ(e.y, -1.0);
+    GkVector2d d(5.0, 5.0);
+    EXPECT_EQ(d.Unitize(), 1000);
+    EXPECT_NEAR(d.x, 0.7071067811865476, 1e-16);
+    EXPECT_NEAR(d.y, 0.7071067811865476, 1e-16);
+    EXPECT_TRUE(cap.codes.empty());
     GkVector2d z(0.0, 1e-13);
     EXPECT_EQ(z.Unitize(), 1007);
     EXPECT_EQ(z.y, 1e-13);

@@ -96,6 +96,12 @@ TEST(GkVector3d, Unitize)
     GkVector3d e(1, 0, 0);
     EXPECT_EQ(e.Unitize(), 1000);
     ExpectNear(e, 1, 0, 0, 0);
+    // The first division leaves a squared length just off 1: a second one
+    // follows, and a length within 1e-12 of 1 is accepted (unlike GkVectorNd).
+    GkVector3d d(1, 1, 1);
+    EXPECT_EQ(d.Unitize(), 1000);
+    ExpectNear(d, 0.5773502691896258, 0.5773502691896258, 0.5773502691896258, 1e-16);
+    EXPECT_NEAR(d.Length(), 1.0, 1e-12);
     EXPECT_TRUE(cap.codes.empty());
     GkVector3d z(0, 0, 1e-13);
     EXPECT_EQ(z.Unitize(), 1007);
