@@ -1300,6 +1300,50 @@ TEST(QxMessageLogger, FileLoggerAndItsFailures)
     EXPECT_TRUE(LinesAfterFirst(stream.str()).empty()); // nothing of a failed message is written
 }
 
+TEST(QxMessageLogger, FileLoggerEchoesHeadlinesAndDatesItsFirstLine)
+{
+    TempDir dir;
+    std::string name = dir.File("headline.log");
+    std::string echoed;
+    {
+        QxMessageLogger log(name.c_str(), false);
+        TestIdentifier id(12);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(1000, log.Send(QX_MESSAGE_HEADLINE, "Reader 1.0"));
+        log.SendBeginEntity(QX_ENTITY_SURFACE, id);
+        EXPECT_EQ(1000, log.Send(QX_MESSAGE_HEADLINE, "inner"));
+        EXPECT_EQ(1000, log.Send(QX_MESSAGE_ERROR, "not echoed"));
+        log.SendEndEntity();
+        echoed = testing::internal::GetCapturedStderr();
+    }
+    // The standard error stream gets the bare texts, without prefix or indentation.
+    EXPECT_EQ("Reader 1.0\ninner\n", echoed);
+    std::string written = ReadFile(name);
+    std::string first = written.substr(0, written.find('\n') + 1);
+    // "Started logging messages at " and the date as ctime writes it, e.g.
+    // "Wed Jun 30 21:49:08 1993\n".
+    ASSERT_EQ(53u, first.size()) << first;
+    EXPECT_EQ("Started logging messages at ", first.substr(0, 28));
+    std::string date = first.substr(28);
+    static char const* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static char const* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    EXPECT_NE(std::end(days), std::find(std::begin(days), std::end(days), date.substr(0, 3))) << date;
+    EXPECT_NE(std::end(months), std::find(std::begin(months), std::end(months), date.substr(4, 3))) << date;
+    for (std::size_t k : {3u, 7u, 19u})
+        EXPECT_EQ(' ', date[k]) << date;
+    EXPECT_EQ(':', date[13]) << date;
+    EXPECT_EQ(':', date[16]) << date;
+    for (std::size_t k : {9u, 11u, 12u, 14u, 15u, 17u, 18u, 20u, 21u, 22u, 23u})
+        EXPECT_TRUE(date[k] >= '0' && date[k] <= '9') << date;
+    EXPECT_EQ('\n', date[24]);
+    EXPECT_EQ("Info:    Reader 1.0\n"
+              "Info:    Working on surface 12\n"
+              "Info:        inner\n"
+              "Error:       not echoed\n",
+              written.substr(first.size()));
+}
+
 TEST(QxMessageLogger, NullLoggerAcceptsEverything)
 {
     QxNullLogger log;
@@ -1751,6 +1795,77 @@ TEST(QxIdentifiers, OwnerListInItsErrorState)
     EXPECT_EQ(1002, broken.MakeCopy(copy));
     EXPECT_EQ(nullptr, copy);
     EXPECT_EQ("8", Text(broken.GetName()));
+    EXPECT_GE(capture.Count(1002), 3);
+}
+
+// A format's identifier as the formats build theirs: derived from the numbered
+// identifier, with a default constructor so that it can be held by value in
+// the library's containers and optional values.
+class FormatIdentifier : public QxIdentifierNumbers {
+public:
+    FormatIdentifier() : QxIdentifierNumbers(0) {}
+    FormatIdentifier(unsigned int number, QxStdVector<unsigned int> const& owners)
+        : QxIdentifierNumbers(number, owners)
+    {
+    }
+    FormatIdentifier(FormatIdentifier const& other) : QxIdentifierNumbers(other) {}
+    FormatIdentifier& operator=(FormatIdentifier const& other)
+    {
+        QxIdentifierNumbers::operator=(other);
+        return *this;
+    }
+    QxTranslatorCode GetConcreteType() const override { return QX_TRANSLATOR_IGES; }
+    long MakeSameType(QxAbstractIdentifier*& id) const override
+    {
+        id = new FormatIdentifier();
+        return 1000;
+    }
+};
+
+// One level further down, as a format may refine its identifier.
+class RefinedIdentifier : public FormatIdentifier {
+public:
+    using FormatIdentifier::FormatIdentifier;
+};
+
+TEST(QxIdentifiers, DerivedIdentifierIsAskedForItsOwnCheck)
+{
+    QxStdVector<unsigned int> owners;
+    owners.push_back(4);
+    ASSERT_EQ(1000, QxFOIsOkay(owners));
+    QxStdVector<unsigned int> broken;
+    broken.MarkInError();
+
+    // Called on the derived types themselves, never through a base reference:
+    // the check must not fall to the form that answers 1000 for any value.
+    FormatIdentifier good(7, owners);
+    EXPECT_FALSE(good.GetOwningDEs().NotDirty()); // the copied list awaits its check
+    EXPECT_EQ(1000, QxFOIsOkay(good));
+    EXPECT_TRUE(good.GetOwningDEs().NotDirty()); // the check reached the list
+    EXPECT_EQ(1u, good.GetOwningDEs().size());
+
+    ReportCapture capture;
+    FormatIdentifier bad(7, broken);
+    FormatIdentifier const& constBad = bad;
+    RefinedIdentifier refined(8, broken);
+    EXPECT_EQ(1002, QxFOIsOkay(bad));
+    EXPECT_EQ(1002, QxFOIsOkay(constBad));
+    EXPECT_EQ(1002, QxFOIsOkay(refined));
+    EXPECT_EQ(3, capture.Count(1002)); // the identifier's own check reports
+    capture.Clear();
+
+    // The containers and optional values reach the same check for their elements.
+    QxStdVector<FormatIdentifier> ids;
+    ids.push_back(good);
+    ids.push_back(bad);
+    ASSERT_EQ(1000, QxFOIsOkay(ids)); // placing an element does not check it
+    QxStdVector<FormatIdentifier> copy(ids);
+    EXPECT_EQ(1002, QxFOIsOkay(copy)); // copying does, and finds the broken list
+
+    QxOptional<FormatIdentifier> optional;
+    EXPECT_EQ(1000, optional.Set(good));
+    EXPECT_EQ(1002, optional.Set(bad));
+    EXPECT_EQ(1002, QxFOIsOkay(optional));
     EXPECT_GE(capture.Count(1002), 3);
 }
 
