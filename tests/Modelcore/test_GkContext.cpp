@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -41,6 +42,10 @@ TEST(MemPool, CreateAndDestroy)
     GkMemPool* odd = GkMemPool::CreateMemPool(1, 0, 0);
     EXPECT_NE(odd, nullptr);
     EXPECT_EQ(cap.Count(1005), 1);
+    EXPECT_EQ(cap.pieces.at(0).rfind("GkMemPool(", 0), 0u);
+    EXPECT_EQ(cap.pieces.at(1), "         Message=GK_ASSERT\n");
+    EXPECT_EQ(odd->GetMemPoolHndl(), 0);
+    EXPECT_EQ(odd->GetMemoryChecking(), 1);
     GkMemPool::DestroyMemPool(odd);
 }
 
@@ -222,6 +227,44 @@ TEST(Context, MarksWrapAt32Bits)
         ctx.NewMark();
     // A counter of 32 bits whatever the platform's long.
     EXPECT_EQ(sizeof(ctx.GetCurrentMark()), 4u);
+}
+
+TEST(Context, WithoutPoolObjectsTakeNoPool)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    Probe* p = new (ctx) Probe();
+    EXPECT_EQ(p->GetContext(), &ctx);
+    EXPECT_EQ(p->GetMemPool(), nullptr);
+    delete p;
+}
+
+// Running out of memory while the context makes its cache root: the memory
+// layer's path (callback with the element size 1, no report, std::bad_alloc)
+// leaves the constructor, and nothing is left behind.
+TEST(Context, ExhaustionWhileMakingTheCacheRoot)
+{
+    static unsigned long s_size = 0;
+    ReportCapture cap;
+    gkos_SetMemoryErrorCallback([](unsigned long n) { s_size = n; });
+    gkos_SetAllocationFailures(1);
+    EXPECT_THROW({ GkContext ctx(1000, 200, 200, 200); }, std::bad_alloc);
+    gkos_SetAllocationFailures(0);
+    gkos_SetMemoryErrorCallback(nullptr);
+    EXPECT_EQ(s_size, 1u);
+    EXPECT_TRUE(cap.codes.empty());
+    GkContext fine(1000, 200, 200, 200);
+    EXPECT_NE(fine.GetGlobalCache(), nullptr);
+}
+
+TEST(Context, CacheRootWithoutContextReports)
+{
+    ReportCapture cap;
+    GkGlobalCache* lone = new GkGlobalCache(1000, 200, 200, 200);
+    EXPECT_EQ(cap.codes, std::vector<long>{1001});
+    EXPECT_EQ(cap.Text().rfind("GkCacheMgr(", 0), 0u) << cap.Text();
+    EXPECT_EQ(lone->GetContext(), nullptr);
+    EXPECT_EQ(lone->GetRootMgr(), nullptr);
+    delete lone;
 }
 
 TEST(Context, HeapContextAndOwnedPool)

@@ -660,7 +660,7 @@ TEST(GkTArrayElements, RotateArray)
 
     TA<int> b = Make<int>({1, 2, 3, 4, 5});
     b.RotateArray(5);
-    EXPECT_GE(rc.Count(1005), 1);
+    EXPECT_EQ(1, rc.Count(1005));
     EXPECT_EQ((V{1, 2, 3, 4, 5}), Items(b));
     rc.Clear();
     b.RotateArray(7);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -243,6 +244,15 @@ TEST_F(GkTListTest, NullNodes)
     list.Remove(nullptr);
     EXPECT_EQ(cap.Count(1005), 3);
     EXPECT_EQ(Names(list), "abc");
+}
+
+// A null node given to an empty list: two separate reports, nothing changes.
+TEST_F(GkTListTest, RemoveNullFromAnEmptyListReportsTwice)
+{
+    list.Remove(nullptr);
+    EXPECT_EQ(cap.codes, (std::vector<long>{1005, 1005}));
+    EXPECT_EQ(list.GetFirstNode(), nullptr);
+    EXPECT_EQ(list.GetLastNode(), nullptr);
 }
 
 TEST_F(GkTListTest, RemoveFromAnEmptyListOnlyClearsTheLinks)

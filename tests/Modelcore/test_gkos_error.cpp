@@ -5,6 +5,7 @@
 
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -37,6 +38,17 @@ const ReportCase kCases[] = {
     {"nofile_message_wide", 1024, nullptr, true, "hi", "Message - hi \n"},
     {"nofile_assert", 1005, nullptr, false, nullptr, "Assert Failure -- \n           "},
     {"success_is_generic", 1000, "a.c", false, nullptr, "a.c(    12): Error #  1000\n            "},
+    // The blanks that end a first line indent the "Message=" line after it.
+    {"error_wide_text", 1001, "a.c", true, "bad", "a.c(    12): Error #  1001\n                     Message=bad\n"},
+    {"warning_narrow_text", 1023, "a.c", false, "w", "a.c(    12): Warning\n                  Message=w\n"},
+    {"warning_wide_text", 1023, "a.c", true, "w", "a.c(    12): Warning\n                   Message=w\n"},
+    {"assert_wide_text", 1005, "a.c", true, "GK_ASSERT",
+     "a.c(    12): Error - Assert Failure\n                     Message=GK_ASSERT\n"},
+    {"nofile_error_text", 7, nullptr, false, "t", "Error #     7 -- \n                    Message=t\n"},
+    {"nofile_message_narrow_text", 1024, nullptr, false, "hi", "Message -- \n                    Message=hi\n"},
+    {"nofile_message_wide_null_text", 1024, nullptr, true, nullptr, "Message -  \n"},
+    {"nofile_assert_wide", 1005, nullptr, true, nullptr, "Assert Failure -- \n           "},
+    {"small_nurbs_number", 13, "my_nurbs", true, nullptr, "my_nurbs(    12): Error #    13\n            "},
 };
 
 class ReportFormat : public ::testing::TestWithParam<ReportCase> {};
@@ -86,6 +98,21 @@ TEST(Report, CEntryUsesWideForm)
     cap.Clear();
     gkos_C_ErrorMessage(3, "n.c", 7, nullptr);
     EXPECT_EQ(cap.Text(), "n.c(     7): Error #     3\n            ");
+}
+
+// The header form, used by GK_REPORT and GK_ASSERT, is the narrow report: code
+// 1024 with a text gives the "Message" line and then the "Message=" line.
+TEST(Report, HeaderFormIsTheNarrowReport)
+{
+    ReportCapture cap;
+    gkos_ErrorMessage(1024L, "h.c", 5, W("note"));
+    ASSERT_EQ(cap.pieces.size(), 2u);
+    EXPECT_EQ(cap.pieces[0], "h.c(     5): Message\n          ");
+    EXPECT_EQ(cap.pieces[1], "         Message=note\n");
+    EXPECT_EQ(cap.codes, std::vector<long>{1024});
+    cap.Clear();
+    gkos_ErrorMessage(1001L, "h.c", 5, (unsigned short const*)0);
+    EXPECT_EQ(cap.Text(), "h.c(     5): Error #  1001\n            ");
 }
 
 TEST(Report, AssertReportsFamilyAndGoesOn)
