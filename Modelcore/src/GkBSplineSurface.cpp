@@ -51,10 +51,9 @@ long GkBSplineSurface::EvaluatePoint(const GkVector2d& uv, GkVector3d& point) co
     if (s && m_eForm == GK_BSPLINE_SURFACE_FORM_POWER_BASIS) {
         failed = my_N_splevn(s, uv.x, uv.y, &p);
     } else if (s) {
-        GkExtent2d const domain = GetNaturalUVDomain();
-        GkVector2d at = uv;
-        if (!domain.ContainsPoint2d(at, 1e-12))
-            at = domain.ClampPoint2d(at);
+        // The evaluator does not clamp: a parameter even slightly outside
+        // the knot range would extrapolate the first or last span.
+        GkVector2d const at = GetNaturalUVDomain().ClampPoint2d(uv);
         failed = my_N_surevn(s, at.x, at.y, 1, 1, &p);
     }
     if (failed) {

@@ -1866,7 +1866,7 @@ short my_N_splder(qd_surface const* surface, double u, double v, short triangula
     }
     double table[MY_POWER_TABLE];
     double* Up = table;
-    double* V[MY_ORDERS];
+    double* V[MY_ORDERS] = {};
     for (long l = 0; l <= lv; ++l)
         V[l] = table + (p + 1) + l * (q + 1);
     V[0][0] = 1.0;

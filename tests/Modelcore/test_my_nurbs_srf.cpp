@@ -236,6 +236,37 @@ TEST(MyNurbsSrfBlock, CopiesReadRowsThatAreNotOneBlock)
     }
 }
 
+TEST(MyNurbsSrfBlock, LayingOutTouchesNeitherKnotsNorPoints)
+{
+    // n = 2, m = 3, degrees 1 and 2: 80 bytes of records, 5 + 7 knots, 3 row
+    // pointers, 3 x 4 points.
+    unsigned long const size = my_compute_nurb_surface_size(2, 3, 4, 6);
+    ASSERT_EQ(80UL + 40 + 56 + 24 + 12 * 32, size);
+    std::vector<uint64_t> memory(size / 8 + 1, 0x5a5a5a5a5a5a5a5aULL);
+    char* const base = reinterpret_cast<char*>(memory.data());
+    qd_surface* s = reinterpret_cast<qd_surface*>(base);
+    ASSERT_EQ(0, my_init_nurb_surface_memory(s, 2, 3, 1, 2, 4, 6));
+    EXPECT_EQ(reinterpret_cast<qd_cnet*>(base + 32), s->net);
+    EXPECT_EQ(reinterpret_cast<qd_knotvector*>(base + 48), s->knotvector_u);
+    EXPECT_EQ(reinterpret_cast<qd_knotvector*>(base + 64), s->knotvector_v);
+    EXPECT_EQ(reinterpret_cast<double*>(base + 80), s->knotvector_u->knots);
+    EXPECT_EQ(reinterpret_cast<double*>(base + 120), s->knotvector_v->knots);
+    EXPECT_EQ(reinterpret_cast<qd_cpoint**>(base + 176), s->net->rows);
+    EXPECT_EQ(1, s->degree_u);
+    EXPECT_EQ(2, s->degree_v);
+    EXPECT_EQ(2, s->net->last_u);
+    EXPECT_EQ(3, s->net->last_v);
+    EXPECT_EQ(4, s->knotvector_u->last);
+    EXPECT_EQ(6, s->knotvector_v->last);
+    for (int i = 0; i <= 2; ++i)
+        EXPECT_EQ(reinterpret_cast<qd_cpoint*>(base + 200) + 4 * i, s->net->rows[i]);
+    // Knots and points keep whatever the memory held.
+    for (unsigned long b = 80; b < 176; ++b)
+        ASSERT_EQ(0x5a, (unsigned char)base[b]) << b;
+    for (unsigned long b = 200; b < size + 8; ++b)
+        ASSERT_EQ(0x5a, (unsigned char)base[b]) << b;
+}
+
 TEST(MyNurbsSrfBlock, RefusedSizesAllocateNothing)
 {
     struct Case {
@@ -531,6 +562,177 @@ TEST(MyNurbsSrfEval, DifferenceEstimatesStepInsideTheSpan)
     EXPECT_TRUE(capture.codes.empty());
 }
 
+namespace {
+
+// The coefficient table R[k][l][i][j] for orders 0..5 and a patch of up to
+// 4 x 4 points, as three levels of pointers into one array.
+struct Coefficients {
+    double cell[6][6][4][4];
+    double* level3[6][6][4];
+    double** level2[6][6];
+    double*** level1[6];
+    Coefficients()
+    {
+        for (int k = 0; k < 6; ++k) {
+            level1[k] = level2[k];
+            for (int l = 0; l < 6; ++l) {
+                level2[k][l] = level3[k][l];
+                for (int i = 0; i < 4; ++i) {
+                    level3[k][l][i] = cell[k][l][i];
+                    for (int j = 0; j < 4; ++j)
+                        cell[k][l][i][j] = 777.0;
+                }
+            }
+        }
+    }
+    double**** R() { return level1; }
+};
+
+} // namespace
+
+TEST(MyNurbsSrfEval, CoefficientTablesOfABilinearPatch)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    double const u = 0.25, v = 0.75;
+    // Linear basis functions at u and v and their slopes.
+    double const Nu[2] = {1 - u, u}, Nv[2] = {1 - v, v}, Du[2] = {-1, 1}, Dv[2] = {-1, 1};
+
+    SurfacePtr plain = Bilinear();
+    Coefficients c;
+    long su = -1, sv = -1;
+    ASSERT_EQ(0, my_N_kntabd(&ctx, plain.get(), u, v, 1, 1, 0, 1, 1, c.R(), &su, &sv));
+    EXPECT_EQ(1, su);
+    EXPECT_EQ(1, sv);
+    for (int i = 0; i < 2; ++i) {
+        for (int j = 0; j < 2; ++j) {
+            EXPECT_EQ(Nu[i] * Nv[j], c.cell[0][0][i][j]);
+            EXPECT_EQ(Du[i] * Nv[j], c.cell[1][0][i][j]);
+            EXPECT_EQ(Nu[i] * Dv[j], c.cell[0][1][i][j]);
+            EXPECT_EQ(Du[i] * Dv[j], c.cell[1][1][i][j]);
+        }
+    }
+    EXPECT_EQ(777.0, c.cell[2][0][0][0]);
+    EXPECT_EQ(0, ctx.KntabdWorkspace().m_bEmpty);
+    EXPECT_EQ(1, ctx.KntasdWorkspace().m_bEmpty);
+
+    // Rational: R = a / W with a = Nu Nv w and W = sum of a, differentiated by
+    // the quotient rule.
+    double const w[2][2] = {{1, 2}, {3, 4}};
+    SurfacePtr rational = Bilinear({1, 2, 3, 4});
+    Coefficients r;
+    ASSERT_EQ(0, my_N_kntasd(&ctx, rational.get(), u, v, 1, 1, 0, 1, 1, r.R(), &su, &sv));
+    EXPECT_EQ(1, su);
+    EXPECT_EQ(1, sv);
+    double W = 0, Wu = 0, Wv = 0, Wuv = 0;
+    for (int i = 0; i < 2; ++i) {
+        for (int j = 0; j < 2; ++j) {
+            W += Nu[i] * Nv[j] * w[i][j];
+            Wu += Du[i] * Nv[j] * w[i][j];
+            Wv += Nu[i] * Dv[j] * w[i][j];
+            Wuv += Du[i] * Dv[j] * w[i][j];
+        }
+    }
+    EXPECT_EQ(2.25, W);
+    double sums[2][2] = {{0, 0}, {0, 0}};
+    for (int i = 0; i < 2; ++i) {
+        for (int j = 0; j < 2; ++j) {
+            double const a = Nu[i] * Nv[j] * w[i][j];
+            double const au = Du[i] * Nv[j] * w[i][j];
+            double const av = Nu[i] * Dv[j] * w[i][j];
+            double const auv = Du[i] * Dv[j] * w[i][j];
+            EXPECT_NEAR(a / W, r.cell[0][0][i][j], 1e-15);
+            EXPECT_NEAR((au * W - a * Wu) / (W * W), r.cell[1][0][i][j], 1e-15);
+            EXPECT_NEAR((av * W - a * Wv) / (W * W), r.cell[0][1][i][j], 1e-15);
+            EXPECT_NEAR((auv * W * W - au * Wv * W - av * Wu * W - a * Wuv * W + 2 * a * Wu * Wv) / (W * W * W),
+                        r.cell[1][1][i][j], 1e-15);
+            for (int k = 0; k < 2; ++k)
+                for (int l = 0; l < 2; ++l)
+                    sums[k][l] += r.cell[k][l][i][j];
+        }
+    }
+    // The rational basis functions sum to 1, so their derivatives sum to 0.
+    EXPECT_NEAR(1.0, sums[0][0], 1e-15);
+    EXPECT_NEAR(0.0, sums[1][0], 1e-15);
+    EXPECT_NEAR(0.0, sums[0][1], 1e-15);
+    EXPECT_NEAR(0.0, sums[1][1], 1e-15);
+    EXPECT_NEAR(-5.0 / 27.0, r.cell[1][0][0][0], 1e-15);
+    EXPECT_EQ(0, ctx.KntasdWorkspace().m_bEmpty);
+
+    // Orders above 5 are refused without a message and without a write.
+    ReportCapture capture;
+    Coefficients untouched;
+    EXPECT_EQ(1, my_N_kntabd(&ctx, plain.get(), u, v, 1, 1, 0, 6, 1, untouched.R(), &su, &sv));
+    EXPECT_EQ(1, my_N_kntasd(&ctx, rational.get(), u, v, 1, 1, 0, 1, 6, untouched.R(), &su, &sv));
+    EXPECT_TRUE(capture.codes.empty());
+    EXPECT_EQ(777.0, untouched.cell[0][0][0][0]);
+}
+
+TEST(MyNurbsSrfEval, UnknownSideFailsEveryEvaluatorWithOneReport)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    SurfacePtr s = Bicubic5(true);
+    for (auto sides : {std::make_pair(3, 1), std::make_pair(1, 0), std::make_pair(2, -1)}) {
+        SCOPED_TRACE(sides.first * 10 + sides.second);
+        short const a = (short)sides.first, b = (short)sides.second;
+        qd_point p = {5, 5, 5}, du, dv;
+        Derivs d;
+        ReportCapture capture;
+        EXPECT_EQ(1, my_N_surevn(s.get(), 0.25, 0.75, a, b, &p));
+        EXPECT_EQ(1, capture.Count(13));
+        EXPECT_EQ(5.0, p.x);
+        EXPECT_EQ(1, my_N_surevn_approx(s.get(), 0.25, 0.75, a, b, 1e-8, &p, &du, &dv));
+        EXPECT_EQ(2, capture.Count(13));
+        EXPECT_EQ(1, my_N_surder(&ctx, s.get(), 0.25, 0.75, a, b, 0, 1, 1, d.rows));
+        EXPECT_EQ(3, capture.Count(13));
+        EXPECT_EQ(3UL, capture.codes.size());
+        EXPECT_TRUE(d.Marked(0, 0));
+    }
+}
+
+TEST(MyNurbsSrfEval, TwoDimensionalPointsAndExactBasisValues)
+{
+    // z = 5 everywhere but at point (1, 1), which is two-dimensional.
+    SurfacePtr s = Make(1, 1, {0, 0, 1, 1}, {0, 0, 1, 1}, {{0, 0, 5}, {0, 1, 5}, {1, 0, 5}, {1, 1, 5}});
+    s->net->rows[1][1].z = DBL_MAX;
+    qd_point p;
+    // Where the point contributes, the sum is two-dimensional: z = 0.
+    ASSERT_EQ(0, my_N_surevn(s.get(), 0.5, 0.5, 1, 1, &p));
+    ExpectPoint(p, 0.5, 0.5, 0);
+    ASSERT_EQ(0, my_N_surevn(s.get(), 0.25, 1.0, 1, 1, &p));
+    ExpectPoint(p, 0.25, 1, 0);
+    // A basis value of exactly 0 leaves it out.
+    ASSERT_EQ(0, my_N_surevn(s.get(), 0.0, 0.5, 1, 1, &p));
+    ExpectPoint(p, 0, 0.5, 5);
+    ASSERT_EQ(0, my_N_surevn(s.get(), 1.0, 0.0, 1, 1, &p));
+    ExpectPoint(p, 1, 0, 5);
+    ASSERT_EQ(0, my_N_surevn(s.get(), 0.5, 0.0, 2, 2, &p));
+    ExpectPoint(p, 0.5, 0, 5);
+    // The derivative path works on Euclidean patch points, where that point
+    // has z = 0: z = 5 (1 - uv) at (0.5, 0.5).
+    GkContext ctx(1000, 200, 200, 200);
+    Derivs d;
+    ASSERT_EQ(0, my_N_surder(&ctx, s.get(), 0.5, 0.5, 1, 1, 0, 1, 1, d.rows));
+    ExpectPoint(d.cell[0][0], 0.5, 0.5, 3.75);
+    ExpectPoint(d.cell[1][0], 1, 0, -2.5);
+    ExpectPoint(d.cell[1][1], 0, 0, -5);
+}
+
+TEST(MyNurbsSrfEval, RationalDifferenceEstimatesFollowTheDerivatives)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    SurfacePtr s = Cylinder();
+    for (double u : {0.3, 1.0}) {
+        SCOPED_TRACE(u);
+        qd_point p, du, dv;
+        ASSERT_EQ(0, my_N_surevn_approx(s.get(), u, 1.0, 1, 1, 1e-8, &p, &du, &dv));
+        Derivs d;
+        ASSERT_EQ(0, my_N_surder(&ctx, s.get(), u, 1.0, 1, 1, 0, 1, 1, d.rows));
+        ExpectPoint(p, d.cell[0][0].x, d.cell[0][0].y, d.cell[0][0].z, 1e-14);
+        ExpectPoint(du, d.cell[1][0].x, d.cell[1][0].y, d.cell[1][0].z, 1e-6);
+        ExpectPoint(dv, 0, 0, 3, 1e-6);
+    }
+}
+
 TEST(MyNurbsSrfEval, EuclideanPatchPoints)
 {
     SurfacePtr s = Cylinder();
@@ -676,9 +878,13 @@ TEST(MyNurbsSrfObject, PointQueryClampsUnlessPowerBasis)
     ASSERT_EQ(1000, surface.EvaluatePoint(GkVector2d(-1.0, 0.5), p));
     EXPECT_EQ(0.0, p.x);
     EXPECT_EQ(0.5, p.y);
-    // Within 1e-12 of the domain the point is taken where it lies.
-    ASSERT_EQ(1000, surface.EvaluatePoint(GkVector2d(-1e-13, 0.5), p));
-    EXPECT_NEAR(-1e-13, p.x, 1e-20);
+    // However little outside the domain, the point is taken on its border.
+    ASSERT_EQ(1000, surface.EvaluatePoint(GkVector2d(-1e-13, 1.0 + 1e-13), p));
+    EXPECT_EQ(0.0, p.x);
+    EXPECT_EQ(1.0, p.y);
+    ASSERT_EQ(1000, surface.EvaluatePoint(GkVector2d(0.25, 0.5), p));
+    EXPECT_EQ(0.25, p.x);
+    EXPECT_EQ(0.125, p.z);
     ASSERT_EQ(1000, surface.EvaluatePoint(GkVector2d(3.0, 2.0), p));
     EXPECT_EQ(1.0, p.x);
     EXPECT_EQ(1.0, p.z);

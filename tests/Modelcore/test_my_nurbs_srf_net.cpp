@@ -243,6 +243,25 @@ TEST(MyNurbsSrfNet, TwistedBilinearNetReportsTheCentreAngle)
     EXPECT_EQ(0.0, m.fv);
 }
 
+TEST(MyNurbsSrfNet, TwistTestEvaluationFailureIsReportedAndReturned)
+{
+    // A flat, straight net reaches the twist test, whose corner evaluation
+    // refuses the degree: the measures stop there with the evaluator's status.
+    SurfacePtr s = Grid(1, 1);
+    s->degree_u = 32;
+    Measures m;
+    int twisted = 0;
+    ReportCapture capture;
+    EXPECT_EQ(1001, my_compute_net_constants(nullptr, nullptr, s.get(), &m.fu, &m.fv, &m.tu, &m.tv, twisted));
+    EXPECT_EQ(1, capture.Count(QD_ERR_DEGREE));
+    EXPECT_EQ(2, capture.Count(1001)); // the surface object, then the measures
+    EXPECT_EQ(0, twisted);
+    // Without wanted outputs there is no twist test and nothing fails.
+    capture.Clear();
+    EXPECT_EQ(1000, my_compute_net_constants(nullptr, nullptr, s.get(), nullptr, nullptr, nullptr, nullptr, twisted));
+    EXPECT_TRUE(capture.codes.empty());
+}
+
 TEST(MyNurbsSrfNet, QuarterCircleRowTurnsNinetyDegrees)
 {
     double const h = std::sqrt(0.5);

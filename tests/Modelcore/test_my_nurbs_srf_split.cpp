@@ -268,6 +268,31 @@ TEST(MyNurbsSrfIso, InteriorIsoCurvesLieOnTheSurface)
     EXPECT_EQ(1, my_N_tooscx(s.get(), 0.5, 1, small.get()));
 }
 
+TEST(MyNurbsSrfIso, EndParametersAcrossRowsGiveTheFirstAndLastRows)
+{
+    // Direction 2: the curve along v at u = t.
+    SurfacePtr s = Surface({0.4}, {0.5}, true);
+    CurvePtr c = IsoCurveFor(s.get(), 2);
+    int const n = s->net->last_u;
+    int const m = s->net->last_v;
+    ASSERT_EQ(0, my_N_tooscx(s.get(), 0.0, 2, c.get()));
+    for (int j = 0; j <= m; ++j)
+        EXPECT_EQ(0, memcmp(&s->net->rows[0][j], &c->polygon->points[j], sizeof(qd_cpoint)));
+    ASSERT_EQ(0, my_N_tooscx(s.get(), 1.0, 2, c.get()));
+    for (int j = 0; j <= m; ++j)
+        EXPECT_EQ(0, memcmp(&s->net->rows[n][j], &c->polygon->points[j], sizeof(qd_cpoint)));
+    ASSERT_EQ(s->knotvector_v->last, c->knotvector->last);
+    for (int i = 0; i <= s->knotvector_v->last; ++i)
+        EXPECT_EQ(s->knotvector_v->knots[i], c->knotvector->knots[i]);
+    // An interior knot of the crossing direction: the curve is the surface there.
+    ASSERT_EQ(0, my_N_tooscx(s.get(), 0.4, 2, c.get()));
+    for (double r : {0.0, 0.3, 0.5, 1.0}) {
+        qd_point p;
+        ASSERT_EQ(0, my_N_curevn(c.get(), r, 1, &p));
+        ExpectSame(Eval(s.get(), 0.4, r), p);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Split
 
@@ -327,12 +352,17 @@ TEST(MyNurbsSrfSplit, SplitAtAKnotClampsBothPieces)
 TEST(MyNurbsSrfSplit, EndsAndUnknownDirectionsFail)
 {
     SurfacePtr s = Surface({0.5}, {}, false);
-    for (double t : {0.0, 1.0, -0.5, 2.0}) {
-        qd_surface* left = nullptr;
-        qd_surface* right = nullptr;
-        EXPECT_EQ(1, my_N_toossp(s.get(), t, 1, &left, &right, nullptr));
-        EXPECT_EQ(nullptr, left);
-        EXPECT_EQ(nullptr, right);
+    for (short direction : {1, 2}) {
+        for (double t : {0.0, 1.0, -0.5, 2.0}) {
+            qd_surface* left = nullptr;
+            qd_surface* right = nullptr;
+            ReportCapture quiet;
+            EXPECT_EQ(1, my_N_toossp(s.get(), t, direction, &left, &right, nullptr));
+            EXPECT_EQ(nullptr, left);
+            EXPECT_EQ(nullptr, right);
+            // A parameter outside the knot range is not reported.
+            EXPECT_TRUE(quiet.codes.empty());
+        }
     }
     ReportCapture capture;
     qd_surface* left = nullptr;
