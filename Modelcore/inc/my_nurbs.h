@@ -274,6 +274,13 @@ short qd_N_igsvkb(double const* knots, int last, short degree, double const rang
 
 // ---------------------------------------------------------------------------
 // NURBS text files (numbers in the "C" form whatever the process locale).
+// A missing stream is error 18 and a surface rational flag other than 0 or
+// 1 error 13. The readers refuse a text that does not describe a valid
+// record before anything is sized from a bad header: a header that cannot
+// be read or a text that ends early or holds no valid record is reported as
+// 1 (curves) or 2 (surfaces), a count out of reach as 7, a degree outside
+// 1 to DMAX - 1 as 3. Curve reports name "my_nurbs", surface reports
+// "my_nurbs_srf".
 
 short qd_U_outcur(qd_curve const* curve, FILE* stream);
 short qd_U_inpcur(qd_curve* curve, FILE* stream, qd_stacks* workspace);

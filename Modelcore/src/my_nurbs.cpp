@@ -1063,7 +1063,6 @@ short qd_U_mapcpl(qd_curve const* curve, int first, int end, qd_epolygon* view, 
 {
     if (end < first || first < 0 || end > curve->polygon->last) {
         qd_E_seterr(QD_ERR_RANGE, "qd_U_mapcpl");
-        MY_REPORT(QD_ERR_RANGE);
         return 1;
     }
     qd_point* points = qd_S_getp1d(end - first, workspace);
@@ -1083,7 +1082,6 @@ short qd_U_mapcnt(qd_surface const* surface, int first_u, int end_u, int first_v
     if (end_u < first_u || first_u < 0 || end_u > net->last_u || end_v < first_v || first_v < 0 ||
         end_v > net->last_v) {
         qd_E_seterr(QD_ERR_RANGE, "qd_U_mapcnt");
-        MY_REPORT(QD_ERR_RANGE);
         return 1;
     }
     qd_point** rows = qd_S_getp2d(end_u - first_u, end_v - first_v, workspace);
@@ -1807,15 +1805,13 @@ short qd_U_inpcur(qd_curve* curve, FILE* stream, qd_stacks* workspace)
         MY_REPORT(QD_ERR_CURVE);
         return 1;
     }
-    // What was read must be a curve the evaluators can use.
+    // What was read must be a curve the evaluators can use. The weight and
+    // knot checks only hand their numbers (5, 4) to qd_E_seterr; the reader
+    // reports the text as not describing a valid curve.
     if (qd_E_curdef(curve, "qd_U_inpcur"))
         return 1;
-    if (qd_E_curwei(curve, "qd_U_inpcur")) {
-        MY_REPORT(QD_ERR_WEIGHT);
-        return 1;
-    }
-    if (qd_E_kntdef(curve->knotvector, degree, "qd_U_inpcur")) {
-        MY_REPORT(QD_ERR_KNOTS);
+    if (qd_E_curwei(curve, "qd_U_inpcur") || qd_E_kntdef(curve->knotvector, degree, "qd_U_inpcur")) {
+        MY_REPORT(QD_ERR_CURVE);
         return 1;
     }
     return 0;
@@ -1901,15 +1897,21 @@ short qd_U_inpsur(qd_surface* surface, FILE* stream, qd_stacks* workspace)
         MY_REPORT_SRF(QD_ERR_SURFACE);
         return 1;
     }
-    if (qd_E_surdef(surface, "qd_U_inpsur"))
-        return 1;
-    if (qd_E_surwei(surface, "qd_U_inpsur")) {
-        MY_REPORT_SRF(QD_ERR_WEIGHT);
-        return 1;
-    }
-    if (qd_E_kntdef(surface->knotvector_u, degree_u, "qd_U_inpsur") ||
+    // What was read must be a surface the evaluators can use: sizes and
+    // degrees are right by construction, so what is left is one rationality
+    // for the whole net (a weight written as the non-rational sentinel
+    // breaks it), the weights and the knots. Every failure is reported here,
+    // under the surface files' own name, as a text not describing a valid
+    // surface; the weight and knot checks hand 5 and 4 to qd_E_seterr.
+    bool const first_rational = my_isrational(surface->net->rows[0][0]);
+    bool same_kind = true;
+    for (int i = 0; i <= n && same_kind; ++i)
+        for (int j = 0; j <= m && same_kind; ++j)
+            same_kind = my_isrational(surface->net->rows[i][j]) == first_rational;
+    if (!same_kind || qd_E_surwei(surface, "qd_U_inpsur") ||
+        qd_E_kntdef(surface->knotvector_u, degree_u, "qd_U_inpsur") ||
         qd_E_kntdef(surface->knotvector_v, degree_v, "qd_U_inpsur")) {
-        MY_REPORT_SRF(QD_ERR_KNOTS);
+        MY_REPORT_SRF(QD_ERR_SURFACE);
         return 1;
     }
     return 0;

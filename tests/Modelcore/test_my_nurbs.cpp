@@ -1,5 +1,6 @@
 #include "my_nurbs.h"
 
+#include "GkContext.h"
 #include "gkos_memory.h"
 #include "support/GkTestSupport.h"
 
@@ -528,8 +529,14 @@ TEST(MyNurbsAccessors, SurfaceCheckCompactionAndMatrix)
     EXPECT_EQ(2.0, view.rows[0][1].z);
     {
         ReportCapture rc;
+        // A bad range hands error 7 to qd_E_seterr only and leaves the view alone.
+        view.last_u = -5;
         EXPECT_EQ(1, qd_U_mapcnt(&s, 0, 2, 0, 0, &view, &w.ws));
-        EXPECT_EQ(1, rc.Count(7));
+        EXPECT_EQ(1, qd_U_mapcnt(&s, 1, 0, 0, 0, &view, &w.ws));
+        EXPECT_EQ(1, qd_U_mapcnt(&s, 0, 1, 0, 3, &view, &w.ws));
+        EXPECT_EQ(1, qd_U_mapcnt(&s, 0, 1, -1, 1, &view, &w.ws));
+        EXPECT_TRUE(rc.codes.empty());
+        EXPECT_EQ(-5, view.last_u);
     }
 
     rmatrix m;
@@ -562,11 +569,17 @@ TEST(MyNurbsAccessors, ClosureDimensionAndViews)
 
     qd_epolygon view;
     {
+        view.last = -5;
+        view.points = nullptr;
+        int const blocks = AllBlocks(w.ws);
         ReportCapture rc;
         EXPECT_EQ(1, qd_U_mapcpl(&r, 2, 1, &view, &w.ws));
         EXPECT_EQ(1, qd_U_mapcpl(&r, -1, 1, &view, &w.ws));
         EXPECT_EQ(1, qd_U_mapcpl(&r, 0, 3, &view, &w.ws));
-        EXPECT_EQ(3, rc.Count(7));
+        EXPECT_TRUE(rc.codes.empty()); // error 7 goes to qd_E_seterr only
+        EXPECT_EQ(-5, view.last);      // the view is left alone
+        EXPECT_EQ(nullptr, view.points);
+        EXPECT_EQ(blocks, AllBlocks(w.ws));
     }
     qd_curve flat = MakeCurve(&w.ws, {P2(1, 2), P2(3, 4), P2(5, 6)}, 1, knots);
     ASSERT_EQ(0, qd_U_mapcpl(&flat, 0, 2, &view, &w.ws));
@@ -986,10 +999,13 @@ TEST(MyNurbsText, MalformedCurveTextsAreRefused)
         {"1 1 0 3 0 0 0 1 x 1 0 0 1 1", 1, true},
         {"1 1 0 3 0 0 0 1 nan 1 0 0 1 1", 1, true},
         {"1 1 0 3 0 0 0 1 1e999 1 0 0 1 1", 1, true},
-        {"1 1 0 3 0 0 0 1 1 1 1 1 0 0", 4, true},    // decreasing knots
-        {"2 1 0 3 0 0 0 1 1 1 2 2 2 0 0 1 1 1", 4, true},
-        {"1 1 1 3 0 0 0 0 1 1 1 1 0 0 1 1", 5, true}, // zero weight
-        {"1 1 1 3 0 0 0 -1 1 1 1 1 0 0 1 1", 5, true},
+        // Knots and weights that make no valid curve: the checks' own
+        // numbers (4, 5) are not reported, the text is reported as 1.
+        {"1 1 0 3 0 0 0 1 1 1 1 1 0 0", 1, true},    // decreasing knots
+        {"2 1 0 3 0 0 0 1 1 1 2 2 2 0 0 1 1 1", 1, true},
+        {"1 1 1 3 0 0 0 0 1 1 1 1 0 0 1 1", 1, true}, // zero weight
+        {"1 1 1 3 0 0 0 -1 1 1 1 1 0 0 1 1", 1, true},
+        {"1 1 1 3 0 0 0 1 1 1 1 -1.7976931348623157e308 0 0 1 1", 1, true}, // a non-rational point
         {"1 1 0 3 0 0 0 3e100 1 1 0 0 1 1", 1, true}, // beyond 1e100
     };
     for (Case const& k : cases) {
@@ -999,6 +1015,7 @@ TEST(MyNurbsText, MalformedCurveTextsAreRefused)
         ReportCapture rc;
         EXPECT_EQ(1, ReadCurve(k.text, &c, &w.ws)) << k.text;
         EXPECT_EQ(std::vector<long>{k.code}, rc.codes) << k.text;
+        EXPECT_NE(std::string::npos, rc.Text().find("my_nurbs(")) << k.text;
         EXPECT_EQ(k.allocates, AllBlocks(w.ws) > 0) << k.text;
     }
 }
@@ -1019,8 +1036,11 @@ TEST(MyNurbsText, MalformedSurfaceTextsAreRefused)
         {"1 1 2 1 0", 2},
         {"1 1 1 1 0 0 0 0 0 1 0 1 0 0", 2}, // points short
         {"1 1 1 1 0 0 0 0 0 1 0 1 0 0 1 1 1 0 0 1 1 0 0 1", 2}, // a knot short
-        {"1 1 1 1 0 0 0 0 0 1 0 1 0 0 1 1 1 0 0 1 1 0 1 0 1", 4},
-        {"1 1 1 1 1 0 0 0 1 0 1 0 1 1 0 0 0 1 1 1 1 0 0 1 1 0 0 1 1", 5},
+        {"1 1 1 1 0 0 0 0 0 1 0 1 0 0 1 1 1 0 0 1 1 0 1 0 1", 2},           // v knots decreasing
+        {"1 1 1 1 1 0 0 0 1 0 1 0 1 1 0 0 0 1 1 1 1 0 0 1 1 0 0 1 1", 2}, // a zero weight
+        // A point written with the non-rational sentinel in a rational net.
+        {"1 1 1 1 1  0 0 0 1  0 1 0 1  1 0 0 1  1 1 1 -1.7976931348623157e308  0 0 1 1  0 0 1 1", 2},
+        {"1 1 1 1 1  0 0 0 -1.7976931348623157e308  0 1 0 1  1 0 0 1  1 1 1 1  0 0 1 1  0 0 1 1", 2},
         {"1 1 1 1 0 0 0 0 0 1 0 inf 0 0 1 1 1 0 0 1 1 0 0 1 1", 2},
     };
     for (Case const& k : cases) {
@@ -1030,6 +1050,9 @@ TEST(MyNurbsText, MalformedSurfaceTextsAreRefused)
         ReportCapture rc;
         EXPECT_EQ(1, ReadSurface(k.text, &s, &w.ws)) << k.text;
         EXPECT_EQ(std::vector<long>{k.code}, rc.codes) << k.text;
+        // Reported under the surface files' own name only.
+        EXPECT_NE(std::string::npos, rc.Text().find("my_nurbs_srf(")) << k.text;
+        EXPECT_EQ(std::string::npos, rc.Text().find("my_nurbs(")) << k.text;
     }
 }
 
@@ -2198,4 +2221,544 @@ TEST(MyNurbsIges, Surfaces)
     qd_surface bad;
     qd_U_inisur(&bad);
     EXPECT_EQ(1, qd_N_igs128(2, 1, 2, 1, S.data(), T.data(), Wnull, P, U, V, &bad, &w.ws));
+}
+
+// ---------------------------------------------------------------------------
+// Further cases: every allocator's slot, whole-record checks, the remaining
+// point operations, exact text layouts and round trips, entity clipping at
+// the end and in both directions of a surface, partial in-place projection.
+
+namespace {
+
+// Blocks on each of the 25 slots.
+std::vector<int> SlotCounts(qd_stacks const& ws)
+{
+    std::vector<int> counts;
+    for (int s = 0; s < QD_STACK_SLOTS; ++s)
+        counts.push_back(Blocks(ws, s));
+    return counts;
+}
+
+// 25 counts, zero but for the given (slot, count) pairs.
+std::vector<int> Slots(std::vector<std::pair<int, int>> const& filled)
+{
+    std::vector<int> counts(QD_STACK_SLOTS, 0);
+    for (auto const& f : filled)
+        counts[f.first] = f.second;
+    return counts;
+}
+
+int Occurrences(std::string const& text, std::string const& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(MyNurbsWorkspace, EveryAllocatorUsesItsSlot)
+{
+    struct Case {
+        char const* what;
+        void (*allocate)(qd_stacks*);
+        std::vector<int> slots;
+    } const cases[] = {
+        {"geti1d", [](qd_stacks* ws) { EXPECT_NE(nullptr, qd_S_geti1d(2, ws)); }, Slots({{0, 1}})},
+        {"getr1d", [](qd_stacks* ws) { EXPECT_NE(nullptr, qd_S_getr1d(2, ws)); }, Slots({{2, 1}})},
+        {"getp1d", [](qd_stacks* ws) { EXPECT_NE(nullptr, qd_S_getp1d(2, ws)); }, Slots({{6, 1}})},
+        {"getc1d", [](qd_stacks* ws) { EXPECT_NE(nullptr, qd_S_getc1d(2, ws)); }, Slots({{8, 1}})},
+        {"getsua", [](qd_stacks* ws) { EXPECT_NE(nullptr, qd_S_getsua(2, ws)); }, Slots({{13, 1}})},
+        {"geti2d", [](qd_stacks* ws) { EXPECT_NE(nullptr, qd_S_geti2d(2, 1, ws)); }, Slots({{0, 1}, {1, 1}})},
+        {"getr2d", [](qd_stacks* ws) { EXPECT_NE(nullptr, qd_S_getr2d(2, 1, ws)); }, Slots({{2, 1}, {3, 1}})},
+        {"getp2d", [](qd_stacks* ws) { EXPECT_NE(nullptr, qd_S_getp2d(2, 1, ws)); }, Slots({{6, 1}, {7, 1}})},
+        {"getc2d", [](qd_stacks* ws) { EXPECT_NE(nullptr, qd_S_getc2d(2, 1, ws)); }, Slots({{8, 1}, {9, 1}})},
+        {"getr4d", [](qd_stacks* ws) { EXPECT_NE(nullptr, qd_S_getr4d(1, 1, 1, 1, ws)); },
+         Slots({{2, 1}, {3, 1}, {4, 1}, {5, 1}})},
+        {"getpos", [](qd_stacks* ws) { EXPECT_NE(nullptr, qd_S_getpos(ws)); }, Slots({{15, 1}})},
+        {"getnes", [](qd_stacks* ws) { EXPECT_NE(nullptr, qd_S_getnes(ws)); }, Slots({{16, 1}})},
+        {"getkns", [](qd_stacks* ws) { EXPECT_NE(nullptr, qd_S_getkns(ws)); }, Slots({{17, 1}})},
+        {"getpol", [](qd_stacks* ws) { EXPECT_NE(nullptr, qd_S_getpol(2, ws)); }, Slots({{8, 1}, {15, 1}})},
+        {"getknt", [](qd_stacks* ws) { EXPECT_NE(nullptr, qd_S_getknt(2, ws)); }, Slots({{2, 1}, {17, 1}})},
+        {"getnet", [](qd_stacks* ws) { EXPECT_NE(nullptr, qd_S_getnet(2, 1, ws)); },
+         Slots({{8, 1}, {9, 1}, {16, 1}})},
+    };
+    for (Case const& k : cases) {
+        Workspace w;
+        k.allocate(&w.ws);
+        EXPECT_EQ(k.slots, SlotCounts(w.ws)) << k.what;
+    }
+
+    // Records built with their arrays, on a context's pool.
+    GkContext ctx(1000, 200, 200, 200);
+    qd_stacks ws;
+    qd_N_inurbs(&ws, ctx.GetMemPool());
+    EXPECT_EQ(ctx.GetMemPool(), ws.pool);
+    qd_cpolygon* polygon = qd_S_getpol(4, &ws);
+    ASSERT_NE(nullptr, polygon);
+    EXPECT_EQ(4, polygon->last);
+    EXPECT_EQ(static_cast<void*>(polygon->points), ws.lists[8]->block);
+    qd_knotvector* knots = qd_S_getknt(6, &ws);
+    ASSERT_NE(nullptr, knots);
+    EXPECT_EQ(6, knots->last);
+    EXPECT_EQ(static_cast<void*>(knots->knots), ws.lists[2]->block);
+    qd_cnet* net = qd_S_getnet(2, 3, &ws);
+    ASSERT_NE(nullptr, net);
+    EXPECT_EQ(2, net->last_u);
+    EXPECT_EQ(3, net->last_v);
+    EXPECT_EQ(net->rows[0] + 8, net->rows[2]);
+
+    // Each early release searches its own slot only: the record goes, its
+    // array stays; a block handed to the wrong release is ignored.
+    qd_cpoint* const points = polygon->points;
+    double* const values = knots->knots;
+    qd_cpoint** const rows = net->rows;
+    qd_U_kilpol(polygon, &ws);
+    qd_U_kilknt(knots, &ws);
+    qd_U_kilnet(net, &ws);
+    EXPECT_EQ(Slots({{2, 1}, {8, 2}, {9, 1}}), SlotCounts(ws));
+    qd_U_kilr1d(reinterpret_cast<double*>(points), &ws);
+    qd_U_kilc1d(reinterpret_cast<qd_cpoint*>(values), &ws);
+    EXPECT_EQ(Slots({{2, 1}, {8, 2}, {9, 1}}), SlotCounts(ws));
+    qd_U_kilc1d(points, &ws);
+    qd_U_kilr1d(values, &ws);
+    qd_U_kilc2d(rows, &ws);
+    EXPECT_EQ(0, AllBlocks(ws));
+    qd_N_enurbs(&ws);
+}
+
+TEST(MyNurbsValidation, WholeRecordChecksStopAtTheFirstFailure)
+{
+    Workspace w;
+    std::vector<qd_cpoint> const pts = {R3(0, 0, 0, 1), R3(1, 0, 0, 2), R3(2, 1, 0, 1)};
+    {
+        // Definition first (reported), then weights and knots (not reported).
+        qd_curve c = MakeCurve(&w.ws, pts, 2, {0, 0, 0, 1, 1});
+        c.polygon->points[1].w = 500.0;
+        ReportCapture rc;
+        EXPECT_EQ(1, qd_E_curinp(&c, "test"));
+        EXPECT_EQ(std::vector<long>{1}, rc.codes);
+    }
+    for (double weight : {500.0, 0.0}) {
+        qd_curve c = MakeCurve(&w.ws, pts, 2, {0, 0, 0, 1, 1, 1});
+        c.polygon->points[2].w = weight;
+        ReportCapture rc;
+        EXPECT_EQ(1, qd_E_curinp(&c, "test")) << weight;
+        EXPECT_TRUE(rc.codes.empty());
+    }
+    {
+        qd_curve c = MakeCurve(&w.ws, pts, 2, {0, 0, 0, 1, 1, 2});
+        ReportCapture rc;
+        EXPECT_EQ(1, qd_E_curinp(&c, "test"));
+        EXPECT_TRUE(rc.codes.empty());
+    }
+
+    qd_surface s;
+    qd_U_inisur(&s);
+    ASSERT_EQ(0, qd_U_getsur(&s, 1, 1, 1, 1, 3, 3, &w.ws));
+    for (int i = 0; i <= 1; ++i)
+        for (int j = 0; j <= 1; ++j)
+            s.net->rows[i][j] = P3(i, j, 0);
+    double const good[] = {0, 0, 1, 1};
+    double const bad[] = {0, 0, 0, 1};
+    std::memcpy(s.knotvector_u->knots, good, sizeof good);
+    std::memcpy(s.knotvector_v->knots, good, sizeof good);
+    ReportCapture rc;
+    EXPECT_EQ(0, qd_E_surinp(&s, "test"));
+    std::memcpy(s.knotvector_v->knots, bad, sizeof bad);
+    EXPECT_EQ(1, qd_E_surinp(&s, "test"));
+    std::memcpy(s.knotvector_v->knots, good, sizeof good);
+    std::memcpy(s.knotvector_u->knots, bad, sizeof bad);
+    EXPECT_EQ(1, qd_E_surinp(&s, "test"));
+    std::memcpy(s.knotvector_u->knots, good, sizeof good);
+    // A weight out of range in the last row of a rational net.
+    for (int i = 0; i <= 1; ++i)
+        for (int j = 0; j <= 1; ++j)
+            s.net->rows[i][j].w = 1.0;
+    s.net->rows[1][1].w = 0.0009;
+    EXPECT_EQ(1, qd_E_surwei(&s, "test"));
+    EXPECT_EQ(1, qd_E_surinp(&s, "test"));
+    s.net->rows[1][1].w = 100.0;
+    EXPECT_EQ(0, qd_E_surinp(&s, "test"));
+    EXPECT_TRUE(rc.codes.empty()); // errors 4 and 5 go to qd_E_seterr only
+}
+
+TEST(MyNurbsArithmetic, PointOperations)
+{
+    qd_cpoint c;
+    qd_A_getcpt(1, 2, 3, 4, &c);
+    double x = 0, y = 0, z = 0, w = 0;
+    qd_A_extcpc(c, &x, &y, &z, &w);
+    EXPECT_EQ(1.0, x);
+    EXPECT_EQ(2.0, y);
+    EXPECT_EQ(3.0, z);
+    EXPECT_EQ(4.0, w);
+    EXPECT_EQ(4.0, qd_A_extwei(c));
+    qd_cpoint copy;
+    qd_A_initcp(c, &copy);
+    EXPECT_EQ(3.0, copy.z);
+    qd_A_setcpz(DBL_MAX, &copy);
+    EXPECT_EQ(DBL_MAX, copy.z);
+    EXPECT_EQ(4.0, copy.w);
+    qd_A_poicpt(qd_point{5, 6, 7}, &copy);
+    EXPECT_EQ(5.0, copy.x);
+    EXPECT_EQ(7.0, copy.z);
+    EXPECT_EQ(-DBL_MAX, copy.w);
+    // Both rational and 3-D: every coordinate combines, weights included.
+    qd_A_comcpt(2.0, R3(1, 2, 3, 4), -1.0, R3(1, 1, 1, 1), &copy);
+    EXPECT_EQ(1.0, copy.x);
+    EXPECT_EQ(3.0, copy.y);
+    EXPECT_EQ(5.0, copy.z);
+    EXPECT_EQ(7.0, copy.w);
+    // A rational and a non-rational point give a non-rational sum.
+    qd_A_sumcpt(R3(1, 2, 3, 4), P3(1, 1, 1), &copy);
+    EXPECT_EQ(4.0, copy.z);
+    EXPECT_EQ(-DBL_MAX, copy.w);
+    qd_A_scacpt(0.5, R3(2, 4, 6, 8), &copy);
+    EXPECT_EQ(3.0, copy.z);
+    EXPECT_EQ(4.0, copy.w);
+
+    qd_point const p{1, 2, 3}, q{4, 6, 3};
+    qd_point r;
+    qd_A_initpo(p, &r);
+    EXPECT_EQ(2.0, r.y);
+    qd_G_veccop(q, &r);
+    EXPECT_EQ(6.0, r.y);
+    qd_A_extpoc(p, &x, &y, &z);
+    EXPECT_EQ(3.0, z);
+    qd_A_sumpoi(p, q, &r);
+    EXPECT_EQ(8.0, r.y);
+    qd_G_vecsum(p, q, &r);
+    EXPECT_EQ(6.0, r.z);
+    qd_A_difpoi(p, q, &r);
+    EXPECT_EQ(-3.0, r.x);
+    qd_G_vecdif(q, p, &r);
+    EXPECT_EQ(4.0, r.y);
+    qd_A_scapoi(2.0, p, &r);
+    EXPECT_EQ(6.0, r.z);
+    qd_G_vecsca(p, 3.0, &r);
+    EXPECT_EQ(9.0, r.z);
+    qd_A_compoi(2.0, p, -1.0, q, &r);
+    EXPECT_EQ(-2.0, r.x);
+    EXPECT_EQ(-2.0, r.y);
+    EXPECT_EQ(3.0, r.z);
+    r = p;
+    qd_A_updpoi(2.0, q, &r);
+    EXPECT_EQ(9.0, r.x);
+    EXPECT_EQ(14.0, r.y);
+    qd_G_vecpfv(p, 0.5, q, &r);
+    EXPECT_EQ(3.0, r.x);
+    EXPECT_EQ(4.5, r.z);
+    EXPECT_EQ(5.0, qd_G_dispop(p, q));
+    EXPECT_EQ(5.0, qd_G_vecmag(qd_point{3, 0, 4}));
+    qd_point const v{0, 3, 4};
+    EXPECT_EQ(5.0, qd_G_vecmap(&v));
+    EXPECT_EQ(25.0, qd_G_vecdop(&p, &q));
+    int a = 1, b = 2;
+    qd_M_inswap(&a, &b);
+    EXPECT_EQ(2, a);
+    EXPECT_EQ(1, b);
+    qd_plane plane;
+    qd_G_makpln(&plane, p, q);
+    EXPECT_EQ(2.0, plane.point.y);
+    EXPECT_EQ(6.0, plane.normal.y);
+    qd_lineseg line;
+    qd_G_makln2(&line, q, p, 1);
+    EXPECT_EQ(4.0, line.origin.x);
+    EXPECT_EQ(3.0, line.direction.z);
+    EXPECT_EQ(1, line.bounded);
+    // A normalisation that fails leaves the vector alone.
+    qd_point tiny{1e-13, 0, 0};
+    EXPECT_EQ(1, qd_G_vecnip(&tiny));
+    EXPECT_EQ(1e-13, tiny.x);
+}
+
+TEST(MyNurbsText, NumbersAreWrittenAsTheFixedFormat)
+{
+    // Every double goes out exactly as "%18.16f" prints it in the "C" locale.
+    std::vector<double> const values = {0.0,
+                                        -0.0,
+                                        0.1,
+                                        1.0 / 3.0,
+                                        -2.0 / 3.0,
+                                        5e-17,
+                                        1.5e-16,
+                                        7.62939453125e-06, // a tie at the last printed digit
+                                        -123456.789,
+                                        1e20,
+                                        9.999999999999999e22,
+                                        1e100,
+                                        0.7071067811865476,
+                                        3.0000000000000004};
+    Workspace w;
+    std::vector<qd_cpoint> pts;
+    for (double v : values)
+        pts.push_back(P2(v, -v));
+    std::vector<double> knots(values.size() + 2, 0.5);
+    qd_curve c = MakeCurve(&w.ws, pts, 1, knots);
+    std::string expected = std::to_string(values.size() - 1) + "\n1\n0\n2\n";
+    char line[1024];
+    for (double v : values) {
+        std::snprintf(line, sizeof line, "%18.16f %18.16f\n", v, -v);
+        expected += line;
+    }
+    for (size_t i = 0; i < knots.size(); ++i)
+        expected += "0.5000000000000000\n";
+    EXPECT_EQ(expected, Write(WriteCurve, &c));
+}
+
+TEST(MyNurbsText, ExactSurfaceLayout)
+{
+    Workspace w;
+    qd_surface s;
+    qd_U_inisur(&s);
+    ASSERT_EQ(0, qd_N_cmsbil(Pt(0, 0, 0), Pt(1, 0, 0), Pt(0, 1, 0), Pt(1, 1, 1), &s, &w.ws));
+    s.knotvector_v->knots[2] = s.knotvector_v->knots[3] = 2.5;
+    std::string const text = Write(WriteSurface, &s);
+    EXPECT_EQ("1 1\n1 1\n0\n"
+              "0.0000000000000000 0.0000000000000000 0.0000000000000000\n" // row 0 first
+              "0.0000000000000000 1.0000000000000000 0.0000000000000000\n"
+              "1.0000000000000000 0.0000000000000000 0.0000000000000000\n"
+              "1.0000000000000000 1.0000000000000000 1.0000000000000000\n"
+              "0.0000000000000000\n0.0000000000000000\n1.0000000000000000\n1.0000000000000000\n" // u
+              "0.0000000000000000\n0.0000000000000000\n2.5000000000000000\n2.5000000000000000\n", // v
+              text);
+
+    // Rational: x, y, z and w on each line, as stored (weighted).
+    qd_surface r;
+    qd_U_inisur(&r);
+    ASSERT_EQ(0, qd_U_getsur(&r, 0, 1, 0, 1, 1, 3, &w.ws));
+    r.net->rows[0][0] = R3(0.5, -1, 2, 0.25);
+    r.net->rows[0][1] = R3(3, 4, 5, 2);
+    double const ku[] = {0, 1};
+    double const kv[] = {0, 0, 1, 1};
+    std::memcpy(r.knotvector_u->knots, ku, sizeof ku);
+    std::memcpy(r.knotvector_v->knots, kv, sizeof kv);
+    EXPECT_EQ("0 1\n0 1\n1\n"
+              "0.5000000000000000 -1.0000000000000000 2.0000000000000000 0.2500000000000000\n"
+              "3.0000000000000000 4.0000000000000000 5.0000000000000000 2.0000000000000000\n"
+              "0.0000000000000000\n1.0000000000000000\n"
+              "0.0000000000000000\n0.0000000000000000\n1.0000000000000000\n1.0000000000000000\n",
+              Write(WriteSurface, &r));
+}
+
+TEST(MyNurbsText, RoundTripsAreByteExact)
+{
+    Workspace w;
+    std::vector<std::string> texts;
+    // A rational 3-D quarter circle, a planar curve and a planar rational one.
+    qd_curve arc;
+    qd_U_inicur(&arc);
+    ASSERT_EQ(0, qd_N_concir(Pt(0.3, -2, 7), Pt(1, 1, 0), Pt(-1, 1, 1), 2.5, 10, 250, 2, &arc, &w.ws));
+    qd_curve flat = MakeCurve(&w.ws, {P2(0.1, 0.2), P2(1.0 / 3.0, -7.25), P2(1e5 / 3.0, 0.9)}, 2, {0, 0, 0, 1, 1, 1});
+    qd_curve wflat = MakeCurve(&w.ws, {R3(0.1, 0.2, DBL_MAX, 0.5), R3(2.0 / 3.0, -7.25, DBL_MAX, 1.75)}, 1,
+                               {0, 0, 1, 1});
+    for (qd_curve const* c : {&arc, &flat, &wflat}) {
+        std::string const text = Write(WriteCurve, c);
+        qd_curve back;
+        qd_U_inicur(&back);
+        ASSERT_EQ(0, ReadCurve(text, &back, &w.ws)) << text;
+        EXPECT_EQ(text, Write(WriteCurve, &back));
+        EXPECT_EQ(qd_U_iscurr(c), qd_U_iscurr(&back));
+        EXPECT_EQ(qd_U_iscur3(c), qd_U_iscur3(&back));
+    }
+    // Surfaces: a rational cone patch and a non-rational sweep.
+    qd_surface cone;
+    qd_U_inisur(&cone);
+    ASSERT_EQ(0, qd_N_cmsccp(Pt(1, 2, 3), Pt(1, 0, 0), Pt(0, 1, 0), 2, 0.5, 15, 200, 4, 2, 1, &cone, &w.ws));
+    qd_surface sweep;
+    qd_U_inisur(&sweep);
+    ASSERT_EQ(0, qd_N_cmsgcl(&flat, Pt(0, 0, 3), 1.0 / 7.0, 2, &sweep, &w.ws));
+    for (qd_surface const* s : {&cone, &sweep}) {
+        std::string const text = Write(WriteSurface, s);
+        qd_surface back;
+        qd_U_inisur(&back);
+        ASSERT_EQ(0, ReadSurface(text, &back, &w.ws)) << text;
+        EXPECT_EQ(text, Write(WriteSurface, &back));
+        EXPECT_EQ(qd_U_issurr(s), qd_U_issurr(&back));
+    }
+}
+
+TEST(MyNurbsText, StreamsStayOpenAndMayBePositioned)
+{
+    Workspace w;
+    qd_curve c = MakeCurve(&w.ws, {P3(1, 2, 3), P3(4, 5, 6)}, 1, {0, 0, 1, 1});
+    // The writer appends after what the caller wrote and leaves the stream
+    // open for more.
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* f = open_memstream(&buffer, &size);
+    std::fputs("CURVE\n", f);
+    ASSERT_EQ(0, qd_U_outcur(&c, f));
+    EXPECT_GE(std::fputs("END\n", f), 0);
+    std::fclose(f);
+    std::string const text(buffer, size);
+    std::free(buffer);
+    EXPECT_EQ("CURVE\n1\n1\n0\n3\n1.0000000000000000 2.0000000000000000 3.0000000000000000\n"
+              "4.0000000000000000 5.0000000000000000 6.0000000000000000\n"
+              "0.0000000000000000\n0.0000000000000000\n1.0000000000000000\n1.0000000000000000\nEND\n",
+              text);
+    // The reader starts where the caller left the stream.
+    FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+    ASSERT_EQ(0, std::fseek(in, 6, SEEK_SET));
+    qd_curve back;
+    qd_U_inicur(&back);
+    ASSERT_EQ(0, qd_U_inpcur(&back, in, &w.ws));
+    char rest[8] = {};
+    EXPECT_EQ(1, std::fscanf(in, "%7s", rest));
+    std::fclose(in);
+    EXPECT_STREQ("END", rest);
+    EXPECT_EQ(6.0, back.polygon->points[1].z);
+
+    // Missing streams are reported under each file's own name.
+    qd_surface s;
+    qd_U_inisur(&s);
+    ReportCapture rc;
+    EXPECT_EQ(1, qd_U_outcur(&c, nullptr));
+    EXPECT_EQ(1, qd_U_inpcur(&back, nullptr, &w.ws));
+    EXPECT_EQ(2, Occurrences(rc.Text(), "my_nurbs("));
+    EXPECT_EQ(1, qd_U_outsur(&s, nullptr));
+    EXPECT_EQ(1, qd_U_inpsur(&s, nullptr, &w.ws));
+    EXPECT_EQ(2, Occurrences(rc.Text(), "my_nurbs_srf("));
+    EXPECT_EQ(4, rc.Count(18));
+}
+
+TEST(MyNurbsRecordOps, FailedInPlaceProjectionKeepsWhatItDid)
+{
+    Workspace w;
+    qd_curve c = MakeCurve(&w.ws, {P3(1, 0, 1), P3(2, 0, 2), P3(3, 0, 4), P3(4, 0, 1)}, 3, {0, 0, 0, 0, 1, 1, 1, 1});
+    // From the eye (0, 0, 4) onto z = 0: point 2 lies in the eye's plane.
+    ReportCapture rc;
+    EXPECT_EQ(1, qd_N_curprj(&c, Pt(0, 0, 0), Pt(0, 0, 1), Pt(0, 0, 4), 2, &c, &w.ws));
+    EXPECT_EQ(std::vector<long>{11}, rc.codes);
+    qd_cpoint const* P = c.polygon->points;
+    EXPECT_DOUBLE_EQ(4.0 / 3.0, P[0].x);
+    EXPECT_NEAR(0.0, P[0].z, 1e-15);
+    EXPECT_DOUBLE_EQ(4.0, P[1].x);
+    EXPECT_NEAR(0.0, P[1].z, 1e-15);
+    EXPECT_EQ(-DBL_MAX, P[1].w);
+    EXPECT_EQ(3.0, P[2].x); // from the failing point on, nothing moved
+    EXPECT_EQ(4.0, P[2].z);
+    EXPECT_EQ(1.0, P[3].z);
+    EXPECT_EQ((std::vector<double>{0, 0, 0, 0, 1, 1, 1, 1}), KnotsOf(c));
+}
+
+TEST(MyNurbsConics, ExactQuarterCircleAndQuinticEnds)
+{
+    Workspace w;
+    qd_curve q;
+    qd_U_inicur(&q);
+    ASSERT_EQ(0, qd_N_concir(Pt(2, 3, 4), Pt(0, 2, 0), Pt(0, 0, 3), 5, 0, 90, 2, &q, &w.ws));
+    EXPECT_EQ(1.0, q.polygon->points[0].w);
+    EXPECT_EQ(std::sqrt(2.0) / 2.0, q.polygon->points[1].w);
+    EXPECT_EQ(0.7071067811865476, q.polygon->points[1].w);
+    EXPECT_EQ(1.0, q.polygon->points[2].w);
+    qd_point middle;
+    qd_A_euclid(q.polygon->points[1], &middle);
+    EXPECT_NEAR(0, Dist(middle, Pt(2, 8, 9)), 1e-14); // C + r X + r Y with unit axes
+    EXPECT_EQ(2.0, q.polygon->points[0].x);
+    EXPECT_EQ(8.0, q.polygon->points[0].y);
+    EXPECT_EQ(4.0, q.polygon->points[0].z);
+
+    // The full quintic circle: first and last control points at the start
+    // angle, weight 5; the others weight 1.
+    qd_curve full;
+    qd_U_inicur(&full);
+    ASSERT_EQ(0, qd_N_concir(Pt(0, 0, 0), Pt(1, 0, 0), Pt(0, 1, 0), 1, 60, 60, 5, &full, &w.ws));
+    qd_point first, last;
+    qd_A_euclid(full.polygon->points[0], &first);
+    qd_A_euclid(full.polygon->points[5], &last);
+    EXPECT_NEAR(0, Dist(first, CirclePoint(Pt(0, 0, 0), 1, 60)), 1e-15);
+    EXPECT_NEAR(0, Dist(last, CirclePoint(Pt(0, 0, 0), 1, 60)), 1e-15);
+    EXPECT_EQ(5.0, full.polygon->points[5].w);
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(1.0, full.polygon->points[i].w) << i;
+}
+
+TEST(MyNurbsSurfaces, ConeWithItsApexAlongV)
+{
+    Workspace w;
+    qd_surface cone;
+    qd_U_inisur(&cone);
+    ASSERT_EQ(0, qd_N_cmsccp(Pt(0, 0, 0), Pt(1, 0, 0), Pt(0, 1, 0), 2, 0, 0, 90, 4, 2, 1, &cone, &w.ws));
+    EXPECT_EQ(2, cone.net->last_u); // the arc along u, the apex the top column
+    EXPECT_EQ(1, cone.net->last_v);
+    EXPECT_EQ((std::vector<double>{0, 0, 1, 1}),
+              std::vector<double>(cone.knotvector_v->knots, cone.knotvector_v->knots + 4));
+    for (int i = 0; i <= 2; ++i) {
+        qd_point apex;
+        qd_A_euclid(cone.net->rows[i][1], &apex);
+        EXPECT_NEAR(0, Dist(apex, Pt(0, 0, 4)), 1e-15) << i;
+        EXPECT_EQ(cone.net->rows[i][0].w, cone.net->rows[i][1].w) << i;
+    }
+    EXPECT_NEAR(0.7071067811865476, cone.net->rows[1][1].w, 1e-16);
+}
+
+TEST(MyNurbsIges, OutlyingEndKnotAndClipping)
+{
+    Workspace w;
+    // A single last knot beyond the range is snapped onto it: nothing to cut.
+    Entity126 const outlying({0, 0, 0, 0, 1, 1, 1, 2}, {1, 1, 1, 1}, {0, 1});
+    qd_curve c;
+    qd_U_inicur(&c);
+    ASSERT_EQ(0, outlying.Load(&c, &w.ws));
+    EXPECT_EQ((std::vector<double>{0, 0, 0, 0, 1, 1, 1, 1}), KnotsOf(c));
+    EXPECT_EQ(3, c.polygon->last);
+    EXPECT_EQ(3.0, c.polygon->points[3].x);
+    EXPECT_EQ(1.5, c.polygon->points[3].z);
+
+    // Start knots of multiplicity p + 2 over the whole domain: the clip
+    // leaves the record as it is; the simplification drops one start knot
+    // and the first control point, whose basis function vanishes on the
+    // domain, so the curve keeps its shape.
+    qd_curve d = MakeCurve(&w.ws, {P3(9, 9, 9), P3(0, 0, 0), P3(1, 2, 0), P3(2, -1, 1), P3(3, 0, 0), P3(4, 1, 2)},
+                           3, {0, 0, 0, 0, 0, 1, 2, 2, 2, 2});
+    std::vector<qd_point> before;
+    for (double u : {0.0, 0.4, 1.0, 1.6, 2.0})
+        before.push_back(Eval(&d, u));
+    qd_cpoint* const storage = d.polygon->points;
+    int const blocks = AllBlocks(w.ws);
+    double const range[2] = {0, 2};
+    ASSERT_EQ(0, qd_N_igsccp(&d, range, &w.ws));
+    EXPECT_EQ(storage, d.polygon->points);
+    EXPECT_EQ(blocks, AllBlocks(w.ws));
+    EXPECT_EQ(5, d.polygon->last);
+    ASSERT_EQ(0, qd_N_igscsk(&d, &w.ws));
+    EXPECT_EQ(4, d.polygon->last);
+    EXPECT_EQ((std::vector<double>{0, 0, 0, 0, 1, 2, 2, 2, 2}), KnotsOf(d));
+    EXPECT_EQ(0.0, d.polygon->points[0].x);
+    EXPECT_EQ(4.0, d.polygon->points[4].x);
+    int k = 0;
+    for (double u : {0.0, 0.4, 1.0, 1.6, 2.0})
+        EXPECT_NEAR(0, Dist(before[k++], Eval(&d, u)), 1e-15) << u;
+    EXPECT_EQ(0, qd_E_curinp(&d, nullptr));
+
+    // A surface cut in both directions keeps its shape on the sub-range.
+    std::vector<double> const S = {0, 0, 0, 0.4, 1, 1, 1};
+    std::vector<double> const T = {0, 0, 0.5, 1, 1};
+    double wts[4][3] = {{1, 2, 1}, {1, 0.5, 1}, {3, 1, 1}, {1, 1, 2}};
+    qd_point pts[4][3];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 3; ++j)
+            pts[i][j] = Pt(i, j, 0.25 * i * j + (i == 2 ? 1 : 0));
+    double const* W[4] = {wts[0], wts[1], wts[2], wts[3]};
+    qd_point const* P[4] = {pts[0], pts[1], pts[2], pts[3]};
+    double const whole_u[2] = {0, 1}, whole_v[2] = {0, 1};
+    double const cut_u[2] = {0.2, 0.9}, cut_v[2] = {0.25, 0.75};
+    qd_surface whole, cut;
+    qd_U_inisur(&whole);
+    qd_U_inisur(&cut);
+    ASSERT_EQ(0, qd_N_igs128(3, 2, 2, 1, S.data(), T.data(), W, P, whole_u, whole_v, &whole, &w.ws));
+    ASSERT_EQ(0, qd_N_igs128(3, 2, 2, 1, S.data(), T.data(), W, P, cut_u, cut_v, &cut, &w.ws));
+    EXPECT_EQ(3, cut.net->last_u);
+    EXPECT_EQ(2, cut.net->last_v);
+    EXPECT_EQ((std::vector<double>{0.2, 0.2, 0.2, 0.4, 0.9, 0.9, 0.9}),
+              std::vector<double>(cut.knotvector_u->knots, cut.knotvector_u->knots + 7));
+    EXPECT_EQ((std::vector<double>{0.25, 0.25, 0.5, 0.75, 0.75}),
+              std::vector<double>(cut.knotvector_v->knots, cut.knotvector_v->knots + 5));
+    for (double u : {0.2, 0.35, 0.4, 0.7, 0.9})
+        for (double v : {0.25, 0.5, 0.6, 0.75})
+            EXPECT_NEAR(0, Dist(EvalSurface(&whole, u, v), EvalSurface(&cut, u, v)), 1e-14) << u << "," << v;
+    EXPECT_EQ(0, qd_E_surinp(&cut, nullptr));
 }
