@@ -742,6 +742,9 @@ short my_N_kntbad(qd_knotvector const* knot_vector, long i, short degree, double
             ders[k] = 0.0;
         return 0;
     }
+    // The result entry is written by the last column pass (or is the
+    // degree-0 column for p = 0); set here too so it is never read unset.
+    T[0][p] = 0.0;
     for (int j = 0; j <= p; ++j) {
         if (closed_left)
             T[j][0] = (U[i + j] <= u && u < U[i + j + 1]) ? 1.0 : 0.0;
@@ -1102,7 +1105,15 @@ short my_N_toocsp(qd_curve const* curve, double u, qd_curve** left, qd_curve** r
     qd_curve* L = my_result(supplied_left, nl, curve->degree, ml, pool);
     if (!L)
         return 1;
-    qd_curve* R = my_result(supplied_right, nr, curve->degree, mr, pool);
+    qd_curve* R = nullptr;
+    try {
+        R = my_result(supplied_right, nr, curve->degree, mr, pool);
+    } catch (...) {
+        // Memory ran out for the right half: the left one is not handed out.
+        if (!supplied_left)
+            gkos_Free(L, pool);
+        throw;
+    }
     if (!R) {
         if (!supplied_left)
             gkos_Free(L, pool);

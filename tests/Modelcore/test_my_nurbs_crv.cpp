@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -584,4 +585,304 @@ TEST(MyNurbsCrvBasis, MaximumAndSpanBounds)
     EXPECT_EQ(1, my_N_kntmma(&kv, 3, 3, 0.0, lower, upper, &at));
     EXPECT_EQ(1, my_N_kntmax(&kv, 8, 3, 1e-9, &maximum, &at));
     EXPECT_EQ(1, rc.Count(7));
+}
+
+// ---------------------------------------------------------------------------
+// Further single-block cases
+
+TEST(MyNurbsCrvBlock, BlockIsZeroFilledAndNullTargetsAreRefused)
+{
+    GkTA<void*> records(0, nullptr, 0);
+    qd_curve* first = my_allocate_block_of_nurb_curves(2, 2, 2, 5, nullptr, records);
+    ASSERT_NE(nullptr, first);
+    ASSERT_EQ(2UL, records.GetSize());
+    for (unsigned long r = 0; r < 2; ++r) {
+        qd_curve* c = static_cast<qd_curve*>(records[r]);
+        for (int i = 0; i <= 5; ++i)
+            EXPECT_EQ(0.0, c->knotvector->knots[i]);
+        for (int i = 0; i <= 2; ++i) {
+            qd_cpoint const& P = c->polygon->points[i];
+            EXPECT_EQ(0.0, P.x);
+            EXPECT_EQ(0.0, P.y);
+            EXPECT_EQ(0.0, P.z);
+            EXPECT_EQ(0.0, P.w);
+        }
+    }
+    gkos_Free(first, nullptr);
+
+    Curve src({P3(0, 0, 0), P3(1, 0, 0)}, 1, Clamped(1, {}));
+    ReportCapture rc;
+    EXPECT_EQ(1006, my_copy_nurb_curve(src.c, nullptr));
+    EXPECT_EQ(1, my_init_nurb_curve_memory(nullptr, 1, 1, 3));
+    EXPECT_EQ(2, rc.Count(1006));
+    EXPECT_EQ(0u, rc.Text().find("my_nurbs_crv("));
+}
+
+// ---------------------------------------------------------------------------
+// Further evaluation cases
+
+// The domain ends are answered from the end control points even for knots
+// that are not clamped, where the spline itself would not pass through them.
+TEST(MyNurbsCrvEval, UnclampedDomainEndsGiveTheEndPoints)
+{
+    std::vector<double> const knots = {0, 1, 2, 3, 4, 5, 6, 7}; // p = 2: domain [2, 5]
+    Curve plain({P3(1, 2, 3), P3(4, 5, 6), P3(7, 8, 9), P3(10, 11, 12), P3(13, 14, 15)}, 2, knots);
+    Curve weighted({W3(1, 2, 3, 2), W3(4, 5, 6, 1), W3(7, 8, 9, 1), W3(10, 11, 12, 1), W3(13, 14, 15, 4)}, 2,
+                   knots);
+    for (qd_curve const* c : {plain.c, weighted.c}) {
+        for (short side : {1, 2, 9}) {
+            SCOPED_TRACE(side);
+            qd_point p{NAN, NAN, NAN};
+            ASSERT_EQ(0, my_N_curevn(c, 2.0, side, &p));
+            EXPECT_EQ(1.0, p.x);
+            EXPECT_EQ(2.0, p.y);
+            EXPECT_EQ(3.0, p.z);
+            ASSERT_EQ(0, my_N_curevn(c, 5.0, side, &p));
+            EXPECT_EQ(13.0, p.x);
+            EXPECT_EQ(14.0, p.y);
+            EXPECT_EQ(15.0, p.z);
+        }
+    }
+    double N[3];
+    long span = -1;
+    ASSERT_EQ(0, my_N_kntalb(plain.c->knotvector, 2, 2.0, 2, N, &span));
+    EXPECT_EQ(2, span);
+    EXPECT_EQ(1.0, N[0]);
+    EXPECT_EQ(0.0, N[1]);
+    EXPECT_EQ(0.0, N[2]);
+    ASSERT_EQ(0, my_N_kntalb(plain.c->knotvector, 2, 5.0, 1, N, &span));
+    EXPECT_EQ(4, span);
+    EXPECT_EQ(0.0, N[0]);
+    EXPECT_EQ(0.0, N[1]);
+    EXPECT_EQ(1.0, N[2]);
+    // Inside the domain the spline itself: at the knot 3 the uniform
+    // quadratic weights the span's points 1/2, 1/2, 0.
+    ExpectPoint(5.5, 6.5, 7.5, Eval(plain.c, 3.0), 0.0);
+}
+
+TEST(MyNurbsCrvEval, PlanarCurvesAndOrdersAboveTheDegree)
+{
+    // A planar quadratic: z is exactly 0 in the point and every derivative,
+    // and the orders above the degree are exactly zero.
+    Curve flat({P2(0, 0), P2(1, 2), P2(3, 2), P2(4, 0)}, 2, Clamped(2, {0.5}));
+    qd_point d[5];
+    ASSERT_EQ(0, my_N_curder(flat.c, 0.3, 1, 4, d));
+    for (int k = 0; k <= 4; ++k)
+        EXPECT_EQ(0.0, d[k].z) << k;
+    for (int k = 3; k <= 4; ++k) {
+        EXPECT_EQ(0.0, d[k].x) << k;
+        EXPECT_EQ(0.0, d[k].y) << k;
+    }
+    // The second derivative agrees with a central difference of the first
+    // (exact up to rounding: the derivative is linear on the span).
+    qd_point a[2], b[2];
+    ASSERT_EQ(0, my_N_curder(flat.c, 0.3 - 1e-5, 1, 1, a));
+    ASSERT_EQ(0, my_N_curder(flat.c, 0.3 + 1e-5, 1, 1, b));
+    EXPECT_NEAR((b[1].x - a[1].x) / 2e-5, d[2].x, 1e-6);
+    EXPECT_NEAR((b[1].y - a[1].y) / 2e-5, d[2].y, 1e-6);
+
+    // A rational curve has true derivatives above its degree: the third
+    // derivative of the planar quarter circle agrees with a difference of
+    // second derivatives, and z stays exactly 0.
+    double const w = std::sqrt(2.0) / 2.0;
+    Curve arc({W2(1, 0, 1), W2(1, 1, w), W2(0, 1, 1)}, 2, Clamped(2, {}));
+    qd_point r[4], lo[3], hi[3];
+    ASSERT_EQ(0, my_N_curder(arc.c, 0.3, 1, 3, r));
+    ASSERT_EQ(0, my_N_curder(arc.c, 0.3 - 1e-4, 1, 2, lo));
+    ASSERT_EQ(0, my_N_curder(arc.c, 0.3 + 1e-4, 1, 2, hi));
+    for (int k = 0; k <= 3; ++k)
+        EXPECT_EQ(0.0, r[k].z) << k;
+    EXPECT_GT(std::hypot(r[3].x, r[3].y), 0.1);
+    EXPECT_NEAR((hi[2].x - lo[2].x) / 2e-4, r[3].x, 1e-6);
+    EXPECT_NEAR((hi[2].y - lo[2].y) / 2e-4, r[3].y, 1e-6);
+}
+
+TEST(MyNurbsCrvEval, OrdersOutsideZeroToFourFailSilently)
+{
+    Curve c({W3(0, 0, 0, 1), W3(1, 1, 0, 2), W3(2, 0, 0, 1)}, 2, Clamped(2, {}));
+    Curve plain({P3(0, 0, 0), P3(1, 1, 0), P3(2, 0, 0)}, 2, Clamped(2, {}));
+    double r[6][DMAX];
+    double* rows[6] = {r[0], r[1], r[2], r[3], r[4], r[5]};
+    long span = -7;
+    ReportCapture rc;
+    for (long order : {5L, 9L, -1L}) {
+        qd_point d[10];
+        d[0] = {42, 42, 42};
+        EXPECT_EQ(1, my_N_curder(c.c, 0.5, 1, order, d));
+        EXPECT_EQ(1, my_N_curder(plain.c, 0.5, 1, order, d));
+        EXPECT_EQ(42.0, d[0].x);
+        EXPECT_EQ(1, my_N_kntacd(c.c, 0.5, 1, order, rows, &span));
+        EXPECT_EQ(-7, span);
+    }
+    EXPECT_TRUE(rc.codes.empty());
+}
+
+// A side flag other than 1 or 2 fails every evaluator inside the domain; the
+// span search reports it.
+TEST(MyNurbsCrvEval, BadSideIsReportedByTheSpanSearch)
+{
+    Curve c({W3(0, 0, 0, 1), W3(1, 1, 0, 2), W3(2, 0, 0, 1), W3(3, 1, 0, 1)}, 2, Clamped(2, {0.5}));
+    double N[3], M[3], step = 0;
+    double r[5][DMAX];
+    double* rows[5] = {r[0], r[1], r[2], r[3], r[4]};
+    long span = -7;
+    qd_point p, t, d[3];
+    std::vector<std::function<short()>> const calls = {
+        [&] { return my_N_kntalb(c.c->knotvector, 2, 0.3, 0, N, &span); },
+        [&] { return my_N_curevn(c.c, 0.3, 3, &p); },
+        [&] { return s_N_kntalb(c.c->knotvector, 2, -1, 0.3, 1e-6, N, M, &span, &step); },
+        [&] { return my_N_curevn_approx(c.c, 0.3, 0, 1e-6, &p, &t); },
+        [&] { return my_N_kntadb(c.c->knotvector, 2, 0.3, 4, 2, rows, &span); },
+        [&] { return my_N_kntacd(c.c, 0.3, 0, 2, rows, &span); },
+        [&] { return my_N_curder(c.c, 0.3, 0, 2, d); },
+    };
+    for (size_t k = 0; k < calls.size(); ++k) {
+        SCOPED_TRACE(k);
+        ReportCapture rc;
+        EXPECT_EQ(1, calls[k]());
+        ASSERT_EQ(1u, rc.codes.size());
+        EXPECT_EQ(13, rc.codes[0]);
+        EXPECT_EQ(0u, rc.Text().find("my_nurbs("));
+        EXPECT_NE(std::string::npos, rc.Text().find("): Error #    13\n"));
+    }
+    EXPECT_EQ(-7, span);
+    EXPECT_EQ(0.0, step);
+}
+
+// Degrees the 32-entry tables cannot hold, and negative ones, are refused by
+// every routine with error 3 before any table is touched.
+TEST(MyNurbsCrvEval, EveryRoutineRefusesDegreesOutsideTheTables)
+{
+    for (short p : {(short)32, (short)40, (short)-1}) {
+        SCOPED_TRACE(p);
+        int const n = p < 0 ? 1 : p;
+        std::vector<qd_cpoint> pts;
+        for (int i = 0; i <= n; ++i)
+            pts.push_back(W3(i, 0, 0, 1));
+        RawCurve raw(pts, p, Clamped(p < 0 ? 1 : p, {}));
+        std::vector<double> big(128, 0.0);
+        double* rows[5] = {big.data(), big.data(), big.data(), big.data(), big.data()};
+        double N[64], M[64], value = 0, height = 0, at = 0, step = 0;
+        long span = -7;
+        qd_point q[5], t;
+        std::vector<std::function<short()>> const calls = {
+            [&] { return my_N_kntalb(&raw.kv, p, 0.3, 1, N, &span); },
+            [&] { return my_N_curevn(&raw.c, 0.3, 1, q); },
+            [&] { return s_N_kntalb(&raw.kv, p, 1, 0.3, 1e-6, N, M, &span, &step); },
+            [&] { return my_N_curevn_approx(&raw.c, 0.3, 1, 1e-6, q, &t); },
+            [&] { return my_N_kntadb(&raw.kv, p, 0.3, 1, 4, rows, &span); },
+            [&] { return my_N_kntacd(&raw.c, 0.3, 1, 4, rows, &span); },
+            [&] { return my_N_curder(&raw.c, 0.3, 1, 4, q); },
+            [&] { return my_N_kntbas(&raw.kv, 0, p, 0.3, 1, &value); },
+            [&] { return my_N_kntbad(&raw.kv, 0, p, 0.3, 1, 2, N); },
+            [&] { return my_N_kntmax(&raw.kv, 0, p, 1e-9, &height, &at); },
+            [&] { return my_N_kntmma(&raw.kv, 0, p, 1e-9, N, M, &at); },
+        };
+        for (size_t k = 0; k < calls.size(); ++k) {
+            SCOPED_TRACE(k);
+            ReportCapture rc;
+            EXPECT_EQ(1, calls[k]());
+            EXPECT_EQ(1, rc.Count(3));
+            EXPECT_EQ(1u, rc.codes.size());
+            EXPECT_EQ(0u, rc.Text().find("my_nurbs_crv("));
+        }
+        EXPECT_EQ(-7, span);
+        EXPECT_EQ(0.0, step);
+        EXPECT_EQ(0.0, big[0]);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Further single-basis-function cases
+
+TEST(MyNurbsCrvBasis, ErrorsAreReportedWithTheirNumbers)
+{
+    std::vector<double> k = {0, 0, 0, 0, 1, 2, 3, 4, 5, 5, 5, 5};
+    qd_knotvector kv{(int32_t)k.size() - 1, k.data()};
+    double ders[4] = {5, 5, 5, 5}, lower[4], upper[4], at = -1, height = -1;
+    struct Case {
+        char const* what;
+        std::function<short()> call;
+        long code;
+    };
+    std::vector<Case> const cases = {
+        {"kntbad index -1", [&] { return my_N_kntbad(&kv, -1, 3, 1.5, 1, 2, ders); }, 7},
+        {"kntbad index past the last", [&] { return my_N_kntbad(&kv, 8, 3, 1.5, 1, 2, ders); }, 7},
+        {"kntbad side 3", [&] { return my_N_kntbad(&kv, 2, 3, 1.5, 3, 2, ders); }, 13},
+        {"kntbad side 0 at the end", [&] { return my_N_kntbad(&kv, 7, 3, 5.0, 0, 2, ders); }, 13},
+        {"kntbad order -1", [&] { return my_N_kntbad(&kv, 2, 3, 1.5, 1, -1, ders); }, 7},
+        {"kntmax index past the last", [&] { return my_N_kntmax(&kv, 8, 3, 1e-9, &height, &at); }, 7},
+        {"kntmma index -1", [&] { return my_N_kntmma(&kv, -1, 3, 1e-9, lower, upper, &at); }, 7},
+        {"kntmma index past the last", [&] { return my_N_kntmma(&kv, 8, 3, 1e-9, lower, upper, &at); }, 7},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReportCapture rc;
+        EXPECT_EQ(1, c.call());
+        ASSERT_EQ(1u, rc.codes.size());
+        EXPECT_EQ(c.code, rc.codes[0]);
+        EXPECT_EQ(0u, rc.Text().find("my_nurbs_crv("));
+    }
+    EXPECT_EQ(5.0, ders[0]);
+    EXPECT_EQ(-1.0, at);
+    EXPECT_EQ(-1.0, height);
+
+    // A tolerance of 0 is never met: status 1 after every pass, no report.
+    ReportCapture rc;
+    EXPECT_EQ(1, my_N_kntmax(&kv, 4, 3, 0.0, &height, &at));
+    EXPECT_EQ(1, my_N_kntmma(&kv, 4, 3, 0.0, lower, upper, &at));
+    EXPECT_TRUE(rc.codes.empty());
+}
+
+TEST(MyNurbsCrvBasis, DerivativesAgreeWithTheSpanDerivatives)
+{
+    // Every function's derivatives at interior parameters and at the knots
+    // equal the corresponding entries of the all-functions routine, on both
+    // sides of each knot; outside its span the function and its derivatives
+    // are zero.
+    std::vector<double> k = {0, 0, 0, 0, 1, 2, 2, 3, 3, 3, 3};
+    qd_knotvector kv{(int32_t)k.size() - 1, k.data()};
+    int const p = 3;
+    double r[4][4];
+    double* rows[4] = {r[0], r[1], r[2], r[3]};
+    for (double u : {0.25, 1.0, 1.5, 2.0, 2.5}) {
+        for (short side : {1, 2}) {
+            long span = -1;
+            ASSERT_EQ(0, my_N_kntadb(&kv, p, u, side, 3, rows, &span));
+            for (long i = 0; i <= kv.last - p - 1; ++i) {
+                double ders[4];
+                ASSERT_EQ(0, my_N_kntbad(&kv, i, p, u, side, 3, ders));
+                bool const inside = i >= span - p && i <= span;
+                for (int d = 0; d <= 3; ++d) {
+                    double const want = inside ? r[d][i - (span - p)] : 0.0;
+                    EXPECT_NEAR(want, ders[d], 1e-12) << "u=" << u << " side=" << side << " i=" << i << " d=" << d;
+                }
+            }
+        }
+    }
+}
+
+TEST(MyNurbsCrvBasis, AllocatesNothing)
+{
+    std::vector<double> k = {0, 0, 0, 0, 1, 2, 3, 4, 5, 5, 5, 5};
+    qd_knotvector kv{(int32_t)k.size() - 1, k.data()};
+    double value = 0, ders[4], lower[4], upper[4], height = 0, at = 0, N[4], M[4], step = 0;
+    long span = 0;
+    gkos_SetAllocationFailures(-1);
+    short status = 0;
+    EXPECT_NO_THROW({
+        status |= my_N_kntalb(&kv, 3, 2.5, 1, N, &span);
+        status |= s_N_kntalb(&kv, 3, 1, 2.5, 1e-8, N, M, &span, &step);
+        status |= my_N_kntbas(&kv, 4, 3, 2.5, 1, &value);
+        status |= my_N_kntbad(&kv, 4, 3, 2.5, 2, 3, ders);
+        status |= my_N_kntmax(&kv, 4, 3, 1e-9, &height, &at);
+        status |= my_N_kntmma(&kv, 4, 3, 1e-9, lower, upper, &at);
+    });
+    gkos_SetAllocationFailures(0);
+    EXPECT_EQ(0, status);
+    // N(4, 3) on the uniform knots 1..5 at 2.5 lies in its second span, where
+    // it is (-3t^3 + 3t^2 + 3t + 1) / 6 with t = 0.5.
+    EXPECT_NEAR((-3 * 0.125 + 3 * 0.25 + 1.5 + 1) / 6.0, value, 1e-15);
+    EXPECT_NEAR(value, ders[0], 1e-15);
+    EXPECT_NEAR(2.0 / 3.0, height, 1e-12);
 }

@@ -12,6 +12,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <new>
 #include <vector>
 
 namespace {
@@ -507,4 +509,260 @@ TEST(MyNurbsCrvRemoval, RationalCurves)
     EXPECT_GT(removedPlain, 0);
     EXPECT_LT(removedPlain, 9);
     EXPECT_EQ(removedPlain, removedRational);
+}
+
+// ---------------------------------------------------------------------------
+// Further decomposition, split and segment cases
+
+namespace {
+
+qd_cpoint W2(double x, double y, double w) { return {w * x, w * y, DBL_MAX, w}; }
+
+} // namespace
+
+// A break (a knot of multiplicity p + 1) needs no insertion: each segment
+// takes the points on its side.
+TEST(MyNurbsCrvDecompose, AtABreak)
+{
+    Curve c({P3(0, 0, 0), P3(1, 1, 0), P3(2, 0, 0), P3(5, 5, 5), P3(6, 6, 5), P3(7, 5, 5)}, 2,
+            {0, 0, 0, 0.5, 0.5, 0.5, 1, 1, 1});
+    GkTA<qd_curve*> segs(0, nullptr, 0);
+    Curve block(BezierRecords(2, 2, segs));
+    ASSERT_EQ(0, my_N_toocdc(c.c, segs));
+    for (int i = 0; i <= 2; ++i) {
+        EXPECT_TRUE(SamePoint(c.c->polygon->points[i], segs[0]->polygon->points[i], 0.0)) << i;
+        EXPECT_TRUE(SamePoint(c.c->polygon->points[i + 3], segs[1]->polygon->points[i], 0.0)) << i;
+    }
+    for (int i = 0; i <= 5; ++i) {
+        EXPECT_EQ(i < 3 ? 0.0 : 0.5, segs[0]->knotvector->knots[i]);
+        EXPECT_EQ(i < 3 ? 0.5 : 1.0, segs[1]->knotvector->knots[i]);
+    }
+}
+
+// Rational planar curves keep their weights and the planar mark through
+// decomposition and split.
+TEST(MyNurbsCrvDecompose, RationalPlanarCurve)
+{
+    double const w = std::sqrt(2.0) / 2.0;
+    Curve c({W2(1, 0, 1), W2(1, 1, w), W2(0, 1, 1), W2(-1, 1, w), W2(-1, 0, 1)}, 2, Clamped(2, {0.4, 0.6}));
+    GkTA<qd_curve*> segs(0, nullptr, 0);
+    Curve block(BezierRecords(3, 2, segs));
+    ASSERT_EQ(0, my_N_toocdc(c.c, segs));
+    double const ends[4] = {0.0, 0.4, 0.6, 1.0};
+    for (int s = 0; s < 3; ++s) {
+        SCOPED_TRACE(s);
+        ExpectSameCurve(c.c, segs[s], ends[s], ends[s + 1]);
+        for (int i = 0; i <= 2; ++i) {
+            EXPECT_EQ(DBL_MAX, segs[s]->polygon->points[i].z);
+            EXPECT_GT(segs[s]->polygon->points[i].w, 0.5);
+        }
+    }
+    EXPECT_TRUE(SamePoint(c.c->polygon->points[0], segs[0]->polygon->points[0], 0.0));
+    EXPECT_TRUE(SamePoint(c.c->polygon->points[4], segs[2]->polygon->points[2], 0.0));
+
+    qd_curve *left = nullptr, *right = nullptr;
+    ASSERT_EQ(0, my_N_toocsp(c.c, 0.5, &left, &right, nullptr));
+    Curve L(left), R(right);
+    ExpectSameCurve(c.c, left, 0.0, 0.5);
+    ExpectSameCurve(c.c, right, 0.5, 1.0);
+    EXPECT_TRUE(SamePoint(left->polygon->points[left->polygon->last], right->polygon->points[0], 0.0));
+    EXPECT_EQ(DBL_MAX, right->polygon->points[0].z);
+    EXPECT_NE(-DBL_MAX, right->polygon->points[0].w);
+}
+
+// The refused split parameters reach nobody: the error number is only handed
+// to the error hook.
+TEST(MyNurbsCrvSplit, RefusedParametersAreNotReported)
+{
+    Curve c({P3(0, 0, 0), P3(1, 2, 0), P3(2, 3, 1), P3(3, 1, 2)}, 3, Clamped(3, {}));
+    qd_curve *left = nullptr, *right = nullptr;
+    ReportCapture rc;
+    for (double u : {0.0, 1.0, -0.5, 1.5})
+        EXPECT_EQ(1, my_N_toocsp(c.c, u, &left, &right, nullptr)) << u;
+    EXPECT_TRUE(rc.codes.empty());
+    EXPECT_EQ(nullptr, left);
+}
+
+TEST(MyNurbsCrvSegment, InsideOneSpan)
+{
+    // Both ends inside the span [0.3, 0.6]: the piece is one Bezier segment.
+    Curve c({P3(0, 0, 0), P3(1, 2, 0), P3(2, 3, 1), P3(3, 1, 2), P3(4, 0, 1), P3(5, 2, 0)}, 3,
+            Clamped(3, {0.3, 0.6}));
+    qd_curve* piece = nullptr;
+    ASSERT_EQ(0, my_N_toocsg(c.c, 0.35, 0.5, &piece, nullptr));
+    Curve P(piece);
+    ASSERT_EQ(3, piece->polygon->last);
+    ASSERT_EQ(7, piece->knotvector->last);
+    for (int i = 0; i <= 7; ++i)
+        EXPECT_EQ(i < 4 ? 0.35 : 0.5, piece->knotvector->knots[i]);
+    ExpectSameCurve(c.c, piece, 0.35, 0.5);
+    qd_point a = Eval(c.c, 0.35), b = Eval(c.c, 0.5);
+    qd_cpoint const* Q = piece->polygon->points;
+    EXPECT_LT(Distance(a, {Q[0].x, Q[0].y, Q[0].z}), 1e-12);
+    EXPECT_LT(Distance(b, {Q[3].x, Q[3].y, Q[3].z}), 1e-12);
+}
+
+TEST(MyNurbsCrvSegment, AroundAndUpToABreak)
+{
+    Curve c({P3(0, 0, 0), P3(1, 1, 0), P3(2, 0, 0), P3(5, 5, 5), P3(6, 6, 5), P3(7, 5, 5)}, 2,
+            {0, 0, 0, 0.5, 0.5, 0.5, 1, 1, 1});
+    // Across the break: the break's knots stay inside the piece.
+    qd_curve* across = nullptr;
+    ASSERT_EQ(0, my_N_toocsg(c.c, 0.25, 0.75, &across, nullptr));
+    Curve A(across);
+    ASSERT_EQ(5, across->polygon->last);
+    ASSERT_EQ(8, across->knotvector->last);
+    double const want[9] = {0.25, 0.25, 0.25, 0.5, 0.5, 0.5, 0.75, 0.75, 0.75};
+    for (int i = 0; i <= 8; ++i)
+        EXPECT_EQ(want[i], across->knotvector->knots[i]);
+    ExpectSameCurve(c.c, across, 0.25, 0.75);
+    EXPECT_LT(Distance(Eval(c.c, 0.5, 2), Eval(across, 0.5, 2)), 1e-12);
+
+    // Ending at the break: the piece ends with the point before it.
+    qd_curve* before = nullptr;
+    ASSERT_EQ(0, my_N_toocsg(c.c, 0.25, 0.5, &before, nullptr));
+    Curve B(before);
+    ASSERT_EQ(2, before->polygon->last);
+    ASSERT_EQ(5, before->knotvector->last);
+    EXPECT_TRUE(SamePoint(c.c->polygon->points[2], before->polygon->points[2], 0.0));
+    ExpectSameCurve(c.c, before, 0.25, 0.5);
+
+    // Starting at the break: the piece starts with the point after it.
+    qd_curve* after = nullptr;
+    ASSERT_EQ(0, my_N_toocsg(c.c, 0.5, 0.75, &after, nullptr));
+    Curve F(after);
+    ASSERT_EQ(2, after->polygon->last);
+    ASSERT_EQ(5, after->knotvector->last);
+    EXPECT_TRUE(SamePoint(c.c->polygon->points[3], after->polygon->points[0], 0.0));
+    ExpectSameCurve(c.c, after, 0.5, 0.75);
+}
+
+// ---------------------------------------------------------------------------
+// Further knot removal cases
+
+// Of two knots with the same bound the lower one goes first; spending the
+// tolerance on the span they share then keeps the other.
+TEST(MyNurbsCrvRemoval, EqualBoundsRemoveTheLowerKnot)
+{
+    Curve c({P2(0, 0), P2(1, 1), P2(2, 0), P2(3, -3), P2(4, 0)}, 1, {0, 0, 0.25, 0.5, 0.75, 1, 1});
+    double b2 = 0, b3 = 0, b4 = 0;
+    ASSERT_EQ(0, my_N_toocrb(c.c, 2, 1, &b2));
+    ASSERT_EQ(0, my_N_toocrb(c.c, 3, 1, &b3));
+    ASSERT_EQ(0, my_N_toocrb(c.c, 4, 1, &b4));
+    EXPECT_EQ(1.0, b2);
+    EXPECT_EQ(1.0, b3);
+    EXPECT_EQ(3.0, b4);
+    Workspace w;
+    ASSERT_EQ(0, my_N_toocra(c.c, 1.0, c.c, &w.ws));
+    ASSERT_EQ(3, c.c->polygon->last);
+    ASSERT_EQ(5, c.c->knotvector->last);
+    double const knots[6] = {0, 0, 0.5, 0.75, 1, 1};
+    for (int i = 0; i <= 5; ++i)
+        EXPECT_EQ(knots[i], c.c->knotvector->knots[i]) << i;
+    qd_cpoint const points[4] = {P2(0, 0), P2(2, 0), P2(3, -3), P2(4, 0)};
+    for (int i = 0; i <= 3; ++i)
+        EXPECT_TRUE(SamePoint(points[i], c.c->polygon->points[i], 0.0)) << i;
+}
+
+// A removal whose new weight would leave 0.001..100 is refused; one that stays
+// inside goes ahead.
+TEST(MyNurbsCrvRemoval, NewWeightsMustStayInRange)
+{
+    struct Case {
+        double weight;
+        int last_after;
+    } const cases[] = {{0.0005, 3}, {0.002, 2}, {90.0, 2}, {150.0, 3}};
+    for (Case const& k : cases) {
+        SCOPED_TRACE(k.weight);
+        Curve bez({W3(1, 0, 0, 1), W3(1, 1, 0, k.weight), W3(0, 1, 0, 1)}, 2, Clamped(2, {}));
+        Curve more(InsertKnot(bez.c, 0.5));
+        Workspace w;
+        ASSERT_EQ(0, my_N_toocra(more.c, 1e-6, more.c, &w.ws));
+        EXPECT_EQ(k.last_after, more.c->polygon->last);
+        EXPECT_EQ(k.last_after + 3, more.c->knotvector->last);
+        if (k.last_after == 2) {
+            EXPECT_NEAR(k.weight, more.c->polygon->points[1].w, 1e-9 * k.weight);
+        }
+    }
+}
+
+TEST(MyNurbsCrvRemoval, TargetTooSmallOrMemoryExhausted)
+{
+    Curve bez({P3(0, 0, 0), P3(1, 2, 0), P3(3, 2, 1), P3(4, 0, 1)}, 3, Clamped(3, {}));
+    Curve c(InsertKnot(bez.c, 0.5));
+    Workspace w;
+    // An existing target smaller than the curve: refused before anything.
+    qd_curve q;
+    qd_U_inicur(&q);
+    ASSERT_EQ(0, qd_U_getcur(&q, 2, 2, 5, &w.ws));
+    EXPECT_EQ(1, my_N_toocra(c.c, 1e-9, &q, &w.ws));
+    EXPECT_EQ(2, q.polygon->last);
+    EXPECT_EQ(5, q.knotvector->last);
+    EXPECT_EQ(0.0, q.polygon->points[0].x);
+    EXPECT_EQ(4, c.c->polygon->last);
+
+    // Memory running out passes the exception through and leaves the curve.
+    gkos_SetAllocationFailures(1);
+    EXPECT_THROW(my_N_toocra(c.c, 1e-9, c.c, &w.ws), std::bad_alloc);
+    gkos_SetAllocationFailures(0);
+    EXPECT_EQ(4, c.c->polygon->last);
+    EXPECT_EQ(8, c.c->knotvector->last);
+    ASSERT_EQ(0, my_N_toocra(c.c, 1e-9, c.c, &w.ws));
+    EXPECT_EQ(3, c.c->polygon->last);
+}
+
+// Degrees the 32-entry tables cannot hold are refused with error 3.
+TEST(MyNurbsCrvRemoval, EveryRoutineRefusesDegreesOutsideTheTables)
+{
+    for (short p : {(short)32, (short)-1}) {
+        SCOPED_TRACE(p);
+        int const n = p < 0 ? 1 : p;
+        std::vector<qd_cpoint> pts(n + 1, P3(0, 0, 0));
+        std::vector<double> knots = Clamped(n, {});
+        qd_cpolygon polygon{n, pts.data()};
+        qd_knotvector kv{(int32_t)knots.size() - 1, knots.data()};
+        qd_curve c{&polygon, p, &kv};
+        GkTA<qd_curve*> segs(0, nullptr, 0);
+        Curve block(BezierRecords(1, 3, segs));
+        qd_curve *left = nullptr, *right = nullptr, *piece = nullptr;
+        double bound = 0;
+        Workspace w;
+        std::vector<std::function<short()>> const calls = {
+            [&] { return my_N_toocdc(&c, segs); },
+            [&] { return my_N_toocsp(&c, 0.5, &left, &right, nullptr); },
+            [&] { return my_N_toocsg(&c, 0.2, 0.4, &piece, nullptr); },
+            [&] { return my_N_toocrb(&c, n, 1, &bound); },
+            [&] { return my_N_toocra(&c, 1e-9, &c, &w.ws); },
+        };
+        for (size_t k = 0; k < calls.size(); ++k) {
+            SCOPED_TRACE(k);
+            ReportCapture rc;
+            EXPECT_EQ(1, calls[k]());
+            EXPECT_EQ(1, rc.Count(3));
+            EXPECT_EQ(1u, rc.codes.size());
+            EXPECT_EQ(0u, rc.Text().find("my_nurbs_crv("));
+        }
+        EXPECT_EQ(nullptr, left);
+        EXPECT_EQ(nullptr, piece);
+        EXPECT_EQ(0.0, segs[0]->polygon->points[0].x);
+    }
+}
+
+// Memory running out for a half passes the exception through; the curve and
+// a supplied half are left as they were.
+TEST(MyNurbsCrvSplit, MemoryExhausted)
+{
+    Curve c({P3(0, 0, 0), P3(1, 2, 0), P3(2, 3, 1), P3(3, 1, 2)}, 3, Clamped(3, {}));
+    Curve suppliedLeft({P3(7, 7, 7), P3(7, 7, 7), P3(7, 7, 7), P3(7, 7, 7)}, 3, Clamped(3, {}, 7, 7));
+    qd_curve *left = nullptr, *right = nullptr;
+    for (qd_curve* supplied : {(qd_curve*)nullptr, suppliedLeft.c}) {
+        gkos_SetAllocationFailures(1);
+        EXPECT_THROW(my_N_toocsp(c.c, 0.5, &left, &right, nullptr, supplied), std::bad_alloc);
+        gkos_SetAllocationFailures(0);
+        EXPECT_EQ(nullptr, left);
+        EXPECT_EQ(nullptr, right);
+    }
+    EXPECT_EQ(7.0, suppliedLeft.c->polygon->points[0].x);
+    EXPECT_EQ(3, c.c->polygon->last);
+    EXPECT_EQ(1.0, c.c->polygon->points[1].x);
 }
