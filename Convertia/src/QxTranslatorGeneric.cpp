@@ -72,6 +72,85 @@ void my_ResetScratch(QxStdString& scratch)
         scratch.erase(0u, length);
 }
 
+// Opens a named file for reading byte by byte in binary mode, closing the file
+// held before. The handle stays null when the name is unusable or the open fails.
+long my_OpenForReading(std::FILE*& handle, bool& atEnd, QxStdString const& name)
+{
+    QX_PASS_ON(QxFOIsOkay(name));
+    if (handle) {
+        std::fclose(handle);
+        handle = nullptr;
+    }
+    atEnd = false;
+    if (my_UsableFileName(name))
+        handle = std::fopen(name.c_str(), "rb");
+    if (!handle) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    return 1000;
+}
+
+// The next byte of a file opened by my_OpenForReading, or EOF once the file has
+// ended; a read error counts as the end of the file.
+int my_ReadByte(std::FILE* handle, bool& atEnd)
+{
+    if (!handle || atEnd) {
+        atEnd = true;
+        return EOF;
+    }
+    int got = std::fgetc(handle);
+    if (got == EOF)
+        atEnd = true;
+    return got;
+}
+
+// Makes a new File, opens it with the given arguments and gives it to its
+// holder (a reader's source, a writer's sink) in place of the object held
+// before. The old object goes only once the new one is open, so a failure
+// leaves the holder as it was.
+template <class File, class Held, class... Args>
+long my_OpenOwned(Held*& held, bool& owned, Args const&... args)
+{
+    QxStdAutoPtr<File> file(new (std::nothrow) File);
+    if (!file.get()) {
+        GK_REPORT(1002);
+        return 1002;
+    }
+    QX_PASS_ON(file->Open(args...));
+    if (owned)
+        delete held;
+    held = file.release();
+    owned = true;
+    return 1000;
+}
+
+// Gives a holder an object that stays the caller's. The holder's own object
+// goes, unless it is the very object handed in.
+template <class Held>
+long my_AttachBorrowed(Held*& held, bool& owned, Held& borrowed)
+{
+    if (owned && held != &borrowed)
+        delete held;
+    held = &borrowed;
+    owned = false;
+    return 1000;
+}
+
+// Ends the read of a token: a failed read is reported and handed on;
+// otherwise the character after the token goes back, and then the check of
+// the token text (taken before that) decides.
+long my_EndToken(QxLowLevelAsciiReader& reader, long status, char next, long check)
+{
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    QX_PASS_ON(reader.PutBackChar(next));
+    QX_PASS_ON(check);
+    return 1000;
+}
+
 } // namespace
 
 // ===========================================================================
@@ -123,34 +202,14 @@ QxLowLevelAsciiFileInput::~QxLowLevelAsciiFileInput()
 
 long QxLowLevelAsciiFileInput::Open(QxStdString const& name)
 {
-    QX_PASS_ON(QxFOIsOkay(name));
-    if (handle) {
-        std::fclose(handle);
-        handle = nullptr;
-    }
-    atEnd = false;
-    if (my_UsableFileName(name))
-        handle = std::fopen(name.c_str(), "rb");
-    if (!handle) {
-        GK_REPORT(1001);
-        return 1001;
-    }
-    return 1000;
+    return my_OpenForReading(handle, atEnd, name);
 }
 
 long QxLowLevelAsciiFileInput::GetChar(char& c)
 {
-    if (!handle || atEnd) {
-        atEnd = true;
-        return 1000;
-    }
-    int got = std::fgetc(handle);
-    if (got == EOF) {
-        // A read error counts as the end of the file.
-        atEnd = true;
-        return 1000;
-    }
-    c = static_cast<char>(static_cast<unsigned char>(got));
+    int got = my_ReadByte(handle, atEnd);
+    if (got != EOF)
+        c = static_cast<char>(static_cast<unsigned char>(got));
     return 1000;
 }
 
@@ -330,26 +389,12 @@ QxLowLevelAsciiReader::~QxLowLevelAsciiReader()
 
 long QxLowLevelAsciiReader::Open(QxStdString const& name)
 {
-    QxStdAutoPtr<QxLowLevelAsciiFileInput> file(new (std::nothrow) QxLowLevelAsciiFileInput);
-    if (!file.get()) {
-        GK_REPORT(1002);
-        return 1002;
-    }
-    QX_PASS_ON(file->Open(name));
-    if (ownsSource)
-        delete source;
-    source = file.release();
-    ownsSource = true;
-    return 1000;
+    return my_OpenOwned<QxLowLevelAsciiFileInput>(source, ownsSource, name);
 }
 
 long QxLowLevelAsciiReader::AttachInput(QxLowLevelAsciiInput& input)
 {
-    if (ownsSource && source != &input)
-        delete source;
-    source = &input;
-    ownsSource = false;
-    return 1000;
+    return my_AttachBorrowed(source, ownsSource, input);
 }
 
 QxLowLevelAsciiInput* QxLowLevelAsciiReader::GetInput()
@@ -493,13 +538,7 @@ long QxLowLevelAsciiReader::ReadWord(QxStdString& word)
     }
     // The word is readable whatever happened; a failed growth shows in the check.
     long check = QxFOIsOkay(word);
-    if (status != 1000) {
-        GK_REPORT(status);
-        return status;
-    }
-    QX_PASS_ON(PutBackChar(c));
-    QX_PASS_ON(check);
-    return 1000;
+    return my_EndToken(*this, status, c, check);
 }
 
 long QxLowLevelAsciiReader::ReadNumberAsString(QxStdString& digits)
@@ -527,13 +566,7 @@ long QxLowLevelAsciiReader::ReadNumberAsString(QxStdString& digits)
             break;
     }
     long check = QxFOIsOkay(digits);
-    if (status != 1000) {
-        GK_REPORT(status);
-        return status;
-    }
-    QX_PASS_ON(PutBackChar(c));
-    QX_PASS_ON(check);
-    return 1000;
+    return my_EndToken(*this, status, c, check);
 }
 
 // Converts the digits of a number read by ReadNumberAsString; a value outside
@@ -603,12 +636,9 @@ long QxLowLevelAsciiReader::ReadDouble(double& value)
         }
     }
     long check = QxFOIsOkay(s_text);
-    if (status != 1000) {
-        GK_REPORT(status);
+    status = my_EndToken(*this, status, c, check);
+    if (status != 1000)
         return status;
-    }
-    QX_PASS_ON(PutBackChar(c));
-    QX_PASS_ON(check);
     double converted = QxStringToDouble(s_text.c_str());
     if (std::isinf(converted) || std::isnan(converted)) {
         // Only digits, signs, points and exponents were read: an infinity is an
@@ -638,17 +668,11 @@ QxLowLevelAscii80Reader::~QxLowLevelAscii80Reader()
 
 long QxLowLevelAscii80Reader::Open(QxStdString const& name)
 {
-    QxStdAutoPtr<QxLowLevelAsciiFileInput> file(new (std::nothrow) QxLowLevelAsciiFileInput);
-    if (!file.get()) {
-        GK_REPORT(1002);
-        return 1002;
-    }
-    QX_PASS_ON(file->Open(name));
-    if (ownsSource)
-        delete source;
+    long status = my_OpenOwned<QxLowLevelAsciiFileInput>(source, ownsSource, name);
+    if (status != 1000)
+        return status;
+    // The wrapper over the former source went first; the source behind it goes now.
     ownedOriginal.reset(nullptr);
-    source = file.release();
-    ownsSource = true;
     fixedRecords = false;
     skipExtraLineEnds = false;
     QX_PASS_ON(PrepInputSource());
@@ -879,26 +903,12 @@ QxLowLevelAsciiWriter::~QxLowLevelAsciiWriter()
 
 long QxLowLevelAsciiWriter::Open(QxStdString const& name)
 {
-    QxStdAutoPtr<QxLowLevelAsciiFileOutput> file(new (std::nothrow) QxLowLevelAsciiFileOutput);
-    if (!file.get()) {
-        GK_REPORT(1002);
-        return 1002;
-    }
-    QX_PASS_ON(file->Open(name, false));
-    if (ownsSink)
-        delete sink;
-    sink = file.release();
-    ownsSink = true;
-    return 1000;
+    return my_OpenOwned<QxLowLevelAsciiFileOutput>(sink, ownsSink, name, false);
 }
 
 long QxLowLevelAsciiWriter::AttachOutput(QxLowLevelAsciiOutput& output)
 {
-    if (ownsSink && sink != &output)
-        delete sink;
-    sink = &output;
-    ownsSink = false;
-    return 1000;
+    return my_AttachBorrowed(sink, ownsSink, output);
 }
 
 long QxLowLevelAsciiWriter::PutChar(char c)
@@ -946,33 +956,14 @@ QxLowLevelBinaryFileInput::~QxLowLevelBinaryFileInput()
 
 long QxLowLevelBinaryFileInput::Open(QxStdString const& name)
 {
-    QX_PASS_ON(QxFOIsOkay(name));
-    if (handle) {
-        std::fclose(handle);
-        handle = nullptr;
-    }
-    atEnd = false;
-    if (my_UsableFileName(name))
-        handle = std::fopen(name.c_str(), "rb");
-    if (!handle) {
-        GK_REPORT(1001);
-        return 1001;
-    }
-    return 1000;
+    return my_OpenForReading(handle, atEnd, name);
 }
 
 long QxLowLevelBinaryFileInput::GetChar(unsigned char& b)
 {
-    if (!handle || atEnd) {
-        atEnd = true;
-        return 1000;
-    }
-    int got = std::fgetc(handle);
-    if (got == EOF) {
-        atEnd = true;
-        return 1000;
-    }
-    b = static_cast<unsigned char>(got);
+    int got = my_ReadByte(handle, atEnd);
+    if (got != EOF)
+        b = static_cast<unsigned char>(got);
     return 1000;
 }
 
@@ -1013,26 +1004,12 @@ QxLowLevelBinaryReader::~QxLowLevelBinaryReader()
 
 long QxLowLevelBinaryReader::Open(QxStdString const& name)
 {
-    QxStdAutoPtr<QxLowLevelBinaryFileInput> file(new (std::nothrow) QxLowLevelBinaryFileInput);
-    if (!file.get()) {
-        GK_REPORT(1002);
-        return 1002;
-    }
-    QX_PASS_ON(file->Open(name));
-    if (ownsSource)
-        delete source;
-    source = file.release();
-    ownsSource = true;
-    return 1000;
+    return my_OpenOwned<QxLowLevelBinaryFileInput>(source, ownsSource, name);
 }
 
 long QxLowLevelBinaryReader::AttachInput(QxLowLevelBinaryInput& input)
 {
-    if (ownsSource && source != &input)
-        delete source;
-    source = &input;
-    ownsSource = false;
-    return 1000;
+    return my_AttachBorrowed(source, ownsSource, input);
 }
 
 void QxLowLevelBinaryReader::NeedToFlip()

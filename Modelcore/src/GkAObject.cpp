@@ -22,23 +22,31 @@ int my_held_back(GkAttribute const* attribute)
     return context && context->GetAttributeHold();
 }
 
-} // namespace
-
-GkAObject::GkAObject() : m_pAttributes(nullptr) {}
-
-GkAObject::GkAObject(GkAObject const& source) : GkObject(), m_pAttributes(nullptr)
+// Hands each attribute of the object, in order, to act; the walk ends at the
+// first attribute that is held back.
+template <class Act>
+void my_for_each_live_attribute(GkAObject const& object, Act act)
 {
     GkAttribute* buffer[kStackAttributes];
     GkTA<GkAttribute*> attributes(kStackAttributes, buffer, 0);
-    source.GetAttributes(attributes);
+    object.GetAttributes(attributes);
     for (unsigned long i = 0; i < attributes.GetSize(); ++i) {
         GkAttribute* attribute = attributes[i];
         if (!attribute)
             continue;
         if (my_held_back(attribute))
             break;
-        attribute->Copy(&source, this);
+        act(attribute);
     }
+}
+
+} // namespace
+
+GkAObject::GkAObject() : m_pAttributes(nullptr) {}
+
+GkAObject::GkAObject(GkAObject const& source) : GkObject(), m_pAttributes(nullptr)
+{
+    my_for_each_live_attribute(source, [&](GkAttribute* attribute) { attribute->Copy(&source, this); });
 }
 
 GkAObject::~GkAObject()
@@ -154,17 +162,9 @@ void GkAObject::GetAttributes(GkTA<GkAttribute*>& attributes) const
 void GkAObject::Notify(GkNotifyOperation operation, void* first, void* second)
 {
     if (my_Slot()) {
-        GkAttribute* buffer[kStackAttributes];
-        GkTA<GkAttribute*> attributes(kStackAttributes, buffer, 0);
-        GetAttributes(attributes);
         GkAObject* one = static_cast<GkAObject*>(first);
         GkAObject* two = static_cast<GkAObject*>(second);
-        for (unsigned long i = 0; i < attributes.GetSize(); ++i) {
-            GkAttribute* attribute = attributes[i];
-            if (!attribute)
-                continue;
-            if (my_held_back(attribute))
-                break;
+        my_for_each_live_attribute(*this, [&](GkAttribute* attribute) {
             switch (operation) {
             case GK_NOTIFY_COPY:
                 attribute->Copy(this, one);
@@ -184,7 +184,7 @@ void GkAObject::Notify(GkNotifyOperation operation, void* first, void* second)
             default:
                 break;
             }
-        }
+        });
     }
     GkObject::Notify(operation, first, second);
 }

@@ -53,6 +53,44 @@ int my_is_trimmed(GkSolverOperationType operation)
     return operation == 3 || operation == 4 || (operation >= 8 && operation <= 14) || operation == 19;
 }
 
+// The pruning test of the in-plane and across-direction extremes: two spheres
+// of radii r0 and r1 whose centres lie d apart may still hold a nearer (or, for
+// a maximum, a farther) pair than the best squared answer so far.
+int my_spheres_may_beat_best(int maximum, double d, double r0, double r1, double best)
+{
+    if (maximum) {
+        double const S = d + r0 + r1;
+        if (best > S * S)
+            return 0;
+        return 1;
+    }
+    double const W = d - r0 - r1;
+    if (W > 0.0 && W * W > best)
+        return 0;
+    return 1;
+}
+
+// Sets swap when p1 lies further along the line from origin in direction than
+// p2 does, so that the nearer of the two goes first.
+long my_order_along_line(const GkVector3d& origin, const GkVector3d& direction, const GkVector3d& p1,
+                         const GkVector3d& p2, int& swap)
+{
+    double t1 = 0.0, t2 = 0.0;
+    long status = gkgu_LineClosestPoint(origin, direction, p1, t1);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    status = gkgu_LineClosestPoint(origin, direction, p2, t2);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    if (t1 > t2)
+        swap = 1;
+    return 1000;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -75,41 +113,19 @@ GkGlobalSolver::GkGlobalSolver()
     m_pTrees[0] = m_pTrees[1] = m_pTrees[2] = nullptr;
 }
 
-GkGlobalSolver::GkGlobalSolver(GkTree* tree, unsigned long variables)
-    : m_eOperation(0),
-      m_eCategory(GK_CATEGORY_ALL),
-      m_bDirectionFlag(0),
-      m_eSolutionsRequested(1),
-      m_lNumTrees(1),
-      m_lNumVariables(variables),
-      m_dTolerance(0.0),
-      m_dBestAnswerSoFarSq(0.0),
-      m_dAtDistance(0.0),
-      m_dAtDistanceSq(0.0),
-      m_pDirections(nullptr),
-      m_pSolutions(nullptr)
+GkGlobalSolver::GkGlobalSolver(GkTree* tree, unsigned long variables) : GkGlobalSolver()
 {
+    m_lNumTrees = 1;
+    m_lNumVariables = variables;
     m_pTrees[0] = tree;
-    m_pTrees[1] = m_pTrees[2] = nullptr;
 }
 
-GkGlobalSolver::GkGlobalSolver(GkTree* tree1, GkTree* tree2, unsigned long variables)
-    : m_eOperation(0),
-      m_eCategory(GK_CATEGORY_ALL),
-      m_bDirectionFlag(0),
-      m_eSolutionsRequested(1),
-      m_lNumTrees(2),
-      m_lNumVariables(variables),
-      m_dTolerance(0.0),
-      m_dBestAnswerSoFarSq(0.0),
-      m_dAtDistance(0.0),
-      m_dAtDistanceSq(0.0),
-      m_pDirections(nullptr),
-      m_pSolutions(nullptr)
+GkGlobalSolver::GkGlobalSolver(GkTree* tree1, GkTree* tree2, unsigned long variables) : GkGlobalSolver()
 {
+    m_lNumTrees = 2;
+    m_lNumVariables = variables;
     m_pTrees[0] = tree1;
     m_pTrees[1] = tree2;
-    m_pTrees[2] = nullptr;
 }
 
 GkGlobalSolver::~GkGlobalSolver() {}
@@ -372,16 +388,9 @@ long GkGlobalSolver::BranchMayContainAnswers(GkTreeNode** tuple)
             double const W = L - R0 - R1;
             if (W * gkos_Fabs(W) > best)
                 return 0;
-        } else if (m_eOperation == 11) {
-            double const W = d - R0 - R1;
-            if (W > 0.0 && W * W > best)
-                return 0;
-        } else {
-            double const S = d + R0 + R1;
-            if (best > S * S)
-                return 0;
+            return 1;
         }
-        return 1;
+        return my_spheres_may_beat_best(m_eOperation == 12, d, R0, R1, best);
     }
 
     case 13:
@@ -401,16 +410,9 @@ long GkGlobalSolver::BranchMayContainAnswers(GkTreeNode** tuple)
         if (m_eOperation == 15) {
             if (d - R0 - R1 > 0.0)
                 return 0;
-        } else if (m_eOperation == 13) {
-            double const W = d - R0 - R1;
-            if (W > 0.0 && W * W > best)
-                return 0;
-        } else {
-            double const S = d + R0 + R1;
-            if (best > S * S)
-                return 0;
+            return 1;
         }
-        return 1;
+        return my_spheres_may_beat_best(m_eOperation == 14, d, R0, R1, best);
     }
 
     case 19: {
@@ -470,7 +472,6 @@ long GkGlobalSolver::FindBestSubdivisionNode(GkTreeNode** tuple, unsigned long& 
         return 1001;
     }
     GkTreeNode const* const node = tuple[index];
-    long status;
 
     if (m_eOperation == 8) {
         // The children of the second entry are ordered along the ray; when
@@ -479,21 +480,8 @@ long GkGlobalSolver::FindBestSubdivisionNode(GkTreeNode** tuple, unsigned long& 
         if (!target || !target->m_pChild1 || !target->m_pChild2)
             return 1000;
         GkVector3d const O = tuple[0]->m_sBox.GetMin();
-        GkVector3d const D1 = m_pDirections[0];
-        double t1 = 0.0, t2 = 0.0;
-        status = gkgu_LineClosestPoint(O, D1, my_box_centre(target->m_pChild1->m_sBox), t1);
-        if (status != 1000) {
-            GK_REPORT(status);
-            return status;
-        }
-        status = gkgu_LineClosestPoint(O, D1, my_box_centre(target->m_pChild2->m_sBox), t2);
-        if (status != 1000) {
-            GK_REPORT(status);
-            return status;
-        }
-        if (t1 > t2)
-            swap = 1;
-        return 1000;
+        return my_order_along_line(O, m_pDirections[0], my_box_centre(target->m_pChild1->m_sBox),
+                                   my_box_centre(target->m_pChild2->m_sBox), swap);
     }
 
     if (count <= 1 || !node->m_pChild2)
@@ -505,21 +493,7 @@ long GkGlobalSolver::FindBestSubdivisionNode(GkTreeNode** tuple, unsigned long& 
 
     if (m_eOperation == 9) {
         GK_ASSERT(count == 2);
-        GkVector3d const D1 = m_pDirections[0];
-        double t1 = 0.0, t2 = 0.0;
-        status = gkgu_LineClosestPoint(c, D1, m1, t1);
-        if (status != 1000) {
-            GK_REPORT(status);
-            return status;
-        }
-        status = gkgu_LineClosestPoint(c, D1, m2, t2);
-        if (status != 1000) {
-            GK_REPORT(status);
-            return status;
-        }
-        if (t1 > t2)
-            swap = 1;
-        return 1000;
+        return my_order_along_line(c, m_pDirections[0], m1, m2, swap);
     }
 
     switch (m_eOperation) {
@@ -810,18 +784,28 @@ void GkGlobalSolver::AddSortedSolution(const GkSolution& S, GkSortKeyType key)
     }
 }
 
+namespace {
+
+// A single answer joins a range when it lies inside it or touches one of its
+// ends, which then reaches out to it; 1 when it joined.
+long my_join_single_to_range(const GkSolution& range, const GkSolution& single, GkSolution& out)
+{
+    long const c = range.ClassifySolutionEnd(single, 1);
+    if (c < -1 || c > 1)
+        return 0;
+    out = range;
+    if (c != 0)
+        my_merge_single_into_range(single, out, c);
+    return 1;
+}
+
+} // namespace
+
 long my_combine_min_max(GkSolverOperationType operation, const GkSolution& a, const GkSolution& b, GkSolution& out)
 {
     if (a.m_lType == GK_ST_RANGE_OF_VALUES) {
-        if (b.m_lType == GK_ST_SINGLE_VALUE) {
-            long const c = a.ClassifySolutionEnd(b, 1);
-            if (c < -1 || c > 1)
-                return 0;
-            out = a;
-            if (c != 0)
-                my_merge_single_into_range(b, out, c);
-            return 1;
-        }
+        if (b.m_lType == GK_ST_SINGLE_VALUE)
+            return my_join_single_to_range(a, b, out);
         long const c1 = a.ClassifySolutionEnd(b, 1);
         long const c2 = a.ClassifySolutionEnd(b, 0);
         if (c1 > 1 || c2 < -1)
@@ -851,13 +835,7 @@ long my_combine_min_max(GkSolverOperationType operation, const GkSolution& a, co
     }
     if (b.m_lType != GK_ST_RANGE_OF_VALUES)
         return 0;
-    long const c = b.ClassifySolutionEnd(a, 1);
-    if (c < -1 || c > 1)
-        return 0;
-    out = b;
-    if (c != 0)
-        my_merge_single_into_range(a, out, c);
-    return 1;
+    return my_join_single_to_range(b, a, out);
 }
 
 void my_merge_single_into_range(const GkSolution& single, GkSolution& range, long where)

@@ -13,6 +13,21 @@ void my_grow(GkTA<double>& v, unsigned long n)
         v.SetSize(n);
 }
 
+// The largest error of a step relative to its scale, over the variables 1 to
+// nvar that have a scale (slot 0 holds x), and never below least; divided by
+// the accuracy asked for, so that 1 or less means the step is good enough.
+double my_scaled_error(double const* err, double const* sc, unsigned long nvar, unsigned long scaleCount,
+                       double least, double accuracy)
+{
+    double errmax = least;
+    for (unsigned long i = 1; i <= nvar && i < scaleCount; ++i) {
+        double const e = gkos_Fabs(err[i] / sc[i]);
+        if (e > errmax)
+            errmax = e;
+    }
+    return errmax / accuracy;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -395,14 +410,7 @@ long GkODEIntegrator::RungeKutta5thOrderStep(GkTA<double>& y, GkTA<double>& dydx
         for (unsigned long i = 0; i < scaleCount; ++i)
             if (gkos_Fabs(sc[i]) < 1e-12)
                 sc[i] = 1e-12;
-        errmax = 0.0;
-        double const* const err = m_StepError.GetDataArray();
-        for (unsigned long i = 1; i <= nvar && i < scaleCount; ++i) {
-            double const e = gkos_Fabs(err[i] / sc[i]);
-            if (e > errmax)
-                errmax = e;
-        }
-        errmax /= accuracy;
+        errmax = my_scaled_error(m_StepError.GetDataArray(), sc, nvar, scaleCount, 0.0, accuracy);
         if (errmax <= 1.0)
             break;
         // Shrink, but never below a tenth of the step at once; a step that
@@ -748,14 +756,7 @@ long GkODEIntegrator::BulirschStoerStep(GkTA<double>& y, GkTA<double>& dydx, dou
                 return status;
             }
             if (k != 1) {
-                errmax = TINY;
-                double const* const ye = m_BsError.GetDataArray();
-                for (unsigned long i = 1; i <= nvar && i < scaleCount; ++i) {
-                    double const e = gkos_Fabs(ye[i] / sc[i]);
-                    if (e > errmax)
-                        errmax = e;
-                }
-                errmax /= accuracy;
+                errmax = my_scaled_error(m_BsError.GetDataArray(), sc, nvar, scaleCount, TINY, accuracy);
                 km = k - 1;
                 err[km] = std::pow(errmax / SAFE1, 1.0 / (2.0 * km + 1.0));
             }

@@ -236,42 +236,43 @@ void GkMapPtrToPtr::GetNextAssoc(__MY_POSITION*& pos, void*& key, void*& value) 
     value = assoc->value;
 }
 
-void GkMapPtrToPtr::GetAllKeyValuePairs(GkTA<void*>& keys, GkTA<void*>& values)
+namespace {
+
+// Empties whichever of keys and values is given, then fills it with the map's
+// entries in the order of a walk from the start position.
+void my_CollectEntries(const GkMapPtrToPtr& map, GkTA<void*>* keys, GkTA<void*>* values)
 {
-    keys.ReSet();
-    values.ReSet();
-    __MY_POSITION* pos = GetStartPosition();
+    if (keys)
+        keys->ReSet();
+    if (values)
+        values->ReSet();
+    __MY_POSITION* pos = map.GetStartPosition();
     while (pos) {
         void* key = nullptr;
         void* value = nullptr;
-        GetNextAssoc(pos, key, value);
-        keys.Add(key);
-        values.Add(value);
+        map.GetNextAssoc(pos, key, value);
+        if (keys)
+            keys->Add(key);
+        if (values)
+            values->Add(value);
     }
+}
+
+} // namespace
+
+void GkMapPtrToPtr::GetAllKeyValuePairs(GkTA<void*>& keys, GkTA<void*>& values)
+{
+    my_CollectEntries(*this, &keys, &values);
 }
 
 void GkMapPtrToPtr::GetAllKeys(GkTA<void*>& keys)
 {
-    keys.ReSet();
-    __MY_POSITION* pos = GetStartPosition();
-    while (pos) {
-        void* key = nullptr;
-        void* value = nullptr;
-        GetNextAssoc(pos, key, value);
-        keys.Add(key);
-    }
+    my_CollectEntries(*this, &keys, nullptr);
 }
 
 void GkMapPtrToPtr::GetAllValues(GkTA<void*>& values)
 {
-    values.ReSet();
-    __MY_POSITION* pos = GetStartPosition();
-    while (pos) {
-        void* key = nullptr;
-        void* value = nullptr;
-        GetNextAssoc(pos, key, value);
-        values.Add(value);
-    }
+    my_CollectEntries(*this, nullptr, &values);
 }
 
 void GkMapPtrToPtr::Dump() const

@@ -2,6 +2,23 @@
 
 #include <cstdio>
 
+namespace {
+
+// The number of components two vectors share, component by component; vectors
+// of different sizes are reported and meet over the shorter one.
+unsigned long my_CommonSize(const GkVectorNd& a, const GkVectorNd& b)
+{
+    unsigned long n = a.GetSize();
+    if (b.GetSize() != n) {
+        GK_REPORT(1001);
+        if (b.GetSize() < n)
+            n = b.GetSize();
+    }
+    return n;
+}
+
+} // namespace
+
 void GkVectorNd::SetValues(unsigned long start, const double* values, unsigned long count)
 {
     if (GetSize() < start + count)
@@ -22,12 +39,7 @@ double GkVectorNd::LengthSquared() const
 
 double GkVectorNd::Dot(const GkVectorNd& v) const
 {
-    unsigned long n = GetSize();
-    if (v.GetSize() != n) {
-        GK_REPORT(1001);
-        if (v.GetSize() < n)
-            n = v.GetSize();
-    }
+    unsigned long const n = my_CommonSize(*this, v);
     const double* a = m_Components.GetDataArray();
     const double* b = v.m_Components.GetDataArray();
     double sum = 0.0;
@@ -38,12 +50,7 @@ double GkVectorNd::Dot(const GkVectorNd& v) const
 
 GkVectorNd& GkVectorNd::operator+=(const GkVectorNd& v)
 {
-    unsigned long n = GetSize();
-    if (v.GetSize() != n) {
-        GK_REPORT(1001);
-        if (v.GetSize() < n)
-            n = v.GetSize();
-    }
+    unsigned long const n = my_CommonSize(*this, v);
     double* a = m_Components.GetDataArray();
     const double* b = v.m_Components.GetDataArray();
     for (unsigned long i = 0; i < n; ++i)
@@ -53,12 +60,7 @@ GkVectorNd& GkVectorNd::operator+=(const GkVectorNd& v)
 
 GkVectorNd& GkVectorNd::operator-=(const GkVectorNd& v)
 {
-    unsigned long n = GetSize();
-    if (v.GetSize() != n) {
-        GK_REPORT(1001);
-        if (v.GetSize() < n)
-            n = v.GetSize();
-    }
+    unsigned long const n = my_CommonSize(*this, v);
     double* a = m_Components.GetDataArray();
     const double* b = v.m_Components.GetDataArray();
     for (unsigned long i = 0; i < n; ++i)
@@ -68,12 +70,7 @@ GkVectorNd& GkVectorNd::operator-=(const GkVectorNd& v)
 
 GkVectorNd operator+(const GkVectorNd& a, const GkVectorNd& b)
 {
-    unsigned long n = a.GetSize();
-    if (b.GetSize() != n) {
-        GK_REPORT(1001);
-        if (b.GetSize() < n)
-            n = b.GetSize();
-    }
+    unsigned long const n = my_CommonSize(a, b);
     GkVectorNd r(n, 0, n);
     for (unsigned long i = 0; i < n; ++i)
         r[i] = a[i] + b[i];
@@ -82,12 +79,7 @@ GkVectorNd operator+(const GkVectorNd& a, const GkVectorNd& b)
 
 GkVectorNd operator-(const GkVectorNd& a, const GkVectorNd& b)
 {
-    unsigned long n = a.GetSize();
-    if (b.GetSize() != n) {
-        GK_REPORT(1001);
-        if (b.GetSize() < n)
-            n = b.GetSize();
-    }
+    unsigned long const n = my_CommonSize(a, b);
     GkVectorNd r(n, 0, n);
     for (unsigned long i = 0; i < n; ++i)
         r[i] = a[i] - b[i];

@@ -558,6 +558,13 @@ TEST(QxTokenReader, OpensFilesByName)
     int i = 0;
     double d = 0;
     EXPECT_EQ(1000, reader.ReadInt(i));
+    // A file that cannot be opened leaves the reader with the source it had.
+    QxLowLevelAsciiInput* owned = reader.GetInput();
+    {
+        ReportCapture quiet;
+        EXPECT_EQ(1001, reader.Open(QxStdString(dir.File("none").c_str())));
+    }
+    EXPECT_EQ(owned, reader.GetInput());
     EXPECT_EQ(1000, reader.ReadDouble(d));
     EXPECT_EQ(42, i);
     EXPECT_EQ(3.25, d);
