@@ -1705,6 +1705,13 @@ void my_write_line(FILE* stream, double const* values, int count)
     std::fputs(line, stream);
 }
 
+// Writes a knot vector, one knot a line.
+void my_write_knots(FILE* stream, qd_knotvector const* knot_vector)
+{
+    for (int i = 0; i <= knot_vector->last; ++i)
+        my_write_line(stream, &knot_vector->knots[i], 1);
+}
+
 } // namespace
 
 short qd_U_outcur(qd_curve const* curve, FILE* stream)
@@ -1745,8 +1752,7 @@ short qd_U_outcur(qd_curve const* curve, FILE* stream)
             my_write_line(stream, v, 4);
         }
     }
-    for (int i = 0; i <= curve->knotvector->last; ++i)
-        my_write_line(stream, &curve->knotvector->knots[i], 1);
+    my_write_knots(stream, curve->knotvector);
     return 0;
 }
 
@@ -1842,10 +1848,8 @@ short qd_U_outsur(qd_surface const* surface, FILE* stream)
             my_write_line(stream, v, rational ? 4 : 3);
         }
     }
-    for (int i = 0; i <= surface->knotvector_u->last; ++i)
-        my_write_line(stream, &surface->knotvector_u->knots[i], 1);
-    for (int i = 0; i <= surface->knotvector_v->last; ++i)
-        my_write_line(stream, &surface->knotvector_v->knots[i], 1);
+    my_write_knots(stream, surface->knotvector_u);
+    my_write_knots(stream, surface->knotvector_v);
     return 0;
 }
 
@@ -1940,6 +1944,18 @@ bool my_curve_usable(qd_curve const* curve)
     int const n = curve->polygon->last;
     int const p = curve->degree;
     return n >= 0 && p >= 1 && p < DMAX && n >= p && (long long)curve->knotvector->last == (long long)n + p + 1;
+}
+
+// The parts of an input curve that can be read, when there is somewhere for
+// the answer to go; else a curve fault is reported and false answered.
+bool my_input_curve(qd_curve const* in, bool has_out, int& n, qd_cpoint*& P, short& p, int& m, double*& U)
+{
+    if (!my_curve_usable(in) || !has_out) {
+        MY_REPORT(QD_ERR_CURVE);
+        return false;
+    }
+    qd_U_curbre(in, &n, &P, &p, &m, &U);
+    return true;
 }
 
 bool my_surface_usable(qd_surface const* surface)
@@ -2163,15 +2179,12 @@ short qd_N_toocsg(qd_curve const* in, double u1, double u2, qd_curve* out, qd_st
         MY_REPORT(QD_ERR_EMPTY);
         return 1;
     }
-    if (!my_curve_usable(in) || !out) {
-        MY_REPORT(QD_ERR_CURVE);
-        return 1;
-    }
     int n, m;
     short p;
     qd_cpoint* P;
     double* U;
-    qd_U_curbre(in, &n, &P, &p, &m, &U);
+    if (!my_input_curve(in, out != nullptr, n, P, p, m, U))
+        return 1;
     MyCut cut;
     if (qd_N_kntfsm(in->knotvector, p, u1, 1, &cut.k1, &cut.r1))
         return 1;
@@ -2357,15 +2370,12 @@ short qd_B_cdegel(qd_cpoint const* b, short p, long t, rmatrix* e, long first, l
 
 short qd_N_toocde(qd_curve const* in, long t, qd_curve* out, qd_stacks* workspace1, qd_stacks* workspace2)
 {
-    if (!my_curve_usable(in) || !out) {
-        MY_REPORT(QD_ERR_CURVE);
-        return 1;
-    }
     int n, m;
     short p;
     qd_cpoint* P;
     double* U;
-    qd_U_curbre(in, &n, &P, &p, &m, &U);
+    if (!my_input_curve(in, out != nullptr, n, P, p, m, U))
+        return 1;
     if (t < 0 || (long)p + t >= DMAX) {
         MY_REPORT(QD_ERR_DEGREE);
         return 1;
@@ -2662,6 +2672,20 @@ short qd_N_conci5(qd_point c, qd_point x, qd_point y, double r, double a0, doubl
     return qd_N_toocsg(out, u0, u1, out, workspace, workspace);
 }
 
+// The foot of a point on the ellipse's major axis and its parameter there;
+// a point without one is refused as an empty result.
+static short my_axis_foot(qd_lineseg axis, qd_point E, qd_point* F, double* t)
+{
+    short found = 0;
+    if (qd_G_prjpln(axis, E, F, t, &found))
+        return 1;
+    if (!found) {
+        MY_REPORT(QD_ERR_EMPTY);
+        return 1;
+    }
+    return 0;
+}
+
 short qd_N_conell(qd_point c, qd_point x, qd_point y, double ra, double rb, double a0, double a1, short type,
                   qd_curve* out, qd_stacks* workspace)
 {
@@ -2681,13 +2705,8 @@ short qd_N_conell(qd_point c, qd_point x, qd_point y, double ra, double rb, doub
         qd_point E, F;
         qd_A_cirpoi(c, ra * std::cos(theta), x, rb * std::sin(theta), y, &E);
         double t = 0.0;
-        short found = 0;
-        if (qd_G_prjpln(axis, E, &F, &t, &found))
+        if (my_axis_foot(axis, E, &F, &t))
             return 1;
-        if (!found) {
-            MY_REPORT(QD_ERR_EMPTY);
-            return 1;
-        }
         double cosine = t / ra;
         if (cosine > 0.999999999999)
             cosine = 1.0;
@@ -2706,13 +2725,8 @@ short qd_N_conell(qd_point c, qd_point x, qd_point y, double ra, double rb, doub
         qd_point E, F;
         qd_A_euclid(points[i], &E);
         double t = 0.0;
-        short found = 0;
-        if (qd_G_prjpln(axis, E, &F, &t, &found))
+        if (my_axis_foot(axis, E, &F, &t))
             return 1;
-        if (!found) {
-            MY_REPORT(QD_ERR_EMPTY);
-            return 1;
-        }
         qd_point moved;
         qd_A_compoi(k, E, 1.0 - k, F, &moved);
         qd_A_weight(moved, points[i].w, &points[i]);
@@ -3146,15 +3160,12 @@ short qd_N_curlin(qd_point start, qd_point vector, qd_curve* out, qd_stacks* wor
 
 short qd_N_currev(qd_curve const* in, qd_curve* out, qd_stacks* workspace)
 {
-    if (!my_curve_usable(in) || !out) {
-        MY_REPORT(QD_ERR_CURVE);
-        return 1;
-    }
     int n, m;
     short p;
     qd_cpoint* P;
     double* U;
-    qd_U_curbre(in, &n, &P, &p, &m, &U);
+    if (!my_input_curve(in, out != nullptr, n, P, p, m, U))
+        return 1;
     double const s = U[0] + U[m];
     if (out == in) {
         for (int i = 0; i <= n / 2; ++i)
@@ -3185,15 +3196,12 @@ short qd_N_currev(qd_curve const* in, qd_curve* out, qd_stacks* workspace)
 short qd_N_curprj(qd_curve const* in, qd_point q, qd_point n_plane, qd_point v, short type, qd_curve* out,
                   qd_stacks* workspace)
 {
-    if (!my_curve_usable(in) || !out) {
-        MY_REPORT(QD_ERR_CURVE);
-        return 1;
-    }
     int n, m;
     short p;
     qd_cpoint* P;
     double* U;
-    qd_U_curbre(in, &n, &P, &p, &m, &U);
+    if (!my_input_curve(in, out != nullptr, n, P, p, m, U))
+        return 1;
     if (out != in && qd_U_curchk(out, n, p, m, "qd_N_curprj", workspace))
         return 1;
     qd_cpoint* Q = out->polygon->points;
@@ -3366,15 +3374,12 @@ short qd_N_cmsbil(qd_point a, qd_point b, qd_point c, qd_point d, qd_surface* ou
 short qd_N_cmsgcl(qd_curve const* curve, qd_point direction, double length, short orientation, qd_surface* out,
                   qd_stacks* workspace)
 {
-    if (!my_curve_usable(curve) || !out) {
-        MY_REPORT(QD_ERR_CURVE);
-        return 1;
-    }
     int n, m;
     short p;
     qd_cpoint* P;
     double* U;
-    qd_U_curbre(curve, &n, &P, &p, &m, &U);
+    if (!my_input_curve(curve, out != nullptr, n, P, p, m, U))
+        return 1;
     if (orientation != 1 && orientation != 2) {
         MY_REPORT(QD_ERR_OPTION);
         return 1;

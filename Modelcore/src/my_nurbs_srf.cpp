@@ -120,6 +120,23 @@ inline bool my_window(double const* U, long span, int p)
     return true;
 }
 
+// my_window for a knot vector, the refusal reported as a knot fault.
+bool my_window_ok(qd_knotvector const* kv, long span, int p)
+{
+    if (my_window(kv->knots, span, p))
+        return true;
+    MY_REPORT(QD_ERR_KNOTS);
+    return false;
+}
+
+// Reports a non-zero error number; true when there was one.
+bool my_reported(int e)
+{
+    if (e)
+        MY_REPORT(e);
+    return e != 0;
+}
+
 // A clamped knot vector for degree p: non-decreasing, exactly p + 1 equal
 // knots at each end and no interior knot repeated more than p times.
 bool my_clamped(qd_knotvector const* kv, int p)
@@ -408,13 +425,7 @@ qd_surface* my_allocate_and_copy_nurb_surface(qd_surface const* source, GkMemPoo
                                                 source->knotvector_v->last, pool);
     if (!copy)
         return nullptr;
-    memcpy(copy->knotvector_u->knots, source->knotvector_u->knots,
-           ((size_t)source->knotvector_u->last + 1) * sizeof(double));
-    memcpy(copy->knotvector_v->knots, source->knotvector_v->knots,
-           ((size_t)source->knotvector_v->last + 1) * sizeof(double));
-    size_t const row = (size_t)source->net->last_v + 1;
-    for (long i = 0; i <= source->net->last_u; ++i)
-        memcpy(copy->net->rows[i], source->net->rows[i], row * sizeof(qd_cpoint));
+    my_copy_contents(source, copy);
     return copy;
 }
 
@@ -493,27 +504,44 @@ void my_scratch_allocate(GkEvalWorkspace<N>& ws, unsigned long const (&counts)[N
         ws.m_pBuffers[i] = blocks[i];
 }
 
-// Basis group: u rows, v rows, u storage, v storage (6 rows of capacity + 1).
-void my_basis_scratch(GkContext& context, long g)
+// Points the u and v basis rows (buffers first and first + 1) into their
+// storage (buffers first + 2 and first + 3): MY_ORDERS rows of row doubles.
+template <int N> void my_link_basis_rows(GkEvalWorkspace<N>& ws, int first, unsigned long row)
 {
-    GkEvalWorkspace<4>& ws = context.KntabdWorkspace();
+    for (int d = 0; d < 2; ++d) {
+        double** rows = static_cast<double**>(ws.m_pBuffers[first + d]);
+        double* storage = static_cast<double*>(ws.m_pBuffers[first + 2 + d]);
+        for (long r = 0; r < MY_ORDERS; ++r)
+            rows[r] = storage + r * row;
+    }
+}
+
+// Makes a group hold degree g unless it already does. Its arrays are
+// (re)made with the pool's memory checking off and laid out by layout(row,
+// pool), rows having capacity + 1 entries; only then is the group marked
+// as holding that capacity.
+template <int N, class Layout> void my_scratch_group(GkContext& context, GkEvalWorkspace<N>& ws, long g, Layout layout)
+{
     if (!ws.m_bEmpty && ws.m_lSize >= g)
         return;
     GkMemPool* pool = context.GetMemPool();
     MyCheckingOff off(pool);
     long const capacity = my_scratch_need(ws, g, pool);
-    unsigned long const row = (unsigned long)capacity + 1;
-    unsigned long const counts[4] = {MY_ORDERS, MY_ORDERS, MY_ORDERS * row, MY_ORDERS * row};
-    unsigned long const sizes[4] = {sizeof(double*), sizeof(double*), sizeof(double), sizeof(double)};
-    my_scratch_allocate(ws, counts, sizes, pool);
-    for (int d = 0; d < 2; ++d) {
-        double** rows = static_cast<double**>(ws.m_pBuffers[d]);
-        double* storage = static_cast<double*>(ws.m_pBuffers[2 + d]);
-        for (long r = 0; r < MY_ORDERS; ++r)
-            rows[r] = storage + r * row;
-    }
+    layout((unsigned long)capacity + 1, pool);
     ws.m_lSize = capacity;
     ws.m_bEmpty = 0;
+}
+
+// Basis group: u rows, v rows, u storage, v storage (6 rows of capacity + 1).
+void my_basis_scratch(GkContext& context, long g)
+{
+    GkEvalWorkspace<4>& ws = context.KntabdWorkspace();
+    my_scratch_group(context, ws, g, [&ws](unsigned long row, GkMemPool const* pool) {
+        unsigned long const counts[4] = {MY_ORDERS, MY_ORDERS, MY_ORDERS * row, MY_ORDERS * row};
+        unsigned long const sizes[4] = {sizeof(double*), sizeof(double*), sizeof(double), sizeof(double)};
+        my_scratch_allocate(ws, counts, sizes, pool);
+        my_link_basis_rows(ws, 0, row);
+    });
 }
 
 // Rational group: weight rows and storage (6 x 6 doubles), binomial rows and
@@ -521,33 +549,22 @@ void my_basis_scratch(GkContext& context, long g)
 void my_rational_scratch(GkContext& context, long g)
 {
     GkEvalWorkspace<8>& ws = context.KntasdWorkspace();
-    if (!ws.m_bEmpty && ws.m_lSize >= g)
-        return;
-    GkMemPool* pool = context.GetMemPool();
-    MyCheckingOff off(pool);
-    long const capacity = my_scratch_need(ws, g, pool);
-    unsigned long const row = (unsigned long)capacity + 1;
-    unsigned long const counts[8] = {MY_ORDERS, MY_ORDERS * MY_ORDERS, MY_ORDERS,     MY_ORDERS * MY_ORDERS,
-                                     MY_ORDERS, MY_ORDERS,             MY_ORDERS * row, MY_ORDERS * row};
-    unsigned long const sizes[8] = {sizeof(double*), sizeof(double), sizeof(int*),  sizeof(int),
-                                    sizeof(double*), sizeof(double*), sizeof(double), sizeof(double)};
-    my_scratch_allocate(ws, counts, sizes, pool);
-    double** weights = static_cast<double**>(ws.m_pBuffers[0]);
-    double* weight_storage = static_cast<double*>(ws.m_pBuffers[1]);
-    int** binomials = static_cast<int**>(ws.m_pBuffers[2]);
-    int* binomial_storage = static_cast<int*>(ws.m_pBuffers[3]);
-    for (long r = 0; r < MY_ORDERS; ++r) {
-        weights[r] = weight_storage + r * MY_ORDERS;
-        binomials[r] = binomial_storage + r * MY_ORDERS;
-    }
-    for (int d = 0; d < 2; ++d) {
-        double** rows = static_cast<double**>(ws.m_pBuffers[4 + d]);
-        double* storage = static_cast<double*>(ws.m_pBuffers[6 + d]);
-        for (long r = 0; r < MY_ORDERS; ++r)
-            rows[r] = storage + r * row;
-    }
-    ws.m_lSize = capacity;
-    ws.m_bEmpty = 0;
+    my_scratch_group(context, ws, g, [&ws](unsigned long row, GkMemPool const* pool) {
+        unsigned long const counts[8] = {MY_ORDERS, MY_ORDERS * MY_ORDERS, MY_ORDERS,     MY_ORDERS * MY_ORDERS,
+                                         MY_ORDERS, MY_ORDERS,             MY_ORDERS * row, MY_ORDERS * row};
+        unsigned long const sizes[8] = {sizeof(double*), sizeof(double), sizeof(int*),  sizeof(int),
+                                        sizeof(double*), sizeof(double*), sizeof(double), sizeof(double)};
+        my_scratch_allocate(ws, counts, sizes, pool);
+        double** weights = static_cast<double**>(ws.m_pBuffers[0]);
+        double* weight_storage = static_cast<double*>(ws.m_pBuffers[1]);
+        int** binomials = static_cast<int**>(ws.m_pBuffers[2]);
+        int* binomial_storage = static_cast<int*>(ws.m_pBuffers[3]);
+        for (long r = 0; r < MY_ORDERS; ++r) {
+            weights[r] = weight_storage + r * MY_ORDERS;
+            binomials[r] = binomial_storage + r * MY_ORDERS;
+        }
+        my_link_basis_rows(ws, 4, row);
+    });
 }
 
 // Assembly group: the coefficient table R[k][l][i][j] through three levels of
@@ -555,34 +572,28 @@ void my_rational_scratch(GkContext& context, long g)
 void my_assembly_scratch(GkContext& context, long g)
 {
     GkEvalWorkspace<6>& ws = context.SurderWorkspace();
-    if (!ws.m_bEmpty && ws.m_lSize >= g)
-        return;
-    GkMemPool* pool = context.GetMemPool();
-    MyCheckingOff off(pool);
-    long const capacity = my_scratch_need(ws, g, pool);
-    unsigned long const row = (unsigned long)capacity + 1;
-    unsigned long const blocks = MY_ORDERS * MY_ORDERS;
-    unsigned long const counts[6] = {MY_ORDERS, blocks, blocks * row, blocks * row * row, row, row * row};
-    unsigned long const sizes[6] = {sizeof(double***), sizeof(double**), sizeof(double*),
-                                    sizeof(double),    sizeof(qd_point*), sizeof(qd_point)};
-    my_scratch_allocate(ws, counts, sizes, pool);
-    double*** level1 = static_cast<double***>(ws.m_pBuffers[0]);
-    double** level2 = static_cast<double**>(ws.m_pBuffers[1]);
-    double** level3 = static_cast<double**>(ws.m_pBuffers[2]);
-    double* storage = static_cast<double*>(ws.m_pBuffers[3]);
-    for (unsigned long k = 0; k < (unsigned long)MY_ORDERS; ++k)
-        level1[k] = reinterpret_cast<double**>(level2 + k * MY_ORDERS);
-    for (unsigned long b = 0; b < blocks; ++b) {
-        level2[b] = reinterpret_cast<double*>(level3 + b * row);
+    my_scratch_group(context, ws, g, [&ws](unsigned long row, GkMemPool const* pool) {
+        unsigned long const blocks = MY_ORDERS * MY_ORDERS;
+        unsigned long const counts[6] = {MY_ORDERS, blocks, blocks * row, blocks * row * row, row, row * row};
+        unsigned long const sizes[6] = {sizeof(double***), sizeof(double**), sizeof(double*),
+                                        sizeof(double),    sizeof(qd_point*), sizeof(qd_point)};
+        my_scratch_allocate(ws, counts, sizes, pool);
+        double*** level1 = static_cast<double***>(ws.m_pBuffers[0]);
+        double** level2 = static_cast<double**>(ws.m_pBuffers[1]);
+        double** level3 = static_cast<double**>(ws.m_pBuffers[2]);
+        double* storage = static_cast<double*>(ws.m_pBuffers[3]);
+        for (unsigned long k = 0; k < (unsigned long)MY_ORDERS; ++k)
+            level1[k] = reinterpret_cast<double**>(level2 + k * MY_ORDERS);
+        for (unsigned long b = 0; b < blocks; ++b) {
+            level2[b] = reinterpret_cast<double*>(level3 + b * row);
+            for (unsigned long i = 0; i < row; ++i)
+                level3[b * row + i] = storage + (b * row + i) * row;
+        }
+        qd_point** net_rows = static_cast<qd_point**>(ws.m_pBuffers[4]);
+        qd_point* net_storage = static_cast<qd_point*>(ws.m_pBuffers[5]);
         for (unsigned long i = 0; i < row; ++i)
-            level3[b * row + i] = storage + (b * row + i) * row;
-    }
-    qd_point** net_rows = static_cast<qd_point**>(ws.m_pBuffers[4]);
-    qd_point* net_storage = static_cast<qd_point*>(ws.m_pBuffers[5]);
-    for (unsigned long i = 0; i < row; ++i)
-        net_rows[i] = net_storage + i * row;
-    ws.m_lSize = capacity;
-    ws.m_bEmpty = 0;
+            net_rows[i] = net_storage + i * row;
+    });
 }
 
 // The orders of the requested set: with the triangle, k + l <= d.
@@ -622,6 +633,19 @@ inline void my_column_sum(int p, double const* weights, qd_cpoint const* T, qd_p
     my_euclid(acc, out);
 }
 
+// The basis derivative rows up to orders d_u and d_v at (u, v) and their
+// spans, each span's knot window checked.
+short my_derivative_spans(qd_surface const* s, double u, double v, short side_u, short side_v, long d_u, long d_v,
+                          double** Du, double** Dv, long& su, long& sv)
+{
+    int const p = s->degree_u;
+    int const q = s->degree_v;
+    if (my_N_kntadb(s->knotvector_u, (short)p, u, side_u, d_u, Du, &su) || !my_window_ok(s->knotvector_u, su, p) ||
+        my_N_kntadb(s->knotvector_v, (short)q, v, side_v, d_v, Dv, &sv) || !my_window_ok(s->knotvector_v, sv, q))
+        return 1;
+    return 0;
+}
+
 short my_kntabd(GkContext& context, qd_surface const* s, double u, double v, short side_u, short side_v,
                 bool triangle, long d_u, long d_v, double**** R, long* span_u, long* span_v)
 {
@@ -633,18 +657,8 @@ short my_kntabd(GkContext& context, qd_surface const* s, double u, double v, sho
     double** Dv = static_cast<double**>(ws.m_pBuffers[1]);
     long su = 0;
     long sv = 0;
-    if (my_N_kntadb(s->knotvector_u, (short)p, u, side_u, d_u, Du, &su))
+    if (my_derivative_spans(s, u, v, side_u, side_v, d_u, d_v, Du, Dv, su, sv))
         return 1;
-    if (!my_window(s->knotvector_u->knots, su, p)) {
-        MY_REPORT(QD_ERR_KNOTS);
-        return 1;
-    }
-    if (my_N_kntadb(s->knotvector_v, (short)q, v, side_v, d_v, Dv, &sv))
-        return 1;
-    if (!my_window(s->knotvector_v->knots, sv, q)) {
-        MY_REPORT(QD_ERR_KNOTS);
-        return 1;
-    }
     for (long k = 0; k <= d_u; ++k) {
         for (long l = 0; l <= my_last_l(triangle, d_u, d_v, k); ++l) {
             double** block = R[k][l];
@@ -674,18 +688,8 @@ short my_kntasd(GkContext& context, qd_surface const* s, double u, double v, sho
     double** Dv = static_cast<double**>(ws.m_pBuffers[5]);
     long su = 0;
     long sv = 0;
-    if (my_N_kntadb(s->knotvector_u, (short)p, u, side_u, d_u, Du, &su))
+    if (my_derivative_spans(s, u, v, side_u, side_v, d_u, d_v, Du, Dv, su, sv))
         return 1;
-    if (!my_window(s->knotvector_u->knots, su, p)) {
-        MY_REPORT(QD_ERR_KNOTS);
-        return 1;
-    }
-    if (my_N_kntadb(s->knotvector_v, (short)q, v, side_v, d_v, Dv, &sv))
-        return 1;
-    if (!my_window(s->knotvector_v->knots, sv, q)) {
-        MY_REPORT(QD_ERR_KNOTS);
-        return 1;
-    }
     qd_cpoint* const* rows = s->net->rows;
     // The quotient rule divides by the weight function: every weight of the
     // patch must be a real, positive one.
@@ -738,17 +742,15 @@ short my_kntasd(GkContext& context, qd_surface const* s, double u, double v, sho
     return 0;
 }
 
-// Shared entry checks of the coefficient builders.
-short my_coefficient_checks(GkContext const* context, qd_surface const* s, long d_u, long d_v, double**** R)
+// Shared entry checks of the coefficient builders and the derivative
+// evaluator; table is where the answer goes.
+short my_coefficient_checks(GkContext const* context, qd_surface const* s, long d_u, long d_v, void const* table)
 {
     if (d_u < 0 || d_u >= MY_ORDERS || d_v < 0 || d_v >= MY_ORDERS)
         return 1;
-    int const e = my_shape(s);
-    if (e) {
-        MY_REPORT(e);
+    if (my_reported(my_shape(s)))
         return 1;
-    }
-    if (!context || !R) {
+    if (!context || !table) {
         GK_REPORT(1006);
         return 1;
     }
@@ -759,29 +761,19 @@ short my_coefficient_checks(GkContext const* context, qd_surface const* s, long 
 
 short my_N_surevn(qd_surface const* surface, double u, double v, short side_u, short side_v, qd_point* point)
 {
-    int const e = my_shape(surface);
-    if (e) {
-        MY_REPORT(e);
+    if (my_reported(my_shape(surface)))
         return 1;
-    }
     int const p = surface->degree_u;
     int const q = surface->degree_v;
     double Nu[DMAX];
     double Nv[DMAX];
     long su = 0;
     long sv = 0;
-    if (my_N_kntalb(surface->knotvector_u, (short)p, u, side_u, Nu, &su))
+    if (my_N_kntalb(surface->knotvector_u, (short)p, u, side_u, Nu, &su) ||
+        !my_window_ok(surface->knotvector_u, su, p) ||
+        my_N_kntalb(surface->knotvector_v, (short)q, v, side_v, Nv, &sv) ||
+        !my_window_ok(surface->knotvector_v, sv, q))
         return 1;
-    if (!my_window(surface->knotvector_u->knots, su, p)) {
-        MY_REPORT(QD_ERR_KNOTS);
-        return 1;
-    }
-    if (my_N_kntalb(surface->knotvector_v, (short)q, v, side_v, Nv, &sv))
-        return 1;
-    if (!my_window(surface->knotvector_v->knots, sv, q)) {
-        MY_REPORT(QD_ERR_KNOTS);
-        return 1;
-    }
     qd_cpoint T[DMAX];
     if (!my_row_sums(surface, su, sv, Nv, T)) {
         MY_REPORT(QD_ERR_WEIGHT);
@@ -794,11 +786,8 @@ short my_N_surevn(qd_surface const* surface, double u, double v, short side_u, s
 short my_N_surevn_approx(qd_surface const* surface, double u, double v, short side_u, short side_v, double h,
                          qd_point* point, qd_point* derivative_u, qd_point* derivative_v)
 {
-    int const e = my_shape(surface);
-    if (e) {
-        MY_REPORT(e);
+    if (my_reported(my_shape(surface)))
         return 1;
-    }
     int const p = surface->degree_u;
     int const q = surface->degree_v;
     double Nu[DMAX], Mu[DMAX], Nv[DMAX], Mv[DMAX];
@@ -806,18 +795,11 @@ short my_N_surevn_approx(qd_surface const* surface, double u, double v, short si
     long sv = 0;
     double du = 0.0;
     double dv = 0.0;
-    if (s_N_kntalb(surface->knotvector_u, (short)p, side_u, u, h, Nu, Mu, &su, &du))
+    if (s_N_kntalb(surface->knotvector_u, (short)p, side_u, u, h, Nu, Mu, &su, &du) ||
+        !my_window_ok(surface->knotvector_u, su, p) ||
+        s_N_kntalb(surface->knotvector_v, (short)q, side_v, v, h, Nv, Mv, &sv, &dv) ||
+        !my_window_ok(surface->knotvector_v, sv, q))
         return 1;
-    if (!my_window(surface->knotvector_u->knots, su, p)) {
-        MY_REPORT(QD_ERR_KNOTS);
-        return 1;
-    }
-    if (s_N_kntalb(surface->knotvector_v, (short)q, side_v, v, h, Nv, Mv, &sv, &dv))
-        return 1;
-    if (!my_window(surface->knotvector_v->knots, sv, q)) {
-        MY_REPORT(QD_ERR_KNOTS);
-        return 1;
-    }
     qd_cpoint A[DMAX];
     qd_cpoint B[DMAX];
     if (!my_row_sums(surface, su, sv, Nv, A) || !my_row_sums(surface, su, sv, Mv, B)) {
@@ -882,17 +864,8 @@ short my_U_mapcnt(qd_surface const* surface, long first_u, long last_u, long fir
 short my_N_surder(GkContext const* context, qd_surface const* surface, double u, double v, short side_u,
                   short side_v, short triangular, long d_u, long d_v, qd_point** out)
 {
-    if (d_u < 0 || d_u >= MY_ORDERS || d_v < 0 || d_v >= MY_ORDERS)
+    if (my_coefficient_checks(context, surface, d_u, d_v, out))
         return 1;
-    int const e = my_shape(surface);
-    if (e) {
-        MY_REPORT(e);
-        return 1;
-    }
-    if (!context || !out) {
-        GK_REPORT(1006);
-        return 1;
-    }
     GkContext& ctx = const_cast<GkContext&>(*context);
     GkContextLock lock(ctx);
     int const p = surface->degree_u;
@@ -1178,11 +1151,8 @@ bool my_piece_fits(qd_surface const* s, int n, int m, int ku, int kv)
 
 short my_N_toosdc(qd_surface const* surface, GkTA<void*>& patches, GkMemPool const* pool)
 {
-    int const e = my_cutter_checks(surface);
-    if (e) {
-        MY_REPORT(e);
+    if (my_reported(my_cutter_checks(surface)))
         return 1;
-    }
     int const p = surface->degree_u;
     int const q = surface->degree_v;
     int const m = surface->net->last_v;
@@ -1259,11 +1229,8 @@ short my_N_tooscx(qd_surface const* surface, double t, short direction, qd_curve
         MY_REPORT(QD_ERR_OPTION);
         return 1;
     }
-    int const e = my_cutter_checks(surface);
-    if (e) {
-        MY_REPORT(e);
+    if (my_reported(my_cutter_checks(surface)))
         return 1;
-    }
     bool const along_u = direction == 1;
     // The curve runs in one direction; t cuts across the other.
     qd_knotvector const* running = along_u ? surface->knotvector_u : surface->knotvector_v;
@@ -1317,11 +1284,8 @@ short my_N_toossp(qd_surface const* surface, double t, short direction, qd_surfa
         MY_REPORT(QD_ERR_OPTION);
         return 1;
     }
-    int const e = my_cutter_checks(surface);
-    if (e) {
-        MY_REPORT(e);
+    if (my_reported(my_cutter_checks(surface)))
         return 1;
-    }
     if (!left || !right) {
         qd_E_seterr(QD_ERR_STORAGE, "my_N_toossp");
         return 1;
