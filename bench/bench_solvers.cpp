@@ -4,6 +4,7 @@
 #include "GkGlobalSolver.h"
 #include "GkLocalSolveNd.h"
 #include "GkPolynomial.h"
+#include "support/GkSolverFixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,32 +12,6 @@
 #include <vector>
 
 namespace {
-
-// The square [x0, x1] x [y0, y1] in the plane z = 0, halved in x and y in turn.
-struct SquareTree {
-    SquareTree(double x0, double y0, double x1, double y1, int depth) : tree(static_cast<GkObject*>(nullptr))
-    {
-        nodes.reserve((size_t(1) << (depth + 1)) + 1);
-        tree.SetTopNode(Build(nullptr, x0, y0, x1, y1, depth, 0));
-    }
-    GkTreeNode* Build(GkTreeNode* parent, double x0, double y0, double x1, double y1, int depth, int axis)
-    {
-        GkTreeNode n;
-        n.m_sBox = GkExtent3d(GkVector3d(x0, y0, 0.0), GkVector3d(x1, y1, 0.0));
-        nodes.push_back(n);
-        GkTreeNode* node = &nodes.back();
-        node->m_pOwnerTree = &tree;
-        node->m_pParent = parent;
-        if (depth > 0) {
-            double const mx = (x0 + x1) / 2.0, my = (y0 + y1) / 2.0;
-            node->m_pChild1 = axis == 0 ? Build(node, x0, y0, mx, y1, depth - 1, 1) : Build(node, x0, y0, x1, my, depth - 1, 0);
-            node->m_pChild2 = axis == 0 ? Build(node, mx, y0, x1, y1, depth - 1, 1) : Build(node, x0, my, x1, y1, depth - 1, 0);
-        }
-        return node;
-    }
-    std::vector<GkTreeNode> nodes;
-    GkTree tree;
-};
 
 // f(x, y) = (x - px)^2 + (y - py)^2 + pz^2 as the squared distance from P to
 // the square; leaves are solved by Newton steps on the gradient.

@@ -1,6 +1,7 @@
 #include "GkGlobalSolver.h"
 
 #include "GkLocalSolveNd.h"
+#include "support/GkSolverFixtures.h"
 #include "support/GkTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -22,38 +23,6 @@ GkTreeNode Node(const GkExtent3d& box)
     node.m_sBox = box;
     return node;
 }
-
-// A square [x0, x1] x [y0, y1] in the plane z = 0 split in halves, x and y in
-// turn, down to the given depth. The test owns the nodes; the tree only
-// names the top one, as an evaluation cache does with its span trees.
-struct SquareTree {
-    SquareTree(double x0, double y0, double x1, double y1, int depth) : tree(static_cast<GkObject*>(nullptr))
-    {
-        nodes.reserve((size_t(1) << (depth + 1)) + 1);
-        tree.SetTopNode(Build(nullptr, x0, y0, x1, y1, depth, 0));
-    }
-    GkTreeNode* Build(GkTreeNode* parent, double x0, double y0, double x1, double y1, int depth, int axis)
-    {
-        nodes.push_back(Node(Box(x0, y0, 0.0, x1, y1, 0.0)));
-        GkTreeNode* node = &nodes.back();
-        node->m_pOwnerTree = &tree;
-        node->m_pParent = parent;
-        if (depth > 0) {
-            if (axis == 0) {
-                double const m = (x0 + x1) / 2.0;
-                node->m_pChild1 = Build(node, x0, y0, m, y1, depth - 1, 1);
-                node->m_pChild2 = Build(node, m, y0, x1, y1, depth - 1, 1);
-            } else {
-                double const m = (y0 + y1) / 2.0;
-                node->m_pChild1 = Build(node, x0, y0, x1, m, depth - 1, 0);
-                node->m_pChild2 = Build(node, x0, m, x1, y1, depth - 1, 0);
-            }
-        }
-        return node;
-    }
-    std::vector<GkTreeNode> nodes;
-    GkTree tree;
-};
 
 // A solver that exposes its fields and lets a test set the directions.
 class Probe : public GkGlobalSolver {

@@ -4,6 +4,7 @@
 
 #include "gkos_memory.h"
 #include "support/GkTestSupport.h"
+#include "support/MyNurbsCurveFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -16,31 +17,7 @@
 
 namespace {
 
-qd_cpoint P2(double x, double y) { return {x, y, DBL_MAX, -DBL_MAX}; }
-qd_cpoint P3(double x, double y, double z) { return {x, y, z, -DBL_MAX}; }
-// A rational 3-D point given by its Euclidean coordinates and weight.
-qd_cpoint W3(double x, double y, double z, double w) { return {w * x, w * y, w * z, w}; }
-// A rational 2-D point given by its Euclidean coordinates and weight.
-qd_cpoint W2(double x, double y, double w) { return {w * x, w * y, DBL_MAX, w}; }
-
-// A single-block curve freed when the test ends.
-struct Curve {
-    Curve(std::vector<qd_cpoint> const& points, short degree, std::vector<double> const& knots)
-    {
-        c = my_allocate_nurb_curve((int)points.size() - 1, degree, (int)knots.size() - 1, nullptr);
-        EXPECT_NE(nullptr, c);
-        if (!c)
-            return;
-        for (size_t i = 0; i < points.size(); ++i)
-            c->polygon->points[i] = points[i];
-        for (size_t i = 0; i < knots.size(); ++i)
-            c->knotvector->knots[i] = knots[i];
-    }
-    ~Curve() { gkos_Free(c, nullptr); }
-    Curve(Curve const&) = delete;
-    Curve& operator=(Curve const&) = delete;
-    qd_curve* c = nullptr;
-};
+using namespace nurbs_fixtures;
 
 // A curve record over caller-held arrays (any degree, no size checks).
 struct RawCurve {
@@ -56,21 +33,6 @@ struct RawCurve {
     qd_knotvector kv;
     qd_curve c;
 };
-
-std::vector<double> Clamped(int degree, std::vector<double> interior, double a = 0.0, double b = 1.0)
-{
-    std::vector<double> k(degree + 1, a);
-    k.insert(k.end(), interior.begin(), interior.end());
-    k.insert(k.end(), degree + 1, b);
-    return k;
-}
-
-qd_point Eval(qd_curve const* c, double u, short side = 1)
-{
-    qd_point p{NAN, NAN, NAN};
-    EXPECT_EQ(0, my_N_curevn(c, u, side, &p));
-    return p;
-}
 
 void ExpectPoint(double x, double y, double z, qd_point const& p, double tol = 1e-12)
 {

@@ -6,6 +6,7 @@
 #include "GkAxis2Placement.h"
 #include "gkos_memory.h"
 #include "support/GkTestSupport.h"
+#include "support/MyNurbsCurveFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -18,51 +19,7 @@
 
 namespace {
 
-qd_cpoint P2(double x, double y) { return {x, y, DBL_MAX, -DBL_MAX}; }
-qd_cpoint P3(double x, double y, double z) { return {x, y, z, -DBL_MAX}; }
-qd_cpoint W3(double x, double y, double z, double w) { return {w * x, w * y, w * z, w}; }
-
-// A single-block curve freed when the test ends.
-struct Curve {
-    explicit Curve(qd_curve* owned) : c(owned) {}
-    Curve(std::vector<qd_cpoint> const& points, short degree, std::vector<double> const& knots)
-    {
-        c = my_allocate_nurb_curve((int)points.size() - 1, degree, (int)knots.size() - 1, nullptr);
-        EXPECT_NE(nullptr, c);
-        if (!c)
-            return;
-        for (size_t i = 0; i < points.size(); ++i)
-            c->polygon->points[i] = points[i];
-        for (size_t i = 0; i < knots.size(); ++i)
-            c->knotvector->knots[i] = knots[i];
-    }
-    ~Curve() { gkos_Free(c, nullptr); }
-    Curve(Curve const&) = delete;
-    Curve& operator=(Curve const&) = delete;
-    qd_curve* c = nullptr;
-};
-
-// A workspace on the process heap, closed when the test ends.
-struct Workspace {
-    Workspace() { qd_N_inurbs(&ws, nullptr); }
-    ~Workspace() { qd_N_enurbs(&ws); }
-    qd_stacks ws;
-};
-
-std::vector<double> Clamped(int degree, std::vector<double> interior, double a = 0.0, double b = 1.0)
-{
-    std::vector<double> k(degree + 1, a);
-    k.insert(k.end(), interior.begin(), interior.end());
-    k.insert(k.end(), degree + 1, b);
-    return k;
-}
-
-qd_point Eval(qd_curve const* c, double u, short side = 1)
-{
-    qd_point p{NAN, NAN, NAN};
-    EXPECT_EQ(0, my_N_curevn(c, u, side, &p));
-    return p;
-}
+using namespace nurbs_fixtures;
 
 double Distance(qd_point const& a, qd_point const& b) { return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z)); }
 
@@ -516,7 +473,6 @@ TEST(MyNurbsCrvRemoval, RationalCurves)
 
 namespace {
 
-qd_cpoint W2(double x, double y, double w) { return {w * x, w * y, DBL_MAX, w}; }
 
 } // namespace
 
