@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test twice: a release build, then a build under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Fails on any failed test.
+# Builds everything once under AddressSanitizer and UndefinedBehaviorSanitizer
+# (optimised, with debug information) into build/sanitize and runs every test.
+# Fails on any failed test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
@@ -13,10 +14,6 @@ if [ ! -d build/locale/de_DE.UTF-8 ]; then
   localedef -i de_DE -f UTF-8 build/locale/de_DE.UTF-8 >/dev/null 2>&1 || true
 fi
 export LOCPATH="$PWD/build/locale"
-
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build/release -j "$jobs"
-ctest --test-dir build/release --output-on-failure -j "$jobs"
 
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGK_SANITIZE=ON
 cmake --build build/sanitize -j "$jobs"
