@@ -134,3 +134,17 @@ void S_setalloc(spx_calloc_fn calloc_fn, spx_free_fn free_fn);
 #endif
 
 #endif
+
+/* The routine families. */
+#include "spx/alloc.h"
+#include "spx/util.h"
+#include "spx/geom.h"
+#include "spx/matrix.h"
+#include "spx/error.h"
+#include "spx/eval.h"
+#include "spx/knots.h"
+#include "spx/fit.h"
+#include "spx/approx.h"
+#include "spx/construct.h"
+#include "spx/iges.h"
+#include "spx/misc.h"
