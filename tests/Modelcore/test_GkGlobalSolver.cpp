@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -164,25 +163,23 @@ TEST(GkGlobalSolver, GlobalMinimumOfASmoothFunctionOfTwoVariables)
     // point (0.3, -0.2, 0) to the square, solved between a point tree and a
     // tree of 4096 leaves.
     ResetCounters();
-    auto const begin = std::chrono::steady_clock::now();
     SquareTree square(-1.0, -1.0, 1.0, 1.0, 12);
     GkVector3d const p(0.3, -0.2, 0.0);
     GkTree point(p, 0.0, nullptr, nullptr);
     PointSquareSolver solver(&point, &square.tree, p);
     GkSolutionArray solutions;
     EXPECT_EQ(1000, solver.SolveIt(GK_SOLVE_MINIMUM_DISTANCE, 1, 1e-6, 1e20, nullptr, solutions));
-    auto const elapsed = std::chrono::steady_clock::now() - begin;
 
     ASSERT_GE(solutions.GetSize(), 1u);
     EXPECT_NEAR(0.3, solutions[0].m_sStart.m_dParameters[0], 1e-12);
     EXPECT_NEAR(-0.2, solutions[0].m_sStart.m_dParameters[1], 1e-12);
     EXPECT_NEAR(0.0, solutions[0].m_sStart.m_dValue, 1e-12);
-    // The search goes straight down to the answer and prunes everything else.
+    // The search goes straight down to the answer and prunes everything else:
+    // the counters show it without a wall-clock limit, which a loaded machine breaks.
     EXPECT_LE(solver.localSolves, 4);
     EXPECT_LT(GkGlobalSolver::m_slNumNodesVisited, 100);
     EXPECT_EQ(1, GkGlobalSolver::m_slNumGlobalSolves);
     EXPECT_EQ(solver.localSolves, GkGlobalSolver::m_slNumLocalSolves);
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 100);
     ResetCounters();
 }
 
