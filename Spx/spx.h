@@ -95,6 +95,23 @@ typedef struct rmatrix {
     int32_t band;
 } rmatrix;
 
+/* An axis-aligned box: lower x, y, z, then upper x, y, z. */
+typedef struct minmaxbox {
+    double xmin;
+    double ymin;
+    double zmin;
+    double xmax;
+    double ymax;
+    double zmax;
+} minmaxbox;
+
+/* Settings of the point projection onto a curve (U_inigcp). */
+typedef struct gcpsettings {
+    int max_iterations;
+    int samples;
+    double step;
+} gcpsettings;
+
 /* A node of a workspace list: the block and the next node. */
 typedef struct stacknode {
     void* block;

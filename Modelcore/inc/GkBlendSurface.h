@@ -31,6 +31,10 @@ public:
     GkBlendSection();
     ~GkBlendSection();
 
+    // The boundary's optional image in the adjacent surface's parameter space
+    // (may be null). Destroying a section leaves this curve alone.
+    GkBSplineCurve* GetUVCurve() const { return m_pUVCurve; }
+
 private:
     GkCrossBoundaryType m_eCrossBoundaryType;
     int32_t m_lSense;
@@ -45,6 +49,69 @@ private:
     GkTA<GkVector3d> m_aLocalEndDerivs;
     int32_t m_bOwnsGeometry;
     double m_dTangentScale;
+};
+
+// How a surface builder interpolates the surface it makes.
+enum GkSurfaceInterpolationType : int32_t {
+    GK_SURFACE_INTERPOLATION_DEFAULT = 0
+};
+
+// The options every surface builder that fits a B-spline surface to boundary
+// data starts from: tolerances, an angle threshold, step counts and switches.
+// Builders read the fields directly, so they are public.
+class GkAdvancedSurfacing {
+public:
+    GkAdvancedSurfacing(double tolerance, double angleTolerance, double tolerance3, double tolerance4);
+    GkAdvancedSurfacing(const GkAdvancedSurfacing& other);
+    virtual ~GkAdvancedSurfacing();
+
+    void SetNumberRailSteps(unsigned long value) { numberRailSteps = value; }
+    void SetNumberProfileSteps(unsigned long value) { numberProfileSteps = value; }
+    void SetSurfaceInterpolation(GkSurfaceInterpolationType value) { surfaceInterpolation = value; }
+    void SetBlendDegree(unsigned long value) { blendDegree = value; }
+    void SetAutoOrientCurves(int value) { autoOrientCurves = value; }
+    void SetAutoOrientTangents(int value) { autoOrientTangents = value; }
+    void SetRailUsage(unsigned long value) { railUsage = value; }
+    void SetSyncronizeDivisions(unsigned long value) { syncronizeDivisions = value; }
+    void SetContinuity(unsigned long value) { continuity = value; }
+    void SetMaxSubdivisionLevel(unsigned long value) { maxSubdivisionLevel = value; }
+
+    GkSurfaceInterpolationType surfaceInterpolation;
+    unsigned long numberRailSteps;
+    unsigned long numberProfileSteps;
+    double tolerance;
+    double angleThreshold; // degrees
+    double angleTolerance; // degrees
+    double tolerance3;
+    double tolerance4;
+    unsigned long maxSubdivisionLevel;
+    unsigned long blendDegree;
+    unsigned long railUsage;
+    unsigned long syncronizeDivisions;
+    int autoOrientCurves;
+    int autoOrientTangents;
+    unsigned long continuity;
+    int32_t optionWord;
+};
+
+// Settings of the edge-to-edge blend between two edges of a B-rep; callers fill
+// the public fields and hand the record over by const reference.
+struct GkEdgeEdgeBlend {
+    GkEdgeEdgeBlend();
+
+    unsigned long continuity;
+    double tolerance;
+    double angleTolerance; // degrees
+    int interpolationMode;
+    double factor;
+    double twist1; // degrees
+    double twist2; // degrees
+    double scale1;
+    double scale2;
+    int twoSided;
+    double middleBulge;
+    double startSize;
+    double endSize;
 };
 
 #endif

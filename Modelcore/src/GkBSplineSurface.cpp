@@ -1,65 +1,1249 @@
+// The B-spline surface object: its record and who owns it, construction,
+// copies, notices, the canonical description and the expert accessors.
+
 #include "GkBSplineSurface.h"
 
+#include "GkBSplineCurve.h"
+#include "GkCone.h"
+#include "GkContext.h"
+#include "GkCylinder.h"
+#include "GkPlane.h"
+#include "GkSphere.h"
+#include "GkSurfOfExtrusion.h"
+#include "GkSurfOfRevolution.h"
+#include "GkPolarBox.h"
+#include "GkPseudoBox.h"
+#include "GkSurfaceReport.h"
 #include "gkos_error.h"
+#include "gkos_math.h"
 #include "gkos_memory.h"
+#include "my_nurbs.h"
+#include "my_nurbs_crv.h"
 #include "my_nurbs_srf.h"
 
-#include <cstdint>
+#include <memory>
+#include <vector>
+
+long GkBSplineSurface::s_lSurfaceDrawingMode = 0;
+long GkBSplineSurface::s_lNumUBetween = 4;
+long GkBSplineSurface::s_lNumVBetween = 4;
 
 namespace {
 
-// Calls of EvaluatePoint, for the escape poll.
-uint32_t s_ulEvaluatePointCounter = 0;
+qd_surface* my_record(void* record)
+{
+    return static_cast<qd_surface*>(record);
+}
+
+// Deletes a temporary surface however the operation ends.
+struct GkSurfaceDeleter {
+    void operator()(GkBSplineSurface* surface) const { delete surface; }
+};
+typedef std::unique_ptr<GkBSplineSurface, GkSurfaceDeleter> GkSurfaceHolder;
 
 } // namespace
 
-GkBSplineSurface::GkBSplineSurface(void* record, int borrowed)
-    : m_pRecord(record), m_bBorrowed(borrowed), m_eForm(GK_BSPLINE_SURFACE_FORM_GENERAL)
+// ---- construction ---------------------------------------------------------------
+
+GkBSplineSurface::GkBSplineSurface()
+    : m_pRecord(nullptr), m_bBorrowed(0), m_eKnotType(GK_KNOT_TYPE_GENERAL), m_eForm(GK_BSPLINE_SURFACE_FORM_GENERAL)
 {
-    GK_ASSERT(record != nullptr);
+}
+
+GkBSplineSurface::GkBSplineSurface(const GkBSplineSurface& other)
+    : GkSurface(other), m_pRecord(nullptr), m_bBorrowed(0), m_eKnotType(other.m_eKnotType), m_eForm(other.m_eForm)
+{
+    // A surface that builds its net on demand is copied with its net.
+    if (!other.m_pRecord)
+        other.EnsureNet();
+    if (other.m_pRecord)
+        m_pRecord = my_allocate_and_copy_nurb_surface(my_record(other.m_pRecord), GetMemPool());
+    Notify(GK_NOTIFY_CREATE, nullptr, nullptr);
+}
+
+GkBSplineSurface::GkBSplineSurface(const void* record)
+    : m_pRecord(nullptr), m_bBorrowed(0), m_eKnotType(GK_KNOT_TYPE_GENERAL), m_eForm(GK_BSPLINE_SURFACE_FORM_GENERAL)
+{
+    GKBSURF_ASSERT(record != nullptr);
+    if (record)
+        m_pRecord = my_allocate_and_copy_nurb_surface(static_cast<const qd_surface*>(record), GetMemPool());
+    Notify(GK_NOTIFY_CREATE, nullptr, nullptr);
+}
+
+GkBSplineSurface::GkBSplineSurface(void* record, int borrowed)
+    : m_pRecord(record), m_bBorrowed(borrowed ? 1 : 0), m_eKnotType(GK_KNOT_TYPE_GENERAL),
+      m_eForm(GK_BSPLINE_SURFACE_FORM_GENERAL)
+{
+    GKBSURF_ASSERT(record != nullptr);
+    if (!m_bBorrowed)
+        Notify(GK_NOTIFY_CREATE, nullptr, nullptr);
 }
 
 GkBSplineSurface::~GkBSplineSurface()
 {
+    // The destroyed notice goes out while the record still exists: its
+    // receivers (caches, attributes) may read the surface one last time.
+    if (!m_bBorrowed)
+        Notify(GK_NOTIFY_DESTROY, nullptr, nullptr);
     if (m_pRecord && !m_bBorrowed)
         gkos_Free(m_pRecord, GetMemPool());
     m_pRecord = nullptr;
 }
 
+// ---- object protocol --------------------------------------------------------------
+
+void GkBSplineSurface::Notify(GkNotifyOperation operation, void* first, void* second)
+{
+    if (operation == GK_NOTIFY_CREATE && m_pRecord) {
+        qd_surface* s = my_record(m_pRecord);
+        my_fixup_knotvector(s->knotvector_u, 1e-12);
+        my_fixup_knotvector(s->knotvector_v, 1e-12);
+    }
+    GkSurface::Notify(operation, first, second);
+}
+
+long GkBSplineSurface::GetType() const
+{
+    return GK_TYPE_BSPLINE_SURFACE;
+}
+
+int GkBSplineSurface::IsKindOf(long id) const
+{
+    return id == GK_TYPE_BSPLINE_SURFACE ? 1 : GkSurface::IsKindOf(id);
+}
+
+void GkBSplineSurface::AssertValid() const
+{
+    if (!m_pRecord)
+        GKBSURF_REPORT_TEXT(1005, "GK_ASSERT");
+}
+
+long GkBSplineSurface::Copy(const GkContext& context, GkSurface*& copy) const
+{
+    copy = new (context) GkBSplineSurface(*this);
+    if (!copy) {
+        GKBSURF_REPORT(1006);
+        return 1006;
+    }
+    return 1000;
+}
+
+long GkBSplineSurface::CopyAndAddAnalytics(const GkContext& context, GkSurface*& copy) const
+{
+    copy = nullptr;
+    if (GetType() != GK_TYPE_BSPLINE_SURFACE) {
+        long const status = Copy(context, copy);
+        if (status != 1000)
+            GKBSURF_REPORT(status);
+        return status;
+    }
+    // A net that is an analytic surface is copied as that surface.
+    {
+        GkPlane* plane = nullptr;
+        if (GkPlane::IsNurbSurfacePlane(context, this, plane, 1.0) && plane) {
+            copy = plane;
+            return 1000;
+        }
+        GkCylinder* cylinder = nullptr;
+        if (GkCylinder::IsNurbSurfaceCylinder(context, this, cylinder, 1.0) && cylinder) {
+            copy = cylinder;
+            return 1000;
+        }
+        GkCone* cone = nullptr;
+        if (GkCone::IsNurbSurfaceCone(context, this, cone, 1.0) && cone) {
+            copy = cone;
+            return 1000;
+        }
+        GkSphere* sphere = nullptr;
+        if (GkSphere::IsNurbSurfaceSphere(context, this, sphere, 1.0) && sphere) {
+            copy = sphere;
+            return 1000;
+        }
+        GkSurfOfRevolution* revolution = nullptr;
+        if (GkSurfOfRevolution::IsNurbSurfaceSurfOfRevolution(context, this, revolution, 1.0) && revolution) {
+            copy = revolution;
+            return 1000;
+        }
+        GkSurfOfExtrusion* extrusion = nullptr;
+        if (GkSurfOfExtrusion::IsNurbSurfaceSurfOfExtrusion(context, this, extrusion, 1.0) && extrusion) {
+            copy = extrusion;
+            return 1000;
+        }
+    }
+    copy = new (context) GkBSplineSurface(*this);
+    if (!copy) {
+        GKBSURF_REPORT(1006);
+        return 1006;
+    }
+    return 1000;
+}
+
+long GkBSplineSurface::OutputGraphics(unsigned long, void*, double, double, unsigned long, unsigned long, double,
+                                      double) const
+{
+    return 1000;
+}
+
+void GkBSplineSurface::DrawUV(unsigned long, unsigned long) const {}
+
+void GkBSplineSurface::Draw() const {}
+
+void GkBSplineSurface::DrawPolygon() const
+{
+    unsigned long uDegree = 0, vDegree = 0;
+    GkTA<GkVector3d> points(0, nullptr, 0);
+    GkBSplineSurfaceForm form = m_eForm;
+    GkTA<unsigned long> uMult(0, nullptr, 0), vMult(0, nullptr, 0);
+    GkTA<double> uKnots(0, nullptr, 0), vKnots(0, nullptr, 0), weights(0, nullptr, 0);
+    GkKnotType knotType = (GkKnotType)m_eKnotType;
+    if (GetCanonical(uDegree, vDegree, points, form, uMult, vMult, uKnots, vKnots, knotType, weights) != 1000)
+        return;
+    for (unsigned long i = 0; i < points.GetSize(); ++i)
+        points[i].Draw(nullptr);
+}
+
+void gksurf_SetDrawingMode(long mode)
+{
+    GkBSplineSurface::s_lSurfaceDrawingMode = mode;
+}
+
+void gksurf_SetUVHatchCount(long uCount, long vCount)
+{
+    GkBSplineSurface::s_lNumUBetween = uCount;
+    GkBSplineSurface::s_lNumVBetween = vCount;
+}
+
+// ---- record access ------------------------------------------------------------------
+
+long GkBSplineSurface::MakeNurb()
+{
+    if (m_pRecord)
+        return 1000;
+    GKBSURF_REPORT(1001);
+    return 1001;
+}
+
+long GkBSplineSurface::BuildNet() const
+{
+    if (m_pRecord)
+        return 1000;
+    long status = const_cast<GkBSplineSurface*>(this)->MakeNurb();
+    if (status == 1000 && !m_pRecord)
+        status = 1001;
+    if (status != 1000)
+        GKBSURF_REPORT(status);
+    return status;
+}
+
+void GkBSplineSurface::SetQdNurbPointer(void* record, int freeOld)
+{
+    if (freeOld && m_pRecord && !m_bBorrowed)
+        gkos_Free(m_pRecord, GetMemPool());
+    m_pRecord = record;
+}
+
+void GkBSplineSurface::SwapRecords(GkBSplineSurface& other)
+{
+    void* const record = m_pRecord;
+    m_pRecord = other.m_pRecord;
+    other.m_pRecord = record;
+}
+
+long GkBSplineSurface::SetFromQdNurbs(void* record)
+{
+    // The exchange hands the old record to a temporary that frees it: a
+    // borrowed record is not this surface's to free.
+    if (m_bBorrowed) {
+        GKBSURF_REPORT(1001);
+        return 1001;
+    }
+    GkContext const* context = GetContext();
+    if (!context) {
+        GKBSURF_REPORT(1006);
+        return 1006;
+    }
+    GkSurfaceHolder fresh(new (*context) GkBSplineSurface(static_cast<const void*>(record)));
+    if (!fresh || !fresh->m_pRecord) {
+        GKBSURF_REPORT(1001);
+        return 1001;
+    }
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    SwapRecords(*fresh);
+    Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
+    return 1000;
+}
+
+// ---- canonical description ------------------------------------------------------------
+
+unsigned long GkBSplineSurface::GetDegree(GkSurfParamType direction) const
+{
+    if (EnsureNet() != 1000) {
+        GKBSURF_REPORT(1001);
+        return 0;
+    }
+    qd_surface const* s = my_record(m_pRecord);
+    return (unsigned long)(direction == GK_SURF_PARAM_U ? s->degree_u : s->degree_v);
+}
+
+unsigned long GkBSplineSurface::GetNumberControlPoints(GkSurfParamType direction) const
+{
+    if (EnsureNet() != 1000 || !my_record(m_pRecord)->net) {
+        GKBSURF_REPORT(1001);
+        return 0;
+    }
+    qd_cnet const* net = my_record(m_pRecord)->net;
+    return (unsigned long)((direction == GK_SURF_PARAM_U ? net->last_u : net->last_v) + 1);
+}
+
+unsigned long GkBSplineSurface::GetNumberNaturalKnots(GkSurfParamType direction) const
+{
+    if (EnsureNet() != 1000) {
+        GKBSURF_REPORT(1001);
+        return 0;
+    }
+    qd_surface const* s = my_record(m_pRecord);
+    qd_knotvector const* kv = direction == GK_SURF_PARAM_U ? s->knotvector_u : s->knotvector_v;
+    return kv ? (unsigned long)(kv->last + 1) : 0;
+}
+
+int GkBSplineSurface::IsRational() const
+{
+    if (EnsureNet() != 1000)
+        return 0;
+    qd_surface const* s = my_record(m_pRecord);
+    if (!s->net || !s->net->rows || !s->net->rows[0])
+        return 0;
+    // A NaN weight is not the sentinel: it counts as rational.
+    return !(s->net->rows[0][0].w == GK_NO_WEIGHT_SENTINEL) ? 1 : 0;
+}
+
 GkExtent2d GkBSplineSurface::GetNaturalUVDomain() const
 {
-    qd_surface const* s = static_cast<qd_surface const*>(m_pRecord);
+    EnsureNet();
+    qd_surface const* s = my_record(m_pRecord);
     if (!s || !s->knotvector_u || !s->knotvector_v || !s->knotvector_u->knots || !s->knotvector_v->knots ||
         s->knotvector_u->last < 0 || s->knotvector_v->last < 0) {
-        GK_REPORT(1001);
+        GKBSURF_REPORT(1001);
         return GkExtent2d(GkVector2d(0.0, 0.0));
     }
     double const* U = s->knotvector_u->knots;
     double const* V = s->knotvector_v->knots;
-    return GkExtent2d(GkVector2d(U[0], V[0]), GkVector2d(U[s->knotvector_u->last], V[s->knotvector_v->last]));
+    // Knots never decrease: the two corners need no ordering check. This runs
+    // on every evaluation.
+    GkExtent2d domain(GkVector2d(U[0], V[0]));
+    domain.AddPoint2d(GkVector2d(U[s->knotvector_u->last], V[s->knotvector_v->last]));
+    return domain;
+}
+
+long GkBSplineSurface::GetKnots(GkSurfParamType direction, GkTA<double>& knots,
+                                GkTA<unsigned long>* multiplicities) const
+{
+    knots.RemoveAll();
+    if (multiplicities)
+        multiplicities->RemoveAll();
+    long status = EnsureNet();
+    if (status != 1000) {
+        GKBSURF_REPORT(status);
+        return status;
+    }
+    qd_surface const* s = my_record(m_pRecord);
+    status = my_get_knots(direction == GK_SURF_PARAM_U ? s->knotvector_u : s->knotvector_v, knots, multiplicities);
+    if (status != 1000)
+        GKBSURF_REPORT(status);
+    return status;
+}
+
+long GkBSplineSurface::GetKnotsExpert(GkSurfParamType direction, unsigned long first, unsigned long last,
+                                      double* knots) const
+{
+    long status = EnsureNet();
+    if (status != 1000) {
+        GKBSURF_REPORT(status);
+        return status;
+    }
+    qd_surface const* s = my_record(m_pRecord);
+    qd_knotvector const* kv = direction == GK_SURF_PARAM_U ? s->knotvector_u : s->knotvector_v;
+    // A window outside the vector would read past it: refused, not copied.
+    if (!kv || !kv->knots || kv->last < 0 || first > last || last > (unsigned long)kv->last || !knots) {
+        GKBSURF_REPORT(1007);
+        return 1007;
+    }
+    for (unsigned long i = first; i <= last; ++i)
+        knots[i - first] = kv->knots[i];
+    return 1000;
+}
+
+long GkBSplineSurface::GetControlPointsExpert(GkControlPointFormType form, unsigned long uFirst, unsigned long uLast,
+                                              unsigned long vFirst, unsigned long vLast, unsigned long uStride,
+                                              unsigned long vStride, double* points) const
+{
+    long status = EnsureNet();
+    if (status != 1000) {
+        GKBSURF_REPORT(status);
+        return status;
+    }
+    qd_cnet const* net = my_record(m_pRecord)->net;
+    if (!net || !net->rows || uFirst > uLast || vFirst > vLast || net->last_u < 0 || net->last_v < 0 ||
+        uLast > (unsigned long)net->last_u || vLast > (unsigned long)net->last_v || !points) {
+        GKBSURF_REPORT(1007);
+        return 1007;
+    }
+    for (unsigned long i = uFirst; i <= uLast; ++i) {
+        for (unsigned long j = vFirst; j <= vLast; ++j) {
+            qd_cpoint const& p = net->rows[i][j];
+            double* out = points + uStride * (i - uFirst) + vStride * (j - vFirst);
+            // A non-rational point has weight 1: the sentinel is not a weight
+            // to hand out or divide by.
+            int const weighted = !(p.w == GK_NO_WEIGHT_SENTINEL);
+            double const w = weighted ? p.w : 1.0;
+            switch (form) {
+            case GK_POINT_FORM_HOMOGENEOUS:
+                out[0] = p.x;
+                out[1] = p.y;
+                out[2] = p.z;
+                out[3] = w;
+                break;
+            case GK_POINT_FORM_EUCLIDEAN_WEIGHT:
+                out[0] = p.x / w;
+                out[1] = p.y / w;
+                out[2] = p.z / w;
+                out[3] = w;
+                break;
+            default:
+                out[0] = p.x / w;
+                out[1] = p.y / w;
+                out[2] = p.z / w;
+                break;
+            }
+        }
+    }
+    return 1000;
+}
+
+long GkBSplineSurface::GetControlPoint(GkControlPointFormType form, unsigned long i, unsigned long j,
+                                       GkVector3d& point, double& weight) const
+{
+    double values[4] = {0.0, 0.0, 0.0, 1.0};
+    long const status = GetControlPointsExpert(form, i, i, j, j, 0, 0, values);
+    if (status != 1000) {
+        GKBSURF_REPORT(status);
+        return status;
+    }
+    point.Set(values[0], values[1], values[2]);
+    weight = form == GK_POINT_FORM_EUCLIDEAN ? 1.0 : values[3];
+    return 1000;
+}
+
+long GkBSplineSurface::GetCanonical(unsigned long& uDegree, unsigned long& vDegree, GkTA<GkVector3d>& points,
+                                    GkBSplineSurfaceForm& form, GkTA<unsigned long>& uMultiplicities,
+                                    GkTA<unsigned long>& vMultiplicities, GkTA<double>& uKnots, GkTA<double>& vKnots,
+                                    GkKnotType& knotType, GkTA<double>& weights) const
+{
+    long status = EnsureNet();
+    AssertValid();
+    if (status != 1000 || !my_record(m_pRecord)->net) {
+        GKBSURF_REPORT(1001);
+        return 1001;
+    }
+    qd_surface const* s = my_record(m_pRecord);
+    uDegree = (unsigned long)s->degree_u;
+    vDegree = (unsigned long)s->degree_v;
+    status = my_get_knots(s->knotvector_u, uKnots, &uMultiplicities);
+    if (status == 1000)
+        status = my_get_knots(s->knotvector_v, vKnots, &vMultiplicities);
+    if (status != 1000) {
+        GKBSURF_REPORT(status);
+        return status;
+    }
+    knotType = (GkKnotType)m_eKnotType;
+    form = m_eForm;
+    unsigned long const nu = (unsigned long)(s->net->last_u + 1);
+    unsigned long const nv = (unsigned long)(s->net->last_v + 1);
+    points.RemoveAll();
+    weights.RemoveAll();
+    points.SetSize(nu * nv);
+    weights.SetSize(nu * nv);
+    int weighted = 0;
+    for (unsigned long i = 0; i < nu; ++i) {
+        for (unsigned long j = 0; j < nv; ++j) {
+            qd_cpoint const& p = s->net->rows[i][j];
+            GkVector3d e(p.x, p.y, p.z);
+            if (!(p.w == GK_NO_WEIGHT_SENTINEL)) {
+                weights[i * nv + j] = p.w;
+                e.Set(p.x / p.w, p.y / p.w, p.z / p.w);
+                weighted = 1;
+            } else {
+                weights[i * nv + j] = 1.0;
+            }
+            points[i * nv + j] = e;
+        }
+    }
+    if (!weighted)
+        weights.RemoveAll();
+    return 1000;
+}
+
+long GkBSplineSurface::CreateCanonical(const GkContext& context, unsigned long uDegree, unsigned long vDegree,
+                                       const GkTA<GkVector3d>& points, GkBSplineSurfaceForm form,
+                                       const GkTA<unsigned long>& uMultiplicities,
+                                       const GkTA<unsigned long>& vMultiplicities, const GkTA<double>& uKnots,
+                                       const GkTA<double>& vKnots, GkKnotType knotType, const GkTA<double>* weights,
+                                       const GkExtent2d* domain, GkBSplineSurface*& result)
+{
+    result = nullptr;
+    if (uDegree < 1 || uDegree > 32 || vDegree < 1 || vDegree > 32) {
+        GKBSURF_REPORT(1007);
+        return 1007;
+    }
+    int const haveWeights = weights && weights->GetSize() > 0;
+    if (haveWeights && weights->GetSize() != points.GetSize()) {
+        GKBSURF_REPORT(1007);
+        return 1007;
+    }
+    if (haveWeights) {
+        for (unsigned long i = 0; i < weights->GetSize(); ++i) {
+            double const w = (*weights)[i];
+            if (w > 100.0 || w < 0.001)
+                GKBSURF_REPORT(1001);
+        }
+    }
+    if (uKnots.GetSize() != uMultiplicities.GetSize() || vKnots.GetSize() != vMultiplicities.GetSize()) {
+        GKBSURF_REPORT(1007);
+        return 1007;
+    }
+    std::vector<double> U, V;
+    for (unsigned long i = 0; i < uKnots.GetSize(); ++i)
+        for (unsigned long k = 0; k < uMultiplicities[i]; ++k)
+            U.push_back(uKnots[i]);
+    for (unsigned long i = 0; i < vKnots.GetSize(); ++i)
+        for (unsigned long k = 0; k < vMultiplicities[i]; ++k)
+            V.push_back(vKnots[i]);
+    if (U.size() < uDegree + 2 || V.size() < vDegree + 2) {
+        GKBSURF_REPORT(1007);
+        return 1007;
+    }
+    unsigned long const nu = (unsigned long)U.size() - uDegree - 1;
+    unsigned long const nv = (unsigned long)V.size() - vDegree - 1;
+    if (nu * nv != points.GetSize()) {
+        GKBSURF_REPORT(1007);
+        return 1007;
+    }
+    int rational = 0;
+    if (haveWeights)
+        for (unsigned long i = 0; i < weights->GetSize() && !rational; ++i)
+            if (gkos_Fabs((*weights)[i] - 1.0) > 1e-12)
+                rational = 1;
+    std::vector<double> ones;
+    if (!rational)
+        ones.assign(nu * nv, 1.0);
+    double const* wData = rational ? &(*const_cast<GkTA<double>*>(weights))[0] : ones.data();
+    static_assert(sizeof(GkVector3d) == sizeof(qd_point), "points are passed to the record routines in place");
+    qd_point const* pData = reinterpret_cast<qd_point const*>(&const_cast<GkTA<GkVector3d>&>(points)[0]);
+    std::vector<double const*> wRows(nu);
+    std::vector<qd_point const*> pRows(nu);
+    for (unsigned long i = 0; i < nu; ++i) {
+        wRows[i] = wData + i * nv;
+        pRows[i] = pData + i * nv;
+    }
+    double uRange[2], vRange[2];
+    if (domain) {
+        uRange[0] = domain->GetMin().x;
+        uRange[1] = domain->GetMax().x;
+        vRange[0] = domain->GetMin().y;
+        vRange[1] = domain->GetMax().y;
+    } else {
+        uRange[0] = U[uDegree];
+        uRange[1] = U[nu];
+        vRange[0] = V[vDegree];
+        vRange[1] = V[nv];
+    }
+    qd_stacks stacks;
+    GkStackHandler bracket(&stacks, context.GetMemPool());
+    qd_surface record;
+    qd_U_inisur(&record);
+    if (qd_N_igs128((long)nu - 1, (long)nv - 1, (short)uDegree, (short)vDegree, U.data(), V.data(), wRows.data(),
+                    pRows.data(), uRange, vRange, &record, &stacks)) {
+        GKBSURF_REPORT(1001);
+        return 1001;
+    }
+    GkBSplineSurface* surface = new (context) GkBSplineSurface(static_cast<const void*>(&record));
+    if (!surface || !surface->m_pRecord) {
+        delete surface;
+        GKBSURF_REPORT(1001);
+        return 1001;
+    }
+    surface->m_eForm = form;
+    surface->m_eKnotType = knotType;
+    result = surface;
+    return 1000;
+}
+
+long GkBSplineSurface::SetCanonical(unsigned long uDegree, unsigned long vDegree, const GkTA<GkVector3d>& points,
+                                    GkBSplineSurfaceForm form, const GkTA<unsigned long>& uMultiplicities,
+                                    const GkTA<unsigned long>& vMultiplicities, const GkTA<double>& uKnots,
+                                    const GkTA<double>& vKnots, GkKnotType knotType, const GkTA<double>* weights)
+{
+    GkContext const* context = GetContext();
+    if (!context) {
+        GKBSURF_REPORT(1006);
+        return 1006;
+    }
+    if (m_bBorrowed) {
+        GKBSURF_REPORT(1001);
+        return 1001;
+    }
+    GkBSplineSurface* made = nullptr;
+    long const status = CreateCanonical(*context, uDegree, vDegree, points, form, uMultiplicities, vMultiplicities,
+                                        uKnots, vKnots, knotType, weights, nullptr, made);
+    GkSurfaceHolder fresh(made);
+    if (status != 1000) {
+        GKBSURF_REPORT(status);
+        return status;
+    }
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    SwapRecords(*fresh);
+    Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
+    return 1000;
+}
+
+long GkBSplineSurface::SetExpert(unsigned long uDegree, unsigned long vDegree, GkBSplineSurfaceForm form,
+                                 GkEndKnotFormType endForm, unsigned long uKnotCount, const double* uKnots,
+                                 unsigned long vKnotCount, const double* vKnots, GkControlPointFormType pointForm,
+                                 unsigned long uStride, unsigned long vStride, const double* points)
+{
+    if (GetType() != GK_TYPE_BSPLINE_SURFACE) {
+        GKBSURF_REPORT(1001);
+        return 1001;
+    }
+    unsigned long const givenU = uKnotCount;
+    unsigned long const givenV = vKnotCount;
+    if (endForm == GK_END_KNOTS_OMITTED) {
+        uKnotCount += 2;
+        vKnotCount += 2;
+    }
+    // Fewer knots than degree + 2 leave no control point: nothing to build.
+    if (!uKnots || !vKnots || !points || givenU == 0 || givenV == 0 || uDegree < 1 || vDegree < 1 ||
+        uDegree > 32 || vDegree > 32 || uKnotCount < uDegree + 2 || vKnotCount < vDegree + 2) {
+        GKBSURF_REPORT(1007);
+        return 1007;
+    }
+    long const nu = (long)(uKnotCount - uDegree - 1);
+    long const nv = (long)(vKnotCount - vDegree - 1);
+    qd_surface* record = my_allocate_nurb_surface((int)(nu - 1), (int)(nv - 1), (short)uDegree, (short)vDegree,
+                                                  (int)uKnotCount - 1, (int)vKnotCount - 1, GetMemPool());
+    if (!record) {
+        GKBSURF_REPORT(1006);
+        return 1006;
+    }
+    for (int d = 0; d < 2; ++d) {
+        double* target = d == 0 ? record->knotvector_u->knots : record->knotvector_v->knots;
+        double const* given = d == 0 ? uKnots : vKnots;
+        unsigned long const count = d == 0 ? uKnotCount : vKnotCount;
+        unsigned long const n = d == 0 ? givenU : givenV;
+        if (endForm == GK_END_KNOTS_OMITTED) {
+            target[0] = given[0];
+            for (unsigned long i = 0; i < n; ++i)
+                target[i + 1] = given[i];
+            target[count - 1] = given[n - 1];
+        } else {
+            for (unsigned long i = 0; i < count; ++i)
+                target[i] = given[i];
+        }
+    }
+    for (long i = 0; i < nu; ++i) {
+        for (long j = 0; j < nv; ++j) {
+            double const* p = points + uStride * (unsigned long)i + vStride * (unsigned long)j;
+            qd_cpoint& q = record->net->rows[i][j];
+            if (pointForm == GK_POINT_FORM_HOMOGENEOUS) {
+                q.x = p[0];
+                q.y = p[1];
+                q.z = p[2];
+                q.w = p[3];
+            } else if (pointForm == GK_POINT_FORM_EUCLIDEAN_WEIGHT) {
+                q.x = p[0] * p[3];
+                q.y = p[1] * p[3];
+                q.z = p[2] * p[3];
+                q.w = p[3];
+            } else {
+                q.x = p[0];
+                q.y = p[1];
+                q.z = p[2];
+                q.w = GK_NO_WEIGHT_SENTINEL;
+            }
+        }
+    }
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    m_eForm = form;
+    if (m_pRecord && !m_bBorrowed)
+        gkos_Free(m_pRecord, GetMemPool());
+    m_bBorrowed = 0;
+    m_eKnotType = GK_KNOT_TYPE_GENERAL;
+    m_pRecord = record;
+    Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
+    return 1000;
+}
+
+long GkBSplineSurface::SetControlPoint(GkControlPointFormType form, unsigned long i, unsigned long j,
+                                       const GkVector3d& point, double weight)
+{
+    long const status = EnsureNet();
+    if (status != 1000) {
+        GKBSURF_REPORT(status);
+        return status;
+    }
+    qd_cnet* net = my_record(m_pRecord)->net;
+    if (!net || net->last_u < 0 || net->last_v < 0 || i > (unsigned long)net->last_u ||
+        j > (unsigned long)net->last_v) {
+        GKBSURF_REPORT(1001);
+        return 1001;
+    }
+    GkVector3d p = point;
+    if (form == GK_POINT_FORM_EUCLIDEAN_WEIGHT)
+        p = p * weight;
+    int const rational = IsRational();
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    qd_cpoint& q = net->rows[i][j];
+    q.x = p.x;
+    q.y = p.y;
+    if (!(q.z == GK_NO_Z_SENTINEL))
+        q.z = p.z;
+    if (rational)
+        q.w = form == GK_POINT_FORM_EUCLIDEAN ? 1.0 : weight;
+    Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
+    return 1000;
+}
+
+// ---- evaluation ---------------------------------------------------------------------------
+
+namespace {
+
+// Calls of Evaluate and EvaluatePoint, each for its own escape poll, and all
+// surface evaluations.
+uint32_t s_ulEvaluateCounter = 0;
+uint32_t s_ulEvaluatePointCounter = 0;
+unsigned long s_lSurfEvalCount = 0;
+
+// Polls the host's escape callback on every 10000th call; the callback ends
+// the operation by an exception when the host asks to escape.
+void my_escape_poll(uint32_t& counter)
+{
+    if (++counter % 10000 == 0)
+        gkos_ExcapeCallback();
+}
+
+// Parameters outside the knot range would extrapolate the first or last span:
+// they are taken on the border of the domain.
+GkVector2d my_clamp(const GkExtent2d& domain, const GkVector2d& uv)
+{
+    return domain.ClampPoint2d(uv);
+}
+
+short my_side(int flag)
+{
+    return flag ? 1 : 2;
+}
+
+double my_max_abs(const GkVector3d& v)
+{
+    return v.GetMaxDimension();
+}
+
+} // namespace
+
+unsigned long gksurf_GetSurfEvalCount()
+{
+    return s_lSurfEvalCount;
+}
+
+long GkBSplineSurface::FindSpans(const GkVector2d& uv, int sideU, int sideV, unsigned long& uSpan,
+                                 unsigned long& vSpan) const
+{
+    long const status = EnsureNet();
+    if (status != 1000) {
+        GKBSURF_REPORT(status);
+        return status;
+    }
+    qd_surface const* s = my_record(m_pRecord);
+    int su = 0, sv = 0;
+    if (qd_N_kntfsp(s->knotvector_u, s->degree_u, uv.x, my_side(sideU), &su) ||
+        qd_N_kntfsp(s->knotvector_v, s->degree_v, uv.y, my_side(sideV), &sv)) {
+        GKBSURF_REPORT(1001);
+        return 1001;
+    }
+    uSpan = (unsigned long)su;
+    vSpan = (unsigned long)sv;
+    return 1000;
+}
+
+namespace {
+
+// The derivative routine of the record into the caller's array, laid out with
+// (vOrder + 1) entries per u order.
+short my_derivatives(const GkContext* context, const qd_surface* s, GkBSplineSurfaceForm form, const GkVector2d& uv,
+                     unsigned long uOrder, unsigned long vOrder, int sideU, int sideV, int triangular,
+                     GkVector3d* derivs)
+{
+    static_assert(sizeof(GkVector3d) == sizeof(qd_point), "derivatives are written in place");
+    qd_point* rows[33];
+    for (unsigned long i = 0; i <= uOrder; ++i)
+        rows[i] = reinterpret_cast<qd_point*>(derivs + i * (vOrder + 1));
+    if (form == GK_BSPLINE_SURFACE_FORM_POWER_BASIS)
+        return my_N_splder(s, uv.x, uv.y, (short)triangular, (long)uOrder, (long)vOrder, rows);
+    return my_N_surder(context, s, uv.x, uv.y, my_side(sideU), my_side(sideV), (short)triangular, (long)uOrder,
+                       (long)vOrder, rows);
+}
+
+// After a routine failure the caller's array would hold whatever it held
+// before, which callers read as derivatives: the entries the call was to
+// compute are zeroed instead.
+void my_zero_requested(unsigned long uOrder, unsigned long vOrder, int triangular, GkVector3d* derivs)
+{
+    int const partial = triangular == 1 && uOrder == vOrder;
+    for (unsigned long i = 0; i <= uOrder; ++i)
+        for (unsigned long j = 0; j <= vOrder; ++j)
+            if (!partial || i + j <= uOrder)
+                derivs[i * (vOrder + 1) + j].Set(0.0, 0.0, 0.0);
+}
+
+// The derivative routine with the failure handling of both evaluators.
+void my_evaluate_record(const GkContext* context, const qd_surface* s, GkBSplineSurfaceForm form, const GkVector2d& uv,
+                        unsigned long uOrder, unsigned long vOrder, int sideU, int sideV, int triangular,
+                        GkVector3d* derivs)
+{
+    if (my_derivatives(context, s, form, uv, uOrder, vOrder, sideU, sideV, triangular, derivs)) {
+        my_zero_requested(uOrder, vOrder, triangular, derivs);
+        GKBSURF_REPORT_TEXT(1003, "ERROR returned from Quadrel Nurbs\n");
+    }
+}
+
+} // namespace
+
+long GkBSplineSurface::EvaluateSimple(const GkVector2d& uv, unsigned long uOrder, unsigned long vOrder, int sideU,
+                                      int sideV, int triangular, GkVector3d* derivs) const
+{
+    ++s_lSurfEvalCount;
+    GkContext const* context = GetContext();
+    if (!context) {
+        GKBSURF_REPORT(1006);
+        return 1006;
+    }
+    if (uOrder > 32 || vOrder > 32) {
+        GKBSURF_REPORT(1007);
+        return 1007;
+    }
+    long const status = EnsureNet();
+    if (status != 1000) {
+        GKBSURF_REPORT(status);
+        return status;
+    }
+    qd_surface const* s = my_record(m_pRecord);
+    GkVector2d const at = m_eForm == GK_BSPLINE_SURFACE_FORM_POWER_BASIS ? uv : my_clamp(GetNaturalUVDomain(), uv);
+    my_evaluate_record(context, s, m_eForm, at, uOrder, vOrder, sideU, sideV, triangular, derivs);
+    return 1000;
+}
+
+long GkBSplineSurface::Evaluate(const GkVector2d& uv, unsigned long uOrder, unsigned long vOrder, int sideU,
+                                int sideV, int triangular, GkVector3d* derivs) const
+{
+    my_escape_poll(s_ulEvaluateCounter);
+    ++s_lSurfEvalCount;
+    if (uOrder > 32 || vOrder > 32) {
+        GKBSURF_REPORT(1007);
+        return 1007;
+    }
+    long status = EnsureNet();
+    if (status != 1000) {
+        GKBSURF_REPORT(status);
+        return status;
+    }
+    qd_surface const* s = my_record(m_pRecord);
+    int const power = m_eForm == GK_BSPLINE_SURFACE_FORM_POWER_BASIS;
+    GkExtent2d const domain = GetNaturalUVDomain();
+    double const du = domain.GetMax().x - domain.GetMin().x;
+    double const dv = domain.GetMax().y - domain.GetMin().y;
+    GkVector2d const at = power ? uv : my_clamp(domain, uv);
+    GkContext const* context = GetContext();
+    if (!context) {
+        GKBSURF_REPORT(1006);
+        return 1006;
+    }
+    my_evaluate_record(context, s, m_eForm, at, uOrder, vOrder, sideU, sideV, triangular, derivs);
+    if (uOrder == 0 || vOrder == 0)
+        return 1000;
+
+    // Derivative check: both first partials usable and of comparable scale.
+    unsigned long const iu = vOrder + 1;
+    GkVector3d const p0 = derivs[0];
+    GkVector3d const sv0 = derivs[1];
+    GkVector3d const su0 = derivs[iu];
+    double const tol = 1e-6 * (my_max_abs(sv0) + 1.0 + my_max_abs(su0));
+    double const tol2 = tol * tol;
+    double const denominator0 = du * my_max_abs(su0) > 1e-12 ? du * my_max_abs(su0) : 1e-12;
+    double const r0 = dv * my_max_abs(sv0) / denominator0;
+    int const svUsable = sv0.LengthSquared() > tol2;
+    int const suUsable = su0.LengthSquared() > tol2;
+    if (svUsable && suUsable && tol < r0 && r0 < 1.0 / tol)
+        return 1000;
+    if (svUsable && suUsable) {
+        // Only the ratio is extreme: a surface as stretched at its centre is
+        // simply stretched, not degenerate here.
+        GkVector3d c[4];
+        c[3].Set(0.0, 0.0, 0.0);
+        status = EvaluateSimple(domain.Evaluate(0.5, 0.5), 1, 1, 1, 1, 1, c);
+        if (status == 1000) {
+            double const denominatorC = du * my_max_abs(c[2]) > 1e-12 ? du * my_max_abs(c[2]) : 1e-12;
+            double rc = dv * my_max_abs(c[1]) / denominatorC;
+            if (rc > 1.0)
+                rc = 1.0 / rc;
+            double r0n = r0 > 1.0 ? 1.0 / r0 : r0;
+            if (r0n > rc / 1000.0)
+                return 1000;
+        }
+    }
+
+    // Repair search around the caller's point.
+    double best = r0;
+    GkVector3d bestSu = su0;
+    GkVector3d bestSv = sv0;
+    for (double step = uOrder == 1 ? 1e-8 : 1e-4; step < 0.1; step *= 10.0) {
+        double const hu = du * step;
+        double const hv = dv * step;
+        GkVector2d const samples[5] = {GkVector2d(sideU ? uv.x + hu : uv.x - hu, sideV ? uv.y + hv : uv.y - hv),
+                                       GkVector2d(uv.x + hu, uv.y + hv), GkVector2d(uv.x - hu, uv.y - hv),
+                                       GkVector2d(uv.x - hu, uv.y + hv), GkVector2d(uv.x + hu, uv.y - hv)};
+        for (int k = 0; k < 5; ++k) {
+            GkVector2d const sample = power ? samples[k] : my_clamp(domain, samples[k]);
+            my_evaluate_record(context, s, m_eForm, sample, uOrder, vOrder, sideU, sideV, triangular, derivs);
+            GkVector3d const su = derivs[iu];
+            GkVector3d const sv = derivs[1];
+            double const denominator = my_max_abs(su) > 1e-12 ? my_max_abs(su) : 1e-12;
+            double const r = my_max_abs(sv) / denominator;
+            if ((best > 1.0 && r < best) || (best < 1.0 && r > best)) {
+                best = r;
+                bestSu = su;
+                bestSv = sv;
+            }
+            if (sv.LengthSquared() > tol2 && su.LengthSquared() > tol2 && tol < r && r < 1.0 / tol) {
+                derivs[0] = p0;
+                if (svUsable && r0 > tol)
+                    derivs[1] = sv0;
+                if (suUsable && r0 < 1.0 / tol)
+                    derivs[iu] = su0;
+                return 1000;
+            }
+        }
+    }
+    if (best <= 1e-12 || best >= 1e12)
+        return 1001;
+    if ((best < 1.0 && best > 10.0 * r0) || (best > 1.0 && best < r0 / 10.0)) {
+        derivs[1] = sv0;
+        derivs[iu] = su0;
+    }
+    derivs[0] = p0;
+    if (best > 1.0)
+        derivs[iu] = bestSu;
+    else
+        derivs[1] = bestSv;
+    return 1000;
 }
 
 long GkBSplineSurface::EvaluatePoint(const GkVector2d& uv, GkVector3d& point) const
 {
-    if (++s_ulEvaluatePointCounter % 10000 == 0 && gkos_ExcapeCallback()) {
-        GK_REPORT(1001);
-        return 1001;
+    my_escape_poll(s_ulEvaluatePointCounter);
+    ++s_lSurfEvalCount;
+    long const status = EnsureNet();
+    if (status != 1000) {
+        GKBSURF_REPORT(status);
+        return status;
     }
-    qd_surface const* s = static_cast<qd_surface const*>(m_pRecord);
+    qd_surface const* s = my_record(m_pRecord);
     qd_point p = {0.0, 0.0, 0.0};
     short failed = 1;
-    if (s && m_eForm == GK_BSPLINE_SURFACE_FORM_POWER_BASIS) {
+    if (m_eForm == GK_BSPLINE_SURFACE_FORM_POWER_BASIS) {
         failed = my_N_splevn(s, uv.x, uv.y, &p);
-    } else if (s) {
-        // The evaluator does not clamp: a parameter even slightly outside
-        // the knot range would extrapolate the first or last span.
-        GkVector2d const at = GetNaturalUVDomain().ClampPoint2d(uv);
+    } else {
+        GkVector2d const at = my_clamp(GetNaturalUVDomain(), uv);
         failed = my_N_surevn(s, at.x, at.y, 1, 1, &p);
     }
     if (failed) {
-        GK_REPORT(1001);
+        GKBSURF_REPORT(1001);
         return 1001;
     }
     point.Set(p.x, p.y, p.z);
     return 1000;
+}
+
+long GkBSplineSurface::EvaluateApprox1stDerivatives(const GkVector2d& uv, int sideU, int sideV, GkVector3d& point,
+                                                    GkVector3d& su, GkVector3d& sv) const
+{
+    long const status = EnsureNet();
+    if (status != 1000) {
+        GKBSURF_REPORT(status);
+        return status;
+    }
+    qd_surface const* s = my_record(m_pRecord);
+    GkVector2d const at = m_eForm == GK_BSPLINE_SURFACE_FORM_POWER_BASIS ? uv : my_clamp(GetNaturalUVDomain(), uv);
+    qd_point p = {0.0, 0.0, 0.0}, pu = {0.0, 0.0, 0.0}, pv = {0.0, 0.0, 0.0};
+    if (my_N_surevn_approx(s, at.x, at.y, my_side(sideU), my_side(sideV), 1e-8, &p, &pu, &pv)) {
+        GKBSURF_REPORT(1001);
+        return 1001;
+    }
+    point.Set(p.x, p.y, p.z);
+    su.Set(pu.x, pu.y, pu.z);
+    sv.Set(pv.x, pv.y, pv.z);
+    return 1000;
+}
+
+// ---- bounding boxes and partial nets --------------------------------------------------
+
+namespace {
+
+// The Euclidean point of a net entry; a net without z has z = 0.
+GkVector3d my_euclidean(const qd_cpoint& p)
+{
+    double const z = p.z == GK_NO_Z_SENTINEL ? 0.0 : p.z;
+    if (p.w == GK_NO_WEIGHT_SENTINEL)
+        return GkVector3d(p.x, p.y, z);
+    return GkVector3d(p.x / p.w, p.y / p.w, z / p.w);
+}
+
+void my_add_to_cone(GkPolarBox& cone, const GkVector3d& v)
+{
+    if (v.LengthSquared() > 1e-24)
+        cone.AddVector3d(v);
+}
+
+} // namespace
+
+long GkBSplineSurface::CalculateBoundingBox(const GkExtent2d& domain, GkExtent3d* box, GkPseudoBox* oriented,
+                                            GkPolarBox* normals) const
+{
+    if (!box && !oriented && !normals)
+        GKBSURF_REPORT_TEXT(1005, "GK_ASSERT");
+    long status = EnsureNet();
+    if (status != 1000 || !my_record(m_pRecord)->net) {
+        GKBSURF_REPORT(1001);
+        return 1001;
+    }
+    qd_surface const* s = my_record(m_pRecord);
+    qd_cnet const* net = s->net;
+    long const m = net->last_u;
+    long const n = net->last_v;
+    GkExtent2d const natural = GetNaturalUVDomain();
+    long const ku = s->knotvector_u ? s->knotvector_u->last + 1 : 0;
+    long const kv = s->knotvector_v ? s->knotvector_v->last + 1 : 0;
+    auto single = [](short degree, long knots) { return (degree == 1 && knots <= 4) || (degree == 2 && knots <= 6); };
+    int simple = single(s->degree_u, ku) && single(s->degree_v, kv) && !(s->degree_u == 2 && s->degree_v == 2);
+    auto P = [net](long i, long j) { return my_euclidean(net->rows[i][j]); };
+
+    if (oriented) {
+        GkVector3d const A = (P(0, 0) - P(m, 0)) + (P(0, n) - P(m, n));
+        GkVector3d const B = (P(0, 0) - P(0, n)) + (P(m, 0) - P(m, n));
+        *oriented = GkPseudoBox();
+        if (A.LengthSquared() > 1e-24) {
+            GkVector3d x, y, z;
+            // Called on A the helper answers unit A, the part of B across A,
+            // and unit A x B.
+            if (A.MakeUnitOrthoVectors(&B, x, y, z) == 1000)
+                oriented->SetBasis(x, y, z);
+        }
+    }
+
+    GkPolarBox uCone, vCone;
+    int const general = normals && !simple;
+    if (general) {
+        GkVector2d const at[3] = {natural.Evaluate(0.5, 0.5), natural.Evaluate(1.0, 0.5), natural.Evaluate(0.5, 1.0)};
+        for (int k = 0; k < 3; ++k) {
+            GkVector3d p, su, sv;
+            status = Evaluate1stDerivatives(at[k], 1, 1, p, su, sv);
+            if (status != 1000) {
+                GKBSURF_REPORT(status);
+                return status;
+            }
+            if (k != 2)
+                my_add_to_cone(uCone, su);
+            if (k != 1)
+                my_add_to_cone(vCone, sv);
+        }
+    }
+
+    for (long i = 0; i <= m; ++i) {
+        for (long j = 0; j <= n; ++j) {
+            GkVector3d const p = P(i, j);
+            if (box) {
+                if (i == 0 && j == 0)
+                    *box = GkExtent3d(p);
+                else
+                    box->AddPoint3d(p);
+            }
+            if (oriented)
+                oriented->AddPoint3d(p);
+            if (general && j > 0)
+                my_add_to_cone(vCone, p - P(i, j - 1));
+        }
+    }
+
+    if (normals && simple) {
+        GkVector3d corner[4];
+        corner[0] = (P(1, 0) - P(0, 0)) * (P(0, 1) - P(0, 0));
+        corner[1] = (P(m, 1) - P(m, 0)) * (P(m - 1, 0) - P(m, 0));
+        corner[2] = (P(0, n - 1) - P(0, n)) * (P(1, n) - P(0, n));
+        corner[3] = (P(m - 1, n) - P(m, n)) * (P(m, n - 1) - P(m, n));
+        GkVector2d const lo = domain.GetMin();
+        GkVector2d const hi = domain.GetMax();
+        GkVector2d const at[4] = {lo, GkVector2d(hi.x, lo.y), GkVector2d(lo.x, hi.y), hi};
+        for (int k = 0; k < 4; ++k) {
+            double const threshold = k == 0 ? 1e-24 : 1e-12;
+            if (corner[k].LengthSquared() < threshold) {
+                status = EvaluateNormal(at[k], 1, 1, corner[k]);
+                if (status != 1000) {
+                    GKBSURF_REPORT(status);
+                    return status;
+                }
+            }
+        }
+        GkVector3d a = (corner[0] + corner[1] + corner[2] + corner[3]) / 4.0;
+        if (a.LengthSquared() < 1e-24) {
+            status = EvaluateNormal(domain.Evaluate(0.5, 0.5), 1, 1, a);
+            if (status != 1000) {
+                GKBSURF_REPORT(status);
+                return status;
+            }
+        }
+        if (a.LengthSquared() > 1e-24) {
+            GkPolarBox cone(a);
+            for (int k = 0; k < 4; ++k)
+                my_add_to_cone(cone, corner[k]);
+            *normals = cone;
+            return 1000;
+        }
+        simple = 0;
+    }
+    if (normals) {
+        for (long j = 0; j <= n; ++j)
+            for (long i = 1; i <= m; ++i)
+                my_add_to_cone(uCone, P(i, j) - P(i - 1, j));
+        GkPolarBox cone;
+        status = uCone.Cross(vCone, cone);
+        if (status != 1000) {
+            GKBSURF_REPORT(status);
+            return status;
+        }
+        *normals = cone;
+    }
+    return 1000;
+}
+
+long GkBSplineSurface::CalculatePartialNetValues(const GkExtent2d& domain, GkVector3d (*corners)[2], GkExtent3d* box,
+                                                 GkPseudoBox* oriented, GkVector2d* uMeasures,
+                                                 GkVector2d* vMeasures) const
+{
+    unsigned long u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+    long status = FindSpans(domain.GetMin(), 1, 1, u0, v0);
+    if (status == 1000)
+        status = FindSpans(domain.GetMax(), 0, 0, u1, v1);
+    if (status != 1000) {
+        GKBSURF_REPORT(status);
+        return status;
+    }
+    GkVector3d scratch[2][2];
+    GkVector3d(*c)[2] = corners ? corners : scratch;
+    status = my_compute_partial_net_constants(my_record(m_pRecord), u0, v0, u1, v1, box, oriented, c[0][0], c[1][0],
+                                              c[0][1], c[1][1], uMeasures ? &uMeasures->x : nullptr,
+                                              uMeasures ? &uMeasures->y : nullptr, vMeasures ? &vMeasures->x : nullptr,
+                                              vMeasures ? &vMeasures->y : nullptr);
+    if (status != 1000)
+        GKBSURF_REPORT(status);
+    return status;
+}
+
+// ---- operations built with the edits, the text file and the constructions ------------
+
+#define GKBSURF_NOT_BUILT()   \
+    do {                      \
+        GKBSURF_REPORT(1001); \
+        return 1001;          \
+    } while (0)
+
+void GkBSplineSurface::Dump() const
+{
+    GkSurface::Dump();
+}
+
+long GkBSplineSurface::AdjustSTEPUVDomain(const GkExtent2d&)
+{
+    GKBSURF_NOT_BUILT();
+}
+
+long GkBSplineSurface::CreateIsoParametricCurve(const GkContext&, GkSurfParamType, double, double,
+                                                GkBSplineCurve*& curve, const GkExtent2d*) const
+{
+    curve = nullptr;
+    GKBSURF_NOT_BUILT();
+}
+
+long GkBSplineSurface::CreateMirrorSurface(const GkContext&, const GkAxis2Placement&, GkSurface*& result) const
+{
+    result = nullptr;
+    GKBSURF_NOT_BUILT();
+}
+
+long GkBSplineSurface::CreateOffsetSurface(const GkContext&, double, double, GkTA<GkSurface*>&) const
+{
+    GKBSURF_NOT_BUILT();
+}
+
+int GkBSplineSurface::IsParallelToVector(const GkVector3d&) const
+{
+    return 0;
+}
+
+int GkBSplineSurface::PassesValidityCheck(GkValidityCheckType check, GkValidityCheckType& failed) const
+{
+    if (!m_pRecord && EnsureNet() != 1000)
+        return 0;
+    return GkSurface::PassesValidityCheck(check, failed);
+}
+
+long GkBSplineSurface::Reverse(GkSurfParamType)
+{
+    GKBSURF_NOT_BUILT();
+}
+
+long GkBSplineSurface::Reparameterize(const GkExtent2d&)
+{
+    GKBSURF_NOT_BUILT();
+}
+
+long GkBSplineSurface::SplitAt(const GkContext&, double, GkSurfParamType, GkSurface*& first, GkSurface*& second)
+{
+    first = nullptr;
+    second = nullptr;
+    GKBSURF_NOT_BUILT();
+}
+
+long GkBSplineSurface::SwapUV()
+{
+    GKBSURF_NOT_BUILT();
+}
+
+long GkBSplineSurface::Transform(const GkAxis2Placement&, const GkVector3d*)
+{
+    GKBSURF_NOT_BUILT();
+}
+
+long GkBSplineSurface::TrimWithDomain(GkExtent2d&)
+{
+    GKBSURF_NOT_BUILT();
+}
+
+long GkBSplineSurface::WriteToFile(const char*, int, int) const
+{
+    GKBSURF_NOT_BUILT();
+}
+
+long GkBSplineSurface::STEPInversion(const GkExtent2d&, const GkVector3d&, double, GkVector2d&,
+                                     GkLocationType&) const
+{
+    GKBSURF_NOT_BUILT();
 }

@@ -1,5 +1,7 @@
 #include "my_nurbs_crv.h"
 
+#include "my_nurbs_kernels.h"
+
 #include "GkAxis2Placement.h"
 #include "GkMemPool.h"
 #include "gkos_error.h"
@@ -374,10 +376,14 @@ short my_N_kntalb(qd_knotvector const* knot_vector, short degree, double u, shor
     return 0;
 }
 
-short my_N_curevn(qd_curve const* curve, double u, short side, qd_point* point)
+namespace {
+
+// The point evaluation as the recurrence states it, for every case the fast
+// path leaves: the domain ends, parameters outside the domain, unknown sides,
+// and spans whose points carry a 2-D sentinel or mix rational and
+// non-rational points (the sum's sentinel rules then decide).
+short my_curevn_general(qd_curve const* curve, double u, short side, qd_point* point)
 {
-    if (!my_curve_fits(curve, 0, __LINE__))
-        return 1;
     double N[DMAX];
     long span = 0;
     if (my_N_kntalb(curve->knotvector, curve->degree, u, side, N, &span))
@@ -386,6 +392,81 @@ short my_N_curevn(qd_curve const* curve, double u, short side, qd_point* point)
     my_sum(curve->polygon->points, span - curve->degree, curve->degree, N, &S);
     my_project(S, point);
     return 0;
+}
+
+// The point over span s when its points are all 3-D and all rational or all
+// non-rational, where the sentinel rules reduce to a plain weighted sum;
+// false (nothing written) otherwise. The sum runs in the order of the
+// general path.
+template <int P> bool my_curve_point(double const* U, long s, int p, double u, qd_cpoint const* Pw, qd_point* point)
+{
+    using my_kernels::Load;
+    using my_kernels::Pair;
+    using my_kernels::Splat;
+    if (P > 0)
+        p = P;
+    my_kernels::Knots<P> k;
+    k.Make(U, s, p, u);
+    double N[my_kernels::Width<P>()];
+    my_kernels::Values<P>(k, p, N);
+    Pair xy = {0.0, 0.0}, zw = {0.0, 0.0};
+    my_kernels::Kinds kinds;
+    for (int j = 0; j <= p; ++j) {
+        qd_cpoint const& q = Pw[j];
+        Pair const b = Splat(N[j]);
+        Pair const qzw = Load(&q.z);
+        xy += b * Load(&q.x);
+        zw += b * qzw;
+        kinds.Add(qzw);
+    }
+    // A real weight of 0 or below is summed as the general path would: the
+    // point routine divides by whatever the weights sum to.
+    if (!kinds.AllPlain() && !kinds.NoPlain())
+        return false;
+    if (kinds.AllPlain()) {
+        point->x = xy[0];
+        point->y = xy[1];
+        point->z = zw[0];
+    } else {
+        Pair const e = xy / Splat(zw[1]);
+        point->x = e[0];
+        point->y = e[1];
+        point->z = zw[0] / zw[1];
+    }
+    return true;
+}
+
+} // namespace
+
+short my_N_curevn(qd_curve const* curve, double u, short side, qd_point* point)
+{
+    if (!my_curve_fits(curve, 0, __LINE__))
+        return 1;
+    int const p = curve->degree;
+    double const* U = curve->knotvector->knots;
+    int const m = curve->knotvector->last;
+    int s = 0;
+    if (u != U[p] && u != U[m - p] && my_kernels::FindSpan(U, p, m, u, side, s)) {
+        qd_cpoint const* Pw = curve->polygon->points + (s - p);
+        bool done;
+        switch (p) {
+        case 1:
+            done = my_curve_point<1>(U, s, p, u, Pw, point);
+            break;
+        case 2:
+            done = my_curve_point<2>(U, s, p, u, Pw, point);
+            break;
+        case 3:
+            done = my_curve_point<3>(U, s, p, u, Pw, point);
+            break;
+        default:
+            done = my_curve_point<0>(U, s, p, u, Pw, point);
+            break;
+        }
+        if (done)
+            return 0;
+    }
+    return my_curevn_general(curve, u, side, point);
 }
 
 short s_N_kntalb(qd_knotvector const* knot_vector, short degree, short side, double u, double h, double* N,
@@ -584,12 +665,14 @@ short my_U_mapcpl(qd_curve const* curve, long first, long last, qd_epolygon* vie
     return 0;
 }
 
-short my_N_curder(qd_curve const* curve, double u, short side, long d, qd_point* out)
+namespace {
+
+// The derivative evaluation through the rational basis functions and the
+// Euclidean points, for every case the fast path leaves: parameters on or
+// outside the domain ends, unknown sides, and spans whose points carry a 2-D
+// sentinel, mix rational and non-rational points or weigh 0 or less.
+short my_curder_general(qd_curve const* curve, double u, short side, long d, qd_point* out)
 {
-    if (d < 0 || d > 4)
-        return 1;
-    if (!my_curve_fits(curve, 0, __LINE__))
-        return 1;
     int const p = curve->degree;
     double rows[5][DMAX];
     double* R[5] = {rows[0], rows[1], rows[2], rows[3], rows[4]};
@@ -614,6 +697,112 @@ short my_N_curder(qd_curve const* curve, double u, short side, long d, qd_point*
         out[k].z = z;
     }
     return 0;
+}
+
+// The point and derivatives of orders 1..d over span s when the span's points
+// are all 3-D and of the curve's kind (rational ones weighing more than 0);
+// false (nothing written) otherwise. The homogeneous derivatives come from
+// the span's own points and, for a rational curve, the Euclidean ones from
+// them by the quotient rule C(k) = (A(k) - sum C(k, i) w(i) C(k - i)) / w.
+template <int P>
+bool my_curve_derivatives(double const* U, long s, int p, double u, long d, bool rational, qd_cpoint const* Pw,
+                          qd_point* out)
+{
+    using my_kernels::Load;
+    using my_kernels::Pair;
+    using my_kernels::Splat;
+    using my_kernels::Store;
+    constexpr int W = my_kernels::Width<P>();
+    if (P > 0)
+        p = P;
+    my_kernels::Kinds kinds;
+    for (int j = 0; j <= p; ++j)
+        kinds.Add(Load(&Pw[j].z));
+    if (rational ? !kinds.AllRational() : !kinds.AllPlain())
+        return false;
+    my_kernels::Knots<P> k;
+    k.Make(U, s, p, u);
+    double D[5][W];
+    int const top = d < p ? (int)d : p;
+    my_kernels::Derivatives<P>(k, p, top, D);
+    // A[o]: the homogeneous derivative of order o, (x, y) and (z, w).
+    Pair A[5][2];
+    for (int o = 0; o <= top; ++o) {
+        Pair xy = {0.0, 0.0}, zw = {0.0, 0.0};
+        for (int j = 0; j <= p; ++j) {
+            Pair const b = Splat(D[o][j]);
+            xy += b * Load(&Pw[j].x);
+            zw += b * Load(&Pw[j].z);
+        }
+        A[o][0] = xy;
+        A[o][1] = zw;
+    }
+    if (!rational) {
+        for (int o = 0; o <= top; ++o) {
+            Store(&out[o].x, A[o][0]);
+            out[o].z = A[o][1][0];
+        }
+        for (long o = top + 1; o <= d; ++o)
+            out[o].x = out[o].y = out[o].z = 0.0;
+        return true;
+    }
+    for (int o = top + 1; o <= (int)d; ++o)
+        A[o][0] = A[o][1] = Pair{0.0, 0.0};
+    static constexpr double C[5][5] = {
+        {1, 0, 0, 0, 0}, {1, 1, 0, 0, 0}, {1, 2, 1, 0, 0}, {1, 3, 3, 1, 0}, {1, 4, 6, 4, 1}};
+    Pair const r0 = Splat(1.0 / A[0][1][1]);
+    Pair S[5][2];
+    for (int o = 0; o <= (int)d; ++o) {
+        Pair xy = A[o][0], zw = A[o][1];
+        for (int i = 1; i <= o; ++i) {
+            Pair const f = Splat(C[o][i] * A[i][1][1]);
+            xy -= f * S[o - i][0];
+            zw -= f * S[o - i][1];
+        }
+        xy *= r0;
+        zw *= r0;
+        S[o][0] = xy;
+        S[o][1] = zw;
+        Store(&out[o].x, xy);
+        out[o].z = zw[0];
+    }
+    return true;
+}
+
+} // namespace
+
+short my_N_curder(qd_curve const* curve, double u, short side, long d, qd_point* out)
+{
+    if (d < 0 || d > 4)
+        return 1;
+    if (!my_curve_fits(curve, 0, __LINE__))
+        return 1;
+    int const p = curve->degree;
+    double const* U = curve->knotvector->knots;
+    int const m = curve->knotvector->last;
+    int s = 0;
+    if (my_kernels::FindSpan(U, p, m, u, side, s)) {
+        qd_cpoint const* Pw = curve->polygon->points + (s - p);
+        bool const rational = !my_nonrational(curve->polygon->points[0].w); // as qd_U_iscurr
+        bool done;
+        switch (p) {
+        case 1:
+            done = my_curve_derivatives<1>(U, s, p, u, d, rational, Pw, out);
+            break;
+        case 2:
+            done = my_curve_derivatives<2>(U, s, p, u, d, rational, Pw, out);
+            break;
+        case 3:
+            done = my_curve_derivatives<3>(U, s, p, u, d, rational, Pw, out);
+            break;
+        default:
+            done = my_curve_derivatives<0>(U, s, p, u, d, rational, Pw, out);
+            break;
+        }
+        if (done)
+            return 0;
+    }
+    return my_curder_general(curve, u, side, d, out);
 }
 
 // ---------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "gkos_math.h"
 #include "gkos_memory.h"
 #include "my_nurbs_crv.h"
+#include "my_nurbs_kernels.h"
 
 #include <cfloat>
 #include <cstddef>
@@ -110,14 +111,14 @@ int my_shape(qd_surface const* s)
 // The knots the basis recurrences read around a span (U[span - p + 1] to
 // U[span + p]) must not decrease and the span itself must not be empty;
 // otherwise a denominator could vanish or change sign.
+// Every pair is compared, without an early way out, so that the test costs no
+// mispredicted jump.
 inline bool my_window(double const* U, long span, int p)
 {
-    if (!(U[span] < U[span + 1]))
-        return false;
+    bool ok = U[span] < U[span + 1];
     for (long i = span - p + 1; i < span + p; ++i)
-        if (!(U[i] <= U[i + 1]))
-            return false;
-    return true;
+        ok &= U[i] <= U[i + 1];
+    return ok;
 }
 
 // my_window for a knot vector, the refusal reported as a knot fault.
@@ -759,10 +760,14 @@ short my_coefficient_checks(GkContext const* context, qd_surface const* s, long 
 
 } // namespace
 
-short my_N_surevn(qd_surface const* surface, double u, double v, short side_u, short side_v, qd_point* point)
+namespace {
+
+// The point evaluation by row and column sums with the sentinel rules, for
+// every case the fast path leaves: the domain ends, parameters outside the
+// domain, unknown sides, faulty knot windows, and patches whose points carry
+// a 2-D sentinel, mix rational and non-rational points or weigh 0 or less.
+short my_surevn_general(qd_surface const* surface, double u, double v, short side_u, short side_v, qd_point* point)
 {
-    if (my_reported(my_shape(surface)))
-        return 1;
     int const p = surface->degree_u;
     int const q = surface->degree_v;
     double Nu[DMAX];
@@ -781,6 +786,134 @@ short my_N_surevn(qd_surface const* surface, double u, double v, short side_u, s
     }
     my_column_sum(p, Nu, T, *point);
     return 0;
+}
+
+// The point over the patch of spans su, sv when its points are all 3-D and
+// all non-rational or all rational with weights above 0, where the sentinel
+// rules reduce to plain weighted sums; false (nothing written) otherwise. The
+// sums run in the order of the general path: rows first, then the column.
+template <int P, int Q>
+bool my_surface_point(qd_surface const* s, long su, long sv, int p, int q, double u, double v, qd_point* point)
+{
+    using my_kernels::Load;
+    using my_kernels::Pair;
+    using my_kernels::Splat;
+    constexpr int WP = my_kernels::Width<P>();
+    constexpr int WQ = my_kernels::Width<Q>();
+    if (P > 0)
+        p = P;
+    if (Q > 0)
+        q = Q;
+    my_kernels::Knots<P> ku;
+    my_kernels::Knots<Q> kv;
+    ku.Make(s->knotvector_u->knots, su, p, u);
+    kv.Make(s->knotvector_v->knots, sv, q, v);
+    double Nu[WP];
+    double Nv[WQ];
+    my_kernels::Values<P>(ku, p, Nu);
+    my_kernels::Values<Q>(kv, q, Nv);
+    qd_cpoint* const* rows = s->net->rows + (su - p);
+    Pair xy = {0.0, 0.0}, zw = {0.0, 0.0};
+    my_kernels::Kinds kinds;
+    for (int i = 0; i <= p; ++i) {
+        qd_cpoint const* row = rows[i] + (sv - q);
+        Pair txy = {0.0, 0.0}, tzw = {0.0, 0.0};
+        for (int j = 0; j <= q; ++j) {
+            qd_cpoint const& c = row[j];
+            Pair const b = Splat(Nv[j]);
+            Pair const czw = Load(&c.z);
+            txy += b * Load(&c.x);
+            tzw += b * czw;
+            kinds.Add(czw);
+        }
+        Pair const a = Splat(Nu[i]);
+        xy += a * txy;
+        zw += a * tzw;
+    }
+    if (!kinds.AllPlain() && !kinds.AllRational())
+        return false;
+    if (kinds.AllPlain()) {
+        point->x = xy[0];
+        point->y = xy[1];
+        point->z = zw[0];
+    } else {
+        Pair const w = Splat(zw[1]);
+        Pair const e = xy / w;
+        point->x = e[0];
+        point->y = e[1];
+        point->z = zw[0] / zw[1];
+    }
+    return true;
+}
+
+// The spans of (u, v) by the branch-free search, with their knot windows;
+// false when either direction is left to the general path.
+inline bool my_fast_spans(qd_surface const* s, double u, double v, short side_u, short side_v, int& su, int& sv)
+{
+    int const p = s->degree_u;
+    int const q = s->degree_v;
+    double const* U = s->knotvector_u->knots;
+    double const* V = s->knotvector_v->knots;
+    return my_kernels::FindSpan(U, p, s->knotvector_u->last, u, side_u, su) &&
+           my_kernels::FindSpan(V, q, s->knotvector_v->last, v, side_v, sv) && my_window(U, su, p) &&
+           my_window(V, sv, q);
+}
+
+// Calls f.run<P, Q>() with P and Q the degrees when they are 1 to 3, 0
+// (taken at run time) otherwise, so that the common degrees get unrolled
+// code.
+template <class F> bool my_dispatch(int p, int q, F&& f)
+{
+    int const a = p <= 3 ? p : 0;
+    int const b = q <= 3 ? q : 0;
+    switch (a * 4 + b) {
+    case 1 * 4 + 1: return f.template run<1, 1>();
+    case 1 * 4 + 2: return f.template run<1, 2>();
+    case 1 * 4 + 3: return f.template run<1, 3>();
+    case 1 * 4 + 0: return f.template run<1, 0>();
+    case 2 * 4 + 1: return f.template run<2, 1>();
+    case 2 * 4 + 2: return f.template run<2, 2>();
+    case 2 * 4 + 3: return f.template run<2, 3>();
+    case 2 * 4 + 0: return f.template run<2, 0>();
+    case 3 * 4 + 1: return f.template run<3, 1>();
+    case 3 * 4 + 2: return f.template run<3, 2>();
+    case 3 * 4 + 3: return f.template run<3, 3>();
+    case 3 * 4 + 0: return f.template run<3, 0>();
+    case 0 * 4 + 1: return f.template run<0, 1>();
+    case 0 * 4 + 2: return f.template run<0, 2>();
+    case 0 * 4 + 3: return f.template run<0, 3>();
+    default: return f.template run<0, 0>();
+    }
+}
+
+struct MySurfacePoint {
+    qd_surface const* s;
+    long su, sv;
+    double u, v;
+    qd_point* point;
+    template <int P, int Q> bool run() const
+    {
+        return my_surface_point<P, Q>(s, su, sv, s->degree_u, s->degree_v, u, v, point);
+    }
+};
+
+} // namespace
+
+short my_N_surevn(qd_surface const* surface, double u, double v, short side_u, short side_v, qd_point* point)
+{
+    if (my_reported(my_shape(surface)))
+        return 1;
+    int const p = surface->degree_u;
+    int const q = surface->degree_v;
+    double const* U = surface->knotvector_u->knots;
+    double const* V = surface->knotvector_v->knots;
+    int su = 0, sv = 0;
+    // The domain ends keep the general path's exact answers.
+    if (u != U[p] && u != U[surface->knotvector_u->last - p] && v != V[q] &&
+        v != V[surface->knotvector_v->last - q] && my_fast_spans(surface, u, v, side_u, side_v, su, sv) &&
+        my_dispatch(p, q, MySurfacePoint{surface, su, sv, u, v, point}))
+        return 0;
+    return my_surevn_general(surface, u, v, side_u, side_v, point);
 }
 
 short my_N_surevn_approx(qd_surface const* surface, double u, double v, short side_u, short side_v, double h,
@@ -861,17 +994,18 @@ short my_U_mapcnt(qd_surface const* surface, long first_u, long last_u, long fir
     return 0;
 }
 
-short my_N_surder(GkContext const* context, qd_surface const* surface, double u, double v, short side_u,
-                  short side_v, short triangular, long d_u, long d_v, qd_point** out)
+namespace {
+
+// The derivative evaluation through the coefficient tables of the context
+// and the Euclidean patch points, for every case the fast path leaves:
+// parameters on or outside the domain ends, unknown sides, faulty knot
+// windows, and patches whose points carry a 2-D sentinel, are not all of the
+// surface's kind or weigh 0 or less. The assembly group is already made.
+short my_surder_general(GkContext& ctx, qd_surface const* surface, double u, double v, short side_u, short side_v,
+                        bool triangle, long d_u, long d_v, qd_point** out)
 {
-    if (my_coefficient_checks(context, surface, d_u, d_v, out))
-        return 1;
-    GkContext& ctx = const_cast<GkContext&>(*context);
-    GkContextLock lock(ctx);
     int const p = surface->degree_u;
     int const q = surface->degree_v;
-    bool const triangle = triangular == 1 && d_u == d_v;
-    my_assembly_scratch(ctx, my_max(p, q));
     GkEvalWorkspace<6>& ws = ctx.SurderWorkspace();
     double**** R = static_cast<double****>(ws.m_pBuffers[0]);
     long su = 0;
@@ -915,6 +1049,169 @@ short my_N_surder(GkContext const* context, qd_surface const* surface, double u,
         }
     }
     return 0;
+}
+
+
+// The point and partial derivatives over the patch of spans su, sv when its
+// points are all 3-D and of the surface's kind (rational ones weighing more
+// than 0); false (nothing written) otherwise. The homogeneous derivatives
+// A(k, l) come from the patch's own points, contracted in v row by row and
+// then in u; for a rational surface the Euclidean ones follow from them by
+// the quotient rule, once per requested entry:
+//   S(k, l) = (A(k, l) - sum over (i, j) != (0, 0), i <= k, j <= l of
+//              C(k, i) C(l, j) w(i, j) S(k - i, l - j)) / w(0, 0).
+// Only the requested entries (the triangle or the rectangle) are computed;
+// orders above a degree have zero basis rows and are not summed.
+template <int P, int Q>
+bool my_surface_derivatives(qd_surface const* s, long su, long sv, int p, int q, double u, double v, bool triangle,
+                            long d_u, long d_v, bool rational, qd_point** out)
+{
+    using my_kernels::Load;
+    using my_kernels::Pair;
+    using my_kernels::Splat;
+    using my_kernels::Store;
+    constexpr int WP = my_kernels::Width<P>();
+    constexpr int WQ = my_kernels::Width<Q>();
+    if (P > 0)
+        p = P;
+    if (Q > 0)
+        q = Q;
+    int const nu = (int)d_u;
+    int const nv = (int)d_v;
+    // Orders whose basis rows are not zero, in u and in v.
+    int const top_u = nu < p ? nu : p;
+    int const top_v = nv < q ? nv : q;
+    qd_cpoint* const* rows = s->net->rows + (su - p);
+    my_kernels::Kinds kinds;
+    for (int i = 0; i <= p; ++i) {
+        qd_cpoint const* row = rows[i] + (sv - q);
+        for (int j = 0; j <= q; ++j)
+            kinds.Add(Load(&row[j].z));
+    }
+    if (rational ? !kinds.AllRational() : !kinds.AllPlain())
+        return false;
+
+    my_kernels::Knots<P> ku;
+    my_kernels::Knots<Q> kv;
+    ku.Make(s->knotvector_u->knots, su, p, u);
+    kv.Make(s->knotvector_v->knots, sv, q, v);
+    double Du[MY_ORDERS][WP];
+    double Dv[MY_ORDERS][WQ];
+    my_kernels::Derivatives<P>(ku, p, top_u, Du);
+    my_kernels::Derivatives<Q>(kv, q, top_v, Dv);
+
+    // T[l][i] = sum over j of Dv[l][j] Pw(i, j): the v derivatives of the
+    // rows, for the orders whose basis rows are not zero; (x, y) and (z, w)
+    // pairs.
+    Pair T[MY_ORDERS][WP][2];
+    for (int l = 0; l <= top_v; ++l) {
+        for (int i = 0; i <= p; ++i) {
+            qd_cpoint const* row = rows[i] + (sv - q);
+            Pair xy = {0.0, 0.0}, zw = {0.0, 0.0};
+            for (int j = 0; j <= q; ++j) {
+                Pair const b = Splat(Dv[l][j]);
+                xy += b * Load(&row[j].x);
+                zw += b * Load(&row[j].z);
+            }
+            T[l][i][0] = xy;
+            T[l][i][1] = zw;
+        }
+    }
+    // A[k][l] for the requested set; zero where an order exceeds its degree.
+    Pair A[MY_ORDERS][MY_ORDERS][2];
+    for (int k = 0; k <= nu; ++k) {
+        int const lk = triangle ? nu - k : nv;
+        for (int l = 0; l <= lk; ++l) {
+            Pair xy = {0.0, 0.0}, zw = {0.0, 0.0};
+            if (k <= top_u && l <= top_v) {
+                for (int i = 0; i <= p; ++i) {
+                    Pair const b = Splat(Du[k][i]);
+                    xy += b * T[l][i][0];
+                    zw += b * T[l][i][1];
+                }
+            }
+            A[k][l][0] = xy;
+            A[k][l][1] = zw;
+        }
+    }
+    if (!rational) {
+        for (int k = 0; k <= nu; ++k) {
+            int const lk = triangle ? nu - k : nv;
+            for (int l = 0; l <= lk; ++l) {
+                Store(&out[k][l].x, A[k][l][0]);
+                out[k][l].z = A[k][l][1][0];
+            }
+        }
+        return true;
+    }
+    static constexpr double C[MY_ORDERS][MY_ORDERS] = {{1, 0, 0, 0, 0, 0}, {1, 1, 0, 0, 0, 0},  {1, 2, 1, 0, 0, 0},
+                                                       {1, 3, 3, 1, 0, 0}, {1, 4, 6, 4, 1, 0},  {1, 5, 10, 10, 5, 1}};
+    Pair const r00 = Splat(1.0 / A[0][0][1][1]);
+    Pair S[MY_ORDERS][MY_ORDERS][2];
+    for (int k = 0; k <= nu; ++k) {
+        int const lk = triangle ? nu - k : nv;
+        for (int l = 0; l <= lk; ++l) {
+            Pair xy = A[k][l][0], zw = A[k][l][1];
+            for (int i = 0; i <= k; ++i) {
+                for (int j = 0; j <= l; ++j) {
+                    if (i == 0 && j == 0)
+                        continue;
+                    Pair const f = Splat(C[k][i] * C[l][j] * A[i][j][1][1]);
+                    xy -= f * S[k - i][l - j][0];
+                    zw -= f * S[k - i][l - j][1];
+                }
+            }
+            xy *= r00;
+            zw *= r00;
+            S[k][l][0] = xy;
+            S[k][l][1] = zw;
+            Store(&out[k][l].x, xy);
+            out[k][l].z = zw[0];
+        }
+    }
+    return true;
+}
+
+struct MySurfaceDerivatives {
+    qd_surface const* s;
+    long su, sv;
+    double u, v;
+    bool triangle;
+    long d_u, d_v;
+    bool rational;
+    qd_point** out;
+    template <int P, int Q> bool run() const
+    {
+        return my_surface_derivatives<P, Q>(s, su, sv, s->degree_u, s->degree_v, u, v, triangle, d_u, d_v, rational,
+                                            out);
+    }
+};
+
+} // namespace
+
+short my_N_surder(GkContext const* context, qd_surface const* surface, double u, double v, short side_u,
+                  short side_v, short triangular, long d_u, long d_v, qd_point** out)
+{
+    if (my_coefficient_checks(context, surface, d_u, d_v, out))
+        return 1;
+    GkContext& ctx = const_cast<GkContext&>(*context);
+    GkContextLock lock(ctx);
+    int const p = surface->degree_u;
+    int const q = surface->degree_v;
+    bool const triangle = triangular == 1 && d_u == d_v;
+    my_assembly_scratch(ctx, my_max(p, q));
+    // The scratch group of the coefficient builder the general path would
+    // take is made here too, so that the context holds what it always held.
+    bool const rational = surface->net->rows[0][0].w != MY_NO_W; // as qd_U_issurr
+    if (rational)
+        my_rational_scratch(ctx, my_max(p, q));
+    else
+        my_basis_scratch(ctx, my_max(p, q));
+    int su = 0, sv = 0;
+    if (my_fast_spans(surface, u, v, side_u, side_v, su, sv) &&
+        my_dispatch(p, q, MySurfaceDerivatives{surface, su, sv, u, v, triangle, d_u, d_v, rational, out}))
+        return 0;
+    return my_surder_general(ctx, surface, u, v, side_u, side_v, triangle, d_u, d_v, out);
 }
 
 // ===========================================================================

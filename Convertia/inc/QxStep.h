@@ -1,0 +1,317 @@
+#ifndef QXSTEP_H
+#define QXSTEP_H
+
+// ISO 10303-21 text: the lexer and typed reader, the writer, and the file model
+// with its header and data section.
+
+#include "QxCommon.h"
+#include "QxStdAutoPtr.h"
+#include "QxStdMap.h"
+#include "QxStdString.h"
+#include "QxStdVector.h"
+#include "QxStepAuto.h"
+#include "QxTranslatorGeneric.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+class QxStep_file_name;
+
+// ---------------------------------------------------------------------------
+// Lexer
+// ---------------------------------------------------------------------------
+
+// Characters of a file or a caller's input, read in blocks, with comments
+// removed outside string literals.
+class QxStepLowLevelInput {
+public:
+    QxStepLowLevelInput();
+    ~QxStepLowLevelInput();
+
+    long Open(QxStdString const& name);
+    long AttachInput(QxLowLevelAsciiInput& input);
+    // Reads from a caller's bytes, which must outlive the reads.
+    long AttachMemory(char const* bytes, std::size_t length);
+
+    long GetChar(char& c)
+    {
+        // The common case in one step: a plain byte of the current block.
+        if (m_aPutBack.empty() && m_aLookahead.empty() && !m_pCapture && m_nPos < m_nLen) {
+            char b = m_pMemory ? m_pMemory[m_nPos] : m_aBlock[m_nPos];
+            if (b != '\'' && b != '/') {
+                ++m_nPos;
+                c = b;
+                return 1000;
+            }
+        }
+        return GetCharSlow(c);
+    }
+    long PutBackChar(char c);
+    long SkipWhitespace();
+    long ReadSeparator(bool& endOfList);
+    long ReadComma();
+    long ReadSemi();
+    long CheckForSupriseEndOfList(bool& endOfList);
+    long VerifySeparatorNext();
+    long ReadInt(int& value);
+    long ReadDouble(double& value);
+    // Whether the input has ended (nothing put back, nothing left).
+    bool AtEnd();
+    // Whether the last character delivered from the input lies inside a string literal.
+    bool InQuote() const;
+
+    // While capturing, every delivered character is kept and every put-back
+    // one taken off again, so that a skipped text can be kept verbatim.
+    void StartCapture(std::string* capture) { m_pCapture = capture; }
+    void StopCapture() { m_pCapture = nullptr; }
+
+    QxStepLowLevelInput(QxStepLowLevelInput const&) = delete;
+    QxStepLowLevelInput& operator=(QxStepLowLevelInput const&) = delete;
+
+private:
+    long GetCharSlow(char& c);
+    bool RawByte(char& c);
+    bool Refill();
+    bool NextFiltered(char& c);
+
+    std::FILE* m_pFile;
+    QxLowLevelAsciiInput* m_pInput;
+    char const* m_pMemory;
+    std::size_t m_nMemory;
+    std::vector<char> m_aBlock;
+    std::size_t m_nPos;
+    std::size_t m_nLen;
+    std::vector<char> m_aPutBack;
+    std::vector<char> m_aLookahead;
+    bool m_bInQuote;
+    std::string* m_pCapture;
+    std::string m_sScratch;
+};
+
+// ---------------------------------------------------------------------------
+// Typed reader
+// ---------------------------------------------------------------------------
+
+class QxStepInput {
+public:
+    QxStepInput();
+    ~QxStepInput();
+
+    long SetFile(QxStdString const& name);
+    long AttachInput(QxLowLevelAsciiInput& input);
+    long AttachMemory(char const* bytes, std::size_t length);
+
+    long GetChar(char& c) { return m_Low.GetChar(c); }
+    long PutBackChar(char c) { return m_Low.PutBackChar(c); }
+    long SkipWhitespace() { return m_Low.SkipWhitespace(); }
+    long ReadSeparator(bool& endOfList) { return m_Low.ReadSeparator(endOfList); }
+    long ReadComma() { return m_Low.ReadComma(); }
+    long ReadSemi() { return m_Low.ReadSemi(); }
+    long CheckForSupriseEndOfList(bool& endOfList) { return m_Low.CheckForSupriseEndOfList(endOfList); }
+    bool AtEnd() { return m_Low.AtEnd(); }
+
+    long Read(bool& value);
+    long Read(QxStepLogical& value);
+    long Read(int& value);
+    long Read(unsigned int& value);
+    long Read(double& value);
+    long Read(QxStdString& value);
+    long ReadIndex(unsigned int& number);
+    long Read(QxStepPointer& pointer);
+    long Read(QxStdVector<int>& list);
+    long Read(QxStdVector<double>& list);
+    long Read(QxStdVector<QxStdString>& list);
+    long Read(QxStdVector<QxStepPointer>& list);
+    long Read(QxStdVector<QxStdVector<double> >& list);
+    long Read(QxStdVector<QxStdVector<QxStepPointer> >& list);
+    long ReadKeyword(QxStdString& keyword);
+    long ReadComment();
+
+    QxStepLowLevelInput& Low() { return m_Low; }
+
+    QxStepInput(QxStepInput const&) = delete;
+    QxStepInput& operator=(QxStepInput const&) = delete;
+
+private:
+    template <class T>
+    long ReadList(QxStdVector<T>& list);
+
+    QxTempLocale m_Locale;
+    QxStepLowLevelInput m_Low;
+    std::string m_sText;
+};
+
+// ---------------------------------------------------------------------------
+// Writer
+// ---------------------------------------------------------------------------
+
+class QxStepOutput {
+public:
+    QxStepOutput();
+    ~QxStepOutput();
+
+    long SetFile(QxStdString const& name);
+    long Open(QxStdString const& name, QxExportOptions const& options);
+    long AttachOutput(QxLowLevelAsciiOutput& output);
+
+    long PutChar(char c);
+    long PutString(QxStdString const& text);
+    long PutText(char const* text);
+    long PutText(char const* text, std::size_t length);
+    long WriteComma();
+    long WriteKeyword(QxStdString const& keyword);
+    // Hands what is buffered to the sink; the destructor does it too.
+    long Flush();
+
+    long Write(bool value);
+    long Write(QxStepLogical const& value);
+    long Write(int value);
+    long Write(unsigned int value);
+    long Write(double value);
+    long Write(QxStdString const& value);
+    long Write(QxStepPointer const& pointer);
+    long WriteIndex(unsigned int number);
+    long Write(QxStdVector<QxStdString> const& list);
+    long Write(QxStdVector<QxStepPointer> const& list);
+    long Write(QxStdVector<QxStdVector<QxStepPointer> > const& list);
+    long Write(QxStdVector<int> const& list);
+    long Write(QxStdVector<double> const& list);
+    long Write(QxStdVector<QxStdVector<double> > const& list);
+
+    QxStepOutput(QxStepOutput const&) = delete;
+    QxStepOutput& operator=(QxStepOutput const&) = delete;
+
+private:
+    template <class T>
+    long WriteList(QxStdVector<T> const& list);
+
+    QxTempLocale m_Locale;
+    QxLowLevelAsciiWriter m_Writer;
+    bool m_bHasSink;
+    std::string m_sBuffer;
+};
+
+// The text of a real; 1001 for NaN and infinities (no Part 21 form).
+long MakeDoubleString(double value, QxStdString& text);
+QxStdString MakeDoubleString(double value);
+void uc(QxStdString& text);
+long WriteObjectLong(QxStepOutput& out, QxStepBase* instance);
+long WriteEntity(QxStepOutput& out, unsigned int number, QxStepBase* instance);
+long ReadObjectShort(QxStepInput& in, QxStdString const& keyword, QxStepBase*& instance);
+long ReadToNextSemicolon(QxStepInput& in);
+
+// ---------------------------------------------------------------------------
+// Optional attributes through the typed reader and writer
+// ---------------------------------------------------------------------------
+
+template <class T>
+long QxStepOptional<T>::Read(QxStepInput& in)
+{
+    long status = QxStepOptionalPeek(in, present);
+    if (status != 1000 || !present)
+        return status;
+    return in.Read(value);
+}
+
+template <class T>
+long QxStepOptional<T>::Write(QxStepOutput& out) const
+{
+    if (!present)
+        return QxStepWriteDollar(out);
+    return out.Write(value);
+}
+
+// ---------------------------------------------------------------------------
+// File model
+// ---------------------------------------------------------------------------
+
+class QxStepHeader {
+public:
+    QxStepHeader();
+    ~QxStepHeader();
+
+    long SetBlank();
+    long SetSchema(QxStdString const& name);
+    // The FILE_NAME record, or null when the header has none.
+    QxStep_file_name* GetFileName();
+    long Read(QxStepInput& in);
+    long Write(QxStepOutput& out) const;
+    long Write(QxStepOutput& out, QxStepBase const* instance) const;
+
+    QxStepBase const* GetDescription() const { return m_pDescription.get(); }
+    QxStepBase const* GetName() const { return m_pName.get(); }
+    QxStepBase const* GetSchema() const { return m_pSchema.get(); }
+
+private:
+    QxStdAutoPtr<QxStepBase> m_pDescription;
+    QxStdAutoPtr<QxStepBase> m_pName;
+    QxStdAutoPtr<QxStepBase> m_pSchema;
+};
+
+class QxStepDataIndex {
+public:
+    typedef QxStdPair<unsigned int, QxStepBase*> Entry;
+
+    QxStepDataIndex();
+    ~QxStepDataIndex();
+
+    long Read(QxStepInput& in, QxAbstractMessageLogger& logger, QxProgressTrackerInterface* tracker);
+    long Write(QxStepOutput& out, bool descending) const;
+    long Set(unsigned int number, QxStepBase* instance);
+    // Null, with 1001 reported, for a number that is not stored.
+    QxStepBase* GetEntity(unsigned int number) const;
+    bool IsPresent(unsigned int number) const;
+    void ReleaseMemory();
+    Entry const* Begin() const;
+    Entry const* End() const;
+    std::uint32_t Size() const;
+
+    QxStepDataIndex(QxStepDataIndex const&) = delete;
+    QxStepDataIndex& operator=(QxStepDataIndex const&) = delete;
+
+private:
+    long ReadSection(QxStepInput& in, QxAbstractMessageLogger& logger, QxProgressTrackerInterface* tracker,
+                     QxStdVector<Entry>& gathered, bool& sawEndsec);
+    long Store(QxStdVector<Entry>& gathered, QxAbstractMessageLogger& logger);
+
+    QxStdMap<unsigned int, QxStepBase*> m_Map;
+};
+
+class QxStepFile {
+public:
+    QxStepFile();
+    ~QxStepFile();
+
+    QxStepHeader& GetHeader() { return m_Header; }
+    QxStepHeader const& GetHeader() const { return m_Header; }
+    QxStepDataIndex const& GetData() const { return m_Data; }
+    QxStepDataIndex& GetData() { return m_Data; }
+    bool IsPresent(unsigned int number) const { return m_Data.IsPresent(number); }
+    bool EntityPresent(unsigned int number) const { return m_Data.IsPresent(number); }
+    QxStepBase* GetEntity(unsigned int number) const { return m_Data.GetEntity(number); }
+    long Set(unsigned int number, QxStepBase* instance) { return m_Data.Set(number, instance); }
+    QxStepDataIndex::Entry const* Begin() const { return m_Data.Begin(); }
+    QxStepDataIndex::Entry const* End() const { return m_Data.End(); }
+
+    long Read(QxStepInput& in, QxAbstractMessageLogger& logger, QxProgressTrackerInterface* tracker);
+    long Write(QxStepOutput& out, bool descending) const;
+
+    QxStepFile(QxStepFile const&) = delete;
+    QxStepFile& operator=(QxStepFile const&) = delete;
+
+private:
+    QxStepHeader m_Header;
+    QxStepDataIndex m_Data;
+};
+
+int CompareIndexAndQxStepBase(void const* a, void const* b);
+
+long ReadEntity(QxStepInput& in, bool& read, unsigned int& number, QxStepBase*& instance);
+long ReadEntityInternal(QxStepInput& in, unsigned int& number, QxStepBase*& instance);
+long ReadObjectLong(QxStepInput& in, QxStdString const& keyword, QxStepBase*& instance);
+long ReadObjectLong(QxStepInput& in, QxStepBase*& instance);
+long ReadObjectShort(QxStepInput& in, QxStepBase*& instance);
+
+#endif

@@ -1,0 +1,1716 @@
+#include "QxStep.h"
+
+#include "QxStepAuto2.h"
+#include "QxStepMulti.h"
+
+#include "gkos_error.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace {
+
+long my_Report(long code, int line)
+{
+    gkos_ErrorMessage(code, "QxStep", line, (unsigned short const*)0);
+    return code;
+}
+
+// The C classification of white space, byte-wise, whatever the locale.
+inline bool my_IsSpace(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
+inline bool my_IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+inline bool my_IsUpper(unsigned char c) { return c >= 'A' && c <= 'Z'; }
+inline bool my_IsLetter(unsigned char c) { return my_IsUpper(c) || (c >= 'a' && c <= 'z'); }
+inline bool my_IsHex(unsigned char c)
+{
+    return my_IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+inline int my_HexDigit(unsigned char c)
+{
+    if (my_IsDigit(c))
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return 0;
+}
+
+// Longest number text accepted; anything longer is no number of a real file.
+std::size_t const kMaxNumberText = 1024;
+std::size_t const kMaxKeyword = 4096;
+std::size_t const kBlock = 1 << 16;
+
+long my_AppendText(QxStdString& target, std::string const& text)
+{
+    if (text.size() > 0xFFFFFFF0u)
+        return my_Report(1001, __LINE__);
+    target += QxStdString(text.data(), static_cast<std::uint32_t>(text.size()));
+    long status = QxFOIsOkay(target);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    return 1000;
+}
+
+} // namespace
+
+// ===========================================================================
+// Lexer
+// ===========================================================================
+
+QxStepLowLevelInput::QxStepLowLevelInput()
+    : m_pFile(nullptr), m_pInput(nullptr), m_pMemory(nullptr), m_nMemory(0), m_nPos(0), m_nLen(0),
+      m_bInQuote(false), m_pCapture(nullptr)
+{
+}
+
+QxStepLowLevelInput::~QxStepLowLevelInput()
+{
+    if (m_pFile)
+        std::fclose(m_pFile);
+}
+
+long QxStepLowLevelInput::Open(QxStdString const& name)
+{
+    long status = QxFOIsOkay(name);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    std::FILE* file = std::fopen(name.c_str(), "rb");
+    if (!file)
+        return my_Report(1001, __LINE__);
+    if (m_pFile)
+        std::fclose(m_pFile);
+    m_pFile = file;
+    return 1000;
+}
+
+long QxStepLowLevelInput::AttachInput(QxLowLevelAsciiInput& input)
+{
+    m_pInput = &input;
+    return 1000;
+}
+
+long QxStepLowLevelInput::AttachMemory(char const* bytes, std::size_t length)
+{
+    m_pMemory = bytes;
+    m_nMemory = bytes ? length : 0;
+    return 1000;
+}
+
+bool QxStepLowLevelInput::Refill()
+{
+    m_nPos = 0;
+    m_nLen = 0;
+    if (m_pMemory) {
+        if (m_nMemory == 0)
+            return false;
+        // The caller's bytes serve as one block.
+        m_aBlock.clear();
+        m_nLen = m_nMemory;
+        m_nMemory = 0;
+        return true;
+    }
+    if (m_pFile) {
+        if (m_aBlock.size() != kBlock)
+            m_aBlock.resize(kBlock);
+        m_nLen = std::fread(m_aBlock.data(), 1, kBlock, m_pFile);
+        return m_nLen != 0;
+    }
+    if (m_pInput) {
+        if (m_aBlock.size() != kBlock)
+            m_aBlock.resize(kBlock);
+        while (m_nLen < 4096) {
+            char c = 0;
+            if (m_pInput->GetChar(c) != 1000 || m_pInput->EndOfFile())
+                break;
+            m_aBlock[m_nLen++] = c;
+        }
+        return m_nLen != 0;
+    }
+    return false;
+}
+
+bool QxStepLowLevelInput::RawByte(char& c)
+{
+    if (!m_aLookahead.empty()) {
+        c = m_aLookahead.back();
+        m_aLookahead.pop_back();
+        return true;
+    }
+    if (m_nPos >= m_nLen && !Refill())
+        return false;
+    c = m_pMemory ? m_pMemory[m_nPos++] : m_aBlock[m_nPos++];
+    return true;
+}
+
+// Comments are removed only outside string literals: an apostrophe toggles the
+// literal state (a doubled one toggles twice), so "/*" inside a name is text.
+bool QxStepLowLevelInput::NextFiltered(char& c)
+{
+    for (;;) {
+        if (!RawByte(c))
+            return false;
+        if (m_bInQuote) {
+            if (c == '\'')
+                m_bInQuote = false;
+            return true;
+        }
+        if (c == '\'') {
+            m_bInQuote = true;
+            return true;
+        }
+        if (c != '/')
+            return true;
+        char d;
+        if (!RawByte(d))
+            return true;
+        if (d != '*') {
+            m_aLookahead.push_back(d);
+            return true;
+        }
+        char previous = 0;
+        bool closed = false;
+        while (RawByte(d)) {
+            if (previous == '*' && d == '/') {
+                closed = true;
+                break;
+            }
+            previous = d;
+        }
+        if (!closed)
+            return false;
+    }
+}
+
+long QxStepLowLevelInput::GetCharSlow(char& c)
+{
+    if (!m_aPutBack.empty()) {
+        c = m_aPutBack.back();
+        m_aPutBack.pop_back();
+    } else if (!NextFiltered(c)) {
+        return 1001;
+    }
+    if (m_pCapture)
+        m_pCapture->push_back(c);
+    return 1000;
+}
+
+long QxStepLowLevelInput::PutBackChar(char c)
+{
+    try {
+        m_aPutBack.push_back(c);
+    } catch (std::bad_alloc const&) {
+        return my_Report(1002, __LINE__);
+    }
+    if (m_pCapture && !m_pCapture->empty())
+        m_pCapture->pop_back();
+    return 1000;
+}
+
+bool QxStepLowLevelInput::InQuote() const
+{
+    // Apostrophes put back are read again: undo their toggles.
+    bool quoted = m_bInQuote;
+    for (char c : m_aPutBack)
+        if (c == '\'')
+            quoted = !quoted;
+    return quoted;
+}
+
+bool QxStepLowLevelInput::AtEnd()
+{
+    if (!m_aPutBack.empty())
+        return false;
+    char c;
+    if (!NextFiltered(c))
+        return true;
+    m_aPutBack.push_back(c);
+    return false;
+}
+
+long QxStepLowLevelInput::SkipWhitespace()
+{
+    char c;
+    for (;;) {
+        if (!m_aPutBack.empty()) {
+            c = m_aPutBack.back();
+            if (!my_IsSpace(static_cast<unsigned char>(c)))
+                return 1000;
+            m_aPutBack.pop_back();
+            if (m_pCapture)
+                m_pCapture->push_back(c);
+            continue;
+        }
+        if (!NextFiltered(c))
+            return 1000;
+        if (!my_IsSpace(static_cast<unsigned char>(c))) {
+            m_aPutBack.push_back(c);
+            return 1000;
+        }
+        if (m_pCapture)
+            m_pCapture->push_back(c);
+    }
+}
+
+long QxStepLowLevelInput::ReadSeparator(bool& endOfList)
+{
+    SkipWhitespace();
+    char c;
+    long status = GetChar(c);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    if (c == ')')
+        endOfList = true;
+    else if (c == ',')
+        endOfList = false;
+    else
+        return my_Report(1001, __LINE__);
+    return 1000;
+}
+
+long QxStepLowLevelInput::ReadComma()
+{
+    bool end = false;
+    long status = ReadSeparator(end);
+    if (status != 1000)
+        return status;
+    if (end)
+        return my_Report(1001, __LINE__);
+    return 1000;
+}
+
+long QxStepLowLevelInput::ReadSemi()
+{
+    SkipWhitespace();
+    char c;
+    long status = GetChar(c);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    if (c != ';')
+        return my_Report(1001, __LINE__);
+    return 1000;
+}
+
+long QxStepLowLevelInput::CheckForSupriseEndOfList(bool& endOfList)
+{
+    SkipWhitespace();
+    char c;
+    long status = GetChar(c);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    endOfList = (c == ')');
+    if (!endOfList)
+        return PutBackChar(c);
+    return 1000;
+}
+
+long QxStepLowLevelInput::VerifySeparatorNext()
+{
+    char c;
+    long status = GetChar(c);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    long put = PutBackChar(c);
+    if (put != 1000)
+        return put;
+    if (c == ',' || c == ')' || my_IsSpace(static_cast<unsigned char>(c)))
+        return 1000;
+    return my_Report(1001, __LINE__);
+}
+
+long QxStepLowLevelInput::ReadInt(int& value)
+{
+    SkipWhitespace();
+    char c;
+    long status = GetChar(c);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    if (!my_IsDigit(static_cast<unsigned char>(c)) && c != '+' && c != '-')
+        return my_Report(1001, __LINE__);
+    m_sScratch.clear();
+    if (c != '+')
+        m_sScratch += c;
+    for (;;) {
+        status = GetChar(c);
+        if (status != 1000)
+            return my_Report(status, __LINE__);
+        if (!my_IsDigit(static_cast<unsigned char>(c)))
+            break;
+        if (m_sScratch.size() > kMaxNumberText)
+            return my_Report(1001, __LINE__);
+        m_sScratch += c;
+    }
+    status = PutBackChar(c);
+    if (status != 1000)
+        return status;
+    if (m_sScratch.empty() || m_sScratch == "-") {
+        value = 0; // a lone sign reads as zero
+        return 1000;
+    }
+    long long wide = 0;
+    std::from_chars_result result = std::from_chars(m_sScratch.data(), m_sScratch.data() + m_sScratch.size(), wide);
+    if (result.ec != std::errc() || result.ptr != m_sScratch.data() + m_sScratch.size() || wide < INT32_MIN ||
+        wide > INT32_MAX)
+        return my_Report(1001, __LINE__);
+    value = static_cast<int>(wide);
+    return 1000;
+}
+
+long QxStepLowLevelInput::ReadDouble(double& value)
+{
+    SkipWhitespace();
+    char c;
+    long status = GetChar(c);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    if (c == 'l')
+        c = '1';
+    if (!my_IsDigit(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
+        return my_Report(1001, __LINE__);
+    m_sScratch.clear();
+    m_sScratch += c;
+    for (;;) {
+        status = GetChar(c);
+        if (status != 1000)
+            return my_Report(status, __LINE__);
+        unsigned char u = static_cast<unsigned char>(c);
+        if (my_IsSpace(u))
+            continue;
+        if (!(my_IsDigit(u) || c == '.' || c == 'E' || c == 'e' || c == '+' || c == '-'))
+            break;
+        if (m_sScratch.size() > kMaxNumberText)
+            return my_Report(1001, __LINE__);
+        m_sScratch += c;
+    }
+    status = PutBackChar(c);
+    if (status != 1000)
+        return status;
+    // The whole text must be one number: "1-2" is no real.
+    char const* first = m_sScratch.data();
+    char const* last = first + m_sScratch.size();
+    if (*first == '+')
+        ++first;
+    if (first == last || *first == '+')
+        return my_Report(1001, __LINE__);
+    double parsed = 0.0;
+    std::from_chars_result result = std::from_chars(first, last, parsed, std::chars_format::general);
+    if (result.ptr != last)
+        return my_Report(1001, __LINE__);
+    if (result.ec == std::errc::result_out_of_range) {
+        // Underflow reads as the nearest value, overflow is no number.
+        parsed = QxStringToDouble(std::string(first, last).c_str());
+        if (!std::isfinite(parsed))
+            return my_Report(1001, __LINE__);
+    } else if (result.ec != std::errc()) {
+        return my_Report(1001, __LINE__);
+    }
+    if (!std::isfinite(parsed))
+        return my_Report(1001, __LINE__);
+    value = parsed;
+    return 1000;
+}
+
+// ===========================================================================
+// Typed reader
+// ===========================================================================
+
+QxStepInput::QxStepInput() : m_Locale("C") {}
+
+QxStepInput::~QxStepInput() {}
+
+long QxStepInput::SetFile(QxStdString const& name) { return m_Low.Open(name); }
+
+long QxStepInput::AttachInput(QxLowLevelAsciiInput& input) { return m_Low.AttachInput(input); }
+
+long QxStepInput::AttachMemory(char const* bytes, std::size_t length) { return m_Low.AttachMemory(bytes, length); }
+
+long QxStepInput::Read(bool& value)
+{
+    QxStdString name;
+    long status = QxStepEnum::Read(*this, name);
+    if (status != 1000)
+        return status;
+    if (name == "t")
+        value = true;
+    else if (name == "f" || name == "$")
+        value = false;
+    else
+        return my_Report(1001, __LINE__);
+    return 1000;
+}
+
+long QxStepInput::Read(QxStepLogical& value)
+{
+    QxStdString name;
+    long status = QxStepEnum::Read(*this, name);
+    if (status != 1000)
+        return status;
+    if (name == "u")
+        value.SetUnknown();
+    else if (name == "t")
+        value.SetValue(true);
+    else if (name == "f" || name == "$")
+        value.SetValue(false);
+    else
+        return my_Report(1001, __LINE__);
+    return 1000;
+}
+
+long QxStepInput::Read(int& value)
+{
+    m_Low.SkipWhitespace();
+    char c;
+    long status = m_Low.GetChar(c);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    if (c == '*')
+        return 1000;
+    status = m_Low.PutBackChar(c);
+    if (status != 1000)
+        return status;
+    status = m_Low.ReadInt(value);
+    if (status != 1000)
+        return status;
+    return m_Low.VerifySeparatorNext();
+}
+
+long QxStepInput::Read(unsigned int& value)
+{
+    int signedValue = static_cast<int>(value);
+    long status = Read(signedValue);
+    if (status != 1000)
+        return status;
+    if (signedValue < 0)
+        return my_Report(1001, __LINE__);
+    value = static_cast<unsigned int>(signedValue);
+    return 1000;
+}
+
+long QxStepInput::Read(double& value)
+{
+    m_Low.SkipWhitespace();
+    char c;
+    long status = m_Low.GetChar(c);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    if (c == '*')
+        return 1000;
+    status = m_Low.PutBackChar(c);
+    if (status != 1000)
+        return status;
+    status = m_Low.ReadDouble(value);
+    if (status != 1000)
+        return status;
+    return m_Low.VerifySeparatorNext();
+}
+
+long QxStepInput::Read(QxStdString& value)
+{
+    m_Low.SkipWhitespace();
+    char c;
+    long status = m_Low.GetChar(c);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    if (c == '*' || c == '$')
+        return 1000;
+    if (c != '\'')
+        return my_Report(1001, __LINE__);
+    std::string& text = m_sText;
+    text.clear();
+    int page = 1;
+    for (;;) {
+        if (m_Low.GetChar(c) != 1000)
+            return my_Report(1001, __LINE__);
+        if (c == '\'') {
+            char d;
+            if (m_Low.GetChar(d) != 1000)
+                break; // the literal closes at the end of the input
+            if (d == '\'') {
+                text += '\'';
+                continue;
+            }
+            status = m_Low.PutBackChar(d);
+            if (status != 1000)
+                return status;
+            break;
+        }
+        if (c != '\\') {
+            text += c;
+            continue;
+        }
+        char e;
+        if (m_Low.GetChar(e) != 1000)
+            return my_Report(1001, __LINE__);
+        if (e == '\\') {
+            text += '\\';
+        } else if (e == 'X') {
+            char f;
+            if (m_Low.GetChar(f) != 1000)
+                return my_Report(1001, __LINE__);
+            if (f == '\\') {
+                char h1, h2;
+                if (m_Low.GetChar(h1) != 1000 || m_Low.GetChar(h2) != 1000)
+                    return my_Report(1001, __LINE__);
+                // An apostrophe is never a hexadecimal digit: leave it to close the literal.
+                if (h1 == '\'' || h2 == '\'')
+                    return my_Report(1001, __LINE__);
+                text += static_cast<char>(16 * my_HexDigit(static_cast<unsigned char>(h1)) +
+                                          my_HexDigit(static_cast<unsigned char>(h2)));
+            } else if (f == '\'') {
+                text += "\\X";
+                status = m_Low.PutBackChar(f);
+                if (status != 1000)
+                    return status;
+            } else {
+                // Long forms are kept as written.
+                char g;
+                if (m_Low.GetChar(g) != 1000)
+                    return my_Report(1001, __LINE__);
+                text += "\\X";
+                text += f;
+                if (g == '\'') {
+                    status = m_Low.PutBackChar(g);
+                    if (status != 1000)
+                        return status;
+                    continue;
+                }
+                text += g;
+                char h;
+                for (;;) {
+                    if (m_Low.GetChar(h) != 1000)
+                        return my_Report(1001, __LINE__);
+                    if (!my_IsHex(static_cast<unsigned char>(h)))
+                        break;
+                    text += h;
+                }
+                if (h == '\\') {
+                    text += h;
+                    char const* closing = "X0\\";
+                    for (int i = 0; i < 3; ++i) {
+                        if (m_Low.GetChar(h) != 1000)
+                            return my_Report(1001, __LINE__);
+                        if (h != closing[i])
+                            break;
+                        text += h;
+                        h = 0;
+                    }
+                    if (h == 0)
+                        continue;
+                }
+                status = m_Low.PutBackChar(h);
+                if (status != 1000)
+                    return status;
+            }
+        } else if (e == 'S') {
+            char s1, s2;
+            if (m_Low.GetChar(s1) != 1000 || m_Low.GetChar(s2) != 1000)
+                return my_Report(1001, __LINE__);
+            if (s1 == '\'' || s2 == '\'')
+                return my_Report(1001, __LINE__);
+            if (page == 1) {
+                text += static_cast<char>((static_cast<unsigned char>(s2) + 128) & 0xFF);
+            } else {
+                text += "\\S";
+                text += s1;
+                text += s2;
+            }
+        } else if (e == 'P') {
+            char letter, d;
+            if (m_Low.GetChar(letter) != 1000)
+                return my_Report(1001, __LINE__);
+            if (letter == '\'') {
+                text += "\\P";
+                status = m_Low.PutBackChar(letter);
+                if (status != 1000)
+                    return status;
+                continue;
+            }
+            if (m_Low.GetChar(d) != 1000)
+                return my_Report(1001, __LINE__);
+            if (d == '\\') {
+                page = static_cast<unsigned char>(letter) - 64;
+                if (page != 1) {
+                    text += "\\P";
+                    text += letter;
+                    text += '\\';
+                }
+            } else {
+                text += "\\P";
+                text += letter;
+                status = m_Low.PutBackChar(d);
+                if (status != 1000)
+                    return status;
+            }
+        } else {
+            text += '\\';
+            status = m_Low.PutBackChar(e);
+            if (status != 1000)
+                return status;
+        }
+    }
+    return my_AppendText(value, text);
+}
+
+long QxStepInput::ReadIndex(unsigned int& number)
+{
+    m_Low.SkipWhitespace();
+    char c;
+    long status = m_Low.GetChar(c);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    if (c == '*' || c == '$') {
+        number = 0;
+        return 1000;
+    }
+    if (c != '#')
+        return my_Report(1001, __LINE__);
+    std::uint64_t value = 0;
+    for (;;) {
+        status = m_Low.GetChar(c);
+        if (status != 1000)
+            return my_Report(status, __LINE__);
+        unsigned char u = static_cast<unsigned char>(c);
+        if (my_IsDigit(u)) {
+            value = value * 10 + (u - '0');
+            if (value > 4294967295ull)
+                return my_Report(1001, __LINE__);
+            continue;
+        }
+        if (c == ',' || c == ')' || c == '=' || my_IsSpace(u)) {
+            status = m_Low.PutBackChar(c);
+            if (status != 1000)
+                return status;
+            break;
+        }
+        return my_Report(1001, __LINE__);
+    }
+    number = static_cast<unsigned int>(value);
+    return 1000;
+}
+
+long QxStepInput::Read(QxStepPointer& pointer) { return ReadIndex(pointer.number); }
+
+namespace {
+
+template <class T>
+long my_ReadElement(QxStepInput& in, T& element)
+{
+    return in.Read(element);
+}
+
+template <class T>
+long my_ReadElement(QxStepInput& in, QxStdVector<T>& element)
+{
+    return in.Read(element);
+}
+
+} // namespace
+
+template <class T>
+long QxStepInput::ReadList(QxStdVector<T>& list)
+{
+    m_Low.SkipWhitespace();
+    char c;
+    long status = m_Low.GetChar(c);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    if (c == '*')
+        return 1000;
+    if (c != '(')
+        return my_Report(1001, __LINE__);
+    bool end = false;
+    status = m_Low.CheckForSupriseEndOfList(end);
+    if (status != 1000 || end)
+        return status;
+    while (!end) {
+        list.push_back(T());
+        status = QxFOIsOkay(list);
+        if (status != 1000)
+            return my_Report(status, __LINE__);
+        status = my_ReadElement(*this, list.back());
+        if (status != 1000)
+            return status;
+        status = QxFOIsOkay(list);
+        if (status == 1000)
+            status = QxFOIsOkay(list.back());
+        if (status != 1000)
+            return my_Report(status, __LINE__);
+        status = m_Low.ReadSeparator(end);
+        if (status != 1000)
+            return status;
+    }
+    return 1000;
+}
+
+long QxStepInput::Read(QxStdVector<int>& list) { return ReadList(list); }
+long QxStepInput::Read(QxStdVector<double>& list) { return ReadList(list); }
+long QxStepInput::Read(QxStdVector<QxStdString>& list) { return ReadList(list); }
+
+long QxStepInput::Read(QxStdVector<QxStepPointer>& list)
+{
+    // This list read starts from an empty list, "*" included.
+    list.clear();
+    long status = QxFOIsOkay(list);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    return ReadList(list);
+}
+
+long QxStepInput::Read(QxStdVector<QxStdVector<double> >& list) { return ReadList(list); }
+long QxStepInput::Read(QxStdVector<QxStdVector<QxStepPointer> >& list) { return ReadList(list); }
+
+long QxStepInput::ReadKeyword(QxStdString& keyword)
+{
+    keyword = "";
+    QxFOIsOkay(keyword);
+    m_Low.SkipWhitespace();
+    char c;
+    long status = m_Low.GetChar(c);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    if (!my_IsUpper(static_cast<unsigned char>(c)))
+        return my_Report(1001, __LINE__);
+    std::string& text = m_sText;
+    text.clear();
+    text += c;
+    for (;;) {
+        if (m_Low.GetChar(c) != 1000)
+            break;
+        unsigned char u = static_cast<unsigned char>(c);
+        if (my_IsUpper(u) || my_IsDigit(u) || c == '_' || c == '-') {
+            if (text.size() >= kMaxKeyword)
+                return my_Report(1001, __LINE__);
+            text += c;
+            continue;
+        }
+        status = m_Low.PutBackChar(c);
+        if (status != 1000)
+            return status;
+        break;
+    }
+    char const* longName = QxStepLookupShortName(text.data(), static_cast<std::uint32_t>(text.size()));
+    if (longName)
+        keyword = longName;
+    else
+        keyword = QxStdString(text.data(), static_cast<std::uint32_t>(text.size()));
+    status = QxFOIsOkay(keyword);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    return 1000;
+}
+
+long QxStepInput::ReadComment()
+{
+    char c;
+    for (;;) {
+        long status = m_Low.GetChar(c);
+        if (status != 1000)
+            return my_Report(status, __LINE__);
+        if (c != '*')
+            continue;
+        do {
+            status = m_Low.GetChar(c);
+            if (status != 1000)
+                return my_Report(status, __LINE__);
+        } while (c == '*');
+        if (c == '/')
+            return 1000;
+    }
+}
+
+// ===========================================================================
+// Writer
+// ===========================================================================
+
+QxStepOutput::QxStepOutput() : m_Locale("C"), m_bHasSink(false) {}
+
+QxStepOutput::~QxStepOutput() { Flush(); }
+
+long QxStepOutput::SetFile(QxStdString const& name)
+{
+    long status = m_Writer.Open(name);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    m_bHasSink = true;
+    return 1000;
+}
+
+long QxStepOutput::Open(QxStdString const& name, QxExportOptions const& options)
+{
+    if (options.outputSink.IsDataPresent() && options.outputSink.Get())
+        return AttachOutput(*options.outputSink.Get());
+    return SetFile(name);
+}
+
+long QxStepOutput::AttachOutput(QxLowLevelAsciiOutput& output)
+{
+    long status = m_Writer.AttachOutput(output);
+    if (status == 1000)
+        m_bHasSink = true;
+    return status;
+}
+
+long QxStepOutput::Flush()
+{
+    if (m_sBuffer.empty())
+        return 1000;
+    if (!m_bHasSink) {
+        m_sBuffer.clear();
+        return my_Report(2004, __LINE__);
+    }
+    QxStdString chunk(m_sBuffer.data(), static_cast<std::uint32_t>(m_sBuffer.size()));
+    m_sBuffer.clear();
+    long status = QxFOIsOkay(chunk);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    status = m_Writer.PutString(chunk);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    return 1000;
+}
+
+long QxStepOutput::PutText(char const* text, std::size_t length)
+{
+    if (!m_bHasSink)
+        return my_Report(2004, __LINE__);
+    m_sBuffer.append(text, length);
+    if (m_sBuffer.size() >= kBlock)
+        return Flush();
+    return 1000;
+}
+
+long QxStepOutput::PutText(char const* text) { return PutText(text, std::strlen(text)); }
+
+long QxStepOutput::PutChar(char c) { return PutText(&c, 1); }
+
+long QxStepOutput::PutString(QxStdString const& text)
+{
+    long status = QxFOIsOkay(text);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    return PutText(text.c_str(), text.size());
+}
+
+long QxStepOutput::WriteComma() { return PutText(", ", 2); }
+
+long QxStepOutput::WriteKeyword(QxStdString const& keyword) { return PutString(keyword); }
+
+long QxStepOutput::Write(bool value) { return PutText(value ? ".T." : ".F.", 3); }
+
+long QxStepOutput::Write(QxStepLogical const& value)
+{
+    if (value.IsUnknown())
+        return PutText(".U.", 3);
+    return Write(value.GetValue());
+}
+
+long QxStepOutput::Write(int value)
+{
+    char buffer[16];
+    std::to_chars_result result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+    return PutText(buffer, static_cast<std::size_t>(result.ptr - buffer));
+}
+
+long QxStepOutput::Write(unsigned int value)
+{
+    char buffer[16];
+    std::to_chars_result result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+    return PutText(buffer, static_cast<std::size_t>(result.ptr - buffer));
+}
+
+long QxStepOutput::Write(double value)
+{
+    QxStdString text;
+    long status = MakeDoubleString(value, text);
+    if (status != 1000)
+        return status;
+    return PutString(text);
+}
+
+namespace {
+
+// A long hexadecimal group kept by the reader ("\X2\" or "\X4\", digits, "\X0\"):
+// its length at position, or 0.
+std::size_t my_KeptGroup(char const* text, std::size_t size, std::size_t position)
+{
+    if (position + 4 > size || text[position] != '\\' || text[position + 1] != 'X' ||
+        (text[position + 2] != '2' && text[position + 2] != '4') || text[position + 3] != '\\')
+        return 0;
+    std::size_t i = position + 4;
+    while (i < size && my_IsHex(static_cast<unsigned char>(text[i])))
+        ++i;
+    if (i + 4 > size || std::memcmp(text + i, "\\X0\\", 4) != 0)
+        return 0;
+    return i + 4 - position;
+}
+
+} // namespace
+
+long QxStepOutput::Write(QxStdString const& value)
+{
+    long status = QxFOIsOkay(value);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    std::string text("'");
+    char const* bytes = value.c_str();
+    std::size_t size = value.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        char c = bytes[i];
+        if (static_cast<signed char>(c) <= 31) {
+            char escape[8];
+            std::snprintf(escape, sizeof(escape), "\\X\\%02X", static_cast<unsigned char>(c));
+            text += escape;
+        } else if (c == '\'') {
+            text += "''";
+        } else if (c == '\\') {
+            std::size_t group = my_KeptGroup(bytes, size, i);
+            if (group) {
+                text.append(bytes + i, group);
+                i += group - 1;
+            } else {
+                text += "\\\\";
+            }
+        } else {
+            text += c;
+        }
+    }
+    text += '\'';
+    return PutText(text.data(), text.size());
+}
+
+long QxStepOutput::Write(QxStepPointer const& pointer) { return WriteIndex(pointer.number); }
+
+long QxStepOutput::WriteIndex(unsigned int number)
+{
+    if (number == 0)
+        return PutChar('*');
+    char buffer[16];
+    buffer[0] = '#';
+    std::to_chars_result result = std::to_chars(buffer + 1, buffer + sizeof(buffer), number);
+    return PutText(buffer, static_cast<std::size_t>(result.ptr - buffer));
+}
+
+namespace {
+
+template <class T>
+long my_WriteElement(QxStepOutput& out, T const& element)
+{
+    return out.Write(element);
+}
+
+} // namespace
+
+template <class T>
+long QxStepOutput::WriteList(QxStdVector<T> const& list)
+{
+    long status = QxFOIsOkay(list);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    status = PutChar('(');
+    for (std::uint32_t i = 0; status == 1000 && i < list.size(); ++i) {
+        if (i)
+            status = WriteComma();
+        if (status == 1000)
+            status = my_WriteElement(*this, list[i]);
+    }
+    if (status == 1000)
+        status = PutChar(')');
+    return status;
+}
+
+long QxStepOutput::Write(QxStdVector<QxStdString> const& list) { return WriteList(list); }
+long QxStepOutput::Write(QxStdVector<QxStepPointer> const& list) { return WriteList(list); }
+long QxStepOutput::Write(QxStdVector<QxStdVector<QxStepPointer> > const& list) { return WriteList(list); }
+long QxStepOutput::Write(QxStdVector<int> const& list) { return WriteList(list); }
+long QxStepOutput::Write(QxStdVector<double> const& list) { return WriteList(list); }
+long QxStepOutput::Write(QxStdVector<QxStdVector<double> > const& list) { return WriteList(list); }
+
+long MakeDoubleString(double value, QxStdString& result)
+{
+    if (!std::isfinite(value))
+        return my_Report(1001, __LINE__);
+    char const* fixed = nullptr;
+    if (value == 0.0)
+        fixed = "0.";
+    else if (value == 1.0)
+        fixed = "1.";
+    if (fixed) {
+        result = fixed;
+        return QxFOIsOkay(result);
+    }
+    char buffer[64];
+    QxDoubleToString(buffer, "%#.15g", value);
+    std::string text(buffer);
+    std::size_t e = text.find('e');
+    std::size_t mantissaEnd = text.size();
+    if (e != std::string::npos) {
+        text[e] = 'E';
+        mantissaEnd = e;
+        std::size_t digit = e + 1;
+        while (digit < text.size() && (text[digit] == '+' || text[digit] == '-'))
+            ++digit;
+        while (digit + 1 < text.size() && text[digit] == '0')
+            text.erase(digit, 1);
+        qx_assert(digit < text.size() && my_IsDigit(static_cast<unsigned char>(text[digit])), "QxStep", __LINE__);
+    }
+    std::size_t trim = mantissaEnd;
+    while (trim > 1 && text[trim - 1] == '0')
+        --trim;
+    text.erase(trim, mantissaEnd - trim);
+    result = text.c_str();
+    return QxFOIsOkay(result);
+}
+
+QxStdString MakeDoubleString(double value)
+{
+    QxStdString text;
+    if (MakeDoubleString(value, text) != 1000) {
+        text = "";
+        QxFOIsOkay(text);
+    }
+    return text;
+}
+
+void uc(QxStdString& text)
+{
+    for (std::uint32_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= 'a' && c <= 'z')
+            text[i] = static_cast<char>(c - 'a' + 'A');
+    }
+    QxFOIsOkay(text);
+}
+
+long WriteObjectLong(QxStepOutput& out, QxStepBase* instance)
+{
+    QxStdString keyword;
+    long status = QxStepInstanceKeyword(instance, keyword);
+    if (status != 1000)
+        return status;
+    status = out.WriteKeyword(keyword);
+    if (status == 1000)
+        status = out.PutText(" (", 2);
+    if (status == 1000)
+        status = instance->WriteLong(out);
+    if (status == 1000)
+        status = out.PutChar(')');
+    return status;
+}
+
+long WriteEntity(QxStepOutput& out, unsigned int number, QxStepBase* instance)
+{
+    if (!instance)
+        return my_Report(1001, __LINE__);
+    long status = out.WriteIndex(number);
+    if (status == 1000)
+        status = out.PutText(" = ", 3);
+    if (status == 1000)
+        status = instance->IsType(QxStepType_complex) ? instance->WriteLong(out) : WriteObjectLong(out, instance);
+    if (status == 1000)
+        status = out.PutText(";\n", 2);
+    return status;
+}
+
+long ReadObjectShort(QxStepInput& in, QxStdString const& keyword, QxStepBase*& instance)
+{
+    in.SkipWhitespace();
+    char c;
+    long status = in.GetChar(c);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    if (c != '(')
+        return my_Report(1001, __LINE__);
+    status = CreateObject(keyword, instance);
+    if (status != 1000)
+        return status;
+    try {
+        status = instance->ReadShort(in);
+    } catch (std::bad_alloc const&) {
+        status = 1002;
+    }
+    if (status != 1000)
+        return status;
+    in.SkipWhitespace();
+    status = in.GetChar(c);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    if (c != ')')
+        return my_Report(1001, __LINE__);
+    return 1000;
+}
+
+long ReadToNextSemicolon(QxStepInput& in)
+{
+    // Quoted text is passed over whole: a ";" inside a name ends nothing. The
+    // lexer leaves comments inside literals alone for the same reason.
+    bool quoted = in.Low().InQuote();
+    char c;
+    for (;;) {
+        long status = in.GetChar(c);
+        if (status != 1000)
+            return status;
+        if (c == '\'')
+            quoted = !quoted;
+        else if (c == ';' && !quoted)
+            return in.PutBackChar(c);
+    }
+}
+
+// ===========================================================================
+// File model
+// ===========================================================================
+
+QxStepHeader::QxStepHeader() {}
+
+QxStepHeader::~QxStepHeader() {}
+
+long QxStepHeader::SetBlank()
+{
+    try {
+        QxStepBase* made = nullptr;
+        long status = QxStepBase_file_description::Make(made);
+        if (status != 1000)
+            return my_Report(status, __LINE__);
+        QxStepBase_file_description* description = static_cast<QxStepBase_file_description*>(made);
+        description->Data()->implementation_level = "1";
+        status = QxFOIsOkay(description->Data()->implementation_level);
+        m_pDescription.reset(made);
+        if (status != 1000)
+            return my_Report(status, __LINE__);
+        status = QxStepBase_file_name::Make(made);
+        if (status != 1000)
+            return my_Report(status, __LINE__);
+        m_pName.reset(made);
+        status = QxStepBase_file_schema::Make(made);
+        if (status != 1000)
+            return my_Report(status, __LINE__);
+        m_pSchema.reset(made);
+    } catch (std::bad_alloc const&) {
+        return my_Report(1002, __LINE__);
+    }
+    return 1000;
+}
+
+long QxStepHeader::SetSchema(QxStdString const& name)
+{
+    long status = QxFOIsOkay(name);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    if (!m_pDescription.get() || !m_pSchema.get()) {
+        status = SetBlank();
+        if (status != 1000)
+            return status;
+    }
+    QxStepBase_file_schema* schema = static_cast<QxStepBase_file_schema*>(m_pSchema.get());
+    schema->Data()->schema_identifiers.push_back(name);
+    status = QxFOIsOkay(schema->Data()->schema_identifiers);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    return 1000;
+}
+
+QxStep_file_name* QxStepHeader::GetFileName()
+{
+    if (!m_pName.get())
+        return nullptr;
+    return static_cast<QxStepBase_file_name*>(m_pName.get())->Data();
+}
+
+long QxStepHeader::Read(QxStepInput& in)
+{
+    for (;;) {
+        in.SkipWhitespace();
+        char c;
+        long status = in.GetChar(c);
+        if (status != 1000)
+            return my_Report(status, __LINE__);
+        status = in.PutBackChar(c);
+        if (status != 1000)
+            return status;
+        if (!my_IsLetter(static_cast<unsigned char>(c)))
+            return my_Report(1001, __LINE__);
+        QxStdString keyword;
+        status = in.ReadKeyword(keyword);
+        if (status != 1000)
+            return status;
+        if (keyword == "ENDSEC")
+            return in.ReadSemi();
+        QxStepBase* instance = nullptr;
+        status = ReadObjectShort(in, keyword, instance);
+        if (status == 1000) {
+            switch (instance->GetType()) {
+            case QxStepType_file_description:
+                m_pDescription.reset(instance);
+                break;
+            case QxStepType_file_name:
+                m_pName.reset(instance);
+                break;
+            case QxStepType_file_schema:
+                m_pSchema.reset(instance);
+                break;
+            default:
+                delete instance;
+                break;
+            }
+        } else {
+            delete instance;
+            status = ReadToNextSemicolon(in);
+            if (status != 1000)
+                return status;
+        }
+        status = in.ReadSemi();
+        if (status != 1000)
+            return status;
+    }
+}
+
+long QxStepHeader::Write(QxStepOutput& out) const
+{
+    if (!m_pDescription.get() || !m_pName.get() || !m_pSchema.get())
+        return my_Report(1001, __LINE__);
+    long status = out.PutText("HEADER;\n");
+    if (status == 1000)
+        status = Write(out, m_pDescription.get());
+    if (status == 1000)
+        status = Write(out, m_pName.get());
+    if (status == 1000)
+        status = Write(out, m_pSchema.get());
+    if (status == 1000)
+        status = out.PutText("ENDSEC;\n");
+    return status;
+}
+
+long QxStepHeader::Write(QxStepOutput& out, QxStepBase const* instance) const
+{
+    QxStdString keyword;
+    long status = QxStepInstanceKeyword(instance, keyword);
+    if (status == 1000)
+        status = out.WriteKeyword(keyword);
+    if (status == 1000)
+        status = out.PutText(" (", 2);
+    if (status == 1000)
+        status = instance->WriteShort(out);
+    if (status == 1000)
+        status = out.PutText(");\n", 3);
+    return status;
+}
+
+QxStepDataIndex::QxStepDataIndex() {}
+
+QxStepDataIndex::~QxStepDataIndex() { ReleaseMemory(); }
+
+long QxStepDataIndex::Set(unsigned int number, QxStepBase* instance)
+{
+    QxStepBase*& slot = m_Map[number];
+    long status = QxFOIsOkay(m_Map);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    if (slot && slot != instance)
+        delete slot;
+    slot = instance;
+    return 1000;
+}
+
+QxStepBase* QxStepDataIndex::GetEntity(unsigned int number) const
+{
+    QxStdPair<unsigned int, QxStepBase*> const* entry = m_Map.find(number);
+    if (entry == m_Map.end()) {
+        my_Report(1001, __LINE__);
+        return nullptr;
+    }
+    return entry->second;
+}
+
+bool QxStepDataIndex::IsPresent(unsigned int number) const { return m_Map.find(number) != m_Map.end(); }
+
+void QxStepDataIndex::ReleaseMemory()
+{
+    if (QxFOIsOkay(m_Map) == 1000)
+        for (Entry* entry = m_Map.begin(); entry != m_Map.end(); ++entry)
+            delete entry->second;
+    m_Map.clear();
+    QxFOIsOkay(m_Map);
+}
+
+QxStepDataIndex::Entry const* QxStepDataIndex::Begin() const { return m_Map.begin(); }
+QxStepDataIndex::Entry const* QxStepDataIndex::End() const { return m_Map.end(); }
+std::uint32_t QxStepDataIndex::Size() const { return m_Map.size(); }
+
+int CompareIndexAndQxStepBase(void const* a, void const* b)
+{
+    unsigned int first = static_cast<QxStepDataIndex::Entry const*>(a)->first;
+    unsigned int second = static_cast<QxStepDataIndex::Entry const*>(b)->first;
+    return first < second ? -1 : (first > second ? 1 : 0);
+}
+
+namespace {
+
+long my_Send(QxAbstractMessageLogger& logger, int severity, char const* text)
+{
+    return logger.Send(static_cast<QxMessageSeverityClass>(severity), text);
+}
+
+// Skips the parameter list that may follow the keyword DATA.
+long my_ReadDataParameters(QxStepInput& in)
+{
+    in.SkipWhitespace();
+    char c;
+    long status = in.GetChar(c);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    if (c != '(')
+        return in.PutBackChar(c);
+    status = ReadAndDiscardList(in);
+    if (status != 1000)
+        return status;
+    // ReadAndDiscardList leaves the closing parenthesis for nobody here.
+    return 1000;
+}
+
+} // namespace
+
+// One data section after "DATA;", up to and including "ENDSEC;". Missing
+// ENDSEC (the input ends) answers 1001 with endOfInput set.
+long QxStepDataIndex::ReadSection(QxStepInput& in, QxAbstractMessageLogger& logger,
+                                  QxProgressTrackerInterface* tracker, QxStdVector<Entry>& gathered,
+                                  bool& endOfInput)
+{
+    endOfInput = false;
+    for (;;) {
+        in.SkipWhitespace();
+        if (in.AtEnd()) {
+            endOfInput = true;
+            return 1001;
+        }
+        char c;
+        long status = in.GetChar(c);
+        if (status != 1000)
+            return status;
+        status = in.PutBackChar(c);
+        if (status != 1000)
+            return status;
+        if (c == '#') {
+            bool read = false;
+            unsigned int number = 0;
+            QxStepBase* instance = nullptr;
+            status = ReadEntity(in, read, number, instance);
+            if (read && number != 0) {
+                gathered.push_back(Entry(number, instance));
+                long state = QxFOIsOkay(gathered);
+                if (state != 1000) {
+                    delete instance;
+                    return my_Report(state, __LINE__);
+                }
+            } else if (read) {
+                // #0 cannot be referenced: treat it like an unreadable instance.
+                delete instance;
+                read = false;
+            }
+            if (status != 1000) {
+                // The input ending right after an instance is a missing ENDSEC.
+                if (in.AtEnd()) {
+                    endOfInput = true;
+                    return 1001;
+                }
+                return status;
+            }
+            if (!read) {
+                char text[64];
+                if (number)
+                    std::snprintf(text, sizeof(text), "Error reading entity #%u, skipped", number);
+                else
+                    std::snprintf(text, sizeof(text), "Error reading entity, skipped");
+                status = my_Send(logger, 5, text);
+                if (status != 1000)
+                    return status;
+            }
+        } else {
+            QxStdString keyword;
+            status = in.ReadKeyword(keyword);
+            if (status != 1000)
+                return status;
+            if (keyword == "ENDSEC") {
+                status = in.ReadSemi();
+                if (status != 1000 && in.AtEnd())
+                    endOfInput = true;
+                return status;
+            }
+        }
+        if (tracker) {
+            status = tracker->Heartbeat();
+            if (status != 1000)
+                return status;
+        }
+    }
+}
+
+long QxStepDataIndex::Store(QxStdVector<Entry>& gathered, QxAbstractMessageLogger& logger)
+{
+    std::uint32_t count = gathered.size();
+    if (count == 0)
+        return 1000;
+    // Stable: of two instances with one number the first in the file stays.
+    std::stable_sort(gathered.begin(), gathered.end(),
+                     [](Entry const& a, Entry const& b) { return a.first < b.first; });
+    QxFOIsOkay(gathered);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Entry& entry = gathered[i];
+        if (i > 0 && gathered[i - 1].first == entry.first) {
+            char text[80];
+            std::snprintf(text, sizeof(text), "Duplicate entity #%u, later one ignored", entry.first);
+            delete entry.second;
+            entry.second = nullptr;
+            long status = my_Send(logger, 4, text);
+            if (status != 1000)
+                return status;
+            continue;
+        }
+        long status = Set(entry.first, entry.second);
+        if (status != 1000)
+            return status;
+        entry.second = nullptr;
+    }
+    return 1000;
+}
+
+long QxStepDataIndex::Read(QxStepInput& in, QxAbstractMessageLogger& logger, QxProgressTrackerInterface* tracker)
+{
+    QxStdVector<Entry> gathered;
+    QxVectorIndexAndQxStepBaseDelete guard(gathered);
+    long result = 1000;
+    try {
+        for (;;) {
+            bool endOfInput = false;
+            long status = ReadSection(in, logger, tracker, gathered, endOfInput);
+            if (status != 1000) {
+                if (!endOfInput)
+                    return status;
+                result = status;
+                break;
+            }
+            // Further data sections go into the same index.
+            in.SkipWhitespace();
+            if (in.AtEnd())
+                break;
+            char c;
+            if (in.GetChar(c) != 1000)
+                break;
+            in.PutBackChar(c);
+            if (!my_IsUpper(static_cast<unsigned char>(c)))
+                break;
+            QxStdString keyword;
+            if (in.ReadKeyword(keyword) != 1000 || !(keyword == "DATA"))
+                break;
+            status = my_ReadDataParameters(in);
+            if (status == 1000)
+                status = in.ReadSemi();
+            if (status != 1000) {
+                result = status;
+                break;
+            }
+        }
+        long status = Store(gathered, logger);
+        if (status != 1000)
+            return status;
+    } catch (std::bad_alloc const&) {
+        return my_Report(1002, __LINE__);
+    }
+    return result;
+}
+
+long QxStepDataIndex::Write(QxStepOutput& out, bool descending) const
+{
+    long status = out.PutText("DATA;\n");
+    std::uint32_t count = m_Map.size();
+    Entry const* entries = m_Map.begin();
+    for (std::uint32_t i = 0; status == 1000 && i < count; ++i) {
+        Entry const& entry = entries[descending ? count - 1 - i : i];
+        status = WriteEntity(out, entry.first, entry.second);
+    }
+    if (status == 1000)
+        status = out.PutText("ENDSEC;\n");
+    return status;
+}
+
+QxStepFile::QxStepFile() {}
+
+QxStepFile::~QxStepFile() { m_Data.ReleaseMemory(); }
+
+namespace {
+
+long my_ExpectKeyword(QxStepInput& in, char const* expected)
+{
+    in.SkipWhitespace();
+    QxStdString keyword;
+    long status = in.ReadKeyword(keyword);
+    if (status != 1000)
+        return status;
+    if (!(keyword == expected))
+        return my_Report(1001, __LINE__);
+    return 1000;
+}
+
+} // namespace
+
+long QxStepFile::Read(QxStepInput& in, QxAbstractMessageLogger& logger, QxProgressTrackerInterface* tracker)
+{
+    long status = my_ExpectKeyword(in, "ISO-10303-21");
+    if (status == 1000)
+        status = in.ReadSemi();
+    if (status == 1000)
+        status = my_ExpectKeyword(in, "HEADER");
+    if (status == 1000)
+        status = in.ReadSemi();
+    if (status == 1000)
+        status = m_Header.Read(in);
+    if (status == 1000)
+        status = my_ExpectKeyword(in, "DATA");
+    if (status == 1000)
+        status = my_ReadDataParameters(in);
+    if (status == 1000)
+        status = in.ReadSemi();
+    if (status != 1000)
+        return status;
+    status = m_Data.Read(in, logger, tracker);
+    if (status == 1000)
+        return 1000;
+    if (status != 1001)
+        return status; // a refused heartbeat or exhausted memory
+    status = my_Send(logger, 5, "Unable to read entire data section");
+    if (status == 1000)
+        status = my_Send(logger, 0, "Continuing with the data read in");
+    return status;
+}
+
+long QxStepFile::Write(QxStepOutput& out, bool descending) const
+{
+    long status = out.PutText("ISO-10303-21;\n");
+    if (status == 1000)
+        status = m_Header.Write(out);
+    if (status == 1000)
+        status = out.PutChar('\n');
+    if (status == 1000)
+        status = m_Data.Write(out, descending);
+    if (status == 1000)
+        status = out.PutText("END-ISO-10303-21;\n");
+    long flushed = out.Flush();
+    return status != 1000 ? status : flushed;
+}
+
+long ReadEntity(QxStepInput& in, bool& read, unsigned int& number, QxStepBase*& instance)
+{
+    read = false;
+    number = 0;
+    QxStepBase* made = nullptr;
+    long status = ReadEntityInternal(in, number, made);
+    if (status == 1000) {
+        read = true;
+        instance = made;
+    } else if (ReadToNextSemicolon(in) != 1000) {
+        return 1000; // the input ended: the next read meets the end
+    }
+    in.SkipWhitespace();
+    char c;
+    status = in.GetChar(c);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    if (c != ';')
+        return my_Report(1001, __LINE__);
+    return 1000;
+}
+
+long ReadEntityInternal(QxStepInput& in, unsigned int& number, QxStepBase*& instance)
+{
+    long status = in.ReadIndex(number);
+    if (status != 1000)
+        return status;
+    in.SkipWhitespace();
+    char c;
+    status = in.GetChar(c);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    if (c != '=')
+        return my_Report(1001, __LINE__);
+    in.SkipWhitespace();
+    status = in.GetChar(c);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    if (my_IsLetter(static_cast<unsigned char>(c))) {
+        status = in.PutBackChar(c);
+        if (status != 1000)
+            return status;
+        return ReadObjectLong(in, instance);
+    }
+    if (c != '(')
+        return my_Report(1001, __LINE__);
+    QxStepMulti* multi = nullptr;
+    try {
+        multi = new QxStepMulti();
+        status = multi->ReadLong(in);
+    } catch (std::bad_alloc const&) {
+        status = 1002;
+    }
+    if (status != 1000) {
+        delete multi;
+        return status;
+    }
+    instance = multi;
+    return 1000;
+}
+
+long ReadObjectLong(QxStepInput& in, QxStdString const& keyword, QxStepBase*& instance)
+{
+    QxStepBase* made = nullptr;
+    long status = CreateObject(keyword, made);
+    if (status != 1000)
+        return status;
+    QxStdAutoPtr<QxStepBase> holder(made);
+    in.SkipWhitespace();
+    char c;
+    status = in.GetChar(c);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    if (c != '(')
+        return my_Report(1001, __LINE__);
+    try {
+        status = made->ReadLong(in);
+    } catch (std::bad_alloc const&) {
+        status = 1002;
+    }
+    if (status != 1000)
+        return status;
+    in.SkipWhitespace();
+    status = in.GetChar(c);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    if (c == ';') {
+        status = in.PutBackChar(c);
+        if (status != 1000)
+            return status;
+    } else if (c != ')') {
+        return my_Report(1001, __LINE__);
+    }
+    instance = holder.release();
+    return 1000;
+}
+
+long ReadObjectLong(QxStepInput& in, QxStepBase*& instance)
+{
+    QxStdString keyword;
+    long status = in.ReadKeyword(keyword);
+    if (status != 1000)
+        return status;
+    return ReadObjectLong(in, keyword, instance);
+}
+
+long ReadObjectShort(QxStepInput& in, QxStepBase*& instance)
+{
+    QxStdString keyword;
+    long status = in.ReadKeyword(keyword);
+    if (status != 1000)
+        return status;
+    return ReadObjectShort(in, keyword, instance);
+}

@@ -1,0 +1,123 @@
+#ifndef GKCURVECACHE_H
+#define GKCURVECACHE_H
+
+// The evaluation cache of one parameter interval of a curve: a row of Bezier
+// spans, each with its own record, its chord length, chord height, turning
+// angle and end continuities, and a binary tree of boxes over the spans whose
+// inner nodes carry aux spans summarising the runs below them. Solvers prune
+// with the tree; curve length and tessellation read the spans.
+
+#include "GkCacheMgr.h"
+#include "GkCurve.h"
+#include "GkExtent1d.h"
+#include "GkMemBlockMgr.h"
+#include "GkPseudoBox.h"
+#include "GkTArray.h"
+#include "GkVector3d.h"
+#include "my_nurbs.h"
+
+#include <type_traits>
+
+class GkAxis2Placement;
+class GkBSplineCurve;
+class GkCurveCache;
+class GkTree;
+
+// A span (an element of the cache's span storage, its Bezier record laid out
+// directly behind it) or an aux span (header only). Pool elements arrive
+// zero-filled and are never constructed: all-zero is the empty state.
+struct GkBezierSpan {
+    long m_lFirstSpan;
+    unsigned long m_lLastSpan;
+    int m_bBoxValid;
+    GkContinuityType m_eStartContinuity;
+    GkContinuityType m_eEndContinuity;
+    double m_dDist;
+    double m_dChordHeightSq;
+    double m_dAngle; // degrees
+    GkPseudoBox m_sPseudoBox;
+    qd_curve m_sBezier; // spans only; its arrays follow in the same element
+
+    qd_curve* GetBezierPtr() { return &m_sBezier; }
+    GkPseudoBox* GetPseudoBox();
+    void ComputePseudoBox();
+    // End points and parameter interval of a span or of the run of an aux span.
+    void GetEnds(const GkCurveCache* cache, GkVector3d& start, GkVector3d& end, GkExtent1d& interval) const;
+};
+
+static_assert(std::is_trivially_copyable<GkBezierSpan>::value, "spans are copied bytewise");
+static_assert(std::is_standard_layout<GkBezierSpan>::value, "spans are laid out in pool elements");
+
+class GkCurveCache : public GkCacheObj {
+public:
+    GkCurveCache(const GkCurve& curve, const GkExtent1d& interval, int continuities, double chordHeight,
+                 double angleTolerance, double maxWidth, unsigned long minSegments, int auxSpans,
+                 double maxEdgeLength, double minStepRatio);
+    virtual ~GkCurveCache();
+
+    virtual long GetType() const { return 14100; }
+    virtual int IsKindOf(long id) const { return id == 14100 || GkObject::IsKindOf(id); }
+    virtual void Dump() const;
+    virtual void Draw() const {}
+
+    GkTree* GetTree() const { return m_pTree; }
+    GkCurve* GetCurve() const { return const_cast<GkCurve*>(m_pCurve); }
+    GkTA<GkContinuityType>* GetContinuitiesArray() const { return m_pContinuities; }
+    const GkExtent1d& GetInterval() const { return m_sInterval; }
+    unsigned long GetSpanCount() const { return m_sSpans.GetNumActiveElements(); }
+    GkBezierSpan* GetAt(unsigned long index) const;
+    GkBezierSpan* GetAuxAt(unsigned long index) const;
+    GkCurve* GetAnalyticCurve();
+    long GetBezierPolygon(unsigned long first, unsigned long last, GkTA<GkVector3d>& points) const;
+    long BuildTree();
+    long Transform(const GkAxis2Placement& placement, const GkVector3d* scale);
+    long GetMemoryUsed() const;
+
+    // Splitting into spans and reading the tessellation back.
+    long Tessellate();
+    long GetTessellation(GkTA<double>* parameters, GkTA<GkVector3d>* points) const;
+    long OutputSegment(void* record, double dist, double chSq, double angle, GkContinuityType startCode,
+                       GkContinuityType endCode);
+
+private:
+    GkCurveCache(const GkCurveCache&) = delete;
+    GkCurveCache& operator=(const GkCurveCache&) = delete;
+
+    // A cubic record of Hermite spans of the curve's own evaluator over the
+    // interval, within the tolerance at the spans' middles; the caller frees it.
+    long my_HermiteRecord(double tolerance, qd_curve*& record) const;
+    long my_TessellateRecord(qd_curve* record, unsigned long dimension, int withContinuities);
+    int my_SpanTest(const GkExtent1d& interval, double dist, double chSq, double angle, double width,
+                    int degenerate, int halved) const;
+    int my_MergeTest(const GkBezierSpan& aux) const;
+    void my_SetSizes(unsigned long degree);
+    // What the cache builds lives in its curve's context.
+    const GkContext* my_Context() const
+    {
+        return m_pCurve && m_pCurve->GetContext() ? m_pCurve->GetContext() : GetContext();
+    }
+
+    GkTree* m_pTree;
+    const GkCurve* m_pCurve;
+    int m_bAnalyticTried;
+    GkCurve* m_pAnalyticCurve;
+    GkExtent1d m_sInterval;
+    GkTA<GkContinuityType>* m_pContinuities;
+    mutable GkMemBlockMgr m_sSpans;
+    mutable GkMemBlockMgr m_sAuxSpans;
+    int m_bContinuities;
+    int m_bAuxSpans;
+    long m_lRecordSize;
+    long m_lSpanSize;
+    double m_dChordHeight;
+    double m_dAngleTolerance;
+    double m_dMaxWidth;
+    double m_dMaxEdgeLength;
+    double m_dMinStepRatio;
+    unsigned long m_lMinSegments;
+};
+
+// The Euclidean point of a record's control point (z 0 for a 2-D point).
+GkVector3d gkcache_EuclideanPoint(const qd_cpoint& p);
+
+#endif

@@ -1,0 +1,51 @@
+#ifndef GKPARABOLA_H
+#define GKPARABOLA_H
+
+// Parabolic arcs that are at the same time B-spline curves: a placement
+// (vertex, axis of symmetry, plane), a focal distance and an analytic
+// domain, with one quadratic Bezier span as record.
+
+#include "GkAxis2Placement.h"
+#include "GkBSplineCurve.h"
+
+class GkParabola : public GkBSplineCurve {
+public:
+    GkParabola(const GkVector3d& origin, const GkVector3d& xAxis, const GkVector3d& yAxis, const GkExtent1d& domain,
+               double focalDist, unsigned long dim);
+    GkParabola(const GkParabola& other);
+    virtual ~GkParabola();
+
+    // Overrides, in slot order.
+    virtual long GetType() const;
+    virtual int IsKindOf(long id) const;
+    virtual void Dump() const;
+    virtual long AdjustSTEPInterval(const GkExtent1d& interval);
+    virtual long Copy(const GkContext& context, GkCurve*& result) const;
+    virtual long EvaluateSTEP(double t, unsigned long derivatives, int leftEval, GkVector3d* out) const;
+    virtual long GlobalPointSolveSTEP(const GkExtent1d& interval, GkSolverOperationType operation,
+                                      const GkVector3d& point, double tolerance, const double* bound,
+                                      const GkVector3d* vectors, GkSolutionRequestedType requested,
+                                      GkSolutionArray& solutions);
+    virtual int IsAnalytic() const { return 1; }
+    virtual int IsBounded() const;
+    virtual long MakeNurb();
+    virtual long ReverseParameterization(const GkExtent1d& interval, GkExtent1d& reversed);
+    virtual long STEPInversion(const GkVector3d& point, double& t) const;
+    virtual long Transform(const GkAxis2Placement& placement, const GkVector3d* scale);
+    virtual GkExtent1d GetSTEPInterval() const { return m_AnalDomain; }
+
+    static long CreateCanonical(const GkContext& context, const GkAxis2Placement& position, double focalDist,
+                                GkParabola*& result);
+    long GetCanonical(GkAxis2Placement& position, double& focalDist) const;
+
+    const GkAxis2Placement* GetPosition() const { return &m_Position; }
+    const GkExtent1d* GetAnalDomain() const { return &m_AnalDomain; }
+    double GetFocalDist() const { return m_dFocalDist; }
+
+protected:
+    GkAxis2Placement m_Position;
+    GkExtent1d m_AnalDomain;
+    double m_dFocalDist;
+};
+
+#endif

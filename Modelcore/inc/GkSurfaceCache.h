@@ -1,0 +1,278 @@
+#ifndef GKSURFACECACHE_H
+#define GKSURFACECACHE_H
+
+// The evaluation cache of one surface over one UV domain: a binary tree of
+// Bezier patches, each node covering a UV box with a 3-D box, patch leaves
+// with an oriented box and a cone of normals, subdivided until size and angle
+// tolerances are met. Surface searches, the intersector, the tracer, the
+// tessellator and the face caches descend this tree and prune by its boxes.
+// The cache also keeps the surface's continuity at its knot lines, the
+// bounding planes of the domain's sides, cached curve sets and the
+// iso-boundary curves of the domain.
+
+#include "GkCacheMgr.h"
+#include "GkCubicBezierSurface.h"
+#include "GkExtent2d.h"
+#include "GkExtent3d.h"
+#include "GkMemBlockMgr.h"
+#include "GkPolarBox.h"
+#include "GkPseudoBox.h"
+#include "GkSurfaceEnums.h"
+#include "GkTArray.h"
+#include "GkTree.h"
+#include "GkVector2d.h"
+#include "GkVector3d.h"
+#include "my_nurbs.h"
+
+#include <type_traits>
+
+class GkBSplineCurve;
+class GkBSplineSurface;
+class GkContext;
+class GkCurve;
+class GkFace;
+class GkSurface;
+class GkSurfaceCache;
+struct GkVertexList;
+struct GkCurveList;
+
+#ifndef GK_TESS_ALGORITHM_TYPE_DEFINED
+#define GK_TESS_ALGORITHM_TYPE_DEFINED
+// The tessellation algorithm a surface cache serves; 0 when made.
+typedef long GkTessAlgorithmType;
+#endif
+
+#ifndef GK_POINT_CLASS_TYPE_DEFINED
+#define GK_POINT_CLASS_TYPE_DEFINED
+// The class of a point classified against a face: 100 not classified, 102 on
+// a face, 103 on an edge, 104 on a vertex.
+typedef long GkPointClassType;
+#endif
+
+// Classification of a node's UV box against a face's trims.
+enum GkNodeClassType {
+    GK_NODE_NOT_CLASSIFIED = 0,
+    GK_NODE_INSIDE = 1,
+    GK_NODE_OUTSIDE = 2,
+    GK_NODE_ON_TRIM = 3
+};
+
+// The patch-tree node kinds.
+enum { GK_PATCH_NODE = 3, GK_UPPER_TREE_NODE = 4, GK_REGION_NODE = 6 };
+
+// The kind of a cached curve set.
+enum GkAltSrfCacheType { GK_ASC_FACE_SILHOUETTES = 1 };
+
+// The head of an intrusive list inside a pooled record: its first node only,
+// so that the record stays trivially copyable (all-zero: an empty list).
+template <class T> struct GkPooledListHead {
+    T* m_pFirstNode;
+
+    T* GetFirstNode() const { return m_pFirstNode; }
+    void Init() { m_pFirstNode = nullptr; }
+};
+
+// The payload of every patch-tree node. Pool elements arrive zero-filled and
+// are never constructed: all-zero is the empty state.
+struct GkPatchNodeData {
+    GkSurfParamType m_eSplitDir;
+    int m_lMark;
+    GkNodeClassType m_eClass;
+    const GkFace* m_pClassFace;
+    GkSurface* m_pSurface; // the node's own surface piece, or null: the cache's surface
+    int m_lTrimData1;
+    int m_lTrimData2;
+    GkExtent2d m_sUVBox;
+    GkPooledListHead<GkVertexList> m_sVertexList;
+    GkPooledListHead<GkCurveList> m_sCurveList;
+};
+
+// A patch node's payload: the node record, then the patch data; the patch's
+// Bezier record lies directly behind it in the same pool element.
+struct GkBezierPatch : public GkPatchNodeData {
+    GkContinuityType m_aSideContinuity[4]; // u-start, u-end, v-start, v-end
+    int m_bPolarBoxValid;
+    int m_bPseudoBoxValid;
+    GkPseudoBox m_sPseudoBox;
+    GkPolarBox m_sPolarBox;
+
+    qd_surface* GetBezierPtr();
+    GkPseudoBox* GetPseudoBox(const GkTreeNode* node);
+    GkPolarBox* GetPolarBox(const GkTreeNode* node);
+};
+
+static_assert(std::is_trivially_copyable<GkPatchNodeData>::value, "node records are copied bytewise");
+static_assert(std::is_standard_layout<GkPatchNodeData>::value, "node records are viewed through patches");
+static_assert(std::is_trivially_copyable<GkBezierPatch>::value, "patches are copied bytewise");
+
+// For each side of a B-spline surface's UV box, whether that side is a planar
+// curve whose plane has the whole surface behind it.
+class GkPatchBoundaryBoundingPlanes {
+public:
+    GkPatchBoundaryBoundingPlanes(const GkSurface* surface, const GkExtent2d& domain);
+    ~GkPatchBoundaryBoundingPlanes() {}
+
+    long ComputeBoundingPlanes();
+    long GetNthBoundingPlane(unsigned long index, int& valid, int& degenerate, GkVector3d& point,
+                             GkVector3d& normal, double& deviation);
+    long GetBoundingPlane(GkSurfParamType direction, unsigned long side, int& valid, int& degenerate,
+                          GkVector3d& point, GkVector3d& normal, double& deviation);
+    long CreateBoundaryCurveForIndex(unsigned long index, GkBSplineCurve*& curve) const;
+
+    const GkSurface* m_pSurface;
+    GkExtent2d m_Domain;
+    int m_bPlanesComputed;
+    GkVector3d m_PlanePoint[4];
+    GkVector3d m_PlaneNormal[4];
+    double m_PlaneDeviation[4];
+    int m_bPlaneValid[4];
+    int m_bSideDegenerate[4];
+};
+
+// A set of curves kept under a kind and the parameters it was computed with.
+class GkAltSrfCache : public GkObject {
+public:
+    GkAltSrfCache(const GkTA<GkCurve*>* curves, const GkTA<GkCurve*>* uvCurves, GkAltSrfCacheType type,
+                  double param1, double param2, const GkVector3d* vector, const int* intParam,
+                  const long* longParam, const double* doubleParam, const void* key);
+    virtual ~GkAltSrfCache();
+
+    int MatchCache(GkAltSrfCacheType type, double param1, double param2, const GkVector3d* vector,
+                   const int* intParam, const long* longParam, const double* doubleParam, const void* key) const;
+    long GetCopyOfCurves(const GkContext& context, GkTA<GkCurve*>* curves, GkTA<GkCurve*>* uvCurves) const;
+
+    GkAltSrfCacheType m_eType;
+    double m_dParam1;
+    double m_dParam2;
+    GkVector3d m_Vector;
+    int m_iOptInt;
+    long m_lOptLong;
+    double m_dOptDouble;
+    const void* m_pOptKey;
+    GkTA<GkCurve*>* m_pCurves;
+    GkTA<GkCurve*>* m_pUVCurves;
+
+private:
+    GkAltSrfCache(const GkAltSrfCache&) = delete;
+    GkAltSrfCache& operator=(const GkAltSrfCache&) = delete;
+};
+
+class GkSurfaceCache : public GkCacheObj {
+public:
+    // The angle tolerance is in radians.
+    GkSurfaceCache(const GkSurface& surface, const GkExtent2d& domain, double chordTolerance, double angleTolerance,
+                   double maxAspectRatio, double maxEdgeLength, double minEdgeLength, double minDomainFraction);
+    virtual ~GkSurfaceCache();
+
+    // Slots 0 to 6: those of GkObject.
+    virtual long GetType() const { return 15100; }
+    virtual int IsKindOf(long id) const { return id == 15100 || GkObject::IsKindOf(id); }
+    virtual void Dump() const;
+
+    // Slots 7 onwards, in their fixed order.
+    virtual long PointTest(const GkVector2d& uv, int& inside);
+    virtual long PointClassify(const GkVector2d& uv, GkPointClassType& result, GkObject*& element);
+    virtual long GetMemoryUsed() const;
+    virtual long SubdivideToTolerances(GkTree* tree, GkTreeNode* node);
+    virtual long SubdivideToTolerancesFast(GkTree* tree, GkTreeNode* node, GkCubicBezierSurface& approximation);
+    virtual long TestAgainstTolerances(GkTree* tree, GkTreeNode* node, int& subdivide, GkSurfParamType& direction);
+    virtual long BuildTree();
+    virtual long BuildTreeBase(GkTA<GkTreeNode*>& leaves);
+    virtual long BuildTreeTop(GkTA<GkTreeNode*>& leaves);
+    virtual void Draw(int) {}
+
+    // Tree access and queries.
+    GkTree* GetTree();
+    long FindUVNodes(const GkExtent2d& uvBox, GkTA<GkTreeNode*>& nodes);
+    GkTreeNode* FindUnmarkedLeafNode(GkNodeClassType nodeClass, GkTA<GkTreeNode*>& stack) const;
+    GkContinuityType GetSurfaceContinuity(const GkExtent2d& uvBox) const;
+    GkBezierPatch* GetPatchAt(unsigned long iu, unsigned long iv) const;
+    unsigned long GetPatchCount() const { return m_sPatchPool.GetNumActiveElements(); }
+    long CreateCompositeBezier(const GkContext& context, int dropWeights, GkBSplineSurface*& result) const;
+
+    // Accessors and settings.
+    const GkSurface* GetSurface() const { return m_pSurface; }
+    const GkExtent2d& GetUVDomain() const { return m_sUVDomain; }
+    GkTA<GkContinuityType>* GetUContinuitiesArray() const { return m_pUContinuities; }
+    GkTA<GkContinuityType>* GetVContinuitiesArray() const { return m_pVContinuities; }
+    int GetProcessBoundaryCurves() const { return m_bProcessBoundaryCurves; }
+    GkPatchBoundaryBoundingPlanes* GetPatchBoundaryBoundingPlanes() { return &m_sBoundaryPlanes; }
+    void SetTessellationAlgorithm(GkTessAlgorithmType algorithm) { m_eTessAlgorithm = algorithm; }
+    void SetTrimSubdivisionFactor(double factor);
+    double GetTrimSubdivisionFactor() const { return m_dTrimSubdivisionFactor; }
+    const GkVector2d& GetMinDomainSize() const { return m_sMinDomainSize; }
+    void UpdateMinDomainSize(const GkExtent2d& box);
+
+    // Subdivision to tolerances.
+    long TestAgainstTolerancesFast(GkTree* tree, GkTreeNode* node, const GkCubicBezierSurface& approximation,
+                                   int& subdivide, GkSurfParamType& direction);
+    long SubdivideNode(GkTreeNode* node, GkSurfParamType direction, int trimmed);
+    long SubdivideNodeFast(GkTree* tree, GkTreeNode* node, GkSurfParamType direction,
+                           const GkCubicBezierSurface& approximation, GkCubicBezierSurface& first,
+                           GkCubicBezierSurface& second);
+    long SubdivideByBlock(GkTree* tree, GkTreeNode* node);
+    long GetCorners(void* record, const GkExtent2d& box, GkVector3d& c0, GkVector3d& c1, GkVector3d& c2,
+                    GkVector3d& c3, GkExtent2d& recordBox) const;
+    long ComputeSizeTolerances(const GkVector3d& c0, const GkVector3d& c1, const GkVector3d& c2,
+                               const GkVector3d& c3, GkVector2d& ratio, GkVector2d& longest,
+                               GkVector2d& shortest) const;
+    long ComputeNetConstants(const GkSurface* surface, const GkExtent2d* box, const void* record,
+                             double* uDeviation, double* vDeviation, double* uAngle, double* vAngle);
+
+    // Cached curve sets and iso-boundary curves.
+    int HasCachedCurves(const GkContext& context, GkAltSrfCacheType type, double param1, double param2,
+                        const GkVector3d* vector, const int* intParam, const long* longParam,
+                        const double* doubleParam, const void* key, GkTA<GkCurve*>* curves,
+                        GkTA<GkCurve*>* uvCurves) const;
+    long AddCurvesToCache(GkAltSrfCacheType type, double param1, double param2, const GkVector3d* vector,
+                          const int* intParam, const long* longParam, const double* doubleParam, const void* key,
+                          const GkTA<GkCurve*>* curves, const GkTA<GkCurve*>* uvCurves);
+    long GetIsoBoundaryCurves(const GkExtent2d& box, double tolerance, int& kept, GkTA<GkBSplineCurve*>& curves);
+    unsigned long GetNumAltCaches() const { return m_lNumAltCaches; }
+    GkAltSrfCache* GetAltCache(unsigned long index) const { return index < 5 ? m_pAltCaches[index] : nullptr; }
+
+    GkTessAlgorithmType m_eTessAlgorithm;
+    unsigned long m_lNumAltCaches;
+    GkAltSrfCache* m_pAltCaches[5];
+    GkTree* m_pTree;
+    const GkSurface* m_pSurface;
+    GkExtent2d m_sUVDomain;
+    GkTA<GkContinuityType>* m_pUContinuities;
+    GkTA<GkContinuityType>* m_pVContinuities;
+    GkMemBlockMgr m_sPatchPool;
+    GkMemBlockMgr m_sNodeDataPool;
+    GkMemBlockMgr m_sTrimPoolA;
+    GkMemBlockMgr m_sTrimPoolB;
+    long m_lBezierRecordSize;
+    long m_lPatchElementSize;
+    unsigned long m_lNumUPatches;
+    unsigned long m_lNumVPatches;
+    double m_dChordTolerance;
+    double m_dAngleTolerance;
+    double m_dMaxAspectRatio;
+    double m_dMaxEdgeLength;
+    double m_dMinEdgeLength;
+    double m_dMinDomainFraction;
+    double m_dIsoBoundaryTolerance;
+    double m_dFlatAngleLimit;
+    int m_bFlatRegionFound;
+    double m_dTrimSubdivisionFactor;
+    GkBSplineCurve* m_pIsoBoundaryCurves[4];
+    GkTA<GkSurface*> m_sSplitSurfaces;
+    GkPatchBoundaryBoundingPlanes m_sBoundaryPlanes;
+    int m_bTrimsImplanted;
+    int m_bStale;
+    int m_bProcessBoundaryCurves;
+    int m_bUseTrims;
+    int m_bContainmentMarked;
+    GkVector2d m_sMinDomainSize;
+
+private:
+    GkSurfaceCache(const GkSurfaceCache&) = delete;
+    GkSurfaceCache& operator=(const GkSurfaceCache&) = delete;
+
+    GkTreeNode* my_NewNode(GkTree* tree);
+    long my_SetPatchBoxes(GkTreeNode* node, GkBezierPatch* patch);
+};
+
+#endif

@@ -1,0 +1,2306 @@
+// The B-spline curve object: its record, construction and destruction,
+// accessors, canonical and expert data, text dump and curve files;
+// evaluation; in-place edits; geometric queries.
+
+#include "GkBSplineCurve.h"
+
+#include "GkAxis2Placement.h"
+#include "GkCacheMgr.h"
+#include "GkContext.h"
+#include "GkCurveCache.h"
+#include "GkExtent3d.h"
+#include "GkObjDelete.h"
+#include "GkPseudoBox.h"
+#include "GkTree.h"
+#include "gkgu_tsect.h"
+#include "gkos_math.h"
+#include "gkos_memory.h"
+#include "my_nurbs_crv.h"
+
+#include <cfloat>
+#include <cstdio>
+#include <initializer_list>
+#include <new>
+
+namespace {
+
+constexpr double kTwoDSentinel = DBL_MAX;      // z of a two-dimensional point
+constexpr double kNonRational = -DBL_MAX;     // w of a point without weight
+
+// Evaluations since the library was loaded.
+uint32_t s_lCurveEvalCount = 0;
+
+void* spCurrentNurb = nullptr;
+
+inline int my_is_rational(const qd_curve* c) { return c->polygon->points[0].w != kNonRational ? 1 : 0; }
+
+// The escape poll: every 10000th call of the calling operation asks the host.
+inline int my_escape_poll(uint32_t& counter)
+{
+    ++counter;
+    if (counter % 10000u == 0u)
+        return gkos_ExcapeCallback();
+    return 0;
+}
+
+} // namespace
+
+uint32_t gkcurv_GetCurveEvalCount() { return s_lCurveEvalCount; }
+
+void my_set_graphic_nurb(void* pointer) { spCurrentNurb = pointer; }
+void* my_get_graphic_nurb() { return spCurrentNurb; }
+
+qd_curve* GET_QD_CURVE(const GkBSplineCurve& curve) { return curve.GetQdNurbPointer(); }
+qd_curve* GET_QD_CURVE(const GkBSplineCurve* curve) { return curve ? curve->GetQdNurbPointer() : nullptr; }
+
+GkVector3d GkBSplineCurve::my_Euclidean(const qd_cpoint& p)
+{
+    double const z = p.z == kTwoDSentinel ? 0.0 : p.z;
+    if (p.w != kNonRational)
+        return GkVector3d(p.x / p.w, p.y / p.w, p.z == kTwoDSentinel ? 0.0 : z / p.w);
+    return GkVector3d(p.x, p.y, z);
+}
+
+long GkBSplineCurve::my_NotYet(int line)
+{
+    gkos_ErrorMessage(1001L, GK_FILE, (unsigned long)line, (char const*)nullptr);
+    return 1001;
+}
+
+void GkBSplineCurve::my_SetDimension(unsigned long dimension) { m_lDimension = dimension; }
+
+// ---------------------------------------------------------------------------
+// Construction and destruction
+
+GkBSplineCurve::GkBSplineCurve(unsigned long dimension)
+    : GkCurve(dimension), m_pNurb(nullptr), m_bNurbBorrowed(0), m_eKnotType(1), m_eCurveForm(5)
+{
+}
+
+GkBSplineCurve::GkBSplineCurve(const GkBSplineCurve& other)
+    : GkCurve(other), m_pNurb(nullptr), m_bNurbBorrowed(0), m_eKnotType(other.m_eKnotType),
+      m_eCurveForm(other.m_eCurveForm)
+{
+    // A source that builds its record on demand builds it now.
+    qd_curve const* source = other.GetQdNurbPointer();
+    if (source) {
+        m_pNurb = my_allocate_and_copy_nurb_curve(source, GetMemPool());
+        if (!m_pNurb)
+            GK_REPORT(1001);
+    }
+    GkValidityCheckType failed = 0;
+    if (!PassesValidityCheck(1, failed))
+        GK_REPORT(1001);
+    Notify(GK_NOTIFY_CREATE, nullptr, nullptr);
+}
+
+GkBSplineCurve::GkBSplineCurve(unsigned long dimension, const void* record)
+    : GkCurve(dimension), m_pNurb(nullptr), m_bNurbBorrowed(0), m_eKnotType(1), m_eCurveForm(5)
+{
+    GK_ASSERT(record != nullptr);
+    GK_ASSERT(dimension >= 1 && dimension <= 3);
+    if (record) {
+        m_pNurb = my_allocate_and_copy_nurb_curve(static_cast<qd_curve const*>(record), GetMemPool());
+        if (!m_pNurb)
+            GK_REPORT(1001);
+    }
+    if (m_pNurb) {
+        GkValidityCheckType failed = 0;
+        if (!PassesValidityCheck(1, failed))
+            GK_REPORT(1001);
+    }
+    Notify(GK_NOTIFY_CREATE, nullptr, nullptr);
+}
+
+GkBSplineCurve::GkBSplineCurve(void* record, unsigned long dimension, int borrow)
+    : GkCurve(dimension), m_pNurb(static_cast<qd_curve*>(record)), m_bNurbBorrowed(borrow), m_eKnotType(1),
+      m_eCurveForm(5)
+{
+    GK_ASSERT(record != nullptr);
+    GK_ASSERT(dimension >= 1 && dimension <= 3);
+    if (m_pNurb) {
+        GkValidityCheckType failed = 0;
+        if (!PassesValidityCheck(1, failed))
+            GK_REPORT(1001);
+    }
+    if (!borrow)
+        Notify(GK_NOTIFY_CREATE, nullptr, nullptr);
+}
+
+GkBSplineCurve::~GkBSplineCurve()
+{
+    if (m_pNurb && !m_bNurbBorrowed) {
+        GkCurve::Notify(GK_NOTIFY_DESTROY, nullptr, nullptr);
+        gkos_Free(m_pNurb, GetMemPool());
+    }
+    m_pNurb = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Identity, validity and record access
+
+long GkBSplineCurve::GetType() const { return 14033; }
+
+int GkBSplineCurve::IsKindOf(long id) const { return id == 14033 || GkCurve::IsKindOf(id); }
+
+void GkBSplineCurve::AssertValid() const
+{
+    if (!m_pNurb)
+        const_cast<GkBSplineCurve*>(this)->MakeNurb();
+    if (!m_pNurb)
+        gkos_ErrorMessage(1005L, GK_FILE, __LINE__, (unsigned short const*)"GK_ASSERT");
+}
+
+qd_curve* GkBSplineCurve::GetQdNurbPointer() const
+{
+    AssertValid();
+    return m_pNurb;
+}
+
+long GkBSplineCurve::MakeNurb()
+{
+    if (m_pNurb)
+        return 1000;
+    GK_REPORT(1001);
+    return 1001;
+}
+
+int GkBSplineCurve::PassesValidityCheck(GkValidityCheckType type, GkValidityCheckType& failedCheck) const
+{
+    AssertValid();
+    failedCheck = 0;
+    if (type == 1 || type == 2) {
+        if (!m_pNurb || qd_E_curinp(m_pNurb, "GkBSplineCurve::PassesValidityCheck") != 0) {
+            failedCheck = 2;
+            return 0;
+        }
+    }
+    return GkCurve::PassesValidityCheck(type, failedCheck);
+}
+
+void GkBSplineCurve::SetQdNurbPointer(void* record, int freeOld)
+{
+    if (freeOld && m_pNurb && !m_bNurbBorrowed && m_pNurb != record)
+        gkos_Free(m_pNurb, GetMemPool());
+    m_pNurb = static_cast<qd_curve*>(record);
+}
+
+void GkBSplineCurve::InstallQdNurb(qd_curve* record)
+{
+    // Through the virtual setter, so that subclasses refresh what they derive
+    // from the record (the polar conversion of ellipses and circles).
+    int const wasBorrowed = m_bNurbBorrowed;
+    m_bNurbBorrowed = 0;
+    if (wasBorrowed) {
+        m_pNurb = nullptr; // the owner keeps it
+        SetQdNurbPointer(record, 0);
+    } else {
+        SetQdNurbPointer(record, 1);
+    }
+}
+
+long GkBSplineCurve::SetFromQdNurb(unsigned long /*dimension*/, const void* record)
+{
+    if (!record) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    qd_curve* fresh = my_allocate_and_copy_nurb_curve(static_cast<qd_curve const*>(record), GetMemPool());
+    if (!fresh) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    InstallQdNurb(fresh);
+    Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
+    return 1000;
+}
+
+long GkBSplineCurve::Copy(const GkContext& context, GkCurve*& copy) const
+{
+    copy = new (context) GkBSplineCurve(*this);
+    if (!copy) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    return 1000;
+}
+
+// ---------------------------------------------------------------------------
+// Accessors
+
+unsigned long GkBSplineCurve::GetDegree() const
+{
+    qd_curve const* c = GetQdNurbPointer();
+    return c ? (unsigned long)c->degree : 0UL;
+}
+
+unsigned long GkBSplineCurve::GetNumberNaturalKnots() const
+{
+    qd_curve const* c = GetQdNurbPointer();
+    return c ? (unsigned long)(c->knotvector->last + 1) : 0UL;
+}
+
+unsigned long GkBSplineCurve::GetNumberControlPoints() const
+{
+    qd_curve const* c = GetQdNurbPointer();
+    return c ? (unsigned long)(c->polygon->last + 1) : 0UL;
+}
+
+unsigned long GkBSplineCurve::GetNumberOfUniqueKnots() const
+{
+    qd_curve const* c = GetQdNurbPointer();
+    if (!c)
+        return 0;
+    long const p = c->degree;
+    long const m = c->knotvector->last;
+    double const* k = c->knotvector->knots;
+    unsigned long count = 1;
+    for (long i = p; i <= m - p - 1; ++i)
+        if (gkos_Fabs(k[i] - k[i + 1]) >= 1e-12)
+            ++count;
+    return count;
+}
+
+long GkBSplineCurve::GetKnots(GkTA<double>& knots, GkTA<unsigned long>* multiplicities) const
+{
+    qd_curve const* c = GetQdNurbPointer();
+    if (!c) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    long const status = my_get_knots(c->knotvector, knots, multiplicities);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    return 1000;
+}
+
+int GkBSplineCurve::IsRational() const
+{
+    qd_curve const* c = GetQdNurbPointer();
+    return c ? my_is_rational(c) : 0;
+}
+
+long GkBSplineCurve::GetKnotsExpert(unsigned long first, unsigned long last, double* buffer) const
+{
+    qd_curve const* c = GetQdNurbPointer();
+    if (!c || !buffer || last > (unsigned long)c->knotvector->last || first > last) {
+        gkos_ErrorMessage(1005L, GK_FILE, __LINE__, (unsigned short const*)"GK_ASSERT");
+        return 1001;
+    }
+    for (unsigned long i = first; i <= last; ++i)
+        buffer[i - first] = c->knotvector->knots[i];
+    return 1000;
+}
+
+long GkBSplineCurve::GetControlPointsExpert(GkControlPointFormType form, unsigned long first, unsigned long last,
+                                            unsigned long stride, double* buffer) const
+{
+    qd_curve const* c = GetQdNurbPointer();
+    if (!c || !buffer) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    if (first > last) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    if (last > (unsigned long)c->polygon->last) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    unsigned long const d = GetDim();
+    int const rational = my_is_rational(c);
+    for (unsigned long j = first; j <= last; ++j) {
+        qd_cpoint const& P = c->polygon->points[j];
+        double* out = buffer + stride * (j - first);
+        double const z = P.z == kTwoDSentinel ? 0.0 : P.z;
+        // A non-rational point is read with weight 1.
+        double const w = rational ? P.w : 1.0;
+        switch (form) {
+        case GK_POINT_FORM_EUCLIDEAN:
+            out[0] = P.x / w;
+            out[1] = P.y / w;
+            if (d > 2)
+                out[2] = P.z == kTwoDSentinel ? 0.0 : z / w;
+            break;
+        case GK_POINT_FORM_HOMOGENEOUS:
+            out[0] = P.x;
+            out[1] = P.y;
+            if (d < 3) {
+                out[2] = w;
+            } else {
+                out[2] = z;
+                out[3] = w;
+            }
+            break;
+        default:
+            out[0] = P.x / w;
+            out[1] = P.y / w;
+            if (d < 3) {
+                out[2] = w;
+            } else {
+                out[2] = P.z == kTwoDSentinel ? 0.0 : z / w;
+                out[3] = w;
+            }
+            break;
+        }
+    }
+    return 1000;
+}
+
+long GkBSplineCurve::GetControlPoint(GkControlPointFormType form, unsigned long index, GkVector3d& point,
+                                     double& weight) const
+{
+    double buffer[4] = {0.0, 0.0, 0.0, 0.0};
+    long const status = GetControlPointsExpert(form, index, index, 4, buffer);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    unsigned long const d = GetDim();
+    if (form == GK_POINT_FORM_EUCLIDEAN) {
+        point.Set(buffer[0], buffer[1], d > 2 ? buffer[2] : 0.0);
+        weight = 1.0;
+    } else if (d < 3) {
+        point.Set(buffer[0], buffer[1], 0.0);
+        weight = buffer[2];
+    } else {
+        point.Set(buffer[0], buffer[1], buffer[2]);
+        weight = buffer[3];
+    }
+    return 1000;
+}
+
+long GkBSplineCurve::SetControlPoint(GkControlPointFormType form, unsigned long index, const GkVector3d& point,
+                                     double weight)
+{
+    qd_curve* c = GetQdNurbPointer();
+    if (!c) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    if (index > (unsigned long)c->polygon->last) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    int const rational = my_is_rational(c);
+    GkVector3d q = point;
+    if (form == GK_POINT_FORM_EUCLIDEAN_WEIGHT && rational)
+        q = point * weight;
+    else if (form == GK_POINT_FORM_EUCLIDEAN)
+        weight = 1.0;
+    if (form == GK_POINT_FORM_EUCLIDEAN && rational)
+        q = point; // weight 1: homogeneous and Euclidean coincide
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    qd_cpoint& P = c->polygon->points[index];
+    P.x = q.x;
+    P.y = q.y;
+    // A two-dimensional point keeps its marker.
+    if (P.z != kTwoDSentinel)
+        P.z = q.z;
+    if (rational)
+        P.w = weight;
+    Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
+    return 1000;
+}
+
+long GkBSplineCurve::GetControlPolygon(GkTA<GkVector3d>& points, GkTA<double>& weights) const
+{
+    qd_curve const* c = GetQdNurbPointer();
+    if (!c) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    unsigned long const count = (unsigned long)(c->polygon->last + 1);
+    points.SetSize(count);
+    weights.SetSize(count);
+    int anyWeight = 0;
+    for (unsigned long i = 0; i < count; ++i) {
+        qd_cpoint const& P = c->polygon->points[i];
+        points[i] = my_Euclidean(P);
+        weights[i] = P.w;
+        if (P.w != kNonRational)
+            anyWeight = 1;
+    }
+    if (!anyWeight)
+        weights.SetSize(0);
+    return 1000;
+}
+
+long GkBSplineCurve::ConvertTo2D()
+{
+    qd_curve* c = GetQdNurbPointer();
+    // The points move: caches of the curve go with the notices.
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    my_SetDimension(2);
+    if (c)
+        for (int i = 0; i <= c->polygon->last; ++i)
+            c->polygon->points[i].z = kTwoDSentinel;
+    Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
+    return 1000;
+}
+
+long GkBSplineCurve::ConvertTo3D()
+{
+    qd_curve* c = GetQdNurbPointer();
+    // The points move: caches of the curve go with the notices.
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    my_SetDimension(3);
+    if (c)
+        for (int i = 0; i <= c->polygon->last; ++i)
+            c->polygon->points[i].z = 0.0;
+    Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
+    return 1000;
+}
+
+// ---------------------------------------------------------------------------
+// Canonical and expert data
+
+long GkBSplineCurve::CreateCanonical(const GkContext& context, unsigned long dimension, unsigned long degree,
+                                     const GkTA<GkVector3d>& points, GkBSplineCurveForm form,
+                                     const GkTA<unsigned long>& multiplicities, const GkTA<double>& knots,
+                                     GkKnotType knotType, const GkTA<double>* weights, const GkExtent1d* interval,
+                                     GkBSplineCurve*& out)
+{
+    if (dimension < 2 || dimension > 3) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    // The evaluators' tables hold degrees up to DMAX - 1.
+    if (degree == 0 || degree > (unsigned long)(DMAX - 1)) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    unsigned long const count = points.GetSize();
+    if (weights && weights->GetSize() != count) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    if (count == 0 || multiplicities.GetSize() != knots.GetSize()) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+
+    GkTA<double> full(context);
+    for (unsigned long i = 0; i < knots.GetSize(); ++i)
+        for (unsigned long j = 0; j < multiplicities[i]; ++j)
+            full.Add(knots[i]);
+    if (full.GetSize() != count + degree + 1) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+
+    GkTA<double> w(context);
+    w.SetSize(count);
+    for (unsigned long i = 0; i < count; ++i) {
+        double const wi = weights ? (*weights)[i] : 1.0;
+        if (wi > 10.0)
+            GK_REPORT(1001);
+        if (wi < 0.01)
+            GK_REPORT(1001);
+        w[i] = wi;
+    }
+
+    double range[2];
+    if (interval) {
+        range[0] = interval->GetMin();
+        range[1] = interval->GetMax();
+    } else {
+        range[0] = full[degree];
+        range[1] = full[full.GetSize() - degree - 1];
+    }
+
+    GkTA<GkVector3d> const& P = points;
+    qd_stacks stacks;
+    GkStackHandler handler(&stacks, context.GetMemPool());
+    qd_point* p = qd_S_getp1d((int)count - 1, &stacks);
+    if (!p) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    for (unsigned long i = 0; i < count; ++i) {
+        p[i].x = P[i].x;
+        p[i].y = P[i].y;
+        p[i].z = P[i].z;
+    }
+    qd_curve record;
+    qd_U_inicur(&record);
+    if (qd_N_igs126((long)count - 1, (short)degree, full.GetDataArray(), w.GetDataArray(), p, range, &record,
+                    &stacks) == 1) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    GkBSplineCurve* curve = new (context) GkBSplineCurve(dimension, &record);
+    if (!curve || !curve->my_RawNurb()) {
+        delete curve;
+        GK_REPORT(1001);
+        return 1001;
+    }
+    curve->m_eKnotType = (int32_t)knotType;
+    curve->m_eCurveForm = (int32_t)form;
+    out = curve;
+    return 1000;
+}
+
+long GkBSplineCurve::SetCanonical(unsigned long dimension, unsigned long degree, const GkTA<GkVector3d>& points,
+                                  GkBSplineCurveForm form, const GkTA<unsigned long>& multiplicities,
+                                  const GkTA<double>& knots, GkKnotType knotType, const GkTA<double>* weights,
+                                  const GkExtent1d* interval)
+{
+    if (!GetContext()) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    GkBSplineCurve* temp = nullptr;
+    long const status = CreateCanonical(*GetContext(), dimension, degree, points, form, multiplicities, knots,
+                                        knotType, weights, interval, temp);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    qd_curve* fresh = temp->m_pNurb;
+    temp->m_pNurb = nullptr; // handed over: the temporary frees nothing
+    my_SetDimension(temp->GetDim());
+    m_eCurveForm = (int32_t)form;
+    m_eKnotType = (int32_t)knotType;
+    InstallQdNurb(fresh);
+    Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
+    delete temp;
+    return 1000;
+}
+
+long GkBSplineCurve::GetCanonical(unsigned long& dimension, unsigned long& degree, GkTA<GkVector3d>& points,
+                                  GkBSplineCurveForm& form, GkTA<unsigned long>& multiplicities,
+                                  GkTA<double>& knots, GkKnotType& knotType, GkTA<double>& weights) const
+{
+    dimension = GetDim();
+    form = (GkBSplineCurveForm)m_eCurveForm;
+    knotType = (GkKnotType)m_eKnotType;
+    degree = GetDegree();
+    long status = GetKnots(knots, &multiplicities);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    status = GetControlPolygon(points, weights);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    return 1000;
+}
+
+long GkBSplineCurve::SetExpert(unsigned long dimension, unsigned long degree, GkBSplineCurveForm form,
+                               GkEndKnotFormType endKnotForm, unsigned long knotCount, const double* knots,
+                               GkControlPointFormType pointForm, unsigned long stride, const double* points)
+{
+    if (!knots || !points || knotCount == 0) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    if (degree == 0 || degree > (unsigned long)(DMAX - 1)) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    unsigned long const total = endKnotForm == GK_END_KNOTS_OMITTED ? knotCount + 2 : knotCount;
+    // At least one control point, and no fewer than degree + 1 of them.
+    if (total <= degree + 1 || total - degree - 1 < degree + 1 || total > (unsigned long)MY_NURB_CURVE_MAX_LAST) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    unsigned long const coords = dimension >= 3 ? 3 : 2;
+    unsigned long const needed = coords + (pointForm == GK_POINT_FORM_EUCLIDEAN ? 0 : 1);
+    if (stride < needed) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    int const n = (int)(total - degree - 2);
+    int const m = (int)(total - 1);
+    qd_curve* record = my_allocate_nurb_curve(n, (short)degree, m, GetMemPool());
+    if (!record) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    double* K = record->knotvector->knots;
+    if (endKnotForm == GK_END_KNOTS_OMITTED) {
+        K[0] = knots[0];
+        for (unsigned long i = 0; i < knotCount; ++i)
+            K[i + 1] = knots[i];
+        K[total - 1] = knots[knotCount - 1];
+    } else {
+        for (unsigned long i = 0; i < knotCount; ++i)
+            K[i] = knots[i];
+    }
+    for (int j = 0; j <= n; ++j) {
+        double const* src = points + stride * (unsigned long)j;
+        qd_cpoint& P = record->polygon->points[j];
+        P.x = src[0];
+        P.y = src[1];
+        P.z = coords == 3 ? src[2] : kTwoDSentinel;
+        if (pointForm == GK_POINT_FORM_EUCLIDEAN) {
+            P.w = kNonRational;
+        } else {
+            double const w = src[coords];
+            P.w = w;
+            if (pointForm == GK_POINT_FORM_EUCLIDEAN_WEIGHT) {
+                P.x *= w;
+                P.y *= w;
+                if (coords == 3)
+                    P.z *= w;
+            }
+        }
+    }
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    m_eCurveForm = (int32_t)form;
+    m_eKnotType = 1;
+    InstallQdNurb(record);
+    my_SetDimension(dimension);
+    Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
+    return 1000;
+}
+
+// ---------------------------------------------------------------------------
+// Text dump, drawing and curve files
+
+void GkBSplineCurve::Dump() const
+{
+    gkos_WriteBuffer("GkBSplineCurve = ");
+    GkCurve::Dump();
+    qd_curve const* c = m_pNurb;
+    if (!c)
+        return;
+    char text[256];
+    long const n = c->polygon->last;
+    long const m = c->knotvector->last;
+    snprintf(text, sizeof text, "     Degree = %ld, Num Control Points = %ld, Num Knots = %ld\n", (long)c->degree,
+             (long)(n + 1), (long)(m + 1));
+    gkos_WriteBuffer(text);
+    gkos_WriteBuffer("\n     ***** Knots ******\n");
+    for (long i = 0; i <= m; ++i) {
+        snprintf(text, sizeof text, "    [%ld] = %16.16lf\n", i, c->knotvector->knots[i]);
+        gkos_WriteBuffer(text);
+    }
+    gkos_WriteBuffer("\n     ***** Control Points ******\n");
+    for (long i = 0; i <= n; ++i) {
+        qd_cpoint const& P = c->polygon->points[i];
+        snprintf(text, sizeof text, "    [%ld] = [%16.16lf,%16.16lf", i, P.x, P.y);
+        gkos_WriteBuffer(text);
+        if (P.z != kTwoDSentinel) {
+            snprintf(text, sizeof text, ",%16.16lf", P.z);
+            gkos_WriteBuffer(text);
+        }
+        if (P.w != kNonRational) {
+            snprintf(text, sizeof text, ",%16.16lf", P.w);
+            gkos_WriteBuffer(text);
+        }
+        gkos_WriteBuffer("]\n");
+    }
+}
+
+void GkBSplineCurve::Draw() const { DrawWDeriv(GetNaturalInterval(), 0); }
+
+void GkBSplineCurve::DrawPolygon() const {}
+
+long GkBSplineCurve::WriteToFile(const char* path, int withoutHeader) const
+{
+    AssertValid();
+    if (!path || !m_pNurb)
+        return 1001;
+    FILE* f = fopen(path, "a+");
+    if (!f)
+        return 1001;
+    if (!withoutHeader && fprintf(f, "Curve Type: %ld\n", 14033L) < 0) {
+        GK_REPORT(1001);
+        fclose(f);
+        return 1001;
+    }
+    if (qd_U_outcur(m_pNurb, f) != 0) {
+        GK_REPORT(1001);
+        fclose(f);
+        return 1001;
+    }
+    if (fclose(f) != 0) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    return 1000;
+}
+
+long GkBSplineCurve::ReadFromFile(const GkContext& context, const char* path, GkBSplineCurve*& out, long skip)
+{
+    if (!path)
+        return 1001;
+    FILE* f = fopen(path, "r");
+    if (!f)
+        return 1001;
+    for (long i = 0; i < skip; ++i)
+        if (fgetc(f) == EOF)
+            break;
+    qd_stacks stacks;
+    GkStackHandler handler(&stacks, context.GetMemPool());
+    qd_curve record;
+    qd_U_inicur(&record);
+    if (qd_U_inpcur(&record, f, &stacks) != 0) {
+        GK_REPORT(1001);
+        fclose(f);
+        return 1001;
+    }
+    fclose(f);
+    GkBSplineCurve* curve = new (context) GkBSplineCurve(3, &record);
+    if (!curve || !curve->my_RawNurb()) {
+        delete curve;
+        GK_REPORT(1001);
+        return 1001;
+    }
+    out = curve;
+    return 1000;
+}
+
+// ---------------------------------------------------------------------------
+// Evaluation
+
+long GkBSplineCurve::Evaluate(double t, unsigned long derivatives, int leftEval, GkVector3d* out) const
+{
+    static uint32_t lCounter = 0;
+    if (my_escape_poll(lCounter))
+        return 1001;
+    if (derivatives == 0) {
+        long const status = EvaluatePoint(t, out[0]);
+        if (status != 1000)
+            GK_REPORT(status);
+        return status;
+    }
+    ++s_lCurveEvalCount;
+    qd_curve const* c = m_pNurb ? m_pNurb : GetQdNurbPointer();
+    if (!c) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    // The kernel's derivative tables stop at order 4.
+    if (derivatives > 4) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    double const* k = c->knotvector->knots;
+    double const lo = k[0];
+    double const hi = k[c->knotvector->last];
+    if (t < lo)
+        t = lo;
+    else if (t > hi)
+        t = hi;
+    qd_point d[5];
+    if (my_N_curder(c, t, leftEval ? 1 : 2, (long)derivatives, d) != 0) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    for (unsigned long i = 0; i <= derivatives; ++i)
+        out[i].Set(d[i].x, d[i].y, d[i].z);
+    return 1000;
+}
+
+long GkBSplineCurve::EvaluatePoint(double t, GkVector3d& point) const
+{
+    static uint32_t lCounter = 0;
+    if (my_escape_poll(lCounter))
+        return 1001;
+    ++s_lCurveEvalCount;
+    qd_curve const* c = m_pNurb ? m_pNurb : GetQdNurbPointer();
+    if (!c) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    double const* k = c->knotvector->knots;
+    double const lo = k[0];
+    double const hi = k[c->knotvector->last];
+    if (t <= lo) {
+        point = my_Euclidean(c->polygon->points[0]);
+        return 1000;
+    }
+    if (t >= hi) {
+        point = my_Euclidean(c->polygon->points[c->polygon->last]);
+        return 1000;
+    }
+    qd_point p;
+    if (my_N_curevn(c, t, 1, &p) != 0) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    point.Set(p.x, p.y, p.z);
+    return 1000;
+}
+
+long GkBSplineCurve::Evaluate1stApprox(double t, int leftEval, GkVector3d& point, GkVector3d& derivative) const
+{
+    qd_curve const* c = m_pNurb ? m_pNurb : GetQdNurbPointer();
+    qd_point p, d;
+    if (!c || my_N_curevn_approx(c, t, leftEval ? 1 : 2, 1e-8, &p, &d) != 0) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    point.Set(p.x, p.y, p.z);
+    derivative.Set(d.x, d.y, d.z);
+    return 1000;
+}
+
+GkExtent1d GkBSplineCurve::GetNaturalInterval() const
+{
+    qd_curve const* c = GetQdNurbPointer();
+    if (!c)
+        return GkExtent1d(0.0, 0.0);
+    return GkExtent1d(c->knotvector->knots[0], c->knotvector->knots[c->knotvector->last]);
+}
+
+GkExtent1d GkBSplineCurve::GetSTEPInterval() const { return GetNaturalInterval(); }
+
+long GkBSplineCurve::AdjustSTEPInterval(const GkExtent1d& interval)
+{
+    if (interval.IsContainedBy(GetNaturalInterval())) {
+        GkExtent1d copy(interval);
+        long const status = Trim(copy);
+        if (status != 1000)
+            GK_REPORT(status);
+        return status;
+    }
+    GK_REPORT(1001);
+    return 1001;
+}
+
+long GkBSplineCurve::GetEnds(GkVector3d& start, GkVector3d& end, double* startWeight, double* endWeight) const
+{
+    qd_curve const* c = GetQdNurbPointer();
+    if (!c) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    qd_cpoint const& P0 = c->polygon->points[0];
+    qd_cpoint const& Pn = c->polygon->points[c->polygon->last];
+    start = my_Euclidean(P0);
+    end = my_Euclidean(Pn);
+    if (startWeight)
+        *startWeight = P0.w != kNonRational ? P0.w : 1.0;
+    if (endWeight)
+        *endWeight = Pn.w != kNonRational ? Pn.w : 1.0;
+    return 1000;
+}
+
+// ---------------------------------------------------------------------------
+// Edits
+
+long GkBSplineCurve::Trim(GkExtent1d& interval)
+{
+    qd_curve const* c = GetQdNurbPointer();
+    if (!c) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    // Everything is decided before the curve is touched: a refused or empty
+    // trim sends no notice.
+    GkExtent1d const natural = GetNaturalInterval();
+    if (natural.IsContainedBy(interval))
+        return 1000;
+    double a = interval.GetMin();
+    double b = interval.GetMax();
+    double const tolA = 1e-10 * (gkos_Fabs(a) + 1.0);
+    double const tolB = 1e-10 * (gkos_Fabs(b) + 1.0);
+    if (!natural.ContainsValue(a)) {
+        if (gkos_Fabs(natural.GetMin() - a) < tolA)
+            a = natural.ClampValue(a);
+        else
+            return 1001;
+    }
+    if (!natural.ContainsValue(b)) {
+        if (gkos_Fabs(natural.GetMax() - b) < tolB)
+            b = natural.ClampValue(b);
+        else
+            return 1001;
+    }
+    GkTA<double> knots(0, nullptr, 0);
+    knots.SetContext(GetContext());
+    long status = GetKnots(knots, nullptr);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    for (unsigned long i = 0; i < knots.GetSize(); ++i) {
+        if (gkos_Fabs(knots[i] - a) < tolA)
+            a = knots[i];
+        if (gkos_Fabs(knots[i] - b) < tolB)
+            b = knots[i];
+    }
+    if (gkos_Fabs(a - b) < tolA + tolB) {
+        a = natural.ClampValue(interval.GetMin());
+        b = natural.ClampValue(interval.GetMax());
+        if (b - a < 1e-12)
+            return 1007;
+    }
+    if (gkos_Fabs(a - natural.GetMin()) < tolA && gkos_Fabs(b - natural.GetMax()) < tolB)
+        return 1000;
+    qd_curve* piece = nullptr;
+    if (my_N_toocsg(c, a, b, &piece, GetMemPool()) != 0 || !piece) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    interval.SetMinMax(a, b);
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    InstallQdNurb(piece);
+    Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
+    return 1000;
+}
+
+long GkBSplineCurve::ReverseParameterization(const GkExtent1d& interval, GkExtent1d& reversed)
+{
+    qd_curve const* c = GetQdNurbPointer();
+    if (!c) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    GkExtent1d const natural = GetNaturalInterval();
+    double const length = natural.GetLength();
+    double s0 = 1.0, s1 = 0.0;
+    if (length > 0.0) {
+        s0 = 1.0 - (interval.GetMin() - natural.GetMin()) / length;
+        s1 = 1.0 - (interval.GetMax() - natural.GetMin()) / length;
+    }
+    qd_stacks stacks;
+    GkStackHandler handler(&stacks, GetMemPool());
+    qd_curve result;
+    qd_U_inicur(&result);
+    if (qd_N_currev(c, &result, &stacks) != 0) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    qd_curve* fresh = my_allocate_and_copy_nurb_curve(&result, GetMemPool());
+    if (!fresh) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    InstallQdNurb(fresh);
+    Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
+    GkExtent1d const after = GetNaturalInterval();
+    reversed = GkExtent1d(after.Evaluate(s1), after.Evaluate(s0));
+    return 1000;
+}
+
+long GkBSplineCurve::EditParameterization(const GkExtent1d& interval)
+{
+    GkExtent1d const natural = GetNaturalInterval();
+    if (gkos_Fabs(natural.GetMin() - interval.GetMin()) <= 1e-12 * (1.0 + gkos_Fabs(natural.GetMin())) &&
+        gkos_Fabs(natural.GetMax() - interval.GetMax()) <= 1e-12 * (1.0 + gkos_Fabs(natural.GetMax())))
+        return 1000;
+    // An empty or reversed interval would collapse the knot vector.
+    if (!(interval.GetMax() > interval.GetMin())) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    qd_curve* c = GetQdNurbPointer();
+    if (!c) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    qd_curve* target = c;
+    if (m_bNurbBorrowed) {
+        // The owner's record stays as it is.
+        target = my_allocate_and_copy_nurb_curve(c, GetMemPool());
+        if (!target) {
+            GK_REPORT(1001);
+            return 1001;
+        }
+    }
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    qd_interval range = {interval.GetMin(), interval.GetMax()};
+    qd_N_kntsca(target->knotvector, target->degree, &range);
+    if (target != c)
+        InstallQdNurb(target);
+    Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
+    return 1000;
+}
+
+long GkBSplineCurve::SnapInsideInterval(const GkExtent1d& interval, double tolerance, double t, int& inside,
+                                        double& snapped, int& atEnd) const
+{
+    AssertValid();
+    inside = 0;
+    atEnd = 0;
+    if (interval.ContainsValue(t)) {
+        inside = 1;
+        snapped = t;
+        double const tol = 1e-12 * (gkos_Fabs(t) + 1.0);
+        if (gkos_Fabs(t - interval.GetMin()) <= tol || gkos_Fabs(t - interval.GetMax()) <= tol)
+            atEnd = 1;
+        return 1000;
+    }
+    double const end = t < interval.GetMin() ? interval.GetMin() : interval.GetMax();
+    GkVector3d p, q;
+    long status = EvaluatePoint(t, p);
+    if (status == 1000)
+        status = EvaluatePoint(end, q);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    if (p.DistanceBetween(q) < tolerance) {
+        inside = 1;
+        atEnd = 1;
+        snapped = end;
+    }
+    return 1000;
+}
+
+long GkBSplineCurve::Transform(const GkAxis2Placement& placement, const GkVector3d* scale)
+{
+    qd_curve* c = GetQdNurbPointer();
+    if (!c) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    qd_stacks stacks;
+    GkStackHandler handler(&stacks, GetMemPool());
+    rmatrix matrix;
+    qd_M_inirma(&matrix);
+    if (qd_M_getrma(&matrix, 3, 3, 0, 0, &stacks) != 0) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    placement.GetMatrix(matrix.rows);
+    double const s[3] = {scale ? scale->x : 1.0, scale ? scale->y : 1.0, scale ? scale->z : 1.0};
+    for (int r = 0; r < 3; ++r)
+        for (int col = 0; col < 3; ++col)
+            matrix.rows[r][col] *= s[col];
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    qd_N_curtra(c, &matrix);
+    Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
+    return 1000;
+}
+
+long GkBSplineCurve::EditEndPoint(const GkVector3d& point, int atStart, const double* weight)
+{
+    qd_curve* c = GetQdNurbPointer();
+    if (!c) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    qd_cpoint& P = c->polygon->points[atStart ? 0 : c->polygon->last];
+    // Refused before anything moves.
+    if (weight && P.w == kNonRational) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    int const twoD = P.z == kTwoDSentinel;
+    P.x = point.x;
+    P.y = point.y;
+    if (!twoD)
+        P.z = point.z;
+    if (weight) {
+        P.w = *weight;
+    } else if (P.w != kNonRational) {
+        P.x *= P.w;
+        P.y *= P.w;
+        if (!twoD)
+            P.z *= P.w;
+    }
+    Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
+    return 1000;
+}
+
+long GkBSplineCurve::DegreeElevate(unsigned long newDegree)
+{
+    qd_curve const* c = GetQdNurbPointer();
+    if (!c) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    unsigned long const degree = (unsigned long)c->degree;
+    if (newDegree < degree) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    if (newDegree == degree)
+        return 1000;
+    qd_stacks stacks;
+    GkStackHandler handler(&stacks, GetMemPool());
+    qd_curve raised;
+    qd_U_inicur(&raised);
+    if (qd_N_toocde(c, (long)(newDegree - degree), &raised, &stacks, &stacks) != 0) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    qd_curve* fresh = my_allocate_and_copy_nurb_curve(&raised, GetMemPool());
+    if (!fresh) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    InstallQdNurb(fresh);
+    Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
+    return 1000;
+}
+
+long GkBSplineCurve::RemoveExtraKnots(double tolerance)
+{
+    qd_curve const* c = GetQdNurbPointer();
+    if (!c) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    // The knots are removed from a scratch copy; the curve changes only when
+    // the result is installed between the notices.
+    qd_stacks stacks;
+    GkStackHandler handler(&stacks, GetMemPool());
+    qd_curve work;
+    qd_U_inicur(&work);
+    if (qd_U_curcop(c, &work, &stacks) != 0) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    my_N_toocra(&work, tolerance, &work, &stacks);
+    if (work.knotvector->last == c->knotvector->last)
+        return 1000;
+    qd_curve* fresh = my_allocate_and_copy_nurb_curve(&work, GetMemPool());
+    if (!fresh) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    InstallQdNurb(fresh);
+    Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
+    return 1000;
+}
+
+long GkBSplineCurve::FixupKnotVector(double tolerance)
+{
+    qd_curve* c = GetQdNurbPointer();
+    if (!c) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    qd_curve* target = c;
+    if (m_bNurbBorrowed) {
+        target = my_allocate_and_copy_nurb_curve(c, GetMemPool());
+        if (!target) {
+            GK_REPORT(1001);
+            return 1001;
+        }
+    }
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    my_fixup_knotvector(target->knotvector, tolerance);
+    if (target != c)
+        InstallQdNurb(target);
+    Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
+    GkValidityCheckType failed = 0;
+    if (!PassesValidityCheck(1, failed))
+        GK_REPORT(1001);
+    return 1000;
+}
+
+long GkBSplineCurve::RadialScale(double distance, const GkVector3d& axisPoint, const GkVector3d& axisDirection)
+{
+    GkControlPointFormType const form = IsRational() ? GK_POINT_FORM_EUCLIDEAN_WEIGHT : GK_POINT_FORM_EUCLIDEAN;
+    unsigned long const count = GetNumberControlPoints();
+    for (unsigned long i = 0; i < count; ++i) {
+        GkVector3d q;
+        double w = 1.0;
+        long status = GetControlPoint(form, i, q, w);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        double s = 0.0;
+        status = gkgu_LineClosestPoint(axisPoint, axisDirection, q, s);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        GkVector3d const v = q - (axisPoint + s * axisDirection);
+        double const len2 = v.LengthSquared();
+        if (len2 > 1e-24) {
+            GkVector3d const moved = q + (distance / gkos_Sqrt(len2)) * v;
+            status = SetControlPoint(form, i, moved, w);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+        }
+    }
+    return 1000;
+}
+
+long GkBSplineCurve::CalculateContinuities(GkContinuityType& overall, GkTA<GkContinuityType>& perKnot) const
+{
+    AssertValid();
+    GkTA<double> knots(0, nullptr, 0);
+    knots.SetContext(GetContext());
+    long const status = GetKnots(knots, nullptr);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    unsigned long const count = knots.GetSize();
+    perKnot.SetSize(count);
+    overall = GK_CONTINUITY_SECOND_DERIVATIVE;
+    if (count == 0)
+        return 1000;
+    perKnot[0] = GK_CONTINUITY_GAP;
+    perKnot[count - 1] = GK_CONTINUITY_GAP;
+    for (unsigned long i = 1; i + 1 < count; ++i) {
+        GkContinuityType c = GK_CONTINUITY_GAP;
+        // A knot whose classification fails counts as a break.
+        if (ContinuityAtParameter(knots[i], c) != 1000)
+            c = GK_CONTINUITY_GAP;
+        perKnot[i] = c;
+        if (c < overall)
+            overall = c;
+    }
+    return 1000;
+}
+
+long GkBSplineCurve::SubdivideAtDiscontinuity(const GkContext& context, GkContinuityType level,
+                                              GkTA<GkBSplineCurve*>& pieces) const
+{
+    pieces.SetSize(0);
+    GkTA<double> knots(context);
+    long status = GetKnots(knots, nullptr);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    GkContinuityType overall = GK_CONTINUITY_SECOND_DERIVATIVE;
+    GkTA<GkContinuityType> perKnot(context);
+    status = CalculateContinuities(overall, perKnot);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    if (perKnot.GetSize() != knots.GetSize()) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    double start = knots.GetSize() ? knots[0] : 0.0;
+    for (unsigned long i = 1; i < knots.GetSize(); ++i) {
+        if (i + 1 != knots.GetSize() && perKnot[i] > level)
+            continue;
+        GkBSplineCurve* piece = new (context) GkBSplineCurve(*this);
+        GkExtent1d span(start, knots[i]);
+        status = piece ? piece->Trim(span) : 1006;
+        if (status != 1000) {
+            // Pieces already made go with the failure.
+            delete piece;
+            for (unsigned long j = 0; j < pieces.GetSize(); ++j)
+                delete pieces[j];
+            pieces.SetSize(0);
+            GK_REPORT(status);
+            return status;
+        }
+        pieces.Add(piece);
+        start = knots[i];
+    }
+    return 1000;
+}
+
+// ---------------------------------------------------------------------------
+// Geometric queries
+
+namespace {
+
+// De Casteljau at the middle, coordinate by coordinate on the stored values;
+// a sentinel in the first point stays a sentinel instead of being averaged.
+inline void my_mid(const qd_cpoint& a, const qd_cpoint& b, qd_cpoint& out)
+{
+    out.x = (a.x + b.x) / 2.0;
+    out.y = (a.y + b.y) / 2.0;
+    out.z = a.z == kTwoDSentinel ? kTwoDSentinel : (a.z + b.z) / 2.0;
+    out.w = a.w == kNonRational ? kNonRational : (a.w + b.w) / 2.0;
+}
+
+} // namespace
+
+void my_split_quadratic_bezier(const qd_cpoint& P0, const qd_cpoint& P1, const qd_cpoint& P2, qd_cpoint* out)
+{
+    out[0] = P0;
+    my_mid(P0, P1, out[1]);
+    my_mid(P1, P2, out[3]);
+    my_mid(out[1], out[3], out[2]);
+    out[4] = P2;
+}
+
+void my_split_cubic_bezier(const qd_cpoint& P0, const qd_cpoint& P1, const qd_cpoint& P2, const qd_cpoint& P3,
+                           qd_cpoint* out)
+{
+    qd_cpoint M;
+    out[0] = P0;
+    my_mid(P0, P1, out[1]);
+    my_mid(P1, P2, M);
+    my_mid(P2, P3, out[5]);
+    my_mid(out[1], M, out[2]);
+    my_mid(M, out[5], out[4]);
+    my_mid(out[2], out[4], out[3]);
+    out[6] = P3;
+}
+
+long GkBSplineCurve::my_GoverningPoints(const GkExtent1d& interval, long& first, long& last) const
+{
+    qd_curve const* c = m_pNurb;
+    long const n = c->polygon->last;
+    GkExtent1d const natural = GetNaturalInterval();
+    if (interval.GetMin() == natural.GetMin() && interval.GetMax() == natural.GetMax()) {
+        first = 0;
+        last = n;
+        return 1000;
+    }
+    double const a = natural.ClampValue(interval.GetMin());
+    double const b = natural.ClampValue(interval.GetMax());
+    int i = 0, j = 0;
+    if (qd_N_kntfsp(c->knotvector, c->degree, a, 1, &i) != 0 || qd_N_kntfsp(c->knotvector, c->degree, b, 2, &j) != 0) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    first = (long)i - c->degree;
+    last = (long)j;
+    if (first < 0)
+        first = 0;
+    if (last > n)
+        last = n;
+    if (last < first)
+        last = first;
+    return 1000;
+}
+
+namespace {
+
+// A single span is straight when its Euclidean control points lie on the
+// chord within the tolerance and advance along it.
+int my_span_is_straight(const GkTA<GkVector3d>& pts, double tol)
+{
+    unsigned long const count = pts.GetSize();
+    GkVector3d const d = pts[count - 1] - pts[0];
+    double const len2 = d.LengthSquared();
+    if (len2 < 1e-24)
+        return 0;
+    double previous = 0.0;
+    for (unsigned long i = 1; i < count; ++i) {
+        GkVector3d const v = pts[i] - pts[0];
+        double const s = v.Dot(d) / len2;
+        GkVector3d const off = v - s * d;
+        if (off.Length() > tol || s < previous - 1e-12 || s > 1.0 + 1e-12)
+            return 0;
+        previous = s;
+    }
+    return 1;
+}
+
+} // namespace
+
+long GkBSplineCurve::CalculateBoundingBox(const GkExtent1d& interval, GkExtent3d* box, GkPseudoBox* orientedBox) const
+{
+    AssertValid();
+    qd_curve const* c = m_pNurb;
+    if (!c) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    GK_ASSERT(box || orientedBox);
+    if (box && !m_bNurbBorrowed) {
+        // A cached curve answers with the box of its whole span tree.
+        GkCacheObj* held = GkCacheMgr::GetObjectCache(GK_CACHE_CURVE, this);
+        if (held && held->IsKindOf(14100)) {
+            GkTree const* tree = static_cast<GkCurveCache*>(held)->GetTree();
+            if (!tree || !tree->GetTopNode()) {
+                GK_REPORT(1006);
+                return 1006;
+            }
+            *box = tree->GetTopNode()->m_sBox;
+            if (!orientedBox)
+                return 1000;
+            box = nullptr;
+        }
+    }
+    long first = 0, last = 0;
+    long status = my_GoverningPoints(interval, first, last);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    GkTA<GkVector3d> pts(0, nullptr, 0);
+    pts.SetContext(GetContext());
+    for (long i = first; i <= last; ++i)
+        pts.Add(my_Euclidean(c->polygon->points[i]));
+    unsigned long const count = pts.GetSize();
+
+    if (orientedBox) {
+        *orientedBox = GkPseudoBox();
+        GkVector3d const& P0 = pts[0];
+        GkVector3d const& Pm = pts[count / 2];
+        GkVector3d const& Pn = pts[count - 1];
+        if ((Pn - P0).LengthSquared() >= 1e-12) {
+            GkVector3d e0, e1, e2;
+            GkVector3d const ref = Pn - Pm;
+            if ((Pn - P0).MakeUnitOrthoVectors(&ref, e0, e1, e2) == 1000)
+                orientedBox->SetBasis(e0, e1, e2);
+        }
+    }
+
+    long const p = c->degree;
+    GkTA<GkVector3d> use(0, nullptr, 0);
+    use.SetContext(GetContext());
+    if (c->polygon->last == p && first == 0 && last == p) {
+        double const tol = 1e-12 * (1.0 + pts[0].GetMaxDimension());
+        if (my_span_is_straight(pts, tol)) {
+            GkVector3d A, B;
+            GkExtent1d const natural = GetNaturalInterval();
+            status = EvaluatePoint(natural.ClampValue(interval.GetMin()), A);
+            if (status == 1000)
+                status = EvaluatePoint(natural.ClampValue(interval.GetMax()), B);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+            if (box) {
+                *box = GkExtent3d(A);
+                box->AddPoint3d(B);
+            }
+            if (orientedBox) {
+                orientedBox->AddPoint3d(A);
+                orientedBox->AddPoint3d(B);
+            }
+            return 1000;
+        }
+        qd_cpoint const* P = c->polygon->points;
+        if (p == 2) {
+            qd_cpoint Q[5];
+            my_split_quadratic_bezier(P[0], P[1], P[2], Q);
+            for (int k : {0, 1, 3, 4})
+                use.Add(my_Euclidean(Q[k]));
+        } else if (p == 3) {
+            qd_cpoint Q[7];
+            my_split_cubic_bezier(P[0], P[1], P[2], P[3], Q);
+            for (int k : {0, 1, 2, 4, 5, 6})
+                use.Add(my_Euclidean(Q[k]));
+        } else {
+            use = pts;
+        }
+    } else {
+        use = pts;
+    }
+    for (unsigned long i = 0; i < use.GetSize(); ++i) {
+        if (box) {
+            if (i == 0)
+                *box = GkExtent3d(use[i]);
+            else
+                box->AddPoint3d(use[i]);
+        }
+        if (orientedBox)
+            orientedBox->AddPoint3d(use[i]);
+    }
+    return 1000;
+}
+
+int GkBSplineCurve::HasNullSegments() const
+{
+    GkTA<double> knots(0, nullptr, 0);
+    knots.SetContext(GetContext());
+    if (GetKnots(knots, nullptr) != 1000)
+        return 0;
+    GkVector3d d[2];
+    for (unsigned long i = 0; i < knots.GetSize(); ++i) {
+        for (int side : {1, 0}) {
+            long const status = Evaluate(knots[i], 1, side, d);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return 0;
+            }
+            if (d[1].LengthSquared() < 1e-24)
+                return 1;
+        }
+    }
+    return 0;
+}
+
+long GkBSplineCurve::GetNullSegments(GkTA<double>& spans) const
+{
+    spans.SetSize(0);
+    GkTA<double> knots(0, nullptr, 0);
+    knots.SetContext(GetContext());
+    long status = GetKnots(knots, nullptr);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    GkVector3d d[2];
+    for (unsigned long i = 0; i + 1 < knots.GetSize(); ++i) {
+        status = Evaluate(knots[i], 1, 1, d);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        if (d[1].LengthSquared() > 1e-24)
+            continue;
+        status = Evaluate(knots[i + 1], 1, 0, d);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        if (d[1].LengthSquared() < 1e-24) {
+            spans.Add(knots[i]);
+            spans.Add(knots[i + 1]);
+        }
+    }
+    return 1000;
+}
+
+long GkBSplineCurve::GetPolygon(const GkExtent1d& interval, GkTA<GkVector3d>& points) const
+{
+    qd_curve const* c = GetQdNurbPointer();
+    if (!c) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    if (c->polygon->last > 0 && !interval.IsContainedBy(GetNaturalInterval())) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    long first = 0, last = 0;
+    long const status = my_GoverningPoints(interval, first, last);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    points.SetSize(0);
+    for (long i = first; i <= last; ++i)
+        points.Add(my_Euclidean(c->polygon->points[i]));
+    return 1000;
+}
+
+long GkBSplineCurve::Tessellate(const GkExtent1d& interval, double chordHeight, double angle, unsigned long count,
+                                GkTA<double>* parameters, GkTA<GkVector3d>* points) const
+{
+    if (count == 0) {
+        long const status = TessellateByBisection(interval, chordHeight, angle, 0.0, parameters, points);
+        if (status != 1000)
+            GK_REPORT(status);
+        return status;
+    }
+    AssertValid();
+    if (gkos_Fabs(chordHeight) < 1e-12 && gkos_Fabs(angle) < 1e-12) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    if (!parameters && !points) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    if (parameters)
+        parameters->SetSize(0);
+    if (points)
+        points->SetSize(0);
+    // A private cache: repeated tessellation does not grow the context's cache.
+    GkCurveCache cache(*this, interval, 0, chordHeight, angle, 0.0, count, 1, 0.0, 1e-4);
+    cache.OnStack(GetContext());
+    long status = cache.Tessellate();
+    if (status == 1000)
+        status = cache.GetTessellation(parameters, points);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    return 1000;
+}
+
+long GkBSplineCurve::CreateMirrorCurve(const GkContext& context, const GkAxis2Placement& mirror,
+                                       GkCurve*& result) const
+{
+    GkBSplineCurve* copy = new (context) GkBSplineCurve(*this);
+    if (!copy || !copy->my_RawNurb()) {
+        delete copy;
+        GK_REPORT(1006);
+        return 1006;
+    }
+    qd_stacks stacks;
+    GkStackHandler handler(&stacks, context.GetMemPool());
+    rmatrix matrix;
+    qd_M_inirma(&matrix);
+    if (qd_M_getrma(&matrix, 3, 3, 0, 0, &stacks) != 0) {
+        delete copy;
+        GK_REPORT(1001);
+        return 1001;
+    }
+    mirror.GetMirrorMatrix(matrix.rows);
+    qd_N_curtra(copy->m_pNurb, &matrix);
+    result = copy;
+    return 1000;
+}
+
+long GkBSplineCurve::CreatePlaneProjection(const GkContext& context, GkProjectionType type,
+                                           const GkVector3d& planePoint, const GkVector3d& planeNormal,
+                                           const GkVector3d& directionOrEye, GkCurve*& result) const
+{
+    if (planeNormal.LengthSquared() < 1e-12) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    short mode = 0;
+    if (type == GK_PROJECTION_PARALLEL) {
+        if (gkos_Fabs(planeNormal.Dot(directionOrEye)) < 1e-12) {
+            GK_REPORT(1007);
+            return 1007;
+        }
+        mode = 1;
+    } else if (type == GK_PROJECTION_CENTRAL) {
+        GkVector3d const foot = directionOrEye.ProjectPointToPlane(planePoint, planeNormal);
+        if (foot.DistanceBetween(directionOrEye) < 1e-12) {
+            GK_REPORT(1007);
+            return 1007;
+        }
+        mode = 2;
+    } else {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    qd_curve const* c = GetQdNurbPointer();
+    if (!c) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    qd_stacks stacks;
+    GkStackHandler handler(&stacks, context.GetMemPool());
+    qd_curve projected;
+    qd_U_inicur(&projected);
+    qd_point const q = {planePoint.x, planePoint.y, planePoint.z};
+    qd_point const nrm = {planeNormal.x, planeNormal.y, planeNormal.z};
+    qd_point const v = {directionOrEye.x, directionOrEye.y, directionOrEye.z};
+    if (qd_N_curprj(c, q, nrm, v, mode, &projected, &stacks) != 0) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    GkBSplineCurve* curve = new (context) GkBSplineCurve(3, &projected);
+    if (!curve || !curve->my_RawNurb()) {
+        delete curve;
+        GK_REPORT(1001);
+        return 1001;
+    }
+    result = curve;
+    return 1000;
+}
+
+// ---------------------------------------------------------------------------
+// Operations whose bodies come with recognition and conversion.
+
+long GkBSplineCurve::CreateAnalyticCurve(const GkContext&, const GkExtent1d&, GkCurve*& analytic) const
+{
+    analytic = nullptr;
+    return my_NotYet(__LINE__);
+}
+
+int GkBSplineCurve::IsLine(unsigned long, double, GkVector3d&, GkVector3d&) const
+{
+    my_NotYet(__LINE__);
+    return 0;
+}
+
+int GkBSplineCurve::IsPlanar(double) const
+{
+    my_NotYet(__LINE__);
+    return 0;
+}
+
+long GkBSplineCurve::IsOnPlane(const GkVector3d&, const GkVector3d&, double, int& onPlane, double&) const
+{
+    onPlane = 0;
+    return my_NotYet(__LINE__);
+}
+
+int GkBSplineCurve::IsArc(unsigned long samples, double tolerance, GkAxis2Placement& placement, double& radius,
+                          double& startAngle, double& endAngle) const
+{
+    if (IsDegenerate(tolerance))
+        return 0;
+    GkExtent1d const natural = GetNaturalInterval();
+    GkVector3d e, f, g;
+    if (EvaluatePoint(natural.Evaluate(0.0), e) != 1000 || EvaluatePoint(natural.Evaluate(0.15), f) != 1000 ||
+        EvaluatePoint(natural.Evaluate(0.3), g) != 1000)
+        return 0;
+    double const L = (f - e).Length() + (g - f).Length();
+    if (L < 1e-12)
+        return 0;
+    GkVector3d const fe = f - e;
+    GkVector3d const ge = g - e;
+    if ((fe * ge).LengthSquared() < 1e-24)
+        return 0;
+    GkVector3d X, Y, Z;
+    if (fe.MakeUnitOrthoVectors(&ge, X, Y, Z) != 1000)
+        return 0;
+    GkVector2d const pe(0.0, 0.0);
+    GkVector2d const pf(fe.Dot(X), fe.Dot(Y));
+    GkVector2d const pg(ge.Dot(X), ge.Dot(Y));
+    GkVector2d c2(0.0, 0.0);
+    if (gkgu_CircleCenterFrom3Points(pe, pf, pg, c2) != 1000)
+        return 0;
+    GkVector3d const h = e + c2.x * X + c2.y * Y;
+    double const R = (h - e).Length();
+    if (R > L / 1e-6)
+        return 0;
+    if (samples < 2)
+        samples = 2;
+    double sum = 0.0;
+    for (unsigned long i = 1; i < samples; ++i) {
+        GkVector3d q;
+        if (EvaluatePoint(natural.Evaluate((double)i / (double)(samples - 1)), q) != 1000)
+            return 0;
+        double const d = (q - h).Length();
+        if (gkos_Fabs(d - R) > tolerance)
+            return 0;
+        if (gkos_Fabs((q - h).Dot(Z)) > tolerance)
+            return 0;
+        sum += d;
+    }
+    radius = (R + sum) / (double)samples;
+    GkVector3d xAxis = e - h;
+    GkVector3d zAxis = (e - h) * (f - h);
+    xAxis.Unitize();
+    zAxis.Unitize();
+    GkVector3d const yAxis = zAxis * xAxis;
+    placement.SetCanonical(h, xAxis, yAxis);
+    startAngle = 0.0;
+    GkVector3d end;
+    if (EvaluatePoint(natural.GetMax(), end) != 1000)
+        return 0;
+    double angle = 0.0;
+    if (zAxis.CCWAngleBetween(xAxis, end - h, angle) != 1000)
+        return 0;
+    angle *= 180.0 / 3.141592653589793;
+    if (gkos_Fabs(angle) < 1e-12)
+        angle = 360.0;
+    else if (angle < 0.0)
+        angle += 360.0;
+    endAngle = angle;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Elementary curves
+
+#include "GkLine.h"
+
+long GkBSplineCurve::CreateLineSegment(const GkContext& context, unsigned long dimension, const GkVector3d& start,
+                                       const GkVector3d& end, GkBSplineCurve*& out, int makeAnalytic)
+{
+    out = nullptr;
+    if (dimension != 2 && dimension != 3) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    GkVector3d const D = end - start;
+    if (D.LengthSquared() < 1e-24) {
+        long const status = CreatePointCurve(context, start, 3, out);
+        if (status != 1000)
+            GK_REPORT(status);
+        return status;
+    }
+    double const L = D.Length();
+    if (L < 1e-12) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    if (makeAnalytic) {
+        GkLine* line = new (context) GkLine(start, D * (1.0 / L), GkExtent1d(0.0, 1.0), L, dimension);
+        if (!line) {
+            GK_REPORT(1006);
+            return 1006;
+        }
+        out = line;
+        return 1000;
+    }
+    qd_curve* record = my_allocate_nurb_curve(1, 1, 3, context.GetMemPool());
+    if (!record) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    {
+        qd_stacks stacks;
+        GkStackHandler handler(&stacks, context.GetMemPool());
+        qd_point s{start.x, start.y, start.z};
+        qd_point v{D.x, D.y, D.z};
+        if (qd_N_curlin(s, v, record, &stacks) != 0) {
+            gkos_Free(record, context.GetMemPool());
+            GK_REPORT(1001);
+            return 1001;
+        }
+    }
+    if (dimension == 2)
+        qd_U_cur3t2(record);
+    GkBSplineCurve* curve = new (context) GkBSplineCurve(record, dimension, 0);
+    if (!curve) {
+        gkos_Free(record, context.GetMemPool());
+        GK_REPORT(1006);
+        return 1006;
+    }
+    curve->SetCurveForm(GK_BSPLINE_FORM_POLYLINE);
+    out = curve;
+    return 1000;
+}
+
+long GkBSplineCurve::CreatePointCurve(const GkContext& context, const GkVector3d& point, unsigned long /*dimension*/,
+                                      GkBSplineCurve*& out)
+{
+    GkBSplineCurve* segment = nullptr;
+    long status = CreateLineSegment(context, 3, point, point + GkVector3d(0.0, 0.0, 1.0), segment, 0);
+    if (status == 1000)
+        status = segment->EditEndPoint(point, 0, nullptr);
+    if (status != 1000) {
+        delete segment;
+        GK_REPORT(status);
+        return status;
+    }
+    out = segment;
+    return 1000;
+}
+
+long GkBSplineCurve::CreateDegenerateCurve(const GkContext& context, unsigned long dimension, const GkVector3d& point,
+                                           GkBSplineCurve*& out)
+{
+    if (dimension != 2 && dimension != 3) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    GkTA<GkVector3d> points(context);
+    points.Add(point);
+    points.Add(point);
+    GkTA<unsigned long> mults(context);
+    mults.Add(2);
+    mults.Add(2);
+    GkTA<double> knots(context);
+    knots.Add(0.0);
+    knots.Add(1.0);
+    GkBSplineCurve* curve = nullptr;
+    long const status = CreateCanonical(context, 3, 1, points, GK_BSPLINE_FORM_UNSPECIFIED, mults, knots,
+                                        GK_KNOT_TYPE_GENERAL, nullptr, nullptr, curve);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    if (!curve) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    out = curve;
+    return 1000;
+}
+
+// ---------------------------------------------------------------------------
+// Joining
+
+#include "GkCompositeCurve.h"
+
+#include <cmath>
+
+namespace {
+
+inline double my_joint_tolerance(const GkVector3d& p) { return (p.GetMaxDimension() + 1.0) * 1e-6 * 1000.0; }
+
+// Deletes the working copies of a join on every path.
+struct my_copies {
+    GkTA<GkBSplineCurve*> list;
+    explicit my_copies(const GkContext& context) : list(context) {}
+    ~my_copies()
+    {
+        for (unsigned long i = 0; i < list.GetSize(); ++i)
+            delete list[i];
+    }
+};
+
+} // namespace
+
+long GkBSplineCurve::CreateByJoining(const GkContext& context, const GkTA<GkBSplineCurve*>& curves,
+                                     const GkTA<int>* flags, GkBSplineCurve*& out)
+{
+    unsigned long const count = curves.GetSize();
+    // Nothing to join, or a direction missing for some curve, is refused.
+    if (count == 0 || (flags && flags->GetSize() < count)) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    if (flags && flags->GetSize() != count)
+        gkos_ErrorMessage(1005L, GK_FILE, __LINE__, (unsigned short const*)"GK_ASSERT");
+    my_copies copies(context);
+    int rational = 0;
+    unsigned long maxDegree = 0, maxDim = 0, minDim = 3;
+    for (unsigned long i = 0; i < count; ++i) {
+        GkBSplineCurve const* c = curves[i];
+        qd_curve const* record = c ? c->GetQdNurbPointer() : nullptr;
+        if (!record) {
+            GK_REPORT(1006);
+            return 1006;
+        }
+        // Plain copies: an analytic curve would keep its analytic data while
+        // the degree elevation below changes its record.
+        GkBSplineCurve* copy = new (context) GkBSplineCurve(c->GetDim(), record);
+        if (!copy || !copy->my_RawNurb()) {
+            delete copy;
+            GK_REPORT(1006);
+            return 1006;
+        }
+        copies.list.Add(copy);
+        rational |= copy->IsRational();
+        unsigned long const d = copy->GetDegree(), dim = copy->GetDim();
+        maxDegree = d > maxDegree ? d : maxDegree;
+        maxDim = dim > maxDim ? dim : maxDim;
+        minDim = dim < minDim ? dim : minDim;
+    }
+    GkTA<GkVector3d> points(context);
+    GkTA<double> weights(context);
+    GkTA<double> knots(context);
+    GkTA<unsigned long> mults(context);
+    unsigned long dimension = 0;
+    for (unsigned long i = 0; i < count; ++i) {
+        GkBSplineCurve* copy = copies.list[i];
+        long status = 1000;
+        if (maxDim != minDim && copy->GetDim() == 3)
+            status = copy->ConvertTo2D();
+        if (status == 1000 && copy->GetDegree() < maxDegree)
+            status = copy->DegreeElevate(maxDegree);
+        if (status == 1000 && flags && (*flags)[i] == 0) {
+            GkExtent1d reversed;
+            status = copy->ReverseParameterization(copy->GetNaturalInterval(), reversed);
+        }
+        unsigned long dim = 0, degree = 0;
+        GkTA<GkVector3d> P(context);
+        GkTA<unsigned long> M(context);
+        GkTA<double> K(context), W(context);
+        GkBSplineCurveForm form;
+        GkKnotType knotType;
+        if (status == 1000)
+            status = copy->GetCanonical(dim, degree, P, form, M, K, knotType, W);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        if (rational && W.GetSize() != P.GetSize()) {
+            W.RemoveAll();
+            for (unsigned long j = 0; j < P.GetSize(); ++j)
+                W.Add(1.0);
+        }
+        if (i == 0) {
+            dimension = dim;
+            points.Add(P[0]);
+            if (rational)
+                weights.Add(W[0]);
+            knots.Add(K[0]);
+            mults.Add(M[0]);
+        }
+        if (dim != dimension) {
+            GK_REPORT(1007);
+            return 1007;
+        }
+        GkVector3d const joint = points[points.GetSize() - 1];
+        if ((joint - P[0]).Length() > my_joint_tolerance(joint))
+            GK_REPORT(1007); // the gap is closed by keeping the gathered point
+        if (rational) {
+            double const last = weights[weights.GetSize() - 1];
+            if (std::fabs(last - W[0]) >= 1e-12) {
+                if (std::fabs(last) < 1e-12 || std::fabs(W[0]) < 1e-12) {
+                    GK_REPORT(1001);
+                    return 1001;
+                }
+                double const f = last / W[0];
+                for (unsigned long j = 0; j < W.GetSize(); ++j)
+                    W[j] = W[j] * f;
+            }
+        }
+        double const shift = knots[knots.GetSize() - 1] - K[0];
+        for (unsigned long j = 1; j < K.GetSize(); ++j) {
+            knots.Add(K[j] + shift);
+            mults.Add(j + 1 == K.GetSize() ? M[j] - 1 : M[j]);
+        }
+        for (unsigned long j = 1; j < P.GetSize(); ++j) {
+            points.Add(P[j]);
+            if (rational)
+                weights.Add(W[j]);
+        }
+    }
+    mults[mults.GetSize() - 1] = mults[mults.GetSize() - 1] + 1;
+    long const status = CreateCanonical(context, dimension, maxDegree, points, GK_BSPLINE_FORM_UNSPECIFIED, mults,
+                                        knots, GK_KNOT_TYPE_GENERAL, rational ? &weights : nullptr, nullptr, out);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    return 1000;
+}
+
+long GkBSplineCurve::JoinWith(int thisEnd, const GkBSplineCurve& other, int otherEnd, int mergeLines)
+{
+    GkExtent1d const I = GetNaturalInterval(), J = other.GetNaturalInterval();
+    GkVector3d P1, P2;
+    long status = EvaluatePoint(thisEnd ? I.GetMax() : I.GetMin(), P1);
+    if (status == 1000)
+        status = other.EvaluatePoint(otherEnd ? J.GetMax() : J.GetMin(), P2);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    double const tol = my_joint_tolerance(P1);
+    if ((P1 - P2).Length() > tol)
+        return 1001;
+    if (mergeLines) {
+        GkVector3d p, v;
+        if (IsLine(5, tol, p, v) && other.IsLine(5, tol, p, v)) {
+            GkVector3d T, U;
+            status = EvaluatePoint(thisEnd ? I.GetMin() : I.GetMax(), T);
+            if (status == 1000)
+                status = other.EvaluatePoint(otherEnd ? J.GetMin() : J.GetMax(), U);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+            auto onSegment = [&](const GkVector3d& q) {
+                GkVector3d const d = T - U;
+                double const l2 = d.LengthSquared();
+                double s = l2 > 0.0 ? (q - U).Dot(d) / l2 : 0.0;
+                s = s < 0.0 ? 0.0 : (s > 1.0 ? 1.0 : s);
+                return (U + d * s - q).Length() <= tol;
+            };
+            if (onSegment(P1) && onSegment(P2)) {
+                GkBSplineCurve* segment = nullptr;
+                status = thisEnd ? CreateLineSegment(*GetContext(), GetDim(), T, U, segment, 1)
+                                 : CreateLineSegment(*GetContext(), GetDim(), U, T, segment, 1);
+                if (status == 1000)
+                    status = SetFromQdNurb(GetDim(), segment->GetQdNurbPointer());
+                delete segment;
+                if (status != 1000) {
+                    GK_REPORT(status);
+                    return status;
+                }
+                return 1000;
+            }
+        }
+    }
+    GkTA<GkBSplineCurve*> list(0, nullptr, 0);
+    GkTA<int> flags(0, nullptr, 0);
+    if (thisEnd) {
+        list.Add(this);
+        list.Add(const_cast<GkBSplineCurve*>(&other));
+        flags.Add(1);
+        flags.Add(otherEnd ? 0 : 1);
+    } else {
+        list.Add(const_cast<GkBSplineCurve*>(&other));
+        list.Add(this);
+        flags.Add(otherEnd ? 1 : 0);
+        flags.Add(1);
+    }
+    GkBSplineCurve* joined = nullptr;
+    if (CreateByJoining(*GetContext(), list, &flags, joined) != 1000 || !joined)
+        return 1001;
+    status = SetFromQdNurb(GetDim(), joined->GetQdNurbPointer());
+    delete joined;
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    return 1000;
+}
+
+long GkBSplineCurve::CreateByJoiningTwoCurves(const GkContext& context, const GkBSplineCurve& first,
+                                              const GkBSplineCurve& second, GkBSplineCurve*& out)
+{
+    out = nullptr;
+    GkExtent3d box;
+    long status = first.CalculateBoundingBox(first.GetNaturalInterval(), &box, nullptr);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    double const tol = 1e-6 * ((box.GetMax() - box.GetMin()).Length() + 1.0);
+    my_copies copies(context);
+    for (GkBSplineCurve const* c : {&first, &second}) {
+        GkCurve* copy = nullptr;
+        status = c->Copy(context, copy);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        copies.list.Add(static_cast<GkBSplineCurve*>(copy));
+    }
+    GkTA<GkCompositeCurve*> composites(context);
+    status = GkCompositeCurve::BuildCompositesFromCurves(context, copies.list, 1, 100 * tol, 100 * tol, 0, 0, 0, 0,
+                                                         composites);
+    if (status == 1000 && composites.GetSize() == 1) {
+        GkBSplineCurve* joined = nullptr;
+        status = composites[0]->MakeCompositeNurb(context, joined);
+        if (status == 1000)
+            out = joined;
+    }
+    for (unsigned long i = 0; i < composites.GetSize(); ++i)
+        delete composites[i];
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    return 1000;
+}
+
+long GkBSplineCurve::CreateBySplitAndJoinClosed(const GkContext& context, double parameter,
+                                                GkBSplineCurve*& out) const
+{
+    GkExtent1d const I = GetNaturalInterval();
+    GkCurve* copy = nullptr;
+    long status = Copy(context, copy);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    if (I.IsValueOnBoundary(parameter, 1e-12)) {
+        out = static_cast<GkBSplineCurve*>(copy);
+        return 1000;
+    }
+    GkCurve* second = nullptr;
+    status = copy->CreateBySplitCurve(context, parameter, second);
+    if (status != 1000) {
+        delete copy;
+        GK_REPORT(status);
+        return status;
+    }
+    if (!second || second->GetType() != 14033) {
+        delete copy;
+        delete second;
+        GK_REPORT(1006);
+        return 1006;
+    }
+    GkTA<GkBSplineCurve*> list(0, nullptr, 0);
+    list.Add(static_cast<GkBSplineCurve*>(second));
+    list.Add(static_cast<GkBSplineCurve*>(copy));
+    GkBSplineCurve* joined = nullptr;
+    status = CreateByJoining(context, list, nullptr, joined);
+    delete copy;
+    delete second;
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    if (!joined) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    out = joined;
+    return 1000;
+}
+
+// ---------------------------------------------------------------------------
+// Free-form curves
+
+long GkBSplineCurve::CreateControlPointCurve(const GkContext& context, unsigned long dimension, unsigned long degree,
+                                             const GkTA<GkVector3d>& points, const GkTA<double>* weights, int closed,
+                                             GkBSplineCurve*& out)
+{
+    unsigned long const m = points.GetSize(), p = degree;
+    if (weights && weights->GetSize() == 0)
+        weights = nullptr;
+    GkTA<unsigned long> mults(context);
+    GkTA<double> knots(context);
+    long status = 1000;
+    GkBSplineCurve* curve = nullptr;
+    if (!closed) {
+        // A clamped curve needs more points than its degree.
+        if (p < 1 || m <= p) {
+            GK_REPORT(1007);
+            return 1007;
+        }
+        unsigned long const spans = m - p;
+        for (unsigned long k = 0; k <= spans; ++k) {
+            knots.Add((double)k / (double)spans);
+            mults.Add(k == 0 || k == spans ? p + 1 : 1);
+        }
+        status = CreateCanonical(context, dimension, degree, points, GK_BSPLINE_FORM_UNSPECIFIED, mults, knots,
+                                 GK_KNOT_TYPE_GENERAL, weights, nullptr, curve);
+    } else {
+        if (p < 1 || m < 2) {
+            GK_REPORT(1007);
+            return 1007;
+        }
+        if ((points[0] - points[m - 1]).Length() > 1e-6)
+            GK_REPORT(1001);
+        GkTA<GkVector3d> P(points);
+        GkTA<double> W(context);
+        for (unsigned long i = 1; i < p; ++i)
+            P.Add(points[i % m]);
+        if (weights) {
+            W = *weights;
+            for (unsigned long i = 1; i < p; ++i)
+                W.Add((*weights)[i % weights->GetSize()]);
+        }
+        unsigned long const n = m + 2 * p;
+        for (unsigned long k = 0; k < n; ++k) {
+            knots.Add((double)k / (double)n);
+            mults.Add(1);
+        }
+        status = CreateCanonical(context, dimension, degree, P, GK_BSPLINE_FORM_UNSPECIFIED, mults, knots,
+                                 GK_KNOT_TYPE_GENERAL, weights ? &W : nullptr, nullptr, curve);
+    }
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    out = curve;
+    return 1000;
+}
+
+long GkBSplineCurve::CreateCardinalSpline(const GkContext& context, GkTA<GkVector3d>& points, GkTA<double>& tensions,
+                                          int closed, GkBSplineCurve*& out)
+{
+    // Two points or fewer give no spline, and each point needs its tension.
+    if (points.GetSize() <= 2 || tensions.GetSize() != points.GetSize()) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    if (closed) {
+        points.Add(points[0]);
+        tensions.Add(tensions[0]);
+    }
+    unsigned long const n = points.GetSize();
+    GkTA<double> knots(context);
+    for (unsigned long i = 0; i < n; ++i)
+        knots.Add((double)i);
+    GkTA<unsigned long> mults(context);
+    GkTA<GkVector3d> P(context);
+    unsigned long degree = 3;
+    if (std::fabs(tensions[0] - 1.0) <= 1e-12) {
+        for (unsigned long i = 0; i < n; ++i) {
+            if (std::fabs(tensions[i] - 1.0) > 1e-12) {
+                GK_REPORT(1001);
+                return 1001;
+            }
+        }
+        degree = 1;
+        P = points;
+        for (unsigned long i = 0; i < n; ++i)
+            mults.Add(i == 0 || i + 1 == n ? 2 : 1);
+    } else {
+        for (unsigned long i = 1; i < n; ++i) {
+            GkVector3d const H = i >= 2 ? points[i - 2] : (closed ? points[n - 2] : points[0]);
+            GkVector3d const L = i + 1 < n ? points[i + 1] : (closed ? points[1] : points[n - 1]);
+            double const dt = knots[i] - knots[i - 1];
+            GkVector3d const T0 = (points[i] - H) * (0.5 * (1.0 - tensions[i - 1]) * dt);
+            GkVector3d const T1 = (L - points[i - 1]) * (0.5 * (1.0 - tensions[i]) * dt);
+            // The Bezier points of the cubic Hermite span.
+            if (i == 1)
+                P.Add(points[0]);
+            P.Add(points[i - 1] + T0 * (1.0 / 3.0));
+            P.Add(points[i] - T1 * (1.0 / 3.0));
+            P.Add(points[i]);
+        }
+        for (unsigned long i = 0; i < n; ++i)
+            mults.Add(i == 0 || i + 1 == n ? 4 : 3);
+    }
+    GkBSplineCurve* curve = nullptr;
+    long const status = CreateCanonical(context, 3, degree, P, GK_BSPLINE_FORM_UNSPECIFIED, mults, knots,
+                                        GK_KNOT_TYPE_GENERAL, nullptr, nullptr, curve);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    out = curve;
+    return 1000;
+}

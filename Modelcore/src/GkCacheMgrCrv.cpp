@@ -1,0 +1,46 @@
+#include "GkCacheMgrCrv.h"
+
+#include "GkContext.h"
+#include "GkCurve.h"
+#include "GkCurveCache.h"
+#include "GkObjDelete.h"
+
+long GkCacheMgrCrv::CacheMakeOrValidate(GkObjectCacheType kind, const GkObject* key, GkCacheObj* held,
+                                        GkCacheObj*& result)
+{
+    if (kind != GK_CACHE_CURVE)
+        return GkCacheMgr::CacheMakeOrValidate(kind, key, held, result);
+    result = nullptr;
+    if (!key) {
+        GK_ASSERT(key);
+        return 1001;
+    }
+    const GkCurve* curve = static_cast<const GkCurve*>(key);
+    // Curve caches are never revalidated: the curve's change notice drops them.
+    if (held) {
+        result = held;
+        return 1000;
+    }
+    GkExtent1d interval = curve->GetNaturalInterval();
+    double length = curve->ApproximateLength(interval, 5);
+    const GkContext* context = curve->GetContext();
+    if (!context) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    GkCurveCache* cache =
+        new (*context) GkCurveCache(*curve, interval, 1, length / 250.0, 15.0, 0.0, 0, 1, 0.0, 0.0001);
+    if (!cache) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    GkObjDelete guard(cache);
+    long status = cache->Tessellate();
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    guard.Clear();
+    result = cache;
+    return 1000;
+}

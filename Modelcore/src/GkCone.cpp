@@ -1,0 +1,730 @@
+#include "GkCone.h"
+
+#include "GkBSplineCurve.h"
+#include "GkCircle.h"
+#include "GkEllipse.h"
+#include "GkExtent3d.h"
+#include "GkLine.h"
+#include "GkPlane.h"
+#include "GkTArray.h"
+#include "GkContext.h"
+#include "gkos_error.h"
+#include "gkos_math.h"
+
+#include <cmath>
+#include <cstdio>
+
+// Operations whose bodies come with the cone's own geometry answer 1001 until
+// then, reported from this family.
+#define GK_CONE_PENDING()                                                                                       \
+    do {                                                                                                        \
+        GK_REPORT(1001);                                                                                        \
+        return 1001;                                                                                            \
+    } while (0)
+
+namespace {
+
+double const kPi = 3.141592653589793;
+
+GkExtent2d my_default_cone_domain()
+{
+    return GkExtent2d(GkVector2d(0.0, -1234567.0), GkVector2d(360.0, 1234567.0));
+}
+
+void my_EmptyLists(GkTA<GkCurve*>* curves, GkTA<GkCurve*>* uvCurves, GkTA<GkCurve*>* otherUVCurves,
+                   GkTA<GkTsectCurveType>* types, GkTA<double>* values)
+{
+    if (curves)
+        curves->ReSet();
+    if (uvCurves)
+        uvCurves->ReSet();
+    if (otherUVCurves)
+        otherUVCurves->ReSet();
+    if (types)
+        types->ReSet();
+    if (values)
+        values->ReSet();
+}
+
+// The parallel entries of every curve made so far: no parameter-space image,
+// its kind and the gap between the surfaces along it.
+void my_FillEntries(unsigned long n, GkTA<GkCurve*>* uvCurves, GkTA<GkCurve*>* otherUVCurves,
+                    GkTA<GkTsectCurveType>* types, GkTA<double>* values, GkTsectCurveType type, double value)
+{
+    for (unsigned long i = 0; i < n; ++i) {
+        if (uvCurves)
+            uvCurves->Add(nullptr);
+        if (otherUVCurves)
+            otherUVCurves->Add(nullptr);
+        if (types)
+            types->Add(type);
+        if (values)
+            values->Add(value);
+    }
+}
+
+// A single point, carried as a line of length zero.
+GkCurve* my_PointCurve(const GkContext& context, const GkVector3d& point)
+{
+    return new (context) GkLine(point, GkVector3d(1.0, 0.0, 0.0), GkExtent1d(0.0, 1.0), 0.0, 3);
+}
+
+// The angle in degrees, within [0, 360), of a direction across the axis;
+// an inside-out cone measures it clockwise.
+double my_AngleOf(const GkCone& cone, const GkVector3d& w)
+{
+    GkAxis2Placement const& frame = *cone.GetPosition();
+    double phi = std::atan2(w.Dot(frame.GetYAxis()), w.Dot(frame.GetXAxis())) * 180.0 / kPi;
+    if (cone.GetInsideOut())
+        phi = -phi;
+    if (gkos_Fabs(phi) < 1e-12)
+        phi = 0.0;
+    if (phi < 0.0)
+        phi += 360.0;
+    return phi;
+}
+
+int my_AngleInRange(const GkCone& cone, const GkVector3d& w)
+{
+    GkExtent2d const domain = cone.GetSTEPUVDomain();
+    double const phi = my_AngleOf(cone, w);
+    double const eps = 1e-9;
+    return (phi >= domain.m_vMin.x - eps && phi <= domain.m_vMax.x + eps) ||
+                   (phi + 360.0 >= domain.m_vMin.x - eps && phi + 360.0 <= domain.m_vMax.x + eps)
+               ? 1
+               : 0;
+}
+
+// A ruling from one end of the height range to the other, parameter [0, 1].
+long my_AddSegment(const GkContext& context, const GkVector3d& from, const GkVector3d& to, GkTA<GkCurve*>* curves)
+{
+    GkVector3d dir = to - from;
+    double const length = dir.Length();
+    if (length < 1e-12) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    GkLine* line = new (context) GkLine(from, dir / length, GkExtent1d(0.0, 1.0), length, 3);
+    if (!line) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    curves->Add(line);
+    return 1000;
+}
+
+} // namespace
+
+// ---- construction ---------------------------------------------------------------
+
+GkCone::GkCone(const GkVector3d& origin, const GkVector3d& xAxis, const GkVector3d& yAxis, double bottomRadius,
+               double halfAngle, int swapUV, int insideOut)
+    : GkSurfOfRevolution(nullptr, origin, xAxis, yAxis, my_default_cone_domain(), swapUV),
+      m_dBottomRadius(bottomRadius), m_dHalfAngle(halfAngle), m_bInsideOut(insideOut)
+{
+    // A cone narrowing upwards has a negative half angle; only a flat or
+    // inverted one (|angle| >= 90) is refused.
+    GK_ASSERT(gkos_Fabs(halfAngle) < 90.0);
+    GkContext const* context = GetContext();
+    if (!context) {
+        GK_REPORT(1006);
+        return;
+    }
+    GkBSplineCurve* generator = nullptr;
+    long const status = CreateGeneratorFromAngle(*context, 0.0, generator);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return;
+    }
+    m_pGenerator = generator;
+}
+
+GkCone::GkCone(const GkVector3d& origin, const GkVector3d& xAxis, const GkVector3d& yAxis, double bottomRadius,
+               double topRadius, double startAngle, double endAngle, double height, int swapUV, int insideOut,
+               int makeNurbsFromGenerator)
+    : GkSurfOfRevolution(nullptr, origin, xAxis, yAxis,
+                         GkExtent2d(GkVector2d(startAngle, 0.0), GkVector2d(endAngle, height)), swapUV),
+      m_dBottomRadius(bottomRadius), m_dHalfAngle(0.0), m_bInsideOut(insideOut)
+{
+    m_bMakeNurbsFromGenerator = makeNurbsFromGenerator;
+    if (gkos_Fabs(topRadius - bottomRadius) > 1e-12)
+        m_dHalfAngle = std::atan2(topRadius - bottomRadius, height) * 180.0 / kPi;
+    GkContext const* context = GetContext();
+    if (!context) {
+        GK_REPORT(1006);
+        return;
+    }
+    GkBSplineCurve* generator = nullptr;
+    if (CreateGeneratorFromAngle(*context, 0.0, generator) != 1000) {
+        GK_REPORT(1001);
+        return;
+    }
+    m_pGenerator = generator;
+}
+
+GkCone::GkCone(const GkCone& other)
+    : GkSurfOfRevolution(other), m_dBottomRadius(other.m_dBottomRadius), m_dHalfAngle(other.m_dHalfAngle),
+      m_bInsideOut(other.m_bInsideOut)
+{
+}
+
+GkCone::~GkCone() {}
+
+// ---- object protocol ------------------------------------------------------------
+
+long GkCone::GetType() const
+{
+    return 15012;
+}
+
+int GkCone::IsKindOf(long id) const
+{
+    return id == 15012 ? 1 : GkSurfOfRevolution::IsKindOf(id);
+}
+
+void GkCone::Dump() const
+{
+    char text[256];
+    snprintf(text, sizeof text,
+             "\nGkCone = Bottom Radius = %16.16lf, Top Radius = %16.16lf, Swap UV = %1d, lfTransform - \n",
+             m_dBottomRadius, GetTopRadius(), m_bSwapUV);
+    gkos_WriteBuffer(text);
+    GkSurfOfRevolution::Dump();
+}
+
+// ---- canonical data -----------------------------------------------------------------
+
+long GkCone::GetCanonical(GkAxis2Placement& placement, double& radius, double& halfAngle) const
+{
+    placement = m_Placement;
+    radius = m_dBottomRadius;
+    halfAngle = m_dHalfAngle;
+    return 1000;
+}
+
+// Heights run over the STEP v range, whatever its lower bound.
+double GkCone::GetHeight() const
+{
+    return m_STEPDomain.m_vMax.y - m_STEPDomain.m_vMin.y;
+}
+
+double GkCone::GetTopRadius() const
+{
+    return m_dBottomRadius + std::tan(m_dHalfAngle * kPi / 180.0) * GetHeight();
+}
+
+int GkCone::GetInsideOut() const
+{
+    return m_bInsideOut;
+}
+
+int GkCone::IsCylinder() const
+{
+    return gkos_Fabs(m_dHalfAngle) < 1e-12 ? 1 : 0;
+}
+
+// ---- operations of the cone's geometry --------------------------------------------
+
+long GkCone::AdjustSTEPUVDomain(const GkExtent2d&)
+{
+    GK_CONE_PENDING();
+}
+
+long GkCone::ConvertUVFromSTEPToNURBS(const GkVector2d&, GkVector2d&) const
+{
+    GK_CONE_PENDING();
+}
+
+long GkCone::ConvertUVFromNURBSToSTEP(const GkVector2d&, GkVector2d&) const
+{
+    GK_CONE_PENDING();
+}
+
+long GkCone::Copy(const GkContext& context, GkSurface*& copy) const
+{
+    copy = new (context) GkCone(*this);
+    if (!copy) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    return 1000;
+}
+
+long GkCone::CreateOffsetSurface(const GkContext&, double, double, GkTA<GkSurface*>&) const
+{
+    GK_CONE_PENDING();
+}
+
+long GkCone::GlobalSurfaceIntersect(const GkContext& context, const GkExtent2d& uvBox, const GkSurface& other,
+                                    const GkExtent2d& otherBox, const int* useEdges, const double* tolerance,
+                                    const double* angle, GkTA<GkCurve*>* curves, GkTA<GkCurve*>* uvCurves,
+                                    GkTA<GkCurve*>* otherUVCurves, GkTA<GkTsectCurveType>* curveTypes,
+                                    GkTA<double>* curveValues) const
+{
+    int fallback = 1;
+    long status = 1000;
+    long const type = other.GetType();
+    int const swapped[2] = {useEdges ? useEdges[1] : 0, useEdges ? useEdges[0] : 0};
+    int chosen = 1;
+    if (type == 15011)
+        status = IntersectWithPlane(context, uvBox, static_cast<const GkPlane&>(other), otherBox, useEdges, tolerance,
+                                    angle, fallback, curves, uvCurves, otherUVCurves, curveTypes, curveValues);
+    else if (type == 15012 || type == 15013)
+        status = IntersectWithCone(context, uvBox, static_cast<const GkCone&>(other), otherBox, useEdges, tolerance,
+                                   angle, fallback, curves, uvCurves, otherUVCurves, curveTypes, curveValues);
+    else if (type == 15014 || type == 15020)
+        status = static_cast<const GkSurfOfRevolution&>(other).IntersectWithCone(
+            context, otherBox, *this, uvBox, swapped, tolerance, angle, fallback, curves, otherUVCurves, uvCurves,
+            curveTypes, curveValues);
+    else
+        chosen = 0; // extrusions wait for their own closed forms
+    if (chosen && status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    if (chosen && fallback == 0)
+        return 1000;
+    status = GkSurface::GlobalSurfaceIntersect(context, uvBox, other, otherBox, useEdges, tolerance, angle, curves,
+                                               uvCurves, otherUVCurves, curveTypes, curveValues);
+    if (status != 1000)
+        GK_REPORT(status);
+    return status;
+}
+
+long GkCone::IntersectWithPlane(const GkContext& context, const GkExtent2d& uvBox, const GkPlane& other, const GkExtent2d& otherBox, const int* useEdges, const double* tolerance, const double* angle, int& count, GkTA<GkCurve*>* curves, GkTA<GkCurve*>* uvCurves, GkTA<GkCurve*>* otherUVCurves, GkTA<GkTsectCurveType>* curveTypes, GkTA<double>* curveValues) const
+{
+    (void)useEdges, (void)angle, (void)uvBox;
+    count = 0;
+    if (!curves) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    my_EmptyLists(curves, uvCurves, otherUVCurves, curveTypes, curveValues);
+    double const tol = tolerance ? *tolerance : 1e-6;
+    GkAxis2Placement const& frame = *other.GetPosition();
+    GkVector3d n = frame.GetZAxis();
+    GkVector3d const a = m_Placement.GetZAxis();
+    GkVector3d const o = frame.GetOrigin();
+    if (other.IsBounded()) {
+        GkExtent3d planeBox;
+        if (other.CalculateClosedFormBox(otherBox, planeBox) != 1000)
+            return 1000;
+    }
+    double const h0 = m_STEPDomain.m_vMin.y, h1 = m_STEPDomain.m_vMax.y;
+    double const t = std::tan(m_dHalfAngle * kPi / 180.0);
+    GkVector3d const base = m_Placement.GetOrigin();
+    GkVector3d const c = base + h0 * a, top = base + h1 * a; // the ends of the height range
+    double const r = m_dBottomRadius + t * h0, rt = m_dBottomRadius + t * h1;
+    double cosBeta = a.Dot(n);
+    if (cosBeta < 0.0) {
+        n = -1.0 * n;
+        cosBeta = -cosBeta;
+    }
+    double const beta = std::acos(cosBeta > 1.0 ? 1.0 : cosBeta);
+    double const d = (c - o).Dot(n);
+    GkTsectCurveType type = 1;
+    if (kPi / 2.0 - beta < 1e-6) {
+        // The plane is parallel to the axis: rulings.
+        GkVector3d const k = a * n;
+        if (IsCylinder()) {
+            if (gkos_Fabs(d) > r + tol)
+                return 1000;
+            GkVector3d foots[2];
+            int nfoot = 0;
+            if (gkos_Fabs(d) > r - tol) {
+                foots[nfoot++] = d > 0.0 ? -1.0 * n : n;
+                type = 2;
+            } else {
+                GkVector3d const p = -d * n;
+                double const w = gkos_Sqrt(r * r - d * d);
+                foots[nfoot++] = p + w * k;
+                foots[nfoot++] = p - w * k;
+            }
+            for (int i = 0; i < nfoot; ++i) {
+                GkVector3d dir = foots[i];
+                if (!my_AngleInRange(*this, dir))
+                    continue;
+                if (type == 2)
+                    dir = r * dir;
+                long const status = my_AddSegment(context, c + dir, top + dir, curves);
+                if (status != 1000)
+                    return status;
+            }
+        } else {
+            if (gkos_Fabs(d) > 1e-12) {
+                count = 1; // a hyperbola: left to the general intersector
+                return 1000;
+            }
+            GkVector3d const sides[2] = {-1.0 * k, k};
+            for (int i = 0; i < 2; ++i) {
+                if (!my_AngleInRange(*this, sides[i]))
+                    continue;
+                long const status = my_AddSegment(context, c + r * sides[i], top + rt * sides[i], curves);
+                if (status != 1000)
+                    return status;
+            }
+        }
+    } else if (beta < 1e-6) {
+        // Perpendicular to the axis: the parallel circle at the plane's height.
+        double const h = (o - base).Dot(a);
+        if (h < h0 - tol || h > h1 + tol)
+            return 1000;
+        double const radius = m_dBottomRadius + t * h;
+        GkCurve* curve = nullptr;
+        if (radius < 1e-12)
+            curve = my_PointCurve(context, base + h * a);
+        else
+            curve = new (context) GkCircle(base + h * a, m_Placement.GetXAxis(), m_Placement.GetYAxis(),
+                                           GkExtent1d(m_STEPDomain.m_vMin.x, m_STEPDomain.m_vMax.x), radius, 3);
+        if (!curve) {
+            GK_REPORT(1006);
+            return 1006;
+        }
+        curves->Add(curve);
+    } else {
+        if (!IsCylinder() && beta >= kPi / 2.0 - gkos_Fabs(m_dHalfAngle * kPi / 180.0)) {
+            count = 1; // parabola or hyperbola
+            return 1000;
+        }
+        if (kPi / 2.0 - beta < 0.03490658503988659) {
+            count = 1; // too near parallel to the axis for a well-shaped ellipse
+            return 1000;
+        }
+        GkVector3d k = a * (a * n);
+        k.Unitize();
+        // Where the plane cuts the two rulings in the plane of the axis and n.
+        GkVector3d const p1 = base + (m_dBottomRadius * -1.0) * k, q1 = t * -1.0 * k + a;
+        GkVector3d const p2 = base + m_dBottomRadius * k, q2 = t * k + a;
+        double const den1 = q1.Dot(n), den2 = q2.Dot(n);
+        if (gkos_Fabs(den1) < 1e-12 || gkos_Fabs(den2) < 1e-12) {
+            count = 1;
+            return 1000;
+        }
+        double const s1 = (o - p1).Dot(n) / den1, s2 = (o - p2).Dot(n) / den2;
+        GkVector3d const e1 = p1 + s1 * q1, e2 = p2 + s2 * q2;
+        // The ellipse reaches the heights s1 and s2 at its two ends: it must lie
+        // within the height range, or it is left to the general intersector.
+        double const lo = s1 < s2 ? s1 : s2, hi = s1 < s2 ? s2 : s1;
+        if (hi < h0 - tol || lo > h1 + tol)
+            return 1000;
+        if (lo < h0 - tol || hi > h1 + tol) {
+            count = 1;
+            return 1000;
+        }
+        GkVector3d m = 0.5 * (e2 - e1);
+        GkVector3d const centre = e1 + m;
+        double const major = m.Length();
+        m.Unitize();
+        double sigma = my_AngleOf(*this, m);
+        double const a0 = m_STEPDomain.m_vMin.x, a1 = m_STEPDomain.m_vMax.x;
+        double start = 0.0;
+        if (a0 >= sigma)
+            start = a0 - sigma;
+        else if (a1 > sigma) {
+            start = a0 + 180.0 - sigma;
+            m = -1.0 * m;
+        } else
+            start = a0 + 360.0 - sigma;
+        if (start < 0.0)
+            start += 360.0;
+        else if (start > 360.0)
+            start -= 360.0;
+        GkVector3d const y = n * m;
+        double minor = r;
+        if (!IsCylinder()) {
+            GkVector3d const q = centre - base;
+            double const z = q.Dot(a);
+            double const rho = m_dBottomRadius + t * z;
+            minor = gkos_Sqrt(rho * rho - (q.LengthSquared() - z * z));
+        }
+        double const sweep = a1 - a0;
+        GkExtent1d range(start, start + sweep);
+        if (sweep >= 360.0 - 1e-9)
+            range = GkExtent1d(0.0, 360.0); // the whole section: any start will do
+        else if (start + sweep >= 360.0) {
+            count = 1; // the arc would cross the ellipse's own seam
+            return 1000;
+        }
+        GkCurve* ellipse = new (context) GkEllipse(centre, m, y, range, major, minor, 3);
+        if (!ellipse) {
+            GK_REPORT(1006);
+            return 1006;
+        }
+        curves->Add(ellipse);
+    }
+    my_FillEntries(curves->GetSize(), uvCurves, otherUVCurves, curveTypes, curveValues, type, 0.0);
+    return 1000;
+}
+
+long GkCone::SwapUV()
+{
+    GK_CONE_PENDING();
+}
+
+long GkCone::Transform(const GkAxis2Placement& placement, const GkVector3d* scale)
+{
+    double factor = 1.0;
+    if (scale && !(scale->x == 1.0 && scale->y == 1.0 && scale->z == 1.0)) {
+        double const tol = 1e-12 * (gkos_Fabs(scale->x) + 1.0);
+        if (gkos_Fabs(scale->x - scale->y) >= tol || gkos_Fabs(scale->x - scale->z) >= tol || scale->x <= 0.0)
+            return 1001; // only a uniform, positive scale keeps the surface of its kind
+        factor = scale->x;
+    }
+    GkContext const* context = GetContext();
+    if (!context) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    // The canonical data are transformed directly; a net, when there is one,
+    // follows through the B-spline surface.
+    if (GetQdNurbPointer()) {
+        long const status = GkBSplineSurface::Transform(placement, scale);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+    }
+    GkVector3d origin, xAxis, yAxis;
+    placement.TransformPoint(factor * m_Placement.GetOrigin(), origin);
+    placement.TransformVector(m_Placement.GetXAxis(), xAxis);
+    placement.TransformVector(m_Placement.GetYAxis(), yAxis);
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    long status = m_Placement.SetCanonical(origin, xAxis, yAxis);
+    if (status != 1000)
+        GK_REPORT(status);
+    m_dBottomRadius *= factor;
+    // Heights scale with the cone; the unbounded marks stay as they are.
+    if (gkos_Fabs(m_STEPDomain.m_vMin.y) != 1234567.0)
+        m_STEPDomain.m_vMin.y *= factor;
+    if (gkos_Fabs(m_STEPDomain.m_vMax.y) != 1234567.0)
+        m_STEPDomain.m_vMax.y *= factor;
+    GkBSplineCurve* generator = nullptr;
+    long const made = CreateGeneratorFromAngle(*context, 0.0, generator);
+    if (made == 1000) {
+        delete m_pGenerator;
+        m_pGenerator = generator;
+    } else if (status == 1000) {
+        status = made;
+    }
+    Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
+    return status;
+}
+
+long GkCone::TrimWithDomain(GkExtent2d&)
+{
+    GK_CONE_PENDING();
+}
+
+long GkCone::MakeNurb()
+{
+    GK_CONE_PENDING();
+}
+
+long GkCone::STEPInversion(const GkExtent2d& domain, const GkVector3d& point, double tolerance, GkVector2d& uv,
+                           GkLocationType& location) const
+{
+    double const tol = tolerance > 0.0 ? tolerance : 1e-9;
+    GkVector3d const rel = point - m_Placement.GetOrigin();
+    double const x = rel.Dot(m_Placement.GetXAxis());
+    double const y = rel.Dot(m_Placement.GetYAxis());
+    double const z = rel.Dot(m_Placement.GetZAxis());
+    double const rho = gkos_Sqrt(x * x + y * y);
+    double const t = std::tan(m_dHalfAngle * kPi / 180.0);
+    // The foot on the ruling through the point's half-plane, in heights.
+    double const h = ((rho - m_dBottomRadius) * t + z) / (1.0 + t * t);
+    double const radius = m_dBottomRadius + t * h;
+    double u = domain.m_vMin.x;
+    if (rho >= tol) {
+        u = std::atan2(y, x) * 180.0 / kPi;
+        while (u < domain.m_vMin.x - 1e-9)
+            u += 360.0;
+        while (u - 360.0 >= domain.m_vMin.x - 1e-9)
+            u -= 360.0;
+    }
+    uv = GkVector2d(u, h);
+    int const closed = domain.m_vMax.x - domain.m_vMin.x >= 360.0 - 1e-9 ? 1 : 0;
+    if (gkos_Fabs(radius) < tol)
+        location = 0; // the apex
+    else if (closed && (gkos_Fabs(u - domain.m_vMin.x) < 1e-9 || gkos_Fabs(u - domain.m_vMax.x) < 1e-9))
+        location = 1;
+    else
+        location = 4;
+    return 1000;
+}
+
+long GkCone::CreateGeneratorFromAngle(const GkContext& context, double angle, GkBSplineCurve*& generator) const
+{
+    generator = nullptr;
+    double const a = angle * kPi / 180.0;
+    GkVector3d const e = std::cos(a) * m_Placement.GetXAxis() + std::sin(a) * m_Placement.GetYAxis();
+    // The ruling parameterised by the height: P(h) = O + r e + h (tan(alpha) e + Z).
+    GkVector3d const k = std::tan(m_dHalfAngle * kPi / 180.0) * e + m_Placement.GetZAxis();
+    double const length = k.Length();
+    GkLine* line = new (context) GkLine(m_Placement.GetOrigin() + m_dBottomRadius * e, k / length,
+                                        GkExtent1d(m_STEPDomain.m_vMin.y, m_STEPDomain.m_vMax.y), length, 3);
+    if (!line) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    generator = line;
+    return 1000;
+}
+
+long GkCone::IntersectWithCone(const GkContext& context, const GkExtent2d& uvBox, const GkCone& other, const GkExtent2d& otherBox, const int* useEdges, const double* tolerance, const double* angle, int& count, GkTA<GkCurve*>* curves, GkTA<GkCurve*>* uvCurves, GkTA<GkCurve*>* otherUVCurves, GkTA<GkTsectCurveType>* curveTypes, GkTA<double>* curveValues) const
+{
+    (void)useEdges, (void)angle, (void)uvBox, (void)otherBox;
+    count = 0;
+    if (!curves) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    my_EmptyLists(curves, uvCurves, otherUVCurves, curveTypes, curveValues);
+    double const tol = tolerance ? *tolerance : 1e-6;
+    GkAxis2Placement const& f2 = *other.GetPosition();
+    GkVector3d const a1 = m_Placement.GetZAxis(), a2 = f2.GetZAxis();
+    GkVector3d const o1 = m_Placement.GetOrigin(), o2 = f2.GetOrigin();
+    if ((a1 * a2).Length() > 1e-9) {
+        count = 1; // crossing axes: left to the general intersector
+        return 1000;
+    }
+    double const sign = a1.Dot(a2) > 0.0 ? 1.0 : -1.0;
+    GkVector3d const rel = o2 - o1;
+    double const z2 = rel.Dot(a1);
+    GkVector3d const offset = rel - z2 * a1;
+    double const t1 = std::tan(m_dHalfAngle * kPi / 180.0);
+    double const t2 = std::tan(other.GetHalfAngle() * kPi / 180.0);
+    GkExtent2d const d2 = other.GetSTEPUVDomain();
+    // The other cone's height range in this cone's heights.
+    double lo2 = z2 + sign * d2.m_vMin.y, hi2 = z2 + sign * d2.m_vMax.y;
+    if (lo2 > hi2) {
+        double const swap = lo2;
+        lo2 = hi2;
+        hi2 = swap;
+    }
+    double const lo = m_STEPDomain.m_vMin.y > lo2 ? m_STEPDomain.m_vMin.y : lo2;
+    double const hi = m_STEPDomain.m_vMax.y < hi2 ? m_STEPDomain.m_vMax.y : hi2;
+    if (lo > hi + tol)
+        return 1000; // the height ranges do not overlap
+    if (offset.Length() < tol) {
+        // Coaxial: r1(h) = r01 + t1 h against r2(h) = r02 + t2 sign (h - z2).
+        double const slope = t1 - sign * t2;
+        double const constant = other.GetBotRadius() - sign * t2 * z2 - m_dBottomRadius;
+        if (gkos_Fabs(slope) < 1e-12) {
+            if (gkos_Fabs(constant) > tol)
+                return 1000; // coaxial cylinders (or equal cones) of different radii
+            count = 1; // coincident: left to the general intersector
+            return 1000;
+        }
+        double const h = constant / slope;
+        if (h < lo - tol || h > hi + tol)
+            return 1000;
+        double const radius = m_dBottomRadius + t1 * h;
+        if (radius < 1e-12) {
+            curves->Add(my_PointCurve(context, o1 + h * a1));
+        } else {
+            if (d2.m_vMax.x - d2.m_vMin.x < 360.0 - 1e-9) {
+                count = 1; // the other cone's part circle is not tracked here
+                return 1000;
+            }
+            GkCurve* circle = new (context)
+                GkCircle(o1 + h * a1, m_Placement.GetXAxis(), m_Placement.GetYAxis(),
+                         GkExtent1d(m_STEPDomain.m_vMin.x, m_STEPDomain.m_vMax.x), radius, 3);
+            if (!circle) {
+                GK_REPORT(1006);
+                return 1006;
+            }
+            curves->Add(circle);
+        }
+    } else if (IsCylinder() && other.IsCylinder()) {
+        // Parallel cylinders: the two circles of a cross-section meet in the rulings.
+        double const r1 = m_dBottomRadius, r2 = other.GetBotRadius();
+        double const dist = offset.Length();
+        if (dist > r1 + r2 + tol || dist < gkos_Fabs(r1 - r2) - tol)
+            return 1000;
+        GkVector3d const e = offset / dist;
+        GkVector3d const side = a1 * e;
+        double along = (dist * dist + r1 * r1 - r2 * r2) / (2.0 * dist);
+        double across2 = r1 * r1 - along * along;
+        GkVector3d dirs[2];
+        int ndir = 0;
+        if (across2 <= tol * tol) {
+            dirs[ndir++] = along >= 0.0 ? e : -1.0 * e;
+            count = 0;
+        } else {
+            double const across = gkos_Sqrt(across2);
+            dirs[ndir++] = (along / r1) * e + (across / r1) * side;
+            dirs[ndir++] = (along / r1) * e - (across / r1) * side;
+        }
+        GkTsectCurveType const type = ndir == 1 ? 2 : 1;
+        for (int i = 0; i < ndir; ++i) {
+            GkVector3d const p = o1 + r1 * dirs[i];
+            GkVector3d const back = p - o2;
+            GkVector3d const dir2 = back - back.Dot(a2) * a2;
+            if (!my_AngleInRange(*this, dirs[i]) || !my_AngleInRange(other, dir2))
+                continue;
+            long const status = my_AddSegment(context, p + lo * a1, p + hi * a1, curves);
+            if (status != 1000)
+                return status;
+        }
+        my_FillEntries(curves->GetSize(), uvCurves, otherUVCurves, curveTypes, curveValues, type, 0.0);
+        return 1000;
+    } else {
+        count = 1;
+        return 1000;
+    }
+    my_FillEntries(curves->GetSize(), uvCurves, otherUVCurves, curveTypes, curveValues, 1, 0.0);
+    return 1000;
+}
+
+long GkCone::CreateDirectrixFromPoint(const GkContext& context, const GkVector3d& point, double tolerance,
+                                      GkBSplineCurve*& directrix) const
+{
+    directrix = nullptr;
+    // The parallel at the point's height, over the cone's angular range.
+    GkVector3d const a = m_Placement.GetZAxis();
+    double const h = (point - m_Placement.GetOrigin()).Dot(a);
+    double const tol = tolerance > 0.0 ? tolerance : 1e-9;
+    if (h < m_STEPDomain.m_vMin.y - tol || h > m_STEPDomain.m_vMax.y + tol) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    double const radius = m_dBottomRadius + std::tan(m_dHalfAngle * kPi / 180.0) * h;
+    if (radius < 1e-12) {
+        GK_REPORT(1007);
+        return 1007; // the apex has no parallel
+    }
+    directrix = new (context) GkCircle(m_Placement.GetOrigin() + h * a, m_Placement.GetXAxis(),
+                                       m_Placement.GetYAxis(),
+                                       GkExtent1d(m_STEPDomain.m_vMin.x, m_STEPDomain.m_vMax.x), radius, 3);
+    if (!directrix) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    return 1000;
+}
+
+long GkCone::CreateCanonical(const GkContext& context, const GkAxis2Placement& placement, double radius,
+                             double halfAngle, GkCone*& result)
+{
+    result = new (context) GkCone(placement.GetOrigin(), placement.GetXAxis(), placement.GetYAxis(), radius,
+                                  halfAngle, 0, 0);
+    if (!result) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    long const status = result->MakeNurb();
+    if (status != 1000)
+        GK_REPORT(status);
+    return status;
+}
+
+long GkCone::IsNurbSurfaceCone(const GkContext&, const GkBSplineSurface*, GkCone*&, double)
+{
+    GK_REPORT(1001);
+    return 0;
+}
+
+long GkCone::RotationAboutAxisZ(const GkContext&, double, GkCone*&) const
+{
+    GK_CONE_PENDING();
+}

@@ -1,0 +1,966 @@
+#include "GkCurveCache.h"
+
+#include "GkAxis2Placement.h"
+#include "GkBSplineCurve.h"
+#include "GkContext.h"
+#include "GkExtent3d.h"
+#include "GkObjDelete.h"
+#include "GkTree.h"
+#include "gkos_math.h"
+#include "my_nurbs_crv.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <new>
+#include <utility>
+
+namespace {
+
+const double my_pi = 3.141592653589793;
+
+unsigned long my_round8(unsigned long n)
+{
+    return (n + 7) & ~7UL;
+}
+
+// Bytes of a Bezier record of the degree: degree + 1 points, 2 degree + 2 knots.
+unsigned long my_bezier_record_size(unsigned long degree)
+{
+    return my_compute_nurb_curve_size((int)degree, (int)(2 * degree + 1));
+}
+
+GkExtent1d my_record_interval(const qd_curve* record)
+{
+    const double* k = record->knotvector->knots;
+    return GkExtent1d(k[0], k[record->knotvector->last]);
+}
+
+void my_polygon(const qd_curve* record, GkTA<GkVector3d>& points)
+{
+    points.ReSet();
+    for (int i = 0; i <= record->polygon->last; ++i)
+        points.Add(gkcache_EuclideanPoint(record->polygon->points[i]));
+}
+
+// The box of the record's control points, which holds the curve (a positive
+// weighted curve lies in the hull of its control points).
+GkExtent3d my_record_box(const qd_curve* record)
+{
+    GkExtent3d box;
+    for (int i = 0; i <= record->polygon->last; ++i)
+        box.AddPoint3d(gkcache_EuclideanPoint(record->polygon->points[i]));
+    return box;
+}
+
+// Oriented box of the control points, first axis along the chord.
+void my_record_pseudo_box(const qd_curve* record, GkPseudoBox& box)
+{
+    GkVector3d p0 = gkcache_EuclideanPoint(record->polygon->points[0]);
+    GkVector3d e0 = gkcache_EuclideanPoint(record->polygon->points[record->polygon->last]) - p0;
+    for (int i = record->polygon->last - 1; e0.LengthSquared() < 1e-24 && i > 0; --i)
+        e0 = gkcache_EuclideanPoint(record->polygon->points[i]) - p0;
+    if (e0.LengthSquared() < 1e-24)
+        e0 = GkVector3d(1.0, 0.0, 0.0);
+    e0.Unitize();
+    // The control point farthest from the chord line gives the second axis.
+    GkVector3d e1(0.0, 0.0, 0.0);
+    double best = 0.0;
+    for (int i = 1; i < record->polygon->last; ++i) {
+        GkVector3d d = gkcache_EuclideanPoint(record->polygon->points[i]) - p0;
+        GkVector3d off = d - e0 * d.Dot(e0);
+        if (off.LengthSquared() > best) {
+            best = off.LengthSquared();
+            e1 = off;
+        }
+    }
+    if (best < 1e-24) {
+        GkVector3d a = gkos_Fabs(e0.x) < 0.9 ? GkVector3d(1.0, 0.0, 0.0) : GkVector3d(0.0, 1.0, 0.0);
+        e1 = a - e0 * a.Dot(e0);
+    }
+    e1.Unitize();
+    GkVector3d e2 = e0 * e1;
+    e2.Unitize();
+    GkPseudoBox fresh;
+    box = fresh;
+    box.SetBasis(e0, e1, e2);
+    for (int i = 0; i <= record->polygon->last; ++i)
+        box.AddPoint3d(gkcache_EuclideanPoint(record->polygon->points[i]));
+}
+
+// Measurements of one piece on its control polygon; stops at the first limit
+// passed, since the caller then rejects the piece.
+long my_compute_constants(const qd_curve* piece, GkTA<GkVector3d>& points, double& dist, double chordSq,
+                          double angleDeg, double maxWidth, double maxEdgeLength, double& chSq, double& angle,
+                          double& width, int& degenerate)
+{
+    dist = chSq = angle = width = 0.0;
+    degenerate = 0;
+    const double limit = angleDeg * my_pi / 180.0;
+    my_polygon(piece, points);
+    unsigned long n = points.GetSize();
+    if (n == 0) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    GkVector3d p0 = points[0];
+    GkVector3d d = points[n - 1] - p0;
+    if (maxEdgeLength > 1e-12) {
+        dist = d.Length();
+        if (dist > maxEdgeLength)
+            return 1000;
+    }
+    for (long i = (long)n - 2; d.LengthSquared() < 1e-24; --i) {
+        if (i < 1) {
+            degenerate = 1;
+            return 1000;
+        }
+        d = points[i] - p0;
+    }
+    GkExtent3d box(p0);
+    GkVector3d previous(0.0, 0.0, 0.0);
+    double sum = 0.0;
+    double dd = d.LengthSquared();
+    for (unsigned long r = 1; r < n; ++r) {
+        GkVector3d pr = points[r];
+        box.AddPoint3d(pr);
+        if (maxWidth != 0.0) {
+            GkVector3d s = box.GetSize();
+            double e[3] = {s.x, s.y, s.z};
+            int over = (e[0] > maxWidth) + (e[1] > maxWidth) + (e[2] > maxWidth);
+            if (over >= 2) {
+                // the second largest extent
+                double hi = e[0], mid = e[1], lo = e[2];
+                if (mid > hi) std::swap(mid, hi);
+                if (lo > hi) std::swap(lo, hi);
+                if (lo > mid) std::swap(lo, mid);
+                width = mid;
+                return 1000;
+            }
+        }
+        double t = (pr - p0).Dot(d) / dd;
+        GkVector3d foot = p0 + d * t;
+        double h = (pr - foot).LengthSquared();
+        if (h > chSq)
+            chSq = h;
+        if (chordSq != 0.0 && chSq > chordSq)
+            return 1000;
+        GkVector3d leg = pr - points[r - 1];
+        double scale = gkos_Fabs(pr.x);
+        if (gkos_Fabs(pr.y) > scale) scale = gkos_Fabs(pr.y);
+        if (gkos_Fabs(pr.z) > scale) scale = gkos_Fabs(pr.z);
+        if (leg.Length() < 1e-12 * (1.0 + scale))
+            continue;
+        leg.Unitize();
+        if (previous.LengthSquared() > 1e-24) {
+            double c = leg.Dot(previous);
+            if (c > 1.0) c = 1.0;
+            if (c < -1.0) c = -1.0;
+            sum += std::acos(c);
+            if (limit != 0.0 && sum > 1e-12 && sum > limit) {
+                angle = sum * 180.0 / my_pi;
+                return 1000;
+            }
+        }
+        previous = leg;
+    }
+    angle = sum * 180.0 / my_pi;
+    return 1000;
+}
+
+long my_create_bezier_segment_block(const qd_curve* curve, GkMemBlockMgr& block, GkTA<qd_curve*>& segments,
+                                    const GkContext* context)
+{
+    int count = 0;
+    if (qd_N_kntnsp(curve->knotvector, curve->degree, &count) != 0) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    if (count == 0)
+        count = 1;
+    unsigned long size = my_round8(my_bezier_record_size(curve->degree));
+    block.Initialize(size, (unsigned long)count + 4, context);
+    segments.SetSize((unsigned long)count);
+    for (int i = 0; i < count; ++i) {
+        qd_curve* element = static_cast<qd_curve*>(block.GetNewElement());
+        if (!element || my_init_nurb_curve_memory(element, curve->degree, curve->degree, 2 * curve->degree + 1)) {
+            GK_REPORT(1001);
+            return 1001;
+        }
+        segments[(unsigned long)i] = element;
+    }
+    if (my_N_toocdc(curve, segments) != 0) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    return 1000;
+}
+
+// A new element of the block laid out as a Bezier record of the degree.
+qd_curve* my_new_bezier(GkMemBlockMgr& block, short degree)
+{
+    qd_curve* element = static_cast<qd_curve*>(block.GetNewElement());
+    if (element && my_init_nurb_curve_memory(element, degree, degree, 2 * degree + 1) != 0)
+        return nullptr;
+    return element;
+}
+
+// Fills an aux span from its two children. The kink at a joint of
+// position continuity or worse is added in degrees, like the spans' angles.
+long my_compute_aux_data(const GkCurveCache* cache, GkBezierSpan* aux, const GkBezierSpan* left,
+                         const GkBezierSpan* right, int continuities)
+{
+    aux->m_lFirstSpan = left->m_lFirstSpan;
+    aux->m_lLastSpan = right->m_lLastSpan;
+    aux->m_eStartContinuity = left->m_eStartContinuity;
+    aux->m_eEndContinuity = right->m_eEndContinuity;
+    aux->m_dDist = left->m_dDist + right->m_dDist;
+    aux->m_dAngle = left->m_dAngle + right->m_dAngle;
+    aux->m_dChordHeightSq = 0.0;
+    if (!continuities) {
+        GkTA<GkVector3d> points(0, nullptr, 0);
+        points.SetContext(cache->GetContext());
+        long status = cache->GetBezierPolygon((unsigned long)aux->m_lFirstSpan, aux->m_lLastSpan, points);
+        if (status != 1000)
+            return status;
+        GkVector3d start, end;
+        GkExtent1d run;
+        aux->GetEnds(cache, start, end, run);
+        GkVector3d d = end - start;
+        if (d.LengthSquared() < 1e-6)
+            d = GkVector3d(1.0, 0.0, 0.0);
+        else
+            d.Unitize();
+        double worst = 0.0;
+        for (unsigned long i = 0; i < points.GetSize(); ++i) {
+            double t = (points[i] - start).Dot(d);
+            double h = (points[i] - (start + d * t)).LengthSquared();
+            if (h > worst)
+                worst = h;
+        }
+        aux->m_dChordHeightSq = worst;
+    }
+    if (left->m_eEndContinuity <= 2) {
+        GkBezierSpan* l = cache->GetAt(left->m_lLastSpan);
+        GkBezierSpan* r = cache->GetAt((unsigned long)right->m_lFirstSpan);
+        if (!l || !r)
+            return 1006;
+        qd_point dl[2], dr[2];
+        GkExtent1d il = my_record_interval(l->GetBezierPtr());
+        GkExtent1d ir = my_record_interval(r->GetBezierPtr());
+        if (my_N_curder(l->GetBezierPtr(), il.GetMax(), 2, 1, dl) != 0 ||
+            my_N_curder(r->GetBezierPtr(), ir.GetMin(), 1, 1, dr) != 0) {
+            GK_REPORT(1001);
+            return 1001;
+        }
+        GkVector3d a(dl[1].x, dl[1].y, dl[1].z), b(dr[1].x, dr[1].y, dr[1].z);
+        double kink = 0.0;
+        long status = a.AngleBetween(b, kink);
+        if (status != 1000)
+            return status;
+        aux->m_dAngle += kink * 180.0 / my_pi;
+    }
+    return 1000;
+}
+
+} // namespace
+
+GkVector3d gkcache_EuclideanPoint(const qd_cpoint& p)
+{
+    if (p.w == -DBL_MAX)
+        return GkVector3d(p.x, p.y, p.z == DBL_MAX ? 0.0 : p.z);
+    return GkVector3d(p.x / p.w, p.y / p.w, p.z == DBL_MAX ? 0.0 : p.z / p.w);
+}
+
+// ---------------------------------------------------------------------------
+// GkBezierSpan
+
+void GkBezierSpan::ComputePseudoBox()
+{
+    my_record_pseudo_box(&m_sBezier, m_sPseudoBox);
+    m_bBoxValid = 1;
+}
+
+GkPseudoBox* GkBezierSpan::GetPseudoBox()
+{
+    if (!m_bBoxValid)
+        ComputePseudoBox();
+    return &m_sPseudoBox;
+}
+
+void GkBezierSpan::GetEnds(const GkCurveCache* cache, GkVector3d& start, GkVector3d& end,
+                           GkExtent1d& interval) const
+{
+    GkBezierSpan* first = cache->GetAt((unsigned long)m_lFirstSpan);
+    GkBezierSpan* last = cache->GetAt(m_lLastSpan);
+    if (!first || !last)
+        return;
+    const qd_curve* a = first->GetBezierPtr();
+    const qd_curve* b = last->GetBezierPtr();
+    start = gkcache_EuclideanPoint(a->polygon->points[0]);
+    end = gkcache_EuclideanPoint(b->polygon->points[b->polygon->last]);
+    interval = GkExtent1d(a->knotvector->knots[0], b->knotvector->knots[b->knotvector->last]);
+}
+
+// ---------------------------------------------------------------------------
+// GkCurveCache
+
+GkCurveCache::GkCurveCache(const GkCurve& curve, const GkExtent1d& interval, int continuities, double chordHeight,
+                           double angleTolerance, double maxWidth, unsigned long minSegments, int auxSpans,
+                           double maxEdgeLength, double minStepRatio)
+    : m_pTree(nullptr), m_pCurve(&curve), m_bAnalyticTried(0), m_pAnalyticCurve(nullptr), m_sInterval(interval),
+      m_pContinuities(nullptr), m_bContinuities(continuities), m_bAuxSpans(auxSpans), m_lRecordSize(0),
+      m_lSpanSize(0), m_dChordHeight(chordHeight), m_dAngleTolerance(angleTolerance), m_dMaxWidth(maxWidth),
+      m_dMaxEdgeLength(maxEdgeLength), m_dMinStepRatio(minStepRatio), m_lMinSegments(minSegments)
+{
+    my_SetSizes(curve.GetDegree());
+    // A cache made on the stack gets its context only after construction:
+    // what is made here lives in the curve's context.
+    const GkContext* context = curve.GetContext();
+    m_pContinuities = context ? new (*context) GkTA<GkContinuityType>(*context)
+                              : new GkTA<GkContinuityType>(0, nullptr, 0);
+}
+
+GkCurveCache::~GkCurveCache()
+{
+    delete m_pTree;
+    m_pTree = nullptr;
+    delete m_pContinuities;
+    m_pContinuities = nullptr;
+    delete m_pAnalyticCurve;
+    m_pAnalyticCurve = nullptr;
+}
+
+void GkCurveCache::my_SetSizes(unsigned long degree)
+{
+    m_lRecordSize = (long)my_bezier_record_size(degree);
+    m_lSpanSize = (long)my_round8(offsetof(GkBezierSpan, m_sBezier) + (unsigned long)m_lRecordSize);
+}
+
+GkBezierSpan* GkCurveCache::GetAt(unsigned long index) const
+{
+    if (index >= GetSpanCount()) {
+        GK_ASSERT(index < GetSpanCount());
+        return nullptr;
+    }
+    return static_cast<GkBezierSpan*>(m_sSpans.GetAt(index));
+}
+
+GkBezierSpan* GkCurveCache::GetAuxAt(unsigned long index) const
+{
+    if (index >= m_sAuxSpans.GetNumActiveElements()) {
+        GK_ASSERT(index < m_sAuxSpans.GetNumActiveElements());
+        return nullptr;
+    }
+    return static_cast<GkBezierSpan*>(m_sAuxSpans.GetAt(index));
+}
+
+GkCurve* GkCurveCache::GetAnalyticCurve()
+{
+    if (!m_pAnalyticCurve && !m_bAnalyticTried && m_pCurve && GetContext()) {
+        if (m_pCurve->CreateAnalyticCurve(*GetContext(), m_sInterval, m_pAnalyticCurve) != 1000) {
+            delete m_pAnalyticCurve;
+            m_pAnalyticCurve = nullptr;
+        }
+        m_bAnalyticTried = 1;
+    }
+    return m_pAnalyticCurve;
+}
+
+long GkCurveCache::GetBezierPolygon(unsigned long first, unsigned long last, GkTA<GkVector3d>& points) const
+{
+    for (unsigned long i = first; i <= last; ++i) {
+        if (i >= GetSpanCount()) {
+            GK_REPORT(1006);
+            return 1006;
+        }
+        const qd_curve* record = static_cast<GkBezierSpan*>(m_sSpans.GetAt(i))->GetBezierPtr();
+        for (int j = (i == first ? 0 : 1); j <= record->polygon->last; ++j)
+            points.Add(gkcache_EuclideanPoint(record->polygon->points[j]));
+    }
+    return 1000;
+}
+
+long GkCurveCache::OutputSegment(void* record, double dist, double chSq, double angle, GkContinuityType startCode,
+                                 GkContinuityType endCode)
+{
+    GkBezierSpan* span = static_cast<GkBezierSpan*>(m_sSpans.GetNewElement());
+    if (!span)
+        return 1000;
+    long index = (long)GetSpanCount() - 1;
+    span->m_lFirstSpan = index;
+    span->m_lLastSpan = (unsigned long)index;
+    span->m_bBoxValid = 0;
+    span->m_dDist = dist;
+    span->m_dChordHeightSq = chSq;
+    span->m_dAngle = angle;
+    span->m_eStartContinuity = startCode;
+    span->m_eEndContinuity = endCode;
+    my_copy_nurb_curve(static_cast<const qd_curve*>(record), &span->m_sBezier);
+    return 1000;
+}
+
+int GkCurveCache::my_SpanTest(const GkExtent1d& interval, double dist, double chSq, double angle, double width,
+                              int degenerate, int halved) const
+{
+    double maxStep = m_lMinSegments > 1 ? m_sInterval.GetLength() / (double)m_lMinSegments : m_sInterval.GetLength();
+    int accept = 1;
+    if (angle > 90.0)
+        accept = 0;
+    if (m_dChordHeight != 0.0 && chSq > m_dChordHeight * m_dChordHeight)
+        accept = 0;
+    if (m_dAngleTolerance != 0.0 && angle > m_dAngleTolerance)
+        accept = 0;
+    if (interval.GetLength() > maxStep)
+        accept = 0;
+    if (m_dMaxWidth != 0.0 && width > m_dMaxWidth)
+        accept = 0;
+    if (m_dMaxEdgeLength != 0.0 && dist > m_dMaxEdgeLength)
+        accept = 0;
+    if (m_dMinStepRatio != 0.0 && interval.GetLength() / 2.0 < m_dMinStepRatio * m_sInterval.GetLength())
+        accept = 1;
+    if (degenerate)
+        accept = 1;
+    if (halved && interval.GetLength() < 1e-6)
+        accept = 1;
+    return accept;
+}
+
+int GkCurveCache::my_MergeTest(const GkBezierSpan& aux) const
+{
+    double maxStep = m_lMinSegments > 1 ? m_sInterval.GetLength() / (double)m_lMinSegments : m_sInterval.GetLength();
+    int accept = 1;
+    if (aux.m_dAngle > 90.0)
+        accept = 0;
+    if (m_dChordHeight != 0.0 && aux.m_dChordHeightSq > m_dChordHeight * m_dChordHeight)
+        accept = 0;
+    if (m_dAngleTolerance != 0.0 && aux.m_dAngle > m_dAngleTolerance)
+        accept = 0;
+    if (m_dMaxEdgeLength != 0.0 && aux.m_dDist > m_dMaxEdgeLength)
+        accept = 0;
+    GkVector3d start, end;
+    GkExtent1d run;
+    aux.GetEnds(this, start, end, run);
+    if (run.GetLength() > maxStep)
+        accept = 0;
+    if (m_dMinStepRatio != 0.0 && run.GetLength() < m_dMinStepRatio * m_sInterval.GetLength())
+        accept = 1;
+    return accept;
+}
+
+long GkCurveCache::BuildTree()
+{
+    const GkContext* context = my_Context();
+    delete m_pTree;
+    m_pTree = context ? new (*context) GkTree(this) : new GkTree(this);
+    unsigned long n = GetSpanCount();
+    if (n == 0) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    GkMemBlockMgr& nodes = m_pTree->GetNodeAllocator();
+    nodes.Initialize(sizeof(GkTreeNode), 2 * n, context);
+    GkTA<GkTreeNode*> level(0, nullptr, 0), next(0, nullptr, 0);
+    level.SetContext(context);
+    next.SetContext(context);
+    for (unsigned long i = 0; i < n; ++i) {
+        void* element = nodes.GetNewElement();
+        if (!element)
+            return 1001;
+        GkTreeNode* node = new (element) GkTreeNode();
+        GkBezierSpan* span = GetAt(i);
+        span->m_bBoxValid = 0;
+        node->m_sBox = my_record_box(span->GetBezierPtr());
+        node->m_lKind = 1;
+        node->m_pObject = span;
+        node->m_pOwnerTree = m_pTree;
+        level.Add(node);
+    }
+    if (m_bAuxSpans)
+        m_sAuxSpans.Initialize(sizeof(GkBezierSpan), n, context);
+    unsigned long nextAux = 0;
+    while (level.GetSize() > 1) {
+        next.ReSet();
+        unsigned long k = 0;
+        for (; k + 1 < level.GetSize(); k += 2) {
+            void* element = nodes.GetNewElement();
+            if (!element)
+                return 1001;
+            GkTreeNode* node = new (element) GkTreeNode();
+            node->m_pChild1 = level[k];
+            node->m_pChild2 = level[k + 1];
+            level[k]->m_pParent = node;
+            level[k + 1]->m_pParent = node;
+            level[k]->m_sBox.Union(level[k + 1]->m_sBox, node->m_sBox);
+            node->m_lKind = 0;
+            node->m_pOwnerTree = m_pTree;
+            if (m_bAuxSpans) {
+                GkBezierSpan* aux = static_cast<GkBezierSpan*>(m_sAuxSpans.GetAt(nextAux++));
+                if (aux) {
+                    node->m_lKind = 2;
+                    node->m_pObject = aux;
+                    my_compute_aux_data(this, aux, static_cast<GkBezierSpan*>(level[k]->m_pObject),
+                                        static_cast<GkBezierSpan*>(level[k + 1]->m_pObject), m_bContinuities);
+                    if (!m_bContinuities && my_MergeTest(*aux)) {
+                        node->m_pChild1 = nullptr;
+                        node->m_pChild2 = nullptr;
+                    }
+                }
+            }
+            next.Add(node);
+        }
+        if (k < level.GetSize())
+            next.Add(level[k]);
+        level.ReSet();
+        level.Append(next);
+    }
+    m_pTree->SetTopNode(level[0]);
+    return 1000;
+}
+
+long GkCurveCache::Tessellate()
+{
+    const GkContext* context = my_Context();
+    if (!m_pCurve || !context) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    // A line takes the shortcut: one span through its end points.
+    if (m_pCurve->IsKindOf(GK_TYPE_LINE) && m_lMinSegments <= 1 && m_dMaxEdgeLength == 0.0) {
+        qd_curve* record = my_allocate_nurb_curve(1, 1, 3, context->GetMemPool());
+        if (!record) {
+            GK_REPORT(1006);
+            return 1006;
+        }
+        GkMemDelete freeRecord(record, context->GetMemPool());
+        double* k = record->knotvector->knots;
+        k[0] = k[1] = m_sInterval.GetMin();
+        k[2] = k[3] = m_sInterval.GetMax();
+        GkVector3d p[2];
+        for (int i = 0; i < 2; ++i) {
+            long status = m_pCurve->EvaluatePoint(i ? m_sInterval.GetMax() : m_sInterval.GetMin(), p[i]);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+            record->polygon->points[i] = {p[i].x, p[i].y, p[i].z, -DBL_MAX};
+        }
+        my_SetSizes(1);
+        m_sSpans.Initialize((unsigned long)m_lSpanSize, 2, context);
+        OutputSegment(record, p[0].DistanceBetween(p[1]), 0.0, 0.0, GK_CONTINUITY_GAP, GK_CONTINUITY_GAP);
+        if (m_bContinuities) {
+            GkContinuityType overall = GK_CONTINUITY_NO_KNOT;
+            long status = static_cast<const GkBSplineCurve*>(m_pCurve)->CalculateContinuities(overall,
+                                                                                             *m_pContinuities);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+        }
+        long status = BuildTree();
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        return 1000;
+    }
+    if (gkos_Fabs(m_dChordHeight) < 1e-12 && gkos_Fabs(m_dAngleTolerance) < 1e-12) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    const GkBSplineCurve* nurb = nullptr;
+    // The record outlives the curve that borrows it.
+    struct RecordGuard {
+        qd_curve* record;
+        const GkMemPool* pool;
+        ~RecordGuard()
+        {
+            if (record)
+                gkos_Free(record, pool);
+        }
+    } dropHermite{nullptr, context->GetMemPool()};
+    GkObjDelete dropConverted;
+    qd_curve* hermite = nullptr;
+    GkBSplineCurve* hermiteView = nullptr;
+    if (m_pCurve->IsKindOf(GK_TYPE_BSPLINE_CURVE)) {
+        nurb = static_cast<const GkBSplineCurve*>(m_pCurve);
+    } else {
+        // Any other curve is cached through its polynomial form, or else
+        // through Hermite spans of its own evaluator: never through its chord.
+        GkBSplineCurve* converted = nullptr;
+        double tolerance = m_dChordHeight > 0.0 ? m_dChordHeight / 10.0 : 1e-6;
+        long status = m_pCurve->CreateNonRationalNurb(*context, tolerance, converted);
+        if (status == 1000 && converted) {
+            dropConverted.SetObj(converted);
+            nurb = converted;
+        } else {
+            delete converted;
+            status = my_HermiteRecord(tolerance, hermite);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+            dropHermite.record = hermite;
+            hermiteView = new (*context) GkBSplineCurve(hermite, m_pCurve->GetDim(), 1);
+            dropConverted.SetObj(hermiteView);
+            nurb = hermiteView;
+        }
+    }
+    qd_curve* record = nurb->GetQdNurbPointer();
+    if (!record) {
+        long status = const_cast<GkBSplineCurve*>(nurb)->MakeNurb();
+        record = nurb->GetQdNurbPointer();
+        if (status != 1000 || !record) {
+            status = status != 1000 ? status : 1006;
+            GK_REPORT(status);
+            return status;
+        }
+    }
+    if (m_bContinuities) {
+        GkContinuityType overall = GK_CONTINUITY_NO_KNOT;
+        long status = nurb->CalculateContinuities(overall, *m_pContinuities);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+    }
+    long status = my_TessellateRecord(record, m_pCurve->GetDim(), m_bContinuities);
+    if (status != 1000)
+        return status;
+    status = BuildTree();
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    return 1000;
+}
+
+long GkCurveCache::my_HermiteRecord(double tolerance, qd_curve*& record) const
+{
+    record = nullptr;
+    const GkContext* context = my_Context();
+    const double a = m_sInterval.GetMin(), b = m_sInterval.GetMax();
+    if (!(b > a)) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    struct Sample {
+        double t;
+        GkVector3d p, d;
+    };
+    GkTA<Sample> start(0, nullptr, 0), end(0, nullptr, 0);
+    start.SetContext(context);
+    end.SetContext(context);
+    // Each segment keeps its two ends, evaluated from inside the segment.
+    auto evaluate = [&](double t, int fromRight, Sample& s) -> long {
+        GkVector3d out[2];
+        long status = m_pCurve->Evaluate(t, 1, fromRight, out);
+        s.t = t;
+        s.p = out[0];
+        s.d = out[1];
+        return status;
+    };
+    const unsigned long initial = 16, limit = 4096;
+    for (unsigned long k = 0; k < initial; ++k) {
+        Sample s0, s1;
+        double t0 = k == 0 ? a : a + (b - a) * ((double)k / initial);
+        double t1 = k + 1 == initial ? b : a + (b - a) * ((double)(k + 1) / initial);
+        long status = evaluate(t0, 1, s0);
+        if (status == 1000)
+            status = evaluate(t1, 0, s1);
+        if (status != 1000)
+            return status;
+        start.Add(s0);
+        end.Add(s1);
+    }
+    // Halve every segment whose Hermite midpoint strays from the curve.
+    for (unsigned long k = 0; k < start.GetSize() && start.GetSize() < limit;) {
+        Sample s0 = start[k], s1 = end[k];
+        double h = s1.t - s0.t;
+        GkVector3d mid = (s0.p + s1.p) / 2.0 + (s0.d - s1.d) * (h / 8.0);
+        Sample m0, m1;
+        long status = evaluate((s0.t + s1.t) / 2.0, 1, m0);
+        if (status != 1000)
+            return status;
+        double scale = 1e-9 * (1.0 + m0.p.Length());
+        if (mid.DistanceBetween(m0.p) <= (tolerance > scale ? tolerance : scale) || h < 1e-9 * (b - a)) {
+            ++k;
+            continue;
+        }
+        status = evaluate(m0.t, 0, m1);
+        if (status != 1000)
+            return status;
+        end[k] = m1;
+        start.InsertAt(k + 1, m0, 1);
+        end.InsertAt(k + 1, s1, 1);
+    }
+    const int n = (int)start.GetSize();
+    record = my_allocate_nurb_curve(3 * n, 3, 3 * n + 4, context->GetMemPool());
+    if (!record) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    double* knots = record->knotvector->knots;
+    qd_cpoint* points = record->polygon->points;
+    for (int k = 0; k <= 3; ++k)
+        knots[k] = start[0].t;
+    for (int i = 0; i < n; ++i) {
+        const Sample& s0 = start[(unsigned long)i];
+        const Sample& s1 = end[(unsigned long)i];
+        double h = s1.t - s0.t;
+        GkVector3d q[4] = {s0.p, s0.p + s0.d * (h / 3.0), s1.p - s1.d * (h / 3.0), s1.p};
+        for (int j = (i == 0 ? 0 : 1); j < 4; ++j)
+            points[3 * i + j] = {q[j].x, q[j].y, q[j].z, -DBL_MAX};
+        for (int j = 0; j < (i + 1 == n ? 4 : 3); ++j)
+            knots[4 + 3 * i + j] = s1.t;
+    }
+    return 1000;
+}
+
+long GkCurveCache::my_TessellateRecord(qd_curve* record, unsigned long, int withContinuities)
+{
+    const GkContext* context = my_Context();
+    const GkMemPool* pool = context->GetMemPool();
+    const short degree = record->degree;
+    my_SetSizes((unsigned long)degree);
+
+    GkMemBlockMgr segmentBlock;
+    GkTA<qd_curve*> segments(0, nullptr, 0);
+    segments.SetContext(context);
+    long status = my_create_bezier_segment_block(record, segmentBlock, segments, context);
+    if (status != 1000)
+        return status;
+
+    GkMemBlockMgr stack;
+    stack.Initialize((unsigned long)m_lRecordSize, 25, context);
+    unsigned long top = 0; // number of pieces on the split stack
+    m_sSpans.Initialize((unsigned long)m_lSpanSize, 25, context);
+    qd_curve* scratch = my_new_bezier(segmentBlock, degree);
+    if (!scratch) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    GkTA<GkVector3d> points(0, nullptr, 0);
+    points.SetContext(context);
+    points.SetDataSize(100);
+    const double chordSq = m_dChordHeight * m_dChordHeight;
+    auto code = [&](unsigned long index) {
+        if (!withContinuities || index >= m_pContinuities->GetSize())
+            return GK_CONTINUITY_NO_KNOT;
+        return (*m_pContinuities)[index];
+    };
+    auto stackElement = [&](unsigned long index) -> qd_curve* {
+        qd_curve* element = static_cast<qd_curve*>(stack.GetAt(index));
+        if (element && my_init_nurb_curve_memory(element, degree, degree, 2 * degree + 1) != 0)
+            return nullptr;
+        return element;
+    };
+
+    for (unsigned long t = 0; t < segments.GetSize(); ++t) {
+        qd_curve* segment = segments[t];
+        if (!segment)
+            continue;
+        GkExtent1d I = my_record_interval(segment);
+        if (I.AreDisjoint(m_sInterval))
+            continue;
+        qd_curve* piece = segment;
+        if (!I.IsContainedBy(m_sInterval)) {
+            GkExtent1d overlap;
+            status = I.Intersect(m_sInterval, overlap);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+            if (overlap.GetLength() < 1e-12 * (gkos_Fabs(overlap.GetMax()) + 1.0 + gkos_Fabs(overlap.GetMin())))
+                continue;
+            qd_curve* cut = my_new_bezier(segmentBlock, degree);
+            if (!cut || my_N_toocsg(segment, overlap.GetMin(), overlap.GetMax(), &cut, pool, cut) != 0) {
+                GK_REPORT(1001);
+                return 1001;
+            }
+            piece = cut;
+            I = overlap;
+        }
+        double dist, chSq, angle, width;
+        int degenerate;
+        status = my_compute_constants(piece, points, dist, chordSq, m_dAngleTolerance, m_dMaxWidth,
+                                      m_dMaxEdgeLength, chSq, angle, width, degenerate);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        if (degenerate && (GetSpanCount() > 0 || t + 1 < segments.GetSize()))
+            continue;
+        if (my_SpanTest(I, dist, chSq, angle, width, degenerate, 0)) {
+            OutputSegment(piece, dist, chSq, angle, code(t), code(t + 1));
+            continue;
+        }
+        // Halve, depth first with the left half first.
+        top = 0;
+        qd_curve* right = stackElement(top);
+        qd_curve* left = stackElement(top + 1);
+        if (!left || !right ||
+            my_N_toocsp(piece, (I.GetMin() + I.GetMax()) / 2.0, &left, &right, pool, left, right) != 0) {
+            GK_REPORT(1001);
+            return 1001;
+        }
+        top = 2;
+        int first = 1;
+        while (top > 0) {
+            qd_curve* current = static_cast<qd_curve*>(stack.GetAt(top - 1));
+            --top;
+            GkExtent1d J = my_record_interval(current);
+            status = my_compute_constants(current, points, dist, chordSq, m_dAngleTolerance, m_dMaxWidth,
+                                          m_dMaxEdgeLength, chSq, angle, width, degenerate);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+            if (degenerate)
+                continue;
+            if (my_SpanTest(J, dist, chSq, angle, width, 0, 1)) {
+                GkContinuityType s = first ? code(t) : GK_CONTINUITY_NO_KNOT;
+                first = 0;
+                GkContinuityType e = top == 0 ? code(t + 1) : GK_CONTINUITY_NO_KNOT;
+                OutputSegment(current, dist, chSq, angle, s, e);
+                continue;
+            }
+            my_copy_nurb_curve(current, scratch);
+            right = stackElement(top);
+            left = stackElement(top + 1);
+            if (!left || !right ||
+                my_N_toocsp(scratch, (J.GetMin() + J.GetMax()) / 2.0, &left, &right, pool, left, right) != 0) {
+                GK_REPORT(1001);
+                return 1001;
+            }
+            top += 2;
+        }
+    }
+    return 1000;
+}
+
+long GkCurveCache::GetTessellation(GkTA<double>* parameters, GkTA<GkVector3d>* points) const
+{
+    if (!parameters && !points) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    unsigned long n = GetSpanCount();
+    if (parameters) {
+        parameters->SetSize(n + 1);
+        parameters->ReSet();
+    }
+    if (points) {
+        points->SetSize(n + 1);
+        points->ReSet();
+    }
+    if (!m_pTree || !m_pTree->GetTopNode()) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    GkTA<GkTreeNode*> stack(0, nullptr, 0);
+    stack.SetContext(my_Context());
+    stack.SetDataSize(64);
+    stack.Add(m_pTree->GetTopNode());
+    GkTreeNode* node = nullptr;
+    while (stack.Pop(node)) {
+        if (node->m_pChild1) {
+            if (node->m_pChild2)
+                stack.Add(node->m_pChild2);
+            stack.Add(node->m_pChild1);
+            continue;
+        }
+        const GkBezierSpan* span = static_cast<const GkBezierSpan*>(node->m_pObject);
+        if (!span) {
+            GK_REPORT(1006);
+            return 1006;
+        }
+        GkVector3d start, end;
+        GkExtent1d interval;
+        span->GetEnds(this, start, end, interval);
+        if (points) {
+            if (points->GetSize() == 0)
+                points->Add(start);
+            points->Add(end);
+        }
+        if (parameters) {
+            if (parameters->GetSize() == 0)
+                parameters->Add(interval.GetMin());
+            parameters->Add(interval.GetMax());
+        }
+    }
+    return 1000;
+}
+
+long GkCurveCache::Transform(const GkAxis2Placement& placement, const GkVector3d* scale)
+{
+    if (m_pAnalyticCurve)
+        m_pAnalyticCurve->Transform(placement, scale);
+    double storage[4][4];
+    double* rows[4] = {storage[0], storage[1], storage[2], storage[3]};
+    placement.GetMatrix(rows);
+    GkVector3d s = scale ? *scale : GkVector3d(1.0, 1.0, 1.0);
+    for (int r = 0; r < 3; ++r) {
+        rows[r][0] *= s.x;
+        rows[r][1] *= s.y;
+        rows[r][2] *= s.z;
+    }
+    rmatrix matrix;
+    qd_M_inirma(&matrix);
+    qd_M_makrma(&matrix, 3, 3, rows, (qd_MATRIXTYPE)0, 0);
+    unsigned long n = GetSpanCount();
+    GkTA<GkTreeNode*> nodes(0, nullptr, 0);
+    nodes.SetContext(my_Context());
+    if (m_pTree)
+        m_pTree->GetAllTreeNodes(nodes);
+    for (unsigned long i = 0; i < n; ++i) {
+        GkBezierSpan* span = GetAt(i);
+        span->m_bBoxValid = 0;
+        qd_N_curtra(span->GetBezierPtr(), &matrix);
+        if (i < nodes.GetSize())
+            nodes[i]->m_sBox = my_record_box(span->GetBezierPtr());
+    }
+    if (!m_pTree) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    for (unsigned long i = n; i < nodes.GetSize(); ++i)
+        nodes[i]->m_sBox.Init();
+    for (unsigned long i = 0; i < nodes.GetSize(); ++i) {
+        GkTreeNode* parent = nodes[i]->m_pParent;
+        if (parent) {
+            GkExtent3d joined;
+            parent->m_sBox.Union(nodes[i]->m_sBox, joined);
+            parent->m_sBox = joined;
+        }
+    }
+    return 1000;
+}
+
+long GkCurveCache::GetMemoryUsed() const
+{
+    long bytes = (long)(m_sSpans.GetMemoryUsed() + m_sAuxSpans.GetMemoryUsed()) + (long)sizeof(GkCurveCache);
+    if (m_pTree)
+        bytes += (long)m_pTree->GetNodeAllocator().GetMemoryUsed() + (long)sizeof(GkTree);
+    return bytes;
+}
+
+void GkCurveCache::Dump() const
+{
+    gkos_WriteBuffer("GkCurveCache = , ");
+    gkos_WriteBuffer("\n");
+    char text[256];
+    for (unsigned long i = 0; i < GetSpanCount(); ++i) {
+        GkBezierSpan* span = GetAt(i);
+        snprintf(text, sizeof text, "   Span[%ld], CH=%lf, Ang=%lf, Dist=%lf  Ivl=  ", (long)i,
+                 gkos_Sqrt(span->m_dChordHeightSq), span->m_dAngle, span->m_dDist);
+        gkos_WriteBuffer(text);
+        my_record_interval(span->GetBezierPtr()).Dump();
+        gkos_WriteBuffer("\n       Start = ");
+        const qd_curve* r = span->GetBezierPtr();
+        gkcache_EuclideanPoint(r->polygon->points[0]).Dump();
+        gkos_WriteBuffer("       End   = ");
+        gkcache_EuclideanPoint(r->polygon->points[r->polygon->last]).Dump();
+        gkos_WriteBuffer("\n");
+    }
+}

@@ -1,0 +1,74 @@
+// Closed, periodic and degenerate tests of any curve through its evaluators.
+// The statuses of the evaluations are not used: a failed evaluation leaves
+// its point at the origin and the tests answer on that.
+
+#include "GkCurve.h"
+
+#include "GkCurveInternal.h"
+
+namespace {
+
+GkVector3d my_point(const GkCurve& curve, double t)
+{
+    GkVector3d p(0.0, 0.0, 0.0);
+    (void)curve.EvaluatePoint(t, p);
+    return p;
+}
+
+// The point and first derivative at t.
+void my_point_and_derivative(const GkCurve& curve, double t, GkVector3d* out)
+{
+    out[0] = GkVector3d(0.0, 0.0, 0.0);
+    out[1] = GkVector3d(0.0, 0.0, 0.0);
+    (void)curve.Evaluate(t, 1, 1, out);
+}
+
+} // namespace
+
+int GkCurve::IsClosed(const GkExtent1d& interval, double tolerance) const
+{
+    GkVector3d const p0 = my_point(*this, interval.GetMin());
+    GkVector3d const p1 = my_point(*this, interval.GetMax());
+    GkVector3d const pm = my_point(*this, interval.Evaluate(0.5));
+    double const eps = tolerance != 0.0 ? tolerance : 1e-12 * (1.0 + p0.GetMaxDimension());
+    // The middle must be away from the ends: a curve collapsed to a point is not closed.
+    return (p0.DistanceBetween(p1) < eps && pm.DistanceBetween(p0) > eps) ? 1 : 0;
+}
+
+int GkCurve::IsPeriodic(const GkExtent1d& interval, double tolerance) const
+{
+    if (!IsClosed(interval, tolerance))
+        return 0;
+    GkVector3d start[2];
+    GkVector3d end[2];
+    my_point_and_derivative(*this, interval.GetMin(), start);
+    my_point_and_derivative(*this, interval.GetMax(), end);
+    if (start[1].Length() < 1e-12 || end[1].Length() < 1e-12)
+        return 0;
+    double angle = 0.0;
+    if (start[1].AngleBetween(end[1], angle) != 1000)
+        return 0;
+    return angle < 0.017453292519943295 ? 1 : 0;
+}
+
+int GkCurve::IsDegenerate(double tolerance) const
+{
+    GkExtent1d const interval = GetNaturalInterval();
+    GkVector3d const p0 = my_point(*this, interval.GetMin());
+    GkVector3d const p1 = my_point(*this, interval.GetMax());
+    double const floor = 1e-12 * 1000.0 * (p0.GetMaxDimension() + 1.0);
+    double const eps = tolerance > floor ? tolerance : floor;
+    if (!(p0.DistanceBetween(p1) < eps))
+        return 0;
+    GkVector3d pair[2];
+    my_point_and_derivative(*this, interval.GetMin(), pair);
+    if (pair[1].Length() > eps)
+        return 0;
+    my_point_and_derivative(*this, interval.GetMax(), pair);
+    if (pair[1].Length() > eps)
+        return 0;
+    my_point_and_derivative(*this, interval.Evaluate(0.5), pair);
+    if (pair[1].Length() > eps || pair[0].DistanceBetweenSquared(p0) > eps * eps)
+        return 0;
+    return 1;
+}

@@ -1,0 +1,41 @@
+#ifndef GKCURVEINTERNAL_H
+#define GKCURVEINTERNAL_H
+
+// Shared by the sources of the curve family: its reports name the family, not
+// the file they come from, and a few file-local helpers are used across them.
+
+#include "GkCurve.h"
+
+#include <vector>
+
+#define GK_CURVE_REPORT(code) \
+    gkos_ErrorMessage((long)(code), "GkCurve", __LINE__, (unsigned short const*)0)
+#define GK_CURVE_REPORT_TEXT(code, text) \
+    gkos_ErrorMessage((long)(code), "GkCurve", __LINE__, reinterpret_cast<unsigned short const*>(text))
+#define GK_CURVE_ASSERT(cond)                                                              \
+    do {                                                                                   \
+        if (!(cond))                                                                       \
+            gkos_ErrorMessage(1005L, "GkCurve", __LINE__,                                  \
+                              reinterpret_cast<unsigned short const*>("GK_ASSERT"));       \
+    } while (0)
+
+// Reports a family's operation whose body is not there yet and answers 1001.
+#define GK_FAMILY_NOT_BUILT(family) \
+    (gkos_ErrorMessage(1001L, family, __LINE__, (unsigned short const*)0), 1001L)
+
+// The parameter change that moves a curve point with the given first
+// derivative by the displacement's component along the tangent.
+double my_convert_to_parameter_delta(const GkVector3d& derivative, const GkVector3d& displacement);
+
+// The end test of DropPoint: a foot lying on an end of the interval counts
+// only when the direction points into the curve there; t is moved onto it.
+long my_test_sol(const GkCurve* curve, const GkExtent1d& interval, const GkVector3d* direction, double& t,
+                 double tolerance, int& ok);
+
+// Sample parameters of an interval for the global searches: each knot span
+// split into perSpan pieces, both ends included, ascending.
+
+void my_curve_sample_parameters(const GkCurve& curve, const GkExtent1d& interval, unsigned long perSpan,
+                                std::vector<double>& out);
+
+#endif

@@ -1,0 +1,490 @@
+// Point projection onto any curve: the distance-extremum and at-distance
+// equations, the local Newton refinement and the global search over an
+// interval.
+
+#include "GkCurve.h"
+#include "GkCurveInternal.h"
+#include "GkExtentNd.h"
+#include "gkgu_tsect.h"
+#include "gkos_math.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The seeds of a global search come from a polyline of the curve: each knot
+// span is sampled this many times, so that every distance extremum of a
+// curve whose spans turn by less than a half turn is bracketed by a sample.
+const unsigned long kSamplesPerSpan = 12;
+
+// A foot lies exactly on an interval end only when it is there to rounding;
+// a foot merely within the drop tolerance of an end is a foot of its own.
+double my_end_tolerance(const GkVector3d& p)
+{
+    return 1e-12 * (1.0 + p.GetMaxDimension());
+}
+
+} // namespace
+
+// The sample parameters of an interval, knot spans split evenly; shared by
+// the global searches of the curve family.
+void my_curve_sample_parameters(const GkCurve& curve, const GkExtent1d& interval, unsigned long perSpan,
+                                std::vector<double>& out)
+{
+    out.clear();
+    double const a = interval.GetMin(), b = interval.GetMax();
+    std::vector<double> breaks;
+    breaks.push_back(a);
+    GkTA<double> knots(0, nullptr, 0);
+    if (curve.GetKnots(knots, nullptr) == 1000) {
+        double const eps = 1e-12 * (1.0 + gkos_Fabs(a) + gkos_Fabs(b));
+        for (unsigned long i = 0; i < knots.GetSize(); ++i) {
+            double const k = knots[i];
+            if (k > a + eps && k < b - eps && k > breaks.back() + eps)
+                breaks.push_back(k);
+        }
+    }
+    breaks.push_back(b);
+    if (perSpan < 1)
+        perSpan = 1;
+    for (size_t i = 0; i + 1 < breaks.size(); ++i)
+        for (unsigned long j = 0; j < perSpan; ++j)
+            out.push_back(breaks[i] + (breaks[i + 1] - breaks[i]) * (double)j / (double)perSpan);
+    out.push_back(b);
+}
+
+// ---------------------------------------------------------------------------
+// Equation objects.
+
+long GkFindPCExtremaEFO::Evaluate(double t, double& f, double& df, int& converged)
+{
+    converged = 0;
+    GkVector3d d[3];
+    long const status = m_rCurve.Evaluate(t, 2, 1, d);
+    if (status != 1000) {
+        GK_CURVE_REPORT(status);
+        return status;
+    }
+    GkVector3d D = d[0] - m_rPoint;
+    GkVector3d C = d[0];
+    GkVector3d C1 = d[1];
+    GkVector3d C2 = d[2];
+    // Fast curves scale f and df by a common factor; the Newton step stays.
+    if (!m_bScaled) {
+        while (C1.LengthSquared() > 10000.0) {
+            D = 0.1 * D;
+            C = 0.1 * C;
+            C1 = 0.1 * C1;
+            C2 = 0.1 * C2;
+            ++m_lScaleCount;
+        }
+        m_bScaled = 1;
+    } else {
+        for (unsigned long i = 0; i < m_lScaleCount; ++i) {
+            D = 0.1 * D;
+            C = 0.1 * C;
+            C1 = 0.1 * C1;
+            C2 = 0.1 * C2;
+        }
+    }
+    double const speedSq = C1.LengthSquared();
+    if (speedSq < 1e-24)
+        return 1001;
+    f = D.Dot(C1);
+    df = C2.Dot(D) + C1.Dot(C1);
+    if (m_eOperation == 3)
+        df = gkos_Fabs(df);
+    else if (m_eOperation == 4)
+        df = -gkos_Fabs(df);
+    double const distSq = D.LengthSquared();
+    if (m_dTolerance > distSq) {
+        if (m_eOperation == 4)
+            return 1001;
+        converged = 1;
+    } else if (m_dTolerance > f * f / (speedSq * distSq)) {
+        converged = 1;
+    }
+    return 1000;
+}
+
+long GkCPDistAtENFO::Evaluate(const GkTA<double>& x, GkTA<double>& f, GkMatrix* jacobian, int& converged)
+{
+    GK_CURVE_ASSERT(x.GetSize() == 4 && f.GetSize() == 4);
+    GK_CURVE_ASSERT(!jacobian || (jacobian->GetNumRows() == 4 && jacobian->GetNumColumns() == 4));
+    converged = 0;
+    if (x.GetSize() < 4 || f.GetSize() < 4)
+        return 1001;
+    GkVector3d d[2];
+    long const status = m_rCurve.Evaluate(x[0], 1, 1, d);
+    if (status != 1000) {
+        GK_CURVE_REPORT(status);
+        return status;
+    }
+    if (d[1].LengthSquared() < 1e-12)
+        return 1001;
+    for (unsigned long i = 0; i < 3; ++i) {
+        double const diff = d[0][i] - m_rPoint[i];
+        f[i] = diff * diff - x[i + 1];
+    }
+    f[3] = x[1] + x[2] + x[3] - m_dSquaredDistance;
+    if (jacobian && jacobian->GetNumRows() == 4 && jacobian->GetNumColumns() == 4) {
+        for (unsigned long i = 0; i < 3; ++i) {
+            jacobian->SetAt(i, 0, 2.0 * d[1][i] * (d[0][i] - m_rPoint[i]));
+            for (unsigned long j = 1; j < 4; ++j)
+                jacobian->SetAt(i, j, j == i + 1 ? -1.0 : 0.0);
+        }
+        jacobian->SetAt(3, 0, 0.0);
+        for (unsigned long j = 1; j < 4; ++j)
+            jacobian->SetAt(3, j, 1.0);
+    }
+    return 1000;
+}
+
+// ---------------------------------------------------------------------------
+// The end test of DropPoint.
+
+long my_test_sol(const GkCurve* curve, const GkExtent1d& interval, const GkVector3d* direction, double& t,
+                 double tolerance, int& ok)
+{
+    (void)tolerance;
+    ok = 1;
+    if (!direction)
+        return 1000;
+    GkVector3d p0, pt, p1;
+    long status = curve->EvaluatePoint(interval.GetMin(), p0);
+    if (status == 1000)
+        status = curve->EvaluatePoint(t, pt);
+    if (status == 1000)
+        status = curve->EvaluatePoint(interval.GetMax(), p1);
+    if (status != 1000) {
+        GK_CURVE_REPORT(status);
+        return status;
+    }
+    double const snap = my_end_tolerance(pt);
+    GkVector3d d[2];
+    if ((p0 - pt).Length() < snap) {
+        status = curve->Evaluate(interval.GetMin(), 1, 1, d);
+        if (status != 1000) {
+            GK_CURVE_REPORT(status);
+            return status;
+        }
+        if (direction->Dot(d[1]) < 0.0) {
+            ok = 0;
+        } else {
+            ok = 1;
+            t = interval.GetMin();
+        }
+    }
+    if ((p1 - pt).Length() < snap) {
+        status = curve->Evaluate(interval.GetMax(), 1, 1, d);
+        if (status != 1000) {
+            GK_CURVE_REPORT(status);
+            return status;
+        }
+        if (direction->Dot(-d[1]) < 0.0) {
+            ok = 0;
+        } else {
+            ok = 1;
+            t = interval.GetMax();
+        }
+    }
+    return 1000;
+}
+
+// ---------------------------------------------------------------------------
+
+long GkCurve::DropPoint(const GkExtent1d& interval, const GkVector3d& point, const GkVector3d* direction,
+                        double tolerance, const double* startT, int& found, double& t, double& distance) const
+{
+    found = 0;
+    long status;
+    if (startT) {
+        GkSolution solution;
+        int got = 0;
+        status = LocalPointSolve(interval, 3, point, nullptr, nullptr, nullptr, *startT, got, solution);
+        if (status != 1000) {
+            GK_CURVE_REPORT(status);
+            return status;
+        }
+        if (got && solution.m_sStart.m_dValue < tolerance) {
+            double u = solution.m_sStart.m_dParameters[0];
+            int ok = 0;
+            status = my_test_sol(this, interval, direction, u, tolerance, ok);
+            if (status != 1000) {
+                GK_CURVE_REPORT(status);
+                return status;
+            }
+            if (ok) {
+                found = 1;
+                t = u;
+                distance = solution.m_sStart.m_dValue;
+            }
+        }
+        return 1000;
+    }
+    GkSolution buffer[4];
+    GkSolutionArray solutions(4, buffer);
+    double const bound = tolerance;
+    status = GlobalPointSolve(interval, 3, point, tolerance, &bound, nullptr, 0, solutions);
+    if (status != 1000) {
+        GK_CURVE_REPORT(status);
+        return status;
+    }
+    for (unsigned long i = 0; i < solutions.GetSize(); ++i) {
+        double u = solutions[i].m_sStart.m_dParameters[0];
+        int ok = 0;
+        status = my_test_sol(this, interval, direction, u, tolerance, ok);
+        if (status != 1000) {
+            GK_CURVE_REPORT(status);
+            return status;
+        }
+        if (ok && solutions[i].m_sStart.m_dValue < tolerance) {
+            found = 1;
+            t = u;
+            distance = solutions[i].m_sStart.m_dValue;
+            break;
+        }
+    }
+    return 1000;
+}
+
+long GkCurve::DropPointSTEP(const GkExtent1d& interval, const GkVector3d& point, double tolerance,
+                            const double* startT, int& found, double& stepT, double& distance) const
+{
+    long const status = DropPoint(interval, point, nullptr, tolerance, startT, found, stepT, distance);
+    if (status != 1000)
+        GK_CURVE_REPORT(status);
+    return status;
+}
+
+long GkCurve::LocalPointSolve(const GkExtent1d& interval, GkSolverOperationType operation, const GkVector3d& point,
+                              const double* bound, const double* squaredDistance, const GkVector3d* vectors,
+                              double startT, int& found, GkSolution& solution) const
+{
+    GK_CURVE_ASSERT(operation == 0 || operation == 3 || operation == 4 || operation == 5 || operation == 6 ||
+                    operation == 8 || operation == 9);
+    GK_CURVE_ASSERT(gkos_Fabs(interval.GetMin() - interval.GetMax()) >= 1e-12 * (1.0 + gkos_Fabs(interval.GetMin())));
+    found = 0;
+    long status;
+    if (operation == 6) {
+        if (!squaredDistance) {
+            GK_CURVE_REPORT(1006);
+            return 1006;
+        }
+        GkCPDistAtENFO equations(*this, point, *squaredDistance);
+        GkExtentNd box(4);
+        box[0] = interval;
+        for (unsigned long i = 1; i < 4; ++i)
+            box[i] = GkExtent1d(-1e20, 1e20);
+        GkLocalSolveNd solver(equations, &box, nullptr);
+        solver.SetDesiredAccuracy(1e-12);
+        GkTA<double> start(4, nullptr, 4), answer(4, nullptr, 4);
+        start[0] = startT;
+        start[1] = start[2] = start[3] = 0.1;
+        int got = 0;
+        status = solver.SolveIt(start, 1e-12, got, answer);
+        if (status != 1000)
+            return 1001;
+        if (got) {
+            GkVector3d c;
+            status = EvaluatePoint(answer[0], c);
+            if (status != 1000) {
+                GK_CURVE_REPORT(status);
+                return status;
+            }
+            found = 1;
+            solution = GkSolution();
+            solution.m_lType = GK_ST_SINGLE_VALUE;
+            solution.m_lNumParameters = 1;
+            solution.m_sStart.m_dParameters[0] = answer[0];
+            solution.m_sStart.m_dValue = (c - point).Length();
+        }
+        return 1000;
+    }
+    if (operation == 8 || operation == 9) {
+        if (!bound) {
+            GK_CURVE_REPORT(1006);
+            return 1006;
+        }
+        if (!vectors) {
+            GK_CURVE_REPORT(1006);
+            return 1006;
+        }
+        GkVector3d pair[2] = {point, vectors[0]};
+        int got = 0;
+        GkSolution property;
+        status = LocalPropertyAnalysis(interval, GK_CURVE_PROPERTY_NEAREST_TO_AXIS, startT, bound, pair, got,
+                                       property);
+        if (status != 1000) {
+            GK_CURVE_REPORT(status);
+            return status;
+        }
+        if (got) {
+            double const u = property.m_sStart.m_dParameters[0];
+            GkVector3d c;
+            status = EvaluatePoint(u, c);
+            if (status != 1000) {
+                GK_CURVE_REPORT(status);
+                return status;
+            }
+            double s = 0.0;
+            status = gkgu_LineClosestPoint(point, vectors[0], c, s);
+            if (status != 1000) {
+                GK_CURVE_REPORT(status);
+                return status;
+            }
+            if ((point + s * vectors[0] - c).Length() < *bound) {
+                found = 1;
+                solution = property;
+                solution.m_sStart.m_dValue = s;
+            }
+        }
+        return 1000;
+    }
+    GkFindPCExtremaEFO function(*this, point, 1e-24, operation);
+    GkLocalSolve1d solver(function, interval, 0);
+    solver.SetDesiredAccuracy(1e-8);
+    int got = 0;
+    double t = startT;
+    status = solver.SolveIt(interval.ClampValue(startT), 1e-8, got, t);
+    if (status != 1000)
+        return 1000;
+    int const atEnd = solver.m_lStatus == 2 && interval.IsValueOnBoundary(t, 1e-12 * (1.0 + gkos_Fabs(t)));
+    if (!got && !(operation != 5 && atEnd))
+        return 1000;
+    GkVector3d c;
+    status = EvaluatePoint(t, c);
+    if (status != 1000) {
+        GK_CURVE_REPORT(status);
+        return status;
+    }
+    found = 1;
+    solution = GkSolution();
+    solution.m_lType = GK_ST_SINGLE_VALUE;
+    solution.m_lNumParameters = 1;
+    solution.m_sStart.m_dParameters[0] = t;
+    solution.m_sStart.m_dValue = (c - point).Length();
+    return 1000;
+}
+
+// The global search seeds the local solve at the extremes of the distance
+// over a polyline of the curve and keeps the answers the operation asks for.
+long GkCurve::GlobalPointSolve(const GkExtent1d& interval, GkSolverOperationType operation, const GkVector3d& point,
+                               double tolerance, const double* bound, const GkVector3d* vectors,
+                               GkSolutionRequestedType requested, GkSolutionArray& solutions) const
+{
+    int const known = operation == 0 || operation == 3 || operation == 4 || operation == 5 || operation == 6 ||
+                      (operation >= 8 && operation <= 14);
+    GK_CURVE_ASSERT(known);
+    if (!known)
+        return 1005;
+    if (operation >= 8 && operation <= 14) {
+        GK_CURVE_ASSERT(vectors != nullptr);
+        // The directional operations are searched through the property
+        // analysis, which is not there yet.
+        return GK_FAMILY_NOT_BUILT("GkCurve");
+    }
+    if ((operation == 0 || operation == 3) &&
+        DropPointFast(interval, operation, point, nullptr, tolerance, bound, requested, solutions) == 1000)
+        return 1000;
+    solutions.ReSet();
+    if (operation == 6 && !bound) {
+        GK_CURVE_REPORT(1006);
+        return 1006;
+    }
+    // A negative bound is no bound: its square would turn it into one.
+    double limit = 1e300;
+    if (bound && *bound >= 0.0 && (operation == 3 || operation == 0))
+        limit = *bound + tolerance;
+    double floor = -1.0;
+    if (bound && *bound >= 0.0 && operation == 4)
+        floor = *bound - tolerance;
+
+    std::vector<double> params;
+    my_curve_sample_parameters(*this, interval, kSamplesPerSpan, params);
+    size_t const n = params.size();
+    std::vector<double> dist(n);
+    for (size_t i = 0; i < n; ++i) {
+        GkVector3d c;
+        long const status = EvaluatePoint(params[i], c);
+        if (status != 1000) {
+            GK_CURVE_REPORT(status);
+            return status;
+        }
+        dist[i] = (c - point).Length();
+    }
+    // Seeds: samples where the distance (or its difference from the target
+    // distance) has a local extreme or changes sign, the ends always.
+    std::vector<double> seeds;
+    double const target = operation == 6 ? *bound : 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        double const here = dist[i];
+        double const prev = i > 0 ? dist[i - 1] : here;
+        double const next = i + 1 < n ? dist[i + 1] : here;
+        int seed = i == 0 || i + 1 == n;
+        if ((here <= prev && here <= next) || (here >= prev && here >= next))
+            seed = 1;
+        if (operation == 6 && i + 1 < n && (here - target) * (next - target) <= 0.0)
+            seed = 1;
+        if (seed)
+            seeds.push_back(params[i]);
+    }
+    GkSolverOperationType const local = operation == 0 ? 3 : operation;
+    double const targetSq = target * target;
+    std::vector<GkSolution> found;
+    double const sameT = 1e-9 * (1.0 + gkos_Fabs(interval.GetMin()) + gkos_Fabs(interval.GetMax()));
+    for (double seed : seeds) {
+        GkSolution s;
+        int got = 0;
+        long status = LocalPointSolve(interval, local == 5 || local == 6 ? local : local, point, nullptr, &targetSq,
+                                      nullptr, seed, got, s);
+        if (status != 1000 && status != 1001) {
+            GK_CURVE_REPORT(status);
+            return status;
+        }
+        if (!got)
+            continue;
+        double const v = s.m_sStart.m_dValue;
+        if (operation == 0 && v > tolerance)
+            continue;
+        if (v > limit || v < floor)
+            continue;
+        int duplicate = 0;
+        for (auto& f : found)
+            if (gkos_Fabs(f.m_sStart.m_dParameters[0] - s.m_sStart.m_dParameters[0]) < sameT)
+                duplicate = 1;
+        if (!duplicate)
+            found.push_back(s);
+    }
+    if (operation == 3 || operation == 0 || operation == 4) {
+        // Only the extreme answers count (ties within the tolerance kept).
+        double best = operation == 4 ? -1.0 : 1e300;
+        for (auto& f : found)
+            best = operation == 4 ? std::max(best, f.m_sStart.m_dValue) : std::min(best, f.m_sStart.m_dValue);
+        std::vector<GkSolution> kept;
+        for (auto& f : found)
+            if (gkos_Fabs(f.m_sStart.m_dValue - best) <= std::max(tolerance, 1e-12 * (1.0 + best)))
+                kept.push_back(f);
+        found.swap(kept);
+        std::sort(found.begin(), found.end(), [operation](const GkSolution& a, const GkSolution& b) {
+            return operation == 4 ? a.m_sStart.m_dValue > b.m_sStart.m_dValue
+                                  : a.m_sStart.m_dValue < b.m_sStart.m_dValue;
+        });
+    } else {
+        std::sort(found.begin(), found.end(), [](const GkSolution& a, const GkSolution& b) {
+            return a.m_sStart.m_dParameters[0] < b.m_sStart.m_dParameters[0];
+        });
+    }
+    for (auto& f : found)
+        solutions.Add(f);
+    return 1000;
+}
+
+long GkCurve::GlobalPointSolveSTEP(const GkExtent1d& interval, GkSolverOperationType operation,
+                                   const GkVector3d& point, double tolerance, const double* bound,
+                                   const GkVector3d* vectors, GkSolutionRequestedType requested,
+                                   GkSolutionArray& solutions)
+{
+    return GlobalPointSolve(interval, operation, point, tolerance, bound, vectors, requested, solutions);
+}

@@ -1,0 +1,710 @@
+#include "GkPlane.h"
+
+#include "GkContext.h"
+#include "GkExtent3d.h"
+#include "GkLine.h"
+#include "GkSolutionArray.h"
+#include "GkObjDelete.h"
+#include "GkTArray.h"
+#include "gkos_error.h"
+#include "gkos_math.h"
+
+#include <algorithm>
+#include <new>
+
+namespace {
+
+unsigned short const* my_text(char const* text)
+{
+    return reinterpret_cast<unsigned short const*>(text);
+}
+
+// Each box contained in the other within the relative tolerance of the box tested.
+int my_same_box(const GkExtent2d& a, const GkExtent2d& b)
+{
+    return a.IsContainedBy(b) && b.IsContainedBy(a) ? 1 : 0;
+}
+
+GkExtent2d my_unbounded_rectangle()
+{
+    return GkExtent2d(GkVector2d(-GkPlane::kUnboundedExtent, -GkPlane::kUnboundedExtent),
+                      GkVector2d(GkPlane::kUnboundedExtent, GkPlane::kUnboundedExtent));
+}
+
+} // namespace
+
+// ---- construction ---------------------------------------------------------------
+
+GkPlane::GkPlane(const GkVector3d& origin, const GkVector3d& xAxis, const GkVector3d& yAxis,
+                 const GkVector2d& uvScale, const GkExtent2d& domain)
+    : GkBSplineSurface(), m_Placement(), m_UVDomain(domain), m_vUVScale(uvScale)
+{
+    long const status = m_Placement.SetCanonical(origin, xAxis, yAxis);
+    if (status != 1000)
+        GK_REPORT(status);
+}
+
+GkPlane::GkPlane(const GkVector3d& point, const GkVector3d& normal)
+    : GkBSplineSurface(), m_Placement(), m_UVDomain(my_unbounded_rectangle()), m_vUVScale(1.0, 1.0)
+{
+    GK_ASSERT(normal.LengthSquared() > 1e-24);
+    // Y = n x (0, 1, 0) (or n x (0, 0, 1) for a normal along y), X = Y x n, so
+    // that X x Y is the normal again.
+    GkVector3d n, x, y;
+    long status = normal.MakeUnitOrthoVectors(nullptr, n, x, y);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return;
+    }
+    status = m_Placement.SetCanonical(point, x, y);
+    if (status != 1000)
+        GK_REPORT(status);
+}
+
+GkPlane::GkPlane(const GkPlane& other)
+    : GkBSplineSurface(other), m_Placement(other.m_Placement), m_UVDomain(other.m_UVDomain),
+      m_vUVScale(other.m_vUVScale)
+{
+}
+
+GkPlane::~GkPlane() {}
+
+long GkPlane::CreateCanonical(const GkContext& context, const GkAxis2Placement& placement, GkPlane*& result)
+{
+    result = new (context) GkPlane(placement.GetOrigin(), placement.GetXAxis(), placement.GetYAxis(),
+                                   GkVector2d(1.0, 1.0), my_unbounded_rectangle());
+    if (!result) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    long const status = result->MakeNurb();
+    if (status != 1000)
+        GK_REPORT(status);
+    return status;
+}
+
+long GkPlane::Copy(const GkContext& context, GkSurface*& copy) const
+{
+    copy = new (context) GkPlane(*this);
+    if (!copy) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    return 1000;
+}
+
+// ---- object protocol ------------------------------------------------------------
+
+long GkPlane::GetType() const
+{
+    return 15011;
+}
+
+int GkPlane::IsKindOf(long id) const
+{
+    return id == 15011 ? 1 : GkBSplineSurface::IsKindOf(id);
+}
+
+void GkPlane::Dump() const
+{
+    gkos_WriteBuffer("\nGkPlane =, Transform - \n");
+    m_Placement.Dump();
+    m_UVDomain.Dump();
+    if (GetQdNurbPointer())
+        GkBSplineSurface::Dump();
+}
+
+// ---- queries ----------------------------------------------------------------------
+
+long GkPlane::GetCanonical(GkAxis2Placement& placement) const
+{
+    placement = m_Placement;
+    return 1000;
+}
+
+GkVector2d GkPlane::GetUVScale() const
+{
+    return m_vUVScale;
+}
+
+GkExtent2d GkPlane::GetNaturalUVDomain() const
+{
+    return m_UVDomain;
+}
+
+GkExtent2d GkPlane::GetSTEPUVDomain() const
+{
+    return m_UVDomain;
+}
+
+// Exact comparison: only the marker bounds themselves mean "unbounded".
+int GkPlane::IsBounded() const
+{
+    return (m_UVDomain.m_vMin.x == -kUnboundedExtent && m_UVDomain.m_vMax.x == kUnboundedExtent &&
+            m_UVDomain.m_vMin.y == -kUnboundedExtent && m_UVDomain.m_vMax.y == kUnboundedExtent)
+               ? 0
+               : 1;
+}
+
+int GkPlane::IsSingularity(const GkVector2d&, GkSurfParamType&) const
+{
+    return 0;
+}
+
+long GkPlane::CalculateClosedFormBox(const GkExtent2d& domain, GkExtent3d& box) const
+{
+    GkExtent2d part;
+    if (domain.Intersect(m_UVDomain, part) != 1000) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    // Intersect may leave the part inverted by less than its allowance.
+    GkVector2d const lo(std::min(part.m_vMin.x, part.m_vMax.x), std::min(part.m_vMin.y, part.m_vMax.y));
+    GkVector2d const hi(std::max(part.m_vMin.x, part.m_vMax.x), std::max(part.m_vMin.y, part.m_vMax.y));
+    GkVector2d const corners[4] = {lo, GkVector2d(lo.x, hi.y), GkVector2d(hi.x, lo.y), hi};
+    box.Init();
+    for (int k = 0; k < 4; ++k) {
+        GkVector3d p;
+        EvaluatePointFast(corners[k], p);
+        box.AddPoint3d(p);
+    }
+    return 1000;
+}
+
+// ---- evaluation -------------------------------------------------------------------
+
+long GkPlane::EvaluatePoint(const GkVector2d& uv, GkVector3d& point) const
+{
+    GkVector2d q = uv;
+    if (!m_UVDomain.ContainsPoint2d(q, 1e-12))
+        q = m_UVDomain.ClampPoint2d(q);
+    EvaluatePointFast(q, point);
+    return 1000;
+}
+
+long GkPlane::Evaluate(const GkVector2d& uv, unsigned long uOrder, unsigned long vOrder, int, int, int triangular,
+                       GkVector3d* derivs) const
+{
+    GkVector2d q = uv;
+    if (!m_UVDomain.ContainsPoint2d(q, 1e-12))
+        q = m_UVDomain.ClampPoint2d(q);
+    GkVector3d const zero(0.0, 0.0, 0.0);
+    for (unsigned long i = 0; i <= uOrder; ++i)
+        for (unsigned long j = 0; j <= vOrder; ++j)
+            if (!triangular || i + j <= vOrder)
+                derivs[i * (vOrder + 1) + j] = zero;
+    EvaluatePointFast(q, derivs[0]);
+    if (vOrder >= 1)
+        derivs[1] = m_vUVScale.y * m_Placement.GetYAxis();
+    if (uOrder >= 1)
+        derivs[vOrder + 1] = m_vUVScale.x * m_Placement.GetXAxis();
+    return 1000;
+}
+
+long GkPlane::EvaluateNormal(const GkVector2d&, int, int, GkVector3d& normal) const
+{
+    normal = m_Placement.GetZAxis();
+    return 1000;
+}
+
+// ---- net ----------------------------------------------------------------------------
+
+long GkPlane::MakeNurb()
+{
+    GkContext const* context = GetContext();
+    if (!context) {
+        // A plane on the stack without a context has no pool for a net.
+        GK_REPORT(1006);
+        return 1006;
+    }
+    double const u0 = m_UVDomain.m_vMin.x, u1 = m_UVDomain.m_vMax.x;
+    double const v0 = m_UVDomain.m_vMin.y, v1 = m_UVDomain.m_vMax.y;
+
+    // v runs fastest: (umin, vmin), (umin, vmax), (umax, vmin), (umax, vmax).
+    GkTA<GkVector3d> points(*context);
+    GkVector2d const corners[4] = {GkVector2d(u0, v0), GkVector2d(u0, v1), GkVector2d(u1, v0), GkVector2d(u1, v1)};
+    for (int k = 0; k < 4; ++k) {
+        GkVector3d p;
+        EvaluatePointFast(corners[k], p);
+        points.Add(p);
+    }
+    GkTA<unsigned long> multiplicities(*context);
+    multiplicities.Add(2);
+    multiplicities.Add(2);
+    GkTA<double> uKnots(*context);
+    uKnots.Add(u0);
+    uKnots.Add(u1);
+    GkTA<double> vKnots(*context);
+    vKnots.Add(v0);
+    vKnots.Add(v1);
+    GkTA<double> noWeights(*context);
+
+    GkBSplineSurface* net = nullptr;
+    long const status = GkBSplineSurface::CreateCanonical(*context, 1, 1, points, GK_BSPLINE_SURFACE_FORM_GENERAL,
+                                                          multiplicities, multiplicities, uKnots, vKnots,
+                                                          (GkKnotType)1, &noWeights, nullptr, net);
+    if (status != 1000 || !net) {
+        if (net)
+            delete net;
+        long const code = status != 1000 ? status : 1006;
+        GK_REPORT(code);
+        return code;
+    }
+    // Caches built on the old net must go before the new one is adopted.
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    SwapRecords(*net);
+    Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
+    delete net; // with the old record
+    return 1000;
+}
+
+// ---- edits --------------------------------------------------------------------------
+
+long GkPlane::AdjustSTEPUVDomain(const GkExtent2d& stepDomain)
+{
+    if (my_same_box(stepDomain, m_UVDomain))
+        return 1000;
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    m_UVDomain = stepDomain;
+    long status = 1000;
+    // Without a context there is no pool for a net; the closed form, which is
+    // all such a plane is used for, already has its new extent.
+    if (GetContext() || GetQdNurbPointer()) {
+        status = MakeNurb();
+        if (status != 1000)
+            GK_REPORT(status);
+    }
+    Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
+    return status;
+}
+
+long GkPlane::TrimWithDomain(GkExtent2d& domain)
+{
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    long status = 1000;
+    if (!domain.IsContainedBy(m_UVDomain)) {
+        status = 1001;
+        GK_REPORT(status);
+    } else if (!m_UVDomain.IsContainedBy(domain)) {
+        status = AdjustSTEPUVDomain(domain);
+        if (status != 1000)
+            GK_REPORT(status);
+    }
+    Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
+    return status;
+}
+
+// The closed form keeps describing the same points: the scale takes the
+// stretch, and the origin moves so that each new lower bound lands where the
+// old one was. (Keeping the origin would shift the closed form against the
+// net whenever the bounds are not proportional.)
+long GkPlane::Reparameterize(const GkExtent2d& domain)
+{
+    if (my_same_box(domain, m_UVDomain))
+        return 1000;
+    double const oldWidthU = m_UVDomain.m_vMax.x - m_UVDomain.m_vMin.x;
+    double const oldWidthV = m_UVDomain.m_vMax.y - m_UVDomain.m_vMin.y;
+    double const newWidthU = domain.m_vMax.x - domain.m_vMin.x;
+    double const newWidthV = domain.m_vMax.y - domain.m_vMin.y;
+    if (gkos_Fabs(newWidthU) < 1e-12 || gkos_Fabs(newWidthV) < 1e-12) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    double const su = m_vUVScale.x * oldWidthU / newWidthU;
+    double const sv = m_vUVScale.y * oldWidthV / newWidthV;
+    GkVector3d const x = m_Placement.GetXAxis();
+    GkVector3d const y = m_Placement.GetYAxis();
+    GkVector3d const origin = m_Placement.GetOrigin() +
+                              (m_UVDomain.m_vMin.x * m_vUVScale.x - domain.m_vMin.x * su) * x +
+                              (m_UVDomain.m_vMin.y * m_vUVScale.y - domain.m_vMin.y * sv) * y;
+    m_Placement.SetCanonical(origin, x, y);
+    m_vUVScale.Set(su, sv);
+    m_UVDomain = domain;
+    // The bilinear net over the new rectangle has the knots mapped and every
+    // control point in place.
+    long status = 1000;
+    if (GetQdNurbPointer()) {
+        status = MakeNurb();
+        if (status != 1000)
+            GK_REPORT(status);
+    }
+    Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
+    return status;
+}
+
+// X and Y change places (so the normal turns over), and with them the
+// rectangle's directions and the scale.
+long GkPlane::SwapUV()
+{
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    m_Placement.SetCanonical(m_Placement.GetOrigin(), m_Placement.GetYAxis(), m_Placement.GetXAxis());
+    m_UVDomain = GkExtent2d(GkVector2d(m_UVDomain.m_vMin.y, m_UVDomain.m_vMin.x),
+                            GkVector2d(m_UVDomain.m_vMax.y, m_UVDomain.m_vMax.x));
+    m_vUVScale.Set(m_vUVScale.y, m_vUVScale.x);
+    // The bilinear net built from the swapped data is the old net transposed.
+    long status = 1000;
+    if (GetQdNurbPointer()) {
+        status = MakeNurb();
+        if (status != 1000)
+            GK_REPORT(status);
+    }
+    Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
+    return status;
+}
+
+// The canonical data are mapped directly: any affine image of a plane is a
+// plane. The new X axis follows the image of the u direction and su its
+// length; the new Y axis is the part of the image of the v direction normal
+// to it and sv that part's length, so a shear from a non-uniform scale of a
+// tilted plane keeps the parallelogram's area and the plane's points. A net,
+// when present, is built again from the new canonical data.
+long GkPlane::Transform(const GkAxis2Placement& placement, const GkVector3d* scale)
+{
+    GkVector3d s(1.0, 1.0, 1.0);
+    if (scale) {
+        s = *scale;
+        if (!(s.x == 1.0 && s.y == 1.0 && s.z == 1.0)) {
+            double const tol = 1e-12 * (1.0 + gkos_Fabs(s.x));
+            if (!(gkos_Fabs(s.x - s.y) < tol && gkos_Fabs(s.x - s.z) < tol))
+                gkos_ErrorMessage(1003L, GK_FILE, __LINE__, my_text("Unable to scale analytical surfaces\n"));
+        }
+    }
+    GkVector3d origin;
+    placement.TransformPoint(m_Placement.GetOrigin().Multiply(s), origin);
+    GkVector3d du, dv;
+    placement.TransformVector((m_vUVScale.x * m_Placement.GetXAxis()).Multiply(s), du);
+    placement.TransformVector((m_vUVScale.y * m_Placement.GetYAxis()).Multiply(s), dv);
+    double const su = du.Length();
+    if (su < 1e-12 * (1.0 + gkos_Fabs(m_vUVScale.x))) {
+        // A zero scale component flattens the plane onto a line.
+        GK_REPORT(1007);
+        return 1007;
+    }
+    GkVector3d const x = du / su;
+    GkVector3d const across = dv - dv.Dot(x) * x;
+    double const sv = across.Length();
+    if (sv < 1e-12 * (1.0 + gkos_Fabs(m_vUVScale.y))) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    GkVector3d const y = across / sv;
+
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    long status = m_Placement.SetCanonical(origin, x, y);
+    if (status != 1000)
+        GK_REPORT(status);
+    m_vUVScale.Set(su, sv);
+    if (status == 1000 && GetQdNurbPointer()) {
+        status = MakeNurb();
+        if (status != 1000)
+            GK_REPORT(status);
+    }
+    Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
+    return status;
+}
+
+// ---- operations that come with the plane's curves, recognition and
+// intersections ----------------------------------------------------------------------
+
+long GkPlane::CoincidenceCheck(const GkSurface&, double, int&, double&, int&) const
+{
+    GK_REPORT(1001);
+    return 1001;
+}
+
+long GkPlane::CreateIsoParametricCurve(const GkContext&, GkSurfParamType, double, double, GkBSplineCurve*&,
+                                       const GkExtent2d*) const
+{
+    GK_REPORT(1001);
+    return 1001;
+}
+
+long GkPlane::CreateOffsetSurface(const GkContext&, double, double, GkTA<GkSurface*>&) const
+{
+    GK_REPORT(1001);
+    return 1001;
+}
+
+long GkPlane::CreateSurfaceRay(const GkContext&, const GkExtent2d&, const GkVector2d&, int, int, GkSurfParamType,
+                               double, GkBSplineCurve*&) const
+{
+    GK_REPORT(1001);
+    return 1001;
+}
+
+long GkPlane::DropCurve(const GkContext&, const GkExtent2d&, const GkBSplineCurve&, const GkExtent1d&, double,
+                        double&, double&, GkTA<GkBSplineCurve*>&) const
+{
+    GK_REPORT(1001);
+    return 1001;
+}
+
+long GkPlane::DropPointFast(const GkExtent2d&, GkSolverOperationType, const GkVector3d&, const GkVector3d*, double,
+                            const double*, GkSolutionRequestedType, GkSolutionArray&) const
+{
+    GK_REPORT(1001);
+    return 1001;
+}
+
+long GkPlane::GlobalLineIntersect(const GkExtent2d& domain, const GkVector3d& point, const GkVector3d& vector,
+                                  const GkExtent1d* interval, int rayFlag, double tolerance,
+                                  GkSolutionArray& solutions) const
+{
+    double const v2 = vector.LengthSquared();
+    if (v2 < 1e-24) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    solutions.ReSet();
+    GkVector3d const n = m_Placement.GetZAxis();
+    GkVector3d const origin = m_Placement.GetOrigin();
+    double const along = n.Dot(vector);
+    // Parallel within 1e-4 degrees: |cos| below sin(1e-4 deg) of the angle to the normal.
+    int const parallel = gkos_Fabs(along) < 1.7453292519943295e-6 * gkos_Sqrt(v2) ? 1 : 0;
+    double lo = interval ? interval->GetMin() : -1e10, hi = interval ? interval->GetMax() : 1e10;
+    if (rayFlag) {
+        lo = 0.0;
+        hi = parallel ? 1e10 : 1e20;
+    }
+    // The plane's parameters of a point, unclamped.
+    auto toUV = [this, &origin](const GkVector3d& p) {
+        GkVector3d const rel = p - origin;
+        return GkVector2d(rel.Dot(m_Placement.GetXAxis()) / m_vUVScale.x, rel.Dot(m_Placement.GetYAxis()) / m_vUVScale.y);
+    };
+    if (!parallel) {
+        if (GetOwner()) {
+            long const status =
+                GkSurface::GlobalLineIntersect(domain, point, vector, interval, rayFlag, tolerance, solutions);
+            if (status != 1000)
+                GK_REPORT(status);
+            return status;
+        }
+        double const t = (origin - point).Dot(n) / along;
+        if (t < lo || t > hi)
+            return 1000;
+        GkVector3d const x = point + t * vector;
+        GkVector2d const uv = domain.ClampPoint2d(toUV(x));
+        GkVector3d y;
+        EvaluatePointFast(uv, y);
+        double const gap = (y - x).Length();
+        if (gap > tolerance)
+            return 1000;
+        GkSolution solution;
+        solution.m_lType = 2;
+        solution.m_lNumParameters = 3;
+        solution.m_sStart.m_dValue = gap;
+        solution.m_sStart.m_dParameters[0] = t;
+        solution.m_sStart.m_dParameters[1] = uv.x;
+        solution.m_sStart.m_dParameters[2] = uv.y;
+        solutions.Add(solution);
+        return 1000;
+    }
+    // A parallel line: its stretch over the box, when it lies in the plane.
+    GkVector2d const a = toUV(point + lo * vector), b = toUV(point + hi * vector);
+    GkVector2d const d = b - a;
+    double s0 = 0.0, s1 = 1.0;
+    double const p[2] = {a.x, a.y}, q[2] = {d.x, d.y};
+    double const bmin[2] = {domain.m_vMin.x, domain.m_vMin.y}, bmax[2] = {domain.m_vMax.x, domain.m_vMax.y};
+    for (int i = 0; i < 2; ++i) {
+        if (gkos_Fabs(q[i]) < 1e-300) {
+            if (p[i] < bmin[i] || p[i] > bmax[i])
+                return 1000;
+            continue;
+        }
+        double e0 = (bmin[i] - p[i]) / q[i], e1 = (bmax[i] - p[i]) / q[i];
+        if (e0 > e1)
+            std::swap(e0, e1);
+        s0 = std::max(s0, e0);
+        s1 = std::min(s1, e1);
+    }
+    if (s0 > s1 - 1e-12)
+        return 1000;
+    GkVector2d const uvA = a + s0 * d, uvB = a + s1 * d;
+    GkVector3d pa, pb;
+    EvaluatePointFast(uvA, pa);
+    EvaluatePointFast(uvB, pb);
+    double const ta = (pa - point).Dot(vector) / v2, tb = (pb - point).Dot(vector) / v2;
+    double const da = (point + ta * vector - pa).Length(), db = (point + tb * vector - pb).Length();
+    if (da > tolerance || db > tolerance)
+        return 1000;
+    if (gkos_Fabs(ta - tb) < 1e-12 * (gkos_Fabs(ta) + 1.0)) {
+        // The stretch is a single point: the general solver sorts out the corner.
+        GkExtent1d const wide = interval ? *interval : GkExtent1d(ta - 1.0, tb + 1.0);
+        return GkSurface::GlobalLineIntersect(domain, point, vector, &wide, rayFlag, tolerance, solutions);
+    }
+    GkSolution solution;
+    solution.m_lType = 3;
+    solution.m_lNumParameters = 3;
+    solution.m_sStart.m_dValue = da;
+    solution.m_sStart.m_dParameters[0] = std::min(std::max(ta, lo), hi);
+    solution.m_sStart.m_dParameters[1] = uvA.x;
+    solution.m_sStart.m_dParameters[2] = uvA.y;
+    solution.m_sEnd.m_dValue = db;
+    solution.m_sEnd.m_dParameters[0] = std::min(std::max(tb, lo), hi);
+    solution.m_sEnd.m_dParameters[1] = uvB.x;
+    solution.m_sEnd.m_dParameters[2] = uvB.y;
+    solutions.Add(solution);
+    return 1000;
+}
+
+long GkPlane::GlobalPointSolveSTEP(const GkExtent2d&, GkSolverOperationType, const GkVector3d&, double,
+                                   const double*, GkSolutionRequestedType, GkSolutionArray&)
+{
+    GK_REPORT(1001);
+    return 1001;
+}
+
+long GkPlane::GlobalSurfaceIntersect(const GkContext& context, const GkExtent2d& uvBox, const GkSurface& other,
+                                     const GkExtent2d& otherBox, const int* useEdges, const double* tolerance,
+                                     const double* angle, GkTA<GkCurve*>* curves, GkTA<GkCurve*>* uvCurves,
+                                     GkTA<GkCurve*>* otherUVCurves, GkTA<GkTsectCurveType>* curveTypes,
+                                     GkTA<double>* curveValues) const
+{
+    int fallback = 1;
+    long status = 1000;
+    long const type = other.GetType();
+    int const swapped[2] = {useEdges ? useEdges[1] : 0, useEdges ? useEdges[0] : 0};
+    int chosen = 1;
+    if (type == 15011)
+        status = IntersectWithPlane(context, uvBox, static_cast<const GkPlane&>(other), otherBox, useEdges, tolerance,
+                                    angle, fallback, curves, uvCurves, otherUVCurves, curveTypes, curveValues);
+    else if (type == 15012 || type == 15013 || type == 15014 || type == 15020 || type == 15030)
+        status = other.IntersectWithPlane(context, otherBox, *this, uvBox, swapped, tolerance, angle, fallback, curves,
+                                          otherUVCurves, uvCurves, curveTypes, curveValues);
+    else
+        chosen = 0;
+    if (chosen && status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    if (chosen && fallback == 0)
+        return 1000;
+    status = GkSurface::GlobalSurfaceIntersect(context, uvBox, other, otherBox, useEdges, tolerance, angle, curves,
+                                               uvCurves, otherUVCurves, curveTypes, curveValues);
+    if (status != 1000)
+        GK_REPORT(status);
+    return status;
+}
+
+long GkPlane::IntersectWithPlane(const GkContext& context, const GkExtent2d& uvBox, const GkPlane& other,
+                                 const GkExtent2d& otherBox, const int*, const double* tolerance, const double*,
+                                 int& fallback, GkTA<GkCurve*>* curves, GkTA<GkCurve*>* uvCurves,
+                                 GkTA<GkCurve*>* otherUVCurves, GkTA<GkTsectCurveType>* curveTypes,
+                                 GkTA<double>* curveValues) const
+{
+    fallback = 0;
+    if (curves)
+        curves->ReSet();
+    if (uvCurves)
+        uvCurves->ReSet();
+    if (otherUVCurves)
+        otherUVCurves->ReSet();
+    if (curveTypes)
+        curveTypes->ReSet();
+    if (curveValues)
+        curveValues->ReSet();
+    if (&other == this || !curves)
+        return 1000;
+    GkVector3d ma, mb;
+    EvaluatePointFast(uvBox.Evaluate(0.5, 0.5), ma);
+    other.EvaluatePointFast(otherBox.Evaluate(0.5, 0.5), mb);
+    double const tol = tolerance ? *tolerance : 1e-6 * (ma.GetMaxDimension() + 1.0);
+    GkVector3d const na = m_Placement.GetZAxis(), nb = other.m_Placement.GetZAxis();
+    GkVector3d h = na * nb;
+    double const h2 = h.LengthSquared();
+    int const boundedA = IsBounded(), boundedB = other.IsBounded();
+    if (h2 < 1e-6) {
+        if (boundedA && boundedB) {
+            GkExtent3d boxA, boxB;
+            if (CalculateClosedFormBox(uvBox, boxA) != 1000 || other.CalculateClosedFormBox(otherBox, boxB) != 1000)
+                return 1000; // a domain outside its rectangle takes no part
+            boxA.ExpandAbsolute(tol);
+            if (boxA.AreDisjoint(boxB))
+                return 1000;
+        }
+        if (gkos_Fabs((mb - m_Placement.GetOrigin()).Dot(na)) > tol)
+            return 1000; // parallel planes apart
+        fallback = 1; // the planes lie on each other
+        return 1000;
+    }
+    // The point of the line nearest to the middle of the two evaluated points.
+    double const da = na.Dot(ma), db = nb.Dot(mb);
+    GkVector3d x = (da * (nb * h) + db * (h * na)) / h2;
+    h.Unitize();
+    GkVector3d const mid = 0.5 * (ma + mb);
+    x = x + (mid - x).Dot(h) * h;
+    double t0 = -kUnboundedExtent, t1 = kUnboundedExtent;
+    int trimmed = 0;
+    GkPlane const* planes[2] = {this, &other};
+    GkExtent2d const* boxes[2] = {&uvBox, &otherBox};
+    for (int k = 0; k < 2; ++k) {
+        GkPlane const& plane = *planes[k];
+        if (!plane.IsBounded())
+            continue;
+        GkExtent2d part;
+        if (boxes[k]->Intersect(plane.m_UVDomain, part) != 1000)
+            return 1000;
+        // The line in this plane's parameters: uv(t) = p + t d; the box is grown
+        // by tol measured in the model.
+        GkVector3d const rel = x - plane.m_Placement.GetOrigin();
+        double const su = plane.m_vUVScale.x, sv = plane.m_vUVScale.y;
+        double const p[2] = {rel.Dot(plane.m_Placement.GetXAxis()) / su, rel.Dot(plane.m_Placement.GetYAxis()) / sv};
+        double const d[2] = {h.Dot(plane.m_Placement.GetXAxis()) / su, h.Dot(plane.m_Placement.GetYAxis()) / sv};
+        double const lo[2] = {std::min(part.m_vMin.x, part.m_vMax.x) - tol / gkos_Fabs(su),
+                              std::min(part.m_vMin.y, part.m_vMax.y) - tol / gkos_Fabs(sv)};
+        double const hi[2] = {std::max(part.m_vMin.x, part.m_vMax.x) + tol / gkos_Fabs(su),
+                              std::max(part.m_vMin.y, part.m_vMax.y) + tol / gkos_Fabs(sv)};
+        for (int i = 0; i < 2; ++i) {
+            if (gkos_Fabs(d[i]) < 1e-15) {
+                if (p[i] < lo[i] || p[i] > hi[i])
+                    return 1000;
+                continue;
+            }
+            double a = (lo[i] - p[i]) / d[i], b = (hi[i] - p[i]) / d[i];
+            if (a > b)
+                std::swap(a, b);
+            t0 = std::max(t0, a);
+            t1 = std::min(t1, b);
+        }
+        trimmed = 1;
+    }
+    if (t1 < t0)
+        return 1000; // the line passes outside a rectangle
+    if (trimmed && t1 - t0 < tol)
+        t1 = t0 + 10.0 * tol; // a sliver: keep a short segment, not a point
+    GkLine* line = nullptr;
+    if (!trimmed)
+        line = new (context) GkLine(x, h, GkExtent1d(-kUnboundedExtent, kUnboundedExtent), 1.0, 3);
+    else
+        line = new (context) GkLine(x + t0 * h, h, GkExtent1d(0.0, 1.0), t1 - t0, 3);
+    if (!line) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    curves->Add(line);
+    if (uvCurves)
+        uvCurves->Add(nullptr);
+    if (otherUVCurves)
+        otherUVCurves->Add(nullptr);
+    if (curveTypes)
+        curveTypes->Add(1);
+    if (curveValues)
+        curveValues->Add(0.0);
+    return 1000;
+}
+
+long GkPlane::UnionCoincidenceDomains(GkSurface*, int&)
+{
+    GK_REPORT(1001);
+    return 1001;
+}
+
+// A recogniser answers only 1 or 0: any other answer would be taken for a
+// plane by its callers.
+long GkPlane::IsNurbSurfacePlane(const GkContext&, const GkBSplineSurface*, GkPlane*& plane, double)
+{
+    plane = nullptr;
+    GK_REPORT(1001);
+    return 0;
+}

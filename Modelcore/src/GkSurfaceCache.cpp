@@ -1,0 +1,1757 @@
+#include "GkSurfaceCache.h"
+
+#include "GkBSplineCurve.h"
+#include "GkBSplineSurface.h"
+#include "GkContext.h"
+#include "GkCurve.h"
+#include "GkObjDelete.h"
+#include "gkos_math.h"
+#include "my_nurbs_srf.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <new>
+
+namespace {
+
+const double my_pi = 3.141592653589793;
+const double my_no_weight = -DBL_MAX;
+
+unsigned long my_round8(unsigned long n)
+{
+    return (n + 7) & ~7UL;
+}
+
+// Bytes of the patch header in front of its record.
+unsigned long my_patch_header_size()
+{
+    return my_round8(sizeof(GkBezierPatch));
+}
+
+GkVector3d my_euclidean(const qd_cpoint& p)
+{
+    if (p.w == my_no_weight)
+        return GkVector3d(p.x, p.y, p.z == DBL_MAX ? 0.0 : p.z);
+    return GkVector3d(p.x / p.w, p.y / p.w, p.z == DBL_MAX ? 0.0 : p.z / p.w);
+}
+
+GkExtent2d my_record_domain(const qd_surface* record)
+{
+    const qd_knotvector* ku = record->knotvector_u;
+    const qd_knotvector* kv = record->knotvector_v;
+    return GkExtent2d(GkVector2d(ku->knots[0], kv->knots[0]), GkVector2d(ku->knots[ku->last], kv->knots[kv->last]));
+}
+
+double my_max_abs(const GkVector3d& p)
+{
+    double m = gkos_Fabs(p.x);
+    if (gkos_Fabs(p.y) > m)
+        m = gkos_Fabs(p.y);
+    if (gkos_Fabs(p.z) > m)
+        m = gkos_Fabs(p.z);
+    return m;
+}
+
+// The box and the oriented box of a record's control net, which hold the
+// patch (a positive weighted patch lies in the hull of its net).
+long my_net_boxes(const qd_surface* record, GkExtent3d* box, GkPseudoBox* oriented)
+{
+    GkVector3d p00, p10, p01, p11;
+    return my_compute_partial_net_constants(record, 0, 0, (unsigned long)record->net->last_u,
+                                            (unsigned long)record->net->last_v, box, oriented, p00, p10, p01, p11,
+                                            nullptr, nullptr, nullptr, nullptr);
+}
+
+long my_create_bezier_patch_block(const qd_surface* surface, GkMemBlockMgr& block, unsigned long& nu,
+                                  unsigned long& nv, GkTA<void*>& records, const GkContext* context)
+{
+    int cu = 0, cv = 0;
+    if (qd_N_kntnsp(surface->knotvector_u, surface->degree_u, &cu) != 0 ||
+        qd_N_kntnsp(surface->knotvector_v, surface->degree_v, &cv) != 0 || cu <= 0 || cv <= 0) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    nu = (unsigned long)cu;
+    nv = (unsigned long)cv;
+    const short du = surface->degree_u, dv = surface->degree_v;
+    unsigned long size = my_patch_header_size() + my_compute_nurb_surface_size(du, dv, 2 * du + 1, 2 * dv + 1);
+    unsigned long perBlock = nu + nv > 3 ? nu * nv + 10 : nu + nv + 4;
+    if (perBlock > 30)
+        perBlock = 30;
+    block.Initialize(size, perBlock, context);
+    records.SetSize(nu * nv);
+    for (unsigned long i = 0; i < nu * nv; ++i) {
+        GkBezierPatch* patch = static_cast<GkBezierPatch*>(block.GetAt(i));
+        if (!patch) {
+            GK_REPORT(1001);
+            return 1001;
+        }
+        qd_surface* record = patch->GetBezierPtr();
+        if (my_init_nurb_surface_memory(record, du, dv, du, dv, 2 * du + 1, 2 * dv + 1) != 0) {
+            GK_REPORT(1001);
+            return 1001;
+        }
+        records[i] = record;
+    }
+    if (my_N_toosdc(surface, records, context ? context->GetMemPool() : nullptr) != 0) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    return 1000;
+}
+
+// The bicubic Hermite patch of the surface over the box into a laid-out
+// bicubic record.
+long my_compute_bezier_approximation(const GkSurface& surface, const GkExtent2d& box, qd_surface* record)
+{
+    GkVector2d size = box.GetSize();
+    const double du = size.x, dv = size.y;
+    const GkVector2d lo = box.GetMin(), hi = box.GetMax();
+    for (int k = 0; k < 8; ++k) {
+        record->knotvector_u->knots[k] = k < 4 ? lo.x : hi.x;
+        record->knotvector_v->knots[k] = k < 4 ? lo.y : hi.y;
+    }
+    record->knotvector_u->last = 7;
+    record->knotvector_v->last = 7;
+    qd_cpoint** P = record->net->rows;
+    auto put = [&](int i, int j, const GkVector3d& p) { P[i][j] = {p.x, p.y, p.z, my_no_weight}; };
+    auto get = [&](int i, int j) { return GkVector3d(P[i][j].x, P[i][j].y, P[i][j].z); };
+    // Corners in this order; atU / atV: 0 the minimum, 1 the maximum.
+    const int corners[4][2] = {{0, 0}, {1, 1}, {1, 0}, {0, 1}};
+    for (int c = 0; c < 4; ++c) {
+        const int atU = corners[c][0], atV = corners[c][1];
+        GkVector2d uv(atU ? hi.x : lo.x, atV ? hi.y : lo.y);
+        GkVector3d out[4];
+        long status = surface.Evaluate(uv, 1, 1, 1, 1, 0, out);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        GkVector3d C = out[0], a = out[2] * du, b = out[1] * dv, t = out[3] * (du * dv);
+        GkSurfParamType direction = 0;
+        if (surface.IsSingularity(uv, direction)) {
+            GkVector2d alongU(uv.x + (atU ? -1e-6 : 1e-6) * du, uv.y);
+            GkVector2d alongV(uv.x, uv.y + (atV ? -1e-6 : 1e-6) * dv);
+            status = surface.Evaluate(alongU, 1, 1, 1, 1, 0, out);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+            a = out[2] * du;
+            GkVector3d t1 = out[3] * (du * dv);
+            status = surface.Evaluate(alongV, 1, 1, 1, 1, 0, out);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+            b = out[1] * dv;
+            t = (t1 + out[3] * (du * dv)) / 2.0;
+        }
+        const int i0 = atU ? 3 : 0, i1 = atU ? 2 : 1, j0 = atV ? 3 : 0, j1 = atV ? 2 : 1;
+        const double su = atU ? -1.0 : 1.0, sv = atV ? -1.0 : 1.0;
+        put(i0, j0, C);
+        put(i1, j0, C + a * (su / 3.0));
+        put(i0, j1, C + b * (sv / 3.0));
+        put(i1, j1, get(i1, j0) + get(i0, j1) - C + t * (su * sv / 9.0));
+    }
+    return 1000;
+}
+
+// Side continuity of an approximated grid: the knot's entry when the side
+// lies on a knot value, otherwise no knot.
+GkContinuityType my_side_code(const GkTA<double>& knots, const GkTA<GkContinuityType>* codes, double value)
+{
+    for (unsigned long i = 0; codes && i < knots.GetSize() && i < codes->GetSize(); ++i)
+        if (gkos_Fabs(knots[i] - value) <= 1e-12 * (1.0 + gkos_Fabs(value)))
+            return codes->GetAt(i);
+    return GK_CONTINUITY_NO_KNOT;
+}
+
+void my_equal_parts(GkTA<double>& values)
+{
+    if (values.GetSize() <= 5)
+        return;
+    double first = values[0], last = values[values.GetSize() - 1];
+    values.ReSet();
+    for (int k = 0; k < 5; ++k)
+        values.Add(first + (last - first) * (k / 5.0));
+    values.Add(last);
+}
+
+long my_create_approximate_bezier_patch_block(const GkSurface& surface, GkMemBlockMgr& block, unsigned long& nu,
+                                              unsigned long& nv, GkTA<void*>& records, const GkContext* context,
+                                              GkTA<double>& uValues, GkTA<double>& vValues)
+{
+    long status = surface.GetKnots(0, uValues, nullptr);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    status = surface.GetKnots(1, vValues, nullptr);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    my_equal_parts(uValues);
+    my_equal_parts(vValues);
+    if (uValues.GetSize() < 2 || vValues.GetSize() < 2) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    nu = uValues.GetSize() - 1;
+    nv = vValues.GetSize() - 1;
+    unsigned long size = my_patch_header_size() + my_compute_nurb_surface_size(3, 3, 7, 7);
+    unsigned long perBlock = nu * nv + 16;
+    perBlock = perBlock < 30 ? 30 : (perBlock > 100 ? 100 : perBlock);
+    block.Initialize(size, perBlock, context);
+    records.SetSize(nu * nv);
+    unsigned long c = 0;
+    for (unsigned long iu = 0; iu < nu; ++iu) {
+        for (unsigned long iv = 0; iv < nv; ++iv, ++c) {
+            GkBezierPatch* patch = static_cast<GkBezierPatch*>(block.GetAt(c));
+            if (!patch) {
+                GK_REPORT(1001);
+                return 1001;
+            }
+            qd_surface* record = patch->GetBezierPtr();
+            if (my_init_nurb_surface_memory(record, 3, 3, 3, 3, 7, 7) != 0) {
+                GK_REPORT(1001);
+                return 1001;
+            }
+            GkExtent2d box(GkVector2d(uValues[iu], vValues[iv]), GkVector2d(uValues[iu + 1], vValues[iv + 1]));
+            // A patch whose approximation failed must not stand in the tree.
+            status = my_compute_bezier_approximation(surface, box, record);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+            records[c] = record;
+        }
+    }
+    return 1000;
+}
+
+// The parametric continuity at each distinct knot from its multiplicity m in
+// degree p: C(p - m) inside, a gap at both ends.
+void my_knot_continuities(const qd_knotvector* knots, short degree, GkTA<GkContinuityType>& codes)
+{
+    codes.ReSet();
+    const int last = knots->last;
+    int i = 0;
+    while (i <= last) {
+        int j = i;
+        while (j + 1 <= last && gkos_Fabs(knots->knots[j + 1] - knots->knots[i]) <= 1e-12)
+            ++j;
+        const int multiplicity = j - i + 1;
+        GkContinuityType code;
+        if (i == 0 || j == last)
+            code = GK_CONTINUITY_GAP;
+        else if (degree - multiplicity >= 2)
+            code = GK_CONTINUITY_SECOND_DERIVATIVE;
+        else if (degree - multiplicity == 1)
+            code = GK_CONTINUITY_FIRST_DERIVATIVE;
+        else
+            code = GK_CONTINUITY_POSITION;
+        codes.Add(code);
+        i = j + 1;
+    }
+}
+
+// The surface of the cache whose tree holds the node.
+const GkSurface* my_get_original_surface(const GkTreeNode& node)
+{
+    GkObject* owner = node.m_pOwnerTree ? node.m_pOwnerTree->GetOwner() : nullptr;
+    if (!owner || !owner->IsKindOf(15100)) {
+        GK_REPORT(1001);
+        return nullptr;
+    }
+    return static_cast<GkSurfaceCache*>(owner)->GetSurface();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// GkBezierPatch
+
+qd_surface* GkBezierPatch::GetBezierPtr()
+{
+    return reinterpret_cast<qd_surface*>(reinterpret_cast<char*>(this) + my_patch_header_size());
+}
+
+GkPseudoBox* GkBezierPatch::GetPseudoBox(const GkTreeNode* node)
+{
+    if (m_bPseudoBoxValid)
+        return &m_sPseudoBox;
+    if (node && node->m_lKind == GK_PATCH_NODE) {
+        long status = my_net_boxes(GetBezierPtr(), nullptr, &m_sPseudoBox);
+        if (status != 1000)
+            GK_REPORT(status);
+        m_bPseudoBoxValid = 1;
+    } else {
+        GK_REPORT(1001);
+    }
+    return &m_sPseudoBox;
+}
+
+GkPolarBox* GkBezierPatch::GetPolarBox(const GkTreeNode* node)
+{
+    if (m_bPolarBoxValid)
+        return &m_sPolarBox;
+    if (node && node->m_lKind == GK_PATCH_NODE) {
+        const GkSurface* surface = my_get_original_surface(*node);
+        GkBSplineSurface view(GetBezierPtr(), 1);
+        view.OnStack(surface ? surface->GetContext() : nullptr);
+        m_bPolarBoxValid = 1;
+        long status = view.CalculateBoundingBox(my_record_domain(GetBezierPtr()), nullptr, nullptr, &m_sPolarBox);
+        if (status != 1000)
+            GK_REPORT(status);
+    } else if (node && node->m_lKind == GK_UPPER_TREE_NODE && node->m_pChild1 && node->m_pChild2) {
+        GkPolarBox* a = static_cast<GkBezierPatch*>(node->m_pChild1->m_pObject)->GetPolarBox(node->m_pChild1);
+        GkPolarBox* b = static_cast<GkBezierPatch*>(node->m_pChild2->m_pObject)->GetPolarBox(node->m_pChild2);
+        m_bPolarBoxValid = 1;
+        long status = a->Union(*b, m_sPolarBox);
+        if (status != 1000)
+            GK_REPORT(status);
+    } else {
+        GK_REPORT(1001);
+    }
+    return &m_sPolarBox;
+}
+
+// ---------------------------------------------------------------------------
+// GkSurfaceCache: construction, the patch tree and its queries
+
+GkSurfaceCache::GkSurfaceCache(const GkSurface& surface, const GkExtent2d& domain, double chordTolerance,
+                               double angleTolerance, double maxAspectRatio, double maxEdgeLength,
+                               double minEdgeLength, double minDomainFraction)
+    : m_eTessAlgorithm(0), m_lNumAltCaches(0), m_pAltCaches{nullptr, nullptr, nullptr, nullptr, nullptr},
+      m_pTree(nullptr), m_pSurface(&surface), m_sUVDomain(domain), m_pUContinuities(nullptr),
+      m_pVContinuities(nullptr), m_lBezierRecordSize(0), m_lPatchElementSize(0), m_lNumUPatches(0),
+      m_lNumVPatches(0), m_dChordTolerance(chordTolerance), m_dAngleTolerance(angleTolerance),
+      m_dMaxAspectRatio(maxAspectRatio), m_dMaxEdgeLength(maxEdgeLength), m_dMinEdgeLength(minEdgeLength),
+      m_dMinDomainFraction(minDomainFraction), m_dIsoBoundaryTolerance(0.0), m_dFlatAngleLimit(30.0),
+      m_bFlatRegionFound(0), m_dTrimSubdivisionFactor(20.0),
+      m_pIsoBoundaryCurves{nullptr, nullptr, nullptr, nullptr}, m_sSplitSurfaces(0, nullptr, 0),
+      m_sBoundaryPlanes(&surface, domain), m_bTrimsImplanted(0), m_bStale(0), m_bProcessBoundaryCurves(1),
+      m_bUseTrims(0), m_bContainmentMarked(0), m_sMinDomainSize(1e20, 1e20)
+{
+    // A cache made on the stack gets its context only after construction:
+    // what is made here lives in the surface's context.
+    const GkContext* context = surface.GetContext();
+    m_sSplitSurfaces.SetContext(context);
+    if (context) {
+        m_pUContinuities = new (*context) GkTA<GkContinuityType>(*context);
+        m_pVContinuities = new (*context) GkTA<GkContinuityType>(*context);
+    } else {
+        m_pUContinuities = new GkTA<GkContinuityType>(0, nullptr, 0);
+        m_pVContinuities = new GkTA<GkContinuityType>(0, nullptr, 0);
+    }
+    unsigned long du = surface.GetDegree(0), dv = surface.GetDegree(1);
+    m_lBezierRecordSize = (long)my_compute_nurb_surface_size((int)du, (int)dv, (int)(2 * du + 1), (int)(2 * dv + 1));
+    m_lPatchElementSize = (long)(my_patch_header_size() + (unsigned long)m_lBezierRecordSize);
+}
+
+GkSurfaceCache::~GkSurfaceCache()
+{
+    delete m_pTree;
+    m_pTree = nullptr;
+    delete m_pUContinuities;
+    delete m_pVContinuities;
+    m_pUContinuities = m_pVContinuities = nullptr;
+    for (int i = 0; i < 4; ++i) {
+        delete m_pIsoBoundaryCurves[i];
+        m_pIsoBoundaryCurves[i] = nullptr;
+    }
+    for (unsigned long i = 0; i < m_lNumAltCaches && i < 5; ++i) {
+        delete m_pAltCaches[i];
+        m_pAltCaches[i] = nullptr;
+    }
+    m_lNumAltCaches = 0;
+    for (unsigned long i = 0; i < m_sSplitSurfaces.GetSize(); ++i)
+        delete m_sSplitSurfaces[i];
+    m_sSplitSurfaces.SetSize(0);
+}
+
+long GkSurfaceCache::PointTest(const GkVector2d&, int& inside)
+{
+    inside = 1;
+    return 1000;
+}
+
+long GkSurfaceCache::PointClassify(const GkVector2d&, GkPointClassType&, GkObject*&)
+{
+    GK_REPORT(1001);
+    return 1001;
+}
+
+long GkSurfaceCache::GetMemoryUsed() const
+{
+    long bytes = (long)(m_sPatchPool.GetMemoryUsed() + m_sNodeDataPool.GetMemoryUsed() +
+                        m_sTrimPoolA.GetMemoryUsed() + m_sTrimPoolB.GetMemoryUsed()) +
+                 (long)sizeof(GkSurfaceCache);
+    if (m_pTree)
+        bytes += (long)m_pTree->GetNodeAllocator().GetMemoryUsed() + (long)sizeof(GkTree);
+    return bytes;
+}
+
+void GkSurfaceCache::Dump() const
+{
+    char text[128];
+    long nodes = m_pTree ? (long)m_pTree->GetNodeAllocator().GetNumActiveElements() : 0;
+    snprintf(text, sizeof text, "GkSurfaceCache = , Number of Nodes = %ld", nodes);
+    gkos_WriteBuffer(text);
+    gkos_WriteBuffer("\n");
+}
+
+void GkSurfaceCache::SetTrimSubdivisionFactor(double factor)
+{
+    m_dTrimSubdivisionFactor = factor > 100.0 ? 100.0 : (factor < 10.0 ? 10.0 : factor);
+}
+
+void GkSurfaceCache::UpdateMinDomainSize(const GkExtent2d& box)
+{
+    GkVector2d size = box.GetSize();
+    if (size.x < m_sMinDomainSize.x)
+        m_sMinDomainSize.x = size.x;
+    if (size.y < m_sMinDomainSize.y)
+        m_sMinDomainSize.y = size.y;
+}
+
+GkTreeNode* GkSurfaceCache::my_NewNode(GkTree* tree)
+{
+    void* element = tree->GetNodeAllocator().GetNewElement();
+    if (!element)
+        return nullptr;
+    GkTreeNode* node = new (element) GkTreeNode();
+    node->m_pOwnerTree = tree;
+    return node;
+}
+
+long GkSurfaceCache::my_SetPatchBoxes(GkTreeNode* node, GkBezierPatch* patch)
+{
+    patch->m_bPolarBoxValid = 0;
+    long status = my_net_boxes(patch->GetBezierPtr(), &node->m_sBox, &patch->m_sPseudoBox);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    patch->m_bPseudoBoxValid = 1;
+    return 1000;
+}
+
+long GkSurfaceCache::BuildTree()
+{
+    GkTA<GkTreeNode*> leaves(0, nullptr, 0);
+    leaves.SetContext(GetContext());
+    leaves.SetDataSize(64);
+    long status = BuildTreeBase(leaves);
+    if (status == 1000)
+        status = BuildTreeTop(leaves);
+    if (status != 1000) {
+        // A tree without a top node must never be handed out.
+        delete m_pTree;
+        m_pTree = nullptr;
+        GK_REPORT(status);
+        return status;
+    }
+    return 1000;
+}
+
+long GkSurfaceCache::BuildTreeBase(GkTA<GkTreeNode*>& leaves)
+{
+    const GkContext* context = GetContext();
+    delete m_pTree;
+    m_pTree = context ? new (*context) GkTree(this) : new GkTree(this);
+    // Patches of an earlier, failed build are not referenced any more.
+    m_sPatchPool.ReSet();
+    m_sNodeDataPool.ReSet();
+
+    GkTA<void*> records(0, nullptr, 0);
+    records.SetContext(context);
+    records.SetDataSize(256);
+    GkTA<double> uValues(0, nullptr, 0), vValues(0, nullptr, 0);
+    uValues.SetContext(context);
+    vValues.SetContext(context);
+    int exact = m_pSurface->IsKindOf(GK_TYPE_BSPLINE_SURFACE);
+    long status;
+    if (exact) {
+        const GkBSplineSurface* nurb = static_cast<const GkBSplineSurface*>(m_pSurface);
+        status = nurb->EnsureNet();
+        const qd_surface* record = static_cast<const qd_surface*>(nurb->GetQdNurbPointer());
+        if (status == 1000 && !record)
+            status = 1006;
+        if (status == 1000)
+            status = my_create_bezier_patch_block(record, m_sPatchPool, m_lNumUPatches, m_lNumVPatches, records,
+                                                  context);
+    } else {
+        status = my_create_approximate_bezier_patch_block(*m_pSurface, m_sPatchPool, m_lNumUPatches,
+                                                          m_lNumVPatches, records, context, uValues, vValues);
+    }
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    m_pTree->GetNodeAllocator().Initialize(sizeof(GkTreeNode), 30, context);
+
+    GkContinuityType overall = GK_CONTINUITY_NO_KNOT;
+    status = m_pSurface->CalculateContinuities(0, overall, *m_pUContinuities);
+    if (status == 1000)
+        status = m_pSurface->CalculateContinuities(1, overall, *m_pVContinuities);
+    if (status != 1000 && exact) {
+        // Without the surface's own analysis the knot multiplicities still
+        // give a safe lower bound.
+        const qd_surface* record =
+            static_cast<const qd_surface*>(static_cast<const GkBSplineSurface*>(m_pSurface)->GetQdNurbPointer());
+        my_knot_continuities(record->knotvector_u, record->degree_u, *m_pUContinuities);
+        my_knot_continuities(record->knotvector_v, record->degree_v, *m_pVContinuities);
+        status = 1000;
+    }
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    if (!exact) {
+        // The grid's lines need not lie on knots: look the values up.
+        status = m_pSurface->GetKnots(0, uValues, nullptr);
+        if (status == 1000)
+            status = m_pSurface->GetKnots(1, vValues, nullptr);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+    }
+    auto code = [](const GkTA<GkContinuityType>* codes, unsigned long index) {
+        return codes && index < codes->GetSize() ? codes->GetAt(index) : GK_CONTINUITY_NO_KNOT;
+    };
+
+    leaves.ReSet();
+    const unsigned long nu = m_lNumUPatches, nv = m_lNumVPatches;
+    unsigned long c = 0;
+    for (unsigned long iu = 0; iu < nu; ++iu) {
+        for (unsigned long iv = 0; iv < nv; ++iv, ++c) {
+            GkBezierPatch* patch = GetPatchAt(iu, iv);
+            void* element = m_pTree->GetNodeAllocator().GetAt(c);
+            if (!patch || !element) {
+                GK_REPORT(1001);
+                return 1001;
+            }
+            GkTreeNode* node = new (element) GkTreeNode();
+            leaves.Add(node);
+            GkExtent2d box = my_record_domain(patch->GetBezierPtr());
+            if (exact) {
+                patch->m_aSideContinuity[0] = code(m_pUContinuities, iu);
+                patch->m_aSideContinuity[1] = code(m_pUContinuities, iu + 1);
+                patch->m_aSideContinuity[2] = code(m_pVContinuities, iv);
+                patch->m_aSideContinuity[3] = code(m_pVContinuities, iv + 1);
+            } else {
+                patch->m_aSideContinuity[0] = my_side_code(uValues, m_pUContinuities, box.GetMin().x);
+                patch->m_aSideContinuity[1] = my_side_code(uValues, m_pUContinuities, box.GetMax().x);
+                patch->m_aSideContinuity[2] = my_side_code(vValues, m_pVContinuities, box.GetMin().y);
+                patch->m_aSideContinuity[3] = my_side_code(vValues, m_pVContinuities, box.GetMax().y);
+            }
+            patch->m_eSplitDir = 0;
+            patch->m_sUVBox = box;
+            patch->m_lMark = 0;
+            patch->m_eClass = GK_NODE_NOT_CLASSIFIED;
+            patch->m_pClassFace = nullptr;
+            patch->m_lTrimData1 = patch->m_lTrimData2 = 0;
+            patch->m_pSurface = nullptr;
+            patch->m_sVertexList.Init();
+            patch->m_sCurveList.Init();
+            status = my_SetPatchBoxes(node, patch);
+            if (status != 1000)
+                return status;
+            node->m_lKind = GK_PATCH_NODE;
+            node->m_pObject = patch;
+            node->m_pOwnerTree = m_pTree;
+        }
+    }
+    for (unsigned long k = 0; k < nu * nv; ++k) {
+        status = SubdivideToTolerances(m_pTree, static_cast<GkTreeNode*>(m_pTree->GetNodeAllocator().GetAt(k)));
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+    }
+    return 1000;
+}
+
+long GkSurfaceCache::BuildTreeTop(GkTA<GkTreeNode*>& leaves)
+{
+    const GkContext* context = GetContext();
+    unsigned long perBlock = m_lNumUPatches * m_lNumVPatches + 10;
+    perBlock = perBlock > 100 ? 100 : (perBlock < 30 ? 30 : perBlock);
+    if (m_sNodeDataPool.GetNumActiveElements() == 0)
+        m_sNodeDataPool.Initialize(sizeof(GkPatchNodeData), perBlock, context);
+    unsigned long nu = m_lNumUPatches, nv = m_lNumVPatches;
+    if (!m_pTree || leaves.GetSize() != nu * nv || nu * nv == 0) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    GkTA<GkTreeNode*> current(0, nullptr, 0), next(0, nullptr, 0);
+    current.SetContext(context);
+    next.SetContext(context);
+    current.Append(leaves);
+    auto join = [&](GkTreeNode* a, GkTreeNode* b, GkSurfParamType direction) -> long {
+        GkTreeNode* node = my_NewNode(m_pTree);
+        GkBezierPatch* record = static_cast<GkBezierPatch*>(m_sPatchPool.GetNewElement());
+        if (!node || !record) {
+            GK_REPORT(1001);
+            return 1001;
+        }
+        a->m_sBox.Union(b->m_sBox, node->m_sBox);
+        node->m_pChild1 = a;
+        node->m_pChild2 = b;
+        a->m_pParent = node;
+        b->m_pParent = node;
+        node->m_lKind = GK_UPPER_TREE_NODE;
+        node->m_pObject = record;
+        record->m_eSplitDir = direction;
+        const GkPatchNodeData* ra = static_cast<const GkPatchNodeData*>(a->m_pObject);
+        const GkPatchNodeData* rb = static_cast<const GkPatchNodeData*>(b->m_pObject);
+        ra->m_sUVBox.Union(rb->m_sUVBox, record->m_sUVBox);
+        next.Add(node);
+        return 1000;
+    };
+    while (nu >= 2 || nv >= 2) {
+        int alongV;
+        if (nu == 1)
+            alongV = 1;
+        else if (nv == 1)
+            alongV = 0;
+        else {
+            GkExtent3d A, B;
+            current[0]->m_sBox.Union(current[1]->m_sBox, A);
+            current[0]->m_sBox.Union(current[nv]->m_sBox, B);
+            alongV = B.GetSize().LengthSquared() > A.GetSize().LengthSquared();
+        }
+        next.ReSet();
+        if (alongV) {
+            for (unsigned long i = 0; i < nu; ++i) {
+                for (unsigned long l = 1; l < nv; l += 2) {
+                    long status = join(current[i * nv + l - 1], current[i * nv + l], 1);
+                    if (status != 1000)
+                        return status;
+                }
+                if (nv % 2)
+                    next.Add(current[i * nv + nv - 1]);
+            }
+            nv = (nv + 1) / 2;
+        } else {
+            for (unsigned long i = 1; i < nu; i += 2)
+                for (unsigned long k = 0; k < nv; ++k) {
+                    long status = join(current[(i - 1) * nv + k], current[i * nv + k], 0);
+                    if (status != 1000)
+                        return status;
+                }
+            if (nu % 2)
+                for (unsigned long k = 0; k < nv; ++k)
+                    next.Add(current[(nu - 1) * nv + k]);
+            nu = (nu + 1) / 2;
+        }
+        current.ReSet();
+        current.Append(next);
+    }
+    m_pTree->SetTopNode(current[0]);
+    return 1000;
+}
+
+GkTree* GkSurfaceCache::GetTree()
+{
+    if (!m_pTree && BuildTree() != 1000) {
+        GK_REPORT(1001);
+        return nullptr;
+    }
+    return m_pTree;
+}
+
+long GkSurfaceCache::FindUVNodes(const GkExtent2d& uvBox, GkTA<GkTreeNode*>& nodes)
+{
+    nodes.ReSet();
+    GkTree* tree = GetTree();
+    if (!tree)
+        return 1000;
+    GkTA<GkTreeNode*> stack(0, nullptr, 0);
+    stack.SetContext(GetContext());
+    stack.SetDataSize(100);
+    stack.Add(tree->GetTopNode());
+    GkTreeNode* node = nullptr;
+    while (stack.Pop(node)) {
+        if (!node)
+            continue;
+        GK_ASSERT(node->m_lKind == 3 || node->m_lKind == 4 || node->m_lKind == 6);
+        const GkPatchNodeData* record = static_cast<const GkPatchNodeData*>(node->m_pObject);
+        if (!record || record->m_sUVBox.AreDisjoint(uvBox))
+            continue;
+        nodes.Add(node);
+        if (node->m_pChild1) {
+            stack.Add(node->m_pChild1);
+            GK_ASSERT(node->m_pChild2 != nullptr);
+            if (node->m_pChild2)
+                stack.Add(node->m_pChild2);
+        }
+    }
+    return 1000;
+}
+
+GkTreeNode* GkSurfaceCache::FindUnmarkedLeafNode(GkNodeClassType nodeClass, GkTA<GkTreeNode*>& stack) const
+{
+    GkTreeNode* node = nullptr;
+    while (stack.Pop(node)) {
+        if (!node)
+            continue;
+        GK_ASSERT(node->m_lKind == 3 || node->m_lKind == 4 || node->m_lKind == 6);
+        const GkPatchNodeData* record = static_cast<const GkPatchNodeData*>(node->m_pObject);
+        if (!record || record->m_lMark)
+            continue;
+        if (node->m_pChild1) {
+            stack.Add(node->m_pChild1);
+            GK_ASSERT(node->m_pChild2 != nullptr);
+            if (node->m_pChild2)
+                stack.Add(node->m_pChild2);
+        } else if (record->m_eClass == nodeClass) {
+            return node;
+        }
+    }
+    return nullptr;
+}
+
+GkContinuityType GkSurfaceCache::GetSurfaceContinuity(const GkExtent2d& uvBox) const
+{
+    GkContinuityType result = GK_CONTINUITY_NO_KNOT;
+    const GkVector2d centre = (uvBox.GetMin() + uvBox.GetMax()) / 2.0;
+    for (int direction = 0; direction < 2; ++direction) {
+        GkTA<double> values(0, nullptr, 0);
+        values.SetContext(GetContext());
+        long status = m_pSurface->GetKnots(direction, values, nullptr);
+        if (status != 1000)
+            GK_REPORT(status);
+        const GkTA<GkContinuityType>* codes = direction ? m_pVContinuities : m_pUContinuities;
+        GkVector2d p = centre;
+        for (unsigned long i = 1; codes && i + 1 < codes->GetSize() && i < values.GetSize(); ++i) {
+            if (codes->GetAt(i) > result)
+                continue;
+            (direction ? p.y : p.x) = values[i];
+            if (uvBox.ContainsPoint2d(p, 1e-12))
+                result = codes->GetAt(i);
+        }
+    }
+    return result;
+}
+
+GkBezierPatch* GkSurfaceCache::GetPatchAt(unsigned long iu, unsigned long iv) const
+{
+    GK_ASSERT(iu < m_lNumUPatches && iv < m_lNumVPatches);
+    unsigned long index = iu * m_lNumVPatches + iv;
+    if (iu >= m_lNumUPatches || iv >= m_lNumVPatches || index >= GetPatchCount()) {
+        GK_ASSERT(index < GetPatchCount());
+        return nullptr;
+    }
+    return static_cast<GkBezierPatch*>(const_cast<GkMemBlockMgr&>(m_sPatchPool).GetAt(index));
+}
+
+long GkSurfaceCache::CreateCompositeBezier(const GkContext& context, int dropWeights, GkBSplineSurface*& result) const
+{
+    result = nullptr;
+    const unsigned long nu = m_lNumUPatches, nv = m_lNumVPatches;
+    if (GetPatchCount() == 0 || nu == 0 || nv == 0) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    const qd_surface* first = GetPatchAt(0, 0)->GetBezierPtr();
+    const unsigned long du = (unsigned long)first->degree_u, dv = (unsigned long)first->degree_v;
+    GkTA<double> uKnots(context), vKnots(context);
+    GkTA<unsigned long> uMult(context), vMult(context);
+    vKnots.Add(first->knotvector_v->knots[0]);
+    vMult.Add(dv + 1);
+    for (unsigned long iv = 0; iv < nv; ++iv) {
+        const qd_knotvector* k = GetPatchAt(0, iv)->GetBezierPtr()->knotvector_v;
+        vKnots.Add(k->knots[k->last]);
+        vMult.Add(dv);
+    }
+    vMult[vMult.GetSize() - 1] = dv + 1;
+    uKnots.Add(first->knotvector_u->knots[0]);
+    uMult.Add(du + 1);
+    for (unsigned long iu = 0; iu < nu; ++iu) {
+        const qd_knotvector* k = GetPatchAt(iu, 0)->GetBezierPtr()->knotvector_u;
+        uKnots.Add(k->knots[k->last]);
+        uMult.Add(du);
+    }
+    uMult[uMult.GetSize() - 1] = du + 1;
+    const unsigned long NU = du * nu + 1, NV = dv * nv + 1;
+    GkTA<GkVector3d> points(context);
+    GkTA<double> weights(context);
+    points.SetSize(NU * NV);
+    weights.SetSize(NU * NV);
+    int anyRational = 0;
+    for (unsigned long iu = 0; iu < nu; ++iu)
+        for (unsigned long iv = 0; iv < nv; ++iv) {
+            const qd_surface* r = GetPatchAt(iu, iv)->GetBezierPtr();
+            for (unsigned long i = 0; i <= du; ++i)
+                for (unsigned long j = 0; j <= dv; ++j) {
+                    const qd_cpoint& p = r->net->rows[i][j];
+                    unsigned long at = (du * iu + i) * NV + dv * iv + j;
+                    points[at] = my_euclidean(p);
+                    // A non-rational point among rational ones weighs 1.
+                    if (p.w != my_no_weight) {
+                        weights[at] = p.w;
+                        anyRational = 1;
+                    } else {
+                        weights[at] = 1.0;
+                    }
+                }
+        }
+    GkBSplineSurface* made = nullptr;
+    long status = GkBSplineSurface::CreateCanonical(context, du, dv, points, GK_BSPLINE_SURFACE_FORM_GENERAL, uMult,
+                                                    vMult, uKnots, vKnots, 1,
+                                                    (!dropWeights && anyRational) ? &weights : nullptr, nullptr,
+                                                    made);
+    if (status != 1000) {
+        delete made;
+        GK_REPORT(status);
+        return status;
+    }
+    result = made;
+    return 1000;
+}
+
+// ---------------------------------------------------------------------------
+// Subdivision to tolerances
+
+namespace {
+
+// The node-record allocator, set up on its first use.
+GkPatchNodeData* my_new_node_data(GkMemBlockMgr& pool, const GkContext* context)
+{
+    if (pool.GetNumActiveElements() == 0 && pool.GetMemoryUsed() == 0)
+        pool.Initialize(sizeof(GkPatchNodeData), 30, context);
+    return static_cast<GkPatchNodeData*>(pool.GetNewElement());
+}
+
+} // namespace
+
+long GkSurfaceCache::ComputeNetConstants(const GkSurface* surface, const GkExtent2d* box, const void* record,
+                                         double* uDeviation, double* vDeviation, double* uAngle, double* vAngle)
+{
+    int twisted = 0;
+    long status = my_compute_net_constants(surface, box, static_cast<const qd_surface*>(record), uDeviation,
+                                           vDeviation, uAngle, vAngle, twisted);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    // The limit is compared with net angles in degrees.
+    if (twisted)
+        m_dFlatAngleLimit = m_dAngleTolerance * 180.0 / my_pi;
+    return 1000;
+}
+
+long GkSurfaceCache::GetCorners(void* record, const GkExtent2d& box, GkVector3d& c0, GkVector3d& c1, GkVector3d& c2,
+                                GkVector3d& c3, GkExtent2d& recordBox) const
+{
+    if (record) {
+        const qd_surface* r = static_cast<const qd_surface*>(record);
+        if (!r->net || !r->net->rows || !r->knotvector_u || !r->knotvector_v) {
+            GK_REPORT(1006);
+            return 1006;
+        }
+        recordBox = my_record_domain(r);
+        const int lu = r->net->last_u, lv = r->net->last_v;
+        c0 = my_euclidean(r->net->rows[0][0]);
+        c1 = my_euclidean(r->net->rows[lu][0]);
+        c2 = my_euclidean(r->net->rows[lu][lv]);
+        c3 = my_euclidean(r->net->rows[0][lv]);
+        return 1000;
+    }
+    recordBox = box;
+    const GkVector2d lo = box.GetMin(), hi = box.GetMax();
+    const GkVector2d uv[4] = {lo, GkVector2d(hi.x, lo.y), GkVector2d(lo.x, hi.y), hi};
+    GkVector3d* out[4] = {&c0, &c1, &c3, &c2};
+    for (int k = 0; k < 4; ++k) {
+        long status = m_pSurface->EvaluatePoint(uv[k], *out[k]);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+    }
+    return 1000;
+}
+
+long GkSurfaceCache::ComputeSizeTolerances(const GkVector3d& c0, const GkVector3d& c1, const GkVector3d& c2,
+                                           const GkVector3d& c3, GkVector2d& ratio, GkVector2d& longest,
+                                           GkVector2d& shortest) const
+{
+    const double eps = 1e-12 * (my_max_abs(c0) + 1.0 + my_max_abs(c2));
+    const double a = c0.DistanceBetween(c1), b = c3.DistanceBetween(c2);
+    const double e = c0.DistanceBetween(c3), g = c1.DistanceBetween(c2);
+    longest = GkVector2d(a > b ? a : b, e > g ? e : g);
+    shortest = GkVector2d(a < b ? a : b, e < g ? e : g);
+    // A degenerate side (a pole) does not count as the short one.
+    if (eps > shortest.x)
+        shortest.x = longest.x;
+    if (eps > shortest.y)
+        shortest.y = longest.y;
+    ratio = GkVector2d(longest.y != 0.0 ? longest.x / longest.y : DBL_MAX,
+                       longest.x != 0.0 ? longest.y / longest.x : DBL_MAX);
+    return 1000;
+}
+
+namespace {
+
+// The domain-fraction limit shared by both tolerance tests: a box that has
+// become tiny in one direction is still split in the other, long direction.
+void my_domain_fraction_limit(const GkExtent2d& domain, const GkExtent2d& box, double fraction, int& subdivide,
+                              GkSurfParamType& direction)
+{
+    const GkVector2d D = domain.GetSize(), P = box.GetSize();
+    const double f = fraction != 0.0 ? fraction : 0.001;
+    const int tinyU = P.x < f * D.x, tinyV = P.y < f * D.y;
+    if (tinyU && tinyV) {
+        subdivide = 0;
+        return;
+    }
+    if (tinyU) {
+        if (P.y > D.y / 100.0)
+            direction = 1;
+        else
+            subdivide = 0;
+        return;
+    }
+    if (tinyV) {
+        if (P.x > D.x / 100.0)
+            direction = 0;
+        else
+            subdivide = 0;
+    }
+}
+
+} // namespace
+
+long GkSurfaceCache::TestAgainstTolerances(GkTree*, GkTreeNode* node, int& subdivide, GkSurfParamType& direction)
+{
+    subdivide = 0;
+    direction = 0;
+    if (!node || (node->m_lKind != GK_PATCH_NODE && node->m_lKind != GK_REGION_NODE) || node->m_pChild1) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    GkPatchNodeData* r = static_cast<GkPatchNodeData*>(node->m_pObject);
+    GkPseudoBox localBox;
+    const GkPseudoBox* oriented = nullptr;
+    const void* record = nullptr;
+    const int region = node->m_lKind == GK_REGION_NODE;
+    if (region) {
+        if (!r->m_pSurface) {
+            GK_REPORT(1006);
+            return 1006;
+        }
+        long status = r->m_pSurface->CalculateBoundingBox(r->m_sUVBox, &node->m_sBox, &localBox, nullptr);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        oriented = &localBox;
+        record = r->m_pSurface->IsKindOf(GK_TYPE_BSPLINE_SURFACE)
+                     ? static_cast<const GkBSplineSurface*>(r->m_pSurface)->GetQdNurbPointer()
+                     : nullptr;
+        if (!record) {
+            GK_REPORT(1006);
+            return 1006;
+        }
+    } else {
+        GkBezierPatch* patch = static_cast<GkBezierPatch*>(r);
+        oriented = &patch->m_sPseudoBox;
+        record = patch->GetBezierPtr();
+    }
+    const double t2 = m_dChordTolerance * m_dChordTolerance;
+    const double a = m_dAngleTolerance * 180.0 / my_pi;
+    const int approximated = !m_pSurface->IsKindOf(GK_TYPE_BSPLINE_SURFACE);
+    double du = 0.0, dv = 0.0, au = 0.0, av = 0.0;
+    int measured = 0;
+    auto measure = [&]() -> long {
+        if (measured)
+            return 1000;
+        measured = 1;
+        return ComputeNetConstants(approximated ? m_pSurface : nullptr, approximated ? &r->m_sUVBox : nullptr,
+                                   record, &du, &dv, &au, &av);
+    };
+    if (t2 > 1e-12) {
+        GkExtent1d i0, i1, i2;
+        oriented->GetIntervals(i0, i1, i2);
+        if (i2.GetLength() * i2.GetLength() > t2) {
+            subdivide = 1;
+            long status = measure();
+            if (status != 1000) {
+                subdivide = 0;
+                return status;
+            }
+            direction = dv > du ? 1 : 0;
+        }
+    }
+    if (region || (a > 1e-12 && !subdivide)) {
+        long status = measure();
+        if (status != 1000) {
+            subdivide = 0;
+            return status;
+        }
+        if (region && m_dFlatAngleLimit > au && m_dFlatAngleLimit > av)
+            m_bFlatRegionFound = 1;
+        if (!subdivide && a > 1e-12 && (au > a || av > a)) {
+            subdivide = 1;
+            direction = av > au ? 1 : 0;
+        }
+    }
+    if (!subdivide && (m_dMaxAspectRatio != 0.0 || m_dMaxEdgeLength != 0.0 || m_dMinEdgeLength != 0.0)) {
+        GkVector3d c0, c1, c2, c3;
+        GkExtent2d recordBox;
+        long status = GetCorners(const_cast<void*>(record), r->m_sUVBox, c0, c1, c2, c3, recordBox);
+        GkVector2d ratio, longest, shortest;
+        if (status == 1000)
+            status = ComputeSizeTolerances(c0, c1, c2, c3, ratio, longest, shortest);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        if (m_dMaxEdgeLength != 0.0 && (longest.x > m_dMaxEdgeLength || longest.y > m_dMaxEdgeLength))
+            subdivide = 1;
+        else if (m_dMaxAspectRatio != 0.0 && (ratio.x > m_dMaxAspectRatio || ratio.y > m_dMaxAspectRatio))
+            subdivide = 1;
+        direction = longest.x > longest.y ? 0 : 1;
+        if (m_dMinEdgeLength != 0.0 && m_dMinEdgeLength > longest.x && m_dMinEdgeLength > shortest.y)
+            subdivide = 0;
+    }
+    if (!subdivide)
+        return 1000;
+    my_domain_fraction_limit(m_sUVDomain, r->m_sUVBox, m_dMinDomainFraction, subdivide, direction);
+    return 1000;
+}
+
+long GkSurfaceCache::TestAgainstTolerancesFast(GkTree*, GkTreeNode* node, const GkCubicBezierSurface& approximation,
+                                               int& subdivide, GkSurfParamType& direction)
+{
+    subdivide = 0;
+    direction = 0;
+    if (!node || (node->m_lKind != GK_PATCH_NODE && node->m_lKind != GK_REGION_NODE) || node->m_pChild1) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    const GkPatchNodeData* r = static_cast<const GkPatchNodeData*>(node->m_pObject);
+    const double t2 = m_dChordTolerance * m_dChordTolerance;
+    const double a = m_dAngleTolerance * 180.0 / my_pi;
+    // Every node of the fast path gets its box, whatever the tolerances.
+    GkPseudoBox oriented;
+    long status = approximation.CalculateBoundingBox(&node->m_sBox, &oriented, nullptr);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    double du = 0.0, dv = 0.0, au = 0.0, av = 0.0;
+    approximation.ComputeNetConstants(&du, &dv, &au, &av);
+    if (t2 > 1e-12) {
+        GkExtent1d i0, i1, i2;
+        oriented.GetIntervals(i0, i1, i2);
+        if (i2.GetLength() * i2.GetLength() > t2) {
+            subdivide = 1;
+            direction = dv > du ? 1 : 0;
+            if (t2 > du * du && t2 > dv * dv)
+                subdivide = 0;
+        }
+    }
+    if (a > 1e-12 && !subdivide) {
+        double u = au > 135.0 ? 0.0 : au, v = av > 135.0 ? 0.0 : av;
+        if (u > a || v > a) {
+            subdivide = 1;
+            direction = v > u ? 1 : 0;
+        }
+    }
+    if (!subdivide && (m_dMaxAspectRatio != 0.0 || m_dMaxEdgeLength != 0.0 || m_dMinEdgeLength != 0.0)) {
+        GkVector3d c0, c1, c2, c3;
+        approximation.GetCorners(c0, c1, c2, c3);
+        GkVector2d ratio, longest, shortest;
+        ComputeSizeTolerances(c0, c1, c2, c3, ratio, longest, shortest);
+        if (m_dMaxEdgeLength != 0.0 && (longest.x > m_dMaxEdgeLength || longest.y > m_dMaxEdgeLength))
+            subdivide = 1;
+        else if (m_dMaxAspectRatio != 0.0 && (ratio.x > m_dMaxAspectRatio || ratio.y > m_dMaxAspectRatio))
+            subdivide = 1;
+        direction = longest.x > longest.y ? 0 : 1;
+        if (m_dMinEdgeLength != 0.0 && m_dMinEdgeLength > longest.x && m_dMinEdgeLength > shortest.y)
+            subdivide = 0;
+    }
+    if (!subdivide)
+        return 1000;
+    my_domain_fraction_limit(m_sUVDomain, r->m_sUVBox, m_dMinDomainFraction, subdivide, direction);
+    return 1000;
+}
+
+long GkSurfaceCache::SubdivideToTolerances(GkTree* tree, GkTreeNode* node)
+{
+    int subdivide = 0;
+    GkSurfParamType direction = 0;
+    long status = TestAgainstTolerances(tree, node, subdivide, direction);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    if (!subdivide)
+        return 1000;
+    if (!m_bFlatRegionFound || (m_eTessAlgorithm != 0 && m_eTessAlgorithm != 2)) {
+        status = SubdivideNode(node, direction, 0);
+        m_bFlatRegionFound = 0;
+        if (status == 1000)
+            status = SubdivideToTolerances(tree, node->m_pChild1);
+        m_bFlatRegionFound = 0;
+        if (status == 1000)
+            status = SubdivideToTolerances(tree, node->m_pChild2);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        node->m_pChild1->m_sBox.Union(node->m_pChild2->m_sBox, node->m_sBox);
+        return 1000;
+    }
+    GkPatchNodeData* r = static_cast<GkPatchNodeData*>(node->m_pObject);
+    if (r->m_pSurface) {
+        status = SubdivideByBlock(tree, node);
+    } else {
+        GkCubicBezierSurface A, B;
+        status = m_pSurface->ComputeCubicBezierApprox(r->m_sUVBox, A);
+        if (status == 1000)
+            status = SubdivideNodeFast(tree, node, direction, A, A, B);
+        if (status == 1000)
+            status = SubdivideToTolerancesFast(tree, node->m_pChild1, A);
+        if (status == 1000)
+            status = SubdivideToTolerancesFast(tree, node->m_pChild2, B);
+        if (status == 1000)
+            node->m_pChild1->m_sBox.Union(node->m_pChild2->m_sBox, node->m_sBox);
+    }
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    m_bFlatRegionFound = 0;
+    return 1000;
+}
+
+long GkSurfaceCache::SubdivideToTolerancesFast(GkTree* tree, GkTreeNode* node, GkCubicBezierSurface& approximation)
+{
+    int subdivide = 0;
+    GkSurfParamType direction = 0;
+    long status = TestAgainstTolerancesFast(tree, node, approximation, subdivide, direction);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    if (!subdivide)
+        return 1000;
+    GkCubicBezierSurface B;
+    status = SubdivideNodeFast(tree, node, direction, approximation, approximation, B);
+    if (status == 1000)
+        status = SubdivideToTolerancesFast(tree, node->m_pChild1, approximation);
+    if (status == 1000)
+        status = SubdivideToTolerancesFast(tree, node->m_pChild2, B);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    node->m_pChild1->m_sBox.Union(node->m_pChild2->m_sBox, node->m_sBox);
+    return 1000;
+}
+
+long GkSurfaceCache::SubdivideNode(GkTreeNode* node, GkSurfParamType direction, int trimmed)
+{
+    if (!node || (node->m_lKind != GK_PATCH_NODE && node->m_lKind != GK_REGION_NODE) || node->m_pChild1) {
+        GK_ASSERT(0);
+        return 1001;
+    }
+    if (node->m_lKind == GK_REGION_NODE)
+        trimmed = 1;
+    GkTree* tree = m_pTree ? m_pTree : GetTree();
+    const GkContext* context = GetContext();
+    GkPatchNodeData* parent = static_cast<GkPatchNodeData*>(node->m_pObject);
+    GkTreeNode* children[2] = {my_NewNode(tree), nullptr};
+    children[1] = my_NewNode(tree);
+    if (!children[0] || !children[1]) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    GkPatchNodeData* records[2] = {nullptr, nullptr};
+    GkSurface* piece = trimmed ? parent->m_pSurface : nullptr;
+    for (int k = 0; k < 2; ++k) {
+        children[k]->m_pParent = node;
+        if (trimmed) {
+            records[k] = my_new_node_data(m_sNodeDataPool, context);
+            if (!records[k]) {
+                GK_REPORT(1001);
+                return 1001;
+            }
+            children[k]->m_lKind = GK_REGION_NODE;
+            records[k]->m_lTrimData1 = parent->m_lTrimData1;
+            records[k]->m_lTrimData2 = parent->m_lTrimData2;
+        } else {
+            GkBezierPatch* patch = static_cast<GkBezierPatch*>(m_sPatchPool.GetNewElement());
+            const qd_surface* from = static_cast<GkBezierPatch*>(parent)->GetBezierPtr();
+            if (!patch || my_init_nurb_surface_memory(patch->GetBezierPtr(), from->net->last_u, from->net->last_v,
+                                                      from->degree_u, from->degree_v, from->knotvector_u->last,
+                                                      from->knotvector_v->last) != 0) {
+                GK_REPORT(1001);
+                return 1001;
+            }
+            for (int s = 0; s < 4; ++s)
+                patch->m_aSideContinuity[s] = static_cast<GkBezierPatch*>(parent)->m_aSideContinuity[s];
+            records[k] = patch;
+            children[k]->m_lKind = GK_PATCH_NODE;
+        }
+        records[k]->m_sVertexList.Init();
+        records[k]->m_sCurveList.Init();
+        records[k]->m_lMark = 0;
+        records[k]->m_eClass = parent->m_eClass;
+        records[k]->m_pSurface = nullptr;
+        records[k]->m_pClassFace = nullptr;
+        children[k]->m_pObject = records[k];
+    }
+    node->m_pChild1 = children[0];
+    node->m_pChild2 = children[1];
+
+    const GkVector2d lo = parent->m_sUVBox.GetMin(), hi = parent->m_sUVBox.GetMax();
+    const int alongV = direction != 0;
+    double mid = alongV ? (lo.y + hi.y) / 2.0 : (lo.x + hi.x) / 2.0;
+    parent->m_eSplitDir = alongV ? 1 : 0;
+    if (!trimmed) {
+        static_cast<GkBezierPatch*>(records[0])->m_aSideContinuity[alongV ? 3 : 1] = GK_CONTINUITY_NO_KNOT;
+        static_cast<GkBezierPatch*>(records[1])->m_aSideContinuity[alongV ? 2 : 0] = GK_CONTINUITY_NO_KNOT;
+    }
+    if (piece) {
+        GkVector2d snapped;
+        GkVector2d at = alongV ? GkVector2d(lo.x, mid) : GkVector2d(mid, lo.y);
+        double tolerance = alongV ? (hi.y - lo.y) / 10000.0 : (hi.x - lo.x) / 10000.0;
+        long status = piece->SnapToKnots(at, tolerance, snapped);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        mid = alongV ? snapped.y : snapped.x;
+        GkSurface* first = nullptr;
+        GkSurface* second = nullptr;
+        status = piece->SplitAt(*context, mid, alongV ? 1 : 0, first, second);
+        if (first)
+            m_sSplitSurfaces.Add(first);
+        if (second)
+            m_sSplitSurfaces.Add(second);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        records[0]->m_pSurface = first && first->IsKindOf(GK_TYPE_BSPLINE_SURFACE) ? first : nullptr;
+        records[1]->m_pSurface = second && second->IsKindOf(GK_TYPE_BSPLINE_SURFACE) ? second : nullptr;
+    }
+    if (alongV) {
+        records[0]->m_sUVBox = GkExtent2d(lo, GkVector2d(hi.x, mid));
+        records[1]->m_sUVBox = GkExtent2d(GkVector2d(lo.x, mid), hi);
+    } else {
+        records[0]->m_sUVBox = GkExtent2d(lo, GkVector2d(mid, hi.y));
+        records[1]->m_sUVBox = GkExtent2d(GkVector2d(mid, lo.y), hi);
+    }
+    UpdateMinDomainSize(records[0]->m_sUVBox);
+    UpdateMinDomainSize(records[1]->m_sUVBox);
+    if (trimmed)
+        return 1000;
+
+    GkBezierPatch* patches[2] = {static_cast<GkBezierPatch*>(records[0]), static_cast<GkBezierPatch*>(records[1])};
+    if (m_pSurface->IsKindOf(GK_TYPE_BSPLINE_SURFACE)) {
+        qd_surface* left = patches[0]->GetBezierPtr();
+        qd_surface* right = patches[1]->GetBezierPtr();
+        if (my_N_toossp(static_cast<GkBezierPatch*>(parent)->GetBezierPtr(), mid, alongV ? 2 : 1, &left, &right,
+                        context ? context->GetMemPool() : nullptr) != 0) {
+            gkos_ErrorMessage(1003L, GK_FILE, __LINE__,
+                              reinterpret_cast<const unsigned short*>("ERROR returned from Quadrel Nurbs\n"));
+            return 1003;
+        }
+    } else {
+        for (int k = 0; k < 2; ++k) {
+            long status = my_compute_bezier_approximation(*m_pSurface, records[k]->m_sUVBox,
+                                                          patches[k]->GetBezierPtr());
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+        }
+    }
+    for (int k = 0; k < 2; ++k) {
+        long status = my_SetPatchBoxes(children[k], patches[k]);
+        if (status != 1000)
+            return status;
+    }
+    return 1000;
+}
+
+long GkSurfaceCache::SubdivideNodeFast(GkTree* tree, GkTreeNode* node, GkSurfParamType direction,
+                                       const GkCubicBezierSurface& approximation, GkCubicBezierSurface& first,
+                                       GkCubicBezierSurface& second)
+{
+    if (!node || (node->m_lKind != GK_PATCH_NODE && node->m_lKind != GK_REGION_NODE) || node->m_pChild1) {
+        GK_ASSERT(0);
+        return 1001;
+    }
+    if (!tree)
+        tree = m_pTree;
+    GkPatchNodeData* parent = static_cast<GkPatchNodeData*>(node->m_pObject);
+    GkTreeNode* children[2] = {my_NewNode(tree), nullptr};
+    children[1] = my_NewNode(tree);
+    GkPatchNodeData* records[2] = {my_new_node_data(m_sNodeDataPool, GetContext()), nullptr};
+    records[1] = my_new_node_data(m_sNodeDataPool, GetContext());
+    if (!children[0] || !children[1] || !records[0] || !records[1]) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    const GkSurface* surface = parent->m_pSurface ? parent->m_pSurface : m_pSurface;
+    for (int k = 0; k < 2; ++k) {
+        children[k]->m_pParent = node;
+        children[k]->m_lKind = GK_REGION_NODE;
+        children[k]->m_pObject = records[k];
+        records[k]->m_lTrimData1 = parent->m_lTrimData1;
+        records[k]->m_lTrimData2 = parent->m_lTrimData2;
+        records[k]->m_eClass = parent->m_eClass;
+        records[k]->m_pSurface = parent->m_pSurface;
+    }
+    node->m_pChild1 = children[0];
+    node->m_pChild2 = children[1];
+    parent->m_eSplitDir = direction ? 1 : 0;
+    long status = surface->ComputeCubicBezierSplit(parent->m_sUVBox, direction ? 1 : 0, approximation,
+                                                   records[0]->m_sUVBox, records[1]->m_sUVBox, first, second);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    UpdateMinDomainSize(records[0]->m_sUVBox);
+    UpdateMinDomainSize(records[1]->m_sUVBox);
+    return 1000;
+}
+
+long GkSurfaceCache::SubdivideByBlock(GkTree*, GkTreeNode* node)
+{
+    const GkPatchNodeData* r = node ? static_cast<const GkPatchNodeData*>(node->m_pObject) : nullptr;
+    if (!r || !r->m_pSurface) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    // Cutting at the tessellation split values needs the surface family's
+    // split finder, which the tessellation caches bring.
+    GK_REPORT(1001);
+    return 1001;
+}
+
+// ---------------------------------------------------------------------------
+// Patch boundary bounding planes
+
+namespace {
+
+// (v, low end) 0, (u, high end) 1, (v, high end) 2, (u, low end) 3.
+unsigned long my_surfparam_to_index(GkSurfParamType direction, unsigned long atMax)
+{
+    if (direction)
+        return atMax ? 2 : 0;
+    return atMax ? 1 : 3;
+}
+
+long my_compute_plane_from_3points(const GkVector3d& p0, const GkVector3d& p1, const GkVector3d& p2,
+                                   double minLength, GkVector3d& point, GkVector3d& normal, int& found,
+                                   int& straight)
+{
+    found = straight = 0;
+    GkVector3d a = p0 - p1, b = p1 - p2, c = p2 - p0;
+    if (a.Length() < minLength || b.Length() < minLength || c.Length() < minLength)
+        return 1000;
+    a.Unitize();
+    b.Unitize();
+    c.Unitize();
+    GkVector3d ab = a * b, bc = b * c, ca = c * a;
+    const double lab = ab.Length(), lbc = bc.Length(), lca = ca.Length();
+    if (lab < 0.01 || lbc < 0.01 || lca < 0.01) {
+        if (lab < 1e-6 && lbc < 1e-6 && lca < 1e-6)
+            straight = 1;
+        return 1000;
+    }
+    if (ab.Dot(bc) < 0.0 || bc.Dot(ca) < 0.0 || ca.Dot(ab) < 0.0) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    found = 1;
+    point = (p0 + p1 + p2) / 3.0;
+    normal = (ab + bc + ca) / 3.0;
+    normal.Unitize();
+    return 1000;
+}
+
+long my_check_bounding_plane_separating_halfspace(const GkBSplineSurface& surface, const GkVector3d& point,
+                                                  const GkVector3d& normal, int& separates, int& flip)
+{
+    separates = 0;
+    flip = 0;
+    const GkContext* context = surface.GetContext();
+    GkTA<GkVector3d> points(0, nullptr, 0);
+    GkTA<unsigned long> um(0, nullptr, 0), vm(0, nullptr, 0);
+    GkTA<double> uk(0, nullptr, 0), vk(0, nullptr, 0), weights(0, nullptr, 0);
+    points.SetContext(context);
+    um.SetContext(context);
+    vm.SetContext(context);
+    uk.SetContext(context);
+    vk.SetContext(context);
+    weights.SetContext(context);
+    unsigned long du = 0, dv = 0;
+    GkBSplineSurfaceForm form = GK_BSPLINE_SURFACE_FORM_GENERAL;
+    GkKnotType knotType = 1;
+    long status = surface.GetCanonical(du, dv, points, form, um, vm, uk, vk, knotType, weights);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    if (points.GetSize() != surface.GetNumberControlPoints(0) * surface.GetNumberControlPoints(1)) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    int sign = 0;
+    for (unsigned long i = 0; i < points.GetSize(); ++i) {
+        double d = normal.Dot(points[i] - point);
+        if (gkos_Fabs(d) < 1e-6)
+            continue;
+        if ((d > 0.0 && sign == -1) || (d < 0.0 && sign == 1))
+            return 1000;
+        sign = d > 0.0 ? 1 : -1;
+    }
+    separates = 1;
+    flip = sign == 1;
+    return 1000;
+}
+
+} // namespace
+
+GkPatchBoundaryBoundingPlanes::GkPatchBoundaryBoundingPlanes(const GkSurface* surface, const GkExtent2d& domain)
+    : m_pSurface(surface), m_Domain(domain), m_bPlanesComputed(0)
+{
+    for (int i = 0; i < 4; ++i) {
+        m_PlanePoint[i] = GkVector3d(0.0, 0.0, 0.0);
+        m_PlaneNormal[i] = GkVector3d(0.0, 0.0, 0.0);
+        m_PlaneDeviation[i] = 0.0;
+        m_bPlaneValid[i] = 0;
+        m_bSideDegenerate[i] = 0;
+    }
+}
+
+long GkPatchBoundaryBoundingPlanes::CreateBoundaryCurveForIndex(unsigned long index, GkBSplineCurve*& curve) const
+{
+    curve = nullptr;
+    const GkVector2d corner = (index == 0 || index == 3) ? m_Domain.GetMin() : m_Domain.GetMax();
+    const GkSurfParamType direction = (index == 0 || index == 2) ? 1 : 0;
+    const double value = direction ? corner.y : corner.x;
+    if (!m_pSurface || !m_pSurface->IsKindOf(GK_TYPE_BSPLINE_SURFACE) || !m_pSurface->GetContext()) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    long status = m_pSurface->CreateIsoParametricCurve(*m_pSurface->GetContext(), direction, value, 1e20, curve,
+                                                       nullptr);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    if (!curve) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    return 1000;
+}
+
+long GkPatchBoundaryBoundingPlanes::ComputeBoundingPlanes()
+{
+    const double tolerance = 1e-4;
+    if (!m_pSurface || !m_pSurface->IsKindOf(GK_TYPE_BSPLINE_SURFACE)) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    for (unsigned long index = 0; index < 4; ++index) {
+        GkBSplineCurve* curve = nullptr;
+        long status = CreateBoundaryCurveForIndex(index, curve);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        GkObjDelete dropCurve(curve);
+        m_bPlaneValid[index] = 0;
+        m_bSideDegenerate[index] = 0;
+        if (curve->IsDegenerate(1e-12)) {
+            m_bSideDegenerate[index] = 1;
+            continue;
+        }
+        const GkExtent1d interval = curve->GetNaturalInterval();
+        GkVector3d p[3];
+        for (int k = 0; k < 3; ++k) {
+            status = curve->EvaluatePoint(interval.Evaluate(k / 2.0), p[k]);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+        }
+        GkVector3d point, normal;
+        int found = 0, straight = 0;
+        status = my_compute_plane_from_3points(p[0], p[1], p[2], tolerance, point, normal, found, straight);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        if (!found && straight) {
+            const int s = (index == 1 || index == 2) ? 1 : 0;
+            point = (p[0] + p[1] + p[2]) / 3.0;
+            const GkVector2d corner = (index == 0 || index == 3) ? m_Domain.GetMin() : m_Domain.GetMax();
+            GkVector3d N, d[2];
+            status = m_pSurface->EvaluateNormal(corner, s, s, N);
+            if (status == 1000)
+                status = curve->Evaluate(s ? interval.GetMax() : interval.GetMin(), 1, s, d);
+            if (status == 1000)
+                status = d[1].Unitize();
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+            normal = d[1] * N;
+        }
+        if (!found && !straight)
+            continue;
+        int onPlane = 0;
+        double deviation = 0.0;
+        status = curve->IsOnPlane(point, normal, tolerance, onPlane, deviation);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        if (!onPlane)
+            continue;
+        int separates = 0, flip = 0;
+        status = my_check_bounding_plane_separating_halfspace(*static_cast<const GkBSplineSurface*>(m_pSurface),
+                                                              point, normal, separates, flip);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        if (!separates)
+            continue;
+        if (flip)
+            normal = -normal;
+        m_PlanePoint[index] = point;
+        m_PlaneNormal[index] = normal;
+        m_PlaneDeviation[index] = deviation;
+        m_bPlaneValid[index] = 1;
+    }
+    m_bPlanesComputed = 1;
+    return 1000;
+}
+
+long GkPatchBoundaryBoundingPlanes::GetNthBoundingPlane(unsigned long index, int& valid, int& degenerate,
+                                                        GkVector3d& point, GkVector3d& normal, double& deviation)
+{
+    valid = 0;
+    degenerate = 0;
+    if (index > 3)
+        return 1000;
+    if (!m_bPlanesComputed && ComputeBoundingPlanes() != 1000)
+        return 1000;
+    if (m_bPlaneValid[index]) {
+        valid = 1;
+        point = m_PlanePoint[index];
+        normal = m_PlaneNormal[index];
+        deviation = m_PlaneDeviation[index];
+    } else {
+        degenerate = m_bSideDegenerate[index];
+    }
+    return 1000;
+}
+
+long GkPatchBoundaryBoundingPlanes::GetBoundingPlane(GkSurfParamType direction, unsigned long side, int& valid,
+                                                     int& degenerate, GkVector3d& point, GkVector3d& normal,
+                                                     double& deviation)
+{
+    return GetNthBoundingPlane(my_surfparam_to_index(direction, side), valid, degenerate, point, normal, deviation);
+}
+
+// ---------------------------------------------------------------------------
+// Cached curve sets and iso-boundary curves
+
+GkAltSrfCache::GkAltSrfCache(const GkTA<GkCurve*>* curves, const GkTA<GkCurve*>* uvCurves, GkAltSrfCacheType type,
+                             double param1, double param2, const GkVector3d* vector, const int* intParam,
+                             const long* longParam, const double* doubleParam, const void* key)
+    : m_eType(type), m_dParam1(param1), m_dParam2(param2), m_Vector(0.0, 0.0, 0.0), m_iOptInt(0), m_lOptLong(0),
+      m_dOptDouble(0.0), m_pOptKey(nullptr), m_pCurves(nullptr), m_pUVCurves(nullptr)
+{
+    if (vector)
+        m_Vector = *vector;
+    if (intParam)
+        m_iOptInt = *intParam;
+    if (longParam)
+        m_lOptLong = *longParam;
+    if (doubleParam)
+        m_dOptDouble = *doubleParam;
+    if (key)
+        m_pOptKey = key;
+    const GkContext* context = GetContext();
+    auto make = [&](const GkTA<GkCurve*>* from) -> GkTA<GkCurve*>* {
+        GkTA<GkCurve*>* list = context ? new (*context) GkTA<GkCurve*>(*context) : new GkTA<GkCurve*>(0, nullptr, 0);
+        list->Append(*from);
+        return list;
+    };
+    if (curves)
+        m_pCurves = make(curves);
+    if (uvCurves)
+        m_pUVCurves = make(uvCurves);
+}
+
+GkAltSrfCache::~GkAltSrfCache()
+{
+    GkTA<GkCurve*>* lists[2] = {m_pCurves, m_pUVCurves};
+    for (GkTA<GkCurve*>* list : lists) {
+        if (!list)
+            continue;
+        for (unsigned long i = 0; i < list->GetSize(); ++i)
+            delete (*list)[i];
+        delete list;
+    }
+    m_pCurves = m_pUVCurves = nullptr;
+}
+
+int GkAltSrfCache::MatchCache(GkAltSrfCacheType type, double param1, double param2, const GkVector3d* vector,
+                              const int* intParam, const long* longParam, const double* doubleParam,
+                              const void* key) const
+{
+    if (type != m_eType)
+        return 0;
+    if (vector) {
+        double scale = 1e-12 * my_max_abs(*vector);
+        if ((*vector - m_Vector).LengthSquared() > scale * scale)
+            return 0;
+    }
+    if (intParam && *intParam != m_iOptInt)
+        return 0;
+    if (longParam && *longParam != m_lOptLong)
+        return 0;
+    if (key && key != m_pOptKey)
+        return 0;
+    if (doubleParam && gkos_Fabs(*doubleParam - m_dOptDouble) > 1e-12)
+        return 0;
+    return gkos_Fabs(param1 - m_dParam1) <= 1e-12 && gkos_Fabs(param2 - m_dParam2) <= 1e-12;
+}
+
+long GkAltSrfCache::GetCopyOfCurves(const GkContext& context, GkTA<GkCurve*>* curves, GkTA<GkCurve*>* uvCurves) const
+{
+    GkTA<GkCurve*>* outputs[2] = {curves, uvCurves};
+    const GkTA<GkCurve*>* lists[2] = {m_pCurves, m_pUVCurves};
+    // The caller takes the output's curves as its own: after a failure it
+    // holds none of the set's curves and no half-made copies.
+    auto fail = [&](int upTo) -> long {
+        for (int j = 0; j <= upTo; ++j) {
+            if (!outputs[j])
+                continue;
+            for (unsigned long c = 0; c < outputs[j]->GetSize(); ++c)
+                delete (*outputs[j])[c];
+            outputs[j]->ReSet();
+        }
+        GK_REPORT(1006);
+        return 1006;
+    };
+    for (int k = 0; k < 2; ++k) {
+        if (!outputs[k])
+            continue;
+        outputs[k]->ReSet();
+        if (!lists[k])
+            return fail(k);
+        for (unsigned long i = 0; i < lists[k]->GetSize(); ++i) {
+            const GkCurve* from = lists[k]->GetAt(i);
+            if (!from || !from->IsKindOf(GK_TYPE_BSPLINE_CURVE))
+                return fail(k);
+            outputs[k]->Add(new (context) GkBSplineCurve(*static_cast<const GkBSplineCurve*>(from)));
+        }
+    }
+    return 1000;
+}
+
+int GkSurfaceCache::HasCachedCurves(const GkContext& context, GkAltSrfCacheType type, double param1, double param2,
+                                    const GkVector3d* vector, const int* intParam, const long* longParam,
+                                    const double* doubleParam, const void* key, GkTA<GkCurve*>* curves,
+                                    GkTA<GkCurve*>* uvCurves) const
+{
+    for (unsigned long i = 0; i < m_lNumAltCaches && i < 5; ++i) {
+        if (m_pAltCaches[i] &&
+            m_pAltCaches[i]->MatchCache(type, param1, param2, vector, intParam, longParam, doubleParam, key)) {
+            // A set that cannot be copied answers as no set.
+            return m_pAltCaches[i]->GetCopyOfCurves(context, curves, uvCurves) == 1000;
+        }
+    }
+    return 0;
+}
+
+long GkSurfaceCache::AddCurvesToCache(GkAltSrfCacheType type, double param1, double param2, const GkVector3d* vector,
+                                      const int* intParam, const long* longParam, const double* doubleParam,
+                                      const void* key, const GkTA<GkCurve*>* curves, const GkTA<GkCurve*>* uvCurves)
+{
+    if (m_lNumAltCaches > 5) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    if (m_lNumAltCaches == 5) {
+        delete m_pAltCaches[4];
+        m_pAltCaches[4] = nullptr;
+        m_lNumAltCaches = 4;
+    }
+    for (unsigned long i = m_lNumAltCaches; i > 0; --i)
+        m_pAltCaches[i] = m_pAltCaches[i - 1];
+    const GkContext* context = GetContext();
+    m_pAltCaches[0] = context ? new (*context) GkAltSrfCache(curves, uvCurves, type, param1, param2, vector,
+                                                              intParam, longParam, doubleParam, key)
+                              : new GkAltSrfCache(curves, uvCurves, type, param1, param2, vector, intParam,
+                                                  longParam, doubleParam, key);
+    ++m_lNumAltCaches;
+    return 1000;
+}
+
+long GkSurfaceCache::GetIsoBoundaryCurves(const GkExtent2d& box, double tolerance, int& kept,
+                                          GkTA<GkBSplineCurve*>& curves)
+{
+    kept = 0;
+    curves.ReSet();
+    const int whole = (box.GetMin() - m_sUVDomain.GetMin()).Length() * (box.GetMin() - m_sUVDomain.GetMin()).Length() <= 1e-24 &&
+                      (box.GetMax() - m_sUVDomain.GetMax()).Length() * (box.GetMax() - m_sUVDomain.GetMax()).Length() <= 1e-24;
+    const int mayServe = whole && m_dIsoBoundaryTolerance <= tolerance;
+    int anyKept = 0;
+    for (int i = 0; i < 4; ++i)
+        anyKept |= m_pIsoBoundaryCurves[i] != nullptr;
+    if (mayServe && anyKept) {
+        kept = 1;
+        for (int i = 0; i < 4; ++i)
+            if (m_pIsoBoundaryCurves[i])
+                curves.Add(m_pIsoBoundaryCurves[i]);
+        return 1000;
+    }
+    const GkContext* context = m_pSurface->GetContext();
+    if (!context) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    const GkSurfParamType directions[4] = {0, 1, 0, 1};
+    const double values[4] = {box.GetMin().x, box.GetMin().y, box.GetMax().x, box.GetMax().y};
+    GkBSplineCurve* made[4] = {nullptr, nullptr, nullptr, nullptr};
+    for (int i = 0; i < 4; ++i) {
+        long status =
+            m_pSurface->CreateIsoParametricCurve(*context, directions[i], values[i], tolerance, made[i], nullptr);
+        if (status != 1000) {
+            delete made[i];
+            GK_REPORT(status);
+            return status;
+        }
+        if (made[i])
+            curves.Add(made[i]);
+    }
+    if (mayServe) {
+        for (int i = 0; i < 4; ++i)
+            m_pIsoBoundaryCurves[i] = made[i];
+        m_dIsoBoundaryTolerance = tolerance;
+        kept = 1;
+    }
+    return 1000;
+}

@@ -1,0 +1,313 @@
+// The shape of a surface's parameter domain: closure and periodicity, knot
+// lines and their continuity, the smooth sub-box around a point, snapping to
+// knots.
+
+#include "GkSurface.h"
+
+#include "GkBSplineCurve.h"
+#include "GkCacheMgr.h"
+#include "GkSurfaceCache.h"
+#include "GkSurfaceReport.h"
+#include "gkos_math.h"
+
+namespace {
+
+// The two ends p1, p2 of the iso line through the normalised sample s that
+// crosses the domain in the given direction.
+void my_seam_points(const GkExtent2d& box, GkSurfParamType direction, double s, GkVector2d& p1, GkVector2d& p2)
+{
+    GkVector2d const m = box.Evaluate(s, s);
+    if (direction != GK_SURF_PARAM_U) {
+        p1.Set(m.x, box.GetMin().y);
+        p2.Set(m.x, box.GetMax().y);
+    } else {
+        p1.Set(box.GetMin().x, m.y);
+        p2.Set(box.GetMax().x, m.y);
+    }
+}
+
+// The cache that holds this surface's knot continuities: the trimmed-surface
+// cache when one exists, else the surface cache, made on first use.
+GkSurfaceCache* my_get_surface_cache(const GkSurface* surface)
+{
+    GkCacheObj* cache = GkCacheMgr::GetObjectCache(GK_CACHE_TRIM_SURFACE, surface);
+    if (!cache)
+        cache = GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_SURFACE, surface);
+    return static_cast<GkSurfaceCache*>(cache);
+}
+
+// Deletes the iso curve of one sample however the step ends.
+struct GkIsoCurveHolder {
+    GkBSplineCurve* m_pCurve = nullptr;
+    ~GkIsoCurveHolder() { Reset(); }
+    void Reset()
+    {
+        delete m_pCurve;
+        m_pCurve = nullptr;
+    }
+};
+
+} // namespace
+
+int GkSurface::IsClosed(const GkExtent2d& domain, GkSurfParamType direction, const double* tolerance) const
+{
+    for (int i = 0; i < 6; ++i) {
+        GkVector2d p1, p2;
+        my_seam_points(domain, direction, (i + 1) / 7.0, p1, p2);
+        GkVector3d s1, s2;
+        // A point that cannot be evaluated cannot close the surface.
+        if (EvaluatePoint(p1, s1) != 1000 || EvaluatePoint(p2, s2) != 1000)
+            return 0;
+        double const tol = tolerance ? *tolerance : (1.0 + s2.GetMaxDimension()) * 1e-12 * 1000.0;
+        if (s1.DistanceBetweenSquared(s2) > tol * tol)
+            return 0;
+    }
+    return 1;
+}
+
+int GkSurface::IsPeriodic(const GkExtent2d& domain, GkSurfParamType direction) const
+{
+    for (int i = 1; i <= 6; ++i) {
+        GkVector2d p1, p2;
+        my_seam_points(domain, direction, i / 7.0, p1, p2);
+        GkVector3d d1[4], d2[4];
+        d1[3].Set(0.0, 0.0, 0.0);
+        d2[3].Set(0.0, 0.0, 0.0);
+        if (Evaluate(p1, 1, 1, 1, 1, 1, d1) != 1000 || Evaluate(p2, 1, 1, 1, 1, 1, d2) != 1000)
+            return 0;
+        double const t = 5e-4 * (1.0 + d2[0].GetMaxDimension());
+        if (d1[0].DistanceBetweenSquared(d2[0]) > t * t)
+            return 0;
+        // Sv, then Su: both partials must agree across the seam within half
+        // a degree, first as they are, then as directions.
+        for (int k = 0; k < 2; ++k) {
+            int const index = k == 0 ? 1 : 2;
+            GkVector3d a = d1[index];
+            GkVector3d b = d2[index];
+            if ((a - b).LengthSquared() <= 7.615435494667714e-5)
+                continue;
+            long status = a.Unitize();
+            if (status == 1000)
+                status = b.Unitize();
+            if (status != 1000) {
+                GKSURF_REPORT(status);
+                return (int)status;
+            }
+            if ((a - b).LengthSquared() > 7.615435494667714e-5)
+                return 0;
+        }
+    }
+    return 1;
+}
+
+long GkSurface::CalculateContinuities(GkSurfParamType direction, GkContinuityType& overall,
+                                      GkTA<GkContinuityType>& perKnot) const
+{
+    perKnot.RemoveAll();
+    GkTA<double> knots(0, nullptr, 0);
+    long status = GetKnots(direction, knots, nullptr);
+    if (status != 1000) {
+        GKSURF_REPORT(status);
+        return status;
+    }
+    for (unsigned long i = 0; i < knots.GetSize(); ++i)
+        perKnot.Add((i == 0 || i + 1 == knots.GetSize()) ? GK_CONTINUITY_GAP : GK_CONTINUITY_TANGENT_DIRECTION);
+    overall = GK_CONTINUITY_TANGENT_DIRECTION;
+
+    GkSurfParamType const other = direction == GK_SURF_PARAM_U ? GK_SURF_PARAM_V : GK_SURF_PARAM_U;
+    GkTA<double> across(0, nullptr, 0);
+    status = GetKnots(other, across, nullptr);
+    if (status != 1000) {
+        GKSURF_REPORT(status);
+        return status;
+    }
+    GkTA<double> samples(0, nullptr, 0);
+    unsigned long const n = across.GetSize();
+    if (n == 2) {
+        samples.Add(across[0]);
+        samples.Add(across[1]);
+        samples.Add((across[0] + across[1]) * 0.5);
+    } else if (n > 5) {
+        double const k0 = across[0];
+        double const kn = across[n - 1];
+        samples.Add(k0);
+        samples.Add(k0 + 0.345 * (kn - k0));
+        samples.Add((k0 + kn) * 0.5);
+        samples.Add(k0 + 0.845 * (kn - k0));
+        samples.Add(kn);
+    } else {
+        for (unsigned long i = 0; i < n; ++i)
+            samples.Add(across[i]);
+    }
+
+    GkContext const* context = GetContext();
+    if (!context) {
+        GKSURF_REPORT(1006);
+        return 1006;
+    }
+    int first = 1;
+    int used = 0;
+    for (unsigned long k = 0; k < samples.GetSize(); ++k) {
+        GkIsoCurveHolder iso;
+        status = CreateIsoParametricCurve(*context, other, samples[k], 0.0, iso.m_pCurve, nullptr);
+        if (status != 1000 || !iso.m_pCurve) {
+            if (status == 1000)
+                status = 1001;
+            GKSURF_REPORT(status);
+            return status;
+        }
+        if (iso.m_pCurve->IsDegenerate(1e-12)) {
+            if (k > 0 && !used) {
+                iso.Reset();
+                status = CreateIsoParametricCurve(*context, other, (samples[k - 1] + samples[k]) * 0.5, 0.0,
+                                                  iso.m_pCurve, nullptr);
+                if (status != 1000 || !iso.m_pCurve) {
+                    if (status == 1000)
+                        status = 1001;
+                    GKSURF_REPORT(status);
+                    return status;
+                }
+            }
+            if (iso.m_pCurve->IsDegenerate(1e-12))
+                continue;
+        }
+        GkContinuityType curveOverall = GK_CONTINUITY_GAP;
+        GkTA<GkContinuityType> curveKnots(0, nullptr, 0);
+        status = iso.m_pCurve->CalculateContinuities(curveOverall, curveKnots);
+        if (status != 1000) {
+            GKSURF_REPORT(status);
+            return status;
+        }
+        if (curveKnots.GetSize() != perKnot.GetSize())
+            return 1000;
+        used = 1;
+        if (first) {
+            perKnot = curveKnots;
+            overall = curveOverall;
+            first = 0;
+        } else {
+            if (curveOverall < overall)
+                overall = curveOverall;
+            for (unsigned long i = 0; i < perKnot.GetSize(); ++i)
+                if (curveKnots[i] < perKnot[i])
+                    perKnot[i] = curveKnots[i];
+        }
+    }
+    if (perKnot.GetSize() == 0) {
+        GKSURF_REPORT(1001);
+        return 1001;
+    }
+    return 1000;
+}
+
+long GkSurface::FindKnotsByMaxContinuity(GkContinuityType level, int exact, GkTA<double>& uKnots,
+                                         GkTA<double>& vKnots) const
+{
+    uKnots.RemoveAll();
+    vKnots.RemoveAll();
+    for (int d = 0; d < 2; ++d) {
+        GkSurfParamType const direction = d == 0 ? GK_SURF_PARAM_U : GK_SURF_PARAM_V;
+        GkTA<double>& out = d == 0 ? uKnots : vKnots;
+        GkContinuityType overall = GK_CONTINUITY_GAP;
+        GkTA<GkContinuityType> perKnot(0, nullptr, 0);
+        long status = CalculateContinuities(direction, overall, perKnot);
+        if (status != 1000) {
+            GKSURF_REPORT(status);
+            return status;
+        }
+        GkTA<double> knots(0, nullptr, 0);
+        status = GetKnots(direction, knots, nullptr);
+        if (status != 1000) {
+            GKSURF_REPORT(status);
+            return status;
+        }
+        unsigned long const n = knots.GetSize() < perKnot.GetSize() ? knots.GetSize() : perKnot.GetSize();
+        for (unsigned long i = 1; i + 1 < n; ++i) {
+            if (exact ? perKnot[i] == level : perKnot[i] <= level)
+                out.Add(knots[i]);
+        }
+    }
+    return 1000;
+}
+
+GkExtent2d GkSurface::GetDomainWithContinuity(GkContinuityType level, const GkVector2d& uv,
+                                              const GkVector2d& direction) const
+{
+    GkExtent2d const natural = GetNaturalUVDomain();
+    GkSurfaceCache* cache = my_get_surface_cache(this);
+    if (!cache) {
+        // Without the knot continuities the whole domain is the best answer.
+        GKSURF_REPORT(1001);
+        return natural;
+    }
+    GkCacheCheckOutIn hold(cache);
+    GkVector2d lo = natural.GetMin();
+    GkVector2d hi = natural.GetMax();
+    for (int d = 0; d < 2; ++d) {
+        GkSurfParamType const dir = d == 0 ? GK_SURF_PARAM_U : GK_SURF_PARAM_V;
+        GkTA<double> knots(0, nullptr, 0);
+        if (GetKnots(dir, knots, nullptr) != 1000) {
+            // That direction keeps its natural range.
+            GKSURF_REPORT(1001);
+            continue;
+        }
+        GkTA<GkContinuityType>* continuities = d == 0 ? cache->GetUContinuitiesArray() : cache->GetVContinuitiesArray();
+        if (!continuities)
+            continue;
+        double const value = d == 0 ? uv.x : uv.y;
+        double along = d == 0 ? direction.x : direction.y;
+        if (gkos_Fabs(along) < 1e-9)
+            along = 0.0;
+        double& low = d == 0 ? lo.x : lo.y;
+        double& high = d == 0 ? hi.x : hi.y;
+        unsigned long const n = knots.GetSize() < continuities->GetSize() ? knots.GetSize() : continuities->GetSize();
+        for (unsigned long i = 0; i < n; ++i) {
+            if ((*continuities)[i] >= level)
+                continue;
+            double const k = knots[i];
+            if (gkos_Fabs(k - value) < 1e-6) {
+                if (along <= 0.0 && i > 0) {
+                    high = k;
+                    break;
+                }
+                if (i + 1 == knots.GetSize())
+                    high = k;
+                else
+                    low = k;
+            } else if (k < value) {
+                low = k;
+            } else {
+                high = k;
+                break;
+            }
+        }
+    }
+    return GkExtent2d(lo, hi);
+}
+
+long GkSurface::SnapToKnots(const GkVector2d& uv, double tolerance, GkVector2d& snapped) const
+{
+    snapped = uv;
+    for (int d = 0; d < 2; ++d) {
+        GkSurfParamType const dir = d == 0 ? GK_SURF_PARAM_U : GK_SURF_PARAM_V;
+        GkTA<double> knots(0, nullptr, 0);
+        long const status = GetKnots(dir, knots, nullptr);
+        if (status != 1000) {
+            GKSURF_REPORT(status);
+            return status;
+        }
+        double const value = d == 0 ? uv.x : uv.y;
+        double best = tolerance;
+        for (unsigned long i = 0; i < knots.GetSize(); ++i) {
+            double const distance = gkos_Fabs(knots[i] - value);
+            if (distance < best) {
+                best = distance;
+                if (d == 0)
+                    snapped.x = knots[i];
+                else
+                    snapped.y = knots[i];
+            }
+        }
+    }
+    return 1000;
+}

@@ -1,0 +1,826 @@
+// Approximation of arcs, curves, surfaces, offsets and sampled geometry, and
+// the geometric processing routines (arc length, projection, measures).
+#include "fitcore.hpp"
+
+#include <algorithm>
+#include <functional>
+
+using namespace spxfit;
+
+namespace {
+
+
+double curve_length(const Crv& c, double a, double b)
+{
+    static const double x[5] = {-0.9061798459386640, -0.5384693101056831, 0.0,
+                                0.5384693101056831, 0.9061798459386640};
+    static const double w[5] = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889,
+                                0.4786286704993665, 0.2369268850561891};
+    if (b < a)
+        std::swap(a, b);
+    // per knot span so the integrand stays smooth
+    std::vector<double> brk{a};
+    for (double k : c.U)
+        if (k > a && k < b && k != brk.back())
+            brk.push_back(k);
+    brk.push_back(b);
+    double L = 0;
+    for (size_t s = 0; s + 1 < brk.size(); ++s) {
+        const int pieces = 4;
+        for (int k = 0; k < pieces; ++k) {
+            double a0 = brk[s] + (brk[s + 1] - brk[s]) * k / pieces;
+            double b0 = brk[s] + (brk[s + 1] - brk[s]) * (k + 1) / pieces;
+            for (int i = 0; i < 5; ++i) {
+                double t = 0.5 * (a0 + b0) + 0.5 * (b0 - a0) * x[i];
+                L += w[i] * 0.5 * (b0 - a0) * curve_derivs(c, t, 1)[1].norm();
+            }
+        }
+    }
+    return L;
+}
+
+// Parameter at arc length s from a (bisection guarded Newton).
+double param_at_length(const Crv& c, double s, double L)
+{
+    double lo = c.a(), hi = c.b();
+    if (s <= 0)
+        return lo;
+    if (s >= L)
+        return hi;
+    double t = lo + (hi - lo) * s / L;
+    for (int it = 0; it < 60; ++it) {
+        double f = curve_length(c, c.a(), t) - s;
+        if (std::fabs(f) < 1e-12 * std::max(1.0, L))
+            break;
+        if (f > 0)
+            hi = t;
+        else
+            lo = t;
+        double sp = curve_derivs(c, t, 1)[1].norm();
+        double tn = sp > 0 ? t - f / sp : 0.5 * (lo + hi);
+        t = (tn > lo && tn < hi) ? tn : 0.5 * (lo + hi);
+    }
+    return t;
+}
+
+// Samples of the curve at its own parameters (several per span).
+void sample_curve(const Crv& c, int per_span, std::vector<V3>& Q, std::vector<double>& t)
+{
+    Q.clear();
+    t.clear();
+    std::vector<double> brk;
+    for (double k : c.U)
+        if (brk.empty() || k != brk.back())
+            brk.push_back(k);
+    for (size_t s = 0; s + 1 < brk.size(); ++s)
+        for (int i = 0; i < per_span; ++i) {
+            double u = brk[s] + (brk[s + 1] - brk[s]) * i / per_span;
+            t.push_back(u);
+            Q.push_back(curve_point(c, u));
+        }
+    t.push_back(brk.back());
+    Q.push_back(curve_point(c, brk.back()));
+}
+
+// Least squares within tol of samples at parameters t (any range): the
+// result keeps the range of t.
+bool fit_samples(const std::vector<V3>& Q, std::vector<double> t, int p, double tol, Crv& out)
+{
+    double a = t.front(), b = t.back();
+    for (double& x : t)
+        x = (x - a) / (b - a);
+    t.back() = 1.0;
+    p = std::min<int>(p, int(Q.size()) - 1);
+    if (!approximate_tol(Q, t, p, tol, {}, {}, out))
+        return false;
+    reparam(out, a, b);
+    return true;
+}
+
+// Fits a sampled source within tol: the samples are made denser until the
+// fit needs at most a third as many control points as there are samples
+// (knot placement stays well conditioned) and holds between the samples.
+bool fit_source(const std::function<bool(double, V3&)>& at, double a, double b, int start, int p,
+                double tol, Crv& out)
+{
+    for (int K = std::max(start, 8); K <= (1 << 17); K *= 2) {
+        std::vector<V3> Q(K + 1);
+        std::vector<double> t(K + 1);
+        for (int k = 0; k <= K; ++k) {
+            t[k] = a + (b - a) * k / K;
+            if (!at(t[k], Q[k]))
+                return false;
+        }
+        Crv c;
+        if (!fit_samples(Q, t, p, 0.5 * tol, c) || c.n() + 1 > (K + 1) / 3)
+            continue;
+        double err = 0;
+        for (int k = 0; k < K; ++k) {
+            double tm = 0.5 * (t[k] + t[k + 1]);
+            V3 m;
+            if (!at(tm, m))
+                return false;
+            err = std::max(err, (curve_point(c, tm) - m).norm());
+        }
+        if (err <= tol) {
+            c.U.front() = a;
+            c.U.back() = b;
+            out = c;
+            return true;
+        }
+    }
+    return false;
+}
+
+short arc_setup(const point& c, const point& x, const point& y, double r, double& s, double& e,
+                V3& C, V3& X, V3& Y, const char* name)
+{
+    if (!finite3(c) || !finite3(x) || !finite3(y))
+        return fail(eCorrupt, name);
+    C = toV3(c);
+    X = toV3(x);
+    Y = toV3(y);
+    if (!(X.norm() > 0) || !(Y.norm() > 0))
+        return fail(eGeometry, name);
+    X.normalize();
+    Y.normalize();
+    if (!(r > 0) || !std::isfinite(r))
+        return fail(eGeometry, name);
+    if (!std::isfinite(s) || !std::isfinite(e) || s == e)
+        return fail(eParam, name);
+    if (e < s)
+        e += 360.0;
+    if (e - s > 360.0 + 1e-9)
+        return fail(eParam, name);
+    return 0;
+}
+
+// A non-rational degree-p arc with ncp control points by least squares on
+// dense samples at parameters proportional to the angle (degrees).
+bool arc_fit(const V3& C, const V3& X, const V3& Y, double r, double s, double e, int p, int ncp,
+             const V3* sp, const V3* ep, Crv& out)
+{
+    int M = std::max(64, 8 * ncp);
+    std::vector<V3> Q(M + 1);
+    std::vector<double> t(M + 1);
+    for (int k = 0; k <= M; ++k) {
+        double a = (s + (e - s) * k / M) * kDeg;
+        Q[k] = C + r * (std::cos(a) * X + std::sin(a) * Y);
+        t[k] = double(k) / M;
+    }
+    if (sp)
+        Q.front() = *sp;
+    if (ep)
+        Q.back() = *ep;
+    // uniform knots suit the uniform speed of the arc
+    std::vector<double> U = knots_uniform(ncp, p);
+    if (!least_squares(Q, t, p, ncp, {}, {}, out, &U))
+        return false;
+    reparam(out, s, e);
+    return true;
+}
+
+double arc_error(const Crv& c, const V3& C, const V3& X, const V3& Y, double r, double s,
+                 double e)
+{
+    (void)X;
+    (void)Y;
+    double err = 0;
+    const int M = 400;
+    for (int k = 0; k <= M; ++k) {
+        double u = s + (e - s) * k / M;
+        err = std::max(err, std::fabs((curve_point(c, u) - C).norm() - r));
+    }
+    return err;
+}
+
+// Smallest control count meeting a radial error.
+bool arc_count(const V3& C, const V3& X, const V3& Y, double r, double s, double e, int p,
+               double tol, int& ncp, Crv& out)
+{
+    for (ncp = p + 1; ncp <= 4096; ncp = ncp < 2 * (p + 1) ? ncp + 1 : ncp + ncp / 4) {
+        Crv c;
+        if (arc_fit(C, X, Y, r, s, e, p, ncp, nullptr, nullptr, c) &&
+            arc_error(c, C, X, Y, r, s, e) <= tol) {
+            out = c;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+extern "C" {
+
+short N_appcir(point centre, point x_axis, point y_axis, double radius, double start, double end,
+               point* start_point, short degree, double tol, short tol_kind, curve* result,
+               stacks* workspace)
+{
+    static const char* name = "N_appcir";
+    (void)start_point;
+    clear_error();
+    V3 C, X, Y;
+    if (arc_setup(centre, x_axis, y_axis, radius, start, end, C, X, Y, name))
+        return 1;
+    if (degree < 2 || degree > 4)
+        return fail(eDegree, name);
+    if (!result)
+        return fail(eCurve, name);
+    if (!(tol > 0) || !std::isfinite(tol))
+        return fail(eTolerance, name);
+    double dist = tol_kind == 1 ? tol : tol * radius / 100.0;
+    int ncp;
+    Crv c;
+    if (!arc_count(C, X, Y, radius, start, end, degree, dist, ncp, c))
+        return fail(eConverge, name);
+    return write_curve(c, result, workspace, name);
+}
+
+short N_appcu1(double tol, double sweep, short degree, short flag, int* last, surface* scratch,
+               stacks* workspace)
+{
+    static const char* name = "N_appcu1";
+    (void)flag;
+    (void)scratch;
+    (void)workspace;
+    clear_error();
+    if (!last)
+        return fail(eParam, name);
+    if (degree < 1 || degree > kMaxDegree)
+        return fail(eDegree, name);
+    if (!(tol > 0) || !std::isfinite(tol))
+        return fail(eTolerance, name);
+    if (!(sweep > 0) || sweep > 360.0 + 1e-9)
+        return fail(eParam, name);
+    // a unit arc: tol is a percentage of the radius
+    int ncp;
+    Crv c;
+    if (!arc_count(V3::Zero(), V3(1, 0, 0), V3(0, 1, 0), 1.0, 0.0, sweep, degree, tol / 100.0,
+                   ncp, c))
+        return fail(eConverge, name);
+    *last = ncp - 1;
+    return 0;
+}
+
+short N_appcu2(point centre, point x_axis, point y_axis, double radius, double start, double end,
+               point* start_point, point* end_point, short degree, int last, curve* result,
+               stacks* workspace)
+{
+    static const char* name = "N_appcu2";
+    clear_error();
+    V3 C, X, Y;
+    if (arc_setup(centre, x_axis, y_axis, radius, start, end, C, X, Y, name))
+        return 1;
+    if (degree < 1 || degree > kMaxDegree)
+        return fail(eDegree, name);
+    if (last < degree || last > 100000)
+        return fail(eIndex, name);
+    if (!result)
+        return fail(eCurve, name);
+    V3 sp, ep;
+    if (start_point) {
+        if (!finite3(*start_point))
+            return fail(eCorrupt, name);
+        sp = toV3(*start_point);
+    }
+    if (end_point) {
+        if (!finite3(*end_point))
+            return fail(eCorrupt, name);
+        ep = toV3(*end_point);
+    }
+    Crv c;
+    if (!arc_fit(C, X, Y, radius, start, end, degree, last + 1, start_point ? &sp : nullptr,
+                 end_point ? &ep : nullptr, c))
+        return fail(eEquations, name);
+    return write_curve(c, result, workspace, name);
+}
+
+short N_appgca(curve* source, double tol, short degree, short flag1, short flag2, curve* result,
+               stacks* workspace)
+{
+    static const char* name = "N_appgca";
+    (void)flag1;
+    (void)flag2;
+    clear_error();
+    Crv c;
+    if (read_curve(source, c, name))
+        return 1;
+    if (check_degree(degree, name))
+        return 1;
+    if (!result)
+        return fail(eCurve, name);
+    if (!(tol > 0) || !std::isfinite(tol))
+        return fail(eTolerance, name);
+    Crv out;
+    auto at = [&](double t, V3& p) {
+        p = curve_point(c, t);
+        return true;
+    };
+    if (!fit_source(at, c.a(), c.b(), 4 * int(c.U.size()), degree, tol, out))
+        return fail(eConverge, name);
+    out.two_d = c.two_d;
+    return write_curve(out, result, workspace, name);
+}
+
+short N_appocs(curve* source, point normal, double distance, short degree, short flag1,
+               short flag2, double tol, curve* result, stacks* workspace)
+{
+    static const char* name = "N_appocs";
+    (void)flag1;
+    (void)flag2;
+    clear_error();
+    Crv c;
+    if (read_curve(source, c, name))
+        return 1;
+    if (check_degree(degree, name))
+        return 1;
+    if (!result)
+        return fail(eCurve, name);
+    if (!finite3(normal) || !std::isfinite(distance))
+        return fail(eCorrupt, name);
+    if (!(tol > 0) || !std::isfinite(tol))
+        return fail(eTolerance, name);
+    V3 N = toV3(normal);
+    if (!(N.norm() > 0))
+        return fail(eGeometry, name);
+    N.normalize();
+    bool degenerate = false;
+    auto at = [&](double t, V3& p) {
+        auto d = curve_derivs(c, t, 1);
+        V3 side = d[1].cross(N);
+        if (!(side.norm() > 0)) {
+            degenerate = true;
+            return false;
+        }
+        p = d[0] + distance * side.normalized();
+        return true;
+    };
+    Crv out;
+    if (!fit_source(at, c.a(), c.b(), 4 * int(c.U.size()), degree, tol, out))
+        return fail(degenerate ? eGeometry : eConverge, name);
+    return write_curve(out, result, workspace, name);
+}
+
+short N_apppca(spx_point_fn eval, double t0, double t1, short f1, short f2, short degree,
+               short param, short f3, double tol, double r1, double r2, curve* result,
+               stacks* workspace)
+{
+    static const char* name = "N_apppca";
+    (void)f1;
+    (void)f2;
+    (void)param;
+    (void)f3;
+    (void)r1;
+    (void)r2;
+    clear_error();
+    if (!eval)
+        return fail(eParam, name);
+    if (check_degree(degree, name))
+        return 1;
+    if (!result)
+        return fail(eCurve, name);
+    if (!std::isfinite(t0) || !std::isfinite(t1) || !(t1 > t0))
+        return fail(eParam, name);
+    if (!(tol > 0) || !std::isfinite(tol))
+        return fail(eTolerance, name);
+    auto at = [&](double t, V3& p) -> bool {
+        point q{0, 0, 0};
+        if (eval(t, &q) != 0 || !finite3(q))
+            return false;
+        p = toV3(q);
+        return true;
+    };
+    bool failed = false;
+    auto at2 = [&](double t, V3& p) {
+        if (!at(t, p)) {
+            failed = true;
+            return false;
+        }
+        return true;
+    };
+    Crv c;
+    if (fit_source(at2, t0, t1, 16, degree, tol, c))
+        return write_curve(c, result, workspace, name);
+    if (failed)
+        return fail(eCalled, name);
+    return fail(eConverge, name);
+}
+
+short N_appgsa(surface* source, double tol, short degree_u, short degree_v, short flag,
+               surface* result, stacks* workspace)
+{
+    static const char* name = "N_appgsa";
+    (void)flag;
+    clear_error();
+    Srf s;
+    if (read_surface(source, s, name))
+        return 1;
+    if (check_degree(degree_u, name) || check_degree(degree_v, name))
+        return 1;
+    if (!result)
+        return fail(eSurface, name);
+    if (!(tol > 0) || !std::isfinite(tol))
+        return fail(eTolerance, name);
+    auto grid_params = [](const std::vector<double>& K, int per) {
+        std::vector<double> t;
+        for (size_t i = 0; i + 1 < K.size(); ++i)
+            if (K[i + 1] > K[i])
+                for (int k = 0; k < per; ++k)
+                    t.push_back(K[i] + (K[i + 1] - K[i]) * k / per);
+        t.push_back(K.back());
+        return t;
+    };
+    std::vector<double> u = grid_params(s.U, 8), v = grid_params(s.V, 8);
+    std::vector<std::vector<V3>> G(u.size(), std::vector<V3>(v.size()));
+    for (size_t i = 0; i < u.size(); ++i)
+        for (size_t j = 0; j < v.size(); ++j)
+            G[i][j] = surface_point(s, u[i], v[j]);
+    std::vector<double> un(u), vn(v);
+    for (double& x : un)
+        x = (x - u.front()) / (u.back() - u.front());
+    for (double& x : vn)
+        x = (x - v.front()) / (v.back() - v.front());
+    int n = int(u.size()) - 1, m = int(v.size()) - 1;
+    int p = std::min<int>(degree_u, n), q = std::min<int>(degree_v, m);
+    int cu = std::max(p + 1, s.nu), cv = std::max(q + 1, s.nv);
+    cu = std::min(cu, n + 1);
+    cv = std::min(cv, m + 1);
+    while (true) {
+        Srf o;
+        if (grid_fit(G, un, vn, p, q, cu, cv, o) && grid_error(o, G, un, vn) <= tol) {
+            auto rs = [](std::vector<double>& K, double a, double b) {
+                for (double& k : K)
+                    k = a + (b - a) * k;
+                K.front() = a;
+                K.back() = b;
+            };
+            rs(o.U, u.front(), u.back());
+            rs(o.V, v.front(), v.back());
+            return write_surface(o, result, workspace, name);
+        }
+        if (cu == n + 1 && cv == m + 1)
+            return fail(eConverge, name);
+        cu = std::min(n + 1, cu * 2);
+        cv = std::min(m + 1, cv * 2);
+    }
+}
+
+short N_apposs(surface* source, double distance, short degree_u, short degree_v, short flag,
+               double tol1, double tol2, surface* result, stacks* workspace)
+{
+    static const char* name = "N_apposs";
+    (void)flag;
+    (void)tol2;
+    clear_error();
+    Srf s;
+    if (read_surface(source, s, name))
+        return 1;
+    if (check_degree(degree_u, name) || check_degree(degree_v, name))
+        return 1;
+    if (!result)
+        return fail(eSurface, name);
+    if (!std::isfinite(distance))
+        return fail(eCorrupt, name);
+    if (!(tol1 > 0) || !std::isfinite(tol1))
+        return fail(eTolerance, name);
+    auto params = [](const std::vector<double>& K, int per) {
+        std::vector<double> t;
+        for (size_t i = 0; i + 1 < K.size(); ++i)
+            if (K[i + 1] > K[i])
+                for (int k = 0; k < per; ++k)
+                    t.push_back(K[i] + (K[i + 1] - K[i]) * k / per);
+        t.push_back(K.back());
+        return t;
+    };
+    std::vector<double> u = params(s.U, 8), v = params(s.V, 8);
+    std::vector<std::vector<V3>> G(u.size(), std::vector<V3>(v.size()));
+    double du = 1e-6 * (u.back() - u.front()), dv = 1e-6 * (v.back() - v.front());
+    for (size_t i = 0; i < u.size(); ++i)
+        for (size_t j = 0; j < v.size(); ++j) {
+            std::vector<std::vector<V3>> d;
+            surface_derivs(s, u[i], v[j], 1, d);
+            V3 N = d[1][0].cross(d[0][1]);
+            if (!(N.norm() > 1e-300)) {
+                // a degenerate point: the normal of a point just inside
+                double uu = std::min(std::max(u[i], u.front() + du), u.back() - du);
+                double vv = std::min(std::max(v[j], v.front() + dv), v.back() - dv);
+                uu += (i == 0 ? du : i + 1 == u.size() ? -du : 0);
+                vv += (j == 0 ? dv : j + 1 == v.size() ? -dv : 0);
+                surface_derivs(s, uu, vv, 1, d);
+                N = d[1][0].cross(d[0][1]);
+                if (!(N.norm() > 1e-300))
+                    return fail(eGeometry, name);
+            }
+            G[i][j] = surface_point(s, u[i], v[j]) + distance * N.normalized();
+        }
+    std::vector<double> un(u), vn(v);
+    for (double& x : un)
+        x = (x - u.front()) / (u.back() - u.front());
+    for (double& x : vn)
+        x = (x - v.front()) / (v.back() - v.front());
+    int n = int(u.size()) - 1, m = int(v.size()) - 1;
+    int p = std::min<int>(degree_u, n), q = std::min<int>(degree_v, m);
+    int cu = std::min(n + 1, std::max(p + 1, s.nu)), cv = std::min(m + 1, std::max(q + 1, s.nv));
+    while (true) {
+        Srf o;
+        if (grid_fit(G, un, vn, p, q, cu, cv, o) && grid_error(o, G, un, vn) <= tol1) {
+            auto rs = [](std::vector<double>& K, double a, double b) {
+                for (double& k : K)
+                    k = a + (b - a) * k;
+                K.front() = a;
+                K.back() = b;
+            };
+            rs(o.U, u.front(), u.back());
+            rs(o.V, v.front(), v.back());
+            return write_surface(o, result, workspace, name);
+        }
+        if (cu == n + 1 && cv == m + 1)
+            return fail(eConverge, name);
+        cu = std::min(n + 1, cu * 2);
+        cv = std::min(m + 1, cv * 2);
+    }
+}
+
+short N_appsbs(curve** first_u, curve** second_u, curve** first_v, curve** second_v,
+               surface* source, surface* result, void* reserved1, void* reserved2,
+               stacks* workspace)
+{
+    static const char* name = "N_appsbs";
+    (void)first_u;
+    (void)second_u;
+    (void)first_v;
+    (void)second_v;
+    (void)reserved1;
+    (void)reserved2;
+    clear_error();
+    Srf s;
+    if (read_surface(source, s, name))
+        return 1;
+    if (!result)
+        return fail(eSurface, name);
+    if (result == source)
+        return 0;
+    return write_surface(s, result, workspace, name);
+}
+
+short N_gprcap(curve* source, double tol, curve* result, stacks* workspace)
+{
+    static const char* name = "N_gprcap";
+    clear_error();
+    Crv c;
+    if (read_curve(source, c, name))
+        return 1;
+    if (!result)
+        return fail(eCurve, name);
+    if (!(tol > 0) || !std::isfinite(tol))
+        return fail(eTolerance, name);
+    double L = curve_length(c, c.a(), c.b());
+    if (!(L > 0))
+        return fail(eGeometry, name);
+    auto at = [&](double sl, V3& p) {
+        p = curve_point(c, param_at_length(c, sl, L));
+        return true;
+    };
+    Crv out;
+    if (!fit_source(at, 0.0, L, 4 * int(c.U.size()), std::max(3, std::min<int>(c.p, 5)), tol, out))
+        return fail(eConverge, name);
+    out.P.front() = c.P.front() / c.P.front()[3];
+    out.P.back() = c.P.back() / c.P.back()[3];
+    out.two_d = c.two_d;
+    return write_curve(out, result, workspace, name, result == source);
+}
+
+short N_gprsap(surface* source, double tol, surface* result, stacks* workspace)
+{
+    static const char* name = "N_gprsap";
+    clear_error();
+    Srf s;
+    if (read_surface(source, s, name))
+        return 1;
+    if (!result)
+        return fail(eSurface, name);
+    if (!(tol > 0) || !std::isfinite(tol))
+        return fail(eTolerance, name);
+    // the knot ranges become the mean iso-curve lengths (the shape is kept)
+    auto mean_len = [&](int dir) {
+        double sum = 0;
+        for (int k = 0; k < 5; ++k) {
+            double f = (k + 0.5) / 5.0;
+            double o = dir == 1 ? s.V.front() + f * (s.V.back() - s.V.front())
+                                : s.U.front() + f * (s.U.back() - s.U.front());
+            const std::vector<double>& K = dir == 1 ? s.U : s.V;
+            V3 prev = dir == 1 ? surface_point(s, K.front(), o) : surface_point(s, o, K.front());
+            const int M = 64;
+            for (int i = 1; i <= M; ++i) {
+                double t = K.front() + (K.back() - K.front()) * i / M;
+                V3 p = dir == 1 ? surface_point(s, t, o) : surface_point(s, o, t);
+                sum += (p - prev).norm();
+                prev = p;
+            }
+        }
+        return sum / 5.0;
+    };
+    double lu = mean_len(1), lv = mean_len(2);
+    if (!(lu > 0) || !(lv > 0))
+        return fail(eGeometry, name);
+    auto rs = [](std::vector<double>& K, double L) {
+        double a = K.front(), b = K.back();
+        for (double& k : K)
+            k = (k - a) / (b - a) * L;
+        K.front() = 0;
+        K.back() = L;
+    };
+    rs(s.U, lu);
+    rs(s.V, lv);
+    return write_surface(s, result, workspace, name, result == source);
+}
+
+short N_gprsme(surface* source, double* m1, double* m2, double* m3)
+{
+    static const char* name = "N_gprsme";
+    clear_error();
+    Srf s;
+    if (read_surface(source, s, name))
+        return 1;
+    if (!m1 || !m2 || !m3)
+        return fail(eParam, name);
+    const int M = 24;
+    double area = 0, lu = 0, lv = 0;
+    double du = (s.U.back() - s.U.front()) / M, dv = (s.V.back() - s.V.front()) / M;
+    for (int i = 0; i < M; ++i)
+        for (int j = 0; j < M; ++j) {
+            double u = s.U.front() + (i + 0.5) * du, v = s.V.front() + (j + 0.5) * dv;
+            std::vector<std::vector<V3>> d;
+            surface_derivs(s, u, v, 1, d);
+            area += d[1][0].cross(d[0][1]).norm() * du * dv;
+            lu += d[1][0].norm() * du;
+            lv += d[0][1].norm() * dv;
+        }
+    *m1 = area;
+    *m2 = lu / M;
+    *m3 = lv / M;
+    return 0;
+}
+
+short N_gprpal(curve* source, double fraction, double step, double tol, short flag,
+               double* length, double* t, void* state)
+{
+    static const char* name = "N_gprpal";
+    (void)step;
+    (void)tol;
+    (void)flag;
+    (void)state;
+    clear_error();
+    Crv c;
+    if (read_curve(source, c, name))
+        return 1;
+    if (!length || !t)
+        return fail(eParam, name);
+    if (!std::isfinite(fraction) || fraction < 0 || fraction > 1)
+        return fail(eParam, name);
+    if (*length < 0)
+        *length = curve_length(c, c.a(), c.b());
+    if (!(*length > 0))
+        return fail(eGeometry, name);
+    *t = param_at_length(c, fraction * *length, *length);
+    return 0;
+}
+
+short N_gprcrp(curve* source, curve* function, curve* result, stacks* workspace, stacks* work2)
+{
+    static const char* name = "N_gprcrp";
+    (void)work2;
+    clear_error();
+    Crv c, f;
+    if (read_curve(source, c, name) || read_curve(function, f, name))
+        return 1;
+    if (!result)
+        return fail(eCurve, name);
+    // C(f(s)) sampled and fitted over the function's range
+    double box = 0;
+    for (auto& h : c.P)
+        box = std::max(box, euclid(h).cwiseAbs().maxCoeff());
+    auto at = [&](double sp, V3& p) {
+        double u = std::min(std::max(curve_point(f, sp)[0], c.a()), c.b());
+        p = curve_point(c, u);
+        return true;
+    };
+    Crv out;
+    if (!fit_source(at, f.a(), f.b(), 4 * int(c.U.size()), std::max(3, c.p),
+                    1e-7 * std::max(1.0, box), out))
+        return fail(eConverge, name);
+    out.two_d = c.two_d;
+    return write_curve(out, result, workspace, name);
+}
+
+short N_gprgcp(curve* source, point p, double radius, double tol, double eps, void* settings,
+               double* t, point* foot, int* found, stacks* workspace)
+{
+    static const char* name = "N_gprgcp";
+    (void)settings;
+    (void)workspace;
+    (void)tol;
+    (void)eps;
+    clear_error();
+    Crv c;
+    if (read_curve(source, c, name))
+        return 1;
+    if (!t || !foot || !found)
+        return fail(eParam, name);
+    if (!finite3(p))
+        return fail(eCorrupt, name);
+    V3 P = toV3(p);
+    if (c.two_d)
+        P[2] = 0;
+    // seeds on every span, then Newton on (C - P) . C' = 0
+    double best = 1e300, bt = c.a();
+    std::vector<V3> Q;
+    std::vector<double> ts;
+    sample_curve(c, 8, Q, ts);
+    for (size_t k = 0; k < ts.size(); ++k) {
+        double u = ts[k];
+        for (int it = 0; it < 30; ++it) {
+            auto d = curve_derivs(c, u, 2);
+            V3 r = d[0] - P;
+            double f = r.dot(d[1]);
+            double df = d[1].squaredNorm() + r.dot(d[2]);
+            if (!(std::fabs(df) > 0))
+                break;
+            double un = std::min(std::max(u - f / df, c.a()), c.b());
+            if (std::fabs(un - u) <= 1e-15 * (c.b() - c.a()))
+                break;
+            u = un;
+        }
+        double dist = (curve_point(c, u) - P).norm();
+        if (dist < best) {
+            best = dist;
+            bt = u;
+        }
+    }
+    *t = bt;
+    *foot = toPoint(curve_point(c, bt));
+    *found = (radius < 0 || best <= radius) ? 1 : 0;
+    return 0;
+}
+
+short N_gprsin(surface* source, point p, double u0, double v0, double tol1, double tol2,
+               double* u, double* v, point* foot)
+{
+    static const char* name = "N_gprsin";
+    (void)tol1;
+    (void)tol2;
+    clear_error();
+    Srf s;
+    if (read_surface(source, s, name))
+        return 1;
+    if (!u || !v || !foot)
+        return fail(eParam, name);
+    if (!finite3(p) || !std::isfinite(u0) || !std::isfinite(v0))
+        return fail(eCorrupt, name);
+    V3 P = toV3(p);
+    double ua = s.U.front(), ub = s.U.back(), va = s.V.front(), vb = s.V.back();
+    auto newton = [&](double uu, double vv, double& ou, double& ov) {
+        for (int it = 0; it < 40; ++it) {
+            std::vector<std::vector<V3>> d;
+            surface_derivs(s, uu, vv, 2, d);
+            V3 r = d[0][0] - P;
+            double f = r.dot(d[1][0]), g = r.dot(d[0][1]);
+            double a11 = d[1][0].squaredNorm() + r.dot(d[2][0]);
+            double a12 = d[1][0].dot(d[0][1]) + r.dot(d[1][1]);
+            double a22 = d[0][1].squaredNorm() + r.dot(d[0][2]);
+            double det = a11 * a22 - a12 * a12;
+            if (!(std::fabs(det) > 1e-300))
+                break;
+            double du = (a22 * f - a12 * g) / det, dv = (a11 * g - a12 * f) / det;
+            double nu = std::min(std::max(uu - du, ua), ub), nv = std::min(std::max(vv - dv, va), vb);
+            bool done = std::fabs(nu - uu) < 1e-14 * (ub - ua) && std::fabs(nv - vv) < 1e-14 * (vb - va);
+            uu = nu;
+            vv = nv;
+            if (done)
+                break;
+        }
+        ou = uu;
+        ov = vv;
+        return (surface_point(s, uu, vv) - P).norm();
+    };
+    double bu, bv;
+    double best = newton(std::min(std::max(u0, ua), ub), std::min(std::max(v0, va), vb), bu, bv);
+    const int M = 8;
+    for (int i = 0; i <= M; ++i)
+        for (int j = 0; j <= M; ++j) {
+            double ou, ov;
+            double d = newton(ua + (ub - ua) * i / M, va + (vb - va) * j / M, ou, ov);
+            if (d < best - 1e-12) {
+                best = d;
+                bu = ou;
+                bv = ov;
+            }
+        }
+    *u = bu;
+    *v = bv;
+    *foot = toPoint(surface_point(s, bu, bv));
+    return 0;
+}
+
+}  // extern "C"

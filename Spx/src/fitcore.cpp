@@ -1,0 +1,1240 @@
+#include "fitcore.hpp"
+
+#include <Eigen/Sparse>
+#include <Eigen/SparseCholesky>
+#include <Eigen/SparseLU>
+
+#include <algorithm>
+#include <cstring>
+
+namespace spxfit {
+
+namespace {
+// Workspace slots of the record parts (shared with the allocators).
+constexpr int kSlotDoubles = 2;
+constexpr int kSlotCpoints = 8;
+constexpr int kSlotRows = 9;
+constexpr int kSlotPolygon = 15;
+constexpr int kSlotNet = 16;
+constexpr int kSlotKnots = 17;
+constexpr long kHugeCount = 50000000;
+
+template <class T>
+T* grab(stacks* ws, int slot, long count)
+{
+    if (count <= 0)
+        count = 1;
+    return static_cast<T*>(S_alloc(ws, slot, (unsigned long)(count * sizeof(T))));
+}
+
+bool knots_ok(const double* k, int last, int p)
+{
+    for (int i = 0; i <= last; ++i)
+        if (!std::isfinite(k[i]))
+            return false;
+    for (int i = 1; i <= last; ++i)
+        if (k[i] < k[i - 1])
+            return false;
+    // exactly p + 1 equal knots at each end, interior runs at most p
+    int s = 0;
+    while (s < last && k[s + 1] == k[0])
+        ++s;
+    if (s != p)
+        return false;
+    int e = last;
+    while (e > 0 && k[e - 1] == k[last])
+        --e;
+    if (last - e != p)
+        return false;
+    if (!(k[p] < k[last - p]))
+        return false;
+    int run = 1;
+    for (int i = p + 2; i < last - p; ++i) {
+        run = (k[i] == k[i - 1]) ? run + 1 : 1;
+        if (run > p)
+            return false;
+    }
+    return true;
+}
+
+bool weight_ok(double w) { return w >= 0.001 && w <= 100.0; }
+
+V4 read_cp(const cpoint& c, bool rational, bool two_d)
+{
+    double z = two_d ? 0.0 : c.z;
+    if (rational)
+        return V4(c.x, c.y, two_d ? 0.0 : z, c.w);
+    return V4(c.x, c.y, z, 1.0);
+}
+
+cpoint write_cp(const V4& h, bool rational, bool two_d)
+{
+    cpoint c;
+    if (rational) {
+        c = cpoint{h[0], h[1], h[2], h[3]};
+    } else {
+        V3 e = euclid(h);
+        c = cpoint{e[0], e[1], e[2], -DBL_MAX};
+    }
+    if (two_d)
+        c.z = DBL_MAX;
+    return c;
+}
+}  // namespace
+
+short read_points(const point* pts, int n, std::vector<V3>& Q, const char* name,
+                  int min_last)
+{
+    if (!pts)
+        return fail(eCurve, name);
+    if (n < 0 || n > kHugeCount)
+        return fail(eIndex, name);
+    if (n < min_last)
+        return fail(eIndex, name);
+    Q.resize(size_t(n) + 1);
+    for (int i = 0; i <= n; ++i) {
+        if (!finite3(pts[i]))
+            return fail(eCorrupt, name);
+        Q[i] = toV3(pts[i]);
+    }
+    return 0;
+}
+
+short check_degree(int p, const char* name)
+{
+    if (p < 1 || p > kMaxDegree)
+        return fail(eDegree, name);
+    return 0;
+}
+
+bool curve_empty(const curve* c)
+{
+    return !c->polygon || !c->knotvector || c->degree == -1;
+}
+
+bool surface_empty(const surface* s)
+{
+    return !s->net || !s->knotvector_u || !s->knotvector_v || s->degree_u == -1 ||
+           s->degree_v == -1;
+}
+
+short read_curve(const curve* c, Crv& out, const char* name)
+{
+    if (!c || curve_empty(c) || !c->polygon->points || !c->knotvector->knots)
+        return fail(eCurve, name);
+    int p = c->degree;
+    if (p < 1 || p > kMaxDegree)
+        return fail(eDegree, name);
+    int n = c->polygon->last;
+    if (n < p || n > kHugeCount)
+        return fail(eCurve, name);
+    if (c->knotvector->last != n + p + 1)
+        return fail(eCurve, name);
+    if (!knots_ok(c->knotvector->knots, n + p + 1, p))
+        return fail(eKnots, name);
+    const cpoint* cp = c->polygon->points;
+    bool rational = cp[0].w != -DBL_MAX;
+    bool two_d = cp[0].z == DBL_MAX;
+    out.p = p;
+    out.rational = rational;
+    out.two_d = two_d;
+    out.U.assign(c->knotvector->knots, c->knotvector->knots + n + p + 2);
+    out.P.resize(size_t(n) + 1);
+    for (int i = 0; i <= n; ++i) {
+        if ((cp[i].w != -DBL_MAX) != rational || (cp[i].z == DBL_MAX) != two_d)
+            return fail(eCurve, name);
+        if (!std::isfinite(cp[i].x) || !std::isfinite(cp[i].y) ||
+            (!two_d && !std::isfinite(cp[i].z)))
+            return fail(eCorrupt, name);
+        if (rational && !weight_ok(cp[i].w))
+            return fail(eWeight, name);
+        out.P[i] = read_cp(cp[i], rational, two_d);
+    }
+    return 0;
+}
+
+short read_surface(const surface* s, Srf& out, const char* name)
+{
+    if (!s || surface_empty(s) || !s->net->rows || !s->knotvector_u->knots ||
+        !s->knotvector_v->knots)
+        return fail(eSurface, name);
+    int p = s->degree_u, q = s->degree_v;
+    if (p < 1 || p > kMaxDegree || q < 1 || q > kMaxDegree)
+        return fail(eDegree, name);
+    int n = s->net->last_u, m = s->net->last_v;
+    if (n < p || m < q || n > kHugeCount || m > kHugeCount ||
+        double(n + 1) * double(m + 1) > double(kHugeCount))
+        return fail(eSurface, name);
+    if (s->knotvector_u->last != n + p + 1 || s->knotvector_v->last != m + q + 1)
+        return fail(eSurface, name);
+    if (!knots_ok(s->knotvector_u->knots, n + p + 1, p) ||
+        !knots_ok(s->knotvector_v->knots, m + q + 1, q))
+        return fail(eKnots, name);
+    if (!s->net->rows[0])
+        return fail(eSurface, name);
+    bool rational = s->net->rows[0][0].w != -DBL_MAX;
+    out.p = p;
+    out.q = q;
+    out.nu = n + 1;
+    out.nv = m + 1;
+    out.rational = rational;
+    out.U.assign(s->knotvector_u->knots, s->knotvector_u->knots + n + p + 2);
+    out.V.assign(s->knotvector_v->knots, s->knotvector_v->knots + m + q + 2);
+    out.net.resize(size_t(n + 1) * (m + 1));
+    for (int i = 0; i <= n; ++i) {
+        const cpoint* row = s->net->rows[i];
+        if (!row)
+            return fail(eSurface, name);
+        for (int j = 0; j <= m; ++j) {
+            const cpoint& c = row[j];
+            if ((c.w != -DBL_MAX) != rational)
+                return fail(eSurface, name);
+            if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z))
+                return fail(eCorrupt, name);
+            if (rational && !weight_ok(c.w))
+                return fail(eWeight, name);
+            out.at(i, j) = read_cp(c, rational, false);
+        }
+    }
+    return 0;
+}
+
+short write_curve(const Crv& c, curve* out, stacks* ws, const char* name, bool grow)
+{
+    if (!out)
+        return fail(eCurve, name);
+    int n = c.n(), m = int(c.U.size()) - 1;
+    bool fresh = curve_empty(out) || !out->polygon->points || !out->knotvector->knots;
+    if (!fresh && (out->polygon->last < n || out->knotvector->last < m)) {
+        if (!grow)
+            return fail(eStorage, name);
+        fresh = true;
+    }
+    if (c.rational)
+        for (const V4& h : c.P)
+            if (!weight_ok(h[3]))
+                return fail(eWeight, name);
+    if (fresh) {
+        if (!ws)
+            return fail(eStorage, name);
+        cpolygon* pol = grab<cpolygon>(ws, kSlotPolygon, 1);
+        cpoint* pts = grab<cpoint>(ws, kSlotCpoints, n + 1);
+        knotvector* kv = grab<knotvector>(ws, kSlotKnots, 1);
+        double* k = grab<double>(ws, kSlotDoubles, m + 1);
+        if (!pol || !pts || !kv || !k)
+            return fail(eAlloc, name);
+        pol->points = pts;
+        kv->knots = k;
+        out->polygon = pol;
+        out->knotvector = kv;
+    }
+    out->polygon->last = n;
+    out->knotvector->last = m;
+    out->degree = short(c.p);
+    for (int i = 0; i <= n; ++i)
+        out->polygon->points[i] = write_cp(c.P[i], c.rational, c.two_d);
+    std::memcpy(out->knotvector->knots, c.U.data(), sizeof(double) * (m + 1));
+    return 0;
+}
+
+short write_surface(const Srf& s, surface* out, stacks* ws, const char* name, bool grow)
+{
+    if (!out)
+        return fail(eSurface, name);
+    int n = s.nu - 1, m = s.nv - 1;
+    int ku = int(s.U.size()) - 1, kv = int(s.V.size()) - 1;
+    bool fresh = surface_empty(out) || !out->net->rows || !out->knotvector_u->knots ||
+                 !out->knotvector_v->knots;
+    if (!fresh && (out->net->last_u < n || out->net->last_v < m ||
+                   out->knotvector_u->last < ku || out->knotvector_v->last < kv)) {
+        if (!grow)
+            return fail(eStorage, name);
+        fresh = true;
+    }
+    if (s.rational)
+        for (const V4& h : s.net)
+            if (!weight_ok(h[3]))
+                return fail(eWeight, name);
+    if (!fresh && out->net->last_v != m) {
+        // nets keep their rows in one block: the rows are laid out again in
+        // that block with the new row length (it holds enough elements)
+        cpoint* base = out->net->rows[0];
+        for (int i = 0; i <= n; ++i)
+            out->net->rows[i] = base + size_t(i) * (m + 1);
+    }
+    if (fresh) {
+        if (!ws)
+            return fail(eStorage, name);
+        cnet* net = grab<cnet>(ws, kSlotNet, 1);
+        cpoint* el = grab<cpoint>(ws, kSlotCpoints, long(n + 1) * (m + 1));
+        cpoint** rows = grab<cpoint*>(ws, kSlotRows, n + 1);
+        knotvector* vu = grab<knotvector>(ws, kSlotKnots, 1);
+        double* ku_ = grab<double>(ws, kSlotDoubles, ku + 1);
+        knotvector* vv = grab<knotvector>(ws, kSlotKnots, 1);
+        double* kv_ = grab<double>(ws, kSlotDoubles, kv + 1);
+        if (!net || !el || !rows || !vu || !ku_ || !vv || !kv_)
+            return fail(eAlloc, name);
+        for (int i = 0; i <= n; ++i)
+            rows[i] = el + size_t(i) * (m + 1);
+        net->rows = rows;
+        vu->knots = ku_;
+        vv->knots = kv_;
+        out->net = net;
+        out->knotvector_u = vu;
+        out->knotvector_v = vv;
+    }
+    out->net->last_u = n;
+    out->net->last_v = m;
+    out->knotvector_u->last = ku;
+    out->knotvector_v->last = kv;
+    out->degree_u = short(s.p);
+    out->degree_v = short(s.q);
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= m; ++j)
+            out->net->rows[i][j] = write_cp(s.at(i, j), s.rational, false);
+    std::memcpy(out->knotvector_u->knots, s.U.data(), sizeof(double) * (ku + 1));
+    std::memcpy(out->knotvector_v->knots, s.V.data(), sizeof(double) * (kv + 1));
+    return 0;
+}
+
+// ---------------------------------------------------------------- basis
+
+int find_span(int n, int p, double u, const std::vector<double>& U)
+{
+    if (u >= U[n + 1])
+        return n;
+    if (u <= U[p])
+        return p;
+    int lo = p, hi = n + 1;
+    int mid = (lo + hi) / 2;
+    while (u < U[mid] || u >= U[mid + 1]) {
+        if (u < U[mid])
+            hi = mid;
+        else
+            lo = mid;
+        mid = (lo + hi) / 2;
+    }
+    return mid;
+}
+
+void basis_funs(int i, double u, int p, const std::vector<double>& U, double* N)
+{
+    double left[kMaxDegree + 2], right[kMaxDegree + 2];
+    N[0] = 1.0;
+    for (int j = 1; j <= p; ++j) {
+        left[j] = u - U[i + 1 - j];
+        right[j] = U[i + j] - u;
+        double saved = 0.0;
+        for (int r = 0; r < j; ++r) {
+            double den = right[r + 1] + left[j - r];
+            double temp = den != 0.0 ? N[r] / den : 0.0;
+            N[r] = saved + right[r + 1] * temp;
+            saved = left[j - r] * temp;
+        }
+        N[j] = saved;
+    }
+}
+
+void ders_basis_funs(int i, double u, int p, int n, const std::vector<double>& U,
+                     std::vector<std::vector<double>>& ders)
+{
+    std::vector<std::vector<double>> ndu(p + 1, std::vector<double>(p + 1));
+    std::vector<double> left(p + 1), right(p + 1);
+    ndu[0][0] = 1.0;
+    for (int j = 1; j <= p; ++j) {
+        left[j] = u - U[i + 1 - j];
+        right[j] = U[i + j] - u;
+        double saved = 0.0;
+        for (int r = 0; r < j; ++r) {
+            ndu[j][r] = right[r + 1] + left[j - r];
+            double temp = ndu[j][r] != 0.0 ? ndu[r][j - 1] / ndu[j][r] : 0.0;
+            ndu[r][j] = saved + right[r + 1] * temp;
+            saved = left[j - r] * temp;
+        }
+        ndu[j][j] = saved;
+    }
+    ders.assign(n + 1, std::vector<double>(p + 1, 0.0));
+    for (int j = 0; j <= p; ++j)
+        ders[0][j] = ndu[j][p];
+    std::vector<std::vector<double>> a(2, std::vector<double>(p + 1));
+    for (int r = 0; r <= p; ++r) {
+        int s1 = 0, s2 = 1;
+        a[0][0] = 1.0;
+        for (int k = 1; k <= n; ++k) {
+            double d = 0.0;
+            int rk = r - k, pk = p - k;
+            if (r >= k) {
+                a[s2][0] = ndu[pk + 1][rk] != 0.0 ? a[s1][0] / ndu[pk + 1][rk] : 0.0;
+                d = a[s2][0] * ndu[rk][pk];
+            }
+            int j1 = rk >= -1 ? 1 : -rk;
+            int j2 = (r - 1 <= pk) ? k - 1 : p - r;
+            for (int j = j1; j <= j2; ++j) {
+                a[s2][j] = ndu[pk + 1][rk + j] != 0.0
+                               ? (a[s1][j] - a[s1][j - 1]) / ndu[pk + 1][rk + j]
+                               : 0.0;
+                d += a[s2][j] * ndu[rk + j][pk];
+            }
+            if (r <= pk) {
+                a[s2][k] = ndu[pk + 1][r] != 0.0 ? -a[s1][k - 1] / ndu[pk + 1][r] : 0.0;
+                d += a[s2][k] * ndu[r][pk];
+            }
+            ders[k][r] = d;
+            std::swap(s1, s2);
+        }
+    }
+    int r = p;
+    for (int k = 1; k <= n; ++k) {
+        for (int j = 0; j <= p; ++j)
+            ders[k][j] *= r;
+        r *= (p - k);
+    }
+}
+
+V4 curve_point_h(const Crv& c, double u)
+{
+    int n = c.n();
+    int span = find_span(n, c.p, u, c.U);
+    double N[kMaxDegree + 2];
+    basis_funs(span, u, c.p, c.U, N);
+    V4 r = V4::Zero();
+    for (int j = 0; j <= c.p; ++j)
+        r += N[j] * c.P[span - c.p + j];
+    return r;
+}
+
+V3 curve_point(const Crv& c, double u) { return euclid(curve_point_h(c, u)); }
+
+std::vector<V3> curve_derivs(const Crv& c, double u, int d)
+{
+    int n = c.n();
+    int du = std::min(d, c.p);
+    int span = find_span(n, c.p, u, c.U);
+    std::vector<std::vector<double>> nd;
+    ders_basis_funs(span, u, c.p, du, c.U, nd);
+    std::vector<V4> A(d + 1, V4::Zero());
+    for (int k = 0; k <= du; ++k)
+        for (int j = 0; j <= c.p; ++j)
+            A[k] += nd[k][j] * c.P[span - c.p + j];
+    std::vector<V3> CK(d + 1);
+    // A4.2
+    for (int k = 0; k <= d; ++k) {
+        V3 v = A[k].head<3>();
+        double bin = 1.0;
+        for (int i = 1; i <= k; ++i) {
+            bin = bin * (k - i + 1) / i;
+            v -= bin * A[i][3] * CK[k - i];
+        }
+        CK[k] = v / A[0][3];
+    }
+    return CK;
+}
+
+V3 surface_point(const Srf& s, double u, double v)
+{
+    int su = find_span(s.nu - 1, s.p, u, s.U);
+    int sv = find_span(s.nv - 1, s.q, v, s.V);
+    double Nu[kMaxDegree + 2], Nv[kMaxDegree + 2];
+    basis_funs(su, u, s.p, s.U, Nu);
+    basis_funs(sv, v, s.q, s.V, Nv);
+    V4 r = V4::Zero();
+    for (int k = 0; k <= s.p; ++k) {
+        V4 t = V4::Zero();
+        for (int l = 0; l <= s.q; ++l)
+            t += Nv[l] * s.at(su - s.p + k, sv - s.q + l);
+        r += Nu[k] * t;
+    }
+    return euclid(r);
+}
+
+void surface_derivs(const Srf& s, double u, double v, int d,
+                    std::vector<std::vector<V3>>& SKL)
+{
+    int su = find_span(s.nu - 1, s.p, u, s.U);
+    int sv = find_span(s.nv - 1, s.q, v, s.V);
+    int du = std::min(d, s.p), dv = std::min(d, s.q);
+    std::vector<std::vector<double>> Nu, Nv;
+    ders_basis_funs(su, u, s.p, du, s.U, Nu);
+    ders_basis_funs(sv, v, s.q, dv, s.V, Nv);
+    std::vector<std::vector<V4>> A(d + 1, std::vector<V4>(d + 1, V4::Zero()));
+    for (int k = 0; k <= du; ++k) {
+        std::vector<V4> temp(s.q + 1, V4::Zero());
+        for (int sidx = 0; sidx <= s.q; ++sidx)
+            for (int r = 0; r <= s.p; ++r)
+                temp[sidx] += Nu[k][r] * s.at(su - s.p + r, sv - s.q + sidx);
+        int dd = std::min(d - k, dv);
+        for (int l = 0; l <= dd; ++l)
+            for (int sidx = 0; sidx <= s.q; ++sidx)
+                A[k][l] += Nv[l][sidx] * temp[sidx];
+    }
+    auto bin = [](int n, int k) {
+        double b = 1;
+        for (int i = 1; i <= k; ++i)
+            b = b * (n - i + 1) / i;
+        return b;
+    };
+    SKL.assign(d + 1, std::vector<V3>(d + 1, V3::Zero()));
+    for (int k = 0; k <= d; ++k)
+        for (int l = 0; l <= d - k; ++l) {
+            V3 v2 = A[k][l].head<3>();
+            for (int j = 1; j <= l; ++j)
+                v2 -= bin(l, j) * A[0][j][3] * SKL[k][l - j];
+            for (int i = 1; i <= k; ++i) {
+                v2 -= bin(k, i) * A[i][0][3] * SKL[k - i][l];
+                V3 v3 = V3::Zero();
+                for (int j = 1; j <= l; ++j)
+                    v3 += bin(l, j) * A[i][j][3] * SKL[k - i][l - j];
+                v2 -= bin(k, i) * v3;
+            }
+            SKL[k][l] = v2 / A[0][0][3];
+        }
+}
+
+// ---------------------------------------------------------------- knots
+
+void insert_knot(Crv& c, double u, int r)
+{
+    if (r <= 0)
+        return;
+    std::vector<double> X(r, u);
+    refine_knots(c, X);
+}
+
+void refine_knots(Crv& c, const std::vector<double>& Xin)
+{
+    if (Xin.empty())
+        return;
+    std::vector<double> X = Xin;
+    std::sort(X.begin(), X.end());
+    int p = c.p, n = c.n(), m = n + p + 1, r = int(X.size()) - 1;
+    const std::vector<double>& U = c.U;
+    int a = find_span(n, p, X[0], U);
+    int b = find_span(n, p, X[r], U) + 1;
+    std::vector<V4> Q(size_t(n + r + 2));
+    std::vector<double> Ub(size_t(m + r + 2));
+    for (int j = 0; j <= a - p; ++j)
+        Q[j] = c.P[j];
+    for (int j = b - 1; j <= n; ++j)
+        Q[j + r + 1] = c.P[j];
+    for (int j = 0; j <= a; ++j)
+        Ub[j] = U[j];
+    for (int j = b + p; j <= m; ++j)
+        Ub[j + r + 1] = U[j];
+    int i = b + p - 1, k = b + p + r;
+    for (int j = r; j >= 0; --j) {
+        while (X[j] <= U[i] && i > a) {
+            Q[k - p - 1] = c.P[i - p - 1];
+            Ub[k] = U[i];
+            --k;
+            --i;
+        }
+        Q[k - p - 1] = Q[k - p];
+        for (int l = 1; l <= p; ++l) {
+            int ind = k - p + l;
+            double alfa = Ub[k + l] - X[j];
+            if (std::fabs(alfa) == 0.0)
+                Q[ind - 1] = Q[ind];
+            else {
+                alfa = alfa / (Ub[k + l] - U[i - p + l]);
+                Q[ind - 1] = alfa * Q[ind - 1] + (1.0 - alfa) * Q[ind];
+            }
+        }
+        Ub[k] = X[j];
+        --k;
+    }
+    c.P = std::move(Q);
+    c.U = std::move(Ub);
+}
+
+void elevate_degree(Crv& c, int t)
+{
+    if (t <= 0)
+        return;
+    // A5.9
+    int p = c.p, n = c.n(), m = n + p + 1, ph = p + t, ph2 = ph / 2;
+    const std::vector<double>& U = c.U;
+    std::vector<std::vector<double>> bezalfs(ph + 1, std::vector<double>(p + 1, 0.0));
+    auto bin = [](int nn, int kk) {
+        double b = 1;
+        for (int i = 1; i <= kk; ++i)
+            b = b * (nn - i + 1) / i;
+        return b;
+    };
+    bezalfs[0][0] = bezalfs[ph][p] = 1.0;
+    for (int i = 1; i <= ph2; ++i) {
+        double inv = 1.0 / bin(ph, i);
+        int mpi = std::min(p, i);
+        for (int j = std::max(0, i - t); j <= mpi; ++j)
+            bezalfs[i][j] = inv * bin(p, j) * bin(t, i - j);
+    }
+    for (int i = ph2 + 1; i <= ph - 1; ++i) {
+        int mpi = std::min(p, i);
+        for (int j = std::max(0, i - t); j <= mpi; ++j)
+            bezalfs[i][j] = bezalfs[ph - i][p - j];
+    }
+    std::vector<V4> Qw;
+    std::vector<double> Uh;
+    Qw.reserve(size_t(n + 1) * (t + 1) + 8);
+    std::vector<V4> bpts(p + 1), ebpts(ph + 1), Nextbpts(std::max(p - 1, 1));
+    std::vector<double> alfs(std::max(p - 1, 1));
+    int mh = ph, kind = ph + 1, r = -1, a = p, b = p + 1, cind = 1;
+    double ua = U[0];
+    Qw.push_back(c.P[0]);
+    for (int i = 0; i <= ph; ++i)
+        Uh.push_back(ua);
+    for (int i = 0; i <= p; ++i)
+        bpts[i] = c.P[i];
+    while (b < m) {
+        int i = b;
+        while (b < m && U[b] == U[b + 1])
+            ++b;
+        int mul = b - i + 1;
+        mh = mh + mul + t;
+        double ub = U[b];
+        int oldr = r;
+        r = p - mul;
+        int lbz = oldr > 0 ? (oldr + 2) / 2 : 1;
+        int rbz = r > 0 ? ph - (r + 1) / 2 : ph;
+        if (r > 0) {
+            double numer = ub - ua;
+            for (int k = p; k > mul; --k)
+                alfs[k - mul - 1] = numer / (U[a + k] - ua);
+            for (int j = 1; j <= r; ++j) {
+                int save = r - j, s = mul + j;
+                for (int k = p; k >= s; --k)
+                    bpts[k] = alfs[k - s] * bpts[k] + (1.0 - alfs[k - s]) * bpts[k - 1];
+                Nextbpts[save] = bpts[p];
+            }
+        }
+        for (int ii = lbz; ii <= ph; ++ii) {
+            ebpts[ii] = V4::Zero();
+            int mpi = std::min(p, ii);
+            for (int j = std::max(0, ii - t); j <= mpi; ++j)
+                ebpts[ii] += bezalfs[ii][j] * bpts[j];
+        }
+        if (oldr > 1) {
+            int first = kind - 2, last = kind;
+            double den = ub - ua;
+            double bet = (ub - Uh[kind - 1]) / den;
+            for (int tr = 1; tr < oldr; ++tr) {
+                int ii = first, j = last, kj = j - kind + 1;
+                while (j - ii > tr) {
+                    if (ii < cind) {
+                        double alf = (ub - Uh[ii]) / (ua - Uh[ii]);
+                        Qw[ii] = alf * Qw[ii] + (1.0 - alf) * Qw[ii - 1];
+                    }
+                    if (j >= lbz) {
+                        if (j - tr <= kind - ph + oldr) {
+                            double gam = (ub - Uh[j - tr]) / den;
+                            ebpts[kj] = gam * ebpts[kj] + (1.0 - gam) * ebpts[kj + 1];
+                        } else
+                            ebpts[kj] = bet * ebpts[kj] + (1.0 - bet) * ebpts[kj + 1];
+                    }
+                    ++ii;
+                    --j;
+                    --kj;
+                }
+                --first;
+                ++last;
+            }
+        }
+        if (a != p)
+            for (int ii = 0; ii < ph - oldr; ++ii) {
+                Uh.push_back(ua);
+                ++kind;
+            }
+        for (int j = lbz; j <= rbz; ++j) {
+            if (int(Qw.size()) <= cind)
+                Qw.resize(cind + 1);
+            Qw[cind] = ebpts[j];
+            ++cind;
+        }
+        if (b < m) {
+            for (int j = 0; j < r; ++j)
+                bpts[j] = Nextbpts[j];
+            for (int j = r; j <= p; ++j)
+                bpts[j] = c.P[b - p + j];
+            a = b;
+            ++b;
+            ua = ub;
+        } else {
+            for (int ii = 0; ii <= ph; ++ii) {
+                Uh.push_back(ub);
+            }
+        }
+    }
+    Qw.resize(cind);
+    c.p = ph;
+    c.P = std::move(Qw);
+    c.U = std::move(Uh);
+}
+
+void reparam(Crv& c, double a, double b)
+{
+    double a0 = c.U.front(), b0 = c.U.back();
+    double s = (b - a) / (b0 - a0);
+    for (double& k : c.U)
+        k = a + (k - a0) * s;
+    c.U.front() = a;
+    for (int i = 0; i <= c.p; ++i) {
+        c.U[i] = a;
+        c.U[c.U.size() - 1 - i] = b;
+    }
+}
+
+void reverse(Crv& c)
+{
+    std::reverse(c.P.begin(), c.P.end());
+    double a = c.U.front(), b = c.U.back();
+    std::vector<double> R(c.U.size());
+    for (size_t i = 0; i < c.U.size(); ++i)
+        R[i] = a + b - c.U[c.U.size() - 1 - i];
+    c.U = std::move(R);
+}
+
+bool make_compatible(std::vector<Crv>& cs)
+{
+    if (cs.empty())
+        return true;
+    int p = 0;
+    bool rational = false;
+    for (auto& c : cs) {
+        p = std::max(p, c.p);
+        rational = rational || c.rational;
+    }
+    for (auto& c : cs) {
+        elevate_degree(c, p - c.p);
+        reparam(c, 0.0, 1.0);
+        c.rational = rational;
+        c.two_d = false;
+    }
+    // merged interior knots with multiplicities; values within 1e-10 snap
+    std::vector<std::pair<double, int>> merged;
+    for (auto& c : cs) {
+        for (size_t i = p + 1; i + p + 1 < c.U.size();) {
+            double v = c.U[i];
+            int mult = 0;
+            while (i + p + 1 < c.U.size() && c.U[i] == v) {
+                ++mult;
+                ++i;
+            }
+            bool found = false;
+            for (auto& mk : merged)
+                if (std::fabs(mk.first - v) < 1e-10) {
+                    mk.second = std::max(mk.second, mult);
+                    found = true;
+                    break;
+                }
+            if (!found)
+                merged.push_back({v, mult});
+        }
+    }
+    for (auto& c : cs) {
+        std::vector<double> X;
+        for (auto& mk : merged) {
+            int have = 0;
+            for (size_t i = p + 1; i + p + 1 < c.U.size(); ++i)
+                if (std::fabs(c.U[i] - mk.first) < 1e-10)
+                    ++have;
+            for (int k = have; k < mk.second; ++k)
+                X.push_back(mk.first);
+        }
+        refine_knots(c, X);
+    }
+    // snap the knots to one common vector
+    std::vector<double> K = cs[0].U;
+    for (auto& c : cs) {
+        if (c.U.size() != K.size())
+            return false;
+        c.U = K;
+    }
+    return true;
+}
+
+Crv surface_row_u(const Srf& s, int j)
+{
+    Crv c;
+    c.p = s.p;
+    c.U = s.U;
+    c.rational = s.rational;
+    c.P.resize(s.nu);
+    for (int i = 0; i < s.nu; ++i)
+        c.P[i] = s.at(i, j);
+    return c;
+}
+
+Crv surface_row_v(const Srf& s, int i)
+{
+    Crv c;
+    c.p = s.q;
+    c.U = s.V;
+    c.rational = s.rational;
+    c.P.resize(s.nv);
+    for (int j = 0; j < s.nv; ++j)
+        c.P[j] = s.at(i, j);
+    return c;
+}
+
+namespace {
+void surface_map(Srf& s, int dir, const std::function<void(Crv&)>& f)
+{
+    if (dir == 1) {
+        std::vector<Crv> cols(s.nv);
+        for (int j = 0; j < s.nv; ++j) {
+            cols[j] = surface_row_u(s, j);
+            f(cols[j]);
+        }
+        s.p = cols[0].p;
+        s.U = cols[0].U;
+        s.nu = int(cols[0].P.size());
+        s.net.assign(size_t(s.nu) * s.nv, V4::Zero());
+        for (int j = 0; j < s.nv; ++j)
+            for (int i = 0; i < s.nu; ++i)
+                s.at(i, j) = cols[j].P[i];
+    } else {
+        std::vector<Crv> rows(s.nu);
+        for (int i = 0; i < s.nu; ++i) {
+            rows[i] = surface_row_v(s, i);
+            f(rows[i]);
+        }
+        s.q = rows[0].p;
+        s.V = rows[0].U;
+        s.nv = int(rows[0].P.size());
+        s.net.assign(size_t(s.nu) * s.nv, V4::Zero());
+        for (int i = 0; i < s.nu; ++i)
+            for (int j = 0; j < s.nv; ++j)
+                s.at(i, j) = rows[i].P[j];
+    }
+}
+}  // namespace
+
+void surface_refine(Srf& s, int dir, const std::vector<double>& X)
+{
+    if (X.empty())
+        return;
+    surface_map(s, dir, [&](Crv& c) { refine_knots(c, X); });
+}
+
+void surface_elevate(Srf& s, int dir, int t)
+{
+    if (t <= 0)
+        return;
+    surface_map(s, dir, [&](Crv& c) { elevate_degree(c, t); });
+}
+
+Srf surface_from_rows(const std::vector<Crv>& rows, const std::vector<double>& U, int p)
+{
+    Srf s;
+    s.p = p;
+    s.U = U;
+    s.q = rows[0].p;
+    s.V = rows[0].U;
+    s.nu = int(rows.size());
+    s.nv = int(rows[0].P.size());
+    s.rational = rows[0].rational;
+    s.net.resize(size_t(s.nu) * s.nv);
+    for (int i = 0; i < s.nu; ++i)
+        for (int j = 0; j < s.nv; ++j)
+            s.at(i, j) = rows[i].P[j];
+    return s;
+}
+
+// ---------------------------------------------------------------- fitting
+
+bool parameters(const std::vector<V3>& Q, int code, std::vector<double>& t)
+{
+    size_t n = Q.size() - 1;
+    t.assign(n + 1, 0.0);
+    std::vector<double> d(n + 1, 0.0);
+    double total = 0.0;
+    for (size_t k = 1; k <= n; ++k) {
+        double len = (Q[k] - Q[k - 1]).norm();
+        if (code == 2)
+            len = std::sqrt(len);
+        else if (code == 3)
+            len = 1.0;
+        d[k] = len;
+        total += len;
+    }
+    if (!(total > 0.0) || !std::isfinite(total))
+        return false;
+    double acc = 0.0;
+    for (size_t k = 1; k < n; ++k) {
+        acc += d[k];
+        t[k] = acc / total;
+    }
+    t[n] = 1.0;
+    // coincident consecutive points make equal parameters: singular systems
+    for (size_t k = 1; k <= n; ++k)
+        if (!(t[k] > t[k - 1]))
+            return false;
+    return true;
+}
+
+std::vector<double> knots_average(const std::vector<double>& t, int p, int ncp)
+{
+    // ncp control points, parameters t (size = ncp); eq. 9.8
+    int n = ncp - 1;
+    std::vector<double> U(size_t(n + p + 2), 0.0);
+    for (int i = 0; i <= p; ++i) {
+        U[i] = t.front();
+        U[n + 1 + i] = t.back();
+    }
+    int m = int(t.size()) - 1;
+    // when there are more parameters than control points, average over a
+    // sliding window so the knots follow the data
+    if (m == n) {
+        for (int j = 1; j <= n - p; ++j) {
+            double s = 0;
+            for (int i = j; i <= j + p - 1; ++i)
+                s += t[i];
+            U[j + p] = s / p;
+        }
+    } else {
+        return knots_approx(t, p, ncp);
+    }
+    return U;
+}
+
+std::vector<double> knots_approx(const std::vector<double>& t, int p, int ncp)
+{
+    // eqs. 9.68-9.69: d = (m + 1) / (n - p + 1)
+    int n = ncp - 1, m = int(t.size()) - 1;
+    std::vector<double> U(size_t(n + p + 2), 0.0);
+    for (int i = 0; i <= p; ++i) {
+        U[i] = t.front();
+        U[n + 1 + i] = t.back();
+    }
+    double d = double(m + 1) / double(n - p + 1);
+    for (int j = 1; j <= n - p; ++j) {
+        int i = int(j * d);
+        double alpha = j * d - i;
+        if (i < 1)
+            i = 1;
+        if (i > m)
+            i = m;
+        U[p + j] = (1.0 - alpha) * t[i - 1] + alpha * t[i];
+    }
+    return U;
+}
+
+std::vector<double> knots_uniform(int ncp, int p, double a, double b)
+{
+    int n = ncp - 1;
+    std::vector<double> U(size_t(n + p + 2));
+    for (int i = 0; i <= p; ++i) {
+        U[i] = a;
+        U[n + 1 + i] = b;
+    }
+    for (int j = 1; j <= n - p; ++j)
+        U[p + j] = a + (b - a) * j / double(n - p + 1);
+    return U;
+}
+
+namespace {
+using Trip = Eigen::Triplet<double>;
+using SpMat = Eigen::SparseMatrix<double>;
+
+// Rows of derivative constraints of order k at parameter u into the triplets.
+void deriv_row(int row, int n, int p, double u, int k, const std::vector<double>& U,
+               std::vector<Trip>& T)
+{
+    int span = find_span(n, p, u, U);
+    std::vector<std::vector<double>> nd;
+    ders_basis_funs(span, u, p, k, U, nd);
+    for (int j = 0; j <= p; ++j)
+        if (nd[k][j] != 0.0)
+            T.emplace_back(row, span - p + j, nd[k][j]);
+}
+
+void value_row(int row, int n, int p, double u, const std::vector<double>& U,
+               std::vector<Trip>& T)
+{
+    int span = find_span(n, p, u, U);
+    double N[kMaxDegree + 2];
+    basis_funs(span, u, p, U, N);
+    for (int j = 0; j <= p; ++j)
+        if (N[j] != 0.0)
+            T.emplace_back(row, span - p + j, N[j]);
+}
+
+bool all_finite(const Eigen::MatrixXd& X) { return X.allFinite(); }
+}  // namespace
+
+bool interpolate(const std::vector<V3>& Q, const std::vector<double>& t, int p,
+                 const std::vector<V3>& ds, const std::vector<V3>& de, Crv& out,
+                 const std::vector<double>* knots)
+{
+    int m = int(Q.size()) - 1;
+    int ks = int(ds.size()), ke = int(de.size());
+    int ncp = m + 1 + ks + ke;
+    int n = ncp - 1;
+    if (p > n)
+        return false;
+    std::vector<double> U;
+    if (knots) {
+        U = *knots;
+    } else {
+        // §9.2.2: knots from parameters padded for the derivative rows
+        U.assign(size_t(n + p + 2), 0.0);
+        for (int i = 0; i <= p; ++i) {
+            U[i] = t.front();
+            U[n + 1 + i] = t.back();
+        }
+        // averaging over an extended parameter list that repeats the end
+        // parameters once per derivative row
+        std::vector<double> te;
+        for (int i = 0; i < ks; ++i)
+            te.push_back(t.front());
+        te.insert(te.end(), t.begin(), t.end());
+        for (int i = 0; i < ke; ++i)
+            te.push_back(t.back());
+        for (int j = 1; j <= n - p; ++j) {
+            double s = 0;
+            for (int i = j; i <= j + p - 1; ++i)
+                s += te[i];
+            U[j + p] = s / p;
+        }
+    }
+    if (int(U.size()) != n + p + 2)
+        return false;
+    std::vector<Trip> T;
+    Eigen::MatrixXd R(ncp, 3);
+    int row = 0;
+    // rows in order: point 0, start derivatives, inner points, end
+    // derivatives (reversed order), last point: keeps the matrix banded
+    value_row(row, n, p, t[0], U, T);
+    R.row(row++) = Q[0].transpose();
+    for (int k = 1; k <= ks; ++k) {
+        deriv_row(row, n, p, t[0], k, U, T);
+        R.row(row++) = ds[k - 1].transpose();
+    }
+    for (int i = 1; i < m; ++i) {
+        value_row(row, n, p, t[i], U, T);
+        R.row(row++) = Q[i].transpose();
+    }
+    for (int k = ke; k >= 1; --k) {
+        deriv_row(row, n, p, t[m], k, U, T);
+        R.row(row++) = de[k - 1].transpose();
+    }
+    value_row(row, n, p, t[m], U, T);
+    R.row(row++) = Q[m].transpose();
+    SpMat A(ncp, ncp);
+    A.setFromTriplets(T.begin(), T.end());
+    A.makeCompressed();
+    Eigen::SparseLU<SpMat> lu;
+    lu.compute(A);
+    if (lu.info() != Eigen::Success)
+        return false;
+    Eigen::MatrixXd X = lu.solve(R);
+    if (lu.info() != Eigen::Success || !all_finite(X))
+        return false;
+    out.p = p;
+    out.U = U;
+    out.rational = false;
+    out.two_d = false;
+    out.P.resize(ncp);
+    for (int i = 0; i < ncp; ++i)
+        out.P[i] = V4(X(i, 0), X(i, 1), X(i, 2), 1.0);
+    // end points exactly
+    out.P.front().head<3>() = Q.front();
+    out.P.back().head<3>() = Q.back();
+    return true;
+}
+
+bool least_squares(const std::vector<V3>& Q, const std::vector<double>& t, int p,
+                   int ncp, const std::vector<V3>& ds, const std::vector<V3>& de,
+                   Crv& out, const std::vector<double>* knots)
+{
+    int m = int(Q.size()) - 1;
+    int ks = int(ds.size()), ke = int(de.size());
+    int n = ncp - 1;
+    if (p > n || ncp > m + 1 + ks + ke)
+        return false;
+    if (ncp == m + 1 + ks + ke)
+        return interpolate(Q, t, p, ds, de, out, knots);
+    std::vector<double> U = knots ? *knots : knots_approx(t, p, ncp);
+    if (int(U.size()) != n + p + 2)
+        return false;
+    // fixed: P0 = Q0, Pn = Qm; derivative constraints fix the next ks / ke
+    // control points from the previous ones (A9.7 with §9.4.2 end rows)
+    std::vector<V4> P(ncp, V4::Zero());
+    P[0] = V4(Q[0][0], Q[0][1], Q[0][2], 1);
+    P[n] = V4(Q[m][0], Q[m][1], Q[m][2], 1);
+    // derivative k at the start involves P0..Pk; solve for Pk
+    auto endpoint_ders = [&](bool start, int k, const V3& D) -> bool {
+        double u = start ? t.front() : t.back();
+        int span = find_span(n, p, u, U);
+        std::vector<std::vector<double>> nd;
+        ders_basis_funs(span, u, p, k, U, nd);
+        int base = span - p;
+        int idx = start ? k : n - k;
+        V3 rhs = D;
+        double coef = 0;
+        for (int j = 0; j <= p; ++j) {
+            int g = base + j;
+            if (g == idx)
+                coef = nd[k][j];
+            else if ((start && g < idx) || (!start && g > idx))
+                rhs -= nd[k][j] * P[g].head<3>();
+        }
+        if (std::fabs(coef) < 1e-300)
+            return false;
+        P[idx].head<3>() = rhs / coef;
+        P[idx][3] = 1;
+        return true;
+    };
+    for (int k = 1; k <= ks; ++k)
+        if (!endpoint_ders(true, k, ds[k - 1]))
+            return false;
+    for (int k = 1; k <= ke; ++k)
+        if (!endpoint_ders(false, k, de[k - 1]))
+            return false;
+    int lo = ks + 1, hi = n - ke - 1;  // free control points
+    int nf = hi - lo + 1;
+    if (nf < 0)
+        return false;
+    if (nf > 0) {
+        std::vector<Trip> T;
+        Eigen::MatrixXd R(m - 1 > 0 ? m - 1 : 1, 3);
+        R.setZero();
+        for (int k = 1; k < m; ++k) {
+            int span = find_span(n, p, t[k], U);
+            double N[kMaxDegree + 2];
+            basis_funs(span, t[k], p, U, N);
+            V3 r = Q[k];
+            for (int j = 0; j <= p; ++j) {
+                int g = span - p + j;
+                if (g < lo || g > hi)
+                    r -= N[j] * P[g].head<3>();
+                else if (N[j] != 0.0)
+                    T.emplace_back(k - 1, g - lo, N[j]);
+            }
+            R.row(k - 1) = r.transpose();
+        }
+        SpMat A(std::max(m - 1, 1), nf);
+        A.setFromTriplets(T.begin(), T.end());
+        SpMat NtN = A.transpose() * A;
+        Eigen::MatrixXd rhs = A.transpose() * R;
+        Eigen::SimplicialLDLT<SpMat> ch;
+        ch.compute(NtN);
+        if (ch.info() != Eigen::Success)
+            return false;
+        Eigen::MatrixXd X = ch.solve(rhs);
+        if (ch.info() != Eigen::Success || !all_finite(X))
+            return false;
+        for (int i = 0; i < nf; ++i)
+            P[lo + i] = V4(X(i, 0), X(i, 1), X(i, 2), 1.0);
+    }
+    out.p = p;
+    out.U = U;
+    out.P = std::move(P);
+    out.rational = false;
+    out.two_d = false;
+    return true;
+}
+
+double max_error(const Crv& c, const std::vector<V3>& Q, const std::vector<double>& t)
+{
+    double e = 0;
+    for (size_t k = 0; k < Q.size(); ++k)
+        e = std::max(e, (curve_point(c, t[k]) - Q[k]).norm());
+    return e;
+}
+
+bool approximate_tol(const std::vector<V3>& Q, const std::vector<double>& t, int p,
+                     double tol, const std::vector<V3>& ds, const std::vector<V3>& de,
+                     Crv& out)
+{
+    int m = int(Q.size()) - 1;
+    int maxcp = m + 1 + int(ds.size()) + int(de.size());
+    int lo = std::max(p + 1, int(ds.size() + de.size()) + 2);
+    if (lo > maxcp)
+        return false;
+    // the control count that meets the tolerance, found by doubling then
+    // bisection (the error falls as control points are added)
+    int ncp = lo;
+    Crv best;
+    bool have = false;
+    int good = -1, bad = lo - 1;
+    while (true) {
+        Crv c;
+        if (least_squares(Q, t, p, ncp, ds, de, c) && max_error(c, Q, t) <= tol) {
+            best = c;
+            have = true;
+            good = ncp;
+            break;
+        }
+        bad = ncp;
+        if (ncp == maxcp)
+            break;
+        ncp = std::min(maxcp, ncp * 2);
+    }
+    if (!have)
+        return false;
+    while (good - bad > 1) {
+        int mid = (good + bad) / 2;
+        Crv c;
+        if (least_squares(Q, t, p, mid, ds, de, c) && max_error(c, Q, t) <= tol) {
+            best = c;
+            good = mid;
+        } else
+            bad = mid;
+    }
+    out = best;
+    return true;
+}
+
+void circle_arc(const V3& c, const V3& x, const V3& y, double a, double b,
+                double start_deg, double end_deg, Crv& out)
+{
+    // A7.1 with the sectors equal in angle: 1..4 as the sweep is at most 90,
+    // 180, 270 degrees or more
+    double sweep = end_deg - start_deg;
+    int ns = sweep <= 90.0 ? 1 : sweep <= 180.0 ? 2 : sweep <= 270.0 ? 3 : 4;
+    double dth = sweep / ns * kDeg;
+    double w1 = std::cos(dth / 2.0);
+    double th = start_deg * kDeg;
+    auto P = [&](double ang) { return V3(c + a * std::cos(ang) * x + b * std::sin(ang) * y); };
+    out.p = 2;
+    out.rational = true;
+    out.two_d = false;
+    out.P.assign(size_t(2 * ns + 1), V4::Zero());
+    V3 P0 = P(th);
+    out.P[0] = V4(P0[0], P0[1], P0[2], 1.0);
+    for (int k = 1; k <= ns; ++k) {
+        double a0 = th + (k - 1) * dth, a1 = th + k * dth;
+        // middle point: meeting point of the end tangents of the sector
+        // (for an ellipse the affine image of the circle's one)
+        V3 mid = c + (a * std::cos((a0 + a1) / 2) * x + b * std::sin((a0 + a1) / 2) * y) / w1;
+        V3 P2 = (k == ns && sweep == 360.0) ? P0 : P(a1);
+        out.P[2 * k - 1] = V4(mid[0] * w1, mid[1] * w1, mid[2] * w1, w1);
+        out.P[2 * k] = V4(P2[0], P2[1], P2[2], 1.0);
+    }
+    out.U.assign(size_t(2 * ns + 4), 0.0);
+    for (int i = 0; i < 3; ++i) {
+        out.U[i] = start_deg;
+        out.U[2 * ns + 1 + i] = end_deg;
+    }
+    for (int k = 1; k < ns; ++k) {
+        double kn = start_deg + k * sweep / ns;
+        out.U[2 * k + 1] = out.U[2 * k + 2] = kn;
+    }
+}
+
+}  // namespace spxfit
+
+// ---------------------------------------------------------------- errors
+
+
+namespace spxfit {
+short fail(int type, const char* name)
+{
+    E_seterr(type, name);
+    return 1;
+}
+void clear_error()
+{
+    E_clrerr();
+}
+}  // namespace spxfit

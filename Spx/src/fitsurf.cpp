@@ -1,0 +1,648 @@
+// Surface interpolation and approximation through grids of points.
+#include "fitcore.hpp"
+
+#include <algorithm>
+#include <cfloat>
+
+using namespace spxfit;
+
+namespace {
+
+short read_grid(point** grid, int n, int m, std::vector<std::vector<V3>>& G, const char* name)
+{
+    if (!grid)
+        return fail(eSurface, name);
+    if (n < 1 || m < 1 || n > 50000 || m > 50000 || double(n + 1) * (m + 1) > 5e7)
+        return fail(eIndex, name);
+    G.assign(size_t(n) + 1, std::vector<V3>(size_t(m) + 1));
+    for (int i = 0; i <= n; ++i) {
+        if (!grid[i])
+            return fail(eSurface, name);
+        for (int j = 0; j <= m; ++j) {
+            if (!finite3(grid[i][j]))
+                return fail(eCorrupt, name);
+            G[i][j] = toV3(grid[i][j]);
+        }
+    }
+    return 0;
+}
+
+// A9.3: parameters averaged over the rows (u) and columns (v).
+bool grid_params(const std::vector<std::vector<V3>>& G, int code, std::vector<double>& u,
+                 std::vector<double>& v)
+{
+    int n = int(G.size()) - 1, m = int(G[0].size()) - 1;
+    u.assign(n + 1, 0.0);
+    v.assign(m + 1, 0.0);
+    int cnt = 0;
+    for (int j = 0; j <= m; ++j) {
+        std::vector<V3> col(n + 1);
+        for (int i = 0; i <= n; ++i)
+            col[i] = G[i][j];
+        std::vector<double> t;
+        if (!parameters(col, code, t))
+            continue;
+        ++cnt;
+        for (int i = 0; i <= n; ++i)
+            u[i] += t[i];
+    }
+    if (cnt == 0)
+        return false;
+    for (double& x : u)
+        x /= cnt;
+    cnt = 0;
+    for (int i = 0; i <= n; ++i) {
+        std::vector<double> t;
+        if (!parameters(G[i], code, t))
+            continue;
+        ++cnt;
+        for (int j = 0; j <= m; ++j)
+            v[j] += t[j];
+    }
+    if (cnt == 0)
+        return false;
+    for (double& x : v)
+        x /= cnt;
+    u.front() = v.front() = 0.0;
+    u.back() = v.back() = 1.0;
+    for (int i = 1; i <= n; ++i)
+        if (!(u[i] > u[i - 1]))
+            return false;
+    for (int j = 1; j <= m; ++j)
+        if (!(v[j] > v[j - 1]))
+            return false;
+    return true;
+}
+
+short interp_grid(point** grid, int n, int m, int p, int q, int code, const double* uin,
+                  const double* vin, surface* result, stacks* ws, const char* name)
+{
+    std::vector<std::vector<V3>> G;
+    if (read_grid(grid, n, m, G, name) || check_degree(p, name) || check_degree(q, name))
+        return 1;
+    if (!result)
+        return fail(eSurface, name);
+    if (p > n || q > m)
+        return fail(eDegree, name);
+    std::vector<double> u, v;
+    if (uin && vin) {
+        u.assign(uin, uin + n + 1);
+        v.assign(vin, vin + m + 1);
+        for (int i = 0; i <= n; ++i)
+            if (!std::isfinite(u[i]) || (i && !(u[i] > u[i - 1])))
+                return fail(eParam, name);
+        for (int j = 0; j <= m; ++j)
+            if (!std::isfinite(v[j]) || (j && !(v[j] > v[j - 1])))
+                return fail(eParam, name);
+    } else {
+        if (code < 1 || code > 3)
+            return fail(eParam, name);
+        if (!grid_params(G, code, u, v))
+            return fail(eGeometry, name);
+    }
+    Srf s;
+    if (!grid_fit(G, u, v, p, q, n + 1, m + 1, s))
+        return fail(eEquations, name);
+    return write_surface(s, result, ws, name);
+}
+
+
+// A plane fitted to the points: centroid and two in-plane axes, the first
+// along the largest spread. Signs fixed so the largest component is positive.
+struct Dir2 {
+    V3 c, e1, e2;
+};
+
+bool plane_axes(const std::vector<V3>& Q, Dir2& d)
+{
+    V3 c = V3::Zero();
+    for (const V3& q : Q)
+        c += q;
+    c /= double(Q.size());
+    Eigen::Matrix3d C = Eigen::Matrix3d::Zero();
+    for (const V3& q : Q)
+        C += (q - c) * (q - c).transpose();
+    Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> es(C);
+    if (es.info() != Eigen::Success)
+        return false;
+    const Eigen::Vector3d ev = es.eigenvalues();  // ascending
+    if (!(ev[2] > 0) || !(ev[1] > 1e-24 * ev[2]))
+        return false;
+    auto fix = [](V3 e) {
+        int k = 0;
+        for (int i = 1; i < 3; ++i)
+            if (std::fabs(e[i]) > std::fabs(e[k]) + 1e-12)
+                k = i;
+        return e[k] < 0 ? V3(-e) : e;
+    };
+    d.c = c;
+    d.e1 = fix(es.eigenvectors().col(2));
+    d.e2 = fix(es.eigenvectors().col(1));
+    return true;
+}
+
+// The bilinear Coons patch of four boundary curves on the unit square:
+// bottom (v = 0) and top (v = 1) run along u; the side curves are matched to
+// u = 0 and u = 1 and oriented by their end points.
+struct Coons {
+    const Crv* c[4];  // bottom, top, left, right
+    bool rev[4] = {false, false, false, false};
+    V3 P00, P10, P01, P11;
+    Coons(const Crv& bottom, const Crv& top, const Crv& s1, const Crv& s2)
+    {
+        c[0] = &bottom;
+        c[1] = &top;
+        P00 = ev(bottom, 0);
+        P10 = ev(bottom, 1);
+        P01 = ev(top, 0);
+        P11 = ev(top, 1);
+        double best = DBL_MAX;
+        const Crv* sides[2] = {&s1, &s2};
+        for (int swap = 0; swap < 2; ++swap)
+            for (int r = 0; r < 4; ++r) {
+                const Crv& L = *sides[swap];
+                const Crv& R = *sides[1 - swap];
+                const bool rl = r & 1, rr = r & 2;
+                const double cost = (ev(L, rl ? 1 : 0) - P00).norm() + (ev(L, rl ? 0 : 1) - P01).norm() +
+                                    (ev(R, rr ? 1 : 0) - P10).norm() + (ev(R, rr ? 0 : 1) - P11).norm();
+                if (cost < best) {
+                    best = cost;
+                    c[2] = &L;
+                    c[3] = &R;
+                    rev[2] = rl;
+                    rev[3] = rr;
+                }
+            }
+    }
+    static V3 ev(const Crv& k, double s) { return curve_point(k, k.a() + s * (k.b() - k.a())); }
+    // point and first derivative at the normalised parameter s
+    void pd(int i, double s, V3& x, V3& dx) const
+    {
+        const Crv& k = *c[i];
+        const double t = rev[i] ? 1 - s : s;
+        std::vector<V3> d = curve_derivs(k, k.a() + t * (k.b() - k.a()), 1);
+        x = d[0];
+        dx = d[1] * (k.b() - k.a()) * (rev[i] ? -1.0 : 1.0);
+    }
+    V3 at(double s, double t) const
+    {
+        V3 du, dv;
+        return eval(s, t, du, dv);
+    }
+    V3 eval(double s, double t, V3& ds, V3& dt) const
+    {
+        V3 B, dB, T, dT, L, dL, R, dR;
+        pd(0, s, B, dB);
+        pd(1, s, T, dT);
+        pd(2, t, L, dL);
+        pd(3, t, R, dR);
+        const V3 bil = (1 - s) * (1 - t) * P00 + s * (1 - t) * P10 + (1 - s) * t * P01 + s * t * P11;
+        ds = (1 - t) * dB + t * dT - L + R - ((1 - t) * (P10 - P00) + t * (P11 - P01));
+        dt = -B + T + (1 - s) * dL + s * dR - ((1 - s) * (P01 - P00) + s * (P11 - P10));
+        return (1 - t) * B + t * T + (1 - s) * L + s * R - bil;
+    }
+    // the parameters of the patch point nearest q: grid seed, then
+    // Gauss-Newton clamped to the square
+    void project(const V3& q, double& s, double& t) const
+    {
+        const int g = 16;
+        double best = DBL_MAX;
+        s = t = 0;
+        for (int i = 0; i <= g; ++i)
+            for (int j = 0; j <= g; ++j) {
+                const double d = (at(double(i) / g, double(j) / g) - q).squaredNorm();
+                if (d < best) {
+                    best = d;
+                    s = double(i) / g;
+                    t = double(j) / g;
+                }
+            }
+        for (int it = 0; it < 30; ++it) {
+            V3 ds, dt;
+            const V3 r = eval(s, t, ds, dt) - q;
+            Eigen::Matrix2d J;
+            J << ds.dot(ds), ds.dot(dt), ds.dot(dt), dt.dot(dt);
+            const Eigen::Vector2d g2(ds.dot(r), dt.dot(r));
+            if (std::fabs(J.determinant()) < 1e-300)
+                break;
+            const Eigen::Vector2d step = J.ldlt().solve(-g2);
+            if (!step.allFinite())
+                break;
+            const double ns = std::clamp(s + step[0], 0.0, 1.0), nt = std::clamp(t + step[1], 0.0, 1.0);
+            const bool done = std::fabs(ns - s) < 1e-14 && std::fabs(nt - t) < 1e-14;
+            s = ns;
+            t = nt;
+            if (done)
+                break;
+        }
+    }
+};
+
+// Weighted least squares of a tensor surface with cu x cv control points
+// over [ua, ub] x [va, vb] (clamped uniform knots) through scattered points.
+// A faint second-difference term over the node parameters keeps control
+// points that no data point reaches determined; it vanishes on any surface
+// linear in each parameter, so planes and bilinear patches are reproduced.
+bool scattered_fit(const std::vector<V3>& Q, const std::vector<double>& W, const std::vector<double>& pu,
+                   const std::vector<double>& pv, int p, int q, int cu, int cv, double ua, double ub,
+                   double va, double vb, Srf& out)
+{
+    const std::vector<double> KU = knots_uniform(cu, p, ua, ub), KV = knots_uniform(cv, q, va, vb);
+    const int N = cu * cv;
+    Eigen::MatrixXd A = Eigen::MatrixXd::Zero(N, N);
+    Eigen::MatrixXd rhs = Eigen::MatrixXd::Zero(N, 3);
+    std::vector<double> Nu(p + 1), Nv(q + 1);
+    for (size_t k = 0; k < Q.size(); ++k) {
+        if (W[k] == 0)
+            continue;
+        const double x = std::clamp(pu[k], ua, ub), y = std::clamp(pv[k], va, vb);
+        const int su = find_span(cu - 1, p, x, KU), sv = find_span(cv - 1, q, y, KV);
+        basis_funs(su, x, p, KU, Nu.data());
+        basis_funs(sv, y, q, KV, Nv.data());
+        std::vector<std::pair<int, double>> row;
+        for (int i = 0; i <= p; ++i)
+            for (int j = 0; j <= q; ++j)
+                row.emplace_back((su - p + i) * cv + (sv - q + j), Nu[i] * Nv[j]);
+        for (auto& a : row) {
+            rhs.row(a.first) += W[k] * a.second * Q[k].transpose();
+            for (auto& b : row)
+                A(a.first, b.first) += W[k] * a.second * b.second;
+        }
+    }
+    double tr = A.trace() / N;
+    if (!(tr > 0))
+        return false;
+    auto greville = [](const std::vector<double>& K, int deg, int cnt) {
+        std::vector<double> g(cnt);
+        for (int i = 0; i < cnt; ++i) {
+            double s = 0;
+            for (int j = 1; j <= deg; ++j)
+                s += K[i + j];
+            g[i] = s / deg;
+        }
+        return g;
+    };
+    const std::vector<double> gu = greville(KU, p, cu), gv = greville(KV, q, cv);
+    const double lambda = 1e-9 * tr;
+    // second divided differences over the node parameters, scaled to the range
+    for (int dir = 0; dir < 2; ++dir) {
+        const int outer = dir ? cu : cv, inner = dir ? cv : cu;
+        const std::vector<double>& g = dir ? gv : gu;
+        const double span = dir ? (vb - va) : (ub - ua);
+        for (int o = 0; o < outer; ++o)
+            for (int i = 1; i + 1 < inner; ++i) {
+                const double h0 = (g[i] - g[i - 1]) / span, h1 = (g[i + 1] - g[i]) / span;
+                if (!(h0 > 0) || !(h1 > 0))
+                    continue;
+                const double c[3] = {1 / h0, -(1 / h0 + 1 / h1), 1 / h1};
+                int idx[3];
+                for (int k = 0; k < 3; ++k)
+                    idx[k] = dir ? o * cv + (i - 1 + k) : (i - 1 + k) * cv + o;
+                for (int a = 0; a < 3; ++a)
+                    for (int b = 0; b < 3; ++b)
+                        A(idx[a], idx[b]) += lambda * c[a] * c[b];
+            }
+    }
+    Eigen::LDLT<Eigen::MatrixXd> ldlt(A);
+    if (ldlt.info() != Eigen::Success)
+        return false;
+    Eigen::MatrixXd X = ldlt.solve(rhs);
+    if (!X.allFinite())
+        return false;
+    out = Srf();
+    out.p = p;
+    out.q = q;
+    out.U = KU;
+    out.V = KV;
+    out.nu = cu;
+    out.nv = cv;
+    out.net.resize(size_t(N));
+    for (int k = 0; k < N; ++k)
+        out.net[k] = V4(X(k, 0), X(k, 1), X(k, 2), 1.0);
+    return true;
+}
+}  // namespace
+
+namespace spxfit {
+// Two-stage fit (A9.4 for interpolation, its least-squares analogue): the
+// rows along v first, then the resulting control columns along u.
+bool grid_fit(const std::vector<std::vector<V3>>& G, const std::vector<double>& u,
+              const std::vector<double>& v, int p, int q, int cu, int cv, Srf& out)
+{
+    int n = int(G.size()) - 1, m = int(G[0].size()) - 1;
+    std::vector<double> KV = (cv == m + 1) ? knots_average(v, q, cv) : knots_approx(v, q, cv);
+    std::vector<double> KU = (cu == n + 1) ? knots_average(u, p, cu) : knots_approx(u, p, cu);
+    std::vector<Crv> rows(n + 1);
+    for (int i = 0; i <= n; ++i)
+        if (!least_squares(G[i], v, q, cv, {}, {}, rows[i], &KV))
+            return false;
+    Srf s;
+    s.p = p;
+    s.q = q;
+    s.U = KU;
+    s.V = KV;
+    s.nu = cu;
+    s.nv = cv;
+    s.net.resize(size_t(cu) * cv);
+    for (int j = 0; j < cv; ++j) {
+        std::vector<V3> col(n + 1);
+        for (int i = 0; i <= n; ++i)
+            col[i] = rows[i].P[j].head<3>();
+        Crv c;
+        if (!least_squares(col, u, p, cu, {}, {}, c, &KU))
+            return false;
+        for (int i = 0; i < cu; ++i)
+            s.at(i, j) = c.P[i];
+    }
+    out = s;
+    return true;
+}
+
+double grid_error(const Srf& s, const std::vector<std::vector<V3>>& G,
+                  const std::vector<double>& u, const std::vector<double>& v)
+{
+    double e = 0;
+    for (size_t i = 0; i < G.size(); ++i)
+        for (size_t j = 0; j < G[i].size(); ++j)
+            e = std::max(e, (surface_point(s, u[i], v[j]) - G[i][j]).norm());
+    return e;
+}
+
+}  // namespace spxfit
+
+extern "C" {
+
+short N_fitspa(point** grid, int n, int m, short flag, short param, double* u, double* v)
+{
+    static const char* name = "N_fitspa";
+    (void)flag;
+    clear_error();
+    std::vector<std::vector<V3>> G;
+    if (read_grid(grid, n, m, G, name))
+        return 1;
+    if (param < 1 || param > 3)
+        return fail(eParam, name);
+    if (!u || !v)
+        return fail(eParam, name);
+    std::vector<double> uu, vv;
+    if (!grid_params(G, param, uu, vv))
+        return fail(eGeometry, name);
+    std::copy(uu.begin(), uu.end(), u);
+    std::copy(vv.begin(), vv.end(), v);
+    return 0;
+}
+
+short N_fitgsi(point** grid, int n, int m, short degree_u, short degree_v, short param,
+               surface* result, stacks* workspace)
+{
+    clear_error();
+    return interp_grid(grid, n, m, degree_u, degree_v, param, nullptr, nullptr, result,
+                       workspace, "N_fitgsi");
+}
+
+short N_fitsit(point** grid, int n, int m, double* u, double* v, short f1, short f2,
+               short degree_u, short degree_v, short f3, short f4, short f5, surface* result,
+               stacks* workspace)
+{
+    (void)f1;
+    (void)f2;
+    (void)f3;
+    (void)f4;
+    (void)f5;
+    clear_error();
+    if (!u || !v)
+        return fail(eParam, "N_fitsit");
+    return interp_grid(grid, n, m, degree_u, degree_v, 1, u, v, result, workspace, "N_fitsit");
+}
+
+short N_fitslb(point** grid, int n, int m, short param, surface* result, stacks* workspace)
+{
+    // bicubic interpolation of the grid; degrees drop where the grid is too
+    // small for a cubic
+    clear_error();
+    int p = std::min(3, std::max(1, n)), q = std::min(3, std::max(1, m));
+    return interp_grid(grid, n, m, p, q, param, nullptr, nullptr, result, workspace,
+                       "N_fitslb");
+}
+
+short N_fitgsa(point** grid, int n, int m, int last_u, int last_v, short degree_u,
+               short degree_v, short param, surface* result, stacks* workspace)
+{
+    static const char* name = "N_fitgsa";
+    clear_error();
+    std::vector<std::vector<V3>> G;
+    if (read_grid(grid, n, m, G, name) || check_degree(degree_u, name) ||
+        check_degree(degree_v, name))
+        return 1;
+    if (!result)
+        return fail(eSurface, name);
+    if (param < 1 || param > 3)
+        return fail(eParam, name);
+    if (last_u < 1 || last_v < 1 || last_u > n || last_v > m)
+        return fail(eIndex, name);
+    if (degree_u > last_u || degree_v > last_v)
+        return fail(eDegree, name);
+    std::vector<double> u, v;
+    if (!grid_params(G, param, u, v))
+        return fail(eGeometry, name);
+    Srf s;
+    if (!grid_fit(G, u, v, degree_u, degree_v, last_u + 1, last_v + 1, s))
+        return fail(eEquations, name);
+    return write_surface(s, result, workspace, name);
+}
+
+short N_fitsae(point** grid, int n, int m, short param_u, short degree_u, short param_v,
+               short degree_v, double tol, short flag1, short flag2, surface* result,
+               stacks* workspace)
+{
+    static const char* name = "N_fitsae";
+    (void)param_v;
+    (void)flag1;
+    (void)flag2;
+    clear_error();
+    std::vector<std::vector<V3>> G;
+    if (read_grid(grid, n, m, G, name) || check_degree(degree_u, name) ||
+        check_degree(degree_v, name))
+        return 1;
+    if (!result)
+        return fail(eSurface, name);
+    if (!(tol > 0) || !std::isfinite(tol))
+        return fail(eTolerance, name);
+    if (param_u < 1 || param_u > 3)
+        return fail(eParam, name);
+    int p = std::min<int>(degree_u, n), q = std::min<int>(degree_v, m);
+    std::vector<double> u, v;
+    if (!grid_params(G, param_u, u, v))
+        return fail(eGeometry, name);
+    // grow both control counts until the grid lies within tol
+    int cu = p + 1, cv = q + 1;
+    while (true) {
+        Srf s;
+        if (grid_fit(G, u, v, p, q, cu, cv, s) && grid_error(s, G, u, v) <= tol)
+            return write_surface(s, result, workspace, name);
+        if (cu == n + 1 && cv == m + 1)
+            return fail(eConverge, name);
+        cu = std::min(n + 1, cu * 2);
+        cv = std::min(m + 1, cv * 2);
+    }
+}
+
+short N_fitsib(point** grid, int n, int m, curve** pair1, curve** pair2, double* u, double* v,
+               surface* result, stacks* workspace)
+{
+    static const char* name = "N_fitsib";
+    clear_error();
+    if (!pair1 || !pair2 || !pair1[0] || !pair1[1] || !pair2[0] || !pair2[1])
+        return fail(eCurve, name);
+    Crv c[4];
+    if (read_curve(pair1[0], c[0], name) || read_curve(pair1[1], c[1], name) ||
+        read_curve(pair2[0], c[2], name) || read_curve(pair2[1], c[3], name))
+        return 1;
+    if (!u || !v)
+        return fail(eParam, name);
+    // The grid's own boundary rows are samples of the curves, so the tensor
+    // interpolant through the grid passes through the curves at every grid point.
+    int p = std::min(3, std::max(1, n)), q = std::min(3, std::max(1, m));
+    return interp_grid(grid, n, m, p, q, 1, u, v, result, workspace, name);
+}
+
+short N_fitrp1(point* points, int n, short flag, point c0, point c1, point c2, point c3,
+               double u0, double u1, double v0, double v1, double* u, double* v)
+{
+    static const char* name = "N_fitrp1";
+    (void)flag; (void)c0; (void)c1; (void)c2; (void)c3;
+    clear_error();
+    std::vector<V3> Q;
+    if (read_points(points, n, Q, name, 2))
+        return 1;
+    if (!u || !v)
+        return fail(eParam, name);
+    if (!std::isfinite(u0) || !std::isfinite(u1) || !std::isfinite(v0) || !std::isfinite(v1) ||
+        !(u1 > u0) || !(v1 > v0))
+        return fail(eParam, name);
+    Dir2 d;
+    if (!plane_axes(Q, d))
+        return fail(eGeometry, name);
+    std::vector<double> s(Q.size()), t(Q.size());
+    double smin = DBL_MAX, smax = -DBL_MAX, tmin = DBL_MAX, tmax = -DBL_MAX;
+    for (size_t k = 0; k < Q.size(); ++k) {
+        s[k] = (Q[k] - d.c).dot(d.e1);
+        t[k] = (Q[k] - d.c).dot(d.e2);
+        smin = std::min(smin, s[k]);
+        smax = std::max(smax, s[k]);
+        tmin = std::min(tmin, t[k]);
+        tmax = std::max(tmax, t[k]);
+    }
+    if (!(smax > smin) || !(tmax > tmin))
+        return fail(eGeometry, name);
+    for (size_t k = 0; k < Q.size(); ++k) {
+        u[k] = u0 + (s[k] - smin) / (smax - smin) * (u1 - u0);
+        v[k] = v0 + (t[k] - tmin) / (tmax - tmin) * (v1 - v0);
+    }
+    return 0;
+}
+
+short N_fitrp3(point* points, int n, curve** pair1, curve** pair2, short flag, short code,
+               double tol1, double tol2, int i1, int i2, short flag2, point** out_points,
+               double** out_u, double** out_v, int* out_last, stacks* workspace)
+{
+    static const char* name = "N_fitrp3";
+    (void)flag; (void)code; (void)tol1; (void)tol2; (void)i1; (void)i2; (void)flag2;
+    clear_error();
+    std::vector<V3> Q;
+    if (read_points(points, n, Q, name, 0))
+        return 1;
+    if (!pair1 || !pair2 || !pair1[0] || !pair1[1] || !pair2[0] || !pair2[1])
+        return fail(eCurve, name);
+    Crv b[4];
+    if (read_curve(pair1[0], b[0], name) || read_curve(pair1[1], b[1], name) ||
+        read_curve(pair2[0], b[2], name) || read_curve(pair2[1], b[3], name))
+        return 1;
+    if (!out_points || !out_u || !out_v || !out_last)
+        return fail(eParam, name);
+    if (!workspace)
+        return fail(eStorage, name);
+    Coons cp(b[0], b[1], b[2], b[3]);
+    point* P = S_getp1d(n, workspace);
+    double* U = S_getr1d(n, workspace);
+    double* V = S_getr1d(n, workspace);
+    if (!P || !U || !V)
+        return fail(eAlloc, name);
+    for (int k = 0; k <= n; ++k) {
+        P[k] = points[k];
+        cp.project(Q[k], U[k], V[k]);
+    }
+    *out_points = P;
+    *out_u = U;
+    *out_v = V;
+    *out_last = n;
+    return 0;
+}
+
+short N_fitsr1(point* points, double* weights, double* u, double* v, int last,
+               curve** boundaries, void* reserved, int last_u, int last_v, short degree_u,
+               short degree_v, short f1, short f2, short f3, short f4, short f5, short f6,
+               surface* result, stacks* workspace)
+{
+    static const char* name = "N_fitsr1";
+    (void)reserved; (void)f1; (void)f2; (void)f3; (void)f4; (void)f5; (void)f6;
+    clear_error();
+    std::vector<V3> Q;
+    if (read_points(points, last, Q, name, 0))
+        return 1;
+    if (!u || !v)
+        return fail(eParam, name);
+    if (!result)
+        return fail(eSurface, name);
+    if (check_degree(degree_u, name) || check_degree(degree_v, name))
+        return 1;
+    if (last_u < 1 || last_v < 1 || double(last_u + 1) * (last_v + 1) > 4096)
+        return fail(eIndex, name);
+    if (degree_u > last_u || degree_v > last_v)
+        return fail(eDegree, name);
+    std::vector<double> W(Q.size(), 1.0), pu(u, u + Q.size()), pv(v, v + Q.size());
+    for (size_t k = 0; k < Q.size(); ++k) {
+        if (weights) {
+            W[k] = weights[k];
+            if (!std::isfinite(W[k]) || W[k] < 0)
+                return fail(eWeight, name);
+        }
+        if (!std::isfinite(pu[k]) || !std::isfinite(pv[k]))
+            return fail(eParam, name);
+    }
+    double ua = *std::min_element(pu.begin(), pu.end()), ub = *std::max_element(pu.begin(), pu.end());
+    double va = *std::min_element(pv.begin(), pv.end()), vb = *std::max_element(pv.begin(), pv.end());
+    if (boundaries) {
+        // the boundary loop: v = 0, u = 1, v = 1, u = 0 of the unit square
+        Crv b[4];
+        for (int k = 0; k < 4; ++k)
+            if (!boundaries[k] || read_curve(boundaries[k], b[k], name))
+                return boundaries[k] ? 1 : fail(eCurve, name);
+        ua = std::min(ua, 0.0);
+        va = std::min(va, 0.0);
+        ub = std::max(ub, 1.0);
+        vb = std::max(vb, 1.0);
+        Coons cp(b[0], b[2], b[3], b[1]);
+        const int samples = 2 * std::max(last_u, last_v) + 10;
+        for (int k = 0; k <= samples; ++k) {
+            const double s = double(k) / samples;
+            const double su = ua + s * (ub - ua), sv = va + s * (vb - va);
+            const double side[4][2] = {{s, 0}, {s, 1}, {0, s}, {1, s}};
+            const double par[4][2] = {{su, va}, {su, vb}, {ua, sv}, {ub, sv}};
+            for (int e = 0; e < 4; ++e) {
+                Q.push_back(cp.at(side[e][0], side[e][1]));
+                pu.push_back(par[e][0]);
+                pv.push_back(par[e][1]);
+                W.push_back(1.0);
+            }
+        }
+    }
+    if (!(ub > ua) || !(vb > va))
+        return fail(eParam, name);
+    Srf out;
+    if (!scattered_fit(Q, W, pu, pv, degree_u, degree_v, last_u + 1, last_v + 1, ua, ub, va, vb, out))
+        return fail(eEquations, name);
+    return write_surface(out, result, workspace, name);
+}
+
+}  // extern "C"

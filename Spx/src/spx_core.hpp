@@ -1,0 +1,96 @@
+// Shared helpers of the core routines: homogeneous arithmetic, record checks,
+// result preparation and basis functions.
+#ifndef SPX_CORE_HPP
+#define SPX_CORE_HPP
+
+#include "spx.h"
+
+#include <cfloat>
+#include <cmath>
+#include <vector>
+
+namespace spx {
+
+constexpr int kMaxDegree = 31;
+constexpr int kMaxCount = 1 << 24;
+
+enum Slot { kSlotReal = 1, kSlotInt, kSlotPoint, kSlotCpoint, kSlotPolygon, kSlotKnots, kSlotNet, kSlotCurve,
+            kSlotSurface, kSlotPointers, kSlotMatrix };
+
+// A homogeneous point with every coordinate present: 2-D points get z = 0,
+// non-rational ones w = 1.
+struct H {
+    double x, y, z, w;
+};
+
+inline bool is2d(const cpoint& p) { return p.z == DBL_MAX; }
+inline bool israt(const cpoint& p) { return p.w != -DBL_MAX; }
+inline H toH(const cpoint& p) { return H{p.x, p.y, is2d(p) ? 0.0 : p.z, israt(p) ? p.w : 1.0}; }
+inline cpoint fromH(const H& h, bool d2, bool rat)
+{
+    return cpoint{h.x, h.y, d2 ? DBL_MAX : h.z, rat ? h.w : -DBL_MAX};
+}
+inline H operator+(H a, H b) { return H{a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w}; }
+inline H operator-(H a, H b) { return H{a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
+inline H operator*(double s, H a) { return H{s * a.x, s * a.y, s * a.z, s * a.w}; }
+inline point euclid(const H& h) { return point{h.x / h.w, h.y / h.w, h.z / h.w}; }
+inline double dist3(point a, point b)
+{
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+}
+
+// Pending error helpers.
+void clear();
+short fail(int type, const char* rname);
+
+// Checks; 0 when usable, else 1 with the error recorded.
+short check_knots(const knotvector* k, short p, int n, const char* rname);
+short check_curve(const curve* c, const char* rname);
+short check_surface(const surface* s, const char* rname);
+short check_ws(const stacks* ws, const char* rname);
+
+// Working copy of a curve in homogeneous form.
+struct Crv {
+    int p = 0;
+    std::vector<double> U;
+    std::vector<H> P;
+    bool d2 = false, rat = false;
+    int n() const { return (int)P.size() - 1; }
+};
+// Working copy of a surface: P[i * (m + 1) + j], row i in u.
+struct Srf {
+    int pu = 0, pv = 0;
+    std::vector<double> U, V;
+    int nu = 0, nv = 0; // last indices
+    std::vector<H> P;
+    bool d2 = false, rat = false;
+    H& at(int i, int j) { return P[(size_t)i * (nv + 1) + j]; }
+    const H& at(int i, int j) const { return P[(size_t)i * (nv + 1) + j]; }
+};
+Crv load(const curve* c);
+Srf load(const surface* s);
+// Writes the working copy into out: in-place (out == in) gets new storage on
+// ws1, an empty record on ws2, an existing one is reused when large enough.
+short store(const Crv& w, curve* out, bool inplace, const char* rname, stacks* ws1, stacks* ws2);
+short store(const Srf& w, surface* out, bool inplace, const char* rname, stacks* ws1, stacks* ws2);
+// Row v of a surface along u as a curve (direction 1) or column.
+Crv row_curve(const Srf& s, int index, int direction);
+
+// Span index for t in [U[p], U[n+1]] (clamped), side 1 right limit, 2 left.
+int find_span(const std::vector<double>& U, int n, int p, double t, int side);
+int find_span(const double* U, int n, int p, double t, int side);
+void basis(const double* U, int span, double t, int p, double* N);
+// ders[k][j], k = 0..d (d <= p gives the rest zero).
+void basis_ders(const double* U, int span, double t, int p, int d, std::vector<std::vector<double>>& ders);
+
+// Knot insertion r times of u into a working curve (A5.1).
+void insert_knot(Crv& c, double u, int r);
+void refine(Crv& c, const std::vector<double>& X);
+void elevate(Crv& c, int t);
+// A curve with interior knots of multiplicity p + 1 as its pieces, and back.
+std::vector<Crv> split_at_breaks(const Crv& c);
+Crv join_pieces(const std::vector<Crv>& pieces);
+
+} // namespace spx
+
+#endif

@@ -1,0 +1,194 @@
+#include "test_QxStepSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+std::string Wrap(std::string const& data)
+{
+    return "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((),'1');\nFILE_NAME('','',(),(),'','','');\n"
+           "FILE_SCHEMA(());\nENDSEC;\nDATA;\n" +
+           data;
+}
+
+std::vector<unsigned int> Numbers(QxStepFile const& file)
+{
+    std::vector<unsigned int> numbers;
+    for (QxStepDataIndex::Entry const* e = file.Begin(); e != file.End(); ++e)
+        numbers.push_back(e->first);
+    return numbers;
+}
+
+class RefusingTracker : public QxProgressTrackerInterface {
+public:
+    long Heartbeat() override { return ++calls >= 2 ? 4711 : 1000; }
+    int calls = 0;
+};
+
+} // namespace
+
+TEST(QxStepDataSection, OrderDuplicatesAndZero)
+{
+    QxStepFile file;
+    StepTestLogger logger;
+    ASSERT_EQ(StepReadText(Wrap("#3=A(1);#1=B('first');#2=C();#1=D('second');#0=E();#4=F(2);ENDSEC;"), file,
+                           logger),
+              1000);
+    EXPECT_EQ(Numbers(file), (std::vector<unsigned int>{1, 2, 3, 4}));
+    ASSERT_TRUE(file.IsPresent(1));
+    EXPECT_EQ(static_cast<QxStepUnknown const*>(file.GetEntity(1))->GetParameterText(), "'first'");
+    EXPECT_EQ(logger.lines, (std::vector<std::string>{"5:Error reading entity, skipped",
+                                                      "4:Duplicate entity #1, later one ignored"}));
+}
+
+TEST(QxStepDataSection, DamagedInstancesAndEndings)
+{
+    struct Case {
+        char const* data;
+        std::vector<unsigned int> numbers;
+        std::vector<std::string> messages;
+    } const cases[] = {
+        // an unreadable attribute skips that instance only
+        {"#1=A(1);#2=B(+1.0.0);#3=C(2);ENDSEC;", {1, 3}, {"5:Error reading entity #2, skipped"}},
+        // a ";" inside a string does not end the skip
+        {"#1=A(1);#2=B(1 'x;y');#3=C(2);ENDSEC;", {1, 3}, {"5:Error reading entity #2, skipped"}},
+        // cut inside the last instance: earlier ones stay
+        {"#1=A(1);#2=B(", {1},
+         {"5:Error reading entity #2, skipped", "5:Unable to read entire data section",
+          "0:Continuing with the data read in"}},
+        // end of input right after a complete instance without ";": a missing ENDSEC
+        {"#1=A(1);#2=B(2)", {1, 2}, {"5:Unable to read entire data section", "0:Continuing with the data read in"}},
+        // any other break drops the section
+        {"#1=A(1);#2=B(2) #3=C(3);ENDSEC;", {},
+         {"5:Unable to read entire data section", "0:Continuing with the data read in"}},
+        // further data sections and a parameter list after DATA go into one index
+        {"#1=A(1);ENDSEC;DATA('n',('s'));#2=B(2);ENDSEC;END-ISO-10303-21;", {1, 2}, {}},
+        {"#5=A(1);ENDSEC;\nEND-ISO-10303-21;\n", {5}, {}},
+    };
+    for (Case const& c : cases) {
+        QxStepFile file;
+        StepTestLogger logger;
+        EXPECT_EQ(StepReadText(Wrap(c.data), file, logger), 1000) << c.data;
+        EXPECT_EQ(Numbers(file), c.numbers) << c.data;
+        EXPECT_EQ(logger.lines, c.messages) << c.data;
+    }
+    QxStepFile file;
+    StepTestLogger logger;
+    EXPECT_EQ(StepReadText("ISO-10303-21;\nHEADER\nENDSEC;", file, logger), 1001);
+    EXPECT_EQ(StepReadText("ISO-10303-22;\nHEADER;\nENDSEC;", file, logger), 1001);
+}
+
+TEST(QxStepDataSection, RefusedHeartbeatReturnsItsCode)
+{
+    {
+        QxStepFile file;
+        StepTestLogger logger;
+        RefusingTracker tracker;
+        EXPECT_EQ(StepReadText(Wrap("#1=A(1);#2=B(2);#3=C(3);ENDSEC;"), file, logger, &tracker), 4711);
+        EXPECT_EQ(Numbers(file), std::vector<unsigned int>{});
+    }
+    EXPECT_EQ(QxNewDeletePool::LiveCount(), 0u);
+}
+
+TEST(QxStepDataSection, BadInputNeverBreaksTheReader)
+{
+    std::string deep = "#1=A(" + std::string(100000, '(') + std::string(100000, ')') + ");#2=B(1);ENDSEC;";
+    std::string longLine = "#1=A('" + std::string(10 * 1024 * 1024, 'x') + "');#2=B(1);ENDSEC;";
+    std::string junk;
+    for (int i = 0; i < 4096; ++i)
+        junk += char((i * 7919 + 13) & 0xFF);
+    struct Case {
+        std::string data;
+        bool second; // instance #2 survives
+    } const cases[] = {
+        {"#1=A('abc);#2=B(1);ENDSEC;", false},
+        {"#1=A('\\X\\');#2=B(1);ENDSEC;", true},
+        {"#1=A('\\X');#2=B(1);ENDSEC;", true},
+        {"#99999999999=A(1);#2=B(1);ENDSEC;", true},
+        {"#-5=A(1);#2=B(1);ENDSEC;", true},
+        {"#1=A(#77);#2=B(1);ENDSEC;", true},
+        {deep, true},
+        {longLine, true},
+        {"#1=A('\xc3\xa9\xff');#2=B(1);ENDSEC;", true},
+        {junk, false},
+        {"#1=A(1);/* unterminated", false},
+        {"#1=CARTESIAN_POINT('',(1.,2.,3.,4.));#2=B(1);ENDSEC;", true},
+        {"#1=(CARTESIAN_POINT((1.))SI_UNIT(.X.);#2=B(1);ENDSEC;", true},
+    };
+    for (Case const& c : cases) {
+        QxStepFile file;
+        StepTestLogger logger;
+        EXPECT_EQ(StepReadText(Wrap(c.data), file, logger), 1000) << c.data.substr(0, 60);
+        EXPECT_EQ(file.IsPresent(2), c.second) << c.data.substr(0, 60);
+    }
+    EXPECT_EQ(QxNewDeletePool::LiveCount(), 0u);
+}
+
+TEST(QxStepDataSection, EveryCutOfASmallFile)
+{
+    std::string text = Wrap("#1=CARTESIAN_POINT('p',(1.,2.,3.));#2=(A()B(1,'x'));#3=C(#1,.T.,$,(1.5,*));"
+                            "ENDSEC;END-ISO-10303-21;");
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+        QxStepFile file;
+        StepTestLogger logger;
+        long status = StepReadText(text.substr(0, cut), file, logger);
+        EXPECT_TRUE(status == 1000 || status == 1001) << cut;
+        std::string written;
+        if (status == 1000 && file.GetHeader().GetFileName() && file.GetHeader().GetSchema() &&
+            file.GetHeader().GetDescription()) {
+            EXPECT_EQ(StepWriteText(file, written), 1000) << cut;
+        }
+    }
+    EXPECT_EQ(QxNewDeletePool::LiveCount(), 0u);
+}
+
+TEST(QxStepEntity, ViewsTypesAndFactory)
+{
+    // Two destructors and eight operations come first, then one view per type.
+    auto first = &QxStepBase::Get_representation;
+    auto last = &QxStepBase::Get_curve_style;
+    std::uintptr_t raw[2];
+    std::memcpy(raw, &first, sizeof(raw));
+    EXPECT_EQ((raw[0] - 1) / sizeof(void*), 10u);
+    std::memcpy(raw, &last, sizeof(raw));
+    EXPECT_EQ((raw[0] - 1) / sizeof(void*), 256u);
+
+    struct Case {
+        char const* keyword;
+        int type;
+    } const cases[] = {{"CARTESIAN_POINT", 248}, {"DIRECTION", 249}, {"FILE_NAME", 7},
+                       {"PRESENTATION_AREA", 250}, {"cartesian_point", 250}, {"A2PL3D", 250}};
+    for (Case const& c : cases) {
+        QxStdString keyword(c.keyword);
+        QxFOIsOkay(keyword);
+        QxStepBase* made = nullptr;
+        ASSERT_EQ(CreateObject(keyword, made), 1000);
+        EXPECT_EQ(made->GetType(), c.type) << c.keyword;
+        QxStdString written;
+        ASSERT_EQ(QxStepInstanceKeyword(made, written), 1000);
+        EXPECT_TRUE(written == c.keyword) << c.keyword;
+        delete made;
+    }
+    EXPECT_STREQ(QxStepEntityTypeString(155), "si_unit");
+    EXPECT_EQ(QxStepEntityTypeString(247), nullptr);
+
+    QxStepBase* made = nullptr;
+    ASSERT_EQ(QxStepBase_file_name::Make(made), 1000);
+    QxStepBase const* found = nullptr;
+    EXPECT_EQ(ExtractClassInfo(made, QxStepType_file_name, found), 1000);
+    EXPECT_EQ(found, made);
+    EXPECT_NE(made->Get_file_name(), nullptr);
+    EXPECT_EQ(made->Get_file_schema(), nullptr);
+    EXPECT_FALSE(IsClassInfoPresent(made, QxStepType_file_schema));
+    delete made;
+
+    // The pool is forgotten only once nothing lives in it.
+    ASSERT_EQ(QxStepBaseEfficientDirection::Make(made), 1000);
+    QxNewDeletePool::CleanStepPool();
+    EXPECT_NE(QxNewDeletePool::s_pNDPool, nullptr);
+    delete made;
+    QxNewDeletePool::CleanStepPool();
+    EXPECT_EQ(QxNewDeletePool::s_pNDPool, nullptr);
+}

@@ -1,0 +1,354 @@
+#include "test_QxStepSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// Runs one typed read over a text.
+template <class T>
+long ReadValue(std::string const& text, T& value)
+{
+    QxStepInput in;
+    in.AttachMemory(text.data(), text.size());
+    return in.Read(value);
+}
+
+std::string ReadString(std::string const& text, long& status)
+{
+    QxStdString value;
+    status = ReadValue(text, value);
+    QxFOIsOkay(value);
+    return std::string(value.c_str(), value.size());
+}
+
+template <class F>
+std::string WriteWith(F write)
+{
+    StepTestSink sink;
+    {
+        QxStepOutput out;
+        out.AttachOutput(sink);
+        EXPECT_EQ(write(out), 1000);
+    }
+    return sink.text;
+}
+
+std::string WriteString(std::string const& s)
+{
+    QxStdString value(s.data(), static_cast<std::uint32_t>(s.size()));
+    QxFOIsOkay(value);
+    return WriteWith([&](QxStepOutput& out) { return out.Write(value); });
+}
+
+char const* const kSmallFile =
+    "ISO-10303-21;\n"
+    "HEADER;\n"
+    "/* a comment */\n"
+    "FILE_DESCRIPTION(('a /* not a comment */ b'),'2;1');\n"
+    "FILE_NAME('part.stp','2026-01-01',('me'),('us'),'pre','sys','');\n"
+    "FILE_SCHEMA(('CONFIG_CONTROL_DESIGN'));\n"
+    "ENDSEC;\n"
+    "DATA;\n"
+    "#30=CARTESIAN_POINT('origin',(0.,0.,0.));\n"
+    "#10=CRTPNT('',(1.,2.));  /* 2-D stays 2-D */\n"
+    "#11=DIRECTION('',(0.,0.,1.));\n"
+    "#12=(LENGTH_UNIT()NAMED_UNIT(*)SI_UNIT(.MILLI.,.METRE.));\n"
+    "#13=PRODUCT('It''s','a\\X\\0Ab;c',(#1,#2),$,*,.T.,LENGTH_MEASURE(2.5),\"0F\",(((1))));\n"
+    "#14=LINE('',#10,#11);\n"
+    "#15=PRESENTATION_AREA('x\\X2\\00E9\\X0\\y',(-1.5E-3,+2.));\n"
+    "ENDSEC;\n"
+    "END-ISO-10303-21;\n";
+
+} // namespace
+
+TEST(QxStepLexer, StringLiterals)
+{
+    struct Case {
+        char const* input;
+        std::string value;
+    } const cases[] = {
+        {"'It''s'", "It's"},
+        {"''", ""},
+        {"'a\\\\b'", "a\\b"},
+        {"'\\X\\41'", "A"},
+        {"'\\X\\E9'", std::string(1, char(233))},
+        {"'\\S\\a'", std::string(1, char(225))},
+        {"'\\PA\\\\S\\a'", std::string(1, char(225))},
+        {"'\\PB\\\\S\\a'", "\\PB\\\\S\\a"},
+        {"'\\X2\\00E9\\X0\\'", "\\X2\\00E9\\X0\\"},
+        {"'x\\ny'", "x\\ny"},
+        {"'a/*b*/c'", "a/*b*/c"}, // comments stay inside literals
+        {"'a\nb'", "a\nb"},
+    };
+    for (Case const& c : cases) {
+        long status = 0;
+        EXPECT_EQ(ReadString(c.input, status), c.value) << c.input;
+        EXPECT_EQ(status, 1000) << c.input;
+    }
+    long status = 0;
+    EXPECT_EQ(ReadString("'abc", status), "");
+    EXPECT_EQ(status, 1001);
+    EXPECT_EQ(ReadString("abc'", status), "");
+    EXPECT_EQ(status, 1001);
+}
+
+TEST(QxStepLexer, CommentsOutsideLiteralsAreRemoved)
+{
+    QxStepInput in;
+    std::string text = "/* x */ ( /**/1 , 2/* y **/)";
+    in.AttachMemory(text.data(), text.size());
+    QxStdVector<int> list;
+    ASSERT_EQ(in.Read(list), 1000);
+    QxFOIsOkay(list);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0], 1);
+    EXPECT_EQ(list[1], 2);
+}
+
+TEST(QxStepLexer, NumbersConvertWholeAndInRange)
+{
+    struct RealCase {
+        char const* input;
+        long status;
+        double value;
+    } const reals[] = {
+        {"1. ,", 1000, 1.0},        {".5,", 1000, 0.5},     {"1.E-5)", 1000, 1e-5},
+        {"1.5 E 3 ,", 1000, 1500.}, {"l.5,", 1000, 1.5},    {"+2.5)", 1000, 2.5},
+        {"1-2,", 1001, 0.0},       {"1e400,", 1001, 0.0},  {"-,", 1001, 0.0},
+        {"$ ", 1001, 0.0},         {"1.0;", 1001, 1.0},    {"1e-400,", 1000, 0.0},
+    };
+    for (RealCase const& c : reals) {
+        double value = 0.0;
+        EXPECT_EQ(ReadValue(c.input, value), c.status) << c.input;
+        if (c.status == 1000)
+            EXPECT_DOUBLE_EQ(value, c.value) << c.input;
+    }
+    struct IntCase {
+        char const* input;
+        long status;
+        int value;
+    } const ints[] = {
+        {"+7 ", 1000, 7},     {"-12)", 1000, -12}, {"12;", 1001, 0},         {"1.0 ", 1001, 0},
+        {"2147483647 ", 1000, 2147483647}, {"2147483648 ", 1001, 0}, {"* ", 1000, 0}, {"$ ", 1001, 0},
+    };
+    for (IntCase const& c : ints) {
+        int value = 0;
+        EXPECT_EQ(ReadValue(c.input, value), c.status) << c.input;
+        if (c.status == 1000)
+            EXPECT_EQ(value, c.value) << c.input;
+    }
+    struct RefCase {
+        char const* input;
+        long status;
+        unsigned int value;
+    } const refs[] = {
+        {"#12,", 1000, 12}, {"#12a", 1001, 0}, {"#)", 1000, 0}, {"$", 1000, 0}, {"*", 1000, 0},
+        {"#4294967295)", 1000, 4294967295u}, {"#4294967296)", 1001, 0}, {"#-1)", 1001, 0},
+    };
+    for (RefCase const& c : refs) {
+        QxStepPointer pointer(7);
+        EXPECT_EQ(ReadValue(c.input, pointer), c.status) << c.input;
+        if (c.status == 1000)
+            EXPECT_EQ(pointer.number, c.value) << c.input;
+    }
+}
+
+TEST(QxStepLexer, ListsAndKeywords)
+{
+    QxStdVector<QxStdVector<double> > nested;
+    ASSERT_EQ(ReadValue("((1.,2.),*,(3.))", nested), 1000);
+    QxFOIsOkay(nested);
+    ASSERT_EQ(nested.size(), 3u);
+    EXPECT_EQ(nested[1].size(), 0u);
+    QxStdVector<int> ints;
+    EXPECT_EQ(ReadValue("(1,)", ints), 1001);
+    QxStdVector<int> dollar;
+    EXPECT_EQ(ReadValue("$", dollar), 1001);
+    // A reference list starts empty, also for "*".
+    QxStdVector<QxStepPointer> refs;
+    refs.push_back(QxStepPointer(9));
+    QxFOIsOkay(refs);
+    ASSERT_EQ(ReadValue("*", refs), 1000);
+    QxFOIsOkay(refs);
+    EXPECT_EQ(refs.size(), 0u);
+
+    struct KeywordCase {
+        char const* input;
+        long status;
+        char const* keyword;
+    } const keywords[] = {
+        {"CRTPNT(", 1000, "CARTESIAN_POINT"},
+        {"ISO-10303-21;", 1000, "ISO-10303-21"},
+        {"cartesian_point", 1001, ""},
+        {"FCTBRP ", 1000, "FACETTED_BREP"},
+    };
+    for (KeywordCase const& c : keywords) {
+        QxStepInput in;
+        std::string text = c.input;
+        in.AttachMemory(text.data(), text.size());
+        QxStdString keyword;
+        EXPECT_EQ(in.ReadKeyword(keyword), c.status) << c.input;
+        QxFOIsOkay(keyword);
+        if (c.status == 1000)
+            EXPECT_TRUE(keyword == c.keyword) << c.input;
+    }
+    QxStdMap<QxStdString, QxStdString> map;
+    ASSERT_EQ(LoadShortcuts(map), 1000);
+    ASSERT_EQ(LoadShortcuts(map), 1000);
+    EXPECT_EQ(map.size(), 149u);
+    QxStdString key("SL");
+    QxFOIsOkay(key);
+    QxStdString& value = map[key];
+    QxFOIsOkay(map);
+    QxFOIsOkay(value);
+    EXPECT_TRUE(value == "SURFACE_OF_LINEAR_EXTRUSION");
+}
+
+TEST(QxStepWriter, RealsAndFaults)
+{
+    struct Case {
+        double value;
+        char const* text;
+    } const cases[] = {
+        {0.0, "0."},        {-0.0, "0."},       {1.0, "1."},           {-1.0, "-1."},
+        {0.5, "0.5"},       {2.0, "2."},        {100.0, "100."},       {25.4, "25.4"},
+        {0.0001, "0.0001"}, {1.0 / 3.0, "0.333333333333333"},     {0.00001, "1.E-5"},
+        {1e-7, "1.E-7"},    {1.5e-10, "1.5E-10"}, {-2.5e20, "-2.5E+20"}, {1e15, "1.E+15"},
+        {123456789012345.0, "123456789012345."},  {1e100, "1.E+100"},
+    };
+    for (Case const& c : cases) {
+        QxStdString text;
+        ASSERT_EQ(MakeDoubleString(c.value, text), 1000);
+        QxFOIsOkay(text);
+        EXPECT_STREQ(text.c_str(), c.text) << c.value;
+    }
+    QxStdString text;
+    EXPECT_EQ(MakeDoubleString(std::numeric_limits<double>::quiet_NaN(), text), 1001);
+    EXPECT_EQ(MakeDoubleString(std::numeric_limits<double>::infinity(), text), 1001);
+    StepTestSink sink;
+    {
+        QxStepOutput out;
+        out.AttachOutput(sink);
+        EXPECT_EQ(out.Write(-std::numeric_limits<double>::infinity()), 1001);
+    }
+    EXPECT_EQ(sink.text, "");
+}
+
+TEST(QxStepWriter, StringsAndLists)
+{
+    EXPECT_EQ(WriteString("It's"), "'It''s'");
+    EXPECT_EQ(WriteString("a\nb"), "'a\\X\\0Ab'");
+    EXPECT_EQ(WriteString("\\"), "'\\\\'");
+    EXPECT_EQ(WriteString(""), "''");
+    EXPECT_EQ(WriteString("\x7f"), "'\x7f'");
+    EXPECT_EQ(WriteString("\x80"), "'\\X\\80'");
+    EXPECT_EQ(WriteString("x\\X2\\00E9\\X0\\y"), "'x\\X2\\00E9\\X0\\y'"); // kept group passes through
+    EXPECT_EQ(WriteWith([](QxStepOutput& out) {
+                  QxStdVector<QxStdVector<QxStepPointer> > lists;
+                  lists.resize(2);
+                  QxFOIsOkay(lists);
+                  lists[0].push_back(1);
+                  lists[0].push_back(2);
+                  lists[1].push_back(3);
+                  QxFOIsOkay(lists[0]);
+                  QxFOIsOkay(lists[1]);
+                  return out.Write(lists);
+              }),
+              "((#1, #2), (#3))");
+    EXPECT_EQ(WriteWith([](QxStepOutput& out) { return out.WriteIndex(0); }), "*");
+
+    // Every string the reader can give reads back unchanged after writing.
+    std::vector<std::string> samples = {"", "'", "''", "\\", "\\\\X\\", "a/*b*/c", "\\X2\\00E9\\X0\\",
+                                        "\\X2\\00E9", "\\X4\\\\X0\\", "\\PB\\", "\\S\\a", "x;y", "\n\t\r"};
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all += char(b);
+    samples.push_back(all);
+    for (std::string const& s : samples) {
+        long status = 0;
+        std::string written = WriteString(s);
+        EXPECT_EQ(ReadString(written, status), s) << written;
+        EXPECT_EQ(status, 1000);
+    }
+}
+
+TEST(QxStepFile, RoundTripIsStable)
+{
+    QxStepFile first;
+    StepTestLogger logger;
+    ASSERT_EQ(StepReadText(kSmallFile, first, logger), 1000);
+    EXPECT_TRUE(logger.lines.empty());
+    std::string text1;
+    ASSERT_EQ(StepWriteText(first, text1), 1000);
+    QxStepFile second;
+    ASSERT_EQ(StepReadText(text1, second, logger), 1000);
+    std::string text2;
+    ASSERT_EQ(StepWriteText(second, text2), 1000);
+    EXPECT_EQ(text1, text2);
+    EXPECT_EQ(first.GetData().Size(), second.GetData().Size());
+
+    char const* const expected =
+        "ISO-10303-21;\n"
+        "HEADER;\n"
+        "FILE_DESCRIPTION (('a /* not a comment */ b'), '2;1');\n"
+        "FILE_NAME ('part.stp', '2026-01-01', ('me'), ('us'), 'pre', 'sys', '');\n"
+        "FILE_SCHEMA (('CONFIG_CONTROL_DESIGN'));\n"
+        "ENDSEC;\n"
+        "\n"
+        "DATA;\n"
+        "#10 = CARTESIAN_POINT ('', (1., 2.));\n"
+        "#11 = DIRECTION ('', (0., 0., 1.));\n"
+        "#12 = (\n"
+        "   LENGTH_UNIT ()\n"
+        "   NAMED_UNIT (*)\n"
+        "   SI_UNIT (.MILLI.,.METRE.)\n"
+        ");\n"
+        "#13 = PRODUCT ('It''s','a\\X\\0Ab;c',(#1,#2),$,*,.T.,LENGTH_MEASURE(2.5),\"0F\",(((1))));\n"
+        "#14 = LINE ('',#10,#11);\n"
+        "#15 = PRESENTATION_AREA ('x\\X2\\00E9\\X0\\y',(-1.5E-3,+2.));\n"
+        "#30 = CARTESIAN_POINT ('origin', (0., 0., 0.));\n"
+        "ENDSEC;\n"
+        "END-ISO-10303-21;\n";
+    EXPECT_EQ(text1, expected);
+
+    QxStepBase const* point = first.GetEntity(10);
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->GetType(), 248);
+    EXPECT_FALSE(point->CanSafelyCastToType(QxStepType_cartesian_point));
+    EXPECT_EQ(point->Get_cartesian_point(), nullptr);
+    EXPECT_STREQ(point->GetTypeString(), "cartesian point");
+    EXPECT_EQ(static_cast<QxStep3Doubles const*>(point)->GetCountRead(), 2);
+    EXPECT_STREQ(static_cast<QxStep3Doubles const*>(first.GetEntity(30))->GetName(), "origin");
+    QxStepBase const* complex = first.GetEntity(12);
+    ASSERT_TRUE(complex->IsType(QxStepType_complex));
+    EXPECT_FALSE(complex->CanSafelyCastToType(QxStepType_complex));
+    QxStdVector<QxStepBase*> const& pieces = static_cast<QxStepMulti const*>(complex)->GetPieces();
+    ASSERT_EQ(pieces.size(), 3u);
+    EXPECT_EQ(pieces[0]->GetType(), 250);
+    EXPECT_STREQ(pieces[0]->GetTypeString(), "UNKNOWN");
+    EXPECT_TRUE(static_cast<QxStepUnknown const*>(pieces[2])->GetTypeName() == "SI_UNIT");
+
+    QxStep_file_name* name = first.GetHeader().GetFileName();
+    ASSERT_NE(name, nullptr);
+    QxFOIsOkay(name->name);
+    EXPECT_TRUE(name->name == "part.stp");
+}
+
+TEST(QxStepFile, BlankHeaderAndMissingFileName)
+{
+    QxStepFile file;
+    EXPECT_EQ(file.GetHeader().GetFileName(), nullptr);
+    std::string text;
+    EXPECT_EQ(StepWriteText(file, text), 1001);
+    ASSERT_EQ(file.GetHeader().SetSchema("AUTOMOTIVE_DESIGN"), 1000);
+    ASSERT_NE(file.GetHeader().GetFileName(), nullptr);
+    ASSERT_EQ(StepWriteText(file, text), 1000);
+    EXPECT_EQ(text,
+              "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION ((), '1');\nFILE_NAME ('', '', (), (), '', '', '');\n"
+              "FILE_SCHEMA (('AUTOMOTIVE_DESIGN'));\nENDSEC;\n\nDATA;\nENDSEC;\nEND-ISO-10303-21;\n");
+    EXPECT_EQ(file.GetEntity(5), nullptr); // absent numbers come from files: no exit
+}

@@ -1,0 +1,805 @@
+// Closed-form evaluation, inversion, offsets and intersections of the
+// analytic surfaces, checked against geometry worked out by hand.
+
+#include "GkCircle.h"
+#include "GkCone.h"
+#include "GkContext.h"
+#include "GkCylinder.h"
+#include "GkEllipse.h"
+#include "GkLine.h"
+#include "GkPlane.h"
+#include "GkSolutionArray.h"
+#include "GkSphere.h"
+#include "GkTArray.h"
+#include "GkTorus.h"
+#include "support/GkTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+double const kPi = 3.141592653589793;
+double const kBig = 1234567.0;
+
+GkExtent2d Box(double u0, double v0, double u1, double v1)
+{
+    return GkExtent2d(GkVector2d(u0, v0), GkVector2d(u1, v1));
+}
+
+::testing::AssertionResult Near(const GkVector3d& a, const GkVector3d& b, double tol = 1e-9)
+{
+    if (std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol && std::fabs(a.z - b.z) <= tol)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", "
+                                         << b.y << ", " << b.z << ")";
+}
+
+// The results of one intersection call, freed with it.
+struct Section {
+    explicit Section(const GkContext& ctx) : curves(ctx), uv(ctx), otherUV(ctx), types(ctx), values(ctx) {}
+    ~Section()
+    {
+        for (unsigned long i = 0; i < curves.GetSize(); ++i)
+            delete curves[i];
+    }
+    GkTA<GkCurve*> curves;
+    GkTA<GkCurve*> uv;
+    GkTA<GkCurve*> otherUV;
+    GkTA<GkTsectCurveType> types;
+    GkTA<double> values;
+    int fallback = -1;
+};
+
+// Samples of a curve over its natural interval.
+std::vector<GkVector3d> Samples(const GkCurve& curve, int n = 16)
+{
+    std::vector<GkVector3d> points;
+    GkExtent1d const range = curve.GetNaturalInterval();
+    for (int i = 0; i <= n; ++i) {
+        GkVector3d p;
+        EXPECT_EQ(curve.EvaluatePoint(range.Evaluate(double(i) / n), p), 1000);
+        points.push_back(p);
+    }
+    return points;
+}
+
+class ClosedFormTest : public ::testing::Test {
+protected:
+    GkContext ctx{1000, 200, 200, 200};
+    ReportCapture reports;
+    GkVector3d const o{0, 0, 0}, x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
+    int const edges[2] = {0, 0};
+
+    GkPlane* Plane(const GkVector3d& point, const GkVector3d& normal) { return new (ctx) GkPlane(point, normal); }
+    GkPlane* Square(const GkVector3d& origin, const GkVector3d& xa, const GkVector3d& ya, double size)
+    {
+        return new (ctx) GkPlane(origin, xa, ya, GkVector2d(1, 1), Box(-size, -size, size, size));
+    }
+    long Intersect(const GkSurface& a, const GkSurface& b, Section& s, const double* tol = nullptr)
+    {
+        return a.GlobalSurfaceIntersect(ctx, a.GetSTEPUVDomain(), b, b.GetSTEPUVDomain(), edges, tol, nullptr,
+                                        &s.curves, &s.uv, &s.otherUV, &s.types, &s.values);
+    }
+};
+
+} // namespace
+
+// ---- STEP evaluation and inversion -----------------------------------------------
+
+TEST_F(ClosedFormTest, SphereStepPointsAtPolesAndEquator)
+{
+    GkSphere* sphere = new (ctx) GkSphere(o, x, y, Box(0, -90, 360, 90), 2.0, 0, 0, 0);
+    struct Case {
+        double u, v;
+        GkVector3d p;
+    } const cases[] = {
+        {0, 0, GkVector3d(2, 0, 0)},   {90, 0, GkVector3d(0, 2, 0)},   {0, 90, GkVector3d(0, 0, 2)},
+        {0, -90, GkVector3d(0, 0, -2)}, {0, -120, GkVector3d(0, 0, -2)}, // below the range: clamped
+    };
+    for (auto const& c : cases) {
+        GkVector3d p;
+        EXPECT_EQ(sphere->EvaluateSTEPPoint(GkVector2d(c.u, c.v), p), 1000);
+        EXPECT_TRUE(Near(p, c.p)) << c.u << " " << c.v;
+    }
+    GkVector3d d[4];
+    EXPECT_EQ(sphere->EvaluateSTEP(GkVector2d(0, 0), 1, 1, 0, 0, 0, d), 1000);
+    EXPECT_TRUE(Near(d[2], GkVector3d(0, 2 * kPi / 180, 0)));
+    EXPECT_EQ(sphere->EvaluateSTEP(GkVector2d(30, 90), 1, 0, 0, 0, 0, d), 1000);
+    EXPECT_TRUE(Near(d[1], GkVector3d(0, 0, 0))); // no turning speed at the pole
+    EXPECT_EQ(sphere->EvaluateSTEP(GkVector2d(0, 0), 2, 0, 0, 0, 0, d), 1001);
+    delete sphere;
+}
+
+// The u derivative must follow the turn on every side of the axis, and the
+// mixed slot is written: compare with central differences.
+TEST_F(ClosedFormTest, StepDerivativesMatchDifferencesAllRoundTheAxis)
+{
+    GkCone* cone = new (ctx) GkCone(o, x, y, 2.0, 20.0, 0, 0);
+    GkSphere* sphere = new (ctx) GkSphere(GkVector3d(1, 2, 3), y, z, Box(0, -90, 360, 90), 1.5, 0, 0, 0);
+    GkTorus* torus = new (ctx) GkTorus(o, x, y, Box(0, 0, 360, 360), 5.0, 1.0, 0);
+    reports.Clear();
+    GkSurface const* surfaces[] = {cone, sphere, torus};
+    double const uvs[][2] = {{30, 10}, {135, 20}, {200, -30}, {300, 40}};
+    for (GkSurface const* s : surfaces) {
+        for (auto const& uv : uvs) {
+            GkVector2d const q(uv[0], s == cone ? uv[1] / 10.0 : (s == torus ? uv[1] + 100.0 : uv[1]));
+            GkVector3d d[4];
+            d[3] = GkVector3d(99, 99, 99);
+            ASSERT_EQ(s->EvaluateSTEP(q, 1, 1, 0, 0, 0, d), 1000);
+            double const e = 1e-5;
+            GkVector3d pu0, pu1, pv0, pv1, a, b, c, f;
+            s->EvaluateSTEPPoint(GkVector2d(q.x - e, q.y), pu0);
+            s->EvaluateSTEPPoint(GkVector2d(q.x + e, q.y), pu1);
+            s->EvaluateSTEPPoint(GkVector2d(q.x, q.y - e), pv0);
+            s->EvaluateSTEPPoint(GkVector2d(q.x, q.y + e), pv1);
+            EXPECT_TRUE(Near(d[2], (pu1 - pu0) / (2 * e), 1e-6)) << s->GetType() << " u " << q.x;
+            EXPECT_TRUE(Near(d[1], (pv1 - pv0) / (2 * e), 1e-6)) << s->GetType() << " v " << q.x;
+            s->EvaluateSTEPPoint(GkVector2d(q.x + e, q.y + e), a);
+            s->EvaluateSTEPPoint(GkVector2d(q.x - e, q.y - e), b);
+            s->EvaluateSTEPPoint(GkVector2d(q.x + e, q.y - e), c);
+            s->EvaluateSTEPPoint(GkVector2d(q.x - e, q.y + e), f);
+            EXPECT_TRUE(Near(d[3], (a + b - c - f) / (4 * e * e), 1e-4)) << s->GetType() << " uv " << q.x;
+        }
+    }
+    EXPECT_EQ(reports.Count(1001), 0);
+    delete torus;
+    delete sphere;
+    delete cone;
+}
+
+TEST_F(ClosedFormTest, InversionReturnsTheParametersEvaluatedAt)
+{
+    GkCone* cone = new (ctx) GkCone(GkVector3d(1, 1, 1), y, z, 2.0, -15.0, 0, 0);
+    GkCylinder* cylinder = new (ctx) GkCylinder(o, x, y, 3.0, 0.0, 360.0, 10.0, 0, 0, 0);
+    GkSphere* sphere = new (ctx) GkSphere(o, x, y, Box(0, -90, 360, 90), 2.0, 0, 0, 0);
+    GkTorus* torus = new (ctx) GkTorus(o, x, y, Box(0, 0, 360, 360), 5.0, 1.0, 0);
+    struct Case {
+        GkBSplineSurface const* s;
+        double u, v;
+        GkLocationType where;
+    } const cases[] = {
+        {cone, 40, -3, 4},     {cone, 250, 5, 4},    {cylinder, 10, 2, 4}, {cylinder, 359, 9.5, 4},
+        {cylinder, 0, 4, 1},   {sphere, 10, 45, 4},  {sphere, 300, -60, 4}, {sphere, 0, 90, 0},
+        {torus, 30, 100, 4},   {torus, 200, 300, 4}, {torus, 0, 0, 3},
+    };
+    for (auto const& c : cases) {
+        GkVector3d p;
+        ASSERT_EQ(c.s->EvaluateSTEPPoint(GkVector2d(c.u, c.v), p), 1000);
+        GkVector2d uv;
+        GkLocationType where = -1;
+        ASSERT_EQ(c.s->STEPInversion(c.s->GetSTEPUVDomain(), p, 1e-9, uv, where), 1000);
+        EXPECT_NEAR(uv.x, c.u, 1e-9) << c.s->GetType();
+        EXPECT_NEAR(uv.y, c.v, 1e-9) << c.s->GetType();
+        EXPECT_EQ(where, c.where) << c.s->GetType() << " " << c.u << " " << c.v;
+    }
+    // The apex of a cone is its singular point.
+    GkCone* pointed = new (ctx) GkCone(o, x, y, 0.0, 30.0, 0, 0);
+    GkVector2d uv;
+    GkLocationType where = -1;
+    EXPECT_EQ(pointed->STEPInversion(pointed->GetSTEPUVDomain(), o, 1e-9, uv, where), 1000);
+    EXPECT_EQ(where, 0);
+    delete pointed;
+    delete torus;
+    delete sphere;
+    delete cylinder;
+    delete cone;
+}
+
+// Heights run over the STEP v range: a canonical cone keeps its lower half.
+TEST_F(ClosedFormTest, ConeHeightsRunOverTheWholeStepRange)
+{
+    GkCone* cone = new (ctx) GkCone(o, x, y, 2.0, 45.0, 0, 0);
+    EXPECT_DOUBLE_EQ(cone->GetHeight(), 2 * kBig);
+    GkVector3d p;
+    EXPECT_EQ(cone->EvaluateSTEPPoint(GkVector2d(0, -1), p), 1000);
+    EXPECT_TRUE(Near(p, GkVector3d(1, 0, -1)));
+    delete cone;
+}
+
+// ---- offsets --------------------------------------------------------------------------
+
+TEST_F(ClosedFormTest, OffsetOfASphereIsAConcentricSphere)
+{
+    GkSphere* sphere = new (ctx) GkSphere(GkVector3d(1, 0, 0), x, y, Box(0, -90, 360, 90), 2.0, 0, 0, 0);
+    struct Case {
+        double d;
+        int inside;
+        int made;
+        double radius;
+    } const cases[] = {{1.5, 0, 1, 3.5}, {-0.5, 0, 1, 1.5}, {-2.0, 0, 0, 0}, {-4.0, 0, 0, 0}, {0.5, 1, 1, 1.5}};
+    for (auto const& c : cases) {
+        GkSphere* s = new (ctx) GkSphere(GkVector3d(1, 0, 0), x, y, Box(0, -90, 360, 90), 2.0, 0, c.inside, 0);
+        GkTA<GkSurface*> out(ctx);
+        EXPECT_EQ(s->CreateOffsetSurface(ctx, c.d, 1e-6, out), 1000);
+        ASSERT_EQ((int)out.GetSize(), c.made) << c.d;
+        if (c.made) {
+            ASSERT_EQ(out[0]->GetType(), 15014);
+            GkSphere* offset = static_cast<GkSphere*>(out[0]);
+            EXPECT_DOUBLE_EQ(offset->GetRadius(), c.radius);
+            GkVector3d p;
+            EXPECT_EQ(offset->EvaluateSTEPPoint(GkVector2d(90, 0), p), 1000);
+            EXPECT_TRUE(Near(p, GkVector3d(1, c.radius, 0)));
+            delete offset;
+        }
+        delete s;
+    }
+    delete sphere;
+}
+
+// ---- plane / plane -----------------------------------------------------------------
+
+TEST_F(ClosedFormTest, TwoPlanesMeetInALineAlongTheCrossOfTheirNormals)
+{
+    GkPlane* a = Plane(GkVector3d(0, 0, 1), z);
+    GkPlane* b = Plane(GkVector3d(2, 0, 0), x);
+    Section s(ctx);
+    ASSERT_EQ(Intersect(*a, *b, s), 1000);
+    ASSERT_EQ(s.curves.GetSize(), 1ul);
+    ASSERT_EQ(s.types.GetSize(), 1ul);
+    EXPECT_EQ(s.types[0], 1);
+    EXPECT_EQ(s.values[0], 0.0);
+    EXPECT_EQ(s.uv[0], nullptr);
+    EXPECT_EQ(s.otherUV[0], nullptr);
+    ASSERT_EQ(s.curves[0]->GetType(), 14010);
+    GkLine const* line = static_cast<GkLine const*>(s.curves[0]);
+    EXPECT_TRUE(Near(line->GetLineVector(), GkVector3d(0, 1, 0))); // z x x
+    EXPECT_NEAR(line->GetLinePoint().x, 2.0, 1e-12);
+    EXPECT_NEAR(line->GetLinePoint().z, 1.0, 1e-12);
+    // Both planes unbounded: the line runs over the unbounded range.
+    EXPECT_DOUBLE_EQ(line->GetAnalDomain().GetMax(), kBig);
+    delete b;
+    delete a;
+}
+
+TEST_F(ClosedFormTest, BoundedPlanesTrimTheLineToBothRectangles)
+{
+    // A: the square [-1, 1]^2 in z = 0; B: x = 0.5, its square spans y in [0, 3].
+    GkPlane* a = Square(o, x, y, 1.0);
+    GkPlane* b = new (ctx) GkPlane(GkVector3d(0.5, 1.5, 0), y, z, GkVector2d(1, 1), Box(-1.5, -1, 1.5, 1));
+    GkPlane* unbounded = Plane(GkVector3d(0.5, 0, 0), x);
+    Section s(ctx);
+    ASSERT_EQ(Intersect(*a, *b, s), 1000);
+    ASSERT_EQ(s.curves.GetSize(), 1ul);
+    std::vector<GkVector3d> const ends = Samples(*s.curves[0], 1);
+    double const tol = 1e-6; // the default: 1e-6 (m + 1), A's middle at the origin
+    EXPECT_NEAR(std::fabs(ends[1].y - ends[0].y), 1.0 + 2 * tol, 1e-9);
+    EXPECT_NEAR(std::min(ends[0].y, ends[1].y), 0.0 - tol, 1e-9);
+    // One bounded plane: the line is its chord, not an infinite line.
+    Section t(ctx);
+    ASSERT_EQ(Intersect(*a, *unbounded, t), 1000);
+    ASSERT_EQ(t.curves.GetSize(), 1ul);
+    std::vector<GkVector3d> const chord = Samples(*t.curves[0], 1);
+    EXPECT_NEAR((chord[1] - chord[0]).Length(), 2.0 + 2e-6, 1e-9);
+    // A line that misses the rectangle gives nothing.
+    GkPlane* far = Plane(GkVector3d(5, 0, 0), x);
+    Section u(ctx);
+    ASSERT_EQ(Intersect(*a, *far, u), 1000);
+    EXPECT_EQ(u.curves.GetSize(), 0ul);
+    delete far;
+    delete unbounded;
+    delete b;
+    delete a;
+}
+
+TEST_F(ClosedFormTest, ParallelPlanesAndTheSamePlane)
+{
+    GkPlane* a = Plane(o, z);
+    GkPlane* apart = Plane(GkVector3d(0, 0, 1), z);
+    GkPlane* on = Plane(GkVector3d(3, 0, 0), GkVector3d(0, 0, -1));
+    int fallback = -1;
+    GkTA<GkCurve*> curves(ctx);
+    EXPECT_EQ(a->IntersectWithPlane(ctx, a->GetSTEPUVDomain(), *a, a->GetSTEPUVDomain(), edges, nullptr, nullptr,
+                                    fallback, &curves, nullptr, nullptr, nullptr, nullptr),
+              1000);
+    EXPECT_EQ(fallback, 0);
+    EXPECT_EQ(curves.GetSize(), 0ul);
+    EXPECT_EQ(a->IntersectWithPlane(ctx, a->GetSTEPUVDomain(), *apart, apart->GetSTEPUVDomain(), edges, nullptr,
+                                    nullptr, fallback, &curves, nullptr, nullptr, nullptr, nullptr),
+              1000);
+    EXPECT_EQ(fallback, 0);
+    EXPECT_EQ(a->IntersectWithPlane(ctx, a->GetSTEPUVDomain(), *on, on->GetSTEPUVDomain(), edges, nullptr, nullptr,
+                                    fallback, &curves, nullptr, nullptr, nullptr, nullptr),
+              1000);
+    EXPECT_EQ(fallback, 1); // coincident: the general intersector's case
+    EXPECT_EQ(curves.GetSize(), 0ul);
+    // Through the dispatcher the coincident pair reaches the general
+    // intersector, which is not there yet: its failure comes back.
+    Section s(ctx);
+    EXPECT_NE(Intersect(*a, *on, s), 1000);
+    delete on;
+    delete apart;
+    delete a;
+}
+
+// ---- sphere / plane, sphere / sphere ---------------------------------------------
+
+TEST_F(ClosedFormTest, SphereAndPlaneMeetInACircleOfRadiusSqrtR2MinusD2)
+{
+    GkSphere* sphere = new (ctx) GkSphere(GkVector3d(1, 2, 3), x, y, Box(0, -90, 360, 90), 5.0, 0, 0, 0);
+    double const tol = 1e-6;
+    struct Case {
+        double d;
+        int n;
+        GkTsectCurveType type;
+        double value;
+    } const cases[] = {
+        {3.0, 1, 1, 0.0}, {0.0, 1, 1, 0.0}, {-4.0, 1, 1, 0.0}, {5.0 + 2 * tol, 0, 0, 0},
+        {5.0 + 0.5 * tol, 1, 0, 0.5 * tol}, {5.0 - 0.5 * tol, 1, 0, 0.5 * tol},
+    };
+    for (auto const& c : cases) {
+        GkPlane* plane = Plane(GkVector3d(1, 2, 3 + c.d), z);
+        Section s(ctx);
+        // From either side: the plane's dispatch swaps the call.
+        for (int side = 0; side < 2; ++side) {
+            long const status = side ? Intersect(*plane, *sphere, s, &tol) : Intersect(*sphere, *plane, s, &tol);
+            ASSERT_EQ(status, 1000);
+            ASSERT_EQ((int)s.curves.GetSize(), c.n) << c.d;
+            ASSERT_EQ((int)s.types.GetSize(), c.n);
+            if (!c.n)
+                continue;
+            EXPECT_EQ(s.types[0], c.type);
+            EXPECT_NEAR(s.values[0], c.value, 1e-12);
+            double const rho = std::sqrt(std::max(0.0, 25.0 - c.d * c.d));
+            for (GkVector3d const& p : Samples(*s.curves[0])) {
+                EXPECT_NEAR(p.z, 3 + c.d, 1e-9);
+                EXPECT_NEAR((p - GkVector3d(1, 2, 3 + c.d)).Length(), c.type == 1 ? rho : 0.0, 1e-9);
+            }
+            for (unsigned long i = 0; i < s.curves.GetSize(); ++i)
+                delete s.curves[i];
+            s.curves.ReSet();
+        }
+        delete plane;
+    }
+    delete sphere;
+}
+
+TEST_F(ClosedFormTest, TwoSpheres)
+{
+    GkSphere* a = new (ctx) GkSphere(o, x, y, Box(0, -90, 360, 90), 5.0, 0, 0, 0);
+    GkSphere* b = new (ctx) GkSphere(GkVector3d(6, 0, 0), x, y, Box(0, -90, 360, 90), 5.0, 0, 0, 0);
+    Section s(ctx);
+    ASSERT_EQ(Intersect(*a, *b, s), 1000);
+    ASSERT_EQ(s.curves.GetSize(), 1ul);
+    EXPECT_EQ(s.types[0], 1);
+    for (GkVector3d const& p : Samples(*s.curves[0])) {
+        EXPECT_NEAR(p.x, 3.0, 1e-9);
+        EXPECT_NEAR(std::hypot(p.y, p.z), 4.0, 1e-9);
+    }
+    // Equal spheres 2R apart touch at the midpoint; a small sphere inside
+    // touches on the far side, whichever sphere the call is made on.
+    GkSphere* touching = new (ctx) GkSphere(GkVector3d(10, 0, 0), x, y, Box(0, -90, 360, 90), 5.0, 0, 0, 0);
+    GkSphere* inner = new (ctx) GkSphere(GkVector3d(3, 0, 0), x, y, Box(0, -90, 360, 90), 2.0, 0, 0, 0);
+    GkSphere* concentric = new (ctx) GkSphere(o, x, y, Box(0, -90, 360, 90), 3.0, 0, 0, 0);
+    struct Case {
+        GkSphere const *p, *q;
+        GkVector3d at;
+    } const cases[] = {{a, touching, GkVector3d(5, 0, 0)}, {a, inner, GkVector3d(5, 0, 0)},
+                       {inner, a, GkVector3d(5, 0, 0)}};
+    for (auto const& c : cases) {
+        Section t(ctx);
+        ASSERT_EQ(Intersect(*c.p, *c.q, t), 1000);
+        ASSERT_EQ(t.curves.GetSize(), 1ul);
+        EXPECT_EQ(t.types[0], 0);
+        EXPECT_NEAR(t.values[0], 0.0, 1e-12);
+        EXPECT_TRUE(Near(Samples(*t.curves[0], 1)[0], c.at));
+    }
+    int fallback = -1;
+    GkTA<GkCurve*> curves(ctx);
+    EXPECT_EQ(a->IntersectWithSphere(ctx, a->GetSTEPUVDomain(), *concentric, concentric->GetSTEPUVDomain(), edges,
+                                     nullptr, nullptr, fallback, &curves, nullptr, nullptr, nullptr, nullptr),
+              1000);
+    EXPECT_EQ(fallback, 0); // one inside the other: apart
+    EXPECT_EQ(a->IntersectWithSphere(ctx, a->GetSTEPUVDomain(), *a, a->GetSTEPUVDomain(), edges, nullptr, nullptr,
+                                     fallback, &curves, nullptr, nullptr, nullptr, nullptr),
+              1000);
+    EXPECT_EQ(fallback, 1);
+    EXPECT_EQ(a->IntersectWithSphere(ctx, a->GetSTEPUVDomain(), *b, b->GetSTEPUVDomain(), edges, nullptr, nullptr,
+                                     fallback, nullptr, nullptr, nullptr, nullptr, nullptr),
+              1001);
+    delete concentric;
+    delete inner;
+    delete touching;
+    delete b;
+    delete a;
+}
+
+TEST_F(ClosedFormTest, SphereCentredOnACylinderAxisGivesTwoParallels)
+{
+    GkSphere* sphere = new (ctx) GkSphere(GkVector3d(0, 0, 5), x, y, Box(0, -90, 360, 90), 5.0, 0, 0, 0);
+    GkCylinder* cylinder = new (ctx) GkCylinder(o, x, y, 3.0, 0.0, 360.0, 10.0, 0, 0, 0);
+    GkCylinder* shorter = new (ctx) GkCylinder(o, x, y, 3.0, 0.0, 360.0, 6.0, 0, 0, 0);
+    for (int side = 0; side < 2; ++side) {
+        Section s(ctx);
+        ASSERT_EQ(side ? Intersect(*cylinder, *sphere, s) : Intersect(*sphere, *cylinder, s), 1000);
+        ASSERT_EQ(s.curves.GetSize(), 2ul);
+        double const heights[2] = {1.0, 9.0};
+        for (int i = 0; i < 2; ++i)
+            for (GkVector3d const& p : Samples(*s.curves[i])) {
+                EXPECT_NEAR(p.z, heights[i], 1e-9);
+                EXPECT_NEAR(std::hypot(p.x, p.y), 3.0, 1e-9);
+            }
+    }
+    Section t(ctx);
+    ASSERT_EQ(Intersect(*sphere, *shorter, t), 1000);
+    EXPECT_EQ(t.curves.GetSize(), 1ul); // the upper parallel lies above its height range
+    GkSphere* offAxis = new (ctx) GkSphere(GkVector3d(1, 0, 5), x, y, Box(0, -90, 360, 90), 5.0, 0, 0, 0);
+    int fallback = -1;
+    GkTA<GkCurve*> curves(ctx);
+    EXPECT_EQ(offAxis->IntersectWithCone(ctx, offAxis->GetSTEPUVDomain(), *cylinder, cylinder->GetSTEPUVDomain(),
+                                         edges, nullptr, nullptr, fallback, &curves, nullptr, nullptr, nullptr,
+                                         nullptr),
+              1000);
+    EXPECT_EQ(fallback, 1);
+    delete offAxis;
+    delete shorter;
+    delete cylinder;
+    delete sphere;
+}
+
+// ---- cone and cylinder with planes ------------------------------------------------
+
+TEST_F(ClosedFormTest, PlaneCutsACylinderInACircleOrAnEllipse)
+{
+    double const r = 2.0;
+    GkCylinder* cylinder = new (ctx) GkCylinder(o, x, y, r, 0.0, 360.0, 20.0, 0, 0, 0);
+    for (double deg : {0.0, 30.0, 60.0}) {
+        double const th = deg * kPi / 180;
+        GkVector3d const n(std::sin(th), 0, std::cos(th));
+        GkPlane* plane = Plane(GkVector3d(0, 0, 10), n);
+        Section s(ctx);
+        ASSERT_EQ(Intersect(*cylinder, *plane, s), 1000) << deg;
+        ASSERT_EQ(s.curves.GetSize(), 1ul) << deg;
+        EXPECT_EQ(s.types[0], 1);
+        double far = 0, near = 1e9;
+        for (GkVector3d const& p : Samples(*s.curves[0], 64)) {
+            EXPECT_NEAR(std::hypot(p.x, p.y), r, 1e-9);
+            EXPECT_NEAR((p - GkVector3d(0, 0, 10)).Dot(n), 0.0, 1e-9);
+            double const l = (p - GkVector3d(0, 0, 10)).Length();
+            far = std::max(far, l);
+            near = std::min(near, l);
+        }
+        EXPECT_NEAR(near, r, 1e-9);
+        EXPECT_NEAR(far, r / std::cos(th), 1e-9);
+        if (deg > 0) {
+            ASSERT_TRUE(s.curves[0]->IsKindOf(14022));
+            GkEllipse const* e = static_cast<GkEllipse const*>(s.curves[0]);
+            EXPECT_NEAR(e->GetXRadius(), r / std::cos(th), 1e-12);
+            EXPECT_NEAR(e->GetYRadius(), r, 1e-12);
+        } else {
+            EXPECT_EQ(s.curves[0]->GetType(), 14021);
+        }
+        delete plane;
+    }
+    // An ellipse that leaves the height range is not given untrimmed.
+    GkPlane* steep = Plane(GkVector3d(0, 0, 19), GkVector3d(std::sin(1.0), 0, std::cos(1.0)));
+    int fallback = -1;
+    GkTA<GkCurve*> curves(ctx);
+    EXPECT_EQ(cylinder->IntersectWithPlane(ctx, cylinder->GetSTEPUVDomain(), *steep, steep->GetSTEPUVDomain(), edges,
+                                           nullptr, nullptr, fallback, &curves, nullptr, nullptr, nullptr, nullptr),
+              1000);
+    EXPECT_EQ(fallback, 1);
+    EXPECT_EQ(curves.GetSize(), 0ul);
+    delete steep;
+    delete cylinder;
+}
+
+TEST_F(ClosedFormTest, PlaneParallelToACylinderAxisGivesRulings)
+{
+    GkCylinder* cylinder = new (ctx) GkCylinder(o, x, y, 2.0, 0.0, 360.0, 5.0, 0, 0, 0);
+    GkCylinder* quarter = new (ctx) GkCylinder(o, x, y, 2.0, 0.0, 90.0, 5.0, 0, 0, 0);
+    double const tol = 1e-6;
+    struct Case {
+        GkCylinder const* c;
+        double d;
+        int n;
+        GkTsectCurveType type;
+    } const cases[] = {{cylinder, 2 + 2 * tol, 0, 0}, {cylinder, 2 + 0.5 * tol, 1, 2}, {cylinder, 2 - 2 * tol, 2, 1},
+                       {cylinder, 0.0, 2, 1},         {quarter, -2.0, 0, 0}};
+    for (auto const& c : cases) {
+        GkPlane* plane = Plane(GkVector3d(c.d, 0, 0), x);
+        Section s(ctx);
+        ASSERT_EQ(Intersect(*c.c, *plane, s, &tol), 1000);
+        ASSERT_EQ((int)s.curves.GetSize(), c.n) << c.d;
+        for (unsigned long i = 0; i < s.curves.GetSize(); ++i) {
+            EXPECT_EQ(s.types[i], c.type);
+            std::vector<GkVector3d> const ends = Samples(*s.curves[i], 1);
+            EXPECT_NEAR(ends[0].z, 0.0, 1e-12);
+            EXPECT_NEAR(ends[1].z, 5.0, 1e-12);
+            EXPECT_NEAR(ends[0].x, c.d, 1e-6);
+        }
+        delete plane;
+    }
+    delete quarter;
+    delete cylinder;
+}
+
+TEST_F(ClosedFormTest, ConeAndAPlaneThroughItsAxisMeetInTwoLines)
+{
+    GkCone* cone = new (ctx) GkCone(o, x, y, 1.0, 3.0, 0.0, 360.0, 2.0, 0, 0, 0); // half angle 45
+    GkPlane* plane = Plane(o, y);
+    Section s(ctx);
+    ASSERT_EQ(Intersect(*plane, *cone, s), 1000);
+    ASSERT_EQ(s.curves.GetSize(), 2ul);
+    for (unsigned long i = 0; i < 2; ++i) {
+        std::vector<GkVector3d> const ends = Samples(*s.curves[i], 1);
+        EXPECT_NEAR(std::fabs(ends[0].x), 1.0, 1e-12);
+        EXPECT_NEAR(std::fabs(ends[1].x), 3.0, 1e-12);
+        EXPECT_NEAR(ends[1].z, 2.0, 1e-12);
+        EXPECT_NEAR(ends[0].y, 0.0, 1e-12);
+    }
+    // Parallel to the axis but off it: a hyperbola, declined.
+    GkPlane* off = Plane(GkVector3d(0, 1e-9, 0), y);
+    int fallback = -1;
+    GkTA<GkCurve*> curves(ctx);
+    EXPECT_EQ(cone->IntersectWithPlane(ctx, cone->GetSTEPUVDomain(), *off, off->GetSTEPUVDomain(), edges, nullptr,
+                                       nullptr, fallback, &curves, nullptr, nullptr, nullptr, nullptr),
+              1000);
+    EXPECT_EQ(fallback, 1);
+    // Perpendicular to the axis: the parallel at the plane's height.
+    GkPlane* across = Plane(GkVector3d(0, 0, 1), z);
+    Section t(ctx);
+    ASSERT_EQ(Intersect(*cone, *across, t), 1000);
+    ASSERT_EQ(t.curves.GetSize(), 1ul);
+    for (GkVector3d const& p : Samples(*t.curves[0]))
+        EXPECT_NEAR(std::hypot(p.x, p.y), 2.0, 1e-9);
+    delete across;
+    delete off;
+    delete plane;
+    delete cone;
+}
+
+// ---- cone / cone ------------------------------------------------------------------
+
+TEST_F(ClosedFormTest, ConesAndCylindersWithParallelAxes)
+{
+    GkCylinder* a = new (ctx) GkCylinder(o, x, y, 2.0, 0.0, 360.0, 10.0, 0, 0, 0);
+    GkCylinder* b = new (ctx) GkCylinder(GkVector3d(0, 0, 3), x, y, 3.0, 0.0, 360.0, 10.0, 0, 0, 0);
+    Section s(ctx);
+    ASSERT_EQ(Intersect(*a, *b, s), 1000); // coaxial, different radii
+    EXPECT_EQ(s.curves.GetSize(), 0ul);
+    // A cone narrowing to 0 at height 4 meets the cylinder of radius 2 at height 2.
+    GkCone* cone = new (ctx) GkCone(o, x, y, 4.0, 0.0, 0.0, 360.0, 4.0, 0, 0, 0);
+    Section t(ctx);
+    ASSERT_EQ(Intersect(*a, *cone, t), 1000);
+    ASSERT_EQ(t.curves.GetSize(), 1ul);
+    for (GkVector3d const& p : Samples(*t.curves[0])) {
+        EXPECT_NEAR(p.z, 2.0, 1e-9);
+        EXPECT_NEAR(std::hypot(p.x, p.y), 2.0, 1e-9);
+    }
+    // Parallel cylinders 3 apart with radii 2 and 2 cross in two rulings over
+    // their common heights.
+    GkCylinder* c = new (ctx) GkCylinder(GkVector3d(3, 0, 4), x, y, 2.0, 0.0, 360.0, 10.0, 0, 0, 0);
+    Section u(ctx);
+    ASSERT_EQ(Intersect(*a, *c, u), 1000);
+    ASSERT_EQ(u.curves.GetSize(), 2ul);
+    for (unsigned long i = 0; i < 2; ++i) {
+        std::vector<GkVector3d> const ends = Samples(*u.curves[i], 1);
+        EXPECT_NEAR(ends[0].x, 1.5, 1e-9);
+        EXPECT_NEAR(std::fabs(ends[0].y), std::sqrt(4 - 2.25), 1e-9);
+        EXPECT_NEAR(ends[0].z, 4.0, 1e-9);
+        EXPECT_NEAR(ends[1].z, 10.0, 1e-9);
+    }
+    // Crossing axes: left to the general intersector.
+    GkCylinder* crossing = new (ctx) GkCylinder(o, y, z, 2.0, 0.0, 360.0, 10.0, 0, 0, 0);
+    int fallback = -1;
+    GkTA<GkCurve*> curves(ctx);
+    EXPECT_EQ(a->IntersectWithCone(ctx, a->GetSTEPUVDomain(), *crossing, crossing->GetSTEPUVDomain(), edges, nullptr,
+                                   nullptr, fallback, &curves, nullptr, nullptr, nullptr, nullptr),
+              1000);
+    EXPECT_EQ(fallback, 1);
+    delete crossing;
+    delete c;
+    delete cone;
+    delete b;
+    delete a;
+}
+
+// ---- dispatch -----------------------------------------------------------------------
+
+TEST_F(ClosedFormTest, SwappedCallsExchangeTheParameterCurveLists)
+{
+    GkPlane* plane = Plane(o, z);
+    GkSphere* sphere = new (ctx) GkSphere(o, x, y, Box(0, -90, 360, 90), 1.0, 0, 0, 0);
+    Section s(ctx);
+    // Pre-fill the lists: the closed form empties them first.
+    s.uv.Add(reinterpret_cast<GkCurve*>(0x10));
+    ASSERT_EQ(Intersect(*plane, *sphere, s), 1000);
+    EXPECT_EQ(s.curves.GetSize(), 1ul);
+    EXPECT_EQ(s.uv.GetSize(), 1ul);
+    EXPECT_EQ(s.otherUV.GetSize(), 1ul);
+    EXPECT_EQ(s.uv[0], nullptr);
+    // A torus has no closed form with a plane yet: the general intersector's
+    // answer comes back unchanged.
+    GkTorus* torus = new (ctx) GkTorus(o, x, y, Box(0, 0, 360, 360), 5.0, 1.0, 0);
+    Section t(ctx);
+    EXPECT_NE(Intersect(*plane, *torus, t), 1000);
+    delete torus;
+    delete sphere;
+    delete plane;
+}
+
+// ---- dump texts --------------------------------------------------------------------
+
+TEST_F(ClosedFormTest, DumpTextsOfTheSurfacesAndTheirProfiles)
+{
+    std::string const placement = "GkAxis2Placement =\n       Origin =  [0.0000000000000000,0.0000000000000000,"
+                                  "0.0000000000000000] \n       XAxis =  [1.0000000000000000,0.0000000000000000,"
+                                  "0.0000000000000000] \n       YAxis =  [0.0000000000000000,1.0000000000000000,"
+                                  "0.0000000000000000] \n";
+    std::string const revolution = "\nGkSurfOfRevolution = Swap UV = 0, Transform - \n" + placement;
+    GkCylinder* cylinder = new (ctx) GkCylinder(o, x, y, 2.0, 0.0, 360.0, 5.0, 0, 0, 0);
+    reports.Clear();
+    cylinder->Dump();
+    EXPECT_EQ(reports.Text(),
+              "\nGkCylinder = , Radius = 2.0000000000000000, Swap UV = 0, lfTransform - \n"
+              "\nGkCone = Bottom Radius = 2.0000000000000000, Top Radius = 2.0000000000000000, Swap UV = 0, "
+              "lfTransform - \n" +
+                  revolution +
+                  "\n\nGkLine Dump - Point =  [2.0000000000000000,0.0000000000000000,0.0000000000000000] \n"
+                  "          Line Vector =  [0.0000000000000000,0.0000000000000000,1.0000000000000000] \n"
+                  "           Line Scale = 1.0000000000000000\n"
+                  "       Line Start Point =  [2.0000000000000000,0.0000000000000000,0.0000000000000000] \n"
+                  "         Line End Point =  [2.0000000000000000,0.0000000000000000,5.0000000000000000] \n"
+                  "         AnalDomain =  [0.0000000000000000 -> 5.0000000000000000] \n"
+                  "\nGkBSplineCurve = Dump of GkCurve\nGkSurface object\n");
+
+    // A cone from 1 to 3 over a height of 2: the generator's scale is the
+    // ruling's length per unit of height, sqrt(2) (tan(atan2(2, 2)) rounds
+    // one unit low).
+    GkCone* cone = new (ctx) GkCone(o, x, y, 1.0, 3.0, 0.0, 360.0, 2.0, 0, 0, 0);
+    reports.Clear();
+    cone->Dump();
+    std::string const text = reports.Text();
+    std::string const head = "\nGkCone = Bottom Radius = 1.0000000000000000, Top Radius = 3.0000000000000000, "
+                             "Swap UV = 0, lfTransform - \n" +
+                             revolution + "\n\nGkLine Dump - Point =  [1.0000000000000000,0.0000000000000000,"
+                                          "0.0000000000000000] \n";
+    EXPECT_EQ(text.substr(0, head.size()), head);
+    EXPECT_NE(text.find("           Line Scale = 1.4142135623730949\n"), std::string::npos);
+    EXPECT_NE(text.find("         Line End Point =  [2.9999999999999996,0.0000000000000000,2.0000000000000000] \n"),
+              std::string::npos);
+
+    // The sphere's profile: the half circle from the south pole, x axis -Z.
+    GkSphere* sphere = new (ctx) GkSphere(o, x, y, Box(0, -90, 360, 90), 3.0, 0, 0, 0);
+    reports.Clear();
+    sphere->Dump();
+    std::string const sphereHead =
+        "\nGkSphere = Radius = 3.0000000000000000, Swap UV = 0, Transform - \n" + placement + revolution +
+        "GkCircle - Radius = 3.0000000000000000\n"
+        "GkEllipse - Radius1 = 3.0000000000000000, Radius2 = 3.0000000000000000\n"
+        " [0.0000000000000000 -> 180.0000000000000000] GkAxis2Placement =\n"
+        "       Origin =  [0.0000000000000000,0.0000000000000000,0.0000000000000000] \n"
+        "       XAxis =  [0.0000000000000000,0.0000000000000000,-1.0000000000000000] \n"
+        "       YAxis =  [1.0000000000000000,0.0000000000000000,0.0000000000000000] \n"
+        "GkBSplineCurve = Dump of GkCurve\n";
+    EXPECT_EQ(reports.Text().substr(0, sphereHead.size()), sphereHead);
+
+    GkTorus* torus = new (ctx) GkTorus(o, x, y, Box(0, 0, 360, 360), 5.0, 1.5, 0);
+    reports.Clear();
+    torus->Dump();
+    EXPECT_EQ(reports.Text(), "\nGkTorus =  Major Radius = 5.0000000000000000, Minor Radius = 1.5000000000000000,"
+                              " Swap UV = 0, Transform - \n" +
+                                  placement + "GkSurface object\n");
+    delete torus;
+    delete sphere;
+    delete cone;
+    delete cylinder;
+}
+
+// ---- transforms of surfaces made without a net --------------------------------------
+
+TEST_F(ClosedFormTest, TransformMovesTheCanonicalDataWithoutANet)
+{
+    GkAxis2Placement turn; // a quarter turn about z, then a shift
+    ASSERT_EQ(turn.SetCanonical(GkVector3d(1, 2, 3), y, GkVector3d(-1, 0, 0)), 1000);
+    GkSphere* sphere = new (ctx) GkSphere(GkVector3d(1, 0, 0), x, y, Box(0, -90, 360, 90), 2.0, 0, 0, 0);
+    GkVector3d const two(2, 2, 2), uneven(1, 2, 1);
+    EXPECT_EQ(sphere->Transform(turn, &uneven), 1001);
+    ASSERT_EQ(sphere->Transform(turn, &two), 1000);
+    EXPECT_DOUBLE_EQ(sphere->GetRadius(), 4.0);
+    GkVector3d p;
+    EXPECT_EQ(sphere->EvaluateSTEPPoint(GkVector2d(0, 0), p), 1000);
+    // Centre (1, 0, 0) scaled to (2, 0, 0), turned to (0, 2, 0), shifted; the
+    // point at longitude 0 lies along the turned X axis, y.
+    EXPECT_TRUE(Near(p, GkVector3d(1, 2 + 2 + 4, 3)));
+
+    GkCone* cone = new (ctx) GkCone(o, x, y, 1.0, 3.0, 0.0, 360.0, 2.0, 0, 0, 0);
+    ASSERT_EQ(cone->Transform(turn, &two), 1000);
+    EXPECT_DOUBLE_EQ(cone->GetBotRadius(), 2.0);
+    EXPECT_DOUBLE_EQ(cone->GetHeight(), 4.0);
+    EXPECT_EQ(cone->EvaluateSTEPPoint(GkVector2d(0, 4), p), 1000);
+    EXPECT_TRUE(Near(p, GkVector3d(1, 2 + 6, 3 + 4), 1e-9));
+    delete cone;
+    delete sphere;
+}
+
+// ---- plane / line -------------------------------------------------------------------
+
+TEST_F(ClosedFormTest, LinesMeetAPlaneInAPointOrAlongAStretch)
+{
+    GkPlane* plane = Square(o, x, y, 1.0); // z = 0, [-1, 1]^2
+    double const tol = 1e-6;
+    GkExtent2d const box = Box(-1, -1, 1, 1);
+    GkSolutionArray solutions;
+    struct Case {
+        GkVector3d p, v;
+        unsigned long n;
+        long type;
+        double value;
+    } const cases[] = {
+        {GkVector3d(0.5, 0.25, 2), GkVector3d(0, 0, -2), 1, 2, 0.0},     // crosses at t = 1
+        {GkVector3d(1 + 0.5 * tol, 0, 2), GkVector3d(0, 0, -1), 1, 2, 0.5 * tol},
+        {GkVector3d(1 + 2 * tol, 0, 2), GkVector3d(0, 0, -1), 0, 0, 0.0},
+        {GkVector3d(-5, 0.5, 0), GkVector3d(2, 0, 0), 1, 3, 0.0},       // in the plane: a stretch
+        {GkVector3d(-5, 0.5, 0.1), GkVector3d(1, 0, 0), 0, 0, 0.0},     // parallel and apart
+    };
+    for (auto const& c : cases) {
+        ASSERT_EQ(plane->GlobalLineIntersect(box, c.p, c.v, nullptr, 0, tol, solutions), 1000);
+        ASSERT_EQ(solutions.GetSize(), c.n) << c.p.x;
+        if (!c.n)
+            continue;
+        GkSolution const s0 = solutions.GetAt(0);
+        EXPECT_EQ(s0.m_lType, c.type);
+        EXPECT_NEAR(s0.m_sStart.m_dValue, c.value, 1e-12);
+        if (c.type == 2) {
+            GkVector3d const hit = c.p + s0.m_sStart.m_dParameters[0] * c.v;
+            EXPECT_NEAR(hit.z, 0.0, 1e-12);
+            EXPECT_NEAR(s0.m_sStart.m_dParameters[1], std::min(hit.x, 1.0), 1e-12);
+        } else {
+            EXPECT_NEAR(s0.m_sStart.m_dParameters[0], 2.0, 1e-12); // x = -1
+            EXPECT_NEAR(s0.m_sEnd.m_dParameters[0], 3.0, 1e-12);   // x = 1
+            EXPECT_NEAR(s0.m_sEnd.m_dParameters[1], 1.0, 1e-12);
+        }
+    }
+    // A ray pointing away misses; a zero vector is refused.
+    ASSERT_EQ(plane->GlobalLineIntersect(box, GkVector3d(0, 0, 2), z, nullptr, 1, tol, solutions), 1000);
+    EXPECT_EQ(solutions.GetSize(), 0ul);
+    EXPECT_EQ(plane->GlobalLineIntersect(box, o, GkVector3d(0, 0, 0), nullptr, 0, tol, solutions), 1007);
+    delete plane;
+}
+
+TEST_F(ClosedFormTest, ParallelsThroughAPoint)
+{
+    GkCone* cone = new (ctx) GkCone(o, x, y, 1.0, 3.0, 0.0, 360.0, 2.0, 0, 0, 0);
+    GkSphere* sphere = new (ctx) GkSphere(o, x, y, Box(0, 0, 360, 90), 2.0, 0, 0, 0); // northern half
+    GkBSplineCurve* circle = nullptr;
+    ASSERT_EQ(cone->CreateDirectrixFromPoint(ctx, GkVector3d(0, 2, 1), 1e-9, circle), 1000);
+    for (GkVector3d const& p : Samples(*circle)) {
+        EXPECT_NEAR(p.z, 1.0, 1e-12);
+        EXPECT_NEAR(std::hypot(p.x, p.y), 2.0, 1e-9);
+    }
+    delete circle;
+    EXPECT_EQ(cone->CreateDirectrixFromPoint(ctx, GkVector3d(0, 5, 4), 1e-9, circle), 1001); // above the top
+    ASSERT_EQ(sphere->CreateDirectrixFromPoint(ctx, GkVector3d(0, std::sqrt(3.0), 1), circle), 1000);
+    for (GkVector3d const& p : Samples(*circle)) {
+        EXPECT_NEAR(p.z, 1.0, 1e-12);
+        EXPECT_NEAR(std::hypot(p.x, p.y), std::sqrt(3.0), 1e-9);
+    }
+    delete circle;
+    EXPECT_EQ(sphere->CreateDirectrixFromPoint(ctx, GkVector3d(0, std::sqrt(3.0), -1), circle), 1001); // south
+    delete sphere;
+    delete cone;
+}
+
+// The area element |P_u x P_v| of the STEP derivatives (per degree) sums to
+// the torus's area 4 pi^2 R r.
+TEST_F(ClosedFormTest, TorusAreaFromItsStepDerivatives)
+{
+    GkTorus* torus = new (ctx) GkTorus(o, x, y, Box(0, 0, 360, 360), 5.0, 1.5, 0);
+    reports.Clear();
+    int const n = 24; // the integrand is periodic: the midpoint rule is exact to rounding
+    double const step = 360.0 / n;
+    double area = 0.0;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            GkVector3d d[4];
+            ASSERT_EQ(torus->EvaluateSTEP(GkVector2d((i + 0.5) * step, (j + 0.5) * step), 1, 1, 0, 0, 0, d), 1000);
+            area += (d[2] * d[1]).Length() * step * step;
+        }
+    EXPECT_NEAR(area, 4 * kPi * kPi * 5.0 * 1.5, 1e-9);
+    EXPECT_EQ(reports.Count(1001), 0);
+    delete torus;
+}

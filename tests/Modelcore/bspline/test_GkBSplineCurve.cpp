@@ -1,0 +1,552 @@
+// B-spline curves: records and ownership, evaluation against the kernel NURBS
+// routines, accessors, canonical and expert data, edits and their notices.
+
+#include "BSplineTestSupport.h"
+
+#include "GkAxis2Placement.h"
+#include "GkExtent3d.h"
+#include "gkos_memory.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include <unistd.h>
+
+using namespace bspline_tests;
+
+namespace {
+
+class BSplineCurveTest : public CurveTest {};
+
+TEST_F(BSplineCurveTest, ValuesMatchTheKernelRoutines)
+{
+    for (bool rational : {false, true}) {
+        GkBSplineCurve* c = Cubic(rational);
+        qd_curve const* rec = c->GetQdNurbPointer();
+        for (double t : {0.05, 0.3, 0.45, 0.6, 0.99}) {
+            qd_point ref[4];
+            ASSERT_EQ(0, my_N_curder(rec, t, 1, 3, ref));
+            GkVector3d out[4];
+            ASSERT_EQ(1000, c->Evaluate(t, 3, 1, out));
+            for (int k = 0; k < 4; ++k) {
+                EXPECT_DOUBLE_EQ(ref[k].x, out[k].x) << rational << " t=" << t << " k=" << k;
+                EXPECT_DOUBLE_EQ(ref[k].y, out[k].y);
+                EXPECT_DOUBLE_EQ(ref[k].z, out[k].z);
+            }
+            GkVector3d p;
+            ASSERT_EQ(1000, c->EvaluatePoint(t, p));
+            qd_point q;
+            ASSERT_EQ(0, my_N_curevn(rec, t, 1, &q));
+            EXPECT_DOUBLE_EQ(q.x, p.x);
+            EXPECT_DOUBLE_EQ(q.y, p.y);
+            EXPECT_DOUBLE_EQ(q.z, p.z);
+        }
+        delete c;
+    }
+}
+
+TEST_F(BSplineCurveTest, EndsAreTheEndControlPointsAndParametersClamp)
+{
+    GkBSplineCurve* c = Cubic(true);
+    qd_cpoint const& P0 = c->GetQdNurbPointer()->polygon->points[0];
+    qd_cpoint const& P5 = c->GetQdNurbPointer()->polygon->points[5];
+    GkVector3d p;
+    ASSERT_EQ(1000, c->EvaluatePoint(0.0, p));
+    EXPECT_EQ(P0.x / P0.w, p.x);
+    EXPECT_EQ(P0.z / P0.w, p.z);
+    ASSERT_EQ(1000, c->EvaluatePoint(1.0, p));
+    EXPECT_EQ(P5.y / P5.w, p.y);
+    GkVector3d below[2], start[2];
+    ASSERT_EQ(1000, c->Evaluate(-3.0, 1, 1, below));
+    ASSERT_EQ(1000, c->Evaluate(0.0, 1, 1, start));
+    EXPECT_DOUBLE_EQ(start[0].x, below[0].x);
+    EXPECT_DOUBLE_EQ(start[1].y, below[1].y);
+    ASSERT_EQ(1000, c->EvaluatePoint(7.0, p));
+    EXPECT_EQ(P5.x / P5.w, p.x);
+    GkVector3d s, e;
+    double w0 = 0, w1 = 0;
+    ASSERT_EQ(1000, c->GetEnds(s, e, &w0, &w1));
+    EXPECT_DOUBLE_EQ(0.6, w0);
+    EXPECT_DOUBLE_EQ(2.1, w1);
+    delete c;
+}
+
+TEST_F(BSplineCurveTest, DerivativeOrdersBeyondTheTablesAreRefused)
+{
+    GkBSplineCurve* c = Cubic(false);
+    GkVector3d out[6];
+    ReportCapture reports;
+    EXPECT_EQ(1000, c->Evaluate(0.5, 4, 1, out));
+    EXPECT_EQ(1001, c->Evaluate(0.5, 5, 1, out));
+    EXPECT_EQ(1001, c->Evaluate(0.5, 6, 1, out));
+    EXPECT_EQ(2, reports.Count(1001));
+    delete c;
+}
+
+TEST_F(BSplineCurveTest, EvaluationCounterCountsPointAndDerivativeCalls)
+{
+    GkBSplineCurve* c = Cubic(false);
+    GkVector3d out[2];
+    uint32_t const before = gkcurv_GetCurveEvalCount();
+    c->Evaluate(0.5, 0, 1, out);
+    c->Evaluate(0.5, 1, 1, out);
+    c->EvaluatePoint(0.5, out[0]);
+    EXPECT_EQ(3u, gkcurv_GetCurveEvalCount() - before);
+    delete c;
+}
+
+TEST_F(BSplineCurveTest, TangentBreakAtDoubleKnotDependsOnSide)
+{
+    GkBSplineCurve* c = Curve({P3(0, 0, 0), P3(1, 0, 0), P3(2, 0, 0), P3(2, 1, 0), P3(2, 2, 0), P3(2, 3, 0)}, 2,
+                              {0, 0, 0, 0.5, 0.5, 0.7, 1, 1, 1});
+    GkVector3d up[2], down[2];
+    ASSERT_EQ(1000, c->Evaluate(0.5, 1, 1, up));
+    ASSERT_EQ(1000, c->Evaluate(0.5, 1, 0, down));
+    EXPECT_NEAR(0.0, up[0].DistanceBetween(down[0]), 1e-14);
+    EXPECT_GT(up[1].DistanceBetween(down[1]), 1.0);
+    delete c;
+}
+
+TEST_F(BSplineCurveTest, BorrowedRecordIsLeftToItsOwner)
+{
+    qd_curve* rec = Record({P3(0, 0, 0), P3(1, 1, 0), P3(2, 0, 0)}, 2, Clamped(2, {}));
+    GkBSplineCurve* borrowed = new (ctx) GkBSplineCurve(rec, 3, 1);
+    EXPECT_EQ(rec, borrowed->GetQdNurbPointer());
+    EXPECT_EQ(1, borrowed->IsNurbBorrowed());
+    delete borrowed;
+    EXPECT_EQ(1.0, rec->polygon->points[1].y); // still readable
+
+    // An edit that replaces a borrowed record owns the new one.
+    NoticeProbe* probe = new (ctx) NoticeProbe(rec, 3, 1);
+    ASSERT_EQ(1000, probe->DegreeElevate(3));
+    EXPECT_EQ(0, probe->IsNurbBorrowed());
+    EXPECT_NE(rec, probe->GetQdNurbPointer());
+    EXPECT_EQ(2, rec->degree);
+    EXPECT_EQ((std::vector<int>{3, 4}), probe->notices);
+    delete probe;
+}
+
+TEST_F(BSplineCurveTest, CopyOwnsItsRecordAndKeepsForm)
+{
+    GkBSplineCurve* c = Cubic(false);
+    c->SetCurveForm(GK_BSPLINE_FORM_POLYLINE);
+    GkCurve* copy = nullptr;
+    ASSERT_EQ(1000, c->Copy(ctx, copy));
+    GkBSplineCurve* b = static_cast<GkBSplineCurve*>(copy);
+    EXPECT_NE(c->GetQdNurbPointer(), b->GetQdNurbPointer());
+    EXPECT_EQ(GK_BSPLINE_FORM_POLYLINE, b->GetCurveForm());
+    ASSERT_EQ(1000, b->SetControlPoint(GK_POINT_FORM_EUCLIDEAN, 0, GkVector3d(9, 9, 9), 1.0));
+    EXPECT_EQ(0.0, c->GetQdNurbPointer()->polygon->points[0].x);
+    delete copy;
+    delete c;
+}
+
+TEST_F(BSplineCurveTest, AccessorsOfKnotsAndControlPoints)
+{
+    GkBSplineCurve* c = Curve({P3(0, 0, 0), P3(1, 0, 0), P3(2, 0, 0), P3(3, 0, 0), P3(4, 0, 0)}, 3,
+                              {0, 0, 0, 0, 1, 2, 2, 2, 2});
+    EXPECT_EQ(3UL, c->GetNumberOfUniqueKnots());
+    EXPECT_EQ(3UL, c->GetDegree());
+    EXPECT_EQ(9UL, c->GetNumberNaturalKnots());
+    EXPECT_EQ(5UL, c->GetNumberControlPoints());
+    double buffer[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    ReportCapture reports;
+    EXPECT_EQ(1001, c->GetControlPointsExpert(GK_POINT_FORM_EUCLIDEAN, 3, 2, 3, buffer));
+    EXPECT_EQ(1001, c->GetControlPointsExpert(GK_POINT_FORM_EUCLIDEAN, 0, 5, 3, buffer));
+    EXPECT_EQ(-1.0, buffer[0]);
+    EXPECT_EQ(1001, c->GetKnotsExpert(2, 9, buffer));
+    EXPECT_EQ(1, reports.Count(1005));
+    EXPECT_EQ(-1.0, buffer[0]);
+    ASSERT_EQ(1000, c->GetKnotsExpert(3, 5, buffer));
+    EXPECT_EQ(0.0, buffer[0]);
+    EXPECT_EQ(2.0, buffer[2]);
+    GkTA<GkVector3d> pts(ctx);
+    GkTA<double> ws(ctx);
+    ASSERT_EQ(1000, c->GetControlPolygon(pts, ws));
+    EXPECT_EQ(5UL, pts.GetSize());
+    EXPECT_EQ(0UL, ws.GetSize());
+    delete c;
+
+    GkBSplineCurve* r = Cubic(true);
+    ASSERT_EQ(1000, r->GetControlPolygon(pts, ws));
+    ASSERT_EQ(6UL, ws.GetSize());
+    EXPECT_DOUBLE_EQ(0.9, ws[1]);
+    EXPECT_DOUBLE_EQ(1.0, pts[1].x);
+    GkVector3d p;
+    double w = 0;
+    ASSERT_EQ(1000, r->GetControlPoint(GK_POINT_FORM_HOMOGENEOUS, 1, p, w));
+    EXPECT_DOUBLE_EQ(0.9, p.x);
+    EXPECT_DOUBLE_EQ(0.9, w);
+    delete r;
+}
+
+TEST_F(BSplineCurveTest, ControlPointEditsKeepTheTwoDimensionalMarker)
+{
+    GkBSplineCurve* c = Curve({P2(0, 0), P2(1, 1), P2(2, 0)}, 2, Clamped(2, {}), 2);
+    ASSERT_EQ(1000, c->SetControlPoint(GK_POINT_FORM_EUCLIDEAN, 1, GkVector3d(1, 2, 5), 1.0));
+    EXPECT_EQ(DBL_MAX, c->GetQdNurbPointer()->polygon->points[1].z);
+    EXPECT_EQ(2.0, c->GetQdNurbPointer()->polygon->points[1].y);
+    ASSERT_EQ(1000, c->RadialScale(1.0, GkVector3d(0, -5, 0), GkVector3d(1, 0, 0)));
+    EXPECT_EQ(DBL_MAX, c->GetQdNurbPointer()->polygon->points[0].z);
+    EXPECT_DOUBLE_EQ(1.0, c->GetQdNurbPointer()->polygon->points[0].y);
+    ASSERT_EQ(1000, c->ConvertTo3D());
+    EXPECT_EQ(0.0, c->GetQdNurbPointer()->polygon->points[2].z);
+    EXPECT_EQ(3UL, c->GetDim());
+    delete c;
+}
+
+TEST_F(BSplineCurveTest, CreateCanonicalChecksItsArguments)
+{
+    GkTA<GkVector3d> pts(ctx);
+    pts.Add(GkVector3d(0, 0, 0));
+    pts.Add(GkVector3d(1, 1, 0));
+    pts.Add(GkVector3d(2, 0, 0));
+    GkTA<unsigned long> mults(ctx);
+    mults.Add(3);
+    mults.Add(3);
+    GkTA<double> knots(ctx);
+    knots.Add(0.0);
+    knots.Add(1.0);
+    GkBSplineCurve* out = nullptr;
+    ReportCapture reports;
+    EXPECT_EQ(1007, GkBSplineCurve::CreateCanonical(ctx, 1, 2, pts, GK_BSPLINE_FORM_UNSPECIFIED, mults, knots, 1,
+                                                    nullptr, nullptr, out));
+    for (unsigned long degree : {0UL, 32UL, 33UL})
+        EXPECT_EQ(1007, GkBSplineCurve::CreateCanonical(ctx, 3, degree, pts, GK_BSPLINE_FORM_UNSPECIFIED, mults,
+                                                        knots, 1, nullptr, nullptr, out));
+    EXPECT_EQ(nullptr, out);
+    GkTA<double> weights(ctx);
+    weights.Add(1.0);
+    weights.Add(20.0);
+    weights.Add(1.0);
+    reports.Clear();
+    ASSERT_EQ(1000, GkBSplineCurve::CreateCanonical(ctx, 3, 2, pts, GK_BSPLINE_FORM_CIRCULAR_ARC, mults, knots, 4,
+                                                    &weights, nullptr, out));
+    EXPECT_EQ(1, reports.Count(1001));
+    ASSERT_NE(nullptr, out);
+    EXPECT_EQ(GK_BSPLINE_FORM_CIRCULAR_ARC, out->GetCurveForm());
+    EXPECT_EQ(4, out->GetKnotType());
+    EXPECT_EQ(1, out->IsRational());
+    GkVector3d p;
+    ASSERT_EQ(1000, out->EvaluatePoint(0.5, p));
+    EXPECT_NEAR(1.0, p.x, 1e-12);
+    EXPECT_NEAR(20.0 / 21.0, p.y, 1e-12);
+    delete out;
+}
+
+TEST_F(BSplineCurveTest, SetExpertNeedsMoreKnotsThanTheOrder)
+{
+    NoticeProbe* c = new (ctx) NoticeProbe(3, Record({P3(0, 0, 0), P3(1, 0, 0)}, 1, {0, 0, 1, 1}));
+    double const points[9] = {0, 0, 0, 1, 2, 0, 2, 0, 0};
+    double const few[3] = {0, 1, 1};
+    ReportCapture reports;
+    EXPECT_EQ(1007, c->SetExpert(3, 2, GK_BSPLINE_FORM_UNSPECIFIED, GK_END_KNOTS_COMPLETE, 3, few,
+                                 GK_POINT_FORM_EUCLIDEAN, 3, points));
+    EXPECT_EQ(1007, c->SetExpert(3, 2, GK_BSPLINE_FORM_UNSPECIFIED, GK_END_KNOTS_COMPLETE, 4, few,
+                                 GK_POINT_FORM_EUCLIDEAN, 3, points));
+    EXPECT_TRUE(c->notices.empty());
+    EXPECT_EQ(1UL, c->GetDegree());
+
+    double const knots[4] = {0, 0, 1, 1};
+    ASSERT_EQ(1000, c->SetExpert(3, 2, GK_BSPLINE_FORM_PARABOLIC_ARC, GK_END_KNOTS_OMITTED, 4, knots,
+                                 GK_POINT_FORM_EUCLIDEAN, 3, points));
+    qd_curve const* r = c->GetQdNurbPointer();
+    ASSERT_EQ(5, r->knotvector->last);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(i < 3 ? 0.0 : 1.0, r->knotvector->knots[i]);
+    EXPECT_EQ(2, r->polygon->last);
+    EXPECT_EQ(2.0, r->polygon->points[1].y);
+    EXPECT_EQ(GK_BSPLINE_FORM_PARABOLIC_ARC, c->GetCurveForm());
+    EXPECT_EQ((std::vector<int>{3, 4}), c->notices);
+    delete c;
+}
+
+TEST_F(BSplineCurveTest, TrimSnapsToKnotsAndRefusesWithoutNotices)
+{
+    std::vector<qd_cpoint> pts;
+    for (int i = 0; i < 6; ++i)
+        pts.push_back(P3(i, i * i, 0));
+    NoticeProbe* c = new (ctx) NoticeProbe(3, Record(pts, 3, Clamped(3, {0.3, 0.6})));
+    qd_curve* before = c->GetQdNurbPointer();
+
+    GkExtent1d same(-1e-13, 1.0 + 1e-13);
+    EXPECT_EQ(1000, c->Trim(same));
+    EXPECT_EQ(before, c->GetQdNurbPointer());
+
+    ReportCapture reports;
+    GkExtent1d outside(-1e-9, 0.5);
+    EXPECT_EQ(1001, c->Trim(outside));
+    EXPECT_TRUE(reports.codes.empty());
+    GkExtent1d empty(0.4, 0.4 + 1e-13);
+    EXPECT_EQ(1007, c->Trim(empty));
+    EXPECT_TRUE(c->notices.empty());
+    EXPECT_EQ(before, c->GetQdNurbPointer());
+
+    GkExtent1d near(0.3 + 1e-11, 0.7);
+    ASSERT_EQ(1000, c->Trim(near));
+    EXPECT_EQ(0.3, near.GetMin());
+    EXPECT_EQ(0.3, c->GetNaturalInterval().GetMin());
+    EXPECT_EQ(0.7, c->GetNaturalInterval().GetMax());
+    EXPECT_EQ((std::vector<int>{3, 4}), c->notices);
+    delete c;
+}
+
+TEST_F(BSplineCurveTest, ReverseParameterizationReflectsTheInterval)
+{
+    GkBSplineCurve* c = Curve({P3(0, 0, 0), P3(1, 2, 0), P3(3, 1, 0), P3(4, 4, 0)}, 3, Clamped(3, {}, 0.0, 10.0));
+    GkExtent1d reversed;
+    ASSERT_EQ(1000, c->ReverseParameterization(GkExtent1d(2, 3), reversed));
+    EXPECT_DOUBLE_EQ(7.0, reversed.GetMin());
+    EXPECT_DOUBLE_EQ(8.0, reversed.GetMax());
+    GkVector3d p;
+    c->EvaluatePoint(0.0, p);
+    EXPECT_EQ(4.0, p.x);
+    delete c;
+}
+
+TEST_F(BSplineCurveTest, EditEndPointRefusesBeforeMoving)
+{
+    NoticeProbe* c = new (ctx) NoticeProbe(3, Record({P3(0, 0, 0), P3(1, 1, 0), P3(2, 0, 0)}, 2, Clamped(2, {})));
+    double const w = 2.0;
+    ReportCapture reports;
+    EXPECT_EQ(1001, c->EditEndPoint(GkVector3d(5, 5, 5), 1, &w));
+    EXPECT_EQ(0.0, c->GetQdNurbPointer()->polygon->points[0].x);
+    EXPECT_TRUE(c->notices.empty());
+    delete c;
+
+    GkBSplineCurve* r = Curve({W3(0, 0, 0, 2), W3(1, 1, 0, 1), W3(2, 0, 0, 1)}, 2, Clamped(2, {}));
+    ASSERT_EQ(1000, r->EditEndPoint(GkVector3d(1, 2, 3), 1, nullptr));
+    qd_cpoint const& P = r->GetQdNurbPointer()->polygon->points[0];
+    EXPECT_EQ(2.0, P.x);
+    EXPECT_EQ(4.0, P.y);
+    EXPECT_EQ(6.0, P.z);
+    delete r;
+}
+
+TEST_F(BSplineCurveTest, KnotRepairsAndDegreeChangesPairTheirNotices)
+{
+    // Straight, and smooth across the double knot: its middle point divides
+    // its neighbours in the ratio of the knot spans.
+    std::vector<qd_cpoint> pts = {P3(0, 0, 0), P3(1, 0.5, 0), P3(1.8, 0.9, 0), P3(3, 1.5, 0), P3(4, 2, 0)};
+    NoticeProbe* c = new (ctx) NoticeProbe(3, Record(pts, 2, {0, 0, 0, 0.4, 0.4 + 1e-9, 1, 1, 1}));
+    ASSERT_EQ(1000, c->FixupKnotVector(1e-6));
+    EXPECT_EQ(0.4, c->GetQdNurbPointer()->knotvector->knots[4]);
+    EXPECT_EQ((std::vector<int>{3, 4}), c->notices);
+
+    c->notices.clear();
+    qd_curve* before = c->GetQdNurbPointer();
+    EXPECT_EQ(1000, c->DegreeElevate(2));
+    EXPECT_EQ(before, c->GetQdNurbPointer());
+    ReportCapture reports;
+    EXPECT_EQ(1001, c->DegreeElevate(1));
+    EXPECT_TRUE(c->notices.empty());
+
+    // A straight curve loses its removable knots; the shape stays.
+    ASSERT_EQ(1000, c->RemoveExtraKnots(1e-9));
+    EXPECT_LT(c->GetQdNurbPointer()->knotvector->last, 7);
+    EXPECT_EQ((std::vector<int>{3, 4}), c->notices);
+    GkVector3d p;
+    c->EvaluatePoint(0.5, p);
+    EXPECT_NEAR(0.5 * p.x, p.y, 1e-9);
+    delete c;
+}
+
+TEST_F(BSplineCurveTest, ContinuitiesAndSubdivision)
+{
+    GkBSplineCurve* bezier = Curve({P3(0, 0, 0), P3(1, 1, 0), P3(2, 0, 0)}, 2, Clamped(2, {}));
+    GkContinuityType overall = GK_CONTINUITY_GAP;
+    GkTA<GkContinuityType> perKnot(ctx);
+    ASSERT_EQ(1000, bezier->CalculateContinuities(overall, perKnot));
+    EXPECT_EQ(GK_CONTINUITY_SECOND_DERIVATIVE, overall);
+    ASSERT_EQ(2UL, perKnot.GetSize());
+    EXPECT_EQ(GK_CONTINUITY_GAP, perKnot[0]);
+    delete bezier;
+
+    GkBSplineCurve* kinked = Curve({P3(0, 0, 0), P3(1, 0, 0), P3(2, 0, 0), P3(2, 1, 0), P3(2, 2, 0)}, 2,
+                                   {0, 0, 0, 0.5, 0.5, 1, 1, 1});
+    ASSERT_EQ(1000, kinked->CalculateContinuities(overall, perKnot));
+    EXPECT_EQ(GK_CONTINUITY_POSITION, overall);
+    GkTA<GkBSplineCurve*> pieces(ctx);
+    ASSERT_EQ(1000, kinked->SubdivideAtDiscontinuity(ctx, GK_CONTINUITY_POSITION, pieces));
+    ASSERT_EQ(2UL, pieces.GetSize());
+    EXPECT_EQ(0.5, pieces[0]->GetNaturalInterval().GetMax());
+    EXPECT_EQ(0.5, pieces[1]->GetNaturalInterval().GetMin());
+    for (unsigned long i = 0; i < pieces.GetSize(); ++i)
+        delete pieces[i];
+    ASSERT_EQ(1000, kinked->SubdivideAtDiscontinuity(ctx, GK_CONTINUITY_GAP, pieces));
+    ASSERT_EQ(1UL, pieces.GetSize());
+    delete pieces[0];
+    delete kinked;
+}
+
+TEST_F(BSplineCurveTest, BoxesPolygonsAndNullSegments)
+{
+    GkBSplineCurve* straight = Curve({P3(0, 0, 0), P3(1, 1, 1), P3(2, 2, 2), P3(3, 3, 3)}, 3, Clamped(3, {}));
+    GkExtent3d box;
+    ASSERT_EQ(1000, straight->CalculateBoundingBox(GkExtent1d(0.25, 0.5), &box, nullptr));
+    GkVector3d a, b;
+    straight->EvaluatePoint(0.25, a);
+    straight->EvaluatePoint(0.5, b);
+    EXPECT_DOUBLE_EQ(a.x, box.GetMin().x);
+    EXPECT_DOUBLE_EQ(b.z, box.GetMax().z);
+    delete straight;
+
+    GkBSplineCurve* arch = Curve({P3(0, 0, 0), P3(1, 4, 0), P3(2, 4, 0), P3(3, 0, 0)}, 3, Clamped(3, {}));
+    ASSERT_EQ(1000, arch->CalculateBoundingBox(GkExtent1d(0, 1), &box, nullptr));
+    EXPECT_DOUBLE_EQ(3.0, box.GetMax().y); // the split points reach the arch's top
+    for (double t = 0; t <= 1.0; t += 0.01) {
+        GkVector3d p;
+        arch->EvaluatePoint(t, p);
+        EXPECT_LE(p.y, box.GetMax().y + 1e-12);
+    }
+    delete arch;
+
+    GkBSplineCurve* c = Curve({P3(0, 0, 0), P3(1, 0, 0), P3(2, 0, 0), P3(3, 0, 0), P3(4, 0, 0), P3(5, 0, 0),
+                               P3(6, 0, 0)},
+                              3, {0, 0, 0, 0, 0.25, 0.5, 0.75, 1, 1, 1, 1});
+    GkTA<GkVector3d> poly(ctx);
+    ASSERT_EQ(1000, c->GetPolygon(GkExtent1d(0.25, 0.5), poly));
+    ASSERT_EQ(4UL, poly.GetSize());
+    EXPECT_EQ(1.0, poly[0].x);
+    EXPECT_EQ(4.0, poly[3].x);
+    ReportCapture reports;
+    EXPECT_EQ(1007, c->GetPolygon(GkExtent1d(-0.5, 0.5), poly));
+    delete c;
+
+    GkBSplineCurve* stall = Curve({P3(0, 0, 0), P3(1, 0, 0), P3(1, 0, 0), P3(2, 0, 0)}, 1, {0, 0, 1, 2, 3, 3});
+    EXPECT_EQ(1, stall->HasNullSegments());
+    GkTA<double> spans(ctx);
+    ASSERT_EQ(1000, stall->GetNullSegments(spans));
+    ASSERT_EQ(2UL, spans.GetSize());
+    EXPECT_EQ(1.0, spans[0]);
+    EXPECT_EQ(2.0, spans[1]);
+    delete stall;
+    GkBSplineCurve* segment = Curve({P3(0, 0, 0), P3(1, 0, 0)}, 1, {0, 0, 1, 1});
+    EXPECT_EQ(0, segment->HasNullSegments());
+    delete segment;
+}
+
+TEST_F(BSplineCurveTest, SplitHelpersKeepSentinels)
+{
+    qd_cpoint out[7];
+    my_split_cubic_bezier(P2(0, 0), P2(1, 2), P2(2, 2), P2(3, 0), out);
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(DBL_MAX, out[i].z);
+        EXPECT_EQ(-DBL_MAX, out[i].w);
+    }
+    EXPECT_EQ(1.5, out[3].x);
+    EXPECT_EQ(1.5, out[3].y);
+    qd_cpoint q[5];
+    my_split_quadratic_bezier(P3(0, 0, 0), P3(1, 2, 0), P3(2, 0, 0), q);
+    EXPECT_EQ(1.0, q[2].y);
+    EXPECT_EQ(-DBL_MAX, q[2].w);
+}
+
+TEST_F(BSplineCurveTest, TransformScalesAlongTheAxes)
+{
+    GkBSplineCurve* c = Curve({P3(1, 1, 1), P3(2, 0, 0)}, 1, {0, 0, 1, 1});
+    GkAxis2Placement moved;
+    moved.Translate(GkVector3d(10, 0, 0));
+    GkVector3d const scale(2, 3, 4);
+    ASSERT_EQ(1000, c->Transform(moved, &scale));
+    GkVector3d p;
+    c->EvaluatePoint(0.0, p);
+    EXPECT_DOUBLE_EQ(12.0, p.x);
+    EXPECT_DOUBLE_EQ(3.0, p.y);
+    EXPECT_DOUBLE_EQ(4.0, p.z);
+    delete c;
+}
+
+TEST_F(BSplineCurveTest, FilesRoundTripWithHeaders)
+{
+    GkBSplineCurve* c = Cubic(true);
+    char path[] = "/tmp/gk_bspline_XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    ASSERT_EQ(1000, c->WriteToFile(path, 0));
+    ASSERT_EQ(1000, c->WriteToFile(path, 0));
+    FILE* f = fopen(path, "r");
+    ASSERT_NE(nullptr, f);
+    std::string text;
+    char buf[256];
+    while (fgets(buf, sizeof buf, f))
+        text += buf;
+    fclose(f);
+    std::string const header = "Curve Type: 14033\n";
+    EXPECT_EQ(0u, text.find(header));
+    EXPECT_NE(std::string::npos, text.find(header, 1));
+    GkBSplineCurve* back = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::ReadFromFile(ctx, path, back, (long)header.size()));
+    GkVector3d p, q;
+    c->EvaluatePoint(0.4, p);
+    back->EvaluatePoint(0.4, q);
+    EXPECT_NEAR(0.0, p.DistanceBetween(q), 1e-12);
+    delete back;
+    remove(path);
+    EXPECT_EQ(1001, GkBSplineCurve::ReadFromFile(ctx, path, back, 0));
+    delete c;
+}
+
+TEST_F(BSplineCurveTest, DumpPrintsTheStoredRecord)
+{
+    GkBSplineCurve* c = Curve({nurbs_fixtures::W2(0, 0, 1), nurbs_fixtures::W2(1, 2, 2)}, 1, {0, 0, 1, 1}, 2);
+    ReportCapture capture;
+    c->Dump();
+    std::string const text = capture.Text();
+    EXPECT_EQ(0u, text.find("GkBSplineCurve = Dump of GkCurve\n"));
+    EXPECT_NE(std::string::npos, text.find("     Degree = 1, Num Control Points = 2, Num Knots = 4\n"));
+    EXPECT_NE(std::string::npos, text.find("    [0] = [0.0000000000000000,0.0000000000000000,1.0000000000000000]\n"));
+    EXPECT_NE(std::string::npos, text.find("    [1] = [2.0000000000000000,4.0000000000000000,2.0000000000000000]\n"));
+    EXPECT_NE(std::string::npos, text.find("    [3] = 1.0000000000000000\n"));
+    delete c;
+}
+
+} // namespace
+
+#include "GkCacheMgr.h"
+
+namespace {
+
+TEST_F(BSplineCurveTest, TessellationThroughAPrivateCache)
+{
+    GkBSplineCurve* c = Cubic(false);
+    GkTA<double> params(ctx);
+    GkTA<GkVector3d> points(ctx);
+    ReportCapture reports;
+    EXPECT_EQ(1007, c->Tessellate(GkExtent1d(0, 1), 0.0, 0.0, 3, &params, &points));
+    EXPECT_EQ(1007, c->Tessellate(GkExtent1d(0, 1), 0.01, 10.0, 3, nullptr, nullptr));
+    reports.Clear();
+    ASSERT_EQ(1000, c->Tessellate(GkExtent1d(0, 1), 0.01, 10.0, 4, &params, &points));
+    ASSERT_GE(params.GetSize(), 5UL);
+    ASSERT_EQ(params.GetSize(), points.GetSize());
+    EXPECT_EQ(0.0, params[0]);
+    EXPECT_EQ(1.0, params.GetLast());
+    for (unsigned long i = 0; i < params.GetSize(); ++i) {
+        if (i)
+            EXPECT_LT(params[i - 1], params[i]);
+        GkVector3d p;
+        c->EvaluatePoint(params[i], p);
+        EXPECT_NEAR(0.0, p.DistanceBetween(points[i]), 1e-9);
+    }
+    // The curve's own cache is not made by it.
+    EXPECT_EQ(nullptr, GkCacheMgr::GetObjectCache(GK_CACHE_CURVE, c));
+    delete c;
+}
+
+TEST_F(BSplineCurveTest, CachedCurveBoxIsTheWholeCurve)
+{
+    GkBSplineCurve* c = Cubic(false);
+    if (!GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_CURVE, c)) {
+        delete c;
+        GTEST_SKIP() << "no curve cache in this context";
+    }
+    GkExtent3d box, whole;
+    ASSERT_EQ(1000, c->CalculateBoundingBox(GkExtent1d(0.1, 0.2), &box, nullptr));
+    EXPECT_GE(box.GetMax().x, 5.0 - 1e-9); // the far end of the curve
+    delete c; // the destroyed notice drops the cache entry
+}
+
+} // namespace

@@ -1,0 +1,236 @@
+#include "GkAxis2Placement.h"
+#include "GkBSplineCurve.h"
+#include "GkCacheMgr.h"
+#include "GkContext.h"
+#include "GkCurveCache.h"
+#include "GkTree.h"
+#include "support/GkTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// A B-spline curve from Euclidean points, distinct knots and multiplicities.
+GkBSplineCurve* MakeCurve(const GkContext& ctx, unsigned long degree, std::vector<GkVector3d> pts,
+                          std::vector<double> knots, std::vector<unsigned long> mults)
+{
+    GkTA<GkVector3d> p(ctx);
+    for (auto& v : pts)
+        p.Add(v);
+    GkTA<double> k(ctx);
+    for (double v : knots)
+        k.Add(v);
+    GkTA<unsigned long> m(ctx);
+    for (unsigned long v : mults)
+        m.Add(v);
+    GkBSplineCurve* c = nullptr;
+    EXPECT_EQ(GkBSplineCurve::CreateCanonical(ctx, 3, degree, p, GK_BSPLINE_FORM_UNSPECIFIED, m, k, 1, nullptr,
+                                              nullptr, c),
+              1000);
+    return c;
+}
+
+// A cubic with three knot spans, gently bent in space.
+GkBSplineCurve* Spiral(const GkContext& ctx)
+{
+    return MakeCurve(ctx, 3,
+                     {{0, 0, 0}, {1, 0.3, 0}, {2, 0.5, 0.1}, {3, 0.5, 0.2}, {4, 0.3, 0.2}, {5, 0, 0}},
+                     {0.0, 1.0, 2.0, 3.0}, {4, 1, 1, 4});
+}
+
+TEST(CurveCache, SpanBoxesContainTheCurve)
+{
+    GkContext ctx(100, 20, 20, 20);
+    GkBSplineCurve* curve = Spiral(ctx);
+    ASSERT_NE(curve, nullptr);
+    GkCurveCache* cache =
+        static_cast<GkCurveCache*>(GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_CURVE, curve));
+    ASSERT_NE(cache, nullptr);
+    GkCacheCheckOutIn hold(cache);
+    EXPECT_EQ(cache->GetType(), 14100);
+    unsigned long n = cache->GetSpanCount();
+    ASSERT_GE(n, 3u);
+    GkTA<GkTreeNode*> nodes(ctx);
+    cache->GetTree()->GetAllTreeNodes(nodes);
+    ASSERT_EQ(nodes.GetSize(), 2 * n - 1);
+    const GkExtent3d& top = cache->GetTree()->GetTopNode()->m_sBox;
+    unsigned long span = 0;
+    for (int i = 0; i <= 1000; ++i) {
+        double t = 3.0 * i / 1000.0;
+        GkVector3d p;
+        ASSERT_EQ(curve->EvaluatePoint(t, p), 1000);
+        GkVector3d a, b;
+        GkExtent1d ivl;
+        cache->GetAt(span)->GetEnds(cache, a, b, ivl);
+        while (t > ivl.GetMax() && span + 1 < n)
+            cache->GetAt(++span)->GetEnds(cache, a, b, ivl);
+        ASSERT_TRUE(ivl.ContainsValue(t)) << t;
+        EXPECT_TRUE(nodes[span]->m_sBox.ContainsPoint3d(p, 1e-9)) << "t=" << t;
+        EXPECT_TRUE(cache->GetAt(span)->GetPseudoBox()->ContainsPoint3d(p, 1e-9)) << "t=" << t;
+        EXPECT_TRUE(top.ContainsPoint3d(p, 1e-9));
+        EXPECT_EQ(nodes[span]->m_pObject, cache->GetAt(span));
+        EXPECT_EQ(nodes[span]->m_lKind, 1);
+    }
+    // The same cache again, without a rebuild.
+    EXPECT_EQ(GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_CURVE, curve), cache);
+    delete curve;
+}
+
+TEST(CurveCache, ContinuityCodesOfSegmentsAndHalves)
+{
+    GkContext ctx(100, 20, 20, 20);
+    GkBSplineCurve* curve = Spiral(ctx);
+    {
+        // Loose: one span per knot span, the knot codes at the ends.
+        GkCurveCache loose(*curve, curve->GetNaturalInterval(), 1, 100.0, 179.0, 0, 0, 1, 0, 0.0001);
+        loose.OnStack(&ctx);
+        ASSERT_EQ(loose.Tessellate(), 1000);
+        ASSERT_EQ(loose.GetSpanCount(), 3u);
+        GkTA<GkContinuityType>& c = *loose.GetContinuitiesArray();
+        ASSERT_EQ(c.GetSize(), 4u);
+        for (unsigned long i = 0; i < 3; ++i) {
+            EXPECT_EQ(loose.GetAt(i)->m_eStartContinuity, c[i]);
+            EXPECT_EQ(loose.GetAt(i)->m_eEndContinuity, c[i + 1]);
+        }
+        GkTA<double> params(ctx);
+        GkTA<GkVector3d> pts(ctx);
+        ASSERT_EQ(loose.GetTessellation(&params, &pts), 1000);
+        ASSERT_EQ(params.GetSize(), 4u);
+        EXPECT_EQ(params[0], 0.0);
+        EXPECT_EQ(params[3], 3.0);
+        EXPECT_EQ(pts.GetSize(), 4u);
+    }
+    {
+        // Four segments per knot span: codes (t, none), (none, none), ..., (none, t + 1).
+        GkCurveCache fine(*curve, curve->GetNaturalInterval(), 1, 100.0, 179.0, 0, 12, 1, 0, 0.0001);
+        fine.OnStack(&ctx);
+        ASSERT_EQ(fine.Tessellate(), 1000);
+        ASSERT_EQ(fine.GetSpanCount(), 12u);
+        GkTA<GkContinuityType>& c = *fine.GetContinuitiesArray();
+        for (unsigned long i = 0; i < 12; ++i) {
+            GkBezierSpan* s = fine.GetAt(i);
+            EXPECT_EQ(s->m_eStartContinuity, i % 4 == 0 ? c[i / 4] : GK_CONTINUITY_NO_KNOT) << i;
+            EXPECT_EQ(s->m_eEndContinuity, i % 4 == 3 ? c[i / 4 + 1] : GK_CONTINUITY_NO_KNOT) << i;
+            GkVector3d a, b;
+            GkExtent1d ivl;
+            s->GetEnds(&fine, a, b, ivl);
+            EXPECT_NEAR(ivl.GetLength(), 0.25, 1e-12);
+        }
+    }
+    delete curve;
+}
+
+TEST(CurveCache, IntervalInsideKnotSpans)
+{
+    GkContext ctx(100, 20, 20, 20);
+    GkBSplineCurve* curve = Spiral(ctx);
+    GkCurveCache cache(*curve, GkExtent1d(0.5, 2.25), 0, 100.0, 179.0, 0, 0, 1, 0, 0.0001);
+    cache.OnStack(&ctx);
+    ASSERT_EQ(cache.Tessellate(), 1000);
+    ASSERT_EQ(cache.GetSpanCount(), 3u);
+    GkVector3d a, b, p;
+    GkExtent1d ivl;
+    cache.GetAt(0)->GetEnds(&cache, a, b, ivl);
+    EXPECT_DOUBLE_EQ(ivl.GetMin(), 0.5);
+    curve->EvaluatePoint(0.5, p);
+    EXPECT_NEAR(a.DistanceBetween(p), 0.0, 1e-12);
+    cache.GetAt(2)->GetEnds(&cache, a, b, ivl);
+    EXPECT_DOUBLE_EQ(ivl.GetMax(), 2.25);
+    delete curve;
+}
+
+TEST(CurveCache, CornerKinkIsAddedInDegrees)
+{
+    GkContext ctx(100, 20, 20, 20);
+    // A right-angle corner of a degree-1 curve: position continuity at the knot.
+    GkBSplineCurve* corner = MakeCurve(ctx, 1, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {0.0, 1.0, 2.0}, {2, 1, 2});
+    GkCurveCache cache(*corner, corner->GetNaturalInterval(), 1, 1.0, 10.0, 0, 0, 1, 0, 0.0001);
+    cache.OnStack(&ctx);
+    ASSERT_EQ(cache.Tessellate(), 1000);
+    ASSERT_EQ(cache.GetSpanCount(), 2u);
+    EXPECT_EQ(cache.GetAt(0)->m_eEndContinuity, GK_CONTINUITY_POSITION);
+    GkTreeNode* top = cache.GetTree()->GetTopNode();
+    ASSERT_EQ(top->m_lKind, 2);
+    const GkBezierSpan* aux = static_cast<const GkBezierSpan*>(top->m_pObject);
+    EXPECT_NEAR(aux->m_dAngle, 90.0, 1e-9);
+    EXPECT_NEAR(aux->m_dDist, 0.0, 1e-12); // no edge-length limit: not measured
+    EXPECT_EQ(aux->m_lFirstSpan, 0);
+    EXPECT_EQ(aux->m_lLastSpan, 1u);
+    delete corner;
+}
+
+TEST(CurveCache, MergedPairsGiveFewerTessellationPoints)
+{
+    GkContext ctx(100, 20, 20, 20);
+    // A bent planar cubic: the width limit halves its pieces, and runs of
+    // spans merge again in the tree (the merge test knows no width).
+    GkBSplineCurve* bent = MakeCurve(ctx, 3, {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}}, {0.0, 1.0}, {4, 4});
+    GkCurveCache merged(*bent, bent->GetNaturalInterval(), 0, 10.0, 0.0, 0.05, 0, 1, 0, 0.0);
+    merged.OnStack(&ctx);
+    ASSERT_EQ(merged.Tessellate(), 1000);
+    unsigned long n = merged.GetSpanCount();
+    EXPECT_GT(n, 4u);
+    GkTA<GkVector3d> pts(ctx);
+    GkTA<double> params(ctx);
+    ASSERT_EQ(merged.GetTessellation(&params, &pts), 1000);
+    EXPECT_LT(pts.GetSize(), n + 1);
+    EXPECT_EQ(pts.GetSize(), params.GetSize());
+    EXPECT_EQ(params[0], 0.0);
+    EXPECT_EQ(params[params.GetSize() - 1], 1.0);
+    // With continuities computed nothing merges: one point per span end.
+    GkCurveCache kept(*bent, bent->GetNaturalInterval(), 1, 10.0, 0.0, 0.05, 0, 1, 0, 0.0);
+    kept.OnStack(&ctx);
+    ASSERT_EQ(kept.Tessellate(), 1000);
+    ASSERT_EQ(kept.GetTessellation(&params, &pts), 1000);
+    EXPECT_EQ(pts.GetSize(), kept.GetSpanCount() + 1);
+    for (unsigned long i = 1; i < params.GetSize(); ++i)
+        EXPECT_LT(params[i - 1], params[i]);
+    delete bent;
+}
+
+TEST(CurveCache, TransformMovesSpansAndBoxes)
+{
+    GkContext ctx(100, 20, 20, 20);
+    GkBSplineCurve* curve = Spiral(ctx);
+    GkCurveCache cache(*curve, curve->GetNaturalInterval(), 1, 100.0, 60.0, 0, 0, 1, 0, 0.0001);
+    cache.OnStack(&ctx);
+    ASSERT_EQ(cache.Tessellate(), 1000);
+    GkExtent3d before = cache.GetTree()->GetTopNode()->m_sBox;
+    GkVector3d a0, b0;
+    GkExtent1d ivl;
+    cache.GetAt(0)->GetEnds(&cache, a0, b0, ivl);
+    GkAxis2Placement shift;
+    shift.Translate(GkVector3d(1, 2, 3));
+    ASSERT_EQ(cache.Transform(shift, nullptr), 1000);
+    GkVector3d a1, b1;
+    cache.GetAt(0)->GetEnds(&cache, a1, b1, ivl);
+    EXPECT_NEAR(a1.DistanceBetween(a0 + GkVector3d(1, 2, 3)), 0.0, 1e-12);
+    GkExtent3d after = cache.GetTree()->GetTopNode()->m_sBox;
+    EXPECT_NEAR(after.GetMin().DistanceBetween(before.GetMin() + GkVector3d(1, 2, 3)), 0.0, 1e-12);
+    EXPECT_NEAR(after.GetMax().DistanceBetween(before.GetMax() + GkVector3d(1, 2, 3)), 0.0, 1e-12);
+    // A cache never tessellated has no tree to move.
+    ReportCapture cap;
+    GkCurveCache empty(*curve, curve->GetNaturalInterval(), 1, 1.0, 10.0, 0, 0, 1, 0, 0.0001);
+    empty.OnStack(&ctx);
+    EXPECT_EQ(empty.Transform(shift, nullptr), 1001);
+    delete curve;
+}
+
+TEST(CurveCache, Failures)
+{
+    GkContext ctx(100, 20, 20, 20);
+    GkBSplineCurve* curve = Spiral(ctx);
+    ReportCapture cap;
+    GkCurveCache none(*curve, curve->GetNaturalInterval(), 0, 0.0, 0.0, 0, 0, 1, 0, 0.0001);
+    none.OnStack(&ctx);
+    EXPECT_EQ(none.Tessellate(), 1007);
+    EXPECT_EQ(none.GetTessellation(nullptr, nullptr), 1001);
+    EXPECT_EQ(none.GetAt(0), nullptr);
+    EXPECT_EQ(cap.Count(1005), 1);
+    delete curve;
+}
+
+} // namespace

@@ -1,0 +1,352 @@
+#include "GkBSplineCurve.h"
+#include "GkBSplineSurface.h"
+#include "GkCacheMgr.h"
+#include "GkContext.h"
+#include "GkCurveCache.h"
+#include "GkSurfaceCache.h"
+#include "GkTree.h"
+#include "GkCacheTestSurfaces.h"
+#include "support/GkTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+const double kPi = 3.141592653589793;
+
+class SurfaceCacheTest : public ::testing::Test {
+protected:
+    SurfaceCacheTest() : ctx(100, 20, 20, 20) {}
+    ~SurfaceCacheTest() override { delete surface; }
+    GkSurfaceCache* Cached(GkBSplineSurface* s)
+    {
+        return static_cast<GkSurfaceCache*>(GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_SURFACE, s));
+    }
+    GkContext ctx;
+    GkBSplineSurface* surface = nullptr;
+};
+
+TEST_F(SurfaceCacheTest, TreeOfBicubicContainsSampledPoints)
+{
+    surface = gktest_MakeGridSurface(ctx, 3, 3, 3, 3, gktest_Wave);
+    ASSERT_NE(surface, nullptr);
+    GkSurfaceCache* cache = Cached(surface);
+    ASSERT_NE(cache, nullptr);
+    GkCacheCheckOutIn hold(cache);
+    EXPECT_EQ(cache->GetType(), 15100);
+    EXPECT_EQ(cache->m_lNumUPatches, 3u);
+    EXPECT_EQ(cache->m_lNumVPatches, 3u);
+    GkTree* tree = cache->GetTree();
+    ASSERT_NE(tree, nullptr);
+    GkTreeNode* top = tree->GetTopNode();
+    ASSERT_NE(top, nullptr);
+    const GkPatchNodeData* topRecord = static_cast<const GkPatchNodeData*>(top->m_pObject);
+    EXPECT_EQ(topRecord->m_sUVBox.GetMin().x, 0.0);
+    EXPECT_EQ(topRecord->m_sUVBox.GetMax().y, 1.0);
+    GkTA<GkTreeNode*> nodes(ctx);
+    int leaves = 0;
+    for (int i = 0; i <= 40; ++i)
+        for (int j = 0; j <= 40; ++j) {
+            GkVector2d uv(i / 40.0, j / 40.0);
+            GkVector3d p;
+            ASSERT_EQ(surface->EvaluatePoint(uv, p), 1000);
+            ASSERT_EQ(cache->FindUVNodes(GkExtent2d(uv), nodes), 1000);
+            ASSERT_GT(nodes.GetSize(), 0u);
+            EXPECT_EQ(nodes[0], top);
+            for (unsigned long k = 0; k < nodes.GetSize(); ++k) {
+                GkTreeNode* n = nodes[k];
+                EXPECT_TRUE(n->m_sBox.ContainsPoint3d(p, 1e-9)) << uv.x << " " << uv.y << " kind " << n->m_lKind;
+                if (!n->m_pChild1) {
+                    ++leaves;
+                    ASSERT_EQ(n->m_lKind, GK_PATCH_NODE);
+                    GkBezierPatch* patch = static_cast<GkBezierPatch*>(n->m_pObject);
+                    EXPECT_TRUE(patch->GetPseudoBox(n)->ContainsPoint3d(p, 1e-9));
+                }
+            }
+        }
+    EXPECT_GE(leaves, 41 * 41);
+    // The same cache again; and kind 1 tolerances of a bicubic: size / 40, 20 degrees.
+    EXPECT_EQ(Cached(surface), cache);
+    EXPECT_EQ(cache->m_dAngleTolerance, 0.3490658503988659);
+    EXPECT_EQ(cache->m_dMinDomainFraction, 0.001);
+}
+
+TEST_F(SurfaceCacheTest, GridPatchesAndTheirRecords)
+{
+    surface = gktest_MakeGridSurface(ctx, 3, 3, 2, 3, gktest_Wave);
+    GkSurfaceCache cache(*surface, surface->GetNaturalUVDomain(), 10.0, 3.0, 0, 0, 0, 0.001);
+    cache.OnStack(&ctx);
+    ASSERT_EQ(cache.BuildTree(), 1000);
+    ASSERT_EQ(cache.m_lNumUPatches, 2u);
+    ASSERT_EQ(cache.m_lNumVPatches, 3u);
+    // Loose tolerances: nothing subdivided, six leaves below five joins.
+    GkTA<GkTreeNode*> all(ctx);
+    cache.GetTree()->GetAllTreeNodes(all);
+    EXPECT_EQ(all.GetSize(), 11u);
+    for (unsigned long iu = 0; iu < 2; ++iu)
+        for (unsigned long iv = 0; iv < 3; ++iv) {
+            GkBezierPatch* patch = cache.GetPatchAt(iu, iv);
+            ASSERT_NE(patch, nullptr);
+            EXPECT_EQ(all[iu * 3 + iv]->m_pObject, patch);
+            qd_surface* r = patch->GetBezierPtr();
+            EXPECT_EQ(r->net->last_u, 3);
+            EXPECT_EQ(r->knotvector_u->last, 7);
+            EXPECT_DOUBLE_EQ(patch->m_sUVBox.GetMin().x, iu / 2.0);
+            EXPECT_DOUBLE_EQ(patch->m_sUVBox.GetMax().y, (iv + 1) / 3.0);
+            // The patch reproduces the surface over its box.
+            GkVector2d uv = (patch->m_sUVBox.GetMin() + patch->m_sUVBox.GetMax()) / 2.0;
+            GkVector3d a, b;
+            surface->EvaluatePoint(uv, a);
+            GkBSplineSurface view(r, 1);
+            view.OnStack(&ctx);
+            view.EvaluatePoint(uv, b);
+            EXPECT_NEAR(a.DistanceBetween(b), 0.0, 1e-12);
+            // Sides on the domain's ends are gaps; interior knot lines are smooth.
+            EXPECT_EQ(patch->m_aSideContinuity[0], iu == 0 ? GK_CONTINUITY_GAP : (*cache.GetUContinuitiesArray())[iu]);
+            EXPECT_EQ(patch->m_aSideContinuity[3], (*cache.GetVContinuitiesArray())[iv + 1]);
+        }
+    ReportCapture cap;
+    EXPECT_EQ(cache.GetPatchAt(2, 0), nullptr);
+    EXPECT_GE(cap.Count(1005), 1);
+    // Inside one knot span: no knot line; across the line v = 1/3: its code.
+    EXPECT_EQ(cache.GetSurfaceContinuity(GkExtent2d(GkVector2d(0.1, 0.1), GkVector2d(0.2, 0.2))),
+              GK_CONTINUITY_NO_KNOT);
+    EXPECT_EQ(cache.GetSurfaceContinuity(GkExtent2d(GkVector2d(0.1, 0.3), GkVector2d(0.2, 0.4))),
+              (*cache.GetVContinuitiesArray())[1]);
+}
+
+TEST_F(SurfaceCacheTest, CompositeReproducesTheSurface)
+{
+    surface = gktest_MakeGridSurface(ctx, 3, 2, 2, 3, gktest_Wave);
+    GkSurfaceCache cache(*surface, surface->GetNaturalUVDomain(), 10.0, 3.0, 0, 0, 0, 0.001);
+    cache.OnStack(&ctx);
+    ASSERT_EQ(cache.BuildTree(), 1000);
+    GkBSplineSurface* composite = nullptr;
+    ASSERT_EQ(cache.CreateCompositeBezier(ctx, 0, composite), 1000);
+    ASSERT_NE(composite, nullptr);
+    EXPECT_EQ(composite->GetNumberControlPoints(0), 7u);
+    EXPECT_EQ(composite->GetNumberControlPoints(1), 7u);
+    for (int i = 0; i <= 10; ++i)
+        for (int j = 0; j <= 10; ++j) {
+            GkVector2d uv(i / 10.0, j / 10.0);
+            GkVector3d a, b;
+            surface->EvaluatePoint(uv, a);
+            composite->EvaluatePoint(uv, b);
+            EXPECT_NEAR(a.DistanceBetween(b), 0.0, 1e-12);
+        }
+    delete composite;
+}
+
+TEST_F(SurfaceCacheTest, TightTolerancesSubdivideAndKeepBoxes)
+{
+    surface = gktest_MakeGridSurface(ctx, 3, 3, 1, 1, [](double x, double y) { return std::sin(4 * x) + y * y; });
+    GkSurfaceCache cache(*surface, surface->GetNaturalUVDomain(), 0.001, 0.2, 0, 0, 0, 0.001);
+    cache.OnStack(&ctx);
+    ASSERT_EQ(cache.BuildTree(), 1000);
+    GkTreeNode* top = cache.GetTree()->GetTopNode();
+    ASSERT_NE(top->m_pChild1, nullptr); // the single grid patch, split
+    EXPECT_EQ(top->m_lKind, GK_PATCH_NODE);
+    EXPECT_LT(cache.GetMinDomainSize().x, 1.0);
+    GkTA<GkTreeNode*> all(ctx);
+    cache.GetTree()->GetAllTreeNodes(all);
+    for (unsigned long k = 0; k < all.GetSize(); ++k) {
+        GkTreeNode* n = all[k];
+        if (n->m_pChild1) {
+            EXPECT_TRUE(n->m_pChild1->m_sBox.IsContainedBy(n->m_sBox));
+            EXPECT_TRUE(n->m_pChild2->m_sBox.IsContainedBy(n->m_sBox));
+            continue;
+        }
+        // A leaf meets the angle tolerance or has become too small.
+        GkBezierPatch* patch = static_cast<GkBezierPatch*>(n->m_pObject);
+        int subdivide = 1;
+        GkSurfParamType direction = 0;
+        ASSERT_EQ(cache.TestAgainstTolerances(cache.GetTree(), n, subdivide, direction), 1000);
+        EXPECT_EQ(subdivide, 0);
+        GkVector2d mid = (patch->m_sUVBox.GetMin() + patch->m_sUVBox.GetMax()) / 2.0;
+        GkVector3d p;
+        surface->EvaluatePoint(mid, p);
+        EXPECT_TRUE(n->m_sBox.ContainsPoint3d(p, 1e-9));
+    }
+}
+
+// A strip tiny in u, long and bent in v: the tests choose v and the strip is
+// still split along its long direction.
+TEST_F(SurfaceCacheTest, TinyStripIsSplitAlongItsLongDirection)
+{
+    GkTA<GkVector3d> pts(ctx);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 4; ++j)
+            pts.Add(GkVector3d(i == 0 ? 0.0 : (i == 1 ? 0.0005 : 1.0), j / 3.0, (j == 1 || j == 2) ? 1.0 : 0.0));
+    GkTA<double> uk(ctx), vk(ctx);
+    GkTA<unsigned long> um(ctx), vm(ctx);
+    for (double v : {0.0, 0.0005, 1.0})
+        uk.Add(v);
+    for (unsigned long m : {2UL, 1UL, 2UL})
+        um.Add(m);
+    vk.Add(0.0);
+    vk.Add(1.0);
+    vm.Add(4);
+    vm.Add(4);
+    ASSERT_EQ(GkBSplineSurface::CreateCanonical(ctx, 1, 3, pts, GK_BSPLINE_SURFACE_FORM_GENERAL, um, vm, uk, vk, 1,
+                                                nullptr, nullptr, surface),
+              1000);
+    GkSurfaceCache cache(*surface, surface->GetNaturalUVDomain(), 0.0, 0.2, 0, 0, 0, 0.001);
+    cache.OnStack(&ctx);
+    ASSERT_EQ(cache.BuildTree(), 1000);
+    GkTreeNode* strip = static_cast<GkTreeNode*>(cache.GetTree()->GetNodeAllocator().GetAt(0));
+    ASSERT_NE(strip->m_pChild1, nullptr);
+    EXPECT_EQ(static_cast<GkPatchNodeData*>(strip->m_pObject)->m_eSplitDir, 1);
+    // The children are cut across v at the middle.
+    GkPatchNodeData* first = static_cast<GkPatchNodeData*>(strip->m_pChild1->m_pObject);
+    EXPECT_DOUBLE_EQ(first->m_sUVBox.GetMax().y, 0.5);
+    EXPECT_DOUBLE_EQ(first->m_sUVBox.GetMax().x, 0.0005);
+}
+
+TEST_F(SurfaceCacheTest, SplitPatchHalvesAreExact)
+{
+    surface = gktest_MakeGridSurface(ctx, 3, 3, 1, 1, gktest_Wave);
+    GkSurfaceCache cache(*surface, surface->GetNaturalUVDomain(), 10.0, 3.0, 0, 0, 0, 0.001);
+    cache.OnStack(&ctx);
+    ASSERT_EQ(cache.BuildTree(), 1000);
+    GkTreeNode* leaf = cache.GetTree()->GetTopNode();
+    ASSERT_EQ(leaf->m_pChild1, nullptr);
+    ASSERT_EQ(cache.SubdivideNode(leaf, 1, 0), 1000);
+    GkBezierPatch* a = static_cast<GkBezierPatch*>(leaf->m_pChild1->m_pObject);
+    GkBezierPatch* b = static_cast<GkBezierPatch*>(leaf->m_pChild2->m_pObject);
+    EXPECT_EQ(a->m_aSideContinuity[3], GK_CONTINUITY_NO_KNOT);
+    EXPECT_EQ(b->m_aSideContinuity[2], GK_CONTINUITY_NO_KNOT);
+    EXPECT_EQ(a->m_aSideContinuity[2], GK_CONTINUITY_GAP);
+    EXPECT_DOUBLE_EQ(a->m_sUVBox.GetMax().y, 0.5);
+    EXPECT_DOUBLE_EQ(b->m_sUVBox.GetMin().y, 0.5);
+    for (GkBezierPatch* p : {a, b}) {
+        GkBSplineSurface view(p->GetBezierPtr(), 1);
+        view.OnStack(&ctx);
+        for (int i = 0; i <= 4; ++i) {
+            GkVector2d uv = p->m_sUVBox.Evaluate(i / 4.0, 1.0 - i / 4.0);
+            GkVector3d x, y;
+            surface->EvaluatePoint(uv, x);
+            view.EvaluatePoint(uv, y);
+            EXPECT_NEAR(x.DistanceBetween(y), 0.0, 1e-12);
+        }
+    }
+}
+
+TEST_F(SurfaceCacheTest, SizeMeasuresAndFlatAngleLimitInDegrees)
+{
+    surface = gktest_MakeGridSurface(ctx, 1, 1, 1, 1, [](double x, double y) { return x * y; });
+    GkSurfaceCache cache(*surface, surface->GetNaturalUVDomain(), 0.01, 0.3490658503988659, 0, 0, 0, 0.001);
+    cache.OnStack(&ctx);
+    EXPECT_EQ(cache.m_dFlatAngleLimit, 30.0);
+    // A twisted bilinear net: straight lines, corners off one plane.
+    double du, dv, au, av;
+    ASSERT_EQ(cache.ComputeNetConstants(nullptr, nullptr, surface->GetQdNurbPointer(), &du, &dv, &au, &av), 1000);
+    EXPECT_NEAR(cache.m_dFlatAngleLimit, 20.0, 1e-9);
+    // Side measures: a 12 x 4 rectangle and a pole.
+    GkVector2d ratio, longest, shortest;
+    cache.ComputeSizeTolerances(GkVector3d(0, 0, 0), GkVector3d(12, 0, 0), GkVector3d(12, 4, 0), GkVector3d(0, 4, 0),
+                                ratio, longest, shortest);
+    EXPECT_EQ(longest.x, 12.0);
+    EXPECT_EQ(longest.y, 4.0);
+    EXPECT_EQ(ratio.x, 3.0);
+    cache.ComputeSizeTolerances(GkVector3d(0, 0, 0), GkVector3d(0, 0, 0), GkVector3d(2, 4, 0), GkVector3d(-2, 4, 0),
+                                ratio, longest, shortest);
+    EXPECT_EQ(shortest.x, 4.0); // the collapsed side is replaced by the longest
+}
+
+TEST_F(SurfaceCacheTest, SettingsQueriesAndDump)
+{
+    surface = gktest_MakeGridSurface(ctx, 2, 2, 2, 2, gktest_Wave);
+    GkSurfaceCache* cache = Cached(surface);
+    ASSERT_NE(cache, nullptr);
+    // Both degrees at most 2: 40 degrees.
+    EXPECT_EQ(cache->m_dAngleTolerance, 0.6981317007977318);
+    cache->SetTrimSubdivisionFactor(5);
+    EXPECT_EQ(cache->GetTrimSubdivisionFactor(), 10.0);
+    cache->SetTrimSubdivisionFactor(250);
+    EXPECT_EQ(cache->GetTrimSubdivisionFactor(), 100.0);
+    cache->SetTrimSubdivisionFactor(55.5);
+    EXPECT_EQ(cache->GetTrimSubdivisionFactor(), 55.5);
+    int inside = 0;
+    EXPECT_EQ(cache->PointTest(GkVector2d(7, 7), inside), 1000);
+    EXPECT_EQ(inside, 1);
+    ReportCapture cap;
+    GkPointClassType pc = 0;
+    GkObject* element = nullptr;
+    EXPECT_EQ(cache->PointClassify(GkVector2d(0, 0), pc, element), 1001);
+    cap.Clear();
+    cache->Dump();
+    char expected[80];
+    snprintf(expected, sizeof expected, "GkSurfaceCache = , Number of Nodes = %ld\n",
+             (long)cache->GetTree()->GetNodeAllocator().GetNumActiveElements());
+    EXPECT_EQ(cap.Text(), expected);
+    EXPECT_GT(cache->GetMemoryUsed(), (long)sizeof(GkSurfaceCache));
+    // Marked subtrees are skipped; leaves of the asked class come back one by one.
+    auto leavesBelow = [&](GkTreeNode* n) {
+        int count = 0;
+        GkTA<GkTreeNode*> walk(ctx);
+        walk.Add(n);
+        GkTreeNode* x = nullptr;
+        while (walk.Pop(x))
+            if (x->m_pChild1) {
+                walk.Add(x->m_pChild1);
+                walk.Add(x->m_pChild2);
+            } else
+                ++count;
+        return count;
+    };
+    GkTreeNode* top = cache->GetTree()->GetTopNode();
+    GkTA<GkTreeNode*> stack(ctx);
+    stack.Add(top);
+    int found = 0;
+    while (cache->FindUnmarkedLeafNode(GK_NODE_NOT_CLASSIFIED, stack))
+        ++found;
+    EXPECT_EQ(found, leavesBelow(top));
+    static_cast<GkPatchNodeData*>(top->m_pChild1->m_pObject)->m_lMark = 1;
+    stack.Add(top);
+    found = 0;
+    while (cache->FindUnmarkedLeafNode(GK_NODE_NOT_CLASSIFIED, stack))
+        ++found;
+    EXPECT_EQ(found, leavesBelow(top->m_pChild2));
+    EXPECT_EQ(cache->FindUnmarkedLeafNode(GK_NODE_INSIDE, stack), nullptr);
+}
+
+// Member-pointer slot test: on LP64 a virtual member pointer holds 1 + 8 x slot.
+template <class M> long SlotOf(M member)
+{
+    long word = 0;
+    std::memcpy(&word, &member, sizeof word);
+    return (word - 1) / 8;
+}
+
+TEST(SurfaceCacheLayout, VirtualSlotsAndRecords)
+{
+    EXPECT_EQ(SlotOf(&GkSurfaceCache::GetType), 3);
+    EXPECT_EQ(SlotOf(&GkSurfaceCache::Dump), 5);
+    EXPECT_EQ(SlotOf(&GkSurfaceCache::PointTest), 7);
+    EXPECT_EQ(SlotOf(&GkSurfaceCache::PointClassify), 8);
+    EXPECT_EQ(SlotOf(&GkSurfaceCache::GetMemoryUsed), 9);
+    EXPECT_EQ(SlotOf(&GkSurfaceCache::SubdivideToTolerances), 10);
+    EXPECT_EQ(SlotOf(&GkSurfaceCache::SubdivideToTolerancesFast), 11);
+    EXPECT_EQ(SlotOf(&GkSurfaceCache::TestAgainstTolerances), 12);
+    EXPECT_EQ(SlotOf(&GkSurfaceCache::BuildTree), 13);
+    EXPECT_EQ(SlotOf(&GkSurfaceCache::BuildTreeBase), 14);
+    EXPECT_EQ(SlotOf(&GkSurfaceCache::BuildTreeTop), 15);
+    EXPECT_EQ(SlotOf(&GkSurfaceCache::Draw), 16);
+    EXPECT_EQ(SlotOf(&GkCurveCache::GetType), 3);
+    EXPECT_EQ(SlotOf(&GkCurveCache::IsKindOf), 4);
+    EXPECT_EQ(SlotOf(&GkCurveCache::Dump), 5);
+    EXPECT_EQ(SlotOf(&GkCurveCache::Draw), 7);
+    EXPECT_EQ(SlotOf(&GkCacheMgr::Dump), 5);
+    EXPECT_EQ(SlotOf(&GkCacheMgr::CacheMakeOrValidate), 7);
+    // A patch is viewed as its node record.
+    GkBezierPatch patch;
+    std::memset(static_cast<void*>(&patch), 0, sizeof patch);
+    EXPECT_EQ(static_cast<void*>(static_cast<GkPatchNodeData*>(&patch)), static_cast<void*>(&patch));
+    EXPECT_EQ(patch.m_eClass, GK_NODE_NOT_CLASSIFIED);
+    EXPECT_EQ(patch.m_sVertexList.GetFirstNode(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,347 @@
+// Point projection, curve/curve intersection and distance on curves with
+// answers checkable by hand.
+
+#include "../curve/CurveTestCurves.h"
+#include "GkCurve.h"
+#include "support/GkTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace curve_tests;
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+
+// A circle of radius r about c in z = 0.
+Piece CircleAbout(GkVector3d c, double r)
+{
+    Piece const base = Circle(r);
+    return [=](double t, GkVector3d* d) {
+        base(t, d);
+        d[0] = d[0] + c;
+    };
+}
+
+// The ellipse with semi-axes a (along x) and b (along y) about the origin.
+Piece Ellipse(double a, double b)
+{
+    return [=](double t, GkVector3d* d) {
+        double const c = std::cos(t), s = std::sin(t);
+        d[0] = GkVector3d(a * c, b * s, 0);
+        d[1] = GkVector3d(-a * s, b * c, 0);
+        d[2] = GkVector3d(-a * c, -b * s, 0);
+        d[3] = GkVector3d(a * s, -b * c, 0);
+    };
+}
+
+PieceCurve XLine() { return PieceCurve(Line(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0)), GkExtent1d(0, 10)); }
+
+// ---------------------------------------------------------------------------
+// Point projection.
+
+TEST(GkCurveProjection, FootOnCircleAndLine)
+{
+    PieceCurve circle(Circle(2.0), GkExtent1d(-1, 4));
+    int found = 0;
+    double t = 0, d = 0;
+    GkVector3d const p(3 * std::cos(1.0), 3 * std::sin(1.0), 0);
+    ASSERT_EQ(1000, circle.DropPoint(circle.GetNaturalInterval(), p, nullptr, 2.0, nullptr, found, t, d));
+    ASSERT_EQ(1, found);
+    EXPECT_NEAR(1.0, t, 1e-9);
+    EXPECT_NEAR(1.0, d, 1e-12);
+
+    PieceCurve line = XLine();
+    ASSERT_EQ(1000, line.DropPoint(line.GetNaturalInterval(), GkVector3d(4, 3, 0), nullptr, 5.0, nullptr, found, t, d));
+    ASSERT_EQ(1, found);
+    EXPECT_NEAR(4.0, t, 1e-12);
+    EXPECT_NEAR(3.0, d, 1e-12);
+
+    // From a start parameter the local solve finds the same foot.
+    double const start = 7.0;
+    ASSERT_EQ(1000, line.DropPoint(line.GetNaturalInterval(), GkVector3d(4, 3, 0), nullptr, 5.0, &start, found, t, d));
+    ASSERT_EQ(1, found);
+    EXPECT_NEAR(4.0, t, 1e-12);
+}
+
+TEST(GkCurveProjection, PointOnTheLineAndFarAway)
+{
+    PieceCurve line = XLine();
+    int found = 0;
+    double t = -1, d = -1;
+    ASSERT_EQ(1000, line.DropPoint(line.GetNaturalInterval(), GkVector3d(6.5, 0, 0), nullptr, 1e-6, nullptr, found, t, d));
+    ASSERT_EQ(1, found);
+    EXPECT_NEAR(6.5, t, 1e-12);
+    EXPECT_NEAR(0.0, d, 1e-12);
+
+    ASSERT_EQ(1000, line.DropPoint(line.GetNaturalInterval(), GkVector3d(5, 3, 0), nullptr, 1.0, nullptr, found, t, d));
+    EXPECT_EQ(0, found);
+}
+
+TEST(GkCurveProjection, EndFootAcceptedOnlyWhenTheDirectionPointsIn)
+{
+    PieceCurve line = XLine();
+    GkVector3d const in(1, 0, 0), out(-1, 0, 0);
+    int found = 0;
+    double t = -5, d = -5;
+    ASSERT_EQ(1000, line.DropPoint(line.GetNaturalInterval(), GkVector3d(-1, 0, 0), &in, 2.0, nullptr, found, t, d));
+    ASSERT_EQ(1, found);
+    EXPECT_EQ(0.0, t);
+    EXPECT_NEAR(1.0, d, 1e-12);
+    ASSERT_EQ(1000, line.DropPoint(line.GetNaturalInterval(), GkVector3d(-1, 0, 0), &out, 2.0, nullptr, found, t, d));
+    EXPECT_EQ(0, found);
+}
+
+TEST(GkCurveProjection, FootNearAnEndIsNotSnappedToIt)
+{
+    // The foot at x = 1 lies within the tolerance 2 of the start, but it is a
+    // foot of its own: it stays at t = 1, even with a direction pointing out.
+    PieceCurve line = XLine();
+    GkVector3d const out(-1, 0, 0);
+    int found = 0;
+    double t = -5, d = -5;
+    ASSERT_EQ(1000, line.DropPoint(line.GetNaturalInterval(), GkVector3d(1, 0.5, 0), &out, 2.0, nullptr, found, t, d));
+    ASSERT_EQ(1, found);
+    EXPECT_NEAR(1.0, t, 1e-12);
+    EXPECT_NEAR(0.5, d, 1e-12);
+}
+
+TEST(GkCurveProjection, EveryFootOfAPerpendicular)
+{
+    PieceCurve circle(Circle(1.0), GkExtent1d(-1, 4));
+    GkSolutionArray solutions;
+    ASSERT_EQ(1000, circle.GlobalPointSolve(circle.GetNaturalInterval(), 5, GkVector3d(0.5, 0, 0), 1e-8, nullptr,
+                                            nullptr, 0, solutions));
+    ASSERT_EQ(2u, solutions.GetSize());
+    EXPECT_NEAR(0.0, solutions[0].m_sStart.m_dParameters[0], 1e-9);
+    EXPECT_NEAR(0.5, solutions[0].m_sStart.m_dValue, 1e-12);
+    EXPECT_NEAR(kPi, solutions[1].m_sStart.m_dParameters[0], 1e-9);
+    EXPECT_NEAR(1.5, solutions[1].m_sStart.m_dValue, 1e-12);
+}
+
+TEST(GkCurveProjection, FarthestPointAndNegativeBound)
+{
+    PieceCurve circle(Circle(1.0), GkExtent1d(-1, 4));
+    GkSolutionArray solutions;
+    ASSERT_EQ(1000, circle.GlobalPointSolve(circle.GetNaturalInterval(), 4, GkVector3d(0.5, 0, 0), 1e-8, nullptr,
+                                            nullptr, 0, solutions));
+    ASSERT_EQ(1u, solutions.GetSize());
+    EXPECT_NEAR(kPi, solutions[0].m_sStart.m_dParameters[0], 1e-9);
+
+    // A negative bound is no bound: the nearest point is still found.
+    double const negative = -1.0;
+    ASSERT_EQ(1000, circle.GlobalPointSolve(circle.GetNaturalInterval(), 3, GkVector3d(0.5, 0, 0), 1e-8, &negative,
+                                            nullptr, 0, solutions));
+    ASSERT_EQ(1u, solutions.GetSize());
+    EXPECT_NEAR(0.0, solutions[0].m_sStart.m_dParameters[0], 1e-9);
+    EXPECT_NEAR(0.5, solutions[0].m_sStart.m_dValue, 1e-12);
+}
+
+TEST(GkCurveProjection, PointsAtADistance)
+{
+    PieceCurve line = XLine();
+    double const d = 5.0;
+    GkSolutionArray solutions;
+    ASSERT_EQ(1000, line.GlobalPointSolve(line.GetNaturalInterval(), 6, GkVector3d(5, 3, 0), 1e-8, &d, nullptr, 0,
+                                          solutions));
+    ASSERT_EQ(2u, solutions.GetSize());
+    EXPECT_NEAR(1.0, solutions[0].m_sStart.m_dParameters[0], 1e-8);
+    EXPECT_NEAR(9.0, solutions[1].m_sStart.m_dParameters[0], 1e-8);
+    EXPECT_NEAR(5.0, solutions[1].m_sStart.m_dValue, 1e-8);
+}
+
+TEST(GkCurveProjection, MissingDistanceIsReported)
+{
+    PieceCurve line = XLine();
+    GkSolutionArray solutions;
+    ReportCapture capture;
+    EXPECT_EQ(1006, line.GlobalPointSolve(line.GetNaturalInterval(), 6, GkVector3d(5, 3, 0), 1e-8, nullptr, nullptr,
+                                          0, solutions));
+    EXPECT_EQ(1, capture.Count(1006));
+}
+
+TEST(GkCurveProjection, FarthestRefusedForAPointOnTheCurve)
+{
+    // P on the curve: the farthest-point equation refuses there, the others converge.
+    PieceCurve line = XLine();
+    GkVector3d const p(3, 0, 0);
+    double f = 0, df = 0;
+    int converged = 0;
+    GkFindPCExtremaEFO farthest(line, p, 1e-24, 4);
+    EXPECT_EQ(1001, farthest.Evaluate(3.0, f, df, converged));
+    GkFindPCExtremaEFO nearest(line, p, 1e-24, 3);
+    EXPECT_EQ(1000, nearest.Evaluate(3.0, f, df, converged));
+    EXPECT_EQ(1, converged);
+
+    // The local solve then climbs away from P to the farthest end.
+    GkSolution solution;
+    int found = 0;
+    EXPECT_EQ(1000, line.LocalPointSolve(line.GetNaturalInterval(), 4, p, nullptr, nullptr, nullptr, 3.0, found,
+                                         solution));
+    ASSERT_EQ(1, found);
+    EXPECT_NEAR(10.0, solution.m_sStart.m_dParameters[0], 1e-12);
+    EXPECT_NEAR(7.0, solution.m_sStart.m_dValue, 1e-12);
+}
+
+TEST(GkCurveProjection, ExtremaEquationScalesFastCurves)
+{
+    // Speed 1000: one scale step brings |C'|^2 from 1e6 to 1e4; the Newton
+    // step f / df does not change.
+    PieceCurve fast(Line(GkVector3d(0, 0, 0), GkVector3d(1000, 0, 0)), GkExtent1d(0, 1));
+    GkVector3d const p(300, 40, 0);
+    GkFindPCExtremaEFO function(fast, p, 1e-24, 5);
+    double f = 0, df = 0;
+    int converged = 1;
+    ASSERT_EQ(1000, function.Evaluate(0.1, f, df, converged));
+    EXPECT_EQ(0, converged);
+    EXPECT_NEAR((100.0 - 300.0) / 10 * 100.0, f, 1e-9);
+    EXPECT_NEAR(10000.0, df, 1e-9);
+    EXPECT_NEAR(0.2, -f / df, 1e-15);
+}
+
+// ---------------------------------------------------------------------------
+// Curve/curve intersection.
+
+TEST(GkCurveIntersection, TwoCirclesMeetInTwoPoints)
+{
+    PieceCurve a(Circle(1.0), GkExtent1d(-3, 3.2));
+    PieceCurve b(CircleAbout(GkVector3d(1, 0, 0), 1.0), GkExtent1d(0.2, 6.0));
+    GkSolutionArray solutions;
+    ASSERT_EQ(1000, a.GlobalCurveIntersect(a.GetNaturalInterval(), b, b.GetNaturalInterval(), 1e-6, solutions));
+    ASSERT_EQ(2u, solutions.GetSize());
+    EXPECT_NEAR(-kPi / 3, solutions[0].m_sStart.m_dParameters[0], 1e-8);
+    EXPECT_NEAR(4 * kPi / 3, solutions[0].m_sStart.m_dParameters[1], 1e-8);
+    EXPECT_NEAR(kPi / 3, solutions[1].m_sStart.m_dParameters[0], 1e-8);
+    EXPECT_NEAR(2 * kPi / 3, solutions[1].m_sStart.m_dParameters[1], 1e-8);
+    for (unsigned long i = 0; i < 2; ++i) {
+        EXPECT_EQ(GK_ST_SINGLE_VALUE, solutions[i].m_lType);
+        EXPECT_EQ(2u, solutions[i].m_lNumParameters);
+        EXPECT_LT(solutions[i].m_sStart.m_dValue, 1e-9);
+    }
+}
+
+TEST(GkCurveIntersection, TangentCirclesTouchOnce)
+{
+    PieceCurve a(Circle(1.0), GkExtent1d(-3, 3));
+    PieceCurve b(CircleAbout(GkVector3d(2, 0, 0), 1.0), GkExtent1d(0.5, 5.5));
+    GkSolutionArray solutions;
+    ASSERT_EQ(1000, a.GlobalCurveIntersect(a.GetNaturalInterval(), b, b.GetNaturalInterval(), 1e-6, solutions));
+    ASSERT_EQ(1u, solutions.GetSize());
+    EXPECT_NEAR(0.0, solutions[0].m_sStart.m_dParameters[0], 1e-4);
+    EXPECT_NEAR(kPi, solutions[0].m_sStart.m_dParameters[1], 1e-4);
+    EXPECT_LT(solutions[0].m_sStart.m_dValue, 1e-6);
+}
+
+TEST(GkCurveIntersection, LineAndEllipse)
+{
+    PieceCurve line(Line(GkVector3d(-3, 0.5, 0), GkVector3d(1, 0, 0)), GkExtent1d(0, 6));
+    PieceCurve ellipse(Ellipse(2.0, 1.0), GkExtent1d(-1, 5));
+    GkSolutionArray solutions;
+    ASSERT_EQ(1000, line.GlobalCurveIntersect(line.GetNaturalInterval(), ellipse, ellipse.GetNaturalInterval(), 1e-7,
+                                              solutions));
+    ASSERT_EQ(2u, solutions.GetSize());
+    EXPECT_NEAR(3 - std::sqrt(3.0), solutions[0].m_sStart.m_dParameters[0], 1e-9);
+    EXPECT_NEAR(5 * kPi / 6, solutions[0].m_sStart.m_dParameters[1], 1e-9);
+    EXPECT_NEAR(3 + std::sqrt(3.0), solutions[1].m_sStart.m_dParameters[0], 1e-9);
+    EXPECT_NEAR(kPi / 6, solutions[1].m_sStart.m_dParameters[1], 1e-9);
+}
+
+TEST(GkCurveIntersection, DisjointCurvesAndLocalMiss)
+{
+    PieceCurve a(Circle(1.0), GkExtent1d(-3, 3));
+    PieceCurve b(CircleAbout(GkVector3d(5, 0, 0), 1.0), GkExtent1d(-3, 3));
+    GkSolutionArray solutions;
+    ASSERT_EQ(1000, a.GlobalCurveIntersect(a.GetNaturalInterval(), b, b.GetNaturalInterval(), 1e-6, solutions));
+    EXPECT_EQ(0u, solutions.GetSize());
+    int found = 1;
+    double s = 0, t = 0, d = 0;
+    ASSERT_EQ(1000, a.LocalCurveIntersect(a.GetNaturalInterval(), b, b.GetNaturalInterval(), 1e-6, 0.0, kPi, found,
+                                          s, t, d));
+    EXPECT_EQ(0, found);
+}
+
+TEST(GkCurveIntersection, CurvesInAPlaneOfConstantX)
+{
+    // In x = 2 the first projection pair is singular; the second finds it.
+    PieceCurve a(Line(GkVector3d(2, 0, 0), GkVector3d(0, 1, 1)), GkExtent1d(-2, 2));
+    PieceCurve b(Line(GkVector3d(2, 0, 1), GkVector3d(0, 1, -1)), GkExtent1d(-2, 2));
+    int found = 0;
+    double s = 0, t = 0, d = 1;
+    ASSERT_EQ(1000, a.LocalCurveIntersect(a.GetNaturalInterval(), b, b.GetNaturalInterval(), 1e-6, 0.2, 0.3, found,
+                                          s, t, d));
+    ASSERT_EQ(1, found);
+    EXPECT_NEAR(0.5, s, 1e-12);
+    EXPECT_NEAR(0.5, t, 1e-12);
+    EXPECT_NEAR(0.0, d, 1e-12);
+}
+
+TEST(GkCurveIntersection, FigureEightCrossesItselfOnce)
+{
+    // (sin t, sin 2t) passes the origin at t = 0 and t = pi.
+    PieceCurve eight(
+        [](double t, GkVector3d* d) {
+            d[0] = GkVector3d(std::sin(t), std::sin(2 * t), 0);
+            d[1] = GkVector3d(std::cos(t), 2 * std::cos(2 * t), 0);
+            d[2] = GkVector3d(-std::sin(t), -4 * std::sin(2 * t), 0);
+            d[3] = GkVector3d(-std::cos(t), -8 * std::cos(2 * t), 0);
+        },
+        GkExtent1d(-0.5, 3.6));
+    GkSolutionArray solutions;
+    ASSERT_EQ(1000, eight.GlobalCurveSelfIntersect(eight.GetNaturalInterval(), 1e-7, solutions));
+    ASSERT_EQ(1u, solutions.GetSize());
+    EXPECT_NEAR(0.0, solutions[0].m_sStart.m_dParameters[0], 1e-9);
+    EXPECT_NEAR(kPi, solutions[0].m_sStart.m_dParameters[1], 1e-9);
+}
+
+// ---------------------------------------------------------------------------
+// Curve/curve distance.
+
+TEST(GkCurveDistance, SkewLines)
+{
+    PieceCurve a(Line(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0)), GkExtent1d(-5, 5));
+    PieceCurve b(Line(GkVector3d(1, -2, 3), GkVector3d(0, 1, 0)), GkExtent1d(-5, 5));
+    GkSolutionArray solutions;
+    ASSERT_EQ(1000, a.GlobalCurveSolve(a.GetNaturalInterval(), b, b.GetNaturalInterval(), 3, 1e-8, nullptr, nullptr,
+                                       0, solutions));
+    ASSERT_EQ(1u, solutions.GetSize());
+    EXPECT_NEAR(3.0, solutions[0].m_sStart.m_dValue, 1e-10);
+    EXPECT_NEAR(1.0, solutions[0].m_sStart.m_dParameters[0], 1e-8);
+    EXPECT_NEAR(2.0, solutions[0].m_sStart.m_dParameters[1], 1e-8);
+}
+
+TEST(GkCurveDistance, ClosestPairAtAnEndAndFarthestPair)
+{
+    // The second line stops short of the closest approach: the answer is at its end.
+    PieceCurve a(Line(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0)), GkExtent1d(-5, 5));
+    PieceCurve b(Line(GkVector3d(1, 0, 3), GkVector3d(0, 1, 0)), GkExtent1d(2, 6));
+    GkSolutionArray solutions;
+    ASSERT_EQ(1000, a.GlobalCurveSolve(a.GetNaturalInterval(), b, b.GetNaturalInterval(), 3, 1e-8, nullptr, nullptr,
+                                       0, solutions));
+    ASSERT_EQ(1u, solutions.GetSize());
+    EXPECT_NEAR(std::sqrt(13.0), solutions[0].m_sStart.m_dValue, 1e-10);
+    EXPECT_NEAR(2.0, solutions[0].m_sStart.m_dParameters[1], 1e-8);
+
+    ASSERT_EQ(1000, a.GlobalCurveSolve(a.GetNaturalInterval(), b, b.GetNaturalInterval(), 4, 1e-8, nullptr, nullptr,
+                                       0, solutions));
+    ASSERT_EQ(1u, solutions.GetSize());
+    EXPECT_NEAR(std::sqrt(36.0 + 36.0 + 9.0), solutions[0].m_sStart.m_dValue, 1e-10);
+    EXPECT_NEAR(-5.0, solutions[0].m_sStart.m_dParameters[0], 1e-12);
+    EXPECT_NEAR(6.0, solutions[0].m_sStart.m_dParameters[1], 1e-12);
+}
+
+TEST(GkCurveDistance, CirclesApart)
+{
+    PieceCurve a(Circle(1.0), GkExtent1d(-3, 3));
+    PieceCurve b(CircleAbout(GkVector3d(5, 0, 0), 1.5), GkExtent1d(0.5, 5.5));
+    GkSolutionArray solutions;
+    ASSERT_EQ(1000, a.GlobalCurveSolve(a.GetNaturalInterval(), b, b.GetNaturalInterval(), 3, 1e-8, nullptr, nullptr,
+                                       0, solutions));
+    ASSERT_EQ(1u, solutions.GetSize());
+    EXPECT_NEAR(2.5, solutions[0].m_sStart.m_dValue, 1e-10);
+    EXPECT_NEAR(0.0, solutions[0].m_sStart.m_dParameters[0], 1e-6);
+    EXPECT_NEAR(kPi, solutions[0].m_sStart.m_dParameters[1], 1e-6);
+}
+
+} // namespace

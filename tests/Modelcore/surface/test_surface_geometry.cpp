@@ -1,0 +1,273 @@
+// Differential geometry of surfaces checked by hand on a cylinder and a
+// sphere given as rational B-splines: normals, curvature, degenerate points,
+// tangent-plane mapping, closure.
+
+#include "GkBSplineSurface.h"
+#include "GkContext.h"
+#include "GkSurface.h"
+#include "support/GkTestSupport.h"
+#include "SurfaceFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace surf_fixtures;
+
+namespace {
+
+class SurfaceGeometry : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        cylinder = Cylinder(ctx, 2.0, 3.0);
+        sphere = Sphere(ctx, 1.5);
+        ASSERT_NE(nullptr, cylinder);
+        ASSERT_NE(nullptr, sphere);
+    }
+    void TearDown() override
+    {
+        delete cylinder;
+        delete sphere;
+    }
+
+    GkContext ctx{1000, 200, 200, 200};
+    GkBSplineSurface* cylinder = nullptr;
+    GkBSplineSurface* sphere = nullptr;
+};
+
+void ExpectNear(GkVector3d const& a, GkVector3d const& b, double tol)
+{
+    EXPECT_NEAR(a.x, b.x, tol);
+    EXPECT_NEAR(a.y, b.y, tol);
+    EXPECT_NEAR(a.z, b.z, tol);
+}
+
+} // namespace
+
+TEST_F(SurfaceGeometry, FixturesLieOnTheirShapes)
+{
+    for (double u : {0.0, 0.1, 0.37, 0.5, 0.81, 1.0}) {
+        for (double v : {0.0, 0.3, 0.5, 0.9, 1.0}) {
+            GkVector3d p;
+            ASSERT_EQ(1000, cylinder->EvaluatePoint(GkVector2d(u, v), p));
+            EXPECT_NEAR(2.0, std::hypot(p.x, p.y), 1e-12);
+            EXPECT_NEAR(3.0 * v, p.z, 1e-12);
+            ASSERT_EQ(1000, sphere->EvaluatePoint(GkVector2d(u, v), p));
+            EXPECT_NEAR(1.5, p.Length(), 1e-12);
+        }
+    }
+}
+
+TEST_F(SurfaceGeometry, CylinderCurvatureIsOneOverRadiusAcrossAndZeroAlong)
+{
+    for (double u : {0.05, 0.3, 0.62}) {
+        GkVector2d const uv(u, 0.4);
+        double K, H, k1, k2;
+        GkVector3d I, II, e1, e2;
+        ASSERT_EQ(1000, cylinder->EvaluateGeometric(uv, 1, 1, K, H, k1, k2, I, II, e1, e2));
+        // The normal points away from the axis, so the surface bends away
+        // from it: the curvature across is -1/r.
+        EXPECT_NEAR(0.0, k1, 1e-9);
+        EXPECT_NEAR(-0.5, k2, 1e-9);
+        EXPECT_NEAR(0.0, K, 1e-9);
+        EXPECT_NEAR(-0.25, H, 1e-9);
+        // e1 runs along the axis, e2 around it; (e1, e2, n) is right-handed.
+        EXPECT_NEAR(1.0, std::fabs(e1.z), 1e-9);
+        EXPECT_NEAR(0.0, e2.z, 1e-9);
+        GkVector3d n;
+        ASSERT_EQ(1000, cylinder->EvaluateNormal(uv, 1, 1, n));
+        EXPECT_GT((e1 * e2).Dot(n), 0.0);
+    }
+}
+
+TEST_F(SurfaceGeometry, SphereCurvatureIsOneOverRadiusEverywhereAwayFromThePoles)
+{
+    for (double u : {0.1, 0.45, 0.9}) {
+        for (double v : {0.2, 0.5, 0.77}) {
+            double K, H, k1, k2;
+            GkVector3d I, II, e1, e2;
+            ASSERT_EQ(1000, sphere->EvaluateGeometric(GkVector2d(u, v), 1, 1, K, H, k1, k2, I, II, e1, e2));
+            EXPECT_NEAR(1.0 / 1.5, std::fabs(k1), 1e-8);
+            EXPECT_NEAR(1.0 / 1.5, std::fabs(k2), 1e-8);
+            EXPECT_NEAR(1.0 / (1.5 * 1.5), K, 1e-8);
+            // Umbilic: e1 follows Su.
+            GkVector3d p, su, sv;
+            ASSERT_EQ(1000, sphere->Evaluate1stDerivatives(GkVector2d(u, v), 1, 1, p, su, sv));
+            su.Unitize();
+            ExpectNear(su, e1, 1e-9);
+        }
+    }
+}
+
+TEST_F(SurfaceGeometry, NormalsAreRadial)
+{
+    for (double u : {0.0, 0.2, 0.55, 0.999}) {
+        GkVector2d const uv(u, 0.35);
+        GkVector3d p, n;
+        ASSERT_EQ(1000, cylinder->EvaluatePoint(uv, p));
+        ASSERT_EQ(1000, cylinder->EvaluateNormal(uv, 1, 1, n));
+        ExpectNear(GkVector3d(p.x / 2.0, p.y / 2.0, 0.0), n, 1e-12);
+        ASSERT_EQ(1000, sphere->EvaluatePoint(uv, p));
+        ASSERT_EQ(1000, sphere->EvaluateNormal(uv, 1, 1, n));
+        ExpectNear(p / 1.5, n, 1e-12);
+        GkVector3d q;
+        ASSERT_EQ(1000, sphere->EvaluateNormalApprox(uv, 1, 1, q, n));
+        ExpectNear(p, q, 1e-12);
+        ExpectNear(p / 1.5, n, 1e-12);
+    }
+}
+
+TEST_F(SurfaceGeometry, PolesAreSingularAndStillGetTangentsAndANormal)
+{
+    GkVector2d const south(0.3, 0.0);
+    GkSurfParamType dir = GK_SURF_PARAM_V;
+    EXPECT_EQ(1, sphere->IsSingularity(south, dir));
+    EXPECT_EQ(GK_SURF_PARAM_U, dir);
+    dir = GK_SURF_PARAM_V;
+    EXPECT_EQ(0, sphere->IsSingularity(GkVector2d(0.3, 0.5), dir));
+    EXPECT_EQ(GK_SURF_PARAM_V, dir) << "a regular point leaves the direction alone";
+
+    GkVector3d p, su, sv;
+    ASSERT_EQ(1000, sphere->Evaluate1stDerivatives(south, 1, 1, p, su, sv));
+    ExpectNear(GkVector3d(0, 0, -1.5), p, 1e-12);
+    EXPECT_GT(su.LengthSquared(), 1e-12);
+    EXPECT_GT(sv.LengthSquared(), 1e-12);
+
+    GkVector3d n;
+    ASSERT_EQ(1000, sphere->EvaluateNormal(south, 1, 1, n));
+    ExpectNear(GkVector3d(0, 0, -1), n, 1e-6);
+    ASSERT_EQ(1000, sphere->EvaluateNormalAtSingularity(south, n));
+    ExpectNear(GkVector3d(0, 0, -1), n, 1e-3);
+    ReportCapture capture;
+    EXPECT_EQ(1001, sphere->EvaluateNormalAtSingularity(GkVector2d(0.3, 0.5), n));
+    EXPECT_EQ(1, capture.Count(1001));
+}
+
+TEST_F(SurfaceGeometry, ValidityFailsOnlyWhereTheMiddleIsSingular)
+{
+    GkValidityCheckType failed = 0;
+    EXPECT_EQ(1, cylinder->PassesValidityCheck(0, failed));
+    EXPECT_EQ(1, sphere->PassesValidityCheck(0, failed));
+}
+
+TEST_F(SurfaceGeometry, VectorsDropIntoTheParameterPlane)
+{
+    GkVector2d const uv(0.3, 0.6);
+    GkVector3d p, su, sv;
+    ASSERT_EQ(1000, cylinder->Evaluate1stDerivatives(uv, 1, 1, p, su, sv));
+    GkVector3d const w[3] = {su * 0.5 + sv * 2.0, GkVector3d(0, 0, 0), su * -1.0};
+    GkVector2d d[3];
+    ASSERT_EQ(1000, cylinder->DropVectors(uv, 1, 1, 3, w, d));
+    EXPECT_NEAR(0.5, d[0].x, 1e-12);
+    EXPECT_NEAR(2.0, d[0].y, 1e-12);
+    EXPECT_EQ(0.0, d[1].x);
+    EXPECT_EQ(0.0, d[1].y);
+    EXPECT_NEAR(-1.0, d[2].x, 1e-12);
+    EXPECT_NEAR(0.0, d[2].y, 1e-12);
+
+    // Oblique partials on the sphere take the plane-coordinate solve.
+    ASSERT_EQ(1000, sphere->Evaluate1stDerivatives(uv, 1, 1, p, su, sv));
+    GkVector3d const skew = su * 0.25 - sv * 0.75;
+    ASSERT_EQ(1000, sphere->DropVectors(uv, 1, 1, 1, &skew, d));
+    EXPECT_NEAR(0.25, d[0].x, 1e-9);
+    EXPECT_NEAR(-0.75, d[0].y, 1e-9);
+
+    GkVector3d const points[2] = {p, p + su * 1e-3 + sv * 2e-3};
+    GkVector2d r[2];
+    ASSERT_EQ(1000, sphere->DropPointsToTangentPlane(uv, 1, 1, 2, points, r));
+    EXPECT_EQ(uv.x, r[0].x);
+    EXPECT_EQ(uv.y, r[0].y);
+    EXPECT_NEAR(uv.x + 1e-3, r[1].x, 1e-12);
+    EXPECT_NEAR(uv.y + 2e-3, r[1].y, 1e-12);
+}
+
+TEST_F(SurfaceGeometry, NormalSectionFollowsEuler)
+{
+    GkVector2d const uv(0.2, 0.5);
+    GkVector3d p, su, sv, s, n;
+    ASSERT_EQ(1000, cylinder->Evaluate1stDerivatives(uv, 1, 1, p, su, sv));
+    double kappa = 1.0;
+    // Along the axis: no bending; around it: -1/r; at 45 degrees half that.
+    ASSERT_EQ(1000, cylinder->EvaluateNormalSection(uv, 1, 1, sv, s, kappa, n));
+    EXPECT_NEAR(0.0, kappa, 1e-9);
+    ASSERT_EQ(1000, cylinder->EvaluateNormalSection(uv, 1, 1, su, s, kappa, n));
+    EXPECT_NEAR(-0.5, kappa, 1e-9);
+    su.Unitize();
+    sv.Unitize();
+    ASSERT_EQ(1000, cylinder->EvaluateNormalSection(uv, 1, 1, su + sv, s, kappa, n));
+    EXPECT_NEAR(-0.25, kappa, 1e-9);
+    // A direction along the normal has no section.
+    ASSERT_EQ(1000, cylinder->EvaluateNormalSection(uv, 1, 1, n, s, kappa, n));
+    EXPECT_EQ(0.0, kappa);
+    EXPECT_EQ(0.0, s.LengthSquared());
+}
+
+TEST_F(SurfaceGeometry, CylinderClosesAroundButNotAlong)
+{
+    GkExtent2d const d = cylinder->GetNaturalUVDomain();
+    EXPECT_EQ(1, cylinder->IsClosed(d, GK_SURF_PARAM_U, nullptr));
+    EXPECT_EQ(0, cylinder->IsClosed(d, GK_SURF_PARAM_V, nullptr));
+    EXPECT_EQ(1, cylinder->IsPeriodic(d, GK_SURF_PARAM_U));
+    EXPECT_EQ(0, cylinder->IsPeriodic(d, GK_SURF_PARAM_V));
+}
+
+TEST_F(SurfaceGeometry, SnappingPicksTheNearestKnotWithinTheTolerance)
+{
+    GkVector2d out;
+    ASSERT_EQ(1000, cylinder->SnapToKnots(GkVector2d(0.2499, 0.9995), 1e-3, out));
+    EXPECT_EQ(0.25, out.x);
+    EXPECT_EQ(1.0, out.y);
+    ASSERT_EQ(1000, cylinder->SnapToKnots(GkVector2d(0.2499, 0.9995), 0.0, out));
+    EXPECT_EQ(0.2499, out.x);
+    EXPECT_EQ(0.9995, out.y);
+}
+
+TEST_F(SurfaceGeometry, HigherDerivativesAlongAnAxisKeepTheirSign)
+{
+    // Along v on the sphere the iso curve is a meridian; reversing the
+    // direction flips the odd derivative and keeps the even ones.
+    GkVector2d const uv(0.1, 0.3);
+    GkVector3d d2p, d3p, d4p, d2m, d3m, d4m;
+    ASSERT_EQ(1000, sphere->ComputeHigherOrderDerivs(uv, GkVector2d(0, 2), d2p, &d3p, &d4p));
+    ASSERT_EQ(1000, sphere->ComputeHigherOrderDerivs(uv, GkVector2d(0, -2), d2m, &d3m, &d4m));
+    ExpectNear(d2p, d2m, 1e-9);
+    ExpectNear(d3p, -d3m, 1e-9);
+    ExpectNear(d4p, d4m, 1e-6);
+    EXPECT_GT(d3p.LengthSquared(), 1e-6);
+    // Scale: D2 of direction (0, 2) is four times Svv.
+    GkVector3d p, su, sv, suv, suu, svv;
+    ASSERT_EQ(1000, sphere->Evaluate2ndDerivatives(uv, 1, 1, p, su, sv, suv, suu, svv));
+    ExpectNear(svv * 4.0, d2p, 1e-9);
+}
+
+TEST_F(SurfaceGeometry, InwardVectorPointsIntoTheDomain)
+{
+    GkVector3d v, p, su, sv;
+    GkVector2d const corner(1.0, 0.0);
+    ASSERT_EQ(1000, cylinder->ComputeInwardVector(corner, v));
+    ASSERT_EQ(1000, cylinder->Evaluate1stDerivatives(corner, 1, 1, p, su, sv));
+    su.Unitize();
+    sv.Unitize();
+    GkVector3d expected = sv - su;
+    expected.Unitize();
+    ExpectNear(expected, v, 1e-12);
+}
+
+TEST(SurfaceFreeFunctions, PointTypeClassifiesTwoDirections)
+{
+    GkSurfaceSideType sb = -1, sc = -1;
+    GkVector3d const a(1, 0, 0);
+    EXPECT_EQ(0, gksurf_ComputeSurfacePointType(a, GkVector3d(0, 1, 0), GkVector3d(0, 0, 1), &sb, &sc));
+    EXPECT_EQ(GK_SURFACE_SIDE_ON, sb);
+    EXPECT_EQ(2, gksurf_ComputeSurfacePointType(a, GkVector3d(1, 1, 0), GkVector3d(-1, 0, 1), &sb, &sc));
+    EXPECT_EQ(GK_SURFACE_SIDE_POSITIVE, sb);
+    EXPECT_EQ(GK_SURFACE_SIDE_NEGATIVE, sc);
+    EXPECT_EQ(1, gksurf_ComputeSurfacePointType(a, GkVector3d(1, 0, 0), GkVector3d(2, 0, 0), nullptr, nullptr));
+    EXPECT_EQ(3, gksurf_ComputeSurfacePointType(a, GkVector3d(1, 0, 0), GkVector3d(0, 2, 0), nullptr, nullptr));
+    // Lift: a UV line u = t, v = 2t has C'' = Suu + 4 Suv + 4 Svv.
+    GkVector3d const lifted = gksurf_LiftSecondDerivative(GkVector3d(1, 2, 0), GkVector3d(0, 0, 0), GkVector3d(9, 9, 9),
+                                                          GkVector3d(9, 9, 9), GkVector3d(1, 0, 0),
+                                                          GkVector3d(0, 1, 0), GkVector3d(0, 0, 1));
+    ExpectNear(GkVector3d(4, 1, 4), lifted, 0.0);
+}

@@ -1,0 +1,895 @@
+// Core NURBS routines of Spx: errors, workspace storage, records, geometry,
+// evaluation and knot/degree operations checked against the unchanged shape.
+#include "spx.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+class SpxCore : public ::testing::Test {
+protected:
+    stacks ws{};
+    void SetUp() override { N_inurbs(&ws); }
+    void TearDown() override
+    {
+        N_enurbs(&ws);
+        E_clrerr();
+    }
+
+    // A record over caller-owned storage.
+    struct OwnCurve {
+        std::vector<cpoint> P;
+        std::vector<double> U;
+        cpolygon pol{};
+        knotvector kv{};
+        curve c{};
+        OwnCurve(std::vector<cpoint> pts, std::vector<double> knots, short p) : P(std::move(pts)), U(std::move(knots))
+        {
+            pol.last = (int)P.size() - 1;
+            pol.points = P.data();
+            kv.last = (int)U.size() - 1;
+            kv.knots = U.data();
+            c.polygon = &pol;
+            c.knotvector = &kv;
+            c.degree = p;
+        }
+    };
+
+    static cpoint nr(double x, double y, double z) { return cpoint{x, y, z, -DBL_MAX}; }
+    static cpoint rw(double x, double y, double z, double w) { return cpoint{x * w, y * w, z * w, w}; }
+
+    // A cubic with a double interior knot.
+    static OwnCurve cubic()
+    {
+        return OwnCurve({nr(0, 0, 0), nr(1, 2, 0), nr(2, 3, 1), nr(3, 1, 2), nr(4, 0, 1), nr(5, 2, 0), nr(6, 3, -1),
+                         nr(7, 1, 0)},
+                        {0, 0, 0, 0, 0.3, 0.5, 0.5, 0.8, 1, 1, 1, 1}, 3);
+    }
+    // A rational cubic.
+    static OwnCurve rational()
+    {
+        return OwnCurve({rw(0, 0, 0, 1), rw(1, 2, 0, 0.5), rw(2, 3, 1, 2), rw(3, 1, 2, 1), rw(4, 0, 1, 0.7),
+                         rw(5, 2, 0, 1)},
+                        {0, 0, 0, 0, 0.4, 0.7, 1, 1, 1, 1}, 3);
+    }
+    // Quarter circle of radius r, quadratic rational.
+    static OwnCurve quarter(double r)
+    {
+        const double w = std::sqrt(0.5);
+        return OwnCurve({rw(r, 0, 0, 1), rw(r, r, 0, w), rw(0, r, 0, 1)}, {0, 0, 0, 1, 1, 1}, 2);
+    }
+
+    surface* patch(bool rat)
+    {
+        surface* s = S_getsur(4, 5, 3, 2, 8, 8, &ws);
+        EXPECT_NE(s, nullptr);
+        const double U[] = {0, 0, 0, 0, 0.5, 1, 1, 1, 1};
+        const double V[] = {0, 0, 0, 0.25, 0.5, 0.75, 1, 1, 1};
+        for (int i = 0; i <= 8; ++i) {
+            s->knotvector_u->knots[i] = U[i];
+            s->knotvector_v->knots[i] = V[i];
+        }
+        for (int i = 0; i <= 4; ++i)
+            for (int j = 0; j <= 5; ++j) {
+                double z = std::sin(i * 0.7 + j * 0.3);
+                double w = rat ? 0.6 + 0.1 * ((i + j) % 4) : 1.0;
+                s->net->rows[i][j] = rat ? rw(i, j, z, w) : nr(i, j, z);
+            }
+        return s;
+    }
+
+    static std::vector<double> samples(double a, double b, int n = 37)
+    {
+        std::vector<double> t;
+        for (int i = 0; i <= n; ++i)
+            t.push_back(a + (b - a) * i / n);
+        return t;
+    }
+
+    static double dist(point a, point b) { return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z)); }
+
+    static point at(const curve* c, double t)
+    {
+        point p{};
+        EXPECT_EQ(N_curevn(c, t, 1, &p), 0);
+        return p;
+    }
+    static point at(const surface* s, double u, double v)
+    {
+        point p{};
+        EXPECT_EQ(N_surevn(s, u, v, 1, 1, &p), 0);
+        return p;
+    }
+
+    static double curve_gap(const curve* a, const curve* b)
+    {
+        double d = 0.0;
+        for (double t : samples(0, 1))
+            d = std::max(d, dist(at(a, t), at(b, t)));
+        return d;
+    }
+    static double surface_gap(const surface* a, const surface* b)
+    {
+        double d = 0.0;
+        for (double u : samples(0, 1, 13))
+            for (double v : samples(0, 1, 13))
+                d = std::max(d, dist(at(a, u, v), at(b, u, v)));
+        return d;
+    }
+};
+
+TEST_F(SpxCore, ErrorIsRecordedAndClearedOnEntry)
+{
+    E_seterr(7, "mine");
+    EXPECT_EQ(E_errtyp(), 7);
+    EXPECT_STREQ(E_errnam(), "mine");
+    OwnCurve c = cubic();
+    point p;
+    EXPECT_EQ(N_curevn(&c.c, 0.5, 1, &p), 0);
+    EXPECT_EQ(E_errtyp(), 0);
+    EXPECT_EQ(N_curevn(&c.c, 0.5, 3, &p), 1);
+    EXPECT_EQ(E_errtyp(), 7);
+}
+
+TEST_F(SpxCore, AllocatorsTakeLastIndices)
+{
+    double* r = S_getr1d(4, &ws);
+    ASSERT_NE(r, nullptr);
+    for (int i = 0; i <= 4; ++i)
+        EXPECT_EQ(r[i], 0.0);
+    EXPECT_NE(S_getp1d(-1, &ws), nullptr);
+    EXPECT_EQ(S_getp1d(-2, &ws), nullptr);
+    EXPECT_EQ(E_errtyp(), 7);
+    EXPECT_EQ(S_getr2d(2000000000, 2000000000, &ws), nullptr);
+    EXPECT_EQ(E_errtyp(), 15);
+    point** g = S_getp2d(2, 3, &ws);
+    ASSERT_NE(g, nullptr);
+    g[2][3].x = 1.0;
+    double*** t = S_getr3d(1, 2, 3, &ws);
+    ASSERT_NE(t, nullptr);
+    t[1][2][3] = 5.0;
+    rmatrix* m = S_getrma(3, 3, 0, 4, &ws);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->last_row, 3);
+    m->rows[3][3] = 1.0;
+}
+
+TEST_F(SpxCore, WorkspacesCloseInAnyOrder)
+{
+    stacks a{}, b{};
+    N_inurbs(&a);
+    N_inurbs(&b);
+    curve* ca = S_getcur(5, 3, 9, &a);
+    curve* cb = S_getcur(5, 3, 9, &b);
+    ASSERT_TRUE(ca && cb);
+    OwnCurve c = cubic();
+    curve copy;
+    U_inicur(&copy);
+    ASSERT_EQ(U_curcop(&c.c, &copy, &b), 0);
+    N_enurbs(&a);
+    EXPECT_LT(curve_gap(&c.c, &copy), 1e-15);
+    N_enurbs(&b);
+    EXPECT_EQ(S_count(&b), 0);
+}
+
+TEST_F(SpxCore, ResultRecordsAreReusedNeverGrown)
+{
+    OwnCurve c = cubic();
+    curve small;
+    U_inicur(&small);
+    ASSERT_EQ(U_curchk(&small, 3, 3, 7, "t", &ws), 0);
+    EXPECT_EQ(U_curcop(&c.c, &small, &ws), 1);
+    EXPECT_EQ(E_errtyp(), 9);
+    curve big;
+    U_inicur(&big);
+    ASSERT_EQ(U_curchk(&big, 20, 3, 24, "t", &ws), 0);
+    ASSERT_EQ(U_curcop(&c.c, &big, &ws), 0);
+    EXPECT_EQ(big.polygon->last, 7);
+    EXPECT_EQ(big.knotvector->last, 11);
+}
+
+TEST_F(SpxCore, EndAndCornerPointsAreExact)
+{
+    OwnCurve c = rational();
+    point p, e;
+    ASSERT_EQ(N_curevn(&c.c, 0.0, 2, &p), 0);
+    A_euclid(c.P[0], &e);
+    EXPECT_TRUE(p.x == e.x && p.y == e.y && p.z == e.z);
+    ASSERT_EQ(N_curevn(&c.c, 1.0, 1, &p), 0);
+    A_euclid(c.P.back(), &e);
+    EXPECT_TRUE(p.x == e.x && p.y == e.y && p.z == e.z);
+    surface* s = patch(true);
+    const int corner[4][2] = {{0, 0}, {0, 5}, {4, 0}, {4, 5}};
+    for (auto& k : corner) {
+        ASSERT_EQ(N_surevn(s, k[0] ? 1.0 : 0.0, k[1] ? 1.0 : 0.0, k[0] ? 2 : 1, k[1] ? 2 : 1, &p), 0);
+        A_euclid(s->net->rows[k[0]][k[1]], &e);
+        EXPECT_TRUE(p.x == e.x && p.y == e.y && p.z == e.z);
+    }
+}
+
+TEST_F(SpxCore, CircleHasExactRadiusAndKnownLength)
+{
+    OwnCurve c = quarter(2.0);
+    for (double t : samples(0, 1))
+        EXPECT_NEAR(G_vecmag(at(&c.c, t), nullptr), 2.0, 1e-14);
+    double len = 0;
+    ASSERT_EQ(N_curlen(&c.c, 0, 1, 1e-12, &len), 0);
+    EXPECT_NEAR(len, kPi, 1e-10);
+    point pts[5];
+    double par[5];
+    ASSERT_EQ(N_curesp(&c.c, 0, 1, 4, 1e-10, pts, par), 0);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(dist(pts[k], pts[k + 1]), 2 * 2.0 * std::sin(kPi / 16), 1e-8);
+}
+
+TEST_F(SpxCore, DerivativesMatchDifferences)
+{
+    OwnCurve c = rational();
+    const double h = 1e-6;
+    for (double t : {0.1, 0.55, 0.9}) {
+        point d[3];
+        ASSERT_EQ(N_curder(&c.c, t, 1, 2, d), 0);
+        point a = at(&c.c, t - h), b = at(&c.c, t + h);
+        EXPECT_NEAR(d[1].x, (b.x - a.x) / (2 * h), 1e-6);
+        EXPECT_NEAR(d[1].z, (b.z - a.z) / (2 * h), 1e-6);
+        point d0[3], d1[3];
+        ASSERT_EQ(N_curder(&c.c, t - h, 1, 1, d0), 0);
+        ASSERT_EQ(N_curder(&c.c, t + h, 1, 1, d1), 0);
+        EXPECT_NEAR(d[2].y, (d1[1].y - d0[1].y) / (2 * h), 1e-4);
+    }
+    surface* s = patch(true);
+    point r0[3], r1[3], r2[3];
+    point* D[3] = {r0, r1, r2};
+    ASSERT_EQ(N_surder(s, 0.3, 0.6, 1, 1, 0, 2, 2, D), 0);
+    point a = at(s, 0.3 - h, 0.6), b = at(s, 0.3 + h, 0.6);
+    EXPECT_NEAR(D[1][0].z, (b.z - a.z) / (2 * h), 1e-6);
+    a = at(s, 0.3, 0.6 - h);
+    b = at(s, 0.3, 0.6 + h);
+    EXPECT_NEAR(D[0][1].x, (b.x - a.x) / (2 * h), 1e-6);
+    point q0[2], q1[2];
+    point* E0[2] = {q0, q1};
+    point s0[2], s1[2];
+    point* E1[2] = {s0, s1};
+    ASSERT_EQ(N_surder(s, 0.3, 0.6 - h, 1, 1, 0, 1, 1, E0), 0);
+    ASSERT_EQ(N_surder(s, 0.3, 0.6 + h, 1, 1, 0, 1, 1, E1), 0);
+    EXPECT_NEAR(D[1][1].y, (E1[1][0].y - E0[1][0].y) / (2 * h), 1e-4);
+    point n, p;
+    ASSERT_EQ(N_surnor(s, 0.3, 0.6, 1, 1, &p, nullptr, nullptr, &n), 0);
+    EXPECT_NEAR(G_vecmag(n, nullptr), 1.0, 1e-14);
+    EXPECT_NEAR(G_vecdot(n, D[1][0], nullptr), 0.0, 1e-9);
+}
+
+TEST_F(SpxCore, InsertionRefinementAndElevationKeepTheShape)
+{
+    for (bool rat : {false, true}) {
+        OwnCurve c = rat ? rational() : cubic();
+        curve out;
+        U_inicur(&out);
+        ASSERT_EQ(N_toocki(&c.c, 0.35, 2, &out, &ws, &ws), 0);
+        EXPECT_EQ(out.polygon->last, c.pol.last + 2);
+        EXPECT_LT(curve_gap(&c.c, &out), 1e-12);
+        knotvector* x = S_getknt(3, &ws);
+        const double X[] = {0.1, 0.2, 0.2, 0.9};
+        std::copy(X, X + 4, x->knots);
+        curve ref;
+        U_inicur(&ref);
+        ASSERT_EQ(N_toocrf(&c.c, x, &ref, &ws, &ws), 0);
+        EXPECT_EQ(ref.knotvector->last, c.kv.last + 4);
+        EXPECT_LT(curve_gap(&c.c, &ref), 1e-12);
+        curve el;
+        U_inicur(&el);
+        ASSERT_EQ(N_toocde(&c.c, 2, &el, &ws, &ws), 0);
+        EXPECT_EQ(el.degree, 5);
+        EXPECT_EQ(el.knotvector->last, el.polygon->last + 6);
+        EXPECT_LT(curve_gap(&c.c, &el), 1e-12);
+    }
+    surface* s = patch(true);
+    for (short dir : {1, 2}) {
+        surface o;
+        U_inisur(&o);
+        ASSERT_EQ(N_tooski(s, 0.3, 2, dir, &o, &ws, &ws), 0);
+        EXPECT_LT(surface_gap(s, &o), 1e-12);
+        knotvector* x = S_getknt(1, &ws);
+        x->knots[0] = 0.1;
+        x->knots[1] = 0.6;
+        surface r;
+        U_inisur(&r);
+        ASSERT_EQ(N_toosrf(s, x, dir, &r, &ws, &ws), 0);
+        EXPECT_LT(surface_gap(s, &r), 1e-12);
+    }
+    surface e;
+    U_inisur(&e);
+    ASSERT_EQ(N_toosde(s, 2, 3, &e, &ws, &ws), 0);
+    EXPECT_EQ(e.degree_u, 5);
+    EXPECT_EQ(e.degree_v, 4);
+    EXPECT_LT(surface_gap(s, &e), 1e-12);
+}
+
+TEST_F(SpxCore, InPlaceInsertionRebuildsTheRecordOnTheWorkspace)
+{
+    curve* c = S_getcur(7, 3, 11, &ws);
+    OwnCurve o = cubic();
+    ASSERT_EQ(U_curcop(&o.c, c, &ws), 0);
+    ASSERT_EQ(N_toocki(c, 0.65, 3, c, &ws, &ws), 0);
+    EXPECT_EQ(c->polygon->last, 10);
+    EXPECT_LT(curve_gap(&o.c, c), 1e-12);
+    // The caller's own storage is never released or grown.
+    OwnCurve mine = cubic();
+    curve* rec = &mine.c;
+    ASSERT_EQ(N_toocki(rec, 0.65, 1, rec, &ws, &ws), 0);
+    EXPECT_EQ(mine.pol.last, 7);
+    EXPECT_EQ(rec->polygon->last, 8);
+}
+
+TEST_F(SpxCore, RemovalUndoesInsertionAndStaysWithinTolerance)
+{
+    OwnCurve c = rational();
+    curve in;
+    U_inicur(&in);
+    ASSERT_EQ(N_toocki(&c.c, 0.25, 3, &in, &ws, &ws), 0);
+    curve out;
+    U_inicur(&out);
+    int removed = 0;
+    ASSERT_EQ(N_toocrm(&in, 0.25, 3, 1e-9, &removed, &out, &ws), 0);
+    EXPECT_EQ(removed, 3);
+    EXPECT_EQ(out.polygon->last, c.pol.last);
+    EXPECT_LT(curve_gap(&c.c, &out), 1e-9);
+    // A knot that carries shape stays at tolerance 0.
+    ASSERT_EQ(N_toocrm(&c.c, 0.4, 1, 0.0, &removed, &out, &ws), 0);
+    EXPECT_EQ(removed, 0);
+    // Removing everything within a tolerance keeps within it.
+    OwnCurve k = cubic();
+    for (double tol : {1e-3, 0.05, 0.5}) {
+        curve all;
+        U_inicur(&all);
+        ASSERT_EQ(N_toocra(&k.c, tol, &all, &ws), 0);
+        EXPECT_LE(curve_gap(&k.c, &all), tol);
+    }
+    curve lim;
+    U_inicur(&lim);
+    ASSERT_EQ(N_toocrd(&in, 1e-9, 3, 2, &lim, &ws), 0);
+    EXPECT_EQ(lim.polygon->last, in.polygon->last - 2);
+    surface* s = patch(true);
+    surface si;
+    U_inisur(&si);
+    ASSERT_EQ(N_tooski(s, 0.6, 2, 2, &si, &ws, &ws), 0);
+    surface so;
+    U_inisur(&so);
+    ASSERT_EQ(N_toosrm(&si, 0.6, 2, 1e-9, 2, &removed, &so, &ws), 0);
+    EXPECT_EQ(removed, 2);
+    EXPECT_LT(surface_gap(s, &so), 1e-9);
+}
+
+TEST_F(SpxCore, DegreeReductionHonoursItsBound)
+{
+    OwnCurve c = cubic();
+    curve el;
+    U_inicur(&el);
+    ASSERT_EQ(N_toocde(&c.c, 1, &el, &ws, &ws), 0);
+    curve red;
+    U_inicur(&red);
+    short reduced = 0;
+    double bound = -1;
+    ASSERT_EQ(N_toocdr(&el, 1e-9, &reduced, &red, &bound, &ws, &ws), 0);
+    EXPECT_EQ(reduced, 1);
+    EXPECT_EQ(red.degree, 3);
+    EXPECT_LT(curve_gap(&c.c, &red), 1e-9);
+    curve no;
+    U_inicur(&no);
+    ASSERT_EQ(N_toocdr(&c.c, 1e-6, &reduced, &no, &bound, &ws, &ws), 0);
+    EXPECT_EQ(reduced, 0);
+    EXPECT_EQ(no.degree, 3);
+    EXPECT_GT(bound, 1e-6);
+    curve far;
+    U_inicur(&far);
+    ASSERT_EQ(N_toocda(&el, 1e-9, &far, &ws, &ws), 0);
+    EXPECT_EQ(far.degree, 3);
+}
+
+TEST_F(SpxCore, ReversalTwiceIsTheIdentity)
+{
+    OwnCurve c = rational();
+    curve r;
+    U_inicur(&r);
+    ASSERT_EQ(N_currev(&c.c, &r, &ws), 0);
+    for (double t : samples(0, 1))
+        EXPECT_LT(dist(at(&c.c, t), at(&r, 1 - t)), 1e-13);
+    ASSERT_EQ(N_currev(&r, &r, &ws), 0);
+    for (int i = 0; i <= c.pol.last; ++i)
+        EXPECT_EQ(r.polygon->points[i].x, c.P[i].x);
+    for (int i = 0; i <= c.kv.last; ++i)
+        EXPECT_NEAR(r.knotvector->knots[i], c.U[i], 1e-15);
+    surface* s = patch(false);
+    surface o;
+    U_inisur(&o);
+    ASSERT_EQ(N_surrev(s, &o, 3, &ws), 0);
+    EXPECT_LT(dist(at(s, 0.2, 0.7), at(&o, 0.8, 0.3)), 1e-13);
+}
+
+TEST_F(SpxCore, SegmentsIsoCurvesAndPatches)
+{
+    OwnCurve c = cubic();
+    curve g;
+    U_inicur(&g);
+    ASSERT_EQ(N_toocsg(&c.c, 0.2, 0.65, &g, &ws, &ws), 0);
+    EXPECT_EQ(g.knotvector->knots[0], 0.2);
+    EXPECT_EQ(g.knotvector->knots[g.knotvector->last], 0.65);
+    for (double t : samples(0.2, 0.65))
+        EXPECT_LT(dist(at(&c.c, t), at(&g, t)), 1e-12);
+    EXPECT_EQ(N_toocsg(&c.c, 0.6, 0.6, &g, &ws, &ws), 1);
+    EXPECT_EQ(E_errtyp(), 14);
+    surface* s = patch(true);
+    curve iso;
+    U_inicur(&iso);
+    ASSERT_EQ(N_tooscx(s, 0.4, 1, &iso, &ws), 0);
+    for (double u : samples(0, 1, 9))
+        EXPECT_LT(dist(at(&iso, u), at(s, u, 0.4)), 1e-12);
+    surface w;
+    U_inisur(&w);
+    ASSERT_EQ(N_toossg(s, 0.1, 0.7, 0.3, 0.9, &w, &ws, &ws), 0);
+    EXPECT_LT(dist(at(&w, 0.5, 0.5), at(s, 0.5, 0.5)), 1e-12);
+    surface** patches = nullptr;
+    int lu = -1, lv = -1;
+    ASSERT_EQ(N_toosdc(s, &patches, &lu, &lv, &ws), 0);
+    EXPECT_EQ(lu, 1);
+    EXPECT_EQ(lv, 3);
+    EXPECT_LT(dist(at(patches[1 * 4 + 2], 0.6, 0.6), at(s, 0.6, 0.6)), 1e-12);
+}
+
+TEST_F(SpxCore, CompatibleCurvesShareDegreeAndKnots)
+{
+    OwnCurve a = cubic();
+    OwnCurve b({nr(0, 0, 0), nr(1, 1, 1), nr(2, 0, 2), nr(3, 1, 0)}, {0, 0, 0, 0.6, 1, 1, 1}, 2);
+    curve* ca = S_getcur(7, 3, 11, &ws);
+    curve* cb = S_getcur(3, 2, 6, &ws);
+    ASSERT_EQ(U_curcop(&a.c, ca, &ws), 0);
+    ASSERT_EQ(U_curcop(&b.c, cb, &ws), 0);
+    curve* set[2] = {ca, cb};
+    EXPECT_EQ(U_arecco(set, 1), 0);
+    ASSERT_EQ(N_toocco(set, 1, &ws), 0);
+    EXPECT_EQ(U_arecco(set, 1), 1);
+    EXPECT_EQ(cb->degree, 3);
+    EXPECT_LT(curve_gap(&a.c, ca), 1e-12);
+    EXPECT_LT(curve_gap(&b.c, cb), 1e-12);
+}
+
+TEST_F(SpxCore, ExtensionContinuesTheSamePolynomial)
+{
+    OwnCurve c({nr(0, 0, 0), nr(1, 2, 0), nr(3, 2, 1), nr(4, 0, 0)}, {0, 0, 0, 0, 1, 1, 1, 1}, 3);
+    auto bezier = [&](double s) {
+        double b[4] = {std::pow(1 - s, 3), 3 * s * (1 - s) * (1 - s), 3 * s * s * (1 - s), s * s * s};
+        point p{0, 0, 0};
+        for (int i = 0; i < 4; ++i) {
+            p.x += b[i] * c.P[i].x;
+            p.y += b[i] * c.P[i].y;
+            p.z += b[i] * c.P[i].z;
+        }
+        return p;
+    };
+    curve out;
+    U_inicur(&out);
+    point p;
+    short flag = 0;
+    ASSERT_EQ(N_cureve(&c.c, 1.5, &p, 4, &out, &flag, nullptr, &ws), 0);
+    EXPECT_EQ(flag, 1);
+    EXPECT_LT(dist(p, bezier(1.5)), 1e-12);
+    EXPECT_LT(dist(at(&out, 0.3), bezier(0.3)), 1e-12);
+    curve before;
+    U_inicur(&before);
+    ASSERT_EQ(N_cureve(&c.c, -0.5, &p, 4, &before, &flag, nullptr, &ws), 0);
+    EXPECT_LT(dist(p, bezier(-0.5)), 1e-12);
+    // Inside the range nothing is built.
+    curve none;
+    U_inicur(&none);
+    ASSERT_EQ(N_cureve(&c.c, 0.5, &p, 4, &none, &flag, nullptr, &ws), 0);
+    EXPECT_EQ(U_iscurn(&none), 1);
+    surface* s = patch(false);
+    surface e;
+    U_inisur(&e);
+    ASSERT_EQ(N_sureve(s, 1.2, 0.5, 0, 6, &e, &flag, &p, 0, &ws), 0);
+    EXPECT_EQ(e.knotvector_u->knots[e.knotvector_u->last], 1.2);
+    EXPECT_LT(dist(at(&e, 0.5, 0.5), at(s, 0.5, 0.5)), 1e-12);
+}
+
+TEST_F(SpxCore, InversionFindsTheParameter)
+{
+    OwnCurve c = rational();
+    for (double t0 : {0.05, 0.37, 0.81}) {
+        double t = -1;
+        point foot;
+        ASSERT_EQ(N_curinv(&c.c, at(&c.c, t0), 1e-12, &t, &foot), 0);
+        EXPECT_NEAR(t, t0, 1e-9);
+    }
+    surface* s = patch(true);
+    double u = -1, v = -1;
+    point foot;
+    ASSERT_EQ(N_surinv(s, at(s, 0.42, 0.66), 1e-12, &u, &v, &foot), 0);
+    EXPECT_NEAR(u, 0.42, 1e-8);
+    EXPECT_NEAR(v, 0.66, 1e-8);
+}
+
+TEST_F(SpxCore, TransformsAndFrames)
+{
+    point o{1, 2, 3}, x{0, 1, 0}, y{-1, 0, 0}, z{0, 0, 1};
+    point go{0, 0, 0}, gx{1, 0, 0}, gy{0, 1, 0}, gz{0, 0, 1};
+    rmatrix m;
+    M_inirma(&m);
+    ASSERT_EQ(G_traort(o, x, y, z, go, gx, gy, gz, &m, &ws), 0);
+    point local;
+    A_trapoi(point{1, 3, 3}, &m, &local); // one along the frame's x axis
+    EXPECT_NEAR(local.x, 1.0, 1e-15);
+    EXPECT_NEAR(local.y, 0.0, 1e-15);
+    EXPECT_NEAR(local.z, 0.0, 1e-15);
+    OwnCurve c = cubic();
+    curve* cc = S_getcur(7, 3, 11, &ws);
+    ASSERT_EQ(U_curcop(&c.c, cc, &ws), 0);
+    ASSERT_EQ(N_curtra(cc, &m), 0);
+    point a, b;
+    A_trapoi(at(&c.c, 0.3), &m, &a);
+    b = at(cc, 0.3);
+    EXPECT_LT(dist(a, b), 1e-12);
+    rmatrix t;
+    M_inirma(&t);
+    ASSERT_EQ(G_tratrl(point{0, 0, 0}, point{1, 2, 3}, &t, &ws), 0);
+    rmatrix prod;
+    M_inirma(&prod);
+    ASSERT_EQ(M_rmamul(&m, &t, &prod, &ws), 0);
+    A_trapoi(point{0, 1, 0}, &prod, &a);
+    EXPECT_NEAR(a.x, 1.0, 1e-15);
+}
+
+TEST_F(SpxCore, LinesAndDistances)
+{
+    lineseg a, b;
+    G_makln2(&a, point{0, 0, 0}, point{1, 0, 0}, 0);
+    G_makln2(&b, point{2, -1, 0}, point{0, 2, 0}, 0);
+    point p;
+    double ta, tb;
+    short found = 0;
+    ASSERT_EQ(G_intlnl(a, b, &p, &ta, &tb, &found), 0);
+    EXPECT_EQ(found, 1);
+    EXPECT_DOUBLE_EQ(p.x, 2.0);
+    EXPECT_DOUBLE_EQ(tb, 0.5);
+    G_makln2(&b, point{0, 1, 0}, point{2, 0, 0}, 0);
+    ASSERT_EQ(G_intlnl(a, b, &p, &ta, &tb, &found), 0);
+    EXPECT_EQ(found, 0);
+    double d;
+    ASSERT_EQ(G_disqab(point{5, 1, 0}, point{0, 0, 0}, point{2, 0, 0}, &d), 0);
+    EXPECT_EQ(d, -1.0);
+    ASSERT_EQ(G_dispab(point{5, 4, 0}, point{0, 0, 0}, point{2, 0, 0}, &d), 0);
+    EXPECT_DOUBLE_EQ(d, 5.0);
+    ASSERT_EQ(G_disqab(point{1, 1, 0}, point{3, 3, 3}, point{3, 3, 3}, &d), 0);
+    EXPECT_DOUBLE_EQ(d, std::sqrt(17.0));
+    point zero{0, 0, 0};
+    EXPECT_EQ(G_vecnip(&zero), 1);
+    EXPECT_EQ(E_errtyp(), 17);
+}
+
+TEST_F(SpxCore, LeastSquaresByQR)
+{
+    rmatrix a;
+    M_inirma(&a);
+    ASSERT_EQ(M_getrma(&a, 3, 1, 0, 3, &ws), 0);
+    const double A[4][2] = {{1, 0}, {1, 1}, {1, 2}, {1, 3}};
+    const double bb[4] = {1, 3, 5, 7.5};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 2; ++j)
+            a.rows[i][j] = A[i][j];
+    double x[2];
+    ASSERT_EQ(M_lsslsy(&a, bb, x, &ws), 0);
+    EXPECT_NEAR(x[1], 2.15, 1e-12);
+    EXPECT_NEAR(x[0], 0.9, 1e-12);
+    for (int i = 0; i < 4; ++i)
+        a.rows[i][1] = 2 * a.rows[i][0];
+    EXPECT_EQ(M_lsslsy(&a, bb, x, &ws), 1);
+    EXPECT_EQ(E_errtyp(), 16);
+}
+
+TEST_F(SpxCore, PowerBasisOfAPatch)
+{
+    surface* s = S_getsur(2, 1, 2, 1, 5, 3, &ws);
+    for (int i = 0; i <= 2; ++i)
+        for (int j = 0; j <= 1; ++j)
+            s->net->rows[i][j] = rw(i * 1.5, j + i * i, std::cos(i + j), 1.0 + 0.5 * i);
+    const double U[] = {2, 2, 2, 4, 4, 4}, V[] = {-1, -1, 1, 1};
+    std::copy(U, U + 6, s->knotvector_u->knots);
+    std::copy(V, V + 4, s->knotvector_v->knots);
+    cpoint** dst = S_getc2d(2, 1, &ws);
+    ASSERT_EQ(B_sbepow(s->net->rows, 2, 1, nullptr, nullptr, 2, 4, -1, 1, dst, &ws), 0);
+    const double u = 3.3, v = 0.25;
+    double X = 0, W = 0;
+    for (int i = 0; i <= 2; ++i)
+        for (int j = 0; j <= 1; ++j) {
+            X += dst[i][j].x * std::pow(u, i) * std::pow(v, j);
+            W += dst[i][j].w * std::pow(u, i) * std::pow(v, j);
+        }
+    point p;
+    ASSERT_EQ(N_surevn(s, u, v, 1, 1, &p), 0);
+    EXPECT_NEAR(X / W, p.x, 1e-12);
+}
+
+TEST_F(SpxCore, TwoDimensionalRecordsStayTwoDimensional)
+{
+    OwnCurve c({cpoint{0, 0, DBL_MAX, -DBL_MAX}, cpoint{1, 2, DBL_MAX, -DBL_MAX}, cpoint{3, 1, DBL_MAX, -DBL_MAX}},
+               {0, 0, 0, 1, 1, 1}, 2);
+    curve out;
+    U_inicur(&out);
+    ASSERT_EQ(N_toocde(&c.c, 1, &out, &ws, &ws), 0);
+    ASSERT_EQ(N_toocki(&out, 0.5, 1, &out, &ws, &ws), 0);
+    EXPECT_EQ(U_iscur3(&out), 0);
+    for (int i = 0; i <= out.polygon->last; ++i)
+        EXPECT_EQ(out.polygon->points[i].z, DBL_MAX);
+    EXPECT_EQ(at(&out, 0.5).z, 0.0);
+    EXPECT_LT(curve_gap(&c.c, &out), 1e-13);
+}
+
+TEST_F(SpxCore, BoxesBoundsAndDegeneracy)
+{
+    OwnCurve c = cubic();
+    minmaxbox b;
+    ASSERT_EQ(N_curbox(&c.c, &b), 0);
+    EXPECT_EQ(b.xmin, 0.0);
+    EXPECT_EQ(b.xmax, 7.0);
+    EXPECT_EQ(b.zmin, -1.0);
+    EXPECT_NEAR(G_boxdia(&b, nullptr), std::sqrt(49.0 + 9.0 + 9.0), 1e-14);
+    short flag = 5;
+    ASSERT_EQ(E_curcpd(&c.c, 1e-6, &flag), 0);
+    EXPECT_EQ(flag, 0);
+    surface* s = patch(false);
+    for (int j = 0; j <= 5; ++j)
+        s->net->rows[0][j] = nr(1, 1, 1); // a pole at u = 0
+    unsigned first = 0, second = 0;
+    ASSERT_EQ(E_surcpd(s, 1e-9, &first, &second), 0);
+    EXPECT_EQ(first, 1u);
+    EXPECT_EQ(second, 1u);
+    point p, n;
+    ASSERT_EQ(N_surnor(s, 0.0, 0.5, 1, 1, &p, nullptr, nullptr, &n), 0);
+    EXPECT_NEAR(G_vecmag(n, nullptr), 1.0, 1e-12);
+    double a = 0, bb = 0, cc = 0;
+    surface* flat = S_getsur(1, 1, 1, 1, 3, 3, &ws);
+    for (int i = 0; i <= 1; ++i)
+        for (int j = 0; j <= 1; ++j)
+            flat->net->rows[i][j] = nr(i, j, 0);
+    const double K[] = {0, 0, 1, 1};
+    std::copy(K, K + 4, flat->knotvector_u->knots);
+    std::copy(K, K + 4, flat->knotvector_v->knots);
+    ASSERT_EQ(N_surbod(flat, 0.0, &a, &bb, &cc), 0);
+    EXPECT_EQ(a + bb + cc, 0.0);
+    ASSERT_EQ(N_surbod(s, 0.0, &a, &bb, &cc), 0);
+    EXPECT_GT(a, 0.0);
+}
+
+TEST_F(SpxCore, SurfaceJoinCompatibilityAndReduction)
+{
+    surface* s = patch(true);
+    surface a, b;
+    U_inisur(&a);
+    U_inisur(&b);
+    ASSERT_EQ(N_toossg(s, 0.0, 0.4, 0.0, 1.0, &a, &ws, &ws), 0);
+    ASSERT_EQ(N_toossg(s, 0.4, 1.0, 0.0, 1.0, &b, &ws, &ws), 0);
+    surface j;
+    U_inisur(&j);
+    ASSERT_EQ(N_toojts(&a, &b, 1, 1e-9, &j, &ws), 0);
+    EXPECT_LT(surface_gap(s, &j), 1e-10);
+    EXPECT_EQ(j.net->last_u, s->net->last_u + 1); // one knot at 0.4 kept
+    surface* x = S_getsus(&ws);
+    surface* y = S_getsus(&ws);
+    ASSERT_EQ(U_surcop(&a, x, &ws), 0);
+    ASSERT_EQ(U_surcop(patch(false), y, &ws), 0);
+    ASSERT_EQ(U_surkts(x, 0, 1, 0, 1, 3), 0);
+    surface* set[2] = {x, y};
+    ASSERT_EQ(N_toosco(set, 1, &ws), 0);
+    EXPECT_EQ(x->knotvector_u->last, y->knotvector_u->last);
+    EXPECT_EQ(x->knotvector_v->last, y->knotvector_v->last);
+    for (int i = 0; i <= x->knotvector_u->last; ++i)
+        EXPECT_NEAR(x->knotvector_u->knots[i], y->knotvector_u->knots[i], 1e-12);
+    surface el;
+    U_inisur(&el);
+    ASSERT_EQ(N_toosde(s, 1, 2, &el, &ws, &ws), 0);
+    surface red;
+    U_inisur(&red);
+    short reduced = 0;
+    double bound = 0;
+    ASSERT_EQ(N_toosdr(&el, 1e-9, 2, &reduced, &red, &bound, &ws, &ws), 0);
+    EXPECT_EQ(reduced, 1);
+    EXPECT_EQ(red.degree_v, 2);
+    EXPECT_LT(surface_gap(s, &red), 1e-9);
+}
+
+TEST_F(SpxCore, BrokenCurvesAtFullMultiplicity)
+{
+    OwnCurve c({nr(0, 0, 0), nr(1, 1, 0), nr(2, 0, 0), nr(3, 5, 1), nr(4, 6, 1), nr(5, 5, 0)},
+               {0, 0, 0, 0.5, 0.5, 0.5, 1, 1, 1}, 2);
+    curve el;
+    U_inicur(&el);
+    ASSERT_EQ(N_toocde(&c.c, 2, &el, &ws, &ws), 0);
+    EXPECT_EQ(el.degree, 4);
+    for (double t : {0.1, 0.3, 0.49, 0.51, 0.7, 0.95})
+        EXPECT_LT(dist(at(&c.c, t), at(&el, t)), 1e-12);
+    point l, r;
+    ASSERT_EQ(N_curevn(&el, 0.5, 2, &l), 0);
+    ASSERT_EQ(N_curevn(&el, 0.5, 1, &r), 0);
+    EXPECT_EQ(l.x, 2.0);
+    EXPECT_EQ(r.x, 3.0);
+    curve red;
+    U_inicur(&red);
+    short reduced = 1;
+    double bound;
+    ASSERT_EQ(N_toocdr(&el, 1e-9, &reduced, &red, &bound, &ws, &ws), 0);
+    EXPECT_EQ(reduced, 1);
+    for (double t : {0.1, 0.3, 0.7, 0.95})
+        EXPECT_LT(dist(at(&c.c, t), at(&red, t)), 1e-9);
+    curve all;
+    U_inicur(&all);
+    ASSERT_EQ(N_toocra(&c.c, 0.01, &all, &ws), 0);
+    EXPECT_LE(curve_gap(&c.c, &all), 0.01);
+    curve g;
+    U_inicur(&g);
+    ASSERT_EQ(N_toocsg(&c.c, 0.25, 0.75, &g, &ws, &ws), 0);
+    EXPECT_LT(dist(at(&c.c, 0.6), at(&g, 0.6)), 1e-12);
+}
+
+// Bad input answers 1 with the error type and reads nothing outside arrays.
+TEST_F(SpxCore, BadInputTable)
+{
+    struct Case {
+        const char* name;
+        void (*spoil)(OwnCurve&);
+        int type;
+    };
+    const Case cases[] = {
+        {"degree 0", [](OwnCurve& c) { c.c.degree = 0; }, 3},
+        {"degree 32", [](OwnCurve& c) { c.c.degree = 32; }, 3},
+        {"negative count", [](OwnCurve& c) { c.pol.last = -5; }, 7},
+        {"n = -1", [](OwnCurve& c) { c.pol.last = -1; }, 7},
+        {"huge count", [](OwnCurve& c) { c.pol.last = 2000000000; }, 7},
+        {"decreasing knots", [](OwnCurve& c) { c.U[5] = 0.2; }, 4},
+        {"NaN knot", [](OwnCurve& c) { c.U[4] = NAN; }, 4},
+        {"unclamped", [](OwnCurve& c) { c.U[1] = -0.1; }, 4},
+        {"knot count", [](OwnCurve& c) { c.kv.last = 10; }, 4},
+        {"zero weight", [](OwnCurve& c) { c.P[2].w = 0.0; }, 5},
+        {"negative weight", [](OwnCurve& c) { c.P[3].w = -1.0; }, 5},
+        {"no polygon", [](OwnCurve& c) { c.c.polygon = nullptr; }, 1},
+        {"no knots", [](OwnCurve& c) { c.c.knotvector = nullptr; }, 1},
+        {"NaN point", [](OwnCurve& c) { c.P[1].x = NAN; }, 14},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        OwnCurve c = rational();
+        k.spoil(c);
+        point p, d[2];
+        minmaxbox box;
+        curve out;
+        U_inicur(&out);
+        EXPECT_EQ(N_curevn(&c.c, 0.5, 1, &p), 1);
+        EXPECT_EQ(E_errtyp(), k.type);
+        EXPECT_EQ(N_curder(&c.c, 0.5, 1, 1, d), 1);
+        EXPECT_EQ(E_errtyp(), k.type);
+        EXPECT_EQ(N_toocki(&c.c, 0.5, 1, &out, &ws, &ws), 1);
+        EXPECT_EQ(E_errtyp(), k.type);
+        EXPECT_EQ(N_toocde(&c.c, 1, &out, &ws, &ws), 1);
+        EXPECT_EQ(E_errtyp(), k.type);
+        EXPECT_EQ(N_currev(&c.c, &out, &ws), 1);
+        EXPECT_EQ(E_errtyp(), k.type);
+        EXPECT_EQ(N_curbox(&c.c, &box), 1);
+        EXPECT_EQ(E_errtyp(), k.type);
+        EXPECT_EQ(U_curcop(&c.c, &out, &ws), 1);
+        EXPECT_EQ(E_errtyp(), k.type);
+        EXPECT_EQ(E_curinp(&c.c, "x"), 1);
+        EXPECT_EQ(E_errtyp(), k.type);
+    }
+    EXPECT_EQ(N_curevn(nullptr, 0.5, 1, nullptr), 1);
+    EXPECT_EQ(E_errtyp(), 1);
+    surface* s = patch(false);
+    s->degree_v = 40;
+    point p;
+    EXPECT_EQ(N_surevn(s, 0.5, 0.5, 1, 1, &p), 1);
+    EXPECT_EQ(E_errtyp(), 3);
+    s->degree_v = 2;
+    s->net->rows[2][3].w = 0.0;
+    EXPECT_EQ(N_surevn(s, 0.5, 0.5, 1, 1, &p), 1);
+    EXPECT_EQ(E_errtyp(), 2); // a weight on one point of a non-rational net
+    OwnCurve c = cubic();
+    curve out;
+    U_inicur(&out);
+    EXPECT_EQ(N_toocki(&c.c, 0.5, 2, &out, &ws, &ws), 1); // multiplicity above the degree
+    EXPECT_EQ(E_errtyp(), 4);
+    EXPECT_EQ(N_toocki(&c.c, 1.5, 1, &out, &ws, &ws), 1);
+    EXPECT_EQ(E_errtyp(), 6);
+    EXPECT_EQ(N_toocki(&c.c, 0.4, -1, &out, &ws, &ws), 1);
+    EXPECT_EQ(E_errtyp(), 7);
+    EXPECT_EQ(N_toocde(&c.c, 29, &out, &ws, &ws), 1);
+    EXPECT_EQ(E_errtyp(), 3);
+    EXPECT_EQ(N_curevn(&c.c, NAN, 1, &p), 1);
+    EXPECT_EQ(E_errtyp(), 6);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SpxCore, BadSurfaceTable)
+{
+    struct Case {
+        const char* name;
+        void (*spoil)(surface*);
+        int type;
+    };
+    const Case cases[] = {
+        {"degree u 0", [](surface* s) { s->degree_u = 0; }, 3},
+        {"degree v 32", [](surface* s) { s->degree_v = 32; }, 3},
+        {"n = -1", [](surface* s) { s->net->last_u = -1; }, 7},
+        {"huge m", [](surface* s) { s->net->last_v = 1 << 30; }, 7},
+        {"decreasing u knots", [](surface* s) { s->knotvector_u->knots[4] = -0.5; }, 4},
+        {"NaN v knot", [](surface* s) { s->knotvector_v->knots[4] = NAN; }, 4},
+        {"zero weight", [](surface* s) { s->net->rows[1][2].w = 0.0; }, 5},
+        {"negative weight", [](surface* s) { s->net->rows[3][1].w = -2.0; }, 5},
+        {"no net", [](surface* s) { s->net = nullptr; }, 2},
+        {"no v knots", [](surface* s) { s->knotvector_v = nullptr; }, 2},
+        {"null row", [](surface* s) { s->net->rows[2] = nullptr; }, 2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        surface* s = patch(true);
+        k.spoil(s);
+        point p, r0[2], r1[2];
+        point* D[2] = {r0, r1};
+        minmaxbox box;
+        surface out;
+        U_inisur(&out);
+        EXPECT_EQ(N_surevn(s, 0.5, 0.5, 1, 1, &p), 1);
+        EXPECT_EQ(E_errtyp(), k.type);
+        EXPECT_EQ(N_surder(s, 0.5, 0.5, 1, 1, 0, 1, 1, D), 1);
+        EXPECT_EQ(E_errtyp(), k.type);
+        EXPECT_EQ(N_tooski(s, 0.3, 1, 1, &out, &ws, &ws), 1);
+        EXPECT_EQ(E_errtyp(), k.type);
+        EXPECT_EQ(N_toosde(s, 1, 3, &out, &ws, &ws), 1);
+        EXPECT_EQ(E_errtyp(), k.type);
+        EXPECT_EQ(N_surrev(s, &out, 1, &ws), 1);
+        EXPECT_EQ(E_errtyp(), k.type);
+        EXPECT_EQ(N_surbox(s, &box), 1);
+        EXPECT_EQ(E_errtyp(), k.type);
+        EXPECT_EQ(U_surcop(s, &out, &ws), 1);
+        EXPECT_EQ(E_errtyp(), k.type);
+        EXPECT_EQ(E_surinp(s, "x"), 1);
+        EXPECT_EQ(E_errtyp(), k.type);
+    }
+    surface* s = patch(false);
+    surface out;
+    U_inisur(&out);
+    EXPECT_EQ(N_toosde(s, 1, 4, &out, &ws, &ws), 1); // no direction 4
+    EXPECT_EQ(E_errtyp(), 7);
+    EXPECT_EQ(N_tooski(s, 0.3, 1, 1, &out, nullptr, nullptr), 1); // no workspace for the result
+    EXPECT_EQ(E_errtyp(), 9);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SpxCore, EqualArcLengthSpacingOnAGeneralCurve)
+{
+    OwnCurve c = rational();
+    const int count = 9;
+    double par[count + 1];
+    ASSERT_EQ(N_curesp(&c.c, 0.1, 0.95, count, 1e-9, nullptr, par), 0);
+    double whole = 0;
+    ASSERT_EQ(N_curlen(&c.c, 0.1, 0.95, 1e-12, &whole), 0);
+    EXPECT_EQ(par[0], 0.1);
+    EXPECT_EQ(par[count], 0.95);
+    for (int k = 0; k < count; ++k) {
+        double piece = 0;
+        ASSERT_EQ(N_curlen(&c.c, par[k], par[k + 1], 1e-12, &piece), 0);
+        EXPECT_NEAR(piece, whole / count, 1e-8);
+    }
+    EXPECT_EQ(N_curesp(&c.c, 0.5, 0.5, 3, 1e-9, nullptr, par), 1);
+    EXPECT_EQ(E_errtyp(), 6);
+}
+
+} // namespace
