@@ -1,0 +1,383 @@
+// Approximations stay within their tolerances; the remaining constructions
+// and processing routines give the geometry their callers rely on.
+#include "build_eval.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace spxb;
+
+namespace {
+
+curve line_curve(Workspace& ws, point a, point b)
+{
+    curve c = empty_curve();
+    EXPECT_EQ(0, N_igs110(a.x, a.y, a.z, b.x, b.y, b.z, &c, ws.get()));
+    return c;
+}
+
+TEST(ArcApproximation, WithinToleranceOfTheCircle)
+{
+    Workspace ws;
+    const point c{1, 1, 0}, x{1, 0, 0}, y{0, 1, 0};
+    for (double tol : {1e-3, 1e-6}) {
+        curve a = empty_curve();
+        ASSERT_EQ(0, N_appcir(c, x, y, 2.0, 10, 130, nullptr, 3, tol, 1, &a, ws.get()));
+        EXPECT_EQ(-DBL_MAX, a.polygon->points[0].w);
+        Curve A(a);
+        EXPECT_EQ(10.0, A.a());
+        EXPECT_EQ(130.0, A.b());
+        for (int s = 0; s <= 500; ++s)
+            EXPECT_NEAR(2.0, dist(A.at(A.a() + (A.b() - A.a()) * s / 500.0), arr(c)), tol);
+    }
+    // a span count for 0.01 percent of the radius, then the arc with it
+    int last = 0;
+    ASSERT_EQ(0, N_appcu1(0.01, 90, 3, 0, &last, nullptr, ws.get()));
+    EXPECT_GE(last, 3);
+    curve b = empty_curve();
+    point sp{3, 1, 0};
+    ASSERT_EQ(0, N_appcu2(c, x, y, 2.0, 0, 90, &sp, nullptr, 3, last, &b, ws.get()));
+    EXPECT_EQ(last, b.polygon->last);
+    Curve B(b);
+    for (int s = 0; s <= 200; ++s)
+        EXPECT_NEAR(2.0, dist(B.at(s * 90 / 200.0), arr(c)), 2e-4);
+}
+
+int helix_eval(double t, point* p)
+{
+    p->x = std::cos(t);
+    p->y = std::sin(t);
+    p->z = 0.2 * t;
+    return 0;
+}
+
+int failing_eval(double t, point* p)
+{
+    p->x = p->y = p->z = 0;
+    return t > 0.5 ? 1 : 0;
+}
+
+TEST(CallbackApproximation, WithinToleranceOverTheRange)
+{
+    Workspace ws;
+    curve c = empty_curve();
+    const double tol = 1e-5;
+    ASSERT_EQ(0, N_apppca(helix_eval, 0.5, 4.0, 0, 0, 3, 2, 0, tol, 1.0, 1e-6, &c, ws.get()));
+    Curve C(c);
+    EXPECT_EQ(0.5, C.a());
+    EXPECT_EQ(4.0, C.b());
+    for (int s = 0; s <= 997; ++s) {
+        double t = 0.5 + 3.5 * s / 997.0;
+        point q;
+        helix_eval(t, &q);
+        EXPECT_LT(dist(C.at(t), arr(q)), tol);
+    }
+    curve f = empty_curve();
+    EXPECT_EQ(1, N_apppca(failing_eval, 0, 1, 0, 0, 3, 2, 0, tol, 1.0, 1e-6, &f, ws.get()));
+    EXPECT_EQ(13, E_errtyp());
+}
+
+TEST(RationalApproximation, CircleByPolynomial)
+{
+    Workspace ws;
+    curve circ = empty_curve();
+    ASSERT_EQ(0, N_concir({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 3.0, 0, 360, 2, &circ, ws.get()));
+    curve a = empty_curve();
+    ASSERT_EQ(0, N_appgca(&circ, 1e-5, 3, 4, 1, &a, ws.get()));
+    EXPECT_EQ(-DBL_MAX, a.polygon->points[0].w);
+    Curve A(a);
+    for (int s = 0; s <= 720; ++s)
+        EXPECT_NEAR(3.0, dist(A.at(A.a() + (A.b() - A.a()) * s / 720.0), {0, 0, 0}), 2e-5);
+}
+
+TEST(Iges, JoinedCurveRunsThroughThePieces)
+{
+    Workspace ws;
+    curve a = line_curve(ws, {0, 0, 0}, {1, 0, 0});
+    curve b = empty_curve();
+    ASSERT_EQ(0, N_concir({1, 1, 0}, {0, -1, 0}, {1, 0, 0}, 1.0, 0, 90, 2, &b, ws.get()));
+    curve* parts[2] = {&a, &b};
+    curve j = empty_curve();
+    ASSERT_EQ(0, N_igs102(1, parts, 6, 1e-9, &j, ws.get(), ws.get()));
+    Curve J(j);
+    EXPECT_EQ(2, J.p);
+    EXPECT_LT(dist(J.at(J.a()), {0, 0, 0}), 1e-15);
+    EXPECT_LT(dist(J.at(J.b()), {2, 1, 0}), 1e-14);
+    for (int s = 0; s <= 50; ++s) {
+        auto p = J.at(J.a() + (J.b() - J.a()) * s / 50.0);
+        if (p[0] > 1.0 + 1e-12)
+            EXPECT_NEAR(1.0, dist(p, {1, 1, 0}), 1e-13);
+        else
+            EXPECT_NEAR(0.0, p[1], 1e-13);
+    }
+    // a gap above the tolerance fails
+    curve c = line_curve(ws, {5, 5, 5}, {6, 6, 6});
+    curve* gap[2] = {&a, &c};
+    curve k = empty_curve();
+    EXPECT_EQ(1, N_igs102(1, gap, 6, 1e-6, &k, ws.get(), ws.get()));
+    EXPECT_EQ(17, E_errtyp());
+}
+
+TEST(Iges, SplineAndConicForms)
+{
+    Workspace ws;
+    // 112: two cubic segments of x = t, y = t^2, z = t^3 in local parameters
+    double breaks[3] = {0, 1, 3};
+    double co[24] = {0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1,
+                     1, 1, 0, 0, 1, 2, 1, 0, 1, 3, 3, 1};
+    curve s = empty_curve();
+    ASSERT_EQ(0, N_igs112(2, breaks, co, &s, ws.get()));
+    Curve S(s);
+    for (int k = 0; k <= 30; ++k) {
+        double t = 3.0 * k / 30;
+        EXPECT_LT(dist(S.at(t), {t, t * t, t * t * t}), 1e-11);
+    }
+    // 104: the ellipse x^2 + 4 y^2 = 4 counter-clockwise from (2, 0) to (-2, 0)
+    curve e = empty_curve();
+    ASSERT_EQ(0, N_igs104(1, 0, 4, 0, 0, -4, 1.5, 2, 0, -2, 0, 2, &e, ws.get()));
+    Curve E(e);
+    for (int k = 0; k <= 40; ++k) {
+        auto p = E.at(k / 40.0);
+        EXPECT_NEAR(0.0, p[0] * p[0] + 4 * p[1] * p[1] - 4, 1e-12);
+        EXPECT_GE(p[1], -1e-12);
+        EXPECT_NEAR(1.5, p[2], 1e-14);
+    }
+    // the parabola y = x^2 from (-1, 1) to (2, 4)
+    curve p = empty_curve();
+    ASSERT_EQ(0, N_igs104(1, 0, 0, 0, -1, 0, 0, -1, 1, 2, 4, 2, &p, ws.get()));
+    Curve P(p);
+    EXPECT_LT(dist(P.at(0), {-1, 1, 0}), 1e-14);
+    EXPECT_LT(dist(P.at(1), {2, 4, 0}), 1e-14);
+    for (int k = 0; k <= 40; ++k) {
+        auto q = P.at(k / 40.0);
+        EXPECT_NEAR(q[0] * q[0], q[1], 1e-12);
+    }
+}
+
+TEST(Iges, WindowKeepsTheSurface)
+{
+    Workspace ws;
+    std::vector<std::vector<point>> G(4, std::vector<point>(3));
+    std::vector<point*> rows;
+    std::vector<std::vector<double>> W(4, std::vector<double>(3, 1.0));
+    W[1][1] = 2.0;
+    std::vector<double*> wr;
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 3; ++j)
+            G[i][j] = {double(i), double(j), double((i + j) % 2)};
+        rows.push_back(G[i].data());
+        wr.push_back(W[i].data());
+    }
+    double Ku[8] = {0, 0, 0, 0, 1, 1, 1, 1}, Kv[6] = {0, 0, 0, 2, 2, 2};
+    surface s = empty_surface();
+    ASSERT_EQ(0, N_igs128(3, 2, 3, 2, Ku, Kv, wr.data(), rows.data(), nullptr, nullptr, &s,
+                          ws.get()));
+    Surface before(s);
+    double ur[2] = {0.25, 0.75}, vr[2] = {0.5, 2.0};
+    ASSERT_EQ(0, N_igsscp(&s, ur, vr, ws.get()));
+    Surface after(s);
+    EXPECT_EQ(0.25, after.U.front());
+    EXPECT_EQ(0.75, after.U.back());
+    EXPECT_EQ(0.5, after.V_.front());
+    for (int i = 0; i <= 8; ++i)
+        for (int j = 0; j <= 8; ++j) {
+            double u = 0.25 + 0.5 * i / 8, v = 0.5 + 1.5 * j / 8;
+            EXPECT_LT(dist(after.at(u, v), before.at(u, v)), 1e-13);
+        }
+}
+
+TEST(Sweeps, TranslationalAndSwungContainTheirCurves)
+{
+    Workspace ws;
+    curve traj = empty_curve();
+    ASSERT_EQ(0, N_concir({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 2.0, 0, 120, 2, &traj, ws.get()));
+    curve prof = line_curve(ws, {2, 0, 0}, {2, 0, 1});
+    surface t = empty_surface();
+    ASSERT_EQ(0, N_asctsw(&traj, &prof, &t, ws.get()));
+    Surface T(t);
+    Curve Tr(traj), Pr(prof);
+    for (int k = 0; k <= 10; ++k) {
+        double u = Tr.a() + (Tr.b() - Tr.a()) * k / 10;
+        EXPECT_LT(dist(T.at(u, 0), Tr.at(u)), 1e-13);
+        EXPECT_LT(dist(T.at(Tr.a(), k / 10.0), Pr.at(k / 10.0)), 1e-13);
+    }
+    // swung: a profile in xz turned by a trajectory in xy (unit circle):
+    // a surface of revolution
+    curve unit = empty_curve();
+    ASSERT_EQ(0, N_concir({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1.0, 0, 360, 2, &unit, ws.get()));
+    surface w = empty_surface();
+    ASSERT_EQ(0, N_ascswu(&prof, &unit, 1.0, &w, ws.get()));
+    Surface Wn(w);
+    for (int i = 0; i <= 10; ++i)
+        for (int j = 0; j <= 10; ++j) {
+            auto p = Wn.at(i / 10.0, 360.0 * j / 10);
+            EXPECT_NEAR(2.0, std::hypot(p[0], p[1]), 1e-13);
+            EXPECT_NEAR(i / 10.0, p[2], 1e-13);
+        }
+}
+
+TEST(Sweeps, ProfileSweptAlongAnArcStaysWithinTolerance)
+{
+    Workspace ws;
+    // a unit circle profile about the start of a quarter-circle trajectory
+    // of radius 5 in the xz plane: a piece of a torus
+    curve traj = empty_curve();
+    ASSERT_EQ(0, N_concir({0, 0, 0}, {1, 0, 0}, {0, 0, 1}, 5.0, 0, 90, 2, &traj, ws.get()));
+    curve prof = empty_curve();
+    ASSERT_EQ(0, N_concir({5, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1.0, 0, 360, 2, &prof, ws.get()));
+    surface s = empty_surface();
+    const double tol = 1e-4;
+    ASSERT_EQ(0, N_ascsws(&traj, &prof, {0, 1, 0}, 0, nullptr, 0, 0.0, 3, 1, tol, &s, ws.get()));
+    Surface S(s);
+    for (int i = 0; i <= 24; ++i)
+        for (int j = 0; j <= 24; ++j) {
+            double u = S.U.front() + (S.U.back() - S.U.front()) * i / 24;
+            double v = S.V_.front() + (S.V_.back() - S.V_.front()) * j / 24;
+            auto p = S.at(u, v);
+            // distance from the trajectory circle (radius 5 about y in xz)
+            double rho = std::hypot(p[0], p[2]);
+            EXPECT_NEAR(1.0, std::hypot(rho - 5.0, p[1]), 10 * tol);
+        }
+}
+
+TEST(NSidedPatch, PatchesMeetTheBoundaries)
+{
+    Workspace ws;
+    curve a = line_curve(ws, {0, 0, 0}, {2, 0, 0});
+    curve b = line_curve(ws, {2, 0, 0}, {0, 2, 1});
+    curve c = line_curve(ws, {0, 2, 1}, {0, 0, 0});
+    curve* B[3] = {&a, &b, &c};
+    surface* out = nullptr;
+    ASSERT_EQ(0, N_ascnpi(B, nullptr, 2, 0.0, nullptr, nullptr, 0, &out, ws.get(), ws.get()));
+    ASSERT_NE(nullptr, out);
+    std::array<double, 3> centre{2.0 / 3, 2.0 / 3, 1.0 / 3};
+    Curve CA(a), CB(b);
+    for (int i = 0; i < 3; ++i) {
+        Surface S(out[i]);
+        EXPECT_LT(dist(S.at(0, 1), centre), 1e-14);
+        if (i == 0)
+            for (int k = 0; k <= 10; ++k) {
+                EXPECT_LT(dist(S.at(k / 10.0, 0), CA.at(0.5 + 0.5 * k / 10.0)), 1e-13);
+                EXPECT_LT(dist(S.at(1, k / 10.0), CB.at(0.5 * k / 10.0)), 1e-13);
+            }
+    }
+}
+
+TEST(EndPointMove, EndGoesToTheTargetAndTheStartStays)
+{
+    Workspace ws;
+    curve c = empty_curve();
+    std::vector<point> P{{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}, {4, 0, 0}, {5, 1, 0}};
+    ASSERT_EQ(0, N_fitgch(P.data(), 5, 3, nullptr, 0, nullptr, 0, 1, &c, ws.get()));
+    Curve before(c);
+    ASSERT_EQ(0, N_curmep(&c, {5, 1.2, 0.1}, 2, 1.5, 1, {5, 1.2, 0.1}, 1, &c, ws.get(), ws.get()));
+    Curve after(c);
+    EXPECT_EQ(0.0, dist(after.at(1.0), {5, 1.2, 0.1}));
+    EXPECT_EQ(0.0, dist(after.at(0.0), {0, 0, 0}));
+    EXPECT_LT(dist(after.at(0.2), before.at(0.2)), 1e-12);
+}
+
+TEST(CrossBoundary, DerivativeCurveOfAPatch)
+{
+    Workspace ws;
+    std::vector<std::vector<point>> G(3, std::vector<point>(4));
+    std::vector<point*> rows;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 4; ++j)
+            G[i][j] = {double(i), double(j), 0.5 * i * j - 0.2 * j * j};
+        rows.push_back(G[i].data());
+    }
+    surface s = empty_surface();
+    ASSERT_EQ(0, N_fitgsi(rows.data(), 2, 3, 2, 3, 1, &s, ws.get()));
+    Surface S(s);
+    for (short code = 1; code <= 4; ++code) {
+        curve d = empty_curve();
+        ASSERT_EQ(0, N_symcbr(&s, code, &d, ws.get()));
+        Curve D(d);
+        const double h = 1e-6;
+        for (int k = 0; k <= 10; ++k) {
+            double t = k / 10.0;
+            std::array<double, 3> fd;
+            auto diff = [&](std::array<double, 3> a, std::array<double, 3> b) {
+                return std::array<double, 3>{(b[0] - a[0]) / h, (b[1] - a[1]) / h, (b[2] - a[2]) / h};
+            };
+            if (code == 1)
+                fd = diff(S.at(0, t), S.at(h, t));
+            else if (code == 2)
+                fd = diff(S.at(1 - h, t), S.at(1, t));
+            else if (code == 3)
+                fd = diff(S.at(t, 0), S.at(t, h));
+            else
+                fd = diff(S.at(t, 1 - h), S.at(t, 1));
+            EXPECT_LT(dist(D.at(t), fd), 1e-4) << code;
+        }
+    }
+}
+
+TEST(Processing, TangentBreaksProjectionAndMeasures)
+{
+    Workspace ws;
+    point P[4] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}};
+    curve poly = empty_curve();
+    ASSERT_EQ(0, N_igs106(3, P, 6, &poly, ws.get()));
+    double** pieces = nullptr;
+    int last = -1;
+    ASSERT_EQ(0, N_curg1s(&poly, 1.0, &pieces, &last, ws.get()));
+    ASSERT_EQ(1, last);
+    EXPECT_EQ(0.0, pieces[0][0]);
+    EXPECT_EQ(2.0, pieces[0][1]);
+    EXPECT_EQ(3.0, pieces[1][1]);
+    curve circ = empty_curve();
+    ASSERT_EQ(0, N_concir({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1.0, 0, 180, 2, &circ, ws.get()));
+    double t = 0;
+    point foot;
+    int found = 0;
+    ASSERT_EQ(0, N_gprgcp(&circ, {0, 3, 0}, -1.0, 1e-6, 1e-5, nullptr, &t, &foot, &found, ws.get()));
+    EXPECT_EQ(1, found);
+    EXPECT_LT(dist(arr(foot), {0, 1, 0}), 1e-10);
+    ASSERT_EQ(0, N_gprgcp(&circ, {0, 3, 0}, 0.5, 1e-6, 1e-5, nullptr, &t, &foot, &found, ws.get()));
+    EXPECT_EQ(0, found);
+    double L = -1.0, par = 0;
+    ASSERT_EQ(0, N_gprpal(&circ, 0.5, 0.005, 1e-6, 2, &L, &par, nullptr));
+    EXPECT_NEAR(M_PI, L, 1e-10);
+    Curve C(circ);
+    EXPECT_LT(dist(C.at(par), {0, 1, 0}), 1e-9);
+    // the unit square: area 1, both mean iso lengths 1
+    curve a = line_curve(ws, {0, 0, 0}, {1, 0, 0});
+    curve b = line_curve(ws, {0, 1, 0}, {1, 1, 0});
+    surface sq = empty_surface();
+    ASSERT_EQ(0, N_cmsrls(&a, &b, 2, &sq, ws.get(), ws.get()));
+    double m1, m2, m3;
+    ASSERT_EQ(0, N_gprsme(&sq, &m1, &m2, &m3));
+    EXPECT_NEAR(1.0, m1, 1e-12);
+    EXPECT_NEAR(1.0, m2, 1e-12);
+    EXPECT_NEAR(1.0, m3, 1e-12);
+    double u, v;
+    ASSERT_EQ(0, N_gprsin(&sq, {0.3, 0.6, 2}, 0.5, 0.5, 1e-3, 1e-3, &u, &v, &foot));
+    EXPECT_NEAR(0.3, u, 1e-12);
+    EXPECT_NEAR(0.6, v, 1e-12);
+}
+
+TEST(Processing, ArcLengthReparameterization)
+{
+    Workspace ws;
+    std::vector<point> P{{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 1}, {6, 1, 1}};
+    curve c = empty_curve();
+    ASSERT_EQ(0, N_fitgch(P.data(), 4, 3, nullptr, 0, nullptr, 0, 3, &c, ws.get()));
+    curve r = empty_curve();
+    ASSERT_EQ(0, N_gprcap(&c, 1e-4, &r, ws.get()));
+    Curve R(r);
+    EXPECT_EQ(0.0, R.a());
+    // equal parameter steps are equal lengths
+    double L = R.b();
+    for (int k = 1; k <= 10; ++k) {
+        double len = 0;
+        for (int s = 0; s < 200; ++s)
+            len += dist(R.at(L * (k - 1 + s / 200.0) / 10), R.at(L * (k - 1 + (s + 1) / 200.0) / 10));
+        EXPECT_NEAR(L / 10, len, 2e-3 * L);
+    }
+}
+
+}  // namespace

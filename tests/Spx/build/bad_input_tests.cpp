@@ -1,0 +1,253 @@
+// Bad input answers 1 with the right error type and reads nothing outside
+// the given arrays (run under the sanitizers).
+#include "build_eval.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+using namespace spxb;
+
+namespace {
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// A valid cubic (4 points) on the workspace, for corrupting copies.
+struct CubicRecord {
+    cpoint pts[5] = {{0, 0, 0, -DBL_MAX}, {1, 1, 0, -DBL_MAX}, {2, -1, 0, -DBL_MAX},
+                     {3, 0, 0, -DBL_MAX}, {4, 1, 0, -DBL_MAX}};
+    double knots[9] = {0, 0, 0, 0, 0.5, 1, 1, 1, 1};
+    cpolygon pol{4, pts};
+    knotvector kv{8, knots};
+    curve c{&pol, 3, &kv};
+};
+
+struct BadCase {
+    const char* what;
+    int type;
+    std::function<short(stacks*)> call;
+};
+
+std::vector<point> line_points(int n)
+{
+    std::vector<point> p;
+    for (int i = 0; i <= n; ++i)
+        p.push_back({double(i), std::sin(double(i)), 0});
+    return p;
+}
+
+TEST(BadInput, AnswersOneWithTheRightErrorType)
+{
+    std::vector<point> P = line_points(6);
+    std::vector<point> dup = P;
+    dup[3] = dup[2];
+    std::vector<point> nanp = P;
+    nanp[4].y = kNaN;
+    point ders[4] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    curve out = empty_curve();
+    surface sout = empty_surface();
+
+    std::vector<BadCase> cases = {
+        {"fitgch null points", 1, [&](stacks* w) { return N_fitgch(nullptr, 6, 3, nullptr, 0, nullptr, 0, 1, &out, w); }},
+        {"fitgch n = -1", 7, [&](stacks* w) { return N_fitgch(P.data(), -1, 3, nullptr, 0, nullptr, 0, 1, &out, w); }},
+        {"fitgch degree 0", 3, [&](stacks* w) { return N_fitgch(P.data(), 6, 0, nullptr, 0, nullptr, 0, 1, &out, w); }},
+        {"fitgch degree 32", 3, [&](stacks* w) { return N_fitgch(P.data(), 6, 32, nullptr, 0, nullptr, 0, 1, &out, w); }},
+        {"fitgch degree above points", 3, [&](stacks* w) { return N_fitgch(P.data(), 2, 5, nullptr, 0, nullptr, 0, 1, &out, w); }},
+        {"fitgch code 4", 6, [&](stacks* w) { return N_fitgch(P.data(), 6, 3, nullptr, 0, nullptr, 0, 4, &out, w); }},
+        {"fitgch orders 4", 8, [&](stacks* w) { return N_fitgch(P.data(), 6, 3, ders, 4, nullptr, 0, 1, &out, w); }},
+        {"fitgch orders without buffer", 8, [&](stacks* w) { return N_fitgch(P.data(), 6, 3, nullptr, 1, nullptr, 0, 1, &out, w); }},
+        {"fitgch NaN point", 14, [&](stacks* w) { return N_fitgch(nanp.data(), 6, 3, nullptr, 0, nullptr, 0, 1, &out, w); }},
+        {"fitgch coincident points", 17, [&](stacks* w) { return N_fitgch(dup.data(), 6, 3, nullptr, 0, nullptr, 0, 1, &out, w); }},
+        {"fitgch null result", 1, [&](stacks* w) { return N_fitgch(P.data(), 6, 3, nullptr, 0, nullptr, 0, 1, nullptr, w); }},
+        {"fitgch huge count", 7, [&](stacks* w) { return N_fitgch(P.data(), 2000000000, 3, nullptr, 0, nullptr, 0, 1, &out, w); }},
+        {"fitgah too many control points", 7, [&](stacks* w) { return N_fitgah(P.data(), 6, nullptr, 0, nullptr, 0, 7, 3, 1, &out, w); }},
+        {"fitgah negative count", 7, [&](stacks* w) { return N_fitgah(P.data(), 6, nullptr, 0, nullptr, 0, -3, 3, 1, &out, w); }},
+        {"fitcae zero tolerance", 19, [&](stacks* w) { return N_fitcae(P.data(), 6, 1, 2, 3, 0.0, 1, &out, w); }},
+        {"fitcfd degree 4", 3, [&](stacks* w) { return N_fitcfd(P.data(), P.data(), 6, 4, 2, 1, &out, w); }},
+        {"fitcik decreasing parameters", 6, [&](stacks* w) {
+             double t[7] = {0, 1, 2, 1.5, 3, 4, 5};
+             return N_fitcik(P.data(), 6, t, nullptr, nullptr, 1, nullptr, 1.0, 3, &out, w, w);
+         }},
+        {"fitcik NaN parameter", 6, [&](stacks* w) {
+             double t[7] = {0, 1, 2, kNaN, 3, 4, 5};
+             return N_fitcik(P.data(), 6, t, nullptr, nullptr, 1, nullptr, 1.0, 3, &out, w, w);
+         }},
+        {"concir radius 0", 17, [&](stacks* w) { return N_concir({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 0.0, 0, 90, 2, &out, w); }},
+        {"concir zero axis", 17, [&](stacks* w) { return N_concir({0, 0, 0}, {0, 0, 0}, {0, 1, 0}, 1.0, 0, 90, 2, &out, w); }},
+        {"concir equal angles", 6, [&](stacks* w) { return N_concir({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1.0, 30, 30, 2, &out, w); }},
+        {"concir sweep above a turn", 6, [&](stacks* w) { return N_concir({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1.0, 0, 400, 2, &out, w); }},
+        {"conarc parallel tangents", 11, [&](stacks* w) { return N_conarc({0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 1, 0}, {0.5, 0.5, 0}, &out, w); }},
+        {"igs106 n = -1", 7, [&](stacks* w) { return N_igs106(-1, P.data(), 6, &out, w); }},
+        {"igs126 weight 0", 5, [&](stacks* w) {
+             double U[8] = {0, 0, 0, 0, 1, 1, 1, 1}, W[4] = {1, 0, 1, 1};
+             return N_igs126(3, 3, U, W, P.data(), nullptr, &out, w);
+         }},
+        {"igs126 decreasing knots", 4, [&](stacks* w) {
+             double U[8] = {0, 0, 0, 1, 0.5, 1, 1, 1};
+             return N_igs126(3, 3, U, nullptr, P.data(), nullptr, &out, w);
+         }},
+        {"igs126 NaN knot", 4, [&](stacks* w) {
+             double U[8] = {0, 0, 0, 0, kNaN, 1, 1, 1};
+             return N_igs126(3, 3, U, nullptr, P.data(), nullptr, &out, w);
+         }},
+        {"igs126 range outside", 6, [&](stacks* w) {
+             double U[8] = {0, 0, 0, 0, 1, 1, 1, 1}, r[2] = {-1, 1};
+             return N_igs126(3, 3, U, nullptr, P.data(), r, &out, w);
+         }},
+        {"igs126 degree 0", 3, [&](stacks* w) {
+             double U[6] = {0, 0, 1, 2, 3, 3};
+             return N_igs126(3, 0, U, nullptr, P.data(), nullptr, &out, w);
+         }},
+        {"igs124 null matrix", 6, [&](stacks* w) {
+             double R[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+             return N_igs124(R, 0, 0, 0, nullptr, w);
+         }},
+        {"cmsrls null curve", 1, [&](stacks* w) {
+             CubicRecord a;
+             return N_cmsrls(&a.c, nullptr, 2, &sout, w, w);
+         }},
+        {"cmsrls decreasing knots", 4, [&](stacks* w) {
+             CubicRecord a, b;
+             b.knots[4] = -0.5;
+             return N_cmsrls(&a.c, &b.c, 2, &sout, w, w);
+         }},
+        {"cmsrls weight out of range", 5, [&](stacks* w) {
+             CubicRecord a, b;
+             for (auto& p : b.pts)
+                 p.w = 1.0;
+             b.pts[2].w = 0.0001;
+             return N_cmsrls(&a.c, &b.c, 2, &sout, w, w);
+         }},
+        {"cmsrls mixed rationality", 1, [&](stacks* w) {
+             CubicRecord a, b;
+             b.pts[2].w = 1.0;
+             return N_cmsrls(&a.c, &b.c, 2, &sout, w, w);
+         }},
+        {"cmsrls wrong knot count", 1, [&](stacks* w) {
+             CubicRecord a, b;
+             b.kv.last = 7;
+             return N_cmsrls(&a.c, &b.c, 2, &sout, w, w);
+         }},
+        {"cmsrls degree 40", 3, [&](stacks* w) {
+             CubicRecord a, b;
+             b.c.degree = 40;
+             return N_cmsrls(&a.c, &b.c, 2, &sout, w, w);
+         }},
+        {"cmsrls negative polygon", 1, [&](stacks* w) {
+             CubicRecord a, b;
+             b.pol.last = -1;
+             return N_cmsrls(&a.c, &b.c, 2, &sout, w, w);
+         }},
+        {"cmsrev zero angle", 6, [&](stacks* w) {
+             CubicRecord a;
+             return N_cmsrev(&a.c, {0, 0, 0}, {0, 0, 1}, 0.0, 2, &sout, w);
+         }},
+        {"curxcd kind 5", 6, [&](stacks* w) {
+             CubicRecord a;
+             return N_curxcd(&a.c, 1.0, 1, 2, 5, &out, w, w);
+         }},
+        {"curxcd negative distance", 6, [&](stacks* w) {
+             CubicRecord a;
+             return N_curxcd(&a.c, -1.0, 1, 2, 4, &out, w, w);
+         }},
+        {"ascsbc one section", 7, [&](stacks* w) {
+             CubicRecord a;
+             curve* s[1] = {&a.c};
+             return N_ascsbc(s, 0, nullptr, 0, nullptr, nullptr, nullptr, 3, 0.0, 1, nullptr, nullptr, &sout, w, w);
+         }},
+        {"ascsbc null section", 1, [&](stacks* w) {
+             CubicRecord a;
+             curve* s[2] = {&a.c, nullptr};
+             return N_ascsbc(s, 1, nullptr, 0, nullptr, nullptr, nullptr, 3, 0.0, 1, nullptr, nullptr, &sout, w, w);
+         }},
+        {"curmep side 3", 6, [&](stacks* w) {
+             CubicRecord a;
+             return N_curmep(&a.c, {0, 0, 0}, 3, 1.0, 1, {0, 0, 0}, 1, &out, w, w);
+         }},
+        {"existing record too small", 9, [&](stacks* w) {
+             CubicRecord small;
+             return N_fitgch(P.data(), 6, 3, nullptr, 0, nullptr, 0, 1, &small.c, w);
+         }},
+        {"fitsr1 null points", 1, [&](stacks* w) {
+             return N_fitsr1(nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0, 3, 3, 0, 0, 1, 1, 1, 0, &sout, w);
+         }},
+        {"tessur not built", 13, [&](stacks* w) {
+             return N_tessur(nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, w);
+         }},
+        {"ascsws orientation along nothing", 17, [&](stacks* w) {
+             CubicRecord a, b;
+             return N_ascsws(&a.c, &b.c, {0, 0, 0}, 0, nullptr, 0, 0.0, 3, 1, 1e-3, &sout, w);
+         }},
+        {"fitgcc two points", 7, [&](stacks* w) { return N_fitgcc(P.data(), 1, 3, nullptr, 0, 1, &out, w); }},
+        {"ascgor rational family", 1, [&](stacks* w) {
+             CubicRecord a, b, c, d;
+             for (auto& p : a.pts)
+                 p.w = 1.0;
+             curve* f[2] = {&a.c, &b.c};
+             curve* g[2] = {&c.c, &d.c};
+             double x[2] = {0, 1}, y[2] = {0, 1};
+             return N_ascgor(f, y, 1, g, x, 1, 3, 3, 3, 3, 1, &sout, w, w);
+         }},
+    };
+    for (auto& c : cases) {
+        Workspace ws;
+        out = empty_curve();
+        sout = empty_surface();
+        E_clrerr();
+        EXPECT_EQ(1, c.call(ws.get())) << c.what;
+        EXPECT_EQ(c.type, E_errtyp()) << c.what;
+    }
+}
+
+TEST(BadInput, SuccessClearsThePendingError)
+{
+    std::vector<point> P = line_points(5);
+    Workspace ws;
+    curve out = empty_curve();
+    EXPECT_EQ(1, N_fitgch(P.data(), -1, 3, nullptr, 0, nullptr, 0, 1, &out, ws.get()));
+    EXPECT_NE(0, E_errtyp());
+    EXPECT_EQ(0, N_fitgch(P.data(), 5, 3, nullptr, 0, nullptr, 0, 1, &out, ws.get()));
+    EXPECT_EQ(0, E_errtyp());
+}
+
+TEST(BadInput, ExistingRecordIsReusedNotGrown)
+{
+    std::vector<point> P = line_points(5);
+    Workspace ws;
+    curve out = empty_curve();
+    ASSERT_EQ(0, N_fitgch(P.data(), 5, 3, nullptr, 0, nullptr, 0, 1, &out, ws.get()));
+    cpoint* before = out.polygon->points;
+    long blocks = S_count(ws.get());
+    // a smaller fit into the same record keeps its storage
+    ASSERT_EQ(0, N_fitgch(P.data(), 4, 3, nullptr, 0, nullptr, 0, 1, &out, ws.get()));
+    EXPECT_EQ(before, out.polygon->points);
+    EXPECT_EQ(blocks, S_count(ws.get()));
+    EXPECT_EQ(4, out.polygon->last);
+
+    // a surface: the rows are laid out again in the same block
+    std::vector<std::vector<point>> G(6, std::vector<point>(7));
+    std::vector<point*> rows;
+    for (int i = 0; i < 6; ++i) {
+        for (int j = 0; j < 7; ++j)
+            G[i][j] = {double(i), double(j), double((i * j) % 3)};
+        rows.push_back(G[i].data());
+    }
+    surface s = empty_surface();
+    ASSERT_EQ(0, N_fitgsi(rows.data(), 5, 6, 3, 3, 1, &s, ws.get()));
+    cpoint* block = s.net->rows[0];
+    ASSERT_EQ(0, N_fitgsi(rows.data(), 3, 4, 2, 2, 1, &s, ws.get()));
+    EXPECT_EQ(3, s.net->last_u);
+    EXPECT_EQ(4, s.net->last_v);
+    for (int i = 0; i <= 3; ++i)
+        EXPECT_EQ(block + i * 5, s.net->rows[i]);
+    Surface S(s);
+    EXPECT_LT(dist(S.at(0, 0), arr(G[0][0])), 1e-12);
+    EXPECT_LT(dist(S.at(1, 1), arr(G[3][4])), 1e-12);
+}
+
+}  // namespace

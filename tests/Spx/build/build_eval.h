@@ -1,0 +1,150 @@
+// Independent evaluation of library records for the fitting and construction
+// tests: de Boor on homogeneous points, derivatives through the hodograph.
+#ifndef SPX_BUILD_EVAL_H
+#define SPX_BUILD_EVAL_H
+
+#include "spx.h"
+
+#include <array>
+#include <cfloat>
+#include <cmath>
+#include <vector>
+
+namespace spxb {
+
+using V = std::array<double, 4>;
+
+struct Workspace {
+    stacks ws{};
+    Workspace() { N_inurbs(&ws); }
+    ~Workspace() { N_enurbs(&ws); }
+    stacks* get() { return &ws; }
+};
+
+inline curve empty_curve()
+{
+    curve c;
+    c.polygon = nullptr;
+    c.degree = -1;
+    c.knotvector = nullptr;
+    return c;
+}
+
+inline surface empty_surface()
+{
+    surface s;
+    s.net = nullptr;
+    s.degree_u = s.degree_v = -1;
+    s.knotvector_u = s.knotvector_v = nullptr;
+    return s;
+}
+
+inline V hom(const cpoint& c)
+{
+    double z = c.z == DBL_MAX ? 0.0 : c.z;
+    if (c.w == -DBL_MAX)
+        return {c.x, c.y, z, 1.0};
+    return {c.x, c.y, c.z == DBL_MAX ? 0.0 : z, c.w};
+}
+
+// de Boor on plain arrays
+inline V deboor(int p, const std::vector<double>& U, const std::vector<V>& P, double u)
+{
+    int n = int(P.size()) - 1;
+    int k = p;
+    if (u >= U[n + 1])
+        k = n;
+    else
+        while (k < n && !(u >= U[k] && u < U[k + 1]))
+            ++k;
+    std::vector<V> d(p + 1);
+    for (int j = 0; j <= p; ++j)
+        d[j] = P[k - p + j];
+    for (int r = 1; r <= p; ++r)
+        for (int j = p; j >= r; --j) {
+            int i = k - p + j;
+            double den = U[i + p - r + 1] - U[i];
+            double a = den != 0 ? (u - U[i]) / den : 0;
+            for (int c = 0; c < 4; ++c)
+                d[j][c] = (1 - a) * d[j - 1][c] + a * d[j][c];
+        }
+    return d[p];
+}
+
+struct Curve {
+    int p;
+    std::vector<double> U;
+    std::vector<V> P;
+    explicit Curve(const curve& c)
+    {
+        p = c.degree;
+        U.assign(c.knotvector->knots, c.knotvector->knots + c.knotvector->last + 1);
+        for (int i = 0; i <= c.polygon->last; ++i)
+            P.push_back(hom(c.polygon->points[i]));
+    }
+    double a() const { return U[p]; }
+    double b() const { return U[U.size() - 1 - p]; }
+    std::array<double, 3> at(double u) const
+    {
+        V h = deboor(p, U, P, u);
+        return {h[0] / h[3], h[1] / h[3], h[2] / h[3]};
+    }
+    // k-th derivative of a non-rational curve
+    std::array<double, 3> der(double u, int k) const
+    {
+        int q = p;
+        std::vector<double> K = U;
+        std::vector<V> Q = P;
+        for (int r = 0; r < k; ++r) {
+            std::vector<V> D(Q.size() - 1);
+            for (size_t i = 0; i + 1 < Q.size(); ++i) {
+                double den = K[i + q + 1] - K[i + 1];
+                for (int c = 0; c < 3; ++c)
+                    D[i][c] = den != 0 ? q * (Q[i + 1][c] - Q[i][c]) / den : 0;
+                D[i][3] = 1;
+            }
+            Q = D;
+            K = std::vector<double>(K.begin() + 1, K.end() - 1);
+            --q;
+        }
+        V h = deboor(q, K, Q, u);
+        return {h[0], h[1], h[2]};
+    }
+};
+
+struct Surface {
+    int p, q;
+    std::vector<double> U, V_;
+    std::vector<std::vector<V>> net;
+    explicit Surface(const surface& s)
+    {
+        p = s.degree_u;
+        q = s.degree_v;
+        U.assign(s.knotvector_u->knots, s.knotvector_u->knots + s.knotvector_u->last + 1);
+        V_.assign(s.knotvector_v->knots, s.knotvector_v->knots + s.knotvector_v->last + 1);
+        net.resize(s.net->last_u + 1);
+        for (int i = 0; i <= s.net->last_u; ++i)
+            for (int j = 0; j <= s.net->last_v; ++j)
+                net[i].push_back(hom(s.net->rows[i][j]));
+    }
+    std::array<double, 3> at(double u, double v) const
+    {
+        std::vector<V> col;
+        for (auto& row : net)
+            col.push_back(deboor(q, V_, row, v));
+        V h = deboor(p, U, col, u);
+        return {h[0] / h[3], h[1] / h[3], h[2] / h[3]};
+    }
+};
+
+inline double dist(const std::array<double, 3>& a, const std::array<double, 3>& b)
+{
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                     (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+inline std::array<double, 3> arr(const point& p) { return {p.x, p.y, p.z}; }
+
+}  // namespace spxb
+
+#endif

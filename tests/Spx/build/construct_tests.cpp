@@ -1,0 +1,380 @@
+// Constructions contain their defining curves; circles are exact; extension
+// continues the same polynomial; IGES forms reproduce their data.
+#include "build_eval.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace spxb;
+
+namespace {
+
+// A non-rational curve record on the workspace from poles and knots.
+curve make_curve(Workspace& ws, int degree, const std::vector<std::array<double, 3>>& P,
+                 const std::vector<double>& U)
+{
+    std::vector<point> pts;
+    for (auto& p : P)
+        pts.push_back({p[0], p[1], p[2]});
+    curve c = empty_curve();
+    double range[2] = {U[degree], U[U.size() - 1 - degree]};
+    EXPECT_EQ(0, N_igs126(int(P.size()) - 1, short(degree), const_cast<double*>(U.data()), nullptr,
+                          pts.data(), range, &c, ws.get()));
+    return c;
+}
+
+TEST(Circle, RadiusExactAndSectorsAsTheCorrectorExpects)
+{
+    struct Case {
+        double start, end;
+        int sectors;
+    } cases[] = {{0, 90, 1}, {0, 90.0001, 2}, {10, 190, 2}, {-30, 240, 3}, {0, 360, 4}, {45, 300, 3}};
+    point c{1, -2, 3}, x{0, 0, 1}, y{1, 0, 0};
+    const double r = 2.5;
+    for (auto& k : cases) {
+        Workspace ws;
+        curve cv = empty_curve();
+        ASSERT_EQ(0, N_concir(c, x, y, r, k.start, k.end, 2, &cv, ws.get()));
+        EXPECT_EQ(2 * k.sectors, cv.polygon->last) << k.start << " " << k.end;
+        Curve C(cv);
+        double w = std::cos((k.end - k.start) / k.sectors / 2 * M_PI / 180);
+        EXPECT_NEAR(w, cv.polygon->points[1].w, 1e-15);
+        for (int s = 0; s <= 997; ++s) {
+            auto p = C.at(C.a() + (C.b() - C.a()) * s / 997.0);
+            EXPECT_NEAR(r, dist(p, arr(c)), 1e-14 * r);
+            // the point stays in the plane of the axes
+            EXPECT_NEAR(c.y, p[1], 1e-14);
+        }
+        // sector ends at equal angle steps
+        for (int s = 0; s <= k.sectors; ++s) {
+            double a = (k.start + (k.end - k.start) * s / k.sectors) * M_PI / 180;
+            std::array<double, 3> e{c.x + r * std::sin(a), c.y, c.z + r * std::cos(a)};
+            EXPECT_LT(dist(C.at(C.a() + (C.b() - C.a()) * s / k.sectors), e), 1e-13);
+        }
+    }
+}
+
+TEST(Conic, QuarterCircleIsOneSegment)
+{
+    const double h = std::sqrt(0.5);
+    Workspace ws;
+    curve c = empty_curve();
+    ASSERT_EQ(0, N_conarc({1, 0, 0}, {0, 1, 0}, {0, 1, 0}, {-1, 0, 0}, {h, h, 0}, &c, ws.get()));
+    EXPECT_EQ(2, c.polygon->last);
+    EXPECT_NEAR(h, c.polygon->points[1].w, 1e-14);
+    Curve C(c);
+    for (int s = 0; s <= 100; ++s)
+        EXPECT_NEAR(1.0, dist(C.at(s / 100.0), {0, 0, 0}), 1e-14);
+    // an arc of 240 degrees has a negative middle weight and is split in two
+    const double cs = -0.5, sn = std::sqrt(0.75);
+    curve e = empty_curve();
+    ASSERT_EQ(0, N_conarc({1, 0, 0}, {0, 1, 0}, {cs, -sn, 0}, {sn, cs, 0}, {cs, sn, 0}, &e, ws.get()));
+    EXPECT_EQ(4, e.polygon->last);
+    Curve E(e);
+    for (int s = 0; s <= 100; ++s)
+        EXPECT_NEAR(1.0, dist(E.at(s / 100.0), {0, 0, 0}), 1e-14);
+}
+
+TEST(Ruled, ContainsBothCurves)
+{
+    Workspace ws;
+    curve a = make_curve(ws, 3, {{0, 0, 0}, {1, 1, 0}, {2, -1, 0}, {3, 0, 0}, {4, 1, 0}},
+                         {0, 0, 0, 0, 0.4, 1, 1, 1, 1});
+    curve b = make_curve(ws, 2, {{0, 0, 2}, {2, 2, 2}, {4, 0, 2}}, {0, 0, 0, 1, 1, 1});
+    surface s = empty_surface();
+    ASSERT_EQ(0, N_cmsrls(&a, &b, 2, &s, ws.get(), ws.get()));
+    Surface S(s);
+    Curve A(a), B(b);
+    for (int k = 0; k <= 50; ++k) {
+        double u = k / 50.0;
+        EXPECT_LT(dist(S.at(u, 0), A.at(u)), 1e-12);
+        EXPECT_LT(dist(S.at(u, 1), B.at(u)), 1e-12);
+    }
+}
+
+TEST(Revolution, ProfileTurnsAboutTheAxis)
+{
+    Workspace ws;
+    curve prof = make_curve(ws, 2, {{1, 0, 0}, {2, 0, 1}, {1, 0, 2}}, {0, 0, 0, 1, 1, 1});
+    surface s = empty_surface();
+    ASSERT_EQ(0, N_cmsrev(&prof, {0, 0, 0}, {0, 0, 1}, 360, 2, &s, ws.get()));
+    Surface S(s);
+    Curve P(prof);
+    for (int i = 0; i <= 10; ++i)
+        for (int j = 0; j <= 36; ++j) {
+            double u = i / 10.0, v = S.V_.front() + (S.V_.back() - S.V_.front()) * j / 36.0;
+            auto q = S.at(u, v), p = P.at(u);
+            EXPECT_NEAR(std::hypot(p[0], p[1]), std::hypot(q[0], q[1]), 1e-13);
+            EXPECT_NEAR(p[2], q[2], 1e-13);
+        }
+    for (int i = 0; i <= 10; ++i)
+        EXPECT_LT(dist(S.at(i / 10.0, S.V_.front()), P.at(i / 10.0)), 1e-14);
+    // the same through the IGES 120 form over 90 to 180 degrees
+    surface t = empty_surface();
+    ASSERT_EQ(0, N_igs120({0, 0, 0}, {0, 0, 1}, &prof, 90, 180, &t, ws.get()));
+    Surface T(t);
+    auto q = T.at(0.0, T.V_.front());
+    EXPECT_NEAR(0.0, q[0], 1e-14);
+    EXPECT_NEAR(1.0, q[1], 1e-14);
+}
+
+TEST(Skinning, SectionsLieOnTheSurface)
+{
+    Workspace ws;
+    std::vector<curve> secs;
+    for (int k = 0; k < 5; ++k) {
+        double z = k * 1.0, s = 1.0 + 0.2 * k;
+        if (k % 2 == 0)
+            secs.push_back(make_curve(ws, 3, {{0, 0, z}, {s, 1, z}, {2 * s, -1, z}, {3, 0, z}},
+                                      {0, 0, 0, 0, 1, 1, 1, 1}));
+        else
+            secs.push_back(make_curve(ws, 2, {{0, 0, z}, {1, s, z}, {2, 0, z}, {3, 0.5, z}},
+                                      {0, 0, 0, 0.3, 1, 1, 1}));
+    }
+    std::vector<curve*> ptr;
+    for (auto& c : secs)
+        ptr.push_back(&c);
+    std::vector<double> v{0, 0.2, 0.5, 0.7, 1.0};
+    short p1[2] = {2, 2}, p2[2] = {4, 3};
+    surface s = empty_surface();
+    ASSERT_EQ(0, N_ascsbc(ptr.data(), 4, nullptr, 0, p1, p2, nullptr, 3, 0.0, 1, v.data(), nullptr,
+                          &s, ws.get(), ws.get()));
+    Surface S(s);
+    for (int k = 0; k < 5; ++k) {
+        Curve C(secs[k]);
+        for (int i = 0; i <= 20; ++i)
+            EXPECT_LT(dist(S.at(i / 20.0, v[k]), C.at(i / 20.0)), 1e-11) << k;
+    }
+}
+
+std::array<double, 3> poly_surface(double u, double v)
+{
+    return {u, v, 0.3 * u * u * v - 0.2 * v * v * v + u * v};
+}
+
+TEST(Gordon, ContainsBothFamilies)
+{
+    Workspace ws;
+    // exact iso curves of a polynomial surface (cubic in u and v)
+    auto iso_u = [&](double v) {  // along u at v: degree 2 in u
+        std::vector<std::array<double, 3>> P;
+        // Bezier of u -> poly(u, v) on [0, 1], degree 2: from values
+        auto f = [&](double u) { return poly_surface(u, v); };
+        auto p0 = f(0), p1 = f(0.5), p2 = f(1);
+        std::array<double, 3> m;
+        for (int c = 0; c < 3; ++c)
+            m[c] = 2 * p1[c] - 0.5 * (p0[c] + p2[c]);
+        return make_curve(ws, 2, {p0, m, p2}, {0, 0, 0, 1, 1, 1});
+    };
+    auto iso_v = [&](double u) {  // along v at u: degree 3 in v
+        auto f = [&](double v) { return poly_surface(u, v); };
+        std::array<double, 3> p0 = f(0), p3 = f(1), a = f(1.0 / 3), b = f(2.0 / 3);
+        // interpolation of the cubic at 0, 1/3, 2/3, 1 in Bezier form
+        std::array<double, 3> c1, c2;
+        for (int c = 0; c < 3; ++c) {
+            c1[c] = (-5 * p0[c] + 18 * a[c] - 9 * b[c] + 2 * p3[c]) / 6;
+            c2[c] = (2 * p0[c] - 9 * a[c] + 18 * b[c] - 5 * p3[c]) / 6;
+        }
+        return make_curve(ws, 3, {p0, c1, c2, p3}, {0, 0, 0, 0, 1, 1, 1, 1});
+    };
+    std::vector<double> ys{0, 0.4, 1}, xs{0, 0.3, 0.6, 1};
+    std::vector<curve> F, G;
+    for (double y : ys)
+        F.push_back(iso_u(y));
+    for (double x : xs)
+        G.push_back(iso_v(x));
+    std::vector<curve*> fp, gp;
+    for (auto& c : F)
+        fp.push_back(&c);
+    for (auto& c : G)
+        gp.push_back(&c);
+    surface s = empty_surface();
+    ASSERT_EQ(0, N_ascgor(fp.data(), ys.data(), 2, gp.data(), xs.data(), 3, 3, 3, 3, 3, 1, &s,
+                          ws.get(), ws.get()));
+    Surface S(s);
+    for (size_t k = 0; k < F.size(); ++k) {
+        Curve C(F[k]);
+        for (int i = 0; i <= 20; ++i)
+            EXPECT_LT(dist(S.at(i / 20.0, ys[k]), C.at(i / 20.0)), 1e-10);
+    }
+    for (size_t k = 0; k < G.size(); ++k) {
+        Curve C(G[k]);
+        for (int i = 0; i <= 20; ++i)
+            EXPECT_LT(dist(S.at(xs[k], i / 20.0), C.at(i / 20.0)), 1e-10);
+    }
+}
+
+TEST(Coons, ContainsItsBoundaries)
+{
+    Workspace ws;
+    // corners (0,0,0) (1,0,0) (0,1,0) (1,1,1)
+    curve b0 = make_curve(ws, 2, {{0, 0, 0}, {-0.2, 0.5, 0.3}, {0, 1, 0}}, {0, 0, 0, 1, 1, 1});
+    curve b1 = make_curve(ws, 3, {{1, 0, 0}, {1.2, 0.3, 0}, {1.1, 0.6, 0.5}, {1, 1, 1}},
+                          {0, 0, 0, 0, 1, 1, 1, 1});
+    curve b2 = make_curve(ws, 1, {{0, 0, 0}, {0.5, -0.1, 0.2}, {1, 0, 0}}, {0, 0, 0.5, 1, 1});
+    curve b3 = make_curve(ws, 2, {{0, 1, 0}, {0.5, 1.4, 0.5}, {1, 1, 1}}, {0, 0, 0, 1, 1, 1});
+    curve* pu[2] = {&b0, &b1};
+    curve* pv[2] = {&b2, &b3};
+    surface s = empty_surface();
+    ASSERT_EQ(0, N_ascblc(pu, pv, &s, ws.get(), ws.get()));
+    Surface S(s);
+    Curve B0(b0), B1(b1), B2(b2), B3(b3);
+    // corners bit for bit
+    EXPECT_EQ(0.0, s.net->rows[0][0].x);
+    EXPECT_EQ(1.0, s.net->rows[s.net->last_u][s.net->last_v].z);
+    EXPECT_EQ(1.0, s.net->rows[s.net->last_u][0].x);
+    EXPECT_EQ(1.0, s.net->rows[0][s.net->last_v].y);
+    for (int k = 0; k <= 20; ++k) {
+        double t = k / 20.0;
+        EXPECT_LT(dist(S.at(0, t), B0.at(t)), 1e-12);
+        EXPECT_LT(dist(S.at(1, t), B1.at(t)), 1e-12);
+        EXPECT_LT(dist(S.at(t, 0), B2.at(t)), 1e-12);
+        EXPECT_LT(dist(S.at(t, 1), B3.at(t)), 1e-12);
+    }
+}
+
+// The cubic of a single Bezier span, evaluated anywhere (also outside [0, 1]).
+std::array<double, 3> bezier(const std::vector<std::array<double, 3>>& P, double t)
+{
+    std::vector<std::array<double, 3>> d = P;
+    for (size_t r = 1; r < d.size(); ++r)
+        for (size_t i = 0; i + r < d.size(); ++i)
+            for (int c = 0; c < 3; ++c)
+                d[i][c] = (1 - t) * d[i][c] + t * d[i + 1][c];
+    return d[0];
+}
+
+TEST(Extension, NaturalContinuesTheSamePolynomial)
+{
+    std::vector<std::array<double, 3>> P{{0, 0, 0}, {1, 2, 0}, {2, -1, 1}, {3, 0.5, 0}};
+    for (short side : {1, 2}) {
+        Workspace ws;
+        curve c = make_curve(ws, 3, P, {0, 0, 0, 0, 1, 1, 1, 1});
+        curve e = empty_curve();
+        ASSERT_EQ(0, N_curxcd(&c, 0.75, 1, side, 4, &e, ws.get(), ws.get()));
+        Curve E(e);
+        if (side == 2) {
+            EXPECT_EQ(0.0, E.a());
+            EXPECT_GT(E.b(), 1.0);
+        } else {
+            EXPECT_LT(E.a(), 0.0);
+            EXPECT_EQ(1.0, E.b());
+        }
+        for (int k = 0; k <= 40; ++k) {
+            double t = E.a() + (E.b() - E.a()) * k / 40.0;
+            EXPECT_LT(dist(E.at(t), bezier(P, t)), 1e-10) << t;
+        }
+        // the extension is about the asked length
+        double ext = side == 2 ? E.b() - 1.0 : -E.a(), len = 0;
+        double t0 = side == 2 ? 1.0 : E.a();
+        for (int k = 0; k < 2000; ++k)
+            len += dist(bezier(P, t0 + ext * k / 2000.0), bezier(P, t0 + ext * (k + 1) / 2000.0));
+        EXPECT_NEAR(0.75, len, 1e-4);
+    }
+}
+
+TEST(Extension, LinearAndReflectedAreTangentContinuous)
+{
+    for (short kind : {2, 3, 6}) {
+        Workspace ws;
+        curve c = make_curve(ws, 3, {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}, {4, 0.5, 0}},
+                             {0, 0, 0, 0, 0.5, 1, 1, 1, 1});
+        curve e = empty_curve();
+        ASSERT_EQ(0, N_curxcd(&c, 0.5, 1, 2, kind, &e, ws.get(), ws.get())) << kind;
+        Curve C(c), E(e);
+        EXPECT_LT(dist(E.at(1.0), C.at(1.0)), 1e-12);
+        auto d0 = C.der(1.0, 1), d1 = E.der(1.0 + 1e-12, 1);
+        EXPECT_LT(dist(d0, d1), 1e-6 * (1 + std::hypot(d0[0], d0[1]))) << kind;
+        for (int k = 0; k <= 10; ++k)
+            EXPECT_LT(dist(E.at(k / 10.0), C.at(k / 10.0)), 1e-12);
+    }
+}
+
+TEST(Extension, SurfaceNaturalInPlace)
+{
+    Workspace ws;
+    // a bicubic Bezier patch
+    std::vector<std::vector<point>> G(4, std::vector<point>(4));
+    std::vector<point*> rows;
+    std::vector<std::vector<double>> W(4, std::vector<double>(4, 1.0));
+    std::vector<double*> wr;
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j)
+            G[i][j] = {double(i), double(j), 0.3 * ((i * j) % 3) - 0.1 * i};
+        rows.push_back(G[i].data());
+        wr.push_back(W[i].data());
+    }
+    double K[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+    double range[2] = {0, 1};
+    surface s = empty_surface();
+    ASSERT_EQ(0, N_igs128(3, 3, 3, 3, K, K, wr.data(), rows.data(), range, range, &s, ws.get()));
+    Surface before(s);
+    ASSERT_EQ(0, N_surxsd(&s, 0.5, 1, 2, 4, &s, ws.get(), ws.get()));
+    Surface after(s);
+    EXPECT_GT(after.U.back(), 1.0);
+    // the patch polynomial continued: compare with the Bezier formula
+    for (int i = 0; i <= 10; ++i)
+        for (int j = 0; j <= 10; ++j) {
+            double u = after.U.back() * i / 10.0, v = j / 10.0;
+            std::vector<std::array<double, 3>> col;
+            for (int r = 0; r < 4; ++r) {
+                std::vector<std::array<double, 3>> row;
+                for (int c = 0; c < 4; ++c)
+                    row.push_back(arr(G[r][c]));
+                col.push_back(bezier(row, v));
+            }
+            EXPECT_LT(dist(after.at(u, v), bezier(col, u)), 1e-10);
+        }
+}
+
+TEST(Iges, PolylineLineAndTransform)
+{
+    Workspace ws;
+    point p[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 1}};
+    curve c = empty_curve();
+    ASSERT_EQ(0, N_igs106(3, p, 6, &c, ws.get()));
+    std::vector<double> K(c.knotvector->knots, c.knotvector->knots + c.knotvector->last + 1);
+    EXPECT_EQ((std::vector<double>{0, 0, 1, 2, 3, 3}), K);
+    curve l = empty_curve();
+    ASSERT_EQ(0, N_igs110(1, 2, 3, 4, 5, 6, &l, ws.get()));
+    EXPECT_EQ(0.0, l.knotvector->knots[0]);
+    EXPECT_EQ(1.0, l.knotvector->knots[3]);
+    EXPECT_EQ(4.0, l.polygon->points[1].x);
+    rmatrix m;
+    m.kind = 0;
+    M_inirma(&m);
+    const double R[9] = {0, -1, 0, 1, 0, 0, 0, 0, 1};
+    ASSERT_EQ(0, N_igs124(R, 10, 20, 30, &m, ws.get()));
+    EXPECT_EQ(-1.0, m.rows[0][1]);
+    EXPECT_EQ(1.0, m.rows[1][0]);
+    EXPECT_EQ(20.0, m.rows[1][3]);
+    EXPECT_EQ(1.0, m.rows[3][3]);
+    EXPECT_EQ(0.0, m.rows[3][0]);
+}
+
+TEST(Iges, UnclampedCurveIsClampedWithoutChange)
+{
+    Workspace ws;
+    // a uniform unclamped cubic: its domain is [3, 5]
+    std::vector<point> P{{0, 0, 0}, {1, 2, 0}, {2, 0, 1}, {3, 3, 0}, {4, 1, 2}, {5, 0, 0}};
+    std::vector<double> U{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    std::vector<double> w{1, 2, 1, 0.5, 1, 1};
+    double range[2] = {3.2, 5.0};
+    curve c = empty_curve();
+    ASSERT_EQ(0, N_igs126(5, 3, U.data(), w.data(), P.data(), range, &c, ws.get()));
+    Curve C(c);
+    EXPECT_EQ(3.2, C.a());
+    EXPECT_EQ(5.0, C.b());
+    std::vector<V> H;
+    for (int i = 0; i < 6; ++i)
+        H.push_back({P[i].x * w[i], P[i].y * w[i], P[i].z * w[i], w[i]});
+    for (int k = 0; k <= 20; ++k) {
+        double t = 3.2 + 1.8 * k / 20.0;
+        V h = deboor(3, U, H, t);
+        EXPECT_LT(dist(C.at(t), {h[0] / h[3], h[1] / h[3], h[2] / h[3]}), 1e-12);
+    }
+}
+
+}  // namespace

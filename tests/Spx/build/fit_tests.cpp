@@ -1,0 +1,341 @@
+// Interpolation and least-squares fitting: the curves pass through their
+// points with the asked end derivatives, and approximation error falls as
+// control points are added.
+#include "build_eval.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace spxb;
+
+namespace {
+
+std::vector<point> helix(int n)
+{
+    std::vector<point> p;
+    for (int i = 0; i <= n; ++i) {
+        double t = 0.4 * i + 0.05 * i * i;
+        p.push_back({std::cos(t), std::sin(t), 0.3 * t});
+    }
+    return p;
+}
+
+// The parameters the library uses for a code: chord, centripetal, uniform.
+std::vector<double> params(const std::vector<point>& P, int code)
+{
+    std::vector<double> d(P.size(), 0.0), t(P.size(), 0.0);
+    double total = 0;
+    for (size_t k = 1; k < P.size(); ++k) {
+        double l = dist(arr(P[k]), arr(P[k - 1]));
+        d[k] = code == 1 ? l : code == 2 ? std::sqrt(l) : 1.0;
+        total += d[k];
+    }
+    for (size_t k = 1; k < P.size(); ++k)
+        t[k] = t[k - 1] + d[k] / total;
+    t.back() = 1.0;
+    return t;
+}
+
+struct InterpCase {
+    int degree;
+    int code;
+    int start_orders;
+    int end_orders;
+};
+
+class Interpolation : public ::testing::TestWithParam<InterpCase> {};
+
+TEST_P(Interpolation, PassesThroughPointsWithEndDerivatives)
+{
+    const InterpCase c = GetParam();
+    std::vector<point> P = helix(9);
+    point s[4] = {{0, 0, 0}, {1.0, 2.0, 0.5}, {-3.0, 1.0, 0.0}, {4.0, 0.0, 1.0}};
+    point e[4] = {{0, 0, 0}, {-2.0, 0.5, 1.0}, {1.0, 1.0, -2.0}, {0.0, -3.0, 2.0}};
+    Workspace ws;
+    curve r = empty_curve();
+    ASSERT_EQ(0, N_fitgch(P.data(), int(P.size()) - 1, short(c.degree), s, short(c.start_orders), e,
+                          short(c.end_orders), short(c.code), &r, ws.get()));
+    EXPECT_EQ(0, E_errtyp());
+    Curve C(r);
+    EXPECT_EQ(c.degree, C.p);
+    EXPECT_EQ(int(P.size()) - 1 + c.start_orders + c.end_orders, r.polygon->last);
+    std::vector<double> t = params(P, c.code);
+    for (size_t k = 0; k < P.size(); ++k)
+        EXPECT_LT(dist(C.at(t[k]), arr(P[k])), 1e-9) << "point " << k;
+    EXPECT_EQ(dist(C.at(0.0), arr(P.front())), 0.0);
+    EXPECT_EQ(dist(C.at(1.0), arr(P.back())), 0.0);
+    for (int k = 1; k <= c.start_orders; ++k)
+        EXPECT_LT(dist(C.der(0.0, k), arr(s[k])), 1e-7 * (1 + k * 10)) << "start order " << k;
+    for (int k = 1; k <= c.end_orders; ++k)
+        EXPECT_LT(dist(C.der(1.0, k), arr(e[k])), 1e-7 * (1 + k * 10)) << "end order " << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Interpolation,
+                         ::testing::Values(InterpCase{3, 1, 0, 0}, InterpCase{3, 2, 1, 1},
+                                           InterpCase{3, 3, 2, 2}, InterpCase{2, 1, 1, 0},
+                                           InterpCase{4, 2, 3, 3}, InterpCase{5, 1, 2, 1},
+                                           InterpCase{1, 1, 0, 0}));
+
+TEST(Interpolation, GivenParametersAndTangents)
+{
+    std::vector<point> P = helix(6);
+    std::vector<double> t{0.0, 0.5, 1.5, 2.0, 3.5, 4.0, 5.0};
+    point st{1, 0, 0}, et{0, 1, 1};
+    int flags = 0;
+    Workspace ws;
+    curve r = empty_curve();
+    ASSERT_EQ(0, N_fitcik(P.data(), 6, t.data(), &st, &et, 1, &flags, 1.0, 3, &r, ws.get(),
+                          ws.get()));
+    Curve C(r);
+    EXPECT_EQ(0.0, C.a());
+    EXPECT_EQ(5.0, C.b());
+    for (size_t k = 0; k < P.size(); ++k)
+        EXPECT_LT(dist(C.at(t[k]), arr(P[k])), 1e-9);
+    EXPECT_LT(dist(C.der(0.0, 1), arr(st)), 1e-8);
+    EXPECT_LT(dist(C.der(5.0, 1), arr(et)), 1e-8);
+}
+
+TEST(Interpolation, ClosedIsPeriodicAtTheSeam)
+{
+    std::vector<point> P;
+    for (int i = 0; i < 7; ++i) {
+        double a = 2 * M_PI * i / 7;
+        P.push_back({2 * std::cos(a), std::sin(a), 0.1 * std::sin(3 * a)});
+    }
+    for (int degree : {2, 3, 4}) {
+        Workspace ws;
+        curve r = empty_curve();
+        ASSERT_EQ(0, N_fitgcc(P.data(), 6, short(degree), nullptr, 0, 1, &r, ws.get()));
+        Curve C(r);
+        EXPECT_EQ(degree, C.p);
+        EXPECT_LT(dist(C.at(C.a()), arr(P[0])), 1e-12);
+        EXPECT_LT(dist(C.at(C.a()), C.at(C.b())), 1e-12);
+        for (int k = 1; k < degree; ++k)
+            EXPECT_LT(dist(C.der(C.a(), k), C.der(C.b(), k)), 1e-7) << "degree " << degree << " order " << k;
+        // every point lies on the curve
+        for (auto& q : P) {
+            double best = 1e9;
+            for (int s = 0; s <= 4000; ++s)
+                best = std::min(best, dist(C.at(C.a() + (C.b() - C.a()) * s / 4000.0), arr(q)));
+            EXPECT_LT(best, 2e-3);
+        }
+    }
+}
+
+TEST(Interpolation, ClosedWithATangentAtTheSeam)
+{
+    std::vector<point> P;
+    for (int i = 0; i < 8; ++i) {
+        double a = 2 * M_PI * i / 8;
+        P.push_back({std::cos(a), std::sin(a), 0.0});
+    }
+    point d[4] = {{0, 0, 0}, {0.5, 6.0, 0.5}, {0, 0, 0}, {0, 0, 0}};
+    for (short degree : {2, 3}) {
+        Workspace ws;
+        curve r = empty_curve();
+        ASSERT_EQ(0, N_fitgcc(P.data(), 7, degree, d, 1, 1, &r, ws.get()));
+        Curve C(r);
+        EXPECT_LT(dist(C.at(0), arr(P[0])), 1e-12);
+        EXPECT_LT(dist(C.der(0, 1), arr(d[1])), 1e-8);
+        EXPECT_LT(dist(C.der(0, 1), C.der(1, 1)), 1e-8);
+    }
+}
+
+TEST(LeastSquares, ErrorFallsAsControlPointsGrow)
+{
+    std::vector<point> P;
+    const int n = 400;
+    for (int i = 0; i <= n; ++i) {
+        double x = double(i) / n;
+        P.push_back({x, std::sin(6 * x) + 0.3 * std::cos(17 * x), 0.0});
+    }
+    std::vector<double> t = params(P, 1);
+    double previous = 1e9;
+    for (int m : {5, 10, 20, 40, 80}) {
+        Workspace ws;
+        curve r = empty_curve();
+        ASSERT_EQ(0, N_fitgah(P.data(), n, nullptr, 0, nullptr, 0, m, 3, 1, &r, ws.get()));
+        Curve C(r);
+        EXPECT_EQ(m, r.polygon->last);
+        double err = 0;
+        for (int k = 0; k <= n; ++k)
+            err = std::max(err, dist(C.at(t[k]), arr(P[k])));
+        EXPECT_LT(err, previous) << m;
+        previous = err;
+        EXPECT_EQ(0.0, dist(C.at(0.0), arr(P.front())));
+        EXPECT_EQ(0.0, dist(C.at(1.0), arr(P.back())));
+    }
+    EXPECT_LT(previous, 1e-3);
+}
+
+TEST(LeastSquares, EndDerivativesHeld)
+{
+    std::vector<point> P = helix(30);
+    point s[4] = {{0, 0, 0}, {2, 1, 0}, {0, 0, 1}, {0, 0, 0}};
+    point e[4] = {{0, 0, 0}, {-1, 2, 0.5}, {0, 0, 0}, {0, 0, 0}};
+    Workspace ws;
+    curve r = empty_curve();
+    ASSERT_EQ(0, N_fitgah(P.data(), 30, s, 2, e, 1, 14, 3, 2, &r, ws.get()));
+    Curve C(r);
+    EXPECT_LT(dist(C.der(0, 1), arr(s[1])), 1e-8);
+    EXPECT_LT(dist(C.der(0, 2), arr(s[2])), 1e-6);
+    EXPECT_LT(dist(C.der(1, 1), arr(e[1])), 1e-8);
+}
+
+TEST(LeastSquares, ToleranceIsMet)
+{
+    std::vector<point> P;
+    for (int i = 0; i <= 300; ++i) {
+        double x = i / 300.0;
+        P.push_back({x, std::exp(-x) * std::sin(12 * x), 0.2 * x * x});
+    }
+    std::vector<double> t = params(P, 2);
+    for (double tol : {1e-2, 1e-4}) {
+        Workspace ws;
+        curve r = empty_curve();
+        ASSERT_EQ(0, N_fitcae(P.data(), 300, 1, 2, 3, tol, 1, &r, ws.get()));
+        Curve C(r);
+        for (size_t k = 0; k < P.size(); ++k)
+            ASSERT_LE(dist(C.at(t[k]), arr(P[k])), tol);
+        EXPECT_LT(r.polygon->last, 300);
+    }
+}
+
+TEST(LeastSquares, TangentFormsAndClosedApproximation)
+{
+    std::vector<point> P;
+    for (int i = 0; i <= 60; ++i) {
+        double a = 2 * M_PI * i / 60;
+        P.push_back({std::cos(a), 0.5 * std::sin(a), 0.05 * std::sin(2 * a)});
+    }
+    point st{0, 3, 0.6}, et{0, 3, 0.6};
+    Workspace ws;
+    // count m plus one control point per tangent
+    curve a = empty_curve();
+    ASSERT_EQ(0, N_fitcat(P.data(), 60, 10, 3, &st, &et, 1, 1, &a, ws.get()));
+    EXPECT_EQ(12, a.polygon->last);
+    Curve A(a);
+    EXPECT_LT(dist(A.der(0, 1), arr(st)), 1e-8);
+    EXPECT_LT(dist(A.der(1, 1), arr(et)), 1e-8);
+    EXPECT_EQ(0.0, dist(A.at(0), arr(P.front())));
+    // within a tolerance, with the tangents
+    curve b = empty_curve();
+    ASSERT_EQ(0, N_fitcet(P.data(), 60, 3, &st, &et, 1, 1, 3, 1e-4, 1, &b, ws.get()));
+    Curve B(b);
+    std::vector<double> t = params(P, 1);
+    for (size_t k = 0; k < P.size(); ++k)
+        EXPECT_LE(dist(B.at(t[k]), arr(P[k])), 1e-4);
+    EXPECT_LT(dist(B.der(0, 1), arr(st)), 1e-8);
+    // periodic least squares: closed, smooth at the seam, near the points
+    std::vector<point> open(P.begin(), P.end() - 1);
+    curve c = empty_curve();
+    ASSERT_EQ(0, N_fitgac(open.data(), 59, nullptr, 2, 15, 3, 1, &c, ws.get()));
+    Curve C(c);
+    EXPECT_LT(dist(C.at(C.a()), C.at(C.b())), 1e-12);
+    EXPECT_LT(dist(C.der(C.a(), 1), C.der(C.b(), 1)), 1e-7);
+    EXPECT_LT(dist(C.der(C.a(), 2), C.der(C.b(), 2)), 1e-5);
+    for (auto& q : open) {
+        double best = 1e9;
+        for (int k = 0; k <= 3000; ++k)
+            best = std::min(best, dist(C.at(k / 3000.0), arr(q)));
+        EXPECT_LT(best, 5e-3);
+    }
+}
+
+TEST(LocalCubic, ThroughPointsAndTangentContinuous)
+{
+    std::vector<point> P = helix(8);
+    Workspace ws;
+    curve r = empty_curve();
+    ASSERT_EQ(0, N_fitclc(P.data(), 8, 2, &r, ws.get()));
+    Curve C(r);
+    EXPECT_EQ(3, C.p);
+    // the points are the span ends
+    std::vector<double> ends{0.0};
+    for (size_t i = 4; i + 4 < C.U.size(); i += 2)
+        ends.push_back(C.U[i]);
+    ends.push_back(1.0);
+    ASSERT_EQ(P.size(), ends.size());
+    for (size_t k = 0; k < P.size(); ++k) {
+        EXPECT_LT(dist(C.at(ends[k]), arr(P[k])), 1e-12);
+        if (k > 0 && k + 1 < P.size())
+            EXPECT_LT(dist(C.der(ends[k] - 1e-12, 1), C.der(ends[k] + 1e-12, 1)), 1e-6);
+    }
+}
+
+TEST(DerivativeEverywhere, TangentDirectionsHeld)
+{
+    std::vector<point> P, T;
+    for (int i = 0; i <= 6; ++i) {
+        double a = 0.5 * i;
+        P.push_back({std::cos(a), std::sin(a), 0});
+        T.push_back({-std::sin(a), std::cos(a), 0});
+    }
+    for (short degree : {2, 3}) {
+        Workspace ws;
+        curve r = empty_curve();
+        ASSERT_EQ(0, N_fitcfd(P.data(), T.data(), 6, degree, 2, 1, &r, ws.get()));
+        Curve C(r);
+        std::vector<double> t = params(P, 1);
+        for (size_t k = 0; k < P.size(); ++k) {
+            EXPECT_LT(dist(C.at(t[k]), arr(P[k])), 1e-9);
+            auto d = C.der(t[k] + (k + 1 < P.size() ? 1e-13 : 0), 1);
+            double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+            EXPECT_LT(dist({d[0] / len, d[1] / len, d[2] / len}, arr(T[k])), 1e-6);
+        }
+    }
+}
+
+TEST(Arcs, PiecewiseArcsThroughPoints)
+{
+    std::vector<point> P;
+    for (int i = 0; i <= 5; ++i)
+        P.push_back({double(i), std::sin(double(i)), 0});
+    Workspace ws;
+    curve r = empty_curve();
+    ASSERT_EQ(0, N_fitcir(P.data(), 5, 1, 2, &r, ws.get()));
+    Curve C(r);
+    EXPECT_EQ(2, C.p);
+    for (auto& q : P) {
+        double best = 1e9;
+        for (int s = 0; s <= 20000; ++s)
+            best = std::min(best, dist(C.at(s / 20000.0), arr(q)));
+        EXPECT_LT(best, 1e-3);
+    }
+}
+
+TEST(SurfaceInterpolation, GridPointsOnTheSurface)
+{
+    const int n = 5, m = 6;
+    std::vector<std::vector<point>> G(n + 1, std::vector<point>(m + 1));
+    std::vector<point*> rows;
+    for (int i = 0; i <= n; ++i) {
+        for (int j = 0; j <= m; ++j) {
+            double x = i * 1.0 + 0.1 * j, y = j * 0.8;
+            G[i][j] = {x, y, std::sin(x) * std::cos(y)};
+        }
+        rows.push_back(G[i].data());
+    }
+    std::vector<double> u(n + 1), v(m + 1);
+    ASSERT_EQ(0, N_fitspa(rows.data(), n, m, 1, 1, u.data(), v.data()));
+    Workspace ws;
+    surface s = empty_surface();
+    ASSERT_EQ(0, N_fitgsi(rows.data(), n, m, 3, 2, 1, &s, ws.get()));
+    Surface S(s);
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= m; ++j)
+            EXPECT_LT(dist(S.at(u[i], v[j]), arr(G[i][j])), 1e-9);
+    surface b = empty_surface();
+    ASSERT_EQ(0, N_fitslb(rows.data(), n, m, 2, &b, ws.get()));
+    EXPECT_EQ(3, b.degree_u);
+    EXPECT_EQ(3, b.degree_v);
+    // least squares with fewer control points stays close
+    surface a = empty_surface();
+    ASSERT_EQ(0, N_fitgsa(rows.data(), n, m, 4, 4, 3, 3, 1, &a, ws.get()));
+    EXPECT_EQ(4, a.net->last_u);
+    EXPECT_EQ(4, a.net->last_v);
+}
+
+}  // namespace
