@@ -463,51 +463,15 @@ long GkCone::SwapUV()
 
 long GkCone::Transform(const GkAxis2Placement& placement, const GkVector3d* scale)
 {
-    double factor = 1.0;
-    if (scale && !(scale->x == 1.0 && scale->y == 1.0 && scale->z == 1.0)) {
-        double const tol = 1e-12 * (gkos_Fabs(scale->x) + 1.0);
-        if (gkos_Fabs(scale->x - scale->y) >= tol || gkos_Fabs(scale->x - scale->z) >= tol || scale->x <= 0.0)
-            return 1001; // only a uniform, positive scale keeps the surface of its kind
-        factor = scale->x;
-    }
-    GkContext const* context = GetContext();
-    if (!context) {
-        GK_REPORT(1006);
-        return 1006;
-    }
-    // The canonical data are transformed directly; a net, when there is one,
-    // follows through the B-spline surface.
-    if (GetQdNurbPointer()) {
-        long const status = GkBSplineSurface::Transform(placement, scale);
-        if (status != 1000) {
-            GK_REPORT(status);
-            return status;
-        }
-    }
-    GkVector3d origin, xAxis, yAxis;
-    placement.TransformPoint(factor * m_Placement.GetOrigin(), origin);
-    placement.TransformVector(m_Placement.GetXAxis(), xAxis);
-    placement.TransformVector(m_Placement.GetYAxis(), yAxis);
-    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
-    long status = m_Placement.SetCanonical(origin, xAxis, yAxis);
-    if (status != 1000)
-        GK_REPORT(status);
-    m_dBottomRadius *= factor;
-    // Heights scale with the cone; the unbounded marks stay as they are.
-    if (gkos_Fabs(m_STEPDomain.m_vMin.y) != 1234567.0)
-        m_STEPDomain.m_vMin.y *= factor;
-    if (gkos_Fabs(m_STEPDomain.m_vMax.y) != 1234567.0)
-        m_STEPDomain.m_vMax.y *= factor;
-    GkBSplineCurve* generator = nullptr;
-    long const made = CreateGeneratorFromAngle(*context, 0.0, generator);
-    if (made == 1000) {
-        delete m_pGenerator;
-        m_pGenerator = generator;
-    } else if (status == 1000) {
-        status = made;
-    }
-    Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
-    return status;
+    return TransformCanonical(placement, scale, [](GkSurfOfRevolution& surface, double factor) {
+        GkCone& cone = static_cast<GkCone&>(surface);
+        cone.m_dBottomRadius *= factor;
+        // Heights scale with the cone; the unbounded marks stay as they are.
+        if (gkos_Fabs(cone.m_STEPDomain.m_vMin.y) != 1234567.0)
+            cone.m_STEPDomain.m_vMin.y *= factor;
+        if (gkos_Fabs(cone.m_STEPDomain.m_vMax.y) != 1234567.0)
+            cone.m_STEPDomain.m_vMax.y *= factor;
+    });
 }
 
 long GkCone::TrimWithDomain(GkExtent2d&)
