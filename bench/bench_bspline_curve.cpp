@@ -11,6 +11,8 @@
 #include "gkos_memory.h"
 #include "my_nurbs_crv.h"
 
+#include "BenchNurbsGeometry.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cfloat>
@@ -26,27 +28,7 @@ constexpr int kSamples = 1024;
 // get weights between 0.5 and 1.5.
 qd_curve* MakeCurve(bool rational)
 {
-    int const n = kSpans + kDegree - 1;
-    int const m = n + kDegree + 1;
-    qd_curve* c = my_allocate_nurb_curve(n, (short)kDegree, m, nullptr);
-    double* U = c->knotvector->knots;
-    for (int i = 0; i <= m; ++i) {
-        int const j = i < kDegree ? 0 : (i > m - kDegree ? kSpans : i - kDegree);
-        U[i] = (double)j / kSpans;
-    }
-    for (int i = 0; i <= n; ++i) {
-        double const x = (double)i / n;
-        double const y = std::sin(7.0 * x);
-        double const z = std::cos(5.0 * x);
-        qd_cpoint& P = c->polygon->points[i];
-        if (rational) {
-            double const w = 1.0 + 0.5 * std::sin(3.0 * i);
-            P = {w * x, w * y, w * z, w};
-        } else {
-            P = {x, y, z, -DBL_MAX};
-        }
-    }
-    return c;
+    return BenchNurbsCurve(rational, kSpans, kDegree);
 }
 
 double Parameter(long k) { return std::fmod(0.6180339887498949 * (double)k, 1.0); }

@@ -11,6 +11,8 @@
 #include "gkos_memory.h"
 #include "my_nurbs_srf.h"
 
+#include "BenchNurbsGeometry.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cfloat>
@@ -26,24 +28,7 @@ constexpr int kDegree = 3;
 // [0, 1], weights between 0.5 and 1.5 when rational.
 qd_surface* MakeSurface(bool rational, GkMemPool const* pool)
 {
-    int const last = kSpans + kDegree - 1;
-    int const knots = last + kDegree + 1;
-    qd_surface* s = my_allocate_nurb_surface(last, last, (short)kDegree, (short)kDegree, knots, knots, pool);
-    for (int d = 0; d < 2; ++d) {
-        double* U = d ? s->knotvector_v->knots : s->knotvector_u->knots;
-        for (int i = 0; i <= knots; ++i) {
-            int const k = i < kDegree ? 0 : (i > knots - kDegree ? kSpans : i - kDegree);
-            U[i] = (double)k / kSpans;
-        }
-    }
-    for (int i = 0; i <= last; ++i) {
-        for (int j = 0; j <= last; ++j) {
-            double const w = rational ? 1.0 + 0.5 * std::sin(0.37 * i + 0.61 * j) : 1.0;
-            double const z = std::sin(0.3 * i) * std::cos(0.2 * j);
-            s->net->rows[i][j] = {i * w, j * w, z * w, rational ? w : -DBL_MAX};
-        }
-    }
-    return s;
+    return BenchNurbsSurface(rational, kSpans, kDegree, pool);
 }
 
 std::vector<double> Parameters()

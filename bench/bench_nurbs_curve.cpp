@@ -12,6 +12,8 @@
 
 #include "gkos_memory.h"
 
+#include "BenchNurbsGeometry.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cfloat>
@@ -28,27 +30,7 @@ constexpr int kSamples = 1024;
 // rational curves get weights between 0.5 and 1.5.
 qd_curve* MakeCurve(bool rational, int spans = kSpans, int degree = kDegree)
 {
-    int const n = spans + degree - 1;
-    int const m = n + degree + 1;
-    qd_curve* c = my_allocate_nurb_curve(n, (short)degree, m, nullptr);
-    double* U = c->knotvector->knots;
-    for (int i = 0; i <= m; ++i) {
-        int const j = i < degree ? 0 : (i > m - degree ? spans : i - degree);
-        U[i] = (double)j / spans;
-    }
-    for (int i = 0; i <= n; ++i) {
-        double const x = (double)i / n;
-        double const y = std::sin(7.0 * x);
-        double const z = std::cos(5.0 * x);
-        qd_cpoint& P = c->polygon->points[i];
-        if (rational) {
-            double const w = 1.0 + 0.5 * std::sin(3.0 * i);
-            P = {w * x, w * y, w * z, w};
-        } else {
-            P = {x, y, z, -DBL_MAX};
-        }
-    }
-    return c;
+    return BenchNurbsCurve(rational, spans, degree);
 }
 
 // Parameters spread over the whole domain, visiting every span.

@@ -18,6 +18,8 @@
 #include "gkos_memory.h"
 #include "my_nurbs_srf.h"
 
+#include "BenchNurbsGeometry.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cfloat>
@@ -33,24 +35,7 @@ constexpr int kDegree = 3;
 // [0, 1]; rational nets get weights between 0.5 and 1.5.
 qd_surface* MakeSurface(bool rational, int spans = kSpans, int degree = kDegree)
 {
-    int const last = spans + degree - 1;
-    int const knots = last + degree + 1;
-    qd_surface* s = my_allocate_nurb_surface(last, last, (short)degree, (short)degree, knots, knots, nullptr);
-    for (int d = 0; d < 2; ++d) {
-        double* U = d ? s->knotvector_v->knots : s->knotvector_u->knots;
-        for (int i = 0; i <= knots; ++i) {
-            int const k = i < degree ? 0 : (i > knots - degree ? spans : i - degree);
-            U[i] = (double)k / spans;
-        }
-    }
-    for (int i = 0; i <= last; ++i) {
-        for (int j = 0; j <= last; ++j) {
-            double const w = rational ? 1.0 + 0.5 * std::sin(0.37 * i + 0.61 * j) : 1.0;
-            double const z = std::sin(0.3 * i) * std::cos(0.2 * j);
-            s->net->rows[i][j] = {i * w, j * w, z * w, rational ? w : -DBL_MAX};
-        }
-    }
-    return s;
+    return BenchNurbsSurface(rational, spans, degree);
 }
 
 // Parameter pairs spread over [0, extent] in both directions, so that every
