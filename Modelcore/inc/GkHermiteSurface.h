@@ -13,6 +13,12 @@ public:
     // Every vector zero.
     GkHermiteSurface();
 
+    // Corners in the order (0,0), (1,0), (0,1), (1,1) of (u, v), with the u and
+    // v tangents at each. The patch carries cross tangents linear in u, so the
+    // twist along each boundary is the difference of its two v tangents; it is
+    // not free data.
+    GkHermiteSurface(const GkVector3d aCorners[4], const GkVector3d aUTangents[4], const GkVector3d aVTangents[4]);
+
     // ---- overrides, in slot order -------------------------------------------
     virtual ~GkHermiteSurface();
     virtual long GetType() const;

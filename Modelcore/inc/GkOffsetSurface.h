@@ -57,6 +57,10 @@ public:
     void SetBaseSurface(GkSurface* base) { m_pBase = base; }
 
 private:
+    // The surface, summed distance, domain and parameter an evaluation uses.
+    long ChooseEvaluation(int forPoint, GkVector2d& uv, const GkSurface*& surface, double& distance,
+                          GkExtent2d& domain) const;
+
     double m_dDistance;
     int m_bAllowExtension;
     int m_bOwnsBase;

@@ -3,6 +3,7 @@
 #include "GkBSplineSurface.h"
 #include "gkos_error.h"
 
+#include <cmath>
 #include <cstdio>
 
 // Operations whose bodies come with the offset surface's evaluation answer
@@ -79,29 +80,128 @@ long GkOffsetSurface::CreateOffsetSurface(const GkContext&, double, double, GkTA
     GK_OFFSET_PENDING();
 }
 
-long GkOffsetSurface::Evaluate(const GkVector2d&, unsigned long, unsigned long, int, int, int, GkVector3d*) const
+long GkOffsetSurface::Evaluate(const GkVector2d& uv, unsigned long uOrder, unsigned long vOrder, int sideU,
+                               int sideV, int triangular, GkVector3d* derivs) const
 {
-    GK_OFFSET_PENDING();
+    long const rc = EvaluateGeneral(0, uv, uOrder, vOrder, sideU, sideV, triangular, derivs);
+    if (rc != 1000)
+        GK_REPORT(rc);
+    return rc;
 }
 
-long GkOffsetSurface::EvaluateSimple(const GkVector2d&, unsigned long, unsigned long, int, int, int, GkVector3d*) const
+long GkOffsetSurface::EvaluateSimple(const GkVector2d& uv, unsigned long uOrder, unsigned long vOrder, int sideU,
+                                     int sideV, int triangular, GkVector3d* derivs) const
 {
-    GK_OFFSET_PENDING();
+    long const rc = EvaluateGeneral(1, uv, uOrder, vOrder, sideU, sideV, triangular, derivs);
+    if (rc != 1000)
+        GK_REPORT(rc);
+    return rc;
 }
 
-long GkOffsetSurface::EvaluatePoint(const GkVector2d&, GkVector3d&) const
+// Picks the surface to evaluate, the summed distance and the domain, and
+// brings the parameter into that domain. Growing an extension of the base
+// comes with the extension step; until then a request that would need one
+// answers 1001 rather than silently clamping.
+long GkOffsetSurface::ChooseEvaluation(int forPoint, GkVector2d& uv, const GkSurface*& surface, double& distance,
+                                       GkExtent2d& domain) const
 {
-    GK_OFFSET_PENDING();
+    distance = m_dDistance;
+    surface = m_pBase;
+    if (m_pBase->GetType() == 15400) {
+        GkOffsetSurface const* inner = static_cast<GkOffsetSurface const*>(m_pBase);
+        if (inner->m_pBase->GetType() == 15400)
+            return 1001;
+        distance += inner->m_dDistance;
+        surface = inner->m_pBase;
+    }
+    double const eps = 1e-12;
+    if (forPoint) {
+        domain = surface->GetNaturalUVDomain();
+        if (!domain.ContainsPoint2d(uv, eps) && m_pExtendedBase) {
+            surface = m_pExtendedBase;
+            domain = m_pExtendedBase->GetNaturalUVDomain();
+        }
+    } else if (m_pExtendedBase) {
+        surface = m_pExtendedBase;
+        domain = m_pExtendedBase->GetNaturalUVDomain();
+    } else {
+        domain = surface->GetNaturalUVDomain();
+    }
+    if (domain.ContainsPoint2d(uv, eps))
+        return 1000;
+    double const t = eps * (std::fabs(uv[0]) + 1.0 + std::fabs(uv[1]));
+    if (domain.ContainsPoint2d(uv, t) || !m_bAllowExtension) {
+        uv = domain.ClampPoint2d(uv);
+        return 1000;
+    }
+    return 1001;
 }
 
+long GkOffsetSurface::EvaluatePoint(const GkVector2d& uvIn, GkVector3d& point) const
+{
+    GkVector2d uv = uvIn;
+    GkSurface const* surface = nullptr;
+    double d = 0.0;
+    GkExtent2d domain;
+    long rc = ChooseEvaluation(1, uv, surface, d, domain);
+    if (rc != 1000) {
+        GK_REPORT(rc);
+        return rc;
+    }
+    if (d == 0.0) {
+        rc = surface->EvaluatePoint(uv, point);
+        if (rc != 1000)
+            GK_REPORT(rc);
+        return rc;
+    }
+    GkSurfParamType direction = GK_SURF_PARAM_U;
+    if (domain.IsPoint2dOnBoundary(uv, 1e-12) && surface->IsSingularity(uv, direction)) {
+        GkVector2d const lo = domain.GetMin(), hi = domain.GetMax();
+        if (direction == GK_SURF_PARAM_U)
+            uv[0] = 0.5 * (lo[0] + hi[0]);
+        else
+            uv[1] = 0.5 * (lo[1] + hi[1]);
+    }
+    GkVector3d p, su, sv;
+    rc = surface->Evaluate1stDerivatives(uv, 1, 1, p, su, sv);
+    if (rc != 1000) {
+        GK_REPORT(rc);
+        return rc;
+    }
+    GkVector3d n = su * sv;
+    if (n.LengthSquared() < 1e-24) {
+        rc = surface->EvaluateNormal(uv, 1, 1, n);
+        if (rc != 1000) {
+            GK_REPORT(rc);
+            return rc;
+        }
+    }
+    rc = n.Unitize();
+    if (rc != 1000) {
+        GK_REPORT(rc);
+        return rc;
+    }
+    point = p + d * n;
+    return 1000;
+}
 long GkOffsetSurface::GetKnots(GkSurfParamType, GkTA<double>&, GkTA<unsigned long>*) const
 {
     GK_OFFSET_PENDING();
 }
 
-long GkOffsetSurface::Reverse(GkSurfParamType)
+// Reversing one direction turns the base's normal over; negating the
+// distance keeps the offset on the same side of its base.
+long GkOffsetSurface::Reverse(GkSurfParamType direction)
 {
-    GK_OFFSET_PENDING();
+    long rc = m_pBase->Reverse(direction);
+    if (rc == 1000 && m_pExtendedBase)
+        rc = m_pExtendedBase->Reverse(direction);
+    if (rc != 1000) {
+        GK_REPORT(rc);
+        return rc;
+    }
+    m_dDistance = -m_dDistance;
+    return 1000;
 }
 
 long GkOffsetSurface::SplitAt(const GkContext&, double, GkSurfParamType, GkSurface*&, GkSurface*&)
@@ -109,14 +209,51 @@ long GkOffsetSurface::SplitAt(const GkContext&, double, GkSurfParamType, GkSurfa
     GK_OFFSET_PENDING();
 }
 
+// Swapping turns the base's normal over, hence the negated distance.
 long GkOffsetSurface::SwapUV()
 {
-    GK_OFFSET_PENDING();
+    if (!m_bOwnsBase) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    long rc = m_pExtendedBase ? m_pExtendedBase->SwapUV() : 1000;
+    if (rc == 1000)
+        rc = m_pBase->SwapUV();
+    if (rc != 1000) {
+        GK_REPORT(rc);
+        return rc;
+    }
+    m_dDistance = -m_dDistance;
+    return 1000;
 }
 
-long GkOffsetSurface::Transform(const GkAxis2Placement&, const GkVector3d*)
+// Only a uniform scale keeps an offset an offset: the distance scales with it.
+long GkOffsetSurface::Transform(const GkAxis2Placement& placement, const GkVector3d* scale)
 {
-    GK_OFFSET_PENDING();
+    if (!m_bOwnsBase) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    double factor = 1.0;
+    if (scale) {
+        double const sx = (*scale)[0];
+        double const tol = 1e-12 * (std::fabs(sx) + 1.0);
+        if (std::fabs(sx - (*scale)[1]) >= tol || std::fabs(sx - (*scale)[2]) >= tol) {
+            GK_REPORT(1001);
+            return 1001;
+        }
+        factor = sx;
+    }
+    m_dDistance *= factor;
+    long rc = m_pExtendedBase ? m_pExtendedBase->Transform(placement, scale) : 1000;
+    if (rc == 1000)
+        rc = m_pBase->Transform(placement, scale);
+    if (rc != 1000) {
+        GK_REPORT(rc);
+        return rc;
+    }
+    return 1000;
 }
 
 long GkOffsetSurface::TrimWithDomain(GkExtent2d&)
@@ -124,7 +261,105 @@ long GkOffsetSurface::TrimWithDomain(GkExtent2d&)
     GK_OFFSET_PENDING();
 }
 
-long GkOffsetSurface::EvaluateGeneral(int, const GkVector2d&, unsigned long, unsigned long, int, int, int, GkVector3d*) const
+long GkOffsetSurface::EvaluateGeneral(int simple, const GkVector2d& uvIn, unsigned long uOrder, unsigned long vOrder,
+                                      int sideU, int sideV, int triangular, GkVector3d* derivs) const
 {
-    GK_OFFSET_PENDING();
+    GkVector2d uv = uvIn;
+    GkSurface const* surface = nullptr;
+    double d = 0.0;
+    GkExtent2d domain;
+    long rc = ChooseEvaluation(0, uv, surface, d, domain);
+    if (rc != 1000) {
+        GK_REPORT(rc);
+        return rc;
+    }
+    if (d == 0.0)
+        return simple ? surface->EvaluateSimple(uv, uOrder, vOrder, sideU, sideV, triangular, derivs)
+                      : surface->Evaluate(uv, uOrder, vOrder, sideU, sideV, triangular, derivs);
+    if (uOrder > 2 || vOrder > 2) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    unsigned long k = (uOrder > vOrder ? uOrder : vOrder) + 1;
+    if (k == 2 && !triangular)
+        k = 3;
+    // Orders up to 3 in each direction fit the fixed array, so no allocation.
+    GkVector3d b[16];
+    rc = simple ? surface->EvaluateSimple(uv, k, k, 1, 1, 0, b) : surface->Evaluate(uv, k, k, 1, 1, 0, b);
+    if (rc != 1000) {
+        GK_REPORT(rc);
+        return rc;
+    }
+    GkVector3d const zero(0.0, 0.0, 0.0);
+    auto at = [&](unsigned long i, unsigned long j) { return (i <= k && j <= k) ? b[i * (k + 1) + j] : zero; };
+    GkVector3d const S = at(0, 0);
+    GkVector3d Su = at(1, 0), Sv = at(0, 1);
+    GkVector3d Suu = k > 1 ? at(2, 0) : zero, Suv = k > 1 ? at(1, 1) : zero, Svv = k > 1 ? at(0, 2) : zero;
+    GkVector3d Suuu = k > 2 ? at(3, 0) : zero, Suuv = k > 2 ? at(2, 1) : zero;
+    GkVector3d Suvv = k > 2 ? at(1, 2) : zero, Svvv = k > 2 ? at(0, 3) : zero;
+
+    GkVector3d N = Su * Sv;
+    double L = N.Length();
+    if (L < 1e-6) {
+        surface->EvaluateNormal(uv, 1, 1, N);
+        L = N.Length();
+        if (L < 1e-12) {
+            GK_REPORT(1001);
+            return 1001;
+        }
+    }
+    if (domain.IsPoint2dOnBoundary(uv, 1e-12) && (Su.LengthSquared() < 1e-6 || Sv.LengthSquared() < 1e-6)) {
+        GkVector2d const lo = domain.GetMin(), hi = domain.GetMax();
+        if (Su.LengthSquared() < 1e-6) {
+            uv[0] = 0.5 * (lo[0] + hi[0]);
+            Su = Suu = Suuu = zero;
+        } else {
+            uv[1] = 0.5 * (lo[1] + hi[1]);
+            Sv = Svv = Svvv = zero;
+        }
+        GkVector3d unit;
+        surface->EvaluateNormal(uv, 1, 1, unit);
+        N = L * unit;
+    }
+    L = N.Length();
+    if (L < 1e-12) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    double const L2 = L * L, L3 = L2 * L;
+    unsigned long const w = vOrder + 1;
+    derivs[0] = S + (d / L) * N;
+
+    GkVector3d Nu = Suu * Sv + Su * Suv;
+    GkVector3d Nv = Suv * Sv + Su * Svv;
+    double const Lu = N.Dot(Nu) / L;
+    double const Lv = N.Dot(Nv) / L;
+    if (uOrder >= 1)
+        derivs[w] = Su + (L2 > 1e-12 ? d * ((L * Nu - Lu * N) / L2) : zero);
+    if (vOrder >= 1)
+        derivs[1] = Sv + (L2 > 1e-12 ? d * ((L * Nv - Lv * N) / L2) : zero);
+    if (uOrder >= 2) {
+        GkVector3d const Nuu = Suuu * Sv + (2.0 * Suu) * Suv + Su * Suuv;
+        double const Luu = (N.Dot(Nuu) + Nu.Dot(Nu) - Lu * Lu) / L;
+        GkVector3d const nuu = ((2.0 * Lu * Lu - L * Luu) * N - 2.0 * L * Lu * Nu + L2 * Nuu) / L3;
+        derivs[2 * w] = Suu + (L3 > 1e-12 ? d * nuu : zero);
+    }
+    if (vOrder >= 2) {
+        GkVector3d const Nvv = Suvv * Sv + (2.0 * Suv) * Svv + Su * Svvv;
+        double const Lvv = (N.Dot(Nvv) + Nv.Dot(Nv) - Lv * Lv) / L;
+        GkVector3d const nvv = ((2.0 * Lv * Lv - L * Lvv) * N - 2.0 * L * Lv * Nv + L2 * Nvv) / L3;
+        derivs[2] = Svv + (L3 > 1e-12 ? d * nvv : zero);
+    }
+    if ((uOrder >= 2 && vOrder >= 2) || (uOrder == 1 && vOrder == 1 && !triangular)) {
+        GkVector3d const Nuv = Suuv * Sv + Suu * Svv + Su * Suvv;
+        double const Luv = (N.Dot(Nuv) + Nu.Dot(Nv) - Lu * Lv) / L;
+        GkVector3d const nuv = ((2.0 * Lu * Lv - L * Luv) * N - L * Lu * Nv - L * Lv * Nu + L2 * Nuv) / L3;
+        derivs[vOrder + 2] = Suv + (L3 > 1e-12 ? d * nuv : zero);
+    }
+    if (uOrder >= 2 && vOrder >= 2 && !triangular) {
+        // The higher mixed derivatives are not produced.
+        GK_REPORT(1001);
+        return 1001;
+    }
+    return 1000;
 }
