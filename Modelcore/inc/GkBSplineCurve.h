@@ -221,6 +221,18 @@ public:
                                  GkBSplineCurve*& out);
     static long CreateDegenerateCurve(const GkContext& context, unsigned long dimension, const GkVector3d& point,
                                       GkBSplineCurve*& out);
+    static long CreateCircleSegment(const GkContext& context, unsigned long dimension,
+                                    const GkAxis2Placement& placement, double radius, double startAngle,
+                                    double endAngle, GkNurbCircleParam parameterization, GkBSplineCurve*& out);
+    static long CreateEllipseSegment(const GkContext& context, unsigned long dimension,
+                                     const GkAxis2Placement& placement, double xRadius, double yRadius,
+                                     double startAngle, double endAngle, GkNurbCircleParam parameterization,
+                                     GkBSplineCurve*& out);
+    static long CreateArcFromPoints(const GkContext& context, unsigned long dimension, const GkVector3d& centre,
+                                    const GkVector3d& start, const GkVector3d& end,
+                                    GkNurbCircleParam parameterization, GkBSplineCurve*& out);
+    static long CreateConicSegment(const GkContext& context, double A, double B, double C, double D, double E,
+                                   double F, GkBSplineCurve*& out);
 
     // Free-form curves.
     static long CreateControlPointCurve(const GkContext& context, unsigned long dimension, unsigned long degree,

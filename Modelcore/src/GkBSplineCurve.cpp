@@ -1891,6 +1891,263 @@ long GkBSplineCurve::CreateDegenerateCurve(const GkContext& context, unsigned lo
 }
 
 // ---------------------------------------------------------------------------
+// Arcs and conics
+
+#include "GkCircle.h"
+#include "GkEllipse.h"
+#include "GkHyperbola.h"
+#include "GkParabola.h"
+
+#include <cmath>
+
+namespace {
+
+bool my_angle_in_range(double angle)
+{
+    return angle >= 0.0 && angle <= 360.0;
+}
+
+// The record's construction number for an arc layout; 0 for an unknown one.
+short my_arc_layout(GkNurbCircleParam parameterization)
+{
+    if (parameterization == GK_NURB_CIRCLE_QUADRATIC)
+        return QD_CIRCLE_QUADRATIC;
+    if (parameterization == GK_NURB_CIRCLE_QUINTIC)
+        return QD_CIRCLE_QUINTIC;
+    return 0;
+}
+
+// Builds a circular (equal radii) or elliptic arc in scratch memory and hands
+// out a curve that copies it.
+long my_make_arc(const GkContext& context, unsigned long dimension, const GkAxis2Placement& placement, double r1,
+                 double r2, bool elliptic, double startAngle, double endAngle, GkNurbCircleParam parameterization,
+                 GkBSplineCurveForm form, GkBSplineCurve*& out)
+{
+    qd_point o, x, y;
+    my_extract_frame(placement, &o, &x, &y);
+    qd_stacks stacks;
+    GkStackHandler handler(&stacks, context.GetMemPool());
+    qd_curve record;
+    qd_U_inicur(&record);
+    short const layout = my_arc_layout(parameterization);
+    if (layout == 0) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    short const failed = elliptic ? qd_N_conell(o, x, y, r1, r2, startAngle, endAngle, layout, &record, &stacks)
+                                  : qd_N_concir(o, x, y, r1, startAngle, endAngle, layout, &record, &stacks);
+    if (failed != 0) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    if (dimension == 2)
+        qd_U_cur3t2(&record);
+    GkBSplineCurve* curve = new (context) GkBSplineCurve(dimension, &record);
+    if (!curve) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    curve->SetCurveForm(form);
+    out = curve;
+    return 1000;
+}
+
+} // namespace
+
+long GkBSplineCurve::CreateCircleSegment(const GkContext& context, unsigned long dimension,
+                                         const GkAxis2Placement& placement, double radius, double startAngle,
+                                         double endAngle, GkNurbCircleParam parameterization, GkBSplineCurve*& out)
+{
+    if (!(radius >= 1e-12) || (dimension != 2 && dimension != 3) || !my_angle_in_range(startAngle) ||
+        !my_angle_in_range(endAngle)) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    long const status = my_make_arc(context, dimension, placement, radius, radius, false, startAngle, endAngle,
+                                    parameterization, GK_BSPLINE_FORM_CIRCULAR_ARC, out);
+    if (status != 1000)
+        GK_REPORT(status);
+    return status;
+}
+
+long GkBSplineCurve::CreateEllipseSegment(const GkContext& context, unsigned long dimension,
+                                          const GkAxis2Placement& placement, double xRadius, double yRadius,
+                                          double startAngle, double endAngle, GkNurbCircleParam parameterization,
+                                          GkBSplineCurve*& out)
+{
+    if ((dimension != 2 && dimension != 3) || !my_angle_in_range(startAngle) || !my_angle_in_range(endAngle) ||
+        !(xRadius >= 1e-12) || !(yRadius >= 1e-12)) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    long const status = my_make_arc(context, dimension, placement, xRadius, yRadius, true, startAngle, endAngle,
+                                    parameterization, GK_BSPLINE_FORM_ELLIPTIC_ARC, out);
+    if (status != 1000)
+        GK_REPORT(status);
+    return status;
+}
+
+long GkBSplineCurve::CreateArcFromPoints(const GkContext& context, unsigned long /*dimension*/,
+                                         const GkVector3d& centre, const GkVector3d& start, const GkVector3d& end,
+                                         GkNurbCircleParam parameterization, GkBSplineCurve*& out)
+{
+    out = nullptr;
+    GkVector3d const a = start - centre;
+    GkVector3d const b = end - centre;
+    double const radius = a.Length();
+    GkVector3d n = a * b;
+    // Collinear points and vanishing sweeps are ordinary answers to callers
+    // probing for an arc: no report.
+    if (n.LengthSquared() < 1e-24)
+        return 1001;
+    n.Unitize();
+    double s = 0.0;
+    long status = n.CCWAngleBetween(a, b, s);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    if (std::fabs(s) < 1e-6)
+        return 1001;
+    if (std::fabs(s) > 3.141591653589793) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    if (s < 0.0) {
+        n = -1.0 * n;
+        if ((status = n.CCWAngleBetween(a, b, s)) != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        if (s < 1e-12) {
+            GK_REPORT(1001);
+            return 1001;
+        }
+    }
+    GkVector3d xAxis = (n * a) * n;
+    GkVector3d yAxis = n * a;
+    xAxis.Unitize();
+    yAxis.Unitize();
+    GkAxis2Placement placement;
+    if ((status = placement.SetCanonical(centre, xAxis, yAxis)) != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    status = CreateCircleSegment(context, 3, placement, radius, 0.0, s * 180.0 / 3.141592653589793,
+                                 parameterization, out);
+    if (status != 1000)
+        GK_REPORT(status);
+    return status;
+}
+
+long GkBSplineCurve::CreateConicSegment(const GkContext& context, double A, double B, double C, double D, double E,
+                                        double F, GkBSplineCurve*& out)
+{
+    // The thresholds below are absolute: they only mean something once the
+    // equation is scaled so that its quadratic part has unit size.
+    double const quadratic = std::fmax(std::fabs(A), std::fmax(std::fabs(B), std::fabs(C)));
+    double const linear = std::fmax(std::fabs(D), std::fmax(std::fabs(E), std::fabs(F)));
+    if (!std::isfinite(A) || !std::isfinite(B) || !std::isfinite(C) || !std::isfinite(D) || !std::isfinite(E) ||
+        !std::isfinite(F)) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    if (!(quadratic > 1e-12 * linear) || quadratic == 0.0) {
+        // No quadratic part: a line, not a conic.
+        GK_REPORT(1005);
+        return 1005;
+    }
+    A /= quadratic;
+    B /= quadratic;
+    C /= quadratic;
+    D /= quadratic;
+    E /= quadratic;
+    F /= quadratic;
+
+    double t = 0.0;
+    if (B != 0.0)
+        t = std::fabs(A - C) < 1e-12 ? 3.141592653589793 / 4.0 : std::atan2(B, A - C) / 2.0;
+    double const c = std::cos(t), s = std::sin(t);
+    double const A1 = A * c * c + B * c * s + C * s * s;
+    double const C1 = A * s * s - B * s * c + C * c * c;
+    double const D1 = D * c + E * s;
+    double const E1 = E * c - D * s;
+    double const delta = 4.0 * A1 * C1 * F - C1 * D1 * D1 - A1 * E1 * E1;
+    if (std::fabs(delta) < 1e-12) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    auto plane = [c, s](double u, double v) { return GkVector3d(c * u - s * v, s * u + c * v, 0.0); };
+    GkAxis2Placement placement;
+    long status = 1000;
+    if (std::fabs(A1 * C1) < 1e-12) {
+        double uc, vc, p, angle;
+        if (std::fabs(C1) < 1e-12) {
+            uc = -D1 / (2.0 * A1);
+            vc = D1 * D1 / (4.0 * A1 * E1) - F / E1;
+            p = -E1 / (4.0 * A1);
+            angle = p > 0.0 ? t + 3.141592653589793 / 2.0 : t - 3.141592653589793 / 2.0;
+        } else {
+            vc = -E1 / (2.0 * C1);
+            uc = E1 * E1 / (4.0 * C1 * D1) - F / D1;
+            p = -D1 / (4.0 * C1);
+            angle = p < 0.0 ? t + 3.141592653589793 : t;
+        }
+        double const ca = std::cos(angle), sa = std::sin(angle);
+        if ((status = placement.SetCanonical(plane(uc, vc), GkVector3d(ca, sa, 0.0), GkVector3d(-sa, ca, 0.0))) ==
+            1000) {
+            GkParabola* parabola = nullptr;
+            if ((status = GkParabola::CreateCanonical(context, placement, std::fabs(p), parabola)) == 1000)
+                out = parabola;
+        }
+    } else {
+        double const uc = -D1 / (2.0 * A1), vc = -E1 / (2.0 * C1);
+        GkVector3d const centre = plane(uc, vc);
+        double const F1 = D1 * D1 / (4.0 * A1) + E1 * E1 / (4.0 * C1) - F;
+        if (A1 * C1 > 0.0) {
+            if ((A1 + C1) * delta > -1e-12) {
+                GK_REPORT(1001);
+                return 1001;
+            }
+            double const a = std::sqrt(F1 / A1), b = std::sqrt(F1 / C1);
+            if ((status = placement.SetCanonical(centre, GkVector3d(c, s, 0.0), GkVector3d(-s, c, 0.0))) == 1000) {
+                if (std::fabs(a - b) < 1e-12) {
+                    GkCircle* circle = nullptr;
+                    if ((status = GkCircle::CreateCanonical(context, placement, a, circle)) == 1000)
+                        out = circle;
+                } else {
+                    GkEllipse* ellipse = nullptr;
+                    if ((status = GkEllipse::CreateCanonical(context, placement, a, b, ellipse)) == 1000)
+                        out = ellipse;
+                }
+            }
+        } else {
+            double a, b;
+            GkVector3d xAxis, yAxis;
+            if (F1 / C1 < 0.0) {
+                a = std::sqrt(std::fabs(F1 / A1));
+                b = std::sqrt(std::fabs(F1 / C1));
+                xAxis = GkVector3d(c, s, 0.0);
+                yAxis = GkVector3d(-s, c, 0.0);
+            } else {
+                a = std::sqrt(std::fabs(F1 / C1));
+                b = std::sqrt(std::fabs(F1 / A1));
+                xAxis = GkVector3d(-s, c, 0.0);
+                yAxis = GkVector3d(-c, -s, 0.0);
+            }
+            if ((status = placement.SetCanonical(centre, xAxis, yAxis)) == 1000) {
+                GkHyperbola* hyperbola = nullptr;
+                if ((status = GkHyperbola::CreateCanonical(context, placement, a, b, hyperbola)) == 1000)
+                    out = hyperbola;
+            }
+        }
+    }
+    if (status != 1000)
+        GK_REPORT(status);
+    return status;
+}
+
+// ---------------------------------------------------------------------------
 // Joining
 
 #include "GkCompositeCurve.h"

@@ -1,0 +1,347 @@
+// Circular and elliptic arcs, arcs through points, and conics from their
+// plane equation: record layout and points checked by hand.
+
+#include "BSplineTestSupport.h"
+
+#include "GkAxis2Placement.h"
+#include "GkCircle.h"
+#include "GkEllipse.h"
+#include "GkHyperbola.h"
+#include "GkParabola.h"
+
+#include <cmath>
+#include <memory>
+
+using namespace bspline_tests;
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+struct CurveDeleter {
+    void operator()(GkBSplineCurve* c) const { delete c; }
+};
+using Owned = std::unique_ptr<GkBSplineCurve, CurveDeleter>;
+
+class CurveCreateTest : public CurveTest {
+protected:
+    GkVector3d At(const GkCurve& curve, double t)
+    {
+        GkVector3d p(0, 0, 0);
+        EXPECT_EQ(1000, curve.EvaluatePoint(t, p));
+        return p;
+    }
+    // Samples the whole natural interval and checks every point's distance
+    // from the centre in the placement's plane.
+    void ExpectOnCircle(const GkBSplineCurve& curve, GkVector3d centre, double r)
+    {
+        GkExtent1d const iv = curve.GetNaturalInterval();
+        for (int i = 0; i <= 20; ++i) {
+            GkVector3d const p = At(curve, iv.GetMin() + (iv.GetMax() - iv.GetMin()) * i / 20.0);
+            EXPECT_NEAR(r, (p - centre).Length(), 1e-9) << "sample " << i;
+        }
+    }
+};
+
+void ExpectPoint(GkVector3d expected, GkVector3d actual, double tol = 1e-9)
+{
+    EXPECT_NEAR(expected.x, actual.x, tol);
+    EXPECT_NEAR(expected.y, actual.y, tol);
+    EXPECT_NEAR(expected.z, actual.z, tol);
+}
+
+// ---------------------------------------------------------------------------
+// Circle segments
+
+TEST_F(CurveCreateTest, QuarterCircleHasOneQuadraticSpan)
+{
+    GkAxis2Placement frame;
+    frame.SetCanonical(GkVector3d(1, 2, 3), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
+    GkBSplineCurve* raw = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, frame, 2.0, 0.0, 90.0, GK_NURB_CIRCLE_QUADRATIC, raw));
+    Owned arc(raw);
+    EXPECT_EQ(GK_BSPLINE_FORM_CIRCULAR_ARC, arc->GetCurveForm());
+    qd_curve const* rec = arc->GetQdNurbPointer();
+    ASSERT_EQ(2, rec->degree);
+    ASSERT_EQ(2, rec->polygon->last);
+    double const knots[] = {0, 0, 0, 1, 1, 1};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_DOUBLE_EQ(knots[i], rec->knotvector->knots[i]);
+    EXPECT_NEAR(std::cos(kPi / 4), rec->polygon->points[1].w, 1e-12);
+    ExpectPoint(GkVector3d(3, 2, 3), At(*arc, 0.0));
+    ExpectPoint(GkVector3d(1, 4, 3), At(*arc, 1.0));
+    ExpectOnCircle(*arc, GkVector3d(1, 2, 3), 2.0);
+}
+
+TEST_F(CurveCreateTest, SpanCountFollowsTheSweep)
+{
+    struct Case {
+        double start, end;
+        int spans;
+    } const cases[] = {{0, 91, 1}, {0, 91.5, 2}, {0, 271, 3}, {350, 10, 1}, {30, 30, 4}, {0, 360, 4}};
+    GkAxis2Placement frame;
+    for (Case const& c : cases) {
+        GkBSplineCurve* raw = nullptr;
+        ASSERT_EQ(1000,
+                  GkBSplineCurve::CreateCircleSegment(ctx, 3, frame, 1.5, c.start, c.end, GK_NURB_CIRCLE_QUADRATIC, raw));
+        Owned arc(raw);
+        EXPECT_EQ(2 * c.spans, arc->GetQdNurbPointer()->polygon->last) << c.start << " " << c.end;
+        ExpectOnCircle(*arc, GkVector3d(0, 0, 0), 1.5);
+    }
+}
+
+TEST_F(CurveCreateTest, FullCircleClosesOnItsFirstControlPoint)
+{
+    GkAxis2Placement frame;
+    GkBSplineCurve* raw = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, frame, 1.0, 45.0, 45.0, GK_NURB_CIRCLE_QUADRATIC, raw));
+    Owned arc(raw);
+    qd_curve const* rec = arc->GetQdNurbPointer();
+    // Four spans: 2 x 4 + 1 control points.
+    ASSERT_EQ(8, rec->polygon->last);
+    EXPECT_EQ(rec->polygon->points[0].x, rec->polygon->points[8].x);
+    EXPECT_EQ(rec->polygon->points[0].y, rec->polygon->points[8].y);
+    EXPECT_EQ(rec->polygon->points[0].z, rec->polygon->points[8].z);
+}
+
+TEST_F(CurveCreateTest, QuinticFullCircleIsOneSpan)
+{
+    GkAxis2Placement frame;
+    GkBSplineCurve* raw = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, frame, 2.0, 0.0, 360.0, GK_NURB_CIRCLE_QUINTIC, raw));
+    Owned arc(raw);
+    qd_curve const* rec = arc->GetQdNurbPointer();
+    ASSERT_EQ(5, rec->degree);
+    ASSERT_EQ(5, rec->polygon->last);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_DOUBLE_EQ(0.0, rec->knotvector->knots[i]);
+        EXPECT_DOUBLE_EQ(1.0, rec->knotvector->knots[6 + i]);
+    }
+    EXPECT_DOUBLE_EQ(5.0, rec->polygon->points[0].w);
+    EXPECT_DOUBLE_EQ(5.0, rec->polygon->points[5].w);
+    ExpectOnCircle(*arc, GkVector3d(0, 0, 0), 2.0);
+}
+
+TEST_F(CurveCreateTest, QuinticArcRunsBetweenItsAngles)
+{
+    GkAxis2Placement frame;
+    GkBSplineCurve* raw = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, frame, 1.0, 0.0, 90.0, GK_NURB_CIRCLE_QUINTIC, raw));
+    Owned arc(raw);
+    GkExtent1d const iv = arc->GetNaturalInterval();
+    ExpectPoint(GkVector3d(1, 0, 0), At(*arc, iv.GetMin()));
+    ExpectPoint(GkVector3d(0, 1, 0), At(*arc, iv.GetMax()));
+    ExpectOnCircle(*arc, GkVector3d(0, 0, 0), 1.0);
+}
+
+TEST_F(CurveCreateTest, TwoDimensionalArcMarksItsRecord)
+{
+    GkAxis2Placement frame;
+    GkBSplineCurve* raw = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 2, frame, 1.0, 0.0, 90.0, GK_NURB_CIRCLE_QUADRATIC, raw));
+    Owned arc(raw);
+    EXPECT_EQ(2u, arc->GetDim());
+}
+
+TEST_F(CurveCreateTest, CircleAndEllipseRefuseBadInput)
+{
+    GkAxis2Placement frame;
+    struct Case {
+        unsigned long dim;
+        double r1, r2, start, end;
+        int param;
+    } const cases[] = {{3, 0.0, 1, 0, 90, 0},   {1, 1, 1, 0, 90, 0},    {3, 1, 1, -10, 90, 0},
+                       {3, 1, 1, 0, 370, 0},    {3, 1, 1, 0, 90, 2},    {4, 1, 1, 0, 90, 0},
+                       {3, 1, 1e-13, 0, 90, 0}, {3, NAN, 1, 0, 90, 0}};
+    for (Case const& c : cases) {
+        GkBSplineCurve* out = nullptr;
+        long const expect = 1007;
+        if (c.r2 == 1.0) {
+            EXPECT_EQ(expect, GkBSplineCurve::CreateCircleSegment(ctx, c.dim, frame, c.r1, c.start, c.end,
+                                                                  (GkNurbCircleParam)c.param, out));
+            EXPECT_EQ(nullptr, out);
+        }
+        EXPECT_EQ(expect, GkBSplineCurve::CreateEllipseSegment(ctx, c.dim, frame, c.r1, c.r2, c.start, c.end,
+                                                               (GkNurbCircleParam)c.param, out));
+        EXPECT_EQ(nullptr, out);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Ellipse segments
+
+TEST_F(CurveCreateTest, EllipticArcUsesEccentricAngles)
+{
+    GkAxis2Placement frame;
+    frame.SetCanonical(GkVector3d(1, 1, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
+    GkBSplineCurve* raw = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateEllipseSegment(ctx, 3, frame, 2.0, 1.0, 0.0, 90.0,
+                                                         GK_NURB_CIRCLE_QUADRATIC, raw));
+    Owned arc(raw);
+    EXPECT_EQ(GK_BSPLINE_FORM_ELLIPTIC_ARC, arc->GetCurveForm());
+    ExpectPoint(GkVector3d(3, 1, 0), At(*arc, 0.0));
+    ExpectPoint(GkVector3d(1, 2, 0), At(*arc, 1.0));
+    for (int i = 0; i <= 10; ++i) {
+        GkVector3d const p = At(*arc, i / 10.0) - GkVector3d(1, 1, 0);
+        EXPECT_NEAR(1.0, p.x * p.x / 4.0 + p.y * p.y, 1e-9);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Arcs from a centre and two points
+
+TEST_F(CurveCreateTest, ArcFromPointsIsTheShorterArcFromTheStart)
+{
+    struct Case {
+        GkVector3d end, expectedEnd, normal;
+    } const cases[] = {{GkVector3d(0, 5, 0), GkVector3d(0, 1, 0), GkVector3d(0, 0, 1)},
+                       {GkVector3d(0, -5, 0), GkVector3d(0, -1, 0), GkVector3d(0, 0, -1)}};
+    for (Case const& c : cases) {
+        GkBSplineCurve* raw = nullptr;
+        ASSERT_EQ(1000, GkBSplineCurve::CreateArcFromPoints(ctx, 2, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), c.end,
+                                                            GK_NURB_CIRCLE_QUADRATIC, raw));
+        Owned arc(raw);
+        EXPECT_EQ(3u, arc->GetDim());
+        ExpectPoint(GkVector3d(1, 0, 0), At(*arc, 0.0));
+        ExpectPoint(c.expectedEnd, At(*arc, 1.0));
+        ExpectOnCircle(*arc, GkVector3d(0, 0, 0), 1.0);
+        // The middle of the arc bisects the quarter turn.
+        ExpectPoint((GkVector3d(1, 0, 0) + c.expectedEnd) * (1.0 / std::sqrt(2.0)), At(*arc, 0.5));
+    }
+}
+
+TEST_F(CurveCreateTest, ArcThroughThreePointsInSpace)
+{
+    // A tilted circle of radius 3 about c: start and end both lie on it.
+    GkVector3d const c(1, -2, 4);
+    GkVector3d const u = GkVector3d(1, 1, 0) * (1.0 / std::sqrt(2.0));
+    GkVector3d const v(0, 0, 1);
+    GkVector3d const start = c + 3.0 * u;
+    GkVector3d const end = c + 3.0 * std::cos(2.0) * u + 3.0 * std::sin(2.0) * v;
+    GkBSplineCurve* raw = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateArcFromPoints(ctx, 3, c, start, end, GK_NURB_CIRCLE_QUINTIC, raw));
+    Owned arc(raw);
+    GkExtent1d const iv = arc->GetNaturalInterval();
+    ExpectPoint(start, At(*arc, iv.GetMin()), 1e-8);
+    ExpectPoint(end, At(*arc, iv.GetMax()), 1e-8);
+    ExpectOnCircle(*arc, c, 3.0);
+}
+
+TEST_F(CurveCreateTest, ArcFromPointsRefusesCollinearAndHalfTurns)
+{
+    GkVector3d const ends[] = {GkVector3d(-1, 0, 0), GkVector3d(2, 0, 0), GkVector3d(1, 1e-14, 0)};
+    for (GkVector3d const& e : ends) {
+        GkBSplineCurve* out = reinterpret_cast<GkBSplineCurve*>(&ctx);
+        EXPECT_EQ(1001, GkBSplineCurve::CreateArcFromPoints(ctx, 3, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), e,
+                                                            GK_NURB_CIRCLE_QUADRATIC, out));
+        EXPECT_EQ(nullptr, out);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Conics from their equation
+
+TEST_F(CurveCreateTest, ConicCirclesAndEllipses)
+{
+    GkBSplineCurve* raw = nullptr;
+    // (x - 1)^2 + (y - 2)^2 = 1, scaled by 1e6 to show that the size of the
+    // coefficients does not matter.
+    ASSERT_EQ(1000, GkBSplineCurve::CreateConicSegment(ctx, 1e6, 0, 1e6, -2e6, -4e6, 4e6, raw));
+    Owned circle(raw);
+    GkCircle* asCircle = dynamic_cast<GkCircle*>(circle.get());
+    ASSERT_NE(nullptr, asCircle);
+    GkAxis2Placement pos;
+    double r = 0;
+    asCircle->GetCanonical(pos, r);
+    EXPECT_NEAR(1.0, r, 1e-12);
+    ExpectPoint(GkVector3d(1, 2, 0), pos.GetOrigin(), 1e-12);
+
+    raw = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateConicSegment(ctx, 1, 0, 4, 0, 0, -4, raw));
+    Owned ellipse(raw);
+    GkEllipse* asEllipse = dynamic_cast<GkEllipse*>(ellipse.get());
+    ASSERT_NE(nullptr, asEllipse);
+    double a = 0, b = 0;
+    asEllipse->GetCanonical(pos, a, b);
+    EXPECT_NEAR(2.0, a, 1e-12);
+    EXPECT_NEAR(1.0, b, 1e-12);
+    ExpectPoint(GkVector3d(1, 0, 0), pos.GetXAxis(), 1e-12);
+}
+
+TEST_F(CurveCreateTest, ConicTinyCoefficientsStillGiveTheCircle)
+{
+    // x^2 + y^2 - 1 = 0 scaled by 1e-8: with thresholds on the raw
+    // coefficients this read as degenerate.
+    GkBSplineCurve* raw = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateConicSegment(ctx, 1e-8, 0, 1e-8, 0, 0, -1e-8, raw));
+    Owned circle(raw);
+    GkCircle* asCircle = dynamic_cast<GkCircle*>(circle.get());
+    ASSERT_NE(nullptr, asCircle);
+    GkAxis2Placement pos;
+    double r = 0;
+    asCircle->GetCanonical(pos, r);
+    EXPECT_NEAR(1.0, r, 1e-12);
+}
+
+TEST_F(CurveCreateTest, ConicParabola)
+{
+    GkBSplineCurve* raw = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateConicSegment(ctx, -1, 0, 0, 0, 1, 0, raw)); // y = x^2
+    Owned curve(raw);
+    GkParabola* parabola = dynamic_cast<GkParabola*>(curve.get());
+    ASSERT_NE(nullptr, parabola);
+    GkAxis2Placement pos;
+    double f = 0;
+    parabola->GetCanonical(pos, f);
+    EXPECT_NEAR(0.25, f, 1e-12);
+    ExpectPoint(GkVector3d(0, 0, 0), pos.GetOrigin(), 1e-12);
+    ExpectPoint(GkVector3d(0, 1, 0), pos.GetXAxis(), 1e-12);
+}
+
+TEST_F(CurveCreateTest, ConicHyperbolas)
+{
+    GkBSplineCurve* raw = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateConicSegment(ctx, 1, 0, -1, 0, 0, -1, raw));
+    Owned first(raw);
+    GkHyperbola* h = dynamic_cast<GkHyperbola*>(first.get());
+    ASSERT_NE(nullptr, h);
+    GkAxis2Placement pos;
+    double a = 0, b = 0;
+    h->GetCanonical(pos, a, b);
+    EXPECT_NEAR(1.0, a, 1e-12);
+    EXPECT_NEAR(1.0, b, 1e-12);
+    ExpectPoint(GkVector3d(1, 0, 0), pos.GetXAxis(), 1e-12);
+
+    raw = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateConicSegment(ctx, 0, 1, 0, 0, 0, -1, raw)); // xy = 1
+    Owned second(raw);
+    h = dynamic_cast<GkHyperbola*>(second.get());
+    ASSERT_NE(nullptr, h);
+    h->GetCanonical(pos, a, b);
+    EXPECT_NEAR(std::sqrt(2.0), a, 1e-12);
+    EXPECT_NEAR(std::sqrt(2.0), b, 1e-12);
+    ExpectPoint(GkVector3d(1, 1, 0) * (1.0 / std::sqrt(2.0)), pos.GetXAxis(), 1e-12);
+}
+
+TEST_F(CurveCreateTest, ConicRefusals)
+{
+    struct Case {
+        double A, B, C, D, E, F;
+        long status;
+    } const cases[] = {
+        {1, 0, 1, 0, 0, 1, 1001},  // no real points
+        {1, 0, 1, 0, 0, 0, 1001},  // a single point
+        {0, 0, 0, 1, 1, 1, 1005},  // a line: no quadratic part
+        {0, 0, 0, 0, 0, 0, 1005},  // nothing at all
+        {NAN, 0, 1, 0, 0, -1, 1007},
+        {1, 0, 1, 0, 0, INFINITY, 1007},
+    };
+    for (Case const& c : cases) {
+        GkBSplineCurve* out = nullptr;
+        EXPECT_EQ(c.status, GkBSplineCurve::CreateConicSegment(ctx, c.A, c.B, c.C, c.D, c.E, c.F, out))
+            << c.A << " " << c.D;
+        EXPECT_EQ(nullptr, out);
+    }
+}
+
+} // namespace
