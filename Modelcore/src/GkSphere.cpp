@@ -1,5 +1,6 @@
 #include "GkSphere.h"
 
+#include "GkAnalyticTsect.h"
 #include "GkBSplineCurve.h"
 #include "GkCircle.h"
 #include "GkCone.h"
@@ -17,44 +18,6 @@
 namespace {
 
 double const kSpherePi = 3.141592653589793;
-
-void my_EmptyLists(GkTA<GkCurve*>* curves, GkTA<GkCurve*>* uvCurves, GkTA<GkCurve*>* otherUVCurves,
-                   GkTA<GkTsectCurveType>* types, GkTA<double>* values)
-{
-    if (curves)
-        curves->ReSet();
-    if (uvCurves)
-        uvCurves->ReSet();
-    if (otherUVCurves)
-        otherUVCurves->ReSet();
-    if (types)
-        types->ReSet();
-    if (values)
-        values->ReSet();
-}
-
-// The parallel entries of every curve made so far: no parameter-space image,
-// its kind and the gap between the surfaces along it.
-void my_FillEntries(unsigned long n, GkTA<GkCurve*>* uvCurves, GkTA<GkCurve*>* otherUVCurves,
-                    GkTA<GkTsectCurveType>* types, GkTA<double>* values, GkTsectCurveType type, double value)
-{
-    for (unsigned long i = 0; i < n; ++i) {
-        if (uvCurves)
-            uvCurves->Add(nullptr);
-        if (otherUVCurves)
-            otherUVCurves->Add(nullptr);
-        if (types)
-            types->Add(type);
-        if (values)
-            values->Add(value);
-    }
-}
-
-// A touching point, carried as a line of length zero.
-GkCurve* my_PointCurve(const GkContext& context, const GkVector3d& point)
-{
-    return new (context) GkLine(point, GkVector3d(1.0, 0.0, 0.0), GkExtent1d(0.0, 1.0), 0.0, 3);
-}
 
 } // namespace
 
