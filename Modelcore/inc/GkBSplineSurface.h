@@ -150,6 +150,12 @@ public:
     void DrawNet() const {}
 
     // Drawing state shared by all surfaces.
+    // ---- parameter-space edits, knots and degree, text file, analytic patches, shapes
+    // (end of editing block)
+
+    // ---- fitting, Gordon, Coons, corner blends, extension, skinning, joining
+    // (end of construction block)
+
     static long s_lSurfaceDrawingMode;
     static long s_lNumUBetween;
     static long s_lNumVBetween;

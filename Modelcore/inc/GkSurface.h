@@ -248,6 +248,12 @@ public:
                                     GkBSplineCurve*& otherUVCurve, GkTsectCurveType& curveType,
                                     double& curveValue) const;
 
+    // ---- Bezier patches, tessellation splits, measures, coincidence, iso curves, drop and lift
+    // (end of geometry block)
+
+    // ---- projection, silhouettes, integrands, solver support and local solves
+    // (end of solver block)
+
     // Drawing hooks without effect in this system.
     void DrawAt(GkVector2d, unsigned long) const {}
     void DrawUVCurve(const GkCurve&) const {}
