@@ -16,6 +16,8 @@ short revolve(const Crv& prof, const V3& O, const V3& dir, double start, double 
 short ruled(std::vector<Crv> cs, Srf& out, const char* name);
 short skin(std::vector<Crv> secs, int q, const double* params, const knotvector* knots,
            Srf& out, const char* name);
+short skin_tangent(std::vector<Crv> secs, int q, const double* params, const Crv* d0, const Crv* dK,
+                   Srf& out, const char* name);
 bool coons(std::vector<Crv> b, Srf& out);
 bool split_curve(const Crv& c, double u, Crv& left, Crv& right);
 }  // namespace spxfit
@@ -532,9 +534,134 @@ bool coons(std::vector<Crv> b, Srf& out)
     return true;
 }
 
+// Skinning with the cross derivative dS/dv prescribed along the first
+// and/or the last section: each control-point column is interpolated across
+// the sections with its end derivative rows (the derivative curves are made
+// compatible with the sections, so their control points are the column's end
+// derivatives). Polynomial sections only.
+short skin_tangent(std::vector<Crv> secs, int q, const double* params, const Crv* d0, const Crv* dK,
+                   Srf& out, const char* name)
+{
+    const int K = int(secs.size()) - 1;
+    const int nd = (d0 ? 1 : 0) + (dK ? 1 : 0);
+    if (K < 1)
+        return fail(eIndex, name);
+    std::vector<Crv> all = secs;
+    if (d0)
+        all.push_back(*d0);
+    if (dK)
+        all.push_back(*dK);
+    for (const Crv& c : all)
+        if (c.rational)
+            return fail(eGeometry, name);
+    const double a = secs[0].a(), b = secs[0].b();
+    if (!make_compatible(all))
+        return fail(eGeometry, name);
+    for (auto& c : all)
+        reparam(c, a, b);
+    q = std::min(q, K + nd);
+    if (q < 1)
+        return fail(eDegree, name);
+    const int ncp = all[0].n() + 1;
+    std::vector<double> v(K + 1);
+    if (params) {
+        for (int k = 0; k <= K; ++k) {
+            v[k] = params[k];
+            if (!std::isfinite(v[k]) || (k && !(v[k] > v[k - 1])))
+                return fail(eParam, name);
+        }
+    } else {
+        std::fill(v.begin(), v.end(), 0.0);
+        int used = 0;
+        for (int i = 0; i < ncp; ++i) {
+            std::vector<V3> col(K + 1);
+            for (int k = 0; k <= K; ++k)
+                col[k] = euclid(all[k].P[i]);
+            std::vector<double> t;
+            if (!parameters(col, 2, t))
+                continue;
+            ++used;
+            for (int k = 0; k <= K; ++k)
+                v[k] += t[k];
+        }
+        if (!used)
+            return fail(eGeometry, name);
+        for (double& x : v)
+            x /= used;
+    }
+    Srf s;
+    s.p = all[0].p;
+    s.U = all[0].U;
+    s.q = q;
+    s.nu = ncp;
+    s.nv = K + 1 + nd;
+    s.rational = false;
+    s.net.resize(size_t(s.nu) * s.nv);
+    for (int i = 0; i < ncp; ++i) {
+        std::vector<V3> col(K + 1), ds, de;
+        for (int k = 0; k <= K; ++k)
+            col[k] = all[k].P[i].head<3>();
+        int extra = K + 1;
+        if (d0)
+            ds.push_back(all[extra++].P[i].head<3>());
+        if (dK)
+            de.push_back(all[extra].P[i].head<3>());
+        Crv c;
+        if (!interpolate(col, v, q, ds, de, c, nullptr))
+            return fail(eEquations, name);
+        if (i == 0)
+            s.V = c.U;
+        for (int j = 0; j < s.nv; ++j)
+            s.at(i, j) = c.P[j];
+    }
+    out = s;
+    return 0;
+}
+
 }  // namespace spxfit
 
 namespace {
+// The cross derivative along section `sec` of an unconstrained skin, turned
+// into the tangent plane of `support` at each control point's Greville point
+// of the section: a derivative curve that makes the skin meet the support
+// surface tangentially along that section.
+short support_derivative(const Srf& skinned, const Crv& sec, int end, const surface* support, Crv& d,
+                         const char* name)
+{
+    const int q = skinned.q;
+    const int last = skinned.nv - 1;
+    const double dv = end ? skinned.V[last + 1] - skinned.V[last] : skinned.V[q + 1] - skinned.V[q];
+    if (!(dv > 0))
+        return fail(eKnots, name);
+    d.p = skinned.p;
+    d.U = skinned.U;
+    d.rational = false;
+    d.P.resize(size_t(skinned.nu));
+    for (int i = 0; i < skinned.nu; ++i) {
+        V3 D = end ? V3((skinned.at(i, last).head<3>() - skinned.at(i, last - 1).head<3>()) * (q / dv))
+                   : V3((skinned.at(i, 1).head<3>() - skinned.at(i, 0).head<3>()) * (q / dv));
+        double g = 0;
+        for (int k = 1; k <= sec.p; ++k)
+            g += sec.U[size_t(i + k)];
+        g = sec.p ? g / sec.p : sec.U[size_t(i)];
+        V3 x = curve_point(sec, g);
+        double u = 0, w = 0;
+        point foot;
+        if (N_surinv(support, toPoint(x), 1e-9, &u, &w, &foot))
+            return fail(eGeometry, name);
+        point at, su, sv, nrm;
+        if (N_surnor(support, u, w, 1, 1, &at, &su, &sv, &nrm))
+            return fail(eGeometry, name);
+        V3 n = toV3(nrm);
+        if (n.norm() > 0) {
+            n.normalize();
+            D -= D.dot(n) * n;
+        }
+        d.P[size_t(i)] = V4(D[0], D[1], D[2], 1.0);
+    }
+    return 0;
+}
+
 short read_curves(curve** arr, int last, std::vector<Crv>& cs, const char* name, bool allow_null = false)
 {
     if (!arr)
@@ -1052,11 +1179,9 @@ short N_ascsbc(curve** sections, int m, surface** tangent_surfaces, short compat
                surface* result, stacks* workspace, stacks* work2)
 {
     static const char* name = "N_ascsbc";
-    (void)tangent_surfaces;
     (void)compatible;
     (void)pair1;
     (void)pair2;
-    (void)tangent_curves;
     (void)value;
     (void)direction_code;
     (void)work2;
@@ -1070,9 +1195,34 @@ short N_ascsbc(curve** sections, int m, surface** tangent_surfaces, short compat
         return 1;
     if (!result)
         return fail(eSurface, name);
+    // Cross derivatives along the end sections: given curves first, then
+    // those that make the skin tangent to the given support surfaces.
+    Crv tan[2];
+    bool has[2] = {false, false};
+    if (tangent_curves)
+        for (int e = 0; e < 2; ++e)
+            if (tangent_curves[e]) {
+                if (read_curve(tangent_curves[e], tan[e], name))
+                    return 1;
+                has[e] = true;
+            }
     Srf s;
-    if (skin(secs, degree, params, knots, s, name))
+    if (skin(secs, degree, params, has[0] || has[1] ? nullptr : knots, s, name))
         return 1;
+    if (tangent_surfaces)
+        for (int e = 0; e < 2; ++e)
+            if (tangent_surfaces[e] && !has[e]) {
+                if (support_derivative(s, secs[e ? size_t(m) : 0], e, tangent_surfaces[e], tan[e], name))
+                    return 1;
+                has[e] = true;
+            }
+    if (has[0] || has[1]) {
+        Srf t;
+        if (skin_tangent(secs, degree, params, has[0] ? &tan[0] : nullptr, has[1] ? &tan[1] : nullptr, t,
+                         name))
+            return 1;
+        s = t;
+    }
     return write_surface(s, result, workspace, name);
 }
 
@@ -1083,7 +1233,6 @@ short N_ascssk(curve** sections, int m, short not_compatible, curve* start_tange
 {
     static const char* name = "N_ascssk";
     (void)not_compatible;
-    (void)start_tangent;
     (void)flag1;
     (void)direction;
     (void)nseg;
@@ -1101,8 +1250,13 @@ short N_ascssk(curve** sections, int m, short not_compatible, curve* start_tange
     if (!result)
         return fail(eSurface, name);
     Srf s;
-    if (skin(secs, degree, params, nullptr, s, name))
+    if (start_tangent) {
+        Crv d0;
+        if (read_curve(start_tangent, d0, name) || skin_tangent(secs, degree, params, &d0, nullptr, s, name))
+            return 1;
+    } else if (skin(secs, degree, params, nullptr, s, name)) {
         return 1;
+    }
     return write_surface(s, result, workspace, name);
 }
 

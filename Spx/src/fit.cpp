@@ -142,7 +142,7 @@ bool periodic_fit(const std::vector<V3>& Q, const std::vector<double>& t, int p,
         if (lu.info() != Eigen::Success)
             return false;
         X = lu.solve(R);
-    } else {
+    } else if (!tangent) {
         Eigen::SparseMatrix<double> NtN = A.transpose() * A;
         Eigen::MatrixXd rhs = A.transpose() * R;
         Eigen::SparseLU<Eigen::SparseMatrix<double>> lu;
@@ -151,6 +151,33 @@ bool periodic_fit(const std::vector<V3>& Q, const std::vector<double>& t, int p,
         if (lu.info() != Eigen::Success)
             return false;
         X = lu.solve(rhs);
+    } else {
+        // The tangent is a hard constraint, not one more residual: least
+        // squares over the points with C'(t0) = tangent exactly (KKT system).
+        Eigen::SparseMatrix<double> Ap = A.topRows(M);
+        Eigen::SparseMatrix<double> NtN = Ap.transpose() * Ap;
+        Eigen::MatrixXd rhs = Ap.transpose() * R.topRows(M);
+        std::vector<Trip> K;
+        for (int c = 0; c < NtN.outerSize(); ++c)
+            for (Eigen::SparseMatrix<double>::InnerIterator it(NtN, c); it; ++it)
+                K.emplace_back(int(it.row()), int(it.col()), it.value());
+        Eigen::SparseMatrix<double> B = A.bottomRows(1);
+        for (int c = 0; c < B.outerSize(); ++c)
+            for (Eigen::SparseMatrix<double>::InnerIterator it(B, c); it; ++it) {
+                K.emplace_back(N, int(it.col()), it.value());
+                K.emplace_back(int(it.col()), N, it.value());
+            }
+        Eigen::SparseMatrix<double> KKT(N + 1, N + 1);
+        KKT.setFromTriplets(K.begin(), K.end());
+        KKT.makeCompressed();
+        Eigen::MatrixXd krhs(N + 1, 3);
+        krhs.topRows(N) = rhs;
+        krhs.row(N) = R.row(M);
+        Eigen::SparseLU<Eigen::SparseMatrix<double>> lu;
+        lu.compute(KKT);
+        if (lu.info() != Eigen::Success)
+            return false;
+        X = lu.solve(krhs).topRows(N);
     }
     if (!X.allFinite())
         return false;
@@ -369,7 +396,6 @@ short N_fitgac(point* points, int n, point* derivs, short order, int m, short de
                short param, curve* result, stacks* workspace)
 {
     static const char* name = "N_fitgac";
-    (void)derivs;
     clear_error();
     std::vector<V3> Q;
     if (check_degree(degree, name) || read_points(points, n, Q, name, 2) ||
@@ -392,8 +418,15 @@ short N_fitgac(point* points, int n, point* derivs, short order, int m, short de
     if (params_of(Qc, param, t, name))
         return 1;
     t.pop_back();
+    V3 tan;
+    const bool with_tangent = order >= 1 && derivs;
+    if (with_tangent) {
+        if (!finite3(derivs[1]))
+            return fail(eDerivValue, name);
+        tan = toV3(derivs[1]);
+    }
     Crv c;
-    if (!periodic_fit(Q, t, degree, N, N == int(Q.size()), c))
+    if (!periodic_fit(Q, t, degree, N, N == int(Q.size()), c, with_tangent ? &tan : nullptr))
         return fail(eEquations, name);
     return write_curve(c, result, workspace, name);
 }

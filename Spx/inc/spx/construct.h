@@ -69,7 +69,8 @@ short N_ascgor(curve** first, double* y, int m, curve** second, double* x,
                int n, short degree_u, short degree_v, short f1, short f2,
                short flag, surface* result, stacks* workspace,
                stacks* work2);
-/* Skinning of sections 0..m with a start tangent curve (alternative form). */
+/* Skinning of sections 0..m with a start tangent curve (alternative form):
+ * dS/dv along section 0 follows start_tangent when given. */
 short N_ascssk(curve** sections, int m, short not_compatible,
                curve* start_tangent, double* params, short flag1,
                point direction, short nseg, short flag2, short degree,
@@ -77,8 +78,11 @@ short N_ascssk(curve** sections, int m, short not_compatible,
                stacks* work2);
 /* Skinning of sections 0..m (A10.3): the sections along u, interpolated
  * across in v with the given degree at the given (or centripetal) section
- * parameters, optional knot vector. tangent_surfaces, tangent_curves and
- * the code pairs are accepted and not used. */
+ * parameters, optional knot vector. tangent_curves[0]/[1] (either may be
+ * null) prescribe dS/dv along the first/last section; tangent_surfaces[0]/[1]
+ * make the skin tangent to those surfaces along the first/last section (a
+ * given tangent curve wins). Constraints need polynomial sections and drop
+ * the knot vector. The code pairs are accepted and not used. */
 short N_ascsbc(curve** sections, int m, surface** tangent_surfaces,
                short compatible, const short* pair1, const short* pair2,
                curve** tangent_curves, short degree, double value,

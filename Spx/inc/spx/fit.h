@@ -29,7 +29,8 @@ short N_fitcat(point* points, int n, int m, short degree, point* start_tangent,
 
 /* Periodic (closed) least-squares approximation with m + 1 distinct control
  * points; the closing join is C^(degree-1) and the curve starts near point
- * 0. derivs and order are accepted (the closing tangent is not imposed). */
+ * 0. With derivs and order >= 1, derivs[1] is the derivative at the start
+ * (on the [0, 1] parameter), imposed exactly with one more control point. */
 short N_fitgac(point* points, int n, point* derivs, short order, int m,
                short degree, short param, curve* result, stacks* workspace);
 

@@ -149,6 +149,74 @@ TEST(Skinning, SectionsLieOnTheSurface)
     }
 }
 
+// dS/dv at v = v0 from one side, second-order accurate.
+std::array<double, 3> cross_derivative(const Surface& S, double u, double v0, double h)
+{
+    auto a = S.at(u, v0), b = S.at(u, v0 + h), c = S.at(u, v0 + 2 * h);
+    std::array<double, 3> d;
+    for (int k = 0; k < 3; ++k)
+        d[k] = (-3 * a[k] + 4 * b[k] - c[k]) / (2 * h);
+    return d;
+}
+
+TEST(Skinning, TangentCurvesAndSupportSurfacesAreHonoured)
+{
+    Workspace ws;
+    std::vector<curve> secs;
+    for (int k = 0; k < 4; ++k) {
+        double z = k * 1.0, s = 1.0 + 0.2 * k;
+        secs.push_back(make_curve(ws, 3, {{0, 0, z}, {s, 1, z}, {2 * s, -1, z}, {3, 0, z}},
+                                  {0, 0, 0, 0, 1, 1, 1, 1}));
+    }
+    std::vector<curve*> ptr;
+    for (auto& c : secs)
+        ptr.push_back(&c);
+    std::vector<double> v{0, 0.3, 0.6, 1.0};
+    short p1[2] = {2, 2}, p2[2] = {4, 3};
+    // dS/dv along the first and last sections: a constant and a linear field
+    curve d0 = make_curve(ws, 1, {{0.5, 0, 3}, {0.5, 0, 3}}, {0, 0, 1, 1});
+    curve d1 = make_curve(ws, 1, {{0, 1, 2}, {1, 1, 2}}, {0, 0, 1, 1});
+    curve* tangents[2] = {&d0, &d1};
+    surface s = empty_surface();
+    ASSERT_EQ(0, N_ascsbc(ptr.data(), 3, nullptr, 0, p1, p2, tangents, 3, 0.0, 1, v.data(), nullptr, &s,
+                          ws.get(), ws.get()));
+    Surface S(s);
+    Curve D0(d0), D1(d1);
+    for (int i = 0; i <= 10; ++i) {
+        double u = i / 10.0;
+        for (int k = 0; k < 4; ++k)
+            EXPECT_LT(dist(S.at(u, v[k]), Curve(secs[k]).at(u)), 1e-11) << k;
+        EXPECT_LT(dist(cross_derivative(S, u, 0.0, 1e-4), D0.at(u)), 1e-6);
+        EXPECT_LT(dist(cross_derivative(S, u, 1.0, -1e-4), D1.at(u)), 1e-6);
+    }
+    // the alternative form takes the start tangent alone
+    surface a = empty_surface();
+    point dir{1, 0, 0};
+    ASSERT_EQ(0, N_ascssk(ptr.data(), 3, 0, &d0, v.data(), 1, dir, 5, 2, 3, 1, &a, ws.get(), ws.get()));
+    Surface A(a);
+    for (int i = 0; i <= 10; ++i)
+        EXPECT_LT(dist(cross_derivative(A, i / 10.0, 0.0, 1e-4), D0.at(i / 10.0)), 1e-6);
+    // a support surface: the plane z = 0 holding the first section; the skin
+    // leaves it tangentially (no z component of dS/dv along the section)
+    surface plane = empty_surface();
+    {
+        curve e0 = make_curve(ws, 1, {{-5, -5, 0}, {5, -5, 0}}, {0, 0, 1, 1});
+        curve e1 = make_curve(ws, 1, {{-5, 5, 0}, {5, 5, 0}}, {0, 0, 1, 1});
+        ASSERT_EQ(0, N_cmsrls(&e0, &e1, 1, &plane, ws.get(), ws.get()));
+    }
+    surface* supports[2] = {&plane, nullptr};
+    surface t = empty_surface();
+    ASSERT_EQ(0, N_ascsbc(ptr.data(), 3, supports, 0, p1, p2, nullptr, 3, 0.0, 1, v.data(), nullptr, &t,
+                          ws.get(), ws.get()));
+    Surface T(t);
+    for (int i = 0; i <= 10; ++i) {
+        double u = i / 10.0;
+        EXPECT_LT(dist(T.at(u, 0.0), Curve(secs[0]).at(u)), 1e-11);
+        EXPECT_LT(dist(T.at(u, 1.0), Curve(secs[3]).at(u)), 1e-11);
+        EXPECT_NEAR(0.0, cross_derivative(T, u, 0.0, 1e-4)[2], 1e-6);
+    }
+}
+
 std::array<double, 3> poly_surface(double u, double v)
 {
     return {u, v, 0.3 * u * u * v - 0.2 * v * v * v + u * v};

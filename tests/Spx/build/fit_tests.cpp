@@ -242,6 +242,15 @@ TEST(LeastSquares, TangentFormsAndClosedApproximation)
             best = std::min(best, dist(C.at(k / 3000.0), arr(q)));
         EXPECT_LT(best, 5e-3);
     }
+    // with a closing tangent: imposed exactly, one more control point, still closed
+    point d[2] = {{0, 0, 0}, {0.2, 3.3, 0.7}};
+    curve e = empty_curve();
+    ASSERT_EQ(0, N_fitgac(open.data(), 59, d, 1, 15, 3, 1, &e, ws.get()));
+    Curve E(e);
+    EXPECT_LT(dist(E.der(E.a(), 1), arr(d[1])), 1e-8);
+    EXPECT_LT(dist(E.at(E.a()), E.at(E.b())), 1e-12);
+    EXPECT_LT(dist(E.der(E.a(), 1), E.der(E.b(), 1)), 1e-7);
+    EXPECT_EQ(c.polygon->last + 1, e.polygon->last);
 }
 
 TEST(LocalCubic, ThroughPointsAndTangentContinuous)
