@@ -368,6 +368,202 @@ double grid_error(const Srf& s, const std::vector<std::vector<V3>>& G,
     return e;
 }
 
+
+// ---- interpolation with boundary curves --------------------------------------
+// The grid interpolant is corrected by the Boolean sum of its boundary errors
+// (curve minus the surface's own boundary), blended across by the cardinal
+// functions of the grid interpolation: the boundaries become the curves
+// exactly while every interior grid point stays interpolated.
+
+namespace {
+
+// Knot vector with the multiplicity of each value the largest of `a` and
+// `b`; values closer than tol count as one (the value of `a` is kept).
+std::vector<double> merge_knots(const std::vector<double>& a, const std::vector<double>& b, double tol)
+{
+    std::vector<double> out;
+    size_t i = 0, j = 0;
+    while (i < a.size() || j < b.size()) {
+        double x;
+        if (j >= b.size() || (i < a.size() && a[i] <= b[j] + tol))
+            x = a[i];
+        else
+            x = b[j];
+        size_t ca = 0, cb = 0;
+        while (i < a.size() && std::fabs(a[i] - x) <= tol) {
+            ++i;
+            ++ca;
+        }
+        while (j < b.size() && std::fabs(b[j] - x) <= tol) {
+            ++j;
+            ++cb;
+        }
+        out.insert(out.end(), std::max(ca, cb), x);
+    }
+    return out;
+}
+
+// The knots of `target` missing from `have` (both sorted, values within tol
+// equal); `have` is snapped onto the target's values.
+std::vector<double> missing_knots(std::vector<double>& have, const std::vector<double>& target, double tol)
+{
+    std::vector<double> miss;
+    size_t i = 0;
+    for (size_t j = 0; j < target.size();) {
+        const double x = target[j];
+        size_t ct = 0, ch = 0;
+        while (j < target.size() && std::fabs(target[j] - x) <= tol) {
+            ++j;
+            ++ct;
+        }
+        while (i < have.size() && have[i] < x - tol)
+            ++i;
+        while (i < have.size() && std::fabs(have[i] - x) <= tol) {
+            have[i] = x;
+            ++i;
+            ++ch;
+        }
+        for (size_t k = ch; k < ct; ++k)
+            miss.push_back(x);
+    }
+    return miss;
+}
+
+// Tensor product of a vector-valued curve along `dir` and a scalar B-spline
+// (coefficients in the x of its control points) across.
+Srf tensor(const Crv& vec, const Crv& scalar, int dir)
+{
+    Srf t;
+    const Crv& cu = dir == 1 ? vec : scalar;
+    const Crv& cv = dir == 1 ? scalar : vec;
+    t.p = cu.p;
+    t.U = cu.U;
+    t.q = cv.p;
+    t.V = cv.U;
+    t.nu = int(cu.P.size());
+    t.nv = int(cv.P.size());
+    t.net.resize(size_t(t.nu) * t.nv);
+    for (int i = 0; i < t.nu; ++i)
+        for (int j = 0; j < t.nv; ++j) {
+            const V3 x = dir == 1 ? V3(cu.P[i].head<3>() * cv.P[j][0]) : V3(cv.P[j].head<3>() * cu.P[i][0]);
+            t.at(i, j) = V4(x[0], x[1], x[2], 1.0);
+        }
+    return t;
+}
+
+// Brings every surface to one degree and one knot vector per direction.
+void unify(std::vector<Srf>& terms)
+{
+    for (int dir = 1; dir <= 2; ++dir) {
+        int deg = 0;
+        for (const Srf& t : terms)
+            deg = std::max(deg, dir == 1 ? t.p : t.q);
+        for (Srf& t : terms)
+            surface_elevate(t, dir, deg - (dir == 1 ? t.p : t.q));
+        const std::vector<double>& first = dir == 1 ? terms[0].U : terms[0].V;
+        const double tol = 1e-12 * (std::fabs(first.front()) + std::fabs(first.back()) + 1.0);
+        std::vector<double> all = first;
+        for (const Srf& t : terms)
+            all = merge_knots(all, dir == 1 ? t.U : t.V, tol);
+        for (Srf& t : terms) {
+            std::vector<double> miss = missing_knots(dir == 1 ? t.U : t.V, all, tol);
+            surface_refine(t, dir, miss);
+        }
+    }
+}
+
+// Cardinal function of grid parameter k: 1 there, 0 at the other parameters.
+bool cardinal(const std::vector<double>& t, int k, int p, const std::vector<double>& knots, Crv& out)
+{
+    std::vector<V3> Q(t.size(), V3::Zero());
+    Q[size_t(k)] = V3(1, 0, 0);
+    return interpolate(Q, t, p, {}, {}, out, &knots);
+}
+
+}  // namespace
+
+bool boundary_correction(Srf& s, const std::vector<std::vector<V3>>& G, const std::vector<double>& u,
+                         const std::vector<double>& v, const Crv (&curves)[4])
+{
+    const int n = int(u.size()) - 1, m = int(v.size()) - 1;
+    // boundaries 0: v = v0, 1: v = vm (along u); 2: u = u0, 3: u = un (along v)
+    const V3 ends[4][2] = {{G[0][0], G[n][0]}, {G[0][m], G[n][m]}, {G[0][0], G[0][m]}, {G[n][0], G[n][m]}};
+    auto at = [](const Crv& c, double s) { return curve_point(c, c.a() + s * (c.b() - c.a())); };
+    // each curve to the boundary whose grid corners its ends meet, in the
+    // orientation that fits best
+    int perm[4] = {0, 1, 2, 3}, best[4] = {0, 1, 2, 3};
+    bool flip[4] = {false, false, false, false};
+    double bestCost = DBL_MAX;
+    do {
+        double cost = 0;
+        bool f[4];
+        for (int b = 0; b < 4; ++b) {
+            const Crv& c = curves[perm[b]];
+            const double fwd = (at(c, 0) - ends[b][0]).norm() + (at(c, 1) - ends[b][1]).norm();
+            const double bwd = (at(c, 1) - ends[b][0]).norm() + (at(c, 0) - ends[b][1]).norm();
+            f[b] = bwd < fwd;
+            cost += std::min(fwd, bwd);
+        }
+        if (cost < bestCost) {
+            bestCost = cost;
+            std::copy(perm, perm + 4, best);
+            std::copy(f, f + 4, flip);
+        }
+    } while (std::next_permutation(perm, perm + 4));
+    Crv K[2], L[2];  // cardinal functions in u at u0, un and in v at v0, vm
+    if (!cardinal(u, 0, s.p, s.U, K[0]) || !cardinal(u, n, s.p, s.U, K[1]) || !cardinal(v, 0, s.q, s.V, L[0]) ||
+        !cardinal(v, m, s.q, s.V, L[1]))
+        return false;
+    std::vector<Srf> terms;
+    terms.push_back(s);
+    Crv E[4];
+    for (int b = 0; b < 4; ++b) {
+        Crv c = curves[best[b]];
+        if (flip[b])
+            reverse(c);
+        Crv iso = b == 0 ? surface_row_u(s, 0)
+                  : b == 1 ? surface_row_u(s, s.nv - 1)
+                  : b == 2 ? surface_row_v(s, 0)
+                           : surface_row_v(s, s.nu - 1);
+        const double lo = iso.a(), hi = iso.b();
+        std::vector<Crv> pair{c, iso};
+        if (!make_compatible(pair))
+            return false;
+        E[b] = pair[0];
+        for (size_t i = 0; i < E[b].P.size(); ++i)
+            E[b].P[i] = V4(0, 0, 0, 1) + V4(pair[0].P[i][0] - pair[1].P[i][0], pair[0].P[i][1] - pair[1].P[i][1],
+                                            pair[0].P[i][2] - pair[1].P[i][2], 0);
+        reparam(E[b], lo, hi);
+        terms.push_back(b < 2 ? tensor(E[b], L[b], 1) : tensor(E[b], K[b - 2], 2));
+    }
+    // minus the doubly counted corner errors (taken from the curves along u)
+    Srf corner = s;
+    for (int i = 0; i < corner.nu; ++i)
+        for (int j = 0; j < corner.nv; ++j) {
+            V3 x = V3::Zero();
+            for (int a = 0; a < 2; ++a)
+                for (int b = 0; b < 2; ++b) {
+                    const V3 e = curve_point(E[b], a ? E[b].b() : E[b].a());
+                    x -= e * K[a].P[i][0] * L[b].P[j][0];
+                }
+            corner.at(i, j) = V4(x[0], x[1], x[2], 1.0);
+        }
+    terms.push_back(corner);
+    unify(terms);
+    Srf sum = terms[0];
+    for (size_t t = 1; t < terms.size(); ++t) {
+        if (terms[t].nu != sum.nu || terms[t].nv != sum.nv)
+            return false;
+        for (size_t k = 0; k < sum.net.size(); ++k)
+            sum.net[k].head<3>() += terms[t].net[k].head<3>();
+    }
+    for (const V4& h : sum.net)
+        if (!h.allFinite())
+            return false;
+    s = sum;
+    return true;
+}
+
 }  // namespace spxfit
 
 extern "C" {
@@ -498,12 +694,32 @@ short N_fitsib(point** grid, int n, int m, curve** pair1, curve** pair2, double*
     if (read_curve(pair1[0], c[0], name) || read_curve(pair1[1], c[1], name) ||
         read_curve(pair2[0], c[2], name) || read_curve(pair2[1], c[3], name))
         return 1;
+    for (const Crv& k : c)
+        if (k.rational)
+            return fail(eCurve, name);
     if (!u || !v)
         return fail(eParam, name);
-    // The grid's own boundary rows are samples of the curves, so the tensor
-    // interpolant through the grid passes through the curves at every grid point.
-    int p = std::min(3, std::max(1, n)), q = std::min(3, std::max(1, m));
-    return interp_grid(grid, n, m, p, q, 1, u, v, result, workspace, name);
+    std::vector<std::vector<V3>> G;
+    if (read_grid(grid, n, m, G, name))
+        return 1;
+    if (n < 1 || m < 1)
+        return fail(eIndex, name);
+    if (!result)
+        return fail(eSurface, name);
+    std::vector<double> U(u, u + n + 1), V(v, v + m + 1);
+    for (int i = 0; i <= n; ++i)
+        if (!std::isfinite(U[i]) || (i && !(U[i] > U[i - 1])))
+            return fail(eParam, name);
+    for (int j = 0; j <= m; ++j)
+        if (!std::isfinite(V[j]) || (j && !(V[j] > V[j - 1])))
+            return fail(eParam, name);
+    const int p = std::min(3, n), q = std::min(3, m);
+    Srf s;
+    if (!grid_fit(G, U, V, p, q, n + 1, m + 1, s))
+        return fail(eEquations, name);
+    if (!boundary_correction(s, G, U, V, c))
+        return fail(eGeometry, name);
+    return write_surface(s, result, workspace, name);
 }
 
 short N_fitrp1(point* points, int n, short flag, point c0, point c1, point c2, point c3,

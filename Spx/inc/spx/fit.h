@@ -108,6 +108,9 @@ short N_fitsr1(point* points, double* weights, double* u, double* v, int last,
                short degree_u, short degree_v, short f1, short f2, short f3,
                short f4, short f5, short f6, surface* result,
                stacks* workspace);
+/* Interpolation of the grid at the given parameters whose four boundaries
+ * are the given polynomial curves exactly (each curve goes to the boundary
+ * whose grid corners its ends meet, in either direction). */
 short N_fitsib(point** grid, int n, int m, curve** pair1, curve** pair2,
                double* u, double* v, surface* result, stacks* workspace);
 short N_fitsit(point** grid, int n, int m, double* u, double* v, short f1,

@@ -293,6 +293,63 @@ TEST(FinishFit, GridWithBoundaryPairsInterpolates)
     EXPECT_EQ(1, E_errtyp());
 }
 
+TEST(FinishFit, GridWithCurvedBoundariesTakesTheCurvesExactly)
+{
+    Workspace w;
+    auto f = [](double s, double t) { return point{s, t, 0.3 * std::sin(2 * s) * std::cos(t)}; };
+    const int n = 4, m = 3;
+    std::vector<std::vector<point>> rows(n + 1, std::vector<point>(m + 1));
+    std::vector<point*> grid(n + 1);
+    std::vector<double> u(n + 1), v(m + 1);
+    for (int i = 0; i <= n; ++i)
+        u[i] = double(i) / n;
+    for (int j = 0; j <= m; ++j)
+        v[j] = double(j) / m;
+    for (int i = 0; i <= n; ++i) {
+        for (int j = 0; j <= m; ++j)
+            rows[i][j] = f(u[i], v[j]);
+        grid[i] = rows[i].data();
+    }
+    // boundary curves: quintic interpolants of 13 samples of f's boundary
+    // (they differ from the cubic grid interpolant's own boundaries)
+    auto boundary = [&](auto g) {
+        std::vector<point> P;
+        for (int k = 0; k <= 12; ++k)
+            P.push_back(g(k / 12.0));
+        curve c = empty_curve();
+        EXPECT_EQ(0, N_fitgch(P.data(), 12, 5, nullptr, 0, nullptr, 0, 3, &c, w.get()));
+        return c;
+    };
+    curve b0 = boundary([&](double s) { return f(s, 0); });
+    curve b1 = boundary([&](double s) { return f(s, 1); });
+    curve b2 = boundary([&](double t) { return f(0, 1 - t); });  // reversed on purpose
+    curve b3 = boundary([&](double t) { return f(1, t); });
+    curve* pair1[] = {&b2, &b3};
+    curve* pair2[] = {&b0, &b1};
+    surface out = empty_surface();
+    ASSERT_EQ(0, N_fitsib(grid.data(), n, m, pair1, pair2, u.data(), v.data(), &out, w.get()));
+    auto S = [&](double s, double t) {
+        point q;
+        EXPECT_EQ(0, N_surevn(&out, s, t, 1, 1, &q));
+        return q;
+    };
+    auto C = [&](const curve& c, double s) {
+        point q;
+        EXPECT_EQ(0, N_curevn(&c, s, 1, &q));
+        return q;
+    };
+    for (int k = 0; k <= 40; ++k) {
+        const double s = k / 40.0;
+        EXPECT_LT(dist(S(s, 0), C(b0, s)), 1e-10) << s;
+        EXPECT_LT(dist(S(s, 1), C(b1, s)), 1e-10) << s;
+        EXPECT_LT(dist(S(0, s), C(b2, 1 - s)), 1e-10) << s;
+        EXPECT_LT(dist(S(1, s), C(b3, s)), 1e-10) << s;
+    }
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= m; ++j)
+            EXPECT_LT(dist(S(u[i], v[j]), rows[i][j]), 1e-10) << i << " " << j;
+}
+
 TEST(FinishFit, LeastSquaresBadInput)
 {
     Workspace w;
