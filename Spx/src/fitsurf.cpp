@@ -369,6 +369,149 @@ double grid_error(const Srf& s, const std::vector<std::vector<V3>>& G,
 }
 
 
+// ---- local bicubic interpolation ---------------------------------------------
+// Tangents along rows and columns from the five-point (Akima) estimate scaled
+// by the chord length of their row, twists from the tangents' divided
+// differences, one bicubic Bezier patch per grid cell; C1 across cells with
+// double interior knots.
+
+namespace {
+
+// Unit tangents of a polyline by the local five-point rule (ends extended by
+// reflected differences), scaled by the polyline's length.
+bool local_tangents(const std::vector<V3>& Q, std::vector<V3>& D)
+{
+    const int n = int(Q.size()) - 1;
+    std::vector<V3> q(size_t(n + 4));  // q[k + 1] = Q[k] - Q[k - 1], k = -1 .. n + 2
+    double len = 0;
+    for (int k = 1; k <= n; ++k) {
+        q[size_t(k + 1)] = Q[k] - Q[k - 1];
+        len += q[size_t(k + 1)].norm();
+    }
+    if (!(len > 0))
+        return false;
+    q[1] = 2 * q[2] - q[3];
+    q[0] = 2 * q[1] - q[2];
+    q[size_t(n + 2)] = 2 * q[size_t(n + 1)] - q[size_t(n)];
+    q[size_t(n + 3)] = 2 * q[size_t(n + 2)] - q[size_t(n + 1)];
+    D.assign(size_t(n + 1), V3::Zero());
+    for (int k = 0; k <= n; ++k) {
+        const V3& a = q[size_t(k)];      // q_{k-1}
+        const V3& b = q[size_t(k + 1)];  // q_k
+        const V3& c = q[size_t(k + 2)];  // q_{k+1}
+        const V3& d = q[size_t(k + 3)];  // q_{k+2}
+        const double w1 = a.cross(b).norm(), w2 = c.cross(d).norm();
+        const double alpha = (w1 + w2) > 1e-14 * len * len ? w1 / (w1 + w2) : 0.5;
+        V3 t = (1 - alpha) * b + alpha * c;
+        if (t.norm() <= 1e-14 * len)
+            t = c.norm() > b.norm() ? c : b;
+        if (t.norm() <= 1e-14 * len)
+            return false;
+        D[size_t(k)] = t.normalized() * len;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool local_bicubic(const std::vector<std::vector<V3>>& G, const std::vector<double>& u,
+                   const std::vector<double>& v, Srf& out)
+{
+    const int n = int(G.size()) - 1, m = int(G[0].size()) - 1;
+    for (int k = 1; k <= n; ++k)
+        if (!(u[k] > u[k - 1]))
+            return false;
+    for (int l = 1; l <= m; ++l)
+        if (!(v[l] > v[l - 1]))
+            return false;
+    // derivatives per unit of the global parameters: a row's chord length
+    // over the parameter range (the ranges are [0, 1])
+    std::vector<std::vector<V3>> Du(n + 1, std::vector<V3>(m + 1)), Dv = Du, Duv = Du;
+    for (int l = 0; l <= m; ++l) {
+        std::vector<V3> row(n + 1), d;
+        for (int k = 0; k <= n; ++k)
+            row[k] = G[k][l];
+        if (!local_tangents(row, d))
+            return false;
+        for (int k = 0; k <= n; ++k)
+            Du[k][l] = d[k] / (u[n] - u[0]);
+    }
+    for (int k = 0; k <= n; ++k) {
+        std::vector<V3> d;
+        if (!local_tangents(G[k], d))
+            return false;
+        for (int l = 0; l <= m; ++l)
+            Dv[k][l] = d[l] / (v[m] - v[0]);
+    }
+    // twists: weighted divided differences of the cross tangents
+    for (int k = 0; k <= n; ++k)
+        for (int l = 0; l <= m; ++l) {
+            auto diff = [](const V3& lo, const V3& mid, const V3& hi, double h0, double h1, int at, int last,
+                           double& alpha) {
+                if (at == 0) {
+                    alpha = 1;
+                    return V3((hi - mid) / h1);
+                }
+                if (at == last) {
+                    alpha = 0;
+                    return V3((mid - lo) / h0);
+                }
+                alpha = h0 / (h0 + h1);
+                return V3((1 - alpha) * (mid - lo) / h0 + alpha * (hi - mid) / h1);
+            };
+            double a = 0, b = 0;
+            const double hu0 = k > 0 ? u[k] - u[k - 1] : 0, hu1 = k < n ? u[k + 1] - u[k] : 0;
+            const double hv0 = l > 0 ? v[l] - v[l - 1] : 0, hv1 = l < m ? v[l + 1] - v[l] : 0;
+            const V3 dvu = diff(k > 0 ? Dv[k - 1][l] : Dv[k][l], Dv[k][l], k < n ? Dv[k + 1][l] : Dv[k][l], hu0, hu1,
+                                k, n, a);
+            const V3 duv = diff(l > 0 ? Du[k][l - 1] : Du[k][l], Du[k][l], l < m ? Du[k][l + 1] : Du[k][l], hv0, hv1,
+                                l, m, b);
+            (void)a;
+            (void)b;
+            Duv[k][l] = 0.5 * (dvu + duv);
+        }
+    Srf s;
+    s.p = s.q = 3;
+    s.nu = 2 * n + 2;
+    s.nv = 2 * m + 2;
+    auto knots = [](const std::vector<double>& t) {
+        std::vector<double> K(4, t.front());
+        for (size_t i = 1; i + 1 < t.size(); ++i)
+            K.insert(K.end(), 2, t[i]);
+        K.insert(K.end(), 4, t.back());
+        return K;
+    };
+    s.U = knots(u);
+    s.V = knots(v);
+    s.net.resize(size_t(s.nu) * s.nv);
+    // net index -> (cell, Bezier index 0..3)
+    auto cell = [](int I, int last, int& c, int& a) {
+        if (I == 0) {
+            c = 0;
+            a = 0;
+        } else if (I == 2 * last + 1) {
+            c = last - 1;
+            a = 3;
+        } else {
+            c = (I - 1) / 2;
+            a = (I - 1) % 2 + 1;
+        }
+    };
+    for (int I = 0; I < s.nu; ++I)
+        for (int J = 0; J < s.nv; ++J) {
+            int k, a, l, b;
+            cell(I, n, k, a);
+            cell(J, m, l, b);
+            const int ck = a < 2 ? k : k + 1, cl = b < 2 ? l : l + 1;
+            const double hu = (u[k + 1] - u[k]) / 3 * (a == 0 || a == 3 ? 0 : a == 1 ? 1 : -1);
+            const double hv = (v[l + 1] - v[l]) / 3 * (b == 0 || b == 3 ? 0 : b == 1 ? 1 : -1);
+            const V3 x = G[ck][cl] + hu * Du[ck][cl] + hv * Dv[ck][cl] + hu * hv * Duv[ck][cl];
+            s.at(I, J) = V4(x[0], x[1], x[2], 1.0);
+        }
+    out = s;
+    return true;
+}
+
 // ---- interpolation with boundary curves --------------------------------------
 // The grid interpolant is corrected by the Boolean sum of its boundary errors
 // (curve minus the surface's own boundary), blended across by the cardinal
@@ -613,12 +756,28 @@ short N_fitsit(point** grid, int n, int m, double* u, double* v, short f1, short
 
 short N_fitslb(point** grid, int n, int m, short param, surface* result, stacks* workspace)
 {
-    // bicubic interpolation of the grid; degrees drop where the grid is too
-    // small for a cubic
+    static const char* name = "N_fitslb";
     clear_error();
-    int p = std::min(3, std::max(1, n)), q = std::min(3, std::max(1, m));
-    return interp_grid(grid, n, m, p, q, param, nullptr, nullptr, result, workspace,
-                       "N_fitslb");
+    std::vector<std::vector<V3>> G;
+    if (read_grid(grid, n, m, G, name))
+        return 1;
+    if (!result)
+        return fail(eSurface, name);
+    if (param < 1 || param > 3)
+        return fail(eParam, name);
+    // Too small a grid for the local scheme's tangent estimates: the global
+    // interpolant of the highest degree the grid allows.
+    if (n < 2 || m < 2) {
+        const int p = std::min(3, std::max(1, n)), q = std::min(3, std::max(1, m));
+        return interp_grid(grid, n, m, p, q, param, nullptr, nullptr, result, workspace, name);
+    }
+    std::vector<double> u, v;
+    if (!grid_params(G, param, u, v))
+        return fail(eGeometry, name);
+    Srf s;
+    if (!local_bicubic(G, u, v, s))
+        return fail(eGeometry, name);
+    return write_surface(s, result, workspace, name);
 }
 
 short N_fitgsa(point** grid, int n, int m, int last_u, int last_v, short degree_u,

@@ -340,6 +340,25 @@ TEST(SurfaceInterpolation, GridPointsOnTheSurface)
     ASSERT_EQ(0, N_fitslb(rows.data(), n, m, 2, &b, ws.get()));
     EXPECT_EQ(3, b.degree_u);
     EXPECT_EQ(3, b.degree_v);
+    // the local scheme: one Bezier patch per cell, double interior knots,
+    // every grid point at its own knot pair
+    Surface B(b);
+    ASSERT_EQ(2 * n + 1, b.net->last_u);
+    ASSERT_EQ(2 * m + 1, b.net->last_v);
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= m; ++j) {
+            const double ui = B.U[i == 0 ? 0 : 2 * i + 2], vj = B.V_[j == 0 ? 0 : 2 * j + 2];
+            EXPECT_LT(dist(B.at(ui, vj), arr(G[i][j])), 1e-12) << i << " " << j;
+        }
+    // tangent-continuous across a cell border: one-sided partials agree in direction
+    const double ub = B.U[6], vm = 0.5 * (B.V_[4] + B.V_[6]), h = 1e-6;
+    auto l = B.at(ub - h, vm), c = B.at(ub, vm), r = B.at(ub + h, vm);
+    std::array<double, 3> dl, dr;
+    for (int k = 0; k < 3; ++k) {
+        dl[k] = (c[k] - l[k]) / h;
+        dr[k] = (r[k] - c[k]) / h;
+    }
+    EXPECT_LT(dist(dl, dr), 1e-3);
     // least squares with fewer control points stays close
     surface a = empty_surface();
     ASSERT_EQ(0, N_fitgsa(rows.data(), n, m, 4, 4, 3, 3, 1, &a, ws.get()));
