@@ -602,38 +602,96 @@ short N_gprsap(surface* source, double tol, surface* result, stacks* workspace)
         return fail(eSurface, name);
     if (!(tol > 0) || !std::isfinite(tol))
         return fail(eTolerance, name);
-    // the knot ranges become the mean iso-curve lengths (the shape is kept)
-    auto mean_len = [&](int dir) {
-        double sum = 0;
-        for (int k = 0; k < 5; ++k) {
-            double f = (k + 0.5) / 5.0;
-            double o = dir == 1 ? s.V.front() + f * (s.V.back() - s.V.front())
-                                : s.U.front() + f * (s.U.back() - s.U.front());
-            const std::vector<double>& K = dir == 1 ? s.U : s.V;
-            V3 prev = dir == 1 ? surface_point(s, K.front(), o) : surface_point(s, o, K.front());
-            const int M = 64;
-            for (int i = 1; i <= M; ++i) {
-                double t = K.front() + (K.back() - K.front()) * i / M;
-                V3 p = dir == 1 ? surface_point(s, t, o) : surface_point(s, o, t);
-                sum += (p - prev).norm();
-                prev = p;
+    // Mean arc length along each direction, tabulated over five iso curves;
+    // the new parameter of a direction is that length, and the surface is
+    // refitted through samples at equal steps of it until the refit stays
+    // within tol of the original between the samples.
+    struct Table {
+        std::vector<double> t, len;
+        double at(double sl) const
+        {
+            const size_t k = size_t(std::upper_bound(len.begin(), len.end(), sl) - len.begin());
+            if (k == 0)
+                return t.front();
+            if (k >= len.size())
+                return t.back();
+            const double d = len[k] - len[k - 1];
+            return d > 0 ? t[k - 1] + (t[k] - t[k - 1]) * (sl - len[k - 1]) / d : t[k];
+        }
+    };
+    auto table = [&](int dir) {
+        Table T;
+        const std::vector<double>& K = dir == 1 ? s.U : s.V;
+        const std::vector<double>& O = dir == 1 ? s.V : s.U;
+        for (size_t i = 0; i + 1 < K.size(); ++i)
+            if (K[i + 1] > K[i])
+                for (int k = 0; k < 32; ++k)
+                    T.t.push_back(K[i] + (K[i + 1] - K[i]) * k / 32);
+        T.t.push_back(K.back());
+        T.len.assign(T.t.size(), 0.0);
+        for (int r = 0; r < 5; ++r) {
+            const double o = O.front() + (r + 0.5) / 5.0 * (O.back() - O.front());
+            auto pt = [&](double x) { return dir == 1 ? surface_point(s, x, o) : surface_point(s, o, x); };
+            V3 prev = pt(T.t[0]);
+            double acc = 0;
+            for (size_t k = 1; k < T.t.size(); ++k) {
+                const V3 q = pt(T.t[k]);
+                acc += (q - prev).norm();
+                T.len[k] += acc / 5.0;
+                prev = q;
             }
         }
-        return sum / 5.0;
+        return T;
     };
-    double lu = mean_len(1), lv = mean_len(2);
-    if (!(lu > 0) || !(lv > 0))
+    const Table TU = table(1), TV = table(2);
+    const double lu = TU.len.back(), lv = TV.len.back();
+    if (!(lu > 0) || !(lv > 0) || !std::isfinite(lu) || !std::isfinite(lv))
         return fail(eGeometry, name);
-    auto rs = [](std::vector<double>& K, double L) {
-        double a = K.front(), b = K.back();
-        for (double& k : K)
-            k = (k - a) / (b - a) * L;
-        K.front() = 0;
-        K.back() = L;
+    auto spans = [](const std::vector<double>& K) {
+        int c = 0;
+        for (size_t i = 0; i + 1 < K.size(); ++i)
+            c += K[i + 1] > K[i];
+        return c;
     };
-    rs(s.U, lu);
-    rs(s.V, lv);
-    return write_surface(s, result, workspace, name, result == source);
+    int n = std::max(4, 4 * spans(s.U)), m = std::max(4, 4 * spans(s.V));
+    const int p = std::max(3, std::min(s.p, 5)), q = std::max(3, std::min(s.q, 5));
+    for (;;) {
+        std::vector<double> un(n + 1), vn(m + 1);
+        for (int i = 0; i <= n; ++i)
+            un[i] = double(i) / n;
+        for (int j = 0; j <= m; ++j)
+            vn[j] = double(j) / m;
+        std::vector<std::vector<V3>> G(n + 1, std::vector<V3>(m + 1));
+        for (int i = 0; i <= n; ++i)
+            for (int j = 0; j <= m; ++j)
+                G[i][j] = surface_point(s, TU.at(un[i] * lu), TV.at(vn[j] * lv));
+        Srf o;
+        if (!grid_fit(G, un, vn, std::min(p, n), std::min(q, m), n + 1, m + 1, o))
+            return fail(eEquations, name);
+        double err = 0;
+        for (int i = 0; i < n && err <= tol; ++i)
+            for (int j = 0; j < m; ++j) {
+                const double a = (i + 0.5) / n, b = (j + 0.5) / m;
+                err = std::max(err, (surface_point(o, a, b) - surface_point(s, TU.at(a * lu), TV.at(b * lv))).norm());
+            }
+        if (err <= tol) {
+            for (double& k : o.U)
+                k *= lu;
+            for (double& k : o.V)
+                k *= lv;
+            // corners exactly as they were
+            const int lu_ = o.nu - 1, lv_ = o.nv - 1;
+            o.at(0, 0) = s.at(0, 0) / s.at(0, 0)[3];
+            o.at(lu_, 0) = s.at(s.nu - 1, 0) / s.at(s.nu - 1, 0)[3];
+            o.at(0, lv_) = s.at(0, s.nv - 1) / s.at(0, s.nv - 1)[3];
+            o.at(lu_, lv_) = s.at(s.nu - 1, s.nv - 1) / s.at(s.nu - 1, s.nv - 1)[3];
+            return write_surface(o, result, workspace, name, result == source);
+        }
+        if (n >= 256 && m >= 256)
+            return fail(eConverge, name);
+        n = std::min(256, 2 * n);
+        m = std::min(256, 2 * m);
+    }
 }
 
 short N_gprsme(surface* source, double* m1, double* m2, double* m3)

@@ -55,7 +55,8 @@ short N_appsbs(curve** first_u, curve** second_u, curve** first_v,
 
 /* Re-parameterization of a curve by arc length within tol. */
 short N_gprcap(curve* source, double tol, curve* result, stacks* workspace);
-/* Surface re-parameterized (both directions) to follow arc length. */
+/* Surface refitted within tol so that both parameters follow the mean
+ * arc length of their iso curves (ranges [0, length]; corners kept exactly). */
 short N_gprsap(surface* source, double tol, surface* result,
                stacks* workspace);
 /* Three measures of a surface: m1 its area estimate, m2 and m3 the mean

@@ -217,6 +217,50 @@ TEST(Skinning, TangentCurvesAndSupportSurfacesAreHonoured)
     }
 }
 
+TEST(ArcLength, SurfaceParametersFollowArcLengthAndKeepTheShape)
+{
+    Workspace ws;
+    // parabola-like arcs whose parameter speed varies strongly along u
+    curve a = make_curve(ws, 2, {{0, 0, 0}, {0.1, 0.8, 0}, {2, 0, 0}}, {0, 0, 0, 1, 1, 1});
+    curve b = make_curve(ws, 2, {{0, 0, 1}, {0.1, 0.8, 1}, {2, 0, 1}}, {0, 0, 0, 1, 1, 1});
+    surface src = empty_surface();
+    ASSERT_EQ(0, N_cmsrls(&a, &b, 1, &src, ws.get(), ws.get()));
+    surface out = empty_surface();
+    const double tol = 0.01;
+    ASSERT_EQ(0, N_gprsap(&src, tol, &out, ws.get()));
+    Surface S(src), R(out);
+    // the u range is the arc's length, the v range the rulings' (1)
+    Curve A(a);
+    double L = 0;
+    for (int k = 1; k <= 4000; ++k)
+        L += dist(A.at(k / 4000.0), A.at((k - 1) / 4000.0));
+    EXPECT_NEAR(L, R.U.back() - R.U.front(), 1e-3 * L);
+    EXPECT_NEAR(1.0, R.V_.back() - R.V_.front(), 1e-3);
+    // the length up to a parameter is that parameter (within the positional
+    // tolerance at either end)
+    const int steps = 20;
+    const double h = (R.U.back() - R.U.front()) / steps;
+    double run = 0;
+    for (int k = 0; k < steps; ++k) {
+        for (int j = 1; j <= 50; ++j)
+            run += dist(R.at(R.U.front() + (k + j / 50.0) * h, 0.5), R.at(R.U.front() + (k + (j - 1) / 50.0) * h, 0.5));
+        EXPECT_NEAR((k + 1) * h, run, 2 * tol) << k;
+    }
+    // the same shape within tol, corners exactly
+    for (int i = 0; i <= 10; ++i)
+        for (int j = 0; j <= 4; ++j) {
+            const double u = R.U.front() + i / 10.0 * (R.U.back() - R.U.front());
+            const double v = R.V_.front() + j / 4.0 * (R.V_.back() - R.V_.front());
+            const auto q = R.at(u, v);
+            double su = 0, sv = 0;
+            point foot;
+            ASSERT_EQ(0, N_surinv(&src, point{q[0], q[1], q[2]}, 1e-10, &su, &sv, &foot));
+            EXPECT_LT(dist(q, arr(foot)), tol);
+        }
+    EXPECT_EQ(S.at(S.U.front(), S.V_.front()), R.at(R.U.front(), R.V_.front()));
+    EXPECT_EQ(S.at(S.U.back(), S.V_.back()), R.at(R.U.back(), R.V_.back()));
+}
+
 std::array<double, 3> poly_surface(double u, double v)
 {
     return {u, v, 0.3 * u * u * v - 0.2 * v * v * v + u * v};
