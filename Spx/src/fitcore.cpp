@@ -1,4 +1,5 @@
 #include "fitcore.hpp"
+#include "spx_core.hpp"
 
 #include <Eigen/Sparse>
 #include <Eigen/SparseCholesky>
@@ -500,173 +501,51 @@ void insert_knot(Crv& c, double u, int r)
     refine_knots(c, X);
 }
 
+// Knot refinement and degree elevation are the library's own (A5.4, and
+// A5.9 piece by piece across full-multiplicity breaks); these adapt the
+// working form to them.
+namespace {
+spx::Crv to_core(const Crv& c)
+{
+    spx::Crv w;
+    w.p = c.p;
+    w.U = c.U;
+    w.P.resize(c.P.size());
+    for (size_t i = 0; i < c.P.size(); ++i)
+        w.P[i] = spx::H{c.P[i][0], c.P[i][1], c.P[i][2], c.P[i][3]};
+    w.d2 = c.two_d;
+    w.rat = c.rational;
+    return w;
+}
+
+void from_core(const spx::Crv& w, Crv& c)
+{
+    c.p = w.p;
+    c.U = w.U;
+    c.P.resize(w.P.size());
+    for (size_t i = 0; i < w.P.size(); ++i)
+        c.P[i] = V4(w.P[i].x, w.P[i].y, w.P[i].z, w.P[i].w);
+}
+}  // namespace
+
 void refine_knots(Crv& c, const std::vector<double>& Xin)
 {
     if (Xin.empty())
         return;
     std::vector<double> X = Xin;
     std::sort(X.begin(), X.end());
-    int p = c.p, n = c.n(), m = n + p + 1, r = int(X.size()) - 1;
-    const std::vector<double>& U = c.U;
-    int a = find_span(n, p, X[0], U);
-    int b = find_span(n, p, X[r], U) + 1;
-    std::vector<V4> Q(size_t(n + r + 2));
-    std::vector<double> Ub(size_t(m + r + 2));
-    for (int j = 0; j <= a - p; ++j)
-        Q[j] = c.P[j];
-    for (int j = b - 1; j <= n; ++j)
-        Q[j + r + 1] = c.P[j];
-    for (int j = 0; j <= a; ++j)
-        Ub[j] = U[j];
-    for (int j = b + p; j <= m; ++j)
-        Ub[j + r + 1] = U[j];
-    int i = b + p - 1, k = b + p + r;
-    for (int j = r; j >= 0; --j) {
-        while (X[j] <= U[i] && i > a) {
-            Q[k - p - 1] = c.P[i - p - 1];
-            Ub[k] = U[i];
-            --k;
-            --i;
-        }
-        Q[k - p - 1] = Q[k - p];
-        for (int l = 1; l <= p; ++l) {
-            int ind = k - p + l;
-            double alfa = Ub[k + l] - X[j];
-            if (std::fabs(alfa) == 0.0)
-                Q[ind - 1] = Q[ind];
-            else {
-                alfa = alfa / (Ub[k + l] - U[i - p + l]);
-                Q[ind - 1] = alfa * Q[ind - 1] + (1.0 - alfa) * Q[ind];
-            }
-        }
-        Ub[k] = X[j];
-        --k;
-    }
-    c.P = std::move(Q);
-    c.U = std::move(Ub);
+    spx::Crv w = to_core(c);
+    spx::refine(w, X);
+    from_core(w, c);
 }
 
 void elevate_degree(Crv& c, int t)
 {
     if (t <= 0)
         return;
-    // A5.9
-    int p = c.p, n = c.n(), m = n + p + 1, ph = p + t, ph2 = ph / 2;
-    const std::vector<double>& U = c.U;
-    std::vector<std::vector<double>> bezalfs(ph + 1, std::vector<double>(p + 1, 0.0));
-    auto bin = [](int nn, int kk) {
-        double b = 1;
-        for (int i = 1; i <= kk; ++i)
-            b = b * (nn - i + 1) / i;
-        return b;
-    };
-    bezalfs[0][0] = bezalfs[ph][p] = 1.0;
-    for (int i = 1; i <= ph2; ++i) {
-        double inv = 1.0 / bin(ph, i);
-        int mpi = std::min(p, i);
-        for (int j = std::max(0, i - t); j <= mpi; ++j)
-            bezalfs[i][j] = inv * bin(p, j) * bin(t, i - j);
-    }
-    for (int i = ph2 + 1; i <= ph - 1; ++i) {
-        int mpi = std::min(p, i);
-        for (int j = std::max(0, i - t); j <= mpi; ++j)
-            bezalfs[i][j] = bezalfs[ph - i][p - j];
-    }
-    std::vector<V4> Qw;
-    std::vector<double> Uh;
-    Qw.reserve(size_t(n + 1) * (t + 1) + 8);
-    std::vector<V4> bpts(p + 1), ebpts(ph + 1), Nextbpts(std::max(p - 1, 1));
-    std::vector<double> alfs(std::max(p - 1, 1));
-    int mh = ph, kind = ph + 1, r = -1, a = p, b = p + 1, cind = 1;
-    double ua = U[0];
-    Qw.push_back(c.P[0]);
-    for (int i = 0; i <= ph; ++i)
-        Uh.push_back(ua);
-    for (int i = 0; i <= p; ++i)
-        bpts[i] = c.P[i];
-    while (b < m) {
-        int i = b;
-        while (b < m && U[b] == U[b + 1])
-            ++b;
-        int mul = b - i + 1;
-        mh = mh + mul + t;
-        double ub = U[b];
-        int oldr = r;
-        r = p - mul;
-        int lbz = oldr > 0 ? (oldr + 2) / 2 : 1;
-        int rbz = r > 0 ? ph - (r + 1) / 2 : ph;
-        if (r > 0) {
-            double numer = ub - ua;
-            for (int k = p; k > mul; --k)
-                alfs[k - mul - 1] = numer / (U[a + k] - ua);
-            for (int j = 1; j <= r; ++j) {
-                int save = r - j, s = mul + j;
-                for (int k = p; k >= s; --k)
-                    bpts[k] = alfs[k - s] * bpts[k] + (1.0 - alfs[k - s]) * bpts[k - 1];
-                Nextbpts[save] = bpts[p];
-            }
-        }
-        for (int ii = lbz; ii <= ph; ++ii) {
-            ebpts[ii] = V4::Zero();
-            int mpi = std::min(p, ii);
-            for (int j = std::max(0, ii - t); j <= mpi; ++j)
-                ebpts[ii] += bezalfs[ii][j] * bpts[j];
-        }
-        if (oldr > 1) {
-            int first = kind - 2, last = kind;
-            double den = ub - ua;
-            double bet = (ub - Uh[kind - 1]) / den;
-            for (int tr = 1; tr < oldr; ++tr) {
-                int ii = first, j = last, kj = j - kind + 1;
-                while (j - ii > tr) {
-                    if (ii < cind) {
-                        double alf = (ub - Uh[ii]) / (ua - Uh[ii]);
-                        Qw[ii] = alf * Qw[ii] + (1.0 - alf) * Qw[ii - 1];
-                    }
-                    if (j >= lbz) {
-                        if (j - tr <= kind - ph + oldr) {
-                            double gam = (ub - Uh[j - tr]) / den;
-                            ebpts[kj] = gam * ebpts[kj] + (1.0 - gam) * ebpts[kj + 1];
-                        } else
-                            ebpts[kj] = bet * ebpts[kj] + (1.0 - bet) * ebpts[kj + 1];
-                    }
-                    ++ii;
-                    --j;
-                    --kj;
-                }
-                --first;
-                ++last;
-            }
-        }
-        if (a != p)
-            for (int ii = 0; ii < ph - oldr; ++ii) {
-                Uh.push_back(ua);
-                ++kind;
-            }
-        for (int j = lbz; j <= rbz; ++j) {
-            if (int(Qw.size()) <= cind)
-                Qw.resize(cind + 1);
-            Qw[cind] = ebpts[j];
-            ++cind;
-        }
-        if (b < m) {
-            for (int j = 0; j < r; ++j)
-                bpts[j] = Nextbpts[j];
-            for (int j = r; j <= p; ++j)
-                bpts[j] = c.P[b - p + j];
-            a = b;
-            ++b;
-            ua = ub;
-        } else {
-            for (int ii = 0; ii <= ph; ++ii) {
-                Uh.push_back(ub);
-            }
-        }
-    }
-    Qw.resize(cind);
-    c.p = ph;
-    c.P = std::move(Qw);
-    c.U = std::move(Uh);
+    spx::Crv w = to_core(c);
+    spx::elevate(w, t);
+    from_core(w, c);
 }
 
 void reparam(Crv& c, double a, double b)
