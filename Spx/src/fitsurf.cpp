@@ -1,6 +1,9 @@
 // Surface interpolation and approximation through grids of points.
 #include "fitcore.hpp"
 
+#include <Eigen/Sparse>
+#include <Eigen/SparseCholesky>
+
 #include <algorithm>
 #include <cfloat>
 
@@ -249,7 +252,9 @@ bool scattered_fit(const std::vector<V3>& Q, const std::vector<double>& W, const
 {
     const std::vector<double> KU = knots_uniform(cu, p, ua, ub), KV = knots_uniform(cv, q, va, vb);
     const int N = cu * cv;
-    Eigen::MatrixXd A = Eigen::MatrixXd::Zero(N, N);
+    // normal equations: banded, (2p + 1)(2q + 1) entries per column at most
+    Eigen::SparseMatrix<double> A(N, N);
+    A.reserve(Eigen::VectorXi::Constant(N, (2 * p + 1) * (2 * q + 1)));
     Eigen::MatrixXd rhs = Eigen::MatrixXd::Zero(N, 3);
     std::vector<double> Nu(p + 1), Nv(q + 1);
     for (size_t k = 0; k < Q.size(); ++k) {
@@ -266,10 +271,13 @@ bool scattered_fit(const std::vector<V3>& Q, const std::vector<double>& W, const
         for (auto& a : row) {
             rhs.row(a.first) += W[k] * a.second * Q[k].transpose();
             for (auto& b : row)
-                A(a.first, b.first) += W[k] * a.second * b.second;
+                A.coeffRef(a.first, b.first) += W[k] * a.second * b.second;
         }
     }
-    double tr = A.trace() / N;
+    double tr = 0;
+    for (int d = 0; d < N; ++d)
+        tr += A.coeff(d, d);
+    tr /= N;
     if (!(tr > 0))
         return false;
     auto greville = [](const std::vector<double>& K, int deg, int cnt) {
@@ -300,10 +308,11 @@ bool scattered_fit(const std::vector<V3>& Q, const std::vector<double>& W, const
                     idx[k] = dir ? o * cv + (i - 1 + k) : (i - 1 + k) * cv + o;
                 for (int a = 0; a < 3; ++a)
                     for (int b = 0; b < 3; ++b)
-                        A(idx[a], idx[b]) += lambda * c[a] * c[b];
+                        A.coeffRef(idx[a], idx[b]) += lambda * c[a] * c[b];
             }
     }
-    Eigen::LDLT<Eigen::MatrixXd> ldlt(A);
+    A.makeCompressed();
+    Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>> ldlt(A);
     if (ldlt.info() != Eigen::Success)
         return false;
     Eigen::MatrixXd X = ldlt.solve(rhs);
@@ -971,7 +980,7 @@ short N_fitsr1(point* points, double* weights, double* u, double* v, int last,
         return fail(eSurface, name);
     if (check_degree(degree_u, name) || check_degree(degree_v, name))
         return 1;
-    if (last_u < 1 || last_v < 1 || double(last_u + 1) * (last_v + 1) > 4096)
+    if (last_u < 1 || last_v < 1 || double(last_u + 1) * (last_v + 1) > 250000)
         return fail(eIndex, name);
     if (degree_u > last_u || degree_v > last_v)
         return fail(eDegree, name);

@@ -179,6 +179,32 @@ TEST(FinishFit, LeastSquaresReproducesBilinearPatch)
     }
 }
 
+TEST(FinishFit, LeastSquaresWithALargeControlNet)
+{
+    // 66 x 66 control points (more than a dense normal matrix would take)
+    // over 12,000 samples of a smooth surface
+    Workspace w;
+    auto f = [](double s, double t) { return point{s, t, 0.2 * std::sin(3 * s) * std::cos(2 * t)}; };
+    auto st = scattered(12000);
+    std::vector<point> P;
+    std::vector<double> u, v;
+    for (auto [s, t] : st) {
+        P.push_back(f(s, t));
+        u.push_back(s);
+        v.push_back(t);
+    }
+    surface out = empty_surface();
+    ASSERT_EQ(0, N_fitsr1(P.data(), nullptr, u.data(), v.data(), int(P.size()) - 1, nullptr, nullptr, 65, 65, 3, 3,
+                          0, 0, 1, 1, 1, 0, &out, w.get()));
+    EXPECT_EQ(65, out.net->last_u);
+    for (double s = 0.05; s < 1.0; s += 0.1)
+        for (double t = 0.05; t < 1.0; t += 0.1) {
+            point q;
+            ASSERT_EQ(0, N_surevn(&out, s, t, 1, 1, &q));
+            EXPECT_LT(dist(q, f(s, t)), 1e-5) << s << " " << t;
+        }
+}
+
 TEST(FinishFit, PlaneParametersThenFitReproducePlane)
 {
     Workspace w;
