@@ -157,8 +157,12 @@ struct Coons {
         c[1] = &top;
         P00 = ev(bottom, 0);
         P10 = ev(bottom, 1);
-        P01 = ev(top, 0);
-        P11 = ev(top, 1);
+        // the top runs along u as the bottom does, even when the four
+        // curves were given as a loop
+        rev[1] = (ev(top, 1) - P00).norm() + (ev(top, 0) - P10).norm() <
+                 (ev(top, 0) - P00).norm() + (ev(top, 1) - P10).norm();
+        P01 = ev(top, rev[1] ? 1 : 0);
+        P11 = ev(top, rev[1] ? 0 : 1);
         double best = DBL_MAX;
         const Crv* sides[2] = {&s1, &s2};
         for (int swap = 0; swap < 2; ++swap)
@@ -634,12 +638,15 @@ bool cardinal(const std::vector<double>& t, int k, int p, const std::vector<doub
 
 }  // namespace
 
-bool boundary_correction(Srf& s, const std::vector<std::vector<V3>>& G, const std::vector<double>& u,
-                         const std::vector<double>& v, const Crv (&curves)[4])
+// Makes the four boundaries of s the curves exactly: s plus the Boolean sum
+// of the boundary errors blended across by K (in u: 1 at u0 / un) and L (in
+// v: 1 at v0 / vm). Corner points c00, c10, c01, c11 decide which curve
+// belongs to which boundary.
+bool boundary_blend(Srf& s, const V3& c00, const V3& c10, const V3& c01, const V3& c11, const Crv (&K)[2],
+                    const Crv (&L)[2], const Crv (&curves)[4])
 {
-    const int n = int(u.size()) - 1, m = int(v.size()) - 1;
     // boundaries 0: v = v0, 1: v = vm (along u); 2: u = u0, 3: u = un (along v)
-    const V3 ends[4][2] = {{G[0][0], G[n][0]}, {G[0][m], G[n][m]}, {G[0][0], G[0][m]}, {G[n][0], G[n][m]}};
+    const V3 ends[4][2] = {{c00, c10}, {c01, c11}, {c00, c01}, {c10, c11}};
     auto at = [](const Crv& c, double s) { return curve_point(c, c.a() + s * (c.b() - c.a())); };
     // each curve to the boundary whose grid corners its ends meet, in the
     // orientation that fits best
@@ -662,10 +669,6 @@ bool boundary_correction(Srf& s, const std::vector<std::vector<V3>>& G, const st
             std::copy(f, f + 4, flip);
         }
     } while (std::next_permutation(perm, perm + 4));
-    Crv K[2], L[2];  // cardinal functions in u at u0, un and in v at v0, vm
-    if (!cardinal(u, 0, s.p, s.U, K[0]) || !cardinal(u, n, s.p, s.U, K[1]) || !cardinal(v, 0, s.q, s.V, L[0]) ||
-        !cardinal(v, m, s.q, s.V, L[1]))
-        return false;
     std::vector<Srf> terms;
     terms.push_back(s);
     Crv E[4];
@@ -689,18 +692,14 @@ bool boundary_correction(Srf& s, const std::vector<std::vector<V3>>& G, const st
         terms.push_back(b < 2 ? tensor(E[b], L[b], 1) : tensor(E[b], K[b - 2], 2));
     }
     // minus the doubly counted corner errors (taken from the curves along u)
-    Srf corner = s;
-    for (int i = 0; i < corner.nu; ++i)
-        for (int j = 0; j < corner.nv; ++j) {
-            V3 x = V3::Zero();
-            for (int a = 0; a < 2; ++a)
-                for (int b = 0; b < 2; ++b) {
-                    const V3 e = curve_point(E[b], a ? E[b].b() : E[b].a());
-                    x -= e * K[a].P[i][0] * L[b].P[j][0];
-                }
-            corner.at(i, j) = V4(x[0], x[1], x[2], 1.0);
+    for (int a = 0; a < 2; ++a)
+        for (int b = 0; b < 2; ++b) {
+            const V3 e = curve_point(E[b], a ? E[b].b() : E[b].a());
+            Crv ka = K[a];
+            for (V4& c : ka.P)
+                c = V4(-c[0] * e[0], -c[0] * e[1], -c[0] * e[2], 1.0);
+            terms.push_back(tensor(ka, L[b], 1));
         }
-    terms.push_back(corner);
     unify(terms);
     Srf sum = terms[0];
     for (size_t t = 1; t < terms.size(); ++t) {
@@ -714,6 +713,33 @@ bool boundary_correction(Srf& s, const std::vector<std::vector<V3>>& G, const st
             return false;
     s = sum;
     return true;
+}
+
+bool boundary_correction(Srf& s, const std::vector<std::vector<V3>>& G, const std::vector<double>& u,
+                         const std::vector<double>& v, const Crv (&curves)[4])
+{
+    const int n = int(u.size()) - 1, m = int(v.size()) - 1;
+    Crv K[2], L[2];  // cardinal functions in u at u0, un and in v at v0, vm
+    if (!cardinal(u, 0, s.p, s.U, K[0]) || !cardinal(u, n, s.p, s.U, K[1]) || !cardinal(v, 0, s.q, s.V, L[0]) ||
+        !cardinal(v, m, s.q, s.V, L[1]))
+        return false;
+    return boundary_blend(s, G[0][0], G[n][0], G[0][m], G[n][m], K, L, curves);
+}
+
+// Linear blends across: the boundary errors fade out towards the opposite side.
+bool boundary_linear(Srf& s, const Crv (&curves)[4])
+{
+    auto ramp = [](double a, double b, double at_a) {
+        Crv r;
+        r.p = 1;
+        r.U = {a, a, b, b};
+        r.P = {V4(at_a, 0, 0, 1), V4(1 - at_a, 0, 0, 1)};
+        return r;
+    };
+    const double u0 = s.U.front(), u1 = s.U.back(), v0 = s.V.front(), v1 = s.V.back();
+    const Crv K[2] = {ramp(u0, u1, 1), ramp(u0, u1, 0)}, L[2] = {ramp(v0, v1, 1), ramp(v0, v1, 0)};
+    return boundary_blend(s, surface_point(s, u0, v0), surface_point(s, u1, v0), surface_point(s, u0, v1),
+                          surface_point(s, u1, v1), K, L, curves);
 }
 
 }  // namespace spxfit
@@ -996,12 +1022,16 @@ short N_fitsr1(point* points, double* weights, double* u, double* v, int last,
     }
     double ua = *std::min_element(pu.begin(), pu.end()), ub = *std::max_element(pu.begin(), pu.end());
     double va = *std::min_element(pv.begin(), pv.end()), vb = *std::max_element(pv.begin(), pv.end());
+    Crv bc[4];
     if (boundaries) {
         // the boundary loop: v = 0, u = 1, v = 1, u = 0 of the unit square
-        Crv b[4];
-        for (int k = 0; k < 4; ++k)
+        Crv (&b)[4] = bc;
+        for (int k = 0; k < 4; ++k) {
             if (!boundaries[k] || read_curve(boundaries[k], b[k], name))
                 return boundaries[k] ? 1 : fail(eCurve, name);
+            if (b[k].rational)
+                return fail(eCurve, name);
+        }
         ua = std::min(ua, 0.0);
         va = std::min(va, 0.0);
         ub = std::max(ub, 1.0);
@@ -1026,6 +1056,10 @@ short N_fitsr1(point* points, double* weights, double* u, double* v, int last,
     Srf out;
     if (!scattered_fit(Q, W, pu, pv, degree_u, degree_v, last_u + 1, last_v + 1, ua, ub, va, vb, out))
         return fail(eEquations, name);
+    // the boundary samples steer the fit; the blend then makes the
+    // boundaries the curves themselves
+    if (boundaries && !boundary_linear(out, bc))
+        return fail(eGeometry, name);
     return write_surface(out, result, workspace, name);
 }
 

@@ -103,6 +103,10 @@ short N_fitrp3(point* points, int n, curve** pair1, curve** pair2, short flag,
                short code, double tol1, double tol2, int i1, int i2,
                short flag2, point** out_points, double** out_u,
                double** out_v, int* out_last, stacks* workspace);
+/* Weighted least squares of scattered points at (u, v) with a smoothing
+ * term, (last_u + 1) x (last_v + 1) control points. With four boundary
+ * curves (polynomial, in any order and direction) the surface spans at
+ * least the unit square and its boundaries are the curves exactly. */
 short N_fitsr1(point* points, double* weights, double* u, double* v, int last,
                curve** boundaries, void* reserved, int last_u, int last_v,
                short degree_u, short degree_v, short f1, short f2, short f3,

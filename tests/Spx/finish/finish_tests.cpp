@@ -376,6 +376,57 @@ TEST(FinishFit, GridWithCurvedBoundariesTakesTheCurvesExactly)
             EXPECT_LT(dist(S(u[i], v[j]), rows[i][j]), 1e-10) << i << " " << j;
 }
 
+TEST(FinishFit, ScatteredFitTakesItsBoundaryCurvesExactly)
+{
+    Workspace w;
+    auto f = [](double s, double t) { return point{s, t, 0.3 * std::sin(2 * s) * std::cos(t)}; };
+    auto boundary = [&](auto g) {
+        std::vector<point> P;
+        for (int k = 0; k <= 12; ++k)
+            P.push_back(g(k / 12.0));
+        curve c = empty_curve();
+        EXPECT_EQ(0, N_fitgch(P.data(), 12, 5, nullptr, 0, nullptr, 0, 3, &c, w.get()));
+        return c;
+    };
+    // the loop v = 0, u = 1, v = 1, u = 0
+    curve b0 = boundary([&](double s) { return f(s, 0); });
+    curve b1 = boundary([&](double t) { return f(1, t); });
+    curve b2 = boundary([&](double s) { return f(1 - s, 1); });
+    curve b3 = boundary([&](double t) { return f(0, 1 - t); });
+    curve* loop[] = {&b0, &b1, &b2, &b3};
+    auto st = scattered(200);
+    std::vector<point> P;
+    std::vector<double> u, v;
+    for (auto [s, t] : st) {
+        P.push_back(f(s, t));
+        u.push_back(s);
+        v.push_back(t);
+    }
+    surface out = empty_surface();
+    ASSERT_EQ(0, N_fitsr1(P.data(), nullptr, u.data(), v.data(), int(P.size()) - 1, loop, nullptr, 6, 6, 3, 3, 0,
+                          0, 1, 1, 1, 0, &out, w.get()));
+    auto S = [&](double s, double t) {
+        point q;
+        EXPECT_EQ(0, N_surevn(&out, s, t, 1, 1, &q));
+        return q;
+    };
+    auto C = [&](const curve& c, double s) {
+        point q;
+        EXPECT_EQ(0, N_curevn(&c, s, 1, &q));
+        return q;
+    };
+    for (int k = 0; k <= 40; ++k) {
+        const double s = k / 40.0;
+        EXPECT_LT(dist(S(s, 0), C(b0, s)), 1e-10) << s;
+        EXPECT_LT(dist(S(1, s), C(b1, s)), 1e-10) << s;
+        EXPECT_LT(dist(S(s, 1), C(b2, 1 - s)), 1e-10) << s;
+        EXPECT_LT(dist(S(0, s), C(b3, 1 - s)), 1e-10) << s;
+    }
+    // and still near the data inside
+    for (size_t k = 0; k < P.size(); ++k)
+        EXPECT_LT(dist(S(u[k], v[k]), P[k]), 1e-3);
+}
+
 TEST(FinishFit, LeastSquaresBadInput)
 {
     Workspace w;
