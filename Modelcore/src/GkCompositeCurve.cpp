@@ -68,33 +68,287 @@ GkCompositeCurveSegment* GkCompositeCurve::GetCurveSegment(unsigned long index) 
     return &m_pSegments[index];
 }
 
-long GkCompositeCurve::Transform(const GkAxis2Placement&, const GkVector3d*)
+long GkCompositeCurve::Transform(const GkAxis2Placement& placement, const GkVector3d* scale)
 {
-    return NOT_BUILT;
+    // Every segment is moved; a segment that refuses does not stop the rest.
+    for (unsigned long i = 0; i < m_lNumSegments; ++i)
+        if (m_pSegments[i].m_pCurve)
+            m_pSegments[i].m_pCurve->Transform(placement, scale);
+    return 1000;
 }
 
-void GkCompositeCurve::Draw() const {}
-
-long GkCompositeCurve::GetCanonical(unsigned long&, GkTA<GkCurve*>&, int&, GkTA<int>*) const
+void GkCompositeCurve::Draw() const
 {
-    return NOT_BUILT;
+    for (unsigned long i = 0; i < m_lNumSegments; ++i)
+        if (m_pSegments[i].m_pCurve)
+            m_pSegments[i].m_pCurve->DrawWDeriv(m_pSegments[i].m_pCurve->GetNaturalInterval(), 0);
 }
 
-long GkCompositeCurve::AddCurve(GkCurve*, int, int, int)
+long GkCompositeCurve::GetCanonical(unsigned long& dimension, GkTA<GkCurve*>& curves, int& closed,
+                                    GkTA<int>* sameSenses) const
 {
-    return NOT_BUILT;
+    dimension = GetDim();
+    closed = m_bClosed;
+    curves.ReSet();
+    if (sameSenses)
+        sameSenses->ReSet();
+    for (unsigned long i = 0; i < m_lNumSegments; ++i) {
+        curves.Add(m_pSegments[i].m_pCurve);
+        if (sameSenses)
+            sameSenses->Add(m_pSegments[i].m_bSameSense);
+    }
+    return 1000;
 }
 
-long GkCompositeCurve::MakeCompositeNurb(const GkContext&, GkBSplineCurve*& result) const
+long GkCompositeCurve::AddCurve(GkCurve* curve, int sameSense, int atFront, int setClosed)
+{
+    unsigned long dimension = 0;
+    int closed = 0;
+    GkTA<GkCurve*> curves(0, nullptr, 0);
+    GkTA<int> senses(0, nullptr, 0);
+    long status = GetCanonical(dimension, curves, closed, &senses);
+    if (status != 1000) {
+        COMPOSITE_REPORT(status);
+        return status;
+    }
+    if (atFront) {
+        curves.InsertAt(0, curve, 1);
+        senses.InsertAt(0, sameSense, 1);
+    } else {
+        curves.Add(curve);
+        senses.Add(sameSense);
+    }
+    const unsigned long n = curves.GetSize();
+    GkCompositeCurveSegment* records =
+        static_cast<GkCompositeCurveSegment*>(gkos_Calloc(n, sizeof(GkCompositeCurveSegment), GetMemPool()));
+    if (!records) {
+        COMPOSITE_REPORT(1002);
+        return 1002;
+    }
+    for (unsigned long i = 0; i < n; ++i)
+        records[i] = GkCompositeCurveSegment(curves[i], senses[i], 0.0, 0.0);
+    if (m_pSegments)
+        gkos_Free(m_pSegments, GetMemPool());
+    m_pSegments = records;
+    m_lNumSegments = n;
+    if (setClosed)
+        m_bClosed = 1;
+    return 1000;
+}
+
+long GkCompositeCurve::MakeCompositeNurb(const GkContext& context, GkBSplineCurve*& result) const
 {
     result = nullptr;
-    return NOT_BUILT;
+    GkTA<GkBSplineCurve*> curves(context);
+    GkTA<int> senses(context);
+    for (unsigned long i = 0; i < m_lNumSegments; ++i) {
+        GkCurve* c = m_pSegments[i].m_pCurve;
+        curves.Add(c && c->IsKindOf(14033) ? static_cast<GkBSplineCurve*>(c) : nullptr);
+        senses.Add(m_pSegments[i].m_bSameSense);
+    }
+    long status = GkBSplineCurve::CreateByJoining(context, curves, &senses, result);
+    if (status != 1000) {
+        COMPOSITE_REPORT(status);
+        return status;
+    }
+    if (!result) {
+        COMPOSITE_REPORT(1006);
+        return 1006;
+    }
+    return 1000;
 }
 
-long GkCompositeCurve::BuildCompositesFromCurves(const GkContext&, const GkTA<GkBSplineCurve*>&, int, double, double,
-                                                 double, double, double, double, GkTA<GkCompositeCurve*>&)
+namespace {
+
+// Turns the current chain into composites: one per run of items whose gaps
+// stay within the search radius; gaps of the bridging band get a line.
+long my_flush_curve(const GkContext& context, GkCurveItem& head, double R, double B, double D, double E,
+                    GkTA<GkCompositeCurve*>& composites)
 {
-    return NOT_BUILT;
+    GkTA<GkCurve*> curves(context);
+    GkTA<int> senses(context);
+    GkTA<double> breaks(context);
+    GkCurveItem* first = nullptr;
+    long result = 1000;
+    for (GkCurveItem* item = head.m_pNext; item; item = item->m_pNext) {
+        if (!first)
+            first = item;
+        curves.Add(item->m_pCurve);
+        senses.Add(item->m_bSameSense);
+        GkCurveItem* partner = item->m_pNext;
+        int closed = 0;
+        const bool ends = item->m_dGap > R;
+        if (ends) {
+            if (item == first) {
+                const double length = item->m_pCurve->ApproximateLength(item->m_pCurve->GetNaturalInterval(), 5);
+                if (length < B) {
+                    curves.ReSet();
+                    senses.ReSet();
+                    breaks.ReSet();
+                    first = nullptr;
+                    continue;
+                }
+                breaks.Add(item->m_dGap);
+            }
+            const double back = item->m_vEnd.DistanceBetween(first->m_vStart);
+            if (back < R) {
+                item->m_dGap = back;
+                partner = first;
+                closed = 1;
+            } else {
+                partner = nullptr;
+            }
+        }
+        const double g = item->m_dGap;
+        if (partner && D <= g && g < E) {
+            GkBSplineCurve* line = nullptr;
+            long status = GkBSplineCurve::CreateLineSegment(context, 3, item->m_vEnd, partner->m_vStart, line, 0);
+            if (status == 1000 && line) {
+                breaks.Add(0.0);
+                curves.Add(line);
+                senses.Add(1);
+                breaks.Add(0.0);
+            } else {
+                COMPOSITE_REPORT(status == 1000 ? 1006 : status);
+                result = status == 1000 ? 1006 : status;
+                breaks.Add(g);
+            }
+        } else {
+            breaks.Add(g);
+        }
+        if (ends) {
+            GkCompositeCurve* composite = new (context) GkCompositeCurve(3, curves, closed, &senses, &breaks);
+            composites.Add(composite);
+            curves.ReSet();
+            senses.ReSet();
+            breaks.ReSet();
+            first = nullptr;
+        }
+    }
+    head.m_pNext = nullptr;
+    return result;
+}
+
+}  // namespace
+
+long GkCompositeCurve::BuildCompositesFromCurves(const GkContext& context, const GkTA<GkBSplineCurve*>& curves,
+                                                 int flag, double tolerance, double joinTolerance, double limit2,
+                                                 double limit3, double limit4, double limit5,
+                                                 GkTA<GkCompositeCurve*>& composites)
+{
+    (void)flag;
+    (void)tolerance;
+    const double limits[5] = {joinTolerance, limit2, limit3, limit4, limit5};
+    double R = 0;
+    for (double l : limits)
+        if (l > 0)
+            R = l;
+    composites.ReSet();
+    const unsigned long n = curves.GetSize();
+    if (n == 0)
+        return 1000;
+    GkCurveItem* items = static_cast<GkCurveItem*>(gkos_Calloc(n, sizeof(GkCurveItem), context.GetMemPool()));
+    if (!items) {
+        COMPOSITE_REPORT(1002);
+        return 1002;
+    }
+    for (unsigned long i = 0; i < n; ++i) {
+        GkCurveItem& it = items[i];
+        it.m_pCurve = curves[i];
+        it.m_bSameSense = 1;
+        it.m_vStart = GkVector3d(0, 0, 0);
+        it.m_vEnd = GkVector3d(0, 0, 0);
+        it.m_pNext = nullptr;
+        it.m_dGap = 1e20;
+        it.m_bUsed = 0;
+        if (it.m_pCurve)
+            it.m_pCurve->GetEnds(it.m_vStart, it.m_vEnd, nullptr, nullptr);
+        else
+            it.m_bUsed = 1;  // nothing to chain
+    }
+    GkCurveItem head{};
+    head.m_pNext = nullptr;
+    long result = 1000;
+    auto start_chain = [&](GkCurveItem*& front, GkCurveItem*& back) {
+        for (unsigned long i = 0; i < n; ++i)
+            if (!items[i].m_bUsed) {
+                head.m_pNext = &items[i];
+                items[i].m_bUsed = 1;
+                front = back = &items[i];
+                return true;
+            }
+        return false;
+    };
+    GkCurveItem *front = nullptr, *back = nullptr;
+    bool atBack = true;
+    bool going = start_chain(front, back);
+    while (going) {
+        double best = 1e20;
+        GkCurveItem* candidate = nullptr;
+        int reverse = 0;
+        for (unsigned long i = 0; i < n; ++i) {
+            GkCurveItem& it = items[i];
+            if (it.m_bUsed)
+                continue;
+            double d1, d2;
+            int r1, r2;
+            if (atBack) {
+                d1 = it.m_vStart.DistanceBetween(back->m_vEnd);
+                r1 = 0;
+                d2 = it.m_vEnd.DistanceBetween(back->m_vEnd);
+                r2 = 1;
+            } else {
+                d1 = it.m_vStart.DistanceBetween(front->m_vStart);
+                r1 = 1;
+                d2 = it.m_vEnd.DistanceBetween(front->m_vStart);
+                r2 = 0;
+            }
+            if (d1 < best) {
+                best = d1;
+                candidate = &it;
+                reverse = r1;
+            }
+            if (d2 < best) {
+                best = d2;
+                candidate = &it;
+                reverse = r2;
+            }
+        }
+        if (best > R)
+            candidate = nullptr;
+        if (!candidate) {
+            if (atBack) {
+                atBack = false;
+                continue;
+            }
+            long status = my_flush_curve(context, head, R, joinTolerance, limit3, limit4, composites);
+            if (status != 1000)
+                result = status;
+            atBack = true;
+            going = start_chain(front, back);
+            continue;
+        }
+        if (reverse) {
+            candidate->m_bSameSense = 0;
+            GkVector3d t = candidate->m_vStart;
+            candidate->m_vStart = candidate->m_vEnd;
+            candidate->m_vEnd = t;
+        }
+        candidate->m_bUsed = 1;
+        if (atBack) {
+            back->m_dGap = best;
+            candidate->m_pNext = back->m_pNext;
+            back->m_pNext = candidate;
+            back = candidate;
+        } else {
+            candidate->m_dGap = best;
+            candidate->m_pNext = head.m_pNext;
+            head.m_pNext = candidate;
+            front = candidate;
+        }
+    }
+    gkos_Free(items, context.GetMemPool());
+    return result;
 }
 
 long GkCompositeCurve::ComputeProjectedLoopOrientation(const GkTA<GkCurve*>&, const GkTA<int>&, const GkVector3d&,
