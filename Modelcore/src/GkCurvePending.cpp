@@ -12,28 +12,10 @@ long GkCurve::ApproximateCurve(const GkContext&, GkApproxAlgorithmType, const Gk
     return NOT_BUILT;
 }
 
-long GkCurve::CalculateBoundingBox(const GkExtent1d&, GkExtent3d*, GkPseudoBox*) const
-{
-    return NOT_BUILT;
-}
-
-
 long GkCurve::CreateNonRationalNurb(const GkContext&, double, GkBSplineCurve*&) const
 {
     return NOT_BUILT;
 }
-
-
-
-
-
-
-
-
-
-
-
-
 
 long GkCurve::SimpleCoincidenceChecker(const GkExtent1d&, const GkCurve&, const GkExtent1d&, double,
                                        const GkPseudoBox*, const GkPseudoBox*, unsigned long& count,
@@ -42,18 +24,6 @@ long GkCurve::SimpleCoincidenceChecker(const GkExtent1d&, const GkCurve&, const 
     count = 0;
     return NOT_BUILT;
 }
-
-long GkCurve::Tessellate(const GkExtent1d&, double, double, unsigned long, GkTA<double>*, GkTA<GkVector3d>*) const
-{
-    return NOT_BUILT;
-}
-
-
-
-
-
-
-
 
 long GkCurve::GlobalCoincidenceChecker(const GkExtent1d&, const GkCurve&, const GkExtent1d&, double, int& flag,
                                        GkSolutionArray&) const
@@ -66,24 +36,6 @@ long GkCurve::CreateByInterpolateWithKnots(const GkContext&, unsigned long, cons
                                            const GkTA<GkVector3d>&, const GkTA<double>&, GkBSplineCurve*& result)
 {
     result = nullptr;
-    return NOT_BUILT;
-}
-
-
-long GkCurve::TessellateByBisection(const GkExtent1d&, double, double, double, GkTA<double>*,
-                                    GkTA<GkVector3d>*) const
-{
-    return NOT_BUILT;
-}
-
-long GkCurve::TessellateByPureBisection(const GkExtent1d&, double, double, double, double, GkTA<double>*,
-                                        GkTA<GkVector3d>*) const
-{
-    return NOT_BUILT;
-}
-
-long GkCurve::OutputGraphics(const GkExtent1d&, unsigned long, void*, double, double) const
-{
     return NOT_BUILT;
 }
 

@@ -1,0 +1,444 @@
+// Tessellation of any curve through its evaluators, the default bounding
+// boxes built from it, and graphics output.
+
+#include "GkBSplineCurve.h"
+#include "GkCurve.h"
+#include "GkCurveInternal.h"
+#include "GkExtent3d.h"
+#include "GkHermiteCurve.h"
+#include "GkPseudoBox.h"
+#include "my_nurbs.h"
+
+#include <cfloat>
+#include <vector>
+
+namespace {
+
+const double kPi = 3.141592653589793;
+
+// Decides whether the step from S (point, derivative) to E over dt is too
+// long (1), acceptable (0) or could grow (2).
+long my_test_step(double, double dt, const GkVector3d* S, const GkVector3d* E, double chordHeight,
+                  double angleDegrees, double maxLength2, GkTessStepTestResultType& result)
+{
+    result = GK_TESS_STEP_LENGTHEN;
+    const GkVector3d &P0 = S[0], &D0 = S[1], &P1 = E[0], &D1 = E[1];
+    if (maxLength2 > 1e-12) {
+        const double d2 = (P1 - P0).LengthSquared();
+        if (d2 > maxLength2) {
+            result = GK_TESS_STEP_SHORTEN;
+            return 1000;
+        }
+        result = maxLength2 / 4.0 > d2 ? GK_TESS_STEP_LENGTHEN : GK_TESS_STEP_ACCEPT;
+    }
+    if (chordHeight > 1e-12) {
+        GkHermiteCurve h(P0, dt * D0, P1, dt * D1, 3);
+        const double c = h.ComputeChordHeight();
+        if (c > chordHeight) {
+            result = GK_TESS_STEP_SHORTEN;
+            return 1000;
+        }
+        result = (c < chordHeight / 2.0 && result != GK_TESS_STEP_ACCEPT) ? GK_TESS_STEP_LENGTHEN : GK_TESS_STEP_ACCEPT;
+    }
+    if (angleDegrees > 1e-12) {
+        if (D0.LengthSquared() < 1e-24 || D1.LengthSquared() < 1e-24) {
+            result = GK_TESS_STEP_ACCEPT;
+            return 1000;
+        }
+        double angle = 0.0;
+        if (D0.AngleBetween(D1, angle) != 1000) {
+            result = GK_TESS_STEP_ACCEPT;
+            return 1000;
+        }
+        angle = angle * 180.0 / kPi;
+        if (angle > angleDegrees) {
+            result = GK_TESS_STEP_SHORTEN;
+            return 1000;
+        }
+        result = (angle < angleDegrees / 2.0 && result != GK_TESS_STEP_ACCEPT) ? GK_TESS_STEP_LENGTHEN
+                                                                                : GK_TESS_STEP_ACCEPT;
+    }
+    const double d = (P1 - P0).Length();
+    if (d > 1e-12) {
+        const double r = D0.Length() * dt / d;
+        if (gkos_Fabs(r) < 0.5 || gkos_Fabs(r) > 2.0)
+            result = GK_TESS_STEP_SHORTEN;
+    }
+    return 1000;
+}
+
+void my_output(const GkVector3d* pair, double t, GkTA<double>* parameters, GkTA<GkVector3d>* points)
+{
+    if (parameters)
+        parameters->Add(t);
+    if (points)
+        points->Add(pair[0]);
+}
+
+// Quarter points of every knot span the range covers (or of the range).
+void my_find_test_params(double start, double end, unsigned long, const GkTA<double>& knots, GkTA<double>& out)
+{
+    out.ReSet();
+    const unsigned long n = knots.GetSize();
+    if (n == 0) {
+        out.Add(start);
+        out.Add(end);
+        return;
+    }
+    unsigned long i = n - 1, j = 0;
+    for (unsigned long k = 0; k < n; ++k)
+        if (knots[k] >= start - 1e-12) {
+            i = k;
+            break;
+        }
+    for (unsigned long k = n; k-- > 0;)
+        if (knots[k] <= end + 1e-12) {
+            j = k;
+            break;
+        }
+    auto quarters = [&](double a, double b) {
+        for (double f : {0.25, 0.5, 0.75})
+            out.Add(a + f * (b - a));
+    };
+    if (i < j) {
+        quarters(start, knots[i]);
+        for (unsigned long k = i + 1; k <= j; ++k)
+            quarters(knots[k - 1], knots[k]);
+        quarters(knots[j], end);
+    } else {
+        quarters(start, end);
+    }
+}
+
+// Point and first derivative, with a vanishing derivative replaced by one
+// nearby: `nearT` is where to look, `fallback` what to use when that is zero too.
+long my_pair(const GkCurve& c, double t, double nearT, const GkVector3d& fallback, GkVector3d* pair)
+{
+    long status = c.Evaluate(t, 1, 1, pair);
+    if (status != 1000) {
+        GK_CURVE_REPORT(status);
+        return status;
+    }
+    if (pair[1].LengthSquared() < 1e-24) {
+        GkVector3d other[2];
+        status = c.Evaluate(nearT, 1, 1, other);
+        if (status != 1000) {
+            GK_CURVE_REPORT(status);
+            return status;
+        }
+        pair[1] = other[1].LengthSquared() < 1e-24 ? fallback : other[1];
+    }
+    return 1000;
+}
+
+// The step test followed, when it passes, by sub-steps to the quarter points
+// inside the step.
+long my_full_test(const GkCurve& c, double t, double dt, const GkVector3d* S, const GkVector3d* E, double chordHeight,
+                  double angleDegrees, double maxLength2, const GkTA<double>& knots, GkTA<double>& tests,
+                  GkTessStepTestResultType& r)
+{
+    my_test_step(t, dt, S, E, chordHeight, angleDegrees, maxLength2, r);
+    if (r == GK_TESS_STEP_SHORTEN)
+        return 1000;
+    my_find_test_params(t, t + dt, 0, knots, tests);
+    for (unsigned long k = 0; k < tests.GetSize(); ++k) {
+        const double u = tests[k];
+        GkVector3d mid[2];
+        long status = c.Evaluate(u, 1, 1, mid);
+        if (status != 1000) {
+            GK_CURVE_REPORT(status);
+            return status;
+        }
+        if (mid[1].LengthSquared() < 1e-24)
+            continue;
+        GkTessStepTestResultType sub;
+        my_test_step(t, u - t, S, mid, chordHeight, angleDegrees, maxLength2, sub);
+        if (sub == GK_TESS_STEP_SHORTEN) {
+            r = GK_TESS_STEP_SHORTEN;
+            break;
+        }
+    }
+    return 1000;
+}
+
+bool my_is_closed_whole(double dt, double a, double b, const GkVector3d& P0, const GkVector3d& P1)
+{
+    return gkos_Fabs(dt - (b - a)) < 1e-12 * (gkos_Fabs(dt) + 1.0) &&
+           (P1 - P0).Length() < 1e-12 * (P0.GetMaxDimension() + 1.0);
+}
+
+}  // namespace
+
+long GkCurve::TessellateByBisection(const GkExtent1d& interval, double chordHeight, double angleDegrees,
+                                    double maxStepLength, GkTA<double>* parameters, GkTA<GkVector3d>* points) const
+{
+    if (!parameters && !points) {
+        GK_CURVE_REPORT(1007);
+        return 1007;
+    }
+    if (parameters)
+        parameters->ReSet();
+    if (points)
+        points->ReSet();
+    const double L2 = maxStepLength * maxStepLength;
+    const GkContext* ctx = GetContext();
+    GkTA<double> knots = ctx ? GkTA<double>(*ctx) : GkTA<double>(0, nullptr, 0);
+    GetKnots(knots, nullptr);
+    GkTA<double> tests = ctx ? GkTA<double>(*ctx) : GkTA<double>(0, nullptr, 0);
+    const double a = interval.GetMin(), b = interval.GetMax();
+    GkVector3d S[2], E[2];
+    long status = my_pair(*this, a, interval.Evaluate(0.001), GkVector3d(1, 1, 1), S);
+    if (status != 1000)
+        return status;
+    if (IsDegenerate(1e-12)) {
+        my_output(S, a, parameters, points);
+        return 1000;
+    }
+    const double minStep = (b - a) / 100000.0;
+    my_output(S, a, parameters, points);
+    double t = a, dt = b - a;
+    unsigned long stepCount = 0;
+    while (!(gkos_Fabs(t - b) < 1e-12 * (gkos_Fabs(t) + 1.0))) {
+        ++stepCount;
+        int growth = 0;
+        unsigned long tries = 0;
+        double saved = dt;
+        for (;;) {
+            ++tries;
+            if (t + dt > b)
+                dt = b - t;
+            if (t + dt < b - 1e-12 && t + 2 * dt > b + 1e-12)
+                dt = b - t;
+            auto eval_end = [&]() {
+                return my_pair(*this, t + dt, t + 0.99 * dt, S[1], E);
+            };
+            if ((status = eval_end()) != 1000)
+                return status;
+            if (dt <= minStep - 1e-12) {
+                if (dt < minStep && b - t > dt) {
+                    dt = minStep;
+                    if ((status = eval_end()) != 1000)
+                        return status;
+                }
+                break;
+            }
+            GkTessStepTestResultType r;
+            if ((status = my_full_test(*this, t, dt, S, E, chordHeight, angleDegrees, L2, knots, tests, r)) != 1000)
+                return status;
+            if (tries > 100)
+                break;
+            if (r == GK_TESS_STEP_LENGTHEN && stepCount == 1 && my_is_closed_whole(dt, a, b, S[0], E[0]))
+                r = GK_TESS_STEP_SHORTEN;
+            if (r == GK_TESS_STEP_ACCEPT)
+                break;
+            if (r == GK_TESS_STEP_SHORTEN) {
+                if (growth == 1) {
+                    dt = saved;
+                    if ((status = eval_end()) != 1000)
+                        return status;
+                    break;
+                }
+                dt /= 2.0;
+                growth = -1;
+                if (dt < minStep) {
+                    dt = minStep;
+                    if ((status = eval_end()) != 1000)
+                        return status;
+                    break;
+                }
+                continue;
+            }
+            growth = 1;
+            saved = dt;
+            dt *= 2.0;
+            if (dt > (b - t) + 1e-12) {
+                dt = b - t;
+                if ((status = eval_end()) != 1000)
+                    return status;
+                break;
+            }
+        }
+        t += dt;
+        if (gkos_Fabs(t - b) < 1e-12 * ((b - a) + 1.0))
+            t = b;
+        my_output(E, t, parameters, points);
+        S[0] = E[0];
+        S[1] = E[1];
+        if (b - t < dt)
+            dt = b - t;
+    }
+    return 1000;
+}
+
+long GkCurve::TessellateByPureBisection(const GkExtent1d& interval, double chordHeight, double angleDegrees,
+                                        double maxStepLength, double minParameterStep, GkTA<double>* parameters,
+                                        GkTA<GkVector3d>* points) const
+{
+    if (!parameters && !points) {
+        GK_CURVE_REPORT(1007);
+        return 1007;
+    }
+    if (parameters)
+        parameters->ReSet();
+    if (points)
+        points->ReSet();
+    const double L2 = maxStepLength * maxStepLength;
+    const GkContext* ctx = GetContext();
+    GkTA<double> knots = ctx ? GkTA<double>(*ctx) : GkTA<double>(0, nullptr, 0);
+    GetKnots(knots, nullptr);
+    GkTA<double> tests = ctx ? GkTA<double>(*ctx) : GkTA<double>(0, nullptr, 0);
+    const double a = interval.GetMin(), b = interval.GetMax();
+    GkVector3d S[2], E[2];
+    long status = my_pair(*this, a, interval.Evaluate(0.001), GkVector3d(1, 1, 1), S);
+    if (status != 1000)
+        return status;
+    if (IsDegenerate(1e-12)) {
+        my_output(S, a, parameters, points);
+        return 1000;
+    }
+    const double minStep = minParameterStep > (b - a) / 10000.0 ? minParameterStep : (b - a) / 10000.0;
+    my_output(S, a, parameters, points);
+    // explicit stacks of step ends
+    std::vector<double> stackT;
+    std::vector<GkVector3d> stackP, stackD;
+    stackT.reserve(16);
+    stackP.reserve(16);
+    stackD.reserve(16);
+    if ((status = my_pair(*this, b, interval.Evaluate(0.999), GkVector3d(1, 1, 1), E)) != 1000)
+        return status;
+    stackT.push_back(b);
+    stackP.push_back(E[0]);
+    stackD.push_back(E[1]);
+    double t = a;
+    bool first = true;
+    while (!stackT.empty()) {
+        const double u = stackT.back();
+        E[0] = stackP.back();
+        E[1] = stackD.back();
+        const double dt = u - t;
+        GkTessStepTestResultType r = GK_TESS_STEP_ACCEPT;
+        if (dt > minStep - 1e-12) {
+            if ((status = my_full_test(*this, t, dt, S, E, chordHeight, angleDegrees, L2, knots, tests, r)) != 1000)
+                return status;
+            if (first && r != GK_TESS_STEP_SHORTEN && my_is_closed_whole(dt, a, b, S[0], E[0]))
+                r = GK_TESS_STEP_SHORTEN;
+        }
+        first = false;
+        if (r != GK_TESS_STEP_SHORTEN) {
+            my_output(E, u, parameters, points);
+            S[0] = E[0];
+            S[1] = E[1];
+            t = u;
+            stackT.pop_back();
+            stackP.pop_back();
+            stackD.pop_back();
+            continue;
+        }
+        const double m = 0.5 * (t + u);
+        GkVector3d M[2];
+        if ((status = my_pair(*this, m, t + 0.99 * (m - t), S[1], M)) != 1000)
+            return status;
+        stackT.push_back(m);
+        stackP.push_back(M[0]);
+        stackD.push_back(M[1]);
+    }
+    return 1000;
+}
+
+long GkCurve::Tessellate(const GkExtent1d& interval, double chordHeight, double angleDegrees, unsigned long segments,
+                         GkTA<double>* parameters, GkTA<GkVector3d>* points) const
+{
+    const double length = ApproximateLength(interval, 5);
+    const double maxStep = segments > 1 ? length / (double)segments : 0.0;
+    long status = TessellateByBisection(interval, chordHeight, angleDegrees, maxStep, parameters, points);
+    if (status != 1000)
+        GK_CURVE_REPORT(status);
+    return status;
+}
+
+long GkCurve::CalculateBoundingBox(const GkExtent1d& interval, GkExtent3d* box, GkPseudoBox* orientedBox) const
+{
+    const double tol = ApproximateLength(interval, 5) / 100.0;
+    const GkContext* ctx = GetContext();
+    GkTA<GkVector3d> pts = ctx ? GkTA<GkVector3d>(*ctx) : GkTA<GkVector3d>(0, nullptr, 0);
+    long status = Tessellate(interval, tol, 20.0, 0, nullptr, &pts);
+    if (status != 1000) {
+        GK_CURVE_REPORT(status);
+        return status;
+    }
+    const unsigned long n = pts.GetSize();
+    if (n == 0)
+        return 1000;
+    if (orientedBox) {
+        *orientedBox = GkPseudoBox();
+        const GkVector3d chord = pts[n - 1] - pts[0];
+        const GkVector3d hint = pts[n - 1] - pts[n / 2];
+        if (chord.LengthSquared() >= 1e-12) {
+            GkVector3d e0, e1, e2;
+            if (chord.MakeUnitOrthoVectors(&hint, e0, e1, e2) == 1000)
+                orientedBox->SetBasis(e0, e1, e2);
+        }
+    }
+    for (unsigned long i = 0; i < n; ++i) {
+        if (box) {
+            if (i == 0)
+                box->SetMinMax(pts[0], pts[0]);
+            else
+                box->AddPoint3d(pts[i]);
+        }
+        if (orientedBox)
+            orientedBox->AddPoint3d(pts[i]);
+    }
+    if (box)
+        box->ExpandAbsolute(4.0 * tol);
+    if (orientedBox)
+        orientedBox->ExpandAbsolute(4.0 * tol);
+    return 1000;
+}
+
+long GkCurve::OutputGraphics(const GkExtent1d& interval, unsigned long mode, void* display, double chordHeight,
+                             double angleDegrees) const
+{
+    const bool bspline = IsKindOf(14033) != 0;
+    if (mode == 1 || !bspline) {
+        const GkContext* ctx = GetContext();
+        GkTA<GkVector3d> pts = ctx ? GkTA<GkVector3d>(*ctx) : GkTA<GkVector3d>(0, nullptr, 0);
+        if (IsDegenerate(1e-12)) {
+            GkVector3d p;
+            long status = EvaluatePoint(interval.GetMin(), p);
+            if (status != 1000) {
+                GK_CURVE_REPORT(status);
+                return status;
+            }
+            return 1000;
+        }
+        long status = Tessellate(interval, chordHeight, angleDegrees, 3, nullptr, &pts);
+        if (status != 1000) {
+            GK_CURVE_REPORT(status);
+            return status;
+        }
+        return 1000;
+    }
+    if (mode == 2) {
+        // Single-precision copies of the knots and control points; no display
+        // sink receives them in this system.
+        const qd_curve* record = static_cast<const qd_curve*>(static_cast<const GkBSplineCurve*>(this)->GetQdNurbPointer());
+        if (!record || !record->knotvector || !record->polygon)
+            return 1000;
+        std::vector<float> knots, coords;
+        for (int i = 0; i <= record->knotvector->last; ++i)
+            knots.push_back((float)record->knotvector->knots[i]);
+        for (int i = 0; i <= record->polygon->last; ++i) {
+            const qd_cpoint& p = record->polygon->points[i];
+            coords.push_back((float)p.x);
+            coords.push_back((float)p.y);
+            if (p.z != DBL_MAX)
+                coords.push_back((float)p.z);
+            else if (!display)
+                coords.push_back(0.0f);
+            if (p.w != -DBL_MAX)
+                coords.push_back((float)p.w);
+        }
+    }
+    return 1000;
+}

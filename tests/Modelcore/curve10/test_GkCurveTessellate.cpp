@@ -1,0 +1,224 @@
+// Tessellation of curves through their evaluators, default bounding boxes,
+// and the cubic Hermite curve the step test measures with.
+
+#include "GkCurve.h"
+#include "GkContext.h"
+#include "GkExtent3d.h"
+#include "GkHermiteCurve.h"
+#include "GkPseudoBox.h"
+#include "support/GkTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// A circle of radius r in the XY plane by its own evaluator (angle parameter).
+class Circle : public GkCurve {
+public:
+    explicit Circle(double r, double speed = 1.0) : GkCurve(3), m_r(r), m_speed(speed) {}
+    long Evaluate(double t, unsigned long n, int, GkVector3d* out) const override
+    {
+        const double a = m_speed * t;
+        out[0] = GkVector3d(m_r * std::cos(a), m_r * std::sin(a), 0);
+        if (n >= 1)
+            out[1] = GkVector3d(-m_r * m_speed * std::sin(a), m_r * m_speed * std::cos(a), 0);
+        for (unsigned long k = 2; k <= n; ++k)
+            out[k] = GkVector3d(0, 0, 0);
+        return 1000;
+    }
+    long EvaluatePoint(double t, GkVector3d& p) const override { return Evaluate(t, 0, 1, &p); }
+    GkExtent1d GetNaturalInterval() const override { return GkExtent1d(0.0, 2 * M_PI / m_speed); }
+    int IsDegenerate(double) const override { return 0; }
+
+private:
+    double m_r, m_speed;
+};
+
+// The segment (t, 2t, 0) or a point.
+class Segment : public GkCurve {
+public:
+    explicit Segment(bool point) : GkCurve(3), m_point(point) {}
+    long Evaluate(double t, unsigned long n, int, GkVector3d* out) const override
+    {
+        const double s = m_point ? 0.0 : 1.0;
+        out[0] = GkVector3d(s * t, 2 * s * t, 1);
+        for (unsigned long k = 1; k <= n; ++k)
+            out[k] = k == 1 ? GkVector3d(s, 2 * s, 0) : GkVector3d(0, 0, 0);
+        return 1000;
+    }
+    long EvaluatePoint(double t, GkVector3d& p) const override { return Evaluate(t, 0, 1, &p); }
+    GkExtent1d GetNaturalInterval() const override { return GkExtent1d(0.0, 1.0); }
+
+private:
+    bool m_point;
+};
+
+TEST(GkCurveTessellate, ChordHeightHoldsOnACircle)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    Circle c(2.0);
+    c.OnStack(&ctx);
+    GkTA<double> t(ctx);
+    GkTA<GkVector3d> p(ctx);
+    const double tol = 1e-3;
+    ASSERT_EQ(1000, c.TessellateByBisection(GkExtent1d(0, M_PI), tol, 0.0, 0.0, &t, &p));
+    ASSERT_EQ(t.GetSize(), p.GetSize());
+    ASSERT_GT(t.GetSize(), 2u);
+    EXPECT_EQ(0.0, t[0]);
+    EXPECT_EQ(M_PI, t[t.GetSize() - 1]);
+    double worst = 0;
+    for (unsigned long i = 1; i < t.GetSize(); ++i) {
+        ASSERT_GT(t[i], t[i - 1]);
+        const double dt = t[i] - t[i - 1];
+        worst = std::max(worst, 2.0 * (1 - std::cos(dt / 2)));  // sagitta of the chord
+        EXPECT_NEAR(2.0, p[i].Length(), 1e-12);
+    }
+    EXPECT_LE(worst, tol);
+    // not refined far beyond what the tolerance needs (uniform steps would need ~23)
+    EXPECT_LT(t.GetSize(), 80u);
+}
+
+TEST(GkCurveTessellate, StepLimitsAndSpecialCurves)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkTA<double> t(ctx);
+    GkTA<GkVector3d> p(ctx);
+    Segment line(false), point(true);
+    line.OnStack(&ctx);
+    point.OnStack(&ctx);
+    // a straight segment passes every test in one step
+    ASSERT_EQ(1000, line.TessellateByBisection(GkExtent1d(0, 1), 1e-3, 5.0, 0.0, &t, &p));
+    EXPECT_EQ(2u, t.GetSize());
+    // a maximum step length splits it
+    ASSERT_EQ(1000, line.TessellateByBisection(GkExtent1d(0, 1), 1e-3, 5.0, 0.5, &t, &p));
+    for (unsigned long i = 1; i < p.GetSize(); ++i)
+        EXPECT_LE(p[i].DistanceBetween(p[i - 1]), 0.5 + 1e-12);
+    EXPECT_GE(t.GetSize(), 6u);
+    // a point curve gives one entry
+    ASSERT_EQ(1000, point.TessellateByBisection(GkExtent1d(0, 1), 1e-3, 5.0, 0.0, &t, &p));
+    EXPECT_EQ(1u, t.GetSize());
+    ASSERT_EQ(1000, point.TessellateByPureBisection(GkExtent1d(0, 1), 1e-3, 5.0, 0.0, 0.0, &t, &p));
+    EXPECT_EQ(1u, t.GetSize());
+    // no output at all
+    ReportCapture reports;
+    EXPECT_EQ(1007, line.TessellateByBisection(GkExtent1d(0, 1), 1e-3, 5.0, 0.0, nullptr, nullptr));
+    EXPECT_EQ(1007, line.TessellateByPureBisection(GkExtent1d(0, 1), 1e-3, 5.0, 0.0, 0.0, nullptr, nullptr));
+    EXPECT_EQ(2, reports.Count(1007));
+}
+
+TEST(GkCurveTessellate, PureBisectionSplitsAClosedCurveAndMeetsTheAngle)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    Circle c(1.0);
+    c.OnStack(&ctx);
+    GkTA<double> t(ctx);
+    GkTA<GkVector3d> p(ctx);
+    ASSERT_EQ(1000, c.TessellateByPureBisection(GkExtent1d(0, 2 * M_PI), 0.0, 30.0, 0.0, 0.0, &t, &p));
+    ASSERT_GE(t.GetSize(), 3u);
+    EXPECT_EQ(2 * M_PI, t[t.GetSize() - 1]);
+    for (unsigned long i = 1; i < t.GetSize(); ++i)
+        EXPECT_LE((t[i] - t[i - 1]) * 180 / M_PI, 30.0 + 1e-9);
+    // halving only: every step is the whole range over a power of two
+    for (unsigned long i = 1; i < t.GetSize(); ++i) {
+        const double k = std::log2(2 * M_PI / (t[i] - t[i - 1]));
+        EXPECT_NEAR(std::round(k), k, 1e-9);
+    }
+    // the segment count turns into a step length
+    ASSERT_EQ(1000, c.Tessellate(GkExtent1d(0, 2 * M_PI), 0.0, 0.0, 8, &t, &p));
+    for (unsigned long i = 1; i < p.GetSize(); ++i)
+        EXPECT_LE(p[i].DistanceBetween(p[i - 1]), 2 * M_PI / 8 * 1.01);
+}
+
+TEST(GkCurveTessellate, DefaultBoundingBoxesCoverTheCurve)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    Circle c(1.0);
+    c.OnStack(&ctx);
+    GkExtent3d box;
+    GkPseudoBox oriented;
+    ASSERT_EQ(1000, c.CalculateBoundingBox(GkExtent1d(0, M_PI / 2), &box, &oriented));
+    // the quarter arc spans [0, 1] x [0, 1]; margin 4 x length / 100
+    const double margin = 4 * (M_PI / 2) / 100;
+    EXPECT_NEAR(-margin, box.GetMin().x, 1e-3);
+    EXPECT_NEAR(1 + margin, box.GetMax().x, 1e-3);
+    EXPECT_NEAR(1 + margin, box.GetMax().y, 1e-3);
+    for (int k = 0; k <= 20; ++k) {
+        GkVector3d q;
+        c.EvaluatePoint(k * M_PI / 40, q);
+        EXPECT_TRUE(box.ContainsPoint3d(q, 0.0)) << k;
+    }
+}
+
+TEST(GkHermiteCurve, EvaluationAndShapeMeasures)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    const GkVector3d P0(0, 0, 0), T0(1, 2, 0), P1(3, 1, 0), T1(0, -1, 1);
+    GkHermiteCurve h(P0, T0, P1, T1, 3);
+    h.OnStack(&ctx);
+    GkVector3d d[6];
+    ASSERT_EQ(1000, h.Evaluate(0.0, 5, 1, d));
+    EXPECT_LT(d[0].DistanceBetween(P0), 1e-15);
+    EXPECT_LT(d[1].DistanceBetween(T0), 1e-15);
+    EXPECT_EQ(0.0, d[4].Length());
+    EXPECT_EQ(0.0, d[5].Length());
+    ASSERT_EQ(1000, h.Evaluate(1.0, 1, 1, d));
+    EXPECT_LT(d[0].DistanceBetween(P1), 1e-14);
+    EXPECT_LT(d[1].DistanceBetween(T1), 1e-14);
+
+    // straight: no chord height, no angle, Bezier points at thirds
+    const GkVector3d A(1, 1, 1), B(4, 1, 1);
+    GkHermiteCurve s(A, B - A, B, B - A, 3);
+    EXPECT_EQ(0.0, s.ComputeChordHeight());
+    EXPECT_EQ(0.0, s.ComputeAngleSpannedInDegrees());
+    // a loop: the control polygon's length
+    GkHermiteCurve loop(A, GkVector3d(3, 0, 0), A, GkVector3d(0, 3, 0), 3);
+    EXPECT_NEAR(2 + std::sqrt(2.0), loop.ComputeChordHeight(), 1e-12);
+    // a zero end tangent: 360
+    GkHermiteCurve flat(A, GkVector3d(0, 0, 0), B, B - A, 3);
+    EXPECT_EQ(360.0, flat.ComputeAngleSpannedInDegrees());
+    // a quarter-turn: the polygon turns by 90 degrees in all
+    GkHermiteCurve turn(GkVector3d(0, 0, 0), GkVector3d(3, 0, 0), GkVector3d(2, 2, 0), GkVector3d(0, 3, 0), 3);
+    EXPECT_NEAR(90.0, turn.ComputeAngleSpannedInDegrees(), 1e-9);
+
+    // the box is the Bezier hull whatever the interval
+    GkExtent3d box;
+    ASSERT_EQ(1000, turn.CalculateBoundingBox(GkExtent1d(0.4, 0.5), &box, nullptr));
+    EXPECT_EQ(0.0, box.GetMin().x);
+    EXPECT_EQ(2.0, box.GetMax().x);
+    EXPECT_EQ(2.0, box.GetMax().y);
+}
+
+TEST(GkHermiteCurve, PlanarOffsets)
+{
+    const GkVector3d N(0, 0, 1);
+    // a straight curve moves sideways by d
+    GkHermiteCurve base(GkVector3d(0, 0, 0), GkVector3d(3, 0, 0), GkVector3d(3, 0, 0), GkVector3d(3, 0, 0), 3);
+    GkHermiteCurve off(3, base, N, 0.5);
+    for (double t : {0.0, 0.3, 1.0}) {
+        GkVector3d a, b;
+        base.EvaluatePoint(t, a);
+        off.EvaluatePoint(t, b);
+        EXPECT_LT(b.DistanceBetween(a + GkVector3d(0, -0.5, 0)), 1e-12) << t;
+    }
+    // a curved one: the ends sit at distance d along the side directions
+    GkHermiteCurve arc(GkVector3d(1, 0, 0), GkVector3d(0, 1.5, 0), GkVector3d(0, 1, 0), GkVector3d(-1.5, 0, 0), 3);
+    GkHermiteCurve arcOff(3, arc, N, -0.25);
+    GkVector3d e0, e1;
+    arcOff.EvaluatePoint(0.0, e0);
+    arcOff.EvaluatePoint(1.0, e1);
+    EXPECT_NEAR(0.25, e0.DistanceBetween(GkVector3d(1, 0, 0)), 1e-12);
+    EXPECT_NEAR(0.25, e1.DistanceBetween(GkVector3d(0, 1, 0)), 1e-12);
+    // the side direction is H x N (here +x at the start), so a negative
+    // distance moves this arc towards its centre by about 0.25 throughout
+    EXPECT_LT(e0.DistanceBetween(GkVector3d(0.75, 0, 0)), 1e-12);
+    for (double t = 0; t <= 1.0; t += 0.125) {
+        GkVector3d q, b;
+        arcOff.EvaluatePoint(t, q);
+        arc.EvaluatePoint(t, b);
+        EXPECT_NEAR(b.Length() - 0.25, q.Length(), 0.02) << t;
+    }
+}
+
+}  // namespace
