@@ -151,9 +151,146 @@ public:
 
     // Drawing state shared by all surfaces.
     // ---- parameter-space edits, knots and degree, text file, analytic patches, shapes
+    // Parameters following arc length (within 0.01), between the edit notices.
+    long ReparametrizeWithArcLength();
+    // Exact knot insertion and refinement: the surface keeps its shape and its
+    // caches (no notice). direction 0 u, 1 v.
+    long InsertOneKnot(double knot, unsigned long count, GkSurfParamType direction);
+    long InsertKnots(GkSurfParamType direction, GkTA<double>& knots);
+    long RefineSurface(const GkTA<double>& knots, GkSurfParamType direction);
+    // Knots every distance apart (estimated along the iso curves); a distance
+    // not above 0 is refused with 1007.
+    long InsertKnotsByDistance(GkSurfParamType direction, double distance);
+    // Removal within the tolerance, between the edit notices. Neither flag
+    // set: nothing to remove, 1000.
+    long RemoveKnots(double tolerance, int u, int v, GkTA<double>* uCandidates, GkTA<double>* vCandidates);
+    long RemoveOneKnot(double knot, unsigned long count, GkSurfParamType direction, double tolerance,
+                       unsigned long& removed);
+    // Both surfaces get one degree and one knot vector in each direction;
+    // each record is replaced in its own surface's pool.
+    long SyncronizeSurfaceKnots(GkBSplineSurface* other, GkSurfParamType direction);
+    // The bodies behind the virtual DegreeElevate and DegreeReduction.
+    long ElevateDegreeInPlace(GkSurfParamType direction, unsigned long degree);
+    long ReduceDegreeInPlace(double tolerance, int both, GkSurfParamType direction);
+
+    // The surface text file: skip characters are dropped from the start.
+    static long ReadFromFile(const GkContext& context, const char* path, GkBSplineSurface*& surface,
+                             unsigned long skip);
+
+    // Analytic patches. Angles in degrees.
+    static long CreateConePatch(const GkContext& context, const GkAxis2Placement& placement, double bottomRadius,
+                                double topRadius, double startAngle, double endAngle, double height,
+                                GkNurbCircleParam parameterization, GkBSplineSurface*& result);
+    static long CreateConeThroughBox(const GkContext& context, const GkAxis2Placement& placement, double radius,
+                                     double halfAngle, double startAngle, double endAngle,
+                                     GkNurbCircleParam parameterization, const GkExtent3d& box,
+                                     GkBSplineSurface*& result);
+    static long CreateCylinderThroughBox(const GkContext& context, const GkAxis2Placement& placement, double radius,
+                                         double startAngle, double endAngle, GkNurbCircleParam parameterization,
+                                         const GkExtent3d& box, GkBSplineSurface*& result);
+    // S(0,0) = p1, S(1,0) = p2, S(0,1) = p3, S(1,1) = p4.
+    static long CreateBilinearSurface(const GkContext& context, const GkVector3d& p1, const GkVector3d& p2,
+                                      const GkVector3d& p3, const GkVector3d& p4, GkBSplineSurface*& result);
+    static long CreateLinearSweep(const GkContext& context, const GkBSplineCurve& profile, const GkVector3d& sweep,
+                                  GkBSplineSurface*& result);
+    // keepProfileInU 0: u runs around the axis, v along the profile.
+    static long CreateSurfOfRevolution(const GkContext& context, const GkBSplineCurve* profile,
+                                       const GkVector3d& axisPoint, const GkVector3d& axisDirection, double angle,
+                                       GkBSplineSurface*& result, int keepProfileInU);
+    static long CreateSphereFromArcs(const GkContext& context, const GkTA<GkBSplineCurve*>& arcs, double tolerance,
+                                     GkTA<GkCurve*>& trimCurves, GkTA<GkOrTy>& orientations,
+                                     GkBSplineSurface*& result);
+
+    // Ruled, swept and swung surfaces.
+    static long CreateRuledSurface(const GkContext& context, const GkBSplineCurve& first,
+                                   const GkBSplineCurve& second, GkSurfParamType direction,
+                                   GkBSplineSurface*& result);
+    static long CreateRuledSurfaceSafe(const GkContext& context, GkBSplineCurve& first, GkBSplineCurve& second,
+                                       GkSurfParamType direction, GkBSplineSurface*& result);
+    static long CreateSweptSurface(const GkContext& context, const GkBSplineCurve* profile,
+                                   const GkBSplineCurve* trajectory, const GkBSplineCurve* third, int mode,
+                                   double tolerance, GkBSplineSurface*& result);
+    static long CreateSwungSurface(const GkContext& context, const GkBSplineCurve* profile,
+                                   const GkBSplineCurve* trajectory, double scale, GkBSplineSurface*& result);
+    static long CreateTrimmedPlaneFromRuled(const GkContext& context, const GkBSplineCurve& first,
+                                            const GkBSplineCurve& second, GkTA<GkCurve*>& trimCurves,
+                                            GkTA<GkOrTy>& orientations, GkBSplineSurface*& result);
+
+    // Shape tests.
+    long TestForFilletSurface(const GkContext& context, double tolerance, int& isFillet, unsigned long& kind,
+                              unsigned long& variation, GkSurfParamType& direction, int& convex) const;
+    long TestDegenerate(double tolerance, unsigned long& first, unsigned long& second) const;
+    // 1000 when every corner normal is at least tolerance long, else 1023.
+    long TestCornerNormals(double tolerance) const;
     // (end of editing block)
 
     // ---- fitting, Gordon, Coons, corner blends, extension, skinning, joining
+    // Results are new objects in the given context, owned by the caller and
+    // written only on success. Library failures answer 1001.
+    long AdjustBoundaryCurve(const GkBSplineCurve* curve, GkSurfParamType direction, int lowSide, double fraction);
+    long ApproximateOffsetSurface(const GkContext& context, double distance, double tolerance,
+                                  GkBSplineSurface*& result) const;
+    // points: a x b points row by row, point (i, j) at i * b + j.
+    static long ApproximatePoints(const GkContext& context, const GkTA<GkVector3d>& points, unsigned long a,
+                                  unsigned long b, unsigned long degreeU, unsigned long degreeV, double* tolerance,
+                                  GkBSplineSurface*& result);
+    static long ApproximateRandomPoints(const GkContext& context, const GkTA<GkVector3d>& points,
+                                        unsigned long countU, unsigned long countV, unsigned long degreeU,
+                                        unsigned long degreeV, const GkTA<GkBSplineCurve*>* boundaries,
+                                        unsigned long mode, GkBSplineSurface*& result);
+    long ApproximateRationalSurface(const GkContext& context, double tolerance, GkBSplineSurface*& result) const;
+    long ApproximateSubSurface(const GkContext& context, const GkTA<GkBSplineCurve*>& first,
+                               const GkTA<GkBSplineCurve*>& second, double tolerance,
+                               GkBSplineSurface*& result) const;
+    long CalculateCrossBoundaryDerivative(const GkContext& context, GkSurfParamType direction, int lowSide,
+                                          GkBSplineCurve*& result) const;
+    // Rewrites the net of a single-patch surface as power-basis coefficients
+    // and sets form 10.
+    long ConvertToPowerBasis();
+    static long CreateGordenSurface(const GkContext& context, const GkTA<GkBSplineCurve*>& first,
+                                    const GkTA<GkBSplineCurve*>& second, GkBSplineSurface*& result);
+    // boundaries: u low, u high (running in v), v low, v high (running in u);
+    // derivatives: none or the four cross-boundary derivative curves.
+    static long CreateCoonsPatch(const GkContext& context, double tolerance, int bilinear,
+                                 const GkTA<GkBSplineCurve*>& boundaries, const GkTA<GkBSplineCurve*>& derivatives,
+                                 GkBSplineSurface*& result);
+    static long CreateCornerBlend(const GkContext& context, const GkTA<GkCurve*>& curves,
+                                  const GkTA<GkOrTy>& orientations, const GkTA<GkBSplineCurve*>& uvCurves,
+                                  const GkTA<GkSurface*>& surfaces, double distanceTolerance, double angleTolerance,
+                                  GkTA<GkSurface*>& result);
+    // side: 0 the start, 1 the end, 2 both ends of the direction.
+    long CreateExtendedSurface(const GkContext& context, GkSurfParamType direction, unsigned long side,
+                               double distance, GkContinuityType continuity, GkBSplineSurface*& result) const;
+    long CreateExtendedSurface(const GkContext& context, GkSurfParamType direction, double distance,
+                               GkContinuityType continuity, GkBSplineSurface*& result) const;
+    long CreateExtendedSurface(const GkContext& context, double distance, GkContinuityType continuity,
+                               GkBSplineSurface*& result) const;
+    long CreateUVExtendedSurface(const GkContext& context, const GkVector2d& uv, GkContinuityType continuity,
+                                 int periodicU, int periodicV, const GkVector2d& size,
+                                 GkBSplineSurface*& result) const;
+    long CreateExtendedTrimmedSurface(const GkContext& context, const GkExtent2d& box, GkContinuityType continuity,
+                                      GkSurface*& result) const;
+    long EvaluatePointOnExtendedSurface(const GkVector2d& uv, GkVector3d& point) const;
+    static long CreateSkinnedSurface(const GkContext& context, const GkTA<GkBSplineCurve*>& sections, int compatible,
+                                     GkSurfParamType direction, double value, GkBSplineCurve* startTangent,
+                                     GkBSplineCurve* endTangent, int alternative, const GkTA<double>* parameters,
+                                     GkBSplineSurface** tangentSurfaces, GkBSplineSurface*& result,
+                                     unsigned long degree);
+    static long InterpolatePoints(const GkContext& context, const GkTA<GkVector3d>& points, unsigned long nu,
+                                  unsigned long nv, unsigned long degreeU, unsigned long degreeV,
+                                  const GkTA<GkBSplineCurve*>* boundaries, const GkTA<double>* uParameters,
+                                  const GkTA<double>* vParameters, GkInterpolationType type,
+                                  GkBSplineSurface*& result);
+    static long CreateNSidedPatch(const GkContext& context, const GkTA<GkBSplineCurve*>& boundaries,
+                                  const GkTA<GkBSplineCurve*>& cross, double value, GkTA<GkSurface*>& result);
+    // Side flags: 1 the side at the minimum parameter, 0 at the maximum.
+    long JoinWith(GkSurfParamType ownType, int ownFlag, GkBSplineSurface* other, GkSurfParamType otherType,
+                  int otherFlag, double tolerance);
+    // The library forms of TrimWithDomain and AdjustSTEPUVDomain (box edges
+    // snapped to nearby knots, the piece cut out in place).
+    long TrimWithDomainByLibrary(GkExtent2d& box);
+    long AdjustSTEPUVDomainByLibrary(const GkExtent2d& domain);
+    long GetMeasures(double& first, double& second, double& third) const;
     // (end of construction block)
 
     static long s_lSurfaceDrawingMode;

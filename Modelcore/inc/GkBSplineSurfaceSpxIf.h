@@ -30,4 +30,30 @@ surface* my_create_spx_surface(const GkBSplineSurface& kernelSurface, stacks* wo
 // when the record cannot be taken.
 long my_adopt_spx_surface(const GkContext& context, const surface* result, GkBSplineSurface*& out);
 
+// The kernel's own routines in the library's manner: library records in,
+// a short status out (1 failure, with the error recorded by E_seterr).
+
+// Bicubically blended Coons patch of four boundaries and the four
+// cross-boundary derivative curves along them (boundary0/1 at u low/high,
+// running in v; boundary2/3 at v low/high, running in u). The caller's curve
+// records are left untouched: compatible versions are made as copies on the
+// first workspace; the result lands on the second. warning: 0 all corners
+// agree, 1 a tangent mismatch beyond the tolerance, 2 a twist mismatch beyond
+// 10000 times the tolerance.
+short my_N_ascbbc(double tolerance, curve* boundary0, curve* derivative0, curve* boundary1, curve* derivative1,
+                  curve* boundary2, curve* derivative2, curve* boundary3, curve* derivative3, surface* result,
+                  stacks* first, stacks* second, unsigned long& warning);
+
+// The knot vector across skinned sections at parameters t[0..n] for degree
+// p: averaged knots snapped to a section parameter when they fall in the
+// outer thirds of a parameter interval. knots must hold n + p + 2 knots.
+void my_N_makeknts(const double* t, long n, short p, knotvector* knots);
+
+// Extends a surface record beyond one boundary by a model-space distance:
+// direction 1 u, 2 v; side 1 start, 2 end; kind 2 tangent reflection, 3
+// curvature reflection, 4 natural continuation, 6 linear strip. out may be
+// in. 0 on success, 1 on failure (the input then unchanged).
+short my_N_surxsd(surface* in, double distance, short direction, short side, short kind, surface* out,
+                  stacks* result, stacks* work);
+
 #endif

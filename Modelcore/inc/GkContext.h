@@ -45,9 +45,10 @@ public:
     static void operator delete(void* block);
 
     GkMemPool* GetMemPool() const { return m_pMemPool; }
-    void NewMark() { ++m_ulCurrentMark; }
+    // Elements advance the counters through const contexts: a mark is bookkeeping, not state.
+    void NewMark() const { ++m_ulCurrentMark; }
     uint32_t GetCurrentMark() const { return m_ulCurrentMark; }
-    void NewMark2() { ++m_ulCurrentMark2; }
+    void NewMark2() const { ++m_ulCurrentMark2; }
     uint32_t GetCurrentMark2() const { return m_ulCurrentMark2; }
     GkObject* GetGlobalCache() const { return m_pGlobalCache; }
     void SetGlobalCache(GkObject* cache) { m_pGlobalCache = cache; }
@@ -81,8 +82,8 @@ private:
     GkEvalWorkspace<4> m_kntabd;
     GkEvalWorkspace<8> m_kntasd;
     GkEvalWorkspace<6> m_surder;
-    uint32_t m_ulCurrentMark;
-    uint32_t m_ulCurrentMark2;
+    mutable uint32_t m_ulCurrentMark;
+    mutable uint32_t m_ulCurrentMark2;
     GkMemPool* m_pMemPool;
     int m_iPoolNotOwned;
     GkTA<void*>* m_pAttributeCallbacks;

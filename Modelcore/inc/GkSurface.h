@@ -28,6 +28,7 @@
 
 class GkAxis2Placement;
 class GkBSplineCurve;
+class GkBSplineSurface;
 class GkContext;
 class GkCubicBezierSurface;
 class GkCurve;
@@ -44,6 +45,22 @@ public:
     GkSurface();
     GkSurface(const GkSurface& other);
     GkSurface& operator=(const GkSurface& other);
+
+    // Surfaces made in a context keep it; surfaces on the stack or inside
+    // other objects start without one (OnStack gives them one), so that their
+    // destruction never looks up caches through an unset context.
+    static void* operator new(size_t size) { return my_MarkFresh(GkObject::operator new(size)); }
+    static void* operator new(size_t size, GkContext const& context)
+    {
+        return my_MarkFresh(GkObject::operator new(size, context));
+    }
+    static void* operator new(size_t size, GkContext const* context)
+    {
+        return my_MarkFresh(GkObject::operator new(size, context));
+    }
+    static void operator delete(void* block) { GkObject::operator delete(block); }
+    static void operator delete(void* block, GkContext const& context) { GkObject::operator delete(block, context); }
+    static void operator delete(void* block, GkContext const* context) { GkObject::operator delete(block, context); }
 
     // ---- virtual table, slot order (0 and 1: the destructors) -------------
     // Drops the evaluation caches kept for this surface's address.
@@ -249,6 +266,28 @@ public:
                                     double& curveValue) const;
 
     // ---- Bezier patches, tessellation splits, measures, coincidence, iso curves, drop and lift
+    // Values of the other parameter at which to cut the domain so that every
+    // strip meshes within the limits (angle in degrees); ascending.
+    long FindTessellationSplits(GkSurfParamType isoType, const GkExtent2d& domain, double chordHeight, double angle,
+                                double maxEdgeLength, double minStep, GkTA<double>& splits) const;
+    long ApproximateUVSize(GkVector2d& size) const;
+    long CalculateApproxIsoCurveDistance(GkSurfParamType direction, const GkExtent2d& uvBox,
+                                         const GkExtent1d& interval, unsigned long lines,
+                                         unsigned long pointsPerLine, double& distance) const;
+    long CreateArcLengthUVSurface(const GkContext& context, unsigned long nu, unsigned long nv,
+                                  GkBSplineSurface*& surface) const;
+    static long CreatePlaneFromBBox(const GkContext& context, const GkExtent3d& box, const GkVector3d& planePoint,
+                                    const GkVector3d& planeNormal, GkSurface*& plane);
+    long CreateIsoBoundaries(const GkContext& context, GkSurfParamType paramType, double tolerance,
+                             GkBSplineCurve*& lowCurve, GkBSplineCurve*& highCurve) const;
+    long DropIsoCurve(const GkContext& context, const GkExtent2d& domain, const GkBSplineCurve& curve,
+                      const GkExtent1d& interval, const GkVector2d& startUV, double tolerance, int& isIso,
+                      double& deviation, GkBSplineCurve*& uvCurve) const;
+    static long FindUVCurveTrimInDomain(const GkBSplineCurve& uvCurve, const GkExtent1d& interval, double parameter,
+                                        const GkExtent2d& domain, GkExtent1d& trimInterval);
+    long MeasureBoundaryAccuracy(GkSurfParamType paramType, const GkTA<double>& parameters, double tolerance,
+                                 const GkCurve& lowCurve, const GkCurve& highCurve, int& inaccurate,
+                                 GkTA<double>& refinedParameters);
     // (end of geometry block)
 
     // ---- projection, silhouettes, integrands, solver support and local solves
@@ -262,6 +301,16 @@ public:
 protected:
     // The face that carries the surface in a B-rep, or null; never owned.
     GkObject* m_pOwner;
+
+private:
+    static void* my_MarkFresh(void* block)
+    {
+        s_pFreshBlock = block;
+        return block;
+    }
+    void my_TakeContext();
+
+    static thread_local void* s_pFreshBlock;
 };
 
 // Second derivative of t -> S(u(t), v(t)) for a UV curve with first and second

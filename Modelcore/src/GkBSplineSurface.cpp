@@ -1165,27 +1165,9 @@ long GkBSplineSurface::CalculatePartialNetValues(const GkExtent2d& domain, GkVec
         return 1001;          \
     } while (0)
 
-void GkBSplineSurface::Dump() const
+long GkBSplineSurface::AdjustSTEPUVDomain(const GkExtent2d& stepDomain)
 {
-    GkSurface::Dump();
-}
-
-long GkBSplineSurface::AdjustSTEPUVDomain(const GkExtent2d&)
-{
-    GKBSURF_NOT_BUILT();
-}
-
-long GkBSplineSurface::CreateIsoParametricCurve(const GkContext&, GkSurfParamType, double, double,
-                                                GkBSplineCurve*& curve, const GkExtent2d*) const
-{
-    curve = nullptr;
-    GKBSURF_NOT_BUILT();
-}
-
-long GkBSplineSurface::CreateMirrorSurface(const GkContext&, const GkAxis2Placement&, GkSurface*& result) const
-{
-    result = nullptr;
-    GKBSURF_NOT_BUILT();
+    return AdjustSTEPUVDomainByLibrary(stepDomain);
 }
 
 long GkBSplineSurface::CreateOffsetSurface(const GkContext&, double, double, GkTA<GkSurface*>&) const
@@ -1193,57 +1175,9 @@ long GkBSplineSurface::CreateOffsetSurface(const GkContext&, double, double, GkT
     GKBSURF_NOT_BUILT();
 }
 
-int GkBSplineSurface::IsParallelToVector(const GkVector3d&) const
+long GkBSplineSurface::TrimWithDomain(GkExtent2d& domain)
 {
-    return 0;
+    return TrimWithDomainByLibrary(domain);
 }
 
-int GkBSplineSurface::PassesValidityCheck(GkValidityCheckType check, GkValidityCheckType& failed) const
-{
-    if (!m_pRecord && EnsureNet() != 1000)
-        return 0;
-    return GkSurface::PassesValidityCheck(check, failed);
-}
 
-long GkBSplineSurface::Reverse(GkSurfParamType)
-{
-    GKBSURF_NOT_BUILT();
-}
-
-long GkBSplineSurface::Reparameterize(const GkExtent2d&)
-{
-    GKBSURF_NOT_BUILT();
-}
-
-long GkBSplineSurface::SplitAt(const GkContext&, double, GkSurfParamType, GkSurface*& first, GkSurface*& second)
-{
-    first = nullptr;
-    second = nullptr;
-    GKBSURF_NOT_BUILT();
-}
-
-long GkBSplineSurface::SwapUV()
-{
-    GKBSURF_NOT_BUILT();
-}
-
-long GkBSplineSurface::Transform(const GkAxis2Placement&, const GkVector3d*)
-{
-    GKBSURF_NOT_BUILT();
-}
-
-long GkBSplineSurface::TrimWithDomain(GkExtent2d&)
-{
-    GKBSURF_NOT_BUILT();
-}
-
-long GkBSplineSurface::WriteToFile(const char*, int, int) const
-{
-    GKBSURF_NOT_BUILT();
-}
-
-long GkBSplineSurface::STEPInversion(const GkExtent2d&, const GkVector3d&, double, GkVector2d&,
-                                     GkLocationType&) const
-{
-    GKBSURF_NOT_BUILT();
-}

@@ -1,6 +1,6 @@
 #include "GkCacheMgr.h"
 
-#include "GkCacheMgrSrf.h"
+#include "GkCacheMgrBrep.h"
 #include "GkContext.h"
 
 // ---------------------------------------------------------------------------
@@ -142,7 +142,7 @@ GkGlobalCache::GkGlobalCache(unsigned long curves, unsigned long surfaces, unsig
     // Registered first, so that the manager finds it.
     context->SetGlobalCache(this);
     // The deepest manager of the chain handles every kind it knows.
-    new (context) GkCacheMgrSrf(context, curves, surfaces, trimmedSurfaces, breps);
+    new (context) GkCacheMgrBrep(context, curves, surfaces, trimmedSurfaces, breps);
 }
 
 GkGlobalCache::~GkGlobalCache()

@@ -20,9 +20,27 @@ void my_drop_caches(const GkSurface* surface)
 
 } // namespace
 
-GkSurface::GkSurface() : m_pOwner(nullptr) {}
+thread_local void* GkSurface::s_pFreshBlock = nullptr;
 
-GkSurface::GkSurface(const GkSurface& other) : GkAObject(other), m_pOwner(nullptr) {}
+// The allocation stored the context before the constructors ran; anywhere
+// else the field holds whatever was there.
+void GkSurface::my_TakeContext()
+{
+    if (s_pFreshBlock == static_cast<void*>(this))
+        s_pFreshBlock = nullptr;
+    else
+        m_pContext = nullptr;
+}
+
+GkSurface::GkSurface() : m_pOwner(nullptr)
+{
+    my_TakeContext();
+}
+
+GkSurface::GkSurface(const GkSurface& other) : GkAObject(other), m_pOwner(nullptr)
+{
+    my_TakeContext();
+}
 
 GkSurface& GkSurface::operator=(const GkSurface& other)
 {
@@ -35,7 +53,8 @@ GkSurface& GkSurface::operator=(const GkSurface& other)
 
 GkSurface::~GkSurface()
 {
-    my_drop_caches(this);
+    if (m_pContext)
+        my_drop_caches(this);
 }
 
 void GkSurface::Notify(GkNotifyOperation operation, void* first, void* second)

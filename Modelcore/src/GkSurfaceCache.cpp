@@ -1335,10 +1335,131 @@ long GkSurfaceCache::SubdivideByBlock(GkTree*, GkTreeNode* node)
         GK_REPORT(1006);
         return 1006;
     }
-    // Cutting at the tessellation split values needs the surface family's
-    // split finder, which the tessellation caches bring.
-    GK_REPORT(1001);
-    return 1001;
+    GkTree* tree = node->m_pOwnerTree;
+    const GkSurface* piece = r->m_pSurface;
+    const GkContext* context = GetContext();
+    GkExtent2d const domain = piece->GetNaturalUVDomain();
+
+    double su = m_dMinDomainFraction * m_sUVDomain.GetSize().x;
+    double sv = m_dMinDomainFraction * m_sUVDomain.GetSize().y;
+    unsigned long const records = m_sNodeDataPool.GetNumActiveElements();
+    if (records > 200000) {
+        su *= 4.0;
+        sv *= 4.0;
+    }
+    if (records > 300000) {
+        su *= 4.0;
+        sv *= 4.0;
+    }
+    double const angle = m_dAngleTolerance * 180.0 / my_pi;
+    GkTA<double> vValues(0, nullptr, 0), uValues(0, nullptr, 0);
+    vValues.SetContext(context);
+    uValues.SetContext(context);
+    long status = piece->FindTessellationSplits(GK_SURF_PARAM_U, domain, m_dChordTolerance, angle, m_dMaxEdgeLength,
+                                                sv, vValues);
+    if (status == 1000)
+        status = piece->FindTessellationSplits(GK_SURF_PARAM_V, domain, m_dChordTolerance, angle,
+                                               m_dMaxEdgeLength, su, uValues);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    if (uValues.GetSize() > 1000 || vValues.GetSize() > 1000)
+        GK_REPORT(1001);
+    if (uValues.GetSize() < 2 || vValues.GetSize() < 2) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    unsigned long nu = uValues.GetSize() - 1, nv = vValues.GetSize() - 1;
+    if (nu * nv == 1)
+        return 1000;
+
+    // The leaves get the boxes of the bicubic approximation of the piece over
+    // their UV boxes, and every joined node the union of its children's, so
+    // that searches over the tree see the block.
+    GkTA<GkTreeNode*> current(0, nullptr, 0), next(0, nullptr, 0);
+    current.SetContext(context);
+    next.SetContext(context);
+    for (unsigned long i = 0; i < nu; ++i)
+        for (unsigned long j = 0; j < nv; ++j) {
+            GkTreeNode* leaf = my_NewNode(tree);
+            GkPatchNodeData* record = my_new_node_data(m_sNodeDataPool, context);
+            if (!leaf || !record) {
+                GK_REPORT(1001);
+                return 1001;
+            }
+            record->m_sUVBox = GkExtent2d(GkVector2d(uValues[i], vValues[j]), GkVector2d(uValues[i + 1], vValues[j + 1]));
+            record->m_pSurface = const_cast<GkSurface*>(piece);
+            UpdateMinDomainSize(record->m_sUVBox);
+            leaf->m_lKind = GK_REGION_NODE;
+            leaf->m_pObject = record;
+            GkCubicBezierSurface approximation;
+            status = piece->ComputeCubicBezierApprox(record->m_sUVBox, approximation);
+            if (status == 1000)
+                status = approximation.CalculateBoundingBox(&leaf->m_sBox, nullptr, nullptr);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+            current.Add(leaf);
+        }
+    auto join = [&](GkTreeNode* a, GkTreeNode* b, GkSurfParamType direction, int last) -> long {
+        GkTreeNode* parent = node;
+        if (!last) {
+            parent = my_NewNode(tree);
+            GkPatchNodeData* record = my_new_node_data(m_sNodeDataPool, context);
+            if (!parent || !record) {
+                GK_REPORT(1001);
+                return 1001;
+            }
+            parent->m_lKind = GK_REGION_NODE;
+            parent->m_pObject = record;
+            record->m_eSplitDir = direction;
+            static_cast<const GkPatchNodeData*>(a->m_pObject)
+                ->m_sUVBox.Union(static_cast<const GkPatchNodeData*>(b->m_pObject)->m_sUVBox, record->m_sUVBox);
+        } else {
+            static_cast<GkPatchNodeData*>(node->m_pObject)->m_eSplitDir = direction;
+        }
+        a->m_sBox.Union(b->m_sBox, parent->m_sBox);
+        parent->m_pChild1 = a;
+        parent->m_pChild2 = b;
+        a->m_pParent = parent;
+        b->m_pParent = parent;
+        next.Add(parent);
+        return 1000;
+    };
+    while (nu > 1 || nv > 1) {
+        next.ReSet();
+        int const last = nu + nv == 3;
+        if (nv > nu) {
+            for (unsigned long i = 0; i < nu; ++i) {
+                for (unsigned long j = 1; j < nv; j += 2) {
+                    status = join(current[i * nv + j - 1], current[i * nv + j], GK_SURF_PARAM_V, last);
+                    if (status != 1000)
+                        return status;
+                }
+                if (nv % 2)
+                    next.Add(current[i * nv + nv - 1]);
+            }
+            nv = (nv + 1) / 2;
+        } else {
+            for (unsigned long i = 1; i < nu; i += 2)
+                for (unsigned long j = 0; j < nv; ++j) {
+                    status = join(current[(i - 1) * nv + j], current[i * nv + j], GK_SURF_PARAM_U, last);
+                    if (status != 1000)
+                        return status;
+                }
+            if (nu % 2)
+                for (unsigned long j = 0; j < nv; ++j)
+                    next.Add(current[(nu - 1) * nv + j]);
+            nu = (nu + 1) / 2;
+        }
+        current.ReSet();
+        current.Append(next);
+    }
+    // The last pair of every grid of more than one cell is joined below the
+    // node itself, which keeps its kind and record.
+    return 1000;
 }
 
 // ---------------------------------------------------------------------------

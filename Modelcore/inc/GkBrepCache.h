@@ -1,0 +1,58 @@
+#ifndef GKBREPCACHE_H
+#define GKBREPCACHE_H
+
+// The evaluation cache of a whole solid: spatial trees of its vertices, its
+// edges (edge curves for a B-rep) and its faces (face surfaces for a B-rep),
+// so that solvers, intersectors and the ray tracer find the elements near a
+// point, a curve or a box without visiting them all. Serves a B-rep or a
+// polygonal B-rep; never owns the solid, its elements or its geometry.
+
+#include "GkCacheMgr.h"
+
+class GkBrep;
+class GkExtent3d;
+class GkPolyBrep;
+class GkPolyFace;
+class GkSAGObject;
+class GkTree;
+template <class T> class GkTA;
+
+class GkBrepCache : public GkCacheObj {
+public:
+    // The object must be a B-rep or a polygonal B-rep; anything else leaves
+    // the cache without a source (reported).
+    explicit GkBrepCache(const GkSAGObject* object);
+    virtual ~GkBrepCache();
+
+    // Slots 0 to 6: those of GkObject.
+    virtual long GetType() const { return 16400; }
+    virtual int IsKindOf(long id) const { return id == 16400 || GkObject::IsKindOf(id); }
+    virtual void Dump() const;
+    // Slot 7.
+    virtual void Draw() const {}
+
+    // From the whole source; a failed build leaves no trees.
+    long BuildTrees();
+    // From chosen polygon faces only: shared edges once per face, vertices
+    // once per edge end.
+    long BuildPolyTrees(GkTA<GkPolyFace*>& faces);
+
+    GkTree* GetVertexTree() const { return m_pVertexTree; }
+    GkTree* GetCurveTree() const { return m_pCurveTree; }
+    GkTree* GetSurfaceTree() const { return m_pSurfaceTree; }
+
+    // The union of the boxes the trees' objects were filed with.
+    long GetBBox(GkExtent3d& box) const;
+
+    GkBrep* m_pBrep;         // not owned
+    GkPolyBrep* m_pPolyBrep; // not owned
+    GkTree* m_pVertexTree;   // owned
+    GkTree* m_pCurveTree;    // owned
+    GkTree* m_pSurfaceTree;  // owned
+
+private:
+    GkBrepCache(const GkBrepCache&) = delete;
+    GkBrepCache& operator=(const GkBrepCache&) = delete;
+};
+
+#endif

@@ -1,0 +1,62 @@
+#ifndef GKOWNINGTOPOLOGY_H
+#define GKOWNINGTOPOLOGY_H
+
+// An element that holds a circular list of children: the head and the count.
+// The list does not own its children's memory; the B-rep's operators delete
+// children before their owners.
+
+#include "GkTArray.h"
+#include "GkTopology.h"
+
+class GkOwningTopology : public GkTopology {
+public:
+    GkOwningTopology();
+    virtual ~GkOwningTopology();
+
+    virtual long GetType() const;
+    virtual int IsKindOf(long id) const;
+    virtual void Dump() const;
+
+    // Links the child as the new head.
+    long PreInsert(GkTopology* child);
+    // Links the child as the new tail.
+    long PostInsert(GkTopology* child);
+    // Links the child directly after a sibling of this list; 1001 when it can't.
+    long InsertAfter(GkTopology* child, GkTopology* after);
+    // Unlinks a child of this list; 1001, unreported, when it isn't linked.
+    long Remove(GkTopology* child);
+    // Adopts a ring already linked among itself as the whole child list;
+    // 1001 for a broken ring.
+    long UpdateList(GkTopology* first);
+    // The children in list order, head first.
+    long GetAll(GkTA<GkTopology*>& children) const;
+    // The same for a list whose children are all of one class.
+    template <class T> long GetAllAs(GkTA<T*>& children) const
+    {
+        if (m_ulSize)
+            children.SetSize(m_ulSize);
+        children.ReSet();
+        if (!m_pHead)
+            return 1000;
+        GkTopology* e = m_pHead;
+        do {
+            children.Add(static_cast<T*>(e));
+            if (children.GetSize() > m_ulSize) {
+                GK_REPORT(1001);
+                return 1001;
+            }
+            e = e->GetNext();
+        } while (e && e != m_pHead);
+        GK_ASSERT(children.GetSize() == m_ulSize);
+        return 1000;
+    }
+
+    GkTopology* GetList() const { return m_pHead; }
+    unsigned long GetSize() const { return m_ulSize; }
+
+protected:
+    GkTopology* m_pHead;
+    uint32_t m_ulSize;
+};
+
+#endif

@@ -1,0 +1,2945 @@
+#include "GkBrep.h"
+
+#include "GkAttribute.h"
+#include "GkAxis2Placement.h"
+#include "GkBSplineCurve.h"
+#include "GkBrepCache.h"
+#include "GkBrepData.h"
+#include "GkCEdge.h"
+#include "GkCFace.h"
+#include "GkCacheMgr.h"
+#include "GkContext.h"
+#include "GkCurve.h"
+#include "GkEdge.h"
+#include "GkEdgeuse.h"
+#include "GkExtent1d.h"
+#include "GkExtent2d.h"
+#include "GkExtent3d.h"
+#include "GkFace.h"
+#include "GkFaceuse.h"
+#include "GkLoop.h"
+#include "GkLoopuse.h"
+#include "GkObjDelete.h"
+#include "GkPointClass.h"
+#include "GkRegion.h"
+#include "GkShell.h"
+#include "GkSolutionArray.h"
+#include "GkSurface.h"
+#include "GkTArray.h"
+#include "GkTopologySolver.h"
+#include "GkTree.h"
+#include "GkTrimmingTools.h"
+#include "GkVector2d.h"
+#include "GkVector3d.h"
+#include "GkVertex.h"
+#include "GkVertexuse.h"
+#include "gkos_error.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+// Operations whose bodies belong to later work on the B-rep: they answer 1001.
+#define GKBREP_NOT_YET()                                                                                         \
+    do {                                                                                                         \
+        GK_REPORT(1001);                                                                                         \
+        return 1001;                                                                                             \
+    } while (0)
+
+// Reports a failing status from the current line and hands it back.
+long my_report(long status, int line)
+{
+    gkos_ErrorMessage(status, GK_FILE, line, (unsigned short const*)0);
+    return status;
+}
+#define GKBREP_FAIL(status) return my_report((status), __LINE__)
+
+// Temporarily sets an int field, restoring it on every way out.
+class GkSwitchHold {
+public:
+    GkSwitchHold(int32_t& field, int32_t value) : m_rField(field), m_iSaved(field) { field = value; }
+    ~GkSwitchHold() { m_rField = m_iSaved; }
+    GkSwitchHold(GkSwitchHold const&) = delete;
+    GkSwitchHold& operator=(GkSwitchHold const&) = delete;
+
+private:
+    int32_t& m_rField;
+    int32_t m_iSaved;
+};
+
+} // namespace
+
+// ============================================================================
+// The object: construction, notification, fields, collectors, destruction
+// ============================================================================
+
+void* GkBrep::operator new(size_t) noexcept
+{
+    GK_REPORT(1001);
+    return nullptr;
+}
+
+void* GkBrep::operator new(size_t size, GkContext const& context)
+{
+    return GkObject::operator new(size, context);
+}
+
+void GkBrep::operator delete(void* block)
+{
+    GkObject::operator delete(block);
+}
+
+void GkBrep::operator delete(void* block, GkContext const&)
+{
+    GkObject::operator delete(block);
+}
+
+GkBrep::GkBrep()
+    : GkSAGObject(), m_bEditInProgress(0), m_bMakeComposites(0), m_pInfiniteRegion(nullptr), m_pFaces(nullptr),
+      m_pEdges(nullptr), m_pCFaces(nullptr), m_pCEdges(nullptr), m_pVertices(nullptr), m_dTolerance(0.00001),
+      m_pDeletedSurfaces(nullptr), m_pDeletedCurves(nullptr)
+{
+    // The guards give the pieces back if a later allocation throws.
+    GkRegion* region = new (this) GkRegion;
+    GkObjDelete regionGuard(region);
+    GK_ASSERT(region);
+    if (region) {
+        region->SetIsVoid(1);
+        m_pInfiniteRegion = region;
+        PreInsert(region);
+    }
+    GkOwningTopology** lists[5] = {&m_pFaces, &m_pEdges, &m_pCFaces, &m_pCEdges, &m_pVertices};
+    GkObjDelete listGuards[5];
+    for (int i = 0; i < 5; ++i) {
+        GkOwningTopology* list = new (this) GkOwningTopology;
+        listGuards[i].SetObj(list);
+        GK_ASSERT(list);
+        if (list)
+            list->SetOwner(this);
+        *lists[i] = list;
+    }
+    regionGuard.Clear();
+    for (int i = 0; i < 5; ++i)
+        listGuards[i].Clear();
+}
+
+GkBrep::GkBrep(GkBrep const& other) : GkBrep()
+{
+    (void)other;
+    GK_REPORT(1001);
+}
+
+GkBrep::GkBrep(GkBrep const& other, unsigned long count, int quiet) : GkBrep()
+{
+    (void)other;
+    (void)count;
+    (void)quiet;
+    GK_REPORT(1001);
+}
+
+namespace {
+
+// The elements of one of the B-rep's lists, collected before any of them is
+// destroyed (destroying unlinks).
+template <class T> void my_collect(GkOwningTopology* list, GkTA<T*>& out)
+{
+    out.ReSet();
+    if (list)
+        list->GetAllAs<T>(out);
+}
+
+} // namespace
+
+GkBrep::~GkBrep()
+{
+    Notify(GK_NOTIFY_DESTROY, this, nullptr);
+    m_bEditInProgress = 1;
+    GkContext const& context = *GetContext();
+
+    {
+        GkTA<GkFace*> faces(context);
+        my_collect(m_pFaces, faces);
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            GkFace* face = faces[i];
+            GkFaceuse* upward = face->m_pUpwardFaceuse;
+            GkFaceuse* other = upward ? upward->m_pOtherFaceuse : nullptr;
+            if (upward) {
+                GkTA<GkLoopuse*> loopuses(context);
+                upward->GetAllAs<GkLoopuse>(loopuses);
+                for (unsigned long k = 0; k < loopuses.GetSize(); ++k) {
+                    GkLoopuse* loopuse = loopuses[k];
+                    GkLoop* loop = loopuse->m_pLoop;
+                    GkLoopuse* otherLoopuse = loopuse->m_pOtherLoopuse;
+                    delete loopuse;
+                    delete otherLoopuse;
+                    delete loop;
+                }
+            }
+            // Loopuses left on the other side (a damaged build) go too.
+            if (other) {
+                GkTA<GkLoopuse*> rest(context);
+                other->GetAllAs<GkLoopuse>(rest);
+                for (unsigned long k = 0; k < rest.GetSize(); ++k)
+                    delete rest[k];
+            }
+            delete upward;
+            delete other;
+            delete face;
+        }
+    }
+    {
+        GkTA<GkCFace*> composites(context);
+        my_collect(m_pCFaces, composites);
+        for (unsigned long i = 0; i < composites.GetSize(); ++i)
+            delete composites[i];
+    }
+    {
+        GkTA<GkEdge*> edges(context);
+        my_collect(m_pEdges, edges);
+        GkTA<GkEdgeuse*> uses(context);
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            edges[i]->GetAllAs<GkEdgeuse>(uses);
+            for (unsigned long k = 0; k < uses.GetSize(); ++k)
+                delete uses[k];
+            delete edges[i];
+        }
+    }
+    {
+        // Edges leaving a composite may already have deleted it: collect now.
+        GkTA<GkCEdge*> composites(context);
+        my_collect(m_pCEdges, composites);
+        for (unsigned long i = 0; i < composites.GetSize(); ++i)
+            delete composites[i];
+    }
+    {
+        GkTA<GkVertex*> vertices(context);
+        my_collect(m_pVertices, vertices);
+        GkTA<GkVertexuse*> uses(context);
+        for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
+            vertices[i]->GetAllAs<GkVertexuse>(uses);
+            for (unsigned long k = 0; k < uses.GetSize(); ++k)
+                delete uses[k];
+            delete vertices[i];
+        }
+    }
+    {
+        GkTA<GkRegion*> regions(context);
+        GetAllAs<GkRegion>(regions);
+        GkTA<GkShell*> shells(context);
+        for (unsigned long i = 0; i < regions.GetSize(); ++i) {
+            regions[i]->GetAllAs<GkShell>(shells);
+            for (unsigned long k = 0; k < shells.GetSize(); ++k) {
+                // A wire or vertex shell names a use as its head without
+                // holding it in its list: the use is gone already.
+                if (!shells[k]->IsFaceuseShell())
+                    shells[k]->SetContentHead(nullptr);
+                delete shells[k];
+            }
+            delete regions[i];
+        }
+        m_pInfiniteRegion = nullptr;
+    }
+    GkOwningTopology** lists[5] = {&m_pFaces, &m_pEdges, &m_pCFaces, &m_pCEdges, &m_pVertices};
+    for (int i = 0; i < 5; ++i) {
+        if (*lists[i]) {
+            (*lists[i])->SetOwner(nullptr);
+            delete *lists[i];
+            *lists[i] = nullptr;
+        }
+    }
+    if (m_pDeletedSurfaces) {
+        for (unsigned long i = 0; i < m_pDeletedSurfaces->GetSize(); ++i)
+            delete (*m_pDeletedSurfaces)[i];
+        delete m_pDeletedSurfaces;
+        m_pDeletedSurfaces = nullptr;
+    }
+}
+
+// Enters a new face, edge or vertex into the spatial trees of the B-rep's
+// evaluation cache, so that the cache need not be rebuilt. A cache that
+// cannot take it is dropped and made anew.
+static void my_file_in_cache(GkBrep* brep, GkTopology* element)
+{
+    GkCacheObj* held = GkCacheMgr::GetObjectCache(GK_CACHE_BREP, brep);
+    if (!held || !held->IsKindOf(GK_TYPE_BREP_CACHE))
+        return;
+    GkBrepCache* cache = static_cast<GkBrepCache*>(held);
+    GkTree* tree = nullptr;
+    GkObject* object = nullptr;
+    GkExtent3d box;
+    if (element->IsKindOf(GK_TYPE_FACE)) {
+        GkFace* face = static_cast<GkFace*>(element);
+        GkSurface* surface = face->GetSurfacePointer();
+        if (!surface || surface->GetOwner() != static_cast<GkObject*>(face))
+            return;
+        long status = face->CalculateBoundingBox(box);
+        if (status != 1000)
+            GK_REPORT(status);
+        box.ExpandAbsolute(face->GetTolerance());
+        tree = cache->GetSurfaceTree();
+        object = surface;
+    } else if (element->IsKindOf(GK_TYPE_EDGE)) {
+        GkEdge* edge = static_cast<GkEdge*>(element);
+        GkCurve* curve = edge->GetCurve();
+        if (!curve || curve->GetOwner() != static_cast<GkObject*>(edge))
+            return;
+        long status = curve->CalculateBoundingBox(edge->GetInterval(), &box, nullptr);
+        if (status != 1000)
+            GK_REPORT(status);
+        box.ExpandAbsolute(edge->GetTolerance());
+        tree = cache->GetCurveTree();
+        object = curve;
+    } else if (element->IsKindOf(GK_TYPE_VERTEX)) {
+        GkVertex* vertex = static_cast<GkVertex*>(element);
+        box = GkExtent3d(vertex->GetPoint());
+        box.ExpandAbsolute(vertex->GetTolerance());
+        tree = cache->GetVertexTree();
+        object = vertex;
+    } else {
+        return;
+    }
+    if (tree && tree->AddToSpatialTree(box, object, 0) == 1000)
+        return;
+    GkCacheMgr::DeleteObjectsCache(GK_CACHE_BREP, brep);
+    GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_BREP, brep);
+}
+
+void GkBrep::Notify(GkNotifyOperation operation, void* first, void* second)
+{
+    switch (operation) {
+    case GK_NOTIFY_PRE_EDIT:
+    case GK_NOTIFY_DESTROY:
+        GkCacheMgr::DeleteObjectsCache(GK_CACHE_BREP, this);
+        GkSAGObject::Notify(operation, first, second);
+        return;
+    case GK_NOTIFY_CREATE:
+        if (first)
+            my_file_in_cache(this, static_cast<GkTopology*>(first));
+        return;
+    case GK_NOTIFY_SPLIT: {
+        GK_ASSERT(first || second);
+        if (!m_bMakeComposites || !first || !second)
+            return;
+        GkTopology* old = static_cast<GkTopology*>(first);
+        if (old->IsKindOf(GK_TYPE_FACE)) {
+            GkFace* face = static_cast<GkFace*>(old);
+            GkFace* piece = static_cast<GkFace*>(static_cast<GkTopology*>(second));
+            GkSurface* surface = face->GetSurfacePointer();
+            GkObject* owner = surface ? surface->GetOwner() : nullptr;
+            if (owner && owner != static_cast<GkObject*>(face)) {
+                GK_ASSERT(owner->IsKindOf(GK_TYPE_CFACE));
+                if (owner->IsKindOf(GK_TYPE_CFACE))
+                    static_cast<GkCFace*>(owner)->AddFace(piece);
+            } else {
+                GkCFace* composite = new (this) GkCFace(face, piece);
+                if (composite && m_pCFaces->PostInsert(composite) != 1000)
+                    GK_REPORT(1001);
+            }
+        } else if (old->IsKindOf(GK_TYPE_EDGE)) {
+            GkEdge* edge = static_cast<GkEdge*>(old);
+            GkEdge* piece = static_cast<GkEdge*>(static_cast<GkTopology*>(second));
+            GkCurve* curve = edge->GetCurve();
+            GkObject* owner = curve ? curve->GetOwner() : nullptr;
+            if (owner && owner != static_cast<GkObject*>(edge)) {
+                GK_ASSERT(owner->IsKindOf(GK_TYPE_CEDGE));
+                if (owner->IsKindOf(GK_TYPE_CEDGE))
+                    static_cast<GkCEdge*>(owner)->AddEdge(piece);
+            } else {
+                GkCEdge* composite = new (this) GkCEdge(edge, piece, this);
+                if (composite && m_pCEdges->PostInsert(composite) != 1000)
+                    GK_REPORT(1001);
+            }
+        }
+        return;
+    }
+    default:
+        GkSAGObject::Notify(operation, first, second);
+        return;
+    }
+}
+
+long GkBrep::GetType() const
+{
+    return GK_TYPE_BREP;
+}
+
+int GkBrep::IsKindOf(long id) const
+{
+    return id == GK_TYPE_BREP || GkSAGObject::IsKindOf(id);
+}
+
+void GkBrep::SetTolerance(double tolerance)
+{
+    m_dTolerance = tolerance;
+    GkContext const& context = *GetContext();
+    GkTA<GkFace*> faces(context);
+    GetFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i)
+        if (faces[i]->GetTolerance() < tolerance)
+            faces[i]->SetTolerance(tolerance);
+    GkTA<GkEdge*> edges(context);
+    GetEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        if (edges[i]->GetTolerance() < tolerance)
+            edges[i]->SetTolerance(tolerance, 1);
+    GkTA<GkVertex*> vertices(context);
+    GetVertices(vertices);
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+        if (vertices[i]->GetTolerance() < tolerance)
+            vertices[i]->SetTolerance(tolerance, 1);
+}
+
+void GkBrep::SetTolerance()
+{
+    GkExtent3d box;
+    CalculateBoundingBox(box, 0);
+    double length = box.GetSize().Length();
+    // An empty box measures far above 1e15; NaN fails both tests and is caught too.
+    if (!(length < 1e15) || !(length > 0.0))
+        length = 1.0;
+    SetTolerance(0.00001 * length);
+}
+
+long GkBrep::CalculateBoundingBox(GkExtent3d& box, int vertexAndEdgeOnly) const
+{
+    GkContext const& context = *GetContext();
+    GkExtent3d result;
+    GkTA<GkVertex*> vertices(context);
+    GetVertices(vertices);
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+        result.AddPoint3d(vertices[i]->GetPoint());
+    GkTA<GkEdge*> edges(context);
+    GetEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkCurve* curve = edges[i]->GetCurve();
+        if (!curve)
+            continue;
+        GkExtent3d piece;
+        long status = curve->CalculateBoundingBox(edges[i]->GetInterval(), &piece, nullptr);
+        if (status != 1000)
+            GKBREP_FAIL(status);
+        result.Union(piece, result);
+    }
+    if (!vertexAndEdgeOnly) {
+        GkTA<GkFace*> faces(context);
+        GetFaces(faces);
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            GkExtent3d piece;
+            long status = faces[i]->CalculateBoundingBox(piece);
+            if (status != 1000)
+                GKBREP_FAIL(status);
+            result.Union(piece, result);
+        }
+    }
+    box = result;
+    return 1000;
+}
+
+void GkBrep::AddDeletedSurface(GkSurface* surface)
+{
+    if (!m_pDeletedSurfaces) {
+        GkContext const& context = *GetContext();
+        m_pDeletedSurfaces = new (context) GkTA<GkSurface*>(context);
+        GK_ASSERT(m_pDeletedSurfaces);
+        if (!m_pDeletedSurfaces)
+            return;
+    }
+    // The list owns its surfaces: a second entry would destroy one twice.
+    m_pDeletedSurfaces->AddUnique(surface);
+}
+
+long GkBrep::GetRegions(GkTA<GkRegion*>& regions) const
+{
+    return GetAllAs<GkRegion>(regions);
+}
+
+long GkBrep::GetFaces(GkTA<GkFace*>& faces) const
+{
+    faces.ReSet();
+    return m_pFaces ? m_pFaces->GetAllAs<GkFace>(faces) : 1000;
+}
+
+long GkBrep::GetEdges(GkTA<GkEdge*>& edges) const
+{
+    edges.ReSet();
+    return m_pEdges ? m_pEdges->GetAllAs<GkEdge>(edges) : 1000;
+}
+
+long GkBrep::GetVertices(GkTA<GkVertex*>& vertices) const
+{
+    vertices.ReSet();
+    return m_pVertices ? m_pVertices->GetAllAs<GkVertex>(vertices) : 1000;
+}
+
+long GkBrep::GetCFaces(GkTA<GkCFace*>& faces) const
+{
+    faces.ReSet();
+    return m_pCFaces ? m_pCFaces->GetAllAs<GkCFace>(faces) : 1000;
+}
+
+long GkBrep::GetCEdges(GkTA<GkCEdge*>& edges) const
+{
+    edges.ReSet();
+    return m_pCEdges ? m_pCEdges->GetAllAs<GkCEdge>(edges) : 1000;
+}
+
+void GkBrep::GetShells(GkTA<GkShell*>& shells) const
+{
+    shells.ReSet();
+    NewMark2();
+    GkTA<GkRegion*> regions(*GetContext());
+    GetRegions(regions);
+    GkTA<GkShell*> own(*GetContext());
+    for (unsigned long i = 0; i < regions.GetSize(); ++i) {
+        regions[i]->GetAllAs<GkShell>(own);
+        for (unsigned long k = 0; k < own.GetSize(); ++k) {
+            if (!own[k]->IsMarked2()) {
+                own[k]->Mark2();
+                shells.Add(own[k]);
+            }
+        }
+    }
+}
+
+void GkBrep::GetSurfaces(GkTA<GkSurface*>& surfaces) const
+{
+    surfaces.ReSet();
+    GkTA<GkFace*> faces(*GetContext());
+    GetFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkSurface* surface = faces[i]->GetSurfacePointer();
+        if (surface && surface->GetOwner() == static_cast<GkObject*>(faces[i]))
+            surfaces.Add(surface);
+    }
+    GkTA<GkCFace*> composites(*GetContext());
+    GetCFaces(composites);
+    for (unsigned long i = 0; i < composites.GetSize(); ++i)
+        if (composites[i]->GetSurfacePointer())
+            surfaces.Add(composites[i]->GetSurfacePointer());
+}
+
+void GkBrep::SetIndexedArray(GkTopology* element, GkTopology* value, GkTA<GkTopology*>& table)
+{
+    unsigned long ordinal = element ? element->GetMark2Word() : table.GetSize();
+    if (ordinal < table.GetSize())
+        table.SetAt(ordinal, value);
+    else
+        GK_REPORT(1001);
+}
+
+GkTopology* GkBrep::GetFromIndexedArray(GkTopology* element, GkTA<GkTopology*>& table)
+{
+    unsigned long ordinal = element ? element->GetMark2Word() : table.GetSize();
+    return ordinal < table.GetSize() ? table[ordinal] : nullptr;
+}
+
+// ============================================================================
+// Counts, dumps, tags and display hooks
+// ============================================================================
+
+namespace {
+
+int s_bHiddenCurve = 0;
+unsigned long s_lHCRMode = 0;
+GkAxis2Placement* my_hcr_view()
+{
+    static GkAxis2Placement view; // origin, X axis, Y axis
+    return &view;
+}
+int s_bPerspective = 0;
+double s_dAngleTolDeg = 15.0;
+double s_dChordHeightTol = 0.0;
+double s_dMax3DEdge = 0.0;
+double s_dMaxAspectRatio = 0.0;
+int s_bViewBasedTess = 0;
+int const s_bShadedDisplay = 1;
+int const s_bFlatShading = 0;
+int const s_bHiddenPolygon = 0;
+int s_bKnotBasedXHatch = 0;
+long s_lNumberTriangles = 0;
+
+} // namespace
+
+void gktopo_SetHiddenCurve(int hiddenCurve, unsigned long mode, GkAxis2Placement const& view, int perspective)
+{
+    s_bHiddenCurve = hiddenCurve;
+    s_lHCRMode = mode;
+    *my_hcr_view() = view;
+    s_bPerspective = perspective;
+}
+
+void gktopo_GetHiddenCurve(int& hiddenCurve, unsigned long& mode, GkAxis2Placement& view, int& perspective)
+{
+    hiddenCurve = s_bHiddenCurve;
+    mode = s_lHCRMode;
+    view = *my_hcr_view();
+    perspective = s_bPerspective;
+}
+
+void gktopo_SetTessTolerances(double angleDegrees, double chordHeight, double max3DEdge, double maxAspectRatio)
+{
+    s_dAngleTolDeg = angleDegrees;
+    s_dChordHeightTol = chordHeight;
+    s_dMax3DEdge = max3DEdge;
+    s_dMaxAspectRatio = std::fabs(maxAspectRatio);
+    if (maxAspectRatio < 0.0)
+        s_bViewBasedTess = 1;
+}
+
+void gktopo_SetShadedMode(int, int, int) {}
+
+void gktopo_GetShadedMode(int& shadedDisplay, int& flatShading, int& hiddenPolygon)
+{
+    shadedDisplay = s_bShadedDisplay;
+    flatShading = s_bFlatShading;
+    hiddenPolygon = s_bHiddenPolygon;
+}
+
+void gktopo_SetKnotBasedXHatch(int on)
+{
+    s_bKnotBasedXHatch = on;
+}
+
+void my_count_polygon()
+{
+    ++s_lNumberTriangles;
+}
+
+void GkBrep::Dump() const
+{
+    GK_REPORT(1001);
+}
+
+long GkBrep::BuildGraphicsStructure(GkDisplayParameters const&, unsigned long&)
+{
+    GKBREP_NOT_YET();
+}
+
+long GkBrep::OutputGraphics(unsigned long, int, double, double, unsigned long, unsigned long, double, double,
+                            unsigned long&) const
+{
+    GKBREP_NOT_YET();
+}
+
+void GkBrep::Draw() const
+{
+    GK_REPORT(1001);
+}
+
+long GkBrep::NumberBrep(int, unsigned long& count)
+{
+    count = 0;
+    GKBREP_NOT_YET();
+}
+
+void GkBrep::DumpTags(unsigned long) const
+{
+    GK_REPORT(1001);
+}
+
+long GkBrep::TagBrepOrdinally(long)
+{
+    GKBREP_NOT_YET();
+}
+
+long GkBrep::ValidateCounts(unsigned long, unsigned long, unsigned long, unsigned long, unsigned long,
+                            unsigned long, unsigned long, unsigned long) const
+{
+    GKBREP_NOT_YET();
+}
+
+int GkBrep::HasEmptyShells() const
+{
+    GK_REPORT(1001);
+    return 0;
+}
+
+int GkBrep::IsManifoldSolid() const
+{
+    GK_REPORT(1001);
+    return 0;
+}
+
+void GkBrep::DrawDebug() const
+{
+    GK_REPORT(1001);
+}
+
+// ============================================================================
+// Wire, shell and vertex make operators
+// ============================================================================
+
+long GkBrep::MakeShellVertexTopology(GkRegion* region, GkShell*& shell, GkVertex*& vertex)
+{
+    if (!region)
+        GKBREP_FAIL(1006);
+    GkShell* newShell = new (this) GkShell;
+    GkVertex* newVertex = new (this) GkVertex;
+    GkVertexuse* use = new (this) GkVertexuse;
+    region->PostInsert(newShell);
+    m_pVertices->PostInsert(newVertex);
+    newVertex->PreInsert(use);
+    newShell->SetShellType(GK_TYPE_VERTEXUSE);
+    newShell->SetContentHead(use);
+    use->SetUser(GK_TYPE_SHELL, newShell);
+    newVertex->SetTolerance(m_dTolerance, 1);
+    shell = newShell;
+    vertex = newVertex;
+    return 1000;
+}
+
+long GkBrep::MakeShellVertex(GkRegion* region, GkVector3d const& point, GkShell*& shell, GkVertex*& vertex)
+{
+    GK_ASSERT(region);
+    long status = MakeShellVertexTopology(region, shell, vertex);
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    vertex->SetPoint(point);
+    status = vertex->SetTolerance(m_dTolerance, 1);
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    Notify(GK_NOTIFY_CREATE, vertex, nullptr);
+    Notify(GK_NOTIFY_CREATE, shell, nullptr);
+    return 1000;
+}
+
+namespace {
+
+// Destroys the vertexuse that heads a vertex shell and empties the shell.
+void my_drop_vertex_shell_use(GkShell* shell)
+{
+    GkVertexuse* use = static_cast<GkVertexuse*>(shell->GetList());
+    shell->SetContentHead(nullptr);
+    delete use; // unlinks itself from its vertex
+}
+
+} // namespace
+
+long GkBrep::MakeEdgeTopology(GkRegion* region, GkVertex* first, GkVertex* second, GkEdge*& edge)
+{
+    if (!region || !first || !second)
+        GKBREP_FAIL(1006);
+    GkEdge* newEdge = new (this) GkEdge;
+    GkObjDelete edgeGuard(newEdge);
+    GkVertexuse* use1 = new (this) GkVertexuse;
+    GkObjDelete use1Guard(use1);
+    GkVertexuse* use2 = new (this) GkVertexuse;
+    GkObjDelete use2Guard(use2);
+    GkEdgeuse* eu1 = new (this) GkEdgeuse;
+    GkObjDelete eu1Guard(eu1);
+    GkEdgeuse* eu2 = new (this) GkEdgeuse;
+    GkObjDelete eu2Guard(eu2);
+
+    GkShell* shell1 = nullptr;
+    GkShell* shell2 = nullptr;
+    long status = first->GetShellInRegion(region, shell1);
+    if (status == 1000)
+        status = second->GetShellInRegion(region, shell2);
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    if (!shell1 || !shell2)
+        GKBREP_FAIL(1006);
+    if (shell1->IsVertexShell() && !shell2->IsVertexShell()) {
+        GkShell* swap = shell1;
+        shell1 = shell2;
+        shell2 = swap;
+    }
+    if (shell1 != shell2) {
+        if (shell2->IsVertexShell()) {
+            my_drop_vertex_shell_use(shell2);
+        } else {
+            status = shell2->TransferChildrenTo(shell1, nullptr);
+            if (status != 1000)
+                GKBREP_FAIL(status);
+        }
+        delete shell2; // unlinks itself from its region
+    }
+
+    m_pEdges->PostInsert(newEdge);
+    first->PostInsert(use1);
+    second->PostInsert(use2);
+    newEdge->PreInsert(eu1);
+    newEdge->PostInsert(eu2);
+    if (shell1->IsVertexShell()) {
+        my_drop_vertex_shell_use(shell1);
+        shell1->SetShellType(GK_TYPE_EDGEUSE);
+        shell1->SetContentHead(eu1);
+    }
+    eu1->SetUser(GK_TYPE_SHELL, shell1);
+    eu2->SetUser(GK_TYPE_SHELL, shell1);
+    eu1->SetVertexuse(use1);
+    eu2->SetVertexuse(use2);
+    use1->SetUser(GK_TYPE_EDGEUSE, eu1);
+    use2->SetUser(GK_TYPE_EDGEUSE, eu2);
+
+    edgeGuard.Clear();
+    use1Guard.Clear();
+    use2Guard.Clear();
+    eu1Guard.Clear();
+    eu2Guard.Clear();
+    edge = newEdge;
+    return 1000;
+}
+
+long GkBrep::MakeEdgeVertexTopology(GkRegion* region, GkVertex* vertex, GkEdge*& edge, GkVertex*& newVertex)
+{
+    if (!region || !vertex)
+        GKBREP_FAIL(1006);
+    GkEdge* newEdge = new (this) GkEdge;
+    GkObjDelete edgeGuard(newEdge);
+    GkVertex* other = new (this) GkVertex;
+    GkObjDelete otherGuard(other);
+    GkVertexuse* use1 = new (this) GkVertexuse;
+    GkObjDelete use1Guard(use1);
+    GkVertexuse* use2 = new (this) GkVertexuse;
+    GkObjDelete use2Guard(use2);
+    GkEdgeuse* eu1 = new (this) GkEdgeuse;
+    GkObjDelete eu1Guard(eu1);
+    GkEdgeuse* eu2 = new (this) GkEdgeuse;
+    GkObjDelete eu2Guard(eu2);
+
+    GkShell* shell = nullptr;
+    long status = vertex->GetShellInRegion(region, shell);
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    if (!shell)
+        GKBREP_FAIL(1006);
+
+    m_pVertices->PostInsert(other);
+    m_pEdges->PostInsert(newEdge);
+    vertex->PostInsert(use1);
+    other->PostInsert(use2);
+    newEdge->PreInsert(eu1);
+    newEdge->PostInsert(eu2);
+    if (shell->IsVertexShell()) {
+        my_drop_vertex_shell_use(shell);
+        shell->SetShellType(GK_TYPE_EDGEUSE);
+        shell->SetContentHead(eu1);
+    }
+    eu1->SetUser(GK_TYPE_SHELL, shell);
+    eu2->SetUser(GK_TYPE_SHELL, shell);
+    eu1->SetVertexuse(use1);
+    eu2->SetVertexuse(use2);
+    use1->SetUser(GK_TYPE_EDGEUSE, eu1);
+    use2->SetUser(GK_TYPE_EDGEUSE, eu2);
+
+    edgeGuard.Clear();
+    otherGuard.Clear();
+    use1Guard.Clear();
+    use2Guard.Clear();
+    eu1Guard.Clear();
+    eu2Guard.Clear();
+    edge = newEdge;
+    newVertex = other;
+    return 1000;
+}
+
+namespace {
+
+// Whether a curve's owner lets an edge of this B-rep share the curve: none,
+// or an edge or composite edge of this same B-rep.
+int my_owner_is_shareable(GkBrep const* brep, GkObject* owner)
+{
+    if (!owner)
+        return 1;
+    if (owner->IsKindOf(GK_TYPE_CEDGE))
+        return static_cast<GkCEdge*>(owner)->GetBrep() == brep;
+    if (owner->IsKindOf(GK_TYPE_EDGE))
+        return static_cast<GkEdge*>(owner)->GetBrep() == brep;
+    return 0;
+}
+
+} // namespace
+
+// After the edge has taken the curve: the edge owns an owner-less curve, joins
+// the composite edge that owns it, or forms one with the edge that owns it.
+// A curve owned elsewhere (another B-rep, or no edge at all) is left with its
+// owner and taken off the edge again, so that the edge never refers to
+// geometry whose lifetime it does not control.
+static long my_settle_curve_owner(GkBrep* brep, GkEdge* edge, GkCurve* curve)
+{
+    GkObject* owner = curve->GetOwner();
+    if (!owner) {
+        curve->SetOwner(edge);
+        return 1000;
+    }
+    if (!my_owner_is_shareable(brep, owner)) {
+        edge->SetCurve(nullptr);
+        return 1001;
+    }
+    if (owner->IsKindOf(GK_TYPE_CEDGE)) {
+        static_cast<GkCEdge*>(owner)->AddEdge(edge);
+        return 1000;
+    }
+    if (owner != static_cast<GkObject*>(edge)) {
+        GkCEdge* composite = new (brep) GkCEdge(static_cast<GkEdge*>(owner), edge, brep);
+        if (composite && brep->GetCEdgeList()->PostInsert(composite) != 1000)
+            GK_REPORT(1001);
+    }
+    return 1000;
+}
+
+long GkBrep::MakeWireEdge(GkRegion* region, GkVertex* first, GkVertex* second, GkCurve* curve,
+                          GkExtent1d const& interval, GkOrTy orientation, GkEdge*& edge)
+{
+    GK_ASSERT(region && first && second && curve);
+    // Every later step needs the curve: refuse before anything is made.
+    if (!curve)
+        GKBREP_FAIL(1006);
+    GkEdge* newEdge = nullptr;
+    long status = MakeEdgeTopology(region, first, second, newEdge);
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    status = newEdge->SetTolerance(m_dTolerance, 1);
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    newEdge->SetInterval(interval);
+    newEdge->SetOrientation(orientation);
+    newEdge->SetCurve(curve);
+    status = my_settle_curve_owner(this, newEdge, curve);
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    edge = newEdge;
+
+    double const quarter = m_dTolerance / 4.0;
+    GkVertex* ends[2] = {first, second};
+    double const params[2] = {interval.GetMin(), interval.GetMax()};
+    for (int i = 0; i < 2; ++i) {
+        GkVector3d point;
+        status = curve->EvaluatePoint(params[i], point);
+        if (status != 1000)
+            GKBREP_FAIL(status);
+        if ((point - ends[i]->GetPoint()).LengthSquared() > quarter * quarter) {
+            status = ends[i]->UpdateTolerance();
+            if (status != 1000)
+                GKBREP_FAIL(status);
+        }
+    }
+    Notify(GK_NOTIFY_CREATE, newEdge, nullptr);
+    return 1000;
+}
+
+long GkBrep::MakeWireEdgeVertex(GkRegion* region, GkVertex* vertex, GkCurve* curve, GkExtent1d const& interval,
+                                GkOrTy orientation, GkVector3d const& point, GkEdge*& edge, GkVertex*& newVertex)
+{
+    GK_ASSERT(region && vertex && curve);
+    if (!curve)
+        GKBREP_FAIL(1006);
+    GkEdge* newEdge = nullptr;
+    GkVertex* other = nullptr;
+    long status = MakeEdgeVertexTopology(region, vertex, newEdge, other);
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    other->SetPoint(point);
+    status = newEdge->SetTolerance(m_dTolerance, 1);
+    if (status == 1000)
+        status = other->SetTolerance(m_dTolerance, 1);
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    newEdge->SetInterval(interval);
+    newEdge->SetOrientation(orientation);
+    newEdge->SetCurve(curve);
+    status = my_settle_curve_owner(this, newEdge, curve);
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    status = vertex->UpdateTolerance();
+    if (status == 1000)
+        status = other->UpdateTolerance();
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    Notify(GK_NOTIFY_CREATE, other, nullptr);
+    Notify(GK_NOTIFY_CREATE, newEdge, nullptr);
+    edge = newEdge;
+    newVertex = other;
+    return 1000;
+}
+
+long GkBrep::CreateWireEdgeFromCurve(GkCurve* curve, GkExtent1d const& interval, GkEdge*& edge)
+{
+    if (!curve)
+        GKBREP_FAIL(1006);
+    GkVector3d start;
+    GkVector3d end;
+    long status = curve->EvaluatePoint(interval.GetMin(), start);
+    if (status == 1000)
+        status = curve->EvaluatePoint(interval.GetMax(), end);
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    GkRegion* region = m_pInfiniteRegion;
+    if (!region)
+        GKBREP_FAIL(1006);
+    GkShell* shell = nullptr;
+    GkVertex* vertex = nullptr;
+    status = MakeShellVertex(region, start, shell, vertex);
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    GkVertex* other = nullptr;
+    status = MakeWireEdgeVertex(region, vertex, curve, interval, 1, end, edge, other);
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    return 1000;
+}
+
+long GkBrep::MakeRegionAndFaceuseShell(GkRegion*& region, GkShell*& shell)
+{
+    GkShell* newShell = new (this) GkShell;
+    GkRegion* newRegion = new (this) GkRegion;
+    newRegion->SetIsVoid(1);
+    newShell->SetShellType(GK_TYPE_FACEUSE);
+    newRegion->PostInsert(newShell);
+    PostInsert(newRegion);
+    region = newRegion;
+    shell = newShell;
+    return 1000;
+}
+
+// ============================================================================
+// Face, loop and edge-in-face make operators
+// ============================================================================
+
+long GkBrep::MakeVertexLoop(GkFace* face, GkVector3d const& point, GkLoop*& loop, GkVertex*& vertex)
+{
+    GK_ASSERT(face);
+    if (!face)
+        GKBREP_FAIL(1006);
+    // Both sides are needed before anything is made, so that a refusal
+    // leaves the face as it was.
+    GkFaceuse* upward = face->m_pUpwardFaceuse;
+    GkFaceuse* other = upward ? upward->m_pOtherFaceuse : nullptr;
+    face->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    if (!upward || !other)
+        GKBREP_FAIL(1006);
+
+    GkLoop* newLoop = new (this) GkLoop;
+    GkLoopuse* use1 = new (this) GkLoopuse;
+    GkLoopuse* use2 = new (this) GkLoopuse;
+    GkVertex* newVertex = new (this) GkVertex;
+    GkVertexuse* vu1 = new (this) GkVertexuse;
+    GkVertexuse* vu2 = new (this) GkVertexuse;
+    newVertex->PostInsert(vu1);
+    newVertex->PostInsert(vu2);
+    newVertex->SetPoint(point);
+
+    newLoop->SetLoopuse(use1);
+    use1->SetOrientation(2);
+    use2->SetOrientation(2);
+    use1->SetLoop(newLoop);
+    use2->SetLoop(newLoop);
+    use1->SetOtherLoopuse(use2);
+    use2->SetOtherLoopuse(use1);
+    upward->PostInsert(use1);
+    other->PostInsert(use2);
+    use1->SetVertexuse(vu1);
+    use2->SetVertexuse(vu2);
+    vu1->SetUser(GK_TYPE_LOOPUSE, use1);
+    vu2->SetUser(GK_TYPE_LOOPUSE, use2);
+
+    long status = m_pVertices->PostInsert(newVertex);
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    status = newVertex->SetTolerance(face->GetTolerance(), 1);
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    Notify(GK_NOTIFY_CREATE, newVertex, nullptr);
+    Notify(GK_NOTIFY_CREATE, newLoop, nullptr);
+    loop = newLoop;
+    vertex = newVertex;
+    return 1000;
+}
+
+long GkBrep::MakeEdgeInFace(GkFace* face, GkVertex* first, GkVertex* second, GkCurve* curve,
+                            GkBSplineCurve* uvCurve, GkExtent1d const& interval, GkOrTy orientation, double tolerance,
+                            GkEdge*& edge, GkLoop*& loop, GkFace*& newFace)
+{
+    if (!m_bEditInProgress)
+        GKBREP_FAIL(1001);
+    if (!face)
+        GKBREP_FAIL(1006);
+    edge = nullptr;
+    loop = nullptr;
+    newFace = nullptr;
+    // The sector search evaluates the curve.
+    if (!curve || !first || !second)
+        GKBREP_FAIL(1006);
+    double const start = orientation != 2 ? interval.GetMin() : interval.GetMax();
+    double const end = orientation != 2 ? interval.GetMax() : interval.GetMin();
+    GkOrTy const otherOrientation = orientation == 2 ? 1 : 2;
+
+    GkVertexuse* use1 = nullptr;
+    GkVertexuse* use2 = nullptr;
+    int unsure = 0;
+    long status = face->FindVertexSector(first, *curve, uvCurve, start, orientation, m_dTolerance, 0, use1, unsure);
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    if (!use1)
+        GKBREP_FAIL(1006);
+    status = face->FindVertexSector(second, *curve, uvCurve, end, otherOrientation, m_dTolerance, 0, use2, unsure);
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    if (!use2)
+        GKBREP_FAIL(1006);
+    status = MakeEdgeInFaceWithVU(face, use1, use2, curve, uvCurve, interval, orientation, tolerance, edge, loop,
+                                  newFace);
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    return 1000;
+}
+
+namespace {
+
+// After an edge has been spliced in at a vertexuse of a vertex loop, the
+// vertex loop's two vertexuses are no longer needed.
+long my_clean_loop_vertexuses(GkVertexuse* use)
+{
+    if (!use || !use->IsLoopVertexuse())
+        return 1000;
+    GkLoopuse* loopuse = use->GetLoopuse();
+    GkLoop* loop = loopuse ? loopuse->GetLoop() : nullptr;
+    GkVertexuse* next = static_cast<GkVertexuse*>(use->GetNext());
+    GkVertexuse* last = static_cast<GkVertexuse*>(use->GetLast());
+    if (!next || !last) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    GkVertexuse* mate = nullptr;
+    if (next != use && next->IsLoopVertexuse() && next->GetLoopuse() && next->GetLoopuse()->GetLoop() == loop)
+        mate = next;
+    else if (last != use && last->IsLoopVertexuse() && last->GetLoopuse() && last->GetLoopuse()->GetLoop() == loop)
+        mate = last;
+    if (!mate) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    delete use; // each unlinks itself from the vertex
+    delete mate;
+    return 1000;
+}
+
+// The number of distinct edges of a loop's primary ring.
+unsigned long my_count_loop_edges(GkLoop const* loop, GkContext const& context)
+{
+    GkTA<GkEdge*> edges(context);
+    loop->GetEdges(edges);
+    return edges.GetSize();
+}
+
+} // namespace
+
+long GkBrep::MakeEdgeInFaceWithVU(GkFace* face, GkVertexuse* first, GkVertexuse* second, GkCurve* curve,
+                                  GkBSplineCurve* uvCurve, GkExtent1d const& interval, GkOrTy orientation,
+                                  double tolerance, GkEdge*& edge, GkLoop*& loop, GkFace*& newFace)
+{
+    if (!m_bEditInProgress)
+        GKBREP_FAIL(1001);
+    if (!face)
+        GKBREP_FAIL(1006);
+    edge = nullptr;
+    loop = nullptr;
+    newFace = nullptr;
+
+    // Every check comes before anything is made, so that a refusal leaves
+    // the model as it was and leaks nothing.
+    if (!curve || !first || !second)
+        GKBREP_FAIL(1006);
+    GkVertex* vertex1 = first->GetVertex();
+    GkVertex* vertex2 = second->GetVertex();
+    if (!vertex1 || !vertex2)
+        GKBREP_FAIL(1006);
+    GkOrTy const otherOrientation = orientation == 2 ? 1 : 2;
+    GkContext const& context = *GetContext();
+
+    // A curve that belongs to another element stays its owner's: it can only
+    // be shared with an edge of this B-rep through a composite edge.
+    GkObject* curveOwner = curve->GetOwner();
+    if (curveOwner && !(m_bMakeComposites && my_owner_is_shareable(this, curveOwner)))
+        GKBREP_FAIL(1001);
+
+    GkLoopuse* loopuse1 = first->GetLoopuse();
+    GkLoopuse* loopuse2 = second->GetLoopuse();
+    GkLoop* loop1 = loopuse1 ? loopuse1->GetLoop() : nullptr;
+    GkLoop* loop2 = loopuse2 ? loopuse2->GetLoop() : nullptr;
+    if (!loop1 || !loop2)
+        GKBREP_FAIL(1006);
+    GkSurface* surface = face->GetSurfacePointer();
+    if (!surface)
+        GKBREP_FAIL(1006);
+
+    // The UV curve: the caller's, or dropped from the 3-D curve.
+    GkBSplineCurve* uv = uvCurve;
+    GkObjDelete droppedGuard; // a dropped curve is ours until it is stored
+    double deviation = 0.0;
+    int seamCrossing = 0;
+    if (!uv) {
+        if (curve->GetType() != 14033)
+            GKBREP_FAIL(1006);
+        GkBSplineCurve const& spline = *static_cast<GkBSplineCurve*>(curve);
+        GkTA<GkBSplineCurve*> pieces(context);
+        double const factors[3] = {1.0, 10.0, 300.0};
+        long status = 1001;
+        double second_measure = 0.0;
+        for (int i = 0; i < 3 && status != 1000; ++i) {
+            for (unsigned long k = 0; k < pieces.GetSize(); ++k)
+                delete pieces[k];
+            pieces.ReSet();
+            status = surface->DropCurve(context, face->GetUVDomain(), spline, interval,
+                                        factors[i] * face->GetTolerance(), deviation, second_measure, pieces);
+        }
+        if (status != 1000) {
+            for (unsigned long k = 0; k < pieces.GetSize(); ++k)
+                delete pieces[k];
+            GKBREP_FAIL(status);
+        }
+        if (pieces.GetSize() == 1) {
+            uv = pieces[0];
+            droppedGuard.SetObj(uv);
+        } else {
+            GkExtent2d const domain = face->GetUVDomain();
+            if (pieces.GetSize() == 2 && surface->IsClosed(domain, 0, nullptr) && surface->IsClosed(domain, 1, nullptr))
+                seamCrossing = 1;
+            for (unsigned long k = 0; k < pieces.GetSize(); ++k)
+                delete pieces[k];
+        }
+    }
+    if (deviation > 1000.0 * m_dTolerance)
+        GKBREP_FAIL(1001);
+    if (seamCrossing) {
+        GkOrTy loopOrientation = 0;
+        long status = face->ComputeLoopOrientation(loop1, loopOrientation, nullptr, 1);
+        if (status != 1000)
+            GKBREP_FAIL(status);
+        if (loopOrientation == 1)
+            seamCrossing = 0;
+    }
+    GkBSplineCurve* uvCopy = nullptr;
+    if (uv) {
+        GkCurve* copy = nullptr;
+        long status = uv->Copy(context, copy);
+        if (status != 1000)
+            GKBREP_FAIL(status);
+        if (copy && copy->GetType() == 14033)
+            uvCopy = static_cast<GkBSplineCurve*>(copy);
+        else
+            delete copy;
+    }
+    int const loop1WasOuter = loop1->IsOuterLoop();
+
+    // The edge and its four uses: A and D on the primary side, C and B on the other.
+    GkEdge* newEdge = new (this) GkEdge;
+    GkEdgeuse* eus[4];
+    for (int i = 0; i < 4; ++i) {
+        eus[i] = new (this) GkEdgeuse;
+        GkVertexuse* start = new (this) GkVertexuse;
+        start->SetUser(GK_TYPE_EDGEUSE, eus[i]);
+        eus[i]->SetVertexuse(start);
+        eus[i]->SetOrientation((i == 0 || i == 2) ? orientation : otherOrientation);
+        newEdge->PostInsert(eus[i]);
+    }
+    GkEdgeuse* const useA = eus[0];
+    GkEdgeuse* const useB = eus[1];
+    GkEdgeuse* const useC = eus[2];
+    GkEdgeuse* const useD = eus[3];
+    newEdge->SetCurve(curve);
+    newEdge->SetInterval(interval);
+    GkEdgeuse* carrier1 = useA->GetOrientation() == 1 ? useA : useB;
+    GkEdgeuse* carrier2 = useD->GetOrientation() == 1 ? useD : useC;
+    if (uv) {
+        carrier1->m_pUVTrimCurve = uv;
+        uv->SetOwner(carrier1);
+        droppedGuard.Clear();
+    }
+    if (uvCopy) {
+        carrier2->m_pUVTrimCurve = uvCopy;
+        uvCopy->SetOwner(carrier2);
+    }
+    double edgeTolerance = deviation > m_dTolerance ? deviation : m_dTolerance;
+    if (tolerance > edgeTolerance)
+        edgeTolerance = tolerance;
+    newEdge->m_dTolerance = edgeTolerance;
+    face->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    long status = m_pEdges->PostInsert(newEdge);
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    if (!curveOwner)
+        curve->SetOwner(newEdge);
+
+    GkFace* madeFace = nullptr;
+    GkLoop* madeLoop = nullptr;
+    if (loop1 == loop2) {
+        // Split: the edge closes a new loop.
+        status = newEdge->InsertManifoldEdgeEnd(first, 1);
+        if (status != 1000)
+            GKBREP_FAIL(status);
+        GK_ASSERT(loopuse1);
+        // The vertexuse at the first end may be destroyed by the cleaning:
+        // A's start vertexuse stands at that vertex in the same ring.
+        GkVertexuse* fallback = first->IsLoopVertexuse() ? useA->GetVertexuse() : first;
+        status = my_clean_loop_vertexuses(first);
+        if (status != 1000)
+            GKBREP_FAIL(status);
+        GkVertexuse* endUse = second;
+        if (vertex1 == vertex2) {
+            GkFaceuse* upward = face->m_pUpwardFaceuse;
+            GkFaceuse* other = upward ? upward->m_pOtherFaceuse : nullptr;
+            GkLoopuse* upwardFirst = upward ? static_cast<GkLoopuse*>(upward->GetList()) : nullptr;
+            GkLoopuse* otherFirst = other ? static_cast<GkLoopuse*>(other->GetList()) : nullptr;
+            if (!upwardFirst || !otherFirst)
+                GKBREP_FAIL(1001);
+            useA->SetUser(GK_TYPE_LOOPUSE, upwardFirst);
+            useD->SetUser(GK_TYPE_LOOPUSE, upwardFirst);
+            useB->SetUser(GK_TYPE_LOOPUSE, otherFirst);
+            useC->SetUser(GK_TYPE_LOOPUSE, otherFirst);
+            double const end = orientation != 2 ? interval.GetMax() : interval.GetMin();
+            int unsure = 0;
+            endUse = nullptr;
+            status = face->FindVertexSector(vertex2, *curve, uv, end, otherOrientation, m_dTolerance, 0, endUse,
+                                            unsure);
+            if (status != 1000)
+                GKBREP_FAIL(status);
+            if (!endUse) {
+                GK_REPORT(1001);
+                endUse = fallback;
+            }
+        }
+        status = newEdge->InsertManifoldEdgeEnd(endUse, 0);
+        if (status != 1000)
+            GKBREP_FAIL(status);
+
+        GkFace* receiving = face;
+        GkFaceuse* oldUpward = face->m_pUpwardFaceuse;
+        GkFaceuse* oldOther = oldUpward ? oldUpward->m_pOtherFaceuse : nullptr;
+        if (!oldUpward || !oldOther)
+            GKBREP_FAIL(1006);
+        if (!seamCrossing) {
+            GkSurface* newSurface = surface;
+            if (!m_bMakeComposites) {
+                newSurface = nullptr;
+                status = surface->CopyAndAddAnalytics(context, newSurface);
+                if (status != 1000)
+                    GKBREP_FAIL(status);
+            }
+            madeFace = new (this) GkFace;
+            madeFace->SetSurface(newSurface);
+            if (newSurface != surface)
+                newSurface->SetOwner(madeFace);
+            madeFace->SetTolerance(m_dTolerance);
+            madeFace->SetUVDomain(face->GetUVDomain());
+            GkFaceuse* fu1 = new (this) GkFaceuse;
+            GkFaceuse* fu2 = new (this) GkFaceuse;
+            fu1->SetOrientation(1);
+            fu2->SetOrientation(2);
+            fu1->SetFace(madeFace);
+            fu2->SetFace(madeFace);
+            fu1->SetOtherFaceuse(fu2);
+            fu2->SetOtherFaceuse(fu1);
+            madeFace->SetUpwardFaceuse(fu1);
+            GkShell* shell1 = static_cast<GkShell*>(static_cast<GkTopology*>(oldUpward->GetOwner()));
+            GkShell* shell2 = static_cast<GkShell*>(static_cast<GkTopology*>(oldOther->GetOwner()));
+            if (!shell1 || !shell2)
+                GKBREP_FAIL(1006);
+            shell1->PostInsert(fu1);
+            shell2->PostInsert(fu2);
+            status = m_pFaces->PostInsert(madeFace);
+            if (status != 1000)
+                GKBREP_FAIL(status);
+            receiving = madeFace;
+        }
+        madeLoop = new (this) GkLoop;
+        GkLoopuse* newPrimary = new (this) GkLoopuse;
+        GkLoopuse* newOther = new (this) GkLoopuse;
+        madeLoop->SetLoopuse(newPrimary);
+        newPrimary->SetLoop(madeLoop);
+        newOther->SetLoop(madeLoop);
+        newPrimary->SetOtherLoopuse(newOther);
+        newOther->SetOtherLoopuse(newPrimary);
+        newPrimary->SetOrientation(1);
+        newOther->SetOrientation(1);
+        receiving->m_pUpwardFaceuse->PostInsert(newPrimary);
+        receiving->m_pUpwardFaceuse->m_pOtherFaceuse->PostInsert(newOther);
+
+        GkLoopuse* firstMate = loopuse1->GetOtherLoopuse();
+        status = loopuse1->CollectEdgeuses(useA);
+        if (status == 1000)
+            status = firstMate->CollectEdgeuses(useB);
+        if (status == 1000)
+            status = newPrimary->CollectEdgeuses(useD);
+        if (status == 1000)
+            status = newOther->CollectEdgeuses(useC);
+        if (status != 1000)
+            GKBREP_FAIL(status);
+        status = newEdge->SetTolerance(tolerance > m_dTolerance ? tolerance : m_dTolerance, 1);
+        if (status != 1000)
+            GKBREP_FAIL(status);
+
+        if (!loop1WasOuter && !seamCrossing && madeFace) {
+            int exchange = 0;
+            if (my_count_loop_edges(loop1, context) > my_count_loop_edges(madeLoop, context)) {
+                GkOrTy newOrientation = 0;
+                if (madeFace->ComputeLoopOrientation(madeLoop, newOrientation, nullptr, 0) == 1000 &&
+                    newOrientation != 1) {
+                    exchange = 1;
+                    GkOrTy oldOrientation = 0;
+                    if (face->ComputeLoopOrientation(loop1, oldOrientation, nullptr, 0) == 1000 &&
+                        oldOrientation != 1)
+                        GK_REPORT(1001);
+                }
+            } else {
+                GkOrTy oldOrientation = 0;
+                if (face->ComputeLoopOrientation(loop1, oldOrientation, nullptr, 0) == 1000 && oldOrientation == 1)
+                    exchange = 1;
+            }
+            if (exchange) {
+                status = madeFace->RemoveLoop(madeLoop);
+                if (status == 1000)
+                    status = face->RemoveLoop(loop1);
+                if (status != 1000)
+                    GKBREP_FAIL(status);
+                loopuse1->SetOrientation(1);
+                firstMate->SetOrientation(1);
+                newPrimary->SetOrientation(2);
+                newOther->SetOrientation(2);
+                status = madeFace->InsertLoop(loop1);
+                if (status == 1000)
+                    status = face->InsertLoop(madeLoop);
+                if (status != 1000)
+                    GKBREP_FAIL(status);
+            }
+        }
+
+        if (madeFace) {
+            GkTA<GkLoop*> loops(context);
+            face->GetLoops(loops);
+            GkExtent2d grown;
+            int haveBox = 0;
+            for (unsigned long i = 1; i < loops.GetSize(); ++i) {
+                GkLoop* hole = loops[i];
+                if (hole == loop1 || hole == madeLoop)
+                    continue;
+                if (!haveBox) {
+                    madeFace->CalculateUVDomainFromTrimCurves(grown);
+                    double const diagonal = (grown.GetMax() - grown.GetMin()).Length();
+                    GkVector2d const margin(0.02 * diagonal, 0.02 * diagonal);
+                    grown = GkExtent2d(grown.GetMin() - margin, grown.GetMax() + margin);
+                    haveBox = 1;
+                }
+                GkExtent2d holeBox;
+                GkLoopuse* holeUse = hole->GetLoopuse();
+                if (holeUse && holeUse->CalculateUVBoundingBox(holeBox) == 1000 && holeBox.AreDisjoint(grown))
+                    continue;
+                GkVector3d point;
+                double pointTolerance = 0.0;
+                GkTA<GkEdge*> holeEdges(context);
+                hole->GetEdges(holeEdges);
+                GkVertexuse* holeVertexuse = holeUse ? holeUse->GetVertexuse() : nullptr;
+                if (holeEdges.GetSize() && holeEdges[0]->GetCurve()) {
+                    GkExtent1d const range = holeEdges[0]->GetInterval();
+                    double const t = range.GetMin() + 0.34567 * (range.GetMax() - range.GetMin());
+                    status = holeEdges[0]->GetCurve()->EvaluatePoint(t, point);
+                    if (status != 1000)
+                        GKBREP_FAIL(status);
+                    pointTolerance = holeEdges[0]->GetTolerance();
+                } else if (holeVertexuse && holeVertexuse->GetVertex()) {
+                    point = holeVertexuse->GetVertex()->GetPoint();
+                    pointTolerance = holeVertexuse->GetVertex()->GetTolerance();
+                } else {
+                    GKBREP_FAIL(1001);
+                }
+                GkPointClass where;
+                if (madeFace->Point3DClassify(point, pointTolerance, 1, where) != 1000 &&
+                    madeFace->Point3DClassify(point, 100.0 * pointTolerance, 1, where) != 1000)
+                    where.SetPointClass(GK_POINT_UNKNOWN);
+                if (where.GetPointClass() == GK_POINT_ON_FACE) {
+                    face->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+                    madeFace->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+                    status = face->RemoveLoop(hole);
+                    if (status == 1000)
+                        status = madeFace->InsertLoop(hole);
+                    if (status != 1000)
+                        GKBREP_FAIL(status);
+                }
+            }
+        }
+    } else {
+        // Join: the edge makes one loop of two.
+        GkLoop* kept = loop1->IsOuterLoop() ? loop1 : loop2;
+        GkLoop* gone = kept == loop1 ? loop2 : loop1;
+        GkLoopuse* keptUse = kept->GetLoopuse();
+        GkLoopuse* goneUse = gone->GetLoopuse();
+        if (keptUse && goneUse && keptUse->IsVertexLoopuse() && !goneUse->IsVertexLoopuse()) {
+            GkLoop* swap = kept;
+            kept = gone;
+            gone = swap;
+        }
+        status = newEdge->InsertManifoldEdgeEnd(first, 1);
+        if (status == 1000)
+            status = newEdge->InsertManifoldEdgeEnd(second, 0);
+        if (status != 1000)
+            GKBREP_FAIL(status);
+        GkLoopuse* keptPrimary = nullptr;
+        GkLoopuse* keptOther = nullptr;
+        kept->GetLoopuses(keptPrimary, keptOther);
+        if (!keptPrimary || !keptOther)
+            GKBREP_FAIL(1006);
+        GkFaceuse* keptFaceuse = keptPrimary->GetFaceuse();
+        GkLoopuse* alongA = (keptFaceuse && keptFaceuse->GetOrientation() == 1) ? keptPrimary : keptOther;
+        GkLoopuse* alongB = alongA == keptPrimary ? keptOther : keptPrimary;
+        status = alongA->CollectEdgeuses(useA);
+        if (status == 1000)
+            status = alongB->CollectEdgeuses(useB);
+        if (status == 1000)
+            status = my_clean_loop_vertexuses(first);
+        if (status == 1000)
+            status = my_clean_loop_vertexuses(second);
+        if (status != 1000)
+            GKBREP_FAIL(status);
+        GkLoopuse* gonePrimary = nullptr;
+        GkLoopuse* goneOther = nullptr;
+        gone->GetLoopuses(gonePrimary, goneOther);
+        status = face->RemoveLoop(gone);
+        if (status != 1000)
+            GKBREP_FAIL(status);
+        delete gonePrimary;
+        delete goneOther;
+        delete gone;
+    }
+
+    edge = newEdge;
+    if (curveOwner)
+        my_settle_curve_owner(this, newEdge, curve);
+    if (madeFace) {
+        Notify(GK_NOTIFY_SPLIT, face, madeFace);
+        face->Notify(GK_NOTIFY_SPLIT, face, madeFace);
+    }
+    if (carrier1->m_pUVTrimCurve)
+        carrier1->SetUVTrimCurve(carrier1->m_pUVTrimCurve, deviation);
+    if (carrier2->m_pUVTrimCurve)
+        carrier2->SetUVTrimCurve(carrier2->m_pUVTrimCurve, deviation);
+    status = vertex1->UpdateTolerance();
+    if (status == 1000)
+        status = vertex2->UpdateTolerance();
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    loop = madeLoop;
+    newFace = madeFace;
+    return 1000;
+}
+
+// ============================================================================
+// Deleting
+// ============================================================================
+
+long GkBrep::DeleteEdge(GkEdge*)
+{
+    GKBREP_NOT_YET();
+}
+
+long GkBrep::DeleteWireEdgeSimple(GkEdge*)
+{
+    GKBREP_NOT_YET();
+}
+
+long GkBrep::DeleteFaceAdvanced(GkFace*, int)
+{
+    GKBREP_NOT_YET();
+}
+
+long GkBrep::DeleteFace(GkFace* face)
+{
+    return DeleteFaceAdvanced(face, 0);
+}
+
+long GkBrep::DeleteVertex(GkVertex*)
+{
+    GKBREP_NOT_YET();
+}
+
+long GkBrep::DeleteCEdge(GkCEdge* composite)
+{
+    if (!m_bEditInProgress)
+        GKBREP_FAIL(1001);
+    if (!composite)
+        GKBREP_FAIL(1006);
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    GK_ASSERT(!composite->GetCurve() || composite->GetCurve()->GetOwner() != static_cast<GkObject*>(composite));
+    GkCurve* curve = composite->GetCurve();
+    if (curve && curve->GetOwner() == static_cast<GkObject*>(composite)) {
+        // Deleting the composite would take the members' curve with it: a
+        // member keeps it.
+        GkTA<GkEdge*> members(*GetContext());
+        composite->GetEdges(members);
+        if (members.GetSize()) {
+            curve->SetOwner(members.GetLast());
+            composite->SetCurve(nullptr);
+        }
+    }
+    delete composite; // unlinks itself from the composite-edge list
+    return 1000;
+}
+
+long GkBrep::DeleteCFace(GkCFace* composite)
+{
+    if (!m_bEditInProgress)
+        GKBREP_FAIL(1001);
+    if (!composite)
+        GKBREP_FAIL(1006);
+    if (!m_pCFaces)
+        GKBREP_FAIL(1001);
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    GkSurface* surface = composite->GetSurfacePointer();
+    GK_ASSERT(!surface || surface->GetOwner() != static_cast<GkObject*>(composite));
+    if (surface && surface->GetOwner() == static_cast<GkObject*>(composite)) {
+        GkTA<GkFace*> members(*GetContext());
+        composite->GetFaces(members);
+        if (members.GetSize()) {
+            surface->SetOwner(members.GetLast());
+            composite->m_pSurface = nullptr;
+        }
+    }
+    delete composite;
+    return 1000;
+}
+
+// ============================================================================
+// Building from the indexed image
+// ============================================================================
+
+namespace {
+
+// Attaches the listed attributes of the table to an element.
+long my_add_attributes(GkAObject* element, GkTA<unsigned long>* list, GkTA<GkAttribute*>& table)
+{
+    if (!list)
+        return 1000;
+    for (unsigned long i = 0; i < list->GetSize(); ++i) {
+        unsigned long index = (*list)[i];
+        if (index < table.GetSize() && table[index])
+            element->AddAttribute(table[index]);
+    }
+    return 1000;
+}
+
+void my_set_head(GkTopology* element, GkTopologyData const& record)
+{
+    element->SetAllFlags(record.m_ulFlags);
+    element->SetUserIndex1(record.m_ulUserIndex1);
+    element->SetUserIndex2(record.m_ulUserIndex2);
+}
+
+// Moves the attributes of image geometry onto its copy.
+void my_move_attributes(GkAObject* from, GkAObject* to)
+{
+    GkContext const* context = from->GetContext() ? from->GetContext() : to->GetContext();
+    if (!context)
+        return;
+    GkTA<GkAttribute*> attributes(*context);
+    from->GetAttributes(attributes);
+    for (unsigned long i = 0; i < attributes.GetSize(); ++i) {
+        from->RemoveAttribute(attributes[i], 1);
+        to->AddAttribute(attributes[i]);
+    }
+}
+
+int my_list_ok(GkTA<unsigned long> const* list, unsigned long tableSize)
+{
+    if (!list)
+        return 1;
+    for (unsigned long i = 0; i < list->GetSize(); ++i)
+        if ((*list)[i] >= tableSize)
+            return 0;
+    return 1;
+}
+
+// A position range [first, first + count) inside an array of n records.
+int my_range_ok(unsigned long first, unsigned long count, unsigned long n)
+{
+    return first <= n && count <= n - first;
+}
+
+// Decodes an edgeuse reference into a use number: 2k for the edgeuse of
+// record k, 2k + 1 for its mate; -1 when it names no record.
+long my_use_of_reference(long reference, unsigned long records)
+{
+    if (reference >= 0)
+        return (unsigned long)reference < records ? 2 * reference : -1;
+    unsigned long k = (unsigned long)(-(reference + 1));
+    return k < records ? (long)(2 * k + 1) : -1;
+}
+
+int my_uv_index_given(unsigned long index)
+{
+    return index <= 999998ul;
+}
+
+// Checks every position an image holds before anything is built, so that a
+// malformed image is refused with 1001 and the B-rep stays untouched.
+// Beyond the plain bounds, it checks what the build needs to stay sound:
+// each faceuse side, loop and shell is used once, the loop records list
+// edgeuses of their own loop, composites share one geometry, and the radial
+// references of each edge close into one ring over its uses.
+long my_validate_image(GkBrepData const& image, unsigned long attributeCount, GkContext const& context)
+{
+    unsigned long const nr = image.m_pRegions ? image.m_pRegions->GetSize() : 0;
+    unsigned long const ns = image.m_pShells ? image.m_pShells->GetSize() : 0;
+    unsigned long const nfu = image.m_pFaceuses ? image.m_pFaceuses->GetSize() : 0;
+    unsigned long const nf = image.m_pFaces ? image.m_pFaces->GetSize() : 0;
+    unsigned long const nl = image.m_pLoops ? image.m_pLoops->GetSize() : 0;
+    unsigned long const neu = image.m_pEdgeuses ? image.m_pEdgeuses->GetSize() : 0;
+    unsigned long const ne = image.m_pEdges ? image.m_pEdges->GetSize() : 0;
+    unsigned long const nv = image.m_pVertices ? image.m_pVertices->GetSize() : 0;
+    unsigned long const nuv = image.m_pUVCurves ? image.m_pUVCurves->GetSize() : 0;
+    unsigned long const n3d = image.m_p3DCurves ? image.m_p3DCurves->GetSize() : 0;
+    unsigned long const nsurf = image.m_pSurfaces ? image.m_pSurfaces->GetSize() : 0;
+    if ((nr && !image.m_pRegions) || !my_list_ok(image.m_pAttributeIndices, attributeCount))
+        return 1001;
+    int const manifold = image.m_bManifold != 0;
+    if (manifold && nr != 1)
+        return 1001;
+
+    // Who uses what, each at most once.
+    GkTA<unsigned long> shellUsed(context), faceSideUsed(context), faceLoopsOf(context), loopFace(context),
+        loopUsed(context), shellRegion(context);
+    shellUsed.SetSize(ns);
+    shellRegion.SetSize(ns);
+    faceSideUsed.SetSize(2 * nf);
+    loopUsed.SetSize(nl);
+    loopFace.SetSize(nl);
+
+    for (unsigned long r = 0; r < nr; ++r) {
+        GkRegionData const& region = (*image.m_pRegions)[r];
+        if (!my_list_ok(region.m_pAttributeIndices, attributeCount))
+            return 1001;
+        unsigned long first = manifold ? 0 : region.m_ulFirstShell;
+        unsigned long count = manifold ? ns : region.m_ulShellCount;
+        if (!my_range_ok(first, count, ns))
+            return 1001;
+        for (unsigned long s = first; s < first + count; ++s) {
+            if (shellUsed[s])
+                return 1001;
+            shellUsed.SetAt(s, 1);
+            shellRegion.SetAt(s, r);
+        }
+    }
+    for (unsigned long s = 0; s < ns; ++s) {
+        GkShellData const& shell = (*image.m_pShells)[s];
+        if (!my_list_ok(shell.m_pAttributeIndices, attributeCount))
+            return 1001;
+        unsigned long kind = manifold ? 0 : shell.m_ulKind;
+        if (manifold && shell.m_ulKind != 0)
+            return 1001;
+        if (kind == 0) {
+            if (!my_range_ok(shell.m_ulFirstFaceuse, shell.m_ulFaceuseCount, nfu))
+                return 1001;
+            if (!shellUsed[s])
+                continue; // built by no region: never walked
+            for (unsigned long f = shell.m_ulFirstFaceuse; f < shell.m_ulFirstFaceuse + shell.m_ulFaceuseCount; ++f) {
+                GkFaceuseData const& use = (*image.m_pFaceuses)[f];
+                if (use.m_ulFace >= nf)
+                    return 1001;
+                if (manifold) {
+                    // Both sides of the face are used: the recorded one and its other.
+                    if (faceSideUsed[2 * use.m_ulFace] || faceSideUsed[2 * use.m_ulFace + 1])
+                        return 1001;
+                    faceSideUsed.SetAt(2 * use.m_ulFace, 1);
+                    faceSideUsed.SetAt(2 * use.m_ulFace + 1, 1);
+                } else {
+                    unsigned long side = 2 * use.m_ulFace + (use.m_bOrientation ? 0 : 1);
+                    if (faceSideUsed[side])
+                        return 1001;
+                    faceSideUsed.SetAt(side, 1);
+                }
+            }
+        } else if (kind == 1) {
+            if (shell.m_ulWireEdge >= ne)
+                return 1001;
+        } else if (kind == 2) {
+            if (shell.m_ulVertex >= nv)
+                return 1001;
+        } else {
+            return 1001;
+        }
+    }
+    for (unsigned long f = 0; f < nfu; ++f)
+        if (!my_list_ok((*image.m_pFaceuses)[f].m_pAttributeIndices, attributeCount))
+            return 1001;
+    for (unsigned long f = 0; f < nf; ++f) {
+        GkFaceData const& face = (*image.m_pFaces)[f];
+        if (!my_list_ok(face.m_pAttributeIndices, attributeCount))
+            return 1001;
+        if (face.m_ulSurface >= nsurf || !(*image.m_pSurfaces)[face.m_ulSurface])
+            return 1001;
+        if (!my_range_ok(face.m_ulFirstLoop, face.m_ulLoopCount, nl))
+            return 1001;
+        for (unsigned long l = face.m_ulFirstLoop; l < face.m_ulFirstLoop + face.m_ulLoopCount; ++l) {
+            if (loopUsed[l])
+                return 1001;
+            loopUsed.SetAt(l, 1);
+            loopFace.SetAt(l, f);
+        }
+    }
+    for (unsigned long l = 0; l < nl; ++l) {
+        GkLoopData const& loop = (*image.m_pLoops)[l];
+        if (!my_list_ok(loop.m_pAttributeIndices, attributeCount) ||
+            !my_list_ok(loop.m_pUpperAttributes, attributeCount) ||
+            !my_list_ok(loop.m_pLowerAttributes, attributeCount))
+            return 1001;
+        if (!my_range_ok(loop.m_ulFirstEdgeuse, loop.m_ulEdgeuseCount, neu))
+            return 1001;
+        if (!loopUsed[l])
+            continue;
+        int const oneVertexEntry = loop.m_ulEdgeuseCount == 1 &&
+                                   (*image.m_pEdgeuses)[loop.m_ulFirstEdgeuse].m_ulKind == 1;
+        if (loop.m_ulKind == 1 || oneVertexEntry) {
+            unsigned long vertex = loop.m_ulKind == 1 ? loop.m_ulVertex
+                                                      : (*image.m_pEdgeuses)[loop.m_ulFirstEdgeuse].m_ulVertex;
+            if (vertex >= nv)
+                return 1001;
+            for (unsigned long k = loop.m_ulFirstEdgeuse; k < loop.m_ulFirstEdgeuse + loop.m_ulEdgeuseCount; ++k)
+                if ((*image.m_pEdgeuses)[k].m_ulKind != 1 && (*image.m_pEdgeuses)[k].m_ulKind != 3)
+                    return 1001;
+        } else {
+            unsigned long loopEdges = 0;
+            for (unsigned long k = loop.m_ulFirstEdgeuse; k < loop.m_ulFirstEdgeuse + loop.m_ulEdgeuseCount; ++k) {
+                GkEUData const& use = (*image.m_pEdgeuses)[k];
+                if (use.m_ulKind == 3)
+                    continue;
+                if (use.m_ulKind != 0 || use.m_ulLoop != l)
+                    return 1001;
+                ++loopEdges;
+            }
+            if (!loopEdges)
+                return 1001;
+        }
+    }
+    GkTA<unsigned long> edgeKind(context), edgeUses(context);
+    edgeKind.SetSize(ne);  // 0 none yet, 1 loop uses, 2 wire uses
+    edgeUses.SetSize(ne);
+    for (unsigned long k = 0; k < neu; ++k) {
+        GkEUData const& use = (*image.m_pEdgeuses)[k];
+        if (!my_list_ok(use.m_pAttributeIndices, attributeCount) ||
+            !my_list_ok(use.m_pMateAttributes, attributeCount))
+            return 1001;
+        switch (use.m_ulKind) {
+        case 3:
+            break;
+        case 1:
+            if (use.m_ulVertex >= nv || use.m_ulLoop >= nl)
+                return 1001;
+            break;
+        case 0:
+        case 2: {
+            if (use.m_ulEdge >= ne)
+                return 1001;
+            unsigned long kindClass = use.m_ulKind == 0 ? 1 : 2;
+            if (edgeKind[use.m_ulEdge] && edgeKind[use.m_ulEdge] != kindClass)
+                return 1001;
+            edgeKind.SetAt(use.m_ulEdge, kindClass);
+            edgeUses.SetAt(use.m_ulEdge, edgeUses[use.m_ulEdge] + 1);
+            if (use.m_ulKind == 2) {
+                if (edgeUses[use.m_ulEdge] > 1 || use.m_ulShell >= ns || !shellUsed[use.m_ulShell] ||
+                    (!manifold && (*image.m_pShells)[use.m_ulShell].m_ulKind != 1))
+                    return 1001;
+            } else {
+                // The loop must be built, and must list this record.
+                if (use.m_ulLoop >= nl || !loopUsed[use.m_ulLoop])
+                    return 1001;
+                GkLoopData const& loop = (*image.m_pLoops)[use.m_ulLoop];
+                if (k < loop.m_ulFirstEdgeuse || k >= loop.m_ulFirstEdgeuse + loop.m_ulEdgeuseCount ||
+                    loop.m_ulKind == 1)
+                    return 1001;
+            }
+            if (my_uv_index_given(use.m_ulUVCurve) && (use.m_ulUVCurve >= nuv))
+                return 1001;
+            break;
+        }
+        default:
+            return 1001;
+        }
+    }
+    for (unsigned long e = 0; e < ne; ++e) {
+        GkEdgeData const& edge = (*image.m_pEdges)[e];
+        if (!my_list_ok(edge.m_pAttributeIndices, attributeCount))
+            return 1001;
+        if (edge.m_ul3DCurve >= n3d || !(*image.m_p3DCurves)[edge.m_ul3DCurve] ||
+            (*image.m_p3DCurves)[edge.m_ul3DCurve]->GetType() != 14033)
+            return 1001;
+        if (edge.m_ulStartVertex >= nv || edge.m_ulEndVertex >= nv)
+            return 1001;
+    }
+    for (unsigned long s = 0; s < ns; ++s) {
+        GkShellData const& shell = (*image.m_pShells)[s];
+        if (!manifold && shellUsed[s] && shell.m_ulKind == 1 && edgeKind[shell.m_ulWireEdge] != 2)
+            return 1001;
+    }
+    for (unsigned long v = 0; v < nv; ++v)
+        if (!my_list_ok((*image.m_pVertices)[v].m_pAttributeIndices, attributeCount))
+            return 1001;
+    // A vertex-loop entry finds the loop's two vertexuses on its vertex: the
+    // vertex must end with exactly those.
+    {
+        GkTA<unsigned long> uses(context);
+        uses.SetSize(nv);
+        for (unsigned long l = 0; l < nl; ++l) {
+            GkLoopData const& loop = (*image.m_pLoops)[l];
+            if (!loopUsed[l])
+                continue;
+            int const oneVertexEntry = loop.m_ulEdgeuseCount == 1 &&
+                                       (*image.m_pEdgeuses)[loop.m_ulFirstEdgeuse].m_ulKind == 1;
+            if (loop.m_ulKind == 1 || oneVertexEntry) {
+                unsigned long vertex = loop.m_ulKind == 1 ? loop.m_ulVertex
+                                                          : (*image.m_pEdgeuses)[loop.m_ulFirstEdgeuse].m_ulVertex;
+                uses.SetAt(vertex, uses[vertex] + 2);
+            }
+        }
+        for (unsigned long k = 0; k < neu; ++k) {
+            GkEUData const& use = (*image.m_pEdgeuses)[k];
+            if (use.m_ulKind == 0 || use.m_ulKind == 2) {
+                GkEdgeData const& edge = (*image.m_pEdges)[use.m_ulEdge];
+                uses.SetAt(edge.m_ulStartVertex, uses[edge.m_ulStartVertex] + 1);
+                uses.SetAt(edge.m_ulEndVertex, uses[edge.m_ulEndVertex] + 1);
+            }
+        }
+        for (unsigned long s = 0; s < ns; ++s)
+            if (!manifold && shellUsed[s] && (*image.m_pShells)[s].m_ulKind == 2)
+                uses.SetAt((*image.m_pShells)[s].m_ulVertex, uses[(*image.m_pShells)[s].m_ulVertex] + 1);
+        for (unsigned long k = 0; k < neu; ++k) {
+            GkEUData const& use = (*image.m_pEdgeuses)[k];
+            if (use.m_ulKind == 1 && uses[use.m_ulVertex] != 2)
+                return 1001;
+        }
+    }
+
+    if (!manifold) {
+        // Radial references: per edge with loop uses, a permutation of its
+        // uses that is one ring, and a primary reference that is one of them.
+        GkTA<long> nextOf(context);
+        GkTA<unsigned long> inDegree(context);
+        nextOf.SetSize(2 * neu);
+        inDegree.SetSize(2 * neu);
+        for (unsigned long k = 0; k < neu; ++k) {
+            GkEUData const& use = (*image.m_pEdgeuses)[k];
+            if (use.m_ulKind != 0)
+                continue;
+            long refs[2] = {use.m_lNext, use.m_lMateNext};
+            for (int side = 0; side < 2; ++side) {
+                long target = my_use_of_reference(refs[side], neu);
+                if (target < 0)
+                    return 1001;
+                GkEUData const& other = (*image.m_pEdgeuses)[target / 2];
+                if (other.m_ulKind != 0 || other.m_ulEdge != use.m_ulEdge)
+                    return 1001;
+                if (inDegree[target])
+                    return 1001;
+                inDegree.SetAt(target, 1);
+                nextOf.SetAt(2 * k + side, target);
+            }
+        }
+        GkTA<unsigned long> walked(context);
+        walked.SetSize(ne);
+        for (unsigned long k = 0; k < neu; ++k) {
+            GkEUData const& use = (*image.m_pEdgeuses)[k];
+            if (use.m_ulKind != 0 || walked[use.m_ulEdge])
+                continue;
+            walked.SetAt(use.m_ulEdge, 1);
+            unsigned long const expected = 2 * edgeUses[use.m_ulEdge];
+            unsigned long steps = 0;
+            long at = (long)(2 * k);
+            do {
+                at = nextOf[at];
+                ++steps;
+            } while (at != (long)(2 * k) && steps <= expected);
+            if (steps != expected)
+                return 1001;
+            long primary = my_use_of_reference((*image.m_pEdges)[use.m_ulEdge].m_lPrimaryEdgeuse, neu);
+            if (primary < 0)
+                return 1001;
+            GkEUData const& head = (*image.m_pEdgeuses)[primary / 2];
+            if (head.m_ulKind != 0 || head.m_ulEdge != use.m_ulEdge)
+                return 1001;
+        }
+    }
+
+    // Composite lists: counts in range, at least two distinct members on one geometry.
+    GkTA<unsigned long> const* lists[2] = {image.m_pCompositeFaces, image.m_pCompositeEdges};
+    for (int which = 0; which < 2; ++which) {
+        GkTA<unsigned long> const* list = lists[which];
+        if (!list || list->GetSize() == 0)
+            continue;
+        unsigned long const members = which == 0 ? nf : ne;
+        GkTA<unsigned long> inComposite(context);
+        inComposite.SetSize(members);
+        unsigned long at = 1;
+        unsigned long const composites = (*list)[0];
+        for (unsigned long c = 0; c < composites; ++c) {
+            if (at >= list->GetSize())
+                return 1001;
+            unsigned long m = (*list)[at++];
+            if (m < 2 || m > list->GetSize() - at)
+                return 1001;
+            unsigned long geometry = 0;
+            for (unsigned long i = 0; i < m; ++i) {
+                unsigned long member = (*list)[at + i];
+                if (member >= members || inComposite[member])
+                    return 1001;
+                inComposite.SetAt(member, 1);
+                unsigned long g = which == 0 ? (*image.m_pFaces)[member].m_ulSurface
+                                             : (*image.m_pEdges)[member].m_ul3DCurve;
+                if (i == 0)
+                    geometry = g;
+                else if (g != geometry)
+                    return 1001;
+            }
+            at += m;
+        }
+    }
+    return 1000;
+}
+
+// The copy of image geometry for this B-rep, made once: the image geometry
+// names its copy as owner.
+long my_copy_curve(GkContext const& context, GkCurve* source, int makeAnalytic, GkExtent1d const* checkInterval,
+                   GkCurve*& result)
+{
+    result = nullptr;
+    GkCurve* analytic = nullptr;
+    if (makeAnalytic && !source->IsAnalytic()) {
+        long status = source->CreateAnalyticCurve(context, source->GetNaturalInterval(), analytic);
+        if (status != 1000)
+            return status;
+        if (analytic) {
+            source->Notify(GK_NOTIFY_COPY, analytic, nullptr);
+            if (checkInterval) {
+                double const ends[2] = {checkInterval->GetMin(), checkInterval->GetMax()};
+                for (int i = 0; i < 2 && analytic; ++i) {
+                    GkVector3d p;
+                    GkVector3d q;
+                    status = source->EvaluatePoint(ends[i], p);
+                    if (status == 1000)
+                        status = analytic->EvaluatePoint(ends[i], q);
+                    if (status != 1000) {
+                        delete analytic;
+                        return status;
+                    }
+                    if ((p - q).Length() > 1e-12 * (p.GetMaxDimension() + 1.0)) {
+                        delete analytic;
+                        analytic = nullptr;
+                    }
+                }
+            }
+        }
+    }
+    if (!analytic) {
+        long status = source->Copy(context, analytic);
+        if (status != 1000)
+            return status;
+    }
+    result = analytic;
+    return 1000;
+}
+
+} // namespace
+
+long GkBrep::MakeTopologyFromData(GkBrepData* image, GkTA<GkAttribute*>& attributes, int createTrimCurves,
+                                  int makeAnalytic)
+{
+    if (!image)
+        GKBREP_FAIL(1006);
+    GkContext const& context = *GetContext();
+    long status = my_validate_image(*image, attributes.GetSize(), context);
+    if (status != 1000)
+        GKBREP_FAIL(status);
+
+    // 1. Geometry still borrowed from another B-rep becomes the image's own copies.
+    if (image->m_bGeometryBorrowed) {
+        GkTA<GkCurve*>* curveLists[2] = {image->m_pUVCurves, image->m_p3DCurves};
+        for (int l = 0; l < 2; ++l) {
+            for (unsigned long i = 0; curveLists[l] && i < curveLists[l]->GetSize(); ++i) {
+                GkCurve* curve = (*curveLists[l])[i];
+                if (!curve)
+                    continue;
+                GkCurve* copy = nullptr;
+                status = curve->Copy(context, copy);
+                if (status != 1000)
+                    GKBREP_FAIL(status);
+                curveLists[l]->SetAt(i, copy);
+            }
+        }
+        for (unsigned long i = 0; image->m_pSurfaces && i < image->m_pSurfaces->GetSize(); ++i) {
+            GkSurface* surface = (*image->m_pSurfaces)[i];
+            if (!surface)
+                continue;
+            GkSurface* copy = nullptr;
+            status = surface->Copy(context, copy);
+            if (status != 1000)
+                GKBREP_FAIL(status);
+            image->m_pSurfaces->SetAt(i, copy);
+        }
+        image->m_bGeometryBorrowed = 0;
+    }
+
+    // 2.
+    my_add_attributes(this, image->m_pAttributeIndices, attributes);
+    m_bEditInProgress = 0;
+    m_bMakeComposites = image->m_bAllowComposites ? 1 : 0;
+
+    // 3. Tolerance from the size of the vertex box.
+    unsigned long const nv = image->m_pVertices ? image->m_pVertices->GetSize() : 0;
+    GkExtent3d box;
+    for (unsigned long v = 0; v < nv; ++v)
+        box.AddPoint3d((*image->m_pVertices)[v].m_Point);
+    double const u = std::fmax(box.GetMin().GetMaxDimension(), box.GetMax().GetMaxDimension());
+    double const w = image->m_dTolerance;
+    int clamped = 0;
+    if (w > 0.0 && w > 0.0001 * u) {
+        m_dTolerance = 0.0001 * u;
+        clamped = 1;
+    } else if (w > 0.0) {
+        m_dTolerance = std::fmax(w, 1e-8 * u);
+    } else {
+        m_dTolerance = 0.00001 * u;
+    }
+    double const T = m_dTolerance;
+    auto elementTolerance = [T, clamped](double t) {
+        if (clamped && t > T / 1000.0)
+            return t < T ? t : T;
+        return t > T ? t : T;
+    };
+
+    // 4. Regions and shells, with the order in which their shells are walked.
+    int const manifold = image->m_bManifold != 0;
+    unsigned long const nr = image->m_pRegions ? image->m_pRegions->GetSize() : 0;
+    unsigned long const ns = image->m_pShells ? image->m_pShells->GetSize() : 0;
+    GkTA<unsigned long> shellOrder(context);
+    for (unsigned long s = 0; s < ns; ++s) {
+        (*image->m_pShells)[s].m_pShell = nullptr;
+        (*image->m_pShells)[s].m_pPartnerShell = nullptr;
+    }
+    if (!manifold) {
+        for (unsigned long r = 0; r < nr; ++r) {
+            GkRegionData& record = (*image->m_pRegions)[r];
+            GkRegion* region = m_pInfiniteRegion;
+            if (r != 0 || !region) {
+                region = new (this) GkRegion;
+                PostInsert(region);
+            }
+            record.m_pRegion = region;
+            my_add_attributes(region, record.m_pAttributeIndices, attributes);
+            my_set_head(region, record);
+            region->SetIsVoid(record.m_bVoid);
+            for (unsigned long s = record.m_ulFirstShell; s < record.m_ulFirstShell + record.m_ulShellCount; ++s) {
+                GkShellData& shellRecord = (*image->m_pShells)[s];
+                GkShell* shell = new (this) GkShell;
+                my_add_attributes(shell, shellRecord.m_pAttributeIndices, attributes);
+                my_set_head(shell, shellRecord);
+                shellOrder.Add(s);
+                region->PostInsert(shell);
+                shellRecord.m_pShell = shell;
+                shell->SetShellType(shellRecord.m_ulKind == 0   ? GK_TYPE_FACEUSE
+                                    : shellRecord.m_ulKind == 1 ? GK_TYPE_EDGEUSE
+                                                                : GK_TYPE_VERTEXUSE);
+            }
+        }
+    } else {
+        GkRegionData& record = (*image->m_pRegions)[0];
+        GkRegion* solid = new (this) GkRegion;
+        my_add_attributes(solid, record.m_pAttributeIndices, attributes);
+        my_set_head(solid, record);
+        PostInsert(solid);
+        record.m_pRegion = solid;
+        GK_ASSERT(ns > 0);
+        for (unsigned long s = 0; s < ns; ++s) {
+            GkShellData& shellRecord = (*image->m_pShells)[s];
+            GkShell* a = new (this) GkShell;
+            GkShell* b = new (this) GkShell;
+            my_add_attributes(a, shellRecord.m_pAttributeIndices, attributes);
+            my_set_head(a, shellRecord);
+            a->SetShellType(GK_TYPE_FACEUSE);
+            b->SetShellType(GK_TYPE_FACEUSE);
+            shellRecord.m_pShell = a;
+            shellRecord.m_pPartnerShell = b;
+            if (s == 0) {
+                shellOrder.Add(0);
+                shellOrder.Add(1000000);
+                m_pInfiniteRegion->PostInsert(a);
+                solid->PostInsert(b);
+                m_pInfiniteRegion->SetIsVoid(1);
+                solid->SetIsVoid(0);
+            } else {
+                GkRegion* hollow = new (this) GkRegion;
+                hollow->SetIsVoid(1);
+                PostInsert(hollow);
+                solid->PostInsert(b);
+                hollow->PostInsert(a);
+                shellOrder.InsertAt(s + 1, 1000000 + s, 1);
+                shellOrder.Add(s);
+            }
+        }
+    }
+
+    // 5. Vertices.
+    for (unsigned long v = 0; v < nv; ++v) {
+        GkVertexData& record = (*image->m_pVertices)[v];
+        GkVertex* vertex = new (this) GkVertex;
+        my_add_attributes(vertex, record.m_pAttributeIndices, attributes);
+        my_set_head(vertex, record);
+        m_pVertices->PostInsert(vertex);
+        vertex->SetPoint(record.m_Point);
+        vertex->m_dTolerance = elementTolerance(record.m_dTolerance);
+        record.m_pVertex = vertex;
+    }
+
+    // 6. Faces, faceuses, loops and loopuses.
+    unsigned long const nf = image->m_pFaces ? image->m_pFaces->GetSize() : 0;
+    for (unsigned long f = 0; f < nf; ++f) {
+        GkFaceData& record = (*image->m_pFaces)[f];
+        GkFace* face = new (this) GkFace;
+        GkFaceuse* upward = new (this) GkFaceuse;
+        GkFaceuse* other = new (this) GkFaceuse;
+        my_add_attributes(face, record.m_pAttributeIndices, attributes);
+        my_set_head(face, record);
+        record.m_pFace = face;
+        // Linked before the surface is copied, so that a failure leaves
+        // nothing unreachable.
+        face->SetUpwardFaceuse(upward);
+        upward->SetOrientation(1);
+        other->SetOrientation(2);
+        upward->SetFace(face);
+        other->SetFace(face);
+        upward->SetOtherFaceuse(other);
+        other->SetOtherFaceuse(upward);
+        face->SetIsNaturallyTrimmed(record.m_bNaturallyTrimmed);
+        face->SetUVDomain(record.m_UVDomain);
+        face->SetTolerance(elementTolerance(record.m_dTolerance));
+        m_pFaces->PostInsert(face);
+
+        GkSurface* source = (*image->m_pSurfaces)[record.m_ulSurface];
+        GkObject* copied = source->GetOwner();
+        if (copied) {
+            if (!copied->IsKindOf(15001))
+                GKBREP_FAIL(1006);
+            face->SetSurface(static_cast<GkSurface*>(copied));
+        } else {
+            GkSurface* copy = nullptr;
+            status = makeAnalytic ? source->CopyAndAddAnalytics(context, copy) : source->Copy(context, copy);
+            if (status != 1000)
+                GKBREP_FAIL(status);
+            if (!copy)
+                GKBREP_FAIL(1006);
+            my_move_attributes(source, copy);
+            face->SetSurface(copy);
+            copy->SetOwner(face);
+            source->SetOwner(copy);
+        }
+
+        for (unsigned long l = record.m_ulFirstLoop; l < record.m_ulFirstLoop + record.m_ulLoopCount; ++l) {
+            GkLoopData& loopRecord = (*image->m_pLoops)[l];
+            GkLoop* loop = new (this) GkLoop;
+            GkLoopuse* lu1 = new (this) GkLoopuse;
+            GkLoopuse* lu2 = new (this) GkLoopuse;
+            loopRecord.m_pLoop = loop;
+            my_add_attributes(loop, loopRecord.m_pAttributeIndices, attributes);
+            my_set_head(loop, loopRecord);
+            my_add_attributes(lu1, loopRecord.m_pUpperAttributes, attributes);
+            my_add_attributes(lu2, loopRecord.m_pLowerAttributes, attributes);
+            loop->SetLoopuse(lu1);
+            lu1->SetLoop(loop);
+            lu2->SetLoop(loop);
+            lu1->SetOtherLoopuse(lu2);
+            lu2->SetOtherLoopuse(lu1);
+            upward->PostInsert(lu1);
+            other->PostInsert(lu2);
+            GkOrTy const loopOrientation = l == record.m_ulFirstLoop ? 1 : 2;
+            lu1->SetOrientation(loopOrientation);
+            lu2->SetOrientation(loopOrientation);
+            GkEUData const* only = loopRecord.m_ulEdgeuseCount == 1
+                                       ? &(*image->m_pEdgeuses)[loopRecord.m_ulFirstEdgeuse]
+                                       : nullptr;
+            if (loopRecord.m_ulKind == 1 || (only && only->m_ulKind == 1)) {
+                unsigned long vertexIndex = loopRecord.m_ulKind == 1 ? loopRecord.m_ulVertex : only->m_ulVertex;
+                GkVertex* vertex = (*image->m_pVertices)[vertexIndex].m_pVertex;
+                GkVertexuse* vu1 = new (this) GkVertexuse;
+                GkVertexuse* vu2 = new (this) GkVertexuse;
+                vertex->PostInsert(vu1);
+                vertex->PostInsert(vu2);
+                vu1->SetUser(GK_TYPE_LOOPUSE, lu1);
+                vu2->SetUser(GK_TYPE_LOOPUSE, lu2);
+                lu1->SetVertexuse(vu1);
+                lu2->SetVertexuse(vu2);
+            } else {
+                lu1->m_lContentKind = (int32_t)GK_TYPE_EDGEUSE;
+                lu2->m_lContentKind = (int32_t)GK_TYPE_EDGEUSE;
+            }
+        }
+    }
+
+    // 7. Edges.
+    unsigned long const ne = image->m_pEdges ? image->m_pEdges->GetSize() : 0;
+    for (unsigned long e = 0; e < ne; ++e) {
+        GkEdgeData& record = (*image->m_pEdges)[e];
+        GkEdge* edge = new (this) GkEdge;
+        my_add_attributes(edge, record.m_pAttributeIndices, attributes);
+        my_set_head(edge, record);
+        edge->SetInterval(record.m_Interval);
+        edge->m_dTolerance = elementTolerance(record.m_dTolerance);
+        record.m_pEdge = edge;
+        m_pEdges->PostInsert(edge);
+        GkCurve* source = (*image->m_p3DCurves)[record.m_ul3DCurve];
+        GkObject* copied = source->GetOwner();
+        if (copied) {
+            edge->SetCurve(static_cast<GkCurve*>(copied));
+        } else {
+            GkCurve* copy = nullptr;
+            status = my_copy_curve(context, source, makeAnalytic, &record.m_Interval, copy);
+            if (status != 1000)
+                GKBREP_FAIL(status);
+            if (!copy)
+                GKBREP_FAIL(1006);
+            my_move_attributes(source, copy);
+            edge->SetCurve(copy);
+            copy->SetOwner(edge);
+            source->SetOwner(copy);
+        }
+    }
+
+    // 8. Edgeuses and vertexuses.
+    unsigned long const neu = image->m_pEdgeuses ? image->m_pEdgeuses->GetSize() : 0;
+    for (unsigned long k = 0; k < neu; ++k) {
+        GkEUData& record = (*image->m_pEdgeuses)[k];
+        record.m_pEdgeuse = nullptr;
+        record.m_pMate = nullptr;
+        record.m_pVertexuses[0] = nullptr;
+        record.m_pVertexuses[1] = nullptr;
+        if (record.m_ulKind == 3)
+            continue;
+        if (record.m_ulKind == 1) {
+            GkVertex* vertex = (*image->m_pVertices)[record.m_ulVertex].m_pVertex;
+            GK_ASSERT(vertex->GetSize() == 2);
+            GkVertexuse* a = static_cast<GkVertexuse*>(vertex->GetList());
+            GkVertexuse* b = a ? static_cast<GkVertexuse*>(a->GetNext()) : nullptr;
+            if (!a || !b || a == b)
+                GKBREP_FAIL(1006);
+            record.m_pVertexuses[0] = a;
+            record.m_pVertexuses[1] = b;
+            continue;
+        }
+        GkEdgeData const& edgeRecord = (*image->m_pEdges)[record.m_ulEdge];
+        GkEdge* edge = edgeRecord.m_pEdge;
+        GkVertex* start = (*image->m_pVertices)[edgeRecord.m_ulStartVertex].m_pVertex;
+        GkVertex* end = (*image->m_pVertices)[edgeRecord.m_ulEndVertex].m_pVertex;
+        GkVertexuse* vuUse = new (this) GkVertexuse;
+        GkVertexuse* vuMate = new (this) GkVertexuse;
+        GkEdgeuse* use = new (this) GkEdgeuse;
+        GkEdgeuse* mate = new (this) GkEdgeuse;
+        my_add_attributes(use, record.m_pAttributeIndices, attributes);
+        my_set_head(use, record);
+        my_add_attributes(mate, record.m_pMateAttributes, attributes);
+        mate->SetAllFlags(record.m_ulMateFlags);
+        mate->SetUserIndex1(record.m_ulMateUserIndex1);
+        mate->SetUserIndex2(record.m_ulMateUserIndex2);
+        if (record.m_bOrientation) {
+            start->PostInsert(vuUse);
+            end->PostInsert(vuMate);
+            edge->PostInsert(use);
+            edge->PostInsert(mate);
+            use->SetOrientation(1);
+            mate->SetOrientation(2);
+        } else {
+            start->PostInsert(vuMate);
+            end->PostInsert(vuUse);
+            edge->PostInsert(mate);
+            edge->PostInsert(use);
+            use->SetOrientation(2);
+            mate->SetOrientation(1);
+        }
+        vuUse->SetUser(GK_TYPE_EDGEUSE, use);
+        vuMate->SetUser(GK_TYPE_EDGEUSE, mate);
+        use->SetVertexuse(vuUse);
+        mate->SetVertexuse(vuMate);
+        record.m_pEdgeuse = use;
+        record.m_pMate = mate;
+        if (record.m_ulKind == 2) {
+            GkShell* shell = (*image->m_pShells)[record.m_ulShell].m_pShell;
+            use->SetUser(GK_TYPE_SHELL, shell);
+            mate->SetUser(GK_TYPE_SHELL, shell);
+            continue;
+        }
+        GkLoop* loop = (*image->m_pLoops)[record.m_ulLoop].m_pLoop;
+        GkLoopuse* primary = loop->GetLoopuse();
+        use->SetUser(GK_TYPE_LOOPUSE, primary);
+        mate->SetUser(GK_TYPE_LOOPUSE, primary->m_pOtherLoopuse);
+        if (my_uv_index_given(record.m_ulUVCurve)) {
+            GkCurve* source = (*image->m_pUVCurves)[record.m_ulUVCurve];
+            if (source) {
+                GkCurve* copy = nullptr;
+                status = my_copy_curve(context, source, makeAnalytic, nullptr, copy);
+                if (status != 1000)
+                    GKBREP_FAIL(status);
+                if (copy)
+                    my_move_attributes(source, copy);
+                if (copy && copy->GetType() == 14033) {
+                    use->m_pUVTrimCurve = static_cast<GkBSplineCurve*>(copy);
+                    copy->SetOwner(use);
+                } else {
+                    delete copy;
+                }
+            }
+        }
+    }
+
+    // 9 and 10. Radial rings and primary edgeuses of a general image.
+    if (!manifold) {
+        auto resolve = [image](long reference) -> GkEdgeuse* {
+            GkEUData const& target = (*image->m_pEdgeuses)[reference >= 0 ? reference : -(reference + 1)];
+            return reference >= 0 ? target.m_pEdgeuse : target.m_pMate;
+        };
+        for (unsigned long k = 0; k < neu; ++k) {
+            GkEUData& record = (*image->m_pEdgeuses)[k];
+            if (record.m_ulKind != 0)
+                continue;
+            GkEdgeuse* pair[2] = {record.m_pEdgeuse, record.m_pMate};
+            long refs[2] = {record.m_lNext, record.m_lMateNext};
+            for (int side = 0; side < 2; ++side) {
+                GkEdgeuse* next = resolve(refs[side]);
+                pair[side]->m_pNext = next;
+                next->m_pLast = pair[side];
+            }
+        }
+        for (unsigned long e = 0; e < ne; ++e) {
+            GkEdgeData const& record = (*image->m_pEdges)[e];
+            GkEdge* edge = record.m_pEdge;
+            GkEdgeuse* head = static_cast<GkEdgeuse*>(edge->GetList());
+            if (!head || head->IsShellEdgeuse())
+                continue;
+            status = edge->UpdateList(resolve(record.m_lPrimaryEdgeuse));
+            if (status != 1000)
+                GKBREP_FAIL(status);
+        }
+    }
+
+    // 11. Shell contents, in the walking order of regions and shells.
+    {
+        unsigned long next = 0;
+        GkTA<GkRegion*> regions(context);
+        GetRegions(regions);
+        GkTA<GkShell*> shells(context);
+        for (unsigned long r = 0; r < regions.GetSize(); ++r) {
+            regions[r]->GetAllAs<GkShell>(shells);
+            for (unsigned long s = 0; s < shells.GetSize() && next < shellOrder.GetSize(); ++s) {
+                unsigned long entry = shellOrder[next++];
+                int const otherSide = entry >= 1000000;
+                GkShellData& record = (*image->m_pShells)[otherSide ? entry - 1000000 : entry];
+                GkShell* shell = shells[s];
+                if (shell->IsVertexShell()) {
+                    GkVertexuse* use = new (this) GkVertexuse;
+                    use->SetUser(GK_TYPE_SHELL, shell);
+                    shell->SetContentHead(use);
+                    (*image->m_pVertices)[record.m_ulVertex].m_pVertex->PostInsert(use);
+                } else if (shell->IsWireShell()) {
+                    shell->SetContentHead((*image->m_pEdges)[record.m_ulWireEdge].m_pEdge->GetList());
+                } else {
+                    for (unsigned long f = record.m_ulFirstFaceuse; f < record.m_ulFirstFaceuse + record.m_ulFaceuseCount;
+                         ++f) {
+                        GkFaceuseData const& useRecord = (*image->m_pFaceuses)[f];
+                        GkFace* face = (*image->m_pFaces)[useRecord.m_ulFace].m_pFace;
+                        GkFaceuse* upward = face->m_pUpwardFaceuse;
+                        GkFaceuse* other = upward->m_pOtherFaceuse;
+                        if (otherSide) {
+                            GkFaceuse* swap = upward;
+                            upward = other;
+                            other = swap;
+                        }
+                        GkFaceuse* chosen = useRecord.m_bOrientation ? upward : other;
+                        shell->PostInsert(chosen);
+                        if (!otherSide) {
+                            my_add_attributes(chosen, useRecord.m_pAttributeIndices, attributes);
+                            my_set_head(chosen, useRecord);
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // 12. Loop rings.
+    unsigned long const nl = image->m_pLoops ? image->m_pLoops->GetSize() : 0;
+    for (unsigned long l = 0; l < nl; ++l) {
+        GkLoopData const& record = (*image->m_pLoops)[l];
+        if (!record.m_pLoop || !record.m_pLoop->GetLoopuse() || record.m_pLoop->GetLoopuse()->IsVertexLoopuse())
+            continue;
+        GkEdgeuse* previous = nullptr;
+        GkEdgeuse* previousMate = nullptr;
+        for (unsigned long k = record.m_ulFirstEdgeuse + record.m_ulEdgeuseCount; k-- > record.m_ulFirstEdgeuse;) {
+            GkEUData const& use = (*image->m_pEdgeuses)[k];
+            if (use.m_ulKind != 3 && use.m_pEdgeuse) {
+                previous = use.m_pEdgeuse;
+                previousMate = use.m_pMate;
+                break;
+            }
+        }
+        if (!previous)
+            GKBREP_FAIL(1001);
+        int firstSeen = 0;
+        for (unsigned long k = record.m_ulFirstEdgeuse; k < record.m_ulFirstEdgeuse + record.m_ulEdgeuseCount; ++k) {
+            GkEUData const& use = (*image->m_pEdgeuses)[k];
+            if (use.m_ulKind == 3 || !use.m_pEdgeuse)
+                continue;
+            GkEdgeuse* eu = use.m_pEdgeuse;
+            GkEdgeuse* mate = use.m_pMate;
+            if (!firstSeen) {
+                firstSeen = 1;
+                GkLoopuse* lu = static_cast<GkLoopuse*>(eu->GetUser());
+                GkLoopuse* mateLu = static_cast<GkLoopuse*>(mate->GetUser());
+                lu->m_lContentKind = (int32_t)GK_TYPE_EDGEUSE;
+                lu->m_pContent = eu;
+                mateLu->m_lContentKind = (int32_t)GK_TYPE_EDGEUSE;
+                mateLu->m_pContent = mate;
+            }
+            previous->SetCCWEdgeuse(eu);
+            eu->SetCWEdgeuse(previous);
+            previousMate->SetCWEdgeuse(mate);
+            mate->SetCCWEdgeuse(previousMate);
+            previous = eu;
+            previousMate = mate;
+        }
+    }
+
+    // 13 and 14. Composite faces and edges.
+    for (int which = 0; which < 2; ++which) {
+        GkTA<unsigned long>* list = which == 0 ? image->m_pCompositeFaces : image->m_pCompositeEdges;
+        if (!list || list->GetSize() == 0)
+            continue;
+        unsigned long at = 1;
+        unsigned long const composites = (*list)[0];
+        for (unsigned long c = 0; c < composites; ++c) {
+            unsigned long m = (*list)[at++];
+            GK_ASSERT(m >= 2);
+            if (which == 0) {
+                GkFace* a = (*image->m_pFaces)[(*list)[at]].m_pFace;
+                GkFace* b = (*image->m_pFaces)[(*list)[at + 1]].m_pFace;
+                GkCFace* composite = new (this) GkCFace(a, b);
+                if (!composite)
+                    GKBREP_FAIL(1006);
+                m_pCFaces->PostInsert(composite);
+                for (unsigned long i = 2; i < m; ++i) {
+                    status = composite->AddFace((*image->m_pFaces)[(*list)[at + i]].m_pFace);
+                    if (status != 1000)
+                        GKBREP_FAIL(status);
+                }
+            } else {
+                GkEdge* a = (*image->m_pEdges)[(*list)[at]].m_pEdge;
+                GkEdge* b = (*image->m_pEdges)[(*list)[at + 1]].m_pEdge;
+                GkCEdge* composite = new (this) GkCEdge(a, b, this);
+                if (!composite)
+                    GKBREP_FAIL(1006);
+                m_pCEdges->PostInsert(composite);
+                for (unsigned long i = 2; i < m; ++i) {
+                    status = composite->AddEdge((*image->m_pEdges)[(*list)[at + i]].m_pEdge);
+                    if (status != 1000)
+                        GKBREP_FAIL(status);
+                }
+            }
+            at += m;
+        }
+    }
+    // Faces or edges that share one copied geometry without a composite
+    // would each think they own it: a composite takes it over, as it does
+    // for every other sharing in a B-rep.
+    for (unsigned long f = 0; f < nf; ++f) {
+        GkFace* face = (*image->m_pFaces)[f].m_pFace;
+        GkSurface* surface = face->GetSurfacePointer();
+        GkObject* owner = surface->GetOwner();
+        if (owner == static_cast<GkObject*>(face))
+            continue;
+        if (owner->IsKindOf(GK_TYPE_CFACE)) {
+            GkTA<GkFace*> members(context);
+            static_cast<GkCFace*>(owner)->GetFaces(members);
+            unsigned long where = 0;
+            if (!members.FindElement(face, where)) {
+                status = static_cast<GkCFace*>(owner)->AddFace(face);
+                if (status != 1000)
+                    GKBREP_FAIL(status);
+            }
+        } else if (owner->IsKindOf(GK_TYPE_FACE)) {
+            GkCFace* composite = new (this) GkCFace(static_cast<GkFace*>(owner), face);
+            m_pCFaces->PostInsert(composite);
+        }
+    }
+    for (unsigned long e = 0; e < ne; ++e) {
+        GkEdge* edge = (*image->m_pEdges)[e].m_pEdge;
+        GkCurve* curve = edge->GetCurve();
+        GkObject* owner = curve->GetOwner();
+        if (owner == static_cast<GkObject*>(edge))
+            continue;
+        if (owner->IsKindOf(GK_TYPE_CEDGE)) {
+            GkTA<GkEdge*> members(context);
+            static_cast<GkCEdge*>(owner)->GetEdges(members);
+            unsigned long where = 0;
+            if (!members.FindElement(edge, where)) {
+                status = static_cast<GkCEdge*>(owner)->AddEdge(edge);
+                if (status != 1000)
+                    GKBREP_FAIL(status);
+            }
+        } else if (owner->IsKindOf(GK_TYPE_EDGE)) {
+            GkCEdge* composite = new (this) GkCEdge(static_cast<GkEdge*>(owner), edge, this);
+            m_pCEdges->PostInsert(composite);
+        }
+    }
+
+    // 15. Trim curves.
+    if (createTrimCurves) {
+        for (unsigned long f = 0; f < nf; ++f) {
+            GkFace* face = (*image->m_pFaces)[f].m_pFace;
+            double d[6];
+            if (face->CreateTrimCurves(1, nullptr, nullptr, d[0], d[1], d[2], d[3], d[4], d[5]) == 1000)
+                continue;
+            GkTA<GkFace*> pieces(context);
+            if (GkTrimmingTools::SplitAtSeams(context, face->GetTolerance(), face, pieces, 0) != 1000) {
+                GK_REPORT(1001);
+                continue;
+            }
+            if (face->CreateTrimCurves(1, nullptr, nullptr, d[0], d[1], d[2], d[3], d[4], d[5]) != 1000)
+                GK_REPORT(1001);
+            for (unsigned long i = 0; i < pieces.GetSize(); ++i)
+                if (pieces[i]->CreateTrimCurves(1, nullptr, nullptr, d[0], d[1], d[2], d[3], d[4], d[5]) != 1000)
+                    GK_REPORT(1001);
+        }
+    }
+    return 1000;
+}
+
+long GkBrep::WriteToFile(char const*, GkFileType, int) const
+{
+    GKBREP_NOT_YET();
+}
+
+long GkBrep::ReadFromFile(GkContext const&, char const*, GkFileType, int)
+{
+    GKBREP_NOT_YET();
+}
+
+// ============================================================================
+// Operations whose bodies come with later work on the B-rep
+// ============================================================================
+
+long GkBrep::MakeVertexSplitEdge(GkEdge*, double, GkEdge*& first, GkEdge*& second, GkVertex*& vertex)
+{
+    first = nullptr;
+    second = nullptr;
+    vertex = nullptr;
+    GKBREP_NOT_YET();
+}
+
+long GkBrep::SqueezeEdge(GkEdge*, GkVertex*)
+{
+    GKBREP_NOT_YET();
+}
+
+long GkBrep::CombineCoincidentVertices(GkVertex*, GkVertex*, GkEdge*& joining)
+{
+    joining = nullptr;
+    GKBREP_NOT_YET();
+}
+
+long GkBrep::UpdateVertexEdgeIntervals(GkVertex*)
+{
+    GKBREP_NOT_YET();
+}
+
+long GkBrep::DeleteTopologicalVertex(GkVertex*, GkEdge*)
+{
+    GKBREP_NOT_YET();
+}
+
+long GkBrep::DeleteVertexIfTopological(GkVertex*, int& removed)
+{
+    removed = 0;
+    GKBREP_NOT_YET();
+}
+
+long GkBrep::DeleteEdgeIfTopological(GkEdge*, int& removed, GkTA<GkVertex*>& vertices)
+{
+    removed = 0;
+    vertices.ReSet();
+    GKBREP_NOT_YET();
+}
+
+long GkBrep::RemoveTopologicalEdgesAndVertices()
+{
+    GKBREP_NOT_YET();
+}
+
+long GkBrep::FindAndSetInfiniteRegion(GkShell*)
+{
+    GKBREP_NOT_YET();
+}
+
+long GkBrep::TestClosureSplitRegion(int, GkFaceuse*, GkShell*& newShell, GkRegion*& newRegion)
+{
+    newShell = nullptr;
+    newRegion = nullptr;
+    GKBREP_NOT_YET();
+}
+
+long GkBrep::MakeManifold(GkTA<GkRegion*>*, int)
+{
+    GKBREP_NOT_YET();
+}
+
+long GkBrep::GlueVertices(GkVertex*, GkVertex*, GkTA<GkEdge*>*)
+{
+    GKBREP_NOT_YET();
+}
+
+long GkBrep::GlueEdges(GkEdge*, GkOrTy, double, GkEdge*)
+{
+    GKBREP_NOT_YET();
+}
+
+long GkBrep::GlueEdgesGeneral(GkEdge*, GkOrTy, double, int, GkEdge*)
+{
+    GKBREP_NOT_YET();
+}
+
+long GkBrep::SewFaces(double, unsigned long& gluedEdges, unsigned long& laminaEdges, double& vertexGap,
+                      double& edgeGap)
+{
+    gluedEdges = 0;
+    laminaEdges = 0;
+    vertexGap = 0.0;
+    edgeGap = 0.0;
+    GKBREP_NOT_YET();
+}
+
+long GkBrep::ShrinkEdgeGaps(double)
+{
+    GKBREP_NOT_YET();
+}
+
+long GkBrep::MergeBrep(GkBrep const&, GkMergeOperationType, unsigned long, int)
+{
+    GKBREP_NOT_YET();
+}
+
+long GkBrep::CopyEdges(GkTA<GkEdge*> const&, GkBrep*)
+{
+    GKBREP_NOT_YET();
+}
+
+long GkBrep::CopyFaces(GkTA<GkFace*> const&, GkBrep*)
+{
+    GKBREP_NOT_YET();
+}
+
+long GkBrep::ValidateAndUpdateTolerances(int, int, int& exceeded, double& edgeDeviation, double& vertexDeviation)
+{
+    exceeded = 0;
+    edgeDeviation = 0.0;
+    vertexDeviation = 0.0;
+    GKBREP_NOT_YET();
+}
+
+long GkBrep::ValidatePointers() const
+{
+    GKBREP_NOT_YET();
+}
+
+long GkBrep::RayHitTest(GkVector3d const&, GkVector3d const&, int& hit)
+{
+    hit = 0;
+    GKBREP_NOT_YET();
+}
+
+long GkBrep::RayIntersection(GkVector3d const&, GkVector3d const*, double, double, GkSolutionArray& hits) const
+{
+    hits.ReSet();
+    GKBREP_NOT_YET();
+}
+
+long GkBrep::MakeFaceTopology(GkRegion*, GkSurface*, GkOrTy, GkTA<unsigned long> const&, GkTA<GkEdgeuse*> const&,
+                              GkTA<GkVertex*> const&, GkRegion*& newRegion, GkShell*& newShell, GkFace*& face)
+{
+    newRegion = nullptr;
+    newShell = nullptr;
+    face = nullptr;
+    GKBREP_NOT_YET();
+}
+
+long GkBrep::MakeFace(GkRegion*, GkTA<unsigned long> const&, GkTA<GkEdgeuse*> const&, GkTA<GkVertex*> const&,
+                      GkSurface*, GkExtent2d const&, GkOrTy, GkRegion*& newRegion, GkShell*& newShell, GkFace*& face)
+{
+    newRegion = nullptr;
+    newShell = nullptr;
+    face = nullptr;
+    GKBREP_NOT_YET();
+}
+
+long GkBrep::MergeCurvesOnSurface(GkSurface const&, double, GkTA<GkCurve*> const&, GkTA<GkBSplineCurve*> const*,
+                                  GkTA<GkFace*>&, GkTA<GkEdge*>&, int)
+{
+    GKBREP_NOT_YET();
+}
+
+long GkBrep::Transform(GkAxis2Placement const&, GkVector3d const*)
+{
+    GKBREP_NOT_YET();
+}
+
+long GkBrep::Point3DClassify(GkVector3d const&, double, int, GkPointClass& result) const
+{
+    result = GkPointClass();
+    GKBREP_NOT_YET();
+}
+
+long GkBrep::ComputeProperties(GkVector3d const&, double& area, double& volume, GkVector3d& centroid,
+                               GkVector3d* moments, double, double, double, double, double) const
+{
+    area = 0.0;
+    volume = 0.0;
+    centroid = GkVector3d(0.0, 0.0, 0.0);
+    if (moments)
+        for (int i = 0; i < 6; ++i)
+            moments[i] = GkVector3d(0.0, 0.0, 0.0);
+    GKBREP_NOT_YET();
+}
+
+// ============================================================================
+// Queries of the modelling operations: the least the B-rep itself needs
+// ============================================================================
+
+long GkBrep::GetShellVertices(GkTA<GkVertex*>& vertices) const
+{
+    GkTA<GkVertex*> all(*GetContext());
+    GetVertices(all);
+    vertices.ReSet();
+    for (unsigned long i = 0; i < all.GetSize(); ++i)
+        if (all[i]->IsShellVertex())
+            vertices.Add(all[i]);
+    return 1000;
+}
+
+long GkBrep::GetFacesOfSurface(GkSurface const* surface, GkTA<GkFace*>& faces)
+{
+    faces.ReSet();
+    GkObject* owner = surface ? surface->GetOwner() : nullptr;
+    if (!owner)
+        return 1000;
+    if (owner->IsKindOf(GK_TYPE_CFACE)) {
+        static_cast<GkCFace*>(owner)->GetFaces(faces);
+        return 1000;
+    }
+    if (owner->IsKindOf(GK_TYPE_FACE)) {
+        faces.Add(static_cast<GkFace*>(owner));
+        return 1000;
+    }
+    GKBREP_FAIL(1001);
+}
+
+long GkBrep::LocalCurveSector(GkCurve const& curve, GkExtent1d const& interval, GkOrTy side, GkPointClass const& where,
+                              GkRegion*& region) const
+{
+    region = nullptr;
+    double const length = curve.ApproximateLength(interval, 10);
+    double const span = interval.GetMax() - interval.GetMin();
+    double const offset = length > 0.0 ? (10.0 * m_dTolerance / length) * span : 0.0;
+    double const t = side == 1 ? interval.GetMin() + offset : interval.GetMax() - offset;
+    GkVector3d sample;
+    long status = curve.EvaluatePoint(t, sample);
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    if (where.GetPointClass() != GK_POINT_ON_FACE || !where.GetObject() ||
+        !where.GetObject()->IsKindOf(GK_TYPE_FACE))
+        GKBREP_FAIL(1001); // edges and vertices come with the full sector tests
+    GkFace* face = static_cast<GkFace*>(where.GetObject());
+    GkSurface* surface = face->GetSurfacePointer();
+    if (!surface)
+        GKBREP_FAIL(1006);
+    // The foot of the sample is taken at the touch point itself: the sample
+    // lies a few tolerances back along the curve from it.
+    GkVector2d const uv = where.GetUVParam();
+    GkVector3d foot;
+    GkVector3d normal;
+    status = surface->EvaluatePoint(uv, foot);
+    if (status == 1000)
+        status = surface->EvaluateNormal(uv, 1, 1, normal);
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    GkVector3d const away = sample - foot;
+    if (away.Length() < 1e-12)
+        GKBREP_FAIL(1001);
+    GkFaceuse* upward = face->GetUpwardFaceuse();
+    GkFaceuse* chosen = normal.Dot(away) > 0.0 ? upward : (upward ? upward->GetOtherFaceuse() : nullptr);
+    GkShell* shell = chosen ? chosen->GetShell() : nullptr;
+    region = shell ? shell->GetRegion() : nullptr;
+    if (!region)
+        GKBREP_FAIL(1006);
+    return 1000;
+}
+
+long GkBrep::RayFire(GkVector3d const& point, GkVector3d const& direction, GkRegion*& region,
+                     GkPointClass& pointClass) const
+{
+    GkExtent3d box;
+    long status = CalculateBoundingBox(box, 0);
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    // An empty box gives a huge sphere, which only scales the band below.
+    GkVector3d const centre = 0.5 * (box.GetMin() + box.GetMax());
+    double radius = (box.GetMax() - centre).Length();
+    if (!(radius < 1e15))
+        radius = 1.0;
+    GkVector3d unit = (point + 2.0 * radius * direction) - point;
+    if (unit.LengthSquared() < 1e-24)
+        GKBREP_FAIL(1007);
+    unit = (1.0 / unit.Length()) * unit;
+
+    GkSolution buffer[4];
+    GkSolutionArray hits(4, buffer);
+    status = GkTopologySolver::BrepPointSolve(this, point, 8, 1, m_dTolerance, 1e20, &unit, hits);
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    pointClass = GkPointClass();
+    if (hits.GetSize() == 0) {
+        region = m_pInfiniteRegion;
+        pointClass.SetPointClass(GK_POINT_UNKNOWN);
+        return 1000;
+    }
+    // Within a narrow band the element of lower dimension wins; beyond it the nearer.
+    double const band = 1e-4 * (radius + 1.0);
+    unsigned long best = 0;
+    for (unsigned long i = 1; i < hits.GetSize(); ++i) {
+        GkSolution const& candidate = hits[i];
+        GkSolution const& current = hits[best];
+        if (candidate.m_sStart.m_dValue < current.m_sStart.m_dValue + band) {
+            if (candidate.m_lNumParameters < current.m_lNumParameters)
+                best = i;
+        } else if (candidate.m_sStart.m_dValue < current.m_sStart.m_dValue) {
+            best = i;
+        }
+    }
+    GkSolution const chosen = hits.GetAt(best);
+    double const distance = chosen.m_sStart.m_dValue;
+    if (distance < -1e-12) {
+        region = m_pInfiniteRegion;
+        pointClass.SetPointClass(GK_POINT_UNKNOWN);
+    }
+    if (distance < 1e-12 * (1.0 + point.GetMaxDimension()))
+        GKBREP_FAIL(1001);
+    GkObject* element = chosen.m_pObjects[0];
+    if (!element || !element->IsKindOf(GK_TYPE_FACE))
+        GKBREP_FAIL(1001);
+    pointClass.SetPointClass(GK_POINT_ON_FACE);
+    pointClass.SetObject(element);
+    pointClass.SetDeviation(distance);
+    pointClass.SetUVParam(GkVector2d(chosen.m_sStart.m_dParameters[0], chosen.m_sStart.m_dParameters[1]));
+
+    GkBSplineCurve* segment = nullptr;
+    status = GkBSplineCurve::CreateLineSegment(*GetContext(), 3, point, point + distance * unit, segment, 0);
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    if (!segment)
+        GKBREP_FAIL(1006);
+    status = LocalCurveSector(*segment, segment->GetNaturalInterval(), 2, pointClass, region);
+    delete segment;
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    return 1000;
+}

@@ -1,0 +1,378 @@
+#include "GkBrepCache.h"
+
+#include "GkBrep.h"
+#include "GkCEdge.h"
+#include "GkCFace.h"
+#include "GkContext.h"
+#include "GkCurve.h"
+#include "GkEdge.h"
+#include "GkExtent3d.h"
+#include "GkFace.h"
+#include "GkObjDelete.h"
+#include "GkPoly.h"
+#include "GkSAGObject.h"
+#include "GkSurface.h"
+#include "GkTArray.h"
+#include "GkTree.h"
+#include "GkVertex.h"
+#include "gkos_error.h"
+
+namespace {
+
+// Trees are sized for large solids.
+const unsigned long kEntriesPerBlock = 64;
+const unsigned long kNodesPerBlock = 16;
+
+// The three trees of one build, deleted together unless the build hands them on.
+struct GkBrepCacheTrees {
+    GkTree* vertex = nullptr;
+    GkTree* curve = nullptr;
+    GkTree* surface = nullptr;
+    GkObjDelete vertexGuard;
+    GkObjDelete curveGuard;
+    GkObjDelete surfaceGuard;
+
+    long Make(const GkContext* context, const GkExtent3d& box)
+    {
+        if (!context) {
+            GK_REPORT(1001);
+            return 1001;
+        }
+        vertex = new (*context) GkTree(box, kEntriesPerBlock, kNodesPerBlock);
+        vertexGuard.SetObj(vertex);
+        curve = new (*context) GkTree(box, kEntriesPerBlock, kNodesPerBlock);
+        curveGuard.SetObj(curve);
+        surface = new (*context) GkTree(box, kEntriesPerBlock, kNodesPerBlock);
+        surfaceGuard.SetObj(surface);
+        if (!vertex || !curve || !surface) {
+            GK_REPORT(1002);
+            return 1002;
+        }
+        return 1000;
+    }
+
+    void HandOver(GkTree*& v, GkTree*& c, GkTree*& s)
+    {
+        vertexGuard.Clear();
+        curveGuard.Clear();
+        surfaceGuard.Clear();
+        v = vertex;
+        c = curve;
+        s = surface;
+    }
+};
+
+long my_add(GkTree* tree, const GkExtent3d& box, GkObject* object, GkNodeGeomType kind)
+{
+    long status = tree->AddToSpatialTree(box, object, kind);
+    if (status != 1000)
+        GK_REPORT(status);
+    return status;
+}
+
+// The union of the boxes of a tree's entries into box; first tells whether
+// box holds nothing yet.
+long my_unite_entries(const GkTree* tree, GkExtent3d& box, int& first, unsigned long* count)
+{
+    GkTA<GkObjectList*> entries(0, nullptr, 0);
+    entries.SetContext(tree->GetContext());
+    long status = tree->GetObjectList(entries);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    if (count)
+        *count = entries.GetSize();
+    for (unsigned long i = 0; i < entries.GetSize(); ++i) {
+        if (first) {
+            box = entries[i]->m_sBox;
+            first = 0;
+        } else {
+            box.Union(entries[i]->m_sBox, box);
+        }
+    }
+    return 1000;
+}
+
+} // namespace
+
+GkBrepCache::GkBrepCache(const GkSAGObject* object)
+    : m_pBrep(nullptr), m_pPolyBrep(nullptr), m_pVertexTree(nullptr), m_pCurveTree(nullptr), m_pSurfaceTree(nullptr)
+{
+    if (object && object->IsKindOf(GK_TYPE_BREP))
+        m_pBrep = const_cast<GkBrep*>(static_cast<const GkBrep*>(object));
+    else if (object && object->IsKindOf(GK_TYPE_POLY_BREP))
+        m_pPolyBrep = const_cast<GkPolyBrep*>(static_cast<const GkPolyBrep*>(object));
+    else
+        GK_REPORT(1001);
+}
+
+GkBrepCache::~GkBrepCache()
+{
+    delete m_pVertexTree;
+    delete m_pCurveTree;
+    delete m_pSurfaceTree;
+    m_pVertexTree = m_pCurveTree = m_pSurfaceTree = nullptr;
+}
+
+void GkBrepCache::Dump() const
+{
+    gkos_WriteBuffer("GkBrepCache\n");
+}
+
+long GkBrepCache::BuildTrees()
+{
+    // Without a source there is nothing to index; a second build would
+    // orphan the first trees.
+    if ((!m_pBrep && !m_pPolyBrep) || m_pVertexTree || m_pCurveTree || m_pSurfaceTree) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+
+    GkExtent3d box;
+    long status;
+    if (m_pBrep) {
+        status = m_pBrep->CalculateBoundingBox(box, 0);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        box.ExpandAbsolute(100.0 * m_pBrep->GetTolerance());
+        // Doubled about its centre, so that queries reaching slightly outside
+        // the solid stay inside the trees.
+        GkVector3d half = box.GetSize() * 0.5;
+        GkVector3d low = box.GetMin() - half;
+        GkVector3d high = box.GetMax() + half;
+        box.AddPoint3d(high);
+        box.AddPoint3d(low);
+    } else {
+        status = m_pPolyBrep->CalculateBoundingBox(box);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+    }
+
+    const GkContext* context = GetContext();
+    if (!context)
+        context = m_pBrep ? m_pBrep->GetContext() : m_pPolyBrep->GetContext();
+    GkBrepCacheTrees trees;
+    status = trees.Make(context, box);
+    if (status != 1000)
+        return status;
+    if (trees.curve->GetTopNode())
+        trees.curve->GetTopNode()->m_eGeomType = 1;
+    if (trees.surface->GetTopNode())
+        trees.surface->GetTopNode()->m_eGeomType = 2;
+
+    if (m_pPolyBrep) {
+        GkTA<GkPolyVertex*> vertices(*context);
+        m_pPolyBrep->GetPolyVertices(vertices);
+        for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
+            GkExtent3d one(vertices[i]->GetPoint());
+            one.ExpandAbsolute(vertices[i]->GetTolerance());
+            if ((status = my_add(trees.vertex, one, vertices[i], 0)) != 1000)
+                return status;
+        }
+        GkTA<GkPolyEdge*> edges(*context);
+        m_pPolyBrep->GetPolyEdges(edges);
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            GkExtent3d one;
+            if ((status = edges[i]->CalculateBoundingBox(one)) != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+            one.ExpandAbsolute(edges[i]->GetTolerance());
+            if ((status = my_add(trees.curve, one, edges[i], 1)) != 1000)
+                return status;
+        }
+        GkTA<GkPolyFace*> faces(*context);
+        m_pPolyBrep->GetPolyFaces(faces);
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            GkExtent3d one;
+            if ((status = faces[i]->CalculateBoundingBox(one)) != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+            if ((status = my_add(trees.surface, one, faces[i], 2)) != 1000)
+                return status;
+        }
+    } else {
+        GkTA<GkVertex*> vertices(*context);
+        if ((status = m_pBrep->GetVertices(vertices)) != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
+            GkExtent3d one(vertices[i]->GetPoint());
+            one.ExpandAbsolute(vertices[i]->GetTolerance());
+            if ((status = my_add(trees.vertex, one, vertices[i], 0)) != 1000)
+                return status;
+        }
+
+        // A curve shared by several edges enters once, through its owner.
+        GkTA<GkEdge*> edges(*context);
+        if ((status = m_pBrep->GetEdges(edges)) != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        GkTA<GkCEdge*> cedges(*context);
+        if ((status = m_pBrep->GetCEdges(cedges)) != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        unsigned long numEdges = edges.GetSize();
+        for (unsigned long i = 0; i < numEdges + cedges.GetSize(); ++i) {
+            GkEdge* edge = i < numEdges ? edges[i] : cedges[i - numEdges];
+            GkCurve* curve = edge->GetCurve();
+            if (!curve || (i < numEdges && curve->GetOwner() != edge))
+                continue;
+            GkExtent3d one;
+            if ((status = curve->CalculateBoundingBox(edge->GetInterval(), &one, nullptr)) != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+            one.ExpandAbsolute(edge->GetTolerance());
+            if ((status = my_add(trees.curve, one, curve, 1)) != 1000)
+                return status;
+        }
+
+        GkTA<GkFace*> faces(*context);
+        if ((status = m_pBrep->GetFaces(faces)) != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            GkSurface* surface = faces[i]->GetSurfacePointer();
+            if (!surface || surface->GetOwner() != faces[i])
+                continue;
+            GkExtent3d one;
+            if ((status = faces[i]->CalculateBoundingBox(one)) != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+            one.ExpandAbsolute(faces[i]->GetTolerance());
+            if ((status = my_add(trees.surface, one, surface, 2)) != 1000)
+                return status;
+        }
+        GkTA<GkCFace*> cfaces(*context);
+        if ((status = m_pBrep->GetCFaces(cfaces)) != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        for (unsigned long i = 0; i < cfaces.GetSize(); ++i) {
+            GkSurface* surface = cfaces[i]->GetSurfacePointer();
+            if (!surface)
+                continue;
+            GkExtent3d one;
+            if ((status = surface->CalculateBoundingBox(cfaces[i]->GetUVDomain(), &one, nullptr, nullptr)) != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+            one.ExpandAbsolute(cfaces[i]->GetTolerance());
+            if ((status = my_add(trees.surface, one, surface, 2)) != 1000)
+                return status;
+        }
+    }
+
+    trees.HandOver(m_pVertexTree, m_pCurveTree, m_pSurfaceTree);
+    return 1000;
+}
+
+long GkBrepCache::BuildPolyTrees(GkTA<GkPolyFace*>& faces)
+{
+    // A second build would orphan the first trees.
+    if (m_pVertexTree || m_pCurveTree || m_pSurfaceTree) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    const GkContext* context = GetContext();
+    if (!context && faces.GetSize())
+        context = faces[0]->GetContext();
+    if (!context) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+
+    GkExtent3d box;
+    GkTA<GkPolyEdge*> edges(*context);
+    GkTA<GkPolyEdge*> some(*context);
+    long status;
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkExtent3d one;
+        if ((status = faces[i]->CalculateBoundingBox(one)) != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        if (i == 0)
+            box = one;
+        else
+            box.Union(one, box);
+        faces[i]->GetPolyEdges(some);
+        for (unsigned long e = 0; e < some.GetSize(); ++e)
+            edges.Add(some[e]);
+    }
+    box.ExpandRelative(0.1);
+
+    GkBrepCacheTrees trees;
+    if ((status = trees.Make(context, box)) != 1000)
+        return status;
+
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkExtent3d one;
+        if ((status = edges[i]->CalculateBoundingBox(one)) != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        one.ExpandAbsolute(edges[i]->GetTolerance());
+        if ((status = my_add(trees.curve, one, edges[i], 1)) != 1000)
+            return status;
+        GkPolyVertex* ends[2] = {edges[i]->GetStartVertex(), edges[i]->GetEndVertex()};
+        for (GkPolyVertex* v : ends) {
+            if (!v)
+                continue;
+            GkExtent3d at(v->GetPoint());
+            at.ExpandAbsolute(v->GetTolerance());
+            if ((status = my_add(trees.vertex, at, v, 0)) != 1000)
+                return status;
+        }
+    }
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkExtent3d one;
+        if ((status = faces[i]->CalculateBoundingBox(one)) != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        if ((status = my_add(trees.surface, one, faces[i], 2)) != 1000)
+            return status;
+    }
+
+    trees.HandOver(m_pVertexTree, m_pCurveTree, m_pSurfaceTree);
+    return 1000;
+}
+
+long GkBrepCache::GetBBox(GkExtent3d& box) const
+{
+    // Only a built cache has boxes to give.
+    if (!m_pVertexTree || !m_pCurveTree || !m_pSurfaceTree) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    GkExtent3d result;
+    int first = 1;
+    unsigned long count = 0;
+    long status = my_unite_entries(m_pVertexTree, result, first, &count);
+    if (status != 1000)
+        return status;
+    if (count == 0) {
+        box.AddPoint3d(GkVector3d(0.0, 0.0, 0.0));
+        box.AddPoint3d(GkVector3d(1.0, 1.0, 1.0));
+        return 1000;
+    }
+    if ((status = my_unite_entries(m_pCurveTree, result, first, nullptr)) != 1000)
+        return status;
+    if ((status = my_unite_entries(m_pSurfaceTree, result, first, nullptr)) != 1000)
+        return status;
+    box = result;
+    return 1000;
+}

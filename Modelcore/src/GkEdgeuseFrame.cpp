@@ -1,0 +1,472 @@
+// The edgeuse frame (point, tangent, faceuse normal, in-face binormal) and the
+// step-off into the face.
+
+#include "GkEdgeuse.h"
+
+#include "GkBSplineCurve.h"
+#include "GkCacheMgr.h"
+#include "GkCurve.h"
+#include "GkEdge.h"
+#include "GkExtent2d.h"
+#include "GkExtentNd.h"
+#include "GkFace.h"
+#include "GkFaceuse.h"
+#include "GkMatrix.h"
+#include "GkSolutionArray.h"
+#include "GkSurface.h"
+#include "GkSurfaceCache.h"
+#include "GkTArray.h"
+
+// Reports name the family, whichever of its files they come from.
+#define GK_EU_REPORT(code) gkos_ErrorMessage((long)(code), "GkEdgeuse", __LINE__, (unsigned short const*)0)
+#define GK_EU_ASSERT(cond)                                                                                     \
+    do {                                                                                                       \
+        if (!(cond))                                                                                           \
+            gkos_ErrorMessage(1005L, "GkEdgeuse", __LINE__, reinterpret_cast<unsigned short const*>("GK_ASSERT")); \
+    } while (0)
+
+namespace {
+
+const double kZeroSquared = 1e-24;
+
+// Deletes what the pointer holds when the scope ends, on every path.
+template <class T> class my_DeleteGuard {
+public:
+    explicit my_DeleteGuard(T*& object) : m_rObject(object) {}
+    ~my_DeleteGuard()
+    {
+        delete m_rObject;
+        m_rObject = nullptr;
+    }
+    my_DeleteGuard(const my_DeleteGuard&) = delete;
+    my_DeleteGuard& operator=(const my_DeleteGuard&) = delete;
+
+private:
+    T*& m_rObject;
+};
+
+int my_is_zero(const GkVector3d& v) { return v.LengthSquared() < kZeroSquared ? 1 : 0; }
+
+// The cache the point solves run through: the face's trimmed-surface cache
+// when one exists, else the surface's own.
+GkSurfaceCache* my_surface_cache(const GkSurface* surface)
+{
+    GkCacheObj* cache = GkCacheMgr::GetObjectCache(GK_CACHE_TRIM_SURFACE, surface);
+    if (!cache)
+        cache = GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_SURFACE, surface);
+    if (cache && !cache->IsKindOf(15100))
+        return nullptr;
+    return static_cast<GkSurfaceCache*>(cache);
+}
+
+// The curve's tangent at t with the use's sign.
+long my_tangent(const GkCurve& curve, double t, int side, GkOrTy orientation, GkVector3d* point, GkVector3d& tangent)
+{
+    GkVector3d values[2];
+    long status = curve.Evaluate(t, 1, side, values);
+    if (status != 1000) {
+        GK_EU_REPORT(status);
+        return status;
+    }
+    if (point)
+        *point = values[0];
+    tangent = orientation == 2 ? -1.0 * values[1] : values[1];
+    return 1000;
+}
+
+// The unit normal as seen from the faceuse.
+long my_normal(const GkSurface& surface, const GkVector2d& uv, int side, int flip, GkVector3d& normal)
+{
+    long status = surface.EvaluateNormal(uv, side, side, normal);
+    if (status != 1000) {
+        GK_EU_REPORT(status);
+        return status;
+    }
+    if (flip)
+        normal = -1.0 * normal;
+    return 1000;
+}
+
+} // namespace
+
+long GkEdgeuse::EvaluateBinormal(double t, int noTrimCurves, GkVector3d& point, GkVector3d& binormal,
+                                 GkVector3d* tangent, GkVector3d* normal, GkVector2d* uv) const
+{
+    if (!IsLoopEdgeuse()) {
+        GK_EU_REPORT(1007);
+        return 1007;
+    }
+    GkEdge* edge = GetEdge();
+    const GkCurve* curve = edge ? edge->GetCurve() : nullptr;
+    if (!curve) {
+        GK_EU_REPORT(1006);
+        return 1006;
+    }
+    const GkExtent1d interval = edge->GetInterval();
+    const double tMin = interval.GetMin();
+    const double tMax = interval.GetMax();
+
+    GkVector3d P, T;
+    long status = my_tangent(*curve, t, 1, 1, &P, T);
+    if (status != 1000)
+        return status;
+
+    // A vanishing derivative: borrow the tangent from nearby, alternating
+    // sides, the point staying at t.
+    for (int i = 1; i <= 10 && my_is_zero(T); ++i) {
+        const double delta = i * 1e-6;
+        const int roomBelow = t > tMin + delta;
+        const int roomAbove = t < tMax - delta;
+        double stepped;
+        if (i % 2) {
+            if (roomBelow)
+                stepped = t - delta;
+            else if (roomAbove)
+                stepped = t + delta;
+            else {
+                GK_EU_REPORT(1001);
+                return 1001;
+            }
+        } else {
+            if (roomAbove)
+                stepped = t + delta;
+            else if (roomBelow)
+                stepped = t - delta;
+            else {
+                GK_EU_REPORT(1001);
+                return 1001;
+            }
+        }
+        status = my_tangent(*curve, stepped, 1, 1, nullptr, T);
+        if (status != 1000)
+            return status;
+    }
+    if (m_eOrientation == 2)
+        T = -1.0 * T;
+
+    GkFace* face = GetFace();
+    GkFaceuse* faceuse = GetFaceuse();
+    GK_EU_ASSERT(face != nullptr);
+    const GkSurface* surface = face ? face->GetSurface() : nullptr;
+    if (!face || !faceuse || !surface) {
+        GK_EU_REPORT(1006);
+        return 1006;
+    }
+    const int flip = faceuse->GetOrientation() == 2 ? 1 : 0;
+    const GkExtent2d domain = face->GetUVDomain();
+
+    GkVector2d UV;
+    GkBSplineCurve* temporary = nullptr;
+    my_DeleteGuard<GkBSplineCurve> temporaryGuard(temporary);
+    GkBSplineCurve* trim = noTrimCurves ? nullptr : GetUVTrimCurve();
+    if (trim) {
+        t = trim->GetNaturalInterval().ClampValue(t);
+        GkVector3d q;
+        status = trim->EvaluatePoint(t, q);
+        if (status != 1000) {
+            GK_EU_REPORT(status);
+            return status;
+        }
+        UV = domain.ClampPoint2d(GkVector2d(q.x, q.y));
+    } else {
+        double tolerance = edge->GetTolerance();
+        GkSolution records[3];
+        GkSolutionArray solutions(3, records);
+        {
+            GkSurfaceCache* cache = my_surface_cache(surface);
+            if (!cache) {
+                GK_EU_REPORT(1006);
+                return 1006;
+            }
+            GkCacheCheckOutIn held(cache);
+            GkTemporaryChangeValue<int> noTrims(cache->m_bTrimsImplanted, 0);
+            GkTemporaryChangeValue<int> boundaries(cache->m_bProcessBoundaryCurves, 1);
+            static const char* const texts[3] = {"Tolerance Problem - increasing by 10x\n",
+                                                 "Tolerance Problem - increasing by 100x\n",
+                                                 "Tolerance Problem - increasing by 1000x\n"};
+            for (int attempt = 0;; ++attempt) {
+                solutions.SetSize(0);
+                status = surface->GlobalPointSolve(domain, 0, P, tolerance, nullptr, 1, solutions);
+                if (status != 1000) {
+                    GK_EU_REPORT(status);
+                    return status;
+                }
+                if (solutions.GetSize() > 0 || attempt == 3)
+                    break;
+                gkos_WriteBuffer(texts[attempt]);
+                tolerance *= 10.0;
+            }
+            if (solutions.GetSize() == 1) {
+                UV = GkVector2d(solutions[0].m_sStart.m_dParameters[0], solutions[0].m_sStart.m_dParameters[1]);
+            } else if (solutions.GetSize() > 1) {
+                unsigned long const count = solutions.GetSize() < 5 ? solutions.GetSize() : 5;
+                double best = 1e20;
+                int found = 0;
+                for (unsigned long k = 0; k < count; ++k) {
+                    GkVector2d const candidate(solutions[k].m_sStart.m_dParameters[0],
+                                               solutions[k].m_sStart.m_dParameters[1]);
+                    GkVector3d N;
+                    status = my_normal(*surface, candidate, 1, flip, N);
+                    if (status != 1000)
+                        return status;
+                    GkVector3d B = N * T;
+                    // A candidate without a binormal says nothing about the
+                    // side: the others still may.
+                    if (my_is_zero(B))
+                        continue;
+                    B.Unitize();
+                    GkSolution nearRecords[16];
+                    GkSolutionArray nearest(16, nearRecords);
+                    status = surface->GlobalPointSolve(domain, 3, P + 1e-6 * B, tolerance, nullptr, 0, nearest);
+                    if (status != 1000) {
+                        GK_EU_REPORT(status);
+                        return status;
+                    }
+                    if (nearest.GetSize() == 0)
+                        continue;
+                    double const distance = nearest[0].m_sStart.m_dValue;
+                    if (!found || distance < best) {
+                        best = distance;
+                        UV = candidate;
+                        found = 1;
+                    }
+                }
+                if (!found) {
+                    GK_EU_REPORT(1001);
+                    return 1001;
+                }
+            }
+        }
+        if (solutions.GetSize() == 0) {
+            if (noTrimCurves) {
+                GK_EU_REPORT(1001);
+                return 1001;
+            }
+            double deviation = 0.0;
+            status = CreateUVTrimCurve(deviation, temporary, nullptr);
+            if (status != 1000) {
+                GK_EU_REPORT(status);
+                return status;
+            }
+            if (!temporary) {
+                GK_EU_REPORT(1006);
+                return 1006;
+            }
+            t = temporary->GetNaturalInterval().ClampValue(t);
+            GkVector3d q;
+            status = temporary->EvaluatePoint(t, q);
+            if (status != 1000) {
+                GK_EU_REPORT(status);
+                return status;
+            }
+            UV = domain.ClampPoint2d(GkVector2d(q.x, q.y));
+        }
+    }
+
+    // Both sides of a knot line: the side where the normal is farther from
+    // the tangent wins, ties to side 1.
+    GkVector3d N1, N2;
+    status = my_normal(*surface, UV, 1, flip, N1);
+    if (status == 1000)
+        status = my_normal(*surface, UV, 0, flip, N2);
+    if (status != 1000)
+        return status;
+    GkVector3d const B1 = N1 * T;
+    GkVector3d const B2 = N2 * T;
+    GkVector3d N = N1, B = B1;
+    if (B2.LengthSquared() > B1.LengthSquared()) {
+        N = N2;
+        B = B2;
+    }
+    if (my_is_zero(B)) {
+        status = my_tangent(*curve, t, 0, m_eOrientation, &P, T);
+        if (status != 1000)
+            return status;
+        B = N * T;
+    }
+    double const L = tMax - tMin;
+    if (my_is_zero(B) && t > tMin + L / 1000.0) {
+        status = my_tangent(*curve, t - L / 1000.0, 1, m_eOrientation, nullptr, T);
+        if (status != 1000)
+            return status;
+        B = N * T;
+    }
+    if (my_is_zero(B) && t < tMax - L / 1000.0) {
+        status = my_tangent(*curve, t + L / 1000.0, 1, m_eOrientation, nullptr, T);
+        if (status != 1000)
+            return status;
+        B = N * T;
+    }
+    if (my_is_zero(B) || B.Unitize() != 1000) {
+        GK_EU_REPORT(1001);
+        return 1001;
+    }
+    point = P;
+    binormal = B;
+    if (tangent)
+        *tangent = T;
+    if (uv)
+        *uv = UV;
+    if (normal)
+        *normal = N;
+    return 1000;
+}
+
+long GkEdgeuse::EvaluateBinormalStepOff(double t, double distance, GkVector3d& point, GkVector3d& binormal,
+                                        GkVector3d* tangent, GkVector3d* normal, GkVector3d* basePoint,
+                                        GkVector3d* planeDirection) const
+{
+    GkVector3d P, B, T, N;
+    GkVector2d uv;
+    long status = EvaluateBinormal(t, 0, P, B, &T, &N, &uv);
+    if (status != 1000) {
+        GK_EU_REPORT(status);
+        return status;
+    }
+    if (tangent)
+        *tangent = T;
+    if (distance < 1e-12) {
+        point = P;
+        binormal = B;
+        if (normal)
+            *normal = N;
+        return 1000;
+    }
+    GkFace* face = GetFace();
+    const GkSurface* surface = face ? face->GetSurface() : nullptr;
+    GkFaceuse* faceuse = GetFaceuse();
+    if (!surface || !faceuse) {
+        GK_EU_REPORT(1006);
+        return 1006;
+    }
+    const int flip = faceuse->GetOrientation() == 2 ? 1 : 0;
+    const GkExtent2d domain = face->GetUVDomain();
+
+    GkVector3d S0;
+    status = surface->EvaluatePoint(uv, S0);
+    if (status == 1000)
+        status = B.Unitize();
+    if (status != 1000) {
+        GK_EU_REPORT(status);
+        return status;
+    }
+    GkVector3d const Q = S0 + distance * B;
+    GkVector2d uv0;
+    status = surface->DropPointsToTangentPlane(uv, 1, 1, 1, &Q, &uv0);
+    if (status != 1000) {
+        GK_EU_REPORT(status);
+        return status;
+    }
+    if (!domain.ContainsPoint2d(uv0, 1e-12)) {
+        GkSolutionArray solutions;
+        status = surface->GlobalPointSolve(domain, 3, Q, face->GetTolerance(), nullptr, 1, solutions);
+        if (status != 1000) {
+            GK_EU_REPORT(status);
+            return status;
+        }
+        if (solutions.GetSize() == 0) {
+            // A copy carries no face, so no trims drop the answer.
+            GkSurface* copy = nullptr;
+            GkContext const* context = GetContext();
+            status = context ? surface->Copy(*context, copy) : 1006;
+            if (status != 1000 || !copy) {
+                delete copy;
+                status = status != 1000 ? status : 1006;
+                GK_EU_REPORT(status);
+                return status;
+            }
+            my_DeleteGuard<GkSurface> copyGuard(copy);
+            status = copy->GlobalPointSolve(domain, 3, Q, face->GetTolerance(), nullptr, 1, solutions);
+            if (status != 1000) {
+                GK_EU_REPORT(status);
+                return status;
+            }
+            if (solutions.GetSize() == 0)
+                return 1001;
+        }
+        uv0 = GkVector2d(solutions[0].m_sStart.m_dParameters[0], solutions[0].m_sStart.m_dParameters[1]);
+    }
+
+    GkVector3d const C = basePoint ? *basePoint : S0;
+    GkVector3d const W = planeDirection ? *planeDirection : T;
+    GkFindStepOffENFO equations(distance, C, W, *surface);
+    GkExtentNd box(2);
+    box[0] = GkExtent1d(domain.GetMin().x, domain.GetMax().x);
+    box[1] = GkExtent1d(domain.GetMin().y, domain.GetMax().y);
+    GkLocalSolveNd solver(equations, &box, nullptr);
+    solver.SetBoundaryHandler(GK_BOUNDARY_HANDLER_HIT_COUNT, 3);
+    GkTA<double> x0(2, nullptr, 2), x(2, nullptr, 2);
+    x0[0] = uv0.x;
+    x0[1] = uv0.y;
+    int converged = 0;
+    status = solver.SolveIt(x0, 1e-4, converged, x);
+    if (status != 1000) {
+        GK_EU_REPORT(status);
+        return status;
+    }
+    GkVector2d const answer = converged ? GkVector2d(x[0], x[1]) : domain.ClampPoint2d(uv0);
+
+    GkVector3d Nout, Sout;
+    status = my_normal(*surface, answer, 1, flip, Nout);
+    if (status != 1000)
+        return status;
+    status = surface->EvaluatePoint(answer, Sout);
+    if (status != 1000) {
+        GK_EU_REPORT(status);
+        return status;
+    }
+    // Callers take the binormal as a direction: it leaves unit length, as
+    // without a step.
+    GkVector3d Bout = Nout * T;
+    if (my_is_zero(Bout) || Bout.Unitize() != 1000) {
+        GK_EU_REPORT(1001);
+        return 1001;
+    }
+    if (normal)
+        *normal = Nout;
+    binormal = Bout;
+    point = Sout;
+    return 1000;
+}
+
+// ---- the step-off equations ----------------------------------------------------------
+
+GkFindStepOffENFO::GkFindStepOffENFO(double distance, const GkVector3d& basePoint, const GkVector3d& planeDirection,
+                                     const GkSurface& surface)
+    : m_dDistance(distance), m_rBasePoint(basePoint), m_rPlaneDirection(planeDirection), m_rSurface(surface)
+{
+}
+
+GkFindStepOffENFO::~GkFindStepOffENFO() {}
+
+long GkFindStepOffENFO::Evaluate(const GkTA<double>& x, GkTA<double>& f, GkMatrix* jacobian, int& flag)
+{
+    GK_EU_ASSERT(x.GetSize() == 2);
+    GK_EU_ASSERT(f.GetSize() == 2);
+    GK_EU_ASSERT(!jacobian || (jacobian->GetNumRows() == 2 && jacobian->GetNumColumns() == 2));
+    flag = 0;
+    if (x.GetSize() < 2 || f.GetSize() < 2)
+        return 1001;
+    GkVector3d S, Su, Sv;
+    GkVector3d derivs[4];
+    long status = m_rSurface.Evaluate(GkVector2d(x[0], x[1]), 1, 1, 1, 1, 0, derivs);
+    if (status != 1000) {
+        GK_EU_REPORT(status);
+        return status;
+    }
+    S = derivs[0];
+    Su = derivs[2];
+    Sv = derivs[1];
+    if (Su.LengthSquared() < kZeroSquared || Sv.LengthSquared() < kZeroSquared)
+        return 1001;
+    GkVector3d const D = S - m_rBasePoint;
+    f[0] = D.Dot(D) - m_dDistance * m_dDistance;
+    f[1] = S.Dot(m_rPlaneDirection) - m_rBasePoint.Dot(m_rPlaneDirection);
+    if (jacobian && jacobian->GetNumRows() >= 2 && jacobian->GetNumColumns() >= 2) {
+        jacobian->SetAt(0, 0, 2.0 * Su.Dot(D));
+        jacobian->SetAt(0, 1, 2.0 * Sv.Dot(D));
+        jacobian->SetAt(1, 0, Su.Dot(m_rPlaneDirection));
+        jacobian->SetAt(1, 1, Sv.Dot(m_rPlaneDirection));
+    }
+    return 1000;
+}

@@ -1,0 +1,483 @@
+// Building an edgeuse's UV trim curve: a curve on the face's surface taken as
+// it is, else projections of growing and shrinking tolerance, a choice between
+// the two images of a seam edge, and sampling when every projection fails.
+
+#include "GkEdgeuse.h"
+
+#include "GkBSplineCurve.h"
+#include "GkCacheMgr.h"
+#include "GkCrvOnSurf.h"
+#include "GkCurve.h"
+#include "GkEdge.h"
+#include "GkExtent2d.h"
+#include "GkFace.h"
+#include "GkFaceuse.h"
+#include "GkSolutionArray.h"
+#include "GkSurface.h"
+#include "GkSurfaceCache.h"
+#include "GkTArray.h"
+
+#define GK_EU_REPORT(code) gkos_ErrorMessage((long)(code), "GkEdgeuse", __LINE__, (unsigned short const*)0)
+
+namespace {
+
+GkSurfaceCache* my_surface_cache(const GkSurface* surface)
+{
+    GkCacheObj* cache = GkCacheMgr::GetObjectCache(GK_CACHE_TRIM_SURFACE, surface);
+    if (!cache)
+        cache = GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_SURFACE, surface);
+    if (cache && !cache->IsKindOf(15100))
+        return nullptr;
+    return static_cast<GkSurfaceCache*>(cache);
+}
+
+void my_clear(GkTA<GkBSplineCurve*>& candidates)
+{
+    for (unsigned long i = 0; i < candidates.GetSize(); ++i)
+        delete candidates[i];
+    candidates.SetSize(0);
+}
+
+void my_remove(GkTA<GkBSplineCurve*>& candidates, unsigned long index)
+{
+    delete candidates[index];
+    candidates.RemoveAt(index, 1);
+}
+
+long my_uv_at(const GkBSplineCurve& curve, double t, GkVector2d& uv)
+{
+    GkVector3d q;
+    long status = curve.EvaluatePoint(t, q);
+    if (status != 1000) {
+        GK_EU_REPORT(status);
+        return status;
+    }
+    uv = GkVector2d(q.x, q.y);
+    return 1000;
+}
+
+// What the choice between two candidates leaves.
+enum { MY_GO_ON = 0, MY_NEXT_ATTEMPT = 1 };
+
+struct my_Choice {
+    const GkEdgeuse* edgeuse;
+    const GkSurface* surface;
+    GkExtent2d domain;
+    GkExtent1d interval;
+    double projectionTolerance;
+};
+
+// One neighbour pass: clockwise (near the neighbour's end) or counter-clockwise
+// (near its start). Removes at most one candidate.
+long my_neighbour_pass(const my_Choice& choice, int clockwise, const GkVector2d& W, const GkVector2d& X, int wSingular,
+                       int xSingular, const GkVector2d& Z, const GkVector2d& Z1, int vSeparated,
+                       GkTA<GkBSplineCurve*>& candidates)
+{
+    const GkEdge* edge = choice.edgeuse->GetEdge();
+    const GkVector2d size = choice.domain.GetSize();
+    const double band = (clockwise ? 1e-4 : 1e-6) * (vSeparated ? size.y : size.x);
+    GkEdgeuse* n = clockwise ? choice.edgeuse->GetCWEdgeuse() : choice.edgeuse->GetCCWEdgeuse();
+    // A ring always leads back to this use's edge; the cap only guards a
+    // damaged ring.
+    for (unsigned long guard = 0; guard < 1000000 && candidates.GetSize() == 2 && n && n->GetEdge() != edge;
+         ++guard) {
+        GkVector3d p;
+        long status = n->NormalizedEvaluate(clockwise ? 0.99 : 0.01, 0, p, nullptr);
+        if (status != 1000) {
+            GK_EU_REPORT(status);
+            return status;
+        }
+        GkSolutionArray solutions;
+        status = choice.surface->GlobalPointSolve(choice.domain, 3, p, choice.projectionTolerance, nullptr, 1,
+                                                  solutions);
+        if (status != 1000) {
+            GK_EU_REPORT(status);
+            return status;
+        }
+        GkVector2d a = choice.domain.Evaluate(0.5, 0.5);
+        if (solutions.GetSize() > 0) {
+            a = GkVector2d(solutions[0].m_sStart.m_dParameters[0], solutions[0].m_sStart.m_dParameters[1]);
+            const int nearerW = (a - W).Length() < (a - X).Length();
+            // Near a pole the neighbour says nothing about the side.
+            if ((nearerW && wSingular) || (!nearerW && xSingular))
+                return 1000;
+            if (solutions.GetSize() > 1) {
+                const double coordinate = vSeparated ? a.y : a.x;
+                const double lo = vSeparated ? choice.domain.GetMin().y : choice.domain.GetMin().x;
+                const double hi = vSeparated ? choice.domain.GetMax().y : choice.domain.GetMax().x;
+                if (coordinate > hi - band || coordinate < lo + band) {
+                    GkEdgeuse* next = clockwise ? n->GetCWEdgeuse() : n->GetCCWEdgeuse();
+                    if (clockwise && next && next->GetEdge() == n->GetEdge())
+                        return 1000;
+                    n = next;
+                    continue;
+                }
+            }
+        }
+        const GkVector2d d0 = Z - a;
+        const GkVector2d d1 = Z1 - a;
+        auto offset = [&size](const GkVector2d& d) {
+            double e = 1e300;
+            if (size.x > 0.0)
+                e = gkos_Fabs(d.x) / size.x;
+            if (size.y > 0.0 && gkos_Fabs(d.y) / size.y < e)
+                e = gkos_Fabs(d.y) / size.y;
+            return e;
+        };
+        const double e0 = offset(d0);
+        const double e1 = offset(d1);
+        if (e1 / 10.0 > e0)
+            my_remove(candidates, 1);
+        else if (e0 / 10.0 > e1)
+            my_remove(candidates, 0);
+        return 1000;
+    }
+    return 1000;
+}
+
+// Keeps the image of a seam edge on the face's side: neighbours first, then
+// the edgeuse's own binormal.
+long my_choose_between_two(const my_Choice& choice, GkTA<GkBSplineCurve*>& candidates, int& outcome)
+{
+    outcome = MY_GO_ON;
+    const GkExtent1d& I = choice.interval;
+    const double m = I.Evaluate(0.48765);
+    GkVector2d W, X, Z, Z1;
+    long status = my_uv_at(*candidates[0], I.GetMin(), W);
+    if (status == 1000)
+        status = my_uv_at(*candidates[0], I.GetMax(), X);
+    if (status == 1000)
+        status = my_uv_at(*candidates[0], m, Z);
+    if (status == 1000)
+        status = my_uv_at(*candidates[1], m, Z1);
+    if (status != 1000)
+        return status;
+    GkSurfParamType direction = 0;
+    const int wSingular = choice.surface->IsSingularity(W, direction) ? 1 : 0;
+    const int xSingular = choice.surface->IsSingularity(X, direction) ? 1 : 0;
+    Z = choice.domain.ClampPoint2d(Z);
+    const int vSeparated = gkos_Fabs(Z.y - Z1.y) > gkos_Fabs(Z.x - Z1.x) ? 1 : 0;
+
+    status = my_neighbour_pass(choice, 1, W, X, wSingular, xSingular, Z, Z1, vSeparated, candidates);
+    if (status == 1000)
+        status = my_neighbour_pass(choice, 0, W, X, wSingular, xSingular, Z, Z1, vSeparated, candidates);
+    if (status != 1000 || candidates.GetSize() != 2)
+        return status;
+
+    GkVector3d P, B, T;
+    status = choice.edgeuse->EvaluateBinormal(m, 1, P, B, &T, nullptr, nullptr);
+    if (status != 1000) {
+        GK_EU_REPORT(status);
+        return status;
+    }
+    GkVector2d V0, V1;
+    status = my_uv_at(*candidates[0], m, V0);
+    if (status == 1000)
+        status = my_uv_at(*candidates[1], m, V1);
+    if (status != 1000)
+        return status;
+    GkVector3d S0, Su0, Sv0, S1, Su1, Sv1;
+    status = choice.surface->Evaluate1stDerivatives(choice.domain.ClampPoint2d(V0), 1, 1, S0, Su0, Sv0);
+    if (status == 1000)
+        status = choice.surface->Evaluate1stDerivatives(choice.domain.ClampPoint2d(V1), 1, 1, S1, Su1, Sv1);
+    if (status != 1000) {
+        GK_EU_REPORT(status);
+        return status;
+    }
+    const double tol = choice.edgeuse->GetEdge()->GetTolerance();
+    const double dist0 = (S0 - P).Length();
+    const double dist1 = (S1 - P).Length();
+    if (dist0 < dist1 / 100.0 && dist1 > tol / 1000.0) {
+        my_remove(candidates, 1);
+        return 1000;
+    }
+    if (dist1 < dist0 / 100.0 && dist0 > tol / 1000.0) {
+        my_remove(candidates, 0);
+        return 1000;
+    }
+    double aUB0, aVB0, aUB1, aVB1, aUT0, aVT0, aUT1, aVT1;
+    status = Su0.AngleBetween(B, aUB0);
+    if (status == 1000)
+        status = Sv0.AngleBetween(B, aVB0);
+    if (status == 1000)
+        status = Su1.AngleBetween(B, aUB1);
+    if (status == 1000)
+        status = Sv1.AngleBetween(B, aVB1);
+    if (status == 1000)
+        status = Su0.AngleBetween(T, aUT0);
+    if (status == 1000)
+        status = Sv0.AngleBetween(T, aVT0);
+    if (status == 1000)
+        status = Su1.AngleBetween(T, aUT1);
+    if (status == 1000)
+        status = Sv1.AngleBetween(T, aVT1);
+    if (status != 1000) {
+        GK_EU_REPORT(status);
+        return status;
+    }
+    const double pi = 3.14159265358979323846;
+    double* toTangent[4] = {&aUT0, &aVT0, &aUT1, &aVT1};
+    for (double* angle : toTangent)
+        if (*angle > pi / 2.0)
+            *angle = pi - *angle;
+    const double twoDegrees = 0.03490658503988659;
+    int alongV = aVT0 < twoDegrees || aVT1 < twoDegrees;
+    int alongU = !alongV && (aUT0 < twoDegrees || aUT1 < twoDegrees);
+    if (!alongV && !alongU)
+        return 1000;
+    // Along v the face lies towards growing or shrinking u, and the other way.
+    const double b0 = alongV ? aUB0 : aVB0;
+    const double b1 = alongV ? aUB1 : aVB1;
+    const double c0 = alongV ? V0.x : V0.y;
+    const double c1 = alongV ? V1.x : V1.y;
+    for (int k = 10; k <= 90; k += 10) {
+        const double cone = k * pi / 180.0;
+        if (gkos_Fabs(b0) < cone || gkos_Fabs(b1) < cone) {
+            my_remove(candidates, c0 < c1 ? 1 : 0);
+            return 1000;
+        }
+        if (gkos_Fabs(b0) > pi - cone || gkos_Fabs(b1) > pi - cone) {
+            my_remove(candidates, c0 > c1 ? 1 : 0);
+            return 1000;
+        }
+    }
+    outcome = MY_NEXT_ATTEMPT;
+    return 1000;
+}
+
+} // namespace
+
+long GkEdgeuse::CreateUVTrimCurve(double& deviation, GkBSplineCurve*& curve, GkSurface* surfaceIn) const
+{
+    curve = nullptr;
+    GkFaceuse* faceuse = GetFaceuse();
+    if (!faceuse) {
+        GK_EU_REPORT(1006);
+        return 1006;
+    }
+    GkFace* face = faceuse->GetFace();
+    GkEdge* edge = GetEdge();
+    const GkSurface* surface = surfaceIn ? surfaceIn : (face ? face->GetSurface() : nullptr);
+    GkContext const* context = GetContext();
+    if (!face || !edge || !surface || !context) {
+        GK_EU_REPORT(1006);
+        return 1006;
+    }
+    const GkExtent2d domain = face->GetUVDomain();
+    GkSurfaceCache* cache = my_surface_cache(surface);
+    if (!cache) {
+        GK_EU_REPORT(1006);
+        return 1006;
+    }
+    GkCacheCheckOutIn held(cache);
+    GkTemporaryChangeValue<int> boundaries(cache->m_bProcessBoundaryCurves, 1);
+    GkTemporaryChangeValue<int> trims(cache->m_bTrimsImplanted, 0);
+
+    GkCurve* rawCurve = edge->GetCurve();
+    const GkBSplineCurve* edgeCurve =
+        rawCurve && rawCurve->IsKindOf(14033) ? static_cast<const GkBSplineCurve*>(rawCurve) : nullptr;
+    const GkExtent1d I = edge->GetInterval();
+
+    // A curve on this very surface carries its image already.
+    GkEdgeuse* primary = edge->GetPrimaryEdgeuse();
+    if (edgeCurve && edgeCurve->IsKindOf(15210) && primary && m_eOrientation == primary->GetOrientation() &&
+        static_cast<const GkCrvOnSurf*>(edgeCurve)->GetBaseSurface() == surface) {
+        const GkCurve* uvCurve = static_cast<const GkCrvOnSurf*>(edgeCurve)->GetUVCurve();
+        GkCurve* copy = nullptr;
+        long status = uvCurve ? uvCurve->Copy(*context, copy) : 1006;
+        if (status != 1000 || !copy) {
+            delete copy;
+            status = status != 1000 ? status : 1006;
+            GK_EU_REPORT(status);
+            return status;
+        }
+        if (!copy->IsKindOf(14033)) {
+            delete copy;
+            GK_EU_REPORT(1006);
+            return 1006;
+        }
+        deviation = 0.0;
+        curve = static_cast<GkBSplineCurve*>(copy);
+        return 1000;
+    }
+    // Projections and sampling both need the B-spline form of the edge.
+    if (!edgeCurve) {
+        GK_EU_REPORT(1006);
+        return 1006;
+    }
+
+    GkBSplineCurve* buffer[16] = {};
+    GkTA<GkBSplineCurve*> candidates(16, buffer, 0);
+    GkObjsDelete<GkBSplineCurve*> candidatesGuard(&candidates);
+    double projectionTolerance = edge->GetTolerance();
+    static const double factors[5] = {0.5, 1.0, 0.01, 10.0, 25.0};
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        my_clear(candidates);
+        const double tolerance = edge->GetTolerance() * factors[attempt];
+        double secondMeasure = 0.0;
+        long status = surface->DropCurve(*context, domain, *edgeCurve, I, tolerance, deviation, secondMeasure,
+                                         candidates);
+        if (status != 1000) {
+            my_clear(candidates);
+            if (attempt >= 3)
+                projectionTolerance = tolerance;
+            // The copy keeps the edge curve's own kind: a curve on a surface
+            // stays one.
+            GkCurve* copied = nullptr;
+            status = edgeCurve->Copy(*context, copied);
+            if (status != 1000 || !copied || !copied->IsKindOf(14033)) {
+                delete copied;
+                status = status != 1000 ? status : 1006;
+                GK_EU_REPORT(status);
+                return status;
+            }
+            GkBSplineCurve* reversed = static_cast<GkBSplineCurve*>(copied);
+            GkExtent1d Ir;
+            status = reversed->ReverseParameterization(I, Ir);
+            if (status != 1000) {
+                delete reversed;
+                GK_EU_REPORT(status);
+                return status;
+            }
+            status = surface->DropCurve(*context, domain, *reversed, Ir, tolerance, deviation, secondMeasure,
+                                        candidates);
+            delete reversed;
+            if (status != 1000) {
+                my_clear(candidates);
+                continue;
+            }
+            for (unsigned long k = 0; k < candidates.GetSize(); ++k) {
+                GkExtent1d scratch;
+                status = candidates[k] ? candidates[k]->ReverseParameterization(Ir, scratch) : 1006;
+                if (status != 1000) {
+                    GK_EU_REPORT(status);
+                    return status;
+                }
+            }
+        }
+        // A projection may leave empty slots: they are no candidates.
+        for (unsigned long k = candidates.GetSize(); k-- > 0;)
+            if (!candidates[k])
+                candidates.RemoveAt(k, 1);
+        if (candidates.GetSize() == 0)
+            continue;
+
+        if (candidates.GetSize() == 2) {
+            my_Choice choice = {this, surface, domain, I, projectionTolerance};
+            int outcome = MY_GO_ON;
+            status = my_choose_between_two(choice, candidates, outcome);
+            if (status != 1000) {
+                GK_EU_REPORT(status);
+                return status;
+            }
+            if (outcome == MY_NEXT_ATTEMPT)
+                continue;
+        }
+
+        if (candidates.GetSize() > 1) {
+            const double L = I.GetMax() - I.GetMin();
+            unsigned long chosen = candidates.GetSize();
+            for (unsigned long k = 0; k < candidates.GetSize(); ++k) {
+                const GkExtent1d J = candidates[k]->GetNaturalInterval();
+                if (gkos_Fabs((J.GetMax() - J.GetMin()) - L) < 0.1 * L) {
+                    chosen = k;
+                    break;
+                }
+            }
+            if (chosen == candidates.GetSize())
+                continue;
+            GkBSplineCurve* kept = candidates[chosen];
+            candidates[chosen] = nullptr;
+            my_clear(candidates);
+            candidates.Add(kept);
+            status = kept->EditParameterization(GkExtent1d(I));
+            if (status != 1000) {
+                GK_EU_REPORT(status);
+                return status;
+            }
+        }
+
+        // Both ends are judged before the edge changes: a rejected curve
+        // leaves the edge's interval as it was.
+        GkBSplineCurve* C = candidates[0];
+        const GkExtent1d J = C->GetNaturalInterval();
+        auto same = [](double a, double b) { return gkos_Fabs(a - b) < 1e-12 * (gkos_Fabs(a) + 1.0); };
+        const int startDiffers = !same(J.GetMin(), I.GetMin());
+        const int endDiffers = !same(J.GetMax(), I.GetMax());
+        if (startDiffers || endDiffers) {
+            const double threshold = 0.01 * (I.GetMax() - I.GetMin());
+            if ((startDiffers && !(gkos_Fabs(J.GetMin() - I.GetMin()) < threshold)) ||
+                (endDiffers && !(gkos_Fabs(I.GetMax() - J.GetMax()) < threshold)))
+                continue;
+            const GkExtent1d current = edge->GetInterval();
+            edge->SetInterval(GkExtent1d(startDiffers ? J.GetMin() : current.GetMin(),
+                                         endDiffers ? J.GetMax() : current.GetMax()));
+        }
+        candidates.SetSize(0);
+        curve = C;
+        return 1000;
+    }
+    my_clear(candidates);
+
+    // Sampling: project points of the edge and interpolate them.
+    const double spacing = 1e-6 * (domain.GetSize().Length() + 1.0);
+    GkTA<GkVector3d> points(*context);
+    GkTA<double> parameters(*context);
+    for (int j = 0; j <= 100; ++j) {
+        const double t = I.Evaluate(j / 100.0);
+        GkVector3d values[2];
+        long status = edgeCurve->Evaluate(t, 1, 1, values);
+        if (status != 1000) {
+            GK_EU_REPORT(status);
+            return status;
+        }
+        GkSolutionArray solutions;
+        status = surface->GlobalPointSolve(domain, 3, values[0], edge->GetTolerance(), nullptr, 1, solutions);
+        if (status != 1000) {
+            GK_EU_REPORT(status);
+            return status;
+        }
+        if (solutions.GetSize() == 0)
+            continue;
+        const GkVector3d uv(solutions[0].m_sStart.m_dParameters[0], solutions[0].m_sStart.m_dParameters[1], 0.0);
+        if (j == 100 || points.GetSize() == 0 || (uv - points[points.GetSize() - 1]).Length() > spacing) {
+            points.Add(uv);
+            parameters.Add(t);
+        }
+    }
+    if (points.GetSize() == 0) {
+        GK_EU_REPORT(1001);
+        return 1001;
+    }
+    GkBSplineCurve* result = nullptr;
+    if (points.GetSize() == 1) {
+        long status = GkBSplineCurve::CreateDegenerateCurve(*context, 2, points[0], result);
+        if (status != 1000 || !result) {
+            delete result;
+            status = status != 1000 ? status : 1006;
+            GK_EU_REPORT(status);
+            return status;
+        }
+        curve = result;
+        return 1000;
+    }
+    long status = GkBSplineCurve::InterpolatePoints(*context, points, &parameters, 3, nullptr, nullptr, 0,
+                                                    (GkInterpolationType)1, result);
+    if (status != 1000 || !result) {
+        delete result;
+        result = nullptr;
+        // A trim curve lives in UV and spans the edge's parameters like the
+        // interpolated one would.
+        status = GkBSplineCurve::CreateLineSegment(*context, 2, points[0], points[points.GetSize() - 1], result, 0);
+        if (status == 1000 && result)
+            status = result->EditParameterization(GkExtent1d(I));
+        if (status != 1000 || !result) {
+            delete result;
+            status = status != 1000 ? status : 1001;
+            GK_EU_REPORT(status);
+            return status;
+        }
+    }
+    curve = result;
+    return 1000;
+}

@@ -1,0 +1,633 @@
+#include "GkFace.h"
+
+#include "GkBSplineCurve.h"
+#include "GkBSplineSurface.h"
+#include "GkBrep.h"
+#include "GkCacheMgr.h"
+#include "GkCurve.h"
+#include "GkEdge.h"
+#include "GkEdgeuse.h"
+#include "GkExtent1d.h"
+#include "GkExtent3d.h"
+#include "GkFaceuse.h"
+#include "GkLoop.h"
+#include "GkLoopuse.h"
+#include "GkShell.h"
+#include "GkSurface.h"
+#include "GkSurfaceCache.h"
+#include "GkTArray.h"
+#include "GkVertex.h"
+#include "GkVertexuse.h"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace {
+
+// Operations whose algorithms are not in this build yet answer 1001.
+long my_not_built()
+{
+    return 1001;
+}
+
+} // namespace
+
+#define GK_FACE_NOT_BUILT()                                                                                  \
+    do {                                                                                                     \
+        GK_REPORT(1001);                                                                                     \
+        return my_not_built();                                                                               \
+    } while (0)
+
+// ---- construction ---------------------------------------------------------------
+
+GkFace::GkFace()
+    : m_pUpwardFaceuse(nullptr), m_bNaturallyTrimmed(0), m_pSurface(nullptr), m_sUVDomain(), m_dTolerance(0.0)
+{
+}
+
+GkFace::~GkFace()
+{
+    // A surface shared by the members of a composite face belongs to the
+    // composite, so only a surface this face owns goes with it.
+    if (m_pSurface && m_pSurface->GetOwner() == this)
+        delete m_pSurface;
+    m_pSurface = nullptr;
+}
+
+// ---- virtual operations ---------------------------------------------------------
+
+void GkFace::Notify(GkNotifyOperation operation, void* p, void* q)
+{
+    if (operation == GK_NOTIFY_PRE_EDIT) {
+        m_bNaturallyTrimmed = 0;
+        if (m_pSurface) {
+            GkCacheObj* cache = GkCacheMgr::GetObjectCache(GK_CACHE_TRIM_SURFACE, m_pSurface);
+            if (cache && cache->IsKindOf(GK_TYPE_SURFACE_CACHE))
+                static_cast<GkSurfaceCache*>(cache)->m_bStale = 1;
+        }
+    }
+    GkTopology::Notify(operation, p, q);
+}
+
+long GkFace::GetType() const
+{
+    return GK_TYPE_FACE;
+}
+
+int GkFace::IsKindOf(long id) const
+{
+    return id == GK_TYPE_FACE || GkTopology::IsKindOf(id);
+}
+
+void GkFace::Dump() const
+{
+    GkEdge* edgeBuffer[256];
+    GkTA<GkEdge*> edges(256, edgeBuffer, 0);
+    GkVertex* vertexBuffer[256];
+    GkTA<GkVertex*> vertices(256, vertexBuffer, 0);
+    GetEdges(edges);
+    GetVertices(vertices);
+    char text[256];
+    snprintf(text, sizeof text, "\n\nFace = 0x%lx,  # Edges = %ld, # Vertices = %ld\n",
+             (unsigned long)reinterpret_cast<uintptr_t>(this), (long)edges.GetSize(), (long)vertices.GetSize());
+    gkos_WriteBuffer(text);
+}
+
+GkBrep* GkFace::GetBrep() const
+{
+    if (!m_pUpwardFaceuse) {
+        GK_ASSERT(m_pUpwardFaceuse);
+        return nullptr;
+    }
+    GkShell* shell = m_pUpwardFaceuse->GetShell();
+    return shell ? shell->GetBrep() : nullptr;
+}
+
+void GkFace::GetUpwardLoopuses(GkTA<GkLoopuse*>& loopuses) const
+{
+    loopuses.ReSet();
+    GkFaceuse* upward = GetUpwardFaceuse();
+    if (upward)
+        upward->GetLoopuses(loopuses);
+}
+
+void GkFace::GetVertices(GkTA<GkVertex*>& vertices) const
+{
+    vertices.ReSet();
+    GkLoopuse* loopuseBuffer[16];
+    GkTA<GkLoopuse*> loopuses(16, loopuseBuffer, 0);
+    GetUpwardLoopuses(loopuses);
+    GkVertex* buffer[64];
+    GkTA<GkVertex*> some(64, buffer, 0);
+    for (unsigned long i = 0; i < loopuses.GetSize(); ++i) {
+        loopuses[i]->GetVertices(some);
+        vertices.Append(some);
+    }
+}
+
+void GkFace::GetEdges(GkTA<GkEdge*>& edges) const
+{
+    edges.ReSet();
+    GkLoopuse* loopuseBuffer[16];
+    GkTA<GkLoopuse*> loopuses(16, loopuseBuffer, 0);
+    GetUpwardLoopuses(loopuses);
+    GkEdge* buffer[64];
+    GkTA<GkEdge*> some(64, buffer, 0);
+    for (unsigned long i = 0; i < loopuses.GetSize(); ++i) {
+        loopuses[i]->GetEdges(some);
+        edges.Append(some);
+    }
+}
+
+void GkFace::SetSurface(GkSurface* surface)
+{
+    m_pSurface = surface;
+}
+
+void GkFace::Draw() const {}
+
+// ---- accessors ------------------------------------------------------------------
+
+GkSurface* GkFace::GetSurface() const
+{
+    GK_ASSERT(m_pSurface);
+    return m_pSurface;
+}
+
+GkFaceuse* GkFace::GetUpwardFaceuse() const
+{
+    GK_ASSERT(m_pUpwardFaceuse && m_pUpwardFaceuse->GetOrientation() == 1);
+    return m_pUpwardFaceuse;
+}
+
+void GkFace::GetFaceuses(GkFaceuse*& upward, GkFaceuse*& other) const
+{
+    upward = m_pUpwardFaceuse;
+    other = upward ? upward->m_pOtherFaceuse : nullptr;
+    GK_ASSERT(upward && other);
+}
+
+void GkFace::GetLoops(GkTA<GkLoop*>& loops) const
+{
+    loops.ReSet();
+    GkLoopuse* buffer[16];
+    GkTA<GkLoopuse*> loopuses(16, buffer, 0);
+    GetUpwardLoopuses(loopuses);
+    for (unsigned long i = 0; i < loopuses.GetSize(); ++i) {
+        GkLoop* loop = loopuses[i] ? loopuses[i]->m_pLoop : nullptr;
+        GK_ASSERT(loop);
+        loops.Add(loop);
+    }
+}
+
+// ---- structure --------------------------------------------------------------------
+
+long GkFace::InsertLoop(GkLoop* loop)
+{
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    if (!loop) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    GkLoopuse* first = nullptr;
+    GkLoopuse* second = nullptr;
+    loop->GetLoopuses(first, second);
+    GkFaceuse* upward = nullptr;
+    GkFaceuse* other = nullptr;
+    GetFaceuses(upward, other);
+    if (!first || !second || !upward || !other) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    long status = upward->PostInsert(first);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    status = other->PostInsert(second);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    return 1000;
+}
+
+long GkFace::RemoveLoop(GkLoop* loop)
+{
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    if (!loop) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    GkLoopuse* first = nullptr;
+    GkLoopuse* second = nullptr;
+    loop->GetLoopuses(first, second);
+    if (!first || !second || !first->GetFaceuse() || !second->GetFaceuse()) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    long status = first->GetFaceuse()->Remove(first);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    status = second->GetFaceuse()->Remove(second);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    return 1000;
+}
+
+long GkFace::FlipFaceOrientation()
+{
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    GkFaceuse* upward = nullptr;
+    GkFaceuse* other = nullptr;
+    GetFaceuses(upward, other);
+    if (!upward || !other) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    GkLoopuse* buffer[16];
+    GkTA<GkLoopuse*> loopuses(16, buffer, 0);
+    upward->GetLoopuses(loopuses);
+    for (unsigned long i = 0; i < loopuses.GetSize(); ++i) {
+        GkLoopuse* use = loopuses[i];
+        GkLoop* loop = use->m_pLoop;
+        if (!loop || !use->m_pOtherLoopuse) {
+            GK_REPORT(1006);
+            return 1006;
+        }
+        loop->SetLoopuse(use->m_pOtherLoopuse);
+    }
+    m_pUpwardFaceuse = other;
+    upward->SetOrientation(2);
+    other->SetOrientation(1);
+    return 1000;
+}
+
+// ---- neighbourhood and box --------------------------------------------------------
+
+void GkFace::GetAdjacentFaces(GkTA<GkFace*>& faces) const
+{
+    faces.ReSet();
+    GkEdge* edgeBuffer[64];
+    GkTA<GkEdge*> edges(64, edgeBuffer, 0);
+    GetEdges(edges);
+    NewMark();
+    GkFace* faceBuffer[16];
+    GkTA<GkFace*> edgeFaces(16, faceBuffer, 0);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        edges[i]->GetFaces(edgeFaces);
+        for (unsigned long j = 0; j < edgeFaces.GetSize(); ++j) {
+            GkFace* face = edgeFaces[j];
+            if (!face || face == this || face->IsMarked())
+                continue;
+            face->Mark();
+            faces.Add(face);
+        }
+    }
+}
+
+long GkFace::CalculateBoundingBox(GkExtent3d& box) const
+{
+    GkSurface* surface = GetSurface();
+    if (!surface)
+        return 1006;
+    GkExtent3d result;
+    if (surface->GetDegree(0) == 1 || surface->GetDegree(1) == 1) {
+        // A ruled direction bounds the face by its boundary alone.
+        GkVertex* vertexBuffer[256];
+        GkTA<GkVertex*> vertices(256, vertexBuffer, 0);
+        GetVertices(vertices);
+        for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+            result.AddPoint3d(vertices[i]->GetPoint());
+        GkEdge* edgeBuffer[256];
+        GkTA<GkEdge*> edges(256, edgeBuffer, 0);
+        GetEdges(edges);
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            GkCurve* curve = edges[i]->GetCurve();
+            if (!curve) {
+                GK_REPORT(1006);
+                return 1006;
+            }
+            GkExtent3d edgeBox;
+            long status = curve->CalculateBoundingBox(edges[i]->GetInterval(), &edgeBox, nullptr);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+            result.Union(edgeBox, result);
+        }
+    } else {
+        long status = surface->CalculateBoundingBox(m_sUVDomain, &result, nullptr, nullptr);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+    }
+    box = result;
+    return 1000;
+}
+
+// ---- trim curves and gap repair -------------------------------------------------
+
+long GkFace::CreateTrimCurves(int, const GkTA<GkBSplineCurve*>*, const GkTA<GkOrTy>*, double&, double&, double&,
+                              double&, double&, double&) const
+{
+    GK_FACE_NOT_BUILT();
+}
+
+long GkFace::RemoveParameterSpaceCurves()
+{
+    GK_FACE_NOT_BUILT();
+}
+
+long GkFace::FillVertexGaps()
+{
+    GK_FACE_NOT_BUILT();
+}
+
+GkRescueSurfaceOwner::GkRescueSurfaceOwner(GkSurface* surface)
+    : m_pSurface(surface), m_pOwner(surface ? surface->GetOwner() : nullptr)
+{
+}
+
+GkRescueSurfaceOwner::~GkRescueSurfaceOwner()
+{
+    if (m_pSurface)
+        m_pSurface->SetOwner(m_pOwner);
+    m_pSurface = nullptr;
+    m_pOwner = nullptr;
+}
+
+// ---- oriented trim boundaries, UV domain and grid ------------------------------
+
+long GkFace::CreateOrientedTrimBoundary(const GkContext&, int, int, GkTA<unsigned long>&,
+                                        GkTA<GkBSplineCurve*>&) const
+{
+    GK_FACE_NOT_BUILT();
+}
+
+long GkFace::CreateLoopOrientedTrimBoundary(const GkContext&, const GkLoop*, int, int, GkTA<unsigned long>&,
+                                            GkTA<GkBSplineCurve*>&) const
+{
+    GK_FACE_NOT_BUILT();
+}
+
+long GkFace::FindIfNaturallyTrimmed(GkExtent2d&, int& natural)
+{
+    natural = 0;
+    GK_FACE_NOT_BUILT();
+}
+
+long GkFace::CalculateUVDomainFromTrimCurves(GkExtent2d&) const
+{
+    GK_FACE_NOT_BUILT();
+}
+
+long GkFace::BuildUVCurveGrid(const GkContext&, unsigned long, unsigned long, int, GkTA<GkBSplineCurve*>&,
+                              GkTA<GkBSplineCurve*>&)
+{
+    GK_FACE_NOT_BUILT();
+}
+
+long GkFace::SwapUV()
+{
+    GK_FACE_NOT_BUILT();
+}
+
+// ---- point classification -------------------------------------------------------
+
+long GkFace::PointClassify(const GkVector2d&, int, int, GkPointClass&) const
+{
+    GK_FACE_NOT_BUILT();
+}
+
+long GkFace::Point3DClassify(const GkVector3d&, double, int, GkPointClass&) const
+{
+    GK_FACE_NOT_BUILT();
+}
+
+long GkFace::ComputeLoopOrientation(const GkLoop*, GkOrTy&, GkExtent2d*, int) const
+{
+    GK_FACE_NOT_BUILT();
+}
+
+// ---- curve classification -------------------------------------------------------
+
+long GkFace::CurveOnClassify(int, GkCurveClass&, int, GkSurface*) const
+{
+    GK_FACE_NOT_BUILT();
+}
+
+long GkFace::EdgeCurveOnClassify(const GkEdge*, double, const GkCurve&, const GkExtent1d&, GkOrTy, double, int&,
+                                 int&) const
+{
+    GK_FACE_NOT_BUILT();
+}
+
+long GkFace::FindVertexSector(const GkVertex* vertex, const GkCurve&, const GkCurve*, double, GkOrTy, double,
+                              int alwaysTest, GkVertexuse*& sector, int& unsure) const
+{
+    if (!vertex) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    sector = nullptr;
+    unsure = 0;
+
+    GkFaceuse* upward = GetUpwardFaceuse();
+    GkVertexuse* allBuffer[64];
+    GkTA<GkVertexuse*> all(64, allBuffer, 0);
+    vertex->GetVertexuses(all);
+    GkVertexuse* candidateBuffer[8];
+    GkTA<GkVertexuse*> candidates(8, candidateBuffer, 0);
+    for (unsigned long i = 0; i < all.GetSize(); ++i)
+        if (all[i] && upward && all[i]->GetFaceuse() == upward)
+            candidates.Add(all[i]);
+    if (candidates.GetSize() == 0)
+        return 1000;
+
+    if (candidates.GetSize() == 1 && (!alwaysTest || candidates[0]->IsStrutVertexuse())) {
+        sector = candidates[0];
+        return 1000;
+    }
+
+    for (unsigned long i = 0; i < candidates.GetSize(); ++i) {
+        if (candidates[i]->IsLoopVertexuse()) {
+            sector = candidates[i];
+            return 1000;
+        }
+        // The sector test between the corner's two edgeuses comes with the
+        // curve classification on faces.
+        GK_REPORT(1001);
+        return 1001;
+    }
+    return 1000;
+}
+
+long GkFace::SectorClassifyCurveOn(const GkEdgeuse*, double, double, GkOrTy, const GkEdgeuse*, double, double,
+                                   GkOrTy, const GkCurve&, const GkExtent1d&, GkOrTy, double, int, GkVector2d,
+                                   int&, int&) const
+{
+    GK_FACE_NOT_BUILT();
+}
+
+// ---- curve extraction and face intersection -----------------------------------
+
+long GkFace::ExtractUVCurves(const GkContext&, const GkSurface*, const GkVector2d&, const GkVector2d&, double,
+                             double, GkTA<unsigned long>&, GkTA<GkVector3d>*, GkTA<GkBSplineCurve*>*)
+{
+    GK_FACE_NOT_BUILT();
+}
+
+long GkFace::ExtractFillet(const GkContext&, double, double, int& chained, unsigned long&, unsigned long&,
+                           GkSurfParamType&, int&, GkTA<GkBSplineCurve*>&, GkTA<GkFace*>&) const
+{
+    chained = 0;
+    GK_FACE_NOT_BUILT();
+}
+
+long GkFace::CreateCurvesByTrimming(const GkContext&, const double*, const GkTA<GkCurve*>*, const GkTA<GkCurve*>*,
+                                    GkTA<GkCurve*>*, GkTA<GkCurve*>*, int) const
+{
+    GK_FACE_NOT_BUILT();
+}
+
+long GkFace::CreateCurvesFromFace(const GkContext&, GkOrTy, GkTA<unsigned long>&, GkTA<GkCurve*>*,
+                                  GkTA<GkBSplineCurve*>*, GkTA<GkOrTy>&, GkTA<GkVector3d>&) const
+{
+    GK_FACE_NOT_BUILT();
+}
+
+long GkFace::CreateComposites(const GkContext&, GkTA<GkCompositeCurve*>&)
+{
+    GK_FACE_NOT_BUILT();
+}
+
+long GkFace::FaceIntersect(const GkContext&, GkFace*, double, double, GkTA<GkCurve*>&, GkTA<GkCurve*>*,
+                           GkTA<GkCurve*>*, GkTA<GkVector3d>*, GkTA<GkCurveClass*>*, GkTA<GkCurveClass*>*)
+{
+    GK_FACE_NOT_BUILT();
+}
+
+// ---- output and drawing hooks -------------------------------------------------------
+
+namespace {
+
+// Process-wide display settings of faces.
+uint32_t s_lDrawingMode = 0;
+uint32_t s_lUHatch = 4;
+uint32_t s_lVHatch = 4;
+
+} // namespace
+
+void gktopo_SetDrawingMode(unsigned long mode)
+{
+    gksurf_SetDrawingMode((long)mode);
+    s_lDrawingMode = (uint32_t)mode;
+}
+
+unsigned long gktopo_GetDrawingMode()
+{
+    return s_lDrawingMode;
+}
+
+void gktopo_SetUVHatchCount(unsigned long u, unsigned long v)
+{
+    gksurf_SetUVHatchCount((long)u, (long)v);
+    s_lUHatch = (uint32_t)u;
+    s_lVHatch = (uint32_t)v;
+}
+
+void gktopo_GetUVHatchCount(unsigned long& u, unsigned long& v)
+{
+    u = s_lUHatch;
+    v = s_lVHatch;
+}
+
+void my_spx_demo() {}
+
+void GkFace::DrawUV(unsigned long, unsigned long) const {}
+
+void GkFace::DrawArray(GkTA<GkFace*>& faces)
+{
+    for (unsigned long i = 0; i < faces.GetSize(); ++i)
+        if (faces[i])
+            faces[i]->Draw();
+}
+
+void GkFace::DrawUVCurves() const
+{
+    GkLoopuse* loopuseBuffer[16];
+    GkTA<GkLoopuse*> loopuses(16, loopuseBuffer, 0);
+    GetUpwardLoopuses(loopuses);
+    GkEdgeuse* useBuffer[64];
+    GkTA<GkEdgeuse*> uses(64, useBuffer, 0);
+    for (unsigned long i = 0; i < loopuses.GetSize(); ++i) {
+        loopuses[i]->GetEdgeuses(uses);
+        for (unsigned long j = 0; j < uses.GetSize(); ++j) {
+            GkBSplineCurve* curve = uses[j]->GetUVTrimCurve();
+            if (curve)
+                curve->Draw();
+        }
+    }
+}
+
+long GkFace::OutputGraphics(unsigned long, int, int, double, double, unsigned long, unsigned long, double,
+                            double) const
+{
+    GK_FACE_NOT_BUILT();
+}
+
+long GkFace::OutputPolygons(double, double, int, GkPolygonOutputCallback&) const
+{
+    GK_FACE_NOT_BUILT();
+}
+
+void GkFace::WriteAsTrimmedSurface(const char*) const
+{
+    GK_REPORT(1001);
+}
+
+// ---- mass properties ----------------------------------------------------------------
+
+long GkFace::ComputeProperties(const GkVector3d&, double&, double&, GkVector3d&, GkVector3d*, double, double) const
+{
+    GK_FACE_NOT_BUILT();
+}
+
+long GkFace::ComputePreciseProperties(GkOrTy, double, const GkVector3d&, double, double, double&, double&,
+                                      GkTA<GkVector3d>&) const
+{
+    GK_FACE_NOT_BUILT();
+}
+
+GkODEAreaIFEO::GkODEAreaIFEO(const GkSurface& surface, const GkCurve& curve, double lowerV, double innerAccuracy,
+                             GkTA<double>* floors, const GkVector3d& point, double thickness)
+    : m_rSurface(surface), m_rCurve(curve), m_dLowerV(lowerV), m_dInnerAccuracy(innerAccuracy),
+      m_pFloors(floors), m_sPoint(point), m_dThickness(thickness)
+{
+}
+
+GkODEAreaIFEO::~GkODEAreaIFEO() {}
+
+long GkODEAreaIFEO::Evaluate(double, GkTA<double>&, GkTA<double>&) const
+{
+    GK_FACE_NOT_BUILT();
+}
+
+GkODEIsoCurveLengthIFEO::GkODEIsoCurveLengthIFEO(const GkSurface& surface, double u, const GkVector3d& point,
+                                                 double thickness)
+    : m_rSurface(surface), m_dU(u), m_sPoint(point), m_dThickness(thickness)
+{
+}
+
+GkODEIsoCurveLengthIFEO::~GkODEIsoCurveLengthIFEO() {}
+
+long GkODEIsoCurveLengthIFEO::Evaluate(double, GkTA<double>&, GkTA<double>&) const
+{
+    GK_FACE_NOT_BUILT();
+}

@@ -1,0 +1,1868 @@
+// The polygonal B-rep: elements, pooled allocation, rings, collectors and
+// accessors. Operations whose algorithms are not in place yet report and
+// answer 1001 so that callers see a failure rather than a silent no-op.
+
+#include "GkPoly.h"
+
+#include "GkCacheMgr.h"
+#include "GkContext.h"
+#include "gkos_error.h"
+
+#include <cstdio>
+#include <new>
+
+namespace {
+
+// The context field of every kernel object lies right after its table pointer;
+// pooled elements get it written before their constructor runs, as the
+// context allocation does.
+void my_store_context(void* block, const GkContext* context)
+{
+    *reinterpret_cast<const GkContext**>(static_cast<char*>(block) + sizeof(void*)) = context;
+}
+
+void* my_poly_new(size_t size, GkPolyBrep* brep, GkMemBlockMgr& (GkPolyBrep::*pool)(), size_t poolSize)
+{
+    if (!brep) {
+        GK_REPORT(1001);
+        return nullptr;
+    }
+    if (brep->GetUseBlockManager()) {
+        // The pool hands out elements of its class's size only.
+        if (size > poolSize) {
+            GK_REPORT(1001);
+            return nullptr;
+        }
+        void* block = (brep->*pool)().GetNewElement();
+        if (block)
+            my_store_context(block, brep->GetContext());
+        return block;
+    }
+    return GkObject::operator new(size, brep->GetContext());
+}
+
+void my_poly_delete(void* block, GkPolyBrep* brep)
+{
+    // Pooled memory goes back with the whole pool.
+    if (block && !(brep && brep->GetUseBlockManager()))
+        GkObject::operator delete(block);
+}
+
+// The B-rep-aware delete of one element.
+template <class T> void my_delete_element(T* element, GkPolyBrep* brep)
+{
+    if (!element)
+        return;
+    element->~T();
+    T::operator delete(element, brep);
+}
+
+// Cheap edge classification of the dumps: lamina first, else manifold.
+void my_count_edge_kinds(const GkTA<GkPolyEdge*>& edges, long& lamina, long& manifold, long& nonManifold)
+{
+    lamina = manifold = nonManifold = 0;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        if (edges[i]->IsLamina())
+            ++lamina;
+        else if (edges[i]->IsManifold())
+            ++manifold;
+        else
+            ++nonManifold;
+    }
+}
+
+// Every edge of every vertex ring, vertex by vertex.
+template <class F> void my_for_each_ring_edge(const GkPolyBrep& brep, F f)
+{
+    GkTA<GkPolyVertex*> vertices(0, nullptr, 0);
+    vertices.SetContext(brep.GetContext());
+    brep.GetPolyVertices(vertices);
+    for (unsigned long v = 0; v < vertices.GetSize(); ++v) {
+        GkPolyEdge* first = vertices[v]->GetFirstPolyEdge();
+        GkPolyEdge* e = first;
+        unsigned long guard = 0;
+        while (e) {
+            f(e);
+            e = e->GetNextEdgeAtV();
+            // A broken ring must not hang the walk.
+            if (e == first || ++guard > 100000000UL)
+                break;
+        }
+    }
+}
+
+// Calls f on every child of an owning list, head first.
+template <class F> void my_walk(const GkOwningTopology* list, F f)
+{
+    GkTopology* head = list ? list->GetList() : nullptr;
+    GkTopology* e = head;
+    unsigned long guard = list ? list->GetSize() : 0;
+    while (e && guard--) {
+        f(e);
+        e = e->GetNext();
+        if (e == head)
+            break;
+    }
+}
+
+// The edges of a face's loops, outer loop first, each loop from its first
+// edge along the successor link.
+void my_add_face_edges(const GkPolyFace* face, GkTA<GkPolyEdge*>& edges)
+{
+    my_walk(face, [&edges](GkTopology* loop) {
+        my_walk(static_cast<GkOwningTopology*>(loop), [&edges](GkTopology* e) {
+            edges.Add(static_cast<GkPolyEdge*>(e));
+        });
+    });
+}
+
+} // namespace
+
+#define GK_POLY_LATER()    \
+    do {                   \
+        GK_REPORT(1001);   \
+        return 1001;       \
+    } while (0)
+
+#define GK_POLY_LATER_VOID() \
+    do {                     \
+        GK_REPORT(1001);     \
+        return;              \
+    } while (0)
+
+// ---- allocation of the elements ------------------------------------------------
+
+#define GK_POLY_DEFINE_ALLOCATION(T, POOL)                                           \
+    void* T::operator new(size_t size, GkPolyBrep* brep) noexcept                    \
+    {                                                                                \
+        return my_poly_new(size, brep, &GkPolyBrep::POOL, sizeof(T));                \
+    }                                                                                \
+    void* T::operator new(size_t) noexcept                                           \
+    {                                                                                \
+        GK_REPORT(1001);                                                             \
+        return nullptr;                                                              \
+    }                                                                                \
+    void T::operator delete(void* block, GkPolyBrep* brep) { my_poly_delete(block, brep); } \
+    void T::operator delete(void* block) { GkObject::operator delete(block); }
+
+GK_POLY_DEFINE_ALLOCATION(GkPolyRegion, GetRegionPool)
+GK_POLY_DEFINE_ALLOCATION(GkPolyShell, GetShellPool)
+GK_POLY_DEFINE_ALLOCATION(GkPolyFace, GetFacePool)
+GK_POLY_DEFINE_ALLOCATION(GkCPolyFace, GetCPolyFacePool)
+GK_POLY_DEFINE_ALLOCATION(GkPolyLoop, GetLoopPool)
+GK_POLY_DEFINE_ALLOCATION(GkPolyEdge, GetEdgePool)
+GK_POLY_DEFINE_ALLOCATION(GkPolyVertex, GetVertexPool)
+
+// ---- GkPolyBrep ----------------------------------------------------------------
+
+GkPolyBrep::GkPolyBrep(double tolerance, unsigned long vertices, unsigned long edges, unsigned long loops,
+                       unsigned long compositeFaces, unsigned long faces, unsigned long shells,
+                       unsigned long regions)
+    : m_pVertexList(nullptr), m_pCPolyFaceList(nullptr), m_dTolerance(tolerance), m_bUseBlockManager(0),
+      m_pDeletedFaces(nullptr)
+{
+    const GkContext* context = GetContext();
+    m_pVertexList = new (static_cast<GkObject*>(this)) GkOwningTopology();
+    m_pCPolyFaceList = new (static_cast<GkObject*>(this)) GkOwningTopology();
+    m_sVertexPool.Initialize(sizeof(GkPolyVertex), vertices, context);
+    m_sEdgePool.Initialize(sizeof(GkPolyEdge), edges, context);
+    m_sLoopPool.Initialize(sizeof(GkPolyLoop), loops, context);
+    m_sCPolyFacePool.Initialize(sizeof(GkCPolyFace), compositeFaces, context);
+    m_sFacePool.Initialize(sizeof(GkPolyFace), faces, context);
+    m_sShellPool.Initialize(sizeof(GkPolyShell), shells, context);
+    m_sRegionPool.Initialize(sizeof(GkPolyRegion), regions, context);
+}
+
+GkPolyBrep::GkPolyBrep(const GkPolyBrep& source)
+    : GkSAGObject(), m_pVertexList(nullptr), m_pCPolyFaceList(nullptr), m_dTolerance(source.m_dTolerance),
+      m_bUseBlockManager(0), m_pDeletedFaces(nullptr)
+{
+    const GkContext* context = GetContext();
+    m_pVertexList = new (static_cast<GkObject*>(this)) GkOwningTopology();
+    m_pCPolyFaceList = new (static_cast<GkObject*>(this)) GkOwningTopology();
+    m_sVertexPool.Initialize(sizeof(GkPolyVertex), 50, context);
+    m_sEdgePool.Initialize(sizeof(GkPolyEdge), 50, context);
+    m_sLoopPool.Initialize(sizeof(GkPolyLoop), 30, context);
+    m_sCPolyFacePool.Initialize(sizeof(GkCPolyFace), 20, context);
+    m_sFacePool.Initialize(sizeof(GkPolyFace), 30, context);
+    m_sShellPool.Initialize(sizeof(GkPolyShell), 20, context);
+    m_sRegionPool.Initialize(sizeof(GkPolyRegion), 20, context);
+    // The copy goes through the indexed image, which is not in place yet:
+    // the copy stays empty.
+    GK_REPORT(1001);
+}
+
+GkPolyBrep::~GkPolyBrep()
+{
+    // Composite faces first: their members lose their composite pointer.
+    GkTA<GkCPolyFace*> composites(0, nullptr, 0);
+    composites.SetContext(GetContext());
+    if (m_pCPolyFaceList)
+        m_pCPolyFaceList->GetAllAs(composites);
+
+    if (m_bUseBlockManager) {
+        for (unsigned long i = 0; i < composites.GetSize(); ++i)
+            composites[i]->~GkCPolyFace();
+        // Every element's memory goes at once, without element destructors.
+        m_sVertexPool.ReSet();
+        m_sEdgePool.ReSet();
+        m_sLoopPool.ReSet();
+        m_sCPolyFacePool.ReSet();
+        m_sFacePool.ReSet();
+        m_sShellPool.ReSet();
+        m_sRegionPool.ReSet();
+        // The lists' children are gone: forget them before the lists go.
+        if (m_pCPolyFaceList)
+            m_pCPolyFaceList->UpdateList(nullptr);
+        if (m_pVertexList)
+            m_pVertexList->UpdateList(nullptr);
+        // Regions are children of this object's own list.
+        UpdateList(nullptr);
+        delete m_pCPolyFaceList;
+        delete m_pVertexList;
+        delete m_pDeletedFaces;
+        m_pCPolyFaceList = m_pVertexList = nullptr;
+        m_pDeletedFaces = nullptr;
+        return;
+    }
+
+    // Each edge holds one user of its corner data: all of them are given
+    // back, so that data shared by several edges is not left behind.
+    GkTA<GkPolyVertAuxData*> aux(0, nullptr, 0);
+    aux.SetContext(GetContext());
+    GetAuxDataList(aux);
+    for (unsigned long i = 0; i < aux.GetSize(); ++i)
+        aux[i]->SetLongValue(0);
+    my_for_each_ring_edge(*this, [](GkPolyEdge* e) {
+        if (GkPolyVertAuxData* data = e->GetAuxData())
+            data->SetLongValue(data->GetLongValue() + 1);
+    });
+    for (unsigned long i = 0; i < aux.GetSize(); ++i) {
+        GkPolyVertAuxData* data = aux[i];
+        unsigned long holders = data->GetLongValue();
+        if (data->GetUserCount() <= holders) {
+            data->m_lUsers = 0;
+            data->DeleteIfNoUsers();
+        } else {
+            for (unsigned long k = 0; k < holders; ++k)
+                data->RemoveUser();
+        }
+    }
+
+    for (unsigned long i = 0; i < composites.GetSize(); ++i)
+        my_delete_element(composites[i], this);
+    delete m_pCPolyFaceList;
+    m_pCPolyFaceList = nullptr;
+
+    GkTA<GkPolyRegion*> regions(0, nullptr, 0);
+    regions.SetContext(GetContext());
+    GetPolyRegions(regions);
+    for (unsigned long r = 0; r < regions.GetSize(); ++r) {
+        GkTA<GkPolyShell*> shells(0, nullptr, 0);
+        shells.SetContext(GetContext());
+        regions[r]->GetPolyShells(shells);
+        for (unsigned long s = 0; s < shells.GetSize(); ++s) {
+            GkTA<GkPolyFace*> faces(0, nullptr, 0);
+            faces.SetContext(GetContext());
+            shells[s]->GetPolyFaces(faces);
+            for (unsigned long f = 0; f < faces.GetSize(); ++f) {
+                GkTA<GkPolyLoop*> loops(0, nullptr, 0);
+                loops.SetContext(GetContext());
+                faces[f]->GetPolyLoops(loops);
+                for (unsigned long l = 0; l < loops.GetSize(); ++l) {
+                    GkTA<GkTopology*> edges(0, nullptr, 0);
+                    edges.SetContext(GetContext());
+                    loops[l]->GetAll(edges);
+                    for (unsigned long e = 0; e < edges.GetSize(); ++e)
+                        my_delete_element(static_cast<GkPolyEdge*>(edges[e]), this);
+                    my_delete_element(loops[l], this);
+                }
+                my_delete_element(faces[f], this);
+            }
+            my_delete_element(shells[s], this);
+        }
+        my_delete_element(regions[r], this);
+    }
+
+    GkTA<GkPolyVertex*> vertices(0, nullptr, 0);
+    vertices.SetContext(GetContext());
+    GetPolyVertices(vertices);
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+        my_delete_element(vertices[i], this);
+    delete m_pVertexList;
+    m_pVertexList = nullptr;
+
+    if (m_pDeletedFaces) {
+        for (unsigned long i = 0; i < m_pDeletedFaces->GetSize(); ++i)
+            my_delete_element((*m_pDeletedFaces)[i], this);
+        m_pDeletedFaces->ReSet();
+    }
+}
+
+void* GkPolyBrep::operator new(size_t size, const GkContext& context)
+{
+    return GkObject::operator new(size, context);
+}
+
+void* GkPolyBrep::operator new(size_t) noexcept
+{
+    GK_REPORT(1001);
+    return nullptr;
+}
+
+void GkPolyBrep::operator delete(void* block, const GkContext&)
+{
+    GkObject::operator delete(block);
+}
+
+void GkPolyBrep::operator delete(void* block)
+{
+    GkObject::operator delete(block);
+}
+
+void GkPolyBrep::Notify(GkNotifyOperation operation, void* first, void* second)
+{
+    if (operation == GK_NOTIFY_PRE_EDIT || operation == GK_NOTIFY_POST_EDIT || operation == GK_NOTIFY_DESTROY)
+        GkCacheMgr::DeleteObjectsCache(GK_CACHE_BREP, this);
+    GkSAGObject::Notify(operation, first, second);
+}
+
+long GkPolyBrep::GetType() const
+{
+    return GK_TYPE_POLY_BREP;
+}
+
+int GkPolyBrep::IsKindOf(long id) const
+{
+    return id == GK_TYPE_POLY_BREP || GkSAGObject::IsKindOf(id);
+}
+
+void GkPolyBrep::Dump() const
+{
+    GkTA<GkPolyRegion*> regions(0, nullptr, 0);
+    GkTA<GkPolyShell*> shells(0, nullptr, 0);
+    GkTA<GkPolyFace*> faces(0, nullptr, 0);
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    GkTA<GkPolyVertex*> vertices(0, nullptr, 0);
+    regions.SetContext(GetContext());
+    shells.SetContext(GetContext());
+    faces.SetContext(GetContext());
+    edges.SetContext(GetContext());
+    vertices.SetContext(GetContext());
+    GetPolyRegions(regions);
+    GetPolyShells(shells);
+    GetPolyFaces(faces);
+    GetPolyEdges(edges);
+    GetPolyVertices(vertices);
+    long lamina, manifold, nonManifold;
+    my_count_edge_kinds(edges, lamina, manifold, nonManifold);
+    char buf[256];
+    snprintf(buf, sizeof buf, "\n\nPolyBrep =   # PolyRegions = %ld, # PolyShells = %ld\n", (long)regions.GetSize(),
+             (long)shells.GetSize());
+    gkos_WriteBuffer(buf);
+    snprintf(buf, sizeof buf, "  # PolyFaces = %ld, # PolyEdges = %ld, # PolyVertices = %ld\n",
+             (long)faces.GetSize(), (long)edges.GetSize(), (long)vertices.GetSize());
+    gkos_WriteBuffer(buf);
+    snprintf(buf, sizeof buf, "     Lamina Edges = %ld,  Manifold Edges = %ld,  Non-Manifold Edges = %ld\n", lamina,
+             manifold, nonManifold);
+    gkos_WriteBuffer(buf);
+}
+
+long GkPolyBrep::OutputBrepMesh(GkTA<unsigned long>&, GkTA<unsigned long>&, GkTA<unsigned long>&,
+                                GkTA<GkVector3d>&, GkTA<GkVector3d>&, GkTA<GkFace*>&)
+{
+    GK_POLY_LATER();
+}
+
+long GkPolyBrep::Transform(const GkAxis2Placement&, const GkVector3d*)
+{
+    GK_POLY_LATER();
+}
+
+void GkPolyBrep::SetUseBlockManager()
+{
+    m_bUseBlockManager = 1;
+}
+
+long GkPolyBrep::AddVertex(GkPolyVertex* vertex)
+{
+    return m_pVertexList->PostInsert(vertex);
+}
+
+void GkPolyBrep::GetPolyRegions(GkTA<GkPolyRegion*>& regions) const
+{
+    GetAllAs(regions);
+}
+
+void GkPolyBrep::GetPolyVertices(GkTA<GkPolyVertex*>& vertices) const
+{
+    if (m_pVertexList)
+        m_pVertexList->GetAllAs(vertices);
+    else
+        vertices.ReSet();
+}
+
+void GkPolyBrep::GetCPolyFaces(GkTA<GkCPolyFace*>& faces) const
+{
+    if (m_pCPolyFaceList)
+        m_pCPolyFaceList->GetAllAs(faces);
+    else
+        faces.ReSet();
+}
+
+void GkPolyBrep::GetPolyShells(GkTA<GkPolyShell*>& shells) const
+{
+    shells.ReSet();
+    my_walk(this, [&shells](GkTopology* region) {
+        my_walk(static_cast<GkOwningTopology*>(region),
+                [&shells](GkTopology* shell) { shells.Add(static_cast<GkPolyShell*>(shell)); });
+    });
+}
+
+void GkPolyBrep::GetPolyFaces(GkTA<GkPolyFace*>& faces) const
+{
+    faces.ReSet();
+    my_walk(this, [&faces](GkTopology* region) {
+        my_walk(static_cast<GkOwningTopology*>(region), [&faces](GkTopology* shell) {
+            my_walk(static_cast<GkOwningTopology*>(shell),
+                    [&faces](GkTopology* face) { faces.Add(static_cast<GkPolyFace*>(face)); });
+        });
+    });
+}
+
+void GkPolyBrep::GetPolyEdges(GkTA<GkPolyEdge*>& edges) const
+{
+    edges.ReSet();
+    // Faces in shells are plain faces: their edges are their loops' edges.
+    my_walk(this, [&edges](GkTopology* region) {
+        my_walk(static_cast<GkOwningTopology*>(region), [&edges](GkTopology* shell) {
+            my_walk(static_cast<GkOwningTopology*>(shell),
+                    [&edges](GkTopology* face) { my_add_face_edges(static_cast<GkPolyFace*>(face), edges); });
+        });
+    });
+}
+
+void GkPolyBrep::GetAuxDataList(GkTA<GkPolyVertAuxData*>& records) const
+{
+    records.ReSet();
+    // The records' long values mark the ones listed already.
+    my_for_each_ring_edge(*this, [](GkPolyEdge* e) {
+        if (GkPolyVertAuxData* data = e->GetAuxData())
+            data->SetLongValue(0);
+    });
+    my_for_each_ring_edge(*this, [&records](GkPolyEdge* e) {
+        GkPolyVertAuxData* data = e->GetAuxData();
+        if (data && data->GetLongValue() == 0) {
+            data->SetLongValue(1);
+            records.Add(data);
+        }
+    });
+}
+
+long GkPolyBrep::DeleteStandalonePolyVertex(GkPolyVertex* vertex)
+{
+    if (!vertex || vertex->GetFirstPolyEdge()) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    m_pVertexList->Remove(vertex);
+    my_delete_element(vertex, this);
+    return 1000;
+}
+
+long GkPolyBrep::CreatePoly(GkPolyShell*, const GkTA<GkVector3d>&, GkPolyFace*&)
+{
+    GK_POLY_LATER();
+}
+
+long GkPolyBrep::CreateNonPlanarPoly(GkPolyShell*, const GkTA<GkVector3d>&, GkPolyFace*&)
+{
+    GK_POLY_LATER();
+}
+
+long GkPolyBrep::FillPlanarHole(GkPolyShell*, GkTA<GkPolyEdge*>&, GkPolyFace*&)
+{
+    GK_POLY_LATER();
+}
+
+long GkPolyBrep::CreateRectangle(double, GkVector3d, GkVector3d, GkVector3d, GkVector3d, GkPolyEdge*, GkPolyEdge*,
+                                 GkPolyEdge*, GkPolyEdge*, GkVector3d, GkGrid2D*, GkPolyShell*, GkPolyFace*&)
+{
+    GK_POLY_LATER();
+}
+
+long GkPolyBrep::CreateRectangle(double, double, double, const GkAxis2Placement&, GkGrid2D*, GkPolyShell*, bool,
+                                 GkPolyFace*&)
+{
+    GK_POLY_LATER();
+}
+
+long GkPolyBrep::CreateRectangle(double, double, double, const GkAxis2Placement&, GkPolyFace*&,
+                                 GkTA<GkPolyEdge*>*, GkTree*)
+{
+    GK_POLY_LATER();
+}
+
+long GkPolyBrep::MakeEdgeInFace(GkPolyFace*, GkPolyVertex*, GkPolyVertex*, double, GkPolyEdge*&, GkPolyLoop*&,
+                                GkPolyFace*&)
+{
+    GK_POLY_LATER();
+}
+
+long GkPolyBrep::GlueEdges(GkPolyEdge*, GkPolyEdge*, GkOrTy, GkTA<GkPolyEdge*>&, GkTA<GkPolyVertex*>*)
+{
+    GK_POLY_LATER();
+}
+
+GkPolyEdge* GkPolyBrep::GlueSimple(GkPolyEdge*, GkPolyEdge*)
+{
+    GK_REPORT(1001);
+    return nullptr;
+}
+
+long GkPolyBrep::GlueVertices(GkPolyVertex*, GkPolyVertex*, GkTA<GkPolyEdge*>&)
+{
+    GK_POLY_LATER();
+}
+
+long GkPolyBrep::MergeShells(GkPolyShell*, GkPolyShell*)
+{
+    GK_POLY_LATER();
+}
+
+long GkPolyBrep::SplitEdgesNearVertices(GkPolyFace*, double, GkTA<GkPolyVertex*>&)
+{
+    GK_POLY_LATER();
+}
+
+long GkPolyBrep::DeletePolyLoop(GkPolyLoop*)
+{
+    GK_POLY_LATER();
+}
+
+long GkPolyBrep::DeleteVertexLoop(GkPolyVertex*)
+{
+    GK_POLY_LATER();
+}
+
+long GkPolyBrep::DeletePolyFace(GkPolyFace*)
+{
+    GK_POLY_LATER();
+}
+
+long GkPolyBrep::SqueezeEdge(GkPolyEdge*, GkPolyVertex*, int)
+{
+    GK_POLY_LATER();
+}
+
+int GkPolyBrep::CanSqueezeEdge(GkPolyEdge*, GkVector3d) const
+{
+    GK_REPORT(1001);
+    return 0;
+}
+
+long GkPolyBrep::SqueezeFaceIfDegenerate(GkPolyFace*, double, int& squeezed, GkPolyEdge*&, GkPolyEdge*&,
+                                         GkPolyEdge*&, GkPolyEdge*&)
+{
+    squeezed = 0;
+    GK_POLY_LATER();
+}
+
+long GkPolyBrep::RemoveEdgeBetweenCoplanarFaces(GkPolyEdge*, GkTA<GkPolyEdge*>& removed)
+{
+    removed.ReSet();
+    GK_POLY_LATER();
+}
+
+int GkPolyBrep::ValidateFaces(int, GkTA<GkPolyFace*>*)
+{
+    GK_REPORT(1001);
+    return 0;
+}
+
+long GkPolyBrep::FixSelfIntersection()
+{
+    GK_POLY_LATER();
+}
+
+void GkPolyBrep::GetLaminaEdges(GkTA<GkPolyEdge*>& edges) const
+{
+    edges.ReSet();
+    GK_POLY_LATER_VOID();
+}
+
+void GkPolyBrep::GetLaminaPolyEdges(GkTA<GkPolyEdge*>& edges) const
+{
+    edges.ReSet();
+    GK_POLY_LATER_VOID();
+}
+
+void GkPolyBrep::GetUnMarked2LaminaEdges(GkTA<GkPolyEdge*>& edges) const
+{
+    edges.ReSet();
+    GK_POLY_LATER_VOID();
+}
+
+GkPolyFace* GkPolyBrep::GetFirstPolyFace() const
+{
+    GK_REPORT(1001);
+    return nullptr;
+}
+
+long GkPolyBrep::CalculateBoundingBox(GkExtent3d& box) const
+{
+    GkExtent3d result;
+    GkTA<GkPolyVertex*> vertices(0, nullptr, 0);
+    vertices.SetContext(GetContext());
+    GetPolyVertices(vertices);
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
+        GkExtent3d one(vertices[i]->GetPoint());
+        one.ExpandAbsolute(vertices[i]->GetTolerance());
+        if (i == 0)
+            result = one;
+        else
+            result.Union(one, result);
+    }
+    box = result;
+    return 1000;
+}
+
+long GkPolyBrep::ComputeAreaCentroid(double&, GkVector3d&)
+{
+    GK_POLY_LATER();
+}
+
+void GkPolyBrep::SetTolerance(double)
+{
+    GK_POLY_LATER_VOID();
+}
+
+long GkPolyBrep::Mirror(const GkAxis2Placement&)
+{
+    GK_POLY_LATER();
+}
+
+long GkPolyBrep::SmoothPolygons(GkTA<GkPolyFace*>&, unsigned long, double)
+{
+    GK_POLY_LATER();
+}
+
+long GkPolyBrep::CopyFaces(const GkTA<GkPolyFace*>&, GkPolyBrep*)
+{
+    GK_POLY_LATER();
+}
+
+long GkPolyBrep::MoveFaces(GkTA<GkPolyFace*>&, GkPolyBrep*)
+{
+    GK_POLY_LATER();
+}
+
+long GkPolyBrep::SimpleMerge(GkTA<GkPolyFace*>&, GkPolyBrep*) const
+{
+    GK_POLY_LATER();
+}
+
+long GkPolyBrep::ValidatePointers() const
+{
+    GK_POLY_LATER();
+}
+
+long GkPolyBrep::ValidateCounts(unsigned long, unsigned long, unsigned long, unsigned long, unsigned long,
+                                unsigned long, unsigned long, unsigned long) const
+{
+    GK_POLY_LATER();
+}
+
+long GkPolyBrep::WriteToFile(const char*, GkFileType) const
+{
+    GK_POLY_LATER();
+}
+
+long GkPolyBrep::ReadFromFile(const GkContext&, const char*, GkFileType)
+{
+    GK_POLY_LATER();
+}
+
+long GkPolyBrep::MakeTopologyFromData(GkPolyBrepData*, GkTA<GkAttribute*>&)
+{
+    GK_POLY_LATER();
+}
+
+// ---- GkPolyRegion and GkPolyShell ------------------------------------------------
+
+GkPolyRegion::GkPolyRegion(GkPolyBrep* brep)
+{
+    GK_ASSERT(brep);
+    if (brep) {
+        long status = brep->PostInsert(this);
+        if (status != 1000)
+            GK_REPORT(status);
+    }
+}
+
+GkPolyRegion::~GkPolyRegion() {}
+
+long GkPolyRegion::GetType() const
+{
+    return GK_TYPE_POLY_REGION;
+}
+
+int GkPolyRegion::IsKindOf(long id) const
+{
+    return id == GK_TYPE_POLY_REGION || GkOwningTopology::IsKindOf(id);
+}
+
+void GkPolyRegion::Dump() const
+{
+    gkos_WriteBuffer("GkPolyRegion\n");
+}
+
+GkPolyBrep* GkPolyRegion::GetPolyBrep() const
+{
+    return static_cast<GkPolyBrep*>(GetOwner());
+}
+
+void GkPolyRegion::GetPolyShells(GkTA<GkPolyShell*>& shells) const
+{
+    GetAllAs(shells);
+}
+
+GkPolyShell::GkPolyShell(GkPolyRegion* region)
+{
+    if (region) {
+        long status = region->PostInsert(this);
+        if (status != 1000)
+            GK_REPORT(status);
+    }
+}
+
+GkPolyShell::~GkPolyShell() {}
+
+long GkPolyShell::GetType() const
+{
+    return GK_TYPE_POLY_SHELL;
+}
+
+int GkPolyShell::IsKindOf(long id) const
+{
+    return id == GK_TYPE_POLY_SHELL || GkOwningTopology::IsKindOf(id);
+}
+
+void GkPolyShell::Dump() const
+{
+    char buf[128];
+    snprintf(buf, sizeof buf, "\n\nGkPolyShell = ,  # PolyFaces = %ld\n", (long)GetSize());
+    gkos_WriteBuffer(buf);
+}
+
+GkPolyRegion* GkPolyShell::GetPolyRegion() const
+{
+    return static_cast<GkPolyRegion*>(GetOwner());
+}
+
+GkPolyBrep* GkPolyShell::GetPolyBrep() const
+{
+    GkPolyRegion* region = GetPolyRegion();
+    return region ? region->GetPolyBrep() : nullptr;
+}
+
+void GkPolyShell::GetPolyFaces(GkTA<GkPolyFace*>& faces) const
+{
+    GetAllAs(faces);
+}
+
+// ---- GkPolyFace ------------------------------------------------------------------
+
+GkPolyFace::GkPolyFace(double tolerance, GkPolyBrep* brep, GkPolyRegion* region, GkPolyShell* shell)
+    : m_pCPolyFace(nullptr), m_pOriginalFace(nullptr), m_dTolerance(tolerance), m_sNormal(0.0, 0.0, 0.0),
+      m_dMaxDeviation(-1e20), m_sCentre(1e20, 1e20, 1e20), m_dSphereRadius(0.0)
+{
+    if (!shell && region) {
+        GkPolyBrep* owner = region->GetPolyBrep();
+        shell = owner ? new (owner) GkPolyShell(region) : nullptr;
+        if (!shell) {
+            GK_REPORT(1001);
+            return;
+        }
+    } else if (!shell && brep) {
+        GkPolyRegion* newRegion = new (brep) GkPolyRegion(brep);
+        shell = newRegion ? new (brep) GkPolyShell(newRegion) : nullptr;
+        if (!shell) {
+            GK_REPORT(1001);
+            return;
+        }
+    }
+    if (shell) {
+        long status = shell->PostInsert(this);
+        if (status != 1000)
+            GK_REPORT(status);
+    }
+}
+
+GkPolyFace::GkPolyFace()
+    : m_pCPolyFace(nullptr), m_pOriginalFace(nullptr), m_dTolerance(0.0), m_sNormal(0.0, 0.0, 0.0),
+      m_dMaxDeviation(-1e20), m_sCentre(1e20, 1e20, 1e20), m_dSphereRadius(0.0)
+{
+}
+
+GkPolyFace::~GkPolyFace()
+{
+    if (m_pCPolyFace && m_pCPolyFace != this)
+        m_pCPolyFace->RemovePolyFace(this);
+}
+
+long GkPolyFace::GetType() const
+{
+    return GK_TYPE_POLY_FACE;
+}
+
+int GkPolyFace::IsKindOf(long id) const
+{
+    return id == GK_TYPE_POLY_FACE || GkOwningTopology::IsKindOf(id);
+}
+
+void GkPolyFace::Dump() const
+{
+    gkos_WriteBuffer("\nPolyFace = \n");
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    edges.SetContext(GetContext());
+    GetPolyEdges(edges);
+    long lamina, manifold, nonManifold;
+    my_count_edge_kinds(edges, lamina, manifold, nonManifold);
+    char buf[160];
+    snprintf(buf, sizeof buf, "# Manifold Edges = %ld, # Lamina Edges = %ld, # Non-Manifold Edges = %ld\n", manifold,
+             lamina, nonManifold);
+    gkos_WriteBuffer(buf);
+}
+
+long GkPolyFace::CalculateBoundingBox(GkExtent3d& box) const
+{
+    GkExtent3d result;
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    edges.SetContext(GetContext());
+    GetPolyEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkPolyVertex* v = edges[i]->GetStartVertex();
+        if (!v)
+            continue;
+        GkExtent3d one(v->GetPoint());
+        one.ExpandAbsolute(v->GetTolerance());
+        result.Union(one, result);
+    }
+    box = result;
+    return 1000;
+}
+
+long GkPolyFace::CoincidenceCheck(const GkPolyFace&, double, int& coincident, double&) const
+{
+    coincident = 0;
+    GK_POLY_LATER();
+}
+
+GkCPolyFace* GkPolyFace::GetCPolyFace() const
+{
+    return m_pCPolyFace;
+}
+
+void GkPolyFace::GetFacesOfComposite(GkTA<GkPolyFace*>& faces) const
+{
+    faces.ReSet();
+    faces.Add(const_cast<GkPolyFace*>(this));
+}
+
+void GkPolyFace::GetPolyEdges(GkTA<GkPolyEdge*>& edges) const
+{
+    edges.ReSet();
+    my_add_face_edges(this, edges);
+}
+
+GkVector3d GkPolyFace::GetPoint(int) const
+{
+    GK_REPORT(1001);
+    return m_sCentre;
+}
+
+GkPolyShell* GkPolyFace::GetPolyShell() const
+{
+    return static_cast<GkPolyShell*>(GetOwner());
+}
+
+GkPolyBrep* GkPolyFace::GetPolyBrep() const
+{
+    GkPolyShell* shell = GetPolyShell();
+    return shell ? shell->GetPolyBrep() : nullptr;
+}
+
+void GkPolyFace::GetPolyLoops(GkTA<GkPolyLoop*>& loops) const
+{
+    GetAllAs(loops);
+}
+
+GkPolyLoop* GkPolyFace::GetOuterLoop() const
+{
+    return static_cast<GkPolyLoop*>(GetList());
+}
+
+void GkPolyFace::Draw(int) const
+{
+    // Nothing is drawn in any mode.
+}
+
+GkVector3d GkPolyFace::GetNormal(int, int) const
+{
+    GK_REPORT(1001);
+    return m_sNormal;
+}
+
+int GkPolyFace::IsDegenerate(int) const
+{
+    GK_REPORT(1001);
+    return 0;
+}
+
+long GkPolyFace::ComputeSphereBound(int, GkVector3d&, double&)
+{
+    GK_POLY_LATER();
+}
+
+long GkPolyFace::ClosestVertex(const GkVector3d&, double, GkPolyEdge*& edge) const
+{
+    edge = nullptr;
+    GK_POLY_LATER();
+}
+
+void GkPolyFace::GetFaceDetail(unsigned long& lamina, unsigned long& nonManifold, unsigned long& manifold) const
+{
+    lamina = nonManifold = manifold = 0;
+    GK_POLY_LATER_VOID();
+}
+
+unsigned long GkPolyFace::GetOuterLoopEdgesCount() const
+{
+    GK_REPORT(1001);
+    return 0;
+}
+
+int GkPolyFace::IsTriangle() const
+{
+    GK_REPORT(1001);
+    return 0;
+}
+
+void GkPolyFace::SetTolerance(double)
+{
+    GK_POLY_LATER_VOID();
+}
+
+long GkPolyFace::PointInLoopTest(GkPolyLoop*, const GkVector3d&, int& inside, int) const
+{
+    inside = 0;
+    GK_POLY_LATER();
+}
+
+long GkPolyFace::PointInPolygon(const GkVector3d&, int& inside, int) const
+{
+    inside = 0;
+    GK_POLY_LATER();
+}
+
+long GkPolyFace::ComputeProperties(const GkVector3d&, double&, double&, GkVector3d&, GkVector3d*, double) const
+{
+    GK_POLY_LATER();
+}
+
+long GkPolyFace::ComputeTriProperties(GkVector3d&, GkVector3d&, GkVector3d&, const GkVector3d&, double&, double&,
+                                      GkVector3d&, GkVector3d*, double)
+{
+    GK_POLY_LATER();
+}
+
+long GkPolyFace::ReverseOrientation()
+{
+    GK_POLY_LATER();
+}
+
+long GkPolyFace::StartEdgeLoop(GkPolyLoop*& loop)
+{
+    loop = nullptr;
+    GK_POLY_LATER();
+}
+
+long GkPolyFace::AddSingleVertexLoop(const GkVector3d&, double, GkPolyVertex*& vertex, GkPolyEdge*& edge,
+                                     GkPolyLoop*& loop)
+{
+    vertex = nullptr;
+    edge = nullptr;
+    loop = nullptr;
+    GK_POLY_LATER();
+}
+
+long GkPolyFace::MakeVertexSplitPolyEdge(GkPolyEdge*, const GkVector3d&, int, GkPolyEdge*& newEdge,
+                                         GkPolyVertex*& newVertex)
+{
+    newEdge = nullptr;
+    newVertex = nullptr;
+    GK_POLY_LATER();
+}
+
+long GkPolyFace::MakeVertexSplitPolyEdge(GkPolyEdge* edge, const GkVector3d& point, GkPolyEdge*& newEdge,
+                                         GkPolyVertex*& newVertex)
+{
+    long status = MakeVertexSplitPolyEdge(edge, point, 0, newEdge, newVertex);
+    if (status != 1000)
+        GK_REPORT(status);
+    return status;
+}
+
+long GkPolyFace::MakeManifoldEdge(GkPolyEdge*, GkPolyEdge*, int, GkPolyEdge*& newEdge, GkPolyLoop*&,
+                                  GkPolyFace*&)
+{
+    newEdge = nullptr;
+    GK_POLY_LATER();
+}
+
+long GkPolyFace::MakeEdgeToSingeVertexLoop(GkPolyVertex*, GkPolyVertex*, GkPolyEdge*& edge)
+{
+    edge = nullptr;
+    GK_POLY_LATER();
+}
+
+long GkPolyFace::FindVertexSector(const GkPolyVertex*, const GkVector3d&, int, GkPolyEdge*& outgoing) const
+{
+    outgoing = nullptr;
+    GK_POLY_LATER();
+}
+
+int GkPolyFace::CanMakeEdgeBetweenVerts(const GkPolyVertex*, const GkPolyVertex*) const
+{
+    GK_REPORT(1001);
+    return 0;
+}
+
+long GkPolyFace::TriangulateSimple(GkTA<GkPolyFace*>& newFaces)
+{
+    newFaces.ReSet();
+    GK_POLY_LATER();
+}
+
+long GkPolyFace::TriangulateNonPlanar(GkTA<GkPolyFace*>& newFaces)
+{
+    newFaces.ReSet();
+    GK_POLY_LATER();
+}
+
+long GkPolyFace::FindSplitLine(GkTA<GkPolyEdge*>&, GkVector3d&, double*, int*, int& found, unsigned long&,
+                               unsigned long&)
+{
+    found = 0;
+    GK_POLY_LATER();
+}
+
+long GkPolyFace::FindVerticesInTriangle(const GkVector3d&, const GkVector3d&, const GkVector3d&, GkTree*,
+                                        GkTA<GkPolyEdge*>& inside, GkPolyEdge*& best) const
+{
+    inside.ReSet();
+    best = nullptr;
+    GK_POLY_LATER();
+}
+
+long GkPolyFace::FindInsideVertices(GkPolyEdge*, GkPolyEdge*, GkPolyEdge*, GkTree*, GkTA<GkPolyEdge*>& inside,
+                                    GkPolyEdge*& best) const
+{
+    inside.ReSet();
+    best = nullptr;
+    GK_POLY_LATER();
+}
+
+long GkPolyFace::FindVerticesInTriangle2D(GkPolyEdge*, GkPolyEdge*, GkPolyEdge*, GkGrid2D*,
+                                          GkTA<GkPolyEdge*>& inside, GkPolyEdge*& best)
+{
+    inside.ReSet();
+    best = nullptr;
+    GK_POLY_LATER();
+}
+
+long GkPolyFace::FindClosestPointToLoop(GkPolyLoop*, GkPolyEdge*, GkPolyEdge*& loopCorner,
+                                        GkPolyEdge*& otherCorner, GkTree*&, GkTree*&) const
+{
+    loopCorner = nullptr;
+    otherCorner = nullptr;
+    GK_POLY_LATER();
+}
+
+long GkPolyFace::IntersectSegment(const GkVector3d&, const GkVector3d&, double, GkTA<GkVector3d>& points,
+                                  GkTA<GkPolyEdge*>& edges, GkTree*) const
+{
+    points.ReSet();
+    edges.ReSet();
+    GK_POLY_LATER();
+}
+
+long GkPolyFace::IntersectWithPolyFace(const GkPolyFace&, GkVector3d&, GkVector3d&) const
+{
+    GK_POLY_LATER();
+}
+
+long GkPolyFace::LineSegOnClassify(int, GkLineSegClass&) const
+{
+    GK_POLY_LATER();
+}
+
+long GkPolyFace::EdgeLineSegOnClassify(const GkPolyEdge*, const GkVector3d&, int& inside) const
+{
+    inside = 0;
+    GK_POLY_LATER();
+}
+
+// ---- GkCPolyFace -----------------------------------------------------------------
+
+GkCPolyFace::GkCPolyFace(GkPolyFace* face) : m_pFaces(nullptr)
+{
+    m_pCPolyFace = this;
+    if (!face) {
+        GK_REPORT(1001);
+        return;
+    }
+    const GkContext* context = face->GetContext();
+    m_pFaces = context ? new (*context) GkTA<GkPolyFace*>(*context) : nullptr;
+    if (!m_pFaces) {
+        GK_REPORT(1001);
+        return;
+    }
+    m_pOriginalFace = face->m_pOriginalFace;
+    m_dTolerance = face->m_dTolerance;
+    m_sNormal = face->m_sNormal;
+    m_dMaxDeviation = face->m_dMaxDeviation;
+    AddPolyFace(face);
+    GkPolyBrep* brep = face->GetPolyBrep();
+    if (brep && brep->GetCPolyFaceList())
+        brep->GetCPolyFaceList()->PostInsert(this);
+}
+
+GkCPolyFace::~GkCPolyFace()
+{
+    if (m_pFaces) {
+        for (unsigned long i = 0; i < m_pFaces->GetSize(); ++i)
+            (*m_pFaces)[i]->m_pCPolyFace = nullptr;
+        delete m_pFaces;
+        m_pFaces = nullptr;
+    }
+    // The base destructor must not try to leave this composite.
+    m_pCPolyFace = nullptr;
+}
+
+long GkCPolyFace::GetType() const
+{
+    return GK_TYPE_CPOLY_FACE;
+}
+
+int GkCPolyFace::IsKindOf(long id) const
+{
+    return id == GK_TYPE_CPOLY_FACE || GkPolyFace::IsKindOf(id);
+}
+
+void GkCPolyFace::Dump() const
+{
+    gkos_WriteBuffer("GkCPolyFace\n");
+}
+
+long GkCPolyFace::CalculateBoundingBox(GkExtent3d& box) const
+{
+    GkExtent3d result;
+    for (unsigned long i = 0; m_pFaces && i < m_pFaces->GetSize(); ++i) {
+        GkExtent3d one;
+        long status = (*m_pFaces)[i]->CalculateBoundingBox(one);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        result.Union(one, result);
+    }
+    box = result;
+    return 1000;
+}
+
+GkCPolyFace* GkCPolyFace::GetCPolyFace() const
+{
+    return const_cast<GkCPolyFace*>(this);
+}
+
+void GkCPolyFace::GetFacesOfComposite(GkTA<GkPolyFace*>& faces) const
+{
+    faces.ReSet();
+    for (unsigned long i = 0; m_pFaces && i < m_pFaces->GetSize(); ++i)
+        faces.Add((*m_pFaces)[i]);
+}
+
+void GkCPolyFace::GetPolyEdges(GkTA<GkPolyEdge*>& edges) const
+{
+    edges.ReSet();
+    GkTA<GkPolyEdge*> some(0, nullptr, 0);
+    some.SetContext(GetContext());
+    for (unsigned long i = 0; m_pFaces && i < m_pFaces->GetSize(); ++i) {
+        (*m_pFaces)[i]->GetPolyEdges(some);
+        for (unsigned long e = 0; e < some.GetSize(); ++e)
+            edges.Add(some[e]);
+    }
+}
+
+GkVector3d GkCPolyFace::GetPoint(int recompute) const
+{
+    if (m_pFaces && m_pFaces->GetSize())
+        return (*m_pFaces)[0]->GetPoint(recompute);
+    GK_REPORT(1001);
+    return m_sCentre;
+}
+
+long GkCPolyFace::AddPolyFace(GkPolyFace* face)
+{
+    if (!face || !m_pFaces) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    unsigned long i = 0;
+    while (i < m_pFaces->GetSize() && (*m_pFaces)[i] != face)
+        ++i;
+    if (i == m_pFaces->GetSize())
+        m_pFaces->Add(face);
+    face->m_pCPolyFace = this;
+    return 1000;
+}
+
+long GkCPolyFace::RemovePolyFace(GkPolyFace* face)
+{
+    for (unsigned long i = 0; m_pFaces && i < m_pFaces->GetSize(); ++i) {
+        if ((*m_pFaces)[i] == face) {
+            m_pFaces->RemoveAt(i, 1);
+            break;
+        }
+    }
+    return 1000;
+}
+
+// ---- GkPolyLoop ------------------------------------------------------------------
+
+GkPolyLoop::GkPolyLoop(GkPolyFace* face) : m_eOrientation(1), m_bClosed(0)
+{
+    if (face) {
+        long status = face->PostInsert(this);
+        if (status != 1000)
+            GK_REPORT(status);
+        if (face->GetSize() > 1)
+            m_eOrientation = 2;
+    }
+}
+
+GkPolyLoop::~GkPolyLoop() {}
+
+long GkPolyLoop::GetType() const
+{
+    return GK_TYPE_POLY_LOOP;
+}
+
+int GkPolyLoop::IsKindOf(long id) const
+{
+    return id == GK_TYPE_POLY_LOOP || GkOwningTopology::IsKindOf(id);
+}
+
+void GkPolyLoop::Dump() const
+{
+    gkos_WriteBuffer("GkPolyLoop\n");
+}
+
+GkPolyFace* GkPolyLoop::GetPolyFace() const
+{
+    return static_cast<GkPolyFace*>(GetOwner());
+}
+
+GkPolyBrep* GkPolyLoop::GetPolyBrep() const
+{
+    GkPolyFace* face = GetPolyFace();
+    return face ? face->GetPolyBrep() : nullptr;
+}
+
+void GkPolyLoop::GetPolyEdges(GkTA<GkPolyEdge*>& edges) const
+{
+    GetAllAs(edges);
+}
+
+GkPolyEdge* GkPolyLoop::GetFirstPolyEdge() const
+{
+    GkTopology* first = GetList();
+    return first && first->IsKindOf(GK_TYPE_POLY_EDGE) ? static_cast<GkPolyEdge*>(first) : nullptr;
+}
+
+int GkPolyLoop::IsVertexLoop() const
+{
+    GkPolyEdge* first = GetFirstPolyEdge();
+    if (!first)
+        return 1;
+    GkPolyEdge* next = first->GetCCWPolyEdge();
+    return next && next->GetStartVertex() == first->GetStartVertex() ? 1 : 0;
+}
+
+void GkPolyLoop::Draw() const
+{
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    edges.SetContext(GetContext());
+    GetPolyEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        edges[i]->Draw();
+}
+
+long GkPolyLoop::ComputeLoopOrientation(const GkVector3d&, GkOrTy& orientation, double& area) const
+{
+    orientation = 0;
+    area = 0.0;
+    GK_POLY_LATER();
+}
+
+long GkPolyLoop::ComputeLoopEdgesOrientation(GkTA<GkPolyEdge*>&, const GkVector3d&, GkOrTy& orientation,
+                                             double& area)
+{
+    orientation = 0;
+    area = 0.0;
+    GK_POLY_LATER();
+}
+
+long GkPolyLoop::AddEdge(double, const GkVector3d&, const GkVector3d&, GkPolyVertex*, GkPolyVertex*, GkPolyBrep*,
+                         GkPolyEdge*& edge, GkVector3d&, GkPolyVertex*&)
+{
+    edge = nullptr;
+    GK_POLY_LATER();
+}
+
+long GkPolyLoop::FinishEdgeLoop(GkPolyBrep*, GkVector3d&)
+{
+    GK_POLY_LATER();
+}
+
+long GkPolyLoop::MakeFromLineSegments(GkTA<GkVector3d>&, double, GkPolyBrep*, GkPolyLoop*& loop)
+{
+    loop = nullptr;
+    GK_POLY_LATER();
+}
+
+// ---- GkPolyEdge ------------------------------------------------------------------
+
+GkPolyEdge::GkPolyEdge(double tolerance)
+    : m_pRadialNext(this), m_pRadialPrev(this), m_dTolerance(tolerance), m_pNextAtV(nullptr), m_pPrevAtV(nullptr),
+      m_pStartVertex(nullptr), m_pAuxData(nullptr), m_bVisible(1), m_lScratch(0)
+{
+    SetMarkWord(0);
+}
+
+GkPolyEdge::~GkPolyEdge()
+{
+    // Out of the vertex ring, when still in one.
+    if (m_pPrevAtV && m_pPrevAtV->m_pNextAtV == this) {
+        GkPolyEdge* prev = m_pPrevAtV;
+        GkPolyEdge* next = m_pNextAtV;
+        prev->m_pNextAtV = next;
+        if (next)
+            next->m_pPrevAtV = prev;
+    }
+    if (m_pStartVertex && m_pStartVertex->m_pFirstEdge == this)
+        m_pStartVertex->m_pFirstEdge = (m_pNextAtV && m_pNextAtV != this) ? m_pNextAtV : nullptr;
+    // Out of the radial ring.
+    if (m_pRadialNext && m_pRadialNext != this) {
+        m_pRadialNext->m_pRadialPrev = m_pRadialPrev;
+        m_pRadialPrev->m_pRadialNext = m_pRadialNext;
+    }
+}
+
+long GkPolyEdge::GetType() const
+{
+    return GK_TYPE_POLY_EDGE;
+}
+
+int GkPolyEdge::IsKindOf(long id) const
+{
+    return id == GK_TYPE_POLY_EDGE || GkTopology::IsKindOf(id);
+}
+
+void GkPolyEdge::Dump() const
+{
+    gkos_WriteBuffer("\n\nPolyEdge = \n");
+    if (m_pStartVertex)
+        m_pStartVertex->Dump();
+    GkPolyEdge* next = GetCCWPolyEdge();
+    if (next && next->GetStartVertex())
+        next->GetStartVertex()->Dump();
+}
+
+GkPolyVertex* GkPolyEdge::GetEndVertex() const
+{
+    GkPolyEdge* next = GetCCWPolyEdge();
+    if (!next) {
+        GK_REPORT(1001);
+        return nullptr;
+    }
+    return next->GetStartVertex();
+}
+
+GkVector3d GkPolyEdge::GetStartPoint() const
+{
+    return m_pStartVertex ? m_pStartVertex->GetPoint() : GkVector3d(0.0, 0.0, 0.0);
+}
+
+GkVector3d GkPolyEdge::GetEndPoint() const
+{
+    GkPolyEdge* next = GetCCWPolyEdge();
+    if (next && next->GetStartVertex())
+        return next->GetStartVertex()->GetPoint();
+    GkPolyEdge* radial = GetRadial();
+    if (radial && radial->GetStartVertex())
+        return radial->GetStartVertex()->GetPoint();
+    GK_REPORT(1001);
+    return GetStartPoint();
+}
+
+long GkPolyEdge::GetEnds(GkVector3d& start, GkVector3d& end) const
+{
+    start = GetStartPoint();
+    end = GetEndPoint();
+    return 1000;
+}
+
+GkPolyVertex* GkPolyEdge::GetOtherVertex(const GkPolyVertex* vertex) const
+{
+    return vertex == m_pStartVertex ? GetEndVertex() : m_pStartVertex;
+}
+
+void GkPolyEdge::SetTolerance(double tolerance)
+{
+    if (tolerance > 1000.0 * m_dTolerance) {
+        GK_REPORT(1001);
+        return;
+    }
+    m_dTolerance = tolerance;
+}
+
+int GkPolyEdge::IsManifold() const
+{
+    return m_pRadialNext != this && m_pRadialNext->m_pRadialNext == this ? 1 : 0;
+}
+
+GkPolyLoop* GkPolyEdge::GetPolyLoop() const
+{
+    GkOwningTopology* owner = GetOwner();
+    return owner && owner->IsKindOf(GK_TYPE_POLY_LOOP) ? static_cast<GkPolyLoop*>(owner) : nullptr;
+}
+
+GkPolyFace* GkPolyEdge::GetPolyFace() const
+{
+    GkPolyLoop* loop = GetPolyLoop();
+    return loop ? loop->GetPolyFace() : nullptr;
+}
+
+GkPolyBrep* GkPolyEdge::GetPolyBrep() const
+{
+    GkPolyLoop* loop = GetPolyLoop();
+    return loop ? loop->GetPolyBrep() : nullptr;
+}
+
+GkPolyEdge* GkPolyEdge::GetCCWPolyEdge() const
+{
+    GkTopology* next = GetNext();
+    return next && next->IsKindOf(GK_TYPE_POLY_EDGE) ? static_cast<GkPolyEdge*>(next) : nullptr;
+}
+
+GkPolyEdge* GkPolyEdge::GetCWPolyEdge() const
+{
+    GkTopology* last = GetLast();
+    return last && last->IsKindOf(GK_TYPE_POLY_EDGE) ? static_cast<GkPolyEdge*>(last) : nullptr;
+}
+
+GkPolyVertAuxData* GkPolyEdge::AddAuxData(GkPolyVertAuxData* data)
+{
+    m_pAuxData = data;
+    return data ? data->AddUser() : nullptr;
+}
+
+double GkPolyEdge::Length() const
+{
+    GK_REPORT(1001);
+    return 0.0;
+}
+
+long GkPolyEdge::EvaluatePoint(double, GkVector3d&) const
+{
+    GK_POLY_LATER();
+}
+
+long GkPolyEdge::DropPoint(const GkVector3d&, double&, double&) const
+{
+    GK_POLY_LATER();
+}
+
+long GkPolyEdge::GetLine(GkVector3d&, GkVector3d&) const
+{
+    GK_POLY_LATER();
+}
+
+long GkPolyEdge::CalculateBoundingBox(GkExtent3d& box) const
+{
+    GkExtent3d result(GetStartPoint());
+    result.AddPoint3d(GetEndPoint());
+    box = result;
+    return 1000;
+}
+
+int GkPolyEdge::IsConvexCorner(const GkVector3d&, double& angle, double& span) const
+{
+    angle = 390.0;
+    span = 0.0;
+    GK_REPORT(1001);
+    return 0;
+}
+
+int GkPolyEdge::IsConcaveCorner(const GkVector3d&) const
+{
+    GK_REPORT(1001);
+    return 0;
+}
+
+int GkPolyEdge::IsLocalMinimaOrMaxima() const
+{
+    GK_REPORT(1001);
+    return 0;
+}
+
+long GkPolyEdge::IntersectSegment(const GkVector3d&, const GkVector3d&, double, unsigned long& count, double*,
+                                  double*, double*) const
+{
+    count = 0;
+    GK_POLY_LATER();
+}
+
+long GkPolyEdge::ComputeAspectRatio(double&, double*) const
+{
+    GK_POLY_LATER();
+}
+
+GkVector3d GkPolyEdge::ComputeBinormal() const
+{
+    GK_REPORT(1001);
+    return GkVector3d(0.0, 0.0, 0.0);
+}
+
+int GkPolyEdge::IsCoincidentWith(double, GkPolyEdge*, GkOrTy&, double*) const
+{
+    GK_REPORT(1001);
+    return 0;
+}
+
+int GkPolyEdge::IsStrut() const
+{
+    GK_REPORT(1001);
+    return 0;
+}
+
+void GkPolyEdge::MakeLamina()
+{
+    GK_POLY_LATER_VOID();
+}
+
+void GkPolyEdge::GetAllRadials(GkTA<GkPolyEdge*>& edges) const
+{
+    edges.ReSet();
+    GK_POLY_LATER_VOID();
+}
+
+// ---- GkPolyVertex ----------------------------------------------------------------
+
+GkPolyVertex::GkPolyVertex(const GkVector3d& point, double tolerance)
+    : m_dTolerance(tolerance), m_sPoint(point), m_pFirstEdge(nullptr)
+{
+    SetMarkWord(0);
+}
+
+GkPolyVertex::~GkPolyVertex() {}
+
+long GkPolyVertex::GetType() const
+{
+    return GK_TYPE_POLY_VERTEX;
+}
+
+int GkPolyVertex::IsKindOf(long id) const
+{
+    return id == GK_TYPE_POLY_VERTEX || GkTopology::IsKindOf(id);
+}
+
+void GkPolyVertex::Dump() const
+{
+    gkos_WriteBuffer("PolyVertex = ");
+    m_sPoint.Dump();
+    gkos_WriteBuffer("\n");
+}
+
+void GkPolyVertex::SetTolerance(double tolerance)
+{
+    if (tolerance > 1000.0 * m_dTolerance) {
+        GK_REPORT(1001);
+        return;
+    }
+    m_dTolerance = tolerance;
+}
+
+GkPolyVertex* GkPolyVertex::AddPolyEdge(GkPolyEdge* edge)
+{
+    if (!edge) {
+        GK_REPORT(1001);
+        return this;
+    }
+    edge->m_pStartVertex = this;
+    if (m_pFirstEdge) {
+        GkPolyEdge* first = m_pFirstEdge;
+        edge->m_pNextAtV = first;
+        edge->m_pPrevAtV = first->m_pPrevAtV;
+        first->m_pPrevAtV->m_pNextAtV = edge;
+        first->m_pPrevAtV = edge;
+    } else {
+        edge->m_pNextAtV = edge;
+        edge->m_pPrevAtV = edge;
+    }
+    m_pFirstEdge = edge;
+    return this;
+}
+
+long GkPolyVertex::RemovePolyEdge(GkPolyEdge* edge)
+{
+    if (!edge || edge->m_pStartVertex != this) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    GkPolyEdge* prev = edge->m_pPrevAtV;
+    GkPolyEdge* next = edge->m_pNextAtV;
+    edge->m_pPrevAtV = nullptr;
+    edge->m_pNextAtV = nullptr;
+    if (m_pFirstEdge == edge)
+        m_pFirstEdge = next;
+    if (prev == edge) {
+        if (next != edge) {
+            GK_REPORT(1001);
+            return 1001;
+        }
+        m_pFirstEdge = nullptr;
+    } else if (prev && next) {
+        next->m_pPrevAtV = prev;
+        prev->m_pNextAtV = next;
+    }
+    edge->m_pStartVertex = nullptr;
+    return 1000;
+}
+
+int GkPolyVertex::IsSingleVertexLoop() const
+{
+    GK_REPORT(1001);
+    return 0;
+}
+
+void GkPolyVertex::GetStartingPolyEdges(GkTA<GkPolyEdge*>& edges) const
+{
+    edges.ReSet();
+    GK_POLY_LATER_VOID();
+}
+
+void GkPolyVertex::GetPolyEdges(GkTA<GkPolyEdge*>& edges) const
+{
+    edges.ReSet();
+    GK_POLY_LATER_VOID();
+}
+
+void GkPolyVertex::GetPolyEdgesOfFace(const GkPolyFace*, GkTA<GkPolyEdge*>& edges) const
+{
+    edges.ReSet();
+    GK_POLY_LATER_VOID();
+}
+
+void GkPolyVertex::GetPolyFaces(GkTA<GkPolyFace*>& faces) const
+{
+    faces.ReSet();
+    GK_POLY_LATER_VOID();
+}
+
+int GkPolyVertex::IsLaminaVertex() const
+{
+    GK_REPORT(1001);
+    return 0;
+}
+
+int GkPolyVertex::IsTopologicalVertex() const
+{
+    GK_REPORT(1001);
+    return 0;
+}
+
+long GkPolyVertex::FindPolyEdgeBetween(GkPolyVertex*, GkPolyEdge*& edge) const
+{
+    edge = nullptr;
+    GK_POLY_LATER();
+}
+
+long GkPolyVertex::FindPolyEdgeOrFaceBetween(GkPolyVertex*, GkPolyEdge*& edge, GkPolyFace*& face) const
+{
+    edge = nullptr;
+    face = nullptr;
+    GK_POLY_LATER();
+}
+
+double GkPolyVertex::GetFaceDeviation(GkPolyFace*)
+{
+    GK_REPORT(1001);
+    return 0.0;
+}
+
+long GkPolyVertex::UpdateMovedVertex(int, int)
+{
+    GK_POLY_LATER();
+}
+
+// ---- GkPolyVertAuxData -------------------------------------------------------------
+
+GkPolyVertAuxData::GkPolyVertAuxData() : m_lUsers(0), m_ulLongValue(0), m_sNormal(0.0, 0.0, 0.0), m_sUV(0.0, 0.0) {}
+
+GkPolyVertAuxData::~GkPolyVertAuxData() {}
+
+GkPolyVertAuxData* GkPolyVertAuxData::AddUser()
+{
+    ++m_lUsers;
+    return this;
+}
+
+void GkPolyVertAuxData::RemoveUser()
+{
+    if (m_lUsers > 0)
+        --m_lUsers;
+    DeleteIfNoUsers();
+}
+
+void GkPolyVertAuxData::DeleteIfNoUsers()
+{
+    if (m_lUsers == 0)
+        delete this;
+}
+
+// ---- the image -----------------------------------------------------------------
+
+#define GK_POLY_RECORD_IO_LATER(R)                                                                  \
+    long R::WriteToDB(unsigned long, GkDatabaseIO&) { GK_POLY_LATER(); }                            \
+    long R::ReadFromDB(const GkContext&, unsigned long, GkTA<GkAttribute*>&, GkDatabaseIO&) { GK_POLY_LATER(); }
+
+GK_POLY_RECORD_IO_LATER(GkPolyRegionData)
+GK_POLY_RECORD_IO_LATER(GkPolyShellData)
+GK_POLY_RECORD_IO_LATER(GkPolyFaceData)
+GK_POLY_RECORD_IO_LATER(GkPolyLoopData)
+GK_POLY_RECORD_IO_LATER(GkPolyEdgeData)
+GK_POLY_RECORD_IO_LATER(GkPolyVertexData)
+
+GkPolyBrepData::GkPolyBrepData()
+    : m_dTolerance(0.0), m_ulStartRegion(0), m_ulNumRegions(0), m_sColor(0.0, 0.0, 0.0), m_pRegions(nullptr),
+      m_pShells(nullptr), m_pFaces(nullptr), m_pLoops(nullptr), m_pEdges(nullptr), m_pVertices(nullptr),
+      m_pAuxData(nullptr), m_pAttributes(nullptr), m_ulBrepIndex(0)
+{
+    const GkContext* context = GetContext();
+    if (!context) {
+        GK_REPORT(1001);
+        return;
+    }
+    m_pRegions = new (*context) GkSArray<GkPolyRegionData>(*context);
+    m_pShells = new (*context) GkSArray<GkPolyShellData>(*context);
+    m_pFaces = new (*context) GkSArray<GkPolyFaceData>(*context);
+    m_pLoops = new (*context) GkSArray<GkPolyLoopData>(*context);
+    m_pEdges = new (*context) GkSArray<GkPolyEdgeData>(*context);
+    m_pVertices = new (*context) GkSArray<GkPolyVertexData>(*context);
+    m_pAuxData = new (*context) GkTA<GkPolyVertAuxData*>(*context);
+}
+
+namespace {
+
+template <class R> void my_delete_records(GkSArray<R>* records)
+{
+    if (!records)
+        return;
+    for (unsigned long i = 0; i < records->GetSize(); ++i)
+        delete (*records)[i].m_pAttributes;
+    delete records;
+}
+
+} // namespace
+
+GkPolyBrepData::~GkPolyBrepData()
+{
+    my_delete_records(m_pRegions);
+    my_delete_records(m_pShells);
+    my_delete_records(m_pFaces);
+    my_delete_records(m_pLoops);
+    my_delete_records(m_pEdges);
+    my_delete_records(m_pVertices);
+    delete m_pAuxData;
+    delete m_pAttributes;
+}
+
+long GkPolyBrepData::FromPolyBrep(const GkPolyBrep&, GkTA<GkAttribute*>&)
+{
+    GK_POLY_LATER();
+}
+
+long GkPolyBrepData::WriteToDB(const GkContext&, unsigned long, GkTA<GkAttribute*>&, GkDatabaseIO&) const
+{
+    GK_POLY_LATER();
+}
+
+long GkPolyBrepData::ReadFromDB(const GkContext&, unsigned long, GkTA<GkAttribute*>&, GkPolyBrepData*& image,
+                                GkDatabaseIO&)
+{
+    image = nullptr;
+    GK_POLY_LATER();
+}
+
+long GkPolyBrepData::WriteToFile(const char*, GkFileType) const
+{
+    GK_POLY_LATER();
+}
+
+long GkPolyBrepData::ReadFromFile(const GkContext&, const char*, GkPolyBrepData*& image, GkFileType)
+{
+    image = nullptr;
+    GK_POLY_LATER();
+}
+
+// ---- shared with the polygonal solid operations ------------------------------
+
+double my_get_max_distance_to_faces(GkPolyVertex*, GkTA<GkPolyFace*>)
+{
+    GK_REPORT(1001);
+    return 0.0;
+}
+
+long my_get_face_mean_point(GkPolyFace*, GkVector3d&)
+{
+    GK_POLY_LATER();
+}
+
+int my_test_opposite_normals(GkPolyEdge*, GkPolyEdge*)
+{
+    GK_REPORT(1001);
+    return 0;
+}
+
+long my_test_and_collapse_triangle(GkPolyBrep*, GkPolyFace*, double)
+{
+    GK_POLY_LATER();
+}
+
+void my_read_triangle(std::istream&, GkPolygonFileType, GkVector3d&, GkVector3d&, GkVector3d&, GkVector3d&,
+                      int& end)
+{
+    // Nothing can be delivered yet: the caller sees the end of the file.
+    end = 1;
+    GK_POLY_LATER_VOID();
+}
+
+long my_read_raw_triangle(std::istream&, GkVector3d&, GkVector3d&, GkVector3d&, int& end)
+{
+    end = 1;
+    GK_POLY_LATER();
+}

@@ -1,0 +1,736 @@
+// Dropping space curves into a surface's parameter plane and lifting UV
+// curves back: iso-line recognition, the steps of the tracing drop, and the
+// steps of the lifting with the parameter-space trims.
+
+#include "GkSurface.h"
+
+#include "GkBSplineCurve.h"
+#include "GkContext.h"
+#include "GkIsoCurve.h"
+#include "GkLine.h"
+#include "GkOffsetSurface.h"
+#include "GkSurfaceGeomInternal.h"
+#include "GkSurfaceReport.h"
+#include "gkgu_tsect.h"
+
+namespace {
+
+// Detaches a surface from its owner for a global search (the owner's trimming
+// would filter the solutions) and reattaches it on every way out.
+class my_owner_detach {
+public:
+    explicit my_owner_detach(const GkSurface& surface)
+        : m_pSurface(const_cast<GkSurface*>(&surface)), m_pOwner(surface.GetOwner())
+    {
+        m_pSurface->SetOwner(nullptr);
+    }
+    ~my_owner_detach() { m_pSurface->SetOwner(m_pOwner); }
+    my_owner_detach(const my_owner_detach&) = delete;
+    my_owner_detach& operator=(const my_owner_detach&) = delete;
+
+private:
+    GkSurface* m_pSurface;
+    GkObject* m_pOwner;
+};
+
+double my_l1(const GkVector2d& a, const GkVector2d& b)
+{
+    return gkos_Fabs(a.x - b.x) + gkos_Fabs(a.y - b.y);
+}
+
+GkVector2d my_solution_uv(const GkSolution& s)
+{
+    return GkVector2d(s.m_sStart.m_dParameters[0], s.m_sStart.m_dParameters[1]);
+}
+
+} // namespace
+
+namespace gksurfgeom {
+
+long my_test_point(const GkSurface& surface, const GkExtent2d& domain, const GkVector2d& uv, const GkVector3d& point,
+                   double tolerance, int& accepted, long& reason, double& distanceSquared)
+{
+    accepted = 0;
+    GkVector2d const clamped = domain.ClampPoint2d(uv);
+    GkVector3d P, su, sv;
+    long status = surface.Evaluate1stDerivatives(clamped, 1, 1, P, su, sv);
+    if (status != 1000) {
+        GKSURF_REPORT(status);
+        return status;
+    }
+    GkVector3d N = su * sv;
+    if (N.LengthSquared() < 1e-24) {
+        status = surface.EvaluateNormal(clamped, 1, 1, N);
+        if (status != 1000) {
+            GKSURF_REPORT(status);
+            return status;
+        }
+    }
+    double t = 0.0;
+    status = gkgu_LineClosestPoint(P, N, point, t);
+    if (status != 1000) {
+        GKSURF_REPORT(status);
+        return status;
+    }
+    GkVector3d const F = P + N * t;
+    if ((F - point).Length() < tolerance) {
+        accepted = 1;
+        distanceSquared = (point - P).LengthSquared();
+        return 1000;
+    }
+    distanceSquared = 0.0;
+    reason = (!domain.ContainsPoint2d(uv, 1e-12) || domain.IsPoint2dOnBoundary(uv, 1e-6)) ? 1020 : 1021;
+    return 1000;
+}
+
+long my_get_next_point(GkOffsetSurface& offset, const GkSurface& surface, const GkExtent2d& domain,
+                       const GkCurve& curve, double tolerance, double t0, const GkVector2d* start, double t1,
+                       GkVector2d* next, double& distanceSquared)
+{
+    double const dt = t1 - t0;
+    GkVector2d nextUV = domain.ClampPoint2d(start[0] + start[1] * dt);
+
+    GkVector3d C[2];
+    long status = curve.Evaluate(t1, 1, 1, C);
+    if (status != 1000) {
+        GKSURF_REPORT(status);
+        return status;
+    }
+    GkVector3d S;
+    status = surface.EvaluatePoint(nextUV, S);
+    if (status != 1000) {
+        GKSURF_REPORT(status);
+        return status;
+    }
+    double const d = (S - C[0]).Length();
+    int accepted = 0;
+    long reason = 1000;
+    status = my_test_point(surface, domain, nextUV, C[0], tolerance, accepted, reason, distanceSquared);
+    if (status != 1000) {
+        GKSURF_REPORT(status);
+        return status;
+    }
+
+    int haveLocal = 0;
+    GkSolution local;
+    status = surface.LocalPointSolve(domain, 5, C[0], nextUV, haveLocal, local);
+    if (status == 1000 && (!haveLocal || local.m_sStart.m_dValue > tolerance))
+        status = surface.LocalPointSolve(domain, 0, C[0], nextUV, haveLocal, local);
+    if (status != 1000) {
+        GKSURF_REPORT(status);
+        return status;
+    }
+    if (haveLocal && local.m_sStart.m_dValue > 2.0 * d && local.m_sStart.m_dValue > tolerance)
+        haveLocal = 0;
+
+    int usedGlobal = 0;
+    status = 1000;
+    for (int pass = 0; pass < 2; ++pass) {
+        GkSolution solution = local;
+        if (!haveLocal) {
+            usedGlobal = 1;
+            GkSolution buffer[16];
+            GkSolutionArray solutions(16, buffer);
+            long solved;
+            {
+                my_owner_detach detach(surface);
+                solved = surface.GlobalPointSolve(domain, 3, C[0], 1e-12, nullptr, 1, solutions);
+            }
+            if (solved != 1000 || solutions.GetSize() == 0)
+                return 1001;
+            solution = solutions[0];
+            for (unsigned long k = 1; k < solutions.GetSize(); ++k)
+                if (solutions[k].m_sStart.m_dValue < tolerance &&
+                    my_l1(my_solution_uv(solutions[k]), nextUV) < my_l1(my_solution_uv(solution), nextUV))
+                    solution = solutions[k];
+        }
+        GkVector2d const found = my_solution_uv(solution);
+        GkVector2d const replaced = nextUV;
+        nextUV = found;
+        GkVector2d const size = domain.GetSize();
+        if (gkos_Fabs(found.x - start[0].x) > size.x / 1.5 && gkos_Fabs(found.x - replaced.x) > size.x / 1.5) {
+            if (surface.IsClosed(domain, GK_SURF_PARAM_U, nullptr) || pass == 1)
+                status = 1020;
+        }
+        if (status == 1000 && gkos_Fabs(found.y - start[0].y) > size.y / 1.5 &&
+            gkos_Fabs(found.y - replaced.y) > size.y / 1.5) {
+            if (surface.IsClosed(domain, GK_SURF_PARAM_V, nullptr) || pass == 1)
+                status = 1020;
+        }
+        if (status == 1000) {
+            long const tested =
+                my_test_point(surface, domain, nextUV, C[0], tolerance, accepted, reason, distanceSquared);
+            if (tested != 1000) {
+                GKSURF_REPORT(tested);
+                return tested;
+            }
+            if (!accepted)
+                status = reason;
+        }
+        if (status == 1000 || usedGlobal)
+            break;
+        haveLocal = 0;
+        status = 1000;
+    }
+    if (status != 1000)
+        return status;
+
+    // The tangent of the curve maps into UV on the offset through the curve
+    // point, so that a curve off the surface still gets its own UV speed.
+    GkVector3d normal;
+    status = surface.EvaluatePoint(nextUV, S);
+    if (status == 1000)
+        status = surface.EvaluateNormal(nextUV, 1, 1, normal);
+    if (status != 1000) {
+        GKSURF_REPORT(status);
+        return status;
+    }
+    double L = (S - C[0]).Length();
+    if ((S - C[0]).Dot(normal) > 0.0)
+        L = -L;
+    offset.SetOffsetDistance(L);
+    nextUV = offset.GetNaturalUVDomain().ClampPoint2d(nextUV);
+    GkVector2d increment;
+    status = offset.DropVectors(nextUV, 1, 1, 1, &C[1], &increment);
+    if (status != 1000) {
+        GKSURF_REPORT(status);
+        return status;
+    }
+    next[0] = nextUV;
+    next[1] = increment;
+    return 1000;
+}
+
+long my_fix_boundary_curves(const GkExtent2d& domain, GkVector2d* first, GkVector2d* second)
+{
+    auto on = [](double a, double b) { return gkos_Fabs(a - b) <= 1e-12 * (1.0 + gkos_Fabs(a)); };
+    GkVector2d const lo = domain.GetMin(), hi = domain.GetMax();
+    if ((on(first[0].x, lo.x) && on(second[0].x, lo.x)) || (on(first[0].x, hi.x) && on(second[0].x, hi.x))) {
+        first[1].x = 0.0;
+        second[1].x = 0.0;
+    }
+    if ((on(first[0].y, lo.y) && on(second[0].y, lo.y)) || (on(first[0].y, hi.y) && on(second[0].y, hi.y))) {
+        first[1].y = 0.0;
+        second[1].y = 0.0;
+    }
+    return 1000;
+}
+
+long my_test_span_accuracy(const GkSurface& surface, const GkExtent2d& domain, const GkCurve& curve, double t0,
+                           const GkVector2d* start, double t1, const GkVector2d* end, double tolerance,
+                           int& accurate)
+{
+    accurate = 0;
+    double const dt = t1 - t0;
+    if (dt < curve.GetNaturalInterval().GetLength() / 10000.0) {
+        accurate = 1;
+        return 1000;
+    }
+    // The cubic Hermite span from the two trace points, in its Bezier form:
+    // the very cubic that my_add_to_curve adds.
+    GkVector2d const b0 = start[0], b1 = start[0] + start[1] * (dt / 3.0);
+    GkVector2d const b2 = end[0] - end[1] * (dt / 3.0), b3 = end[0];
+    for (int i = 0; i < 3; ++i) {
+        double const s = (i + 1) / 4.0, r = 1.0 - s;
+        GkVector2d uv = b0 * (r * r * r) + b1 * (3.0 * r * r * s) + b2 * (3.0 * r * s * s) + b3 * (s * s * s);
+        long status = 1000;
+        if (!domain.ContainsPoint2d(uv, 1e-12) && (uv - domain.ClampPoint2d(uv)).Length() > 1e-10)
+            return 1000;
+        uv = domain.ClampPoint2d(uv);
+        GkVector3d point;
+        status = curve.EvaluatePoint(t0 + s * dt, point);
+        if (status != 1000) {
+            GKSURF_REPORT(status);
+            return status;
+        }
+        int accepted = 0;
+        long reason = 1000;
+        double gap = 0.0;
+        status = my_test_point(surface, domain, uv, point, tolerance, accepted, reason, gap);
+        if (status != 1000) {
+            GKSURF_REPORT(status);
+            return status;
+        }
+        if (!accepted)
+            return 1000;
+    }
+    accurate = 1;
+    return 1000;
+}
+
+long my_push_point(double t, const GkVector2d* point, GkTA<double>& stack)
+{
+    stack.Add(t);
+    stack.Add(point[0].x);
+    stack.Add(point[0].y);
+    stack.Add(point[1].x);
+    stack.Add(point[1].y);
+    return 1000;
+}
+
+long my_stack_look(const GkTA<double>& stack, double& t, GkVector2d* point)
+{
+    unsigned long const n = stack.GetSize();
+    if (n <= 4) {
+        GKSURF_REPORT(1001);
+        return 1001;
+    }
+    t = stack[n - 5];
+    point[0] = GkVector2d(stack[n - 4], stack[n - 3]);
+    point[1] = GkVector2d(stack[n - 2], stack[n - 1]);
+    return 1000;
+}
+
+long my_pop_stack(GkTA<double>& stack, double& t, GkVector2d* point)
+{
+    long const status = my_stack_look(stack, t, point);
+    if (status != 1000)
+        return status;
+    stack.RemoveAt(stack.GetSize() - 5, 5);
+    return 1000;
+}
+
+long my_flush_curve(const GkContext& context, GkTA<GkVector3d>& points, GkTA<double>& breaks,
+                    GkTA<GkBSplineCurve*>& curves)
+{
+    if (breaks.GetSize() == 0)
+        return 1000;
+    GkTA<unsigned long> multiplicities(context);
+    for (unsigned long k = 0; k < breaks.GetSize(); ++k)
+        multiplicities.Add(k == 0 || k + 1 == breaks.GetSize() ? 4 : 3);
+    GkBSplineCurve* curve = nullptr;
+    long const status = GkBSplineCurve::CreateCanonical(context, 2, 3, points, GK_BSPLINE_FORM_UNSPECIFIED,
+                                                        multiplicities, breaks, (GkKnotType)1, nullptr, nullptr,
+                                                        curve);
+    if (status != 1000 || !curve) {
+        delete curve;
+        long const s = status != 1000 ? status : 1006;
+        GKSURF_REPORT(s);
+        return s;
+    }
+    curves.Add(curve);
+    breaks.SetSize(0);
+    points.SetSize(0);
+    return 1000;
+}
+
+long my_add_to_curve(const GkContext& context, const GkExtent2d& domain, const GkVector2d* start,
+                     const GkVector2d* end, double t0, double t1, GkTA<GkVector3d>& points, GkTA<double>& breaks,
+                     GkTA<GkBSplineCurve*>& curves)
+{
+    double const dt = t1 - t0;
+    GkVector2d const A = start[0] + start[1] * (dt / 3.0);
+    GkVector2d const B = end[0] - end[1] * (dt / 3.0);
+    if (points.GetSize() > 0) {
+        GkVector3d const last = points.GetLast();
+        if (gkos_Fabs(breaks.GetLast() - t0) > 1e-12 || (GkVector2d(last.x, last.y) - start[0]).Length() > 1e-12) {
+            long const status = my_flush_curve(context, points, breaks, curves);
+            if (status != 1000) {
+                GKSURF_REPORT(status);
+                return status;
+            }
+        }
+    }
+    GkVector2d const s = domain.ClampPoint2d(start[0]);
+    GkVector2d const e = domain.ClampPoint2d(end[0]);
+    if (points.GetSize() == 0) {
+        breaks.Add(t0);
+        points.Add(GkVector3d(s.x, s.y, 0.0));
+    }
+    unsigned long const before = points.GetSize();
+    breaks.Add(t1);
+    points.Add(GkVector3d(A.x, A.y, 0.0));
+    points.Add(GkVector3d(B.x, B.y, 0.0));
+    points.Add(GkVector3d(e.x, e.y, 0.0));
+    // The message reports crossing 2000 points once; the count grows by three
+    // a span, so it rarely equals 2000 exactly.
+    if (before < 2000 && points.GetSize() >= 2000)
+        GKSURF_REPORT_TEXT(1024, "More Than 2000 Control Points for Dropped Curve");
+    return points.GetSize() <= 10000 ? 1000 : 1001;
+}
+
+} // namespace gksurfgeom
+
+using namespace gksurfgeom;
+
+// ---- iso-line recognition and the whole-domain drop -------------------------------------
+
+long GkSurface::DropIsoCurve(const GkContext& context, const GkExtent2d& domain, const GkBSplineCurve& curve,
+                             const GkExtent1d& interval, const GkVector2d& startUV, double tolerance, int& isIso,
+                             double& deviation, GkBSplineCurve*& uvCurve) const
+{
+    isIso = 0;
+    deviation = 0.0;
+    double const angleTolerance = 0.019198621771937627;
+    double const pi = 3.141592653589793;
+    double const squaredTolerance = tolerance * tolerance;
+
+    GkVector3d tangent;
+    int const side = interval.GetTLeftEval(interval.GetMin());
+    double const positions[3] = {0.0, 1e-6, 0.001};
+    int haveTangent = 0;
+    for (int k = 0; k < 3 && !haveTangent; ++k) {
+        GkVector3d d[2];
+        long const status = curve.Evaluate(interval.Evaluate(positions[k]), 1, side, d);
+        if (status != 1000) {
+            GKSURF_REPORT(status);
+            return status;
+        }
+        tangent = d[1];
+        haveTangent = tangent.LengthSquared() >= 1e-24;
+    }
+    if (!haveTangent)
+        return 1000;
+
+    int const sides[4][2] = {{1, 1}, {1, 0}, {0, 0}, {0, 1}};
+    GkVector2d direction(0.0, 0.0);
+    int haveDirection = 0;
+    for (int k = 0; k < 4 && !haveDirection; ++k) {
+        GkVector3d p, su, sv;
+        long const status = Evaluate1stDerivatives(startUV, sides[k][0], sides[k][1], p, su, sv);
+        if (status != 1000) {
+            GKSURF_REPORT(status);
+            return status;
+        }
+        auto angleWith = [&](const GkVector3d& partial) {
+            if (!(partial.LengthSquared() > 1e-24))
+                return pi / 2.0;
+            double c = partial.Dot(tangent) / (partial.Length() * tangent.Length());
+            c = c < -1.0 ? -1.0 : (c > 1.0 ? 1.0 : c);
+            return gkos_ArcCosine(c);
+        };
+        double const au = angleWith(su), av = angleWith(sv);
+        haveDirection = 1;
+        if (au < angleTolerance)
+            direction = GkVector2d(1.0, 0.0);
+        else if (au > pi - angleTolerance)
+            direction = GkVector2d(-1.0, 0.0);
+        else if (av < angleTolerance)
+            direction = GkVector2d(0.0, 1.0);
+        else if (av > pi - angleTolerance)
+            direction = GkVector2d(0.0, -1.0);
+        else
+            haveDirection = 0;
+    }
+    if (!haveDirection)
+        return 1000;
+
+    GkVector3d endPoint;
+    long status = curve.EvaluatePoint(interval.GetMax(), endPoint);
+    if (status != 1000) {
+        GKSURF_REPORT(status);
+        return status;
+    }
+    GkSolution buffer[10];
+    GkSolutionArray solutions(10, buffer);
+    status = GlobalPointSolve(domain, 3, endPoint, tolerance, nullptr, 1, solutions);
+    if (status != 1000) {
+        GKSURF_REPORT(status);
+        return status;
+    }
+    if (solutions.GetSize() == 0)
+        return 1000;
+    GkVector2d endUV = my_solution_uv(solutions[0]);
+    GkSurfParamType singular = GK_SURF_PARAM_U;
+    if (solutions.GetSize() >= 2 && IsSingularity(endUV, singular)) {
+        if (singular == GK_SURF_PARAM_V)
+            endUV.y = startUV.y;
+        else
+            endUV.x = startUV.x;
+    } else if (IsClosed(domain, GK_SURF_PARAM_U, nullptr) && gkos_Fabs(gkos_Fabs(direction.y) - 1.0) < 1e-12) {
+        endUV.x = startUV.x;
+    } else if (IsClosed(domain, GK_SURF_PARAM_V, nullptr) && gkos_Fabs(gkos_Fabs(direction.x) - 1.0) < 1e-12) {
+        endUV.y = startUV.y;
+    }
+    GkVector2d const span = endUV - startUV;
+    if (span.Length() < 1e-6 || (gkos_Fabs(span.x) > 1e-6 && gkos_Fabs(span.y) > 1e-6))
+        return 1000;
+
+    GkVector2d const D = span / span.Length();
+    double const k = span.Length() / interval.GetLength();
+    GkVector2d const origin = startUV - D * (k * interval.GetMin());
+    GkLine* line = new (context) GkLine(GkVector3d(origin.x, origin.y, 0.0), GkVector3d(D.x, D.y, 0.0), interval, k, 2);
+    if (!line) {
+        GKSURF_REPORT(1006);
+        return 1006;
+    }
+    // The caller gets a complete B-spline curve, record included.
+    status = line->MakeNurb();
+    if (status != 1000) {
+        delete line;
+        GKSURF_REPORT(status);
+        return status;
+    }
+
+    GkTA<double> knots(context);
+    status = curve.GetKnots(knots, nullptr);
+    if (status != 1000) {
+        delete line;
+        GKSURF_REPORT(status);
+        return status;
+    }
+    double const tmin = interval.GetMin(), tmax = interval.GetMax();
+    while (knots.GetSize() > 0 && knots[0] < tmin - 1e-6)
+        knots.RemoveAt(0, 1);
+    while (knots.GetSize() > 0 && knots.GetLast() > tmax + 1e-6)
+        knots.RemoveLast();
+    if (knots.GetSize() == 0 || gkos_Fabs(knots[0] - tmin) > 1e-12 * (1.0 + gkos_Fabs(knots[0])))
+        knots.InsertAt(0, tmin, 1);
+    if (knots.GetSize() == 1 || gkos_Fabs(knots.GetLast() - tmax) > 1e-12 * (1.0 + gkos_Fabs(knots.GetLast())))
+        knots.Add(tmax);
+    if (knots.GetSize() == 2)
+        knots.InsertAt(1, (tmin + tmax) / 2.0, 1);
+    else if (knots.GetSize() == 3)
+        knots.InsertAt(1, (knots[0] + knots[1]) / 2.0, 1);
+
+    double largest = 0.0;
+    for (unsigned long i = 1; i < knots.GetSize(); ++i) {
+        GkVector3d c, uv, s;
+        status = curve.EvaluatePoint(knots[i], c);
+        if (status == 1000)
+            status = line->EvaluatePoint(knots[i], uv);
+        if (status == 1000)
+            status = EvaluatePoint(GkVector2d(uv.x, uv.y), s);
+        if (status != 1000) {
+            delete line;
+            GKSURF_REPORT(status);
+            return status;
+        }
+        double const gap = (c - s).LengthSquared();
+        if (gap > squaredTolerance) {
+            delete line;
+            return 1000;
+        }
+        if (gap > largest)
+            largest = gap;
+    }
+    isIso = 1;
+    deviation = gkos_Sqrt(largest);
+    uvCurve = line;
+    return 1000;
+}
+
+// The whole-domain drop. It becomes the member overload DropCurve(context,
+// curve, ...) once the slot pins take the virtual DropCurve by its type.
+long gksurfgeom::my_drop_whole_curve(const GkSurface& surface, const GkContext& context, const GkBSplineCurve& curve,
+                                     double tolerance, double& firstMeasure, double& secondMeasure,
+                                     GkBSplineCurve*& uvCurve)
+{
+    uvCurve = nullptr;
+    GkTA<GkBSplineCurve*> curves(context);
+    long status = surface.DropCurve(context, surface.GetNaturalUVDomain(), curve, curve.GetNaturalInterval(),
+                                    tolerance, firstMeasure, secondMeasure, curves);
+    if (status == 1000 && curves.GetSize() == 1) {
+        uvCurve = curves[0];
+        return 1000;
+    }
+    for (unsigned long k = 0; k < curves.GetSize(); ++k)
+        delete curves[k];
+    if (status == 1000)
+        status = 1001;
+    GKSURF_REPORT(status);
+    return status;
+}
+
+// ---- steps of the lifting and parameter-space trims -------------------------------------
+
+namespace gksurfgeom {
+
+long my_intersect_and_split(const GkBSplineCurve& curve, const GkExtent1d& interval, const GkVector3d& planePoint,
+                            const GkVector3d& planeNormal, GkTA<double>& parameters)
+{
+    double const d = -planeNormal.Dot(planePoint);
+    GkSolution buffer[16];
+    GkSolutionArray solutions(16, buffer);
+    long const status = curve.GlobalPropertyAnalysis(interval, GK_CURVE_PROPERTY_PLANE_CROSSING, &d, &planeNormal,
+                                                     1e-6, solutions);
+    if (status != 1000) {
+        GKSURF_REPORT(status);
+        return status;
+    }
+    for (unsigned long k = 0; k < solutions.GetSize(); ++k) {
+        double const t = solutions[k].m_sStart.m_dParameters[0];
+        int known = 0;
+        unsigned long at = parameters.GetSize();
+        for (unsigned long i = 0; i < parameters.GetSize(); ++i) {
+            if (gkos_Fabs(parameters[i] - t) <= 1e-6) {
+                known = 1;
+                break;
+            }
+            if (parameters[i] > t && at == parameters.GetSize())
+                at = i;
+        }
+        if (!known)
+            parameters.InsertAt(at, t, 1);
+    }
+    return 1000;
+}
+
+int my_extract_iso_curve(const GkContext& context, const GkSurface& surface, const GkExtent2d& domain,
+                         const GkBSplineCurve& uvCurve, const GkExtent1d& interval, double tolerance,
+                         double& deviation, GkBSplineCurve*& curve3d)
+{
+    curve3d = nullptr;
+    deviation = 0.0;
+    GkVector3d s3, e3;
+    int straight = uvCurve.GetDegree() <= 1 && uvCurve.GetNumberControlPoints() <= 2;
+    if (!straight) {
+        GkVector3d origin, span;
+        straight = uvCurve.IsLine(7, 1e-12, origin, span);
+    }
+    if (!straight)
+        return 0;
+    if (uvCurve.GetEnds(s3, e3, nullptr, nullptr) != 1000)
+        return 0;
+    GkVector2d const s(s3.x, s3.y), e(e3.x, e3.y);
+    GkVector2d const sc = domain.ClampPoint2d(s), ec = domain.ClampPoint2d(e);
+    double const tolU = 1e-12 * (1.0 + domain.GetSize().x);
+    double const tolV = 1e-12 * (1.0 + domain.GetSize().y);
+
+    GkSurfParamType type;
+    double isoValue;
+    GkExtent1d range;
+    int reversed = 0;
+    GkExtent2d window = domain;
+    if (gkos_Fabs(s.x - e.x) < tolU && gkos_Fabs(s.y - e.y) > tolV) {
+        type = GK_SURF_PARAM_U;
+        isoValue = GkExtent1d(domain.GetMin().x, domain.GetMax().x).ClampValue(s.x);
+        reversed = s.y > e.y;
+        range = reversed ? GkExtent1d(ec.y, sc.y) : GkExtent1d(sc.y, ec.y);
+        window.SetInterval(1, range);
+    } else if (gkos_Fabs(s.y - e.y) < tolV && gkos_Fabs(s.x - e.x) > tolU) {
+        type = GK_SURF_PARAM_V;
+        isoValue = GkExtent1d(domain.GetMin().y, domain.GetMax().y).ClampValue(s.y);
+        reversed = s.x > e.x;
+        range = reversed ? GkExtent1d(ec.x, sc.x) : GkExtent1d(sc.x, ec.x);
+        window.SetInterval(0, range);
+    } else {
+        return 0;
+    }
+    GkBSplineCurve* iso = nullptr;
+    long const created = surface.CreateIsoParametricCurve(context, type, isoValue, tolerance / 3.0, iso, &window);
+    if (!iso)
+        return 0;
+    // A collapsed side (a pole) is its own answer.
+    if (iso->IsDegenerate(1e-12)) {
+        curve3d = iso;
+        return 1;
+    }
+    if (created != 1000) {
+        delete iso;
+        return 0;
+    }
+    GkTA<double> knots(context);
+    GkTA<unsigned long> multiplicities(context);
+    unsigned long const order = iso->GetDegree() + 1;
+    if (iso->GetKnots(knots, &multiplicities) != 1000 || multiplicities.GetSize() == 0 ||
+        multiplicities[0] > order || multiplicities.GetLast() > order) {
+        delete iso;
+        return 0;
+    }
+    GkExtent1d trim = range;
+    long status = iso->Trim(trim);
+    if (status != 1000)
+        GKSURF_REPORT(status);
+    if (reversed) {
+        GkExtent1d const natural = iso->GetNaturalInterval();
+        GkExtent1d flipped = natural;
+        status = iso->ReverseParameterization(natural, flipped);
+        if (status != 1000)
+            GKSURF_REPORT(status);
+    }
+    status = iso->EditParameterization(interval);
+    if (status != 1000)
+        GKSURF_REPORT(status);
+    curve3d = iso;
+    return 1;
+}
+
+long my_set_up_breaks(GkTA<double>& breaks, const GkExtent1d& interval)
+{
+    // The lifting passes at least one break; an empty list starts from the
+    // interval's minimum.
+    if (breaks.GetSize() == 0)
+        breaks.Add(interval.GetMin());
+    while (breaks.GetSize() > 0 && !interval.ContainsValue(breaks[0]))
+        breaks.RemoveAt(0, 1);
+    if (breaks.GetSize() == 0)
+        breaks.Add(interval.GetMin());
+    if (gkos_Fabs(breaks[0] - interval.GetMin()) > 1e-6)
+        breaks.InsertAt(0, interval.GetMin(), 1);
+    while (breaks.GetSize() > 1 && !interval.ContainsValue(breaks.GetLast()))
+        breaks.RemoveLast();
+    if (gkos_Fabs(breaks.GetLast() - interval.GetMax()) > 1e-6)
+        breaks.Add(interval.GetMax());
+    return 1000;
+}
+
+} // namespace gksurfgeom
+
+long GkSurface::FindUVCurveTrimInDomain(const GkBSplineCurve& uvCurve, const GkExtent1d& interval, double parameter,
+                                        const GkExtent2d& domain, GkExtent1d& trimInterval)
+{
+    double buffer[32];
+    GkTA<double> parameters(32, buffer, 0);
+    parameters.SetContext(uvCurve.GetContext());
+    parameters.Add(interval.GetMin());
+    parameters.Add(interval.GetMax());
+    GkVector3d const lo(domain.GetMin().x, domain.GetMin().y, 0.0), hi(domain.GetMax().x, domain.GetMax().y, 0.0);
+    struct {
+        const GkVector3d* point;
+        GkVector3d normal;
+    } const planes[4] = {{&lo, GkVector3d(-1, 0, 0)}, {&lo, GkVector3d(0, -1, 0)}, {&hi, GkVector3d(1, 0, 0)},
+                         {&hi, GkVector3d(0, 1, 0)}};
+    for (int k = 0; k < 4; ++k) {
+        long const status = my_intersect_and_split(uvCurve, interval, *planes[k].point, planes[k].normal, parameters);
+        if (status != 1000) {
+            GKSURF_REPORT(status);
+            return status;
+        }
+    }
+    for (unsigned long i = 1; i < parameters.GetSize(); ++i)
+        if (parameters[i - 1] <= parameter && parameter < parameters[i]) {
+            trimInterval = GkExtent1d(parameters[i - 1], parameters[i]);
+            return 1000;
+        }
+    return 1001;
+}
+
+long GkSurface::MeasureBoundaryAccuracy(GkSurfParamType paramType, const GkTA<double>& parameters, double tolerance,
+                                        const GkCurve& lowCurve, const GkCurve& highCurve, int& inaccurate,
+                                        GkTA<double>& refinedParameters)
+{
+    inaccurate = 0;
+    refinedParameters.SetSize(0);
+    // Nothing to measure without parameters.
+    if (parameters.GetSize() == 0)
+        return 1000;
+    GkExtent2d const natural = GetNaturalUVDomain();
+    GkSurfParamType const type = paramType == GK_SURF_PARAM_V ? GK_SURF_PARAM_V : GK_SURF_PARAM_U;
+    double const lo = type == GK_SURF_PARAM_V ? natural.GetMin().y : natural.GetMin().x;
+    double const hi = type == GK_SURF_PARAM_V ? natural.GetMax().y : natural.GetMax().x;
+    GkIsoCurve low(*this, type, lo, 1), high(*this, type, hi, 1);
+    low.OnStack(GetContext());
+    high.OnStack(GetContext());
+
+    auto within = [&](const GkIsoCurve& iso, const GkCurve& boundary, double m) {
+        GkVector3d point;
+        if (iso.EvaluatePoint(m, point) != 1000)
+            return 0;
+        int found = 0;
+        double t = 0.0, distance = 0.0;
+        long const status =
+            boundary.DropPoint(boundary.GetNaturalInterval(), point, nullptr, tolerance, &m, found, t, distance);
+        return (status == 1000 && found && distance <= tolerance) ? 1 : 0;
+    };
+    refinedParameters.Add(parameters[0]);
+    for (unsigned long i = 1; i < parameters.GetSize(); ++i) {
+        double const m = (parameters[i - 1] + parameters[i]) / 2.0;
+        if (!within(low, lowCurve, m) || !within(high, highCurve, m)) {
+            refinedParameters.Add(m);
+            inaccurate = 1;
+        }
+        refinedParameters.Add(parameters[i]);
+    }
+    return 1000;
+}

@@ -1,0 +1,71 @@
+#ifndef GKSURFACEGEOMINTERNAL_H
+#define GKSURFACEGEOMINTERNAL_H
+
+// Helpers shared by the sources of the generic surface geometry, and the
+// steps of the tracing drop that its driver calls.
+
+#include "GkExtent1d.h"
+#include "GkExtent2d.h"
+#include "GkTArray.h"
+#include "GkVector2d.h"
+#include "GkVector3d.h"
+
+class GkBSplineCurve;
+class GkContext;
+class GkCurve;
+class GkOffsetSurface;
+class GkSurface;
+class GkSurfaceCache;
+
+// The surface's evaluation cache: a face's trimmed-surface cache when one is
+// held for it, else its surface cache, created on first use; null when none
+// can be had.
+GkSurfaceCache* gksurfgeom_GetSurfaceCache(const GkSurface* surface);
+
+namespace gksurfgeom {
+
+// ---- steps of the tracing drop ----------------------------------------------------
+// A trace point is two vectors: the UV point and its derivative with respect
+// to the space curve's parameter. Statuses 1020 (outside the domain, or a jump
+// across a seam) and 1021 (not within tolerance) reject a step.
+
+long my_test_point(const GkSurface& surface, const GkExtent2d& domain, const GkVector2d& uv, const GkVector3d& point,
+                   double tolerance, int& accepted, long& reason, double& distanceSquared);
+long my_get_next_point(GkOffsetSurface& offset, const GkSurface& surface, const GkExtent2d& domain,
+                       const GkCurve& curve, double tolerance, double t0, const GkVector2d* start, double t1,
+                       GkVector2d* next, double& distanceSquared);
+long my_fix_boundary_curves(const GkExtent2d& domain, GkVector2d* first, GkVector2d* second);
+long my_test_span_accuracy(const GkSurface& surface, const GkExtent2d& domain, const GkCurve& curve, double t0,
+                           const GkVector2d* start, double t1, const GkVector2d* end, double tolerance,
+                           int& accurate);
+long my_push_point(double t, const GkVector2d* point, GkTA<double>& stack);
+long my_stack_look(const GkTA<double>& stack, double& t, GkVector2d* point);
+long my_pop_stack(GkTA<double>& stack, double& t, GkVector2d* point);
+long my_add_to_curve(const GkContext& context, const GkExtent2d& domain, const GkVector2d* start,
+                     const GkVector2d* end, double t0, double t1, GkTA<GkVector3d>& points, GkTA<double>& breaks,
+                     GkTA<GkBSplineCurve*>& curves);
+long my_flush_curve(const GkContext& context, GkTA<GkVector3d>& points, GkTA<double>& breaks,
+                    GkTA<GkBSplineCurve*>& curves);
+
+// The drop over the whole natural domain of the surface and the whole curve:
+// exactly one UV curve, else 1001 and none.
+long my_drop_whole_curve(const GkSurface& surface, const GkContext& context, const GkBSplineCurve& curve,
+                         double tolerance, double& firstMeasure, double& secondMeasure, GkBSplineCurve*& uvCurve);
+
+// ---- steps of the lifting -----------------------------------------------------------
+
+long my_intersect_and_split(const GkBSplineCurve& curve, const GkExtent1d& interval, const GkVector3d& planePoint,
+                            const GkVector3d& planeNormal, GkTA<double>& parameters);
+int my_extract_iso_curve(const GkContext& context, const GkSurface& surface, const GkExtent2d& domain,
+                         const GkBSplineCurve& uvCurve, const GkExtent1d& interval, double tolerance,
+                         double& deviation, GkBSplineCurve*& curve3d);
+long my_set_up_breaks(GkTA<double>& breaks, const GkExtent1d& interval);
+
+// ---- end-point search of the plane construction from curves ------------------------
+// The ends of curve k are at 2k (start) and 2k + 1 (end); always 1000.
+long my_search_point_list(const GkTA<GkVector3d>& points, unsigned long index, double radius, int& found,
+                          unsigned long& foundIndex, double& distance);
+
+} // namespace gksurfgeom
+
+#endif

@@ -1,0 +1,303 @@
+#include "GkVertex.h"
+
+#include "GkCurve.h"
+#include "GkEdge.h"
+#include "GkEdgeuse.h"
+#include "GkFace.h"
+#include "GkFaceuse.h"
+#include "GkRegion.h"
+#include "GkShell.h"
+#include "GkTArray.h"
+#include "GkVertexuse.h"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace {
+
+void my_collect(const GkVertex* vertex, GkTA<GkVertexuse*>& uses)
+{
+    uses.ReSet();
+    GkTopology* head = vertex->GetList();
+    if (!head)
+        return;
+    GkTopology* e = head;
+    unsigned long guard = 0;
+    do {
+        uses.Add(static_cast<GkVertexuse*>(e));
+        e = e->GetNext();
+    } while (e && e != head && ++guard <= vertex->GetSize());
+}
+
+} // namespace
+
+GkVertex::GkVertex() : m_sPoint(0.0, 0.0, 0.0), m_dTolerance(0.0) {}
+
+GkVertex::~GkVertex() {}
+
+long GkVertex::GetType() const { return GK_TYPE_VERTEX; }
+
+int GkVertex::IsKindOf(long id) const { return id == GK_TYPE_VERTEX || GkOwningTopology::IsKindOf(id); }
+
+void GkVertex::Dump() const
+{
+    char text[256];
+    snprintf(text, sizeof text, "GkVertex - 0x%lx, dTol=%16.16lf\n", (unsigned long)(uintptr_t)this, m_dTolerance);
+    gkos_WriteBuffer(text);
+    m_sPoint.Dump();
+    gkos_WriteBuffer("\n");
+}
+
+void GkVertex::Draw() const { m_sPoint.Draw(nullptr); }
+
+long GkVertex::OutputGraphics() const { return 1000; }
+
+GkBrep* GkVertex::GetBrep() const
+{
+    GkVertexuse* primary = static_cast<GkVertexuse*>(GetList());
+    GkShell* shell = primary ? primary->GetShell() : nullptr;
+    if (!shell) {
+        GK_REPORT(1001);
+        return nullptr;
+    }
+    return shell->GetBrep();
+}
+
+long GkVertex::SetTolerance(double tolerance, int onlyIfLarger)
+{
+    if (onlyIfLarger && m_dTolerance > tolerance)
+        return 1000;
+    m_dTolerance = tolerance;
+    return 1000;
+}
+
+GkVertexuse* GkVertex::GetPrimaryVertexuse() const
+{
+    GK_ASSERT(GetList() != nullptr);
+    return static_cast<GkVertexuse*>(GetList());
+}
+
+long GkVertex::GetVertexuses(GkTA<GkVertexuse*>& vertexuses) const { return GetAllAs<GkVertexuse>(vertexuses); }
+
+// ---- tests ----------------------------------------------------------------------------------
+
+int GkVertex::IsShellVertex() const
+{
+    GkVertexuse* primary = GetPrimaryVertexuse();
+    return (primary && primary->IsShellVertexuse()) ? 1 : 0;
+}
+
+int GkVertex::IsLaminaVertex() const
+{
+    GkEdge* buffer[32];
+    GkTA<GkEdge*> edges(32, buffer, 0);
+    GetEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        if (edges[i]->IsLamina())
+            return 1;
+    return 0;
+}
+
+int GkVertex::IsWireVertex() const
+{
+    GkEdge* buffer[32];
+    GkTA<GkEdge*> edges(32, buffer, 0);
+    GetEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        if (!edges[i]->IsWire())
+            return 0;
+    return 1;
+}
+
+int GkVertex::IsTopologicalVertex() const
+{
+    GkEdge* buffer[32];
+    GkTA<GkEdge*> edges(32, buffer, 0);
+    GetEdges(edges);
+    if (edges.GetSize() != 2)
+        return 0;
+    GkEdge* e1 = edges[0];
+    GkEdge* e2 = edges[1];
+    GkExtent1d i1 = e1->GetInterval();
+    GkExtent1d i2 = e2->GetInterval();
+    if (e1->GetCurve() == e2->GetCurve()) {
+        GkVertex* s1 = e1->GetStartVertex();
+        GkVertex* o1 = s1 ? e1->GetOtherVertex(s1) : nullptr;
+        GkVertex* s2 = e2->GetStartVertex();
+        GkVertex* o2 = s2 ? e2->GetOtherVertex(s2) : nullptr;
+        if (s1 == o2 && s1 == this)
+            return gkos_Fabs(i1.GetMin() - i2.GetMax()) < 1e-12 * (gkos_Fabs(i1.GetMin()) + 1.0) ? 1 : 0;
+        if (s2 == o1 && s2 == this)
+            return gkos_Fabs(i1.GetMax() - i2.GetMin()) < 1e-12 * (gkos_Fabs(i1.GetMax()) + 1.0) ? 1 : 0;
+        return 0;
+    }
+    const GkCurve* c1 = e1->GetCurve();
+    const GkCurve* c2 = e2->GetCurve();
+    if (!c1 || !c2 || !c1->IsKindOf(GK_TYPE_LINE) || !c2->IsKindOf(GK_TYPE_LINE))
+        return 0;
+    GkVector3d d1[2], d2[2];
+    long status = c1->Evaluate(i1.GetMin(), 1, 1, d1);
+    if (status == 1000)
+        status = c2->Evaluate(i2.GetMin(), 1, 1, d2);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return 0;
+    }
+    return (d1[1] * d2[1]).LengthSquared() <= 1e-24 ? 1 : 0;
+}
+
+int GkVertex::AreEdgesTangent(const GkEdge* edge1, const GkEdge* edge2, double angleTolerance) const
+{
+    GkVector3d t1, t2;
+    long status;
+    if (edge1->GetStartVertex() == this) {
+        status = edge1->GetEndTangent(1, t1);
+    } else {
+        status = edge1->GetEndTangent(0, t1);
+        t1 = -1.0 * t1;
+    }
+    if (status != 1000)
+        GK_REPORT(status);
+    if (edge2->GetStartVertex() == this) {
+        status = edge2->GetEndTangent(1, t2);
+        t2 = -1.0 * t2;
+    } else {
+        status = edge2->GetEndTangent(0, t2);
+    }
+    if (status != 1000)
+        GK_REPORT(status);
+    double angle = 0.0;
+    status = t1.AngleBetween(t2, angle);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return 0;
+    }
+    return angleTolerance > angle * 180.0 / 3.141592653589793 ? 1 : 0;
+}
+
+// ---- collectors -------------------------------------------------------------------------------
+
+void GkVertex::GetEdges(GkTA<GkEdge*>& edges) const
+{
+    edges.ReSet();
+    GkVertexuse* buffer[20];
+    GkTA<GkVertexuse*> uses(20, buffer, 0);
+    my_collect(this, uses);
+    for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+        if (!uses[i]->IsEdgeVertexuse())
+            continue;
+        GkEdgeuse* eu = uses[i]->GetEdgeuse();
+        GkEdge* edge = eu ? eu->GetEdge() : nullptr;
+        if (edge)
+            edges.AddUnique(edge);
+    }
+}
+
+void GkVertex::GetCommonEdges(GkVertex* other, GkTA<GkEdge*>& edges) const
+{
+    edges.ReSet();
+    if (!other)
+        return;
+    GkEdge* mineBuffer[32];
+    GkTA<GkEdge*> mine(32, mineBuffer, 0);
+    GetEdges(mine);
+    GkEdge* theirsBuffer[32];
+    GkTA<GkEdge*> theirs(32, theirsBuffer, 0);
+    other->GetEdges(theirs);
+    for (unsigned long i = 0; i < theirs.GetSize(); ++i) {
+        unsigned long where;
+        if (mine.FindElement(theirs[i], where))
+            edges.Add(theirs[i]);
+    }
+}
+
+void GkVertex::GetFaces(GkTA<GkFace*>& faces) const
+{
+    faces.ReSet();
+    GkVertexuse* buffer[20];
+    GkTA<GkVertexuse*> uses(20, buffer, 0);
+    my_collect(this, uses);
+    for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+        if (uses[i]->IsShellVertexuse())
+            continue;
+        GkFaceuse* faceuse = uses[i]->GetFaceuse();
+        GkFace* face = faceuse ? faceuse->GetFace() : nullptr;
+        if (face)
+            faces.AddUnique(face);
+    }
+}
+
+void GkVertex::GetRegions(GkTA<GkRegion*>& regions) const
+{
+    regions.ReSet();
+    GkVertexuse* buffer[20];
+    GkTA<GkVertexuse*> uses(20, buffer, 0);
+    my_collect(this, uses);
+    for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+        GkShell* shell = uses[i]->GetShell();
+        GkRegion* region = shell ? shell->GetRegion() : nullptr;
+        if (region)
+            regions.AddUnique(region);
+    }
+}
+
+long GkVertex::GetShellInRegion(const GkRegion* region, GkShell*& shell) const
+{
+    GkVertexuse* buffer[20];
+    GkTA<GkVertexuse*> uses(20, buffer, 0);
+    my_collect(this, uses);
+    for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+        GkShell* s = uses[i]->GetShell();
+        if (s && s->GetRegion() == region) {
+            shell = s;
+            return 1000;
+        }
+    }
+    return 1001;
+}
+
+// ---- editing ------------------------------------------------------------------------------------
+
+GkVertexuse* GkVertex::FindAndRemoveVertexuseByEdge(GkEdge* edge)
+{
+    GkVertexuse* buffer[20];
+    GkTA<GkVertexuse*> uses(20, buffer, 0);
+    my_collect(this, uses);
+    for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+        GkEdgeuse* eu = uses[i]->GetEdgeuse();
+        if (eu && eu->GetEdge() == edge) {
+            Remove(uses[i]);
+            return uses[i];
+        }
+    }
+    return nullptr;
+}
+
+long GkVertex::UpdateTolerance()
+{
+    double d = 0.0;
+    GkVertexuse* buffer[64];
+    GkTA<GkVertexuse*> uses(64, buffer, 0);
+    my_collect(this, uses);
+    for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+        if (!uses[i]->IsEdgeVertexuse())
+            continue;
+        GkEdgeuse* eu = uses[i]->GetEdgeuse();
+        if (!eu) {
+            GK_REPORT(1006);
+            return 1006;
+        }
+        GkVector3d point;
+        long status = eu->NormalizedEvaluate(0.0, 0, point, nullptr);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        double distance = (point - m_sPoint).Length();
+        if (distance > d)
+            d = distance;
+    }
+    if (d > 0.5 * m_dTolerance)
+        SetTolerance(2.0 * d, 1);
+    return 1000;
+}

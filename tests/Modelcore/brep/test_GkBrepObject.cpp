@@ -1,0 +1,286 @@
+// The B-rep object itself: a new B-rep, identity, tolerances, the graphics
+// cache of the stand-alone object base, and destruction.
+
+#include "support/GkTestSupport.h"
+#include "support/GkTopoBuilder.h"
+
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkEdge.h"
+#include "GkExtent3d.h"
+#include "GkFace.h"
+#include "GkRegion.h"
+#include "GkSAGObject.h"
+#include "GkShell.h"
+#include "GkVertex.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace gktest;
+
+namespace {
+
+TEST(GkBrep, NewBrepHoldsOnlyItsVoidInfiniteRegion)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkBrep* brep = new (ctx) GkBrep;
+    ASSERT_NE(nullptr, brep);
+    GkTA<GkRegion*> regions(ctx);
+    EXPECT_EQ(1000, brep->GetRegions(regions));
+    ASSERT_EQ(1u, regions.GetSize());
+    EXPECT_EQ(brep->GetInfiniteRegion(), regions[0]);
+    EXPECT_EQ(1, regions[0]->IsVoid());
+    EXPECT_EQ(brep, regions[0]->GetBrep());
+    GkTA<GkShell*> shells(ctx);
+    brep->GetShells(shells);
+    EXPECT_EQ(0u, shells.GetSize());
+    GkTA<GkFace*> faces(ctx);
+    GkTA<GkEdge*> edges(ctx);
+    GkTA<GkVertex*> vertices(ctx);
+    EXPECT_EQ(1000, brep->GetFaces(faces));
+    EXPECT_EQ(1000, brep->GetEdges(edges));
+    EXPECT_EQ(1000, brep->GetVertices(vertices));
+    EXPECT_EQ(0u, faces.GetSize() + edges.GetSize() + vertices.GetSize());
+    EXPECT_DOUBLE_EQ(0.00001, brep->GetTolerance());
+    EXPECT_EQ(0, brep->GetEditInProgress());
+    EXPECT_EQ(0, brep->GetMakeComposites());
+    // The element lists belong to the B-rep without being its children.
+    EXPECT_EQ(brep, brep->GetFaceList()->GetOwner());
+    EXPECT_EQ(brep, brep->GetVertexList()->GetOwner());
+    delete brep;
+}
+
+TEST(GkBrep, IsAStandAloneObjectButNoTopologyElement)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkBrep* brep = new (ctx) GkBrep;
+    EXPECT_EQ(16011, brep->GetType());
+    long const yes[] = {16011, 16050, 12060, 11001};
+    long const no[] = {16001, 16010, 16012, 16055};
+    for (long id : yes)
+        EXPECT_EQ(1, brep->IsKindOf(id)) << id;
+    for (long id : no)
+        EXPECT_EQ(0, brep->IsKindOf(id)) << id;
+    delete brep;
+}
+
+TEST(GkBrep, PlainAllocationIsRefused)
+{
+    ReportCapture capture;
+    void* block = GkBrep::operator new(sizeof(GkBrep));
+    EXPECT_EQ(nullptr, block);
+    EXPECT_EQ(1, capture.Count(1001));
+}
+
+TEST(GkBrep, ToleranceFromSizeIsATenThousandthOfAPercentOfTheDiagonal)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    // Empty: the box's diagonal is huge, so 1 is used.
+    GkBrep* empty = new (ctx) GkBrep;
+    empty->SetTolerance();
+    EXPECT_DOUBLE_EQ(0.00001, empty->GetTolerance());
+    delete empty;
+
+    TopoImageSpec spec = UnitBoxSpec(ctx, 2.0);
+    GkBrep* box = BuildBrep(ctx, spec);
+    ASSERT_NE(nullptr, box);
+    box->SetTolerance();
+    EXPECT_NEAR(0.00001 * 2.0 * std::sqrt(3.0), box->GetTolerance(), 1e-15);
+    delete box;
+
+    // A single vertex: diagonal 0, so 1 is used.
+    GkBrep* point = new (ctx) GkBrep;
+    GkShell* shell = nullptr;
+    GkVertex* vertex = nullptr;
+    ASSERT_EQ(1000, point->MakeShellVertex(point->GetInfiniteRegion(), GkVector3d(5, 5, 5), shell, vertex));
+    point->SetTolerance();
+    EXPECT_DOUBLE_EQ(0.00001, point->GetTolerance());
+    delete point;
+}
+
+TEST(GkBrep, SetToleranceRaisesElementsButNeverLowersThem)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    TopoImageSpec spec = UnitBoxSpec(ctx);
+    GkBrep* box = BuildBrep(ctx, spec);
+    ASSERT_NE(nullptr, box);
+    double const built = box->GetTolerance();
+    box->SetTolerance(0.01);
+    GkTA<GkFace*> faces(ctx);
+    GkTA<GkEdge*> edges(ctx);
+    GkTA<GkVertex*> vertices(ctx);
+    box->GetFaces(faces);
+    box->GetEdges(edges);
+    box->GetVertices(vertices);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i)
+        EXPECT_DOUBLE_EQ(0.01, faces[i]->GetTolerance());
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        EXPECT_DOUBLE_EQ(0.01, edges[i]->GetTolerance());
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+        EXPECT_DOUBLE_EQ(0.01, vertices[i]->GetTolerance());
+    // A lower value changes only the B-rep's own field.
+    box->SetTolerance(built);
+    EXPECT_DOUBLE_EQ(built, box->GetTolerance());
+    EXPECT_DOUBLE_EQ(0.01, faces[0]->GetTolerance());
+    EXPECT_DOUBLE_EQ(0.01, edges[0]->GetTolerance());
+    EXPECT_DOUBLE_EQ(0.01, vertices[0]->GetTolerance());
+    delete box;
+}
+
+TEST(GkBrep, BoundingBoxOfTheBox)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    TopoImageSpec spec = UnitBoxSpec(ctx);
+    GkBrep* box = BuildBrep(ctx, spec);
+    ASSERT_NE(nullptr, box);
+    GkExtent3d extent;
+    ASSERT_EQ(1000, box->CalculateBoundingBox(extent, 1));
+    EXPECT_NEAR(0.0, extent.GetMin().x, 1e-12);
+    EXPECT_NEAR(1.0, extent.GetMax().z, 1e-12);
+    GkExtent3d empty;
+    GkBrep* none = new (ctx) GkBrep;
+    ASSERT_EQ(1000, none->CalculateBoundingBox(empty, 0));
+    EXPECT_GT(empty.GetMin().x, empty.GetMax().x);
+    delete none;
+    delete box;
+}
+
+TEST(GkBrep, DeletedSurfacesAreDestroyedOnceWithTheBrep)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkBrep* brep = new (ctx) GkBrep;
+    GkPlane* plane = Plane(ctx, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0),
+                           GkExtent2d(GkVector2d(0, 0), GkVector2d(1, 1)));
+    brep->AddDeletedSurface(plane);
+    brep->AddDeletedSurface(plane); // a second addition must not destroy it twice
+    GkTA<GkCurve*> record(ctx);
+    GkBSplineCurve* kept = Line(ctx, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0));
+    record.Add(kept);
+    brep->SetDeletedCurvesArray(&record);
+    delete brep; // ASan checks the surface goes once and the record stays
+    EXPECT_EQ(1u, record.GetSize());
+    delete kept;
+}
+
+TEST(GkBrep, IndexedArrayUsesTheSecondMarkWord)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkBrep* brep = new (ctx) GkBrep;
+    GkRegion* region = brep->GetInfiniteRegion();
+    GkTA<GkTopology*> table(ctx);
+    table.SetSize(3);
+    region->SetMark2Word(2);
+    brep->SetIndexedArray(region, brep->GetFaceList(), table);
+    EXPECT_EQ(brep->GetFaceList(), brep->GetFromIndexedArray(region, table));
+    ReportCapture capture;
+    region->SetMark2Word(3);
+    brep->SetIndexedArray(region, brep->GetFaceList(), table);
+    EXPECT_EQ(1, capture.Count(1001));
+    EXPECT_EQ(nullptr, brep->GetFromIndexedArray(region, table));
+    delete brep;
+}
+
+// ---- the graphics cache of stand-alone objects ----------------------------------
+
+TEST(GkSAGObject, GraphicsCacheKeysOnTheDisplayParameters)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkBrep* brep = new (ctx) GkBrep;
+    GkDisplayParameters p(GK_GRAPHICS_MODE_DEFAULT, 0, 0.5, 15.0);
+    unsigned long id = 0;
+    EXPECT_EQ(1000, brep->RetrieveGraphicsStructure(p, id));
+    EXPECT_EQ(99999999ul, id);
+    EXPECT_EQ(1000, brep->SaveGraphicsStructure(p, 7));
+    brep->RetrieveGraphicsStructure(p, id);
+    EXPECT_EQ(7ul, id);
+
+    struct Case {
+        double chordDelta;
+        unsigned long expected;
+    } const cases[] = {{1e-9, 99999999ul}, {0.1e-12 * 1.5, 7ul}, {0.0, 7ul}};
+    for (Case const& c : cases) {
+        GkDisplayParameters q(GK_GRAPHICS_MODE_DEFAULT, 0, 0.5 + c.chordDelta, 15.0);
+        brep->RetrieveGraphicsStructure(q, id);
+        EXPECT_EQ(c.expected, id) << c.chordDelta;
+    }
+    GkDisplayParameters hatched = p;
+    hatched.m_ulUHatchCount = 5;
+    brep->RetrieveGraphicsStructure(hatched, id);
+    EXPECT_EQ(99999999ul, id);
+
+    brep->Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
+    brep->RetrieveGraphicsStructure(p, id);
+    EXPECT_EQ(7ul, id);
+    brep->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    brep->RetrieveGraphicsStructure(p, id);
+    EXPECT_EQ(99999999ul, id);
+    delete brep;
+}
+
+TEST(GkSAGObject, DisplayParameterDefaultsAndPlainBuildRefused)
+{
+    GkDisplayParameters p(GK_GRAPHICS_MODE_DEFAULT, 3, 0.25, 10.0);
+    EXPECT_EQ(4u, p.m_ulUHatchCount);
+    EXPECT_EQ(4u, p.m_ulVHatchCount);
+    EXPECT_DOUBLE_EQ(1.0, p.m_dFurther1);
+    EXPECT_DOUBLE_EQ(2.0, p.m_dFurther2);
+    GkDisplayParameters other(GK_GRAPHICS_MODE_DEFAULT, 2, 0.25, 10.0);
+    EXPECT_EQ(0, p == other);
+
+    GkContext ctx{1000, 200, 200, 200};
+    GkSAGObject* object = new (ctx) GkSAGObject;
+    EXPECT_EQ(16050, object->GetType());
+    EXPECT_EQ(0, object->IsKindOf(16001));
+    ReportCapture capture;
+    unsigned long id = 0;
+    EXPECT_EQ(1001, object->BuildGraphicsStructure(p, id));
+    EXPECT_EQ(1, capture.Count(1001));
+    capture.Clear();
+    object->Dump();
+    EXPECT_EQ("Stand Alone Geometry Object\n", capture.Text());
+    delete object;
+}
+
+} // namespace
+
+#include "GkBrepCache.h"
+#include "GkCacheMgr.h"
+#include "GkLoop.h"
+#include "GkTree.h"
+
+namespace {
+
+// A created notice files the new vertex in the evaluation cache's vertex
+// tree instead of dropping the cache.
+TEST(GkBrep, CreatedVertexIsFiledInTheExistingCache)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    TopoImageSpec spec = UnitBoxSpec(ctx);
+    GkBrep* box = BuildBrep(ctx, spec);
+    ASSERT_NE(nullptr, box);
+    GkCacheObj* made = GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_BREP, box);
+    if (!made || !made->IsKindOf(16400) || !static_cast<GkBrepCache*>(made)->GetVertexTree()) {
+        delete box;
+        GTEST_SKIP() << "no B-rep cache in this context";
+    }
+    GkBrepCache* cache = static_cast<GkBrepCache*>(made);
+    GkTA<GkObjectList*> entries(ctx);
+    cache->GetVertexTree()->GetObjectList(entries);
+    unsigned long const before = entries.GetSize();
+    GkTA<GkFace*> faces(ctx);
+    box->GetFaces(faces);
+    GkLoop* loop = nullptr;
+    GkVertex* vertex = nullptr;
+    ASSERT_EQ(1000, box->MakeVertexLoop(faces[1], GkVector3d(0.5, 0.5, 1.0), loop, vertex));
+    EXPECT_EQ(made, GkCacheMgr::GetObjectCache(GK_CACHE_BREP, box));
+    cache->GetVertexTree()->GetObjectList(entries);
+    EXPECT_EQ(before + 1, entries.GetSize());
+    // An edit notice drops it.
+    box->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    EXPECT_EQ(nullptr, GkCacheMgr::GetObjectCache(GK_CACHE_BREP, box));
+    delete box;
+}
+
+} // namespace

@@ -1,0 +1,222 @@
+// Parameter-space edits and transforms of B-spline surfaces.
+
+#include "BSurfEditSupport.h"
+
+#include "GkBSplineCurve.h"
+
+#include <cmath>
+
+using namespace bsurf_edit;
+
+namespace {
+
+class BSurfEdits : public ::testing::Test {
+protected:
+    GkContext ctx{1000, 200, 200, 200};
+};
+
+std::vector<int> const kEditPair = {GK_NOTIFY_PRE_EDIT, GK_NOTIFY_POST_EDIT};
+
+} // namespace
+
+TEST_F(BSurfEdits, ReverseMapsUToTheMirroredParameter)
+{
+    for (GkSurfParamType dir : {GK_SURF_PARAM_U, GK_SURF_PARAM_V}) {
+        GkBSplineSurface* original = Bicubic(ctx);
+        NoticeSurface* s = Probe(ctx, Bicubic(ctx));
+        ASSERT_EQ(1000, s->Reverse(dir));
+        EXPECT_EQ(kEditPair, s->log);
+        // u in [0, 2], v in [0, 3].
+        for (double u : {0.0, 0.4, 1.2, 1.9})
+            for (double v : {0.0, 1.1, 2.9}) {
+                GkVector3d const expected = dir == GK_SURF_PARAM_U ? At(*original, 2.0 - u, v) : At(*original, u, 3.0 - v);
+                ExpectNear(At(*s, u, v), expected, 1e-12);
+            }
+        delete s;
+        delete original;
+    }
+}
+
+TEST_F(BSurfEdits, ReverseFailureLeavesSurfaceAndSendsNoNotice)
+{
+    NoticeSurface* s = Probe(ctx, Bicubic(ctx));
+    // Knots that run backwards are refused by the library.
+    qd_knotvector* ku = Rec(s)->knotvector_u;
+    ku->knots[ku->last] = -5.0;
+    ReportCapture capture;
+    EXPECT_EQ(1001, s->Reverse(GK_SURF_PARAM_U));
+    EXPECT_TRUE(s->log.empty());
+    EXPECT_EQ(1, capture.Count(1001));
+    EXPECT_EQ(-5.0, ku->knots[ku->last]);
+    EXPECT_EQ(0.0, ku->knots[0]);
+    ku->knots[ku->last] = 2.0;
+    delete s;
+}
+
+TEST_F(BSurfEdits, ReparameterizeMapsBothRangesAndPairsTheNotices)
+{
+    GkBSplineSurface* original = Bicubic(ctx);
+    NoticeSurface* s = Probe(ctx, Bicubic(ctx));
+    GkExtent2d const target(GkVector2d(10.0, -1.0), GkVector2d(14.0, 2.0));
+    ASSERT_EQ(1000, s->Reparameterize(target));
+    EXPECT_EQ(kEditPair, s->log);
+    GkExtent2d const d = s->GetNaturalUVDomain();
+    EXPECT_DOUBLE_EQ(10.0, d.GetMin().x);
+    EXPECT_DOUBLE_EQ(14.0, d.GetMax().x);
+    EXPECT_DOUBLE_EQ(-1.0, d.GetMin().y);
+    EXPECT_DOUBLE_EQ(2.0, d.GetMax().y);
+    // u' = 10 + 2u, v' = -1 + v.
+    for (double u : {0.0, 0.5, 1.7})
+        for (double v : {0.2, 2.5})
+            ExpectNear(At(*s, 10.0 + 2.0 * u, -1.0 + v), At(*original, u, v), 1e-12);
+    delete s;
+    delete original;
+}
+
+TEST_F(BSurfEdits, ReparameterizeRefusalsLeaveTheSurfaceAndSendNothing)
+{
+    NoticeSurface* s = Probe(ctx, Bicubic(ctx));
+    std::vector<GkVector3d> const before = Sample(*s);
+    ReportCapture capture;
+    // An empty v range cannot be mapped onto: u must not be changed either.
+    EXPECT_EQ(1001, s->Reparameterize(GkExtent2d(GkVector2d(5.0, 1.0), GkVector2d(6.0, 1.0))));
+    EXPECT_TRUE(s->log.empty());
+    EXPECT_EQ(0.0, s->GetNaturalUVDomain().GetMin().x);
+    ExpectSameSamples(before, Sample(*s), 0.0);
+    delete s;
+
+    GkBSplineSurface empty;
+    empty.OnStack(&ctx);
+    capture.Clear();
+    EXPECT_EQ(1006, empty.Reparameterize(GkExtent2d(GkVector2d(0, 0), GkVector2d(1, 1))));
+    EXPECT_EQ(1, capture.Count(1006));
+}
+
+TEST_F(BSurfEdits, SwapUVExchangesDirections)
+{
+    for (int rational = 0; rational < 2; ++rational) {
+        GkBSplineSurface* original = rational ? Sphere(ctx, 2.0) : Bicubic(ctx);
+        GkBSplineSurface* s = rational ? Sphere(ctx, 2.0) : Bicubic(ctx);
+        ASSERT_EQ(1000, s->SwapUV());
+        EXPECT_EQ(original->GetDegree(GK_SURF_PARAM_U), s->GetDegree(GK_SURF_PARAM_V));
+        EXPECT_EQ(original->GetDegree(GK_SURF_PARAM_V), s->GetDegree(GK_SURF_PARAM_U));
+        EXPECT_EQ(original->GetNumberControlPoints(GK_SURF_PARAM_U), s->GetNumberControlPoints(GK_SURF_PARAM_V));
+        EXPECT_EQ(original->GetNumberControlPoints(GK_SURF_PARAM_V), s->GetNumberControlPoints(GK_SURF_PARAM_U));
+        EXPECT_EQ(original->IsRational(), s->IsRational());
+        GkExtent2d const d = original->GetNaturalUVDomain();
+        for (double a : Fractions())
+            for (double b : Fractions()) {
+                GkVector2d const uv = d.Evaluate(a, b);
+                ExpectNear(At(*s, uv.y, uv.x), At(*original, uv.x, uv.y), 1e-12);
+            }
+        delete s;
+        delete original;
+    }
+}
+
+TEST_F(BSurfEdits, TransformScalesAlongThePlacementAndMirrorFlips)
+{
+    GkBSplineSurface* original = Bicubic(ctx);
+    NoticeSurface* s = Probe(ctx, Bicubic(ctx));
+    GkVector3d const scale(2.0, 1.0, 1.0);
+    GkAxis2Placement shifted;
+    shifted.SetCanonical(GkVector3d(0, 0, 5), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
+    ASSERT_EQ(1000, s->Transform(shifted, &scale));
+    EXPECT_EQ(kEditPair, s->log);
+    for (double u : {0.0, 0.9, 2.0})
+        for (double v : {0.0, 1.4, 3.0}) {
+            GkVector3d const p = At(*original, u, v);
+            ExpectNear(At(*s, u, v), GkVector3d(2.0 * p.x, p.y, p.z + 5.0), 1e-12);
+        }
+
+    GkSurface* mirror = nullptr;
+    ASSERT_EQ(1000, original->CreateMirrorSurface(ctx, GkAxis2Placement(), mirror));
+    ASSERT_NE(nullptr, mirror);
+    EXPECT_EQ(15002, mirror->GetType());
+    for (double u : {0.3, 1.5})
+        for (double v : {0.7, 2.2}) {
+            GkVector3d const p = At(*original, u, v);
+            ExpectNear(At(*mirror, u, v), GkVector3d(p.x, p.y, -p.z), 1e-12);
+        }
+    delete mirror;
+    delete s;
+    delete original;
+}
+
+TEST_F(BSurfEdits, IsoCurvesClampWithinAMillionthAndRefuseBeyond)
+{
+    GkBSplineSurface* s = Sphere(ctx, 2.0);
+    GkBSplineCurve* curve = nullptr;
+    ASSERT_EQ(1000, s->CreateIsoParametricCurve(ctx, GK_SURF_PARAM_U, 1.0 + 5e-7, 0.0, curve, nullptr));
+    ASSERT_NE(nullptr, curve);
+    // u fixed at 1: the curve runs in v over [0, 1].
+    for (double v : {0.0, 0.3, 0.77, 1.0}) {
+        GkVector3d p;
+        ASSERT_EQ(1000, curve->EvaluatePoint(v, p));
+        ExpectNear(p, At(*s, 1.0, v), 1e-12);
+    }
+    delete curve;
+    curve = nullptr;
+    ASSERT_EQ(1000, s->CreateIsoParametricCurve(ctx, GK_SURF_PARAM_V, 0.25, 0.0, curve, nullptr));
+    for (double u : {0.1, 0.6}) {
+        GkVector3d p;
+        ASSERT_EQ(1000, curve->EvaluatePoint(u, p));
+        ExpectNear(p, At(*s, u, 0.25), 1e-12);
+    }
+    delete curve;
+    curve = nullptr;
+    ReportCapture capture;
+    EXPECT_EQ(1001, s->CreateIsoParametricCurve(ctx, GK_SURF_PARAM_U, 1.0 + 2e-6, 0.0, curve, nullptr));
+    EXPECT_EQ(nullptr, curve);
+    delete s;
+}
+
+TEST_F(BSurfEdits, SplitAtSnapsToANearbyKnotAndTheHalvesOwnTheirRecords)
+{
+    GkBSplineSurface* s = Bicubic(ctx);
+    std::vector<GkVector3d> const before = Sample(*s);
+    GkSurface* low = nullptr;
+    GkSurface* high = nullptr;
+    ASSERT_EQ(1000, s->SplitAt(ctx, 1.2 + 1e-11, GK_SURF_PARAM_U, low, high));
+    ASSERT_NE(nullptr, low);
+    ASSERT_NE(nullptr, high);
+    EXPECT_EQ(1.2, low->GetNaturalUVDomain().GetMax().x);
+    EXPECT_EQ(1.2, high->GetNaturalUVDomain().GetMin().x);
+    GkVector3d const kept = At(*s, 0.5, 1.0);
+    GkVector3d const keptHigh = At(*s, 1.7, 2.0);
+    delete s;
+    ExpectNear(At(*low, 0.5, 1.0), kept, 1e-12);
+    ExpectNear(At(*high, 1.7, 2.0), keptHigh, 1e-12);
+    delete low;
+    delete high;
+}
+
+TEST_F(BSurfEdits, ArcLengthParameterisationKeepsTheShapeAndDropsCaches)
+{
+    NoticeSurface* s = Probe(ctx, Bicubic(ctx));
+    GkVector3d const corner = At(*s, 2.0, 3.0);
+    GkVector3d const start = At(*s, 0.0, 0.0);
+    ASSERT_EQ(1000, s->ReparametrizeWithArcLength());
+    EXPECT_EQ(kEditPair, s->log);
+    GkExtent2d const d = s->GetNaturalUVDomain();
+    ExpectNear(At(*s, d.GetMin().x, d.GetMin().y), start, 1e-12);
+    ExpectNear(At(*s, d.GetMax().x, d.GetMax().y), corner, 1e-12);
+    delete s;
+}
+
+TEST_F(BSurfEdits, STEPInversionFindsThePointsParameters)
+{
+    GkBSplineSurface* s = Bicubic(ctx);
+    GkExtent2d const domain = s->GetNaturalUVDomain();
+    GkVector3d const p = At(*s, 0.7, 1.3);
+    GkVector2d uv;
+    GkLocationType location = 0;
+    ASSERT_EQ(1000, s->STEPInversion(domain, p, 1e-8, uv, location));
+    EXPECT_NEAR(0.7, uv.x, 1e-6);
+    EXPECT_NEAR(1.3, uv.y, 1e-6);
+    EXPECT_EQ(4, location);
+    // Far off the surface nothing lies within the tolerance.
+    ReportCapture capture;
+    EXPECT_EQ(1001, s->STEPInversion(domain, p + GkVector3d(0, 0, 10), 1e-8, uv, location));
+    delete s;
+}

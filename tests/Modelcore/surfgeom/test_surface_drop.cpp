@@ -1,0 +1,392 @@
+// Dropping space curves into the parameter plane and lifting UV curves back:
+// iso-line recognition, the steps of the tracing drop driven by a small
+// marching loop, and the steps of the lifting.
+
+#include "../../../Modelcore/src/GkSurfaceGeomInternal.h"
+#include "GkBSplineCurve.h"
+#include "GkOffsetSurface.h"
+#include "SurfGeomFixtures.h"
+#include "support/GkTestSupport.h"
+
+#include <memory>
+
+using namespace surfgeom;
+using namespace gksurfgeom;
+
+namespace {
+
+class SurfaceDrop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        flatBase.reset(Rectangle(ctx, 3.0, 2.0));
+        cylinder.reset(surf_fixtures::Cylinder(ctx, 2.0, 3.0));
+        ASSERT_TRUE(flatBase && cylinder);
+    }
+    GkBSplineCurve* Segment(unsigned long dim, GkVector3d const& a, GkVector3d const& b, int analytic = 0)
+    {
+        GkBSplineCurve* c = nullptr;
+        EXPECT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, dim, a, b, c, analytic));
+        return c;
+    }
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBSplineSurface> flatBase, cylinder;
+};
+
+GkVector3d At(GkCurve const& c, double t)
+{
+    GkVector3d p;
+    EXPECT_EQ(1000, c.EvaluatePoint(t, p));
+    return p;
+}
+
+} // namespace
+
+TEST_F(SurfaceDrop, PointTest)
+{
+    WrappedSurface flat(*flatBase);
+    GkExtent2d const d = flat.GetNaturalUVDomain();
+    int accepted = -1;
+    long reason = 0;
+    double gap = -1.0;
+    // Off the surface only along the normal: accepted, squared height.
+    ASSERT_EQ(1000, my_test_point(flat, d, GkVector2d(0.5, 0.5), GkVector3d(1.5, 1.0, 0.25), 1e-6, accepted, reason,
+                                  gap));
+    EXPECT_EQ(1, accepted);
+    EXPECT_NEAR(0.0625, gap, 1e-15);
+    // Sideways: rejected inside (1021) and on the border (1020).
+    ASSERT_EQ(1000, my_test_point(flat, d, GkVector2d(0.5, 0.5), GkVector3d(1.6, 1.0, 0.0), 1e-6, accepted, reason,
+                                  gap));
+    EXPECT_EQ(0, accepted);
+    EXPECT_EQ(1021, reason);
+    EXPECT_EQ(0.0, gap);
+    ASSERT_EQ(1000, my_test_point(flat, d, GkVector2d(1.0, 0.5), GkVector3d(3.5, 1.0, 0.0), 1e-6, accepted, reason,
+                                  gap));
+    EXPECT_EQ(1020, reason);
+    ASSERT_EQ(1000, my_test_point(flat, d, GkVector2d(1.2, 0.5), GkVector3d(4.5, 1.0, 0.0), 1e-6, accepted, reason,
+                                  gap));
+    EXPECT_EQ(1020, reason);
+
+    // At a pole Su x Sv vanishes: the surface normal decides.
+    std::unique_ptr<GkBSplineSurface> sphere(surf_fixtures::Sphere(ctx, 1.5));
+    ASSERT_EQ(1000, my_test_point(*sphere, sphere->GetNaturalUVDomain(), GkVector2d(0.3, 0.0), GkVector3d(0, 0, -1.5),
+                                  1e-9, accepted, reason, gap));
+    EXPECT_EQ(1, accepted);
+}
+
+TEST_F(SurfaceDrop, BoundaryFixStackAndSpanTest)
+{
+    GkExtent2d const d(GkVector2d(0, 0), GkVector2d(1, 1));
+    GkVector2d a[2] = {GkVector2d(0.0, 0.2), GkVector2d(0.5, 1.0)};
+    GkVector2d b[2] = {GkVector2d(0.0, 0.7), GkVector2d(-0.3, 2.0)};
+    ASSERT_EQ(1000, my_fix_boundary_curves(d, a, b));
+    EXPECT_EQ(0.0, a[1].x);
+    EXPECT_EQ(0.0, b[1].x);
+    EXPECT_EQ(1.0, a[1].y);
+    EXPECT_EQ(2.0, b[1].y);
+
+    GkTA<double> stack(ctx);
+    double t = 0;
+    GkVector2d p[2];
+    ReportCapture capture;
+    EXPECT_EQ(1001, my_stack_look(stack, t, p));
+    ASSERT_EQ(1000, my_push_point(0.5, a, stack));
+    ASSERT_EQ(1000, my_push_point(0.75, b, stack));
+    ASSERT_EQ(1000, my_stack_look(stack, t, p));
+    EXPECT_EQ(0.75, t);
+    EXPECT_EQ(0.7, p[0].y);
+    ASSERT_EQ(1000, my_pop_stack(stack, t, p));
+    ASSERT_EQ(1000, my_pop_stack(stack, t, p));
+    EXPECT_EQ(0.5, t);
+    EXPECT_EQ(0.2, p[0].y);
+    stack.Add(1.0);
+    stack.Add(2.0);
+    stack.Add(3.0);
+    stack.Add(4.0);
+    EXPECT_EQ(1001, my_pop_stack(stack, t, p));
+    EXPECT_EQ(2, capture.Count(1001));
+
+    // A span shorter than 1e-4 of the curve's interval is accurate at once,
+    // even when its ends are nowhere near the curve.
+    std::unique_ptr<GkBSplineCurve> line(Segment(3, GkVector3d(0, 0, 5), GkVector3d(3, 0, 5)));
+    WrappedSurface flat(*flatBase);
+    int accurate = 0;
+    ASSERT_EQ(1000, my_test_span_accuracy(flat, flat.GetNaturalUVDomain(), *line, 0.2, a, 0.20005, b, 1e-6,
+                                          accurate));
+    EXPECT_EQ(1, accurate);
+    ASSERT_EQ(1000, my_test_span_accuracy(flat, flat.GetNaturalUVDomain(), *line, 0.2, a, 0.4, b, 1e-6, accurate));
+    EXPECT_EQ(0, accurate);
+}
+
+TEST_F(SurfaceDrop, CurveBuilder)
+{
+    GkExtent2d const d(GkVector2d(0, 0), GkVector2d(1, 1));
+    GkTA<GkVector3d> points(ctx);
+    GkTA<double> breaks(ctx);
+    GkTA<GkBSplineCurve*> curves(ctx);
+    GkVector2d a[2] = {GkVector2d(0.1, 0.1), GkVector2d(0.3, 0.0)};
+    GkVector2d b[2] = {GkVector2d(0.4, 0.1), GkVector2d(0.3, 0.0)};
+    GkVector2d c[2] = {GkVector2d(0.7, 0.1), GkVector2d(0.3, 0.0)};
+    ASSERT_EQ(1000, my_add_to_curve(ctx, d, a, b, 0.0, 1.0, points, breaks, curves));
+    ASSERT_EQ(1000, my_add_to_curve(ctx, d, b, c, 1.0, 2.0, points, breaks, curves));
+    EXPECT_EQ(7u, points.GetSize());
+    EXPECT_EQ(0u, curves.GetSize());
+    // A span that does not start where the last ended begins a new curve.
+    ASSERT_EQ(1000, my_add_to_curve(ctx, d, a, c, 5.0, 6.0, points, breaks, curves));
+    ASSERT_EQ(1u, curves.GetSize());
+    ASSERT_EQ(1000, my_flush_curve(ctx, points, breaks, curves));
+    ASSERT_EQ(2u, curves.GetSize());
+    EXPECT_EQ(0u, points.GetSize());
+    EXPECT_EQ(3u, curves[0]->GetDegree());
+    EXPECT_EQ(2u, curves[0]->GetDim());
+    ExpectNear(GkVector3d(0.4, 0.1, 0), At(*curves[0], 1.0), 1e-15);
+    ExpectNear(GkVector3d(0.55, 0.1, 0), At(*curves[0], 1.5), 1e-15);
+    ExpectNear(GkVector3d(0.7, 0.1, 0), At(*curves[1], 6.0), 1e-15);
+    for (unsigned long k = 0; k < curves.GetSize(); ++k)
+        delete curves[k];
+    curves.SetSize(0);
+
+    // The message fires once on crossing 2000 points; beyond 10000, 1001.
+    ReportCapture capture;
+    GkVector2d p[2] = {GkVector2d(0.5, 0.5), GkVector2d(0.0, 0.0)};
+    long status = 1000;
+    for (int k = 0; k < 3400 && status == 1000; ++k)
+        status = my_add_to_curve(ctx, d, p, p, k, k + 1, points, breaks, curves);
+    EXPECT_EQ(1001, status);
+    EXPECT_EQ(10003u, points.GetSize());
+    EXPECT_EQ(1, capture.Count(1024));
+    EXPECT_NE(std::string::npos, capture.Text().find("More Than 2000 Control Points for Dropped Curve"));
+}
+
+// A small marching driver over the steps: a plane curve dropped onto the
+// flat rectangle and lifted back through the surface.
+TEST_F(SurfaceDrop, DroppedCurveLiftsBackWithinTolerance)
+{
+    WrappedSurface flat(*flatBase);
+    flat.OnStack(&ctx);
+    GkExtent2d const domain = flat.GetNaturalUVDomain();
+    GkTA<GkVector3d> cp(ctx);
+    cp.Add(GkVector3d(0.2, 0.3, 0));
+    cp.Add(GkVector3d(1.5, 1.9, 0));
+    cp.Add(GkVector3d(2.0, 0.1, 0));
+    cp.Add(GkVector3d(2.8, 1.7, 0));
+    GkTA<unsigned long> mult(ctx);
+    mult.Add(4);
+    mult.Add(4);
+    GkTA<double> knots(ctx);
+    knots.Add(0.0);
+    knots.Add(1.0);
+    GkBSplineCurve* raw = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateCanonical(ctx, 3, 3, cp, GK_BSPLINE_FORM_UNSPECIFIED, mult, knots,
+                                                    (GkKnotType)1, nullptr, nullptr, raw));
+    std::unique_ptr<GkBSplineCurve> curve(raw);
+
+    GkOffsetSurface offset(1.0, flat, 0);
+    offset.OnStack(&ctx);
+    double const tol = 1e-6;
+    GkVector2d current[2] = {GkVector2d(0.2 / 3, 0.15), GkVector2d(0, 0)};
+    GkVector3d d0[2];
+    ASSERT_EQ(1000, curve->Evaluate(0.0, 1, 1, d0));
+    ASSERT_EQ(1000, flat.DropVectors(current[0], 1, 1, 1, &d0[1], &current[1]));
+
+    GkTA<double> stack(ctx);
+    GkTA<GkVector3d> points(ctx);
+    GkTA<double> breaks(ctx);
+    GkTA<GkBSplineCurve*> pieces(ctx);
+    double t0 = 0.0, gap = 0.0;
+    GkVector2d next[2];
+    ASSERT_EQ(1000, my_get_next_point(offset, flat, domain, *curve, tol, t0, current, 0.25, next, gap));
+    ASSERT_EQ(1000, my_push_point(0.25, next, stack));
+    double upTo = 0.25;
+    int guard = 0;
+    while (stack.GetSize() > 0 && ++guard < 1000) {
+        double t1 = 0.0;
+        GkVector2d top[2];
+        ASSERT_EQ(1000, my_stack_look(stack, t1, top));
+        my_fix_boundary_curves(domain, current, top);
+        int accurate = 0;
+        ASSERT_EQ(1000, my_test_span_accuracy(flat, domain, *curve, t0, current, t1, top, tol, accurate));
+        if (accurate) {
+            ASSERT_EQ(1000, my_add_to_curve(ctx, domain, current, top, t0, t1, points, breaks, pieces));
+            ASSERT_EQ(1000, my_pop_stack(stack, t0, current));
+            if (stack.GetSize() == 0 && upTo < 1.0) {
+                upTo = upTo + 0.25 > 1.0 ? 1.0 : upTo + 0.25;
+                ASSERT_EQ(1000, my_get_next_point(offset, flat, domain, *curve, tol, t0, current, upTo, next, gap));
+                ASSERT_EQ(1000, my_push_point(upTo, next, stack));
+            }
+        } else {
+            double const mid = (t0 + t1) / 2.0;
+            ASSERT_EQ(1000, my_get_next_point(offset, flat, domain, *curve, tol, t0, current, mid, next, gap));
+            ASSERT_EQ(1000, my_push_point(mid, next, stack));
+        }
+    }
+    ASSERT_EQ(1000, my_flush_curve(ctx, points, breaks, pieces));
+    ASSERT_EQ(1u, pieces.GetSize());
+    std::unique_ptr<GkBSplineCurve> uv(pieces[0]);
+    for (int k = 0; k <= 40; ++k) {
+        double const t = k / 40.0;
+        GkVector3d const q = At(*uv, t);
+        GkVector3d lifted;
+        ASSERT_EQ(1000, flat.EvaluatePoint(GkVector2d(q.x, q.y), lifted));
+        EXPECT_LT((lifted - At(*curve, t)).Length(), 1e-5) << t;
+    }
+}
+
+TEST_F(SurfaceDrop, GeneratorLinesOfACylinderAreIso)
+{
+    GkVector3d a, b;
+    ASSERT_EQ(1000, cylinder->EvaluatePoint(GkVector2d(0.3, 0.0), a));
+    ASSERT_EQ(1000, cylinder->EvaluatePoint(GkVector2d(0.3, 1.0), b));
+    std::unique_ptr<GkBSplineCurve> line(Segment(3, a, b));
+    int isIso = -1;
+    double deviation = -1.0;
+    GkBSplineCurve* uv = nullptr;
+    ASSERT_EQ(1000, cylinder->DropIsoCurve(ctx, cylinder->GetNaturalUVDomain(), *line, line->GetNaturalInterval(),
+                                           GkVector2d(0.3, 0.0), 1e-6, isIso, deviation, uv));
+    ASSERT_EQ(1, isIso);
+    ASSERT_NE(nullptr, uv);
+    std::unique_ptr<GkBSplineCurve> owned(uv);
+    GkExtent1d const i = line->GetNaturalInterval();
+    ExpectNear(GkVector3d(0.3, 0.0, 0), At(*uv, i.GetMin()), 1e-9);
+    ExpectNear(GkVector3d(0.3, 1.0, 0), At(*uv, i.GetMax()), 1e-9);
+    EXPECT_LT(deviation, 1e-9);
+
+    // A chord across the cylinder runs along no partial: not iso.
+    GkVector3d c;
+    ASSERT_EQ(1000, cylinder->EvaluatePoint(GkVector2d(0.6, 1.0), c));
+    std::unique_ptr<GkBSplineCurve> chord(Segment(3, a, c));
+    uv = nullptr;
+    ASSERT_EQ(1000, cylinder->DropIsoCurve(ctx, cylinder->GetNaturalUVDomain(), *chord, chord->GetNaturalInterval(),
+                                           GkVector2d(0.3, 0.0), 1e-6, isIso, deviation, uv));
+    EXPECT_EQ(0, isIso);
+    EXPECT_EQ(0.0, deviation);
+    EXPECT_EQ(nullptr, uv);
+}
+
+TEST_F(SurfaceDrop, WholeDomainDropAnswersOneCurveOrNone)
+{
+    std::unique_ptr<GkBSplineCurve> line(Segment(3, GkVector3d(0.5, 0.5, 0), GkVector3d(2.5, 1.5, 0)));
+    double first = 0, second = 0;
+    GkBSplineCurve* uv = reinterpret_cast<GkBSplineCurve*>(0x10);
+    ReportCapture capture;
+    long const status = my_drop_whole_curve(*flatBase, ctx, *line, 1e-6, first, second, uv);
+    if (status == 1000) {
+        ASSERT_NE(nullptr, uv);
+        ExpectNear(GkVector3d(0.5 / 3, 0.25, 0), At(*uv, uv->GetNaturalInterval().GetMin()), 1e-6);
+        delete uv;
+    } else {
+        EXPECT_EQ(nullptr, uv);
+    }
+}
+
+TEST_F(SurfaceDrop, TrimsInParameterSpace)
+{
+    // A UV line of constant v over [0, 1] crossing u = 0 at 0.25 and u = 1 at
+    // 0.75.
+    std::unique_ptr<GkBSplineCurve> uv(Segment(2, GkVector3d(-0.5, 0.5, 0), GkVector3d(1.5, 0.5, 0)));
+    GkExtent2d const unit(GkVector2d(0, 0), GkVector2d(1, 1));
+    GkExtent1d trim;
+    ASSERT_EQ(1000, GkSurface::FindUVCurveTrimInDomain(*uv, uv->GetNaturalInterval(), 0.5, unit, trim));
+    EXPECT_NEAR(0.25, trim.GetMin(), 1e-9);
+    EXPECT_NEAR(0.75, trim.GetMax(), 1e-9);
+    ASSERT_EQ(1000, GkSurface::FindUVCurveTrimInDomain(*uv, uv->GetNaturalInterval(), 0.1, unit, trim));
+    EXPECT_NEAR(0.0, trim.GetMin(), 1e-12);
+    EXPECT_NEAR(0.25, trim.GetMax(), 1e-9);
+    ReportCapture capture;
+    EXPECT_EQ(1001, GkSurface::FindUVCurveTrimInDomain(*uv, uv->GetNaturalInterval(), 1.0, unit, trim));
+    EXPECT_EQ(0, capture.Count(1001));
+
+    // Crossings already listed (within 1e-6) are not inserted twice.
+    GkTA<double> params(ctx);
+    params.Add(0.0);
+    params.Add(0.2500001);
+    params.Add(1.0);
+    ASSERT_EQ(1000, my_intersect_and_split(*uv, uv->GetNaturalInterval(), GkVector3d(0, 0, 0), GkVector3d(1, 0, 0),
+                                           params));
+    ASSERT_EQ(3u, params.GetSize());
+    ASSERT_EQ(1000, my_intersect_and_split(*uv, uv->GetNaturalInterval(), GkVector3d(1, 0, 0), GkVector3d(1, 0, 0),
+                                           params));
+    ASSERT_EQ(4u, params.GetSize());
+    EXPECT_NEAR(0.75, params[2], 1e-9);
+}
+
+TEST_F(SurfaceDrop, BreakSetUp)
+{
+    struct Case {
+        std::vector<double> in;
+        std::vector<double> out;
+    } const cases[] = {
+        {{0.0, 0.5, 1.0}, {0.2, 0.5, 0.8}},
+        {{0.2000001, 0.5}, {0.2000001, 0.5, 0.8}},
+        {{0.9}, {0.2, 0.8}},
+        {{}, {0.2, 0.8}},
+    };
+    for (Case const& c : cases) {
+        GkTA<double> b(ctx);
+        for (double v : c.in)
+            b.Add(v);
+        ASSERT_EQ(1000, my_set_up_breaks(b, GkExtent1d(0.2, 0.8)));
+        ASSERT_EQ(c.out.size(), b.GetSize());
+        for (unsigned long k = 0; k < b.GetSize(); ++k)
+            EXPECT_EQ(c.out[k], b[k]);
+    }
+}
+
+TEST_F(SurfaceDrop, StraightUVCurvesLiftToIsoCurves)
+{
+    GkExtent2d const domain = flatBase->GetNaturalUVDomain();
+    struct Case {
+        GkVector3d from, to;
+        GkVector3d start3d, end3d; // the lifted curve's ends
+    } const cases[] = {
+        {GkVector3d(0.3, 0.1, 0), GkVector3d(0.3, 0.9, 0), GkVector3d(0.9, 0.2, 0), GkVector3d(0.9, 1.8, 0)},
+        {GkVector3d(0.3, 0.9, 0), GkVector3d(0.3, 0.1, 0), GkVector3d(0.9, 1.8, 0), GkVector3d(0.9, 0.2, 0)},
+        {GkVector3d(-0.2, 0.1, 0), GkVector3d(-0.2, 0.9, 0), GkVector3d(0.0, 0.2, 0), GkVector3d(0.0, 1.8, 0)},
+        {GkVector3d(0.1, 0.5, 0), GkVector3d(0.6, 0.5, 0), GkVector3d(0.3, 1.0, 0), GkVector3d(1.8, 1.0, 0)},
+    };
+    for (Case const& c : cases) {
+        std::unique_ptr<GkBSplineCurve> uv(Segment(2, c.from, c.to));
+        ASSERT_EQ(1000, uv->EditParameterization(GkExtent1d(2.0, 4.0)));
+        double deviation = -1.0;
+        GkBSplineCurve* lifted = nullptr;
+        ASSERT_EQ(1, my_extract_iso_curve(ctx, *flatBase, domain, *uv, uv->GetNaturalInterval(), 1e-6, deviation,
+                                          lifted));
+        ASSERT_NE(nullptr, lifted);
+        std::unique_ptr<GkBSplineCurve> owned(lifted);
+        EXPECT_EQ(0.0, deviation);
+        GkExtent1d const i = lifted->GetNaturalInterval();
+        EXPECT_NEAR(2.0, i.GetMin(), 1e-12);
+        EXPECT_NEAR(4.0, i.GetMax(), 1e-12);
+        ExpectNear(c.start3d, At(*lifted, 2.0), 1e-9);
+        ExpectNear(c.end3d, At(*lifted, 4.0), 1e-9);
+    }
+    std::unique_ptr<GkBSplineCurve> diagonal(Segment(2, GkVector3d(0.1, 0.1, 0), GkVector3d(0.9, 0.8, 0)));
+    double deviation = -1.0;
+    GkBSplineCurve* lifted = reinterpret_cast<GkBSplineCurve*>(0x10);
+    EXPECT_EQ(0, my_extract_iso_curve(ctx, *flatBase, domain, *diagonal, diagonal->GetNaturalInterval(), 1e-6,
+                                      deviation, lifted));
+    EXPECT_EQ(nullptr, lifted);
+}
+
+TEST_F(SurfaceDrop, BoundaryAccuracyAgainstTheSurfacesOwnBoundaries)
+{
+    GkBSplineCurve *low = nullptr, *high = nullptr;
+    ASSERT_EQ(1000, cylinder->CreateIsoBoundaries(ctx, GK_SURF_PARAM_V, 1e-9, low, high));
+    std::unique_ptr<GkBSplineCurve> ownedLow(low), ownedHigh(high);
+    GkTA<double> params(ctx), refined(ctx);
+    for (double v : {0.0, 0.25, 0.5, 1.0})
+        params.Add(v);
+    int inaccurate = -1;
+    ASSERT_EQ(1000, cylinder->MeasureBoundaryAccuracy(GK_SURF_PARAM_V, params, 1e-6, *low, *high, inaccurate,
+                                                      refined));
+    EXPECT_EQ(0, inaccurate);
+    ASSERT_EQ(4u, refined.GetSize());
+    for (unsigned long k = 0; k < 4; ++k)
+        EXPECT_EQ(params[k], refined[k]);
+    // Against a boundary moved off the surface, every span is refined.
+    ASSERT_EQ(1000, cylinder->MeasureBoundaryAccuracy(GK_SURF_PARAM_V, params, 1e-6, *high, *high, inaccurate,
+                                                      refined));
+    EXPECT_EQ(1, inaccurate);
+    EXPECT_EQ(7u, refined.GetSize());
+    EXPECT_EQ(0.125, refined[1]);
+}

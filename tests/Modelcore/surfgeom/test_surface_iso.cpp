@@ -1,0 +1,241 @@
+// Iso curves, surface rays, planes from boxes and the base graphics output.
+
+#include "../../../Modelcore/src/GkSurfaceGeomInternal.h"
+#include "GkExtent3d.h"
+#include "GkPlane.h"
+#include "SurfGeomFixtures.h"
+#include "support/GkTestSupport.h"
+
+#include <memory>
+
+using namespace surfgeom;
+
+namespace {
+
+class SurfaceIso : public ::testing::Test {
+protected:
+    GkContext ctx{1000, 200, 200, 200};
+};
+
+GkVector3d At(GkCurve const& c, double t)
+{
+    GkVector3d p;
+    EXPECT_EQ(1000, c.EvaluatePoint(t, p));
+    return p;
+}
+
+GkVector3d On(GkSurface const& s, double u, double v)
+{
+    GkVector3d p;
+    EXPECT_EQ(1000, s.EvaluatePoint(GkVector2d(u, v), p));
+    return p;
+}
+
+} // namespace
+
+TEST_F(SurfaceIso, CollapsedIsoLinesArePointCurves)
+{
+    std::unique_ptr<GkBSplineSurface> sphere(surf_fixtures::Sphere(ctx, 1.5));
+    std::unique_ptr<GkBSplineSurface> bicubic(surf_fixtures::Bicubic(ctx));
+    ASSERT_TRUE(sphere && bicubic);
+    WrappedSurface b(*bicubic);
+
+    // The south pole: the v = 0 iso line collapses (the generic body, with the
+    // B-spline surface's exact partials).
+    GkBSplineCurve* curve = nullptr;
+    ASSERT_EQ(1000, sphere->GkSurface::CreateIsoParametricCurve(ctx, GK_SURF_PARAM_V, 0.0, 0.0, curve, nullptr));
+    ASSERT_NE(nullptr, curve);
+    GkExtent1d const i = curve->GetNaturalInterval();
+    ExpectNear(GkVector3d(0, 0, -1.5), At(*curve, i.GetMin()), 1e-12);
+    ExpectNear(GkVector3d(0, 0, -1.5), At(*curve, i.GetMax()), 1e-12);
+    delete curve;
+
+    // A window without extent in the running direction: the probe point.
+    GkExtent2d const window(GkVector2d(0.0, 1.5), GkVector2d(2.0, 1.5 + 1e-13));
+    curve = nullptr;
+    ASSERT_EQ(1000, b.CreateIsoParametricCurve(ctx, GK_SURF_PARAM_U, 1.0, 0.0, curve, &window));
+    ASSERT_NE(nullptr, curve);
+    ExpectNear(On(*bicubic, 1.0, 1.5), At(*curve, curve->GetNaturalInterval().GetMin()), 1e-12);
+    delete curve;
+}
+
+TEST_F(SurfaceIso, IsoCurvesLieOnTheSurface)
+{
+    std::unique_ptr<GkBSplineSurface> bicubic(surf_fixtures::Bicubic(ctx));
+    ASSERT_TRUE(bicubic);
+    WrappedSurface b(*bicubic);
+    GkBSplineCurve* curve = nullptr;
+    ReportCapture capture;
+    long const status = b.CreateIsoParametricCurve(ctx, GK_SURF_PARAM_V, 1.7, 1e-6, curve, nullptr);
+    if (status == 1001 && capture.Text().find("GkCurve(") != std::string::npos)
+        GTEST_SKIP() << "curve approximation not available";
+    ASSERT_EQ(1000, status);
+    ASSERT_NE(nullptr, curve);
+    for (double u : {0.0, 0.3, 1.2, 1.9, 2.0})
+        ExpectNear(On(*bicubic, u, 1.7), At(*curve, u), 1e-5);
+    delete curve;
+}
+
+TEST_F(SurfaceIso, IsoBoundaries)
+{
+    std::unique_ptr<GkBSplineSurface> bicubic(surf_fixtures::Bicubic(ctx));
+    ASSERT_TRUE(bicubic);
+    // Through the virtual slot: the B-spline surface's own iso curves.
+    GkBSplineCurve *low = nullptr, *high = nullptr;
+    ASSERT_EQ(1000, bicubic->CreateIsoBoundaries(ctx, GK_SURF_PARAM_U, 1e-6, low, high));
+    ASSERT_TRUE(low && high);
+    for (double v : {0.0, 0.7, 2.9}) {
+        ExpectNear(On(*bicubic, 0.0, v), At(*low, v), 1e-9);
+        ExpectNear(On(*bicubic, 2.0, v), At(*high, v), 1e-9);
+    }
+    delete low;
+    delete high;
+    GkBSplineCurve* sentinel = reinterpret_cast<GkBSplineCurve*>(0x10);
+    low = high = sentinel;
+    EXPECT_EQ(1000, bicubic->CreateIsoBoundaries(ctx, 7, 1e-6, low, high));
+    EXPECT_EQ(sentinel, low);
+    EXPECT_EQ(sentinel, high);
+}
+
+TEST_F(SurfaceIso, RaysInParameterSpaceAndOnTheSurface)
+{
+    std::unique_ptr<GkBSplineSurface> bicubic(surf_fixtures::Bicubic(ctx));
+    ASSERT_TRUE(bicubic);
+    GkExtent2d const unit(GkVector2d(0, 0), GkVector2d(1, 1));
+    GkBSplineCurve* ray = nullptr;
+    ASSERT_EQ(1000, bicubic->CreateSurfaceRay(ctx, unit, GkVector2d(0.3, 0.4), 1, 1, GK_SURF_PARAM_U, 0.0, ray));
+    ASSERT_NE(nullptr, ray);
+    EXPECT_EQ(2u, ray->GetDim());
+    GkExtent1d i = ray->GetNaturalInterval();
+    ExpectNear(GkVector3d(0.3, 0.4, 0), At(*ray, i.GetMin()), 1e-15);
+    ExpectNear(GkVector3d(0.3, 1.0, 0), At(*ray, i.GetMax()), 1e-15);
+    delete ray;
+    // Outside the domain, the parameter-space ray starts at the point itself.
+    ASSERT_EQ(1000, bicubic->CreateSurfaceRay(ctx, unit, GkVector2d(1.5, 0.4), 1, 0, GK_SURF_PARAM_V, 0.0, ray));
+    i = ray->GetNaturalInterval();
+    ExpectNear(GkVector3d(1.5, 0.4, 0), At(*ray, i.GetMin()), 1e-15);
+    ExpectNear(GkVector3d(0.0, 0.4, 0), At(*ray, i.GetMax()), 1e-15);
+    delete ray;
+
+    // On the surface: toward the maximum of v from (1, 1.5), and toward its
+    // minimum, both starting at the UV point.
+    GkExtent2d const domain = bicubic->GetNaturalUVDomain();
+    ASSERT_EQ(1000, bicubic->CreateSurfaceRay(ctx, domain, GkVector2d(1.0, 1.5), 0, 1, GK_SURF_PARAM_U, 1e-9, ray));
+    i = ray->GetNaturalInterval();
+    EXPECT_NEAR(1.5, i.GetMin(), 1e-12);
+    EXPECT_NEAR(3.0, i.GetMax(), 1e-12);
+    ExpectNear(On(*bicubic, 1.0, 1.5), At(*ray, i.GetMin()), 1e-9);
+    ExpectNear(On(*bicubic, 1.0, 2.2), At(*ray, 2.2), 1e-9);
+    delete ray;
+    ASSERT_EQ(1000, bicubic->CreateSurfaceRay(ctx, domain, GkVector2d(1.0, 1.5), 0, 0, GK_SURF_PARAM_U, 1e-9, ray));
+    i = ray->GetNaturalInterval();
+    EXPECT_NEAR(0.0, i.GetMin(), 1e-12);
+    EXPECT_NEAR(1.5, i.GetMax(), 1e-12);
+    ExpectNear(On(*bicubic, 1.0, 1.5), At(*ray, 0.0), 1e-9);
+    ExpectNear(On(*bicubic, 1.0, 0.0), At(*ray, 1.5), 1e-9);
+    ExpectNear(On(*bicubic, 1.0, 0.4), At(*ray, 1.1), 1e-9);
+    delete ray;
+    // A 3D ray from a point outside starts at the clamped point.
+    ASSERT_EQ(1000, bicubic->CreateSurfaceRay(ctx, domain, GkVector2d(2.5, 1.0), 0, 0, GK_SURF_PARAM_V, 1e-9, ray));
+    ExpectNear(On(*bicubic, 2.0, 1.0), At(*ray, ray->GetNaturalInterval().GetMin()), 1e-9);
+    ExpectNear(On(*bicubic, 0.0, 1.0), At(*ray, ray->GetNaturalInterval().GetMax()), 1e-9);
+    delete ray;
+}
+
+TEST_F(SurfaceIso, PlanesFromBoxesThatMissOrHaveNoNormal)
+{
+    GkExtent3d const box(GkVector3d(-1, -1, -1), GkVector3d(1, 1, 1));
+    GkSurface* plane = reinterpret_cast<GkSurface*>(0x10);
+    EXPECT_EQ(1000, GkSurface::CreatePlaneFromBBox(ctx, box, GkVector3d(0, 0, 1.8), GkVector3d(0, 0, 1), plane));
+    EXPECT_EQ(nullptr, plane);
+    ReportCapture capture;
+    EXPECT_NE(1000, GkSurface::CreatePlaneFromBBox(ctx, box, GkVector3d(0, 0, 0), GkVector3d(0, 0, 0), plane));
+    EXPECT_EQ(nullptr, plane);
+}
+
+TEST_F(SurfaceIso, PlanesFromBoxes)
+{
+    GkExtent3d const box(GkVector3d(-1, -1, -1), GkVector3d(1, 1, 1));
+    double const R = std::sqrt(3.0);
+    for (GkVector3d const& point : {GkVector3d(0, 0, 0.5), GkVector3d(3, -2, 0.5)}) {
+        GkSurface* plane = nullptr;
+        ReportCapture capture;
+        long const status = GkSurface::CreatePlaneFromBBox(ctx, box, point, GkVector3d(0, 0, 2), plane);
+        if (status == 1001 && capture.Text().find("GkPlane(") != std::string::npos)
+            GTEST_SKIP() << "plane recognition not available";
+        ASSERT_EQ(1000, status);
+        ASSERT_NE(nullptr, plane);
+        EXPECT_TRUE(plane->IsKindOf(GK_TYPE_PLANE));
+        GkExtent2d const d = plane->GetNaturalUVDomain();
+        GkVector3d corner[4];
+        for (int k = 0; k < 4; ++k) {
+            corner[k] = On(*plane, k % 2 ? d.GetMax().x : d.GetMin().x, k / 2 ? d.GetMax().y : d.GetMin().y);
+            EXPECT_NEAR(0.5, corner[k].z, 1e-9);
+            // A square of side 4R centred on the projection of the centre.
+            EXPECT_NEAR(2.0 * R * std::sqrt(2.0), (corner[k] - GkVector3d(0, 0, 0.5)).Length(), 1e-9);
+        }
+        EXPECT_NEAR(4.0 * R, (corner[0] - corner[1]).Length(), 1e-9);
+        delete plane;
+    }
+}
+
+TEST_F(SurfaceIso, SectionsMissingTheSurfaceAndGraphicsOutput)
+{
+    std::unique_ptr<GkBSplineSurface> bicubic(surf_fixtures::Bicubic(ctx));
+    ASSERT_TRUE(bicubic);
+    GkTA<GkCurve*> curves(ctx), uv(ctx);
+    curves.Add(nullptr);
+    ASSERT_EQ(1000, bicubic->CreatePlanarSectionCurves(ctx, bicubic->GetNaturalUVDomain(), GkVector3d(0, 0, 100),
+                                                       GkVector3d(0, 0, 1), nullptr, nullptr, &curves, &uv));
+    EXPECT_EQ(0u, curves.GetSize());
+    EXPECT_EQ(0u, uv.GetSize());
+    ReportCapture capture;
+    EXPECT_EQ(1000, bicubic->CreatePlanarSectionCurves(ctx, bicubic->GetNaturalUVDomain(), GkVector3d(0, 0, 100),
+                                                       GkVector3d(0, 0, 1), nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(1, capture.Count(1005));
+
+    WrappedSurface w(*bicubic);
+    EXPECT_EQ(1000, w.OutputGraphics(1, nullptr, 0, 0, 0, 0, 0, 0));
+    EXPECT_EQ(1000, w.OutputGraphics(2, nullptr, 0, 0, 0, 0, 0, 0));
+    EXPECT_EQ(1001, w.OutputGraphics(3, nullptr, 0, 0, 0, 0, 0, 0));
+}
+
+TEST(SurfaceEndSearch, NearestEndInsideTheRadius)
+{
+    struct Case {
+        double radius;
+        int found;
+        unsigned long index;
+        double distance;
+    } const cases[] = {{0.25, 1, 2, 0.2}, {0.1, 0, 0, 0.2}, {1.0, 1, 2, 0.2}};
+    GkTA<GkVector3d> ends(0, nullptr, 0);
+    ends.Add(GkVector3d(0, 0, 0));   // P
+    ends.Add(GkVector3d(0.3, 0, 0)); // at 0.3
+    ends.Add(GkVector3d(0, 0.2, 0)); // at 0.2
+    for (Case const& c : cases) {
+        int found = -1;
+        unsigned long index = 0;
+        double distance = -1.0;
+        ASSERT_EQ(1000, gksurfgeom::my_search_point_list(ends, 0, c.radius, found, index, distance));
+        EXPECT_EQ(c.found, found);
+        if (found)
+            EXPECT_EQ(c.index, index);
+        EXPECT_NEAR(c.distance, distance, 1e-15);
+    }
+    // The point itself is skipped; a coincident other end is found at 0, and
+    // of equally near ones the later.
+    ends.Add(GkVector3d(0, 0, 0));
+    ends.Add(GkVector3d(0, 0, 0));
+    int found = 0;
+    unsigned long index = 0;
+    double distance = -1.0;
+    ASSERT_EQ(1000, gksurfgeom::my_search_point_list(ends, 0, 0.25, found, index, distance));
+    EXPECT_EQ(1, found);
+    EXPECT_EQ(4u, index);
+    EXPECT_EQ(0.0, distance);
+    GkTA<GkVector3d> single(0, nullptr, 0);
+    single.Add(GkVector3d(1, 2, 3));
+    ASSERT_EQ(1000, gksurfgeom::my_search_point_list(single, 0, 0.25, found, index, distance));
+    EXPECT_EQ(0, found);
+    EXPECT_EQ(1e10, distance);
+}

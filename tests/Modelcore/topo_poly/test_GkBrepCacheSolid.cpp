@@ -1,0 +1,165 @@
+// The B-rep cache of a B-rep: elements enter through their geometry, so a
+// curve shared by several edges is filed once, through its composite.
+
+#include "GkBrep.h"
+#include "GkBrepCache.h"
+#include "GkCEdge.h"
+#include "GkCacheMgr.h"
+#include "GkContext.h"
+#include "GkEdge.h"
+#include "GkExtent1d.h"
+#include "GkLine.h"
+#include "GkTree.h"
+#include "GkVertex.h"
+#include "support/GkTestSupport.h"
+#include "support/GkTopoBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+std::vector<GkObject*> Objects(const GkContext& ctx, const GkTree* tree)
+{
+    GkTA<GkObjectList*> entries(ctx);
+    EXPECT_EQ(1000, tree->GetObjectList(entries));
+    std::vector<GkObject*> out;
+    for (unsigned long i = 0; i < entries.GetSize(); ++i)
+        out.push_back(entries[i]->m_pObject);
+    return out;
+}
+
+class GkBrepCacheSolid : public ::testing::Test {
+protected:
+    GkBrepCacheSolid() : ctx{1000, 200, 200, 200} {}
+    ~GkBrepCacheSolid() override { delete brep; }
+
+    GkVertex* Vertex(double x, double y, double z)
+    {
+        GkShell* shell = nullptr;
+        GkVertex* v = nullptr;
+        EXPECT_EQ(1000, brep->MakeShellVertex(brep->GetInfiniteRegion(), GkVector3d(x, y, z), shell, v));
+        return v;
+    }
+
+    GkEdge* Wire(GkVertex* a, GkVertex* b, GkCurve* curve)
+    {
+        GkEdge* e = nullptr;
+        EXPECT_EQ(1000, brep->MakeWireEdge(brep->GetInfiniteRegion(), a, b, curve, GkExtent1d(0.0, 1.0), 1, e));
+        return e;
+    }
+
+    GkContext ctx;
+    GkBrep* brep = new (ctx) GkBrep;
+};
+
+TEST_F(GkBrepCacheSolid, SharedCurveEntersOnceThroughItsComposite)
+{
+    GkVertex* a = Vertex(0, 0, 0);
+    GkVertex* b = Vertex(4, 0, 0);
+    GkVertex* c = Vertex(4, 2, 0);
+    GkLine* shared = new (ctx) GkLine(GkVector3d(0, 0, 0), GkVector3d(4, 0, 0), 3, 0);
+    GkLine* own = new (ctx) GkLine(GkVector3d(4, 0, 0), GkVector3d(0, 2, 0), 3, 0);
+    Wire(a, b, shared);
+    Wire(a, b, shared); // a second edge on the curve makes a composite edge
+    GkEdge* third = Wire(b, c, own);
+    GkTA<GkCEdge*> composites(ctx);
+    brep->GetCEdges(composites);
+    ASSERT_EQ(1u, composites.GetSize());
+    ASSERT_EQ(static_cast<GkObject*>(composites[0]), shared->GetOwner());
+    ASSERT_EQ(static_cast<GkObject*>(third), own->GetOwner());
+
+    GkBrepCache* cache = new (ctx) GkBrepCache(brep);
+    EXPECT_EQ(brep, cache->m_pBrep);
+    EXPECT_EQ(nullptr, cache->m_pPolyBrep);
+    ASSERT_EQ(1000, cache->BuildTrees());
+    std::vector<GkObject*> curves = Objects(ctx, cache->GetCurveTree());
+    ASSERT_EQ(2u, curves.size());
+    EXPECT_EQ(1, std::count(curves.begin(), curves.end(), static_cast<GkObject*>(shared)));
+    EXPECT_EQ(1, std::count(curves.begin(), curves.end(), static_cast<GkObject*>(own)));
+    std::vector<GkObject*> vertices = Objects(ctx, cache->GetVertexTree());
+    EXPECT_EQ(3u, vertices.size());
+    EXPECT_EQ(0u, Objects(ctx, cache->GetSurfaceTree()).size());
+    EXPECT_EQ(1, cache->GetCurveTree()->GetTopNode()->m_eGeomType);
+
+    // The filed boxes: the vertices and curves grown by their tolerances.
+    GkExtent3d box;
+    ASSERT_EQ(1000, cache->GetBBox(box));
+    double tol = brep->GetTolerance();
+    EXPECT_NEAR(-tol, box.GetMin().x, 1e-12);
+    EXPECT_NEAR(4 + tol, box.GetMax().x, 1e-9);
+    EXPECT_NEAR(2 + tol, box.GetMax().y, 1e-9);
+
+    // The trees span the solid's box grown by 100 tolerances, then doubled
+    // about its centre.
+    const GkExtent3d& span = cache->GetSurfaceTree()->GetTopNode()->m_sBox;
+    double grow = 100 * tol;
+    EXPECT_NEAR(-grow - (4 + 2 * grow) / 2, span.GetMin().x, 1e-9);
+    EXPECT_NEAR(4 + grow + (4 + 2 * grow) / 2, span.GetMax().x, 1e-9);
+    EXPECT_NEAR(2 + grow + (2 + 2 * grow) / 2, span.GetMax().y, 1e-9);
+    EXPECT_NEAR(-2 * grow, span.GetMin().z, 1e-9);
+    delete cache;
+}
+
+TEST_F(GkBrepCacheSolid, SingleVertexGivesItsToleranceBox)
+{
+    Vertex(5, 5, 5);
+    GkBrepCache* cache = static_cast<GkBrepCache*>(GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_BREP, brep));
+    ASSERT_NE(nullptr, cache);
+    EXPECT_EQ(1u, Objects(ctx, cache->GetVertexTree()).size());
+    EXPECT_EQ(0u, Objects(ctx, cache->GetCurveTree()).size());
+    GkExtent3d box;
+    ASSERT_EQ(1000, cache->GetBBox(box));
+    double tol = brep->GetTolerance();
+    EXPECT_DOUBLE_EQ(5 - tol, box.GetMin().x);
+    EXPECT_DOUBLE_EQ(5 + tol, box.GetMax().z);
+    // A before-edit notice of the B-rep drops its cache.
+    brep->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    EXPECT_EQ(nullptr, GkCacheMgr::GetObjectCache(GK_CACHE_BREP, brep));
+}
+
+TEST_F(GkBrepCacheSolid, ImagesFileEachEdgeCurveAndFaceSurfaceOnce)
+{
+    struct Case {
+        const char* name;
+        gktest::TopoImageSpec spec;
+        size_t vertices, curves, surfaces;
+    } cases[] = {
+        {"unit box", gktest::UnitBoxSpec(ctx, 2.0), 8, 12, 6},
+        // Inner edges are used by two faces: still one curve each.
+        {"3 x 3 sheet", gktest::QuadSheetSpec(ctx, 3), 16, 24, 9},
+    };
+    for (Case& k : cases) {
+        GkBrep* solid = gktest::BuildBrep(ctx, k.spec);
+        ASSERT_NE(nullptr, solid) << k.name;
+        GkBrepCache* cache = new (ctx) GkBrepCache(solid);
+        ASSERT_EQ(1000, cache->BuildTrees()) << k.name;
+        std::vector<GkObject*> curves = Objects(ctx, cache->GetCurveTree());
+        std::vector<GkObject*> surfaces = Objects(ctx, cache->GetSurfaceTree());
+        EXPECT_EQ(k.vertices, Objects(ctx, cache->GetVertexTree()).size()) << k.name;
+        EXPECT_EQ(k.curves, curves.size()) << k.name;
+        EXPECT_EQ(k.surfaces, surfaces.size()) << k.name;
+        GkTA<GkEdge*> edges(ctx);
+        solid->GetEdges(edges);
+        for (unsigned long i = 0; i < edges.GetSize(); ++i)
+            EXPECT_EQ(1, std::count(curves.begin(), curves.end(), static_cast<GkObject*>(edges[i]->GetCurve())));
+        GkExtent3d box;
+        ASSERT_EQ(1000, cache->GetBBox(box));
+        EXPECT_NEAR(-solid->GetTolerance(), box.GetMin().x, 1e-9) << k.name;
+        delete cache;
+        delete solid;
+    }
+}
+
+TEST_F(GkBrepCacheSolid, ManagerRefusesKeysThatAreNoBreps)
+{
+    GkObject plain;
+    plain.OnStack(&ctx);
+    ReportCapture capture;
+    EXPECT_EQ(nullptr, GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_BREP, &plain));
+    EXPECT_EQ(1, capture.Count(1005));
+}
+
+} // namespace

@@ -1,0 +1,372 @@
+// Placement, rings, corner data, composites and destruction of polygon
+// elements: what every later polygon operation builds on.
+
+#include "GkBrepCache.h"
+#include "GkCacheMgr.h"
+#include "PolyFixture.h"
+#include "support/GkTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class GkPolyElements : public PolyTest {};
+
+TEST_F(GkPolyElements, FacePlacementFollowsTheFirstOwnerGiven)
+{
+    NewBrep();
+    GkPolyFace* alone = new (brep) GkPolyFace(1e-3, brep, nullptr, nullptr);
+    GkPolyShell* shell = alone->GetPolyShell();
+    ASSERT_NE(nullptr, shell);
+    GkPolyRegion* region = shell->GetPolyRegion();
+    ASSERT_NE(nullptr, region);
+    EXPECT_EQ(brep, region->GetPolyBrep());
+    EXPECT_EQ(brep, alone->GetPolyBrep());
+
+    GkPolyFace* inRegion = new (brep) GkPolyFace(1e-3, brep, region, nullptr);
+    EXPECT_NE(shell, inRegion->GetPolyShell());
+    EXPECT_EQ(region, inRegion->GetPolyShell()->GetPolyRegion());
+
+    GkPolyFace* inShell = new (brep) GkPolyFace(1e-3, brep, region, shell);
+    EXPECT_EQ(shell, inShell->GetPolyShell());
+    EXPECT_EQ(inShell, shell->GetList()->GetLast()); // appended at the end
+
+    GkPolyFace* nowhere = new (brep) GkPolyFace(1e-3, nullptr, nullptr, nullptr);
+    EXPECT_EQ(nullptr, nowhere->GetPolyShell());
+    EXPECT_EQ(nullptr, nowhere->GetPolyBrep());
+    nowhere->~GkPolyFace();
+    GkPolyFace::operator delete(nowhere, brep);
+
+    GkTA<GkPolyShell*> shells(ctx);
+    brep->GetPolyShells(shells);
+    ASSERT_EQ(2u, shells.GetSize());
+    GkTA<GkPolyFace*> faces(ctx);
+    brep->GetPolyFaces(faces);
+    ASSERT_EQ(3u, faces.GetSize());
+    EXPECT_EQ(alone, faces[0]);
+    EXPECT_EQ(inShell, faces[1]);
+    EXPECT_EQ(inRegion, faces[2]);
+}
+
+TEST_F(GkPolyElements, LoopsAfterTheFirstAreHoles)
+{
+    NewBrep();
+    GkPolyFace* face = new (brep) GkPolyFace(1e-3, brep, nullptr, nullptr);
+    GkPolyLoop* outer = new (brep) GkPolyLoop(face);
+    GkPolyLoop* hole = new (brep) GkPolyLoop(face);
+    EXPECT_EQ(1, outer->GetOrientation());
+    EXPECT_EQ(2, hole->GetOrientation());
+    EXPECT_EQ(outer, face->GetOuterLoop());
+    EXPECT_EQ(1, outer->IsVertexLoop()); // no edges yet
+    EXPECT_EQ(0, outer->GetClosed());
+    GkPolyLoop* free = new (brep) GkPolyLoop(nullptr);
+    EXPECT_EQ(1, free->GetOrientation());
+    free->~GkPolyLoop();
+    GkPolyLoop::operator delete(free, brep);
+}
+
+TEST_F(GkPolyElements, VertexRingTakesNewEdgesAtItsHead)
+{
+    NewBrep();
+    GkPolyVertex* v = Vertex(0, 0, 0);
+    GkPolyVertex* w = Vertex(1, 0, 0);
+    GkPolyFace* face = new (brep) GkPolyFace(1e-3, brep, nullptr, nullptr);
+    GkPolyLoop* loop = new (brep) GkPolyLoop(face);
+    GkPolyEdge* e[3];
+    for (auto& x : e) {
+        x = new (brep) GkPolyEdge(1e-3);
+        loop->PostInsert(x);
+        EXPECT_EQ(v, v->AddPolyEdge(x));
+    }
+    // Added a, b, c: the ring runs c, b, a from the first edge.
+    EXPECT_EQ(e[2], v->GetFirstPolyEdge());
+    EXPECT_EQ(e[1], e[2]->GetNextEdgeAtV());
+    EXPECT_EQ(e[0], e[1]->GetNextEdgeAtV());
+    EXPECT_EQ(e[2], e[0]->GetNextEdgeAtV());
+
+    ReportCapture capture;
+    EXPECT_EQ(1001, w->RemovePolyEdge(e[1])); // starts elsewhere: nothing changes
+    EXPECT_EQ(1, capture.Count(1001));
+    EXPECT_EQ(v, e[1]->GetStartVertex());
+
+    EXPECT_EQ(1000, v->RemovePolyEdge(e[2]));
+    EXPECT_EQ(nullptr, e[2]->GetStartVertex());
+    EXPECT_EQ(e[1], v->GetFirstPolyEdge());
+    EXPECT_EQ(e[0], e[1]->GetNextEdgeAtV());
+    EXPECT_EQ(e[1], e[0]->GetNextEdgeAtV());
+    EXPECT_EQ(1000, v->RemovePolyEdge(e[1]));
+    EXPECT_EQ(1000, v->RemovePolyEdge(e[0]));
+    EXPECT_EQ(nullptr, v->GetFirstPolyEdge());
+
+    // Destroying the only edge of a ring leaves its vertex without edges.
+    w->AddPolyEdge(e[0]);
+    e[0]->~GkPolyEdge();
+    GkPolyEdge::operator delete(e[0], brep);
+    EXPECT_EQ(nullptr, w->GetFirstPolyEdge());
+    EXPECT_EQ(2u, loop->GetSize());
+}
+
+TEST_F(GkPolyElements, EdgesOfALoopFollowTheLoopRing)
+{
+    NewBrep();
+    GkPolyVertex* a = Vertex(0, 0, 0);
+    GkPolyVertex* b = Vertex(2, 0, 0);
+    GkPolyVertex* c = Vertex(0, 2, 0);
+    GkPolyFace* face = Face({a, b, c});
+    GkPolyEdge* ab = face->GetOuterLoop()->GetFirstPolyEdge();
+    GkPolyEdge* bc = ab->GetCCWPolyEdge();
+    GkPolyEdge* ca = ab->GetCWPolyEdge();
+    EXPECT_EQ(b, ab->GetEndVertex());
+    EXPECT_EQ(c, bc->GetEndVertex());
+    EXPECT_EQ(a, ca->GetEndVertex());
+    EXPECT_EQ(b, ab->GetOtherVertex(a));
+    EXPECT_EQ(a, ab->GetOtherVertex(b));
+    EXPECT_EQ(1, ab->IsLamina());
+    EXPECT_EQ(0, ab->IsManifold());
+    EXPECT_EQ(nullptr, ab->GetRadial());
+    EXPECT_EQ(face, ab->GetPolyFace());
+    EXPECT_EQ(brep, ab->GetPolyBrep());
+    EXPECT_EQ(0, face->GetOuterLoop()->IsVertexLoop());
+
+    GkExtent3d box;
+    EXPECT_EQ(1000, bc->CalculateBoundingBox(box));
+    EXPECT_EQ(0.0, box.GetMin().x);
+    EXPECT_EQ(2.0, box.GetMax().x);
+    EXPECT_EQ(2.0, box.GetMax().y);
+    EXPECT_EQ(1000, face->CalculateBoundingBox(box));
+    EXPECT_DOUBLE_EQ(-1e-3, box.GetMin().x);
+    EXPECT_DOUBLE_EQ(2.001, box.GetMax().y);
+}
+
+TEST_F(GkPolyElements, ToleranceSettersRefuseMoreThanAThousandfold)
+{
+    NewBrep();
+    GkPolyVertex* v = Vertex(0, 0, 0, 0.001);
+    GkPolyEdge* e = new (brep) GkPolyEdge(0.001);
+    ReportCapture capture;
+    v->SetTolerance(1.0);
+    e->SetTolerance(1.0);
+    EXPECT_EQ(1.0, v->GetTolerance());
+    EXPECT_EQ(1.0, e->GetTolerance());
+    EXPECT_EQ(0, capture.Count(1001));
+    v->SetTolerance(1000.0001);
+    e->SetTolerance(1000.0001);
+    EXPECT_EQ(1.0, v->GetTolerance());
+    EXPECT_EQ(1.0, e->GetTolerance());
+    EXPECT_EQ(2, capture.Count(1001));
+    e->~GkPolyEdge();
+    GkPolyEdge::operator delete(e, brep);
+}
+
+TEST_F(GkPolyElements, CornerDataLivesWhileItHasUsers)
+{
+    NewBrep();
+    GkPolyVertAuxData* data = new (ctx) GkPolyVertAuxData();
+    EXPECT_EQ(0u, data->GetUserCount());
+    EXPECT_EQ(0u, data->GetLongValue());
+    GkPolyEdge* e1 = new (brep) GkPolyEdge(1e-3);
+    GkPolyEdge* e2 = new (brep) GkPolyEdge(1e-3);
+    EXPECT_EQ(data, e1->AddAuxData(data));
+    EXPECT_EQ(data, e2->AddAuxData(data));
+    EXPECT_EQ(2u, data->GetUserCount());
+    data->RemoveUser();
+    EXPECT_EQ(1u, data->GetUserCount());
+    e1->ResetAuxData();
+    EXPECT_EQ(nullptr, e1->GetAuxData());
+    e2->ResetAuxData();
+    data->RemoveUser(); // the last user: deleted (ASan checks it is freed once)
+    for (GkPolyEdge* e : {e1, e2}) {
+        e->~GkPolyEdge();
+        GkPolyEdge::operator delete(e, brep);
+    }
+}
+
+TEST_F(GkPolyElements, CompositeFaceCopiesItsFirstMemberAndForgetsDestroyedOnes)
+{
+    NewBrep();
+    GkPolyVertex* a = Vertex(0, 0, 0);
+    GkPolyVertex* b = Vertex(1, 0, 0);
+    GkPolyVertex* c = Vertex(0, 1, 0);
+    GkPolyVertex* d = Vertex(1, 1, 0);
+    GkPolyFace* f1 = Face({a, b, c});
+    GkPolyFace* f2 = Face({b, d, c}, f1->GetPolyShell());
+    GkCPolyFace* composite = new (brep) GkCPolyFace(f1);
+    EXPECT_EQ(composite, f1->GetCPolyFace());
+    EXPECT_EQ(composite, composite->GetCPolyFace());
+    EXPECT_EQ(nullptr, f2->GetCPolyFace());
+    EXPECT_EQ(f1->GetTolerance(), composite->GetTolerance());
+    EXPECT_EQ(f1->GetMaxDeviation(), composite->GetMaxDeviation());
+    EXPECT_EQ(1000, composite->AddPolyFace(f2));
+    EXPECT_EQ(1000, composite->AddPolyFace(f2)); // once only
+
+    GkTA<GkPolyFace*> members(ctx);
+    composite->GetFacesOfComposite(members);
+    ASSERT_EQ(2u, members.GetSize());
+    EXPECT_EQ(f1, members[0]);
+    EXPECT_EQ(f2, members[1]);
+    GkTA<GkPolyEdge*> edges(ctx);
+    composite->GetPolyEdges(edges);
+    EXPECT_EQ(6u, edges.GetSize());
+    f2->GetFacesOfComposite(members);
+    ASSERT_EQ(1u, members.GetSize());
+    EXPECT_EQ(f2, members[0]);
+
+    GkTA<GkCPolyFace*> composites(ctx);
+    brep->GetCPolyFaces(composites);
+    ASSERT_EQ(1u, composites.GetSize());
+
+    // A destroyed member leaves the composite; a destroyed composite
+    // clears its members' pointers.
+    GkTA<GkTopology*> loops(ctx);
+    f2->GetAll(loops);
+    GkTA<GkTopology*> loopEdges(ctx);
+    static_cast<GkPolyLoop*>(loops[0])->GetAll(loopEdges);
+    for (unsigned long i = 0; i < loopEdges.GetSize(); ++i) {
+        loopEdges[i]->~GkTopology();
+        GkPolyEdge::operator delete(loopEdges[i], brep);
+    }
+    loops[0]->~GkTopology();
+    GkPolyLoop::operator delete(loops[0], brep);
+    f2->~GkPolyFace();
+    GkPolyFace::operator delete(f2, brep);
+    composite->GetFacesOfComposite(members);
+    ASSERT_EQ(1u, members.GetSize());
+    composite->~GkCPolyFace();
+    GkCPolyFace::operator delete(composite, brep);
+    EXPECT_EQ(nullptr, f1->GetCPolyFace());
+    brep->GetCPolyFaces(composites);
+    EXPECT_EQ(0u, composites.GetSize());
+}
+
+TEST_F(GkPolyElements, CollectorsFollowRegionShellFaceLoopOrder)
+{
+    NewBrep();
+    GkPolyVertex* v[4] = {Vertex(0, 0, 0), Vertex(1, 0, 0), Vertex(1, 1, 0), Vertex(0, 1, 0)};
+    GkPolyFace* f1 = Face({v[0], v[1], v[2]});
+    GkPolyFace* f2 = Face({v[0], v[2], v[3]});
+    GkPolyFace* f3 = Face({v[2], v[1], v[3]}, f1->GetPolyShell());
+    GkTA<GkPolyRegion*> regions(ctx);
+    brep->GetPolyRegions(regions);
+    EXPECT_EQ(2u, regions.GetSize());
+    GkTA<GkPolyFace*> faces(ctx);
+    brep->GetPolyFaces(faces);
+    ASSERT_EQ(3u, faces.GetSize());
+    EXPECT_EQ(f1, faces[0]);
+    EXPECT_EQ(f3, faces[1]);
+    EXPECT_EQ(f2, faces[2]);
+    GkTA<GkPolyEdge*> edges(ctx);
+    brep->GetPolyEdges(edges);
+    ASSERT_EQ(9u, edges.GetSize());
+    EXPECT_EQ(f1->GetOuterLoop()->GetFirstPolyEdge(), edges[0]);
+    EXPECT_EQ(f3->GetOuterLoop()->GetFirstPolyEdge(), edges[3]);
+    EXPECT_EQ(f2->GetOuterLoop()->GetFirstPolyEdge(), edges[6]);
+    GkTA<GkPolyVertex*> vertices(ctx);
+    brep->GetPolyVertices(vertices);
+    ASSERT_EQ(4u, vertices.GetSize());
+    EXPECT_EQ(v[3], vertices[3]);
+
+    ReportCapture capture;
+    brep->Dump();
+    EXPECT_EQ("\n\nPolyBrep =   # PolyRegions = 2, # PolyShells = 2\n"
+              "  # PolyFaces = 3, # PolyEdges = 9, # PolyVertices = 4\n"
+              "     Lamina Edges = 9,  Manifold Edges = 0,  Non-Manifold Edges = 0\n",
+              capture.Text());
+}
+
+TEST_F(GkPolyElements, StandaloneVertexIsDeletedOnlyWithoutEdges)
+{
+    NewBrep();
+    GkPolyVertex* a = Vertex(0, 0, 0);
+    GkPolyVertex* b = Vertex(1, 0, 0);
+    GkPolyVertex* c = Vertex(0, 1, 0);
+    Face({a, b});
+    ReportCapture capture;
+    EXPECT_EQ(1001, brep->DeleteStandalonePolyVertex(a));
+    EXPECT_EQ(1, capture.Count(1001));
+    EXPECT_EQ(1000, brep->DeleteStandalonePolyVertex(c));
+    GkTA<GkPolyVertex*> vertices(ctx);
+    brep->GetPolyVertices(vertices);
+    EXPECT_EQ(2u, vertices.GetSize());
+}
+
+// Destruction frees every element, composite and corner data object once,
+// with and without pools (AddressSanitizer checks both).
+class GkPolyDestruction : public PolyTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(GkPolyDestruction, FreesEverythingOnce)
+{
+    NewBrep(GetParam());
+    EXPECT_EQ(GetParam(), brep->GetUseBlockManager());
+    GkPolyVertex* v[4] = {Vertex(0, 0, 0), Vertex(1, 0, 0), Vertex(1, 1, 0), Vertex(0, 1, 0)};
+    GkPolyFace* f1 = Face({v[0], v[1], v[2]});
+    Face({v[0], v[2], v[3]}, f1->GetPolyShell());
+    new (brep) GkCPolyFace(f1);
+    new (brep) GkPolyLoop(f1); // an empty hole
+    GkPolyVertAuxData* shared = new (ctx) GkPolyVertAuxData();
+    GkTA<GkPolyEdge*> edges(ctx);
+    brep->GetPolyEdges(edges);
+    edges[0]->AddAuxData(shared);
+    edges[4]->AddAuxData(shared);
+    GkPolyVertAuxData* own = nullptr;
+    if (!GetParam()) {
+        // Without pools the B-rep releases the corner data its edges hold.
+        own = new (ctx) GkPolyVertAuxData();
+        edges[2]->AddAuxData(own);
+    }
+    GkTA<GkPolyVertAuxData*> listed(ctx);
+    brep->GetAuxDataList(listed);
+    EXPECT_EQ(GetParam() ? 1u : 2u, listed.GetSize());
+    EXPECT_EQ(1u, shared->GetLongValue());
+    delete brep;
+    brep = nullptr;
+    if (GetParam()) {
+        // With pools the corner data stays with its creator.
+        EXPECT_EQ(2u, shared->GetUserCount());
+        delete shared;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PoolsOffAndOn, GkPolyDestruction, ::testing::Values(0, 1));
+
+TEST_F(GkPolyElements, DeferredFacesAreDestroyedWithTheBrep)
+{
+    NewBrep();
+    GkTA<GkPolyFace*>* deferred = new (ctx) GkTA<GkPolyFace*>(ctx);
+    GkPolyFace* parked = new (brep) GkPolyFace(1e-3, nullptr, nullptr, nullptr);
+    deferred->Add(parked);
+    brep->SetDeletedFaces(deferred);
+    delete brep; // destroys the parked face; the array stays the caller's
+    brep = nullptr;
+    EXPECT_EQ(0u, deferred->GetSize());
+    delete deferred;
+}
+
+TEST_F(GkPolyElements, ElementsExistOnlyInsideABrep)
+{
+    ReportCapture capture;
+    EXPECT_EQ(nullptr, new GkPolyEdge(1e-3));
+    EXPECT_EQ(nullptr, new (static_cast<GkPolyBrep*>(nullptr)) GkPolyVertex(GkVector3d(0, 0, 0), 1e-3));
+    EXPECT_EQ(nullptr, new GkPolyBrep(1e-3, 50, 50, 30, 30, 30, 30, 30));
+    EXPECT_EQ(3, capture.Count(1001));
+}
+
+TEST_F(GkPolyElements, EditNoticesDropTheBrepCache)
+{
+    NewBrep();
+    Vertex(0, 0, 0);
+    struct Case {
+        GkNotifyOperation operation;
+        bool dropped;
+    } cases[] = {{GK_NOTIFY_COPY, false},    {GK_NOTIFY_SPLIT, false},   {GK_NOTIFY_MERGE, false},
+                 {GK_NOTIFY_CREATE, false},  {GK_NOTIFY_PRE_EDIT, true}, {GK_NOTIFY_POST_EDIT, true},
+                 {GK_NOTIFY_DESTROY, true}};
+    for (const Case& k : cases) {
+        GkBrepCache* cache = new (ctx) GkBrepCache(brep);
+        GkCacheMgr::AddToObjectCache(GK_CACHE_BREP, brep, cache);
+        brep->Notify(k.operation, nullptr, nullptr);
+        EXPECT_EQ(k.dropped ? nullptr : cache, GkCacheMgr::GetObjectCache(GK_CACHE_BREP, brep)) << k.operation;
+        GkCacheMgr::DeleteObjectsCache(GK_CACHE_BREP, brep);
+    }
+}
+
+} // namespace
