@@ -161,6 +161,33 @@ long my_full_test(const GkCurve& c, double t, double dt, const GkVector3d* S, co
     return 1000;
 }
 
+// The common start of both tessellations: outputs checked and emptied, the
+// knots read, the start pair evaluated; a degenerate curve is finished here
+// (done = 1) with its one point.
+long my_start(const GkCurve& c, const GkExtent1d& interval, GkTA<double>* parameters, GkTA<GkVector3d>* points,
+              GkTA<double>& knots, GkVector3d* S, int& done)
+{
+    done = 0;
+    if (!parameters && !points) {
+        GK_CURVE_REPORT(1007);
+        return 1007;
+    }
+    if (parameters)
+        parameters->ReSet();
+    if (points)
+        points->ReSet();
+    c.GetKnots(knots, nullptr);
+    const double a = interval.GetMin();
+    long status = my_pair(c, a, interval.Evaluate(0.001), GkVector3d(1, 1, 1), S);
+    if (status != 1000)
+        return status;
+    if (c.IsDegenerate(1e-12)) {
+        my_output(S, a, parameters, points);
+        done = 1;
+    }
+    return 1000;
+}
+
 bool my_is_closed_whole(double dt, double a, double b, const GkVector3d& P0, const GkVector3d& P1)
 {
     return gkos_Fabs(dt - (b - a)) < 1e-12 * (gkos_Fabs(dt) + 1.0) &&
@@ -172,28 +199,16 @@ bool my_is_closed_whole(double dt, double a, double b, const GkVector3d& P0, con
 long GkCurve::TessellateByBisection(const GkExtent1d& interval, double chordHeight, double angleDegrees,
                                     double maxStepLength, GkTA<double>* parameters, GkTA<GkVector3d>* points) const
 {
-    if (!parameters && !points) {
-        GK_CURVE_REPORT(1007);
-        return 1007;
-    }
-    if (parameters)
-        parameters->ReSet();
-    if (points)
-        points->ReSet();
-    const double L2 = maxStepLength * maxStepLength;
     const GkContext* ctx = GetContext();
     GkTA<double> knots = ctx ? GkTA<double>(*ctx) : GkTA<double>(0, nullptr, 0);
-    GetKnots(knots, nullptr);
     GkTA<double> tests = ctx ? GkTA<double>(*ctx) : GkTA<double>(0, nullptr, 0);
+    const double L2 = maxStepLength * maxStepLength;
     const double a = interval.GetMin(), b = interval.GetMax();
     GkVector3d S[2], E[2];
-    long status = my_pair(*this, a, interval.Evaluate(0.001), GkVector3d(1, 1, 1), S);
-    if (status != 1000)
+    int done = 0;
+    long status = my_start(*this, interval, parameters, points, knots, S, done);
+    if (status != 1000 || done)
         return status;
-    if (IsDegenerate(1e-12)) {
-        my_output(S, a, parameters, points);
-        return 1000;
-    }
     const double minStep = (b - a) / 100000.0;
     my_output(S, a, parameters, points);
     double t = a, dt = b - a;
@@ -274,28 +289,16 @@ long GkCurve::TessellateByPureBisection(const GkExtent1d& interval, double chord
                                         double maxStepLength, double minParameterStep, GkTA<double>* parameters,
                                         GkTA<GkVector3d>* points) const
 {
-    if (!parameters && !points) {
-        GK_CURVE_REPORT(1007);
-        return 1007;
-    }
-    if (parameters)
-        parameters->ReSet();
-    if (points)
-        points->ReSet();
-    const double L2 = maxStepLength * maxStepLength;
     const GkContext* ctx = GetContext();
     GkTA<double> knots = ctx ? GkTA<double>(*ctx) : GkTA<double>(0, nullptr, 0);
-    GetKnots(knots, nullptr);
     GkTA<double> tests = ctx ? GkTA<double>(*ctx) : GkTA<double>(0, nullptr, 0);
+    const double L2 = maxStepLength * maxStepLength;
     const double a = interval.GetMin(), b = interval.GetMax();
     GkVector3d S[2], E[2];
-    long status = my_pair(*this, a, interval.Evaluate(0.001), GkVector3d(1, 1, 1), S);
-    if (status != 1000)
+    int done = 0;
+    long status = my_start(*this, interval, parameters, points, knots, S, done);
+    if (status != 1000 || done)
         return status;
-    if (IsDegenerate(1e-12)) {
-        my_output(S, a, parameters, points);
-        return 1000;
-    }
     const double minStep = minParameterStep > (b - a) / 10000.0 ? minParameterStep : (b - a) / 10000.0;
     my_output(S, a, parameters, points);
     // explicit stacks of step ends

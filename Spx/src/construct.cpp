@@ -338,6 +338,44 @@ short ruled(std::vector<Crv> cs, Srf& out, const char* name)
 }
 
 // Interpolation of the columns of compatible sections across v (A10.3).
+// Section parameters of a skin: the given ones (finite, increasing) or the
+// centripetal averages over the control-point columns of sections 0..K
+// (the sections compatible).
+short section_parameters(const std::vector<Crv>& secs, int K, const double* params, std::vector<double>& v,
+                         const char* name)
+{
+    v.assign(size_t(K) + 1, 0.0);
+    if (params) {
+        for (int k = 0; k <= K; ++k) {
+            v[k] = params[k];
+            if (!std::isfinite(v[k]) || (k && !(v[k] > v[k - 1])))
+                return fail(eParam, name);
+        }
+        return 0;
+    }
+    const int ncp = secs[0].n() + 1;
+    int used = 0;
+    for (int i = 0; i < ncp; ++i) {
+        std::vector<V3> col(K + 1);
+        for (int k = 0; k <= K; ++k)
+            col[k] = euclid(secs[k].P[i]);
+        std::vector<double> t;
+        if (!parameters(col, 2, t))
+            continue;
+        ++used;
+        for (int k = 0; k <= K; ++k)
+            v[k] += t[k];
+    }
+    if (!used)
+        return fail(eGeometry, name);
+    for (double& x : v)
+        x /= used;
+    for (int k = 1; k <= K; ++k)
+        if (!(v[k] > v[k - 1]))
+            return fail(eGeometry, name);
+    return 0;
+}
+
 short skin(std::vector<Crv> secs, int q, const double* params, const knotvector* knots, Srf& out,
            const char* name)
 {
@@ -351,36 +389,9 @@ short skin(std::vector<Crv> secs, int q, const double* params, const knotvector*
     if (q < 1)
         return fail(eDegree, name);
     int ncp = secs[0].n() + 1;
-    std::vector<double> v(K + 1);
-    if (params) {
-        for (int k = 0; k <= K; ++k) {
-            v[k] = params[k];
-            if (!std::isfinite(v[k]) || (k && !(v[k] > v[k - 1])))
-                return fail(eParam, name);
-        }
-    } else {
-        // centripetal averages over the control point columns
-        std::fill(v.begin(), v.end(), 0.0);
-        int used = 0;
-        for (int i = 0; i < ncp; ++i) {
-            std::vector<V3> col(K + 1);
-            for (int k = 0; k <= K; ++k)
-                col[k] = euclid(secs[k].P[i]);
-            std::vector<double> t;
-            if (!parameters(col, 2, t))
-                continue;
-            ++used;
-            for (int k = 0; k <= K; ++k)
-                v[k] += t[k];
-        }
-        if (!used)
-            return fail(eGeometry, name);
-        for (double& x : v)
-            x /= used;
-        for (int k = 1; k <= K; ++k)
-            if (!(v[k] > v[k - 1]))
-                return fail(eGeometry, name);
-    }
+    std::vector<double> v;
+    if (section_parameters(secs, K, params, v, name))
+        return 1;
     std::vector<double> V;
     if (knots && knots->knots && knots->last == K + q + 1) {
         V.assign(knots->knots, knots->knots + K + q + 2);
@@ -563,32 +574,9 @@ short skin_tangent(std::vector<Crv> secs, int q, const double* params, const Crv
     if (q < 1)
         return fail(eDegree, name);
     const int ncp = all[0].n() + 1;
-    std::vector<double> v(K + 1);
-    if (params) {
-        for (int k = 0; k <= K; ++k) {
-            v[k] = params[k];
-            if (!std::isfinite(v[k]) || (k && !(v[k] > v[k - 1])))
-                return fail(eParam, name);
-        }
-    } else {
-        std::fill(v.begin(), v.end(), 0.0);
-        int used = 0;
-        for (int i = 0; i < ncp; ++i) {
-            std::vector<V3> col(K + 1);
-            for (int k = 0; k <= K; ++k)
-                col[k] = euclid(all[k].P[i]);
-            std::vector<double> t;
-            if (!parameters(col, 2, t))
-                continue;
-            ++used;
-            for (int k = 0; k <= K; ++k)
-                v[k] += t[k];
-        }
-        if (!used)
-            return fail(eGeometry, name);
-        for (double& x : v)
-            x /= used;
-    }
+    std::vector<double> v;
+    if (section_parameters(all, K, params, v, name))
+        return 1;
     Srf s;
     s.p = all[0].p;
     s.U = all[0].U;

@@ -4,6 +4,7 @@
 
 #include "GkCompositeCurve.h"
 #include "GkCurve.h"
+#include "support/GkSlotIndex.h"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +12,6 @@
 #include <cstring>
 
 namespace {
-
-template <class F> long SlotOf(F f)
-{
-    static_assert(sizeof(F) == 2 * sizeof(uintptr_t), "Itanium member pointer");
-    uintptr_t raw[2];
-    std::memcpy(raw, &f, sizeof raw);
-    if ((raw[0] & 1) == 0)
-        return -1; // not virtual
-    return (long)((raw[0] - 1) / sizeof(void*));
-}
-
-#define EXPECT_SLOT(slot, pointer) EXPECT_EQ(slot, SlotOf(pointer)) << #pointer
 
 TEST(GkCurveSlots, EveryOperationInItsFixedSlot)
 {

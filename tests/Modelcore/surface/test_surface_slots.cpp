@@ -3,6 +3,7 @@
 
 #include "GkBSplineSurface.h"
 #include "GkSurface.h"
+#include "support/GkSlotIndex.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +13,6 @@
 #include <vector>
 
 namespace {
-
-// On LP64 Itanium a pointer to a virtual member function holds 1 plus the
-// byte offset of its slot.
-template <class F> long SlotOf(F f)
-{
-    static_assert(sizeof(F) == 2 * sizeof(uintptr_t), "Itanium member pointer");
-    uintptr_t raw = 0;
-    std::memcpy(&raw, &f, sizeof raw);
-    if ((raw & 1) == 0)
-        return -1; // not virtual
-    return (long)((raw - 1) / sizeof(void*));
-}
 
 struct Slot {
     std::string name;

@@ -6,6 +6,7 @@
 #include "GkTrimSrfCache.h"
 #include "PolyFixture.h"
 #include "support/GkTestSupport.h"
+#include "support/GkSlotIndex.h"
 
 #include <gtest/gtest.h>
 
@@ -13,18 +14,6 @@
 #include <cstring>
 
 namespace {
-
-template <class F> long SlotOf(F f)
-{
-    static_assert(sizeof(F) == 2 * sizeof(uintptr_t), "Itanium member pointer");
-    uintptr_t raw[2];
-    std::memcpy(raw, &f, sizeof raw);
-    if ((raw[0] & 1) == 0)
-        return -1; // not virtual
-    return (long)((raw[0] - 1) / sizeof(void*));
-}
-
-#define EXPECT_SLOT(slot, pointer) EXPECT_EQ(slot, SlotOf(pointer)) << #pointer
 
 TEST(GkPolySlots, FaceAndCompositeFaceContinueAfterTheTopologySlots)
 {
