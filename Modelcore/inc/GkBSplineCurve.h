@@ -201,6 +201,8 @@ public:
     // with the arc's placement (origin the centre, X towards the start point,
     // Z the normal about which the arc turns counter-clockwise), radius and
     // angles in degrees (start 0).
+    int IsSegmentLine(const GkExtent1d& interval, unsigned long samples, double tolerance, GkVector3d& start,
+                      GkVector3d& vector) const;
     int IsArc(unsigned long samples, double tolerance, GkAxis2Placement& placement, double& radius,
               double& startAngle, double& endAngle) const;
 

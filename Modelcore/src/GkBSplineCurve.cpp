@@ -1695,22 +1695,188 @@ long GkBSplineCurve::CreateAnalyticCurve(const GkContext&, const GkExtent1d&, Gk
     return my_NotYet(__LINE__);
 }
 
-int GkBSplineCurve::IsLine(unsigned long, double, GkVector3d&, GkVector3d&) const
+int GkBSplineCurve::IsLine(unsigned long samples, double tolerance, GkVector3d& point, GkVector3d& vector) const
 {
-    my_NotYet(__LINE__);
-    return 0;
+    const GkExtent1d natural = GetNaturalInterval();
+    GkVector3d pd[2];
+    long status = Evaluate(natural.GetMin(), 1, 0, pd);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return 0;
+    }
+    if (pd[1].Length() < 1e-12)
+        return 0;
+    for (unsigned long i = 1; samples > 1 && i < samples; ++i) {
+        GkVector3d q;
+        if ((status = EvaluatePoint(natural.Evaluate((double)i / (double)(samples - 1)), q)) != 1000) {
+            GK_REPORT(status);
+            return 0;
+        }
+        double d = 0.0;
+        if ((status = gkgu_LinePointDistance(pd[0], pd[1], q, d)) != 1000) {
+            GK_REPORT(status);
+            return 0;
+        }
+        if (d > tolerance)
+            return 0;
+    }
+    GkVector3d end;
+    if ((status = EvaluatePoint(natural.GetMax(), end)) != 1000) {
+        GK_REPORT(status);
+        return 0;
+    }
+    point = pd[0];
+    vector = end - pd[0];
+    return 1;
 }
 
-int GkBSplineCurve::IsPlanar(double) const
+int GkBSplineCurve::IsSegmentLine(const GkExtent1d& interval, unsigned long samples, double tolerance,
+                                  GkVector3d& start, GkVector3d& vector) const
 {
-    my_NotYet(__LINE__);
-    return 0;
+    GkVector3d S, E;
+    long status = EvaluatePoint(interval.GetMin(), S);
+    if (status == 1000)
+        status = EvaluatePoint(interval.GetMax(), E);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return 0;
+    }
+    const GkVector3d V = E - S;
+    const double c = (S - E).Length();
+    const bool degenerate = c < tolerance;
+    GkVector3d u = V;
+    if (degenerate)
+        samples = 3;
+    else
+        u.Unitize();
+    if (IsKindOf(14010)) {
+        if (degenerate)
+            GK_REPORT(1001);
+        start = S;
+        vector = V;
+        return 1;
+    }
+    if (samples < 3)
+        samples = 3;
+    for (unsigned long i = 1; i + 1 < samples; ++i) {
+        GkVector3d qd[2];
+        if ((status = Evaluate(interval.Evaluate((double)i / (double)(samples - 1)), 1, 0, qd)) != 1000) {
+            GK_REPORT(status);
+            return 0;
+        }
+        if (degenerate) {
+            if ((qd[0] - S).Length() <= tolerance) {
+                start = S;
+                vector = V;
+                GK_REPORT(1001);
+            }
+            return 0;
+        }
+        double d = 0.0;
+        if ((status = gkgu_LinePointDistance(S, V, qd[0], d)) != 1000) {
+            GK_REPORT(status);
+            return 0;
+        }
+        if (d > tolerance)
+            return 0;
+        const double speed = qd[1].Length();
+        if (speed > tolerance && (qd[1] * u).Length() / speed * c / (double)samples > tolerance)
+            return 0;
+    }
+    start = S;
+    vector = V;
+    return 1;
 }
 
-long GkBSplineCurve::IsOnPlane(const GkVector3d&, const GkVector3d&, double, int& onPlane, double&) const
+int GkBSplineCurve::IsPlanar(double tolerance) const
 {
-    onPlane = 0;
-    return my_NotYet(__LINE__);
+    if (IsAnalytic() || IsDegenerate(tolerance))
+        return 1;
+    const GkContext* ctx = GetContext();
+    GkTA<GkVector3d> P = ctx ? GkTA<GkVector3d>(*ctx) : GkTA<GkVector3d>(0, nullptr, 0);
+    if (GetPolygon(GetNaturalInterval(), P) != 1000) {
+        GK_REPORT(1001);
+        return 0;
+    }
+    const unsigned long n = P.GetSize();
+    if (n <= 3)
+        return 1;
+    unsigned long i = 1;
+    while (i < n && (P[i] - P[0]).LengthSquared() < 1e-24)
+        ++i;
+    if (i >= n)
+        return 1;
+    GkVector3d u = P[i] - P[0];
+    long status = u.Unitize();
+    if (status != 1000)
+        GK_REPORT(status);
+    unsigned long j = i + 1;
+    GkVector3d w;
+    for (; j < n; ++j) {
+        if ((P[j] - P[0]).LengthSquared() < 1e-24)
+            continue;
+        w = P[j] - P[0];
+        if ((status = w.Unitize()) != 1000)
+            GK_REPORT(status);
+        if (!w.IsParallelTo(u, 0.1))
+            break;
+    }
+    if (j >= n)
+        return 1;  // every point on one line through the first
+    GkVector3d normal = u * w;
+    if ((status = normal.Unitize()) != 1000)
+        GK_REPORT(status);
+    for (unsigned long k = j + 1; k < n; ++k) {
+        double d = 0.0;
+        if (gkgu_PlanePointDistance(P[0], normal, P[k], d) != 1000 || d > tolerance)
+            return 0;
+    }
+    return 1;
+}
+
+long GkBSplineCurve::IsOnPlane(const GkVector3d& planePoint, const GkVector3d& planeNormal, double tolerance,
+                               int& onPlane, double& largest) const
+{
+    const GkExtent1d natural = GetNaturalInterval();
+    double d[3];
+    const double at[3] = {natural.GetMin(), natural.GetMax(), natural.Evaluate(0.5)};
+    for (int k = 0; k < 3; ++k) {
+        GkVector3d p, q;
+        long status = EvaluatePoint(at[k], p);
+        if (status == 1000)
+            status = gkgu_PointProjectToPlane(p, planePoint, planeNormal, q);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        d[k] = (p - q).Length();
+    }
+    if (d[0] > tolerance || d[1] > tolerance || d[2] > tolerance) {
+        onPlane = 0;
+        return 1000;
+    }
+    double worst = d[0] > d[1] ? d[0] : d[1];
+    worst = worst > d[2] ? worst : d[2];
+    if (!IsKindOf(14010)) {
+        const GkContext* ctx = GetContext();
+        GkTA<GkVector3d> P = ctx ? GkTA<GkVector3d>(*ctx) : GkTA<GkVector3d>(0, nullptr, 0);
+        long status = GetPolygon(natural, P);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        for (unsigned long k = 0; k < P.GetSize(); ++k) {
+            double dk = 0.0;
+            if ((status = gkgu_PlanePointDistance(planePoint, planeNormal, P[k], dk)) != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+            worst = dk > worst ? dk : worst;
+        }
+    }
+    largest = worst;
+    onPlane = worst < tolerance ? 1 : 0;
+    return 1000;
 }
 
 int GkBSplineCurve::IsArc(unsigned long samples, double tolerance, GkAxis2Placement& placement, double& radius,

@@ -56,6 +56,42 @@ long my_uv_at(const GkBSplineCurve& curve, double t, GkVector2d& uv)
     return 1000;
 }
 
+// On a surface closed in u or v a point on the seam has two images; a sample
+// that jumps more than half the domain from the previous one is moved to the
+// image on the previous one's side when that image is the same surface point.
+// Without this a closed edge's last sample lands on the far side and the
+// interpolated curve runs back across the whole domain.
+long my_stay_on_side(const GkSurface& surface, const GkExtent2d& domain, const GkVector3d& previous,
+                     double tolerance, GkVector3d& uv)
+{
+    const GkVector2d size = domain.GetSize();
+    for (int direction = 0; direction < 2; ++direction) {
+        const double period = direction == 0 ? size.x : size.y;
+        const double jump = direction == 0 ? uv.x - previous.x : uv.y - previous.y;
+        if (period <= 0.0 || gkos_Fabs(jump) <= 0.5 * period)
+            continue;
+        GkVector3d other = uv;
+        if (direction == 0)
+            other.x -= jump > 0.0 ? period : -period;
+        else
+            other.y -= jump > 0.0 ? period : -period;
+        const GkVector2d here(uv.x, uv.y), there(other.x, other.y);
+        if (!domain.ContainsPoint2d(there, 1e-12 * (period + 1.0)))
+            continue;
+        GkVector3d p, q;
+        long status = surface.EvaluatePoint(here, p);
+        if (status == 1000)
+            status = surface.EvaluatePoint(domain.ClampPoint2d(there), q);
+        if (status != 1000) {
+            GK_EU_REPORT(status);
+            return status;
+        }
+        if ((p - q).Length() <= tolerance)
+            uv = GkVector3d(domain.ClampPoint2d(there).x, domain.ClampPoint2d(there).y, 0.0);
+    }
+    return 1000;
+}
+
 // What the choice between two candidates leaves.
 enum { MY_GO_ON = 0, MY_NEXT_ATTEMPT = 1 };
 
@@ -439,7 +475,12 @@ long GkEdgeuse::CreateUVTrimCurve(double& deviation, GkBSplineCurve*& curve, GkS
         }
         if (solutions.GetSize() == 0)
             continue;
-        const GkVector3d uv(solutions[0].m_sStart.m_dParameters[0], solutions[0].m_sStart.m_dParameters[1], 0.0);
+        GkVector3d uv(solutions[0].m_sStart.m_dParameters[0], solutions[0].m_sStart.m_dParameters[1], 0.0);
+        if (points.GetSize() > 0) {
+            status = my_stay_on_side(*surface, domain, points[points.GetSize() - 1], edge->GetTolerance(), uv);
+            if (status != 1000)
+                return status;
+        }
         if (j == 100 || points.GetSize() == 0 || (uv - points[points.GetSize() - 1]).Length() > spacing) {
             points.Add(uv);
             parameters.Add(t);

@@ -9,6 +9,7 @@
 #include "GkContext.h"
 #include "support/GkTestSupport.h"
 #include "support/MyNurbsCurveFixtures.h"
+#include "support/GkSlotIndex.h"
 
 #include <gtest/gtest.h>
 
@@ -45,18 +46,6 @@ public:
     int destroyed = 0;
     int edits = 0;
 };
-
-// The slot of a virtual member function pointer (Itanium ABI, LP64): the
-// pointer's first word holds 1 + 8 x the slot index.
-template <class F> long SlotOf(F member)
-{
-    static_assert(sizeof(F) == 16, "a member function pointer is two words");
-    uintptr_t word = 0;
-    std::memcpy(&word, &member, sizeof word);
-    if ((word & 1u) == 0)
-        return -1;
-    return (long)((word - 1) / 8);
-}
 
 class CurveTest : public ::testing::Test {
 protected:

@@ -164,25 +164,67 @@ TEST_F(SurfaceCacheBlocks, FastPathSplitsBicubicApproximationsAndBoxesEveryNode)
     EXPECT_NEAR(1.2 * 1.5, area, 1e-12);
 }
 
+// The upper half of the cylinder of radius r about z, from z = 0 to z = h:
+// u over the half circle from (r, 0) to (-r, 0), v up.
+GkBSplineSurface* HalfCylinder(GkContext const& ctx, double r, double h)
+{
+    double const w = std::sqrt(0.5);
+    double const x[5] = {1, 1, 0, -1, -1}, y[5] = {0, 1, 1, 1, 0}, wt[5] = {1, w, 1, w, 1};
+    GkTA<GkVector3d> points(0, nullptr, 0);
+    GkTA<double> weights(0, nullptr, 0);
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 2; ++j) {
+            points.Add(GkVector3d(r * x[i], r * y[i], j * h));
+            weights.Add(wt[i]);
+        }
+    GkBSplineSurface* s = nullptr;
+    GkTA<unsigned long> um = surf_fixtures::Counts({3, 2, 3}), vm = surf_fixtures::Counts({2, 2});
+    GkTA<double> uk = surf_fixtures::Doubles({0, 0.5, 1}), vk = surf_fixtures::Doubles({0, 1});
+    GkBSplineSurface::CreateCanonical(ctx, 2, 1, points, GK_BSPLINE_SURFACE_FORM_GENERAL, um, vm, uk, vk,
+                                      GK_KNOT_TYPE_GENERAL, &weights, nullptr, s);
+    return s;
+}
+
 TEST_F(SurfaceCacheBlocks, BoundingPlaneOfAPlanarBoundary)
 {
+    // A closed side (the full bottom circle) starts and ends at one point: the
+    // three-point plane has a zero chord, so the side gets no plane.
+    {
+        GkSurfaceCache* cache =
+            static_cast<GkSurfaceCache*>(GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_SURFACE, cylinder.get()));
+        ASSERT_NE(nullptr, cache);
+        GkCacheCheckOutIn hold(cache);
+        int valid = -1, degenerate = -1;
+        GkVector3d point, normal;
+        double deviation = -1.0;
+        ASSERT_EQ(1000, cache->GetPatchBoundaryBoundingPlanes()->GetBoundingPlane(GK_SURF_PARAM_V, 0, valid,
+                                                                                    degenerate, point, normal,
+                                                                                    deviation));
+        EXPECT_EQ(0, valid);
+        EXPECT_EQ(0, degenerate);
+    }
+    // The half cylinder's bottom half circle lies in z = 0 with the surface
+    // above it: a bounding plane whose normal points away, down.
+    std::unique_ptr<GkBSplineSurface> half(HalfCylinder(ctx, 2.0, 3.0));
+    ASSERT_TRUE(half);
     GkSurfaceCache* cache =
-        static_cast<GkSurfaceCache*>(GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_SURFACE, cylinder.get()));
+        static_cast<GkSurfaceCache*>(GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_SURFACE, half.get()));
     ASSERT_NE(nullptr, cache);
     GkCacheCheckOutIn hold(cache);
     int valid = -1, degenerate = -1;
     GkVector3d point, normal;
     double deviation = -1.0;
-    ReportCapture capture;
-    long const status = cache->GetPatchBoundaryBoundingPlanes()->GetBoundingPlane(GK_SURF_PARAM_V, 0, valid,
-                                                                                  degenerate, point, normal, deviation);
-    if (capture.Text().find("GkBSplineCurve(") != std::string::npos)
-        GTEST_SKIP() << "planarity test of curves not available";
-    ASSERT_EQ(1000, status);
-    // The bottom circle lies in z = 0 with the whole cylinder above it.
+    ASSERT_EQ(1000, cache->GetPatchBoundaryBoundingPlanes()->GetBoundingPlane(GK_SURF_PARAM_V, 0, valid, degenerate,
+                                                                                point, normal, deviation));
     EXPECT_EQ(1, valid);
     EXPECT_EQ(0, degenerate);
     EXPECT_NEAR(0.0, point.z, 1e-9);
-    EXPECT_NEAR(1.0, std::fabs(normal.z), 1e-9);
+    EXPECT_NEAR(-1.0, normal.z, 1e-9);
     EXPECT_NEAR(0.0, deviation, 1e-9);
+    // the top side bounds from above
+    ASSERT_EQ(1000, cache->GetPatchBoundaryBoundingPlanes()->GetBoundingPlane(GK_SURF_PARAM_V, 1, valid, degenerate,
+                                                                                point, normal, deviation));
+    EXPECT_EQ(1, valid);
+    EXPECT_NEAR(3.0, point.z, 1e-9);
+    EXPECT_NEAR(1.0, normal.z, 1e-9);
 }

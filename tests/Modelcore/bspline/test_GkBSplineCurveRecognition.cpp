@@ -1,0 +1,86 @@
+// Recognising lines, straight stretches, planar curves and curves on a plane
+// by sampling against a tolerance.
+
+#include "BSplineTestSupport.h"
+
+namespace {
+
+using namespace bspline_tests;
+
+using Recognition = CurveTest;
+
+TEST_F(Recognition, CollinearCubicIsALine)
+{
+    GkBSplineCurve* c = Curve({P3(0, 0, 0), P3(1, 0, 0), P3(2, 0, 0), P3(3, 0, 0)}, 3, Clamped(3, {}));
+    GkVector3d base, vec;
+    ASSERT_EQ(1, c->IsLine(10, 1e-9, base, vec));
+    EXPECT_LT(base.DistanceBetween(GkVector3d(0, 0, 0)), 1e-15);
+    EXPECT_LT(vec.DistanceBetween(GkVector3d(3, 0, 0)), 1e-14);
+    // straight, but with a vanishing start derivative: not a line
+    GkBSplineCurve* stalled = Curve({P3(0, 0, 0), P3(0, 0, 0), P3(2, 0, 0), P3(3, 0, 0)}, 3, Clamped(3, {}));
+    EXPECT_EQ(0, stalled->IsLine(10, 1e-9, base, vec));
+    // a bend beyond the tolerance
+    GkBSplineCurve* bent = Curve({P3(0, 0, 0), P3(1, 0.01, 0), P3(2, 0, 0), P3(3, 0, 0)}, 3, Clamped(3, {}));
+    EXPECT_EQ(0, bent->IsLine(10, 1e-4, base, vec));
+    // the line runs along the start derivative, which leans by 0.01 per unit
+    EXPECT_EQ(1, bent->IsLine(10, 0.05, base, vec));
+    delete c;
+    delete stalled;
+    delete bent;
+}
+
+TEST_F(Recognition, StraightStretchesAndClosedCurves)
+{
+    // straight on [0, 0.5] (first span), bent beyond
+    GkBSplineCurve* c =
+        Curve({P3(0, 0, 0), P3(1, 0, 0), P3(2, 0, 0), P3(3, 0, 0), P3(4, 3, 0)}, 3, Clamped(3, {0.5}));
+    GkVector3d s, v;
+    EXPECT_EQ(1, c->IsSegmentLine(GkExtent1d(0.0, 0.5), 8, 1e-9, s, v));
+    EXPECT_LT(s.DistanceBetween(GkVector3d(0, 0, 0)), 1e-15);
+    EXPECT_EQ(0, c->IsSegmentLine(GkExtent1d(0.0, 1.0), 8, 1e-3, s, v));
+    // a closed curve is never a straight stretch
+    GkBSplineCurve* loop =
+        Curve({P3(0, 0, 0), P3(1, 0, 0), P3(1, 1, 0), P3(0, 1, 0), P3(0, 0, 0)}, 3, Clamped(3, {0.5}));
+    ReportCapture reports;
+    EXPECT_EQ(0, loop->IsSegmentLine(GkExtent1d(0.0, 1.0), 2, 1e-6, s, v));
+    delete c;
+    delete loop;
+}
+
+TEST_F(Recognition, PlanarPolygonsAndCurvesOnAPlane)
+{
+    // three control points are always planar
+    GkBSplineCurve* q = Curve({P3(0, 0, 0), P3(1, 2, 3), P3(4, -1, 2)}, 2, Clamped(2, {}));
+    EXPECT_EQ(1, q->IsPlanar(1e-9));
+    // a tilted planar polygon (z = x + y) and a twisted one
+    GkBSplineCurve* flat = Curve({P3(0, 0, 0), P3(1, 0, 1), P3(1, 1, 2), P3(0, 2, 2), P3(-1, 1, 0)}, 3, Clamped(3, {0.5}));
+    EXPECT_EQ(1, flat->IsPlanar(1e-9));
+    GkBSplineCurve* twisted =
+        Curve({P3(0, 0, 0), P3(1, 0, 0), P3(1, 1, 0), P3(0, 1, 1), P3(0, 0, 2)}, 3, Clamped(3, {0.5}));
+    EXPECT_EQ(0, twisted->IsPlanar(1e-3));
+    // on the plane z = x + y: flag 1 and the largest distance
+    GkVector3d n(1, 1, -1);
+    n.Unitize();
+    int on = -1;
+    double largest = -1;
+    ASSERT_EQ(1000, flat->IsOnPlane(GkVector3d(0, 0, 0), n, 1e-9, on, largest));
+    EXPECT_EQ(1, on);
+    EXPECT_LT(largest, 1e-12);
+    // the plane z = 0: the ends are off it beyond a small tolerance, the
+    // largest distance is left as it was
+    largest = 42.0;
+    ASSERT_EQ(1000, flat->IsOnPlane(GkVector3d(0, 0, 0), GkVector3d(0, 0, 1), 0.1, on, largest));
+    EXPECT_EQ(0, on);
+    EXPECT_EQ(42.0, largest);
+    // within a loose tolerance at the three samples but not at every control point
+    GkBSplineCurve* hump = Curve({P3(0, 0, 0), P3(1, 0, 0.5), P3(2, 0, -0.5), P3(3, 0, 0)}, 3, Clamped(3, {}));
+    ASSERT_EQ(1000, hump->IsOnPlane(GkVector3d(0, 0, 0), GkVector3d(0, 0, 1), 0.2, on, largest));
+    EXPECT_EQ(0, on);
+    EXPECT_NEAR(0.5, largest, 1e-12);
+    delete q;
+    delete flat;
+    delete twisted;
+    delete hump;
+}
+
+}  // namespace
