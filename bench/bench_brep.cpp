@@ -66,7 +66,30 @@ void BM_BrepDestroy(benchmark::State& state)
     delete image;
 }
 
+// The collectors walk regions, shells, faces, loops and edge rings: faces,
+// edges and vertices of a built sheet.
+void BM_BrepCollectors(benchmark::State& state)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    int const n = (int)std::lround(std::sqrt((double)state.range(0)));
+    GkBrepData* image = gktest::MakeImage(ctx, gktest::QuadSheetSpec(ctx, n));
+    GkBrep* brep = Build(ctx, image, state);
+    GkTA<GkFace*> faces(ctx);
+    GkTA<GkEdge*> edges(ctx);
+    GkTA<GkVertex*> vertices(ctx);
+    for (auto _ : state) {
+        brep->GetFaces(faces);
+        brep->GetEdges(edges);
+        brep->GetVertices(vertices);
+        benchmark::DoNotOptimize(faces.GetSize() + edges.GetSize() + vertices.GetSize());
+    }
+    state.SetComplexityN(state.range(0));
+    delete brep;
+    delete image;
+}
+
 BENCHMARK(BM_BrepImageBuild)->Arg(2500)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_BrepDestroy)->Arg(2500)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_BrepCollectors)->Arg(2500)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity();
 
 } // namespace
