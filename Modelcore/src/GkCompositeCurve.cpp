@@ -5,6 +5,9 @@
 #include "GkBSplineCurve.h"
 #include "GkContext.h"
 #include "gkos_memory.h"
+#include "gkgu_tsect.h"
+#include "GkSolutionArray.h"
+#include "gkos_math.h"
 
 #include <cstdio>
 
@@ -351,10 +354,151 @@ long GkCompositeCurve::BuildCompositesFromCurves(const GkContext& context, const
     return result;
 }
 
-long GkCompositeCurve::ComputeProjectedLoopOrientation(const GkTA<GkCurve*>&, const GkTA<int>&, const GkVector3d&,
-                                                       GkOrTy&, GkExtent2d*)
+namespace {
+
+// The foot of a point on a curve (nearest point over its natural interval).
+long my_foot_on_curve(const GkCurve& curve, const GkVector3d& point, GkVector3d& foot)
 {
-    return NOT_BUILT;
+    GkSolutionArray solutions;
+    long status = curve.GlobalPointSolve(curve.GetNaturalInterval(), (GkSolverOperationType)3, point, 1e-6, nullptr,
+                                         nullptr, (GkSolutionRequestedType)0, solutions);
+    if (status != 1000) {
+        COMPOSITE_REPORT(status);
+        return status;
+    }
+    if (solutions.GetSize() == 0) {
+        COMPOSITE_REPORT(1001);
+        return 1001;
+    }
+    status = curve.EvaluatePoint(solutions[0].m_sStart.m_dParameters[0], foot);
+    if (status != 1000)
+        COMPOSITE_REPORT(status);
+    return status;
+}
+
+}  // namespace
+
+long GkCompositeCurve::ComputeProjectedLoopOrientation(const GkTA<GkCurve*>& curves, const GkTA<int>& sameSenses,
+                                                       const GkVector3d& normal, GkOrTy& orientation, GkExtent2d* box)
+{
+    const unsigned long count = curves.GetSize();
+    if (count == 0) {
+        COMPOSITE_REPORT(1001);
+        return 1001;
+    }
+    const GkContext* ctx = curves[0] ? curves[0]->GetContext() : nullptr;
+    auto array3 = [&]() { return ctx ? GkTA<GkVector3d>(*ctx) : GkTA<GkVector3d>(0, nullptr, 0); };
+    GkTA<GkVector3d> polygon = array3();
+    GkTA<GkVector3d> piece = array3();
+    GkTA<GkCurve*> owner = ctx ? GkTA<GkCurve*>(*ctx) : GkTA<GkCurve*>(0, nullptr, 0);
+    double angleTolerance = 100.0;
+    for (int pass = 0; pass < 3; ++pass) {
+        angleTolerance /= 10.0;
+        polygon.ReSet();
+        owner.ReSet();
+        for (unsigned long i = 0; i < count; ++i) {
+            const GkCurve* c = curves[i];
+            if (!c)
+                continue;
+            const GkExtent1d interval = c->GetNaturalInterval();
+            piece.ReSet();
+            if (c->IsKindOf(14010)) {
+                GkVector3d a, b;
+                long status = c->EvaluatePoint(interval.GetMin(), a);
+                if (status == 1000)
+                    status = c->EvaluatePoint(interval.GetMax(), b);
+                if (status != 1000) {
+                    COMPOSITE_REPORT(status);
+                    return status;
+                }
+                piece.Add(a);
+                piece.Add(b);
+            } else if (c->Tessellate(interval, 0.0, angleTolerance, 3, nullptr, &piece) != 1000) {
+                piece.ReSet();
+            }
+            const unsigned long m = piece.GetSize();
+            for (unsigned long k = 0; k < m; ++k) {
+                const GkVector3d& p = sameSenses[i] == 1 ? piece[k] : piece[m - 1 - k];
+                if (box)
+                    box->AddPoint2d(GkVector2d(p.x, p.y));
+                polygon.Add(p);
+                owner.Add(const_cast<GkCurve*>(c));
+            }
+        }
+        const unsigned long n = polygon.GetSize();
+        if (n <= 3)
+            gkos_ErrorMessage(1005L, "GkCompositeCurve", __LINE__, "GK_ASSERT");
+        if (n < 2) {
+            // nothing to measure: no turn, no area
+            orientation = 2;
+            continue;
+        }
+        double area = 0.0, turn = 0.0;
+        GkVector3d q = polygon[n - 2], c = polygon[0];
+        const GkCurve* qCurve = owner[n - 2];
+        const GkVector3d origin(0.0, 0.0, 0.0);
+        for (unsigned long k = 1; k < n; ++k) {
+            const GkVector3d x = polygon[k];
+            const GkCurve* xCurve = owner[k];
+            GkVector3d incoming = c - q, outgoing = x - c;
+            if (outgoing.LengthSquared() < 1e-12)
+                continue;
+            GkVector3d u, v;
+            long status = gkgu_PointProjectToPlane(c, origin, normal, u);
+            if (status == 1000)
+                status = gkgu_PointProjectToPlane(x, origin, normal, v);
+            if (status != 1000) {
+                COMPOSITE_REPORT(status);
+                return status;
+            }
+            if (u.LengthSquared() > 1e-24) {
+                GkVector3d uh = u;
+                if ((status = uh.Unitize()) != 1000) {
+                    COMPOSITE_REPORT(status);
+                    return status;
+                }
+                const double a = u.Length() * (v - v.Dot(uh) * uh).Length() / 2.0;
+                area += (u * v).Dot(normal) < 0.0 ? -a : a;
+            }
+            double theta = 0.0;
+            if ((status = normal.CCWAngleBetween(incoming, outgoing, theta)) != 1000) {
+                COMPOSITE_REPORT(status);
+                return status;
+            }
+            if (gkos_Fabs(theta) > 2.8797932657906435) {
+                // a cusp: measure against the neighbouring curve, not the raw edge
+                const bool shortOut = outgoing.LengthSquared() < incoming.LengthSquared();
+                GkVector3d foot;
+                status = shortOut ? my_foot_on_curve(*qCurve, x, foot) : my_foot_on_curve(*xCurve, q, foot);
+                if (status != 1000)
+                    return status;
+                if (shortOut)
+                    incoming = c - foot;
+                else
+                    outgoing = foot - c;
+                if ((status = normal.CCWAngleBetween(incoming, outgoing, theta)) != 1000) {
+                    COMPOSITE_REPORT(status);
+                    return status;
+                }
+            }
+            turn += theta;
+            q = c;
+            c = x;
+            qCurve = xCurve;
+        }
+        if (area > 1e-8) {
+            orientation = 1;
+            if (turn >= 0.01)
+                return 1000;
+        } else if (area < -1e-8) {
+            orientation = 2;
+            if (turn <= 0.01)
+                return 1000;
+        } else {
+            orientation = turn > 0.0 ? 1 : 2;
+        }
+    }
+    return 1000;
 }
 
 long GkCompositeCurve::CreateOffsetsOfManyCurves(const GkContext&, const GkTA<GkCompositeCurve*>&,

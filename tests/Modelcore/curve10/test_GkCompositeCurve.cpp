@@ -216,3 +216,55 @@ TEST(GkCompositeCurveRegion, DoesNotOwnItsComposites)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GkCompositeCurveOrientation, SquaresAndCircles)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    const GkVector3d c[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    for (int analytic = 0; analytic < 2; ++analytic) {
+        GkTA<GkCurve*> forward(ctx), backward(ctx);
+        GkTA<int> ones(ctx), zeros(ctx);
+        for (int i = 0; i < 4; ++i) {
+            GkBSplineCurve* l = nullptr;
+            ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 3, c[i], c[(i + 1) % 4], l, analytic));
+            forward.Add(l);
+            ones.Add(1);
+            zeros.Add(0);
+        }
+        for (int i = 3; i >= 0; --i)
+            backward.Add(forward[i]);
+        GkOrTy o = 0;
+        GkExtent2d box(GkVector2d(0.5, 0.5), GkVector2d(0.5, 0.5));
+        ASSERT_EQ(1000, GkCompositeCurve::ComputeProjectedLoopOrientation(forward, ones, GkVector3d(0, 0, 1), o, &box));
+        EXPECT_EQ(1u, (unsigned)o) << analytic;
+        EXPECT_EQ(0.0, box.GetMin().x);
+        EXPECT_EQ(1.0, box.GetMax().y);
+        ASSERT_EQ(1000, GkCompositeCurve::ComputeProjectedLoopOrientation(backward, zeros, GkVector3d(0, 0, 1), o, nullptr));
+        EXPECT_EQ(2u, (unsigned)o) << analytic;
+        ASSERT_EQ(1000, GkCompositeCurve::ComputeProjectedLoopOrientation(forward, ones, GkVector3d(0, 0, -2), o, nullptr));
+        EXPECT_EQ(2u, (unsigned)o) << analytic;
+        for (unsigned long i = 0; i < 4; ++i)
+            delete forward[i];
+    }
+    // a clockwise circle about +z, tessellated
+    GkAxis2Placement frame;
+    frame.SetCanonical(GkVector3d(3, 3, 0), GkVector3d(1, 0, 0), GkVector3d(0, -1, 0));
+    GkBSplineCurve* circle = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, frame, 2.0, 0.0, 360.0, GK_NURB_CIRCLE_QUADRATIC, circle));
+    GkTA<GkCurve*> one(ctx);
+    GkTA<int> sense(ctx);
+    one.Add(circle);
+    sense.Add(1);
+    GkOrTy o = 0;
+    ASSERT_EQ(1000, GkCompositeCurve::ComputeProjectedLoopOrientation(one, sense, GkVector3d(0, 0, 1), o, nullptr));
+    EXPECT_EQ(2u, (unsigned)o);
+    delete circle;
+    // nothing to orient
+    ReportCapture reports;
+    GkTA<GkCurve*> none(ctx);
+    EXPECT_EQ(1001, GkCompositeCurve::ComputeProjectedLoopOrientation(none, sense, GkVector3d(0, 0, 1), o, nullptr));
+}
+
+}  // namespace
