@@ -1,13 +1,159 @@
 #ifndef QXSPXSURFACE_H
 #define QXSPXSURFACE_H
 
-// The neutral surface.
+// The neutral surfaces: the abstract surface and the plane.
 
 #include "QxSpxObject.h"
 
 class QxSpxSurface : public QxSpxObject {
 public:
     QxSpxSurface() {}
+    ~QxSpxSurface() override {}
+
+    int GetMajorType() const override;
+    using QxSpxObject::MakeCopy;
+    long MakeCopy(QxSpxObject*& copy) const override;
+    long GetMinMaxBox(minmaxbox& box) const override;
+
+    // The operations below without a sensible base answer end the process
+    // when reached (a concrete kind forgot to answer them).
+    virtual int GetMinorType() const;
+    virtual long GetTypeString(QxStdString& text) const;
+    // Window order everywhere: u start, u end, v start, v end.
+    virtual long GetParameterRange(double& uStart, double& uEnd, double& vStart, double& vEnd) const;
+    virtual bool CanEvaluate() const;
+    virtual long Evaluate(double u, double v, point& result) const;
+    virtual bool CanEvaluateDeriv() const;
+    virtual long EvaluateDeriv(double u, double v, point& du, point& dv, point& duv) const;
+    virtual bool CanDropPoint() const;
+    virtual long DropPoint(point const& p, double& u, double& v) const;
+    virtual bool NurbsParameterizationCorrect() const;
+    virtual bool CanCorrectForNurbsParameterization() const;
+    virtual long CorrectForNurbsParameterization(double u, double v, double& nurbsU, double& nurbsV) const;
+    virtual bool IsInfinite() const;
+    virtual long BoundInfinite(minmaxbox const* box);
+    virtual long BoundInfinite(minmaxbox const* box, QxStdVector<point> const& points);
+    virtual long BoundInfinite(double uStart, double uEnd, double vStart, double vEnd);
+    virtual long MakeCopy(QxSpxSurface*& copy) const;
+    virtual long MakeNurbs(stacks* workspace, double tolerance, surface*& result) const;
+    virtual long MakeNurbs(stacks* workspace, double tolerance, double uStart, double uEnd, double vStart,
+                           double vEnd, surface*& result) const;
+    virtual long IsClosed(bool& closedU, bool& closedV) const;
+    virtual long CanOnlyEvaluateInParameterRange(bool& forU, bool& forV) const;
+    virtual long FindSingularities(double tolerance, bool& atUStart, bool& atUEnd, bool& atVStart,
+                                   bool& atVEnd) const;
+    virtual int CanFindDistanceToSurface() const;
+    virtual long FindDistanceToSurface(point p, double& distance) const;
+};
+
+// The surface below the wrappers that only re-parameterize another surface.
+QxSpxSurface const* GetBaseSurface(QxSpxSurface const* surface);
+QxSpxSurface* GetBaseSurface(QxSpxSurface* surface);
+int GetBaseType(QxSpxSurface const* surface);
+int GetBaseType(QxStdAutoPtr<QxSpxSurface> const& surface);
+
+// Reads one object and keeps it only when it is a surface (1001 otherwise).
+long UnSerialize(QxLowLevelAsciiReader& reader, stacks* workspace, QxStdAutoPtr<QxSpxSurface>& holder);
+long UnSerialize(QxStdString const& fileName, stacks* workspace, QxStdAutoPtr<QxSpxSurface>& holder);
+
+// ---------------------------------------------------------------------------
+// NURBS wrapper: holds a record of the outside library, owned by its workspace
+// ---------------------------------------------------------------------------
+
+class QxSpxSURFACE : public QxSpxSurface {
+public:
+    QxSpxSURFACE(surface* record, stacks* workspace);
+    ~QxSpxSURFACE() override;
+
+    long Transform(rmatrix const* matrix) override;
+    long Serialize(QxLowLevelAsciiOutput& output) const override;
+    long UnSerialize(QxLowLevelAsciiReader& reader, stacks* workspace) override;
+    int GetMinorType() const override;
+    long GetTypeString(QxStdString& text) const override;
+    long GetParameterRange(double& uStart, double& uEnd, double& vStart, double& vEnd) const override;
+    bool CanEvaluate() const override;
+    long Evaluate(double u, double v, point& result) const override;
+    bool CanEvaluateDeriv() const override;
+    long EvaluateDeriv(double u, double v, point& du, point& dv, point& duv) const override;
+    bool CanDropPoint() const override;
+    long DropPoint(point const& p, double& u, double& v) const override;
+    bool NurbsParameterizationCorrect() const override;
+    using QxSpxSurface::MakeCopy;
+    long MakeCopy(QxSpxSurface*& copy) const override;
+    using QxSpxSurface::MakeNurbs;
+    long MakeNurbs(stacks* workspace, double tolerance, surface*& result) const override;
+    long CanOnlyEvaluateInParameterRange(bool& forU, bool& forV) const override;
+
+    surface* GetSurface() const { return record; }
+    stacks* GetWorkspace() const { return workspace; }
+
+private:
+    long SideCodes(double& u, double& v, short& sideU, short& sideV) const;
+
+    surface* record;
+    stacks* workspace;
+};
+
+long Serialize(surface const* record, QxLowLevelAsciiOutput& output);
+long Serialize(surface const* record, QxStdString const& fileName);
+
+// ---------------------------------------------------------------------------
+// Plane: the xy plane of a coordinate system, S(u, v) = system(scale u, scale v, 0)
+// ---------------------------------------------------------------------------
+
+class QxSpxPlane : public QxSpxSurface {
+public:
+    QxSpxPlane();
+    ~QxSpxPlane() override;
+
+    long Transform(rmatrix const* matrix) override;
+    long Serialize(QxLowLevelAsciiOutput& output) const override;
+    long UnSerialize(QxLowLevelAsciiReader& reader, stacks* workspace) override;
+    int GetMinorType() const override;
+    long GetTypeString(QxStdString& text) const override;
+    long GetParameterRange(double& uStart, double& uEnd, double& vStart, double& vEnd) const override;
+    bool CanEvaluate() const override;
+    long Evaluate(double u, double v, point& result) const override;
+    bool CanEvaluateDeriv() const override;
+    long EvaluateDeriv(double u, double v, point& du, point& dv, point& duv) const override;
+    bool CanDropPoint() const override;
+    long DropPoint(point const& p, double& u, double& v) const override;
+    bool NurbsParameterizationCorrect() const override;
+    bool CanCorrectForNurbsParameterization() const override;
+    bool IsInfinite() const override;
+    using QxSpxSurface::BoundInfinite;
+    long BoundInfinite(minmaxbox const* box) override;
+    long BoundInfinite(double uStart, double uEnd, double vStart, double vEnd) override;
+    using QxSpxSurface::MakeCopy;
+    long MakeCopy(QxSpxSurface*& copy) const override;
+    using QxSpxSurface::MakeNurbs;
+    long MakeNurbs(stacks* workspace, double tolerance, surface*& result) const override;
+    int CanFindDistanceToSurface() const override;
+    long FindDistanceToSurface(point p, double& distance) const override;
+
+    long SetPlane(QxCoordinateSystem const& system, double uStart, double uEnd, double vStart, double vEnd,
+                  double scale);
+    long SetPlane(QxCoordinateSystem const& system);
+    long SetPlane(point const& origin, point const& normal);
+    long SetPlane(double a, double b, double c, double d);
+    long SetPlane(point const& origin, point const& xDirection, point const& yDirection, double uStart,
+                  double uEnd, double vStart, double vEnd);
+    long SetPlane(point const& origin, point const& xDirection, point const& yDirection);
+    long SetPlaneFromPoints(point const& p0, point const& p1, point const& p2);
+
+    void ProjectToPlane(point const& p, point& result) const;
+    long ProjectToPlane(point const& p, double& u, double& v) const;
+    double DistanceToPlane(point const& p) const;
+    QxCoordinateSystem const& GetSystem() const { return system; }
+    double GetParameterScale() const { return parameterScale; }
+
+private:
+    QxCoordinateSystem system;
+    double uStart;
+    double uEnd;
+    double vStart;
+    double vEnd;
+    double parameterScale;
 };
 
 #endif

@@ -206,6 +206,23 @@ public:
     int IsArc(unsigned long samples, double tolerance, GkAxis2Placement& placement, double& radius,
               double& startAngle, double& endAngle) const;
 
+    // Whether the curve is a profile the blend code can rebuild from its end
+    // data: a point (kind 10), a line (2), an arc (1 approximated, 0 exact) or
+    // a faired Hermite blend of degree 3, 5 or 7 (kinds 3, 4, 5).
+    long TestForFilletCrossSection(const GkContext& context, double tolerance, int& isCrossSection,
+                                   unsigned long& kind, double& chordLength, double& radius, double& tangentScale,
+                                   GkAxis2Placement* placement) const;
+
+    // Fair blend curves: end derivative lengths chosen from the geometry of
+    // the two points and directions; derivatives holds 2 (second) or 4
+    // (second, then third) entries, or is null.
+    static long FairBlendCurveDerivatives(const GkTA<GkVector3d>& points, GkTA<GkVector3d>& tangents,
+                                          GkTA<GkVector3d>* derivatives, int noCrossing);
+    static long CreateFairBlendCurve(const GkContext& context, double speed, const GkVector3d& start,
+                                     const GkVector3d& end, const GkVector3d& startTangent,
+                                     const GkVector3d& endTangent, GkTA<GkVector3d>* derivatives, int noCrossing,
+                                     GkBSplineCurve*& out);
+
     // Queries.
     long GetPolygon(const GkExtent1d& interval, GkTA<GkVector3d>& points) const;
 

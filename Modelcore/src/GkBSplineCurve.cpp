@@ -1689,12 +1689,6 @@ long GkBSplineCurve::CreatePlaneProjection(const GkContext& context, GkProjectio
 // ---------------------------------------------------------------------------
 // Operations whose bodies come with recognition and conversion.
 
-long GkBSplineCurve::CreateAnalyticCurve(const GkContext&, const GkExtent1d&, GkCurve*& analytic) const
-{
-    analytic = nullptr;
-    return my_NotYet(__LINE__);
-}
-
 int GkBSplineCurve::IsLine(unsigned long samples, double tolerance, GkVector3d& point, GkVector3d& vector) const
 {
     const GkExtent1d natural = GetNaturalInterval();

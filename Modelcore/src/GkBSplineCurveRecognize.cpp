@@ -1,0 +1,606 @@
+// B-spline curves that turn out to be something simpler: fair blend curves
+// between two points, the fillet cross-section test and the conversion of
+// straight and circular B-splines to lines and circles.
+
+#include "GkBSplineCurve.h"
+
+#include "GkAxis2Placement.h"
+#include "GkCircle.h"
+#include "GkContext.h"
+#include "GkLine.h"
+#include "GkPolynomial.h"
+#include "gkgu_tsect.h"
+#include "gkos_error.h"
+#include "gkos_math.h"
+
+#include <cmath>
+
+// These bodies belong to the B-spline curve family: reports name it.
+#define GK_BSC_REPORT(code) gkos_ErrorMessage((long)(code), "GkBSplineCurve", (unsigned long)__LINE__, (char const*)0)
+
+namespace {
+
+// Kinds of fillet cross sections.
+enum {
+    kSectionExactArc = 0,
+    kSectionApproxArc = 1,
+    kSectionLine = 2,
+    kSectionCubic = 3,
+    kSectionQuintic = 4,
+    kSectionSeptic = 5,
+    kSectionPoint = 10
+};
+
+// Which single-span shape the profile has.
+enum { kShapeGeneral = 0, kShapeCubic = 3, kShapeQuintic = 5, kShapeSeptic = 7 };
+
+GkVector3d my_unit(const GkVector3d& v)
+{
+    double const l = v.Length();
+    return l > 0.0 ? v * (1.0 / l) : v;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Fair blend curves
+
+long GkBSplineCurve::FairBlendCurveDerivatives(const GkTA<GkVector3d>& points, GkTA<GkVector3d>& tangents,
+                                               GkTA<GkVector3d>* derivatives, int noCrossing)
+{
+    if (points.GetSize() != 2 || tangents.GetSize() != 2) {
+        GK_BSC_REPORT(1001);
+        return 1001;
+    }
+    GkVector3d const P0 = points[0];
+    GkVector3d const P1 = points[1];
+    GkVector3d const T0 = tangents[0];
+    GkVector3d const T1 = tangents[1];
+    if (T0.LengthSquared() < 1e-24 || T1.LengthSquared() < 1e-24)
+        return 1000;
+    double const L0 = T0.Length();
+    double const L1 = T1.Length();
+    GkVector3d const t0 = T0 * (1.0 / L0);
+    GkVector3d const t1 = T1 * (1.0 / L1);
+    GkVector3d const chord = P1 - P0;
+    double const c = chord.Length();
+
+    int backwards = (t0.Dot(chord) < -1e-12 * c && t1.Dot(chord) < -1e-12 * c) ? 1 : 0;
+    int parallel = 0;
+    if (!backwards && t0.Dot(t1) > 0.0) {
+        double angle = 0.0;
+        long const status = t0.AngleBetween(-t1, angle);
+        if (status != 1000) {
+            GK_BSC_REPORT(status);
+            return status;
+        }
+        if (angle > 3.0543261909900763) {
+            if (t1.Dot(chord) < 0.0)
+                backwards = 1;
+            else
+                parallel = 1;
+        }
+    }
+
+    double a0 = 1.0, a1 = 1.0;
+    double s = 0.0;
+    int haveLength = 1;
+    if (backwards) {
+        s = 3.0 * c;
+    } else if (parallel) {
+        s = c;
+    } else {
+        GkVector3d const sum = t0 + t1;
+        double coeff[3];
+        coeff[2] = sum.LengthSquared() - 1.0;
+        coeff[1] = 2.0 * (P0 - P1).Dot(sum);
+        coeff[0] = (P0 - P1).LengthSquared();
+        // Keep a real root: lower the constant term to the discriminant's zero.
+        if (4.0 * coeff[2] * coeff[0] > coeff[1] * coeff[1] && coeff[2] != 0.0)
+            coeff[0] = coeff[1] * coeff[1] / (4.0 * coeff[2]);
+        unsigned long count = 0;
+        double roots[2] = {0.0, 0.0};
+        long const status = GkPolynomial::SolveQuadricEqn(coeff, 1e-12, count, roots);
+        if (status != 1000) {
+            GK_BSC_REPORT(status);
+            return status;
+        }
+        if (count == 1) {
+            double x = roots[0];
+            if (gkos_Fabs(x) < c / 3.0)
+                x = c / 0.8;
+            s = 3.0 * gkos_Fabs(x);
+        } else if (count == 2) {
+            double const lo = roots[0] < roots[1] ? roots[0] : roots[1];
+            double const hi = roots[0] < roots[1] ? roots[1] : roots[0];
+            if (lo >= 0.0)
+                s = 3.0 * lo;
+            else if (hi >= 0.0)
+                s = 3.0 * hi;
+            else
+                s = 3.0 * c / 0.8;
+        } else {
+            a0 = 2.0 * c / L0;
+            a1 = 2.0 * c / L1;
+            haveLength = 0;
+        }
+    }
+    if (haveLength) {
+        if (s > 3.0 * c)
+            s = 3.0 * c;
+        if (s > 0.0) {
+            a0 = s / L0;
+            a1 = s / L1;
+        }
+    }
+
+    if (noCrossing) {
+        GkVector3d const B = T0 * T1;
+        GkVector3d const BT1 = B * T1;
+        if (BT1.LengthSquared() > 1e-24 && c > 0.0) {
+            GkVector3d const U = my_unit(BT1);
+            GkVector3d const g = P0 + T0 * (a0 / 3.0);
+            double u = 1.0;
+            if ((P0 - P1).Dot(U) * (g - P1).Dot(U) < 0.0) {
+                long const status = gkgu_LinePlaneIntersect(P0, g - P0, P1, U, u);
+                if (status != 1000) {
+                    GK_BSC_REPORT(status);
+                    return status;
+                }
+            }
+            GkVector3d F = B * T0;
+            long status = F.Unitize();
+            if (status != 1000) {
+                GK_BSC_REPORT(status);
+                return status;
+            }
+            GkVector3d const k = P1 - T1 * (a1 / 3.0);
+            double w = 1.0;
+            if ((P1 - P0).Dot(F) * (k - P0).Dot(F) < 0.0) {
+                status = gkgu_LinePlaneIntersect(P1, k - P1, P0, F, w);
+                if (status != 1000) {
+                    GK_BSC_REPORT(status);
+                    return status;
+                }
+            }
+            // A crossing very near the start is ignored; a parameter off the
+            // segment is reported and treated as no crossing, so the lengths
+            // never grow here.
+            double* params[2] = {&u, &w};
+            for (double* p : params) {
+                if (*p < 0.2)
+                    *p = 1.0;
+                if (*p < 0.0 || *p > 1.0) {
+                    GK_BSC_REPORT(1001);
+                    *p = 1.0;
+                }
+            }
+            double const m = u < w ? u : w;
+            a0 *= m;
+            a1 *= m;
+        }
+    }
+
+    unsigned long const nd = derivatives ? derivatives->GetSize() : 0;
+    if (nd == 2) {
+        a0 *= 0.8;
+        a1 *= 0.8;
+    } else if (nd == 4) {
+        a0 *= 0.75;
+        a1 *= 0.75;
+    }
+    tangents[0] = T0 * a0;
+    tangents[1] = T1 * a1;
+    if (nd == 2 || nd == 4) {
+        GkTA<GkVector3d>& d = *derivatives;
+        d[0] = d[0] * (a0 * a0);
+        d[1] = d[1] * (a1 * a1);
+        if (nd == 4) {
+            d[2] = d[2] * (a0 * a0 * a0);
+            d[3] = d[3] * (a1 * a1 * a1);
+        }
+    }
+    return 1000;
+}
+
+long GkBSplineCurve::CreateFairBlendCurve(const GkContext& context, double speed, const GkVector3d& start,
+                                          const GkVector3d& end, const GkVector3d& startTangent,
+                                          const GkVector3d& endTangent, GkTA<GkVector3d>* derivatives,
+                                          int noCrossing, GkBSplineCurve*& out)
+{
+    out = nullptr;
+    GkTA<GkVector3d> points(context);
+    GkTA<GkVector3d> tangents(context);
+    points.Add(start);
+    points.Add(end);
+    tangents.Add(startTangent);
+    tangents.Add(endTangent);
+    long status = FairBlendCurveDerivatives(points, tangents, derivatives, noCrossing);
+    if (status != 1000) {
+        GK_BSC_REPORT(status);
+        return status;
+    }
+    tangents[0] = tangents[0] * speed;
+    tangents[1] = tangents[1] * speed;
+    unsigned long degree = 3;
+    unsigned long const nd = derivatives ? derivatives->GetSize() : 0;
+    if (derivatives) {
+        GkTA<GkVector3d>& d = *derivatives;
+        if (nd == 2) {
+            d[0] = d[0] * (speed * speed);
+            d[1] = d[1] * (speed * speed);
+            degree = 5;
+        } else if (nd == 4) {
+            d[0] = d[0] * (speed * speed);
+            d[1] = d[1] * (speed * speed);
+            d[2] = d[2] * (speed * speed * speed);
+            d[3] = d[3] * (speed * speed * speed);
+            degree = 7;
+        } else {
+            GK_BSC_REPORT(1001);
+            return 1001;
+        }
+    }
+    GkBSplineCurve* curve = nullptr;
+    status = CreateInterpolatingCurve(context, GK_PARAM_CHORD_LENGTH, 3, degree, points, tangents, derivatives, 1,
+                                      curve);
+    if (status != 1000) {
+        delete curve;
+        GK_BSC_REPORT(status);
+        return status;
+    }
+    out = curve;
+    return 1000;
+}
+
+// ---------------------------------------------------------------------------
+// Fillet cross sections
+
+namespace {
+
+// Builds the blend of the given degree from the end data and measures it
+// against the profile. accepted is 1 when the blend reproduces the profile.
+long my_try_blend(const GkBSplineCurve& curve, const GkContext& context, double tolerance, unsigned long degree,
+                  int singleSpan, const GkTA<GkVector3d>& points, const GkTA<GkVector3d>& tangents,
+                  const GkTA<GkVector3d>* derivatives, int& accepted)
+{
+    accepted = 0;
+    GkBSplineCurve* candidate = nullptr;
+    long status = GkBSplineCurve::CreateInterpolatingCurve(context, GK_PARAM_CHORD_LENGTH, 3, degree, points,
+                                                           tangents, derivatives, 0, candidate);
+    if (status != 1000) {
+        delete candidate;
+        GK_BSC_REPORT(status);
+        return status;
+    }
+    GkExtent1d const natural = curve.GetNaturalInterval();
+    GkExtent1d const other = candidate->GetNaturalInterval();
+    if (!singleSpan) {
+        GkVector3d mine, theirs;
+        status = curve.EvaluatePoint(natural.Evaluate(0.5), mine);
+        if (status == 1000)
+            status = candidate->EvaluatePoint(other.Evaluate(0.5), theirs);
+        if (status != 1000) {
+            delete candidate;
+            GK_BSC_REPORT(status);
+            return status;
+        }
+        if ((mine - theirs).Length() > tolerance) {
+            delete candidate;
+            return 1000;
+        }
+    }
+    double distance = 0.0;
+    status = curve.CurveMaxDistanceBetween(natural, *candidate, other.GetMin(), other.GetMax(), 10, nullptr,
+                                           distance);
+    delete candidate;
+    if (status != 1000) {
+        GK_BSC_REPORT(status);
+        return status;
+    }
+    if (singleSpan)
+        distance /= 10.0;
+    if (distance < tolerance)
+        accepted = 1;
+    return 1000;
+}
+
+// The average factor that brings the faired tangents back to the lengths of
+// the profile's own end derivatives.
+double my_tangent_scale(double a0, double a1, const GkTA<GkVector3d>& faired)
+{
+    return (a0 / faired[0].Length() + a1 / faired[1].Length()) / 2.0;
+}
+
+} // namespace
+
+long GkBSplineCurve::TestForFilletCrossSection(const GkContext& context, double tolerance, int& isCrossSection,
+                                               unsigned long& kind, double& chordLength, double& radius,
+                                               double& tangentScale, GkAxis2Placement* placement) const
+{
+    isCrossSection = 0;
+    radius = 0.0;
+    tangentScale = 1.0;
+
+    unsigned long const degree = GetDegree();
+    unsigned long const count = GetNumberControlPoints();
+    int shape = kShapeGeneral;
+    if (degree == 3 && count == 4)
+        shape = kShapeCubic;
+    else if (degree == 5 && count == 6)
+        shape = kShapeQuintic;
+    else if (degree == 7 && count == 8)
+        shape = kShapeSeptic;
+
+    if (IsDegenerate(1e-12)) {
+        isCrossSection = 1;
+        kind = kSectionPoint;
+        return 1000;
+    }
+
+    GkExtent1d const natural = GetNaturalInterval();
+    GkVector3d S[4], E[4];
+    long status = Evaluate(natural.GetMin(), 3, 0, S);
+    if (status == 1000)
+        status = Evaluate(natural.GetMax(), 3, 1, E);
+    if (status != 1000) {
+        GK_BSC_REPORT(status);
+        return status;
+    }
+    chordLength = (S[0] - E[0]).Length();
+
+    GkVector3d base, vector;
+    if (IsLine(10, tolerance, base, vector)) {
+        isCrossSection = 1;
+        kind = kSectionLine;
+        return 1000;
+    }
+
+    {
+        GkAxis2Placement arcPlacement;
+        double arcRadius = 0.0, startAngle = 0.0, endAngle = 0.0;
+        if (IsArc(10, tolerance, arcPlacement, arcRadius, startAngle, endAngle)) {
+            isCrossSection = 1;
+            kind = IsRational() ? kSectionExactArc : kSectionApproxArc;
+            radius = arcRadius;
+            if (placement)
+                *placement = arcPlacement;
+            return 1000;
+        }
+    }
+
+    {
+        int found = 0;
+        GkAxis2Placement circle;
+        double circleRadius = 0.0, startAngle = 0.0, endAngle = 0.0;
+        status = gkgu_CircleFromPointsTangents(S[0], S[1], E[0], E[1], 1.0, found, circle, circleRadius, startAngle,
+                                               endAngle);
+        if (status != 1000) {
+            GK_BSC_REPORT(status);
+            return status;
+        }
+        if (found) {
+            radius = circleRadius;
+            if (placement)
+                *placement = circle;
+        } else if (placement) {
+            *placement = GkAxis2Placement();
+        }
+    }
+
+    // A vanishing end derivative gives no tangent direction to fair and no
+    // length to scale by: such a profile is not a blend.
+    double const a0 = S[1].Length();
+    double const a1 = E[1].Length();
+    if (a0 < 1e-12 || a1 < 1e-12)
+        return 1000;
+
+    GkTA<GkVector3d> points(context);
+    points.Add(S[0]);
+    points.Add(E[0]);
+
+    if (shape == kShapeGeneral || shape == kShapeCubic) {
+        GkTA<GkVector3d> T(context);
+        T.Add(S[1]);
+        T.Add(E[1]);
+        status = FairBlendCurveDerivatives(points, T, nullptr, 0);
+        if (status != 1000) {
+            GK_BSC_REPORT(status);
+            return status;
+        }
+        double const k = my_tangent_scale(a0, a1, T);
+        T[0] = T[0] * k;
+        T[1] = T[1] * k;
+        int accepted = 0;
+        status = my_try_blend(*this, context, tolerance, 3, shape == kShapeCubic, points, T, nullptr, accepted);
+        if (status != 1000) {
+            GK_BSC_REPORT(status);
+            return status;
+        }
+        if (accepted) {
+            isCrossSection = 1;
+            kind = kSectionCubic;
+            tangentScale = k;
+            return 1000;
+        }
+    }
+
+    if (shape == kShapeGeneral || shape == kShapeQuintic) {
+        GkTA<GkVector3d> T(context);
+        GkTA<GkVector3d> D(context);
+        T.Add(S[1]);
+        T.Add(E[1]);
+        D.Add(S[2]);
+        D.Add(E[2]);
+        status = FairBlendCurveDerivatives(points, T, &D, 0);
+        if (status != 1000) {
+            GK_BSC_REPORT(status);
+            return status;
+        }
+        double const k = my_tangent_scale(a0, a1, T);
+        T[0] = T[0] * k;
+        T[1] = T[1] * k;
+        D[0] = D[0] * (k * k);
+        D[1] = D[1] * (k * k);
+        int accepted = 0;
+        status = my_try_blend(*this, context, tolerance, 5, shape == kShapeQuintic, points, T, &D, accepted);
+        if (status != 1000) {
+            GK_BSC_REPORT(status);
+            return status;
+        }
+        if (accepted) {
+            isCrossSection = 1;
+            kind = kSectionQuintic;
+            tangentScale = k;
+            return 1000;
+        }
+    }
+
+    if (shape == kShapeCubic || shape == kShapeQuintic)
+        return 1000;
+
+    {
+        GkTA<GkVector3d> T(context);
+        GkTA<GkVector3d> D(context);
+        T.Add(S[1]);
+        T.Add(E[1]);
+        D.Add(S[2]);
+        D.Add(E[2]);
+        D.Add(S[3]);
+        D.Add(E[3]);
+        status = FairBlendCurveDerivatives(points, T, &D, 0);
+        if (status != 1000) {
+            GK_BSC_REPORT(status);
+            return status;
+        }
+        double const k = my_tangent_scale(a0, a1, T);
+        T[0] = T[0] * k;
+        T[1] = T[1] * k;
+        D[0] = S[2] * (k * k);
+        D[1] = E[2] * (k * k);
+        D[2] = S[3] * (k * k * k);
+        D[3] = E[3] * (k * k * k);
+        int accepted = 0;
+        status = my_try_blend(*this, context, tolerance, 7, shape == kShapeSeptic, points, T, &D, accepted);
+        if (status != 1000) {
+            GK_BSC_REPORT(status);
+            return status;
+        }
+        if (accepted) {
+            isCrossSection = 1;
+            kind = kSectionSeptic;
+            tangentScale = k;
+            return 1000;
+        }
+    }
+    return 1000;
+}
+
+// ---------------------------------------------------------------------------
+// Conversion to analytic curves
+
+long GkBSplineCurve::CreateAnalyticCurve(const GkContext& context, const GkExtent1d& interval,
+                                         GkCurve*& analytic) const
+{
+    analytic = nullptr;
+    GkVector3d probe;
+    long status = EvaluatePoint(interval.Evaluate(0.456789), probe);
+    if (status != 1000) {
+        GK_BSC_REPORT(status);
+        return status;
+    }
+    double largest = gkos_Fabs(probe.x);
+    if (gkos_Fabs(probe.y) > largest)
+        largest = gkos_Fabs(probe.y);
+    if (gkos_Fabs(probe.z) > largest)
+        largest = gkos_Fabs(probe.z);
+    double const tol = 1e-12 * (largest + 1.0);
+
+    unsigned long const degree = GetDegree();
+    GkCurve* candidate = nullptr;
+    if (degree == 1 && GetNumberControlPoints() == 2) {
+        GkVector3d P, V;
+        if (!IsLine(10, tol, P, V))
+            return 1000;
+        double const span = interval.GetLength();
+        double const length = V.Length();
+        // An empty interval or a zero vector has no line parameterisation.
+        if (!(span > 0.0) || !(length > 0.0))
+            return 1000;
+        candidate = new (context)
+            GkLine(P - V * (interval.GetMin() / span), V * (1.0 / length), interval, length / span, GetDim());
+        if (!candidate) {
+            GK_BSC_REPORT(1006);
+            return 1006;
+        }
+    } else if (degree == 2 && IsRational()) {
+        GkAxis2Placement arc;
+        double r = 0.0, a0 = 0.0, a1 = 0.0;
+        if (!IsArc(20, tol, arc, r, a0, a1) || !(a1 - a0 > 5.0))
+            return 1000;
+        GkExtent1d const natural = GetNaturalInterval();
+        double const slack = 1e-12 * (gkos_Fabs(natural.GetMin()) + 1.0 + gkos_Fabs(natural.GetMax()));
+        int const inside = natural.GetMin() >= interval.GetMin() - slack &&
+                           natural.GetMax() <= interval.GetMax() + slack;
+        GkCurve* trimmed = nullptr;
+        if (!inside) {
+            status = Copy(context, trimmed);
+            if (status != 1000 || !trimmed) {
+                delete trimmed;
+                GK_BSC_REPORT(status != 1000 ? status : 1006);
+                return status != 1000 ? status : 1006;
+            }
+            GkExtent1d part = interval;
+            status = trimmed->Trim(part);
+            if (status != 1000) {
+                delete trimmed;
+                GK_BSC_REPORT(status);
+                return status;
+            }
+            if (!static_cast<GkBSplineCurve*>(trimmed)->IsArc(20, tol, arc, r, a0, a1)) {
+                delete trimmed;
+                GK_BSC_REPORT(1001);
+                return 1001;
+            }
+        }
+        // The circle keeps the record of the part it stands for, so that it
+        // is parameterised as this curve is over that part.
+        const GkBSplineCurve& source = trimmed ? *static_cast<GkBSplineCurve*>(trimmed) : *this;
+        GkCircle* circle = new (context) GkCircle(arc.GetOrigin(), arc.GetXAxis(), arc.GetYAxis(),
+                                                  GkExtent1d(a0, a1), r, GetDim());
+        if (!circle) {
+            delete trimmed;
+            GK_BSC_REPORT(1006);
+            return 1006;
+        }
+        status = circle->SetFromQdNurb(GetDim(), source.GetQdNurbPointer());
+        delete trimmed;
+        if (status != 1000) {
+            delete circle;
+            GK_BSC_REPORT(status);
+            return status;
+        }
+        candidate = circle;
+    } else {
+        return 1000;
+    }
+
+    GkVector3d mine, theirs;
+    double const ends[2] = {interval.GetMin(), interval.GetMax()};
+    for (double t : ends) {
+        status = EvaluatePoint(t, mine);
+        if (status == 1000)
+            status = candidate->EvaluatePoint(t, theirs);
+        if (status != 1000) {
+            delete candidate;
+            GK_BSC_REPORT(status);
+            return status;
+        }
+        if ((mine - theirs).Length() > tol) {
+            delete candidate;
+            return 1000;
+        }
+    }
+    analytic = candidate;
+    return 1000;
+}

@@ -1,0 +1,437 @@
+#include "../bspline/BSplineTestSupport.h"
+
+#include "GkAxis2Placement.h"
+#include "GkCircle.h"
+#include "GkLine.h"
+
+#include <cmath>
+#include <memory>
+
+using namespace bspline_tests;
+
+namespace {
+
+struct CurveDeleter {
+    void operator()(GkCurve* c) const { delete c; }
+};
+using CurvePtr = std::unique_ptr<GkCurve, CurveDeleter>;
+
+GkVector3d At(const GkCurve& c, double t)
+{
+    GkVector3d p;
+    EXPECT_EQ(1000, c.EvaluatePoint(t, p));
+    return p;
+}
+
+void ExpectNear(const GkVector3d& expected, const GkVector3d& actual, double tol)
+{
+    EXPECT_NEAR(expected.x, actual.x, tol);
+    EXPECT_NEAR(expected.y, actual.y, tol);
+    EXPECT_NEAR(expected.z, actual.z, tol);
+}
+
+class RecognizeTest : public CurveTest {
+protected:
+    GkBSplineCurve* Arc(double radius, double startAngle, double endAngle,
+                        const GkVector3d& centre = GkVector3d(0.0, 0.0, 0.0))
+    {
+        GkAxis2Placement placement;
+        placement.SetCanonical(centre, GkVector3d(1.0, 0.0, 0.0), GkVector3d(0.0, 1.0, 0.0));
+        GkBSplineCurve* out = nullptr;
+        EXPECT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, placement, radius, startAngle, endAngle,
+                                                             (GkNurbCircleParam)0, out));
+        return out;
+    }
+    // A single cubic span from its control points.
+    GkBSplineCurve* Bezier(const GkVector3d& a, const GkVector3d& b, const GkVector3d& c, const GkVector3d& d)
+    {
+        return Curve({P3(a.x, a.y, a.z), P3(b.x, b.y, b.z), P3(c.x, c.y, c.z), P3(d.x, d.y, d.z)}, 3,
+                     Clamped(3, {}));
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Fair blend derivatives
+
+struct FairCase {
+    const char* name;
+    GkVector3d p1, t0, t1;
+    double length; // expected length of both faired tangents
+};
+
+TEST_F(RecognizeTest, FairBlendTangentLengthsFollowTheConfiguration)
+{
+    double const x = 2.0 - std::sqrt(2.0);
+    FairCase const cases[] = {
+        {"straight", GkVector3d(1, 0, 0), GkVector3d(1, 0, 0), GkVector3d(1, 0, 0), 1.0},
+        {"s-shape", GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), GkVector3d(0, 1, 0), 1.0},
+        {"backwards", GkVector3d(1, 0, 0), GkVector3d(-1, 0, 0), GkVector3d(-1, 0, 0), 3.0},
+        {"u-turn", GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), GkVector3d(0, -1, 0), 3.0},
+        {"quarter", GkVector3d(1, 1, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), 3.0 * x},
+        // The tangents' own lengths do not matter, only their directions.
+        {"quarter long", GkVector3d(1, 1, 0), GkVector3d(7, 0, 0), GkVector3d(0, 0.25, 0), 3.0 * x},
+    };
+    for (FairCase const& fc : cases) {
+        SCOPED_TRACE(fc.name);
+        GkTA<GkVector3d> pts(ctx), tan(ctx);
+        pts.Add(GkVector3d(0, 0, 0));
+        pts.Add(fc.p1);
+        tan.Add(fc.t0);
+        tan.Add(fc.t1);
+        ASSERT_EQ(1000, GkBSplineCurve::FairBlendCurveDerivatives(pts, tan, nullptr, 0));
+        EXPECT_NEAR(fc.length, tan[0].Length(), 1e-12);
+        EXPECT_NEAR(fc.length, tan[1].Length(), 1e-12);
+        // Directions are kept.
+        EXPECT_NEAR(0.0, (tan[0] * fc.t0).Length(), 1e-12);
+        EXPECT_GT(tan[0].Dot(fc.t0), 0.0);
+        EXPECT_GT(tan[1].Dot(fc.t1), 0.0);
+    }
+}
+
+TEST_F(RecognizeTest, FairBlendShortensForHigherDerivatives)
+{
+    double const x = 2.0 - std::sqrt(2.0);
+    GkTA<GkVector3d> pts(ctx), tan(ctx), d2(ctx), d4(ctx), d3(ctx);
+    pts.Add(GkVector3d(0, 0, 0));
+    pts.Add(GkVector3d(1, 1, 0));
+    tan.Add(GkVector3d(2, 0, 0));
+    tan.Add(GkVector3d(0, 2, 0));
+    GkTA<GkVector3d> tan4(tan), tan3(tan);
+    d2.Add(GkVector3d(1, 0, 0));
+    d2.Add(GkVector3d(0, 1, 0));
+    ASSERT_EQ(1000, GkBSplineCurve::FairBlendCurveDerivatives(pts, tan, &d2, 0));
+    double const a = 3.0 * x / 2.0; // factor without derivatives
+    EXPECT_NEAR(3.0 * x * 0.8, tan[0].Length(), 1e-12);
+    EXPECT_NEAR(a * a * 0.64, d2[0].Length(), 1e-12);
+    EXPECT_NEAR(a * a * 0.64, d2[1].Length(), 1e-12);
+
+    for (int i = 0; i < 4; ++i)
+        d4.Add(GkVector3d(0, 0, 1));
+    ASSERT_EQ(1000, GkBSplineCurve::FairBlendCurveDerivatives(pts, tan4, &d4, 0));
+    double const b = a * 0.75;
+    EXPECT_NEAR(3.0 * x * 0.75, tan4[1].Length(), 1e-12);
+    EXPECT_NEAR(b * b, d4[1].z, 1e-12);
+    EXPECT_NEAR(b * b * b, d4[3].z, 1e-12);
+
+    // Three entries: no factor, derivatives untouched.
+    for (int i = 0; i < 3; ++i)
+        d3.Add(GkVector3d(0, 0, 1));
+    ASSERT_EQ(1000, GkBSplineCurve::FairBlendCurveDerivatives(pts, tan3, &d3, 0));
+    EXPECT_NEAR(3.0 * x, tan3[0].Length(), 1e-12);
+    EXPECT_EQ(1.0, d3[2].z);
+}
+
+TEST_F(RecognizeTest, FairBlendNoCrossingPullsTheInnerPointBack)
+{
+    // The end tangent line at (1, 0, 0) along (2, -1, 0) crosses x = 0 at
+    // y = 0.5; the first inner control point (0, x, 0) lies beyond it, so both
+    // tangents shrink until it sits on that line: length 3 * 0.5.
+    GkTA<GkVector3d> pts(ctx), tan(ctx);
+    pts.Add(GkVector3d(0, 0, 0));
+    pts.Add(GkVector3d(1, 0, 0));
+    tan.Add(GkVector3d(0, 1, 0));
+    tan.Add(GkVector3d(2, -1, 0));
+    GkTA<GkVector3d> free(tan);
+    ASSERT_EQ(1000, GkBSplineCurve::FairBlendCurveDerivatives(pts, free, nullptr, 0));
+    EXPECT_GT(free[0].Length(), 1.7);
+    ASSERT_EQ(1000, GkBSplineCurve::FairBlendCurveDerivatives(pts, tan, nullptr, 1));
+    EXPECT_NEAR(1.5, tan[0].Length(), 1e-12);
+    EXPECT_NEAR(1.5, tan[1].Length(), 1e-12);
+}
+
+TEST_F(RecognizeTest, FairBlendRefusesWrongSizesAndLeavesZeroTangents)
+{
+    GkTA<GkVector3d> one(ctx), pts(ctx), tan(ctx);
+    one.Add(GkVector3d(0, 0, 0));
+    pts.Add(GkVector3d(0, 0, 0));
+    pts.Add(GkVector3d(1, 0, 0));
+    tan.Add(GkVector3d(0, 0, 0));
+    tan.Add(GkVector3d(0, 5, 0));
+    EXPECT_EQ(1001, GkBSplineCurve::FairBlendCurveDerivatives(one, tan, nullptr, 0));
+    EXPECT_EQ(1001, GkBSplineCurve::FairBlendCurveDerivatives(pts, one, nullptr, 0));
+    EXPECT_EQ(1000, GkBSplineCurve::FairBlendCurveDerivatives(pts, tan, nullptr, 0));
+    EXPECT_EQ(0.0, tan[0].Length());
+    EXPECT_EQ(5.0, tan[1].y);
+}
+
+TEST_F(RecognizeTest, FairBlendCurveJoinsThePoints)
+{
+    GkBSplineCurve* out = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateFairBlendCurve(ctx, 1.0, GkVector3d(0, 0, 0), GkVector3d(1, 1, 0),
+                                                          GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), nullptr, 0,
+                                                          out));
+    CurvePtr keep(out);
+    ASSERT_NE(nullptr, out);
+    EXPECT_EQ(3u, out->GetDegree());
+    GkExtent1d const n = out->GetNaturalInterval();
+    ExpectNear(GkVector3d(0, 0, 0), At(*out, n.GetMin()), 1e-12);
+    ExpectNear(GkVector3d(1, 1, 0), At(*out, n.GetMax()), 1e-12);
+
+    // Second derivatives raise the blend to degree 5, third ones to 7.
+    for (unsigned long n : {2ul, 4ul}) {
+        GkTA<GkVector3d> d(ctx);
+        for (unsigned long i = 0; i < n; ++i)
+            d.Add(GkVector3d(0, 0, 0));
+        GkBSplineCurve* higher = nullptr;
+        ASSERT_EQ(1000, GkBSplineCurve::CreateFairBlendCurve(ctx, 1.0, GkVector3d(0, 0, 0), GkVector3d(1, 1, 0),
+                                                              GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), &d, 0,
+                                                              higher));
+        CurvePtr keepHigher(higher);
+        ASSERT_NE(nullptr, higher);
+        EXPECT_EQ(n == 2 ? 5u : 7u, higher->GetDegree());
+        ExpectNear(GkVector3d(1, 1, 0), At(*higher, higher->GetNaturalInterval().GetMax()), 1e-12);
+    }
+
+    GkTA<GkVector3d> d3(ctx);
+    for (int i = 0; i < 3; ++i)
+        d3.Add(GkVector3d(0, 0, 1));
+    GkBSplineCurve* none = nullptr;
+    EXPECT_EQ(1001, GkBSplineCurve::CreateFairBlendCurve(ctx, 1.0, GkVector3d(0, 0, 0), GkVector3d(1, 1, 0),
+                                                          GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), &d3, 0, none));
+    EXPECT_EQ(nullptr, none);
+}
+
+// ---------------------------------------------------------------------------
+// Fillet cross sections
+
+struct SectionResult {
+    long status = 0;
+    int flag = -1;
+    unsigned long kind = 99;
+    double chord = -7.0, radius = -7.0, scale = -7.0;
+    GkAxis2Placement placement;
+};
+
+SectionResult Section(const GkBSplineCurve& c, GkContext& ctx, double tol)
+{
+    SectionResult r;
+    r.placement.SetCanonical(GkVector3d(9, 9, 9), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
+    r.status = c.TestForFilletCrossSection(ctx, tol, r.flag, r.kind, r.chord, r.radius, r.scale, &r.placement);
+    return r;
+}
+
+TEST_F(RecognizeTest, SectionPointLineAndArcs)
+{
+    std::unique_ptr<GkBSplineCurve, CurveDeleter> point(
+        Curve({P3(1, 2, 3), P3(1, 2, 3), P3(1, 2, 3), P3(1, 2, 3)}, 3, Clamped(3, {})));
+    SectionResult r = Section(*point, ctx, 1e-6);
+    EXPECT_EQ(1000, r.status);
+    EXPECT_EQ(1, r.flag);
+    EXPECT_EQ(10u, r.kind);
+    EXPECT_EQ(-7.0, r.chord); // not written for a point
+    EXPECT_EQ(0.0, r.radius);
+    EXPECT_EQ(1.0, r.scale);
+
+    std::unique_ptr<GkBSplineCurve, CurveDeleter> line(
+        Curve({P3(0, 0, 0), P3(1, 0, 0), P3(2, 0, 0), P3(3, 0, 0)}, 3, Clamped(3, {})));
+    r = Section(*line, ctx, 1e-6);
+    EXPECT_EQ(1000, r.status);
+    EXPECT_EQ(1, r.flag);
+    EXPECT_EQ(2u, r.kind);
+    EXPECT_DOUBLE_EQ(3.0, r.chord);
+
+    std::unique_ptr<GkBSplineCurve, CurveDeleter> arc(Arc(2.0, 0.0, 90.0, GkVector3d(1, 1, 0)));
+    r = Section(*arc, ctx, 1e-6);
+    EXPECT_EQ(1000, r.status);
+    EXPECT_EQ(1, r.flag);
+    EXPECT_EQ(0u, r.kind);
+    EXPECT_NEAR(2.0, r.radius, 1e-9);
+    EXPECT_NEAR(2.0 * std::sqrt(2.0), r.chord, 1e-12);
+    ExpectNear(GkVector3d(1, 1, 0), r.placement.GetOrigin(), 1e-9);
+    ExpectNear(GkVector3d(1, 0, 0), r.placement.GetXAxis(), 1e-9);
+
+    // The same quarter circle as a non-rational cubic; the circle that the
+    // recogniser fits through its first 30 percent strays by about 6e-3.
+    double const k = 0.5522847498 * 2.0;
+    std::unique_ptr<GkBSplineCurve, CurveDeleter> approx(
+        Bezier(GkVector3d(3, 1, 0), GkVector3d(3, 1 + k, 0), GkVector3d(1 + k, 3, 0), GkVector3d(1, 3, 0)));
+    r = Section(*approx, ctx, 1e-2);
+    EXPECT_EQ(1000, r.status);
+    EXPECT_EQ(1, r.flag);
+    EXPECT_EQ(1u, r.kind);
+    EXPECT_NEAR(2.0, r.radius, 1e-2);
+    // Within a tighter tolerance it is no arc, but it rebuilds from its ends.
+    r = Section(*approx, ctx, 1e-3);
+    EXPECT_EQ(1, r.flag);
+    EXPECT_EQ(3u, r.kind);
+}
+
+TEST_F(RecognizeTest, SectionSingleCubicBlend)
+{
+    // The faired quarter turn: legs of length x = 2 - sqrt 2.
+    double const x = 2.0 - std::sqrt(2.0);
+    struct {
+        double stretch;  // end tangents stretched by this factor
+        double expected; // tangent scale
+    } const cases[] = {{1.0, 1.0}, {2.0, 2.0}};
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.stretch);
+        double const l = x * c.stretch;
+        std::unique_ptr<GkBSplineCurve, CurveDeleter> blend(
+            Bezier(GkVector3d(0, 0, 0), GkVector3d(l, 0, 0), GkVector3d(1, 1 - l, 0), GkVector3d(1, 1, 0)));
+        SectionResult r = Section(*blend, ctx, 1e-6);
+        EXPECT_EQ(1000, r.status);
+        EXPECT_EQ(1, r.flag);
+        EXPECT_EQ(3u, r.kind);
+        EXPECT_NEAR(c.expected, r.scale, 1e-9);
+        EXPECT_NEAR(std::sqrt(2.0), r.chord, 1e-12);
+        // The circle tangent to both ends: centre (0, 1, 0), radius 1.
+        EXPECT_NEAR(1.0, r.radius, 1e-9);
+        ExpectNear(GkVector3d(0, 1, 0), r.placement.GetOrigin(), 1e-9);
+    }
+}
+
+TEST_F(RecognizeTest, SectionSingleCubicThatFailsIsNotASection)
+{
+    // Unequal stretch at the two ends: the averaged scale cannot rebuild it,
+    // and a single cubic span is not tried at higher degrees.
+    double const x = 2.0 - std::sqrt(2.0);
+    std::unique_ptr<GkBSplineCurve, CurveDeleter> blend(
+        Bezier(GkVector3d(0, 0, 0), GkVector3d(x, 0, 0), GkVector3d(1, 1 - 3 * x, 0), GkVector3d(1, 1, 0)));
+    SectionResult r = Section(*blend, ctx, 1e-6);
+    EXPECT_EQ(1000, r.status);
+    EXPECT_EQ(0, r.flag);
+    EXPECT_EQ(99u, r.kind);
+    EXPECT_EQ(1.0, r.scale);
+}
+
+TEST_F(RecognizeTest, SectionWithVanishingEndDerivativeIsNotABlend)
+{
+    // The first two control points coincide: no start tangent to fair.
+    std::unique_ptr<GkBSplineCurve, CurveDeleter> c(
+        Bezier(GkVector3d(0, 0, 0), GkVector3d(0, 0, 0), GkVector3d(1, 2, 0), GkVector3d(3, 0, 0)));
+    SectionResult r = Section(*c, ctx, 1e-6);
+    EXPECT_EQ(1000, r.status);
+    EXPECT_EQ(0, r.flag);
+    EXPECT_EQ(1.0, r.scale);
+    EXPECT_DOUBLE_EQ(3.0, r.chord);
+    EXPECT_EQ(0.0, r.radius); // no circle is tangent to a missing direction
+    ExpectNear(GkVector3d(0, 0, 0), r.placement.GetOrigin(), 0.0); // default placement
+}
+
+TEST_F(RecognizeTest, SectionGeneralCurveRebuiltAsCubic)
+{
+    // The faired quarter turn with an extra knot is no longer a single span.
+    double const x = 2.0 - std::sqrt(2.0);
+    std::unique_ptr<GkBSplineCurve, CurveDeleter> blend(
+        Bezier(GkVector3d(0, 0, 0), GkVector3d(x, 0, 0), GkVector3d(1, 1 - x, 0), GkVector3d(1, 1, 0)));
+    ASSERT_EQ(1000, blend->InsertOneKnot(0.5, 1));
+    ASSERT_EQ(5u, blend->GetNumberControlPoints());
+    SectionResult r = Section(*blend, ctx, 1e-6);
+    EXPECT_EQ(1000, r.status);
+    EXPECT_EQ(1, r.flag);
+    EXPECT_EQ(3u, r.kind);
+    EXPECT_NEAR(1.0, r.scale, 1e-9);
+}
+
+TEST_F(RecognizeTest, SectionGeneralCurveRebuiltAtHigherDegree)
+{
+    // Fair blends with vanishing higher end derivatives, cut into two spans:
+    // the cubic test misses them, their own degree rebuilds them.
+    for (unsigned long n : {2ul, 4ul}) {
+        SCOPED_TRACE(n);
+        GkTA<GkVector3d> d(ctx);
+        for (unsigned long i = 0; i < n; ++i)
+            d.Add(GkVector3d(0, 0, 0));
+        GkBSplineCurve* blend = nullptr;
+        ASSERT_EQ(1000, GkBSplineCurve::CreateFairBlendCurve(ctx, 1.0, GkVector3d(0, 0, 0), GkVector3d(1, 1, 0),
+                                                              GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), &d, 0,
+                                                              blend));
+        CurvePtr keep(blend);
+        GkExtent1d const nat = blend->GetNaturalInterval();
+        ASSERT_EQ(1000, blend->InsertOneKnot(nat.Evaluate(0.5), 1));
+        SectionResult r = Section(*blend, ctx, 1e-6);
+        EXPECT_EQ(1000, r.status);
+        EXPECT_EQ(1, r.flag);
+        EXPECT_EQ(n == 2 ? 4u : 5u, r.kind);
+        EXPECT_NEAR(1.0, r.scale, 1e-9);
+    }
+}
+
+TEST_F(RecognizeTest, SectionGeneralCurveThatMatchesNothing)
+{
+    // Several spans of a wavy cubic: every blend degree is tried and none fits.
+    std::unique_ptr<GkBSplineCurve, CurveDeleter> wavy(Cubic(false));
+    SectionResult r = Section(*wavy, ctx, 1e-6);
+    EXPECT_EQ(1000, r.status);
+    EXPECT_EQ(0, r.flag);
+    EXPECT_EQ(99u, r.kind);
+    EXPECT_EQ(1.0, r.scale);
+    GkVector3d s, e;
+    ASSERT_EQ(1000, wavy->GetEnds(s, e, nullptr, nullptr));
+    EXPECT_DOUBLE_EQ((s - e).Length(), r.chord);
+}
+
+// ---------------------------------------------------------------------------
+// Conversion to analytic curves
+
+TEST_F(RecognizeTest, AnalyticLineFromTwoPointCurve)
+{
+    // Knots on [2, 4] so that the line's parameter offset matters.
+    std::unique_ptr<GkBSplineCurve, CurveDeleter> c(Curve({P3(1, 1, 0), P3(4, 5, 0)}, 1, Clamped(1, {}, 2.0, 4.0)));
+    GkCurve* out = nullptr;
+    ASSERT_EQ(1000, c->CreateAnalyticCurve(ctx, GkExtent1d(2.0, 4.0), out));
+    CurvePtr keep(out);
+    ASSERT_NE(nullptr, out);
+    EXPECT_EQ(14010, out->GetType());
+    ExpectNear(GkVector3d(1, 1, 0), At(*out, 2.0), 1e-12);
+    ExpectNear(GkVector3d(2.5, 3, 0), At(*out, 3.0), 1e-12);
+    ExpectNear(GkVector3d(4, 5, 0), At(*out, 4.0), 1e-12);
+
+    // Over half the interval the line built from the whole curve misses.
+    GkCurve* half = nullptr;
+    EXPECT_EQ(1000, c->CreateAnalyticCurve(ctx, GkExtent1d(2.0, 3.0), half));
+    EXPECT_EQ(nullptr, half);
+}
+
+TEST_F(RecognizeTest, AnalyticCircleFromRationalArc)
+{
+    std::unique_ptr<GkBSplineCurve, CurveDeleter> arc(Arc(2.0, 0.0, 90.0, GkVector3d(1, 1, 0)));
+    GkExtent1d const n = arc->GetNaturalInterval();
+    GkCurve* out = nullptr;
+    ASSERT_EQ(1000, arc->CreateAnalyticCurve(ctx, n, out));
+    CurvePtr keep(out);
+    ASSERT_NE(nullptr, out);
+    EXPECT_EQ(14021, out->GetType());
+    EXPECT_NEAR(2.0, static_cast<GkCircle*>(out)->GetXRadius(), 1e-9);
+    for (double f : {0.0, 0.3, 0.5, 1.0}) {
+        double const t = n.Evaluate(f);
+        GkVector3d const p = At(*out, t);
+        ExpectNear(At(*arc, t), p, 1e-12);
+        EXPECT_NEAR(2.0, (p - GkVector3d(1, 1, 0)).Length(), 1e-12);
+    }
+}
+
+TEST_F(RecognizeTest, AnalyticCircleOverPartKeepsTheTrimmedRecord)
+{
+    std::unique_ptr<GkBSplineCurve, CurveDeleter> arc(Arc(1.0, 0.0, 180.0));
+    GkExtent1d const n = arc->GetNaturalInterval();
+    GkExtent1d const part(n.Evaluate(0.0), n.Evaluate(0.5));
+    GkCurve* out = nullptr;
+    ASSERT_EQ(1000, arc->CreateAnalyticCurve(ctx, part, out));
+    CurvePtr keep(out);
+    ASSERT_NE(nullptr, out);
+    EXPECT_EQ(14021, out->GetType());
+    // The circle stands for the part only.
+    GkExtent1d const got = out->GetNaturalInterval();
+    EXPECT_NEAR(part.GetMin(), got.GetMin(), 1e-12);
+    EXPECT_NEAR(part.GetMax(), got.GetMax(), 1e-12);
+    ExpectNear(At(*arc, part.GetMax()), At(*out, got.GetMax()), 1e-12);
+    ExpectNear(At(*arc, part.Evaluate(0.5)), At(*out, part.Evaluate(0.5)), 1e-12);
+}
+
+TEST_F(RecognizeTest, NoAnalyticFormForSmallArcsAndOtherCurves)
+{
+    std::unique_ptr<GkBSplineCurve, CurveDeleter> small(Arc(1.0, 0.0, 3.0));
+    std::unique_ptr<GkBSplineCurve, CurveDeleter> quad(
+        Curve({P3(0, 0, 0), P3(1, 1, 0), P3(2, 0, 0)}, 2, Clamped(2, {})));
+    std::unique_ptr<GkBSplineCurve, CurveDeleter> cubicLine(
+        Curve({P3(0, 0, 0), P3(1, 0, 0), P3(2, 0, 0), P3(3, 0, 0)}, 3, Clamped(3, {})));
+    for (GkBSplineCurve* c : {small.get(), quad.get(), cubicLine.get()}) {
+        GkCurve* out = reinterpret_cast<GkCurve*>(0x1);
+        EXPECT_EQ(1000, c->CreateAnalyticCurve(ctx, c->GetNaturalInterval(), out));
+        EXPECT_EQ(nullptr, out);
+    }
+}
+
+} // namespace
