@@ -30,6 +30,10 @@ surface* my_create_spx_surface(const GkBSplineSurface& kernelSurface, stacks* wo
 // when the record cannot be taken.
 long my_adopt_spx_surface(const GkContext& context, const surface* result, GkBSplineSurface*& out);
 
+// A workspace copy of a kernel curve's record (the library may rewrite what it
+// gets): 1006 for a missing curve or record, 1001 when the copy fails.
+long my_copy_to_workspace(const GkBSplineCurve* c, stacks* workspace, curve*& copy);
+
 // The kernel's own routines in the library's manner: library records in,
 // a short status out (1 failure, with the error recorded by E_seterr).
 

@@ -44,23 +44,6 @@ inline point my_pt(const GkVector3d& v)
     return p;
 }
 
-// A workspace copy of a kernel curve (library routines may rewrite their
-// inputs): 1006 for a missing curve or record, 1001 when the copy fails.
-long my_workspace_copy(const GkBSplineCurve* c, stacks* workspace, curve*& copy)
-{
-    copy = nullptr;
-    curve* record = my_record(c);
-    if (!record) {
-        GKSPXIF_REPORT(1006);
-        return 1006;
-    }
-    copy = my_create_spx_curve(record, workspace);
-    if (!copy) {
-        GKSPXIF_REPORT(1001);
-        return 1001;
-    }
-    return 1000;
-}
 
 // A copy of a library curve on a workspace, in the library's manner: no
 // report, null on failure.
@@ -108,7 +91,7 @@ long my_fill_family(const GkContext& context, const GkTA<GkBSplineCurve*>& famil
             dropApproximation.SetObj(approximation);
         }
         curve* copy = nullptr;
-        long const status = my_workspace_copy(approximation ? approximation : c, workspace, copy);
+        long const status = my_copy_to_workspace(approximation ? approximation : c, workspace, copy);
         if (status != 1000)
             return status;
         table[i] = copy;
@@ -614,9 +597,9 @@ long GkBSplineSurface::CreateSkinnedSurface(const GkContext& context, const GkTA
     curve* tangents[2] = {nullptr, nullptr};
     long status = 1000;
     if (startTangent)
-        status = my_workspace_copy(startTangent, &workspace, tangents[0]);
+        status = my_copy_to_workspace(startTangent, &workspace, tangents[0]);
     if (status == 1000 && endTangent)
-        status = my_workspace_copy(endTangent, &workspace, tangents[1]);
+        status = my_copy_to_workspace(endTangent, &workspace, tangents[1]);
     if (status != 1000)
         return status;
     curve** records = S_getcua((int)m, &workspace);
@@ -625,7 +608,7 @@ long GkBSplineSurface::CreateSkinnedSurface(const GkContext& context, const GkTA
         return 1001;
     }
     for (long i = 0; i <= m; ++i) {
-        status = my_workspace_copy(sections[(unsigned long)i], &workspace, records[i]);
+        status = my_copy_to_workspace(sections[(unsigned long)i], &workspace, records[i]);
         if (status != 1000)
             return status;
     }
@@ -781,7 +764,7 @@ long GkBSplineSurface::InterpolatePoints(const GkContext& context, const GkTA<Gk
                 GKSPXIF_REPORT(1001);
                 return 1001;
             }
-            long const status = my_workspace_copy((*boundaries)[i], &workspace, c[i]);
+            long const status = my_copy_to_workspace((*boundaries)[i], &workspace, c[i]);
             if (status != 1000)
                 return status;
         }

@@ -122,8 +122,9 @@ inline short my_direction_code(GkSurfParamType direction)
     return direction ? 2 : 1;
 }
 
-// A workspace copy of a kernel curve; the library may rewrite what it gets.
-// 1006 for a missing curve or record, 1001 when the copy fails.
+
+} // namespace
+
 long my_copy_to_workspace(const GkBSplineCurve* c, stacks* workspace, curve*& copy)
 {
     copy = nullptr;
@@ -139,8 +140,6 @@ long my_copy_to_workspace(const GkBSplineCurve* c, stacks* workspace, curve*& co
     }
     return 1000;
 }
-
-} // namespace
 
 long GkBSplineSurface::AdjustBoundaryCurve(const GkBSplineCurve* boundary, GkSurfParamType direction, int lowSide,
                                            double fraction)
