@@ -2,33 +2,17 @@
 
 #include "GkAssemblyInstance.h"
 #include "GkBrep.h"
+#include "GkNameCopy.h"
 #include "gkos_memory.h"
 
 #include <cstring>
-
-namespace {
-
-// A copy of the name in the pool of the object's context; null when the
-// memory cannot be had.
-char* my_copy_name(const GkObject* owner, const char* name)
-{
-    if (!name)
-        return nullptr;
-    size_t length = strlen(name) + 1;
-    char* copy = static_cast<char*>(gkos_Calloc(length, 1, owner->GetMemPool()));
-    if (copy)
-        memcpy(copy, name, length);
-    return copy;
-}
-
-} // namespace
 
 GkAssembly::GkAssembly() : m_pName(nullptr), m_sUsers(0, nullptr, 0) { m_sUsers.SetContext(GetContext()); }
 
 GkAssembly::GkAssembly(char* name) : m_pName(nullptr), m_sUsers(0, nullptr, 0)
 {
     m_sUsers.SetContext(GetContext());
-    m_pName = my_copy_name(this, name);
+    m_pName = gk_CopyNameInPool(this, name);
 }
 
 GkAssembly::~GkAssembly()

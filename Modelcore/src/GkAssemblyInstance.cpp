@@ -1,24 +1,10 @@
 #include "GkAssemblyInstance.h"
 
 #include "GkAssembly.h"
+#include "GkNameCopy.h"
 #include "gkos_memory.h"
 
 #include <cstring>
-
-namespace {
-
-char* my_copy_name(const GkObject* owner, const char* name)
-{
-    if (!name)
-        return nullptr;
-    size_t length = strlen(name) + 1;
-    char* copy = static_cast<char*>(gkos_Calloc(length, 1, owner->GetMemPool()));
-    if (copy)
-        memcpy(copy, name, length);
-    return copy;
-}
-
-} // namespace
 
 GkAssemblyInstance::GkAssemblyInstance()
     : m_pName(nullptr), m_sPlacement(), m_sScale(1.0, 1.0, 1.0), m_bMirrored(0), m_pAssembly(nullptr)
@@ -29,7 +15,7 @@ GkAssemblyInstance::GkAssemblyInstance(char* name, GkAssembly* assembly, const G
                                        const GkVector3d& scale, int mirrored)
     : m_pName(nullptr), m_sPlacement(placement), m_sScale(scale), m_bMirrored(mirrored), m_pAssembly(assembly)
 {
-    m_pName = my_copy_name(this, name);
+    m_pName = gk_CopyNameInPool(this, name);
     if (assembly)
         assembly->AddInstance(this);
 }
@@ -42,7 +28,7 @@ GkAssemblyInstance::GkAssemblyInstance(char* name, GkAssembly* assembly, const G
     // A negative factor mirrors along Z only.
     if (scale < 0.0)
         m_sScale = GkVector3d(-scale, -scale, scale);
-    m_pName = my_copy_name(this, name);
+    m_pName = gk_CopyNameInPool(this, name);
     if (assembly)
         assembly->AddInstance(this);
 }
