@@ -75,6 +75,10 @@ public:
                                   double factor);
     long GetCanonical(GkAxis2Placement& placement, double& radius, double& halfAngle) const;
     long RotationAboutAxisZ(const GkContext& context, double angle, GkCone*& result) const;
+    // The iso curve of the net at the height of a point (a degree-1 curve at
+    // the apex of a pointed end); circle null when the height lies outside.
+    long CreateIsoCircleFromPoint(const GkContext& context, const GkVector3d& point, double tolerance,
+                                  GkBSplineCurve*& circle) const;
 
     double GetBotRadius() const { return m_dBottomRadius; }
     double GetHalfAngle() const { return m_dHalfAngle; }
@@ -84,6 +88,10 @@ public:
     double GetHeight() const;
     double GetBotHeight() const { return 0.0; }
     double GetTopHeight() const { return GetHeight(); }
+    // The ruling direction's interval of the natural domain (*dir 1: v, 0:
+    // u when swapped), and the same choice made on the STEP domain.
+    GkExtent1d GetLinearParamExtent(GkSurfParamType* dir) const;
+    GkExtent1d GetSTEPLinearParamExtent(GkSurfParamType* dir) const;
 
 protected:
     double m_dBottomRadius;

@@ -40,6 +40,11 @@ public:
     long RotationAboutAxisZ(const GkContext& context, double angle, GkCylinder*& result) const;
 
     double GetRadius() const { return GetBotRadius(); }
+
+private:
+    // Takes the net, generator and canonical data of a freshly made cylinder,
+    // which leaves with the old ones.
+    void TakeCanonicalFrom(GkCylinder& made);
 };
 
 #endif

@@ -5,9 +5,11 @@
 #include "GkCircle.h"
 #include "GkEllipse.h"
 #include "GkExtent3d.h"
+#include "GkObjDelete.h"
 #include "GkLine.h"
 #include "GkPlane.h"
 #include "GkTArray.h"
+#include "gkgu_tsect.h"
 #include "GkContext.h"
 #include "gkos_error.h"
 #include "gkos_math.h"
@@ -74,6 +76,36 @@ long my_AddSegment(const GkContext& context, const GkVector3d& from, const GkVec
     }
     curves->Add(line);
     return 1000;
+}
+
+// The ruling as a plain degree-1 B-spline over the height range, its
+// parameter still the height.
+long my_PlainRuling(const GkContext& context, const GkBSplineCurve& ruling, const GkExtent1d& heights,
+                    GkBSplineCurve*& out)
+{
+    out = nullptr;
+    GkVector3d start, end;
+    long status = ruling.EvaluatePoint(heights.GetMin(), start);
+    if (status == 1000)
+        status = ruling.EvaluatePoint(heights.GetMax(), end);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    status = GkBSplineCurve::CreateLineSegment(context, 3, start, end, out, 0);
+    if (status == 1000 && !out)
+        status = 1006;
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    status = out->EditParameterization(heights);
+    if (status != 1000) {
+        delete out;
+        out = nullptr;
+        GK_REPORT(status);
+    }
+    return status;
 }
 
 } // namespace
@@ -176,6 +208,24 @@ double GkCone::GetTopRadius() const
     return m_dBottomRadius + std::tan(m_dHalfAngle * kPi / 180.0) * GetHeight();
 }
 
+GkExtent1d GkCone::GetLinearParamExtent(GkSurfParamType* dir) const
+{
+    GkExtent2d const natural = GetNaturalUVDomain();
+    if (dir)
+        *dir = m_bSwapUV ? 0 : 1;
+    return m_bSwapUV ? GkExtent1d(natural.m_vMin.x, natural.m_vMax.x)
+                     : GkExtent1d(natural.m_vMin.y, natural.m_vMax.y);
+}
+
+// The STEP domain is never swapped: with the flag set this is the angle range.
+GkExtent1d GkCone::GetSTEPLinearParamExtent(GkSurfParamType* dir) const
+{
+    if (dir)
+        *dir = m_bSwapUV ? 0 : 1;
+    return m_bSwapUV ? GkExtent1d(m_STEPDomain.m_vMin.x, m_STEPDomain.m_vMax.x)
+                     : GkExtent1d(m_STEPDomain.m_vMin.y, m_STEPDomain.m_vMax.y);
+}
+
 int GkCone::GetInsideOut() const
 {
     return m_bInsideOut;
@@ -188,19 +238,145 @@ int GkCone::IsCylinder() const
 
 // ---- operations of the cone's geometry --------------------------------------------
 
-long GkCone::AdjustSTEPUVDomain(const GkExtent2d&)
+long GkCone::AdjustSTEPUVDomain(const GkExtent2d& domain)
 {
-    GK_CONE_PENDING();
+    if (domain.IsContainedBy(m_STEPDomain) && m_STEPDomain.IsContainedBy(domain))
+        return 1000;
+    m_STEPDomain = domain;
+    long const status = MakeNurb();
+    if (status != 1000)
+        GK_REPORT(status);
+    return status;
 }
 
-long GkCone::ConvertUVFromSTEPToNURBS(const GkVector2d&, GkVector2d&) const
+namespace {
+
+// The angle in degrees, within [0, 360), by which the net turns from one
+// point to another about its turning axis through C.
+double my_NetTurn(const GkVector3d& c, const GkVector3d& axis, const GkVector3d& from, const GkVector3d& to)
 {
-    GK_CONE_PENDING();
+    GkVector3d a = from - c, b = to - c;
+    a = a - a.Dot(axis) * axis;
+    b = b - b.Dot(axis) * axis;
+    double phi = std::atan2((a * b).Dot(axis), a.Dot(b)) * 180.0 / kPi;
+    if (phi < 0.0)
+        phi += 360.0;
+    return phi;
 }
 
-long GkCone::ConvertUVFromNURBSToSTEP(const GkVector2d&, GkVector2d&) const
+} // namespace
+
+// The height maps linearly onto the ruling parameter; the circle parameter
+// is found on the net's own circle, whose turning angle grows with it.
+long GkCone::ConvertUVFromSTEPToNURBS(const GkVector2d& stepUV, GkVector2d& nurbsUV) const
 {
-    GK_CONE_PENDING();
+    long status = EnsureNet();
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    GkExtent2d const natural = GetNaturalUVDomain();
+    GkExtent2d const& step = m_STEPDomain;
+    double const du = step.m_vMax.x - step.m_vMin.x, dv = step.m_vMax.y - step.m_vMin.y;
+    if (!(du > 0.0) || !(dv > 0.0)) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    double const fu = (stepUV.x - step.m_vMin.x) / du, fv = (stepUV.y - step.m_vMin.y) / dv;
+    // c: circle coordinate range, r: ruling coordinate.
+    double const c0 = m_bSwapUV ? natural.m_vMin.y : natural.m_vMin.x;
+    double const c1 = m_bSwapUV ? natural.m_vMax.y : natural.m_vMax.x;
+    double const r0 = m_bSwapUV ? natural.m_vMin.x : natural.m_vMin.y;
+    double const r1 = m_bSwapUV ? natural.m_vMax.x : natural.m_vMax.y;
+    double const vm = r0 + fv * (r1 - r0);
+    auto at = [&](double c) { return m_bSwapUV ? GkVector2d(vm, c) : GkVector2d(c, vm); };
+    double nu = c0 + fu * (c1 - c0);
+    GkVector3d target, start;
+    status = EvaluateSTEPPoint(stepUV, target);
+    if (status == 1000)
+        status = EvaluatePoint(at(c0), start);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    GkVector3d const c = m_Placement.GetOrigin();
+    GkVector3d const axis = m_bInsideOut ? -1.0 * m_Placement.GetZAxis() : m_Placement.GetZAxis();
+    GkVector3d const rel = start - c;
+    double const radius = (rel - rel.Dot(axis) * axis).Length();
+    if (radius > 1e-12 * (1.0 + rel.Length())) {
+        double goal = my_NetTurn(c, axis, start, target);
+        if (goal > du + 1e-6 && 360.0 - goal < 1e-6)
+            goal = 0.0; // a rounding short of the start
+        if (goal < 1e-9 && fu > 0.5 && du >= 360.0 - 1e-9)
+            goal = du; // the seam, reached from the end of the turn
+        if (goal > du + 1e-6) {
+            GK_REPORT(1001);
+            return 1001;
+        }
+        double lo = c0, hi = c1;
+        for (int i = 0; i < 200 && hi - lo > 1e-15 * (1.0 + gkos_Fabs(lo)); ++i) {
+            double const mid = 0.5 * (lo + hi);
+            GkVector3d p;
+            status = EvaluatePoint(at(mid), p);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+            double turn = my_NetTurn(c, axis, start, p);
+            if (turn > 360.0 - 1e-9 && mid > 0.5 * (c0 + c1))
+                turn = 360.0;
+            if (turn < goal)
+                lo = mid;
+            else
+                hi = mid;
+        }
+        nu = 0.5 * (lo + hi);
+    }
+    nurbsUV = at(nu);
+    return 1000;
+}
+
+long GkCone::ConvertUVFromNURBSToSTEP(const GkVector2d& nurbsUV, GkVector2d& stepUV) const
+{
+    long status = EnsureNet();
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    GkExtent2d const natural = GetNaturalUVDomain();
+    GkExtent2d const& step = m_STEPDomain;
+    double const c0 = m_bSwapUV ? natural.m_vMin.y : natural.m_vMin.x;
+    double const c1 = m_bSwapUV ? natural.m_vMax.y : natural.m_vMax.x;
+    double const r0 = m_bSwapUV ? natural.m_vMin.x : natural.m_vMin.y;
+    double const r1 = m_bSwapUV ? natural.m_vMax.x : natural.m_vMax.y;
+    double const cu = m_bSwapUV ? nurbsUV.y : nurbsUV.x, rv = m_bSwapUV ? nurbsUV.x : nurbsUV.y;
+    if (!(c1 > c0) || !(r1 > r0)) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    // The height is exact from the linear map; the angle is the net's turn.
+    stepUV.y = step.m_vMin.y + (rv - r0) / (r1 - r0) * (step.m_vMax.y - step.m_vMin.y);
+    stepUV.x = step.m_vMin.x + (cu - c0) / (c1 - c0) * (step.m_vMax.x - step.m_vMin.x);
+    GkVector3d start, p;
+    status = EvaluatePoint(m_bSwapUV ? GkVector2d(rv, c0) : GkVector2d(c0, rv), start);
+    if (status == 1000)
+        status = EvaluatePoint(nurbsUV, p);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    GkVector3d const c = m_Placement.GetOrigin();
+    GkVector3d const axis = m_bInsideOut ? -1.0 * m_Placement.GetZAxis() : m_Placement.GetZAxis();
+    GkVector3d const rel = p - c;
+    if ((rel - rel.Dot(axis) * axis).Length() <= 1e-12 * (1.0 + rel.Length()))
+        return 1000; // on the axis: any angle will do, the linear one is kept
+    double turn = my_NetTurn(c, axis, start, p);
+    if (turn > 360.0 - 1e-9 && cu > 0.5 * (c0 + c1))
+        turn = 360.0;
+    if (turn < 1e-9 && cu > 0.5 * (c0 + c1) && step.m_vMax.x - step.m_vMin.x >= 360.0 - 1e-9)
+        turn = 360.0;
+    stepUV.x = step.m_vMin.x + turn;
+    return 1000;
 }
 
 long GkCone::Copy(const GkContext& context, GkSurface*& copy) const
@@ -419,9 +595,20 @@ long GkCone::IntersectWithPlane(const GkContext& context, const GkExtent2d& uvBo
     return 1000;
 }
 
+// The canonical data stay; only the parameter order changes, and a net, when
+// there is one, is rebuilt in the new order (the transposed old net).
 long GkCone::SwapUV()
 {
-    GK_CONE_PENDING();
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    m_bSwapUV = m_bSwapUV ? 0 : 1;
+    long status = 1000;
+    if (GetQdNurbPointer()) {
+        status = MakeNurb();
+        if (status != 1000)
+            GK_REPORT(status);
+    }
+    Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
+    return status;
 }
 
 long GkCone::Transform(const GkAxis2Placement& placement, const GkVector3d* scale)
@@ -437,14 +624,167 @@ long GkCone::Transform(const GkAxis2Placement& placement, const GkVector3d* scal
     });
 }
 
-long GkCone::TrimWithDomain(GkExtent2d&)
+// The net is trimmed; the canonical data then start at the new bottom circle
+// and the height range is re-based to [0, new height], so that STEP heights,
+// canonical data and any later net agree.
+long GkCone::TrimWithDomain(GkExtent2d& domain)
 {
-    GK_CONE_PENDING();
+    long status = EnsureNet();
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    GkExtent2d const natural = GetNaturalUVDomain();
+    if (!domain.IsContainedBy(natural)) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    if (natural.IsContainedBy(domain))
+        return 1000;
+    GkVector2d s0, s1;
+    status = ConvertUVFromNURBSToSTEP(domain.m_vMin, s0);
+    if (status == 1000)
+        status = ConvertUVFromNURBSToSTEP(domain.m_vMax, s1);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    GkExtent2d const asked = domain;
+    status = GkBSplineSurface::TrimWithDomain(domain);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    domain = GetNaturalUVDomain();
+    if (!(domain.IsContainedBy(asked) && asked.IsContainedBy(domain))) {
+        GkVector3d q0, q1;
+        status = EvaluatePoint(domain.m_vMin, q0);
+        if (status == 1000)
+            status = EvaluatePoint(domain.m_vMax, q1);
+        double const tol = 1e-6 * (1.0 + q0.GetMaxDimension() + q1.GetMaxDimension());
+        GkLocationType where0 = 4, where1 = 4;
+        if (status == 1000)
+            status = STEPInversion(m_STEPDomain, q0, tol, s0, where0);
+        if (status == 1000)
+            status = STEPInversion(m_STEPDomain, q1, tol, s1, where1);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        if (where0 == 0 || where0 == 1)
+            s0.x = 0.0;
+        if (where1 == 0 || where1 == 1)
+            s1.x = 360.0;
+    }
+    GkContext const* context = GetContext();
+    if (!context) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    if (s0.y > s1.y) {
+        double const swap = s0.y;
+        s0.y = s1.y;
+        s1.y = swap;
+    }
+    if (s0.x > s1.x) {
+        double const swap = s0.x;
+        s0.x = s1.x;
+        s1.x = swap;
+    }
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    double const shift = s0.y;
+    status = m_Placement.SetCanonical(m_Placement.GetOrigin() + shift * m_Placement.GetZAxis(),
+                                      m_Placement.GetXAxis(), m_Placement.GetYAxis());
+    if (status != 1000)
+        GK_REPORT(status);
+    m_dBottomRadius += std::tan(m_dHalfAngle * kPi / 180.0) * shift;
+    m_STEPDomain = GkExtent2d(GkVector2d(s0.x, 0.0), GkVector2d(s1.x, s1.y - shift));
+    // A generator measuring heights from the new bottom circle.
+    GkBSplineCurve* generator = nullptr;
+    long const made = CreateGeneratorFromAngle(*context, 0.0, generator);
+    if (made == 1000 && generator) {
+        delete m_pGenerator;
+        m_pGenerator = generator;
+    } else {
+        GK_REPORT(made != 1000 ? made : 1006);
+    }
+    Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
+    return status;
 }
 
 long GkCone::MakeNurb()
 {
-    GK_CONE_PENDING();
+    GkContext const* context = GetContext();
+    if (!context) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    GkExtent1d const heights(m_STEPDomain.m_vMin.y, m_STEPDomain.m_vMax.y);
+    double const sweep = m_STEPDomain.m_vMax.x - m_STEPDomain.m_vMin.x;
+    GkBSplineCurve* made = nullptr;
+    long status = CreateGeneratorFromAngle(*context, m_STEPDomain.m_vMin.x, made);
+    if (status == 1000 && !made)
+        status = 1006;
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    GkObjDelete dropGenerator(made);
+    // The stored generator follows the height range the net is built over.
+    if (m_pGenerator) {
+        GkExtent1d const current = m_pGenerator->GetSTEPInterval();
+        if (!(current.IsContainedBy(heights) && heights.IsContainedBy(current))) {
+            status = m_pGenerator->AdjustSTEPInterval(heights);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+        }
+    }
+    GkExtent1d const fresh = made->GetSTEPInterval();
+    if (!(fresh.IsContainedBy(heights) && heights.IsContainedBy(fresh))) {
+        status = made->AdjustSTEPInterval(heights);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+    }
+    if (!made->GetQdNurbPointer()) {
+        status = made->MakeNurb();
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+    }
+    // An analytic line would have its circles re-parameterised by arc length,
+    // which no longer gives one control structure for every circle: the net
+    // is swept from the plain B-spline ruling.
+    if (made->GetType() == 14010) {
+        GkBSplineCurve* plain = nullptr;
+        status = my_PlainRuling(*context, *made, heights, plain);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        dropGenerator.SetObj(plain);
+        delete made;
+        made = plain;
+    }
+    GkVector3d const axis = m_bInsideOut ? -1.0 * m_Placement.GetZAxis() : m_Placement.GetZAxis();
+    GkBSplineSurface* surface = nullptr;
+    status = GkBSplineSurface::CreateSurfOfRevolution(*context, made, m_Placement.GetOrigin(), axis, sweep, surface,
+                                                      m_bSwapUV);
+    if (status == 1000 && !surface)
+        status = 1006;
+    if (status != 1000) {
+        delete surface;
+        GK_REPORT(status);
+        return status;
+    }
+    GkObjDelete dropSurface(surface);
+    // The new record is adopted; the old one leaves with the temporary.
+    SwapRecords(*surface);
+    return 1000;
 }
 
 long GkCone::STEPInversion(const GkExtent2d& domain, const GkVector3d& point, double tolerance, GkVector2d& uv,
@@ -492,6 +832,15 @@ long GkCone::CreateGeneratorFromAngle(const GkContext& context, double angle, Gk
     if (!line) {
         GK_REPORT(1006);
         return 1006;
+    }
+    if (m_bMakeNurbsFromGenerator) {
+        // A plain B-spline ruling, still parameterised by the height.
+        GkObjDelete dropLine(line);
+        long const status =
+            my_PlainRuling(context, *line, GkExtent1d(m_STEPDomain.m_vMin.y, m_STEPDomain.m_vMax.y), generator);
+        if (status != 1000)
+            GK_REPORT(status);
+        return status;
     }
     generator = line;
     return 1000;
@@ -633,11 +982,17 @@ long GkCone::CreateDirectrixFromPoint(const GkContext& context, const GkVector3d
 long GkCone::CreateCanonical(const GkContext& context, const GkAxis2Placement& placement, double radius,
                              double halfAngle, GkCone*& result)
 {
+    // Cones narrowing upwards come with a negative half angle.
+    GK_ASSERT(gkos_Fabs(halfAngle) < 90.0);
     result = new (context) GkCone(placement.GetOrigin(), placement.GetXAxis(), placement.GetYAxis(), radius,
                                   halfAngle, 0, 0);
     if (!result) {
         GK_REPORT(1006);
         return 1006;
+    }
+    if (!result->m_pGenerator) {
+        GK_REPORT(1001);
+        return 1001;
     }
     long const status = result->MakeNurb();
     if (status != 1000)
@@ -651,7 +1006,97 @@ long GkCone::IsNurbSurfaceCone(const GkContext&, const GkBSplineSurface*, GkCone
     return 0;
 }
 
-long GkCone::RotationAboutAxisZ(const GkContext&, double, GkCone*&) const
+long GkCone::RotationAboutAxisZ(const GkContext& context, double angle, GkCone*& result) const
 {
-    GK_CONE_PENDING();
+    result = nullptr;
+    GkAxis2Placement turn;
+    turn.RotateAboutAxisAtPoint(angle * kPi / 180.0, m_Placement.GetOrigin(), m_Placement.GetZAxis());
+    GkAxis2Placement turned;
+    m_Placement.TransformAxis2Placement(turn, turned);
+    long status = CreateCanonical(context, turned, m_dBottomRadius, m_dHalfAngle, result);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    status = result->AdjustSTEPUVDomain(m_STEPDomain);
+    if (status != 1000)
+        GK_REPORT(status);
+    return status;
+}
+
+long GkCone::CreateIsoCircleFromPoint(const GkContext& context, const GkVector3d& point, double tolerance,
+                                      GkBSplineCurve*& circle) const
+{
+    circle = nullptr;
+    long status = EnsureNet();
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    GkSurfParamType dir = 1;
+    GkExtent1d const ruling = GetLinearParamExtent(&dir);
+    GkExtent2d const natural = GetNaturalUVDomain();
+    GkVector2d const a = natural.m_vMin;
+    GkVector2d b = a;
+    if (dir == 1)
+        b.y = natural.m_vMax.y;
+    else
+        b.x = natural.m_vMax.x;
+    GkVector3d pa, pb;
+    status = EvaluatePoint(a, pa);
+    if (status == 1000)
+        status = EvaluatePoint(b, pb);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    GkVector3d const zAxis = m_Placement.GetZAxis();
+    double f = 0.0;
+    status = gkgu_LinePlaneIntersect(pa, pb - pa, point, zAxis, f);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    double const length = (pb - pa).Length();
+    if (f * length < -tolerance || f * length > length + tolerance)
+        return 1000; // the point's height lies outside the cone
+    double const along = f * length;
+    f = f < 0.0 ? 0.0 : (f > 1.0 ? 1.0 : f);
+    double p = ruling.GetMin() + f * (ruling.GetMax() - ruling.GetMin());
+    int degenerate = 0;
+    GkVector3d apex;
+    if (along < tolerance) {
+        p = ruling.GetMin();
+        if (gkos_Fabs(m_dBottomRadius + std::tan(m_dHalfAngle * kPi / 180.0) * m_STEPDomain.m_vMin.y) < 1e-12) {
+            degenerate = 1;
+            apex = m_Placement.GetOrigin() + m_STEPDomain.m_vMin.y * zAxis;
+        }
+    } else if (along > length - tolerance) {
+        p = ruling.GetMax();
+        if (!IsCylinder() && gkos_Fabs(GetTopRadius() + std::tan(m_dHalfAngle * kPi / 180.0) *
+                                                              m_STEPDomain.m_vMin.y) < 1e-12) {
+            degenerate = 1;
+            apex = m_Placement.GetOrigin() + m_STEPDomain.m_vMax.y * zAxis;
+        }
+    }
+    if (degenerate) {
+        GkTA<GkVector3d> points(context);
+        points.Add(apex);
+        points.Add(apex);
+        GkTA<unsigned long> multiplicities(context);
+        multiplicities.Add(2);
+        multiplicities.Add(2);
+        GkTA<double> knots(context);
+        knots.Add(0.0);
+        knots.Add(1.0);
+        status = GkBSplineCurve::CreateCanonical(context, 3, 1, points, GK_BSPLINE_FORM_UNSPECIFIED, multiplicities,
+                                                 knots, GK_KNOT_TYPE_GENERAL, nullptr, nullptr, circle);
+    } else {
+        status = CreateIsoParametricCurve(context, dir, p, 0.0, circle, nullptr);
+    }
+    if (status == 1000 && !circle)
+        status = 1006;
+    if (status != 1000)
+        GK_REPORT(status);
+    return status;
 }
