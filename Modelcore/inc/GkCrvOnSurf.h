@@ -51,6 +51,8 @@ protected:
 private:
     GkCrvOnSurf& operator=(const GkCrvOnSurf&) = delete;
     void my_TakePrivateCopies();
+    long my_BeginEdit();
+    long my_EndEdit(long status);
 };
 
 #endif

@@ -6,7 +6,6 @@
 #include "GkContext.h"
 
 #define CRVONSURF_REPORT(code) gkos_ErrorMessage((long)(code), "GkCrvOnSurf", __LINE__, (unsigned short const*)0)
-#define NOT_BUILT (CRVONSURF_REPORT(1001), 1001L)
 
 GkCrvOnSurf::GkCrvOnSurf(GkCurve& uvCurve, GkSurface& surface, const GkExtent2d* uvDomain, unsigned long ownership)
     : GkBSplineCurve(3), m_dNurbTolerance(0.0), m_pUVCurve(&uvCurve), m_pSurface(&surface),
@@ -67,20 +66,69 @@ void GkCrvOnSurf::Dump() const
         m_pUVCurve->Dump();
 }
 
-long GkCrvOnSurf::Copy(const GkContext&, GkCurve*& copy) const
+long GkCrvOnSurf::Copy(const GkContext& context, GkCurve*& copy) const
 {
-    copy = nullptr;
-    return NOT_BUILT;
+    copy = new (context) GkCrvOnSurf(*this);
+    if (!copy) {
+        CRVONSURF_REPORT(1006);
+        return 1006;
+    }
+    return 1000;
 }
 
-long GkCrvOnSurf::Evaluate(double, unsigned long, int, GkVector3d*) const
+long GkCrvOnSurf::Evaluate(double t, unsigned long derivatives, int leftEval, GkVector3d* out) const
 {
-    return NOT_BUILT;
+    if (derivatives >= 3) {
+        CRVONSURF_REPORT(1001);
+        return 1001;
+    }
+    GkVector3d q[3];
+    long status = derivatives == 0 ? m_pUVCurve->EvaluatePoint(t, q[0])
+                                   : m_pUVCurve->Evaluate(t, derivatives, leftEval, q);
+    if (status != 1000) {
+        CRVONSURF_REPORT(status);
+        return status;
+    }
+    // Only the point at which the surface is differentiated is clamped; the
+    // parameter-curve derivatives are used as they come.
+    const GkVector2d uv = m_sUVDomain.ClampPoint2d(GkVector2d(q[0].x, q[0].y));
+    if (derivatives == 0) {
+        status = m_pSurface->EvaluatePoint(uv, out[0]);
+        if (status != 1000)
+            CRVONSURF_REPORT(status);
+        return status;
+    }
+    const int sideU = m_sUVDomain.GetULeftEval(uv.x), sideV = m_sUVDomain.GetVLeftEval(uv.y);
+    GkVector3d s[9];
+    status = m_pSurface->EvaluateSimple(uv, derivatives, derivatives, sideU, sideV, 1, s);
+    if (status != 1000) {
+        CRVONSURF_REPORT(status);
+        return status;
+    }
+    const unsigned long n = derivatives + 1;  // the array runs by u order, then v order
+    const GkVector3d& S = s[0];
+    const GkVector3d& Sv = s[1];
+    const GkVector3d& Su = s[n];
+    out[0] = S;
+    out[1] = q[1].x * Su + q[1].y * Sv;
+    if (derivatives == 2) {
+        const GkVector3d& Svv = s[2];
+        const GkVector3d& Suv = s[n + 1];
+        const GkVector3d& Suu = s[2 * n];
+        out[2] = gksurf_LiftSecondDerivative(q[1], q[2], Su, Sv, Suv, Suu, Svv);
+    }
+    return 1000;
 }
 
-long GkCrvOnSurf::EvaluatePoint(double, GkVector3d&) const
+long GkCrvOnSurf::EvaluatePoint(double t, GkVector3d& point) const
 {
-    return NOT_BUILT;
+    GkVector3d q;
+    long status = m_pUVCurve->EvaluatePoint(t, q);
+    if (status == 1000)
+        status = m_pSurface->EvaluatePoint(GkVector2d(q.x, q.y), point);
+    if (status != 1000)
+        CRVONSURF_REPORT(status);
+    return status;
 }
 
 long GkCrvOnSurf::GetKnots(GkTA<double>& knots, GkTA<unsigned long>* multiplicities) const
@@ -103,25 +151,101 @@ int GkCrvOnSurf::IsBounded() const
 
 long GkCrvOnSurf::MakeNurb()
 {
-    return NOT_BUILT;
+    if (my_RawNurb())
+        return 1000;
+    double tolerance = m_dNurbTolerance;
+    if (tolerance < 1e-12)
+        tolerance = 1e-6 * ApproximateLength(GetNaturalInterval(), 5);
+    if (!GetContext())
+        SetContext(m_pUVCurve->GetContext());
+    const GkContext* context = GetContext();
+    if (!context) {
+        CRVONSURF_REPORT(1006);
+        return 1006;
+    }
+    GkTA<double> breakpoints(*context);
+    m_pUVCurve->GetKnots(breakpoints, nullptr);
+    if (breakpoints.GetSize() == 0 && m_pUVCurve->GetType() == 14034) {
+        // The Hermite curve has no knots of its own.
+        breakpoints.Add(0.3);
+        breakpoints.Add(0.6);
+    }
+    double deviation = 0.0;
+    GkBSplineCurve* result = nullptr;
+    long status = ApproximateCurve(*context, (GkApproxAlgorithmType)0, breakpoints, tolerance, deviation, result, 1);
+    if (status != 1000) {
+        CRVONSURF_REPORT(status);
+        return status;
+    }
+    if (!result) {
+        CRVONSURF_REPORT(1006);
+        return 1006;
+    }
+    void* record = result->GetQdNurbPointer();
+    result->SetQdNurbPointer(nullptr, 0);
+    delete result;
+    SetQdNurbPointer(record, 1);
+    return 1000;
 }
 
-long GkCrvOnSurf::ReverseParameterization(const GkExtent1d&, GkExtent1d&)
+// The common frame of the edits: before-edit notice, the approximation
+// dropped, refusal for a curve that only references its parameter curve.
+long GkCrvOnSurf::my_BeginEdit()
 {
-    return NOT_BUILT;
+    Notify((GkNotifyOperation)3, nullptr, nullptr);
+    SetQdNurbPointer(nullptr, 1);
+    if (m_lOwnership == 0) {
+        CRVONSURF_REPORT(1001);
+        return 1001;
+    }
+    return 1000;
 }
 
-long GkCrvOnSurf::EditParameterization(const GkExtent1d&)
+long GkCrvOnSurf::my_EndEdit(long status)
 {
-    return NOT_BUILT;
+    if (status != 1000) {
+        CRVONSURF_REPORT(status);
+        return status;
+    }
+    Notify((GkNotifyOperation)4, nullptr, nullptr);
+    return 1000;
 }
 
-long GkCrvOnSurf::Transform(const GkAxis2Placement&, const GkVector3d*)
+long GkCrvOnSurf::ReverseParameterization(const GkExtent1d& interval, GkExtent1d& reversed)
 {
-    return NOT_BUILT;
+    long status = my_BeginEdit();
+    if (status != 1000)
+        return status;
+    return my_EndEdit(m_pUVCurve->ReverseParameterization(interval, reversed));
 }
 
-long GkCrvOnSurf::Trim(GkExtent1d&)
+long GkCrvOnSurf::EditParameterization(const GkExtent1d& interval)
 {
-    return NOT_BUILT;
+    long status = my_BeginEdit();
+    if (status != 1000)
+        return status;
+    return my_EndEdit(m_pUVCurve->EditParameterization(interval));
+}
+
+long GkCrvOnSurf::Transform(const GkAxis2Placement& placement, const GkVector3d* scale)
+{
+    Notify((GkNotifyOperation)3, nullptr, nullptr);
+    SetQdNurbPointer(nullptr, 1);
+    if (m_lOwnership == 2) {
+        long status = m_pSurface->Transform(placement, scale);
+        if (status != 1000) {
+            CRVONSURF_REPORT(status);
+            return status;
+        }
+    }
+    Notify((GkNotifyOperation)4, nullptr, nullptr);
+    return 1000;
+}
+
+long GkCrvOnSurf::Trim(GkExtent1d& interval)
+{
+    long status = my_BeginEdit();
+    if (status != 1000)
+        return status;
+    return my_EndEdit(m_pUVCurve->Trim(interval));
 }
