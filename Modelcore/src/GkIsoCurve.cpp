@@ -32,46 +32,52 @@ void GkIsoCurve::Dump() const
 
 long GkIsoCurve::Evaluate(double t, unsigned long derivatives, int leftEval, GkVector3d* out) const
 {
-    // The surface's partials along the running parameter, in order.
-    GkVector3d buffer[8];
-    if (derivatives > 7) {
-        ISO_REPORT(1007);
-        return 1007;
-    }
+    // With one order 0 the surface's array is a single row or column: the
+    // partials along the running parameter, which are the curve's derivatives.
     long status;
     if (m_eFixedDirection == GK_SURF_PARAM_U)
-        status = m_pSurface->Evaluate(GkVector2d(m_dFixedValue, t), 0, derivatives, m_bFixedSide, leftEval, 0, buffer);
+        status = m_pSurface->Evaluate(GkVector2d(m_dFixedValue, t), 0, derivatives, m_bFixedSide, leftEval, 0, out);
     else
-        status = m_pSurface->Evaluate(GkVector2d(t, m_dFixedValue), derivatives, 0, leftEval, m_bFixedSide, 0, buffer);
-    if (status != 1000) {
+        status = m_pSurface->Evaluate(GkVector2d(t, m_dFixedValue), derivatives, 0, leftEval, m_bFixedSide, 0, out);
+    if (status != 1000)
         ISO_REPORT(status);
-        return status;
-    }
-    for (unsigned long k = 0; k <= derivatives; ++k)
-        out[k] = buffer[k];
-    return 1000;
+    return status;
 }
 
 long GkIsoCurve::EvaluatePoint(double t, GkVector3d& point) const
 {
-    return Evaluate(t, 0, 1, &point);
+    const GkVector2d uv = m_eFixedDirection == GK_SURF_PARAM_U ? GkVector2d(m_dFixedValue, t) : GkVector2d(t, m_dFixedValue);
+    long status = m_pSurface->EvaluatePoint(uv, point);
+    if (status != 1000)
+        ISO_REPORT(status);
+    return status;
 }
 
 long GkIsoCurve::Evaluate1stApprox(double t, int leftEval, GkVector3d& point, GkVector3d& derivative) const
 {
-    GkVector3d d[2];
-    long const status = Evaluate(t, 1, leftEval, d);
-    if (status == 1000) {
-        point = d[0];
-        derivative = d[1];
+    GkVector3d su, sv;
+    long status;
+    if (m_eFixedDirection == GK_SURF_PARAM_U)
+        status = m_pSurface->EvaluateApprox1stDerivatives(GkVector2d(m_dFixedValue, t), m_bFixedSide, leftEval, point,
+                                                          su, sv);
+    else
+        status = m_pSurface->EvaluateApprox1stDerivatives(GkVector2d(t, m_dFixedValue), leftEval, m_bFixedSide, point,
+                                                          su, sv);
+    if (status != 1000) {
+        ISO_REPORT(status);
+        return status;
     }
-    return status;
+    derivative = m_eFixedDirection == GK_SURF_PARAM_U ? sv : su;
+    return 1000;
 }
 
 long GkIsoCurve::GetKnots(GkTA<double>& knots, GkTA<unsigned long>* multiplicities) const
 {
-    return m_pSurface->GetKnots(m_eFixedDirection == GK_SURF_PARAM_U ? GK_SURF_PARAM_V : GK_SURF_PARAM_U, knots,
-                                multiplicities);
+    long status = m_pSurface->GetKnots(m_eFixedDirection == GK_SURF_PARAM_U ? GK_SURF_PARAM_V : GK_SURF_PARAM_U,
+                                       knots, multiplicities);
+    if (status != 1000)
+        ISO_REPORT(status);
+    return status;
 }
 
 GkExtent1d GkIsoCurve::GetNaturalInterval() const
