@@ -666,6 +666,21 @@ short read_curves(curve** arr, int last, std::vector<Crv>& cs, const char* name,
     return 0;
 }
 
+// The sections 0..m of a skin (at least two), its degree and its result record.
+short read_sections(curve** sections, int m, short degree, const surface* result, std::vector<Crv>& secs,
+                    const char* name)
+{
+    if (read_curves(sections, m, secs, name))
+        return 1;
+    if (m < 1)
+        return fail(eIndex, name);
+    if (check_degree(degree, name))
+        return 1;
+    if (!result)
+        return fail(eSurface, name);
+    return 0;
+}
+
 short need_polynomial(const std::vector<Crv>& cs, const char* name)
 {
     for (const auto& c : cs)
@@ -1175,14 +1190,8 @@ short N_ascsbc(curve** sections, int m, surface** tangent_surfaces, short compat
     (void)work2;
     clear_error();
     std::vector<Crv> secs;
-    if (read_curves(sections, m, secs, name))
+    if (read_sections(sections, m, degree, result, secs, name))
         return 1;
-    if (m < 1)
-        return fail(eIndex, name);
-    if (check_degree(degree, name))
-        return 1;
-    if (!result)
-        return fail(eSurface, name);
     // Cross derivatives along the end sections: given curves first, then
     // those that make the skin tangent to the given support surfaces.
     Crv tan[2];
@@ -1229,14 +1238,8 @@ short N_ascssk(curve** sections, int m, short not_compatible, curve* start_tange
     (void)work2;
     clear_error();
     std::vector<Crv> secs;
-    if (read_curves(sections, m, secs, name))
+    if (read_sections(sections, m, degree, result, secs, name))
         return 1;
-    if (m < 1)
-        return fail(eIndex, name);
-    if (check_degree(degree, name))
-        return 1;
-    if (!result)
-        return fail(eSurface, name);
     Srf s;
     if (start_tangent) {
         Crv d0;
