@@ -1,45 +1,10 @@
-// Generic curve algorithms whose bodies come later: each answers 1001 with a
-// report naming the family until it is built.
+// Equation objects and span solvers of the generic curve searches whose
+// bodies come later: each answers 1001 with a report naming the family.
 
 #include "GkCurve.h"
 #include "GkCurveInternal.h"
 
 #define NOT_BUILT GK_FAMILY_NOT_BUILT("GkCurve")
-
-long GkCurve::ApproximateCurve(const GkContext&, GkApproxAlgorithmType, const GkTA<double>&, double, double&,
-                               GkBSplineCurve*&, int) const
-{
-    return NOT_BUILT;
-}
-
-long GkCurve::CreateNonRationalNurb(const GkContext&, double, GkBSplineCurve*&) const
-{
-    return NOT_BUILT;
-}
-
-long GkCurve::SimpleCoincidenceChecker(const GkExtent1d&, const GkCurve&, const GkExtent1d&, double,
-                                       const GkPseudoBox*, const GkPseudoBox*, unsigned long& count,
-                                       GkSolution*) const
-{
-    count = 0;
-    return NOT_BUILT;
-}
-
-long GkCurve::GlobalCoincidenceChecker(const GkExtent1d&, const GkCurve&, const GkExtent1d&, double, int& flag,
-                                       GkSolutionArray&) const
-{
-    flag = 1;
-    return NOT_BUILT;
-}
-
-long GkCurve::CreateByInterpolateWithKnots(const GkContext&, unsigned long, const GkTA<GkVector3d>&,
-                                           const GkTA<GkVector3d>&, const GkTA<double>&, GkBSplineCurve*& result)
-{
-    result = nullptr;
-    return NOT_BUILT;
-}
-
-// Equation objects and span solvers of the generic searches.
 
 GkFindPCExtremaEFO::GkFindPCExtremaEFO(const GkCurve& curve, const GkVector3d& point, double tolerance,
                                        GkSolverOperationType operation)
