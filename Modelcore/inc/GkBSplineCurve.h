@@ -259,6 +259,18 @@ public:
                                         GkBSplineCurve*& out);
     static long CreateCardinalSpline(const GkContext& context, GkTA<GkVector3d>& points, GkTA<double>& tensions,
                                      int closed, GkBSplineCurve*& out);
+    // --- C10B ---
+    // A copy moved so that its start goes by startOffset and its end by
+    // endOffset (the shift blended along the chord), optionally scaled to the
+    // new chord first and rotated about an axis afterwards.
+    long CreateByScaleTransRot(const GkContext& context, const GkVector3d& startOffset, const GkVector3d& endOffset,
+                               const GkVector3d& axisPoint, const GkVector3d& axisDirection, double angleDegrees,
+                               int scale, GkBSplineCurve*& out) const;
+    // The planar offset towards T x N for a positive distance: lines stay
+    // lines, arcs stay arcs, anything else is approximated.
+    long CreateSimpleOffset(const GkContext& context, double tolerance, const GkVector3d& normal, double distance,
+                            GkBSplineCurve*& out) const;
+    // --- end C10B ---
 
     // Fitting and approximation (through the outside NURBS library).
     static long ApproximateArc(const GkContext& context, unsigned long dimension, unsigned long* count,
@@ -330,6 +342,31 @@ public:
                                       const GkTA<GkBSplineCurve*>& first, const GkTA<GkBSplineCurve*>& second,
                                       unsigned long blendOrder, double p1, double p2, const GkTA<double>& parameters,
                                       GkTA<GkBSplineCurve*>& results);
+
+    // --- C11 ---
+    // Morphing one end (1 start, 2 end) by moving a run of control points
+    // counted from it (count 0: the rest of the polygon), with an optional
+    // cosine fall-off along the polygon.
+    long MorphWithTransform(GkOrTy end, unsigned long first, unsigned long count, int blend,
+                            const GkVector3d& translation, const GkVector3d& axisPoint,
+                            const GkVector3d& axisDirection, double angleDegrees);
+    long MorphContinuity(unsigned long type, GkOrTy end, unsigned long count, int blend, GkVector3d* endPoint,
+                         const GkTA<GkVector3d>& vectors, double scale);
+
+    // Synchronising parameters: new curves, owned by the caller.
+    long CreateSyncronizeCurve(const GkContext& context, const GkTA<double>& targets, const GkTA<double>& own,
+                               double tolerance, unsigned long controlPointCount, unsigned long endOrder,
+                               GkBSplineCurve*& out) const;
+    static long SyncronizeGridByMinimize(const GkContext& context, const GkTA<GkBSplineCurve*>& curves,
+                                         const GkTA<GkBSplineCurve*>& crossCurves, GkExtent1d& interval,
+                                         const GkTA<double>& parameters, int pinned, unsigned long controlPointCount,
+                                         unsigned long endOrder, GkTA<GkBSplineCurve*>& out);
+    static long SyncronizeByPurpendiculars(const GkContext& context, const GkTA<GkBSplineCurve*>& curves,
+                                           unsigned long count, GkTA<GkBSplineCurve*>& out);
+    static long SyncronizeByArcLength(const GkContext& context, const GkTA<GkBSplineCurve*>& curves,
+                                      unsigned long count, GkTA<GkBSplineCurve*>& out);
+    long SyncronizePeriodicCurvesTo(const GkContext& context, GkTA<GkBSplineCurve*>& curves) const;
+    // --- end C11 ---
 
 protected:
     // The record pointer as stored, without building a missing record.

@@ -293,6 +293,13 @@ public:
     long GetMeasures(double& first, double& second, double& third) const;
     // (end of construction block)
 
+    // --- S12 ---
+    // A joined copy of this surface and other when the point lies on a side of
+    // each and the two sides are one curve; result null otherwise (1000).
+    long JoinAtPoint(const GkContext& context, const GkVector3d& point, const GkBSplineSurface& other,
+                     double tolerance, GkBSplineSurface*& result) const;
+    // --- end S12 ---
+
     static long s_lSurfaceDrawingMode;
     static long s_lNumUBetween;
     static long s_lNumVBetween;

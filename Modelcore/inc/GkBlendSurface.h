@@ -114,4 +114,23 @@ struct GkEdgeEdgeBlend {
     double endSize;
 };
 
+// --- S12 ---
+class GkContext;
+class GkCurve;
+
+// The blend surfaces' builders that other families call. The corner builder
+// closes a corner of three or four sides whose adjacent surfaces it joins.
+class GkBlendSurface {
+public:
+    // Empties result, then fills it with the corner surfaces (owned by the
+    // caller); 1001 when fewer than three curves, parameter-space curves or
+    // surfaces are given. spareCurves and spareFlag are outputs no caller reads.
+    static long CreateCornerBlend(const GkContext& context, const GkTA<GkCurve*>& curves,
+                                  const GkTA<int>& orientations, const GkTA<GkBSplineCurve*>& uvCurves,
+                                  const GkTA<GkSurface*>& surfaces, double distanceTolerance, double angleTolerance,
+                                  int firstFlag, int secondFlag, const double* values, GkTA<GkSurface*>& result,
+                                  GkTA<GkCurve*>& spareCurves, int& spareFlag);
+};
+// --- end S12 ---
+
 #endif

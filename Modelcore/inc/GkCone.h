@@ -94,6 +94,12 @@ public:
     GkExtent1d GetSTEPLinearParamExtent(GkSurfParamType* dir) const;
 
 protected:
+    // One end circle of a net: the iso curve at a ruling parameter, which must
+    // be a proper arc. 1 with its data, 0 otherwise (a failing iso curve is
+    // reported). Shared by the cone's and the cylinder's recognisers.
+    static int EndArcOfNet(const GkContext& context, const GkBSplineSurface& surface, GkSurfParamType iso, double at,
+                           double tolerance, GkAxis2Placement& placement, double& radius, double& start, double& end);
+
     double m_dBottomRadius;
     double m_dHalfAngle;
     int m_bInsideOut;

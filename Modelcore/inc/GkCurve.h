@@ -365,6 +365,21 @@ public:
     virtual long BranchMayContainAnswers(GkTreeNode** pair);
     virtual long LocalSolve(GkTreeNode** pair, int& flag);
 
+    // --- C10A ---
+    // The distance by which a cache's spans may stray from a curve they only
+    // approximate; the span boxes are widened by it when pruning.
+    void SetSpanSlack(double slack) { m_dSpanSlack = slack; }
+
+private:
+    // The margin of the minimum and maximum prunes: the tolerance within
+    // which near-best answers are kept, none when only the best is asked for.
+    double my_prune_tolerance() const
+    {
+        return m_eSolutionsRequested == 0 && (m_eOperation == 3 || m_eOperation == 4) ? 0.0 : m_dTolerance;
+    }
+    double m_dSpanSlack = 0.0;
+    // --- end C10A ---
+
 private:
     const GkExtent1d* m_pInterval;
     const GkContext* m_pSolverContext;
@@ -410,6 +425,15 @@ public:
                       int projected);
     virtual ~GkCCIGlobalSolver();
     virtual long LocalSolve(GkTreeNode** pair, int& subdivide);
+
+    // --- C10A ---
+    // The distance by which a cache's spans may stray from a curve they only
+    // approximate; the span boxes are widened by it when pruning.
+    void SetSpanSlack(double slack) { m_dSpanSlack = slack; }
+
+private:
+    double m_dSpanSlack = 0.0;
+    // --- end C10A ---
 
 private:
     const GkExtent1d& m_rInterval1;
@@ -474,6 +498,15 @@ public:
     virtual ~GkCCGlobalSolver();
     virtual long BranchMayContainAnswers(GkTreeNode** nodes);
     virtual long LocalSolve(GkTreeNode** nodes, int& flag);
+
+    // --- C10A ---
+    // The distance by which a cache's spans may stray from a curve they only
+    // approximate; the span boxes are widened by it when pruning.
+    void SetSpanSlack(double slack) { m_dSpanSlack = slack; }
+
+private:
+    double m_dSpanSlack = 0.0;
+    // --- end C10A ---
 
 private:
     const GkExtent1d& m_rInterval1;

@@ -24,6 +24,9 @@ public:
     virtual long GetType() const;
     virtual int IsKindOf(long id) const;
     virtual void Dump() const;
+    // Moves the placement, scales the cutter radius by a uniform positive
+    // scale and makes the profile again (other scales: 1001, nothing changed).
+    virtual long Transform(const GkAxis2Placement& placement, const GkVector3d* scale);
 
     double GetCutterRadius() const { return m_dCutterRadius; }
 

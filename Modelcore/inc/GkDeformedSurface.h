@@ -45,15 +45,29 @@ public:
     GkSurface* GetBaseSurface() const { return m_pBase; }
     GkBSplineSurface* GetExtendedBaseSurface() const { return m_pExtendedBase; }
     int GetOwnsBase() const { return m_bOwnsBase; }
+    void SetAllowExtension(int allow) { m_bAllowExtension = allow; }
+    int GetAllowExtension() const { return m_bAllowExtension; }
+    // This surface's own record of displacements (see CheckDeformationMagnitude).
+    GkVector3d GetMaxDeform() const { return m_vMaxDeform; }
 
 private:
+    // The surface and domain an evaluation uses; the parameter is brought
+    // into the domain or the base extended to reach it.
+    long ChooseEvaluation(int forPoint, GkVector2d& uv, const GkSurface*& surface, GkExtent2d& domain) const;
+    // The deformed image of a base point, recorded by the deformer and here.
+    GkVector3d Deform(const GkVector3d& point) const;
+
     GkSpaceDeformer* m_pDeformer;
     int m_bAllowExtension;
     int m_bOwnsBase;
     GkSurface* m_pBase;
-    GkBSplineSurface* m_pExtendedBase;
+    // Grown by the const evaluations on demand.
+    mutable GkBSplineSurface* m_pExtendedBase;
     int m_bPeriodicU;
     int m_bPeriodicV;
+    // The largest displacement per axis of this surface's own evaluations
+    // since it was made; the deformer's record is shared by all its users.
+    mutable GkVector3d m_vMaxDeform;
 };
 
 #endif

@@ -34,6 +34,9 @@ public:
     virtual long STEPInversion(const GkVector3d& point, double& t) const;
     virtual long Transform(const GkAxis2Placement& placement, const GkVector3d* scale);
     virtual GkExtent1d GetSTEPInterval() const { return m_AnalDomain; }
+    // Record edits that move the arc's ends carry the analytic domain along.
+    virtual long EditParameterization(const GkExtent1d& interval);
+    virtual long Trim(GkExtent1d& interval);
 
     static long CreateCanonical(const GkContext& context, const GkAxis2Placement& position, double semiAxis,
                                 double semiImageAxis, GkHyperbola*& result);
@@ -45,6 +48,9 @@ public:
     double GetSemiImageAxis() const { return m_dSemiImageAxis; }
 
 protected:
+    // Frees an owned record, forgets a borrowed one; no notification.
+    void my_DropRecord();
+
     GkAxis2Placement m_Position;
     GkExtent1d m_AnalDomain;
     double m_dSemiAxis;

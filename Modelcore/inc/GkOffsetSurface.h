@@ -65,7 +65,8 @@ private:
     int m_bAllowExtension;
     int m_bOwnsBase;
     GkSurface* m_pBase;
-    GkBSplineSurface* m_pExtendedBase;
+    // Grown by the const evaluations on demand.
+    mutable GkBSplineSurface* m_pExtendedBase;
     int m_bPeriodicU;
     int m_bPeriodicV;
 };

@@ -33,6 +33,9 @@ public:
     virtual long STEPInversion(const GkVector3d& point, double& t) const;
     virtual long Transform(const GkAxis2Placement& placement, const GkVector3d* scale);
     virtual GkExtent1d GetSTEPInterval() const { return m_AnalDomain; }
+    // Record edits that move the arc's ends carry the analytic domain along.
+    virtual long EditParameterization(const GkExtent1d& interval);
+    virtual long Trim(GkExtent1d& interval);
 
     static long CreateCanonical(const GkContext& context, const GkAxis2Placement& position, double focalDist,
                                 GkParabola*& result);
@@ -43,6 +46,9 @@ public:
     double GetFocalDist() const { return m_dFocalDist; }
 
 protected:
+    // Frees an owned record, forgets a borrowed one; no notification.
+    void my_DropRecord();
+
     GkAxis2Placement m_Position;
     GkExtent1d m_AnalDomain;
     double m_dFocalDist;

@@ -97,6 +97,10 @@ public:
     static long IsNurbSurfacePlane(const GkContext& context, const GkBSplineSurface* surface, GkPlane*& plane,
                                    double factor);
 
+    // The parameters of the foot of the perpendicular from a point; no
+    // clamping: any point of space has parameters. 1000.
+    long ProjectPointToUVDomain(const GkVector3d& point, GkVector2d& uv) const;
+
     // P(u, v) without clamping into the rectangle.
     void EvaluatePointFast(const GkVector2d& uv, GkVector3d& point) const
     {

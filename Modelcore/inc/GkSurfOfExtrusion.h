@@ -94,6 +94,24 @@ public:
     double GetBotHeight() const { return 0.0; }
     // The size of the STEP domain's v range.
     double GetTopHeight() const { return m_STEPDomain.m_vMax.y - m_STEPDomain.m_vMin.y; }
+    // The net's parameter range of the straight direction (*dir 1: v; 0: u
+    // when swapped), and the STEP domain's v range (*dir 1).
+    GkExtent1d GetLinearParamExtent(GkSurfParamType* dir) const;
+    GkExtent1d GetSTEPLinearParamExtent(GkSurfParamType* dir) const;
+
+    // Closed-form intersections with a parallel extrusion and with a cylinder
+    // whose axis runs along the extrusion (a true cone declines).
+    long IntersectWithSurfOfExtrusion(const GkContext& context, const GkExtent2d& uvBox,
+                                      const GkSurfOfExtrusion& other, const GkExtent2d& otherUVBox,
+                                      const int* useEdges, const double* tolerance, const double* angle,
+                                      int& fallback, GkTA<GkCurve*>* curves, GkTA<GkCurve*>* uvCurves,
+                                      GkTA<GkCurve*>* otherUVCurves, GkTA<GkTsectCurveType>* curveTypes,
+                                      GkTA<double>* curveValues) const;
+    long IntersectWithCylinder(const GkContext& context, const GkExtent2d& uvBox, const GkCone& cylinder,
+                               const GkExtent2d& otherUVBox, const int* useEdges, const double* tolerance,
+                               const double* angle, int& fallback, GkTA<GkCurve*>* curves,
+                               GkTA<GkCurve*>* uvCurves, GkTA<GkCurve*>* otherUVCurves,
+                               GkTA<GkTsectCurveType>* curveTypes, GkTA<double>* curveValues) const;
 
 protected:
     GkBSplineCurve* m_pProfile;

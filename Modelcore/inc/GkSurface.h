@@ -288,7 +288,38 @@ public:
     long MeasureBoundaryAccuracy(GkSurfParamType paramType, const GkTA<double>& parameters, double tolerance,
                                  const GkCurve& lowCurve, const GkCurve& highCurve, int& inaccurate,
                                  GkTA<double>& refinedParameters);
+    // --- C11 ---
+    // The whole curve dropped over the whole natural domain as exactly one UV
+    // curve (the measures are the domain overload's); uvCurve stays null
+    // unless the result is 1000.
+    long DropCurve(const GkContext& context, const GkBSplineCurve& curve, double tolerance, double& firstMeasure,
+                   double& secondMeasure, GkBSplineCurve*& uvCurve) const;
+    // --- end C11 ---
     // (end of geometry block)
+
+    // --- S12 ---
+    // The drop traced by the surface tracer, split where the curve leaves the
+    // surface; rejectFar drops pieces more than 10 tolerances off the curve.
+    long DropAndTrimCurve(const GkContext& context, const GkExtent2d& uvBox, const GkBSplineCurve& curve,
+                          const GkExtent1d& tInterval, double tolerance, double& fitDeviation,
+                          double& surfaceDistance, GkTA<GkBSplineCurve*>& uvCurves, int rejectFar,
+                          int curveIsOnSurface) const;
+    // The surface rebuilt as a B-spline surface by sampling, fitting and
+    // skinning; the two int arguments are not consulted.
+    long CreateReapproximatingSurface(const GkContext& context, int, int, unsigned long uCount,
+                                      unsigned long uSetting, unsigned long vCount, unsigned long vSetting,
+                                      GkBSplineSurface*& surface) const;
+    // An analytic plane carrying the planar region bounded by the curves, with
+    // the curves chained into loops (the curves stay the caller's).
+    static long CreatePlaneWith3DCurves(const GkContext& context, const GkTA<GkCurve*>& curves, double tolerance,
+                                        GkSurface*& plane, GkTA<unsigned long>& loopSizes,
+                                        GkTA<GkCurve*>& orderedCurves, GkTA<GkOrTy>& orientations);
+    // The four sides of a parameter box: iso curves in space and straight
+    // lines in parameter space, oriented counter-clockwise in the UV plane.
+    long CreateNaturalTrimCurves(const GkContext& context, const GkExtent2d& domain, GkSurfParamType startType,
+                                 int skipDegenerate, GkTA<GkCurve*>& curves, GkTA<GkBSplineCurve*>& uvLines,
+                                 GkTA<GkOrTy>& orientations) const;
+    // --- end S12 ---
 
     // ---- projection, silhouettes, integrands, solver support and local solves
     // (end of solver block)
@@ -312,6 +343,48 @@ private:
 
     static thread_local void* s_pFreshBlock;
 };
+
+// --- C11 ---
+// One side of a surface's natural UV domain: the parameter held constant along
+// it and whether it lies at that parameter's minimum. A plain value record,
+// copied bitwise; it names no surface, every operation takes the surface.
+class GkSurfaceIsoBoundary {
+public:
+    // Side 0: u minimum.
+    GkSurfaceIsoBoundary() : m_eParamType(GK_SURF_PARAM_U), m_bAtMinimum(1) {}
+    // 0 u minimum, 1 u maximum, 2 v minimum, 3 v maximum; any other index
+    // gives side 0.
+    explicit GkSurfaceIsoBoundary(unsigned long sideIndex)
+        : m_eParamType(sideIndex == 2 || sideIndex == 3 ? GK_SURF_PARAM_V : GK_SURF_PARAM_U),
+          m_bAtMinimum(sideIndex == 1 || sideIndex == 3 ? 0 : 1)
+    {
+    }
+
+    // True when the point lies on the surface at a side of its natural
+    // domain; the record then names that side (a corner counts as a u side).
+    bool IsPointOnSurfaceSide(const GkSurface& surface, const GkVector3d& point, double tolerance);
+    // The side's iso curve (owned by the caller), or null.
+    GkBSplineCurve* CreateIsoCurve(const GkContext& context, const GkSurface& surface, double tolerance) const;
+    // True when this side of surface and otherSide of otherSurface are one
+    // curve from end to end.
+    bool AreMatchingBoundaries(const GkContext& context, double tolerance, const GkSurface& surface,
+                               const GkSurfaceIsoBoundary& otherSide, const GkSurface& otherSurface) const;
+    // The unit UV direction from the side into the domain.
+    GkVector2d GetUVBinormal() const;
+    // Point, inward cross derivative and UV point at t in [0, 1] along the side.
+    long NormalizedEvaluate(const GkSurface& surface, double t, GkVector3d& point, GkVector3d& inwardDerivative,
+                            GkVector2d& uv) const;
+    // The iso parameter percent (at most 45) of the way into the domain.
+    long ComputePercentOffsetIsoParameter(const GkSurface& surface, double percent, double& isoParameter) const;
+    // The iso parameter whose iso line lies distance inside the side, averaged
+    // over sampleCount samples along it; never past the domain's centre.
+    long ComputeOffsetIsoParameter(const GkSurface& surface, double distance, unsigned long sampleCount,
+                                   double& isoParameter) const;
+
+    int32_t m_eParamType;  // GkSurfParamType held in 4 bytes: 0 u, 1 v
+    int32_t m_bAtMinimum;  // 1 at the parameter's minimum, 0 at its maximum
+};
+// --- end C11 ---
 
 // Second derivative of t -> S(u(t), v(t)) for a UV curve with first and second
 // derivatives d1 and d2 (u, v in x, y).

@@ -58,8 +58,8 @@ enum GkBSplineSurfaceForm : int32_t {
     GK_BSPLINE_SURFACE_FORM_POWER_BASIS = 10
 };
 
-// One side of a surface's natural domain.
-typedef long GkSurfaceIsoBoundary;
+// Side indices of a surface's natural domain (the record naming a side,
+// GkSurfaceIsoBoundary, lives with the surface in GkSurface.h).
 enum { GK_ISO_BOUNDARY_U_MIN = 0, GK_ISO_BOUNDARY_U_MAX = 1, GK_ISO_BOUNDARY_V_MIN = 2, GK_ISO_BOUNDARY_V_MAX = 3 };
 
 // The side code of a dot product against a tolerance: 0 on, 1 positive,

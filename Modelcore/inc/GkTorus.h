@@ -22,6 +22,9 @@ public:
     virtual int IsKindOf(long id) const;
     virtual void Dump() const;
     virtual long Copy(const GkContext& context, GkSurface*& copy) const;
+    // Moves the placement, scales both radii by a uniform positive scale and
+    // makes the tube circle again (other scales: 1001, nothing changed).
+    virtual long Transform(const GkAxis2Placement& placement, const GkVector3d* scale);
 
     // ---- canonical form -----------------------------------------------------------
     static long CreateCanonical(const GkContext& context, const GkAxis2Placement& placement, double majorRadius,

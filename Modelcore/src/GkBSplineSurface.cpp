@@ -2,6 +2,8 @@
 // copies, notices, the canonical description and the expert accessors.
 
 #include "GkBSplineSurface.h"
+#include "GkOffsetSurface.h"
+#include "GkSurfaceOffsetter.h"
 
 #include "GkBSplineCurve.h"
 #include "GkCone.h"
@@ -1170,9 +1172,42 @@ long GkBSplineSurface::AdjustSTEPUVDomain(const GkExtent2d& stepDomain)
     return AdjustSTEPUVDomainByLibrary(stepDomain);
 }
 
-long GkBSplineSurface::CreateOffsetSurface(const GkContext&, double, double, GkTA<GkSurface*>&) const
+long GkBSplineSurface::CreateOffsetSurface(const GkContext& context, double distance, double tolerance,
+                                           GkTA<GkSurface*>& results) const
 {
-    GKBSURF_NOT_BUILT();
+    results.SetSize(0);
+    GkTA<GkSurface*> exact(context);
+    long status = GkSurface::CreateOffsetSurface(context, distance, tolerance, exact);
+    auto dropExact = [&]() {
+        for (unsigned long i = 0; i < exact.GetSize(); ++i)
+            delete exact[i];
+        exact.SetSize(0);
+    };
+    if (status != 1000) {
+        dropExact();
+        GKBSURF_REPORT(status);
+        return status;
+    }
+    if (exact.GetSize() > 0 && exact[0] && exact[0]->IsKindOf(15400)) {
+        GkSurfaceOffsetter offsetter(static_cast<GkOffsetSurface*>(exact[0]));
+        status = offsetter.CreateOffsetWithPolygon(context, tolerance, 6, results);
+        if (status != 1000) {
+            for (unsigned long i = 0; i < results.GetSize(); ++i)
+                delete results[i];
+            results.SetSize(0);
+            dropExact();
+            GKBSURF_REPORT(status);
+            return status;
+        }
+    }
+    if (results.GetSize() > 0) {
+        dropExact();
+        return 1000;
+    }
+    // No approximation: the exact offset is the answer.
+    for (unsigned long i = 0; i < exact.GetSize(); ++i)
+        results.Add(exact[i]);
+    return 1000;
 }
 
 long GkBSplineSurface::TrimWithDomain(GkExtent2d& domain)

@@ -5,7 +5,10 @@
 
 #include "GkBSplineSurfaceSpxIf.h"
 
+#include "GkBlendSurface.h"
 #include "GkContext.h"
+#include "GkTangentField.h"
+#include "gkgu_tsect.h"
 #include "GkExtent1d.h"
 #include "GkSolutionArray.h"
 #include "GkSurfaceReport.h"
@@ -842,10 +845,135 @@ long GkBSplineSurface::CreateNSidedPatch(const GkContext& context, const GkTA<Gk
 // ---------------------------------------------------------------------------
 // Corner blends
 
+namespace {
+
+// Reads whether a curve on a surface owns its parameter curve and surface.
+struct my_field_peek : GkCrvOnSurf {
+    static unsigned long Ownership(const GkCrvOnSurf& curve)
+    {
+        unsigned long GkCrvOnSurf::*const ownership = &my_field_peek::m_lOwnership;
+        return curve.*ownership;
+    }
+};
+
+// Deletes a field made from vectors with the parameter curve and ruled base
+// surface that were made for it, unless the field owns them itself.
+void my_delete_made_field(GkTangentField* field)
+{
+    if (!field)
+        return;
+    unsigned long const ownership = my_field_peek::Ownership(*field);
+    GkCurve* uvCurve = field->GetUVCurve();
+    GkSurface* base = field->GetBaseSurface();
+    delete field;
+    if (ownership == 0) {
+        delete uvCurve;
+        delete base;
+    }
+}
+
+// The working copies of a corner: curves and surfaces made here, deleted on
+// every way out.
+struct my_corner_work {
+    std::vector<GkCurve*> curves;
+    std::vector<GkSurface*> surfaces;
+    std::vector<GkTangentField*> madeFields;
+    // Later objects may lean on earlier ones: deleted newest first.
+    ~my_corner_work()
+    {
+        for (size_t i = madeFields.size(); i-- > 0;)
+            my_delete_made_field(madeFields[i]);
+        for (size_t i = curves.size(); i-- > 0;)
+            delete curves[i];
+        for (size_t i = surfaces.size(); i-- > 0;)
+            delete surfaces[i];
+    }
+    GkTangentField* KeepMade(GkTangentField* field)
+    {
+        if (field)
+            madeFields.push_back(field);
+        return field;
+    }
+    template <class T>
+    T* Keep(T* curve)
+    {
+        if (curve)
+            curves.push_back(curve);
+        return curve;
+    }
+    GkSurface* KeepSurface(GkSurface* surface)
+    {
+        if (surface)
+            surfaces.push_back(surface);
+        return surface;
+    }
+};
+
+// A copy of a curve kept in the work, or null when it is no B-spline curve.
+GkBSplineCurve* my_bspline_copy(const GkContext& context, const GkCurve* curve, my_corner_work& work)
+{
+    if (!curve || !curve->IsKindOf(14033))
+        return nullptr;
+    return work.Keep(new (context) GkBSplineCurve(*static_cast<const GkBSplineCurve*>(curve)));
+}
+
+// One side of a patch: its curve, parameter-space curve and surface.
+struct my_patch_side {
+    GkBSplineCurve* curve = nullptr;
+    GkBSplineCurve* uvCurve = nullptr;
+    GkSurface* surface = nullptr;
+};
+
+// Copies a tangent field's parameter-space curve (cut to its second half for
+// half 2, its first half for half 1) and base surface into the side.
+long my_side_from_field(const GkContext& context, const GkTangentField& field, int half, my_corner_work& work,
+                        my_patch_side& side)
+{
+    side.uvCurve = my_bspline_copy(context, field.GetUVCurve(), work);
+    if (!side.uvCurve)
+        return 1006;
+    if (half) {
+        GkExtent1d const natural = side.uvCurve->GetNaturalInterval();
+        GkExtent1d interval = half == 2 ? GkExtent1d(natural.Evaluate(0.5), natural.GetMax())
+                                        : GkExtent1d(natural.GetMin(), natural.Evaluate(0.5));
+        long const status = side.uvCurve->Trim(interval);
+        if (status != 1000)
+            return status;
+    }
+    GkSurface* base = field.GetBaseSurface();
+    if (!base)
+        return 1006;
+    GkSurface* copy = nullptr;
+    long const status = base->Copy(context, copy);
+    work.KeepSurface(copy);
+    if (status != 1000)
+        return status;
+    if (!copy)
+        return 1006;
+    side.surface = copy;
+    return 1000;
+}
+
+long my_call_corner_builder(const GkContext& context, const GkTA<GkCurve*>& curves, const GkTA<GkOrTy>& orientations,
+                            const GkTA<GkBSplineCurve*>& uvCurves, const GkTA<GkSurface*>& surfaces,
+                            double distanceTolerance, double angleTolerance, GkTA<GkSurface*>& result)
+{
+    GkTA<GkCurve*> spare(context);
+    int spareFlag = 0;
+    long const status = GkBlendSurface::CreateCornerBlend(context, curves, orientations, uvCurves, surfaces,
+                                                          distanceTolerance, angleTolerance, 1, 0, nullptr, result,
+                                                          spare, spareFlag);
+    for (unsigned long i = 0; i < spare.GetSize(); ++i)
+        delete spare[i];
+    return status;
+}
+
+} // namespace
+
 long GkBSplineSurface::CreateCornerBlend(const GkContext& context, const GkTA<GkCurve*>& curves,
                                          const GkTA<GkOrTy>& orientations, const GkTA<GkBSplineCurve*>& uvCurves,
-                                         const GkTA<GkSurface*>& surfaces, double distanceTolerance, double,
-                                         GkTA<GkSurface*>& result)
+                                         const GkTA<GkSurface*>& surfaces, double distanceTolerance,
+                                         double angleTolerance, GkTA<GkSurface*>& result)
 {
     result.RemoveAll();
     unsigned long const n = curves.GetSize();
@@ -853,53 +981,241 @@ long GkBSplineSurface::CreateCornerBlend(const GkContext& context, const GkTA<Gk
         GKBSURF_REPORT(1007);
         return 1007;
     }
-    if (n >= 5) {
-        // Working copies of the sides, head to tail.
-        std::vector<GkBSplineCurve*> sides(n, nullptr);
-        struct Drop {
-            std::vector<GkBSplineCurve*>& list;
-            ~Drop()
-            {
-                for (GkBSplineCurve* c : list)
-                    delete c;
-            }
-        } dropSides{sides};
-        for (unsigned long i = 0; i < n; ++i) {
-            GkCurve const* side = curves[i];
-            if (!side || !side->IsKindOf(14033)) {
-                GKBSURF_REPORT(1006);
-                return 1006;
-            }
-            sides[i] = new (context) GkBSplineCurve(*static_cast<GkBSplineCurve const*>(side));
-            if (orientations[i] == 2) {
-                GkExtent1d reversed;
-                long const status = sides[i]->ReverseParameterization(sides[i]->GetNaturalInterval(), reversed);
-                if (status != 1000) {
-                    GKBSURF_REPORT(status);
-                    return status;
-                }
-            }
+    long status = 1000;
+    if (n <= 4) {
+        status = my_call_corner_builder(context, curves, orientations, uvCurves, surfaces, distanceTolerance,
+                                        angleTolerance, result);
+        if (status != 1000) {
+            GKBSURF_REPORT(status);
+            return status;
         }
-        // Consecutive sides must meet within the distance tolerance.
-        for (unsigned long i = 0; i < n; ++i) {
-            GkBSplineCurve const& previous = *sides[(i + n - 1) % n];
-            GkBSplineCurve const& current = *sides[i];
-            GkVector3d end[2], start;
-            long status = previous.Evaluate(previous.GetNaturalInterval().GetMax(), 1, 1, end);
-            if (status == 1000)
-                status = current.EvaluatePoint(current.GetNaturalInterval().GetMin(), start);
-            if (status != 1000) {
-                GKBSURF_REPORT(status);
-                return status;
-            }
-            if (end[0].DistanceBetween(start) > distanceTolerance) {
-                GKBSURF_REPORT(1001);
-                return 1001;
-            }
+        return 1000;
+    }
+#define MY_CORNER_FAIL(code)    \
+    do {                        \
+        long const s_ = (code); \
+        GKBSURF_REPORT(s_);     \
+        return s_;              \
+    } while (0)
+
+    my_corner_work work;
+    // Copies of the sides and their parameter-space curves, head to tail.
+    std::vector<GkBSplineCurve*> C(n, nullptr), uvC(n, nullptr);
+    for (unsigned long i = 0; i < n; ++i) {
+        C[i] = my_bspline_copy(context, curves[i], work);
+        if (!C[i])
+            MY_CORNER_FAIL(1006);
+        if (uvCurves[i])
+            uvC[i] = work.Keep(new (context) GkBSplineCurve(*uvCurves[i]));
+        if (orientations[i] == 2) {
+            GkExtent1d reversed;
+            status = C[i]->ReverseParameterization(C[i]->GetNaturalInterval(), reversed);
+            if (status == 1000 && uvC[i])
+                status = uvC[i]->ReverseParameterization(uvC[i]->GetNaturalInterval(), reversed);
+            if (status != 1000)
+                MY_CORNER_FAIL(status);
         }
     }
-    // The corner builder of the blend surfaces is not part of this library
-    // yet: every corner it would close is refused.
-    GKBSURF_REPORT(1001);
-    return 1001;
+
+    // A tangent field along each side, leaving its start against the previous
+    // side and arriving along the next one.
+    std::vector<GkTangentField*> T(n, nullptr);
+    for (unsigned long i = 0; i < n; ++i) {
+        GkBSplineCurve const& previous = *C[(i + n - 1) % n];
+        GkBSplineCurve const& next = *C[(i + 1) % n];
+        GkVector3d P[2], Q, Pn[2], Qn;
+        status = previous.Evaluate(previous.GetNaturalInterval().GetMax(), 1, 1, P);
+        if (status == 1000)
+            status = C[i]->EvaluatePoint(C[i]->GetNaturalInterval().GetMin(), Q);
+        if (status != 1000)
+            MY_CORNER_FAIL(status);
+        if (P[0].DistanceBetween(Q) > distanceTolerance)
+            MY_CORNER_FAIL(1001);
+        status = next.Evaluate(next.GetNaturalInterval().GetMin(), 1, 1, Pn);
+        if (status == 1000)
+            status = C[i]->EvaluatePoint(C[i]->GetNaturalInterval().GetMax(), Qn);
+        if (status != 1000)
+            MY_CORNER_FAIL(status);
+        if (Pn[0].DistanceBetween(Qn) > distanceTolerance)
+            MY_CORNER_FAIL(1001);
+        GkVector3d start = -P[1], end = Pn[1];
+        if (uvC[i] && surfaces[i]) {
+            T[i] = work.Keep(new (context) GkTangentField(*uvC[i], *surfaces[i], 1, start, end, nullptr));
+            if (!T[i])
+                MY_CORNER_FAIL(1006);
+        } else {
+            GkTangentField* field = nullptr;
+            status = GkTangentField::CreateFromVectors(context, *C[i], start, end, field);
+            work.KeepMade(field);
+            if (status != 1000)
+                MY_CORNER_FAIL(status);
+            if (!field)
+                MY_CORNER_FAIL(1006);
+            T[i] = field;
+        }
+    }
+
+    // Side midpoints, inward vectors and the centre.
+    std::vector<GkVector3d> M(n), H(n);
+    GkVector3d centre(0, 0, 0);
+    for (unsigned long k = 0; k < n; ++k) {
+        GkVector3d direction;
+        status = T[k]->EvaluatePoint(T[k]->GetNaturalInterval().Evaluate(0.5), direction);
+        if (status == 1000)
+            status = direction.Unitize();
+        if (status == 1000)
+            status = C[k]->EvaluatePoint(C[k]->GetNaturalInterval().Evaluate(0.5), M[k]);
+        if (status != 1000)
+            MY_CORNER_FAIL(status);
+        GkBSplineCurve const& before = *C[(k + n - 1) % n];
+        GkBSplineCurve const& after = *C[(k + 1) % n];
+        double const reach = 0.25 * (before.ApproximateLength(before.GetNaturalInterval(), 10) +
+                                     after.ApproximateLength(after.GetNaturalInterval(), 10));
+        H[k] = direction * reach;
+        centre = centre + M[k] + H[k];
+    }
+    centre = centre / (double)n;
+
+    GkVector3d normal(0, 0, 0);
+    for (unsigned long k = 0; k < n; ++k) {
+        GkVector3d cross = (M[k] - centre) * (M[(k + 1) % n] - centre);
+        if (cross.LengthSquared() > 1e-24 && cross.Unitize() == 1000)
+            normal = normal + cross;
+    }
+    status = normal.Unitize();
+    if (status != 1000)
+        MY_CORNER_FAIL(status);
+
+    // Spokes from the centre to each midpoint.
+    std::vector<GkBSplineCurve*> S(n, nullptr);
+    for (unsigned long m = 0; m < n; ++m) {
+        GkVector3d W;
+        gkgu_VectorProjectToPlane(M[m] - centre, centre, normal, W);
+        GkBSplineCurve* spoke = nullptr;
+        status = GkBSplineCurve::CreateFairBlendCurve(context, 1.0, centre, M[m], W, -H[m], nullptr, 0, spoke);
+        work.Keep(spoke);
+        if (status != 1000)
+            MY_CORNER_FAIL(status);
+        if (!spoke)
+            MY_CORNER_FAIL(1006);
+        S[m] = spoke;
+    }
+
+    // One four-sided patch per side: half of side i, half of side j, the spoke
+    // of j back to the centre and the spoke of i out again.
+    for (unsigned long i = 0; i < n; ++i) {
+        unsigned long const j = (i + 1) % n;
+        my_corner_work patchWork;
+        my_patch_side side[4];
+        GkExtent1d const Ii = C[i]->GetNaturalInterval(), Ij = C[j]->GetNaturalInterval();
+        GkExtent1d secondHalf(Ii.Evaluate(0.5), Ii.GetMax()), firstHalf(Ij.GetMin(), Ij.Evaluate(0.5));
+
+        side[0].curve = patchWork.Keep(new (context) GkBSplineCurve(*C[i]));
+        GkExtent1d trimA = secondHalf;
+        status = side[0].curve->Trim(trimA);
+        if (status == 1000)
+            status = my_side_from_field(context, *T[i], 2, patchWork, side[0]);
+        if (status != 1000)
+            MY_CORNER_FAIL(status);
+
+        side[1].curve = patchWork.Keep(new (context) GkBSplineCurve(*C[j]));
+        GkExtent1d trimB = firstHalf;
+        status = side[1].curve->Trim(trimB);
+        if (status == 1000)
+            status = my_side_from_field(context, *T[j], 1, patchWork, side[1]);
+        if (status != 1000)
+            MY_CORNER_FAIL(status);
+
+        GkVector3d endB[2], startA[2];
+        status = side[1].curve->Evaluate(side[1].curve->GetNaturalInterval().GetMax(), 1, 1, endB);
+        if (status == 1000)
+            status = side[0].curve->Evaluate(side[0].curve->GetNaturalInterval().GetMin(), 1, 1, startA);
+        if (status != 1000)
+            MY_CORNER_FAIL(status);
+
+        side[2].curve = patchWork.Keep(new (context) GkBSplineCurve(*S[j]));
+        GkExtent1d reversed;
+        status = side[2].curve->ReverseParameterization(side[2].curve->GetNaturalInterval(), reversed);
+        if (status != 1000)
+            MY_CORNER_FAIL(status);
+        GkVector3d t = endB[1], tp;
+        gkgu_VectorProjectToPlane(t, centre, normal, tp);
+        GkTangentField* fieldC = nullptr;
+        status = GkTangentField::CreateFromVectors(context, *side[2].curve, t, tp, fieldC);
+        patchWork.KeepMade(fieldC);
+        if (status == 1000 && !fieldC)
+            status = 1006;
+        if (status == 1000)
+            status = my_side_from_field(context, *fieldC, 0, patchWork, side[2]);
+        if (status != 1000)
+            MY_CORNER_FAIL(status);
+
+        side[3].curve = patchWork.Keep(new (context) GkBSplineCurve(*S[i]));
+        GkVector3d s = startA[1], sp;
+        gkgu_VectorProjectToPlane(s, centre, normal, sp);
+        GkTangentField* fieldD = nullptr;
+        status = GkTangentField::CreateFromVectors(context, *side[3].curve, sp, s, fieldD);
+        patchWork.KeepMade(fieldD);
+        if (status == 1000 && !fieldD)
+            status = 1006;
+        if (status == 1000)
+            status = my_side_from_field(context, *fieldD, 0, patchWork, side[3]);
+        if (status != 1000)
+            MY_CORNER_FAIL(status);
+
+        GkTA<GkCurve*> patchCurves(context);
+        GkTA<GkOrTy> patchOrientations(context);
+        GkTA<GkBSplineCurve*> patchUV(context);
+        GkTA<GkSurface*> patchSurfaces(context);
+        for (int k = 0; k < 4; ++k) {
+            patchCurves.Add(side[k].curve);
+            patchOrientations.Add(1);
+            patchUV.Add(side[k].uvCurve);
+            patchSurfaces.Add(side[k].surface);
+        }
+        GkTA<GkSurface*> patch(context);
+        status = my_call_corner_builder(context, patchCurves, patchOrientations, patchUV, patchSurfaces,
+                                        distanceTolerance, angleTolerance, patch);
+        if (status != 1000) {
+            for (unsigned long k = 0; k < patch.GetSize(); ++k)
+                delete patch[k];
+            MY_CORNER_FAIL(status);
+        }
+        for (unsigned long k = 0; k < patch.GetSize(); ++k)
+            result.Add(patch[k]);
+    }
+#undef MY_CORNER_FAIL
+    return 1000;
+}
+
+// ---------------------------------------------------------------------------
+// Joining at a point
+
+long GkBSplineSurface::JoinAtPoint(const GkContext& context, const GkVector3d& point, const GkBSplineSurface& other,
+                                   double tolerance, GkBSplineSurface*& result) const
+{
+    result = nullptr;
+    GkSurfaceIsoBoundary own, theirs;
+    if (!own.IsPointOnSurfaceSide(*this, point, tolerance) || !theirs.IsPointOnSurfaceSide(other, point, tolerance))
+        return 1000;
+    if (!own.AreMatchingBoundaries(context, tolerance, *this, theirs, other))
+        return 1000;
+    GkBSplineSurface* first = new (context) GkBSplineSurface(*this);
+    GkBSplineSurface* second = new (context) GkBSplineSurface(other);
+    if (!first || !second) {
+        delete first;
+        delete second;
+        GKBSURF_REPORT(1006);
+        return 1006;
+    }
+    long const status = first->JoinWith((GkSurfParamType)own.m_eParamType, own.m_bAtMinimum, second,
+                                        (GkSurfParamType)theirs.m_eParamType, theirs.m_bAtMinimum, tolerance);
+    delete second;
+    if (status != 1000) {
+        delete first;
+        GKBSURF_REPORT(status);
+        return status;
+    }
+    result = first;
+    return 1000;
 }

@@ -325,7 +325,12 @@ long GkBSplineSurface::CreateSurfOfRevolution(const GkContext& context, const Gk
             return status;
         GkCurveHolder arc(made);
         if (arcLength) {
-            status = arc->ReparametrizeWithArcLength();
+            // The other rows take their points from arcs made without this
+            // step, so it may change knots only: a linear change of the
+            // interval onto the arc's length keeps points and weights (the
+            // library's arc-length fit would change their number).
+            double const sweep = (angle == 0.0 || angle == 360.0) ? 360.0 : std::fabs(angle);
+            status = arc->EditParameterization(GkExtent1d(0.0, r * sweep * 3.141592653589793 / 180.0));
             if (status != 1000) {
                 GKBSURF_REPORT(status);
                 return status;

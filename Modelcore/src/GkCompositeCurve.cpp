@@ -2,7 +2,10 @@
 
 #include "GkCompositeCurve.h"
 
+#include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
+#include "GkCompositeOffsetInternal.h"
+#include "GkOffsetCurve.h"
 #include "GkContext.h"
 #include "gkos_memory.h"
 #include "gkgu_tsect.h"
@@ -12,7 +15,6 @@
 #include <cstdio>
 
 #define COMPOSITE_REPORT(code) gkos_ErrorMessage((long)(code), "GkCompositeCurve", __LINE__, (unsigned short const*)0)
-#define NOT_BUILT (COMPOSITE_REPORT(1001), 1001L)
 
 GkCompositeCurve::GkCompositeCurve(unsigned long dimension, const GkTA<GkCurve*>& curves, int closed,
                                    const GkTA<int>* sameSenses, const GkTA<double>* breaks)
@@ -143,13 +145,28 @@ long GkCompositeCurve::MakeCompositeNurb(const GkContext& context, GkBSplineCurv
 {
     result = nullptr;
     GkTA<GkBSplineCurve*> curves(context);
+    GkTA<GkBSplineCurve*> converted(context);
     GkTA<int> senses(context);
-    for (unsigned long i = 0; i < m_lNumSegments; ++i) {
+    long status = 1000;
+    for (unsigned long i = 0; i < m_lNumSegments && status == 1000; ++i) {
         GkCurve* c = m_pSegments[i].m_pCurve;
-        curves.Add(c && c->IsKindOf(14033) ? static_cast<GkBSplineCurve*>(c) : nullptr);
+        GkBSplineCurve* spline = c && c->IsKindOf(14033) ? static_cast<GkBSplineCurve*>(c) : nullptr;
+        if (c && !spline) {
+            // Segments of other kinds join through their B-spline form.
+            double tolerance = 1e-6 * c->ApproximateLength(c->GetNaturalInterval(), 5);
+            if (!(tolerance > 1e-12))
+                tolerance = 1e-12;
+            status = c->CreateNonRationalNurb(context, tolerance, spline);
+            if (status == 1000 && spline)
+                converted.Add(spline);
+        }
+        curves.Add(spline);
         senses.Add(m_pSegments[i].m_bSameSense);
     }
-    long status = GkBSplineCurve::CreateByJoining(context, curves, &senses, result);
+    if (status == 1000)
+        status = GkBSplineCurve::CreateByJoining(context, curves, &senses, result);
+    for (unsigned long i = 0; i < converted.GetSize(); ++i)
+        delete converted[i];
     if (status != 1000) {
         COMPOSITE_REPORT(status);
         return status;
@@ -501,29 +518,672 @@ long GkCompositeCurve::ComputeProjectedLoopOrientation(const GkTA<GkCurve*>& cur
     return 1000;
 }
 
-long GkCompositeCurve::CreateOffsetsOfManyCurves(const GkContext&, const GkTA<GkCompositeCurve*>&,
-                                                 const GkTA<unsigned long>&, double, const GkVector3d&,
-                                                 GkOffsetCornerType, int, double, GkTA<GkBSplineCurve*>&)
+// ---------------------------------------------------------------------------
+// Planar offsets
+
+namespace {
+
+const double kOffsetPi = 3.141591653589793; // pi - 1e-6 bounds the turns that get a corner
+
+// Deletes the curves of a list and empties it.
+void my_delete_all(GkTA<GkBSplineCurve*>& curves)
 {
-    return NOT_BUILT;
+    for (unsigned long i = 0; i < curves.GetSize(); ++i)
+        delete curves[i];
+    curves.ReSet();
 }
 
-long GkCompositeCurve::CreateTrimmedOffsets(const GkContext&, double, const GkVector3d&, GkOffsetCornerType,
-                                            GkOffsetDirectionType, int, double, GkTA<GkBSplineCurve*>&) const
+long my_point_and_tangent(const GkCurve& curve, double t, GkVector3d& point, GkVector3d& tangent)
 {
-    return NOT_BUILT;
+    GkVector3d d[2];
+    long const status = curve.Evaluate(t, 1, 1, d);
+    if (status != 1000) {
+        COMPOSITE_REPORT(status);
+        return status;
+    }
+    point = d[0];
+    tangent = d[1];
+    return 1000;
 }
 
-long GkCompositeCurve::CreateOffsetsOfCurve(const GkContext&, const GkBSplineCurve*, unsigned long, double,
-                                            const GkVector3d&, int, double, GkTA<GkBSplineCurve*>&)
+long my_line(const GkContext& context, const GkVector3d& a, const GkVector3d& b, GkBSplineCurve*& line)
 {
-    return NOT_BUILT;
+    line = nullptr;
+    long const status = GkBSplineCurve::CreateLineSegment(context, 3, a, b, line, 0);
+    if (status != 1000) {
+        COMPOSITE_REPORT(status);
+        return status;
+    }
+    if (!line) {
+        COMPOSITE_REPORT(1006);
+        return 1006;
+    }
+    return 1000;
 }
 
-long GkCompositeCurve::IntersectAndTrimOffsets(const GkContext&, const GkTA<GkBSplineCurve*>&, double, double,
-                                               const GkTA<GkBSplineCurve*>&, GkTA<GkBSplineCurve*>&)
+// Extends the offset ending at s and the one starting at e until they meet;
+// met is 1 when they did and the offsets list holds the trimmed extensions.
+long my_extend_to_meet(const GkContext& context, GkTA<GkBSplineCurve*>& offsets, const GkVector3d& s,
+                       const GkVector3d& e, int& met)
 {
-    return NOT_BUILT;
+    met = 0;
+    long status;
+    long indexA = -1, indexB = -1;
+    double LA = 0.0;
+    for (unsigned long i = 0; i < offsets.GetSize(); ++i) {
+        GkBSplineCurve* c = offsets[i];
+        GkExtent1d const I = c->GetNaturalInterval();
+        double const L = c->ApproximateLength(I, 10) / 1000.0;
+        GkVector3d p, t;
+        if ((status = my_point_and_tangent(*c, I.GetMax(), p, t)) != 1000)
+            return status;
+        if (p.DistanceBetween(s) < L) {
+            indexA = (long)i;
+            LA = L;
+        }
+        if ((status = my_point_and_tangent(*c, I.GetMin(), p, t)) != 1000)
+            return status;
+        if (p.DistanceBetween(e) < L)
+            indexB = (long)i;
+    }
+    if (indexA < 0 || indexB < 0)
+        return 1000;
+    GkBSplineCurve* A = offsets[(unsigned long)indexA];
+    GkBSplineCurve* B = offsets[(unsigned long)indexB];
+    GkExtent1d const IA = A->GetNaturalInterval();
+    GkExtent1d const IB = B->GetNaturalInterval();
+    double const minB = IB.GetMin();
+    double const maxA = IA.GetMax();
+    GkBSplineCurve* Bx = nullptr;
+    GkBSplineCurve* Ax = nullptr;
+    status = B->CreateExtendedCurve(context, minB - 10.0 * (IB.GetMax() - IB.GetMin()), GK_CONTINUITY_TANGENT_CURVATURE,
+                                    Bx, 1);
+    if (status != 1000 || !Bx) {
+        status = status != 1000 ? status : 1006;
+        COMPOSITE_REPORT(status);
+        return status;
+    }
+    if (A == B) {
+        // One curve closes the corner with itself: it is extended at both ends.
+        status = Bx->CreateExtendedCurve(context, maxA + 10.0 * (IA.GetMax() - IA.GetMin()),
+                                         GK_CONTINUITY_TANGENT_CURVATURE, Ax, 1);
+        delete Bx;
+        if (status != 1000 || !Ax) {
+            status = status != 1000 ? status : 1006;
+            COMPOSITE_REPORT(status);
+            delete Ax;
+            return status;
+        }
+        Bx = Ax;
+        A->Notify(GK_NOTIFY_COPY, Ax, nullptr);
+    } else {
+        status = A->CreateExtendedCurve(context, maxA + 10.0 * (IA.GetMax() - IA.GetMin()),
+                                        GK_CONTINUITY_TANGENT_CURVATURE, Ax, 1);
+        if (status != 1000 || !Ax) {
+            status = status != 1000 ? status : 1006;
+            COMPOSITE_REPORT(status);
+            delete Bx;
+            delete Ax;
+            return status;
+        }
+        A->Notify(GK_NOTIFY_COPY, Ax, nullptr);
+        B->Notify(GK_NOTIFY_COPY, Bx, nullptr);
+    }
+    auto release = [&]() {
+        if (Ax != Bx)
+            delete Ax;
+        delete Bx;
+    };
+    int found = 0;
+    double tB = 0.0, tA = 0.0, distance = 0.0;
+    status = Bx->LocalCurveIntersect(Bx->GetNaturalInterval(), *Ax, Ax->GetNaturalInterval(), LA, minB, maxA, found,
+                                     tB, tA, distance);
+    if (status != 1000) {
+        COMPOSITE_REPORT(status);
+        release();
+        return status;
+    }
+    if (!(found && tB < minB && tA > maxA)) {
+        release();
+        return 1000;
+    }
+    if (Ax == Bx) {
+        GkExtent1d piece(tB, tA);
+        status = Ax->Trim(piece);
+    } else {
+        GkExtent1d pieceB(tB, Bx->GetNaturalInterval().GetMax());
+        status = Bx->Trim(pieceB);
+        if (status == 1000) {
+            GkExtent1d pieceA(Ax->GetNaturalInterval().GetMin(), tA);
+            status = Ax->Trim(pieceA);
+        }
+    }
+    if (status != 1000) {
+        COMPOSITE_REPORT(status);
+        release();
+        return status;
+    }
+    offsets[(unsigned long)indexA] = Ax;
+    offsets[(unsigned long)indexB] = Bx;
+    delete A;
+    if (B != A)
+        delete B;
+    met = 1;
+    return 1000;
+}
+
+// The corner between the offset ending at s (tangent ts) and the one starting
+// at e (tangent te), about the profile's corner point a.
+long my_create_corner(const GkContext& context, GkTA<GkBSplineCurve*>* offsets, const GkVector3d& a,
+                      const GkVector3d& s, const GkVector3d& ts, const GkVector3d& e, const GkVector3d& te,
+                      GkOffsetCornerType cornerType, GkBSplineCurve*& first, GkBSplineCurve*& second)
+{
+    first = nullptr;
+    second = nullptr;
+    long status;
+    if (cornerType == GK_OFFSET_CORNER_ROUND) {
+        GkVector3d const r1 = s - a;
+        GkVector3d const r2 = e - a;
+        GkVector3d const ref = (r1 * r2).LengthSquared() < 1e-12 ? ts : r2;
+        GkVector3d X, Y, Z;
+        status = r1.MakeUnitOrthoVectors(&ref, X, Y, Z);
+        if (status != 1000) {
+            COMPOSITE_REPORT(status);
+            return status;
+        }
+        double phi = 0.0;
+        status = Z.CCWAngleBetween(r1, r2, phi);
+        if (status != 1000) {
+            COMPOSITE_REPORT(status);
+            return status;
+        }
+        phi = gkos_Fabs(phi);
+        GkAxis2Placement placement;
+        status = placement.SetCanonical(a, X, Y);
+        if (status == 1000)
+            status = GkBSplineCurve::CreateCircleSegment(context, 3, placement, r1.Length(), 0.0,
+                                                         phi * 180.0 / 3.14159265358979323846,
+                                                         GK_NURB_CIRCLE_QUADRATIC, first);
+        if (status != 1000) {
+            COMPOSITE_REPORT(status);
+            first = nullptr;
+            return status;
+        }
+        return 1000;
+    }
+    if (cornerType != GK_OFFSET_CORNER_EXTEND) {
+        COMPOSITE_REPORT(1001);
+        return 1001;
+    }
+    if (offsets) {
+        int met = 0;
+        status = my_extend_to_meet(context, *offsets, s, e, met);
+        if (status != 1000) {
+            COMPOSITE_REPORT(status);
+            return status;
+        }
+        if (met)
+            return 1000;
+    }
+    double lambda = 0.0, mu = 0.0;
+    if (ts.LengthSquared() > 1e-24 && te.LengthSquared() > 1e-24)
+        status = gkgu_LineLineClosestPoint(s, ts, e, te, lambda, mu);
+    else if (!(ts.LengthSquared() > 1e-24))
+        status = gkgu_LineClosestPoint(e, te, s, mu);
+    else
+        status = gkgu_LineClosestPoint(s, ts, e, lambda);
+    if (status != 1000) {
+        COMPOSITE_REPORT(status);
+        return status;
+    }
+    if (!(gkos_Fabs(lambda) < 1e-12) && (status = my_line(context, s, s + ts * lambda, first)) != 1000)
+        return status;
+    if (!(gkos_Fabs(mu) < 1e-12) && (status = my_line(context, e + te * mu, e, second)) != 1000) {
+        delete first;
+        first = nullptr;
+        return status;
+    }
+    return 1000;
+}
+
+// Corner pieces of the turn from the previous copy's end to the next copy's
+// start, for one side; pieces get the offset map of the two segments.
+long my_offset_corner(const GkContext& context, GkTA<GkBSplineCurve*>& offsets, GkTA<GkBSplineCurve*>* search,
+                      const GkBSplineCurve& previous, const GkBSplineCurve& next, const GkVector3d& a,
+                      const GkVector3d& normal, double distance, double tolerance, GkOffsetCornerType cornerType,
+                      const unsigned long* map)
+{
+    GkOffsetCurve before(3, previous, previous.GetNaturalInterval(), normal, distance);
+    GkOffsetCurve after(3, next, next.GetNaturalInterval(), normal, distance);
+    GkVector3d s, ts, e, te;
+    long status = my_point_and_tangent(before, before.GetNaturalInterval().GetMax(), s, ts);
+    if (status == 1000)
+        status = my_point_and_tangent(after, after.GetNaturalInterval().GetMin(), e, te);
+    if (status != 1000) {
+        COMPOSITE_REPORT(status);
+        return status;
+    }
+    if (s.DistanceBetween(e) < tolerance)
+        return 1000;
+    GkBSplineCurve* pieces[2] = {nullptr, nullptr};
+    status = my_create_corner(context, search, a, s, ts, e, te, cornerType, pieces[0], pieces[1]);
+    if (status != 1000) {
+        COMPOSITE_REPORT(status);
+        return status;
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (!pieces[i])
+            continue;
+        if (map)
+            pieces[i]->AddAttribute(new (context) GkOffsetMapAttribute(102, 1, 0, map[0], map[1 + i], map[2 - i]));
+        offsets.Add(pieces[i]);
+    }
+    return 1000;
+}
+
+long my_simple_offset(const GkContext& context, const GkBSplineCurve& curve, double tolerance,
+                      const GkVector3d& normal, double distance, GkBSplineCurve*& offset)
+{
+    offset = nullptr;
+    long const status = curve.CreateSimpleOffset(context, tolerance, normal, distance, offset);
+    if (status != 1000) {
+        COMPOSITE_REPORT(status);
+        return status;
+    }
+    if (offset && offset->IsDegenerate(1e-12)) {
+        delete offset;
+        offset = nullptr;
+    }
+    return 1000;
+}
+
+} // namespace
+
+long GkCompositeCurve::CreateOffsetsOfManyCurves(const GkContext& context, const GkTA<GkCompositeCurve*>& composites,
+                                                 const GkTA<unsigned long>& sideCodes, double tolerance,
+                                                 const GkVector3d& normal, GkOffsetCornerType cornerType, int trim,
+                                                 double distance, GkTA<GkBSplineCurve*>& results)
+{
+    results.ReSet();
+    GkTA<GkBSplineCurve*> caps(context);
+    GkTA<GkBSplineCurve*> current(context);
+    GkTA<GkBSplineCurve*> copies(context);
+    GkTA<GkBSplineCurve*> offsets(context);
+    auto fail = [&](long code) {
+        COMPOSITE_REPORT(code);
+        my_delete_all(current);
+        my_delete_all(copies);
+        my_delete_all(offsets);
+        my_delete_all(caps);
+        return code;
+    };
+    long status;
+    for (unsigned long o = 0; o < composites.GetSize(); ++o) {
+        const GkCompositeCurve* composite = composites[o];
+        current.ReSet();
+        if (!composite || o >= sideCodes.GetSize())
+            return fail(1007);
+        unsigned long const code = sideCodes[o];
+        if (code < 1 || code > 3)
+            return fail(1001);
+        bool const positive = code == 2 || code == 3;
+        bool const negative = code == 1 || code == 3;
+        unsigned long const n = composite->GetNumSegments();
+        int closed = 0;
+        GkVector3d first;
+        for (unsigned long u = 0; u < n; ++u) {
+            const GkCompositeCurveSegment& segment = composite->m_pSegments[u];
+            if (!segment.m_pCurve || !segment.m_pCurve->IsKindOf(GK_TYPE_BSPLINE_CURVE)) {
+                // No B-spline copy can be made of another kind of curve.
+                gkos_ErrorMessage(1005L, "GkCompositeCurve", __LINE__,
+                                  reinterpret_cast<unsigned short const*>("GK_ASSERT"));
+                return fail(1001);
+            }
+            GkBSplineCurve* copy = new (context) GkBSplineCurve(*static_cast<GkBSplineCurve*>(segment.m_pCurve));
+            current.Add(copy);
+            if (!segment.m_bSameSense) {
+                GkExtent1d reversed;
+                status = copy->ReverseParameterization(copy->GetNaturalInterval(), reversed);
+                if (status != 1000)
+                    return fail(status);
+            }
+            GkExtent1d const I = copy->GetNaturalInterval();
+            if (u == 0 && (status = copy->EvaluatePoint(I.GetMin(), first)) != 1000)
+                return fail(status);
+            if (u + 1 == n) {
+                GkVector3d last;
+                if ((status = copy->EvaluatePoint(I.GetMax(), last)) != 1000)
+                    return fail(status);
+                closed = first.DistanceBetween(last) < 1e-12 * (1.0 + first.GetMaxDimension()) ||
+                         composite->IsClosed();
+            }
+            for (int side = 0; side < 2; ++side) {
+                if (!(side == 0 ? positive : negative))
+                    continue;
+                GkBSplineCurve* offset = nullptr;
+                status = my_simple_offset(context, *copy, tolerance, normal, side == 0 ? distance : -distance, offset);
+                if (status != 1000)
+                    return fail(status);
+                if (!offset)
+                    continue;
+                offsets.Add(offset);
+                offset->AddAttribute(new (context) GkOffsetMapAttribute(102, 0, side, o, u, 0));
+            }
+            if (code == 3 && u + 1 == n && !composite->IsClosed()) {
+                for (int end = 0; end < 2; ++end) {
+                    const GkBSplineCurve& c = *current[end == 0 ? 0 : current.GetSize() - 1];
+                    GkExtent1d const J = c.GetNaturalInterval();
+                    GkVector3d p, t;
+                    if ((status = my_point_and_tangent(c, end == 0 ? J.GetMin() : J.GetMax(), p, t)) != 1000)
+                        return fail(status);
+                    GkVector3d w = t * normal;
+                    if ((status = w.Unitize()) != 1000)
+                        return fail(status);
+                    GkBSplineCurve* cap = nullptr;
+                    if ((status = my_line(context, p - w * distance, p + w * distance, cap)) != 1000)
+                        return fail(status);
+                    caps.Add(cap);
+                }
+            }
+        }
+        for (unsigned long k = 0; k < current.GetSize(); ++k) {
+            unsigned long previousIndex;
+            if (k > 0)
+                previousIndex = k - 1;
+            else if (closed)
+                previousIndex = current.GetSize() - 1;
+            else
+                continue;
+            const GkBSplineCurve& previous = *current[previousIndex];
+            const GkBSplineCurve& next = *current[k];
+            GkVector3d a, ta, b, tb;
+            status = my_point_and_tangent(previous, previous.GetNaturalInterval().GetMax(), a, ta);
+            if (status == 1000)
+                status = my_point_and_tangent(next, next.GetNaturalInterval().GetMin(), b, tb);
+            if (status != 1000)
+                return fail(status);
+            double theta = 0.0;
+            if ((status = normal.CCWAngleBetween(ta, tb, theta)) != 1000)
+                return fail(status);
+            unsigned long const map[3] = {o, previousIndex, k};
+            if (theta > 1e-6 && theta < kOffsetPi && positive)
+                status = my_offset_corner(context, offsets, &offsets, previous, next, a, normal, distance, tolerance,
+                                          cornerType, map);
+            else if (theta < -1e-6 && theta > -kOffsetPi && negative)
+                status = my_offset_corner(context, offsets, &offsets, previous, next, a, normal, -distance,
+                                          tolerance, cornerType, map);
+            if (status != 1000)
+                return fail(status);
+        }
+        copies.Append(current);
+        current.ReSet();
+    }
+    if (!trim) {
+        results.Append(offsets);
+        results.Append(caps);
+        offsets.ReSet();
+        caps.ReSet();
+        my_delete_all(copies);
+        return 1000;
+    }
+    status = IntersectAndTrimOffsets(context, offsets, distance, tolerance, copies, results);
+    if (status != 1000) {
+        my_delete_all(results);
+        return fail(status);
+    }
+    results.Append(caps);
+    caps.ReSet();
+    my_delete_all(offsets);
+    my_delete_all(copies);
+    return 1000;
+}
+
+long GkCompositeCurve::CreateTrimmedOffsets(const GkContext& context, double tolerance, const GkVector3d& normal,
+                                            GkOffsetCornerType cornerType, GkOffsetDirectionType direction, int trim,
+                                            double distance, GkTA<GkBSplineCurve*>& results) const
+{
+    results.ReSet();
+    GkTA<GkCompositeCurve*> composites(context);
+    composites.Add(const_cast<GkCompositeCurve*>(this));
+    GkTA<unsigned long> codes(context);
+    codes.Add(direction == GK_OFFSET_DIRECTION_NEGATIVE ? 1UL : direction == GK_OFFSET_DIRECTION_POSITIVE ? 2UL : 3UL);
+    long const status =
+        CreateOffsetsOfManyCurves(context, composites, codes, tolerance, normal, cornerType, trim, distance, results);
+    if (status != 1000)
+        COMPOSITE_REPORT(status);
+    return status;
+}
+
+long GkCompositeCurve::CreateOffsetsOfCurve(const GkContext& context, const GkBSplineCurve* curve,
+                                            unsigned long sideCode, double tolerance, const GkVector3d& normal,
+                                            int trim, double distance, GkTA<GkBSplineCurve*>& results)
+{
+    results.ReSet();
+    if (sideCode < 1 || sideCode > 3) {
+        COMPOSITE_REPORT(1001);
+        return 1001;
+    }
+    if (!curve) {
+        COMPOSITE_REPORT(1006);
+        return 1006;
+    }
+    bool const positive = sideCode == 2 || sideCode == 3;
+    bool const negative = sideCode == 1 || sideCode == 3;
+    GkTA<GkBSplineCurve*> offsets(context);
+    auto fail = [&](long code) {
+        COMPOSITE_REPORT(code);
+        my_delete_all(offsets);
+        return code;
+    };
+    GkExtent1d const I = curve->GetNaturalInterval();
+    double const t0 = I.GetMin(), t1 = I.GetMax();
+    GkVector3d p0, p1;
+    long status = curve->EvaluatePoint(t0, p0);
+    if (status == 1000)
+        status = curve->EvaluatePoint(t1, p1);
+    if (status != 1000)
+        return fail(status);
+    bool const closed = p0.DistanceBetween(p1) < 1e-12 * (1.0 + p0.GetMaxDimension());
+    for (int side = 0; side < 2; ++side) {
+        if (!(side == 0 ? positive : negative))
+            continue;
+        GkBSplineCurve* offset = nullptr;
+        status = my_simple_offset(context, *curve, tolerance, normal, side == 0 ? distance : -distance, offset);
+        if (status != 1000)
+            return fail(status);
+        if (offset)
+            offsets.Add(offset);
+    }
+    if (closed) {
+        GkVector3d a, T0, q, T1;
+        status = my_point_and_tangent(*curve, t0, a, T0);
+        if (status == 1000)
+            status = my_point_and_tangent(*curve, t1, q, T1);
+        if (status != 1000)
+            return fail(status);
+        double theta = 0.0;
+        if ((status = normal.CCWAngleBetween(T1, T0, theta)) != 1000)
+            return fail(status);
+        if (theta > 1e-6 && theta < kOffsetPi && positive)
+            status = my_offset_corner(context, offsets, nullptr, *curve, *curve, a, normal, distance, tolerance,
+                                      GK_OFFSET_CORNER_ROUND, nullptr);
+        else if (theta < -1e-6 && theta > -kOffsetPi && negative)
+            status = my_offset_corner(context, offsets, nullptr, *curve, *curve, a, normal, -distance, tolerance,
+                                      GK_OFFSET_CORNER_ROUND, nullptr);
+        if (status != 1000)
+            return fail(status);
+    } else if (sideCode == 3) {
+        GkOffsetCurve plus(3, *curve, I, normal, distance);
+        GkOffsetCurve minus(3, *curve, I, normal, -distance);
+        for (int end = 0; end < 2; ++end) {
+            double const t = end == 0 ? t0 : t1;
+            GkVector3d s, ts, e, te, a;
+            status = my_point_and_tangent(plus, t, s, ts);
+            if (status == 1000)
+                status = my_point_and_tangent(minus, t, e, te);
+            if (status == 1000)
+                status = curve->EvaluatePoint(t, a);
+            if (status != 1000)
+                return fail(status);
+            if (end == 0) {
+                ts = -ts;
+                te = -te;
+            }
+            GkBSplineCurve* half = nullptr;
+            GkBSplineCurve* unused = nullptr;
+            if ((status = my_create_corner(context, nullptr, a, s, ts, e, te, GK_OFFSET_CORNER_ROUND, half, unused)) !=
+                1000)
+                return fail(status);
+            if (half)
+                offsets.Add(half);
+        }
+    }
+    if (!trim) {
+        results.Append(offsets);
+        offsets.ReSet();
+        return 1000;
+    }
+    GkTA<GkBSplineCurve*> profile(context);
+    profile.Add(const_cast<GkBSplineCurve*>(curve));
+    status = my_intersect_and_trim(context, offsets, distance, tolerance, profile, 0, results);
+    if (status != 1000) {
+        my_delete_all(results);
+        return fail(status);
+    }
+    my_delete_all(offsets);
+    return 1000;
+}
+
+long my_insert_sorted_breaks(GkTA<double>& breaks, double t)
+{
+    for (unsigned long i = 0; i < breaks.GetSize(); ++i) {
+        double const b = breaks[i];
+        if (gkos_Fabs(t - b) < 1e-12 * (gkos_Fabs(t) + 1.0))
+            return 1000;
+        if (b > t) {
+            breaks.InsertAt(i, t, 1);
+            return 1000;
+        }
+    }
+    breaks.Add(t);
+    return 1000;
+}
+
+long my_curve_classify(const GkBSplineCurve& piece, double distance, double tolerance,
+                       const GkTA<GkBSplineCurve*>& profileCurves, int& keep)
+{
+    keep = 1;
+    if (gkos_Fabs(distance) < 1e-12)
+        return 1000;
+    double factor = 3.0;
+    if (tolerance > 0.01 * distance)
+        factor = 1.1;
+    if (tolerance > 0.1 * distance)
+        factor = 1.02;
+    double const bound = 2.0 * tolerance + distance;
+    GkExtent1d const I = piece.GetNaturalInterval();
+    static const double fractions[3] = {0.1, 0.5, 0.9};
+    for (unsigned long c = 0; c < profileCurves.GetSize(); ++c) {
+        const GkBSplineCurve* profile = profileCurves[c];
+        for (double f : fractions) {
+            GkVector3d p;
+            long status = piece.EvaluatePoint(I.Evaluate(f), p);
+            if (status != 1000) {
+                COMPOSITE_REPORT(status);
+                return status;
+            }
+            GkSolution buffer[10];
+            GkSolutionArray solutions(10, buffer);
+            status = profile->GlobalPointSolve(profile->GetNaturalInterval(), 3, p, tolerance * factor, &bound, nullptr,
+                                               0, solutions);
+            if (status != 1000) {
+                COMPOSITE_REPORT(status);
+                return status;
+            }
+            if (solutions.GetSize() > 0 && solutions[0].m_sStart.m_dValue < distance - factor * tolerance) {
+                keep = 0;
+                return 1000;
+            }
+        }
+    }
+    return 1000;
+}
+
+long my_intersect_and_trim(const GkContext& context, const GkTA<GkBSplineCurve*>& offsets, double distance,
+                           double tolerance, const GkTA<GkBSplineCurve*>& profileCurves, int measurePieces,
+                           GkTA<GkBSplineCurve*>& results)
+{
+    GkTA<GkBSplineCurve*> pieces(context);
+    auto fail = [&](long code) {
+        COMPOSITE_REPORT(code);
+        my_delete_all(pieces);
+        return code;
+    };
+    long status;
+    for (unsigned long i = 0; i < offsets.GetSize(); ++i) {
+        const GkBSplineCurve* offset = offsets[i];
+        GkExtent1d const I = offset->GetNaturalInterval();
+        GkTA<double> breaks(context);
+        breaks.Add(I.GetMin());
+        breaks.Add(I.GetMax());
+        for (unsigned long k = 0; k < offsets.GetSize(); ++k) {
+            GkSolutionArray solutions;
+            status = offset->GlobalCurveIntersect(I, *offsets[k], offsets[k]->GetNaturalInterval(), tolerance / 1000.0,
+                                                  solutions);
+            if (status != 1000)
+                return fail(status);
+            for (unsigned long j = 0; j < solutions.GetSize(); ++j) {
+                GkSolution const& S = solutions[j];
+                my_insert_sorted_breaks(breaks, S.m_sStart.m_dParameters[0]);
+                if (k == i)
+                    my_insert_sorted_breaks(breaks, S.m_sStart.m_dParameters[1]);
+                if (S.m_lType == GK_ST_RANGE_OF_VALUES) {
+                    my_insert_sorted_breaks(breaks, S.m_sEnd.m_dParameters[0]);
+                    if (k == i)
+                        my_insert_sorted_breaks(breaks, S.m_sEnd.m_dParameters[1]);
+                }
+            }
+        }
+        for (unsigned long r = 1; r < breaks.GetSize(); ++r) {
+            if (!(breaks[r] - breaks[r - 1] >= 1e-6))
+                continue;
+            GkBSplineCurve* piece = new (context) GkBSplineCurve(*offset);
+            GkExtent1d range(breaks[r - 1], breaks[r]);
+            status = piece->Trim(range);
+            if (status != 1000) {
+                delete piece;
+                return fail(status);
+            }
+            if (piece->ApproximateLength(GkExtent1d(breaks[r - 1], breaks[r]), 5) < tolerance / 100.0)
+                delete piece;
+            else
+                pieces.Add(piece);
+        }
+    }
+    for (unsigned long i = 0; i < pieces.GetSize(); ++i) {
+        const GkBSplineCurve& piece = *pieces[i];
+        if (measurePieces && piece.ApproximateLength(piece.GetNaturalInterval(), 10) < 2.0 * tolerance)
+            continue;
+        int keep = 0;
+        status = my_curve_classify(piece, distance, tolerance, profileCurves, keep);
+        if (status != 1000)
+            return fail(status);
+        if (keep)
+            results.Add(new (context) GkBSplineCurve(piece));
+    }
+    my_delete_all(pieces);
+    return 1000;
+}
+
+long GkCompositeCurve::IntersectAndTrimOffsets(const GkContext& context, const GkTA<GkBSplineCurve*>& offsets,
+                                               double distance, double tolerance,
+                                               const GkTA<GkBSplineCurve*>& profileCurves,
+                                               GkTA<GkBSplineCurve*>& results)
+{
+    long const status = my_intersect_and_trim(context, offsets, distance, tolerance, profileCurves, 1, results);
+    if (status != 1000)
+        COMPOSITE_REPORT(status);
+    return status;
 }
 
 // ---------------------------------------------------------------------------

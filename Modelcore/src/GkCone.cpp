@@ -8,22 +8,17 @@
 #include "GkObjDelete.h"
 #include "GkLine.h"
 #include "GkPlane.h"
+#include "GkSurfOfExtrusion.h"
 #include "GkTArray.h"
 #include "gkgu_tsect.h"
+#include "my_nurbs_srf.h"
 #include "GkContext.h"
 #include "gkos_error.h"
 #include "gkos_math.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-
-// Operations whose bodies come with the cone's own geometry answer 1001 until
-// then, reported from this family.
-#define GK_CONE_PENDING()                                                                                       \
-    do {                                                                                                        \
-        GK_REPORT(1001);                                                                                        \
-        return 1001;                                                                                            \
-    } while (0)
 
 namespace {
 
@@ -106,6 +101,45 @@ long my_PlainRuling(const GkContext& context, const GkBSplineCurve& ruling, cons
         GK_REPORT(status);
     }
     return status;
+}
+
+// The box of the frustum over the whole STEP height range: the boxes of its two
+// end circles (every angle), which hold the whole frustum.
+GkExtent3d my_FrustumBox(const GkCone& cone)
+{
+    GkAxis2Placement const& frame = *cone.GetPosition();
+    GkVector3d const a = frame.GetZAxis(), o = frame.GetOrigin();
+    GkExtent2d const step = cone.GetSTEPUVDomain();
+    double const t = std::tan(cone.GetHalfAngle() * kPi / 180.0);
+    GkExtent3d box;
+    double const heights[2] = {step.m_vMin.y, step.m_vMax.y};
+    for (int i = 0; i < 2; ++i) {
+        GkVector3d const c = o + heights[i] * a;
+        double const rho = gkos_Fabs(cone.GetBotRadius() + t * heights[i]);
+        GkVector3d const reach(rho * gkos_Sqrt(gkos_Fabs(1.0 - a.x * a.x)), rho * gkos_Sqrt(gkos_Fabs(1.0 - a.y * a.y)),
+                               rho * gkos_Sqrt(gkos_Fabs(1.0 - a.z * a.z)));
+        GkVector3d const lo = c - reach, hi = c + reach;
+        if (i == 0) {
+            box.m_vMin = lo;
+            box.m_vMax = hi;
+        } else {
+            box.m_vMin =
+                GkVector3d(lo.x < box.m_vMin.x ? lo.x : box.m_vMin.x, lo.y < box.m_vMin.y ? lo.y : box.m_vMin.y,
+                           lo.z < box.m_vMin.z ? lo.z : box.m_vMin.z);
+            box.m_vMax =
+                GkVector3d(hi.x > box.m_vMax.x ? hi.x : box.m_vMax.x, hi.y > box.m_vMax.y ? hi.y : box.m_vMax.y,
+                           hi.z > box.m_vMax.z ? hi.z : box.m_vMax.z);
+        }
+    }
+    return box;
+}
+
+int my_BoxesApart(const GkExtent3d& a, const GkExtent3d& b, double grow)
+{
+    return a.m_vMax.x < b.m_vMin.x - grow || b.m_vMax.x + grow < a.m_vMin.x || a.m_vMax.y < b.m_vMin.y - grow ||
+                   b.m_vMax.y + grow < a.m_vMin.y || a.m_vMax.z < b.m_vMin.z - grow || b.m_vMax.z + grow < a.m_vMin.z
+               ? 1
+               : 0;
 }
 
 } // namespace
@@ -213,8 +247,7 @@ GkExtent1d GkCone::GetLinearParamExtent(GkSurfParamType* dir) const
     GkExtent2d const natural = GetNaturalUVDomain();
     if (dir)
         *dir = m_bSwapUV ? 0 : 1;
-    return m_bSwapUV ? GkExtent1d(natural.m_vMin.x, natural.m_vMax.x)
-                     : GkExtent1d(natural.m_vMin.y, natural.m_vMax.y);
+    return m_bSwapUV ? GkExtent1d(natural.m_vMin.x, natural.m_vMax.x) : GkExtent1d(natural.m_vMin.y, natural.m_vMax.y);
 }
 
 // The STEP domain is never swapped: with the flag set this is the angle range.
@@ -389,9 +422,77 @@ long GkCone::Copy(const GkContext& context, GkSurface*& copy) const
     return 1000;
 }
 
-long GkCone::CreateOffsetSurface(const GkContext&, double, double, GkTA<GkSurface*>&) const
+long GkCone::CreateOffsetSurface(const GkContext& context, double distance, double tolerance,
+                                 GkTA<GkSurface*>& results) const
 {
-    GK_CONE_PENDING();
+    results.RemoveAll();
+    long status = EnsureNet();
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    GkExtent2d const natural = GetNaturalUVDomain();
+    GkVector2d const a = natural.Evaluate(0.0, 0.0);
+    GkVector2d const b = m_bSwapUV ? natural.Evaluate(1.0, 0.0) : natural.Evaluate(0.0, 1.0);
+    GkVector2d const m = m_bSwapUV ? natural.Evaluate(0.5, 0.0) : natural.Evaluate(0.0, 0.5);
+    GkVector3d pa, pb, n;
+    status = EvaluatePoint(a, pa);
+    if (status == 1000)
+        status = EvaluateNormal(m, 1, 1, n);
+    if (status == 1000)
+        status = EvaluatePoint(b, pb);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    GkVector3d const qa = pa + distance * n, qb = pb + distance * n;
+    GkVector3d const c = m_Placement.GetOrigin();
+    GkVector3d const axis = m_bInsideOut ? -1.0 * m_Placement.GetZAxis() : m_Placement.GetZAxis();
+    double da = 0.0, db = 0.0;
+    status = gkgu_LinePointDistance(c, axis, qa, da);
+    if (status == 1000)
+        status = gkgu_LinePointDistance(c, axis, qb, db);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    if (da < tolerance && db < tolerance)
+        return 1000; // the offset collapses onto the axis
+    GkBSplineCurve* ruling = nullptr;
+    // A plain B-spline ruling: the revolution builder re-times the circles of
+    // an analytic line by arc length.
+    status = GkBSplineCurve::CreateLineSegment(context, 3, qa, qb, ruling, 0);
+    if (status == 1000 && !ruling)
+        status = 1006;
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    GkObjDelete dropRuling(ruling);
+    GkBSplineSurface* swept = nullptr;
+    status = GkBSplineSurface::CreateSurfOfRevolution(context, ruling, c, axis, GetEndAngleDeg() - GetStartAngleDeg(),
+                                                      swept, m_bSwapUV);
+    if (status == 1000 && !swept)
+        status = 1006;
+    if (status != 1000) {
+        delete swept;
+        GK_REPORT(status);
+        return status;
+    }
+    GkObjDelete dropSwept(swept);
+    status = swept->Reparameterize(natural);
+    GkSurface* offset = nullptr;
+    if (status == 1000)
+        status = swept->CopyAndAddAnalytics(context, offset);
+    if (status == 1000 && !offset)
+        status = 1006;
+    if (status != 1000) {
+        delete offset;
+        GK_REPORT(status);
+        return status;
+    }
+    results.Add(offset);
+    return 1000;
 }
 
 long GkCone::GlobalSurfaceIntersect(const GkContext& context, const GkExtent2d& uvBox, const GkSurface& other,
@@ -415,8 +516,12 @@ long GkCone::GlobalSurfaceIntersect(const GkContext& context, const GkExtent2d& 
         status = static_cast<const GkSurfOfRevolution&>(other).IntersectWithCone(
             context, otherBox, *this, uvBox, swapped, tolerance, angle, fallback, curves, otherUVCurves, uvCurves,
             curveTypes, curveValues);
+    else if (type == 15030 && IsCylinder())
+        status = static_cast<const GkSurfOfExtrusion&>(other).IntersectWithCylinder(
+            context, otherBox, *this, uvBox, swapped, tolerance, angle, fallback, curves, otherUVCurves, uvCurves,
+            curveTypes, curveValues);
     else
-        chosen = 0; // extrusions wait for their own closed forms
+        chosen = 0; // a true cone with an extrusion goes to the general intersector
     if (chosen && status != 1000) {
         GK_REPORT(status);
         return status;
@@ -430,7 +535,11 @@ long GkCone::GlobalSurfaceIntersect(const GkContext& context, const GkExtent2d& 
     return status;
 }
 
-long GkCone::IntersectWithPlane(const GkContext& context, const GkExtent2d& uvBox, const GkPlane& other, const GkExtent2d& otherBox, const int* useEdges, const double* tolerance, const double* angle, int& count, GkTA<GkCurve*>* curves, GkTA<GkCurve*>* uvCurves, GkTA<GkCurve*>* otherUVCurves, GkTA<GkTsectCurveType>* curveTypes, GkTA<double>* curveValues) const
+long GkCone::IntersectWithPlane(const GkContext& context, const GkExtent2d& uvBox, const GkPlane& other,
+                                const GkExtent2d& otherBox, const int* useEdges, const double* tolerance,
+                                const double* angle, int& count, GkTA<GkCurve*>* curves, GkTA<GkCurve*>* uvCurves,
+                                GkTA<GkCurve*>* otherUVCurves, GkTA<GkTsectCurveType>* curveTypes,
+                                GkTA<double>* curveValues) const
 {
     (void)useEdges, (void)angle, (void)uvBox;
     count = 0;
@@ -445,8 +554,15 @@ long GkCone::IntersectWithPlane(const GkContext& context, const GkExtent2d& uvBo
     GkVector3d const a = m_Placement.GetZAxis();
     GkVector3d const o = frame.GetOrigin();
     if (other.IsBounded()) {
+        // A bounded plane that misses the frustum's box, grown by the
+        // tolerance, meets nothing of it.
         GkExtent3d planeBox;
-        if (other.CalculateClosedFormBox(otherBox, planeBox) != 1000)
+        long const status = other.CalculateClosedFormBox(otherBox, planeBox);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        if (my_BoxesApart(my_FrustumBox(*this), planeBox, tolerance ? *tolerance : 1e-24))
             return 1000;
     }
     double const h0 = m_STEPDomain.m_vMin.y, h1 = m_STEPDomain.m_vMax.y;
@@ -693,8 +809,8 @@ long GkCone::TrimWithDomain(GkExtent2d& domain)
     }
     Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
     double const shift = s0.y;
-    status = m_Placement.SetCanonical(m_Placement.GetOrigin() + shift * m_Placement.GetZAxis(),
-                                      m_Placement.GetXAxis(), m_Placement.GetYAxis());
+    status = m_Placement.SetCanonical(m_Placement.GetOrigin() + shift * m_Placement.GetZAxis(), m_Placement.GetXAxis(),
+                                      m_Placement.GetYAxis());
     if (status != 1000)
         GK_REPORT(status);
     m_dBottomRadius += std::tan(m_dHalfAngle * kPi / 180.0) * shift;
@@ -797,12 +913,23 @@ long GkCone::STEPInversion(const GkExtent2d& domain, const GkVector3d& point, do
     double const z = rel.Dot(m_Placement.GetZAxis());
     double const rho = gkos_Sqrt(x * x + y * y);
     double const t = std::tan(m_dHalfAngle * kPi / 180.0);
-    // The foot on the ruling through the point's half-plane, in heights.
-    double const h = ((rho - m_dBottomRadius) * t + z) / (1.0 + t * t);
+    // The foot on the ruling through the point's half-plane, in heights; past
+    // the apex the radius turns negative and the ruling of the opposite
+    // half-plane is the nearer one.
+    double h = ((rho - m_dBottomRadius) * t + z) / (1.0 + t * t);
+    double const far = (z - (rho + m_dBottomRadius) * t) / (1.0 + t * t);
+    double const nearGap = std::hypot(rho - (m_dBottomRadius + t * h), z - h);
+    double const farGap = std::hypot(rho + (m_dBottomRadius + t * far), z - far);
+    int opposite = 0;
+    if (!IsCylinder() && m_dBottomRadius + t * far < 0.0 && farGap < nearGap) {
+        h = far;
+        opposite = 1;
+    }
     double const radius = m_dBottomRadius + t * h;
     double u = domain.m_vMin.x;
     if (rho >= tol) {
-        u = std::atan2(y, x) * 180.0 / kPi;
+        // An inside-out cone turns clockwise about its axis.
+        u = std::atan2(m_bInsideOut ? -y : y, x) * 180.0 / kPi + (opposite ? 180.0 : 0.0);
         while (u < domain.m_vMin.x - 1e-9)
             u += 360.0;
         while (u - 360.0 >= domain.m_vMin.x - 1e-9)
@@ -846,7 +973,11 @@ long GkCone::CreateGeneratorFromAngle(const GkContext& context, double angle, Gk
     return 1000;
 }
 
-long GkCone::IntersectWithCone(const GkContext& context, const GkExtent2d& uvBox, const GkCone& other, const GkExtent2d& otherBox, const int* useEdges, const double* tolerance, const double* angle, int& count, GkTA<GkCurve*>* curves, GkTA<GkCurve*>* uvCurves, GkTA<GkCurve*>* otherUVCurves, GkTA<GkTsectCurveType>* curveTypes, GkTA<double>* curveValues) const
+long GkCone::IntersectWithCone(const GkContext& context, const GkExtent2d& uvBox, const GkCone& other,
+                               const GkExtent2d& otherBox, const int* useEdges, const double* tolerance,
+                               const double* angle, int& count, GkTA<GkCurve*>* curves, GkTA<GkCurve*>* uvCurves,
+                               GkTA<GkCurve*>* otherUVCurves, GkTA<GkTsectCurveType>* curveTypes,
+                               GkTA<double>* curveValues) const
 {
     (void)useEdges, (void)angle, (void)uvBox, (void)otherBox;
     count = 0;
@@ -855,12 +986,76 @@ long GkCone::IntersectWithCone(const GkContext& context, const GkExtent2d& uvBox
         return 1001;
     }
     my_EmptyLists(curves, uvCurves, otherUVCurves, curveTypes, curveValues);
-    double const tol = tolerance ? *tolerance : 1e-6;
+    if (&other == this)
+        return 1000; // a cone meets itself everywhere: nothing to trace
+    GkExtent3d const box2 = my_FrustumBox(other);
+    double tol = 0.0;
+    if (tolerance)
+        tol = *tolerance;
+    else
+        tol = 1e-6 * ((box2.m_vMax - box2.m_vMin).Length() + 1.0);
+    if (my_BoxesApart(my_FrustumBox(*this), box2, tol))
+        return 1000;
     GkAxis2Placement const& f2 = *other.GetPosition();
     GkVector3d const a1 = m_Placement.GetZAxis(), a2 = f2.GetZAxis();
     GkVector3d const o1 = m_Placement.GetOrigin(), o2 = f2.GetOrigin();
     if ((a1 * a2).Length() > 1e-9) {
-        count = 1; // crossing axes: left to the general intersector
+        // Only two equal cylinders whose axis segments cross are solved here:
+        // they meet in two whole ellipses.
+        if (!IsCylinder() || !other.IsCylinder() || gkos_Fabs(GetTopRadius() - other.GetTopRadius()) > tol) {
+            count = 1;
+            return 1000;
+        }
+        GkExtent2d const d2 = other.GetSTEPUVDomain();
+        unsigned long hits = 0;
+        GkVector3d points[2];
+        long status = gkgu_SegmentSegmentIntersect(o1 + m_STEPDomain.m_vMin.y * a1, o1 + m_STEPDomain.m_vMax.y * a1,
+                                                   o2 + d2.m_vMin.y * a2, o2 + d2.m_vMax.y * a2, tol, hits, points);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        if (hits != 1) {
+            count = 1;
+            return 1000;
+        }
+        double const s = (a1 * a2).Length();
+        double const r1 = GetTopRadius(), r2 = other.GetTopRadius();
+        GkVector3d const diagonals[2] = {(r2 / s) * a1 + (r1 / s) * a2, (r1 / s) * a2 - (r2 / s) * a1};
+        GkVector3d normal = a1 * a2;
+        normal.Unitize();
+        // The ellipses reach along each axis by the diagonals' components on
+        // it; ellipses running past either cylinder's heights are not the
+        // whole section and go to the general intersector.
+        GkExtent2d const d1 = m_STEPDomain;
+        double const reach1 = std::max(gkos_Fabs(diagonals[0].Dot(a1)), gkos_Fabs(diagonals[1].Dot(a1)));
+        double const reach2 = std::max(gkos_Fabs(diagonals[0].Dot(a2)), gkos_Fabs(diagonals[1].Dot(a2)));
+        double const at1 = (points[0] - o1).Dot(a1), at2 = (points[0] - o2).Dot(a2);
+        if (at1 - reach1 < d1.m_vMin.y - tol || at1 + reach1 > d1.m_vMax.y + tol || at2 - reach2 < d2.m_vMin.y - tol ||
+            at2 + reach2 > d2.m_vMax.y + tol) {
+            count = 1;
+            return 1000;
+        }
+        for (int i = 0; i < 2; ++i) {
+            double const length = diagonals[i].Length();
+            GkVector3d const along = diagonals[i] / length;
+            for (int side = 0; side < 2; ++side) {
+                GkAxis2Placement frame;
+                status = frame.SetCanonical(points[0], normal, side == 0 ? along : -1.0 * along);
+                GkBSplineCurve* half = nullptr;
+                if (status == 1000)
+                    status = GkBSplineCurve::CreateEllipseSegment(context, 3, frame, r1, length, 0.0, 180.0,
+                                                                  GK_NURB_CIRCLE_QUADRATIC, half);
+                if (status == 1000 && !half)
+                    status = 1006;
+                if (status != 1000) {
+                    GK_REPORT(status);
+                    return status;
+                }
+                curves->Add(half);
+            }
+        }
+        my_FillEntries(curves->GetSize(), uvCurves, otherUVCurves, curveTypes, curveValues, 1, 0.0);
         return 1000;
     }
     double const sign = a1.Dot(a2) > 0.0 ? 1.0 : -1.0;
@@ -888,7 +1083,20 @@ long GkCone::IntersectWithCone(const GkContext& context, const GkExtent2d& uvBox
         if (gkos_Fabs(slope) < 1e-12) {
             if (gkos_Fabs(constant) > tol)
                 return 1000; // coaxial cylinders (or equal cones) of different radii
-            count = 1; // coincident: left to the general intersector
+            // The surfaces coincide: the circles bounding the common heights.
+            GkTsectCurveType const type = IsCylinder() && other.IsCylinder() ? 3 : 1;
+            double const ends[2] = {lo, hi};
+            for (int i = 0; i < (hi - lo > tol ? 2 : 1); ++i) {
+                GkBSplineCurve* circle = nullptr;
+                long const status = CreateIsoCircleFromPoint(context, o1 + ends[i] * a1, tol, circle);
+                if (status != 1000) {
+                    GK_REPORT(status);
+                    return status;
+                }
+                if (circle)
+                    curves->Add(circle);
+            }
+            my_FillEntries(curves->GetSize(), uvCurves, otherUVCurves, curveTypes, curveValues, type, 0.0);
             return 1000;
         }
         double const h = constant / slope;
@@ -902,9 +1110,9 @@ long GkCone::IntersectWithCone(const GkContext& context, const GkExtent2d& uvBox
                 count = 1; // the other cone's part circle is not tracked here
                 return 1000;
             }
-            GkCurve* circle = new (context)
-                GkCircle(o1 + h * a1, m_Placement.GetXAxis(), m_Placement.GetYAxis(),
-                         GkExtent1d(m_STEPDomain.m_vMin.x, m_STEPDomain.m_vMax.x), radius, 3);
+            GkCurve* circle =
+                new (context) GkCircle(o1 + h * a1, m_Placement.GetXAxis(), m_Placement.GetYAxis(),
+                                       GkExtent1d(m_STEPDomain.m_vMin.x, m_STEPDomain.m_vMax.x), radius, 3);
             if (!circle) {
                 GK_REPORT(1006);
                 return 1006;
@@ -969,14 +1177,17 @@ long GkCone::CreateDirectrixFromPoint(const GkContext& context, const GkVector3d
         GK_REPORT(1007);
         return 1007; // the apex has no parallel
     }
-    directrix = new (context) GkCircle(m_Placement.GetOrigin() + h * a, m_Placement.GetXAxis(),
-                                       m_Placement.GetYAxis(),
-                                       GkExtent1d(m_STEPDomain.m_vMin.x, m_STEPDomain.m_vMax.x), radius, 3);
-    if (!directrix) {
-        GK_REPORT(1006);
-        return 1006;
-    }
-    return 1000;
+    GkAxis2Placement at;
+    long status = at.SetCanonical(m_Placement.GetOrigin() + h * a, m_Placement.GetXAxis(),
+                                  m_bInsideOut ? -1.0 * m_Placement.GetYAxis() : m_Placement.GetYAxis());
+    if (status == 1000)
+        status = GkBSplineCurve::CreateCircleSegment(context, 3, at, radius, m_STEPDomain.m_vMin.x,
+                                                     m_STEPDomain.m_vMax.x, GK_NURB_CIRCLE_QUADRATIC, directrix);
+    if (status == 1000 && !directrix)
+        status = 1006;
+    if (status != 1000)
+        GK_REPORT(status);
+    return status;
 }
 
 long GkCone::CreateCanonical(const GkContext& context, const GkAxis2Placement& placement, double radius,
@@ -984,8 +1195,8 @@ long GkCone::CreateCanonical(const GkContext& context, const GkAxis2Placement& p
 {
     // Cones narrowing upwards come with a negative half angle.
     GK_ASSERT(gkos_Fabs(halfAngle) < 90.0);
-    result = new (context) GkCone(placement.GetOrigin(), placement.GetXAxis(), placement.GetYAxis(), radius,
-                                  halfAngle, 0, 0);
+    result = new (context)
+        GkCone(placement.GetOrigin(), placement.GetXAxis(), placement.GetYAxis(), radius, halfAngle, 0, 0);
     if (!result) {
         GK_REPORT(1006);
         return 1006;
@@ -1000,10 +1211,94 @@ long GkCone::CreateCanonical(const GkContext& context, const GkAxis2Placement& p
     return status;
 }
 
-long GkCone::IsNurbSurfaceCone(const GkContext&, const GkBSplineSurface*, GkCone*&, double)
+int GkCone::EndArcOfNet(const GkContext& context, const GkBSplineSurface& surface, GkSurfParamType iso, double at,
+                        double tolerance, GkAxis2Placement& placement, double& radius, double& start, double& end)
 {
-    GK_REPORT(1001);
-    return 0;
+    GkBSplineCurve* curve = nullptr;
+    long const status = surface.CreateIsoParametricCurve(context, iso, at, 0.0, curve, nullptr);
+    GkObjDelete drop(curve);
+    if (status != 1000 || !curve) {
+        GK_REPORT(status != 1000 ? status : 1006);
+        return 0;
+    }
+    if (curve->IsDegenerate(tolerance))
+        return 0;
+    return curve->IsArc(5, tolerance, placement, radius, start, end) ? 1 : 0;
+}
+
+long GkCone::IsNurbSurfaceCone(const GkContext& context, const GkBSplineSurface* surface, GkCone*& cone, double factor)
+{
+    cone = nullptr;
+    if (!surface || !surface->GetQdNurbPointer())
+        return 0;
+    unsigned long const du = surface->GetDegree(0), dv = surface->GetDegree(1);
+    if (du + dv != 3 || !surface->IsRational())
+        return 0;
+    if ((du == 1 && surface->GetNumberControlPoints(0) > 2) || (dv == 1 && surface->GetNumberControlPoints(1) > 2))
+        return 0;
+    GkExtent2d const natural = surface->GetNaturalUVDomain();
+    GkVector3d pMin, pMax;
+    if (surface->EvaluatePoint(natural.m_vMin, pMin) != 1000 || surface->EvaluatePoint(natural.m_vMax, pMax) != 1000)
+        return 0;
+    double const tol = factor * 1e-12 * 100.0 * (pMin.GetMaxDimension() + 1.0 + pMax.GetMaxDimension());
+    double const eps = 1e-6 * factor;
+    int const swap = du == 1 ? 1 : 0;
+    GkSurfParamType const iso = swap ? 0 : 1;
+    double const lo = swap ? natural.m_vMin.x : natural.m_vMin.y;
+    double const hi = swap ? natural.m_vMax.x : natural.m_vMax.y;
+    GkAxis2Placement p1, p2;
+    double r1 = 0.0, r2 = 0.0, a1s = 0.0, a1e = 0.0, a2s = 0.0, a2e = 0.0;
+    if (!EndArcOfNet(context, *surface, iso, hi, tol, p1, r1, a1s, a1e) || a1e - a1s < 5.0)
+        return 0;
+    if (!EndArcOfNet(context, *surface, iso, lo, tol, p2, r2, a2s, a2e))
+        return 0;
+    if (gkos_Fabs(a1s - a2s) > eps || gkos_Fabs(a1e - a2e) > eps)
+        return 0;
+    double turn = 0.0;
+    if (p1.GetXAxis().AngleBetween(p2.GetXAxis(), turn) != 1000 || gkos_Fabs(turn) > eps)
+        return 0;
+    GkVector3d w = p1.GetOrigin() - p2.GetOrigin();
+    double const height = w.Length();
+    if (height < 1e-6)
+        return 0; // both circles in one plane
+    w = w / height;
+    if (!w.IsParallelTo(p2.GetZAxis(), eps))
+        return 0;
+    int const insideOut = w.Dot(p2.GetZAxis()) < 0.0 ? 1 : 0;
+    if (gkos_Fabs(r2 - r1) < 1e-12 * (r2 + 1.0))
+        r1 = r2;
+    else if (r1 < tol || r2 < tol)
+        return 0; // a net running into its apex
+    GkVector3d const xAxis = p1.GetXAxis();
+    GkCone* made = new (context) GkCone(p2.GetOrigin(), xAxis, w * xAxis, r2, r1, a1s, a1e, height, swap, insideOut, 1);
+    if (!made)
+        return 0;
+    if (!made->m_pGenerator) {
+        delete made;
+        return 0;
+    }
+    // The cone carries the very net it was found in.
+    void* record = my_allocate_and_copy_nurb_surface(static_cast<qd_surface const*>(surface->GetQdNurbPointer()),
+                                                     made->GetMemPool());
+    if (!record) {
+        GK_REPORT(1006);
+        delete made;
+        return 0;
+    }
+    made->SetQdNurbPointer(record, 1);
+    const_cast<GkBSplineSurface*>(surface)->Notify(GK_NOTIFY_COPY, made, nullptr);
+    if (!made->m_PolarConversion.IsPolarConversionPossible()) {
+        GkBSplineCurve* low = nullptr;
+        long status = surface->CreateIsoParametricCurve(context, iso, lo, 0.0, low, nullptr);
+        GkObjDelete dropLow(low);
+        if (status == 1000 && low)
+            status = made->m_PolarConversion.SetUpPolarConversion(*low, made->m_Placement);
+        if (status != 1000)
+            GK_REPORT(status);
+    }
+    // The generator keeps measuring heights: STEP parameters stay closed-form.
+    cone = made;
+    return 1;
 }
 
 long GkCone::RotationAboutAxisZ(const GkContext& context, double angle, GkCone*& result) const
@@ -1073,8 +1368,8 @@ long GkCone::CreateIsoCircleFromPoint(const GkContext& context, const GkVector3d
         }
     } else if (along > length - tolerance) {
         p = ruling.GetMax();
-        if (!IsCylinder() && gkos_Fabs(GetTopRadius() + std::tan(m_dHalfAngle * kPi / 180.0) *
-                                                              m_STEPDomain.m_vMin.y) < 1e-12) {
+        if (!IsCylinder() &&
+            gkos_Fabs(GetTopRadius() + std::tan(m_dHalfAngle * kPi / 180.0) * m_STEPDomain.m_vMin.y) < 1e-12) {
             degenerate = 1;
             apex = m_Placement.GetOrigin() + m_STEPDomain.m_vMax.y * zAxis;
         }

@@ -165,10 +165,13 @@ long GkCrvOnSurf::MakeNurb()
     }
     GkTA<double> breakpoints(*context);
     m_pUVCurve->GetKnots(breakpoints, nullptr);
-    if (breakpoints.GetSize() == 0 && m_pUVCurve->GetType() == 14034) {
-        // The Hermite curve has no knots of its own.
-        breakpoints.Add(0.3);
-        breakpoints.Add(0.6);
+    if (breakpoints.GetSize() < 2) {
+        // A parameter curve without knots of its own (the Hermite curve):
+        // the approximation must still cover the whole natural interval.
+        GkExtent1d const natural = GetNaturalInterval();
+        breakpoints.ReSet();
+        breakpoints.Add(natural.GetMin());
+        breakpoints.Add(natural.GetMax());
     }
     double deviation = 0.0;
     GkBSplineCurve* result = nullptr;

@@ -1,40 +1,865 @@
-// Approximation, interpolation and coincidence of generic curves. Bodies not
-// built yet answer 1001 with a report naming the family.
+// Approximation, interpolation and coincidence of generic curves.
+//
+// Any curve becomes a chain of cubic Hermite spans: each span is halved until
+// its cubic stays within the tolerance of the curve, and the chain becomes one
+// cubic B-spline whose interior knots are triple (or a circular arc when every
+// span end lies on one circle). The coincidence checks find the stretches
+// where two curves run within a tolerance of each other from their four end
+// projections, confirmed by largest-distance sampling.
 
 #include "GkCurve.h"
+#include "GkAxis2Placement.h"
+#include "GkBSplineCurve.h"
+#include "GkContext.h"
+#include "GkCurveApproxInternal.h"
 #include "GkCurveInternal.h"
+#include "GkGlobalSolver.h"
+#include "GkHermiteCurve.h"
+#include "GkPseudoBox.h"
+#include "gkgu_tsect.h"
 
-#define NOT_BUILT GK_FAMILY_NOT_BUILT("GkCurve")
+#include <cmath>
 
-long GkCurve::ApproximateCurve(const GkContext&, GkApproxAlgorithmType, const GkTA<double>&, double, double&,
-                               GkBSplineCurve*&, int) const
+// ---------------------------------------------------------------------------
+// Work stack of span ends
+// ---------------------------------------------------------------------------
+
+long my_push_point(double t, GkVector3d* pair, GkTA<double>& stack)
 {
-    return NOT_BUILT;
+    stack.Add(t);
+    stack.Add(pair[0].x);
+    stack.Add(pair[0].y);
+    stack.Add(pair[0].z);
+    stack.Add(pair[1].x);
+    stack.Add(pair[1].y);
+    stack.Add(pair[1].z);
+    return 1000;
 }
 
-long GkCurve::CreateNonRationalNurb(const GkContext&, double, GkBSplineCurve*&) const
+long my_stack_look(double& t, GkVector3d* pair, GkTA<double>& stack)
 {
-    return NOT_BUILT;
+    unsigned long const n = stack.GetSize();
+    if (n < 7) {
+        GK_CURVE_REPORT(1001);
+        return 1001;
+    }
+    t = stack[n - 7];
+    pair[0] = GkVector3d(stack[n - 6], stack[n - 5], stack[n - 4]);
+    pair[1] = GkVector3d(stack[n - 3], stack[n - 2], stack[n - 1]);
+    return 1000;
 }
 
-long GkCurve::SimpleCoincidenceChecker(const GkExtent1d&, const GkCurve&, const GkExtent1d&, double,
-                                       const GkPseudoBox*, const GkPseudoBox*, unsigned long& count,
-                                       GkSolution*) const
+long my_pop_stack(double& t, GkVector3d* pair, GkTA<double>& stack)
+{
+    long const status = my_stack_look(t, pair, stack);
+    if (status != 1000) {
+        GK_CURVE_REPORT(status);
+        return status;
+    }
+    stack.SetSize(stack.GetSize() - 7);
+    return 1000;
+}
+
+// ---------------------------------------------------------------------------
+// Span test, chain and finishing
+// ---------------------------------------------------------------------------
+
+long my_test_span_accuracy(const GkCurve& curve, double startParameter, const GkVector3d* start,
+                           double endParameter, const GkVector3d* end, double squaredTolerance, int& accurate,
+                           double& squaredDeviation, double floorRange)
+{
+    accurate = 0;
+    squaredDeviation = 0.0;
+    double const h = endParameter - startParameter;
+    GkExtent1d const natural = curve.GetNaturalInterval();
+    double range = natural.GetMax() - natural.GetMin();
+    // A curve answering an empty natural interval would give no floor at all
+    // and the halving would run on towards 2^40 spans.
+    if (floorRange > range)
+        range = floorRange;
+    if (h < 1e-12 * (1.0 + gkos_Fabs(endParameter)) || h < range / 1000.0) {
+        accurate = 1;
+        return 1000;
+    }
+    GkHermiteCurve const hermite(start[0], start[1] * h, end[0], end[1] * h, 3);
+    static const double samples[3] = {0.25, 0.5, 0.75};
+    for (double s : samples) {
+        GkVector3d h1, c1;
+        long status = hermite.EvaluatePoint(s, h1);
+        if (status == 1000)
+            status = curve.EvaluatePoint(startParameter + s * h, c1);
+        if (status != 1000) {
+            GK_CURVE_REPORT(status);
+            return status;
+        }
+        double const d = h1.DistanceBetweenSquared(c1);
+        if (d > squaredTolerance)
+            return 1000;
+        if (d > squaredDeviation)
+            squaredDeviation = d;
+    }
+    accurate = 1;
+    return 1000;
+}
+
+long my_add_to_curve(const GkVector3d* start, const GkVector3d* end, double startParameter, double endParameter,
+                     GkTA<GkVector3d>& chain, GkTA<double>& spanParameters)
+{
+    if (chain.GetSize() > 0 && spanParameters.GetSize() > 0) {
+        double const lastT = spanParameters[spanParameters.GetSize() - 1];
+        GkVector3d const lastP = chain[chain.GetSize() - 1];
+        if (gkos_Fabs(lastT - startParameter) > 1e-10 * (1.0 + gkos_Fabs(startParameter)) ||
+            lastP.DistanceBetween(start[0]) > 1e-10 * (1.0 + start[0].GetMaxDimension())) {
+            GK_CURVE_REPORT(1001);
+            return 1001;
+        }
+    } else {
+        chain.ReSet();
+        spanParameters.ReSet();
+        spanParameters.Add(startParameter);
+        chain.Add(start[0]);
+    }
+    double const h = endParameter - startParameter;
+    spanParameters.Add(endParameter);
+    chain.Add(start[0] + start[1] * (h / 3.0));
+    chain.Add(end[0] - end[1] * (h / 3.0));
+    chain.Add(end[0]);
+    return 1000;
+}
+
+namespace {
+
+// The chain as one cubic with triple interior knots: form 5, knot type 1.
+long my_chain_to_bspline(const GkContext& context, GkTA<GkVector3d>& chain, GkTA<double>& spanParameters,
+                         GkBSplineCurve*& result)
+{
+    unsigned long const n = spanParameters.GetSize();
+    GkTA<unsigned long> multiplicities(context);
+    for (unsigned long i = 0; i < n; ++i)
+        multiplicities.Add(i == 0 || i + 1 == n ? 4UL : 3UL);
+    GkBSplineCurve* curve = nullptr;
+    long const status =
+        GkBSplineCurve::CreateCanonical(context, 3, 3, chain, GK_BSPLINE_FORM_UNSPECIFIED, multiplicities,
+                                        spanParameters, GK_KNOT_TYPE_GENERAL, nullptr, nullptr, curve);
+    if (status != 1000) {
+        GK_CURVE_REPORT(status);
+        return status;
+    }
+    if (!curve) {
+        GK_CURVE_REPORT(1006);
+        return 1006;
+    }
+    chain.ReSet();
+    spanParameters.ReSet();
+    result = curve;
+    return 1000;
+}
+
+// The circular arc through every span end of the chain, when there is one
+// within the tolerance. 1000 with arc null when the chain is no arc.
+long my_recognise_arc(const GkContext& context, double tolerance, const GkTA<GkVector3d>& chain,
+                      const GkTA<double>& spanParameters, GkBSplineCurve*& arc)
+{
+    arc = nullptr;
+    GkVector3d const P0 = chain[0];
+    GkVector3d const C1 = chain[1];
+    GkVector3d const C2 = chain[2];
+    GkVector3d const P3 = chain[3];
+    GkVector3d const last = chain[chain.GetSize() - 1];
+    GkVector3d const f = C1 - P0;
+    GkVector3d const m = P3 - C2;
+    GkVector3d n = f * m;
+    double const z = 1e-8 * (1.0 + P0.GetMaxDimension() + P3.GetMaxDimension());
+    double D = P0.DistanceBetween(P3) + P3.DistanceBetween(last);
+    double const Dmin = 1e-12 * (1.0 + P3.GetMaxDimension());
+    if (D < Dmin)
+        D = Dmin;
+    if (!(n.LengthSquared() > 1e-24))
+        return 1000;
+    long status = n.Unitize();
+    if (status != 1000) {
+        GK_CURVE_REPORT(status);
+        return status;
+    }
+    double t1 = 0.0, t2 = 0.0;
+    GkVector3d const d1 = n * f;
+    GkVector3d const d2 = n * m;
+    if (gkgu_LineLineClosestPoint(P0, d1, P3, d2, t1, t2) != 1000)
+        return 1000;
+    GkVector3d const centre = P0 + d1 * t1;
+    double const R = centre.DistanceBetween(P0);
+    if (R > 100.0 * D)
+        return 1000;
+    double sum = 0.0;
+    GkVector3d previous = P0 - centre;
+    for (unsigned long i = 3; i < chain.GetSize(); i += 3) {
+        GkVector3d const e = chain[i] - centre;
+        if (gkos_Fabs(e.Length() - R) > z)
+            return 1000;
+        if (previous.LengthSquared() > 1e-24 && e.LengthSquared() > 1e-24) {
+            double angle = 0.0;
+            status = previous.AngleBetween(e, angle);
+            if (status != 1000) {
+                GK_CURVE_REPORT(status);
+                return status;
+            }
+            sum += angle;
+        }
+        previous = e;
+    }
+    GkVector3d x = P0 - centre;
+    status = x.Unitize();
+    if (status != 1000) {
+        GK_CURVE_REPORT(status);
+        return status;
+    }
+    GkVector3d y = (x * (P3 - centre)) * x;
+    if (!(y.LengthSquared() > 1e-24))
+        return 1000;
+    status = y.Unitize();
+    if (status != 1000) {
+        GK_CURVE_REPORT(status);
+        return status;
+    }
+    GkAxis2Placement placement;
+    status = placement.SetCanonical(centre, x, y);
+    if (status != 1000) {
+        GK_CURVE_REPORT(status);
+        return status;
+    }
+    double const twoPi = 2.0 * 3.14159265358979323846;
+    if (sum > twoPi)
+        sum = twoPi;
+    GkBSplineCurve* candidate = nullptr;
+    status = GkBSplineCurve::CreateCircleSegment(context, 3, placement, R, 0.0, sum * 180.0 / 3.14159265358979323846,
+                                                 GK_NURB_CIRCLE_QUADRATIC, candidate);
+    if (status != 1000) {
+        GK_CURVE_REPORT(status);
+        return status;
+    }
+    if (!candidate) {
+        GK_CURVE_REPORT(1006);
+        return 1006;
+    }
+    GkExtent1d const interval(spanParameters[0], spanParameters[spanParameters.GetSize() - 1]);
+    status = candidate->EditParameterization(interval);
+    if (status != 1000) {
+        GK_CURVE_REPORT(status);
+        delete candidate;
+        return status;
+    }
+    double const squaredTolerance = tolerance * tolerance;
+    for (unsigned long i = 0; i < spanParameters.GetSize(); ++i) {
+        GkVector3d p;
+        status = candidate->EvaluatePoint(spanParameters[i], p);
+        if (status != 1000) {
+            GK_CURVE_REPORT(status);
+            delete candidate;
+            return status;
+        }
+        if (p.DistanceBetweenSquared(chain[3 * i]) > squaredTolerance) {
+            delete candidate;
+            return 1000;
+        }
+    }
+    arc = candidate;
+    return 1000;
+}
+
+} // namespace
+
+long my_flush_curve(const GkContext& context, double tolerance, GkTA<GkVector3d>& chain,
+                    GkTA<double>& spanParameters, GkBSplineCurve*& result, int allowArc)
+{
+    if (spanParameters.GetSize() == 0)
+        return 1000;
+    if (allowArc && chain.GetSize() > 5) {
+        GkBSplineCurve* arc = nullptr;
+        long const status = my_recognise_arc(context, tolerance, chain, spanParameters, arc);
+        if (status != 1000) {
+            GK_CURVE_REPORT(status);
+            return status;
+        }
+        if (arc) {
+            result = arc;
+            return 1000;
+        }
+    }
+    long const status = my_chain_to_bspline(context, chain, spanParameters, result);
+    if (status != 1000)
+        GK_CURVE_REPORT(status);
+    return status;
+}
+
+// ---------------------------------------------------------------------------
+// Approximation, non-rational form, interpolation
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// The point and first derivative of a span end; a vanishing derivative is
+// sought nearby inside the span (towards the other end).
+long my_span_end(const GkCurve& curve, double t, double other, int atStart, GkVector3d* pair)
+{
+    long status = curve.Evaluate(t, 1, atStart ? 1 : 0, pair);
+    if (status != 1000) {
+        GK_CURVE_REPORT(status);
+        return status;
+    }
+    if (pair[1].LengthSquared() >= 1e-19)
+        return 1000;
+    double const h = other - t;
+    for (double s = 1e-4; s <= 0.5; s *= 2.0) {
+        GkVector3d nearby[2];
+        status = curve.Evaluate(t + s * h, 1, 1, nearby);
+        if (status != 1000) {
+            GK_CURVE_REPORT(status);
+            return status;
+        }
+        pair[1] = nearby[1];
+        if (pair[1].LengthSquared() >= 1e-19)
+            break;
+    }
+    return 1000;
+}
+
+} // namespace
+
+long GkCurve::ApproximateCurve(const GkContext& context, GkApproxAlgorithmType, const GkTA<double>& breakpoints,
+                               double tolerance, double& deviation, GkBSplineCurve*& result, int allowArc) const
+{
+    unsigned long const count = breakpoints.GetSize();
+    if (count < 2) {
+        GK_CURVE_REPORT(1001);
+        return 1001;
+    }
+    double const first = breakpoints[0];
+    double const lastBreak = breakpoints[count - 1];
+    long status;
+    if (IsDegenerate(1e-12)) {
+        GkVector3d p;
+        status = EvaluatePoint(first, p);
+        if (status != 1000) {
+            GK_CURVE_REPORT(status);
+            return status;
+        }
+        GkBSplineCurve* point = nullptr;
+        status = GkBSplineCurve::CreateDegenerateCurve(context, GetDim(), p, point);
+        if (status != 1000) {
+            GK_CURVE_REPORT(status);
+            return status;
+        }
+        if (!point) {
+            GK_CURVE_REPORT(1006);
+            return 1006;
+        }
+        status = point->EditParameterization(GkExtent1d(first, lastBreak));
+        if (status != 1000) {
+            GK_CURVE_REPORT(status);
+            delete point;
+            return status;
+        }
+        result = point;
+        return 1000;
+    }
+    double const squaredTolerance = tolerance * tolerance;
+    double const floorRange = gkos_Fabs(lastBreak - first);
+    double E = 0.0;
+    GkTA<GkVector3d> chain(context);
+    GkTA<double> spanParameters(context);
+    GkTA<double> stack(context);
+    stack.SetSize(2048);
+    stack.SetSize(0);
+    for (unsigned long k = 0; k + 1 < count; ++k) {
+        double b0 = breakpoints[k];
+        double const b1 = breakpoints[k + 1];
+        GkVector3d start[2], end[2];
+        status = my_span_end(*this, b0, b1, 1, start);
+        if (status == 1000)
+            status = my_span_end(*this, b1, b0, 0, end);
+        if (status != 1000) {
+            GK_CURVE_REPORT(status);
+            return status;
+        }
+        my_push_point(b1, end, stack);
+        while (stack.GetSize() >= 7) {
+            double t1 = 0.0;
+            status = my_stack_look(t1, end, stack);
+            if (status != 1000) {
+                GK_CURVE_REPORT(status);
+                return status;
+            }
+            int accurate = 0;
+            double squared = 0.0;
+            status = my_test_span_accuracy(*this, b0, start, t1, end, squaredTolerance, accurate, squared, floorRange);
+            if (status != 1000) {
+                GK_CURVE_REPORT(status);
+                return status;
+            }
+            if (gkos_Fabs(b0 - t1) < 1e-12 || accurate) {
+                if (squared > E)
+                    E = squared;
+                status = my_add_to_curve(start, end, b0, t1, chain, spanParameters);
+                if (status != 1000) {
+                    GK_CURVE_REPORT(status);
+                    return status;
+                }
+                start[0] = end[0];
+                start[1] = end[1];
+                b0 = t1;
+                my_pop_stack(t1, end, stack);
+            } else {
+                double const bm = (b0 + t1) / 2.0;
+                GkVector3d middle[2];
+                status = Evaluate(bm, 1, 1, middle);
+                if (status != 1000) {
+                    GK_CURVE_REPORT(status);
+                    return status;
+                }
+                my_push_point(bm, middle, stack);
+            }
+        }
+    }
+    GkBSplineCurve* curve = nullptr;
+    status = my_flush_curve(context, tolerance, chain, spanParameters, curve, allowArc);
+    if (status != 1000) {
+        GK_CURVE_REPORT(status);
+        return status;
+    }
+    result = curve;
+    deviation = gkos_Sqrt(E);
+    return 1000;
+}
+
+long GkCurve::CreateNonRationalNurb(const GkContext& context, double tolerance, GkBSplineCurve*& result) const
+{
+    GkBSplineCurve* curve = nullptr;
+    long status;
+    if (IsKindOf(GK_TYPE_BSPLINE_CURVE)) {
+        const GkBSplineCurve* spline = static_cast<const GkBSplineCurve*>(this);
+        if (spline->IsRational()) {
+            status = spline->ApproximateRationalCurve(context, tolerance, curve);
+            if (status != 1000) {
+                GK_CURVE_REPORT(status);
+                return status;
+            }
+        } else {
+            curve = new (context) GkBSplineCurve(*spline);
+        }
+    } else {
+        GkTA<double> breakpoints(context);
+        GkExtent1d const natural = GetNaturalInterval();
+        breakpoints.Add(natural.GetMin());
+        breakpoints.Add(natural.GetMax());
+        // A recognised arc would be rational (and run at its own speed):
+        // the promised form is the non-rational cubic chain.
+        double deviation = 0.0;
+        status = ApproximateCurve(context, GK_APPROX_HERMITE_SPANS, breakpoints, tolerance, deviation, curve, 0);
+        if (status != 1000) {
+            GK_CURVE_REPORT(status);
+            return status;
+        }
+    }
+    if (!curve) {
+        GK_CURVE_REPORT(1006);
+        return 1006;
+    }
+    result = curve;
+    return 1000;
+}
+
+long GkCurve::CreateByInterpolateWithKnots(const GkContext& context, unsigned long, const GkTA<GkVector3d>& points,
+                                           const GkTA<GkVector3d>& tangents, const GkTA<double>& knots,
+                                           GkBSplineCurve*& result)
+{
+    unsigned long const n = points.GetSize();
+    if (n < 2 || tangents.GetSize() != n || knots.GetSize() != n) {
+        GK_CURVE_REPORT(1001);
+        return 1001;
+    }
+    GkTA<GkVector3d> chain(context);
+    GkTA<double> spanParameters(context);
+    for (unsigned long i = 0; i + 1 < n; ++i) {
+        GkVector3d const start[2] = {points[i], tangents[i]};
+        GkVector3d const end[2] = {points[i + 1], tangents[i + 1]};
+        long const status = my_add_to_curve(start, end, knots[i], knots[i + 1], chain, spanParameters);
+        if (status != 1000) {
+            GK_CURVE_REPORT(status);
+            return status;
+        }
+    }
+    long const status = my_chain_to_bspline(context, chain, spanParameters, result);
+    if (status != 1000)
+        GK_CURVE_REPORT(status);
+    return status;
+}
+
+// ---------------------------------------------------------------------------
+// Coincidence
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// A coincidence candidate: where one curve's end projects onto the other.
+struct Candidate {
+    double a;
+    double b;
+    double d;
+};
+
+// The candidates in the checks' order; the end of B goes before the last
+// record when that one lies further along A.
+struct Candidates {
+    Candidate r[4];
+    unsigned long n = 0;
+
+    void Append(double a, double b, double d)
+    {
+        if (n < 4)
+            r[n++] = Candidate{a, b, d};
+    }
+    void PlaceBEnd(double a, double b, double d)
+    {
+        if (n > 0 && n < 4 && r[n - 1].a > a) {
+            r[n] = r[n - 1];
+            r[n - 1] = Candidate{a, b, d};
+            ++n;
+        } else {
+            Append(a, b, d);
+        }
+    }
+    const Candidate& First() const { return r[0]; }
+    const Candidate& Last() const { return r[n - 1]; }
+    bool Touch() const
+    {
+        return n == 1 || gkos_Fabs(First().a - Last().a) < 1e-12 || gkos_Fabs(First().b - Last().b) < 1e-12;
+    }
+};
+
+GkSolution my_single(double a, double b, double d)
+{
+    GkSolution s;
+    s.m_lType = GK_ST_SINGLE_VALUE;
+    s.m_lNumParameters = 2;
+    s.m_sStart.m_dValue = d;
+    s.m_sStart.m_dParameters[0] = a;
+    s.m_sStart.m_dParameters[1] = b;
+    return s;
+}
+
+GkSolution my_range(const Candidate& from, const Candidate& to)
+{
+    GkSolution s = my_single(from.a, from.b, from.d);
+    s.m_lType = GK_ST_RANGE_OF_VALUES;
+    s.m_sEnd.m_dValue = to.d;
+    s.m_sEnd.m_dParameters[0] = to.a;
+    s.m_sEnd.m_dParameters[1] = to.b;
+    return s;
+}
+
+GkExtent1d my_ordered(double a, double b)
+{
+    return a <= b ? GkExtent1d(a, b) : GkExtent1d(b, a);
+}
+
+unsigned long my_samples(const GkCurve& a, const GkCurve& b)
+{
+    unsigned long const da = a.GetDegree();
+    unsigned long const db = b.GetDegree();
+    return (da > db ? da : db) + 3;
+}
+
+} // namespace
+
+long GkCurve::GlobalCoincidenceChecker(const GkExtent1d& interval, const GkCurve& other,
+                                       const GkExtent1d& otherInterval, double tolerance, int& flag,
+                                       GkSolutionArray& solutions) const
+{
+    solutions.ReSet();
+    if (IsDegenerate(1e-12))
+        return 1000;
+    long status;
+
+    // A closed curve meets the other at both of its ends at once: check each
+    // half on its own and merge the answers.
+    int const closedA = IsClosed(interval, tolerance);
+    if (closedA || other.IsClosed(otherInterval, tolerance)) {
+        GkExtent1d const& split = closedA ? interval : otherInterval;
+        double const mid = (split.GetMin() + split.GetMax()) / 2.0;
+        GkExtent1d const halves[2] = {GkExtent1d(split.GetMin(), mid), GkExtent1d(mid, split.GetMax())};
+        GkSolution buffers[2][10];
+        GkSolutionArray first(10, buffers[0]);
+        GkSolutionArray second(10, buffers[1]);
+        GkSolutionArray* parts[2] = {&first, &second};
+        int flags[2] = {1, 1};
+        for (int i = 0; i < 2; ++i) {
+            status = closedA ? GlobalCoincidenceChecker(halves[i], other, otherInterval, tolerance, flags[i], *parts[i])
+                             : GlobalCoincidenceChecker(interval, other, halves[i], tolerance, flags[i], *parts[i]);
+            if (status != 1000) {
+                GK_CURVE_REPORT(status);
+                return status;
+            }
+        }
+        GkGlobalSolver merger;
+        merger.SetNumTrees(0);
+        merger.SetNumVariables(2);
+        merger.SetSolutions(&solutions);
+        for (int i = 0; i < 2; ++i)
+            for (unsigned long k = 0; k < parts[i]->GetSize(); ++k)
+                merger.AddSortedSolution((*parts[i])[k], 4);
+        merger.SetSolutions(nullptr);
+        if (first.GetSize() == 0 && second.GetSize() == 0) {
+            flag = 1;
+        } else {
+            int const f0 = first.GetSize() ? flags[0] : 0;
+            int const f1 = second.GetSize() ? flags[1] : 0;
+            flag = (f0 || f1) ? 1 : 0;
+        }
+        return 1000;
+    }
+
+    // The four ends with their inward tangents.
+    GkVector3d ends[4][2];
+    double const params[4] = {interval.GetMin(), interval.GetMax(), otherInterval.GetMin(), otherInterval.GetMax()};
+    for (int i = 0; i < 4; ++i) {
+        const GkCurve& c = i < 2 ? *this : other;
+        status = c.Evaluate(params[i], 1, 1, ends[i]);
+        if (status != 1000) {
+            GK_CURVE_REPORT(status);
+            return status;
+        }
+        if (i == 1 || i == 3)
+            ends[i][1] = -ends[i][1];
+    }
+
+    // Chains: ends that meet and leave the common point in opposite directions.
+    static const int pairs[4][2] = {{0, 2}, {0, 3}, {1, 2}, {1, 3}};
+    for (auto const& p : pairs) {
+        double const d = ends[p[0]][0].DistanceBetween(ends[p[1]][0]);
+        if (d < tolerance && ends[p[0]][1].Dot(ends[p[1]][1]) < 0.0)
+            solutions.Add(my_single(params[p[0]], params[p[1]], d));
+    }
+
+    // Candidates by projecting each end onto the other curve.
+    Candidates c;
+    auto drop = [&](const GkCurve& target, const GkExtent1d& range, int end, int& found, double& t,
+                    double& d) -> long {
+        found = 0;
+        long const s = target.DropPoint(range, ends[end][0], &ends[end][1], tolerance, nullptr, found, t, d);
+        if (s != 1000)
+            GK_CURVE_REPORT(s);
+        if (found && !(d < tolerance))
+            found = 0;
+        return s;
+    };
+    int found = 0;
+    double t = 0.0, d = 0.0;
+    if ((status = drop(other, otherInterval, 0, found, t, d)) != 1000)
+        return status;
+    if (found)
+        c.Append(params[0], t, d);
+    if ((status = drop(*this, interval, 2, found, t, d)) != 1000)
+        return status;
+    if (found)
+        c.Append(t, params[2], d);
+    if ((status = drop(*this, interval, 3, found, t, d)) != 1000)
+        return status;
+    if (found)
+        c.PlaceBEnd(t, params[3], d);
+    if (c.n == 0) {
+        flag = 1;
+        return 1000;
+    }
+    if ((status = drop(other, otherInterval, 1, found, t, d)) != 1000)
+        return status;
+    if (found)
+        c.Append(params[1], t, d);
+
+    if (c.Touch()) {
+        flag = 1;
+        return 1000;
+    }
+    const Candidate& first = c.First();
+    const Candidate& last = c.Last();
+    GkExtent1d const RA = my_ordered(first.a, last.a);
+    GkExtent1d const RB = my_ordered(first.b, last.b);
+    if (RA.GetMax() - RA.GetMin() > 1e-6 && RB.GetMax() - RB.GetMin() > 1e-6) {
+        double maxDistance = 1e20;
+        double tol = tolerance;
+        status = CurveMaxDistanceBetween(RA, other, first.b, last.b, my_samples(*this, other), &tol, maxDistance);
+        if (status != 1000) {
+            GK_CURVE_REPORT(status);
+            return status;
+        }
+        if (maxDistance > tolerance) {
+            flag = 1;
+            return 1000;
+        }
+    }
+
+    // Where the ends only just make the tolerance, the middle may be closer:
+    // the stretch is split there.
+    GkSolution middle;
+    middle.m_lNumParameters = 2;
+    found = 0;
+    status = LocalCurveSolve(interval, other, otherInterval, 3, tolerance, nullptr, nullptr,
+                             (interval.GetMin() + interval.GetMax()) / 2.0,
+                             (otherInterval.GetMin() + otherInterval.GetMax()) / 2.0, found, middle);
+    if (status != 1000) {
+        GK_CURVE_REPORT(status);
+        return status;
+    }
+    double const m = first.d < last.d ? first.d : last.d;
+    if (found && middle.m_sStart.m_dValue < m / 2.0 && m > 1e-10) {
+        Candidate const split{middle.m_sStart.m_dParameters[0], middle.m_sStart.m_dParameters[1],
+                              middle.m_sStart.m_dValue};
+        solutions.Add(my_range(first, split));
+        solutions.Add(my_range(split, last));
+    } else {
+        solutions.Add(my_range(first, last));
+    }
+
+    flag = 1;
+    if (gkos_Fabs((last.a - first.a) - (interval.GetMax() - interval.GetMin())) < 1e-12)
+        flag = 0;
+    if (gkos_Fabs((last.b - first.b) - (otherInterval.GetMax() - otherInterval.GetMin())) < 1e-12)
+        flag = 0;
+    return 1000;
+}
+
+long GkCurve::SimpleCoincidenceChecker(const GkExtent1d& interval, const GkCurve& other,
+                                       const GkExtent1d& otherInterval, double tolerance, const GkPseudoBox* box,
+                                       const GkPseudoBox* otherBox, unsigned long& count,
+                                       GkSolution* solutions) const
 {
     count = 0;
-    return NOT_BUILT;
-}
+    GkVector3d points[4];
+    double const params[4] = {interval.GetMin(), interval.GetMax(), otherInterval.GetMin(), otherInterval.GetMax()};
+    long status;
+    for (int i = 0; i < 4; ++i) {
+        status = (i < 2 ? *this : other).EvaluatePoint(params[i], points[i]);
+        if (status != 1000) {
+            GK_CURVE_REPORT(status);
+            return status;
+        }
+    }
 
-long GkCurve::GlobalCoincidenceChecker(const GkExtent1d&, const GkCurve&, const GkExtent1d&, double, int& flag,
-                                       GkSolutionArray&) const
-{
-    flag = 1;
-    return NOT_BUILT;
-}
+    Candidates c;
+    auto project = [&](const GkCurve& target, const GkExtent1d& range, const GkPseudoBox* targetBox, int end,
+                       int& found, double& t, double& d) -> long {
+        found = 0;
+        if (targetBox && !(targetBox->DistanceToPoint(points[end]) < tolerance))
+            return 1000;
+        GkSolution foot;
+        long const s = target.LocalPointSolve(range, 3, points[end], nullptr, nullptr, nullptr,
+                                              (range.GetMin() + range.GetMax()) / 2.0, found, foot);
+        if (s != 1000) {
+            GK_CURVE_REPORT(s);
+            found = 0;
+            return s;
+        }
+        t = foot.m_sStart.m_dParameters[0];
+        d = foot.m_sStart.m_dValue;
+        if (found && !(d < tolerance))
+            found = 0;
+        return 1000;
+    };
+    int found = 0;
+    double t = 0.0, d = 0.0;
+    if ((status = project(other, otherInterval, otherBox, 0, found, t, d)) != 1000)
+        return status;
+    if (found)
+        c.Append(params[0], t, d);
+    if ((status = project(*this, interval, box, 2, found, t, d)) != 1000)
+        return status;
+    if (found)
+        c.Append(t, params[2], d);
+    if ((status = project(*this, interval, box, 3, found, t, d)) != 1000)
+        return status;
+    if (found)
+        c.PlaceBEnd(t, params[3], d);
+    if ((status = project(other, otherInterval, otherBox, 1, found, t, d)) != 1000)
+        return status;
+    if (found)
+        c.Append(params[1], t, d);
+    if (c.n == 0)
+        return 1000;
 
-long GkCurve::CreateByInterpolateWithKnots(const GkContext&, unsigned long, const GkTA<GkVector3d>&,
-                                           const GkTA<GkVector3d>&, const GkTA<double>&, GkBSplineCurve*& result)
-{
-    result = nullptr;
-    return NOT_BUILT;
+    const Candidate& first = c.First();
+    const Candidate& last = c.Last();
+    if (c.Touch()) {
+        solutions[0] = my_single(first.a, first.b, first.d);
+        count = 1;
+        return 1000;
+    }
+    GkExtent1d const RA = my_ordered(first.a, last.a);
+    GkExtent1d const RB = my_ordered(first.b, last.b);
+    bool coincident = !(RA.GetMax() - RA.GetMin() < 1e-12 * (1.0 + gkos_Fabs(RA.GetMax()))) &&
+                      !(RB.GetMax() - RB.GetMin() < 1e-12 * (1.0 + gkos_Fabs(RB.GetMax())));
+    if (coincident) {
+        double maxDistance = 0.0;
+        double tol = tolerance;
+        status = CurveMaxDistanceBetween(RA, other, first.b, last.b, my_samples(*this, other), &tol, maxDistance);
+        if (status != 1000) {
+            GK_CURVE_REPORT(status);
+            return status;
+        }
+        coincident = !(maxDistance > tolerance);
+    }
+    if (!coincident) {
+        solutions[0] = my_single(first.a, first.b, first.d);
+        solutions[1] = my_single(last.a, last.b, last.d);
+        count = 2;
+        return 1000;
+    }
+
+    double const s = points[0].GetMaxDimension();
+    double const m = first.d < last.d ? first.d : last.d;
+    double const M = first.d < last.d ? last.d : first.d;
+    bool split = false;
+    Candidate at{0.0, 0.0, 0.0};
+    if (m > 1e-12 * s) {
+        GkSolution middle;
+        middle.m_lNumParameters = 2;
+        found = 0;
+        status = LocalCurveSolve(interval, other, otherInterval, 3, tolerance, nullptr, nullptr,
+                                 (interval.GetMin() + interval.GetMax()) / 2.0,
+                                 (otherInterval.GetMin() + otherInterval.GetMax()) / 2.0, found, middle);
+        if (status != 1000) {
+            GK_CURVE_REPORT(status);
+            return status;
+        }
+        if (found && middle.m_sStart.m_dValue < m / 2.0) {
+            split = true;
+            at = Candidate{middle.m_sStart.m_dParameters[0], middle.m_sStart.m_dParameters[1],
+                           middle.m_sStart.m_dValue};
+        }
+    }
+    if (!split && M > 1e-12 * s) {
+        const Candidate& seed = first.d > last.d ? first : last;
+        double a1 = 0.0, b1 = 0.0, d1 = 0.0;
+        found = 0;
+        status = LocalCurveIntersect(RA, other, RB, tolerance, seed.a, seed.b, found, a1, b1, d1);
+        if (status != 1000) {
+            GK_CURVE_REPORT(status);
+            return status;
+        }
+        if (found) {
+            double const length = RA.GetMax() - RA.GetMin();
+            double const near = a1 - RA.GetMin() < RA.GetMax() - a1 ? a1 - RA.GetMin() : RA.GetMax() - a1;
+            if (d1 < M / 2.0 && near / length > 0.05) {
+                split = true;
+                at = Candidate{a1, b1, d1};
+            }
+        }
+    }
+    if (split) {
+        solutions[0] = my_range(first, at);
+        solutions[1] = my_range(at, last);
+        count = 2;
+    } else {
+        solutions[0] = my_range(first, last);
+        count = 1;
+    }
+    return 1000;
 }

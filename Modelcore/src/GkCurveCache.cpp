@@ -585,25 +585,27 @@ long GkCurveCache::Tessellate()
     if (m_pCurve->IsKindOf(GK_TYPE_BSPLINE_CURVE)) {
         nurb = static_cast<const GkBSplineCurve*>(m_pCurve);
     } else {
-        // Any other curve is cached through its polynomial form, or else
-        // through Hermite spans of its own evaluator: never through its chord.
-        GkBSplineCurve* converted = nullptr;
+        // Any other curve is cached through Hermite spans of its own
+        // evaluator (exact at every span end), or else through its polynomial
+        // approximation: never through its chord.
         double tolerance = m_dChordHeight > 0.0 ? m_dChordHeight / 10.0 : 1e-6;
-        long status = m_pCurve->CreateNonRationalNurb(*context, tolerance, converted);
-        if (status == 1000 && converted) {
-            dropConverted.SetObj(converted);
-            nurb = converted;
-        } else {
-            delete converted;
-            status = my_HermiteRecord(tolerance, hermite);
-            if (status != 1000) {
-                GK_REPORT(status);
-                return status;
-            }
+        long status = my_HermiteRecord(tolerance, hermite);
+        if (status == 1000) {
             dropHermite.record = hermite;
             hermiteView = new (*context) GkBSplineCurve(hermite, m_pCurve->GetDim(), 1);
             dropConverted.SetObj(hermiteView);
             nurb = hermiteView;
+        } else {
+            GkBSplineCurve* converted = nullptr;
+            status = m_pCurve->CreateNonRationalNurb(*context, tolerance, converted);
+            if (status != 1000 || !converted) {
+                delete converted;
+                status = status != 1000 ? status : 1006;
+                GK_REPORT(status);
+                return status;
+            }
+            dropConverted.SetObj(converted);
+            nurb = converted;
         }
     }
     qd_curve* record = nurb->GetQdNurbPointer();

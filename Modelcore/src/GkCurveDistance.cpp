@@ -3,140 +3,13 @@
 
 #include "GkCurve.h"
 #include "GkCurveInternal.h"
+#include "GkCurveSolveInternal.h"
+#include "gkgu_tsect.h"
 #include "GkExtentNd.h"
 #include "gkos_math.h"
 
 #include <algorithm>
 #include <vector>
-
-namespace {
-
-const unsigned long kSamplesPerSpan = 8;
-
-struct Polyline {
-    std::vector<double> t;
-    std::vector<GkVector3d> p;
-};
-
-long my_polyline(const GkCurve& curve, const GkExtent1d& interval, Polyline& out)
-{
-    my_curve_sample_parameters(curve, interval, kSamplesPerSpan, out.t);
-    out.p.resize(out.t.size());
-    for (size_t i = 0; i < out.t.size(); ++i) {
-        long const status = curve.EvaluatePoint(out.t[i], out.p[i]);
-        if (status != 1000) {
-            GK_CURVE_REPORT(status);
-            return status;
-        }
-    }
-    return 1000;
-}
-
-// Closest points of two segments as fractions a (on PQ) and b (on RS).
-double my_segment_distance(const GkVector3d& P, const GkVector3d& Q, const GkVector3d& R, const GkVector3d& S,
-                           double& a, double& b)
-{
-    GkVector3d const d1 = Q - P, d2 = S - R, r = P - R;
-    double const A = d1.Dot(d1), E = d2.Dot(d2), F = d2.Dot(r);
-    if (A < 1e-300 && E < 1e-300) {
-        a = b = 0.0;
-        return r.Length();
-    }
-    if (A < 1e-300) {
-        a = 0.0;
-        b = std::min(1.0, std::max(0.0, F / E));
-    } else {
-        double const C = d1.Dot(r);
-        if (E < 1e-300) {
-            b = 0.0;
-            a = std::min(1.0, std::max(0.0, -C / A));
-        } else {
-            double const B = d1.Dot(d2), den = A * E - B * B;
-            a = den > 1e-14 * A * E ? std::min(1.0, std::max(0.0, (B * F - C * E) / den)) : 0.0;
-            b = (B * a + F) / E;
-            if (b < 0.0) {
-                b = 0.0;
-                a = std::min(1.0, std::max(0.0, -C / A));
-            } else if (b > 1.0) {
-                b = 1.0;
-                a = std::min(1.0, std::max(0.0, (B - C) / A));
-            }
-        }
-    }
-    return (P + a * d1 - (R + b * d2)).Length();
-}
-
-} // namespace
-
-// Candidate parameter pairs of two curves closer than the limit, from their
-// polylines; shared by the intersection and distance searches.
-long my_curve_pair_seeds(const GkCurve& c1, const GkExtent1d& i1, const GkCurve& c2, const GkExtent1d& i2,
-                         double slack, std::vector<std::pair<double, double>>& seeds, std::vector<double>* gaps,
-                         double band)
-{
-    double runningMin = 1e300;
-    seeds.clear();
-    if (gaps)
-        gaps->clear();
-    Polyline a, b;
-    long status = my_polyline(c1, i1, a);
-    if (status == 1000)
-        status = my_polyline(c2, i2, b);
-    if (status != 1000)
-        return status;
-    // Runs of segments are ruled out by their boxes first, then single
-    // segments by theirs.
-    size_t const na = a.p.size() - 1, nb = b.p.size() - 1;
-    size_t const run = 8;
-    auto runBox = [run](const Polyline& l, size_t first, size_t count) {
-        GkExtent3d box;
-        box.Init();
-        for (size_t k = first; k <= first + count && k < l.p.size(); ++k)
-            box.AddPoint3d(l.p[k]);
-        return box;
-    };
-    std::vector<GkExtent3d> runsA, runsB;
-    for (size_t i = 0; i < na; i += run)
-        runsA.push_back(runBox(a, i, run));
-    for (size_t j = 0; j < nb; j += run)
-        runsB.push_back(runBox(b, j, run));
-    for (size_t ri = 0; ri < runsA.size(); ++ri) {
-        for (size_t rj = 0; rj < runsB.size(); ++rj) {
-            double const runGap = runsA[ri].MinimumDistance(runsB[rj]);
-            if (runGap > slack || (band >= 0.0 && runGap > runningMin + band))
-                continue;
-            for (size_t i = ri * run; i < na && i < (ri + 1) * run; ++i) {
-                GkExtent3d const boxA = runBox(a, i, 1);
-                for (size_t j = rj * run; j < nb && j < (rj + 1) * run; ++j) {
-                    if (boxA.MinimumDistance(runBox(b, j, 1)) > slack)
-                        continue;
-                    double fa = 0.0, fb = 0.0;
-                    double const d = my_segment_distance(a.p[i], a.p[i + 1], b.p[j], b.p[j + 1], fa, fb);
-                    if (d > slack || (band >= 0.0 && d > runningMin + band))
-                        continue;
-                    runningMin = d < runningMin ? d : runningMin;
-                    seeds.emplace_back(a.t[i] + fa * (a.t[i + 1] - a.t[i]), b.t[j] + fb * (b.t[j + 1] - b.t[j]));
-                    if (gaps)
-                        gaps->push_back(d);
-                }
-            }
-        }
-    }
-    return 1000;
-}
-
-// The largest chord of a polyline of the curve: a bound on how far the curve
-// strays from its polyline, used to widen the seed test.
-double my_curve_polyline_slack(const GkCurve& curve, const GkExtent1d& interval)
-{
-    Polyline a;
-    if (my_polyline(curve, interval, a) != 1000)
-        return 0.0;
-    double longest = 0.0;
-    for (size_t i = 0; i + 1 < a.p.size(); ++i)
-        longest = std::max(longest, (a.p[i + 1] - a.p[i]).Length());
-    return longest;
-}
 
 // ---------------------------------------------------------------------------
 
@@ -249,119 +122,215 @@ long GkCurve::LocalCurveSolve(const GkExtent1d& interval, const GkCurve& other, 
     return 1000;
 }
 
-// The closest (3) and farthest (4) pairs are refined from the closest (or
-// farthest) polyline pairs and from the projections of each curve's ends
-// onto the other, where a boundary extreme lies.
+// Operation 17: the smallest signed angle, seen along V from R, of the lines
+// through a corner of one curve tangent to the other and of the lines tangent
+// to both; candidates are collected rather than searched.
+static long my_solve_min_signed_angle(GkCCGlobalSolver& solver, const GkCurve& C1, const GkExtent1d& I1,
+                                      const GkCurve& C2, const GkExtent1d& I2, double tolerance,
+                                      const GkVector3d* vectors, GkSolutionRequestedType requested,
+                                      GkSolutionArray& solutions)
+{
+    solutions.ReSet();
+    my_search_cache hold1(C1), hold2(C2);
+    GkCurveCache* cache1 = hold1.Get();
+    GkCurveCache* cache2 = hold2.Get();
+    if (!cache1 || !cache2 || !vectors) {
+        GK_CURVE_REPORT(1006);
+        return 1006;
+    }
+    solver.SetSolverOperation(10);
+    solver.SetSolutionRequested(requested);
+    solver.Set3DTolerance(tolerance);
+    solver.SetBestAnswerSoFarSq(1e20);
+    solver.SetNumTrees(0);
+    solver.SetNumVariables(2);
+    solver.SetSolutions(&solutions);
+    const GkVector3d& V = vectors[0];
+    const GkVector3d& R = vectors[1];
+    auto add = [&](double s, double t, double value) {
+        GkSolution r;
+        r.m_lType = GK_ST_SINGLE_VALUE;
+        r.m_lNumParameters = 2;
+        r.m_lNumObjects = 2;
+        r.m_sStart.m_dValue = value;
+        r.m_sStart.m_dParameters[0] = s;
+        r.m_sStart.m_dParameters[1] = t;
+        solver.AddSortedSolution(r, 2);
+    };
+    for (int side = 0; side < 2; ++side) {
+        const GkCurve& corner = side == 0 ? C1 : C2;
+        const GkCurve& tangent = side == 0 ? C2 : C1;
+        const GkExtent1d& cornerI = side == 0 ? I1 : I2;
+        const GkExtent1d& tangentI = side == 0 ? I2 : I1;
+        GkCurveCache* cache = side == 0 ? cache1 : cache2;
+        GkTA<double> knots(0, nullptr, 0);
+        long status = corner.GetKnots(knots, nullptr);
+        if (status != 1000) {
+            GK_CURVE_REPORT(status);
+            return status;
+        }
+        GkTA<GkContinuityType>* continuities = cache->GetContinuitiesArray();
+        for (unsigned long i = 0; i < knots.GetSize(); ++i) {
+            double const k = knots[i];
+            if (!continuities || i >= continuities->GetSize() || (*continuities)[i] > 2 || !cornerI.ContainsValue(k))
+                continue;
+            GkVector3d P;
+            status = corner.EvaluatePoint(k, P);
+            if (status != 1000) {
+                GK_CURVE_REPORT(status);
+                return status;
+            }
+            GkVector3d const triple[3] = {P, V, R};
+            GkSolution buffer[32];
+            GkSolutionArray answers(32, buffer);
+            status = tangent.GlobalPropertyAnalysis(tangentI, GK_CURVE_PROPERTY_AXIS_ANGLE_SIGNED, nullptr, triple,
+                                                    tolerance, answers);
+            if (status != 1000) {
+                GK_CURVE_REPORT(status);
+                return status;
+            }
+            for (unsigned long j = 0; j < answers.GetSize(); ++j) {
+                double const u = answers[j].m_sStart.m_dParameters[0];
+                double a = answers[j].m_sStart.m_dValue;
+                if (side == 0) {
+                    add(k, u, a);
+                } else {
+                    double x = 3.141592653589793 - gkos_Fabs(a);
+                    if (a * x > 0.0)
+                        x = -x;
+                    add(u, k, x);
+                }
+            }
+        }
+    }
+    GkSolutionArray both;
+    long status = C1.GlobalCurveSolve(I1, C2, I2, 18, tolerance, nullptr, vectors, requested, both);
+    if (status != 1000) {
+        GK_CURVE_REPORT(status);
+        return status;
+    }
+    for (unsigned long j = 0; j < both.GetSize(); ++j) {
+        double const s = both[j].m_sStart.m_dParameters[0], t = both[j].m_sStart.m_dParameters[1];
+        GkVector3d P, Q;
+        status = C1.EvaluatePoint(s, P);
+        if (status == 1000)
+            status = C2.EvaluatePoint(t, Q);
+        if (status != 1000) {
+            GK_CURVE_REPORT(status);
+            return status;
+        }
+        GkVector3d W = (V * (Q - P)) * V;
+        if (W.LengthSquared() <= 1e-24)
+            continue;
+        status = W.Unitize();
+        double angle = 0.0;
+        if (status == 1000)
+            status = V.CCWAngleBetween(R, W, angle);
+        if (status != 1000) {
+            GK_CURVE_REPORT(status);
+            return status;
+        }
+        add(s, t, angle);
+    }
+    return 1000;
+}
+
+// Every operation runs on the span trees of the two curve caches: the
+// projected intersection through GkCCIGlobalSolver, the others through
+// GkCCGlobalSolver.
 long GkCurve::GlobalCurveSolve(const GkExtent1d& interval, const GkCurve& other, const GkExtent1d& otherInterval,
                                GkSolverOperationType operation, double tolerance, const double* value,
                                const GkVector3d* vectors, GkSolutionRequestedType requested,
                                GkSolutionArray& solutions) const
 {
-    (void)requested;
-    if (operation != 3 && operation != 4)
-        return GK_FAMILY_NOT_BUILT("GkCurve");
+    GkSolverOperationType const op = operation;
+    GK_CURVE_ASSERT((op >= 3 && op <= 6) || (op >= 9 && op <= 15) || (op >= 17 && op <= 20));
+    GK_CURVE_ASSERT(vectors != nullptr || !((op >= 9 && op <= 15) || (op >= 17 && op <= 19)));
     solutions.ReSet();
-    int const maximum = operation == 4;
-    Polyline a, b;
-    long status = my_polyline(*this, interval, a);
-    if (status == 1000)
-        status = my_polyline(other, otherInterval, b);
-    if (status != 1000) {
-        GK_CURVE_REPORT(status);
+    my_search_cache hold1(*this), hold2(other);
+    GkCurveCache* cache1 = hold1.Get();
+    GkCurveCache* cache2 = hold2.Get();
+    if (!cache1 || !cache2) {
+        GK_CURVE_REPORT(1006);
+        return 1006;
+    }
+    long status;
+    if (op == 15) {
+        GkCurve* line1 = cache1->GetAnalyticCurve();
+        GkCurve* line2 = cache2->GetAnalyticCurve();
+        if (line1 && line2 && line1->IsKindOf(GK_TYPE_LINE) && line2->IsKindOf(GK_TYPE_LINE) && vectors) {
+            GkVector3d P0, P1, Q0, Q1;
+            status = line1->EvaluatePoint(interval.GetMin(), P0);
+            if (status == 1000)
+                status = line1->EvaluatePoint(interval.GetMax(), P1);
+            if (status == 1000)
+                status = line2->EvaluatePoint(otherInterval.GetMin(), Q0);
+            if (status == 1000)
+                status = line2->EvaluatePoint(otherInterval.GetMax(), Q1);
+            if (status != 1000) {
+                GK_CURVE_REPORT(status);
+                return status;
+            }
+            unsigned long n = 0;
+            double s[2], t[2], d[2];
+            GkVector3d const view = vectors[0];
+            status = gkgu_SegmentSegmentProjectedIntersect(P0, P1, Q0, Q1, view, tolerance, n, s, t, d);
+            if (status != 1000) {
+                GK_CURVE_REPORT(status);
+                return status;
+            }
+            if (n == 0)
+                return 1000;
+            GkSolution r;
+            r.m_lType = n > 1 ? GK_ST_RANGE_OF_VALUES : GK_ST_SINGLE_VALUE;
+            r.m_lNumParameters = 2;
+            r.m_sStart.m_dValue = d[0];
+            r.m_sStart.m_dParameters[0] = interval.Evaluate(s[0]);
+            r.m_sStart.m_dParameters[1] = otherInterval.Evaluate(t[0]);
+            if (n > 1) {
+                r.m_sEnd.m_dValue = d[1];
+                r.m_sEnd.m_dParameters[0] = interval.Evaluate(s[1]);
+                r.m_sEnd.m_dParameters[1] = otherInterval.Evaluate(t[1]);
+            }
+            solutions.Add(r);
+            return 1000;
+        }
+        GkCCIGlobalSolver projected(cache1->GetTree(), cache2->GetTree(), interval, otherInterval, 1);
+        projected.SetSpanSlack(hold1.Slack() + hold2.Slack());
+        projected.SolveIt(15, requested, tolerance + hold1.Slack() + hold2.Slack(), 1e20, vectors, solutions);
+        return 1000;
+    }
+    GkCCGlobalSolver solver(cache1->GetTree(), cache2->GetTree(), interval, otherInterval);
+    solver.SetSpanSlack(hold1.Slack() + hold2.Slack());
+    // The span search refines with the local curve/curve solve, which does
+    // not answer the directional, at-distance and tangent-line operations
+    // yet: rather than a partial answer from the span ends, those report.
+    // (Operation 17 meets the same refusal through its tangent lines, 18.)
+    int const refined = op == 3 || op == 4 || op == 5;
+    if (op == 17) {
+        status = my_solve_min_signed_angle(solver, *this, interval, other, otherInterval, tolerance, vectors,
+                                           requested, solutions);
+        if (status != 1000)
+            GK_CURVE_REPORT(status);
         return status;
     }
-    // Candidate pairs: vertex/vertex for the maximum, segment/segment for
-    // the minimum; the best few are refined.
-    std::vector<std::pair<double, std::pair<double, double>>> candidates;
-    if (maximum) {
-        for (size_t i = 0; i < a.p.size(); ++i)
-            for (size_t j = 0; j < b.p.size(); ++j)
-                candidates.push_back({-(a.p[i] - b.p[j]).Length(), {a.t[i], b.t[j]}});
-    } else {
-        double const slack = my_curve_polyline_slack(*this, interval) + my_curve_polyline_slack(other, otherInterval);
-        // An upper bound from a coarse grid of vertex pairs limits the
-        // segment pairs looked at.
-        double best = 1e300;
-        size_t const stepA = std::max<size_t>(1, a.p.size() / 128), stepB = std::max<size_t>(1, b.p.size() / 128);
-        for (size_t i = 0; i < a.p.size(); i += stepA)
-            for (size_t j = 0; j < b.p.size(); j += stepB)
-                best = std::min(best, (a.p[i] - b.p[j]).Length());
-        best = std::min(best, (a.p.back() - b.p.back()).Length());
-        std::vector<std::pair<double, double>> seeds;
-        std::vector<double> gaps;
-        status = my_curve_pair_seeds(*this, interval, other, otherInterval, best + slack, seeds, &gaps, slack);
-        if (status != 1000) {
-            GK_CURVE_REPORT(status);
-            return status;
+    double best = 1e20;
+    if (op == 6 || op == 20) {
+        if (!value) {
+            GK_CURVE_REPORT(1006);
+            return 1006;
         }
-        for (size_t k = 0; k < seeds.size(); ++k)
-            candidates.push_back({gaps[k], seeds[k]});
+        solver.SetAtDistance(*value);
     }
-    auto const closer = [](const auto& x, const auto& y) { return x.first < y.first; };
-    if (candidates.size() > 16) {
-        std::nth_element(candidates.begin(), candidates.begin() + 16, candidates.end(), closer);
-        candidates.resize(16);
-    }
-    std::sort(candidates.begin(), candidates.end(), closer);
-    double const touch = tolerance + my_curve_polyline_slack(*this, interval) +
-                         my_curve_polyline_slack(other, otherInterval);
-    double bestValue = maximum ? -1.0 : 1e300;
-    GkSolution best;
-    auto consider = [&](double s, double t, double v) {
-        if (maximum ? v > bestValue : v < bestValue) {
-            bestValue = v;
-            best = GkSolution();
-            best.m_lType = GK_ST_SINGLE_VALUE;
-            best.m_lNumParameters = 2;
-            best.m_sStart.m_dValue = v;
-            best.m_sStart.m_dParameters[0] = s;
-            best.m_sStart.m_dParameters[1] = t;
-        }
-    };
-    for (auto& c : candidates) {
-        double const s0 = c.second.first, t0 = c.second.second;
-        GkVector3d p1, p2;
-        if (EvaluatePoint(s0, p1) == 1000 && other.EvaluatePoint(t0, p2) == 1000)
-            consider(s0, t0, (p1 - p2).Length());
-        // An intersection is the closest pair; the normal equations are 0/0 there.
-        if (!maximum && gkos_Fabs(c.first) <= touch) {
-            int hit = 0;
-            double s = 0, t = 0, d = 0;
-            if (LocalCurveIntersect(interval, other, otherInterval, tolerance, s0, t0, hit, s, t, d) == 1000 && hit)
-                consider(s, t, d);
-        }
-        GkSolution sol;
-        sol.m_lNumParameters = 2;
-        int got = 0;
-        if (LocalCurveSolve(interval, other, otherInterval, operation, tolerance, value, vectors, s0, t0, got, sol) ==
-                1000 &&
-            got)
-            consider(sol.m_sStart.m_dParameters[0], sol.m_sStart.m_dParameters[1], sol.m_sStart.m_dValue);
-    }
-    // Extremes at an end of either curve.
-    for (int which = 0; which < 2; ++which) {
-        const GkCurve& from = which == 0 ? *this : other;
-        const GkCurve& onto = which == 0 ? other : *this;
-        const GkExtent1d& fromI = which == 0 ? interval : otherInterval;
-        const GkExtent1d& ontoI = which == 0 ? otherInterval : interval;
-        for (double e : {fromI.GetMin(), fromI.GetMax()}) {
-            GkVector3d p;
-            if (from.EvaluatePoint(e, p) != 1000)
-                continue;
-            GkSolutionArray feet;
-            if (onto.GlobalPointSolve(ontoI, operation, p, tolerance, nullptr, nullptr, 0, feet) != 1000)
-                continue;
-            for (unsigned long k = 0; k < feet.GetSize(); ++k) {
-                double const u = feet[k].m_sStart.m_dParameters[0];
-                double const v = feet[k].m_sStart.m_dValue;
-                if (which == 0)
-                    consider(e, u, v);
-                else
-                    consider(u, e, v);
-            }
-        }
-    }
-    if (best.m_lType == GK_ST_SINGLE_VALUE)
-        solutions.Add(best);
+    if (!refined)
+        return GK_FAMILY_NOT_BUILT("GkCurve");
+    // A negative bound is no bound: its square would turn it into one.
+    if (value && (op == 9 || op == 10))
+        best = *value * gkos_Fabs(*value);
+    if (value && *value >= 0.0 && (op == 3 || op == 11 || op == 13))
+        best = *value * *value;
+    if (op == 4 || op == 12 || op == 14)
+        best = value && *value >= 0.0 ? *value * *value : 0.0;
+    solver.SolveIt(op, requested, tolerance, best, vectors, solutions);
     return 1000;
 }

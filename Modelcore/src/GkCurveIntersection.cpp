@@ -3,16 +3,14 @@
 
 #include "GkCurve.h"
 #include "GkCurveInternal.h"
+#include "GkCurveSolveInternal.h"
 #include "GkExtentNd.h"
 #include "gkos_math.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
-long my_curve_pair_seeds(const GkCurve& c1, const GkExtent1d& i1, const GkCurve& c2, const GkExtent1d& i2,
-                         double slack, std::vector<std::pair<double, double>>& seeds, std::vector<double>* gaps,
-                         double band = -1.0);
-double my_curve_polyline_slack(const GkCurve& curve, const GkExtent1d& interval);
 
 long GkCCIntersectENFO::Evaluate(const GkTA<double>& x, GkTA<double>& f, GkMatrix* jacobian, int& stop)
 {
@@ -188,17 +186,125 @@ long GkCurve::AnalyticCurveIntersect(const GkExtent1d& interval, const GkCurve& 
     return 1000;
 }
 
-// Crossings are seeded where the polylines of the two curves come within
-// their chord lengths of each other, refined by the local intersection (or,
-// for a touching pair the projected equations cannot resolve, by the closest
-// pair) and kept once each.
+namespace {
+
+// The last end of a record: the end of a range, the single answer of a point.
+const GkSolutionEnd& my_last_end(const GkSolution& r)
+{
+    return r.m_lType == GK_ST_RANGE_OF_VALUES ? r.m_sEnd : r.m_sStart;
+}
+
+GkExtent1d my_spanned(double a, double b)
+{
+    return a <= b ? GkExtent1d(a, b) : GkExtent1d(b, a);
+}
+
+int my_same_end(double a, double b)
+{
+    return gkos_Fabs(a - b) < 1e-12 * (gkos_Fabs(a) + 1.0);
+}
+
+// Splits of overlap ranges at better interior points are capped: a range
+// that keeps splitting is left as it is.
+const unsigned long kMaxRangeSplits = 200;
+
+} // namespace
+
+// Whether record r continues record k: the same place on both curves, or a
+// stretch between them along which the curves stay within the tolerance.
+static long my_joins(const GkCurve& a, const GkExtent1d& I1, const GkCurve& b, const GkExtent1d& I2, double tol,
+                     int self, const GkSolution& k, const GkSolution& r, int& join)
+{
+    join = 0;
+    const GkSolutionEnd& U = my_last_end(k);
+    const GkSolutionEnd& V = r.m_sStart;
+    double const dU1 = gkos_Fabs(U.m_dParameters[0] - V.m_dParameters[0]);
+    double const dU2 = gkos_Fabs(U.m_dParameters[1] - V.m_dParameters[1]);
+    double const W1 = I1.GetLength(), W2 = I2.GetLength();
+    if ((dU1 < 1e-6 && 10.0 * dU2 > W2) || (10.0 * dU1 > W1 && dU2 < 1e-6))
+        return 1000;
+    if (dU1 < 1e-12 * (gkos_Fabs(U.m_dParameters[0]) + 1.0) || dU2 < 1e-12 * (gkos_Fabs(U.m_dParameters[1]) + 1.0)) {
+        join = 1;
+        return 1000;
+    }
+    if (V.m_dParameters[0] <= U.m_dParameters[0]) {
+        double const k0 = k.m_sStart.m_dParameters[1], k1 = my_last_end(k).m_dParameters[1];
+        double const lo = k0 < k1 ? k0 : k1, hi = k0 < k1 ? k1 : k0;
+        join = V.m_dParameters[1] > lo && V.m_dParameters[1] < hi;
+        return 1000;
+    }
+    GkExtent1d const P = my_spanned(U.m_dParameters[0], V.m_dParameters[0]);
+    GkExtent1d const R = my_spanned(U.m_dParameters[1], V.m_dParameters[1]);
+    GkVector3d p;
+    long status = a.EvaluatePoint(P.Evaluate(0.45), p);
+    if (status != 1000) {
+        GK_CURVE_REPORT(status);
+        return status;
+    }
+    int found = 0;
+    double t = 0.0, d = 0.0, start = R.Evaluate(0.5);
+    status = b.DropPoint(R, p, nullptr, tol, &start, found, t, d);
+    if (status != 1000) {
+        GK_CURVE_REPORT(status);
+        return status;
+    }
+    if (!found)
+        return 1000;
+    if (self) {
+        GkVector3d da[2], db[2];
+        status = a.Evaluate(P.Evaluate(0.45), 1, 1, da);
+        if (status == 1000)
+            status = b.Evaluate(t, 1, 1, db);
+        if (status != 1000) {
+            GK_CURVE_REPORT(status);
+            return status;
+        }
+        if (da[1].Dot(db[1]) > 0.0)
+            return 1000;
+    }
+    GkVector3d q;
+    status = b.EvaluatePoint(R.Evaluate(0.38), q);
+    if (status != 1000) {
+        GK_CURVE_REPORT(status);
+        return status;
+    }
+    start = P.Evaluate(0.5);
+    status = a.DropPoint(P, q, nullptr, tol, &start, found, t, d);
+    if (status != 1000) {
+        GK_CURVE_REPORT(status);
+        return status;
+    }
+    if (!found)
+        return 1000;
+    if (P.GetLength() < W1 / 1000.0 && R.GetLength() < W2 / 1000.0) {
+        join = 1;
+        return 1000;
+    }
+    unsigned long const samples = (a.GetDegree() > b.GetDegree() ? a.GetDegree() : b.GetDegree()) + 3;
+    double largest = 0.0;
+    status = a.CurveMaxDistanceBetween(P, b, U.m_dParameters[1], V.m_dParameters[1], samples, nullptr, largest);
+    if (status != 1000) {
+        GK_CURVE_REPORT(status);
+        return status;
+    }
+    join = largest < tol;
+    return 1000;
+}
+
+// The crossings are found pair by pair on the span trees of the two curve
+// caches (GkCCIGlobalSolver), then neighbouring answers along a common
+// stretch are merged into overlap ranges and the ranges refined.
 long GkCurve::GlobalCurveIntersect(const GkExtent1d& interval, const GkCurve& other,
                                    const GkExtent1d& otherInterval, double tolerance,
                                    GkSolutionArray& solutions) const
 {
+    double const tol = tolerance;
+    const GkExtent1d& I1 = interval;
+    const GkExtent1d& I2 = otherInterval;
+    long status;
     if (IsKindOf(GK_TYPE_LINE) && other.IsKindOf(GK_TYPE_LINE)) {
         int notHandled = 1;
-        long const status = AnalyticCurveIntersect(interval, other, otherInterval, tolerance, notHandled, solutions);
+        status = AnalyticCurveIntersect(interval, other, otherInterval, tolerance, notHandled, solutions);
         if (status != 1000) {
             GK_CURVE_REPORT(status);
             return status;
@@ -207,155 +313,274 @@ long GkCurve::GlobalCurveIntersect(const GkExtent1d& interval, const GkCurve& ot
             return 1000;
     }
     solutions.ReSet();
-    double const slack = tolerance + my_curve_polyline_slack(*this, interval) +
-                         my_curve_polyline_slack(other, otherInterval);
-    std::vector<std::pair<double, double>> seeds;
-    long status = my_curve_pair_seeds(*this, interval, other, otherInterval, slack, seeds, nullptr);
-    if (status != 1000) {
-        GK_CURVE_REPORT(status);
-        return status;
+    GkExtent3d box1, box2;
+    if (CalculateBoundingBox(I1, &box1, nullptr) == 1000 && other.CalculateBoundingBox(I2, &box2, nullptr) == 1000) {
+        box1.ExpandAbsolute(tol);
+        if (box1.AreDisjoint(box2))
+            return 1000;
     }
-    // Seeds from neighbouring polyline segments lead to a crossing already
-    // found; a sample step around each found crossing is skipped.
-    double stepA = 0.0, stepB = 0.0;
-    {
-        std::vector<double> params;
-        my_curve_sample_parameters(*this, interval, 8, params);
-        for (size_t i = 0; i + 1 < params.size(); ++i)
-            stepA = std::max(stepA, params[i + 1] - params[i]);
-        my_curve_sample_parameters(other, otherInterval, 8, params);
-        for (size_t i = 0; i + 1 < params.size(); ++i)
-            stepB = std::max(stepB, params[i + 1] - params[i]);
+    my_search_cache hold1(*this);
+    GkCurveCache* cache1 = hold1.Get();
+    // A curve met with itself searches one tree against itself.
+    std::unique_ptr<my_search_cache> hold2(&other == this ? nullptr : new my_search_cache(other));
+    GkCurveCache* cache2 = hold2 ? hold2->Get() : cache1;
+    if (!cache1 || !cache2) {
+        GK_CURVE_REPORT(1006);
+        return 1006;
     }
-    std::vector<GkSolution> hits;
-    for (auto& seed : seeds) {
-        int near = 0;
-        for (auto& h : hits)
-            if (gkos_Fabs(h.m_sStart.m_dParameters[0] - seed.first) < 0.5 * stepA &&
-                gkos_Fabs(h.m_sStart.m_dParameters[1] - seed.second) < 0.5 * stepB)
-                near = 1;
-        if (near)
-            continue;
-        int got = 0;
-        double s = 0, u = 0, d = 0;
-        status = LocalCurveIntersect(interval, other, otherInterval, tolerance, seed.first, seed.second, got, s, u, d);
+    GkCurve* analytic1 = cache1->GetAnalyticCurve();
+    GkCurve* analytic2 = cache2->GetAnalyticCurve();
+    if (analytic1 && analytic2) {
+        int notHandled = 1;
+        status = analytic1->AnalyticCurveIntersect(I1, *analytic2, I2, tol, notHandled, solutions);
         if (status != 1000) {
             GK_CURVE_REPORT(status);
             return status;
         }
-        if (!got) {
+        if (!notHandled)
+            return 1000;
+        solutions.ReSet();
+    }
+    double const slack = hold1.Slack() + (hold2 ? hold2->Slack() : 0.0);
+    GkTree* tree1 = cache1->GetTree();
+    GkTree* tree2 = cache2->GetTree();
+    {
+        GkCCIGlobalSolver counter(tree1, tree2, I1, I2, 0);
+        counter.SetSpanSlack(slack);
+        status = counter.SolveIt(2, 1, tol + slack, 1e20, nullptr, solutions);
+        if (status != 1000) {
+            GK_CURVE_REPORT(status);
+            return status;
+        }
+        if (solutions.GetSize() == 0)
+            return 1000;
+        if (solutions[0].m_sStart.m_dParameters[6] < 1.00001) {
+            GkTreeNode* pair[2] = {solutions[0].m_pNodes[0], solutions[0].m_pNodes[1]};
+            counter.SetSolverOperation(0);
+            solutions.ReSet();
+            int subdivide = 0;
+            status = counter.LocalSolve(pair, subdivide);
+            if (status != 1000) {
+                GK_CURVE_REPORT(status);
+                return status;
+            }
+            int accept = solutions.GetSize() <= 1;
+            if (solutions.GetSize() == 1 && solutions[0].m_lType == GK_ST_SINGLE_VALUE) {
+                GkVector3d d1[2], d2[2];
+                status = Evaluate(solutions[0].m_sStart.m_dParameters[0], 1, 1, d1);
+                if (status == 1000)
+                    status = other.Evaluate(solutions[0].m_sStart.m_dParameters[1], 1, 1, d2);
+                if (status != 1000) {
+                    GK_CURVE_REPORT(status);
+                    return status;
+                }
+                if (d1[1].LengthSquared() > 1e-24 && d2[1].LengthSquared() > 1e-24) {
+                    double angle = 0.0;
+                    status = d1[1].AngleBetween(d2[1], angle);
+                    if (status != 1000) {
+                        GK_CURVE_REPORT(status);
+                        return status;
+                    }
+                    angle = angle * 180.0 / 3.141592653589793;
+                    if (angle < 20.0 || angle > 160.0)
+                        accept = 0;
+                }
+            }
+            if (accept)
+                return 1000;
+        }
+        solutions.ReSet();
+    }
+    int const self = &other == this;
+    if (!self) {
+        int goOn = 1;
+        status = GlobalCoincidenceChecker(I1, other, I2, tol, goOn, solutions);
+        // A checker that cannot decide leaves the curves to the point search.
+        if (status != 1000) {
+            goOn = 1;
+            solutions.ReSet();
+        }
+        if (!goOn)
+            return 1000;
+    }
+    GkExtent1d J1 = I1, J2 = I2;
+    for (unsigned long i = 0; i < solutions.GetSize(); ++i) {
+        const GkSolution& r = solutions[i];
+        if (r.m_lType != GK_ST_RANGE_OF_VALUES)
+            continue;
+        double const s1 = r.m_sStart.m_dParameters[0], e1 = r.m_sEnd.m_dParameters[0];
+        if (my_same_end(J1.GetMin(), s1) && J1.GetMax() > e1) {
+            J1 = GkExtent1d(e1, J1.GetMax());
+            if (J1.GetLength() < 1e-12)
+                return 1000;
+        }
+        if (my_same_end(J1.GetMax(), e1) && s1 > J1.GetMin()) {
+            J1 = GkExtent1d(J1.GetMin(), s1);
+            if (J1.GetLength() < 1e-12)
+                return 1000;
+        }
+        GkExtent1d const Q = my_spanned(r.m_sStart.m_dParameters[1], r.m_sEnd.m_dParameters[1]);
+        if (my_same_end(Q.GetMin(), J2.GetMin())) {
+            J2 = GkExtent1d(Q.GetMax(), J2.GetMax() > Q.GetMax() ? J2.GetMax() : Q.GetMax());
+            if (J2.GetLength() < 1e-12)
+                return 1000;
+        }
+        if (my_same_end(Q.GetMax(), J2.GetMax())) {
+            J2 = GkExtent1d(J2.GetMin() < Q.GetMin() ? J2.GetMin() : Q.GetMin(), Q.GetMin());
+            if (J2.GetLength() < 1e-12)
+                return 1000;
+        }
+    }
+    {
+        GkCCIGlobalSolver solver(tree1, tree2, J1, J2, 0);
+        solver.SetSpanSlack(slack);
+        status = solver.SolveIt(0, 1, tol + slack, 1e20, nullptr, solutions);
+        if (status != 1000) {
+            GK_CURVE_REPORT(status);
+            return status;
+        }
+    }
+    // A curve meets itself at every parameter: only pairs with the first
+    // parameter clearly below the second are crossings.
+    auto trivial = [self](const GkSolution& r) {
+        return self && r.m_sStart.m_dParameters[0] >= r.m_sStart.m_dParameters[1] - 1e-12;
+    };
+    while (solutions.GetSize() > 0 && trivial(solutions[0]))
+        solutions.RemoveAt(0, 1);
+    if (solutions.GetSize() > 1) {
+        unsigned long k = 0;
+        for (unsigned long r = 1; r < solutions.GetSize(); ++r) {
+            GkSolution const next = solutions[r];
+            if (trivial(next))
+                continue;
+            GkSolution& kept = solutions[k];
+            int join = 0;
+            status = my_joins(*this, I1, other, I2, tol, self, kept, next, join);
+            if (status != 1000) {
+                GK_CURVE_REPORT(status);
+                return status;
+            }
+            if (join && kept.m_lType == GK_ST_RANGE_OF_VALUES && next.m_lType == GK_ST_RANGE_OF_VALUES) {
+                double const ks = kept.m_sStart.m_dValue, ke = kept.m_sEnd.m_dValue;
+                double const rs = next.m_sStart.m_dValue, re = next.m_sEnd.m_dValue;
+                if ((ks > 1e-12 && ks > 100000.0 * ke) || (re > 1e-12 && re > 100000.0 * rs))
+                    join = 0;
+            }
+            if (join) {
+                GkSolutionEnd const startOfNext = next.m_sStart;
+                if (next.m_lType == GK_ST_RANGE_OF_VALUES) {
+                    if (kept.m_lType != GK_ST_RANGE_OF_VALUES ||
+                        next.m_sEnd.m_dParameters[0] > kept.m_sEnd.m_dParameters[0])
+                        kept.m_sEnd = next.m_sEnd;
+                } else {
+                    kept.m_sEnd = next.m_sStart;
+                }
+                kept.m_lType = GK_ST_RANGE_OF_VALUES;
+                GkExtent1d const along1 = my_spanned(kept.m_sStart.m_dParameters[0], startOfNext.m_dParameters[0]);
+                GkExtent1d const along2 = my_spanned(kept.m_sStart.m_dParameters[1], startOfNext.m_dParameters[1]);
+                if (ApproximateLength(along1, 5) < tol / 10.0 && other.ApproximateLength(along2, 5) < tol / 10.0) {
+                    if (kept.m_sEnd.m_dValue < kept.m_sStart.m_dValue)
+                        kept.m_sStart = kept.m_sEnd;
+                    kept.m_lType = GK_ST_SINGLE_VALUE;
+                }
+                continue;
+            }
+            ++k;
+            solutions.SetAt(k, next);
+        }
+        solutions.SetSize(k + 1);
+    }
+    // Overlap ranges are split at interior points clearly better than their
+    // ends, sweep after sweep, until none splits.
+    double const whole1 = ApproximateLength(I1, 5), whole2 = other.ApproximateLength(I2, 5);
+    double const shorter = whole1 < whole2 ? whole1 : whole2;
+    unsigned long splits = 0;
+    for (unsigned long i = 0; i < solutions.GetSize(); ++i) {
+        GkSolution& r = solutions[i];
+        if (r.m_lType != GK_ST_RANGE_OF_VALUES)
+            continue;
+        GkVector3d p;
+        status = EvaluatePoint(r.m_sStart.m_dParameters[0], p);
+        if (status != 1000) {
+            GK_CURVE_REPORT(status);
+            return status;
+        }
+        double const eps = 1e-12 * (1.0 + p.GetMaxDimension());
+        double const v0 = r.m_sStart.m_dValue, v1 = r.m_sEnd.m_dValue;
+        double const dmax = v0 > v1 ? v0 : v1, dmin = v0 > v1 ? v1 : v0;
+        if (dmax < eps)
+            continue;
+        GkExtent1d const R1 = my_spanned(r.m_sStart.m_dParameters[0], r.m_sEnd.m_dParameters[0]);
+        GkExtent1d const R2 = my_spanned(r.m_sStart.m_dParameters[1], r.m_sEnd.m_dParameters[1]);
+        if (ApproximateLength(R1, 5) > shorter / 10.0)
+            continue;
+        if (R1.GetLength() < 100.0 * 1e-12 * (I1.GetLength() + 1.0) ||
+            R2.GetLength() < 100.0 * 1e-12 * (I2.GetLength() + 1.0)) {
+            if (v1 < v0)
+                r.m_sStart = r.m_sEnd;
+            r.m_lType = GK_ST_SINGLE_VALUE;
+            continue;
+        }
+        if (splits >= kMaxRangeSplits)
+            continue;
+        int have = 0;
+        double cs = 0.0, ct = 0.0, cd = 0.0;
+        if (dmin > eps) {
             GkSolution closest;
             closest.m_lNumParameters = 2;
-            if (LocalCurveSolve(interval, other, otherInterval, 3, tolerance, nullptr, nullptr, seed.first,
-                                seed.second, got, closest) != 1000)
-                got = 0;
-            if (got) {
-                s = closest.m_sStart.m_dParameters[0];
-                u = closest.m_sStart.m_dParameters[1];
-                d = closest.m_sStart.m_dValue;
+            int got = 0;
+            status = LocalCurveSolve(R1, other, R2, 3, tol, nullptr, nullptr, R1.Evaluate(0.5), R2.Evaluate(0.5), got,
+                                     closest);
+            if (status != 1000) {
+                GK_CURVE_REPORT(status);
+                return status;
             }
-            if (!got || d >= tolerance)
-                continue;
-        }
-        // One crossing found from several seeds counts once.
-        GkVector3d p;
-        if (EvaluatePoint(s, p) != 1000)
-            continue;
-        int duplicate = 0;
-        for (auto& h : hits) {
-            GkVector3d q;
-            if (EvaluatePoint(h.m_sStart.m_dParameters[0], q) == 1000 && (p - q).Length() < tolerance &&
-                gkos_Fabs(h.m_sStart.m_dParameters[1] - u) <
-                    1e-6 * (1.0 + otherInterval.GetLength()) + 1e-3 * otherInterval.GetLength()) {
-                duplicate = 1;
-                if (d < h.m_sStart.m_dValue) {
-                    h.m_sStart.m_dParameters[0] = s;
-                    h.m_sStart.m_dParameters[1] = u;
-                    h.m_sStart.m_dValue = d;
-                }
-                break;
+            if (got && closest.m_sStart.m_dValue < dmin / 2.0) {
+                have = 1;
+                cs = closest.m_sStart.m_dParameters[0];
+                ct = closest.m_sStart.m_dParameters[1];
+                cd = closest.m_sStart.m_dValue;
             }
         }
-        if (duplicate)
+        if (!have && dmax > eps) {
+            const GkSolutionEnd& from = v0 > v1 ? r.m_sStart : r.m_sEnd;
+            int got = 0;
+            double s = 0.0, t = 0.0, d = 0.0;
+            status = LocalCurveIntersect(R1, other, R2, tol, from.m_dParameters[0], from.m_dParameters[1], got, s, t,
+                                         d);
+            if (status != 1000) {
+                GK_CURVE_REPORT(status);
+                return status;
+            }
+            double const margin = R1.GetLength() / 100.0;
+            if (got && d < dmin / 2.0 && s > R1.GetMin() + margin && s < R1.GetMax() - margin) {
+                have = 1;
+                cs = s;
+                ct = t;
+                cd = d;
+            }
+        }
+        if (!have)
             continue;
-        GkSolution h;
-        h.m_lType = GK_ST_SINGLE_VALUE;
-        h.m_lNumParameters = 2;
-        h.m_sStart.m_dParameters[0] = s;
-        h.m_sStart.m_dParameters[1] = u;
-        h.m_sStart.m_dValue = d;
-        hits.push_back(h);
+        GkSolutionEnd split = r.m_sStart;
+        split.m_dParameters[0] = cs;
+        split.m_dParameters[1] = ct;
+        split.m_dValue = cd;
+        GkSolution before = r;
+        before.m_sEnd = split;
+        r.m_sStart = split;
+        solutions.InsertAt(i, before, 1);
+        ++splits;
+        i = (unsigned long)-1;
     }
-    std::sort(hits.begin(), hits.end(), [](const GkSolution& a, const GkSolution& b) {
-        if (a.m_sStart.m_dParameters[0] != b.m_sStart.m_dParameters[0])
-            return a.m_sStart.m_dParameters[0] < b.m_sStart.m_dParameters[0];
-        return a.m_sStart.m_dParameters[1] < b.m_sStart.m_dParameters[1];
-    });
-    for (auto& h : hits)
-        solutions.Add(h);
     return 1000;
 }
 
-// A crossing of a curve with itself pairs two parameters at least a sample
-// step apart; seeds along the diagonal (neighbouring segments) are skipped.
+// A curve's crossings with itself: the pairs of one span tree with itself.
 long GkCurve::GlobalCurveSelfIntersect(const GkExtent1d& interval, double tolerance, GkSolutionArray& solutions) const
 {
-    solutions.ReSet();
-    std::vector<double> params;
-    my_curve_sample_parameters(*this, interval, 8, params);
-    double step = 0.0;
-    for (size_t i = 0; i + 1 < params.size(); ++i)
-        step = std::max(step, params[i + 1] - params[i]);
-    double const slack = tolerance + my_curve_polyline_slack(*this, interval);
-    std::vector<std::pair<double, double>> seeds;
-    long status = my_curve_pair_seeds(*this, interval, *this, interval, slack, seeds, nullptr);
-    if (status != 1000) {
+    long const status = GlobalCurveIntersect(interval, *this, interval, tolerance, solutions);
+    if (status != 1000)
         GK_CURVE_REPORT(status);
-        return status;
-    }
-    std::vector<GkSolution> hits;
-    for (auto& seed : seeds) {
-        if (seed.second - seed.first < 2.0 * step)
-            continue;
-        int near = 0;
-        for (auto& h : hits)
-            if (gkos_Fabs(h.m_sStart.m_dParameters[0] - seed.first) < step &&
-                gkos_Fabs(h.m_sStart.m_dParameters[1] - seed.second) < step)
-                near = 1;
-        if (near)
-            continue;
-        int got = 0;
-        double s = 0, u = 0, d = 0;
-        // Each side of the pair searches its own stretch, so the solve cannot
-        // slide onto the trivial answer s = u.
-        double const mid = (seed.first + seed.second) / 2.0;
-        GkExtent1d const first(interval.GetMin(), mid), second(mid, interval.GetMax());
-        status = LocalCurveIntersect(first, *this, second, tolerance, seed.first, seed.second, got, s, u, d);
-        if (status != 1000) {
-            GK_CURVE_REPORT(status);
-            return status;
-        }
-        if (!got || u - s < 1e-12 || gkos_Fabs(u - s) < step)
-            continue;
-        int again = 0;
-        for (auto& h : hits)
-            if (gkos_Fabs(h.m_sStart.m_dParameters[0] - s) < 1e-9 * (1.0 + interval.GetLength()) &&
-                gkos_Fabs(h.m_sStart.m_dParameters[1] - u) < 1e-9 * (1.0 + interval.GetLength()))
-                again = 1;
-        if (again)
-            continue;
-        GkSolution h;
-        h.m_lType = GK_ST_SINGLE_VALUE;
-        h.m_lNumParameters = 2;
-        h.m_sStart.m_dParameters[0] = s;
-        h.m_sStart.m_dParameters[1] = u;
-        h.m_sStart.m_dValue = d;
-        hits.push_back(h);
-    }
-    std::sort(hits.begin(), hits.end(), [](const GkSolution& a, const GkSolution& b) {
-        return a.m_sStart.m_dParameters[0] < b.m_sStart.m_dParameters[0];
-    });
-    for (auto& h : hits)
-        solutions.Add(h);
-    return 1000;
+    return status;
 }

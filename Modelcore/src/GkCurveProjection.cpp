@@ -4,6 +4,7 @@
 
 #include "GkCurve.h"
 #include "GkCurveInternal.h"
+#include "GkCurveSolveInternal.h"
 #include "GkExtentNd.h"
 #include "gkgu_tsect.h"
 #include "gkos_math.h"
@@ -12,11 +13,6 @@
 #include <vector>
 
 namespace {
-
-// The seeds of a global search come from a polyline of the curve: each knot
-// span is sampled this many times, so that every distance extremum of a
-// curve whose spans turn by less than a half turn is bracketed by a sample.
-const unsigned long kSamplesPerSpan = 12;
 
 // A foot lies exactly on an interval end only when it is there to rounding;
 // a foot merely within the drop tolerance of an end is a foot of its own.
@@ -368,8 +364,8 @@ long GkCurve::LocalPointSolve(const GkExtent1d& interval, GkSolverOperationType 
     return 1000;
 }
 
-// The global search seeds the local solve at the extremes of the distance
-// over a polyline of the curve and keeps the answers the operation asks for.
+// The global search pairs the point with the span tree of the curve's
+// evaluation cache (GkCPGlobalSolver); closed forms answer first.
 long GkCurve::GlobalPointSolve(const GkExtent1d& interval, GkSolverOperationType operation, const GkVector3d& point,
                                double tolerance, const double* bound, const GkVector3d* vectors,
                                GkSolutionRequestedType requested, GkSolutionArray& solutions) const
@@ -377,107 +373,60 @@ long GkCurve::GlobalPointSolve(const GkExtent1d& interval, GkSolverOperationType
     int const known = operation == 0 || operation == 3 || operation == 4 || operation == 5 || operation == 6 ||
                       (operation >= 8 && operation <= 14);
     GK_CURVE_ASSERT(known);
-    if (!known)
-        return 1005;
     if (operation >= 8 && operation <= 14) {
         GK_CURVE_ASSERT(vectors != nullptr);
-        // The directional operations are searched through the property
-        // analysis, which is not there yet.
-        return GK_FAMILY_NOT_BUILT("GkCurve");
+        // Without its directions a directional search has nothing to read.
+        if (!vectors)
+            return 1005;
     }
     if ((operation == 0 || operation == 3) &&
         DropPointFast(interval, operation, point, nullptr, tolerance, bound, requested, solutions) == 1000)
         return 1000;
     solutions.ReSet();
-    if (operation == 6 && !bound) {
+    my_search_cache hold(*this);
+    GkCurveCache* cache = hold.Get();
+    if (!cache) {
         GK_CURVE_REPORT(1006);
         return 1006;
     }
+    GkCurve* analytic = cache->GetAnalyticCurve();
+    if (analytic && (operation == 0 || operation == 3) &&
+        analytic->DropPointFast(interval, operation, point, nullptr, tolerance, bound, requested, solutions) == 1000) {
+        if (solutions.GetSize() > 0) {
+            GkSolution refined;
+            int got = 0;
+            long const status = LocalPointSolve(interval, operation, point, nullptr, nullptr, nullptr,
+                                                solutions[0].m_sStart.m_dParameters[0], got, refined);
+            if (status != 1000) {
+                GK_CURVE_REPORT(status);
+                return status;
+            }
+            if (got && refined.m_sStart.m_dValue < solutions[0].m_sStart.m_dValue)
+                solutions.SetAt(0, refined);
+        }
+        return 1000;
+    }
+    GkTreeNode pointNode;
+    GkTree pointTree(point, 0.0, &pointNode, nullptr);
+    GkTree* spanTree = cache->GetTree();
+    const GkContext* context = my_cache_context(cache);
+    GkCPGlobalSolver solver(*context, &pointTree, spanTree, interval);
+    solver.SetSpanSlack(hold.Slack());
+    double best = 1e20;
+    if (operation == 6) {
+        if (!bound) {
+            GK_CURVE_REPORT(1006);
+            return 1006;
+        }
+        solver.SetAtDistance(*bound);
+    }
     // A negative bound is no bound: its square would turn it into one.
-    double limit = 1e300;
-    if (bound && *bound >= 0.0 && (operation == 3 || operation == 0))
-        limit = *bound + tolerance;
-    double floor = -1.0;
-    if (bound && *bound >= 0.0 && operation == 4)
-        floor = *bound - tolerance;
-
-    std::vector<double> params;
-    my_curve_sample_parameters(*this, interval, kSamplesPerSpan, params);
-    size_t const n = params.size();
-    std::vector<double> dist(n);
-    for (size_t i = 0; i < n; ++i) {
-        GkVector3d c;
-        long const status = EvaluatePoint(params[i], c);
-        if (status != 1000) {
-            GK_CURVE_REPORT(status);
-            return status;
-        }
-        dist[i] = (c - point).Length();
-    }
-    // Seeds: samples where the distance (or its difference from the target
-    // distance) has a local extreme or changes sign, the ends always.
-    std::vector<double> seeds;
-    double const target = operation == 6 ? *bound : 0.0;
-    for (size_t i = 0; i < n; ++i) {
-        double const here = dist[i];
-        double const prev = i > 0 ? dist[i - 1] : here;
-        double const next = i + 1 < n ? dist[i + 1] : here;
-        int seed = i == 0 || i + 1 == n;
-        if ((here <= prev && here <= next) || (here >= prev && here >= next))
-            seed = 1;
-        if (operation == 6 && i + 1 < n && (here - target) * (next - target) <= 0.0)
-            seed = 1;
-        if (seed)
-            seeds.push_back(params[i]);
-    }
-    GkSolverOperationType const local = operation == 0 ? 3 : operation;
-    double const targetSq = target * target;
-    std::vector<GkSolution> found;
-    double const sameT = 1e-9 * (1.0 + gkos_Fabs(interval.GetMin()) + gkos_Fabs(interval.GetMax()));
-    for (double seed : seeds) {
-        GkSolution s;
-        int got = 0;
-        long status = LocalPointSolve(interval, local == 5 || local == 6 ? local : local, point, nullptr, &targetSq,
-                                      nullptr, seed, got, s);
-        if (status != 1000 && status != 1001) {
-            GK_CURVE_REPORT(status);
-            return status;
-        }
-        if (!got)
-            continue;
-        double const v = s.m_sStart.m_dValue;
-        if (operation == 0 && v > tolerance)
-            continue;
-        if (v > limit || v < floor)
-            continue;
-        int duplicate = 0;
-        for (auto& f : found)
-            if (gkos_Fabs(f.m_sStart.m_dParameters[0] - s.m_sStart.m_dParameters[0]) < sameT)
-                duplicate = 1;
-        if (!duplicate)
-            found.push_back(s);
-    }
-    if (operation == 3 || operation == 0 || operation == 4) {
-        // Only the extreme answers count (ties within the tolerance kept).
-        double best = operation == 4 ? -1.0 : 1e300;
-        for (auto& f : found)
-            best = operation == 4 ? std::max(best, f.m_sStart.m_dValue) : std::min(best, f.m_sStart.m_dValue);
-        std::vector<GkSolution> kept;
-        for (auto& f : found)
-            if (gkos_Fabs(f.m_sStart.m_dValue - best) <= std::max(tolerance, 1e-12 * (1.0 + best)))
-                kept.push_back(f);
-        found.swap(kept);
-        std::sort(found.begin(), found.end(), [operation](const GkSolution& a, const GkSolution& b) {
-            return operation == 4 ? a.m_sStart.m_dValue > b.m_sStart.m_dValue
-                                  : a.m_sStart.m_dValue < b.m_sStart.m_dValue;
-        });
-    } else {
-        std::sort(found.begin(), found.end(), [](const GkSolution& a, const GkSolution& b) {
-            return a.m_sStart.m_dParameters[0] < b.m_sStart.m_dParameters[0];
-        });
-    }
-    for (auto& f : found)
-        solutions.Add(f);
+    int const hasBound = bound && *bound >= 0.0;
+    if (hasBound && (operation == 3 || (operation >= 8 && operation <= 11) || operation == 13))
+        best = *bound * *bound;
+    if (operation == 4 || operation == 12 || operation == 14)
+        best = hasBound ? *bound * *bound : 0.0;
+    solver.SolveIt(operation, requested, tolerance, best, vectors, solutions);
     return 1000;
 }
 

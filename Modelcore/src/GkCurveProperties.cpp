@@ -3,6 +3,7 @@
 
 #include "GkCurve.h"
 #include "GkCurveInternal.h"
+#include "GkCurveSolveInternal.h"
 #include "gkos_math.h"
 
 #include <algorithm>
@@ -303,12 +304,18 @@ long GkCurve::LocalPropertyAnalysis(const GkExtent1d& interval, GkCurvePropertyT
     return 1000;
 }
 
-// Seeds come from a sampling of the property function: sign changes and
-// local minima of |f|; each is refined by the local solve.
+// Every kind but the plane side is searched over the span tree of the
+// curve's evaluation cache (GkCurvePropertyGS).
 long GkCurve::GlobalPropertyAnalysis(const GkExtent1d& interval, GkCurvePropertyType kind, const double* value,
                                      const GkVector3d* vector, double tolerance, GkSolutionArray& answers) const
 {
     answers.ReSet();
+    my_search_cache hold(*this);
+    GkCurveCache* cache = hold.Get();
+    if (!cache) {
+        GK_CURVE_REPORT(1006);
+        return 1006;
+    }
     if (kind == 15) {
         GK_CURVE_ASSERT(value != nullptr);
         GK_CURVE_ASSERT(vector != nullptr);
@@ -344,78 +351,31 @@ long GkCurve::GlobalPropertyAnalysis(const GkExtent1d& interval, GkCurveProperty
         }
         return 1000;
     }
-    std::vector<double> params;
-    my_curve_sample_parameters(*this, interval, 16, params);
-    GkCurvePropertyEFO function(*this, kind, value, vector, 1e-24);
-    size_t const n = params.size();
-    std::vector<double> f(n, 0.0);
-    std::vector<int> ok(n, 0);
-    for (size_t i = 0; i < n; ++i) {
-        double df = 0.0;
-        int stop = 0;
-        ok[i] = function.Evaluate(params[i], f[i], df, stop) == 1000;
+    GkSolverOperationType operation = 7;
+    if ((kind >= 11 && kind <= 14) || kind == 17 || kind == 19 || kind == 20)
+        operation = 3;
+    else if (kind == 18)
+        operation = 10;
+    else if (kind == 21)
+        operation = 4;
+    GkCurvePropertyGS solver(cache->GetTree(), interval, kind, value, vector);
+    // The signed search reads no direction here, but the solver refuses to
+    // start a signed search without one.
+    long status = solver.SolveIt(operation, 1, tolerance, 1e20, operation == 10 ? vector : nullptr, answers);
+    if (status != 1000) {
+        GK_CURVE_REPORT(status);
+        return status;
     }
-    std::vector<double> seeds;
-    int const extremum = my_is_extremum_kind(kind);
-    for (size_t i = 0; i < n; ++i) {
-        if (!ok[i])
-            continue;
-        double const a = gkos_Fabs(f[i]);
-        int seed = 0;
-        if (i + 1 < n && ok[i + 1] && f[i] * f[i + 1] <= 0.0)
-            seed = 1;
-        double const prev = i > 0 && ok[i - 1] ? gkos_Fabs(f[i - 1]) : 1e300;
-        double const next = i + 1 < n && ok[i + 1] ? gkos_Fabs(f[i + 1]) : 1e300;
-        if (a <= prev && a <= next)
-            seed = 1;
-        if (extremum) {
-            double const p = i > 0 && ok[i - 1] ? f[i - 1] : f[i], q = i + 1 < n && ok[i + 1] ? f[i + 1] : f[i];
-            if ((f[i] <= p && f[i] <= q) || (f[i] >= p && f[i] >= q))
-                seed = 1;
+    if (kind == 16 && answers.GetSize() > 1) {
+        double const eps = 1e-12 * interval.GetLength();
+        for (unsigned long r = answers.GetSize() - 1; r >= 1; --r) {
+            for (unsigned long j = 0; j < r; ++j) {
+                if (gkos_Fabs(answers[j].m_sStart.m_dParameters[0] - answers[r].m_sStart.m_dParameters[0]) < eps) {
+                    answers.RemoveAt(r, 1);
+                    break;
+                }
+            }
         }
-        if (seed)
-            seeds.push_back(params[i]);
     }
-    std::vector<GkSolution> found;
-    double const eps = 1e-12 * (1.0 + interval.GetLength());
-    double const same = 1e-9 * (1.0 + interval.GetLength());
-    for (double s : seeds) {
-        GkSolution answer;
-        int got = 0;
-        if (LocalPropertyAnalysis(interval, kind, s, value, vector, got, answer) != 1000 || !got)
-            continue;
-        int duplicate = 0;
-        for (auto& g : found)
-            if (gkos_Fabs(g.m_sStart.m_dParameters[0] - answer.m_sStart.m_dParameters[0]) < (kind == 16 ? eps : same))
-                duplicate = 1;
-        if (!duplicate)
-            found.push_back(answer);
-    }
-    int const minimum = kind == 11 || kind == 12 || kind == 13 || kind == 14 || kind == 17 || kind == 19 ||
-                        kind == 20 || kind == 18;
-    int const maximum = kind == 21;
-    if ((minimum || maximum) && !found.empty()) {
-        auto key = [kind](const GkSolution& s) {
-            double const v = s.m_sStart.m_dValue;
-            return kind == 18 ? v * gkos_Fabs(v) : v;
-        };
-        double best = key(found[0]);
-        for (auto& g : found)
-            best = maximum ? std::max(best, key(g)) : std::min(best, key(g));
-        std::vector<GkSolution> kept;
-        for (auto& g : found)
-            if (gkos_Fabs(key(g) - best) <= tolerance)
-                kept.push_back(g);
-        found.swap(kept);
-        std::sort(found.begin(), found.end(), [&](const GkSolution& a, const GkSolution& b) {
-            return maximum ? key(a) > key(b) : key(a) < key(b);
-        });
-    } else {
-        std::sort(found.begin(), found.end(), [](const GkSolution& a, const GkSolution& b) {
-            return a.m_sStart.m_dParameters[0] < b.m_sStart.m_dParameters[0];
-        });
-    }
-    for (auto& g : found)
-        answers.Add(g);
     return 1000;
 }

@@ -3,6 +3,7 @@
 #include "GkBSplineCurve.h"
 #include "GkContext.h"
 #include "gkos_error.h"
+#include "gkos_math.h"
 
 #include <cstdio>
 
@@ -13,17 +14,48 @@ GkExtent2d my_cutter_domain()
     return GkExtent2d(GkVector2d(0.0, 0.0), GkVector2d(180.0, 1.0));
 }
 
+// The profile half circle of the ball end: centre O, from O + R Z through
+// O + R X to O - R Z, in the X-Z plane of the placement on the +X side.
+long my_BallProfile(const GkContext& context, const GkAxis2Placement& placement, double radius,
+                    GkBSplineCurve*& profile)
+{
+    profile = nullptr;
+    GkAxis2Placement frame;
+    long status = frame.SetCanonical(placement.GetOrigin(), placement.GetZAxis(), placement.GetXAxis());
+    if (status == 1000)
+        status = GkBSplineCurve::CreateCircleSegment(context, 3, frame, radius, 0.0, 180.0, (GkNurbCircleParam)0,
+                                                     profile);
+    if (status == 1000 && !profile)
+        status = 1006;
+    if (status != 1000) {
+        delete profile;
+        profile = nullptr;
+        GK_REPORT(status);
+    }
+    return status;
+}
+
 } // namespace
 
+// The placement is X = C, Y = -B (so Z = B x C = D): the profile lies in its
+// X-Z plane on the +X side, as a surface of revolution's profile must, and a
+// half turn from X towards Y sweeps the side of the tip.
 GkCutterSurface::GkCutterSurface(GkCutterType, double radius, const GkVector3d& tip, const GkVector3d& b,
                                  const GkVector3d& c, const GkVector3d&, double)
-    : GkSurfOfRevolution(nullptr, tip + radius * b, b, c, my_cutter_domain(), 0), m_lCutterKind(0),
+    : GkSurfOfRevolution(nullptr, tip + radius * b, c, GkVector3d(0.0, 0.0, 0.0) - b, my_cutter_domain(), 0), m_lCutterKind(0),
       m_dCutterRadius(radius)
 {
-    // The half-circle profile comes from the B-spline arc builder, which the
-    // curve family does not offer yet: the surface stays without profile and
-    // net, as after any failed construction step.
-    GK_REPORT(1001);
+    GkContext const* context = GetContext();
+    if (!context) {
+        GK_REPORT(1006);
+        return;
+    }
+    GkBSplineCurve* profile = nullptr;
+    if (my_BallProfile(*context, m_Placement, radius, profile) != 1000)
+        return;
+    GkExtent1d const range = profile->GetNaturalInterval();
+    m_STEPDomain = GkExtent2d(GkVector2d(0.0, range.GetMin()), GkVector2d(180.0, range.GetMax()));
+    m_pGenerator = profile;
     long const status = MakeNurb();
     if (status != 1000)
         GK_REPORT(status);
@@ -50,4 +82,58 @@ void GkCutterSurface::Dump() const
     char text[128];
     snprintf(text, sizeof text, "\nGkCutterSurface =, CutterRadius - %16.16lf\n", m_dCutterRadius);
     gkos_WriteBuffer(text);
+}
+
+// The placement moves, the cutter radius follows a uniform positive scale and
+// the profile is made again (other scales: 1001, nothing changed).
+long GkCutterSurface::Transform(const GkAxis2Placement& placement, const GkVector3d* scale)
+{
+    double factor = 1.0;
+    if (scale && !(scale->x == 1.0 && scale->y == 1.0 && scale->z == 1.0)) {
+        double const tol = 1e-12 * (gkos_Fabs(scale->x) + 1.0);
+        if (gkos_Fabs(scale->x - scale->y) >= tol || gkos_Fabs(scale->x - scale->z) >= tol || scale->x <= 0.0) {
+            GK_REPORT(1001);
+            return 1001;
+        }
+        factor = scale->x;
+    }
+    GkContext const* context = GetContext();
+    if (!context) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    if (GetQdNurbPointer()) {
+        long const status = GkBSplineSurface::Transform(placement, scale);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+    }
+    GkVector3d origin, xAxis, yAxis;
+    placement.TransformPoint(factor * m_Placement.GetOrigin(), origin);
+    placement.TransformVector(m_Placement.GetXAxis(), xAxis);
+    placement.TransformVector(m_Placement.GetYAxis(), yAxis);
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    long status = m_Placement.SetCanonical(origin, xAxis, yAxis);
+    if (status != 1000)
+        GK_REPORT(status);
+    m_dCutterRadius *= factor;
+    GkBSplineCurve* profile = nullptr;
+    long const made = my_BallProfile(*context, m_Placement, m_dCutterRadius, profile);
+    if (made == 1000) {
+        // The new profile keeps the parameter range the STEP domain was built on.
+        GkExtent1d const range(m_STEPDomain.m_vMin.y, m_STEPDomain.m_vMax.y);
+        GkExtent1d const natural = profile->GetNaturalInterval();
+        if (!(natural.IsContainedBy(range) && range.IsContainedBy(natural))) {
+            long const edited = profile->EditParameterization(range);
+            if (edited != 1000)
+                GK_REPORT(edited);
+        }
+        delete m_pGenerator;
+        m_pGenerator = profile;
+    } else if (status == 1000) {
+        status = made;
+    }
+    Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
+    return status;
 }

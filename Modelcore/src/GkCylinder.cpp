@@ -265,26 +265,6 @@ long GkCylinder::CreateCanonical(const GkContext& context, const GkAxis2Placemen
     return status;
 }
 
-namespace {
-
-// One end circle of the net: the iso curve at a ruling parameter, which must
-// be a proper arc. Answers 1 with its data, 0 otherwise.
-int my_EndArc(const GkContext& context, const GkBSplineSurface& surface, GkSurfParamType iso, double at, double tol,
-              GkAxis2Placement& placement, double& radius, double& start, double& end)
-{
-    GkBSplineCurve* curve = nullptr;
-    long const status = surface.CreateIsoParametricCurve(context, iso, at, 0.0, curve, nullptr);
-    GkObjDelete drop(curve);
-    if (status != 1000 || !curve) {
-        GK_REPORT(status != 1000 ? status : 1006);
-        return 0;
-    }
-    if (curve->IsDegenerate(tol))
-        return 0;
-    return curve->IsArc(5, tol, placement, radius, start, end) ? 1 : 0;
-}
-
-} // namespace
 
 long GkCylinder::IsNurbSurfaceCylinder(const GkContext& context, const GkBSplineSurface* surface,
                                        GkCylinder*& cylinder, double factor)
@@ -309,9 +289,9 @@ long GkCylinder::IsNurbSurfaceCylinder(const GkContext& context, const GkBSpline
     double const hi = swap ? natural.m_vMax.x : natural.m_vMax.y;
     GkAxis2Placement p1, p2;
     double r1 = 0.0, r2 = 0.0, a1s = 0.0, a1e = 0.0, a2s = 0.0, a2e = 0.0;
-    if (!my_EndArc(context, *surface, iso, hi, tol, p1, r1, a1s, a1e) || a1e - a1s < 5.0)
+    if (!EndArcOfNet(context, *surface, iso, hi, tol, p1, r1, a1s, a1e) || a1e - a1s < 5.0)
         return 0;
-    if (!my_EndArc(context, *surface, iso, lo, tol, p2, r2, a2s, a2e))
+    if (!EndArcOfNet(context, *surface, iso, lo, tol, p2, r2, a2s, a2e))
         return 0;
     if (gkos_Fabs(a1s - a2s) > eps || gkos_Fabs(a1e - a2e) > eps)
         return 0;

@@ -1,18 +1,15 @@
 #include "GkOffsetSurface.h"
 
 #include "GkBSplineSurface.h"
+#include "GkContext.h"
+#include "GkObjDelete.h"
+#include "GkSurfaceExtension.h"
 #include "gkos_error.h"
 
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 
-// Operations whose bodies come with the offset surface's evaluation answer
-// 1001 until then, reported from this family.
-#define GK_OFFSET_PENDING()                                                                                     \
-    do {                                                                                                        \
-        GK_REPORT(1001);                                                                                        \
-        return 1001;                                                                                            \
-    } while (0)
 
 GkOffsetSurface::GkOffsetSurface(double distance, GkSurface& base, int ownsBase)
     : GkSurface(), m_dDistance(distance), m_bAllowExtension(0), m_bOwnsBase(ownsBase), m_pBase(&base),
@@ -65,19 +62,113 @@ GkExtent2d GkOffsetSurface::GetNaturalUVDomain() const
     return m_pExtendedBase ? m_pExtendedBase->GetNaturalUVDomain() : m_pBase->GetNaturalUVDomain();
 }
 
-long GkOffsetSurface::Copy(const GkContext&, GkSurface*&) const
+long GkOffsetSurface::Copy(const GkContext& context, GkSurface*& copy) const
 {
-    GK_OFFSET_PENDING();
+    copy = nullptr;
+    GkSurface* base = m_pBase;
+    long status = 1000;
+    if (m_bOwnsBase) {
+        base = nullptr;
+        status = m_pBase->Copy(context, base);
+        if (status == 1000 && !base)
+            status = 1006;
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+    }
+    GkOffsetSurface* made = new (context) GkOffsetSurface(m_dDistance, *base, m_bOwnsBase);
+    if (!made) {
+        if (m_bOwnsBase)
+            delete base;
+        GK_REPORT(1006);
+        return 1006;
+    }
+    if (m_bOwnsBase)
+        base->SetOwner(made);
+    made->m_bAllowExtension = m_bAllowExtension;
+    if (m_pExtendedBase) {
+        GkSurface* extension = nullptr;
+        status = m_pExtendedBase->Copy(context, extension);
+        if (status == 1000 && (!extension || !extension->IsKindOf(15002)))
+            status = 1006;
+        if (status != 1000) {
+            delete extension;
+            delete made;
+            GK_REPORT(status);
+            return status;
+        }
+        made->m_pExtendedBase = static_cast<GkBSplineSurface*>(extension);
+    }
+    const_cast<GkOffsetSurface*>(this)->Notify(GK_NOTIFY_COPY, made, nullptr);
+    copy = made;
+    return 1000;
 }
 
-long GkOffsetSurface::CreateMirrorSurface(const GkContext&, const GkAxis2Placement&, GkSurface*&) const
+long GkOffsetSurface::CreateMirrorSurface(const GkContext& context, const GkAxis2Placement& mirror,
+                                          GkSurface*& result) const
 {
-    GK_OFFSET_PENDING();
+    result = nullptr;
+    GkSurface* base = nullptr;
+    long status = m_pBase->CreateMirrorSurface(context, mirror, base);
+    if (status == 1000 && !base)
+        status = 1006;
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    // Mirroring turns the normal over.
+    GkOffsetSurface* made = new (context) GkOffsetSurface(-m_dDistance, *base, 1);
+    if (!made) {
+        delete base;
+        GK_REPORT(1006);
+        return 1006;
+    }
+    base->SetOwner(made);
+    made->m_bAllowExtension = m_bAllowExtension;
+    if (m_pExtendedBase) {
+        GkSurface* extension = nullptr;
+        status = m_pExtendedBase->CreateMirrorSurface(context, mirror, extension);
+        if (status == 1000 && (!extension || !extension->IsKindOf(15002)))
+            status = 1006;
+        if (status != 1000) {
+            delete extension;
+            delete made;
+            GK_REPORT(status);
+            return status;
+        }
+        made->m_pExtendedBase = static_cast<GkBSplineSurface*>(extension);
+    }
+    result = made;
+    return 1000;
 }
 
-long GkOffsetSurface::CreateOffsetSurface(const GkContext&, double, double, GkTA<GkSurface*>&) const
+long GkOffsetSurface::CreateOffsetSurface(const GkContext& context, double distance, double,
+                                          GkTA<GkSurface*>& results) const
 {
-    GK_OFFSET_PENDING();
+    results.ReSet();
+    GkSurface* base = nullptr;
+    long status = m_pBase->Copy(context, base);
+    if (status == 1000 && !base)
+        status = 1006;
+    if (status != 1000) {
+        delete base;
+        GK_REPORT(status);
+        return status;
+    }
+    double const total = m_dDistance + distance;
+    if (std::fabs(total) < 1e-12) {
+        results.Add(base);
+        return 1000;
+    }
+    GkOffsetSurface* made = new (context) GkOffsetSurface(total, *base, 1);
+    if (!made) {
+        delete base;
+        GK_REPORT(1006);
+        return 1006;
+    }
+    results.Add(made);
+    return 1000;
 }
 
 long GkOffsetSurface::Evaluate(const GkVector2d& uv, unsigned long uOrder, unsigned long vOrder, int sideU,
@@ -99,9 +190,8 @@ long GkOffsetSurface::EvaluateSimple(const GkVector2d& uv, unsigned long uOrder,
 }
 
 // Picks the surface to evaluate, the summed distance and the domain, and
-// brings the parameter into that domain. Growing an extension of the base
-// comes with the extension step; until then a request that would need one
-// answers 1001 rather than silently clamping.
+// brings the parameter into that domain: clamped, or reached by growing an
+// extension of the base when extension is allowed.
 long GkOffsetSurface::ChooseEvaluation(int forPoint, GkVector2d& uv, const GkSurface*& surface, double& distance,
                                        GkExtent2d& domain) const
 {
@@ -115,26 +205,45 @@ long GkOffsetSurface::ChooseEvaluation(int forPoint, GkVector2d& uv, const GkSur
         surface = inner->m_pBase;
     }
     double const eps = 1e-12;
+    GkVector2d size;
     if (forPoint) {
         domain = surface->GetNaturalUVDomain();
+        size = domain.GetSize();
         if (!domain.ContainsPoint2d(uv, eps) && m_pExtendedBase) {
             surface = m_pExtendedBase;
             domain = m_pExtendedBase->GetNaturalUVDomain();
         }
-    } else if (m_pExtendedBase) {
-        surface = m_pExtendedBase;
-        domain = m_pExtendedBase->GetNaturalUVDomain();
     } else {
+        if (m_pExtendedBase)
+            surface = m_pExtendedBase;
         domain = surface->GetNaturalUVDomain();
+        size = domain.GetSize();
     }
     if (domain.ContainsPoint2d(uv, eps))
         return 1000;
     double const t = eps * (std::fabs(uv[0]) + 1.0 + std::fabs(uv[1]));
-    if (domain.ContainsPoint2d(uv, t) || !m_bAllowExtension) {
+    GkContext const* context = GetContext();
+    if (domain.ContainsPoint2d(uv, t) || !context || !m_bAllowExtension) {
         uv = domain.ClampPoint2d(uv);
         return 1000;
     }
-    return 1001;
+    if (!surface->IsKindOf(15002))
+        return 1006;
+    GkBSplineSurface* grown = nullptr;
+    long const rc = my_extend_surface(*context, static_cast<const GkBSplineSurface*>(surface), size, uv, m_bPeriodicU,
+                                      m_bPeriodicV, grown, "GkOffsetSurface");
+    if (rc != 1000)
+        return rc;
+    if (grown) {
+        // Only the extension being replaced changes; the offset surface
+        // itself, const here, sends nothing.
+        if (m_pExtendedBase)
+            m_pExtendedBase->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+        delete m_pExtendedBase;
+        m_pExtendedBase = grown;
+        surface = grown;
+    }
+    return 1000;
 }
 
 long GkOffsetSurface::EvaluatePoint(const GkVector2d& uvIn, GkVector3d& point) const
@@ -184,9 +293,14 @@ long GkOffsetSurface::EvaluatePoint(const GkVector2d& uvIn, GkVector3d& point) c
     point = p + d * n;
     return 1000;
 }
-long GkOffsetSurface::GetKnots(GkSurfParamType, GkTA<double>&, GkTA<unsigned long>*) const
+long GkOffsetSurface::GetKnots(GkSurfParamType direction, GkTA<double>& knots,
+                               GkTA<unsigned long>* multiplicities) const
 {
-    GK_OFFSET_PENDING();
+    long const status = m_pExtendedBase ? m_pExtendedBase->GetKnots(direction, knots, multiplicities)
+                                        : m_pBase->GetKnots(direction, knots, multiplicities);
+    if (status != 1000)
+        GK_REPORT(status);
+    return status;
 }
 
 // Reversing one direction turns the base's normal over; negating the
@@ -204,9 +318,52 @@ long GkOffsetSurface::Reverse(GkSurfParamType direction)
     return 1000;
 }
 
-long GkOffsetSurface::SplitAt(const GkContext&, double, GkSurfParamType, GkSurface*&, GkSurface*&)
+long GkOffsetSurface::SplitAt(const GkContext& context, double value, GkSurfParamType direction, GkSurface*& first,
+                              GkSurface*& second)
 {
-    GK_OFFSET_PENDING();
+    first = second = nullptr;
+    GkSurface* pieces[2] = {nullptr, nullptr};
+    long status = m_pBase->SplitAt(context, value, direction, pieces[0], pieces[1]);
+    if (status == 1000 && (!pieces[0] || !pieces[1]))
+        status = 1006;
+    if (status != 1000) {
+        delete pieces[0];
+        delete pieces[1];
+        GK_REPORT(status);
+        return status;
+    }
+    GkSurface* grown[2] = {nullptr, nullptr};
+    if (m_pExtendedBase) {
+        status = m_pExtendedBase->SplitAt(context, value, direction, grown[0], grown[1]);
+        if (status == 1000 && (!grown[0] || !grown[1] || !grown[0]->IsKindOf(15002) || !grown[1]->IsKindOf(15002)))
+            status = 1006;
+        if (status != 1000) {
+            for (GkSurface* s : {pieces[0], pieces[1], grown[0], grown[1]})
+                delete s;
+            GK_REPORT(status);
+            return status;
+        }
+    }
+    GkOffsetSurface* made[2] = {nullptr, nullptr};
+    for (int i = 0; i < 2; ++i) {
+        made[i] = new (context) GkOffsetSurface(m_dDistance, *pieces[i], 1);
+        if (!made[i]) {
+            delete made[0];
+            for (int k = i; k < 2; ++k)
+                delete pieces[k];
+            delete grown[0];
+            delete grown[1];
+            GK_REPORT(1006);
+            return 1006;
+        }
+        pieces[i]->SetOwner(made[i]);
+        made[i]->m_bAllowExtension = m_bAllowExtension;
+    }
+    made[0]->m_pExtendedBase = static_cast<GkBSplineSurface*>(grown[0]);
+    made[1]->m_pExtendedBase = static_cast<GkBSplineSurface*>(grown[1]);
+    first = made[0];
+    second = made[1];
+    return 1000;
 }
 
 // Swapping turns the base's normal over, hence the negated distance.
@@ -256,9 +413,42 @@ long GkOffsetSurface::Transform(const GkAxis2Placement& placement, const GkVecto
     return 1000;
 }
 
-long GkOffsetSurface::TrimWithDomain(GkExtent2d&)
+long GkOffsetSurface::TrimWithDomain(GkExtent2d& domain)
 {
-    GK_OFFSET_PENDING();
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    GkExtent2d const base = m_pBase->GetNaturalUVDomain();
+    int outside = 0;
+    GkVector2d const corners[2] = {domain.m_vMin, domain.m_vMax};
+    for (const GkVector2d& corner : corners) {
+        if (base.ContainsPoint2d(corner, 1e-12))
+            continue;
+        GkVector3d point;
+        long const status = EvaluatePoint(corner, point);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        outside = 1;
+    }
+    long status = 1000;
+    if (m_pExtendedBase) {
+        GkExtent2d asked = domain;
+        status = m_pExtendedBase->TrimWithDomain(asked);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+    }
+    if (!m_bOwnsBase) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    if (outside)
+        return 1000;
+    status = m_pBase->TrimWithDomain(domain);
+    if (status != 1000)
+        GK_REPORT(status);
+    return status;
 }
 
 long GkOffsetSurface::EvaluateGeneral(int simple, const GkVector2d& uvIn, unsigned long uOrder, unsigned long vOrder,

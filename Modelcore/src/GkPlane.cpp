@@ -2,12 +2,15 @@
 
 #include "GkContext.h"
 #include "GkExtent3d.h"
+#include "GkPseudoBox.h"
 #include "GkLine.h"
 #include "GkSolutionArray.h"
 #include "GkObjDelete.h"
 #include "GkTArray.h"
 #include "gkos_error.h"
 #include "gkos_math.h"
+#include "my_nurbs_srf.h"
+#include "gkgu_tsect.h"
 
 #include <algorithm>
 #include <new>
@@ -407,45 +410,11 @@ long GkPlane::Transform(const GkAxis2Placement& placement, const GkVector3d* sca
 // ---- operations that come with the plane's curves, recognition and
 // intersections ----------------------------------------------------------------------
 
-long GkPlane::CoincidenceCheck(const GkSurface&, double, int&, double&, int&) const
-{
-    GK_REPORT(1001);
-    return 1001;
-}
 
-long GkPlane::CreateIsoParametricCurve(const GkContext&, GkSurfParamType, double, double, GkBSplineCurve*&,
-                                       const GkExtent2d*) const
-{
-    GK_REPORT(1001);
-    return 1001;
-}
 
-long GkPlane::CreateOffsetSurface(const GkContext&, double, double, GkTA<GkSurface*>&) const
-{
-    GK_REPORT(1001);
-    return 1001;
-}
 
-long GkPlane::CreateSurfaceRay(const GkContext&, const GkExtent2d&, const GkVector2d&, int, int, GkSurfParamType,
-                               double, GkBSplineCurve*&) const
-{
-    GK_REPORT(1001);
-    return 1001;
-}
 
-long GkPlane::DropCurve(const GkContext&, const GkExtent2d&, const GkBSplineCurve&, const GkExtent1d&, double,
-                        double&, double&, GkTA<GkBSplineCurve*>&) const
-{
-    GK_REPORT(1001);
-    return 1001;
-}
 
-long GkPlane::DropPointFast(const GkExtent2d&, GkSolverOperationType, const GkVector3d&, const GkVector3d*, double,
-                            const double*, GkSolutionRequestedType, GkSolutionArray&) const
-{
-    GK_REPORT(1001);
-    return 1001;
-}
 
 long GkPlane::GlobalLineIntersect(const GkExtent2d& domain, const GkVector3d& point, const GkVector3d& vector,
                                   const GkExtent1d* interval, int rayFlag, double tolerance,
@@ -548,12 +517,6 @@ long GkPlane::GlobalLineIntersect(const GkExtent2d& domain, const GkVector3d& po
     return 1000;
 }
 
-long GkPlane::GlobalPointSolveSTEP(const GkExtent2d&, GkSolverOperationType, const GkVector3d&, double,
-                                   const double*, GkSolutionRequestedType, GkSolutionArray&)
-{
-    GK_REPORT(1001);
-    return 1001;
-}
 
 long GkPlane::GlobalSurfaceIntersect(const GkContext& context, const GkExtent2d& uvBox, const GkSurface& other,
                                      const GkExtent2d& otherBox, const int* useEdges, const double* tolerance,
@@ -587,6 +550,62 @@ long GkPlane::GlobalSurfaceIntersect(const GkContext& context, const GkExtent2d&
     return status;
 }
 
+namespace {
+
+// The part of a domain inside the plane's rectangle, as a 3-D box and as the
+// oriented box in the plane's own axes, both from the corners in closed form.
+long my_PlaneBoxes(const GkPlane& plane, const GkExtent2d& domain, double grow, int& empty, GkExtent3d& box,
+                   GkPseudoBox& oriented)
+{
+    empty = 0;
+    GkExtent2d part;
+    if (domain.Intersect(plane.GetNaturalUVDomain(), part) != 1000) {
+        empty = 1; // the domain misses the rectangle: nothing of the plane takes part
+        return 1000;
+    }
+    GkAxis2Placement const& frame = *plane.GetPosition();
+    long const status = oriented.SetBasis(frame.GetXAxis(), frame.GetYAxis(), frame.GetZAxis());
+    if (status != 1000)
+        return status;
+    GkVector2d const lo(std::min(part.m_vMin.x, part.m_vMax.x), std::min(part.m_vMin.y, part.m_vMax.y));
+    GkVector2d const hi(std::max(part.m_vMin.x, part.m_vMax.x), std::max(part.m_vMin.y, part.m_vMax.y));
+    GkVector2d const corners[4] = {lo, GkVector2d(lo.x, hi.y), GkVector2d(hi.x, lo.y), hi};
+    box.Init();
+    for (int k = 0; k < 4; ++k) {
+        GkVector3d p;
+        plane.EvaluatePointFast(corners[k], p);
+        box.AddPoint3d(p);
+        oriented.AddPoint3d(p);
+    }
+    if (grow > 0.0) {
+        box.ExpandAbsolute(grow);
+        oriented.ExpandAbsolute(grow);
+    }
+    return 1000;
+}
+
+// Whether two bounded planes' boxes, or their oriented boxes, lie apart; the
+// first plane's boxes are grown by the tolerance, so planes within it of each
+// other still meet.
+long my_BoxesApart(const GkPlane& a, const GkExtent2d& boxA, const GkPlane& b, const GkExtent2d& boxB, double tol,
+                   int& apart)
+{
+    apart = 0;
+    GkExtent3d extentA, extentB;
+    GkPseudoBox orientedA, orientedB;
+    int emptyA = 0, emptyB = 0;
+    long status = my_PlaneBoxes(a, boxA, tol, emptyA, extentA, orientedA);
+    if (status == 1000)
+        status = my_PlaneBoxes(b, boxB, 0.0, emptyB, extentB, orientedB);
+    if (status != 1000)
+        return status;
+    if (emptyA || emptyB || extentA.AreDisjoint(extentB) || orientedA.AreDisjoint(orientedB, nullptr))
+        apart = 1;
+    return 1000;
+}
+
+} // namespace
+
 long GkPlane::IntersectWithPlane(const GkContext& context, const GkExtent2d& uvBox, const GkPlane& other,
                                  const GkExtent2d& otherBox, const int*, const double* tolerance, const double*,
                                  int& fallback, GkTA<GkCurve*>* curves, GkTA<GkCurve*>* uvCurves,
@@ -614,15 +633,18 @@ long GkPlane::IntersectWithPlane(const GkContext& context, const GkExtent2d& uvB
     GkVector3d h = na * nb;
     double const h2 = h.LengthSquared();
     int const boundedA = IsBounded(), boundedB = other.IsBounded();
-    if (h2 < 1e-6) {
-        if (boundedA && boundedB) {
-            GkExtent3d boxA, boxB;
-            if (CalculateClosedFormBox(uvBox, boxA) != 1000 || other.CalculateClosedFormBox(otherBox, boxB) != 1000)
-                return 1000; // a domain outside its rectangle takes no part
-            boxA.ExpandAbsolute(tol);
-            if (boxA.AreDisjoint(boxB))
-                return 1000;
+    // Two bounded planes whose boxes lie apart (A's grown by tol) cannot meet.
+    if (boundedA && boundedB) {
+        int apart = 0;
+        long const status = my_BoxesApart(*this, uvBox, other, otherBox, tol, apart);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
         }
+        if (apart)
+            return 1000;
+    }
+    if (h2 < 1e-6) {
         if (gkos_Fabs((mb - m_Placement.GetOrigin()).Dot(na)) > tol)
             return 1000; // parallel planes apart
         fallback = 1; // the planes lie on each other
@@ -694,17 +716,507 @@ long GkPlane::IntersectWithPlane(const GkContext& context, const GkExtent2d& uvB
     return 1000;
 }
 
-long GkPlane::UnionCoincidenceDomains(GkSurface*, int&)
+
+// ---- curves, rays and point projection ------------------------------------------------
+
+long GkPlane::ProjectPointToUVDomain(const GkVector3d& point, GkVector2d& uv) const
 {
-    GK_REPORT(1001);
-    return 1001;
+    GkVector3d const rel = point - m_Placement.GetOrigin();
+    uv.Set(m_Placement.GetXAxis().Dot(rel) / m_vUVScale.x, m_Placement.GetYAxis().Dot(rel) / m_vUVScale.y);
+    return 1000;
 }
+
+long GkPlane::CreateIsoParametricCurve(const GkContext& context, GkSurfParamType direction, double value, double,
+                                       GkBSplineCurve*& curve, const GkExtent2d* domain) const
+{
+    curve = nullptr;
+    GkExtent2d const box = domain ? *domain : m_UVDomain;
+    GkVector2d lo = box.m_vMin, hi = box.m_vMax;
+    GkExtent1d interval;
+    if (direction == 0) {
+        lo.x = hi.x = value;
+        interval = GkExtent1d(box.m_vMin.y, box.m_vMax.y);
+    } else {
+        lo.y = hi.y = value;
+        interval = GkExtent1d(box.m_vMin.x, box.m_vMax.x);
+    }
+    GkVector3d p0, p1;
+    EvaluatePointFast(lo, p0);
+    EvaluatePointFast(hi, p1);
+    GkLine* line = nullptr;
+    long status = GkLine::CreateLineSegment(context, 3, p0, p1, line);
+    if (status == 1000 && !line)
+        status = 1006;
+    if (status != 1000) {
+        delete line;
+        GK_REPORT(status);
+        return status;
+    }
+    // The line's parameter is the running surface parameter.
+    status = line->EditParameterization(interval);
+    if (status != 1000) {
+        delete line;
+        GK_REPORT(status);
+        return status;
+    }
+    curve = line;
+    return 1000;
+}
+
+long GkPlane::CreateSurfaceRay(const GkContext& context, const GkExtent2d& domain, const GkVector2d& uv,
+                               int inParameterSpace, int towardMaximum, GkSurfParamType direction, double,
+                               GkBSplineCurve*& ray) const
+{
+    ray = nullptr;
+    GkVector2d end = uv;
+    if (direction == 0)
+        end.y = towardMaximum ? domain.m_vMax.y : domain.m_vMin.y;
+    else
+        end.x = towardMaximum ? domain.m_vMax.x : domain.m_vMin.x;
+    GkVector3d p0, p1;
+    unsigned long dimension = 3;
+    if (inParameterSpace) {
+        p0 = GkVector3d(uv.x, uv.y, 0.0);
+        p1 = GkVector3d(end.x, end.y, 0.0);
+        dimension = 2;
+    } else {
+        EvaluatePointFast(uv, p0);
+        EvaluatePointFast(end, p1);
+    }
+    GkVector3d d = p1 - p0;
+    double const length = d.Length();
+    long status = d.Unitize();
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    ray = new (context) GkLine(p0, d, GkExtent1d(0.0, 1.0), length, dimension);
+    if (!ray) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    return 1000;
+}
+
+namespace {
+
+// A point answer of a plane: the distance as its value, (u, v) as its
+// parameters, the plane as its one related object.
+void my_AddPointSolution(const GkPlane& plane, const GkVector2d& uv, double distance, GkSolutionArray& solutions)
+{
+    GkSolution solution;
+    solution.m_lType = GK_ST_SINGLE_VALUE;
+    solution.m_lNumParameters = 2;
+    solution.m_sStart.m_dValue = distance;
+    solution.m_sStart.m_dParameters[0] = uv.x;
+    solution.m_sStart.m_dParameters[1] = uv.y;
+    solution.m_lNumObjects = 1;
+    solution.m_pObjects[0] = const_cast<GkPlane*>(&plane);
+    solutions.Add(solution);
+}
+
+} // namespace
+
+long GkPlane::DropPointFast(const GkExtent2d& domain, GkSolverOperationType operation, const GkVector3d& point,
+                            const GkVector3d*, double accuracy, const double*, GkSolutionRequestedType,
+                            GkSolutionArray& solutions) const
+{
+    if (operation != 0 && operation != 3 && operation != 5) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    solutions.ReSet();
+    GkVector2d uv;
+    ProjectPointToUVDomain(point, uv);
+    if (operation == 5 && !domain.ContainsPoint2d(uv, 1e-12))
+        return 1000; // the foot lies off the rectangle
+    uv = domain.ClampPoint2d(uv);
+    GkVector3d q;
+    EvaluatePointFast(uv, q);
+    double const d = (q - point).Length();
+    if (operation == 0 && d > accuracy)
+        return 1000;
+    my_AddPointSolution(*this, uv, d, solutions);
+    return 1000;
+}
+
+long GkPlane::GlobalPointSolveSTEP(const GkExtent2d& domain, GkSolverOperationType operation,
+                                   const GkVector3d& point, double accuracy, const double* distance,
+                                   GkSolutionRequestedType requested, GkSolutionArray& solutions)
+{
+    GK_ASSERT(operation == 0 || operation == 3 || operation == 4 || operation == 5);
+    long status = AdjustSTEPUVDomain(domain);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    if (operation != 4) {
+        status = DropPointFast(domain, operation, point, nullptr, accuracy, distance, requested, solutions);
+        if (status != 1000)
+            GK_REPORT(status);
+        return status;
+    }
+    // The farthest corners, ties within the tolerance kept in corner order.
+    GkVector2d const corners[4] = {domain.m_vMin, GkVector2d(domain.m_vMin.x, domain.m_vMax.y),
+                                   GkVector2d(domain.m_vMax.x, domain.m_vMin.y), domain.m_vMax};
+    double d[4];
+    for (int k = 0; k < 4; ++k) {
+        GkVector3d p;
+        status = EvaluateSTEPPoint(corners[k], p);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        d[k] = (point - p).Length();
+    }
+    int chosen[4] = {0, 0, 0, 0};
+    int count = 1;
+    double best = d[0];
+    for (int k = 1; k < 4; ++k) {
+        if (d[k] < best - accuracy)
+            continue;
+        if (d[k] > best + accuracy) {
+            count = 0;
+            best = d[k];
+        } else if (d[k] > best) {
+            best = d[k];
+        }
+        chosen[count++] = k;
+    }
+    for (int i = 0; i < count; ++i)
+        my_AddPointSolution(*this, corners[chosen[i]], d[chosen[i]], solutions);
+    return 1000;
+}
+
+long GkPlane::DropCurve(const GkContext& context, const GkExtent2d& domain, const GkBSplineCurve& curve,
+                        const GkExtent1d& interval, double tolerance, double& achieved, double& second,
+                        GkTA<GkBSplineCurve*>& uvCurves) const
+{
+    achieved = 0.0;
+    second = 0.0;
+    uvCurves.ReSet();
+    if (curve.IsKindOf(14010)) {
+        GkLine const& line = static_cast<const GkLine&>(curve);
+        GkVector3d p0, p1;
+        line.EvaluatePointFast(interval.GetMin(), p0);
+        line.EvaluatePointFast(interval.GetMax(), p1);
+        GkVector2d uv0, uv1;
+        ProjectPointToUVDomain(p0, uv0);
+        ProjectPointToUVDomain(p1, uv1);
+        uv0 = domain.ClampPoint2d(uv0);
+        uv1 = domain.ClampPoint2d(uv1);
+        GkVector3d q0, q1;
+        EvaluatePointFast(uv0, q0);
+        EvaluatePointFast(uv1, q1);
+        achieved = std::max((q0 - p0).Length(), (q1 - p1).Length());
+        GkVector2d const d = uv1 - uv0;
+        double const length = gkos_Sqrt(d.x * d.x + d.y * d.y);
+        if (length > 1e-12) {
+            GkLine* uvLine = new (context)
+                GkLine(GkVector3d(uv0.x, uv0.y, 0.0), GkVector3d(d.x / length, d.y / length, 0.0),
+                       GkExtent1d(0.0, 1.0), length, 2);
+            if (!uvLine) {
+                GK_REPORT(1006);
+                return 1006;
+            }
+            long const status = uvLine->EditParameterization(interval);
+            if (status != 1000) {
+                delete uvLine;
+                GK_REPORT(status);
+                return status;
+            }
+            uvCurves.Add(uvLine);
+            return 1000;
+        }
+        achieved = 0.0; // a line along the normal: the general procedure decides
+    }
+
+    // The parameter map is affine: the control points' images with the same
+    // knots and weights are the exact image of the curve.
+    GkBSplineCurve const* used = &curve;
+    GkBSplineCurve* trimmed = nullptr;
+    if (!curve.GetNaturalInterval().IsContainedBy(interval)) {
+        GkCurve* copy = nullptr;
+        long status = curve.Copy(context, copy);
+        if (status == 1000 && !copy)
+            status = 1006;
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        trimmed = static_cast<GkBSplineCurve*>(copy);
+        GkExtent1d part = interval;
+        status = trimmed->Trim(part);
+        if (status != 1000) {
+            delete trimmed;
+            GK_REPORT(status);
+            return status;
+        }
+        used = trimmed;
+    }
+    GkObjDelete dropTrimmed(trimmed);
+    unsigned long dimension = 0, degree = 0;
+    GkTA<GkVector3d> points(context);
+    GkBSplineCurveForm form;
+    GkTA<unsigned long> multiplicities(context);
+    GkTA<double> knots(context);
+    GkKnotType knotType;
+    GkTA<double> weights(context);
+    long status = used->GetCanonical(dimension, degree, points, form, multiplicities, knots, knotType, weights);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    GkVector3d const n = m_Placement.GetZAxis();
+    double worst = 0.0;
+    for (unsigned long i = 0; i < points.GetSize(); ++i) {
+        GkVector3d const c = points[i];
+        GkVector2d uv;
+        ProjectPointToUVDomain(c, uv);
+        uv = domain.ClampPoint2d(uv);
+        GkVector3d q;
+        EvaluatePointFast(uv, q);
+        worst = std::max(worst, (q - c).LengthSquared());
+        // The part of Q - C in the plane: non-zero only where clamping moved uv.
+        GkVector3d const f = q + ((c - q).Dot(n)) * n;
+        if ((f - c).LengthSquared() > tolerance * tolerance) {
+            status = GkSurface::DropCurve(context, domain, curve, interval, tolerance, achieved, second, uvCurves);
+            if (status != 1000)
+                GK_REPORT(status);
+            return status;
+        }
+        points[i] = GkVector3d(uv.x, uv.y, 0.0);
+    }
+    GkBSplineCurve* uvCurve = nullptr;
+    status = GkBSplineCurve::CreateCanonical(context, 2, degree, points, form, multiplicities, knots, knotType,
+                                             used->IsRational() ? &weights : nullptr, nullptr, uvCurve);
+    if (status == 1000 && !uvCurve)
+        status = 1006;
+    if (status != 1000) {
+        delete uvCurve;
+        GK_REPORT(status);
+        return status;
+    }
+    GkExtent1d const natural = uvCurve->GetNaturalInterval();
+    if (!natural.IsContainedBy(interval)) {
+        GkExtent1d part = interval;
+        status = uvCurve->Trim(part);
+        if (status != 1000) {
+            delete uvCurve;
+            GK_REPORT(status);
+            return status;
+        }
+    }
+    uvCurves.Add(uvCurve);
+    achieved = gkos_Sqrt(worst);
+    second = 0.0;
+    return 1000;
+}
+
+long GkPlane::CreateOffsetSurface(const GkContext& context, double distance, double,
+                                  GkTA<GkSurface*>& results) const
+{
+    results.ReSet();
+    GkPlane* copy = new (context) GkPlane(*this);
+    if (!copy) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    GkAxis2Placement move;
+    move.Translate(distance * m_Placement.GetZAxis());
+    long const status = copy->Transform(move, nullptr);
+    if (status != 1000) {
+        delete copy;
+        GK_REPORT(status);
+        return status;
+    }
+    results.Add(copy);
+    return 1000;
+}
+
+// ---- coincidence --------------------------------------------------------------------
+
+namespace {
+
+// The largest distance of the other plane's rectangle corners from a plane.
+long my_CornerDistance(const GkPlane& from, const GkPlane& plane, double& worst)
+{
+    GkAxis2Placement const& frame = *plane.GetPosition();
+    GkExtent2d const box = from.GetNaturalUVDomain();
+    worst = 0.0;
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) {
+            GkVector3d corner;
+            from.EvaluatePointFast(box.Evaluate(i, j), corner);
+            double d = 0.0;
+            long const status = gkgu_PlanePointDistance(frame.GetOrigin(), frame.GetZAxis(), corner, d);
+            if (status != 1000)
+                return status;
+            worst = std::max(worst, gkos_Fabs(d));
+        }
+    return 1000;
+}
+
+} // namespace
+
+long GkPlane::CoincidenceCheck(const GkSurface& other, double tolerance, int& coincident, double& distance,
+                               int& reversed) const
+{
+    reversed = 0;
+    coincident = 0;
+    if (other.GetType() != 15011)
+        return 1000;
+    GkPlane const& plane = static_cast<const GkPlane&>(other);
+    double d1 = 0.0, d2 = 0.0;
+    long status = my_CornerDistance(plane, *this, d1);
+    if (status == 1000)
+        status = my_CornerDistance(*this, plane, d2);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    double const d = std::max(d1, d2);
+    if (tolerance > d) {
+        coincident = 1;
+        distance = d;
+        reversed = plane.m_Placement.GetZAxis().Dot(m_Placement.GetZAxis()) < 0.0 ? 1 : 0;
+    }
+    return 1000;
+}
+
+long GkPlane::UnionCoincidenceDomains(GkSurface* other, int& done)
+{
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    done = 0;
+    if (!other || other->GetType() != 15011)
+        return 1000;
+    GkPlane* plane = static_cast<GkPlane*>(other);
+    GkExtent2d boxOther = plane->m_UVDomain;
+    GkExtent2d boxThis = m_UVDomain;
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) {
+            GkVector3d p;
+            GkVector2d uv;
+            EvaluatePointFast(m_UVDomain.Evaluate(i, j), p);
+            plane->ProjectPointToUVDomain(p, uv);
+            boxOther.AddPoint2d(uv);
+            plane->EvaluatePointFast(plane->m_UVDomain.Evaluate(i, j), p);
+            ProjectPointToUVDomain(p, uv);
+            boxThis.AddPoint2d(uv);
+        }
+    long status = plane->AdjustSTEPUVDomain(boxOther);
+    if (status == 1000)
+        status = AdjustSTEPUVDomain(boxThis);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    done = 1;
+    return 1000;
+}
+
+// ---- recognition ----------------------------------------------------------------------
 
 // A recogniser answers only 1 or 0: any other answer would be taken for a
 // plane by its callers.
-long GkPlane::IsNurbSurfacePlane(const GkContext&, const GkBSplineSurface*, GkPlane*& plane, double)
+long GkPlane::IsNurbSurfacePlane(const GkContext& context, const GkBSplineSurface* surface, GkPlane*& plane,
+                                 double factor)
 {
     plane = nullptr;
-    GK_REPORT(1001);
-    return 0;
+    if (!surface || !surface->GetQdNurbPointer())
+        return 0;
+    if (surface->GetDegree(0) > 3 || surface->GetDegree(1) > 3 || surface->GetNumberControlPoints(0) > 4 ||
+        surface->GetNumberControlPoints(1) > 4)
+        return 0;
+    double const alpha = 1e-4 * factor;
+    GkExtent2d const domain = surface->GetNaturalUVDomain();
+
+    GkVector3d p1, su, sv;
+    long status = surface->Evaluate1stDerivatives(domain.Evaluate(1.0, 1.0), 0, 0, p1, su, sv);
+    if (status != 1000)
+        GK_REPORT(status);
+    if (!su.IsPerpendicularTo(sv, alpha))
+        return 0;
+    double const delta = 1e-6 * (1.0 + p1.GetMaxDimension());
+
+    GkVector3d p0;
+    status = surface->Evaluate1stDerivatives(domain.Evaluate(0.0, 0.0), 0, 0, p0, su, sv);
+    if (status != 1000)
+        GK_REPORT(status);
+    if (!su.IsPerpendicularTo(sv, alpha))
+        return 0;
+    GkVector3d const n = su * sv;
+    GkVector2d const normalAt[2] = {domain.Evaluate(1.0, 1.0), domain.Evaluate(0.45, 0.56)};
+    for (int k = 0; k < 2; ++k) {
+        GkVector3d normal;
+        status = surface->EvaluateNormal(normalAt[k], 0, 0, normal);
+        if (status != 1000)
+            GK_REPORT(status);
+        if (!normal.IsParallelTo(n, alpha))
+            return 0;
+    }
+
+    GkVector2d const scale(su.Length(), sv.Length());
+    GkVector3d x = su, y = sv;
+    status = x.Unitize();
+    if (status != 1000)
+        GK_REPORT(status);
+    status = y.Unitize();
+    if (status != 1000)
+        GK_REPORT(status);
+    // Either sign of a leaning Y axis is straightened, not only a positive one.
+    if (gkos_Fabs(x.Dot(y)) > 1e-12) {
+        y = (x * y) * x;
+        status = y.Unitize();
+        if (status != 1000) {
+            GK_REPORT(status);
+            return 0;
+        }
+    }
+    GkVector3d const origin = p0 - (domain.m_vMin.x * scale.x) * x - (domain.m_vMin.y * scale.y) * y;
+    GkPlane* made = new (context) GkPlane(origin, x, y, scale, domain);
+    if (!made) {
+        GK_REPORT(1006);
+        return 0;
+    }
+    GkObjDelete dropMade(made);
+
+    static double const kFractions[10][2] = {{0.3, 0.4}, {0.2, 0.1}, {0.6, 0.4}, {0.7, 0.7}, {0.8, 0.9},
+                                             {0.4, 0.6}, {0.9, 0.2}, {0.6, 0.1}, {0.1, 0.8}, {1.0, 0.0}};
+    for (int k = 0; k < 10; ++k) {
+        GkVector2d const uv = domain.Evaluate(kFractions[k][0], kFractions[k][1]);
+        GkVector3d a, b;
+        status = surface->EvaluatePoint(uv, a);
+        if (status == 1000)
+            status = made->EvaluatePoint(uv, b);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return 0;
+        }
+        if ((a - b).LengthSquared() > delta * delta)
+            return 0;
+    }
+
+    // The plane carries the very net it was found in, lowered to degree 1
+    // where that stays within the distance tolerance.
+    void* record = my_allocate_and_copy_nurb_surface(static_cast<qd_surface const*>(surface->GetQdNurbPointer()),
+                                                     made->GetMemPool());
+    if (!record) {
+        GK_REPORT(1006);
+        return 0;
+    }
+    made->SetQdNurbPointer(record, 1);
+    if (made->GetDegree(0) > 1 || made->GetDegree(1) > 1) {
+        status = made->DegreeReduction(delta, 1, 0);
+        if (status != 1000)
+            GK_REPORT(status);
+        if (made->GetDegree(0) > 1)
+            GK_REPORT(1001);
+        if (made->GetDegree(1) > 1)
+            GK_REPORT(1001);
+    }
+    const_cast<GkBSplineSurface*>(surface)->Notify(GK_NOTIFY_COPY, made, nullptr);
+    dropMade.SetObj(nullptr);
+    plane = made;
+    return 1;
 }

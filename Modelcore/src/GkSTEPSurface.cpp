@@ -1,14 +1,7 @@
 #include "GkSTEPSurface.h"
 
+#include "GkTArray.h"
 #include "gkos_error.h"
-
-// Operations whose bodies come with the adaptor's evaluation answer 1001
-// until then, reported from this family.
-#define GK_STEP_SURFACE_PENDING()                                                                               \
-    do {                                                                                                        \
-        GK_REPORT(1001);                                                                                        \
-        return 1001;                                                                                            \
-    } while (0)
 
 GkSTEPSurface::GkSTEPSurface(GkSurface& surface, int owns) : GkSurface(), m_pSurface(&surface), m_bOwns(owns) {}
 
@@ -46,17 +39,43 @@ GkExtent2d GkSTEPSurface::GetDomainWithContinuity(GkContinuityType, const GkVect
     return m_pSurface->GetSTEPUVDomain();
 }
 
-long GkSTEPSurface::Evaluate(const GkVector2d&, unsigned long, unsigned long, int, int, int, GkVector3d*) const
+long GkSTEPSurface::Evaluate(const GkVector2d& uv, unsigned long uOrder, unsigned long vOrder, int sideU, int sideV,
+                            int triangular, GkVector3d* derivs) const
 {
-    GK_STEP_SURFACE_PENDING();
+    long const status = m_pSurface->EvaluateSTEP(uv, uOrder, vOrder, sideU, sideV, triangular, derivs);
+    if (status != 1000)
+        GK_REPORT(status);
+    return status;
 }
 
-long GkSTEPSurface::EvaluatePoint(const GkVector2d&, GkVector3d&) const
+long GkSTEPSurface::EvaluatePoint(const GkVector2d& uv, GkVector3d& point) const
 {
-    GK_STEP_SURFACE_PENDING();
+    long const status = m_pSurface->EvaluateSTEPPoint(uv, point);
+    if (status != 1000)
+        GK_REPORT(status);
+    return status;
 }
 
-long GkSTEPSurface::GetKnots(GkSurfParamType, GkTA<double>&, GkTA<unsigned long>*) const
+// One polynomial span of the wrapped surface's degree in each direction: the
+// solvers that split at knots leave the adaptor whole.
+long GkSTEPSurface::GetKnots(GkSurfParamType direction, GkTA<double>& knots,
+                             GkTA<unsigned long>* multiplicities) const
 {
-    GK_STEP_SURFACE_PENDING();
+    knots.ReSet();
+    if (multiplicities)
+        multiplicities->ReSet();
+    GkExtent2d const domain = m_pSurface->GetSTEPUVDomain();
+    if (direction == 0) {
+        knots.Add(domain.m_vMin.x);
+        knots.Add(domain.m_vMax.x);
+    } else {
+        knots.Add(domain.m_vMin.y);
+        knots.Add(domain.m_vMax.y);
+    }
+    if (multiplicities) {
+        unsigned long const d = m_pSurface->GetDegree(direction);
+        multiplicities->Add(d + 1);
+        multiplicities->Add(d + 1);
+    }
+    return 1000;
 }

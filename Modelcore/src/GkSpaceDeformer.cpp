@@ -1,5 +1,6 @@
 #include "GkSpaceDeformer.h"
 
+#include "GkAxis2Placement.h"
 #include "gkos_error.h"
 #include "gkos_math.h"
 
@@ -25,10 +26,17 @@ GkTwistDeformer::GkTwistDeformer(const GkVector3d& origin, const GkVector3d& dir
 {
 }
 
-// The twist itself comes with the deformed surfaces; until then the point is
-// handed back unmoved and the gap is reported.
+// The twist parameter is the position of the point's foot on the axis, in
+// units of the direction from the origin; the clamp interval is read in the
+// same units. The turn is t x angle degrees, applied in radians.
 GkVector3d GkTwistDeformer::DeformPoint(const GkVector3d& point)
 {
-    GK_REPORT(1001);
-    return point;
+    double t = (point - m_vOrigin).Dot(m_vDirection);
+    t = m_ClampInterval.ClampValue(t);
+    double const theta = t * m_dAngle * 3.141592653589793 / 180.0;
+    GkAxis2Placement placement;
+    placement.RotateAboutAxisAtPoint(theta, m_vOrigin, m_vDirection);
+    GkVector3d image;
+    placement.TransformPoint(point, image);
+    return image;
 }

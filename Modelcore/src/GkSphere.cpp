@@ -11,8 +11,12 @@
 #include "gkos_math.h"
 #include "GkContext.h"
 #include "gkos_error.h"
+#include "GkObjDelete.h"
+#include "GkSolutionArray.h"
+#include "my_nurbs_srf.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -20,14 +24,6 @@ namespace {
 double const kSpherePi = 3.141592653589793;
 
 } // namespace
-
-// Operations whose bodies come with the sphere's own geometry answer 1001
-// until then, reported from this family.
-#define GK_SPHERE_PENDING()                                                                                     \
-    do {                                                                                                        \
-        GK_REPORT(1001);                                                                                        \
-        return 1001;                                                                                            \
-    } while (0)
 
 GkSphere::GkSphere(const GkVector3d& centre, const GkVector3d& xAxis, const GkVector3d& yAxis,
                    const GkExtent2d& stepDomain, double radius, int swapUV, int insideOut,
@@ -103,10 +99,6 @@ int GkSphere::GetInsideOut() const
     return m_bInsideOut;
 }
 
-long GkSphere::AdjustSTEPUVDomain(const GkExtent2d&)
-{
-    GK_SPHERE_PENDING();
-}
 
 long GkSphere::Copy(const GkContext& context, GkSurface*& copy) const
 {
@@ -123,8 +115,11 @@ long GkSphere::CreateOffsetSurface(const GkContext& context, double distance, do
 {
     results.ReSet();
     double const tol = tolerance > 0.0 ? tolerance : 1e-6 * (m_dRadius + 1.0);
-    // An inside-out sphere offsets towards its centre.
-    double const d = m_bInsideOut ? -distance : distance;
+    // The distance runs along the net's normal: a swapped net and an
+    // inside-out sphere each turn it towards the centre.
+    double d = m_bSwapUV ? -distance : distance;
+    if (m_bInsideOut)
+        d = -d;
     double const radius = m_dRadius + d;
     if (radius < tol)
         return 1000; // the offset collapses or turns inside out: no surface
@@ -140,10 +135,6 @@ long GkSphere::CreateOffsetSurface(const GkContext& context, double distance, do
     return 1000;
 }
 
-long GkSphere::CreateSilhouetteCurves(const GkContext&, const GkExtent2d&, const GkVector3d&, int, const double*, const double*, GkTA<GkCurve*>*, GkTA<GkCurve*>*) const
-{
-    GK_SPHERE_PENDING();
-}
 
 long GkSphere::EvaluateSTEP(const GkVector2d& uv, unsigned long uOrder, unsigned long vOrder, int sideU, int sideV,
                             int triangular, GkVector3d* derivs) const
@@ -171,10 +162,6 @@ long GkSphere::EvaluateSTEPPoint(const GkVector2d& stepUV, GkVector3d& point) co
     return status;
 }
 
-long GkSphere::GlobalPointSolveSTEP(const GkExtent2d&, GkSolverOperationType, const GkVector3d&, double, const double*, GkSolutionRequestedType, GkSolutionArray&)
-{
-    GK_SPHERE_PENDING();
-}
 
 long GkSphere::GlobalSurfaceIntersect(const GkContext& context, const GkExtent2d& uvBox, const GkSurface& other,
                                       const GkExtent2d& otherBox, const int* useEdges, const double* tolerance,
@@ -235,6 +222,9 @@ long GkSphere::IntersectWithPlane(const GkContext& context, const GkExtent2d& uv
     if (delta > m_dRadius + tol)
         return 1000;
     if (other.IsBounded()) {
+        GkExtent2d part;
+        if (otherBox.Intersect(other.GetNaturalUVDomain(), part) != 1000)
+            return 1000; // the plane's domain misses its rectangle: nothing of it takes part
         GkExtent3d planeBox;
         long const status = other.CalculateClosedFormBox(otherBox, planeBox);
         if (status != 1000)
@@ -262,10 +252,6 @@ long GkSphere::IntersectWithPlane(const GkContext& context, const GkExtent2d& uv
     return 1000;
 }
 
-long GkSphere::SwapUV()
-{
-    GK_SPHERE_PENDING();
-}
 
 long GkSphere::Transform(const GkAxis2Placement& placement, const GkVector3d* scale)
 {
@@ -274,23 +260,6 @@ long GkSphere::Transform(const GkAxis2Placement& placement, const GkVector3d* sc
     });
 }
 
-long GkSphere::CreateGeneratorFromAngle(const GkContext& context, double angle, GkBSplineCurve*& generator) const
-{
-    generator = nullptr;
-    GkVector3d const c = m_Placement.GetOrigin();
-    GkVector3d const z = m_Placement.GetZAxis();
-    double const a = angle * kSpherePi / 180.0;
-    GkVector3d const x = std::cos(a) * m_Placement.GetXAxis() + std::sin(a) * m_Placement.GetYAxis();
-    // The half circle from the south pole (angle 0) over the stored v range.
-    GkCircle* circle = new (context) GkCircle(c, GkVector3d(0.0, 0.0, 0.0) - z, x, GkExtent1d(m_STEPDomain.m_vMin.y, m_STEPDomain.m_vMax.y),
-                                              m_dRadius, 3);
-    if (!circle) {
-        GK_REPORT(1006);
-        return 1006;
-    }
-    generator = circle;
-    return 1000;
-}
 
 long GkSphere::IntersectWithCone(const GkContext& context, const GkExtent2d& uvBox, const GkCone& other, const GkExtent2d& otherBox, const int* useEdges, const double* tolerance, const double* angle, int& count, GkTA<GkCurve*>* curves, GkTA<GkCurve*>* uvCurves, GkTA<GkCurve*>* otherUVCurves, GkTA<GkTsectCurveType>* curveTypes, GkTA<double>* curveValues) const
 {
@@ -454,23 +423,419 @@ long GkSphere::CreateCanonical(const GkContext& context, const GkAxis2Placement&
     return status;
 }
 
-long GkSphere::IsNurbSurfaceSphere(const GkContext&, const GkBSplineSurface*, GkSphere*&, double)
+
+
+
+
+// ---- domain, point solving, swapping -----------------------------------------------
+
+long GkSphere::AdjustSTEPUVDomain(const GkExtent2d& stepDomain)
 {
-    GK_REPORT(1001);
-    return 0;
+    GkExtent2d const shifted(GkVector2d(stepDomain.m_vMin.x, stepDomain.m_vMin.y + 90.0),
+                             GkVector2d(stepDomain.m_vMax.x, stepDomain.m_vMax.y + 90.0));
+    long const status = GkSurfOfRevolution::AdjustSTEPUVDomain(shifted);
+    if (status != 1000)
+        GK_REPORT(status);
+    return status;
 }
 
-long GkSphere::RotationAboutAxisX(const GkContext&, double, GkSphere*&) const
+long GkSphere::GlobalPointSolveSTEP(const GkExtent2d& domain, GkSolverOperationType operation,
+                                    const GkVector3d& point, double accuracy, const double* distance,
+                                    GkSolutionRequestedType requested, GkSolutionArray& solutions)
 {
-    GK_SPHERE_PENDING();
+    GkExtent2d const shifted(GkVector2d(domain.m_vMin.x, domain.m_vMin.y + 90.0),
+                             GkVector2d(domain.m_vMax.x, domain.m_vMax.y + 90.0));
+    // The surface of revolution answers through its point inversion, which
+    // gives a sphere's latitude already: the answers need no shift back.
+    long const status =
+        GkSurfOfRevolution::GlobalPointSolveSTEP(shifted, operation, point, accuracy, distance, requested, solutions);
+    if (status != 1000)
+        GK_REPORT(status);
+    return status;
 }
 
-long GkSphere::RotationAboutAxisY(const GkContext&, double, GkSphere*&) const
+// The canonical data do not depend on the net's direction order: the flag
+// turns over and an existing net is exchanged in place (what re-deriving the
+// sphere from the swapped net would give).
+long GkSphere::SwapUV()
 {
-    GK_SPHERE_PENDING();
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    long status = 1000;
+    if (GetQdNurbPointer()) {
+        status = GkBSplineSurface::SwapUV();
+        if (status != 1000) {
+            GK_REPORT(status);
+            Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
+            return status;
+        }
+    }
+    m_bSwapUV = m_bSwapUV ? 0 : 1;
+    Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
+    return status;
 }
 
-long GkSphere::RotationAboutAxisZ(const GkContext&, double, GkSphere*&) const
+// ---- profiles ------------------------------------------------------------------------
+
+long GkSphere::CreateGeneratorFromAngle(const GkContext& context, double angle, GkBSplineCurve*& generator) const
 {
-    GK_SPHERE_PENDING();
+    generator = nullptr;
+    GkVector3d const c = m_Placement.GetOrigin();
+    GkVector3d const z = m_Placement.GetZAxis();
+    double const a = angle * kSpherePi / 180.0;
+    GkVector3d const x = std::cos(a) * m_Placement.GetXAxis() + std::sin(a) * m_Placement.GetYAxis();
+    double const v0 = m_STEPDomain.m_vMin.y, v1 = m_STEPDomain.m_vMax.y;
+    // The half circle from the south pole (angle 0) over the stored v range.
+    if (!m_bMakeNurbsFromGenerator) {
+        GkCircle* circle = new (context) GkCircle(c, GkVector3d(0.0, 0.0, 0.0) - z, x, GkExtent1d(v0, v1), m_dRadius, 3);
+        if (!circle) {
+            GK_REPORT(1006);
+            return 1006;
+        }
+        generator = circle;
+        return 1000;
+    }
+    GkAxis2Placement frame;
+    long status = frame.SetCanonical(c, GkVector3d(0.0, 0.0, 0.0) - z, x);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    GkBSplineCurve* arc = nullptr;
+    status = GkBSplineCurve::CreateCircleSegment(context, 3, frame, m_dRadius, v0, v1, (GkNurbCircleParam)0, arc);
+    if (status == 1000 && !arc)
+        status = 1006;
+    if (status != 1000) {
+        delete arc;
+        GK_REPORT(status);
+        return status;
+    }
+    if (m_bInsideOut) {
+        GkExtent1d reversed;
+        status = arc->ReverseParameterization(arc->GetNaturalInterval(), reversed);
+        if (status != 1000) {
+            delete arc;
+            GK_REPORT(status);
+            return status;
+        }
+    }
+    generator = arc;
+    return 1000;
+}
+
+// ---- rotations -------------------------------------------------------------------------
+
+namespace {
+
+// A new sphere with the placement turned about one of its own axes through
+// the centre, the same radius and STEP domain, all flags cleared.
+long my_RotatedSphere(const GkContext& context, const GkSphere& sphere, const GkVector3d& axis, double angle,
+                      GkSphere*& result)
+{
+    result = nullptr;
+    GkAxis2Placement const& placement = *sphere.GetPosition();
+    GkAxis2Placement turn;
+    turn.RotateAboutAxisAtPoint(angle * kSpherePi / 180.0, placement.GetOrigin(), axis);
+    GkAxis2Placement turned;
+    placement.TransformAxis2Placement(turn, turned);
+    long status = GkSphere::CreateCanonical(context, turned, sphere.GetRadius(), result);
+    if (status == 1000 && result)
+        status = result->AdjustSTEPUVDomain(sphere.GetSTEPUVDomain());
+    if (status != 1000)
+        GK_REPORT(status);
+    return status;
+}
+
+} // namespace
+
+long GkSphere::RotationAboutAxisX(const GkContext& context, double angle, GkSphere*& result) const
+{
+    return my_RotatedSphere(context, *this, m_Placement.GetXAxis(), angle, result);
+}
+
+long GkSphere::RotationAboutAxisY(const GkContext& context, double angle, GkSphere*& result) const
+{
+    return my_RotatedSphere(context, *this, m_Placement.GetYAxis(), angle, result);
+}
+
+long GkSphere::RotationAboutAxisZ(const GkContext& context, double angle, GkSphere*& result) const
+{
+    return my_RotatedSphere(context, *this, m_Placement.GetZAxis(), angle, result);
+}
+
+// ---- silhouettes -------------------------------------------------------------------------
+
+// For a parallel view the silhouette is the great circle normal to the view.
+long GkSphere::CreateSilhouetteCurves(const GkContext& context, const GkExtent2d& domain, const GkVector3d& view,
+                                      int perspective, const double* tolerance, const double* angle,
+                                      GkTA<GkCurve*>* curves3d, GkTA<GkCurve*>* uvCurves) const
+{
+    if (perspective) {
+        long const status = GkSurface::CreateSilhouetteCurves(context, domain, view, perspective, tolerance, angle,
+                                                              curves3d, uvCurves);
+        if (status != 1000)
+            GK_REPORT(status);
+        return status;
+    }
+    double const tol = tolerance ? *tolerance : 1e-6 * m_dRadius;
+    GkVector3d d, e1, e2;
+    GkVector3d const reference = m_Placement.GetXAxis();
+    long status = view.MakeUnitOrthoVectors(&reference, d, e1, e2);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    GkAxis2Placement frame;
+    status = frame.SetCanonical(m_Placement.GetOrigin(), e1, e2);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    GkBSplineCurve* circle = nullptr;
+    status = GkBSplineCurve::CreateCircleSegment(context, 3, frame, m_dRadius, 0.0, 360.0, (GkNurbCircleParam)0,
+                                                 circle);
+    if (status == 1000 && !circle)
+        status = 1006;
+    if (status != 1000) {
+        delete circle;
+        GK_REPORT(status);
+        return status;
+    }
+    GkObjDelete dropCircle(circle);
+    GkTA<GkBSplineCurve*> dropped(context);
+    double fit = 0.0, gap = 0.0;
+    status = DropAndTrimCurve(context, domain, *circle, circle->GetNaturalInterval(), tol, fit, gap, dropped, 1, 1);
+    if (status != 1000) {
+        for (unsigned long i = 0; i < dropped.GetSize(); ++i)
+            delete dropped[i];
+        GK_REPORT(status);
+        return status;
+    }
+    if (curves3d) {
+        curves3d->ReSet();
+        for (unsigned long i = 0; i < dropped.GetSize() && status == 1000; ++i) {
+            GkBSplineCurve* lifted = nullptr;
+            double deviation = 0.0;
+            status = LiftCurve(context, domain, *dropped[i], dropped[i]->GetNaturalInterval(), tol, deviation, lifted,
+                               1);
+            if (status == 1000 && !lifted)
+                status = 1006;
+            if (status == 1000)
+                curves3d->Add(lifted);
+            else
+                delete lifted;
+        }
+    }
+    if (status == 1000 && uvCurves) {
+        uvCurves->ReSet();
+        for (unsigned long i = 0; i < dropped.GetSize(); ++i)
+            uvCurves->Add(dropped[i]);
+    } else {
+        for (unsigned long i = 0; i < dropped.GetSize(); ++i)
+            delete dropped[i];
+    }
+    if (status != 1000)
+        GK_REPORT(status);
+    return status;
+}
+
+// ---- recognition -------------------------------------------------------------------------
+
+namespace {
+
+// Whether every iso curve of one direction is a circular arc: the parallel
+// flag keeps whether their axes all point the way of the first one, the
+// centre flag whether they all turn about its centre. Degenerate iso curves
+// (poles) are skipped.
+long my_test_for_iso_circles(const GkBSplineSurface* net, GkSurfParamType direction, double tol, int& allCircles,
+                             int& parallelAxes, int& sameCentre, double& radius, GkExtent1d& angles,
+                             GkAxis2Placement& placement)
+{
+    allCircles = 1;
+    parallelAxes = 1;
+    sameCentre = 1;
+    GkContext const* context = net->GetContext();
+    if (!context) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    GkTA<double> knots(*context);
+    GkTA<unsigned long> multiplicities(*context);
+    long status = net->GetKnots(direction, knots, &multiplicities);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    GkTA<double> samples(*context);
+    for (unsigned long i = 0; i < knots.GetSize(); ++i) {
+        if (i > 0) {
+            double const a = knots[i - 1], b = knots[i];
+            samples.Add(a + (b - a) / 3.0);
+            samples.Add(a + 2.0 * (b - a) / 3.0);
+        }
+        samples.Add(knots[i]);
+    }
+    int first = 1;
+    for (unsigned long k = 0; k < samples.GetSize(); ++k) {
+        GkBSplineCurve* iso = nullptr;
+        status = net->CreateIsoParametricCurve(*context, direction, samples[k], 0.0, iso, nullptr);
+        if (status == 1000 && !iso)
+            status = 1006;
+        if (status != 1000) {
+            delete iso;
+            GK_REPORT(status);
+            return status;
+        }
+        GkObjDelete dropIso(iso);
+        if (iso->IsDegenerate(tol))
+            continue;
+        GkAxis2Placement arc;
+        double r = 0.0, a0 = 0.0, a1 = 0.0;
+        if (!iso->IsArc(5, tol, arc, r, a0, a1)) {
+            allCircles = 0;
+            return 1000;
+        }
+        if (first) {
+            first = 0;
+            radius = r;
+            angles = GkExtent1d(a0, a1);
+            placement = arc;
+            continue;
+        }
+        if (arc.GetZAxis().Dot(placement.GetZAxis()) < 0.999999999999)
+            parallelAxes = 0;
+        if ((arc.GetOrigin() - placement.GetOrigin()).Length() > tol)
+            sameCentre = 0;
+    }
+    return 1000;
+}
+
+} // namespace
+
+long GkSphere::IsNurbSurfaceSphere(const GkContext& context, const GkBSplineSurface* surface, GkSphere*& sphere,
+                                   double factor)
+{
+    sphere = nullptr;
+    if (!surface || !surface->GetQdNurbPointer())
+        return 0;
+    if (surface->GetDegree(0) != 2 || surface->GetDegree(1) != 2 || !surface->IsRational())
+        return 0;
+    GkExtent2d const domain = surface->GetNaturalUVDomain();
+    GkVector3d p0, p1;
+    long status = surface->EvaluatePoint(domain.m_vMin, p0);
+    if (status == 1000)
+        status = surface->EvaluatePoint(domain.m_vMax, p1);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return 0;
+    }
+    double const tol = factor * 100.0 * 1e-12 * (p0.GetMaxDimension() + 1.0 + p1.GetMaxDimension());
+
+    int circlesU = 0, parallelU = 0, centreU = 0, circlesV = 0, parallelV = 0, centreV = 0;
+    double radiusU = 0.0, radiusV = 0.0;
+    GkExtent1d anglesU, anglesV;
+    GkAxis2Placement placeU, placeV;
+    status = my_test_for_iso_circles(surface, 0, tol, circlesU, parallelU, centreU, radiusU, anglesU, placeU);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return 0;
+    }
+    if (!circlesU)
+        return 0;
+    status = my_test_for_iso_circles(surface, 1, tol, circlesV, parallelV, centreV, radiusV, anglesV, placeV);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return 0;
+    }
+    if (!circlesV)
+        return 0;
+
+    double const halfTurn = 180.000000000001;
+    GkAxis2Placement parallel, meridian;
+    GkExtent1d longitudes;
+    double radius = 0.0;
+    int swap = 0;
+    if (parallelU && centreV && anglesV.GetMax() - anglesV.GetMin() <= halfTurn) {
+        parallel = placeU;
+        meridian = placeV;
+        longitudes = anglesU;
+        radius = radiusV;
+        swap = 1;
+    } else if (centreU && parallelV && anglesU.GetMax() - anglesU.GetMin() <= halfTurn) {
+        parallel = placeV;
+        meridian = placeU;
+        longitudes = anglesV;
+        radius = radiusU;
+        swap = 0;
+    } else {
+        return 0;
+    }
+
+    GkVector3d const c = meridian.GetOrigin();
+    GkVector3d const south = -1.0 * parallel.GetZAxis();
+    double a0 = 0.0, a1 = 0.0;
+    if (south.AngleBetween(p0 - c, a0) != 1000)
+        GK_REPORT(1007);
+    if (south.AngleBetween(p1 - c, a1) != 1000)
+        GK_REPORT(1007);
+    a0 *= 180.0 / kSpherePi;
+    a1 *= 180.0 / kSpherePi;
+    double vmin = std::min(a0, a1) - 90.0, vmax = std::max(a0, a1) - 90.0;
+    if (vmin < -90.0) {
+        if (vmin < -90.000001)
+            return 0;
+        vmin = -90.0;
+    }
+    if (vmax > 90.0) {
+        if (vmax > 90.000001)
+            return 0;
+        vmax = 90.0;
+    }
+    GkExtent2d const stepDomain(GkVector2d(longitudes.GetMin(), vmin), GkVector2d(longitudes.GetMax(), vmax));
+    int const insideOut = parallel.GetYAxis().Dot(meridian.GetZAxis()) > 0.0 ? 1 : 0;
+
+    GkSphere* made = new (context)
+        GkSphere(c, parallel.GetXAxis(), parallel.GetYAxis(), stepDomain, radius, swap, insideOut, 1);
+    if (!made) {
+        GK_REPORT(1006);
+        return 0;
+    }
+    GkObjDelete dropMade(made);
+    if (!made->m_pGenerator)
+        return 0;
+    // The sphere carries the very net it was found in.
+    void* record = my_allocate_and_copy_nurb_surface(static_cast<qd_surface const*>(surface->GetQdNurbPointer()),
+                                                     made->GetMemPool());
+    if (!record) {
+        GK_REPORT(1006);
+        return 0;
+    }
+    made->SetQdNurbPointer(record, 1);
+    const_cast<GkBSplineSurface*>(surface)->Notify(GK_NOTIFY_COPY, made, nullptr);
+
+    // The profile runs over the net's own latitude parameters.
+    GkExtent2d const natural = made->GetNaturalUVDomain();
+    GkVector2d const middle = natural.Evaluate(0.5, 0.5);
+    GkBSplineCurve* latitude = nullptr;
+    GkExtent1d const profileRange = swap ? GkExtent1d(natural.m_vMin.x, natural.m_vMax.x)
+                                         : GkExtent1d(natural.m_vMin.y, natural.m_vMax.y);
+    status = made->GkBSplineSurface::CreateIsoParametricCurve(context, swap ? 0 : 1, swap ? middle.x : middle.y, 0.0,
+                                                              latitude, nullptr);
+    if (status == 1000 && !latitude)
+        status = 1006;
+    if (status == 1000)
+        status = made->m_pGenerator->EditParameterization(profileRange);
+    if (status != 1000) {
+        delete latitude;
+        GK_REPORT(status);
+        return 0;
+    }
+    GkObjDelete dropLatitude(latitude);
+    if (!made->m_PolarConversion.IsPolarConversionPossible()) {
+        status = made->m_PolarConversion.SetUpPolarConversion(*latitude, made->m_Placement);
+        if (status != 1000)
+            GK_REPORT(status);
+    }
+    dropMade.Clear();
+    sphere = made;
+    return 1;
 }

@@ -1,35 +1,11 @@
-// Surface operations whose generic algorithms are not built yet: measures,
-// coincidence, iso curves, projections and lifting, the global and local
-// solvers with their equation objects. Each answers 1001 with a report, so a
-// caller fails cleanly instead of working on unset outputs.
+// The STEP form of the point solve, and the constructors and destructors of
+// the global solvers and equation objects, whose solving members live with
+// the solvers.
 
 #include "GkSurface.h"
 
 #include "GkCubicBezierSurface.h"
 #include "GkSurfaceReport.h"
-
-#define GKSURF_NOT_BUILT()  \
-    do {                    \
-        GKSURF_REPORT(1001); \
-        return 1001;        \
-    } while (0)
-
-long GkSurface::CreateOffsetSurface(const GkContext&, double, double, GkTA<GkSurface*>&) const
-{
-    GKSURF_NOT_BUILT();
-}
-
-long GkSurface::CreateSilhouetteCurves(const GkContext&, const GkExtent2d&, const GkVector3d&, int, const double*,
-                                       const double*, GkTA<GkCurve*>*, GkTA<GkCurve*>*) const
-{
-    GKSURF_NOT_BUILT();
-}
-
-long GkSurface::DropCurve(const GkContext&, const GkExtent2d&, const GkBSplineCurve&, const GkExtent1d&, double,
-                          double&, double&, GkTA<GkBSplineCurve*>&) const
-{
-    GKSURF_NOT_BUILT();
-}
 
 long GkSurface::GlobalPointSolveSTEP(const GkExtent2d& domain, GkSolverOperationType operation,
                                      const GkVector3d& point, double accuracy, const double* distance,
@@ -38,11 +14,6 @@ long GkSurface::GlobalPointSolveSTEP(const GkExtent2d& domain, GkSolverOperation
     return GlobalPointSolve(domain, operation, point, accuracy, distance, requested, solutions);
 }
 
-long GkSurface::LiftCurve(const GkContext&, const GkExtent2d&, const GkBSplineCurve&, const GkExtent1d&, double,
-                          double&, GkBSplineCurve*&, int) const
-{
-    GKSURF_NOT_BUILT();
-}
 
 // ---- global solvers --------------------------------------------------------------
 

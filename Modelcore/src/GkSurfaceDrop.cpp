@@ -510,16 +510,15 @@ long GkSurface::DropIsoCurve(const GkContext& context, const GkExtent2d& domain,
     return 1000;
 }
 
-// The whole-domain drop. It becomes the member overload DropCurve(context,
-// curve, ...) once the slot pins take the virtual DropCurve by its type.
-long gksurfgeom::my_drop_whole_curve(const GkSurface& surface, const GkContext& context, const GkBSplineCurve& curve,
-                                     double tolerance, double& firstMeasure, double& secondMeasure,
-                                     GkBSplineCurve*& uvCurve)
+// Callers that want one UV curve for a whole edge: a curve that leaves the
+// surface and comes back (several pieces) is a failure here.
+long GkSurface::DropCurve(const GkContext& context, const GkBSplineCurve& curve, double tolerance,
+                          double& firstMeasure, double& secondMeasure, GkBSplineCurve*& uvCurve) const
 {
     uvCurve = nullptr;
     GkTA<GkBSplineCurve*> curves(context);
-    long status = surface.DropCurve(context, surface.GetNaturalUVDomain(), curve, curve.GetNaturalInterval(),
-                                    tolerance, firstMeasure, secondMeasure, curves);
+    long status = DropCurve(context, GetNaturalUVDomain(), curve, curve.GetNaturalInterval(), tolerance,
+                            firstMeasure, secondMeasure, curves);
     if (status == 1000 && curves.GetSize() == 1) {
         uvCurve = curves[0];
         return 1000;

@@ -47,11 +47,6 @@ long my_add_to_curve(const GkContext& context, const GkExtent2d& domain, const G
 long my_flush_curve(const GkContext& context, GkTA<GkVector3d>& points, GkTA<double>& breaks,
                     GkTA<GkBSplineCurve*>& curves);
 
-// The drop over the whole natural domain of the surface and the whole curve:
-// exactly one UV curve, else 1001 and none.
-long my_drop_whole_curve(const GkSurface& surface, const GkContext& context, const GkBSplineCurve& curve,
-                         double tolerance, double& firstMeasure, double& secondMeasure, GkBSplineCurve*& uvCurve);
-
 // ---- steps of the lifting -----------------------------------------------------------
 
 long my_intersect_and_split(const GkBSplineCurve& curve, const GkExtent1d& interval, const GkVector3d& planePoint,

@@ -111,6 +111,201 @@ long GkSurface::CreateIsoBoundaries(const GkContext& context, GkSurfParamType pa
     return 1000;
 }
 
+// ---- sides of the natural domain ---------------------------------------------------------
+
+namespace {
+
+// The natural domain's range of one parameter.
+GkExtent1d my_side_range(const GkExtent2d& natural, GkSurfParamType type)
+{
+    return type == GK_SURF_PARAM_U ? GkExtent1d(natural.GetMin().x, natural.GetMax().x)
+                                   : GkExtent1d(natural.GetMin().y, natural.GetMax().y);
+}
+
+} // namespace
+
+bool GkSurfaceIsoBoundary::IsPointOnSurfaceSide(const GkSurface& surface, const GkVector3d& point, double tolerance)
+{
+    GkExtent2d const natural = surface.GetNaturalUVDomain();
+    GkSolution buffer[4];
+    GkSolutionArray solutions(4, buffer);
+    long const status = surface.GlobalPointSolve(natural, GK_SOLVE_BOXES_OVERLAP, point, tolerance, nullptr, 0,
+                                                 solutions);
+    if (status != 1000) {
+        GKSURF_REPORT(1001);
+        return false;
+    }
+    if (solutions.GetSize() == 0)
+        return false;
+    GkVector2d const uv(solutions[0].m_sStart.m_dParameters[0], solutions[0].m_sStart.m_dParameters[1]);
+    if (!natural.IsPoint2dOnBoundary(uv, 1e-6))
+        return false;
+    // A corner is taken as a u side: the u tests come first.
+    struct Side {
+        double coordinate;
+        double bound;
+        int32_t type;
+        int32_t atMinimum;
+    } const sides[4] = {{uv.x, natural.GetMin().x, GK_SURF_PARAM_U, 1},
+                        {uv.x, natural.GetMax().x, GK_SURF_PARAM_U, 0},
+                        {uv.y, natural.GetMin().y, GK_SURF_PARAM_V, 1},
+                        {uv.y, natural.GetMax().y, GK_SURF_PARAM_V, 0}};
+    for (Side const& side : sides) {
+        if (gkos_Fabs(side.coordinate - side.bound) < 1e-6) {
+            m_eParamType = side.type;
+            m_bAtMinimum = side.atMinimum;
+            return true;
+        }
+    }
+    GKSURF_REPORT(1001);
+    return false;
+}
+
+GkBSplineCurve* GkSurfaceIsoBoundary::CreateIsoCurve(const GkContext& context, const GkSurface& surface,
+                                                     double tolerance) const
+{
+    GkSurfParamType const type = m_eParamType;
+    GkExtent1d const range = my_side_range(surface.GetNaturalUVDomain(), type);
+    GkBSplineCurve* curve = nullptr;
+    long const status = surface.CreateIsoParametricCurve(context, type, m_bAtMinimum ? range.GetMin() : range.GetMax(),
+                                                         tolerance, curve, nullptr);
+    return status == 1000 ? curve : nullptr;
+}
+
+bool GkSurfaceIsoBoundary::AreMatchingBoundaries(const GkContext& context, double tolerance, const GkSurface& surface,
+                                                 const GkSurfaceIsoBoundary& otherSide,
+                                                 const GkSurface& otherSurface) const
+{
+    GkBSplineCurve* const first = CreateIsoCurve(context, surface, tolerance);
+    GkBSplineCurve* const second = otherSide.CreateIsoCurve(context, otherSurface, tolerance);
+    if (!first || !second) {
+        delete first;
+        delete second;
+        GKSURF_REPORT(1001);
+        return false;
+    }
+    GkExtent1d const firstInterval = first->GetNaturalInterval();
+    GkExtent1d const secondInterval = second->GetNaturalInterval();
+    GkSolution buffer[4];
+    GkSolutionArray solutions(4, buffer);
+    int flag = 0;
+    long const status =
+        first->GlobalCoincidenceChecker(firstInterval, *second, secondInterval, tolerance, flag, solutions);
+    delete first;
+    delete second;
+    if (status != 1000) {
+        GKSURF_REPORT(status);
+        return false;
+    }
+    unsigned long count = solutions.GetSize();
+    if (count == 0 || count >= 4)
+        return false;
+    // Isolated touching points after a coincident stretch carry no meaning
+    // for the match.
+    if (count == 3 && solutions[2].m_lType != GK_ST_RANGE_OF_VALUES) {
+        --count;
+        if (solutions[1].m_lType != GK_ST_RANGE_OF_VALUES)
+            --count;
+    }
+    GkSolution const& head = solutions[0];
+    GkSolution const& tail = solutions[count - 1];
+    if (head.m_lType != GK_ST_RANGE_OF_VALUES || tail.m_lType != GK_ST_RANGE_OF_VALUES)
+        return false;
+    return firstInterval.IsValueOnBoundary(head.m_sStart.m_dParameters[0], 1e-12) &&
+           secondInterval.IsValueOnBoundary(head.m_sStart.m_dParameters[1], 1e-12) &&
+           firstInterval.IsValueOnBoundary(tail.m_sEnd.m_dParameters[0], 1e-12) &&
+           secondInterval.IsValueOnBoundary(tail.m_sEnd.m_dParameters[1], 1e-12);
+}
+
+GkVector2d GkSurfaceIsoBoundary::GetUVBinormal() const
+{
+    double const inward = m_bAtMinimum ? 1.0 : -1.0;
+    return m_eParamType == GK_SURF_PARAM_U ? GkVector2d(inward, 0.0) : GkVector2d(0.0, inward);
+}
+
+long GkSurfaceIsoBoundary::NormalizedEvaluate(const GkSurface& surface, double t, GkVector3d& point,
+                                              GkVector3d& inwardDerivative, GkVector2d& uv) const
+{
+    GkExtent2d const natural = surface.GetNaturalUVDomain();
+    double const across = m_bAtMinimum ? 0.0 : 1.0;
+    uv = m_eParamType == GK_SURF_PARAM_U ? natural.Evaluate(across, t) : natural.Evaluate(t, across);
+    GkVector3d su, sv;
+    long const status = surface.Evaluate1stDerivatives(uv, 1, 1, point, su, sv);
+    if (status != 1000) {
+        GKSURF_REPORT(status);
+        return status;
+    }
+    inwardDerivative = m_eParamType == GK_SURF_PARAM_U ? su : sv;
+    if (!m_bAtMinimum)
+        inwardDerivative = -inwardDerivative;
+    return 1000;
+}
+
+long GkSurfaceIsoBoundary::ComputePercentOffsetIsoParameter(const GkSurface& surface, double percent,
+                                                            double& isoParameter) const
+{
+    if (percent > 45.0)
+        percent = 45.0;
+    GkExtent1d const range = my_side_range(surface.GetNaturalUVDomain(), m_eParamType);
+    isoParameter = range.Evaluate(m_bAtMinimum ? percent / 100.0 : 1.0 - percent / 100.0);
+    return 1000;
+}
+
+long GkSurfaceIsoBoundary::ComputeOffsetIsoParameter(const GkSurface& surface, double distance,
+                                                     unsigned long sampleCount, double& isoParameter) const
+{
+    GkExtent2d const natural = surface.GetNaturalUVDomain();
+    GkExtent1d const range = my_side_range(natural, m_eParamType);
+    double sum = 0.0;
+    unsigned long found = 0;
+    for (unsigned long i = 0; i < sampleCount; ++i) {
+        double const t = (double)i / (double)sampleCount;
+        GkVector3d point, inward;
+        GkVector2d uv;
+        long status = NormalizedEvaluate(surface, t, point, inward, uv);
+        if (status != 1000) {
+            GKSURF_REPORT(status);
+            return status;
+        }
+        if (inward.LengthSquared() < 1e-24)
+            continue;
+        status = inward.Unitize();
+        if (status != 1000) {
+            GKSURF_REPORT(status);
+            return status;
+        }
+        GkVector3d const target = point + distance * inward;
+        double const largest =
+            gkos_Fabs(point.x) > gkos_Fabs(point.y)
+                ? (gkos_Fabs(point.x) > gkos_Fabs(point.z) ? gkos_Fabs(point.x) : gkos_Fabs(point.z))
+                : (gkos_Fabs(point.y) > gkos_Fabs(point.z) ? gkos_Fabs(point.y) : gkos_Fabs(point.z));
+        GkSolution buffer[16];
+        GkSolutionArray solutions(16, buffer);
+        status = surface.GlobalPointSolve(natural, GK_SOLVE_MINIMUM_DISTANCE, target, 1e-6 * (1.0 + largest), nullptr,
+                                          0, solutions);
+        if (status != 1000) {
+            GKSURF_REPORT(status);
+            return status;
+        }
+        if (solutions.GetSize() > 0) {
+            sum += solutions[0].m_sStart.m_dParameters[m_eParamType == GK_SURF_PARAM_U ? 0 : 1];
+            ++found;
+        }
+    }
+    // Without a single closest point there is nothing to average: the side's
+    // own parameter, and a failure.
+    if (found == 0) {
+        isoParameter = m_bAtMinimum ? range.GetMin() : range.GetMax();
+        GKSURF_REPORT(1001);
+        return 1001;
+    }
+    double const centre = range.Evaluate(0.5);
+    isoParameter = sum / (double)found;
+    if (m_bAtMinimum ? isoParameter > centre : isoParameter < centre)
+        isoParameter = centre;
+    return 1000;
+}
+
 // ---- rays and projections ------------------------------------------------------------
 
 long GkSurface::CreateSurfaceRay(const GkContext& context, const GkExtent2d& domain, const GkVector2d& uv,

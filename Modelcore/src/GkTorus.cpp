@@ -3,16 +3,42 @@
 #include "GkCircle.h"
 #include "GkContext.h"
 #include "gkos_error.h"
+#include "gkos_math.h"
 
 #include <cstdio>
 
-// Operations whose bodies come with the torus's own geometry answer 1001
-// until then, reported from this family.
-#define GK_TORUS_PENDING()                                                                                      \
-    do {                                                                                                        \
-        GK_REPORT(1001);                                                                                        \
-        return 1001;                                                                                            \
-    } while (0)
+namespace {
+
+double const kTorusPi = 3.141592653589793;
+
+// The tube circle at angle 0: centre O + A X in the plane of X and the axis,
+// its angle running over the given range of v.
+long my_TubeCircle(const GkContext& context, const GkVector3d& origin, const GkVector3d& xAxis,
+                   const GkVector3d& axis, double major, double minor, const GkExtent1d& range, GkCircle*& circle)
+{
+    circle = nullptr;
+    GkAxis2Placement tube;
+    long status = tube.SetCanonical(origin + major * xAxis, xAxis, axis);
+    if (status != 1000)
+        GK_REPORT(status);
+    status = GkCircle::CreateCanonical(context, tube, minor, circle);
+    if (status == 1000 && !circle)
+        status = 1006;
+    if (status != 1000) {
+        delete circle;
+        circle = nullptr;
+        GK_REPORT(status);
+        return status;
+    }
+    // A range the circle refuses (beyond a turn) is reported; the circle
+    // stays the profile over its own interval.
+    long const adjusted = circle->AdjustSTEPInterval(range);
+    if (adjusted != 1000)
+        GK_REPORT(adjusted);
+    return 1000;
+}
+
+} // namespace
 
 GkTorus::GkTorus(const GkVector3d& origin, const GkVector3d& xAxis, const GkVector3d& yAxis,
                  const GkExtent2d& stepDomain, double majorRadius, double minorRadius, int swapUV)
@@ -26,24 +52,11 @@ GkTorus::GkTorus(const GkVector3d& origin, const GkVector3d& xAxis, const GkVect
         GK_REPORT(1006);
         return;
     }
-    // The tube circle at angle 0: centre O + A X in the plane of X and the axis.
-    GkVector3d const axis = xAxis * yAxis;
-    GkAxis2Placement tube;
-    long status = tube.SetCanonical(origin + majorRadius * xAxis, xAxis, axis);
-    if (status != 1000)
-        GK_REPORT(status);
     GkCircle* circle = nullptr;
-    status = GkCircle::CreateCanonical(*context, tube, minorRadius, circle);
-    if (status != 1000 || !circle) {
-        GK_REPORT(status != 1000 ? status : 1006);
-        delete circle;
-    } else {
-        status = circle->AdjustSTEPInterval(GkExtent1d(stepDomain.m_vMin.y, stepDomain.m_vMax.y));
-        if (status != 1000)
-            GK_REPORT(status);
-        m_pGenerator = circle;
-    }
-    status = MakeNurb();
+    my_TubeCircle(*context, origin, xAxis, xAxis * yAxis, majorRadius, minorRadius,
+                  GkExtent1d(stepDomain.m_vMin.y, stepDomain.m_vMax.y), circle);
+    m_pGenerator = circle;
+    long const status = MakeNurb();
     if (status != 1000)
         GK_REPORT(status);
 }
@@ -94,12 +107,80 @@ long GkTorus::Copy(const GkContext& context, GkSurface*& copy) const
     return 1000;
 }
 
-long GkTorus::CreateCanonical(const GkContext&, const GkAxis2Placement&, double, double, GkTorus*&)
+long GkTorus::CreateCanonical(const GkContext& context, const GkAxis2Placement& placement, double majorRadius,
+                              double minorRadius, GkTorus*& result)
 {
-    GK_TORUS_PENDING();
+    result = new (context)
+        GkTorus(placement.GetOrigin(), placement.GetXAxis(), placement.GetYAxis(),
+                GkExtent2d(GkVector2d(0.0, 0.0), GkVector2d(360.0, 360.0)), majorRadius, minorRadius, 0);
+    if (!result) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    return 1000;
 }
 
-long GkTorus::RotationAboutAxisZ(const GkContext&, double, GkTorus*&) const
+long GkTorus::RotationAboutAxisZ(const GkContext& context, double angle, GkTorus*& result) const
 {
-    GK_TORUS_PENDING();
+    result = nullptr;
+    GkAxis2Placement turn;
+    turn.RotateAboutAxisAtPoint(angle * kTorusPi / 180.0, m_Placement.GetOrigin(), m_Placement.GetZAxis());
+    GkAxis2Placement turned;
+    m_Placement.TransformAxis2Placement(turn, turned);
+    long status = CreateCanonical(context, turned, m_dMajorRadius, m_dMinorRadius, result);
+    if (status == 1000)
+        status = result->AdjustSTEPUVDomain(m_STEPDomain);
+    if (status != 1000)
+        GK_REPORT(status);
+    return status;
+}
+
+// The canonical data move with the surface: the placement is transformed,
+// both radii follow a uniform scale and the tube circle is made again, so
+// that a scaled torus keeps describing its scaled net.
+long GkTorus::Transform(const GkAxis2Placement& placement, const GkVector3d* scale)
+{
+    double factor = 1.0;
+    if (scale && !(scale->x == 1.0 && scale->y == 1.0 && scale->z == 1.0)) {
+        double const tol = 1e-12 * (gkos_Fabs(scale->x) + 1.0);
+        if (gkos_Fabs(scale->x - scale->y) >= tol || gkos_Fabs(scale->x - scale->z) >= tol || scale->x <= 0.0) {
+            GK_REPORT(1001);
+            return 1001;
+        }
+        factor = scale->x;
+    }
+    GkContext const* context = GetContext();
+    if (!context) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    if (GetQdNurbPointer()) {
+        long const status = GkBSplineSurface::Transform(placement, scale);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+    }
+    GkVector3d origin, xAxis, yAxis;
+    placement.TransformPoint(factor * m_Placement.GetOrigin(), origin);
+    placement.TransformVector(m_Placement.GetXAxis(), xAxis);
+    placement.TransformVector(m_Placement.GetYAxis(), yAxis);
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    long status = m_Placement.SetCanonical(origin, xAxis, yAxis);
+    if (status != 1000)
+        GK_REPORT(status);
+    m_dMajorRadius *= factor;
+    m_dMinorRadius *= factor;
+    GkCircle* circle = nullptr;
+    long const made = my_TubeCircle(*context, m_Placement.GetOrigin(), m_Placement.GetXAxis(),
+                                    m_Placement.GetZAxis(), m_dMajorRadius, m_dMinorRadius,
+                                    GkExtent1d(m_STEPDomain.m_vMin.y, m_STEPDomain.m_vMax.y), circle);
+    if (made == 1000) {
+        delete m_pGenerator;
+        m_pGenerator = circle;
+    } else if (status == 1000) {
+        status = made;
+    }
+    Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
+    return status;
 }

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -44,6 +45,10 @@ struct Section {
     {
         for (unsigned long i = 0; i < curves.GetSize(); ++i)
             delete curves[i];
+        for (unsigned long i = 0; i < uv.GetSize(); ++i)
+            delete uv[i];
+        for (unsigned long i = 0; i < otherUV.GetSize(); ++i)
+            delete otherUV[i];
     }
     GkTA<GkCurve*> curves;
     GkTA<GkCurve*> uv;
@@ -306,9 +311,10 @@ TEST_F(ClosedFormTest, ParallelPlanesAndTheSamePlane)
     EXPECT_EQ(fallback, 1); // coincident: the general intersector's case
     EXPECT_EQ(curves.GetSize(), 0ul);
     // Through the dispatcher the coincident pair reaches the general
-    // intersector, which is not there yet: its failure comes back.
+    // intersector, which finds no crossing curve between coincident planes.
     Section s(ctx);
-    EXPECT_NE(Intersect(*a, *on, s), 1000);
+    EXPECT_EQ(Intersect(*a, *on, s), 1000);
+    EXPECT_EQ(s.curves.GetSize(), 0ul);
     delete on;
     delete apart;
     delete a;
@@ -583,7 +589,8 @@ TEST_F(ClosedFormTest, ConesAndCylindersWithParallelAxes)
         EXPECT_NEAR(ends[1].z, 10.0, 1e-9);
     }
     // Crossing axes: left to the general intersector.
-    GkCylinder* crossing = new (ctx) GkCylinder(o, y, z, 2.0, 0.0, 360.0, 10.0, 0, 0, 0);
+    // (Unequal radii: equal crossing cylinders have their own closed form.)
+    GkCylinder* crossing = new (ctx) GkCylinder(o, y, z, 1.5, 0.0, 360.0, 10.0, 0, 0, 0);
     int fallback = -1;
     GkTA<GkCurve*> curves(ctx);
     EXPECT_EQ(a->IntersectWithCone(ctx, a->GetSTEPUVDomain(), *crossing, crossing->GetSTEPUVDomain(), edges, nullptr,
@@ -611,11 +618,31 @@ TEST_F(ClosedFormTest, SwappedCallsExchangeTheParameterCurveLists)
     EXPECT_EQ(s.uv.GetSize(), 1ul);
     EXPECT_EQ(s.otherUV.GetSize(), 1ul);
     EXPECT_EQ(s.uv[0], nullptr);
-    // A torus has no closed form with a plane yet: the general intersector's
-    // answer comes back unchanged.
+    // The plane through the torus's centre cuts the circles of radius 4 and 6
+    // (the revolution/plane closed form or the general intersector; either
+    // hands its curves back in the swapped lists).
     GkTorus* torus = new (ctx) GkTorus(o, x, y, Box(0, 0, 360, 360), 5.0, 1.0, 0);
+    GkPlane* square = Square(o, x, y, 10.0);
     Section t(ctx);
-    EXPECT_NE(Intersect(*plane, *torus, t), 1000);
+    EXPECT_EQ(Intersect(*square, *torus, t), 1000);
+    delete square;
+    ASSERT_GE(t.curves.GetSize(), 2ul);
+    double rmin = 1e9, rmax = 0;
+    for (unsigned long i = 0; i < t.curves.GetSize(); ++i) {
+        GkExtent1d iv = t.curves[i]->GetNaturalInterval();
+        for (int k = 0; k <= 4; ++k) {
+            GkVector3d p;
+            ASSERT_EQ(t.curves[i]->EvaluatePoint(iv.GetMin() + k * 0.25 * (iv.GetMax() - iv.GetMin()), p), 1000);
+            // Within the default intersection tolerance.
+            EXPECT_NEAR(p.z, 0.0, 1e-3);
+            double r = std::sqrt(p.x * p.x + p.y * p.y);
+            EXPECT_TRUE(std::fabs(r - 4.0) < 1e-3 || std::fabs(r - 6.0) < 1e-3) << r;
+            rmin = std::min(rmin, r);
+            rmax = std::max(rmax, r);
+        }
+    }
+    EXPECT_NEAR(rmin, 4.0, 1e-3);
+    EXPECT_NEAR(rmax, 6.0, 1e-3);
     delete torus;
     delete sphere;
     delete plane;
@@ -680,9 +707,11 @@ TEST_F(ClosedFormTest, DumpTextsOfTheSurfacesAndTheirProfiles)
     GkTorus* torus = new (ctx) GkTorus(o, x, y, Box(0, 0, 360, 360), 5.0, 1.5, 0);
     reports.Clear();
     torus->Dump();
-    EXPECT_EQ(reports.Text(), "\nGkTorus =  Major Radius = 5.0000000000000000, Minor Radius = 1.5000000000000000,"
-                              " Swap UV = 0, Transform - \n" +
-                                  placement + "GkSurface object\n");
+    // The torus has its net: the B-spline listing follows the placement.
+    std::string const torusHead = "\nGkTorus =  Major Radius = 5.0000000000000000, Minor Radius = 1.5000000000000000,"
+                                  " Swap UV = 0, Transform - \n" +
+                                  placement + "\nGkBSplineSurface = lUDegree = 2 lVDegree = 2";
+    EXPECT_EQ(reports.Text().substr(0, torusHead.size()), torusHead);
     delete torus;
     delete sphere;
     delete cone;

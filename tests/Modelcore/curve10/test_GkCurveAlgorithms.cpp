@@ -113,7 +113,7 @@ TEST(GkCurveProjection, EveryFootOfAPerpendicular)
     PieceCurve circle(Circle(1.0), GkExtent1d(-1, 4));
     GkSolutionArray solutions;
     ASSERT_EQ(1000, circle.GlobalPointSolve(circle.GetNaturalInterval(), 5, GkVector3d(0.5, 0, 0), 1e-8, nullptr,
-                                            nullptr, 0, solutions));
+                                            nullptr, 1, solutions));
     ASSERT_EQ(2u, solutions.GetSize());
     EXPECT_NEAR(0.0, solutions[0].m_sStart.m_dParameters[0], 1e-9);
     EXPECT_NEAR(0.5, solutions[0].m_sStart.m_dValue, 1e-12);
@@ -144,7 +144,7 @@ TEST(GkCurveProjection, PointsAtADistance)
     PieceCurve line = XLine();
     double const d = 5.0;
     GkSolutionArray solutions;
-    ASSERT_EQ(1000, line.GlobalPointSolve(line.GetNaturalInterval(), 6, GkVector3d(5, 3, 0), 1e-8, &d, nullptr, 0,
+    ASSERT_EQ(1000, line.GlobalPointSolve(line.GetNaturalInterval(), 6, GkVector3d(5, 3, 0), 1e-8, &d, nullptr, 1,
                                           solutions));
     ASSERT_EQ(2u, solutions.GetSize());
     EXPECT_NEAR(1.0, solutions[0].m_sStart.m_dParameters[0], 1e-8);

@@ -366,6 +366,10 @@ TEST_F(GlobalSolverTest, SurfaceIntersectionEntryPointsCheckTheirArguments)
     EXPECT_NE(1007, a->PointBasedSurfaceIntersect(ctx, Unit(), *b, Unit(), many, manyOther, 0, 0, nullptr, nullptr,
                                                   nullptr, 0, c, c1, c2, type, value));
     EXPECT_EQ(1, capture.Count(1005));
+    // The intersector may trace a curve through the pairs: the caller owns it.
+    delete c;
+    delete c1;
+    delete c2;
 }
 
 } // namespace

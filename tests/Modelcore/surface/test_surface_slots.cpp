@@ -46,7 +46,10 @@ TEST(SurfaceSlots, SurfaceTableMatchesTheBindingOrder)
         {"CreatePlanarSectionCurves", SlotOf(&S::CreatePlanarSectionCurves)},
         {"CreateSilhouetteCurves", SlotOf(&S::CreateSilhouetteCurves)},
         {"CreateSurfaceRay", SlotOf(&S::CreateSurfaceRay)},
-        {"DropCurve", SlotOf(&S::DropCurve)},
+        // The whole-domain DropCurve is a non-virtual overload: name the slot's type.
+        {"DropCurve", SlotOf(static_cast<long (S::*)(const GkContext&, const GkExtent2d&, const GkBSplineCurve&,
+                                                     const GkExtent1d&, double, double&, double&,
+                                                     GkTA<GkBSplineCurve*>&) const>(&S::DropCurve))},
         {"DropPointFast", SlotOf(&S::DropPointFast)},
         {"DropPointsToTangentPlane", SlotOf(&S::DropPointsToTangentPlane)},
         {"DropVectors", SlotOf(&S::DropVectors)},

@@ -263,19 +263,82 @@ TEST_F(SurfaceDrop, GeneratorLinesOfACylinderAreIso)
     EXPECT_EQ(nullptr, uv);
 }
 
-TEST_F(SurfaceDrop, WholeDomainDropAnswersOneCurveOrNone)
+namespace {
+
+// A flat surface whose domain drop hands back a fixed number of UV curves
+// (or a failure) and records what it was asked.
+class CountedDropSurface : public WrappedSurface {
+public:
+    CountedDropSurface(GkSurface const& base, long status, unsigned long pieces)
+        : WrappedSurface(base), m_lStatus(status), m_lPieces(pieces)
+    {
+    }
+    using GkSurface::DropCurve;
+    long DropCurve(GkContext const& context, GkExtent2d const& domain, GkBSplineCurve const&,
+                   GkExtent1d const& interval, double tolerance, double& first, double& second,
+                   GkTA<GkBSplineCurve*>& uvCurves) const override
+    {
+        m_sDomain = domain;
+        m_sInterval = interval;
+        m_dTolerance = tolerance;
+        first = 0.125;
+        second = 0.25;
+        for (unsigned long k = 0; k < m_lPieces; ++k) {
+            GkBSplineCurve* c = nullptr;
+            EXPECT_EQ(1000, GkBSplineCurve::CreateLineSegment(context, 2, GkVector3d(0.1 * k, 0, 0),
+                                                              GkVector3d(0.1 * k + 0.05, 1, 0), c, 0));
+            uvCurves.Add(c);
+        }
+        return m_lStatus;
+    }
+    long m_lStatus;
+    unsigned long m_lPieces;
+    mutable GkExtent2d m_sDomain;
+    mutable GkExtent1d m_sInterval;
+    mutable double m_dTolerance = 0.0;
+};
+
+} // namespace
+
+TEST_F(SurfaceDrop, WholeDomainDropAnswersExactlyOneCurve)
 {
     std::unique_ptr<GkBSplineCurve> line(Segment(3, GkVector3d(0.5, 0.5, 0), GkVector3d(2.5, 1.5, 0)));
-    double first = 0, second = 0;
-    GkBSplineCurve* uv = reinterpret_cast<GkBSplineCurve*>(0x10);
-    ReportCapture capture;
-    long const status = my_drop_whole_curve(*flatBase, ctx, *line, 1e-6, first, second, uv);
-    if (status == 1000) {
-        ASSERT_NE(nullptr, uv);
-        ExpectNear(GkVector3d(0.5 / 3, 0.25, 0), At(*uv, uv->GetNaturalInterval().GetMin()), 1e-6);
-        delete uv;
-    } else {
-        EXPECT_EQ(nullptr, uv);
+    GkExtent1d trim(0.2, 0.7);
+    ASSERT_EQ(1000, line->Trim(trim));
+    struct Case {
+        long status;
+        unsigned long pieces;
+        long expected;
+        int reports;
+    };
+    // One piece: the curve; none or two (the curve left the surface and came
+    // back): 1001 reported and every piece deleted (the sanitizer build sees
+    // a leak otherwise); a failing drop passes its status on.
+    Case const cases[] = {{1000, 1, 1000, 0}, {1000, 0, 1001, 1}, {1000, 2, 1001, 1}, {1021, 1, 1021, 1}};
+    for (Case const& c : cases) {
+        CountedDropSurface surface(*flatBase, c.status, c.pieces);
+        GkSurface const& base = surface;
+        double first = -1, second = -1;
+        GkBSplineCurve* uv = reinterpret_cast<GkBSplineCurve*>(0x10);
+        ReportCapture capture;
+        EXPECT_EQ(c.expected, base.DropCurve(ctx, *line, 1e-5, first, second, uv)) << c.pieces;
+        EXPECT_EQ(c.reports, capture.Count(c.expected)) << c.pieces;
+        // The domain overload is asked for the natural domain and interval,
+        // and its measures come through untouched.
+        EXPECT_EQ(0.0, surface.m_sDomain.GetMin().x);
+        EXPECT_EQ(1.0, surface.m_sDomain.GetMax().y);
+        EXPECT_DOUBLE_EQ(0.2, surface.m_sInterval.GetMin());
+        EXPECT_DOUBLE_EQ(0.7, surface.m_sInterval.GetMax());
+        EXPECT_EQ(1e-5, surface.m_dTolerance);
+        EXPECT_EQ(0.125, first);
+        EXPECT_EQ(0.25, second);
+        if (c.expected == 1000) {
+            ASSERT_NE(nullptr, uv);
+            ExpectNear(GkVector3d(0.05, 1, 0), At(*uv, uv->GetNaturalInterval().GetMax()), 1e-12);
+            delete uv;
+        } else {
+            EXPECT_EQ(nullptr, uv);
+        }
     }
 }
 

@@ -159,11 +159,7 @@ TEST_F(SurfaceIso, PlanesFromBoxes)
     double const R = std::sqrt(3.0);
     for (GkVector3d const& point : {GkVector3d(0, 0, 0.5), GkVector3d(3, -2, 0.5)}) {
         GkSurface* plane = nullptr;
-        ReportCapture capture;
-        long const status = GkSurface::CreatePlaneFromBBox(ctx, box, point, GkVector3d(0, 0, 2), plane);
-        if (status == 1001 && capture.Text().find("GkPlane(") != std::string::npos)
-            GTEST_SKIP() << "plane recognition not available";
-        ASSERT_EQ(1000, status);
+        ASSERT_EQ(1000, GkSurface::CreatePlaneFromBBox(ctx, box, point, GkVector3d(0, 0, 2), plane));
         ASSERT_NE(nullptr, plane);
         EXPECT_TRUE(plane->IsKindOf(GK_TYPE_PLANE));
         GkExtent2d const d = plane->GetNaturalUVDomain();

@@ -1,0 +1,602 @@
+// Dropping a space curve into a surface's parameter plane: the marching drop
+// over the curve's Bezier spans, and the traced drop that splits where the
+// curve leaves the surface.
+
+#include "GkSurface.h"
+
+#include "GkBSplineCurve.h"
+#include "GkCacheMgr.h"
+#include "GkContext.h"
+#include "GkCrvOnSurf.h"
+#include "GkCurveCache.h"
+#include "GkOffsetSurface.h"
+#include "GkSurfaceCache.h"
+#include "GkSurfaceDropCurve.h"
+#include "GkSurfaceGeomInternal.h"
+#include "GkSurfaceReport.h"
+#include "gkos_math.h"
+
+#include <algorithm>
+
+using namespace gksurfgeom;
+
+namespace {
+
+GkVector2d my_uv(const GkSolution& s)
+{
+    return GkVector2d(s.m_sStart.m_dParameters[0], s.m_sStart.m_dParameters[1]);
+}
+
+// A global point solve of the drop. A face cache has its trims switched off
+// and its boundary curves switched on for the solve only; the settings come
+// back on every way out, an escape included.
+long my_drop_solve(const GkSurface& surface, const GkExtent2d& uvBox, const GkVector3d& point, double tolerance,
+                   GkSolutionArray& solutions)
+{
+    solutions.ReSet();
+    GkCacheObj* held = GkCacheMgr::GetObjectCache(GK_CACHE_TRIM_SURFACE, &surface);
+    GkSurfaceCache* face = held && held->IsKindOf(15100) ? static_cast<GkSurfaceCache*>(held) : nullptr;
+    if (!face)
+        return surface.GlobalPointSolve(uvBox, 3, point, tolerance, nullptr, 1, solutions);
+    GkCacheCheckOutIn hold(face);
+    GkTemporaryChangeValue<int> trims(face->m_bTrimsImplanted, 0);
+    GkTemporaryChangeValue<int> boundaries(face->m_bProcessBoundaryCurves, 1);
+    return surface.GlobalPointSolve(uvBox, 3, point, tolerance, nullptr, 1, solutions);
+}
+
+// Solves the curve point at a fraction of the interval.
+long my_solve_at(const GkSurface& surface, const GkExtent2d& uvBox, const GkCurve& curve, const GkExtent1d& interval,
+                 double fraction, double tolerance, GkSolutionArray& solutions)
+{
+    GkVector3d point;
+    long status = curve.EvaluatePoint(interval.Evaluate(fraction), point);
+    if (status != 1000) {
+        GKSURF_REPORT(status);
+        return status;
+    }
+    status = my_drop_solve(surface, uvBox, point, tolerance, solutions);
+    if (status != 1000)
+        GKSURF_REPORT(status);
+    return status;
+}
+
+void my_delete_all(GkTA<GkBSplineCurve*>& curves)
+{
+    for (unsigned long i = 0; i < curves.GetSize(); ++i)
+        delete curves[i];
+    curves.SetSize(0);
+}
+
+// Deletes what it holds unless released: the curves of a failing drop.
+class my_curve_owner {
+public:
+    explicit my_curve_owner(GkTA<GkBSplineCurve*>& curves) : m_rCurves(curves), m_bKeep(0) {}
+    ~my_curve_owner()
+    {
+        if (!m_bKeep)
+            my_delete_all(m_rCurves);
+    }
+    void Release() { m_bKeep = 1; }
+    my_curve_owner(const my_curve_owner&) = delete;
+    my_curve_owner& operator=(const my_curve_owner&) = delete;
+
+private:
+    GkTA<GkBSplineCurve*>& m_rCurves;
+    int m_bKeep;
+};
+
+// The largest distance between the space curve and the image of a UV curve,
+// sampled over the UV curve's interval.
+long my_uv_curve_deviation(const GkSurface& surface, const GkBSplineCurve& curve, GkBSplineCurve& uvCurve,
+                           double& deviation)
+{
+    deviation = 0.0;
+    GkCrvOnSurf image(uvCurve, const_cast<GkSurface&>(surface), nullptr, 0);
+    image.OnStack(curve.GetContext() ? curve.GetContext() : uvCurve.GetContext());
+    GkExtent1d const interval = uvCurve.GetNaturalInterval();
+    return curve.CurveMaxDistanceBetween(interval, image, interval.GetMin(), interval.GetMax(), 20, nullptr,
+                                         deviation);
+}
+
+// The marching state of one drop.
+struct my_march {
+    const GkSurface& surface;
+    const GkContext& context;
+    const GkExtent2d& uvBox;
+    double tolerance;
+    GkOffsetSurface& offset;
+    GkTA<double>& stack;
+    GkTA<GkVector3d>& points;
+    GkTA<double>& knots;
+    GkTA<GkBSplineCurve*>& curves;
+    double dtMin;
+    double intervalLength;
+    double w;
+    long result;
+    int tiny;
+
+    void Discard()
+    {
+        points.SetSize(0);
+        knots.SetSize(0);
+        stack.SetSize(0);
+    }
+};
+
+// Marches one span from Z at t0 to t1. Sets stop when this candidate ends
+// (its pending curve discarded); returns a status only for failures that end
+// the whole drop.
+long my_march_span(my_march& m, const GkBSplineCurve& span, double t0, double t1, GkVector2d* Z, int& stop)
+{
+    stop = 0;
+    GkVector2d Y[2];
+    double gap = 0.0;
+    long status = my_get_next_point(m.offset, m.surface, m.uvBox, span, m.tolerance, t0, Z, t1, Y, gap);
+    m.result = status;
+    if (status != 1000) {
+        m.Discard();
+        stop = 1;
+        return 1000;
+    }
+    if (gap > m.w)
+        m.w = gap;
+    my_push_point(t1, Y, m.stack);
+
+    int failures = 0;
+    double const spanLength = span.GetNaturalInterval().GetLength();
+    while (m.stack.GetSize() > 4) {
+        status = my_stack_look(m.stack, t1, Y);
+        if (status != 1000)
+            return status;
+        my_fix_boundary_curves(m.uvBox, Z, Y);
+        int accept = 0;
+        status = my_test_span_accuracy(m.surface, m.uvBox, span, t0, Z, t1, Y, m.tolerance, accept);
+        if (status != 1000)
+            return status;
+        if (gkos_Fabs(t1 - t0) < m.dtMin) {
+            if (++m.tiny > 3 && m.dtMin < m.intervalLength / 500.0) {
+                m.dtMin *= 2.0;
+                m.tiny = 0;
+            }
+            status = my_get_next_point(m.offset, m.surface, m.uvBox, span, m.tolerance, t0, Z, t1, Y, gap);
+            if (status == 1000) {
+                // The fresh point replaces the one computed from an earlier start.
+                m.stack.RemoveAt(m.stack.GetSize() - 5, 5);
+                my_push_point(t1, Y, m.stack);
+                if (gap > m.w)
+                    m.w = gap;
+                accept = 1;
+            } else {
+                // A failed redo leaves only a point computed from an earlier
+                // start; it is not taken, the step is halved instead.
+                GKSURF_REPORT(1001);
+                accept = 0;
+            }
+        }
+        if (accept) {
+            GkVector2d const step = Z[0] - Y[0];
+            if (step.LengthSquared() < 1e-24) {
+                if (spanLength < m.intervalLength / 100.0) {
+                    m.stack.SetSize(0);
+                    return 1000;
+                }
+                m.Discard();
+                m.result = 1022;
+                stop = 1;
+                return 1000;
+            }
+            failures = 0;
+            status = my_add_to_curve(m.context, m.uvBox, Z, Y, t0, t1, m.points, m.knots, m.curves);
+            if (status != 1000) {
+                GKSURF_REPORT(status);
+                return status;
+            }
+            if (m.points.GetSize() > 3000) {
+                GKSURF_REPORT(1001);
+                return 1001;
+            }
+            Z[0] = Y[0];
+            Z[1] = Y[1];
+            t0 = t1;
+            m.stack.RemoveAt(m.stack.GetSize() - 5, 5);
+            continue;
+        }
+        // Halve towards the rejected point until a step succeeds.
+        for (;;) {
+            t1 = (t0 + t1) / 2.0;
+            status = my_get_next_point(m.offset, m.surface, m.uvBox, span, m.tolerance, t0, Z, t1, Y, gap);
+            if (status == 1000)
+                break;
+            if (++failures > 6) {
+                m.result = status;
+                m.Discard();
+                stop = 1;
+                return 1000;
+            }
+        }
+        if (gap > m.w)
+            m.w = gap;
+        my_push_point(t1, Y, m.stack);
+    }
+    return 1000;
+}
+
+} // namespace
+
+long GkSurface::DropCurve(const GkContext& context, const GkExtent2d& uvBox, const GkBSplineCurve& curve,
+                          const GkExtent1d& tInterval, double tolerance, double& fitDeviation,
+                          double& surfaceDistance, GkTA<GkBSplineCurve*>& uvCurves) const
+{
+    uvCurves.SetSize(0);
+    fitDeviation = 0.0;
+    surfaceDistance = 0.0;
+    my_curve_owner owner(uvCurves);
+
+    double const length = tInterval.GetLength();
+    GkVector2d const boxSize = uvBox.GetSize();
+    double const du = boxSize.x, dv = boxSize.y;
+
+    // ---- start candidates --------------------------------------------------------
+    GkSolution candidateBuffer[10];
+    GkSolutionArray candidates(10, candidateBuffer);
+    long status = my_solve_at(*this, uvBox, curve, tInterval, 0.0, 30.0 * tolerance, candidates);
+    if (status != 1000)
+        return status;
+
+    if (candidates.GetSize() > 1) {
+        for (unsigned long i = 1; i < candidates.GetSize();) {
+            GkVector2d const b = my_uv(candidates[i]);
+            int same = 0;
+            for (unsigned long j = 0; j < i && !same; ++j) {
+                GkVector2d const a = my_uv(candidates[j]);
+                same = gkos_Fabs(a.x - b.x) < 0.001 * (du + 1.0) && gkos_Fabs(a.y - b.y) < 0.001 * (dv + 1.0);
+            }
+            if (same) {
+                candidates.RemoveAt(i, 1);
+                i = 1;
+            } else {
+                ++i;
+            }
+        }
+    }
+
+    int ambiguous = 0;
+    if (candidates.GetSize() > 1) {
+        unsigned long const n = candidates.GetSize();
+        GkSurfParamType direction = GK_SURF_PARAM_U;
+        int const singular = IsSingularity(my_uv(candidates[0]), direction) ||
+                             IsSingularity(my_uv(candidates[n - 1]), direction) ||
+                             IsSingularity(my_uv(candidates[n / 2]), direction);
+        if (singular || n >= 6) {
+            ambiguous = 1;
+            double K = 1.0;
+            status = my_solve_at(*this, uvBox, curve, tInterval, 0.0095, tolerance / 10.0, candidates);
+            if (status != 1000)
+                return status;
+            if (candidates.GetSize() >= 2) {
+                K = 10.0;
+                status = my_solve_at(*this, uvBox, curve, tInterval, 0.095, tolerance / 10.0, candidates);
+                if (status != 1000)
+                    return status;
+            }
+            GkVector2d const lo = uvBox.GetMin(), hi = uvBox.GetMax();
+            for (unsigned long k = 0; k < candidates.GetSize(); ++k) {
+                double& u = candidates[k].m_sStart.m_dParameters[0];
+                double& v = candidates[k].m_sStart.m_dParameters[1];
+                double const fu = du > 0.0 ? (u - lo.x) / du : 0.5;
+                double const fv = dv > 0.0 ? (v - lo.y) / dv : 0.5;
+                if (fu < 0.02 * K)
+                    u = lo.x;
+                else if (fu > 1.0 - 0.02 * K)
+                    u = hi.x;
+                if (fv < 0.02 * K)
+                    v = lo.y;
+                else if (fv > 1.0 - 0.02 * K)
+                    v = hi.y;
+                if (k > 0) {
+                    GkVector2d const a = my_uv(candidates[k - 1]), b = my_uv(candidates[k]);
+                    double const gu = du > 0.0 ? gkos_Fabs(a.x - b.x) / du : 0.0;
+                    double const gv = dv > 0.0 ? gkos_Fabs(a.y - b.y) / dv : 0.0;
+                    if (gu < 1e-6 && gv < 1e-6) {
+                        candidates.SetSize(k);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    int const twoCandidates = ambiguous && candidates.GetSize() == 2;
+    if (candidates.GetSize() > 8)
+        candidates.SetSize(1);
+
+    // ---- marching -------------------------------------------------------------------
+    double stackBuffer[2048];
+    GkTA<double> stack(2048, stackBuffer, 0);
+    stack.SetContext(&context);
+    GkVector3d pointBuffer[256];
+    GkTA<GkVector3d> points(256, pointBuffer, 0);
+    points.SetContext(&context);
+    double knotBuffer[256];
+    GkTA<double> knots(256, knotBuffer, 0);
+    knots.SetContext(&context);
+
+    GkOffsetSurface offset(0.0, const_cast<GkSurface&>(*this), 0);
+    offset.OnStack(&context);
+
+    my_march m{*this, context, uvBox, tolerance, offset, stack, points, knots, uvCurves, length / 8000.0, length,
+               0.0, 1001, 0};
+
+    GkCurveCache* curveCache = nullptr;
+    double const skipDistance = std::min((du + 1.0 + dv) / 10000.0, std::min(du, dv) / 1000.0);
+    for (unsigned long X = 0; X < candidates.GetSize(); ++X) {
+        GkVector2d Z[2];
+        Z[0] = my_uv(candidates[X]);
+        Z[1] = GkVector2d(0.0, 0.0);
+        if (X > 0 && (Z[0] - my_uv(candidates[X - 1])).Length() < skipDistance)
+            continue;
+
+        if (!twoCandidates) {
+            GkVector2d test = Z[0];
+            double f = 0.0;
+            GkSurfParamType direction = GK_SURF_PARAM_U;
+            while (IsSingularity(test, direction) && f < 0.5) {
+                f += 0.05;
+                GkSolution buffer[10];
+                GkSolutionArray solutions(10, buffer);
+                status = my_solve_at(*this, uvBox, curve, tInterval, f, 1e-12, solutions);
+                if (status != 1000)
+                    return status;
+                if (solutions.GetSize() == 0) {
+                    GKSURF_REPORT(1001);
+                    return 1001;
+                }
+                GkVector2d const found = my_uv(solutions[X < solutions.GetSize() ? X : 0]);
+                if (direction == GK_SURF_PARAM_U)
+                    Z[0].x = found.x;
+                else
+                    Z[0].y = found.y;
+                test = found;
+            }
+        }
+
+        int isIso = 0;
+        double isoDeviation = 0.0;
+        GkBSplineCurve* isoCurve = nullptr;
+        status = DropIsoCurve(context, uvBox, curve, tInterval, Z[0], 10.0 * tolerance, isIso, isoDeviation, isoCurve);
+        if (status != 1000) {
+            delete isoCurve;
+            GKSURF_REPORT(status);
+            return status;
+        }
+        if (isIso && isoCurve) {
+            uvCurves.Add(isoCurve);
+            if (isoDeviation * isoDeviation > m.w)
+                m.w = isoDeviation * isoDeviation;
+            m.result = 1000;
+            continue;
+        }
+        delete isoCurve;
+
+        if (!curveCache) {
+            GkCacheObj* cache = GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_CURVE, &curve);
+            curveCache = cache && cache->IsKindOf(14100) ? static_cast<GkCurveCache*>(cache) : nullptr;
+            if (!curveCache) {
+                GKSURF_REPORT(1006);
+                return 1006;
+            }
+        }
+        GkCacheCheckOutIn hold(curveCache);
+        int first = 1;
+        int stop = 0;
+        m.Discard();
+        m.tiny = 0;
+        for (unsigned long s = 0; s < curveCache->GetSpanCount() && !stop; ++s) {
+            GkBezierSpan* bezier = curveCache->GetAt(s);
+            if (!bezier)
+                continue;
+            GkBSplineCurve span(bezier->GetBezierPtr(), 3, 1);
+            span.OnStack(&context);
+            GkExtent1d spanInterval = span.GetNaturalInterval();
+            if (spanInterval.AreDisjoint(tInterval))
+                continue;
+            GkExtent1d clipped(std::max(spanInterval.GetMin(), tInterval.GetMin()),
+                               std::min(spanInterval.GetMax(), tInterval.GetMax()));
+            if (clipped.GetLength() < 1e-12 * (1.0 + gkos_Fabs(clipped.GetMax())))
+                continue;
+            double const t0 = clipped.GetMin(), t1 = clipped.GetMax();
+
+            GkVector3d C[2];
+            status = span.Evaluate(t0, 1, 1, C);
+            GkVector3d S, N;
+            if (status == 1000)
+                status = EvaluatePoint(Z[0], S);
+            if (status == 1000)
+                status = EvaluateNormal(Z[0], 1, 1, N);
+            if (status != 1000) {
+                GKSURF_REPORT(status);
+                return status;
+            }
+            double const d = gkos_CleanUpNoise(N.Dot(C[0] - S));
+            offset.SetOffsetDistance(d);
+            if (d * d > m.w)
+                m.w = d * d;
+            Z[0] = offset.GetNaturalUVDomain().ClampPoint2d(Z[0]);
+
+            if (!(first && ambiguous)) {
+                status = offset.DropVectors(Z[0], 1, 1, 1, &C[1], &Z[1]);
+            } else {
+                // The start itself is ambiguous: the direction comes from a
+                // point a little way along, where the surface tells the
+                // branches apart.
+                GkVector3d A[2];
+                status = span.Evaluate(spanInterval.Evaluate(0.01), 1, 1, A);
+                GkSolution buffer[10];
+                GkSolutionArray solutions(10, buffer);
+                if (status == 1000)
+                    status = my_drop_solve(*this, uvBox, A[0], 1e-12, solutions);
+                if (status == 1000 && solutions.GetSize() == 0)
+                    status = 1001;
+                if (status == 1000)
+                    status = offset.DropVectors(my_uv(solutions[0]), 1, 1, 1, &A[1], &Z[1]);
+            }
+            if (status != 1000) {
+                GKSURF_REPORT(status);
+                return status;
+            }
+            first = 0;
+
+            status = my_march_span(m, span, t0, t1, Z, stop);
+            if (status != 1000)
+                return status;
+        }
+        if (!stop) {
+            status = my_flush_curve(context, points, knots, uvCurves);
+            if (status != 1000) {
+                GKSURF_REPORT(status);
+                return status;
+            }
+        }
+        m.Discard();
+    }
+
+    if (uvCurves.GetSize() == 0)
+        return m.result != 1000 ? m.result : 1001;
+    surfaceDistance = gkos_Sqrt(m.w);
+
+    GkTA<double> deviations(context);
+    for (unsigned long i = 0; i < uvCurves.GetSize(); ++i) {
+        double deviation = 0.0;
+        status = my_uv_curve_deviation(*this, curve, *uvCurves[i], deviation);
+        if (status != 1000) {
+            GKSURF_REPORT(status);
+            return status;
+        }
+        deviations.Add(deviation);
+    }
+
+    // Of two curves whose UV boxes meet, the one further off the space curve goes.
+    for (unsigned long i = 1; i < uvCurves.GetSize();) {
+        GkExtent3d boxI;
+        status = uvCurves[i]->CalculateBoundingBox(uvCurves[i]->GetNaturalInterval(), &boxI, nullptr);
+        if (status != 1000) {
+            GKSURF_REPORT(status);
+            return status;
+        }
+        int removed = 0;
+        for (unsigned long j = 0; j < i; ++j) {
+            GkExtent3d boxJ;
+            status = uvCurves[j]->CalculateBoundingBox(uvCurves[j]->GetNaturalInterval(), &boxJ, nullptr);
+            if (status != 1000) {
+                GKSURF_REPORT(status);
+                return status;
+            }
+            if (boxI.AreDisjoint(boxJ))
+                continue;
+            unsigned long const gone = deviations[j] < deviations[i] || deviations[j] == deviations[i] ? i : j;
+            delete uvCurves[gone];
+            uvCurves.RemoveAt(gone, 1);
+            deviations.RemoveAt(gone, 1);
+            removed = 1;
+            break;
+        }
+        if (!removed)
+            ++i;
+    }
+
+    for (unsigned long i = 0; i < deviations.GetSize(); ++i)
+        if (deviations[i] > fitDeviation)
+            fitDeviation = deviations[i];
+
+    if (fitDeviation > 10.0 * tolerance && uvCurves.GetSize() > 1) {
+        int anyClose = 0;
+        for (unsigned long i = 0; i < deviations.GetSize(); ++i)
+            anyClose |= deviations[i] < tolerance;
+        if (anyClose) {
+            fitDeviation = 0.0;
+            for (unsigned long i = 0; i < uvCurves.GetSize();) {
+                if (deviations[i] < tolerance) {
+                    if (deviations[i] > fitDeviation)
+                        fitDeviation = deviations[i];
+                    ++i;
+                } else {
+                    delete uvCurves[i];
+                    uvCurves.RemoveAt(i, 1);
+                    deviations.RemoveAt(i, 1);
+                }
+            }
+        }
+    }
+    owner.Release();
+    return 1000;
+}
+
+long GkSurface::DropAndTrimCurve(const GkContext& context, const GkExtent2d& uvBox, const GkBSplineCurve& curve,
+                                 const GkExtent1d& tInterval, double tolerance, double& fitDeviation,
+                                 double& surfaceDistance, GkTA<GkBSplineCurve*>& uvCurves, int rejectFar,
+                                 int curveIsOnSurface) const
+{
+    uvCurves.SetSize(0);
+    fitDeviation = 0.0;
+    surfaceDistance = 0.0;
+
+    GkSurfaceDropCurve tracer(this, uvBox, curve, tInterval);
+    tracer.SetCurveIsOnSurface(curveIsOnSurface);
+    GkTA<GkCurve*> traced(context);
+    GkTA<double> values(context);
+    double const given = tolerance;
+    long status = tracer.DoTrace(context, &given, nullptr, nullptr, &traced, &values);
+    if (status != 1000) {
+        for (unsigned long i = 0; i < traced.GetSize(); ++i)
+            delete traced[i];
+        traced.SetSize(0);
+        values.SetSize(0);
+        // A curve known to lie on the surface never leaves it, so there is
+        // nothing to trim: the marching drop gives the same curves when the
+        // tracer cannot.
+        if (!curveIsOnSurface || status != 1001) {
+            GKSURF_REPORT(status);
+            return status;
+        }
+        GkTA<GkBSplineCurve*> dropped(context);
+        double fit = 0.0, distance = 0.0;
+        status = DropCurve(context, uvBox, curve, tInterval, tolerance, fit, distance, dropped);
+        if (status != 1000) {
+            GKSURF_REPORT(status);
+            return status;
+        }
+        for (unsigned long i = 0; i < dropped.GetSize(); ++i) {
+            traced.Add(dropped[i]);
+            values.Add(distance);
+        }
+    }
+
+    my_curve_owner owner(uvCurves);
+    for (unsigned long i = 0; i < traced.GetSize(); ++i) {
+        GkCurve* piece = traced[i];
+        if (!piece || !piece->IsKindOf(14033)) {
+            delete piece;
+            continue;
+        }
+        GkBSplineCurve* uvCurve = static_cast<GkBSplineCurve*>(piece);
+        double deviation = 0.0;
+        status = my_uv_curve_deviation(*this, curve, *uvCurve, deviation);
+        if (status != 1000) {
+            for (unsigned long k = i; k < traced.GetSize(); ++k)
+                delete traced[k];
+            GKSURF_REPORT(status);
+            return status;
+        }
+        if (rejectFar && deviation > 10.0 * tolerance) {
+            delete uvCurve;
+            continue;
+        }
+        if (deviation > fitDeviation)
+            fitDeviation = deviation;
+        uvCurves.Add(uvCurve);
+        double const value = i < values.GetSize() ? values[i] : 0.0;
+        if (value > surfaceDistance)
+            surfaceDistance = value;
+    }
+    owner.Release();
+    return 1000;
+}

@@ -1,0 +1,330 @@
+// Approximation of generic curves by cubic Hermite spans, interpolation at
+// knots, non-rational forms, and the curve on surface's cached approximation.
+
+#include "CurveFamilyFixtures.h"
+#include "GkCrvOnSurf.h"
+#include "GkHermiteCurve.h"
+
+#include "../../../Modelcore/src/GkCurveApproxInternal.h"
+
+using namespace family_tests;
+
+namespace {
+
+class Approximation : public ::testing::Test {
+protected:
+    GkTA<double> Breaks(std::vector<double> const& v)
+    {
+        GkTA<double> b(ctx);
+        for (double x : v)
+            b.Add(x);
+        return b;
+    }
+    GkContext ctx{1000, 200, 200, 200};
+};
+
+TEST_F(Approximation, FewerThanTwoBreakpointsFail)
+{
+    PieceCurve line(curve_tests::Line(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0)), GkExtent1d(0, 1));
+    GkBSplineCurve* result = nullptr;
+    double deviation = -1.0;
+    ReportCapture reports;
+    EXPECT_EQ(1001, line.ApproximateCurve(ctx, GK_APPROX_HERMITE_SPANS, Breaks({0.5}), 1e-6, deviation, result, 1));
+    EXPECT_EQ(nullptr, result);
+    EXPECT_EQ(-1.0, deviation);
+    EXPECT_GE(reports.Count(1001), 1);
+}
+
+TEST_F(Approximation, PolynomialCubicIsTakenSpanBySpan)
+{
+    GkBSplineCurve* cubic = Spline(ctx, 3,
+                                   {{0, 0, 0}, {1, 2, 0}, {2, -1, 1}, {3, 1, 0}, {4, 0, 2}},
+                                   {4, 1, 4}, {0, 1, 2});
+    ASSERT_NE(nullptr, cubic);
+    GkBSplineCurve* result = nullptr;
+    double deviation = -1.0;
+    ASSERT_EQ(1000, cubic->ApproximateCurve(ctx, GK_APPROX_HERMITE_SPANS, Breaks({0, 1, 2}), 1e-6, deviation, result, 1));
+    ASSERT_NE(nullptr, result);
+    // Two accepted spans, no subdivision: 3k + 1 points, knots 0, 1, 2 (4, 3, 4).
+    EXPECT_EQ(7u, result->GetNumberControlPoints());
+    GkTA<double> knots(ctx);
+    GkTA<unsigned long> mults(ctx);
+    ASSERT_EQ(1000, result->GetKnots(knots, &mults));
+    ASSERT_EQ(3u, knots.GetSize());
+    EXPECT_EQ(4u, mults[0]);
+    EXPECT_EQ(3u, mults[1]);
+    EXPECT_EQ(4u, mults[2]);
+    EXPECT_LT(deviation, 1e-12);
+    EXPECT_LT(MaxDistance(*cubic, *result, GkExtent1d(0, 2)), 1e-12);
+    EXPECT_EQ(GK_BSPLINE_FORM_UNSPECIFIED, result->GetCurveForm());
+    delete result;
+    delete cubic;
+}
+
+TEST_F(Approximation, CircularArcComesBackAsArcWhenAllowed)
+{
+    // A quarter circle of radius 2 as the rational quadratic arc: its chain
+    // of cubic spans lies on one circle and the arc rebuilt over the same
+    // parameters meets every span end.
+    GkBSplineCurve* quarter = Arc(ctx, 2.0, 0, 90);
+    ASSERT_NE(nullptr, quarter);
+    ASSERT_EQ(1000, quarter->EditParameterization(GkExtent1d(1, 3)));
+    GkBSplineCurve* arc = nullptr;
+    double deviation = -1.0;
+    ASSERT_EQ(1000, quarter->ApproximateCurve(ctx, GK_APPROX_HERMITE_SPANS, Breaks({1, 3}), 1e-6, deviation, arc, 1));
+    ASSERT_NE(nullptr, arc);
+    EXPECT_EQ(1, arc->IsRational());
+    EXPECT_EQ(2u, arc->GetDegree());
+    EXPECT_EQ(1.0, arc->GetNaturalInterval().GetMin());
+    EXPECT_EQ(3.0, arc->GetNaturalInterval().GetMax());
+    EXPECT_LT(MaxDistance(*quarter, *arc, GkExtent1d(1, 3)), 1e-9);
+    EXPECT_LE(deviation, 1e-6);
+
+    GkBSplineCurve* cubic = nullptr;
+    ASSERT_EQ(1000, quarter->ApproximateCurve(ctx, GK_APPROX_HERMITE_SPANS, Breaks({1, 3}), 1e-6, deviation, cubic, 0));
+    ASSERT_NE(nullptr, cubic);
+    EXPECT_EQ(0, cubic->IsRational());
+    EXPECT_EQ(3u, cubic->GetDegree());
+    EXPECT_LT(MaxDistance(*quarter, *cubic, GkExtent1d(1, 3)), 1e-6);
+    delete cubic;
+    delete arc;
+    delete quarter;
+}
+
+TEST_F(Approximation, ArcWithOtherParameterisationStaysCubic)
+{
+    // The circle at uniform angle: every span end lies on the circle, but the
+    // rebuilt arc runs at another speed and misses them, so the cubic stays.
+    PieceCurve circle(curve_tests::Circle(2.0, 2.0), GkExtent1d(0, kPi / 4));
+    GkBSplineCurve* result = nullptr;
+    double deviation = -1.0;
+    ASSERT_EQ(1000, circle.ApproximateCurve(ctx, GK_APPROX_HERMITE_SPANS, Breaks({0, kPi / 4}), 1e-5, deviation,
+                                            result, 1));
+    ASSERT_NE(nullptr, result);
+    EXPECT_EQ(0, result->IsRational());
+    EXPECT_GT(result->GetNumberControlPoints(), 4u);
+    EXPECT_LE(deviation, 1e-5);
+    EXPECT_LT(MaxDistance(circle, *result, GkExtent1d(0, kPi / 4)), 1e-5);
+    delete result;
+}
+
+TEST_F(Approximation, OneSpanNeverBecomesAnArc)
+{
+    PieceCurve circle(curve_tests::Circle(1.0), GkExtent1d(0, 0.1));
+    GkBSplineCurve* result = nullptr;
+    double deviation = 0.0;
+    ASSERT_EQ(1000, circle.ApproximateCurve(ctx, GK_APPROX_HERMITE_SPANS, Breaks({0, 0.1}), 1e-3, deviation, result, 1));
+    ASSERT_NE(nullptr, result);
+    EXPECT_EQ(0, result->IsRational());
+    EXPECT_EQ(4u, result->GetNumberControlPoints());
+    delete result;
+}
+
+TEST_F(Approximation, DegenerateCurveGivesDegenerateSplineOverTheBreakpoints)
+{
+    PieceCurve point(curve_tests::Constant(GkVector3d(1, 2, 3)), GkExtent1d(0, 1));
+    GkBSplineCurve* result = nullptr;
+    double deviation = -7.0;
+    ASSERT_EQ(1000, point.ApproximateCurve(ctx, GK_APPROX_HERMITE_SPANS, Breaks({0.25, 0.5, 2.0}), 1e-6, deviation,
+                                           result, 1));
+    ASSERT_NE(nullptr, result);
+    EXPECT_EQ(-7.0, deviation);
+    EXPECT_EQ(0.25, result->GetNaturalInterval().GetMin());
+    EXPECT_EQ(2.0, result->GetNaturalInterval().GetMax());
+    GkVector3d p;
+    ASSERT_EQ(1000, result->EvaluatePoint(1.0, p));
+    EXPECT_EQ(GkVector3d(1, 2, 3), p);
+    delete result;
+}
+
+TEST_F(Approximation, VanishingEndDerivativeIsSoughtNearby)
+{
+    // (t^2, t^3, 0): no first derivative at 0.
+    Piece cusp = [](double t, GkVector3d* d) {
+        d[0] = GkVector3d(t * t, t * t * t, 0);
+        d[1] = GkVector3d(2 * t, 3 * t * t, 0);
+        d[2] = GkVector3d(2, 6 * t, 0);
+        d[3] = GkVector3d(0, 6, 0);
+    };
+    PieceCurve curve(cusp, GkExtent1d(0, 1));
+    GkBSplineCurve* result = nullptr;
+    double deviation = 0.0;
+    ASSERT_EQ(1000, curve.ApproximateCurve(ctx, GK_APPROX_HERMITE_SPANS, Breaks({0, 1}), 1e-6, deviation, result, 0));
+    ASSERT_NE(nullptr, result);
+    EXPECT_LT(MaxDistance(curve, *result, GkExtent1d(0, 1)), 1e-5);
+    GkVector3d start[2];
+    ASSERT_EQ(1000, result->Evaluate(0.0, 1, 1, start));
+    EXPECT_GT(start[1].Length(), 1e-6);
+    delete result;
+}
+
+TEST_F(Approximation, JumpAtBreakpointFails)
+{
+    PieceCurve jump(curve_tests::Line(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0)),
+                    curve_tests::Line(GkVector3d(0, 1, 0), GkVector3d(1, 0, 0)), 0.5, GkExtent1d(0, 1));
+    GkBSplineCurve* result = nullptr;
+    double deviation = -1.0;
+    ReportCapture reports;
+    EXPECT_EQ(1001, jump.ApproximateCurve(ctx, GK_APPROX_HERMITE_SPANS, Breaks({0, 0.5, 1}), 1e-6, deviation, result, 1));
+    EXPECT_EQ(nullptr, result);
+    EXPECT_EQ(-1.0, deviation);
+}
+
+TEST_F(Approximation, EmptyNaturalIntervalStillBoundsTheSubdivision)
+{
+    // A kink inside the span that no cubic can follow; the curve answers
+    // [0, 0] for its natural interval. The floor relative to the breakpoint
+    // range stops the halving near a thousandth of it.
+    Piece kink = [](double t, GkVector3d* d) {
+        double const s = t < 0.3 ? -1.0 : 1.0;
+        d[0] = GkVector3d(t, std::fabs(t - 0.3), 0);
+        d[1] = GkVector3d(1, s, 0);
+        d[2] = GkVector3d(0, 0, 0);
+        d[3] = GkVector3d(0, 0, 0);
+    };
+    PieceCurve curve(kink, GkExtent1d(0, 0));
+    GkBSplineCurve* result = nullptr;
+    double deviation = 0.0;
+    ASSERT_EQ(1000, curve.ApproximateCurve(ctx, GK_APPROX_HERMITE_SPANS, Breaks({0, 1}), 1e-9, deviation, result, 0));
+    ASSERT_NE(nullptr, result);
+    EXPECT_LT(curve.evaluations, 2000u);
+    EXPECT_LT(result->GetNumberControlPoints(), 200u);
+    delete result;
+}
+
+TEST_F(Approximation, NonRationalForms)
+{
+    GkBSplineCurve* arc = Arc(ctx, 1.0, 0, 90);
+    GkBSplineCurve* plain = Spline(ctx, 2, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}, {3, 3}, {0, 1});
+    GkBSplineCurve* result = nullptr;
+    ASSERT_EQ(1000, arc->CreateNonRationalNurb(ctx, 1e-6, result));
+    ASSERT_NE(nullptr, result);
+    EXPECT_EQ(0, result->IsRational());
+    EXPECT_LT(MaxDistance(*arc, *result, arc->GetNaturalInterval()), 1e-5);
+    delete result;
+    result = nullptr;
+    ASSERT_EQ(1000, plain->CreateNonRationalNurb(ctx, 1e-6, result));
+    ASSERT_NE(nullptr, result);
+    EXPECT_NE(plain, result);
+    EXPECT_EQ(2u, result->GetDegree());
+    EXPECT_EQ(3u, result->GetNumberControlPoints());
+    delete result;
+    result = nullptr;
+    // Any other curve through the approximation.
+    PieceCurve helix(curve_tests::Helix(), GkExtent1d(0, 2));
+    ASSERT_EQ(1000, helix.CreateNonRationalNurb(ctx, 1e-6, result));
+    ASSERT_NE(nullptr, result);
+    EXPECT_LT(MaxDistance(helix, *result, GkExtent1d(0, 2)), 1e-5);
+    delete result;
+    // A circle stays the non-rational cubic chain at the circle's own speed,
+    // even where a rational arc would meet every span end.
+    result = nullptr;
+    PieceCurve circle(curve_tests::Circle(3.0), GkExtent1d(0, kPi));
+    ASSERT_EQ(1000, circle.CreateNonRationalNurb(ctx, 0.05, result));
+    ASSERT_NE(nullptr, result);
+    EXPECT_EQ(0, result->IsRational());
+    EXPECT_LT(MaxDistance(circle, *result, GkExtent1d(0, kPi)), 0.05);
+    delete result;
+    delete plain;
+    delete arc;
+}
+
+TEST_F(Approximation, InterpolationWithKnots)
+{
+    GkTA<GkVector3d> points(ctx), tangents(ctx);
+    GkTA<double> knots(ctx);
+    points.Add(GkVector3d(0, 0, 0));
+    points.Add(GkVector3d(3, 0, 0));
+    tangents.Add(GkVector3d(0, 3, 0));
+    tangents.Add(GkVector3d(0, -3, 0));
+    knots.Add(1.0);
+    knots.Add(2.0);
+    GkBSplineCurve* result = nullptr;
+    ASSERT_EQ(1000, GkCurve::CreateByInterpolateWithKnots(ctx, 3, points, tangents, knots, result));
+    ASSERT_NE(nullptr, result);
+    // One Bezier segment: P0, P0 + T0/3, P1 - T1/3, P1.
+    EXPECT_EQ(4u, result->GetNumberControlPoints());
+    GkVector3d p;
+    double w = 0.0;
+    ASSERT_EQ(1000, result->GetControlPoint(GK_POINT_FORM_EUCLIDEAN, 1, p, w));
+    EXPECT_EQ(GkVector3d(0, 1, 0), p);
+    ASSERT_EQ(1000, result->GetControlPoint(GK_POINT_FORM_EUCLIDEAN, 2, p, w));
+    EXPECT_EQ(GkVector3d(3, 1, 0), p);
+    GkVector3d d[2];
+    ASSERT_EQ(1000, result->Evaluate(2.0, 1, 0, d));
+    EXPECT_EQ(GkVector3d(3, 0, 0), d[0]);
+    EXPECT_EQ(GkVector3d(0, -3, 0), d[1]);
+    delete result;
+
+    // Three points: the interior knot is triple, the curve passes every point.
+    points.Add(GkVector3d(3, 3, 0));
+    tangents.Add(GkVector3d(1, 0, 0));
+    knots.Add(4.0);
+    result = nullptr;
+    ASSERT_EQ(1000, GkCurve::CreateByInterpolateWithKnots(ctx, 3, points, tangents, knots, result));
+    ASSERT_NE(nullptr, result);
+    EXPECT_EQ(7u, result->GetNumberControlPoints());
+    ASSERT_EQ(1000, result->EvaluatePoint(4.0, p));
+    EXPECT_EQ(GkVector3d(3, 3, 0), p);
+    delete result;
+
+    // Counts that do not match.
+    knots.Add(5.0);
+    result = nullptr;
+    ReportCapture reports;
+    EXPECT_EQ(1001, GkCurve::CreateByInterpolateWithKnots(ctx, 3, points, tangents, knots, result));
+    EXPECT_EQ(nullptr, result);
+}
+
+TEST(ApproximationStack, PushLookPop)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkTA<double> stack(ctx);
+    GkVector3d pair[2] = {{1, 2, 3}, {4, 5, 6}};
+    GkVector3d out[2];
+    double t = 0.0;
+    ReportCapture reports;
+    EXPECT_EQ(1001, my_pop_stack(t, out, stack));
+    EXPECT_EQ(1001, my_stack_look(t, out, stack));
+    EXPECT_EQ(1000, my_push_point(0.5, pair, stack));
+    pair[0] = GkVector3d(7, 8, 9);
+    EXPECT_EQ(1000, my_push_point(0.75, pair, stack));
+    EXPECT_EQ(14u, stack.GetSize());
+    EXPECT_EQ(1000, my_stack_look(t, out, stack));
+    EXPECT_EQ(0.75, t);
+    EXPECT_EQ(14u, stack.GetSize());
+    EXPECT_EQ(1000, my_pop_stack(t, out, stack));
+    EXPECT_EQ(GkVector3d(7, 8, 9), out[0]);
+    EXPECT_EQ(1000, my_pop_stack(t, out, stack));
+    EXPECT_EQ(0.5, t);
+    EXPECT_EQ(GkVector3d(1, 2, 3), out[0]);
+    EXPECT_EQ(GkVector3d(4, 5, 6), out[1]);
+    EXPECT_EQ(0u, stack.GetSize());
+    // Six doubles are not a span end.
+    for (int i = 0; i < 6; ++i)
+        stack.Add(1.0);
+    EXPECT_EQ(1001, my_pop_stack(t, out, stack));
+    EXPECT_EQ(6u, stack.GetSize());
+}
+
+// The curve on a surface builds its B-spline form through the approximation.
+TEST_F(Approximation, CurveOnSurfaceRecordCoversTheWholeHermiteCurve)
+{
+    GkBSplineSurface* plane = Plane(ctx, 4.0);
+    ASSERT_NE(nullptr, plane);
+    GkHermiteCurve uv(GkVector3d(0.1, 0.1, 0), GkVector3d(1, 0, 0), GkVector3d(0.9, 0.8, 0), GkVector3d(0, 1, 0), 2);
+    GkCrvOnSurf curve(uv, *plane, nullptr, 0);
+    curve.OnStack(&ctx);
+    ASSERT_EQ(1000, curve.MakeNurb());
+    ASSERT_NE(nullptr, curve.GetQdNurbPointer());
+    // The record answers the whole natural interval [0, 1], not a part of it.
+    for (double t : {0.0, 0.1, 0.5, 0.95, 1.0}) {
+        GkVector3d exact, approx, d;
+        ASSERT_EQ(1000, curve.EvaluatePoint(t, exact));
+        ASSERT_EQ(1000, curve.Evaluate1stApprox(t, 1, approx, d));
+        EXPECT_LT(exact.DistanceBetween(approx), 1e-5) << t;
+    }
+    delete plane;
+}
+
+} // namespace

@@ -1,0 +1,464 @@
+// The span-tree searches of the curve family on B-spline curves whose answers
+// can be checked by hand: point problems, property kinds, curve/curve
+// intersection and distance.
+
+#include "CurveSolverFixtures.h"
+#include "../curve/CurveTestCurves.h"
+#include "GkCurve.h"
+#include "GkMatrix.h"
+#include "support/GkTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+using namespace curve_solvers;
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+
+using Owned = std::unique_ptr<GkCurve>;
+
+GkVector3d At(const GkCurve& c, double t)
+{
+    GkVector3d p;
+    EXPECT_EQ(1000, c.EvaluatePoint(t, p));
+    return p;
+}
+
+double Sine(double x) { return 0.5 * std::sin(20.0 * kPi * x); }
+
+// ---------------------------------------------------------------------------
+// Point problems (GkCPGlobalSolver).
+
+TEST(GkCurveSpanSolvers, PointAtTheCentreOfAnArcIsOneRange)
+{
+    // Every start converges in place at the same distance: the arc is one
+    // range of feet from its start to its end.
+    GkContext ctx{1000, 200, 200, 200};
+    Owned arc(QuarterCircle(ctx));
+    GkSolutionArray solutions;
+    ASSERT_EQ(1000, arc->GlobalPointSolve(arc->GetNaturalInterval(), 5, GkVector3d(0, 0, 0), 1e-8, nullptr, nullptr,
+                                          1, solutions));
+    ASSERT_EQ(1u, solutions.GetSize());
+    EXPECT_EQ(GK_ST_RANGE_OF_VALUES, solutions[0].m_lType);
+    EXPECT_NEAR(0.0, solutions[0].m_sStart.m_dParameters[0], 1e-12);
+    EXPECT_NEAR(1.0, solutions[0].m_sEnd.m_dParameters[0], 1e-12);
+    EXPECT_NEAR(1.0, solutions[0].m_sStart.m_dValue, 1e-12);
+}
+
+TEST(GkCurveSpanSolvers, FeetAndProjectionOnAWave)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    Owned wave(Graph(ctx, 100, Sine, 0.0));
+    // The nearest point: a foot (or an end) no farther than any sample.
+    GkVector3d const p(0.3137, 0.8, 0.2);
+    int found = 0;
+    double t = 0, d = 0;
+    ASSERT_EQ(1000, wave->DropPoint(wave->GetNaturalInterval(), p, nullptr, 10.0, nullptr, found, t, d));
+    ASSERT_EQ(1, found);
+    EXPECT_NEAR((At(*wave, t) - p).Length(), d, 1e-12);
+    double sampled = 1e300;
+    for (int i = 0; i <= 20000; ++i)
+        sampled = std::min(sampled, (At(*wave, 100.0 * i / 20000.0) - p).Length());
+    EXPECT_LE(d, sampled + 1e-12);
+    EXPECT_GT(d, sampled - 1e-4);
+    GkVector3d der[2];
+    ASSERT_EQ(1000, wave->Evaluate(t, 1, 1, der));
+    EXPECT_NEAR(0.0, (der[0] - p).Dot(der[1]) / der[1].Length(), 1e-9);
+
+    // Every foot of a perpendicular from a point above the wave: one per
+    // crest and trough seen from there, each a true foot, in parameter order.
+    GkSolutionArray feet;
+    ASSERT_EQ(1000, wave->GlobalPointSolve(wave->GetNaturalInterval(), 5, GkVector3d(0.5, 2.0, 0.0), 1e-8, nullptr,
+                                           nullptr, 1, feet));
+    ASSERT_GE(feet.GetSize(), 20u);
+    for (unsigned long i = 0; i < feet.GetSize(); ++i) {
+        double const u = feet[i].m_sStart.m_dParameters[0];
+        ASSERT_EQ(1000, wave->Evaluate(u, 1, 1, der));
+        GkVector3d const D = der[0] - GkVector3d(0.5, 2.0, 0.0);
+        EXPECT_NEAR(0.0, D.Dot(der[1]) / (D.Length() * der[1].Length()), 1e-7) << i;
+        if (i > 0) {
+            EXPECT_LT(feet[i - 1].m_sStart.m_dParameters[0], u - 1e-6);
+        }
+    }
+}
+
+TEST(GkCurveSpanSolvers, IntervalEndingInsideASpanIsAHardEnd)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    Owned line(Segment(ctx, GkVector3d(0, 0, 0), GkVector3d(10, 0, 0)));
+    GkSolutionArray solutions;
+    ASSERT_EQ(1000, line->GlobalPointSolve(GkExtent1d(0.0, 0.7), 3, GkVector3d(9, 1, 0), 1e-9, nullptr, nullptr, 1,
+                                           solutions));
+    ASSERT_EQ(1u, solutions.GetSize());
+    EXPECT_NEAR(0.7, solutions[0].m_sStart.m_dParameters[0], 1e-12);
+    EXPECT_NEAR(std::sqrt(5.0), solutions[0].m_sStart.m_dValue, 1e-12);
+}
+
+TEST(GkCurveSpanSolvers, OnCurveTestAwayFromEveryBoxFindsNothing)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    Owned wave(Graph(ctx, 100, Sine, 0.0));
+    GkSolutionArray solutions;
+    ASSERT_EQ(1000, wave->GlobalPointSolve(wave->GetNaturalInterval(), 0, GkVector3d(0.5, 3.0, 0.0), 1e-6, nullptr,
+                                           nullptr, 1, solutions));
+    EXPECT_EQ(0u, solutions.GetSize());
+    // A point on the curve is found at its parameter.
+    GkVector3d const on = At(*wave, 37.25);
+    ASSERT_EQ(1000, wave->GlobalPointSolve(wave->GetNaturalInterval(), 0, on, 1e-6, nullptr, nullptr, 1, solutions));
+    ASSERT_GE(solutions.GetSize(), 1u);
+    EXPECT_NEAR(37.25, solutions[0].m_sStart.m_dParameters[0], 1e-9);
+    EXPECT_LT(solutions[0].m_sStart.m_dValue, 1e-9);
+}
+
+TEST(GkCurveSpanSolvers, LineHitsAlongADirection)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    Owned line(Segment(ctx, GkVector3d(0, 0, 0), GkVector3d(10, 0, 0)));
+    GkVector3d const up(0, 1, 0);
+    // The bound limits both how far the curve may pass from the line and
+    // how far along the line a hit may lie.
+    double const bound = 5.0;
+    GkSolutionArray solutions;
+    // The whole line through (3, -2, 0) along y meets the segment at x = 3,
+    // two units along: value s = 2.
+    ASSERT_EQ(1000, line->GlobalPointSolve(line->GetNaturalInterval(), 9, GkVector3d(3, -2, 0), 1e-9, &bound, &up, 1,
+                                           solutions));
+    ASSERT_EQ(1u, solutions.GetSize());
+    EXPECT_NEAR(0.3, solutions[0].m_sStart.m_dParameters[0], 1e-9);
+    EXPECT_NEAR(2.0, solutions[0].m_sStart.m_dValue, 1e-9);
+    // The ray from (3, 2, 0) along y points away: the hit lies behind it.
+    ASSERT_EQ(1000, line->GlobalPointSolve(line->GetNaturalInterval(), 8, GkVector3d(3, 2, 0), 1e-9, &bound, &up, 1,
+                                           solutions));
+    EXPECT_EQ(0u, solutions.GetSize());
+    // Without the direction the search has nothing to read.
+    ReportCapture capture;
+    EXPECT_EQ(1005, line->GlobalPointSolve(line->GetNaturalInterval(), 9, GkVector3d(3, -2, 0), 1e-9, &bound, nullptr,
+                                           1, solutions));
+    EXPECT_EQ(1, capture.Count(1005));
+}
+
+// ---------------------------------------------------------------------------
+// Property kinds (GkCurvePropertyGS).
+
+TEST(GkCurveSpanSolvers, PlaneCrossingsOfAWave)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    Owned wave(Graph(ctx, 100, Sine, 0.0));
+    GkVector3d const normal(0, 1, 0);
+    double const offset = -0.1;
+    GkSolutionArray answers;
+    ASSERT_EQ(1000, wave->GlobalPropertyAnalysis(wave->GetNaturalInterval(), GK_CURVE_PROPERTY_PLANE_CROSSING, &offset,
+                                                 &normal, 1e-9, answers));
+    ASSERT_EQ(20u, answers.GetSize());
+    for (unsigned long i = 0; i < answers.GetSize(); ++i) {
+        EXPECT_NEAR(0.1, At(*wave, answers[i].m_sStart.m_dParameters[0]).y, 1e-9) << i;
+        if (i > 0) {
+            EXPECT_LT(answers[i - 1].m_sStart.m_dParameters[0], answers[i].m_sStart.m_dParameters[0] - 1e-3);
+        }
+    }
+}
+
+TEST(GkCurveSpanSolvers, SpanLyingInThePlaneIsOneRange)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    // A polyline along y = 0 from x = 0 to 1, then up to (2, 1).
+    Owned path(Curve(ctx, 1, {GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(2, 1, 0)}));
+    GkVector3d const normal(0, 1, 0);
+    double const offset = 0.0;
+    GkSolutionArray answers;
+    ASSERT_EQ(1000, path->GlobalPropertyAnalysis(path->GetNaturalInterval(), GK_CURVE_PROPERTY_PLANE_CROSSING, &offset,
+                                                 &normal, 1e-9, answers));
+    ASSERT_GE(answers.GetSize(), 1u);
+    EXPECT_EQ(GK_ST_RANGE_OF_VALUES, answers[0].m_lType);
+    EXPECT_NEAR(0.0, answers[0].m_sStart.m_dParameters[0], 1e-12);
+    EXPECT_NEAR(1.0, answers[0].m_sEnd.m_dParameters[0], 1e-12);
+    for (unsigned long i = 1; i < answers.GetSize(); ++i)
+        EXPECT_NEAR(1.0, answers[i].m_sStart.m_dParameters[0], 1e-12);
+}
+
+TEST(GkCurveSpanSolvers, NearestAndFarthestFromAnAxis)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    Owned line(Segment(ctx, GkVector3d(-5, 2, 0), GkVector3d(5, 2, 0)));
+    GkVector3d const axis[2] = {GkVector3d(0, 0, 0), GkVector3d(0, 0, 1)};
+    GkSolutionArray answers;
+    ASSERT_EQ(1000, line->GlobalPropertyAnalysis(line->GetNaturalInterval(), GK_CURVE_PROPERTY_NEAREST_TO_AXIS, nullptr,
+                                                 axis, 1e-9, answers));
+    ASSERT_EQ(1u, answers.GetSize());
+    EXPECT_NEAR(0.5, answers[0].m_sStart.m_dParameters[0], 1e-9);
+    EXPECT_NEAR(2.0, answers[0].m_sStart.m_dValue, 1e-12);
+    // The farthest point from an axis through (-1, -1, 0) on the quarter
+    // circle is its middle, 1 + sqrt(2) away; the search visits the farther
+    // children first.
+    Owned arc(QuarterCircle(ctx));
+    GkVector3d const corner[2] = {GkVector3d(-1, -1, 0), GkVector3d(0, 0, 1)};
+    ASSERT_EQ(1000, arc->GlobalPropertyAnalysis(arc->GetNaturalInterval(), GK_CURVE_PROPERTY_FARTHEST_FROM_AXIS,
+                                                nullptr, corner, 1e-9, answers));
+    ASSERT_EQ(1u, answers.GetSize());
+    EXPECT_NEAR(1.0 + std::sqrt(2.0), answers[0].m_sStart.m_dValue, 1e-9);
+    GkVector3d const p = At(*arc, answers[0].m_sStart.m_dParameters[0]);
+    EXPECT_NEAR(p.x, p.y, 1e-9);
+}
+
+TEST(GkCurveSpanSolvers, ParallelTangentWithinAnAngle)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    Owned arc(QuarterCircle(ctx));
+    // The tangent of the quarter circle is parallel to (1, -1, 0) at 45 degrees.
+    GkVector3d const J(1, -1, 0);
+    GkSolutionArray answers;
+    ASSERT_EQ(1000, arc->GlobalPropertyAnalysis(arc->GetNaturalInterval(), GK_CURVE_PROPERTY_PARALLEL_TANGENT, nullptr,
+                                                &J, 1e-6, answers));
+    ASSERT_EQ(1u, answers.GetSize());
+    GkVector3d const p = At(*arc, answers[0].m_sStart.m_dParameters[0]);
+    EXPECT_NEAR(std::sqrt(0.5), p.x, 1e-6);
+    EXPECT_NEAR(std::sqrt(0.5), p.y, 1e-6);
+}
+
+TEST(GkCurveSpanSolvers, SmallestAngleAboutAnAxis)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    Owned arc(QuarterCircle(ctx));
+    // About the z axis from the x direction the arc runs from 0 to 90
+    // degrees: its start (a curve end) is the smallest angle.
+    GkVector3d const axis[3] = {GkVector3d(0, 0, 0), GkVector3d(0, 0, 1), GkVector3d(1, 0, 0)};
+    GkSolutionArray answers;
+    for (GkCurvePropertyType kind : {GK_CURVE_PROPERTY_AXIS_ANGLE_SIGNED, GK_CURVE_PROPERTY_AXIS_ANGLE_POSITIVE}) {
+        ASSERT_EQ(1000, arc->GlobalPropertyAnalysis(arc->GetNaturalInterval(), kind, nullptr, axis, 1e-9, answers));
+        ASSERT_GE(answers.GetSize(), 1u) << kind;
+        EXPECT_NEAR(0.0, answers[0].m_sStart.m_dParameters[0], 1e-12) << kind;
+        EXPECT_NEAR(0.0, answers[0].m_sStart.m_dValue, 1e-12) << kind;
+    }
+    // Seen from the y direction the arc's end is at 0 and its start at -90
+    // degrees: the signed kind takes the start, the positive kind (which
+    // reads -90 as 270) the end.
+    GkVector3d const fromY[3] = {GkVector3d(0, 0, 0), GkVector3d(0, 0, 1), GkVector3d(0, 1, 0)};
+    ASSERT_EQ(1000, arc->GlobalPropertyAnalysis(arc->GetNaturalInterval(), GK_CURVE_PROPERTY_AXIS_ANGLE_SIGNED, nullptr,
+                                                fromY, 1e-9, answers));
+    ASSERT_GE(answers.GetSize(), 1u);
+    EXPECT_NEAR(-kPi / 2.0, answers[0].m_sStart.m_dValue, 1e-12);
+    EXPECT_NEAR(0.0, answers[0].m_sStart.m_dParameters[0], 1e-12);
+    ASSERT_EQ(1000, arc->GlobalPropertyAnalysis(arc->GetNaturalInterval(), GK_CURVE_PROPERTY_AXIS_ANGLE_POSITIVE,
+                                                nullptr, fromY, 1e-9, answers));
+    ASSERT_GE(answers.GetSize(), 1u);
+    EXPECT_NEAR(0.0, answers[0].m_sStart.m_dValue, 1e-12);
+    EXPECT_NEAR(1.0, answers[0].m_sStart.m_dParameters[0], 1e-12);
+}
+
+// ---------------------------------------------------------------------------
+// Curve/curve intersection (GkCCIGlobalSolver).
+
+TEST(GkCurveSpanSolvers, WaveCrossesARisingLineTwentyTimes)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    Owned wave(Graph(ctx, 100, Sine, 0.0));
+    Owned slope(Graph(ctx, 100, [](double x) { return 0.1 + 0.05 * x; }, 0.0));
+    GkSolutionArray solutions;
+    ASSERT_EQ(1000, wave->GlobalCurveIntersect(wave->GetNaturalInterval(), *slope, slope->GetNaturalInterval(), 1e-7,
+                                               solutions));
+    ASSERT_EQ(20u, solutions.GetSize());
+    for (unsigned long i = 0; i < solutions.GetSize(); ++i) {
+        const GkSolution& s = solutions[i];
+        EXPECT_EQ(GK_ST_SINGLE_VALUE, s.m_lType);
+        EXPECT_EQ(2u, s.m_lNumParameters);
+        EXPECT_LT((At(*wave, s.m_sStart.m_dParameters[0]) - At(*slope, s.m_sStart.m_dParameters[1])).Length(), 1e-9);
+        if (i > 0) {
+            EXPECT_LT(solutions[i - 1].m_sStart.m_dParameters[0], s.m_sStart.m_dParameters[0]);
+        }
+    }
+}
+
+TEST(GkCurveSpanSolvers, ApparentCrossingsSeenAlongADirection)
+{
+    // The rising line lifted off the wave's plane still crosses it 20 times
+    // as seen along z.
+    GkContext ctx{1000, 200, 200, 200};
+    Owned wave(Graph(ctx, 100, Sine, 0.0));
+    Owned lifted(Graph(ctx, 100, [](double x) { return 0.1 + 0.05 * x; }, 0.3));
+    GkVector3d const view(0, 0, 1);
+    GkSolutionArray solutions;
+    ASSERT_EQ(1000, wave->GlobalCurveSolve(wave->GetNaturalInterval(), *lifted, lifted->GetNaturalInterval(), 15, 1e-7,
+                                           nullptr, &view, 1, solutions));
+    ASSERT_EQ(20u, solutions.GetSize());
+    for (unsigned long i = 0; i < solutions.GetSize(); ++i) {
+        GkVector3d const d = At(*wave, solutions[i].m_sStart.m_dParameters[0]) -
+                             At(*lifted, solutions[i].m_sStart.m_dParameters[1]);
+        EXPECT_NEAR(0.0, d.x, 1e-9) << i;
+        EXPECT_NEAR(0.0, d.y, 1e-9) << i;
+    }
+}
+
+TEST(GkCurveSpanSolvers, StraightCrossingAndEndToEndContact)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    Owned a(Segment(ctx, GkVector3d(0, 0, 0), GkVector3d(4, 0, 0)));
+    Owned b(Segment(ctx, GkVector3d(1, -1, 0), GkVector3d(1, 3, 0)));
+    GkSolutionArray solutions;
+    ASSERT_EQ(1000, a->GlobalCurveIntersect(a->GetNaturalInterval(), *b, b->GetNaturalInterval(), 1e-9, solutions));
+    ASSERT_EQ(1u, solutions.GetSize());
+    EXPECT_NEAR(0.25, solutions[0].m_sStart.m_dParameters[0], 1e-12);
+    EXPECT_NEAR(0.25, solutions[0].m_sStart.m_dParameters[1], 1e-12);
+
+    // The end of one is the start of the other.
+    Owned c(Segment(ctx, GkVector3d(4, 0, 0), GkVector3d(4, 2, 0)));
+    ASSERT_EQ(1000, a->GlobalCurveIntersect(a->GetNaturalInterval(), *c, c->GetNaturalInterval(), 1e-9, solutions));
+    ASSERT_EQ(1u, solutions.GetSize());
+    EXPECT_NEAR(1.0, solutions[0].m_sStart.m_dParameters[0], 1e-12);
+    EXPECT_NEAR(0.0, solutions[0].m_sStart.m_dParameters[1], 1e-12);
+    EXPECT_LT(solutions[0].m_sStart.m_dValue, 1e-12);
+
+    // Curves whose boxes stay apart: nothing.
+    Owned far(Segment(ctx, GkVector3d(0, 5, 0), GkVector3d(4, 5, 0)));
+    ASSERT_EQ(1000, a->GlobalCurveIntersect(a->GetNaturalInterval(), *far, far->GetNaturalInterval(), 1e-9, solutions));
+    EXPECT_EQ(0u, solutions.GetSize());
+}
+
+TEST(GkCurveSpanSolvers, PolylineCrossingItselfOnce)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    // Legs 1 and 3 cross at (1, 1, 0): parameters 0.5 and 2.5.
+    Owned z(Curve(ctx, 1, {GkVector3d(0, 0, 0), GkVector3d(2, 2, 0), GkVector3d(2, 0, 0), GkVector3d(0, 2, 0)}));
+    GkSolutionArray solutions;
+    ASSERT_EQ(1000, z->GlobalCurveSelfIntersect(z->GetNaturalInterval(), 1e-9, solutions));
+    ASSERT_EQ(1u, solutions.GetSize());
+    EXPECT_NEAR(0.5, solutions[0].m_sStart.m_dParameters[0], 1e-12);
+    EXPECT_NEAR(2.5, solutions[0].m_sStart.m_dParameters[1], 1e-12);
+
+    // A smooth curve with little turning never meets itself.
+    Owned wave(Graph(ctx, 20, [](double x) { return 0.1 * std::sin(3.0 * x); }, 0.0));
+    ASSERT_EQ(1000, wave->GlobalCurveSelfIntersect(wave->GetNaturalInterval(), 1e-9, solutions));
+    EXPECT_EQ(0u, solutions.GetSize());
+}
+
+TEST(GkCurveSpanSolvers, TangentContactEquations)
+{
+    using namespace curve_tests;
+    // The x axis and the parabola y = x^2 touch at the origin with equal
+    // tangent directions.
+    PieceCurve line(Line(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0)), GkExtent1d(-1, 1));
+    PieceCurve parabola(
+        [](double t, GkVector3d* d) {
+            d[0] = GkVector3d(t, t * t, 0);
+            d[1] = GkVector3d(1, 2 * t, 0);
+            d[2] = GkVector3d(0, 2, 0);
+            d[3] = GkVector3d(0, 0, 0);
+        },
+        GkExtent1d(-1, 1));
+    GkCCTangentIntENFO equations(line, parabola, 0.0, 1.0);
+    GkTA<double> x(2, nullptr, 2), f(2, nullptr, 2);
+    GkMatrix jacobian(2, 2);
+    int stop = 1;
+    ASSERT_EQ(1000, equations.Evaluate(x, f, &jacobian, stop));
+    EXPECT_EQ(0, stop);
+    EXPECT_NEAR(0.0, f[0], 1e-15);
+    EXPECT_NEAR(0.0, f[1], 1e-15);
+    // Away from the contact: cos of the angle between the tangents less one,
+    // the squared distance, and the derivatives of both.
+    x[0] = 0.5;
+    x[1] = 0.5;
+    ASSERT_EQ(1000, equations.Evaluate(x, f, &jacobian, stop));
+    double const c = 1.0 / std::sqrt(2.0);
+    EXPECT_NEAR(c - 1.0, f[0], 1e-15);
+    EXPECT_NEAR(0.0625, f[1], 1e-15);
+    EXPECT_NEAR(0.0, jacobian.GetAt(0, 0), 1e-15);
+    // d/dt of T2 . (1, 0, 0) = d/dt (1 / sqrt(1 + 4t^2)) = -4t / (1 + 4t^2)^1.5.
+    EXPECT_NEAR(-2.0 / std::pow(2.0, 1.5), jacobian.GetAt(0, 1), 1e-12);
+    EXPECT_NEAR(0.0, jacobian.GetAt(1, 0), 1e-15);
+    EXPECT_NEAR(-2.0 * (GkVector3d(1, 1, 0).Dot(GkVector3d(0, -0.25, 0))), jacobian.GetAt(1, 1), 1e-15);
+    // A vanishing first derivative is refused.
+    PieceCurve still(Constant(GkVector3d(0, 0, 0)), GkExtent1d(-1, 1));
+    GkCCTangentIntENFO stuck(still, parabola, 0.0, 1.0);
+    EXPECT_EQ(1001, stuck.Evaluate(x, f, nullptr, stop));
+}
+
+// ---------------------------------------------------------------------------
+// Curve/curve distance (GkCCGlobalSolver).
+
+TEST(GkCurveSpanSolvers, SkewLinesClosestAndFarthest)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    Owned a(Segment(ctx, GkVector3d(-5, 0, 0), GkVector3d(5, 0, 0)));
+    Owned b(Segment(ctx, GkVector3d(0, -5, 1), GkVector3d(0, 5, 1)));
+    GkSolutionArray solutions;
+    ASSERT_EQ(1000, a->GlobalCurveSolve(a->GetNaturalInterval(), *b, b->GetNaturalInterval(), 3, 1e-9, nullptr, nullptr,
+                                        1, solutions));
+    ASSERT_EQ(1u, solutions.GetSize());
+    EXPECT_NEAR(1.0, solutions[0].m_sStart.m_dValue, 1e-12);
+    EXPECT_NEAR(0.5, solutions[0].m_sStart.m_dParameters[0], 1e-9);
+    EXPECT_NEAR(0.5, solutions[0].m_sStart.m_dParameters[1], 1e-9);
+
+    // Every pair of ends is equally far: the largest first, all kept.
+    ASSERT_EQ(1000, a->GlobalCurveSolve(a->GetNaturalInterval(), *b, b->GetNaturalInterval(), 4, 1e-9, nullptr, nullptr,
+                                        1, solutions));
+    ASSERT_GE(solutions.GetSize(), 1u);
+    for (unsigned long i = 0; i < solutions.GetSize(); ++i) {
+        EXPECT_NEAR(std::sqrt(51.0), solutions[i].m_sStart.m_dValue, 1e-9);
+        double const s = solutions[i].m_sStart.m_dParameters[0], t = solutions[i].m_sStart.m_dParameters[1];
+        EXPECT_TRUE((s == 0.0 || s == 1.0) && (t == 0.0 || t == 1.0)) << s << " " << t;
+    }
+
+    GkVector3d const view(0, 0, 1);
+    // A negative bound is no bound (its square would make one): the closest
+    // pair is still found.
+    double const negative = -1.0;
+    ASSERT_EQ(1000, a->GlobalCurveSolve(a->GetNaturalInterval(), *b, b->GetNaturalInterval(), 3, 1e-9, &negative,
+                                        nullptr, 1, solutions));
+    ASSERT_EQ(1u, solutions.GetSize());
+    EXPECT_NEAR(1.0, solutions[0].m_sStart.m_dValue, 1e-12);
+
+    // A bound closer than the curves come: nothing; a missing distance: 1006.
+    double const half = 0.5;
+    ASSERT_EQ(1000, a->GlobalCurveSolve(a->GetNaturalInterval(), *b, b->GetNaturalInterval(), 3, 1e-9, &half, nullptr,
+                                        1, solutions));
+    EXPECT_EQ(0u, solutions.GetSize());
+    ReportCapture capture;
+    EXPECT_EQ(1006, a->GlobalCurveSolve(a->GetNaturalInterval(), *b, b->GetNaturalInterval(), 6, 1e-9, nullptr,
+                                        nullptr, 1, solutions));
+    EXPECT_EQ(1, capture.Count(1006));
+    // Seen along z the two cross at their middles.
+    ASSERT_EQ(1000, a->GlobalCurveSolve(a->GetNaturalInterval(), *b, b->GetNaturalInterval(), 15, 1e-9, nullptr, &view,
+                                        1, solutions));
+    ASSERT_EQ(1u, solutions.GetSize());
+    EXPECT_NEAR(0.5, solutions[0].m_sStart.m_dParameters[0], 1e-9);
+    EXPECT_NEAR(0.5, solutions[0].m_sStart.m_dParameters[1], 1e-9);
+    // Operations whose local solve is still missing report instead of
+    // answering from the span ends alone.
+    capture.Clear();
+    EXPECT_EQ(1001, a->GlobalCurveSolve(a->GetNaturalInterval(), *b, b->GetNaturalInterval(), 9, 1e-9, nullptr, &view,
+                                        1, solutions));
+    EXPECT_EQ(1, capture.Count(1001));
+}
+
+TEST(GkCurveSpanSolvers, ClosestPairOfTwoWaves)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    Owned a(Graph(ctx, 100, Sine, 0.0));
+    Owned b(Graph(ctx, 100, [](double x) { return 0.6 + 0.05 * x; }, 0.3));
+    GkSolutionArray solutions;
+    ASSERT_EQ(1000, a->GlobalCurveSolve(a->GetNaturalInterval(), *b, b->GetNaturalInterval(), 3, 1e-9, nullptr, nullptr,
+                                        0, solutions));
+    ASSERT_EQ(1u, solutions.GetSize());
+    double const s = solutions[0].m_sStart.m_dParameters[0], t = solutions[0].m_sStart.m_dParameters[1];
+    double const d = solutions[0].m_sStart.m_dValue;
+    EXPECT_NEAR((At(*a, s) - At(*b, t)).Length(), d, 1e-12);
+    // No pair of samples comes closer.
+    double sampled = 1e300;
+    for (int i = 0; i <= 400; ++i) {
+        GkVector3d const p = At(*a, 100.0 * i / 400.0);
+        for (int j = 0; j <= 400; ++j)
+            sampled = std::min(sampled, (p - At(*b, 100.0 * j / 400.0)).Length());
+    }
+    EXPECT_LE(d, sampled + 1e-12);
+    // Parallel copies one unit apart: the distance is 1.
+    Owned c(Graph(ctx, 100, Sine, 1.0));
+    ASSERT_EQ(1000, a->GlobalCurveSolve(a->GetNaturalInterval(), *c, c->GetNaturalInterval(), 3, 1e-9, nullptr, nullptr,
+                                        0, solutions));
+    ASSERT_EQ(1u, solutions.GetSize());
+    EXPECT_NEAR(1.0, solutions[0].m_sStart.m_dValue, 1e-12);
+}
+
+} // namespace

@@ -1,0 +1,250 @@
+// Known intersections through the general marching engine.
+
+#include "GkAdvSurfaceIntersector.h"
+#include "GkBSplineCurve.h"
+#include "GkBSplineSurface.h"
+#include "GkContext.h"
+#include "GkOffsetSurface.h"
+#include "GkSurface.h"
+#include "SsiFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+using namespace ssi_fixtures;
+
+namespace {
+
+typedef std::function<double(const GkVector3d&)> Implicit;
+
+struct Result {
+    explicit Result(const GkContext& ctx) : curves(ctx), uv1(ctx), uv2(ctx), types(ctx), values(ctx) {}
+    ~Result()
+    {
+        GkObjsDelete<GkCurve*> a(&curves), b(&uv1), c(&uv2);
+    }
+    GkTA<GkCurve*> curves, uv1, uv2;
+    GkTA<GkTsectCurveType> types;
+    GkTA<double> values;
+    long status = 0;
+};
+
+void Intersect(const GkContext& ctx, const GkSurface& s1, const GkSurface& s2, double tol, Result& r)
+{
+    GkAdvSurfaceIntersector ssi(s1, s1.GetNaturalUVDomain(), s2, s2.GetNaturalUVDomain());
+    r.status = ssi.DoIntersection(ctx, &tol, nullptr, &r.curves, &r.uv1, &r.uv2, &r.types, &r.values);
+}
+
+// Every marched point (the curve at its knots) lies on both implicit
+// surfaces; the parameter curves lift back onto the 3D curve there.
+void ExpectOnBoth(const Result& r, const GkSurface& s1, const GkSurface& s2, const Implicit& f1, const Implicit& f2,
+                  double tol)
+{
+    ASSERT_EQ(r.curves.GetSize(), r.uv1.GetSize());
+    ASSERT_EQ(r.curves.GetSize(), r.uv2.GetSize());
+    ASSERT_EQ(r.curves.GetSize(), r.types.GetSize());
+    ASSERT_EQ(r.curves.GetSize(), r.values.GetSize());
+    for (unsigned long k = 0; k < r.curves.GetSize(); ++k) {
+        std::vector<double> const knots = CurveKnots(*r.curves[k]);
+        ASSERT_GE(knots.size(), 2u);
+        for (double t : knots) {
+            GkVector3d p, a, b, q1, q2;
+            ASSERT_EQ(1000, r.curves[k]->EvaluatePoint(t, p));
+            EXPECT_LT(std::fabs(f1(p)), tol) << "curve " << k << " t " << t;
+            EXPECT_LT(std::fabs(f2(p)), tol) << "curve " << k << " t " << t;
+            ASSERT_EQ(1000, r.uv1[k]->EvaluatePoint(t, a));
+            ASSERT_EQ(1000, r.uv2[k]->EvaluatePoint(t, b));
+            ASSERT_EQ(1000, s1.EvaluatePoint(GkVector2d(a.x, a.y), q1));
+            ASSERT_EQ(1000, s2.EvaluatePoint(GkVector2d(b.x, b.y), q2));
+            EXPECT_LT((q1 - p).Length(), tol);
+            EXPECT_LT((q2 - p).Length(), tol);
+        }
+        EXPECT_LE(r.values[k], tol);
+    }
+}
+
+double TotalLength(const Result& r)
+{
+    double L = 0.0;
+    for (unsigned long k = 0; k < r.curves.GetSize(); ++k)
+        L += CurveLength(*r.curves[k], 2000);
+    return L;
+}
+
+class SsiTest : public ::testing::Test {
+protected:
+    GkContext ctx{1000, 200, 200, 200};
+};
+
+} // namespace
+
+// Two B-spline cylinders at right angles, radii 1 (along z) and 0.7 (along
+// x): two closed Steinmetz curves x = +-sqrt(1 - y^2), y^2 + z^2 = 0.49.
+TEST_F(SsiTest, SteinmetzCurvesOfTwoCylinders)
+{
+    std::unique_ptr<GkBSplineSurface> a(Cylinder(ctx, 1.0, GkVector3d(1, 0, 0), GkVector3d(0, 1, 0),
+                                                 GkVector3d(0, 0, 1), -2.0, 2.0));
+    std::unique_ptr<GkBSplineSurface> b(Cylinder(ctx, 0.7, GkVector3d(0, 1, 0), GkVector3d(0, 0, 1),
+                                                 GkVector3d(1, 0, 0), -2.0, 2.0));
+    ASSERT_TRUE(a && b);
+    Result r(ctx);
+    Intersect(ctx, *a, *b, 1e-6, r);
+    ASSERT_EQ(1000, r.status);
+    ASSERT_GE(r.curves.GetSize(), 2u);
+    ExpectOnBoth(
+        r, *a, *b, [](const GkVector3d& p) { return std::sqrt(p.x * p.x + p.y * p.y) - 1.0; },
+        [](const GkVector3d& p) { return std::sqrt(p.y * p.y + p.z * p.z) - 0.7; }, 1e-6);
+    // Length of one loop: integral over the angle around x of the speed.
+    double loop = 0.0;
+    int const n = 200000;
+    for (int i = 0; i < n; ++i) {
+        double const th = (i + 0.5) * 2.0 * M_PI / n;
+        double const y = 0.7 * std::cos(th), dy = -0.7 * std::sin(th), dz = 0.7 * std::cos(th);
+        double const dx = -y * dy / std::sqrt(1.0 - y * y);
+        loop += std::sqrt(dx * dx + dy * dy + dz * dz) * 2.0 * M_PI / n;
+    }
+    EXPECT_NEAR(2.0 * loop, TotalLength(r), 1e-4);
+    for (unsigned long k = 0; k < r.types.GetSize(); ++k)
+        EXPECT_EQ(GK_TCT_TRANSVERSAL, r.types[k]);
+}
+
+// A plane z = 1 through a B-spline sphere of radius 2: the circle of radius
+// sqrt(3) at height 1.
+TEST_F(SsiTest, PlaneAndSphereGiveCircle)
+{
+    std::unique_ptr<GkBSplineSurface> sphere(Sphere(ctx, 2.0, GkVector3d(0, 0, 0)));
+    std::unique_ptr<GkBSplineSurface> plane(Plane(ctx, GkVector3d(-3, -3, 1), GkVector3d(6, 0, 0), GkVector3d(0, 6, 0)));
+    Result r(ctx);
+    Intersect(ctx, *plane, *sphere, 1e-6, r);
+    ASSERT_EQ(1000, r.status);
+    ASSERT_GE(r.curves.GetSize(), 1u);
+    ExpectOnBoth(
+        r, *plane, *sphere, [](const GkVector3d& p) { return p.z - 1.0; },
+        [](const GkVector3d& p) { return p.Length() - 2.0; }, 1e-6);
+    for (unsigned long k = 0; k < r.curves.GetSize(); ++k)
+        for (int i = 0; i <= 20; ++i) {
+            GkExtent1d const I = r.curves[k]->GetNaturalInterval();
+            GkVector3d p;
+            r.curves[k]->EvaluatePoint(I.GetMin() + I.GetLength() * i / 20, p);
+            EXPECT_NEAR(std::sqrt(3.0), std::sqrt(p.x * p.x + p.y * p.y), 1e-6);
+        }
+    EXPECT_NEAR(2.0 * M_PI * std::sqrt(3.0), TotalLength(r), 1e-5);
+}
+
+// A plane y = 1.5 cuts the sphere in a circle that touches no boundary of
+// either parameter box: only the interior-loop search finds it, once.
+TEST_F(SsiTest, InteriorCircleFoundOnce)
+{
+    std::unique_ptr<GkBSplineSurface> sphere(Sphere(ctx, 2.0, GkVector3d(0, 0, 0)));
+    std::unique_ptr<GkBSplineSurface> plane(
+        Plane(ctx, GkVector3d(-3, 1.5, -3), GkVector3d(6, 0, 0), GkVector3d(0, 0, 6)));
+    Result r(ctx);
+    Intersect(ctx, *sphere, *plane, 1e-6, r);
+    ASSERT_EQ(1000, r.status);
+    ASSERT_EQ(1u, r.curves.GetSize());
+    ExpectOnBoth(
+        r, *sphere, *plane, [](const GkVector3d& p) { return p.Length() - 2.0; },
+        [](const GkVector3d& p) { return p.y - 1.5; }, 1e-6);
+    EXPECT_NEAR(2.0 * M_PI * std::sqrt(4.0 - 2.25), TotalLength(r), 1e-5);
+    // Closed: the curve ends where it starts.
+    GkExtent1d const I = r.curves[0]->GetNaturalInterval();
+    GkVector3d p0, p1;
+    r.curves[0]->EvaluatePoint(I.GetMin(), p0);
+    r.curves[0]->EvaluatePoint(I.GetMax(), p1);
+    EXPECT_LT((p0 - p1).Length(), 1e-6);
+}
+
+// Two spheres of radius 1 touching at one point: no curve crosses.
+TEST_F(SsiTest, TangentSpheresGiveNoCrossingCurve)
+{
+    GkVector3d const dir(std::cos(0.3), std::sin(0.3), 0.2);
+    GkVector3d unit = dir;
+    unit.Unitize();
+    std::unique_ptr<GkBSplineSurface> s1(Sphere(ctx, 1.0, GkVector3d(0, 0, 0)));
+    std::unique_ptr<GkBSplineSurface> s2(Sphere(ctx, 1.0, unit * 2.0));
+    Result r(ctx);
+    Intersect(ctx, *s1, *s2, 1e-6, r);
+    ASSERT_EQ(1000, r.status);
+    // Whatever is output stays at the contact point.
+    for (unsigned long k = 0; k < r.curves.GetSize(); ++k)
+        for (double t : CurveKnots(*r.curves[k])) {
+            GkVector3d p;
+            r.curves[k]->EvaluatePoint(t, p);
+            EXPECT_LT((p - unit).Length(), 1e-3);
+        }
+}
+
+// A torus (R = 3, a = 1) and the plane z = 0.5: two loops of radii
+// 3 -+ sqrt(0.75).
+TEST_F(SsiTest, TorusAndPlaneGiveTwoLoops)
+{
+    std::unique_ptr<GkBSplineSurface> torus(Torus(ctx, 3.0, 1.0, GkVector3d(0, 0, 0)));
+    std::unique_ptr<GkBSplineSurface> plane(
+        Plane(ctx, GkVector3d(-5, -5, 0.5), GkVector3d(10, 0, 0), GkVector3d(0, 10, 0)));
+    auto onTorus = [](const GkVector3d& p) {
+        double const q = std::sqrt(p.x * p.x + p.y * p.y) - 3.0;
+        return std::sqrt(q * q + p.z * p.z) - 1.0;
+    };
+    Result r(ctx);
+    Intersect(ctx, *torus, *plane, 1e-6, r);
+    ASSERT_EQ(1000, r.status);
+    ASSERT_GE(r.curves.GetSize(), 2u);
+    ExpectOnBoth(r, *torus, *plane, onTorus, [](const GkVector3d& p) { return p.z - 0.5; }, 1e-6);
+    EXPECT_NEAR(2.0 * M_PI * 6.0, TotalLength(r), 1e-4);
+}
+
+// A plane y = 3.5 cuts a cap off the torus's outer side: one interior loop.
+TEST_F(SsiTest, TorusCapIsAnInteriorLoop)
+{
+    std::unique_ptr<GkBSplineSurface> torus(Torus(ctx, 3.0, 1.0, GkVector3d(0, 0, 0)));
+    std::unique_ptr<GkBSplineSurface> plane(
+        Plane(ctx, GkVector3d(-5, 3.5, -5), GkVector3d(10, 0, 0), GkVector3d(0, 0, 10)));
+    auto onTorus = [](const GkVector3d& p) {
+        double const q = std::sqrt(p.x * p.x + p.y * p.y) - 3.0;
+        return std::sqrt(q * q + p.z * p.z) - 1.0;
+    };
+    Result r(ctx);
+    Intersect(ctx, *torus, *plane, 1e-6, r);
+    ASSERT_EQ(1000, r.status);
+    ASSERT_EQ(1u, r.curves.GetSize());
+    ExpectOnBoth(r, *torus, *plane, onTorus, [](const GkVector3d& p) { return p.y - 3.5; }, 1e-6);
+}
+
+// A surface and its offset never meet.
+TEST_F(SsiTest, SurfaceAndItsOffsetDoNotMeet)
+{
+    std::unique_ptr<GkBSplineSurface> base(Bumpy(ctx, 6, 4.0, 0.3, 0.5, 0.0));
+    GkOffsetSurface* offset = new (ctx) GkOffsetSurface(0.25, *base, 0);
+    Result r(ctx);
+    r.curves.Add(nullptr); // output arrays keep their contents when nothing is found
+    r.curves.SetSize(0);
+    Intersect(ctx, *base, *offset, 1e-6, r);
+    EXPECT_EQ(1000, r.status);
+    EXPECT_EQ(0u, r.curves.GetSize());
+    delete offset;
+}
+
+// Two bumpy bicubic patches crossing along one curve.
+TEST_F(SsiTest, BicubicPatchesCrossAlongOneCurve)
+{
+    std::unique_ptr<GkBSplineSurface> a(Bumpy(ctx, 8, 4.0, 0.0, 0.6, 0.0));
+    std::unique_ptr<GkBSplineSurface> b(Bumpy(ctx, 8, 4.0, 0.5, -0.4, 0.1));
+    Result r(ctx);
+    Intersect(ctx, *a, *b, 1e-6, r);
+    ASSERT_EQ(1000, r.status);
+    ASSERT_EQ(1u, r.curves.GetSize());
+    // On both surfaces: project each knot point back onto each surface.
+    for (double t : CurveKnots(*r.curves[0])) {
+        GkVector3d p, a1, b1, q1, q2;
+        r.curves[0]->EvaluatePoint(t, p);
+        r.uv1[0]->EvaluatePoint(t, a1);
+        r.uv2[0]->EvaluatePoint(t, b1);
+        a->EvaluatePoint(GkVector2d(a1.x, a1.y), q1);
+        b->EvaluatePoint(GkVector2d(b1.x, b1.y), q2);
+        EXPECT_LT((q1 - p).Length(), 1e-6);
+        EXPECT_LT((q2 - p).Length(), 1e-6);
+    }
+}
