@@ -112,12 +112,15 @@ public:
     int HavePolarConversion() const { return m_PolarConversion.IsPolarConversionPossible(); }
 
 protected:
-    // Moves a canonical surface of revolution (cone, sphere) by a rigid motion with
-    // a uniform, positive scale: the net when there is one, the placement, then
-    // the subclass's own sizes through scaleSizes, then a new generator. Sends the
-    // before and after notices around the edit; refuses other scales with 1001.
+    // Moves a canonical surface of revolution (cone, sphere, torus, cutter) by a
+    // rigid motion with a uniform, positive scale: the net when there is one, the
+    // placement, then the subclass's own sizes through scaleSizes, then a new
+    // generator (remakeGenerator, or the generator at angle 0 when null). Sends
+    // the before and after notices around the edit; refuses other scales with 1001.
     long TransformCanonical(const GkAxis2Placement& placement, const GkVector3d* scale,
-                            void (*scaleSizes)(GkSurfOfRevolution& surface, double factor));
+                            void (*scaleSizes)(GkSurfOfRevolution& surface, double factor),
+                            long (*remakeGenerator)(GkSurfOfRevolution& surface,
+                                                    GkBSplineCurve*& generator) = nullptr);
 
     int m_bMakeNurbsFromGenerator;
     GkBSplineCurve* m_pGenerator;

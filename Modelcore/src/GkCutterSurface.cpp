@@ -88,52 +88,27 @@ void GkCutterSurface::Dump() const
 // the profile is made again (other scales: 1001, nothing changed).
 long GkCutterSurface::Transform(const GkAxis2Placement& placement, const GkVector3d* scale)
 {
-    double factor = 1.0;
-    if (scale && !(scale->x == 1.0 && scale->y == 1.0 && scale->z == 1.0)) {
-        double const tol = 1e-12 * (gkos_Fabs(scale->x) + 1.0);
-        if (gkos_Fabs(scale->x - scale->y) >= tol || gkos_Fabs(scale->x - scale->z) >= tol || scale->x <= 0.0) {
-            GK_REPORT(1001);
-            return 1001;
-        }
-        factor = scale->x;
-    }
-    GkContext const* context = GetContext();
-    if (!context) {
-        GK_REPORT(1006);
-        return 1006;
-    }
-    if (GetQdNurbPointer()) {
-        long const status = GkBSplineSurface::Transform(placement, scale);
-        if (status != 1000) {
-            GK_REPORT(status);
-            return status;
-        }
-    }
-    GkVector3d origin, xAxis, yAxis;
-    placement.TransformPoint(factor * m_Placement.GetOrigin(), origin);
-    placement.TransformVector(m_Placement.GetXAxis(), xAxis);
-    placement.TransformVector(m_Placement.GetYAxis(), yAxis);
-    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
-    long status = m_Placement.SetCanonical(origin, xAxis, yAxis);
-    if (status != 1000)
-        GK_REPORT(status);
-    m_dCutterRadius *= factor;
-    GkBSplineCurve* profile = nullptr;
-    long const made = my_BallProfile(*context, m_Placement, m_dCutterRadius, profile);
-    if (made == 1000) {
-        // The new profile keeps the parameter range the STEP domain was built on.
-        GkExtent1d const range(m_STEPDomain.m_vMin.y, m_STEPDomain.m_vMax.y);
-        GkExtent1d const natural = profile->GetNaturalInterval();
-        if (!(natural.IsContainedBy(range) && range.IsContainedBy(natural))) {
-            long const edited = profile->EditParameterization(range);
-            if (edited != 1000)
-                GK_REPORT(edited);
-        }
-        delete m_pGenerator;
-        m_pGenerator = profile;
-    } else if (status == 1000) {
-        status = made;
-    }
-    Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
-    return status;
+    return TransformCanonical(
+        placement, scale,
+        [](GkSurfOfRevolution& surface, double factor) {
+            static_cast<GkCutterSurface&>(surface).m_dCutterRadius *= factor;
+        },
+        [](GkSurfOfRevolution& surface, GkBSplineCurve*& generator) {
+            GkCutterSurface& cutter = static_cast<GkCutterSurface&>(surface);
+            GkBSplineCurve* profile = nullptr;
+            long const made =
+                my_BallProfile(*cutter.GetContext(), cutter.m_Placement, cutter.m_dCutterRadius, profile);
+            if (made != 1000)
+                return made;
+            // The new profile keeps the parameter range the STEP domain was built on.
+            GkExtent1d const range(cutter.m_STEPDomain.m_vMin.y, cutter.m_STEPDomain.m_vMax.y);
+            GkExtent1d const natural = profile->GetNaturalInterval();
+            if (!(natural.IsContainedBy(range) && range.IsContainedBy(natural))) {
+                long const edited = profile->EditParameterization(range);
+                if (edited != 1000)
+                    GK_REPORT(edited);
+            }
+            generator = profile;
+            return 1000L;
+        });
 }

@@ -1765,7 +1765,9 @@ long GkSurfOfRevolution::IntersectWithSurfOfRevolution(
 }
 
 long GkSurfOfRevolution::TransformCanonical(const GkAxis2Placement& placement, const GkVector3d* scale,
-                                            void (*scaleSizes)(GkSurfOfRevolution& surface, double factor))
+                                            void (*scaleSizes)(GkSurfOfRevolution& surface, double factor),
+                                            long (*remakeGenerator)(GkSurfOfRevolution& surface,
+                                                                    GkBSplineCurve*& generator))
 {
     double factor = 1.0;
     if (scale && !(scale->x == 1.0 && scale->y == 1.0 && scale->z == 1.0)) {
@@ -1800,7 +1802,8 @@ long GkSurfOfRevolution::TransformCanonical(const GkAxis2Placement& placement, c
         GK_REPORT(status);
     scaleSizes(*this, factor);
     GkBSplineCurve* generator = nullptr;
-    long const made = CreateGeneratorFromAngle(*context, 0.0, generator);
+    long const made =
+        remakeGenerator ? remakeGenerator(*this, generator) : CreateGeneratorFromAngle(*context, 0.0, generator);
     if (made == 1000) {
         delete m_pGenerator;
         m_pGenerator = generator;

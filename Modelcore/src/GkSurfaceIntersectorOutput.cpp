@@ -30,8 +30,8 @@ long my_flush_curve(const GkContext& context, unsigned long dimension, GkTA<GkVe
     return 1000;
 }
 
-namespace {
-
+// A degenerate linear curve standing at one point (an isolated contact); the
+// tracer makes its point curves with it too.
 long my_point_curve(const GkContext& context, unsigned long dimension, const GkVector3d& p, GkTA<GkCurve*>& out)
 {
     GkTA<GkVector3d> points(context);
@@ -54,6 +54,8 @@ long my_point_curve(const GkContext& context, unsigned long dimension, const GkV
     out.Add(curve);
     return 1000;
 }
+
+namespace {
 
 // Deletes what a failing flush appended, so the five arrays stay in step.
 struct FlushRollback {

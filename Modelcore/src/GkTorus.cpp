@@ -140,47 +140,22 @@ long GkTorus::RotationAboutAxisZ(const GkContext& context, double angle, GkTorus
 // that a scaled torus keeps describing its scaled net.
 long GkTorus::Transform(const GkAxis2Placement& placement, const GkVector3d* scale)
 {
-    double factor = 1.0;
-    if (scale && !(scale->x == 1.0 && scale->y == 1.0 && scale->z == 1.0)) {
-        double const tol = 1e-12 * (gkos_Fabs(scale->x) + 1.0);
-        if (gkos_Fabs(scale->x - scale->y) >= tol || gkos_Fabs(scale->x - scale->z) >= tol || scale->x <= 0.0) {
-            GK_REPORT(1001);
-            return 1001;
-        }
-        factor = scale->x;
-    }
-    GkContext const* context = GetContext();
-    if (!context) {
-        GK_REPORT(1006);
-        return 1006;
-    }
-    if (GetQdNurbPointer()) {
-        long const status = GkBSplineSurface::Transform(placement, scale);
-        if (status != 1000) {
-            GK_REPORT(status);
-            return status;
-        }
-    }
-    GkVector3d origin, xAxis, yAxis;
-    placement.TransformPoint(factor * m_Placement.GetOrigin(), origin);
-    placement.TransformVector(m_Placement.GetXAxis(), xAxis);
-    placement.TransformVector(m_Placement.GetYAxis(), yAxis);
-    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
-    long status = m_Placement.SetCanonical(origin, xAxis, yAxis);
-    if (status != 1000)
-        GK_REPORT(status);
-    m_dMajorRadius *= factor;
-    m_dMinorRadius *= factor;
-    GkCircle* circle = nullptr;
-    long const made = my_TubeCircle(*context, m_Placement.GetOrigin(), m_Placement.GetXAxis(),
-                                    m_Placement.GetZAxis(), m_dMajorRadius, m_dMinorRadius,
-                                    GkExtent1d(m_STEPDomain.m_vMin.y, m_STEPDomain.m_vMax.y), circle);
-    if (made == 1000) {
-        delete m_pGenerator;
-        m_pGenerator = circle;
-    } else if (status == 1000) {
-        status = made;
-    }
-    Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
-    return status;
+    return TransformCanonical(
+        placement, scale,
+        [](GkSurfOfRevolution& surface, double factor) {
+            GkTorus& torus = static_cast<GkTorus&>(surface);
+            torus.m_dMajorRadius *= factor;
+            torus.m_dMinorRadius *= factor;
+        },
+        [](GkSurfOfRevolution& surface, GkBSplineCurve*& generator) {
+            GkTorus& torus = static_cast<GkTorus&>(surface);
+            GkCircle* circle = nullptr;
+            long const made = my_TubeCircle(*torus.GetContext(), torus.m_Placement.GetOrigin(),
+                                            torus.m_Placement.GetXAxis(), torus.m_Placement.GetZAxis(),
+                                            torus.m_dMajorRadius, torus.m_dMinorRadius,
+                                            GkExtent1d(torus.m_STEPDomain.m_vMin.y, torus.m_STEPDomain.m_vMax.y),
+                                            circle);
+            generator = circle;
+            return made;
+        });
 }

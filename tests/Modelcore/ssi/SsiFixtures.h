@@ -11,6 +11,7 @@
 #include "GkCurve.h"
 #include "GkTArray.h"
 #include "GkVector3d.h"
+#include "surface/SurfaceFixtures.h"
 
 #include <cmath>
 #include <functional>
@@ -18,29 +19,9 @@
 
 namespace ssi_fixtures {
 
-inline GkTA<double> Doubles(std::vector<double> const& v)
-{
-    GkTA<double> a(0, nullptr, 0);
-    for (double d : v)
-        a.Add(d);
-    return a;
-}
-
-inline GkTA<unsigned long> Counts(std::vector<unsigned long> const& v)
-{
-    GkTA<unsigned long> a(0, nullptr, 0);
-    for (unsigned long d : v)
-        a.Add(d);
-    return a;
-}
-
-inline void UnitCircle(std::vector<double>& x, std::vector<double>& y, std::vector<double>& w)
-{
-    double const h = std::sqrt(0.5);
-    x = {1, 1, 0, -1, -1, -1, 0, 1, 1};
-    y = {0, 1, 1, 1, 0, -1, -1, -1, 0};
-    w = {1, h, 1, h, 1, h, 1, h, 1};
-}
+using surf_fixtures::Counts;
+using surf_fixtures::Doubles;
+using surf_fixtures::UnitCircle;
 
 // A cylinder of radius r about the axis through the origin: the circle runs
 // in the plane of unit vectors e1, e2, the rulings along e3 from h0 to h1.
