@@ -1,5 +1,5 @@
-// The drop-curve tracer. The tracing belongs to the surface tracers, which
-// are not built yet: a trace checks its surface and then fails cleanly.
+// The drop-curve tracer. Its driver and steps are not built yet: a trace
+// checks its surface and then fails cleanly.
 
 #include "GkSurfaceDropCurve.h"
 
@@ -13,8 +13,7 @@
 
 GkSurfaceDropCurve::GkSurfaceDropCurve(const GkSurface* surface, const GkExtent2d& uvBox, const GkBSplineCurve& curve,
                                        const GkExtent1d& tInterval)
-    : m_pSurface(surface), m_sUVBox(uvBox), m_rCurve(curve), m_sTInterval(tInterval), m_bCurveIsOnSurface(0),
-      m_dTolerance(1e-6)
+    : GkSurfaceTracer(surface, uvBox), m_rCurve(curve), m_sTInterval(tInterval), m_bCurveIsOnSurface(0)
 {
 }
 

@@ -1,5 +1,5 @@
-// The silhouette tracer. The tracing belongs to the surface tracers, which
-// are not built yet: a trace checks its surface and then fails cleanly.
+// The silhouette tracer. Its point conditions are not built yet: a trace
+// checks its surface and then fails cleanly.
 
 #include "GkSurfaceSilhouette.h"
 
@@ -12,8 +12,7 @@
 
 GkSurfaceSilhouette::GkSurfaceSilhouette(const GkSurface* surface, const GkExtent2d& uvBox, int perspective,
                                          const GkVector3d& view)
-    : m_pSurface(surface), m_sUVBox(uvBox), m_bPerspective(perspective), m_vView(view), m_dTolerance(1e-6),
-      m_dAngleTolerance(0.3490658503988659)
+    : GkSurfaceTracer(surface, uvBox), m_bPerspective(perspective), m_vView(view)
 {
     if (!perspective) {
         if (!(m_vView.Length() > 1e-12))
