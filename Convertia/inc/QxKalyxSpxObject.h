@@ -2,7 +2,20 @@
 #define QXKALYXSPXOBJECT_H
 
 // Neutral/kernel conversion helpers that need neither kernel topology nor
-// neutral objects. The converter classes complete this file later.
+// neutral objects, and the shell of the import-side object converter. The
+// converter's conversions complete this file later.
+
+#include "QxStdMap.h"
+#include "QxStdString.h"
+#include "QxStdVector.h"
+#include "QxTranslatorGeneric.h"
+
+#include "GkVector3d.h"
+
+struct rmatrix;
+class GkAxis2Placement;
+class GkBSplineCurve;
+class GkContext;
 
 // The dyadic sample fraction of step n: 1, 1/2, 1/4, 3/4, 1/8, 3/8, ... for
 // n = 0, 1, 2, 3, 4, 5, ...; callers use n from 1 to 128.
@@ -10,5 +23,46 @@ double QxDoubleSequence(unsigned int n);
 
 // True when both values lie within 1e-6 of 0, or both within 1e-6 of 1.
 bool IsZeroAndZeroOrOneAndOne(double a, double b);
+
+// The order in which the two skinning methods are tried when a blend is rebuilt.
+enum QxSkinningAlgorithm : int {
+    QX_SKIN_KERNEL_THEN_OWN = 0,
+    QX_SKIN_OWN_THEN_KERNEL = 1,
+    QX_SKIN_KERNEL_ONLY = 2,
+    QX_SKIN_OWN_ONLY = 3
+};
+
+// Turns neutral objects into kernel objects made in the caller's context.
+class QxSpxObjectToKalyx {
+public:
+    QxSpxObjectToKalyx(GkContext& context, QxAbstractMessageLogger& logger, QxProgressTrackerInterface* tracker);
+    ~QxSpxObjectToKalyx();
+
+    // 0 stands for the default 0.001; anything below 1e-6 is raised to it.
+    long Set3DTolerance(double tolerance);
+    long SetUVTolerance(double tolerance);
+    double Get3dTolerance() const { return m_d3DTolerance; }
+    GkContext& GetContext() const { return m_rContext; }
+    QxAbstractMessageLogger& GetLogger() const { return m_rLogger; }
+    QxStdVector<GkVector3d>& GetCurrentVerticesReference() { return m_aCurrentVerticesReference; }
+
+    // The placement, mirror flag and per-axis scale of a 4x4 matrix.
+    long ConvertTransformation(rmatrix const& matrix, GkAxis2Placement& placement, bool& mirrored,
+                               GkVector3d& scale);
+
+    QxSpxObjectToKalyx(QxSpxObjectToKalyx const&) = delete;
+    QxSpxObjectToKalyx& operator=(QxSpxObjectToKalyx const&) = delete;
+
+private:
+    GkContext& m_rContext;
+    QxAbstractMessageLogger& m_rLogger;
+    QxProgressTrackerInterface* m_pTracker;
+    double m_d3DTolerance;
+    double m_dUVTolerance;
+    QxSkinningAlgorithm m_eSkinning;
+    QxStdVector<GkVector3d> m_aCurrentVerticesReference;
+    // Converted intersection curves by their text form; the converter owns them.
+    QxStdMap<QxStdString, GkBSplineCurve*> m_IntersectionCurves;
+};
 
 #endif

@@ -373,6 +373,198 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+// A base curve trimmed between two model-space points; the trim parameters
+// are found only when the curve is converted to NURBS.
+// ---------------------------------------------------------------------------
+
+class QxSpx3DTrimmedCurve : public QxSpxCurve {
+public:
+    QxSpx3DTrimmedCurve();
+    ~QxSpx3DTrimmedCurve() override;
+
+    long SetBaseCurve(QxSpxCurve const* curve, point start, point end);
+    long SetReversedBaseCurve(QxSpxCurve const* curve, point start, point end);
+    QxSpxCurve const* GetBaseCurve() const { return base.get(); }
+    static long GetApproximateMinMaxBox(QxSpxCurve const* curve, point const& a, point const& b, minmaxbox& box);
+
+    long GetMinMaxBox(minmaxbox& box) const override;
+    long Transform(rmatrix const* matrix) override;
+    long Serialize(QxLowLevelAsciiOutput& output) const override;
+    long UnSerialize(QxLowLevelAsciiReader& reader, stacks* workspace) override;
+    int GetMinorType() const override;
+    long GetTypeString(QxStdString& text) const override;
+    using QxSpxCurve::MakeCopy;
+    long MakeCopy(QxSpxCurve*& copy) const override;
+    long MakeReversedCopy(QxSpxCurve*& copy) const override;
+    long GetParameterRange(double& start, double& end) const override;
+    bool CanEvaluate() const override;
+    long Evaluate(double t, point& result) const override;
+    bool NurbsParameterizationCorrect() const override;
+    bool CanCorrectForNurbsParameterization() const override;
+    long CorrectForNurbsParameterization(double t, double& s) const override;
+    using QxSpxCurve::MakeSingleNurbs;
+    long MakeSingleNurbs(stacks* workspace, QxSpxCurveNurbsMode mode, double tolerance,
+                         curve*& result) const override;
+    long MakeSingleNurbs(stacks* workspace, QxSpxCurveNurbsMode mode, double start, double end,
+                         double tolerance, curve*& result) const override;
+    long GetEndPoints(point& start, point& end) const override;
+
+private:
+    QxStdAutoPtr<QxSpxCurve> base;
+    point startPoint;
+    point endPoint;
+};
+
+// ---------------------------------------------------------------------------
+// A parameter-space curve (x is u, y is v) lifted onto an owned surface
+// ---------------------------------------------------------------------------
+
+class QxSpxCurveOnSurface : public QxSpxCurve {
+public:
+    QxSpxCurveOnSurface();
+    ~QxSpxCurveOnSurface() override;
+
+    void AssumeCurveAndSurface(QxSpxCurve* uvCurve, QxSpxSurface* surface);
+    long SetCurveAndSurface(QxSpxCurve const* uvCurve, QxSpxSurface const* surface);
+    static long CreateByAssuming(QxStdAutoPtr<QxSpxSurface>& surface, QxStdAutoPtr<QxSpxCurve>& uvCurve,
+                                 QxStdAutoPtr<QxSpxCurve>& result);
+    QxSpxCurve const* GetCurve() const { return uvCurve.get(); }
+    QxSpxSurface const* GetSurface() const { return surface; }
+    long MoveUVToSurface(point& uv) const;
+    long LiftCurve(stacks* workspace, double tolerance, double uvTolerance, curve const* piece,
+                   curve*& result) const;
+    static long GetApproximateMinMaxBox(QxSpxCurve const* uvCurve, QxSpxSurface const* surface, minmaxbox& box);
+
+    long GetMinMaxBox(minmaxbox& box) const override;
+    long Transform(rmatrix const* matrix) override;
+    long Serialize(QxLowLevelAsciiOutput& output) const override;
+    long UnSerialize(QxLowLevelAsciiReader& reader, stacks* workspace) override;
+    int GetMinorType() const override;
+    long GetTypeString(QxStdString& text) const override;
+    using QxSpxCurve::MakeCopy;
+    long MakeCopy(QxSpxCurve*& copy) const override;
+    long MakeReversedCopy(QxSpxCurve*& copy) const override;
+    long GetParameterRange(double& start, double& end) const override;
+    bool CanEvaluate() const override;
+    long Evaluate(double t, point& result) const override;
+    bool CanEvaluateDeriv() const override;
+    long EvaluateDeriv(double t, point& result) const override;
+    bool NurbsParameterizationCorrect() const override;
+    using QxSpxCurve::MakeSingleNurbs;
+    long MakeSingleNurbs(stacks* workspace, QxSpxCurveNurbsMode mode, double tolerance,
+                         curve*& result) const override;
+    long MakeSingleNurbs(stacks* workspace, QxSpxCurveNurbsMode mode, double start, double end,
+                         double tolerance, curve*& result) const override;
+    using QxSpxCurve::MakeNurbs;
+    long MakeNurbs(stacks* workspace, QxSpxCurveNurbsMode mode, double tolerance,
+                   QxStdVector<curve*>& curves) const override;
+    long GetEndPoints(point& start, point& end) const override;
+
+private:
+    QxSpxCurveOnSurface(QxSpxCurveOnSurface const&) = delete;
+    QxSpxCurveOnSurface& operator=(QxSpxCurveOnSurface const&) = delete;
+
+    QxStdAutoPtr<QxSpxCurve> uvCurve;
+    QxSpxSurface* surface;
+};
+
+// ---------------------------------------------------------------------------
+// Curves that carry a chart: model-space points along them, start to end
+// ---------------------------------------------------------------------------
+
+// The intersection of two owned surfaces; it cannot evaluate itself and its
+// NURBS form comes from the chart alone.
+class QxSpxIntersectionCurve : public QxSpxCurve {
+public:
+    QxSpxIntersectionCurve();
+    ~QxSpxIntersectionCurve() override;
+
+    long AssumeSurfaces(QxSpxSurface* first, QxSpxSurface* second, QxStdVector<point> const& chart);
+    long SetSurfaces(QxSpxSurface* first, QxSpxSurface* second, QxStdVector<point> const& chart);
+    long GetChartMinMaxBox(minmaxbox& box) const;
+    QxSpxSurface const* GetSurface(unsigned int index) const { return index == 0 ? first : second; }
+    QxStdVector<point> const& GetChart() const { return chart; }
+
+    long GetMinMaxBox(minmaxbox& box) const override;
+    long Transform(rmatrix const* matrix) override;
+    long Serialize(QxLowLevelAsciiOutput& output) const override;
+    long UnSerialize(QxLowLevelAsciiReader& reader, stacks* workspace) override;
+    int GetMinorType() const override;
+    long GetTypeString(QxStdString& text) const override;
+    using QxSpxCurve::MakeCopy;
+    long MakeCopy(QxSpxCurve*& copy) const override;
+    long MakeReversedCopy(QxSpxCurve*& copy) const override;
+    long GetParameterRange(double& start, double& end) const override;
+    bool CanEvaluate() const override;
+    bool CanEvaluateDeriv() const override;
+    bool NurbsParameterizationCorrect() const override;
+    using QxSpxCurve::MakeSingleNurbs;
+    long MakeSingleNurbs(stacks* workspace, QxSpxCurveNurbsMode mode, double tolerance,
+                         curve*& result) const override;
+    long MakeSingleNurbs(stacks* workspace, QxSpxCurveNurbsMode mode, double start, double end,
+                         double tolerance, curve*& result) const override;
+    using QxSpxCurve::MakeNurbs;
+    long MakeNurbs(stacks* workspace, QxSpxCurveNurbsMode mode, double tolerance,
+                   QxStdVector<curve*>& curves) const override;
+    long GetEndPoints(point& start, point& end) const override;
+
+private:
+    QxSpxIntersectionCurve(QxSpxIntersectionCurve const&) = delete;
+    QxSpxIntersectionCurve& operator=(QxSpxIntersectionCurve const&) = delete;
+
+    QxSpxSurface* first;
+    QxSpxSurface* second;
+    QxStdVector<point> chart;
+};
+
+// A base curve with a chart attached; geometry is the base curve's.
+class QxSpxChartedCurve : public QxSpxCurve {
+public:
+    QxSpxChartedCurve();
+    ~QxSpxChartedCurve() override;
+
+    long SetBaseCurve(QxSpxCurve const* curve, QxStdVector<point> const& chart);
+    long SetReversedBaseCurve(QxSpxCurve const* curve, QxStdVector<point> const& chart);
+    QxSpxCurve const* GetBaseCurve() const { return base.get(); }
+    QxStdVector<point> const& GetChart() const { return chart; }
+
+    long GetMinMaxBox(minmaxbox& box) const override;
+    long Transform(rmatrix const* matrix) override;
+    long Serialize(QxLowLevelAsciiOutput& output) const override;
+    long UnSerialize(QxLowLevelAsciiReader& reader, stacks* workspace) override;
+    int GetMinorType() const override;
+    long GetTypeString(QxStdString& text) const override;
+    using QxSpxCurve::MakeCopy;
+    long MakeCopy(QxSpxCurve*& copy) const override;
+    long MakeReversedCopy(QxSpxCurve*& copy) const override;
+    long GetParameterRange(double& start, double& end) const override;
+    bool CanEvaluate() const override;
+    long Evaluate(double t, point& result) const override;
+    bool NurbsParameterizationCorrect() const override;
+    bool CanCorrectForNurbsParameterization() const override;
+    long CorrectForNurbsParameterization(double t, double& s) const override;
+    using QxSpxCurve::MakeSingleNurbs;
+    long MakeSingleNurbs(stacks* workspace, QxSpxCurveNurbsMode mode, double tolerance,
+                         curve*& result) const override;
+    long MakeSingleNurbs(stacks* workspace, QxSpxCurveNurbsMode mode, double start, double end,
+                         double tolerance, curve*& result) const override;
+    long GetEndPoints(point& start, point& end) const override;
+
+private:
+    QxStdAutoPtr<QxSpxCurve> base;
+    QxStdVector<point> chart;
+};
+
+// The one way readers trim a curve: each end as a point or as a parameter.
+// The result (owned by the caller) is a trimmed NURBS, a copy of the whole
+// curve or a 3D trimmed curve.
+long CreateTrimmedCopy(QxSpxCurve const* curve, bool startIsPoint, point const& startPoint, double startParameter,
+                       bool endIsPoint, point const& endPoint, double endParameter, bool sameSense,
+                       double tolerance, stacks* workspace, QxSpxCurve*& result);
+// Index of the polyline segment nearest to p (the first of equal ones).
+long FindClosestSegment(QxStdVector<point> const& points, point const& p, unsigned int& index);
+
+// ---------------------------------------------------------------------------
 // A chain of owned curve segments, meant to run head to tail
 // ---------------------------------------------------------------------------
 

@@ -128,6 +128,8 @@ public:
     long MakeCopy(QxSpxSurface*& copy) const override;
     using QxSpxSurface::MakeNurbs;
     long MakeNurbs(stacks* workspace, double tolerance, surface*& result) const override;
+    long MakeNurbs(stacks* workspace, double tolerance, double uStart, double uEnd, double vStart, double vEnd,
+                   surface*& result) const override;
     int CanFindDistanceToSurface() const override;
     long FindDistanceToSurface(point p, double& distance) const override;
 
@@ -154,6 +156,220 @@ private:
     double vStart;
     double vEnd;
     double parameterScale;
+};
+
+
+// ---------------------------------------------------------------------------
+// Wrappers presenting an owned base surface in a changed form
+// ---------------------------------------------------------------------------
+
+// Reverses the first parametric direction of a record, flipping its normal.
+long QxReverseSurfaceNormal(surface*& record);
+
+class QxSpxInvertedSurface : public QxSpxSurface {
+public:
+    QxSpxInvertedSurface();
+    ~QxSpxInvertedSurface() override;
+
+    long GetMinMaxBox(minmaxbox& box) const override;
+    long Transform(rmatrix const* matrix) override;
+    long Serialize(QxLowLevelAsciiOutput& output) const override;
+    long UnSerialize(QxLowLevelAsciiReader& reader, stacks* workspace) override;
+    int GetMinorType() const override;
+    long GetTypeString(QxStdString& text) const override;
+    long GetParameterRange(double& uStart, double& uEnd, double& vStart, double& vEnd) const override;
+    bool CanEvaluate() const override;
+    long Evaluate(double u, double v, point& result) const override;
+    bool CanEvaluateDeriv() const override;
+    long EvaluateDeriv(double u, double v, point& du, point& dv, point& duv) const override;
+    bool NurbsParameterizationCorrect() const override;
+    bool CanCorrectForNurbsParameterization() const override;
+    bool IsInfinite() const override;
+    long BoundInfinite(minmaxbox const* box) override;
+    long BoundInfinite(minmaxbox const* box, QxStdVector<point> const& points) override;
+    long BoundInfinite(double uStart, double uEnd, double vStart, double vEnd) override;
+    using QxSpxSurface::MakeCopy;
+    long MakeCopy(QxSpxSurface*& copy) const override;
+    using QxSpxSurface::MakeNurbs;
+    long MakeNurbs(stacks* workspace, double tolerance, surface*& result) const override;
+    long IsClosed(bool& closedU, bool& closedV) const override;
+    long CanOnlyEvaluateInParameterRange(bool& forU, bool& forV) const override;
+    int CanFindDistanceToSurface() const override;
+    long FindDistanceToSurface(point p, double& distance) const override;
+
+    QxSpxSurface const* GetBaseSurface() const { return base.get(); }
+    QxSpxSurface* GetBaseSurface() { return base.get(); }
+    long SetBaseSurface(QxSpxSurface const* surface);
+    static long MakeInvertedSurface(QxSpxSurface const* surface, QxSpxSurface*& result);
+    static long MakeInvertedSurface(QxSpxSurface const* surface, QxStdAutoPtr<QxSpxSurface>& holder);
+    static long InvertSurface(QxStdAutoPtr<QxSpxSurface>& holder);
+
+private:
+    QxStdAutoPtr<QxSpxSurface> base;
+};
+
+class QxSpxSwappedSurface : public QxSpxSurface {
+public:
+    QxSpxSwappedSurface();
+    ~QxSpxSwappedSurface() override;
+
+    long Transform(rmatrix const* matrix) override;
+    long Serialize(QxLowLevelAsciiOutput& output) const override;
+    long UnSerialize(QxLowLevelAsciiReader& reader, stacks* workspace) override;
+    int GetMinorType() const override;
+    long GetTypeString(QxStdString& text) const override;
+    long GetParameterRange(double& uStart, double& uEnd, double& vStart, double& vEnd) const override;
+    bool CanEvaluate() const override;
+    long Evaluate(double u, double v, point& result) const override;
+    bool CanEvaluateDeriv() const override;
+    long EvaluateDeriv(double u, double v, point& du, point& dv, point& duv) const override;
+    bool NurbsParameterizationCorrect() const override;
+    bool CanCorrectForNurbsParameterization() const override;
+    long CorrectForNurbsParameterization(double u, double v, double& nurbsU, double& nurbsV) const override;
+    bool IsInfinite() const override;
+    long BoundInfinite(minmaxbox const* box) override;
+    long BoundInfinite(minmaxbox const* box, QxStdVector<point> const& points) override;
+    long BoundInfinite(double uStart, double uEnd, double vStart, double vEnd) override;
+    using QxSpxSurface::MakeCopy;
+    long MakeCopy(QxSpxSurface*& copy) const override;
+    using QxSpxSurface::MakeNurbs;
+    long MakeNurbs(stacks* workspace, double tolerance, surface*& result) const override;
+    long MakeNurbs(stacks* workspace, double tolerance, double uStart, double uEnd, double vStart, double vEnd,
+                   surface*& result) const override;
+    long IsClosed(bool& closedU, bool& closedV) const override;
+    long CanOnlyEvaluateInParameterRange(bool& forU, bool& forV) const override;
+    int CanFindDistanceToSurface() const override;
+    long FindDistanceToSurface(point p, double& distance) const override;
+
+    QxSpxSurface const* GetBaseSurface() const { return base.get(); }
+    QxSpxSurface* GetBaseSurface() { return base.get(); }
+    long SetBaseSurface(QxSpxSurface const* surface);
+    static long SwapSurface(QxStdAutoPtr<QxSpxSurface>& holder);
+
+private:
+    QxStdAutoPtr<QxSpxSurface> base;
+};
+
+
+class QxSpxReparameterizedSurface : public QxSpxSurface {
+public:
+    QxSpxReparameterizedSurface();
+    ~QxSpxReparameterizedSurface() override;
+
+    long Transform(rmatrix const* matrix) override;
+    long Serialize(QxLowLevelAsciiOutput& output) const override;
+    long UnSerialize(QxLowLevelAsciiReader& reader, stacks* workspace) override;
+    int GetMinorType() const override;
+    long GetTypeString(QxStdString& text) const override;
+    long GetParameterRange(double& uStart, double& uEnd, double& vStart, double& vEnd) const override;
+    bool CanEvaluate() const override;
+    long Evaluate(double u, double v, point& result) const override;
+    bool CanEvaluateDeriv() const override;
+    long EvaluateDeriv(double u, double v, point& du, point& dv, point& duv) const override;
+    bool NurbsParameterizationCorrect() const override;
+    bool CanCorrectForNurbsParameterization() const override;
+    long CorrectForNurbsParameterization(double u, double v, double& nurbsU, double& nurbsV) const override;
+    bool IsInfinite() const override;
+    long BoundInfinite(minmaxbox const* box) override;
+    long BoundInfinite(minmaxbox const* box, QxStdVector<point> const& points) override;
+    long BoundInfinite(double uStart, double uEnd, double vStart, double vEnd) override;
+    using QxSpxSurface::MakeCopy;
+    long MakeCopy(QxSpxSurface*& copy) const override;
+    using QxSpxSurface::MakeNurbs;
+    long MakeNurbs(stacks* workspace, double tolerance, surface*& result) const override;
+    long MakeNurbs(stacks* workspace, double tolerance, double uStart, double uEnd, double vStart, double vEnd,
+                   surface*& result) const override;
+    long IsClosed(bool& closedU, bool& closedV) const override;
+    long CanOnlyEvaluateInParameterRange(bool& forU, bool& forV) const override;
+    int CanFindDistanceToSurface() const override;
+    long FindDistanceToSurface(point p, double& distance) const override;
+
+    QxSpxSurface const* GetBaseSurface() const { return base.get(); }
+    QxSpxSurface* GetBaseSurface() { return base.get(); }
+    long Set(QxSpxSurface const* surface, double uScale, double uOffset, double vScale, double vOffset);
+    long SetNewBounds(QxSpxSurface const* surface, double uStart, double uEnd, double vStart, double vEnd);
+    double TranslateU(double u) const { return uScale * u + uOffset; }
+    double TranslateV(double v) const { return vScale * v + vOffset; }
+    double InvertU(double b) const { return (b - uOffset) / uScale; }
+    double InvertV(double b) const { return (b - vOffset) / vScale; }
+    static long ReparameterizeSurface(QxStdAutoPtr<QxSpxSurface>& holder, double uScale, double uOffset,
+                                      double vScale, double vOffset);
+
+private:
+    QxStdAutoPtr<QxSpxSurface> base;
+    double uScale;
+    double uOffset;
+    double vScale;
+    double vOffset;
+};
+
+class QxSpxIgnoreParameterizationSurface : public QxSpxSurface {
+public:
+    QxSpxIgnoreParameterizationSurface();
+    ~QxSpxIgnoreParameterizationSurface() override;
+
+    long Transform(rmatrix const* matrix) override;
+    long Serialize(QxLowLevelAsciiOutput& output) const override;
+    long UnSerialize(QxLowLevelAsciiReader& reader, stacks* workspace) override;
+    int GetMinorType() const override;
+    long GetTypeString(QxStdString& text) const override;
+    long GetParameterRange(double& uStart, double& uEnd, double& vStart, double& vEnd) const override;
+    bool CanEvaluate() const override;
+    long Evaluate(double u, double v, point& result) const override;
+    bool NurbsParameterizationCorrect() const override;
+    bool CanCorrectForNurbsParameterization() const override;
+    bool IsInfinite() const override;
+    long BoundInfinite(minmaxbox const* box) override;
+    long BoundInfinite(minmaxbox const* box, QxStdVector<point> const& points) override;
+    using QxSpxSurface::MakeCopy;
+    long MakeCopy(QxSpxSurface*& copy) const override;
+    using QxSpxSurface::MakeNurbs;
+    long MakeNurbs(stacks* workspace, double tolerance, surface*& result) const override;
+    long IsClosed(bool& closedU, bool& closedV) const override;
+    int CanFindDistanceToSurface() const override;
+    long FindDistanceToSurface(point p, double& distance) const override;
+
+    QxSpxSurface const* GetBaseSurface() const { return base.get(); }
+    QxSpxSurface* GetBaseSurface() { return base.get(); }
+    long SetBaseSurface(QxSpxSurface const* surface);
+    static long MakeIgnoreParameterizationSurface(QxSpxSurface const* surface, QxStdAutoPtr<QxSpxSurface>& holder);
+    static long MakeIgnoreParameterizationSurface(QxSpxSurface const* surface, QxSpxSurface*& result);
+    static long MarkParameterizationBad(QxStdAutoPtr<QxSpxSurface>& holder);
+
+private:
+    QxStdAutoPtr<QxSpxSurface> base;
+};
+
+class QxSpxRectangularTrimmedSurface : public QxSpxSurface {
+public:
+    QxSpxRectangularTrimmedSurface();
+    ~QxSpxRectangularTrimmedSurface() override;
+
+    long Transform(rmatrix const* matrix) override;
+    long Serialize(QxLowLevelAsciiOutput& output) const override;
+    long UnSerialize(QxLowLevelAsciiReader& reader, stacks* workspace) override;
+    int GetMinorType() const override;
+    long GetTypeString(QxStdString& text) const override;
+    long GetParameterRange(double& uStart, double& uEnd, double& vStart, double& vEnd) const override;
+    bool CanEvaluate() const override;
+    long Evaluate(double u, double v, point& result) const override;
+    bool NurbsParameterizationCorrect() const override;
+    bool CanCorrectForNurbsParameterization() const override;
+    long CorrectForNurbsParameterization(double u, double v, double& nurbsU, double& nurbsV) const override;
+    bool IsInfinite() const override;
+    using QxSpxSurface::MakeCopy;
+    long MakeCopy(QxSpxSurface*& copy) const override;
+    using QxSpxSurface::MakeNurbs;
+    long MakeNurbs(stacks* workspace, double tolerance, surface*& result) const override;
+
+    long Set(QxSpxSurface const* surface, double uStart, double uEnd, double vStart, double vEnd);
+
+private:
+    QxStdAutoPtr<QxSpxSurface> base;
+    double uStart;
+    double uEnd;
+    double vStart;
+    double vEnd;
 };
 
 #endif

@@ -126,6 +126,8 @@ public:
     long Read(QxStdVector<QxStepPointer>& list);
     long Read(QxStdVector<QxStdVector<double> >& list);
     long Read(QxStdVector<QxStdVector<QxStepPointer> >& list);
+    // Appends what it reads to the set; "*" leaves the set unchanged.
+    long ReadAppend(QxStdVector<QxStepPointer>& list);
     long ReadKeyword(QxStdString& keyword);
     long ReadComment();
 
@@ -298,10 +300,28 @@ public:
     long Read(QxStepInput& in, QxAbstractMessageLogger& logger, QxProgressTrackerInterface* tracker);
     long Write(QxStepOutput& out, bool descending) const;
 
+    // Units and tolerance of the geometric context numbered context.
+    long GetContext(unsigned int context, double& tolerance, QxUnits& units, double& scale,
+                    double& angleFactor) const;
+    long ExtractLengthUnit(QxStep_global_unit_assigned_context const* context, QxUnits& units, double& scale) const;
+    long ExtractPlaneAngleUnit(QxStep_global_unit_assigned_context const* context, double& factor) const;
+    long ExtractLengthTolerance(QxStep_global_uncertainty_assigned_context const* context, QxUnits units,
+                                double scale, double& tolerance) const;
+    long ProcessLengthUnit(QxStepBase const* unit, QxUnits& units, double& scale) const;
+    long ProcessPlaneAngleUnit(QxStepBase const* unit, double& factor) const;
+    long ExtractSILengthUnit(QxStep_si_unit const* unit, QxUnits& units, double& scale) const;
+    long ExtractSIPlaneAngleUnit(QxStep_si_unit const* unit, double& factor) const;
+
     QxStepFile(QxStepFile const&) = delete;
     QxStepFile& operator=(QxStepFile const&) = delete;
 
 private:
+    // A conversion-based unit names its base unit; files can chain these in a cycle.
+    long ProcessLengthUnit(QxStepBase const* unit, QxUnits& units, double& scale, int depth) const;
+    long ProcessPlaneAngleUnit(QxStepBase const* unit, double& factor, int depth) const;
+    // The instance numbered number, or null when the file has none (no report).
+    QxStepBase const* my_Find(unsigned int number) const;
+
     QxStepHeader m_Header;
     QxStepDataIndex m_Data;
 };

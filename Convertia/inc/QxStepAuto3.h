@@ -762,4 +762,10 @@ char const* QxStepEntityTypeString(int type);
 // column is filled (binary search); -1 when there is none.
 int QxStepFactoryKeywordType(char const* keyword, unsigned int length);
 
+class QxStepBase;
+typedef long (*QxStepMakeFunction)(QxStepBase*& made);
+
+// The Make of the entity class of an upper-case keyword, found as above; null when there is none.
+QxStepMakeFunction QxStepFactoryKeywordMake(char const* keyword, unsigned int length);
+
 #endif

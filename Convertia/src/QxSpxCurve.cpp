@@ -1551,6 +1551,14 @@ static long my_MakeCurveOfTag(QxStdString const& tag, stacks* workspace, QxSpxOb
         object = new QxSpxParabola;
     else if (tag == "QxSpxReparameterizedCurve")
         object = new QxSpxReparameterizedCurve;
+    else if (tag == "QxSpx3DTrimmedCurve")
+        object = new QxSpx3DTrimmedCurve;
+    else if (tag == "QxSpxCurveOnSurface")
+        object = new QxSpxCurveOnSurface;
+    else if (tag == "QxSpxIntersectionCurve")
+        object = new QxSpxIntersectionCurve;
+    else if (tag == "QxSpxChartedCurve")
+        object = new QxSpxChartedCurve;
     else if (tag == "QxSpxCompositeCurve")
         object = new QxSpxCompositeCurve;
     else if (tag == "QxSpxOffsetCurve")

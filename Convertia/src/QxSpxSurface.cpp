@@ -264,16 +264,32 @@ long QxSpxSurface::FindDistanceToSurface(point, double&) const { return QX_FAIL(
 
 // No wrapper kind (minor types 14 to 18) is built in this library yet, so
 // every surface is its own base for now.
+// Looks through the wrappers that only change sense or parameterization;
+// one found without a base ends the descent.
 QxSpxSurface const* GetBaseSurface(QxSpxSurface const* surface)
 {
     qx_assert(surface != nullptr, "QxSpxSurface", __LINE__);
-    return surface;
+    for (;;) {
+        QxSpxSurface const* inner = nullptr;
+        if (QxSpxInvertedSurface const* inverted = dynamic_cast<QxSpxInvertedSurface const*>(surface))
+            inner = inverted->GetBaseSurface();
+        else if (QxSpxSwappedSurface const* swapped = dynamic_cast<QxSpxSwappedSurface const*>(surface))
+            inner = swapped->GetBaseSurface();
+        else if (QxSpxReparameterizedSurface const* mapped =
+                     dynamic_cast<QxSpxReparameterizedSurface const*>(surface))
+            inner = mapped->GetBaseSurface();
+        else if (QxSpxIgnoreParameterizationSurface const* blocked =
+                     dynamic_cast<QxSpxIgnoreParameterizationSurface const*>(surface))
+            inner = blocked->GetBaseSurface();
+        if (!inner)
+            return surface;
+        surface = inner;
+    }
 }
 
 QxSpxSurface* GetBaseSurface(QxSpxSurface* surface)
 {
-    qx_assert(surface != nullptr, "QxSpxSurface", __LINE__);
-    return surface;
+    return const_cast<QxSpxSurface*>(GetBaseSurface(static_cast<QxSpxSurface const*>(surface)));
 }
 
 int GetBaseType(QxSpxSurface const* surface) { return GetBaseSurface(surface)->GetMinorType(); }
@@ -784,6 +800,22 @@ long QxSpxPlane::MakeNurbs(stacks* workspace, double tolerance, surface*& result
         return QX_FAIL(2326);
     QX_CHECK(qx_assert2(uStart < uEnd, "QxSpxSurface", __LINE__, 1005));
     QX_CHECK(qx_assert2(vStart < vEnd, "QxSpxSurface", __LINE__, 1005));
+    QX_CHECK(QxSpxPlane::MakeNurbs(workspace, tolerance, uStart, uEnd, vStart, vEnd, result));
+    return 1000;
+}
+
+// The plane's parameters are linear, so any window (also of an unbounded
+// plane) is the bilinear patch over its corners; a trimmed plane needs it.
+long QxSpxPlane::MakeNurbs(stacks* workspace, double tolerance, double windowU0, double windowU1,
+                           double windowV0, double windowV1, surface*& result) const
+{
+    if (!std::isfinite(windowU0) || !std::isfinite(windowU1) || !std::isfinite(windowV0) ||
+        !std::isfinite(windowV1) || windowU0 == windowU1 || windowV0 == windowV1)
+        return QX_FAIL(1001);
+    double const uStart = std::min(windowU0, windowU1);
+    double const uEnd = std::max(windowU0, windowU1);
+    double const vStart = std::min(windowV0, windowV1);
+    double const vEnd = std::max(windowV0, windowV1);
     QX_CHECK(MakeRawSurface(workspace, result));
     QX_SPX(U_surchk(result, 1, 1, 1, 1, 3, 3, "QxSpxPlane::MakeNurbs", workspace));
     int n = 0, m = 0, ku = 0, kv = 0;
@@ -838,6 +870,16 @@ static long my_MakeSurfaceOfTag(QxStdString const& tag, stacks* workspace, QxSpx
         object = new QxSpxSURFACE(nullptr, workspace);
     else if (tag == "QxSpxPlane")
         object = new QxSpxPlane;
+    else if (tag == "QxSpxInvertedSurface")
+        object = new QxSpxInvertedSurface;
+    else if (tag == "QxSpxSwappedSurface")
+        object = new QxSpxSwappedSurface;
+    else if (tag == "QxSpxReparameterizedSurface")
+        object = new QxSpxReparameterizedSurface;
+    else if (tag == "QxSpxIgnoreParameterizationSurface")
+        object = new QxSpxIgnoreParameterizationSurface;
+    else if (tag == "QxSpxRectangularTrimmedSurface")
+        object = new QxSpxRectangularTrimmedSurface;
     else if (s_previousFactory)
         return s_previousFactory(tag, workspace, object);
     else

@@ -759,6 +759,8 @@ long QxStepInput::Read(QxStdVector<QxStepPointer>& list)
     return ReadList(list);
 }
 
+long QxStepInput::ReadAppend(QxStdVector<QxStepPointer>& list) { return ReadList(list); }
+
 long QxStepInput::Read(QxStdVector<QxStdVector<double> >& list) { return ReadList(list); }
 long QxStepInput::Read(QxStdVector<QxStdVector<QxStepPointer> >& list) { return ReadList(list); }
 
@@ -1713,4 +1715,236 @@ long ReadObjectShort(QxStepInput& in, QxStepBase*& instance)
     if (status != 1000)
         return status;
     return ReadObjectShort(in, keyword, instance);
+}
+
+// ---------------------------------------------------------------------------
+// Units and tolerance
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Chains of conversion-based units deeper than this are taken for cycles.
+int const kMaxUnitDepth = 32;
+
+int const kLengthMeasure = 7;
+int const kPlaneAngleMeasure = 12;
+int const kPositiveLengthMeasure = 13;
+
+int const kPrefixCenti = 6;
+int const kPrefixMicro = 9;
+int const kPrefixMilli = 12;
+int const kPrefixKilo = 15;
+int const kNameRadian = 24;
+int const kNameMetre = 26;
+
+double const kDegreesPerRadian = 57.29577951308232;
+
+// The part of type type of an instance (the instance itself, or a piece of a complex one), or null.
+QxStepBase const* my_Part(QxStepBase const* instance, QxStepBaseTypes type)
+{
+    if (!IsClassInfoPresent(instance, type))
+        return nullptr;
+    QxStepBase const* found = nullptr;
+    if (ExtractClassInfo(instance, type, found) != 1000)
+        return nullptr;
+    return found;
+}
+
+} // namespace
+
+QxStepBase const* QxStepFile::my_Find(unsigned int number) const
+{
+    return m_Data.IsPresent(number) ? m_Data.GetEntity(number) : nullptr;
+}
+
+long QxStepFile::GetContext(unsigned int context, double& tolerance, QxUnits& units, double& scale,
+                            double& angleFactor) const
+{
+    units = QX_NO_UNITS;
+    scale = 1.0;
+    angleFactor = 1.0;
+    tolerance = 0.00001;
+    QxStepBase const* instance = my_Find(context);
+    if (!instance || !instance->IsType(QxStepType_complex))
+        return my_Report(1001, __LINE__);
+    QxStdVector<QxStepBase*> const& pieces = static_cast<QxStepMulti const*>(instance)->GetPieces();
+    for (std::uint32_t i = 0; i < pieces.size(); ++i) {
+        if (!pieces[i] || !pieces[i]->IsType(QxStepType_global_unit_assigned_context))
+            continue;
+        QxStep_global_unit_assigned_context const* list = pieces[i]->Get_global_unit_assigned_context();
+        long status = ExtractLengthUnit(list, units, scale);
+        if (status == 1000)
+            status = ExtractPlaneAngleUnit(list, angleFactor);
+        if (status != 1000)
+            return my_Report(status, __LINE__);
+    }
+    for (std::uint32_t i = 0; i < pieces.size(); ++i) {
+        if (!pieces[i] || !pieces[i]->IsType(QxStepType_global_uncertainty_assigned_context))
+            continue;
+        long status = ExtractLengthTolerance(pieces[i]->Get_global_uncertainty_assigned_context(), units, scale,
+                                             tolerance);
+        if (status != 1000)
+            return my_Report(status, __LINE__);
+    }
+    return 1000;
+}
+
+long QxStepFile::ExtractLengthUnit(QxStep_global_unit_assigned_context const* context, QxUnits& units,
+                                   double& scale) const
+{
+    units = QX_NO_UNITS;
+    if (!context)
+        return my_Report(1001, __LINE__);
+    for (std::uint32_t i = 0; i < context->units.size(); ++i) {
+        QxStepBase const* unit = my_Find(context->units[i].number);
+        if (!unit || !IsClassInfoPresent(unit, QxStepType_length_unit))
+            continue;
+        long status = ProcessLengthUnit(unit, units, scale);
+        if (status != 1000)
+            return my_Report(status, __LINE__);
+    }
+    return 1000;
+}
+
+long QxStepFile::ExtractPlaneAngleUnit(QxStep_global_unit_assigned_context const* context, double& factor) const
+{
+    factor = 1.0;
+    if (!context)
+        return my_Report(1001, __LINE__);
+    for (std::uint32_t i = 0; i < context->units.size(); ++i) {
+        QxStepBase const* unit = my_Find(context->units[i].number);
+        if (!unit || !IsClassInfoPresent(unit, QxStepType_plane_angle_unit))
+            continue;
+        long status = ProcessPlaneAngleUnit(unit, factor);
+        if (status != 1000)
+            return my_Report(status, __LINE__);
+    }
+    return 1000;
+}
+
+long QxStepFile::ExtractLengthTolerance(QxStep_global_uncertainty_assigned_context const* context, QxUnits,
+                                        double, double& tolerance) const
+{
+    if (!context)
+        return my_Report(1001, __LINE__);
+    for (std::uint32_t i = 0; i < context->uncertainty.size(); ++i) {
+        QxStepBase const* measure = my_Find(context->uncertainty[i].number);
+        if (!measure || !IsClassInfoPresent(measure, QxStepType_measure_with_unit))
+            continue;
+        QxStepBase const* part = my_Part(measure, QxStepType_measure_with_unit);
+        QxStep_measure_with_unit const* value = part ? part->Get_measure_with_unit() : nullptr;
+        if (!value)
+            return my_Report(1001, __LINE__);
+        // A positive length is a length too: uncertainties are often written so.
+        int kind = value->value_component.kind;
+        if (kind == kLengthMeasure || kind == kPositiveLengthMeasure)
+            tolerance = value->value_component.value;
+    }
+    return 1000;
+}
+
+long QxStepFile::ProcessLengthUnit(QxStepBase const* unit, QxUnits& units, double& scale) const
+{
+    return ProcessLengthUnit(unit, units, scale, 0);
+}
+
+long QxStepFile::ProcessLengthUnit(QxStepBase const* unit, QxUnits& units, double& scale, int depth) const
+{
+    units = QX_NO_UNITS;
+    scale = 1.0;
+    if (depth > kMaxUnitDepth)
+        return my_Report(1001, __LINE__);
+    if (!IsClassInfoPresent(unit, QxStepType_length_unit))
+        return my_Report(1001, __LINE__);
+    if (QxStepBase const* si = my_Part(unit, QxStepType_si_unit)) {
+        long status = ExtractSILengthUnit(si->Get_si_unit(), units, scale);
+        return status == 1000 ? 1000 : my_Report(status, __LINE__);
+    }
+    QxStepBase const* converted = my_Part(unit, QxStepType_conversion_based_unit);
+    if (!converted)
+        return 1000;
+    QxStep_conversion_based_unit const* conversion = converted->Get_conversion_based_unit();
+    QxStepBase const* factor = conversion ? my_Find(conversion->conversion_factor.number) : nullptr;
+    QxStepBase const* measurePart = my_Part(factor, QxStepType_length_measure_with_unit);
+    QxStep_measure_with_unit const* measure = measurePart ? measurePart->Get_measure_with_unit() : nullptr;
+    QxStepBase const* base = measure ? my_Find(measure->unit_component.number) : nullptr;
+    if (!base)
+        return my_Report(1001, __LINE__);
+    long status = ProcessLengthUnit(base, units, scale, depth + 1);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    if (measure->value_component.kind != kLengthMeasure)
+        return my_Report(1001, __LINE__);
+    scale = measure->value_component.value * scale;
+    return 1000;
+}
+
+long QxStepFile::ProcessPlaneAngleUnit(QxStepBase const* unit, double& factor) const
+{
+    return ProcessPlaneAngleUnit(unit, factor, 0);
+}
+
+long QxStepFile::ProcessPlaneAngleUnit(QxStepBase const* unit, double& factor, int depth) const
+{
+    factor = 1.0;
+    if (depth > kMaxUnitDepth)
+        return my_Report(1001, __LINE__);
+    if (QxStepBase const* si = my_Part(unit, QxStepType_si_unit)) {
+        long status = ExtractSIPlaneAngleUnit(si->Get_si_unit(), factor);
+        return status == 1000 ? 1000 : my_Report(status, __LINE__);
+    }
+    QxStepBase const* converted = my_Part(unit, QxStepType_conversion_based_unit);
+    if (!converted)
+        return 1000;
+    QxStep_conversion_based_unit const* conversion = converted->Get_conversion_based_unit();
+    QxStepBase const* measureInstance = conversion ? my_Find(conversion->conversion_factor.number) : nullptr;
+    QxStepBase const* measurePart = my_Part(measureInstance, QxStepType_plane_angle_measure_with_unit);
+    QxStep_measure_with_unit const* measure = measurePart ? measurePart->Get_measure_with_unit() : nullptr;
+    QxStepBase const* base = measure ? my_Find(measure->unit_component.number) : nullptr;
+    if (!base)
+        return my_Report(1001, __LINE__);
+    double baseFactor = 1.0;
+    long status = ProcessPlaneAngleUnit(base, baseFactor, depth + 1);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    if (measure->value_component.kind != kPlaneAngleMeasure)
+        return my_Report(1001, __LINE__);
+    factor = measure->value_component.value * baseFactor;
+    if (std::fabs(factor - 1.0) < 1e-8)
+        factor = 1.0;
+    return 1000;
+}
+
+long QxStepFile::ExtractSILengthUnit(QxStep_si_unit const* unit, QxUnits& units, double& scale) const
+{
+    units = QX_NO_UNITS;
+    scale = 1.0;
+    if (!unit || unit->name.code != kNameMetre)
+        return my_Report(1001, __LINE__);
+    int prefix = unit->prefix.present ? unit->prefix.value.code : 0;
+    switch (prefix) {
+    case 0: units = QX_METERS; break;
+    case kPrefixCenti: units = QX_CENTIMETERS; break;
+    case kPrefixMicro: units = QX_MICRONS; break;
+    case kPrefixMilli: units = QX_MILLIMETERS; break;
+    case kPrefixKilo: units = QX_KILOMETERS; break;
+    default: break;
+    }
+    return 1000;
+}
+
+long QxStepFile::ExtractSIPlaneAngleUnit(QxStep_si_unit const* unit, double& factor) const
+{
+    factor = kDegreesPerRadian;
+    if (!unit || unit->name.code != kNameRadian)
+        return my_Report(1001, __LINE__);
+    int prefix = unit->prefix.present ? unit->prefix.value.code : 0;
+    switch (prefix) {
+    case 0: break;
+    case kPrefixCenti: factor *= 0.01; break;
+    case kPrefixMilli: factor *= 0.001; break;
+    case kPrefixKilo: factor *= 1000.0; break;
+    default: return my_Report(1001, __LINE__);
+    }
+    return 1000;
 }

@@ -335,23 +335,13 @@ long CreateObject(QxStdString const& keyword, QxStepBase*& instance)
         else if (keyword == "DIRECTION")
             status = QxStepBaseEfficientDirection::Make(made);
         else {
-            int type = QxStepFactoryKeywordType(keyword.c_str(), keyword.size());
-            switch (type) {
-            case QxStepType_file_description:
-                status = QxStepBase_file_description::Make(made);
-                break;
-            case QxStepType_file_name:
-                status = QxStepBase_file_name::Make(made);
-                break;
-            case QxStepType_file_schema:
-                status = QxStepBase_file_schema::Make(made);
-                break;
-            default: {
+            QxStepMakeFunction make = QxStepFactoryKeywordMake(keyword.c_str(), keyword.size());
+            if (make)
+                status = make(made);
+            else {
                 QxStepUnknown* unknown = new QxStepUnknown();
                 made = unknown;
                 status = unknown->SetTypeName(keyword);
-                break;
-            }
             }
         }
     } catch (std::bad_alloc const&) {

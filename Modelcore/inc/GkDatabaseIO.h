@@ -34,6 +34,25 @@ public:
     // 4 bytes; the value is left as it was when fewer than 4 bytes remain.
     virtual GkStatus ReadLong(unsigned long& value);
 
+    // --- POLYF ---
+    // Brackets of a whole write or read; nothing to do for a file stream.
+    GkStatus BeginWriting() { return 1000; }
+    GkStatus EndWriting() { return 1000; }
+    GkStatus BeginReading() { return 1000; }
+    GkStatus EndReading() { return 1000; }
+    // A boolean is 4 bytes, like a long: 1 for any non-zero value.
+    virtual GkStatus WriteBoolean(int value);
+    // 8 bytes, IEEE 754, little-endian.
+    virtual GkStatus WriteDouble(double value);
+    virtual GkStatus WriteDoubles(double const* values, unsigned long count);
+    // 4 bytes; any non-zero value reads as 1. Left as it was on a short read.
+    virtual GkStatus ReadBoolean(int& value);
+    // 8 bytes; left as it was when fewer than 8 bytes remain.
+    virtual GkStatus ReadDouble(double& value);
+    // Only whole values that were actually read are stored.
+    virtual GkStatus ReadDoubles(double* values, unsigned long count);
+    // --- end POLYF ---
+
 protected:
     GkFileType m_eFileType;
     std::ostream* m_pOutStream;

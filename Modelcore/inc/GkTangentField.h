@@ -40,6 +40,16 @@ private:
     GkTangentDirType m_eKind;
     GkVector3d m_vStart;
     GkVector3d m_vEnd;
+
+    // --- C10C ---
+    // The parameter line and ruled surface CreateFromVectors made for this
+    // field: nobody else holds them, so the field frees them with itself.
+    // Null for a field built on a caller's curve and surface.
+    GkCurve* m_pMadeUVCurve = nullptr;
+    GkSurface* m_pMadeSurface = nullptr;
+    GkTangentField(const GkTangentField&) = delete;
+    GkTangentField& operator=(const GkTangentField&) = delete;
+    // --- end C10C ---
 };
 
 #endif

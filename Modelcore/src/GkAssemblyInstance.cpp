@@ -1,6 +1,9 @@
 #include "GkAssemblyInstance.h"
 
 #include "GkAssembly.h"
+#include "GkBrep.h"
+#include "GkFace.h"
+#include "GkTArray.h"
 #include "GkNameCopy.h"
 #include "gkos_memory.h"
 
@@ -38,11 +41,12 @@ GkAssemblyInstance::~GkAssemblyInstance()
     if (m_pName)
         gkos_Free(m_pName, GetMemPool());
     m_pName = nullptr;
+    // Only the placed assembly lists this instance among its users; the
+    // parent assembly holds it as a component, which the unlinking from the
+    // owner's list below the element takes care of.
     if (m_pAssembly)
         m_pAssembly->RemoveInstance(this);
-    GkOwningTopology* owner = GetOwner();
-    if (owner && owner->IsKindOf(GK_TYPE_ASSEMBLY))
-        static_cast<GkAssembly*>(owner)->RemoveInstance(this);
+    m_pAssembly = nullptr;
 }
 
 long GkAssemblyInstance::GetType() const { return GK_TYPE_ASSEMBLY_INSTANCE; }
@@ -58,12 +62,27 @@ void GkAssemblyInstance::Dump() const
     if (m_pName)
         gkos_WriteBuffer(m_pName);
     gkos_WriteBuffer("\n");
+    gkos_WriteBuffer("Transformation -\n");
+    m_sPlacement.Dump();
+    if (GetAssembly())
+        GetAssembly()->Dump();
 }
 
-long GkAssemblyInstance::BuildGraphicsStructure(const GkDisplayParameters&, unsigned long&)
+long GkAssemblyInstance::BuildGraphicsStructure(const GkDisplayParameters& parameters, unsigned long& id)
 {
-    GK_REPORT(1001);
-    return 1001;
+    GkAssembly* placed = GetAssembly();
+    if (!placed) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    unsigned long scratch = 0;
+    long status = placed->BuildGraphicsStructure(parameters, scratch);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    (void)id;
+    return 1000;
 }
 
 GkAssembly* GkAssemblyInstance::GetAssembly()
@@ -82,4 +101,35 @@ GkAssembly* GkAssemblyInstance::GetParentAssembly()
     return (owner && owner->IsKindOf(GK_TYPE_ASSEMBLY)) ? static_cast<GkAssembly*>(owner) : nullptr;
 }
 
-void GkAssemblyInstance::CombineTrimmedSurfaces() { GK_REPORT(1001); }
+void GkAssemblyInstance::CombineTrimmedSurfaces()
+{
+    GkAssembly* placed = GetAssembly();
+    if (!placed)
+        return;
+    GkTA<GkSAGObject*> components(*GetContext());
+    placed->GetComponents(components);
+    int flag = 1;
+    GkTA<GkBrep*> breps(*GetContext());
+    GkTA<GkFace*> faces(*GetContext());
+    for (unsigned long i = 0; i < components.GetSize(); ++i) {
+        GkSAGObject* c = components[i];
+        if (c->IsKindOf(GK_TYPE_ASSEMBLY_INSTANCE)) {
+            flag = 0;
+            static_cast<GkAssemblyInstance*>(c)->CombineTrimmedSurfaces();
+        } else if (c->IsKindOf(GK_TYPE_BREP)) {
+            GkBrep* brep = static_cast<GkBrep*>(c);
+            faces.ReSet();
+            brep->GetFaces(faces);
+            if (faces.GetSize() > 1)
+                flag = 0;
+            breps.AddUnique(brep);
+        }
+    }
+    if (!flag || breps.GetSize() < 2)
+        return;
+    for (unsigned long i = 1; i < breps.GetSize(); ++i) {
+        placed->Remove(breps[i]);
+        (void)breps[0]->MergeBrep(*breps[i], 0, 0, 0);
+        delete breps[i];
+    }
+}

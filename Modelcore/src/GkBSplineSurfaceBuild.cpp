@@ -847,29 +847,11 @@ long GkBSplineSurface::CreateNSidedPatch(const GkContext& context, const GkTA<Gk
 
 namespace {
 
-// Reads whether a curve on a surface owns its parameter curve and surface.
-struct my_field_peek : GkCrvOnSurf {
-    static unsigned long Ownership(const GkCrvOnSurf& curve)
-    {
-        unsigned long GkCrvOnSurf::*const ownership = &my_field_peek::m_lOwnership;
-        return curve.*ownership;
-    }
-};
-
-// Deletes a field made from vectors with the parameter curve and ruled base
-// surface that were made for it, unless the field owns them itself.
+// Deletes a field made from vectors; the field frees the parameter line and
+// ruled surface made for it.
 void my_delete_made_field(GkTangentField* field)
 {
-    if (!field)
-        return;
-    unsigned long const ownership = my_field_peek::Ownership(*field);
-    GkCurve* uvCurve = field->GetUVCurve();
-    GkSurface* base = field->GetBaseSurface();
     delete field;
-    if (ownership == 0) {
-        delete uvCurve;
-        delete base;
-    }
 }
 
 // The working copies of a corner: curves and surfaces made here, deleted on

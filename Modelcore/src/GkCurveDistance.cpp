@@ -6,12 +6,28 @@
 #include "GkCurveSolveInternal.h"
 #include "gkgu_tsect.h"
 #include "GkExtentNd.h"
+#include "GkOffsetCurve.h"
+#include "GkProjectedCurve.h"
 #include "gkos_math.h"
 
 #include <algorithm>
 #include <vector>
 
 // ---------------------------------------------------------------------------
+
+// The part of x normal to v, scaled by |v|^2: the projected problems never
+// need v to be of unit length.
+static GkVector3d my_normal_part(const GkVector3d& v, const GkVector3d& x)
+{
+    return (v * x) * v;
+}
+
+// The derivative of x's unit vector, zero where x vanishes (the callers'
+// equations tolerate it; the unit vector's own failure is theirs to judge).
+static GkVector3d my_unit_derivative(const GkVector3d& x, const GkVector3d& dx)
+{
+    return x.LengthSquared() > 1e-24 ? x.UnitizedDerivative(dx) : GkVector3d(0.0, 0.0, 0.0);
+}
 
 long GkFindCCNormalENFO::Evaluate(const GkTA<double>& x, GkTA<double>& f, GkMatrix* jacobian, int& done)
 {
@@ -21,8 +37,7 @@ long GkFindCCNormalENFO::Evaluate(const GkTA<double>& x, GkTA<double>& f, GkMatr
     done = 0;
     if (x.GetSize() < 2 || f.GetSize() < 2)
         return 1001;
-    if (!(m_eOperation == 3 || m_eOperation == 4 || m_eOperation == 5))
-        return GK_FAMILY_NOT_BUILT("GkCurve");
+    GkSolverOperationType const op = m_eOperation;
     GkVector3d p1[3], p2[3];
     long status = m_rCurve1.Evaluate(x[0], 2, 1, p1);
     if (status != 1000) {
@@ -39,7 +54,7 @@ long GkFindCCNormalENFO::Evaluate(const GkTA<double>& x, GkTA<double>& f, GkMatr
     if (p2[1].LengthSquared() < 1e-24)
         return 1001;
     GkVector3d D = p1[0] - p2[0];
-    if ((m_lEvaluations == 1 || m_bCoincident) && D.LengthSquared() < m_dEps) {
+    if ((m_lEvaluations == 1 || m_bCoincident) && op != 6 && op != 18 && D.LengthSquared() < m_dEps) {
         // Coincident points make the normal equations 0/0; a unit shift
         // along a tangent keeps them away from it.
         m_bCoincident = 1;
@@ -61,17 +76,178 @@ long GkFindCCNormalENFO::Evaluate(const GkTA<double>& x, GkTA<double>& f, GkMatr
         }
         D = T.Dot(D) >= 0.0 ? D + T : D - T;
     }
-    f[0] = p1[1].Dot(D);
-    f[1] = p2[1].Dot(D);
-    if (jacobian && jacobian->GetNumRows() == 2 && jacobian->GetNumColumns() == 2) {
-        jacobian->SetAt(0, 0, p1[2].Dot(D) + p1[1].Dot(p1[1]));
-        jacobian->SetAt(0, 1, -p1[1].Dot(p2[1]));
-        jacobian->SetAt(1, 0, p1[1].Dot(p2[1]));
-        jacobian->SetAt(1, 1, p2[2].Dot(D) - p2[1].Dot(p2[1]));
+    int const directional = (op >= 10 && op <= 14) || op == 18 || op == 19;
+    if (directional && !m_pVectors) {
+        GK_CURVE_REPORT(1001);
+        return 1001;
     }
-    double const dd = D.LengthSquared();
-    if (dd < m_dEps || (f[0] * f[0] / dd < m_dEps && f[1] * f[1] / dd < m_dEps))
+    int const withJacobian = jacobian && jacobian->GetNumRows() == 2 && jacobian->GetNumColumns() == 2;
+    double j00 = 0.0, j01 = 0.0, j10 = 0.0, j11 = 0.0;
+    // Squared length the convergence test of the normal problems divides by.
+    double dd = -1.0;
+    if (op == 6) {
+        GkVector3d const E = p2[0] - p1[0];
+        GkVector3d T1 = p1[1], T2 = p2[1];
+        status = T1.Unitize();
+        if (status == 1000)
+            status = T2.Unitize();
+        if (status != 1000) {
+            GK_CURVE_REPORT(status);
+            return status;
+        }
+        GkVector3d const dT1 = p1[1].UnitizedDerivative(p1[2]);
+        GkVector3d const dT2 = p2[1].UnitizedDerivative(p2[2]);
+        double const g = p1[1].Dot(D) * p2[1].Dot(E) < 0.0 ? -1.0 : 1.0;
+        f[0] = T1.Dot(D) - g * T2.Dot(E);
+        f[1] = D.Dot(D) - m_dTarget;
+        j00 = dT1.Dot(D) + T1.Dot(p1[1]) + g * T2.Dot(p1[1]);
+        j01 = -(T1.Dot(p2[1]) + g * dT2.Dot(E) + g * T2.Dot(p2[1]));
+        j10 = 2.0 * p1[1].Dot(D);
+        j11 = -2.0 * p2[1].Dot(D);
+        // Parallel tangents make every pair equally inclined: never a root.
+        if ((T1 * T2).LengthSquared() < 1e-12) {
+            f[0] += 1.0;
+            f[1] += 1.0;
+        }
+    } else if (op >= 10 && op <= 12) {
+        const GkVector3d& V0 = m_pVectors[0];
+        const GkVector3d& V1 = m_pVectors[1];
+        GkVector3d const N = V1 * V0;
+        GkVector3d const B = p1[0] - p2[0];
+        GkVector3d const A = p1[1] * V0;
+        f[0] = A.Dot(p2[1]);
+        f[1] = B.Dot(N);
+        j00 = (p1[2] * V0).Dot(p2[1]);
+        j01 = A.Dot(p2[2]);
+        j10 = p1[1].Dot(N);
+        j11 = -p2[1].Dot(N);
+    } else if (op == 13 || op == 14 || op == 18) {
+        const GkVector3d& V = m_pVectors[0];
+        GkVector3d const Dn = my_normal_part(V, D);
+        GkVector3d const a1 = my_normal_part(V, p1[1]), b1 = my_normal_part(V, p1[2]);
+        GkVector3d const a2 = my_normal_part(V, p2[1]), b2 = my_normal_part(V, p2[2]);
+        if (op == 18) {
+            // Tangent lines through coincident points have no direction.
+            if (Dn.LengthSquared() < m_dEps)
+                return 1001;
+            GkVector3d const u = a1 * Dn, v = a2 * Dn;
+            f[0] = u.Dot(u);
+            f[1] = v.Dot(v);
+            j00 = 2.0 * u.Dot(b1 * Dn);
+            j01 = -2.0 * u.Dot(a1 * a2);
+            j10 = 2.0 * v.Dot(a2 * a1);
+            j11 = 2.0 * v.Dot(b2 * Dn);
+        } else {
+            f[0] = a1.Dot(Dn);
+            f[1] = a2.Dot(Dn);
+            j00 = b1.Dot(Dn) + a1.Dot(a1);
+            j01 = -a1.Dot(a2);
+            j10 = a1.Dot(a2);
+            j11 = b2.Dot(Dn) - a2.Dot(a2);
+            dd = Dn.LengthSquared();
+        }
+    } else if (op == 19) {
+        const GkVector3d& A = m_pVectors[0];
+        const GkVector3d& C = m_pVectors[1];
+        GkVector3d const R1 = my_normal_part(A, p1[1]), R2 = my_normal_part(A, p2[1]);
+        GkVector3d const W1 = my_normal_part(A, p1[0] - C), W2 = my_normal_part(A, p2[0] - C);
+        // A tangent running along the axis has no direction about it: its
+        // unit vector stays zero.
+        GkVector3d U1(0.0, 0.0, 0.0), U2(0.0, 0.0, 0.0);
+        if (R1.LengthSquared() >= 1e-24) {
+            U1 = R1;
+            U1.Unitize();
+        }
+        if (R2.LengthSquared() >= 1e-24) {
+            U2 = R2;
+            U2.Unitize();
+        }
+        GkVector3d const dU1 = my_unit_derivative(R1, my_normal_part(A, p1[2]));
+        GkVector3d const dU2 = my_unit_derivative(R2, my_normal_part(A, p2[2]));
+        double const g = R1.Dot(W1) * R2.Dot(W2) < 0.0 ? -1.0 : 1.0;
+        f[0] = W1.Dot(W1) - W2.Dot(W2);
+        f[1] = W1.Dot(U1) - g * W2.Dot(U2);
+        j00 = 2.0 * W1.Dot(R1);
+        j01 = -2.0 * W2.Dot(R2);
+        j10 = R1.Dot(U1) + W1.Dot(dU1);
+        j11 = -g * (R2.Dot(U2) + W2.Dot(dU2));
+    } else {
+        f[0] = p1[1].Dot(D);
+        f[1] = p2[1].Dot(D);
+        j00 = p1[2].Dot(D) + p1[1].Dot(p1[1]);
+        j01 = -p1[1].Dot(p2[1]);
+        j10 = p1[1].Dot(p2[1]);
+        j11 = p2[2].Dot(D) - p2[1].Dot(p2[1]);
+        if (op == 3 || op == 4 || op == 5)
+            dd = D.LengthSquared();
+    }
+    if (withJacobian) {
+        jacobian->SetAt(0, 0, j00);
+        jacobian->SetAt(0, 1, j01);
+        jacobian->SetAt(1, 0, j10);
+        jacobian->SetAt(1, 1, j11);
+    }
+    if (dd >= 0.0 && (dd < m_dEps || (f[0] * f[0] / dd < m_dEps && f[1] * f[1] / dd < m_dEps)))
         done = 1;
+    return 1000;
+}
+
+// Operation 20: the circle of radius d touching both curves is centred where
+// the two curves, each offset by d towards the other, cross.
+static long my_local_tangent_circle(const GkCurve& C1, const GkExtent1d& I1, const GkCurve& C2,
+                                    const GkExtent1d& I2, double tolerance, double d, double s0, double t0,
+                                    int& found, GkSolution& solution)
+{
+    GkVector3d a[2], b[2];
+    long status = C1.Evaluate(s0, 1, 1, a);
+    if (status == 1000)
+        status = C2.Evaluate(t0, 1, 1, b);
+    if (status != 1000) {
+        GK_CURVE_REPORT(status);
+        return status;
+    }
+    GkVector3d N = a[1] * b[1];
+    if (N.LengthSquared() < 1e-24)
+        return 1000;
+    status = N.Unitize();
+    if (status != 1000) {
+        GK_CURVE_REPORT(status);
+        return status;
+    }
+    double d1 = d, d2 = d;
+    if ((a[1] * N).Dot(b[0] - a[0]) < 0.0)
+        d1 = -d1;
+    if ((b[1] * N).Dot(a[0] - b[0]) < 0.0)
+        d2 = -d2;
+    GkOffsetCurve O1(3, C1, I1, N, d1);
+    GkOffsetCurve O2(3, C2, I2, N, d2);
+    int got = 0;
+    double s = s0, t = t0, distance = 0.0;
+    status = O1.LocalCurveIntersect(I1, O2, I2, tolerance, s0, t0, got, s, t, distance);
+    if (status != 1000) {
+        GK_CURVE_REPORT(status);
+        return status;
+    }
+    if (!got)
+        return 1000;
+    GkVector3d x1, x2;
+    status = O1.EvaluatePoint(s, x1);
+    if (status == 1000)
+        status = O2.EvaluatePoint(t, x2);
+    if (status != 1000) {
+        GK_CURVE_REPORT(status);
+        return status;
+    }
+    GkVector3d const X = 0.5 * (x1 + x2);
+    found = 1;
+    solution.m_lType = GK_ST_SINGLE_VALUE;
+    solution.m_lNumParameters = 5;
+    solution.m_sStart.m_dValue = distance;
+    solution.m_sStart.m_dParameters[0] = s;
+    solution.m_sStart.m_dParameters[1] = t;
+    solution.m_sStart.m_dParameters[2] = X.x;
+    solution.m_sStart.m_dParameters[3] = X.y;
+    solution.m_sStart.m_dParameters[4] = X.z;
     return 1000;
 }
 
@@ -81,30 +257,138 @@ long GkCurve::LocalCurveSolve(const GkExtent1d& interval, const GkCurve& other, 
                               GkSolution& solution) const
 {
     found = 0;
-    GK_CURVE_ASSERT(operation == 3 || operation == 4 || operation == 5 || operation == 6 ||
-                    (operation >= 9 && operation <= 14) || operation == 18 || operation == 19 || operation == 20);
+    GkSolverOperationType const op = operation;
+    GK_CURVE_ASSERT(op == 3 || op == 4 || op == 5 || op == 6 || (op >= 9 && op <= 14) || op == 18 || op == 19 ||
+                    op == 20);
     GK_CURVE_ASSERT(gkos_Fabs(interval.GetMin() - interval.GetMax()) >= 1e-12 * (gkos_Fabs(interval.GetMin()) + 1.0));
     GK_CURVE_ASSERT(gkos_Fabs(otherInterval.GetMin() - otherInterval.GetMax()) >=
                     1e-12 * (gkos_Fabs(otherInterval.GetMin()) + 1.0));
-    if (!(operation == 3 || operation == 4 || operation == 5))
-        return GK_FAMILY_NOT_BUILT("GkCurve");
+    GK_CURVE_ASSERT(vectors != nullptr || !((op >= 9 && op <= 14) || op == 18 || op == 19));
+    long status;
+    if (op == 20) {
+        if (!value) {
+            GK_CURVE_REPORT(1006);
+            return 1006;
+        }
+        return my_local_tangent_circle(*this, interval, other, otherInterval, tolerance, *value, start, otherStart,
+                                       found, solution);
+    }
+    if (op == 9) {
+        if (!vectors) {
+            GK_CURVE_REPORT(1001);
+            return 1001;
+        }
+        const GkVector3d& V = vectors[0];
+        GkVector3d normal = V;
+        status = normal.Unitize();
+        if (status != 1000) {
+            GK_CURVE_REPORT(status);
+            return status;
+        }
+        GkVector3d const origin(0.0, 0.0, 0.0);
+        GkProjectedCurve PC1, PC2;
+        PC1.SetCanonical(*this, origin, normal, GK_PROJECTION_PARALLEL);
+        PC2.SetCanonical(other, origin, normal, GK_PROJECTION_PARALLEL);
+        int got = 0;
+        double s = start, t = otherStart, distance = 0.0;
+        status = PC1.LocalCurveIntersect(interval, PC2, otherInterval, tolerance, start, otherStart, got, s, t,
+                                         distance);
+        if (status != 1000) {
+            GK_CURVE_REPORT(status);
+            return status;
+        }
+        if (got) {
+            GkVector3d P1, P2;
+            status = EvaluatePoint(s, P1);
+            if (status == 1000)
+                status = other.EvaluatePoint(t, P2);
+            if (status != 1000) {
+                GK_CURVE_REPORT(status);
+                return status;
+            }
+            GkVector3d const H = P2 - P1;
+            found = 1;
+            solution.m_lType = GK_ST_SINGLE_VALUE;
+            solution.m_lNumParameters = 2;
+            solution.m_sStart.m_dValue = H.Dot(V) < 0.0 ? -H.Length() : H.Length();
+            solution.m_sStart.m_dParameters[0] = s;
+            solution.m_sStart.m_dParameters[1] = t;
+            return 1000;
+        }
+        // Projections that only touch: the pair where the tangents look
+        // parallel and the connecting segment runs along V.
+        GkVector3d a[2], b[2];
+        status = Evaluate(start, 1, 1, a);
+        if (status == 1000)
+            status = other.Evaluate(otherStart, 1, 1, b);
+        if (status != 1000) {
+            GK_CURVE_REPORT(status);
+            return status;
+        }
+        GkVector3d n = a[1] * V;
+        if (n.LengthSquared() < 1e-24)
+            return 1000;
+        status = n.Unitize();
+        if (status != 1000) {
+            GK_CURVE_REPORT(status);
+            return status;
+        }
+        double const big = std::max(gkos_Fabs(b[0].x), std::max(gkos_Fabs(b[0].y), gkos_Fabs(b[0].z)));
+        if (gkos_Fabs(n.Dot(b[0] - a[0])) > 1e-6 * (1.0 + big) || n.Dot(b[1]) > 1e-6)
+            return 1000;
+        GkVector3d const pair[2] = {n, V};
+        GkSolution touch = solution;
+        int touched = 0;
+        status = LocalCurveSolve(interval, other, otherInterval, 10, tolerance, value, pair, start, otherStart,
+                                 touched, touch);
+        if (status != 1000) {
+            GK_CURVE_REPORT(status);
+            return status;
+        }
+        if (!touched)
+            return 1000;
+        GkVector3d P1, P2;
+        status = EvaluatePoint(touch.m_sStart.m_dParameters[0], P1);
+        if (status == 1000)
+            status = other.EvaluatePoint(touch.m_sStart.m_dParameters[1], P2);
+        if (status != 1000) {
+            GK_CURVE_REPORT(status);
+            return status;
+        }
+        GkVector3d const L = P2 - P1;
+        double const LL = L.LengthSquared(), VV = V.LengthSquared();
+        if (LL < 1e-24 || !(VV > 0.0))
+            return 1000;
+        double c = gkos_Fabs(L.Dot(V)) / gkos_Sqrt(LL * VV);
+        c = std::min(1.0, c);
+        if (gkos_ArcCosine(c) > 0.017453292519943295)
+            return 1000;
+        found = 1;
+        solution = touch;
+        return 1000;
+    }
     GkExtentNd box(2);
     box[0] = interval;
     box[1] = otherInterval;
     double const target = value ? *value * *value : 0.0;
-    GkFindCCNormalENFO equations(*this, other, 1e-24, target, operation, vectors);
+    GkFindCCNormalENFO equations(*this, other, 1e-24, target, op, vectors);
     GkLocalSolveNd solver(equations, &box, nullptr);
     solver.SetBoundaryHandler(GK_BOUNDARY_HANDLER_HIT_COUNT, 8);
+    if (op == 6)
+        solver.SetMaximumItterations(300);
     GkTA<double> x0(2, nullptr, 2), x(2, nullptr, 2);
     x0[0] = interval.ClampValue(start);
     x0[1] = otherInterval.ClampValue(otherStart);
     int converged = 0;
-    long status = solver.SolveIt(x0, tolerance, converged, x);
+    status = solver.SolveIt(x0, tolerance, converged, x);
     if (status != 1000) {
         GK_CURVE_REPORT(status);
         return status;
     }
-    if (!converged && !(solver.m_lStatus == 2 && operation != 5 && operation != 6))
+    // A stop against the box is the best a minimum or maximum can do there,
+    // but no answer of the operations that want every exact root: a tangent
+    // line stopped at a span's end is not tangent.
+    if (!converged && !(solver.m_lStatus == 2 && op != 5 && op != 6 && op != 18))
         return 1000;
     found = 1;
     solution.m_lType = GK_ST_SINGLE_VALUE;
@@ -116,7 +400,14 @@ long GkCurve::LocalCurveSolve(const GkExtent1d& interval, const GkCurve& other, 
         GK_CURVE_REPORT(status);
         return status;
     }
-    solution.m_sStart.m_dValue = (p1 - p2).Length();
+    double result = (p1 - p2).Length();
+    if (op == 19 && vectors)
+        result = my_get_proj_signed_angle(p1, p2, vectors[1], vectors[0], vectors[2]);
+    else if (op >= 10 && op <= 12 && vectors)
+        result = my_get_proj_dist(other, x[1], p1, vectors[0], 1, vectors[1], op);
+    else if ((op == 13 || op == 14) && vectors)
+        result = my_get_proj_dist(other, x[1], p1, vectors[0], 1, vectors[0], op);
+    solution.m_sStart.m_dValue = result;
     solution.m_sStart.m_dParameters[0] = x[0];
     solution.m_sStart.m_dParameters[1] = x[1];
     return 1000;
@@ -302,11 +593,6 @@ long GkCurve::GlobalCurveSolve(const GkExtent1d& interval, const GkCurve& other,
     }
     GkCCGlobalSolver solver(cache1->GetTree(), cache2->GetTree(), interval, otherInterval);
     solver.SetSpanSlack(hold1.Slack() + hold2.Slack());
-    // The span search refines with the local curve/curve solve, which does
-    // not answer the directional, at-distance and tangent-line operations
-    // yet: rather than a partial answer from the span ends, those report.
-    // (Operation 17 meets the same refusal through its tangent lines, 18.)
-    int const refined = op == 3 || op == 4 || op == 5;
     if (op == 17) {
         status = my_solve_min_signed_angle(solver, *this, interval, other, otherInterval, tolerance, vectors,
                                            requested, solutions);
@@ -322,8 +608,6 @@ long GkCurve::GlobalCurveSolve(const GkExtent1d& interval, const GkCurve& other,
         }
         solver.SetAtDistance(*value);
     }
-    if (!refined)
-        return GK_FAMILY_NOT_BUILT("GkCurve");
     // A negative bound is no bound: its square would turn it into one.
     if (value && (op == 9 || op == 10))
         best = *value * gkos_Fabs(*value);

@@ -8,6 +8,8 @@
 #include "gkgu_tsect.h"
 #include "gkos_math.h"
 
+#include <cmath>
+
 GkCCIntersectENFO::GkCCIntersectENFO(const GkCurve& a, const GkCurve& b, double value, const GkVector3d& u,
                                      const GkVector3d& v)
     : m_rCurveA(a), m_rCurveB(b), m_dValue(value), m_vU(u), m_vV(v)
@@ -327,9 +329,23 @@ long GkCCGlobalSolver::LocalSolve(GkTreeNode** nodes, int& flag)
                 if (Bo.LocalPointSolve(Jo, op, p, &m_dTolerance, nullptr, V, mid, got, r) != 1000)
                     got = 0;
             }
+            double u = r.m_sStart.m_dParameters[0];
+            if (op == 14) {
+                // The radial root from the middle is any stationary point,
+                // often the nearest one, and on a straight span only the foot
+                // exists; the farthest point is that root or an end of Jo.
+                double far = got ? my_get_proj_dist(Bo, u, p, V[0], onFirst ? 1 : 0, S, op) : -1.0;
+                for (double const end : {Jo.GetMin(), Jo.GetMax()}) {
+                    double const there = my_get_proj_dist(Bo, end, p, V[0], onFirst ? 1 : 0, S, op);
+                    if (there > far) {
+                        far = there;
+                        u = end;
+                    }
+                }
+                got = 1;
+            }
             if (!got)
                 continue;
-            double const u = r.m_sStart.m_dParameters[0];
             double value = r.m_sStart.m_dValue;
             if (op == 9 && !onFirst)
                 value = -value;
@@ -360,9 +376,29 @@ long GkCCGlobalSolver::LocalSolve(GkTreeNode** nodes, int& flag)
         return 1000;
     };
     if (op == 6) {
-        double t1[4], t2[4];
+        double t1[6], t2[6];
+        int seeds = 0;
         if (gkgu_LineLineAtDistance(a, c, d, f, m_dAtDistance, t1, t2) == 1000) {
-            for (int i = 0; i < 4; ++i) {
+            seeds = 4;
+            // Those pairs move the same way along both chords, so they enclose
+            // the chords' angle theta; the equally inclined pairs on opposite
+            // sides of the closest approach enclose pi - theta and lie
+            // tan(theta / 2) times as far from it. Crossed lines have all four.
+            double theta = 0.0;
+            if (c.AngleBetween(f, theta) == 1000) {
+                double const co = std::cos(theta / 2.0);
+                if (co > 1e-12) {
+                    double const scale = std::sin(theta / 2.0) / co;
+                    double const m1 = (t1[0] + t1[1]) / 2.0, m2 = (t2[0] + t2[1]) / 2.0;
+                    double const k1 = (t1[0] - t1[1]) / 2.0 * scale, k2 = (t2[0] - t2[1]) / 2.0 * scale;
+                    t1[4] = m1 + k1;
+                    t2[4] = m2 - k2;
+                    t1[5] = m1 - k1;
+                    t2[5] = m2 + k2;
+                    seeds = 6;
+                }
+            }
+            for (int i = 0; i < seeds; ++i) {
                 double const x = t1[i] < 0.0 ? 0.0 : (t1[i] > 1.0 ? 1.0 : t1[i]);
                 double const y = t2[i] < 0.0 ? 0.0 : (t2[i] > 1.0 ? 1.0 : t2[i]);
                 int listed = 0;

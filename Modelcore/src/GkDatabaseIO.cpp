@@ -1,6 +1,7 @@
 #include "GkDatabaseIO.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -85,5 +86,92 @@ GkStatus GkDatabaseIO::ReadLong(unsigned long& value)
     m_pInStream->read(reinterpret_cast<char*>(bytes), 4);
     if (m_pInStream->gcount() == 4)
         value = my_get_uint32(bytes);
+    return 1000;
+}
+
+// ---- doubles and booleans ----------------------------------------------------
+
+namespace {
+
+void my_put_double(unsigned char* bytes, double value)
+{
+    uint64_t bits;
+    memcpy(&bits, &value, 8);
+    for (int i = 0; i < 8; ++i)
+        bytes[i] = (unsigned char)((bits >> (8 * i)) & 0xFF);
+}
+
+double my_get_double(unsigned char const* bytes)
+{
+    uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i)
+        bits |= (uint64_t)bytes[i] << (8 * i);
+    double value;
+    memcpy(&value, &bits, 8);
+    return value;
+}
+
+} // namespace
+
+GkStatus GkDatabaseIO::WriteBoolean(int value)
+{
+    return WriteLong(value ? 1 : 0);
+}
+
+GkStatus GkDatabaseIO::WriteDouble(double value)
+{
+    return WriteDoubles(&value, 1);
+}
+
+GkStatus GkDatabaseIO::WriteDoubles(double const* values, unsigned long count)
+{
+    if (!m_pOutStream) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    unsigned char bytes[8 * kBlockValues];
+    unsigned long done = 0;
+    while (done < count) {
+        unsigned long n = count - done < kBlockValues ? count - done : kBlockValues;
+        for (unsigned long i = 0; i < n; ++i)
+            my_put_double(bytes + 8 * i, values[done + i]);
+        m_pOutStream->write(reinterpret_cast<char const*>(bytes), (std::streamsize)(8 * n));
+        done += n;
+    }
+    return 1000;
+}
+
+GkStatus GkDatabaseIO::ReadBoolean(int& value)
+{
+    unsigned long raw = value ? 1 : 0;
+    GkStatus status = ReadLong(raw);
+    if (status == 1000)
+        value = raw ? 1 : 0;
+    return status;
+}
+
+GkStatus GkDatabaseIO::ReadDouble(double& value)
+{
+    return ReadDoubles(&value, 1);
+}
+
+GkStatus GkDatabaseIO::ReadDoubles(double* values, unsigned long count)
+{
+    if (!m_pInStream) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    unsigned char bytes[8 * kBlockValues];
+    unsigned long done = 0;
+    while (done < count) {
+        unsigned long n = count - done < kBlockValues ? count - done : kBlockValues;
+        m_pInStream->read(reinterpret_cast<char*>(bytes), (std::streamsize)(8 * n));
+        unsigned long got = (unsigned long)m_pInStream->gcount() / 8;
+        for (unsigned long i = 0; i < got; ++i)
+            values[done + i] = my_get_double(bytes + 8 * i);
+        if (got < n)
+            break;
+        done += n;
+    }
     return 1000;
 }

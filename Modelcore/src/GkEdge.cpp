@@ -751,36 +751,9 @@ long GkEdge::OutputGraphics(unsigned long, double tolerance1, double tolerance2)
 
 // ---- operations built with later work ------------------------------------------------------
 
-long GkEdge::RadialSectorClassify(double, const GkEdgeuse*, const GkEdgeuse*, unsigned long&) const
-{
-    GK_REPORT(1001);
-    return 1001;
-}
 
-long GkEdge::FindRadialSector(const GkEdgeuse*, const GkRegion*, GkOrTy, GkEdgeuse*& edgeuse,
-                              GkFaceuse*& faceuse) const
-{
-    edgeuse = nullptr;
-    faceuse = nullptr;
-    GK_REPORT(1001);
-    return 1001;
-}
 
-long GkEdge::RadialSectorOfCurveClassify(const GkEdgeuse*, double, const GkCurve&, const GkExtent1d&, GkOrTy, int,
-                                         unsigned long&) const
-{
-    GK_REPORT(1001);
-    return 1001;
-}
 
-long GkEdge::FindRadialSectorOfCurve(double, const GkCurve&, const GkExtent1d&, GkOrTy, int, GkEdgeuse*& edgeuse,
-                                     GkFaceuse*& faceuse) const
-{
-    edgeuse = nullptr;
-    faceuse = nullptr;
-    GK_REPORT(1001);
-    return 1001;
-}
 
 long GkEdge::ComputePreciseProperties(double, const GkVector3d&, double, double&, double&, double&,
                                       GkTA<GkVector3d>&) const

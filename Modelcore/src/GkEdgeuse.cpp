@@ -226,23 +226,8 @@ void GkEdgeuse::Draw() const
 
 // ---- operations built with later work ------------------------------------------------------
 
-int GkEdgeuse::IsTangentSector(double) const
-{
-    GK_REPORT(1001);
-    return 1001;
-}
 
-int GkEdgeuse::IsConvexRadialSector(unsigned long, int) const
-{
-    GK_REPORT(1001);
-    return 1001;
-}
 
-int GkEdgeuse::ClassifyCornerConvexity(double) const
-{
-    GK_REPORT(1001);
-    return 1001;
-}
 
 long GkEdgeuse::MakeDerivVectors(const GkContext&, const GkDerivSurfDefinition&, double, GkCurve*, int, GkOrTy,
                                  GkVector2d&, GkVector2d&, int, unsigned long, GkTA<GkVector3d>&) const

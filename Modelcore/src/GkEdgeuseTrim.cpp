@@ -351,8 +351,12 @@ long GkEdgeuse::CreateUVTrimCurve(double& deviation, GkBSplineCurve*& curve, GkS
         my_clear(candidates);
         const double tolerance = edge->GetTolerance() * factors[attempt];
         double secondMeasure = 0.0;
-        long status = surface->DropCurve(*context, domain, *edgeCurve, I, tolerance, deviation, secondMeasure,
-                                         candidates);
+        // The last two attempts trace the drop so that pieces leaving the
+        // surface are cut off; their retries fall back to the plain drop.
+        long status = attempt >= 3 ? surface->DropAndTrimCurve(*context, domain, *edgeCurve, I, tolerance, deviation,
+                                                               secondMeasure, candidates, 0, 0)
+                                   : surface->DropCurve(*context, domain, *edgeCurve, I, tolerance, deviation,
+                                                        secondMeasure, candidates);
         if (status != 1000) {
             my_clear(candidates);
             if (attempt >= 3)

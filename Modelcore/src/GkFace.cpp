@@ -333,22 +333,6 @@ long GkFace::CalculateBoundingBox(GkExtent3d& box) const
 
 // ---- trim curves and gap repair -------------------------------------------------
 
-long GkFace::CreateTrimCurves(int, const GkTA<GkBSplineCurve*>*, const GkTA<GkOrTy>*, double&, double&, double&,
-                              double&, double&, double&) const
-{
-    GK_FACE_NOT_BUILT();
-}
-
-long GkFace::RemoveParameterSpaceCurves()
-{
-    GK_FACE_NOT_BUILT();
-}
-
-long GkFace::FillVertexGaps()
-{
-    GK_FACE_NOT_BUILT();
-}
-
 GkRescueSurfaceOwner::GkRescueSurfaceOwner(GkSurface* surface)
     : m_pSurface(surface), m_pOwner(surface ? surface->GetOwner() : nullptr)
 {
@@ -362,55 +346,12 @@ GkRescueSurfaceOwner::~GkRescueSurfaceOwner()
     m_pOwner = nullptr;
 }
 
-// ---- oriented trim boundaries, UV domain and grid ------------------------------
-
-long GkFace::CreateOrientedTrimBoundary(const GkContext&, int, int, GkTA<unsigned long>&,
-                                        GkTA<GkBSplineCurve*>&) const
-{
-    GK_FACE_NOT_BUILT();
-}
-
-long GkFace::CreateLoopOrientedTrimBoundary(const GkContext&, const GkLoop*, int, int, GkTA<unsigned long>&,
-                                            GkTA<GkBSplineCurve*>&) const
-{
-    GK_FACE_NOT_BUILT();
-}
-
-long GkFace::FindIfNaturallyTrimmed(GkExtent2d&, int& natural)
-{
-    natural = 0;
-    GK_FACE_NOT_BUILT();
-}
-
-long GkFace::CalculateUVDomainFromTrimCurves(GkExtent2d&) const
-{
-    GK_FACE_NOT_BUILT();
-}
-
-long GkFace::BuildUVCurveGrid(const GkContext&, unsigned long, unsigned long, int, GkTA<GkBSplineCurve*>&,
-                              GkTA<GkBSplineCurve*>&)
-{
-    GK_FACE_NOT_BUILT();
-}
-
-long GkFace::SwapUV()
-{
-    GK_FACE_NOT_BUILT();
-}
-
-// ---- point classification -------------------------------------------------------
-
 long GkFace::PointClassify(const GkVector2d&, int, int, GkPointClass&) const
 {
     GK_FACE_NOT_BUILT();
 }
 
 long GkFace::Point3DClassify(const GkVector3d&, double, int, GkPointClass&) const
-{
-    GK_FACE_NOT_BUILT();
-}
-
-long GkFace::ComputeLoopOrientation(const GkLoop*, GkOrTy&, GkExtent2d*, int) const
 {
     GK_FACE_NOT_BUILT();
 }
@@ -477,32 +418,8 @@ long GkFace::SectorClassifyCurveOn(const GkEdgeuse*, double, double, GkOrTy, con
 
 // ---- curve extraction and face intersection -----------------------------------
 
-long GkFace::ExtractUVCurves(const GkContext&, const GkSurface*, const GkVector2d&, const GkVector2d&, double,
-                             double, GkTA<unsigned long>&, GkTA<GkVector3d>*, GkTA<GkBSplineCurve*>*)
-{
-    GK_FACE_NOT_BUILT();
-}
-
-long GkFace::ExtractFillet(const GkContext&, double, double, int& chained, unsigned long&, unsigned long&,
-                           GkSurfParamType&, int&, GkTA<GkBSplineCurve*>&, GkTA<GkFace*>&) const
-{
-    chained = 0;
-    GK_FACE_NOT_BUILT();
-}
-
 long GkFace::CreateCurvesByTrimming(const GkContext&, const double*, const GkTA<GkCurve*>*, const GkTA<GkCurve*>*,
                                     GkTA<GkCurve*>*, GkTA<GkCurve*>*, int) const
-{
-    GK_FACE_NOT_BUILT();
-}
-
-long GkFace::CreateCurvesFromFace(const GkContext&, GkOrTy, GkTA<unsigned long>&, GkTA<GkCurve*>*,
-                                  GkTA<GkBSplineCurve*>*, GkTA<GkOrTy>&, GkTA<GkVector3d>&) const
-{
-    GK_FACE_NOT_BUILT();
-}
-
-long GkFace::CreateComposites(const GkContext&, GkTA<GkCompositeCurve*>&)
 {
     GK_FACE_NOT_BUILT();
 }

@@ -332,11 +332,15 @@ GkStatus GkPeriodicExtent1d::Intersect(const GkPeriodicExtent1d& other, GkPeriod
         return 1001;
     }
 
-    if (self.m_bFullPeriod && oth.IsContainedBy(self)) {
+    // A full turn contains every interval of its period. The containment test
+    // below cannot be asked: an interval holding the seam, or starting or
+    // ending on it, holds both ends of the full turn and so reads as
+    // overlapping it in two pieces, [0, period] being one of them.
+    if (self.m_bFullPeriod) {
         first = oth;
         return 1000;
     }
-    if ((oth.m_bFullPeriod && self.IsContainedBy(oth)) || self.IsContainedBy(oth)) {
+    if (oth.m_bFullPeriod || self.IsContainedBy(oth)) {
         first = self;
         return 1000;
     }

@@ -470,16 +470,6 @@ long GkPolyBrep::DeleteStandalonePolyVertex(GkPolyVertex* vertex)
     return 1000;
 }
 
-long GkPolyBrep::CreatePoly(GkPolyShell*, const GkTA<GkVector3d>&, GkPolyFace*&)
-{
-    GK_POLY_LATER();
-}
-
-long GkPolyBrep::CreateNonPlanarPoly(GkPolyShell*, const GkTA<GkVector3d>&, GkPolyFace*&)
-{
-    GK_POLY_LATER();
-}
-
 long GkPolyBrep::FillPlanarHole(GkPolyShell*, GkTA<GkPolyEdge*>&, GkPolyFace*&)
 {
     GK_POLY_LATER();
@@ -493,12 +483,6 @@ long GkPolyBrep::CreateRectangle(double, GkVector3d, GkVector3d, GkVector3d, GkV
 
 long GkPolyBrep::CreateRectangle(double, double, double, const GkAxis2Placement&, GkGrid2D*, GkPolyShell*, bool,
                                  GkPolyFace*&)
-{
-    GK_POLY_LATER();
-}
-
-long GkPolyBrep::CreateRectangle(double, double, double, const GkAxis2Placement&, GkPolyFace*&,
-                                 GkTA<GkPolyEdge*>*, GkTree*)
 {
     GK_POLY_LATER();
 }
@@ -669,21 +653,6 @@ long GkPolyBrep::ValidatePointers() const
 
 long GkPolyBrep::ValidateCounts(unsigned long, unsigned long, unsigned long, unsigned long, unsigned long,
                                 unsigned long, unsigned long, unsigned long) const
-{
-    GK_POLY_LATER();
-}
-
-long GkPolyBrep::WriteToFile(const char*, GkFileType) const
-{
-    GK_POLY_LATER();
-}
-
-long GkPolyBrep::ReadFromFile(const GkContext&, const char*, GkFileType)
-{
-    GK_POLY_LATER();
-}
-
-long GkPolyBrep::MakeTopologyFromData(GkPolyBrepData*, GkTA<GkAttribute*>&)
 {
     GK_POLY_LATER();
 }
@@ -876,12 +845,6 @@ void GkPolyFace::GetPolyEdges(GkTA<GkPolyEdge*>& edges) const
     my_add_face_edges(this, edges);
 }
 
-GkVector3d GkPolyFace::GetPoint(int) const
-{
-    GK_REPORT(1001);
-    return m_sCentre;
-}
-
 GkPolyShell* GkPolyFace::GetPolyShell() const
 {
     return static_cast<GkPolyShell*>(GetOwner());
@@ -906,95 +869,6 @@ GkPolyLoop* GkPolyFace::GetOuterLoop() const
 void GkPolyFace::Draw(int) const
 {
     // Nothing is drawn in any mode.
-}
-
-GkVector3d GkPolyFace::GetNormal(int, int) const
-{
-    GK_REPORT(1001);
-    return m_sNormal;
-}
-
-int GkPolyFace::IsDegenerate(int) const
-{
-    GK_REPORT(1001);
-    return 0;
-}
-
-long GkPolyFace::ComputeSphereBound(int, GkVector3d&, double&)
-{
-    GK_POLY_LATER();
-}
-
-long GkPolyFace::ClosestVertex(const GkVector3d&, double, GkPolyEdge*& edge) const
-{
-    edge = nullptr;
-    GK_POLY_LATER();
-}
-
-void GkPolyFace::GetFaceDetail(unsigned long& lamina, unsigned long& nonManifold, unsigned long& manifold) const
-{
-    lamina = nonManifold = manifold = 0;
-    GK_POLY_LATER_VOID();
-}
-
-unsigned long GkPolyFace::GetOuterLoopEdgesCount() const
-{
-    GK_REPORT(1001);
-    return 0;
-}
-
-int GkPolyFace::IsTriangle() const
-{
-    GK_REPORT(1001);
-    return 0;
-}
-
-void GkPolyFace::SetTolerance(double)
-{
-    GK_POLY_LATER_VOID();
-}
-
-long GkPolyFace::PointInLoopTest(GkPolyLoop*, const GkVector3d&, int& inside, int) const
-{
-    inside = 0;
-    GK_POLY_LATER();
-}
-
-long GkPolyFace::PointInPolygon(const GkVector3d&, int& inside, int) const
-{
-    inside = 0;
-    GK_POLY_LATER();
-}
-
-long GkPolyFace::ComputeProperties(const GkVector3d&, double&, double&, GkVector3d&, GkVector3d*, double) const
-{
-    GK_POLY_LATER();
-}
-
-long GkPolyFace::ComputeTriProperties(GkVector3d&, GkVector3d&, GkVector3d&, const GkVector3d&, double&, double&,
-                                      GkVector3d&, GkVector3d*, double)
-{
-    GK_POLY_LATER();
-}
-
-long GkPolyFace::ReverseOrientation()
-{
-    GK_POLY_LATER();
-}
-
-long GkPolyFace::StartEdgeLoop(GkPolyLoop*& loop)
-{
-    loop = nullptr;
-    GK_POLY_LATER();
-}
-
-long GkPolyFace::AddSingleVertexLoop(const GkVector3d&, double, GkPolyVertex*& vertex, GkPolyEdge*& edge,
-                                     GkPolyLoop*& loop)
-{
-    vertex = nullptr;
-    edge = nullptr;
-    loop = nullptr;
-    GK_POLY_LATER();
 }
 
 long GkPolyFace::MakeVertexSplitPolyEdge(GkPolyEdge*, const GkVector3d&, int, GkPolyEdge*& newEdge,
@@ -1048,29 +922,6 @@ long GkPolyFace::TriangulateSimple(GkTA<GkPolyFace*>& newFaces)
 long GkPolyFace::TriangulateNonPlanar(GkTA<GkPolyFace*>& newFaces)
 {
     newFaces.ReSet();
-    GK_POLY_LATER();
-}
-
-long GkPolyFace::FindSplitLine(GkTA<GkPolyEdge*>&, GkVector3d&, double*, int*, int& found, unsigned long&,
-                               unsigned long&)
-{
-    found = 0;
-    GK_POLY_LATER();
-}
-
-long GkPolyFace::FindVerticesInTriangle(const GkVector3d&, const GkVector3d&, const GkVector3d&, GkTree*,
-                                        GkTA<GkPolyEdge*>& inside, GkPolyEdge*& best) const
-{
-    inside.ReSet();
-    best = nullptr;
-    GK_POLY_LATER();
-}
-
-long GkPolyFace::FindInsideVertices(GkPolyEdge*, GkPolyEdge*, GkPolyEdge*, GkTree*, GkTA<GkPolyEdge*>& inside,
-                                    GkPolyEdge*& best) const
-{
-    inside.ReSet();
-    best = nullptr;
     GK_POLY_LATER();
 }
 
@@ -1310,39 +1161,6 @@ void GkPolyLoop::Draw() const
         edges[i]->Draw();
 }
 
-long GkPolyLoop::ComputeLoopOrientation(const GkVector3d&, GkOrTy& orientation, double& area) const
-{
-    orientation = 0;
-    area = 0.0;
-    GK_POLY_LATER();
-}
-
-long GkPolyLoop::ComputeLoopEdgesOrientation(GkTA<GkPolyEdge*>&, const GkVector3d&, GkOrTy& orientation,
-                                             double& area)
-{
-    orientation = 0;
-    area = 0.0;
-    GK_POLY_LATER();
-}
-
-long GkPolyLoop::AddEdge(double, const GkVector3d&, const GkVector3d&, GkPolyVertex*, GkPolyVertex*, GkPolyBrep*,
-                         GkPolyEdge*& edge, GkVector3d&, GkPolyVertex*&)
-{
-    edge = nullptr;
-    GK_POLY_LATER();
-}
-
-long GkPolyLoop::FinishEdgeLoop(GkPolyBrep*, GkVector3d&)
-{
-    GK_POLY_LATER();
-}
-
-long GkPolyLoop::MakeFromLineSegments(GkTA<GkVector3d>&, double, GkPolyBrep*, GkPolyLoop*& loop)
-{
-    loop = nullptr;
-    GK_POLY_LATER();
-}
-
 // ---- GkPolyEdge ------------------------------------------------------------------
 
 GkPolyEdge::GkPolyEdge(double tolerance)
@@ -1480,94 +1298,12 @@ GkPolyVertAuxData* GkPolyEdge::AddAuxData(GkPolyVertAuxData* data)
     return data ? data->AddUser() : nullptr;
 }
 
-double GkPolyEdge::Length() const
-{
-    GK_REPORT(1001);
-    return 0.0;
-}
-
-long GkPolyEdge::EvaluatePoint(double, GkVector3d&) const
-{
-    GK_POLY_LATER();
-}
-
-long GkPolyEdge::DropPoint(const GkVector3d&, double&, double&) const
-{
-    GK_POLY_LATER();
-}
-
-long GkPolyEdge::GetLine(GkVector3d&, GkVector3d&) const
-{
-    GK_POLY_LATER();
-}
-
 long GkPolyEdge::CalculateBoundingBox(GkExtent3d& box) const
 {
     GkExtent3d result(GetStartPoint());
     result.AddPoint3d(GetEndPoint());
     box = result;
     return 1000;
-}
-
-int GkPolyEdge::IsConvexCorner(const GkVector3d&, double& angle, double& span) const
-{
-    angle = 390.0;
-    span = 0.0;
-    GK_REPORT(1001);
-    return 0;
-}
-
-int GkPolyEdge::IsConcaveCorner(const GkVector3d&) const
-{
-    GK_REPORT(1001);
-    return 0;
-}
-
-int GkPolyEdge::IsLocalMinimaOrMaxima() const
-{
-    GK_REPORT(1001);
-    return 0;
-}
-
-long GkPolyEdge::IntersectSegment(const GkVector3d&, const GkVector3d&, double, unsigned long& count, double*,
-                                  double*, double*) const
-{
-    count = 0;
-    GK_POLY_LATER();
-}
-
-long GkPolyEdge::ComputeAspectRatio(double&, double*) const
-{
-    GK_POLY_LATER();
-}
-
-GkVector3d GkPolyEdge::ComputeBinormal() const
-{
-    GK_REPORT(1001);
-    return GkVector3d(0.0, 0.0, 0.0);
-}
-
-int GkPolyEdge::IsCoincidentWith(double, GkPolyEdge*, GkOrTy&, double*) const
-{
-    GK_REPORT(1001);
-    return 0;
-}
-
-int GkPolyEdge::IsStrut() const
-{
-    GK_REPORT(1001);
-    return 0;
-}
-
-void GkPolyEdge::MakeLamina()
-{
-    GK_POLY_LATER_VOID();
-}
-
-void GkPolyEdge::GetAllRadials(GkTA<GkPolyEdge*>& edges) const
-{
-    edges.ReSet();
-    GK_POLY_LATER_VOID();
 }
 
 // ---- GkPolyVertex ----------------------------------------------------------------
@@ -1653,67 +1389,6 @@ long GkPolyVertex::RemovePolyEdge(GkPolyEdge* edge)
     return 1000;
 }
 
-int GkPolyVertex::IsSingleVertexLoop() const
-{
-    GK_REPORT(1001);
-    return 0;
-}
-
-void GkPolyVertex::GetStartingPolyEdges(GkTA<GkPolyEdge*>& edges) const
-{
-    edges.ReSet();
-    GK_POLY_LATER_VOID();
-}
-
-void GkPolyVertex::GetPolyEdges(GkTA<GkPolyEdge*>& edges) const
-{
-    edges.ReSet();
-    GK_POLY_LATER_VOID();
-}
-
-void GkPolyVertex::GetPolyEdgesOfFace(const GkPolyFace*, GkTA<GkPolyEdge*>& edges) const
-{
-    edges.ReSet();
-    GK_POLY_LATER_VOID();
-}
-
-void GkPolyVertex::GetPolyFaces(GkTA<GkPolyFace*>& faces) const
-{
-    faces.ReSet();
-    GK_POLY_LATER_VOID();
-}
-
-int GkPolyVertex::IsLaminaVertex() const
-{
-    GK_REPORT(1001);
-    return 0;
-}
-
-int GkPolyVertex::IsTopologicalVertex() const
-{
-    GK_REPORT(1001);
-    return 0;
-}
-
-long GkPolyVertex::FindPolyEdgeBetween(GkPolyVertex*, GkPolyEdge*& edge) const
-{
-    edge = nullptr;
-    GK_POLY_LATER();
-}
-
-long GkPolyVertex::FindPolyEdgeOrFaceBetween(GkPolyVertex*, GkPolyEdge*& edge, GkPolyFace*& face) const
-{
-    edge = nullptr;
-    face = nullptr;
-    GK_POLY_LATER();
-}
-
-double GkPolyVertex::GetFaceDeviation(GkPolyFace*)
-{
-    GK_REPORT(1001);
-    return 0.0;
-}
-
 long GkPolyVertex::UpdateMovedVertex(int, int)
 {
     GK_POLY_LATER();
@@ -1744,103 +1419,7 @@ void GkPolyVertAuxData::DeleteIfNoUsers()
         delete this;
 }
 
-// ---- the image -----------------------------------------------------------------
-
-#define GK_POLY_RECORD_IO_LATER(R)                                                                  \
-    long R::WriteToDB(unsigned long, GkDatabaseIO&) { GK_POLY_LATER(); }                            \
-    long R::ReadFromDB(const GkContext&, unsigned long, GkTA<GkAttribute*>&, GkDatabaseIO&) { GK_POLY_LATER(); }
-
-GK_POLY_RECORD_IO_LATER(GkPolyRegionData)
-GK_POLY_RECORD_IO_LATER(GkPolyShellData)
-GK_POLY_RECORD_IO_LATER(GkPolyFaceData)
-GK_POLY_RECORD_IO_LATER(GkPolyLoopData)
-GK_POLY_RECORD_IO_LATER(GkPolyEdgeData)
-GK_POLY_RECORD_IO_LATER(GkPolyVertexData)
-
-GkPolyBrepData::GkPolyBrepData()
-    : m_dTolerance(0.0), m_ulStartRegion(0), m_ulNumRegions(0), m_sColor(0.0, 0.0, 0.0), m_pRegions(nullptr),
-      m_pShells(nullptr), m_pFaces(nullptr), m_pLoops(nullptr), m_pEdges(nullptr), m_pVertices(nullptr),
-      m_pAuxData(nullptr), m_pAttributes(nullptr), m_ulBrepIndex(0)
-{
-    const GkContext* context = GetContext();
-    if (!context) {
-        GK_REPORT(1001);
-        return;
-    }
-    m_pRegions = new (*context) GkSArray<GkPolyRegionData>(*context);
-    m_pShells = new (*context) GkSArray<GkPolyShellData>(*context);
-    m_pFaces = new (*context) GkSArray<GkPolyFaceData>(*context);
-    m_pLoops = new (*context) GkSArray<GkPolyLoopData>(*context);
-    m_pEdges = new (*context) GkSArray<GkPolyEdgeData>(*context);
-    m_pVertices = new (*context) GkSArray<GkPolyVertexData>(*context);
-    m_pAuxData = new (*context) GkTA<GkPolyVertAuxData*>(*context);
-}
-
-namespace {
-
-template <class R> void my_delete_records(GkSArray<R>* records)
-{
-    if (!records)
-        return;
-    for (unsigned long i = 0; i < records->GetSize(); ++i)
-        delete (*records)[i].m_pAttributes;
-    delete records;
-}
-
-} // namespace
-
-GkPolyBrepData::~GkPolyBrepData()
-{
-    my_delete_records(m_pRegions);
-    my_delete_records(m_pShells);
-    my_delete_records(m_pFaces);
-    my_delete_records(m_pLoops);
-    my_delete_records(m_pEdges);
-    my_delete_records(m_pVertices);
-    delete m_pAuxData;
-    delete m_pAttributes;
-}
-
-long GkPolyBrepData::FromPolyBrep(const GkPolyBrep&, GkTA<GkAttribute*>&)
-{
-    GK_POLY_LATER();
-}
-
-long GkPolyBrepData::WriteToDB(const GkContext&, unsigned long, GkTA<GkAttribute*>&, GkDatabaseIO&) const
-{
-    GK_POLY_LATER();
-}
-
-long GkPolyBrepData::ReadFromDB(const GkContext&, unsigned long, GkTA<GkAttribute*>&, GkPolyBrepData*& image,
-                                GkDatabaseIO&)
-{
-    image = nullptr;
-    GK_POLY_LATER();
-}
-
-long GkPolyBrepData::WriteToFile(const char*, GkFileType) const
-{
-    GK_POLY_LATER();
-}
-
-long GkPolyBrepData::ReadFromFile(const GkContext&, const char*, GkPolyBrepData*& image, GkFileType)
-{
-    image = nullptr;
-    GK_POLY_LATER();
-}
-
 // ---- shared with the polygonal solid operations ------------------------------
-
-double my_get_max_distance_to_faces(GkPolyVertex*, GkTA<GkPolyFace*>)
-{
-    GK_REPORT(1001);
-    return 0.0;
-}
-
-long my_get_face_mean_point(GkPolyFace*, GkVector3d&)
-{
-    GK_POLY_LATER();
-}
 
 int my_test_opposite_normals(GkPolyEdge*, GkPolyEdge*)
 {
@@ -1853,16 +1432,3 @@ long my_test_and_collapse_triangle(GkPolyBrep*, GkPolyFace*, double)
     GK_POLY_LATER();
 }
 
-void my_read_triangle(std::istream&, GkPolygonFileType, GkVector3d&, GkVector3d&, GkVector3d&, GkVector3d&,
-                      int& end)
-{
-    // Nothing can be delivered yet: the caller sees the end of the file.
-    end = 1;
-    GK_POLY_LATER_VOID();
-}
-
-long my_read_raw_triangle(std::istream&, GkVector3d&, GkVector3d&, GkVector3d&, int& end)
-{
-    end = 1;
-    GK_POLY_LATER();
-}

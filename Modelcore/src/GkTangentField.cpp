@@ -17,7 +17,13 @@ GkTangentField::GkTangentField(const GkCurve& uvCurve, const GkSurface& surface,
 {
 }
 
-GkTangentField::~GkTangentField() {}
+GkTangentField::~GkTangentField()
+{
+    // The base only references the two (ownership 0) and never touches them
+    // while it is destroyed.
+    delete m_pMadeUVCurve;
+    delete m_pMadeSurface;
+}
 
 void GkTangentField::Dump() const
 {
@@ -150,8 +156,15 @@ long GkTangentField::CreateFromVectors(const GkContext& context, GkBSplineCurve&
     GkTangentField* made = new (context) GkTangentField(*line, *ruled, 1, start, end, nullptr);
     if (!made) {
         FIELD_REPORT(1006);
+        delete line;
+        delete ruled;
         return 1006;
     }
+    // Made here and referenced by nothing else: the field frees them. A copy
+    // of the field (a plain curve on surface) references them as well and
+    // must not outlive it.
+    made->m_pMadeUVCurve = line;
+    made->m_pMadeSurface = ruled;
     field = made;
     return 1000;
 }

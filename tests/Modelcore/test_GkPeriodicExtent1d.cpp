@@ -347,6 +347,15 @@ TEST(GkPeriodicExtent1d, Intersect)
         {1, 5, 4, 2, GK_PEI_TWO_PIECES, 1, 2, 4, 5},
         {1, 5, 4, 1, GK_PEI_PIECE_AND_POINT, 4, 5, 1, 1},
         {8, 2, 1, 9, GK_PEI_TWO_PIECES, 8, 9, 1, 2},
+        // A full turn holds every interval whole, also one across the seam
+        // or touching it.
+        {0, 10, 8, 2, GK_PEI_ONE_PIECE, 8, 2, -1, -1},
+        {8, 2, 0, 10, GK_PEI_ONE_PIECE, 8, 2, -1, -1},
+        {0, 10, 0, 3, GK_PEI_ONE_PIECE, 0, 3, -1, -1},
+        {0, 3, 0, 10, GK_PEI_ONE_PIECE, 0, 3, -1, -1},
+        {7, 10, 0, 10, GK_PEI_ONE_PIECE, 7, 10, -1, -1},
+        {0, 10, 4, 6, GK_PEI_ONE_PIECE, 4, 6, -1, -1},
+        {0, 10, 0, 10, GK_PEI_ONE_PIECE, 0, 10, -1, -1},
     };
     for (auto const& c : cases) {
         GkPeriodicExtent1d first = P(-1, -1);

@@ -289,8 +289,14 @@ TEST(QxSpxPlane, NurbsRefusesReversedRangesAndWindows)
     QxSpxPlane emptyV;
     ASSERT_EQ(1000, emptyV.SetPlane(QxCoordinateSystem(), 0, 1, 1, 1, 1));
     EXPECT_EQ(1005, emptyV.MakeNurbs(ws(), 0.001, nurbs));
+    // A window gives the bilinear patch over it, in order; an empty one is refused.
     QxStdAutoPtr<QxSpxPlane> plane(MakeSidePlane());
-    EXPECT_EQ(1001, plane->MakeNurbs(ws(), 0.001, 0.0, 1.0, 0.0, 1.0, nurbs));
+    ASSERT_EQ(1000, plane->MakeNurbs(ws(), 0.001, 1.0, 0.0, 0.0, 1.0, nurbs));
+    double u0, u1, v0, v1;
+    U_surpar(nurbs, &u0, &u1, &v0, &v1);
+    EXPECT_EQ(0.0, u0);
+    EXPECT_EQ(1.0, u1);
+    EXPECT_EQ(1001, plane->MakeNurbs(ws(), 0.001, 0.0, 1.0, 0.5, 0.5, nurbs));
 }
 
 // A tolerance of 0 still accepts the exact patch, also off the global axes.
@@ -501,6 +507,13 @@ public:
         nu = u0 + u1 - u;
         nv = v;
         return 1000;
+    }
+    // The shared window form, not the plane's own patch.
+    using QxSpxPlane::MakeNurbs;
+    long MakeNurbs(stacks* w, double tolerance, double u0, double u1, double v0, double v1,
+                   surface*& result) const override
+    {
+        return QxSpxSurface::MakeNurbs(w, tolerance, u0, u1, v0, v1, result);
     }
 };
 

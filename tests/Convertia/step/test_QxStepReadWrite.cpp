@@ -305,10 +305,10 @@ TEST(QxStepFile, RoundTripIsStable)
         "#12 = (\n"
         "   LENGTH_UNIT ()\n"
         "   NAMED_UNIT (*)\n"
-        "   SI_UNIT (.MILLI.,.METRE.)\n"
+        "   SI_UNIT (.MILLI., .METRE.)\n"
         ");\n"
         "#13 = PRODUCT ('It''s','a\\X\\0Ab;c',(#1,#2),$,*,.T.,LENGTH_MEASURE(2.5),\"0F\",(((1))));\n"
-        "#14 = LINE ('',#10,#11);\n"
+        "#14 = LINE ('', #10, #11);\n"
         "#15 = PRESENTATION_AREA ('x\\X2\\00E9\\X0\\y',(-1.5E-3,+2.));\n"
         "#30 = CARTESIAN_POINT ('origin', (0., 0., 0.));\n"
         "ENDSEC;\n"
@@ -328,9 +328,15 @@ TEST(QxStepFile, RoundTripIsStable)
     EXPECT_FALSE(complex->CanSafelyCastToType(QxStepType_complex));
     QxStdVector<QxStepBase*> const& pieces = static_cast<QxStepMulti const*>(complex)->GetPieces();
     ASSERT_EQ(pieces.size(), 3u);
-    EXPECT_EQ(pieces[0]->GetType(), 250);
-    EXPECT_STREQ(pieces[0]->GetTypeString(), "UNKNOWN");
-    EXPECT_TRUE(static_cast<QxStepUnknown const*>(pieces[2])->GetTypeName() == "SI_UNIT");
+    // Pieces with a generated class are typed; the rest stay unknown and keep their text.
+    EXPECT_EQ(pieces[0]->GetType(), QxStepType_length_unit);
+    EXPECT_STREQ(pieces[0]->GetTypeString(), "length_unit");
+    ASSERT_NE(pieces[2]->Get_si_unit(), nullptr);
+    EXPECT_TRUE(pieces[2]->Get_si_unit()->prefix.present);
+    EXPECT_EQ(pieces[2]->Get_si_unit()->prefix.value.code, 12);
+    EXPECT_EQ(pieces[2]->Get_si_unit()->name.code, 26);
+    EXPECT_EQ(first.GetEntity(13)->GetType(), 250);
+    EXPECT_STREQ(first.GetEntity(13)->GetTypeString(), "UNKNOWN");
 
     QxStep_file_name* name = first.GetHeader().GetFileName();
     ASSERT_NE(name, nullptr);

@@ -112,6 +112,7 @@ TEST(GkCurveProjection, EveryFootOfAPerpendicular)
 {
     PieceCurve circle(Circle(1.0), GkExtent1d(-1, 4));
     GkSolutionArray solutions;
+    // Requested kind 1: with 0 the solver keeps the first answer only.
     ASSERT_EQ(1000, circle.GlobalPointSolve(circle.GetNaturalInterval(), 5, GkVector3d(0.5, 0, 0), 1e-8, nullptr,
                                             nullptr, 1, solutions));
     ASSERT_EQ(2u, solutions.GetSize());
@@ -144,6 +145,7 @@ TEST(GkCurveProjection, PointsAtADistance)
     PieceCurve line = XLine();
     double const d = 5.0;
     GkSolutionArray solutions;
+    // Requested kind 1 (every answer): both points at distance 5.
     ASSERT_EQ(1000, line.GlobalPointSolve(line.GetNaturalInterval(), 6, GkVector3d(5, 3, 0), 1e-8, &d, nullptr, 1,
                                           solutions));
     ASSERT_EQ(2u, solutions.GetSize());

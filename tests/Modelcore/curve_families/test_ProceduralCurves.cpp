@@ -365,9 +365,8 @@ TEST_F(TangentField, CreateFromVectorsRulesASurface)
     ASSERT_EQ(1000, field->EvaluatePoint(t, p));
     EXPECT_NEAR(0.0, p.Dot(normal), 1e-12);
     EXPECT_GT(p.Length(), 0.1);
+    // The field frees the line and the ruled surface it was made on.
     delete field;
-    delete line;
-    delete ruled;
 
     GkVector3d zero(0, 0, 0);
     field = nullptr;

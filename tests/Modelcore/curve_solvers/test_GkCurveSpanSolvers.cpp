@@ -425,12 +425,13 @@ TEST(GkCurveSpanSolvers, SkewLinesClosestAndFarthest)
     ASSERT_EQ(1u, solutions.GetSize());
     EXPECT_NEAR(0.5, solutions[0].m_sStart.m_dParameters[0], 1e-9);
     EXPECT_NEAR(0.5, solutions[0].m_sStart.m_dParameters[1], 1e-9);
-    // Operations whose local solve is still missing report instead of
-    // answering from the span ends alone.
+    // The apparent crossing as a signed distance: b lies one above a along z.
     capture.Clear();
-    EXPECT_EQ(1001, a->GlobalCurveSolve(a->GetNaturalInterval(), *b, b->GetNaturalInterval(), 9, 1e-9, nullptr, &view,
+    ASSERT_EQ(1000, a->GlobalCurveSolve(a->GetNaturalInterval(), *b, b->GetNaturalInterval(), 9, 1e-9, nullptr, &view,
                                         1, solutions));
-    EXPECT_EQ(1, capture.Count(1001));
+    ASSERT_EQ(1u, solutions.GetSize());
+    EXPECT_NEAR(1.0, solutions[0].m_sStart.m_dValue, 1e-9);
+    EXPECT_TRUE(capture.codes.empty());
 }
 
 TEST(GkCurveSpanSolvers, ClosestPairOfTwoWaves)

@@ -382,3 +382,35 @@ TEST(EdgeuseTrim, CurveOnTheSurfaceIsCopiedAndItsRetryCopiesItsOwnKind)
 }
 
 } // namespace
+
+namespace {
+
+// On a real cylinder the surface answers the projection itself: the bottom
+// circle's trim curve is the dropped curve, not 101 interpolated samples.
+TEST(EdgeuseTrim, CircleOnARealCylinderIsProjected)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    TopoImageSpec spec = CylinderFaceSpec(ctx);
+    spec.withUVCurves = 0;
+    GkBrep* brep = BuildBrep(ctx, spec);
+    ASSERT_NE(nullptr, brep);
+    GkTA<GkEdge*> edges(ctx);
+    brep->GetEdges(edges);
+    ASSERT_EQ(3u, edges.GetSize());
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        for (GkEdgeuse* use : LoopEdgeuses(ctx, edges[i])) {
+            double deviation = -1.0;
+            GkBSplineCurve* curve = nullptr;
+            ReportCapture capture;
+            ASSERT_EQ(1000, use->CreateUVTrimCurve(deviation, curve, nullptr)) << capture.Text();
+            ASSERT_NE(nullptr, curve);
+            EXPECT_LT(curve->GetNumberControlPoints(), 101u) << i;
+            EXPECT_GE(deviation, 0.0);
+            EXPECT_LT(LiftedDeviation(edges[i], use->GetFace()->GetSurface(), curve, 200), 1e-6) << i;
+            delete curve;
+        }
+    }
+    delete brep;
+}
+
+} // namespace

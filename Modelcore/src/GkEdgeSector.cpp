@@ -1,0 +1,373 @@
+// Where a face or curve that starts on an edge goes among the wedges the
+// edge's faces cut around it: stepping off into each face until the query's
+// direction separates from the faces it hugs.
+
+#include "GkEdge.h"
+
+#include "GkBrep.h"
+#include "GkCurve.h"
+#include "GkEdgeuse.h"
+#include "GkExtent1d.h"
+#include "GkFace.h"
+#include "GkFaceuse.h"
+#include "GkRegion.h"
+#include "GkShell.h"
+#include "GkSurface.h"
+#include "GkTArray.h"
+#include "GkVector3d.h"
+#include "gkos_error.h"
+
+#include <cmath>
+
+#define GK_EDGE_REPORT(code) gkos_ErrorMessage((long)(code), "GkEdge", __LINE__, (char const*)0)
+
+namespace {
+
+const double my_ten_degrees = 0.17453292519943295;
+const double my_half_degree = 0.008726646259971648;
+const double my_milli_degree = 1.7453292519943296e-05;
+
+int my_is_plane(const GkEdgeuse* use)
+{
+    const GkFace* face = use ? use->GetFace() : nullptr;
+    const GkSurface* surface = face ? face->GetSurface() : nullptr;
+    return surface && surface->IsKindOf(15011);
+}
+
+// A new edge may carry tolerance 0: the steps then never leave the edge, so
+// the B-rep's tolerance is the least step.
+double my_floor(const GkEdge* edge, double tolerance)
+{
+    const GkBrep* brep = edge->GetBrep();
+    const double floor = brep ? brep->GetTolerance() : 0.0;
+    return tolerance > floor ? tolerance : floor;
+}
+
+} // namespace
+
+long GkEdge::RadialSectorClassify(double s, const GkEdgeuse* candidate, const GkEdgeuse* query,
+                                  unsigned long& code) const
+{
+    if (!candidate || !query) {
+        GK_EDGE_REPORT(1007);
+        return 1007;
+    }
+    const GkEdgeuse* r = candidate->GetRadial();
+    const int lamina = IsLamina();
+    const double t = GetInterval().Evaluate(s);
+    GkCurve* curve = GetCurve();
+    GkEdge* Q = query->GetEdge();
+    GkCurve* qCurve = Q ? Q->GetCurve() : nullptr;
+    if (!curve || !Q || !qCurve || !r) {
+        GK_EDGE_REPORT(1006);
+        return 1006;
+    }
+    GkVector3d P;
+    long status = curve->EvaluatePoint(t, P);
+    if (status != 1000) {
+        GK_EDGE_REPORT(status);
+        return status;
+    }
+    const double sumTol = my_floor(this, Q->GetTolerance() + GetTolerance());
+    double tq = t;
+    if (qCurve != curve) {
+        int found = 0;
+        double distance = 0.0;
+        for (double k = 1.0; k <= 100000.0 && !found; k *= 10.0) {
+            status = qCurve->DropPoint(Q->GetInterval(), P, nullptr, sumTol * k, nullptr, found, tq, distance);
+            if (status != 1000) {
+                GK_EDGE_REPORT(status);
+                return status;
+            }
+        }
+        if (!found) {
+            GK_EDGE_REPORT(1001);
+            return 1001;
+        }
+    }
+    const int planar = my_is_plane(candidate) && my_is_plane(r) && my_is_plane(query);
+
+    double d = 0.0, p = 0.0, m1 = 0.0, m2 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
+    int n = 0, k = 0, inside = 0;
+    for (;;) {
+        GkVector3d A, Ab, At, B, Bb, Bt, C, Cb, Ct, centre = P;
+        int failed = candidate->EvaluateBinormalStepOff(t, d, A, Ab, &At, nullptr, &centre, nullptr) != 1000;
+        GkVector3d plane = At;
+        failed |= r->EvaluateBinormalStepOff(t, d, B, Bb, &Bt, nullptr, &centre, &plane) != 1000;
+        failed |= query->EvaluateBinormalStepOff(tq, d, C, Cb, &Ct, nullptr, &centre, &plane) != 1000;
+        GkVector3d v = At * Ab;
+        if (!failed) {
+            status = At.Unitize();
+            if (status != 1000) {
+                GK_EDGE_REPORT(status);
+                return status;
+            }
+            Cb = (At * Cb) * At;
+        }
+        if (failed) {
+            if (n == 0)
+                return 1001;
+            if (a2 <= a3 + 1e-12 && a2 < my_half_degree)
+                code = v.Dot(Ct * Cb) < 0.0 ? 3 : 2;
+            else if (a3 <= a2 + 1e-12 && a3 < my_half_degree)
+                code = (Bt * Bb).Dot(Ct * Cb) < 0.0 ? 5 : 4;
+            else
+                code = inside ? 1 : 0;
+            return 1000;
+        }
+        inside = lamina ? 1 : Cb.IsInsideSector(Ab, v, Bb);
+        int final = 1;
+        const double ac = (A - C).Length(), bc = (B - C).Length();
+        const double m = ac < bc ? ac : bc;
+        if (n > 2 && m > sumTol) {
+            if (lamina) {
+                code = a2 > 1e-6 ? 1 : 2;
+                return 1000;
+            }
+            break;
+        }
+        if (Ab.AngleBetween(Bb, a1) != 1000 || Ab.AngleBetween(Cb, a2) != 1000 ||
+            Bb.AngleBetween(Cb, a3) != 1000) {
+            GK_EDGE_REPORT(1007);
+            return 1007;
+        }
+        if (a1 < my_ten_degrees || a2 < my_ten_degrees || a3 < my_ten_degrees) {
+            if (lamina && a2 > my_ten_degrees) {
+                code = 1;
+                return 1000;
+            }
+            ++n;
+            final = n > 19;
+            if (n == 1) {
+                d = sumTol;
+            } else if (n == 2) {
+                p = d;
+                d = 2.0 * sumTol;
+            } else {
+                const double delta = m - m1;
+                if (std::fabs(delta) < 1e-12) {
+                    d = 2.0 * p;
+                } else {
+                    const double q = (d - p) / delta;
+                    p = d;
+                    d = sumTol * q;
+                    if (d < 0.0)
+                        d = 2.0 * p;
+                    else if (d > 3.0 * p)
+                        d = 3.0 * p;
+                    else if (d < p / 3.0)
+                        d = p / 3.0;
+                }
+            }
+        }
+        int stalled = 0;
+        if (n > 2 && ((std::fabs(m - m1) < 1e-12 + m / 100.0 && std::fabs(m - m2) < 1e-12 + m / 100.0) ||
+                      a2 < my_milli_degree || a3 < my_milli_degree)) {
+            ++k;
+            stalled = k > 7;
+        } else {
+            k = 0;
+        }
+        if (planar && (a2 < my_milli_degree || a3 < my_milli_degree))
+            stalled = 1;
+        if (stalled) {
+            if (a2 <= a3 + 1e-12 && a2 < my_half_degree) {
+                code = v.Dot(Ct * Cb) < 0.0 ? 3 : 2;
+                return 1000;
+            }
+            if (a3 <= a2 + 1e-12 && a3 < my_half_degree) {
+                code = (Bt * Bb).Dot(Ct * Cb) < 0.0 ? 5 : 4;
+                return 1000;
+            }
+        }
+        if (planar)
+            break;
+        m2 = m1;
+        m1 = m;
+        if (final)
+            break;
+    }
+    code = inside ? 1 : 0;
+    return 1000;
+}
+
+long GkEdge::FindRadialSector(const GkEdgeuse* query, const GkRegion* region, GkOrTy orientation,
+                              GkEdgeuse*& edgeuse, GkFaceuse*& faceuse) const
+{
+    edgeuse = nullptr;
+    faceuse = nullptr;
+    GkTA<GkEdgeuse*> uses(*GetContext());
+    GetEdgeuses(uses);
+    GkTA<GkEdgeuse*> candidates(*GetContext());
+    for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+        GkEdgeuse* u = uses[i];
+        GkShell* shell = u->GetShell();
+        if (region && (!shell || shell->GetRegion() != region))
+            continue;
+        if (u->GetOrientation() == orientation)
+            candidates.Add(u);
+    }
+    if (candidates.GetSize() == 0)
+        return 1001;
+    if (candidates.GetSize() == 1 && (region || IsWire())) {
+        edgeuse = candidates[0];
+        return 1000;
+    }
+    for (int j = 0; j < 10; ++j) {
+        const double s = j == 0 ? 0.5 : j / 11.0;
+        for (unsigned long i = 0; i < candidates.GetSize(); ++i) {
+            GkEdgeuse* c = candidates[i];
+            unsigned long code = 0;
+            if (RadialSectorClassify(s, c, query, code) != 1000)
+                return 1001;
+            GkEdgeuse* radial = c->GetRadial();
+            switch (code) {
+            case 0:
+                continue;
+            case 1:
+                edgeuse = c;
+                return 1000;
+            case 2:
+                edgeuse = c;
+                break;
+            case 3:
+                edgeuse = c->GetMate();
+                break;
+            case 4:
+                edgeuse = radial;
+                break;
+            default:
+                edgeuse = radial ? radial->GetMate() : nullptr;
+                break;
+            }
+            faceuse = edgeuse ? edgeuse->GetFaceuse() : nullptr;
+            return 1000;
+        }
+    }
+    return 1001;
+}
+
+long GkEdge::RadialSectorOfCurveClassify(const GkEdgeuse* candidate, double t, const GkCurve& curve,
+                                         const GkExtent1d& curveInterval, GkOrTy curveEnd, int noCoincidence,
+                                         unsigned long& code) const
+{
+    if (!candidate || !candidate->GetRadial()) {
+        GK_EDGE_REPORT(1006);
+        return 1006;
+    }
+    const GkEdgeuse* r = candidate->GetRadial();
+    const double tol = my_floor(this, GetTolerance());
+    const double u0 = curveEnd == 2 ? curveInterval.GetMax() : curveInterval.GetMin();
+    const int lamina = IsLamina();
+    double d = 0.0, m1 = 0.0, m2 = 0.0;
+    int n = 0, inside = 0;
+    for (;;) {
+        GkVector3d A, Ab, At, B, Bb, Bt;
+        if (candidate->EvaluateBinormalStepOff(t, d, A, Ab, &At, nullptr, nullptr, nullptr) != 1000 ||
+            r->EvaluateBinormalStepOff(t, d, B, Bb, &Bt, nullptr, nullptr, nullptr) != 1000)
+            return 1001;
+        GkVector3d v = At * Ab;
+        int left = 0;
+        double u = u0;
+        (void)curve.EuclidianStepOff(curveInterval, u0, curveEnd, d, d / 100.0, left, u);
+        GkVector3d CD[2];
+        long status = curve.Evaluate(u, 1, 0, CD);
+        if (status != 1000) {
+            GK_EDGE_REPORT(status);
+            return status;
+        }
+        const GkVector3d C = CD[0];
+        GkVector3d Cd = curveEnd == 2 ? -CD[1] : CD[1];
+        status = At.Unitize();
+        if (status == 1000)
+            status = v.Unitize();
+        if (status != 1000) {
+            GK_EDGE_REPORT(status);
+            return status;
+        }
+        Bb = (At * Bb) * At;
+        Cd = (At * Cd) * At;
+        if (Cd.Dot(Cd) < 1e-24)
+            return 1001;
+        inside = Cd.IsInsideSector(Ab, v, Bb);
+        int final = 1;
+        double a1 = 0.0, a2 = 0.0, a3 = 0.0;
+        if (Ab.AngleBetween(Bb, a1) != 1000 || Ab.AngleBetween(Cd, a2) != 1000 ||
+            Bb.AngleBetween(Cd, a3) != 1000) {
+            GK_EDGE_REPORT(1007);
+            return 1007;
+        }
+        if (a1 < my_ten_degrees || a2 < my_ten_degrees || a3 < my_ten_degrees) {
+            if (lamina && a2 > my_ten_degrees) {
+                code = 1;
+                return 1000;
+            }
+            ++n;
+            final = n > 19;
+            d = n == 1 ? tol : n == 2 ? 2.0 * tol : 4.0 * d;
+        }
+        const double ac = (A - C).Length(), bc = (B - C).Length();
+        const double m = ac < bc ? ac : bc;
+        if (n > 2 && m > tol) {
+            if (lamina && a2 > 1e-6) {
+                code = 1;
+                return 1000;
+            }
+            final = 1;
+        }
+        const int stalled = n > 2 && ((std::fabs(m - m1) < 1e-12 + m / 100.0 &&
+                                       std::fabs(m - m2) < 1e-12 + m / 100.0) ||
+                                      a2 < 1e-12 || a3 < 1e-12);
+        if (stalled) {
+            if (noCoincidence)
+                break;
+            if (a3 > a2 && a2 < my_half_degree) {
+                code = 2;
+                return 1000;
+            }
+            if (a2 > a3 && a3 < my_half_degree) {
+                code = 3;
+                return 1000;
+            }
+        }
+        m2 = m1;
+        m1 = m;
+        if (final)
+            break;
+    }
+    code = inside ? 1 : 0;
+    return 1000;
+}
+
+long GkEdge::FindRadialSectorOfCurve(double t, const GkCurve& curve, const GkExtent1d& curveInterval,
+                                     GkOrTy curveEnd, int noCoincidence, GkEdgeuse*& edgeuse,
+                                     GkFaceuse*& faceuse) const
+{
+    edgeuse = nullptr;
+    faceuse = nullptr;
+    if (IsWire()) {
+        edgeuse = GetPrimaryEdgeuse();
+        return 1000;
+    }
+    GkTA<GkEdgeuse*> uses(*GetContext());
+    GetEdgeuses(uses);
+    for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+        GkEdgeuse* c = uses[i];
+        unsigned long code = 0;
+        if (RadialSectorOfCurveClassify(c, t, curve, curveInterval, curveEnd, noCoincidence, code) != 1000)
+            continue;
+        if (code == 1) {
+            edgeuse = c;
+            return 1000;
+        }
+        if (code == 2) {
+            faceuse = c->GetFaceuse();
+            return 1000;
+        }
+        if (code == 3) {
+            faceuse = c->GetRadial() ? c->GetRadial()->GetFaceuse() : nullptr;
+            return 1000;
+        }
+    }
+    return 1000;
+}

@@ -1,0 +1,432 @@
+// A face's boundary as plain curves, the UV box its trim curves cover, the
+// natural-trim test, the iso-line grid and the exchange of U and V.
+
+#include "GkFace.h"
+
+#include "GkAxis2Placement.h"
+#include "GkBSplineCurve.h"
+#include "GkBrep.h"
+#include "GkCurve.h"
+#include "GkEdge.h"
+#include "GkEdgeuse.h"
+#include "GkExtent1d.h"
+#include "GkExtent2d.h"
+#include "GkExtent3d.h"
+#include "GkFaceuse.h"
+#include "GkLine.h"
+#include "GkLoop.h"
+#include "GkLoopuse.h"
+#include "GkSurface.h"
+#include "GkTArray.h"
+#include "GkVector3d.h"
+#include "gkos_error.h"
+
+#include <cmath>
+
+#define GK_FACE_REPORT(code) gkos_ErrorMessage((long)(code), "GkFace", __LINE__, (char const*)0)
+
+namespace {
+
+// One output curve: a copy in the caller's context of the trim curve (UV) or
+// of the edge curve trimmed to the edge interval (3-D).
+long my_copy_curve(const GkContext& context, const GkEdgeuse* e, int uvMode, GkBSplineCurve*& out)
+{
+    out = nullptr;
+    const GkEdge* edge = e->GetEdge();
+    GkCurve* copy = nullptr;
+    long status;
+    if (uvMode) {
+        GkBSplineCurve* trim = e->GetUVTrimCurve();
+        if (!trim)
+            return 1006;
+        status = trim->Copy(context, copy);
+        if (status == 1000 && copy)
+            status = copy->ConvertTo2D();
+    } else {
+        GkCurve* curve = edge ? edge->GetCurve() : nullptr;
+        if (!curve || !curve->IsKindOf(14033))
+            return 1006;
+        status = curve->Copy(context, copy);
+        GkExtent1d I = edge->GetInterval();
+        if (status == 1000 && copy)
+            status = copy->Trim(I);
+    }
+    if (status == 1000 && !copy)
+        status = 1006;
+    if (status != 1000) {
+        delete copy;
+        return status;
+    }
+    if (!copy->IsKindOf(14033)) {
+        // Not a B-spline curve: the entry stays empty.
+        delete copy;
+        return 1000;
+    }
+    out = static_cast<GkBSplineCurve*>(copy);
+    return 1000;
+}
+
+long my_ensure_trim(GkEdgeuse* e, GkSurface* surface)
+{
+    if (e->GetUVTrimCurve())
+        return 1000;
+    double deviation = 0.0;
+    GkBSplineCurve* curve = nullptr;
+    long status = e->CreateUVTrimCurve(deviation, curve, surface);
+    if (status != 1000) {
+        delete curve;
+        return status;
+    }
+    if (!curve)
+        return 1006;
+    e->SetUVTrimCurve(curve, deviation);
+    return 1000;
+}
+
+long my_oriented_boundary(const GkFace* face, const GkContext& context, const GkLoop* only, int uvMode,
+                          int connectors, GkTA<unsigned long>& counts, GkTA<GkBSplineCurve*>& curves)
+{
+    double r[6];
+    long status = face->CreateTrimCurves(0, nullptr, nullptr, r[0], r[1], r[2], r[3], r[4], r[5]);
+    if (status != 1000) {
+        GK_FACE_REPORT(status);
+        return status;
+    }
+    counts.ReSet();
+    curves.ReSet();
+    GkFaceuse* upward = face->GetUpwardFaceuse();
+    if (!upward)
+        return 1000;
+    GkLoopuse* lbuf[16];
+    GkTA<GkLoopuse*> loopuses(16, lbuf, 0);
+    upward->GetLoopuses(loopuses);
+    GkEdgeuse* ebuf[64];
+    GkTA<GkEdgeuse*> ring(64, ebuf, 0);
+    for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
+        GkLoopuse* loopuse = loopuses[l];
+        if (loopuse->IsVertexLoopuse() || (only && loopuse->GetLoop() != only))
+            continue;
+        ring.ReSet();
+        loopuse->GetEdgeuses(ring);
+        const unsigned long n = ring.GetSize();
+        GkVector3d prev;
+        if (n && ring[n - 1]->NormalizedEvaluate(1.0, 1, prev, nullptr) != 1000)
+            GK_FACE_REPORT(1001);
+        unsigned long count = 0;
+        for (unsigned long k = 0; k < n; ++k) {
+            GkEdgeuse* e = ring[k];
+            // Both orientations need a trim curve here: orientation 1 for its
+            // end points, orientation 2 in UV mode for the copy.
+            if (e->GetOrientation() == 1 || uvMode) {
+                status = my_ensure_trim(e, face->GetSurface());
+                if (status != 1000) {
+                    GK_FACE_REPORT(status);
+                    return status;
+                }
+            }
+            GkBSplineCurve* out = nullptr;
+            status = my_copy_curve(context, e, uvMode, out);
+            if (status != 1000) {
+                GK_FACE_REPORT(status);
+                return status;
+            }
+            GkVector3d P, end;
+            if (e->GetOrientation() == 1) {
+                GkBSplineCurve* trim = e->GetUVTrimCurve();
+                const GkExtent1d I = trim->GetNaturalInterval();
+                status = trim->EvaluatePoint(I.GetMin(), P);
+                if (status == 1000)
+                    status = trim->EvaluatePoint(I.GetMax(), end);
+            } else {
+                status = out ? 1000 : 1006;
+                GkExtent1d I, reversed;
+                if (status == 1000) {
+                    I = out->GetNaturalInterval();
+                    status = out->ReverseParameterization(I, reversed);
+                }
+                if (status == 1000)
+                    status = out->EvaluatePoint(I.GetMin(), P);
+                if (status == 1000)
+                    status = out->EvaluatePoint(I.GetMax(), end);
+            }
+            if (status != 1000) {
+                delete out;
+                GK_FACE_REPORT(status);
+                return status;
+            }
+            const double largest = std::fmax(std::fabs(P.x), std::fmax(std::fabs(P.y), std::fabs(P.z)));
+            const GkVector3d gap = P - prev;
+            if (gap.Dot(gap) > 1e-12 * (1.0 + largest) && uvMode && connectors) {
+                GkLine* connector = nullptr;
+                const GkVector3d a(prev.x, prev.y, 0.0), b(P.x, P.y, 0.0);
+                if (GkLine::CreateLineSegment(context, 2, a, b, connector) == 1000 && connector) {
+                    curves.Add(connector);
+                    ++count;
+                } else {
+                    delete connector;
+                    GK_FACE_REPORT(1001);
+                }
+            }
+            prev = end;
+            ++count;
+            curves.Add(out);
+        }
+        counts.Add(count);
+    }
+    return 1000;
+}
+
+} // namespace
+
+long GkFace::CreateOrientedTrimBoundary(const GkContext& context, int uvMode, int connectors,
+                                        GkTA<unsigned long>& counts, GkTA<GkBSplineCurve*>& curves) const
+{
+    return my_oriented_boundary(this, context, nullptr, uvMode, connectors, counts, curves);
+}
+
+long GkFace::CreateLoopOrientedTrimBoundary(const GkContext& context, const GkLoop* loop, int uvMode,
+                                            int connectors, GkTA<unsigned long>& counts,
+                                            GkTA<GkBSplineCurve*>& curves) const
+{
+    if (!loop) {
+        GK_FACE_REPORT(1007);
+        return 1007;
+    }
+    return my_oriented_boundary(this, context, loop, uvMode, connectors, counts, curves);
+}
+
+long GkFace::FindIfNaturallyTrimmed(GkExtent2d& domain, int& natural)
+{
+    natural = 0;
+    GkTA<GkEdge*> edges(*GetContext());
+    GetEdges(edges);
+    if (edges.GetSize() > 5)
+        return 1000;
+    GkTA<unsigned long> counts(*GetContext());
+    GkTA<GkBSplineCurve*> curves(*GetContext());
+    GkObjsDelete<GkBSplineCurve*> guard(&curves);
+    long status = CreateOrientedTrimBoundary(*GetContext(), 1, 1, counts, curves);
+    if (status != 1000) {
+        GK_FACE_REPORT(status);
+        return status;
+    }
+    if (counts.GetSize() != 1 || curves.GetSize() != 4)
+        return 1000;
+    GkExtent3d total;
+    for (unsigned long i = 0; i < 4; ++i) {
+        if (!curves[i])
+            return 1000;
+        GkExtent3d box;
+        status = curves[i]->CalculateBoundingBox(curves[i]->GetNaturalInterval(), &box, nullptr);
+        if (status != 1000) {
+            GK_FACE_REPORT(status);
+            return status;
+        }
+        if (i == 0)
+            total = box;
+        else
+            total.Union(box, total);
+        const GkVector3d lo = box.GetMin(), hi = box.GetMax();
+        if (hi.x - lo.x > 1e-12 && hi.y - lo.y > 1e-12)
+            return 1000;
+    }
+    const GkExtent2d naturalDomain = GetSurface()->GetNaturalUVDomain();
+    const GkVector2d lo = naturalDomain.ClampPoint2d(GkVector2d(total.GetMin().x, total.GetMin().y));
+    const GkVector2d hi = naturalDomain.ClampPoint2d(GkVector2d(total.GetMax().x, total.GetMax().y));
+    domain = GkExtent2d(lo, hi);
+    natural = 1;
+    return 1000;
+}
+
+long GkFace::CalculateUVDomainFromTrimCurves(GkExtent2d& result) const
+{
+    double r[6];
+    long status = CreateTrimCurves(0, nullptr, nullptr, r[0], r[1], r[2], r[3], r[4], r[5]);
+    if (status != 1000) {
+        GK_FACE_REPORT(status);
+        return status;
+    }
+    GkTA<GkLoopuse*> loopuses(*GetContext());
+    GetUpwardLoopuses(loopuses);
+    GkTA<GkEdgeuse*> ring(*GetContext());
+    for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
+        ring.ReSet();
+        if (loopuses[l]->IsVertexLoopuse())
+            continue;
+        loopuses[l]->GetEdgeuses(ring);
+        for (unsigned long k = 0; k < ring.GetSize(); ++k) {
+            status = my_ensure_trim(ring[k], GetSurface());
+            if (status != 1000) {
+                GK_FACE_REPORT(status);
+                return status;
+            }
+        }
+    }
+    GkExtent2d box;
+    int first = 1;
+    for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
+        GkExtent2d one;
+        if (loopuses[l]->CalculateUVBoundingBox(one) != 1000)
+            continue;
+        if (first)
+            box = one;
+        else
+            box.Union(one, box);
+        first = 0;
+    }
+    GkExtent2d clipped;
+    status = box.Intersect(GetUVDomain(), clipped);
+    if (status != 1000) {
+        GK_FACE_REPORT(status);
+        return status;
+    }
+    result = clipped;
+    return 1000;
+}
+
+long GkFace::BuildUVCurveGrid(const GkContext& context, unsigned long nU, unsigned long nV, int useKnots,
+                              GkTA<GkBSplineCurve*>& uCurves, GkTA<GkBSplineCurve*>& vCurves)
+{
+    uCurves.ReSet();
+    vCurves.ReSet();
+    GkSurface* surface = GetSurface();
+    if (!surface) {
+        GK_FACE_REPORT(1006);
+        return 1006;
+    }
+    GkExtent2d D;
+    // Without a trim-curve domain the grid has nothing to span: the
+    // failure is the caller's answer rather than lines over an empty box.
+    long status = CalculateUVDomainFromTrimCurves(D);
+    if (status != 1000) {
+        GK_FACE_REPORT(status);
+        return status;
+    }
+    const GkExtent2d N = surface->GetNaturalUVDomain();
+    GkExtent2d R;
+    int natural = 0;
+    (void)FindIfNaturallyTrimmed(R, natural);
+    SetIsNaturallyTrimmed(natural);
+    if (natural == 1)
+        SetUVDomain(R);
+
+    for (int direction = 0; direction < 2; ++direction) {
+        const double lo = direction == 0 ? D.GetMin().x : D.GetMin().y;
+        const double hi = direction == 0 ? D.GetMax().x : D.GetMax().y;
+        const unsigned long n = direction == 0 ? nU : nV;
+        GkTA<double> params(context);
+        const double step = (hi - lo) / (double)(n + 1);
+        for (unsigned long i = 0; i < n; ++i)
+            params.Add(lo + (double)(i + 1) * step);
+        if (useKnots) {
+            GkTA<double> knots(context);
+            status = surface->GetKnots(direction, knots, nullptr);
+            if (status != 1000) {
+                GK_FACE_REPORT(status);
+                return status;
+            }
+            if (knots.GetSize() > 2) {
+                params.ReSet();
+                for (unsigned long i = 0; i < knots.GetSize(); ++i)
+                    params.Add(knots[i]);
+            }
+        }
+        GkTA<GkBSplineCurve*>& out = direction == 0 ? uCurves : vCurves;
+        for (unsigned long i = 0; i < params.GetSize(); ++i) {
+            const double c = params[i];
+            const GkVector2d a = direction == 0 ? GkVector2d(c, N.GetMin().y) : GkVector2d(N.GetMin().x, c);
+            const GkVector2d b = direction == 0 ? GkVector2d(c, N.GetMax().y) : GkVector2d(N.GetMax().x, c);
+            GkTA<unsigned long> counts(context);
+            GkTA<GkBSplineCurve*> pieces(context);
+            status = ExtractUVCurves(context, surface, a, b, 0.0, 0.0, counts, nullptr, &pieces);
+            if (status != 1000) {
+                GK_FACE_REPORT(status);
+                for (unsigned long k = 0; k < pieces.GetSize(); ++k)
+                    delete pieces[k];
+                continue;
+            }
+            for (unsigned long k = 0; k < pieces.GetSize(); ++k) {
+                if (pieces[k] && !pieces[k]->IsDegenerate(1e-12))
+                    out.Add(pieces[k]);
+                else
+                    delete pieces[k];
+            }
+        }
+    }
+    return 1000;
+}
+
+long GkFace::SwapUV()
+{
+    GkSurface* surface = GetSurface();
+    if (!surface) {
+        GK_FACE_REPORT(1006);
+        return 1006;
+    }
+    // A surface shared by the members of a composite face is not this face's
+    // to rewrite: its other members would lose their parameterisation.
+    if (surface->GetOwner() != this) {
+        GK_FACE_REPORT(1001);
+        return 1001;
+    }
+    GkFaceuse* upward = nullptr;
+    GkFaceuse* other = nullptr;
+    GetFaceuses(upward, other);
+    if (!upward || !other) {
+        GK_FACE_REPORT(1006);
+        return 1006;
+    }
+    long status = surface->SwapUV();
+    if (status != 1000) {
+        GK_FACE_REPORT(status);
+        return status;
+    }
+    const GkExtent2d d = GetUVDomain();
+    SetUVDomain(GkExtent2d(GkVector2d(d.GetMin().y, d.GetMin().x), GkVector2d(d.GetMax().y, d.GetMax().x)));
+    GkTA<GkLoopuse*> loopuses(*GetContext());
+    GetUpwardLoopuses(loopuses);
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+
+    GkAxis2Placement mirror;
+    GkVector3d x(1.0, 1.0, 0.0);
+    x = x * (1.0 / x.Length());
+    mirror.SetCanonical(GkVector3d(0.0, 0.0, 0.0), x, GkVector3d(0.0, 0.0, 1.0));
+    const GkContext* context = GetBrep() ? GetBrep()->GetContext() : GetContext();
+    GkTA<GkEdgeuse*> ring(*GetContext());
+    for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
+        GkLoopuse* use = loopuses[l];
+        if (use->GetLoop() && use->GetOtherLoopuse())
+            use->GetLoop()->SetLoopuse(use->GetOtherLoopuse());
+        ring.ReSet();
+        if (use->IsVertexLoopuse())
+            continue;
+        use->GetEdgeuses(ring);
+        for (unsigned long k = 0; k < ring.GetSize(); ++k) {
+            GkEdgeuse* e = ring[k];
+            GkBSplineCurve* trim = e->GetUVTrimCurve();
+            if (!trim)
+                continue;
+            GkCurve* image = nullptr;
+            status = trim->CreateMirrorCurve(*context, mirror, image);
+            if (status != 1000) {
+                delete image;
+                GK_FACE_REPORT(status);
+                return status;
+            }
+            GkBSplineCurve* stored = nullptr;
+            if (image && image->IsKindOf(14033))
+                stored = static_cast<GkBSplineCurve*>(image);
+            else
+                delete image;
+            if (e->GetMate())
+                e->GetMate()->SetUVTrimCurve(stored, 0.0);
+            else
+                e->SetUVTrimCurve(stored, 0.0);
+        }
+    }
+    m_pUpwardFaceuse = other;
+    upward->SetOrientation(2);
+    other->SetOrientation(1);
+    Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
+    return 1000;
+}

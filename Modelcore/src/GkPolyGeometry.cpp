@@ -1,0 +1,562 @@
+// Face geometry of the polygon model: normals with their cache, degeneracy,
+// centre, boxes and spheres, point-in-loop tests, loop orientation and the
+// mass-property contribution of a triangle.
+
+#include "GkPoly.h"
+
+#include "GkContext.h"
+#include "gkgu_tsect.h"
+#include "gkos_error.h"
+
+#include <cmath>
+
+#define GK_POLY_REPORT(code) gkos_ErrorMessage((long)(code), "GkPoly", __LINE__, (unsigned short const*)0)
+#define GK_POLY_REPORT_TEXT(code, text) \
+    gkos_ErrorMessage((long)(code), "GkPoly", __LINE__, reinterpret_cast<unsigned short const*>(text))
+
+namespace {
+
+
+// The quadrant of (x, y) about (px, py), counter-clockwise from the upper right.
+inline int my_quadrant(double x, double y, double px, double py)
+{
+    if (x > px)
+        return y > py ? 0 : 3;
+    return y > py ? 1 : 2;
+}
+
+} // namespace
+
+// The mean of the start points of every loop edge; sectioning compares the
+// two faces at an edge by it.
+long my_get_face_mean_point(GkPolyFace* face, GkVector3d& point)
+{
+    point.Set(0.0, 0.0, 0.0);
+    if (!face) {
+        GK_POLY_REPORT(1007);
+        return 1007;
+    }
+    GkPolyEdge* edgesBuffer[64];
+    GkTA<GkPolyEdge*> edges(64, edgesBuffer, 0);
+    edges.SetContext(face->GetContext());
+    face->GetPolyEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        point = point + edges[i]->GetStartPoint();
+    if (edges.GetSize())
+        point = point / (double)edges.GetSize();
+    return 1000;
+}
+
+GkVector3d GkPolyFace::GetNormal(int recompute, int updateTolerances) const
+{
+    if (!recompute && m_dMaxDeviation > -1e20) {
+        if (updateTolerances)
+            GK_POLY_REPORT_TEXT(1023, "Invalid usage of GkPolyFace::GetNormal");
+        return m_sNormal;
+    }
+    if (IsDegenerate(recompute)) {
+        GK_POLY_REPORT_TEXT(1024, "Face Collapse - zero area face");
+        return m_sNormal;
+    }
+    const GkVector3d centre = GetPoint(1);
+    GkPolyBrep* brep = GetPolyBrep();
+    const double brepTolerance = brep ? brep->GetTolerance() : m_dTolerance;
+    GkPolyEdge* edgesBuffer[64];
+    GkTA<GkPolyEdge*> edges(64, edgesBuffer, 0);
+    edges.SetContext(GetContext());
+    GetPolyEdges(edges);
+    const unsigned long n = edges.GetSize();
+    GkVector3d normal(0.0, 0.0, 0.0);
+    double maxDeviation = 0.0;
+    if (n == 3) {
+        const GkVector3d a = edges[0]->GetStartPoint();
+        GkVector3d u = edges[0]->GetEndPoint() - a;
+        GkVector3d w = edges[1]->GetEndPoint() - a;
+        long status;
+        if ((status = u.Unitize()) != 1000)
+            GK_POLY_REPORT(status);
+        if ((status = w.Unitize()) != 1000)
+            GK_POLY_REPORT(status);
+        normal = u * w;
+        if ((status = normal.Unitize()) != 1000)
+            GK_POLY_REPORT(status);
+        if (updateTolerances)
+            for (unsigned long i = 0; i < n; ++i)
+                edges[i]->SetTolerance(brepTolerance);
+    } else if (n > 3) {
+        const unsigned long outer = GetOuterLoopEdgesCount();
+        GkVector3d pointBuffer[256];
+        GkTA<GkVector3d> points(256, pointBuffer, 0);
+        points.SetContext(GetContext());
+        GkVector3d first = edges[0]->GetStartPoint();
+        GkVector3d pi = first;
+        for (unsigned long i = 0; i < n; ++i) {
+            const GkVector3d pj = i + 1 < n ? edges[i + 1]->GetStartPoint() : first;
+            normal.x += (pi.y - pj.y) * (pi.z + pj.z);
+            normal.y += (pi.z - pj.z) * (pi.x + pj.x);
+            normal.z += (pi.x - pj.x) * (pi.y + pj.y);
+            if (i < outer)
+                points.Add(pi);
+            pi = pj;
+        }
+        double area = 0.0;
+        if (normal.LengthSquared() < 1e-24 ||
+            gkgu_PolygonArea(points.GetSize() ? &points[0] : nullptr, points.GetSize(), normal, area) != 1000) {
+            GK_POLY_REPORT_TEXT(1023, "Problems found when computing face Normal");
+        } else if (area < 0.0) {
+            normal = -1.0 * normal;
+        }
+        long status = normal.Unitize();
+        if (status != 1000) {
+            GK_POLY_REPORT(status);
+            normal.Set(0.0, 0.0, 0.0);
+        }
+        for (unsigned long i = 0; i < n; ++i) {
+            const double deviation = std::fabs((edges[i]->GetEndPoint() - centre).Dot(normal));
+            if (deviation > maxDeviation)
+                maxDeviation = deviation;
+        }
+        if (updateTolerances) {
+            for (unsigned long i = 0; i < n; ++i) {
+                const double ds = std::fabs((edges[i]->GetStartPoint() - centre).Dot(normal));
+                const double de = std::fabs((edges[i]->GetEndPoint() - centre).Dot(normal));
+                const double tolerance = std::fmax(brepTolerance, 1.3 * std::fmax(ds, de));
+                edges[i]->SetTolerance(tolerance);
+                GkPolyVertex* end = edges[i]->GetEndVertex();
+                if (end && end->GetTolerance() < tolerance)
+                    end->SetTolerance(tolerance);
+            }
+        }
+    }
+    m_sNormal = normal;
+    m_dMaxDeviation = maxDeviation;
+    return normal;
+}
+
+int GkPolyFace::IsDegenerate(int recompute) const
+{
+    if (!recompute)
+        return m_sNormal.LengthSquared() > 1.1 ? 1 : 0;
+    int degenerate = 1;
+    GkPolyEdge* edgesBuffer[64];
+    GkTA<GkPolyEdge*> edges(64, edgesBuffer, 0);
+    edges.SetContext(GetContext());
+    GetPolyEdges(edges);
+    const unsigned long n = edges.GetSize();
+    if (n > 2) {
+        unsigned long longest = n;
+        double best = 1e-12;
+        for (unsigned long i = 0; i < n; ++i) {
+            const double length = edges[i]->Length();
+            if (length > best) {
+                best = length;
+                longest = i;
+            }
+        }
+        if (longest < n) {
+            const GkVector3d origin = edges[longest]->GetStartPoint();
+            const GkVector3d direction = edges[longest]->GetEndPoint() - origin;
+            const unsigned long successor = (longest + 1) % n;
+            for (unsigned long i = 0; i < n && degenerate; ++i) {
+                if (i == longest || i == successor)
+                    continue;
+                double distance = 0.0;
+                if (gkgu_LinePointDistance(origin, direction, edges[i]->GetStartPoint(), distance) == 1000 &&
+                    distance > 1e-12)
+                    degenerate = 0;
+            }
+        }
+    }
+    if (degenerate) {
+        m_sNormal.Set(1.0, 1.0, 1.0);
+        m_dMaxDeviation = 0.0;
+    }
+    return degenerate;
+}
+
+GkVector3d GkPolyFace::GetPoint(int recompute) const
+{
+    if (!recompute && m_sCentre.x < 1e20)
+        return m_sCentre;
+    GkPolyLoop* outer = GetOuterLoop();
+    if (!outer)
+        return m_sCentre;
+    GkVector3d sum(0.0, 0.0, 0.0);
+    unsigned long count = 0;
+    GkPolyEdge* first = outer->GetFirstPolyEdge();
+    GkPolyEdge* e = first;
+    for (unsigned long guard = outer->GetSize(); e && guard--;) {
+        sum = sum + e->GetStartPoint();
+        ++count;
+        e = e->GetCCWPolyEdge();
+        if (e == first)
+            break;
+    }
+    m_sCentre = count ? sum / (double)count : GkVector3d(0.0, 0.0, 0.0);
+    return m_sCentre;
+}
+
+long GkPolyFace::ComputeSphereBound(int recompute, GkVector3d& centre, double& radius)
+{
+    if (!recompute && m_dSphereRadius > 0.0) {
+        centre = m_sCentre;
+        radius = m_dSphereRadius;
+        return 1000;
+    }
+    GkPolyEdge* edgesBuffer[64];
+    GkTA<GkPolyEdge*> edges(64, edgesBuffer, 0);
+    edges.SetContext(GetContext());
+    GetPolyEdges(edges);
+    GkVector3d sum(0.0, 0.0, 0.0);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        sum = sum + edges[i]->GetStartPoint();
+    const GkVector3d mean = edges.GetSize() ? sum / (double)edges.GetSize() : sum;
+    double farthest = 0.0, tolerance = 0.0;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        farthest = std::fmax(farthest, (edges[i]->GetStartPoint() - mean).Length());
+        if (GkPolyVertex* v = edges[i]->GetStartVertex())
+            tolerance = std::fmax(tolerance, v->GetTolerance());
+    }
+    m_sCentre = mean;
+    m_dSphereRadius = farthest + tolerance;
+    centre = m_sCentre;
+    radius = m_dSphereRadius;
+    return 1000;
+}
+
+long GkPolyFace::ClosestVertex(const GkVector3d& point, double maxDistance, GkPolyEdge*& edge) const
+{
+    edge = nullptr;
+    const double limit = maxDistance < 1e10 ? maxDistance * maxDistance : 1e20;
+    double best = limit;
+    GkPolyEdge* edgesBuffer[64];
+    GkTA<GkPolyEdge*> edges(64, edgesBuffer, 0);
+    edges.SetContext(GetContext());
+    GetPolyEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        const double d = (edges[i]->GetStartPoint() - point).LengthSquared();
+        if (d < best) {
+            best = d;
+            edge = edges[i];
+        }
+    }
+    return 1000;
+}
+
+void GkPolyFace::GetFaceDetail(unsigned long& lamina, unsigned long& nonManifold, unsigned long& manifold) const
+{
+    lamina = nonManifold = manifold = 0;
+    GkPolyEdge* edgesBuffer[64];
+    GkTA<GkPolyEdge*> edges(64, edgesBuffer, 0);
+    edges.SetContext(GetContext());
+    GetPolyEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        if (edges[i]->IsLamina())
+            ++lamina;
+        else if (edges[i]->IsManifold())
+            ++manifold;
+        else
+            ++nonManifold;
+    }
+}
+
+unsigned long GkPolyFace::GetOuterLoopEdgesCount() const
+{
+    GkPolyLoop* outer = GetOuterLoop();
+    if (!outer) {
+        GK_POLY_REPORT(1006);
+        return 0;
+    }
+    return outer->GetSize();
+}
+
+int GkPolyFace::IsTriangle() const
+{
+    GkPolyLoop* outer = GetOuterLoop();
+    return GetSize() == 1 && outer && outer->GetSize() == 3 ? 1 : 0;
+}
+
+void GkPolyFace::SetTolerance(double tolerance)
+{
+    if (tolerance < 1e-12)
+        GK_POLY_REPORT(1001);
+    m_dTolerance = tolerance;
+}
+
+long GkPolyFace::PointInLoopTest(GkPolyLoop* loop, const GkVector3d& point, int& inside, int useLoopPlane) const
+{
+    if (!loop) {
+        GK_POLY_REPORT(1006);
+        return 1006;
+    }
+    inside = 0;
+    if (loop->GetSize() <= 2)
+        return 1000;
+    GkPolyEdge* edgesBuffer[64];
+    GkTA<GkPolyEdge*> edges(64, edgesBuffer, 0);
+    edges.SetContext(GetContext());
+    loop->GetPolyEdges(edges);
+    const unsigned long n = edges.GetSize();
+    GkExtent3d loopBox;
+    for (unsigned long i = 0; i < n; ++i)
+        loopBox.AddPoint3d(edges[i]->GetStartPoint());
+    GkExtent3d pointBox;
+    pointBox.AddPoint3d(point);
+    pointBox.ExpandAbsolute(10.0 * m_dTolerance);
+    if (loopBox.AreDisjoint(pointBox))
+        return 1000;
+
+    // The test runs in a frame whose origin is the point: the loop's own plane,
+    // or world coordinates projected along z.
+    GkVector3d X(1.0, 0.0, 0.0), Y(0.0, 1.0, 0.0), Z(0.0, 0.0, 1.0);
+    if (useLoopPlane) {
+        const GkVector3d s = edges[0]->GetStartPoint();
+        X = edges[0]->GetEndPoint() - s;
+        long status = X.Unitize();
+        if (status != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        double best = -1.0;
+        for (unsigned long i = 1; i < n; ++i) {
+            const GkVector3d c = X * (edges[i]->GetEndPoint() - s);
+            if (c.LengthSquared() >= best) {
+                best = c.LengthSquared();
+                Z = c;
+            }
+        }
+        if ((status = Z.Unitize()) != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        Y = Z * X;
+        if ((status = Y.Unitize()) != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+    }
+    auto local = [&](const GkVector3d& p, double& x, double& y, double& z) {
+        const GkVector3d d = p - point;
+        if (useLoopPlane) {
+            x = d.Dot(X);
+            y = d.Dot(Y);
+            z = d.Dot(Z);
+        } else {
+            x = d.x;
+            y = d.y;
+            z = 0.0;
+        }
+    };
+    const double tolerance = m_dTolerance;
+    int sum = 0;
+    int previous = -1;
+    for (unsigned long i = 0; i < n; ++i) {
+        GkPolyEdge* e = edges[i];
+        GkPolyEdge* radial = e->GetRadial();
+        if (radial && radial->GetPolyLoop() == loop)
+            continue; // a slit walked both ways
+        double xs, ys, zs, xe, ye, ze;
+        local(e->GetStartPoint(), xs, ys, zs);
+        local(e->GetEndPoint(), xe, ye, ze);
+        if (previous < 0)
+            previous = my_quadrant(xs, ys, 0.0, 0.0);
+        if (xe * xe + ye * ye + ze * ze <= tolerance * tolerance) {
+            inside = 1;
+            return 1000;
+        }
+        const int q = my_quadrant(xe, ye, 0.0, 0.0);
+        int delta = q - previous;
+        if (delta == 3)
+            delta = -1;
+        else if (delta == -3)
+            delta = 1;
+        else if (delta == 2 || delta == -2) {
+            const double crossing = ys != ye ? xe - (xs - xe) / (ys - ye) * ye : xe;
+            if (crossing > 0.0)
+                delta = -delta;
+        }
+        sum += delta;
+        previous = q;
+    }
+    inside = (sum == 4 || sum == -4) ? 1 : 0;
+    return 1000;
+}
+
+long GkPolyFace::PointInPolygon(const GkVector3d& point, int& inside, int useLoopPlane) const
+{
+    inside = 0;
+    GkTA<GkPolyLoop*> loops(0, nullptr, 0);
+    loops.SetContext(GetContext());
+    GetPolyLoops(loops);
+    for (unsigned long i = 0; i < loops.GetSize(); ++i) {
+        int in = 0;
+        long status = PointInLoopTest(loops[i], point, in, useLoopPlane);
+        if (status != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        if ((i == 0 && !in) || (i > 0 && in)) {
+            inside = 0;
+            return 1000;
+        }
+    }
+    inside = loops.GetSize() ? 1 : 0;
+    return 1000;
+}
+
+long GkPolyLoop::ComputeLoopOrientation(const GkVector3d& normal, GkOrTy& orientation, double& area) const
+{
+    GkPolyEdge* edgesBuffer[64];
+    GkTA<GkPolyEdge*> edges(64, edgesBuffer, 0);
+    edges.SetContext(GetContext());
+    GetPolyEdges(edges);
+    long status = ComputeLoopEdgesOrientation(edges, normal, orientation, area);
+    if (status != 1000)
+        GK_POLY_REPORT(status);
+    return status;
+}
+
+long GkPolyLoop::ComputeLoopEdgesOrientation(GkTA<GkPolyEdge*>& edges, const GkVector3d& normal,
+                                             GkOrTy& orientation, double& area)
+{
+    orientation = 0;
+    area = 0.0;
+    const GkVector3d origin(0.0, 0.0, 0.0);
+    double largest = 0.0, perimeter = 0.0;
+    for (int pass = 0; pass < 2; ++pass) {
+        area = 0.0;
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            const GkVector3d s = edges[i]->GetStartPoint();
+            const GkVector3d e = edges[i]->GetEndPoint();
+            largest = std::fmax(largest, std::fmax(s.GetMaxDimension(), e.GetMaxDimension()));
+            if ((e - s).LengthSquared() < 1e-24)
+                continue;
+            if (pass == 1)
+                perimeter += (e - s).Length();
+            GkVector3d sp, ep;
+            long status = gkgu_VectorProjectToPlane(s, origin, normal, sp);
+            if (status == 1000)
+                status = gkgu_VectorProjectToPlane(e, origin, normal, ep);
+            if (status != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+            if (sp.LengthSquared() <= 1e-24)
+                continue;
+            GkVector3d unit = sp;
+            if ((status = unit.Unitize()) != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+            const double height = (unit * ep).Length();
+            const double triangle = 0.5 * sp.Length() * height;
+            area += (sp * ep).Dot(normal) >= 0.0 ? triangle : -triangle;
+        }
+        const double threshold = pass == 0 ? 1e-12 * (largest + 1.0) : 1e-12 * perimeter;
+        if (area > threshold) {
+            orientation = 1;
+            return 1000;
+        }
+        if (area < -threshold) {
+            orientation = 2;
+            return 1000;
+        }
+    }
+    orientation = 0;
+    return 1000;
+}
+
+long GkPolyFace::ComputeTriProperties(GkVector3d& a, GkVector3d& b, GkVector3d& c, const GkVector3d& reference,
+                                      double& area, double& volume, GkVector3d& firstMoment,
+                                      GkVector3d* secondMoments, double thickness)
+{
+    a = a - reference;
+    b = b - reference;
+    c = c - reference;
+    const double triangleArea = 0.5 * ((b - a) * (c - a)).Length();
+    area += triangleArea;
+    const int volumeMode = thickness <= 0.0;
+    const double v = volumeMode ? gkgu_Determinant3Vectors(a, b, c) / 6.0 : triangleArea * thickness;
+    volume += v;
+    const GkVector3d sum = a + b + c;
+    const GkVector3d centroid = volumeMode ? sum / 4.0 : sum / 3.0;
+    firstMoment = firstMoment + v * (centroid + reference);
+    if (secondMoments) {
+        const GkVector3d m = sum / 3.0;
+        const double w = volumeMode ? 0.6 * v : v;
+        secondMoments[0] = secondMoments[0] + GkVector3d(w * (m.y * m.y + m.z * m.z), w * (m.z * m.z + m.x * m.x),
+                                                         w * (m.x * m.x + m.y * m.y));
+        secondMoments[1] = secondMoments[1] + GkVector3d(-w * m.x * m.y, -w * m.y * m.z, -w * m.z * m.x);
+    }
+    return 1000;
+}
+
+long GkPolyFace::ComputeProperties(const GkVector3d& reference, double& area, double& volume,
+                                   GkVector3d& firstMoment, GkVector3d* secondMoments, double thickness) const
+{
+    area = 0.0;
+    volume = 0.0;
+    firstMoment.Set(0.0, 0.0, 0.0);
+    if (secondMoments)
+        for (int i = 0; i < 6; ++i)
+            secondMoments[i].Set(0.0, 0.0, 0.0);
+    if (!IsTriangle()) {
+        GK_POLY_REPORT(1001);
+        return 1001;
+    }
+    GkPolyEdge* e0 = GetOuterLoop()->GetFirstPolyEdge();
+    GkPolyEdge* e1 = e0->GetCCWPolyEdge();
+    GkPolyEdge* e2 = e1 ? e1->GetCCWPolyEdge() : nullptr;
+    if (!e1 || !e2) {
+        GK_POLY_REPORT(1001);
+        return 1001;
+    }
+    GkVector3d a = e0->GetStartPoint(), b = e1->GetStartPoint(), c = e2->GetStartPoint();
+    return ComputeTriProperties(a, b, c, reference, area, volume, firstMoment, secondMoments, thickness);
+}
+
+long GkPolyFace::ReverseOrientation()
+{
+    GkPolyEdge* edgesBuffer[64];
+    GkTA<GkPolyEdge*> edges(64, edgesBuffer, 0);
+    edges.SetContext(GetContext());
+    GetPolyEdges(edges);
+    const unsigned long n = edges.GetSize();
+    if (n <= 2)
+        return 1000;
+    GkTA<GkPolyVertex*> ends(0, nullptr, 0);
+    ends.SetContext(GetContext());
+    for (unsigned long i = 0; i < n; ++i) {
+        if (!edges[i]->GetCCWPolyEdge()) {
+            GK_POLY_REPORT(1006);
+            return 1006;
+        }
+        ends.Add(edges[i]->GetEndVertex());
+    }
+    for (unsigned long i = 0; i < n; ++i) {
+        GkPolyVertex* start = edges[i]->GetStartVertex();
+        if (start)
+            start->RemovePolyEdge(edges[i]);
+    }
+    for (unsigned long i = 0; i < n; ++i)
+        if (ends[i])
+            ends[i]->AddPolyEdge(edges[i]);
+    // Swapping successor and predecessor of every edge: each loop keeps its
+    // first edge and lists the others backwards.
+    GkTA<GkPolyLoop*> loops(0, nullptr, 0);
+    loops.SetContext(GetContext());
+    GetPolyLoops(loops);
+    GkPolyEdge* loopEdgesBuffer[64];
+    GkTA<GkPolyEdge*> loopEdges(64, loopEdgesBuffer, 0);
+    loopEdges.SetContext(GetContext());
+    for (unsigned long l = 0; l < loops.GetSize(); ++l) {
+        loops[l]->GetPolyEdges(loopEdges);
+        const unsigned long m = loopEdges.GetSize();
+        for (unsigned long i = 1; i < m; ++i)
+            loops[l]->Remove(loopEdges[i]);
+        for (unsigned long i = m; i-- > 1;)
+            loops[l]->PostInsert(loopEdges[i]);
+    }
+    GetNormal(1, 1);
+    return 1000;
+}

@@ -1,0 +1,448 @@
+// Questions about one directed edge or one vertex of a polygon B-rep:
+// lengths, corners, segment intersections, coincidence and the rings around
+// a vertex. Their thresholds and marker values are shared by every polygon
+// operation.
+
+#include "GkPoly.h"
+
+#include "GkContext.h"
+#include "gkgu_tsect.h"
+#include "gkos_error.h"
+
+#include <cmath>
+
+#define GK_POLY_REPORT(code) gkos_ErrorMessage((long)(code), "GkPoly", __LINE__, (unsigned short const*)0)
+
+namespace {
+
+// Calls f on each outgoing edge of a vertex, ring order from its first edge.
+template <class F> void my_for_each_outgoing(const GkPolyVertex* vertex, F f)
+{
+    GkPolyEdge* first = vertex->GetFirstPolyEdge();
+    GkPolyEdge* e = first;
+    while (e) {
+        if (!f(e))
+            return;
+        e = e->GetNextEdgeAtV();
+        if (e == first)
+            return;
+    }
+}
+
+// The two legs of the corner at an edge: along the edge, and back along its
+// predecessor.
+int my_corner_legs(const GkPolyEdge* edge, GkVector3d& along, GkVector3d& back)
+{
+    GkPolyEdge* previous = edge->GetCWPolyEdge();
+    if (!previous)
+        return 0;
+    along = edge->GetEndPoint() - edge->GetStartPoint();
+    back = previous->GetStartPoint() - previous->GetEndPoint();
+    return 1;
+}
+
+} // namespace
+
+// The largest distance of a vertex from the planes of some faces; the merging
+// of coincident vertices asks it.
+double my_get_max_distance_to_faces(GkPolyVertex* vertex, GkTA<GkPolyFace*> faces)
+{
+    double largest = 0.0;
+    for (unsigned long i = 0; vertex && i < faces.GetSize(); ++i)
+        largest = std::fmax(largest, vertex->GetFaceDeviation(faces[i]));
+    return largest;
+}
+
+// ---- GkPolyEdge ------------------------------------------------------------------
+
+double GkPolyEdge::Length() const
+{
+    return (GetEndPoint() - GetStartPoint()).Length();
+}
+
+long GkPolyEdge::EvaluatePoint(double t, GkVector3d& point) const
+{
+    if (!(t >= 0.0 && t <= 1.0)) {
+        GK_POLY_REPORT(1001);
+        return 1001;
+    }
+    const GkVector3d start = GetStartPoint();
+    point = start + t * (GetEndPoint() - start);
+    return 1000;
+}
+
+long GkPolyEdge::DropPoint(const GkVector3d& point, double& t, double& distance) const
+{
+    const GkVector3d start = GetStartPoint(), end = GetEndPoint();
+    if ((end - start).LengthSquared() <= 0.0) {
+        GK_POLY_REPORT(1007);
+        return 1007;
+    }
+    long status = gkgu_SegmentPointDistance(start, end, point, distance, t);
+    if (status != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    return 1000;
+}
+
+long GkPolyEdge::GetLine(GkVector3d& origin, GkVector3d& direction) const
+{
+    origin = GetStartPoint();
+    direction = GetEndPoint() - origin;
+    return 1000;
+}
+
+int GkPolyEdge::IsConvexCorner(const GkVector3d& normal, double& angle, double& span) const
+{
+    angle = 390.0;
+    span = 0.0;
+    GkVector3d along, back;
+    if (!my_corner_legs(this, along, back))
+        return 0;
+    span = (along - back).Length();
+    GkPolyEdge* previous = GetCWPolyEdge();
+    if (GetEndVertex() == previous->GetStartVertex()) {
+        angle = 360.0;
+        return 0;
+    }
+    if (along.LengthSquared() < 1e-24 || back.LengthSquared() < 1e-24 || along.Unitize() != 1000 ||
+        back.Unitize() != 1000) {
+        angle = 390.0;
+        return 0;
+    }
+    double w = 0.0;
+    if (normal.CCWAngleBetween(along, back, w) != 1000) {
+        angle = 390.0;
+        return 0;
+    }
+    if (std::fabs(w) < 1e-12) {
+        angle = 360.0;
+        return 0;
+    }
+    if (w < 0.0)
+        w += 2.0 * M_PI;
+    angle = w * 180.0 / M_PI;
+    return angle < 179.9999 ? 1 : 0;
+}
+
+int GkPolyEdge::IsConcaveCorner(const GkVector3d& normal) const
+{
+    GkVector3d along, back;
+    if (!my_corner_legs(this, along, back))
+        return 0;
+    double w = 0.0;
+    long status = normal.CCWAngleBetween(along, back, w);
+    if (status != 1000) {
+        GK_POLY_REPORT(status);
+        return 0;
+    }
+    if (w < 0.0)
+        w += 2.0 * M_PI;
+    return w > 3.1415936535897933 ? 1 : 0;
+}
+
+int GkPolyEdge::IsLocalMinimaOrMaxima() const
+{
+    GkVector3d d1, d0;
+    if (!my_corner_legs(this, d1, d0))
+        return 0;
+    const GkVector3d corner = GetStartPoint();
+    const double eps = 1e-12 * (1.0 + corner.GetMaxDimension());
+    return d1.x * d0.x < -eps || d1.y * d0.y < -eps || d1.z * d0.z < -eps ? 1 : 0;
+}
+
+long GkPolyEdge::IntersectSegment(const GkVector3d& a, const GkVector3d& b, double tolerance, unsigned long& count,
+                                  double* edgeParameters, double* segmentParameters, double* distances) const
+{
+    count = 0;
+    const GkVector3d start = GetStartPoint(), end = GetEndPoint();
+    if ((b - a).LengthSquared() <= 1e-24 || (end - start).LengthSquared() <= 1e-24)
+        return 1000;
+    unsigned long found = 0;
+    GkVector3d points[2];
+    long status = gkgu_SegmentSegmentIntersect(start, end, a, b, tolerance, found, points);
+    if (status != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    for (unsigned long i = 0; i < found && i < 2; ++i) {
+        double de = 0.0, ds = 0.0, te = 0.0, ts = 0.0;
+        if ((status = gkgu_SegmentPointDistance(start, end, points[i], de, te)) != 1000 ||
+            (status = gkgu_SegmentPointDistance(a, b, points[i], ds, ts)) != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        if (de > tolerance || ds > tolerance) {
+            GK_POLY_REPORT(1001);
+            return 1001;
+        }
+        edgeParameters[i] = te;
+        segmentParameters[i] = ts;
+        distances[i] = ((start + te * (end - start)) - (a + ts * (b - a))).Length();
+        count = i + 1;
+    }
+    return 1000;
+}
+
+long GkPolyEdge::ComputeAspectRatio(double& ratio, double* height) const
+{
+    GkPolyEdge* previous = GetCWPolyEdge();
+    if (!previous) {
+        GK_POLY_REPORT(1001);
+        return 1001;
+    }
+    const GkVector3d A = GetStartPoint(), B = GetEndPoint(), C = previous->GetStartPoint();
+    const double ab = (B - A).Length(), bc = (C - B).Length(), ca = (A - C).Length();
+    GkVector3d p0 = C, p1 = A, p2 = B; // base p1-p2, opposite p0
+    double base = ab;
+    if (ab > bc && ca < ab) {
+        // AB is the base
+    } else if (bc > ca) {
+        p0 = A, p1 = B, p2 = C, base = bc;
+    } else {
+        p0 = B, p1 = C, p2 = A, base = ca;
+    }
+    double h = 0.0, s = 0.0;
+    long status = gkgu_SegmentPointDistance(p1, p2, p0, h, s);
+    if (status != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    ratio = h / base;
+    if (height)
+        *height = h;
+    return 1000;
+}
+
+GkVector3d GkPolyEdge::ComputeBinormal() const
+{
+    GkPolyFace* face = GetPolyFace();
+    const GkVector3d normal = face ? face->GetNormal(0, 0) : GkVector3d(0.0, 0.0, 0.0);
+    return normal * (GetEndPoint() - GetStartPoint());
+}
+
+int GkPolyEdge::IsCoincidentWith(double, GkPolyEdge* other, GkOrTy& orientation, double* distanceSquared) const
+{
+    if (!other) {
+        GK_POLY_REPORT(1001);
+        return 0;
+    }
+    GkPolyVertex* A0 = GetStartVertex();
+    GkPolyVertex* A1 = GetEndVertex();
+    GkPolyVertex* B0 = other->GetStartVertex();
+    GkPolyVertex* B1 = other->GetEndVertex();
+    if (!A0 || !A1 || !B0 || !B1) {
+        GK_POLY_REPORT(1001);
+        return 0;
+    }
+    const double s00 = (A0->GetPoint() - B0->GetPoint()).LengthSquared();
+    const double s01 = (A0->GetPoint() - B1->GetPoint()).LengthSquared();
+    const double s10 = (A1->GetPoint() - B0->GetPoint()).LengthSquared();
+    const double s11 = (A1->GetPoint() - B1->GetPoint()).LengthSquared();
+    auto snap = [](GkPolyVertex* moved, GkPolyVertex* onto, double gap) {
+        if (gap <= 1e-24)
+            return 1000L;
+        moved->SetPoint(onto->GetPoint());
+        long status = moved->UpdateMovedVertex(0, 0);
+        if (status != 1000)
+            GK_POLY_REPORT(status);
+        return status;
+    };
+    if (s00 > s01) {
+        const double t1 = std::fmax(A0->GetTolerance(), B1->GetTolerance());
+        const double t2 = std::fmax(A1->GetTolerance(), B0->GetTolerance());
+        if (!(s01 < t1 * t1 && s10 < t2 * t2))
+            return 0;
+        if (snap(A0, B1, s01) != 1000 || snap(A1, B0, s10) != 1000)
+            return 0;
+        if (distanceSquared)
+            *distanceSquared = std::fmax(s01, s10);
+        orientation = 2;
+        return 1;
+    }
+    const double t0 = A0->GetTolerance() + B0->GetTolerance();
+    const double t1 = A1->GetTolerance() + B1->GetTolerance();
+    if (!(s00 < t0 * t0 && s11 < t1 * t1))
+        return 0;
+    if (snap(A0, B0, s00) != 1000 || snap(A1, B1, s11) != 1000)
+        return 0;
+    if (distanceSquared)
+        *distanceSquared = std::fmax(s00, s11);
+    orientation = 1;
+    return 1;
+}
+
+int GkPolyEdge::IsStrut() const
+{
+    return IsManifold() && GetRadial() == GetCWPolyEdge() ? 1 : 0;
+}
+
+void GkPolyEdge::MakeLamina()
+{
+    if (m_pRadialNext == this)
+        return;
+    m_pRadialPrev->m_pRadialNext = m_pRadialNext;
+    m_pRadialNext->m_pRadialPrev = m_pRadialPrev;
+    m_pRadialNext = this;
+    m_pRadialPrev = this;
+}
+
+void GkPolyEdge::GetAllRadials(GkTA<GkPolyEdge*>& edges) const
+{
+    edges.ReSet();
+    GkPolyEdge* self = const_cast<GkPolyEdge*>(this);
+    edges.Add(self);
+    for (GkPolyEdge* e = GetRadial(); e && e != self; e = e->GetRadial())
+        edges.Add(e);
+}
+
+// ---- GkPolyVertex ----------------------------------------------------------------
+
+int GkPolyVertex::IsSingleVertexLoop() const
+{
+    return m_pFirstEdge && m_pFirstEdge->GetCCWPolyEdge() == m_pFirstEdge ? 1 : 0;
+}
+
+void GkPolyVertex::GetStartingPolyEdges(GkTA<GkPolyEdge*>& edges) const
+{
+    edges.ReSet();
+    my_for_each_outgoing(this, [&edges](GkPolyEdge* e) {
+        edges.Add(e);
+        return true;
+    });
+}
+
+void GkPolyVertex::GetPolyEdges(GkTA<GkPolyEdge*>& edges) const
+{
+    edges.ReSet();
+    my_for_each_outgoing(this, [&edges](GkPolyEdge* e) {
+        edges.Add(e);
+        if (GkPolyEdge* previous = e->GetCWPolyEdge())
+            edges.Add(previous);
+        return true;
+    });
+}
+
+void GkPolyVertex::GetPolyEdgesOfFace(const GkPolyFace* face, GkTA<GkPolyEdge*>& edges) const
+{
+    edges.ReSet();
+    my_for_each_outgoing(this, [&edges, face](GkPolyEdge* e) {
+        if (e->GetPolyFace() == face)
+            edges.Add(e);
+        return true;
+    });
+}
+
+void GkPolyVertex::GetPolyFaces(GkTA<GkPolyFace*>& faces) const
+{
+    faces.ReSet();
+    my_for_each_outgoing(this, [&faces](GkPolyEdge* e) {
+        faces.Add(e->GetPolyFace());
+        return true;
+    });
+}
+
+int GkPolyVertex::IsLaminaVertex() const
+{
+    int lamina = 0;
+    my_for_each_outgoing(this, [&lamina](GkPolyEdge* e) {
+        GkPolyEdge* previous = e->GetCWPolyEdge();
+        if (e->IsLamina() || (previous && previous->IsLamina()))
+            lamina = 1;
+        return !lamina;
+    });
+    return lamina;
+}
+
+int GkPolyVertex::IsTopologicalVertex() const
+{
+    GkPolyEdge* edgesBuffer[64];
+    GkTA<GkPolyEdge*> edges(64, edgesBuffer, 0);
+    edges.SetContext(GetContext());
+    GetPolyEdges(edges);
+    const unsigned long n = edges.GetSize();
+    int qualifies = 0;
+    if (n == 2) {
+        qualifies = edges[0]->IsLamina() && edges[1]->IsLamina();
+    } else if (n == 4) {
+        qualifies = 1;
+        for (unsigned long i = 0; i < n; ++i)
+            qualifies = qualifies && edges[i]->IsManifold();
+    }
+    if (!qualifies)
+        return 0;
+    GkPolyEdge* e = m_pFirstEdge;
+    GkPolyEdge* previous = e->GetCWPolyEdge();
+    if (!previous)
+        return 0;
+    const GkVector3d a = previous->GetStartPoint(), b = e->GetEndPoint();
+    if ((b - a).LengthSquared() < 1e-24)
+        return 0;
+    double distance = 0.0, s = 0.0;
+    if (gkgu_SegmentPointDistance(a, b, m_sPoint, distance, s) != 1000)
+        return 0;
+    return distance < m_dTolerance ? 1 : 0;
+}
+
+long GkPolyVertex::FindPolyEdgeBetween(GkPolyVertex* other, GkPolyEdge*& edge) const
+{
+    edge = nullptr;
+    if (!other)
+        return 1000;
+    my_for_each_outgoing(this, [&edge, other](GkPolyEdge* e) {
+        if (e->GetCCWPolyEdge() && e->GetEndVertex() == other)
+            edge = e;
+        return !edge;
+    });
+    if (edge)
+        return 1000;
+    const GkPolyVertex* self = this;
+    my_for_each_outgoing(other, [&edge, self](GkPolyEdge* e) {
+        if (e->GetCCWPolyEdge() && e->GetEndVertex() == self)
+            edge = e;
+        return !edge;
+    });
+    return 1000;
+}
+
+long GkPolyVertex::FindPolyEdgeOrFaceBetween(GkPolyVertex* other, GkPolyEdge*& edge, GkPolyFace*& face) const
+{
+    edge = nullptr;
+    face = nullptr;
+    FindPolyEdgeBetween(other, edge);
+    if (edge || !other)
+        return 1000;
+    const GkVector3d middle = 0.5 * (m_sPoint + other->GetPoint());
+    long result = 1000;
+    my_for_each_outgoing(this, [&](GkPolyEdge* e) {
+        GkPolyFace* f = e->GetPolyFace();
+        if (!f)
+            return true;
+        bool shared = false;
+        my_for_each_outgoing(other, [&shared, f](GkPolyEdge* o) {
+            shared = o->GetPolyFace() == f;
+            return !shared;
+        });
+        if (!shared)
+            return true;
+        int inside = 0;
+        long status = f->PointInPolygon(middle, inside, 1);
+        if (status != 1000) {
+            GK_POLY_REPORT(status);
+            result = status;
+            return false;
+        }
+        if (inside)
+            face = f;
+        return !inside;
+    });
+    return result;
+}
+
+double GkPolyVertex::GetFaceDeviation(GkPolyFace* face)
+{
+    if (!face)
+        return 0.0;
+    return std::fabs((m_sPoint - face->GetPoint(0)).Dot(face->GetNormal(0, 0)));
+}

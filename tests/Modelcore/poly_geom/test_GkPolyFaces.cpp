@@ -1,0 +1,580 @@
+// The loop protocol's edge cases and the geometry of single faces: normals
+// and their cache, degeneracy, holes, point tests and corner queries.
+
+#include "GkAxis2Placement.h"
+#include "GkTree.h"
+#include "PolyGeomFixture.h"
+#include "support/GkTestSupport.h"
+
+#include <cmath>
+
+namespace {
+
+class GkPolyFaces : public PolyGeomTest {
+protected:
+    // A loop over the points by AddEdge with no known vertices.
+    GkPolyLoop* OpenLoop(GkPolyFace* face, const std::vector<std::pair<GkVector3d, GkVector3d>>& sides,
+                         GkVector3d& pendingEnd)
+    {
+        GkPolyLoop* loop = nullptr;
+        EXPECT_EQ(1000, face->StartEdgeLoop(loop));
+        GkPolyVertex* pendingVertex = nullptr;
+        for (const auto& s : sides) {
+            GkPolyEdge* edge = nullptr;
+            EXPECT_EQ(1000, loop->AddEdge(1e-3, s.first, s.second, nullptr, nullptr, brep, edge, pendingEnd,
+                                          pendingVertex));
+        }
+        return loop;
+    }
+
+    GkPolyFace* NewFace() { return new (brep) GkPolyFace(1e-3, brep, nullptr, nullptr); }
+};
+
+const std::vector<GkVector3d> kLShape = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}};
+
+TEST_F(GkPolyFaces, ThreeAddedEdgesMakeAClosedTriangle)
+{
+    NewBrep();
+    GkPolyFace* face = NewFace();
+    GkVector3d pending;
+    GkPolyLoop* loop = OpenLoop(face, {{{0, 0, 0}, {1, 0, 0}}, {{1, 0, 0}, {0, 1, 0}}, {{0, 1, 0}, {0, 0, 0}}}, pending);
+    EXPECT_EQ(0, loop->GetClosed());
+    EXPECT_EQ(1000, loop->FinishEdgeLoop(brep, pending));
+    EXPECT_EQ(1, loop->GetClosed());
+    GkTA<GkPolyEdge*> edges(ctx);
+    loop->GetPolyEdges(edges);
+    ASSERT_EQ(3u, edges.GetSize());
+    GkTA<GkPolyVertex*> vertices(ctx);
+    brep->GetPolyVertices(vertices);
+    EXPECT_EQ(3u, vertices.GetSize());
+    for (unsigned long i = 0; i < 3; ++i)
+        EXPECT_EQ(edges[(i + 1) % 3]->GetStartVertex(), edges[i]->GetEndVertex());
+    EXPECT_EQ(GkVector3d(0, 1, 0), edges[2]->GetStartPoint());
+    EXPECT_EQ(1, face->IsTriangle());
+    EXPECT_NEAR(0.0, (face->GetNormal(0, 0) - GkVector3d(0, 0, 1)).Length(), 1e-15);
+}
+
+TEST_F(GkPolyFaces, AGapIsReportedButTheEdgeStartsAtThePreviousEnd)
+{
+    NewBrep();
+    GkPolyFace* face = NewFace();
+    GkPolyLoop* loop = nullptr;
+    face->StartEdgeLoop(loop);
+    GkVector3d pending;
+    GkPolyVertex* pendingVertex = nullptr;
+    GkPolyEdge *e0 = nullptr, *e1 = nullptr;
+    ReportCapture capture;
+    EXPECT_EQ(1000, loop->AddEdge(1e-3, {0, 0, 0}, {1, 0, 0}, nullptr, nullptr, brep, e0, pending, pendingVertex));
+    EXPECT_EQ(1000, loop->AddEdge(1e-3, {1.101, 0, 0}, {1, 1, 0}, nullptr, nullptr, brep, e1, pending, pendingVertex));
+    EXPECT_EQ(1, capture.Count(1001));
+    ASSERT_NE(nullptr, e1);
+    EXPECT_EQ(GkVector3d(1, 0, 0), e1->GetStartPoint());
+    // The loop does not come back to its start: it stays open.
+    EXPECT_EQ(1001, loop->FinishEdgeLoop(brep, pending));
+    EXPECT_EQ(2, capture.Count(1001));
+    EXPECT_EQ(0, loop->GetClosed());
+    EXPECT_EQ(2u, loop->GetSize());
+}
+
+TEST_F(GkPolyFaces, FinishingAnEmptyLoopRemovesIt)
+{
+    for (int pooled = 0; pooled < 2; ++pooled) {
+        delete brep;
+        NewBrep(pooled);
+        GkPolyFace* face = NewFace();
+        GkPolyLoop* loop = nullptr;
+        face->StartEdgeLoop(loop);
+        EXPECT_EQ(1u, face->GetSize());
+        GkVector3d pending(0, 0, 0);
+        EXPECT_EQ(1000, loop->FinishEdgeLoop(brep, pending));
+        EXPECT_EQ(0u, face->GetSize());
+    }
+}
+
+TEST_F(GkPolyFaces, LineSegmentsCloseOnlyWhenTheEndsMeet)
+{
+    NewBrep(1); // pooled: the faceless loops' edges go back with the pools
+    struct Case {
+        std::vector<GkVector3d> points;
+        int closed;
+        unsigned long edges;
+    } cases[] = {{{{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}, {0, 0, 0}}, 1, 3},
+                 {{{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 0, 2}};
+    for (const Case& c : cases) {
+        GkTA<GkVector3d> points(ctx);
+        for (const GkVector3d& p : c.points)
+            points.Add(p);
+        GkPolyLoop* loop = nullptr;
+        EXPECT_EQ(1000, GkPolyLoop::MakeFromLineSegments(points, 1e-3, brep, loop));
+        ASSERT_NE(nullptr, loop);
+        EXPECT_EQ(c.closed, loop->GetClosed());
+        EXPECT_EQ(c.edges, loop->GetSize());
+        EXPECT_EQ(nullptr, loop->GetPolyFace());
+        // Consecutive segments share their vertex.
+        GkTA<GkPolyEdge*> edges(ctx);
+        loop->GetPolyEdges(edges);
+        EXPECT_EQ(edges[1]->GetStartVertex(), edges[0]->GetEndVertex());
+    }
+}
+
+TEST_F(GkPolyFaces, SingleVertexLoopKeepsAnIsolatedVertex)
+{
+    NewBrep();
+    GkPolyFace* face = Polygon({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}});
+    GkPolyVertex* vertex = nullptr;
+    GkPolyEdge* edge = nullptr;
+    GkPolyLoop* loop = nullptr;
+    EXPECT_EQ(1000, face->AddSingleVertexLoop({2, 2, 0}, 1e-3, vertex, edge, loop));
+    EXPECT_EQ(2, loop->GetOrientation());
+    EXPECT_EQ(0, loop->GetClosed());
+    EXPECT_EQ(vertex, edge->GetEndVertex());
+    EXPECT_EQ(1, vertex->IsSingleVertexLoop());
+    EXPECT_EQ(1, loop->IsVertexLoop());
+    GkTA<GkPolyVertex*> vertices(ctx);
+    brep->GetPolyVertices(vertices);
+    EXPECT_EQ(5u, vertices.GetSize());
+}
+
+TEST_F(GkPolyFaces, LShapedHexagonNormalAndCorners)
+{
+    NewBrep();
+    std::vector<GkVector3d> reversed(kLShape.rbegin(), kLShape.rend());
+    GkPolyFace* up = Polygon(kLShape);
+    GkPolyFace* down = Polygon(reversed);
+    EXPECT_NEAR(0.0, (up->GetNormal(0, 0) - GkVector3d(0, 0, 1)).Length(), 1e-15);
+    EXPECT_NEAR(0.0, (down->GetNormal(0, 0) - GkVector3d(0, 0, -1)).Length(), 1e-15);
+    EXPECT_EQ(0.0, up->GetMaxDeviation());
+    EXPECT_NEAR(0.0, (up->GetPoint(0) - GkVector3d(1, 1, 0)).Length(), 1e-15);
+
+    // Corners about +z: five convex (90 degrees), the one at (1,1) reflex.
+    GkTA<GkPolyEdge*> edges(ctx);
+    up->GetPolyEdges(edges);
+    ASSERT_EQ(6u, edges.GetSize());
+    for (unsigned long i = 0; i < 6; ++i) {
+        double angle = 0.0, span = 0.0;
+        const int reflex = i == 3;
+        EXPECT_EQ(!reflex, edges[i]->IsConvexCorner(GkVector3d(0, 0, 1), angle, span)) << i;
+        EXPECT_NEAR(reflex ? 270.0 : 90.0, angle, 1e-9) << i;
+        EXPECT_EQ(reflex, edges[i]->IsConcaveCorner(GkVector3d(0, 0, 1))) << i;
+        EXPECT_EQ(!reflex, edges[i]->IsConcaveCorner(GkVector3d(0, 0, -1))) << i;
+    }
+    double angle, span;
+    edges[0]->IsConvexCorner(GkVector3d(0, 0, 1), angle, span);
+    EXPECT_NEAR(std::sqrt(8.0), span, 1e-15); // from (2,0) to (0,2)
+
+    // The loop's signed area about +z and about -z.
+    GkOrTy orientation = 0;
+    double area = 0.0;
+    EXPECT_EQ(1000, up->GetOuterLoop()->ComputeLoopOrientation(GkVector3d(0, 0, 1), orientation, area));
+    EXPECT_EQ(1, orientation);
+    EXPECT_NEAR(3.0, area, 1e-14);
+    EXPECT_EQ(1000, up->GetOuterLoop()->ComputeLoopOrientation(GkVector3d(0, 0, -1), orientation, area));
+    EXPECT_EQ(2, orientation);
+    EXPECT_NEAR(-3.0, area, 1e-14);
+
+    // Points: inside the L, in its notch, on a vertex.
+    int inside = -1;
+    EXPECT_EQ(1000, up->PointInPolygon({0.5, 1.5, 0}, inside, 1));
+    EXPECT_EQ(1, inside);
+    EXPECT_EQ(1000, up->PointInPolygon({1.5, 1.5, 0}, inside, 1));
+    EXPECT_EQ(0, inside);
+    EXPECT_EQ(1000, up->PointInPolygon({1, 1, 0}, inside, 0));
+    EXPECT_EQ(1, inside);
+    EXPECT_EQ(1000, down->PointInPolygon({0.5, 1.5, 0}, inside, 0));
+    EXPECT_EQ(1, inside);
+}
+
+TEST_F(GkPolyFaces, StraightAndFoldedCorners)
+{
+    NewBrep();
+    // (1,0) continues straight on; the two-edge sliver folds back on itself.
+    GkPolyFace* face = Polygon({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}});
+    GkTA<GkPolyEdge*> edges(ctx);
+    face->GetPolyEdges(edges);
+    double angle = 0.0, span = 0.0;
+    EXPECT_EQ(0, edges[1]->IsConvexCorner(GkVector3d(0, 0, 1), angle, span));
+    EXPECT_NEAR(180.0, angle, 1e-9);
+    EXPECT_EQ(0, edges[1]->IsConcaveCorner(GkVector3d(0, 0, 1)));
+    EXPECT_EQ(1, edges[1]->IsLocalMinimaOrMaxima()); // monotone along x
+    EXPECT_EQ(0, edges[0]->IsLocalMinimaOrMaxima()); // the corner at the origin is extreme
+    EXPECT_EQ(1, edges[1]->GetStartVertex()->IsTopologicalVertex());
+    EXPECT_EQ(0, edges[0]->GetStartVertex()->IsTopologicalVertex());
+    EXPECT_EQ(1, edges[1]->GetStartVertex()->IsLaminaVertex());
+
+    GkPolyFace* sliver = new (brep) GkPolyFace(1e-3, brep, nullptr, nullptr);
+    GkVector3d pending;
+    GkPolyLoop* loop = nullptr;
+    sliver->StartEdgeLoop(loop);
+    GkPolyVertex* pendingVertex = nullptr;
+    GkPolyEdge *a = nullptr, *b = nullptr;
+    loop->AddEdge(1e-3, {0, 0, 0}, {1, 0, 0}, nullptr, nullptr, brep, a, pending, pendingVertex);
+    loop->AddEdge(1e-3, {1, 0, 0}, {0, 0, 0}, nullptr, nullptr, brep, b, pending, pendingVertex);
+    EXPECT_EQ(1000, loop->FinishEdgeLoop(brep, pending));
+    EXPECT_EQ(0, a->IsConvexCorner(GkVector3d(0, 0, 1), angle, span));
+    EXPECT_EQ(360.0, angle);
+}
+
+TEST_F(GkPolyFaces, HoleKeepsTheNormalAndExcludesItsInside)
+{
+    NewBrep();
+    GkPolyFace* face = Polygon({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}});
+    const GkVector3d normal = face->GetNormal(0, 0);
+    face->GetPoint(0);
+    GkTA<GkVector3d> hole(ctx);
+    // The hole runs clockwise, as holes do.
+    for (GkVector3d p : {GkVector3d(1, 1, 0), GkVector3d(1, 3, 0), GkVector3d(3, 3, 0), GkVector3d(3, 1, 0)})
+        hole.Add(p);
+    GkPolyFace* given = face;
+    EXPECT_EQ(1000, brep->CreatePoly(nullptr, hole, given));
+    EXPECT_EQ(face, given);
+    EXPECT_EQ(2u, face->GetSize());
+    GkTA<GkPolyLoop*> loops(ctx);
+    face->GetPolyLoops(loops);
+    EXPECT_EQ(2, loops[1]->GetOrientation());
+    EXPECT_EQ(1, loops[1]->GetClosed());
+    EXPECT_EQ(normal, face->GetNormal(0, 0)); // the cache was left alone
+    EXPECT_EQ(4u, face->GetOuterLoopEdgesCount());
+    EXPECT_EQ(0, face->IsTriangle());
+
+    // Recomputed with the hole, the sign still comes from the outer loop.
+    GkPolyFace* again = face;
+    ReportCapture capture;
+    EXPECT_EQ(1000, brep->CreateNonPlanarPoly(nullptr, hole, again)); // a second hole, same place
+    EXPECT_NEAR(0.0, (face->GetNormal(0, 0) - GkVector3d(0, 0, 1)).Length(), 1e-15);
+
+    struct Probe {
+        GkVector3d point;
+        int inside;
+    } probes[] = {{{0.5, 0.5, 0}, 1}, {{2, 2, 0}, 0}, {{1, 1, 0}, 0}, {{0, 0, 0}, 1}, {{5, 2, 0}, 0}, {{2, 0.5, 0}, 1}};
+    for (const Probe& p : probes) {
+        int inside = -1;
+        EXPECT_EQ(1000, face->PointInPolygon(p.point, inside, 1));
+        EXPECT_EQ(p.inside, inside) << p.point.x << " " << p.point.y;
+    }
+    EXPECT_EQ(0u, capture.codes.size());
+    int inside = -1;
+    EXPECT_EQ(1006, face->PointInLoopTest(nullptr, {0, 0, 0}, inside, 0));
+}
+
+TEST_F(GkPolyFaces, DegenerateFaceIsMarkedAndStaysMarked)
+{
+    NewBrep();
+    GkTA<GkVector3d> points(ctx);
+    for (GkVector3d p : {GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(2, 0, 0), GkVector3d(3, 1e-13, 0)})
+        points.Add(p);
+    GkPolyFace* face = nullptr;
+    ReportCapture capture;
+    EXPECT_EQ(1000, brep->CreateNonPlanarPoly(nullptr, points, face));
+    EXPECT_EQ(1, capture.Count(1024));
+    EXPECT_EQ(GkVector3d(1, 1, 1), face->GetNormal(0, 0));
+    EXPECT_EQ(1, face->IsDegenerate(0));
+    EXPECT_EQ(1u, capture.codes.size()); // the cached reads report nothing
+}
+
+TEST_F(GkPolyFaces, CachedNormalWithToleranceUpdateIsRefused)
+{
+    NewBrep();
+    GkPolyFace* face = Polygon({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    ReportCapture capture;
+    EXPECT_EQ(GkVector3d(0, 0, 1), face->GetNormal(0, 1));
+    EXPECT_EQ(1, capture.Count(1023));
+    // A triangle's recomputation with update sets every edge to the B-rep tolerance.
+    GkTA<GkPolyEdge*> edges(ctx);
+    face->GetPolyEdges(edges);
+    edges[0]->SetTolerance(5e-7);
+    face->GetNormal(1, 1);
+    for (unsigned long i = 0; i < 3; ++i)
+        EXPECT_EQ(brep->GetTolerance(), edges[i]->GetTolerance());
+}
+
+TEST_F(GkPolyFaces, NonPlanarQuadRaisesTolerancesByItsDeviation)
+{
+    NewBrep();
+    // A lift of 1e-4 raises the tolerances to 1.3 times the deviation; a lift
+    // of 1e-2 asks more than 1000 times the old tolerance and is refused.
+    struct {
+        double lift;
+        int raised;
+    } table[] = {{1e-4, 1}, {1e-2, 0}};
+    for (const auto& row : table) {
+        GkPolyFace* face = Polygon({{0, 0, 0}, {1, 0, 0}, {1, 1, row.lift}, {0, 1, 0}});
+        EXPECT_NEAR(row.lift / 4.0, face->GetMaxDeviation(), row.lift * 1e-3);
+        ReportCapture capture;
+        face->GetNormal(1, 1);
+        EXPECT_EQ(row.raised ? 0 : 8, capture.Count(1001)); // four edges, four end vertices
+        GkTA<GkPolyEdge*> edges(ctx);
+        face->GetPolyEdges(edges);
+        for (unsigned long i = 0; i < 4; ++i) {
+            const double expected = row.raised ? 1.3 * face->GetMaxDeviation() : brep->GetTolerance();
+            EXPECT_NEAR(expected, edges[i]->GetTolerance(), 1e-12);
+            EXPECT_GE(edges[i]->GetEndVertex()->GetTolerance(), edges[i]->GetTolerance());
+        }
+    }
+}
+
+TEST_F(GkPolyFaces, BoxSphereAndClosestVertex)
+{
+    NewBrep();
+    GkPolyFace* face = Polygon({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}});
+    GkExtent3d box;
+    EXPECT_EQ(1000, face->CalculateBoundingBox(box));
+    EXPECT_NEAR(-1e-6, box.GetMin().x, 1e-18);
+    EXPECT_NEAR(2 + 1e-6, box.GetMax().y, 1e-15);
+    GkVector3d centre;
+    double radius = 0.0;
+    EXPECT_EQ(1000, face->ComputeSphereBound(0, centre, radius));
+    EXPECT_EQ(GkVector3d(1, 1, 0), centre);
+    EXPECT_NEAR(std::sqrt(2.0) + 1e-6, radius, 1e-15);
+    GkPolyEdge* edge = nullptr;
+    EXPECT_EQ(1000, face->ClosestVertex({2.1, 1.8, 0}, 1.0, edge));
+    ASSERT_NE(nullptr, edge);
+    EXPECT_EQ(GkVector3d(2, 2, 0), edge->GetStartPoint());
+    EXPECT_EQ(1000, face->ClosestVertex({2.1, 1.8, 0}, 0.0, edge));
+    EXPECT_EQ(nullptr, edge);
+}
+
+TEST_F(GkPolyFaces, OrientationUndecidedForACollapsedLoop)
+{
+    NewBrep();
+    GkPolyFace* face = Polygon({{5, 5, 0}, {6, 5, 0}, {7, 5, 0}});
+    GkOrTy orientation = 9;
+    double area = 1.0;
+    EXPECT_EQ(1000, face->GetOuterLoop()->ComputeLoopOrientation(GkVector3d(0, 0, 1), orientation, area));
+    EXPECT_EQ(0, orientation);
+    EXPECT_NEAR(0.0, area, 1e-12);
+}
+
+TEST_F(GkPolyFaces, PropertiesNeedATriangle)
+{
+    NewBrep();
+    GkPolyFace* quad = Polygon({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+    double area = 1, volume = 1;
+    GkVector3d moment(1, 1, 1), second[6];
+    ReportCapture capture;
+    EXPECT_EQ(1001, quad->ComputeProperties({0, 0, 0}, area, volume, moment, second, 0.0));
+    EXPECT_EQ(0.0, area);
+    EXPECT_EQ(GkVector3d(0, 0, 0), moment);
+    // Shell mode: a unit right triangle 0.5 thick.
+    GkVector3d a(0, 0, 1), b(1, 0, 1), c(0, 1, 1);
+    area = volume = 0;
+    moment.Set(0, 0, 0);
+    for (GkVector3d& s : second)
+        s.Set(0, 0, 0);
+    EXPECT_EQ(1000, GkPolyFace::ComputeTriProperties(a, b, c, {0, 0, 1}, area, volume, moment, second, 0.5));
+    EXPECT_EQ(0.5, area);
+    EXPECT_EQ(0.25, volume);
+    EXPECT_NEAR(0.0, (moment - 0.25 * GkVector3d(1.0 / 3, 1.0 / 3, 1)).Length(), 1e-15);
+    EXPECT_EQ(GkVector3d(0, 0, 0), a); // moved to the reference point
+}
+
+// ---- edge queries ------------------------------------------------------------------
+
+TEST_F(GkPolyFaces, EdgePointsProjectionsAndIntersections)
+{
+    NewBrep();
+    GkPolyFace* face = Polygon({{0, 0, 0}, {4, 0, 0}, {0, 3, 0}});
+    GkTA<GkPolyEdge*> edges(ctx);
+    face->GetPolyEdges(edges);
+    GkPolyEdge* e = edges[0]; // (0,0) -> (4,0)
+    EXPECT_EQ(4.0, e->Length());
+    struct {
+        double t;
+        long status;
+        double x;
+    } table[] = {{0.0, 1000, 0.0}, {1.0, 1000, 4.0}, {0.25, 1000, 1.0}, {1.0000001, 1001, 0}, {-1e-9, 1001, 0}};
+    ReportCapture capture;
+    for (const auto& row : table) {
+        GkVector3d p(-7, -7, -7);
+        EXPECT_EQ(row.status, e->EvaluatePoint(row.t, p)) << row.t;
+        if (row.status == 1000)
+            EXPECT_EQ(GkVector3d(row.x, 0, 0), p);
+    }
+    EXPECT_EQ(2, capture.Count(1001));
+    double t = 0, distance = 0;
+    EXPECT_EQ(1000, e->DropPoint({5, 1, 0}, t, distance));
+    EXPECT_EQ(1.0, t);
+    EXPECT_NEAR(std::sqrt(2.0), distance, 1e-15);
+    GkVector3d origin, direction;
+    EXPECT_EQ(1000, e->GetLine(origin, direction));
+    EXPECT_EQ(GkVector3d(4, 0, 0), direction);
+
+    unsigned long count = 9;
+    double te[2], ts[2], d[2];
+    EXPECT_EQ(1000, e->IntersectSegment({1, -1, 0}, {1, 1, 0}, 1e-9, count, te, ts, d));
+    ASSERT_EQ(1u, count);
+    EXPECT_NEAR(0.25, te[0], 1e-15);
+    EXPECT_NEAR(0.5, ts[0], 1e-15);
+    EXPECT_NEAR(0.0, d[0], 1e-15);
+    EXPECT_EQ(1000, e->IntersectSegment({1, 1, 0}, {1, 2, 0}, 1e-9, count, te, ts, d));
+    EXPECT_EQ(0u, count);
+    EXPECT_EQ(1000, e->IntersectSegment({1, 1, 0}, {1, 1, 0}, 1e-9, count, te, ts, d));
+    EXPECT_EQ(0u, count);
+
+    // The corner at the origin spans the 3-4-5 triangle: base 5, height 12/5.
+    double ratio = 0, height = 0;
+    EXPECT_EQ(1000, e->ComputeAspectRatio(ratio, &height));
+    EXPECT_NEAR(2.4, height, 1e-14);
+    EXPECT_NEAR(2.4 / 5.0, ratio, 1e-15);
+    EXPECT_EQ(GkVector3d(0, 4, 0), e->ComputeBinormal());
+    EXPECT_EQ(0, e->IsStrut());
+    GkTA<GkPolyEdge*> radials(ctx);
+    e->GetAllRadials(radials);
+    ASSERT_EQ(1u, radials.GetSize());
+    EXPECT_EQ(e, radials[0]);
+    e->MakeLamina(); // already lamina: nothing happens
+    EXPECT_EQ(1, e->IsLamina());
+}
+
+TEST_F(GkPolyFaces, CoincidentEdgesBothWays)
+{
+    NewBrep();
+    GkPolyFace* f1 = Polygon({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    GkPolyFace* f2 = Polygon({{1, 0, 0}, {0, 0, 0}, {0, -1, 0}});
+    GkPolyFace* f3 = Polygon({{0, 0, 0}, {1, 0, 0}, {0.5, -1, 0}});
+    GkTA<GkPolyEdge*> a(ctx), b(ctx), c(ctx);
+    f1->GetPolyEdges(a);
+    f2->GetPolyEdges(b);
+    f3->GetPolyEdges(c);
+    GkOrTy orientation = 0;
+    double gap = -1;
+    EXPECT_EQ(1, a[0]->IsCoincidentWith(0.0, b[0], orientation, &gap));
+    EXPECT_EQ(2, orientation);
+    EXPECT_EQ(0.0, gap);
+    EXPECT_EQ(1, a[0]->IsCoincidentWith(0.0, c[0], orientation, &gap));
+    EXPECT_EQ(1, orientation);
+    EXPECT_EQ(0, a[0]->IsCoincidentWith(0.0, a[1], orientation, &gap));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GkPolyFaces, RectanglesOfTheTreeFormShareCornersButNotSides)
+{
+    NewBrep();
+    GkExtent3d bounds;
+    bounds.AddPoint3d({-1, -1, -1});
+    bounds.AddPoint3d({5, 5, 1});
+    GkTree tree(bounds, 64, 16);
+    GkAxis2Placement standard;
+    GkPolyFace* first = nullptr;
+    GkTA<GkPolyEdge*> sides(ctx);
+    EXPECT_EQ(1000, brep->CreateRectangle(1e-6, 2.0, 1.0, standard, first, &sides, &tree));
+    ASSERT_EQ(4u, sides.GetSize());
+    const GkVector3d loop[4] = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(loop[i], sides[i]->GetStartPoint());
+    EXPECT_EQ(GkVector3d(0, 0, 1), first->GetNormal(0, 0));
+    EXPECT_EQ(0.0, first->GetMaxDeviation());
+    EXPECT_EQ(1, first->GetOuterLoop()->GetClosed());
+
+    // The second rectangle starts where the first ends: two corners are shared.
+    GkAxis2Placement shifted;
+    shifted.SetCanonical(GkVector3d(2, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
+    GkPolyFace* second = nullptr;
+    EXPECT_EQ(1000, brep->CreateRectangle(1e-6, 2.0, 1.0, shifted, second, nullptr, &tree));
+    GkTA<GkPolyVertex*> vertices(ctx);
+    brep->GetPolyVertices(vertices);
+    EXPECT_EQ(6u, vertices.GetSize());
+    EXPECT_EQ(7u, CountEdges()); // the common side is walked by both faces
+    unsigned long lamina, nonManifold, manifold;
+    second->GetFaceDetail(lamina, nonManifold, manifold);
+    EXPECT_EQ(4u, lamina);
+    GkPolyEdge* between = nullptr;
+    GkTA<GkPolyEdge*> secondSides(ctx);
+    second->GetPolyEdges(secondSides);
+    EXPECT_EQ(sides[1]->GetStartVertex(), secondSides[0]->GetStartVertex()); // (2,0) shared
+    EXPECT_EQ(1000, sides[1]->GetStartVertex()->FindPolyEdgeBetween(sides[2]->GetStartVertex(), between));
+    EXPECT_EQ(sides[1], between);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GkPolyFaces, SplitLinesJoinCornersThroughTheInside)
+{
+    NewBrep();
+    struct Case {
+        const char* name;
+        std::vector<GkVector3d> points;
+        double minRatio; // < 0: none
+        int found;
+        unsigned long first, second;
+    } cases[] = {
+        {"square: equal diagonals, the first wins", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, -1, 1, 0, 2},
+        {"square under a minimum ratio of 0.5", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 0.5, 0, 0, 0},
+        {"dart: only the reflex corner's diagonal", {{0, 0, 0}, {2, 1, 0}, {4, 0, 0}, {2, 3, 0}}, -1, 1, 1, 3},
+        {"triangle: nothing to split", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, -1, 0, 0, 0},
+        {"L-shape: from the reflex corner", {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}}, -1, 1,
+         0, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GkPolyFace* face = Polygon(c.points);
+        GkTA<GkPolyEdge*> edges(ctx);
+        face->GetPolyEdges(edges);
+        GkVector3d normal = face->GetNormal(0, 0);
+        int found = -1;
+        unsigned long first = 99, second = 99;
+        double ratio = c.minRatio;
+        EXPECT_EQ(1000, GkPolyFace::FindSplitLine(edges, normal, c.minRatio < 0 ? nullptr : &ratio, nullptr, found,
+                                                  first, second));
+        EXPECT_EQ(c.found, found);
+        if (c.found) {
+            EXPECT_EQ(c.first, first);
+            EXPECT_EQ(c.second, second);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GkPolyFaces, VerticesInsideATriangleWithAndWithoutTree)
+{
+    NewBrep();
+    GkPolyFace* face = Polygon({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}});
+    GkPolyVertex* v;
+    GkPolyEdge *onSide = nullptr, *interior = nullptr, *nearCorner = nullptr, *outside = nullptr;
+    GkPolyLoop* loop;
+    face->AddSingleVertexLoop({2, 0, 0}, 1e-6, v, onSide, loop);     // on side a-b: inside
+    face->AddSingleVertexLoop({1, 1, 0}, 1e-6, v, interior, loop);   // inside
+    face->AddSingleVertexLoop({0, 4.0000001, 0}, 1e-6, v, nearCorner, loop); // within tolerance of c
+    face->AddSingleVertexLoop({3, 3, 0}, 1e-6, v, outside, loop);    // beyond the hypotenuse
+
+    GkExtent3d bounds;
+    bounds.AddPoint3d({-1, -1, -1});
+    bounds.AddPoint3d({5, 5, 1});
+    GkTree tree(bounds, 64, 16);
+    GkTA<GkPolyEdge*> edges(ctx);
+    face->GetPolyEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkExtent3d box;
+        box.AddPoint3d(edges[i]->GetStartPoint());
+        ASSERT_EQ(1000, tree.AddToSpatialTree(box, edges[i], 0));
+    }
+    face->NewMark2(); // a fresh second mark: nothing is excluded yet
+    for (GkTree* t : {static_cast<GkTree*>(nullptr), &tree}) {
+        SCOPED_TRACE(t ? "tree" : "face edges");
+        GkTA<GkPolyEdge*> inside(ctx);
+        GkPolyEdge* best = nullptr;
+        EXPECT_EQ(1000, face->FindVerticesInTriangle({0, 0, 0}, {4, 0, 0}, {0, 4, 0}, t, inside, best));
+        ASSERT_EQ(2u, inside.GetSize());
+        EXPECT_EQ(onSide, best); // smallest angle at a
+        // Edges under the current second mark are left out.
+        face->NewMark2();
+        onSide->Mark2();
+        EXPECT_EQ(1000, face->FindInsideVertices(edges[0], edges[1], edges[3], t, inside, best));
+        ASSERT_EQ(1u, inside.GetSize());
+        EXPECT_EQ(interior, best);
+        face->NewMark2();
+    }
+    GkTA<GkPolyEdge*> inside(ctx);
+    GkPolyEdge* best = nullptr;
+    EXPECT_EQ(1000, face->FindVerticesInTriangle({0, 0, 0}, {1, 0, 0}, {2, 0, 0}, nullptr, inside, best));
+    EXPECT_EQ(0u, inside.GetSize()); // a flat triangle holds nothing
+}
+
+} // namespace

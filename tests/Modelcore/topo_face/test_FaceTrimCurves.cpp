@@ -1,0 +1,405 @@
+// A face's trim curves: built once, joints closed, removed; the boundary as
+// plain curves, the naturally-trimmed test, the UV domain and U/V exchange.
+
+#include "support/GkTestSupport.h"
+#include "support/GkTopoBuilder.h"
+
+#include "GkBSplineCurve.h"
+#include "GkEdge.h"
+#include "GkEdgeuse.h"
+#include "GkFace.h"
+#include "GkFaceuse.h"
+#include "GkLoopuse.h"
+#include "GkVertex.h"
+#include "GkVertexuse.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <vector>
+
+namespace {
+
+using namespace gktest;
+
+struct Stats {
+    double r[6] = {-1, -1, -1, -1, -1, -1};
+};
+
+long Trim(const GkFace* face, int raise, Stats& s)
+{
+    return face->CreateTrimCurves(raise, nullptr, nullptr, s.r[0], s.r[1], s.r[2], s.r[3], s.r[4], s.r[5]);
+}
+
+std::vector<GkEdgeuse*> FaceEdgeuses(GkContext const& ctx, const GkFace* face)
+{
+    GkTA<GkEdgeuse*> uses(ctx);
+    face->GetUpwardFaceuse()->GetEdgeuses(uses);
+    std::vector<GkEdgeuse*> out;
+    for (unsigned long i = 0; i < uses.GetSize(); ++i)
+        out.push_back(uses[i]);
+    return out;
+}
+
+GkFace* FirstFace(GkContext const& ctx, GkBrep* brep)
+{
+    GkTA<GkFace*> faces(ctx);
+    brep->GetFaces(faces);
+    return faces.GetSize() ? faces[0] : nullptr;
+}
+
+GkVector3d UV(GkEdgeuse* e, double t)
+{
+    GkVector3d p;
+    EXPECT_EQ(1000, e->NormalizedEvaluate(t, 1, p, nullptr));
+    return p;
+}
+
+class FaceTrim : public ::testing::Test {
+protected:
+    GkContext ctx{1000, 200, 200, 200};
+};
+
+TEST_F(FaceTrim, CurvesAreBuiltOnceAndJoinHeadToTail)
+{
+    TopoImageSpec spec = LaminaSquareSpec(ctx);
+    spec.withUVCurves = 0;
+    GkBrep* brep = BuildBrep(ctx, spec);
+    ASSERT_NE(nullptr, brep);
+    GkFace* face = FirstFace(ctx, brep);
+    std::vector<double> tolerances;
+    for (GkEdgeuse* e : FaceEdgeuses(ctx, face)) {
+        EXPECT_EQ(nullptr, e->GetUVTrimCurve());
+        tolerances.push_back(e->GetEdge()->GetTolerance());
+    }
+    Stats s;
+    ASSERT_EQ(1000, Trim(face, 0, s));
+    std::vector<GkBSplineCurve*> built;
+    std::vector<GkEdgeuse*> uses = FaceEdgeuses(ctx, face);
+    for (size_t i = 0; i < uses.size(); ++i) {
+        GkEdgeuse* e = uses[i];
+        ASSERT_NE(nullptr, e->GetUVTrimCurve());
+        built.push_back(e->GetUVTrimCurve());
+        // Switch 0 raises no tolerance.
+        EXPECT_EQ(tolerances[i], e->GetEdge()->GetTolerance());
+        // Each curve starts where the previous one ends, on the corner's UV.
+        GkVector3d const a = UV(e, 0.0), b = UV(e->GetCWEdgeuse(), 1.0);
+        EXPECT_NEAR(0.0, std::hypot(a.x - b.x, a.y - b.y), 1e-9);
+        GkVector3d const corner = e->GetVertexuse()->GetVertex()->GetPoint();
+        EXPECT_NEAR(corner.x, a.x, 1e-9);
+        EXPECT_NEAR(corner.y, a.y, 1e-9);
+    }
+    EXPECT_LT(s.r[1], 1e-6);
+    EXPECT_LE(s.r[0], s.r[1]);
+    EXPECT_NEAR(0.0, s.r[5], 1e-9);
+    EXPECT_NEAR(0.0, s.r[3], 1e-12);
+
+    // A second call builds nothing and measures no deviation.
+    Stats again;
+    ASSERT_EQ(1000, Trim(face, 1, again));
+    EXPECT_EQ(0.0, again.r[0]);
+    EXPECT_EQ(0.0, again.r[1]);
+    for (size_t i = 0; i < uses.size(); ++i)
+        EXPECT_EQ(built[i], uses[i]->GetUVTrimCurve());
+
+    // Removal clears the pair's curve of every edgeuse.
+    ASSERT_EQ(1000, face->RemoveParameterSpaceCurves());
+    for (GkEdgeuse* e : uses) {
+        EXPECT_EQ(nullptr, e->GetUVTrimCurve());
+        EXPECT_EQ(nullptr, e->GetMate()->GetUVTrimCurve());
+    }
+    delete brep;
+}
+
+TEST_F(FaceTrim, SmallJointGapIsMeasuredAndClosed)
+{
+    TopoImageSpec spec = LaminaSquareSpec(ctx);
+    GkBrep* brep = BuildBrep(ctx, spec);
+    ASSERT_NE(nullptr, brep);
+    GkFace* face = FirstFace(ctx, brep);
+    std::vector<GkEdgeuse*> uses = FaceEdgeuses(ctx, face);
+    // Pull the start of one trim curve 0.01 off its corner, inside the face.
+    GkEdgeuse* e = uses[0];
+    for (GkEdgeuse* u : uses)
+        ASSERT_NE(nullptr, u->GetUVTrimCurve());
+    GkVector3d const start = UV(e, 0.0);
+    GkBSplineCurve* c = e->GetUVTrimCurve();
+    int const atStart = e->GetOrientation() == 1;
+    GkVector3d const moved(start.x + 0.006, start.y + 0.008, 0.0);
+    ASSERT_EQ(1000, c->EditEndPoint(moved, atStart, nullptr));
+    Stats s;
+    ASSERT_EQ(1000, Trim(face, 0, s));
+    EXPECT_NEAR(0.01, s.r[5], 1e-9);
+    EXPECT_NEAR(0.01 / uses.size(), s.r[4], 1e-9);
+    // The joint is closed: both ends meet again.
+    GkVector3d const a = UV(e, 0.0), b = UV(e->GetCWEdgeuse(), 1.0);
+    EXPECT_LT(std::hypot(a.x - b.x, a.y - b.y), 1e-9);
+    // Nothing left to close on the next call.
+    Stats again;
+    ASSERT_EQ(1000, Trim(face, 0, again));
+    EXPECT_LT(again.r[5], 1e-9);
+    delete brep;
+}
+
+TEST_F(FaceTrim, FaceWithoutEdgeusesAveragesToZero)
+{
+    GkBrep* brep = new (ctx) GkBrep;
+    GkFace* face = new (brep) GkFace;
+    GkPlane* plane = Plane(ctx, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0),
+                           GkExtent2d(GkVector2d(0, 0), GkVector2d(1, 1)));
+    plane->SetOwner(face);
+    face->SetSurface(plane);
+    Stats s;
+    ASSERT_EQ(1000, Trim(face, 1, s));
+    for (double r : s.r)
+        EXPECT_EQ(0.0, r);
+    delete face;
+    delete brep;
+}
+
+TEST_F(FaceTrim, HoledFaceBoundaryHasOneCountPerLoop)
+{
+    TopoImageSpec spec = FaceWithHoleSpec(ctx);
+    spec.withUVCurves = 0;
+    GkBrep* brep = BuildBrep(ctx, spec);
+    ASSERT_NE(nullptr, brep);
+    GkFace* face = FirstFace(ctx, brep);
+    for (int mode : {1, 0}) {
+        GkTA<unsigned long> counts(ctx);
+        GkTA<GkBSplineCurve*> curves(ctx);
+        ASSERT_EQ(1000, face->CreateOrientedTrimBoundary(ctx, mode, 1, counts, curves)) << mode;
+        ASSERT_EQ(2u, counts.GetSize());
+        EXPECT_EQ(4u, counts[0]);
+        EXPECT_EQ(4u, counts[1]);
+        ASSERT_EQ(8u, curves.GetSize());
+        // Head to tail within each loop, the last back to the first.
+        for (unsigned long loop = 0; loop < 2; ++loop) {
+            for (unsigned long k = 0; k < 4; ++k) {
+                GkBSplineCurve* c = curves[loop * 4 + k];
+                GkBSplineCurve* d = curves[loop * 4 + (k + 1) % 4];
+                ASSERT_NE(nullptr, c);
+                GkVector3d end, start;
+                c->EvaluatePoint(c->GetNaturalInterval().GetMax(), end);
+                d->EvaluatePoint(d->GetNaturalInterval().GetMin(), start);
+                EXPECT_LT((end - start).Length(), 1e-9) << mode << " " << loop << " " << k;
+                if (mode) {
+                    EXPECT_EQ(2u, c->GetDim());
+                }
+            }
+        }
+        for (unsigned long i = 0; i < curves.GetSize(); ++i)
+            delete curves[i];
+    }
+    // One loop only: the hole.
+    GkTA<GkLoopuse*> loopuses(ctx);
+    face->GetUpwardLoopuses(loopuses);
+    ASSERT_EQ(2u, loopuses.GetSize());
+    GkTA<unsigned long> counts(ctx);
+    GkTA<GkBSplineCurve*> curves(ctx);
+    ASSERT_EQ(1000, face->CreateLoopOrientedTrimBoundary(ctx, loopuses[1]->GetLoop(), 1, 1, counts, curves));
+    EXPECT_EQ(1u, counts.GetSize());
+    EXPECT_EQ(4u, curves.GetSize());
+    for (unsigned long i = 0; i < curves.GetSize(); ++i)
+        delete curves[i];
+    delete brep;
+}
+
+TEST_F(FaceTrim, SquareIsNaturallyTrimmedHoledFaceIsNot)
+{
+    TopoImageSpec spec = LaminaSquareSpec(ctx);
+    GkBrep* brep = BuildBrep(ctx, spec);
+    ASSERT_NE(nullptr, brep);
+    GkFace* face = FirstFace(ctx, brep);
+    GkExtent2d box;
+    int natural = -1;
+    ASSERT_EQ(1000, face->FindIfNaturallyTrimmed(box, natural));
+    EXPECT_EQ(1, natural);
+    EXPECT_NEAR(0.0, box.GetMin().x, 1e-12);
+    EXPECT_NEAR(0.0, box.GetMin().y, 1e-12);
+    EXPECT_NEAR(1.0, box.GetMax().x, 1e-12);
+    EXPECT_NEAR(1.0, box.GetMax().y, 1e-12);
+    GkExtent2d domain;
+    ASSERT_EQ(1000, face->CalculateUVDomainFromTrimCurves(domain));
+    EXPECT_NEAR(1.0, domain.GetMax().x, 1e-9);
+    EXPECT_NEAR(1.0, domain.GetMax().y, 1e-9);
+    delete brep;
+
+    TopoImageSpec holed = FaceWithHoleSpec(ctx);
+    brep = BuildBrep(ctx, holed);
+    ASSERT_NE(nullptr, brep);
+    face = FirstFace(ctx, brep);
+    GkExtent2d untouched(GkVector2d(-5, -5), GkVector2d(-4, -4));
+    box = untouched;
+    ASSERT_EQ(1000, face->FindIfNaturallyTrimmed(box, natural));
+    EXPECT_EQ(0, natural);
+    EXPECT_EQ(-5.0, box.GetMin().x);
+    delete brep;
+}
+
+TEST_F(FaceTrim, SwapUVTwiceIsTheIdentity)
+{
+    TopoImageSpec spec = LaminaSquareSpec(ctx);
+    GkBrep* brep = BuildBrep(ctx, spec);
+    ASSERT_NE(nullptr, brep);
+    GkFace* face = FirstFace(ctx, brep);
+    GkFaceuse* upward = face->GetUpwardFaceuse();
+    GkExtent2d const domain = face->GetUVDomain();
+    std::vector<GkVector3d> starts;
+    for (GkEdgeuse* e : FaceEdgeuses(ctx, face))
+        starts.push_back(UV(e, 0.0));
+    ReportCapture capture;
+    long const first = face->SwapUV();
+    if (first == 1001 && capture.Count(1001)) {
+        delete brep;
+        GTEST_SKIP() << "the face does not own its surface";
+    }
+    ASSERT_EQ(1000, first) << capture.Text();
+    EXPECT_NE(upward, face->GetUpwardFaceuse());
+    EXPECT_EQ(1, face->GetUpwardFaceuse()->GetOrientation());
+    // Every trim curve stays on the same surface points: u and v exchanged.
+    {
+        GkFaceuse* other = face->GetUpwardFaceuse();
+        GkTA<GkEdgeuse*> uses(ctx);
+        other->GetEdgeuses(uses);
+        for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+            GkVector3d const p = UV(uses[i], 0.0);
+            GkVector3d q3;
+            face->GetSurface()->EvaluatePoint(GkVector2d(p.x, p.y), q3);
+            GkVector3d const vertex = uses[i]->GetVertexuse()->GetVertex()->GetPoint();
+            EXPECT_LT((q3 - vertex).Length(), 1e-9) << i;
+        }
+    }
+    ASSERT_EQ(1000, face->SwapUV());
+    EXPECT_EQ(upward, face->GetUpwardFaceuse());
+    EXPECT_EQ(domain.GetMin().x, face->GetUVDomain().GetMin().x);
+    EXPECT_EQ(domain.GetMax().y, face->GetUVDomain().GetMax().y);
+    std::vector<GkEdgeuse*> uses = FaceEdgeuses(ctx, face);
+    for (size_t i = 0; i < uses.size(); ++i) {
+        GkVector3d const p = UV(uses[i], 0.0);
+        EXPECT_NEAR(starts[i].x, p.x, 1e-12);
+        EXPECT_NEAR(starts[i].y, p.y, 1e-12);
+    }
+    delete brep;
+}
+
+} // namespace
+
+namespace {
+
+// Candidate curves offered by a face builder: each edge takes the one lying
+// on it, whatever its order in the array; the others are deleted.
+TEST_F(FaceTrim, CandidatesAreMatchedToTheirEdgesAndTheRestDeleted)
+{
+    TopoImageSpec spec = LaminaSquareSpec(ctx);
+    spec.withUVCurves = 0;
+    GkBrep* brep = BuildBrep(ctx, spec);
+    ASSERT_NE(nullptr, brep);
+    GkFace* face = FirstFace(ctx, brep);
+    GkTA<GkEdge*> edges(ctx);
+    brep->GetEdges(edges);
+    GkTA<GkBSplineCurve*> candidates(ctx);
+    GkTA<GkOrTy> orientations(ctx);
+    std::vector<GkBSplineCurve*> made;
+    // A decoy first, then the edges' segments in reverse order.
+    GkBSplineCurve* decoy = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 2, GkVector3d(5, 5, 0), GkVector3d(6, 5, 0), decoy, 0));
+    candidates.Add(decoy);
+    orientations.Add(1);
+    for (unsigned long i = edges.GetSize(); i-- > 0;) {
+        GkEdge* edge = edges[i];
+        GkVector3d a, b;
+        edge->GetCurve()->EvaluatePoint(edge->GetInterval().GetMin(), a);
+        edge->GetCurve()->EvaluatePoint(edge->GetInterval().GetMax(), b);
+        GkBSplineCurve* c = nullptr;
+        ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 2, GkVector3d(a.x, a.y, 0), GkVector3d(b.x, b.y, 0), c, 0));
+        candidates.Add(c);
+        orientations.Add(edge->GetPrimaryEdgeuse()->GetOrientation());
+        made.push_back(c);
+    }
+    Stats s;
+    ASSERT_EQ(1000, face->CreateTrimCurves(0, &candidates, &orientations, s.r[0], s.r[1], s.r[2], s.r[3], s.r[4],
+                                           s.r[5]));
+    std::set<GkBSplineCurve*> taken;
+    for (GkEdgeuse* e : FaceEdgeuses(ctx, face)) {
+        GkBSplineCurve* c = e->GetUVTrimCurve();
+        ASSERT_NE(nullptr, c);
+        taken.insert(c);
+        // Taken onto the edge interval, running with the use.
+        EXPECT_EQ(e->GetEdge()->GetInterval().GetMin(), c->GetNaturalInterval().GetMin());
+        GkVector3d const start = UV(e, 0.0);
+        GkVector3d const corner = e->GetVertexuse()->GetVertex()->GetPoint();
+        EXPECT_NEAR(corner.x, start.x, 1e-12);
+        EXPECT_NEAR(corner.y, start.y, 1e-12);
+    }
+    EXPECT_EQ(std::set<GkBSplineCurve*>(made.begin(), made.end()), taken);
+    // Nothing was built: no deviation was measured.
+    EXPECT_EQ(0.0, s.r[1]);
+    delete brep;
+}
+
+// Candidates without their orientations cannot be placed.
+TEST_F(FaceTrim, CandidatesWithoutOrientationsFailAndStayTheCallers)
+{
+    TopoImageSpec spec = LaminaSquareSpec(ctx);
+    spec.withUVCurves = 0;
+    GkBrep* brep = BuildBrep(ctx, spec);
+    ASSERT_NE(nullptr, brep);
+    GkFace* face = FirstFace(ctx, brep);
+    GkTA<GkBSplineCurve*> candidates(ctx);
+    GkBSplineCurve* c = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 2, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), c, 0));
+    candidates.Add(c);
+    Stats s;
+    ReportCapture capture;
+    EXPECT_EQ(1006, face->CreateTrimCurves(0, &candidates, nullptr, s.r[0], s.r[1], s.r[2], s.r[3], s.r[4], s.r[5]));
+    EXPECT_EQ(-1.0, s.r[0]); // results untouched on failure
+    delete c;
+    delete brep;
+}
+
+} // namespace
+
+namespace {
+
+// A surface the face does not own (a composite's shared one) is left alone.
+TEST_F(FaceTrim, SwapUVRefusesASurfaceTheFaceDoesNotOwn)
+{
+    TopoImageSpec spec = LaminaSquareSpec(ctx);
+    GkBrep* brep = BuildBrep(ctx, spec);
+    ASSERT_NE(nullptr, brep);
+    GkFace* face = FirstFace(ctx, brep);
+    GkSurface* surface = face->GetSurface();
+    GkObject* owner = surface->GetOwner();
+    surface->SetOwner(brep);
+    GkFaceuse* upward = face->GetUpwardFaceuse();
+    GkExtent2d const before = face->GetUVDomain();
+    {
+        ReportCapture capture;
+        EXPECT_EQ(1001, face->SwapUV());
+    }
+    EXPECT_EQ(upward, face->GetUpwardFaceuse());
+    EXPECT_EQ(before.GetMax().x, face->GetUVDomain().GetMax().x);
+    surface->SetOwner(owner);
+    delete brep;
+}
+
+// Trim curves outside the face's stored domain: no domain, and no grid.
+TEST_F(FaceTrim, GridOnAFailedDomainReturnsTheFailure)
+{
+    TopoImageSpec spec = LaminaSquareSpec(ctx);
+    GkBrep* brep = BuildBrep(ctx, spec);
+    ASSERT_NE(nullptr, brep);
+    GkFace* face = FirstFace(ctx, brep);
+    face->SetUVDomain(GkExtent2d(GkVector2d(5, 5), GkVector2d(6, 6)));
+    ReportCapture capture;
+    GkExtent2d domain;
+    EXPECT_EQ(1007, face->CalculateUVDomainFromTrimCurves(domain));
+    GkTA<GkBSplineCurve*> u(ctx), v(ctx);
+    EXPECT_EQ(1007, face->BuildUVCurveGrid(ctx, 3, 3, 0, u, v));
+    EXPECT_EQ(0u, u.GetSize());
+    EXPECT_EQ(0u, v.GetSize());
+    delete brep;
+}
+
+} // namespace

@@ -1,0 +1,276 @@
+// Connectivity walks over a B-rep and the B-reps of an assembly tree.
+
+#include "support/GkTestSupport.h"
+#include "support/GkTopoBuilder.h"
+
+#include "GkAssembly.h"
+#include "GkAssemblyInstance.h"
+#include "GkAxis2Placement.h"
+#include "GkEdge.h"
+#include "GkFace.h"
+#include "GkFaceuse.h"
+#include "GkShell.h"
+#include "GkVertex.h"
+#include "GkTopologyTraverser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace gktest;
+
+class Traverse : public ::testing::Test {
+protected:
+    GkContext ctx{1000, 200, 200, 200};
+};
+
+TEST_F(Traverse, LongWireChainIsWalkedInOrderWithoutDeepRecursion)
+{
+    GkBrep* brep = new (ctx) GkBrep;
+    std::vector<GkEdge*> edges;
+    ASSERT_EQ(1000, MakeWireChain(*brep, 100000, &edges));
+    GkTopologyTraverser walker;
+    brep->NewMark2();
+    GkTA<GkEdge*> found(ctx);
+    ASSERT_EQ(1000, walker.CollectWireEdges(edges[0], found));
+    ASSERT_EQ(edges.size(), found.GetSize());
+    for (size_t i = 0; i < edges.size(); i += 9973)
+        EXPECT_EQ(edges[i], found[i]);
+    delete brep;
+}
+
+TEST_F(Traverse, MiddleOfAThreeEdgeChainCollectsAllStartFirst)
+{
+    GkBrep* brep = new (ctx) GkBrep;
+    std::vector<GkEdge*> edges;
+    ASSERT_EQ(1000, MakeWireChain(*brep, 3, &edges));
+    GkTopologyTraverser walker;
+    brep->NewMark2();
+    GkTA<GkEdge*> found(ctx);
+    ASSERT_EQ(1000, walker.CollectWireEdges(edges[1], found));
+    ASSERT_EQ(3u, found.GetSize());
+    EXPECT_EQ(edges[1], found[0]);
+    // A second walk in the same mark finds nothing new.
+    ASSERT_EQ(1000, walker.CollectWireEdges(edges[2], found));
+    EXPECT_EQ(0u, found.GetSize());
+    delete brep;
+}
+
+TEST_F(Traverse, FacesOfABoxAreOneSetAndCloseAVolume)
+{
+    TopoImageSpec spec = UnitBoxSpec(ctx);
+    GkBrep* brep = BuildBrep(ctx, spec);
+    ASSERT_NE(nullptr, brep);
+    GkTA<GkFace*> faces(ctx);
+    brep->GetFaces(faces);
+    ASSERT_EQ(6u, faces.GetSize());
+    GkTopologyTraverser walker;
+    brep->NewMark2();
+    GkTA<GkFace*> set(ctx);
+    ASSERT_EQ(1000, walker.CollectFaces(faces[2], set));
+    EXPECT_EQ(6u, set.GetSize());
+    EXPECT_EQ(faces[2], set[0]);
+    ASSERT_EQ(1000, walker.CollectFaces(faces[0], set));
+    EXPECT_EQ(0u, set.GetSize());
+
+    int closed = -1;
+    ASSERT_EQ(1000, walker.ClosureTraversal(faces[0]->GetUpwardFaceuse(), closed));
+    EXPECT_EQ(1, closed);
+    EXPECT_EQ(faces[0]->GetUpwardFaceuse(), walker.GetClosureStart());
+    delete brep;
+}
+
+TEST_F(Traverse, LaminaFaceClosesNothing)
+{
+    TopoImageSpec spec = LaminaSquareSpec(ctx);
+    GkBrep* brep = BuildBrep(ctx, spec);
+    ASSERT_NE(nullptr, brep);
+    GkTA<GkFace*> faces(ctx);
+    brep->GetFaces(faces);
+    GkTopologyTraverser walker;
+    int closed = -1;
+    ASSERT_EQ(1000, walker.ClosureTraversal(faces[0]->GetUpwardFaceuse(), closed));
+    EXPECT_EQ(0, closed);
+    EXPECT_EQ(nullptr, walker.GetClosureStart());
+    delete brep;
+}
+
+// ---- assemblies ----------------------------------------------------------------
+
+TEST(Assembly, NestedTreeListsEachBrepOnceBreadthFirst)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    char nameA[] = "A", nameB[] = "B", i1[] = "i1", i2[] = "i2";
+    GkAssembly* A = new (ctx) GkAssembly(nameA);
+    GkAssembly* B = new (ctx) GkAssembly(nameB);
+    GkBrep* b1 = new (ctx) GkBrep;
+    GkBrep* b2 = new (ctx) GkBrep;
+    GkAxis2Placement at;
+    GkAssemblyInstance* first = new (ctx) GkAssemblyInstance(i1, B, at, 1.0);
+    GkAssemblyInstance* second = new (ctx) GkAssemblyInstance(i2, B, at, -2.0);
+    EXPECT_EQ(GkVector3d(2, 2, -2), second->GetScale());
+    EXPECT_EQ(0, second->GetMirrored());
+    ASSERT_EQ(1000, A->PostInsert(b1));
+    ASSERT_EQ(1000, A->PostInsert(first));
+    ASSERT_EQ(1000, A->PostInsert(second));
+    ASSERT_EQ(1000, B->PostInsert(b2));
+    GkTA<GkBrep*> breps(ctx);
+    ASSERT_EQ(1000, A->GetBreps(breps));
+    ASSERT_EQ(2u, breps.GetSize());
+    EXPECT_EQ(b1, breps[0]);
+    EXPECT_EQ(b2, breps[1]);
+
+    // Deleting an instance takes it off its assembly's users only.
+    GkTA<GkAssemblyInstance*> users(ctx);
+    B->GetAssemblyInstances(users);
+    EXPECT_EQ(2u, users.GetSize());
+    {
+        ReportCapture capture;
+        delete first;
+        EXPECT_EQ(0, capture.Count(1001)) << capture.Text();
+    }
+    B->GetAssemblyInstances(users);
+    ASSERT_EQ(1u, users.GetSize());
+    EXPECT_EQ(second, users[0]);
+
+    // An instance that places nothing stops the walk.
+    second->SetAssembly(nullptr);
+    {
+        ReportCapture capture;
+        EXPECT_EQ(1001, A->GetBreps(breps));
+        EXPECT_EQ(1, capture.Count(1001));
+    }
+    second->SetAssembly(B);
+
+    // An assembly deleted before its instances leaves them placing nothing.
+    A->Remove(b1);
+    B->Remove(b2);
+    delete B;
+    EXPECT_EQ(nullptr, second->GetAssembly());
+    delete second;
+    delete A;
+    delete b1;
+    delete b2;
+}
+
+TEST(Assembly, NullNamesMeanNoName)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkAssembly* A = new (ctx) GkAssembly(nullptr);
+    EXPECT_EQ(nullptr, A->GetName());
+    GkAssemblyInstance* i = new (ctx) GkAssemblyInstance(nullptr, A, GkAxis2Placement(), 3.0);
+    EXPECT_EQ(nullptr, i->GetName());
+    EXPECT_EQ(GkVector3d(3, 3, 3), i->GetScale());
+    delete i;
+    delete A;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Traverse, ShellAroundAVertexOfALaminaSquareHoldsBothSides)
+{
+    TopoImageSpec spec = LaminaSquareSpec(ctx);
+    GkBrep* brep = BuildBrep(ctx, spec);
+    ASSERT_NE(nullptr, brep);
+    GkTA<GkShell*> shells(ctx);
+    brep->GetShells(shells);
+    GkShell* shell = nullptr;
+    for (unsigned long i = 0; i < shells.GetSize(); ++i) {
+        GkTA<GkFaceuse*> fus(ctx);
+        if (shells[i]->GetFaceuses(fus) == 1000 && fus.GetSize())
+            shell = shells[i];
+    }
+    ASSERT_NE(nullptr, shell);
+    GkTA<GkFace*> faces(ctx);
+    brep->GetFaces(faces);
+    GkTA<GkVertex*> vertices(ctx);
+    faces[0]->GetVertices(vertices);
+    GkTopologyTraverser walker;
+    GkTA<GkEdgeuse*> edgeuses(ctx);
+    GkTA<GkFaceuse*> faceuses(ctx);
+    ASSERT_EQ(1000, walker.ShellTraversal(vertices[0], shell, &edgeuses, &faceuses));
+    EXPECT_EQ(8u, edgeuses.GetSize());
+    EXPECT_EQ(2u, faceuses.GetSize());
+
+    // A wire vertex elsewhere has no use in that shell.
+    GkBrep* wire = new (ctx) GkBrep;
+    std::vector<GkEdge*> chain;
+    ASSERT_EQ(1000, MakeWireChain(*wire, 1, &chain));
+    ASSERT_EQ(1000, walker.ShellTraversal(chain[0]->GetVertex(), shell, &edgeuses, &faceuses));
+    EXPECT_EQ(0u, edgeuses.GetSize());
+    EXPECT_EQ(0u, faceuses.GetSize());
+    delete wire;
+    delete brep;
+}
+
+} // namespace
+
+namespace {
+
+TEST(Assembly, DumpNamesEachComponentKind)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    char name[] = "top";
+    GkAssembly* A = new (ctx) GkAssembly(name);
+    GkAssembly* B = new (ctx) GkAssembly(nullptr);
+    GkBrep* b = new (ctx) GkBrep;
+    GkAssemblyInstance* unnamed = new (ctx) GkAssemblyInstance(nullptr, B, GkAxis2Placement(), 1.0);
+    ASSERT_EQ(1000, A->PostInsert(b));
+    ASSERT_EQ(1000, A->PostInsert(unnamed));
+    std::string text;
+    {
+        ReportCapture capture;
+        A->Dump();
+        text = capture.Text();
+    }
+    EXPECT_EQ(0u, text.find("GkAssembly name = top\n"));
+    size_t const brep = text.find("    Brep\n");
+    size_t const unknown = text.find("UNKNOWN Object in Assembly\n");
+    ASSERT_NE(std::string::npos, brep);
+    ASSERT_NE(std::string::npos, unknown);
+    EXPECT_LT(brep, unknown);
+    EXPECT_NE(std::string::npos, text.find("\n\nGkAssemblyInstance name = \nTransformation -\n"));
+    delete unnamed;
+    A->Remove(b);
+    delete b;
+    delete B;
+    delete A;
+}
+
+TEST_F(Traverse, ConnectedFaceusesMoveIntoTheTargetShellInOrder)
+{
+    TopoImageSpec spec = UnitBoxSpec(ctx);
+    GkBrep* brep = BuildBrep(ctx, spec);
+    ASSERT_NE(nullptr, brep);
+    GkTA<GkFace*> faces(ctx);
+    brep->GetFaces(faces);
+    GkFaceuse* start = faces[0]->GetUpwardFaceuse();
+    GkShell* from = start->GetShell();
+    ASSERT_NE(nullptr, from);
+    GkShell* target = new (brep) GkShell;
+    GkTopologyTraverser walker;
+    GkTA<GkFaceuse*> moved(ctx);
+    ASSERT_EQ(1000, walker.FaceuseShellReplacement(start, target, moved));
+    ASSERT_EQ(6u, moved.GetSize());
+    EXPECT_EQ(start, moved[0]);
+    GkTA<GkFaceuse*> held(ctx);
+    ASSERT_EQ(1000, target->GetFaceuses(held));
+    ASSERT_EQ(6u, held.GetSize());
+    for (unsigned long i = 0; i < 6; ++i)
+        EXPECT_EQ(moved[i], held[i]);
+    GkTA<GkFaceuse*> left(ctx);
+    from->GetFaceuses(left);
+    EXPECT_EQ(0u, left.GetSize());
+    // Back where they were, so the B-rep is whole when it is deleted.
+    GkTA<GkFaceuse*> back(ctx);
+    ASSERT_EQ(1000, walker.FaceuseShellReplacement(start, from, back));
+    delete target;
+    delete brep;
+}
+
+} // namespace
