@@ -535,138 +535,6 @@ GkTopology* GkBrep::GetFromIndexedArray(GkTopology* element, GkTA<GkTopology*>& 
 }
 
 // ============================================================================
-// Counts, dumps, tags and display hooks
-// ============================================================================
-
-namespace {
-
-int s_bHiddenCurve = 0;
-unsigned long s_lHCRMode = 0;
-GkAxis2Placement* my_hcr_view()
-{
-    static GkAxis2Placement view; // origin, X axis, Y axis
-    return &view;
-}
-int s_bPerspective = 0;
-double s_dAngleTolDeg = 15.0;
-double s_dChordHeightTol = 0.0;
-double s_dMax3DEdge = 0.0;
-double s_dMaxAspectRatio = 0.0;
-int s_bViewBasedTess = 0;
-int const s_bShadedDisplay = 1;
-int const s_bFlatShading = 0;
-int const s_bHiddenPolygon = 0;
-int s_bKnotBasedXHatch = 0;
-long s_lNumberTriangles = 0;
-
-} // namespace
-
-void gktopo_SetHiddenCurve(int hiddenCurve, unsigned long mode, GkAxis2Placement const& view, int perspective)
-{
-    s_bHiddenCurve = hiddenCurve;
-    s_lHCRMode = mode;
-    *my_hcr_view() = view;
-    s_bPerspective = perspective;
-}
-
-void gktopo_GetHiddenCurve(int& hiddenCurve, unsigned long& mode, GkAxis2Placement& view, int& perspective)
-{
-    hiddenCurve = s_bHiddenCurve;
-    mode = s_lHCRMode;
-    view = *my_hcr_view();
-    perspective = s_bPerspective;
-}
-
-void gktopo_SetTessTolerances(double angleDegrees, double chordHeight, double max3DEdge, double maxAspectRatio)
-{
-    s_dAngleTolDeg = angleDegrees;
-    s_dChordHeightTol = chordHeight;
-    s_dMax3DEdge = max3DEdge;
-    s_dMaxAspectRatio = std::fabs(maxAspectRatio);
-    if (maxAspectRatio < 0.0)
-        s_bViewBasedTess = 1;
-}
-
-void gktopo_SetShadedMode(int, int, int) {}
-
-void gktopo_GetShadedMode(int& shadedDisplay, int& flatShading, int& hiddenPolygon)
-{
-    shadedDisplay = s_bShadedDisplay;
-    flatShading = s_bFlatShading;
-    hiddenPolygon = s_bHiddenPolygon;
-}
-
-void gktopo_SetKnotBasedXHatch(int on)
-{
-    s_bKnotBasedXHatch = on;
-}
-
-void my_count_polygon()
-{
-    ++s_lNumberTriangles;
-}
-
-void GkBrep::Dump() const
-{
-    GK_REPORT(1001);
-}
-
-long GkBrep::BuildGraphicsStructure(GkDisplayParameters const&, unsigned long&)
-{
-    GKBREP_NOT_YET();
-}
-
-long GkBrep::OutputGraphics(unsigned long, int, double, double, unsigned long, unsigned long, double, double,
-                            unsigned long&) const
-{
-    GKBREP_NOT_YET();
-}
-
-void GkBrep::Draw() const
-{
-    GK_REPORT(1001);
-}
-
-long GkBrep::NumberBrep(int, unsigned long& count)
-{
-    count = 0;
-    GKBREP_NOT_YET();
-}
-
-void GkBrep::DumpTags(unsigned long) const
-{
-    GK_REPORT(1001);
-}
-
-long GkBrep::TagBrepOrdinally(long)
-{
-    GKBREP_NOT_YET();
-}
-
-long GkBrep::ValidateCounts(unsigned long, unsigned long, unsigned long, unsigned long, unsigned long,
-                            unsigned long, unsigned long, unsigned long) const
-{
-    GKBREP_NOT_YET();
-}
-
-int GkBrep::HasEmptyShells() const
-{
-    GK_REPORT(1001);
-    return 0;
-}
-
-int GkBrep::IsManifoldSolid() const
-{
-    GK_REPORT(1001);
-    return 0;
-}
-
-void GkBrep::DrawDebug() const
-{
-    GK_REPORT(1001);
-}
-
-// ============================================================================
 // Wire, shell and vertex make operators
 // ============================================================================
 
@@ -1528,29 +1396,9 @@ long GkBrep::MakeEdgeInFaceWithVU(GkFace* face, GkVertexuse* first, GkVertexuse*
 // Deleting
 // ============================================================================
 
-long GkBrep::DeleteEdge(GkEdge*)
-{
-    GKBREP_NOT_YET();
-}
-
-long GkBrep::DeleteWireEdgeSimple(GkEdge*)
-{
-    GKBREP_NOT_YET();
-}
-
-long GkBrep::DeleteFaceAdvanced(GkFace*, int)
-{
-    GKBREP_NOT_YET();
-}
-
 long GkBrep::DeleteFace(GkFace* face)
 {
     return DeleteFaceAdvanced(face, 0);
-}
-
-long GkBrep::DeleteVertex(GkVertex*)
-{
-    GKBREP_NOT_YET();
 }
 
 long GkBrep::DeleteCEdge(GkCEdge* composite)
@@ -2619,30 +2467,6 @@ long GkBrep::ReadFromFile(GkContext const&, char const*, GkFileType, int)
 // ============================================================================
 // Operations whose bodies come with later work on the B-rep
 // ============================================================================
-
-long GkBrep::MakeVertexSplitEdge(GkEdge*, double, GkEdge*& first, GkEdge*& second, GkVertex*& vertex)
-{
-    first = nullptr;
-    second = nullptr;
-    vertex = nullptr;
-    GKBREP_NOT_YET();
-}
-
-long GkBrep::SqueezeEdge(GkEdge*, GkVertex*)
-{
-    GKBREP_NOT_YET();
-}
-
-long GkBrep::CombineCoincidentVertices(GkVertex*, GkVertex*, GkEdge*& joining)
-{
-    joining = nullptr;
-    GKBREP_NOT_YET();
-}
-
-long GkBrep::UpdateVertexEdgeIntervals(GkVertex*)
-{
-    GKBREP_NOT_YET();
-}
 
 long GkBrep::DeleteTopologicalVertex(GkVertex*, GkEdge*)
 {

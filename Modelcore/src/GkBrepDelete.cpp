@@ -1,0 +1,512 @@
+// Kill operators of the B-rep: the inverses of the make operators.
+
+#include "GkBrep.h"
+#include "GkCFace.h"
+#include "GkSurface.h"
+#include "GkTopologyTraverser.h"
+#include "GkContext.h"
+#include "GkEdge.h"
+#include "GkEdgeuse.h"
+#include "GkFace.h"
+#include "GkFaceuse.h"
+#include "GkLoop.h"
+#include "GkLoopuse.h"
+#include "GkRegion.h"
+#include "GkShell.h"
+#include "GkTArray.h"
+#include "GkVertex.h"
+#include "GkVertexuse.h"
+#include "gkos_error.h"
+
+namespace {
+
+// Reports of the B-rep family name the family, not this source file.
+long my_report(long status, int line)
+{
+    gkos_ErrorMessage(status, "GkBrep", line, (unsigned short const*)0);
+    return status;
+}
+#define GKBREP_FAIL(status) return my_report((status), __LINE__)
+
+// Whether a shell walk reached the vertex: one of its uses lies on a
+// collected wire edgeuse or in a collected faceuse.
+int my_reached(GkVertex* vertex, GkTA<GkEdgeuse*> const& edgeuses, GkTA<GkFaceuse*> const& faceuses)
+{
+    GkTA<GkVertexuse*> uses(*vertex->GetContext());
+    vertex->GetVertexuses(uses);
+    for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+        GkEdgeuse* edgeuse = uses[i]->IsEdgeVertexuse() ? uses[i]->GetEdgeuse() : nullptr;
+        GkFaceuse* faceuse = uses[i]->GetFaceuse();
+        for (unsigned long k = 0; edgeuse && k < edgeuses.GetSize(); ++k)
+            if (edgeuses[k] == edgeuse || edgeuses[k] == edgeuse->GetMate())
+                return 1;
+        for (unsigned long k = 0; faceuse && k < faceuses.GetSize(); ++k)
+            if (faceuses[k] == faceuse || faceuses[k] == faceuse->GetOtherFaceuse())
+                return 1;
+    }
+    return 0;
+}
+
+// Gives a new shell what a walk collected: wire edgeuses are re-pointed,
+// faceuses move out of the walked shell.
+void my_fill_shell(GkShell* target, GkShell* walked, GkTA<GkEdgeuse*> const& edgeuses,
+                   GkTA<GkFaceuse*> const& faceuses)
+{
+    for (unsigned long i = 0; i < edgeuses.GetSize(); ++i)
+        if (edgeuses[i]->IsShellEdgeuse())
+            edgeuses[i]->SetUser(16013, target);
+    for (unsigned long i = 0; i < faceuses.GetSize(); ++i) {
+        if (faceuses[i]->GetOwner() == walked)
+            walked->Remove(faceuses[i]);
+        target->PostInsert(faceuses[i]);
+    }
+}
+
+// A vertex shell for a vertex left without edges, appended to the region.
+GkShell* my_new_vertex_shell(GkBrep* brep, GkRegion* region, GkVertex* vertex)
+{
+    GkShell* shell = new (brep) GkShell;
+    region->PostInsert(shell);
+    GkVertexuse* use = vertex->GetPrimaryVertexuse();
+    shell->SetShellType(GK_TYPE_VERTEXUSE);
+    shell->SetContentHead(use);
+    if (use)
+        use->SetUser(16013, shell);
+    return shell;
+}
+
+// Makes a shell a vertex shell of the vertex's first use.
+void my_make_vertex_shell(GkShell* shell, GkVertex* vertex)
+{
+    GkVertexuse* use = vertex->GetPrimaryVertexuse();
+    shell->SetShellType(GK_TYPE_VERTEXUSE);
+    shell->SetContentHead(use);
+    if (use)
+        use->SetUser(16013, shell);
+}
+
+GkEdgeuse* my_first_edgeuse_at(GkVertex* vertex)
+{
+    GkTA<GkEdge*> edges(*vertex->GetContext());
+    vertex->GetEdges(edges);
+    return edges.GetSize() ? edges[0]->GetPrimaryEdgeuse() : nullptr;
+}
+
+} // namespace
+
+// Callers that detach loops and shells themselves use this: no editing switch,
+// no notice, and loopuses or shells naming the uses are left to the caller.
+long GkBrep::DeleteWireEdgeSimple(GkEdge* edge)
+{
+    if (!edge)
+        GKBREP_FAIL(1006);
+    GkEdgeuse* first = edge->GetPrimaryEdgeuse();
+    GkEdgeuse* second = first ? first->GetMate() : nullptr;
+    if (!first || !second)
+        GKBREP_FAIL(1006);
+    GkVertexuse* firstUse = first->GetVertexuse();
+    GkVertexuse* secondUse = second->GetVertexuse();
+    GkVertex* firstVertex = firstUse ? firstUse->GetVertex() : nullptr;
+    GkVertex* secondVertex = secondUse ? secondUse->GetVertex() : nullptr;
+    // Everything is checked before anything is unlinked.
+    if (!firstVertex || !secondVertex)
+        GKBREP_FAIL(1006);
+    firstVertex->Remove(firstUse);
+    secondVertex->Remove(secondUse);
+    delete firstUse;
+    delete secondUse;
+    edge->Remove(first);
+    edge->Remove(second);
+    delete first;
+    delete second;
+    m_pEdges->Remove(edge);
+    delete edge;
+    if (!firstVertex->GetList()) {
+        m_pVertices->Remove(firstVertex);
+        delete firstVertex;
+    }
+    if (secondVertex != firstVertex && !secondVertex->GetList()) {
+        m_pVertices->Remove(secondVertex);
+        delete secondVertex;
+    }
+    return 1000;
+}
+
+long GkBrep::DeleteVertex(GkVertex* vertex)
+{
+    if (!m_bEditInProgress)
+        GKBREP_FAIL(1001);
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    if (!vertex)
+        GKBREP_FAIL(1006);
+    GkTA<GkEdge*> edges(*GetContext());
+    vertex->GetEdges(edges);
+    if (edges.GetSize())
+        GKBREP_FAIL(1001);
+    GkVertexuse* use = vertex->GetPrimaryVertexuse();
+    if (use && use->IsShellVertexuse()) {
+        GkShell* shell = static_cast<GkShell*>(use->GetUser());
+        if (shell && shell->IsVertexShell() && shell->GetList() == use) {
+            shell->SetContentHead(nullptr);
+            delete shell; // unlinks itself from its region
+        }
+        m_pVertices->Remove(vertex);
+        vertex->Remove(use);
+        delete use;
+        delete vertex;
+        return 1000;
+    }
+    GkTA<GkVertexuse*> uses(*GetContext());
+    vertex->GetVertexuses(uses);
+    if (uses.GetSize() != 2 || !uses[0]->IsLoopVertexuse() || !uses[1]->IsLoopVertexuse())
+        GKBREP_FAIL(1001);
+    GkLoopuse* loopuse = uses[0]->GetLoopuse();
+    GkLoopuse* mate = loopuse ? loopuse->GetOtherLoopuse() : nullptr;
+    if (!loopuse || !mate)
+        GKBREP_FAIL(1006);
+    GkLoop* loop = loopuse->GetLoop();
+    GkFaceuse* faceuse = loopuse->GetFaceuse();
+    if (faceuse) {
+        GkFace* face = faceuse->GetFace();
+        if (!face)
+            GKBREP_FAIL(1006);
+        face->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    } else {
+        my_report(1001, __LINE__); // a loop in no faceuse: reported, the vertex still goes
+    }
+    delete loopuse; // each unlinks itself from its faceuse
+    delete mate;
+    delete loop;    // and from its face
+    m_pVertices->Remove(vertex);
+    vertex->Remove(uses[0]);
+    vertex->Remove(uses[1]);
+    delete uses[0];
+    delete uses[1];
+    delete vertex;
+    return 1000;
+}
+
+long GkBrep::DeleteFaceAdvanced(GkFace* face, int leaveShells)
+{
+    if (!m_bEditInProgress)
+        GKBREP_FAIL(1001);
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    GK_ASSERT(face);
+    if (!face)
+        GKBREP_FAIL(1006);
+    face->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    GkContext const& context = *GetContext();
+    GkTA<GkVertex*> vertices(context);
+    face->GetVertices(vertices);
+
+    GkSurface* surface = face->GetSurfacePointer();
+    GkObject* surfaceOwner = surface ? surface->GetOwner() : nullptr;
+    if (surfaceOwner && surfaceOwner != static_cast<GkObject*>(face)) {
+        if (!surfaceOwner->IsKindOf(GK_TYPE_CFACE))
+            GKBREP_FAIL(1001);
+        long status = static_cast<GkCFace*>(surfaceOwner)->RemoveFace(face);
+        if (status != 1000)
+            GKBREP_FAIL(status);
+    }
+
+    GkFaceuse* upward = face->GetUpwardFaceuse();
+    if (!upward)
+        GKBREP_FAIL(1006);
+    GkFaceuse* other = upward->GetOtherFaceuse();
+    GkShell* keep = upward->GetShell();
+    GkShell* otherShell = other ? other->GetShell() : nullptr;
+    if (!keep)
+        GKBREP_FAIL(1006);
+
+    if (!leaveShells && otherShell && otherShell != keep) {
+        GkShell* gone = otherShell;
+        if (gone->GetRegion() == m_pInfiniteRegion || (gone->GetRegion() && gone->GetRegion()->IsVoid())) {
+            gone = keep;
+            keep = otherShell;
+        }
+        GkRegion* keepRegion = keep->GetRegion();
+        GkRegion* goneRegion = gone->GetRegion();
+        // Refused before anything moves: two shells of one region bounding
+        // one face cannot be merged by dropping a region.
+        if (keepRegion == goneRegion || !keepRegion || !goneRegion)
+            GKBREP_FAIL(1001);
+        long status = gone->TransferChildrenTo(keep, nullptr);
+        if (status != 1000)
+            GKBREP_FAIL(status);
+        delete gone; // unlinks itself from its region
+        GkTA<GkShell*> rest(context);
+        goneRegion->GetShells(rest);
+        for (unsigned long i = 0; i < rest.GetSize(); ++i) {
+            goneRegion->Remove(rest[i]);
+            keepRegion->PostInsert(rest[i]);
+        }
+        if (goneRegion == m_pInfiniteRegion) {
+            m_pInfiniteRegion = keepRegion;
+            keepRegion->SetIsVoid(1);
+        }
+        delete goneRegion;
+    }
+
+    GkEdgeuse* lastWire = nullptr;
+    GkTA<GkLoopuse*> loopuses(context);
+    upward->GetLoopuses(loopuses);
+    for (unsigned long i = 0; i < loopuses.GetSize(); ++i) {
+        GkLoopuse* loopuse = loopuses[i];
+        GkLoopuse* mate = loopuse->GetOtherLoopuse();
+        GkLoop* loop = loopuse->GetLoop();
+        if (loopuse->IsVertexLoopuse()) {
+            GkVertexuse* use = loopuse->GetVertexuse();
+            GkVertexuse* mateUse = mate ? mate->GetVertexuse() : nullptr;
+            GkVertex* vertex = use ? use->GetVertex() : nullptr;
+            if (!vertex || !mateUse || mateUse->GetVertex() != vertex)
+                GKBREP_FAIL(1006);
+            vertex->Remove(use);
+            vertex->Remove(mateUse);
+            delete mateUse;
+            if (!vertex->GetList()) {
+                GkShell* shell = new (this) GkShell;
+                keep->GetRegion()->PostInsert(shell);
+                shell->SetShellType(GK_TYPE_VERTEXUSE);
+                vertex->PreInsert(use);
+                use->SetUser(16013, shell);
+                shell->SetContentHead(use);
+            } else {
+                delete use;
+            }
+        } else {
+            GkTA<GkEdgeuse*> edgeuses(context);
+            loopuse->GetEdgeuses(edgeuses);
+            for (unsigned long k = 0; k < edgeuses.GetSize(); ++k) {
+                GkEdgeuse* use = edgeuses[k];
+                GkEdgeuse* useMate = use->GetMate();
+                if (!useMate)
+                    GKBREP_FAIL(1006);
+                if (useMate->GetFace() != face)
+                    GKBREP_FAIL(1001);
+                GkEdge* edge = use->GetEdge();
+                if (!edge)
+                    GKBREP_FAIL(1006);
+                if (edge->IsLamina()) {
+                    GkEdgeuse* pair[2] = {use, useMate};
+                    for (GkEdgeuse* wire : pair) {
+                        wire->SetUVTrimCurve(nullptr, 0.0);
+                        wire->SetUser(16013, keep);
+                        wire->SetCWEdgeuse(nullptr);
+                        wire->SetCCWEdgeuse(nullptr);
+                    }
+                    lastWire = use;
+                    continue;
+                }
+                GkVertexuse* start = use->GetVertexuse();
+                GkVertexuse* mateStart = useMate->GetVertexuse();
+                GkVertex* startVertex = start ? start->GetVertex() : nullptr;
+                GkVertex* mateVertex = mateStart ? mateStart->GetVertex() : nullptr;
+                if (!startVertex || !mateVertex)
+                    GKBREP_FAIL(1006);
+                edge->Remove(use);
+                edge->Remove(useMate);
+                startVertex->Remove(start);
+                mateVertex->Remove(mateStart);
+                delete start;
+                delete mateStart;
+                delete use;
+                delete useMate;
+            }
+        }
+        delete loopuse; // each unlinks itself from its faceuse
+        delete mate;
+        delete loop;
+    }
+    delete upward; // unlinks itself from its shell
+    delete other;
+
+    if (!leaveShells) {
+        long status = 1000;
+        if (!lastWire && !vertices.GetSize()) {
+            if (!keep->GetList())
+                delete keep;
+        } else {
+            if (!keep->GetList() && !keep->IsVertexShell()) {
+                GK_ASSERT(lastWire);
+                if (lastWire) {
+                    keep->SetShellType(GK_TYPE_EDGEUSE);
+                    keep->SetContentHead(lastWire);
+                }
+            }
+            if (!keep->GetList())
+                GKBREP_FAIL(1001);
+            GkTopologyTraverser traverser;
+            GkTA<GkEdgeuse*> edgeuses(context);
+            GkTA<GkFaceuse*> faceuses(context);
+            status = traverser.ShellTraversal(vertices[0], keep, &edgeuses, &faceuses);
+            if (status != 1000)
+                GKBREP_FAIL(status);
+            int whole = 1;
+            for (unsigned long i = 0; i < vertices.GetSize() && whole; ++i)
+                if (!vertices[i]->IsShellVertex() && !my_reached(vertices[i], edgeuses, faceuses))
+                    whole = 0;
+            if (!whole) {
+                GkTA<GkShell*> components(context);
+                GkTA<GkEdgeuse*> placedEdgeuses(context);
+                GkTA<GkFaceuse*> placedFaceuses(context);
+                for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
+                    GkVertex* vertex = vertices[i];
+                    if (vertex->IsShellVertex() || my_reached(vertex, placedEdgeuses, placedFaceuses))
+                        continue;
+                    GkShell* component = new (this) GkShell;
+                    keep->GetRegion()->PostInsert(component);
+                    components.Add(component);
+                    status = traverser.ShellTraversal(vertex, keep, &edgeuses, &faceuses);
+                    if (status != 1000)
+                        GKBREP_FAIL(status);
+                    if (faceuses.GetSize()) {
+                        component->SetShellType(GK_TYPE_FACEUSE);
+                    } else if (edgeuses.GetSize()) {
+                        component->SetShellType(GK_TYPE_EDGEUSE);
+                        component->SetContentHead(edgeuses[0]);
+                    } else {
+                        GkVertexuse* use = vertex->GetPrimaryVertexuse();
+                        component->SetShellType(GK_TYPE_VERTEXUSE);
+                        component->SetContentHead(use);
+                        if (use)
+                            use->SetUser(16013, component);
+                    }
+                    my_fill_shell(component, keep, edgeuses, faceuses);
+                    for (unsigned long k = 0; k < edgeuses.GetSize(); ++k)
+                        placedEdgeuses.Add(edgeuses[k]);
+                    for (unsigned long k = 0; k < faceuses.GetSize(); ++k)
+                        placedFaceuses.Add(faceuses[k]);
+                }
+                if (!keep->GetList() || !keep->IsFaceuseShell()) {
+                    if (components.GetSize()) {
+                        GkShell* last = components.GetLast();
+                        if (keep->IsWireShell())
+                            keep->SetContentHead(nullptr);
+                        if (last->IsVertexShell()) {
+                            keep->SetShellType(GK_TYPE_VERTEXUSE);
+                            keep->SetContentHead(last->GetList());
+                            if (last->GetList())
+                                static_cast<GkVertexuse*>(last->GetList())->SetUser(16013, keep);
+                            last->SetContentHead(nullptr);
+                        } else {
+                            keep->SetShellType(last->GetShellType());
+                            status = last->TransferChildrenTo(keep, nullptr);
+                            if (status != 1000)
+                                GKBREP_FAIL(status);
+                        }
+                        delete last;
+                    }
+                    if (!keep->GetList())
+                        delete keep;
+                } else {
+                    GKBREP_FAIL(1001);
+                }
+            }
+        }
+    }
+
+    m_pFaces->Remove(face);
+    delete face;
+    return 1000;
+}
+
+long GkBrep::DeleteEdge(GkEdge* edge)
+{
+    if (!m_bEditInProgress)
+        GKBREP_FAIL(1001);
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    GK_ASSERT(edge);
+    if (!edge)
+        GKBREP_FAIL(1006);
+    if (!edge->IsWire()) {
+        // Lamina edges and edges of more than two faces are refused; joining
+        // and splitting faces across a manifold edge is not offered yet.
+        GKBREP_FAIL(1001);
+    }
+    GkEdgeuse* first = edge->GetPrimaryEdgeuse();
+    GkEdgeuse* second = first ? first->GetMate() : nullptr;
+    GkShell* shell = (first && first->IsShellEdgeuse()) ? static_cast<GkShell*>(first->GetUser()) : nullptr;
+    if (!second || !shell)
+        GKBREP_FAIL(1006);
+    GkVertexuse* firstUse = first->GetVertexuse();
+    GkVertexuse* secondUse = second->GetVertexuse();
+    GkVertex* v1 = firstUse ? firstUse->GetVertex() : nullptr;
+    GkVertex* v2 = secondUse ? secondUse->GetVertex() : nullptr;
+    if (!v1 || !v2)
+        GKBREP_FAIL(1006);
+    edge->Remove(first);
+    edge->Remove(second);
+    v1->Remove(firstUse);
+    v2->Remove(secondUse);
+    delete first;
+    delete second;
+    GkVertexuse* ends[2] = {firstUse, secondUse};
+    GkVertex* endVertices[2] = {v1, v2};
+    for (int i = 0; i < 2; ++i) {
+        if (endVertices[i]->GetList()) {
+            delete ends[i];
+        } else {
+            endVertices[i]->PreInsert(ends[i]);
+            ends[i]->SetUser(16013, shell);
+        }
+    }
+    m_pEdges->Remove(edge);
+    delete edge;
+
+    GkRegion* region = shell->GetRegion();
+    if (!region)
+        GKBREP_FAIL(1006);
+    int const lone1 = v1->IsShellVertex();
+    int const lone2 = v2->IsShellVertex();
+    if (v1 == v2) {
+        if (lone1)
+            my_make_vertex_shell(shell, v1);
+        else if (shell->IsWireShell())
+            shell->SetContentHead(my_first_edgeuse_at(v1));
+        return 1000;
+    }
+    if (lone1 && lone2) {
+        my_make_vertex_shell(shell, v1);
+        my_new_vertex_shell(this, region, v2);
+        return 1000;
+    }
+    if (lone1 || lone2) {
+        GkVertex* lone = lone1 ? v1 : v2;
+        GkVertex* rest = lone1 ? v2 : v1;
+        my_new_vertex_shell(this, region, lone);
+        if (shell->IsWireShell()) {
+            GkEdgeuse* head = my_first_edgeuse_at(rest);
+            if (head)
+                shell->SetContentHead(head);
+            else
+                my_make_vertex_shell(shell, rest);
+        }
+        return 1000;
+    }
+    if (shell->IsWireShell())
+        shell->SetContentHead(my_first_edgeuse_at(v1));
+    GkContext const& context = *GetContext();
+    GkTopologyTraverser traverser;
+    GkTA<GkEdgeuse*> edgeuses(context);
+    GkTA<GkFaceuse*> faceuses(context);
+    long status = traverser.ShellTraversal(v1, shell, &edgeuses, &faceuses);
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    if (my_reached(v2, edgeuses, faceuses))
+        return 1000;
+    GkShell* component = new (this) GkShell;
+    region->PostInsert(component);
+    status = traverser.ShellTraversal(v2, shell, &edgeuses, &faceuses);
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    if (faceuses.GetSize()) {
+        component->SetShellType(GK_TYPE_FACEUSE);
+    } else if (edgeuses.GetSize()) {
+        component->SetShellType(GK_TYPE_EDGEUSE);
+        component->SetContentHead(edgeuses[0]);
+    } else {
+        GKBREP_FAIL(1001);
+    }
+    my_fill_shell(component, shell, edgeuses, faceuses);
+    return 1000;
+}

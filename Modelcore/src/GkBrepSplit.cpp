@@ -1,0 +1,326 @@
+// Local edits of the edge and vertex structure: splitting an edge at a new
+// vertex, squeezing an edge away and combining coincident vertices.
+
+#include "GkBrep.h"
+#include "GkBSplineCurve.h"
+#include "GkContext.h"
+#include "GkCurve.h"
+#include "GkEdge.h"
+#include "GkEdgeuse.h"
+#include "GkExtent1d.h"
+#include "GkFace.h"
+#include "GkLoopuse.h"
+#include "GkTArray.h"
+#include "GkVertex.h"
+#include "GkVertexuse.h"
+#include "gkos_error.h"
+
+namespace {
+
+// Reports of the B-rep family name the family, not this source file.
+long my_report(long status, int line)
+{
+    gkos_ErrorMessage(status, "GkBrep", line, (unsigned short const*)0);
+    return status;
+}
+#define GKBREP_FAIL(status) return my_report((status), __LINE__)
+
+double const kEndCloseness = 1e-12;
+
+// A trim curve that cannot follow the split is dropped: the edgeuse then falls
+// back on its mate's curve, or on none, which the trim caches rebuild.
+void my_drop_trim_curve(GkEdgeuse* edgeuse)
+{
+    GkBSplineCurve* curve = edgeuse->GetUVTrimCurvePointer();
+    if (!curve)
+        return;
+    edgeuse->SetUVTrimCurve(nullptr, 0.0);
+}
+
+} // namespace
+
+long GkBrep::MakeVertexSplitEdge(GkEdge* edge, double t, GkEdge*& first, GkEdge*& second, GkVertex*& vertex)
+{
+    first = nullptr;
+    second = nullptr;
+    vertex = nullptr;
+    if (!GetEditInProgress())
+        GKBREP_FAIL(1001);
+    // Refused before anything changes: a split half done on a curve that
+    // cannot be copied and trimmed as a B-spline would leave the edge broken.
+    if (!edge)
+        GKBREP_FAIL(1001);
+    GkCurve* curve = edge->GetCurve();
+    if (!curve || !curve->IsKindOf(14033))
+        GKBREP_FAIL(1001);
+    GkEdgeuse* primary = edge->GetPrimaryEdgeuse();
+    if (!primary)
+        GKBREP_FAIL(1006);
+
+    GkExtent1d interval = edge->GetInterval();
+    double const lo = interval.m_dMin;
+    double const hi = interval.m_dMax;
+    if (!(t >= lo && t <= hi))
+        return 1001;
+
+    GkVertex* startVertex = edge->GetStartVertex();
+    GkVertex* endVertex = edge->GetOtherVertex(startVertex);
+    int atStart = t < lo + kEndCloseness;
+    int atEnd = !atStart && t > hi - kEndCloseness;
+    if (!atStart && !atEnd && startVertex) {
+        double const tol = startVertex->GetTolerance();
+        atStart = curve->ApproximateLength(GkExtent1d(lo, t), 2) < tol &&
+                  curve->ApproximateLength(GkExtent1d(lo, t), 10) < tol;
+    }
+    if (!atStart && !atEnd && endVertex) {
+        double const tol = endVertex->GetTolerance();
+        atEnd = curve->ApproximateLength(GkExtent1d(t, hi), 2) < tol &&
+                curve->ApproximateLength(GkExtent1d(t, hi), 10) < tol;
+    }
+    if (atStart) {
+        vertex = startVertex;
+        return 1001;
+    }
+    if (atEnd) {
+        vertex = endVertex;
+        return 1001;
+    }
+
+    edge->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    GkTA<GkFace*> faces(*GetContext());
+    edge->GetFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i)
+        faces[i]->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+
+    GkEdge* newEdge = new (this) GkEdge;
+    GkVertex* newVertex = newEdge ? new (this) GkVertex : nullptr;
+    if (!newEdge || !newVertex) {
+        delete newEdge;
+        GKBREP_FAIL(1006);
+    }
+
+    GkOrTy const orientation = primary->GetOrientation();
+    GkExtent1d low(lo, t);
+    GkExtent1d high(t, hi);
+    GkEdge* lowEdge = orientation == 1 ? edge : newEdge;
+    GkEdge* highEdge = orientation == 1 ? newEdge : edge;
+
+    if (GetMakeComposites()) {
+        newEdge->SetCurve(curve);
+        Notify(GK_NOTIFY_SPLIT, edge, newEdge);
+    } else {
+        GkCurve* copy = nullptr;
+        long status = curve->Copy(*GetContext(), copy);
+        if (status != 1000) {
+            delete newVertex;
+            delete newEdge;
+            GKBREP_FAIL(status);
+        }
+        if (!copy) {
+            delete newVertex;
+            delete newEdge;
+            GKBREP_FAIL(1006);
+        }
+        newEdge->SetCurve(copy);
+        copy->SetOwner(newEdge);
+        if (orientation == 1) {
+            curve->Trim(low);
+            t = low.m_dMax;
+            high.m_dMin = t;
+            copy->Trim(high);
+        } else {
+            curve->Trim(high);
+            t = high.m_dMin;
+            low.m_dMax = t;
+            copy->Trim(low);
+        }
+    }
+    lowEdge->SetInterval(low);
+    highEdge->SetInterval(high);
+
+    GkVector3d point;
+    long status = edge->GetCurve()->EvaluatePoint(t, point);
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    newVertex->SetPoint(point);
+
+    GkTA<GkEdgeuse*> olds(*GetContext());
+    edge->GetEdgeuses(olds);
+    GkTA<GkEdgeuse*> news(*GetContext());
+    GkTA<GkVertexuse*> vuses(*GetContext());
+    for (unsigned long i = 0; i < olds.GetSize(); ++i) {
+        GkEdgeuse* eu = new (this) GkEdgeuse;
+        GkVertexuse* vu = eu ? new (this) GkVertexuse : nullptr;
+        if (!eu || !vu) {
+            delete eu;
+            GKBREP_FAIL(1006);
+        }
+        newEdge->PostInsert(eu);
+        newVertex->PostInsert(vu);
+        news.Add(eu);
+        vuses.Add(vu);
+    }
+
+    for (unsigned long i = 0; i + 1 < olds.GetSize(); i += 2) {
+        GkEdgeuse* e = olds[i];
+        GkEdgeuse* m = olds[i + 1];
+        GkEdgeuse* e2 = news[i];
+        GkEdgeuse* m2 = news[i + 1];
+        GkVertexuse* u = vuses[i];
+        GkVertexuse* w = vuses[i + 1];
+
+        my_drop_trim_curve(e);
+        my_drop_trim_curve(m);
+
+        e2->SetUser(e->GetUserKind(), e->GetUser());
+        e2->SetOrientation(e->GetOrientation());
+        e2->SetVertexuse(u);
+        u->SetUser(16005, e2);
+        if (e->IsLoopEdgeuse()) {
+            GkEdgeuse* after = e->GetCCWEdgeuse();
+            e->SetCCWEdgeuse(e2);
+            e2->SetCWEdgeuse(e);
+            e2->SetCCWEdgeuse(after);
+            if (after)
+                after->SetCWEdgeuse(e2);
+        }
+
+        m2->SetUser(m->GetUserKind(), m->GetUser());
+        m2->SetOrientation(m->GetOrientation());
+        GkVertexuse* mStart = m->GetVertexuse();
+        m2->SetVertexuse(mStart);
+        if (mStart)
+            mStart->SetUser(16005, m2);
+        m->SetVertexuse(w);
+        w->SetUser(16005, m);
+        if (m->IsLoopEdgeuse()) {
+            GkEdgeuse* before = m->GetCWEdgeuse();
+            m->SetCWEdgeuse(m2);
+            m2->SetCCWEdgeuse(m);
+            m2->SetCWEdgeuse(before);
+            if (before)
+                before->SetCCWEdgeuse(m2);
+        }
+    }
+
+    status = newEdge->SetTolerance(edge->GetTolerance(), 1);
+    if (status == 1000)
+        status = newVertex->SetTolerance(edge->GetTolerance(), 1);
+    if (status != 1000)
+        GKBREP_FAIL(status);
+
+    status = GetEdgeList()->PostInsert(newEdge);
+    if (status == 1000)
+        status = GetVertexList()->PostInsert(newVertex);
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    Notify(GK_NOTIFY_CREATE, newVertex, nullptr);
+    edge->Notify(GK_NOTIFY_SPLIT, edge, newEdge);
+
+    first = edge;
+    second = newEdge;
+    vertex = newVertex;
+    return 1000;
+}
+
+long GkBrep::SqueezeEdge(GkEdge* edge, GkVertex* keep)
+{
+    // Everything is checked first: a refused squeeze leaves the B-rep as it was.
+    if (!edge || !keep)
+        GKBREP_FAIL(1001);
+    if (edge->IsWire())
+        GKBREP_FAIL(1001);
+    GkVertex* start = edge->GetStartVertex();
+    GkVertex* gone = edge->GetOtherVertex(start);
+    if (!start || !gone || start == gone)
+        GKBREP_FAIL(1001);
+    if (keep == gone)
+        gone = start;
+    else if (keep != start)
+        GKBREP_FAIL(1001);
+
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    GkTA<GkEdgeuse*> uses(*GetContext());
+    edge->GetEdgeuses(uses);
+    edge->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+
+    for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+        GkEdgeuse* use = uses[i];
+        my_drop_trim_curve(use);
+        if (GkFace* face = use->GetFace())
+            face->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+        if (!use->IsLoopEdgeuse())
+            continue;
+        int noteA = 0;
+        int noteB = 0;
+        GkEdgeuse* prev = use->GetCWEdgeuse();
+        if (prev && prev->GetEdge() == edge) {
+            noteA = 1;
+            prev = prev->GetCWEdgeuse();
+            if (prev && prev->GetEdge() == edge)
+                noteB = 1;
+        }
+        GkEdgeuse* next = use->GetCCWEdgeuse();
+        if (next && next->GetEdge() == edge) {
+            noteB = 1;
+            next = next->GetCCWEdgeuse();
+            if (next && next->GetEdge() == edge)
+                noteA = 1;
+        }
+        GkLoopuse* loopuse = use->GetLoopuse();
+        if (loopuse && loopuse->m_pContent == use)
+            loopuse->m_pContent = prev;
+        if (loopuse && noteA && noteB && (i % 2) == 0) {
+            // The ring held only this edge's uses: the loop shrinks to a point.
+            GkVertexuse* point = new (this) GkVertexuse;
+            if (!point)
+                GKBREP_FAIL(1006);
+            keep->PreInsert(point);
+            point->SetUser(16004, loopuse);
+            loopuse->SetVertexuse(point);
+        }
+        if (prev)
+            prev->SetCCWEdgeuse(next);
+        if (next)
+            next->SetCWEdgeuse(prev);
+    }
+
+    for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+        GkVertexuse* vu = uses[i]->GetVertexuse();
+        edge->Remove(uses[i]);
+        delete uses[i];
+        if (vu) {
+            if (GkVertex* owner = vu->GetVertex())
+                owner->Remove(vu);
+            delete vu;
+        }
+    }
+
+    GkTA<GkVertexuse*> rest(*GetContext());
+    gone->GetVertexuses(rest);
+    for (unsigned long i = 0; i < rest.GetSize(); ++i) {
+        gone->Remove(rest[i]);
+        keep->PostInsert(rest[i]);
+    }
+    GetVertexList()->Remove(gone);
+    delete gone;
+
+    // Kept as callers expect: the record names the curve even when the edge
+    // owned it and destroys it below; it is an identity, never dereferenced.
+    if (GkTA<GkCurve*>* record = GetDeletedCurvesArray())
+        record->Add(edge->GetCurve());
+    GetEdgeList()->Remove(edge);
+    delete edge;
+    return 1000;
+}
+
+long GkBrep::CombineCoincidentVertices(GkVertex*, GkVertex*, GkEdge*& joining)
+{
+    joining = nullptr;
+    GKBREP_FAIL(1001);
+}
+
+long GkBrep::UpdateVertexEdgeIntervals(GkVertex*)
+{
+    GKBREP_FAIL(1001);
+}

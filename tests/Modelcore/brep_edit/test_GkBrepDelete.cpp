@@ -1,0 +1,242 @@
+// Kill operators: vertices and wire edges, with the counts checked after each.
+
+#include "support/GkTestSupport.h"
+#include "support/GkTopoBuilder.h"
+
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkEdge.h"
+#include "GkEdgeuse.h"
+#include "GkFace.h"
+#include "GkFaceuse.h"
+#include "GkLoop.h"
+#include "GkRegion.h"
+#include "GkShell.h"
+#include "GkVertex.h"
+#include "GkVertexuse.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace gktest;
+
+namespace {
+
+class BrepDelete : public ::testing::Test {
+protected:
+    GkContext ctx{1000, 200, 200, 200};
+};
+
+TEST_F(BrepDelete, ShellVertexGoesWithItsShell)
+{
+    GkBrep* brep = new (ctx) GkBrep;
+    brep->SetEditInProgress(1);
+    GkShell* shell = nullptr;
+    GkVertex* vertex = nullptr;
+    ASSERT_EQ(1000, brep->MakeShellVertex(brep->GetInfiniteRegion(), GkVector3d(1, 2, 3), shell, vertex));
+    ASSERT_EQ(1000, brep->ValidateCounts(0, 0, 1, 0, 0, 0, 1, 1));
+    {
+        ReportCapture capture;
+        brep->SetEditInProgress(0);
+        EXPECT_EQ(1001, brep->DeleteVertex(vertex)); // switch off: nothing changes
+        EXPECT_EQ(1, capture.Count(1001));
+        EXPECT_EQ(1000, brep->ValidateCounts(0, 0, 1, 0, 0, 0, 1, 1));
+        brep->SetEditInProgress(1);
+    }
+    EXPECT_EQ(1000, brep->DeleteVertex(vertex));
+    EXPECT_EQ(1000, brep->ValidateCounts(0, 0, 0, 0, 0, 0, 1, 0));
+    delete brep;
+}
+
+TEST_F(BrepDelete, VertexWithEdgesIsRefused)
+{
+    GkBrep* brep = new (ctx) GkBrep;
+    brep->SetEditInProgress(1);
+    std::vector<GkEdge*> edges;
+    ASSERT_EQ(1000, MakeWireChain(*brep, 2, &edges));
+    ReportCapture capture;
+    EXPECT_EQ(1001, brep->DeleteVertex(edges[0]->GetStartVertex()));
+    EXPECT_EQ(1000, brep->ValidateCounts(0, 2, 3, 2, 0, 0, 1, 1));
+    delete brep;
+}
+
+TEST_F(BrepDelete, VertexLoopMadeAndDeletedAgain)
+{
+    TopoImageSpec spec = LaminaSquareSpec(ctx);
+    GkBrep* sheet = BuildBrep(ctx, spec);
+    ASSERT_NE(nullptr, sheet);
+    sheet->SetEditInProgress(1);
+    GkTA<GkFace*> faces(ctx);
+    sheet->GetFaces(faces);
+    GkTA<GkLoop*> loops(ctx);
+    faces[0]->GetLoops(loops);
+    unsigned long const loopCount = loops.GetSize();
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        GkLoop* loop = nullptr;
+        GkVertex* vertex = nullptr;
+        ASSERT_EQ(1000, sheet->MakeVertexLoop(faces[0], GkVector3d(0.5, 0.5, 0), loop, vertex));
+        EXPECT_EQ(1000, sheet->ValidateCounts(1, 4, 5, 0, 4, 0, 1, 1));
+        ASSERT_EQ(1000, sheet->DeleteVertex(vertex));
+        EXPECT_EQ(1000, sheet->ValidateCounts(1, 4, 4, 0, 4, 0, 1, 1));
+        faces[0]->GetLoops(loops);
+        EXPECT_EQ(loopCount, loops.GetSize());
+    }
+    delete sheet;
+}
+
+TEST_F(BrepDelete, WireEdgeSimpleDropsLoneEnds)
+{
+    GkBrep* brep = new (ctx) GkBrep;
+    brep->SetEditInProgress(1);
+    std::vector<GkEdge*> edges;
+    ASSERT_EQ(1000, MakeWireChain(*brep, 2, &edges));
+    GkTA<GkShell*> shells(ctx);
+    brep->GetShells(shells);
+    ASSERT_EQ(1u, shells.GetSize());
+    // The caller re-points the shell it detaches the edge from.
+    shells[0]->SetContentHead(edges[0]->GetPrimaryEdgeuse());
+    brep->SetEditInProgress(0); // not needed by this operator
+    ASSERT_EQ(1000, brep->DeleteWireEdgeSimple(edges[1]));
+    // The far end had no other use and went; the shared end stays.
+    EXPECT_EQ(1000, brep->ValidateCounts(0, 1, 2, 1, 0, 0, 1, 1));
+    shells[0]->SetContentHead(nullptr);
+    ASSERT_EQ(1000, brep->DeleteWireEdgeSimple(edges[0]));
+    EXPECT_EQ(1000, brep->ValidateCounts(0, 0, 0, 0, 0, 0, 1, 1));
+    ReportCapture capture;
+    EXPECT_EQ(1006, brep->DeleteWireEdgeSimple(nullptr));
+    delete brep;
+}
+
+TEST_F(BrepDelete, WireEdgeEndsBecomeVertexShells)
+{
+    GkBrep* brep = new (ctx) GkBrep;
+    brep->SetEditInProgress(1);
+    std::vector<GkEdge*> edges;
+    ASSERT_EQ(1000, MakeWireChain(*brep, 2, &edges));
+    GkVertex* far = edges[1]->GetOtherVertex(edges[1]->GetStartVertex());
+    // One end left alone: it gets its own vertex shell, the wire shell keeps the rest.
+    ASSERT_EQ(1000, brep->DeleteEdge(edges[1]));
+    EXPECT_EQ(1000, brep->ValidateCounts(0, 1, 3, 1, 0, 0, 1, 2));
+    EXPECT_EQ(1, far->IsShellVertex());
+    // An isolated segment leaves two vertex shells.
+    ASSERT_EQ(1000, brep->DeleteEdge(edges[0]));
+    EXPECT_EQ(1000, brep->ValidateCounts(0, 0, 3, 0, 0, 0, 1, 3));
+    GkTA<GkShell*> shells(ctx);
+    brep->GetShells(shells);
+    for (unsigned long i = 0; i < shells.GetSize(); ++i) {
+        ASSERT_TRUE(shells[i]->IsVertexShell());
+        GkVertex* vertex = shells[i]->GetVertex();
+        ASSERT_NE(nullptr, vertex);
+        EXPECT_EQ(shells[i], vertex->GetPrimaryVertexuse()->GetUser());
+    }
+    // And every lone vertex can go.
+    GkTA<GkVertex*> vertices(ctx);
+    brep->GetVertices(vertices);
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+        ASSERT_EQ(1000, brep->DeleteVertex(vertices[i]));
+    EXPECT_EQ(1000, brep->ValidateCounts(0, 0, 0, 0, 0, 0, 1, 0));
+    delete brep;
+}
+
+TEST_F(BrepDelete, WireEdgeDeletedAndMadeAgainInCycles)
+{
+    GkBrep* brep = new (ctx) GkBrep;
+    brep->SetEditInProgress(1);
+    std::vector<GkEdge*> edges;
+    ASSERT_EQ(1000, MakeWireChain(*brep, 2, &edges));
+    GkEdge* last = edges[1];
+    for (int cycle = 0; cycle < 4; ++cycle) {
+        GkVertex* a = last->GetStartVertex();
+        GkVertex* b = last->GetOtherVertex(a);
+        GkVector3d const pa = a->GetPoint();
+        GkVector3d const pb = b->GetPoint();
+        ASSERT_EQ(1000, brep->DeleteEdge(last));
+        ASSERT_EQ(1000, brep->ValidateCounts(0, 1, 3, 1, 0, 0, 1, 2));
+        GkBSplineCurve* line = Line(ctx, pa, pb);
+        ASSERT_EQ(1000, brep->MakeWireEdge(brep->GetInfiniteRegion(), a, b, line, line->GetNaturalInterval(), 1,
+                                           last));
+        ASSERT_EQ(1000, brep->ValidateCounts(0, 2, 3, 2, 0, 0, 1, 1));
+    }
+    delete brep;
+}
+
+TEST_F(BrepDelete, LaminaEdgeIsRefused)
+{
+    TopoImageSpec spec = LaminaSquareSpec(ctx);
+    GkBrep* sheet = BuildBrep(ctx, spec);
+    ASSERT_NE(nullptr, sheet);
+    sheet->SetEditInProgress(1);
+    GkTA<GkEdge*> edges(ctx);
+    sheet->GetEdges(edges);
+    ReportCapture capture;
+    EXPECT_EQ(1001, sheet->DeleteEdge(edges[0]));
+    EXPECT_EQ(1000, sheet->ValidateCounts(1, 4, 4, 0, 4, 0, 1, 1));
+    delete sheet;
+}
+
+TEST_F(BrepDelete, FaceBetweenTwoShellsOfOneRegionIsRefusedUntouched)
+{
+    TopoImageSpec spec = LaminaSquareSpec(ctx);
+    GkBrep* sheet = BuildBrep(ctx, spec);
+    ASSERT_NE(nullptr, sheet);
+    sheet->SetEditInProgress(1);
+    GkTA<GkFace*> faces(ctx);
+    sheet->GetFaces(faces);
+    GkFaceuse* upward = faces[0]->GetUpwardFaceuse();
+    GkFaceuse* other = upward->GetOtherFaceuse();
+    GkShell* first = upward->GetShell();
+    // Put the other side into a second shell of the same region.
+    GkShell* second = new (sheet) GkShell;
+    first->GetRegion()->PostInsert(second);
+    second->SetShellType(GK_TYPE_FACEUSE);
+    first->Remove(other);
+    second->PostInsert(other);
+    ASSERT_EQ(1000, sheet->ValidateCounts(1, 4, 4, 0, 4, 0, 1, 2));
+
+    ReportCapture capture;
+    EXPECT_EQ(1001, sheet->DeleteFace(faces[0]));
+    EXPECT_EQ(1, capture.Count(1001));
+    // Nothing moved: each shell still holds its own side.
+    EXPECT_EQ(second, other->GetOwner());
+    EXPECT_EQ(first, upward->GetOwner());
+    EXPECT_EQ(1u, first->GetSize());
+    EXPECT_EQ(1u, second->GetSize());
+    EXPECT_EQ(1000, sheet->ValidateCounts(1, 4, 4, 0, 4, 0, 1, 2));
+    delete sheet;
+}
+
+TEST_F(BrepDelete, LaminaFaceLeavesWireEdgesToTheCaller)
+{
+    TopoImageSpec spec = LaminaSquareSpec(ctx);
+    GkBrep* sheet = BuildBrep(ctx, spec);
+    ASSERT_NE(nullptr, sheet);
+    GkTA<GkFace*> faces(ctx);
+    sheet->GetFaces(faces);
+    {
+        ReportCapture capture;
+        EXPECT_EQ(1001, sheet->DeleteFaceAdvanced(faces[0], 1)); // switch off
+        EXPECT_EQ(1000, sheet->ValidateCounts(1, 4, 4, 0, 4, 0, 1, 1));
+    }
+    sheet->SetEditInProgress(1);
+    GkTA<GkShell*> shells(ctx);
+    sheet->GetShells(shells);
+    ASSERT_EQ(1000, sheet->DeleteFaceAdvanced(faces[0], 1));
+    EXPECT_EQ(1000, sheet->ValidateCounts(0, 4, 4, 4, 0, 0, 1, 1));
+    GkTA<GkEdge*> edges(ctx);
+    sheet->GetEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkEdgeuse* use = edges[i]->GetPrimaryEdgeuse();
+        EXPECT_EQ(shells[0], use->GetUser());
+        EXPECT_EQ(shells[0], use->GetMate()->GetUser());
+        EXPECT_EQ(nullptr, use->GetCWEdgeuse());
+        EXPECT_EQ(nullptr, use->GetUVTrimCurvePointer());
+        EXPECT_EQ(nullptr, use->GetMate()->GetUVTrimCurvePointer());
+    }
+    EXPECT_EQ(0u, shells[0]->GetSize());
+    shells[0]->SetShellType(GK_TYPE_EDGEUSE); // the caller's repair
+    shells[0]->SetContentHead(edges[0]->GetPrimaryEdgeuse());
+    delete sheet;
+}
+
+} // namespace

@@ -1,0 +1,222 @@
+// Splitting an edge of a closed box at a new vertex, and the refusals that
+// must leave the box untouched.
+
+#include "support/GkTestSupport.h"
+#include "support/GkTopoBuilder.h"
+
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkCurve.h"
+#include "GkEdge.h"
+#include "GkEdgeuse.h"
+#include "GkHermiteCurve.h"
+#include "GkVertex.h"
+#include "GkVertexuse.h"
+
+#include <gtest/gtest.h>
+
+using namespace gktest;
+
+namespace {
+
+class BrepSplit : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        spec = UnitBoxSpec(ctx);
+        box = BuildBrep(ctx, spec);
+        ASSERT_NE(nullptr, box);
+        box->SetEditInProgress(1);
+        GkTA<GkEdge*> edges(ctx);
+        box->GetEdges(edges);
+        ASSERT_EQ(12u, edges.GetSize());
+        edge = edges[0];
+    }
+    void TearDown() override { delete box; }
+
+    long BoxCounts(unsigned long edges, unsigned long vertices) const
+    {
+        return box->ValidateCounts(6, edges, vertices, 0, 0, edges, 2, 2);
+    }
+
+    GkContext ctx{1000, 200, 200, 200};
+    TopoImageSpec spec;
+    GkBrep* box = nullptr;
+    GkEdge* edge = nullptr;
+};
+
+GkVector3d At(GkEdge* edge, double t)
+{
+    GkVector3d p;
+    EXPECT_EQ(1000, edge->GetCurve()->EvaluatePoint(t, p));
+    return p;
+}
+
+double Dist(GkVector3d const& a, GkVector3d const& b)
+{
+    GkVector3d d(a.x - b.x, a.y - b.y, a.z - b.z);
+    return d.Length();
+}
+
+// The ring of a loop edgeuse, counted the counter-clockwise way round.
+unsigned long RingSize(GkEdgeuse* start)
+{
+    unsigned long n = 0;
+    GkEdgeuse* eu = start;
+    do {
+        ++n;
+        eu = eu->GetCCWEdgeuse();
+    } while (eu && eu != start && n < 100);
+    return eu == start ? n : 0;
+}
+
+TEST_F(BrepSplit, MiddleSplitAddsOneEdgeAndOneVertex)
+{
+    ASSERT_EQ(1000, BoxCounts(12, 8));
+    GkExtent1d const before = edge->GetInterval();
+    double const mid = 0.5 * (before.m_dMin + before.m_dMax);
+    GkVector3d const a = At(edge, before.m_dMin);
+    GkVector3d const b = At(edge, before.m_dMax);
+    GkEdge* first = nullptr;
+    GkEdge* second = nullptr;
+    GkVertex* vertex = nullptr;
+    ASSERT_EQ(1000, box->MakeVertexSplitEdge(edge, mid, first, second, vertex));
+    EXPECT_EQ(edge, first);
+    ASSERT_NE(nullptr, second);
+    ASSERT_NE(nullptr, vertex);
+    EXPECT_EQ(1000, BoxCounts(13, 9));
+
+    // The new vertex sits on the middle of the old chord, and both halves end there.
+    GkVector3d const m = vertex->GetPoint();
+    EXPECT_NEAR(0.0, Dist(m, GkVector3d(0.5 * (a.x + b.x), 0.5 * (a.y + b.y), 0.5 * (a.z + b.z))), 1e-12);
+    GkExtent1d const i1 = first->GetInterval();
+    GkExtent1d const i2 = second->GetInterval();
+    EXPECT_NE(first->GetCurve(), second->GetCurve()); // each half owns its trimmed copy
+    double const firstEnd = (Dist(At(first, i1.m_dMin), m) < Dist(At(first, i1.m_dMax), m)) ? i1.m_dMin : i1.m_dMax;
+    double const secondEnd = (Dist(At(second, i2.m_dMin), m) < Dist(At(second, i2.m_dMax), m)) ? i2.m_dMin : i2.m_dMax;
+    EXPECT_NEAR(0.0, Dist(At(first, firstEnd), m), 1e-12);
+    EXPECT_NEAR(0.0, Dist(At(second, secondEnd), m), 1e-12);
+    EXPECT_NEAR(0.0, Dist(At(first, i1.m_dMin), a) * Dist(At(first, i1.m_dMax), a), 1e-12); // old piece keeps one corner
+
+    // Both edges meet at the new vertex; each loop ring grew to five.
+    GkTA<GkVertex*> v1(ctx), v2(ctx);
+    first->GetVertices(v1);
+    second->GetVertices(v2);
+    int shared = 0;
+    for (unsigned long i = 0; i < v1.GetSize(); ++i)
+        for (unsigned long k = 0; k < v2.GetSize(); ++k)
+            shared += (v1[i] == vertex && v2[k] == vertex);
+    EXPECT_EQ(1, shared);
+    GkTA<GkEdgeuse*> uses(ctx);
+    second->GetEdgeuses(uses);
+    ASSERT_EQ(4u, uses.GetSize()); // both faces, each seen from both sides
+    for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+        EXPECT_EQ(5u, RingSize(uses[i]));
+    }
+    GkTA<GkVertexuse*> vuses(ctx);
+    vertex->GetVertexuses(vuses);
+    EXPECT_EQ(4u, vuses.GetSize());
+}
+
+TEST_F(BrepSplit, ParameterAtOrOutsideTheIntervalChangesNothing)
+{
+    GkExtent1d const iv = edge->GetInterval();
+    GkVertex* start = edge->GetStartVertex();
+    GkVertex* end = edge->GetOtherVertex(start);
+    struct Case {
+        double t;
+        GkVertex* expected;
+    } const cases[] = {
+        {iv.m_dMin - 0.1, nullptr}, {iv.m_dMax + 0.1, nullptr}, {iv.m_dMin, start},
+        {iv.m_dMin + 1e-13, start},  {iv.m_dMax - 1e-13, end},  {iv.m_dMax, end},
+    };
+    for (Case const& c : cases) {
+        ReportCapture capture;
+        GkEdge* first = edge;
+        GkEdge* second = edge;
+        GkVertex* vertex = start;
+        EXPECT_EQ(1001, box->MakeVertexSplitEdge(edge, c.t, first, second, vertex)) << c.t;
+        EXPECT_EQ(nullptr, first);
+        EXPECT_EQ(nullptr, second);
+        EXPECT_EQ(c.expected, vertex) << c.t;
+        EXPECT_EQ(0, capture.Count(1001)) << c.t; // a quiet refusal: callers probe with it
+        EXPECT_EQ(1000, BoxCounts(12, 8));
+        EXPECT_EQ(iv.m_dMin, edge->GetInterval().m_dMin);
+        EXPECT_EQ(iv.m_dMax, edge->GetInterval().m_dMax);
+    }
+}
+
+TEST_F(BrepSplit, RefusalsBeforeAnyChangeAreReported)
+{
+    GkExtent1d const iv = edge->GetInterval();
+    double const mid = 0.5 * (iv.m_dMin + iv.m_dMax);
+    GkEdge* first = nullptr;
+    GkEdge* second = nullptr;
+    GkVertex* vertex = nullptr;
+    {
+        ReportCapture capture;
+        EXPECT_EQ(1001, box->MakeVertexSplitEdge(nullptr, mid, first, second, vertex));
+        EXPECT_EQ(1, capture.Count(1001));
+    }
+    {
+        ReportCapture capture;
+        box->SetEditInProgress(0);
+        EXPECT_EQ(1001, box->MakeVertexSplitEdge(edge, mid, first, second, vertex));
+        box->SetEditInProgress(1);
+        EXPECT_EQ(1, capture.Count(1001));
+    }
+    {
+        // Only a B-spline edge curve is copied and trimmed into two pieces.
+        GkCurve* own = edge->GetCurve();
+        GkHermiteCurve* line =
+            new (ctx) GkHermiteCurve(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(1, 0, 0), GkVector3d(1, 0, 0), 3);
+        edge->SetCurve(line);
+        ReportCapture capture;
+        EXPECT_EQ(1001, box->MakeVertexSplitEdge(edge, mid, first, second, vertex));
+        EXPECT_EQ(1, capture.Count(1001));
+        EXPECT_EQ(line, edge->GetCurve());
+        edge->SetCurve(own);
+        delete line;
+    }
+    EXPECT_EQ(nullptr, first);
+    EXPECT_EQ(nullptr, second);
+    EXPECT_EQ(nullptr, vertex);
+    EXPECT_EQ(1000, BoxCounts(12, 8));
+    EXPECT_EQ(iv.m_dMin, edge->GetInterval().m_dMin);
+    EXPECT_EQ(iv.m_dMax, edge->GetInterval().m_dMax);
+}
+
+TEST_F(BrepSplit, SqueezingTheNewEdgeRestoresTheBox)
+{
+    GkExtent1d const iv = edge->GetInterval();
+    GkEdge* first = nullptr;
+    GkEdge* second = nullptr;
+    GkVertex* vertex = nullptr;
+    ASSERT_EQ(1000, box->MakeVertexSplitEdge(edge, 0.5 * (iv.m_dMin + iv.m_dMax), first, second, vertex));
+    GkVertex* far = second->GetOtherVertex(vertex);
+    ASSERT_NE(nullptr, far);
+    {
+        ReportCapture capture;
+        GkVertex* stranger = edge->GetOtherVertex(vertex); // an end of first, not of second
+        EXPECT_EQ(1001, box->SqueezeEdge(second, stranger == far ? nullptr : stranger));
+        EXPECT_EQ(1, capture.Count(1001));
+        EXPECT_EQ(1000, BoxCounts(13, 9));
+    }
+    GkTA<GkEdgeuse*> firstUses(ctx);
+    first->GetEdgeuses(firstUses);
+    ASSERT_EQ(1000, box->SqueezeEdge(second, far));
+    EXPECT_EQ(1000, BoxCounts(12, 8));
+    for (unsigned long i = 0; i < firstUses.GetSize(); ++i) {
+        EXPECT_EQ(4u, RingSize(firstUses[i]));
+        // Each use now runs between the old corner and the kept far vertex.
+        GkVertex* s0 = firstUses[i]->GetVertexuse()->GetVertex();
+        GkVertex* s1 = firstUses[i]->GetMate()->GetVertexuse()->GetVertex();
+        EXPECT_TRUE(s0 == far || s1 == far);
+        EXPECT_NE(s0, s1);
+    }
+    GkTA<GkVertexuse*> farUses(ctx);
+    far->GetVertexuses(farUses);
+    EXPECT_EQ(6u, farUses.GetSize()); // three box edges, each with two face pairs of uses starting here
+}
+
+} // namespace
