@@ -372,4 +372,135 @@ private:
     double vEnd;
 };
 
+// --- NEUT15B ---
+// ---------------------------------------------------------------------------
+// Cylinder: elliptic or circular section, u in degrees, v along the axis
+// ---------------------------------------------------------------------------
+
+class QxSpxCylinder : public QxSpxSurface {
+public:
+    QxSpxCylinder();
+    ~QxSpxCylinder() override;
+
+    long Transform(rmatrix const* matrix) override;
+    long Serialize(QxLowLevelAsciiOutput& output) const override;
+    long UnSerialize(QxLowLevelAsciiReader& reader, stacks* workspace) override;
+    int GetMinorType() const override;
+    long GetTypeString(QxStdString& text) const override;
+    long GetParameterRange(double& uStart, double& uEnd, double& vStart, double& vEnd) const override;
+    bool CanEvaluate() const override;
+    long Evaluate(double u, double v, point& result) const override;
+    bool CanEvaluateDeriv() const override;
+    long EvaluateDeriv(double u, double v, point& du, point& dv, point& duv) const override;
+    bool CanDropPoint() const override;
+    long DropPoint(point const& p, double& u, double& v) const override;
+    bool NurbsParameterizationCorrect() const override;
+    bool CanCorrectForNurbsParameterization() const override;
+    bool IsInfinite() const override;
+    using QxSpxSurface::BoundInfinite;
+    long BoundInfinite(minmaxbox const* box) override;
+    long BoundInfinite(double uStart, double uEnd, double vStart, double vEnd) override;
+    using QxSpxSurface::MakeCopy;
+    long MakeCopy(QxSpxSurface*& copy) const override;
+    using QxSpxSurface::MakeNurbs;
+    long MakeNurbs(stacks* workspace, double tolerance, surface*& result) const override;
+    long MakeNurbs(stacks* workspace, double tolerance, double uStart, double uEnd, double vStart, double vEnd,
+                   surface*& result) const override;
+    long CanOnlyEvaluateInParameterRange(bool& forU, bool& forV) const override;
+    int CanFindDistanceToSurface() const override;
+    long FindDistanceToSurface(point p, double& distance) const override;
+
+    QxCoordinateSystem const& GetSystem() const { return system; }
+    double GetRadius() const { return radius; }
+    double GetMinorRadius() const { return minorRadius; }
+    double GetVScale() const { return vScale; }
+    bool IsCircular() const;
+
+    long SetCylinder(QxCoordinateSystem const& system, double radius, double minorRadius, double vStart,
+                     double vEnd, double vScale);
+    long SetCylinder(QxCoordinateSystem const& system, double radius, double minorRadius, double halfHeight,
+                     double vScale);
+    long SetCylinder(QxCoordinateSystem const& system, double radius, double halfHeight, double vScale);
+    long SetCylinder(QxCoordinateSystem const& system, double radius);
+    long SetCylinder(point const& origin, point const& xAxis, point const& yAxis, point const& zAxis,
+                     double radius, double halfHeight, double vScale);
+    long SetCylinder(point const& origin, point const& xAxis, point const& yAxis, point const& zAxis,
+                     double radius);
+
+    long ProjectToCylinder(point const& p, double& u, double& v) const;
+
+private:
+    QxCoordinateSystem system;
+    double radius;
+    double minorRadius;
+    double vStart;
+    double vEnd;
+    double vScale;
+};
+// A cone around the local z axis; radius at height 0, semi-angle in radians.
+class QxSpxCone : public QxSpxSurface {
+public:
+    QxSpxCone();
+    ~QxSpxCone() override;
+
+    long Transform(rmatrix const* matrix) override;
+    long Serialize(QxLowLevelAsciiOutput& output) const override;
+    long UnSerialize(QxLowLevelAsciiReader& reader, stacks* workspace) override;
+    int GetMinorType() const override;
+    long GetTypeString(QxStdString& text) const override;
+    long GetParameterRange(double& uStart, double& uEnd, double& vStart, double& vEnd) const override;
+    bool CanEvaluate() const override;
+    long Evaluate(double u, double v, point& result) const override;
+    bool CanEvaluateDeriv() const override;
+    long EvaluateDeriv(double u, double v, point& du, point& dv, point& duv) const override;
+    bool NurbsParameterizationCorrect() const override;
+    bool CanCorrectForNurbsParameterization() const override;
+    bool IsInfinite() const override;
+    long BoundInfinite(minmaxbox const* box) override;
+    long BoundInfinite(minmaxbox const* box, QxStdVector<point> const& points) override;
+    long BoundInfinite(double uStart, double uEnd, double vStart, double vEnd) override;
+    using QxSpxSurface::MakeCopy;
+    long MakeCopy(QxSpxSurface*& copy) const override;
+    using QxSpxSurface::MakeNurbs;
+    long MakeNurbs(stacks* workspace, double tolerance, surface*& result) const override;
+    long MakeNurbs(stacks* workspace, double tolerance, double uStart, double uEnd, double vStart, double vEnd,
+                   surface*& result) const override;
+    long CanOnlyEvaluateInParameterRange(bool& forU, bool& forV) const override;
+
+    QxCoordinateSystem const& GetSystem() const { return system; }
+    double GetRadius() const { return radius; }
+    double GetMinorRadius() const { return minorRadius; }
+    double GetSemiAngle() const { return semiAngle; }
+    double GetVScale() const { return vScale; }
+    bool IsCircular() const;
+    double GetApexV() const;
+    long GetApexPoint(point& apex) const;
+
+    long SetCone(QxCoordinateSystem const& system, double radius, double minorRadius, double semiAngle,
+                 double vStart, double vEnd, double vScale);
+    long SetCone(QxCoordinateSystem const& system, double radius, double semiAngle, double vStart, double vEnd,
+                 double vScale);
+    long SetCone(QxCoordinateSystem const& system, double radius, double semiAngle);
+    long SetCone(point const& origin, point const& xAxis, point const& yAxis, point const& zAxis, double radius,
+                 double semiAngle, double vStart, double vEnd, double vScale);
+    long SetCone(point const& origin, point const& xAxis, point const& yAxis, point const& zAxis, double radius,
+                 double semiAngle);
+    long SetCone(point const& origin, point const& xAxis, point const& yAxis, point const& zAxis,
+                 double firstRadius, double secondRadius, double height);
+
+    long ProjectToCone(point const& p, double& u, double& v) const;
+    long GetV(point const& p, double& v) const;
+    long GetMinMaxV(minmaxbox const* box, double& lo, double& hi) const;
+
+private:
+    QxCoordinateSystem system;
+    double radius;
+    double minorRadius;
+    double semiAngle;
+    double vStart;
+    double vEnd;
+    double vScale;
+};
+// --- end NEUT15B ---
+
 #endif
