@@ -1,3 +1,4 @@
+#include "support/NeutralTestSupport.h"
 #include "QxSpxCurve.h"
 
 #include <gtest/gtest.h>
@@ -11,44 +12,11 @@
 
 namespace {
 
+using namespace neutral_test;
+
 double const kPi = 3.141592653589793;
 
-class StringInput : public QxLowLevelAsciiInput {
-public:
-    explicit StringInput(std::string text) : bytes(std::move(text)) {}
-    long GetChar(char& c) override
-    {
-        if (position < bytes.size()) {
-            c = bytes[position++];
-            return 1000;
-        }
-        atEnd = true;
-        return 1000;
-    }
-    bool EndOfFile() override { return atEnd; }
-
-private:
-    std::string bytes;
-    std::size_t position = 0;
-    bool atEnd = false;
-};
-
-std::string Text(QxSpxObject const* object)
-{
-    QxStdString text;
-    EXPECT_EQ(1000, SerializeToString(object, text));
-    return std::string(text.c_str());
-}
-
 // Reads one curve from a text on the given workspace.
-long ReadCurve(std::string const& text, stacks* workspace, QxStdAutoPtr<QxSpxCurve>& curve)
-{
-    StringInput input(text);
-    QxLowLevelAsciiReader reader(true);
-    reader.AttachInput(input);
-    return UnSerialize(reader, workspace, curve);
-}
-
 // Rotation by 90 degrees about z, then a translation.
 struct Transform4 {
     Transform4(double tx, double ty, double tz)
@@ -81,22 +49,6 @@ struct Transform4 {
     double* rows[4];
     rmatrix matrix;
 };
-
-point P(double x, double y, double z)
-{
-    point p;
-    p.x = x;
-    p.y = y;
-    p.z = z;
-    return p;
-}
-
-void ExpectPoint(point const& expected, point const& actual, double tolerance = 1e-9)
-{
-    EXPECT_NEAR(expected.x, actual.x, tolerance);
-    EXPECT_NEAR(expected.y, actual.y, tolerance);
-    EXPECT_NEAR(expected.z, actual.z, tolerance);
-}
 
 QxCoordinateSystem System(point origin, point x, point y)
 {

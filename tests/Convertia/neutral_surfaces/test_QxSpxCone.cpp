@@ -1,3 +1,4 @@
+#include "support/NeutralTestSupport.h"
 #include "QxSpxSurface.h"
 
 #include <gtest/gtest.h>
@@ -8,87 +9,7 @@
 
 namespace {
 
-class StringInput : public QxLowLevelAsciiInput {
-public:
-    explicit StringInput(std::string text) : bytes(std::move(text)) {}
-    long GetChar(char& c) override
-    {
-        if (position < bytes.size()) {
-            c = bytes[position++];
-            return 1000;
-        }
-        atEnd = true;
-        return 1000;
-    }
-    bool EndOfFile() override { return atEnd; }
-
-private:
-    std::string bytes;
-    std::size_t position = 0;
-    bool atEnd = false;
-};
-
-std::string Text(QxSpxObject const* object)
-{
-    QxStdString text;
-    EXPECT_EQ(1000, SerializeToString(object, text));
-    return std::string(text.c_str());
-}
-
-long ReadSurface(std::string const& text, stacks* workspace, QxStdAutoPtr<QxSpxSurface>& surface)
-{
-    StringInput input(text);
-    QxLowLevelAsciiReader reader(true);
-    reader.AttachInput(input);
-    return UnSerialize(reader, workspace, surface);
-}
-
-struct Matrix4 {
-    Matrix4(double const (*linear)[3], double tx, double ty, double tz)
-    {
-        for (int i = 0; i < 4; ++i) {
-            rows[i] = values[i];
-            for (int j = 0; j < 4; ++j)
-                values[i][j] = (i == j) ? 1.0 : 0.0;
-        }
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                values[i][j] = linear[i][j];
-        values[0][3] = tx;
-        values[1][3] = ty;
-        values[2][3] = tz;
-        matrix.last_row = 3;
-        matrix.last_col = 3;
-        matrix.rows = rows;
-        matrix.kind = 0;
-        matrix.band = 4;
-    }
-    point Apply(point const& p) const
-    {
-        point r;
-        A_trapoi(p, &matrix, &r);
-        return r;
-    }
-    double values[4][4];
-    double* rows[4];
-    rmatrix matrix;
-};
-
-point P(double x, double y, double z)
-{
-    point p;
-    p.x = x;
-    p.y = y;
-    p.z = z;
-    return p;
-}
-
-void ExpectPoint(point const& expected, point const& actual, double tolerance = 1e-9)
-{
-    EXPECT_NEAR(expected.x, actual.x, tolerance);
-    EXPECT_NEAR(expected.y, actual.y, tolerance);
-    EXPECT_NEAR(expected.z, actual.z, tolerance);
-}
+using namespace neutral_test;
 
 double const kQuarter = 0.7853981633974483;
 double const kRotateZ[3][3] = {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}};

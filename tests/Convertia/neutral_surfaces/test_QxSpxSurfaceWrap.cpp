@@ -1,3 +1,4 @@
+#include "support/NeutralTestSupport.h"
 #include "QxSpxSurface.h"
 
 #include <gtest/gtest.h>
@@ -6,56 +7,7 @@
 
 namespace {
 
-point P(double x, double y, double z)
-{
-    point p;
-    p.x = x;
-    p.y = y;
-    p.z = z;
-    return p;
-}
-
-void ExpectPoint(point const& expected, point const& actual, double tolerance = 1e-9)
-{
-    EXPECT_NEAR(expected.x, actual.x, tolerance);
-    EXPECT_NEAR(expected.y, actual.y, tolerance);
-    EXPECT_NEAR(expected.z, actual.z, tolerance);
-}
-
-class StringInput : public QxLowLevelAsciiInput {
-public:
-    explicit StringInput(std::string text) : bytes(std::move(text)) {}
-    long GetChar(char& c) override
-    {
-        if (position < bytes.size()) {
-            c = bytes[position++];
-            return 1000;
-        }
-        atEnd = true;
-        return 1000;
-    }
-    bool EndOfFile() override { return atEnd; }
-
-private:
-    std::string bytes;
-    std::size_t position = 0;
-    bool atEnd = false;
-};
-
-long ReadSurface(std::string const& text, stacks* workspace, QxStdAutoPtr<QxSpxSurface>& surface)
-{
-    StringInput input(text);
-    QxLowLevelAsciiReader reader(true);
-    reader.AttachInput(input);
-    return UnSerialize(reader, workspace, surface);
-}
-
-std::string Text(QxSpxObject const* object)
-{
-    QxStdString text;
-    EXPECT_EQ(1000, SerializeToString(object, text));
-    return std::string(text.c_str());
-}
+using namespace neutral_test;
 
 // The plane through (1, 2, 3) with u along x over [0, 1] and v along y over [0, 5].
 struct Plane {
@@ -403,7 +355,7 @@ TEST(QxSpxRectangularTrimmedSurface, WindowIsClampedAndConverted)
     EXPECT_EQ(0.2, v0);
     EXPECT_EQ(1.0, v1);
     EXPECT_FALSE(trimmed.CanEvaluateDeriv());
-    point p, q;
+    point p;
     // Outside the window the base's point is given all the same.
     ASSERT_EQ(1000, trimmed.Evaluate(0.9, 0.1, p));
     ExpectPoint(P(9, 2, 0), p);
