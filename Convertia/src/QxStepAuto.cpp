@@ -11,6 +11,15 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define QX_POOL_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define QX_POOL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define QX_POOL_POISON(p, n) ((void)(p), (void)(n))
+#define QX_POOL_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
 namespace {
 
 long my_Report(long code, int line)
@@ -187,30 +196,130 @@ ShortName const s_aShortNames[149] = {
 
 GkMemPool* QxNewDeletePool::s_pNDPool = nullptr;
 
+namespace {
+
+// A file holds millions of small instances: one heap call each dominated reading.
+// Instances are carved from chunks instead, each slot led by a 16-byte header
+// naming its size class (0: a large instance with its own heap block), freed
+// slots are kept per class, and the chunks go back to the heap as soon as no
+// instance is alive.
+std::size_t const kSlotHeader = 16;
+std::size_t const kSlotStep = 16;
+std::size_t const kClassCount = 33; // classes 1..32: slots up to 512 bytes
+std::size_t const kFirstChunk = 4096;
+std::size_t const kLargestChunk = std::size_t(1) << 20;
+
+struct FreeSlot {
+    FreeSlot* next;
+};
+
+struct Chunk {
+    Chunk* next;
+    std::size_t size;
+};
+static_assert(sizeof(Chunk) <= kSlotHeader, "chunk header fits the slot alignment");
+
+FreeSlot* s_aFree[kClassCount] = {};
+Chunk* s_pChunks = nullptr;
+unsigned char* s_pBump = nullptr;
+unsigned char* s_pBumpEnd = nullptr;
+std::size_t s_nNextChunk = kFirstChunk;
+
+void my_ReleaseChunks()
+{
+    while (s_pChunks) {
+        Chunk* next = s_pChunks->next;
+        QX_POOL_UNPOISON(s_pChunks, s_pChunks->size);
+        gkos_Free(s_pChunks, QxNewDeletePool::s_pNDPool);
+        s_pChunks = next;
+    }
+    for (FreeSlot*& head : s_aFree)
+        head = nullptr;
+    s_pBump = s_pBumpEnd = nullptr;
+    s_nNextChunk = kFirstChunk;
+}
+
+// A zeroed slot of class `cls` (bytes = header + cls * kSlotStep); throws std::bad_alloc.
+unsigned char* my_TakeSlot(std::size_t cls)
+{
+    std::size_t bytes = kSlotHeader + cls * kSlotStep;
+    if (FreeSlot* slot = s_aFree[cls]) {
+        QX_POOL_UNPOISON(slot, sizeof(FreeSlot));
+        s_aFree[cls] = slot->next;
+        unsigned char* start = reinterpret_cast<unsigned char*>(slot) - kSlotHeader;
+        QX_POOL_UNPOISON(start, bytes);
+        std::memset(start, 0, bytes);
+        return start;
+    }
+    if (static_cast<std::size_t>(s_pBumpEnd - s_pBump) < bytes) {
+        // The tail of the old chunk is left unused; at most one slot's worth.
+        std::size_t size = s_nNextChunk;
+        void* raw = gkos_Calloc(1, (unsigned long)size, QxNewDeletePool::s_pNDPool);
+        if (!raw)
+            throw std::bad_alloc();
+        Chunk* chunk = static_cast<Chunk*>(raw);
+        chunk->next = s_pChunks;
+        chunk->size = size;
+        s_pChunks = chunk;
+        s_pBump = static_cast<unsigned char*>(raw) + kSlotHeader;
+        s_pBumpEnd = static_cast<unsigned char*>(raw) + size;
+        if (s_nNextChunk < kLargestChunk)
+            s_nNextChunk *= 2;
+    }
+    unsigned char* start = s_pBump;
+    s_pBump += bytes;
+    return start;
+}
+
+} // namespace
+
 void* QxNewDeletePool::operator new(std::size_t size)
 {
     if (!s_pNDPool)
         s_pNDPool = GkMemPool::CreateMemPool(0, 0, 0);
-    void* block = gkos_Calloc(1, (unsigned long)size, s_pNDPool);
-    if (!block)
-        throw std::bad_alloc();
+    std::size_t cls = size ? (size + kSlotStep - 1) / kSlotStep : 1;
+    unsigned char* start;
+    if (cls < kClassCount) {
+        start = my_TakeSlot(cls);
+    } else {
+        if (size > ~std::size_t(0) - kSlotHeader)
+            throw std::bad_alloc();
+        start = static_cast<unsigned char*>(gkos_Calloc(1, (unsigned long)(size + kSlotHeader), s_pNDPool));
+        if (!start)
+            throw std::bad_alloc();
+        cls = 0;
+    }
+    *reinterpret_cast<std::size_t*>(start) = cls;
     ++s_nLive;
-    return block;
+    return start + kSlotHeader;
 }
 
 void QxNewDeletePool::operator delete(void* block)
 {
     if (!block)
         return;
-    gkos_Free(block, s_pNDPool);
-    if (s_nLive)
-        --s_nLive;
+    unsigned char* start = static_cast<unsigned char*>(block) - kSlotHeader;
+    std::size_t cls = *reinterpret_cast<std::size_t*>(start);
+    if (cls == 0) {
+        gkos_Free(start, s_pNDPool);
+    } else {
+        // A freed slot stays poisoned, so a sanitizer build still sees use after delete.
+        FreeSlot* slot = static_cast<FreeSlot*>(block);
+        QX_POOL_POISON(start, kSlotHeader + cls * kSlotStep);
+        QX_POOL_UNPOISON(slot, sizeof(FreeSlot));
+        slot->next = s_aFree[cls];
+        QX_POOL_POISON(slot, sizeof(FreeSlot));
+        s_aFree[cls] = slot;
+    }
+    if (s_nLive && --s_nLive == 0)
+        my_ReleaseChunks();
 }
 
 void QxNewDeletePool::CleanStepPool()
 {
     // Dropping the pool under live instances would leave them dangling.
     if (s_pNDPool && s_nLive == 0) {
+        my_ReleaseChunks();
         GkMemPool::DestroyMemPool(s_pNDPool);
         s_pNDPool = nullptr;
     }
