@@ -1,6 +1,6 @@
 // The generic curve algorithms on cubic B-splines of 100 spans: projecting a
 // point, intersecting two curves that cross 20 times, and the closest pair of
-// two curves one unit apart.
+// two curves one unit apart, and the length of a curve.
 
 #include "GkBSplineCurve.h"
 #include "GkContext.h"
@@ -105,6 +105,22 @@ void BM_CurveMinimumDistance(benchmark::State& state)
 
 } // namespace
 
+// The length of the 100-span wave to 1e-8 (its cache is built once, as in use).
+void BM_CurveLength(benchmark::State& state)
+{
+    GkContext context(1000, 200, 200, 200);
+    GkCurve* wave = Wave(context, 0.0);
+    GkExtent1d const all = wave->GetNaturalInterval();
+    double length = 0.0;
+    for (auto _ : state) {
+        wave->Length(all, 1e-8, length);
+        benchmark::DoNotOptimize(length);
+    }
+    state.counters["length"] = length;
+    delete wave;
+}
+
 BENCHMARK(BM_PointProjection);
+BENCHMARK(BM_CurveLength);
 BENCHMARK(BM_CurveIntersection)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CurveMinimumDistance)->Unit(benchmark::kMillisecond);
