@@ -101,6 +101,14 @@ public:
     int GetEditInProgress() const { return m_bEditInProgress; }
     void SetEditInProgress(int on) { m_bEditInProgress = on; }
     void AddDeletedSurface(GkSurface* surface);
+    // A face from a surface, its parameter box and loops of curves (model-space
+    // and/or parameter-space, one orientation each); on success the curves and
+    // the surface belong to the B-rep. Not built yet: answers 1001.
+    long MakeFaceWithCurves(GkRegion* region, GkTA<unsigned long> const& loopSizes,
+                            GkTA<GkCurve*> const* curves, GkTA<GkBSplineCurve*> const* uvCurves,
+                            GkTA<GkOrTy> const& orientations, GkTA<GkVector3d> const& points, GkSurface* surface,
+                            GkExtent2d const& uvDomain, GkOrTy faceOrientation, GkRegion*& newRegion,
+                            GkShell*& shell, GkFace*& face);
     void SetDeletedCurvesArray(GkTA<GkCurve*>* curves) { m_pDeletedCurves = curves; }
     GkTA<GkCurve*>* GetDeletedCurvesArray() const { return m_pDeletedCurves; }
 

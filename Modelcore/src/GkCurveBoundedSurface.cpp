@@ -264,9 +264,19 @@ long GkCurveBoundedSurface::CreateTrimmedSurfaceInBrep(GkBrep* brep, GkFace*& fa
         GK_ASSERT(modelCopies.GetSize() == uvCurves.GetSize());
         loopSizes.Add(pieces.GetSize());
     }
-    // The face itself is made by the B-rep's face builder, which this kernel
-    // does not have yet; everything prepared for it is released.
-    (void)brep->GetInfiniteRegion();
-    GK_REPORT(1001);
-    return 1001;
+    GkTA<GkVector3d> noPoints(context);
+    GkRegion* region = nullptr;
+    GkShell* shell = nullptr;
+    GkFace* made = nullptr;
+    status = brep->MakeFaceWithCurves(brep->GetInfiniteRegion(), loopSizes, nullptr, &uvCurves, orientations,
+                                      noPoints, copy, copy->GetNaturalUVDomain(), 1, region, shell, made);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    // The face owns the surface copy and the parameter curves now.
+    dropCopy.SetObj(nullptr);
+    uvCurves.SetSize(0);
+    face = made;
+    return 1000;
 }
