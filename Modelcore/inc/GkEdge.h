@@ -11,6 +11,7 @@
 // 4 IsKindOf, 5 Dump, 6 AssertValid, 7 GetShell, 8 GetBrep, 9 Draw.
 
 #include "GkExtent1d.h"
+#include "GkIntegrator.h"
 #include "GkOwningTopology.h"
 #include "GkVector3d.h"
 
@@ -122,6 +123,20 @@ protected:
     GkCurve* m_pCurve;      // owned when its owner is this edge
     GkExtent1d m_sInterval; // start vertex at min, other vertex at max
     double m_dTolerance;
+};
+
+// Integrand of an edge's precise properties: the arc-length element with the
+// surface and volume elements of a tube of the given radius.
+class GkODEEdgeLengthIFEO : public GkODEIntegFuncEvalObj {
+public:
+    GkODEEdgeLengthIFEO(const GkCurve& curve, const GkVector3d& point, double radius);
+    virtual ~GkODEEdgeLengthIFEO();
+    virtual long Evaluate(double t, GkTA<double>& y, GkTA<double>& dydx) const;
+
+private:
+    double m_dRadius;
+    GkVector3d m_sPoint;
+    const GkCurve& m_rCurve;
 };
 
 #endif

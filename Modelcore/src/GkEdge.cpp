@@ -3,6 +3,7 @@
 #include "GkBSplineCurve.h"
 #include "GkBrep.h"
 #include "GkCEdge.h"
+#include "GkContext.h"
 #include "GkCurve.h"
 #include "GkEdgeuse.h"
 #include "GkExtent3d.h"
@@ -755,9 +756,84 @@ long GkEdge::OutputGraphics(unsigned long, double tolerance1, double tolerance2)
 
 
 
-long GkEdge::ComputePreciseProperties(double, const GkVector3d&, double, double&, double&, double&,
-                                      GkTA<GkVector3d>&) const
+long GkEdge::ComputePreciseProperties(double accuracy, const GkVector3d& point, double radius, double& length,
+                                      double& area, double& volume, GkTA<GkVector3d>& moments) const
 {
-    GK_REPORT(1001);
-    return 1001;
+    length = 0.0;
+    area = 0.0;
+    volume = 0.0;
+    moments.SetSize(8);
+    for (unsigned long i = 0; i < 8; i++)
+        moments[i].Set(0.0, 0.0, 0.0);
+    const GkContext* const context = GetContext();
+    if (!context || !m_pCurve) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    GkODEEdgeLengthIFEO integrand(*m_pCurve, point, radius);
+    GkODEIntegrator integrator(integrand, 10000, 1e-24);
+
+    // Only the arc length steers the step size.
+    GkTA<double> floors(*context);
+    floors.SetSize(27);
+    for (unsigned long i = 0; i < 27; i++)
+        floors[i] = 1e20;
+    floors[0] = m_pCurve->ApproximateLength(m_sInterval, 10) / 10.0;
+
+    GkTA<double> results(*context);
+    results.SetSize(27);
+    for (unsigned long i = 0; i < 27; i++)
+        results[i] = 0.0;
+    double const x1 = m_sInterval.GetMin(), x2 = m_sInterval.GetMax();
+    unsigned long good = 0, bad = 0;
+    long const status =
+        integrator.RungeKuttaODEIntegrate(results, x1, x2, accuracy, (x2 - x1) / 2.0, 0.0, good, bad, &floors);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    length = results[0];
+    area = results[1];
+    volume = results[2];
+    for (unsigned long e = 0; e < 8; e++)
+        moments[e].Set(results[3 + 3 * e], results[4 + 3 * e], results[5 + 3 * e]);
+    return 1000;
+}
+
+GkODEEdgeLengthIFEO::GkODEEdgeLengthIFEO(const GkCurve& curve, const GkVector3d& point, double radius)
+    : m_dRadius(radius), m_sPoint(point), m_rCurve(curve)
+{
+}
+
+GkODEEdgeLengthIFEO::~GkODEEdgeLengthIFEO() {}
+
+long GkODEEdgeLengthIFEO::Evaluate(double t, GkTA<double>&, GkTA<double>& dydx) const
+{
+    for (unsigned long i = 0; i < dydx.GetSize(); i++)
+        dydx[i] = 0.0;
+    if (dydx.GetSize() < 28) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    GkVector3d values[2];
+    long const status = m_rCurve.Evaluate(t, 1, 0, values);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    GkVector3d const P = values[0] - m_sPoint;
+    double const s = values[1].Length();
+    double const x = P.x, y = P.y, z = P.z;
+    double const products[12] = {x,     y,     z,     x * x,         y * y,         z * z,
+                                 y * z, x * z, x * y, y * y + z * z, x * x + z * z, x * x + y * y};
+    double const dA = s * m_dRadius * 6.283185307179586;
+    double const dV = s * m_dRadius * m_dRadius * 3.141592653589793;
+    dydx[1] = s;
+    dydx[2] = dA;
+    dydx[3] = dV;
+    for (int k = 0; k < 12; k++) {
+        dydx[4 + k] = products[k] * dA;
+        dydx[16 + k] = products[k] * dV;
+    }
+    return 1000;
 }
