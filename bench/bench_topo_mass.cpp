@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace gktest;
+
 // The whole bicubic patch u in [0, 2], v in [0, 3] as one face.
 GkBrep* BicubicFace(GkContext const& ctx)
 {
