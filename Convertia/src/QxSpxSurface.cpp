@@ -1,4 +1,5 @@
 #include "QxSpxSurface.h"
+#include "QxSpxSurfaceInternal.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -50,87 +51,6 @@ static long my_ReadDouble(QxLowLevelAsciiReader& reader, double& value)
     return 1000;
 }
 
-namespace {
-// The surface module's own perpendicular-axes helpers: stricter (1e-8) than
-// the object module's, and the axes they make must form a system.
-namespace surfacemodule {
-
-bool VectorsAgree(point const& a, point const& b)
-{
-    double const av[3] = {a.x, a.y, a.z};
-    double const bv[3] = {b.x, b.y, b.z};
-    for (int i = 0; i < 3; ++i)
-        if (std::fabs(av[i]) > 1e-8 && std::fabs(bv[i]) > 1e-8)
-            return av[i] * bv[i] > 0.0;
-    return false;
-}
-
-bool AxesMakeSystem(point const& x, point const& y, point const& z)
-{
-    double dot = 0.0;
-    if (std::fabs(G_vecdot(x, y, &dot)) > 1e-8 || std::fabs(G_vecdot(x, z, &dot)) > 1e-8 ||
-        std::fabs(G_vecdot(y, z, &dot)) > 1e-8)
-        return false;
-    point cross;
-    G_veccro(x, y, &cross);
-    return surfacemodule::VectorsAgree(z, cross);
-}
-
-long FindTwoPerpendicularVectors(point const& n, point& x, point& y)
-{
-    point auxiliary;
-    if (std::fabs(n.x) > 1e-10)
-        auxiliary = my_Point(0.0, 1.0, 0.0);
-    else if (std::fabs(n.y) > 1e-10 || std::fabs(n.z) > 1e-10)
-        auxiliary = my_Point(1.0, 0.0, 0.0);
-    else
-        return QX_FAIL(1001);
-    G_veccro(n, auxiliary, &x);
-    G_veccro(n, x, &y);
-    QX_SPX(G_vecnip(&x));
-    QX_SPX(G_vecnip(&y));
-    point cross;
-    G_veccro(x, y, &cross);
-    if (!surfacemodule::VectorsAgree(n, cross)) {
-        y.x = -y.x;
-        y.y = -y.y;
-        y.z = -y.z;
-    }
-    long status = qx_assert2(surfacemodule::AxesMakeSystem(x, y, n), "QxSpxSurface", __LINE__, 1005);
-    if (status != 1000)
-        return QX_FAIL(2329);
-    return 1000;
-}
-
-} // namespace surfacemodule
-
-// Snaps window values lying next to a knot onto it and clamps the window
-// into the knot range, so that extracting the window does not make slivers.
-void my_AdjustParametersIfNearKnot(surface const* record, double& uStart, double& uEnd, double& vStart,
-                                   double& vEnd)
-{
-    int n = 0, m = 0, ku = 0, kv = 0;
-    short du = 0, dv = 0;
-    double* knotsU = nullptr;
-    double* knotsV = nullptr;
-    U_surbre(record, &n, &m, nullptr, &du, &dv, &ku, &kv, &knotsU, &knotsV);
-    auto adjust = [](double const* knots, int last, double& value) {
-        if (!knots || last < 0)
-            return;
-        double const near = 1e-9 * std::max(1.0, std::fabs(value));
-        for (int i = 0; i <= last; ++i)
-            if (std::fabs(knots[i] - value) <= near) {
-                value = knots[i];
-                break;
-            }
-        value = std::min(std::max(value, knots[0]), knots[last]);
-    };
-    adjust(knotsU, ku, uStart);
-    adjust(knotsU, ku, uEnd);
-    adjust(knotsV, kv, vStart);
-    adjust(knotsV, kv, vEnd);
-}
-} // namespace
 
 // ===========================================================================
 // The abstract surface
@@ -216,7 +136,7 @@ long QxSpxSurface::MakeNurbs(stacks* workspace, double tolerance, double uStart,
         std::swap(uStart, uEnd);
     if (vStart > vEnd)
         std::swap(vStart, vEnd);
-    my_AdjustParametersIfNearKnot(result, uStart, uEnd, vStart, vEnd);
+    surfacemodule::AdjustParametersIfNearKnot(result, uStart, uEnd, vStart, vEnd);
     QX_SPX(N_toossg(result, uStart, uEnd, vStart, vEnd, result, workspace, workspace));
     return 1000;
 }
@@ -281,6 +201,8 @@ QxSpxSurface const* GetBaseSurface(QxSpxSurface const* surface)
         else if (QxSpxIgnoreParameterizationSurface const* blocked =
                      dynamic_cast<QxSpxIgnoreParameterizationSurface const*>(surface))
             inner = blocked->GetBaseSurface();
+        else if (QxSpxPeriodicSurface const* periodic = dynamic_cast<QxSpxPeriodicSurface const*>(surface))
+            inner = periodic->GetBaseSurface();
         if (!inner)
             return surface;
         surface = inner;

@@ -1,4 +1,5 @@
 #include "QxSpxSurface.h"
+#include "QxSpxSurfaceInternal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,87 +7,28 @@
 // Analytic surfaces of the neutral model. Reports go out under the surface
 // family's name.
 
-static long my_Fail(long code, int line)
-{
-    gkos_ErrorMessage(code, "QxSpxSurface", line, static_cast<unsigned short const*>(nullptr));
-    return code;
-}
-#define QX_FAIL(code) my_Fail((code), __LINE__)
+#define QX_FAIL(code) surfacemodule::Fail((code), __LINE__)
 #define QX_CHECK(expr)                                                                            \
     do {                                                                                          \
         long qx_status_ = (expr);                                                                 \
         if (qx_status_ != 1000)                                                                   \
-            return my_Fail(qx_status_, __LINE__);                                                 \
+            return surfacemodule::Fail(qx_status_, __LINE__);                                     \
     } while (0)
 #define QX_SPX(expr)                                                                              \
     do {                                                                                          \
         if ((expr) != 0) {                                                                        \
             long qx_status_ = ConvertSpxErrorToGkStatus();                                        \
             if (qx_status_ != 1000)                                                               \
-                return my_Fail(qx_status_, __LINE__);                                             \
+                return surfacemodule::Fail(qx_status_, __LINE__);                                 \
         }                                                                                         \
     } while (0)
 
 static double const s_degree = 0.017453292519943295;
 
-static point my_Point(double x, double y, double z)
-{
-    point p;
-    p.x = x;
-    p.y = y;
-    p.z = z;
-    return p;
-}
-
 static long my_ReadDouble(QxLowLevelAsciiReader& reader, double& value)
 {
     QX_CHECK(reader.SkipWhitespace());
     QX_CHECK(reader.ReadDouble(value));
-    return 1000;
-}
-
-// The patch between two elliptic sections (local heights, radii along local
-// x and y, one per end of v) over the angles u0 to u1 in degrees: quadratic rational
-// arcs of at most a quarter turn with the same weights on both sections, so
-// the straight rulings between them are exact.
-static long my_RuledSections(QxCoordinateSystem const& system, double u0, double u1, double v0, double v1,
-                             double const heights[2], double const xRadii[2], double const yRadii[2],
-                             stacks* workspace, surface*& result)
-{
-    double const spanCount = std::ceil((u1 - u0) / 90.0 - 1e-12);
-    if (!(spanCount >= 1.0) || spanCount > 1000.0)
-        return QX_FAIL(1001);
-    int const segments = static_cast<int>(spanCount);
-    int const lastU = 2 * segments;
-    QX_CHECK(MakeRawSurface(workspace, result));
-    QX_SPX(U_surchk(result, lastU, 1, 2, 1, lastU + 3, 3, "QxSpxSurface::MakeNurbs", workspace));
-    int n = 0, m = 0, ku = 0, kv = 0;
-    short du = 0, dv = 0;
-    cpoint** rows = nullptr;
-    double* knotsU = nullptr;
-    double* knotsV = nullptr;
-    U_surbre(result, &n, &m, &rows, &du, &dv, &ku, &kv, &knotsU, &knotsV);
-    if (!rows || !knotsU || !knotsV || n != lastU || m != 1 || ku != lastU + 3 || kv != 3)
-        return QX_FAIL(1001);
-    double const step = (u1 - u0) / segments;
-    knotsU[0] = knotsU[1] = knotsU[2] = u0;
-    for (int s = 1; s < segments; ++s)
-        knotsU[2 * s + 1] = knotsU[2 * s + 2] = u0 + s * step;
-    knotsU[lastU + 1] = knotsU[lastU + 2] = knotsU[lastU + 3] = u1;
-    knotsV[0] = knotsV[1] = v0;
-    knotsV[2] = knotsV[3] = v1;
-    double const middleWeight = std::cos(0.5 * step * s_degree);
-    for (int i = 0; i <= lastU; ++i) {
-        double const theta = (u0 + 0.5 * i * step) * s_degree;
-        bool const middle = (i % 2) == 1;
-        double const grow = middle ? 1.0 / middleWeight : 1.0;
-        for (int j = 0; j < 2; ++j) {
-            point p;
-            system.LocalToGlobal(xRadii[j] * std::cos(theta) * grow, yRadii[j] * std::sin(theta) * grow, heights[j],
-                                 p);
-            A_weight(p, middle ? middleWeight : 1.0, &rows[i][j]);
-        }
-    }
     return 1000;
 }
 
@@ -139,6 +81,14 @@ long QxSpxCylinder::SetCylinder(point const& origin, point const& xAxis, point c
                                 double r)
 {
     return SetCylinder(origin, xAxis, yAxis, zAxis, r, 0.0, 1.0);
+}
+
+long QxSpxCylinder::SetCylinder(point const& origin, point const& axis, double r)
+{
+    point x, y;
+    QX_CHECK(surfacemodule::FindTwoPerpendicularVectors(axis, x, y));
+    QX_CHECK(SetCylinder(origin, x, y, axis, r));
+    return 1000;
 }
 
 long QxSpxCylinder::ProjectToCylinder(point const& p, double& u, double& v) const
@@ -223,7 +173,7 @@ long QxSpxCylinder::EvaluateDeriv(double u, double, point& du, point& dv, point&
     system.LocalVectorToGlobal(-radius * std::sin(theta) * s_degree, minorRadius * std::cos(theta) * s_degree, 0.0,
                                du);
     system.LocalVectorToGlobal(0.0, 0.0, vScale, dv);
-    duv = my_Point(0.0, 0.0, 0.0);
+    duv = surfacemodule::Point(0.0, 0.0, 0.0);
     return 1000;
 }
 
@@ -251,7 +201,7 @@ long QxSpxCylinder::BoundInfinite(minmaxbox const* box)
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 2; ++j)
             for (int k = 0; k < 2; ++k) {
-                point const corner = my_Point(i ? high[0] : low[0], j ? high[1] : low[1], k ? high[2] : low[2]);
+                point const corner = surfacemodule::Point(i ? high[0] : low[0], j ? high[1] : low[1], k ? high[2] : low[2]);
                 double a = 0.0, b = 0.0, c = 0.0;
                 QX_CHECK(system.GlobalToLocal(corner, a, b, c));
                 lo = std::min(lo, c / vScale);
@@ -294,43 +244,28 @@ long QxSpxCylinder::MakeNurbs(stacks* workspace, double, double windowU0, double
     if (!std::isfinite(windowU0) || !std::isfinite(windowU1) || !std::isfinite(windowV0) ||
         !std::isfinite(windowV1) || windowU0 == windowU1 || windowV0 == windowV1)
         return QX_FAIL(1001);
+    // A backward window is the same patch.
     double const u0 = std::min(windowU0, windowU1);
     double const u1 = std::max(windowU0, windowU1);
     double const v0 = std::min(windowV0, windowV1);
     double const v1 = std::max(windowV0, windowV1);
-    double const heights[2] = {vScale * v0, vScale * v1};
-    double const xRadii[2] = {radius, radius};
-    double const yRadii[2] = {minorRadius, minorRadius};
-    QX_CHECK(my_RuledSections(system, u0, u1, v0, v1, heights, xRadii, yRadii, workspace, result));
-    // The patch's corners must be the surface's corners, and points across
-    // the patch must lie on the section's closed form.
+    QxSpxStack own;
+    curve* first = nullptr;
+    curve* second = nullptr;
+    QX_CHECK(::MakeConeCircle(own(), system, u0, u1, vScale * v0, radius, minorRadius, first));
+    QX_CHECK(::MakeConeCircle(own(), system, u0, u1, vScale * v1, radius, minorRadius, second));
+    QX_CHECK(MakeRawSurface(workspace, result));
+    QX_SPX(N_cmsrls(first, second, 2, result, own(), workspace));
+    QxAnalyticNurbsCheck check;
+    check.kind = QxAnalyticNurbsCheck::cylinder;
+    check.radius = radius;
+    check.minorRadius = minorRadius;
+    check.semiAngle = 0.0;
+    check.outer = true;
+    QX_CHECK(CheckAnalyticNurbsSamples(result, system, check));
     double origin = 0.0;
     G_vecmag(system.GetOrigin(), &origin);
-    double const allowed = 1e-8 * (std::fabs(radius) + origin);
-    double const us[2] = {u0, u1};
-    double const vs[2] = {v0, v1};
-    for (int i = 0; i < 2; ++i)
-        for (int j = 0; j < 2; ++j) {
-            point onPatch, onSurface;
-            QX_SPX(N_surevn(result, us[i], vs[j], static_cast<short>(i + 1), static_cast<short>(j + 1), &onPatch));
-            QX_CHECK(Evaluate(us[i], vs[j], onSurface));
-            if (!(Distance(onPatch, onSurface) <= allowed))
-                return QX_FAIL(2329);
-        }
-    for (int i = 1; i < 8; ++i)
-        for (int j = 0; j <= 2; ++j) {
-            double const u = u0 + (u1 - u0) * i / 8.0;
-            double const v = v0 + (v1 - v0) * j / 2.0;
-            point onPatch;
-            QX_SPX(N_surevn(result, u, v, 1, 1, &onPatch));
-            double a = 0.0, b = 0.0, c = 0.0;
-            QX_CHECK(system.GlobalToLocal(onPatch, a, b, c));
-            double const angle = std::atan2(b / minorRadius, a / radius);
-            point closest;
-            system.LocalToGlobal(radius * std::cos(angle), minorRadius * std::sin(angle), c, closest);
-            if (!(Distance(onPatch, closest) <= allowed) || !(std::fabs(c - vScale * v) <= allowed))
-                return QX_FAIL(2329);
-        }
+    QX_CHECK(AssertSurfaceAndNURBSAgree(this, u0, u1, v0, v1, result, 1e-8 * (std::fabs(radius) + origin)));
     return 1000;
 }
 
@@ -424,6 +359,22 @@ long QxSpxCone::SetCone(point const& origin, point const& xAxis, point const& yA
                    height, 1.0);
 }
 
+long QxSpxCone::SetCone(point const& origin, point const& axis, double r, double angle)
+{
+    point x, y;
+    QX_CHECK(surfacemodule::FindTwoPerpendicularVectors(axis, x, y));
+    QX_CHECK(SetCone(origin, x, y, axis, r, angle));
+    return 1000;
+}
+
+long QxSpxCone::MakeConeCircle(stacks* workspace, double a0, double a1, double v, curve*& result) const
+{
+    double const height = vScale * v;
+    double const grow = height * std::tan(semiAngle);
+    QX_CHECK(::MakeConeCircle(workspace, system, a0, a1, height, radius + grow, minorRadius + grow, result));
+    return 1000;
+}
+
 long QxSpxCone::ProjectToCone(point const& p, double& u, double& v) const
 {
     if (!IsCircular())
@@ -454,7 +405,7 @@ long QxSpxCone::GetMinMaxV(minmaxbox const* box, double& lo, double& hi) const
         for (int j = 0; j < 2; ++j)
             for (int k = 0; k < 2; ++k) {
                 double v = 0.0;
-                QX_CHECK(GetV(my_Point(i ? high[0] : low[0], j ? high[1] : low[1], k ? high[2] : low[2]), v));
+                QX_CHECK(GetV(surfacemodule::Point(i ? high[0] : low[0], j ? high[1] : low[1], k ? high[2] : low[2]), v));
                 lo = std::min(lo, v);
                 hi = std::max(hi, v);
             }
@@ -582,7 +533,7 @@ long QxSpxCone::BoundInfinite(minmaxbox const* box, QxStdVector<point> const& po
     } else if (std::isfinite(apex)) {
         double low[3], high[3];
         G_boxbre(box, &low[0], &low[1], &low[2], &high[0], &high[1], &high[2]);
-        double const diagonal = Distance(my_Point(low[0], low[1], low[2]), my_Point(high[0], high[1], high[2]));
+        double const diagonal = Distance(surfacemodule::Point(low[0], low[1], low[2]), surfacemodule::Point(high[0], high[1], high[2]));
         point p1, p2;
         if (lo > apex) {
             QX_CHECK(Evaluate(0.0, lo, p1));
@@ -644,41 +595,25 @@ long QxSpxCone::MakeNurbs(stacks* workspace, double, double windowU0, double win
         else
             v1 = apex;
     }
-    double const t = std::tan(semiAngle);
-    double const heights[2] = {vScale * v0, vScale * v1};
-    double const xRadii[2] = {radius + heights[0] * t, radius + heights[1] * t};
-    double const yRadii[2] = {minorRadius + heights[0] * t, minorRadius + heights[1] * t};
-    QX_CHECK(my_RuledSections(system, u0, u1, v0, v1, heights, xRadii, yRadii, workspace, result));
-    // Patch points must lie on the section of their height; then the corners
-    // must be the cone's own (which a non-circular cone cannot evaluate).
+    QxSpxStack own;
+    curve* first = nullptr;
+    curve* second = nullptr;
+    QX_CHECK(MakeConeCircle(own(), u0, u1, v0, first));
+    QX_CHECK(MakeConeCircle(own(), u0, u1, v1, second));
+    QX_CHECK(MakeRawSurface(workspace, result));
+    QX_SPX(N_cmsrls(first, second, 2, result, own(), workspace));
+    QxAnalyticNurbsCheck check;
+    check.kind = QxAnalyticNurbsCheck::cone;
+    check.radius = radius;
+    check.minorRadius = minorRadius;
+    check.semiAngle = semiAngle;
+    check.outer = true;
+    QX_CHECK(CheckAnalyticNurbsSamples(result, system, check));
+    // The corners are the cone's own, which a cone that is not circular
+    // cannot evaluate.
     double origin = 0.0;
     G_vecmag(system.GetOrigin(), &origin);
-    double const allowed = 1e-8 * (std::fabs(radius) + origin + 1.0);
-    for (int i = 1; i < 8; ++i)
-        for (int j = 0; j <= 2; ++j) {
-            point onPatch;
-            QX_SPX(N_surevn(result, u0 + (u1 - u0) * i / 8.0, v0 + (v1 - v0) * j / 2.0, 1, 1, &onPatch));
-            double a = 0.0, b = 0.0, c = 0.0;
-            QX_CHECK(system.GlobalToLocal(onPatch, a, b, c));
-            double const ra = radius + c * t, rb = minorRadius + c * t;
-            // The patch point's own section angle (both radii share a sign).
-            double const angle = std::atan2(b * ra, a * rb);
-            point section;
-            system.LocalToGlobal(ra * std::cos(angle), rb * std::sin(angle), c, section);
-            if (!(Distance(onPatch, section) <= allowed) ||
-                !(std::fabs(c - vScale * (v0 + (v1 - v0) * j / 2.0)) <= allowed))
-                return QX_FAIL(2329);
-        }
-    double const us[2] = {u0, u1};
-    double const vs[2] = {v0, v1};
-    for (int i = 0; i < 2; ++i)
-        for (int j = 0; j < 2; ++j) {
-            point onPatch, onSurface;
-            QX_SPX(N_surevn(result, us[i], vs[j], static_cast<short>(i + 1), static_cast<short>(j + 1), &onPatch));
-            QX_CHECK(Evaluate(us[i], vs[j], onSurface));
-            if (!(Distance(onPatch, onSurface) <= allowed))
-                return QX_FAIL(2329);
-        }
+    QX_CHECK(AssertSurfaceAndNURBSAgree(this, u0, u1, v0, v1, result, 1e-8 * (std::fabs(radius) + origin + 1.0)));
     return 1000;
 }
 
@@ -686,6 +621,480 @@ long QxSpxCone::CanOnlyEvaluateInParameterRange(bool& forU, bool& forV) const
 {
     forU = false;
     forV = false;
+    return 1000;
+}
+
+// ===========================================================================
+// Sphere
+// ===========================================================================
+
+static double const s_twoPi = 6.283185307179586;
+static double const s_halfPi = 1.5707963267948966;
+
+QxSpxSphere::QxSpxSphere() : radius(0.0) {}
+QxSpxSphere::~QxSpxSphere() {}
+
+long QxSpxSphere::SetSphere(QxCoordinateSystem const& given, double r)
+{
+    system = given;
+    radius = r;
+    return 1000;
+}
+
+long QxSpxSphere::SetSphere(point const& origin, point const& xAxis, point const& yAxis, point const& zAxis, double r)
+{
+    // Set up on a copy: a failed set-up leaves the sphere as it was.
+    QxCoordinateSystem made;
+    QX_CHECK(made.SetSystem(origin, xAxis, yAxis, zAxis));
+    return SetSphere(made, r);
+}
+
+long QxSpxSphere::SetSphere(point const& centre, double r)
+{
+    return SetSphere(centre, surfacemodule::Point(1.0, 0.0, 0.0), surfacemodule::Point(0.0, 1.0, 0.0), surfacemodule::Point(0.0, 0.0, 1.0), r);
+}
+
+long QxSpxSphere::ProjectToSphere(point const& p, double& u, double& v) const
+{
+    double x = 0.0, y = 0.0, z = 0.0;
+    QX_CHECK(system.GlobalToLocal(p, x, y, z));
+    double angle = std::atan2(y, x);
+    // The distance from the axis, taken where the division is stable.
+    double const fromAxis = std::fabs(std::cos(angle)) < 0.1 ? y / std::sin(angle) : x / std::cos(angle);
+    double const latitude = std::atan2(z, fromAxis);
+    if (angle < 0.0)
+        angle += s_twoPi;
+    // The point found must be where the ray from the centre meets the sphere.
+    point const& centre = system.GetOrigin();
+    point n = surfacemodule::Point(p.x - centre.x, p.y - centre.y, p.z - centre.z);
+    QX_SPX(G_vecnip(&n));
+    point const onRay = surfacemodule::Point(centre.x + radius * n.x, centre.y + radius * n.y, centre.z + radius * n.z);
+    point found;
+    QX_CHECK(Evaluate(angle, latitude, found));
+    double centreLength = 0.0;
+    G_vecmag(centre, &centreLength);
+    double const allowed = 1e-8 * (std::fabs(radius) + centreLength);
+    if (!(allowed > Distance(onRay, found)))
+        return QX_FAIL(qx_assert2(false, "QxSpxSurface", __LINE__, 2329L));
+    u = angle;
+    v = latitude;
+    return 1000;
+}
+
+long QxSpxSphere::Realign(double u0, double u1, double v0, double v1)
+{
+    double const um = (u0 + u1) / 2.0, vm = (v0 + v1) / 2.0;
+    point const& centre = system.GetOrigin();
+    point a, b;
+    QX_CHECK(Evaluate(um, vm, a));
+    QX_CHECK(Evaluate(um + s_halfPi, vm, b));
+    a = surfacemodule::Point(a.x - centre.x, a.y - centre.y, a.z - centre.z);
+    b = surfacemodule::Point(b.x - centre.x, b.y - centre.y, b.z - centre.z);
+    point c, d;
+    G_veccro(a, b, &c);
+    G_veccro(c, a, &d);
+    QxCoordinateSystem moved;
+    QX_CHECK(moved.SetSystem(centre, a, d, c));
+    system = moved;
+    return 1000;
+}
+
+long QxSpxSphere::Transform(rmatrix const* matrix)
+{
+    QxCoordinateSystem moved = system;
+    double scale = 1.0;
+    QX_CHECK(moved.Transform(matrix, scale));
+    system = moved;
+    radius *= scale;
+    return 1000;
+}
+
+long QxSpxSphere::Serialize(QxLowLevelAsciiOutput& output) const
+{
+    QX_CHECK(QxPutText(output, "QxSpxSphere\n"));
+    QX_CHECK(::Serialize(system, output));
+    QX_CHECK(QxPutDouble(output, "%.15g", radius));
+    QX_CHECK(QxPutText(output, "\n"));
+    return 1000;
+}
+
+long QxSpxSphere::UnSerialize(QxLowLevelAsciiReader& reader, stacks*)
+{
+    QxCoordinateSystem read;
+    QX_CHECK(::UnSerialize(reader, read));
+    double r = 0.0;
+    QX_CHECK(my_ReadDouble(reader, r));
+    QX_CHECK(SetSphere(read, r));
+    return 1000;
+}
+
+int QxSpxSphere::GetMinorType() const { return 4; }
+
+long QxSpxSphere::GetTypeString(QxStdString& text) const
+{
+    text = "sphere";
+    QX_CHECK(QxFOIsOkay(text));
+    return 1000;
+}
+
+long QxSpxSphere::GetParameterRange(double& u0, double& u1, double& v0, double& v1) const
+{
+    u0 = 0.0;
+    u1 = s_twoPi;
+    v0 = -s_halfPi;
+    v1 = s_halfPi;
+    return 1000;
+}
+
+bool QxSpxSphere::CanEvaluate() const { return true; }
+
+long QxSpxSphere::Evaluate(double u, double v, point& result) const
+{
+    double const ring = radius * std::cos(v);
+    system.LocalToGlobal(ring * std::cos(u), ring * std::sin(u), radius * std::sin(v), result);
+    return 1000;
+}
+
+bool QxSpxSphere::CanEvaluateDeriv() const { return true; }
+
+long QxSpxSphere::EvaluateDeriv(double u, double v, point& du, point& dv, point& duv) const
+{
+    double const cu = std::cos(u), su = std::sin(u), cv = std::cos(v), sv = std::sin(v);
+    system.LocalVectorToGlobal(-radius * cv * su, radius * cv * cu, 0.0, du);
+    system.LocalVectorToGlobal(-radius * sv * cu, -radius * sv * su, radius * cv, dv);
+    system.LocalVectorToGlobal(radius * sv * su, -radius * sv * cu, 0.0, duv);
+    return 1000;
+}
+
+bool QxSpxSphere::CanDropPoint() const { return true; }
+
+long QxSpxSphere::DropPoint(point const& p, double& u, double& v) const
+{
+    QX_CHECK(ProjectToSphere(p, u, v));
+    return 1000;
+}
+
+bool QxSpxSphere::NurbsParameterizationCorrect() const { return false; }
+bool QxSpxSphere::CanCorrectForNurbsParameterization() const { return false; }
+bool QxSpxSphere::IsInfinite() const { return false; }
+
+long QxSpxSphere::MakeCopy(QxSpxSurface*& copy) const
+{
+    QxSpxSphere* made = new QxSpxSphere;
+    if (!made)
+        return QX_FAIL(1002);
+    made->SetSphere(system, radius);
+    copy = made;
+    QX_CHECK(made->MimicAttributes(this));
+    return 1000;
+}
+
+// True when the record's normal at (0.5, 0.5) points away from the centre:
+// every clearly non-zero normal component agrees in sign with the point's
+// offset from the centre.
+static long my_NormalPointsAway(surface const* record, point const& centre, bool& away)
+{
+    point p, su, sv, normal;
+    QX_SPX(N_surnor(record, 0.5, 0.5, 1, 1, &p, &su, &sv, &normal));
+    double const n[3] = {normal.x, normal.y, normal.z};
+    double const d[3] = {p.x - centre.x, p.y - centre.y, p.z - centre.z};
+    away = true;
+    for (int k = 0; k < 3; ++k)
+        if (std::fabs(n[k]) > 1e-4 && !(n[k] * d[k] > 0.0))
+            away = false;
+    return 1000;
+}
+
+long QxSpxSphere::MakeNurbs(stacks* workspace, double, surface*& result) const
+{
+    QxSpxStack own;
+    curve* halfCircle = nullptr;
+    QX_CHECK(MakeRawCurve(own(), halfCircle));
+    point const& centre = system.GetOrigin();
+    // From the north pole (0 degrees) through the +x point to the south pole.
+    QX_SPX(N_concir(centre, system.GetZAxis(), system.GetXAxis(), radius, 0.0, 180.0, 2, halfCircle, own()));
+    QX_CHECK(MakeRawSurface(workspace, result));
+    QX_SPX(N_cmsrev(halfCircle, centre, system.GetZAxis(), 360.0, 2, result, workspace));
+    // The revolved half circle may come out facing the centre; turning its
+    // first direction makes the normal point away from it.
+    bool away = false;
+    QX_CHECK(my_NormalPointsAway(result, centre, away));
+    if (!away)
+        QX_CHECK(QxReverseSurfaceNormal(result));
+    QX_CHECK(my_NormalPointsAway(result, centre, away));
+    if (!away)
+        return QX_FAIL(qx_assert2(false, "QxSpxSurface", __LINE__, 2329L));
+    return 1000;
+}
+
+int QxSpxSphere::CanFindDistanceToSurface() const { return 1; }
+
+long QxSpxSphere::FindDistanceToSurface(point p, double& distance) const
+{
+    distance = std::fabs(Distance(p, system.GetOrigin()) - std::fabs(radius));
+    return 1000;
+}
+
+// ===========================================================================
+// Torus
+// ===========================================================================
+
+QxSpxTorus::QxSpxTorus() : majorRadius(0.0), minorRadius(0.0), selectOuter(false) {}
+QxSpxTorus::~QxSpxTorus() {}
+
+long QxSpxTorus::SetTorus(QxCoordinateSystem const& given, double major, double minor, bool outer)
+{
+    if (!(major > 0.0) || !(minor > 0.0))
+        return QX_FAIL(1001);
+    system = given;
+    majorRadius = major;
+    minorRadius = minor;
+    selectOuter = outer;
+    return 1000;
+}
+
+long QxSpxTorus::SetTorus(QxCoordinateSystem const& given, double major, double minor)
+{
+    return SetTorus(given, major, minor, false);
+}
+
+long QxSpxTorus::SetTorus(point const& origin, point const& xAxis, point const& yAxis, point const& zAxis,
+                          double major, double minor, bool outer)
+{
+    if (!(major > 0.0) || !(minor > 0.0))
+        return QX_FAIL(1001);
+    QxCoordinateSystem made;
+    QX_CHECK(made.SetSystem(origin, xAxis, yAxis, zAxis));
+    return SetTorus(made, major, minor, outer);
+}
+
+long QxSpxTorus::SetTorus(point const& origin, point const& xAxis, point const& yAxis, point const& zAxis,
+                          double major, double minor)
+{
+    QX_CHECK(SetTorus(origin, xAxis, yAxis, zAxis, major, minor, false));
+    if (IsDegenerate())
+        return QX_FAIL(1001);
+    return 1000;
+}
+
+long QxSpxTorus::SetTorus(point const& origin, point const& axis, double major, double minor)
+{
+    point x, y;
+    QX_CHECK(surfacemodule::FindTwoPerpendicularVectors(axis, x, y));
+    QX_CHECK(SetTorus(origin, x, y, axis, major, minor));
+    return 1000;
+}
+
+long QxSpxTorus::SetDegenerateTorus(QxCoordinateSystem const& given, double major, double minor, bool outer)
+{
+    QX_CHECK(SetTorus(given, major, minor, outer));
+    if (!IsDegenerate())
+        return QX_FAIL(1001);
+    return 1000;
+}
+
+long QxSpxTorus::SetDegenerateTorus(point const& origin, point const& xAxis, point const& yAxis,
+                                    point const& zAxis, double major, double minor, bool outer)
+{
+    QX_CHECK(SetTorus(origin, xAxis, yAxis, zAxis, major, minor, outer));
+    if (!IsDegenerate())
+        return QX_FAIL(1001);
+    return 1000;
+}
+
+long QxSpxTorus::SetDegenerateTorus(point const& origin, point const& axis, double major, double minor,
+                                    bool outer)
+{
+    point x, y;
+    QX_CHECK(surfacemodule::FindTwoPerpendicularVectors(axis, x, y));
+    QX_CHECK(SetDegenerateTorus(origin, x, y, axis, major, minor, outer));
+    return 1000;
+}
+
+// The signed distance from the axis along the direction phi and the angle
+// around the generating circle of a local point.
+static void my_TorusAngles(double a, double b, double c, double phi, double major, double& theta)
+{
+    double const rho = std::fabs(std::cos(phi)) > 0.5 ? a / std::cos(phi) : b / std::sin(phi);
+    theta = std::atan2(c, rho - major);
+}
+
+long QxSpxTorus::ProjectToTorus(point const& p, double& u, double& v) const
+{
+    double a = 0.0, b = 0.0, c = 0.0;
+    QX_CHECK(system.GlobalToLocal(p, a, b, c));
+    u = CountsAsOuter() ? std::atan2(b, a) : std::atan2(-b, -a);
+    my_TorusAngles(a, b, c, u, majorRadius, v);
+    return 1000;
+}
+
+long QxSpxTorus::SetSelectOuterFlag(QxStdVector<point> const& points)
+{
+    int outerCount = 0, innerCount = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        point const& p = points[i];
+        double a = 0.0, b = 0.0, c = 0.0;
+        QX_CHECK(system.GlobalToLocal(p, a, b, c));
+        double const phi1 = std::atan2(b, a), phi2 = std::atan2(-b, -a);
+        double theta1 = 0.0, theta2 = 0.0;
+        my_TorusAngles(a, b, c, phi1, majorRadius, theta1);
+        my_TorusAngles(a, b, c, phi2, majorRadius, theta2);
+        point p1, p2;
+        QX_CHECK(Evaluate(phi1, theta1, p1));
+        QX_CHECK(Evaluate(phi2, theta2, p2));
+        if (Distance(p2, p) < Distance(p1, p))
+            ++innerCount;
+        else
+            ++outerCount;
+    }
+    selectOuter = outerCount >= innerCount;
+    return 1000;
+}
+
+long QxSpxTorus::Realign(double u0, double u1)
+{
+    double const um = (u0 + u1) / 2.0;
+    point const& origin = system.GetOrigin();
+    point p;
+    QX_CHECK(Evaluate(um, 0.0, p));
+    p = surfacemodule::Point(p.x - origin.x, p.y - origin.y, p.z - origin.z);
+    point y;
+    G_veccro(system.GetZAxis(), p, &y);
+    QxCoordinateSystem moved;
+    QX_CHECK(moved.SetSystem(origin, p, y, system.GetZAxis()));
+    system = moved;
+    return 1000;
+}
+
+long QxSpxTorus::Transform(rmatrix const* matrix)
+{
+    QxCoordinateSystem moved = system;
+    double scale = 1.0;
+    QX_CHECK(moved.Transform(matrix, scale));
+    system = moved;
+    majorRadius *= scale;
+    minorRadius *= scale;
+    return 1000;
+}
+
+long QxSpxTorus::Serialize(QxLowLevelAsciiOutput& output) const
+{
+    QX_CHECK(QxPutText(output, "QxSpxTorus\n"));
+    QX_CHECK(::Serialize(system, output));
+    QX_CHECK(QxPutDouble(output, "%.15g", majorRadius));
+    QX_CHECK(QxPutText(output, " "));
+    QX_CHECK(QxPutDouble(output, "%.15g", minorRadius));
+    QX_CHECK(QxPutText(output, " "));
+    QX_CHECK(QxPutInt(output, selectOuter ? 1 : 0));
+    QX_CHECK(QxPutText(output, "\n"));
+    return 1000;
+}
+
+long QxSpxTorus::UnSerialize(QxLowLevelAsciiReader& reader, stacks*)
+{
+    QxCoordinateSystem read;
+    QX_CHECK(::UnSerialize(reader, read));
+    double major = 0.0, minor = 0.0;
+    QX_CHECK(my_ReadDouble(reader, major));
+    QX_CHECK(my_ReadDouble(reader, minor));
+    int flag = 0;
+    QX_CHECK(reader.SkipWhitespace());
+    QX_CHECK(reader.ReadInt(flag));
+    QX_CHECK(SetTorus(read, major, minor, flag == 1));
+    return 1000;
+}
+
+int QxSpxTorus::GetMinorType() const { return 5; }
+
+long QxSpxTorus::GetTypeString(QxStdString& text) const
+{
+    text = IsDegenerate() ? "degenerate torus" : "torus";
+    QX_CHECK(QxFOIsOkay(text));
+    return 1000;
+}
+
+long QxSpxTorus::GetParameterRange(double& u0, double& u1, double& v0, double& v1) const
+{
+    u0 = 0.0;
+    u1 = s_twoPi;
+    if (!IsDegenerate()) {
+        v0 = 0.0;
+        v1 = s_twoPi;
+    } else {
+        double const alpha = std::acos(-majorRadius / minorRadius);
+        v0 = selectOuter ? -alpha : alpha;
+        v1 = selectOuter ? alpha : s_twoPi - alpha;
+    }
+    return 1000;
+}
+
+bool QxSpxTorus::CanEvaluate() const { return true; }
+
+long QxSpxTorus::Evaluate(double u, double v, point& result) const
+{
+    double const ring = majorRadius + minorRadius * std::cos(v);
+    system.LocalToGlobal(ring * std::cos(u), ring * std::sin(u), minorRadius * std::sin(v), result);
+    return 1000;
+}
+
+bool QxSpxTorus::CanEvaluateDeriv() const { return true; }
+
+long QxSpxTorus::EvaluateDeriv(double u, double v, point& du, point& dv, point& duv) const
+{
+    double const cu = std::cos(u), su = std::sin(u), cv = std::cos(v), sv = std::sin(v);
+    double const ring = majorRadius + minorRadius * cv;
+    system.LocalVectorToGlobal(-ring * su, ring * cu, 0.0, du);
+    system.LocalVectorToGlobal(-minorRadius * sv * cu, -minorRadius * sv * su, minorRadius * cv, dv);
+    system.LocalVectorToGlobal(minorRadius * sv * su, -minorRadius * sv * cu, 0.0, duv);
+    return 1000;
+}
+
+bool QxSpxTorus::NurbsParameterizationCorrect() const { return false; }
+bool QxSpxTorus::CanCorrectForNurbsParameterization() const { return false; }
+bool QxSpxTorus::IsInfinite() const { return false; }
+
+long QxSpxTorus::MakeCopy(QxSpxSurface*& copy) const
+{
+    QxSpxTorus* made = new QxSpxTorus;
+    if (!made)
+        return QX_FAIL(1002);
+    long const status = made->SetTorus(system, majorRadius, minorRadius, selectOuter);
+    if (status != 1000) {
+        delete made;
+        return QX_FAIL(status);
+    }
+    copy = made;
+    QX_CHECK(made->MimicAttributes(this));
+    return 1000;
+}
+
+long QxSpxTorus::MakeNurbs(stacks* workspace, double, surface*& result) const
+{
+    double start = 0.0, end = 360.0;
+    if (IsDegenerate()) {
+        double const beta = std::acos(-majorRadius / minorRadius) * 57.29577951308232;
+        start = selectOuter ? 360.0 - beta : beta;
+        end = selectOuter ? 360.0 + beta : 360.0 - beta;
+    } else if (std::fabs(minorRadius - majorRadius) < 1e-10) {
+        // A horn torus: the profile starts and ends on the axis.
+        start = 180.0;
+        end = 540.0;
+    }
+    point centre;
+    system.LocalToGlobal(majorRadius, 0.0, 0.0, centre);
+    QxSpxStack own;
+    curve* profile = nullptr;
+    QX_CHECK(MakeRawCurve(own(), profile));
+    QX_SPX(N_concir(centre, system.GetXAxis(), system.GetZAxis(), minorRadius, start, end, 2, profile, own()));
+    QX_CHECK(MakeRawSurface(workspace, result));
+    QX_SPX(N_cmsrev(profile, system.GetOrigin(), system.GetZAxis(), 360.0, 2, result, workspace));
+    QxAnalyticNurbsCheck check;
+    check.kind = QxAnalyticNurbsCheck::torus;
+    check.radius = majorRadius;
+    check.minorRadius = minorRadius;
+    check.semiAngle = 0.0;
+    check.outer = CountsAsOuter();
+    QX_CHECK(CheckAnalyticNurbsSamples(result, system, check));
     return 1000;
 }
 
@@ -703,6 +1112,10 @@ static long my_MakeAnalyticOfTag(QxStdString const& tag, stacks* workspace, QxSp
         object = new QxSpxCylinder;
     else if (tag == "QxSpxCone")
         object = new QxSpxCone;
+    else if (tag == "QxSpxSphere")
+        object = new QxSpxSphere;
+    else if (tag == "QxSpxTorus")
+        object = new QxSpxTorus;
     else if (s_previousFactory)
         return s_previousFactory(tag, workspace, object);
     else

@@ -256,6 +256,30 @@ long QxSpxInvertedSurface::MakeInvertedSurface(QxSpxSurface const* surface, QxSp
 {
     if (!surface)
         return QX_FAIL(1001);
+    if (surface->GetMinorType() == 13) {
+        // The same points: the inverted base offset by the negated distance
+        // along its reversed normal.
+        QxSpxOffsetSurface const* offset = dynamic_cast<QxSpxOffsetSurface const*>(surface);
+        if (!offset || !offset->GetBaseSurface())
+            return QX_FAIL(1001);
+        QxSpxSurface* invertedBase = nullptr;
+        QX_CHECK(MakeInvertedSurface(offset->GetBaseSurface(), invertedBase));
+        QxStdAutoPtr<QxSpxSurface> invertedHolder(invertedBase);
+        QxSpxOffsetSurface* made = new QxSpxOffsetSurface;
+        if (!made)
+            return QX_FAIL(1002);
+        QxStdAutoPtr<QxSpxSurface> madeHolder(made);
+        double const d = offset->GetOffsetDistance();
+        if (offset->IsNormalExplicit()) {
+            double nx = 0, ny = 0, nz = 0;
+            offset->GetNormal(nx, ny, nz);
+            QX_CHECK(made->Create(invertedBase, -nx, -ny, -nz, -d));
+        } else {
+            QX_CHECK(made->Create(invertedBase, -d));
+        }
+        result = madeHolder.release();
+        return 1000;
+    }
     if (surface->GetMinorType() == 14) {
         QxSpxInvertedSurface const* inverted = dynamic_cast<QxSpxInvertedSurface const*>(surface);
         if (!inverted || !inverted->GetBaseSurface())

@@ -105,7 +105,12 @@ TEST(QxSpxCone, ZeroSemiAngleHasNoApex)
     surface* nurbs = nullptr;
     ASSERT_EQ(1000, cone.MakeNurbs(ws(), 1e-6, nurbs));
     point p;
-    ASSERT_EQ(0, N_surevn(nurbs, 90, 3, 1, 1, &p));
+    // The ruled form runs v over [0, 1] from the section at v = 2 to the one at 5.
+    double nu0, nu1, nv0, nv1;
+    U_surpar(nurbs, &nu0, &nu1, &nv0, &nv1);
+    EXPECT_EQ(0, nv0);
+    EXPECT_EQ(1, nv1);
+    ASSERT_EQ(0, N_surevn(nurbs, 90, 1.0 / 3.0, 1, 1, &p));
     ExpectPoint(P(0, 2, 3), p);
 }
 
@@ -177,16 +182,18 @@ TEST(QxSpxCone, NurbsAgreesWithTheSurfaceAndStopsAtTheApex)
         QxSpxStack ws;
         surface* nurbs = nullptr;
         ASSERT_EQ(1000, cone->MakeNurbs(ws(), 1e-6, w.u0, w.u1, w.v0, w.v1, nurbs));
+        double nu0, nu1, nv0, nv1;
+        U_surpar(nurbs, &nu0, &nu1, &nv0, &nv1);
         point expected, actual;
         cone->Evaluate(w.u0, w.cutV0, expected);
-        ASSERT_EQ(0, N_surevn(nurbs, w.u0, w.cutV0, 1, 1, &actual));
+        ASSERT_EQ(0, N_surevn(nurbs, nu0, nv0, 1, 1, &actual));
         ExpectPoint(expected, actual);
         cone->Evaluate(w.u1, w.v1, expected);
-        ASSERT_EQ(0, N_surevn(nurbs, w.u1, w.v1, 2, 2, &actual));
+        ASSERT_EQ(0, N_surevn(nurbs, nu1, nv1, 2, 2, &actual));
         ExpectPoint(expected, actual);
         for (int i = 0; i <= 10; ++i) {
             double const v = w.cutV0 + (w.v1 - w.cutV0) * 0.7;
-            ASSERT_EQ(0, N_surevn(nurbs, w.u0 + (w.u1 - w.u0) * i / 10, v, 1, 1, &actual));
+            ASSERT_EQ(0, N_surevn(nurbs, nu0 + (nu1 - nu0) * i / 10, nv0 + (nv1 - nv0) * 0.7, 1, 1, &actual));
             double pu = 0, pv = 0;
             ASSERT_EQ(1000, cone->ProjectToCone(actual, pu, pv));
             cone->Evaluate(pu, pv, expected);

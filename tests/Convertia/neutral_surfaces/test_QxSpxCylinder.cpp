@@ -138,16 +138,18 @@ TEST(QxSpxCylinder, NurbsAgreesWithTheSurface)
         ASSERT_EQ(1000, c->MakeNurbs(ws(), 1e-6, w.u0, w.u1, w.v0, w.v1, nurbs));
         double const lu = std::min(w.u0, w.u1), hu = std::max(w.u0, w.u1);
         double const lv = std::min(w.v0, w.v1), hv = std::max(w.v0, w.v1);
+        double nu0, nu1, nv0, nv1;
+        U_surpar(nurbs, &nu0, &nu1, &nv0, &nv1);
         point expected, actual;
         c->Evaluate(lu, lv, expected);
-        ASSERT_EQ(0, N_surevn(nurbs, lu, lv, 1, 1, &actual));
+        ASSERT_EQ(0, N_surevn(nurbs, nu0, nv0, 1, 1, &actual));
         ExpectPoint(expected, actual);
         c->Evaluate(hu, hv, expected);
-        ASSERT_EQ(0, N_surevn(nurbs, hu, hv, 2, 2, &actual));
+        ASSERT_EQ(0, N_surevn(nurbs, nu1, nv1, 2, 2, &actual));
         ExpectPoint(expected, actual);
         // Every patch point lies on the surface at its own height.
         for (int i = 0; i <= 10; ++i) {
-            ASSERT_EQ(0, N_surevn(nurbs, lu + (hu - lu) * i / 10, lv + (hv - lv) * 0.3, 1, 1, &actual));
+            ASSERT_EQ(0, N_surevn(nurbs, nu0 + (nu1 - nu0) * i / 10, nv0 + (nv1 - nv0) * 0.3, 1, 1, &actual));
             double pu = 0, pv = 0;
             ASSERT_EQ(1000, c->ProjectToCylinder(actual, pu, pv));
             c->Evaluate(pu, pv, expected);

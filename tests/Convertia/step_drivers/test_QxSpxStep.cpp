@@ -1,0 +1,284 @@
+#include "QxSpxStep.h"
+#include "Modelcore/support/GkTestSupport.h"
+#include "support/NeutralTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+typedef std::vector<std::string> Lines;
+
+// Keeps every line sent; answers refuse for the line that starts with refusePrefix.
+class RecordingLogger : public QxAbstractMessageLogger {
+public:
+    using QxAbstractMessageLogger::Send;
+    long Send(QxMessageSeverityClass level, QxStdString const& message) override
+    {
+        if (QxFOIsOkay(message) != 1000)
+            return 1002;
+        std::string text(message.c_str());
+        if (level == QX_MESSAGE_HEADLINE)
+            lines.push_back(text);
+        if (!refusePrefix.empty() && text.compare(0, refusePrefix.size(), refusePrefix) == 0)
+            return 1077;
+        return 1000;
+    }
+    void SendBeginEntity(QxMessageEntityType, QxAbstractIdentifier const&) override {}
+    long SendEntityCreated() override { return 1000; }
+    long SendEntityNotCreated(long) override { return 1000; }
+    void SendEndEntity() override {}
+    Lines lines;
+    std::string refusePrefix;
+};
+
+char const* const kEmptyModel = "ISO-10303-21;\n"
+                                "HEADER;\n"
+                                "FILE_DESCRIPTION(('empty'),'2;1');\n"
+                                "FILE_NAME('e.stp','2026-01-01T00:00:00',(''),(''),'','','');\n"
+                                "FILE_SCHEMA(('CONFIG_CONTROL_DESIGN'));\n"
+                                "ENDSEC;\n"
+                                "DATA;\n"
+                                "ENDSEC;\n"
+                                "END-ISO-10303-21;\n";
+
+char const* const kOnePoint = "ISO-10303-21;\n"
+                              "HEADER;\n"
+                              "FILE_DESCRIPTION(('one'),'2;1');\n"
+                              "FILE_NAME('p.stp','2026-01-01T00:00:00',(''),(''),'','','');\n"
+                              "FILE_SCHEMA(('CONFIG_CONTROL_DESIGN'));\n"
+                              "ENDSEC;\n"
+                              "DATA;\n"
+                              "#1=CARTESIAN_POINT('',(1.,2.,3.));\n"
+                              "ENDSEC;\n"
+                              "END-ISO-10303-21;\n";
+
+// Every test runs in a fresh temporary directory: the drivers write their log
+// file into the current directory, which must never be the source tree.
+class StepDrivers : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char* old = getcwd(nullptr, 0);
+        ASSERT_NE(nullptr, old);
+        previous = old;
+        std::free(old);
+        char pattern[] = "/tmp/qxspxstep_XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        directory = pattern;
+        ASSERT_EQ(0, chdir(directory.c_str()));
+    }
+    void TearDown() override
+    {
+        ASSERT_EQ(0, chdir(previous.c_str()));
+        for (std::string const& name : created)
+            std::remove((directory + "/" + name).c_str());
+        std::remove((directory + "/QxSpxStep.msg").c_str());
+        rmdir(directory.c_str());
+    }
+    void Write(std::string const& name, char const* text)
+    {
+        std::ofstream(name, std::ios::binary) << text;
+        created.push_back(name);
+    }
+    static bool Exists(std::string const& name) { return access(name.c_str(), F_OK) == 0; }
+    static std::string Read(std::string const& name)
+    {
+        std::ifstream in(name, std::ios::binary);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }
+    void Made(std::string const& name) { created.push_back(name); }
+
+    std::string previous;
+    std::string directory;
+    std::vector<std::string> created;
+};
+
+} // namespace
+
+TEST_F(StepDrivers, MissingFileFailsBeforeReading)
+{
+    RecordingLogger logger;
+    QxStepFile model;
+    QxSpxImporterInterface importer;
+    QxImportOptions options;
+    QxSpxStack workspace;
+    ReportCapture capture;
+    EXPECT_EQ(1001, QxSpxStepRead(QxStdString("absent.stp"), model, workspace(), importer, logger, options, nullptr));
+    EXPECT_EQ((Lines{"QX STEP v1.4.0"}), logger.lines);
+}
+
+TEST_F(StepDrivers, EmptyModelIsReadEndToEnd)
+{
+    Write("e.stp", kEmptyModel);
+    RecordingLogger logger;
+    QxSpxImporterInterface importer;
+    QxImportOptions options;
+    QxSpxStack workspace;
+    EXPECT_EQ(1000, QxSpxStepRead(QxStdString("e.stp"), static_cast<QxStepFile*>(nullptr), workspace(), importer,
+                                  logger, options, nullptr));
+    EXPECT_EQ((Lines{"QX STEP v1.4.0", "Reading e.stp", "Processing e.stp", "Transferring e.stp",
+                     "Finished with e.stp"}),
+              logger.lines);
+}
+
+TEST_F(StepDrivers, InstancesWaitForTheTranslatorAndStayInTheCallersModel)
+{
+    Write("p.stp", kOnePoint);
+    RecordingLogger logger;
+    QxStepFile model;
+    QxSpxImporterInterface importer;
+    QxImportOptions options;
+    QxSpxStack workspace;
+    ReportCapture capture;
+    EXPECT_EQ(1001, QxSpxStepRead(QxStdString("p.stp"), model, workspace(), importer, logger, options, nullptr));
+    EXPECT_EQ((Lines{"QX STEP v1.4.0", "Reading p.stp", "Processing p.stp", "Transferring p.stp"}), logger.lines);
+    EXPECT_EQ(1u, model.GetData().Size());
+    EXPECT_NE(nullptr, model.GetEntity(1));
+}
+
+TEST_F(StepDrivers, NotAStepFileFailsAfterReading)
+{
+    Write("junk.stp", "this is not STEP\n");
+    RecordingLogger logger;
+    QxStepFile model;
+    QxSpxImporterInterface importer;
+    QxImportOptions options;
+    QxSpxStack workspace;
+    ReportCapture capture;
+    EXPECT_EQ(1001, QxSpxStepRead(QxStdString("junk.stp"), model, workspace(), importer, logger, options, nullptr));
+    EXPECT_EQ((Lines{"QX STEP v1.4.0", "Reading junk.stp"}), logger.lines);
+}
+
+TEST_F(StepDrivers, AlternateInputIsReadInsteadOfTheNamedFile)
+{
+    neutral_test::StringInput input(kEmptyModel);
+    QxImportOptions options;
+    options.inputSource = static_cast<QxLowLevelAsciiInput*>(&input);
+    RecordingLogger logger;
+    QxStepFile model;
+    QxSpxImporterInterface importer;
+    QxSpxStack workspace;
+    EXPECT_EQ(1000, QxSpxStepRead(QxStdString("never-opened.stp"), model, workspace(), importer, logger, options,
+                                  nullptr));
+    EXPECT_EQ("Finished with never-opened.stp", logger.lines.back());
+}
+
+TEST_F(StepDrivers, LoggerRefusalIsAFailure)
+{
+    Write("e.stp", kEmptyModel);
+    RecordingLogger logger;
+    logger.refusePrefix = "Processing ";
+    QxStepFile model;
+    QxSpxImporterInterface importer;
+    QxImportOptions options;
+    QxSpxStack workspace;
+    ReportCapture capture;
+    EXPECT_EQ(1077, QxSpxStepRead(QxStdString("e.stp"), model, workspace(), importer, logger, options, nullptr));
+    EXPECT_EQ(3u, logger.lines.size());
+}
+
+TEST_F(StepDrivers, VectorReadsLogToTheMessageFile)
+{
+    Write("e.stp", kEmptyModel);
+    QxSpxStack workspace;
+    double tolerance = -1;
+    QxHeaderInfo header;
+    QxStdVector<QxSpxPoint*> points;
+    QxStdVector<QxSpxCurve*> curves;
+    QxStdVector<QxSpxSurface*> surfaces;
+    QxStdVector<QxSpxTrimmedSurface*> faces;
+    QxStdVector<QxSpxBrep*> breps;
+    EXPECT_EQ(1000, QxSpxStepRead("e.stp", workspace(), tolerance, header, points, curves, surfaces, faces, nullptr));
+    EXPECT_EQ(0u, points.size() + curves.size() + surfaces.size() + faces.size());
+    std::string log = Read("QxSpxStep.msg");
+    EXPECT_EQ(0u, log.find("Started logging messages at ")) << log;
+    EXPECT_NE(std::string::npos, log.find("QX STEP v1.4.0\n")) << log;
+    EXPECT_NE(std::string::npos, log.find("Finished with e.stp\n")) << log;
+
+    ReportCapture capture;
+    EXPECT_EQ(1001, QxSpxStepRead("absent.stp", workspace(), tolerance, points, curves, surfaces, faces, breps,
+                                  nullptr));
+    EXPECT_EQ(std::string::npos, Read("QxSpxStep.msg").find("Reading ")) << "truncated when opened";
+}
+
+TEST_F(StepDrivers, CLinkageReadAnswersZeroOrOne)
+{
+    Write("e.stp", kEmptyModel);
+    Write("p.stp", kOnePoint);
+    QxSpxStack workspace;
+    double tolerance = -1;
+    long np = -1, nc = -1, ns = -1;
+    point* pa = nullptr;
+    curve** ca = nullptr;
+    surface** sa = nullptr;
+    EXPECT_EQ(0, QxSpxStepRead("e.stp", workspace(), &tolerance, &np, &pa, &nc, &ca, &ns, &sa));
+    EXPECT_EQ(0, np);
+    EXPECT_EQ(0, nc);
+    EXPECT_EQ(0, ns);
+    EXPECT_EQ(0.001, tolerance) << "the importer's own tolerance when the file gives none";
+    EXPECT_TRUE(Exists("QxSpxStep.msg"));
+
+    ReportCapture capture;
+    EXPECT_EQ(1, QxSpxStepRead("absent.stp", workspace(), &tolerance, &np, &pa, &nc, &ca, &ns, &sa));
+    EXPECT_EQ(1, QxSpxStepRead("p.stp", workspace(), &tolerance, &np, &pa, &nc, &ca, &ns, &sa));
+}
+
+TEST_F(StepDrivers, WritesOfNothingMakeAValidFile)
+{
+    ReportCapture capture;
+    EXPECT_EQ(0, QxSpxStepWrite("arrays.stp", 0.01, 0, nullptr, 0, nullptr, 0, nullptr));
+    Made("arrays.stp");
+    EXPECT_FALSE(Exists("QxSpxStep.msg")) << "the array write keeps no log";
+    std::string text = Read("arrays.stp");
+    EXPECT_EQ(0u, text.find("ISO-10303-21;\nHEADER;\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("DATA;\nENDSEC;\nEND-ISO-10303-21;\n")) << text;
+
+    QxStdVector<QxSpxPoint*> points;
+    QxStdVector<QxSpxCurve*> curves;
+    QxStdVector<QxSpxSurface*> surfaces;
+    QxStdVector<QxSpxTrimmedSurface*> faces;
+    EXPECT_EQ(1000, QxSpxStepWrite("vectors.stp", 0.01, points, curves, surfaces, faces, nullptr));
+    Made("vectors.stp");
+    EXPECT_EQ(text, Read("vectors.stp"));
+    std::string log = Read("QxSpxStep.msg");
+    EXPECT_EQ(0u, log.find("Started logging messages at ")) << log;
+    EXPECT_EQ(log.size() - 1, log.find('\n')) << "only its opening line";
+
+    // What was written reads back through the arrays.
+    QxSpxStack workspace;
+    double tolerance = 0;
+    long np = -1, nc = -1, ns = -1;
+    point* pa = nullptr;
+    curve** ca = nullptr;
+    surface** sa = nullptr;
+    EXPECT_EQ(0, QxSpxStepRead("vectors.stp", workspace(), &tolerance, &np, &pa, &nc, &ca, &ns, &sa));
+}
+
+TEST_F(StepDrivers, WritesOfObjectsWaitForTheTranslatorAndLeaveNoFile)
+{
+    QxStdVector<QxSpxPoint*> points;
+    QxStdVector<QxSpxCurve*> curves;
+    QxStdVector<QxSpxSurface*> surfaces;
+    QxStdVector<QxSpxTrimmedSurface*> faces;
+    QxSpxPoint point(1, 2, 3);
+    points.push_back(&point);
+    ASSERT_EQ(1000, QxFOIsOkay(points));
+    ReportCapture capture;
+    EXPECT_EQ(1001, QxSpxStepWrite("points.stp", 0.01, points, curves, surfaces, faces, nullptr));
+    EXPECT_FALSE(Exists("points.stp"));
+    EXPECT_TRUE(Exists("QxSpxStep.msg"));
+
+    ::point raw = neutral_test::P(1, 2, 3);
+    EXPECT_EQ(1, QxSpxStepWrite("raw.stp", 0.01, 1, &raw, 0, nullptr, 0, nullptr));
+    EXPECT_FALSE(Exists("raw.stp"));
+}
