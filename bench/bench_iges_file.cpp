@@ -1,0 +1,75 @@
+// Reading and writing the largest real IGES files through the file model.
+
+#include "QxIgesReader.h"
+#include "QxIgesWriter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// The corpus lies beside the project: <project>/../shared/corpus.
+std::string CorpusPath(char const* name)
+{
+    std::string source(__FILE__);
+    std::string project = source.substr(0, source.rfind("/bench/"));
+    return project + "/../shared/corpus/iges/" + name;
+}
+
+void ReadFile(benchmark::State& state, char const* name)
+{
+    std::string path = CorpusPath(name);
+    std::ifstream probe(path);
+    if (!probe) {
+        state.SkipWithError("IGES corpus not present");
+        return;
+    }
+    QxStdString fileName(path.c_str());
+    QxFOIsOkay(fileName);
+    for (auto _ : state) {
+        QxIgesFile file;
+        QxNullLogger log;
+        QxIgesFileReader reader(file, fileName, log, nullptr);
+        if (reader.Open(fileName) != 1000 || reader.Read() != 1000) {
+            state.SkipWithError("read failed");
+            return;
+        }
+        benchmark::DoNotOptimize(file.CountValidEntities());
+    }
+    probe.seekg(0, std::ios::end);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(probe.tellg()));
+}
+
+void WriteFile(benchmark::State& state, char const* name)
+{
+    std::string path = CorpusPath(name);
+    QxStdString fileName(path.c_str());
+    QxFOIsOkay(fileName);
+    QxIgesFile file;
+    QxNullLogger log;
+    QxIgesFileReader reader(file, fileName, log, nullptr);
+    if (reader.Open(fileName) != 1000 || reader.Read() != 1000) {
+        state.SkipWithError("IGES corpus not present");
+        return;
+    }
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        std::ostringstream out;
+        QxIgesFileWriter writer(file, out, log);
+        if (writer.Write() != 1000) {
+            state.SkipWithError("write failed");
+            return;
+        }
+        bytes += static_cast<int64_t>(out.str().size());
+    }
+    state.SetBytesProcessed(bytes);
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(ReadFile, hammer, "hammer.iges")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReadFile, bearing, "bearing.iges")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WriteFile, hammer, "hammer.iges")->Unit(benchmark::kMillisecond);

@@ -1,0 +1,89 @@
+#include "IgesTestSupport.h"
+
+#include "../support/IgesRoundTrip.h"
+
+#include <dirent.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace igestest;
+
+namespace {
+
+std::string Slurp(std::string const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> Files(std::string const& dir)
+{
+    std::vector<std::string> paths;
+    if (DIR* folder = opendir(dir.c_str())) {
+        while (dirent* e = readdir(folder))
+            if (e->d_name[0] != '.')
+                paths.push_back(dir + "/" + e->d_name);
+        closedir(folder);
+    }
+    return paths;
+}
+
+std::string Here()
+{
+    std::string source(__FILE__);
+    return source.substr(0, source.rfind('/'));
+}
+
+} // namespace
+
+// Every input the fuzz target ever kept, and the real files: each either is
+// refused with a status or survives a second round trip unchanged.
+TEST(IgesRoundTrip, RegressionInputs)
+{
+    std::vector<std::string> paths = Files(Here() + "/data/regress");
+    ASSERT_FALSE(paths.empty());
+    for (std::string const& path : paths) {
+        std::string text = Slurp(path);
+        EXPECT_GE(igesroundtrip::Check(text.data(), text.size()), 0) << path;
+    }
+    std::vector<std::string> corpus = Files(std::string(GK_CORPUS_DIR) + "/iges");
+    for (std::string const& path : corpus) {
+        std::string text = Slurp(path);
+        EXPECT_EQ(1, igesroundtrip::Check(text.data(), text.size())) << path;
+    }
+}
+
+TEST(IgesRoundTrip, EmptyRecordsSurviveTheirWrittenForm)
+{
+    std::string text = Slurp(Here() + "/data/regress/empty-record.igs");
+    QxIgesFile file;
+    KeepLogger log;
+    ASSERT_EQ(1000, ReadText(text, file, log));
+    ASSERT_TRUE(file.ParametersPresent(3));
+    EXPECT_EQ(0u, file.GetParameters(3).Size());
+    std::string once;
+    ASSERT_EQ(1000, WriteText(file, once));
+    EXPECT_NE(std::string::npos, once.find("\n;" + std::string(63, ' ') + "       3P      2\n"));
+    QxIgesFile again;
+    KeepLogger againLog;
+    ASSERT_EQ(1000, ReadText(once, again, againLog));
+    EXPECT_FALSE(againLog.Has("First entry of parameter data for DE 3 is not the type.  Possibly incomplete.  Discarding."));
+    ASSERT_TRUE(again.ParametersPresent(3));
+    EXPECT_EQ(0u, again.GetParameters(3).Size());
+}
+
+TEST(IgesRoundTrip, NonFiniteRealsAreRefusedByTheWriter)
+{
+    std::string text = Slurp(Here() + "/data/regress/infinite-real.igs");
+    QxIgesFile file;
+    KeepLogger log;
+    ASSERT_EQ(1000, ReadText(text, file, log));
+    ASSERT_TRUE(file.ParametersPresent(1));
+    EXPECT_EQ(FFDReal, file.GetParameters(1).GetTag(1));
+    std::string written;
+    EXPECT_EQ(1001, WriteText(file, written));
+    EXPECT_EQ(std::string::npos, written.find("inf"));
+}
