@@ -165,3 +165,22 @@ void S_setalloc(spx_calloc_fn calloc_fn, spx_free_fn free_fn);
 #include "spx/construct.h"
 #include "spx/iges.h"
 #include "spx/misc.h"
+
+/* --- TOPOT --- */
+/* Trimmed-surface tessellation (N_tessur, N_tesbat; prototypes in spx/misc.h).
+ * N_tessur takes, per outer loop g (0..last_outer), the curves 0..
+ * outer_last_curve[g] of outer[g] and the inner loops 0..inner_last[g] of
+ * inner[g], inner loop k having curves 0..inner_counts[g][k]; every curve is
+ * a 2-D record in the surface's UV space. tol1 is the chord height on the
+ * surface (trim polygons, and the bulge of a triangle's centre and inner
+ * edges: more bulge gets Steiner points, at most SPX_TESS_MAX_STEINER); tol2
+ * must be positive (kept for the caller's second tolerance); tol3 merges
+ * consecutive UV points closer than it. Results: *u and *v receive the UV
+ * points 0..last, result3 (int*) that last point index, result4 (int**) a
+ * table of three corner indices per triangle, result5 (int*) the last
+ * triangle index (-1: none). Triangles run counter-clockwise in UV.
+ * N_tesbat takes those same three addresses (result4, result5, result3) and
+ * gives the three corner arrays and the last triangle index. Both answer 0,
+ * or 1 with the error recorded. */
+#define SPX_TESS_MAX_STEINER 20000
+/* --- end TOPOT --- */

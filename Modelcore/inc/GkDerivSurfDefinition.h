@@ -15,4 +15,121 @@ public:
     T* m_pPrev; // previous node of the ring
 };
 
+// --- DERIV ---
+#include "GkSArray.h"
+#include "GkVector2d.h"
+#include "GkVector3d.h"
+
+#include <cstdint>
+
+class GkBSplineCurve;
+class GkBSplineSurface;
+class GkContext;
+class GkCurve;
+class GkSurface;
+template <class T> class GkTA;
+
+// One morph station: the cross derivative's length and turns at a normalised
+// parameter of the curve. A plain value record.
+struct GkDerivMorph {
+    double parameter;    // station, 0 at the curve's start, 1 at its end
+    double scale;        // length of the first cross derivative
+    double twist;        // degrees about the curve tangent
+    double lean;         // degrees about the axis normal to the derivative and the tangent
+    double radius;       // bend radius of the second cross derivative
+    double acceleration; // component of the second derivative along the first, / 10
+};
+
+// The settings every derivative-surface operation reads. Callers make one on
+// the stack and set the fields they need. The definition owns the five curves
+// it points to and deletes them; it is never copied.
+class GkDerivSurfDefinition {
+public:
+    GkDerivSurfDefinition();
+    ~GkDerivSurfDefinition();
+
+    GkDerivSurfDefinition(const GkDerivSurfDefinition&) = delete;
+    GkDerivSurfDefinition& operator=(const GkDerivSurfDefinition&) = delete;
+
+    // The morph laws at a normalised parameter; scale 1 and zeros without
+    // morphs. Always 1000.
+    long EvaluateMorphs(double parameter, double& scale, double& twist, double& lean, double& radius,
+                        double& acceleration) const;
+
+    // Derivative surface along a curve on a surface's boundary.
+    long CreateIsoDerivativeSurface(const GkContext& context, GkCurve* curve, GkBSplineCurve* uvCurve,
+                                    GkSurface* surface, GkVector2d* direction, double tolerance,
+                                    GkBSplineSurface*& result);
+    // Skins the cubic Taylor sections of the sample groups along the base curve.
+    static long CreateSurfaceFromDerivVectors(const GkContext& context, double tolerance, GkBSplineCurve* baseCurve,
+                                              unsigned long vectorsPerSample, GkTA<GkVector3d>& vectors,
+                                              GkBSplineSurface*& surface);
+
+    unsigned long sampleCount;   // sample intervals along the curve
+    double auxValue;             // read by nothing
+    int directionType;           // cross direction without a surface
+    int surfaceMode;             // cross direction on a surface: 0 iso, 3 guide, others interpolated
+    int32_t auxWord;             // read by nothing
+    GkVector2d uvDirStart;       // set by the caller before use
+    GkVector2d uvDirEnd;         // set by the caller before use
+    int reverse;                 // negates the cross derivative, the lean changes sign
+    GkVector3d fixedDirection;   // fixed direction of the surface-free types
+    GkCurve* guideCurve;         // owned
+    int continuity;              // 0 first, 1 first and second, 2 up to the third derivative
+    int flipBend;                // negates the bend direction
+    int oppositeOrientation;     // edgeuse surfaces built against the edge
+    double chainFactor;          // handed to the curve-chain builder
+    GkCurve* bendCurve;          // owned
+    GkCurve* scaleRadiusCurve;   // owned morph curve (parameter, scale, radius)
+    GkCurve* twistLeanCurve;     // owned morph curve (parameter, twist, lean)
+    GkCurve* accelerationCurve;  // owned morph curve (parameter, acceleration, parameter)
+    GkSArray<GkDerivMorph> morphs; // stations in increasing parameter order
+};
+
+class GkMapPtrToPtr;
+template <class T> class GkTList;
+
+// A node of a chain of curves laid end to end. It does not own its curve; the
+// end marker of an open chain has none.
+class GkCurveNode : public GkListNode<GkCurveNode> {
+public:
+    GkCurveNode(GkCurve* curve, int orientation, unsigned long tag, int smoothWithPrevious, int smoothWithNext);
+    ~GkCurveNode();
+
+    // The 3-D image of the UV cross direction at the start or end, from the
+    // partials of the mapped edgeuse's face; zero without curve.
+    GkVector3d Get3DTanStart(GkMapPtrToPtr& edgeuses, GkVector3d& point) const;
+    GkVector3d Get3DTanEnd(GkMapPtrToPtr& edgeuses, GkVector3d& point) const;
+
+    // Orders and orients the curves end to end within the tolerance and
+    // appends the chain's new nodes to chain (the caller deletes them).
+    static long MakeOrientedAndSortedCurves(double tolerance, unsigned long tag, double unused,
+                                            const GkTA<GkCurve*>& curves, GkTList<GkCurveNode>& chain);
+
+    GkCurve* m_pCurve;              // not owned; null in the end marker
+    int m_eOrientation;             // 1 along the curve, 2 against, 0 end marker
+    int m_bSmoothWithPrevious;      // tangent continuous with the previous node
+    int m_bSmoothWithNext;          // tangent continuous with the next node
+    int m_bEqualDerivativesWithNext; // first and second derivatives agree at the next joint
+    double m_dLength;               // approximate length, 8 steps
+    unsigned long m_ulTag;
+    GkVector3d m_sStartUV;          // (u, v, 0) of the start on the face
+    GkVector3d m_sEndUV;
+    GkVector3d m_sStartUVDirection; // (du, dv, 0)
+    GkVector3d m_sEndUVDirection;
+};
+
+// What the placeholder operations were last handed, for tests of their callers.
+struct GkDerivSurfLastCall {
+    unsigned long vectorsPerSample;
+    unsigned long vectorCount;
+    GkBSplineCurve* baseCurve;
+    double tolerance;
+    GkVector3d firstVectors[5];
+    double baseStart, baseEnd;  // the base curve's natural interval
+    double lastParameter;       // parameter of the last sample group
+};
+const GkDerivSurfLastCall& gkderiv_LastSurfaceCall();
+// --- end DERIV ---
+
 #endif

@@ -53,6 +53,18 @@ public:
     GkVector2d GetUVParam() const { return m_sUVParam; }
     void SetUVParam(const GkVector2d& uv) { m_sUVParam = uv; }
 
+    // The tolerance of the object the class lies on: vertex, edge or face;
+    // 0 for every other code.
+    double GetTolerance() const;
+
+    // Projects the point onto the edge (103) or the face (102) named and keeps
+    // the deviation and the parameter found; other codes change nothing.
+    // Nothing found: 1001, the record unchanged.
+    long ComputePointParameters(const GkVector3d& point);
+
+    // The stronger of two classes of the same point, whole.
+    GkPointClass Combine(const GkPointClass& other) const;
+
     // Fills the class from one end of an intersection solution: on an edge
     // (t = end[index]), on a vertex, or on a face (uv = end[index],
     // end[index + 1]); the deviation is the end's value. Other objects: 1001,
@@ -61,6 +73,11 @@ public:
 
     // Makes the point a vertex of the B-rep that owns the object.
     long Merge(GkVector3d point, double tolerance, GkTA<GkEdge*>* newEdges, GkTA<GkVertex*>* newVertices);
+
+    // One line on the kernel message output.
+    void Dump() const;
+    // Debugging aid over the drawing hooks of the object.
+    void Draw() const;
 
     GkPointClassType m_lPointClass;
     GkObject* m_pObject; // not owned

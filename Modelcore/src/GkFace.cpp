@@ -25,7 +25,7 @@
 namespace {
 
 // Operations whose algorithms are not in this build yet answer 1001.
-long my_not_built()
+[[maybe_unused]] long my_not_built()
 {
     return 1001;
 }
@@ -346,89 +346,11 @@ GkRescueSurfaceOwner::~GkRescueSurfaceOwner()
     m_pOwner = nullptr;
 }
 
-long GkFace::PointClassify(const GkVector2d&, int, int, GkPointClass&) const
-{
-    GK_FACE_NOT_BUILT();
-}
-
-long GkFace::Point3DClassify(const GkVector3d&, double, int, GkPointClass&) const
-{
-    GK_FACE_NOT_BUILT();
-}
-
-// ---- curve classification -------------------------------------------------------
-
-long GkFace::CurveOnClassify(int, GkCurveClass&, int, GkSurface*) const
-{
-    GK_FACE_NOT_BUILT();
-}
-
-long GkFace::EdgeCurveOnClassify(const GkEdge*, double, const GkCurve&, const GkExtent1d&, GkOrTy, double, int&,
-                                 int&) const
-{
-    GK_FACE_NOT_BUILT();
-}
-
-long GkFace::FindVertexSector(const GkVertex* vertex, const GkCurve&, const GkCurve*, double, GkOrTy, double,
-                              int alwaysTest, GkVertexuse*& sector, int& unsure) const
-{
-    if (!vertex) {
-        GK_REPORT(1006);
-        return 1006;
-    }
-    sector = nullptr;
-    unsure = 0;
-
-    GkFaceuse* upward = GetUpwardFaceuse();
-    GkVertexuse* allBuffer[64];
-    GkTA<GkVertexuse*> all(64, allBuffer, 0);
-    vertex->GetVertexuses(all);
-    GkVertexuse* candidateBuffer[8];
-    GkTA<GkVertexuse*> candidates(8, candidateBuffer, 0);
-    for (unsigned long i = 0; i < all.GetSize(); ++i)
-        if (all[i] && upward && all[i]->GetFaceuse() == upward)
-            candidates.Add(all[i]);
-    if (candidates.GetSize() == 0)
-        return 1000;
-
-    if (candidates.GetSize() == 1 && (!alwaysTest || candidates[0]->IsStrutVertexuse())) {
-        sector = candidates[0];
-        return 1000;
-    }
-
-    for (unsigned long i = 0; i < candidates.GetSize(); ++i) {
-        if (candidates[i]->IsLoopVertexuse()) {
-            sector = candidates[i];
-            return 1000;
-        }
-        // The sector test between the corner's two edgeuses comes with the
-        // curve classification on faces.
-        GK_REPORT(1001);
-        return 1001;
-    }
-    return 1000;
-}
-
-long GkFace::SectorClassifyCurveOn(const GkEdgeuse*, double, double, GkOrTy, const GkEdgeuse*, double, double,
-                                   GkOrTy, const GkCurve&, const GkExtent1d&, GkOrTy, double, int, GkVector2d,
-                                   int&, int&) const
-{
-    GK_FACE_NOT_BUILT();
-}
+// Point and curve classification: GkFaceClassify.cpp.
 
 // ---- curve extraction and face intersection -----------------------------------
 
-long GkFace::CreateCurvesByTrimming(const GkContext&, const double*, const GkTA<GkCurve*>*, const GkTA<GkCurve*>*,
-                                    GkTA<GkCurve*>*, GkTA<GkCurve*>*, int) const
-{
-    GK_FACE_NOT_BUILT();
-}
-
-long GkFace::FaceIntersect(const GkContext&, GkFace*, double, double, GkTA<GkCurve*>&, GkTA<GkCurve*>*,
-                           GkTA<GkCurve*>*, GkTA<GkVector3d>*, GkTA<GkCurveClass*>*, GkTA<GkCurveClass*>*)
-{
-    GK_FACE_NOT_BUILT();
-}
+// Cutting curves by the face and face intersection: GkFaceExtract.cpp.
 
 // ---- output and drawing hooks -------------------------------------------------------
 
@@ -493,19 +415,5 @@ void GkFace::DrawUVCurves() const
     }
 }
 
-long GkFace::OutputGraphics(unsigned long, int, int, double, double, unsigned long, unsigned long, double,
-                            double) const
-{
-    GK_FACE_NOT_BUILT();
-}
-
-long GkFace::OutputPolygons(double, double, int, GkPolygonOutputCallback&) const
-{
-    GK_FACE_NOT_BUILT();
-}
-
-void GkFace::WriteAsTrimmedSurface(const char*) const
-{
-    GK_REPORT(1001);
-}
+// OutputGraphics, OutputPolygons and WriteAsTrimmedSurface: GkFaceOutput.cpp.
 

@@ -1,9 +1,23 @@
-// Which way a loop of a face runs: counter-clockwise for an outer boundary,
-// clockwise for a hole.
+// Where points and curves lie against a face: the ray test of a point (with
+// the quick answer of a current trimmed-surface cache), points in space, the
+// classification of a curve on the face's surface and the local sector tests
+// at edges and corners; and which way a loop runs (counter-clockwise for an
+// outer boundary, clockwise for a hole).
 
 #include "GkFace.h"
 
 #include "GkBSplineCurve.h"
+#include "GkCacheMgr.h"
+#include "GkCrvOnSurf.h"
+#include "GkCurveClass.h"
+#include "GkFaceuse.h"
+#include "GkPointClass.h"
+#include "GkSurfaceCache.h"
+#include "GkSurfaceSolveInternal.h"
+#include "GkTree.h"
+#include "GkTrimSrfCache.h"
+#include "GkVertex.h"
+#include "GkVertexuse.h"
 #include "GkCompositeCurve.h"
 #include "GkCurve.h"
 #include "GkEdge.h"
@@ -19,6 +33,7 @@
 #include "gkos_error.h"
 
 #include <cmath>
+#include <optional>
 
 // The face's reports all name the face's family, whichever file they come from.
 #define GK_FACE_REPORT(code) gkos_ErrorMessage((long)(code), "GkFace", __LINE__, (char const*)0)
@@ -147,5 +162,927 @@ long GkFace::ComputeLoopOrientation(const GkLoop* loop, GkOrTy& orientation, GkE
         GK_FACE_REPORT(status);
         return status;
     }
+    return 1000;
+}
+
+// ---- point classification ---------------------------------------------------------
+
+namespace {
+
+const double my_ten_degrees = 0.17453292519943295;
+const double my_hundred_twenty_degrees = 2.0943951023931953;
+
+// Ray classifications never sample interiors, so a face and its curve
+// classifications recurse one level; anything deeper is a fault.
+thread_local int s_iClassifyDepth = 0;
+
+struct ClassifyDepth {
+    ClassifyDepth() { ++s_iClassifyDepth; }
+    ~ClassifyDepth() { --s_iClassifyDepth; }
+    bool TooDeep() const { return s_iClassifyDepth > 4; }
+};
+
+// The closest point of a trim curve to a UV point: found when exactly one
+// answer comes back.
+long my_closest_on_trim(const GkCurve& trim, const GkVector2d& uv, int& found, double& t)
+{
+    found = 0;
+    GkSolution buffer[16];
+    GkSolutionArray solutions(16, buffer);
+    long status =
+        trim.GlobalPointSolve(trim.GetNaturalInterval(), 3, GkVector3d(uv.x, uv.y, 0.0), 1e-6, nullptr, nullptr, 0,
+                              solutions);
+    if (status != 1000) {
+        GK_FACE_REPORT(status);
+        return status;
+    }
+    if (solutions.GetSize() == 1) {
+        found = 1;
+        t = solutions[0].m_sStart[0];
+    }
+    return 1000;
+}
+
+} // namespace
+
+// The quick answer of a current trimmed-surface cache: 1 decided, 0 when the
+// ray test has to decide.
+static long my_cache_point_classify(const GkFace& face, GkTrimSrfCache& cache, const GkVector2d& uv,
+                                    GkPointClass& result, int& decided)
+{
+    decided = 0;
+    GkTA<GkTreeNode*> nodes(*face.GetContext());
+    long status = cache.FindUVNodes(GkExtent2d(uv), nodes);
+    if (status != 1000) {
+        GK_FACE_REPORT(status);
+        return status;
+    }
+    GkTA<GkTreeNode*> leaves(*face.GetContext());
+    bool anyVertex = false;
+    for (unsigned long i = 0; i < nodes.GetSize(); ++i) {
+        if (nodes[i] == nullptr || nodes[i]->m_pChild1 != nullptr)
+            continue;
+        leaves.Add(nodes[i]);
+        const GkPatchNodeData* record = static_cast<const GkPatchNodeData*>(nodes[i]->m_pObject);
+        if (record && record->m_sVertexList.GetFirstNode())
+            anyVertex = true;
+    }
+    for (unsigned long i = 0; i < leaves.GetSize(); ++i) {
+        const GkPatchNodeData* record = static_cast<const GkPatchNodeData*>(leaves[i]->m_pObject);
+        if (record == nullptr)
+            continue;
+        if (record->m_eClass == GK_NODE_OUTSIDE) {
+            result = GkPointClass();
+            decided = 1;
+            return 1000;
+        }
+        if (record->m_eClass == GK_NODE_INSIDE) {
+            result = GkPointClass();
+            result.m_lPointClass = GK_POINT_ON_FACE;
+            result.m_pObject = const_cast<GkFace*>(&face);
+            result.m_sUVParam = uv;
+            decided = 1;
+            return 1000;
+        }
+        if (record->m_eClass != GK_NODE_ON_TRIM || i != 0 || anyVertex)
+            continue;
+
+        // A boundary leaf: one edge's trims at most (the two uses of a seam).
+        GkEdgeuse* uses[2] = {nullptr, nullptr};
+        bool giveUp = false;
+        for (GkCurveList* entry = record->m_sCurveList.GetFirstNode(); entry && !giveUp; entry = entry->m_pNext) {
+            GkEdgeuse* use = static_cast<GkEdgeuse*>(entry->m_pTrim);
+            if (use == nullptr) {
+                GK_FACE_REPORT(1006);
+                return 1006;
+            }
+            if (use == uses[0] || use == uses[1])
+                continue;
+            if (uses[0] == nullptr)
+                uses[0] = use;
+            else if (uses[1] == nullptr && use->GetEdge() == uses[0]->GetEdge())
+                uses[1] = use;
+            else
+                giveUp = true;
+        }
+        if (giveUp || uses[0] == nullptr)
+            continue;
+
+        const GkSurface* surface = face.GetSurface();
+        GkVector3d P;
+        bool haveP = false;
+        bool skipLeaf = false;
+        for (int k = 0; k < 2 && uses[k]; ++k) {
+            const GkCurve* trim = uses[k]->GetUVTrimCurve();
+            if (trim == nullptr)
+                continue;
+            int found = 0;
+            double t = 0.0;
+            status = my_closest_on_trim(*trim, uv, found, t);
+            if (status != 1000)
+                return status;
+            if (!found)
+                continue;
+            if (k == 0) {
+                GkVector3d foot;
+                status = trim->EvaluatePoint(t, foot);
+                if (status != 1000) {
+                    GK_FACE_REPORT(status);
+                    return status;
+                }
+                if (!record->m_sUVBox.ContainsPoint2d(GkVector2d(foot.x, foot.y), 1e-12)) {
+                    skipLeaf = true;
+                    break;
+                }
+            }
+            if (!haveP) {
+                status = surface->EvaluatePoint(uv, P);
+                if (status != 1000) {
+                    GK_FACE_REPORT(status);
+                    return status;
+                }
+                haveP = true;
+            }
+            GkVector3d E, B;
+            status = uses[k]->EvaluateBinormal(t, 0, E, B, nullptr, nullptr, nullptr);
+            if (status != 1000) {
+                GK_FACE_REPORT(status);
+                return status;
+            }
+            const GkVector3d D = P - E;
+            const double tolerance = uses[k]->GetEdge() ? uses[k]->GetEdge()->GetTolerance() : 0.0;
+            const bool inside =
+                k == 0 ? (D.LengthSquared() < tolerance * tolerance || B.Dot(D) > -1e-12) : B.Dot(D) > 1e-12;
+            if (inside) {
+                result = GkPointClass();
+                result.m_lPointClass = GK_POINT_ON_FACE;
+                result.m_pObject = const_cast<GkFace*>(&face);
+                result.m_sUVParam = uv;
+                decided = 1;
+                return 1000;
+            }
+            if (k == 1)
+                break;
+        }
+        if (skipLeaf)
+            continue;
+        result = GkPointClass();
+        decided = 1;
+        return 1000;
+    }
+    return 1000;
+}
+
+// Fires one ray from the point to the farther limit of the domain in the
+// running direction and classifies it on the face.
+static long my_fire_ray(const GkFace& face, const GkVector2d& uv, int uvRay, GkSurfParamType direction,
+                        double tolerance, GkBSplineCurve*& ray)
+{
+    ray = nullptr;
+    const GkExtent2d domain = face.GetUVDomain();
+    const double value = direction == 0 ? uv.y : uv.x;
+    const double lo = direction == 0 ? domain.GetMin().y : domain.GetMin().x;
+    const double hi = direction == 0 ? domain.GetMax().y : domain.GetMax().x;
+    const int towardMaximum = hi - value >= value - lo ? 1 : 0;
+    long status = face.GetSurface()->CreateSurfaceRay(*face.GetContext(), domain, uv, uvRay, towardMaximum, direction,
+                                                      tolerance / 3.0, ray);
+    if (status != 1000 || ray == nullptr) {
+        if (ray)
+            delete ray;
+        ray = nullptr;
+        status = status == 1000 ? 1006 : status;
+        GK_FACE_REPORT(status);
+        return status;
+    }
+    return 1000;
+}
+
+long GkFace::PointClassify(const GkVector2d& uv, int findBoundary, int uvRay, GkPointClass& result) const
+{
+    ClassifyDepth depth;
+    if (depth.TooDeep()) {
+        GK_FACE_REPORT(1001);
+        return 1001;
+    }
+    const GkSurface* surface = GetSurface();
+    if (surface == nullptr || GetContext() == nullptr) {
+        GK_FACE_REPORT(1006);
+        return 1006;
+    }
+
+    if (findBoundary == 0 && surface->GetOwner() == (const GkObject*)this) {
+        GkTrimSrfCache* cache =
+            static_cast<GkTrimSrfCache*>(GkCacheMgr::GetObjectCache(GK_CACHE_TRIM_SURFACE, surface));
+        if (cache && cache->m_pTree && cache->m_bTrimsImplanted && cache->m_bContainmentMarked && !cache->m_bStale) {
+            GkCacheCheckOutIn hold(cache);
+            int decided = 0;
+            long status = my_cache_point_classify(*this, *cache, uv, result, decided);
+            if (status != 1000)
+                return status;
+            if (decided)
+                return 1000;
+        }
+    }
+
+    const double tolerance = uvRay ? 1e-6 : GetTolerance();
+    GkBSplineCurve* ray = nullptr;
+    long status = my_fire_ray(*this, uv, uvRay, 0, tolerance, ray);
+    if (status != 1000)
+        return status;
+    GkObjDelete rayGuard(ray);
+
+    // A ray ending on a pole, or one of no length, runs along u instead.
+    GkVector3d farEnd;
+    status = ray->EvaluatePoint(ray->GetNaturalInterval().GetMax(), farEnd);
+    if (status != 1000) {
+        GK_FACE_REPORT(status);
+        return status;
+    }
+    {
+        const GkExtent2d domain = GetUVDomain();
+        const double v = domain.GetMax().y - uv.y >= uv.y - domain.GetMin().y ? domain.GetMax().y : domain.GetMin().y;
+        GkSurfParamType singular = -1;
+        const int atPole = surface->IsSingularity(GkVector2d(uv.x, v), singular) && singular == 0;
+        if (atPole || ray->IsDegenerate(1e-12)) {
+            rayGuard.Clear();
+            delete ray;
+            ray = nullptr;
+            status = my_fire_ray(*this, uv, uvRay, 1, tolerance, ray);
+            if (status != 1000)
+                return status;
+            rayGuard.SetObj(ray);
+        }
+    }
+
+    GkCurveInterval buffer[16];
+    GkCurveClass classification(ray, ray->GetNaturalInterval(), uvRay ? ray : nullptr, tolerance, 16, buffer);
+    classification.SetIsRayfire(1);
+    status = CurveOnClassify(1, classification, uvRay ? 0 : 1, nullptr);
+    if (status != 1000) {
+        if (uvRay) {
+            status = PointClassify(uv, findBoundary, 0, result);
+            if (status != 1000)
+                GK_FACE_REPORT(status);
+            return status;
+        }
+        GK_FACE_REPORT(1001);
+        return 1001;
+    }
+    const GkCurveInterval first = classification[0];
+    result = first.m_sInteriorClass;
+    if (findBoundary && first.m_sStartClass.m_lPointClass != GK_POINT_UNKNOWN)
+        result = first.m_sStartClass;
+
+    if (first.m_sEndClass.m_lPointClass == GK_POINT_UNKNOWN || first.m_sExtent.GetLength() < 1e-24) {
+        // The ray met no boundary: ask along u as well.
+        GkBSplineCurve* second = nullptr;
+        status = my_fire_ray(*this, uv, uvRay, 1, tolerance, second);
+        if (status != 1000)
+            return status;
+        GkObjDelete secondGuard(second);
+        GkCurveInterval secondBuffer[10];
+        GkCurveClass other(second, second->GetNaturalInterval(), uvRay ? second : nullptr, tolerance, 10,
+                           secondBuffer);
+        other.SetIsRayfire(1);
+        status = CurveOnClassify(1, other, uvRay ? 0 : 1, nullptr);
+        if (status != 1000) {
+            GK_FACE_REPORT(status);
+            return status;
+        }
+        result = other[0].m_sInteriorClass;
+        if (result.m_lPointClass == GK_POINT_UNKNOWN)
+            result = first.m_sInteriorClass;
+        if (findBoundary && first.m_sStartClass.m_lPointClass != GK_POINT_UNKNOWN)
+            result = first.m_sStartClass;
+    }
+    return 1000;
+}
+
+long GkFace::Point3DClassify(const GkVector3d& point, double tolerance, int findBoundary, GkPointClass& result) const
+{
+    result = GkPointClass();
+    const GkSurface* surface = GetSurface();
+    if (surface == nullptr) {
+        GK_FACE_REPORT(1006);
+        return 1006;
+    }
+    GkVector2d uv;
+    {
+        // The projection sees the whole surface, not the face's trims.
+        GkTrimSrfCache* cache =
+            static_cast<GkTrimSrfCache*>(GkCacheMgr::GetObjectCache(GK_CACHE_TRIM_SURFACE, surface));
+        GkCacheCheckOutIn hold(cache);
+        int unused = 0;
+        GkTemporaryChangeValue<int> pointTest(cache ? cache->m_bUseTrims : unused, 0);
+
+        GkSolution buffer[16];
+        GkSolutionArray solutions(16, buffer);
+        long status = surface->GlobalPointSolve(GetUVDomain(), 0, point, tolerance, nullptr, 0, solutions);
+        const double factors[2] = {10.0, 100.0};
+        for (int k = 0; status == 1000 && solutions.GetSize() == 0 && k < 2; ++k)
+            status = surface->GlobalPointSolve(surface->GetNaturalUVDomain(), 0, point, factors[k] * tolerance,
+                                               nullptr, 0, solutions);
+        if (status != 1000) {
+            GK_FACE_REPORT(status);
+            return status;
+        }
+        if (solutions.GetSize() == 0)
+            return 1001;
+        uv = GkVector2d(solutions[0].m_sStart[0], solutions[0].m_sStart[1]);
+    }
+    const GkExtent2d domain = GetUVDomain();
+    if (!domain.ContainsPoint2d(uv, domain.GetSize().Length() / 1000.0))
+        return 1000;
+    long status = PointClassify(uv, findBoundary, 0, result);
+    if (status != 1000) {
+        GK_FACE_REPORT(status);
+        return status;
+    }
+    return 1000;
+}
+
+// ---- curve classification ---------------------------------------------------------
+
+long GkFace::CurveOnClassify(int classifyAll, GkCurveClass& classification, int flag, GkSurface* otherSurface) const
+{
+    const GkCurve* curve = classification.GetCurve();
+    const GkSurface* surface = GetSurface();
+    if (curve == nullptr || surface == nullptr) {
+        GK_FACE_REPORT(1006);
+        return 1006;
+    }
+    if (curve->GetDim() == 2) {
+        const GkVector2d size = GetUVDomain().GetSize();
+        const double saved = classification.GetTolerance();
+        classification.SetTolerance(1e-6 * (size.x + 1.0 + size.y));
+        const long status = classification.IntersectTSBound(this);
+        classification.SetTolerance(saved);
+        if (status != 1000)
+            return 1001;
+    } else {
+        GkVertex* vertexBuffer[30];
+        GkTA<GkVertex*> vertices(30, vertexBuffer, 0);
+        GetVertices(vertices);
+        long status = classification.IntersectVertices(vertices, *surface, flag);
+        if (status != 1000) {
+            GK_FACE_REPORT(status);
+            return status;
+        }
+        GkEdge* edgeBuffer[30];
+        GkTA<GkEdge*> edges(30, edgeBuffer, 0);
+        GetEdges(edges);
+        status = classification.IntersectEdges(edges, *surface, flag, otherSurface);
+        if (status != 1000) {
+            GK_FACE_REPORT(status);
+            return status;
+        }
+    }
+
+    const int degenerate = curve->IsDegenerate(1e-12);
+    for (unsigned long i = 0; i < classification.GetSize(); ++i) {
+        GkCurveInterval& piece = classification[i];
+        if (degenerate) {
+            piece.m_sInteriorClass = piece.m_sStartClass;
+            piece.m_sEndClass = piece.m_sStartClass;
+        }
+        if (classifyAll == 0 && piece.m_sStartClass.m_lPointClass == GK_POINT_UNKNOWN &&
+            piece.m_sEndClass.m_lPointClass == GK_POINT_UNKNOWN)
+            continue;
+        if (piece.m_sInteriorClass.m_lPointClass != GK_POINT_UNKNOWN)
+            continue;
+        const long status = classification.ClassifyFaceInterval(i, classifyAll, this, nullptr);
+        if (status != 1000) {
+            GK_FACE_REPORT(status);
+            return status;
+        }
+    }
+    return 1000;
+}
+
+// A parameter-space curve is asked in space on the face's surface.
+namespace {
+
+struct SpaceCurve {
+    const GkCurve* curve;
+    std::optional<GkCrvOnSurf> image;
+
+    SpaceCurve(const GkCurve& c, const GkSurface* surface) : curve(&c)
+    {
+        if (c.GetDim() == 2 && surface) {
+            image.emplace(const_cast<GkCurve&>(c), const_cast<GkSurface&>(*surface), nullptr, 0);
+            image->OnStack(c.GetContext());
+            curve = &*image;
+        }
+    }
+    SpaceCurve(const SpaceCurve&) = delete;
+    SpaceCurve& operator=(const SpaceCurve&) = delete;
+};
+
+} // namespace
+
+long GkFace::EdgeCurveOnClassify(const GkEdge* edge, double edgeT, const GkCurve& curve, const GkExtent1d& interval,
+                                 GkOrTy curveDir, double tolerance, int& inside, int& unsure) const
+{
+    if (edge == nullptr) {
+        GK_FACE_REPORT(1006);
+        return 1006;
+    }
+    inside = 0;
+    unsure = 0;
+    SpaceCurve space(curve, GetSurface());
+    GkEdgeuse* useBuffer[20];
+    GkTA<GkEdgeuse*> uses(20, useBuffer, 0);
+    edge->GetEdgeuses(uses);
+    GkFaceuse* upward = GetUpwardFaceuse();
+    for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+        const GkEdgeuse* use = uses[i];
+        if (use == nullptr || use->GetFace() != this || use->GetFaceuse() != upward)
+            continue;
+        int in = 0, doubtful = 0;
+        const long status =
+            SectorClassifyCurveOn(use, edgeT, edge->GetTolerance(), 1, use, edgeT, edge->GetTolerance(), 2,
+                                  *space.curve, interval, curveDir, tolerance, 0, GkVector2d(0.0, 0.0), in, doubtful);
+        if (status != 1000) {
+            GK_FACE_REPORT(status);
+            return status;
+        }
+        if (doubtful)
+            unsure = 1;
+        if (in) {
+            inside = 1;
+            break;
+        }
+    }
+    return 1000;
+}
+
+long GkFace::FindVertexSector(const GkVertex* vertex, const GkCurve& curve, const GkCurve* uvCurve, double t,
+                              GkOrTy curveDir, double tolerance, int alwaysTest, GkVertexuse*& sector,
+                              int& unsure) const
+{
+    if (!vertex) {
+        GK_FACE_REPORT(1006);
+        return 1006;
+    }
+    sector = nullptr;
+    unsure = 0;
+    const GkExtent1d natural = curve.GetNaturalInterval();
+    const GkExtent1d cut = curveDir == 1 ? GkExtent1d(t, natural.GetMax()) : GkExtent1d(natural.GetMin(), t);
+
+    GkFaceuse* upward = GetUpwardFaceuse();
+    GkVertexuse* allBuffer[64];
+    GkTA<GkVertexuse*> all(64, allBuffer, 0);
+    vertex->GetVertexuses(all);
+    GkVertexuse* candidateBuffer[8];
+    GkTA<GkVertexuse*> candidates(8, candidateBuffer, 0);
+    for (unsigned long i = 0; i < all.GetSize(); ++i)
+        if (all[i] && upward && all[i]->GetFaceuse() == upward)
+            candidates.Add(all[i]);
+    if (candidates.GetSize() == 0)
+        return 1000;
+
+    if (candidates.GetSize() == 1 && (!alwaysTest || candidates[0]->IsStrutVertexuse())) {
+        sector = candidates[0];
+        return 1000;
+    }
+
+    const GkSurface* surface = GetSurface();
+    SpaceCurve space(curve, surface);
+    GkVertexuse* hitBuffer[8];
+    GkTA<GkVertexuse*> hits(8, hitBuffer, 0);
+    for (unsigned long i = 0; i < candidates.GetSize(); ++i) {
+        GkVertexuse* candidate = candidates[i];
+        if (candidate->IsLoopVertexuse()) {
+            sector = candidate;
+            return 1000;
+        }
+        GkEdgeuse* E = candidate->GetEdgeuse();
+        GkEdgeuse* C = E ? E->GetCWEdgeuse() : nullptr;
+        if (E == nullptr || C == nullptr || E->GetEdge() == nullptr || C->GetEdge() == nullptr) {
+            GK_FACE_REPORT(1006);
+            return 1006;
+        }
+        if (C == E->GetRadial()) {
+            sector = candidate;
+            return 1000;
+        }
+        const GkExtent1d eInterval = E->GetEdge()->GetInterval();
+        const GkExtent1d cInterval = C->GetEdge()->GetInterval();
+        const double leaving = E->GetOrientation() == 1 ? eInterval.GetMin() : eInterval.GetMax();
+        const double arriving = C->GetOrientation() == 1 ? cInterval.GetMax() : cInterval.GetMin();
+
+        // A corner on a pole is judged in the plane across the pole normal.
+        int singular = 0;
+        GkVector2d singularUV(0.0, 0.0);
+        if (surface) {
+            const GkExtent2d domain = GetUVDomain();
+            if (E->GetUVTrimCurve()) {
+                GkVector3d start;
+                long status = E->NormalizedEvaluate(0.0, 1, start, nullptr);
+                if (status != 1000) {
+                    GK_FACE_REPORT(status);
+                    return status;
+                }
+                const GkVector2d p(start.x, start.y);
+                const GkVector2d lo = domain.GetMin(), hi = domain.GetMax();
+                const bool onBorder = std::fabs(p.x - lo.x) <= 1e-6 || std::fabs(p.x - hi.x) <= 1e-6 ||
+                                      std::fabs(p.y - lo.y) <= 1e-6 || std::fabs(p.y - hi.y) <= 1e-6;
+                GkSurfParamType direction = 0;
+                if (onBorder && domain.ContainsPoint2d(p, 1e-6) && surface->IsSingularity(p, direction)) {
+                    singular = 1;
+                    singularUV = p;
+                    unsure = 1;
+                }
+            } else {
+                const GkVector2d corners[2] = {domain.GetMin(), domain.GetMax()};
+                for (const GkVector2d& corner : corners) {
+                    GkVector3d onSurface;
+                    long status = surface->EvaluatePoint(corner, onSurface);
+                    if (status != 1000) {
+                        GK_FACE_REPORT(status);
+                        return status;
+                    }
+                    if ((onSurface - vertex->GetPoint()).Length() <= vertex->GetTolerance()) {
+                        GkSurfParamType direction = 0;
+                        if (surface->IsSingularity(corner, direction)) {
+                            singular = 1;
+                            singularUV = corner;
+                            unsure = 1;
+                        }
+                        break;
+                    }
+                }
+            }
+        }
+
+        int in = 0, doubtful = 0;
+        long status = SectorClassifyCurveOn(E, leaving, vertex->GetTolerance(), 1, C, arriving, vertex->GetTolerance(),
+                                            2, *space.curve, cut, curveDir, tolerance, singular, singularUV, in,
+                                            doubtful);
+        if (status != 1000) {
+            GK_FACE_REPORT(status);
+            return status;
+        }
+        if (doubtful)
+            unsure = 1;
+        if (in)
+            hits.Add(candidate);
+    }
+    if (hits.GetSize() == 0)
+        return 1000;
+    sector = hits[0];
+    if (hits.GetSize() == 1)
+        return 1000;
+
+    // Several corners claim the curve: the one nearest the curve's UV point.
+    GkVector2d near;
+    if (uvCurve || curve.GetDim() == 2) {
+        GkVector3d p;
+        long status = (uvCurve ? uvCurve : &curve)->EvaluatePoint(t, p);
+        if (status != 1000) {
+            GK_FACE_REPORT(status);
+            return status;
+        }
+        near = GkVector2d(p.x, p.y);
+    } else {
+        GkVector3d p;
+        long status = curve.EvaluatePoint(cut.Evaluate(curveDir == 1 ? 0.01 : 0.99), p);
+        if (status != 1000) {
+            GK_FACE_REPORT(status);
+            return status;
+        }
+        GkSurfaceCache* cache = surface ? gksolve::gksurf_GetSurfaceCache(surface) : nullptr;
+        if (cache == nullptr) {
+            GK_FACE_REPORT(1006);
+            return 1006;
+        }
+        GkCacheCheckOutIn hold(cache);
+        GkTemporaryChangeValue<int> pointTest(cache->m_bUseTrims, 0);
+        GkTemporaryChangeValue<int> boundary(cache->m_bProcessBoundaryCurves, 1);
+        GkSolution buffer[16];
+        GkSolutionArray solutions(16, buffer);
+        status = surface->GlobalPointSolve(GetUVDomain(), 3, p, GetTolerance(), nullptr, 0, solutions);
+        if (status != 1000) {
+            GK_FACE_REPORT(status);
+            return status;
+        }
+        if (solutions.GetSize() == 0) {
+            unsure = 1;
+            return 1000;
+        }
+        near = GkVector2d(solutions[0].m_sStart[0], solutions[0].m_sStart[1]);
+    }
+    double best = 1e300;
+    for (unsigned long i = 0; i < hits.GetSize(); ++i) {
+        GkVector2d uv;
+        long status = hits[i]->ComputeUVPoint(uv);
+        if (status != 1000) {
+            GK_FACE_REPORT(status);
+            return status;
+        }
+        const double d = (uv - near).Length();
+        if (d < best) {
+            best = d;
+            sector = hits[i];
+        }
+        if (d < 1e-6)
+            break;
+    }
+    return 1000;
+}
+
+namespace {
+
+// The component of v across the unit normal m, unitized; zero stays zero.
+GkVector3d my_across(const GkVector3d& v, const GkVector3d& m)
+{
+    GkVector3d p = v - v.Dot(m) * m;
+    if (p.LengthSquared() >= 1e-24)
+        p.Unitize();
+    return p;
+}
+
+// Steps a parameter along a curve by a chord; hit is set when the step ran
+// into the end of the interval.
+long my_step(const GkCurve& curve, const GkExtent1d& interval, double& t, GkOrTy direction, double distance,
+             double tolerance, int& hit)
+{
+    hit = 0;
+    int left = 0;
+    double end = t;
+    const double relative = distance > 0.0 ? tolerance / distance : 1e-3;
+    long status = curve.EuclidianStepOff(interval, t, direction, distance, relative, left, end);
+    if (left || !interval.ContainsValue(end)) {
+        hit = 1;
+        end = interval.ClampValue(end);
+    } else if (status != 1000 && status != 1001) {
+        GK_FACE_REPORT(status);
+        return status;
+    }
+    t = end;
+    return 1000;
+}
+
+} // namespace
+
+long GkFace::SectorClassifyCurveOn(const GkEdgeuse* first, double firstT, double firstTolerance, GkOrTy firstDir,
+                                   const GkEdgeuse* second, double secondT, double secondTolerance,
+                                   GkOrTy secondDir, const GkCurve& curve, const GkExtent1d& interval,
+                                   GkOrTy curveDir, double tolerance, int singular, GkVector2d singularUV,
+                                   int& inside, int& unsure) const
+{
+    const GkEdge* edge1 = first ? first->GetEdge() : nullptr;
+    const GkEdge* edge2 = second ? second->GetEdge() : nullptr;
+    if (first == nullptr || second == nullptr || edge1 == nullptr || edge2 == nullptr || edge1->GetCurve() == nullptr ||
+        edge2->GetCurve() == nullptr) {
+        GK_FACE_REPORT(1006);
+        return 1006;
+    }
+    const GkCurve& curve1 = *edge1->GetCurve();
+    const GkCurve& curve2 = *edge2->GetCurve();
+    const GkExtent1d interval1 = edge1->GetInterval();
+    const GkExtent1d interval2 = edge2->GetInterval();
+    unsure = 0;
+    inside = 0;
+    double t1 = firstT, t2 = secondT;
+    double tc = curveDir == 1 ? interval.GetMin() : interval.GetMax();
+    const GkOrTy dir1 = firstDir == first->GetOrientation() ? 1 : 2;
+    const GkOrTy dir2 = secondDir == second->GetOrientation() ? 1 : 2;
+    double h = std::max(firstTolerance, secondTolerance) + tolerance;
+    bool lines = curve.GetType() == 14010 && curve1.GetType() == 14010 && curve2.GetType() == 14010;
+    const bool sharedCurve = edge1 != edge2 && &curve1 == &curve2;
+    const GkSurface* surface = GetSurface();
+
+    GkVector3d M;
+    if (singular) {
+        if (second == first->GetRadial()) {
+            inside = 1;
+            return 1000;
+        }
+        if (surface == nullptr) {
+            GK_FACE_REPORT(1006);
+            return 1006;
+        }
+        long status = surface->EvaluateNormalAtSingularity(singularUV, M);
+        if (status == 1000)
+            status = M.Unitize();
+        if (status != 1000) {
+            GK_FACE_REPORT(status);
+            return status;
+        }
+        int hit = 0;
+        status = my_step(curve1, interval1, t1, dir1, h / 2.0, h / 1000.0, hit);
+        if (status == 1000)
+            status = my_step(curve2, interval2, t2, dir2, h / 2.0, h / 1000.0, hit);
+        if (status == 1000)
+            status = my_step(curve, interval, tc, curveDir, h / 2.0, h / 1000.0, hit);
+        if (status != 1000)
+            return status;
+    }
+
+    const bool seamPair = edge1 == edge2 && surface && edge1->IsSeam(*surface, 0);
+    int Q = 0, P = 0, K = 0;
+    double D = 0.0;
+    GkVector3d U;
+    for (int i = 0;;) {
+        GkVector3d V1, B, T1;
+        long status = first->EvaluateBinormal(t1, 0, V1, B, &T1, nullptr, nullptr);
+        if (status != 1000) {
+            GK_FACE_REPORT(status);
+            return status;
+        }
+        if (firstDir == 2)
+            T1 = -T1;
+        if (i == 0)
+            U = V1;
+        const GkVector3d keptT1 = T1;
+        GkVector3d e2[2], c[2];
+        status = curve2.Evaluate(t2, 1, 0, e2);
+        if (status == 1000)
+            status = curve.Evaluate(tc, 1, 0, c);
+        if (status != 1000) {
+            GK_FACE_REPORT(status);
+            return status;
+        }
+        const GkVector3d V2 = e2[0];
+        GkVector3d T2 = second->GetOrientation() != secondDir ? -e2[1] : e2[1];
+        const GkVector3d keptT2 = T2;
+        const GkVector3d Vc = c[0];
+        GkVector3d Tc = curveDir == 2 ? -c[1] : c[1];
+
+        if (i == 0) {
+            const double spread = std::max((V1 - V2).Length(), (V1 - Vc).Length());
+            if (spread > h)
+                h = 2.0 * spread;
+        }
+
+        if (seamPair && i >= 1) {
+            // Across a seam the other use may be the nearer one: a curve that
+            // lands far from this use's trim point is outside for this use.
+            const GkEdgeuse* radial = first->GetRadial();
+            if (radial) {
+                GkVector3d VR, BR;
+                status = radial->EvaluateBinormal(t1, 0, VR, BR, nullptr, nullptr, nullptr);
+                double angle = 0.0;
+                if (status == 1000)
+                    status = BR.AngleBetween(B, angle);
+                if (status != 1000) {
+                    GK_FACE_REPORT(status);
+                    return status;
+                }
+                if (angle < my_hundred_twenty_degrees) {
+                    GkSurfaceCache* cache = gksolve::gksurf_GetSurfaceCache(surface);
+                    if (cache == nullptr) {
+                        GK_FACE_REPORT(1006);
+                        return 1006;
+                    }
+                    GkCacheCheckOutIn hold(cache);
+                    GkTemporaryChangeValue<int> pointTest(cache->m_bUseTrims, 0);
+                    GkSolution buffer[16];
+                    GkSolutionArray solutions(16, buffer);
+                    status = surface->GlobalPointSolve(GetUVDomain(), 3, Vc, GetTolerance(), nullptr, 0, solutions);
+                    if (status != 1000) {
+                        GK_FACE_REPORT(status);
+                        return status;
+                    }
+                    const GkCurve* trim = first->GetUVTrimCurve();
+                    if (solutions.GetSize() > 0 && trim) {
+                        GkVector3d trimPoint;
+                        status = trim->EvaluatePoint(t1, trimPoint);
+                        if (status != 1000) {
+                            GK_FACE_REPORT(status);
+                            return status;
+                        }
+                        const GkVector2d size = GetUVDomain().GetSize();
+                        const GkVector2d uv(solutions[0].m_sStart[0], solutions[0].m_sStart[1]);
+                        if ((uv - GkVector2d(trimPoint.x, trimPoint.y)).Length() > 0.4 * std::min(size.x, size.y)) {
+                            inside = 0;
+                            return 1000;
+                        }
+                    }
+                }
+            }
+        }
+
+        if (lines && i == 0 && std::max((V1 - V2).Length(), (V1 - Vc).Length()) > tolerance / 1000.0)
+            lines = false;
+        if (singular) {
+            T1 = my_across(T1, M);
+            B = my_across(B, M);
+            T2 = my_across(T2, M);
+            Tc = my_across(Tc, M);
+        }
+
+        bool stop = false;
+        bool stepOnly = false;
+        double S = 1e20;
+        if (i >= 1) {
+            T1 = V1 - U;
+            T2 = V2 - U;
+            const GkVector3d chord = Vc - U;
+            if (chord.Dot(Tc) > 0.0)
+                Tc = chord;
+            if (T1.LengthSquared() < 1e-24 || T2.LengthSquared() < 1e-24 || Tc.LengthSquared() < 1e-24) {
+                stepOnly = true;
+            } else {
+                T1.Unitize();
+                T2.Unitize();
+                Tc.Unitize();
+                if (singular) {
+                    T1 = my_across(T1, M);
+                    T2 = my_across(T2, M);
+                    Tc = my_across(Tc, M);
+                }
+                S = std::min((V1 - V2).Length(), std::min((V1 - Vc).Length(), (V2 - Vc).Length()));
+            }
+        }
+        if (stepOnly) {
+            ++i;
+            D = i == 1 ? h : (i == 2 ? 2.0 * h : 4.0 * D);
+            if (i > 19)
+                break;
+            continue;
+        }
+
+        Q = Tc.IsInsideSector(T1, B, T2) ? 1 : 0;
+        if (i == 0) {
+            P = Q;
+        } else if (i == 1) {
+            if (Q != P)
+                K = 1;
+            P = Q;
+        } else if (Q != P) {
+            unsure = 1;
+        }
+
+        double A12 = 0.0, A1c = 0.0, A2c = 0.0;
+        if (T1.LengthSquared() >= 1e-24 && T2.LengthSquared() >= 1e-24 && Tc.LengthSquared() >= 1e-24) {
+            status = T1.AngleBetween(T2, A12);
+            if (status == 1000)
+                status = T1.AngleBetween(Tc, A1c);
+            if (status == 1000)
+                status = T2.AngleBetween(Tc, A2c);
+            if (status != 1000) {
+                GK_FACE_REPORT(status);
+                return status;
+            }
+        }
+        if (A12 < 0.001)
+            Q = 0;
+
+        const bool doubtful =
+            i == 0 || A12 < my_ten_degrees || A1c < my_ten_degrees || A2c < my_ten_degrees || 2.0 * h > S;
+        bool firstThree = false;
+        if (doubtful) {
+            if (S > 5.0 * h && i > 2) {
+                firstThree = true;
+                stop = true;
+            } else if (first == second && i >= 1 && (!K || i > 10) && A12 > my_ten_degrees &&
+                       A1c > my_ten_degrees && A2c > my_ten_degrees) {
+                Q = B.Dot(Tc) > 0.0 ? 1 : 0;
+                firstThree = true;
+                stop = true;
+            } else if (lines) {
+                firstThree = true;
+                stop = true;
+            } else {
+                ++i;
+                if (i > 19)
+                    stop = true;
+                D = i == 1 ? h : (i == 2 ? 2.0 * h : 4.0 * D);
+                int hit1 = 0, hit2 = 0, hitc = 0;
+                status = my_step(curve1, interval1, t1, dir1, D, h / 1000.0, hit1);
+                if (status == 1000)
+                    status = my_step(curve2, interval2, t2, dir2, D, h / 1000.0, hit2);
+                if (status == 1000)
+                    status = my_step(curve, interval, tc, curveDir, D, h / 1000.0, hitc);
+                if (status != 1000)
+                    return status;
+                if ((hit1 && (A12 < my_ten_degrees || A1c < my_ten_degrees)) ||
+                    (hit2 && (A12 < my_ten_degrees || A2c < my_ten_degrees)) || hitc) {
+                    unsure = 1;
+                    stop = true;
+                }
+            }
+        } else {
+            stop = true;
+        }
+
+        if (!firstThree && sharedCurve && keptT1.LengthSquared() > 1e-24 && keptT2.LengthSquared() > 1e-24) {
+            double angle = 0.0;
+            status = keptT1.AngleBetween(keptT2, angle);
+            if (status != 1000) {
+                GK_FACE_REPORT(status);
+                return status;
+            }
+            if (angle < my_hundred_twenty_degrees) {
+                Q = Tc.Dot(B) > 0.0 ? 1 : 0;
+                stop = true;
+            }
+        }
+        if (stop)
+            break;
+    }
+    inside = Q;
     return 1000;
 }

@@ -1,10 +1,13 @@
-// Curves taken out of a face: iso-parametric lines clipped to the face.
+// Curves taken out of a face: iso-parametric lines clipped to the face,
+// curves cut by the face, and the intersection of two faces.
 
 #include "GkFace.h"
 
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
 #include "GkCompositeCurve.h"
+#include "GkCurveClass.h"
+#include "GkPointClass.h"
 #include "GkCurve.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
@@ -110,10 +113,53 @@ long GkFace::ExtractUVCurves(const GkContext& context, const GkSurface* surface,
     if (iso->IsDegenerate(1e-12))
         return 1000;
 
-    // Clipping the line to a trimmed face needs the curve classification on
-    // the face, which is not available yet.
-    GK_FACE_REPORT(1001);
-    return 1001;
+    // Clip the line to the face: classify its UV segment on the face.
+    GkBSplineCurve* segment = nullptr;
+    status = GkBSplineCurve::CreateLineSegment(faceContext, 2, GkVector3d(start.x, start.y, 0.0),
+                                               GkVector3d(end.x, end.y, 0.0), segment, 0);
+    if (status != 1000 || segment == nullptr) {
+        status = status == 1000 ? 1006 : status;
+        GK_FACE_REPORT(status);
+        return status;
+    }
+    GkObjDelete segmentGuard(segment);
+    GkCurveInterval buffer[10];
+    GkCurveClass classification(segment, segment->GetNaturalInterval(), segment, 1e-4, 10, buffer);
+    classification.SetDo3DRefinement(0);
+    status = CurveOnClassify(1, classification, 0, nullptr);
+    if (status != 1000) {
+        GK_FACE_REPORT(status);
+        return status;
+    }
+    const GkExtent1d natural = iso->GetNaturalInterval();
+    const GkExtent1d segmentRange = segment->GetNaturalInterval();
+    for (unsigned long i = 0; i < classification.GetSize(); ++i) {
+        const GkCurveInterval& piece = classification[i];
+        // The segment's ends, as fractions, map onto the iso curve.
+        const double a = (piece.m_sExtent.GetMin() - segmentRange.GetMin()) / segmentRange.GetLength();
+        const double b = (piece.m_sExtent.GetMax() - segmentRange.GetMin()) / segmentRange.GetLength();
+        const GkExtent1d range(natural.Evaluate(a), natural.Evaluate(b));
+        if (!(range.GetLength() > 1e-6) || piece.m_sInteriorClass.m_lPointClass != GK_POINT_ON_FACE)
+            continue;
+        if (curves) {
+            status = AppendTrimmedCopy(context, iso, range, *curves);
+            if (status != 1000)
+                return status;
+        }
+        if (points) {
+            const unsigned long before = points->GetSize();
+            GkTA<GkVector3d> scratch(context);
+            status = iso->Tessellate(range, chordHeight, angle, 5, nullptr, before ? &scratch : points);
+            if (status != 1000) {
+                GK_FACE_REPORT(status);
+                return status;
+            }
+            for (unsigned long k = 0; before && k < scratch.GetSize(); ++k)
+                points->Add(scratch[k]);
+            counts.Add(points->GetSize() - before);
+        }
+    }
+    return 1000;
 }
 
 long GkFace::CreateCurvesFromFace(const GkContext& context, GkOrTy orientation, GkTA<unsigned long>& counts,
@@ -376,5 +422,296 @@ long GkFace::ExtractFillet(const GkContext& context, double tolerance, double an
     }
     if (faces.GetSize() > 1)
         chained = 1;
+    return 1000;
+}
+
+// ---- cutting curves by the face ---------------------------------------------------
+
+namespace {
+
+// A B-spline copy of the curve trimmed to the range; null when the copy is no
+// B-spline curve.
+long my_trimmed_bspline(const GkContext& context, const GkCurve* curve, const GkExtent1d& range, GkCurve*& out)
+{
+    out = nullptr;
+    GkCurve* copy = nullptr;
+    long status = curve->Copy(context, copy);
+    if (status != 1000) {
+        if (copy)
+            delete copy;
+        GK_FACE_REPORT(status);
+        return status;
+    }
+    if (copy == nullptr || !copy->IsKindOf(14033)) {
+        if (copy)
+            delete copy;
+        return 1000;
+    }
+    GkExtent1d trim = range;
+    status = copy->Trim(trim);
+    if (status != 1000) {
+        delete copy;
+        GK_FACE_REPORT(status);
+        return status;
+    }
+    out = copy;
+    return 1000;
+}
+
+bool my_in_or_on_face(const GkPointClass& pc)
+{
+    return pc.m_lPointClass == GK_POINT_ON_FACE || pc.m_lPointClass == GK_POINT_ON_EDGE;
+}
+
+// A classification that owns the curves it names: handed to callers of face
+// intersection, whose curves would otherwise belong to nobody.
+class GkOwningCurveClass : public GkCurveClass {
+public:
+    GkOwningCurveClass(GkCurve* curve, GkCurve* uvCurve, double tolerance)
+        : GkCurveClass(curve, curve->GetNaturalInterval(), uvCurve, tolerance, 0, nullptr), m_pOwnCurve(nullptr),
+          m_pOwnUVCurve(nullptr)
+    {
+    }
+    virtual ~GkOwningCurveClass()
+    {
+        if (m_pOwnCurve)
+            delete m_pOwnCurve;
+        if (m_pOwnUVCurve)
+            delete m_pOwnUVCurve;
+    }
+    void Own(GkCurve* curve, GkCurve* uvCurve)
+    {
+        m_pOwnCurve = curve;
+        m_pOwnUVCurve = uvCurve;
+    }
+
+private:
+    GkCurve* m_pOwnCurve;
+    GkCurve* m_pOwnUVCurve;
+};
+
+} // namespace
+
+long GkFace::CreateCurvesByTrimming(const GkContext& context, const double* tolerance, const GkTA<GkCurve*>* curves,
+                                    const GkTA<GkCurve*>* uvCurves, GkTA<GkCurve*>* result,
+                                    GkTA<GkCurve*>* uvResult, int classifyUV) const
+{
+    if ((curves == nullptr && uvCurves == nullptr) || (result == nullptr && uvResult == nullptr) ||
+        (uvCurves == nullptr && result == nullptr) || (uvCurves && uvResult == nullptr)) {
+        GK_ASSERT(0);
+        return 1005;
+    }
+    double tol = GetTolerance();
+    if (tolerance && *tolerance > tol)
+        tol = *tolerance;
+
+    GkTA<GkCurve*> pieces(context);
+    GkTA<GkCurve*> uvPieces(context);
+    GkObjsDelete<GkCurve*> piecesGuard(&pieces);
+    GkObjsDelete<GkCurve*> uvPiecesGuard(&uvPieces);
+
+    if (uvCurves == nullptr) {
+        for (unsigned long i = 0; i < curves->GetSize(); ++i) {
+            const GkCurve* curve = curves->GetAt(i);
+            if (curve == nullptr || curve->IsDegenerate(1e-12))
+                continue;
+            GkCurveInterval buffer[20];
+            GkCurveClass classification(curve, curve->GetNaturalInterval(), nullptr, tol, 20, buffer);
+            long status = CurveOnClassify(1, classification, 0, nullptr);
+            if (status != 1000) {
+                GK_FACE_REPORT(status);
+                return status;
+            }
+            for (unsigned long k = 0; k < classification.GetSize(); ++k) {
+                const GkCurveInterval& piece = classification[k];
+                if (!my_in_or_on_face(piece.m_sInteriorClass))
+                    continue;
+                GkCurve* copy = nullptr;
+                status = my_trimmed_bspline(context, curve, piece.m_sExtent, copy);
+                if (status != 1000)
+                    return status;
+                if (copy == nullptr) {
+                    // Only B-spline pieces can be handed out.
+                    GK_FACE_REPORT(1006);
+                    return 1006;
+                }
+                pieces.Add(copy);
+            }
+        }
+    } else {
+        for (unsigned long i = 0; i < uvCurves->GetSize(); ++i) {
+            const GkCurve* uvCurve = uvCurves->GetAt(i);
+            const GkCurve* curve = curves && i < curves->GetSize() ? curves->GetAt(i) : nullptr;
+            const GkCurve* classified = curves && !classifyUV ? curve : uvCurve;
+            if (classified == nullptr || uvCurve == nullptr || classified->IsDegenerate(1e-12))
+                continue;
+            GkCurveInterval buffer[20];
+            GkCurveClass classification(classified, classified->GetNaturalInterval(), uvCurve, tol, 20, buffer);
+            long status = CurveOnClassify(1, classification, 0, nullptr);
+            if (status != 1000) {
+                GK_FACE_REPORT(status);
+                return status;
+            }
+            for (unsigned long k = 0; k < classification.GetSize(); ++k) {
+                const GkCurveInterval& piece = classification[k];
+                const double hi = piece.m_sExtent.GetMax();
+                if (!(piece.m_sExtent.GetLength() > 1e-12 * (std::fabs(hi) + 1.0)) ||
+                    !my_in_or_on_face(piece.m_sInteriorClass))
+                    continue;
+                if (result && curve) {
+                    GkCurve* copy = nullptr;
+                    status = my_trimmed_bspline(context, curve, piece.m_sExtent, copy);
+                    if (status != 1000)
+                        return status;
+                    if (copy == nullptr) {
+                        GK_FACE_REPORT(1006);
+                        return 1006;
+                    }
+                    pieces.Add(copy);
+                }
+                GkCurve* uvCopy = nullptr;
+                status = my_trimmed_bspline(context, uvCurve, piece.m_sExtent, uvCopy);
+                if (status != 1000)
+                    return status;
+                uvPieces.Add(uvCopy);
+            }
+        }
+    }
+
+    if (result) {
+        result->RemoveAll();
+        for (unsigned long i = 0; i < pieces.GetSize(); ++i)
+            result->Add(pieces[i]);
+        pieces.ReSet();
+    }
+    if (uvResult) {
+        uvResult->RemoveAll();
+        for (unsigned long i = 0; i < uvPieces.GetSize(); ++i)
+            uvResult->Add(uvPieces[i]);
+        uvPieces.ReSet();
+    }
+    return 1000;
+}
+
+long GkFace::FaceIntersect(const GkContext& context, GkFace* other, double tolerance, double angleDegrees,
+                           GkTA<GkCurve*>& curves, GkTA<GkCurve*>* uvCurves, GkTA<GkCurve*>* otherUVCurves,
+                           GkTA<GkVector3d>* points, GkTA<GkCurveClass*>* classes,
+                           GkTA<GkCurveClass*>* otherClasses)
+{
+    curves.RemoveAll();
+    if (uvCurves)
+        uvCurves->RemoveAll();
+    if (otherUVCurves)
+        otherUVCurves->RemoveAll();
+    if (classes)
+        classes->RemoveAll();
+    if (otherClasses)
+        otherClasses->RemoveAll();
+    const GkSurface* surface = GetSurface();
+    const GkSurface* otherSurface = other ? other->GetSurface() : nullptr;
+    if (surface == nullptr || otherSurface == nullptr) {
+        GK_FACE_REPORT(1006);
+        return 1006;
+    }
+
+    GkTA<GkCurve*> sections(context);
+    GkTA<GkCurve*> sectionsUV(context);
+    GkTA<GkCurve*> sectionsOtherUV(context);
+    // Every intersection curve not handed on with a classification is
+    // deleted on return.
+    GkObjsDelete<GkCurve*> sectionsGuard(&sections);
+    GkObjsDelete<GkCurve*> sectionsUVGuard(&sectionsUV);
+    GkObjsDelete<GkCurve*> sectionsOtherUVGuard(&sectionsOtherUV);
+    const int useEdges[2] = {1, 1};
+    const double angle = angleDegrees * 3.14159265358979323846 / 180.0;
+    long status = surface->GlobalSurfaceIntersect(context, GetUVDomain(), *otherSurface, other->GetUVDomain(),
+                                                  useEdges, &tolerance, &angle, &sections, &sectionsUV,
+                                                  &sectionsOtherUV, nullptr, nullptr);
+    if (status != 1000) {
+        GK_FACE_REPORT(status);
+        return status;
+    }
+
+    for (unsigned long i = 0; i < sections.GetSize(); ++i) {
+        GkCurve* section = sections[i];
+        GkCurve* uv = i < sectionsUV.GetSize() ? sectionsUV[i] : nullptr;
+        GkCurve* otherUV = i < sectionsOtherUV.GetSize() ? sectionsOtherUV[i] : nullptr;
+        if (section == nullptr)
+            continue;
+        GkOwningCurveClass* mine = new (context) GkOwningCurveClass(section, uv, tolerance);
+        GkOwningCurveClass* theirs = new (context) GkOwningCurveClass(section, otherUV, tolerance);
+        if (mine == nullptr || theirs == nullptr) {
+            delete mine;
+            delete theirs;
+            GK_FACE_REPORT(1006);
+            return 1006;
+        }
+        GkObjDelete mineGuard(mine);
+        GkObjDelete theirsGuard(theirs);
+        status = CurveOnClassify(1, *mine, 0, nullptr);
+        if (status == 1000)
+            status = other->CurveOnClassify(1, *theirs, 0, nullptr);
+        if (status != 1000) {
+            GK_FACE_REPORT(status);
+            return status;
+        }
+        GkTA<GkCurve*> pieces(context);
+        GkTA<GkCurve*> uvPieces(context);
+        GkTA<GkCurve*> otherUVPieces(context);
+        GkTA<GkVector3d> common(context);
+        GkObjsDelete<GkCurve*> uvPiecesGuard(&uvPieces);
+        GkObjsDelete<GkCurve*> otherUVPiecesGuard(&otherUVPieces);
+        status = mine->ExtractGeometry(context, *theirs, pieces, &uvPieces, &otherUVPieces, &common);
+        for (unsigned long k = 0; k < pieces.GetSize(); ++k)
+            curves.Add(pieces[k]);
+        if (status != 1000) {
+            GK_FACE_REPORT(status);
+            return status;
+        }
+        if (uvCurves) {
+            for (unsigned long k = 0; k < uvPieces.GetSize(); ++k)
+                uvCurves->Add(uvPieces[k]);
+            uvPieces.ReSet();
+        }
+        if (otherUVCurves) {
+            for (unsigned long k = 0; k < otherUVPieces.GetSize(); ++k)
+                otherUVCurves->Add(otherUVPieces[k]);
+            otherUVPieces.ReSet();
+        }
+        if (points)
+            for (unsigned long k = 0; k < common.GetSize(); ++k)
+                points->Add(common[k]);
+
+        // A returned classification takes the curves it names along; the
+        // second one gets its own copy of the section when both go out.
+        if (classes) {
+            mine->Own(section, uv);
+            sections[i] = nullptr;
+            if (uv)
+                sectionsUV[i] = nullptr;
+            mineGuard.Clear();
+            classes->Add(mine);
+        }
+        if (otherClasses) {
+            GkCurve* own = section;
+            if (classes) {
+                own = nullptr;
+                status = section->Copy(context, own);
+                if (status != 1000 || own == nullptr) {
+                    status = status == 1000 ? 1006 : status;
+                    GK_FACE_REPORT(status);
+                    return status;
+                }
+                theirs->SetCurve(own);
+            } else {
+                sections[i] = nullptr;
+            }
+            theirs->Own(own, otherUV);
+            if (otherUV)
+                sectionsOtherUV[i] = nullptr;
+            theirsGuard.Clear();
+            otherClasses->Add(theirs);
+        }
+    }
     return 1000;
 }

@@ -1,14 +1,31 @@
 // The trimmed-surface cache: the face's surface cache with the face's trims
-// implanted. Implanting and leaf classification are not in place yet: their
-// operations report and answer 1001, and callers fall back on the face's loops.
+// implanted. Leaves a trim crosses are on a trim and list what crosses them;
+// the others are classified inside or outside by the nearest single trim edge
+// and spread by flood fill, so that most point questions never reach the
+// face's loops.
 
 #include "GkTrimSrfCache.h"
 
+#include "GkBSplineCurve.h"
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkCurve.h"
+#include "GkCurveCache.h"
+#include "GkEdge.h"
+#include "GkEdgeuse.h"
+#include "GkExtent1d.h"
+#include "GkExtent3d.h"
 #include "GkFace.h"
+#include "GkLoopuse.h"
+#include "GkPointClass.h"
+#include "GkSolutionArray.h"
 #include "GkSurface.h"
 #include "GkTree.h"
+#include "GkVertex.h"
+#include "GkVertexuse.h"
 #include "gkos_error.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -18,6 +35,51 @@ const GkSurface& my_face_surface(const GkFace* face)
 {
     GK_ASSERT(face && face->GetSurfacePointer());
     return *face->GetSurfacePointer();
+}
+
+GkPatchNodeData* my_record(const GkTreeNode* node)
+{
+    return node ? static_cast<GkPatchNodeData*>(node->m_pObject) : nullptr;
+}
+
+int my_is_leaf(const GkTreeNode* node)
+{
+    return node && !node->m_pChild1;
+}
+
+void my_check_kind(const GkTreeNode* node)
+{
+    GK_ASSERT(node->m_lKind == GK_PATCH_NODE || node->m_lKind == GK_UPPER_TREE_NODE ||
+              node->m_lKind == GK_REGION_NODE);
+}
+
+// Keeps the B-rep's editing switch raised while the trims are built and
+// implanted, and puts it back on every path: the face's before-edit notices
+// then leave this cache in use instead of replacing it half built.
+class my_EditSwitch {
+public:
+    explicit my_EditSwitch(GkBrep* brep) : m_pBrep(brep), m_iSaved(brep ? brep->GetEditInProgress() : 0)
+    {
+        if (m_pBrep)
+            m_pBrep->SetEditInProgress(1);
+    }
+    ~my_EditSwitch()
+    {
+        if (m_pBrep)
+            m_pBrep->SetEditInProgress(m_iSaved);
+    }
+
+private:
+    my_EditSwitch(const my_EditSwitch&) = delete;
+    my_EditSwitch& operator=(const my_EditSwitch&) = delete;
+
+    GkBrep* m_pBrep;
+    int m_iSaved;
+};
+
+GkExtent3d my_flat_box(const GkExtent2d& box)
+{
+    return GkExtent3d(GkVector3d(box.m_vMin.x, box.m_vMin.y, 0.0), GkVector3d(box.m_vMax.x, box.m_vMax.y, 0.0));
 }
 
 } // namespace
@@ -34,6 +96,7 @@ GkTrimSrfCache::~GkTrimSrfCache() {}
 
 void GkTrimSrfCache::Dump() const
 {
+    // A cache whose tree was never built has no nodes.
     long nodes = m_pTree ? (long)m_pTree->GetNodeAllocator().GetNumActiveElements() : 0;
     char buf[96];
     snprintf(buf, sizeof buf, "GkTrimSrfCache = , Number of Nodes = %ld", nodes);
@@ -41,25 +104,136 @@ void GkTrimSrfCache::Dump() const
     gkos_WriteBuffer("\n");
 }
 
-long GkTrimSrfCache::PointTest(const GkVector2d&, int& inside)
+long GkTrimSrfCache::PointTest(const GkVector2d& uv, int& inside)
 {
+    if (!m_bUseTrims || !m_bTrimsImplanted || m_bStale) {
+        inside = 1;
+        return 1000;
+    }
     inside = 0;
-    GK_REPORT(1001);
-    return 1001;
+    const GkFace* face = GetFace();
+    if (!face) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    GkPointClass result;
+    long status = face->PointClassify(uv, 0, 1, result);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    const GkPointClassType found = result.GetPointClass();
+    inside = (found == GK_POINT_ON_FACE || found == GK_POINT_ON_EDGE || found == GK_POINT_ON_VERTEX) ? 1 : 0;
+    return 1000;
 }
 
-long GkTrimSrfCache::PointClassify(const GkVector2d&, GkPointClassType& pointClass, GkObject*& object)
+long GkTrimSrfCache::PointClassify(const GkVector2d& uv, GkPointClassType& pointClass, GkObject*& object)
 {
-    pointClass = 100;
+    pointClass = GK_POINT_UNKNOWN;
     object = nullptr;
-    GK_REPORT(1001);
-    return 1001;
+    const GkFace* face = GetFace();
+    if (!face) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    GkPointClass result;
+    long status = face->PointClassify(uv, 0, 1, result);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    pointClass = result.GetPointClass();
+    if (pointClass != GK_POINT_UNKNOWN)
+        object = result.GetObject();
+    return 1000;
 }
 
 long GkTrimSrfCache::BuildTree()
 {
-    GK_REPORT(1001);
-    return 1001;
+    long status = 1000;
+    if (!m_pTree) {
+        status = GkSurfaceCache::BuildTree();
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+    }
+    const GkFace* face = GetFace();
+    if (!face || !m_pTree) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    GkBrep* brep = face->GetBrep();
+    // In the middle of a merge or cut the trims are in flux: no trims.
+    if (brep && brep->GetEditInProgress())
+        return 1000;
+    my_EditSwitch editing(brep);
+
+    double averageDeviation = 0.0, maxDeviation = 0.0, averageOffset = 0.0, maxOffset = 0.0, averageGap = 0.0,
+           maxGap = 0.0;
+    status = face->CreateTrimCurves(1, nullptr, nullptr, averageDeviation, maxDeviation, averageOffset, maxOffset,
+                                    averageGap, maxGap);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+
+    const GkContext* context = GetContext() ? GetContext() : m_pSurface->GetContext();
+    GkLoopuse* loopuseBuffer[16];
+    GkTA<GkLoopuse*> loopuses(16, loopuseBuffer, 0);
+    face->GetUpwardLoopuses(loopuses);
+    m_sTrimPoolA.Initialize(sizeof(GkVertexList), 30, context);
+    m_sTrimPoolB.Initialize(sizeof(GkCurveList), 30, context);
+    GkExtent2d trimBox;
+
+    GkEdgeuse* useBuffer[64];
+    GkTA<GkEdgeuse*> uses(64, useBuffer, 0);
+    for (unsigned long i = 0; i < loopuses.GetSize(); ++i) {
+        loopuses[i]->GetEdgeuses(uses);
+        for (unsigned long j = 0; j < uses.GetSize(); ++j) {
+            status = ImplantEdgeuse(uses[j], 1, trimBox);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+        }
+    }
+    GkVertexuse* vertexuseBuffer[64];
+    GkTA<GkVertexuse*> vertexuses(64, vertexuseBuffer, 0);
+    for (unsigned long i = 0; i < loopuses.GetSize(); ++i) {
+        loopuses[i]->GetVertexuses(vertexuses);
+        for (unsigned long j = 0; j < vertexuses.GetSize(); ++j) {
+            status = ImplantVertexuse(vertexuses[j], trimBox);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+        }
+    }
+
+    m_bProcessBoundaryCurves = 0;
+    m_bUseTrims = 1;
+    m_bTrimsImplanted = 1;
+
+    GkExtent2d domain;
+    status = m_pSurface->GetNaturalUVDomain().Intersect(trimBox, domain);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    m_sUVDomain = domain;
+
+    m_bContainmentMarked = 0;
+    status = MarkFaceContainment();
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    m_bContainmentMarked = 1;
+    // Implanting may have edited the face (trim curves, tolerances), whose
+    // notice marked this cache stale: it is fresh now.
+    m_bStale = 0;
+    return 1000;
 }
 
 const GkFace* GkTrimSrfCache::GetFace() const
@@ -68,26 +242,498 @@ const GkFace* GkTrimSrfCache::GetFace() const
     return owner && owner->IsKindOf(16002) ? static_cast<const GkFace*>(owner) : nullptr;
 }
 
-long GkTrimSrfCache::ImplantVertexuse(GkVertexuse*, GkExtent2d&)
+long GkTrimSrfCache::ImplantVertexuse(GkVertexuse* vertexuse, GkExtent2d& trimBox)
 {
-    GK_REPORT(1001);
-    return 1001;
+    if (!vertexuse || !vertexuse->GetVertex()) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    GkVector2d p;
+    long status = vertexuse->ComputeUVPoint(p);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    GkVector3d point, su, sv;
+    status = m_pSurface->Evaluate1stDerivatives(p, 1, 1, point, su, sv);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    double a = su.Length(), b = sv.Length();
+    if (b / 10.0 > a)
+        a = b;
+    if (a / 10.0 > b)
+        b = a;
+    // Both partials vanish: the vertex tolerance has no extent in UV, so the
+    // vertex gets no box (its edges still mark the leaves around it).
+    if (!(a > 0.0) || !(b > 0.0))
+        return 1000;
+    const double tolerance = vertexuse->GetVertex()->GetTolerance();
+    const GkVector2d uvTolerance(tolerance / a, tolerance / b);
+    if (!std::isfinite(uvTolerance.x) || !std::isfinite(uvTolerance.y))
+        return 1000;
+    const GkExtent2d vertexBox(p - uvTolerance, p + uvTolerance);
+
+    GkTreeNode* nodeBuffer[64];
+    GkTA<GkTreeNode*> nodes(64, nodeBuffer, 0);
+    status = FindUVNodes(vertexBox, nodes);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    GK_ASSERT(nodes.GetSize() > 0);
+    for (unsigned long i = 0; i < nodes.GetSize(); ++i) {
+        if (!my_is_leaf(nodes[i]))
+            continue;
+        GkPatchNodeData* record = my_record(nodes[i]);
+        GkVertexList* entry = static_cast<GkVertexList*>(m_sTrimPoolA.GetNewElement());
+        if (!record || !entry) {
+            GK_REPORT(1001);
+            return 1001;
+        }
+        record->m_eClass = GK_NODE_ON_TRIM;
+        entry->m_pVertexuse = vertexuse;
+        entry->m_sUV = p;
+        entry->m_sUVTolerance = uvTolerance;
+        entry->m_pPrev = nullptr;
+        entry->m_pNext = record->m_sVertexList.m_pFirstNode;
+        if (entry->m_pNext)
+            entry->m_pNext->m_pPrev = entry;
+        record->m_sVertexList.m_pFirstNode = entry;
+    }
+    vertexBox.Union(trimBox, trimBox);
+    return 1000;
 }
 
-long GkTrimSrfCache::ImplantEdgeuse(GkEdgeuse*, int, GkExtent2d&)
+namespace {
+
+long my_add_curve_entry(GkMemBlockMgr& pool, GkPatchNodeData* record, void* trim)
 {
-    GK_REPORT(1001);
-    return 1001;
+    GkCurveList* entry = static_cast<GkCurveList*>(pool.GetNewElement());
+    if (!entry)
+        return 1001;
+    entry->m_pTrim = trim;
+    entry->m_lValue = 0;
+    entry->m_pPrev = nullptr;
+    entry->m_pNext = record->m_sCurveList.m_pFirstNode;
+    if (entry->m_pNext)
+        entry->m_pNext->m_pPrev = entry;
+    record->m_sCurveList.m_pFirstNode = entry;
+    return 1000;
+}
+
+// A leaf that already holds trims (a straight trim during a boolean splits
+// finer than the others) hands them to both halves, so no trim is lost.
+long my_copy_lists_to_children(GkMemBlockMgr& curvePool, GkMemBlockMgr& vertexPool, GkTreeNode* node)
+{
+    const GkPatchNodeData* parent = my_record(node);
+    for (GkTreeNode* child : {node->m_pChild1, node->m_pChild2}) {
+        GkPatchNodeData* record = my_record(child);
+        if (!record)
+            continue;
+        for (const GkCurveList* c = parent->m_sCurveList.m_pFirstNode; c; c = c->m_pNext)
+            if (my_add_curve_entry(curvePool, record, c->m_pTrim) != 1000)
+                return 1001;
+        for (const GkVertexList* v = parent->m_sVertexList.m_pFirstNode; v; v = v->m_pNext) {
+            GkVertexList* entry = static_cast<GkVertexList*>(vertexPool.GetNewElement());
+            if (!entry)
+                return 1001;
+            *entry = *v;
+            entry->m_pPrev = nullptr;
+            entry->m_pNext = record->m_sVertexList.m_pFirstNode;
+            if (entry->m_pNext)
+                entry->m_pNext->m_pPrev = entry;
+            record->m_sVertexList.m_pFirstNode = entry;
+        }
+    }
+    return 1000;
+}
+
+} // namespace
+
+long GkTrimSrfCache::ImplantEdgeuse(GkEdgeuse* edgeuse, int subdivide, GkExtent2d& trimBox)
+{
+    GkBSplineCurve* curve = edgeuse ? edgeuse->GetUVTrimCurve() : nullptr;
+    if (!curve || !curve->IsKindOf(GK_TYPE_BSPLINE_CURVE)) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    const GkExtent1d interval = curve->GetNaturalInterval();
+    GkExtent3d box3;
+    long status = curve->CalculateBoundingBox(interval, &box3, nullptr);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    GkExtent2d uvBox(box3);
+    uvBox.ExpandAbsolute(1e-6 * uvBox.GetSize().Length());
+
+    // Only a definite yes makes a line: a failing test answers its status.
+    GkVector3d origin, span;
+    const int isLine = curve->IsLine(4, 1e-6, origin, span) == 1;
+    GkVector2d lineStart, lineVector;
+    if (isLine) {
+        GkVector3d a, b;
+        status = curve->EvaluatePoint(interval.GetMin(), a);
+        if (status == 1000)
+            status = curve->EvaluatePoint(interval.GetMax(), b);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        lineStart = GkVector2d(a.x, a.y);
+        lineVector = GkVector2d(b.x - a.x, b.y - a.y);
+    }
+
+    const GkVector2d domainSize = m_sUVDomain.GetSize();
+    double du = domainSize.x, dv = domainSize.y;
+    double ratio = 1.0;
+    const int longDomain = du > 20.0 * dv || dv > 20.0 * du;
+    if (longDomain && dv > 0.0)
+        ratio = du / dv;
+    if (du > 100.0 * dv)
+        du = du / 100.0;
+    else if (du > 10.0 * dv)
+        du = 10.0 * dv;
+    if (dv > 100.0 * du)
+        dv = dv / 100.0;
+    else if (dv > 10.0 * du)
+        dv = 10.0 * du;
+    const double m = GkVector2d(du, dv).Length() / m_dTrimSubdivisionFactor;
+    double splitLimit = m * m;
+    const GkContext* context = GetContext() ? GetContext() : m_pSurface->GetContext();
+    if (isLine && context && context->GetDoingBoolean()) {
+        const double d = uvBox.GetSize().Length() / 10.0;
+        if (splitLimit < d * d)
+            splitLimit = d * d;
+    }
+    GkVector2d smallest(0.0, 0.0);
+    if (longDomain)
+        smallest = domainSize / m_dTrimSubdivisionFactor;
+
+    GkTreeNode* nodeBuffer[64];
+    GkTA<GkTreeNode*> nodes(64, nodeBuffer, 0);
+    status = FindUVNodes(uvBox, nodes);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    if (nodes.GetSize() == 0)
+        return 1000;
+
+    GkCurveCache* curveCache = nullptr;
+    struct CacheGuard {
+        GkCurveCache*& cache;
+        ~CacheGuard() { delete cache; }
+    } guard{curveCache};
+    if (!isLine) {
+        curveCache = context ? new (*context) GkCurveCache(*curve, interval, 1, 0.0, 20.0, m, 0, 1, 0.0, 1e-4)
+                             : new GkCurveCache(*curve, interval, 1, 0.0, 20.0, m, 0, 1, 0.0, 1e-4);
+        if (!curveCache) {
+            GK_REPORT(1001);
+            return 1001;
+        }
+        status = curveCache->Tessellate();
+        if (status == 1000 && !curveCache->GetTree())
+            status = curveCache->BuildTree();
+        if (status != 1000 || !curveCache->GetTree()) {
+            status = status != 1000 ? status : 1001;
+            GK_REPORT(status);
+            return status;
+        }
+    }
+
+    GkTreeNode* stackBuffer[64];
+    GkTA<GkTreeNode*> stack(64, stackBuffer, 0);
+    for (unsigned long i = 0; i < nodes.GetSize(); ++i) {
+        my_check_kind(nodes[i]);
+        stack.ReSet();
+        stack.Add(nodes[i]);
+        GkTreeNode* leaf = nullptr;
+        while (stack.Pop(leaf)) {
+            if (!my_is_leaf(leaf))
+                continue;
+            GkPatchNodeData* record = my_record(leaf);
+            if (!record)
+                continue;
+            const GkExtent2d& leafBox = record->m_sUVBox;
+            int crossed = 0;
+            if (curveCache) {
+                crossed = curveCache->GetTree()->IntersectsBox(my_flat_box(leafBox));
+            } else if (!uvBox.AreDisjoint(leafBox)) {
+                int found = 0;
+                GkExtent1d range;
+                if (leafBox.TrimLine2d(lineStart, lineVector, found, range) == 1000 && found &&
+                    range.GetMax() > range.GetMin())
+                    crossed = 1;
+            }
+            if (!crossed)
+                continue;
+            const GkVector2d s = leafBox.GetSize();
+            if (!subdivide || splitLimit > s.LengthSquared() || s.x < smallest.x || s.y < smallest.y) {
+                record->m_eClass = GK_NODE_ON_TRIM;
+                if (my_add_curve_entry(m_sTrimPoolB, record, edgeuse) != 1000) {
+                    GK_REPORT(1001);
+                    return 1001;
+                }
+                continue;
+            }
+            status = SubdivideNode(leaf, s.x > s.y * ratio ? 0 : 1, 1);
+            if (status == 1000 && (record->m_sCurveList.m_pFirstNode || record->m_sVertexList.m_pFirstNode))
+                status = my_copy_lists_to_children(m_sTrimPoolB, m_sTrimPoolA, leaf);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+            stack.Add(leaf->m_pChild1);
+            stack.Add(leaf->m_pChild2);
+        }
+    }
+    uvBox.Union(trimBox, trimBox);
+    return 1000;
 }
 
 long GkTrimSrfCache::MarkFaceContainment()
 {
-    GK_REPORT(1001);
-    return 1001;
+    if (!m_pTree || !m_pTree->GetTopNode()) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    const GkContext* context = GetContext() ? GetContext() : m_pSurface->GetContext();
+    GkTreeNode* stackBuffer[128];
+    GkTA<GkTreeNode*> stack(128, stackBuffer, 0);
+    unsigned long remaining = 0;
+
+    // 1: trim leaves are marked, and so is every node over marked children.
+    stack.Add(m_pTree->GetTopNode());
+    GkTreeNode* node = nullptr;
+    while (stack.Pop(node)) {
+        if (!node)
+            continue;
+        my_check_kind(node);
+        if (!my_is_leaf(node)) {
+            stack.Add(node->m_pChild1);
+            if (node->m_pChild2)
+                stack.Add(node->m_pChild2);
+            continue;
+        }
+        GkPatchNodeData* record = my_record(node);
+        if (!record)
+            continue;
+        if (record->m_eClass == GK_NODE_NOT_CLASSIFIED) {
+            ++remaining;
+        } else if (record->m_eClass == GK_NODE_ON_TRIM) {
+            record->m_lMark = 1;
+            for (GkTreeNode* parent = node->m_pParent; parent; parent = parent->m_pParent) {
+                GkPatchNodeData* a = my_record(parent->m_pChild1);
+                GkPatchNodeData* b = my_record(parent->m_pChild2);
+                GkPatchNodeData* up = my_record(parent);
+                if (!a || !b || !up || !a->m_lMark || !b->m_lMark)
+                    break;
+                up->m_lMark = 1;
+                up->m_eClass = GK_NODE_ON_TRIM;
+            }
+        }
+    }
+    if (remaining == 0)
+        return 1000;
+
+    // 2: leaves next to a trim leaf crossed by one edge only take the side
+    // of that edge their centre lies on, and spread it.
+    GkTreeNode* foundBuffer[64];
+    GkTA<GkTreeNode*> found(64, foundBuffer, 0);
+    GkTreeNode* scratchBuffer[64];
+    GkTA<GkTreeNode*> scratch(64, scratchBuffer, 0);
+    GkSolution solutionBuffer[8];
+    GkSolutionArray solutions(8, solutionBuffer);
+    stack.ReSet();
+    stack.Add(m_pTree->GetTopNode());
+    while (remaining != 0 && stack.Pop(node)) {
+        if (!node)
+            continue;
+        my_check_kind(node);
+        if (!my_is_leaf(node)) {
+            stack.Add(node->m_pChild1);
+            if (node->m_pChild2)
+                stack.Add(node->m_pChild2);
+            continue;
+        }
+        GkPatchNodeData* r = my_record(node);
+        if (!r || r->m_eClass != GK_NODE_ON_TRIM)
+            continue;
+        long status = FindUVNodes(r->m_sUVBox, found);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        // The trim edge of r: one edgeuse, or two of one edge (a seam).
+        GkEdgeuse* first = nullptr;
+        int decided = 1;
+        for (const GkCurveList* c = r->m_sCurveList.m_pFirstNode; c; c = c->m_pNext) {
+            GkEdgeuse* use = static_cast<GkEdgeuse*>(c->m_pTrim);
+            if (!use) {
+                GK_REPORT(1006);
+                return 1006;
+            }
+            if (!first)
+                first = use;
+            else
+                decided = 0; // a second one, of this edge or another, decides nothing
+        }
+        GkBSplineCurve* trim = first ? first->GetUVTrimCurve() : nullptr;
+        if (!decided || !trim)
+            continue;
+        const GkExtent1d interval = trim->GetNaturalInterval();
+        const GkEdge* edge = first->GetEdge();
+        const double edgeTolerance = edge ? edge->GetTolerance() : 0.0;
+
+        for (unsigned long k = 0; k < found.GetSize(); ++k) {
+            GkTreeNode* leaf = found[k];
+            GkPatchNodeData* s = my_is_leaf(leaf) ? my_record(leaf) : nullptr;
+            if (!s || leaf == node || s->m_eClass != GK_NODE_NOT_CLASSIFIED ||
+                s->m_sUVBox.IsTouchingOnePointAt2DCorner(r->m_sUVBox))
+                continue;
+            const GkVector2d c = (s->m_sUVBox.GetMin() + s->m_sUVBox.GetMax()) / 2.0;
+            solutions.SetSize(0);
+            status = trim->GlobalPointSolve(interval, 3, GkVector3d(c.x, c.y, 0.0), 1e-6, nullptr, nullptr, 0,
+                                            solutions);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+            if (solutions.GetSize() != 1)
+                continue;
+            const double t = solutions[0].m_sStart.m_dParameters[0];
+            if (interval.IsValueOnBoundary(t, 1e-6))
+                continue;
+            GkVector3d P, q3;
+            status = m_pSurface->EvaluatePoint(c, P);
+            if (status == 1000)
+                status = trim->EvaluatePoint(t, q3);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+            if (!r->m_sUVBox.ContainsPoint2d(GkVector2d(q3.x, q3.y), 1e-12))
+                continue;
+            GkVector3d E, B;
+            status = first->EvaluateBinormal(t, 0, E, B, nullptr, nullptr, nullptr);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+            const GkVector3d L = P - E;
+            if (L.Length() < edgeTolerance)
+                continue;
+            const double side = B.Dot(L);
+            if (side > 1e-12) {
+                s->m_eClass = GK_NODE_INSIDE;
+                s->m_pClassFace = first->GetFace();
+            } else if (side < -1e-12) {
+                s->m_eClass = GK_NODE_OUTSIDE;
+                s->m_pClassFace = nullptr;
+            } else {
+                continue;
+            }
+            status = PropigateClassifications(leaf, remaining, scratch);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+            if (remaining == 0)
+                return 1000;
+        }
+    }
+
+    // 3: regions no single-edge leaf reaches ask the face about one leaf.
+    stack.ReSet();
+    stack.Add(m_pTree->GetTopNode());
+    (void)context;
+    while (remaining != 0) {
+        GkTreeNode* leaf = FindUnmarkedLeafNode(GK_NODE_NOT_CLASSIFIED, stack);
+        // No unmarked leaf left although the count says otherwise: the
+        // count went wrong, and looking on would never end.
+        if (!leaf)
+            break;
+        GkPatchNodeData* s = my_record(leaf);
+        const GkVector2d c = (s->m_sUVBox.GetMin() + s->m_sUVBox.GetMax()) / 2.0;
+        GkPointClassType pointClass = GK_POINT_UNKNOWN;
+        GkObject* object = nullptr;
+        long status = PointClassify(c, pointClass, object);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        if (pointClass == GK_POINT_ON_FACE) {
+            s->m_eClass = GK_NODE_INSIDE;
+            s->m_pClassFace = object && object->IsKindOf(16002) ? static_cast<const GkFace*>(object) : GetFace();
+        } else {
+            s->m_eClass = GK_NODE_OUTSIDE;
+            s->m_pClassFace = nullptr;
+        }
+        status = PropigateClassifications(leaf, remaining, scratch);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+    }
+    return 1000;
 }
 
-long GkTrimSrfCache::PropigateClassifications(GkTreeNode*, unsigned long&, GkTA<GkTreeNode*>&)
+long GkTrimSrfCache::PropigateClassifications(GkTreeNode* start, unsigned long& remaining,
+                                              GkTA<GkTreeNode*>& scratch)
 {
-    GK_REPORT(1001);
-    return 1001;
+    if (remaining == 0)
+        return 1000;
+    const GkPatchNodeData* origin = my_record(start);
+    if (!origin) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    if (--remaining == 0)
+        return 1000;
+    const GkNodeClassType cls = origin->m_eClass;
+    const GkFace* face = origin->m_pClassFace;
+
+    GkTreeNode* stackBuffer[64];
+    GkTA<GkTreeNode*> stack(64, stackBuffer, 0);
+    stack.Add(start);
+    GkTreeNode* n = nullptr;
+    while (stack.Pop(n)) {
+        GkPatchNodeData* nr = my_record(n);
+        if (!nr)
+            continue;
+        GkExtent2d nBox = nr->m_sUVBox;
+        long status = FindUVNodes(nBox, scratch);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        for (unsigned long k = 0; k < scratch.GetSize(); ++k) {
+            GkTreeNode* leaf = scratch[k];
+            GkPatchNodeData* s = my_is_leaf(leaf) ? my_record(leaf) : nullptr;
+            if (!s || s->m_eClass != GK_NODE_NOT_CLASSIFIED || s->m_sUVBox.IsTouchingOnePointAt2DCorner(nBox))
+                continue;
+            s->m_eClass = cls;
+            s->m_pClassFace = face;
+            if (--remaining == 0)
+                return 1000;
+            stack.Add(leaf);
+            for (GkTreeNode* parent = leaf->m_pParent; parent; parent = parent->m_pParent) {
+                GkPatchNodeData* a = my_record(parent->m_pChild1);
+                GkPatchNodeData* b = my_record(parent->m_pChild2);
+                GkPatchNodeData* up = my_record(parent);
+                if (!a || !b || !up)
+                    break;
+                if (a->m_lMark && b->m_lMark)
+                    up->m_lMark = 1;
+                if (a->m_eClass != b->m_eClass)
+                    break;
+                up->m_eClass = cls;
+                up->m_pClassFace = face;
+            }
+        }
+    }
+    return 1000;
 }

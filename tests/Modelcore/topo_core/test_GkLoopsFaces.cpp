@@ -415,10 +415,10 @@ TEST_F(VertexSector, OneCandidateIsTheSectorUnlessTestingIsAsked)
     EXPECT_EQ(outer.upUses[0]->GetVertexuse(), sector);
     EXPECT_EQ(0, unsure);
 
-    // Testing a corner needs the sector test of the curve classification.
+    // Testing a corner walks along the edges' curves; these edges have none.
     ReportCapture reports;
-    EXPECT_EQ(1001, Find(f.face, v[0], 1, sector, unsure));
-    EXPECT_EQ(1, reports.Count(1001));
+    EXPECT_EQ(1006, Find(f.face, v[0], 1, sector, unsure));
+    EXPECT_LE(1, reports.Count(1006));
     EXPECT_EQ(nullptr, sector);
 }
 

@@ -1,11 +1,12 @@
-// The face cache made by the cache manager's trimmed-surface kind. Trim
-// implanting is not in place: a build fails cleanly and leaves no entry;
-// during a boolean the cache is made without a tree, as it always is.
+// The face cache made by the cache manager's trimmed-surface kind. A face
+// without loops has no trims to bound the cache: the build fails cleanly and
+// leaves no entry; during a boolean the cache is made without a tree.
 
 #include "GkBrep.h"
 #include "GkCacheMgr.h"
 #include "GkContext.h"
 #include "GkFace.h"
+#include "GkPointClass.h"
 #include "GkTrimSrfCache.h"
 #include "cache/GkCacheTestSurfaces.h"
 #include "support/GkTestSupport.h"
@@ -70,14 +71,17 @@ TEST_F(GkTrimSrfCacheTest, DuringABooleanTheCacheIsMadeWithoutTree)
     ReportCapture capture;
     cache->Dump();
     EXPECT_EQ("GkTrimSrfCache = , Number of Nodes = 0\n", capture.Text());
-    int inside = 1;
-    EXPECT_EQ(1001, cache->PointTest(GkVector2d(0.5, 0.5), inside));
-    EXPECT_EQ(0, inside);
+    // No trims implanted: every point passes, and classification is the face's.
+    int inside = 0;
+    EXPECT_EQ(1000, cache->PointTest(GkVector2d(0.5, 0.5), inside));
+    EXPECT_EQ(1, inside);
     GkPointClassType pointClass = 0;
-    GkObject* object = face;
-    EXPECT_EQ(1001, cache->PointClassify(GkVector2d(0.5, 0.5), pointClass, object));
-    EXPECT_EQ(100, pointClass);
-    EXPECT_EQ(nullptr, object);
+    GkObject* object = nullptr;
+    EXPECT_EQ(1000, cache->PointClassify(GkVector2d(0.5, 0.5), pointClass, object));
+    GkPointClass exact;
+    ASSERT_EQ(1000, face->PointClassify(GkVector2d(0.5, 0.5), 0, 1, exact));
+    EXPECT_EQ(exact.GetPointClass(), pointClass);
+    EXPECT_EQ(exact.GetPointClass() == 100 ? nullptr : exact.GetObject(), object);
 }
 
 } // namespace

@@ -176,7 +176,7 @@ TEST(BadInput, AnswersOneWithTheRightErrorType)
         {"fitsr1 null points", 1, [&](stacks* w) {
              return N_fitsr1(nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr, 0, 0, 3, 3, 0, 0, 1, 1, 1, 0, &sout, w);
          }},
-        {"tessur not built", 13, [&](stacks* w) {
+        {"tessur null surface", 2, [&](stacks* w) {
              return N_tessur(nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr, 0, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, w);
          }},
         {"ascsws orientation along nothing", 17, [&](stacks* w) {

@@ -1,0 +1,987 @@
+// Filling a curve classification from topology: where the curve passes
+// through vertices, crosses or runs along edges and trim curves, whether the
+// interior of a piece lies on a face; and extracting the pieces that two
+// classifications of one curve both keep.
+
+#include "GkCurveClass.h"
+
+#include "GkBrep.h"
+#include "GkBSplineCurve.h"
+#include "GkCFace.h"
+#include "GkCacheMgr.h"
+#include "GkCrvOnSurf.h"
+#include "GkCurve.h"
+#include "GkCurveCache.h"
+#include "GkCurveClassInternal.h"
+#include "GkEdge.h"
+#include "GkEdgeuse.h"
+#include "GkExtent2d.h"
+#include "GkExtent3d.h"
+#include "GkFace.h"
+#include "GkLoopuse.h"
+#include "GkObjDelete.h"
+#include "GkSolutionArray.h"
+#include "GkSurface.h"
+#include "GkTArray.h"
+#include "GkTree.h"
+#include "GkTrimSrfCache.h"
+#include "GkVertex.h"
+#include "GkVertexuse.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const double my_five_degrees = 0.08726646259971647;
+const double my_pi = 3.14159265358979323846;
+
+// Inserts a point class at t with no reference parameter.
+long my_insert(GkCurveClass& cc, const GkPointClass& pc, double t)
+{
+    int inserted = 0;
+    long status = cc.InsertPointClass(pc, t, 1e20, inserted);
+    if (status != 1000)
+        GKCC_REPORT(status);
+    return status;
+}
+
+GkPointClass my_class(GkPointClassType code, GkObject* object, double deviation, double t)
+{
+    GkPointClass pc;
+    pc.m_lPointClass = code;
+    pc.m_pObject = object;
+    pc.m_dDeviation = deviation;
+    pc.m_dTParam = t;
+    return pc;
+}
+
+// A working copy of the surface, made on first need and deleted with the guard.
+struct WorkingSurface {
+    const GkSurface& surface;
+    GkSurface* given;
+    GkSurface* made = nullptr;
+    GkObjDelete guard;
+
+    WorkingSurface(const GkSurface& s, GkSurface* g) : surface(s), given(g) {}
+
+    long Get(GkSurface*& out)
+    {
+        if (given) {
+            out = given;
+            return 1000;
+        }
+        if (made == nullptr) {
+            const GkContext* context = surface.GetContext();
+            if (context == nullptr) {
+                GKCC_REPORT(1006);
+                return 1006;
+            }
+            long status = surface.Copy(*context, made);
+            if (status != 1000 || made == nullptr) {
+                status = status == 1000 ? 1006 : status;
+                GKCC_REPORT(status);
+                return status;
+            }
+            guard.SetObj(made);
+        }
+        out = made;
+        return 1000;
+    }
+};
+
+// The point projected onto the surface and evaluated there; found 0 when the
+// projection finds nothing.
+long my_surface_point(const GkSurface& surface, const GkVector3d& point, double tolerance, int& found,
+                      GkVector3d& onSurface)
+{
+    found = 0;
+    GkSolution buffer[4];
+    GkSolutionArray solutions(4, buffer);
+    long status = surface.GlobalPointSolve(surface.GetNaturalUVDomain(), 3, point, tolerance, nullptr, 0, solutions);
+    if (status != 1000) {
+        GKCC_REPORT(status);
+        return status;
+    }
+    if (solutions.GetSize() == 0)
+        return 1000;
+    const GkSolutionEnd& end = solutions[0].m_sStart;
+    status = surface.EvaluatePoint(GkVector2d(end[0], end[1]), onSurface);
+    if (status != 1000) {
+        GKCC_REPORT(status);
+        return status;
+    }
+    found = 1;
+    return 1000;
+}
+
+double my_brep_tolerance(const GkObject* element)
+{
+    const GkTopology* topology = static_cast<const GkTopology*>(element);
+    const GkBrep* brep = topology ? topology->GetBrep() : nullptr;
+    return brep ? brep->GetTolerance() : 0.0;
+}
+
+} // namespace
+
+// ---- vertices and edges in space ------------------------------------------------
+
+long GkCurveClass::IntersectVertices(const GkTA<GkVertex*>& vertices, const GkSurface& surface, int surfaceCheck)
+{
+    if (m_pCurve == nullptr) {
+        GKCC_REPORT(1006);
+        return 1006;
+    }
+    const double length = m_pCurve->ApproximateLength(m_sInterval, 5);
+    const double accuracy = length / 100.0;
+    WorkingSurface working(surface, nullptr);
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
+        GkVertex* V = vertices[i];
+        if (V == nullptr)
+            continue;
+        const double tol = m_dTolerance + V->GetTolerance();
+        GkSolution buffer[16];
+        GkSolutionArray solutions(16, buffer);
+        const double zero = 0.0;
+        long status =
+            m_pCurve->GlobalPointSolve(m_sInterval, 3, V->GetPoint(), accuracy, &zero, nullptr, 1, solutions);
+        if (status != 1000) {
+            GKCC_REPORT(status);
+            return status;
+        }
+        for (unsigned long s = 0; s < solutions.GetSize(); ++s) {
+            const double d = solutions[s].m_sStart.m_dValue;
+            const double t = solutions[s].m_sStart[0];
+            if (d > tol) {
+                if (!surfaceCheck)
+                    continue;
+                GkSurface* copy = nullptr;
+                status = working.Get(copy);
+                if (status != 1000)
+                    return status;
+                int found = 0;
+                GkVector3d SV, C, SC;
+                status = my_surface_point(*copy, V->GetPoint(), tol, found, SV);
+                if (status != 1000)
+                    return status;
+                if (!found)
+                    continue;
+                status = m_pCurve->EvaluatePoint(t, C);
+                if (status != 1000) {
+                    GKCC_REPORT(status);
+                    return status;
+                }
+                status = my_surface_point(*copy, C, tol, found, SC);
+                if (status != 1000)
+                    return status;
+                if (!found || (SC - SV).Length() > tol || d > 1000.0 * my_brep_tolerance(V))
+                    continue;
+            }
+            status = my_insert(*this, my_class(GK_POINT_ON_VERTEX, V, d, 0.0), t);
+            if (status != 1000)
+                return status;
+        }
+    }
+    return 1000;
+}
+
+namespace {
+
+// Curve/edge (or curve/trim) intersection results into classes.
+long my_insert_solutions(GkCurveClass* cc, GkSolutionArray& solutions, GkEdge* edge)
+{
+    const GkCurve* curve = cc->GetCurve();
+    const GkExtent1d interval = cc->GetInterval();
+    const double classifiedLength = interval.GetLength();
+    for (unsigned long s = 0; s < solutions.GetSize(); ++s) {
+        const GkSolution& sol = solutions[s];
+        const double a0 = sol.m_sStart[0], b0 = sol.m_sEnd[0];
+        const double a1 = sol.m_sStart[1], b1 = sol.m_sEnd[1];
+        const bool point = sol.m_lType == GK_ST_SINGLE_VALUE ||
+                           std::fabs(a0 - b0) < 1e-12 * (std::fabs(a0) + 1.0) ||
+                           std::fabs(a1 - b1) < 1e-12 * (std::fabs(a1) + 1.0);
+        if (point) {
+            if (cc->GetIgnoreTangency() && edge && edge->GetCurve()) {
+                GkVector3d c[2], e[2];
+                long status = curve->Evaluate(a0, 1, 0, c);
+                if (status == 1000)
+                    status = edge->GetCurve()->Evaluate(a1, 1, 0, e);
+                double angle = 0.0;
+                if (status == 1000)
+                    status = c[1].AngleBetween(e[1], angle);
+                if (status != 1000) {
+                    GKCC_REPORT(status);
+                    return status;
+                }
+                if (angle > my_pi / 2.0)
+                    angle = my_pi - angle;
+                if (angle < my_five_degrees && !interval.IsValueOnBoundary(a0, 1e-12))
+                    continue;
+            }
+            long status = my_insert(*cc, my_class(GK_POINT_ON_EDGE, edge, sol.m_sStart.m_dValue, a1), a0);
+            if (status != 1000)
+                return status;
+            continue;
+        }
+        if (sol.m_lType != GK_ST_RANGE_OF_VALUES || a0 > b0)
+            continue;
+        GkCurveInterval piece(GkExtent1d(a0, b0));
+        piece.m_sStartClass = my_class(GK_POINT_ON_EDGE, edge, sol.m_sStart.m_dValue, a1);
+        piece.m_sInteriorClass = my_class(GK_POINT_ON_EDGE, edge, 0.0, 0.0);
+        piece.m_sEndClass = my_class(GK_POINT_ON_EDGE, edge, sol.m_sEnd.m_dValue, b1);
+        const double ratio = classifiedLength > 0.0 ? (b0 - a0) / classifiedLength : 1.0;
+        const double m = std::max(sol.m_sStart.m_dValue, sol.m_sEnd.m_dValue);
+        long status = 1000;
+        if (edge && m < edge->GetTolerance() / 100.0) {
+            status = cc->InsertCurveInterval(piece);
+        } else if (cc->GetIgnoreTangency() && ratio < 0.5) {
+            // A short grazing run: only its ends count, and only at the ends
+            // of the classified interval.
+            const double e = 1e-6 * classifiedLength;
+            if (std::fabs(a0 - interval.GetMin()) <= e || std::fabs(a0 - interval.GetMax()) <= e)
+                status = my_insert(*cc, piece.m_sStartClass, a0);
+            if (status == 1000 && (std::fabs(b0 - interval.GetMin()) <= e || std::fabs(b0 - interval.GetMax()) <= e))
+                status = my_insert(*cc, piece.m_sEndClass, b0);
+        } else {
+            status = cc->InsertCurveInterval(piece);
+        }
+        if (status != 1000) {
+            GKCC_REPORT(status);
+            return status;
+        }
+    }
+    return 1000;
+}
+
+// Parameter-space intersections re-solved in model space.
+long my_refine_cci_in_3d(const GkSurface& surface, const GkCurve& uvCurve, const GkExtent1d& uvInterval,
+                         const GkCurve& curve, const GkExtent1d& interval, double tolerance, int refineAll,
+                         GkSolutionArray& solutions)
+{
+    GkCrvOnSurf image(const_cast<GkCurve&>(uvCurve), const_cast<GkSurface&>(surface), nullptr, 0);
+    for (unsigned long s = 0; s < solutions.GetSize(); ++s) {
+        GkSolution& sol = solutions[s];
+        if (sol.m_lType != GK_ST_SINGLE_VALUE)
+            continue;
+        GkVector3d a[2], b[2];
+        long status = image.Evaluate(sol.m_sStart[0], 1, 0, a);
+        if (status == 1000)
+            status = curve.Evaluate(sol.m_sStart[1], 1, 0, b);
+        if (status != 1000) {
+            GKCC_REPORT(status);
+            return status;
+        }
+        const double d = (a[0] - b[0]).Length();
+        if (!refineAll) {
+            double angle = 0.0;
+            status = a[1].AngleBetween(b[1], angle);
+            if (status != 1000) {
+                GKCC_REPORT(status);
+                return status;
+            }
+            if (angle > my_five_degrees && angle < my_pi - my_five_degrees)
+                continue;
+        }
+        int found = 0;
+        double t = 0.0, u = 0.0, distance = 0.0;
+        status = image.LocalCurveIntersect(uvInterval, curve, interval, tolerance, sol.m_sStart[0], sol.m_sStart[1],
+                                           found, t, u, distance);
+        if (status != 1000) {
+            GKCC_REPORT(status);
+            return status;
+        }
+        if (found && distance < d) {
+            sol.m_sStart.m_dValue = distance;
+            sol.m_sStart[0] = t;
+            sol.m_sStart[1] = u;
+        }
+    }
+    return 1000;
+}
+
+} // namespace
+
+long GkCurveClass::IntersectEdges(const GkTA<GkEdge*>& edges, const GkSurface& surface, int surfaceCheck,
+                                  GkSurface* workingSurface)
+{
+    if (m_pCurve == nullptr) {
+        GKCC_REPORT(1006);
+        return 1006;
+    }
+    const double length = m_pCurve->ApproximateLength(m_sInterval, 5);
+    WorkingSurface working(surface, workingSurface);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkEdge* E = edges[i];
+        if (E == nullptr || E->GetCurve() == nullptr) {
+            GKCC_REPORT(1006);
+            return 1006;
+        }
+        const GkCurve* edgeCurve = E->GetCurve();
+        const double tol = m_dTolerance + E->GetTolerance();
+        double w = tol;
+        if (surfaceCheck) {
+            GkSolution buffer[20];
+            GkSolutionArray approaches(20, buffer);
+            const double accuracy = length / 100.0;
+            long status = m_pCurve->GlobalCurveSolve(m_sInterval, *edgeCurve, E->GetInterval(), 3, tol, &accuracy,
+                                                     nullptr, 1, approaches);
+            if (status != 1000) {
+                GKCC_REPORT(status);
+                return status;
+            }
+            if (approaches.GetSize() == 0)
+                continue;
+            const double brepTolerance = my_brep_tolerance(E);
+            for (unsigned long s = 0; s < approaches.GetSize(); ++s) {
+                if (!(approaches[s].m_sStart.m_dValue > tol / 2.0))
+                    continue;
+                GkVector3d P, Q, SP, SQ;
+                status = m_pCurve->EvaluatePoint(approaches[s].m_sStart[0], P);
+                if (status == 1000)
+                    status = edgeCurve->EvaluatePoint(approaches[s].m_sStart[1], Q);
+                if (status != 1000) {
+                    GKCC_REPORT(status);
+                    return status;
+                }
+                GkSurface* copy = nullptr;
+                status = working.Get(copy);
+                if (status != 1000)
+                    return status;
+                int foundP = 0, foundQ = 0;
+                status = my_surface_point(*copy, P, tol, foundP, SP);
+                if (status != 1000)
+                    return status;
+                if (!foundP)
+                    continue;
+                status = my_surface_point(*copy, Q, tol, foundQ, SQ);
+                if (status != 1000)
+                    return status;
+                if (!foundQ || (SP - SQ).Length() > tol)
+                    continue;
+                const double dP = (P - SP).Length();
+                const double dQ = (Q - SQ).Length();
+                if (dP + dQ > 1000.0 * brepTolerance)
+                    continue;
+                if (dP > w / 2.0 || dQ > w / 2.0)
+                    w = 2.0 * dP + 2.0 * dQ;
+                if (dQ > E->GetTolerance() / 2.0 && dQ < 1000.0 * brepTolerance) {
+                    status = E->SetTolerance(2.0 * dQ, 1);
+                    if (status != 1000) {
+                        GKCC_REPORT(status);
+                        return status;
+                    }
+                }
+            }
+        }
+        GkSolution buffer[20];
+        GkSolutionArray solutions(20, buffer);
+        long status = m_pCurve->GlobalCurveIntersect(m_sInterval, *edgeCurve, E->GetInterval(), w, solutions);
+        if (status != 1000) {
+            GKCC_REPORT(status);
+            return status;
+        }
+        if (solutions.GetSize() > 0) {
+            status = my_insert_solutions(this, solutions, E);
+            if (status != 1000) {
+                GKCC_REPORT(status);
+                return status;
+            }
+        }
+    }
+    return 1000;
+}
+
+// ---- trim boundaries in parameter space -----------------------------------------
+
+long GkCurveClass::IntersectTSBound(const GkFace* face)
+{
+    const GkSurface* surface = face ? face->GetSurface() : nullptr;
+    if (surface == nullptr || m_pCurve == nullptr) {
+        GKCC_REPORT(1006);
+        return 1006;
+    }
+    GkTrimSrfCache* cache =
+        static_cast<GkTrimSrfCache*>(GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_TRIM_SURFACE, surface));
+    if (cache == nullptr) {
+        GKCC_REPORT(1006);
+        return 1006;
+    }
+    GkCacheCheckOutIn hold(cache);
+    GkSolution buffer[20];
+    GkSolutionArray solutions(20, buffer);
+
+    const bool treeUsable = cache->m_bTrimsImplanted && !cache->m_bStale && cache->m_pTree != nullptr;
+    if (!treeUsable) {
+        // Every loop of the faces that share the surface.
+        GkFace* faceBuffer[16];
+        GkTA<GkFace*> faces(16, faceBuffer, 0);
+        GkObject* owner = surface->GetOwner();
+        if (owner && owner->GetType() == 16023)
+            static_cast<GkCFace*>(owner)->GetFaces(faces);
+        else if (owner && owner->IsKindOf(16002))
+            faces.Add(static_cast<GkFace*>(owner));
+        else
+            faces.Add(const_cast<GkFace*>(face));
+        for (unsigned long f = 0; f < faces.GetSize(); ++f) {
+            GkLoopuse* loopuseBuffer[16];
+            GkTA<GkLoopuse*> loopuses(16, loopuseBuffer, 0);
+            faces[f]->GetUpwardLoopuses(loopuses);
+            for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
+                GkVertexuse* vuBuffer[32];
+                GkTA<GkVertexuse*> vertexuses(32, vuBuffer, 0);
+                loopuses[l]->GetVertexuses(vertexuses);
+                for (unsigned long v = 0; v < vertexuses.GetSize(); ++v) {
+                    GkVector2d uv;
+                    long status = vertexuses[v]->ComputeUVPoint(uv);
+                    if (status != 1000) {
+                        GKCC_REPORT(status);
+                        return status;
+                    }
+                    int found = 0;
+                    double t = 0.0, distance = 0.0;
+                    status = m_pCurve->DropPoint(m_sInterval, GkVector3d(uv.x, uv.y, 0.0), nullptr, 1e-6, nullptr,
+                                                 found, t, distance);
+                    if (status != 1000) {
+                        GKCC_REPORT(status);
+                        return status;
+                    }
+                    if (found) {
+                        status = my_insert(*this,
+                                           my_class(GK_POINT_ON_VERTEX, vertexuses[v]->GetVertex(), distance, 0.0), t);
+                        if (status != 1000)
+                            return status;
+                    }
+                }
+                GkEdgeuse* euBuffer[32];
+                GkTA<GkEdgeuse*> edgeuses(32, euBuffer, 0);
+                loopuses[l]->GetEdgeuses(edgeuses);
+                for (unsigned long e = 0; e < edgeuses.GetSize(); ++e) {
+                    GkEdgeuse* use = edgeuses[e];
+                    GkEdge* edge = use ? use->GetEdge() : nullptr;
+                    const GkCurve* trim = use ? use->GetUVTrimCurve() : nullptr;
+                    if (trim == nullptr || edge == nullptr || edge->GetCurve() == nullptr) {
+                        GKCC_REPORT(1006);
+                        return 1006;
+                    }
+                    solutions.ReSet();
+                    long status =
+                        m_pCurve->GlobalCurveIntersect(m_sInterval, *trim, trim->GetNaturalInterval(), 1e-6, solutions);
+                    if (status == 1000)
+                        status = my_refine_cci_in_3d(*surface, *m_pCurve, m_sInterval, *edge->GetCurve(),
+                                                     edge->GetInterval(), 2.0 * edge->GetTolerance(),
+                                                     m_bDo3DRefinement, solutions);
+                    if (status == 1000)
+                        status = my_insert_solutions(this, solutions, edge);
+                    if (status != 1000) {
+                        GKCC_REPORT(status);
+                        return status;
+                    }
+                }
+            }
+        }
+        return 1000;
+    }
+
+    // The tree of implanted trims: only the leaves the curve's box meets.
+    GkExtent3d box;
+    if (m_pCurve->GetType() == 14010) {
+        long status = m_pCurve->CalculateBoundingBox(m_sInterval, &box, nullptr);
+        if (status != 1000) {
+            GKCC_REPORT(status);
+            return status;
+        }
+    } else {
+        GkCurveCache* curveCache =
+            static_cast<GkCurveCache*>(GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_CURVE, m_pCurve));
+        if (curveCache == nullptr || curveCache->GetTree() == nullptr || curveCache->GetTree()->GetTopNode() == nullptr) {
+            GKCC_REPORT(1006);
+            return 1006;
+        }
+        box = curveCache->GetTree()->GetTopNode()->m_sBox;
+    }
+    GkExtent2d uvBox(box);
+    uvBox.ExpandAbsolute(1e-6);
+    GkTreeNode* nodeBuffer[64];
+    GkTA<GkTreeNode*> nodes(64, nodeBuffer, 0);
+    long status = cache->FindUVNodes(uvBox, nodes);
+    if (status != 1000) {
+        GKCC_REPORT(status);
+        return status;
+    }
+    GkTA<GkTreeNode*> leaves(64, nullptr, 0);
+    leaves.SetContext(GetContext());
+    for (unsigned long n = 0; n < nodes.GetSize(); ++n)
+        if (nodes[n] && nodes[n]->m_pChild1 == nullptr)
+            leaves.Add(nodes[n]);
+
+    face->NewMark();
+    for (unsigned long n = 0; n < leaves.GetSize(); ++n) {
+        const GkPatchNodeData* record = static_cast<const GkPatchNodeData*>(leaves[n]->m_pObject);
+        for (GkVertexList* entry = record ? record->m_sVertexList.GetFirstNode() : nullptr; entry;
+             entry = entry->m_pNext) {
+            GkVertexuse* use = entry->m_pVertexuse;
+            if (use == nullptr || use->IsMarked())
+                continue;
+            use->Mark();
+            const double radius = std::max(entry->m_sUVTolerance.Length(), 2.0 * m_dTolerance);
+            int found = 0;
+            double t = 0.0, distance = 0.0;
+            status = m_pCurve->DropPoint(m_sInterval, GkVector3d(entry->m_sUV.x, entry->m_sUV.y, 0.0), nullptr,
+                                         radius, nullptr, found, t, distance);
+            if (status != 1000) {
+                GKCC_REPORT(status);
+                return status;
+            }
+            if (found) {
+                status = my_insert(*this, my_class(GK_POINT_ON_VERTEX, use->GetVertex(), distance, 0.0), t);
+                if (status != 1000)
+                    return status;
+            }
+        }
+    }
+    for (unsigned long n = 0; n < leaves.GetSize(); ++n) {
+        const GkPatchNodeData* record = static_cast<const GkPatchNodeData*>(leaves[n]->m_pObject);
+        for (GkCurveList* entry = record ? record->m_sCurveList.GetFirstNode() : nullptr; entry;
+             entry = entry->m_pNext) {
+            GkEdgeuse* use = static_cast<GkEdgeuse*>(entry->m_pTrim);
+            GkEdge* edge = use ? use->GetEdge() : nullptr;
+            if (edge == nullptr || edge->GetCurve() == nullptr) {
+                GKCC_REPORT(1006);
+                return 1006;
+            }
+            if (use->IsMarked())
+                continue;
+            use->Mark();
+            const GkCurve* trim = use->GetUVTrimCurve();
+            if (trim == nullptr) {
+                double deviation = 0.0;
+                GkBSplineCurve* made = nullptr;
+                status = use->CreateUVTrimCurve(deviation, made, nullptr);
+                if (status != 1000 || made == nullptr) {
+                    status = status == 1000 ? 1006 : status;
+                    GKCC_REPORT(status);
+                    return status;
+                }
+                use->SetUVTrimCurve(made, deviation);
+                trim = made;
+            }
+            solutions.ReSet();
+            status = m_pCurve->GlobalCurveIntersect(m_sInterval, *trim, trim->GetNaturalInterval(),
+                                                    2.0 * m_dTolerance, solutions);
+            if (status == 1000)
+                status = my_refine_cci_in_3d(*surface, *m_pCurve, m_sInterval, *edge->GetCurve(), edge->GetInterval(),
+                                             1e-6, m_bDo3DRefinement, solutions);
+            if (status == 1000)
+                status = my_insert_solutions(this, solutions, edge);
+            if (status != 1000) {
+                GKCC_REPORT(status);
+                return status;
+            }
+        }
+    }
+    return 1000;
+}
+
+// ---- intersection results -----------------------------------------------------------
+
+long GkCurveClass::InsertTopologyIntersections(GkSolutionArray& solutions)
+{
+    for (unsigned long s = 0; s < solutions.GetSize(); ++s) {
+        const GkSolution& sol = solutions[s];
+        GkObject* object = sol.m_pObjects[0];
+        if (sol.m_lType != GK_ST_RANGE_OF_VALUES || (object && object->GetType() == 16002) ||
+            sol.m_sStart[0] > sol.m_sEnd[0])
+            continue;
+        GkCurveInterval piece(GkExtent1d(sol.m_sStart[0], sol.m_sEnd[0]));
+        long status = piece.m_sStartClass.LoadFromIntersection(object, sol.m_sStart, 1);
+        if (status == 1000)
+            status = piece.m_sInteriorClass.LoadFromIntersection(object, sol.m_sStart, 1);
+        if (status == 1000)
+            status = piece.m_sEndClass.LoadFromIntersection(object, sol.m_sEnd, 1);
+        if (status == 1000)
+            status = InsertCurveInterval(piece);
+        if (status != 1000) {
+            GKCC_REPORT(status);
+            return status;
+        }
+    }
+    for (unsigned long s = 0; s < solutions.GetSize(); ++s) {
+        const GkSolution& sol = solutions[s];
+        if (sol.m_lType != GK_ST_SINGLE_VALUE)
+            continue;
+        GkPointClass pc;
+        long status = pc.LoadFromIntersection(sol.m_pObjects[0], sol.m_sStart, 1);
+        if (status == 1000)
+            status = my_insert(*this, pc, sol.m_sStart[0]);
+        if (status != 1000) {
+            GKCC_REPORT(status);
+            return status;
+        }
+    }
+    const double length = m_sInterval.GetLength();
+    for (unsigned long s = 0; s < solutions.GetSize(); ++s) {
+        const GkSolution& sol = solutions[s];
+        GkObject* object = sol.m_pObjects[0];
+        if (sol.m_lType != GK_ST_RANGE_OF_VALUES || object == nullptr || object->GetType() != 16002)
+            continue;
+        if (!(sol.m_sStart[0] <= sol.m_sEnd[0] - length / 20.0))
+            continue;
+        long status = static_cast<GkFace*>(object)->CurveOnClassify(1, *this, 0, nullptr);
+        if (status != 1000) {
+            GKCC_REPORT(status);
+            return status;
+        }
+    }
+    return 1000;
+}
+
+// ---- deciding interiors -------------------------------------------------------------
+
+namespace {
+
+// One end of a piece asked at a face: known when the end lies on an edge or
+// a vertex of it.
+struct EndAnswer {
+    bool known = false;
+    int inside = 0;
+    int unsure = 0;
+};
+
+long my_classify_end(const GkCurveClass& cc, const GkFace* F, const GkCurveInterval& I, bool atStart,
+                     EndAnswer& answer)
+{
+    const GkPointClass& pc = atStart ? I.m_sStartClass : I.m_sEndClass;
+    const GkOrTy direction = atStart ? 1 : 2;
+    if (pc.m_lPointClass == GK_POINT_ON_EDGE) {
+        if (pc.m_pObject == nullptr) {
+            GKCC_REPORT(1006);
+            return 1006;
+        }
+        long status = F->EdgeCurveOnClassify(static_cast<const GkEdge*>(pc.m_pObject), pc.m_dTParam, *cc.GetCurve(),
+                                             I.m_sExtent, direction, cc.GetTolerance(), answer.inside, answer.unsure);
+        if (status != 1000) {
+            GKCC_REPORT(status);
+            return status;
+        }
+        answer.known = true;
+    } else if (pc.m_lPointClass == GK_POINT_ON_VERTEX) {
+        if (pc.m_pObject == nullptr) {
+            GKCC_REPORT(1006);
+            return 1006;
+        }
+        GkVertexuse* sector = nullptr;
+        const double t = atStart ? I.m_sExtent.GetMin() : I.m_sExtent.GetMax();
+        long status = F->FindVertexSector(static_cast<const GkVertex*>(pc.m_pObject), *cc.GetCurve(), cc.GetUVCurve(),
+                                          t, direction, cc.GetTolerance(), 1, sector, answer.unsure);
+        if (status != 1000) {
+            GKCC_REPORT(status);
+            return status;
+        }
+        answer.inside = sector ? 1 : 0;
+        answer.known = true;
+    }
+    return 1000;
+}
+
+} // namespace
+
+long GkCurveClass::ClassifyFaceInterval(unsigned long i, int sampling, const GkFace* face, const GkFace* onFace)
+{
+    if (i >= m_lSize || face == nullptr || m_pCurve == nullptr)
+        return 1000;
+    {
+        const GkPointClass& interior = m_pData[i].m_sInteriorClass;
+        if (onFace == nullptr && interior.m_lPointClass != GK_POINT_UNKNOWN)
+            return 1000;
+        if (onFace && !((interior.m_lPointClass == GK_POINT_ON_FACE || interior.m_lPointClass == GK_POINT_UNKNOWN) &&
+                        interior.m_pObject == onFace))
+            return 1000;
+    }
+    GkFace* faceBuffer[16];
+    GkTA<GkFace*> faces(16, faceBuffer, 0);
+    if (face->GetType() == 16023)
+        static_cast<const GkCFace*>(face)->GetFaces(faces);
+    else
+        faces.Add(const_cast<GkFace*>(face));
+
+    for (unsigned long f = 0; f < faces.GetSize(); ++f) {
+        const GkFace* F = faces[f];
+        // The piece may have moved in storage while a face was asked.
+        const GkCurveInterval I = m_pData[i];
+        EndAnswer start, end;
+        long status = my_classify_end(*this, F, I, true, start);
+        if (status == 1000)
+            status = my_classify_end(*this, F, I, false, end);
+        if (status != 1000)
+            return status;
+
+        if (end.unsure) {
+            if (start.known && end.known && start.inside == end.inside) {
+                sampling = 0;
+            } else if (!m_bIsRayfire) {
+                const double L = m_pCurve->ApproximateLength(I.m_sExtent, 5);
+                if (L < 10.0 * m_dTolerance) {
+                    sampling = 0;
+                    if (start.known && !end.known) {
+                        end.inside = start.inside;
+                        end.known = true;
+                    } else if (end.known && !start.known) {
+                        start.inside = end.inside;
+                        start.known = true;
+                    }
+                } else {
+                    start.known = false;
+                    end.known = false;
+                    sampling = 1;
+                }
+            }
+        }
+
+        if (sampling && !start.known && !end.known && !m_bIsRayfire) {
+            const double t = I.m_sExtent.Evaluate(0.4895);
+            GkPointClass answer;
+            if (m_pUVCurve) {
+                GkVector3d uv;
+                status = m_pUVCurve->EvaluatePoint(t, uv);
+                if (status != 1000) {
+                    GKCC_REPORT(status);
+                    return status;
+                }
+                status = F->PointClassify(GkVector2d(uv.x, uv.y), 0, 1, answer);
+                if (status != 1000) {
+                    GKCC_REPORT(status);
+                    return status;
+                }
+            } else {
+                GkVector3d P;
+                status = m_pCurve->EvaluatePoint(t, P);
+                if (status != 1000) {
+                    GKCC_REPORT(status);
+                    return status;
+                }
+                F->Point3DClassify(P, m_dTolerance, 0, answer);
+            }
+            m_pData[i].m_sInteriorClass = answer;
+            if (answer.m_lPointClass == GK_POINT_ON_FACE)
+                break;
+            continue;
+        }
+
+        bool inside = false;
+        if (start.known && end.known) {
+            if (start.inside != end.inside) {
+                if (start.unsure && !end.unsure)
+                    start.inside = end.inside;
+                else if (end.unsure && !start.unsure)
+                    end.inside = start.inside;
+                if (start.inside != end.inside) {
+                    if (I.m_sStartClass.m_dDeviation > I.m_sEndClass.m_dDeviation)
+                        start.inside = end.inside;
+                    else
+                        end.inside = start.inside;
+                }
+            }
+            inside = start.inside != 0;
+        } else if (start.known) {
+            inside = start.inside != 0;
+        } else if (end.known) {
+            inside = end.inside != 0;
+        }
+        if (inside) {
+            GkPointClass& interior = m_pData[i].m_sInteriorClass;
+            interior.m_lPointClass = GK_POINT_ON_FACE;
+            interior.m_pObject = const_cast<GkFace*>(F);
+            break;
+        }
+    }
+
+    // Finishing: ends on the face take the interior's face.
+    GkCurveInterval& piece = m_pData[i];
+    if (piece.m_sInteriorClass.m_lPointClass == GK_POINT_ON_FACE) {
+        if (piece.m_sStartClass.m_lPointClass == GK_POINT_ON_FACE)
+            piece.m_sStartClass.m_pObject = piece.m_sInteriorClass.m_pObject;
+        if (piece.m_sEndClass.m_lPointClass == GK_POINT_ON_FACE)
+            piece.m_sEndClass.m_pObject = piece.m_sInteriorClass.m_pObject;
+    }
+    return 1000;
+}
+
+// ---- the fillet side-edge variant ---------------------------------------------------
+
+GkFilletSideEdgeCurveClass::GkFilletSideEdgeCurveClass(const GkCurve* curve, const GkExtent1d& interval,
+                                                       const GkCurve* uvCurve, double tolerance,
+                                                       unsigned long capacity, GkCurveInterval* buffer)
+    : GkCurveClass(curve, interval, uvCurve, tolerance, capacity, buffer)
+{
+}
+
+GkFilletSideEdgeCurveClass::~GkFilletSideEdgeCurveClass() {}
+
+long GkFilletSideEdgeCurveClass::IntersectVertices(const GkTA<GkVertex*>& vertices, const GkSurface&, int)
+{
+    if (m_pCurve == nullptr)
+        return 1000;
+    const double ends[2] = {m_sInterval.GetMin(), m_sInterval.GetMax()};
+    for (double t : ends) {
+        GkVector3d P;
+        if (m_pCurve->EvaluatePoint(t, P) != 1000)
+            continue;
+        GkVertex* best = nullptr;
+        double bestDistance = 0.0;
+        for (unsigned long v = 0; v < vertices.GetSize(); ++v) {
+            if (vertices[v] == nullptr)
+                continue;
+            const double d = (vertices[v]->GetPoint() - P).Length();
+            if (best == nullptr || d < bestDistance) {
+                best = vertices[v];
+                bestDistance = d;
+            }
+        }
+        if (best && bestDistance < best->GetTolerance()) {
+            int inserted = 0;
+            InsertPointClass(my_class(GK_POINT_ON_VERTEX, best, bestDistance, 0.0), t, 1e20, inserted);
+        }
+    }
+    return 1000;
+}
+
+long GkFilletSideEdgeCurveClass::IntersectEdges(const GkTA<GkEdge*>&, const GkSurface&, int, GkSurface*)
+{
+    return 1000;
+}
+
+// ---- merging into a B-rep and extraction ------------------------------------------
+
+// Merging imprints topology through the B-rep's vertex and edge makers,
+// which come with the classification's own merge work.
+long GkCurveClass::MergePointClass(unsigned long, GkTA<GkEdge*>*, GkTA<GkVertex*>*)
+{
+    GKCC_REPORT(1001);
+    return 1001;
+}
+
+long GkCurveClass::MergeInterval(unsigned long, GkTA<GkFace*>*, GkTA<GkEdge*>*, GkTA<GkVertex*>*)
+{
+    GKCC_REPORT(1001);
+    return 1001;
+}
+
+long GkCurveClass::MergeIntervals(GkTA<GkFace*>*, GkTA<GkEdge*>*, GkTA<GkVertex*>*)
+{
+    GKCC_REPORT(1001);
+    return 1001;
+}
+
+long GkCurveClass::MergeClassifications(GkCurveClass&, int, GkTA<GkFace*>*, GkTA<GkFace*>*, GkTA<GkEdge*>*,
+                                        GkTA<GkEdge*>*, GkTA<GkVertex*>*, GkTA<GkVertex*>*)
+{
+    GKCC_REPORT(1001);
+    return 1001;
+}
+
+namespace {
+
+bool my_is_kept(GkPointClassType code)
+{
+    return code == GK_POINT_IN_REGION || code == GK_POINT_ON_FACE || code == GK_POINT_ON_EDGE;
+}
+
+// A B-spline copy of the curve in the context, trimmed to the extent.
+long my_trimmed_copy(const GkContext& context, const GkCurve* curve, const GkExtent1d& extent, GkCurve*& out)
+{
+    out = nullptr;
+    GkCurve* copy = nullptr;
+    long status = curve->Copy(context, copy);
+    if (status != 1000 || copy == nullptr || !copy->IsKindOf(14033)) {
+        if (copy)
+            delete copy;
+        status = status == 1000 ? 1006 : status;
+        GKCC_REPORT(status);
+        return status;
+    }
+    GkExtent1d range = extent;
+    status = copy->Trim(range);
+    if (status != 1000) {
+        delete copy;
+        GKCC_REPORT(status);
+        return status;
+    }
+    out = copy;
+    return 1000;
+}
+
+} // namespace
+
+long GkCurveClass::ExtractGeometry(const GkContext& context, GkCurveClass& other, GkTA<GkCurve*>& curves,
+                                   GkTA<GkCurve*>* uvCurves, GkTA<GkCurve*>* otherUVCurves,
+                                   GkTA<GkVector3d>* points)
+{
+    curves.RemoveAll();
+    if (uvCurves)
+        uvCurves->RemoveAll();
+    if (otherUVCurves)
+        otherUVCurves->RemoveAll();
+    if (points)
+        points->RemoveAll();
+    if (m_pCurve == nullptr) {
+        GKCC_REPORT(1006);
+        return 1006;
+    }
+    long status = Homogenize(other);
+    if (status == 1000)
+        status = CleanupAndValidate(other);
+    if (status != 1000) {
+        GKCC_REPORT(status);
+        return status;
+    }
+    const unsigned long n = std::min(m_lSize, other.GetSize());
+    GkTA<int> extracted(context);
+    for (unsigned long i = 0; i < n; ++i) {
+        const GkCurveInterval& piece = m_pData[i];
+        const bool keep =
+            my_is_kept(piece.m_sInteriorClass.m_lPointClass) && my_is_kept(other[i].m_sInteriorClass.m_lPointClass);
+        extracted.Add(keep ? 1 : 0);
+        if (!keep)
+            continue;
+        GkCurve* copy = nullptr;
+        status = my_trimmed_copy(context, m_pCurve, piece.m_sExtent, copy);
+        if (status != 1000)
+            return status;
+        curves.Add(copy);
+        if (m_pUVCurve && uvCurves) {
+            status = my_trimmed_copy(context, m_pUVCurve, piece.m_sExtent, copy);
+            if (status != 1000)
+                return status;
+            uvCurves->Add(copy);
+        }
+        if (other.GetUVCurve() && otherUVCurves) {
+            status = my_trimmed_copy(context, other.GetUVCurve(), piece.m_sExtent, copy);
+            if (status != 1000)
+                return status;
+            otherUVCurves->Add(copy);
+        }
+    }
+
+    // Isolated points: both touch at a breakpoint with neither neighbour kept.
+    const auto touches = [](GkPointClassType code) {
+        return code == GK_POINT_IN_REGION || code == GK_POINT_ON_FACE || code == GK_POINT_ON_EDGE ||
+               code == GK_POINT_ON_VERTEX;
+    };
+    bool previous = n > 0 && m_pCurve->IsClosed(m_sInterval, m_dTolerance) ? extracted[n - 1] != 0 : false;
+    for (unsigned long k = 0; k < n; ++k) {
+        double t = 0.0, tOther = 0.0;
+        const GkPointClass* a = PointClassIndex(k, t);
+        const GkPointClass* b = other.PointClassIndex(k, tOther);
+        if (points && a && b && touches(a->m_lPointClass) && touches(b->m_lPointClass) && !extracted[k] && !previous) {
+            GkVector3d P;
+            status = m_pCurve->EvaluatePoint(t, P);
+            if (status != 1000) {
+                GKCC_REPORT(status);
+                return status;
+            }
+            points->Add(P);
+        }
+        previous = extracted[k] != 0;
+    }
+    return 1000;
+}

@@ -1,0 +1,233 @@
+// Classifications against loose topology: the fillet side-edge variant, the
+// partial-coincidence test on closed curves, extraction of common pieces and
+// touching points, and bad input.
+
+#include "support/GkTestSupport.h"
+#include "support/GkTopoBuilder.h"
+
+#include "GkAxis2Placement.h"
+#include "GkBSplineCurve.h"
+#include "GkCurveClass.h"
+#include "GkEdge.h"
+#include "GkFace.h"
+#include "GkPointClass.h"
+#include "GkSolutionArray.h"
+#include "GkSurface.h"
+#include "GkVertex.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+using namespace gktest;
+
+class CurveClassTopology : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        spec = LaminaSquareSpec(ctx);
+        brep = BuildBrep(ctx, spec);
+        ASSERT_NE(nullptr, brep);
+        brep->GetVertices(vertices);
+        brep->GetEdges(edges);
+        GkTA<GkFace*> faces(ctx);
+        brep->GetFaces(faces);
+        ASSERT_EQ(1u, faces.GetSize());
+        face = faces[0];
+    }
+    void TearDown() override { delete brep; }
+
+    GkVertex* VertexAt(const GkVector3d& p) const
+    {
+        for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+            if ((vertices[i]->GetPoint() - p).Length() < 1e-9)
+                return vertices[i];
+        return nullptr;
+    }
+
+    GkContext ctx{1000, 200, 200, 200};
+    TopoImageSpec spec;
+    GkBrep* brep = nullptr;
+    GkFace* face = nullptr;
+    GkTA<GkVertex*> vertices{ctx};
+    GkTA<GkEdge*> edges{ctx};
+};
+
+TEST_F(CurveClassTopology, FilletSideEdgeTakesOnlyEndVertices)
+{
+    // The square's diagonal: both ends on vertices, the middle on nothing.
+    std::unique_ptr<GkBSplineCurve> line(Line(ctx, GkVector3d(0, 0, 0), GkVector3d(1, 1, 0)));
+    GkFilletSideEdgeCurveClass cc(line.get(), line->GetNaturalInterval(), nullptr, 1e-6, 0, nullptr);
+    EXPECT_EQ(16200, cc.GetType());
+    vertices[0]->SetTolerance(1e-3, 0);
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+        vertices[i]->SetTolerance(1e-3, 1);
+    ASSERT_EQ(1000, cc.IntersectVertices(vertices, *face->GetSurface(), 0));
+    ASSERT_EQ(1000, cc.IntersectEdges(edges, *face->GetSurface(), 1, nullptr));
+    ASSERT_EQ(1u, cc.GetSize());
+    EXPECT_EQ(104, cc[0].m_sStartClass.GetPointClass());
+    EXPECT_EQ(VertexAt(GkVector3d(0, 0, 0)), cc[0].m_sStartClass.GetObject());
+    EXPECT_EQ(104, cc[0].m_sEndClass.GetPointClass());
+    EXPECT_EQ(VertexAt(GkVector3d(1, 1, 0)), cc[0].m_sEndClass.GetObject());
+    EXPECT_EQ(100, cc[0].m_sInteriorClass.GetPointClass());
+
+    // The base classification also meets the edges at those corners.
+    GkCurveClass base(line.get(), line->GetNaturalInterval(), nullptr, 1e-6, 0, nullptr);
+    ASSERT_EQ(1000, base.IntersectVertices(vertices, *face->GetSurface(), 0));
+    ASSERT_EQ(1000, base.IntersectEdges(edges, *face->GetSurface(), 0, nullptr));
+    ASSERT_EQ(1u, base.GetSize());
+    EXPECT_EQ(104, base[0].m_sStartClass.GetPointClass()); // the vertex beats its edges
+    EXPECT_EQ(104, base[0].m_sEndClass.GetPointClass());
+}
+
+TEST_F(CurveClassTopology, PartialCoincidenceSkipsClosedCurves)
+{
+    GkBSplineCurve* circle = nullptr;
+    GkAxis2Placement base;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateCircleSegment(ctx, 3, base, 1.0, 0.0, 360.0, (GkNurbCircleParam)0, circle));
+    std::unique_ptr<GkBSplineCurve> hold(circle);
+    GkCurveClass cc(circle, circle->GetNaturalInterval(), nullptr, 1e-6, 0, nullptr);
+    cc[0].m_sInteriorClass.SetPointClass(103);
+    cc[0].m_sInteriorClass.SetObject(edges[0]);
+    double distance = -1.0;
+    GkBSplineCurve* piece = reinterpret_cast<GkBSplineCurve*>(&distance);
+    ASSERT_EQ(1000, cc.TestForPartialCoincidentEdges(cc, distance, piece));
+    EXPECT_EQ(nullptr, piece);
+    EXPECT_EQ(0.0, distance);
+
+    // One piece between two vertices in both: nothing to report either.
+    std::unique_ptr<GkBSplineCurve> line(Line(ctx, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0)));
+    GkCurveClass along(line.get(), line->GetNaturalInterval(), nullptr, 1e-6, 0, nullptr);
+    along[0].m_sStartClass.SetPointClass(104);
+    along[0].m_sEndClass.SetPointClass(104);
+    along[0].m_sInteriorClass.SetPointClass(103);
+    along[0].m_sInteriorClass.SetObject(edges[0]);
+    ASSERT_EQ(1000, along.TestForPartialCoincidentEdges(along, distance, piece));
+    EXPECT_EQ(nullptr, piece);
+}
+
+TEST_F(CurveClassTopology, ExtractKeepsCommonPiecesAndTouchingPoints)
+{
+    std::unique_ptr<GkBSplineCurve> line(Line(ctx, GkVector3d(0, 0, 0), GkVector3d(10, 0, 0)));
+    const GkExtent1d range = line->GetNaturalInterval();
+    GkCurveClass a(line.get(), range, nullptr, 1e-6, 0, nullptr);
+    GkCurveClass b(line.get(), range, nullptr, 1e-6, 0, nullptr);
+    GkPointClass onFace;
+    onFace.SetPointClass(102);
+    onFace.SetObject(face);
+    GkPointClass region;
+    region.SetPointClass(101);
+    int inserted = 0;
+    // a: in over [0.2, 0.5] and [0.7, 1]; b: in over [0.3, 0.5] and [0, 0.2]
+    // (touching a at 0.2 only) and on a vertex at 0.6 that a passes by.
+    GkPointClass at;
+    at.SetPointClass(101);
+    for (double t : {0.2, 0.5, 0.7})
+        ASSERT_EQ(1000, a.InsertPointClass(at, range.Evaluate(t), 1e20, inserted));
+    a[1].m_sInteriorClass = region;
+    a[3].m_sInteriorClass = region;
+    for (double t : {0.2, 0.3, 0.5})
+        ASSERT_EQ(1000, b.InsertPointClass(at, range.Evaluate(t), 1e20, inserted));
+    b[0].m_sInteriorClass = region;
+    b[2].m_sInteriorClass = region;
+
+    GkTA<GkCurve*> curves(ctx);
+    GkTA<GkVector3d> points(ctx);
+    ASSERT_EQ(1000, a.ExtractGeometry(ctx, b, curves, nullptr, nullptr, &points));
+    ASSERT_EQ(1u, curves.GetSize());
+    GkVector3d p, q;
+    const GkExtent1d piece = curves[0]->GetNaturalInterval();
+    ASSERT_EQ(1000, curves[0]->EvaluatePoint(piece.GetMin(), p));
+    ASSERT_EQ(1000, curves[0]->EvaluatePoint(piece.GetMax(), q));
+    EXPECT_NEAR(0.0, (p - GkVector3d(3, 0, 0)).Length(), 1e-9);
+    EXPECT_NEAR(0.0, (q - GkVector3d(5, 0, 0)).Length(), 1e-9);
+    delete curves[0];
+    ASSERT_EQ(1u, points.GetSize());
+    EXPECT_NEAR(0.0, (points[0] - GkVector3d(2, 0, 0)).Length(), 1e-9);
+}
+
+TEST_F(CurveClassTopology, BadInputGivesAStatus)
+{
+    ReportCapture capture;
+    GkPointClass result;
+    // A face without surface.
+    GkSurface* surface = face->GetSurfacePointer();
+    face->SetSurface(nullptr);
+    EXPECT_EQ(1006, face->PointClassify(GkVector2d(0.5, 0.5), 0, 1, result));
+    EXPECT_EQ(1006, face->Point3DClassify(GkVector3d(0.5, 0.5, 0), 1e-6, 0, result));
+    EXPECT_EQ(100, result.GetPointClass());
+    face->SetSurface(surface);
+
+    int inside = 1, unsure = 1;
+    std::unique_ptr<GkBSplineCurve> line(Line(ctx, GkVector3d(0, 0, 0), GkVector3d(1, 1, 0)));
+    EXPECT_EQ(1006, face->EdgeCurveOnClassify(nullptr, 0.0, *line, line->GetNaturalInterval(), 1, 1e-6, inside,
+                                              unsure));
+    EXPECT_EQ(1006, face->SectorClassifyCurveOn(nullptr, 0.0, 0.0, 1, nullptr, 0.0, 0.0, 2, *line,
+                                                line->GetNaturalInterval(), 1, 1e-6, 0, GkVector2d(0, 0), inside,
+                                                unsure));
+    GkCurveClass cc(line.get(), line->GetNaturalInterval(), nullptr, 1e-6, 0, nullptr);
+    GkTA<GkEdge*> broken(ctx);
+    broken.Add(nullptr);
+    EXPECT_EQ(1006, cc.IntersectEdges(broken, *face->GetSurface(), 0, nullptr));
+    EXPECT_EQ(1u, cc.GetSize());
+}
+
+TEST_F(CurveClassTopology, IntersectionResultsBecomeClasses)
+{
+    // A line along the square's bottom edge and beyond: a range on the edge
+    // over [0, 0.5] of the line, a vertex hit at 0.5, and a reversed range
+    // that is ignored.
+    std::unique_ptr<GkBSplineCurve> line(Line(ctx, GkVector3d(0, 0, 0), GkVector3d(2, 0, 0)));
+    const GkExtent1d range = line->GetNaturalInterval();
+    GkEdge* bottom = nullptr;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkVector3d a, b;
+        edges[i]->GetCurve()->EvaluatePoint(edges[i]->GetInterval().GetMin(), a);
+        edges[i]->GetCurve()->EvaluatePoint(edges[i]->GetInterval().GetMax(), b);
+        if (std::fabs(a.y) < 1e-12 && std::fabs(b.y) < 1e-12)
+            bottom = edges[i];
+    }
+    ASSERT_NE(nullptr, bottom);
+    GkSolutionArray solutions;
+    GkSolution onEdge;
+    onEdge.m_lType = GK_ST_RANGE_OF_VALUES;
+    onEdge.m_lNumObjects = 1;
+    onEdge.m_pObjects[0] = bottom;
+    onEdge.m_sStart[0] = range.Evaluate(0.0);
+    onEdge.m_sStart[1] = 0.0;
+    onEdge.m_sEnd[0] = range.Evaluate(0.5);
+    onEdge.m_sEnd[1] = 1.0;
+    solutions.Add(onEdge);
+    GkSolution reversed = onEdge;
+    reversed.m_sStart[0] = range.Evaluate(0.9);
+    reversed.m_sEnd[0] = range.Evaluate(0.8);
+    solutions.Add(reversed);
+    GkSolution atVertex;
+    atVertex.m_lType = GK_ST_SINGLE_VALUE;
+    atVertex.m_lNumObjects = 1;
+    atVertex.m_pObjects[0] = VertexAt(GkVector3d(1, 0, 0));
+    atVertex.m_sStart[0] = range.Evaluate(0.5);
+    atVertex.m_sStart.m_dValue = 1e-9;
+    solutions.Add(atVertex);
+
+    GkCurveClass cc(line.get(), range, nullptr, 1e-6, 0, nullptr);
+    ASSERT_EQ(1000, cc.InsertTopologyIntersections(solutions));
+    ASSERT_EQ(2u, cc.GetSize());
+    EXPECT_EQ(103, cc[0].m_sStartClass.GetPointClass());
+    EXPECT_EQ(103, cc[0].m_sInteriorClass.GetPointClass());
+    EXPECT_EQ(bottom, cc[0].m_sInteriorClass.GetObject());
+    EXPECT_EQ(104, cc[0].m_sEndClass.GetPointClass()); // the vertex wins at the end of the run
+    EXPECT_EQ(104, cc[1].m_sStartClass.GetPointClass());
+    EXPECT_EQ(100, cc[1].m_sInteriorClass.GetPointClass());
+
+    // A piece already on a face is left alone without a restricting face.
+    cc[1].m_sInteriorClass.SetPointClass(102);
+    cc[1].m_sInteriorClass.SetObject(face);
+    ASSERT_EQ(1000, cc.ClassifyFaceInterval(1, 1, face, nullptr));
+    EXPECT_EQ(102, cc[1].m_sInteriorClass.GetPointClass());
+}
+
+} // namespace
