@@ -191,6 +191,7 @@ public:
     // ---- copying and merging ------------------------------------------------
     long MergeBrep(GkBrep const& other, GkMergeOperationType operation, unsigned long count, int quiet);
     long CopyEdges(GkTA<GkEdge*> const& edges, GkBrep* target);
+    // Copies (the faces stay here); the polygon B-rep's CopyFaces moves them.
     long CopyFaces(GkTA<GkFace*> const& faces, GkBrep* target);
 
     // ---- tolerance update and validation ------------------------------------
@@ -249,5 +250,25 @@ void gktopo_SetShadedMode(int shadedDisplay, int flatShading, int hiddenPolygon)
 void gktopo_GetShadedMode(int& shadedDisplay, int& flatShading, int& hiddenPolygon);
 void gktopo_SetKnotBasedXHatch(int on);
 void my_count_polygon();
+
+// --- BREPED ---
+// The geometry checks of the structural validation, for one edge (curve ends
+// on its vertices, interval inside the curve) and one edgeuse (trim curve
+// gaps and accuracy, reported as warnings).
+long my_check_edge_geometry(GkEdge* edge);
+long my_check_edgeuse_geometry(GkEdgeuse* edgeuse);
+// --- end BREPED ---
+
+// --- BREPED2 ---
+// Lookups for builders that reuse existing elements: the first vertex within
+// its tolerance plus the given one of the point (else the nearest distance),
+// and the first edge between two vertices lying on the curve within the
+// tolerances, with whether it runs along the curve.
+long my_search_vertex_list(GkTA<GkVertex*> const& vertices, GkVector3d point, double tolerance, int& found,
+                           unsigned long& index, double& distance);
+long my_find_coin_edge(GkVertex* a, GkVertex* b, GkCurve const* curve, double tolerance,
+                       GkTA<GkEdge*> const& edges, int& found, int& sameDirection, unsigned long& index,
+                       double& distance);
+// --- end BREPED2 ---
 
 #endif

@@ -162,6 +162,8 @@ public:
     void SetTolerance(double tolerance);
     long Mirror(const GkAxis2Placement& plane);
     long SmoothPolygons(GkTA<GkPolyFace*>& faces, unsigned long iterations, double factor);
+    // CopyFaces and MoveFaces both take the faces out of this B-rep and join
+    // them, glued, to the target; SimpleMerge is the one that duplicates.
     long CopyFaces(const GkTA<GkPolyFace*>& faces, GkPolyBrep* target);
     long MoveFaces(GkTA<GkPolyFace*>& faces, GkPolyBrep* target);
     long SimpleMerge(GkTA<GkPolyFace*>& faces, GkPolyBrep* target) const;

@@ -18,6 +18,9 @@
 #include "GkVertexuse.h"
 #include "gkos_error.h"
 
+#include <cmath>
+#include <utility>
+
 namespace {
 
 // Reports of the B-rep family name the family, not this source file.
@@ -90,6 +93,287 @@ GkEdgeuse* my_first_edgeuse_at(GkVertex* vertex)
     GkTA<GkEdge*> edges(*vertex->GetContext());
     vertex->GetEdges(edges);
     return edges.GetSize() ? edges[0]->GetPrimaryEdgeuse() : nullptr;
+}
+
+
+// A loopuse takes the ring through an edgeuse: the ring becomes its content.
+long my_take_ring(GkLoopuse* loopuse, GkEdgeuse* through)
+{
+    if (!loopuse || !through)
+        return 1000;
+    return loopuse->CollectEdgeuses(through);
+}
+
+// A vertexuse left by a deleted edge becomes a vertex loop's content.
+void my_vertex_content(GkLoopuse* loopuse, GkVertexuse* use)
+{
+    use->SetUser(16004, loopuse);
+    loopuse->SetVertexuse(use);
+}
+
+long my_drop_vertexuse(GkVertexuse* use)
+{
+    GkVertex* vertex = use ? use->GetVertex() : nullptr;
+    if (!vertex)
+        return 1006;
+    vertex->Remove(use);
+    delete use;
+    return 1000;
+}
+
+// Deleting an edge between two faces joins them (or two loops of one face)
+// into one; deleting an edge used twice by one loop cuts that loop in two.
+long my_delete_manifold_edge(GkBrep* brep, GkEdge* edge)
+{
+    GkEdgeuse* e1 = edge->GetPrimaryEdgeuse();
+    GkEdgeuse* e2 = e1 ? e1->GetMate() : nullptr;
+    GkEdgeuse* e3 = e1 ? e1->GetRadial() : nullptr;
+    GkEdgeuse* e4 = e3 ? e3->GetMate() : nullptr;
+    if (!e1 || !e2 || !e3 || !e4)
+        GKBREP_FAIL(1006);
+    GkLoopuse* L1 = e1->GetLoopuse();
+    GkLoopuse* L2 = e2->GetLoopuse();
+    GkLoopuse* L3 = e3->GetLoopuse();
+    GkLoopuse* L4 = e4->GetLoopuse();
+    if (!L1 || !L2 || !L3 || !L4)
+        GKBREP_FAIL(1006);
+    GkFaceuse* FU1 = L1->GetFaceuse();
+    GkFaceuse* FU3 = L3->GetFaceuse();
+    GkFace* F1 = FU1 ? FU1->GetFace() : nullptr;
+    GkFace* F2 = FU3 ? FU3->GetFace() : nullptr;
+    if (!FU1 || !F1 || !F2)
+        GKBREP_FAIL(1006);
+    // Everything the deletion needs is looked up before the first link changes.
+    GkVertexuse* u1 = e1->GetVertexuse();
+    GkVertexuse* u2 = e2->GetVertexuse();
+    GkVertexuse* u3 = e3->GetVertexuse();
+    GkVertexuse* u4 = e4->GetVertexuse();
+    if (!u1 || !u2 || !u3 || !u4 || !u1->GetVertex() || !u2->GetVertex() || !u3->GetVertex() || !u4->GetVertex())
+        GKBREP_FAIL(1006);
+    // Joining two holes would leave no outer boundary: refused before any link
+    // changes (the loopuse orientations are known from the start).
+    if (L1 != L3 && L1->GetOrientation() == 2 && L3->GetOrientation() == 2)
+        GKBREP_FAIL(1001);
+    F1->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    F2->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+
+    int const upwardSide = FU1 == F1->GetUpwardFaceuse();
+    int const sidesAgree = FU3 && FU1->GetOrientation() == FU3->GetOrientation();
+    int const strut1 = e1->IsStrut();
+    int const strut3 = e3->IsStrut();
+    int const isolated = L1 != L3 && e1->GetCCWEdgeuse() == e1 && e3->GetCCWEdgeuse() == e3;
+    if (L1 != L3 && F1->GetSurfacePointer() != F2->GetSurfacePointer()) {
+        F1->RemoveParameterSpaceCurves();
+        F2->RemoveParameterSpaceCurves();
+    }
+
+    GkEdgeuse* cw1 = e1->GetCWEdgeuse();
+    GkEdgeuse* cw2 = e2->GetCWEdgeuse();
+    GkEdgeuse* cw3 = e3->GetCWEdgeuse();
+    GkEdgeuse* cw4 = e4->GetCWEdgeuse();
+    auto link = [](GkEdgeuse* before, GkEdgeuse* after) {
+        if (before)
+            before->SetCCWEdgeuse(after);
+        if (after)
+            after->SetCWEdgeuse(before);
+    };
+    if (e3->GetCCWEdgeuse() == e3) {
+        link(cw1, e1->GetCCWEdgeuse());
+        link(cw2, e2->GetCCWEdgeuse());
+    } else if (e1->GetCCWEdgeuse() == e1) {
+        link(cw3, e3->GetCCWEdgeuse());
+        link(cw4, e4->GetCCWEdgeuse());
+    } else {
+        GkEdgeuse* n1 = e1->GetCCWEdgeuse();
+        GkEdgeuse* n2 = e2->GetCCWEdgeuse();
+        GkEdgeuse* n3 = e3->GetCCWEdgeuse();
+        GkEdgeuse* n4 = e4->GetCCWEdgeuse();
+        link(cw1, n3);
+        link(cw3, n1);
+        link(cw2, n4);
+        link(cw4, n2);
+    }
+
+    GkContext const& context = *brep->GetContext();
+    GkLoopuse* N1 = L1;
+    GkLoopuse* N4 = L4;
+    if (L1 == L3 && !isolated) {
+        GkFaceuse* otherFU = FU1->GetOtherFaceuse();
+        if (!otherFU)
+            GKBREP_FAIL(1006);
+        GkLoop* loop = new (brep) GkLoop;
+        N1 = new (brep) GkLoopuse;
+        N4 = new (brep) GkLoopuse;
+        if (!loop || !N1 || !N4)
+            GKBREP_FAIL(1006);
+        N1->SetLoop(loop);
+        N4->SetLoop(loop);
+        N1->SetOtherLoopuse(N4);
+        N4->SetOtherLoopuse(N1);
+        N1->SetOrientation(2);
+        N4->SetOrientation(2);
+        FU1->PostInsert(N1);
+        otherFU->PostInsert(N4);
+        loop->SetLoopuse(upwardSide ? N1 : N4);
+    }
+
+    // The surviving loopuse of a join (step "two loops").
+    GkLoopuse* K = L1;
+    GkLoopuse* G = L3;
+    if (L1 != L3 && L1->GetOrientation() == 1 && L3->GetOrientation() == 2) {
+        K = L3;
+        G = L1;
+    }
+
+    long status = 1000;
+    if (isolated) {
+        my_vertex_content(K, K == L1 ? u1 : u4);
+        my_vertex_content(K->GetOtherLoopuse(), K == L1 ? u4 : u1);
+    } else if (strut1) {
+        my_vertex_content(N1, u1);
+        my_vertex_content(N4, u4);
+    } else {
+        my_drop_vertexuse(u1);
+        my_drop_vertexuse(u4);
+    }
+    if (strut3 && !isolated) {
+        my_vertex_content(strut1 ? L2 : N4, u2);
+        my_vertex_content(strut1 ? L3 : N1, u3);
+    } else {
+        my_drop_vertexuse(u2);
+        my_drop_vertexuse(u3);
+    }
+
+    if (cw1 == e1) {
+        cw1 = nullptr;
+        cw2 = nullptr;
+    }
+    if (cw3 == e3) {
+        cw3 = nullptr;
+        cw4 = nullptr;
+    }
+    // Struts hand over neighbours that are themselves deleted uses.
+    GkEdgeuse* dead[4] = {e1, e2, e3, e4};
+    GkEdgeuse** kept[4] = {&cw1, &cw2, &cw3, &cw4};
+    for (GkEdgeuse** n : kept)
+        for (GkEdgeuse* d : dead)
+            if (*n == d)
+                *n = nullptr;
+    for (GkEdgeuse* d : dead) {
+        edge->Remove(d);
+        delete d;
+    }
+    brep->GetEdgeList()->Remove(edge);
+    delete edge;
+
+    if (strut1 || strut3) {
+        if (strut3 && !strut1) {
+            if ((status = my_take_ring(L2, cw4)) != 1000 || (status = my_take_ring(L3, cw1)) != 1000)
+                GKBREP_FAIL(status);
+        } else if (strut1 && !strut3) {
+            if ((status = my_take_ring(L2, cw2)) != 1000 || (status = my_take_ring(L3, cw3)) != 1000)
+                GKBREP_FAIL(status);
+        }
+        return 1000;
+    }
+    if (L1 == L3) {
+        GkEdgeuse* r1 = cw1;
+        GkEdgeuse* r2 = cw2;
+        GkEdgeuse* r3 = cw3;
+        GkEdgeuse* r4 = cw4;
+        if (L2->GetOrientation() == 1) {
+            // Take the rings tentatively, then keep the outer one with the old loop.
+            if ((status = my_take_ring(L2, r2)) != 1000 || (status = my_take_ring(L3, r3)) != 1000 ||
+                (status = my_take_ring(N1, r1)) != 1000 || (status = my_take_ring(N4, r4)) != 1000)
+                GKBREP_FAIL(status);
+            GkOrTy orientation = 0;
+            status = F1->ComputeLoopOrientation(L2->GetLoop(), orientation, nullptr, 0);
+            if (status != 1000)
+                GKBREP_FAIL(status);
+            if (orientation != 1) {
+                std::swap(r1, r3);
+                std::swap(r2, r4);
+            }
+        }
+        if ((status = my_take_ring(N1, r1)) != 1000 || (status = my_take_ring(L2, r2)) != 1000 ||
+            (status = my_take_ring(L3, r3)) != 1000 || (status = my_take_ring(N4, r4)) != 1000)
+            GKBREP_FAIL(status);
+        return 1000;
+    }
+
+    GkFaceuse* FKU = K->GetFaceuse();
+    GkFace* FK = FKU ? FKU->GetFace() : nullptr;
+    GkFaceuse* FGU = G->GetFaceuse();
+    GkFace* FG = FGU ? FGU->GetFace() : nullptr;
+    if (!FK || !FG)
+        GKBREP_FAIL(1006);
+    if (!isolated) {
+        GkEdgeuse* a = cw1 ? cw1 : cw3;
+        GkEdgeuse* b = cw1 ? cw2 : cw4;
+        // The ring through a is the joined ring on K's side (the two loops lay
+        // on the same side of the edge); the other side goes to K's mate.
+        if ((status = my_take_ring(K, a)) != 1000 || (status = my_take_ring(K->GetOtherLoopuse(), b)) != 1000)
+            GKBREP_FAIL(status);
+    }
+    GkLoop* goneLoop = G->GetLoop();
+    GkLoopuse* goneMate = G->GetOtherLoopuse();
+    status = FG->RemoveLoop(goneLoop);
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    if (FG == FK) {
+        delete goneLoop;
+        delete goneMate;
+        delete G;
+        return 1000;
+    }
+    if (FG->GetSurfacePointer() == FK->GetSurfacePointer()) {
+        GkExtent2d domain = FK->GetUVDomain();
+        GkExtent2d const add = FG->GetUVDomain();
+        domain = GkExtent2d(GkVector2d(std::fmin(domain.GetMin().x, add.GetMin().x),
+                                       std::fmin(domain.GetMin().y, add.GetMin().y)),
+                            GkVector2d(std::fmax(domain.GetMax().x, add.GetMax().x),
+                                       std::fmax(domain.GetMax().y, add.GetMax().y)));
+        FK->SetUVDomain(domain);
+    }
+    delete goneLoop;
+    delete goneMate;
+    delete G;
+
+    GkTA<GkLoop*> rest(context);
+    FG->GetLoops(rest);
+    for (unsigned long i = 0; i < rest.GetSize(); ++i) {
+        GkLoop* loop = rest[i];
+        status = FG->RemoveLoop(loop);
+        if (status != 1000)
+            GKBREP_FAIL(status);
+        if (!sidesAgree) {
+            GkLoopuse* primary = nullptr;
+            GkLoopuse* other = nullptr;
+            loop->GetLoopuses(primary, other);
+            loop->SetLoopuse(other);
+        }
+        status = FK->InsertLoop(loop);
+        if (status != 1000)
+            GKBREP_FAIL(status);
+    }
+
+    GkSurface* surface = FG->GetSurfacePointer();
+    GkObject* owner = surface ? surface->GetOwner() : nullptr;
+    if (owner && owner != static_cast<GkObject*>(FG)) {
+        if (!owner->IsKindOf(GK_TYPE_CFACE))
+            GKBREP_FAIL(1001);
+        status = static_cast<GkCFace*>(owner)->RemoveFace(FG);
+        if (status != 1000)
+            GKBREP_FAIL(status);
+    }
+    GkFaceuse* up = nullptr;
+    GkFaceuse* down = nullptr;
+    FG->GetFaceuses(up, down);
+    delete up; // each unlinks itself from its shell
+    delete down;
+    brep->GetFaceList()->Remove(FG);
+    delete FG;
+    return 1000;
 }
 
 } // namespace
@@ -419,9 +703,10 @@ long GkBrep::DeleteEdge(GkEdge* edge)
     if (!edge)
         GKBREP_FAIL(1006);
     if (!edge->IsWire()) {
-        // Lamina edges and edges of more than two faces are refused; joining
-        // and splitting faces across a manifold edge is not offered yet.
-        GKBREP_FAIL(1001);
+        // Lamina edges and edges of more than two faces are refused.
+        if (!edge->IsManifold())
+            GKBREP_FAIL(1001);
+        return my_delete_manifold_edge(this, edge);
     }
     GkEdgeuse* first = edge->GetPrimaryEdgeuse();
     GkEdgeuse* second = first ? first->GetMate() : nullptr;

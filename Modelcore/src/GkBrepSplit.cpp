@@ -9,6 +9,8 @@
 #include "GkEdgeuse.h"
 #include "GkExtent1d.h"
 #include "GkFace.h"
+#include "GkFaceuse.h"
+#include "GkLoop.h"
 #include "GkLoopuse.h"
 #include "GkTArray.h"
 #include "GkVertex.h"
@@ -314,13 +316,206 @@ long GkBrep::SqueezeEdge(GkEdge* edge, GkVertex* keep)
     return 1000;
 }
 
-long GkBrep::CombineCoincidentVertices(GkVertex*, GkVertex*, GkEdge*& joining)
+namespace {
+
+// Moves every use of one vertex, in order, to the tail of another's list.
+void my_move_uses(GkVertex* from, GkVertex* to)
 {
-    joining = nullptr;
-    GKBREP_FAIL(1001);
+    GkTA<GkVertexuse*> uses(*from->GetContext());
+    from->GetVertexuses(uses);
+    for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+        from->Remove(uses[i]);
+        to->PostInsert(uses[i]);
+    }
 }
 
-long GkBrep::UpdateVertexEdgeIntervals(GkVertex*)
+} // namespace
+
+long GkBrep::CombineCoincidentVertices(GkVertex* keep, GkVertex* gone, GkEdge*& joining)
 {
-    GKBREP_FAIL(1001);
+    joining = nullptr;
+    if (!keep || !gone || keep == gone)
+        GKBREP_FAIL(1001);
+    GkContext const& context = *GetContext();
+    GkTA<GkEdge*> keepEdges(context);
+    GkTA<GkEdge*> goneEdges(context);
+    keep->GetEdges(keepEdges);
+    gone->GetEdges(goneEdges);
+    GkVector3d const keepPoint = keep->GetPoint();
+    GkVector3d const gonePoint = gone->GetPoint();
+    double const d = (gonePoint - keepPoint).Length();
+
+    // The vertex with more edges keeps its place; the tolerance covers the other.
+    int const moveToGone = goneEdges.GetSize() > keepEdges.GetSize();
+    GkVector3d const position = moveToGone ? gonePoint : keepPoint;
+    GkVertex* const survivor = moveToGone ? gone : keep;
+    GkVertex* const other = moveToGone ? keep : gone;
+    double const r = d > other->GetTolerance() ? 2.0 * d : d + other->GetTolerance();
+    double const tolerance = r > survivor->GetTolerance() ? r : survivor->GetTolerance();
+
+    if (!goneEdges.GetSize() || !keepEdges.GetSize()) {
+        if (!keepEdges.GetSize() && goneEdges.GetSize()) {
+            // keep's isolated uses go to gone and are deleted with it.
+            GkTA<GkVertexuse*> former(context);
+            gone->GetVertexuses(former);
+            my_move_uses(keep, gone);
+            for (unsigned long i = 0; i < former.GetSize(); ++i) {
+                gone->Remove(former[i]);
+                keep->PostInsert(former[i]);
+            }
+        }
+        long status = DeleteVertex(gone);
+        if (status != 1000)
+            GKBREP_FAIL(status);
+        keep->SetPoint(position);
+        status = keep->SetTolerance(tolerance, 1);
+        if (status != 1000)
+            GKBREP_FAIL(status);
+        return 1000;
+    }
+
+    GkTA<GkEdge*> common(context);
+    keep->GetCommonEdges(gone, common);
+    if (common.GetSize() > 1)
+        GKBREP_FAIL(1001);
+    GkEdge* between = nullptr;
+    if (common.GetSize() == 1) {
+        if (!common[0]->IsManifold() && !common[0]->IsLamina())
+            GKBREP_FAIL(1001);
+        between = common[0];
+        joining = between;
+    } else {
+        GkTA<GkFace*> keepFaces(context);
+        GkTA<GkFace*> goneFaces(context);
+        keep->GetFaces(keepFaces);
+        gone->GetFaces(goneFaces);
+        GkFace* shared = nullptr;
+        for (unsigned long i = 0; i < keepFaces.GetSize(); ++i)
+            for (unsigned long k = 0; k < goneFaces.GetSize(); ++k)
+                if (keepFaces[i] == goneFaces[k]) {
+                    if (shared && shared != keepFaces[i])
+                        GKBREP_FAIL(1001);
+                    shared = keepFaces[i];
+                }
+        if (shared) {
+            GkTA<GkVertexuse*> uses(context);
+            keep->GetVertexuses(uses);
+            for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+                GkFaceuse* faceuse = uses[i]->GetFaceuse();
+                if (uses[i]->IsLoopVertexuse() && faceuse && faceuse->GetFace() == shared)
+                    GKBREP_FAIL(1001);
+            }
+            GkVector3d end = gonePoint;
+            if (d < kEndCloseness)
+                end = gonePoint + GkVector3d(r, r, r);
+            GkBSplineCurve* line = nullptr;
+            long status = GkBSplineCurve::CreateLineSegment(context, 3, keepPoint, end, line, 0);
+            if (status != 1000 || !line) {
+                delete line;
+                GKBREP_FAIL(status != 1000 ? status : 1006);
+            }
+            GkLoop* loop = nullptr;
+            GkFace* newFace = nullptr;
+            status = MakeEdgeInFace(shared, keep, gone, line, nullptr, line->GetNaturalInterval(), 1, 1e-12,
+                                    between, loop, newFace);
+            if (status != 1000) {
+                if (!line->GetOwner())
+                    delete line;
+                GKBREP_FAIL(status);
+            }
+        }
+    }
+
+    if (between) {
+        long status = SqueezeEdge(between, keep);
+        if (status != 1000)
+            GKBREP_FAIL(status);
+    } else {
+        // No edge and no face between them: glued without an edge.
+        my_move_uses(gone, keep);
+        GetVertexList()->Remove(gone);
+        delete gone;
+    }
+    keep->SetPoint(position);
+    long status = keep->SetTolerance(tolerance, 1);
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    status = UpdateVertexEdgeIntervals(keep);
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    return 1000;
+}
+
+long GkBrep::UpdateVertexEdgeIntervals(GkVertex* vertex)
+{
+    if (!vertex)
+        GKBREP_FAIL(1006);
+    GkContext const& context = *GetContext();
+    GkTA<GkEdge*> edges(context);
+    vertex->GetEdges(edges);
+    GkVector3d const point = vertex->GetPoint();
+    double running = 0.0;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkEdge* edge = edges[i];
+        GkCurve* curve = edge->GetCurve();
+        if (!curve)
+            GKBREP_FAIL(1006);
+        GkExtent1d interval = edge->GetInterval();
+        GkVertex* start = edge->GetStartVertex();
+        GkVertex* end = edge->GetOtherVertex(start);
+        int const atStart = start == vertex;
+        if (!atStart && end != vertex)
+            continue;
+        double const at = atStart ? interval.m_dMin : interval.m_dMax;
+        GkVector3d onCurve;
+        long status = curve->EvaluatePoint(at, onCurve);
+        if (status != 1000)
+            GKBREP_FAIL(status);
+        double d = (onCurve - point).Length();
+        int found = 0;
+        double u = at;
+        double e = d;
+        status = curve->DropPoint(curve->GetNaturalInterval(), point, nullptr, vertex->GetTolerance(), &at, found, u, e);
+        if (status != 1000)
+            GKBREP_FAIL(status);
+        int changed = 0;
+        if (found && e < d) {
+            if (atStart && u < interval.m_dMax - kEndCloseness) {
+                edge->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+                interval.m_dMin = u;
+                changed = 1;
+            } else if (!atStart && u > interval.m_dMin + kEndCloseness) {
+                edge->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+                interval.m_dMax = u;
+                changed = 1;
+            }
+            if (changed) {
+                edge->SetInterval(interval);
+                d = e;
+            }
+        }
+        if (changed) {
+            GkTA<GkEdgeuse*> uses(context);
+            edge->GetEdgeuses(uses);
+            for (unsigned long k = 0; k < uses.GetSize(); k += 2) {
+                if (!uses[k]->GetUVTrimCurve())
+                    continue;
+                GkFace* face = uses[k]->GetFace();
+                double deviation = 0.0;
+                GkBSplineCurve* rebuilt = nullptr;
+                status = uses[k]->CreateUVTrimCurve(deviation, rebuilt, face ? face->GetSurface() : nullptr);
+                if (status != 1000)
+                    GKBREP_FAIL(status);
+                uses[k]->SetUVTrimCurve(rebuilt, deviation);
+            }
+        }
+        // A rebuilt trim curve's deviation already sits on the edge tolerance,
+        // which the vertex follows; only the end distance counts here.
+        if (d > running)
+            running = d;
+    }
+    long status = vertex->SetTolerance(2.0 * running, 1);
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    return 1000;
 }

@@ -173,25 +173,6 @@ GkPolyBrep::GkPolyBrep(double tolerance, unsigned long vertices, unsigned long e
     m_sRegionPool.Initialize(sizeof(GkPolyRegion), regions, context);
 }
 
-GkPolyBrep::GkPolyBrep(const GkPolyBrep& source)
-    : GkSAGObject(), m_pVertexList(nullptr), m_pCPolyFaceList(nullptr), m_dTolerance(source.m_dTolerance),
-      m_bUseBlockManager(0), m_pDeletedFaces(nullptr)
-{
-    const GkContext* context = GetContext();
-    m_pVertexList = new (static_cast<GkObject*>(this)) GkOwningTopology();
-    m_pCPolyFaceList = new (static_cast<GkObject*>(this)) GkOwningTopology();
-    m_sVertexPool.Initialize(sizeof(GkPolyVertex), 50, context);
-    m_sEdgePool.Initialize(sizeof(GkPolyEdge), 50, context);
-    m_sLoopPool.Initialize(sizeof(GkPolyLoop), 30, context);
-    m_sCPolyFacePool.Initialize(sizeof(GkCPolyFace), 20, context);
-    m_sFacePool.Initialize(sizeof(GkPolyFace), 30, context);
-    m_sShellPool.Initialize(sizeof(GkPolyShell), 20, context);
-    m_sRegionPool.Initialize(sizeof(GkPolyRegion), 20, context);
-    // The copy goes through the indexed image, which is not in place yet:
-    // the copy stays empty.
-    GK_REPORT(1001);
-}
-
 GkPolyBrep::~GkPolyBrep()
 {
     // Composite faces first: their members lose their composite pointer.
@@ -220,9 +201,10 @@ GkPolyBrep::~GkPolyBrep()
         UpdateList(nullptr);
         delete m_pCPolyFaceList;
         delete m_pVertexList;
-        delete m_pDeletedFaces;
         m_pCPolyFaceList = m_pVertexList = nullptr;
-        m_pDeletedFaces = nullptr;
+        // The deferred faces' memory went with their pool; the array is the caller's.
+        if (m_pDeletedFaces)
+            m_pDeletedFaces->ReSet();
         return;
     }
 
@@ -253,6 +235,15 @@ GkPolyBrep::~GkPolyBrep()
         my_delete_element(composites[i], this);
     delete m_pCPolyFaceList;
     m_pCPolyFaceList = nullptr;
+
+    // Deferred faces still sit in their shells: they go once, with the array below.
+    if (m_pDeletedFaces) {
+        for (unsigned long i = 0; i < m_pDeletedFaces->GetSize(); ++i) {
+            GkPolyFace* face = (*m_pDeletedFaces)[i];
+            if (face && face->GetOwner())
+                face->GetOwner()->Remove(face);
+        }
+    }
 
     GkTA<GkPolyRegion*> regions(0, nullptr, 0);
     regions.SetContext(GetContext());
@@ -470,129 +461,6 @@ long GkPolyBrep::DeleteStandalonePolyVertex(GkPolyVertex* vertex)
     return 1000;
 }
 
-long GkPolyBrep::FillPlanarHole(GkPolyShell*, GkTA<GkPolyEdge*>&, GkPolyFace*&)
-{
-    GK_POLY_LATER();
-}
-
-long GkPolyBrep::CreateRectangle(double, GkVector3d, GkVector3d, GkVector3d, GkVector3d, GkPolyEdge*, GkPolyEdge*,
-                                 GkPolyEdge*, GkPolyEdge*, GkVector3d, GkGrid2D*, GkPolyShell*, GkPolyFace*&)
-{
-    GK_POLY_LATER();
-}
-
-long GkPolyBrep::CreateRectangle(double, double, double, const GkAxis2Placement&, GkGrid2D*, GkPolyShell*, bool,
-                                 GkPolyFace*&)
-{
-    GK_POLY_LATER();
-}
-
-long GkPolyBrep::MakeEdgeInFace(GkPolyFace*, GkPolyVertex*, GkPolyVertex*, double, GkPolyEdge*&, GkPolyLoop*&,
-                                GkPolyFace*&)
-{
-    GK_POLY_LATER();
-}
-
-long GkPolyBrep::GlueEdges(GkPolyEdge*, GkPolyEdge*, GkOrTy, GkTA<GkPolyEdge*>&, GkTA<GkPolyVertex*>*)
-{
-    GK_POLY_LATER();
-}
-
-GkPolyEdge* GkPolyBrep::GlueSimple(GkPolyEdge*, GkPolyEdge*)
-{
-    GK_REPORT(1001);
-    return nullptr;
-}
-
-long GkPolyBrep::GlueVertices(GkPolyVertex*, GkPolyVertex*, GkTA<GkPolyEdge*>&)
-{
-    GK_POLY_LATER();
-}
-
-long GkPolyBrep::MergeShells(GkPolyShell*, GkPolyShell*)
-{
-    GK_POLY_LATER();
-}
-
-long GkPolyBrep::SplitEdgesNearVertices(GkPolyFace*, double, GkTA<GkPolyVertex*>&)
-{
-    GK_POLY_LATER();
-}
-
-long GkPolyBrep::DeletePolyLoop(GkPolyLoop*)
-{
-    GK_POLY_LATER();
-}
-
-long GkPolyBrep::DeleteVertexLoop(GkPolyVertex*)
-{
-    GK_POLY_LATER();
-}
-
-long GkPolyBrep::DeletePolyFace(GkPolyFace*)
-{
-    GK_POLY_LATER();
-}
-
-long GkPolyBrep::SqueezeEdge(GkPolyEdge*, GkPolyVertex*, int)
-{
-    GK_POLY_LATER();
-}
-
-int GkPolyBrep::CanSqueezeEdge(GkPolyEdge*, GkVector3d) const
-{
-    GK_REPORT(1001);
-    return 0;
-}
-
-long GkPolyBrep::SqueezeFaceIfDegenerate(GkPolyFace*, double, int& squeezed, GkPolyEdge*&, GkPolyEdge*&,
-                                         GkPolyEdge*&, GkPolyEdge*&)
-{
-    squeezed = 0;
-    GK_POLY_LATER();
-}
-
-long GkPolyBrep::RemoveEdgeBetweenCoplanarFaces(GkPolyEdge*, GkTA<GkPolyEdge*>& removed)
-{
-    removed.ReSet();
-    GK_POLY_LATER();
-}
-
-int GkPolyBrep::ValidateFaces(int, GkTA<GkPolyFace*>*)
-{
-    GK_REPORT(1001);
-    return 0;
-}
-
-long GkPolyBrep::FixSelfIntersection()
-{
-    GK_POLY_LATER();
-}
-
-void GkPolyBrep::GetLaminaEdges(GkTA<GkPolyEdge*>& edges) const
-{
-    edges.ReSet();
-    GK_POLY_LATER_VOID();
-}
-
-void GkPolyBrep::GetLaminaPolyEdges(GkTA<GkPolyEdge*>& edges) const
-{
-    edges.ReSet();
-    GK_POLY_LATER_VOID();
-}
-
-void GkPolyBrep::GetUnMarked2LaminaEdges(GkTA<GkPolyEdge*>& edges) const
-{
-    edges.ReSet();
-    GK_POLY_LATER_VOID();
-}
-
-GkPolyFace* GkPolyBrep::GetFirstPolyFace() const
-{
-    GK_REPORT(1001);
-    return nullptr;
-}
-
 long GkPolyBrep::CalculateBoundingBox(GkExtent3d& box) const
 {
     GkExtent3d result;
@@ -609,52 +477,6 @@ long GkPolyBrep::CalculateBoundingBox(GkExtent3d& box) const
     }
     box = result;
     return 1000;
-}
-
-long GkPolyBrep::ComputeAreaCentroid(double&, GkVector3d&)
-{
-    GK_POLY_LATER();
-}
-
-void GkPolyBrep::SetTolerance(double)
-{
-    GK_POLY_LATER_VOID();
-}
-
-long GkPolyBrep::Mirror(const GkAxis2Placement&)
-{
-    GK_POLY_LATER();
-}
-
-long GkPolyBrep::SmoothPolygons(GkTA<GkPolyFace*>&, unsigned long, double)
-{
-    GK_POLY_LATER();
-}
-
-long GkPolyBrep::CopyFaces(const GkTA<GkPolyFace*>&, GkPolyBrep*)
-{
-    GK_POLY_LATER();
-}
-
-long GkPolyBrep::MoveFaces(GkTA<GkPolyFace*>&, GkPolyBrep*)
-{
-    GK_POLY_LATER();
-}
-
-long GkPolyBrep::SimpleMerge(GkTA<GkPolyFace*>&, GkPolyBrep*) const
-{
-    GK_POLY_LATER();
-}
-
-long GkPolyBrep::ValidatePointers() const
-{
-    GK_POLY_LATER();
-}
-
-long GkPolyBrep::ValidateCounts(unsigned long, unsigned long, unsigned long, unsigned long, unsigned long,
-                                unsigned long, unsigned long, unsigned long) const
-{
-    GK_POLY_LATER();
 }
 
 // ---- GkPolyRegion and GkPolyShell ------------------------------------------------
@@ -822,12 +644,6 @@ long GkPolyFace::CalculateBoundingBox(GkExtent3d& box) const
     return 1000;
 }
 
-long GkPolyFace::CoincidenceCheck(const GkPolyFace&, double, int& coincident, double&) const
-{
-    coincident = 0;
-    GK_POLY_LATER();
-}
-
 GkCPolyFace* GkPolyFace::GetCPolyFace() const
 {
     return m_pCPolyFace;
@@ -871,97 +687,8 @@ void GkPolyFace::Draw(int) const
     // Nothing is drawn in any mode.
 }
 
-long GkPolyFace::MakeVertexSplitPolyEdge(GkPolyEdge*, const GkVector3d&, int, GkPolyEdge*& newEdge,
-                                         GkPolyVertex*& newVertex)
-{
-    newEdge = nullptr;
-    newVertex = nullptr;
-    GK_POLY_LATER();
-}
-
-long GkPolyFace::MakeVertexSplitPolyEdge(GkPolyEdge* edge, const GkVector3d& point, GkPolyEdge*& newEdge,
-                                         GkPolyVertex*& newVertex)
-{
-    long status = MakeVertexSplitPolyEdge(edge, point, 0, newEdge, newVertex);
-    if (status != 1000)
-        GK_REPORT(status);
-    return status;
-}
-
-long GkPolyFace::MakeManifoldEdge(GkPolyEdge*, GkPolyEdge*, int, GkPolyEdge*& newEdge, GkPolyLoop*&,
-                                  GkPolyFace*&)
-{
-    newEdge = nullptr;
-    GK_POLY_LATER();
-}
-
-long GkPolyFace::MakeEdgeToSingeVertexLoop(GkPolyVertex*, GkPolyVertex*, GkPolyEdge*& edge)
-{
-    edge = nullptr;
-    GK_POLY_LATER();
-}
-
-long GkPolyFace::FindVertexSector(const GkPolyVertex*, const GkVector3d&, int, GkPolyEdge*& outgoing) const
-{
-    outgoing = nullptr;
-    GK_POLY_LATER();
-}
-
-int GkPolyFace::CanMakeEdgeBetweenVerts(const GkPolyVertex*, const GkPolyVertex*) const
-{
-    GK_REPORT(1001);
-    return 0;
-}
-
-long GkPolyFace::TriangulateSimple(GkTA<GkPolyFace*>& newFaces)
-{
-    newFaces.ReSet();
-    GK_POLY_LATER();
-}
-
-long GkPolyFace::TriangulateNonPlanar(GkTA<GkPolyFace*>& newFaces)
-{
-    newFaces.ReSet();
-    GK_POLY_LATER();
-}
-
-long GkPolyFace::FindVerticesInTriangle2D(GkPolyEdge*, GkPolyEdge*, GkPolyEdge*, GkGrid2D*,
-                                          GkTA<GkPolyEdge*>& inside, GkPolyEdge*& best)
-{
-    inside.ReSet();
-    best = nullptr;
-    GK_POLY_LATER();
-}
-
-long GkPolyFace::FindClosestPointToLoop(GkPolyLoop*, GkPolyEdge*, GkPolyEdge*& loopCorner,
-                                        GkPolyEdge*& otherCorner, GkTree*&, GkTree*&) const
-{
-    loopCorner = nullptr;
-    otherCorner = nullptr;
-    GK_POLY_LATER();
-}
-
-long GkPolyFace::IntersectSegment(const GkVector3d&, const GkVector3d&, double, GkTA<GkVector3d>& points,
-                                  GkTA<GkPolyEdge*>& edges, GkTree*) const
-{
-    points.ReSet();
-    edges.ReSet();
-    GK_POLY_LATER();
-}
-
-long GkPolyFace::IntersectWithPolyFace(const GkPolyFace&, GkVector3d&, GkVector3d&) const
-{
-    GK_POLY_LATER();
-}
-
 long GkPolyFace::LineSegOnClassify(int, GkLineSegClass&) const
 {
-    GK_POLY_LATER();
-}
-
-long GkPolyFace::EdgeLineSegOnClassify(const GkPolyEdge*, const GkVector3d&, int& inside) const
-{
-    inside = 0;
     GK_POLY_LATER();
 }
 
@@ -1250,7 +977,8 @@ GkPolyVertex* GkPolyEdge::GetOtherVertex(const GkPolyVertex* vertex) const
 
 void GkPolyEdge::SetTolerance(double tolerance)
 {
-    if (tolerance > 1000.0 * m_dTolerance) {
+    // From a zero tolerance the 1000-times rule would refuse every value.
+    if (m_dTolerance > 1e-12 && tolerance > 1000.0 * m_dTolerance) {
         GK_REPORT(1001);
         return;
     }
@@ -1335,7 +1063,8 @@ void GkPolyVertex::Dump() const
 
 void GkPolyVertex::SetTolerance(double tolerance)
 {
-    if (tolerance > 1000.0 * m_dTolerance) {
+    // From a zero tolerance the 1000-times rule would refuse every value.
+    if (m_dTolerance > 1e-12 && tolerance > 1000.0 * m_dTolerance) {
         GK_REPORT(1001);
         return;
     }
@@ -1389,11 +1118,6 @@ long GkPolyVertex::RemovePolyEdge(GkPolyEdge* edge)
     return 1000;
 }
 
-long GkPolyVertex::UpdateMovedVertex(int, int)
-{
-    GK_POLY_LATER();
-}
-
 // ---- GkPolyVertAuxData -------------------------------------------------------------
 
 GkPolyVertAuxData::GkPolyVertAuxData() : m_lUsers(0), m_ulLongValue(0), m_sNormal(0.0, 0.0, 0.0), m_sUV(0.0, 0.0) {}
@@ -1418,17 +1142,3 @@ void GkPolyVertAuxData::DeleteIfNoUsers()
     if (m_lUsers == 0)
         delete this;
 }
-
-// ---- shared with the polygonal solid operations ------------------------------
-
-int my_test_opposite_normals(GkPolyEdge*, GkPolyEdge*)
-{
-    GK_REPORT(1001);
-    return 0;
-}
-
-long my_test_and_collapse_triangle(GkPolyBrep*, GkPolyFace*, double)
-{
-    GK_POLY_LATER();
-}
-

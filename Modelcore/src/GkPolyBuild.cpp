@@ -5,6 +5,7 @@
 
 #include "GkAxis2Placement.h"
 #include "GkContext.h"
+#include "GkGrid2D.h"
 #include "GkTree.h"
 #include "gkos_error.h"
 
@@ -366,4 +367,145 @@ long GkPolyBrep::CreateRectangle(double tolerance, double width, double height, 
     }
     my_set_normal_cache(face, placement.GetZAxis());
     return 1000;
+}
+
+long GkPolyBrep::FillPlanarHole(GkPolyShell* shell, GkTA<GkPolyEdge*>& holeEdges, GkPolyFace*& face)
+{
+    face = nullptr;
+    const unsigned long n = holeEdges.GetSize();
+    if (n < 3) {
+        GK_POLY_REPORT(1001);
+        return 1001;
+    }
+    GkTA<GkVector3d> points(0, nullptr, 0);
+    points.SetContext(GetContext());
+    for (unsigned long i = n; i-- > 0;)
+        points.Add(holeEdges[i]->GetEndPoint());
+    GkPolyFace* made = nullptr;
+    long status = CreatePoly(shell, points, made);
+    if (status != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    edges.SetContext(GetContext());
+    made->GetPolyEdges(edges);
+    if (edges.GetSize() != n) {
+        GK_POLY_REPORT(1001);
+        return 1001;
+    }
+    GkTA<GkPolyEdge*> collapsed(0, nullptr, 0);
+    collapsed.SetContext(GetContext());
+    for (unsigned long j = 0; j < n; ++j) {
+        status = GlueEdges(holeEdges[n - 1 - j], edges[j], 2, collapsed, nullptr);
+        if (status != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+    }
+    face = made;
+    return 1000;
+}
+
+long GkPolyBrep::CreateRectangle(double tolerance, GkVector3d p0, GkVector3d p1, GkVector3d p2, GkVector3d p3,
+                                 GkPolyEdge* e0, GkPolyEdge* e1, GkPolyEdge* e2, GkPolyEdge* e3, GkVector3d normal,
+                                 GkGrid2D* grid, GkPolyShell* shell, GkPolyFace*& face)
+{
+    face = nullptr;
+    if (!grid) {
+        GK_POLY_REPORT(1007);
+        return 1007;
+    }
+    GkPolyFace* made = new (this) GkPolyFace(tolerance, this, nullptr, shell);
+    if (!made) {
+        GK_POLY_REPORT(1006);
+        return 1006;
+    }
+    face = made;
+    GkPolyLoop* loop = nullptr;
+    long status = made->StartEdgeLoop(loop);
+    if (status != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    const GkVector3d P[4] = {p0, p1, p2, p3};
+    GkPolyEdge* E[4] = {e0, e1, e2, e3};
+    GkPolyVertex* V[4];
+    for (int k = 0; k < 4; ++k)
+        V[k] = E[k] ? E[k]->GetStartVertex() : nullptr;
+    // The loop runs p0, p1, p3, p2.
+    static const int sides[4][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}};
+    GkVector3d pendingEnd(0.0, 0.0, 0.0);
+    GkPolyVertex* pendingVertex = nullptr;
+    for (int s = 0; s < 4; ++s) {
+        const int a = sides[s][0], b = sides[s][1];
+        GkPolyEdge* edge = nullptr;
+        status = loop->AddEdge(tolerance, P[a], P[b], V[a], V[b], this, edge, pendingEnd, pendingVertex);
+        if (status != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        // A neighbour's side running back from b to a is glued to the new side.
+        int glued = 0;
+        if (E[b] && E[b]->GetCCWPolyEdge() && E[b]->GetEndVertex() == edge->GetStartVertex()) {
+            if (s == 0)
+                GlueSimple(edge, E[b]);
+            else
+                GlueSimple(E[b], edge);
+            glued = 1;
+        }
+        if (!V[a] && !glued) {
+            if ((status = grid->AddPointObject(edge, edge->GetStartPoint())) != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+        }
+    }
+    loop->FinishEdgeLoop(this, pendingEnd);
+    my_set_normal_cache(made, normal);
+    return 1000;
+}
+
+long GkPolyBrep::CreateRectangle(double tolerance, double width, double height, const GkAxis2Placement& placement,
+                                 GkGrid2D* grid, GkPolyShell* shell, bool, GkPolyFace*& face)
+{
+    face = nullptr;
+    if (!grid) {
+        GK_POLY_REPORT(1007);
+        return 1007;
+    }
+    const GkVector3d X = placement.GetXAxis(), Y = placement.GetYAxis();
+    GkVector3d P[4];
+    P[0] = placement.GetOrigin();
+    P[1] = P[0] + width * X;
+    P[2] = P[0] + height * Y;
+    P[3] = P[2] + width * X;
+    GkExtent3d box(P[0]);
+    box.AddPoint3d(P[3]);
+    box.ExpandAbsolute(tolerance);
+    GkTA<GkPolyEdge*> found(0, nullptr, 0);
+    found.SetContext(GetContext());
+    grid->GetObjectsInBox(box, found);
+    GkPolyEdge* E[4] = {nullptr, nullptr, nullptr, nullptr};
+    GkTA<GkPolyEdge*> starting(0, nullptr, 0);
+    starting.SetContext(GetContext());
+    for (unsigned long i = 0; i < found.GetSize(); ++i) {
+        GkPolyVertex* S = found[i] ? found[i]->GetStartVertex() : nullptr;
+        if (!S)
+            continue;
+        for (int k = 0; k < 4; ++k) {
+            if ((S->GetPoint() - P[k]).LengthSquared() < tolerance * tolerance) {
+                S->GetStartingPolyEdges(starting);
+                for (unsigned long e = 0; e < starting.GetSize(); ++e)
+                    if (starting[e]->IsLamina())
+                        E[k] = starting[e];
+                break;
+            }
+        }
+    }
+    long status = CreateRectangle(tolerance, P[0], P[1], P[2], P[3], E[0], E[1], E[2], E[3], placement.GetZAxis(),
+                                  grid, shell, face);
+    if (status != 1000)
+        GK_POLY_REPORT(status);
+    return status;
 }

@@ -603,6 +603,11 @@ long GkPolyBrepData::FromPolyBrep(const GkPolyBrep& brep, GkTA<GkAttribute*>& at
     }
     GkMapPtrToPtr* elementMap = new (*context) GkMapPtrToPtr(100, context);
     GkMapPtrToPtr* attributeMap = new (*context) GkMapPtrToPtr(100, context);
+    // Every element is mapped to its index: a table sized to the model keeps
+    // the chains short (a triangle mesh has about eleven elements a vertex).
+    const unsigned long vertexCount = brep.GetVertexList() ? brep.GetVertexList()->GetSize() : 0;
+    if (elementMap && vertexCount > 256)
+        elementMap->InitHashTable(12 * vertexCount + 1021, 1);
     GkObjDelete elementGuard(elementMap);
     GkObjDelete attributeGuard(attributeMap);
 
@@ -1059,6 +1064,42 @@ long GkPolyBrepData::ReadFromFile(const GkContext& context, const char* name, Gk
 }
 
 // ---- the polygon B-rep ------------------------------------------------------------
+
+GkPolyBrep::GkPolyBrep(const GkPolyBrep& source)
+    : GkSAGObject(), m_pVertexList(nullptr), m_pCPolyFaceList(nullptr), m_dTolerance(source.m_dTolerance),
+      m_bUseBlockManager(0), m_pDeletedFaces(nullptr)
+{
+    const GkContext* context = GetContext();
+    m_pVertexList = new (static_cast<GkObject*>(this)) GkOwningTopology();
+    m_pCPolyFaceList = new (static_cast<GkObject*>(this)) GkOwningTopology();
+    m_sVertexPool.Initialize(sizeof(GkPolyVertex), 50, context);
+    m_sEdgePool.Initialize(sizeof(GkPolyEdge), 50, context);
+    m_sLoopPool.Initialize(sizeof(GkPolyLoop), 30, context);
+    m_sCPolyFacePool.Initialize(sizeof(GkCPolyFace), 20, context);
+    m_sFacePool.Initialize(sizeof(GkPolyFace), 30, context);
+    m_sShellPool.Initialize(sizeof(GkPolyShell), 20, context);
+    m_sRegionPool.Initialize(sizeof(GkPolyRegion), 20, context);
+    if (!context) {
+        GK_POLY_REPORT(1001);
+        return;
+    }
+    // The copy goes through the indexed image; corner data is shared with the
+    // source (each edge holds a user of it), attributes are copied.
+    GkPolyBrepData* image = new (*context) GkPolyBrepData();
+    if (!image) {
+        GK_POLY_REPORT(1001);
+        return;
+    }
+    GkTA<GkAttribute*> table(*context);
+    image->FromPolyBrep(source, table);
+    long status = MakeTopologyFromData(image, table);
+    if (status != 1000) {
+        GK_POLY_REPORT(status);
+        // Copied attributes that no element took.
+        my_release_attribute_table(table);
+    }
+    delete image;
+}
 
 long GkPolyBrep::WriteToFile(const char* name, GkFileType type) const
 {

@@ -1,5 +1,6 @@
-// Triangulation support of polygon faces: the split-line search that cuts a
-// face between two of its corners.
+// Triangulation of polygon faces: ear cutting by the flattest fold, the quad
+// ridge rule, split lines for non-planar faces, and the searches for vertices
+// inside candidate ears.
 
 #include "GkPoly.h"
 
@@ -9,6 +10,9 @@
 #include "gkos_error.h"
 
 #include <cmath>
+#include <queue>
+#include <unordered_map>
+#include <vector>
 
 #define GK_POLY_REPORT(code) gkos_ErrorMessage((long)(code), "GkPoly", __LINE__, (unsigned short const*)0)
 
@@ -242,4 +246,318 @@ long GkPolyFace::FindInsideVertices(GkPolyEdge* e1, GkPolyEdge* e2, GkPolyEdge* 
     if (status != 1000)
         GK_POLY_REPORT(status);
     return status;
+}
+
+// ---- cutting faces into triangles ------------------------------------------------------
+
+namespace {
+
+// The fold score of the corner at an edge: the angle between the planes of
+// the ear A B C and of G A C along the diagonal A-C. 1000 with scored 0 for
+// a straight or undetermined corner.
+long my_corner_score(const GkPolyEdge* edge, int& scored, double& score)
+{
+    scored = 0;
+    score = 0.0;
+    const GkPolyEdge* next = edge->GetCCWPolyEdge();
+    const GkPolyEdge* previous = edge->GetCWPolyEdge();
+    if (!next || !previous)
+        return 1000;
+    const GkVector3d A = edge->GetStartPoint(), B = next->GetStartPoint(), C = next->GetEndPoint();
+    const GkVector3d G = previous->GetStartPoint();
+    GkVector3d n = (B - A) * (C - B);
+    if (n.LengthSquared() < 1e-24 || n.Unitize() != 1000)
+        return 1000;
+    GkVector3d w, l, u = (A - G) * (C - A);
+    long status = my_unit((C - A) * n, w);
+    if (status != 1000)
+        return status;
+    if (u.LengthSquared() < 1e-24 || u.Unitize() != 1000)
+        return 1000;
+    if ((status = my_unit(u * (C - A), l)) != 1000)
+        return status;
+    if (w.AngleBetween(l, score) != 1000)
+        return 1000;
+    scored = score > 0.0;
+    return 1000;
+}
+
+// A scored corner of the heap; stale entries are told by the edge's current
+// score and loop-order key.
+struct my_corner {
+    double score;
+    int32_t key;
+    GkPolyEdge* edge;
+};
+
+struct my_corner_order {
+    bool operator()(const my_corner& a, const my_corner& b) const
+    {
+        if (a.score != b.score)
+            return a.score < b.score;
+        return a.key > b.key; // the earlier in loop order first
+    }
+};
+
+// Splits a quadrilateral along the diagonal that continues an edge of the
+// model at one of its ends. 1 when split, 0 when not handled, else a status.
+long my_triangulate_quad_with_ridge(GkPolyFace* face, GkTA<GkPolyFace*>& newFaces)
+{
+    GkPolyEdge* edgesBuffer[8];
+    GkTA<GkPolyEdge*> edges(8, edgesBuffer, 0);
+    edges.SetContext(face->GetContext());
+    face->GetPolyEdges(edges);
+    if (edges.GetSize() != 4)
+        return 0;
+    for (unsigned long i = 0; i < 2; ++i) {
+        GkPolyVertex* ends[2] = {edges[i]->GetStartVertex(), edges[i + 2]->GetStartVertex()};
+        const GkVector3d diagonal = ends[1]->GetPoint() - ends[0]->GetPoint();
+        int ridge = 0;
+        for (GkPolyVertex* v : ends) {
+            GkPolyEdge* first = v->GetFirstPolyEdge();
+            GkPolyEdge* e = first;
+            while (e && !ridge) {
+                if (e->GetCCWPolyEdge())
+                    ridge = (e->GetEndPoint() - e->GetStartPoint()).IsParallelTo(diagonal, 10.0);
+                e = e->GetNextEdgeAtV();
+                if (e == first)
+                    break;
+            }
+        }
+        if (!ridge)
+            continue;
+        GkPolyEdge* newEdge = nullptr;
+        GkPolyLoop* newLoop = nullptr;
+        GkPolyFace* newFace = nullptr;
+        long status = face->MakeManifoldEdge(edges[i], edges[i + 2], 0, newEdge, newLoop, newFace);
+        if (status != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        if (!newFace) {
+            GK_POLY_REPORT(1006);
+            return 1006;
+        }
+        newFaces.Add(newFace);
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+long GkPolyFace::TriangulateSimple(GkTA<GkPolyFace*>& newFaces)
+{
+    newFaces.ReSet();
+    if (GetSize() != 1) {
+        GK_POLY_REPORT(1001);
+        return 1001;
+    }
+    long status = my_triangulate_quad_with_ridge(this, newFaces);
+    if (status == 1)
+        return 1000;
+    if (status != 0)
+        return status;
+
+    // Scores are cached in a heap keyed by loop order; a cut changes only the
+    // corners on either side of it and the new edge's own corner.
+    GkPolyFace* current = this;
+    GkPolyLoop* loop = GetOuterLoop();
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    edges.SetContext(GetContext());
+    loop->GetPolyEdges(edges);
+    std::priority_queue<my_corner, std::vector<my_corner>, my_corner_order> heap;
+    std::unordered_map<GkPolyEdge*, my_corner> live;
+    live.reserve(2 * edges.GetSize());
+    int32_t lastKey = 0;
+    auto rescore = [&](GkPolyEdge* edge) -> long {
+        int scored = 0;
+        double score = 0.0;
+        long result = my_corner_score(edge, scored, score);
+        if (result != 1000) {
+            GK_POLY_REPORT(result);
+            return result;
+        }
+        if (!scored) {
+            live.erase(edge);
+            return 1000;
+        }
+        my_corner corner{score, edge->GetScratch(), edge};
+        live[edge] = corner;
+        heap.push(corner);
+        return 1000;
+    };
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        edges[i]->SetScratch((int)i);
+        lastKey = (int32_t)i;
+    }
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        if ((status = rescore(edges[i])) != 1000)
+            return status;
+
+    for (;;) {
+        if (current->GetOuterLoopEdgesCount() == 3) {
+            current->GetNormal(1, 1);
+            return 1000;
+        }
+        // The best corner still current.
+        GkPolyEdge* edge = nullptr;
+        while (!heap.empty()) {
+            const my_corner top = heap.top();
+            heap.pop();
+            auto found = live.find(top.edge);
+            if (found != live.end() && found->second.score == top.score && found->second.key == top.key &&
+                top.edge->GetPolyLoop() == loop) {
+                edge = top.edge;
+                break;
+            }
+        }
+        if (!edge) {
+            GK_POLY_REPORT(1001);
+            return 1001;
+        }
+        GkPolyEdge* next = edge->GetCCWPolyEdge();
+        GkPolyEdge* previous = edge->GetCWPolyEdge();
+        GkPolyEdge* after = next->GetCCWPolyEdge();
+        GkTopology* head = loop->GetList();
+        const int headCut = head == edge || head == next;
+        GkPolyEdge* newEdge = nullptr;
+        GkPolyLoop* newLoop = nullptr;
+        GkPolyFace* newFace = nullptr;
+        status = current->MakeManifoldEdge(edge, after, 0, newEdge, newLoop, newFace);
+        if (status != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        if (!newFace) {
+            GK_POLY_REPORT(1006);
+            return 1006;
+        }
+        newFaces.Add(newFace);
+        live.erase(edge);
+        live.erase(next);
+        // The new edge stands where the ear's first edge stood, or at the
+        // loop's end when the ear took the loop's head.
+        newEdge->SetScratch(headCut ? (int)++lastKey : edge->GetScratch());
+        if (current->IsTriangle()) {
+            // The ear left a triangle behind; the new face ends the loop.
+            current->GetNormal(1, 1);
+            return 1000;
+        }
+        if ((status = rescore(previous)) != 1000 || (status = rescore(newEdge)) != 1000 ||
+            (status = rescore(after)) != 1000)
+            return status;
+    }
+}
+
+long GkPolyFace::TriangulateNonPlanar(GkTA<GkPolyFace*>& newFaces)
+{
+    newFaces.ReSet();
+    if (GetSize() >= 2)
+        return 1000;
+    GkTA<GkPolyFace*> stack(0, nullptr, 0);
+    stack.SetContext(GetContext());
+    stack.Add(this);
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    edges.SetContext(GetContext());
+    while (stack.GetSize()) {
+        GkPolyFace* face = stack[stack.GetSize() - 1];
+        stack.RemoveAt(stack.GetSize() - 1, 1);
+        if (face->IsTriangle())
+            continue;
+        GkVector3d normal = face->GetNormal(1, 0);
+        face->GetPolyEdges(edges);
+        int found = 0, lenient = 0;
+        unsigned long first = 0, second = 0;
+        long status = FindSplitLine(edges, normal, nullptr, &lenient, found, first, second);
+        if (status == 1000 && !found) {
+            lenient = 1;
+            status = FindSplitLine(edges, normal, nullptr, &lenient, found, first, second);
+        }
+        if (status != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        if (!found) {
+            GK_POLY_REPORT(1001);
+            return 1001;
+        }
+        GkPolyEdge* newEdge = nullptr;
+        GkPolyLoop* newLoop = nullptr;
+        GkPolyFace* newFace = nullptr;
+        status = face->MakeManifoldEdge(edges[first], edges[second], 0, newEdge, newLoop, newFace);
+        if (status != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        if (!newFace) {
+            GK_POLY_REPORT(1006);
+            return 1006;
+        }
+        newFaces.Add(newFace);
+        face->GetNormal(1, 0);
+        newFace->GetNormal(1, 0);
+        stack.Add(face);
+        stack.Add(newFace);
+    }
+    return 1000;
+}
+
+long GkPolyFace::FindVerticesInTriangle2D(GkPolyEdge* e1, GkPolyEdge* e2, GkPolyEdge* e3, GkGrid2D*,
+                                          GkTA<GkPolyEdge*>& inside, GkPolyEdge*& best)
+{
+    // The grid only narrows the candidates to the search box, which the scan
+    // below applies to every edge of the face.
+    inside.ReSet();
+    best = nullptr;
+    if (!e1 || !e2 || !e3)
+        return 1000;
+    const double tol = m_dTolerance;
+    const GkVector3d corner[3] = {e1->GetStartPoint(), e2->GetStartPoint(), e3->GetStartPoint()};
+    GkExtent3d box(corner[0]);
+    box.AddPoint3d(corner[1]);
+    box.AddPoint3d(corner[2]);
+    box.ExpandAbsolute(10.0 * tol);
+    GkVector3d normals[3];
+    for (int k = 0; k < 3; ++k) {
+        const GkVector3d d = corner[(k + 1) % 3] - corner[k];
+        normals[k] = GkVector3d(-d.y, d.x, 0.0);
+    }
+    const GkPolyVertex* ends[3] = {e1->GetStartVertex(), e2->GetStartVertex(), e3->GetStartVertex()};
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    edges.SetContext(GetContext());
+    GetPolyEdges(edges);
+    double bestParameter = 0.0;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkPolyEdge* edge = edges[i];
+        const GkPolyVertex* v = edge->GetStartVertex();
+        if (edge == e1 || edge == e2 || edge == e3 || v == ends[0] || v == ends[1] || v == ends[2])
+            continue;
+        const GkVector3d p = edge->GetStartPoint();
+        if (!box.ContainsPoint3d(p, v->GetTolerance()))
+            continue;
+        double parameters[3];
+        int left = 1;
+        for (int k = 0; k < 3 && left; ++k) {
+            const double length2 = normals[k].x * normals[k].x + normals[k].y * normals[k].y;
+            const GkVector3d d = p - corner[k];
+            parameters[k] = length2 > 0.0 ? (d.x * normals[k].x + d.y * normals[k].y) / length2 : 0.0;
+            left = parameters[k] >= -1e-12;
+        }
+        if (!left)
+            continue;
+        int near = 0;
+        for (int k = 0; k < 3; ++k) {
+            const double dx = p.x - corner[k].x, dy = p.y - corner[k].y;
+            near = near || dx * dx + dy * dy < tol * tol;
+        }
+        if (near)
+            continue;
+        inside.Add(edge);
+        if (!best || parameters[0] < bestParameter) {
+            best = edge;
+            bestParameter = parameters[0];
+        }
+    }
+    return 1000;
 }

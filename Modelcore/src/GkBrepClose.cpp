@@ -1,0 +1,538 @@
+// Keeping the regions of a B-rep right: which region is the outside, splitting
+// a region when a faceuse closes a volume, and reducing a B-rep to the
+// boundary of chosen regions.
+
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkCurve.h"
+#include "GkEdge.h"
+#include "GkEdgeuse.h"
+#include "GkExtent1d.h"
+#include "GkExtent3d.h"
+#include "GkFace.h"
+#include "GkFaceuse.h"
+#include "GkLoopuse.h"
+#include "GkPointClass.h"
+#include "GkRegion.h"
+#include "GkShell.h"
+#include "GkTArray.h"
+#include "GkTopologyTraverser.h"
+#include "GkVertex.h"
+#include "GkVertexuse.h"
+#include "gkos_error.h"
+
+#include <cmath>
+
+namespace {
+
+long my_report(long status, int line)
+{
+    gkos_ErrorMessage(status, "GkBrep", line, (unsigned short const*)0);
+    return status;
+}
+#define GKBREP_FAIL(status) return my_report((status), __LINE__)
+
+double const kSampleFractions[5] = {0.12345, 0.34567, 0.56789, 0.78912, 0.86571};
+double const kClosureSample = 0.4567;
+
+// Holds the editing switch at a value for one call and restores it on every exit.
+class EditSwitch {
+public:
+    EditSwitch(GkBrep* brep, int on) : m_pBrep(brep), m_iSaved(brep->GetEditInProgress())
+    {
+        brep->SetEditInProgress(on);
+    }
+    ~EditSwitch() { m_pBrep->SetEditInProgress(m_iSaved); }
+
+private:
+    GkBrep* m_pBrep;
+    int m_iSaved;
+};
+
+long my_edge_point(GkEdge* edge, double fraction, GkVector3d& point)
+{
+    GkCurve* curve = edge->GetCurve();
+    if (!curve)
+        return 1006;
+    return curve->EvaluatePoint(edge->GetInterval().Evaluate(fraction), point);
+}
+
+// Where a ray aims near an edge sample: a short step into a face of the edge.
+// The ray solvers classify only face hits, and a ray through an edge point
+// grazes both faces there and may pass on to a face beyond.
+long my_aim_point(GkEdge* edge, double fraction, double step, GkVector3d& point)
+{
+    long status = my_edge_point(edge, fraction, point);
+    if (status != 1000)
+        return status;
+    GkEdgeuse* use = edge->GetPrimaryEdgeuse();
+    if (!use || !use->IsLoopEdgeuse())
+        return 1000;
+    double const t = edge->GetInterval().Evaluate(fraction);
+    for (double d = step; d > 1e-12; d /= 2.0) {
+        GkVector3d inside;
+        GkVector3d binormal;
+        if (use->EvaluateBinormalStepOff(t, d, inside, binormal, nullptr, nullptr, nullptr, nullptr) == 1000) {
+            point = inside;
+            break;
+        }
+    }
+    return 1000;
+}
+
+long my_fire(GkBrep const* brep, GkShell const* shell, GkVector3d const& from, GkVector3d const& direction,
+             GkRegion*& region)
+{
+    GkPointClass pointClass;
+    region = nullptr;
+    return shell ? shell->RayFire(from, direction, region, pointClass)
+                 : brep->RayFire(from, direction, region, pointClass);
+}
+
+void my_mark(GkTA<GkFaceuse*> const& faceuses)
+{
+    for (unsigned long i = 0; i < faceuses.GetSize(); ++i)
+        faceuses[i]->Mark2();
+}
+
+} // namespace
+
+long GkBrep::FindAndSetInfiniteRegion(GkShell* shell)
+{
+    GkContext const& context = *GetContext();
+    GkTA<GkRegion*> regions(context);
+    GetRegions(regions);
+    if (regions.GetSize() == 1) {
+        m_pInfiniteRegion = regions[0];
+        return 1000;
+    }
+    GkExtent3d box;
+    CalculateBoundingBox(box, 1);
+    GkVector3d const span = box.GetMax() - box.GetMin();
+    GkVector3d const a = box.GetMax() + 0.5 * span;
+
+    GkTA<GkEdge*> edges(context);
+    if (shell) {
+        if (!shell->IsFaceuseShell())
+            GKBREP_FAIL(1001);
+        GkTA<GkFaceuse*> faceuses(context);
+        shell->GetFaceuses(faceuses);
+        GkTA<GkEdge*> faceEdges(context);
+        for (unsigned long i = 0; i < faceuses.GetSize(); ++i) {
+            GkFaceuse* mate = faceuses[i]->GetOtherFaceuse();
+            if (mate && mate->GetShell() == shell)
+                continue;
+            faceEdges.ReSet();
+            faceuses[i]->GetFace()->GetEdges(faceEdges);
+            if (!faceEdges.GetSize())
+                GKBREP_FAIL(1001);
+            for (unsigned long k = 0; k < faceEdges.GetSize(); ++k)
+                edges.Add(faceEdges[k]);
+        }
+    } else {
+        GetEdges(edges);
+        if (!edges.GetSize())
+            GKBREP_FAIL(1001);
+    }
+    double best = 1e20;
+    GkVector3d direction(1.0, 1.0, 1.0);
+    GkEdge* nearest = nullptr;
+    double nearestFraction = 0.0;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        for (double fraction : kSampleFractions) {
+            GkVector3d p;
+            long status = my_edge_point(edges[i], fraction, p);
+            if (status != 1000)
+                GKBREP_FAIL(status);
+            double const d2 = (p - a).LengthSquared();
+            if (d2 < best) {
+                best = d2;
+                direction = p - a;
+                nearest = edges[i];
+                nearestFraction = fraction;
+            }
+        }
+    double const step = 1e-2 * span.Length();
+    if (nearest) {
+        GkVector3d p;
+        long status = my_aim_point(nearest, nearestFraction, step, p);
+        if (status != 1000)
+            GKBREP_FAIL(status);
+        direction = p - a;
+    }
+    double const length = direction.Length();
+    if (!(length > 1e-12))
+        GKBREP_FAIL(1001);
+    direction = (1.0 / length) * direction;
+
+    EditSwitch off(this, 0);
+    GkRegion* region = nullptr;
+    if (my_fire(this, shell, a, direction, region) != 1000) {
+        GkEdge* fallback = shell ? nearest : (edges.GetSize() ? edges[0] : nullptr);
+        if (!fallback)
+            GKBREP_FAIL(1006);
+        GkVector3d target;
+        long status = my_aim_point(fallback, 0.789, step, target);
+        if (status != 1000)
+            GKBREP_FAIL(status);
+        GkVector3d towards = target - a;
+        if (towards.Length() > 1e-12)
+            towards = (1.0 / towards.Length()) * towards;
+        if (my_fire(this, shell, a, towards, region) != 1000) {
+            status = my_aim_point(fallback, 0.189, step, target);
+            if (status != 1000)
+                GKBREP_FAIL(status);
+            GkVector3d const b = box.GetMin() - 0.5 * span;
+            towards = target - b;
+            if (towards.Length() > 1e-12)
+                towards = (1.0 / towards.Length()) * towards;
+            if (my_fire(this, shell, b, towards, region) != 1000)
+                GKBREP_FAIL(1001);
+        }
+    }
+    if (region && region != m_pInfiniteRegion) {
+        if (m_pInfiniteRegion)
+            m_pInfiniteRegion->SetIsVoid(region->IsVoid());
+        m_pInfiniteRegion = region;
+        region->SetIsVoid(1);
+    }
+    return 1000;
+}
+
+long GkBrep::TestClosureSplitRegion(int findInfinite, GkFaceuse* faceuse, GkShell*& newShell, GkRegion*& newRegion)
+{
+    newShell = nullptr;
+    newRegion = nullptr;
+    if (!faceuse || !faceuse->GetFace())
+        GKBREP_FAIL(1006);
+    GkContext const& context = *GetContext();
+    GkTA<GkEdge*> faceEdges(context);
+    faceuse->GetFace()->GetEdges(faceEdges);
+    for (unsigned long i = 0; i < faceEdges.GetSize(); ++i)
+        if (faceEdges[i]->IsLamina())
+            return 1000;
+    GkTopologyTraverser traverser;
+    int closed = 0;
+    long status = traverser.ClosureTraversal(faceuse, closed);
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    if (!closed)
+        return 1000;
+
+    GkShell* oldShell = faceuse->GetShell();
+    GkRegion* oldRegion = oldShell ? oldShell->GetRegion() : nullptr;
+    if (!oldShell || !oldRegion)
+        GKBREP_FAIL(1006);
+    GkTA<GkEdge*> wires(context);
+    oldShell->GetWireEdges(wires);
+    GkTA<GkFaceuse*> recorded(context);
+    oldShell->GetFaceuses(recorded);
+
+    GkShell* shell = new (this) GkShell;
+    GkRegion* region = shell ? new (this) GkRegion : nullptr;
+    if (!shell || !region) {
+        delete shell;
+        GKBREP_FAIL(1006);
+    }
+    shell->SetShellType(GK_TYPE_FACEUSE);
+    region->PostInsert(shell);
+    PostInsert(region);
+
+    GkTA<GkFaceuse*> decided(context);
+    status = traverser.FaceuseShellReplacement(faceuse, shell, decided);
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    GkFaceuse* mate = faceuse->GetOtherFaceuse();
+    if (mate && mate->GetShell() != shell) {
+        GkTA<GkFaceuse*> reached(context);
+        mate->NewMark();
+        for (unsigned long i = 0; i < decided.GetSize(); ++i)
+            decided[i]->Mark();
+        int unused = 0;
+        status = traverser.FaceuseTraversal(mate, unused, &reached);
+        if (status != 1000)
+            GKBREP_FAIL(status);
+        for (unsigned long i = 0; i < reached.GetSize(); ++i)
+            decided.Add(reached[i]);
+    }
+    newShell = shell;
+    newRegion = region;
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    oldRegion->Notify(GK_NOTIFY_SPLIT, oldRegion, region);
+
+    if (oldRegion == m_pInfiniteRegion && findInfinite) {
+        status = FindAndSetInfiniteRegion(shell);
+        if (status != 1000)
+            GKBREP_FAIL(status);
+    }
+    GkShell* inner = region == m_pInfiniteRegion ? oldShell : shell;
+    GkShell* outer = inner == oldShell ? shell : oldShell;
+
+    NewMark2();
+    my_mark(decided);
+    if (inner == oldShell) {
+        GkTA<GkFaceuse*> rest(context);
+        oldShell->GetFaceuses(rest);
+        GkTA<GkFaceuse*> moved(context);
+        for (unsigned long i = 0; i < rest.GetSize(); ++i) {
+            if (rest[i]->IsMarked2() || rest[i]->GetShell() != oldShell)
+                continue;
+            moved.ReSet();
+            status = traverser.FaceuseShellReplacement(rest[i], shell, moved);
+            if (status != 1000)
+                GKBREP_FAIL(status);
+            my_mark(moved);
+        }
+    }
+    NewMark2();
+    my_mark(decided);
+    GkExtent3d innerBox;
+    {
+        GkTA<GkFaceuse*> members(context);
+        inner->GetFaceuses(members);
+        int first = 1;
+        for (unsigned long i = 0; i < members.GetSize(); ++i) {
+            GkExtent3d faceBox;
+            if (members[i]->GetFace()->CalculateBoundingBox(faceBox) != 1000)
+                continue;
+            if (first)
+                innerBox = faceBox;
+            else
+                innerBox.Union(faceBox, innerBox);
+            first = 0;
+        }
+    }
+    GkRegion* innerRegion = inner->GetRegion();
+    GkVector3d const xAxis(1.0, 0.0, 0.0);
+
+    // Faceuse groups of the old shell: inside or outside the closed volume.
+    GkTA<GkEdgeuse*> uses(context);
+    GkTA<GkFaceuse*> moved(context);
+    for (unsigned long i = 0; i < recorded.GetSize(); ++i) {
+        GkFaceuse* group = recorded[i];
+        GkFaceuse* groupMate = group->GetOtherFaceuse();
+        if (group->IsMarked2() || (groupMate && groupMate->IsMarked2()))
+            continue;
+        group->Mark2();
+        if (groupMate)
+            groupMate->Mark2();
+        uses.ReSet();
+        group->GetEdgeuses(uses);
+        if (!uses.GetSize())
+            GKBREP_FAIL(1001);
+        GkEdge* edge = uses[0]->GetEdge();
+        double d = 20.0 * std::fmin(edge->GetTolerance(), GetTolerance());
+        double const t = edge->GetInterval().Evaluate(kClosureSample);
+        int classified = 0;
+        int outside = 0;
+        GkRegion* found = nullptr;
+        for (int attempt = 0; attempt < 10 && !classified && !outside; ++attempt) {
+            GkVector3d point;
+            GkVector3d binormal;
+            int halved = 0;
+            while (uses[0]->EvaluateBinormalStepOff(t, d, point, binormal, nullptr, nullptr, nullptr, nullptr) !=
+                   1000) {
+                d /= 2.0;
+                halved = 1;
+                if (d < 1e-12)
+                    GKBREP_FAIL(1001);
+            }
+            EditSwitch off(this, 0);
+            // Outside the inner shell's box the group cannot lie inside it.
+            if (!innerBox.ContainsPoint3d(point, 0.0)) {
+                outside = 1;
+                break;
+            }
+            if (my_fire(this, inner, point, xAxis, found) == 1000) {
+                classified = 1;
+            } else {
+                if (halved)
+                    GKBREP_FAIL(1001);
+                d *= 20.0;
+            }
+        }
+        if (!classified && !outside)
+            break; // ten failed rays: this group and the rest stay with the outer shell
+        GkShell* target = !outside && found == innerRegion ? inner : outer;
+        moved.ReSet();
+        status = traverser.FaceuseShellReplacement(group, target, moved);
+        if (status != 1000)
+            GKBREP_FAIL(status);
+        my_mark(moved);
+    }
+
+    // Wire edges of the old shell, group by group.
+    NewMark2();
+    GkTA<GkEdge*> group(context);
+    for (unsigned long i = 0; i < wires.GetSize(); ++i) {
+        if (wires[i]->IsMarked2())
+            continue;
+        status = traverser.CollectWireEdges(wires[i], group);
+        if (status != 1000)
+            GKBREP_FAIL(status);
+        if (!group.GetSize())
+            continue;
+        GkVector3d point;
+        status = group[0]->GetPrimaryEdgeuse()->NormalizedEvaluate(kClosureSample, 0, point, nullptr);
+        if (status != 1000)
+            GKBREP_FAIL(status);
+        GkRegion* found = nullptr;
+        {
+            EditSwitch off(this, 0);
+            if (innerBox.ContainsPoint3d(point, 0.0)) {
+                status = my_fire(this, inner, point, xAxis, found);
+                if (status != 1000)
+                    GKBREP_FAIL(status);
+            }
+        }
+        GkShell* target = found && found == innerRegion ? inner : outer;
+        for (unsigned long k = 0; k < group.GetSize(); ++k) {
+            GkEdgeuse* primary = group[k]->GetPrimaryEdgeuse();
+            GkEdgeuse* primaryMate = primary ? primary->GetMate() : nullptr;
+            if (primary)
+                primary->SetUser(16013, target);
+            if (primaryMate)
+                primaryMate->SetUser(16013, target);
+        }
+    }
+
+    // The other shells of the old region.
+    GkTA<GkShell*> others(context);
+    oldRegion->GetShells(others);
+    GkVector3d diagonal(1.0, 1.0, 1.0);
+    diagonal = (1.0 / diagonal.Length()) * diagonal;
+    for (unsigned long i = 0; i < others.GetSize(); ++i) {
+        GkShell* other = others[i];
+        if (other == oldShell || other == shell)
+            continue;
+        GkVector3d point;
+        int sampled = 1;
+        if (other->IsFaceuseShell()) {
+            GkFaceuse* first = other->GetFirstFaceuse();
+            if (!first)
+                GKBREP_FAIL(1006);
+            uses.ReSet();
+            first->GetEdgeuses(uses);
+            if (uses.GetSize()) {
+                GkEdge* edge = uses[0]->GetEdge();
+                GkVector3d binormal;
+                status = uses[0]->EvaluateBinormalStepOff(edge->GetInterval().Evaluate(kClosureSample),
+                                                          20.0 * edge->GetTolerance(), point, binormal, nullptr,
+                                                          nullptr, nullptr, nullptr);
+                if (status != 1000)
+                    GKBREP_FAIL(status);
+            } else {
+                GkTA<GkLoopuse*> loopuses(context);
+                first->GetLoopuses(loopuses);
+                if (!loopuses.GetSize() || !loopuses[0]->IsVertexLoopuse())
+                    GKBREP_FAIL(1001);
+                GkVertexuse* use = loopuses[0]->GetVertexuse();
+                if (!use || !use->GetVertex())
+                    GKBREP_FAIL(1001);
+                point = use->GetVertex()->GetPoint();
+            }
+        } else if (other->IsWireShell()) {
+            GkEdge* edge = other->GetWireEdge();
+            if (!edge || !edge->GetPrimaryEdgeuse())
+                GKBREP_FAIL(1006);
+            status = edge->GetPrimaryEdgeuse()->NormalizedEvaluate(kClosureSample, 0, point, nullptr);
+            if (status != 1000)
+                GKBREP_FAIL(status);
+        } else if (other->IsVertexShell()) {
+            GkVertex* vertex = other->GetVertex();
+            if (!vertex)
+                GKBREP_FAIL(1006);
+            point = vertex->GetPoint();
+        } else {
+            sampled = 0; // a shell of no known content stays with the outer shell
+        }
+        GkRegion* found = nullptr;
+        if (sampled) {
+            double const largest = std::fmax(std::fabs(point.x), std::fmax(std::fabs(point.y), std::fabs(point.z)));
+            point = point + (1e-6 * (largest + 1.0)) * diagonal;
+            EditSwitch off(this, 0);
+            if (innerBox.ContainsPoint3d(point, 0.0)) {
+                status = my_fire(this, inner, point, diagonal, found);
+                if (status != 1000)
+                    GKBREP_FAIL(status);
+            }
+        }
+        GkRegion* target = found ? found : outer->GetRegion();
+        if (target != other->GetRegion()) {
+            oldRegion->Remove(other);
+            target->PostInsert(other);
+        }
+    }
+    return 1000;
+}
+
+long GkBrep::MakeManifold(GkTA<GkRegion*>* keep, int keepSeparating)
+{
+    EditSwitch on(this, 1);
+    GkContext const& context = *GetContext();
+    GkTA<GkRegion*> listed(context);
+    if (keep) {
+        for (unsigned long i = 0; i < keep->GetSize(); ++i)
+            listed.Add((*keep)[i]);
+    } else {
+        GkTA<GkRegion*> all(context);
+        GetRegions(all);
+        for (unsigned long i = 0; i < all.GetSize(); ++i)
+            if (all[i] != m_pInfiniteRegion)
+                listed.Add(all[i]);
+    }
+    if (!listed.GetSize())
+        return 1001;
+    auto isListed = [&](GkRegion* region) {
+        for (unsigned long i = 0; i < listed.GetSize(); ++i)
+            if (listed[i] == region)
+                return 1;
+        return 0;
+    };
+    GkTA<GkFace*> faces(context);
+    GetFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkFaceuse* up = nullptr;
+        GkFaceuse* down = nullptr;
+        faces[i]->GetFaceuses(up, down);
+        GkShell* a = up ? up->GetShell() : nullptr;
+        GkShell* b = down ? down->GetShell() : nullptr;
+        GkRegion* ra = a ? a->GetRegion() : nullptr;
+        GkRegion* rb = b ? b->GetRegion() : nullptr;
+        if (!ra || !rb)
+            GKBREP_FAIL(1006);
+        int const la = isListed(ra);
+        int const lb = isListed(rb);
+        int remove = ra == rb || la == lb;
+        if (ra != rb && la && lb && keepSeparating)
+            remove = 0;
+        if (remove) {
+            long status = DeleteFace(faces[i]);
+            if (status != 1000)
+                GKBREP_FAIL(status);
+        }
+    }
+    GkTA<GkEdge*> edges(context);
+    GetEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        if (!edges[i]->IsWire())
+            continue;
+        long status = DeleteEdge(edges[i]);
+        if (status != 1000)
+            GKBREP_FAIL(status);
+    }
+    GkTA<GkVertex*> vertices(context);
+    GetVertices(vertices);
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
+        if (!vertices[i]->IsShellVertex())
+            continue;
+        long status = DeleteVertex(vertices[i]);
+        if (status != 1000)
+            GKBREP_FAIL(status);
+    }
+    GkTA<GkRegion*> regions(context);
+    GetRegions(regions);
+    for (unsigned long i = 0; i < regions.GetSize(); ++i)
+        regions[i]->SetIsVoid(regions[i] == m_pInfiniteRegion ? 1 : 0);
+    return 1000;
+}

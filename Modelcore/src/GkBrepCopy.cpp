@@ -1,0 +1,378 @@
+// Copying B-rep topology and geometry from one B-rep into another through an
+// element map keyed by the source's element numbering.
+
+#include "GkBrep.h"
+#include "GkBSplineCurve.h"
+#include "GkContext.h"
+#include "GkCurve.h"
+#include "GkEdge.h"
+#include "GkEdgeuse.h"
+#include "GkExtent1d.h"
+#include "GkFace.h"
+#include "GkFaceuse.h"
+#include "GkLoop.h"
+#include "GkLoopuse.h"
+#include "GkRegion.h"
+#include "GkShell.h"
+#include "GkSurface.h"
+#include "GkTArray.h"
+#include "GkVertex.h"
+#include "GkVertexuse.h"
+#include "gkos_error.h"
+
+namespace {
+
+long my_report(long status, int line)
+{
+    gkos_ErrorMessage(status, "GkBrep", line, (unsigned short const*)0);
+    return status;
+}
+#define GKBREP_FAIL(status) return my_report((status), __LINE__)
+
+double my_at_least(double value, double floor) { return value > floor ? value : floor; }
+
+} // namespace
+
+GkBrep::GkBrep(GkBrep const& other) : GkBrep(other, 0, 0) {}
+
+GkBrep::GkBrep(GkBrep const& other, unsigned long count, int quiet) : GkBrep()
+{
+    m_bEditInProgress = other.m_bEditInProgress;
+    m_bMakeComposites = other.m_bMakeComposites;
+    m_dTolerance = other.m_dTolerance;
+    long const status = MergeBrep(other, 0, count, quiet);
+    if (status != 1000)
+        GK_REPORT(status); // the partial copy stays with this B-rep
+    if (!quiet)
+        const_cast<GkBrep&>(other).Notify(GK_NOTIFY_COPY, this, nullptr);
+}
+
+long GkBrep::MergeBrep(GkBrep const& other, GkMergeOperationType operation, unsigned long count, int quiet)
+{
+    if (operation == 1) {
+        if (m_pFaces && m_pFaces->GetSize() && other.m_pFaces && other.m_pFaces->GetSize())
+            GKBREP_FAIL(1001);
+        return 1000;
+    }
+    if (operation != 0)
+        return 1000;
+    if (&other == this)
+        GKBREP_FAIL(1001);
+    GkContext const& context = *GetContext();
+    // Every edge curve must copy as a B-spline: checked before anything is made.
+    {
+        GkTA<GkEdge*> edges(context);
+        other.GetEdges(edges);
+        for (unsigned long i = 0; i < edges.GetSize(); ++i)
+            if (!edges[i]->GetCurve() || !edges[i]->GetCurve()->IsKindOf(14033))
+                GKBREP_FAIL(1001);
+    }
+    GkBrep& source = const_cast<GkBrep&>(other);
+    if (!count) {
+        long status = source.NumberBrep(0, count);
+        if (status != 1000)
+            GKBREP_FAIL(status);
+    }
+    GkTA<GkTopology*> map(context);
+    for (unsigned long i = 0; i < count; ++i)
+        map.Add(nullptr);
+    auto enter = [&](GkTopology* from, GkTopology* to) {
+        SetIndexedArray(from, to, map);
+        if (!quiet && from)
+            from->Notify(GK_NOTIFY_COPY, to, nullptr);
+    };
+    auto mapped = [&](void* from) -> GkTopology* {
+        return from ? GetFromIndexedArray(static_cast<GkTopology*>(from), map) : nullptr;
+    };
+    GkRegion* sourceInfinite = other.GetInfiniteRegion();
+    if (sourceInfinite)
+        SetIndexedArray(sourceInfinite, m_pInfiniteRegion, map);
+
+    // Regions and their shells.
+    GkTA<GkRegion*> regions(context);
+    other.GetRegions(regions);
+    GkTA<GkShell*> shells(context);
+    GkTA<GkShell*> sourceShells(context);
+    for (unsigned long i = 0; i < regions.GetSize(); ++i) {
+        GkRegion* region = static_cast<GkRegion*>(mapped(regions[i]));
+        if (!region) {
+            region = new (this) GkRegion;
+            if (!region)
+                GKBREP_FAIL(1006);
+            PostInsert(region);
+            enter(regions[i], region);
+        } else if (!quiet) {
+            regions[i]->Notify(GK_NOTIFY_COPY, region, nullptr);
+        }
+        region->SetIsVoid(regions[i]->IsVoid());
+        shells.ReSet();
+        regions[i]->GetShells(shells);
+        for (unsigned long k = 0; k < shells.GetSize(); ++k) {
+            GkShell* shell = new (this) GkShell;
+            if (!shell)
+                GKBREP_FAIL(1006);
+            region->PostInsert(shell);
+            shell->SetShellType(shells[k]->GetShellType());
+            enter(shells[k], shell);
+            sourceShells.Add(shells[k]);
+        }
+    }
+
+    // Faces with their faceuses, loops and loopuses.
+    GkTA<GkFace*> faces(context);
+    other.GetFaces(faces);
+    GkTA<GkLoop*> loops(context);
+    GkTA<GkFaceuse*> sourceFaceuses(context);
+    GkTA<GkLoopuse*> sourceLoopuses(context);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkFace* from = faces[i];
+        GkFaceuse* fromUp = nullptr;
+        GkFaceuse* fromDown = nullptr;
+        from->GetFaceuses(fromUp, fromDown);
+        if (!fromUp || !fromDown)
+            GKBREP_FAIL(1006);
+        GkFace* face = new (this) GkFace;
+        GkFaceuse* up = face ? new (this) GkFaceuse : nullptr;
+        GkFaceuse* down = up ? new (this) GkFaceuse : nullptr;
+        if (!face || !up || !down) {
+            delete up;
+            delete face;
+            GKBREP_FAIL(1006);
+        }
+        GkSurface* surface = nullptr;
+        if (from->GetSurfacePointer()) {
+            long status = from->GetSurfacePointer()->Copy(context, surface);
+            if (status != 1000) {
+                delete down;
+                delete up;
+                delete face;
+                GKBREP_FAIL(status);
+            }
+        }
+        face->m_pSurface = surface;
+        if (surface)
+            surface->SetOwner(face);
+        face->SetIsNaturallyTrimmed(from->IsNaturallyTrimmed());
+        face->SetUVDomain(from->GetUVDomain());
+        face->SetTolerance(my_at_least(from->GetTolerance(), m_dTolerance));
+        face->SetUserIndex1(from->GetUserIndex1());
+        face->SetUserIndex2(from->GetUserIndex2());
+        long status = m_pFaces->PostInsert(face);
+        if (status != 1000) {
+            delete down;
+            delete up;
+            delete face;
+            GKBREP_FAIL(status);
+        }
+        GkFaceuse* pair[2] = {up, down};
+        GkFaceuse* fromPair[2] = {fromUp, fromDown};
+        for (int k = 0; k < 2; ++k) {
+            pair[k]->SetFace(face);
+            pair[k]->SetOtherFaceuse(pair[1 - k]);
+            pair[k]->SetOrientation(fromPair[k]->GetOrientation());
+            if (pair[k]->GetOrientation() == 1)
+                face->SetUpwardFaceuse(pair[k]);
+            sourceFaceuses.Add(fromPair[k]);
+        }
+        enter(from, face);
+        enter(fromUp, up);
+        enter(fromDown, down);
+        loops.ReSet();
+        from->GetLoops(loops);
+        for (unsigned long k = 0; k < loops.GetSize(); ++k) {
+            GkLoopuse* fromFirst = nullptr;
+            GkLoopuse* fromSecond = nullptr;
+            loops[k]->GetLoopuses(fromFirst, fromSecond);
+            if (!fromFirst || !fromSecond)
+                GKBREP_FAIL(1006);
+            GkLoop* loop = new (this) GkLoop;
+            GkLoopuse* first = loop ? new (this) GkLoopuse : nullptr;
+            GkLoopuse* second = first ? new (this) GkLoopuse : nullptr;
+            if (!loop || !first || !second) {
+                delete first;
+                delete loop;
+                GKBREP_FAIL(1006);
+            }
+            GkLoopuse* uses[2] = {first, second};
+            GkLoopuse* fromUses[2] = {fromFirst, fromSecond};
+            for (int j = 0; j < 2; ++j) {
+                uses[j]->SetLoop(loop);
+                uses[j]->SetOtherLoopuse(uses[1 - j]);
+                uses[j]->SetOrientation(fromUses[j]->GetOrientation());
+                uses[j]->m_lContentKind = fromUses[j]->m_lContentKind;
+                GkFaceuse* owner = static_cast<GkFaceuse*>(mapped(fromUses[j]->GetFaceuse()));
+                if (!owner)
+                    GKBREP_FAIL(1006);
+                owner->PostInsert(uses[j]);
+                sourceLoopuses.Add(fromUses[j]);
+            }
+            loop->SetLoopuse(first->GetFaceuse() == face->GetUpwardFaceuse() ? first : second);
+            enter(loops[k], loop);
+            enter(fromFirst, first);
+            enter(fromSecond, second);
+        }
+    }
+
+    // Edges with their edgeuses.
+    GkTA<GkEdge*> edges(context);
+    other.GetEdges(edges);
+    GkTA<GkEdgeuse*> fromUses(context);
+    GkTA<GkEdgeuse*> sourceEdgeuses(context);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkEdge* from = edges[i];
+        GkEdge* edge = new (this) GkEdge;
+        if (!edge)
+            GKBREP_FAIL(1006);
+        GkCurve* curve = nullptr;
+        if (from->GetCurve()) {
+            long status = from->GetCurve()->Copy(context, curve);
+            if (status != 1000) {
+                delete edge;
+                GKBREP_FAIL(status);
+            }
+        }
+        edge->SetCurve(curve);
+        if (curve)
+            curve->SetOwner(edge);
+        edge->SetInterval(from->GetInterval());
+        edge->m_dTolerance = my_at_least(from->GetTolerance(), m_dTolerance);
+        edge->SetUserIndex1(from->GetUserIndex1());
+        edge->SetUserIndex2(from->GetUserIndex2());
+        long status = m_pEdges->PostInsert(edge);
+        if (status != 1000) {
+            delete edge;
+            GKBREP_FAIL(status);
+        }
+        enter(from, edge);
+        fromUses.ReSet();
+        from->GetEdgeuses(fromUses);
+        for (unsigned long k = 0; k < fromUses.GetSize(); ++k) {
+            GkEdgeuse* source = fromUses[k];
+            GkEdgeuse* use = new (this) GkEdgeuse;
+            if (!use)
+                GKBREP_FAIL(1006);
+            use->SetUser(source->GetUserKind(), mapped(source->GetUser()));
+            use->SetOrientation(source->GetOrientation());
+            if (GkBSplineCurve* trim = source->GetUVTrimCurvePointer()) {
+                GkCurve* copy = nullptr;
+                status = trim->Copy(context, copy);
+                if (status != 1000) {
+                    delete use;
+                    GKBREP_FAIL(status);
+                }
+                if (!copy || !copy->IsKindOf(14033)) {
+                    delete copy;
+                    delete use;
+                    GKBREP_FAIL(1006);
+                }
+                use->m_pUVTrimCurve = static_cast<GkBSplineCurve*>(copy);
+            }
+            edge->PostInsert(use);
+            enter(source, use);
+            sourceEdgeuses.Add(source);
+        }
+    }
+
+    // Vertices with their vertexuses.
+    GkTA<GkVertex*> vertices(context);
+    other.GetVertices(vertices);
+    GkTA<GkVertexuse*> vuses(context);
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
+        GkVertex* from = vertices[i];
+        GkVertex* vertex = new (this) GkVertex;
+        if (!vertex)
+            GKBREP_FAIL(1006);
+        vertex->SetPoint(from->GetPoint());
+        vertex->m_dTolerance = my_at_least(from->GetTolerance(), m_dTolerance);
+        vertex->SetUserIndex1(from->GetUserIndex1());
+        vertex->SetUserIndex2(from->GetUserIndex2());
+        long status = m_pVertices->PostInsert(vertex);
+        if (status != 1000) {
+            delete vertex;
+            GKBREP_FAIL(status);
+        }
+        enter(from, vertex);
+        vuses.ReSet();
+        from->GetVertexuses(vuses);
+        for (unsigned long k = 0; k < vuses.GetSize(); ++k) {
+            GkVertexuse* use = new (this) GkVertexuse;
+            if (!use)
+                GKBREP_FAIL(1006);
+            use->SetUser(vuses[k]->GetUserKind(), mapped(vuses[k]->GetUser()));
+            vertex->PostInsert(use);
+            enter(vuses[k], use);
+        }
+    }
+
+    // Second pass: the links that name elements copied later.
+    for (unsigned long i = 0; i < sourceShells.GetSize(); ++i) {
+        GkShell* from = sourceShells[i];
+        GkShell* shell = static_cast<GkShell*>(mapped(from));
+        if (!from->IsFaceuseShell())
+            shell->SetContentHead(mapped(from->GetList()));
+    }
+    // Faceuses join their shells in the source's order, so head and count follow.
+    for (unsigned long i = 0; i < sourceShells.GetSize(); ++i) {
+        GkShell* from = sourceShells[i];
+        if (!from->IsFaceuseShell())
+            continue;
+        GkShell* shell = static_cast<GkShell*>(mapped(from));
+        GkTA<GkFaceuse*> members(context);
+        from->GetFaceuses(members);
+        for (unsigned long k = 0; k < members.GetSize(); ++k) {
+            GkFaceuse* faceuse = static_cast<GkFaceuse*>(mapped(members[k]));
+            if (!faceuse)
+                GKBREP_FAIL(1006);
+            shell->PostInsert(faceuse);
+        }
+    }
+    for (unsigned long i = 0; i < sourceLoopuses.GetSize(); ++i) {
+        GkLoopuse* from = sourceLoopuses[i];
+        GkLoopuse* use = static_cast<GkLoopuse*>(mapped(from));
+        use->m_pContent = mapped(from->m_pContent);
+    }
+    for (unsigned long i = 0; i < sourceEdgeuses.GetSize(); ++i) {
+        GkEdgeuse* from = sourceEdgeuses[i];
+        GkEdgeuse* use = static_cast<GkEdgeuse*>(mapped(from));
+        use->SetCCWEdgeuse(static_cast<GkEdgeuse*>(mapped(from->GetCCWEdgeuse())));
+        use->SetCWEdgeuse(static_cast<GkEdgeuse*>(mapped(from->GetCWEdgeuse())));
+        use->SetVertexuse(static_cast<GkVertexuse*>(mapped(from->GetVertexuse())));
+    }
+    return 1000;
+}
+
+long GkBrep::CopyEdges(GkTA<GkEdge*> const& edges, GkBrep* target)
+{
+    if (!target)
+        GKBREP_FAIL(1006);
+    GkContext const& context = *target->GetContext();
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkEdge* from = edges[i];
+        if (!from)
+            GKBREP_FAIL(1006);
+        GkBSplineCurve* curve = from->CreateTrimmedNURBSCurve(context);
+        if (!curve)
+            GKBREP_FAIL(1006);
+        GkEdge* edge = nullptr;
+        long status = target->CreateWireEdgeFromCurve(curve, curve->GetNaturalInterval(), edge);
+        if (status != 1000) {
+            if (!curve->GetOwner())
+                delete curve;
+            GKBREP_FAIL(status);
+        }
+        from->Notify(GK_NOTIFY_COPY, edge, nullptr);
+    }
+    return 1000;
+}
+
+// The faceuse copy belongs to the boolean engine, which is not built yet: the
+// faces are checked and the copy is refused.
+long GkBrep::CopyFaces(GkTA<GkFace*> const& faces, GkBrep* target)
+{
+    if (!target)
+        GKBREP_FAIL(1006);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i)
+        if (!faces[i] || faces[i]->GetBrep() != this)
+            GKBREP_FAIL(1001);
+    GKBREP_FAIL(1001);
+}

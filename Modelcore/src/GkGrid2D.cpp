@@ -1,0 +1,177 @@
+// The two-dimensional grid: cells over a box, objects filed as points or
+// boxes in pooled per-cell lists, and box queries that report each object
+// once through the elements' visited flags.
+
+#include "GkGrid2D.h"
+
+#include "GkContext.h"
+#include "gkos_error.h"
+#include "gkos_memory.h"
+
+#include <cmath>
+
+GkGrid2D::GkGrid2D(const GkExtent2d& box, unsigned long* counts)
+    : m_sBox(box), m_ulNu(counts && counts[0] ? counts[0] : 1), m_ulNv(counts && counts[1] ? counts[1] : 1),
+      m_sCellSize(0.0, 0.0), m_dTolerance(0.0), m_pCells(nullptr)
+{
+    const GkVector2d size = box.GetSize();
+    m_sCellSize = GkVector2d(size.x / (double)m_ulNu, size.y / (double)m_ulNv);
+    m_dTolerance = (std::fmax(m_sCellSize.x, m_sCellSize.y) + 1.0) * 1e-6 / 100.0;
+    GkMemPool* pool = GetMemPool();
+    GkVoxel2D* records = static_cast<GkVoxel2D*>(gkos_Calloc(m_ulNu * m_ulNv, sizeof(GkVoxel2D), pool));
+    m_pCells = records ? static_cast<GkVoxel2D**>(gkos_Calloc(m_ulNu, sizeof(GkVoxel2D*), pool)) : nullptr;
+    if (!m_pCells) {
+        if (records)
+            gkos_Free(records, pool);
+        GK_REPORT(1001);
+        return;
+    }
+    for (unsigned long i = 0; i < m_ulNu; ++i) {
+        m_pCells[i] = records + i * m_ulNv;
+        for (unsigned long j = 0; j < m_ulNv; ++j)
+            m_pCells[i][j].Init(this);
+    }
+    const unsigned long perBlock = 10 * m_ulNu * m_ulNv < 300 ? 10 * m_ulNu * m_ulNv : 300;
+    m_sElementPool.Initialize(sizeof(GkGrid2DElement), perBlock, GetContext());
+    m_sListPool.Initialize(sizeof(GkGrid2DList), perBlock, GetContext());
+}
+
+GkGrid2D::~GkGrid2D()
+{
+    if (m_pCells) {
+        GkMemPool* pool = GetMemPool();
+        gkos_Free(m_pCells[0], pool);
+        gkos_Free(m_pCells, pool);
+        m_pCells = nullptr;
+    }
+}
+
+long GkGrid2D::GetVoxelAddress(const GkVector2d& point, long* index, int& outside) const
+{
+    const GkVector2d size = m_sBox.GetSize();
+    const double p[2] = {point.x - m_sBox.GetMin().x, point.y - m_sBox.GetMin().y};
+    const double extent[2] = {size.x, size.y};
+    const unsigned long count[2] = {m_ulNu, m_ulNv};
+    outside = 0;
+    for (int k = 0; k < 2; ++k) {
+        double f = extent[k] > 0.0 ? p[k] / extent[k] : 0.0;
+        if (f < 0.0 || f > 1.0)
+            outside = 1;
+        f = f < 0.0 ? 0.0 : (f > 1.0 ? 1.0 : f);
+        if (f > 0.999999999999)
+            f -= 1e-12;
+        index[k] = (long)std::floor((double)count[k] * f);
+        if (index[k] >= (long)count[k])
+            index[k] = (long)count[k] - 1;
+    }
+    return 1000;
+}
+
+long GkGrid2D::FindVoxelsInBox(const GkExtent2d& box, GkSArray<GkVoxel2D*>& cells) const
+{
+    cells.ReSet();
+    if (!m_pCells)
+        return 1001;
+    const GkVector2d low(box.GetMin().x - m_dTolerance, box.GetMin().y - m_dTolerance);
+    const GkVector2d high(box.GetMax().x + m_dTolerance, box.GetMax().y + m_dTolerance);
+    long a[2], b[2];
+    int outside = 0;
+    long status = GetVoxelAddress(low, a, outside);
+    if (status == 1000)
+        status = GetVoxelAddress(high, b, outside);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    for (long i = a[0]; i <= b[0]; ++i)
+        for (long j = a[1]; j <= b[1]; ++j)
+            cells.Add(&m_pCells[i][j]);
+    return 1000;
+}
+
+long GkGrid2D::AddPointObject(void* data, const GkVector3d& point)
+{
+    GkGrid2DElement* element = m_pCells ? static_cast<GkGrid2DElement*>(m_sElementPool.GetNewElement()) : nullptr;
+    GkGrid2DList* node = element ? static_cast<GkGrid2DList*>(m_sListPool.GetNewElement()) : nullptr;
+    if (!node) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    element->Init();
+    element->m_lPoint = 1;
+    element->m_sBox = GkExtent2d(GkVector2d(point.x, point.y));
+    element->m_pData = data;
+    long index[2];
+    int outside = 0;
+    long status = GetVoxelAddress(GkVector2d(point.x, point.y), index, outside);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    GkVoxel2D& cell = m_pCells[index[0]][index[1]];
+    node->Init(cell.m_pFirst, element);
+    cell.m_pFirst = node;
+    return 1000;
+}
+
+long GkGrid2D::AddObject(void* data, const GkExtent3d& box)
+{
+    GkGrid2DElement* element = m_pCells ? static_cast<GkGrid2DElement*>(m_sElementPool.GetNewElement()) : nullptr;
+    if (!element) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    element->Init();
+    element->m_sBox = GkExtent2d(GkVector2d(box.GetMin().x, box.GetMin().y), GkVector2d(box.GetMax().x, box.GetMax().y));
+    element->m_pData = data;
+    GkVoxel2D* buffer[16];
+    GkSArray<GkVoxel2D*> cells(16, buffer, 0);
+    long status = FindVoxelsInBox(element->m_sBox, cells);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    for (unsigned long i = 0; i < cells.GetSize(); ++i) {
+        GkGrid2DList* node = static_cast<GkGrid2DList*>(m_sListPool.GetNewElement());
+        if (!node) {
+            GK_REPORT(1001);
+            return 1001;
+        }
+        node->Init(cells[i]->m_pFirst, element);
+        cells[i]->m_pFirst = node;
+    }
+    return 1000;
+}
+
+void GkGrid2D::GetObjectsInBox(const GkExtent3d& box, GkTA<GkPolyEdge*>& objects)
+{
+    objects.ReSet();
+    const GkExtent2d query(GkVector2d(box.GetMin().x, box.GetMin().y), GkVector2d(box.GetMax().x, box.GetMax().y));
+    GkVoxel2D* buffer[16];
+    GkSArray<GkVoxel2D*> cells(16, buffer, 0);
+    FindVoxelsInBox(query, cells);
+    for (unsigned long i = 0; i < cells.GetSize(); ++i)
+        for (GkGrid2DList* node = cells[i]->m_pFirst; node; node = node->m_pNext)
+            if (node->m_pElement)
+                node->m_pElement->m_lVisited = 0;
+    const GkVector2d low = query.GetMin(), high = query.GetMax();
+    for (unsigned long i = 0; i < cells.GetSize(); ++i) {
+        for (GkGrid2DList* node = cells[i]->m_pFirst; node; node = node->m_pNext) {
+            GkGrid2DElement* element = node->m_pElement;
+            if (!element || element->m_lVisited)
+                continue;
+            element->m_lVisited = 1;
+            const GkExtent2d& b = element->m_sBox;
+            int take;
+            if (element->m_lPoint) {
+                const GkVector2d p = b.GetMin();
+                take = p.x >= low.x - 1e-12 && p.x <= high.x + 1e-12 && p.y >= low.y - 1e-12 && p.y <= high.y + 1e-12;
+            } else {
+                take = !(b.GetMin().x > high.x || b.GetMax().x < low.x || b.GetMin().y > high.y ||
+                         b.GetMax().y < low.y);
+            }
+            if (take)
+                objects.Add(static_cast<GkPolyEdge*>(element->m_pData));
+        }
+    }
+}

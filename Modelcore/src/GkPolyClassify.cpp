@@ -1,0 +1,370 @@
+// Relating a planar polygon face to other geometry: segments crossing its
+// edges, the line common to two faces' planes, directions into the face at an
+// edge, coplanarity of two faces, and the bridge that joins a hole to the
+// rest of its face.
+
+#include "GkPoly.h"
+
+#include "GkContext.h"
+#include "GkTree.h"
+#include "gkgu_tsect.h"
+#include "gkos_error.h"
+
+#include <cmath>
+
+#define GK_POLY_REPORT(code) gkos_ErrorMessage((long)(code), "GkPoly", __LINE__, (unsigned short const*)0)
+
+namespace {
+
+// The largest distance of the start points of a face's edges from a plane.
+long my_largest_plane_distance(const GkPolyFace* face, const GkVector3d& point, const GkVector3d& normal,
+                               double& largest)
+{
+    largest = 0.0;
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    edges.SetContext(face->GetContext());
+    face->GetPolyEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        double distance = 0.0;
+        long status = gkgu_PlanePointDistance(point, normal, edges[i]->GetStartPoint(), distance);
+        if (status != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        largest = std::fmax(largest, std::fabs(distance));
+    }
+    return 1000;
+}
+
+// The closest pair of a source vertex and a vertex of the face's other loops
+// that an edge can join inside the face; with an edge tree, pairs whose
+// segment crosses an edge are skipped. Stands in for the polygon solver's
+// vertex-list search.
+long my_closest_pair(const GkPolyFace* face, const GkTA<GkPolyVertex*>& sources, const GkTA<GkPolyVertex*>& others,
+                     GkTree* edgeTree, GkPolyVertex*& source, GkPolyVertex*& partner)
+{
+    source = partner = nullptr;
+    double best = 1e300;
+    GkTA<GkVector3d> points(0, nullptr, 0);
+    points.SetContext(face->GetContext());
+    GkTA<GkPolyEdge*> crossed(0, nullptr, 0);
+    crossed.SetContext(face->GetContext());
+    for (unsigned long i = 0; i < sources.GetSize(); ++i) {
+        for (unsigned long k = 0; k < others.GetSize(); ++k) {
+            const double d = (others[k]->GetPoint() - sources[i]->GetPoint()).LengthSquared();
+            if (!(d < best) || !face->CanMakeEdgeBetweenVerts(sources[i], others[k]))
+                continue;
+            if (edgeTree) {
+                long status = face->IntersectSegment(sources[i]->GetPoint(), others[k]->GetPoint(),
+                                                     face->GetTolerance() / 1000.0, points, crossed, edgeTree);
+                if (status != 1000) {
+                    GK_POLY_REPORT(status);
+                    return status;
+                }
+                if (points.GetSize())
+                    continue;
+            }
+            best = d;
+            source = sources[i];
+            partner = others[k];
+        }
+    }
+    return 1000;
+}
+
+} // namespace
+
+long GkPolyFace::IntersectSegment(const GkVector3d& a, const GkVector3d& b, double tolerance,
+                                  GkTA<GkVector3d>& points, GkTA<GkPolyEdge*>& edges, GkTree* tree) const
+{
+    points.ReSet();
+    edges.ReSet();
+    GkExtent3d query(a);
+    query.AddPoint3d(b);
+    query.ExpandAbsolute(tolerance);
+    GkTA<GkPolyEdge*> candidates(0, nullptr, 0);
+    candidates.SetContext(GetContext());
+    if (tree) {
+        GkTA<GkObject*> found(0, nullptr, 0);
+        found.SetContext(GetContext());
+        long status = tree->GetObjectsInBox(query, found);
+        if (status != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        for (unsigned long i = 0; i < found.GetSize(); ++i)
+            if (found[i] && found[i]->IsKindOf(GK_TYPE_POLY_EDGE))
+                candidates.Add(static_cast<GkPolyEdge*>(found[i]));
+    } else {
+        GetPolyEdges(candidates);
+    }
+    if ((b - a).LengthSquared() < 1e-24)
+        return 1000;
+    for (unsigned long i = 0; i < candidates.GetSize(); ++i) {
+        GkPolyEdge* edge = candidates[i];
+        const GkVector3d S = edge->GetStartPoint(), T = edge->GetEndPoint();
+        if ((T - S).LengthSquared() < 1e-6)
+            continue;
+        GkExtent3d box(S);
+        box.AddPoint3d(T);
+        if (box.AreDisjoint(query))
+            continue;
+        unsigned long count = 0;
+        GkVector3d found[2];
+        long status = gkgu_SegmentSegmentIntersect(a, b, S, T, tolerance, count, found);
+        if (status != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        for (unsigned long k = 0; k < count; ++k) {
+            const GkVector3d& P = found[k];
+            const int atSegmentEnd = (P - a).Length() <= tolerance || (P - b).Length() <= tolerance;
+            const int atEdgeEnd = (P - S).Length() <= tolerance || (P - T).Length() <= tolerance;
+            if (atSegmentEnd && atEdgeEnd)
+                continue;
+            points.Add(P);
+            edges.Add(edge);
+        }
+    }
+    return 1000;
+}
+
+long GkPolyFace::IntersectWithPolyFace(const GkPolyFace& other, GkVector3d& point, GkVector3d& vector) const
+{
+    GkVector3d C, D;
+    if (gkgu_IntersectTwoPlanes(GetPoint(0), GetNormal(0, 0), other.GetPoint(0), other.GetNormal(0, 0), C, D) !=
+        1000)
+        return 1001;
+    if (D.Unitize() != 1000)
+        return 1001;
+    GkExtent3d boxes[2];
+    long status = CalculateBoundingBox(boxes[0]);
+    if (status == 1000)
+        status = other.CalculateBoundingBox(boxes[1]);
+    if (status != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    const double grow = 1e-6 + 100.0 * (m_dTolerance + other.GetTolerance());
+    double low = 1e20, high = -1e20;
+    // The union of the two boxes' spans along the line, as the callers expect.
+    for (GkExtent3d& box : boxes) {
+        box.ExpandAbsolute(grow);
+        unsigned long count = 0;
+        double t0 = 0.0, t1 = 0.0;
+        if ((status = box.IntersectLine(C, D, count, t0, t1)) != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        if (count >= 1) {
+            low = std::fmin(low, t0);
+            high = std::fmax(high, t0);
+        }
+        if (count >= 2) {
+            low = std::fmin(low, t1);
+            high = std::fmax(high, t1);
+        }
+    }
+    if (high < low)
+        return 1001;
+    point = C + low * D;
+    vector = (high - low) * D;
+    return 1000;
+}
+
+long GkPolyFace::EdgeLineSegOnClassify(const GkPolyEdge* edge, const GkVector3d& direction, int& inside) const
+{
+    inside = 0;
+    if (!edge)
+        return 1000;
+    GkTA<GkPolyEdge*> ring(0, nullptr, 0);
+    ring.SetContext(GetContext());
+    edge->GetAllRadials(ring);
+    for (unsigned long i = 0; i < ring.GetSize() && !inside; ++i) {
+        GkPolyEdge* G = ring[i];
+        if (G->GetPolyFace() != this)
+            continue;
+        const GkVector3d B = G->ComputeBinormal();
+        const GkVector3d d = G->GetEndPoint() - G->GetStartPoint();
+        if (B.LengthSquared() < 1e-24 || d.LengthSquared() < 1e-24)
+            continue;
+        if (direction.IsInsideSector(d, B, -1.0 * d))
+            inside = 1;
+    }
+    return 1000;
+}
+
+long GkPolyFace::CoincidenceCheck(const GkPolyFace& other, double tolerance, int& coincident,
+                                  double& deviation) const
+{
+    coincident = 0;
+    const GkPolyFace* A = GetCPolyFace() ? GetCPolyFace() : this;
+    const GkPolyFace* B = other.GetCPolyFace() ? other.GetCPolyFace() : &other;
+    if (!GetNormal(0, 0).IsParallelTo(other.GetNormal(0, 0), 2.0))
+        return 1000;
+    double m1 = 0.0, m2 = 0.0;
+    long status = my_largest_plane_distance(A, other.GetPoint(0), other.GetNormal(0, 0), m1);
+    if (status != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    if (m1 < tolerance) {
+        coincident = 1;
+        deviation = m1;
+    }
+    if ((status = my_largest_plane_distance(B, GetPoint(0), GetNormal(0, 0), m2)) != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    if (m2 < tolerance) {
+        coincident = 1;
+        deviation = m2;
+    }
+    return 1000;
+}
+
+long GkPolyFace::FindClosestPointToLoop(GkPolyLoop* loop, GkPolyEdge* onlyEdge, GkPolyEdge*& loopCorner,
+                                        GkPolyEdge*& otherCorner, GkTree*& vertexTree, GkTree*& edgeTree) const
+{
+    loopCorner = nullptr;
+    otherCorner = nullptr;
+    const GkContext* context = GetContext();
+    if (!loop || !context) {
+        GK_POLY_REPORT(1006);
+        return 1006;
+    }
+    GkTA<GkPolyVertex*> sources(0, nullptr, 0);
+    sources.SetContext(context);
+    NewMark2();
+    if (onlyEdge) {
+        sources.Add(onlyEdge->GetStartVertex());
+    } else {
+        GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+        edges.SetContext(context);
+        loop->GetPolyEdges(edges);
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            GkPolyVertex* v = edges[i]->GetStartVertex();
+            if (v && !v->IsMarked2()) {
+                v->Mark2();
+                sources.Add(v);
+            }
+        }
+    }
+    // The vertices of the other loops, once each.
+    GkTA<GkPolyVertex*> others(0, nullptr, 0);
+    others.SetContext(context);
+    GkTA<GkPolyLoop*> loops(0, nullptr, 0);
+    loops.SetContext(context);
+    GetPolyLoops(loops);
+    NewMark2();
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    edges.SetContext(context);
+    for (unsigned long l = 0; l < loops.GetSize(); ++l) {
+        if (loops[l] == loop)
+            continue;
+        loops[l]->GetPolyEdges(edges);
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            GkPolyVertex* v = edges[i]->GetStartVertex();
+            if (v && !v->IsMarked2()) {
+                v->Mark2();
+                others.Add(v);
+            }
+        }
+    }
+    long status;
+    if (!vertexTree) {
+        GkExtent3d box;
+        if ((status = CalculateBoundingBox(box)) != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        box.ExpandAbsolute(0.001 * box.GetSize().Length());
+        if (!edgeTree) {
+            edgeTree = new (*context) GkTree(box, 64, 16);
+            GetPolyEdges(edges);
+            for (unsigned long i = 0; edgeTree && i < edges.GetSize(); ++i) {
+                GkExtent3d one;
+                edges[i]->CalculateBoundingBox(one);
+                if ((status = edgeTree->AddToSpatialTree(one, edges[i], 0)) != 1000) {
+                    GK_POLY_REPORT(status);
+                    return status;
+                }
+            }
+        }
+        vertexTree = new (*context) GkTree(box, 64, 16);
+        for (unsigned long i = 0; vertexTree && i < others.GetSize(); ++i) {
+            if ((status = vertexTree->AddToSpatialTree(GkExtent3d(others[i]->GetPoint()), others[i], 0)) != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+        }
+    }
+    GkPolyVertex* s = nullptr;
+    GkPolyVertex* t = nullptr;
+    if ((status = my_closest_pair(this, sources, others, nullptr, s, t)) != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    if (!s) {
+        GK_POLY_REPORT(1001);
+        return 1001;
+    }
+    GkTA<GkVector3d> points(0, nullptr, 0);
+    points.SetContext(context);
+    if ((status = IntersectSegment(s->GetPoint(), t->GetPoint(), m_dTolerance / 1000.0, points, edges, edgeTree)) !=
+        1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    if (points.GetSize()) {
+        // Each source on its own, then all with the crossing test.
+        GkTA<GkPolyVertex*> one(0, nullptr, 0);
+        one.SetContext(context);
+        GkPolyVertex* found = nullptr;
+        for (unsigned long i = 0; i < sources.GetSize() && !found; ++i) {
+            one.ReSet();
+            one.Add(sources[i]);
+            if ((status = my_closest_pair(this, one, others, nullptr, s, t)) != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+            if (!s)
+                continue;
+            status = IntersectSegment(s->GetPoint(), t->GetPoint(), m_dTolerance / 1000.0, points, edges, edgeTree);
+            if (status != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+            if (!points.GetSize())
+                found = s;
+        }
+        if (!found) {
+            if ((status = my_closest_pair(this, sources, others, edgeTree, s, t)) != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+            if (!s) {
+                GK_POLY_REPORT(1001);
+                return 1001;
+            }
+        }
+    }
+    const GkVector3d g = t->GetPoint() - s->GetPoint();
+    if (g.LengthSquared() < 1e-24) {
+        GK_POLY_REPORT(1001);
+        return 1001;
+    }
+    if ((status = FindVertexSector(s, g, 1, loopCorner)) == 1000 && !loopCorner)
+        status = FindVertexSector(s, g, 0, loopCorner);
+    if (status == 1000 && (status = FindVertexSector(t, -1.0 * g, 1, otherCorner)) == 1000 && !otherCorner)
+        status = FindVertexSector(t, -1.0 * g, 0, otherCorner);
+    if (status != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    if (!loopCorner || !otherCorner) {
+        loopCorner = otherCorner = nullptr;
+        return 1001;
+    }
+    return 1000;
+}

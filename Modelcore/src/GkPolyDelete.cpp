@@ -1,0 +1,724 @@
+// Taking polygon topology away: deleting loops and faces, squeezing edges
+// with the fold test, collapsing two-edge and near-degenerate faces, removing
+// the edge between coplanar faces, and refitting moved vertices.
+
+#include "GkPoly.h"
+
+#include "GkContext.h"
+#include "GkPolyMerge.h"
+#include "gkgu_tsect.h"
+#include "gkos_error.h"
+
+#include <cmath>
+#include <utility>
+
+#define GK_POLY_REPORT(code) gkos_ErrorMessage((long)(code), "GkPoly", __LINE__, (unsigned short const*)0)
+
+namespace {
+
+template <class T> void my_delete_element(T* element, GkPolyBrep* brep)
+{
+    if (!element)
+        return;
+    element->~T();
+    T::operator delete(element, brep);
+}
+
+// The cached maximum deviation of a face, raised by a merge.
+struct my_face_deviation : GkPolyFace {
+    static void Raise(GkPolyFace* face, double deviation)
+    {
+        double& cached = face->*(&my_face_deviation::m_dMaxDeviation);
+        if (deviation > cached)
+            cached = deviation;
+    }
+};
+
+// The loop ring from one edge up to (not including) a stop edge.
+void my_ring_from(GkPolyEdge* from, GkPolyEdge* stop, GkTA<GkPolyEdge*>& run)
+{
+    run.ReSet();
+    GkPolyEdge* e = from;
+    unsigned long guard = 0;
+    while (e && e != stop) {
+        run.Add(e);
+        e = e->GetCCWPolyEdge();
+        if (e == from || ++guard > 100000000UL)
+            break;
+    }
+}
+
+// Empties the loop and gives it the edges in order.
+long my_refill(GkPolyLoop* loop, const GkTA<GkPolyEdge*>& edges)
+{
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        if (GkOwningTopology* owner = edges[i]->GetOwner())
+            owner->Remove(edges[i]);
+    }
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        long status = loop->PostInsert(edges[i]);
+        if (status != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+    }
+    return 1000;
+}
+
+// Moves a loop from one face to another, first or last.
+long my_move_loop(GkPolyLoop* loop, GkPolyFace* to, int first)
+{
+    if (GkOwningTopology* owner = loop->GetOwner())
+        owner->Remove(loop);
+    long status = first ? to->PreInsert(loop) : to->PostInsert(loop);
+    if (status != 1000)
+        GK_POLY_REPORT(status);
+    return status;
+}
+
+} // namespace
+
+// The corner normals at the start vertices of two edges point exactly apart.
+int my_test_opposite_normals(GkPolyEdge* e1, GkPolyEdge* e2)
+{
+    if (!e1 || !e2)
+        return 0;
+    GkVector3d N[2];
+    GkPolyEdge* edges[2] = {e1, e2};
+    for (int k = 0; k < 2; ++k) {
+        GkPolyEdge* previous = edges[k]->GetCWPolyEdge();
+        if (!previous)
+            return 0;
+        const GkVector3d s = edges[k]->GetStartPoint();
+        N[k] = (edges[k]->GetEndPoint() - s) * (previous->GetStartPoint() - s);
+        if (!(N[k].LengthSquared() > 1e-24) || N[k].Unitize() != 1000)
+            return 0;
+    }
+    return std::fabs(1.0 + N[0].Dot(N[1])) < 1e-12 ? 1 : 0;
+}
+
+long my_test_and_collapse_triangle(GkPolyBrep* brep, GkPolyFace* face, double tolerance)
+{
+    if (!brep || !face) {
+        GK_POLY_REPORT(1007);
+        return 1007;
+    }
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    edges.SetContext(face->GetContext());
+    face->GetPolyEdges(edges);
+    const unsigned long n = edges.GetSize();
+    if (n <= 2)
+        return 0;
+    if (face->GetNormal(0, 0).LengthSquared() > 1.1)
+        return 0;
+    unsigned long shortest = 0, longest = 0;
+    double low = 1e20, high = -1e20;
+    for (unsigned long i = 0; i < n; ++i) {
+        const double length = edges[i]->Length();
+        if (length < low) {
+            low = length;
+            shortest = i;
+        }
+        if (length > high) {
+            high = length;
+            longest = i;
+        }
+    }
+    long status;
+    if (low < tolerance) {
+        status = brep->SqueezeEdge(edges[shortest], edges[shortest]->GetStartVertex(), 1);
+        if (status != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        return 1;
+    }
+    GkPolyVertex* apex = edges[(longest + 1) % n]->GetEndVertex();
+    double t = 0.0, distance = 0.0;
+    if ((status = edges[longest]->DropPoint(apex->GetPoint(), t, distance)) != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    if (!(distance < tolerance))
+        return 0;
+    GkVector3d foot;
+    if ((status = edges[longest]->EvaluatePoint(t, foot)) != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    apex->SetPoint(foot);
+    apex->UpdateMovedVertex(0, 0);
+    return 1;
+}
+
+// ---- deleting ----------------------------------------------------------------------------
+
+long GkPolyBrep::DeletePolyLoop(GkPolyLoop* loop)
+{
+    if (!loop) {
+        GK_POLY_REPORT(1006);
+        return 1006;
+    }
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    edges.SetContext(GetContext());
+    loop->GetPolyEdges(edges);
+    // Corner data users of deleted edges stay counted: the data may be
+    // shared with edges of a copy that still refer to it.
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkPolyEdge* e = edges[i];
+        e->MakeLamina();
+        GkPolyVertex* v = e->GetStartVertex();
+        if (v) {
+            v->RemovePolyEdge(e);
+            if (!v->GetFirstPolyEdge()) {
+                long status = DeleteStandalonePolyVertex(v);
+                if (status != 1000) {
+                    GK_POLY_REPORT(status);
+                    return status;
+                }
+            }
+        }
+        my_delete_element(e, this);
+    }
+    my_delete_element(loop, this);
+    return 1000;
+}
+
+long GkPolyBrep::DeleteVertexLoop(GkPolyVertex* vertex)
+{
+    GkPolyEdge* edge = vertex ? vertex->GetFirstPolyEdge() : nullptr;
+    GkPolyLoop* loop = edge ? edge->GetPolyLoop() : nullptr;
+    if (!loop) {
+        GK_POLY_REPORT(1006);
+        return 1006;
+    }
+    DeletePolyLoop(loop);
+    return 1000;
+}
+
+long GkPolyBrep::DeletePolyFace(GkPolyFace* face)
+{
+    if (!face) {
+        GK_POLY_REPORT(1006);
+        return 1006;
+    }
+    GkTA<GkPolyLoop*> loops(0, nullptr, 0);
+    loops.SetContext(GetContext());
+    face->GetPolyLoops(loops);
+    for (unsigned long i = 0; i < loops.GetSize(); ++i)
+        DeletePolyLoop(loops[i]);
+    if (m_pDeletedFaces)
+        m_pDeletedFaces->Add(face);
+    else
+        my_delete_element(face, this);
+    return 1000;
+}
+
+// ---- squeezing -----------------------------------------------------------------------------
+
+long GkPolyBrep::SqueezeEdge(GkPolyEdge* edge, GkPolyVertex* keep, int reposition)
+{
+    if (!edge || !keep) {
+        GK_POLY_REPORT(1006);
+        return 1006;
+    }
+    GkPolyVertex* start = edge->GetStartVertex();
+    GkPolyVertex* gone = keep == start ? edge->GetEndVertex() : start;
+    if (!gone) {
+        GK_POLY_REPORT(1006);
+        return 1006;
+    }
+    GkTA<GkPolyEdge*> ring(0, nullptr, 0);
+    ring.SetContext(GetContext());
+    edge->GetAllRadials(ring);
+    GkPolyLoop* last = nullptr;
+    GkTA<GkPolyLoop*> loops(0, nullptr, 0);
+    loops.SetContext(GetContext());
+    for (unsigned long i = 0; i < ring.GetSize(); ++i) {
+        GkPolyEdge* e = ring[i];
+        last = e->GetPolyLoop();
+        if (last)
+            loops.Add(last);
+        if (GkPolyVertex* v = e->GetStartVertex())
+            v->RemovePolyEdge(e);
+        my_delete_element(e, this);
+    }
+    // A loop left without edges goes (after the lonely-vertex rule had its say).
+    auto dropEmptyLoops = [this, &loops]() {
+        for (unsigned long i = 0; i < loops.GetSize(); ++i) {
+            GkPolyLoop* loop = loops[i];
+            if (!loop || loop->GetSize())
+                continue;
+            for (unsigned long k = i + 1; k < loops.GetSize(); ++k)
+                if (loops[k] == loop)
+                    loops[k] = nullptr;
+            my_delete_element(loop, this);
+        }
+    };
+    if (keep == gone) {
+        dropEmptyLoops();
+        return 1000;
+    }
+    while (GkPolyEdge* e = gone->GetFirstPolyEdge()) {
+        if (gone->RemovePolyEdge(e) != 1000)
+            break;
+        keep->AddPolyEdge(e);
+    }
+    if (gone->GetFirstPolyEdge()) {
+        GK_POLY_REPORT(1001);
+        return 1001;
+    }
+    if (!keep->GetFirstPolyEdge() && last && !last->GetSize()) {
+        // The vertex stays in its face as a single-vertex loop.
+        GkPolyEdge* lonely = new (this) GkPolyEdge(m_dTolerance);
+        if (!lonely) {
+            GK_POLY_REPORT(1006);
+            return 1006;
+        }
+        keep->AddPolyEdge(lonely);
+        long status = last->PostInsert(lonely);
+        if (status != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+    }
+    dropEmptyLoops();
+    long status = DeleteStandalonePolyVertex(gone);
+    if (status == 1000)
+        status = keep->UpdateMovedVertex(reposition, 0);
+    if (status != 1000)
+        GK_POLY_REPORT(status);
+    return status;
+}
+
+int GkPolyBrep::CanSqueezeEdge(GkPolyEdge* edge, GkVector3d point) const
+{
+    if (!edge)
+        return 0;
+    GkPolyVertex* ends[2] = {edge->GetStartVertex(), edge->GetEndVertex()};
+    if (!ends[0] || !ends[1])
+        return 0;
+    const GkVector3d saved[2] = {ends[0]->GetPoint(), ends[1]->GetPoint()};
+    ends[0]->SetPoint(point);
+    ends[1]->SetPoint(point);
+    auto opposite = [](GkPolyEdge* a, GkPolyEdge* b) { return a && b && my_test_opposite_normals(a, b); };
+    int answer = 1;
+    for (int k = 0; k < 2 && answer; ++k) {
+        GkPolyEdge* first = ends[k]->GetFirstPolyEdge();
+        GkPolyEdge* e = first;
+        while (e && answer) {
+            GkPolyEdge* next = e->GetCCWPolyEdge();
+            GkPolyEdge* previous = e->GetCWPolyEdge();
+            if (e == edge || e->GetRadial() == edge) {
+                if (next && previous && opposite(next->GetRadial(), previous->GetRadial()))
+                    answer = 0;
+            } else if (opposite(e, e->GetRadial()) || (next && opposite(next, next->GetRadial()))) {
+                answer = 0;
+            }
+            e = e->GetNextEdgeAtV();
+            if (e == first)
+                break;
+        }
+    }
+    ends[0]->SetPoint(saved[0]);
+    ends[1]->SetPoint(saved[1]);
+    return answer;
+}
+
+long GkPolyBrep::SqueezeFaceIfDegenerate(GkPolyFace* face, double, int& squeezed, GkPolyEdge*& edge1,
+                                         GkPolyEdge*& edge2, GkPolyEdge*& radial1, GkPolyEdge*& radial2)
+{
+    squeezed = 0;
+    edge1 = edge2 = radial1 = radial2 = nullptr;
+    if (!face) {
+        GK_POLY_REPORT(1006);
+        return 1006;
+    }
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    edges.SetContext(GetContext());
+    face->GetPolyEdges(edges);
+    if (edges.GetSize() >= 3)
+        return 1000;
+    if (edges.GetSize() < 2) {
+        GK_POLY_REPORT(1001);
+        return 1001;
+    }
+    GkPolyEdge* A = edges[0];
+    GkPolyEdge* B = edges[1];
+    long status;
+    if (!A->IsLamina() && !B->IsLamina()) {
+        GkPolyEdge* rA = A->GetRadial();
+        GkPolyEdge* rB = B->GetRadial();
+        if (rA && rA->GetPolyFace() == face)
+            rA = nullptr;
+        if (rB && rB->GetPolyFace() == face)
+            rB = nullptr;
+        edge1 = A;
+        radial1 = rA;
+        edge2 = B;
+        radial2 = rB;
+        if ((status = DeletePolyFace(face)) != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        if (rA && rB) {
+            GkTA<GkPolyEdge*> collapsed(0, nullptr, 0);
+            collapsed.SetContext(GetContext());
+            status = GlueEdges(rA, rB, rA->GetStartVertex() == rB->GetStartVertex() ? 1 : 2, collapsed, nullptr);
+            if (status != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+        }
+        squeezed = 1;
+        return 1000;
+    }
+    A->MakeLamina();
+    B->MakeLamina();
+    if ((status = DeletePolyFace(face)) != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    edge1 = A;
+    edge2 = B;
+    squeezed = 1;
+    return 1000;
+}
+
+// ---- removing the edge between coplanar faces ------------------------------------------------
+
+long GkPolyBrep::RemoveEdgeBetweenCoplanarFaces(GkPolyEdge* edge, GkTA<GkPolyEdge*>& removed)
+{
+    removed.ReSet();
+    if (!edge || edge->IsLamina())
+        return 0;
+    GkPolyEdge* r = edge->GetRadial();
+    GkPolyLoop* q = edge->GetPolyLoop();
+    GkPolyLoop* p = r->GetPolyLoop();
+    if (q && p && p->GetSize() < q->GetSize()) {
+        std::swap(edge, r);
+        std::swap(q, p);
+    }
+    if (!edge->IsManifold())
+        return 0;
+    GkPolyFace* f1 = edge->GetPolyFace();
+    GkPolyFace* f2 = r->GetPolyFace();
+    if (!f1 || !f2) {
+        GK_POLY_REPORT(1001);
+        return 1001;
+    }
+    const GkVector3d N1 = f1->GetNormal(0, 0), c1 = f1->GetPoint(0);
+    double d1 = 0.0, d2 = 0.0;
+    GkExtent3d B1, B2;
+    const GkContext* context = GetContext();
+    GkTA<GkPolyEdge*> list(0, nullptr, 0);
+    list.SetContext(context);
+    long status;
+    if (f1 != f2) {
+        const GkVector3d N2 = f2->GetNormal(0, 0), c2 = f2->GetPoint(0);
+        const double tol1 = f1->GetTolerance(), tol2 = f2->GetTolerance();
+        const double gap = std::fabs((c2 - c1).Dot(N1));
+        if (gap > tol1 || gap > tol2)
+            return 0;
+        if (N1.LengthSquared() > 1.1 || N2.LengthSquared() > 1.1)
+            return 0;
+        double angle = 0.0;
+        if ((status = N1.AngleBetween(N2, angle)) != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        if (angle > 1.7453292519943296e-05)
+            return 0;
+        f1->GetPolyEdges(list);
+        for (unsigned long i = 0; i < list.GetSize(); ++i) {
+            const GkVector3d s = list[i]->GetStartPoint();
+            B1.AddPoint3d(s);
+            const double d = std::fabs((s - c2).Dot(N2));
+            if (d > tol1 / 100.0)
+                return 0;
+            d1 = std::fmax(d1, d);
+        }
+        f2->GetPolyEdges(list);
+        for (unsigned long i = 0; i < list.GetSize(); ++i) {
+            const GkVector3d s = list[i]->GetStartPoint();
+            B2.AddPoint3d(s);
+            const double d = std::fabs((s - c1).Dot(N1));
+            if (d > tol2 / 100.0)
+                return 0;
+            d2 = std::fmax(d2, d);
+        }
+    }
+    if (q != p && q->GetOrientation() == 2 && p->GetOrientation() == 2) {
+        GK_POLY_REPORT(1001);
+        return 1001;
+    }
+
+    // Take the pair out and splice the rings: pE -> sR and pR -> sE.
+    const int strutE = edge->IsStrut(), strutR = r->IsStrut();
+    GkPolyEdge* sE = edge->GetCCWPolyEdge();
+    GkPolyEdge* sR = r->GetCCWPolyEdge();
+    GkTA<GkPolyEdge*> ringE(0, nullptr, 0), ringR(0, nullptr, 0);
+    ringE.SetContext(context);
+    ringR.SetContext(context);
+    if (q == p) {
+        // The loop falls into the run from sE to r and the run from sR to the edge.
+        if (sE != r)
+            my_ring_from(sE, r, ringE);
+        if (sR != edge)
+            my_ring_from(sR, edge, ringR);
+    } else {
+        // One ring from sE round q, then from sR round p.
+        if (sE != edge)
+            my_ring_from(sE, edge, ringE);
+        if (sR != r)
+            my_ring_from(sR, r, ringR);
+    }
+    GkPolyVertex* vE = edge->GetStartVertex();
+    GkPolyVertex* vR = r->GetStartVertex();
+    vE->RemovePolyEdge(edge);
+    vR->RemovePolyEdge(r);
+    removed.Add(edge);
+    removed.Add(r);
+    my_delete_element(edge, this);
+    my_delete_element(r, this);
+    edge = r = nullptr;
+
+    auto dropLonely = [this](GkPolyVertex* v) -> long {
+        if (v->GetFirstPolyEdge())
+            return 1000;
+        long result = DeleteStandalonePolyVertex(v);
+        if (result != 1000)
+            GK_POLY_REPORT(result);
+        return result;
+    };
+
+    if (q == p) {
+        if (strutE && strutR) {
+            if ((status = dropLonely(vE)) != 1000 || (status = dropLonely(vR)) != 1000)
+                return status;
+            my_delete_element(q, this);
+            return 1000;
+        }
+        if (strutE || strutR) {
+            if ((status = dropLonely(strutE ? vE : vR)) != 1000)
+                return status;
+            // One run is empty: the other is the whole loop.
+            for (unsigned long i = 0; i < ringR.GetSize(); ++i)
+                ringE.Add(ringR[i]);
+            if ((status = my_refill(q, ringE)) != 1000)
+                return status;
+            return 1000;
+        }
+        GkPolyLoop* L = new (this) GkPolyLoop(nullptr);
+        if (!L) {
+            GK_POLY_REPORT(1006);
+            return 1006;
+        }
+        L->SetOrientation(2);
+        L->SetClosed(0);
+        if ((status = my_refill(q, ringE)) != 1000 || (status = my_refill(L, ringR)) != 1000)
+            return status;
+        q->SetClosed(0);
+        if (q->GetOrientation() != 1) {
+            if ((status = f1->PostInsert(L)) != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+            return 1;
+        }
+        GkOrTy oq = 0, oL = 0;
+        double aq = 0.0, aL = 0.0;
+        if ((status = L->ComputeLoopOrientation(N1, oL, aL)) != 1000 ||
+            (status = q->ComputeLoopOrientation(N1, oq, aq)) != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        if (oq == oL) {
+            GkOrTy& flip = std::fabs(aL) <= std::fabs(aq) ? oL : oq;
+            flip = flip == 1 ? 2 : 1;
+        }
+        if (oq == 1) {
+            q->SetClosed(1);
+            if ((status = f1->PostInsert(L)) != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+            if (oL == 2)
+                L->SetClosed(1);
+        } else if (oL == 1) {
+            L->SetClosed(1);
+            L->SetOrientation(1);
+            q->SetOrientation(2);
+            if ((status = f1->PreInsert(L)) != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+            if (oq == 2)
+                q->SetClosed(1);
+        } else {
+            GK_POLY_REPORT(1001);
+            return 1001;
+        }
+        return 1;
+    }
+
+    // Two loops become one ring, held by p.
+    my_face_deviation::Raise(f2, d2);
+    my_face_deviation::Raise(f1, d1);
+    for (unsigned long i = 0; i < ringR.GetSize(); ++i)
+        ringE.Add(ringR[i]);
+    if ((status = my_refill(p, ringE)) != 1000)
+        return status;
+    const GkOrTy oq = q->GetOrientation(), op = p->GetOrientation();
+    my_delete_element(q, this);
+    GkTA<GkPolyLoop*> loops(0, nullptr, 0);
+    loops.SetContext(context);
+    if (f1 == f2) {
+        // A hole that touched the outer loop: the merged ring bounds the face.
+        if (oq == 1 && op != 1) {
+            p->SetOrientation(1);
+            if ((status = my_move_loop(p, f1, 1)) != 1000)
+                return status;
+        }
+        return 1;
+    }
+    if (oq == 1 && op == 1) {
+        const int firstSurvives = B1.GetSize().Length() > B2.GetSize().Length();
+        GkPolyFace* keep = firstSurvives ? f1 : f2;
+        GkPolyFace* goes = firstSurvives ? f2 : f1;
+        if (firstSurvives && (status = my_move_loop(p, f1, 1)) != 1000)
+            return status;
+        goes->GetPolyLoops(loops);
+        for (unsigned long i = 0; i < loops.GetSize(); ++i)
+            if ((status = my_move_loop(loops[i], keep, 0)) != 1000)
+                return status;
+        my_delete_element(goes, this);
+        return 1;
+    }
+    if (op != 1 && oq == 1) {
+        f1->GetPolyLoops(loops);
+        for (unsigned long i = 0; i < loops.GetSize(); ++i)
+            if ((status = my_move_loop(loops[i], f2, 0)) != 1000)
+                return status;
+        my_delete_element(f1, this);
+        return 1;
+    }
+    f2->GetPolyLoops(loops);
+    for (unsigned long i = 0; i < loops.GetSize(); ++i) {
+        loops[i]->SetOrientation(2);
+        if ((status = my_move_loop(loops[i], f1, 0)) != 1000)
+            return status;
+    }
+    my_delete_element(f2, this);
+    return 1;
+}
+
+int GkPolyBrep::ValidateFaces(int, GkTA<GkPolyFace*>* faces)
+{
+    GkTA<GkPolyFace*> all(0, nullptr, 0);
+    all.SetContext(GetContext());
+    GetPolyFaces(all);
+    int found = 0;
+    for (unsigned long i = 0; i < all.GetSize(); ++i) {
+        if (all[i]->GetMaxDeviation() > 0.5 * m_dTolerance) {
+            if (faces)
+                faces->Add(all[i]);
+            found = 1;
+        }
+    }
+    return found;
+}
+
+long GkPolyBrep::FixSelfIntersection()
+{
+    const GkContext* context = GetContext();
+    GkPolyMerge* merge = context ? new (*context) GkPolyMerge(*context, this, this, m_dTolerance, 0.3490658503988659)
+                                 : nullptr;
+    long status = merge ? merge->FixSelfIntersection() : 1006;
+    delete merge;
+    if (status != 1000)
+        GK_POLY_REPORT(status);
+    return status;
+}
+
+// ---- refitting a moved vertex ----------------------------------------------------------------
+
+long GkPolyVertex::UpdateMovedVertex(int refit, int triangulate)
+{
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    edges.SetContext(GetContext());
+    GetStartingPolyEdges(edges);
+    if (!edges.GetSize())
+        return 1000;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkPolyFace* face = edges[i]->GetPolyFace();
+        if (!face || face->IsDegenerate(1))
+            edges[i] = nullptr;
+    }
+    if (refit) {
+        GkPolyFace* planes[3] = {nullptr, nullptr, nullptr};
+        unsigned long n = 0;
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            GkPolyFace* face = edges[i] ? edges[i]->GetPolyFace() : nullptr;
+            if (face && !face->IsTriangle()) {
+                if (n < 3)
+                    planes[n] = face;
+                ++n;
+            }
+        }
+        GkVector3d moved = m_sPoint;
+        long status = 1001;
+        if (n == 1) {
+            status = gkgu_PointProjectToPlane(m_sPoint, planes[0]->GetPoint(0), planes[0]->GetNormal(0, 0), moved);
+        } else if (n == 2) {
+            GkVector3d origin, direction;
+            status = gkgu_IntersectTwoPlanes(planes[0]->GetPoint(0), planes[0]->GetNormal(0, 0),
+                                             planes[1]->GetPoint(0), planes[1]->GetNormal(0, 0), origin, direction);
+            double t = 0.0;
+            if (status == 1000)
+                status = gkgu_LineClosestPoint(origin, direction, m_sPoint, t);
+            if (status == 1000)
+                moved = origin + t * direction;
+        } else if (n == 3) {
+            status = gkgu_IntersectThreePlanes(planes[0]->GetPoint(0), planes[0]->GetNormal(0, 0),
+                                               planes[1]->GetPoint(0), planes[1]->GetNormal(0, 0),
+                                               planes[2]->GetPoint(0), planes[2]->GetNormal(0, 0), moved);
+        }
+        if (status == 1000)
+            m_sPoint = moved;
+    }
+    GkPolyBrep* brep = nullptr;
+    for (unsigned long i = 0; i < edges.GetSize() && !brep; ++i)
+        brep = edges[i] ? edges[i]->GetPolyBrep() : nullptr;
+    const double tolB = brep ? brep->GetTolerance() : m_dTolerance;
+    double T = tolB;
+    GkTA<GkPolyFace*> made(0, nullptr, 0);
+    made.SetContext(GetContext());
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkPolyEdge* E = edges[i];
+        GkPolyFace* F = E ? E->GetPolyFace() : nullptr;
+        if (!F)
+            continue;
+        if (F->IsTriangle()) {
+            F->GetNormal(1, 1);
+            continue;
+        }
+        GkPolyVertex* end = E->GetEndVertex();
+        GkPolyEdge* P = E->GetCWPolyEdge();
+        if (!end || !P || E->Length() < m_dTolerance + end->GetTolerance())
+            continue;
+        const double deviation = GetFaceDeviation(F);
+        if (deviation > 1.1 * m_dTolerance && triangulate) {
+            F->TriangulateNonPlanar(made);
+            continue;
+        }
+        const double tE = std::fmax(1.3 * std::fmax(deviation, end->GetFaceDeviation(F)), tolB);
+        const double tP = std::fmax(1.3 * std::fmax(deviation, P->GetStartVertex()->GetFaceDeviation(F)), tolB);
+        E->SetTolerance(tE);
+        P->SetTolerance(tP);
+        T = std::fmax(T, std::fmax(tE, tP));
+    }
+    if (T > m_dTolerance)
+        SetTolerance(T);
+    return 1000;
+}

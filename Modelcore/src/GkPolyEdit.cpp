@@ -1,0 +1,775 @@
+// Local Euler-style edits of the polygon model: splitting edges, making
+// manifold edges that split faces or join loops, the corner sector searches
+// that place such edges, and gluing edges, vertices and shells.
+
+#include "GkPoly.h"
+
+#include "GkContext.h"
+#include "gkgu_tsect.h"
+#include "gkos_error.h"
+
+#include <cmath>
+
+#define GK_POLY_REPORT(code) gkos_ErrorMessage((long)(code), "GkPoly", __LINE__, (unsigned short const*)0)
+
+namespace {
+
+// The B-rep-aware delete of one element.
+template <class T> void my_delete_element(T* element, GkPolyBrep* brep)
+{
+    if (!element)
+        return;
+    element->~T();
+    T::operator delete(element, brep);
+}
+
+// The edges of a loop ring from one edge up to (not including) another,
+// along the successor links.
+long my_ring_run(GkPolyEdge* from, GkPolyEdge* stop, GkTA<GkPolyEdge*>& run)
+{
+    run.ReSet();
+    GkPolyEdge* e = from;
+    unsigned long guard = 0;
+    while (e && e != stop) {
+        run.Add(e);
+        e = e->GetCCWPolyEdge();
+        if (++guard > 100000000UL || e == from)
+            break;
+    }
+    if (e != stop) {
+        GK_POLY_REPORT(1001);
+        return 1001;
+    }
+    return 1000;
+}
+
+// Takes edges out of their loops and appends them, in order, to a loop.
+long my_move_edges(const GkTA<GkPolyEdge*>& edges, GkPolyLoop* target)
+{
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkPolyEdge* e = edges[i];
+        if (GkOwningTopology* owner = e->GetOwner())
+            owner->Remove(e);
+        long status = target->PostInsert(e);
+        if (status != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+    }
+    return 1000;
+}
+
+// The unit direction of an edge; a very short one is scaled up first.
+long my_edge_direction(const GkPolyEdge* edge, GkVector3d& direction)
+{
+    direction = edge->GetEndPoint() - edge->GetStartPoint();
+    for (int i = 0; i < 10 && direction.LengthSquared() < 1e-24; ++i)
+        direction = 10.0 * direction;
+    return direction.Unitize();
+}
+
+// Corner angles of a prospective edge V1-V2, in degrees, smallest of all.
+[[maybe_unused]] long my_minimum_sector_angles(GkPolyFace* face, GkVector3d& normal, GkPolyVertex* V1,
+                                               GkPolyVertex* V2, double& minimum)
+{
+    minimum = 360.0;
+    const GkVector3d g = V2->GetPoint() - V1->GetPoint();
+    const GkPolyVertex* ends[2] = {V1, V2};
+    for (int k = 0; k < 2; ++k) {
+        const GkPolyVertex* v = ends[k];
+        if (v->IsSingleVertexLoop())
+            continue;
+        const GkVector3d direction = k == 0 ? g : -1.0 * g;
+        GkPolyEdge* corner = nullptr;
+        long status = face->FindVertexSector(v, direction, 1, corner);
+        if (status != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        if (!corner)
+            continue;
+        GkPolyEdge* incoming = corner->GetCWPolyEdge();
+        if (!incoming)
+            continue;
+        const GkVector3d out = corner->GetEndPoint() - corner->GetStartPoint();
+        const GkVector3d back = incoming->GetStartPoint() - incoming->GetEndPoint();
+        double a1 = 0.0, a2 = 0.0;
+        if ((status = normal.CCWAngleBetween(out, direction, a1)) != 1000 ||
+            (status = normal.CCWAngleBetween(direction, back, a2)) != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        if (a1 < 0.0)
+            a1 += 2.0 * M_PI;
+        if (a2 < 0.0)
+            a2 += 2.0 * M_PI;
+        minimum = std::fmin(minimum, std::fmin(a1, a2) * 180.0 / M_PI);
+    }
+    return 1000;
+}
+
+// The face caches a split copies to its new part.
+struct my_face_caches : GkPolyFace {
+    static void Copy(const GkPolyFace* from, GkPolyFace* to)
+    {
+        to->*(&my_face_caches::m_pOriginalFace) = from->*(&my_face_caches::m_pOriginalFace);
+        to->*(&my_face_caches::m_sNormal) = from->*(&my_face_caches::m_sNormal);
+        to->*(&my_face_caches::m_dMaxDeviation) = from->*(&my_face_caches::m_dMaxDeviation);
+        to->*(&my_face_caches::m_sCentre) = from->*(&my_face_caches::m_sCentre);
+    }
+};
+
+// A triangle's normal recomputed with its tolerances; a zero normal fails.
+long my_refresh_triangle(GkPolyFace* face)
+{
+    if (!face->IsTriangle())
+        return 1000;
+    if (face->GetNormal(1, 1).LengthSquared() < 1e-24) {
+        GK_POLY_REPORT(1001);
+        return 1001;
+    }
+    return 1000;
+}
+
+} // namespace
+
+// ---- splitting an edge ---------------------------------------------------------------
+
+long GkPolyFace::MakeVertexSplitPolyEdge(GkPolyEdge* edge, const GkVector3d& point, int keepClosedEdge,
+                                         GkPolyEdge*& newEdge, GkPolyVertex*& newVertex)
+{
+    newEdge = nullptr;
+    newVertex = nullptr;
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    GkPolyLoop* loop = edge ? edge->GetPolyLoop() : nullptr;
+    GkPolyBrep* brep = loop ? loop->GetPolyBrep() : nullptr;
+    if (!loop || !brep) {
+        GK_POLY_REPORT(1006);
+        return 1006;
+    }
+    GkPolyEdge* ringBuffer[16];
+    GkTA<GkPolyEdge*> ring(16, ringBuffer, 0);
+    ring.SetContext(GetContext());
+    edge->GetAllRadials(ring);
+    GkPolyVertex* A = edge->GetStartVertex();
+    const int closed = A == edge->GetEndVertex() && !keepClosedEdge;
+
+    GkPolyEdge* N = new (brep) GkPolyEdge(edge->GetTolerance());
+    if (!N) {
+        GK_POLY_REPORT(1006);
+        return 1006;
+    }
+    GkPolyVertex* V = new (brep) GkPolyVertex(point, edge->GetTolerance());
+    if (!V) {
+        my_delete_element(N, brep);
+        GK_POLY_REPORT(1006);
+        return 1006;
+    }
+    V->AddPolyEdge(N);
+    // The one split notice of this edge: attributes, user long and flags follow.
+    edge->Notify(GK_NOTIFY_SPLIT, edge, N);
+    N->SetLongValue(edge->GetLongValue());
+    N->SetVisible(edge->GetVisible());
+
+    long status = loop->InsertAfter(N, edge);
+    if (status == 1000)
+        status = brep->AddVertex(V);
+    if (status != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    edge->MakeLamina();
+
+    for (unsigned long i = 1; i < ring.GetSize(); ++i) {
+        GkPolyEdge* R = ring[i];
+        R->MakeLamina();
+        const int sameWay = R->GetStartVertex() == A;
+        GkPolyFace* face = R->GetPolyFace();
+        if (!face) {
+            GK_POLY_REPORT(1006);
+            return 1006;
+        }
+        GkPolyEdge* Rn = nullptr;
+        GkPolyVertex* Vn = nullptr;
+        status = face->MakeVertexSplitPolyEdge(R, point, Rn, Vn);
+        if (status == 1000) {
+            GkTA<GkPolyEdge*> collapsed(0, nullptr, 0);
+            collapsed.SetContext(GetContext());
+            status = brep->GlueVertices(V, Vn, collapsed);
+        }
+        if (status != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        if (sameWay && !closed) {
+            brep->GlueSimple(edge, R);
+            brep->GlueSimple(N, Rn);
+        } else {
+            brep->GlueSimple(N, R);
+            brep->GlueSimple(edge, Rn);
+        }
+    }
+
+    const double first = edge->Length(), second = N->Length();
+    if (1e-12 * (first + second) > first || 1e-12 * (first + second) > second)
+        GK_POLY_REPORT(1001); // the point lies at an end: the split stays
+    newEdge = N;
+    newVertex = V;
+    return 1000;
+}
+
+long GkPolyFace::MakeVertexSplitPolyEdge(GkPolyEdge* edge, const GkVector3d& point, GkPolyEdge*& newEdge,
+                                         GkPolyVertex*& newVertex)
+{
+    long status = MakeVertexSplitPolyEdge(edge, point, 0, newEdge, newVertex);
+    if (status != 1000)
+        GK_POLY_REPORT(status);
+    return status;
+}
+
+// ---- manifold edges --------------------------------------------------------------------
+
+long GkPolyFace::MakeManifoldEdge(GkPolyEdge* fromCorner, GkPolyEdge* toCorner, int keepNormals,
+                                  GkPolyEdge*& newEdge, GkPolyLoop*& newLoop, GkPolyFace*& newFace)
+{
+    newEdge = nullptr;
+    newLoop = nullptr;
+    newFace = nullptr;
+    GkPolyBrep* brep = GetPolyBrep();
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    if (brep)
+        brep->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    GkPolyEdge* E1 = fromCorner;
+    GkPolyEdge* E2 = toCorner;
+    GkPolyLoop* L1 = E1 ? E1->GetPolyLoop() : nullptr;
+    GkPolyLoop* L2 = E2 ? E2->GetPolyLoop() : nullptr;
+    if (!brep || !L1 || !L2 || L1->GetPolyFace() != this || L2->GetPolyFace() != this) {
+        GK_POLY_REPORT(1006);
+        return 1006;
+    }
+    GkPolyEdge* P1 = E1->GetCWPolyEdge();
+    GkPolyEdge* P2 = E2->GetCWPolyEdge();
+    // Adjacent corners, or one corner twice, leave no room for an edge.
+    if (E1 == E2 || E2 == P1 || E1 == P2) {
+        GK_POLY_REPORT(1001);
+        return 1001;
+    }
+    GkPolyVertex* V1 = E1->GetStartVertex();
+    GkPolyVertex* V2 = E2->GetStartVertex();
+    const int single1 = E1->GetCCWPolyEdge() == E1;
+    const int single2 = E2->GetCCWPolyEdge() == E2;
+
+    GkPolyEdge* N1 = new (brep) GkPolyEdge(m_dTolerance);
+    GkPolyEdge* N2 = N1 ? new (brep) GkPolyEdge(m_dTolerance) : nullptr;
+    if (!N2) {
+        my_delete_element(N1, brep);
+        GK_POLY_REPORT(1006);
+        return 1006;
+    }
+    brep->GlueSimple(N1, N2);
+
+    const GkContext* context = GetContext();
+    GkPolyEdge* runBuffer[64];
+    GkTA<GkPolyEdge*> run(64, runBuffer, 0);
+    run.SetContext(context);
+    long status = 1000;
+
+    if (L1 == L2) {
+        // Split: the run E1 .. P2 with N2 forms the new face's loop.
+        status = my_ring_run(E1, E2, run);
+        if (status != 1000) {
+            my_delete_element(N1, brep);
+            my_delete_element(N2, brep);
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        V1->AddPolyEdge(N1);
+        V2->AddPolyEdge(N2);
+        GkPolyFace* face = new (brep) GkPolyFace(m_dTolerance, brep, nullptr, GetPolyShell());
+        GkPolyLoop* loop = face ? new (brep) GkPolyLoop(face) : nullptr;
+        if (!loop) {
+            GK_POLY_REPORT(1006);
+            return 1006;
+        }
+        loop->SetOrientation(1);
+        loop->SetClosed(1);
+        my_face_caches::Copy(this, face);
+        status = L1->InsertAfter(N1, P1);
+        if (status == 1000)
+            status = loop->PostInsert(N2);
+        if (status == 1000)
+            status = my_move_edges(run, loop);
+        if (status != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        if (L1->GetOrientation() != 1) {
+            GkOrTy orientation = 0;
+            double area = 0.0;
+            status = loop->ComputeLoopOrientation(GetNormal(0, 0), orientation, area);
+            if (status != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+            if (orientation == 2) {
+                // The new face takes the other ring, so that its loop runs counter-clockwise.
+                GkTA<GkPolyEdge*> stay(0, nullptr, 0), go(0, nullptr, 0);
+                stay.SetContext(context);
+                go.SetContext(context);
+                L1->GetPolyEdges(stay);
+                loop->GetPolyEdges(go);
+                if ((status = my_move_edges(go, L1)) != 1000 || (status = my_move_edges(stay, loop)) != 1000) {
+                    GK_POLY_REPORT(status);
+                    return status;
+                }
+            }
+        }
+        newEdge = N1;
+        newLoop = loop;
+        newFace = face;
+    } else {
+        // Join: one ring N1, E2 .. P2, N2, E1 .. P1 in the surviving loop.
+        GkPolyLoop* gone = (L1->GetOrientation() != 2 && L2->GetOrientation() != 1) ? L2 : L1;
+        GkPolyLoop* kept = gone == L1 ? L2 : L1;
+        GkTA<GkPolyEdge*> part(0, nullptr, 0);
+        part.SetContext(context);
+        run.ReSet();
+        run.Add(N1);
+        if (!single2) {
+            if ((status = my_ring_run(E2, E2->GetCWPolyEdge(), part)) != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+            for (unsigned long i = 0; i < part.GetSize(); ++i)
+                run.Add(part[i]);
+            run.Add(P2);
+        }
+        run.Add(N2);
+        if (!single1) {
+            if ((status = my_ring_run(E1, E1->GetCWPolyEdge(), part)) != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+            for (unsigned long i = 0; i < part.GetSize(); ++i)
+                run.Add(part[i]);
+            run.Add(P1);
+        }
+        GkPolyEdge* degenerate[2] = {single1 ? E1 : nullptr, single2 ? E2 : nullptr};
+        for (GkPolyEdge* d : degenerate) {
+            if (!d)
+                continue;
+            d->GetOwner()->Remove(d);
+            d->MakeLamina();
+            if (d->GetStartVertex())
+                d->GetStartVertex()->RemovePolyEdge(d);
+            my_delete_element(d, brep);
+        }
+        V1->AddPolyEdge(N1);
+        V2->AddPolyEdge(N2);
+        // Empty the surviving loop first, so that N1 heads it.
+        GkTA<GkPolyEdge*> old(0, nullptr, 0);
+        old.SetContext(context);
+        kept->GetPolyEdges(old);
+        for (unsigned long i = 0; i < old.GetSize(); ++i)
+            kept->Remove(old[i]);
+        if ((status = my_move_edges(run, kept)) != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        my_delete_element(gone, brep);
+        newEdge = N1;
+    }
+
+    if (!keepNormals && (status = my_refresh_triangle(this)) != 1000)
+        return status;
+    if (newFace) {
+        if (!keepNormals && (status = my_refresh_triangle(newFace)) != 1000)
+            return status;
+        Notify(GK_NOTIFY_SPLIT, this, newFace);
+        // Holes of the face that lie in the new part go with it.
+        GkTA<GkPolyLoop*> loops(0, nullptr, 0);
+        loops.SetContext(context);
+        GetPolyLoops(loops);
+        for (unsigned long i = 0; i < loops.GetSize(); ++i) {
+            GkPolyLoop* hole = loops[i];
+            GkPolyEdge* first = hole->GetFirstPolyEdge();
+            if (hole == L1 || hole->GetOrientation() == 1 || !first)
+                continue;
+            int inside = 0;
+            status = newFace->PointInLoopTest(newLoop, first->GetStartPoint(), inside, 1);
+            if (status != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+            if (inside) {
+                Remove(hole);
+                if ((status = newFace->PostInsert(hole)) != 1000) {
+                    GK_POLY_REPORT(status);
+                    return status;
+                }
+            }
+        }
+        if (!GetSize()) {
+            GK_POLY_REPORT(1001);
+            return 1001;
+        }
+    }
+    return 1000;
+}
+
+long GkPolyFace::MakeEdgeToSingeVertexLoop(GkPolyVertex* vertex, GkPolyVertex* loopVertex, GkPolyEdge*& edge)
+{
+    edge = nullptr;
+    GkPolyEdge* D = loopVertex ? loopVertex->GetFirstPolyEdge() : nullptr;
+    GkPolyLoop* former = D ? D->GetPolyLoop() : nullptr;
+    GkPolyBrep* brep = GetPolyBrep();
+    if (!D || !vertex || !brep) {
+        GK_POLY_REPORT(1006);
+        return 1006;
+    }
+    GkPolyEdge* corner = nullptr;
+    long status = FindVertexSector(vertex, loopVertex->GetPoint() - vertex->GetPoint(), 1, corner);
+    if (status != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    GkPolyEdge* incoming = corner ? corner->GetCWPolyEdge() : nullptr;
+    if (!incoming) {
+        GK_POLY_REPORT(1006);
+        return 1006;
+    }
+    GkPolyEdge* N = new (brep) GkPolyEdge(D->GetTolerance());
+    if (!N) {
+        GK_POLY_REPORT(1006);
+        return 1006;
+    }
+    if (former)
+        former->Remove(D);
+    D->MakeLamina();
+    brep->GlueSimple(N, D);
+    vertex->AddPolyEdge(N);
+    GkPolyLoop* loop = corner->GetPolyLoop();
+    status = loop->InsertAfter(N, incoming);
+    if (status == 1000)
+        status = loop->InsertAfter(D, N);
+    if (status != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    if (former && former != loop)
+        my_delete_element(former, brep);
+    edge = D;
+    return 1000;
+}
+
+long GkPolyBrep::MakeEdgeInFace(GkPolyFace* face, GkPolyVertex* V1, GkPolyVertex* V2, double, GkPolyEdge*& newEdge,
+                                GkPolyLoop*& newLoop, GkPolyFace*& newFace)
+{
+    newEdge = nullptr;
+    newLoop = nullptr;
+    newFace = nullptr;
+    if (!face || !V1 || !V2) {
+        GK_POLY_REPORT(1006);
+        return 1006;
+    }
+    const int single1 = V1->IsSingleVertexLoop(), single2 = V2->IsSingleVertexLoop();
+    long status;
+    if (single1 && single2) {
+        GkPolyEdge* E1 = V1->GetFirstPolyEdge();
+        GkPolyEdge* E2 = V2->GetFirstPolyEdge();
+        GkPolyLoop* L1 = E1->GetPolyLoop();
+        GkPolyLoop* L2 = E2->GetPolyLoop();
+        if (!L1 || !L2 || L1 == L2) {
+            GK_POLY_REPORT(1001);
+            return 1001;
+        }
+        GlueSimple(E1, E2);
+        L2->Remove(E2);
+        if ((status = L1->InsertAfter(E2, E1)) != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        my_delete_element(L2, this);
+        newEdge = E1;
+        return 1000;
+    }
+    if (single1 || single2) {
+        GkPolyEdge* edge = nullptr;
+        status = single1 ? face->MakeEdgeToSingeVertexLoop(V2, V1, edge) : face->MakeEdgeToSingeVertexLoop(V1, V2, edge);
+        if (status != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        newEdge = edge;
+        return 1000;
+    }
+    const GkVector3d g = V2->GetPoint() - V1->GetPoint();
+    GkPolyEdge* c1 = nullptr;
+    GkPolyEdge* c2 = nullptr;
+    status = face->FindVertexSector(V1, g, 1, c1);
+    if (status == 1000 && !c1)
+        status = face->FindVertexSector(V1, g, 0, c1);
+    if (status == 1000)
+        status = face->FindVertexSector(V2, -1.0 * g, 1, c2);
+    if (status == 1000 && !c2)
+        status = face->FindVertexSector(V2, -1.0 * g, 0, c2);
+    if (status != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    if (!c1 || !c2) {
+        GK_POLY_REPORT(1001);
+        return 1001;
+    }
+    status = face->MakeManifoldEdge(c1, c2, 0, newEdge, newLoop, newFace);
+    if (status != 1000)
+        GK_POLY_REPORT(status);
+    return status;
+}
+
+// ---- corner sectors --------------------------------------------------------------------
+
+long GkPolyFace::FindVertexSector(const GkPolyVertex* vertex, const GkVector3d& direction, int useDirection,
+                                  GkPolyEdge*& outgoing) const
+{
+    outgoing = nullptr;
+    if (!vertex) {
+        GK_POLY_REPORT(1006);
+        return 1006;
+    }
+    if (vertex->IsSingleVertexLoop()) {
+        outgoing = vertex->GetFirstPolyEdge();
+        return 1000;
+    }
+    const GkVector3d normal = GetNormal(0, 0);
+    GkPolyEdge* first = vertex->GetFirstPolyEdge();
+    GkPolyEdge* e = first;
+    unsigned long guard = 0;
+    while (e && !outgoing) {
+        GkPolyEdge* incoming = e->GetPolyFace() == this ? e->GetCWPolyEdge() : nullptr;
+        if (incoming) {
+            if (!useDirection) {
+                outgoing = e;
+                break;
+            }
+            GkVector3d o, i = incoming->GetStartPoint() - incoming->GetEndPoint();
+            const long so = my_edge_direction(e, o);
+            const long si = i.Unitize();
+            if (e->GetEndVertex() == incoming->GetStartVertex()) {
+                outgoing = e; // a spike of two edges
+            } else if (so == 1000 && si == 1000) {
+                const GkVector3d c = normal * o;
+                if (direction.IsInsideSector(o, c, i))
+                    outgoing = e;
+            }
+        }
+        e = e->GetNextEdgeAtV();
+        if (e == first || ++guard > 100000000UL)
+            break;
+    }
+    return 1000;
+}
+
+int GkPolyFace::CanMakeEdgeBetweenVerts(const GkPolyVertex* V1, const GkPolyVertex* V2) const
+{
+    if (!V1 || !V2)
+        return 0;
+    const GkVector3d g = V2->GetPoint() - V1->GetPoint();
+    if (g.Length() < V2->GetTolerance() / 1000.0)
+        return 0;
+    GkPolyEdge* c1 = nullptr;
+    GkPolyEdge* c2 = nullptr;
+    long status = FindVertexSector(V1, g, 1, c1);
+    if (status == 1000 && c1)
+        status = FindVertexSector(V2, -1.0 * g, 1, c2);
+    if (status != 1000) {
+        GK_POLY_REPORT(status);
+        return (int)status;
+    }
+    return c1 && c2 ? 1 : 0;
+}
+
+// ---- gluing ----------------------------------------------------------------------------
+
+GkPolyEdge* GkPolyBrep::GlueSimple(GkPolyEdge* e1, GkPolyEdge* e2)
+{
+    if (!e1 || !e2) {
+        GK_POLY_REPORT(1001);
+        return nullptr;
+    }
+    GkPolyEdge* S = e1->m_pRadialNext;
+    GkPolyEdge* Q = e2->m_pRadialPrev;
+    e1->m_pRadialNext = e2;
+    e2->m_pRadialPrev = e1;
+    Q->m_pRadialNext = S;
+    S->m_pRadialPrev = Q;
+    return Q;
+}
+
+long GkPolyBrep::GlueVertices(GkPolyVertex* keep, GkPolyVertex* other, GkTA<GkPolyEdge*>& collapsed)
+{
+    collapsed.ReSet();
+    if (!keep || !other) {
+        GK_POLY_REPORT(1006);
+        return 1006;
+    }
+    if (keep == other)
+        return 1000;
+    while (GkPolyEdge* e = other->GetFirstPolyEdge()) {
+        if (other->RemovePolyEdge(e) != 1000) {
+            GK_POLY_REPORT(1001);
+            return 1001;
+        }
+        keep->AddPolyEdge(e);
+    }
+    GkPolyEdge* first = keep->GetFirstPolyEdge();
+    GkPolyEdge* e = first;
+    unsigned long guard = 0;
+    while (e) {
+        if (e->GetCCWPolyEdge() && e->GetEndVertex() == keep) {
+            GkTA<GkPolyEdge*> ring(0, nullptr, 0);
+            ring.SetContext(GetContext());
+            e->GetAllRadials(ring);
+            for (unsigned long i = 0; i < ring.GetSize(); ++i) {
+                unsigned long k = 0;
+                while (k < collapsed.GetSize() && collapsed[k] != ring[i])
+                    ++k;
+                if (k == collapsed.GetSize())
+                    collapsed.Add(ring[i]);
+            }
+        }
+        e = e->GetNextEdgeAtV();
+        if (e == first || ++guard > 100000000UL)
+            break;
+    }
+    long status = DeleteStandalonePolyVertex(other);
+    if (status != 1000)
+        GK_POLY_REPORT(status);
+    return status;
+}
+
+long GkPolyBrep::GlueEdges(GkPolyEdge* e1, GkPolyEdge* e2, GkOrTy orientation, GkTA<GkPolyEdge*>& collapsed,
+                           GkTA<GkPolyVertex*>* removed)
+{
+    collapsed.ReSet();
+    if (!e1 || !e2 || e1 == e2) {
+        GK_POLY_REPORT(1001);
+        return 1001;
+    }
+    if (!e2->IsLamina() && (e1->m_pRadialNext == e2 || e2->m_pRadialNext == e1))
+        return 1000;
+    GkPolyVertex* a1 = e1->GetStartVertex();
+    GkPolyVertex* b1 = e1->GetEndVertex();
+    GkPolyVertex* a2 = e2->GetStartVertex();
+    GkPolyVertex* b2 = e2->GetEndVertex();
+    GlueSimple(e1, e2);
+    GkPolyVertex* keeps[2] = {a1, b1};
+    GkPolyVertex* others[2] = {orientation == 1 ? a2 : b2, orientation == 1 ? b2 : a2};
+    GkTA<GkPolyEdge*> some(0, nullptr, 0);
+    some.SetContext(GetContext());
+    for (int k = 0; k < 2; ++k) {
+        GkPolyVertex* keep = keeps[k];
+        GkPolyVertex* other = others[k];
+        // The second merge may find its vertex gone with the first.
+        if (!keep || !other || keep == other || (k == 1 && other == others[0]))
+            continue;
+        if (removed)
+            removed->Add(other);
+        long status = GlueVertices(keep, other, some);
+        if (status != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        for (unsigned long i = 0; i < some.GetSize(); ++i)
+            collapsed.Add(some[i]);
+    }
+    GkPolyFace* f1 = e1->GetPolyFace();
+    GkPolyFace* f2 = e2->GetPolyFace();
+    GkPolyShell* s1 = f1 ? f1->GetPolyShell() : nullptr;
+    GkPolyShell* s2 = f2 ? f2->GetPolyShell() : nullptr;
+    if (s1 && s2 && s1 != s2) {
+        long status = s2->GetSize() > s1->GetSize() ? MergeShells(s2, s1) : MergeShells(s1, s2);
+        if (status != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+    }
+    return 1000;
+}
+
+long GkPolyBrep::MergeShells(GkPolyShell* keep, GkPolyShell* other)
+{
+    if (!keep || !other || keep == other) {
+        GK_POLY_REPORT(1001);
+        return 1001;
+    }
+    GkTA<GkPolyFace*> faces(0, nullptr, 0);
+    faces.SetContext(GetContext());
+    other->GetPolyFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        other->Remove(faces[i]);
+        long status = keep->PostInsert(faces[i]);
+        if (status != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+    }
+    GkPolyRegion* region = other->GetPolyRegion();
+    my_delete_element(other, this);
+    if (region && !region->GetSize())
+        my_delete_element(region, this);
+    return 1000;
+}
+
+// ---- splitting edges that pass near vertices -----------------------------------------------
+
+long GkPolyBrep::SplitEdgesNearVertices(GkPolyFace* face, double distance, GkTA<GkPolyVertex*>& newVertices)
+{
+    if (!face) {
+        GK_POLY_REPORT(1006);
+        return 1006;
+    }
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    edges.SetContext(GetContext());
+    for (int changed = 1; changed;) {
+        changed = 0;
+        face->GetPolyEdges(edges);
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            const GkVector3d point = edges[i]->GetStartPoint();
+            for (unsigned long j = 0; j < edges.GetSize(); ++j) {
+                GkPolyEdge* edge = edges[j];
+                double t = 0.0, d = 0.0;
+                long status = edge->DropPoint(point, t, d);
+                if (status != 1000) {
+                    GK_POLY_REPORT(status);
+                    return status;
+                }
+                if (d > distance)
+                    continue;
+                GkVector3d foot;
+                if ((status = edge->EvaluatePoint(t, foot)) != 1000) {
+                    GK_POLY_REPORT(status);
+                    return status;
+                }
+                if ((foot - edge->GetStartPoint()).Length() <= distance ||
+                    (foot - edge->GetEndPoint()).Length() <= distance)
+                    continue;
+                GkPolyFace* owner = edge->GetPolyFace();
+                if (!owner) {
+                    GK_POLY_REPORT(1006);
+                    return 1006;
+                }
+                GkPolyEdge* newEdge = nullptr;
+                GkPolyVertex* vertex = nullptr;
+                if ((status = owner->MakeVertexSplitPolyEdge(edge, foot, newEdge, vertex)) != 1000) {
+                    GK_POLY_REPORT(status);
+                    return status;
+                }
+                newVertices.Add(vertex);
+                edges.Add(newEdge);
+                changed = 1;
+            }
+        }
+    }
+    return 1000;
+}

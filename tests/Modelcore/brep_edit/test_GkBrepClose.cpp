@@ -1,0 +1,207 @@
+// Region and shell closure: a box whose faces all lie in one shell of the
+// infinite region closes off its inside; reducing B-reps to chosen regions.
+
+#include "support/GkTestSupport.h"
+#include "support/GkTopoBuilder.h"
+
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkEdge.h"
+#include "GkFace.h"
+#include "GkFaceuse.h"
+#include "GkRegion.h"
+#include "GkShell.h"
+#include "GkVertex.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace gktest;
+
+namespace {
+
+class BrepClose : public ::testing::Test {
+protected:
+    GkBrep* OpenBox()
+    {
+        spec = UnitBoxSpec(ctx);
+        spec.solid = 0; // both sides of every face in one shell of the infinite region
+        GkBrep* brep = BuildBrep(ctx, spec);
+        if (brep)
+            brep->SetEditInProgress(1);
+        return brep;
+    }
+
+    GkContext ctx{1000, 200, 200, 200};
+    TopoImageSpec spec;
+};
+
+// Which side of the box the given faceuse faces decides which of the two
+// shells is new; either way the outer faceuses end in the void infinite region.
+TEST_F(BrepClose, ClosingABoxSplitsItsRegion)
+{
+    for (int outward = 0; outward < 2; ++outward) {
+        SCOPED_TRACE(outward);
+        GkBrep* box = OpenBox();
+        ASSERT_NE(nullptr, box);
+        ASSERT_EQ(1000, box->ValidateCounts(6, 12, 8, 0, 0, 12, 1, 1));
+        GkRegion* infiniteBefore = box->GetInfiniteRegion();
+        GkTA<GkFace*> faces(ctx);
+        box->GetFaces(faces);
+        GkFaceuse* up = nullptr;
+        GkFaceuse* down = nullptr;
+        faces[0]->GetFaceuses(up, down);
+        // The box's faces point outwards: the upward faceuse faces the outside.
+        GkFaceuse* given = outward ? up : down;
+        GkShell* shell = nullptr;
+        GkRegion* region = nullptr;
+        ASSERT_EQ(1000, box->TestClosureSplitRegion(1, given, shell, region));
+        ASSERT_NE(nullptr, shell);
+        ASSERT_NE(nullptr, region);
+        EXPECT_EQ(1000, box->ValidateCounts(6, 12, 8, 0, 0, 12, 2, 2));
+        GkRegion* infinite = box->GetInfiniteRegion();
+        EXPECT_EQ(outward ? region : infiniteBefore, infinite);
+        EXPECT_TRUE(infinite->IsVoid());
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            faces[i]->GetFaceuses(up, down);
+            EXPECT_EQ(infinite, up->GetShell()->GetRegion());
+            EXPECT_NE(infinite, down->GetShell()->GetRegion());
+            EXPECT_FALSE(down->GetShell()->GetRegion()->IsVoid());
+        }
+        EXPECT_EQ(1000, box->ValidatePointers());
+        delete box;
+    }
+}
+
+// Loose sheets in the box's shell go to the side they lie on; a sheet outside
+// the box's extent does not stop the classification of the ones after it.
+TEST_F(BrepClose, LooseSheetsAreSortedToTheirSide)
+{
+    spec = UnitBoxSpec(ctx);
+    spec.solid = 0;
+    int const far = (int)spec.points.size();
+    for (GkVector3d p : {GkVector3d(5, 0, 0), GkVector3d(6, 0, 0), GkVector3d(6, 1, 0), GkVector3d(5, 1, 0)})
+        spec.points.push_back(p);
+    int const in = (int)spec.points.size();
+    for (GkVector3d p : {GkVector3d(0.25, 0.25, 0.5), GkVector3d(0.75, 0.25, 0.5), GkVector3d(0.75, 0.75, 0.5),
+                         GkVector3d(0.25, 0.75, 0.5)})
+        spec.points.push_back(p);
+    std::vector<int> const farRing{far, far + 1, far + 2, far + 3};
+    std::vector<int> const inRing{in, in + 1, in + 2, in + 3};
+    AddRingEdges(ctx, spec, farRing);
+    AddRingEdges(ctx, spec, inRing);
+    spec.faces.push_back(PlanarFace(ctx, spec, farRing));
+    spec.faces.push_back(PlanarFace(ctx, spec, inRing));
+    GkBrep* brep = BuildBrep(ctx, spec);
+    ASSERT_NE(nullptr, brep);
+    brep->SetEditInProgress(1);
+    ASSERT_EQ(1000, brep->ValidateCounts(8, 20, 16, 0, 8, 12, 1, 1));
+    GkTA<GkFace*> faces(ctx);
+    brep->GetFaces(faces);
+    GkShell* shell = nullptr;
+    GkRegion* region = nullptr;
+    ASSERT_EQ(1000, brep->TestClosureSplitRegion(1, faces[0]->GetUpwardFaceuse()->GetOtherFaceuse(), shell, region));
+    ASSERT_NE(nullptr, region);
+    EXPECT_EQ(1000, brep->ValidateCounts(8, 20, 16, 0, 8, 12, 2, 2));
+    GkRegion* infinite = brep->GetInfiniteRegion();
+    EXPECT_NE(region, infinite);
+    EXPECT_EQ(infinite, faces[6]->GetUpwardFaceuse()->GetShell()->GetRegion());
+    EXPECT_EQ(region, faces[7]->GetUpwardFaceuse()->GetShell()->GetRegion());
+    EXPECT_EQ(region, faces[7]->GetUpwardFaceuse()->GetOtherFaceuse()->GetShell()->GetRegion());
+    EXPECT_EQ(1000, brep->ValidatePointers());
+    delete brep;
+}
+
+TEST_F(BrepClose, OpenFaceClosesNothing)
+{
+    TopoImageSpec sheetSpec = LaminaSquareSpec(ctx);
+    GkBrep* sheet = BuildBrep(ctx, sheetSpec);
+    ASSERT_NE(nullptr, sheet);
+    GkTA<GkFace*> faces(ctx);
+    sheet->GetFaces(faces);
+    GkShell* shell = reinterpret_cast<GkShell*>(&faces);
+    GkRegion* region = reinterpret_cast<GkRegion*>(&faces);
+    ASSERT_EQ(1000, sheet->TestClosureSplitRegion(1, faces[0]->GetUpwardFaceuse(), shell, region));
+    EXPECT_EQ(nullptr, shell);
+    EXPECT_EQ(nullptr, region);
+    EXPECT_EQ(1000, sheet->ValidateCounts(1, 4, 4, 0, 4, 0, 1, 1));
+    delete sheet;
+}
+
+TEST_F(BrepClose, SingleRegionIsTheInfiniteOne)
+{
+    GkBrep* box = OpenBox();
+    ASSERT_NE(nullptr, box);
+    GkRegion* only = box->GetInfiniteRegion();
+    box->SetInfiniteRegion(nullptr);
+    ASSERT_EQ(1000, box->FindAndSetInfiniteRegion(nullptr));
+    EXPECT_EQ(only, box->GetInfiniteRegion());
+    delete box;
+}
+
+TEST_F(BrepClose, MisplacedInfiniteRegionIsFoundByRays)
+{
+    spec = UnitBoxSpec(ctx);
+    GkBrep* box = BuildBrep(ctx, spec);
+    ASSERT_NE(nullptr, box);
+    GkRegion* outside = box->GetInfiniteRegion();
+    GkTA<GkRegion*> regions(ctx);
+    box->GetRegions(regions);
+    ASSERT_EQ(2u, regions.GetSize());
+    GkRegion* inside = regions[0] == outside ? regions[1] : regions[0];
+    // Claim the inside is the outside: the rays put it right.
+    box->SetInfiniteRegion(inside);
+    inside->SetIsVoid(1);
+    outside->SetIsVoid(0);
+    ASSERT_EQ(1000, box->FindAndSetInfiniteRegion(nullptr));
+    EXPECT_EQ(outside, box->GetInfiniteRegion());
+    EXPECT_TRUE(outside->IsVoid());
+    EXPECT_FALSE(inside->IsVoid());
+    delete box;
+}
+
+TEST_F(BrepClose, MakeManifoldKeepsTheBoundaryOfChosenRegions)
+{
+    spec = UnitBoxSpec(ctx);
+    GkBrep* box = BuildBrep(ctx, spec);
+    ASSERT_NE(nullptr, box);
+    // Loose pieces in the outside: a wire chain and a shell vertex.
+    ASSERT_EQ(1000, [&] {
+        box->SetEditInProgress(1);
+        return MakeWireChain(*box, 2);
+    }());
+    box->SetEditInProgress(0);
+    ASSERT_EQ(1000, box->ValidateCounts(6, 14, 11, 2, 0, 12, 2, 3));
+    ASSERT_EQ(1000, box->MakeManifold(nullptr, 0));
+    EXPECT_EQ(0, box->GetEditInProgress()); // restored
+    EXPECT_EQ(1000, box->ValidateCounts(6, 12, 8, 0, 0, 12, 2, 2));
+    EXPECT_EQ(1000, box->ValidatePointers());
+    // Keeping only the infinite region keeps the faces that bound it too.
+    GkTA<GkRegion*> keep(ctx);
+    keep.Add(box->GetInfiniteRegion());
+    ASSERT_EQ(1000, box->MakeManifold(&keep, 0));
+    EXPECT_EQ(1000, box->ValidateCounts(6, 12, 8, 0, 0, 12, 2, 2));
+    // Nothing to keep: refused without a report.
+    keep.ReSet();
+    ReportCapture capture;
+    EXPECT_EQ(1001, box->MakeManifold(&keep, 0));
+    EXPECT_EQ(0u, capture.Count(1001));
+    delete box;
+}
+
+TEST_F(BrepClose, MakeManifoldDropsFacesInsideOneRegion)
+{
+    GkBrep* box = OpenBox();
+    ASSERT_NE(nullptr, box);
+    box->SetEditInProgress(0);
+    // Every face has the infinite region on both sides; listing it deletes all.
+    GkTA<GkRegion*> keep(ctx);
+    keep.Add(box->GetInfiniteRegion());
+    ASSERT_EQ(1000, box->MakeManifold(&keep, 0));
+    EXPECT_EQ(1000, box->ValidateCounts(0, 0, 0, 0, 0, 0, 1, 0));
+    EXPECT_TRUE(box->GetInfiniteRegion()->IsVoid());
+    delete box;
+}
+
+} // namespace

@@ -1,0 +1,443 @@
+// Splitting edges and faces, joining loops, and gluing edges, vertices and
+// shells of polygon B-reps.
+
+#include "GkAxis2Placement.h"
+#include "GkGrid2D.h"
+#include "GkTree.h"
+#include "PolyEditFixture.h"
+#include "support/GkTestSupport.h"
+
+namespace {
+
+class GkPolySplitGlue : public PolyEditTest {};
+
+const std::vector<GkVector3d> kSquare = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+
+TEST_F(GkPolySplitGlue, ADiagonalSplitsASquareIntoTwoTriangles)
+{
+    NewBrep();
+    GkPolyFace* face = Polygon(kSquare);
+    std::vector<GkPolyEdge*> e = Edges(face);
+    GkPolyEdge* newEdge = nullptr;
+    GkPolyLoop* newLoop = nullptr;
+    GkPolyFace* newFace = nullptr;
+    ASSERT_EQ(1000, face->MakeManifoldEdge(e[0], e[2], 0, newEdge, newLoop, newFace));
+    ASSERT_NE(nullptr, newFace);
+    EXPECT_EQ(newFace->GetOuterLoop(), newLoop);
+    EXPECT_EQ(1, newLoop->GetClosed());
+    EXPECT_EQ(1, newLoop->GetOrientation());
+    // The new triangle holds edges 0 and 1 and the partner of the new edge.
+    std::vector<GkPolyEdge*> n = Edges(newFace);
+    ASSERT_EQ(3u, n.size());
+    EXPECT_EQ(newEdge->GetRadial(), n[0]);
+    EXPECT_EQ(e[0], n[1]);
+    EXPECT_EQ(e[1], n[2]);
+    std::vector<GkPolyEdge*> o = Edges(face);
+    ASSERT_EQ(3u, o.size());
+    EXPECT_EQ(e[2]->GetStartVertex(), newEdge->GetEndVertex());
+    EXPECT_EQ(e[0]->GetStartVertex(), newEdge->GetStartVertex());
+    EXPECT_TRUE(newEdge->IsManifold());
+    EXPECT_EQ(2u, CountFaces());
+    EXPECT_EQ(4u, CountVertices());
+    EXPECT_EQ(5u, CountEdges());
+    EXPECT_NEAR(0.5, Area(face), 1e-15);
+    EXPECT_NEAR(0.5, Area(newFace), 1e-15);
+    EXPECT_NEAR(0.0, (face->GetNormal(0, 0) - GkVector3d(0, 0, 1)).Length(), 1e-15);
+    EXPECT_NEAR(0.0, (newFace->GetNormal(0, 0) - GkVector3d(0, 0, 1)).Length(), 1e-15);
+    EXPECT_EQ(face->GetPolyShell(), newFace->GetPolyShell());
+}
+
+TEST_F(GkPolySplitGlue, AdjacentCornersAreRefusedUnchanged)
+{
+    NewBrep();
+    GkPolyFace* face = Polygon(kSquare);
+    std::vector<GkPolyEdge*> e = Edges(face);
+    GkPolyEdge* newEdge = nullptr;
+    GkPolyLoop* newLoop = nullptr;
+    GkPolyFace* newFace = nullptr;
+    ReportCapture capture;
+    EXPECT_EQ(1001, face->MakeManifoldEdge(e[0], e[1], 0, newEdge, newLoop, newFace));
+    EXPECT_EQ(1001, face->MakeManifoldEdge(e[1], e[0], 0, newEdge, newLoop, newFace));
+    EXPECT_EQ(nullptr, newEdge);
+    EXPECT_EQ(e, Edges(face));
+    EXPECT_EQ(1u, CountFaces());
+}
+
+TEST_F(GkPolySplitGlue, BridgingAHoleJoinsItIntoTheOuterLoop)
+{
+    NewBrep();
+    GkPolyFace* face = Polygon({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}});
+    GkPolyLoop* hole = nullptr;
+    ASSERT_EQ(1000, face->StartEdgeLoop(hole));
+    const std::vector<GkVector3d> inner = {{1, 1, 0}, {1, 2, 0}, {2, 2, 0}, {2, 1, 0}};
+    GkVector3d pending;
+    GkPolyVertex* pendingVertex = nullptr;
+    for (size_t i = 0; i < inner.size(); ++i) {
+        GkPolyEdge* edge = nullptr;
+        ASSERT_EQ(1000, hole->AddEdge(1e-6, inner[i], inner[(i + 1) % 4], nullptr, nullptr, brep, edge, pending,
+                                      pendingVertex));
+    }
+    ASSERT_EQ(1000, hole->FinishEdgeLoop(brep, pending));
+    ASSERT_EQ(2u, face->GetSize());
+    GkPolyVertex* outerCorner = Edges(face)[0]->GetStartVertex();
+    GkPolyVertex* holeCorner = hole->GetFirstPolyEdge()->GetStartVertex();
+    EXPECT_EQ(1, face->CanMakeEdgeBetweenVerts(outerCorner, holeCorner));
+    GkPolyEdge* newEdge = nullptr;
+    GkPolyLoop* newLoop = nullptr;
+    GkPolyFace* newFace = nullptr;
+    ASSERT_EQ(1000, brep->MakeEdgeInFace(face, holeCorner, outerCorner, 0.0, newEdge, newLoop, newFace));
+    EXPECT_EQ(nullptr, newFace);
+    ASSERT_EQ(1u, face->GetSize());
+    EXPECT_EQ(1, face->GetOuterLoop()->GetOrientation());
+    EXPECT_EQ(newEdge, face->GetOuterLoop()->GetFirstPolyEdge());
+    std::vector<GkPolyEdge*> e = Edges(face);
+    ASSERT_EQ(10u, e.size());
+    for (size_t i = 0; i < e.size(); ++i)
+        EXPECT_EQ(e[(i + 1) % e.size()]->GetStartVertex(), e[i]->GetEndVertex());
+    EXPECT_NEAR(16.0 - 1.0, Area(face), 1e-12);
+    EXPECT_EQ(1000, brep->ValidatePointers());
+}
+
+TEST_F(GkPolySplitGlue, SplittingAFaceTakesTheHoleInItsPart)
+{
+    NewBrep();
+    GkPolyFace* face = Polygon({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}});
+    GkPolyLoop* hole = nullptr;
+    ASSERT_EQ(1000, face->StartEdgeLoop(hole));
+    // A small hole near (3, 1): in the triangle 0-1-2 cut off by the diagonal.
+    const std::vector<GkVector3d> inner = {{3, 0.5, 0}, {3, 1, 0}, {3.5, 1, 0}, {3.5, 0.5, 0}};
+    GkVector3d pending;
+    GkPolyVertex* pendingVertex = nullptr;
+    for (size_t i = 0; i < inner.size(); ++i) {
+        GkPolyEdge* edge = nullptr;
+        ASSERT_EQ(1000, hole->AddEdge(1e-6, inner[i], inner[(i + 1) % 4], nullptr, nullptr, brep, edge, pending,
+                                      pendingVertex));
+    }
+    ASSERT_EQ(1000, hole->FinishEdgeLoop(brep, pending));
+    std::vector<GkPolyEdge*> e = Edges(face);
+    GkPolyEdge* newEdge = nullptr;
+    GkPolyLoop* newLoop = nullptr;
+    GkPolyFace* newFace = nullptr;
+    ASSERT_EQ(1000, face->MakeManifoldEdge(e[0], e[2], 0, newEdge, newLoop, newFace));
+    ASSERT_NE(nullptr, newFace);
+    EXPECT_EQ(1u, face->GetSize());
+    ASSERT_EQ(2u, newFace->GetSize());
+    EXPECT_EQ(hole->GetPolyFace(), newFace);
+}
+
+TEST_F(GkPolySplitGlue, SplittingAManifoldEdgeSplitsItsPartnerAtOneNewVertex)
+{
+    NewBrep();
+    BuildGluedSolid(UnitBoxQuads());
+    ASSERT_TRUE(AllManifold());
+    GkTA<GkPolyEdge*> edges(ctx);
+    brep->GetPolyEdges(edges);
+    GkPolyEdge* edge = edges[0];
+    GkPolyEdge* partner = edge->GetRadial();
+    const GkVector3d middle = 0.5 * (edge->GetStartPoint() + edge->GetEndPoint());
+    GkPolyEdge* newEdge = nullptr;
+    GkPolyVertex* newVertex = nullptr;
+    ReportCapture capture;
+    ASSERT_EQ(1000, edge->GetPolyFace()->MakeVertexSplitPolyEdge(edge, middle, newEdge, newVertex));
+    EXPECT_EQ(0, capture.Count(1001));
+    EXPECT_EQ(9u, CountVertices());
+    EXPECT_EQ(13u, CountEdges());
+    EXPECT_EQ(2, Euler());
+    EXPECT_TRUE(AllManifold());
+    EXPECT_EQ(newVertex, edge->GetEndVertex());
+    EXPECT_EQ(newVertex, newEdge->GetStartVertex());
+    // E pairs with the partner's second piece, N with its first piece.
+    EXPECT_EQ(partner, newEdge->GetRadial());
+    EXPECT_EQ(newVertex, partner->GetEndVertex());
+    EXPECT_EQ(newVertex, edge->GetRadial()->GetStartVertex());
+    EXPECT_NEAR(6.0, TotalArea(), 1e-12);
+    EXPECT_EQ(1000, brep->ValidatePointers());
+}
+
+TEST_F(GkPolySplitGlue, ASplitAtAnEndIsReportedButKept)
+{
+    NewBrep();
+    GkPolyFace* face = Polygon(kSquare);
+    GkPolyEdge* edge = Edges(face)[0];
+    GkPolyEdge* newEdge = nullptr;
+    GkPolyVertex* newVertex = nullptr;
+    ReportCapture capture;
+    EXPECT_EQ(1000, face->MakeVertexSplitPolyEdge(edge, edge->GetStartPoint(), 0, newEdge, newVertex));
+    EXPECT_EQ(1, capture.Count(1001));
+    EXPECT_EQ(5u, Edges(face).size());
+}
+
+TEST_F(GkPolySplitGlue, GlueEdgesOfOppositeLaminaEdgesMakesAPairOnTheFirstVertices)
+{
+    NewBrep();
+    GkPolyFace* a = Polygon(kSquare);
+    GkPolyFace* b = Polygon({{1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}});
+    GkPolyEdge* e1 = Edges(a)[1]; // (1,0) -> (1,1)
+    GkPolyEdge* e2 = Edges(b)[3]; // (1,1) -> (1,0)
+    GkPolyVertex* s1 = e1->GetStartVertex();
+    GkPolyVertex* t1 = e1->GetEndVertex();
+    GkTA<GkPolyEdge*> collapsed(ctx);
+    GkTA<GkPolyVertex*> removed(ctx);
+    ASSERT_EQ(2u, brep->GetSize());
+    ASSERT_EQ(1000, brep->GlueEdges(e1, e2, 2, collapsed, &removed));
+    EXPECT_TRUE(e1->IsManifold());
+    EXPECT_EQ(e2, e1->GetRadial());
+    EXPECT_EQ(t1, e2->GetStartVertex());
+    EXPECT_EQ(s1, e2->GetEndVertex());
+    EXPECT_EQ(0u, collapsed.GetSize());
+    EXPECT_EQ(2u, removed.GetSize());
+    EXPECT_EQ(6u, CountVertices());
+    // Equal shells: the second goes into the first, and its region with it.
+    EXPECT_EQ(1u, brep->GetSize());
+    EXPECT_EQ(a->GetPolyShell(), b->GetPolyShell());
+    // Glued already: nothing more happens.
+    ASSERT_EQ(1000, brep->GlueEdges(e1, e2, 2, collapsed, &removed));
+    EXPECT_TRUE(e1->IsManifold());
+}
+
+TEST_F(GkPolySplitGlue, TheSmallerShellMovesIntoTheLarger)
+{
+    NewBrep();
+    GkPolyFace* first = Polygon(kSquare);
+    GkPolyShell* small = first->GetPolyShell();
+    for (int i = 0; i < 2; ++i)
+        new (brep) GkPolyFace(1e-6, brep, nullptr, small);
+    GkPolyFace* big = Polygon({{1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}});
+    GkPolyShell* large = big->GetPolyShell();
+    for (int i = 0; i < 4; ++i)
+        new (brep) GkPolyFace(1e-6, brep, nullptr, large);
+    GkTA<GkPolyEdge*> collapsed(ctx);
+    ASSERT_EQ(1000, brep->GlueEdges(Edges(first)[1], Edges(big)[3], 2, collapsed, nullptr));
+    EXPECT_EQ(large, first->GetPolyShell());
+    EXPECT_EQ(8u, large->GetSize());
+    EXPECT_EQ(1u, brep->GetSize());
+}
+
+TEST_F(GkPolySplitGlue, GlueVerticesOfAVertexWithItselfChangesNothing)
+{
+    NewBrep();
+    GkPolyFace* face = Polygon(kSquare);
+    GkPolyVertex* v = Edges(face)[0]->GetStartVertex();
+    GkTA<GkPolyEdge*> collapsed(ctx);
+    EXPECT_EQ(1000, brep->GlueVertices(v, v, collapsed));
+    EXPECT_EQ(4u, CountVertices());
+}
+
+TEST_F(GkPolySplitGlue, GluingTheEndsOfAnEdgeCollapsesIt)
+{
+    NewBrep();
+    GkPolyFace* face = Polygon(kSquare);
+    std::vector<GkPolyEdge*> e = Edges(face);
+    GkTA<GkPolyEdge*> collapsed(ctx);
+    EXPECT_EQ(1000, brep->GlueVertices(e[0]->GetStartVertex(), e[1]->GetStartVertex(), collapsed));
+    ASSERT_EQ(1u, collapsed.GetSize());
+    EXPECT_EQ(e[0], collapsed[0]);
+    EXPECT_EQ(3u, CountVertices());
+}
+
+TEST_F(GkPolySplitGlue, TwoTetrahedraGlueAlongAFaceIntoOneClosedSolid)
+{
+    NewBrep();
+    PolySolid top = UnitTetrahedron();
+    PolySolid bottom{"bottom", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}},
+                     {{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}}};
+    GkPolyShell* s1 = BuildGluedSolid(top);
+    GkPolyShell* s2 = BuildGluedSolid(bottom);
+    ASSERT_EQ(2u, brep->GetSize());
+    GkTA<GkPolyFace*> f1(ctx), f2(ctx);
+    s1->GetPolyFaces(f1);
+    s2->GetPolyFaces(f2);
+    // The faces on z = 0 go; their rims become lamina and are glued pairwise.
+    ASSERT_EQ(1000, brep->DeletePolyFace(f1[0]));
+    ASSERT_EQ(1000, brep->DeletePolyFace(f2[0]));
+    GkTA<GkPolyEdge*> lamina(ctx);
+    brep->GetPolyEdges(lamina);
+    std::vector<GkPolyEdge*> open1, open2;
+    for (unsigned long i = 0; i < lamina.GetSize(); ++i)
+        if (lamina[i]->IsLamina())
+            (lamina[i]->GetPolyFace()->GetPolyShell() == s1 ? open1 : open2).push_back(lamina[i]);
+    ASSERT_EQ(3u, open1.size());
+    ASSERT_EQ(3u, open2.size());
+    GkTA<GkPolyEdge*> collapsed(ctx);
+    for (GkPolyEdge* a : open1) {
+        for (GkPolyEdge* b : open2) {
+            if ((a->GetStartPoint() - b->GetEndPoint()).Length() < 1e-12 &&
+                (a->GetEndPoint() - b->GetStartPoint()).Length() < 1e-12) {
+                ASSERT_EQ(1000, brep->GlueEdges(a, b, 2, collapsed, nullptr));
+                EXPECT_EQ(0u, collapsed.GetSize());
+            }
+        }
+    }
+    EXPECT_EQ(1u, brep->GetSize());
+    EXPECT_EQ(6u, CountFaces());
+    EXPECT_EQ(5u, CountVertices());
+    EXPECT_EQ(9u, CountEdges());
+    EXPECT_EQ(2, Euler());
+    EXPECT_TRUE(AllManifold());
+    EXPECT_NEAR(2.0 * (1.0 + std::sqrt(3.0) / 2.0), TotalArea(), 1e-12);
+}
+
+TEST_F(GkPolySplitGlue, AVertexNearAnEdgeSplitsItOnce)
+{
+    NewBrep();
+    // The notch vertex (1, 1e-4) sits near the middle of the bottom edge.
+    GkPolyFace* face = Polygon({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1e-4, 0}, {0, 1, 0}});
+    GkTA<GkPolyVertex*> made(ctx);
+    ASSERT_EQ(1000, brep->SplitEdgesNearVertices(face, 1e-3, made));
+    ASSERT_EQ(1u, made.GetSize());
+    EXPECT_NEAR(0.0, (made[0]->GetPoint() - GkVector3d(1, 0, 0)).Length(), 1e-12);
+    EXPECT_EQ(6u, Edges(face).size());
+    ASSERT_EQ(1000, brep->SplitEdgesNearVertices(face, 1e-3, made));
+    EXPECT_EQ(1u, made.GetSize());
+}
+
+
+TEST_F(GkPolySplitGlue, GridRectanglesShareTheirCommonSide)
+{
+    NewBrep();
+    GkExtent2d box(GkVector2d(-1, -1), GkVector2d(3, 2));
+    unsigned long counts[2] = {8, 6};
+    GkGrid2D* grid = new (ctx) GkGrid2D(box, counts);
+    GkPolyFace* a = nullptr;
+    GkPolyFace* b = nullptr;
+    GkAxis2Placement left, right;
+    right.Translate({1, 0, 0});
+    ASSERT_EQ(1000, brep->CreateRectangle(1e-6, 1.0, 1.0, left, grid, nullptr, false, a));
+    ASSERT_EQ(1000, brep->CreateRectangle(1e-6, 1.0, 1.0, right, grid, a->GetPolyShell(), false, b));
+    EXPECT_EQ(6u, CountVertices());
+    EXPECT_EQ(7u, CountEdges());
+    EXPECT_EQ(1000, brep->ValidateCounts(2, 8, 6, 6, 2, 0, 1, 1));
+    EXPECT_NEAR(0.0, (b->GetNormal(0, 0) - GkVector3d(0, 0, 1)).Length(), 1e-15);
+    EXPECT_NEAR(1.0, Area(b), 1e-15);
+    delete grid;
+}
+
+
+TEST_F(GkPolySplitGlue, SingleVertexLoopsJoinEachOtherAndTheOuterLoop)
+{
+    NewBrep();
+    GkPolyFace* face = Polygon({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}});
+    GkPolyVertex *v1, *v2, *v3;
+    GkPolyEdge *d1, *d2, *d3;
+    GkPolyLoop *l1, *l2, *l3;
+    ASSERT_EQ(1000, face->AddSingleVertexLoop({1, 1, 0}, 1e-6, v1, d1, l1));
+    ASSERT_EQ(1000, face->AddSingleVertexLoop({2, 1, 0}, 1e-6, v2, d2, l2));
+    ASSERT_EQ(1000, face->AddSingleVertexLoop({3, 3, 0}, 1e-6, v3, d3, l3));
+    ASSERT_EQ(4u, face->GetSize());
+    GkPolyEdge* newEdge = nullptr;
+    GkPolyLoop* newLoop = nullptr;
+    GkPolyFace* newFace = nullptr;
+    // Two lonely vertices: a loop V1 -> V2 -> V1 of two partners.
+    ASSERT_EQ(1000, brep->MakeEdgeInFace(face, v1, v2, 0.0, newEdge, newLoop, newFace));
+    EXPECT_EQ(d1, newEdge);
+    EXPECT_EQ(3u, face->GetSize());
+    EXPECT_EQ(l1, d1->GetPolyLoop());
+    EXPECT_EQ(d2, d1->GetCCWPolyEdge());
+    EXPECT_EQ(d2, d1->GetRadial());
+    EXPECT_EQ(v2, d1->GetEndVertex());
+    // A lonely vertex joined to a corner of the outer loop.
+    GkPolyVertex* corner = Edges(face)[2]->GetStartVertex(); // (4, 4)
+    ASSERT_EQ(1000, brep->MakeEdgeInFace(face, v3, corner, 0.0, newEdge, newLoop, newFace));
+    EXPECT_EQ(d3, newEdge);
+    EXPECT_EQ(2u, face->GetSize());
+    EXPECT_EQ(v3, d3->GetStartVertex());
+    EXPECT_EQ(corner, d3->GetEndVertex());
+    EXPECT_EQ(face->GetOuterLoop(), d3->GetPolyLoop());
+    EXPECT_EQ(6u, face->GetOuterLoop()->GetSize());
+    std::vector<GkPolyEdge*> e = Edges(face);
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(e[(i + 1) % 6]->GetStartVertex(), e[i]->GetEndVertex());
+}
+
+TEST_F(GkPolySplitGlue, SqueezingALonelyVertexEdgeDropsItsLoop)
+{
+    NewBrep();
+    GkPolyFace* face = Polygon({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}});
+    GkPolyVertex* v = nullptr;
+    GkPolyEdge* d = nullptr;
+    GkPolyLoop* l = nullptr;
+    ASSERT_EQ(1000, face->AddSingleVertexLoop({1, 1, 0}, 1e-6, v, d, l));
+    ASSERT_EQ(1000, brep->SqueezeEdge(d, v, 0));
+    EXPECT_EQ(1u, face->GetSize());
+    EXPECT_EQ(nullptr, v->GetFirstPolyEdge());
+    EXPECT_EQ(5u, CountVertices());
+}
+
+
+class GkPolyHoleBridge : public PolyEditTest {
+protected:
+    // A 4 x 4 square with the unit square hole at (1, 1).
+    GkPolyFace* SquareWithHole(GkPolyLoop*& hole)
+    {
+        GkPolyFace* face = Polygon({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}});
+        EXPECT_EQ(1000, face->StartEdgeLoop(hole));
+        const std::vector<GkVector3d> inner = {{1, 1, 0}, {1, 2, 0}, {2, 2, 0}, {2, 1, 0}};
+        GkVector3d pending;
+        GkPolyVertex* pendingVertex = nullptr;
+        for (size_t i = 0; i < inner.size(); ++i) {
+            GkPolyEdge* edge = nullptr;
+            EXPECT_EQ(1000, hole->AddEdge(1e-6, inner[i], inner[(i + 1) % 4], nullptr, nullptr, brep, edge, pending,
+                                          pendingVertex));
+        }
+        EXPECT_EQ(1000, hole->FinishEdgeLoop(brep, pending));
+        return face;
+    }
+};
+
+TEST_F(GkPolyHoleBridge, TheClosestCornersBridgeTheHoleWithoutCrossing)
+{
+    NewBrep();
+    GkPolyLoop* hole = nullptr;
+    GkPolyFace* face = SquareWithHole(hole);
+    GkPolyEdge* loopCorner = nullptr;
+    GkPolyEdge* otherCorner = nullptr;
+    GkTree* vertexTree = nullptr;
+    GkTree* edgeTree = nullptr;
+    ASSERT_EQ(1000, face->FindClosestPointToLoop(hole, nullptr, loopCorner, otherCorner, vertexTree, edgeTree));
+    ASSERT_NE(nullptr, loopCorner);
+    ASSERT_NE(nullptr, otherCorner);
+    EXPECT_EQ(hole, loopCorner->GetPolyLoop());
+    EXPECT_EQ(face->GetOuterLoop(), otherCorner->GetPolyLoop());
+    // The nearest pair: the hole's corner (1, 1) and the square's (0, 0).
+    EXPECT_EQ(GkVector3d(1, 1, 0), loopCorner->GetStartPoint());
+    EXPECT_EQ(GkVector3d(0, 0, 0), otherCorner->GetStartPoint());
+    GkTA<GkVector3d> points(ctx);
+    GkTA<GkPolyEdge*> crossed(ctx);
+    EXPECT_EQ(1000, face->IntersectSegment(loopCorner->GetStartPoint(), otherCorner->GetStartPoint(), 1e-9, points,
+                                           crossed, edgeTree));
+    EXPECT_EQ(0u, points.GetSize());
+    delete vertexTree;
+    delete edgeTree;
+    // The bridge joins the loops; taking it out again restores the hole.
+    GkPolyEdge* newEdge = nullptr;
+    GkPolyLoop* newLoop = nullptr;
+    GkPolyFace* newFace = nullptr;
+    ASSERT_EQ(1000, face->MakeManifoldEdge(loopCorner, otherCorner, 0, newEdge, newLoop, newFace));
+    ASSERT_EQ(1u, face->GetSize());
+    GkTA<GkPolyEdge*> removed(ctx);
+    EXPECT_EQ(1, brep->RemoveEdgeBetweenCoplanarFaces(newEdge, removed));
+    EXPECT_EQ(2u, removed.GetSize());
+    ASSERT_EQ(2u, face->GetSize());
+    GkTA<GkPolyLoop*> loops(ctx);
+    face->GetPolyLoops(loops);
+    EXPECT_EQ(1, loops[0]->GetOrientation());
+    EXPECT_EQ(2, loops[1]->GetOrientation());
+    EXPECT_EQ(4u, loops[0]->GetSize());
+    EXPECT_EQ(4u, loops[1]->GetSize());
+    EXPECT_NEAR(15.0, Area(face), 1e-12);
+    EXPECT_EQ(1000, brep->ValidatePointers());
+}
+
+TEST_F(GkPolyHoleBridge, VerticesCloserThanAThousandthOfTheToleranceCannotBeJoined)
+{
+    NewBrep();
+    GkPolyFace* face = Polygon({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}});
+    GkPolyVertex *a, *b;
+    GkPolyEdge *da, *db;
+    GkPolyLoop *la, *lb;
+    ASSERT_EQ(1000, face->AddSingleVertexLoop({1, 1, 0}, 1e-3, a, da, la));
+    ASSERT_EQ(1000, face->AddSingleVertexLoop({1, 1 + 5e-7, 0}, 1e-3, b, db, lb));
+    EXPECT_EQ(0, face->CanMakeEdgeBetweenVerts(a, b));
+}
+
+} // namespace
