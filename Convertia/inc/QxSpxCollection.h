@@ -14,6 +14,7 @@
 #include "QxSpxCurve.h"
 #include "QxSpxObject.h"
 #include "QxSpxSurface.h"
+#include "QxTopology.h"
 
 class QxSpxShell;
 class QxSpxAssemblyInstance;
@@ -176,12 +177,7 @@ void DumpSurface(QxSpxSurface const* surface);
 // Topology store handle, shells, B-reps, non-manifold B-reps, meshes
 // ---------------------------------------------------------------------------
 
-// A handle of a shared topology store. The store's body is not built yet: a
-// handle holds none, and solids over it know their face indices only.
-class QxSpxSolidComponents {
-public:
-    QxSpxSolidComponents() {}
-};
+// The handle of a shared topology store (QxSpxSolidComponents) is in QxTopology.h.
 
 class QxSpxAbstractSolid : public QxSpxObject {
 public:
@@ -244,6 +240,10 @@ public:
                                 QxAbstractMessageLogger* logger) const override;
 
     long MakeCopy(QxSpxBrep*& copy) const;
+    // --- TSTORE ---
+    // Also moves every shell of the list in use to the given store.
+    long ResetComponents(QxSpxSolidComponents const& components) override;
+    // --- end TSTORE ---
     long AddClosedShell(QxSpxShell* shell, bool orientation, bool copy);
     long AddOpenShell(QxSpxShell* shell, bool copy);
     long CreateOpenShell(QxSpxShell const* shell);
@@ -277,6 +277,10 @@ public:
                                 QxAbstractMessageLogger* logger) const override;
 
     long MakeCopy(QxSpxNMTBrep*& copy) const;
+    // --- TSTORE ---
+    // Also moves every B-rep and non-manifold shell to the given store.
+    long ResetComponents(QxSpxSolidComponents const& components) override;
+    // --- end TSTORE ---
     long AddBrep(QxSpxBrep* brep, bool copy);
     // A non-manifold shell kept as it is (manifold shells need the store's wrapping: 1001).
     long AddShell(QxSpxShell* shell, bool orientation, bool copy);

@@ -366,14 +366,23 @@ long QxSpxShell::MakeCopy(QxSpxShell*& copy) const
     return 1000;
 }
 
-long QxSpxShell::GetMinMaxBox(minmaxbox&) const
+long QxSpxShell::GetMinMaxBox(minmaxbox& box) const
 {
-    return QX_STORE_NOT_BUILT();
+    QxStdVector<unsigned int> indices;
+    for (QxSpxFaceUse const* it = p_faces.begin(); it != p_faces.end(); ++it) {
+        indices.push_back(it->first);
+        QX_CHECK(QxFOIsOkay(indices));
+    }
+    QX_CHECK(::GetMinMaxBox(GetComponents(), indices, box));
+    return 1000;
 }
 
-long QxSpxShell::Transform(rmatrix const*)
+long QxSpxShell::Transform(rmatrix const* matrix)
 {
-    return QX_STORE_NOT_BUILT();
+    // Other solids sharing the store keep their geometry.
+    QX_CHECK(GetComponents().MakeOwnCopy());
+    QX_CHECK(GetComponents().Transform(matrix));
+    return 1000;
 }
 
 long QxSpxShell::GetShells(QxStdVector<QxSpxShell const*>& shells) const
@@ -469,9 +478,26 @@ long QxSpxBrep::MakeCopy(QxSpxBrep*& copy) const
     return 1000;
 }
 
-long QxSpxBrep::Transform(rmatrix const*)
+long QxSpxBrep::Transform(rmatrix const* matrix)
 {
-    return QX_STORE_NOT_BUILT();
+    // Other solids sharing the store keep their geometry; the shells follow.
+    QX_CHECK(GetComponents().MakeOwnCopy());
+    QX_CHECK(ResetComponents(GetComponents()));
+    QX_CHECK(GetComponents().Transform(matrix));
+    return 1000;
+}
+
+long QxSpxBrep::ResetComponents(QxSpxSolidComponents const& components)
+{
+    QX_CHECK(QxSpxAbstractSolid::ResetComponents(components));
+    if (p_open_shell) {
+        for (QxSpxShell* const* it = p_open_shells.begin(); it != p_open_shells.end(); ++it)
+            QX_CHECK((*it)->ResetComponents(components));
+    } else {
+        for (QxStdPair<QxSpxShell*, bool> const* it = p_closed_shells.begin(); it != p_closed_shells.end(); ++it)
+            QX_CHECK(it->first->ResetComponents(components));
+    }
+    return 1000;
 }
 
 long QxSpxBrep::GetShells(QxStdVector<QxSpxShell const*>& shells) const
@@ -591,9 +617,22 @@ long QxSpxNMTBrep::MakeCopy(QxSpxNMTBrep*& copy) const
     return 1000;
 }
 
-long QxSpxNMTBrep::Transform(rmatrix const*)
+long QxSpxNMTBrep::Transform(rmatrix const* matrix)
 {
-    return QX_STORE_NOT_BUILT();
+    QX_CHECK(GetComponents().MakeOwnCopy());
+    QX_CHECK(ResetComponents(GetComponents()));
+    QX_CHECK(GetComponents().Transform(matrix));
+    return 1000;
+}
+
+long QxSpxNMTBrep::ResetComponents(QxSpxSolidComponents const& components)
+{
+    QX_CHECK(QxSpxAbstractSolid::ResetComponents(components));
+    for (QxSpxBrep* const* it = p_breps.begin(); it != p_breps.end(); ++it)
+        QX_CHECK((*it)->ResetComponents(components));
+    for (QxStdPair<QxSpxShell*, bool> const* it = p_shells.begin(); it != p_shells.end(); ++it)
+        QX_CHECK(it->first->ResetComponents(components));
+    return 1000;
 }
 
 long QxSpxNMTBrep::GetShells(QxStdVector<QxSpxShell const*>& shells) const
