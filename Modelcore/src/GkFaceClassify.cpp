@@ -205,12 +205,229 @@ long my_closest_on_trim(const GkCurve& trim, const GkVector2d& uv, int& found, d
 
 } // namespace
 
+namespace {
+
+// The one leaf whose closed box holds uv, or null when uv lies on the
+// border of two (the general path then looks at all of them).
+const GkTreeNode* my_single_leaf(GkTrimSrfCache& cache, const GkVector2d& uv)
+{
+    const GkTreeNode* node = cache.GetTree() ? cache.GetTree()->GetTopNode() : nullptr;
+    const GkExtent2d point(uv);
+    auto holds = [&point](const GkTreeNode* n) {
+        const GkPatchNodeData* record = n ? static_cast<const GkPatchNodeData*>(n->m_pObject) : nullptr;
+        return record && !record->m_sUVBox.AreDisjoint(point);
+    };
+    if (!holds(node))
+        return nullptr;
+    while (node->m_pChild1) {
+        if (!node->m_pChild2)
+            return nullptr;
+        const bool first = holds(node->m_pChild1), second = holds(node->m_pChild2);
+        if (first == second)
+            return nullptr;
+        node = first ? node->m_pChild1 : node->m_pChild2;
+    }
+    return node;
+}
+
+// A straight trim implanted in a leaf: its segment and the side the face is on.
+struct StraightTrim {
+    const GkEdgeuse* use;
+    GkVector2d start, span;
+    int32_t side; // 1 left of start -> end, 2 right
+};
+
+// The nearest straight trims to a point, gathered leaf by leaf.
+class NearestStraightTrim {
+public:
+    explicit NearestStraightTrim(const GkVector2d& uv) : m_sUV(uv) {}
+
+    // Takes the leaf's trims; false when one is not straight or its side is unknown.
+    bool AddLeaf(const GkPatchNodeData& record)
+    {
+        for (const GkVertexList* v = record.m_sVertexList.GetFirstNode(); v; v = v->m_pNext) {
+            const double t = v->m_sUVTolerance.x > v->m_sUVTolerance.y ? v->m_sUVTolerance.x : v->m_sUVTolerance.y;
+            if (!(t < 1e300))
+                return false;
+            if (t > m_dVertexTolerance)
+                m_dVertexTolerance = t;
+        }
+        for (const GkCurveList* c = record.m_sCurveList.GetFirstNode(); c; c = c->m_pNext) {
+            const GkEdgeuse* use = static_cast<const GkEdgeuse*>(c->m_pTrim);
+            if (!use || (c->m_lValue != 1 && c->m_lValue != 2))
+                return false;
+            bool known = false;
+            for (int i = 0; i < m_iCount && !known; ++i)
+                known = m_aTrims[i].use == use;
+            if (known)
+                continue;
+            if (m_iCount == kMaxTrims)
+                return false;
+            const GkBSplineCurve* trim = use->GetUVTrimCurve();
+            GkVector3d a, b;
+            if (!trim || trim->GetEnds(a, b, nullptr, nullptr) != 1000)
+                return false;
+            StraightTrim& entry = m_aTrims[m_iCount++];
+            entry.use = use;
+            entry.start = GkVector2d(a.x, a.y);
+            entry.span = GkVector2d(b.x - a.x, b.y - a.y);
+            entry.side = c->m_lValue;
+            const double d = Distance(entry);
+            if (d < m_dNearest) {
+                m_dNearest = d;
+                m_iNearest = m_iCount - 1;
+            }
+        }
+        return true;
+    }
+
+    double GetNearest() const { return m_dNearest; }
+    double GetVertexTolerance() const { return m_dVertexTolerance; }
+
+    // 1 inside, 0 outside, -1 unsure. The open disc up to the nearest trim
+    // holds no boundary, so the point lies on the side of that trim it sees.
+    int Decide(double margin) const
+    {
+        if (m_iNearest < 0 || !(m_dNearest > margin))
+            return -1;
+        const StraightTrim& nearest = m_aTrims[m_iNearest];
+        // Two uses of one edge close by (a slit, a seam) leave the side open.
+        const GkEdge* edge = nearest.use->GetEdge();
+        for (int i = 0; i < m_iCount; ++i)
+            if (i != m_iNearest && m_aTrims[i].use->GetEdge() == edge && Distance(m_aTrims[i]) < m_dNearest + margin)
+                return -1;
+        const double length = nearest.span.Length();
+        const GkVector2d d = m_sUV - nearest.start;
+        const double across = (nearest.span.x * d.y - nearest.span.y * d.x) / length;
+        if (std::fabs(across) >= m_dNearest * (1.0 - 1e-9))
+            return (across > 0.0) == (nearest.side == 1) ? 1 : 0;
+
+        // The foot is an end: the corner's two trims decide, through the sum
+        // of their inward normals (the corner's normal cone is under 180 degrees).
+        const double along = (d.x * nearest.span.x + d.y * nearest.span.y) / (length * length);
+        const GkVector2d corner = along <= 0.5 ? nearest.start : nearest.start + nearest.span;
+        const GkVector2d w = m_sUV - corner;
+        const double gap = 1e-3 * m_dNearest;
+        GkVector2d normalSum(0.0, 0.0);
+        int incident = 0;
+        for (int i = 0; i < m_iCount; ++i) {
+            const StraightTrim& t = m_aTrims[i];
+            const GkVector2d end = t.start + t.span;
+            const bool atStart = (t.start - corner).Length() <= gap, atEnd = (end - corner).Length() <= gap;
+            if (atStart == atEnd)
+                continue; // not at the corner, or a trim shorter than the gap
+            const double l = t.span.Length();
+            const GkVector2d left(-t.span.y / l, t.span.x / l);
+            normalSum = normalSum + (t.side == 1 ? left : -1.0 * left);
+            ++incident;
+        }
+        if (incident != 2)
+            return -1;
+        const double sense = normalSum.x * w.x + normalSum.y * w.y;
+        if (!(std::fabs(sense) > 1e-6 * normalSum.Length() * w.Length()))
+            return -1;
+        return sense > 0.0 ? 1 : 0;
+    }
+
+private:
+    double Distance(const StraightTrim& t) const
+    {
+        const GkVector2d d = m_sUV - t.start;
+        const double l2 = t.span.LengthSquared();
+        double s = (d.x * t.span.x + d.y * t.span.y) / l2;
+        s = s < 0.0 ? 0.0 : (s > 1.0 ? 1.0 : s);
+        return (d - s * t.span).Length();
+    }
+
+    static const int kMaxTrims = 32;
+    GkVector2d m_sUV;
+    StraightTrim m_aTrims[kMaxTrims];
+    int m_iCount = 0;
+    int m_iNearest = -1;
+    double m_dNearest = 1e300;
+    double m_dVertexTolerance = 0.0;
+};
+
+// Points in a boundary leaf whose trims are all straight: the nearest trim
+// decides, looking into the neighbouring leaves when it is farther than the
+// leaf's border. 1 decided; 0 when the general path has to decide.
+int my_straight_leaf_classify(GkTrimSrfCache& cache, const GkTreeNode* leaf, const GkVector2d& uv, int& inside)
+{
+    const GkPatchNodeData& record = *static_cast<const GkPatchNodeData*>(leaf->m_pObject);
+    if (!record.m_sCurveList.GetFirstNode())
+        return 0;
+    NearestStraightTrim nearest(uv);
+    if (!nearest.AddLeaf(record))
+        return 0;
+    const GkVector2d size = cache.m_sUVDomain.GetSize();
+    // Well clear of the ray's own tolerance and of every vertex box around.
+    const double scale = size.x + 1.0 + size.y;
+    const double margin = 1e-5 * scale;
+    const GkVector2d lo = record.m_sUVBox.GetMin(), hi = record.m_sUVBox.GetMax();
+    double border = uv.x - lo.x;
+    border = hi.x - uv.x < border ? hi.x - uv.x : border;
+    border = uv.y - lo.y < border ? uv.y - lo.y : border;
+    border = hi.y - uv.y < border ? hi.y - uv.y : border;
+    if (!(nearest.GetNearest() < border)) {
+        // Every trim nearer than the nearest found so far crosses a leaf
+        // overlapping the box of that radius.
+        const double r = nearest.GetNearest() * (1.0 + 1e-9) + margin;
+        if (!(r < 1e300))
+            return 0;
+        const GkExtent2d box(uv - GkVector2d(r, r), uv + GkVector2d(r, r));
+        const GkTreeNode* stack[128];
+        int top = 0;
+        stack[top++] = cache.GetTree()->GetTopNode();
+        while (top > 0) {
+            const GkTreeNode* node = stack[--top];
+            const GkPatchNodeData* r2 = node ? static_cast<const GkPatchNodeData*>(node->m_pObject) : nullptr;
+            if (!r2 || r2->m_sUVBox.AreDisjoint(box))
+                continue;
+            if (node->m_pChild1) {
+                if (!node->m_pChild2 || top + 2 > 128)
+                    return 0;
+                stack[top++] = node->m_pChild1;
+                stack[top++] = node->m_pChild2;
+            } else if (node != leaf && !nearest.AddLeaf(*r2)) {
+                return 0;
+            }
+        }
+    }
+    const double vertexMargin = 2.0 * nearest.GetVertexTolerance();
+    const int answer = nearest.Decide(margin > vertexMargin ? margin : vertexMargin);
+    if (answer < 0)
+        return 0;
+    inside = answer;
+    return 1;
+}
+
+} // namespace
+
 // The quick answer of a current trimmed-surface cache: 1 decided, 0 when the
 // ray test has to decide.
 static long my_cache_point_classify(const GkFace& face, GkTrimSrfCache& cache, const GkVector2d& uv,
                                     GkPointClass& result, int& decided)
 {
     decided = 0;
+    // The common case: the point lies inside one leaf.
+    if (const GkTreeNode* leaf = my_single_leaf(cache, uv)) {
+        const GkPatchNodeData* record = static_cast<const GkPatchNodeData*>(leaf->m_pObject);
+        int inside = -1;
+        if (record->m_eClass == GK_NODE_OUTSIDE || record->m_eClass == GK_NODE_INSIDE)
+            inside = record->m_eClass == GK_NODE_INSIDE ? 1 : 0;
+        else if (record->m_eClass == GK_NODE_ON_TRIM && !my_straight_leaf_classify(cache, leaf, uv, inside))
+            inside = -1;
+        if (inside >= 0) {
+            result = GkPointClass();
+            if (inside) {
+                result.m_lPointClass = GK_POINT_ON_FACE;
+                result.m_pObject = const_cast<GkFace*>(&face);
+                result.m_sUVParam = uv;
+            }
+            decided = 1;
+            return 1000;
+        }
+    }
     GkTA<GkTreeNode*> nodes(*face.GetContext());
     long status = cache.FindUVNodes(GkExtent2d(uv), nodes);
     if (status != 1000) {

@@ -308,13 +308,13 @@ long GkTrimSrfCache::ImplantVertexuse(GkVertexuse* vertexuse, GkExtent2d& trimBo
 
 namespace {
 
-long my_add_curve_entry(GkMemBlockMgr& pool, GkPatchNodeData* record, void* trim)
+long my_add_curve_entry(GkMemBlockMgr& pool, GkPatchNodeData* record, void* trim, int32_t value)
 {
     GkCurveList* entry = static_cast<GkCurveList*>(pool.GetNewElement());
     if (!entry)
         return 1001;
     entry->m_pTrim = trim;
-    entry->m_lValue = 0;
+    entry->m_lValue = value;
     entry->m_pPrev = nullptr;
     entry->m_pNext = record->m_sCurveList.m_pFirstNode;
     if (entry->m_pNext)
@@ -333,7 +333,7 @@ long my_copy_lists_to_children(GkMemBlockMgr& curvePool, GkMemBlockMgr& vertexPo
         if (!record)
             continue;
         for (const GkCurveList* c = parent->m_sCurveList.m_pFirstNode; c; c = c->m_pNext)
-            if (my_add_curve_entry(curvePool, record, c->m_pTrim) != 1000)
+            if (my_add_curve_entry(curvePool, record, c->m_pTrim, c->m_lValue) != 1000)
                 return 1001;
         for (const GkVertexList* v = parent->m_sVertexList.m_pFirstNode; v; v = v->m_pNext) {
             GkVertexList* entry = static_cast<GkVertexList*>(vertexPool.GetNewElement());
@@ -348,6 +348,63 @@ long my_copy_lists_to_children(GkMemBlockMgr& curvePool, GkMemBlockMgr& vertexPo
         }
     }
     return 1000;
+}
+
+// Whether the trim's points are exactly the segment between its end control
+// points (collinear, ordered control points, the ends interpolated); then
+// which side of that segment, seen from its start towards its end, the face
+// lies on: 1 left, 2 right, 0 when either is unsure (the face's point test
+// reads the same values).
+// The face point test answers by the nearest straight trim in those leaves.
+int32_t my_straight_trim_side(const GkEdgeuse& edgeuse, const GkBSplineCurve& curve, const GkSurface& surface)
+{
+    GkVector3d s3, e3;
+    if (curve.GetEnds(s3, e3, nullptr, nullptr) != 1000)
+        return 0;
+    const GkVector2d start(s3.x, s3.y), span(e3.x - s3.x, e3.y - s3.y);
+    const double length = span.Length();
+    if (!(length > 0.0) || !std::isfinite(length))
+        return 0;
+    const GkExtent1d interval = curve.GetNaturalInterval();
+    GkVector3d a, b;
+    if (curve.EvaluatePoint(interval.GetMin(), a) != 1000 || curve.EvaluatePoint(interval.GetMax(), b) != 1000)
+        return 0;
+    const double exact = 1e-12 * (length + start.Length());
+    if ((GkVector2d(a.x, a.y) - start).Length() > exact || (GkVector2d(b.x, b.y) - start - span).Length() > exact)
+        return 0;
+    const unsigned long count = curve.GetNumberControlPoints();
+    double previous = 0.0;
+    for (unsigned long i = 0; i < count; ++i) {
+        GkVector3d q;
+        double weight = 1.0;
+        if (curve.GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, i, q, weight) != 1000 || !(weight > 0.0))
+            return 0;
+        const GkVector2d d(q.x - start.x, q.y - start.y);
+        const double along = (d.x * span.x + d.y * span.y) / (length * length);
+        const double across = (span.x * d.y - span.y * d.x) / length;
+        if (std::fabs(across) > exact || along < previous - 1e-12 || along > 1.0 + 1e-12)
+            return 0;
+        previous = along;
+    }
+    GkVector3d point, binormal;
+    GkVector2d uv;
+    if (edgeuse.EvaluateBinormal(interval.Evaluate(0.5), 0, point, binormal, nullptr, nullptr, &uv) != 1000)
+        return 0;
+    GkVector3d p, su, sv;
+    if (surface.Evaluate1stDerivatives(uv, 1, 1, p, su, sv) != 1000)
+        return 0;
+    // The binormal in parameter terms: B = x Su + y Sv in the least squares sense.
+    const double uu = su.Dot(su), uv2 = su.Dot(sv), vv = sv.Dot(sv);
+    const double bu = su.Dot(binormal), bv = sv.Dot(binormal);
+    const double det = uu * vv - uv2 * uv2;
+    if (!(det > 1e-12 * uu * vv))
+        return 0;
+    const double x = (bu * vv - bv * uv2) / det, y = (bv * uu - bu * uv2) / det;
+    const double cross = span.x * y - span.y * x;
+    const double size = length * std::sqrt(x * x + y * y);
+    if (!(std::fabs(cross) > 1e-3 * size))
+        return 0;
+    return cross > 0.0 ? 1 : 2;
 }
 
 } // namespace
@@ -385,6 +442,9 @@ long GkTrimSrfCache::ImplantEdgeuse(GkEdgeuse* edgeuse, int subdivide, GkExtent2
         lineStart = GkVector2d(a.x, a.y);
         lineVector = GkVector2d(b.x - a.x, b.y - a.y);
     }
+    // The side of an exactly straight trim the face lies on, kept in the
+    // entries so that point questions in the leaf need no ray.
+    const int32_t lineSide = isLine ? my_straight_trim_side(*edgeuse, *curve, *m_pSurface) : 0;
 
     const GkVector2d domainSize = m_sUVDomain.GetSize();
     double du = domainSize.x, dv = domainSize.y;
@@ -473,7 +533,7 @@ long GkTrimSrfCache::ImplantEdgeuse(GkEdgeuse* edgeuse, int subdivide, GkExtent2
             const GkVector2d s = leafBox.GetSize();
             if (!subdivide || splitLimit > s.LengthSquared() || s.x < smallest.x || s.y < smallest.y) {
                 record->m_eClass = GK_NODE_ON_TRIM;
-                if (my_add_curve_entry(m_sTrimPoolB, record, edgeuse) != 1000) {
+                if (my_add_curve_entry(m_sTrimPoolB, record, edgeuse, lineSide) != 1000) {
                     GK_REPORT(1001);
                     return 1001;
                 }
