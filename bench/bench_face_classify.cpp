@@ -1,5 +1,7 @@
 // Point classification on a plate with 20 square holes: the ray test alone
-// against the quick test of the face's trimmed-surface cache.
+// against the quick test of the face's trimmed-surface cache. Also the two
+// set-up costs on a face of 200 edges (a plate with 49 holes): building its
+// UV trim curves, and building its trimmed-surface cache.
 
 #include "support/GkTopoBuilder.h"
 
@@ -17,13 +19,14 @@ namespace {
 
 using namespace gktest;
 
-// The plate [0, 41] x [0, 3] with the holes [2k + 1, 2k + 2] x [1, 2].
-TopoImageSpec HoledPlateSpec(GkContext const& context)
+// The plate [0, 2n + 1] x [0, 3] with the holes [2k + 1, 2k + 2] x [1, 2].
+TopoImageSpec HoledPlateSpec(GkContext const& context, int n = 20)
 {
     TopoImageSpec spec;
-    spec.points = {GkVector3d(0, 0, 0), GkVector3d(41, 0, 0), GkVector3d(41, 3, 0), GkVector3d(0, 3, 0)};
+    const double length = 2.0 * n + 1.0;
+    spec.points = {GkVector3d(0, 0, 0), GkVector3d(length, 0, 0), GkVector3d(length, 3, 0), GkVector3d(0, 3, 0)};
     std::vector<std::vector<int>> holes;
-    for (int k = 0; k < 20; ++k) {
+    for (int k = 0; k < n; ++k) {
         const double x = 2.0 * k + 1.0;
         const int base = (int)spec.points.size();
         spec.points.push_back(GkVector3d(x, 1, 0));
@@ -71,5 +74,55 @@ void BM_PointClassify(benchmark::State& state)
     delete brep;
 }
 BENCHMARK(BM_PointClassify)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A fresh 200-edge face without UV curves for every iteration, outside the timing.
+GkFace* FreshPlate(GkContext const& ctx, GkBrep*& brep)
+{
+    TopoImageSpec spec = HoledPlateSpec(ctx, 49);
+    spec.withUVCurves = 0;
+    brep = BuildBrep(ctx, spec);
+    GkTA<GkFace*> faces(ctx);
+    brep->GetFaces(faces);
+    return faces[0];
+}
+
+void BM_CreateTrimCurves200(benchmark::State& state)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    for (auto _ : state) {
+        state.PauseTiming();
+        GkBrep* brep = nullptr;
+        GkFace* face = FreshPlate(ctx, brep);
+        state.ResumeTiming();
+        double r[6];
+        if (face->CreateTrimCurves(1, nullptr, nullptr, r[0], r[1], r[2], r[3], r[4], r[5]) != 1000)
+            state.SkipWithError("trim curves failed");
+        state.PauseTiming();
+        delete brep;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CreateTrimCurves200)->Unit(benchmark::kMillisecond);
+
+void BM_TrimCacheBuild200(benchmark::State& state)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    for (auto _ : state) {
+        state.PauseTiming();
+        GkBrep* brep = nullptr;
+        GkFace* face = FreshPlate(ctx, brep);
+        double r[6];
+        face->CreateTrimCurves(1, nullptr, nullptr, r[0], r[1], r[2], r[3], r[4], r[5]);
+        state.ResumeTiming();
+        GkCacheObj* cache = GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_TRIM_SURFACE, face->GetSurface());
+        if (!cache)
+            state.SkipWithError("no cache");
+        benchmark::DoNotOptimize(cache);
+        state.PauseTiming();
+        delete brep;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_TrimCacheBuild200)->Unit(benchmark::kMillisecond);
 
 } // namespace
