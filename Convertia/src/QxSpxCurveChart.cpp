@@ -1,4 +1,5 @@
 #include "QxSpxCurve.h"
+#include "QxSpxCollection.h"
 #include "QxSpxSurface.h"
 
 #include <algorithm>
@@ -28,16 +29,6 @@ static long my_Fail(long code, int line)
     } while (0)
 
 namespace {
-
-void my_AddPointToBox(point const& p, minmaxbox& box)
-{
-    box.xmin = std::min(box.xmin, p.x);
-    box.ymin = std::min(box.ymin, p.y);
-    box.zmin = std::min(box.zmin, p.z);
-    box.xmax = std::max(box.xmax, p.x);
-    box.ymax = std::max(box.ymax, p.y);
-    box.zmax = std::max(box.zmax, p.z);
-}
 
 long my_CopyChart(QxStdVector<point> const& source, bool reversed, QxStdVector<point>& target)
 {
@@ -159,7 +150,7 @@ long QxSpxIntersectionCurve::GetChartMinMaxBox(minmaxbox& box) const
     SetBoxToPoint(chart[0], box);
     double step = 1e-5;
     for (std::uint32_t i = 1; i < n; ++i) {
-        my_AddPointToBox(chart[i], box);
+        AddPointToBox(chart[i], box);
         step = std::max(step, Distance(chart[i - 1], chart[i]));
     }
     box.xmin -= step;

@@ -1,4 +1,5 @@
 #include "QxSpxCurve.h"
+#include "QxSpxCollection.h"
 #include "QxSpxSurface.h"
 
 #include <algorithm>
@@ -26,29 +27,6 @@ static long my_Fail(long code, int line)
     } while (0)
 
 namespace {
-
-void my_AddPointToBox(point const& p, minmaxbox& box)
-{
-    box.xmin = std::min(box.xmin, p.x);
-    box.ymin = std::min(box.ymin, p.y);
-    box.zmin = std::min(box.zmin, p.z);
-    box.xmax = std::max(box.xmax, p.x);
-    box.ymax = std::max(box.ymax, p.y);
-    box.zmax = std::max(box.zmax, p.z);
-}
-
-void my_ExpandBoxRelative(minmaxbox& box, double percent)
-{
-    double diagonal = 0.0;
-    G_boxdia(&box, &diagonal);
-    double const grow = diagonal / 100.0 * percent;
-    box.xmin -= grow;
-    box.ymin -= grow;
-    box.zmin -= grow;
-    box.xmax += grow;
-    box.ymax += grow;
-    box.zmax += grow;
-}
 
 long my_MoveUVToSurface(QxSpxSurface const* surface, point& uv)
 {
@@ -199,7 +177,7 @@ long QxSpxCurveOnSurface::GetApproximateMinMaxBox(QxSpxCurve const* c, QxSpxSurf
         if (i == 0)
             SetBoxToPoint(p, box);
         else
-            my_AddPointToBox(p, box);
+            AddPointToBox(p, box);
     }
     return 1000;
 }
@@ -209,7 +187,7 @@ long QxSpxCurveOnSurface::GetMinMaxBox(minmaxbox& box) const
     QX_NEED_BOTH();
     if (uvCurve->CanEvaluate() && surface->CanEvaluate()) {
         QX_CHECK(GetApproximateMinMaxBox(uvCurve.get(), surface, box));
-        my_ExpandBoxRelative(box, 1.0);
+        ExpandBoxRelative(box, 1.0);
         return 1000;
     }
     QX_CHECK(surface->GetMinMaxBox(box));

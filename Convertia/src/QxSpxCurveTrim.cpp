@@ -1,4 +1,5 @@
 #include "QxSpxCurve.h"
+#include "QxSpxCollection.h"
 #include "QxSpxSurface.h"
 
 #include <algorithm>
@@ -28,62 +29,6 @@ static long my_Fail(long code, int line)
 
 namespace {
 
-void my_AddPointToBox(point const& p, minmaxbox& box)
-{
-    box.xmin = std::min(box.xmin, p.x);
-    box.ymin = std::min(box.ymin, p.y);
-    box.zmin = std::min(box.zmin, p.z);
-    box.xmax = std::max(box.xmax, p.x);
-    box.ymax = std::max(box.ymax, p.y);
-    box.zmax = std::max(box.zmax, p.z);
-}
-
-// Grows each side by percent / 100 of the box diagonal.
-void my_ExpandBoxRelative(minmaxbox& box, double percent)
-{
-    double diagonal = 0.0;
-    G_boxdia(&box, &diagonal);
-    double const grow = diagonal / 100.0 * percent;
-    box.xmin -= grow;
-    box.ymin -= grow;
-    box.zmin -= grow;
-    box.xmax += grow;
-    box.ymax += grow;
-    box.zmax += grow;
-}
-
-// A parameter outside the knot range is clamped into it; one next to a knot
-// is snapped onto it, so cutting there does not leave a sliver.
-void my_AdjustIfNearKnot(curve const* record, double& t)
-{
-    int n = 0, m = 0;
-    short degree = 0;
-    double* knots = nullptr;
-    U_curbre(record, &n, nullptr, &degree, &m, &knots);
-    if (!knots || m < 0)
-        return;
-    if (t < knots[0]) {
-        t = knots[0];
-        return;
-    }
-    if (t > knots[m]) {
-        t = knots[m];
-        return;
-    }
-    double const near = 1e-9 * std::max(1.0, std::fabs(t));
-    double best = near;
-    int found = -1;
-    for (int i = 0; i <= m; ++i) {
-        double const d = std::fabs(knots[i] - t);
-        if (d < best) {
-            best = d;
-            found = i;
-        }
-    }
-    if (found >= 0)
-        t = knots[found];
-}
-
 // Parameter and foot point of p on the NURBS: first within a few tolerances,
 // then anywhere on the curve.
 long my_GetParameterValue(curve* record, point const& p, double tolerance, double& t, point& foot)
@@ -94,14 +39,14 @@ long my_GetParameterValue(curve* record, point const& p, double tolerance, doubl
     int found = 0;
     if (N_gprgcp(record, p, 5.0 * tolerance, tolerance, 1e-5, &settings, &t, &foot, &found, local()) == 0 &&
         found == 1) {
-        my_AdjustIfNearKnot(record, t);
+        QxAdjustIfNearKnot(record, t);
         if (Distance(foot, p) >= 10.0 * tolerance)
             return QX_FAIL(1005);
         return 1000;
     }
     found = 0;
     if (N_gprgcp(record, p, -1.0, tolerance, 1e-5, &settings, &t, &foot, &found, local()) == 0 && found != 0) {
-        my_AdjustIfNearKnot(record, t);
+        QxAdjustIfNearKnot(record, t);
         return 1000;
     }
     return QX_FAIL(1001);
@@ -207,8 +152,8 @@ long QxSpx3DTrimmedCurve::GetApproximateMinMaxBox(QxSpxCurve const* curve, point
         std::swap(i0, i1);
     SetBoxToPoint(a, box);
     for (unsigned int i = i0 + 1; i <= i1 && i < samples.size(); ++i)
-        my_AddPointToBox(samples[i], box);
-    my_AddPointToBox(b, box);
+        AddPointToBox(samples[i], box);
+    AddPointToBox(b, box);
     return 1000;
 }
 
@@ -217,12 +162,12 @@ long QxSpx3DTrimmedCurve::GetMinMaxBox(minmaxbox& box) const
     QX_NEED_BASE();
     if (base->CanEvaluate()) {
         QX_CHECK(GetApproximateMinMaxBox(base.get(), startPoint, endPoint, box));
-        my_ExpandBoxRelative(box, 1.0);
+        ExpandBoxRelative(box, 1.0);
         return 1000;
     }
     QX_CHECK(base->GetMinMaxBox(box));
-    my_AddPointToBox(startPoint, box);
-    my_AddPointToBox(endPoint, box);
+    AddPointToBox(startPoint, box);
+    AddPointToBox(endPoint, box);
     return 1000;
 }
 

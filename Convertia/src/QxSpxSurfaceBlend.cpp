@@ -1,4 +1,5 @@
 #include "QxSpxCurve.h"
+#include "QxSpxCollection.h"
 #include "QxSpxSurface.h"
 
 #include <cmath>
@@ -25,26 +26,6 @@ static long my_Fail(long code, int line)
     } while (0)
 
 namespace {
-
-void my_ExpandBoxAbsolute(minmaxbox& box, double by)
-{
-    box.xmin -= by;
-    box.ymin -= by;
-    box.zmin -= by;
-    box.xmax += by;
-    box.ymax += by;
-    box.zmax += by;
-}
-
-void my_AddPointToBox(point const& p, minmaxbox& box)
-{
-    box.xmin = std::fmin(box.xmin, p.x);
-    box.ymin = std::fmin(box.ymin, p.y);
-    box.zmin = std::fmin(box.zmin, p.z);
-    box.xmax = std::fmax(box.xmax, p.x);
-    box.ymax = std::fmax(box.ymax, p.y);
-    box.zmax = std::fmax(box.zmax, p.z);
-}
 
 long my_ReadNumber(QxLowLevelAsciiReader& reader, double& value)
 {
@@ -332,7 +313,7 @@ long ProjectBoxToPlane(minmaxbox const& box, point const& direction, QxSpxPlane 
                 if (first)
                     SetBoxToPoint(shadow, result);
                 else
-                    my_AddPointToBox(shadow, result);
+                    AddPointToBox(shadow, result);
                 first = false;
             }
     found = true;
@@ -425,7 +406,7 @@ long QxSpxBlendSurface::Create(QxStdAutoPtr<QxSpxBlendSupportBase>& leftSupport,
     minmaxbox box;
     if (spine.get()) {
         QX_CHECK(spine->GetMinMaxBox(box));
-        my_ExpandBoxAbsolute(box, std::fabs(leftOffset));
+        ExpandBoxAbsolute(box, std::fabs(leftOffset));
         found = true;
     } else {
         QX_CHECK(GetIntersectionBoundingBox(left.get(), right.get(), found, box));
@@ -445,7 +426,7 @@ long QxSpxBlendSurface::GetMinMaxBox(minmaxbox& box) const
         QX_CHECK(right->GetMinMaxBox(box));
     else
         return QX_FAIL(1001);
-    my_ExpandBoxAbsolute(box, std::fabs(leftOffset) + std::fabs(rightOffset));
+    ExpandBoxAbsolute(box, std::fabs(leftOffset) + std::fabs(rightOffset));
     return 1000;
 }
 
@@ -454,7 +435,7 @@ long QxSpxBlendSurface::BoundInfinite(minmaxbox const* box)
     if (!box || !left.get() || !right.get())
         return QX_FAIL(1001);
     minmaxbox grown = *box;
-    my_ExpandBoxAbsolute(grown, std::fabs(leftOffset) + std::fabs(rightOffset));
+    ExpandBoxAbsolute(grown, std::fabs(leftOffset) + std::fabs(rightOffset));
     if (left->IsInfinite())
         QX_CHECK(left->BoundInfinite(&grown));
     if (right->IsInfinite())
