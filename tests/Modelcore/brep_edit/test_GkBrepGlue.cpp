@@ -178,19 +178,9 @@ TEST_F(BrepGlue, WireVerticesOfTwoShellsMergeTheShells)
     delete wire;
 }
 
-TEST_F(BrepGlue, SewingWaitsForItsEngineAndGapsOnlyShrinkAboveTheLimit)
+// Sewing is tested with its engine (test_GkSew.cpp).
+TEST_F(BrepGlue, GapsOnlyShrinkAboveTheLimit)
 {
-    unsigned long glued = 7;
-    unsigned long lamina = 7;
-    double vertexGap = 1.0;
-    double edgeGap = 1.0;
-    {
-        ReportCapture capture;
-        EXPECT_EQ(1001, sheet->SewFaces(1e-3, glued, lamina, vertexGap, edgeGap));
-        EXPECT_EQ(0u, glued);
-        EXPECT_EQ(0.0, edgeGap);
-    }
-    EXPECT_EQ(1000, sheet->ValidateCounts(2, 6, 4, 0, 6, 0, 1, 1));
     double const before = diagonalA->GetTolerance();
     ASSERT_EQ(1000, sheet->ShrinkEdgeGaps(1.0)); // nothing above 1
     EXPECT_EQ(before, diagonalA->GetTolerance());
