@@ -8,6 +8,7 @@
 // written stream must read again. The same bytes then go through the three
 // triangle readers, which must end or fail within a bounded number of calls.
 
+#include "GkAObject.h"
 #include "GkAttribute.h"
 #include "GkContext.h"
 #include "GkDatabaseIO.h"
@@ -74,7 +75,17 @@ inline int Check(const char* data, std::size_t size)
         if (status != 1000) {
             ReleaseTable(table);
         } else {
-            table.ReSet(); // the elements own what they took
+            // The elements own what they took; an attribute no element took
+            // (its record was never built) is still the caller's.
+            for (unsigned long i = 0; i < table.GetSize(); ++i) {
+                if (!table[i])
+                    continue;
+                GkTA<GkAObject*> users(ctx);
+                table[i]->GetUsers(users);
+                if (users.GetSize() == 0)
+                    delete table[i];
+            }
+            table.ReSet();
             brep->ValidatePointers();
             GkPolyBrepData* out = new (ctx) GkPolyBrepData();
             GkTA<GkAttribute*> written(ctx);
