@@ -21,6 +21,7 @@
 
 class QxSpxTrimLoop;
 class QxSpxTrimmedSurface;
+class QxSpxSolidComponents;
 
 // The unordered vertex pair that names a straight edge.
 class QxEdgeVertices {
@@ -75,6 +76,10 @@ public:
     // Exactly one use, and that a vertex use.
     bool IsVertexLoop() const;
     void RemoveParameterCurves();
+    // --- NTOPO2 ---
+    long FixUVHoles(QxSpxSolidComponents& store, QxSpxSurface const* surface, bool& gaveUp);
+    long FixUVParameterization(QxSpxSolidComponents& store);
+    // --- end NTOPO2 ---
 
     QxStdVector<QxSpxSolidEdgeUse*> p_edge_uses;
 
@@ -135,6 +140,11 @@ public:
     long MakeLoop(QxSpxSurface const* surface, std::uint32_t loop, QxSpxTrimLoop*& out) const;
     long MakeFace(std::uint32_t face, QxSpxTrimmedSurface*& out) const;
     long Transform(rmatrix const* matrix);
+    // --- NTOPO2 ---
+    long ExplodeFaces();
+    long RealignSphere(QxSpxSolidFace* face, QxSpxSphere* sphere);
+    long RealignTorus(QxSpxSolidFace* face, QxSpxTorus* torus);
+    // --- end NTOPO2 ---
 
     QxStdVector<point> p_vertices;
     QxStdVector<QxSpxSolidEdge> p_edges;
@@ -200,6 +210,11 @@ public:
     long MakeFace(std::uint32_t face, QxSpxTrimmedSurface*& out) const;
     long BindInfiniteFace(std::uint32_t face);
     long Transform(rmatrix const* matrix);
+    // --- NTOPO2 ---
+    long FixUVHoles(bool& gaveUp);
+    long FixUVParameterization();
+    long ExplodeFaces();
+    // --- end NTOPO2 ---
 
     QxSpxSolidComponentsInternal* GetInternal() { return p_internal; }
     QxSpxSolidComponentsInternal const* GetInternal() const { return p_internal; }
@@ -211,6 +226,44 @@ private:
 // The box of the listed faces' surfaces (repeats allowed): zeros for an empty
 // list, 1006 for an index that names no face.
 long GetMinMaxBox(QxSpxSolidComponents const& components, QxStdVector<unsigned int> const& faces, minmaxbox& box);
+
+// --- NTOPO2 ---
+typedef QxStdMap<std::uint32_t, std::uint32_t> QxIndexMap;
+
+// Repairs and explosion.
+long ExplodeEdgeProcessing(QxSpxSolidComponentsInternal& body, std::uint32_t face, QxSpxSolidEdgeUse* use,
+                           QxIndexMap& owners, QxIndexMap& faceMap);
+long ExplodeVertexProcessing(QxSpxSolidComponentsInternal& body, std::uint32_t face, std::uint32_t& vertex,
+                             QxIndexMap& owners, QxIndexMap& faceMap);
+// One side of a single surface's boundary loop; the neutral surface is carried
+// for the caller, the side comes from the NURBS record.
+long MakeEdge(stacks* workspace, QxSpxSolidComponents& store, QxSpxSurface const* neutralSurface,
+              surface const* nurbs, std::uint32_t loop, bool collapsed, double iso, short direction,
+              std::uint32_t start, std::uint32_t end, point const& uvStart, point const& uvEnd, bool reverse);
+long ReuseEdge(QxSpxSolidComponents& store, std::uint32_t loop, point const& uvStart, point const& uvEnd,
+               bool isEdge, std::uint32_t edge);
+long AddVerticesAndEdges(QxSpxSolidComponents& target, QxSpxSolidComponents const& source, QxIndexMap& vertexMap,
+                         QxIndexMap& edgeMap);
+long FindMaxLoopDistanceToFace(QxSpxSolidComponents& store, double& distance);
+
+// Checks, queries and dumps; a store is never changed.
+long CheckEdgeIntegrity(QxSpxSolidComponents const& store, std::uint32_t edge, double tolerance, bool& bad);
+long CheckEdgeIntegrity(QxSpxSolidComponents const& store, double tolerance, bool& bad);
+long CheckLoopEdgeIntegrity(QxSpxSolidComponents const& store, std::uint32_t loop, double tolerance, bool& bad);
+long CheckLoopForEdgeOrientation(QxSpxSolidComponents const& store, std::uint32_t loop, bool& bad);
+long CheckLoopIntegrity(QxSpxSolidComponents const& store, double tolerance, bool& bad);
+long CheckPlaneFaceIntegrity(QxSpxSolidComponents const& store, double tolerance, bool& bad);
+long AssertIntegrity(QxSpxSolidComponents const& store, double tolerance);
+bool CheckForInfiniteFace(QxSpxSolidComponents const& store);
+void GetEdgeuseVertices(QxSpxSolidComponents const& store, QxSpxSolidEdgeUse const* use, point& start, point& end);
+long DumpVertex(QxSpxSolidComponents const& store, std::uint32_t vertex, unsigned depth);
+long DumpEdge(QxSpxSolidComponents const& store, std::uint32_t edge);
+long DumpEdgeuse(QxSpxSolidComponents const& store, QxSpxSolidEdgeUse const* use, QxSpxSurface const* surface);
+long DumpLoop(QxSpxSolidComponents const& store, std::uint32_t loop, QxSpxSurface const* surface);
+long DumpFace(QxSpxSolidComponents const& store, std::uint32_t face);
+long DumpFaces(QxSpxSolidComponents const& store);
+long DumpUVLoop(QxSpxSolidComponents const& store, std::uint32_t face);
+// --- end NTOPO2 ---
 
 // ---------------------------------------------------------------------------
 // Face, edge and vertex queries over a B-rep image
