@@ -213,9 +213,15 @@ public:
                                 QxAbstractMessageLogger* logger) const override;
 
     long MakeCopy(QxSpxShell*& copy) const;
-    // Computes the manifold and closed flags from the store (not built yet: 1001).
+    // Computes the manifold and closed flags from the store first; nothing
+    // changes when that fails (1001 empty, 2334 not edge-connected).
     long SetFaces(QxStdVector<QxSpxFaceUse> const& faces);
     long SetFaces(QxStdVector<QxSpxFaceUse> const& faces, bool manifold, bool closed);
+    // --- NTOPO3 ---
+    // Appends one entry, then recomputes both flags over the whole list; on
+    // failure the entry stays and the flags keep their values.
+    long AddFace(unsigned int face, bool orientation);
+    // --- end NTOPO3 ---
     QxStdVector<QxSpxFaceUse> const& GetFaces() const { return p_faces; }
     bool IsManifold() const { return p_manifold; }
     bool IsClosed() const { return p_closed; }
@@ -247,6 +253,16 @@ public:
     long AddClosedShell(QxSpxShell* shell, bool orientation, bool copy);
     long AddOpenShell(QxSpxShell* shell, bool copy);
     long CreateOpenShell(QxSpxShell const* shell);
+    // --- NTOPO3 ---
+    long Create(QxSpxShell* outer, bool orientation, bool copy);
+    long Create(QxStdVector<QxStdPair<QxSpxShell*, bool> > const& shells, bool firstShellOuter);
+    long Create(QxSpxShell* outer, bool orientation, QxStdVector<QxStdPair<QxSpxShell*, bool> > const& voids);
+    long AddVoidShell(QxSpxShell* shell, bool orientation, bool copy);
+    long CreateOpenShell(QxStdVector<QxSpxShell*> const& shells, bool copy);
+    long CreateOpenShell(QxStdVector<QxSpxShell const*> const& shells);
+    long AddOpenFace(unsigned int face, bool orientation);
+    bool IsOuterShellFirst() const { return p_first_shell_outer; }
+    // --- end NTOPO3 ---
     bool IsOpenShell() const { return p_open_shell; }
     bool IsFirstShellOuter() const { return p_first_shell_outer; }
     QxStdVector<QxStdPair<QxSpxShell*, bool> > const& GetClosedShells() const { return p_closed_shells; }
@@ -262,6 +278,10 @@ private:
     QxStdVector<QxStdPair<QxSpxShell*, bool> > p_closed_shells;
     bool p_first_shell_outer;
     QxStdVector<QxSpxShell*> p_open_shells;
+    // --- NTOPO3 ---
+    // The open-shell walk of both CreateOpenShell forms over a vector.
+    long CreateOpenShellFrom(QxSpxShell* const* shells, std::uint32_t count, bool copy);
+    // --- end NTOPO3 ---
 };
 
 class QxSpxNMTBrep : public QxSpxAbstractSolid {
@@ -284,6 +304,9 @@ public:
     long AddBrep(QxSpxBrep* brep, bool copy);
     // A non-manifold shell kept as it is (manifold shells need the store's wrapping: 1001).
     long AddShell(QxSpxShell* shell, bool orientation, bool copy);
+    // --- NTOPO3 ---
+    long Create(QxStdVector<QxSpxBrep*> const& breps, QxStdVector<QxStdPair<QxSpxShell*, bool> > const& shells);
+    // --- end NTOPO3 ---
     QxStdVector<QxSpxBrep*> const& GetBreps() const { return p_breps; }
     QxStdVector<QxStdPair<QxSpxShell*, bool> > const& GetNMTShells() const { return p_shells; }
     unsigned int CountFaces() const;
@@ -292,6 +315,82 @@ private:
     QxStdVector<QxSpxBrep*> p_breps;
     QxStdVector<QxStdPair<QxSpxShell*, bool> > p_shells;
 };
+
+// --- NTOPO3 ---
+// ---------------------------------------------------------------------------
+// Topology analysis: edge-connected components, manifold and closed tests
+// ---------------------------------------------------------------------------
+
+// A key with the values added under it, in order (repeats kept).
+class IntMultiMap : public QxNewDelete {
+public:
+    typedef QxStdMap<unsigned int, QxLinkedListNode<unsigned int>*> Lists;
+    IntMultiMap() {}
+    ~IntMultiMap();
+    long Add(unsigned int key, unsigned int value);
+    long GetValues(unsigned int key, QxStdSet<unsigned int>& values) const;
+    Lists::Entry const* Begin() const { return p_lists.begin(); }
+    Lists::Entry const* End() const { return p_lists.end(); }
+
+private:
+    IntMultiMap(IntMultiMap const&) = delete;
+    IntMultiMap& operator=(IntMultiMap const&) = delete;
+    Lists p_lists;
+};
+
+void Dump(IntMultiMap const& map);
+
+class QxTopologyAnalyzer {
+public:
+    explicit QxTopologyAnalyzer(QxAbstractTopology const& topology);
+    ~QxTopologyAnalyzer();
+    long BuildMaps(QxStdVector<unsigned int> const& faces);
+    long BuildMaps(QxStdVector<QxStdPair<unsigned int, bool> > const& faces);
+    long AddToMaps(unsigned int face);
+    long SortFacesIntoConnectedComponents(QxStdVector<unsigned int> const& faces,
+                                          QxStdMap<unsigned int, unsigned int>& component,
+                                          unsigned int& count) const;
+    long SortFacesIntoConnectedComponents(QxStdVector<QxStdPair<unsigned int, bool> > const& faces,
+                                          QxStdMap<unsigned int, unsigned int>& component,
+                                          unsigned int& count) const;
+    long AddNeighboringFaces(unsigned int face, unsigned int number, QxStdVector<unsigned int>& stack,
+                             QxStdMap<unsigned int, unsigned int>& component) const;
+    long IsManifoldSolid(QxStdVector<QxStdPair<unsigned int, bool> > const& faces, bool& manifold,
+                         bool& closed) const;
+    void Dump() const;
+
+private:
+    QxTopologyAnalyzer(QxTopologyAnalyzer const&) = delete;
+    QxTopologyAnalyzer& operator=(QxTopologyAnalyzer const&) = delete;
+    QxAbstractTopology const& p_topology;
+    IntMultiMap* p_edges_to_faces;
+    IntMultiMap* p_vertices_to_faces;
+    IntMultiMap* p_vertices_to_edges;
+};
+
+long CalculateManifoldStatus(QxSpxSolidComponents const& components,
+                             QxStdVector<QxStdPair<unsigned int, bool> > const& faces,
+                             QxStdVector<QxStdPair<bool, bool> >& status);
+long CalculateManifoldStatus(QxSpxSolidComponents const& components,
+                             QxStdVector<QxStdPair<unsigned int, bool> > const& faces, bool& manifold,
+                             bool& closed);
+long CheckForManifoldEdges(QxSpxShell const* shell, bool& flag);
+
+// Solid building from a filled store.
+long SortFacesIntoShells(QxSpxSolidComponents const& components,
+                         QxStdVector<QxStdPair<unsigned int, bool> > const& faces, QxStdVector<QxSpxShell*>& shells);
+long SortShellsIntoClasses(QxStdVector<QxSpxShell*>& shells, QxStdVector<QxSpxShell*>& closed,
+                           QxStdVector<QxSpxShell*>& open,
+                           QxStdVector<QxStdPair<QxSpxShell*, bool> >& nonManifold);
+// Deletes every shell of the vector, whatever the outcome.
+long SortShellsIntoSolid(QxSpxSolidComponents& components, QxStdVector<QxSpxShell*>& shells,
+                         QxStdAutoPtr<QxSpxAbstractSolid>& solid);
+long MakeOpenFaces(QxSpxAbstractSolid const* solid, QxStdVector<QxSpxBrep*>& breps);
+// Gives every face of the store its own vertices and edges first (the store changes).
+long MakeExplodedBrep(QxSpxSolidComponents& components, QxStdAutoPtr<QxSpxAbstractSolid>& solid);
+// One face over a new store whose loop runs round the surface's parameter rectangle.
+long SurfaceToBrep(stacks* workspace, QxSpxSurface const* surface, QxStdAutoPtr<QxSpxBrep>& brep);
+// --- end NTOPO3 ---
 
 // One polygon of a mesh: vertex indices of the mesh's store, in order.
 class QxSpxMeshFacet : public QxNewDelete {

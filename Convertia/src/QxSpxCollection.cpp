@@ -391,17 +391,77 @@ long QxSpxShell::GetShells(QxStdVector<QxSpxShell const*>& shells) const
     return QxFOIsOkay(shells);
 }
 
-long QxSpxShell::MakeTrimmedSurfacesLog(QxStdVector<QxSpxTrimmedSurface*>&, QxAbstractMessageLogger*) const
+// Replaces the surface's attributes by their merge with the owner's: where
+// both have one kind the surface's wins.
+static long MergeOwnerAttributes(QxSpxObject const* owner, QxSpxTrimmedSurface* surface)
 {
-    return QX_STORE_NOT_BUILT();
+    QxSpxAttribute* merged = nullptr;
+    QX_CHECK(MergeAttributeLists(owner->GetFirstAttribute(), surface->GetFirstAttribute(), false, merged));
+    surface->ResetAttributes(merged);
+    return 1000;
+}
+
+static long LogFaceFailure(QxSpxSolidFace const* face, long reason, QxAbstractMessageLogger* logger)
+{
+    QxStdString message("Unable to create B-rep face");
+    QX_CHECK(QxFOIsOkay(message));
+    if (face != nullptr) {
+        for (QxSpxAttribute const* a = face->p_attributes.get(); a != nullptr; a = a->GetNextAttribute()) {
+            if (a->GetType() != QxSpxNameProperty::TypeNumber)
+                continue;
+            QxStdString const& name = static_cast<QxSpxNameProperty const*>(a)->GetName();
+            if (name.size() != 0) {
+                message += " (";
+                message += name;
+                message += ")";
+                QX_CHECK(QxFOIsOkay(message));
+            }
+            break;
+        }
+    }
+    QX_CHECK(logger->SendWithReason(QX_MESSAGE_ERROR, message, reason));
+    return 1000;
+}
+
+long QxSpxShell::MakeTrimmedSurfacesLog(QxStdVector<QxSpxTrimmedSurface*>& trimmedSurfaces,
+                                        QxAbstractMessageLogger* logger) const
+{
+    // A face listed twice is made once; a face that failed is tried again.
+    QxStdSet<unsigned int> made;
+    for (QxSpxFaceUse const* it = p_faces.begin(); it != p_faces.end(); ++it) {
+        if (made.find(it->first) != made.end())
+            continue;
+        QxSpxTrimmedSurface* surface = nullptr;
+        long status = GetComponents().MakeFace(it->first, surface);
+        if (status != 1000) {
+            if (logger != nullptr)
+                QX_CHECK(LogFaceFailure(GetComponents().GetFace(it->first), status, logger));
+            continue;
+        }
+        QxStdAutoPtr<QxSpxTrimmedSurface> holder(surface);
+        made.insert(it->first);
+        QX_CHECK(QxFOIsOkay(made));
+        if (!it->second)
+            surface->Invert();
+        QX_CHECK(MergeOwnerAttributes(this, surface));
+        trimmedSurfaces.push_back(surface);
+        QX_CHECK(QxFOIsOkay(trimmedSurfaces));
+        holder.release();
+    }
+    return 1000;
 }
 
 long QxSpxShell::SetFaces(QxStdVector<QxSpxFaceUse> const& faces)
 {
+    // --- NTOPO3 ---
     if (faces.size() == 0)
         return QX_FAIL(1001);
-    // The manifold and closed flags come from the store's edge uses.
-    return QX_STORE_NOT_BUILT();
+    // Nothing changes unless the flags could be computed.
+    bool manifold = false;
+    bool closed = false;
+    QX_CHECK(CalculateManifoldStatus(GetComponents(), faces, manifold, closed));
+    return SetFaces(faces, manifold, closed);
+    // --- end NTOPO3 ---
 }
 
 long QxSpxShell::SetFaces(QxStdVector<QxSpxFaceUse> const& faces, bool manifold, bool closed)
@@ -512,24 +572,49 @@ long QxSpxBrep::GetShells(QxStdVector<QxSpxShell const*>& shells) const
     return QxFOIsOkay(shells);
 }
 
-long QxSpxBrep::MakeTrimmedSurfacesLog(QxStdVector<QxSpxTrimmedSurface*>&, QxAbstractMessageLogger*) const
+long QxSpxBrep::MakeTrimmedSurfacesLog(QxStdVector<QxSpxTrimmedSurface*>& trimmedSurfaces,
+                                       QxAbstractMessageLogger* logger) const
 {
-    return QX_STORE_NOT_BUILT();
+    std::uint32_t first = trimmedSurfaces.size();
+    QxStdVector<QxSpxShell const*> shells;
+    QX_CHECK(GetShells(shells));
+    for (QxSpxShell const* const* it = shells.begin(); it != shells.end(); ++it)
+        QX_CHECK((*it)->MakeTrimmedSurfacesLog(trimmedSurfaces, logger));
+    for (std::uint32_t k = first; k < trimmedSurfaces.size(); ++k)
+        QX_CHECK(MergeOwnerAttributes(this, trimmedSurfaces[k]));
+    return 1000;
 }
+
+// --- NTOPO3 ---
+// A shell handed over (copy false) belongs to the solid from the call on, so a
+// refused one is deleted here rather than left to the caller.
+static long RefuseShell(QxSpxShell* shell, bool copy, long code, int line)
+{
+    if (!copy)
+        delete shell;
+    return my_Fail(code, line);
+}
+#define QX_REFUSE_SHELL(code) RefuseShell(shell, copy, (code), __LINE__)
+// --- end NTOPO3 ---
 
 long QxSpxBrep::AddClosedShell(QxSpxShell* shell, bool orientation, bool copy)
 {
+    // --- NTOPO3 ---
+    // An open-shell B-rep shows its open shells only: a closed shell stored
+    // here would vanish from every walk.
+    if (p_open_shell)
+        return QX_REFUSE_SHELL(1001);
+    // --- end NTOPO3 ---
     if (!shell->IsManifold())
-        return QX_FAIL(2331);
+        return QX_REFUSE_SHELL(2331);
     if (!shell->IsClosed())
-        return QX_FAIL(2332);
+        return QX_REFUSE_SHELL(2332);
     QxSpxShell* stored = shell;
     if (copy)
         QX_CHECK(shell->MakeCopy(stored));
     p_closed_shells.push_back(QxStdPair<QxSpxShell*, bool>(stored, orientation));
     if (QxFOIsOkay(p_closed_shells) != 1000) {
-        if (copy)
-            delete stored;
+        delete stored;
         return QX_FAIL(1002);
     }
     return 1000;
@@ -539,20 +624,19 @@ long QxSpxBrep::AddOpenShell(QxSpxShell* shell, bool copy)
 {
     if (!p_open_shell) {
         if (p_closed_shells.size() != 0)
-            return QX_FAIL(1001);
+            return QX_REFUSE_SHELL(1001);
         p_open_shell = true;
     }
     if (!shell->IsManifold())
-        return QX_FAIL(2331);
+        return QX_REFUSE_SHELL(2331);
     if (shell->IsClosed())
-        return QX_FAIL(2333);
+        return QX_REFUSE_SHELL(2333);
     QxSpxShell* stored = shell;
     if (copy)
         QX_CHECK(shell->MakeCopy(stored));
     p_open_shells.push_back(stored);
     if (QxFOIsOkay(p_open_shells) != 1000) {
-        if (copy)
-            delete stored;
+        delete stored;
         return QX_FAIL(1002);
     }
     return 1000;
@@ -644,9 +728,14 @@ long QxSpxNMTBrep::GetShells(QxStdVector<QxSpxShell const*>& shells) const
     return QxFOIsOkay(shells);
 }
 
-long QxSpxNMTBrep::MakeTrimmedSurfacesLog(QxStdVector<QxSpxTrimmedSurface*>&, QxAbstractMessageLogger*) const
+long QxSpxNMTBrep::MakeTrimmedSurfacesLog(QxStdVector<QxSpxTrimmedSurface*>& trimmedSurfaces,
+                                          QxAbstractMessageLogger* logger) const
 {
-    return QX_STORE_NOT_BUILT();
+    for (QxSpxBrep* const* it = p_breps.begin(); it != p_breps.end(); ++it)
+        QX_CHECK((*it)->MakeTrimmedSurfacesLog(trimmedSurfaces, logger));
+    for (QxStdPair<QxSpxShell*, bool> const* it = p_shells.begin(); it != p_shells.end(); ++it)
+        QX_CHECK(it->first->MakeTrimmedSurfacesLog(trimmedSurfaces, logger));
+    return 1000;
 }
 
 long QxSpxNMTBrep::AddBrep(QxSpxBrep* brep, bool copy)
@@ -665,15 +754,33 @@ long QxSpxNMTBrep::AddBrep(QxSpxBrep* brep, bool copy)
 
 long QxSpxNMTBrep::AddShell(QxSpxShell* shell, bool orientation, bool copy)
 {
-    if (shell->IsManifold())
-        return QX_STORE_NOT_BUILT();
+    // --- NTOPO3 ---
+    if (shell->IsManifold()) {
+        // A manifold shell becomes a B-rep of its own over the shell's store.
+        QxStdAutoPtr<QxSpxBrep> wrapper(new QxSpxBrep(shell->GetComponents()));
+        if (!wrapper.get())
+            return QX_REFUSE_SHELL(1002);
+        // The slot is made first so that a handed-over shell is never owned
+        // by a wrapper that cannot be kept.
+        p_breps.push_back(nullptr);
+        if (QxFOIsOkay(p_breps) != 1000)
+            return QX_REFUSE_SHELL(1002);
+        long status = shell->IsClosed() ? wrapper->AddClosedShell(shell, orientation, copy)
+                                        : wrapper->AddOpenShell(shell, copy);
+        if (status != 1000) {
+            p_breps.pop_back();
+            return QX_FAIL(status);
+        }
+        p_breps[p_breps.size() - 1] = wrapper.release();
+        return 1000;
+    }
+    // --- end NTOPO3 ---
     QxSpxShell* stored = shell;
     if (copy)
         QX_CHECK(shell->MakeCopy(stored));
     p_shells.push_back(QxStdPair<QxSpxShell*, bool>(stored, orientation));
     if (QxFOIsOkay(p_shells) != 1000) {
-        if (copy)
-            delete stored;
+        delete stored; // NTOPO3: a handed-over shell is the solid's, refused or not
         return QX_FAIL(1002);
     }
     return 1000;

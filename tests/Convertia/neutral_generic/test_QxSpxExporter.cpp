@@ -250,12 +250,12 @@ TEST(QxSpxExporterInterface, NonManifoldBrepOffersEveryPartAndAnswersARefusal)
     EXPECT_EQ((Calls{"WriteBrep 2", "WriteBrep 3"}), refusing.calls) << "the other parts are still written";
     EXPECT_EQ(1, capture.Count(1099));
 
-    // A non-manifold shell is split face by face, which needs the topology
-    // store's manifold test (not built yet).
+    // A non-manifold shell is split face by face, each face's flags computed
+    // from the store; this store holds no face 0, so the split is refused.
     QxStdAutoPtr<QxSpxShell> loose(OpenShell(3, false));
     ASSERT_EQ(1000, nmt.AddShell(loose.get(), true, true));
     RecordingExporter withShell;
-    EXPECT_EQ(1001, withShell.WriteNMTBrep(&nmt));
+    EXPECT_EQ(1006, withShell.WriteNMTBrep(&nmt));
     EXPECT_EQ(2u, withShell.calls.size());
 }
 

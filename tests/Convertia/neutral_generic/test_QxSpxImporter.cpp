@@ -215,14 +215,17 @@ TEST(QxSpxImporterInterface, DefaultPassNMTBrepPassesComponentsWithMergedAttribu
     QxSpxNameProperty* own = new QxSpxNameProperty;
     ASSERT_EQ(1000, own->SetName("component"));
     component.AddAttribute(own);
-    // The typed copy of a B-rep is a plain B-rep: its faces need the store.
+    // The typed copy of a B-rep is a plain B-rep: its faces come from its
+    // shells over the store, and this one has none.
     ASSERT_EQ(1000, nmt.AddBrep(&component, true));
     QxSpxNameProperty* outer = new QxSpxNameProperty;
     ASSERT_EQ(1000, outer->SetName("whole"));
     nmt.AddAttribute(outer);
     RecordingImporter importer;
     ReportCapture capture;
-    EXPECT_EQ(1001, importer.PassNMTBrep(kId, &nmt)) << "faces of a store not built yet";
+    EXPECT_EQ(1000, importer.PassNMTBrep(kId, &nmt));
+    EXPECT_TRUE(importer.calls.empty()) << "a copy without shells has no faces to pass";
+    EXPECT_EQ(0, component.made) << "the copy is a plain B-rep, not the five-face double";
 }
 
 TEST(QxSpxSimpleImporter, CopiesIntoTheCallersVectors)

@@ -1,0 +1,628 @@
+#include "QxSpxCollection.h"
+#include "QxTopology.h"
+#include "QxTranslatorGeneric.h"
+#include "support/NeutralTestSupport.h"
+
+#include "Modelcore/support/GkTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using neutral_test::P;
+
+namespace {
+
+QxStdVector<std::uint32_t> Indices(std::vector<std::uint32_t> const& values)
+{
+    QxStdVector<std::uint32_t> v;
+    for (std::uint32_t i : values) {
+        v.push_back(i);
+        EXPECT_EQ(1000, QxFOIsOkay(v));
+    }
+    return v;
+}
+
+QxStdVector<QxSpxFaceUse> Uses(std::vector<std::pair<unsigned int, bool> > const& values)
+{
+    QxStdVector<QxSpxFaceUse> v;
+    for (auto const& u : values) {
+        v.push_back(QxSpxFaceUse(u.first, u.second));
+        EXPECT_EQ(1000, QxFOIsOkay(v));
+    }
+    return v;
+}
+
+QxSpxPlane* NewInfinitePlane(point const& origin, point const& normal)
+{
+    QxSpxPlane* plane = new QxSpxPlane;
+    EXPECT_EQ(1000, plane->SetPlane(origin, normal));
+    return plane;
+}
+
+QxSpxPlane* NewFinitePlane()
+{
+    QxSpxPlane* plane = new QxSpxPlane;
+    QxCoordinateSystem system;
+    EXPECT_EQ(1000, system.SetStandardGlobalSystem());
+    EXPECT_EQ(1000, plane->SetPlane(system, 0, 1, 0, 1, 1.0));
+    return plane;
+}
+
+// One face over the polygon of the given vertices, its sides found or made
+// once as straight edges, every use running the polygon's way round.
+std::uint32_t AddPolygonFace(QxSpxSolidComponents& store, std::vector<std::uint32_t> const& corners,
+                             QxSpxSurface* surface)
+{
+    std::uint32_t loop = 99;
+    EXPECT_EQ(1000, store.AddLoop(loop));
+    for (std::size_t k = 0; k < corners.size(); ++k) {
+        std::uint32_t edge = 0;
+        bool forward = false;
+        EXPECT_EQ(1000, store.FindOrAddStraightEdge(corners[k], corners[(k + 1) % corners.size()], 0.001, edge,
+                                                    forward));
+        EXPECT_EQ(1000, store.AddLoopEdge(loop, true, edge, forward));
+    }
+    std::uint32_t face = 99;
+    EXPECT_EQ(1000, store.AddNewFace(surface, true, true, Indices({loop}), 0.001, face));
+    return face;
+}
+
+// A cube with corner (dx, 0, 0) and side 1, its six faces counter-clockwise
+// seen from outside, so that neighbouring faces use their common edge in
+// opposite directions.
+void AddCube(QxSpxSolidComponents& store, double dx)
+{
+    std::uint32_t first = store.GetNumberVertices();
+    for (int k = 0; k < 8; ++k) {
+        std::uint32_t index = 99;
+        ASSERT_EQ(1000, store.AddVertex(P(dx + (k & 1), (k >> 1) & 1, (k >> 2) & 1), index));
+    }
+    struct Side {
+        std::vector<std::uint32_t> corners;
+        point origin, normal;
+    } sides[6] = {
+        {{0, 2, 3, 1}, P(dx, 0, 0), P(0, 0, -1)},     {{4, 5, 7, 6}, P(dx, 0, 1), P(0, 0, 1)},
+        {{0, 1, 5, 4}, P(dx, 0, 0), P(0, -1, 0)},     {{2, 6, 7, 3}, P(dx, 1, 0), P(0, 1, 0)},
+        {{0, 4, 6, 2}, P(dx, 0, 0), P(-1, 0, 0)},     {{1, 3, 7, 5}, P(dx + 1, 0, 0), P(1, 0, 0)},
+    };
+    for (Side& s : sides) {
+        for (std::uint32_t& c : s.corners)
+            c += first;
+        AddPolygonFace(store, s.corners, NewInfinitePlane(s.origin, s.normal));
+    }
+}
+
+class Solids : public ::testing::Test {
+protected:
+    void SetUp() override { AddCube(store, 0); }
+
+    QxSpxShell* NewShell(std::vector<std::pair<unsigned int, bool> > const& faces)
+    {
+        QxSpxShell* shell = new QxSpxShell(store);
+        EXPECT_EQ(1000, shell->SetFaces(Uses(faces)));
+        return shell;
+    }
+    QxSpxShell* NewCubeShell(unsigned int firstFace = 0)
+    {
+        std::vector<std::pair<unsigned int, bool> > faces;
+        for (unsigned int f = 0; f < 6; ++f)
+            faces.push_back({firstFace + f, true});
+        return NewShell(faces);
+    }
+
+    QxSpxSolidComponents store;
+};
+
+TEST_F(Solids, ClosedBoxShellIsManifoldAndClosedAnOpenOneIsNot)
+{
+    QxStdAutoPtr<QxSpxShell> box(NewCubeShell());
+    EXPECT_TRUE(box->IsManifold());
+    EXPECT_TRUE(box->IsClosed());
+
+    QxStdAutoPtr<QxSpxShell> open(NewShell({{0, true}, {1, true}, {2, true}, {3, true}, {4, true}}));
+    EXPECT_TRUE(open->IsManifold());
+    EXPECT_FALSE(open->IsClosed()) << "the missing face's four edges are boundary edges";
+
+    // The whole box reversed is as closed as the box.
+    QxStdAutoPtr<QxSpxShell> reversed(
+        NewShell({{0, false}, {1, false}, {2, false}, {3, false}, {4, false}, {5, false}}));
+    EXPECT_TRUE(reversed->IsManifold());
+    EXPECT_TRUE(reversed->IsClosed());
+}
+
+TEST_F(Solids, OrientationDecidesWhetherTwoFacesMeetManifoldly)
+{
+    // Faces 0 and 2 share the edge from vertex 0 to 1, used against each other.
+    struct Case {
+        bool first, second, manifold;
+    } cases[] = {{true, true, true}, {false, false, true}, {false, true, false}, {true, false, false}};
+    for (Case const& c : cases) {
+        bool manifold = true, closed = true;
+        ASSERT_EQ(1000, CalculateManifoldStatus(store, Uses({{0, c.first}, {2, c.second}}), manifold, closed));
+        EXPECT_EQ(c.manifold, manifold) << c.first << c.second;
+        EXPECT_FALSE(closed);
+    }
+}
+
+TEST_F(Solids, EdgeOfThreeFacesIsNeverManifold)
+{
+    // A fin on the cube's edge from vertex 0 to 1 makes it an edge of three
+    // faces: faces 0 and 2 and the fin.
+    std::uint32_t apex = 99;
+    ASSERT_EQ(1000, store.AddVertex(P(0.5, -1, -1), apex));
+    std::uint32_t fin = AddPolygonFace(store, {0, 1, apex}, NewFinitePlane());
+    for (int bits = 0; bits < 8; ++bits) {
+        bool manifold = true, closed = true;
+        ASSERT_EQ(1000, CalculateManifoldStatus(
+                            store, Uses({{0, (bits & 1) != 0}, {2, (bits & 2) != 0}, {fin, (bits & 4) != 0}}),
+                            manifold, closed));
+        EXPECT_FALSE(manifold) << bits;
+        EXPECT_FALSE(closed) << bits;
+    }
+}
+
+TEST_F(Solids, FaceUsingItsEdgeBothWaysIsClosedByItself)
+{
+    // A whole periodic face: one seam edge used once in each direction.
+    std::uint32_t a = 0, b = 0, seam = 0, loop = 0, face = 0;
+    ASSERT_EQ(1000, store.AddVertex(P(5, 0, 0), a));
+    ASSERT_EQ(1000, store.AddVertex(P(5, 0, 1), b));
+    ASSERT_EQ(1000, store.AddStraightEdge(a, b, 0.0, seam));
+    ASSERT_EQ(1000, store.AddLoop(loop));
+    ASSERT_EQ(1000, store.AddLoopEdge(loop, true, seam, true));
+    ASSERT_EQ(1000, store.AddLoopEdge(loop, true, seam, false));
+    ASSERT_EQ(1000, store.AddNewFace(NewFinitePlane(), true, true, Indices({loop}), 0.0, face));
+    bool manifold = false, closed = false;
+    ASSERT_EQ(1000, CalculateManifoldStatus(store, Uses({{face, true}}), manifold, closed));
+    EXPECT_TRUE(manifold);
+    EXPECT_TRUE(closed);
+
+    QxSpxBrep brep(store);
+    EXPECT_EQ(2333, brep.AddOpenFace(face, true)) << "a closed face is no open shell";
+    EXPECT_EQ(0u, brep.GetOpenShells().size());
+}
+
+TEST_F(Solids, DisjointCubesAreTwoComponents)
+{
+    AddCube(store, 3);
+    std::vector<std::pair<unsigned int, bool> > all;
+    // The second cube listed first: components still follow the smallest face.
+    for (unsigned int f = 6; f < 12; ++f)
+        all.push_back({f, true});
+    for (unsigned int f = 0; f < 5; ++f)
+        all.push_back({f, true});
+    QxStdVector<QxStdPair<bool, bool> > status;
+    ASSERT_EQ(1000, CalculateManifoldStatus(store, Uses(all), status));
+    ASSERT_EQ(2u, status.size());
+    EXPECT_TRUE(status[0].first);
+    EXPECT_FALSE(status[0].second) << "the first cube, missing a face, comes first";
+    EXPECT_TRUE(status[1].first);
+    EXPECT_TRUE(status[1].second);
+
+    bool manifold = false, closed = false;
+    ReportCapture capture;
+    EXPECT_EQ(2334, CalculateManifoldStatus(store, Uses(all), manifold, closed));
+    QxSpxShell shell(store);
+    EXPECT_EQ(2334, shell.SetFaces(Uses(all)));
+    EXPECT_EQ(0u, shell.CountFaces()) << "nothing changes on failure";
+    EXPECT_EQ(1001, shell.SetFaces(Uses({})));
+    EXPECT_EQ(1006, shell.SetFaces(Uses({{40, true}}))) << "a face the store does not hold";
+}
+
+TEST_F(Solids, FacesTouchingAtAVertexOnlyAreApart)
+{
+    QxSpxTopology topology(store);
+    QxTopologyAnalyzer analyzer(topology);
+    // Faces 0 and 2 share an edge; the new triangle touches them at vertex 0 only.
+    std::uint32_t apex = 0;
+    ASSERT_EQ(1000, store.AddVertex(P(-1, -1, -1), apex));
+    std::uint32_t corner = 0, tip = 0;
+    ASSERT_EQ(1000, store.AddVertex(P(-1, -2, -1), tip));
+    corner = AddPolygonFace(store, {0, apex, tip}, NewFinitePlane());
+    QxStdVector<unsigned int> faces = Indices({corner, 0, 2});
+    ASSERT_EQ(1000, analyzer.BuildMaps(faces));
+    QxStdMap<unsigned int, unsigned int> component;
+    unsigned int count = 0;
+    ASSERT_EQ(1000, analyzer.SortFacesIntoConnectedComponents(faces, component, count));
+    EXPECT_EQ(2u, count);
+    auto numberOf = [&component](unsigned int face) {
+        QxStdMap<unsigned int, unsigned int>::Entry const* found = component.find(face);
+        return found == component.end() ? 0u : found->second;
+    };
+    EXPECT_EQ(1u, numberOf(0));
+    EXPECT_EQ(1u, numberOf(2));
+    EXPECT_EQ(2u, numberOf(corner)) << "a shared vertex does not connect";
+}
+
+TEST_F(Solids, AddFaceRecomputesTheFlagsAndKeepsThemOnFailure)
+{
+    QxSpxShell shell(store);
+    // Each face added meets one already there (bottom, front, top, back, left).
+    for (unsigned int f : {0u, 2u, 1u, 3u, 4u})
+        ASSERT_EQ(1000, shell.AddFace(f, true)) << f;
+    EXPECT_TRUE(shell.IsManifold());
+    EXPECT_FALSE(shell.IsClosed());
+    ASSERT_EQ(1000, shell.AddFace(5, true));
+    EXPECT_TRUE(shell.IsClosed());
+
+    AddCube(store, 3);
+    ReportCapture capture;
+    EXPECT_EQ(2334, shell.AddFace(6, true));
+    EXPECT_EQ(7u, shell.CountFaces()) << "the entry stays";
+    EXPECT_TRUE(shell.IsManifold());
+    EXPECT_TRUE(shell.IsClosed()) << "the flags keep their values";
+}
+
+TEST_F(Solids, SolidBuiltFromSixFaces)
+{
+    QxSpxBrep brep(store);
+    {
+        ReportCapture capture;
+        // Handed over and refused: deleted by the B-rep (the leak checker holds the proof).
+        EXPECT_EQ(2332, brep.Create(NewShell({{0, true}, {2, true}}), true, false));
+        EXPECT_EQ(0u, brep.GetClosedShells().size());
+    }
+    ASSERT_EQ(1000, brep.Create(NewCubeShell(), true, false));
+    EXPECT_TRUE(brep.IsFirstShellOuter());
+    EXPECT_TRUE(brep.IsOuterShellFirst());
+    EXPECT_FALSE(brep.IsOpenShell());
+    EXPECT_EQ(6u, brep.CountFaces());
+    ReportCapture capture;
+    EXPECT_EQ(1001, brep.Create(NewCubeShell(), true, false)) << "one outer shell only";
+
+    QxStdVector<QxSpxTrimmedSurface*> faces;
+    ASSERT_EQ(1000, brep.MakeTrimmedSurfaces(faces));
+    EXPECT_EQ(6u, faces.size());
+    for (QxSpxTrimmedSurface* f : faces) {
+        EXPECT_EQ(1000, f->IsOkay());
+        delete f;
+    }
+
+    // An outer shell with a void: the second cube is closed, so it is accepted.
+    AddCube(store, 3);
+    QxStdAutoPtr<QxSpxShell> outer(NewCubeShell());
+    QxStdAutoPtr<QxSpxShell> hollow(NewCubeShell(6));
+    QxStdVector<QxStdPair<QxSpxShell*, bool> > voids;
+    voids.push_back(QxStdPair<QxSpxShell*, bool>(hollow.get(), false));
+    ASSERT_EQ(1000, QxFOIsOkay(voids));
+    QxSpxBrep withVoid(store);
+    ASSERT_EQ(1000, withVoid.Create(outer.get(), true, voids));
+    ASSERT_EQ(2u, withVoid.GetClosedShells().size());
+    EXPECT_FALSE(withVoid.GetClosedShells()[1].second);
+    EXPECT_TRUE(withVoid.IsFirstShellOuter());
+}
+
+TEST_F(Solids, ClosedOrVoidShellsAreRefusedByAnOpenShellBrep)
+{
+    QxSpxBrep brep(store);
+    ASSERT_EQ(1000, brep.AddOpenFace(0, true));
+    ASSERT_TRUE(brep.IsOpenShell());
+    QxStdAutoPtr<QxSpxShell> box(NewCubeShell());
+    ReportCapture capture;
+    EXPECT_EQ(1001, brep.AddClosedShell(box.get(), true, true));
+    // Handed over and refused: deleted by the B-rep (the leak checker holds the proof).
+    EXPECT_EQ(1001, brep.AddVoidShell(NewCubeShell(), true, false));
+    EXPECT_EQ(1001, brep.Create(NewCubeShell(), true, false));
+    EXPECT_EQ(0u, brep.GetClosedShells().size());
+    QxStdVector<QxSpxShell const*> shells;
+    ASSERT_EQ(1000, brep.GetShells(shells));
+    EXPECT_EQ(1u, shells.size());
+    EXPECT_EQ(1u, brep.CountFaces());
+
+    // The other way round: a closed B-rep cannot be made open.
+    QxSpxBrep closed(store);
+    ASSERT_EQ(1000, closed.Create(box.get(), true, true));
+    QxStdAutoPtr<QxSpxShell> open(NewShell({{0, true}}));
+    QxStdVector<QxSpxShell const*> opens;
+    opens.push_back(open.get());
+    ASSERT_EQ(1000, QxFOIsOkay(opens));
+    EXPECT_EQ(1001, closed.AddOpenShell(open.get(), true));
+    EXPECT_EQ(1001, closed.CreateOpenShell(opens));
+    EXPECT_FALSE(closed.IsOpenShell());
+}
+
+TEST_F(Solids, CreateOpenShellSplitsNonManifoldShellsFaceByFace)
+{
+    QxStdAutoPtr<QxSpxShell> bent(NewShell({{0, false}, {2, true}}));
+    ASSERT_FALSE(bent->IsManifold());
+    QxStdAutoPtr<QxSpxShell> open(NewShell({{3, true}, {1, true}}));
+    ASSERT_TRUE(open->IsManifold());
+    QxStdVector<QxSpxShell const*> shells;
+    shells.push_back(bent.get());
+    shells.push_back(open.get());
+    ASSERT_EQ(1000, QxFOIsOkay(shells));
+    QxSpxBrep brep(store);
+    ASSERT_EQ(1000, brep.CreateOpenShell(shells));
+    ASSERT_EQ(3u, brep.GetOpenShells().size());
+    EXPECT_EQ(0u, brep.GetOpenShells()[0]->GetFaces()[0].first);
+    EXPECT_FALSE(brep.GetOpenShells()[0]->GetFaces()[0].second);
+    EXPECT_EQ(2u, brep.GetOpenShells()[1]->GetFaces()[0].first);
+    EXPECT_EQ(2u, brep.GetOpenShells()[2]->CountFaces());
+    EXPECT_EQ(4u, brep.CountFaces());
+
+    // A closed shell ends the walk; the shells before it stay.
+    QxStdAutoPtr<QxSpxShell> box(NewCubeShell());
+    shells.push_back(box.get());
+    shells.push_back(open.get());
+    ASSERT_EQ(1000, QxFOIsOkay(shells));
+    QxSpxBrep refused(store);
+    ReportCapture capture;
+    EXPECT_EQ(2333, refused.CreateOpenShell(shells));
+    EXPECT_EQ(3u, refused.GetOpenShells().size());
+}
+
+TEST_F(Solids, NonManifoldBrepWrapsManifoldShellsInBreps)
+{
+    QxSpxNMTBrep nmt(store);
+    QxStdAutoPtr<QxSpxShell> box(NewCubeShell());
+    ASSERT_EQ(1000, nmt.AddShell(box.get(), false, true));
+    ASSERT_EQ(1000, nmt.AddShell(NewShell({{0, true}, {2, true}}), true, false));
+    QxStdAutoPtr<QxSpxShell> bent(NewShell({{0, false}, {2, true}}));
+    ASSERT_EQ(1000, nmt.AddShell(bent.get(), true, true));
+
+    ASSERT_EQ(2u, nmt.GetBreps().size());
+    QxSpxBrep const* closed = nmt.GetBreps()[0];
+    EXPECT_FALSE(closed->IsOpenShell());
+    ASSERT_EQ(1u, closed->GetClosedShells().size());
+    EXPECT_FALSE(closed->GetClosedShells()[0].second) << "the orientation is kept";
+    EXPECT_FALSE(closed->IsFirstShellOuter());
+    EXPECT_TRUE(nmt.GetBreps()[1]->IsOpenShell());
+    ASSERT_EQ(1u, nmt.GetNMTShells().size());
+    EXPECT_EQ(10u, nmt.CountFaces());
+
+    QxSpxNMTBrep* copy = nullptr;
+    ASSERT_EQ(1000, nmt.MakeCopy(copy));
+    QxStdAutoPtr<QxSpxNMTBrep> holder(copy);
+    EXPECT_EQ(2u, copy->GetBreps().size());
+    EXPECT_EQ(1u, copy->GetNMTShells().size());
+
+    QxStdVector<QxSpxTrimmedSurface*> faces;
+    ASSERT_EQ(1000, nmt.MakeTrimmedSurfaces(faces));
+    EXPECT_EQ(10u, faces.size());
+    for (QxSpxTrimmedSurface* f : faces)
+        delete f;
+}
+
+TEST_F(Solids, DumpListsEachMapWithDistinctValues)
+{
+    QxSpxSolidComponents triangle;
+    for (int k = 0; k < 3; ++k) {
+        std::uint32_t index = 0;
+        ASSERT_EQ(1000, triangle.AddVertex(P(k == 1, k == 2, 0), index));
+    }
+    std::uint32_t face = AddPolygonFace(triangle, {0, 1, 2}, NewFinitePlane());
+    QxSpxTopology topology(triangle);
+    QxTopologyAnalyzer analyzer(topology);
+    ASSERT_EQ(1000, analyzer.BuildMaps(Indices({face})));
+    ::testing::internal::CaptureStdout();
+    analyzer.Dump();
+    std::string text = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ("Edges to faces:\n    0: 0\n    1: 0\n    2: 0\n\n"
+              "Vertices to faces:\n    0: 0\n    1: 0\n    2: 0\n\n"
+              "Vertices to edges:\n    0: 0 2\n    1: 0 1\n    2: 1 2\n\n",
+              text);
+}
+
+
+class RecordingLogger : public QxAbstractMessageLogger {
+public:
+    using QxAbstractMessageLogger::Send;
+    using QxAbstractMessageLogger::SendWithReason;
+    long Send(QxMessageSeverityClass, QxStdString const& message) override
+    {
+        lines.push_back(message.c_str());
+        return 1000;
+    }
+    long SendWithReason(QxMessageSeverityClass, QxStdString const& message, long code) override
+    {
+        lines.push_back(std::string(message.c_str()) + " #" + std::to_string(code));
+        return 1000;
+    }
+    void SendBeginEntity(QxMessageEntityType, QxAbstractIdentifier const&) override {}
+    long SendEntityCreated() override { return 1000; }
+    long SendEntityNotCreated(long) override { return 1000; }
+    void SendEndEntity() override {}
+    std::vector<std::string> lines;
+};
+
+std::string NameOf(QxSpxObject const* object)
+{
+    for (QxSpxAttribute const* a = object->GetFirstAttribute(); a != nullptr; a = a->GetNextAttribute())
+        if (a->GetType() == QxSpxNameProperty::TypeNumber)
+            return static_cast<QxSpxNameProperty const*>(a)->GetName().c_str();
+    return "";
+}
+
+TEST_F(Solids, TrimmedSurfacesOfShellsCarryOrientationAndOwnerAttributes)
+{
+    // Face 0 listed twice and reversed; face 40 is not in the store.
+    QxSpxShell* shell = new QxSpxShell(store);
+    ASSERT_EQ(1000, shell->SetFaces(Uses({{0, false}, {0, false}, {40, true}, {2, true}}), true, false));
+    QxSpxNameProperty* name = new QxSpxNameProperty;
+    ASSERT_EQ(1000, name->SetName("skin"));
+    shell->AddAttribute(name);
+    QxSpxBrep brep(store);
+    ASSERT_EQ(1000, brep.AddOpenShell(shell, false));
+    QxSpxNameProperty* whole = new QxSpxNameProperty;
+    ASSERT_EQ(1000, whole->SetName("whole"));
+    brep.AddAttribute(whole);
+
+    RecordingLogger logger;
+    QxStdVector<QxSpxTrimmedSurface*> faces;
+    ReportCapture capture;
+    ASSERT_EQ(1000, brep.MakeTrimmedSurfacesLog(faces, &logger));
+    ASSERT_EQ(2u, faces.size()) << "a face listed twice is made once; a missing one is skipped";
+    EXPECT_EQ(std::vector<std::string>{"Unable to create B-rep face #1001"}, logger.lines);
+    EXPECT_EQ("whole: skin", NameOf(faces[0])) << "the owners' names are joined, outermost first";
+
+    // The reversed face is the stored one inverted.
+    QxSpxTrimmedSurface* stored = nullptr;
+    ASSERT_EQ(1000, store.MakeFace(0, stored));
+    QxStdAutoPtr<QxSpxTrimmedSurface> holder(stored);
+    EXPECT_NE(stored->IsInverted(), faces[0]->IsInverted());
+    for (QxSpxTrimmedSurface* f : faces)
+        delete f;
+}
+
+
+TEST_F(Solids, FacesSortIntoShellsAndShellsIntoSolids)
+{
+    AddCube(store, 3);
+    // The second cube first, face 0 listed twice: it is entered once.
+    std::vector<std::pair<unsigned int, bool> > all;
+    for (unsigned int f = 6; f < 12; ++f)
+        all.push_back({f, true});
+    for (unsigned int f : {0u, 0u, 1u, 2u, 3u, 4u, 5u})
+        all.push_back({f, true});
+    QxStdVector<QxSpxShell*> shells;
+    ASSERT_EQ(1000, SortFacesIntoShells(store, Uses(all), shells));
+    ASSERT_EQ(2u, shells.size());
+    EXPECT_EQ(0u, shells[0]->GetFaces()[0].first) << "the shell holding face 0 comes first";
+    EXPECT_EQ(6u, shells[0]->CountFaces());
+    EXPECT_TRUE(shells[0]->IsClosed() && shells[1]->IsClosed());
+
+    // Two closed shells are two B-reps of a non-manifold B-rep, never a void.
+    QxStdAutoPtr<QxSpxAbstractSolid> solid;
+    ASSERT_EQ(1000, SortShellsIntoSolid(store, shells, solid));
+    EXPECT_EQ(0u, shells.size()) << "the shells are deleted";
+    ASSERT_EQ(10, solid->GetMajorType());
+    EXPECT_EQ(2u, static_cast<QxSpxNMTBrep const*>(solid.get())->GetBreps().size());
+
+    // One closed shell: a B-rep whose first shell is the outer one.
+    shells.push_back(NewCubeShell());
+    ASSERT_EQ(1000, QxFOIsOkay(shells));
+    ASSERT_EQ(1000, SortShellsIntoSolid(store, shells, solid));
+    ASSERT_EQ(9, solid->GetMajorType());
+    EXPECT_TRUE(static_cast<QxSpxBrep const*>(solid.get())->IsFirstShellOuter());
+
+    // Only open shells: an open-shell B-rep.
+    shells.push_back(NewShell({{0, true}, {2, true}}));
+    shells.push_back(NewShell({{7, true}}));
+    ASSERT_EQ(1000, QxFOIsOkay(shells));
+    ASSERT_EQ(1000, SortShellsIntoSolid(store, shells, solid));
+    ASSERT_EQ(9, solid->GetMajorType());
+    EXPECT_TRUE(static_cast<QxSpxBrep const*>(solid.get())->IsOpenShell());
+    EXPECT_EQ(3u, static_cast<QxSpxBrep const*>(solid.get())->CountFaces());
+
+    QxSpxAbstractSolid const* before = solid.get();
+    ReportCapture capture;
+    EXPECT_EQ(1001, SortShellsIntoSolid(store, shells, solid));
+    EXPECT_EQ(before, solid.get()) << "the result is left as it was";
+}
+
+TEST_F(Solids, OpenFacesOfAClosedBrepAreSixOneFaceBreps)
+{
+    QxSpxBrep brep(store);
+    ASSERT_EQ(1000, brep.Create(NewCubeShell(), true, false));
+    QxSpxNameProperty* name = new QxSpxNameProperty;
+    ASSERT_EQ(1000, name->SetName("box"));
+    brep.AddAttribute(name);
+    QxStdVector<QxSpxBrep*> faces;
+    ASSERT_EQ(1000, MakeOpenFaces(&brep, faces));
+    ASSERT_EQ(6u, faces.size());
+    for (unsigned int k = 0; k < 6; ++k) {
+        EXPECT_TRUE(faces[k]->IsOpenShell());
+        EXPECT_EQ(k, faces[k]->GetOpenShells()[0]->GetFaces()[0].first);
+        EXPECT_EQ("box", NameOf(faces[k]));
+        delete faces[k];
+    }
+}
+
+
+bool HasExplodedProperty(QxSpxObject const* object)
+{
+    for (QxSpxAttribute const* a = object->GetFirstAttribute(); a != nullptr; a = a->GetNextAttribute())
+        if (a->GetType() == QxSpxExplodedProperty::TypeNumber)
+            return true;
+    return false;
+}
+
+TEST_F(Solids, ExplodedBrepKeepsEveryFaceApart)
+{
+    QxStdAutoPtr<QxSpxAbstractSolid> solid;
+    ASSERT_EQ(1000, MakeExplodedBrep(store, solid));
+    ASSERT_EQ(9, solid->GetMajorType()) << "no face is closed by itself";
+    QxSpxBrep const* brep = static_cast<QxSpxBrep const*>(solid.get());
+    EXPECT_TRUE(brep->IsOpenShell());
+    EXPECT_EQ(6u, brep->GetOpenShells().size());
+    EXPECT_TRUE(HasExplodedProperty(brep));
+    EXPECT_EQ(24u, store.GetNumberEdges()) << "four edges of its own per face";
+
+    // A face closed by itself (one seam edge used both ways) gets a closed B-rep.
+    std::uint32_t a = 0, b = 0, seam = 0, loop = 0, face = 0;
+    ASSERT_EQ(1000, store.AddVertex(P(5, 0, 0), a));
+    ASSERT_EQ(1000, store.AddVertex(P(5, 0, 1), b));
+    ASSERT_EQ(1000, store.AddStraightEdge(a, b, 0.0, seam));
+    ASSERT_EQ(1000, store.AddLoop(loop));
+    ASSERT_EQ(1000, store.AddLoopEdge(loop, true, seam, true));
+    ASSERT_EQ(1000, store.AddLoopEdge(loop, true, seam, false));
+    ASSERT_EQ(1000, store.AddNewFace(NewFinitePlane(), true, true, Indices({loop}), 0.0, face));
+    ASSERT_EQ(1000, MakeExplodedBrep(store, solid));
+    ASSERT_EQ(10, solid->GetMajorType());
+    QxSpxNMTBrep const* nmt = static_cast<QxSpxNMTBrep const*>(solid.get());
+    ASSERT_EQ(2u, nmt->GetBreps().size());
+    EXPECT_FALSE(nmt->GetBreps()[0]->IsOpenShell()) << "the closed face's B-rep comes first";
+    EXPECT_TRUE(nmt->GetBreps()[1]->IsOpenShell());
+    EXPECT_EQ(7u, nmt->CountFaces());
+    EXPECT_TRUE(HasExplodedProperty(nmt));
+
+    QxSpxSolidComponents empty;
+    ReportCapture capture;
+    QxSpxAbstractSolid const* before = solid.get();
+    EXPECT_EQ(1005, MakeExplodedBrep(empty, solid));
+    EXPECT_EQ(before, solid.get());
+}
+
+
+TEST(SurfaceToBrep, RectangularPlaneGivesAnOpenFaceOfFourEdges)
+{
+    QxStdAutoPtr<QxSpxPlane> plane(NewFinitePlane());
+    QxSpxStack workspace;
+    QxStdAutoPtr<QxSpxBrep> brep;
+    ASSERT_EQ(1000, SurfaceToBrep(workspace(), plane.get(), brep));
+    ASSERT_TRUE(brep.get() != nullptr);
+    EXPECT_TRUE(brep->IsOpenShell());
+    EXPECT_EQ(1u, brep->CountFaces());
+    QxSpxSolidComponents const& store = brep->GetComponents();
+    EXPECT_EQ(4u, store.GetNumberVertices());
+    EXPECT_EQ(4u, store.GetNumberEdges());
+    QxSpxSolidLoop const* loop = store.GetLoop(0);
+    ASSERT_EQ(4u, loop->p_edge_uses.size());
+    for (QxSpxSolidEdgeUse const* use : std::vector<QxSpxSolidEdgeUse*>(loop->p_edge_uses.begin(),
+                                                                          loop->p_edge_uses.end()))
+        EXPECT_TRUE(use->p_is_edge);
+    QxStdVector<QxSpxTrimmedSurface*> faces;
+    ASSERT_EQ(1000, brep->MakeTrimmedSurfaces(faces));
+    EXPECT_EQ(1u, faces.size());
+    for (QxSpxTrimmedSurface* f : faces)
+        delete f;
+}
+
+TEST(SurfaceToBrep, WholeTorusGivesAClosedFaceWithTwoSeamsAndOneVertex)
+{
+    QxCoordinateSystem global;
+    ASSERT_EQ(1000, global.SetStandardGlobalSystem());
+    QxSpxTorus torus;
+    ASSERT_EQ(1000, torus.SetTorus(global, 5, 1));
+    QxSpxStack workspace;
+    QxStdAutoPtr<QxSpxBrep> brep;
+    ASSERT_EQ(1000, SurfaceToBrep(workspace(), &torus, brep));
+    ASSERT_TRUE(brep.get() != nullptr);
+    EXPECT_FALSE(brep->IsOpenShell());
+    EXPECT_EQ(1u, brep->GetClosedShells().size());
+    QxSpxSolidComponents const& store = brep->GetComponents();
+    EXPECT_EQ(1u, store.GetNumberVertices());
+    EXPECT_EQ(2u, store.GetNumberEdges());
+    QxSpxSolidLoop const* loop = store.GetLoop(0);
+    ASSERT_EQ(4u, loop->p_edge_uses.size());
+    // Each seam is used once along and once against its direction.
+    EXPECT_EQ(loop->p_edge_uses[0]->p_index, loop->p_edge_uses[2]->p_index);
+    EXPECT_EQ(loop->p_edge_uses[1]->p_index, loop->p_edge_uses[3]->p_index);
+    EXPECT_NE(loop->p_edge_uses[0]->p_sense, loop->p_edge_uses[2]->p_sense);
+    EXPECT_NE(loop->p_edge_uses[1]->p_sense, loop->p_edge_uses[3]->p_sense);
+}
+
+} // namespace
