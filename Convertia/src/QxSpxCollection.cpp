@@ -993,6 +993,32 @@ long DisassembleAssemblyInstance(QxSpxObject const* object, QxSpxAssemblyEntityR
 // Collections
 // ===========================================================================
 
+namespace {
+
+// A deep copy of a collection keyed by directory-entry number: every member
+// copied, the copy owning them, the attributes mimicked.
+template <class Collection> long my_CopyKeyedCollection(Collection const& source, Collection*& copy)
+{
+    copy = nullptr;
+    QxStdAutoPtr<Collection> made(new Collection(true));
+    if (!made.get())
+        return QX_FAIL(1002);
+    for (auto const* it = source.Begin(); it != source.End(); ++it) {
+        QxSpxObject* member = nullptr;
+        QX_CHECK(it->second->MakeCopy(member));
+        long status = made->AddObject(it->first, member);
+        if (status != 1000) {
+            delete member;
+            return QX_FAIL(status);
+        }
+    }
+    QX_CHECK(made->MimicAttributes(&source));
+    copy = made.release();
+    return 1000;
+}
+
+} // namespace
+
 QxSpxIgesCollection::QxSpxIgesCollection(bool ownsObjects) : p_owns_objects(ownsObjects) {}
 
 QxSpxIgesCollection::~QxSpxIgesCollection()
@@ -1023,22 +1049,7 @@ long QxSpxIgesCollection::MakeCopy(QxSpxObject*& copy) const
 
 long QxSpxIgesCollection::MakeCopy(QxSpxIgesCollection*& copy) const
 {
-    copy = nullptr;
-    QxStdAutoPtr<QxSpxIgesCollection> made(new QxSpxIgesCollection(true));
-    if (!made.get())
-        return QX_FAIL(1002);
-    for (Entry const* it = Begin(); it != End(); ++it) {
-        QxSpxObject* member = nullptr;
-        QX_CHECK(it->second->MakeCopy(member));
-        long status = made->AddObject(it->first, member);
-        if (status != 1000) {
-            delete member;
-            return QX_FAIL(status);
-        }
-    }
-    QX_CHECK(made->MimicAttributes(this));
-    copy = made.release();
-    return 1000;
+    return my_CopyKeyedCollection(*this, copy);
 }
 
 long QxSpxIgesCollection::GetMinMaxBox(minmaxbox& box) const
@@ -1125,22 +1136,7 @@ long QxSpxVdafsCollection::MakeCopy(QxSpxObject*& copy) const
 
 long QxSpxVdafsCollection::MakeCopy(QxSpxVdafsCollection*& copy) const
 {
-    copy = nullptr;
-    QxStdAutoPtr<QxSpxVdafsCollection> made(new QxSpxVdafsCollection(true));
-    if (!made.get())
-        return QX_FAIL(1002);
-    for (Entry const* it = Begin(); it != End(); ++it) {
-        QxSpxObject* member = nullptr;
-        QX_CHECK(it->second->MakeCopy(member));
-        long status = made->AddObject(it->first, member);
-        if (status != 1000) {
-            delete member;
-            return QX_FAIL(status);
-        }
-    }
-    QX_CHECK(made->MimicAttributes(this));
-    copy = made.release();
-    return 1000;
+    return my_CopyKeyedCollection(*this, copy);
 }
 
 long QxSpxVdafsCollection::GetMinMaxBox(minmaxbox& box) const
