@@ -3,6 +3,7 @@
 
 #include "GkBrep.h"
 #include "GkBSplineCurve.h"
+#include "GkBrepSrfSrf.h"
 #include "GkContext.h"
 #include "GkCurve.h"
 #include "GkEdge.h"
@@ -480,9 +481,41 @@ long GkBrep::ShrinkEdgeGaps(double tolerance)
             edge->ShrinkTolerance(tolB);
             continue;
         }
-        // Rebuilding a manifold edge needs the surface/surface intersection
-        // of the fillet geometry, which is not available: the edge stays.
-        gkos_ErrorMessage(1023L, "GkBrep", (unsigned long)__LINE__, "Surface-surface intersection failure.");
+        // Manifold edge: rebuilt from the intersection of its two surfaces
+        // (Part 0.51; the stand-in intersects two planes only).
+        GkEdgeuse* radial = p->GetRadial();
+        GkFace* radialFace = radial ? radial->GetFace() : nullptr;
+        GkSurface* surface2 = radialFace ? radialFace->GetSurface() : nullptr;
+        GkCurve* edgeCurve = edge->GetCurve();
+        if (!surface2 || !edgeCurve)
+            GKBREP_FAIL(1006);
+        GkVector3d derivs[2];
+        long status = edgeCurve->Evaluate(edge->GetInterval().GetMin(), 1, 0, derivs);
+        if (status != 1000)
+            GKBREP_FAIL(status);
+        GkVertex* startVertex = edge->GetStartVertex();
+        GkVertex* endVertex = edge->GetOtherVertex(startVertex);
+        GkBSplineCurve* curve = nullptr;
+        GkBSplineCurve* uvOnFirst = nullptr;
+        GkBSplineCurve* uvOnSecond = nullptr;
+        status = my_srf_srf_intersection(context, startVertex, endVertex, &derivs[1], surface, surface2, tolB,
+                                         0.3490658503988659, curve, uvOnFirst, uvOnSecond, 0);
+        if (status != 1000 || !curve) {
+            delete curve;
+            delete uvOnFirst;
+            delete uvOnSecond;
+            gkos_ErrorMessage(1023L, "GkBrep", (unsigned long)__LINE__, "Surface-surface intersection failure.");
+            continue;
+        }
+        status = edge->Replace3DCurve(curve);
+        if (status != 1000) {
+            delete uvOnFirst;
+            delete uvOnSecond;
+            GKBREP_FAIL(status);
+        }
+        p->SetUVTrimCurve(uvOnFirst, tolB);
+        radial->SetUVTrimCurve(uvOnSecond, tolB);
+        edge->ShrinkTolerance(tolB);
     }
     return 1000;
 }

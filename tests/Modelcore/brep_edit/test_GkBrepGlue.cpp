@@ -190,7 +190,9 @@ TEST_F(BrepGlue, GapsOnlyShrinkAboveTheLimit)
     ASSERT_EQ(1000, sheet->ShrinkEdgeGaps(1e-3));
     EXPECT_NEAR(sheet->GetTolerance(), diagonalA->GetTolerance(), 1e-15);
     EXPECT_EQ(1000, sheet->ValidatePointers());
-    // A manifold edge needs the face/face intersection: warned, left as it is.
+    // A manifold edge between two coplanar faces: their planes have no
+    // intersection line, so it is warned (1023) and left as it is
+    // (test_GkBrepShrink.cpp rebuilds one between crossing planes).
     ASSERT_EQ(1000, sheet->GlueEdges(diagonalA, 2, 0.02, diagonalB));
     ReportCapture capture;
     ASSERT_EQ(1000, sheet->ShrinkEdgeGaps(1e-3));
