@@ -815,12 +815,14 @@ long QxSpxSphere::MakeNurbs(stacks* workspace, double, surface*& result) const
     QX_SPX(N_concir(centre, system.GetZAxis(), system.GetXAxis(), radius, 0.0, 180.0, 2, halfCircle, own()));
     QX_CHECK(MakeRawSurface(workspace, result));
     QX_SPX(N_cmsrev(halfCircle, centre, system.GetZAxis(), 360.0, 2, result, workspace));
-    // The revolved half circle may come out facing the centre; turning its
-    // first direction makes the normal point away from it.
+    // The revolution runs along the profile first; the sphere's own u is the
+    // longitude and its v the latitude, so the NURBS must turn first and have
+    // its poles on the v sides, as the collapsed sides the sphere reports say.
+    QX_SPX(U_swapuv(result, workspace));
+    // Turning then around the pole axis westwards makes the normal point away
+    // from the centre.
+    QX_CHECK(QxReverseSurfaceNormal(result));
     bool away = false;
-    QX_CHECK(my_NormalPointsAway(result, centre, away));
-    if (!away)
-        QX_CHECK(QxReverseSurfaceNormal(result));
     QX_CHECK(my_NormalPointsAway(result, centre, away));
     if (!away)
         return QX_FAIL(qx_assert2(false, "QxSpxSurface", __LINE__, 2329L));

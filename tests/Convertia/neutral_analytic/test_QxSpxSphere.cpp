@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -187,7 +188,8 @@ TEST(QxSpxSphere, NurbsLiesOnTheSphereAndFacesOutwards)
             ExpectPoint(p, again, 1e-9);
             // Off the poles (where the normal is only a limit) it points outwards.
             point const out = Sub(p, centre);
-            if (i > 0 && i < 6) {
+            // The poles lie along the local z axis, global x here.
+            if (std::fabs(out.x) < 1.5 - 1e-6) {
                 EXPECT_GT(normal.x * out.x + normal.y * out.y + normal.z * out.z, 0.0) << i << " " << j;
             }
         }
@@ -203,6 +205,55 @@ TEST(QxSpxSphere, NurbsLiesOnTheSphereAndFacesOutwards)
     G_boxbre(&box, &lo[0], &lo[1], &lo[2], &hi[0], &hi[1], &hi[2]);
     EXPECT_LE(lo[0], -0.5);
     EXPECT_GE(hi[2], 4.5);
+}
+
+// The sides the sphere reports as collapsed are the sides where its NURBS form
+// collapses, and the NURBS is closed in the direction the sphere says: the
+// one-face B-rep of a sphere is built from these answers together.
+TEST(QxSpxSphere, CollapsedSidesAgreeWithTheNurbsForm)
+{
+    QxStdAutoPtr<QxSpxSphere> sphere(MakeSphere(1.5));
+    bool reported[4] = {false, false, false, false};
+    ASSERT_EQ(1000, sphere->FindSingularities(1e-6, reported[0], reported[1], reported[2], reported[3]));
+    EXPECT_FALSE(reported[0]);
+    EXPECT_FALSE(reported[1]);
+    EXPECT_TRUE(reported[2]);
+    EXPECT_TRUE(reported[3]);
+    bool closedU = false, closedV = true;
+    ASSERT_EQ(1000, sphere->IsClosed(closedU, closedV));
+    EXPECT_TRUE(closedU);
+    EXPECT_FALSE(closedV);
+
+    QxSpxStack ws;
+    surface* nurbs = nullptr;
+    ASSERT_EQ(1000, sphere->MakeNurbs(ws(), 1e-6, nurbs));
+    double u0, u1, v0, v1;
+    U_surpar(nurbs, &u0, &u1, &v0, &v1);
+    // Sides in the order u-min, u-max, v-min, v-max: a fixed parameter and
+    // the running one.
+    for (int side = 0; side < 4; ++side) {
+        bool const alongV = side < 2;
+        double const fixed = side == 0 ? u0 : side == 1 ? u1 : side == 2 ? v0 : v1;
+        point first;
+        double spread = 0.0;
+        for (int k = 0; k <= 8; ++k) {
+            double const t = alongV ? v0 + (v1 - v0) * k / 8 : u0 + (u1 - u0) * k / 8;
+            double const u = alongV ? fixed : t, v = alongV ? t : fixed;
+            point p;
+            ASSERT_EQ(0, N_surevn(nurbs, u, v, u < u1 ? 1 : 2, v < v1 ? 1 : 2, &p));
+            if (k == 0)
+                first = p;
+            spread = std::max(spread, Distance(first, p));
+        }
+        EXPECT_EQ(reported[side], spread < 1e-6) << "side " << side << " spread " << spread;
+    }
+    // The collapsed v sides are the poles, on the local z axis (global x
+    // here); the half circle is drawn from the north pole, so v-min is north.
+    point north, south;
+    ASSERT_EQ(0, N_surevn(nurbs, u0, v0, 1, 1, &north));
+    ASSERT_EQ(0, N_surevn(nurbs, u0, v1, 1, 2, &south));
+    ExpectPoint(P(-0.5, 2, 3), south, 1e-9);
+    ExpectPoint(P(2.5, 2, 3), north, 1e-9);
 }
 
 TEST(QxSpxSphere, CopyIsDeepAndCarriesAttributes)

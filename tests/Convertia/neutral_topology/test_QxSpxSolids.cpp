@@ -625,4 +625,44 @@ TEST(SurfaceToBrep, WholeTorusGivesAClosedFaceWithTwoSeamsAndOneVertex)
     EXPECT_NE(loop->p_edge_uses[1]->p_sense, loop->p_edge_uses[3]->p_sense);
 }
 
+TEST(SurfaceToBrep, WholeSphereGivesAClosedFaceWithOneSeamAndTwoPoles)
+{
+    // Standard axes and turned ones (local z along global x): the poles must
+    // follow the sphere's own z axis.
+    struct Case {
+        point z;
+        point x;
+        point y;
+    } const cases[] = {{P(0, 0, 1), P(1, 0, 0), P(0, 1, 0)}, {P(1, 0, 0), P(0, 1, 0), P(0, 0, 1)}};
+    for (Case const& c : cases) {
+        QxSpxSphere sphere;
+        ASSERT_EQ(1000, sphere.SetSphere(P(1, 2, 3), c.x, c.y, c.z, 2.0));
+        QxSpxStack workspace;
+        QxStdAutoPtr<QxSpxBrep> brep;
+        ASSERT_EQ(1000, SurfaceToBrep(workspace(), &sphere, brep));
+        ASSERT_TRUE(brep.get() != nullptr);
+        EXPECT_FALSE(brep->IsOpenShell());
+        EXPECT_EQ(1u, brep->GetClosedShells().size());
+        EXPECT_EQ(1u, brep->CountFaces());
+        QxSpxSolidComponents const& store = brep->GetComponents();
+        EXPECT_EQ(2u, store.GetNumberVertices());
+        EXPECT_EQ(1u, store.GetNumberEdges());
+        QxSpxSolidLoop const* loop = store.GetLoop(0);
+        ASSERT_EQ(4u, loop->p_edge_uses.size());
+        // The seam is used along and against its direction on the two u sides.
+        QxSpxSolidEdgeUse const* const* uses = loop->p_edge_uses.begin();
+        EXPECT_TRUE(uses[0]->p_is_edge);
+        EXPECT_TRUE(uses[2]->p_is_edge);
+        EXPECT_EQ(uses[0]->p_index, uses[2]->p_index);
+        EXPECT_NE(uses[0]->p_sense, uses[2]->p_sense);
+        // The v sides are vertex uses at the south and the north pole.
+        ASSERT_FALSE(uses[1]->p_is_edge);
+        ASSERT_FALSE(uses[3]->p_is_edge);
+        point const south = store.GetVertex(uses[1]->p_index);
+        point const north = store.GetVertex(uses[3]->p_index);
+        EXPECT_NEAR(0.0, Distance(south, P(1 - 2 * c.z.x, 2 - 2 * c.z.y, 3 - 2 * c.z.z)), 1e-9);
+        EXPECT_NEAR(0.0, Distance(north, P(1 + 2 * c.z.x, 2 + 2 * c.z.y, 3 + 2 * c.z.z)), 1e-9);
+    }
+}
+
 } // namespace
