@@ -411,7 +411,7 @@ public:
     virtual long ResetComponents(QxSpxSolidComponents const& components);
 
     long MakeCopy(QxSpxMesh*& copy) const;
-    // Points become store vertices (the store is not built yet: 1001).
+    // Points become store vertices (FindOrAddVertex within the tolerance).
     long AddFacet(QxStdVector<point> const& points, double tolerance);
     long AddFacet(QxStdVector<unsigned int> const& indices);
     long SetVertexNormal(unsigned int vertex, point const& normal);
@@ -445,7 +445,6 @@ struct QxFacet {
 class QxFacetTools {
 public:
     long MakeOrientationsAgree(QxStdVector<QxFacet*>& facets);
-    // Both need the store's vertex positions and edges (not built yet: 1001).
     long IsOrientationCorrect(QxSpxSolidComponents& components, QxStdVector<QxFacet*>& facets, bool& correct);
     long MakeShell(QxSpxSolidComponents& components, QxStdVector<QxFacet*>& facets, unsigned int first,
                    unsigned int end, QxSpxShell*& shell);
