@@ -1,11 +1,12 @@
-// Surface/surface intersection between two vertices (Part 0.51), as
-// ShrinkEdgeGaps (Part 12.110) rebuilds a manifold edge with it.
+// Surface/surface intersection between two vertices, with which
+// ShrinkEdgeGaps rebuilds a manifold edge.
 //
-// Stand-in (issue 20): only two planes are intersected, along their common
-// line, from the foot of `start` to the foot of `end` on it. Any other pair
-// of surfaces, parallel planes, feet that coincide or a start direction more
-// than `angleTolerance` away from the line toward `end` give 1001 and no
-// curves. Failures are not reported here: the caller warns (1023).
+// Until the fillet geometry's intersection is here, only two planes are
+// intersected, along their common line, from the foot of `start` to the foot
+// of `end` on it. Any other pair of surfaces, parallel planes, feet that
+// coincide or a start direction more than `angleTolerance` away from the line
+// toward `end` give 1001 and no curves. Failures are not reported here: the
+// caller warns (1023).
 #ifndef GK_BREP_SRF_SRF_H
 #define GK_BREP_SRF_SRF_H
 

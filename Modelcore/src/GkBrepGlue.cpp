@@ -482,7 +482,7 @@ long GkBrep::ShrinkEdgeGaps(double tolerance)
             continue;
         }
         // Manifold edge: rebuilt from the intersection of its two surfaces
-        // (Part 0.51; the stand-in intersects two planes only).
+        // (for now only two planes are intersected).
         GkEdgeuse* radial = p->GetRadial();
         GkFace* radialFace = radial ? radial->GetFace() : nullptr;
         GkSurface* surface2 = radialFace ? radialFace->GetSurface() : nullptr;

@@ -1,4 +1,5 @@
-// Part 0.51 stand-in: the plane/plane case of my_srf_srf_intersection.
+// The plane/plane case of my_srf_srf_intersection, which stands in until the
+// general surface/surface intersection of the fillet geometry is here.
 
 #include "GkBrepSrfSrf.h"
 

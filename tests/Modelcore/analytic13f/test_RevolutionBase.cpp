@@ -110,7 +110,7 @@ TEST_F(RevolutionTest, AnalyticLineProfile)
 }
 
 // Point inversion works in the start half-plane: the STEP pair a point was
-// evaluated at comes back, with the seam and axis locations of the Part.
+// evaluated at comes back, with the seam and axis locations the surface defines.
 TEST_F(RevolutionTest, StepInversionReturnsTheEvaluatedPair)
 {
     std::unique_ptr<GkSurfOfRevolution> s(Revolve(Segment(GkVector3d(1, 0, 0), GkVector3d(2, 0, 3)), o, z));
@@ -190,8 +190,8 @@ TEST_F(RevolutionTest, RecognitionInItsOwnNet)
     GkExtent2d const step = s->GetSTEPUVDomain();
     ASSERT_EQ(s->AdjustSTEPUVDomain(GkExtent2d(GkVector2d(30, step.m_vMin.y), GkVector2d(120, step.m_vMax.y))), 1000)
         << reports.Text();
-    GkBSplineSurface* plain = nullptr;
-    ASSERT_EQ(s->GkBSplineSurface::Copy(ctx, reinterpret_cast<GkSurface*&>(plain)), 1000);
+    GkSurface* plain = nullptr;
+    ASSERT_EQ(s->GkBSplineSurface::Copy(ctx, plain), 1000);
     std::unique_ptr<GkSurface> keep(plain);
     GkSurfOfRevolution* found = nullptr;
     ASSERT_EQ(GkSurfOfRevolution::IsNurbSurfaceSurfOfRevolution(ctx, s.get(), found, 1.0), 1) << reports.Text();

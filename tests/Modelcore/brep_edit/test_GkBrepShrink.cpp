@@ -1,4 +1,4 @@
-// ShrinkEdgeGaps on a manifold edge (Part 12.110 step 3): the edge of the unit
+// ShrinkEdgeGaps on a manifold edge: the edge of the unit
 // box between (0, 0, 0) and (0, 1, 0), on the planes z = 0 and x = 0, is given
 // a curve a little off; above the limit it is rebuilt from the two planes'
 // intersection line (the plane/plane case of my_srf_srf_intersection).
