@@ -1,8 +1,8 @@
 // Sewing loose faces: an n x n sheet of unit squares, each with its own four
 // vertices and edges in a lamina shell of its own, sewn into one sheet
 // (vertex gluing through the spatial tree, then lamina edge pairs). Sizes of
-// 1k, 4k and 10k faces. Every gluing runs the region closure test over the
-// whole shell, so time per face grows with the sheet.
+// 1k, 4k and 10k faces. Every gluing runs the region closure test; on an open
+// sheet it is answered near the glued edge, so time per face stays flat.
 
 #include "support/GkTopoBuilder.h"
 

@@ -252,6 +252,16 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
             }
             return i;
         };
+        // The B-rep's wire edges, gathered once: a shell merge then looks at
+        // these for the wires it must carry over, not at every edge of the B-rep.
+        GkTA<GkEdge*> wires(context);
+        {
+            GkTA<GkEdge*> all(context);
+            brep->GetEdges(all);
+            for (unsigned long i = 0; i < all.GetSize(); ++i)
+                if (all[i]->IsWire())
+                    wires.Add(all[i]);
+        }
         // Once shells have merged, the shells the vertices came in still decide.
         ShellSizes sizes(context);
         std::vector<unsigned long> firstSize(vertexCount);
@@ -283,11 +293,16 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
                 double const reach = gone->GetTolerance() + d;
                 status = brep->SqueezeEdge(joining, keep);
                 if (status == 1000) {
+                    for (unsigned long k = 0; k < wires.GetSize(); ++k)
+                        if (wires[k] == joining) {
+                            wires.RemoveAt(k, 1);
+                            break;
+                        }
                     squeezed.insert(joining);
                     status = keep->SetTolerance(reach, 1);
                 }
             } else {
-                status = brep->GlueVertices(keep, gone, nullptr);
+                status = brep->GlueVertices(keep, gone, &wires);
             }
             if (status != 1000) {
                 if (!m_bContinueOnFailure)

@@ -134,7 +134,7 @@ long GkShell::GetWireEdges(GkTA<GkEdge*>& edges) const
     brep->GetEdges(all);
     for (unsigned long i = 0; i < all.GetSize(); ++i) {
         GkEdge* edge = all[i];
-        if (edge && edge->IsWire() && my_is_wire_edge_of(edge, this))
+        if (edge && my_is_wire_edge_of(edge, this) && edge->IsWire())
             edges.Add(edge);
     }
     return 1000;

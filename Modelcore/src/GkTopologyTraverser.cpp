@@ -133,14 +133,25 @@ long GkTopologyTraverser::FaceuseTraversal(GkFaceuse* start, int& closed, GkTA<G
     stack.Add(start);
     GkTA<GkLoopuse*> loopuses(*start->GetContext());
     GkTA<GkEdgeuse*> ring(*start->GetContext());
-    while (stack.GetSize()) {
-        GkFaceuse* fu = stack[stack.GetSize() - 1];
-        stack.RemoveAt(stack.GetSize() - 1, 1);
+    // A closure walk only asks whether the other side of its start can be
+    // reached. It goes breadth first and stops there: an open sheet is then
+    // answered from the neighbourhood of the start (out to the nearest open
+    // edge and back on the other side), not from a walk over the whole shell.
+    int const closureWalk = !collected && m_pClosureStart;
+    unsigned long head = 0;
+    while (head < stack.GetSize()) {
+        GkFaceuse* fu = nullptr;
+        if (closureWalk) {
+            fu = stack[head++];
+        } else {
+            fu = stack[stack.GetSize() - 1];
+            stack.RemoveAt(stack.GetSize() - 1, 1);
+        }
         if (!fu || fu->IsMarked())
             continue;
-        if (!collected && m_pClosureStart && fu->GetOtherFaceuse() == m_pClosureStart) {
+        if (closureWalk && fu->GetOtherFaceuse() == m_pClosureStart) {
             closed = 0;
-            continue;
+            return 1000;
         }
         if (collected)
             collected->Add(fu);
