@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <utility>
 #include <vector>
@@ -129,7 +130,26 @@ struct SolidCase {
     std::vector<GkVector3d> points;
     std::vector<std::vector<int>> faces; // counter-clockwise seen from outside
     unsigned long f, e, v;
+    double area, volume;
+    GkVector3d centroid;
+    bool convex;
 };
+
+// An L-shaped prism: the hexagon's loop starts at a corner from which a fan
+// has a triangle turning backwards.
+SolidCase LPrism()
+{
+    SolidCase k{"L prism", {}, {}, 8, 18, 12, 14.0, 3.0, GkVector3d(5.0 / 6.0, 5.0 / 6.0, 0.5), false};
+    double const xy[6][2] = {{2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}, {0, 0}};
+    for (double z : {0.0, 1.0})
+        for (auto const& c : xy)
+            k.points.push_back(GkVector3d(c[0], c[1], z));
+    k.faces.push_back({0, 5, 4, 3, 2, 1});
+    k.faces.push_back({6, 7, 8, 9, 10, 11});
+    for (int i = 0; i < 6; ++i)
+        k.faces.push_back({i, (i + 1) % 6, (i + 1) % 6 + 6, i + 6});
+    return k;
+}
 
 TEST(BrepConstructor, SolidsBuiltFaceByFace)
 {
@@ -137,12 +157,13 @@ TEST(BrepConstructor, SolidsBuiltFaceByFace)
         {"tetrahedron",
          {GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), GkVector3d(0, 0, 1)},
          {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}},
-         4, 6, 4},
+         4, 6, 4, 1.5 + std::sqrt(3.0) / 2.0, 1.0 / 6.0, GkVector3d(0.25, 0.25, 0.25), true},
         {"box",
          {GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), GkVector3d(1, 1, 0), GkVector3d(0, 0, 1),
           GkVector3d(1, 0, 1), GkVector3d(0, 1, 1), GkVector3d(1, 1, 1)},
          {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}},
-         6, 12, 8},
+         6, 12, 8, 6.0, 1.0, GkVector3d(0.5, 0.5, 0.5), true},
+        LPrism(),
     };
     for (SolidCase const& k : cases) {
         SCOPED_TRACE(k.name);
@@ -175,6 +196,8 @@ TEST(BrepConstructor, SolidsBuiltFaceByFace)
             EXPECT_EQ(outer, faces[i]->GetUpwardFaceuse()->GetShell());
             EXPECT_EQ(inner, faces[i]->GetUpwardFaceuse()->GetOtherFaceuse()->GetShell());
             // ... and the surface normal points out of the solid.
+            if (!k.convex)
+                continue;
             GkTA<GkVertex*> corners(ctx);
             faces[i]->GetVertices(corners);
             ASSERT_EQ(k.faces[i].size(), corners.GetSize());
@@ -190,6 +213,18 @@ TEST(BrepConstructor, SolidsBuiltFaceByFace)
             for (GkVector3d const& p : k.points)
                 known = known || (vertices[i]->GetPoint() - p).Length() < 1e-12;
             EXPECT_TRUE(known);
+        }
+        // Area, volume and centroid of the polyhedron, from the origin and
+        // from a point off it (the volume does not depend on the point).
+        for (GkVector3d const& from : {GkVector3d(0, 0, 0), GkVector3d(3, -2, 5)}) {
+            double area = 0.0;
+            double volume = 0.0;
+            GkVector3d centroid;
+            GkVector3d moments[6];
+            ASSERT_EQ(1000, brep->ComputeProperties(from, area, volume, centroid, moments, 0.0, 0.0, 0.0, 20.0, 0.0));
+            EXPECT_NEAR(k.area, area, 1e-12);
+            EXPECT_NEAR(k.volume, volume, 1e-12);
+            EXPECT_NEAR(0.0, (centroid - k.centroid).Length(), 1e-12);
         }
         // A third use of an edge is refused and links nothing.
         GkEdge* shared = builder.EdgeOf(k.faces[0][0], k.faces[0][1]);
@@ -464,3 +499,27 @@ TEST(BrepConstructor, StartBrepAssertsATinyTolerance)
 }
 
 } // namespace
+
+TEST(BrepProperties, ACurvedFaceIsNotMeasuredYet)
+{
+    GkBrep* box = BuildBrep(ctx, UnitBoxSpec(ctx, 2.0));
+    ASSERT_NE(nullptr, box);
+    double area = 0.0;
+    double volume = 0.0;
+    GkVector3d centroid;
+    GkVector3d moments[6];
+    ASSERT_EQ(1000, box->ComputeProperties(GkVector3d(0, 0, 0), area, volume, centroid, moments, 0.0, 0.0, 0.0, 20.0,
+                                           0.0));
+    EXPECT_NEAR(24.0, area, 1e-12);
+    EXPECT_NEAR(8.0, volume, 1e-12);
+    delete box;
+
+    GkBrep* cylinder = BuildBrep(ctx, CylinderFaceSpec(ctx));
+    ASSERT_NE(nullptr, cylinder);
+    ReportCapture capture;
+    EXPECT_EQ(1001, cylinder->ComputeProperties(GkVector3d(0, 0, 0), area, volume, centroid, moments, 0.0, 0.0, 0.0,
+                                                20.0, 0.0));
+    EXPECT_EQ(0.0, area);
+    EXPECT_EQ(0.0, volume);
+    delete cylinder;
+}
