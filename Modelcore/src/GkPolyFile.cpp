@@ -675,20 +675,27 @@ long GkPolyBrepData::FromPolyBrep(const GkPolyBrep& brep, GkTA<GkAttribute*>& at
         record.m_ulFirstLoop = (uint32_t)loops.GetSize();
         record.m_ulNumLoops = (uint32_t)some.GetSize();
         loops.Append(some);
+        // A face whose normal or deviation cannot be worked out (points so
+        // far out that the products overflow) is recorded as degenerate: the
+        // file must hold only values it can be read back from.
         GkVector3d normal = face->GetNormal(0, 0);
+        if (!std::isfinite(normal.x) || !std::isfinite(normal.y) || !std::isfinite(normal.z))
+            normal = GkVector3d(0.0, 0.0, 0.0);
         record.m_dNormal[0] = normal.x;
         record.m_dNormal[1] = normal.y;
         record.m_dNormal[2] = normal.z;
-        record.m_dMaxDeviation = face->GetMaxDeviation();
+        const double deviation = face->GetMaxDeviation();
+        record.m_dMaxDeviation = std::isfinite(deviation) ? deviation : 0.0;
         // The sphere's centre, worked out here rather than through the face's
         // cache: the source is const and stays as it was.
         GkTA<GkPolyEdge*> faceEdges(*context);
         face->GetPolyEdges(faceEdges);
+        // Each point is scaled before it is summed, so that far-out points do
+        // not overflow the sum.
         GkVector3d centre(0.0, 0.0, 0.0);
+        const double share = faceEdges.GetSize() ? 1.0 / (double)faceEdges.GetSize() : 0.0;
         for (unsigned long e = 0; e < faceEdges.GetSize(); ++e)
-            centre = centre + faceEdges[e]->GetStartPoint();
-        if (faceEdges.GetSize())
-            centre = (1.0 / (double)faceEdges.GetSize()) * centre;
+            centre = centre + share * faceEdges[e]->GetStartPoint();
         record.m_dSphereCentre[0] = centre.x;
         record.m_dSphereCentre[1] = centre.y;
         record.m_dSphereCentre[2] = centre.z;
