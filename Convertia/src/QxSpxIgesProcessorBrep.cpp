@@ -1,0 +1,731 @@
+// B-rep topology import: vertex and edge lists (502, 504), loops (508), faces
+// (510), shells (514) and manifold solids (186) become one topology store with
+// its shells and solids; the open-shell and non-manifold B-reps that this
+// system writes as named subfigures are rebuilt from them.
+
+#include "QxSpxIges.h"
+#include "QxSpxIgesProcessor.h"
+
+#include "QxSpxCollection.h"
+#include "QxSpxCurve.h"
+#include "QxSpxSurface.h"
+#include "QxTopology.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#define QX_BREP_REPORT(code) gkos_ErrorMessage((long)(code), "QxSpxIges", __LINE__, (unsigned short const*)0)
+
+#define QX_BREP_FAIL(code) my_Fail((code), __LINE__)
+
+#define QX_BREP_CHECK(expression)                                                                      \
+    do {                                                                                               \
+        long qx_status_ = (expression);                                                                \
+        if (qx_status_ != 1000) {                                                                      \
+            QX_BREP_REPORT(qx_status_);                                                                \
+            return qx_status_;                                                                         \
+        }                                                                                              \
+    } while (0)
+
+namespace {
+
+typedef QxStdPair<unsigned int, unsigned int> ListKey;
+typedef QxStdPair<unsigned int, bool> FaceUse;
+
+long my_Fail(long code, int line)
+{
+    gkos_ErrorMessage(code, "QxSpxIges", static_cast<std::uint32_t>(line), (unsigned short const*)0);
+    return code;
+}
+
+// Each value is taken with its own getter and followed by a step; the step
+// reports a value of the wrong kind (2021).
+long my_ReadUnsigned(QxFFDIterator& it, unsigned int& value)
+{
+    value = it.GetUnsignedInteger(0);
+    return it++;
+}
+
+long my_ReadInteger(QxFFDIterator& it, int& value)
+{
+    value = it.GetInteger(0);
+    return it++;
+}
+
+// A negative pointer names no entity here; 0 is refused by every lookup.
+long my_ReadPointer(QxFFDIterator& it, unsigned int& de)
+{
+    int value = it.GetPointer(0);
+    de = value > 0 ? static_cast<unsigned int>(value) : 0u;
+    return it++;
+}
+
+long my_ReadLogical(QxFFDIterator& it, bool& value)
+{
+    value = it.GetLogical(false);
+    return it++;
+}
+
+// Whether count groups of width values still follow the iterator's position:
+// a count read from a file must never drive a walk past the data.
+bool my_CountFits(QxFFDIterator const& it, QxFreeFormattedData const& data, std::uint64_t count, unsigned width)
+{
+    std::uint64_t end = static_cast<std::uint64_t>(it.Position()) + count * width;
+    return end <= data.Size();
+}
+
+// The 1-based entry of a list, width values each, after the count: it must be
+// named (0 is no entry), within the count and present in the data.
+long my_SeekEntry(QxFFDIterator& it, QxFreeFormattedData const& data, unsigned int count, std::int64_t index,
+                  unsigned width)
+{
+    if (index < 1 || index > static_cast<std::int64_t>(count))
+        return QX_BREP_FAIL(1001);
+    std::uint64_t skip = static_cast<std::uint64_t>(index - 1) * width;
+    if (!my_CountFits(it, data, static_cast<std::uint64_t>(index), width) || skip > 0x7fffffffu)
+        return QX_BREP_FAIL(1001);
+    if (skip != 0)
+        QX_BREP_CHECK(it += static_cast<int>(skip));
+    return 1000;
+}
+
+long my_Send(QxAbstractMessageLogger* logger, QxMessageSeverityClass level, char const* text)
+{
+    if (logger == nullptr)
+        return 1000;
+    return logger->Send(level, text);
+}
+
+long my_SendNumber(QxAbstractMessageLogger* logger, QxMessageSeverityClass level, char const* format,
+                   unsigned int de)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, format, static_cast<int>(de));
+    return my_Send(logger, level, text);
+}
+
+// The collected parameter-space curves of one edge use until the store takes them.
+class CurveList {
+public:
+    ~CurveList() { Clear(); }
+    void Clear()
+    {
+        for (std::uint32_t k = 0; k < p_curves.size(); ++k)
+            delete p_curves[k];
+        p_curves.clear();
+    }
+    // Gives the list to a taker that frees them whatever happens.
+    QxStdVector<QxSpxCurve*> const& HandOver() { return p_curves; }
+    void Forget() { p_curves.clear(); }
+    long Add(QxSpxCurve* curve)
+    {
+        p_curves.push_back(curve);
+        long status = QxFOIsOkay(p_curves);
+        if (status != 1000)
+            delete curve;
+        return status;
+    }
+
+    QxStdVector<QxSpxCurve*> p_curves;
+};
+
+// What can be kept of a solid that could not be made whole: every face made,
+// each on its own.
+long my_Fallback(QxSpxIges& context, unsigned int de, QxIgesTopologyAid& aid, char const* failure,
+                 QxStdAutoPtr<QxSpxObject>& result)
+{
+    QxAbstractMessageLogger* logger = context.GetLogger();
+    QX_BREP_CHECK(my_SendNumber(logger, QX_MESSAGE_ERROR, failure, de));
+    QxSpxSolidComponents& store = aid.GetComponents();
+    if (store.GetNumberFaces() == 0)
+        return QX_BREP_FAIL(1001);
+    QX_BREP_CHECK(my_Send(logger, QX_MESSAGE_INFO, "Creating open shell B-rep using as many of its faces as possible"));
+    QxStdAutoPtr<QxSpxAbstractSolid> solid;
+    QX_BREP_CHECK(MakeExplodedBrep(store, solid));
+    result.reset(solid.release());
+    return 1000;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Vertices and edges of the lists
+// ---------------------------------------------------------------------------
+
+long QxSpxIgesProcessor::ProcessVertex(QxIgesTopologyAid& aid, unsigned int list, unsigned int index,
+                                       unsigned int& vertex)
+{
+    ListKey key(list, index);
+    if (aid.VertexAlreadyProcessed(key)) {
+        vertex = aid.GetVertexIndex(key);
+        return 1000;
+    }
+    if (!p_context.ParametersPresent(list))
+        return QX_BREP_FAIL(1001);
+    QxFreeFormattedData const& data = p_context.GetParameters(list);
+    QxFFDIterator it(data);
+    QX_BREP_CHECK(it++);
+    unsigned int count = 0;
+    QX_BREP_CHECK(my_ReadUnsigned(it, count));
+    QX_BREP_CHECK(my_SeekEntry(it, data, count, index, 3));
+    point position;
+    QX_BREP_CHECK(ReadPoint(it, position));
+    std::uint32_t made = 0;
+    QX_BREP_CHECK(aid.GetComponents().AddVertex(position, made));
+    QX_BREP_CHECK(aid.VertexProcessed(key, made));
+    vertex = made;
+    return 1000;
+}
+
+long QxSpxIgesProcessor::ProcessEdge(QxIgesTopologyAid& aid, unsigned int list, unsigned int index,
+                                     unsigned int& edge)
+{
+    ListKey key(list, index);
+    if (aid.EdgeAlreadyProcessed(key)) {
+        edge = aid.GetEdgeIndex(key);
+        return 1000;
+    }
+    if (!p_context.ParametersPresent(list))
+        return QX_BREP_FAIL(1001);
+    QxFreeFormattedData const& data = p_context.GetParameters(list);
+    QxFFDIterator it(data);
+    QX_BREP_CHECK(it++);
+    unsigned int count = 0;
+    QX_BREP_CHECK(my_ReadUnsigned(it, count));
+    QX_BREP_CHECK(my_SeekEntry(it, data, count, index, 5));
+    unsigned int curveDE = 0;
+    unsigned int startList = 0;
+    int startIndex = 0;
+    unsigned int endList = 0;
+    int endIndex = 0;
+    QX_BREP_CHECK(my_ReadPointer(it, curveDE));
+    QX_BREP_CHECK(my_ReadPointer(it, startList));
+    QX_BREP_CHECK(my_ReadInteger(it, startIndex));
+    QX_BREP_CHECK(my_ReadPointer(it, endList));
+    QX_BREP_CHECK(my_ReadInteger(it, endIndex));
+    // Vertex-list entries count from 1: 0 or less names none.
+    if (startIndex < 1 || endIndex < 1)
+        return QX_BREP_FAIL(1001);
+
+    QxStdAutoPtr<QxSpxCurve> curve;
+    QX_BREP_CHECK(p_context.Process(curveDE, curve));
+    unsigned int start = 0;
+    unsigned int end = 0;
+    QX_BREP_CHECK(ProcessVertex(aid, startList, static_cast<unsigned int>(startIndex), start));
+    QX_BREP_CHECK(ProcessVertex(aid, endList, static_cast<unsigned int>(endIndex), end));
+
+    QxSpxSolidComponents& store = aid.GetComponents();
+    if (start != end) {
+        // Files do not always give the curve the edge's direction.
+        point s;
+        point e;
+        QX_BREP_CHECK(curve->GetEndPoints(s, e));
+        point ps = store.GetVertex(start);
+        point pe = store.GetVertex(end);
+        double same = Distance(s, ps) + Distance(e, pe);
+        double reversed = Distance(s, pe) + Distance(e, ps);
+        if (reversed < same)
+            QX_BREP_CHECK(ReverseCurve(curve));
+    }
+    std::uint32_t made = 0;
+    QX_BREP_CHECK(store.AddEdge(start, curve.release(), true, end, 0.0, made));
+    QX_BREP_CHECK(aid.EdgeProcessed(key, made));
+    edge = made;
+    return 1000;
+}
+
+// ---------------------------------------------------------------------------
+// Loops and faces
+// ---------------------------------------------------------------------------
+
+long QxSpxIgesProcessor::ProcessLoop(QxIgesTopologyAid& aid, unsigned int loopDE, unsigned int& loop)
+{
+    if (!p_context.ParametersPresent(loopDE))
+        return QX_BREP_FAIL(1001);
+    QxFreeFormattedData const& data = p_context.GetParameters(loopDE);
+    QxFFDIterator it(data);
+    QX_BREP_CHECK(it++);
+    QxSpxSolidComponents& store = aid.GetComponents();
+    std::uint32_t made = 0;
+    QX_BREP_CHECK(store.AddLoop(made));
+    loop = made;
+
+    unsigned int count = 0;
+    QX_BREP_CHECK(my_ReadUnsigned(it, count));
+    if (!my_CountFits(it, data, count, 5))
+        return QX_BREP_FAIL(1001);
+    for (unsigned int use = 0; use < count; ++use) {
+        unsigned int type = 0;
+        unsigned int list = 0;
+        unsigned int index = 0;
+        QX_BREP_CHECK(my_ReadUnsigned(it, type));
+        QX_BREP_CHECK(my_ReadPointer(it, list));
+        QX_BREP_CHECK(my_ReadUnsigned(it, index));
+        unsigned int element = 0;
+        if (type != 0)
+            QX_BREP_CHECK(ProcessVertex(aid, list, index, element));
+        else
+            QX_BREP_CHECK(ProcessEdge(aid, list, index, element));
+        bool sense = false;
+        unsigned int curves = 0;
+        QX_BREP_CHECK(my_ReadLogical(it, sense));
+        QX_BREP_CHECK(my_ReadUnsigned(it, curves));
+        if (!my_CountFits(it, data, curves, 2))
+            return QX_BREP_FAIL(1001);
+
+        CurveList collected;
+        bool collecting = true;
+        for (unsigned int k = 0; k < curves; ++k) {
+            bool iso = false;
+            unsigned int curveDE = 0;
+            QX_BREP_CHECK(my_ReadLogical(it, iso));
+            QX_BREP_CHECK(my_ReadPointer(it, curveDE));
+            if (!collecting)
+                continue;
+            QxStdAutoPtr<QxSpxCurve> curve;
+            if (p_context.Process(curveDE, curve) != 1000) {
+                // One missing piece makes the whole parameter-space description useless.
+                collecting = false;
+                collected.Clear();
+                continue;
+            }
+            QX_BREP_CHECK(collected.Add(curve.release()));
+        }
+        QxStdVector<QxSpxCurve*> const& handed = collected.HandOver();
+        long status = store.AddLoopEdge(loop, type == 0, element, sense, handed, true);
+        collected.Forget();
+        QX_BREP_CHECK(status);
+    }
+    return 1000;
+}
+
+long QxSpxIgesProcessor::ProcessFace(QxIgesTopologyAid& aid, unsigned int faceDE, bool reverse,
+                                     unsigned int& face)
+{
+    if (!p_context.ParametersPresent(faceDE))
+        return QX_BREP_FAIL(1001);
+    QxFreeFormattedData const& data = p_context.GetParameters(faceDE);
+    QxFFDIterator it(data);
+    QX_BREP_CHECK(it++);
+    unsigned int surfaceDE = 0;
+    QX_BREP_CHECK(my_ReadPointer(it, surfaceDE));
+    QxStdAutoPtr<QxSpxSurface> surface;
+    QX_BREP_CHECK(p_context.Process(surfaceDE, surface));
+    if (reverse)
+        QX_BREP_CHECK(QxSpxInvertedSurface::InvertSurface(surface));
+    if (p_context.ShouldWeUseProEFaceOrientations() && p_context.DirectoryPresent(surfaceDE)) {
+        int type = p_context.GetDirectory(surfaceDE).entityType;
+        if (type == 122 || type == 128)
+            QX_BREP_CHECK(QxSpxInvertedSurface::InvertSurface(surface));
+    }
+
+    unsigned int count = 0;
+    bool outerFirst = false;
+    QX_BREP_CHECK(my_ReadUnsigned(it, count));
+    QX_BREP_CHECK(my_ReadLogical(it, outerFirst));
+    if (!my_CountFits(it, data, count, 1))
+        return QX_BREP_FAIL(1001);
+    QxStdVector<std::uint32_t> loops;
+    for (unsigned int k = 0; k < count; ++k) {
+        unsigned int loopDE = 0;
+        QX_BREP_CHECK(my_ReadPointer(it, loopDE));
+        unsigned int loop = 0;
+        QX_BREP_CHECK(ProcessLoop(aid, loopDE, loop));
+        loops.push_back(loop);
+        QX_BREP_CHECK(QxFOIsOkay(loops));
+    }
+
+    QxSpxAttribute* chain = nullptr;
+    QX_BREP_CHECK(ReadAssociatedAttributes(faceDE, it, chain));
+    QxStdAutoPtr<QxSpxAttribute> attributes(chain);
+    if (p_context.DirectoryPresent(faceDE)) {
+        QxSpxAttribute* directory = nullptr;
+        QX_BREP_CHECK(MakeAttributesFromDirectory(p_context.GetDirectory(faceDE), directory));
+        if (directory != nullptr) {
+            if (attributes.get() != nullptr)
+                attributes->AddAttribute(directory);
+            else
+                attributes.reset(directory);
+        }
+    }
+
+    // Consumers find the outer loop themselves: the file's flag is not trusted.
+    std::uint32_t made = 0;
+    QX_BREP_CHECK(aid.GetComponents().AddNewFace(surface.release(), true, false, loops, 0.0, attributes.release(),
+                                                 made));
+    face = made;
+    QxProgressTrackerInterface* tracker = p_context.GetTracker();
+    if (tracker != nullptr)
+        QX_BREP_CHECK(tracker->Heartbeat());
+    return 1000;
+}
+
+// ---------------------------------------------------------------------------
+// Shells
+// ---------------------------------------------------------------------------
+
+long QxSpxIgesProcessor::ProcessShell(QxIgesTopologyAid& aid, unsigned int shellDE, bool& allFaces,
+                                      QxStdVector<QxStdPair<unsigned int, bool> >& faces,
+                                      QxStdAutoPtr<QxSpxShell>& shell)
+{
+    unsigned int de = shellDE;
+    p_context.AdjustShellDEIfNeeded(de);
+    if (!p_context.ParametersPresent(de))
+        return QX_BREP_FAIL(1001);
+    QX_BREP_CHECK(p_context.MarkEntityUsedAsComponent(de));
+    QxFreeFormattedData const& data = p_context.GetParameters(de);
+    QxFFDIterator it(data);
+    QX_BREP_CHECK(it++);
+    unsigned int count = 0;
+    QX_BREP_CHECK(my_ReadUnsigned(it, count));
+    if (!my_CountFits(it, data, count, 2))
+        return QX_BREP_FAIL(1001);
+    bool surfaceOnly = p_context.IsFaceOrientationSurfaceOnly();
+    for (unsigned int k = 0; k < count; ++k) {
+        unsigned int faceDE = 0;
+        bool agrees = false;
+        QX_BREP_CHECK(my_ReadPointer(it, faceDE));
+        QX_BREP_CHECK(my_ReadLogical(it, agrees));
+        bool reverse = false;
+        bool orientation = agrees;
+        if (surfaceOnly) {
+            // The surface itself is turned to carry the face's orientation.
+            reverse = !agrees;
+            orientation = true;
+        }
+        unsigned int face = 0;
+        long status = ProcessFace(aid, faceDE, reverse, face);
+        if (status != 1000) {
+            // A lost face leaves the shell incomplete; the rest are still read
+            // so that the caller's fallback keeps as many as possible.
+            QX_BREP_REPORT(status);
+            allFaces = false;
+            continue;
+        }
+        faces.push_back(FaceUse(face, orientation));
+        QX_BREP_CHECK(QxFOIsOkay(faces));
+    }
+    if (!allFaces)
+        return 1000;
+    QxStdAutoPtr<QxSpxShell> made(new QxSpxShell(aid.GetComponents()));
+    if (made.get() == nullptr)
+        return QX_BREP_FAIL(1002);
+    QX_BREP_CHECK(made->SetFaces(faces));
+    shell.reset(made.release());
+    return 1000;
+}
+
+long QxSpxIgesProcessor::ProcessShell(QxIgesTopologyAid& aid, unsigned int shellDE, bool& allFaces,
+                                      QxStdAutoPtr<QxSpxShell>& shell)
+{
+    QxStdVector<QxStdPair<unsigned int, bool> > faces;
+    return ProcessShell(aid, shellDE, allFaces, faces, shell);
+}
+
+// ---------------------------------------------------------------------------
+// Free-standing shells and manifold solids
+// ---------------------------------------------------------------------------
+
+long QxSpxIgesProcessor::Process514Internal(QxIgesTopologyAid& aid, QxStdAutoPtr<QxSpxObject>& result)
+{
+    QxStdAutoPtr<QxSpxBrep> brep(new QxSpxBrep(aid.GetComponents()));
+    if (brep.get() == nullptr)
+        return QX_BREP_FAIL(1002);
+    bool allFaces = true;
+    QxStdAutoPtr<QxSpxShell> shell;
+    long status = ProcessShell(aid, p_de, allFaces, shell);
+    if (status != 1000 || !allFaces || shell.get() == nullptr)
+        return QX_BREP_FAIL(1001);
+    if (shell->IsClosed())
+        QX_BREP_CHECK(brep->AddClosedShell(shell.release(), true, false));
+    else
+        QX_BREP_CHECK(brep->AddOpenShell(shell.release(), false));
+    result.reset(brep.release());
+    return 1000;
+}
+
+long QxSpxIgesProcessor::Process514(QxStdAutoPtr<QxSpxObject>& result)
+{
+    QxIgesTopologyAid aid;
+    QxStdAutoPtr<QxSpxObject> made;
+    long status = Process514Internal(aid, made);
+    if (status != 1000) {
+        QX_BREP_REPORT(status);
+        QX_BREP_CHECK(my_Fallback(p_context, p_de, aid, "Unable to create shell DE %d", made));
+    }
+    // A fresh reading of the entity's own parameters puts the iterator before
+    // its trailing pointer lists.
+    QxFFDIterator it(p_parameters);
+    QX_BREP_CHECK(it++);
+    unsigned int count = 0;
+    QX_BREP_CHECK(my_ReadUnsigned(it, count));
+    if (!my_CountFits(it, p_parameters, count, 2))
+        return QX_BREP_FAIL(1001);
+    for (unsigned int k = 0; k < count; ++k) {
+        unsigned int face = 0;
+        bool agrees = false;
+        QX_BREP_CHECK(my_ReadPointer(it, face));
+        QX_BREP_CHECK(my_ReadLogical(it, agrees));
+    }
+    QX_BREP_CHECK(AttributesAndTransformations(it, made));
+    result.reset(made.release());
+    return 1000;
+}
+
+long QxSpxIgesProcessor::IsVoidShellIgnorable(QxIgesTopologyAid& aid,
+                                              QxStdVector<QxStdPair<unsigned int, bool> > const& faces,
+                                              bool& ignorable)
+{
+    QxStdVector<QxStdPair<bool, bool> > groups;
+    QX_BREP_CHECK(CalculateManifoldStatus(aid.GetComponents(), faces, groups));
+    // Open sheets only: nothing that could bound a void.
+    bool sheets = groups.size() != 0;
+    for (std::uint32_t k = 0; k < groups.size(); ++k) {
+        if (!groups[k].first || groups[k].second)
+            sheets = false;
+    }
+    ignorable = sheets;
+    return 1000;
+}
+
+long QxSpxIgesProcessor::Process186Internal(QxIgesTopologyAid& aid, QxFFDIterator& it,
+                                            QxStdAutoPtr<QxSpxObject>& result)
+{
+    QxStdAutoPtr<QxSpxBrep> brep(new QxSpxBrep(aid.GetComponents()));
+    if (brep.get() == nullptr)
+        return QX_BREP_FAIL(1002);
+    unsigned int shellDE = 0;
+    bool outerOrientation = false;
+    QX_BREP_CHECK(my_ReadPointer(it, shellDE));
+    QX_BREP_CHECK(my_ReadLogical(it, outerOrientation));
+    p_context.MarkShellDependent(shellDE);
+
+    bool ok = true;
+    {
+        QxStdAutoPtr<QxSpxShell> shell;
+        long status = ProcessShell(aid, shellDE, ok, shell);
+        if (status != 1000) {
+            QX_BREP_REPORT(status);
+            ok = false;
+        } else if (ok && (shell.get() == nullptr || !shell->IsManifold() || !shell->IsClosed())) {
+            ok = false;
+        }
+        if (ok)
+            QX_BREP_CHECK(brep->Create(shell.release(), outerOrientation, false));
+    }
+
+    QxAbstractMessageLogger* logger = p_context.GetLogger();
+    unsigned int count = 0;
+    QX_BREP_CHECK(my_ReadUnsigned(it, count));
+    for (unsigned int k = 0; k < count; ++k) {
+        // A count read from the file must not drive the walk past the data.
+        if (it.PastEnd())
+            return QX_BREP_FAIL(1001);
+        unsigned int voidDE = 0;
+        bool voidOrientation = false;
+        QX_BREP_CHECK(my_ReadPointer(it, voidDE));
+        QX_BREP_CHECK(my_ReadLogical(it, voidOrientation));
+        p_context.MarkShellDependent(voidDE);
+        bool vok = true;
+        QxStdVector<QxStdPair<unsigned int, bool> > faces;
+        QxStdAutoPtr<QxSpxShell> shell;
+        long status = ProcessShell(aid, voidDE, vok, faces, shell);
+        if (status != 1000 && vok) {
+            // Every face was made but they do not form one shell.
+            bool ignorable = false;
+            QX_BREP_CHECK(IsVoidShellIgnorable(aid, faces, ignorable));
+            if (ignorable) {
+                QX_BREP_CHECK(my_SendNumber(logger, QX_MESSAGE_WARNING,
+                                            "Shell %d is not connected, and so cannot be used in a manifold B-rep.",
+                                            voidDE));
+                QX_BREP_CHECK(my_SendNumber(logger, QX_MESSAGE_WARNING, "Skipping open shell %d.", voidDE));
+                continue;
+            }
+            vok = false;
+        } else if (status != 1000) {
+            vok = false;
+        }
+        if (vok && shell.get() == nullptr)
+            vok = false;
+        if (vok) {
+            if (!shell->IsManifold())
+                vok = false;
+            if (!shell->IsClosed()) {
+                QX_BREP_CHECK(my_SendNumber(logger, QX_MESSAGE_WARNING,
+                                            "Shell %d is not closed, and so cannot be used in a manifold B-rep.",
+                                            voidDE));
+                QX_BREP_CHECK(my_SendNumber(logger, QX_MESSAGE_WARNING, "Skipping open shell %d.", voidDE));
+                continue;
+            }
+        }
+        if (vok)
+            QX_BREP_CHECK(brep->AddVoidShell(shell.release(), voidOrientation, false));
+        else
+            ok = false;
+    }
+    if (!ok)
+        return QX_BREP_FAIL(1001);
+    result.reset(brep.release());
+    return 1000;
+}
+
+long QxSpxIgesProcessor::Process186(QxStdAutoPtr<QxSpxObject>& result)
+{
+    QxIgesTopologyAid aid;
+    QxFFDIterator it(p_parameters);
+    QX_BREP_CHECK(it++);
+    QxStdAutoPtr<QxSpxObject> made;
+    long status = Process186Internal(aid, it, made);
+    if (status != 1000) {
+        QX_BREP_REPORT(status);
+        QX_BREP_CHECK(my_Fallback(p_context, p_de, aid, "Unable to create B-rep DE %d", made));
+        // The failed reading may have stopped anywhere: read the entity's own
+        // parameters again so that its trailing pointer lists are found.
+        it.Reset();
+        QX_BREP_CHECK(it++);
+        unsigned int value = 0;
+        bool flag = false;
+        QX_BREP_CHECK(my_ReadPointer(it, value));
+        QX_BREP_CHECK(my_ReadLogical(it, flag));
+        unsigned int count = 0;
+        QX_BREP_CHECK(my_ReadUnsigned(it, count));
+        if (!my_CountFits(it, p_parameters, count, 2))
+            return QX_BREP_FAIL(1001);
+        for (unsigned int k = 0; k < count; ++k) {
+            QX_BREP_CHECK(my_ReadPointer(it, value));
+            QX_BREP_CHECK(my_ReadLogical(it, flag));
+        }
+    }
+    QX_BREP_CHECK(AttributesAndTransformations(it, made));
+    result.reset(made.release());
+    return 1000;
+}
+
+// ---------------------------------------------------------------------------
+// Solids written as named subfigures
+// ---------------------------------------------------------------------------
+
+long QxSpxIgesProcessor::TrialProcessOpenBrep(QxFFDIterator& it, QxIgesTopologyAid& aid,
+                                              QxStdAutoPtr<QxSpxBrep>& brep)
+{
+    brep.reset(new QxSpxBrep(aid.GetComponents()));
+    if (brep.get() == nullptr)
+        return QX_BREP_FAIL(1002);
+    unsigned int count = 0;
+    QX_BREP_CHECK(my_ReadUnsigned(it, count));
+    bool adding = true;
+    for (unsigned int k = 0; k < count && !it.PastEnd(); ++k) {
+        unsigned int member = 0;
+        QX_BREP_CHECK(my_ReadPointer(it, member));
+        if (!adding)
+            continue;
+        bool ok = true;
+        QxStdAutoPtr<QxSpxShell> shell;
+        long status = ProcessShell(aid, member, ok, shell);
+        if (status == 1000 && ok && shell.get() != nullptr) {
+            QX_BREP_CHECK(brep->AddOpenShell(shell.release(), false));
+            continue;
+        }
+        // The B-rep keeps the shells before the first that fails; the rest of
+        // the list is only read so that the trailing lists follow.
+        adding = false;
+    }
+    return 1000;
+}
+
+long QxSpxIgesProcessor::TrialProcessOpenBrep(QxFFDIterator& it, QxStdAutoPtr<QxSpxObject>& result)
+{
+    QxIgesTopologyAid aid;
+    QxStdAutoPtr<QxSpxBrep> brep;
+    QX_BREP_CHECK(TrialProcessOpenBrep(it, aid, brep));
+    result.reset(brep.release());
+    return 1000;
+}
+
+long QxSpxIgesProcessor::TrialProcessNMTShell(QxFFDIterator& it, QxIgesTopologyAid& aid,
+                                              QxStdAutoPtr<QxSpxShell>& shell, bool& orientation)
+{
+    unsigned int definition = 0;
+    QX_BREP_CHECK(my_ReadPointer(it, definition));
+    if (!p_context.ParametersPresent(definition))
+        return QX_BREP_FAIL(1001);
+    QxFreeFormattedData const& data = p_context.GetParameters(definition);
+    QxFFDIterator def(data);
+    QX_BREP_CHECK(def++);
+    QX_BREP_CHECK(def++);
+    QxStdString name = def.GetString(QxStdString());
+    QX_BREP_CHECK(QxFOIsOkay(name));
+    QX_BREP_CHECK(def++);
+    if (name == "QX NMT Shell reversed")
+        orientation = false;
+    else if (name == "QX NMT Shell")
+        orientation = true;
+    else
+        return QX_BREP_FAIL(1001);
+
+    unsigned int count = 0;
+    QX_BREP_CHECK(my_ReadUnsigned(def, count));
+    if (!my_CountFits(def, data, count, 1))
+        return QX_BREP_FAIL(1001);
+    QxStdVector<QxStdPair<unsigned int, bool> > faces;
+    for (unsigned int k = 0; k < count; ++k) {
+        unsigned int member = 0;
+        QX_BREP_CHECK(my_ReadPointer(def, member));
+        bool ok = true;
+        QxStdAutoPtr<QxSpxShell> memberShell;
+        QX_BREP_CHECK(ProcessShell(aid, member, ok, memberShell));
+        if (!ok || memberShell.get() == nullptr)
+            return QX_BREP_FAIL(1001);
+        QxStdVector<QxStdPair<unsigned int, bool> > const& uses = memberShell->GetFaces();
+        for (std::uint32_t f = 0; f < uses.size(); ++f) {
+            faces.push_back(uses[f]);
+            QX_BREP_CHECK(QxFOIsOkay(faces));
+        }
+    }
+    QxStdAutoPtr<QxSpxShell> made(new QxSpxShell(aid.GetComponents()));
+    if (made.get() == nullptr)
+        return QX_BREP_FAIL(1002);
+    // Written as non-manifold: the flags are taken, not computed.
+    QX_BREP_CHECK(made->SetFaces(faces, false, false));
+    shell.reset(made.release());
+    return 1000;
+}
+
+long QxSpxIgesProcessor::TrialProcessNMTBrep(QxFFDIterator& it, QxStdAutoPtr<QxSpxObject>& result)
+{
+    QxIgesTopologyAid aid;
+    QxStdAutoPtr<QxSpxNMTBrep> solid(new QxSpxNMTBrep(aid.GetComponents()));
+    if (solid.get() == nullptr)
+        return QX_BREP_FAIL(1002);
+    unsigned int count = 0;
+    QX_BREP_CHECK(my_ReadUnsigned(it, count));
+    for (unsigned int k = 0; k < count; ++k) {
+        if (it.PastEnd())
+            return QX_BREP_FAIL(1001);
+        unsigned int member = 0;
+        QX_BREP_CHECK(my_ReadPointer(it, member));
+        if (!p_context.DirectoryPresent(member) || !p_context.ParametersPresent(member))
+            return QX_BREP_FAIL(1001);
+        QxFFDIterator memberIt(p_context.GetParameters(member));
+        QX_BREP_CHECK(memberIt++);
+        int type = p_context.GetDirectory(member).entityType;
+        if (type == 186) {
+            QxStdAutoPtr<QxSpxObject> made;
+            QX_BREP_CHECK(Process186Internal(aid, memberIt, made));
+            if (made.get() == nullptr || made->GetMajorType() != 9)
+                return QX_BREP_FAIL(1001);
+            QxSpxBrep* brep = static_cast<QxSpxBrep*>(made.get());
+            QX_BREP_CHECK(solid->AddBrep(brep, false));
+            made.release();
+        } else if (type == 408) {
+            QxStdAutoPtr<QxSpxShell> shell;
+            bool orientation = true;
+            QX_BREP_CHECK(TrialProcessNMTShell(memberIt, aid, shell, orientation));
+            QX_BREP_CHECK(solid->AddShell(shell.release(), orientation, false));
+        } else {
+            return QX_BREP_FAIL(1001);
+        }
+    }
+    result.reset(solid.release());
+    return 1000;
+}

@@ -1,0 +1,110 @@
+// Replays every input kept in data/ through the import fuzz check: seeds from
+// real files and every input the import fuzzer ever found. Each one must end
+// with a status; the sanitizer build turns any fault into a failure.
+
+#include "../support/IgesImportFuzzCheck.h"
+#include "Modelcore/support/GkTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Here()
+{
+    std::string source(__FILE__);
+    return source.substr(0, source.rfind('/'));
+}
+
+std::string Slurp(std::string const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> Files(std::string const& dir)
+{
+    std::vector<std::string> paths;
+    if (DIR* folder = opendir(dir.c_str())) {
+        while (dirent* e = readdir(folder))
+            if (e->d_name[0] != '.')
+                paths.push_back(dir + "/" + e->d_name);
+        closedir(folder);
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+igesimportfuzz::Outcome Replay(std::string const& name)
+{
+    std::string const text = Slurp(Here() + "/data/" + name);
+    ReportCapture quiet;
+    return igesimportfuzz::Check(text.data(), text.size());
+}
+
+} // namespace
+
+TEST(IgesImportFuzzRegressions, EveryKeptInputEndsWithAStatus)
+{
+    std::vector<std::string> const paths = Files(Here() + "/data");
+    ASSERT_FALSE(paths.empty());
+    for (std::string const& path : paths) {
+        SCOPED_TRACE(path);
+        std::string const text = Slurp(path);
+        ReportCapture quiet;
+        igesimportfuzz::Outcome const outcome = igesimportfuzz::Check(text.data(), text.size());
+        EXPECT_NE(0, outcome.status);
+    }
+}
+
+// The real-file seeds read and deliver geometry that evaluates, so the fuzzer
+// starts from inputs that reach the processors.
+TEST(IgesImportFuzzRegressions, RealFileSeedsImportAndEvaluate)
+{
+    for (char const* name : {"bug24012_line.igs", "OCC131-1.igs", "c130.igs", "a196.igs", "a198.igs", "t144.igs"}) {
+        SCOPED_TRACE(name);
+        igesimportfuzz::Outcome const outcome = Replay(name);
+        EXPECT_EQ(1000, outcome.status);
+        EXPECT_LT(0u, outcome.objects);
+        EXPECT_LT(0u, outcome.evaluated);
+    }
+}
+
+// Composite curves that each name the previous one twice: every reference is
+// processed anew, so the work doubled with every level and 18 levels took
+// seconds, 30 would never end. The run budget of one import stops it: the
+// read ends at once with its status, and the line at the bottom still arrives.
+TEST(IgesImportFuzzRegressions, SharingThatDoublesOnEveryLevelEndsInTime)
+{
+    igesimportfuzz::Outcome const outcome = Replay("composite-doubling-30.igs");
+    EXPECT_EQ(1000, outcome.status);
+    EXPECT_LE(1u, outcome.objects);
+}
+
+// A line in a subfigure, then 20 levels of a subfigure holding two instances
+// of the one below: 2^20 lines in 15 KB. Counting walked every definition once
+// per path to it (12 s); the file announces its million curves and reads in
+// well under a second. The instance is too large for the check to flatten, so
+// only the smaller instances of the lower levels arrive as objects.
+// The second file also gives every level's subfigure an instance of itself, a
+// cycle that cut every walk short, so none was kept and the doubling returned.
+TEST(IgesImportFuzzRegressions, SubfiguresDoubledOnEveryLevelAreCountedInTime)
+{
+    for (char const* name : {"subfigure-doubling-20.igs", "subfigure-doubling-cycle-20.igs"}) {
+        SCOPED_TRACE(name);
+        igesimportfuzz::Outcome const outcome = Replay(name);
+        EXPECT_EQ(1000, outcome.status);
+        EXPECT_EQ(1048576u, outcome.counts[1]);
+        EXPECT_EQ(0u,
+                  outcome.counts[0] + outcome.counts[2] + outcome.counts[3] + outcome.counts[4] + outcome.counts[5]);
+        EXPECT_LT(0u, outcome.objects);
+    }
+}

@@ -1,0 +1,223 @@
+#include "QxSpxIgesWrite.h"
+
+#include "IgesTopologyFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace igestopo_test;
+
+namespace {
+
+std::string Repeat(std::string const& text, int count)
+{
+    std::string all;
+    for (int i = 0; i < count; ++i)
+        all += (i ? " " : "") + text;
+    return all;
+}
+
+// A closed square written as a composite: four lines, then the 102.
+std::string const kSquare = "110/0 110/0 110/0 110/0 102/0";
+
+class IgesTrimmedOut : public ::testing::Test {
+protected:
+    IgesTrimmedOut() : creator(file, 0.001) {}
+    void SetUp() override { ASSERT_EQ(1000, creator.Prelude(QxStdString("trim.igs"))); }
+
+    // The plate [0, 4]^2 with the hole [1, 2]^2 on the patch; the hole's loop
+    // prefers parameter space (1). Ordered: the outer loop added as such.
+    QxSpxTrimmedSurface* NewPatchPlate(bool ordered, bool oriented)
+    {
+        QxSpxTrimmedSurface* face = new QxSpxTrimmedSurface(NewPatch(workspace()), true);
+        QxSpxTrimLoop* outer = NewSquareLoop(0, 1, 3);
+        QxSpxTrimLoop* hole = NewSquareLoop(0.25, 0.5, 1, true);
+        if (ordered) {
+            EXPECT_EQ(1000, face->AddTrimLoop(hole, true));
+            EXPECT_EQ(1000, face->AddOuterTrimLoop(outer, true));
+        } else {
+            EXPECT_EQ(1000, face->AddTrimLoop(outer, true));
+            EXPECT_EQ(1000, face->AddTrimLoop(hole, true));
+        }
+        if (oriented)
+            face->MarkTrimLoopsCorrectlyOriented();
+        return face;
+    }
+
+    QxSpxStack workspace;
+    QxIgesFile file;
+    QxSpxIgesCreator creator;
+};
+
+TEST_F(IgesTrimmedOut, OrientedPlaneIsBoundedSurfaceWithModelSpaceBoundaries)
+{
+    // Oriented and ordered: the analytic plane still goes to 143.
+    QxStdAutoPtr<QxSpxTrimmedSurface> plate(new QxSpxTrimmedSurface(NewPlane(0, 4, 0, 4), true));
+    ASSERT_EQ(1000, plate->AddTrimLoop(NewSquareLoop(0.25, 0.5, 1, true), true));
+    ASSERT_EQ(1000, plate->AddOuterTrimLoop(NewSquareLoop(0, 1, 3), true));
+    plate->MarkTrimLoopsCorrectlyOriented();
+    ASSERT_TRUE(plate->AreTrimLoopsCorrectlyOrdered());
+
+    unsigned int de = 0;
+    ASSERT_EQ(1000, creator.WriteTrimmedSurface(plate.get(), 0, 0, de));
+    // The plane outside a shell is a 128; its parameters are not the NURBS
+    // form's, so the boundaries carry model-space curves only.
+    EXPECT_EQ("128/0 " + kSquare + " 141/0 " + kSquare + " 141/0 143/0", Types(file));
+    EXPECT_EQ(27u, de);
+    EXPECT_EQ("141,0,3,1,1,11,1,0", Params(file, 13));
+    EXPECT_EQ("141,0,2,1,1,23,1,0", Params(file, 25)) << "parameter space preferred is 2 in a 141";
+    EXPECT_EQ("143,0,1,2,13,25", Params(file, 27));
+    EXPECT_EQ(1, Entry(file, 1).subordinateEntitySwitch);
+    EXPECT_EQ(1, Entry(file, 13).subordinateEntitySwitch);
+    EXPECT_EQ(0, Entry(file, 27).subordinateEntitySwitch);
+}
+
+TEST_F(IgesTrimmedOut, OrderedLoopsOnANurbsSurfaceGoToTrimmedParametricSurface)
+{
+    QxStdAutoPtr<QxSpxTrimmedSurface> plate(NewPatchPlate(true, true));
+    unsigned int de = 0;
+    ASSERT_EQ(1000, creator.WriteTrimmedSurface(plate.get(), 0, 3, de));
+    // Per loop: parameter-space curve, model-space curve, the 142.
+    EXPECT_EQ("128/0 " + Repeat(kSquare + " " + kSquare + " 142/0", 2) + " 144/0", Types(file));
+    EXPECT_EQ("142,0,1,11,21,3", Params(file, 23));
+    EXPECT_EQ("142,0,1,33,43,1", Params(file, 45)) << "a 142 keeps the neutral preference";
+    EXPECT_EQ("144,1,1,1,23,45", Params(file, 47));
+    EXPECT_EQ(5, Entry(file, 11).entityUseFlag) << "parameter-space curves are used as such";
+    EXPECT_EQ(0, Entry(file, 21).entityUseFlag);
+    EXPECT_EQ(3, Entry(file, 23).entityUseFlag);
+    EXPECT_EQ(3, Entry(file, 1).entityUseFlag);
+    EXPECT_EQ(3, Entry(file, 47).entityUseFlag);
+}
+
+TEST_F(IgesTrimmedOut, OrientedButUnorderedNurbsLoopsGoToBoundedSurfaceWithParameterCurves)
+{
+    QxStdAutoPtr<QxSpxTrimmedSurface> plate(NewPatchPlate(false, true));
+    ASSERT_FALSE(plate->AreTrimLoopsCorrectlyOrdered());
+    unsigned int de = 0;
+    ASSERT_EQ(1000, creator.WriteTrimmedSurface(plate.get(), 0, 0, de));
+    EXPECT_EQ("128/0 " + Repeat(kSquare + " " + kSquare + " 141/0", 2) + " 143/0", Types(file));
+    EXPECT_EQ("141,1,3,1,1,11,1,1,21", Params(file, 23));
+    EXPECT_EQ("141,1,2,1,1,33,1,1,43", Params(file, 45));
+    EXPECT_EQ("143,1,1,2,23,45", Params(file, 47));
+
+    // Neither ordered nor oriented: no entity fits.
+    QxStdAutoPtr<QxSpxTrimmedSurface> loose(NewPatchPlate(false, false));
+    EXPECT_EQ(1001, creator.WriteTrimmedSurface(loose.get(), 0, 0, de));
+    EXPECT_EQ(1001, creator.Write143(loose.get(), 0, 0, de));
+    EXPECT_EQ(1001, creator.Write144(loose.get(), 0, 0, de));
+}
+
+TEST_F(IgesTrimmedOut, PreferenceCodesOfBoundaryAndCurveOnSurface)
+{
+    // Neutral 1 (parameter space) and 2 (model space) swap in a 141 only.
+    struct Case {
+        unsigned int neutral, boundary;
+    } const cases[] = {{0, 0}, {1, 2}, {2, 1}, {3, 3}};
+    for (Case const& c : cases) {
+        QxIgesFile own;
+        QxSpxIgesCreator writer(own, 0.001);
+        QxStdAutoPtr<QxSpxTrimLoop> loop(NewSquareLoop(0, 1, c.neutral));
+        unsigned int de = 0;
+        ASSERT_EQ(1000, writer.Write141(loop.get(), true, 99, 1, 0, de));
+        EXPECT_EQ("141,1," + std::to_string(c.boundary) + ",99,1,9,1,1,19", Params(own, de)) << c.neutral;
+        ASSERT_EQ(1000, writer.Write142(loop.get(), 99, false, 1, 0, de));
+        EXPECT_EQ("142,0,99,31,41," + std::to_string(c.neutral), Params(own, de)) << c.neutral;
+    }
+}
+
+TEST_F(IgesTrimmedOut, ModelSpaceLoopsOnly)
+{
+    creator.SetModelSpaceLoopsOnly(true);
+    QxStdAutoPtr<QxSpxTrimmedSurface> plate(NewPatchPlate(false, true));
+    unsigned int de = 0;
+    ASSERT_EQ(1000, creator.WriteTrimmedSurface(plate.get(), 0, 0, de));
+    EXPECT_EQ("128/0 " + kSquare + " 141/0 " + kSquare + " 141/0 143/0", Types(file));
+    EXPECT_EQ("141,0,1,1,1,11,1,0", Params(file, 13));
+    EXPECT_EQ("141,0,1,1,1,23,1,0", Params(file, 25));
+    EXPECT_EQ("143,1,1,2,13,25", Params(file, 27)) << "TYPE states the loops' parameter curves";
+
+    // A 142 of a loop with both curves keeps only the model-space one.
+    QxStdAutoPtr<QxSpxTrimLoop> loop(NewSquareLoop(0, 1, 1));
+    ASSERT_EQ(1000, creator.Write142(loop.get(), 1, false, 1, 0, de));
+    EXPECT_EQ("142,0,1,0,37,1", Params(file, de));
+}
+
+TEST_F(IgesTrimmedOut, ParameterSpaceLoopsOnly)
+{
+    creator.SetParameterSpaceLoopsOnly(true);
+    QxStdAutoPtr<QxSpxTrimLoop> loop(NewSquareLoop(0, 1, 1));
+    unsigned int de = 0;
+    ASSERT_EQ(1000, creator.Write142(loop.get(), 99, false, 1, 0, de));
+    EXPECT_EQ("142,0,99,9,0,1", Params(file, de));
+    // Without a usable parameter curve the model-space one is written all the same.
+    ASSERT_EQ(1000, creator.Write142(loop.get(), 99, true, 1, 0, de));
+    EXPECT_EQ("142,0,99,0,21,1", Params(file, de));
+    // A 141 always has its model-space curve.
+    ASSERT_EQ(1000, creator.Write141(loop.get(), true, 99, 1, 0, de));
+    EXPECT_EQ("141,1,2,99,1,33,1,1,43", Params(file, de));
+}
+
+TEST_F(IgesTrimmedOut, NaturalOuterBoundaryWithTwoHoles)
+{
+    QxStdAutoPtr<QxSpxTrimmedSurface> plate(new QxSpxTrimmedSurface(NewPatch(workspace()), true));
+    ASSERT_EQ(1000, plate->NaturalOuterTrimLoop());
+    ASSERT_EQ(1000, plate->AddTrimLoop(NewSquareLoop(0.25, 0.5, 1, true), true));
+    ASSERT_EQ(1000, plate->AddTrimLoop(NewSquareLoop(0.6, 0.7, 1, true), true));
+    unsigned int de = 0;
+    ASSERT_EQ(1000, creator.WriteTrimmedSurface(plate.get(), 0, 0, de));
+    EXPECT_EQ("144,1,0,2,0,23,45", Params(file, de));
+}
+
+TEST_F(IgesTrimmedOut, TrimmedSurfaceWithoutLoopsIsBoundedByTheSurface)
+{
+    // No loop and no natural outer loop marked: N1 0, N2 0 (never 2^32 - 1).
+    QxStdAutoPtr<QxSpxTrimmedSurface> bare(new QxSpxTrimmedSurface(NewPatch(workspace()), true));
+    ASSERT_FALSE(bare->IsOuterTrimLoopNatural());
+    unsigned int de = 0;
+    ASSERT_EQ(1000, creator.WriteTrimmedSurface(bare.get(), 0, 0, de));
+    EXPECT_EQ("128/0 144/0", Types(file));
+    EXPECT_EQ("144,1,0,0,0", Params(file, de));
+
+    // Oriented on a plane: a 143 with no boundary.
+    QxStdAutoPtr<QxSpxTrimmedSurface> plane(new QxSpxTrimmedSurface(NewPlane(0, 1, 0, 1), true));
+    plane->MarkTrimLoopsCorrectlyOriented();
+    ASSERT_EQ(1000, creator.WriteTrimmedSurface(plane.get(), 0, 0, de));
+    EXPECT_EQ("143,0,5,0", Params(file, de));
+}
+
+TEST_F(IgesTrimmedOut, LoopsThatCannotBeWritten)
+{
+    unsigned int de = 0;
+    // A boundary needs its model-space curve.
+    QxStdAutoPtr<QxSpxTrimLoop> parameterOnly(new QxSpxTrimLoop(nullptr, NewRectangle(0, 1, 0, 1), 1, true));
+    EXPECT_EQ(1001, creator.Write141(parameterOnly.get(), true, 99, 1, 0, de));
+    // A curve on a surface with nothing left to point to.
+    EXPECT_EQ(1001, creator.Write142(parameterOnly.get(), 99, true, 1, 0, de));
+    EXPECT_EQ("", Types(file));
+    EXPECT_EQ(1000, creator.Write142(parameterOnly.get(), 99, false, 1, 0, de));
+    EXPECT_EQ("142,0,99,9,0,1", Params(file, de));
+}
+
+TEST_F(IgesTrimmedOut, AttributesOfTrimmedSurfaceAndLoops)
+{
+    QxStdAutoPtr<QxSpxTrimmedSurface> plate(NewPatchPlate(false, true));
+    QxSpxNameProperty* name = new QxSpxNameProperty;
+    ASSERT_EQ(1000, name->SetName(QxStdString("PLATE")));
+    plate->AddAttribute(name);
+    QxSpxTrimLoop* outer = plate->GetTrimLoops()[0];
+    outer->AddAttribute(new QxSpxBlankedProperty);
+    QxSpxNameProperty* loopName = new QxSpxNameProperty;
+    ASSERT_EQ(1000, loopName->SetName(QxStdString("RIM")));
+    outer->AddAttribute(loopName);
+
+    unsigned int de = 0;
+    ASSERT_EQ(1000, creator.WriteTrimmedSurface(plate.get(), 0, 0, de));
+    // Only the trimmed surface's name becomes a property, written just before it.
+    EXPECT_EQ(std::vector<unsigned int>{47}, DEsOfType(file, 406));
+    EXPECT_EQ("143,1,1,2,23,45,0,1,47", Params(file, de));
+    EXPECT_EQ(1, Entry(file, 23).blankStatus);
+    EXPECT_EQ("141,1,3,1,1,11,1,1,21", Params(file, 23)) << "no property pointers on a boundary";
+}
+
+} // namespace
