@@ -1,17 +1,14 @@
 // Polygon B-rep operations at scale: ear cutting of one large polygon by the
 // heap of fold scores (1k, 10k, 100k corners), and the binary polygon file
 // written and read back for triangulated sheets of 10k, 100k and 1M
-// triangles. Time per element should stay near flat across the sizes.
+// triangles. Time per element should stay near flat across the sizes; both
+// are timed in a steady memory state (see BenchPolySheet.h).
 
-#include "GkContext.h"
-#include "GkPoly.h"
-
-#include <benchmark/benchmark.h>
+#include "BenchPolySheet.h"
 
 #include <cmath>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -32,8 +29,17 @@ GkPolyFace* MakePolygon(GkPolyBrep* brep, long corners)
 
 void BM_PolyTriangulateSimple(benchmark::State& state)
 {
+    BenchKeepFreedMemory();
     GkContext ctx(1000, 200, 200, 200);
     const long corners = state.range(0);
+    {
+        GkPolyBrep* warm = new (ctx) GkPolyBrep(1e-9, 50, 50, 30, 30, 30, 30, 30);
+        warm->SetUseBlockManager();
+        GkTA<GkPolyFace*> made(ctx);
+        if (GkPolyFace* face = MakePolygon(warm, corners))
+            face->TriangulateSimple(made);
+        delete warm;
+    }
     for (auto _ : state) {
         state.PauseTiming();
         GkPolyBrep* brep = new (ctx) GkPolyBrep(1e-9, 50, 50, 30, 30, 30, 30, 30);
@@ -55,62 +61,30 @@ void BM_PolyTriangulateSimple(benchmark::State& state)
 }
 BENCHMARK(BM_PolyTriangulateSimple)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// A triangulated sheet over shared vertices, pooled, as tessellation builds it.
-GkPolyBrep* BuildSheet(const GkContext& ctx, long triangles)
-{
-    const long n = std::lround(std::sqrt(triangles / 2.0));
-    const double tol = 1e-6;
-    GkPolyBrep* brep = new (ctx) GkPolyBrep(tol, 50, 50, 30, 30, 30, 30, 30);
-    brep->SetUseBlockManager();
-    std::vector<GkPolyVertex*> vertices((size_t)((n + 1) * (n + 1)));
-    for (long j = 0; j <= n; ++j)
-        for (long i = 0; i <= n; ++i) {
-            GkPolyVertex* v = new (brep) GkPolyVertex(GkVector3d((double)i, (double)j, 0.0), tol);
-            brep->AddVertex(v);
-            vertices[(size_t)(j * (n + 1) + i)] = v;
-        }
-    GkPolyShell* shell = nullptr;
-    for (long j = 0; j < n; ++j)
-        for (long i = 0; i < n; ++i) {
-            GkPolyVertex* q[4] = {vertices[(size_t)(j * (n + 1) + i)], vertices[(size_t)(j * (n + 1) + i + 1)],
-                                  vertices[(size_t)((j + 1) * (n + 1) + i + 1)],
-                                  vertices[(size_t)((j + 1) * (n + 1) + i)]};
-            const int corners[2][3] = {{0, 1, 2}, {0, 2, 3}};
-            for (const auto& t : corners) {
-                GkPolyFace* face = new (brep) GkPolyFace(tol, shell ? nullptr : brep, nullptr, shell);
-                shell = face->GetPolyShell();
-                GkPolyLoop* loop = nullptr;
-                face->StartEdgeLoop(loop);
-                GkVector3d pendingEnd;
-                GkPolyVertex* pendingVertex = nullptr;
-                for (int k = 0; k < 3; ++k) {
-                    GkPolyVertex* a = q[t[k]];
-                    GkPolyVertex* b = q[t[(k + 1) % 3]];
-                    GkPolyEdge* edge = nullptr;
-                    loop->AddEdge(tol, a->GetPoint(), b->GetPoint(), a, b, brep, edge, pendingEnd, pendingVertex);
-                }
-                loop->FinishEdgeLoop(brep, pendingEnd);
-                face->GetNormal(0, 0);
-            }
-        }
-    return brep;
-}
-
 void BM_PolyBinaryWriteRead(benchmark::State& state)
 {
+    BenchKeepFreedMemory();
     GkContext ctx(1000, 200, 200, 200);
-    GkPolyBrep* brep = BuildSheet(ctx, state.range(0));
+    GkPolyBrep* brep = BenchBuildPolySheet(ctx, state.range(0), state);
     GkTA<GkPolyFace*> faces(ctx);
     brep->GetPolyFaces(faces);
     const double triangles = (double)faces.GetSize();
     const std::string name = std::string(P_tmpdir) + "/bench_poly_ops_" + std::to_string(state.range(0)) + ".bin";
-    for (auto _ : state) {
+    auto round = [&]() {
         GkPolyBrep* back = new (ctx) GkPolyBrep(1e-6, 50, 50, 30, 30, 30, 30, 30);
         back->SetUseBlockManager();
         if (brep->WriteToFile(name.c_str(), GK_FILE_BINARY) != 1000 ||
             back->ReadFromFile(ctx, name.c_str(), GK_FILE_BINARY) != 1000) {
-            state.SkipWithError("binary write or read failed");
             delete back;
+            return (GkPolyBrep*)nullptr;
+        }
+        return back;
+    };
+    delete round();
+    for (auto _ : state) {
+        GkPolyBrep* back = round();
+        if (!back) {
+            state.SkipWithError("binary write or read failed");
             break;
         }
         state.PauseTiming();
