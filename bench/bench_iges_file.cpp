@@ -3,6 +3,8 @@
 #include "QxIgesReader.h"
 #include "QxIgesWriter.h"
 
+#include "BenchIgesCorpus.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -11,17 +13,9 @@
 
 namespace {
 
-// The corpus lies beside the project: <project>/../shared/corpus.
-std::string CorpusPath(char const* name)
-{
-    std::string source(__FILE__);
-    std::string project = source.substr(0, source.rfind("/bench/"));
-    return project + "/../shared/corpus/iges/" + name;
-}
-
 void ReadFile(benchmark::State& state, char const* name)
 {
-    std::string path = CorpusPath(name);
+    std::string path = IgesCorpusPath(name);
     std::ifstream probe(path);
     if (!probe) {
         state.SkipWithError("IGES corpus not present");
@@ -45,7 +39,7 @@ void ReadFile(benchmark::State& state, char const* name)
 
 void WriteFile(benchmark::State& state, char const* name)
 {
-    std::string path = CorpusPath(name);
+    std::string path = IgesCorpusPath(name);
     QxStdString fileName(path.c_str());
     QxFOIsOkay(fileName);
     QxIgesFile file;

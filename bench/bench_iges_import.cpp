@@ -4,6 +4,8 @@
 
 #include "QxSpxIges.h"
 
+#include "BenchIgesCorpus.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -11,17 +13,9 @@
 
 namespace {
 
-// The corpus lies beside the project: <project>/../shared/corpus.
-std::string CorpusPath(char const* name)
-{
-    std::string source(__FILE__);
-    std::string project = source.substr(0, source.rfind("/bench/"));
-    return project + "/../shared/corpus/iges/" + name;
-}
-
 void ImportFile(benchmark::State& state, char const* name)
 {
-    std::string path = CorpusPath(name);
+    std::string path = IgesCorpusPath(name);
     std::ifstream probe(path, std::ios::binary);
     if (!probe) {
         state.SkipWithError("IGES corpus not present");

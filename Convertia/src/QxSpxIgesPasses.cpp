@@ -1,19 +1,9 @@
+#define QX_IGES_SOURCE "QxSpxIges"
+#include "QxSpxIgesImportInternal.h"
+
 #include "QxSpxIges.h"
 
 #include <cstdio>
-
-static long my_Fail(long code, int line)
-{
-    gkos_ErrorMessage(code, "QxSpxIges", line, static_cast<unsigned short const*>(nullptr));
-    return code;
-}
-#define QX_FAIL(code) my_Fail((code), __LINE__)
-#define QX_CHECK(expr)                                                                            \
-    do {                                                                                          \
-        long qx_status_ = (expr);                                                                 \
-        if (qx_status_ != 1000)                                                                   \
-            return my_Fail(qx_status_, __LINE__);                                                 \
-    } while (0)
 
 // ---------------------------------------------------------------------------
 // Selectors

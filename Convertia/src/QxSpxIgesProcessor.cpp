@@ -1,4 +1,5 @@
-#include "QxSpxIgesProcessor.h"
+#define QX_IGES_SOURCE "QxSpxIgesProcessor"
+#include "QxSpxIgesImportInternal.h"
 
 #include "QxSpxCollection.h"
 #include "QxSpxCurve.h"
@@ -14,21 +15,6 @@
 // entity type, and the small services every type-specific processing uses.
 
 namespace {
-
-long my_Fail(long status, int line)
-{
-    gkos_ErrorMessage(status, "QxSpxIgesProcessor", static_cast<unsigned long>(line),
-                      static_cast<unsigned short const*>(nullptr));
-    return status;
-}
-
-#define QX_FAIL(code) my_Fail((code), __LINE__)
-#define QX_CHECK(expr)                                                                            \
-    do {                                                                                          \
-        long qx_status_ = (expr);                                                                 \
-        if (qx_status_ != 1000)                                                                   \
-            return my_Fail(qx_status_, __LINE__);                                                 \
-    } while (0)
 
 // Nesting deeper than this is no model a writer makes on purpose: a file that
 // chains components (or properties) this deep is refused before the call
@@ -50,11 +36,13 @@ int const s_trimLoopType = 6;
 int const s_trimmedSurfaceType = 7;
 int const s_shellType = 8;
 
-// Moves a component of the wanted major type into the caller's holder; any
-// other kind is refused and deleted with its holder.
+// Processes a component and moves it into the caller's holder when it is of
+// the wanted major type; any other kind is refused and deleted with its holder.
 template <class T>
-long my_TakeTyped(QxStdAutoPtr<QxSpxObject>& object, int majorType, QxStdAutoPtr<T>& out)
+long my_ProcessTyped(QxSpxIges& context, unsigned int de, int majorType, QxStdAutoPtr<T>& out)
 {
+    QxStdAutoPtr<QxSpxObject> object;
+    QX_CHECK(context.Process(de, object));
     if (object->GetMajorType() != majorType)
         return QX_FAIL(1001);
     out.reset(static_cast<T*>(object.release()));
@@ -127,45 +115,33 @@ long QxSpxIges::Process(unsigned int de, QxStdAutoPtr<QxSpxObject>& out)
 
 long QxSpxIges::Process(unsigned int de, QxStdAutoPtr<QxSpxPoint>& out)
 {
-    QxStdAutoPtr<QxSpxObject> object;
-    QX_CHECK(Process(de, object));
-    return my_TakeTyped(object, s_pointType, out);
+    return my_ProcessTyped(*this, de, s_pointType, out);
 }
 
 long QxSpxIges::Process(unsigned int de, QxStdAutoPtr<QxSpxCurve>& out)
 {
-    QxStdAutoPtr<QxSpxObject> object;
-    QX_CHECK(Process(de, object));
-    return my_TakeTyped(object, s_curveType, out);
+    return my_ProcessTyped(*this, de, s_curveType, out);
 }
 
 long QxSpxIges::Process(unsigned int de, QxStdAutoPtr<QxSpxSurface>& out)
 {
-    QxStdAutoPtr<QxSpxObject> object;
-    QX_CHECK(Process(de, object));
-    return my_TakeTyped(object, s_surfaceType, out);
+    return my_ProcessTyped(*this, de, s_surfaceType, out);
 }
 
 long QxSpxIges::Process(unsigned int de, QxStdAutoPtr<QxSpxTrimLoop>& out)
 {
-    QxStdAutoPtr<QxSpxObject> object;
-    QX_CHECK(Process(de, object));
-    return my_TakeTyped(object, s_trimLoopType, out);
+    return my_ProcessTyped(*this, de, s_trimLoopType, out);
 }
 
 long QxSpxIges::Process(unsigned int de, QxStdAutoPtr<QxSpxTrimmedSurface>& out)
 {
-    QxStdAutoPtr<QxSpxObject> object;
-    QX_CHECK(Process(de, object));
-    return my_TakeTyped(object, s_trimmedSurfaceType, out);
+    return my_ProcessTyped(*this, de, s_trimmedSurfaceType, out);
 }
 
 long QxSpxIges::Process(unsigned int de, QxStdAutoPtr<QxSpxShell>& out)
 {
     AdjustShellDEIfNeeded(de);
-    QxStdAutoPtr<QxSpxObject> object;
-    QX_CHECK(Process(de, object));
-    return my_TakeTyped(object, s_shellType, out);
+    return my_ProcessTyped(*this, de, s_shellType, out);
 }
 
 long QxSpxIges::Process(unsigned int de, QxStdAutoPtr<QxSpxCurve>& out, bool& isPoint)

@@ -1,4 +1,5 @@
-#include "QxSpxIgesProcessor.h"
+#define QX_IGES_SOURCE "QxSpxIgesProcessor"
+#include "QxSpxIgesImportInternal.h"
 
 #include "QxSpxSurface.h"
 
@@ -14,30 +15,7 @@
 // that carries a transformation is taken as stored, even though the located
 // point beside it is transformed.
 
-static long my_Fail(long code, int line)
-{
-    gkos_ErrorMessage(code, "QxSpxIgesProcessor", line, static_cast<unsigned short const*>(nullptr));
-    return code;
-}
-#define QX_FAIL(code) my_Fail((code), __LINE__)
-#define QX_CHECK(expr)                                                                            \
-    do {                                                                                          \
-        long qx_status_ = (expr);                                                                 \
-        if (qx_status_ != 1000)                                                                   \
-            return my_Fail(qx_status_, __LINE__);                                                 \
-    } while (0)
-
 static double const s_halfPi = 1.5707963267948966;
-
-// The DE number a required pointer names; pointers that cannot name an
-// entity are refused here rather than looked up.
-static long my_PointerToDE(int pointer, unsigned int& de)
-{
-    if (pointer <= 0)
-        return QX_FAIL(1001);
-    de = static_cast<unsigned int>(pointer);
-    return 1000;
-}
 
 // The pointer at the iterator, then one step.
 static long my_ReadPointer(QxFFDIterator& iterator, int& pointer)
@@ -59,7 +37,7 @@ static long my_ReadReal(QxFFDIterator& iterator, double& value)
 static long my_Location(QxSpxIges& context, int pointer, point& location)
 {
     unsigned int de = 0;
-    QX_CHECK(my_PointerToDE(pointer, de));
+    QX_CHECK(QxIgesPointerToDE(pointer, de));
     QxStdAutoPtr<QxSpxPoint> made;
     QX_CHECK(context.Process(de, made));
     location = made->GetPoint();
@@ -88,6 +66,34 @@ static long my_Unit(point& direction)
     return 1000;
 }
 
+// The unit axis or normal a required pointer names. Each step reports its own
+// failure and the caller reports the axis's, as for any other parameter.
+static long my_UnitDirection(QxSpxIgesProcessor& processor, int pointer, point& direction)
+{
+    unsigned int de = 0;
+    long status = QxIgesPointerToDE(pointer, de);
+    if (status == 1000)
+        status = processor.GetDirection(de, direction);
+    if (status == 1000)
+        status = my_Unit(direction);
+    return status;
+}
+
+// The x and y axes of form 1, from the reference direction whose pointer is
+// the next parameter, made perpendicular to the unit axis z.
+static long my_ReferenceAxes(QxSpxIgesProcessor& processor, QxFFDIterator& iterator, point const& z, point& x,
+                             point& y)
+{
+    int pointer = 0;
+    long status = my_ReadPointer(iterator, pointer);
+    unsigned int de = 0;
+    if (status == 1000)
+        status = QxIgesPointerToDE(pointer, de);
+    if (status == 1000)
+        status = processor.GetAxesFromReference(de, z, x, y);
+    return status;
+}
+
 // ---------------------------------------------------------------------------
 // 158 sphere primitive
 // ---------------------------------------------------------------------------
@@ -104,10 +110,7 @@ long QxSpxIgesProcessor::Process158(QxStdAutoPtr<QxSpxObject>& object)
     if (!sphere.get())
         return QX_FAIL(1002);
     QX_CHECK(sphere->SetSphere(centre, radius));
-    QxStdAutoPtr<QxSpxObject> made(sphere.release());
-    QX_CHECK(AttributesAndTransformations(iterator, made));
-    object.reset(made.release());
-    return 1000;
+    return QxIgesFinish(*this, iterator, sphere, object);
 }
 
 // ---------------------------------------------------------------------------
@@ -123,10 +126,7 @@ long QxSpxIgesProcessor::Process190(QxStdAutoPtr<QxSpxObject>& object)
     QX_CHECK(my_ReadPointer(iterator, normalPointer));
     point location, normal;
     QX_CHECK(my_Location(p_context, locationPointer, location));
-    unsigned int normalDE = 0;
-    QX_CHECK(my_PointerToDE(normalPointer, normalDE));
-    QX_CHECK(GetDirection(normalDE, normal));
-    QX_CHECK(my_Unit(normal));
+    QX_CHECK(my_UnitDirection(*this, normalPointer, normal));
     int const form = p_entry.formNumber;
     if (!my_FormKnown(form))
         return 1001;
@@ -136,18 +136,11 @@ long QxSpxIgesProcessor::Process190(QxStdAutoPtr<QxSpxObject>& object)
     if (form == 0) {
         QX_CHECK(plane->SetPlane(location, normal));
     } else {
-        int referencePointer = 0;
-        QX_CHECK(my_ReadPointer(iterator, referencePointer));
-        unsigned int referenceDE = 0;
-        QX_CHECK(my_PointerToDE(referencePointer, referenceDE));
         point x, y;
-        QX_CHECK(GetAxesFromReference(referenceDE, normal, x, y));
+        QX_CHECK(my_ReferenceAxes(*this, iterator, normal, x, y));
         QX_CHECK(plane->SetPlane(location, x, y));
     }
-    QxStdAutoPtr<QxSpxObject> made(plane.release());
-    QX_CHECK(AttributesAndTransformations(iterator, made));
-    object.reset(made.release());
-    return 1000;
+    return QxIgesFinish(*this, iterator, plane, object);
 }
 
 // ---------------------------------------------------------------------------
@@ -165,10 +158,7 @@ long QxSpxIgesProcessor::Process192(QxStdAutoPtr<QxSpxObject>& object)
     QX_CHECK(my_ReadReal(iterator, radius));
     point location, axis;
     QX_CHECK(my_Location(p_context, locationPointer, location));
-    unsigned int axisDE = 0;
-    QX_CHECK(my_PointerToDE(axisPointer, axisDE));
-    QX_CHECK(GetDirection(axisDE, axis));
-    QX_CHECK(my_Unit(axis));
+    QX_CHECK(my_UnitDirection(*this, axisPointer, axis));
     int const form = p_entry.formNumber;
     if (!my_FormKnown(form))
         return 1001;
@@ -178,18 +168,11 @@ long QxSpxIgesProcessor::Process192(QxStdAutoPtr<QxSpxObject>& object)
     if (form == 0) {
         QX_CHECK(cylinder->SetCylinder(location, axis, radius));
     } else {
-        int referencePointer = 0;
-        QX_CHECK(my_ReadPointer(iterator, referencePointer));
-        unsigned int referenceDE = 0;
-        QX_CHECK(my_PointerToDE(referencePointer, referenceDE));
         point x, y;
-        QX_CHECK(GetAxesFromReference(referenceDE, axis, x, y));
+        QX_CHECK(my_ReferenceAxes(*this, iterator, axis, x, y));
         QX_CHECK(cylinder->SetCylinder(location, x, y, axis, radius));
     }
-    QxStdAutoPtr<QxSpxObject> made(cylinder.release());
-    QX_CHECK(AttributesAndTransformations(iterator, made));
-    object.reset(made.release());
-    return 1000;
+    return QxIgesFinish(*this, iterator, cylinder, object);
 }
 
 // ---------------------------------------------------------------------------
@@ -212,10 +195,7 @@ long QxSpxIgesProcessor::Process194(QxStdAutoPtr<QxSpxObject>& object)
         semiAngle = QxDegreesToRadians(semiAngle);
     point location, axis;
     QX_CHECK(my_Location(p_context, locationPointer, location));
-    unsigned int axisDE = 0;
-    QX_CHECK(my_PointerToDE(axisPointer, axisDE));
-    QX_CHECK(GetDirection(axisDE, axis));
-    QX_CHECK(my_Unit(axis));
+    QX_CHECK(my_UnitDirection(*this, axisPointer, axis));
     int const form = p_entry.formNumber;
     if (!my_FormKnown(form))
         return 1001;
@@ -225,18 +205,11 @@ long QxSpxIgesProcessor::Process194(QxStdAutoPtr<QxSpxObject>& object)
     if (form == 0) {
         QX_CHECK(cone->SetCone(location, axis, radius, semiAngle));
     } else {
-        int referencePointer = 0;
-        QX_CHECK(my_ReadPointer(iterator, referencePointer));
-        unsigned int referenceDE = 0;
-        QX_CHECK(my_PointerToDE(referencePointer, referenceDE));
         point x, y;
-        QX_CHECK(GetAxesFromReference(referenceDE, axis, x, y));
+        QX_CHECK(my_ReferenceAxes(*this, iterator, axis, x, y));
         QX_CHECK(cone->SetCone(location, x, y, axis, radius, semiAngle));
     }
-    QxStdAutoPtr<QxSpxObject> made(cone.release());
-    QX_CHECK(AttributesAndTransformations(iterator, made));
-    object.reset(made.release());
-    return 1000;
+    return QxIgesFinish(*this, iterator, cone, object);
 }
 
 // ---------------------------------------------------------------------------
@@ -266,19 +239,15 @@ long QxSpxIgesProcessor::Process196(QxStdAutoPtr<QxSpxObject>& object)
         int axisPointer = 0, referencePointer = 0;
         QX_CHECK(my_ReadPointer(iterator, axisPointer));
         QX_CHECK(my_ReadPointer(iterator, referencePointer));
-        unsigned int axisDE = 0, referenceDE = 0;
-        QX_CHECK(my_PointerToDE(axisPointer, axisDE));
-        QX_CHECK(my_PointerToDE(referencePointer, referenceDE));
+        // Both pointers are checked before either entity is read.
+        unsigned int referenceDE = 0;
+        QX_CHECK(QxIgesPointerToDE(referencePointer, referenceDE));
         point axis, x, y;
-        QX_CHECK(GetDirection(axisDE, axis));
-        QX_CHECK(my_Unit(axis));
+        QX_CHECK(my_UnitDirection(*this, axisPointer, axis));
         QX_CHECK(GetAxesFromReference(referenceDE, axis, x, y));
         QX_CHECK(sphere->SetSphere(location, x, y, axis, radius));
     }
-    QxStdAutoPtr<QxSpxObject> made(sphere.release());
-    QX_CHECK(AttributesAndTransformations(iterator, made));
-    object.reset(made.release());
-    return 1000;
+    return QxIgesFinish(*this, iterator, sphere, object);
 }
 
 // ---------------------------------------------------------------------------
@@ -297,10 +266,7 @@ long QxSpxIgesProcessor::Process198(QxStdAutoPtr<QxSpxObject>& object)
     QX_CHECK(my_ReadReal(iterator, minor));
     point location, axis;
     QX_CHECK(my_Location(p_context, locationPointer, location));
-    unsigned int axisDE = 0;
-    QX_CHECK(my_PointerToDE(axisPointer, axisDE));
-    QX_CHECK(GetDirection(axisDE, axis));
-    QX_CHECK(my_Unit(axis));
+    QX_CHECK(my_UnitDirection(*this, axisPointer, axis));
     int const form = p_entry.formNumber;
     if (!my_FormKnown(form))
         return 1001;
@@ -308,11 +274,7 @@ long QxSpxIgesProcessor::Process198(QxStdAutoPtr<QxSpxObject>& object)
     if (form == 0) {
         QX_CHECK(FindTwoPerpendicularVectors(axis, x, y));
     } else {
-        int referencePointer = 0;
-        QX_CHECK(my_ReadPointer(iterator, referencePointer));
-        unsigned int referenceDE = 0;
-        QX_CHECK(my_PointerToDE(referencePointer, referenceDE));
-        QX_CHECK(GetAxesFromReference(referenceDE, axis, x, y));
+        QX_CHECK(my_ReferenceAxes(*this, iterator, axis, x, y));
     }
     QxStdAutoPtr<QxSpxTorus> torus(new QxSpxTorus);
     if (!torus.get())
@@ -326,8 +288,5 @@ long QxSpxIgesProcessor::Process198(QxStdAutoPtr<QxSpxObject>& object)
         // outer part, which the ordinary set-up with the outer flag gives.
         QX_CHECK(torus->SetTorus(location, x, y, axis, major, minor, true));
     }
-    QxStdAutoPtr<QxSpxObject> made(torus.release());
-    QX_CHECK(AttributesAndTransformations(iterator, made));
-    object.reset(made.release());
-    return 1000;
+    return QxIgesFinish(*this, iterator, torus, object);
 }

@@ -1,4 +1,5 @@
-#include "QxSpxIgesProcessor.h"
+#define QX_IGES_SOURCE "QxSpxIgesProcessor"
+#include "QxSpxIgesImportInternal.h"
 
 #include "QxSpxIges.h"
 
@@ -11,21 +12,6 @@
 // name, and the levels layer groups stored for it beforehand.
 
 namespace {
-
-long my_Fail(long status, int line)
-{
-    gkos_ErrorMessage(status, "QxSpxIgesProcessor", static_cast<unsigned long>(line),
-                      static_cast<unsigned short const*>(nullptr));
-    return status;
-}
-
-#define QX_FAIL(code) my_Fail((code), __LINE__)
-#define QX_CHECK(expr)                                                                            \
-    do {                                                                                          \
-        long qx_status_ = (expr);                                                                 \
-        if (qx_status_ != 1000)                                                                   \
-            return my_Fail(qx_status_, __LINE__);                                                 \
-    } while (0)
 
 // Entities and properties nested deeper than this (the same bound as the
 // entity dispatch) are no presentation a writer means: the chain ends there,

@@ -3,8 +3,10 @@
 // its shells and solids; the open-shell and non-manifold B-reps that this
 // system writes as named subfigures are rebuilt from them.
 
+#define QX_IGES_SOURCE "QxSpxIges"
+#include "QxSpxIgesImportInternal.h"
+
 #include "QxSpxIges.h"
-#include "QxSpxIgesProcessor.h"
 
 #include "QxSpxCollection.h"
 #include "QxSpxCurve.h"
@@ -14,49 +16,16 @@
 #include <cstdint>
 #include <cstdio>
 
-#define QX_BREP_REPORT(code) gkos_ErrorMessage((long)(code), "QxSpxIges", __LINE__, (unsigned short const*)0)
-
-#define QX_BREP_FAIL(code) my_Fail((code), __LINE__)
-
-#define QX_BREP_CHECK(expression)                                                                      \
-    do {                                                                                               \
-        long qx_status_ = (expression);                                                                \
-        if (qx_status_ != 1000) {                                                                      \
-            QX_BREP_REPORT(qx_status_);                                                                \
-            return qx_status_;                                                                         \
-        }                                                                                              \
-    } while (0)
-
 namespace {
 
 typedef QxStdPair<unsigned int, unsigned int> ListKey;
 typedef QxStdPair<unsigned int, bool> FaceUse;
 
-long my_Fail(long code, int line)
-{
-    gkos_ErrorMessage(code, "QxSpxIges", static_cast<std::uint32_t>(line), (unsigned short const*)0);
-    return code;
-}
-
 // Each value is taken with its own getter and followed by a step; the step
 // reports a value of the wrong kind (2021).
-long my_ReadUnsigned(QxFFDIterator& it, unsigned int& value)
-{
-    value = it.GetUnsignedInteger(0);
-    return it++;
-}
-
 long my_ReadInteger(QxFFDIterator& it, int& value)
 {
     value = it.GetInteger(0);
-    return it++;
-}
-
-// A negative pointer names no entity here; 0 is refused by every lookup.
-long my_ReadPointer(QxFFDIterator& it, unsigned int& de)
-{
-    int value = it.GetPointer(0);
-    de = value > 0 ? static_cast<unsigned int>(value) : 0u;
     return it++;
 }
 
@@ -66,34 +35,32 @@ long my_ReadLogical(QxFFDIterator& it, bool& value)
     return it++;
 }
 
-// Whether count groups of width values still follow the iterator's position:
-// a count read from a file must never drive a walk past the data.
-bool my_CountFits(QxFFDIterator const& it, QxFreeFormattedData const& data, std::uint64_t count, unsigned width)
-{
-    std::uint64_t end = static_cast<std::uint64_t>(it.Position()) + count * width;
-    return end <= data.Size();
-}
-
 // The 1-based entry of a list, width values each, after the count: it must be
 // named (0 is no entry), within the count and present in the data.
 long my_SeekEntry(QxFFDIterator& it, QxFreeFormattedData const& data, unsigned int count, std::int64_t index,
                   unsigned width)
 {
     if (index < 1 || index > static_cast<std::int64_t>(count))
-        return QX_BREP_FAIL(1001);
+        return QX_FAIL(1001);
     std::uint64_t skip = static_cast<std::uint64_t>(index - 1) * width;
-    if (!my_CountFits(it, data, static_cast<std::uint64_t>(index), width) || skip > 0x7fffffffu)
-        return QX_BREP_FAIL(1001);
+    if (!QxIgesCountFits(it, data, static_cast<std::uint64_t>(index), width) || skip > 0x7fffffffu)
+        return QX_FAIL(1001);
     if (skip != 0)
-        QX_BREP_CHECK(it += static_cast<int>(skip));
+        QX_CHECK(it += static_cast<int>(skip));
     return 1000;
 }
 
-long my_Send(QxAbstractMessageLogger* logger, QxMessageSeverityClass level, char const* text)
+// A vertex or edge list read up to its 1-based entry: the count, then the
+// entry. Each step reports its own failure; the caller reports the entry's.
+long my_SeekListEntry(QxFFDIterator& it, QxFreeFormattedData const& data, std::int64_t index, unsigned width)
 {
-    if (logger == nullptr)
-        return 1000;
-    return logger->Send(level, text);
+    long status = it++;
+    unsigned int count = 0;
+    if (status == 1000)
+        status = QxIgesReadUnsigned(it, count);
+    if (status == 1000)
+        status = my_SeekEntry(it, data, count, index, width);
+    return status;
 }
 
 long my_SendNumber(QxAbstractMessageLogger* logger, QxMessageSeverityClass level, char const* format,
@@ -101,7 +68,7 @@ long my_SendNumber(QxAbstractMessageLogger* logger, QxMessageSeverityClass level
 {
     char text[128];
     std::snprintf(text, sizeof text, format, static_cast<int>(de));
-    return my_Send(logger, level, text);
+    return QxIgesSend(logger, level, text);
 }
 
 // The collected parameter-space curves of one edge use until the store takes them.
@@ -135,13 +102,13 @@ long my_Fallback(QxSpxIges& context, unsigned int de, QxIgesTopologyAid& aid, ch
                  QxStdAutoPtr<QxSpxObject>& result)
 {
     QxAbstractMessageLogger* logger = context.GetLogger();
-    QX_BREP_CHECK(my_SendNumber(logger, QX_MESSAGE_ERROR, failure, de));
+    QX_CHECK(my_SendNumber(logger, QX_MESSAGE_ERROR, failure, de));
     QxSpxSolidComponents& store = aid.GetComponents();
     if (store.GetNumberFaces() == 0)
-        return QX_BREP_FAIL(1001);
-    QX_BREP_CHECK(my_Send(logger, QX_MESSAGE_INFO, "Creating open shell B-rep using as many of its faces as possible"));
+        return QX_FAIL(1001);
+    QX_CHECK(QxIgesSend(logger, QX_MESSAGE_INFO, "Creating open shell B-rep using as many of its faces as possible"));
     QxStdAutoPtr<QxSpxAbstractSolid> solid;
-    QX_BREP_CHECK(MakeExplodedBrep(store, solid));
+    QX_CHECK(MakeExplodedBrep(store, solid));
     result.reset(solid.release());
     return 1000;
 }
@@ -161,18 +128,15 @@ long QxSpxIgesProcessor::ProcessVertex(QxIgesTopologyAid& aid, unsigned int list
         return 1000;
     }
     if (!p_context.ParametersPresent(list))
-        return QX_BREP_FAIL(1001);
+        return QX_FAIL(1001);
     QxFreeFormattedData const& data = p_context.GetParameters(list);
     QxFFDIterator it(data);
-    QX_BREP_CHECK(it++);
-    unsigned int count = 0;
-    QX_BREP_CHECK(my_ReadUnsigned(it, count));
-    QX_BREP_CHECK(my_SeekEntry(it, data, count, index, 3));
+    QX_CHECK(my_SeekListEntry(it, data, index, 3));
     point position;
-    QX_BREP_CHECK(ReadPoint(it, position));
+    QX_CHECK(ReadPoint(it, position));
     std::uint32_t made = 0;
-    QX_BREP_CHECK(aid.GetComponents().AddVertex(position, made));
-    QX_BREP_CHECK(aid.VertexProcessed(key, made));
+    QX_CHECK(aid.GetComponents().AddVertex(position, made));
+    QX_CHECK(aid.VertexProcessed(key, made));
     vertex = made;
     return 1000;
 }
@@ -186,50 +150,47 @@ long QxSpxIgesProcessor::ProcessEdge(QxIgesTopologyAid& aid, unsigned int list, 
         return 1000;
     }
     if (!p_context.ParametersPresent(list))
-        return QX_BREP_FAIL(1001);
+        return QX_FAIL(1001);
     QxFreeFormattedData const& data = p_context.GetParameters(list);
     QxFFDIterator it(data);
-    QX_BREP_CHECK(it++);
-    unsigned int count = 0;
-    QX_BREP_CHECK(my_ReadUnsigned(it, count));
-    QX_BREP_CHECK(my_SeekEntry(it, data, count, index, 5));
+    QX_CHECK(my_SeekListEntry(it, data, index, 5));
     unsigned int curveDE = 0;
     unsigned int startList = 0;
     int startIndex = 0;
     unsigned int endList = 0;
     int endIndex = 0;
-    QX_BREP_CHECK(my_ReadPointer(it, curveDE));
-    QX_BREP_CHECK(my_ReadPointer(it, startList));
-    QX_BREP_CHECK(my_ReadInteger(it, startIndex));
-    QX_BREP_CHECK(my_ReadPointer(it, endList));
-    QX_BREP_CHECK(my_ReadInteger(it, endIndex));
+    QX_CHECK(QxIgesReadOptionalDE(it, curveDE));
+    QX_CHECK(QxIgesReadOptionalDE(it, startList));
+    QX_CHECK(my_ReadInteger(it, startIndex));
+    QX_CHECK(QxIgesReadOptionalDE(it, endList));
+    QX_CHECK(my_ReadInteger(it, endIndex));
     // Vertex-list entries count from 1: 0 or less names none.
     if (startIndex < 1 || endIndex < 1)
-        return QX_BREP_FAIL(1001);
+        return QX_FAIL(1001);
 
     QxStdAutoPtr<QxSpxCurve> curve;
-    QX_BREP_CHECK(p_context.Process(curveDE, curve));
+    QX_CHECK(p_context.Process(curveDE, curve));
     unsigned int start = 0;
     unsigned int end = 0;
-    QX_BREP_CHECK(ProcessVertex(aid, startList, static_cast<unsigned int>(startIndex), start));
-    QX_BREP_CHECK(ProcessVertex(aid, endList, static_cast<unsigned int>(endIndex), end));
+    QX_CHECK(ProcessVertex(aid, startList, static_cast<unsigned int>(startIndex), start));
+    QX_CHECK(ProcessVertex(aid, endList, static_cast<unsigned int>(endIndex), end));
 
     QxSpxSolidComponents& store = aid.GetComponents();
     if (start != end) {
         // Files do not always give the curve the edge's direction.
         point s;
         point e;
-        QX_BREP_CHECK(curve->GetEndPoints(s, e));
+        QX_CHECK(curve->GetEndPoints(s, e));
         point ps = store.GetVertex(start);
         point pe = store.GetVertex(end);
         double same = Distance(s, ps) + Distance(e, pe);
         double reversed = Distance(s, pe) + Distance(e, ps);
         if (reversed < same)
-            QX_BREP_CHECK(ReverseCurve(curve));
+            QX_CHECK(ReverseCurve(curve));
     }
     std::uint32_t made = 0;
-    QX_BREP_CHECK(store.AddEdge(start, curve.release(), true, end, 0.0, made));
-    QX_BREP_CHECK(aid.EdgeProcessed(key, made));
+    QX_CHECK(store.AddEdge(start, curve.release(), true, end, 0.0, made));
+    QX_CHECK(aid.EdgeProcessed(key, made));
     edge = made;
     return 1000;
 }
@@ -241,45 +202,45 @@ long QxSpxIgesProcessor::ProcessEdge(QxIgesTopologyAid& aid, unsigned int list, 
 long QxSpxIgesProcessor::ProcessLoop(QxIgesTopologyAid& aid, unsigned int loopDE, unsigned int& loop)
 {
     if (!p_context.ParametersPresent(loopDE))
-        return QX_BREP_FAIL(1001);
+        return QX_FAIL(1001);
     QxFreeFormattedData const& data = p_context.GetParameters(loopDE);
     QxFFDIterator it(data);
-    QX_BREP_CHECK(it++);
+    QX_CHECK(it++);
     QxSpxSolidComponents& store = aid.GetComponents();
     std::uint32_t made = 0;
-    QX_BREP_CHECK(store.AddLoop(made));
+    QX_CHECK(store.AddLoop(made));
     loop = made;
 
     unsigned int count = 0;
-    QX_BREP_CHECK(my_ReadUnsigned(it, count));
-    if (!my_CountFits(it, data, count, 5))
-        return QX_BREP_FAIL(1001);
+    QX_CHECK(QxIgesReadUnsigned(it, count));
+    if (!QxIgesCountFits(it, data, count, 5))
+        return QX_FAIL(1001);
     for (unsigned int use = 0; use < count; ++use) {
         unsigned int type = 0;
         unsigned int list = 0;
         unsigned int index = 0;
-        QX_BREP_CHECK(my_ReadUnsigned(it, type));
-        QX_BREP_CHECK(my_ReadPointer(it, list));
-        QX_BREP_CHECK(my_ReadUnsigned(it, index));
+        QX_CHECK(QxIgesReadUnsigned(it, type));
+        QX_CHECK(QxIgesReadOptionalDE(it, list));
+        QX_CHECK(QxIgesReadUnsigned(it, index));
         unsigned int element = 0;
         if (type != 0)
-            QX_BREP_CHECK(ProcessVertex(aid, list, index, element));
+            QX_CHECK(ProcessVertex(aid, list, index, element));
         else
-            QX_BREP_CHECK(ProcessEdge(aid, list, index, element));
+            QX_CHECK(ProcessEdge(aid, list, index, element));
         bool sense = false;
         unsigned int curves = 0;
-        QX_BREP_CHECK(my_ReadLogical(it, sense));
-        QX_BREP_CHECK(my_ReadUnsigned(it, curves));
-        if (!my_CountFits(it, data, curves, 2))
-            return QX_BREP_FAIL(1001);
+        QX_CHECK(my_ReadLogical(it, sense));
+        QX_CHECK(QxIgesReadUnsigned(it, curves));
+        if (!QxIgesCountFits(it, data, curves, 2))
+            return QX_FAIL(1001);
 
         CurveList collected;
         bool collecting = true;
         for (unsigned int k = 0; k < curves; ++k) {
             bool iso = false;
             unsigned int curveDE = 0;
-            QX_BREP_CHECK(my_ReadLogical(it, iso));
-            QX_BREP_CHECK(my_ReadPointer(it, curveDE));
+            QX_CHECK(my_ReadLogical(it, iso));
+            QX_CHECK(QxIgesReadOptionalDE(it, curveDE));
             if (!collecting)
                 continue;
             QxStdAutoPtr<QxSpxCurve> curve;
@@ -289,12 +250,12 @@ long QxSpxIgesProcessor::ProcessLoop(QxIgesTopologyAid& aid, unsigned int loopDE
                 collected.Clear();
                 continue;
             }
-            QX_BREP_CHECK(collected.Add(curve.release()));
+            QX_CHECK(collected.Add(curve.release()));
         }
         QxStdVector<QxSpxCurve*> const& handed = collected.HandOver();
         long status = store.AddLoopEdge(loop, type == 0, element, sense, handed, true);
         collected.Forget();
-        QX_BREP_CHECK(status);
+        QX_CHECK(status);
     }
     return 1000;
 }
@@ -303,44 +264,44 @@ long QxSpxIgesProcessor::ProcessFace(QxIgesTopologyAid& aid, unsigned int faceDE
                                      unsigned int& face)
 {
     if (!p_context.ParametersPresent(faceDE))
-        return QX_BREP_FAIL(1001);
+        return QX_FAIL(1001);
     QxFreeFormattedData const& data = p_context.GetParameters(faceDE);
     QxFFDIterator it(data);
-    QX_BREP_CHECK(it++);
+    QX_CHECK(it++);
     unsigned int surfaceDE = 0;
-    QX_BREP_CHECK(my_ReadPointer(it, surfaceDE));
+    QX_CHECK(QxIgesReadOptionalDE(it, surfaceDE));
     QxStdAutoPtr<QxSpxSurface> surface;
-    QX_BREP_CHECK(p_context.Process(surfaceDE, surface));
+    QX_CHECK(p_context.Process(surfaceDE, surface));
     if (reverse)
-        QX_BREP_CHECK(QxSpxInvertedSurface::InvertSurface(surface));
+        QX_CHECK(QxSpxInvertedSurface::InvertSurface(surface));
     if (p_context.ShouldWeUseProEFaceOrientations() && p_context.DirectoryPresent(surfaceDE)) {
         int type = p_context.GetDirectory(surfaceDE).entityType;
         if (type == 122 || type == 128)
-            QX_BREP_CHECK(QxSpxInvertedSurface::InvertSurface(surface));
+            QX_CHECK(QxSpxInvertedSurface::InvertSurface(surface));
     }
 
     unsigned int count = 0;
     bool outerFirst = false;
-    QX_BREP_CHECK(my_ReadUnsigned(it, count));
-    QX_BREP_CHECK(my_ReadLogical(it, outerFirst));
-    if (!my_CountFits(it, data, count, 1))
-        return QX_BREP_FAIL(1001);
+    QX_CHECK(QxIgesReadUnsigned(it, count));
+    QX_CHECK(my_ReadLogical(it, outerFirst));
+    if (!QxIgesCountFits(it, data, count, 1))
+        return QX_FAIL(1001);
     QxStdVector<std::uint32_t> loops;
     for (unsigned int k = 0; k < count; ++k) {
         unsigned int loopDE = 0;
-        QX_BREP_CHECK(my_ReadPointer(it, loopDE));
+        QX_CHECK(QxIgesReadOptionalDE(it, loopDE));
         unsigned int loop = 0;
-        QX_BREP_CHECK(ProcessLoop(aid, loopDE, loop));
+        QX_CHECK(ProcessLoop(aid, loopDE, loop));
         loops.push_back(loop);
-        QX_BREP_CHECK(QxFOIsOkay(loops));
+        QX_CHECK(QxFOIsOkay(loops));
     }
 
     QxSpxAttribute* chain = nullptr;
-    QX_BREP_CHECK(ReadAssociatedAttributes(faceDE, it, chain));
+    QX_CHECK(ReadAssociatedAttributes(faceDE, it, chain));
     QxStdAutoPtr<QxSpxAttribute> attributes(chain);
     if (p_context.DirectoryPresent(faceDE)) {
         QxSpxAttribute* directory = nullptr;
-        QX_BREP_CHECK(MakeAttributesFromDirectory(p_context.GetDirectory(faceDE), directory));
+        QX_CHECK(MakeAttributesFromDirectory(p_context.GetDirectory(faceDE), directory));
         if (directory != nullptr) {
             if (attributes.get() != nullptr)
                 attributes->AddAttribute(directory);
@@ -351,12 +312,12 @@ long QxSpxIgesProcessor::ProcessFace(QxIgesTopologyAid& aid, unsigned int faceDE
 
     // Consumers find the outer loop themselves: the file's flag is not trusted.
     std::uint32_t made = 0;
-    QX_BREP_CHECK(aid.GetComponents().AddNewFace(surface.release(), true, false, loops, 0.0, attributes.release(),
+    QX_CHECK(aid.GetComponents().AddNewFace(surface.release(), true, false, loops, 0.0, attributes.release(),
                                                  made));
     face = made;
     QxProgressTrackerInterface* tracker = p_context.GetTracker();
     if (tracker != nullptr)
-        QX_BREP_CHECK(tracker->Heartbeat());
+        QX_CHECK(tracker->Heartbeat());
     return 1000;
 }
 
@@ -371,21 +332,21 @@ long QxSpxIgesProcessor::ProcessShell(QxIgesTopologyAid& aid, unsigned int shell
     unsigned int de = shellDE;
     p_context.AdjustShellDEIfNeeded(de);
     if (!p_context.ParametersPresent(de))
-        return QX_BREP_FAIL(1001);
-    QX_BREP_CHECK(p_context.MarkEntityUsedAsComponent(de));
+        return QX_FAIL(1001);
+    QX_CHECK(p_context.MarkEntityUsedAsComponent(de));
     QxFreeFormattedData const& data = p_context.GetParameters(de);
     QxFFDIterator it(data);
-    QX_BREP_CHECK(it++);
+    QX_CHECK(it++);
     unsigned int count = 0;
-    QX_BREP_CHECK(my_ReadUnsigned(it, count));
-    if (!my_CountFits(it, data, count, 2))
-        return QX_BREP_FAIL(1001);
+    QX_CHECK(QxIgesReadUnsigned(it, count));
+    if (!QxIgesCountFits(it, data, count, 2))
+        return QX_FAIL(1001);
     bool surfaceOnly = p_context.IsFaceOrientationSurfaceOnly();
     for (unsigned int k = 0; k < count; ++k) {
         unsigned int faceDE = 0;
         bool agrees = false;
-        QX_BREP_CHECK(my_ReadPointer(it, faceDE));
-        QX_BREP_CHECK(my_ReadLogical(it, agrees));
+        QX_CHECK(QxIgesReadOptionalDE(it, faceDE));
+        QX_CHECK(my_ReadLogical(it, agrees));
         bool reverse = false;
         bool orientation = agrees;
         if (surfaceOnly) {
@@ -398,19 +359,19 @@ long QxSpxIgesProcessor::ProcessShell(QxIgesTopologyAid& aid, unsigned int shell
         if (status != 1000) {
             // A lost face leaves the shell incomplete; the rest are still read
             // so that the caller's fallback keeps as many as possible.
-            QX_BREP_REPORT(status);
+            QX_REPORT(status);
             allFaces = false;
             continue;
         }
         faces.push_back(FaceUse(face, orientation));
-        QX_BREP_CHECK(QxFOIsOkay(faces));
+        QX_CHECK(QxFOIsOkay(faces));
     }
     if (!allFaces)
         return 1000;
     QxStdAutoPtr<QxSpxShell> made(new QxSpxShell(aid.GetComponents()));
     if (made.get() == nullptr)
-        return QX_BREP_FAIL(1002);
-    QX_BREP_CHECK(made->SetFaces(faces));
+        return QX_FAIL(1002);
+    QX_CHECK(made->SetFaces(faces));
     shell.reset(made.release());
     return 1000;
 }
@@ -430,16 +391,16 @@ long QxSpxIgesProcessor::Process514Internal(QxIgesTopologyAid& aid, QxStdAutoPtr
 {
     QxStdAutoPtr<QxSpxBrep> brep(new QxSpxBrep(aid.GetComponents()));
     if (brep.get() == nullptr)
-        return QX_BREP_FAIL(1002);
+        return QX_FAIL(1002);
     bool allFaces = true;
     QxStdAutoPtr<QxSpxShell> shell;
     long status = ProcessShell(aid, p_de, allFaces, shell);
     if (status != 1000 || !allFaces || shell.get() == nullptr)
-        return QX_BREP_FAIL(1001);
+        return QX_FAIL(1001);
     if (shell->IsClosed())
-        QX_BREP_CHECK(brep->AddClosedShell(shell.release(), true, false));
+        QX_CHECK(brep->AddClosedShell(shell.release(), true, false));
     else
-        QX_BREP_CHECK(brep->AddOpenShell(shell.release(), false));
+        QX_CHECK(brep->AddOpenShell(shell.release(), false));
     result.reset(brep.release());
     return 1000;
 }
@@ -450,26 +411,24 @@ long QxSpxIgesProcessor::Process514(QxStdAutoPtr<QxSpxObject>& result)
     QxStdAutoPtr<QxSpxObject> made;
     long status = Process514Internal(aid, made);
     if (status != 1000) {
-        QX_BREP_REPORT(status);
-        QX_BREP_CHECK(my_Fallback(p_context, p_de, aid, "Unable to create shell DE %d", made));
+        QX_REPORT(status);
+        QX_CHECK(my_Fallback(p_context, p_de, aid, "Unable to create shell DE %d", made));
     }
     // A fresh reading of the entity's own parameters puts the iterator before
     // its trailing pointer lists.
     QxFFDIterator it(p_parameters);
-    QX_BREP_CHECK(it++);
+    QX_CHECK(it++);
     unsigned int count = 0;
-    QX_BREP_CHECK(my_ReadUnsigned(it, count));
-    if (!my_CountFits(it, p_parameters, count, 2))
-        return QX_BREP_FAIL(1001);
+    QX_CHECK(QxIgesReadUnsigned(it, count));
+    if (!QxIgesCountFits(it, p_parameters, count, 2))
+        return QX_FAIL(1001);
     for (unsigned int k = 0; k < count; ++k) {
         unsigned int face = 0;
         bool agrees = false;
-        QX_BREP_CHECK(my_ReadPointer(it, face));
-        QX_BREP_CHECK(my_ReadLogical(it, agrees));
+        QX_CHECK(QxIgesReadOptionalDE(it, face));
+        QX_CHECK(my_ReadLogical(it, agrees));
     }
-    QX_BREP_CHECK(AttributesAndTransformations(it, made));
-    result.reset(made.release());
-    return 1000;
+    return QxIgesFinish(*this, it, made, result);
 }
 
 long QxSpxIgesProcessor::IsVoidShellIgnorable(QxIgesTopologyAid& aid,
@@ -477,7 +436,7 @@ long QxSpxIgesProcessor::IsVoidShellIgnorable(QxIgesTopologyAid& aid,
                                               bool& ignorable)
 {
     QxStdVector<QxStdPair<bool, bool> > groups;
-    QX_BREP_CHECK(CalculateManifoldStatus(aid.GetComponents(), faces, groups));
+    QX_CHECK(CalculateManifoldStatus(aid.GetComponents(), faces, groups));
     // Open sheets only: nothing that could bound a void.
     bool sheets = groups.size() != 0;
     for (std::uint32_t k = 0; k < groups.size(); ++k) {
@@ -493,11 +452,11 @@ long QxSpxIgesProcessor::Process186Internal(QxIgesTopologyAid& aid, QxFFDIterato
 {
     QxStdAutoPtr<QxSpxBrep> brep(new QxSpxBrep(aid.GetComponents()));
     if (brep.get() == nullptr)
-        return QX_BREP_FAIL(1002);
+        return QX_FAIL(1002);
     unsigned int shellDE = 0;
     bool outerOrientation = false;
-    QX_BREP_CHECK(my_ReadPointer(it, shellDE));
-    QX_BREP_CHECK(my_ReadLogical(it, outerOrientation));
+    QX_CHECK(QxIgesReadOptionalDE(it, shellDE));
+    QX_CHECK(my_ReadLogical(it, outerOrientation));
     p_context.MarkShellDependent(shellDE);
 
     bool ok = true;
@@ -505,26 +464,26 @@ long QxSpxIgesProcessor::Process186Internal(QxIgesTopologyAid& aid, QxFFDIterato
         QxStdAutoPtr<QxSpxShell> shell;
         long status = ProcessShell(aid, shellDE, ok, shell);
         if (status != 1000) {
-            QX_BREP_REPORT(status);
+            QX_REPORT(status);
             ok = false;
         } else if (ok && (shell.get() == nullptr || !shell->IsManifold() || !shell->IsClosed())) {
             ok = false;
         }
         if (ok)
-            QX_BREP_CHECK(brep->Create(shell.release(), outerOrientation, false));
+            QX_CHECK(brep->Create(shell.release(), outerOrientation, false));
     }
 
     QxAbstractMessageLogger* logger = p_context.GetLogger();
     unsigned int count = 0;
-    QX_BREP_CHECK(my_ReadUnsigned(it, count));
+    QX_CHECK(QxIgesReadUnsigned(it, count));
     for (unsigned int k = 0; k < count; ++k) {
         // A count read from the file must not drive the walk past the data.
         if (it.PastEnd())
-            return QX_BREP_FAIL(1001);
+            return QX_FAIL(1001);
         unsigned int voidDE = 0;
         bool voidOrientation = false;
-        QX_BREP_CHECK(my_ReadPointer(it, voidDE));
-        QX_BREP_CHECK(my_ReadLogical(it, voidOrientation));
+        QX_CHECK(QxIgesReadOptionalDE(it, voidDE));
+        QX_CHECK(my_ReadLogical(it, voidOrientation));
         p_context.MarkShellDependent(voidDE);
         bool vok = true;
         QxStdVector<QxStdPair<unsigned int, bool> > faces;
@@ -533,12 +492,12 @@ long QxSpxIgesProcessor::Process186Internal(QxIgesTopologyAid& aid, QxFFDIterato
         if (status != 1000 && vok) {
             // Every face was made but they do not form one shell.
             bool ignorable = false;
-            QX_BREP_CHECK(IsVoidShellIgnorable(aid, faces, ignorable));
+            QX_CHECK(IsVoidShellIgnorable(aid, faces, ignorable));
             if (ignorable) {
-                QX_BREP_CHECK(my_SendNumber(logger, QX_MESSAGE_WARNING,
+                QX_CHECK(my_SendNumber(logger, QX_MESSAGE_WARNING,
                                             "Shell %d is not connected, and so cannot be used in a manifold B-rep.",
                                             voidDE));
-                QX_BREP_CHECK(my_SendNumber(logger, QX_MESSAGE_WARNING, "Skipping open shell %d.", voidDE));
+                QX_CHECK(my_SendNumber(logger, QX_MESSAGE_WARNING, "Skipping open shell %d.", voidDE));
                 continue;
             }
             vok = false;
@@ -551,20 +510,20 @@ long QxSpxIgesProcessor::Process186Internal(QxIgesTopologyAid& aid, QxFFDIterato
             if (!shell->IsManifold())
                 vok = false;
             if (!shell->IsClosed()) {
-                QX_BREP_CHECK(my_SendNumber(logger, QX_MESSAGE_WARNING,
+                QX_CHECK(my_SendNumber(logger, QX_MESSAGE_WARNING,
                                             "Shell %d is not closed, and so cannot be used in a manifold B-rep.",
                                             voidDE));
-                QX_BREP_CHECK(my_SendNumber(logger, QX_MESSAGE_WARNING, "Skipping open shell %d.", voidDE));
+                QX_CHECK(my_SendNumber(logger, QX_MESSAGE_WARNING, "Skipping open shell %d.", voidDE));
                 continue;
             }
         }
         if (vok)
-            QX_BREP_CHECK(brep->AddVoidShell(shell.release(), voidOrientation, false));
+            QX_CHECK(brep->AddVoidShell(shell.release(), voidOrientation, false));
         else
             ok = false;
     }
     if (!ok)
-        return QX_BREP_FAIL(1001);
+        return QX_FAIL(1001);
     result.reset(brep.release());
     return 1000;
 }
@@ -573,32 +532,30 @@ long QxSpxIgesProcessor::Process186(QxStdAutoPtr<QxSpxObject>& result)
 {
     QxIgesTopologyAid aid;
     QxFFDIterator it(p_parameters);
-    QX_BREP_CHECK(it++);
+    QX_CHECK(it++);
     QxStdAutoPtr<QxSpxObject> made;
     long status = Process186Internal(aid, it, made);
     if (status != 1000) {
-        QX_BREP_REPORT(status);
-        QX_BREP_CHECK(my_Fallback(p_context, p_de, aid, "Unable to create B-rep DE %d", made));
+        QX_REPORT(status);
+        QX_CHECK(my_Fallback(p_context, p_de, aid, "Unable to create B-rep DE %d", made));
         // The failed reading may have stopped anywhere: read the entity's own
         // parameters again so that its trailing pointer lists are found.
         it.Reset();
-        QX_BREP_CHECK(it++);
+        QX_CHECK(it++);
         unsigned int value = 0;
         bool flag = false;
-        QX_BREP_CHECK(my_ReadPointer(it, value));
-        QX_BREP_CHECK(my_ReadLogical(it, flag));
+        QX_CHECK(QxIgesReadOptionalDE(it, value));
+        QX_CHECK(my_ReadLogical(it, flag));
         unsigned int count = 0;
-        QX_BREP_CHECK(my_ReadUnsigned(it, count));
-        if (!my_CountFits(it, p_parameters, count, 2))
-            return QX_BREP_FAIL(1001);
+        QX_CHECK(QxIgesReadUnsigned(it, count));
+        if (!QxIgesCountFits(it, p_parameters, count, 2))
+            return QX_FAIL(1001);
         for (unsigned int k = 0; k < count; ++k) {
-            QX_BREP_CHECK(my_ReadPointer(it, value));
-            QX_BREP_CHECK(my_ReadLogical(it, flag));
+            QX_CHECK(QxIgesReadOptionalDE(it, value));
+            QX_CHECK(my_ReadLogical(it, flag));
         }
     }
-    QX_BREP_CHECK(AttributesAndTransformations(it, made));
-    result.reset(made.release());
-    return 1000;
+    return QxIgesFinish(*this, it, made, result);
 }
 
 // ---------------------------------------------------------------------------
@@ -610,20 +567,20 @@ long QxSpxIgesProcessor::TrialProcessOpenBrep(QxFFDIterator& it, QxIgesTopologyA
 {
     brep.reset(new QxSpxBrep(aid.GetComponents()));
     if (brep.get() == nullptr)
-        return QX_BREP_FAIL(1002);
+        return QX_FAIL(1002);
     unsigned int count = 0;
-    QX_BREP_CHECK(my_ReadUnsigned(it, count));
+    QX_CHECK(QxIgesReadUnsigned(it, count));
     bool adding = true;
     for (unsigned int k = 0; k < count && !it.PastEnd(); ++k) {
         unsigned int member = 0;
-        QX_BREP_CHECK(my_ReadPointer(it, member));
+        QX_CHECK(QxIgesReadOptionalDE(it, member));
         if (!adding)
             continue;
         bool ok = true;
         QxStdAutoPtr<QxSpxShell> shell;
         long status = ProcessShell(aid, member, ok, shell);
         if (status == 1000 && ok && shell.get() != nullptr) {
-            QX_BREP_CHECK(brep->AddOpenShell(shell.release(), false));
+            QX_CHECK(brep->AddOpenShell(shell.release(), false));
             continue;
         }
         // The B-rep keeps the shells before the first that fails; the rest of
@@ -637,7 +594,7 @@ long QxSpxIgesProcessor::TrialProcessOpenBrep(QxFFDIterator& it, QxStdAutoPtr<Qx
 {
     QxIgesTopologyAid aid;
     QxStdAutoPtr<QxSpxBrep> brep;
-    QX_BREP_CHECK(TrialProcessOpenBrep(it, aid, brep));
+    QX_CHECK(TrialProcessOpenBrep(it, aid, brep));
     result.reset(brep.release());
     return 1000;
 }
@@ -646,47 +603,47 @@ long QxSpxIgesProcessor::TrialProcessNMTShell(QxFFDIterator& it, QxIgesTopologyA
                                               QxStdAutoPtr<QxSpxShell>& shell, bool& orientation)
 {
     unsigned int definition = 0;
-    QX_BREP_CHECK(my_ReadPointer(it, definition));
+    QX_CHECK(QxIgesReadOptionalDE(it, definition));
     if (!p_context.ParametersPresent(definition))
-        return QX_BREP_FAIL(1001);
+        return QX_FAIL(1001);
     QxFreeFormattedData const& data = p_context.GetParameters(definition);
     QxFFDIterator def(data);
-    QX_BREP_CHECK(def++);
-    QX_BREP_CHECK(def++);
+    QX_CHECK(def++);
+    QX_CHECK(def++);
     QxStdString name = def.GetString(QxStdString());
-    QX_BREP_CHECK(QxFOIsOkay(name));
-    QX_BREP_CHECK(def++);
+    QX_CHECK(QxFOIsOkay(name));
+    QX_CHECK(def++);
     if (name == "QX NMT Shell reversed")
         orientation = false;
     else if (name == "QX NMT Shell")
         orientation = true;
     else
-        return QX_BREP_FAIL(1001);
+        return QX_FAIL(1001);
 
     unsigned int count = 0;
-    QX_BREP_CHECK(my_ReadUnsigned(def, count));
-    if (!my_CountFits(def, data, count, 1))
-        return QX_BREP_FAIL(1001);
+    QX_CHECK(QxIgesReadUnsigned(def, count));
+    if (!QxIgesCountFits(def, data, count, 1))
+        return QX_FAIL(1001);
     QxStdVector<QxStdPair<unsigned int, bool> > faces;
     for (unsigned int k = 0; k < count; ++k) {
         unsigned int member = 0;
-        QX_BREP_CHECK(my_ReadPointer(def, member));
+        QX_CHECK(QxIgesReadOptionalDE(def, member));
         bool ok = true;
         QxStdAutoPtr<QxSpxShell> memberShell;
-        QX_BREP_CHECK(ProcessShell(aid, member, ok, memberShell));
+        QX_CHECK(ProcessShell(aid, member, ok, memberShell));
         if (!ok || memberShell.get() == nullptr)
-            return QX_BREP_FAIL(1001);
+            return QX_FAIL(1001);
         QxStdVector<QxStdPair<unsigned int, bool> > const& uses = memberShell->GetFaces();
         for (std::uint32_t f = 0; f < uses.size(); ++f) {
             faces.push_back(uses[f]);
-            QX_BREP_CHECK(QxFOIsOkay(faces));
+            QX_CHECK(QxFOIsOkay(faces));
         }
     }
     QxStdAutoPtr<QxSpxShell> made(new QxSpxShell(aid.GetComponents()));
     if (made.get() == nullptr)
-        return QX_BREP_FAIL(1002);
+        return QX_FAIL(1002);
     // Written as non-manifold: the flags are taken, not computed.
-    QX_BREP_CHECK(made->SetFaces(faces, false, false));
+    QX_CHECK(made->SetFaces(faces, false, false));
     shell.reset(made.release());
     return 1000;
 }
@@ -696,34 +653,34 @@ long QxSpxIgesProcessor::TrialProcessNMTBrep(QxFFDIterator& it, QxStdAutoPtr<QxS
     QxIgesTopologyAid aid;
     QxStdAutoPtr<QxSpxNMTBrep> solid(new QxSpxNMTBrep(aid.GetComponents()));
     if (solid.get() == nullptr)
-        return QX_BREP_FAIL(1002);
+        return QX_FAIL(1002);
     unsigned int count = 0;
-    QX_BREP_CHECK(my_ReadUnsigned(it, count));
+    QX_CHECK(QxIgesReadUnsigned(it, count));
     for (unsigned int k = 0; k < count; ++k) {
         if (it.PastEnd())
-            return QX_BREP_FAIL(1001);
+            return QX_FAIL(1001);
         unsigned int member = 0;
-        QX_BREP_CHECK(my_ReadPointer(it, member));
+        QX_CHECK(QxIgesReadOptionalDE(it, member));
         if (!p_context.DirectoryPresent(member) || !p_context.ParametersPresent(member))
-            return QX_BREP_FAIL(1001);
+            return QX_FAIL(1001);
         QxFFDIterator memberIt(p_context.GetParameters(member));
-        QX_BREP_CHECK(memberIt++);
+        QX_CHECK(memberIt++);
         int type = p_context.GetDirectory(member).entityType;
         if (type == 186) {
             QxStdAutoPtr<QxSpxObject> made;
-            QX_BREP_CHECK(Process186Internal(aid, memberIt, made));
+            QX_CHECK(Process186Internal(aid, memberIt, made));
             if (made.get() == nullptr || made->GetMajorType() != 9)
-                return QX_BREP_FAIL(1001);
+                return QX_FAIL(1001);
             QxSpxBrep* brep = static_cast<QxSpxBrep*>(made.get());
-            QX_BREP_CHECK(solid->AddBrep(brep, false));
+            QX_CHECK(solid->AddBrep(brep, false));
             made.release();
         } else if (type == 408) {
             QxStdAutoPtr<QxSpxShell> shell;
             bool orientation = true;
-            QX_BREP_CHECK(TrialProcessNMTShell(memberIt, aid, shell, orientation));
-            QX_BREP_CHECK(solid->AddShell(shell.release(), orientation, false));
+            QX_CHECK(TrialProcessNMTShell(memberIt, aid, shell, orientation));
+            QX_CHECK(solid->AddShell(shell.release(), orientation, false));
         } else {
-            return QX_BREP_FAIL(1001);
+            return QX_FAIL(1001);
         }
     }
     result.reset(solid.release());

@@ -1,4 +1,5 @@
-#include "QxSpxIgesProcessor.h"
+#define QX_IGES_SOURCE "QxSpxIgesProcessor"
+#include "QxSpxIgesImportInternal.h"
 
 #include "QxSpxCurve.h"
 
@@ -13,32 +14,11 @@
 // against the values the record still has before anything is allocated: a
 // damaged or hostile record must fail the entity, never exhaust the memory.
 
-static long my_Fail(long code, int line)
-{
-    gkos_ErrorMessage(code, "QxSpxIgesProcessor", line, static_cast<unsigned short const*>(nullptr));
-    return code;
-}
-#define QX_FAIL(code) my_Fail((code), __LINE__)
-#define QX_CHECK(expr)                                                                            \
-    do {                                                                                          \
-        long qx_status_ = (expr);                                                                 \
-        if (qx_status_ != 1000)                                                                   \
-            return my_Fail(qx_status_, __LINE__);                                                 \
-    } while (0)
 #define QX_SPX(expr)                                                                              \
     do {                                                                                          \
         if ((expr) != 0)                                                                          \
-            return my_Fail(ConvertSpxErrorToGkStatus(), __LINE__);                                \
+            return QX_SPX_FAIL();                                                                 \
     } while (0)
-
-// True when the record holds at least `needed` values from the iterator's
-// position on.
-static bool my_ValuesLeft(QxFFDIterator const& iterator, QxFreeFormattedData const& record, std::uint64_t needed)
-{
-    std::uint64_t const size = record.Size();
-    std::uint64_t const position = iterator.Position();
-    return position <= size && needed <= size - position;
-}
 
 // Steps over `count` values one at a time, so that the iterator ends just
 // behind them even when they are the record's last values.
@@ -46,16 +26,6 @@ static long my_Skip(QxFFDIterator& iterator, int count)
 {
     for (int i = 0; i < count; ++i)
         QX_CHECK(iterator++);
-    return 1000;
-}
-
-// The DE number a required pointer names; pointers that cannot name an
-// entity are refused here rather than looked up.
-static long my_PointerToDE(int pointer, unsigned int& de)
-{
-    if (pointer <= 0)
-        return QX_FAIL(1001);
-    de = static_cast<unsigned int>(pointer);
     return 1000;
 }
 
@@ -76,10 +46,7 @@ long QxSpxIgesProcessor::Process100(QxStdAutoPtr<QxSpxObject>& object)
     if (!circle.get())
         return QX_FAIL(1002);
     QX_CHECK(circle->SetCircle(values[0], values[1], values[2], values[3], values[4], values[5], values[6]));
-    QxStdAutoPtr<QxSpxObject> made(circle.release());
-    QX_CHECK(AttributesAndTransformations(iterator, made));
-    object.reset(made.release());
-    return 1000;
+    return QxIgesFinish(*this, iterator, circle, object);
 }
 
 // ---------------------------------------------------------------------------
@@ -95,13 +62,13 @@ long QxSpxIgesProcessor::Process102(QxStdAutoPtr<QxSpxObject>& object)
     QX_CHECK(iterator++);
     unsigned int const count = iterator.GetUnsignedInteger(0);
     QX_CHECK(iterator++);
-    if (!my_ValuesLeft(iterator, p_parameters, count))
+    if (!QxIgesValuesLeft(iterator, p_parameters, count))
         return QX_FAIL(1001);
     for (unsigned int i = 0; i < count; ++i) {
         int const pointer = iterator.GetPointer(0);
         QX_CHECK(iterator++);
         unsigned int de = 0;
-        QX_CHECK(my_PointerToDE(pointer, de));
+        QX_CHECK(QxIgesPointerToDE(pointer, de));
         QxStdAutoPtr<QxSpxCurve> member;
         bool isPoint = false;
         QX_CHECK(p_context.Process(de, member, isPoint));
@@ -118,10 +85,7 @@ long QxSpxIgesProcessor::Process102(QxStdAutoPtr<QxSpxObject>& object)
         if (logger)
             QX_CHECK(logger->Send(QX_MESSAGE_WARNING, "Had to reverse segments in composite curve"));
     }
-    QxStdAutoPtr<QxSpxObject> made(composite.release());
-    QX_CHECK(AttributesAndTransformations(iterator, made));
-    object.reset(made.release());
-    return 1000;
+    return QxIgesFinish(*this, iterator, composite, object);
 }
 
 // ---------------------------------------------------------------------------
@@ -140,9 +104,7 @@ long QxSpxIgesProcessor::Process104(QxStdAutoPtr<QxSpxObject>& object)
     QxStdAutoPtr<QxSpxObject> made(new QxSpxConic(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10]));
     if (!made.get())
         return QX_FAIL(1002);
-    QX_CHECK(AttributesAndTransformations(iterator, made));
-    object.reset(made.release());
-    return 1000;
+    return QxIgesFinish(*this, iterator, made, object);
 }
 
 // ---------------------------------------------------------------------------
@@ -192,7 +154,7 @@ long QxSpxIgesProcessor::Process106(QxStdAutoPtr<QxSpxObject>& object)
         return 1000;
     if (count < (kind == my_CopiousPolyline ? 2u : 1u))
         return QX_FAIL(1001);
-    if (!my_ValuesLeft(iterator, p_parameters, perPoint * count + extra))
+    if (!QxIgesValuesLeft(iterator, p_parameters, perPoint * count + extra))
         return QX_FAIL(1001);
 
     QxSpxStack local;
@@ -240,9 +202,7 @@ long QxSpxIgesProcessor::Process106(QxStdAutoPtr<QxSpxObject>& object)
     } else {
         return 1000;
     }
-    QX_CHECK(AttributesAndTransformations(iterator, made));
-    object.reset(made.release());
-    return 1000;
+    return QxIgesFinish(*this, iterator, made, object);
 }
 
 // ---------------------------------------------------------------------------
@@ -259,9 +219,7 @@ long QxSpxIgesProcessor::Process110(QxStdAutoPtr<QxSpxObject>& object)
     QxStdAutoPtr<QxSpxObject> made(new QxSpxStraight(start, end));
     if (!made.get())
         return QX_FAIL(1002);
-    QX_CHECK(AttributesAndTransformations(iterator, made));
-    object.reset(made.release());
-    return 1000;
+    return QxIgesFinish(*this, iterator, made, object);
 }
 
 // ---------------------------------------------------------------------------
@@ -277,7 +235,7 @@ long QxSpxIgesProcessor::Process112(QxStdAutoPtr<QxSpxObject>& object)
     QX_CHECK(iterator++);
     if (segments == 0)
         return QX_FAIL(1001);
-    if (!my_ValuesLeft(iterator, p_parameters, (static_cast<std::uint64_t>(segments) + 1) + 12ull * segments))
+    if (!QxIgesValuesLeft(iterator, p_parameters, (static_cast<std::uint64_t>(segments) + 1) + 12ull * segments))
         return QX_FAIL(1001);
 
     QxSpxStack local;
@@ -308,9 +266,7 @@ long QxSpxIgesProcessor::Process112(QxStdAutoPtr<QxSpxObject>& object)
     if (!made.get())
         return QX_FAIL(1002);
     QX_CHECK(my_Skip(iterator, 12)); // terminal point and derivatives
-    QX_CHECK(AttributesAndTransformations(iterator, made));
-    object.reset(made.release());
-    return 1000;
+    return QxIgesFinish(*this, iterator, made, object);
 }
 
 // ---------------------------------------------------------------------------
@@ -327,9 +283,7 @@ long QxSpxIgesProcessor::Process116(QxStdAutoPtr<QxSpxObject>& object)
     QxStdAutoPtr<QxSpxObject> made(new QxSpxPoint(location));
     if (!made.get())
         return QX_FAIL(1002);
-    QX_CHECK(AttributesAndTransformations(iterator, made));
-    object.reset(made.release());
-    return 1000;
+    return QxIgesFinish(*this, iterator, made, object);
 }
 
 // ---------------------------------------------------------------------------
@@ -355,7 +309,7 @@ long QxSpxIgesProcessor::Process126(QxStdAutoPtr<QxSpxObject>& object)
     if (p_context.ShouldWeTreatAllBSplinesAsNurbs())
         polynomial = 0;
     // Knots, weights and control points must all be there.
-    if (!my_ValuesLeft(iterator, p_parameters, knotCount + 4 * poleCount))
+    if (!QxIgesValuesLeft(iterator, p_parameters, knotCount + 4 * poleCount))
         return QX_FAIL(1001);
 
     QxSpxStack local;
@@ -423,9 +377,7 @@ long QxSpxIgesProcessor::Process126(QxStdAutoPtr<QxSpxObject>& object)
     if (!made.get())
         return QX_FAIL(1002);
     QX_CHECK(my_Skip(iterator, 3)); // normal of a planar curve
-    QX_CHECK(AttributesAndTransformations(iterator, made));
-    object.reset(made.release());
-    return 1000;
+    return QxIgesFinish(*this, iterator, made, object);
 }
 
 // ---------------------------------------------------------------------------
@@ -458,13 +410,13 @@ long QxSpxIgesProcessor::Process130(QxStdAutoPtr<QxSpxObject>& object)
         type = QxSpxOffsetFunction;
 
     unsigned int baseDE = 0;
-    QX_CHECK(my_PointerToDE(basePointer, baseDE));
+    QX_CHECK(QxIgesPointerToDE(basePointer, baseDE));
     QxStdAutoPtr<QxSpxCurve> base;
     QX_CHECK(p_context.Process(baseDE, base));
     QxStdAutoPtr<QxSpxCurve> function;
     if (functionPointer != 0) {
         unsigned int functionDE = 0;
-        QX_CHECK(my_PointerToDE(functionPointer, functionDE));
+        QX_CHECK(QxIgesPointerToDE(functionPointer, functionDE));
         QX_CHECK(p_context.Process(functionDE, function));
     }
     QxStdAutoPtr<QxSpxOffsetCurve> offset(new QxSpxOffsetCurve);
@@ -472,8 +424,5 @@ long QxSpxIgesProcessor::Process130(QxStdAutoPtr<QxSpxObject>& object)
         return QX_FAIL(1002);
     QX_CHECK(offset->Create(base.get(), type, function.get(), coordinate, arcLengthFlag == 1, reals[0], reals[1],
                             reals[2], reals[3], reals[4], reals[5], reals[6], reals[7], reals[8]));
-    QxStdAutoPtr<QxSpxObject> made(offset.release());
-    QX_CHECK(AttributesAndTransformations(iterator, made));
-    object.reset(made.release());
-    return 1000;
+    return QxIgesFinish(*this, iterator, offset, object);
 }

@@ -3,7 +3,8 @@
 // definitions (308) and their singular instances (408), groups and bounded
 // planes with holes (402), and the context's store of subfigure instances.
 
-#include "QxSpxIgesProcessor.h"
+#define QX_IGES_SOURCE "QxSpxIgesProcessor"
+#include "QxSpxIgesImportInternal.h"
 
 #include "QxSpxCollection.h"
 #include "QxSpxCurve.h"
@@ -12,28 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 
-static long my_Fail(long code, int line)
-{
-    gkos_ErrorMessage(code, "QxSpxIgesProcessor", line, static_cast<unsigned short const*>(nullptr));
-    return code;
-}
-#define QX_FAIL(code) my_Fail((code), __LINE__)
-#define QX_CHECK(expr)                                                                            \
-    do {                                                                                          \
-        long qx_status_ = (expr);                                                                 \
-        if (qx_status_ != 1000)                                                                   \
-            return my_Fail(qx_status_, __LINE__);                                                 \
-    } while (0)
-#define QX_SPX_FAIL() my_Fail(ConvertSpxErrorToGkStatus(), __LINE__)
-
 namespace {
-
-bool ValuesLeft(QxFFDIterator const& iterator, QxFreeFormattedData const& record, std::uint64_t needed)
-{
-    std::uint64_t position = iterator.Position();
-    std::uint64_t size = record.Size();
-    return position <= size && needed <= size - position;
-}
 
 // A count read from the file: 1001 when it is negative or announces more
 // values (each of width values) than the record still holds.
@@ -43,17 +23,14 @@ long ReadCount(QxFFDIterator& iterator, QxFreeFormattedData const& record, std::
     long status = iterator++;
     if (status != 1000)
         return status;
-    if (count < 0 || !ValuesLeft(iterator, record, width * static_cast<std::uint64_t>(count)))
+    if (count < 0 || !QxIgesValuesLeft(iterator, record, width * static_cast<std::uint64_t>(count)))
         return 1001;
     return 1000;
 }
 
 long Warn(QxSpxIges const& context, char const* text)
 {
-    QxAbstractMessageLogger* logger = context.GetLogger();
-    if (!logger)
-        return 1000;
-    return logger->Send(QX_MESSAGE_WARNING, text);
+    return QxIgesSend(context.GetLogger(), QX_MESSAGE_WARNING, text);
 }
 
 long WarnNotAdded(QxSpxIges const& context, unsigned int de)
@@ -161,10 +138,7 @@ long QxSpxIgesProcessor::Process124(QxStdAutoPtr<QxSpxObject>& object)
         return QX_FAIL(1002);
     QX_CHECK(system->SetStandardGlobalSystem());
     QX_CHECK(system->Transform(matrix));
-    QxStdAutoPtr<QxSpxObject> result(system.release());
-    QX_CHECK(AttributesAndTransformations(iterator, result));
-    object.reset(result.release());
-    return 1000;
+    return QxIgesFinish(*this, iterator, system, object);
 }
 
 // ---------------------------------------------------------------------------
@@ -206,7 +180,7 @@ long QxSpxIgesProcessor::TryToIncorporateGroupInSubfigure(unsigned int de, QxSpx
     int count = iterator.GetInteger(0);
     QX_CHECK(iterator++);
     QX_CHECK(iterator++); // a pointer this import does not use
-    if (count < 0 || !ValuesLeft(iterator, record, static_cast<std::uint64_t>(count)))
+    if (count < 0 || !QxIgesValuesLeft(iterator, record, static_cast<std::uint64_t>(count)))
         return QX_FAIL(1001);
     unsigned int const before = memberCount;
     for (int k = 0; k < count; ++k) {
@@ -286,9 +260,7 @@ long QxSpxIgesProcessor::Process308(QxStdAutoPtr<QxSpxObject>& object)
     // The stored copy is taken before this entity's own attributes and
     // transformation, so later placements carry neither.
     QX_CHECK(p_context.StoreCopyOfAssembly(p_de, *instance));
-    QX_CHECK(AttributesAndTransformations(iterator, result));
-    object.reset(result.release());
-    return 1000;
+    return QxIgesFinish(*this, iterator, result, object);
 }
 
 // ---------------------------------------------------------------------------
@@ -394,9 +366,7 @@ long QxSpxIgesProcessor::Process184(QxStdAutoPtr<QxSpxObject>& object)
         return QX_FAIL(1002);
     assembly.release();
     QxStdAutoPtr<QxSpxObject> result(instance);
-    QX_CHECK(AttributesAndTransformations(iterator, result));
-    object.reset(result.release());
-    return 1000;
+    return QxIgesFinish(*this, iterator, result, object);
 }
 
 // ---------------------------------------------------------------------------
@@ -432,10 +402,7 @@ long QxSpxIgesProcessor::Process402(QxStdAutoPtr<QxSpxObject>& object)
         QX_CHECK(group->AddObject(de, member.get()));
         member.release();
     }
-    QxStdAutoPtr<QxSpxObject> result(group.release());
-    QX_CHECK(AttributesAndTransformations(iterator, result));
-    object.reset(result.release());
-    return 1000;
+    return QxIgesFinish(*this, iterator, group, object);
 }
 
 long QxSpxIgesProcessor::Process402Form9(QxStdAutoPtr<QxSpxObject>& object)
@@ -453,7 +420,7 @@ long QxSpxIgesProcessor::Process402Form9(QxStdAutoPtr<QxSpxObject>& object)
     QX_CHECK(iterator++);
     if (!IsPlaneOfForm(p_context, parent, 1))
         return 1000;
-    if (children < 0 || !ValuesLeft(iterator, p_parameters, static_cast<std::uint64_t>(children)))
+    if (children < 0 || !QxIgesValuesLeft(iterator, p_parameters, static_cast<std::uint64_t>(children)))
         return QX_FAIL(1001);
 
     QxStdVector<unsigned int> boundaries;

@@ -3,7 +3,8 @@
 // (118), surfaces of revolution (120), tabulated cylinders (122), rational
 // B-spline surfaces (128) and offset surfaces (140).
 
-#include "QxSpxIgesProcessor.h"
+#define QX_IGES_SOURCE "QxSpxIgesProcessor"
+#include "QxSpxIgesImportInternal.h"
 
 #include "QxSpxCollection.h"
 #include "QxSpxCurve.h"
@@ -12,20 +13,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-
-static long my_Fail(long code, int line)
-{
-    gkos_ErrorMessage(code, "QxSpxIgesProcessor", line, static_cast<unsigned short const*>(nullptr));
-    return code;
-}
-#define QX_FAIL(code) my_Fail((code), __LINE__)
-#define QX_CHECK(expr)                                                                            \
-    do {                                                                                          \
-        long qx_status_ = (expr);                                                                 \
-        if (qx_status_ != 1000)                                                                   \
-            return my_Fail(qx_status_, __LINE__);                                                 \
-    } while (0)
-#define QX_SPX_FAIL() my_Fail(ConvertSpxErrorToGkStatus(), __LINE__)
 
 namespace {
 
@@ -45,15 +32,6 @@ long ReadReal(QxFFDIterator& iterator, double& value)
 {
     value = iterator.GetReal(0.0);
     return iterator++;
-}
-
-// Counts come from the file: the values they announce must be there, so that
-// no array is sized beyond what the record can fill.
-bool ValuesLeft(QxFFDIterator const& iterator, QxFreeFormattedData const& record, std::uint64_t needed)
-{
-    std::uint64_t position = iterator.Position();
-    std::uint64_t size = record.Size();
-    return position <= size && needed <= size - position;
 }
 
 } // namespace
@@ -150,9 +128,7 @@ long QxSpxIgesProcessor::Process108(QxStdAutoPtr<QxSpxObject>& object)
             QX_CHECK(logger->Send(QX_MESSAGE_ERROR, text));
         return QX_FAIL(1001);
     }
-    QX_CHECK(AttributesAndTransformations(iterator, result));
-    object.reset(result.release());
-    return 1000;
+    return QxIgesFinish(*this, iterator, result, object);
 }
 
 // ---------------------------------------------------------------------------
@@ -175,7 +151,7 @@ long QxSpxIgesProcessor::Process114(QxStdAutoPtr<QxSpxObject>& object)
     // Break points, then every patch row up to the last patch read (the
     // closing patch of each row and the closing row are only stepped over).
     std::uint64_t const needed = (mu + 1) + (mv + 1) + 48 * ((mu - 1) * (mv + 1) + mv);
-    if (!ValuesLeft(iterator, p_parameters, needed))
+    if (!QxIgesValuesLeft(iterator, p_parameters, needed))
         return QX_FAIL(1001);
 
     QxSpxStack local;
@@ -205,9 +181,7 @@ long QxSpxIgesProcessor::Process114(QxStdAutoPtr<QxSpxObject>& object)
     QxStdAutoPtr<QxSpxObject> result(new QxSpxSURFACE(record, p_stack));
     if (!result.get())
         return QX_FAIL(1002);
-    QX_CHECK(AttributesAndTransformations(iterator, result));
-    object.reset(result.release());
-    return 1000;
+    return QxIgesFinish(*this, iterator, result, object);
 }
 
 // ---------------------------------------------------------------------------
@@ -234,10 +208,7 @@ long QxSpxIgesProcessor::Process118(QxStdAutoPtr<QxSpxObject>& object)
     QX_CHECK(ruled->Create(first.get(), second.get(), static_cast<unsigned int>(p_entry.formNumber),
                            static_cast<unsigned int>(directionFlag)));
     QX_CHECK(iterator++); // the developable flag
-    QxStdAutoPtr<QxSpxObject> result(ruled.release());
-    QX_CHECK(AttributesAndTransformations(iterator, result));
-    object.reset(result.release());
-    return 1000;
+    return QxIgesFinish(*this, iterator, ruled, object);
 }
 
 long QxSpxIgesProcessor::Process120(QxStdAutoPtr<QxSpxObject>& object)
@@ -259,10 +230,7 @@ long QxSpxIgesProcessor::Process120(QxStdAutoPtr<QxSpxObject>& object)
     if (!revolved.get())
         return QX_FAIL(1002);
     QX_CHECK(revolved->Create(axis.get(), generatrix.get(), startAngle, endAngle));
-    QxStdAutoPtr<QxSpxObject> result(revolved.release());
-    QX_CHECK(AttributesAndTransformations(iterator, result));
-    object.reset(result.release());
-    return 1000;
+    return QxIgesFinish(*this, iterator, revolved, object);
 }
 
 long QxSpxIgesProcessor::Process122(QxStdAutoPtr<QxSpxObject>& object)
@@ -279,10 +247,7 @@ long QxSpxIgesProcessor::Process122(QxStdAutoPtr<QxSpxObject>& object)
     if (!cylinder.get())
         return QX_FAIL(1002);
     QX_CHECK(cylinder->CreatePoint(directrix.get(), endPoint));
-    QxStdAutoPtr<QxSpxObject> result(cylinder.release());
-    QX_CHECK(AttributesAndTransformations(iterator, result));
-    object.reset(result.release());
-    return 1000;
+    return QxIgesFinish(*this, iterator, cylinder, object);
 }
 
 // ---------------------------------------------------------------------------
@@ -316,7 +281,7 @@ long QxSpxIgesProcessor::Process128(QxStdAutoPtr<QxSpxObject>& object)
     std::uint64_t const vKnotCount = static_cast<std::uint64_t>(k2) + static_cast<std::uint64_t>(m2) + 2;
     // Knots, weights and control points must be present; from here on every
     // size fits an int because the record holds at least that many values.
-    if (!ValuesLeft(iterator, p_parameters, uKnotCount + vKnotCount + 4 * nu * nv))
+    if (!QxIgesValuesLeft(iterator, p_parameters, uKnotCount + vKnotCount + 4 * nu * nv))
         return QX_FAIL(1001);
 
     QxSpxStack local;
@@ -387,9 +352,7 @@ long QxSpxIgesProcessor::Process128(QxStdAutoPtr<QxSpxObject>& object)
     QxStdAutoPtr<QxSpxObject> result(new QxSpxSURFACE(record, p_stack));
     if (!result.get())
         return QX_FAIL(1002);
-    QX_CHECK(AttributesAndTransformations(iterator, result));
-    object.reset(result.release());
-    return 1000;
+    return QxIgesFinish(*this, iterator, result, object);
 }
 
 // ---------------------------------------------------------------------------
@@ -413,8 +376,5 @@ long QxSpxIgesProcessor::Process140(QxStdAutoPtr<QxSpxObject>& object)
     if (!offset.get())
         return QX_FAIL(1002);
     QX_CHECK(offset->Create(base.get(), nx, ny, nz, distance));
-    QxStdAutoPtr<QxSpxObject> result(offset.release());
-    QX_CHECK(AttributesAndTransformations(iterator, result));
-    object.reset(result.release());
-    return 1000;
+    return QxIgesFinish(*this, iterator, offset, object);
 }

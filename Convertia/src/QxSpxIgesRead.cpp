@@ -1,22 +1,12 @@
+#define QX_IGES_SOURCE "QxSpxIges"
+#include "QxSpxIgesImportInternal.h"
+
 #include "QxSpxIges.h"
 
 #include "QxIgesReader.h"
 #include "QxSpxSurface.h"
 
 #include <new>
-
-static long my_Fail(long code, int line)
-{
-    gkos_ErrorMessage(code, "QxSpxIges", line, static_cast<unsigned short const*>(nullptr));
-    return code;
-}
-#define QX_FAIL(code) my_Fail((code), __LINE__)
-#define QX_CHECK(expr)                                                                            \
-    do {                                                                                          \
-        long qx_status_ = (expr);                                                                 \
-        if (qx_status_ != 1000)                                                                   \
-            return my_Fail(qx_status_, __LINE__);                                                 \
-    } while (0)
 
 static char const* const s_LogFileName = "QxSpxIges.msg";
 
@@ -37,7 +27,7 @@ static long Guarded(F&& body)
     try {
         return body();
     } catch (std::bad_alloc const&) {
-        return my_Fail(1002, __LINE__);
+        return QX_FAIL(1002);
     }
 }
 
@@ -354,7 +344,7 @@ extern "C" int QxSpxIgesRead(char const* fileName, stacks* workspace, double* to
                              surface*** surfaces)
 {
     if (!tolerance || !pointCount || !points || !curveCount || !curves || !surfaceCount || !surfaces) {
-        my_Fail(1007, __LINE__);
+        QX_FAIL(1007);
         return 1;
     }
     long const status = QxSpxIgesReadInternal(fileName, workspace, *tolerance, *pointCount, *points, *curveCount,

@@ -4,21 +4,10 @@
 
 #include "QxSpxIgesWrite.h"
 
+#include "QxSpxIgesWriteInternal.h"
+
 #include <cmath>
 #include <limits>
-
-static long my_Fail(long code, int line)
-{
-    gkos_ErrorMessage(code, "QxSpxIgesWrite", line, static_cast<unsigned short const*>(nullptr));
-    return code;
-}
-#define QX_FAIL(code) my_Fail((code), __LINE__)
-#define QX_CHECK(expr)                                                                            \
-    do {                                                                                          \
-        long qx_status_ = (expr);                                                                 \
-        if (qx_status_ != 1000)                                                                   \
-            return my_Fail(qx_status_, __LINE__);                                                 \
-    } while (0)
 
 namespace {
 
@@ -38,9 +27,19 @@ std::int32_t my_FitField(long value)
 // A text that failed to copy reports its error state; the copy is checked too.
 long my_StoreText(QxStdString const& source, QxStdString& target)
 {
-    QX_CHECK(QxFOIsOkay(source));
+    QX_IGESW_CHECK(QxFOIsOkay(source));
     target = source;
-    QX_CHECK(QxFOIsOkay(target));
+    QX_IGESW_CHECK(QxFOIsOkay(target));
+    return 1000;
+}
+
+// A property of one text, a name or a comment (406 of the aid's form).
+long my_WriteTextProperty(QxIgesWritingAid& aid, QxStdString const& text, unsigned int& de)
+{
+    QX_IGESW_CHECK(aid.AddInteger(406));
+    QX_IGESW_CHECK(aid.AddInteger(1));
+    QX_IGESW_CHECK(aid.AddString(text));
+    QX_IGESW_CHECK(aid.WriteData(de));
     return 1000;
 }
 
@@ -91,24 +90,24 @@ QxSpxIgesCreator::~QxSpxIgesCreator()
 
 long QxSpxIgesCreator::Prelude(QxStdString const& name)
 {
-    QX_CHECK(templateEntry.IsOkay());
+    QX_IGESW_CHECK(templateEntry.IsOkay());
     QxStdString empty;
-    QX_CHECK(QxFOIsOkay(empty));
-    QX_CHECK(igesFile.AddStartLine(empty));
+    QX_IGESW_CHECK(QxFOIsOkay(empty));
+    QX_IGESW_CHECK(igesFile.AddStartLine(empty));
 
     QxIgesGlobalSection global;
-    QX_CHECK(global.SetDefaults());
+    QX_IGESW_CHECK(global.SetDefaults());
     global.resolution = GetTolerance3D();
-    QX_CHECK(igesFile.SetGlobalData(global));
+    QX_IGESW_CHECK(igesFile.SetGlobalData(global));
 
-    QX_CHECK(SetProductName(name));
-    QX_CHECK(SetFileName(name));
+    QX_IGESW_CHECK(SetProductName(name));
+    QX_IGESW_CHECK(SetFileName(name));
     QxStdString software("Quorvex Translators");
-    QX_CHECK(QxFOIsOkay(software));
-    QX_CHECK(SetSoftwareName(software));
+    QX_IGESW_CHECK(QxFOIsOkay(software));
+    QX_IGESW_CHECK(SetSoftwareName(software));
     QxStdString preprocessor("Quorvex IGES v1.7.0");
-    QX_CHECK(QxFOIsOkay(preprocessor));
-    QX_CHECK(SetPreprocessorName(preprocessor));
+    QX_IGESW_CHECK(QxFOIsOkay(preprocessor));
+    QX_IGESW_CHECK(SetPreprocessorName(preprocessor));
     nextDE = 1;
     return 1000;
 }
@@ -129,43 +128,43 @@ long QxSpxIgesCreator::Postlude()
 
 long QxSpxIgesCreator::SetProductName(QxStdString const& name)
 {
-    QX_CHECK(my_StoreText(name, igesFile.GetGlobalSection().sendingProductId));
+    QX_IGESW_CHECK(my_StoreText(name, igesFile.GetGlobalSection().sendingProductId));
     return 1000;
 }
 
 long QxSpxIgesCreator::SetFileName(QxStdString const& name)
 {
-    QX_CHECK(my_StoreText(name, igesFile.GetGlobalSection().fileName));
+    QX_IGESW_CHECK(my_StoreText(name, igesFile.GetGlobalSection().fileName));
     return 1000;
 }
 
 long QxSpxIgesCreator::SetAuthor(QxStdString const& name)
 {
-    QX_CHECK(my_StoreText(name, igesFile.GetGlobalSection().author));
+    QX_IGESW_CHECK(my_StoreText(name, igesFile.GetGlobalSection().author));
     return 1000;
 }
 
 long QxSpxIgesCreator::SetOrganization(QxStdString const& name)
 {
-    QX_CHECK(my_StoreText(name, igesFile.GetGlobalSection().organization));
+    QX_IGESW_CHECK(my_StoreText(name, igesFile.GetGlobalSection().organization));
     return 1000;
 }
 
 long QxSpxIgesCreator::SetSoftwareName(QxStdString const& name)
 {
-    QX_CHECK(my_StoreText(name, igesFile.GetGlobalSection().nativeSystemId));
+    QX_IGESW_CHECK(my_StoreText(name, igesFile.GetGlobalSection().nativeSystemId));
     return 1000;
 }
 
 long QxSpxIgesCreator::SetPreprocessorName(QxStdString const& name)
 {
-    QX_CHECK(my_StoreText(name, igesFile.GetGlobalSection().preprocessorVersion));
+    QX_IGESW_CHECK(my_StoreText(name, igesFile.GetGlobalSection().preprocessorVersion));
     return 1000;
 }
 
 long QxSpxIgesCreator::SetUnits(QxUnits units)
 {
-    QX_CHECK(igesFile.GetGlobalSection().SetUnits(units));
+    QX_IGESW_CHECK(igesFile.GetGlobalSection().SetUnits(units));
     return 1000;
 }
 
@@ -221,38 +220,38 @@ long QxSpxIgesCreator::WriteDirectoryAttributes(QxSpxAttribute const* first, QxI
         case QxSpxColor::TypeNumber: {
             QxSpxColor const& color = *static_cast<QxSpxColor const*>(a);
             int number = 0;
-            QX_CHECK(CheckForStandardColor(color, number));
+            QX_IGESW_CHECK(CheckForStandardColor(color, number));
             if (number >= 1 && number <= 8) {
                 entry.colorNumber = number;
             } else {
                 unsigned int de = 0;
-                QX_CHECK(WriteColorProperty(color, de));
+                QX_IGESW_CHECK(WriteColorProperty(color, de));
                 entry.colorNumber = -static_cast<std::int32_t>(de);
             }
             break;
         }
         case QxSpxTransformProperty::TypeNumber: {
             unsigned int de = 0;
-            QX_CHECK(WriteTransformProperty(*static_cast<QxSpxTransformProperty const*>(a), de));
+            QX_IGESW_CHECK(WriteTransformProperty(*static_cast<QxSpxTransformProperty const*>(a), de));
             entry.transformationMatrix = static_cast<std::int32_t>(de);
             break;
         }
         case QxSpxLevel::TypeNumber:
-            QX_CHECK(WriteLevelProperty(*static_cast<QxSpxLevel const*>(a), entry.level));
+            QX_IGESW_CHECK(WriteLevelProperty(*static_cast<QxSpxLevel const*>(a), entry.level));
             break;
         case QxSpxLabel::TypeNumber: {
             // The label field has 8 columns and the subscript 8 digits.
             QxSpxLabel const& label = *static_cast<QxSpxLabel const*>(a);
             QxStdString const& text = label.GetLabel();
-            QX_CHECK(QxFOIsOkay(text));
+            QX_IGESW_CHECK(QxFOIsOkay(text));
             if (text.size() > 8) {
                 QxStdString shortened(text, 0, 8);
-                QX_CHECK(QxFOIsOkay(shortened));
+                QX_IGESW_CHECK(QxFOIsOkay(shortened));
                 entry.entityLabel = shortened;
             } else {
                 entry.entityLabel = text;
             }
-            QX_CHECK(QxFOIsOkay(entry.entityLabel));
+            QX_IGESW_CHECK(QxFOIsOkay(entry.entityLabel));
             unsigned int const subscript = static_cast<unsigned int>(label.GetSubscript());
             entry.entitySubscriptNumber =
                 subscript > static_cast<unsigned int>(s_nFieldMax) ? s_nFieldMax : static_cast<std::int32_t>(subscript);
@@ -260,7 +259,7 @@ long QxSpxIgesCreator::WriteDirectoryAttributes(QxSpxAttribute const* first, QxI
         }
         case QxSpxLineWeight::TypeNumber: {
             unsigned int number = 0;
-            QX_CHECK(WriteLineWeightProperty(*static_cast<QxSpxLineWeight const*>(a), number));
+            QX_IGESW_CHECK(WriteLineWeightProperty(*static_cast<QxSpxLineWeight const*>(a), number));
             entry.lineWeightNumber = static_cast<std::int32_t>(number);
             break;
         }
@@ -282,8 +281,8 @@ long QxSpxIgesCreator::WriteDirectoryAttributes(QxSpxAttribute const* first, QxI
 long QxSpxIgesCreator::WriteDirectoryAttributes(QxSpxObject const* object, QxIgesDirectoryEntry& entry)
 {
     if (!object)
-        return QX_FAIL(1007);
-    QX_CHECK(WriteDirectoryAttributes(object->GetFirstAttribute(), entry));
+        return QX_IGESW_FAIL(1007);
+    QX_IGESW_CHECK(WriteDirectoryAttributes(object->GetFirstAttribute(), entry));
     return 1000;
 }
 
@@ -294,37 +293,36 @@ long QxSpxIgesCreator::WritePropertyAttributes(QxSpxAttribute const* first, QxIg
         unsigned int de = 0;
         switch (a->GetType()) {
         case QxSpxNameProperty::TypeNumber:
-            QX_CHECK(WriteNameProperty(*static_cast<QxSpxNameProperty const*>(a), de));
+            QX_IGESW_CHECK(WriteNameProperty(*static_cast<QxSpxNameProperty const*>(a), de));
             break;
         case QxSpxCommentProperty::TypeNumber:
-            QX_CHECK(WriteCommentProperty(*static_cast<QxSpxCommentProperty const*>(a), de));
+            QX_IGESW_CHECK(WriteCommentProperty(*static_cast<QxSpxCommentProperty const*>(a), de));
             break;
         case QxSpxDoublesProperty::TypeNumber:
-            QX_CHECK(WriteDoublesProperty(*static_cast<QxSpxDoublesProperty const*>(a), de));
+            QX_IGESW_CHECK(WriteDoublesProperty(*static_cast<QxSpxDoublesProperty const*>(a), de));
             break;
         case QxSpxFaceNumberProperty::TypeNumber:
-            QX_CHECK(WriteFaceNumberProperty(*static_cast<QxSpxFaceNumberProperty const*>(a), de));
+            QX_IGESW_CHECK(WriteFaceNumberProperty(*static_cast<QxSpxFaceNumberProperty const*>(a), de));
             break;
         default:
             continue;
         }
-        properties.push_back(de);
-        QX_CHECK(QxFOIsOkay(properties));
+        QX_IGESW_CHECK(QxIgesAppendDE(properties, de));
     }
     if (properties.size() == 0)
         return 1000;
-    QX_CHECK(aid.AddInteger(0));
-    QX_CHECK(aid.AddInteger(static_cast<int>(properties.size())));
+    QX_IGESW_CHECK(aid.AddInteger(0));
+    QX_IGESW_CHECK(aid.AddInteger(static_cast<int>(properties.size())));
     for (unsigned int de : properties)
-        QX_CHECK(aid.AddPointer(static_cast<int>(de)));
+        QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(de)));
     return 1000;
 }
 
 long QxSpxIgesCreator::WritePropertyAttributes(QxSpxObject const* object, QxIgesWritingAid& aid)
 {
     if (!object)
-        return QX_FAIL(1007);
-    QX_CHECK(WritePropertyAttributes(object->GetFirstAttribute(), aid));
+        return QX_IGESW_FAIL(1007);
+    QX_IGESW_CHECK(WritePropertyAttributes(object->GetFirstAttribute(), aid));
     return 1000;
 }
 
@@ -335,46 +333,38 @@ long QxSpxIgesCreator::WritePropertyAttributes(QxSpxObject const* object, QxIges
 long QxSpxIgesCreator::WriteColorProperty(QxSpxColor const& color, unsigned int& de)
 {
     QxIgesWritingAid aid(igesFile, templateEntry, 314, 0, 0, 2, nextDE);
-    QX_CHECK(aid.AddInteger(314));
-    QX_CHECK(aid.AddReal(color.GetRed()));
-    QX_CHECK(aid.AddReal(color.GetGreen()));
-    QX_CHECK(aid.AddReal(color.GetBlue()));
-    QX_CHECK(aid.AddDefault());
-    QX_CHECK(aid.WriteData(de));
+    QX_IGESW_CHECK(aid.AddInteger(314));
+    QX_IGESW_CHECK(aid.AddReal(color.GetRed()));
+    QX_IGESW_CHECK(aid.AddReal(color.GetGreen()));
+    QX_IGESW_CHECK(aid.AddReal(color.GetBlue()));
+    QX_IGESW_CHECK(aid.AddDefault());
+    QX_IGESW_CHECK(aid.WriteData(de));
     return 1000;
 }
 
 long QxSpxIgesCreator::WriteTransformProperty(QxSpxTransformProperty const& transform, unsigned int& de)
 {
     QxIgesWritingAid aid(igesFile, templateEntry, 124, 0, 0, 0, nextDE);
-    QX_CHECK(aid.AddInteger(124));
+    QX_IGESW_CHECK(aid.AddInteger(124));
     for (unsigned int row = 0; row < 3; ++row) {
         for (unsigned int column = 0; column < 3; ++column)
-            QX_CHECK(aid.AddReal(transform.GetOrientation(row, column)));
-        QX_CHECK(aid.AddReal(transform.GetPosition(row)));
+            QX_IGESW_CHECK(aid.AddReal(transform.GetOrientation(row, column)));
+        QX_IGESW_CHECK(aid.AddReal(transform.GetPosition(row)));
     }
-    QX_CHECK(aid.WriteData(de));
+    QX_IGESW_CHECK(aid.WriteData(de));
     return 1000;
 }
 
 long QxSpxIgesCreator::WriteNameProperty(QxSpxNameProperty const& name, unsigned int& de)
 {
     QxIgesWritingAid aid(igesFile, templateEntry, 406, 15, 0, 0, nextDE);
-    QX_CHECK(aid.AddInteger(406));
-    QX_CHECK(aid.AddInteger(1));
-    QX_CHECK(aid.AddString(name.GetName()));
-    QX_CHECK(aid.WriteData(de));
-    return 1000;
+    return my_WriteTextProperty(aid, name.GetName(), de);
 }
 
 long QxSpxIgesCreator::WriteCommentProperty(QxSpxCommentProperty const& comment, unsigned int& de)
 {
     QxIgesWritingAid aid(igesFile, templateEntry, 406, 7222, 0, 0, nextDE);
-    QX_CHECK(aid.AddInteger(406));
-    QX_CHECK(aid.AddInteger(1));
-    QX_CHECK(aid.AddString(comment.GetComment()));
-    QX_CHECK(aid.WriteData(de));
-    return 1000;
+    return my_WriteTextProperty(aid, comment.GetComment(), de);
 }
 
 long QxSpxIgesCreator::WriteFaceNumberProperty(QxSpxFaceNumberProperty const& faceNumber, unsigned int& de)
@@ -382,12 +372,12 @@ long QxSpxIgesCreator::WriteFaceNumberProperty(QxSpxFaceNumberProperty const& fa
     // A face number beyond 32 bits cannot be an IGES integer.
     long const number = faceNumber.GetFaceNumber();
     if (number > std::numeric_limits<std::int32_t>::max() || number < std::numeric_limits<std::int32_t>::min())
-        return QX_FAIL(1001);
+        return QX_IGESW_FAIL(1001);
     QxIgesWritingAid aid(igesFile, templateEntry, 406, 7223, 0, 0, nextDE);
-    QX_CHECK(aid.AddInteger(406));
-    QX_CHECK(aid.AddInteger(1));
-    QX_CHECK(aid.AddInteger(static_cast<int>(number)));
-    QX_CHECK(aid.WriteData(de));
+    QX_IGESW_CHECK(aid.AddInteger(406));
+    QX_IGESW_CHECK(aid.AddInteger(1));
+    QX_IGESW_CHECK(aid.AddInteger(static_cast<int>(number)));
+    QX_IGESW_CHECK(aid.WriteData(de));
     return 1000;
 }
 
@@ -395,11 +385,11 @@ long QxSpxIgesCreator::WriteDoublesProperty(QxSpxDoublesProperty const& doubles,
 {
     QxStdVector<double> const& values = doubles.GetDoubles();
     QxIgesWritingAid aid(igesFile, templateEntry, 406, doubles.GetForm(), 0, 0, nextDE);
-    QX_CHECK(aid.AddInteger(406));
-    QX_CHECK(aid.AddInteger(static_cast<int>(values.size())));
+    QX_IGESW_CHECK(aid.AddInteger(406));
+    QX_IGESW_CHECK(aid.AddInteger(static_cast<int>(values.size())));
     for (double v : values)
-        QX_CHECK(aid.AddReal(v));
-    QX_CHECK(aid.WriteData(de));
+        QX_IGESW_CHECK(aid.AddReal(v));
+    QX_IGESW_CHECK(aid.WriteData(de));
     return 1000;
 }
 
@@ -416,12 +406,12 @@ long QxSpxIgesCreator::WriteLevelProperty(QxSpxLevel const& level, std::int32_t&
         return 1000;
     }
     QxIgesWritingAid aid(igesFile, templateEntry, 406, 1, 0, 0, nextDE);
-    QX_CHECK(aid.AddInteger(406));
-    QX_CHECK(aid.AddInteger(static_cast<int>(levels.size())));
+    QX_IGESW_CHECK(aid.AddInteger(406));
+    QX_IGESW_CHECK(aid.AddInteger(static_cast<int>(levels.size())));
     for (unsigned int l : levels)
-        QX_CHECK(aid.AddInteger(static_cast<int>(l)));
+        QX_IGESW_CHECK(aid.AddInteger(static_cast<int>(l)));
     unsigned int de = 0;
-    QX_CHECK(aid.WriteData(de));
+    QX_IGESW_CHECK(aid.WriteData(de));
     value = -static_cast<std::int32_t>(de);
     return 1000;
 }
@@ -481,10 +471,10 @@ long IsCurveClosed(QxSpxCurve const* c, double tolerance, bool& closed)
 {
     closed = false;
     if (!c)
-        return QX_FAIL(1007);
+        return QX_IGESW_FAIL(1007);
     point start;
     point end;
-    QX_CHECK(c->GetEndPoints(start, end));
+    QX_IGESW_CHECK(c->GetEndPoints(start, end));
     double const dx = end.x - start.x;
     double const dy = end.y - start.y;
     double const dz = end.z - start.z;

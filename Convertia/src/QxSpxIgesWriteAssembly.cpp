@@ -4,7 +4,7 @@
 
 #include "QxSpxIgesWrite.h"
 
-#include "QxSpxIgesWriteTopologyInternal.h"
+#include "QxSpxIgesWriteInternal.h"
 
 #include <cmath>
 
@@ -108,10 +108,8 @@ long QxSpxIgesCreator::WriteAssembly(QxSpxAssembly const* assembly, unsigned int
     for (QxSpxObject* const* object = assembly->Begin(); object != assembly->End() && status == 1000; ++object) {
         unsigned int member = 0;
         status = WriteObject(*object, 1, use, member);
-        if (status == 1000) {
-            members.push_back(member);
-            status = QxFOIsOkay(members);
-        }
+        if (status == 1000)
+            status = QxIgesAppendDE(members, member);
     }
     unsigned int definition = 0;
     if (status == 1000)
@@ -162,20 +160,12 @@ long QxSpxIgesCreator::WriteAssemblyInstance(QxSpxAssemblyInstance const* instan
         QxSpxStack local;
         rmatrix divide;
         M_inirma(&divide);
-        if (M_getrma(&divide, 3, 3, 0, 4, local())) {
-            long status = ConvertSpxErrorToGkStatus();
-            if (status != 1000)
-                return QX_IGESW_FAIL(status);
-        }
+        QX_IGESW_SPX(M_getrma(&divide, 3, 3, 0, 4, local()));
         IdentityMatrix(divide);
         divide.rows[3][3] = 1.0 / w;
         rmatrix* divided = nullptr;
         QX_IGESW_CHECK(MakeRawTransform(local(), divided));
-        if (M_rmamul(transform, &divide, divided, local())) {
-            long status = ConvertSpxErrorToGkStatus();
-            if (status != 1000)
-                return QX_IGESW_FAIL(status);
-        }
+        QX_IGESW_SPX(M_rmamul(transform, &divide, divided, local()));
         QX_IGESW_CHECK(WriteTransform(divided, nullptr, matrixDE));
     }
     QX_IGESW_CHECK(WriteSubfigureInstance(definition, translation, scale, matrixDE, sub, use,
@@ -201,6 +191,17 @@ long QxSpxIgesCreator::WriteObject(QxSpxObject const* object, unsigned int sub, 
 {
     if (!object)
         return QX_IGESW_FAIL(1007);
+    // Both kinds of reader collection: their members, then the collection.
+    auto writeCollection = [&](auto const* collection) -> long {
+        QxStdVector<unsigned int> members;
+        for (auto const* e = collection->Begin(); e != collection->End(); ++e) {
+            unsigned int member = 0;
+            QX_IGESW_CHECK(WriteObject(e->second, 1, use, member));
+            QX_IGESW_CHECK(QxIgesAppendDE(members, member));
+        }
+        QX_IGESW_CHECK(WriteCollection(members, sub, use, object->GetFirstAttribute(), de));
+        return 1000;
+    };
     switch (object->GetMajorType()) {
     case 1:
         if (QxSpxPoint const* p = my_As<QxSpxPoint>(object)) {
@@ -251,31 +252,13 @@ long QxSpxIgesCreator::WriteObject(QxSpxObject const* object, unsigned int sub, 
         }
         break;
     case 11:
-        if (QxSpxIgesCollection const* collection = my_As<QxSpxIgesCollection>(object)) {
-            QxStdVector<unsigned int> members;
-            for (auto const* e = collection->Begin(); e != collection->End(); ++e) {
-                unsigned int member = 0;
-                QX_IGESW_CHECK(WriteObject(e->second, 1, use, member));
-                members.push_back(member);
-                QX_IGESW_CHECK(QxFOIsOkay(members));
-            }
-            QX_IGESW_CHECK(WriteCollection(members, sub, use, object->GetFirstAttribute(), de));
-            return 1000;
-        }
+        if (QxSpxIgesCollection const* collection = my_As<QxSpxIgesCollection>(object))
+            return writeCollection(collection);
         break;
     case 12:
-        if (QxSpxVdafsCollection const* collection = my_As<QxSpxVdafsCollection>(object)) {
-            // The members' names are not written.
-            QxStdVector<unsigned int> members;
-            for (auto const* e = collection->Begin(); e != collection->End(); ++e) {
-                unsigned int member = 0;
-                QX_IGESW_CHECK(WriteObject(e->second, 1, use, member));
-                members.push_back(member);
-                QX_IGESW_CHECK(QxFOIsOkay(members));
-            }
-            QX_IGESW_CHECK(WriteCollection(members, sub, use, object->GetFirstAttribute(), de));
-            return 1000;
-        }
+        // The members' names are not written.
+        if (QxSpxVdafsCollection const* collection = my_As<QxSpxVdafsCollection>(object))
+            return writeCollection(collection);
         break;
     case 14:
         if (QxSpxAssemblyInstance const* instance = my_As<QxSpxAssemblyInstance>(object)) {
@@ -294,9 +277,5 @@ long QxSpxIgesCreator::WriteObject(QxSpxObject const* object, unsigned int sub, 
 long QxSpxIgesCreator::WriteCollection(QxStdVector<unsigned int> const& members, unsigned int sub, unsigned int use,
                                        QxSpxAttribute const* attributes, unsigned int& de)
 {
-    unsigned int definition = 0;
-    QX_IGESW_CHECK(WriteSubfigureDefinition(QxStdString(""), members, definition));
-    point origin = QxMakePoint(0.0, 0.0, 0.0);
-    QX_IGESW_CHECK(WriteSubfigureInstance(definition, origin, 1.0, 0, sub, use, attributes, de));
-    return 1000;
+    return QxIgesWriteSubfigure(*this, QxStdString(""), members, sub, use, attributes, de);
 }

@@ -32,21 +32,35 @@ static long Guarded(F&& body)
     }
 }
 
-static long WriteRecords(char const* fileName, double tolerance, long pointCount, point* points, long curveCount,
-                         curve** curves, long surfaceCount, surface** surfaces)
+// The steps every one-call write takes: exportInto(creator, name) fills the
+// model, openOutput(writer, name) points the file writer at its output; both
+// answer a status, which is reported here.
+template <class Export, class Open>
+static long ExportAndWrite(char const* fileName, double tolerance, Export&& exportInto, Open&& openOutput)
 {
     QxStdString name(fileName ? fileName : "");
     QX_CHECK(QxFOIsOkay(name));
     QxIgesFile model;
     {
         QxSpxIgesCreator creator(model, tolerance);
-        QX_CHECK(QxSpxExport(creator, name.c_str(), pointCount, points, curveCount, curves, surfaceCount, surfaces));
+        QX_CHECK(exportInto(creator, name));
     }
     QxMessageLogger logger(s_LogFileName, false);
     QxIgesFileWriter writer(model, logger);
-    QX_CHECK(writer.SetFile(name));
+    QX_CHECK(openOutput(writer, name));
     QX_CHECK(writer.Write());
     return 1000;
+}
+
+static long WriteRecords(char const* fileName, double tolerance, long pointCount, point* points, long curveCount,
+                         curve** curves, long surfaceCount, surface** surfaces)
+{
+    return ExportAndWrite(
+        fileName, tolerance,
+        [&](QxSpxIgesCreator& creator, QxStdString const& name) {
+            return QxSpxExport(creator, name.c_str(), pointCount, points, curveCount, curves, surfaceCount, surfaces);
+        },
+        [](QxIgesFileWriter& writer, QxStdString const& name) { return writer.SetFile(name); });
 }
 
 long QxSpxIgesWriteInternal(char const* fileName, double tolerance, long pointCount, point* points,
@@ -71,22 +85,15 @@ static long WriteVectors(char const* fileName, double tolerance, QxExportOptions
                          QxStdVector<QxSpxTrimmedSurface*> const& trimmedSurfaces,
                          QxStdVector<QxSpxBrep*> const& breps, QxProgressTrackerInterface* tracker)
 {
-    QxStdString name(fileName ? fileName : "");
-    QX_CHECK(QxFOIsOkay(name));
-    QxIgesFile model;
-    {
-        QxSpxIgesCreator creator(model, tolerance);
-        QX_CHECK(QxSpxExport(creator, name.c_str(), points, curves, surfaces, trimmedSurfaces, breps, tracker));
-    }
-    QxMessageLogger logger(s_LogFileName, false);
-    QxIgesFileWriter writer(model, logger);
-    QxLowLevelAsciiOutput* output = options.outputSink.IsDataPresent() ? options.outputSink.Get() : nullptr;
-    if (output)
-        QX_CHECK(writer.AttachOutput(*output));
-    else
-        QX_CHECK(writer.SetFile(name));
-    QX_CHECK(writer.Write());
-    return 1000;
+    return ExportAndWrite(
+        fileName, tolerance,
+        [&](QxSpxIgesCreator& creator, QxStdString const& name) {
+            return QxSpxExport(creator, name.c_str(), points, curves, surfaces, trimmedSurfaces, breps, tracker);
+        },
+        [&](QxIgesFileWriter& writer, QxStdString const& name) {
+            QxLowLevelAsciiOutput* output = options.outputSink.IsDataPresent() ? options.outputSink.Get() : nullptr;
+            return output ? writer.AttachOutput(*output) : writer.SetFile(name);
+        });
 }
 
 long QxSpxIgesWrite(char const* fileName, double tolerance, QxExportOptions const& options,

@@ -9,36 +9,10 @@
 #include "QxSpxIgesWrite.h"
 
 #include "QxSpxCollection.h"
+#include "QxSpxIgesWriteInternal.h"
 
 #include <cmath>
 #include <new>
-
-namespace {
-
-long my_Fail(long code, int line)
-{
-    gkos_ErrorMessage(code, "QxSpxIgesWrite", line, static_cast<unsigned short const*>(nullptr));
-    return code;
-}
-
-} // namespace
-
-#define QX_FAIL(code) my_Fail((code), __LINE__)
-#define QX_CHECK(expr)                                                                                     \
-    do {                                                                                                   \
-        long qx_status_ = (expr);                                                                          \
-        if (qx_status_ != 1000)                                                                            \
-            return my_Fail(qx_status_, __LINE__);                                                          \
-    } while (0)
-// A nonzero answer of the outside library becomes its error status.
-#define QX_SPX(expr)                                                                                       \
-    do {                                                                                                   \
-        if ((expr) != 0) {                                                                                 \
-            long qx_status_ = ConvertSpxErrorToGkStatus();                                                 \
-            if (qx_status_ != 1000)                                                                        \
-                return my_Fail(qx_status_, __LINE__);                                                      \
-        }                                                                                                  \
-    } while (0)
 
 namespace {
 
@@ -61,20 +35,11 @@ private:
     QxStdMap<unsigned int, QxSpxCurve*>& fillers;
 };
 
-point my_Point(double x, double y, double z)
-{
-    point p;
-    p.x = x;
-    p.y = y;
-    p.z = z;
-    return p;
-}
-
 long my_AddPoint(QxIgesWritingAid& aid, point const& p)
 {
-    QX_CHECK(aid.AddReal(p.x));
-    QX_CHECK(aid.AddReal(p.y));
-    QX_CHECK(aid.AddReal(p.z));
+    QX_IGESW_CHECK(aid.AddReal(p.x));
+    QX_IGESW_CHECK(aid.AddReal(p.y));
+    QX_IGESW_CHECK(aid.AddReal(p.z));
     return 1000;
 }
 
@@ -87,63 +52,63 @@ long my_AddPoint(QxIgesWritingAid& aid, point const& p)
 long QxSpxIgesCreator::WritePoint(point const* p)
 {
     if (!p)
-        return QX_FAIL(1007);
+        return QX_IGESW_FAIL(1007);
     unsigned de = 0;
-    QX_CHECK(WritePoint(*p, 0, 0, nullptr, de));
+    QX_IGESW_CHECK(WritePoint(*p, 0, 0, nullptr, de));
     return 1000;
 }
 
 long QxSpxIgesCreator::WriteCurve(curve const* c)
 {
     if (!c)
-        return QX_FAIL(1007);
+        return QX_IGESW_FAIL(1007);
     unsigned de = 0;
-    QX_CHECK(WriteCurve(c, 0, 0, nullptr, de));
+    QX_IGESW_CHECK(WriteCurve(c, 0, 0, nullptr, de));
     return 1000;
 }
 
 long QxSpxIgesCreator::WriteSurface(surface const* s)
 {
     if (!s)
-        return QX_FAIL(1007);
+        return QX_IGESW_FAIL(1007);
     unsigned de = 0;
-    QX_CHECK(WriteSurface(s, 0, 0, nullptr, de));
+    QX_IGESW_CHECK(WriteSurface(s, 0, 0, nullptr, de));
     return 1000;
 }
 
 long QxSpxIgesCreator::WritePoint(QxSpxPoint const* p)
 {
     if (!p)
-        return QX_FAIL(1007);
+        return QX_IGESW_FAIL(1007);
     unsigned de = 0;
-    QX_CHECK(WritePoint(p->GetPoint(), 0, 0, p->GetFirstAttribute(), de));
+    QX_IGESW_CHECK(WritePoint(p->GetPoint(), 0, 0, p->GetFirstAttribute(), de));
     return 1000;
 }
 
 long QxSpxIgesCreator::WriteCoordinateSystem(QxSpxCoordinateSystem const* system)
 {
     if (!system)
-        return QX_FAIL(1007);
+        return QX_IGESW_FAIL(1007);
     unsigned de = 0;
-    QX_CHECK(WriteCoordinateSystem(system, 0, 0, de));
+    QX_IGESW_CHECK(WriteCoordinateSystem(system, 0, 0, de));
     return 1000;
 }
 
 long QxSpxIgesCreator::WriteCurve(QxSpxCurve const* c)
 {
     if (!c)
-        return QX_FAIL(1007);
+        return QX_IGESW_FAIL(1007);
     unsigned de = 0;
-    QX_CHECK(WriteCurve(c, false, 0, 0, de));
+    QX_IGESW_CHECK(WriteCurve(c, false, 0, 0, de));
     return 1000;
 }
 
 long QxSpxIgesCreator::WriteSurface(QxSpxSurface const* s)
 {
     if (!s)
-        return QX_FAIL(1007);
+        return QX_IGESW_FAIL(1007);
     unsigned de = 0;
-    QX_CHECK(WriteSurface(s, 0, 0, de));
+    QX_IGESW_CHECK(WriteSurface(s, 0, 0, de));
     return 1000;
 }
 
@@ -156,11 +121,11 @@ long QxSpxIgesCreator::WritePoint(point const& p, unsigned sub, unsigned use, Qx
 {
     AddPointToBox(p, extent);
     QxIgesWritingAid aid(igesFile, templateEntry, 116, 0, sub, use, nextDE);
-    QX_CHECK(WriteDirectoryAttributes(attributes, aid.GetDirectory()));
-    QX_CHECK(aid.AddInteger(116));
-    QX_CHECK(my_AddPoint(aid, p));
-    QX_CHECK(WritePropertyAttributes(attributes, aid));
-    QX_CHECK(aid.WriteData(de));
+    QX_IGESW_CHECK(WriteDirectoryAttributes(attributes, aid.GetDirectory()));
+    QX_IGESW_CHECK(aid.AddInteger(116));
+    QX_IGESW_CHECK(my_AddPoint(aid, p));
+    QX_IGESW_CHECK(WritePropertyAttributes(attributes, aid));
+    QX_IGESW_CHECK(aid.WriteData(de));
     return 1000;
 }
 
@@ -169,27 +134,27 @@ long QxSpxIgesCreator::WritePoints(QxStdVector<point> const& points, unsigned su
 {
     // Copious data carries neither directory attributes nor properties.
     if (points.size() > 2147483647u)
-        return QX_FAIL(1001);
+        return QX_IGESW_FAIL(1001);
     for (std::uint32_t i = 0; i < points.size(); ++i)
         AddPointToBox(points[i], extent);
     QxIgesWritingAid aid(igesFile, templateEntry, 106, 2, sub, use, nextDE);
-    QX_CHECK(aid.AddInteger(106));
-    QX_CHECK(aid.AddInteger(2));
-    QX_CHECK(aid.AddInteger(static_cast<int>(points.size())));
+    QX_IGESW_CHECK(aid.AddInteger(106));
+    QX_IGESW_CHECK(aid.AddInteger(2));
+    QX_IGESW_CHECK(aid.AddInteger(static_cast<int>(points.size())));
     for (std::uint32_t i = 0; i < points.size(); ++i)
-        QX_CHECK(my_AddPoint(aid, points[i]));
-    QX_CHECK(aid.WriteData(de));
+        QX_IGESW_CHECK(my_AddPoint(aid, points[i]));
+    QX_IGESW_CHECK(aid.WriteData(de));
     return 1000;
 }
 
 long QxSpxIgesCreator::WriteVector(point const& direction, unsigned sub, unsigned use, unsigned& de)
 {
     // A direction only ever serves the entity that points to it.
-    QX_CHECK(qx_assert2(sub == 1, "QxSpxIgesWrite", __LINE__, 1005));
+    QX_IGESW_CHECK(qx_assert2(sub == 1, "QxSpxIgesWrite", __LINE__, 1005));
     QxIgesWritingAid aid(igesFile, templateEntry, 123, 0, sub, use, nextDE);
-    QX_CHECK(aid.AddInteger(123));
-    QX_CHECK(my_AddPoint(aid, direction));
-    QX_CHECK(aid.WriteData(de));
+    QX_IGESW_CHECK(aid.AddInteger(123));
+    QX_IGESW_CHECK(my_AddPoint(aid, direction));
+    QX_IGESW_CHECK(aid.WriteData(de));
     return 1000;
 }
 
@@ -199,12 +164,12 @@ long QxSpxIgesCreator::WriteStraight(point const& start, point const& end, unsig
     AddPointToBox(start, extent);
     AddPointToBox(end, extent);
     QxIgesWritingAid aid(igesFile, templateEntry, 110, 0, sub, use, nextDE);
-    QX_CHECK(WriteDirectoryAttributes(attributes, aid.GetDirectory()));
-    QX_CHECK(aid.AddInteger(110));
-    QX_CHECK(my_AddPoint(aid, start));
-    QX_CHECK(my_AddPoint(aid, end));
-    QX_CHECK(WritePropertyAttributes(attributes, aid));
-    QX_CHECK(aid.WriteData(de));
+    QX_IGESW_CHECK(WriteDirectoryAttributes(attributes, aid.GetDirectory()));
+    QX_IGESW_CHECK(aid.AddInteger(110));
+    QX_IGESW_CHECK(my_AddPoint(aid, start));
+    QX_IGESW_CHECK(my_AddPoint(aid, end));
+    QX_IGESW_CHECK(WritePropertyAttributes(attributes, aid));
+    QX_IGESW_CHECK(aid.WriteData(de));
     return 1000;
 }
 
@@ -215,9 +180,9 @@ long QxSpxIgesCreator::WriteStraight(point const& start, point const& end, unsig
 long QxSpxIgesCreator::WriteCircle(QxSpxCircle const* circle, unsigned sub, unsigned use, unsigned& de)
 {
     if (!circle)
-        return QX_FAIL(1007);
+        return QX_IGESW_FAIL(1007);
     minmaxbox box;
-    QX_CHECK(circle->GetMinMaxBox(box));
+    QX_IGESW_CHECK(circle->GetMinMaxBox(box));
     AccumlateBoxes(extent, box);
 
     point centre, xAxis, yAxis, normal;
@@ -225,47 +190,47 @@ long QxSpxIgesCreator::WriteCircle(QxSpxCircle const* circle, unsigned sub, unsi
     circle->GetXAxis(xAxis);
     circle->GetYAxis(yAxis);
     G_veccro(xAxis, yAxis, &normal);
-    QX_SPX(G_vecnip(&normal));
+    QX_IGESW_SPX(G_vecnip(&normal));
 
     QxSpxStack workspace;
     rmatrix* placement = nullptr;
-    QX_CHECK(MakeRawTransform(workspace(), placement));
-    QX_SPX(G_traort(my_Point(0.0, 0.0, 0.0), my_Point(1.0, 0.0, 0.0), my_Point(0.0, 1.0, 0.0),
-                    my_Point(0.0, 0.0, 1.0), centre, xAxis, yAxis, normal, placement, workspace()));
+    QX_IGESW_CHECK(MakeRawTransform(workspace(), placement));
+    QX_IGESW_SPX(G_traort(QxMakePoint(0.0, 0.0, 0.0), QxMakePoint(1.0, 0.0, 0.0), QxMakePoint(0.0, 1.0, 0.0),
+                          QxMakePoint(0.0, 0.0, 1.0), centre, xAxis, yAxis, normal, placement, workspace()));
 
     // The circle's own attributes are written before its placement, so that
     // the placement, which may point to a transform attribute, still refers
     // only to entities written before it.
     QxIgesDirectoryEntry entry(templateEntry);
-    QX_CHECK(QxFOIsOkay(entry));
+    QX_IGESW_CHECK(QxFOIsOkay(entry));
     QxSpxAttribute const* attributes = circle->GetFirstAttribute();
-    QX_CHECK(WriteDirectoryAttributes(attributes, entry));
+    QX_IGESW_CHECK(WriteDirectoryAttributes(attributes, entry));
 
     unsigned placementDE = 0;
-    QX_CHECK(WriteTransform(placement, nullptr, placementDE));
+    QX_IGESW_CHECK(WriteTransform(placement, nullptr, placementDE));
     // A transform attribute applies after the placement.
     if (entry.transformationMatrix != 0) {
         if (!igesFile.DirectoryPresent(placementDE))
-            return QX_FAIL(1006);
+            return QX_IGESW_FAIL(1006);
         igesFile.GetDirectory(placementDE).transformationMatrix = entry.transformationMatrix;
     }
     entry.transformationMatrix = static_cast<std::int32_t>(placementDE);
 
     double t0 = 0.0, t1 = 0.0;
-    QX_CHECK(circle->GetParameterRange(t0, t1));
+    QX_IGESW_CHECK(circle->GetParameterRange(t0, t1));
     double r = circle->GetRadius();
 
     QxIgesWritingAid aid(igesFile, entry, 100, 0, sub, use, nextDE);
-    QX_CHECK(aid.AddInteger(100));
-    QX_CHECK(aid.AddReal(0.0));
-    QX_CHECK(aid.AddReal(0.0));
-    QX_CHECK(aid.AddReal(0.0));
-    QX_CHECK(aid.AddReal(r * std::cos(t0)));
-    QX_CHECK(aid.AddReal(r * std::sin(t0)));
-    QX_CHECK(aid.AddReal(r * std::cos(t1)));
-    QX_CHECK(aid.AddReal(r * std::sin(t1)));
-    QX_CHECK(WritePropertyAttributes(attributes, aid));
-    QX_CHECK(aid.WriteData(de));
+    QX_IGESW_CHECK(aid.AddInteger(100));
+    QX_IGESW_CHECK(aid.AddReal(0.0));
+    QX_IGESW_CHECK(aid.AddReal(0.0));
+    QX_IGESW_CHECK(aid.AddReal(0.0));
+    QX_IGESW_CHECK(aid.AddReal(r * std::cos(t0)));
+    QX_IGESW_CHECK(aid.AddReal(r * std::sin(t0)));
+    QX_IGESW_CHECK(aid.AddReal(r * std::cos(t1)));
+    QX_IGESW_CHECK(aid.AddReal(r * std::sin(t1)));
+    QX_IGESW_CHECK(WritePropertyAttributes(attributes, aid));
+    QX_IGESW_CHECK(aid.WriteData(de));
     return 1000;
 }
 
@@ -277,13 +242,13 @@ long QxSpxIgesCreator::WriteCurve(curve const* c, unsigned sub, unsigned use, Qx
                                   unsigned& de)
 {
     if (!c)
-        return QX_FAIL(1007);
+        return QX_IGESW_FAIL(1007);
     minmaxbox box;
-    QX_SPX(N_curbox(c, &box));
+    QX_IGESW_SPX(N_curbox(c, &box));
     AccumlateBoxes(extent, box);
 
     QxIgesWritingAid aid(igesFile, templateEntry, 126, 0, sub, use, nextDE);
-    QX_CHECK(WriteDirectoryAttributes(attributes, aid.GetDirectory()));
+    QX_IGESW_CHECK(WriteDirectoryAttributes(attributes, aid.GetDirectory()));
 
     int last = 0;
     int lastKnot = 0;
@@ -293,26 +258,26 @@ long QxSpxIgesCreator::WriteCurve(curve const* c, unsigned sub, unsigned use, Qx
     U_curbre(c, &last, &points, &degree, &lastKnot, &knots);
     bool rational = U_iscurr(c) == 1;
 
-    QX_CHECK(aid.AddInteger(126));
-    QX_CHECK(aid.AddInteger(last));
-    QX_CHECK(aid.AddInteger(degree));
-    QX_CHECK(aid.AddInteger(0));
-    QX_CHECK(aid.AddInteger(U_iscurc(c) == 1 ? 1 : 0));
-    QX_CHECK(aid.AddInteger(rational ? 0 : 1));
-    QX_CHECK(aid.AddInteger(0));
+    QX_IGESW_CHECK(aid.AddInteger(126));
+    QX_IGESW_CHECK(aid.AddInteger(last));
+    QX_IGESW_CHECK(aid.AddInteger(degree));
+    QX_IGESW_CHECK(aid.AddInteger(0));
+    QX_IGESW_CHECK(aid.AddInteger(U_iscurc(c) == 1 ? 1 : 0));
+    QX_IGESW_CHECK(aid.AddInteger(rational ? 0 : 1));
+    QX_IGESW_CHECK(aid.AddInteger(0));
     for (int i = 0; i <= lastKnot; ++i)
-        QX_CHECK(aid.AddReal(knots[i]));
+        QX_IGESW_CHECK(aid.AddReal(knots[i]));
     for (int i = 0; i <= last; ++i)
-        QX_CHECK(aid.AddReal(rational ? A_extwei(points[i]) : 1.0));
+        QX_IGESW_CHECK(aid.AddReal(rational ? A_extwei(points[i]) : 1.0));
     for (int i = 0; i <= last; ++i)
-        QX_CHECK(my_AddPoint(aid, A_exteco(points[i])));
-    QX_CHECK(aid.AddReal(knots[0]));
-    QX_CHECK(aid.AddReal(knots[lastKnot]));
-    QX_CHECK(aid.AddReal(0.0));
-    QX_CHECK(aid.AddReal(0.0));
-    QX_CHECK(aid.AddReal(0.0));
-    QX_CHECK(WritePropertyAttributes(attributes, aid));
-    QX_CHECK(aid.WriteData(de));
+        QX_IGESW_CHECK(my_AddPoint(aid, A_exteco(points[i])));
+    QX_IGESW_CHECK(aid.AddReal(knots[0]));
+    QX_IGESW_CHECK(aid.AddReal(knots[lastKnot]));
+    QX_IGESW_CHECK(aid.AddReal(0.0));
+    QX_IGESW_CHECK(aid.AddReal(0.0));
+    QX_IGESW_CHECK(aid.AddReal(0.0));
+    QX_IGESW_CHECK(WritePropertyAttributes(attributes, aid));
+    QX_IGESW_CHECK(aid.WriteData(de));
     return 1000;
 }
 
@@ -320,15 +285,15 @@ long QxSpxIgesCreator::WriteCompositeCurve(QxStdVector<unsigned> const& members,
                                            QxSpxAttribute const* attributes, unsigned& de)
 {
     if (members.size() > 2147483647u)
-        return QX_FAIL(1001);
+        return QX_IGESW_FAIL(1001);
     QxIgesWritingAid aid(igesFile, templateEntry, 102, 0, sub, use, nextDE);
-    QX_CHECK(WriteDirectoryAttributes(attributes, aid.GetDirectory()));
-    QX_CHECK(aid.AddInteger(102));
-    QX_CHECK(aid.AddInteger(static_cast<int>(members.size())));
+    QX_IGESW_CHECK(WriteDirectoryAttributes(attributes, aid.GetDirectory()));
+    QX_IGESW_CHECK(aid.AddInteger(102));
+    QX_IGESW_CHECK(aid.AddInteger(static_cast<int>(members.size())));
     for (std::uint32_t i = 0; i < members.size(); ++i)
-        QX_CHECK(aid.AddPointer(static_cast<int>(members[i])));
-    QX_CHECK(WritePropertyAttributes(attributes, aid));
-    QX_CHECK(aid.WriteData(de));
+        QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(members[i])));
+    QX_IGESW_CHECK(WritePropertyAttributes(attributes, aid));
+    QX_IGESW_CHECK(aid.WriteData(de));
     return 1000;
 }
 
@@ -336,26 +301,24 @@ long QxSpxIgesCreator::WriteCurveSegments(QxSpxCurve const* c, bool closed, unsi
                                           QxStdVector<unsigned>& des)
 {
     if (!c)
-        return QX_FAIL(1007);
+        return QX_IGESW_FAIL(1007);
     double tolerance = (use == 5) ? 0.0001 : GetTolerance3D();
     int minor = c->GetMinorType();
 
     if (straightWriting && minor == 1) {
         point start, end;
-        QX_CHECK(c->GetEndPoints(start, end));
+        QX_IGESW_CHECK(c->GetEndPoints(start, end));
         unsigned de = 0;
-        QX_CHECK(WriteStraight(start, end, sub, use, c->GetFirstAttribute(), de));
-        des.push_back(de);
-        QX_CHECK(QxFOIsOkay(des));
+        QX_IGESW_CHECK(WriteStraight(start, end, sub, use, c->GetFirstAttribute(), de));
+        QX_IGESW_CHECK(QxIgesAppendDE(des, de));
         return 1000;
     }
     if (circleWriting && minor == 2) {
         QxSpxCircle const* circle = dynamic_cast<QxSpxCircle const*>(c);
         if (circle) {
             unsigned de = 0;
-            QX_CHECK(WriteCircle(circle, sub, use, de));
-            des.push_back(de);
-            QX_CHECK(QxFOIsOkay(des));
+            QX_IGESW_CHECK(WriteCircle(circle, sub, use, de));
+            QX_IGESW_CHECK(QxIgesAppendDE(des, de));
             return 1000;
         }
     }
@@ -364,21 +327,21 @@ long QxSpxIgesCreator::WriteCurveSegments(QxSpxCurve const* c, bool closed, unsi
         if (composite) {
             std::uint32_t count = QxPtrDiff(composite->End(), composite->Begin());
             if (count == 0)
-                return QX_FAIL(1001);
+                return QX_IGESW_FAIL(1001);
             QxStdMap<unsigned int, QxSpxCurve*> fillers;
             FillerGuard guard(fillers);
-            QX_CHECK(composite->GapFillers(20.0 * tolerance, closed, fillers));
+            QX_IGESW_CHECK(composite->GapFillers(20.0 * tolerance, closed, fillers));
             if (count != 1 || fillers.size() != 0) {
                 // Only the outermost chain closes on itself: its members, and
                 // composites among them, are written as open chains.
                 for (std::uint32_t i = 0; i < count; ++i) {
                     auto* filler = fillers.find(i);
                     if (filler != fillers.end() && filler->second) {
-                        QX_CHECK(WriteCurveSegments(filler->second, false, 1, use, des));
+                        QX_IGESW_CHECK(WriteCurveSegments(filler->second, false, 1, use, des));
                         delete filler->second;
                         filler->second = nullptr;
                     }
-                    QX_CHECK(WriteCurveSegments(composite->Begin()[i], false, 1, use, des));
+                    QX_IGESW_CHECK(WriteCurveSegments(composite->Begin()[i], false, 1, use, des));
                 }
                 return 1000;
             }
@@ -387,12 +350,11 @@ long QxSpxIgesCreator::WriteCurveSegments(QxSpxCurve const* c, bool closed, unsi
 
     QxSpxStack workspace;
     QxStdVector<curve*> pieces;
-    QX_CHECK(c->MakeNurbs(workspace(), QxSpxCurveNurbsSplitAtBreaks, tolerance, pieces));
+    QX_IGESW_CHECK(c->MakeNurbs(workspace(), QxSpxCurveNurbsSplitAtBreaks, tolerance, pieces));
     if (pieces.size() == 1) {
         unsigned de = 0;
-        QX_CHECK(WriteCurve(pieces[0], sub, use, c->GetFirstAttribute(), de));
-        des.push_back(de);
-        QX_CHECK(QxFOIsOkay(des));
+        QX_IGESW_CHECK(WriteCurve(pieces[0], sub, use, c->GetFirstAttribute(), de));
+        QX_IGESW_CHECK(QxIgesAppendDE(des, de));
         return 1000;
     }
     for (std::uint32_t i = 0; i < pieces.size(); ++i) {
@@ -400,22 +362,20 @@ long QxSpxIgesCreator::WriteCurveSegments(QxSpxCurve const* c, bool closed, unsi
             double start = 0.0, end = 0.0;
             point previousEnd, thisStart;
             U_curpar(pieces[i - 1], &start, &end);
-            QX_SPX(N_curevn(pieces[i - 1], end, 1, &previousEnd));
+            QX_IGESW_SPX(N_curevn(pieces[i - 1], end, 1, &previousEnd));
             U_curpar(pieces[i], &start, &end);
-            QX_SPX(N_curevn(pieces[i], start, 2, &thisStart));
+            QX_IGESW_SPX(N_curevn(pieces[i], start, 2, &thisStart));
             double distance = 0.0;
             G_dispop(previousEnd, thisStart, &distance);
             if (distance > GetTolerance3D()) {
                 unsigned bridge = 0;
-                QX_CHECK(WriteStraight(previousEnd, thisStart, 1, use, nullptr, bridge));
-                des.push_back(bridge);
-                QX_CHECK(QxFOIsOkay(des));
+                QX_IGESW_CHECK(WriteStraight(previousEnd, thisStart, 1, use, nullptr, bridge));
+                QX_IGESW_CHECK(QxIgesAppendDE(des, bridge));
             }
         }
         unsigned de = 0;
-        QX_CHECK(WriteCurve(pieces[i], 1, use, nullptr, de));
-        des.push_back(de);
-        QX_CHECK(QxFOIsOkay(des));
+        QX_IGESW_CHECK(WriteCurve(pieces[i], 1, use, nullptr, de));
+        QX_IGESW_CHECK(QxIgesAppendDE(des, de));
     }
     return 1000;
 }
@@ -423,16 +383,16 @@ long QxSpxIgesCreator::WriteCurveSegments(QxSpxCurve const* c, bool closed, unsi
 long QxSpxIgesCreator::WriteCurve(QxSpxCurve const* c, bool closed, unsigned sub, unsigned use, unsigned& de)
 {
     if (!c)
-        return QX_FAIL(1007);
+        return QX_IGESW_FAIL(1007);
     QxStdVector<unsigned> des;
-    QX_CHECK(WriteCurveSegments(c, closed, sub, use, des));
+    QX_IGESW_CHECK(WriteCurveSegments(c, closed, sub, use, des));
     if (des.size() == 0)
-        return QX_FAIL(1001);
+        return QX_IGESW_FAIL(1001);
     if (des.size() == 1) {
         de = des[0];
         return 1000;
     }
-    QX_CHECK(WriteCompositeCurve(des, sub, use, c->GetFirstAttribute(), de));
+    QX_IGESW_CHECK(WriteCompositeCurve(des, sub, use, c->GetFirstAttribute(), de));
     return 1000;
 }
 
@@ -444,13 +404,13 @@ long QxSpxIgesCreator::WriteTransform(rmatrix const* matrix, QxSpxAttribute cons
 {
     qx_assert(matrix != nullptr && matrix->last_row == 3 && matrix->last_col == 3, "QxSpxIgesWrite", __LINE__);
     QxIgesWritingAid aid(igesFile, templateEntry, 124, 0, 0, 0, nextDE);
-    QX_CHECK(WriteDirectoryAttributes(attributes, aid.GetDirectory()));
-    QX_CHECK(aid.AddInteger(124));
+    QX_IGESW_CHECK(WriteDirectoryAttributes(attributes, aid.GetDirectory()));
+    QX_IGESW_CHECK(aid.AddInteger(124));
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 4; ++column)
-            QX_CHECK(aid.AddReal(matrix->rows[row][column]));
-    QX_CHECK(WritePropertyAttributes(attributes, aid));
-    QX_CHECK(aid.WriteData(de));
+            QX_IGESW_CHECK(aid.AddReal(matrix->rows[row][column]));
+    QX_IGESW_CHECK(WritePropertyAttributes(attributes, aid));
+    QX_IGESW_CHECK(aid.WriteData(de));
     return 1000;
 }
 
@@ -458,16 +418,16 @@ long QxSpxIgesCreator::WriteCoordinateSystem(QxSpxCoordinateSystem const* system
                                              unsigned& de)
 {
     if (!system)
-        return QX_FAIL(1007);
+        return QX_IGESW_FAIL(1007);
     QxSpxAttribute const* attributes = system->GetFirstAttribute();
     if (FindAttribute<QxSpxPlaneDisplaySize>(attributes)) {
-        QX_CHECK(WritePlane(system->GetSystem(), sub, use, attributes, de));
+        QX_IGESW_CHECK(WritePlane(system->GetSystem(), sub, use, attributes, de));
         return 1000;
     }
 
     QxSpxStack workspace;
     rmatrix* matrix = nullptr;
-    QX_CHECK(system->GetSystem().LocalToGlobalTransform(workspace(), matrix));
+    QX_IGESW_CHECK(system->GetSystem().LocalToGlobalTransform(workspace(), matrix));
 
     // A system without a label of its own is named "SYSTEM" with a running
     // subscript, on a copy of its chain that lives for this write only.
@@ -475,16 +435,16 @@ long QxSpxIgesCreator::WriteCoordinateSystem(QxSpxCoordinateSystem const* system
     if (!FindAttribute<QxSpxLabel>(attributes)) {
         QxSpxAttribute* copy = nullptr;
         if (attributes)
-            QX_CHECK(attributes->MakeCopyChain(copy));
+            QX_IGESW_CHECK(attributes->MakeCopyChain(copy));
         labelled.reset(copy);
         ++systemLabelCount;
         QxSpxLabel* label = new (std::nothrow) QxSpxLabel;
         if (!label)
-            return QX_FAIL(1002);
+            return QX_IGESW_FAIL(1002);
         long status = label->SetLabel(QxStdString("SYSTEM"), systemLabelCount);
         if (status != 1000) {
             delete label;
-            return QX_FAIL(status);
+            return QX_IGESW_FAIL(status);
         }
         if (labelled.get())
             labelled->AddAttribute(label);
@@ -492,7 +452,7 @@ long QxSpxIgesCreator::WriteCoordinateSystem(QxSpxCoordinateSystem const* system
             labelled.reset(label);
         attributes = labelled.get();
     }
-    QX_CHECK(WriteTransform(matrix, attributes, de));
+    QX_IGESW_CHECK(WriteTransform(matrix, attributes, de));
     return 1000;
 }
 
@@ -509,15 +469,15 @@ long QxSpxIgesCreator::WritePlane(QxCoordinateSystem const& system, unsigned sub
             size = static_cast<QxSpxPlaneDisplaySize const*>(a)->GetPlaneDisplaySize();
 
     QxIgesWritingAid aid(igesFile, templateEntry, 108, 0, sub, use, nextDE);
-    QX_CHECK(WriteDirectoryAttributes(attributes, aid.GetDirectory()));
-    QX_CHECK(aid.AddInteger(108));
-    QX_CHECK(my_AddPoint(aid, normal));
-    QX_CHECK(aid.AddReal(d));
-    QX_CHECK(aid.AddPointer(0));
-    QX_CHECK(my_AddPoint(aid, origin));
-    QX_CHECK(aid.AddReal(size));
-    QX_CHECK(WritePropertyAttributes(attributes, aid));
-    QX_CHECK(aid.WriteData(de));
+    QX_IGESW_CHECK(WriteDirectoryAttributes(attributes, aid.GetDirectory()));
+    QX_IGESW_CHECK(aid.AddInteger(108));
+    QX_IGESW_CHECK(my_AddPoint(aid, normal));
+    QX_IGESW_CHECK(aid.AddReal(d));
+    QX_IGESW_CHECK(aid.AddPointer(0));
+    QX_IGESW_CHECK(my_AddPoint(aid, origin));
+    QX_IGESW_CHECK(aid.AddReal(size));
+    QX_IGESW_CHECK(WritePropertyAttributes(attributes, aid));
+    QX_IGESW_CHECK(aid.WriteData(de));
     return 1000;
 }
 
@@ -525,129 +485,138 @@ long QxSpxIgesCreator::WritePlane(QxCoordinateSystem const& system, unsigned sub
 // Analytic surfaces, written as such only inside shells
 // ===========================================================================
 
+namespace {
+
 // The location point and the axis of an analytic surface serve only the
-// surface that points to them: subordinate, without attributes.
+// surface that points to them: subordinate, without attributes. A failure is
+// handed on unreported, for the surface writer's check to report.
+long my_WritePlacement(QxSpxIgesCreator& creator, point const& location, point const& axis, unsigned use,
+                       unsigned& locationDE, unsigned& axisDE)
+{
+    long status = creator.WritePoint(location, 1, use, nullptr, locationDE);
+    if (status != 1000)
+        return status;
+    return creator.WriteVector(axis, 1, use, axisDE);
+}
+
+} // namespace
 
 long QxSpxIgesCreator::WritePlane190(QxSpxPlane const* plane, bool sameSense, unsigned sub, unsigned use,
                                      unsigned& de)
 {
     if (!plane)
-        return QX_FAIL(1007);
+        return QX_IGESW_FAIL(1007);
     QxCoordinateSystem const& system = plane->GetSystem();
-    unsigned location = 0, normal = 0;
-    QX_CHECK(WritePoint(system.GetOrigin(), 1, use, nullptr, location));
     point direction = system.GetZAxis();
     if (!sameSense)
-        direction = my_Point(-direction.x, -direction.y, -direction.z);
-    QX_CHECK(WriteVector(direction, 1, use, normal));
+        direction = QxMakePoint(-direction.x, -direction.y, -direction.z);
+    unsigned location = 0, normal = 0;
+    QX_IGESW_CHECK(my_WritePlacement(*this, system.GetOrigin(), direction, use, location, normal));
 
     QxSpxAttribute const* attributes = plane->GetFirstAttribute();
     QxIgesWritingAid aid(igesFile, templateEntry, 190, 0, sub, use, nextDE);
-    QX_CHECK(WriteDirectoryAttributes(attributes, aid.GetDirectory()));
-    QX_CHECK(aid.AddInteger(190));
-    QX_CHECK(aid.AddPointer(static_cast<int>(location)));
-    QX_CHECK(aid.AddPointer(static_cast<int>(normal)));
-    QX_CHECK(WritePropertyAttributes(attributes, aid));
-    QX_CHECK(aid.WriteData(de));
+    QX_IGESW_CHECK(WriteDirectoryAttributes(attributes, aid.GetDirectory()));
+    QX_IGESW_CHECK(aid.AddInteger(190));
+    QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(location)));
+    QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(normal)));
+    QX_IGESW_CHECK(WritePropertyAttributes(attributes, aid));
+    QX_IGESW_CHECK(aid.WriteData(de));
     return 1000;
 }
 
 long QxSpxIgesCreator::WriteCylinder(QxSpxCylinder const* cylinder, unsigned sub, unsigned use, unsigned& de)
 {
     if (!cylinder)
-        return QX_FAIL(1007);
+        return QX_IGESW_FAIL(1007);
     // Only a circular section has an exact IGES form.
     if (cylinder->GetRadius() != cylinder->GetMinorRadius()) {
-        QX_CHECK(WriteSurfaceNurbs(cylinder, sub, use, de));
+        QX_IGESW_CHECK(WriteSurfaceNurbs(cylinder, sub, use, de));
         return 1000;
     }
     QxCoordinateSystem const& system = cylinder->GetSystem();
     unsigned location = 0, axis = 0;
-    QX_CHECK(WritePoint(system.GetOrigin(), 1, use, nullptr, location));
-    QX_CHECK(WriteVector(system.GetZAxis(), 1, use, axis));
+    QX_IGESW_CHECK(my_WritePlacement(*this, system.GetOrigin(), system.GetZAxis(), use, location, axis));
 
     QxSpxAttribute const* attributes = cylinder->GetFirstAttribute();
     QxIgesWritingAid aid(igesFile, templateEntry, 192, 0, sub, use, nextDE);
-    QX_CHECK(WriteDirectoryAttributes(attributes, aid.GetDirectory()));
-    QX_CHECK(aid.AddInteger(192));
-    QX_CHECK(aid.AddPointer(static_cast<int>(location)));
-    QX_CHECK(aid.AddPointer(static_cast<int>(axis)));
-    QX_CHECK(aid.AddReal(cylinder->GetRadius()));
-    QX_CHECK(WritePropertyAttributes(attributes, aid));
-    QX_CHECK(aid.WriteData(de));
+    QX_IGESW_CHECK(WriteDirectoryAttributes(attributes, aid.GetDirectory()));
+    QX_IGESW_CHECK(aid.AddInteger(192));
+    QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(location)));
+    QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(axis)));
+    QX_IGESW_CHECK(aid.AddReal(cylinder->GetRadius()));
+    QX_IGESW_CHECK(WritePropertyAttributes(attributes, aid));
+    QX_IGESW_CHECK(aid.WriteData(de));
     return 1000;
 }
 
 long QxSpxIgesCreator::WriteCone(QxSpxCone const* cone, unsigned sub, unsigned use, unsigned& de)
 {
     if (!cone)
-        return QX_FAIL(1007);
+        return QX_IGESW_FAIL(1007);
     double semiAngle = cone->GetSemiAngle();
     // A circular cone strictly between a cylinder and a plane has an exact form.
     if (cone->GetRadius() != cone->GetMinorRadius() || !(semiAngle > 0.0) || !(semiAngle < 1.5707963267948966)) {
-        QX_CHECK(WriteSurfaceNurbs(cone, sub, use, de));
+        QX_IGESW_CHECK(WriteSurfaceNurbs(cone, sub, use, de));
         return 1000;
     }
     QxCoordinateSystem const& system = cone->GetSystem();
     unsigned location = 0, axis = 0;
-    QX_CHECK(WritePoint(system.GetOrigin(), 1, use, nullptr, location));
-    QX_CHECK(WriteVector(system.GetZAxis(), 1, use, axis));
+    QX_IGESW_CHECK(my_WritePlacement(*this, system.GetOrigin(), system.GetZAxis(), use, location, axis));
 
     QxSpxAttribute const* attributes = cone->GetFirstAttribute();
     QxIgesWritingAid aid(igesFile, templateEntry, 194, 0, sub, use, nextDE);
-    QX_CHECK(WriteDirectoryAttributes(attributes, aid.GetDirectory()));
-    QX_CHECK(aid.AddInteger(194));
-    QX_CHECK(aid.AddPointer(static_cast<int>(location)));
-    QX_CHECK(aid.AddPointer(static_cast<int>(axis)));
-    QX_CHECK(aid.AddReal(cone->GetRadius()));
-    QX_CHECK(aid.AddReal(QxRadiansToDegrees(semiAngle)));
-    QX_CHECK(WritePropertyAttributes(attributes, aid));
-    QX_CHECK(aid.WriteData(de));
+    QX_IGESW_CHECK(WriteDirectoryAttributes(attributes, aid.GetDirectory()));
+    QX_IGESW_CHECK(aid.AddInteger(194));
+    QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(location)));
+    QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(axis)));
+    QX_IGESW_CHECK(aid.AddReal(cone->GetRadius()));
+    QX_IGESW_CHECK(aid.AddReal(QxRadiansToDegrees(semiAngle)));
+    QX_IGESW_CHECK(WritePropertyAttributes(attributes, aid));
+    QX_IGESW_CHECK(aid.WriteData(de));
     return 1000;
 }
 
 long QxSpxIgesCreator::WriteSphere(QxSpxSphere const* sphere, unsigned sub, unsigned use, unsigned& de)
 {
     if (!sphere)
-        return QX_FAIL(1007);
+        return QX_IGESW_FAIL(1007);
     unsigned centre = 0;
-    QX_CHECK(WritePoint(sphere->GetSystem().GetOrigin(), 1, use, nullptr, centre));
+    QX_IGESW_CHECK(WritePoint(sphere->GetSystem().GetOrigin(), 1, use, nullptr, centre));
 
     QxSpxAttribute const* attributes = sphere->GetFirstAttribute();
     QxIgesWritingAid aid(igesFile, templateEntry, 196, 0, sub, use, nextDE);
-    QX_CHECK(WriteDirectoryAttributes(attributes, aid.GetDirectory()));
-    QX_CHECK(aid.AddInteger(196));
-    QX_CHECK(aid.AddPointer(static_cast<int>(centre)));
-    QX_CHECK(aid.AddReal(sphere->GetRadius()));
-    QX_CHECK(WritePropertyAttributes(attributes, aid));
-    QX_CHECK(aid.WriteData(de));
+    QX_IGESW_CHECK(WriteDirectoryAttributes(attributes, aid.GetDirectory()));
+    QX_IGESW_CHECK(aid.AddInteger(196));
+    QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(centre)));
+    QX_IGESW_CHECK(aid.AddReal(sphere->GetRadius()));
+    QX_IGESW_CHECK(WritePropertyAttributes(attributes, aid));
+    QX_IGESW_CHECK(aid.WriteData(de));
     return 1000;
 }
 
 long QxSpxIgesCreator::WriteTorus(QxSpxTorus const* torus, unsigned sub, unsigned use, unsigned& de)
 {
     if (!torus)
-        return QX_FAIL(1007);
+        return QX_IGESW_FAIL(1007);
     // A self-intersecting torus has no IGES form of its own.
     if (torus->IsDegenerate()) {
-        QX_CHECK(WriteSurfaceNurbs(torus, sub, use, de));
+        QX_IGESW_CHECK(WriteSurfaceNurbs(torus, sub, use, de));
         return 1000;
     }
     QxCoordinateSystem const& system = torus->GetSystem();
     unsigned centre = 0, axis = 0;
-    QX_CHECK(WritePoint(system.GetOrigin(), 1, use, nullptr, centre));
-    QX_CHECK(WriteVector(system.GetZAxis(), 1, use, axis));
+    QX_IGESW_CHECK(my_WritePlacement(*this, system.GetOrigin(), system.GetZAxis(), use, centre, axis));
 
     QxSpxAttribute const* attributes = torus->GetFirstAttribute();
     QxIgesWritingAid aid(igesFile, templateEntry, 198, 0, sub, use, nextDE);
-    QX_CHECK(WriteDirectoryAttributes(attributes, aid.GetDirectory()));
-    QX_CHECK(aid.AddInteger(198));
-    QX_CHECK(aid.AddPointer(static_cast<int>(centre)));
-    QX_CHECK(aid.AddPointer(static_cast<int>(axis)));
-    QX_CHECK(aid.AddReal(torus->GetMajorRadius()));
-    QX_CHECK(aid.AddReal(torus->GetMinorRadius()));
-    QX_CHECK(WritePropertyAttributes(attributes, aid));
-    QX_CHECK(aid.WriteData(de));
+    QX_IGESW_CHECK(WriteDirectoryAttributes(attributes, aid.GetDirectory()));
+    QX_IGESW_CHECK(aid.AddInteger(198));
+    QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(centre)));
+    QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(axis)));
+    QX_IGESW_CHECK(aid.AddReal(torus->GetMajorRadius()));
+    QX_IGESW_CHECK(aid.AddReal(torus->GetMinorRadius()));
+    QX_IGESW_CHECK(WritePropertyAttributes(attributes, aid));
+    QX_IGESW_CHECK(aid.WriteData(de));
     return 1000;
 }
 
@@ -659,13 +628,13 @@ long QxSpxIgesCreator::WriteSurface(surface const* s, unsigned sub, unsigned use
                                     unsigned& de)
 {
     if (!s)
-        return QX_FAIL(1007);
+        return QX_IGESW_FAIL(1007);
     minmaxbox box;
-    QX_SPX(N_surbox(s, &box));
+    QX_IGESW_SPX(N_surbox(s, &box));
     AccumlateBoxes(extent, box);
 
     QxIgesWritingAid aid(igesFile, templateEntry, 128, 0, sub, use, nextDE);
-    QX_CHECK(WriteDirectoryAttributes(attributes, aid.GetDirectory()));
+    QX_IGESW_CHECK(WriteDirectoryAttributes(attributes, aid.GetDirectory()));
 
     int lastU = 0, lastV = 0, lastKnotU = 0, lastKnotV = 0;
     short degreeU = 0, degreeV = 0;
@@ -675,59 +644,59 @@ long QxSpxIgesCreator::WriteSurface(surface const* s, unsigned sub, unsigned use
     U_surbre(s, &lastU, &lastV, &rows, &degreeU, &degreeV, &lastKnotU, &lastKnotV, &knotsU, &knotsV);
     bool rational = U_issurr(s) == 1;
 
-    QX_CHECK(aid.AddInteger(128));
-    QX_CHECK(aid.AddInteger(lastU));
-    QX_CHECK(aid.AddInteger(lastV));
-    QX_CHECK(aid.AddInteger(degreeU));
-    QX_CHECK(aid.AddInteger(degreeV));
-    QX_CHECK(aid.AddInteger(U_issurc(s, 1) == 1 ? 1 : 0));
-    QX_CHECK(aid.AddInteger(U_issurc(s, 2) == 1 ? 1 : 0));
-    QX_CHECK(aid.AddInteger(rational ? 0 : 1));
-    QX_CHECK(aid.AddInteger(0));
-    QX_CHECK(aid.AddInteger(0));
+    QX_IGESW_CHECK(aid.AddInteger(128));
+    QX_IGESW_CHECK(aid.AddInteger(lastU));
+    QX_IGESW_CHECK(aid.AddInteger(lastV));
+    QX_IGESW_CHECK(aid.AddInteger(degreeU));
+    QX_IGESW_CHECK(aid.AddInteger(degreeV));
+    QX_IGESW_CHECK(aid.AddInteger(U_issurc(s, 1) == 1 ? 1 : 0));
+    QX_IGESW_CHECK(aid.AddInteger(U_issurc(s, 2) == 1 ? 1 : 0));
+    QX_IGESW_CHECK(aid.AddInteger(rational ? 0 : 1));
+    QX_IGESW_CHECK(aid.AddInteger(0));
+    QX_IGESW_CHECK(aid.AddInteger(0));
     for (int i = 0; i <= lastKnotU; ++i)
-        QX_CHECK(aid.AddReal(knotsU[i]));
+        QX_IGESW_CHECK(aid.AddReal(knotsU[i]));
     for (int j = 0; j <= lastKnotV; ++j)
-        QX_CHECK(aid.AddReal(knotsV[j]));
+        QX_IGESW_CHECK(aid.AddReal(knotsV[j]));
     // The first (u) index runs fastest, as the IGES standard orders the net.
     for (int j = 0; j <= lastV; ++j)
         for (int i = 0; i <= lastU; ++i)
-            QX_CHECK(aid.AddReal(rational ? A_extwei(rows[i][j]) : 1.0));
+            QX_IGESW_CHECK(aid.AddReal(rational ? A_extwei(rows[i][j]) : 1.0));
     for (int j = 0; j <= lastV; ++j)
         for (int i = 0; i <= lastU; ++i)
-            QX_CHECK(my_AddPoint(aid, A_exteco(rows[i][j])));
-    QX_CHECK(aid.AddReal(knotsU[0]));
-    QX_CHECK(aid.AddReal(knotsU[lastKnotU]));
-    QX_CHECK(aid.AddReal(knotsV[0]));
-    QX_CHECK(aid.AddReal(knotsV[lastKnotV]));
-    QX_CHECK(WritePropertyAttributes(attributes, aid));
-    QX_CHECK(aid.WriteData(de));
+            QX_IGESW_CHECK(my_AddPoint(aid, A_exteco(rows[i][j])));
+    QX_IGESW_CHECK(aid.AddReal(knotsU[0]));
+    QX_IGESW_CHECK(aid.AddReal(knotsU[lastKnotU]));
+    QX_IGESW_CHECK(aid.AddReal(knotsV[0]));
+    QX_IGESW_CHECK(aid.AddReal(knotsV[lastKnotV]));
+    QX_IGESW_CHECK(WritePropertyAttributes(attributes, aid));
+    QX_IGESW_CHECK(aid.WriteData(de));
     return 1000;
 }
 
 long QxSpxIgesCreator::WriteSurfaceNurbs(QxSpxSurface const* s, unsigned sub, unsigned use, unsigned& de)
 {
     if (!s)
-        return QX_FAIL(1007);
+        return QX_IGESW_FAIL(1007);
     double tolerance = GetTolerance3D() / 10.0;
     if (!(tolerance > 0.00001))
         tolerance = 0.00001;
     QxSpxStack workspace;
     surface* nurbs = nullptr;
-    QX_CHECK(s->MakeNurbs(workspace(), tolerance, nurbs));
-    QX_CHECK(WriteSurface(nurbs, sub, use, s->GetFirstAttribute(), de));
+    QX_IGESW_CHECK(s->MakeNurbs(workspace(), tolerance, nurbs));
+    QX_IGESW_CHECK(WriteSurface(nurbs, sub, use, s->GetFirstAttribute(), de));
     return 1000;
 }
 
 long QxSpxIgesCreator::WriteSurface(QxSpxSurface const* s, unsigned sub, unsigned use, unsigned& de)
 {
     if (!s)
-        return QX_FAIL(1007);
+        return QX_IGESW_FAIL(1007);
     int minor = s->GetMinorType();
     if (offsetSurfaceWriting && minor == 13) {
         QxSpxOffsetSurface const* offset = dynamic_cast<QxSpxOffsetSurface const*>(s);
         if (offset) {
-            QX_CHECK(WriteOffsetSurface(offset, sub, use, de));
+            QX_IGESW_CHECK(WriteOffsetSurface(offset, sub, use, de));
             return 1000;
         }
     }
@@ -735,31 +704,31 @@ long QxSpxIgesCreator::WriteSurface(QxSpxSurface const* s, unsigned sub, unsigne
         switch (minor) {
         case 1:
             if (QxSpxPlane const* plane = dynamic_cast<QxSpxPlane const*>(s)) {
-                QX_CHECK(WritePlane190(plane, true, sub, use, de));
+                QX_IGESW_CHECK(WritePlane190(plane, true, sub, use, de));
                 return 1000;
             }
             break;
         case 2:
             if (QxSpxCylinder const* cylinder = dynamic_cast<QxSpxCylinder const*>(s)) {
-                QX_CHECK(WriteCylinder(cylinder, sub, use, de));
+                QX_IGESW_CHECK(WriteCylinder(cylinder, sub, use, de));
                 return 1000;
             }
             break;
         case 3:
             if (QxSpxCone const* cone = dynamic_cast<QxSpxCone const*>(s)) {
-                QX_CHECK(WriteCone(cone, sub, use, de));
+                QX_IGESW_CHECK(WriteCone(cone, sub, use, de));
                 return 1000;
             }
             break;
         case 4:
             if (QxSpxSphere const* sphere = dynamic_cast<QxSpxSphere const*>(s)) {
-                QX_CHECK(WriteSphere(sphere, sub, use, de));
+                QX_IGESW_CHECK(WriteSphere(sphere, sub, use, de));
                 return 1000;
             }
             break;
         case 5:
             if (QxSpxTorus const* torus = dynamic_cast<QxSpxTorus const*>(s)) {
-                QX_CHECK(WriteTorus(torus, sub, use, de));
+                QX_IGESW_CHECK(WriteTorus(torus, sub, use, de));
                 return 1000;
             }
             break;
@@ -768,7 +737,7 @@ long QxSpxIgesCreator::WriteSurface(QxSpxSurface const* s, unsigned sub, unsigne
                 QxSpxSurface const* base = inverted->GetBaseSurface();
                 if (base && base->GetMinorType() == 1) {
                     if (QxSpxPlane const* plane = dynamic_cast<QxSpxPlane const*>(base)) {
-                        QX_CHECK(WritePlane190(plane, false, sub, use, de));
+                        QX_IGESW_CHECK(WritePlane190(plane, false, sub, use, de));
                         return 1000;
                     }
                 }
@@ -778,19 +747,19 @@ long QxSpxIgesCreator::WriteSurface(QxSpxSurface const* s, unsigned sub, unsigne
             break;
         }
     }
-    QX_CHECK(WriteSurfaceNurbs(s, sub, use, de));
+    QX_IGESW_CHECK(WriteSurfaceNurbs(s, sub, use, de));
     return 1000;
 }
 
 long QxSpxIgesCreator::WriteOffsetSurface(QxSpxOffsetSurface const* s, unsigned sub, unsigned use, unsigned& de)
 {
     if (!s)
-        return QX_FAIL(1007);
+        return QX_IGESW_FAIL(1007);
     QxSpxSurface const* base = s->GetBaseSurface();
     if (!base)
-        return QX_FAIL(1001);
+        return QX_IGESW_FAIL(1001);
     unsigned baseDE = 0;
-    QX_CHECK(WriteSurface(base, 1, 0, baseDE));
+    QX_IGESW_CHECK(WriteSurface(base, 1, 0, baseDE));
 
     // The offset moves the surface by the distance to one side or the other:
     // the extent grows by its size, whatever its sign.
@@ -805,7 +774,7 @@ long QxSpxIgesCreator::WriteOffsetSurface(QxSpxOffsetSurface const* s, unsigned 
 
     QxSpxAttribute const* attributes = s->GetFirstAttribute();
     QxIgesWritingAid aid(igesFile, templateEntry, 140, 0, sub, use, nextDE);
-    QX_CHECK(WriteDirectoryAttributes(attributes, aid.GetDirectory()));
+    QX_IGESW_CHECK(WriteDirectoryAttributes(attributes, aid.GetDirectory()));
 
     point indicator;
     if (s->IsNormalExplicit()) {
@@ -813,17 +782,17 @@ long QxSpxIgesCreator::WriteOffsetSurface(QxSpxOffsetSurface const* s, unsigned 
     } else {
         QxSpxStack workspace;
         surface* nurbs = nullptr;
-        QX_CHECK(base->MakeNurbs(workspace(), 0.00001, nurbs));
+        QX_IGESW_CHECK(base->MakeNurbs(workspace(), 0.00001, nurbs));
         double umin = 0.0, umax = 0.0, vmin = 0.0, vmax = 0.0;
         U_surpar(nurbs, &umin, &umax, &vmin, &vmax);
         point at, su, sv;
-        QX_SPX(N_surnor(nurbs, (umin + umax) / 2.0, (vmin + vmax) / 2.0, 1, 1, &at, &su, &sv, &indicator));
+        QX_IGESW_SPX(N_surnor(nurbs, (umin + umax) / 2.0, (vmin + vmax) / 2.0, 1, 1, &at, &su, &sv, &indicator));
     }
-    QX_CHECK(aid.AddInteger(140));
-    QX_CHECK(my_AddPoint(aid, indicator));
-    QX_CHECK(aid.AddReal(distance));
-    QX_CHECK(aid.AddPointer(static_cast<int>(baseDE)));
-    QX_CHECK(WritePropertyAttributes(attributes, aid));
-    QX_CHECK(aid.WriteData(de));
+    QX_IGESW_CHECK(aid.AddInteger(140));
+    QX_IGESW_CHECK(my_AddPoint(aid, indicator));
+    QX_IGESW_CHECK(aid.AddReal(distance));
+    QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(baseDE)));
+    QX_IGESW_CHECK(WritePropertyAttributes(attributes, aid));
+    QX_IGESW_CHECK(aid.WriteData(de));
     return 1000;
 }

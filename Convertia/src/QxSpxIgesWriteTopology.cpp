@@ -6,7 +6,7 @@
 
 #include "QxSpxIgesWrite.h"
 
-#include "QxSpxIgesWriteTopologyInternal.h"
+#include "QxSpxIgesWriteInternal.h"
 
 // ===========================================================================
 // Trimmed surfaces
@@ -59,8 +59,7 @@ long QxSpxIgesCreator::Write143(QxSpxTrimmedSurface const* trimmedSurface, unsig
     for (QxSpxTrimLoop* const* loop = loops.begin(); loop != loops.end(); ++loop) {
         unsigned int boundaryDE = 0;
         QX_IGESW_CHECK(Write141(*loop, withParameterCurves, surfaceDE, 1, use, boundaryDE));
-        boundaries.push_back(boundaryDE);
-        QX_IGESW_CHECK(QxFOIsOkay(boundaries));
+        QX_IGESW_CHECK(QxIgesAppendDE(boundaries, boundaryDE));
     }
 
     QxIgesWritingAid aid(igesFile, templateEntry, 143, 0, sub, use, nextDE);
@@ -141,8 +140,7 @@ long QxSpxIgesCreator::Write144(QxSpxTrimmedSurface const* trimmedSurface, unsig
     for (QxSpxTrimLoop* const* loop = loops.begin(); loop != loops.end(); ++loop) {
         unsigned int curveDE = 0;
         QX_IGESW_CHECK(Write142(*loop, surfaceDE, !parameterSpaceUsable, 1, use, curveDE));
-        curves.push_back(curveDE);
-        QX_IGESW_CHECK(QxFOIsOkay(curves));
+        QX_IGESW_CHECK(QxIgesAppendDE(curves, curveDE));
     }
 
     QxIgesWritingAid aid(igesFile, templateEntry, 144, 0, sub, use, nextDE);
@@ -253,8 +251,7 @@ long QxSpxIgesCreator::WriteEdges(QxSpxSolidComponents const& store, unsigned in
         unsigned int curveDE = 0;
         QX_IGESW_CHECK(
             WriteCurve(edge->p_curve, edge->p_start_vertex == edge->p_end_vertex, 1, 0, curveDE));
-        curves.push_back(curveDE);
-        QX_IGESW_CHECK(QxFOIsOkay(curves));
+        QX_IGESW_CHECK(QxIgesAppendDE(curves, curveDE));
     }
 
     QxIgesWritingAid aid(igesFile, templateEntry, 504, 1, 1, 0, nextDE);
@@ -327,8 +324,7 @@ long QxSpxIgesCreator::WriteFace(QxSpxSolidComponents const& store, unsigned int
             return QX_IGESW_FAIL(1006);
         unsigned int loopDE = 0;
         QX_IGESW_CHECK(WriteLoop(store, vertexListDE, edgeListDE, loop, sense, loopDE));
-        loops.push_back(loopDE);
-        QX_IGESW_CHECK(QxFOIsOkay(loops));
+        QX_IGESW_CHECK(QxIgesAppendDE(loops, loopDE));
     }
 
     QxSpxAttribute const* attributes = face->p_attributes.get();
@@ -378,8 +374,7 @@ long QxSpxIgesCreator::WriteShell(QxSpxSolidComponents const& store, unsigned in
             faceUseDEs[*u] = faceDE;
             QX_IGESW_CHECK(QxFOIsOkay(faceUseDEs));
         }
-        faces.push_back(faceDE);
-        QX_IGESW_CHECK(QxFOIsOkay(faces));
+        QX_IGESW_CHECK(QxIgesAppendDE(faces, faceDE));
     }
 
     QxIgesWritingAid aid(igesFile, templateEntry, 514, open ? 2 : 1, sub, use, nextDE);
@@ -439,8 +434,7 @@ long QxSpxIgesCreator::WriteBrep(QxSpxBrep const* brep, unsigned int sub, unsign
     for (QxStdPair<QxSpxShell*, bool> const* s = closed.begin(); s != closed.end(); ++s) {
         unsigned int shellDE = 0;
         QX_IGESW_CHECK(WriteShell(store, vertices, edges, s->first, false, 1, 0, shellDE));
-        shells.push_back(shellDE);
-        QX_IGESW_CHECK(QxFOIsOkay(shells));
+        QX_IGESW_CHECK(QxIgesAppendDE(shells, shellDE));
     }
 
     QxIgesWritingAid aid(igesFile, templateEntry, 186, 0, sub, use, nextDE);
@@ -468,14 +462,10 @@ long QxSpxIgesCreator::WriteOpenShells(QxSpxBrep const* brep, unsigned int verte
     for (QxSpxShell* const* s = open.begin(); s != open.end(); ++s) {
         unsigned int shellDE = 0;
         QX_IGESW_CHECK(WriteShell(brep->GetComponents(), vertexListDE, edgeListDE, *s, true, 1, 0, shellDE));
-        shells.push_back(shellDE);
-        QX_IGESW_CHECK(QxFOIsOkay(shells));
+        QX_IGESW_CHECK(QxIgesAppendDE(shells, shellDE));
     }
-    unsigned int definition = 0;
-    QX_IGESW_CHECK(WriteSubfigureDefinition(QxStdString("QX Open Shells Brep"), shells, definition));
-    point origin = QxMakePoint(0.0, 0.0, 0.0);
-    QX_IGESW_CHECK(WriteSubfigureInstance(definition, origin, 1.0, 0, sub, use, brep->GetFirstAttribute(), de));
-    return 1000;
+    return QxIgesWriteSubfigure(*this, QxStdString("QX Open Shells Brep"), shells, sub, use, brep->GetFirstAttribute(),
+                                de);
 }
 
 long QxSpxIgesCreator::WriteNMTShell(QxSpxShell const* shell, bool orientation, unsigned int vertexListDE,
@@ -496,15 +486,10 @@ long QxSpxIgesCreator::WriteNMTShell(QxSpxShell const* shell, bool orientation, 
         QX_IGESW_CHECK(single.SetFaces(one, true, false));
         unsigned int shellDE = 0;
         QX_IGESW_CHECK(WriteShell(store, vertexListDE, edgeListDE, &single, true, 1, 0, shellDE));
-        members.push_back(shellDE);
-        QX_IGESW_CHECK(QxFOIsOkay(members));
+        QX_IGESW_CHECK(QxIgesAppendDE(members, shellDE));
     }
-    unsigned int definition = 0;
-    QX_IGESW_CHECK(WriteSubfigureDefinition(QxStdString(orientation ? "QX NMT Shell" : "QX NMT Shell reversed"),
-                                            members, definition));
-    point origin = QxMakePoint(0.0, 0.0, 0.0);
-    QX_IGESW_CHECK(WriteSubfigureInstance(definition, origin, 1.0, 0, sub, use, shell->GetFirstAttribute(), de));
-    return 1000;
+    return QxIgesWriteSubfigure(*this, QxStdString(orientation ? "QX NMT Shell" : "QX NMT Shell reversed"), members,
+                                sub, use, shell->GetFirstAttribute(), de);
 }
 
 long QxSpxIgesCreator::WriteNMTBrep(QxSpxNMTBrep const* brep)
@@ -525,19 +510,13 @@ long QxSpxIgesCreator::WriteNMTBrep(QxSpxNMTBrep const* brep, unsigned int sub, 
     for (QxSpxBrep* const* b = breps.begin(); b != breps.end(); ++b) {
         unsigned int member = 0;
         QX_IGESW_CHECK(WriteBrep(*b, 1, 0, member));
-        members.push_back(member);
-        QX_IGESW_CHECK(QxFOIsOkay(members));
+        QX_IGESW_CHECK(QxIgesAppendDE(members, member));
     }
     QxStdVector<QxStdPair<QxSpxShell*, bool> > const& shells = brep->GetNMTShells();
     for (QxStdPair<QxSpxShell*, bool> const* s = shells.begin(); s != shells.end(); ++s) {
         unsigned int member = 0;
         QX_IGESW_CHECK(WriteNMTShell(s->first, s->second, vertices, edges, 1, 0, member));
-        members.push_back(member);
-        QX_IGESW_CHECK(QxFOIsOkay(members));
+        QX_IGESW_CHECK(QxIgesAppendDE(members, member));
     }
-    unsigned int definition = 0;
-    QX_IGESW_CHECK(WriteSubfigureDefinition(QxStdString("QX NMT Brep"), members, definition));
-    point origin = QxMakePoint(0.0, 0.0, 0.0);
-    QX_IGESW_CHECK(WriteSubfigureInstance(definition, origin, 1.0, 0, sub, use, brep->GetFirstAttribute(), de));
-    return 1000;
+    return QxIgesWriteSubfigure(*this, QxStdString("QX NMT Brep"), members, sub, use, brep->GetFirstAttribute(), de);
 }

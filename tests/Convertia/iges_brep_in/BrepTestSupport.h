@@ -11,6 +11,7 @@
 #include "QxSpxIgesProcessor.h"
 #include "QxSpxSurface.h"
 #include "QxTopology.h"
+#include "support/IgesMemoryModel.h"
 
 #include <gtest/gtest.h>
 
@@ -21,43 +22,13 @@
 
 namespace brepin {
 
-struct Value {
-    enum Kind { Integer, Real, String, Empty } kind;
-    int integer;
-    double real;
-    std::string text;
-};
-inline Value I(int v) { return Value{Value::Integer, v, 0.0, std::string()}; }
-inline Value R(double v) { return Value{Value::Real, 0, v, std::string()}; }
-inline Value S(char const* v) { return Value{Value::String, 0, 0.0, std::string(v)}; }
-inline Value E() { return Value{Value::Empty, 0, 0.0, std::string()}; }
-typedef std::vector<Value> Values;
-
-class Logger : public QxAbstractMessageLogger {
-public:
-    using QxAbstractMessageLogger::Send;
-    using QxAbstractMessageLogger::SendWithReason;
-    long Send(QxMessageSeverityClass level, QxStdString const& message) override
-    {
-        QxFOIsOkay(message);
-        messages.emplace_back(static_cast<int>(level), std::string(message.c_str()));
-        return answer;
-    }
-    void SendBeginEntity(QxMessageEntityType, QxAbstractIdentifier const&) override {}
-    long SendEntityCreated() override { return 1000; }
-    long SendEntityNotCreated(long) override { return 1000; }
-    void SendEndEntity() override {}
-
-    int Count(std::string const& text, int level) const
-    {
-        int n = 0;
-        for (auto const& m : messages)
-            n += m.second == text && m.first == level;
-        return n;
-    }
-    std::vector<std::pair<int, std::string> > messages;
-    long answer = 1000;
-};
+using igesmodel::E;
+using igesmodel::I;
+using igesmodel::Logger;
+using igesmodel::R;
+using igesmodel::S;
+using igesmodel::Value;
+using igesmodel::Values;
 
 class Tracker : public QxProgressTrackerInterface {
 public:
@@ -76,57 +47,20 @@ struct Entry {
     int use = 0;
 };
 
-class Model {
+class Model : public igesmodel::MemoryModel {
 public:
     Model() { file.GetGlobalSection().resolution = 1e-6; }
-
-    void SetSystem(char const* g5, char const* g6)
-    {
-        QxIgesGlobalSection& global = file.GetGlobalSection();
-        global.nativeSystemId = g5;
-        QxFOIsOkay(global.nativeSystemId);
-        global.preprocessorVersion = g6;
-        QxFOIsOkay(global.preprocessorVersion);
-    }
 
     // The next odd DE number, which the next Add will use.
     unsigned Next() const { return next; }
 
     unsigned Add(int type, Values const& values, Entry const& options = Entry())
     {
-        unsigned const de = next;
-        next += 2;
-        QxIgesDirectoryEntry entry;
-        entry.entityType = type;
-        entry.entityTypeLine2 = type;
-        entry.parameterData = static_cast<int>(de);
-        entry.formNumber = options.form;
-        entry.subordinateEntitySwitch = options.subordinate;
-        entry.entityUseFlag = options.use;
-        EXPECT_EQ(1000, file.SetDirectoryData(de, entry));
-        QxFreeFormattedData record;
-        EXPECT_EQ(1000, record.AddInteger(type));
-        for (Value const& v : values) {
-            switch (v.kind) {
-            case Value::Integer:
-                EXPECT_EQ(1000, record.AddInteger(v.integer));
-                break;
-            case Value::Real:
-                EXPECT_EQ(1000, record.AddReal(v.real));
-                break;
-            case Value::String: {
-                QxStdString text(v.text.c_str());
-                QxFOIsOkay(text);
-                EXPECT_EQ(1000, record.AddString(text));
-                break;
-            }
-            case Value::Empty:
-                EXPECT_EQ(1000, record.AddDefault());
-                break;
-            }
-        }
-        EXPECT_EQ(1000, file.SetParameterData(de, record));
-        return de;
+        igesmodel::EntryFields fields;
+        fields.form = options.form;
+        fields.subordinate = options.subordinate;
+        fields.use = options.use;
+        return AddEntity(type, values, fields);
     }
 
     unsigned Point(double x, double y, double z) { return Add(116, {R(x), R(y), R(z)}); }
@@ -233,9 +167,6 @@ public:
     {
         return Add(408, {I(static_cast<int>(definition)), R(0.0), R(0.0), R(0.0), R(1.0)});
     }
-
-    QxIgesFile file;
-    unsigned next = 1;
 };
 
 // The faces of an axis-aligned box as 510 entities over one vertex list and
@@ -310,59 +241,9 @@ inline std::vector<std::pair<unsigned, int> > Agreeing(std::vector<unsigned> con
     return list;
 }
 
-// The context over a model and the processing of one of its entities.
-class Import {
-public:
-    explicit Import(Model& model, QxProgressTrackerInterface* tracker = nullptr)
-        : m_model(model), context(model.file, stack(), nullptr, logger, false, tracker)
-    {
-    }
-
-    long Run(unsigned de, long (QxSpxIgesProcessor::*member)(QxStdAutoPtr<QxSpxObject>&),
-             QxStdAutoPtr<QxSpxObject>& out)
-    {
-        QxSpxIgesProcessor processor(context, de, m_model.file.GetGlobalSection(), m_model.file.GetDirectory(de),
-                                     m_model.file.GetParameters(de));
-        return (processor.*member)(out);
-    }
-
-    // A processor for the entity at de, for the members that take more arguments.
-    QxSpxIgesProcessor* Processor(unsigned de)
-    {
-        held.reset(new QxSpxIgesProcessor(context, de, m_model.file.GetGlobalSection(),
-                                          m_model.file.GetDirectory(de), m_model.file.GetParameters(de)));
-        return held.get();
-    }
-
-    Model& m_model;
-    QxSpxStack stack;
-    Logger logger;
-    QxSpxIges context;
-    QxStdAutoPtr<QxSpxIgesProcessor> held;
-};
-
-inline point P(double x, double y, double z)
-{
-    point p;
-    p.x = x;
-    p.y = y;
-    p.z = z;
-    return p;
-}
-
-inline double Gap(point const& a, point const& b)
-{
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
-}
-
-#define EXPECT_POINT_NEAR(expected, actual, tolerance)                                            \
-    do {                                                                                          \
-        point const e_ = (expected);                                                              \
-        point const a_ = (actual);                                                                \
-        EXPECT_NEAR(e_.x, a_.x, tolerance);                                                       \
-        EXPECT_NEAR(e_.y, a_.y, tolerance);                                                       \
-        EXPECT_NEAR(e_.z, a_.z, tolerance);                                                       \
-    } while (0)
+using igesmodel::Distance;
+using igesmodel::Import;
+using igesmodel::P;
 
 } // namespace brepin
 

@@ -40,6 +40,35 @@ QxSpxBrep const* AsBrep(QxStdAutoPtr<QxSpxObject> const& object)
     return static_cast<QxSpxBrep const*>(object.get());
 }
 
+// How often the message made from format and one DE number was sent at level.
+int CountFor(Logger const& logger, char const* format, unsigned de, int level)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, format, de);
+    return logger.Count(text, level);
+}
+
+// The solid is made of its outer shell alone: the void shell is skipped with
+// the warning why (a format taking its DE) and the warning that it is skipped.
+void ExpectVoidShellSkipped(Model& m, unsigned solid, unsigned shell, char const* why)
+{
+    Import in(m);
+    QxStdAutoPtr<QxSpxObject> out;
+    ASSERT_EQ(1000, in.Run(solid, &QxSpxIgesProcessor::Process186, out));
+    QxSpxBrep const* brep = AsBrep(out);
+    ASSERT_NE(nullptr, brep);
+    EXPECT_EQ(1u, brep->GetClosedShells().size());
+    EXPECT_EQ(1, CountFor(in.logger, why, shell, 4));
+    EXPECT_EQ(1, CountFor(in.logger, "Skipping open shell %u.", shell, 4));
+}
+
+// Steps an iterator over a 308's depth and name and member count, to its members.
+void SkipToMembers(QxFFDIterator& it)
+{
+    for (int k = 0; k < 3; ++k)
+        ASSERT_EQ(1000, it++);
+}
+
 struct CubeCase {
     char const* name;
     bool planeSurfaces;
@@ -158,9 +187,7 @@ TEST(Shell514, IncompleteShellFallsBackToExplodedBrep)
     ASSERT_NE(nullptr, out.get());
     QxSpxAbstractSolid const* solid = static_cast<QxSpxAbstractSolid const*>(out.get());
     EXPECT_EQ(5u, solid->GetComponents().GetNumberFaces());
-    char text[64];
-    std::snprintf(text, sizeof text, "Unable to create shell DE %u", shell);
-    EXPECT_EQ(1, in.logger.Count(text, 5));
+    EXPECT_EQ(1, CountFor(in.logger, "Unable to create shell DE %u", shell, 5));
     EXPECT_EQ(1, in.logger.Count("Creating open shell B-rep using as many of its faces as possible", 0));
 }
 
@@ -188,9 +215,7 @@ TEST(Solid186, OpenOuterShellFallsBackToExplodedBrep)
     ASSERT_EQ(1000, in.Run(solid, &QxSpxIgesProcessor::Process186, out));
     ASSERT_NE(nullptr, out.get());
     EXPECT_EQ(5u, static_cast<QxSpxAbstractSolid const*>(out.get())->GetComponents().GetNumberFaces());
-    char text[64];
-    std::snprintf(text, sizeof text, "Unable to create B-rep DE %u", solid);
-    EXPECT_EQ(1, in.logger.Count(text, 5));
+    EXPECT_EQ(1, CountFor(in.logger, "Unable to create B-rep DE %u", solid, 5));
     EXPECT_EQ(1, in.logger.Count("Creating open shell B-rep using as many of its faces as possible", 0));
     // The shell was taken as part of the solid, not as an object of its own.
     EXPECT_EQ(1, m.file.GetDirectory(shell).subordinateEntitySwitch & 1);
@@ -227,17 +252,8 @@ TEST(Solid186, OpenVoidShellIsSkipped)
     unsigned outerShell = m.Shell(Agreeing(outer.faces));
     unsigned sheetShell = m.Shell(Agreeing(sheet.faces));
     unsigned solid = m.Solid(outerShell, 1, {{sheetShell, 0}});
-    Import in(m);
-    QxStdAutoPtr<QxSpxObject> out;
-    ASSERT_EQ(1000, in.Run(solid, &QxSpxIgesProcessor::Process186, out));
-    QxSpxBrep const* brep = AsBrep(out);
-    ASSERT_NE(nullptr, brep);
-    EXPECT_EQ(1u, brep->GetClosedShells().size());
-    char text[96];
-    std::snprintf(text, sizeof text, "Shell %u is not closed, and so cannot be used in a manifold B-rep.", sheetShell);
-    EXPECT_EQ(1, in.logger.Count(text, 4));
-    std::snprintf(text, sizeof text, "Skipping open shell %u.", sheetShell);
-    EXPECT_EQ(1, in.logger.Count(text, 4));
+    ExpectVoidShellSkipped(m, solid, sheetShell,
+                           "Shell %u is not closed, and so cannot be used in a manifold B-rep.");
 }
 
 // Two separate sheets as one void: every face is made but they are not one
@@ -251,17 +267,7 @@ TEST(Solid186, DisconnectedSheetsAsVoidAreIgnorable)
     unsigned outerShell = m.Shell(Agreeing(outer.faces));
     unsigned sheets = m.Shell({{a.faces[0], 1}, {b.faces[0], 1}});
     unsigned solid = m.Solid(outerShell, 1, {{sheets, 0}});
-    Import in(m);
-    QxStdAutoPtr<QxSpxObject> out;
-    ASSERT_EQ(1000, in.Run(solid, &QxSpxIgesProcessor::Process186, out));
-    QxSpxBrep const* brep = AsBrep(out);
-    ASSERT_NE(nullptr, brep);
-    EXPECT_EQ(1u, brep->GetClosedShells().size());
-    char text[96];
-    std::snprintf(text, sizeof text, "Shell %u is not connected, and so cannot be used in a manifold B-rep.", sheets);
-    EXPECT_EQ(1, in.logger.Count(text, 4));
-    std::snprintf(text, sizeof text, "Skipping open shell %u.", sheets);
-    EXPECT_EQ(1, in.logger.Count(text, 4));
+    ExpectVoidShellSkipped(m, solid, sheets, "Shell %u is not connected, and so cannot be used in a manifold B-rep.");
 }
 
 // Pro/ENGINEER files point one entry past their shells; the pointer is taken
@@ -297,9 +303,7 @@ TEST(Solid186, HeartbeatAbortFailsOneFace)
     QxStdAutoPtr<QxSpxObject> out;
     ASSERT_EQ(1000, in.Run(solid, &QxSpxIgesProcessor::Process186, out));
     EXPECT_EQ(6, tracker.beats);
-    char text[64];
-    std::snprintf(text, sizeof text, "Unable to create B-rep DE %u", solid);
-    EXPECT_EQ(1, in.logger.Count(text, 5));
+    EXPECT_EQ(1, CountFor(in.logger, "Unable to create B-rep DE %u", solid, 5));
     ASSERT_NE(nullptr, out.get());
     // The aborted face is in the store: the heartbeat comes after the face is added.
     EXPECT_EQ(6u, static_cast<QxSpxAbstractSolid const*>(out.get())->GetComponents().GetNumberFaces());
@@ -321,9 +325,7 @@ TEST(Solid186, FallbackStillReadsTrailingProperties)
     QxStdAutoPtr<QxSpxObject> out;
     ASSERT_EQ(1000, in.Run(solid, &QxSpxIgesProcessor::Process186, out));
     ASSERT_NE(nullptr, out.get());
-    char text[64];
-    std::snprintf(text, sizeof text, "Unable to create B-rep DE %u", solid);
-    EXPECT_EQ(1, in.logger.Count(text, 5));
+    EXPECT_EQ(1, CountFor(in.logger, "Unable to create B-rep DE %u", solid, 5));
     QxSpxColor const* found = nullptr;
     for (QxSpxAttribute const* a = out->GetFirstAttribute(); a != nullptr; a = a->GetNextAttribute())
         if (a->GetType() == QxSpxColor::TypeNumber)
@@ -623,8 +625,7 @@ TEST(NamedSubfigures, OpenShellTrialStopsAtFirstFailure)
     unsigned definition = m.Subfigure("QX Open Shells Brep", {sa, 999, sb});
     Import in(m);
     QxFFDIterator it(m.file.GetParameters(definition));
-    for (int k = 0; k < 3; ++k)
-        ASSERT_EQ(1000, it++);
+    ASSERT_NO_FATAL_FAILURE(SkipToMembers(it));
     QxStdAutoPtr<QxSpxObject> out;
     ASSERT_EQ(1000, in.Processor(definition)->TrialProcessOpenBrep(it, out));
     QxSpxBrep const* brep = AsBrep(out);
@@ -647,14 +648,12 @@ TEST(NamedSubfigures, MemberCountsBeyondTheDataStopAtTheEnd)
     Import in(m);
     QxStdAutoPtr<QxSpxObject> out;
     QxFFDIterator it(m.file.GetParameters(open));
-    for (int k = 0; k < 3; ++k)
-        ASSERT_EQ(1000, it++);
+    ASSERT_NO_FATAL_FAILURE(SkipToMembers(it));
     ASSERT_EQ(1000, in.Processor(open)->TrialProcessOpenBrep(it, out));
     ASSERT_NE(nullptr, AsBrep(out));
     EXPECT_EQ(1u, AsBrep(out)->GetOpenShells().size());
     QxFFDIterator nit(m.file.GetParameters(nmt));
-    for (int k = 0; k < 3; ++k)
-        ASSERT_EQ(1000, nit++);
+    ASSERT_NO_FATAL_FAILURE(SkipToMembers(nit));
     QxStdAutoPtr<QxSpxObject> none;
     EXPECT_EQ(1001, in.Processor(nmt)->TrialProcessNMTBrep(nit, none));
     QxIgesTopologyAid aid;
@@ -705,8 +704,7 @@ TEST(NamedSubfigures, NonManifoldMembersOfOtherKindsFail)
     for (unsigned member : {oddInstance, line, 999u}) {
         unsigned definition = m.Subfigure("QX NMT Brep", {member});
         QxFFDIterator it(m.file.GetParameters(definition));
-        for (int k = 0; k < 3; ++k)
-            ASSERT_EQ(1000, it++);
+        ASSERT_NO_FATAL_FAILURE(SkipToMembers(it));
         QxStdAutoPtr<QxSpxObject> out;
         EXPECT_EQ(1001, in.Processor(definition)->TrialProcessNMTBrep(it, out)) << member;
         EXPECT_EQ(nullptr, out.get());

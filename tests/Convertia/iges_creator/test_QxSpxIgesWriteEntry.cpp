@@ -2,6 +2,7 @@
 #include "Modelcore/support/GkTestSupport.h"
 #include "support/IgesRoundTrip.h"
 #include "support/NeutralTestSupport.h"
+#include "support/TemporaryDirectoryTest.h"
 
 #include <gtest/gtest.h>
 
@@ -42,36 +43,10 @@ private:
 
 // Every test runs in a fresh temporary directory: the entry points write their
 // log file into the current directory, which must never be the source tree.
-class IgesWriteEntry : public ::testing::Test {
+class IgesWriteEntry : public qxtest::InTemporaryDirectory {
 protected:
-    void SetUp() override
-    {
-        char* old = getcwd(nullptr, 0);
-        ASSERT_NE(nullptr, old);
-        previous = old;
-        std::free(old);
-        char pattern[] = "/tmp/qxspxigesw_XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        directory = pattern;
-        ASSERT_EQ(0, chdir(directory.c_str()));
-    }
-    void TearDown() override
-    {
-        ASSERT_EQ(0, chdir(previous.c_str()));
-        for (std::string const& name : created)
-            std::remove((directory + "/" + name).c_str());
-        std::remove((directory + "/QxSpxIges.msg").c_str());
-        rmdir(directory.c_str());
-    }
-    static bool Exists(std::string const& name) { return access(name.c_str(), F_OK) == 0; }
-    static std::string Read(std::string const& name)
-    {
-        std::ifstream in(name, std::ios::binary);
-        std::stringstream all;
-        all << in.rdbuf();
-        return all.str();
-    }
-    void Made(std::string const& name) { created.push_back(name); }
+    IgesWriteEntry() : InTemporaryDirectory("qxspxigesw", "QxSpxIges.msg") {}
+
     // The log holds the logger's opening line and nothing else.
     static void ExpectOpeningLineOnly()
     {
@@ -79,10 +54,6 @@ protected:
         EXPECT_EQ(0u, log.find("Started logging messages at ")) << log;
         EXPECT_EQ(log.size() - 1, log.find('\n')) << log;
     }
-
-    std::string previous;
-    std::string directory;
-    std::vector<std::string> created;
 };
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "IgesInTestSupport.h"
 
 #include "QxIgesReader.h"
+#include "support/TestFiles.h"
 
-#include <dirent.h>
 
 #include <cmath>
 #include <map>
@@ -24,29 +24,13 @@ bool MineType(int type)
     }
 }
 
-std::vector<std::string> CorpusFiles()
-{
-    std::vector<std::string> files;
-    std::string const dir = std::string(GK_CORPUS_DIR) + "/iges";
-    DIR* d = opendir(dir.c_str());
-    if (!d)
-        return files;
-    while (dirent* e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name.size() > 4 && (name.substr(name.size() - 4) == ".igs" || name.substr(name.size() - 5) == ".iges"))
-            files.push_back(dir + "/" + name);
-    }
-    closedir(d);
-    return files;
-}
-
 bool Finite(point const& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 } // namespace
 
 TEST(IgesCurvesInCorpus, CurvesAndAnalyticSurfacesOfRealFiles)
 {
-    std::vector<std::string> const files = CorpusFiles();
+    std::vector<std::string> const files = qxtest::IgesCorpusFiles();
     if (files.empty())
         GTEST_SKIP() << "no IGES corpus";
     std::map<int, std::map<long, int> > statuses;

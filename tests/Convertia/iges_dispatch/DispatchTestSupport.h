@@ -7,6 +7,7 @@
 #include "QxIges.h"
 #include "QxSpxIges.h"
 #include "QxSpxIgesProcessor.h"
+#include "support/IgesMemoryModel.h"
 
 #include <gtest/gtest.h>
 
@@ -59,76 +60,14 @@ public:
     std::vector<long> reasons;
 };
 
-// One parameter value: an integer, a real, a string or an empty field.
-struct V {
-    enum Kind { Integer, Real, String, Default } kind;
-    int i = 0;
-    double r = 0.0;
-    std::string s;
-    V(int value) : kind(Integer), i(value) {}
-    V(double value) : kind(Real), r(value) {}
-    V(char const* text) : kind(String), s(text) {}
-    static V Empty()
-    {
-        V v(0);
-        v.kind = Default;
-        return v;
-    }
-};
-
-inline QxIgesDirectoryEntry Entry(int type, int form = 0)
-{
-    QxIgesDirectoryEntry e;
-    e.entityType = type;
-    e.entityTypeLine2 = type;
-    e.formNumber = form;
-    e.parameterData = 1;
-    e.parameterLineCount = 1;
-    return e;
-}
-
-inline void Fill(QxFreeFormattedData& record, int type, std::vector<V> const& values)
-{
-    record.AddInteger(type);
-    for (V const& v : values) {
-        switch (v.kind) {
-        case V::Integer: record.AddInteger(v.i); break;
-        case V::Real: record.AddReal(v.r); break;
-        case V::String: record.AddString(QxStdString(v.s.c_str())); break;
-        case V::Default: record.AddDefault(); break;
-        }
-    }
-}
+typedef igesmodel::Value V;
+using igesmodel::Entry;
+using igesmodel::Fill;
 
 // A file model, the pointer-list map and a workspace; the context is made on
 // demand so that a test may change the global section first.
-class Model {
+class Model : public igesmodel::NumberedModel<KeepLogger> {
 public:
-    Model() { file.GetGlobalSection().SetDefaults(); }
-
-    // The entry at de with parameters (the type number first, then values).
-    void Add(unsigned de, QxIgesDirectoryEntry const& entry, std::vector<V> const& values)
-    {
-        ASSERT_EQ(1000, file.SetDirectoryData(de, entry));
-        QxFreeFormattedData record;
-        Fill(record, entry.entityType, values);
-        ASSERT_EQ(1000, file.SetParameterData(de, record));
-    }
-    void Add(unsigned de, int type, int form, std::vector<V> const& values) { Add(de, Entry(type, form), values); }
-    void AddDirectoryOnly(unsigned de, QxIgesDirectoryEntry const& entry)
-    {
-        ASSERT_EQ(1000, file.SetDirectoryData(de, entry));
-    }
-
-    QxSpxIges& Context(bool storeTransforms = false)
-    {
-        if (!context)
-            context.reset(new QxSpxIges(file, stack(), &lists, logger, storeTransforms, nullptr));
-        return *context;
-    }
-
-    QxIgesDirectoryEntry const& Dir(unsigned de) const { return file.GetDirectory(de); }
-
     // A processor for the entity at de (its entry and parameters must exist).
     std::unique_ptr<QxSpxIgesProcessor> Processor(unsigned de)
     {
@@ -136,12 +75,6 @@ public:
         return std::unique_ptr<QxSpxIgesProcessor>(new QxSpxIgesProcessor(
             c, de, file.GetGlobalSection(), file.GetDirectory(de), file.GetParameters(de)));
     }
-
-    QxIgesFile file;
-    QxIgesAITEPAHandler lists;
-    QxSpxStack stack;
-    KeepLogger logger;
-    std::unique_ptr<QxSpxIges> context;
 };
 
 // The attributes of a chain by kind, in chain order.

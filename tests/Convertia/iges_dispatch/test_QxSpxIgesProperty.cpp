@@ -55,7 +55,7 @@ TEST(IgesProperty, NameCommentAndFaceNumber)
     {
         Model model;
         Made made;
-        MakeProperty(model, 406, 15, {1, V::Empty()}, made);
+        MakeProperty(model, 406, 15, {1, V::Default()}, made);
         ASSERT_EQ(1000, made.status);
         QxSpxNameProperty const* name = FindAttribute<QxSpxNameProperty>(made.attribute.get());
         ASSERT_NE(nullptr, name);

@@ -7,6 +7,8 @@
 #include "QxIges.h"
 #include "QxIgesReader.h"
 #include "QxIgesWriter.h"
+#include "support/KeepLogger.h"
+#include "support/MemoryStreams.h"
 
 #include <gtest/gtest.h>
 
@@ -17,73 +19,21 @@
 
 namespace igestest {
 
-class StringInput : public QxLowLevelAsciiInput {
-public:
-    explicit StringInput(std::string text) : bytes(std::move(text)) {}
-    long GetChar(char& c) override
-    {
-        if (position < bytes.size()) {
-            c = bytes[position++];
-            return 1000;
-        }
-        atEnd = true;
-        return 1000;
-    }
-    bool EndOfFile() override { return atEnd; }
+typedef qxtest::MemoryInput StringInput;
+using qxtest::TextSink;
 
-private:
-    std::string bytes;
-    std::size_t position = 0;
-    bool atEnd = false;
-};
-
-class TextSink : public QxLowLevelAsciiOutput {
+// Every message with its severity, and the reason codes sent with them.
+class KeepLogger : public qxtest::AnswerLogger {
 public:
-    long PutChar(char c) override
-    {
-        text += c;
-        return 1000;
-    }
-    std::string text;
-};
-
-class KeepLogger : public QxAbstractMessageLogger {
-public:
-    using QxAbstractMessageLogger::Send;
     using QxAbstractMessageLogger::SendWithReason;
-    long Send(QxMessageSeverityClass level, QxStdString const& message) override
-    {
-        QxFOIsOkay(message);
-        messages.emplace_back(static_cast<int>(level), std::string(message.c_str()));
-        return 1000;
-    }
     long SendWithReason(QxMessageSeverityClass level, char const* message, long code) override
     {
         reasons.push_back(code);
         return QxAbstractMessageLogger::SendWithReason(level, message, code);
     }
-    void SendBeginEntity(QxMessageEntityType, QxAbstractIdentifier const&) override {}
-    long SendEntityCreated() override { return 1000; }
-    long SendEntityNotCreated(long) override { return 1000; }
-    void SendEndEntity() override {}
 
     bool Has(std::string const& text) const { return Count(text) != 0; }
-    int Count(std::string const& text) const
-    {
-        int n = 0;
-        for (auto const& m : messages)
-            n += m.second == text;
-        return n;
-    }
-    int SeverityOf(std::string const& text) const
-    {
-        for (auto const& m : messages)
-            if (m.second == text)
-                return m.first;
-        return -1;
-    }
 
-    std::vector<std::pair<int, std::string>> messages;
     std::vector<long> reasons;
 };
 

@@ -1,35 +1,11 @@
 #include "IgesTestSupport.h"
 
 #include "../support/IgesRoundTrip.h"
-
-#include <dirent.h>
-
-#include <fstream>
-#include <sstream>
+#include "support/TestFiles.h"
 
 using namespace igestest;
 
 namespace {
-
-std::string Slurp(std::string const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> Files(std::string const& dir)
-{
-    std::vector<std::string> paths;
-    if (DIR* folder = opendir(dir.c_str())) {
-        while (dirent* e = readdir(folder))
-            if (e->d_name[0] != '.')
-                paths.push_back(dir + "/" + e->d_name);
-        closedir(folder);
-    }
-    return paths;
-}
 
 std::string Here()
 {
@@ -43,22 +19,22 @@ std::string Here()
 // refused with a status or survives a second round trip unchanged.
 TEST(IgesRoundTrip, RegressionInputs)
 {
-    std::vector<std::string> paths = Files(Here() + "/data/regress");
+    std::vector<std::string> paths = qxtest::FilesIn(Here() + "/data/regress");
     ASSERT_FALSE(paths.empty());
     for (std::string const& path : paths) {
-        std::string text = Slurp(path);
+        std::string text = qxtest::ReadWholeFile(path);
         EXPECT_GE(igesroundtrip::Check(text.data(), text.size()), 0) << path;
     }
-    std::vector<std::string> corpus = Files(std::string(GK_CORPUS_DIR) + "/iges");
+    std::vector<std::string> corpus = qxtest::FilesIn(std::string(GK_CORPUS_DIR) + "/iges");
     for (std::string const& path : corpus) {
-        std::string text = Slurp(path);
+        std::string text = qxtest::ReadWholeFile(path);
         EXPECT_EQ(1, igesroundtrip::Check(text.data(), text.size())) << path;
     }
 }
 
 TEST(IgesRoundTrip, EmptyRecordsSurviveTheirWrittenForm)
 {
-    std::string text = Slurp(Here() + "/data/regress/empty-record.igs");
+    std::string text = qxtest::ReadWholeFile(Here() + "/data/regress/empty-record.igs");
     QxIgesFile file;
     KeepLogger log;
     ASSERT_EQ(1000, ReadText(text, file, log));
@@ -77,7 +53,7 @@ TEST(IgesRoundTrip, EmptyRecordsSurviveTheirWrittenForm)
 
 TEST(IgesRoundTrip, NonFiniteRealsAreRefusedByTheWriter)
 {
-    std::string text = Slurp(Here() + "/data/regress/infinite-real.igs");
+    std::string text = qxtest::ReadWholeFile(Here() + "/data/regress/infinite-real.igs");
     QxIgesFile file;
     KeepLogger log;
     ASSERT_EQ(1000, ReadText(text, file, log));

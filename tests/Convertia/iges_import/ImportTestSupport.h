@@ -11,6 +11,10 @@
 #include "QxSpxIges.h"
 #include "QxSpxIgesProcessor.h"
 #include "QxSpxSurface.h"
+#include "support/IgesMemoryModel.h"
+#include "support/KeepLogger.h"
+#include "support/MemoryStreams.h"
+#include "support/TemporaryDirectoryTest.h"
 
 #include <gtest/gtest.h>
 
@@ -26,52 +30,9 @@
 
 namespace importtest {
 
-// Every message with its severity; refuses the first message that starts
-// with refusePrefix (answer 1077).
-class KeepLogger : public QxAbstractMessageLogger {
-public:
-    using QxAbstractMessageLogger::Send;
-    long Send(QxMessageSeverityClass level, QxStdString const& message) override
-    {
-        if (QxFOIsOkay(message) != 1000)
-            return 1002;
-        std::string text(message.c_str());
-        messages.emplace_back(static_cast<int>(level), text);
-        if (!refusePrefix.empty() && text.compare(0, refusePrefix.size(), refusePrefix) == 0)
-            return 1077;
-        return 1000;
-    }
-    void SendBeginEntity(QxMessageEntityType, QxAbstractIdentifier const&) override {}
-    long SendEntityCreated() override { return 1000; }
-    long SendEntityNotCreated(long) override { return 1000; }
-    void SendEndEntity() override {}
-
-    std::vector<std::string> AtSeverity(int level) const
-    {
-        std::vector<std::string> out;
-        for (auto const& m : messages)
-            if (m.first == level)
-                out.push_back(m.second);
-        return out;
-    }
-    int Count(std::string const& text) const
-    {
-        int n = 0;
-        for (auto const& m : messages)
-            n += m.second == text;
-        return n;
-    }
-    int SeverityOf(std::string const& text) const
-    {
-        for (auto const& m : messages)
-            if (m.second == text)
-                return m.first;
-        return -1;
-    }
-
-    std::vector<std::pair<int, std::string>> messages;
-    std::string refusePrefix;
-};
+// Every message with its severity; refuses a message that starts with
+// refusePrefix (answer 1077).
+using qxtest::KeepLogger;
 
 // One delivered object: its kind, DE number, owner list and a few facts.
 struct Delivered {
@@ -189,25 +150,7 @@ private:
 };
 
 // Characters from memory, for reads through the import options.
-class MemoryInput : public QxLowLevelAsciiInput {
-public:
-    explicit MemoryInput(std::string text) : data(std::move(text)) {}
-    long GetChar(char& c) override
-    {
-        if (position < data.size()) {
-            c = data[position++];
-            return 1000;
-        }
-        atEnd = true;
-        return 1000;
-    }
-    bool EndOfFile() override { return atEnd; }
-
-private:
-    std::string data;
-    std::size_t position = 0;
-    bool atEnd = false;
-};
+using qxtest::MemoryInput;
 
 // Counts the countdown calls; answers abortAfter's Tick with 2319.
 class CountingTracker : public QxProgressTrackerInterface {
@@ -234,62 +177,14 @@ public:
     unsigned abortAtTick = 0;
 };
 
-// One parameter value: an integer, a real, a string or an empty field.
-struct V {
-    enum Kind { Integer, Real, String, Default } kind;
-    int i = 0;
-    double r = 0.0;
-    std::string s;
-    V(int value) : kind(Integer), i(value) {}
-    V(double value) : kind(Real), r(value) {}
-    V(char const* text) : kind(String), s(text) {}
-    static V Empty()
-    {
-        V v(0);
-        v.kind = Default;
-        return v;
-    }
-};
+typedef igesmodel::Value V;
 
-inline QxIgesDirectoryEntry Entry(int type, int form = 0, int subordinate = 0, int use = 0)
-{
-    QxIgesDirectoryEntry e;
-    e.entityType = type;
-    e.entityTypeLine2 = type;
-    e.formNumber = form;
-    e.subordinateEntitySwitch = subordinate;
-    e.entityUseFlag = use;
-    e.parameterData = 1;
-    e.parameterLineCount = 1;
-    return e;
-}
+using igesmodel::Entry;
 
 // A file model with its pointer-list map, workspace and logger; the context
 // is made on demand so that a test may set the global section first.
-class Model {
+class Model : public igesmodel::NumberedModel<KeepLogger> {
 public:
-    Model() { file.GetGlobalSection().SetDefaults(); }
-
-    void Add(unsigned de, QxIgesDirectoryEntry const& entry, std::vector<V> const& values)
-    {
-        ASSERT_EQ(1000, file.SetDirectoryData(de, entry));
-        QxFreeFormattedData record;
-        record.AddInteger(entry.entityType);
-        for (V const& v : values) {
-            switch (v.kind) {
-            case V::Integer: record.AddInteger(v.i); break;
-            case V::Real: record.AddReal(v.r); break;
-            case V::String: record.AddString(QxStdString(v.s.c_str())); break;
-            case V::Default: record.AddDefault(); break;
-            }
-        }
-        ASSERT_EQ(1000, file.SetParameterData(de, record));
-    }
-    void Add(unsigned de, int type, int form, std::vector<V> const& values) { Add(de, Entry(type, form), values); }
-    void AddDirectoryOnly(unsigned de, QxIgesDirectoryEntry const& entry)
-    {
-        ASSERT_EQ(1000, file.SetDirectoryData(de, entry));
-    }
     // A 124 with rotation r (by rows) and translation t, pointing at parent.
     void AddTransform(unsigned de, std::vector<double> const& r, std::vector<double> const& t, int parent = 0,
                       char const* label = "")
@@ -301,26 +196,12 @@ public:
         Add(de, e, {r[0], r[1], r[2], t[0], r[3], r[4], r[5], t[1], r[6], r[7], r[8], t[2]});
     }
 
-    QxSpxIges& Context(bool storeTransforms = false)
-    {
-        if (!context)
-            context.reset(new QxSpxIges(file, stack(), &lists, logger, storeTransforms, nullptr));
-        return *context;
-    }
-    QxIgesDirectoryEntry const& Dir(unsigned de) const { return file.GetDirectory(de); }
 
     // The model as IGES file text.
     std::string Text()
     {
         QxNullLogger quiet;
-        struct Sink : QxLowLevelAsciiOutput {
-            long PutChar(char c) override
-            {
-                text += c;
-                return 1000;
-            }
-            std::string text;
-        } sink;
+        qxtest::TextSink sink;
         {
             QxIgesFileWriter writer(file, quiet);
             writer.AttachOutput(sink);
@@ -328,54 +209,13 @@ public:
         }
         return sink.text;
     }
-
-    QxIgesFile file;
-    QxIgesAITEPAHandler lists;
-    QxSpxStack stack;
-    KeepLogger logger;
-    std::unique_ptr<QxSpxIges> context;
 };
 
-// A fresh temporary working directory for the length of a test: the simple
-// entry points write their log into the current directory.
-class InTempDirectory : public ::testing::Test {
+// A fresh temporary working directory for the length of a test, left with
+// the log of the simple entry points.
+class InTempDirectory : public qxtest::InTemporaryDirectory {
 protected:
-    void SetUp() override
-    {
-        char* old = getcwd(nullptr, 0);
-        ASSERT_NE(nullptr, old);
-        previous = old;
-        std::free(old);
-        char pattern[] = "/tmp/qxspxiges_XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        directory = pattern;
-        ASSERT_EQ(0, chdir(directory.c_str()));
-    }
-    void TearDown() override
-    {
-        ASSERT_EQ(0, chdir(previous.c_str()));
-        for (std::string const& name : created)
-            std::remove((directory + "/" + name).c_str());
-        std::remove((directory + "/QxSpxIges.msg").c_str());
-        rmdir(directory.c_str());
-    }
-    void Write(std::string const& name, std::string const& text)
-    {
-        std::ofstream(name, std::ios::binary) << text;
-        created.push_back(name);
-    }
-    static bool Exists(std::string const& name) { return access(name.c_str(), F_OK) == 0; }
-    static std::string Read(std::string const& name)
-    {
-        std::ifstream in(name, std::ios::binary);
-        std::stringstream all;
-        all << in.rdbuf();
-        return all.str();
-    }
-
-    std::string previous;
-    std::string directory;
-    std::vector<std::string> created;
+    InTempDirectory() : InTemporaryDirectory("qxspxiges", "QxSpxIges.msg") {}
 };
 
 } // namespace importtest

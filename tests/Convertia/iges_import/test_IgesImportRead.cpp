@@ -1,5 +1,6 @@
 #include "ImportTestSupport.h"
 #include "Modelcore/support/GkTestSupport.h"
+#include "support/TopologyTestSupport.h"
 
 #include <cmath>
 
@@ -291,15 +292,7 @@ TEST_F(IgesImportRead, CLinkageReadAnswersZeroOrOneAndFillsRecordArrays)
 
 namespace {
 
-QxStdVector<std::uint32_t> Indices(std::vector<std::uint32_t> const& values)
-{
-    QxStdVector<std::uint32_t> v;
-    for (std::uint32_t i : values) {
-        v.push_back(i);
-        EXPECT_EQ(1000, QxFOIsOkay(v));
-    }
-    return v;
-}
+using topology_support::Indices;
 
 // A unit cube's six planar faces, each side counter-clockwise seen from outside.
 void AddCube(QxSpxSolidComponents& store)

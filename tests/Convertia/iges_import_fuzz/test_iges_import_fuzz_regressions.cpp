@@ -5,13 +5,11 @@
 
 #include "../support/IgesImportFuzzCheck.h"
 #include "Modelcore/support/GkTestSupport.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <dirent.h>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,30 +21,17 @@ std::string Here()
     return source.substr(0, source.rfind('/'));
 }
 
-std::string Slurp(std::string const& path)
+// The data folder's files in name order.
+std::vector<std::string> SortedFiles(std::string const& dir)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> Files(std::string const& dir)
-{
-    std::vector<std::string> paths;
-    if (DIR* folder = opendir(dir.c_str())) {
-        while (dirent* e = readdir(folder))
-            if (e->d_name[0] != '.')
-                paths.push_back(dir + "/" + e->d_name);
-        closedir(folder);
-    }
+    std::vector<std::string> paths = qxtest::FilesIn(dir);
     std::sort(paths.begin(), paths.end());
     return paths;
 }
 
 igesimportfuzz::Outcome ReplayFile(std::string const& path)
 {
-    std::string const text = Slurp(path);
+    std::string const text = qxtest::ReadWholeFile(path);
     ReportCapture quiet;
     return igesimportfuzz::Check(text.data(), text.size());
 }
@@ -66,11 +51,11 @@ bool Exists(std::string const& path)
 
 TEST(IgesImportFuzzRegressions, EveryKeptInputEndsWithAStatus)
 {
-    std::vector<std::string> const paths = Files(Here() + "/data");
+    std::vector<std::string> const paths = SortedFiles(Here() + "/data");
     ASSERT_FALSE(paths.empty());
     for (std::string const& path : paths) {
         SCOPED_TRACE(path);
-        std::string const text = Slurp(path);
+        std::string const text = qxtest::ReadWholeFile(path);
         ReportCapture quiet;
         igesimportfuzz::Outcome const outcome = igesimportfuzz::Check(text.data(), text.size());
         EXPECT_NE(0, outcome.status);

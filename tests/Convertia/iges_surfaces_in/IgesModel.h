@@ -6,6 +6,8 @@
 
 #include "QxSpxIges.h"
 #include "QxSpxIgesProcessor.h"
+#include "support/IgesMemoryModel.h"
+#include "support/KeepLogger.h"
 
 #include <gtest/gtest.h>
 
@@ -16,24 +18,7 @@
 
 namespace igesin {
 
-// One parameter value: a real, an integer (also pointers), a string or empty.
-struct V {
-    enum Kind { Real, Integer, String, Empty } kind;
-    double real = 0.0;
-    int integer = 0;
-    std::string text;
-
-    V(double value) : kind(Real), real(value) {}
-    V(int value) : kind(Integer), integer(value) {}
-    V(unsigned value) : kind(Integer), integer(static_cast<int>(value)) {}
-    V(char const* value) : kind(String), text(value) {}
-    static V Default()
-    {
-        V v(0);
-        v.kind = Empty;
-        return v;
-    }
-};
+typedef igesmodel::Value V;
 
 struct Options {
     int form = 0;
@@ -43,7 +28,7 @@ struct Options {
     int color = 0;
 };
 
-class Model {
+class Model : public igesmodel::MemoryModel {
 public:
     Model()
     {
@@ -56,38 +41,13 @@ public:
     // Adds an entity; answers its DE number (1, 3, 5, ...).
     unsigned Add(int type, std::vector<V> const& values, Options const& options = Options())
     {
-        unsigned de = next;
-        next += 2;
-        QxIgesDirectoryEntry entry;
-        entry.entityType = type;
-        entry.entityTypeLine2 = type;
-        entry.parameterData = static_cast<int>(de);
-        entry.formNumber = options.form;
-        entry.transformationMatrix = options.transform;
-        entry.subordinateEntitySwitch = options.subordinate;
-        entry.entityUseFlag = options.use;
-        entry.colorNumber = options.color;
-        EXPECT_EQ(1000, file.SetDirectoryData(de, entry));
-        QxFreeFormattedData record;
-        EXPECT_EQ(1000, record.AddInteger(type));
-        for (V const& v : values) {
-            switch (v.kind) {
-            case V::Real:
-                EXPECT_EQ(1000, record.AddReal(v.real));
-                break;
-            case V::Integer:
-                EXPECT_EQ(1000, record.AddInteger(v.integer));
-                break;
-            case V::String:
-                EXPECT_EQ(1000, record.AddString(QxStdString(v.text.c_str())));
-                break;
-            case V::Empty:
-                EXPECT_EQ(1000, record.AddDefault());
-                break;
-            }
-        }
-        EXPECT_EQ(1000, file.SetParameterData(de, record));
-        return de;
+        igesmodel::EntryFields fields;
+        fields.form = options.form;
+        fields.transform = options.transform;
+        fields.subordinate = options.subordinate;
+        fields.use = options.use;
+        fields.color = options.color;
+        return AddEntity(type, values, fields);
     }
 
     unsigned Line(double x1, double y1, double z1, double x2, double y2, double z2, Options const& o = Options())
@@ -124,36 +84,9 @@ public:
         field = text;
         EXPECT_EQ(1000, QxFOIsOkay(field));
     }
-
-    QxIgesFile file;
-    unsigned next = 1;
 };
 
-class KeepLogger : public QxAbstractMessageLogger {
-public:
-    using QxAbstractMessageLogger::Send;
-    long Send(QxMessageSeverityClass level, QxStdString const& message) override
-    {
-        if (QxFOIsOkay(message) != 1000)
-            return 1002;
-        messages.emplace_back(static_cast<int>(level), std::string(message.c_str()));
-        return 1000;
-    }
-    void SendBeginEntity(QxMessageEntityType, QxAbstractIdentifier const&) override {}
-    long SendEntityCreated() override { return 1000; }
-    long SendEntityNotCreated(long) override { return 1000; }
-    void SendEndEntity() override {}
-
-    int Count(std::string const& text, int level = -1) const
-    {
-        int n = 0;
-        for (auto const& m : messages)
-            n += m.second == text && (level < 0 || m.first == level);
-        return n;
-    }
-
-    std::vector<std::pair<int, std::string>> messages;
-};
+using qxtest::KeepLogger;
 
 // The import context over a model, made once the model is complete.
 struct Import {
@@ -169,14 +102,7 @@ struct Import {
     QxSpxIges context;
 };
 
-inline point P(double x, double y, double z)
-{
-    point p;
-    p.x = x;
-    p.y = y;
-    p.z = z;
-    return p;
-}
+using igesmodel::P;
 
 inline void ExpectPoint(point const& p, double x, double y, double z, double tolerance = 1e-12)
 {

@@ -6,9 +6,9 @@
 #include "QxIgesReader.h"
 #include "QxSpxCollection.h"
 #include "QxSpxSurface.h"
+#include "support/TestFiles.h"
 
 #include <cmath>
-#include <dirent.h>
 #include <map>
 #include <string>
 #include <sys/stat.h>
@@ -16,22 +16,6 @@
 using namespace igesin;
 
 namespace {
-
-std::vector<std::string> CorpusFiles()
-{
-    std::vector<std::string> files;
-    std::string dir = std::string(GK_CORPUS_DIR) + "/iges";
-    DIR* d = opendir(dir.c_str());
-    if (!d)
-        return files;
-    while (dirent* e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name.size() > 4 && (name.substr(name.size() - 4) == ".igs" || name.substr(name.size() - 5) == ".iges"))
-            files.push_back(dir + "/" + name);
-    }
-    closedir(d);
-    return files;
-}
 
 bool Mine(int type)
 {
@@ -67,7 +51,7 @@ void ExpectFiniteSurface(QxSpxSurface const* s, std::string const& where)
 
 TEST(IgesCorpusSurfaces, EveryEntityProcessesAndEvaluatesFinitely)
 {
-    std::vector<std::string> files = CorpusFiles();
+    std::vector<std::string> files = qxtest::IgesCorpusFiles();
     if (files.empty())
         GTEST_SKIP() << "no IGES corpus";
     std::map<int, int> made;

@@ -12,14 +12,6 @@ using namespace igestopo_test;
 
 namespace {
 
-std::string Repeat(std::string const& text, int count)
-{
-    std::string all;
-    for (int i = 0; i < count; ++i)
-        all += (i ? " " : "") + text;
-    return all;
-}
-
 // A face written inside a shell: its plane (point, direction, 190), its loop, itself.
 std::string const kPlaneFace = "116/0 123/0 190/0 508/1 510/1";
 // The cube's lists: vertices, twelve lines, edges.

@@ -10,14 +10,6 @@ using namespace igestopo_test;
 
 namespace {
 
-std::string Repeat(std::string const& text, int count)
-{
-    std::string all;
-    for (int i = 0; i < count; ++i)
-        all += (i ? " " : "") + text;
-    return all;
-}
-
 // A closed square written as a composite: four lines, then the 102.
 std::string const kSquare = "110/0 110/0 110/0 110/0 102/0";
 

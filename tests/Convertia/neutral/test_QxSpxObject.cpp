@@ -1,4 +1,5 @@
 #include "QxSpxObject.h"
+#include "support/MemoryStreams.h"
 
 #include <gtest/gtest.h>
 
@@ -16,25 +17,7 @@ namespace {
 // Helpers
 // ---------------------------------------------------------------------------
 
-class StringInput : public QxLowLevelAsciiInput {
-public:
-    explicit StringInput(std::string text) : bytes(std::move(text)) {}
-    long GetChar(char& c) override
-    {
-        if (position < bytes.size()) {
-            c = bytes[position++];
-            return 1000;
-        }
-        atEnd = true;
-        return 1000;
-    }
-    bool EndOfFile() override { return atEnd; }
-
-private:
-    std::string bytes;
-    std::size_t position = 0;
-    bool atEnd = false;
-};
+typedef qxtest::MemoryInput StringInput;
 
 // Reads one object from a text, the way the debug dumps are read.
 struct TextReader {

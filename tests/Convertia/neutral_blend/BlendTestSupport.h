@@ -16,45 +16,15 @@ using neutral_test::P;
 // S(u, v) = (2u, v, uv) over [0, 1] x [0, 1]: rows[i][j], i along u.
 inline QxSpxSURFACE* MakeBilinear(stacks* workspace)
 {
-    surface* s = nullptr;
-    EXPECT_EQ(1000, MakeRawSurface(workspace, s));
-    EXPECT_EQ(0, U_surchk(s, 1, 1, 1, 1, 3, 3, "test", workspace));
-    cpoint** rows = nullptr;
-    double* ku = nullptr;
-    double* kv = nullptr;
-    U_surpwu(s, &rows, &ku, &kv);
-    A_getcpt(0, 0, 0, -DBL_MAX, &rows[0][0]);
-    A_getcpt(0, 1, 0, -DBL_MAX, &rows[0][1]);
-    A_getcpt(2, 0, 0, -DBL_MAX, &rows[1][0]);
-    A_getcpt(2, 1, 1, -DBL_MAX, &rows[1][1]);
-    double const knots[4] = {0, 0, 1, 1};
-    for (int i = 0; i < 4; ++i) {
-        ku[i] = knots[i];
-        kv[i] = knots[i];
-    }
-    return new QxSpxSURFACE(s, workspace);
+    double const corners[4][4] = {{0, 0, 0, -DBL_MAX}, {0, 1, 0, -DBL_MAX}, {2, 0, 0, -DBL_MAX}, {2, 1, 1, -DBL_MAX}};
+    return neutral_test::NewBilinearSurface(workspace, corners);
 }
 
 // The flat patch S(u, v) = (2u, 3v, 0) over [0, 1] x [0, 1]; normal +z.
 inline QxSpxSURFACE* MakeFlatPatch(stacks* workspace)
 {
-    surface* s = nullptr;
-    EXPECT_EQ(1000, MakeRawSurface(workspace, s));
-    EXPECT_EQ(0, U_surchk(s, 1, 1, 1, 1, 3, 3, "test", workspace));
-    cpoint** rows = nullptr;
-    double* ku = nullptr;
-    double* kv = nullptr;
-    U_surpwu(s, &rows, &ku, &kv);
-    A_getcpt(0, 0, 0, -DBL_MAX, &rows[0][0]);
-    A_getcpt(0, 3, 0, -DBL_MAX, &rows[0][1]);
-    A_getcpt(2, 0, 0, -DBL_MAX, &rows[1][0]);
-    A_getcpt(2, 3, 0, -DBL_MAX, &rows[1][1]);
-    double const knots[4] = {0, 0, 1, 1};
-    for (int i = 0; i < 4; ++i) {
-        ku[i] = knots[i];
-        kv[i] = knots[i];
-    }
-    return new QxSpxSURFACE(s, workspace);
+    double const corners[4][4] = {{0, 0, 0, -DBL_MAX}, {0, 3, 0, -DBL_MAX}, {2, 0, 0, -DBL_MAX}, {2, 3, 0, -DBL_MAX}};
+    return neutral_test::NewBilinearSurface(workspace, corners);
 }
 
 // The global xy plane over [0, 2] x [0, 3]: S(u, v) = (u, v, 0), normal +z.

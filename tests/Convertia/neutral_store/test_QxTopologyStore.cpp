@@ -1,6 +1,7 @@
 #include "QxSpxCollection.h"
 #include "QxTopology.h"
 #include "support/NeutralTestSupport.h"
+#include "support/TopologyTestSupport.h"
 
 #include "Modelcore/support/GkSlotIndex.h"
 #include "Modelcore/support/GkTestSupport.h"
@@ -15,23 +16,11 @@ using neutral_test::P;
 
 namespace {
 
+using topology_support::AddPolygonFace;
+using topology_support::NewFinitePlane;
+using topology_support::NewInfinitePlane;
+
 double const kIdentity[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-
-QxSpxPlane* NewFinitePlane()
-{
-    QxSpxPlane* plane = new QxSpxPlane;
-    QxCoordinateSystem system;
-    EXPECT_EQ(1000, system.SetStandardGlobalSystem());
-    EXPECT_EQ(1000, plane->SetPlane(system, 0, 1, 0, 1, 1.0));
-    return plane;
-}
-
-QxSpxPlane* NewInfinitePlane(point const& origin, point const& normal)
-{
-    QxSpxPlane* plane = new QxSpxPlane;
-    EXPECT_EQ(1000, plane->SetPlane(origin, normal));
-    return plane;
-}
 
 QxStdVector<std::uint32_t> Loops(std::initializer_list<std::uint32_t> indices)
 {
@@ -46,25 +35,6 @@ QxStdVector<std::uint32_t> Loops(std::initializer_list<std::uint32_t> indices)
 std::vector<unsigned int> Elements(QxStdSet<unsigned int> const& set)
 {
     return std::vector<unsigned int>(set.begin(), set.end());
-}
-
-// One face over the polygon of the given vertices, its sides found or made
-// once as straight edges, every use running the polygon's way round.
-std::uint32_t AddPolygonFace(QxSpxSolidComponents& store, std::vector<std::uint32_t> const& corners,
-                             QxSpxSurface* surface)
-{
-    std::uint32_t loop = 99;
-    EXPECT_EQ(1000, store.AddLoop(loop));
-    for (std::size_t k = 0; k < corners.size(); ++k) {
-        std::uint32_t edge = 0;
-        bool forward = false;
-        EXPECT_EQ(1000, store.FindOrAddStraightEdge(corners[k], corners[(k + 1) % corners.size()], 0.001, edge,
-                                                    forward));
-        EXPECT_EQ(1000, store.AddLoopEdge(loop, true, edge, forward));
-    }
-    std::uint32_t face = 99;
-    EXPECT_EQ(1000, store.AddNewFace(surface, true, true, Loops({loop}), 0.001, face));
-    return face;
 }
 
 // The unit cube, its six faces counter-clockwise seen from outside; face k

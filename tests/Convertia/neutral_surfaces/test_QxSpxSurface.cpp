@@ -468,24 +468,9 @@ TEST(QxSpxSurface, ReversedCorrectedWindowIsOrdered)
 // (1, 1) at (2, 1, 1); with weight 1 everywhere it is S = (2u, v, uv).
 QxSpxSURFACE* MakeBilinear(stacks* workspace, double cornerWeight = -DBL_MAX)
 {
-    surface* s = nullptr;
-    EXPECT_EQ(1000, MakeRawSurface(workspace, s));
-    EXPECT_EQ(0, U_surchk(s, 1, 1, 1, 1, 3, 3, "test", workspace));
-    cpoint** rows = nullptr;
-    double* ku = nullptr;
-    double* kv = nullptr;
-    U_surpwu(s, &rows, &ku, &kv);
     double const w = cornerWeight == -DBL_MAX ? -DBL_MAX : 1.0;
-    A_getcpt(0, 0, 0, w, &rows[0][0]);
-    A_getcpt(0, 1, 0, w, &rows[0][1]);
-    A_getcpt(2, 0, 0, w, &rows[1][0]);
-    A_getcpt(2, 1, 1, cornerWeight, &rows[1][1]);
-    double const knots[4] = {0, 0, 1, 1};
-    for (int i = 0; i < 4; ++i) {
-        ku[i] = knots[i];
-        kv[i] = knots[i];
-    }
-    return new QxSpxSURFACE(s, workspace);
+    double const corners[4][4] = {{0, 0, 0, w}, {0, 1, 0, w}, {2, 0, 0, w}, {2, 1, 1, cornerWeight}};
+    return NewBilinearSurface(workspace, corners);
 }
 
 TEST(QxSpxSURFACE, EvaluatesTheBilinearPatch)

@@ -5,6 +5,7 @@
 
 #include "QxSpxCollection.h"
 #include "support/NeutralTestSupport.h"
+#include "support/TopologyTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,38 +14,16 @@
 namespace topology_test {
 
 using neutral_test::P;
+using topology_support::NewPlane;
+using topology_support::NewRectangle;
 
 inline double const kIdentity[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-
-// The plane z = 0 over [u0, u1] x [v0, v1], parameters equal to x and y.
-inline QxSpxPlane* NewPlane(double u0, double u1, double v0, double v1)
-{
-    QxSpxPlane* plane = new QxSpxPlane;
-    QxCoordinateSystem system;
-    EXPECT_EQ(1000, system.SetStandardGlobalSystem());
-    EXPECT_EQ(1000, plane->SetPlane(system, u0, u1, v0, v1, 1.0));
-    return plane;
-}
 
 inline QxSpxPlane* NewInfinitePlane()
 {
     QxSpxPlane* plane = new QxSpxPlane;
     EXPECT_EQ(1000, plane->SetPlane(P(0, 0, 0), P(0, 0, 1)));
     return plane;
-}
-
-// The closed polygon through the corners of the rectangle [x0, x1] x [y0, y1]
-// at z = 0, counter-clockwise, or clockwise when asked.
-inline QxSpxCompositeCurve* NewRectangle(double x0, double x1, double y0, double y1, bool clockwise = false)
-{
-    point c[4] = {P(x0, y0, 0), P(x1, y0, 0), P(x1, y1, 0), P(x0, y1, 0)};
-    QxSpxCompositeCurve* composite = new QxSpxCompositeCurve;
-    for (int i = 0; i < 4; ++i) {
-        int a = clockwise ? (4 - i) % 4 : i;
-        int b = clockwise ? (3 - i) % 4 : (i + 1) % 4;
-        EXPECT_EQ(1000, composite->AddCurve(new QxSpxStraight(c[a], c[b])));
-    }
-    return composite;
 }
 
 // The square plate [0, 4]^2 with the square hole [1, 2]^2; model and

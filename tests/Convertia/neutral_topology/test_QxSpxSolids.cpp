@@ -2,6 +2,7 @@
 #include "QxTopology.h"
 #include "QxTranslatorGeneric.h"
 #include "support/NeutralTestSupport.h"
+#include "support/TopologyTestSupport.h"
 
 #include "Modelcore/support/GkTestSupport.h"
 
@@ -15,85 +16,12 @@ using neutral_test::P;
 
 namespace {
 
-QxStdVector<std::uint32_t> Indices(std::vector<std::uint32_t> const& values)
-{
-    QxStdVector<std::uint32_t> v;
-    for (std::uint32_t i : values) {
-        v.push_back(i);
-        EXPECT_EQ(1000, QxFOIsOkay(v));
-    }
-    return v;
-}
-
-QxStdVector<QxSpxFaceUse> Uses(std::vector<std::pair<unsigned int, bool> > const& values)
-{
-    QxStdVector<QxSpxFaceUse> v;
-    for (auto const& u : values) {
-        v.push_back(QxSpxFaceUse(u.first, u.second));
-        EXPECT_EQ(1000, QxFOIsOkay(v));
-    }
-    return v;
-}
-
-QxSpxPlane* NewInfinitePlane(point const& origin, point const& normal)
-{
-    QxSpxPlane* plane = new QxSpxPlane;
-    EXPECT_EQ(1000, plane->SetPlane(origin, normal));
-    return plane;
-}
-
-QxSpxPlane* NewFinitePlane()
-{
-    QxSpxPlane* plane = new QxSpxPlane;
-    QxCoordinateSystem system;
-    EXPECT_EQ(1000, system.SetStandardGlobalSystem());
-    EXPECT_EQ(1000, plane->SetPlane(system, 0, 1, 0, 1, 1.0));
-    return plane;
-}
-
-// One face over the polygon of the given vertices, its sides found or made
-// once as straight edges, every use running the polygon's way round.
-std::uint32_t AddPolygonFace(QxSpxSolidComponents& store, std::vector<std::uint32_t> const& corners,
-                             QxSpxSurface* surface)
-{
-    std::uint32_t loop = 99;
-    EXPECT_EQ(1000, store.AddLoop(loop));
-    for (std::size_t k = 0; k < corners.size(); ++k) {
-        std::uint32_t edge = 0;
-        bool forward = false;
-        EXPECT_EQ(1000, store.FindOrAddStraightEdge(corners[k], corners[(k + 1) % corners.size()], 0.001, edge,
-                                                    forward));
-        EXPECT_EQ(1000, store.AddLoopEdge(loop, true, edge, forward));
-    }
-    std::uint32_t face = 99;
-    EXPECT_EQ(1000, store.AddNewFace(surface, true, true, Indices({loop}), 0.001, face));
-    return face;
-}
-
-// A cube with corner (dx, 0, 0) and side 1, its six faces counter-clockwise
-// seen from outside, so that neighbouring faces use their common edge in
-// opposite directions.
-void AddCube(QxSpxSolidComponents& store, double dx)
-{
-    std::uint32_t first = store.GetNumberVertices();
-    for (int k = 0; k < 8; ++k) {
-        std::uint32_t index = 99;
-        ASSERT_EQ(1000, store.AddVertex(P(dx + (k & 1), (k >> 1) & 1, (k >> 2) & 1), index));
-    }
-    struct Side {
-        std::vector<std::uint32_t> corners;
-        point origin, normal;
-    } sides[6] = {
-        {{0, 2, 3, 1}, P(dx, 0, 0), P(0, 0, -1)},     {{4, 5, 7, 6}, P(dx, 0, 1), P(0, 0, 1)},
-        {{0, 1, 5, 4}, P(dx, 0, 0), P(0, -1, 0)},     {{2, 6, 7, 3}, P(dx, 1, 0), P(0, 1, 0)},
-        {{0, 4, 6, 2}, P(dx, 0, 0), P(-1, 0, 0)},     {{1, 3, 7, 5}, P(dx + 1, 0, 0), P(1, 0, 0)},
-    };
-    for (Side& s : sides) {
-        for (std::uint32_t& c : s.corners)
-            c += first;
-        AddPolygonFace(store, s.corners, NewInfinitePlane(s.origin, s.normal));
-    }
-}
+using topology_support::AddCube;
+using topology_support::AddPolygonFace;
+using topology_support::Indices;
+using topology_support::NewFinitePlane;
+using topology_support::NewInfinitePlane;
+using topology_support::Uses;
 
 class Solids : public ::testing::Test {
 protected:

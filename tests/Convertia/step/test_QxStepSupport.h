@@ -4,6 +4,7 @@
 #include "QxStep.h"
 #include "QxStepAuto2.h"
 #include "QxStepMulti.h"
+#include "support/MemoryStreams.h"
 
 #include <string>
 #include <vector>
@@ -25,15 +26,7 @@ public:
     std::vector<std::string> lines;
 };
 
-class StepTestSink : public QxLowLevelAsciiOutput {
-public:
-    long PutChar(char c) override
-    {
-        text += c;
-        return 1000;
-    }
-    std::string text;
-};
+typedef qxtest::TextSink StepTestSink;
 
 inline long StepReadText(std::string const& text, QxStepFile& file, StepTestLogger& logger,
                          QxProgressTrackerInterface* tracker = nullptr)

@@ -1,6 +1,8 @@
 #include "QxSpxStep.h"
 #include "Modelcore/support/GkTestSupport.h"
+#include "support/KeepLogger.h"
 #include "support/NeutralTestSupport.h"
+#include "support/TemporaryDirectoryTest.h"
 
 #include <gtest/gtest.h>
 
@@ -17,26 +19,10 @@ namespace {
 typedef std::vector<std::string> Lines;
 
 // Keeps every line sent; answers refuse for the line that starts with refusePrefix.
-class RecordingLogger : public QxAbstractMessageLogger {
+class RecordingLogger : public qxtest::KeepLogger {
 public:
-    using QxAbstractMessageLogger::Send;
-    long Send(QxMessageSeverityClass level, QxStdString const& message) override
-    {
-        if (QxFOIsOkay(message) != 1000)
-            return 1002;
-        std::string text(message.c_str());
-        if (level == QX_MESSAGE_HEADLINE)
-            lines.push_back(text);
-        if (!refusePrefix.empty() && text.compare(0, refusePrefix.size(), refusePrefix) == 0)
-            return 1077;
-        return 1000;
-    }
-    void SendBeginEntity(QxMessageEntityType, QxAbstractIdentifier const&) override {}
-    long SendEntityCreated() override { return 1000; }
-    long SendEntityNotCreated(long) override { return 1000; }
-    void SendEndEntity() override {}
-    Lines lines;
-    std::string refusePrefix;
+    // The headlines, in the order they were sent.
+    Lines Headlines() const { return AtSeverity(QX_MESSAGE_HEADLINE); }
 };
 
 char const* const kEmptyModel = "ISO-10303-21;\n"
@@ -62,45 +48,9 @@ char const* const kOnePoint = "ISO-10303-21;\n"
 
 // Every test runs in a fresh temporary directory: the drivers write their log
 // file into the current directory, which must never be the source tree.
-class StepDrivers : public ::testing::Test {
+class StepDrivers : public qxtest::InTemporaryDirectory {
 protected:
-    void SetUp() override
-    {
-        char* old = getcwd(nullptr, 0);
-        ASSERT_NE(nullptr, old);
-        previous = old;
-        std::free(old);
-        char pattern[] = "/tmp/qxspxstep_XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        directory = pattern;
-        ASSERT_EQ(0, chdir(directory.c_str()));
-    }
-    void TearDown() override
-    {
-        ASSERT_EQ(0, chdir(previous.c_str()));
-        for (std::string const& name : created)
-            std::remove((directory + "/" + name).c_str());
-        std::remove((directory + "/QxSpxStep.msg").c_str());
-        rmdir(directory.c_str());
-    }
-    void Write(std::string const& name, char const* text)
-    {
-        std::ofstream(name, std::ios::binary) << text;
-        created.push_back(name);
-    }
-    static bool Exists(std::string const& name) { return access(name.c_str(), F_OK) == 0; }
-    static std::string Read(std::string const& name)
-    {
-        std::ifstream in(name, std::ios::binary);
-        std::stringstream all;
-        all << in.rdbuf();
-        return all.str();
-    }
-    void Made(std::string const& name) { created.push_back(name); }
-
-    std::string previous;
-    std::string directory;
-    std::vector<std::string> created;
+    StepDrivers() : InTemporaryDirectory("qxspxstep", "QxSpxStep.msg") {}
 };
 
 } // namespace
@@ -114,7 +64,7 @@ TEST_F(StepDrivers, MissingFileFailsBeforeReading)
     QxSpxStack workspace;
     ReportCapture capture;
     EXPECT_EQ(1001, QxSpxStepRead(QxStdString("absent.stp"), model, workspace(), importer, logger, options, nullptr));
-    EXPECT_EQ((Lines{"QX STEP v1.4.0"}), logger.lines);
+    EXPECT_EQ((Lines{"QX STEP v1.4.0"}), logger.Headlines());
 }
 
 TEST_F(StepDrivers, EmptyModelIsReadEndToEnd)
@@ -128,7 +78,7 @@ TEST_F(StepDrivers, EmptyModelIsReadEndToEnd)
                                   logger, options, nullptr));
     EXPECT_EQ((Lines{"QX STEP v1.4.0", "Reading e.stp", "Processing e.stp", "Transferring e.stp",
                      "Finished with e.stp"}),
-              logger.lines);
+              logger.Headlines());
 }
 
 TEST_F(StepDrivers, InstancesWaitForTheTranslatorAndStayInTheCallersModel)
@@ -141,7 +91,7 @@ TEST_F(StepDrivers, InstancesWaitForTheTranslatorAndStayInTheCallersModel)
     QxSpxStack workspace;
     ReportCapture capture;
     EXPECT_EQ(1001, QxSpxStepRead(QxStdString("p.stp"), model, workspace(), importer, logger, options, nullptr));
-    EXPECT_EQ((Lines{"QX STEP v1.4.0", "Reading p.stp", "Processing p.stp", "Transferring p.stp"}), logger.lines);
+    EXPECT_EQ((Lines{"QX STEP v1.4.0", "Reading p.stp", "Processing p.stp", "Transferring p.stp"}), logger.Headlines());
     EXPECT_EQ(1u, model.GetData().Size());
     EXPECT_NE(nullptr, model.GetEntity(1));
 }
@@ -156,7 +106,7 @@ TEST_F(StepDrivers, NotAStepFileFailsAfterReading)
     QxSpxStack workspace;
     ReportCapture capture;
     EXPECT_EQ(1001, QxSpxStepRead(QxStdString("junk.stp"), model, workspace(), importer, logger, options, nullptr));
-    EXPECT_EQ((Lines{"QX STEP v1.4.0", "Reading junk.stp"}), logger.lines);
+    EXPECT_EQ((Lines{"QX STEP v1.4.0", "Reading junk.stp"}), logger.Headlines());
 }
 
 TEST_F(StepDrivers, AlternateInputIsReadInsteadOfTheNamedFile)
@@ -170,7 +120,7 @@ TEST_F(StepDrivers, AlternateInputIsReadInsteadOfTheNamedFile)
     QxSpxStack workspace;
     EXPECT_EQ(1000, QxSpxStepRead(QxStdString("never-opened.stp"), model, workspace(), importer, logger, options,
                                   nullptr));
-    EXPECT_EQ("Finished with never-opened.stp", logger.lines.back());
+    EXPECT_EQ("Finished with never-opened.stp", logger.Headlines().back());
 }
 
 TEST_F(StepDrivers, LoggerRefusalIsAFailure)
@@ -184,7 +134,7 @@ TEST_F(StepDrivers, LoggerRefusalIsAFailure)
     QxSpxStack workspace;
     ReportCapture capture;
     EXPECT_EQ(1077, QxSpxStepRead(QxStdString("e.stp"), model, workspace(), importer, logger, options, nullptr));
-    EXPECT_EQ(3u, logger.lines.size());
+    EXPECT_EQ(3u, logger.Headlines().size());
 }
 
 TEST_F(StepDrivers, VectorReadsLogToTheMessageFile)

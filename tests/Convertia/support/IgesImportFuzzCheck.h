@@ -11,31 +11,13 @@
 #include "QxSpxCollection.h"
 #include "QxSpxIges.h"
 #include "QxSpxSurface.h"
+#include "MemoryStreams.h"
 
 #include <cstddef>
 
 namespace igesimportfuzz {
 
-class MemoryInput : public QxLowLevelAsciiInput {
-public:
-    MemoryInput(char const* bytes, std::size_t size) : data(bytes), length(size) {}
-    long GetChar(char& c) override
-    {
-        if (position < length) {
-            c = data[position++];
-            return 1000;
-        }
-        atEnd = true;
-        return 1000;
-    }
-    bool EndOfFile() override { return atEnd; }
-
-private:
-    char const* data;
-    std::size_t length;
-    std::size_t position = 0;
-    bool atEnd = false;
-};
+using qxtest::MemoryInput;
 
 // Counts what it is given and evaluates every curve and surface at a few
 // parameters; keeps nothing. Solids, non-manifold solids and assembly

@@ -7,42 +7,15 @@
 
 #include "QxIgesReader.h"
 #include "QxIgesWriter.h"
+#include "MemoryStreams.h"
 
 #include <cstddef>
 #include <string>
 
 namespace igesroundtrip {
 
-class MemoryInput : public QxLowLevelAsciiInput {
-public:
-    MemoryInput(char const* bytes, std::size_t size) : data(bytes), length(size) {}
-    long GetChar(char& c) override
-    {
-        if (position < length) {
-            c = data[position++];
-            return 1000;
-        }
-        atEnd = true;
-        return 1000;
-    }
-    bool EndOfFile() override { return atEnd; }
-
-private:
-    char const* data;
-    std::size_t length;
-    std::size_t position = 0;
-    bool atEnd = false;
-};
-
-class TextSink : public QxLowLevelAsciiOutput {
-public:
-    long PutChar(char c) override
-    {
-        text += c;
-        return 1000;
-    }
-    std::string text;
-};
+using qxtest::MemoryInput;
+using qxtest::TextSink;
 
 inline long Read(char const* bytes, std::size_t size, QxIgesFile& file)
 {

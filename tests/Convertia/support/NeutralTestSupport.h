@@ -2,11 +2,12 @@
 #define NEUTRALTESTSUPPORT_H
 
 // What the neutral curve and surface tests share: reading text records back
-// from a string, writing an object's text, points and 4 x 4 matrices of the
-// outside library.
+// from a string, writing an object's text, points, bilinear patches and 4 x 4
+// matrices of the outside library.
 
 #include "QxSpxCurve.h"
 #include "QxSpxSurface.h"
+#include "support/MemoryStreams.h"
 
 #include <gtest/gtest.h>
 
@@ -15,25 +16,7 @@
 
 namespace neutral_test {
 
-class StringInput : public QxLowLevelAsciiInput {
-public:
-    explicit StringInput(std::string text) : bytes(std::move(text)) {}
-    long GetChar(char& c) override
-    {
-        if (position < bytes.size()) {
-            c = bytes[position++];
-            return 1000;
-        }
-        atEnd = true;
-        return 1000;
-    }
-    bool EndOfFile() override { return atEnd; }
-
-private:
-    std::string bytes;
-    std::size_t position = 0;
-    bool atEnd = false;
-};
+typedef qxtest::MemoryInput StringInput;
 
 inline std::string Text(QxSpxObject const* object)
 {
@@ -65,6 +48,28 @@ inline point P(double x, double y, double z)
     p.y = y;
     p.z = z;
     return p;
+}
+
+// The bilinear NURBS patch over [0, 1] x [0, 1] on four control points,
+// each x, y, z and weight (-DBL_MAX where the patch is not rational):
+// corners[0] at (u, v) = (0, 0), [1] at (0, 1), [2] at (1, 0), [3] at (1, 1).
+inline QxSpxSURFACE* NewBilinearSurface(stacks* workspace, double const (*corners)[4])
+{
+    surface* s = nullptr;
+    EXPECT_EQ(1000, MakeRawSurface(workspace, s));
+    EXPECT_EQ(0, U_surchk(s, 1, 1, 1, 1, 3, 3, "test", workspace));
+    cpoint** rows = nullptr;
+    double* ku = nullptr;
+    double* kv = nullptr;
+    U_surpwu(s, &rows, &ku, &kv);
+    for (int k = 0; k < 4; ++k)
+        A_getcpt(corners[k][0], corners[k][1], corners[k][2], corners[k][3], &rows[k / 2][k % 2]);
+    double const knots[4] = {0, 0, 1, 1};
+    for (int i = 0; i < 4; ++i) {
+        ku[i] = knots[i];
+        kv[i] = knots[i];
+    }
+    return new QxSpxSURFACE(s, workspace);
 }
 
 inline void ExpectPoint(point const& expected, point const& actual, double tolerance = 1e-9)

@@ -6,6 +6,7 @@
 // writes again to the same text.
 
 #include "QxStep.h"
+#include "MemoryStreams.h"
 
 #include <cstddef>
 #include <string>
@@ -22,15 +23,7 @@ public:
     void SendEndEntity() override {}
 };
 
-class TextSink : public QxLowLevelAsciiOutput {
-public:
-    long PutChar(char c) override
-    {
-        text += c;
-        return 1000;
-    }
-    std::string text;
-};
+using qxtest::TextSink;
 
 inline long Read(char const* bytes, std::size_t size, QxStepFile& file)
 {
