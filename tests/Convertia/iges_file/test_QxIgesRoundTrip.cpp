@@ -9,8 +9,9 @@ namespace {
 
 std::string Here()
 {
-    std::string source(__FILE__);
-    return source.substr(0, source.rfind('/'));
+    // The group's own folder, fixed at configure time: __FILE__ may be a
+    // relative path when the build goes through a compiler cache.
+    return GK_TEST_GROUP_DIR;
 }
 
 } // namespace

@@ -147,11 +147,7 @@ TEST(QxStepValues, ComplexInstanceViews)
 
 TEST(QxStepValues, GeneratedFilesMatchTheTable)
 {
-    std::string self = __FILE__;
-    std::size_t at = self.rfind("/tests/Convertia/step/");
-    if (at == std::string::npos)
-        GTEST_SKIP() << "source tree not found";
-    std::string root = self.substr(0, at);
+    std::string root = GK_SOURCE_ROOT;
     std::string out = testing::TempDir() + "/qxstep_gen";
     std::string command = "mkdir -p " + out + "/Convertia/inc " + out + "/Convertia/src " + out +
                           "/Convertia/schema && cp " + root + "/Convertia/schema/qxstep_entities.txt " + out +

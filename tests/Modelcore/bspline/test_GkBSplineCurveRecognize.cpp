@@ -1,4 +1,4 @@
-#include "../bspline/BSplineTestSupport.h"
+#include "BSplineTestSupport.h"
 
 #include "GkAxis2Placement.h"
 #include "GkCircle.h"
