@@ -155,8 +155,11 @@ TEST(QxStepValues, GeneratedFilesMatchTheTable)
     if (std::system("python3 -c 0 >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "python3 not available";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    for (char const* file : {"Convertia/inc/QxStepAuto3.h", "Convertia/src/QxStepAuto3.cpp", "Convertia/inc/QxStepAuto2.h",
-                             "Convertia/src/QxStepAuto2.cpp"}) {
+    for (char const* file :
+         {"Convertia/inc/QxStepAuto3.h", "Convertia/src/QxStepAuto3.cpp", "Convertia/inc/QxStepAuto2.h",
+          "Convertia/src/QxStepAuto2Internal.h", "Convertia/src/QxStepAuto2Geometry.cpp",
+          "Convertia/src/QxStepAuto2Surfaces.cpp", "Convertia/src/QxStepAuto2Topology.cpp",
+          "Convertia/src/QxStepAuto2Product.cpp"}) {
         std::ifstream a(root + "/" + file), b(out + "/" + file);
         std::stringstream sa, sb;
         sa << a.rdbuf();
