@@ -2327,6 +2327,20 @@ struct my_copies {
         for (unsigned long i = 0; i < list.GetSize(); ++i)
             delete list[i];
     }
+    // A composite owns the curves placed in it and deletes them itself;
+    // only the copies that no composite took stay ours.
+    void ReleaseTakenBy(const GkTA<GkCompositeCurve*>& composites)
+    {
+        for (unsigned long c = 0; c < composites.GetSize(); ++c) {
+            GkCompositeCurve const* composite = composites[c];
+            for (unsigned long k = 0; composite && k < composite->GetNumSegments(); ++k) {
+                GkCurve const* taken = composite->GetCurveSegment(k)->m_pCurve;
+                for (unsigned long i = 0; i < list.GetSize(); ++i)
+                    if (list[i] == taken)
+                        list[i] = nullptr;
+            }
+        }
+    }
 };
 
 } // namespace
@@ -2480,7 +2494,27 @@ long GkBSplineCurve::JoinWith(int thisEnd, const GkBSplineCurve& other, int othe
                 s = s < 0.0 ? 0.0 : (s > 1.0 ? 1.0 : s);
                 return (U + d * s - q).Length() <= tol;
             };
-            if (onSegment(P1) && onSegment(P2)) {
+            bool const collinear = onSegment(P1) && onSegment(P2);
+            if (collinear && GetType() == 14010) {
+                // A line keeps its analytic data in step: its interval grows
+                // to reach U, and its record follows the interval.
+                GkLine* const line = static_cast<GkLine*>(this);
+                GkVector3d point, vector;
+                line->GetCanonical(point, vector);
+                double t = 0.0;
+                status = gkgu_LineClosestPoint(point, vector, U, t);
+                if (status == 1000) {
+                    GkExtent1d const domain = line->GetSTEPInterval();
+                    status = line->AdjustSTEPInterval(thisEnd ? GkExtent1d(domain.GetMin(), t)
+                                                              : GkExtent1d(t, domain.GetMax()));
+                }
+                if (status != 1000) {
+                    GK_REPORT(status);
+                    return status;
+                }
+                return 1000;
+            }
+            if (collinear) {
                 GkBSplineCurve* segment = nullptr;
                 status = thisEnd ? CreateLineSegment(*GetContext(), GetDim(), T, U, segment, 1)
                                  : CreateLineSegment(*GetContext(), GetDim(), U, T, segment, 1);
@@ -2544,6 +2578,7 @@ long GkBSplineCurve::CreateByJoiningTwoCurves(const GkContext& context, const Gk
     GkTA<GkCompositeCurve*> composites(context);
     status = GkCompositeCurve::BuildCompositesFromCurves(context, copies.list, 1, 100 * tol, 100 * tol, 0, 0, 0, 0,
                                                          composites);
+    copies.ReleaseTakenBy(composites);
     if (status == 1000 && composites.GetSize() == 1) {
         GkBSplineCurve* joined = nullptr;
         status = composites[0]->MakeCompositeNurb(context, joined);

@@ -633,14 +633,92 @@ void GkEllipse::Dump() const
 }
 
 // ---------------------------------------------------------------------------
-// Closed-form fast paths of circles: until they are provided, every case is
-// handed back to the general solvers, as the callers expect of a case these
-// paths do not take.
+// Closed-form fast paths of circles. A true ellipse is handed back, as the
+// callers expect of a case these paths do not take.
 
-long GkEllipse::DropPointFast(const GkExtent1d&, GkSolverOperationType, const GkVector3d&, const GkVector3d*, double,
-                              const double*, GkSolutionRequestedType, GkSolutionArray&) const
+long GkEllipse::DropPointFast(const GkExtent1d& interval, GkSolverOperationType operation, const GkVector3d& point,
+                              const GkVector3d* vectors, double tolerance, const double* bound,
+                              GkSolutionRequestedType requested, GkSolutionArray& solutions) const
 {
-    return 1001;
+    solutions.ReSet();
+    if (!m_PolarConversion.IsPolarConversionPossible() || !IsCircle() || (operation != 0 && operation != 3))
+        return 1001;
+    GkVector3d rotated;
+    unsigned long count = 0;
+    double angles[2] = {0.0, 0.0};
+    long status = TransformPointToStartPlane(point, tolerance, rotated, count, angles);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    double candidates[2] = {angles[0], angles[1]};
+    if (count == 2 && vectors) {
+        // On the seam of a full circle the direction tells which side is meant.
+        double const v = vectors->Dot(m_Position.GetYAxis());
+        if (v > 1e-6) {
+            count = 1;
+        } else if (v < -1e-6) {
+            count = 1;
+            candidates[0] = angles[1];
+        }
+    }
+    if (count == 0) {
+        // On the axis every point of the circle is as near: the arc's ends stand for them.
+        count = 2;
+        candidates[0] = m_AnalDomain.GetMin();
+        candidates[1] = m_AnalDomain.GetMax();
+    }
+    GkSolution solution;
+    solution.m_lType = GK_ST_SINGLE_VALUE;
+    solution.m_lNumParameters = 1;
+    solution.m_lNumObjects = 1;
+    solution.m_pObjects[0] = const_cast<GkEllipse*>(this);
+    for (unsigned long k = 0; k < count; ++k) {
+        double const alpha = m_AnalDomain.ClampValue(candidates[k]);
+        double u = 0.0;
+        int exact = 0;
+        status = m_PolarConversion.ConvertToNURBSParameter(alpha, u, exact);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        u = interval.ClampValue(u);
+        if (!exact) {
+            // The span's parameter is not exactly the angle's: drive to the
+            // foot of the exact point at the angle.
+            GkVector3d P;
+            status = EvaluateSTEP(alpha, 0, 0, &P);
+            int found = 0;
+            GkSolution foot;
+            if (status == 1000)
+                status = LocalPropertyAnalysis(interval, GK_CURVE_PROPERTY_POINT_ON_CURVE, u, nullptr, &P, found,
+                                               foot);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+            if (found)
+                u = foot.m_sStart.m_dParameters[0];
+        }
+        u = interval.ClampValue(u);
+        GkVector3d E;
+        status = EvaluatePoint(u, E);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        double const d = (E - point).Length();
+        if (operation == 3 && bound && d > *bound + tolerance)
+            continue;
+        if (operation == 0 && d > tolerance)
+            continue;
+        solution.m_sStart.m_dValue = d;
+        solution.m_sStart[0] = u;
+        solutions.Add(solution);
+    }
+    if (requested == 0 && solutions.GetSize() > 1)
+        solutions.RemoveAt(1, solutions.GetSize() - 1);
+    return 1000;
 }
 
 namespace {
@@ -869,9 +947,57 @@ long GkEllipse::IntersectWithLine(const GkExtent1d& interval, const GkLine& line
                               solutions);
 }
 
-long GkEllipse::TransformPointToStartPlane(const GkVector3d&, double, GkVector3d&, unsigned long& count,
-                                           double*) const
+long GkEllipse::TransformPointToStartPlane(const GkVector3d& point, double, GkVector3d& rotated,
+                                           unsigned long& count, double* angles) const
 {
+    GkVector3d const O = m_Position.GetOrigin(), X = m_Position.GetXAxis(), Z = m_Position.GetZAxis();
     count = 0;
-    return my_NotYet(__LINE__);
+    double d = 0.0;
+    long status = gkgu_LinePointDistance(O, Z, point, d);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    if (d < (point.GetMaxDimension() + 1.0) * 1e-12)
+        return 1000;
+    GkVector3d const V = point - O;
+    double theta = 0.0;
+    status = Z.CCWAngleBetween(X, V, theta);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    if (theta < 0.0)
+        theta += 2.0 * kPi;
+    theta *= kRadToDeg;
+    count = 1;
+    angles[0] = theta;
+    // Within 10 degrees of the seam: a full circle offers both sides of it,
+    // an arc that starts or ends near the seam the end on the point's side.
+    double const limit = 10.0;
+    double const start = m_AnalDomain.GetMin(), end = m_AnalDomain.GetMax();
+    int const full = gkos_Fabs((end - start) - 360.0) < limit;
+    if (theta > 360.0 - limit) {
+        if (full) {
+            count = 2;
+            angles[1] = 0.0;
+        } else if (start < limit && end < 360.0 - limit) {
+            angles[0] = start;
+        }
+    } else if (theta < limit) {
+        if (full) {
+            count = 2;
+            angles[1] = 360.0;
+        } else if (start > limit && end > 360.0 - limit) {
+            angles[0] = end;
+        }
+    }
+    GkVector3d W;
+    status = gkgu_VectorProjectToPlane(V, O, Z, W);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    rotated = O + V.Dot(Z) * Z + W.Length() * X;
+    return 1000;
 }

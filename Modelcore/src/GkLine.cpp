@@ -27,12 +27,12 @@ GkLine::GkLine(const GkVector3d& point, const GkVector3d& direction, const GkExt
                unsigned long dim)
     : GkBSplineCurve(dim), m_vLinePoint(point), m_vLineVector(direction), m_AnalDomain(domain), m_dScale(scale)
 {
-    double const length = direction.Length();
-    if (length > 1.0 + 1e-12) {
-        // A long direction carries its length into the scale, so that the
-        // line runs from point through point + direction as given.
+    // A long direction is made unit and the scale alone sets the speed: a
+    // caller passing a chord as direction and its length as scale gets the
+    // chord once, not its length squared. A direction of length 1 or less
+    // is kept as given.
+    if (direction.Length() > 1.0 + 1e-12) {
         m_vLineVector.Unitize();
-        m_dScale = scale * length;
         if (m_vLineVector.Length() > 1.0 + 1e-12)
             gkos_ErrorMessage(1005L, GK_FILE, __LINE__, (unsigned short const*)"GK_ASSERT");
     }
@@ -571,13 +571,38 @@ void GkLine::Dump() const
 }
 
 // ---------------------------------------------------------------------------
-// Closed-form intersections and the fast point drop: until they are
-// provided, every case is handed back to the general solvers.
+// Closed-form intersections and the fast point drop. Parameters are read off
+// the evaluated segment as fractions and mapped onto the interval asked.
 
-long GkLine::DropPointFast(const GkExtent1d&, GkSolverOperationType, const GkVector3d&, const GkVector3d*, double,
-                           const double*, GkSolutionRequestedType, GkSolutionArray&) const
+long GkLine::DropPointFast(const GkExtent1d& interval, GkSolverOperationType operation, const GkVector3d& point,
+                           const GkVector3d*, double tolerance, const double* bound, GkSolutionRequestedType,
+                           GkSolutionArray& solutions) const
 {
-    return 1001;
+    solutions.ReSet();
+    if (operation != 0 && operation != 3)
+        return 1001;
+    GkVector3d A, B;
+    EvaluatePointFast(interval.GetMin(), A);
+    EvaluatePointFast(interval.GetMax(), B);
+    double d = 0.0, f = 0.0;
+    long const status = gkgu_SegmentPointDistance(A, B, point, d, f);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    if (operation == 3 && bound && d > *bound + tolerance)
+        return 1000;
+    if (operation == 0 && d > tolerance)
+        return 1000;
+    GkSolution solution;
+    solution.m_lType = GK_ST_SINGLE_VALUE;
+    solution.m_lNumParameters = 1;
+    solution.m_lNumObjects = 1;
+    solution.m_pObjects[0] = const_cast<GkLine*>(this);
+    solution.m_sStart.m_dValue = d;
+    solution.m_sStart[0] = interval.Evaluate(f);
+    solutions.Add(solution);
+    return 1000;
 }
 
 long GkLine::IntersectWithEllipse(const GkExtent1d& interval, const GkEllipse& ellipse,
@@ -611,5 +636,69 @@ long GkLine::IntersectWithEllipse(const GkExtent1d& interval, const GkEllipse& e
 long GkLine::IntersectWithLine(const GkExtent1d& interval, const GkLine& line, const GkExtent1d& lineInterval,
                                double tolerance, int& notHandled, GkSolutionArray& solutions) const
 {
-    return GkCurve::IntersectWithLine(interval, line, lineInterval, tolerance, notHandled, solutions);
+    solutions.ReSet();
+    if (&line == this) {
+        notHandled = 0;
+        return 1000;
+    }
+    GkVector3d A0, A1, B0, B1;
+    EvaluatePointFast(interval.GetMin(), A0);
+    EvaluatePointFast(interval.GetMax(), A1);
+    line.EvaluatePointFast(lineInterval.GetMin(), B0);
+    line.EvaluatePointFast(lineInterval.GetMax(), B1);
+    GkExtent3d boxA(A0), boxB(B0);
+    boxA.AddPoint3d(A1);
+    boxA.ExpandAbsolute(tolerance);
+    boxB.AddPoint3d(B1);
+    if (boxA.AreDisjoint(boxB)) {
+        notHandled = 0;
+        return 1000;
+    }
+    GkVector3d const dA = A1 - A0, dB = B1 - B0;
+    unsigned long n = 0;
+    GkVector3d X[2];
+    if (dA.LengthSquared() > 1e-24 && dB.LengthSquared() > 1e-24) {
+        long const status = gkgu_SegmentSegmentIntersect(A0, A1, B0, B1, tolerance, n, X);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+    }
+    if (n >= 1) {
+        // The feet of a crossing point on both segments: their parameters and
+        // the distance between the two curves there.
+        auto feet = [&](const GkVector3d& x, GkSolutionEnd& end) -> long {
+            double s1 = 0.0, s2 = 0.0;
+            long status = gkgu_LineClosestPoint(A0, dA, x, s1);
+            if (status == 1000)
+                status = gkgu_LineClosestPoint(B0, dB, x, s2);
+            if (status != 1000)
+                return status;
+            end.m_dValue = ((A0 + s1 * dA) - (B0 + s2 * dB)).Length();
+            end[0] = interval.Evaluate(s1);
+            end[1] = lineInterval.Evaluate(s2);
+            return 1000;
+        };
+        GkSolution solution;
+        solution.m_lType = GK_ST_SINGLE_VALUE;
+        solution.m_lNumParameters = 2;
+        long status = feet(X[0], solution.m_sStart);
+        if (status == 1000 && n == 2) {
+            solution.m_lType = GK_ST_RANGE_OF_VALUES;
+            status = feet(X[1], solution.m_sEnd);
+            // The range runs with increasing parameter on this line.
+            if (solution.m_sEnd[0] < solution.m_sStart[0]) {
+                GkSolutionEnd const first = solution.m_sStart;
+                solution.m_sStart = solution.m_sEnd;
+                solution.m_sEnd = first;
+            }
+        }
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        solutions.Add(solution);
+    }
+    notHandled = 0;
+    return 1000;
 }

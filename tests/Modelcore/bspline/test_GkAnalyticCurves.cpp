@@ -84,20 +84,45 @@ TEST_F(AnalyticCurveTest, CanonicalLineIsUnboundedUntilTrimmed)
     delete line;
 }
 
-TEST_F(AnalyticCurveTest, LongDirectionFoldsIntoTheScale)
+TEST_F(AnalyticCurveTest, LongDirectionIsMadeUnitAndTheScaleKept)
 {
-    // The exchange conversion passes the chord with scale 1 over [0, 1].
-    GkLine* chord = new (ctx) GkLine(GkVector3d(1, 0, 0), GkVector3d(0, 4, 0), GkExtent1d(0, 1), 1.0, 3);
-    GkVector3d end;
-    chord->EvaluatePoint(1.0, end);
-    EXPECT_DOUBLE_EQ(4.0, end.y);
-    EXPECT_DOUBLE_EQ(1.0, chord->GetLineVector().Length());
-    EXPECT_DOUBLE_EQ(4.0, chord->GetScale());
-    delete chord;
-    GkLine* shortDir = new (ctx) GkLine(GkVector3d(0, 0, 0), GkVector3d(0, 0.5, 0), GkExtent1d(0, 1), 1.0, 3);
-    EXPECT_DOUBLE_EQ(0.5, shortDir->GetLineVector().y);
-    EXPECT_DOUBLE_EQ(1.0, shortDir->GetScale());
-    delete shortDir;
+    // The point at t is point + t * scale * direction, with a direction
+    // longer than 1 made unit first and one of length 1 or less kept.
+    struct Case {
+        const char* name;
+        GkVector3d point, direction;
+        GkExtent1d domain;
+        double scale;
+        GkVector3d vector; // the stored direction
+        GkVector3d end;    // the point at the domain maximum
+    };
+    Case const cases[] = {
+        {"long direction", GkVector3d(0, 0, 0), GkVector3d(0, 3, 0), GkExtent1d(0, 3), 1.0, GkVector3d(0, 1, 0),
+         GkVector3d(0, 3, 0)},
+        {"box edge from two corners", GkVector3d(1, 2, 3), GkVector3d(3, 4, 0), GkExtent1d(0, 1), 5.0,
+         GkVector3d(0.6, 0.8, 0), GkVector3d(4, 6, 3)},
+        {"unit direction", GkVector3d(1, 0, 0), GkVector3d(0, 0, 1), GkExtent1d(0, 2), 2.0, GkVector3d(0, 0, 1),
+         GkVector3d(1, 0, 4)},
+        {"short direction", GkVector3d(0, 0, 0), GkVector3d(0, 0.5, 0), GkExtent1d(0, 1), 1.0, GkVector3d(0, 0.5, 0),
+         GkVector3d(0, 0.5, 0)},
+    };
+    for (Case const& c : cases) {
+        GkLine* line = new (ctx) GkLine(c.point, c.direction, c.domain, c.scale, 3);
+        EXPECT_LT((line->GetLineVector() - c.vector).Length(), 1e-15) << c.name;
+        EXPECT_EQ(c.scale, line->GetScale()) << c.name;
+        GkVector3d start, end;
+        ASSERT_EQ(1000, line->GetEnds(start, end, nullptr, nullptr)) << c.name;
+        EXPECT_LT((start - c.point).Length(), 1e-15) << c.name;
+        EXPECT_LT((end - c.end).Length(), 1e-14) << c.name;
+        // The record follows the analytic data.
+        qd_curve const* rec = line->GetQdNurbPointer();
+        ASSERT_NE(nullptr, rec) << c.name;
+        EXPECT_LT((GkVector3d(rec->polygon->points[1].x, rec->polygon->points[1].y, rec->polygon->points[1].z) - c.end)
+                      .Length(),
+                  1e-14)
+            << c.name;
+        delete line;
+    }
 }
 
 TEST_F(AnalyticCurveTest, LineReversalReflectsTheInterval)

@@ -167,6 +167,95 @@ TEST_F(JoinTest, JoinWithTurnsTheOtherCurveToContinueThisOne)
     EXPECT_EQ(0, reports.Count(1001));
 }
 
+TEST_F(JoinTest, JoinWithWidensACollinearLineThroughItsInterval)
+{
+    // A line joined with a collinear segment keeps being a line: its
+    // interval grows to reach the other's far end and its record follows.
+    struct Case {
+        const char* name;
+        GkVector3d a0, a1, b0, b1;
+        int thisEnd, otherEnd;
+        GkExtent1d domain;
+        GkVector3d start, end;
+    };
+    Case const cases[] = {
+        {"at the end, other forward", GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(1, 0, 0),
+         GkVector3d(3, 0, 0), 1, 0, GkExtent1d(0, 3), GkVector3d(0, 0, 0), GkVector3d(3, 0, 0)},
+        {"at the end, other reversed", GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(3, 0, 0),
+         GkVector3d(1, 0, 0), 1, 1, GkExtent1d(0, 3), GkVector3d(0, 0, 0), GkVector3d(3, 0, 0)},
+        {"at the start", GkVector3d(1, 1, 0), GkVector3d(2, 2, 0), GkVector3d(-1, -1, 0), GkVector3d(1, 1, 0), 0, 1,
+         GkExtent1d(-2, 1), GkVector3d(-1, -1, 0), GkVector3d(2, 2, 0)},
+    };
+    for (Case const& c : cases) {
+        GkLine *line = nullptr, *other = nullptr;
+        ASSERT_EQ(1000, GkLine::CreateLineSegment(ctx, 3, c.a0, c.a1, line)) << c.name;
+        ASSERT_EQ(1000, GkLine::CreateLineSegment(ctx, 3, c.b0, c.b1, other)) << c.name;
+        ASSERT_NE(nullptr, line->GetQdNurbPointer()) << c.name; // with a record
+        ASSERT_EQ(1000, line->JoinWith(c.thisEnd, *other, c.otherEnd, 1)) << c.name;
+        EXPECT_EQ(14010, line->GetType()) << c.name;
+        EXPECT_NEAR(c.domain.GetMin(), line->GetNaturalInterval().GetMin(), 1e-12) << c.name;
+        EXPECT_NEAR(c.domain.GetMax(), line->GetNaturalInterval().GetMax(), 1e-12) << c.name;
+        EXPECT_LT((At(*line, 0.0) - c.start).Length(), 1e-12) << c.name;
+        EXPECT_LT((At(*line, 1.0) - c.end).Length(), 1e-12) << c.name;
+        qd_curve const* rec = line->GetQdNurbPointer();
+        ASSERT_NE(nullptr, rec) << c.name;
+        EXPECT_NEAR(c.domain.GetMax(), rec->knotvector->knots[3], 1e-12) << c.name;
+        GkVector3d const recStart(rec->polygon->points[0].x, rec->polygon->points[0].y, rec->polygon->points[0].z);
+        GkVector3d const recEnd(rec->polygon->points[1].x, rec->polygon->points[1].y, rec->polygon->points[1].z);
+        EXPECT_LT((recStart - c.start).Length(), 1e-12) << c.name;
+        EXPECT_LT((recEnd - c.end).Length(), 1e-12) << c.name;
+        delete line;
+        delete other;
+    }
+}
+
+TEST_F(JoinTest, JoiningTwoCurvesLeavesOneOwnerOfEachCopy)
+{
+    // Each case leaves nothing behind (the sanitizer sees a leak or a second
+    // delete); the joined curve runs from the first point to the last.
+    struct Case {
+        const char* name;
+        std::vector<qd_cpoint> first, second;
+        bool joined;
+        GkVector3d start, end;
+    };
+    Case const cases[] = {
+        {"chained end to start", {P3(0, 0, 0), P3(1, 0, 0)}, {P3(1, 0, 0), P3(1, 2, 0)}, true, GkVector3d(0, 0, 0),
+         GkVector3d(1, 2, 0)},
+        {"chained end to end", {P3(0, 0, 0), P3(1, 0, 0)}, {P3(1, 2, 0), P3(1, 0, 0)}, true, GkVector3d(0, 0, 0),
+         GkVector3d(1, 2, 0)},
+        {"far apart", {P3(0, 0, 0), P3(1, 0, 0)}, {P3(5, 5, 0), P3(6, 5, 0)}, false, {}, {}},
+        // A first curve shorter than the join tolerance with no neighbour is
+        // left out of every composite; the other one alone is the result.
+        {"a short curve dropped", {P3(0, 0, 0), P3(1e-5, 0, 0)}, {P3(5, 5, 0), P3(6, 5, 0)}, true,
+         GkVector3d(5, 5, 0), GkVector3d(6, 5, 0)},
+    };
+    for (Case const& c : cases) {
+        GkBSplineCurve* a = Curve(c.first, 1, Clamped(1, {}));
+        GkBSplineCurve* b = Curve(c.second, 1, Clamped(1, {}));
+        GkBSplineCurve* out = a; // set to null when nothing results
+        ASSERT_EQ(1000, GkBSplineCurve::CreateByJoiningTwoCurves(ctx, *a, *b, out)) << c.name;
+        ASSERT_EQ(c.joined, out != nullptr) << c.name;
+        if (out) {
+            EXPECT_LT((At(*out, 0.0) - c.start).Length(), 1e-12) << c.name;
+            EXPECT_LT((At(*out, 1.0) - c.end).Length(), 1e-12) << c.name;
+            delete out;
+        }
+    }
+    // The inputs are copied, not taken: lines stay whole and usable.
+    GkLine *l1 = nullptr, *l2 = nullptr;
+    ASSERT_EQ(1000, GkLine::CreateLineSegment(ctx, 3, GkVector3d(0, 0, 0), GkVector3d(2, 0, 0), l1));
+    ASSERT_EQ(1000, GkLine::CreateLineSegment(ctx, 3, GkVector3d(2, 0, 0), GkVector3d(2, 3, 0), l2));
+    GkBSplineCurve* out = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateByJoiningTwoCurves(ctx, *l1, *l2, out));
+    ASSERT_NE(nullptr, out);
+    EXPECT_LT((At(*out, 1.0) - GkVector3d(2, 3, 0)).Length(), 1e-12);
+    EXPECT_LT((At(*l2, 1.0) - GkVector3d(2, 3, 0)).Length(), 1e-12);
+    delete out;
+    delete l1;
+    delete l2;
+}
+
 TEST_F(JoinTest, CompatibilityTestsShapeNotKnotValues)
 {
     GkBSplineCurve* a = Curve({P3(0, 0, 0), P3(1, 1, 0), P3(2, 1, 0), P3(3, 0, 0), P3(4, 0, 0), P3(5, 1, 0)}, 3,
