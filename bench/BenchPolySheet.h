@@ -2,30 +2,25 @@
 #define BENCHPOLYSHEET_H
 
 // What the polygon benchmarks share: the triangulated sheet they build and
-// read, and the steady memory state they are timed in.
+// read, and the count of pages they map.
 
 #include "GkContext.h"
 #include "GkPoly.h"
 
 #include <benchmark/benchmark.h>
 
-#include <climits>
 #include <cmath>
-#include <malloc.h>
+#include <sys/resource.h>
 #include <vector>
 
-// A page mapped afresh costs about 15 us on the machines these run on (fifty
-// times a bare machine), and glibc gives large blocks back to the system when
-// they are freed while it keeps small ones: left alone, every round over a
-// large model pays for mapping all its memory again while a small model's
-// rounds reuse theirs, and the size comparison measures the system rather
-// than the library. Benchmarks that compare sizes keep freed memory in the
-// process and run one untimed round first, so every size is timed in the same
-// steady state.
-inline void BenchKeepFreedMemory()
+// Minor page faults of the process so far. Memory a round maps afresh is part
+// of what a host pays, so the benchmarks time it and show it beside the time:
+// faults per element tell fresh pages from the library's own work.
+inline double BenchPageFaults()
 {
-    mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return (double)usage.ru_minflt;
 }
 
 // A sheet of about `triangles` triangles over shared vertices (n x n quads, two

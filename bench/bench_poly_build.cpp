@@ -2,7 +2,8 @@
 // add edge, finish, normal), as tessellation does: a triangulated sheet of
 // 10k, 100k and 1M triangles over shared vertices, with pooled elements.
 // Time per triangle should stay flat from the smallest to the largest size.
-// Timed in a steady memory state (see BenchPolySheet.h).
+// One untimed round goes first; the timed rounds pay for the pages they map,
+// as a host does, and report them per triangle.
 
 #include "BenchPolySheet.h"
 
@@ -10,13 +11,15 @@ namespace {
 
 void BM_PolyBuildLoopProtocol(benchmark::State& state)
 {
-    BenchKeepFreedMemory();
     GkContext ctx(1000, 200, 200, 200);
     delete BenchBuildPolySheet(ctx, state.range(0), state);
     long built = 0;
+    double faults = 0.0;
     for (auto _ : state) {
+        const double before = BenchPageFaults();
         GkPolyBrep* brep = BenchBuildPolySheet(ctx, state.range(0), state);
         state.PauseTiming();
+        faults += BenchPageFaults() - before;
         GkTA<GkPolyFace*> faces(ctx);
         brep->GetPolyFaces(faces);
         built = (long)faces.GetSize();
@@ -27,6 +30,7 @@ void BM_PolyBuildLoopProtocol(benchmark::State& state)
     state.counters["ns_per_triangle"] =
         benchmark::Counter((double)state.iterations() * (double)built,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["faults_per_triangle"] = faults / ((double)state.iterations() * (double)built);
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_PolyBuildLoopProtocol)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);

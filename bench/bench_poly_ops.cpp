@@ -2,7 +2,8 @@
 // heap of fold scores (1k, 10k, 100k corners), and the binary polygon file
 // written and read back for triangulated sheets of 10k, 100k and 1M
 // triangles. Time per element should stay near flat across the sizes; both
-// are timed in a steady memory state (see BenchPolySheet.h).
+// run one untimed round first; the timed rounds pay for the pages they map,
+// as a host does, and report them per element.
 
 #include "BenchPolySheet.h"
 
@@ -29,9 +30,9 @@ GkPolyFace* MakePolygon(GkPolyBrep* brep, long corners)
 
 void BM_PolyTriangulateSimple(benchmark::State& state)
 {
-    BenchKeepFreedMemory();
     GkContext ctx(1000, 200, 200, 200);
     const long corners = state.range(0);
+    double faults = 0.0;
     {
         GkPolyBrep* warm = new (ctx) GkPolyBrep(1e-9, 50, 50, 30, 30, 30, 30, 30);
         warm->SetUseBlockManager();
@@ -47,23 +48,25 @@ void BM_PolyTriangulateSimple(benchmark::State& state)
         GkPolyFace* face = MakePolygon(brep, corners);
         GkTA<GkPolyFace*> made(ctx);
         state.ResumeTiming();
+        const double before = BenchPageFaults();
         if (!face || face->TriangulateSimple(made) != 1000 || made.GetSize() != (unsigned long)(corners - 3)) {
             state.SkipWithError("TriangulateSimple failed");
             delete brep;
             break;
         }
         state.PauseTiming();
+        faults += BenchPageFaults() - before;
         delete brep;
         state.ResumeTiming();
     }
     state.counters["ns_per_corner"] = benchmark::Counter((double)state.iterations() * (double)corners,
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["faults_per_corner"] = faults / ((double)state.iterations() * (double)corners);
 }
 BENCHMARK(BM_PolyTriangulateSimple)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_PolyBinaryWriteRead(benchmark::State& state)
 {
-    BenchKeepFreedMemory();
     GkContext ctx(1000, 200, 200, 200);
     GkPolyBrep* brep = BenchBuildPolySheet(ctx, state.range(0), state);
     GkTA<GkPolyFace*> faces(ctx);
@@ -81,8 +84,11 @@ void BM_PolyBinaryWriteRead(benchmark::State& state)
         return back;
     };
     delete round();
+    double faults = 0.0;
     for (auto _ : state) {
+        const double before = BenchPageFaults();
         GkPolyBrep* back = round();
+        faults += BenchPageFaults() - before;
         if (!back) {
             state.SkipWithError("binary write or read failed");
             break;
@@ -95,6 +101,7 @@ void BM_PolyBinaryWriteRead(benchmark::State& state)
     delete brep;
     state.counters["ns_per_triangle"] = benchmark::Counter((double)state.iterations() * triangles,
                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["faults_per_triangle"] = faults / ((double)state.iterations() * triangles);
 }
 BENCHMARK(BM_PolyBinaryWriteRead)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
