@@ -166,7 +166,8 @@ TEST_F(ClosedFormTest, InversionReturnsTheParametersEvaluatedAt)
         double u, v;
         GkLocationType where;
     } const cases[] = {
-        {cone, 40, -3, 4},     {cone, 250, 5, 4},    {cylinder, 10, 2, 4}, {cylinder, 359, 9.5, 4},
+        // Within 10 degrees of the seam of a full turn a point counts as on it.
+        {cone, 40, -3, 4},     {cone, 250, 5, 4},    {cylinder, 20, 2, 4}, {cylinder, 5, 2, 1}, {cylinder, 359, 9.5, 1},
         {cylinder, 0, 4, 1},   {sphere, 10, 45, 4},  {sphere, 300, -60, 4}, {sphere, 0, 90, 0},
         {torus, 30, 100, 4},   {torus, 200, 300, 4}, {torus, 0, 0, 3},
     };
