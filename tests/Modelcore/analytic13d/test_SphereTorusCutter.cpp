@@ -715,8 +715,10 @@ TEST_F(SphereTorusTest, OffsetFollowsTheNetNormal)
         GkTA<GkSurface*> results(ctx);
         ASSERT_EQ(sphere->CreateOffsetSurface(ctx, 0.5, 1e-6, results), 1000);
         ASSERT_EQ(results.GetSize(), 1u);
-        ASSERT_EQ(results[0]->GetType(), 15014);
-        EXPECT_NEAR(static_cast<GkSphere*>(results[0])->GetRadius(), 2.0 + 0.5 * outward, 1e-12) << swap;
+        ASSERT_EQ(results[0]->GetType(), 15002);
+        GkVector3d q;
+        ASSERT_EQ(results[0]->EvaluatePoint(sphere->GetNaturalUVDomain().Evaluate(0.1, 0.5), q), 1000);
+        EXPECT_NEAR(q.Length(), 2.0 + 0.5 * outward, 1e-7) << swap;
         EXPECT_EQ(outward, swap ? -1.0 : 1.0);
         delete results[0];
         // Offsetting through the centre leaves nothing.
