@@ -101,11 +101,13 @@ public:
     // clamping: any point of space has parameters. 1000.
     long ProjectPointToUVDomain(const GkVector3d& point, GkVector2d& uv) const;
 
-    // P(u, v) without clamping into the rectangle.
-    void EvaluatePointFast(const GkVector2d& uv, GkVector3d& point) const
+    // P(u, v) without clamping into the rectangle; a status like every
+    // evaluation (1000).
+    long EvaluatePointFast(const GkVector2d& uv, GkVector3d& point) const
     {
         point = m_Placement.GetOrigin() + (uv.x * m_vUVScale.x) * m_Placement.GetXAxis() +
                 (uv.y * m_vUVScale.y) * m_Placement.GetYAxis();
+        return 1000;
     }
 
     // The box of the plane over the part of the domain inside its rectangle,

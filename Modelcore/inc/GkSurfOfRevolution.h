@@ -122,6 +122,15 @@ protected:
                             long (*remakeGenerator)(GkSurfOfRevolution& surface,
                                                     GkBSplineCurve*& generator) = nullptr);
 
+    // The STEP angle of a point and where it lies, as point inversion finds
+    // them: the candidate angles of the point's half-plane (the second when
+    // there are two, unless it is a full turn), location 0 within tolerance of
+    // the axis, else 1 with two candidates (the u seam), else 4. turned is the
+    // point in the start half-plane. 1001 without a report when the half-plane
+    // lies outside the angle range.
+    long InvertAngle(const GkVector3d& point, double tolerance, GkVector3d& turned, double& u,
+                     GkLocationType& location) const;
+
     int m_bMakeNurbsFromGenerator;
     GkBSplineCurve* m_pGenerator;
     int m_bPlanarProfile;

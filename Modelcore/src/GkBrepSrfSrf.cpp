@@ -25,8 +25,9 @@ long my_plane_equation(const GkPlane& plane, GkVector3d& normal, double& offset)
 {
     GkVector2d const origin(0.0, 0.0);
     GkVector3d point;
-    plane.EvaluatePointFast(origin, point);
-    long const status = plane.EvaluateNormal(origin, 0, 0, normal);
+    long status = plane.EvaluatePointFast(origin, point);
+    if (status == 1000)
+        status = plane.EvaluateNormal(origin, 0, 0, normal);
     if (status != 1000)
         return status;
     double const length = normal.Length();

@@ -903,46 +903,39 @@ long GkCone::MakeNurb()
     return 1000;
 }
 
-long GkCone::STEPInversion(const GkExtent2d& domain, const GkVector3d& point, double tolerance, GkVector2d& uv,
+long GkCone::STEPInversion(const GkExtent2d&, const GkVector3d& point, double tolerance, GkVector2d& uv,
                            GkLocationType& location) const
 {
-    double const tol = tolerance > 0.0 ? tolerance : 1e-9;
-    GkVector3d const rel = point - m_Placement.GetOrigin();
-    double const x = rel.Dot(m_Placement.GetXAxis());
-    double const y = rel.Dot(m_Placement.GetYAxis());
-    double const z = rel.Dot(m_Placement.GetZAxis());
-    double const rho = gkos_Sqrt(x * x + y * y);
-    double const t = std::tan(m_dHalfAngle * kPi / 180.0);
-    // The foot on the ruling through the point's half-plane, in heights; past
-    // the apex the radius turns negative and the ruling of the opposite
-    // half-plane is the nearer one.
-    double h = ((rho - m_dBottomRadius) * t + z) / (1.0 + t * t);
-    double const far = (z - (rho + m_dBottomRadius) * t) / (1.0 + t * t);
-    double const nearGap = std::hypot(rho - (m_dBottomRadius + t * h), z - h);
-    double const farGap = std::hypot(rho + (m_dBottomRadius + t * far), z - far);
-    int opposite = 0;
-    if (!IsCylinder() && m_dBottomRadius + t * far < 0.0 && farGap < nearGap) {
-        h = far;
-        opposite = 1;
+    location = 4;
+    GkVector3d const origin = m_Placement.GetOrigin();
+    GkVector3d const z = m_Placement.GetZAxis();
+    double t = 0.0;
+    long status = gkgu_LineClosestPoint(origin, z, point, t);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
     }
-    double const radius = m_dBottomRadius + t * h;
-    double u = domain.m_vMin.x;
-    if (rho >= tol) {
-        // An inside-out cone turns clockwise about its axis.
-        u = std::atan2(m_bInsideOut ? -y : y, x) * 180.0 / kPi + (opposite ? 180.0 : 0.0);
-        while (u < domain.m_vMin.x - 1e-9)
-            u += 360.0;
-        while (u - 360.0 >= domain.m_vMin.x - 1e-9)
-            u -= 360.0;
+    GkVector3d const foot = origin + t * z;
+    // The angles are found for the point's image on the counter-clockwise,
+    // near half of the cone: an inside-out cone turns clockwise about its axis
+    // (its angles are those of the point mirrored in the plane of X and Z), and
+    // past the apex the radius turns negative, so a point of the far nappe lies
+    // on the ruling of the opposite half-plane.
+    GkVector3d seen = point;
+    if (m_bInsideOut)
+        seen = seen - (2.0 * (seen - origin).Dot(m_Placement.GetYAxis())) * m_Placement.GetYAxis();
+    if (!IsCylinder() && m_dBottomRadius + std::tan(m_dHalfAngle * kPi / 180.0) * t < 0.0)
+        seen = 2.0 * foot - seen;
+    GkVector3d turned;
+    double u = 0.0;
+    status = InvertAngle(seen, tolerance, turned, u, location);
+    if (status != 1000) {
+        if (status != 1001)
+            GK_REPORT(status);
+        return status;
     }
-    uv = GkVector2d(u, h);
-    int const closed = domain.m_vMax.x - domain.m_vMin.x >= 360.0 - 1e-9 ? 1 : 0;
-    if (gkos_Fabs(radius) < tol)
-        location = 0; // the apex
-    else if (closed && (gkos_Fabs(u - domain.m_vMin.x) < 1e-9 || gkos_Fabs(u - domain.m_vMax.x) < 1e-9))
-        location = 1;
-    else
-        location = 4;
+    // Within tolerance of the axis (location 0) v is still the foot's height.
+    uv = GkVector2d(u, t);
     return 1000;
 }
 
@@ -1166,9 +1159,18 @@ long GkCone::CreateDirectrixFromPoint(const GkContext& context, const GkVector3d
     directrix = nullptr;
     // The parallel at the point's height, over the cone's angular range.
     GkVector3d const a = m_Placement.GetZAxis();
-    double const h = (point - m_Placement.GetOrigin()).Dot(a);
+    double h = 0.0;
+    long status = gkgu_LineClosestPoint(m_Placement.GetOrigin(), a, point, h);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    // A point within tolerance beyond an end circle makes that circle.
     double const tol = tolerance > 0.0 ? tolerance : 1e-9;
-    if (h < m_STEPDomain.m_vMin.y - tol || h > m_STEPDomain.m_vMax.y + tol) {
+    GkExtent1d const heights(m_STEPDomain.m_vMin.y, m_STEPDomain.m_vMax.y);
+    if (heights.IsValueOnBoundary(h, tol))
+        h = heights.ClampValue(h);
+    if (!heights.ContainsValue(h)) {
         GK_REPORT(1001);
         return 1001;
     }
@@ -1178,7 +1180,7 @@ long GkCone::CreateDirectrixFromPoint(const GkContext& context, const GkVector3d
         return 1007; // the apex has no parallel
     }
     GkAxis2Placement at;
-    long status = at.SetCanonical(m_Placement.GetOrigin() + h * a, m_Placement.GetXAxis(),
+    status = at.SetCanonical(m_Placement.GetOrigin() + h * a, m_Placement.GetXAxis(),
                                   m_bInsideOut ? -1.0 * m_Placement.GetYAxis() : m_Placement.GetYAxis());
     if (status == 1000)
         status = GkBSplineCurve::CreateCircleSegment(context, 3, at, radius, m_STEPDomain.m_vMin.x,

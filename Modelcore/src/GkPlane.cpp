@@ -34,6 +34,17 @@ GkExtent2d my_unbounded_rectangle()
                       GkVector2d(GkPlane::kUnboundedExtent, GkPlane::kUnboundedExtent));
 }
 
+// The plane's points at two parameter pairs, unclamped; a failure is reported.
+long my_TwoPoints(const GkPlane& plane, const GkVector2d& uvA, const GkVector2d& uvB, GkVector3d& a, GkVector3d& b)
+{
+    long status = plane.EvaluatePointFast(uvA, a);
+    if (status == 1000)
+        status = plane.EvaluatePointFast(uvB, b);
+    if (status != 1000)
+        GK_REPORT(status);
+    return status;
+}
+
 } // namespace
 
 // ---- construction ---------------------------------------------------------------
@@ -168,7 +179,11 @@ long GkPlane::CalculateClosedFormBox(const GkExtent2d& domain, GkExtent3d& box) 
     box.Init();
     for (int k = 0; k < 4; ++k) {
         GkVector3d p;
-        EvaluatePointFast(corners[k], p);
+        long const status = EvaluatePointFast(corners[k], p);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
         box.AddPoint3d(p);
     }
     return 1000;
@@ -181,8 +196,7 @@ long GkPlane::EvaluatePoint(const GkVector2d& uv, GkVector3d& point) const
     GkVector2d q = uv;
     if (!m_UVDomain.ContainsPoint2d(q, 1e-12))
         q = m_UVDomain.ClampPoint2d(q);
-    EvaluatePointFast(q, point);
-    return 1000;
+    return EvaluatePointFast(q, point);
 }
 
 long GkPlane::Evaluate(const GkVector2d& uv, unsigned long uOrder, unsigned long vOrder, int, int, int triangular,
@@ -196,7 +210,11 @@ long GkPlane::Evaluate(const GkVector2d& uv, unsigned long uOrder, unsigned long
         for (unsigned long j = 0; j <= vOrder; ++j)
             if (!triangular || i + j <= vOrder)
                 derivs[i * (vOrder + 1) + j] = zero;
-    EvaluatePointFast(q, derivs[0]);
+    long const status = EvaluatePointFast(q, derivs[0]);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
     if (vOrder >= 1)
         derivs[1] = m_vUVScale.y * m_Placement.GetYAxis();
     if (uOrder >= 1)
@@ -228,7 +246,11 @@ long GkPlane::MakeNurb()
     GkVector2d const corners[4] = {GkVector2d(u0, v0), GkVector2d(u0, v1), GkVector2d(u1, v0), GkVector2d(u1, v1)};
     for (int k = 0; k < 4; ++k) {
         GkVector3d p;
-        EvaluatePointFast(corners[k], p);
+        long const status = EvaluatePointFast(corners[k], p);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
         points.Add(p);
     }
     GkTA<unsigned long> multiplicities(*context);
@@ -455,7 +477,11 @@ long GkPlane::GlobalLineIntersect(const GkExtent2d& domain, const GkVector3d& po
         GkVector3d const x = point + t * vector;
         GkVector2d const uv = domain.ClampPoint2d(toUV(x));
         GkVector3d y;
-        EvaluatePointFast(uv, y);
+        long const status = EvaluatePointFast(uv, y);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
         double const gap = (y - x).Length();
         if (gap > tolerance)
             return 1000;
@@ -491,8 +517,9 @@ long GkPlane::GlobalLineIntersect(const GkExtent2d& domain, const GkVector3d& po
         return 1000;
     GkVector2d const uvA = a + s0 * d, uvB = a + s1 * d;
     GkVector3d pa, pb;
-    EvaluatePointFast(uvA, pa);
-    EvaluatePointFast(uvB, pb);
+    long const status = my_TwoPoints(*this, uvA, uvB, pa, pb);
+    if (status != 1000)
+        return status;
     double const ta = (pa - point).Dot(vector) / v2, tb = (pb - point).Dot(vector) / v2;
     double const da = (point + ta * vector - pa).Length(), db = (point + tb * vector - pb).Length();
     if (da > tolerance || db > tolerance)
@@ -573,7 +600,11 @@ long my_PlaneBoxes(const GkPlane& plane, const GkExtent2d& domain, double grow, 
     box.Init();
     for (int k = 0; k < 4; ++k) {
         GkVector3d p;
-        plane.EvaluatePointFast(corners[k], p);
+        long const status = plane.EvaluatePointFast(corners[k], p);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
         box.AddPoint3d(p);
         oriented.AddPoint3d(p);
     }
@@ -626,8 +657,13 @@ long GkPlane::IntersectWithPlane(const GkContext& context, const GkExtent2d& uvB
     if (&other == this || !curves)
         return 1000;
     GkVector3d ma, mb;
-    EvaluatePointFast(uvBox.Evaluate(0.5, 0.5), ma);
-    other.EvaluatePointFast(otherBox.Evaluate(0.5, 0.5), mb);
+    long status = EvaluatePointFast(uvBox.Evaluate(0.5, 0.5), ma);
+    if (status == 1000)
+        status = other.EvaluatePointFast(otherBox.Evaluate(0.5, 0.5), mb);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
     double const tol = tolerance ? *tolerance : 1e-6 * (ma.GetMaxDimension() + 1.0);
     GkVector3d const na = m_Placement.GetZAxis(), nb = other.m_Placement.GetZAxis();
     GkVector3d h = na * nb;
@@ -636,7 +672,7 @@ long GkPlane::IntersectWithPlane(const GkContext& context, const GkExtent2d& uvB
     // Two bounded planes whose boxes lie apart (A's grown by tol) cannot meet.
     if (boundedA && boundedB) {
         int apart = 0;
-        long const status = my_BoxesApart(*this, uvBox, other, otherBox, tol, apart);
+        status = my_BoxesApart(*this, uvBox, other, otherBox, tol, apart);
         if (status != 1000) {
             GK_REPORT(status);
             return status;
@@ -741,10 +777,11 @@ long GkPlane::CreateIsoParametricCurve(const GkContext& context, GkSurfParamType
         interval = GkExtent1d(box.m_vMin.x, box.m_vMax.x);
     }
     GkVector3d p0, p1;
-    EvaluatePointFast(lo, p0);
-    EvaluatePointFast(hi, p1);
+    long status = my_TwoPoints(*this, lo, hi, p0, p1);
+    if (status != 1000)
+        return status;
     GkLine* line = nullptr;
-    long status = GkLine::CreateLineSegment(context, 3, p0, p1, line);
+    status = GkLine::CreateLineSegment(context, 3, p0, p1, line);
     if (status == 1000 && !line)
         status = 1006;
     if (status != 1000) {
@@ -780,8 +817,9 @@ long GkPlane::CreateSurfaceRay(const GkContext& context, const GkExtent2d& domai
         p1 = GkVector3d(end.x, end.y, 0.0);
         dimension = 2;
     } else {
-        EvaluatePointFast(uv, p0);
-        EvaluatePointFast(end, p1);
+        long const status = my_TwoPoints(*this, uv, end, p0, p1);
+        if (status != 1000)
+            return status;
     }
     GkVector3d d = p1 - p0;
     double const length = d.Length();
@@ -832,7 +870,11 @@ long GkPlane::DropPointFast(const GkExtent2d& domain, GkSolverOperationType oper
         return 1000; // the foot lies off the rectangle
     uv = domain.ClampPoint2d(uv);
     GkVector3d q;
-    EvaluatePointFast(uv, q);
+    long const status = EvaluatePointFast(uv, q);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
     double const d = (q - point).Length();
     if (operation == 0 && d > accuracy)
         return 1000;
@@ -906,8 +948,9 @@ long GkPlane::DropCurve(const GkContext& context, const GkExtent2d& domain, cons
         uv0 = domain.ClampPoint2d(uv0);
         uv1 = domain.ClampPoint2d(uv1);
         GkVector3d q0, q1;
-        EvaluatePointFast(uv0, q0);
-        EvaluatePointFast(uv1, q1);
+        long const status = my_TwoPoints(*this, uv0, uv1, q0, q1);
+        if (status != 1000)
+            return status;
         achieved = std::max((q0 - p0).Length(), (q1 - p1).Length());
         GkVector2d const d = uv1 - uv0;
         double const length = gkos_Sqrt(d.x * d.x + d.y * d.y);
@@ -975,7 +1018,11 @@ long GkPlane::DropCurve(const GkContext& context, const GkExtent2d& domain, cons
         ProjectPointToUVDomain(c, uv);
         uv = domain.ClampPoint2d(uv);
         GkVector3d q;
-        EvaluatePointFast(uv, q);
+        status = EvaluatePointFast(uv, q);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
         worst = std::max(worst, (q - c).LengthSquared());
         // The part of Q - C in the plane: non-zero only where clamping moved uv.
         GkVector3d const f = q + ((c - q).Dot(n)) * n;
@@ -1047,9 +1094,11 @@ long my_CornerDistance(const GkPlane& from, const GkPlane& plane, double& worst)
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 2; ++j) {
             GkVector3d corner;
-            from.EvaluatePointFast(box.Evaluate(i, j), corner);
+            long status = from.EvaluatePointFast(box.Evaluate(i, j), corner);
+            if (status != 1000)
+                return status;
             double d = 0.0;
-            long const status = gkgu_PlanePointDistance(frame.GetOrigin(), frame.GetZAxis(), corner, d);
+            status = gkgu_PlanePointDistance(frame.GetOrigin(), frame.GetZAxis(), corner, d);
             if (status != 1000)
                 return status;
             worst = std::max(worst, gkos_Fabs(d));
@@ -1095,13 +1144,15 @@ long GkPlane::UnionCoincidenceDomains(GkSurface* other, int& done)
     GkExtent2d boxThis = m_UVDomain;
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 2; ++j) {
-            GkVector3d p;
+            GkVector3d mine, theirs;
+            long const status =
+                my_TwoPoints(*this, m_UVDomain.Evaluate(i, j), plane->m_UVDomain.Evaluate(i, j), mine, theirs);
+            if (status != 1000)
+                return status;
             GkVector2d uv;
-            EvaluatePointFast(m_UVDomain.Evaluate(i, j), p);
-            plane->ProjectPointToUVDomain(p, uv);
+            plane->ProjectPointToUVDomain(mine, uv);
             boxOther.AddPoint2d(uv);
-            plane->EvaluatePointFast(plane->m_UVDomain.Evaluate(i, j), p);
-            ProjectPointToUVDomain(p, uv);
+            ProjectPointToUVDomain(theirs, uv);
             boxThis.AddPoint2d(uv);
         }
     long status = plane->AdjustSTEPUVDomain(boxOther);

@@ -115,26 +115,74 @@ long GkSphere::CreateOffsetSurface(const GkContext& context, double distance, do
 {
     results.ReSet();
     double const tol = tolerance > 0.0 ? tolerance : 1e-6 * (m_dRadius + 1.0);
-    // The distance runs along the net's normal: a swapped net and an
-    // inside-out sphere each turn it towards the centre.
-    double d = m_bSwapUV ? -distance : distance;
+    long status = EnsureNet();
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    GkExtent2d const natural = GetNaturalUVDomain();
+    // The meridian of the net at its first longitude, and the distance along
+    // the net's normal: a swapped net and an inside-out sphere each turn it
+    // towards the centre.
+    GkSurfParamType direction = 0;
+    double at = natural.m_vMin.x;
+    double d = distance;
+    if (m_bSwapUV) {
+        direction = 1;
+        at = natural.m_vMin.y;
+        d = -distance;
+    }
     if (m_bInsideOut)
         d = -d;
-    double const radius = m_dRadius + d;
-    if (radius < tol)
-        return 1000; // the offset collapses or turns inside out: no surface
-    // The offset of a sphere is the concentric sphere over the same domain.
-    GkSphere* sphere = new (context) GkSphere(m_Placement.GetOrigin(), m_Placement.GetXAxis(),
-                                              m_Placement.GetYAxis(), GetSTEPUVDomain(), radius, m_bSwapUV,
-                                              m_bInsideOut, m_bMakeNurbsFromGenerator);
-    if (!sphere) {
-        GK_REPORT(1006);
-        return 1006;
+    GkBSplineCurve* meridian = nullptr;
+    status = CreateIsoParametricCurve(context, direction, at, tol / 1000.0, meridian, nullptr);
+    if (status == 1000 && !meridian)
+        status = 1006;
+    if (status != 1000) {
+        delete meridian;
+        GK_REPORT(status);
+        return status;
     }
-    results.Add(sphere);
+    GkObjDelete dropMeridian(meridian);
+    GkAxis2Placement arc;
+    double radius = 0.0, startAngle = 0.0, endAngle = 0.0;
+    if (!meridian->IsArc(5, tol, arc, radius, startAngle, endAngle)) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    radius += d;
+    if (gkos_Fabs(radius) < tol || radius < 0.0)
+        return 1000; // the offset collapses or turns inside out: no surface
+    GkBSplineCurve* profile = nullptr;
+    status = GkBSplineCurve::CreateCircleSegment(context, 3, arc, radius, startAngle, endAngle,
+                                                 GK_NURB_CIRCLE_QUADRATIC, profile);
+    if (status == 1000 && !profile)
+        status = 1006;
+    if (status != 1000) {
+        delete profile;
+        GK_REPORT(status);
+        return status;
+    }
+    GkObjDelete dropProfile(profile);
+    // The offset meridian swept over the longitude range from the first
+    // meridian, so that a range not starting at 0 is covered exactly; the
+    // offset of a sphere is a surface of revolution, not a sphere.
+    double const sweep = m_STEPDomain.m_vMax.x - m_STEPDomain.m_vMin.x;
+    GkBSplineSurface* surface = nullptr;
+    status = GkBSplineSurface::CreateSurfOfRevolution(context, profile, m_Placement.GetOrigin(),
+                                                      m_Placement.GetZAxis(), sweep, surface, m_bSwapUV);
+    if (status == 1000 && !surface)
+        status = 1006;
+    if (status == 1000)
+        status = surface->Reparameterize(natural);
+    if (status != 1000) {
+        delete surface;
+        GK_REPORT(status);
+        return status;
+    }
+    results.Add(surface);
     return 1000;
 }
-
 
 long GkSphere::EvaluateSTEP(const GkVector2d& uv, unsigned long uOrder, unsigned long vOrder, int sideU, int sideV,
                             int triangular, GkVector3d* derivs) const

@@ -1050,9 +1050,41 @@ long GkSurfOfRevolution::MakeNurb()
     return 1000;
 }
 
+long GkSurfOfRevolution::InvertAngle(const GkVector3d& point, double tolerance, GkVector3d& turned, double& u,
+                                     GkLocationType& location) const
+{
+    location = 4;
+    unsigned long count = 0;
+    double angles[2] = {0.0, 0.0};
+    long status = TransformPointToStartPlane(point, turned, count, angles);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    if (count == 0)
+        return 1001;
+    double r = 0.0;
+    status = gkgu_LinePointDistance(m_Placement.GetOrigin(), m_Placement.GetZAxis(), point, r);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    // Of the two copies of a seam point the one short of the full turn.
+    u = angles[0];
+    if (count == 2 && angles[1] < 359.999999999999)
+        u = angles[1];
+    if (r < tolerance)
+        location = 0;
+    else if (count == 2)
+        location = 1;
+    return 1000;
+}
+
 long GkSurfOfRevolution::STEPInversion(const GkExtent2d& domain, const GkVector3d& point, double tolerance,
                                        GkVector2d& uv, GkLocationType& location) const
 {
+    // Sphere and torus evaluate their profile in closed form, whatever form
+    // their generator has taken; their v is found the same way.
     int const closedForm = IsKindOf(15014) || IsKindOf(15015);
     if (!closedForm && !m_bPlanarProfile) {
         // No profile plane to work in: the net's inversion, then its parameters.
@@ -1064,35 +1096,34 @@ long GkSurfOfRevolution::STEPInversion(const GkExtent2d& domain, const GkVector3
             GK_REPORT(status);
         return status;
     }
-    if (!closedForm) {
-        if (!m_pGenerator) {
-            GK_REPORT(1006);
-            return 1006;
-        }
-        location = 4;
-        GkVector3d turned;
-        unsigned long count = 0;
-        double angles[2] = {0.0, 0.0};
-        long status = TransformPointToStartPlane(point, turned, count, angles);
-        if (status != 1000) {
+    if (!closedForm && !m_pGenerator) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    GkVector3d turned;
+    double u = 0.0;
+    long status = InvertAngle(point, tolerance, turned, u, location);
+    if (status != 1000) {
+        if (status != 1001)
             GK_REPORT(status);
-            return status;
+        return status;
+    }
+    double v = 0.0;
+    int vSeam = 0;
+    if (closedForm) {
+        GkVector3d const rel = turned - m_Placement.GetOrigin();
+        double const rho = rel.Dot(m_Placement.GetXAxis());
+        double const z = rel.Dot(m_Placement.GetZAxis());
+        if (IsKindOf(15014)) {
+            // The sphere's STEP v is the latitude.
+            v = std::atan2(z, rho) * 180.0 / kRevolutionPi;
+        } else {
+            double const major = static_cast<const GkTorus*>(this)->GetMajorRadius();
+            double const v0 = m_STEPDomain.m_vMin.y, v1 = m_STEPDomain.m_vMax.y;
+            v = my_AngleInto(std::atan2(z, rho - major) * 180.0 / kRevolutionPi, v0, v1);
+            vSeam = v1 - v0 >= 360.0 - 1e-9 && (gkos_Fabs(v - v0) < 1e-9 || gkos_Fabs(v - v1) < 1e-9) ? 1 : 0;
         }
-        if (count == 0)
-            return 1001;
-        double r = 0.0;
-        status = gkgu_LinePointDistance(m_Placement.GetOrigin(), m_Placement.GetZAxis(), point, r);
-        if (status != 1000) {
-            GK_REPORT(status);
-            return status;
-        }
-        double u = angles[0];
-        if (count == 2 && angles[1] < 359.999999999999)
-            u = angles[1];
-        if (r < tolerance)
-            location = 0;
-        else if (count == 2)
-            location = 1;
+    } else {
         GkSolution buffer[16];
         GkSolutionArray found(16, buffer);
         status = m_pGenerator->GlobalPointSolveSTEP(m_pGenerator->GetSTEPInterval(), 0, turned, tolerance, nullptr,
@@ -1103,52 +1134,20 @@ long GkSurfOfRevolution::STEPInversion(const GkExtent2d& domain, const GkVector3
         }
         if (found.GetSize() == 0)
             return 1001;
-        double const v = found[0].m_sStart.m_dParameters[0];
+        v = found[0].m_sStart.m_dParameters[0];
         GkExtent1d const interval = m_pGenerator->GetSTEPInterval();
-        if (found.GetSize() >= 2 && m_pGenerator->IsClosed(interval, tolerance) &&
-            interval.IsValueOnBoundary(v, 1e-12)) {
-            if (location == 4)
-                location = 2;
-            else if (location == 1)
-                location = 3;
-        }
-        uv = GkVector2d(u, v);
-        return 1000;
+        vSeam = found.GetSize() >= 2 && m_pGenerator->IsClosed(interval, tolerance) &&
+                        interval.IsValueOnBoundary(v, 1e-12)
+                    ? 1
+                    : 0;
     }
-    double const tol = tolerance > 0.0 ? tolerance : 1e-9;
-    GkVector3d const origin = m_Placement.GetOrigin();
-    GkVector3d const rel = point - origin;
-    double const x = rel.Dot(m_Placement.GetXAxis());
-    double const y = rel.Dot(m_Placement.GetYAxis());
-    double const z = rel.Dot(m_Placement.GetZAxis());
-    double const rho = gkos_Sqrt(x * x + y * y);
-    int const onAxis = rho < tol ? 1 : 0;
-    double u = onAxis ? domain.m_vMin.x
-                      : my_AngleInto(std::atan2(y, x) * 180.0 / kRevolutionPi, domain.m_vMin.x, domain.m_vMax.x);
-    double v = 0.0;
-    int vClosed = 0;
-    if (IsKindOf(15014)) {
-        // Latitude from the equator, the sphere's STEP v.
-        v = std::atan2(z, rho) * 180.0 / kRevolutionPi;
-    } else {
-        double const major = static_cast<const GkTorus*>(this)->GetMajorRadius();
-        v = my_AngleInto(std::atan2(z, rho - major) * 180.0 / kRevolutionPi, domain.m_vMin.y, domain.m_vMax.y);
-        vClosed = domain.m_vMax.y - domain.m_vMin.y >= 360.0 - 1e-9 ? 1 : 0;
+    if (vSeam) {
+        if (location == 4)
+            location = 2;
+        else if (location == 1)
+            location = 3;
     }
     uv = GkVector2d(u, v);
-    int const uClosed = domain.m_vMax.x - domain.m_vMin.x >= 360.0 - 1e-9 ? 1 : 0;
-    int const uSeam = uClosed && (gkos_Fabs(u - domain.m_vMin.x) < 1e-9 || gkos_Fabs(u - domain.m_vMax.x) < 1e-9);
-    int const vSeam = vClosed && (gkos_Fabs(v - domain.m_vMin.y) < 1e-9 || gkos_Fabs(v - domain.m_vMax.y) < 1e-9);
-    if (onAxis && !IsKindOf(15015))
-        location = 0;
-    else if (uSeam && vSeam)
-        location = 3;
-    else if (uSeam)
-        location = 1;
-    else if (vSeam)
-        location = 2;
-    else
-        location = 4;
     return 1000;
 }
 

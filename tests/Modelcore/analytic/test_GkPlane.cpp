@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -126,13 +127,16 @@ TEST_F(PlaneTest, EvaluatePointClampsAndFastDoesNot)
     GkVector3d p, q;
     EXPECT_EQ(plane.EvaluatePoint(GkVector2d(20, 3), p), 1000);
     EXPECT_TRUE(Near(p, o + 20.0 * x + 9.0 * y));
-    plane.EvaluatePointFast(GkVector2d(20, 3), q);
+    // The fast form answers a status like every evaluation.
+    static_assert(std::is_same<decltype(plane.EvaluatePointFast(GkVector2d(), q)), long>::value,
+                  "EvaluatePointFast returns a status");
+    EXPECT_EQ(plane.EvaluatePointFast(GkVector2d(20, 3), q), 1000);
     EXPECT_TRUE(Near(q, o + 40.0 * x + 9.0 * y));
     EXPECT_EQ(plane.EvaluatePoint(GkVector2d(-1, -1), p), 1000);
     EXPECT_TRUE(Near(p, o));
     // Inside the 1e-12 allowance nothing is clamped.
     EXPECT_EQ(plane.EvaluatePoint(GkVector2d(10 + 5e-13, 2), p), 1000);
-    plane.EvaluatePointFast(GkVector2d(10 + 5e-13, 2), q);
+    EXPECT_EQ(plane.EvaluatePointFast(GkVector2d(10 + 5e-13, 2), q), 1000);
     EXPECT_EQ(p.x, q.x);
 }
 

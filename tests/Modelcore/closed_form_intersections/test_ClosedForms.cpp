@@ -166,7 +166,8 @@ TEST_F(ClosedFormTest, InversionReturnsTheParametersEvaluatedAt)
         double u, v;
         GkLocationType where;
     } const cases[] = {
-        {cone, 40, -3, 4},     {cone, 250, 5, 4},    {cylinder, 10, 2, 4}, {cylinder, 359, 9.5, 4},
+        // Within 10 degrees of the seam of a full turn a point counts as on it.
+        {cone, 40, -3, 4},     {cone, 250, 5, 4},    {cylinder, 20, 2, 4}, {cylinder, 5, 2, 1}, {cylinder, 359, 9.5, 1},
         {cylinder, 0, 4, 1},   {sphere, 10, 45, 4},  {sphere, 300, -60, 4}, {sphere, 0, 90, 0},
         {torus, 30, 100, 4},   {torus, 200, 300, 4}, {torus, 0, 0, 3},
     };
@@ -206,32 +207,52 @@ TEST_F(ClosedFormTest, ConeHeightsRunOverTheWholeStepRange)
 
 // ---- offsets --------------------------------------------------------------------------
 
-TEST_F(ClosedFormTest, OffsetOfASphereIsAConcentricSphere)
+// The offset of a sphere is a B-spline surface of revolution over the
+// sphere's own natural domain: at every parameter pair it lies on the ray from
+// the centre through the sphere's point, at the offset radius.
+TEST_F(ClosedFormTest, OffsetOfASphereIsABSplineSurfaceOfRevolution)
 {
-    GkSphere* sphere = new (ctx) GkSphere(GkVector3d(1, 0, 0), x, y, Box(0, -90, 360, 90), 2.0, 0, 0, 0);
+    GkVector3d const centre(1, 0, 0);
     struct Case {
         double d;
         int inside;
+        GkExtent2d range;
         int made;
         double radius;
-    } const cases[] = {{1.5, 0, 1, 3.5}, {-0.5, 0, 1, 1.5}, {-2.0, 0, 0, 0}, {-4.0, 0, 0, 0}, {0.5, 1, 1, 1.5}};
+    } const cases[] = {
+        {1.5, 0, Box(0, -90, 360, 90), 1, 3.5},
+        {-0.5, 0, Box(0, -90, 360, 90), 1, 1.5},
+        {0.5, 1, Box(0, -90, 360, 90), 1, 1.5},  // inside out: towards the centre
+        {1.0, 0, Box(30, -60, 120, 45), 1, 3.0}, // a patch not starting at longitude 0
+        {-2.0, 0, Box(0, -90, 360, 90), 0, 0},
+        {-2.0 + 5e-7, 0, Box(0, -90, 360, 90), 0, 0}, // collapses within the tolerance
+        {-4.0, 0, Box(0, -90, 360, 90), 0, 0},
+    };
     for (auto const& c : cases) {
-        GkSphere* s = new (ctx) GkSphere(GkVector3d(1, 0, 0), x, y, Box(0, -90, 360, 90), 2.0, 0, c.inside, 0);
+        GkSphere* s = new (ctx) GkSphere(centre, x, y, c.range, 2.0, 0, c.inside, 0);
         GkTA<GkSurface*> out(ctx);
-        EXPECT_EQ(s->CreateOffsetSurface(ctx, c.d, 1e-6, out), 1000);
+        EXPECT_EQ(s->CreateOffsetSurface(ctx, c.d, 1e-6, out), 1000) << c.d;
         ASSERT_EQ((int)out.GetSize(), c.made) << c.d;
         if (c.made) {
-            ASSERT_EQ(out[0]->GetType(), 15014);
-            GkSphere* offset = static_cast<GkSphere*>(out[0]);
-            EXPECT_DOUBLE_EQ(offset->GetRadius(), c.radius);
-            GkVector3d p;
-            EXPECT_EQ(offset->EvaluateSTEPPoint(GkVector2d(90, 0), p), 1000);
-            EXPECT_TRUE(Near(p, GkVector3d(1, c.radius, 0)));
+            GkSurface* offset = out[0];
+            EXPECT_EQ(offset->GetType(), 15002);
+            GkExtent2d const natural = s->GetNaturalUVDomain();
+            GkExtent2d const got = offset->GetNaturalUVDomain();
+            EXPECT_NEAR((got.m_vMin - natural.m_vMin).Length(), 0.0, 1e-12);
+            EXPECT_NEAR((got.m_vMax - natural.m_vMax).Length(), 0.0, 1e-12);
+            for (int i = 0; i <= 4; ++i)
+                for (int j = 0; j <= 4; ++j) {
+                    GkVector2d const uv = natural.Evaluate(i / 4.0, j / 4.0);
+                    GkVector3d p, q;
+                    ASSERT_EQ(s->EvaluatePoint(uv, p), 1000);
+                    ASSERT_EQ(offset->EvaluatePoint(uv, q), 1000);
+                    EXPECT_TRUE(Near(q, centre + (c.radius / 2.0) * (p - centre), 1e-7))
+                        << c.d << " at " << i << "," << j;
+                }
             delete offset;
         }
         delete s;
     }
-    delete sphere;
 }
 
 // ---- plane / plane -----------------------------------------------------------------

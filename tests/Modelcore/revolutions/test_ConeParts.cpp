@@ -206,6 +206,82 @@ TEST_F(ConePartsTest, InversionPastTheApex)
     }
 }
 
+// The angle comes from the candidates of the point's half-plane (a point near
+// the seam of a full turn lies on it), the height from the point's foot on the
+// axis, and a point within tolerance of the axis is the singular point.
+TEST_F(ConePartsTest, InversionTakesCandidateAnglesAndTheFootOnTheAxis)
+{
+    double const a357 = 357.0 * kPi / 180.0;
+    // Radius 1 at height 0, half angle 45: radius 1 + h.
+    std::unique_ptr<GkCone> full(new (ctx) GkCone(o, x, y, 1.0, 45.0, 0, 0));
+    // Radius 1 at height 0 to 2 at height 1, over half a turn.
+    std::unique_ptr<GkCone> half(new (ctx) GkCone(o, x, y, 1.0, 2.0, 0.0, 180.0, 1.0, 0, 0, 0));
+    double const tol = 1e-6;
+    reports.Clear();
+    struct Case {
+        const GkCone* cone;
+        GkVector3d p;
+        long status;
+        double u, v;
+        GkLocationType where;
+    } const cases[] = {
+        {full.get(), GkVector3d(2 * std::cos(a357), 2 * std::sin(a357), 1), 1000, 357, 1, 1},
+        {full.get(), GkVector3d(0, 2, 1), 1000, 90, 1, 4},
+        {full.get(), GkVector3d(0, 0, 0.7), 1000, 0, 0.7, 0},    // on the axis
+        {full.get(), GkVector3d(5e-7, 0, 0.7), 1000, 0, 0.7, 0}, // within tol of it
+        {half.get(), GkVector3d(0, 1.5, 0.5), 1000, 90, 0.5, 4},
+        {half.get(), GkVector3d(0, 0, 0.5), 1000, 180, 0.5, 0},  // on the axis: the end angle
+        {half.get(), GkVector3d(1.5 * std::cos(-kPi / 6), 1.5 * std::sin(-kPi / 6), 0.5), 1001, 0, 0, 4},
+    };
+    for (auto const& c : cases) {
+        GkVector2d uv(-1, -1);
+        GkLocationType where = -1;
+        ASSERT_EQ(c.cone->STEPInversion(c.cone->GetSTEPUVDomain(), c.p, tol, uv, where), c.status)
+            << c.p.x << " " << c.p.y << " " << c.p.z;
+        if (c.status != 1000)
+            continue;
+        EXPECT_NEAR(uv.x, c.u, 1e-9) << c.p.x << " " << c.p.y << " " << c.p.z;
+        EXPECT_NEAR(uv.y, c.v, 1e-12) << c.p.x << " " << c.p.y << " " << c.p.z;
+        EXPECT_EQ(where, c.where) << c.p.x << " " << c.p.y << " " << c.p.z;
+    }
+    EXPECT_TRUE(reports.codes.empty()); // an angle outside the range answers 1001 unreported
+}
+
+// A point within tolerance beyond an end circle makes that very circle;
+// farther away there is no circle of the cone.
+TEST_F(ConePartsTest, DirectrixNearAnEndCircleIsThatCircle)
+{
+    // Radius 1 at height 0 to 2 at height 1, a full turn.
+    std::unique_ptr<GkCone> cone(new (ctx) GkCone(o, x, y, 1.0, 2.0, 0.0, 360.0, 1.0, 0, 0, 0));
+    double const tol = 1e-6;
+    struct Case {
+        GkVector3d p;
+        long status;
+        double height, radius;
+    } const cases[] = {
+        {GkVector3d(2, 0, 1 + 0.5e-6), 1000, 1, 2},  // just above the top
+        {GkVector3d(1, 0, -0.5e-6), 1000, 0, 1},     // just below the bottom
+        {GkVector3d(1.5, 0, 0.5), 1000, 0.5, 1.5},   // between
+        {GkVector3d(2, 0, 1 + 1e-3), 1001, 0, 0},    // beyond tolerance
+    };
+    for (auto const& c : cases) {
+        reports.Clear();
+        GkBSplineCurve* circle = nullptr;
+        ASSERT_EQ(cone->CreateDirectrixFromPoint(ctx, c.p, tol, circle), c.status) << c.p.z;
+        std::unique_ptr<GkBSplineCurve> own(circle);
+        if (c.status != 1000) {
+            EXPECT_EQ(circle, nullptr);
+            EXPECT_EQ(reports.Count(1001), 1);
+            continue;
+        }
+        ASSERT_NE(circle, nullptr);
+        for (GkVector3d const& q : Samples(*circle)) {
+            EXPECT_NEAR(q.z, c.height, 1e-12) << c.p.z;
+            EXPECT_NEAR(std::hypot(q.x, q.y), c.radius, 1e-12) << c.p.z;
+        }
+    }
+}
+
 // ---- cone / plane --------------------------------------------------------------------------
 
 TEST_F(ConePartsTest, BoundedPlaneAwayFromTheConeMeetsNothing)

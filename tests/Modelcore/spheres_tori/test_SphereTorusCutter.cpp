@@ -322,16 +322,75 @@ TEST_F(SphereTorusTest, TorusPointsFollowItsTwoAngles)
     }
     // Point inversion gives back the parameters it was evaluated at.
     GkExtent2d const domain = torus->GetSTEPUVDomain();
-    for (auto const& uv : {GkVector2d(10, 20), GkVector2d(250, 300), GkVector2d(123, 181)}) {
+    struct Back {
+        GkVector2d uv;
+        GkLocationType where;
+    } const backs[] = {{GkVector2d(20, 20), 4}, {GkVector2d(250, 300), 4}, {GkVector2d(123, 181), 4},
+                       {GkVector2d(5, 20), 1}}; // within 10 degrees of the u seam
+    for (auto const& c : backs) {
         GkVector3d p;
-        ASSERT_EQ(torus->EvaluateSTEPPoint(uv, p), 1000);
+        ASSERT_EQ(torus->EvaluateSTEPPoint(c.uv, p), 1000);
         GkVector2d back;
         GkLocationType where = 0;
         ASSERT_EQ(torus->STEPInversion(domain, p, 1e-9, back, where), 1000);
-        EXPECT_NEAR(back.x, uv.x, 1e-9);
-        EXPECT_NEAR(back.y, uv.y, 1e-9);
-        EXPECT_EQ(where, 4);
+        EXPECT_NEAR(back.x, c.uv.x, 1e-9);
+        EXPECT_NEAR(back.y, c.uv.y, 1e-9);
+        EXPECT_EQ(where, c.where) << c.uv.x;
     }
+    delete torus;
+}
+
+// Inversion takes the candidate angles of the point's half-plane: near the
+// seam of a full turn the point lies on the u seam (and the one short of the
+// full turn is kept), and a half-plane outside the angle range by more than
+// 10 degrees has no angle at all.
+TEST_F(SphereTorusTest, InversionFollowsTheCandidateAngles)
+{
+    GkVector3d const o(0, 0, 0), x(1, 0, 0), y(0, 1, 0);
+    GkTorus* torus = new (ctx) GkTorus(o, x, y, Box(0, 0, 360, 360), 3.0, 1.0, 0);
+    GkTorus* halfTorus = new (ctx) GkTorus(o, x, y, Box(0, 0, 180, 360), 3.0, 1.0, 0);
+    GkSphere* sphere = Sphere(2.0);
+    GkSphere* halfSphere = new (ctx) GkSphere(o, x, y, Box(0, -90, 180, 90), 2.0, 0, 0, 0);
+    // A point at an angle about Z, at a distance from the axis and a height.
+    auto at = [](double degrees, double rho, double z) {
+        double const a = degrees * kPi / 180.0;
+        return GkVector3d(rho * std::cos(a), rho * std::sin(a), z);
+    };
+    struct Case {
+        const GkSurfOfRevolution* s;
+        GkVector3d p;
+        long status;
+        double u, v;
+        GkLocationType where;
+    } const cases[] = {
+        {torus, at(3, 3, 1), 1000, 3, 90, 1},
+        {torus, at(-3, 3, 1), 1000, 357, 90, 1},
+        {torus, at(90, 3, 1), 1000, 90, 90, 4},
+        {torus, at(90, 4, 0), 1000, 90, 0, 2},  // on the v seam
+        {torus, at(-3, 4, 0), 1000, 357, 0, 3}, // on both seams
+        {halfTorus, at(-30, 3, 1), 1001, 0, 0, 4},
+        {halfTorus, at(185, 3, 1), 1000, 180, 90, 4}, // within 10 degrees of the end: the end
+        {sphere, at(3, 2, 0), 1000, 3, 0, 1},
+        {sphere, at(-3, 1, std::sqrt(3.0)), 1000, 357, 60, 1},
+        {sphere, GkVector3d(0, 0, -2), 1000, 0, -90, 0}, // a pole
+        {halfSphere, at(-30, 2, 0), 1001, 0, 0, 4},
+        {halfSphere, GkVector3d(0, 0, 2), 1000, 180, 90, 0}, // a pole: the end angle
+    };
+    for (auto const& c : cases) {
+        GkVector2d uv(-1, -1);
+        GkLocationType where = -1;
+        std::string const what = std::to_string(c.s->GetType()) + " at (" + std::to_string(c.p.x) + ", " +
+                                 std::to_string(c.p.y) + ", " + std::to_string(c.p.z) + ")";
+        ASSERT_EQ(c.s->STEPInversion(c.s->GetSTEPUVDomain(), c.p, 1e-9, uv, where), c.status) << what;
+        if (c.status != 1000)
+            continue;
+        EXPECT_NEAR(uv.x, c.u, 1e-9) << what;
+        EXPECT_NEAR(uv.y, c.v, 1e-9) << what;
+        EXPECT_EQ(where, c.where) << what;
+    }
+    delete halfSphere;
+    delete sphere;
+    delete halfTorus;
     delete torus;
 }
 
@@ -656,8 +715,10 @@ TEST_F(SphereTorusTest, OffsetFollowsTheNetNormal)
         GkTA<GkSurface*> results(ctx);
         ASSERT_EQ(sphere->CreateOffsetSurface(ctx, 0.5, 1e-6, results), 1000);
         ASSERT_EQ(results.GetSize(), 1u);
-        ASSERT_EQ(results[0]->GetType(), 15014);
-        EXPECT_NEAR(static_cast<GkSphere*>(results[0])->GetRadius(), 2.0 + 0.5 * outward, 1e-12) << swap;
+        ASSERT_EQ(results[0]->GetType(), 15002);
+        GkVector3d q;
+        ASSERT_EQ(results[0]->EvaluatePoint(sphere->GetNaturalUVDomain().Evaluate(0.1, 0.5), q), 1000);
+        EXPECT_NEAR(q.Length(), 2.0 + 0.5 * outward, 1e-7) << swap;
         EXPECT_EQ(outward, swap ? -1.0 : 1.0);
         delete results[0];
         // Offsetting through the centre leaves nothing.
