@@ -10,6 +10,7 @@
 #include "GkSurfOfRevolution.h"
 #include "GkTorus.h"
 #include "support/GkTestSupport.h"
+#include "support/GkTsectSection.h"
 
 #include <gtest/gtest.h>
 
@@ -23,26 +24,6 @@ GkExtent2d Box(double u0, double v0, double u1, double v1)
 {
     return GkExtent2d(GkVector2d(u0, v0), GkVector2d(u1, v1));
 }
-
-// The results of one intersection call, freed with it.
-struct Section {
-    explicit Section(const GkContext& ctx) : curves(ctx), uv(ctx), otherUV(ctx), types(ctx), values(ctx) {}
-    ~Section()
-    {
-        for (unsigned long i = 0; i < curves.GetSize(); ++i)
-            delete curves[i];
-        for (unsigned long i = 0; i < uv.GetSize(); ++i)
-            delete uv[i];
-        for (unsigned long i = 0; i < otherUV.GetSize(); ++i)
-            delete otherUV[i];
-    }
-    GkTA<GkCurve*> curves;
-    GkTA<GkCurve*> uv;
-    GkTA<GkCurve*> otherUV;
-    GkTA<GkTsectCurveType> types;
-    GkTA<double> values;
-    int fallback = -1;
-};
 
 // What one section curve must be: a circle (centre, unit normal of its plane,
 // radius) or a straight segment between two points (either way round), within
