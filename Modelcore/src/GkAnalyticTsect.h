@@ -28,6 +28,17 @@ inline void my_EmptyLists(GkTA<GkCurve*>* curves, GkTA<GkCurve*>* uvCurves, GkTA
         values->ReSet();
 }
 
+// Deletes the curves made so far and empties the list: a declined or failed
+// operation hands out none.
+inline void my_DeleteCurves(GkTA<GkCurve*>* curves)
+{
+    if (!curves)
+        return;
+    for (unsigned long i = 0; i < curves->GetSize(); ++i)
+        delete (*curves)[i];
+    curves->ReSet();
+}
+
 // The parallel entries of every curve made so far: no parameter-space image,
 // its kind and the gap between the surfaces along it.
 inline void my_FillEntries(unsigned long n, GkTA<GkCurve*>* uvCurves, GkTA<GkCurve*>* otherUVCurves,

@@ -116,15 +116,6 @@ long my_moved_copy(const GkContext& context, const GkBSplineCurve& curve, const 
 
 // Drops every curve appended so far and empties the list (a declined pair
 // leaves nothing behind).
-void my_drop_curves(GkTA<GkCurve*>* curves)
-{
-    if (!curves)
-        return;
-    for (unsigned long i = 0; i < curves->GetSize(); ++i)
-        delete (*curves)[i];
-    curves->ReSet();
-}
-
 } // namespace
 
 GkSurfOfExtrusion::GkSurfOfExtrusion(GkBSplineCurve* profile, const GkVector3d& origin, const GkVector3d& extrusion,
@@ -1368,7 +1359,7 @@ long GkSurfOfExtrusion::IntersectWithPlane(const GkContext& context, const GkExt
         }
         for (unsigned long i = 0; i < found.GetSize(); ++i) {
             if (found[i].m_lType != GK_ST_SINGLE_VALUE) {
-                my_drop_curves(curves);
+                my_DeleteCurves(curves);
                 fallback = 1;
                 return 1000;
             }

@@ -877,14 +877,129 @@ long GkSurfOfRevolution::GlobalSurfaceIntersect(const GkContext& context, const 
     return status;
 }
 
-long GkSurfOfRevolution::IntersectWithPlane(const GkContext&, const GkExtent2d&, const GkPlane&, const GkExtent2d&,
-                                            const int*, const double*, const double*, int& fallback,
-                                            GkTA<GkCurve*>* curves, GkTA<GkCurve*>* uvCurves,
+long GkSurfOfRevolution::IntersectWithPlane(const GkContext& context, const GkExtent2d&, const GkPlane& plane,
+                                            const GkExtent2d&, const int*, const double*, const double*,
+                                            int& fallback, GkTA<GkCurve*>* curves, GkTA<GkCurve*>* uvCurves,
                                             GkTA<GkCurve*>* otherUVCurves, GkTA<GkTsectCurveType>* curveTypes,
                                             GkTA<double>* curveValues) const
 {
-    // No closed form here yet: the pair goes to the general intersector.
-    my_Decline(fallback, curves, uvCurves, otherUVCurves, curveTypes, curveValues);
+    fallback = 0;
+    my_EmptyLists(curves, uvCurves, otherUVCurves, curveTypes, curveValues);
+    if (!curves) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    // Only a profile in a plane through the axis makes the sections below its
+    // own copies and parallels.
+    if (!m_bPlanarProfile) {
+        fallback = 1;
+        return 1000;
+    }
+    if (!m_pGenerator) {
+        GK_REPORT(1006);
+        return 1006;
+    }
+    double const eps = 1e-6; // degrees in the direction tests, radians in the angular range
+    GkAxis2Placement const& frame = *plane.GetPosition();
+    GkVector3d const O = frame.GetOrigin(), n = frame.GetZAxis();
+    GkVector3d const C = m_Placement.GetOrigin(), a = m_Placement.GetZAxis(), x = m_Placement.GetXAxis();
+    long status = 1000;
+    if (a.IsPerpendicularTo(n, eps)) {
+        // The plane holds the axis direction; it must hold the axis itself.
+        if (gkos_Fabs((C - O).Dot(n)) > 1e-10 * (O.GetMaxDimension() + 1.0)) {
+            fallback = 1;
+            return 1000;
+        }
+        double const degree = kRevolutionPi / 180.0;
+        double const lo = GetStartAngleDeg() * degree - eps, hi = GetEndAngleDeg() * degree + eps;
+        GkVector3d const e = a * n;
+        for (int side = 0; side < 2; ++side) {
+            GkVector3d const w = side == 0 ? e : -e;
+            double phi = 0.0;
+            status = a.CCWAngleBetween(x, w, phi);
+            if (status != 1000) {
+                my_DeleteCurves(curves);
+                GK_REPORT(status);
+                return status;
+            }
+            if (phi < 0.0)
+                phi += 2.0 * kRevolutionPi;
+            if (!(lo < phi && phi < hi))
+                continue;
+            // The generator at the angle phi: the profile turned about the axis.
+            GkBSplineCurve* copy = new (context) GkBSplineCurve(*m_pGenerator);
+            if (!copy) {
+                my_DeleteCurves(curves);
+                GK_REPORT(1006);
+                return 1006;
+            }
+            GkAxis2Placement turn;
+            turn.RotateAboutAxisAtPoint(phi, C, a);
+            status = copy->Transform(turn, nullptr);
+            if (status != 1000) {
+                delete copy;
+                my_DeleteCurves(curves);
+                GK_REPORT(status);
+                return status;
+            }
+            curves->Add(copy);
+        }
+    } else if (a.IsParallelTo(n, eps)) {
+        // The plane cuts the axis square: a parallel wherever the profile crosses it.
+        GkSurfParamType const iso = m_bSwapUV ? GK_SURF_PARAM_U : GK_SURF_PARAM_V;
+        GkExtent1d const natural = m_pGenerator->GetNaturalInterval();
+        GkSolution buffer[16];
+        GkSolutionArray crossings(16, buffer);
+        double const offset = -O.Dot(n);
+        status = m_pGenerator->GlobalPropertyAnalysis(natural, GK_CURVE_PROPERTY_PLANE_CROSSING, &offset, &n, 1e-5,
+                                                      crossings);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        int const closed = m_pGenerator->IsClosed(natural, 0.0);
+        // Where the profile only touches the plane the search finds a cluster
+        // of crossings within its tolerance: one parallel stands for them all.
+        GkVector3d kept;
+        int anyKept = 0;
+        for (unsigned long i = 0; i < crossings.GetSize(); ++i) {
+            double const t = crossings[i].m_sStart.m_dParameters[0];
+            GkVector3d d[3];
+            status = m_pGenerator->Evaluate(t, 2, 1, d);
+            if (status != 1000) {
+                my_DeleteCurves(curves);
+                GK_REPORT(status);
+                return status;
+            }
+            if (d[1].IsPerpendicularTo(n, eps) && d[2].Length() < 1e-6) {
+                // The profile runs along the plane there: no parallel describes the section.
+                my_DeleteCurves(curves);
+                fallback = 1;
+                return 1000;
+            }
+            double const end = natural.GetMax();
+            if (closed && gkos_Fabs(t - end) < 1e-12 * (gkos_Fabs(t) + 1.0))
+                continue; // the crossing at the start again
+            if (anyKept && (d[0] - kept).Length() < 1e-5)
+                continue;
+            kept = d[0];
+            anyKept = 1;
+            GkBSplineCurve* circle = nullptr;
+            status = CreateIsoParametricCurve(context, iso, t, 0.0, circle, nullptr);
+            if (status != 1000) {
+                delete circle;
+                my_DeleteCurves(curves);
+                GK_REPORT(status);
+                return status;
+            }
+            if (circle)
+                curves->Add(circle);
+        }
+    } else {
+        fallback = 1;
+        return 1000;
+    }
+    my_FillEntries(curves->GetSize(), uvCurves, otherUVCurves, curveTypes, curveValues, 1, 0.0);
     return 1000;
 }
 

@@ -13,6 +13,7 @@
 #include "GkTArray.h"
 #include "GkTorus.h"
 #include "support/GkTestSupport.h"
+#include "support/GkTsectSection.h"
 
 #include <gtest/gtest.h>
 
@@ -37,26 +38,6 @@ GkExtent2d Box(double u0, double v0, double u1, double v1)
     return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", "
                                          << b.y << ", " << b.z << ")";
 }
-
-// The results of one intersection call, freed with it.
-struct Section {
-    explicit Section(const GkContext& ctx) : curves(ctx), uv(ctx), otherUV(ctx), types(ctx), values(ctx) {}
-    ~Section()
-    {
-        for (unsigned long i = 0; i < curves.GetSize(); ++i)
-            delete curves[i];
-        for (unsigned long i = 0; i < uv.GetSize(); ++i)
-            delete uv[i];
-        for (unsigned long i = 0; i < otherUV.GetSize(); ++i)
-            delete otherUV[i];
-    }
-    GkTA<GkCurve*> curves;
-    GkTA<GkCurve*> uv;
-    GkTA<GkCurve*> otherUV;
-    GkTA<GkTsectCurveType> types;
-    GkTA<double> values;
-    int fallback = -1;
-};
 
 // Samples of a curve over its natural interval.
 std::vector<GkVector3d> Samples(const GkCurve& curve, int n = 16)

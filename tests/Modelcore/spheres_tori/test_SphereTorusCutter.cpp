@@ -17,6 +17,8 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 namespace {
 
@@ -296,6 +298,64 @@ TEST_F(SphereTorusTest, ParallelSilhouetteIsTheGreatCircleNormalToTheView)
         delete uv[i];
     delete sphere;
     delete net;
+}
+
+// Views whose great circle crosses the seam, runs through both poles, runs
+// along the seam or passes close by a pole: every view gives UV pieces and
+// lifted pieces on the great circle normal to it that cover it all round.
+TEST_F(SphereTorusTest, ParallelSilhouetteCoversTheGreatCircleForEveryView)
+{
+    GkAxis2Placement placement;
+    GkVector3d const C(1.0, -2.0, 0.5);
+    ASSERT_EQ(placement.SetCanonical(C, GkVector3d(1, 0, 0), GkVector3d(0, 1, 0)), 1000);
+    GkSphere* sphere = nullptr;
+    ASSERT_EQ(GkSphere::CreateCanonical(ctx, placement, 2.0, sphere), 1000);
+    double const R = 2.0, tol = 1e-6 * R;
+    GkExtent2d const domain = sphere->GetNaturalUVDomain();
+    GkVector3d const views[] = {{1, 1, 1},  {0.3, -0.4, 2}, {0, 0, 1}, {0, 0, -1},    {1, 0, 0},
+                                {0, 1, 0},  {0, 1, 1},      {-1, 2, 0.5}, {1, 0, 1e-3}, {1, 1e-5, 0}};
+    int const bins = 180;
+    for (GkVector3d const& view : views) {
+        SCOPED_TRACE(::testing::Message() << "view (" << view.x << ", " << view.y << ", " << view.z << ")");
+        GkTA<GkCurve*> curves(ctx), uv(ctx);
+        ASSERT_EQ(sphere->CreateSilhouetteCurves(ctx, domain, view, 0, nullptr, nullptr, &curves, &uv), 1000)
+            << reports.Text();
+        EXPECT_GE(curves.GetSize(), 1u);
+        EXPECT_EQ(curves.GetSize(), uv.GetSize());
+        GkVector3d D = view;
+        ASSERT_EQ(D.Unitize(), 1000);
+        // An orthonormal frame of the circle's plane, to read each point's angle.
+        GkVector3d E1 = std::fabs(D.x) < 0.9 ? GkVector3d(1, 0, 0) : GkVector3d(0, 1, 0);
+        E1 = E1 - E1.Dot(D) * D;
+        ASSERT_EQ(E1.Unitize(), 1000);
+        GkVector3d const E2 = D * E1;
+        std::vector<int> covered(bins, 0);
+        for (unsigned long i = 0; i < curves.GetSize(); ++i) {
+            ASSERT_TRUE(curves[i] && uv[i]);
+            GkExtent1d const t = curves[i]->GetNaturalInterval();
+            GkExtent1d const s = uv[i]->GetNaturalInterval();
+            for (int k = 0; k <= 1000; ++k) {
+                GkVector3d p, q;
+                ASSERT_EQ(curves[i]->EvaluatePoint(t.Evaluate(k / 1000.0), p), 1000);
+                ASSERT_EQ(uv[i]->EvaluatePoint(s.Evaluate(k / 1000.0), q), 1000);
+                EXPECT_TRUE(domain.ContainsPoint2d(GkVector2d(q.x, q.y), 1e-9)) << q.x << ", " << q.y;
+                GkVector3d const w = p - C;
+                ASSERT_NEAR(w.Length(), R, 10 * tol);
+                ASSERT_NEAR(w.Dot(D), 0.0, 10 * tol);
+                double a = std::atan2(w.Dot(E2), w.Dot(E1));
+                if (a < 0)
+                    a += 2 * kPi;
+                covered[std::min(bins - 1, int(a / (2 * kPi) * bins))] = 1;
+            }
+        }
+        for (int b = 0; b < bins; ++b)
+            EXPECT_TRUE(covered[b]) << "no piece near " << b * 360.0 / bins << " degrees";
+        for (unsigned long i = 0; i < curves.GetSize(); ++i)
+            delete curves[i];
+        for (unsigned long i = 0; i < uv.GetSize(); ++i)
+            delete uv[i];
+    }
+    delete sphere;
 }
 
 // ---- torus ------------------------------------------------------------------------------------

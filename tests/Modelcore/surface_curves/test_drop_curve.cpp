@@ -25,15 +25,16 @@ using surf_fixtures::Doubles;
 // The rational unit circle of the cylinder fixture mapped by an affine map:
 // (x, y) -> (r x, r y, z0 + k x). Affine maps keep rational curves exact, so
 // the curve lies on the cylinder of radius r (the plane z = z0 + k x cuts it
-// in this ellipse), and its parameter t is the cylinder's u.
-GkBSplineCurve* Ellipse(GkContext const& ctx, double r, double z0, double k)
+// in this ellipse), and its parameter t is the cylinder's u. A half turn
+// (turn = -1) starts it opposite the seam: its u is then t + 1/2, modulo 1.
+GkBSplineCurve* Ellipse(GkContext const& ctx, double r, double z0, double k, double turn = 1.0)
 {
     std::vector<double> cx, cy, cw;
     surf_fixtures::UnitCircle(cx, cy, cw);
     GkTA<GkVector3d> points(0, nullptr, 0);
     GkTA<double> weights(0, nullptr, 0);
     for (size_t i = 0; i < cx.size(); ++i) {
-        points.Add(GkVector3d(r * cx[i], r * cy[i], z0 + k * cx[i]));
+        points.Add(GkVector3d(turn * r * cx[i], turn * r * cy[i], z0 + k * cx[i]));
         weights.Add(cw[i]);
     }
     GkTA<unsigned long> m = Counts({3, 2, 2, 2, 3});
@@ -418,6 +419,49 @@ TEST_F(DropCurveTest, DropAndTrimFallsBackOnlyForCurvesOnTheSurface)
     EXPECT_LT(dist, 1e-9);
     EXPECT_LT(ImageGap(*cyl, *ellipse, *uv[0]), 1e-5);
     Clear(uv);
+}
+
+// A closed curve starting opposite the seam crosses it half-way: the marching
+// fallback cuts it there and drops each side on its own, u rising from 1/2 to
+// 1 and then from 0 to 1/2; the same in both senses of travel.
+TEST_F(DropCurveTest, DropAndTrimCutsACurveWhereItCrossesTheSeam)
+{
+    std::unique_ptr<GkBSplineSurface> cyl(surf_fixtures::Cylinder(ctx, 2.0, 3.0));
+    ASSERT_TRUE(cyl);
+    GkExtent2d const domain = cyl->GetNaturalUVDomain();
+    double const tol = 1e-5;
+    for (int reversed = 0; reversed < 2; ++reversed) {
+        SCOPED_TRACE(reversed);
+        std::unique_ptr<GkBSplineCurve> ellipse(Ellipse(ctx, 2.0, 1.5, 1.0, -1.0));
+        ASSERT_TRUE(ellipse);
+        if (reversed) {
+            GkExtent1d turned;
+            ASSERT_EQ(ellipse->ReverseParameterization(ellipse->GetNaturalInterval(), turned), 1000);
+        }
+        GkTA<GkBSplineCurve*> uv(ctx);
+        double fit = -1, dist = -1;
+        ASSERT_EQ(cyl->DropAndTrimCurve(ctx, domain, *ellipse, ellipse->GetNaturalInterval(), tol, fit, dist, uv, 1,
+                                        1),
+                  1000)
+            << reports.Text();
+        ASSERT_EQ(uv.GetSize(), 2u);
+        // (t start, t end, u start, u end) of each piece.
+        double const expected[2][2][4] = {{{0.0, 0.5, 0.5, 1.0}, {0.5, 1.0, 0.0, 0.5}},
+                                          {{0.0, 0.5, 0.5, 0.0}, {0.5, 1.0, 1.0, 0.5}}};
+        for (unsigned long k = 0; k < 2; ++k) {
+            double const* e = expected[reversed][k];
+            GkExtent1d const I = uv[k]->GetNaturalInterval();
+            EXPECT_NEAR(I.GetMin(), e[0], 1e-6);
+            EXPECT_NEAR(I.GetMax(), e[1], 1e-6);
+            GkVector3d s, f;
+            ASSERT_EQ(uv[k]->GetEnds(s, f, nullptr, nullptr), 1000);
+            EXPECT_NEAR(s.x, e[2], 1e-6);
+            EXPECT_NEAR(f.x, e[3], 1e-6);
+            EXPECT_LT(ImageGap(*cyl, *ellipse, *uv[k]), tol);
+        }
+        EXPECT_LT(fit, tol);
+        Clear(uv);
+    }
 }
 
 TEST_F(DropCurveTest, TracerStandInFailsCleanly)
