@@ -158,8 +158,8 @@ TEST(QxStepValues, GeneratedFilesMatchTheTable)
     for (char const* file :
          {"Convertia/inc/QxStepAuto3.h", "Convertia/src/QxStepAuto3.cpp", "Convertia/inc/QxStepAuto2.h",
           "Convertia/src/QxStepAuto2Internal.h", "Convertia/src/QxStepAuto2Geometry.cpp",
-          "Convertia/src/QxStepAuto2Surfaces.cpp", "Convertia/src/QxStepAuto2Topology.cpp",
-          "Convertia/src/QxStepAuto2Product.cpp"}) {
+          "Convertia/src/QxStepAuto2Topology.cpp", "Convertia/src/QxStepAuto2Product.cpp",
+          "Convertia/src/QxStepAuto2Presentation.cpp"}) {
         std::ifstream a(root + "/" + file), b(out + "/" + file);
         std::stringstream sa, sb;
         sa << a.rdbuf();
