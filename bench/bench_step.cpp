@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 class NullLogger : public QxAbstractMessageLogger {
@@ -93,5 +96,35 @@ void BM_StepWrite(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * written));
 }
 BENCHMARK(BM_StepWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same model written to a file through the writer's own file sink.
+void BM_StepWriteFile(benchmark::State& state)
+{
+    std::string const& text = PointFile();
+    QxStepFile file;
+    NullLogger logger;
+    {
+        QxStepInput in;
+        in.AttachMemory(text.data(), text.size());
+        file.Read(in, logger, nullptr);
+    }
+    char name[] = "/tmp/bench_step_XXXXXX";
+    int descriptor = mkstemp(name);
+    if (descriptor < 0) {
+        state.SkipWithError("no temporary file");
+        return;
+    }
+    close(descriptor);
+    for (auto _ : state) {
+        QxStepOutput out;
+        if (out.SetFile(name) != 1000 || file.Write(out, false) != 1000)
+            state.SkipWithError("write failed");
+    }
+    struct stat info;
+    std::size_t written = stat(name, &info) == 0 ? static_cast<std::size_t>(info.st_size) : 0;
+    std::remove(name);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * written));
+}
+BENCHMARK(BM_StepWriteFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
