@@ -56,6 +56,16 @@ std::string const& PointFile()
     return text;
 }
 
+// The point file read into a model, for the write benchmarks.
+void ReadPointModel(QxStepFile& file)
+{
+    std::string const& text = PointFile();
+    NullLogger logger;
+    QxStepInput in;
+    in.AttachMemory(text.data(), text.size());
+    file.Read(in, logger, nullptr);
+}
+
 void BM_StepRead(benchmark::State& state)
 {
     std::string const& text = PointFile();
@@ -74,14 +84,8 @@ BENCHMARK(BM_StepRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_StepWrite(benchmark::State& state)
 {
-    std::string const& text = PointFile();
     QxStepFile file;
-    NullLogger logger;
-    {
-        QxStepInput in;
-        in.AttachMemory(text.data(), text.size());
-        file.Read(in, logger, nullptr);
-    }
+    ReadPointModel(file);
     std::size_t written = 0;
     for (auto _ : state) {
         CountingSink sink;
@@ -100,14 +104,8 @@ BENCHMARK(BM_StepWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
 // The same model written to a file through the writer's own file sink.
 void BM_StepWriteFile(benchmark::State& state)
 {
-    std::string const& text = PointFile();
     QxStepFile file;
-    NullLogger logger;
-    {
-        QxStepInput in;
-        in.AttachMemory(text.data(), text.size());
-        file.Read(in, logger, nullptr);
-    }
+    ReadPointModel(file);
     char name[] = "/tmp/bench_step_XXXXXX";
     int descriptor = mkstemp(name);
     if (descriptor < 0) {

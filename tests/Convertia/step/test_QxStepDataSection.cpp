@@ -24,6 +24,25 @@ std::vector<unsigned int> Numbers(QxStepFile const& file)
     return numbers;
 }
 
+// A data section, the instance numbers it leaves in the index and the messages of its read.
+struct SectionCase {
+    char const* data;
+    std::vector<unsigned int> numbers;
+    std::vector<std::string> messages;
+};
+
+template <std::size_t N>
+void CheckSections(SectionCase const (&cases)[N])
+{
+    for (SectionCase const& c : cases) {
+        QxStepFile file;
+        StepTestLogger logger;
+        EXPECT_EQ(StepReadText(Wrap(c.data), file, logger), 1000) << c.data;
+        EXPECT_EQ(Numbers(file), c.numbers) << c.data;
+        EXPECT_EQ(logger.lines, c.messages) << c.data;
+    }
+}
+
 class RefusingTracker : public QxProgressTrackerInterface {
 public:
     long Heartbeat() override { return ++calls >= 2 ? 4711 : 1000; }
@@ -48,11 +67,7 @@ TEST(QxStepDataSection, OrderDuplicatesAndZero)
 
 TEST(QxStepDataSection, DamagedInstancesAndEndings)
 {
-    struct Case {
-        char const* data;
-        std::vector<unsigned int> numbers;
-        std::vector<std::string> messages;
-    } const cases[] = {
+    SectionCase const cases[] = {
         // an unreadable attribute skips that instance only
         {"#1=A(1);#2=B(+1.0.0);#3=C(2);ENDSEC;", {1, 3}, {"5:Error reading entity #2, skipped"}},
         // a ";" inside a string does not end the skip
@@ -70,13 +85,7 @@ TEST(QxStepDataSection, DamagedInstancesAndEndings)
         {"#1=A(1);ENDSEC;DATA('n',('s'));#2=B(2);ENDSEC;END-ISO-10303-21;", {1, 2}, {}},
         {"#5=A(1);ENDSEC;\nEND-ISO-10303-21;\n", {5}, {}},
     };
-    for (Case const& c : cases) {
-        QxStepFile file;
-        StepTestLogger logger;
-        EXPECT_EQ(StepReadText(Wrap(c.data), file, logger), 1000) << c.data;
-        EXPECT_EQ(Numbers(file), c.numbers) << c.data;
-        EXPECT_EQ(logger.lines, c.messages) << c.data;
-    }
+    CheckSections(cases);
     QxStepFile file;
     StepTestLogger logger;
     EXPECT_EQ(StepReadText("ISO-10303-21;\nHEADER\nENDSEC;", file, logger), 1001);
@@ -86,11 +95,7 @@ TEST(QxStepDataSection, DamagedInstancesAndEndings)
 TEST(QxStepDataSection, BadItemsAreSkippedToTheNextSemicolon)
 {
     // The data section starts on line 8 of the wrapped text.
-    struct Case {
-        char const* data;
-        std::vector<unsigned int> numbers;
-        std::vector<std::string> messages;
-    } const cases[] = {
+    SectionCase const cases[] = {
         // a stray token between instances: the keyword is passed over, its list is not
         {"#1=A(1);\nFOO(1,2);\n#2=B(2);\nENDSEC;", {1, 2},
          {"5:Error reading data section at line 9, column 4, skipped"}},
@@ -115,13 +120,7 @@ TEST(QxStepDataSection, BadItemsAreSkippedToTheNextSemicolon)
          {"5:Error reading data section at line 9, column 1, skipped", "5:Unable to read entire data section",
           "0:Continuing with the data read in"}},
     };
-    for (Case const& c : cases) {
-        QxStepFile file;
-        StepTestLogger logger;
-        EXPECT_EQ(StepReadText(Wrap(c.data), file, logger), 1000) << c.data;
-        EXPECT_EQ(Numbers(file), c.numbers) << c.data;
-        EXPECT_EQ(logger.lines, c.messages) << c.data;
-    }
+    CheckSections(cases);
     EXPECT_EQ(QxNewDeletePool::LiveCount(), 0u);
 }
 
