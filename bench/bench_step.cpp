@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 class NullLogger : public QxAbstractMessageLogger {
@@ -53,6 +56,16 @@ std::string const& PointFile()
     return text;
 }
 
+// The point file read into a model, for the write benchmarks.
+void ReadPointModel(QxStepFile& file)
+{
+    std::string const& text = PointFile();
+    NullLogger logger;
+    QxStepInput in;
+    in.AttachMemory(text.data(), text.size());
+    file.Read(in, logger, nullptr);
+}
+
 void BM_StepRead(benchmark::State& state)
 {
     std::string const& text = PointFile();
@@ -71,14 +84,8 @@ BENCHMARK(BM_StepRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_StepWrite(benchmark::State& state)
 {
-    std::string const& text = PointFile();
     QxStepFile file;
-    NullLogger logger;
-    {
-        QxStepInput in;
-        in.AttachMemory(text.data(), text.size());
-        file.Read(in, logger, nullptr);
-    }
+    ReadPointModel(file);
     std::size_t written = 0;
     for (auto _ : state) {
         CountingSink sink;
@@ -93,5 +100,29 @@ void BM_StepWrite(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * written));
 }
 BENCHMARK(BM_StepWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same model written to a file through the writer's own file sink.
+void BM_StepWriteFile(benchmark::State& state)
+{
+    QxStepFile file;
+    ReadPointModel(file);
+    char name[] = "/tmp/bench_step_XXXXXX";
+    int descriptor = mkstemp(name);
+    if (descriptor < 0) {
+        state.SkipWithError("no temporary file");
+        return;
+    }
+    close(descriptor);
+    for (auto _ : state) {
+        QxStepOutput out;
+        if (out.SetFile(name) != 1000 || file.Write(out, false) != 1000)
+            state.SkipWithError("write failed");
+    }
+    struct stat info;
+    std::size_t written = stat(name, &info) == 0 ? static_cast<std::size_t>(info.st_size) : 0;
+    std::remove(name);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * written));
+}
+BENCHMARK(BM_StepWriteFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

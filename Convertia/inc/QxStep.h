@@ -61,6 +61,9 @@ public:
     bool AtEnd();
     // Whether the last character delivered from the input lies inside a string literal.
     bool InQuote() const;
+    // Line and column (both from 1) of the next character to be delivered, or
+    // of the one delivered back characters before it.
+    void GetPosition(std::uint64_t& line, std::uint64_t& column, std::size_t back = 0);
 
     // While capturing, every delivered character is kept and every put-back
     // one taken off again, so that a skipped text can be kept verbatim.
@@ -75,6 +78,7 @@ private:
     bool RawByte(char& c);
     bool Refill();
     bool NextFiltered(char& c);
+    void CountLinesTo(std::uint64_t offset);
 
     std::FILE* m_pFile;
     QxLowLevelAsciiInput* m_pInput;
@@ -83,6 +87,11 @@ private:
     std::vector<char> m_aBlock;
     std::size_t m_nPos;
     std::size_t m_nLen;
+    // Lines are counted lazily, only when a position is asked for.
+    std::uint64_t m_nBase;      // offset of the current block's first byte
+    std::uint64_t m_nCounted;   // offset up to which line ends are counted
+    std::uint64_t m_nLines;     // line ends before m_nCounted
+    std::uint64_t m_nLineStart; // offset of the first byte after the last of them
     std::vector<char> m_aPutBack;
     std::vector<char> m_aLookahead;
     bool m_bInQuote;
@@ -164,7 +173,8 @@ public:
     long PutText(char const* text, std::size_t length);
     long WriteComma();
     long WriteKeyword(QxStdString const& keyword);
-    // Hands what is buffered to the sink; the destructor does it too.
+    // Hands what the C library holds for a file of the output's own to that
+    // file; a caller's sink is the caller's to flush.
     long Flush();
 
     long Write(bool value);
@@ -191,8 +201,6 @@ private:
 
     QxTempLocale m_Locale;
     QxLowLevelAsciiWriter m_Writer;
-    bool m_bHasSink;
-    std::string m_sBuffer;
 };
 
 // The text of a real; 1001 for NaN and infinities (no Part 21 form).
@@ -275,7 +283,7 @@ public:
 
 private:
     long ReadSection(QxStepInput& in, QxAbstractMessageLogger& logger, QxProgressTrackerInterface* tracker,
-                     QxStdVector<Entry>& gathered, bool& sawEndsec);
+                     QxStdVector<Entry>& gathered, bool& keepGathered);
     long Store(QxStdVector<Entry>& gathered, QxAbstractMessageLogger& logger);
 
     QxStdMap<unsigned int, QxStepBase*> m_Map;

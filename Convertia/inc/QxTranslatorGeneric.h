@@ -9,9 +9,11 @@
 #include "QxStdMap.h"
 #include "QxStdString.h"
 #include "QxStdVector.h"
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <iosfwd>
+#include <memory>
 #include "gkos_error.h"
 
 // A value with a present flag: options and header fields that are absent until
@@ -241,9 +243,18 @@ public:
     ~QxLowLevelAsciiFileOutput() override;
     long Open(QxStdString const& name, bool append);
     long PutChar(char c) override;
+    // The whole string in one write to the file; the same result as the
+    // characters one by one.
+    long PutString(QxStdString const& text) override;
+    // Gives the open file a buffer of size bytes, before anything is written;
+    // without it the C library's own serves. 1002 when it cannot be had.
+    long SetBuffer(std::size_t size);
+    // Hands what the C library holds to the file; 2004 when that fails.
+    long Flush();
 
 private:
     std::FILE* handle;
+    std::unique_ptr<char[]> buffer;
 };
 
 // A sink over a standard output stream that the caller keeps.
@@ -268,6 +279,10 @@ public:
     long PutChar(char c);
     long PutString(QxStdString const& text);
     long WriteComma();
+    // Both act on a file the writer opened itself; a caller's sink is left
+    // to the caller. SetFileBuffer as QxLowLevelAsciiFileOutput::SetBuffer.
+    long SetFileBuffer(std::size_t size);
+    long Flush();
 
     QxLowLevelAsciiWriter(QxLowLevelAsciiWriter const&) = delete;
     QxLowLevelAsciiWriter& operator=(QxLowLevelAsciiWriter const&) = delete;

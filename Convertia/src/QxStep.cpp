@@ -43,6 +43,10 @@ inline int my_HexDigit(unsigned char c)
 std::size_t const kMaxNumberText = 1024;
 std::size_t const kMaxKeyword = 4096;
 std::size_t const kBlock = 1 << 16;
+// The C library buffer of a file the writer opens itself.
+std::size_t const kFileBuffer = 1 << 20;
+// Written texts up to this length go to the sink character by character.
+std::size_t const kShortText = 8;
 
 long my_AppendText(QxStdString& target, std::string const& text)
 {
@@ -62,8 +66,8 @@ long my_AppendText(QxStdString& target, std::string const& text)
 // ===========================================================================
 
 QxStepLowLevelInput::QxStepLowLevelInput()
-    : m_pFile(nullptr), m_pInput(nullptr), m_pMemory(nullptr), m_nMemory(0), m_nPos(0), m_nLen(0),
-      m_bInQuote(false), m_pCapture(nullptr)
+    : m_pFile(nullptr), m_pInput(nullptr), m_pMemory(nullptr), m_nMemory(0), m_nPos(0), m_nLen(0), m_nBase(0),
+      m_nCounted(0), m_nLines(0), m_nLineStart(0), m_bInQuote(false), m_pCapture(nullptr)
 {
 }
 
@@ -100,8 +104,38 @@ long QxStepLowLevelInput::AttachMemory(char const* bytes, std::size_t length)
     return 1000;
 }
 
+void QxStepLowLevelInput::CountLinesTo(std::uint64_t offset)
+{
+    // Only bytes of the current block can be counted; earlier ones already are.
+    std::uint64_t end = std::min<std::uint64_t>(offset, m_nBase + m_nLen);
+    if (m_nCounted >= end)
+        return;
+    char const* block = m_pMemory ? m_pMemory : m_aBlock.data();
+    for (std::uint64_t i = m_nCounted; i < end; ++i) {
+        if (block[i - m_nBase] == '\n') {
+            ++m_nLines;
+            m_nLineStart = i + 1;
+        }
+    }
+    m_nCounted = end;
+}
+
+void QxStepLowLevelInput::GetPosition(std::uint64_t& line, std::uint64_t& column, std::size_t back)
+{
+    // Characters put back or looked ahead at are not yet delivered; around a
+    // removed comment this is only close, which is all a message needs.
+    std::uint64_t pending = m_aPutBack.size() + m_aLookahead.size() + back;
+    std::uint64_t consumed = m_nBase + m_nPos;
+    std::uint64_t at = consumed > pending ? consumed - pending : 0;
+    CountLinesTo(at);
+    line = m_nLines + 1;
+    column = (at > m_nLineStart ? at - m_nLineStart : 0) + 1;
+}
+
 bool QxStepLowLevelInput::Refill()
 {
+    CountLinesTo(m_nBase + m_nLen);
+    m_nBase += m_nLen;
     m_nPos = 0;
     m_nLen = 0;
     if (m_pMemory) {
@@ -728,6 +762,10 @@ long QxStepInput::ReadList(QxStdVector<T>& list)
     while (!end) {
         list.push_back(T());
         status = QxFOIsOkay(list);
+        // The appended element is a copy with its own pending check (an inner
+        // list, a string): settle it before the element read touches it.
+        if (status == 1000)
+            status = QxFOIsOkay(list.back());
         if (status != 1000)
             return my_Report(status, __LINE__);
         status = my_ReadElement(*this, list.back());
@@ -827,16 +865,18 @@ long QxStepInput::ReadComment()
 // Writer
 // ===========================================================================
 
-QxStepOutput::QxStepOutput() : m_Locale("C"), m_bHasSink(false) {}
+QxStepOutput::QxStepOutput() : m_Locale("C") {}
 
-QxStepOutput::~QxStepOutput() { Flush(); }
+QxStepOutput::~QxStepOutput() {}
 
 long QxStepOutput::SetFile(QxStdString const& name)
 {
     long status = m_Writer.Open(name);
     if (status != 1000)
         return my_Report(status, __LINE__);
-    m_bHasSink = true;
+    // Every character goes straight to the file sink: its C library buffer is
+    // what makes that cheap, so it is a large one. Without it the default serves.
+    m_Writer.SetFileBuffer(kFileBuffer);
     return 1000;
 }
 
@@ -847,28 +887,11 @@ long QxStepOutput::Open(QxStdString const& name, QxExportOptions const& options)
     return SetFile(name);
 }
 
-long QxStepOutput::AttachOutput(QxLowLevelAsciiOutput& output)
-{
-    long status = m_Writer.AttachOutput(output);
-    if (status == 1000)
-        m_bHasSink = true;
-    return status;
-}
+long QxStepOutput::AttachOutput(QxLowLevelAsciiOutput& output) { return m_Writer.AttachOutput(output); }
 
 long QxStepOutput::Flush()
 {
-    if (m_sBuffer.empty())
-        return 1000;
-    if (!m_bHasSink) {
-        m_sBuffer.clear();
-        return my_Report(2004, __LINE__);
-    }
-    QxStdString chunk(m_sBuffer.data(), static_cast<std::uint32_t>(m_sBuffer.size()));
-    m_sBuffer.clear();
-    long status = QxFOIsOkay(chunk);
-    if (status != 1000)
-        return my_Report(status, __LINE__);
-    status = m_Writer.PutString(chunk);
+    long status = m_Writer.Flush();
     if (status != 1000)
         return my_Report(status, __LINE__);
     return 1000;
@@ -876,24 +899,43 @@ long QxStepOutput::Flush()
 
 long QxStepOutput::PutText(char const* text, std::size_t length)
 {
-    if (!m_bHasSink)
-        return my_Report(2004, __LINE__);
-    m_sBuffer.append(text, length);
-    if (m_sBuffer.size() >= kBlock)
-        return Flush();
+    // Short pieces (separators, punctuation) go character by character, which
+    // spares a string for each; longer ones as one string.
+    long status = 1000;
+    if (length <= kShortText) {
+        for (std::size_t i = 0; status == 1000 && i < length; ++i)
+            status = m_Writer.PutChar(text[i]);
+    } else {
+        if (length > 0xFFFFFFF0u)
+            return my_Report(1001, __LINE__);
+        QxStdString piece(text, static_cast<std::uint32_t>(length));
+        status = QxFOIsOkay(piece);
+        if (status == 1000)
+            status = m_Writer.PutString(piece);
+    }
+    if (status != 1000)
+        return my_Report(status, __LINE__);
     return 1000;
 }
 
 long QxStepOutput::PutText(char const* text) { return PutText(text, std::strlen(text)); }
 
-long QxStepOutput::PutChar(char c) { return PutText(&c, 1); }
+long QxStepOutput::PutChar(char c)
+{
+    long status = m_Writer.PutChar(c);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    return 1000;
+}
 
 long QxStepOutput::PutString(QxStdString const& text)
 {
     long status = QxFOIsOkay(text);
+    if (status == 1000)
+        status = m_Writer.PutString(text);
     if (status != 1000)
         return my_Report(status, __LINE__);
-    return PutText(text.c_str(), text.size());
+    return 1000;
 }
 
 long QxStepOutput::WriteComma() { return PutText(", ", 2); }
@@ -1372,19 +1414,40 @@ long my_ReadDataParameters(QxStepInput& in)
     return 1000;
 }
 
+// Reports text of the data section that is no instance, comment or keyword and
+// passes over it up to and including the next ";". back counts the characters
+// of it already read. The input ending first answers 1001 with keepGathered set.
+long my_SkipBadItem(QxStepInput& in, QxAbstractMessageLogger& logger, std::size_t back, bool& keepGathered)
+{
+    std::uint64_t line = 0, column = 0;
+    in.Low().GetPosition(line, column, back);
+    char text[96];
+    std::snprintf(text, sizeof(text), "Error reading data section at line %llu, column %llu, skipped",
+                  static_cast<unsigned long long>(line), static_cast<unsigned long long>(column));
+    long status = my_Send(logger, 5, text);
+    if (status != 1000)
+        return status;
+    if (ReadToNextSemicolon(in) != 1000) {
+        keepGathered = true;
+        return 1001;
+    }
+    return in.ReadSemi();
+}
+
 } // namespace
 
-// One data section after "DATA;", up to and including "ENDSEC;". Missing
-// ENDSEC (the input ends) answers 1001 with endOfInput set.
+// One data section after "DATA;", up to and including "ENDSEC;". When it ends
+// early (no ENDSEC, or no ";" after it) the answer is 1001 with keepGathered
+// set: what was read stays. Any other failure ends the whole read.
 long QxStepDataIndex::ReadSection(QxStepInput& in, QxAbstractMessageLogger& logger,
                                   QxProgressTrackerInterface* tracker, QxStdVector<Entry>& gathered,
-                                  bool& endOfInput)
+                                  bool& keepGathered)
 {
-    endOfInput = false;
+    keepGathered = false;
     for (;;) {
         in.SkipWhitespace();
         if (in.AtEnd()) {
-            endOfInput = true;
+            keepGathered = true;
             return 1001;
         }
         char c;
@@ -1414,12 +1477,17 @@ long QxStepDataIndex::ReadSection(QxStepInput& in, QxAbstractMessageLogger& logg
             if (status != 1000) {
                 // The input ending right after an instance is a missing ENDSEC.
                 if (in.AtEnd()) {
-                    endOfInput = true;
+                    keepGathered = true;
                     return 1001;
                 }
-                return status;
-            }
-            if (!read) {
+                if (status != 1001)
+                    return status;
+                // No ";" after the instance: the character read in its place
+                // starts a bad item.
+                status = my_SkipBadItem(in, logger, 1, keepGathered);
+                if (status != 1000)
+                    return status;
+            } else if (!read) {
                 char text[64];
                 if (number)
                     std::snprintf(text, sizeof(text), "Error reading entity #%u, skipped", number);
@@ -1429,17 +1497,22 @@ long QxStepDataIndex::ReadSection(QxStepInput& in, QxAbstractMessageLogger& logg
                 if (status != 1000)
                     return status;
             }
-        } else {
+        } else if (my_IsUpper(static_cast<unsigned char>(c))) {
             QxStdString keyword;
             status = in.ReadKeyword(keyword);
             if (status != 1000)
                 return status;
             if (keyword == "ENDSEC") {
                 status = in.ReadSemi();
-                if (status != 1000 && in.AtEnd())
-                    endOfInput = true;
+                if (status != 1000)
+                    keepGathered = true; // the section has ended all the same
                 return status;
             }
+        } else {
+            // A stray token, a "/" that opens no comment, any other character.
+            status = my_SkipBadItem(in, logger, 0, keepGathered);
+            if (status != 1000)
+                return status;
         }
         if (tracker) {
             status = tracker->Heartbeat();
@@ -1485,10 +1558,10 @@ long QxStepDataIndex::Read(QxStepInput& in, QxAbstractMessageLogger& logger, QxP
     long result = 1000;
     try {
         for (;;) {
-            bool endOfInput = false;
-            long status = ReadSection(in, logger, tracker, gathered, endOfInput);
+            bool keepGathered = false;
+            long status = ReadSection(in, logger, tracker, gathered, keepGathered);
             if (status != 1000) {
-                if (!endOfInput)
+                if (!keepGathered)
                     return status;
                 result = status;
                 break;

@@ -876,6 +876,42 @@ long QxLowLevelAsciiFileOutput::PutChar(char c)
     return 1000;
 }
 
+long QxLowLevelAsciiFileOutput::PutString(QxStdString const& text)
+{
+    QX_PASS_ON(QxFOIsOkay(text));
+    std::size_t length = text.size();
+    if (!handle || std::fwrite(text.c_str(), 1, length, handle) != length || std::ferror(handle)) {
+        GK_REPORT(2004);
+        return 2004;
+    }
+    return 1000;
+}
+
+long QxLowLevelAsciiFileOutput::SetBuffer(std::size_t size)
+{
+    if (!handle) {
+        GK_REPORT(2004);
+        return 2004;
+    }
+    std::unique_ptr<char[]> block(new (std::nothrow) char[size]);
+    if (!block || std::setvbuf(handle, block.get(), _IOFBF, size) != 0) {
+        GK_REPORT(1002);
+        return 1002;
+    }
+    // The file keeps using the block until it is closed, before the block goes.
+    buffer = std::move(block);
+    return 1000;
+}
+
+long QxLowLevelAsciiFileOutput::Flush()
+{
+    if (!handle || std::fflush(handle) != 0 || std::ferror(handle)) {
+        GK_REPORT(2004);
+        return 2004;
+    }
+    return 1000;
+}
+
 QxLowLevelAsciiStreamOutput::QxLowLevelAsciiStreamOutput(std::ostream& stream) : outStream(stream) {}
 
 QxLowLevelAsciiStreamOutput::~QxLowLevelAsciiStreamOutput() {}
@@ -928,6 +964,31 @@ long QxLowLevelAsciiWriter::PutString(QxStdString const& text)
         return 2004;
     }
     QX_PASS_ON(sink->PutString(text));
+    return 1000;
+}
+
+long QxLowLevelAsciiWriter::SetFileBuffer(std::size_t size)
+{
+    if (!sink) {
+        GK_REPORT(2004);
+        return 2004;
+    }
+    if (!ownsSink)
+        return 1000;
+    // What the writer owns it made in Open: a file output.
+    QX_PASS_ON(static_cast<QxLowLevelAsciiFileOutput*>(sink)->SetBuffer(size));
+    return 1000;
+}
+
+long QxLowLevelAsciiWriter::Flush()
+{
+    if (!sink) {
+        GK_REPORT(2004);
+        return 2004;
+    }
+    if (!ownsSink)
+        return 1000;
+    QX_PASS_ON(static_cast<QxLowLevelAsciiFileOutput*>(sink)->Flush());
     return 1000;
 }
 

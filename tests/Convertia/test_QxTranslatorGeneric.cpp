@@ -900,6 +900,46 @@ TEST(QxAsciiOutput, FileSinkCreatesEmptiesAndAppends)
     EXPECT_EQ(1002, nowhere.PutString(QxStdString((char const*)nullptr)));
 }
 
+TEST(QxAsciiOutput, FileSinkBufferAndFlush)
+{
+    TempDir dir;
+    std::string name = dir.File("buffered.txt");
+    {
+        QxLowLevelAsciiWriter writer;
+        ASSERT_EQ(1000, writer.Open(QxStdString(name.c_str())));
+        ASSERT_EQ(1000, writer.SetFileBuffer(1 << 16));
+        EXPECT_EQ(1000, writer.PutString(QxStdString("held ")));
+        EXPECT_EQ(1000, writer.PutChar('x'));
+        EXPECT_EQ("", ReadFile(name)); // still in the buffer
+        EXPECT_EQ(1000, writer.Flush());
+        EXPECT_EQ("held x", ReadFile(name));
+        EXPECT_EQ(1000, writer.PutString(QxStdString("!")));
+    }
+    EXPECT_EQ("held x!", ReadFile(name)); // closing hands over the rest
+
+    ReportCapture capture;
+    // A caller's sink is the caller's: neither call touches it.
+    std::ostringstream stream;
+    QxLowLevelAsciiStreamOutput sink(stream);
+    QxLowLevelAsciiWriter attached;
+    attached.AttachOutput(sink);
+    EXPECT_EQ(1000, attached.SetFileBuffer(16));
+    EXPECT_EQ(1000, attached.Flush());
+    QxLowLevelAsciiWriter none;
+    EXPECT_EQ(2004, none.Flush());
+    EXPECT_EQ(2004, none.SetFileBuffer(16));
+    QxLowLevelAsciiFileOutput closed;
+    EXPECT_EQ(2004, closed.Flush());
+    EXPECT_EQ(2004, closed.SetBuffer(16));
+    EXPECT_EQ(2004, closed.PutString(QxStdString("a")));
+    // A device that takes no byte fails when the buffer is handed over.
+    QxLowLevelAsciiFileOutput full;
+    if (full.Open(QxStdString("/dev/full"), false) == 1000) {
+        EXPECT_EQ(1000, full.PutString(QxStdString("abc")));
+        EXPECT_EQ(2004, full.Flush());
+    }
+}
+
 TEST(QxAsciiOutput, PutStringStopsAtTheFirstFailure)
 {
     RecordingOutput out(2, 1003);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace {
 
@@ -19,6 +22,25 @@ std::vector<unsigned int> Numbers(QxStepFile const& file)
     for (QxStepDataIndex::Entry const* e = file.Begin(); e != file.End(); ++e)
         numbers.push_back(e->first);
     return numbers;
+}
+
+// A data section, the instance numbers it leaves in the index and the messages of its read.
+struct SectionCase {
+    char const* data;
+    std::vector<unsigned int> numbers;
+    std::vector<std::string> messages;
+};
+
+template <std::size_t N>
+void CheckSections(SectionCase const (&cases)[N])
+{
+    for (SectionCase const& c : cases) {
+        QxStepFile file;
+        StepTestLogger logger;
+        EXPECT_EQ(StepReadText(Wrap(c.data), file, logger), 1000) << c.data;
+        EXPECT_EQ(Numbers(file), c.numbers) << c.data;
+        EXPECT_EQ(logger.lines, c.messages) << c.data;
+    }
 }
 
 class RefusingTracker : public QxProgressTrackerInterface {
@@ -45,11 +67,7 @@ TEST(QxStepDataSection, OrderDuplicatesAndZero)
 
 TEST(QxStepDataSection, DamagedInstancesAndEndings)
 {
-    struct Case {
-        char const* data;
-        std::vector<unsigned int> numbers;
-        std::vector<std::string> messages;
-    } const cases[] = {
+    SectionCase const cases[] = {
         // an unreadable attribute skips that instance only
         {"#1=A(1);#2=B(+1.0.0);#3=C(2);ENDSEC;", {1, 3}, {"5:Error reading entity #2, skipped"}},
         // a ";" inside a string does not end the skip
@@ -60,24 +78,86 @@ TEST(QxStepDataSection, DamagedInstancesAndEndings)
           "0:Continuing with the data read in"}},
         // end of input right after a complete instance without ";": a missing ENDSEC
         {"#1=A(1);#2=B(2)", {1, 2}, {"5:Unable to read entire data section", "0:Continuing with the data read in"}},
-        // any other break drops the section
-        {"#1=A(1);#2=B(2) #3=C(3);ENDSEC;", {},
+        // ENDSEC without its ";" ends the section, keeping what was read
+        {"#1=A(1);#2=B(2);ENDSEC END-ISO-10303-21;", {1, 2},
          {"5:Unable to read entire data section", "0:Continuing with the data read in"}},
         // further data sections and a parameter list after DATA go into one index
         {"#1=A(1);ENDSEC;DATA('n',('s'));#2=B(2);ENDSEC;END-ISO-10303-21;", {1, 2}, {}},
         {"#5=A(1);ENDSEC;\nEND-ISO-10303-21;\n", {5}, {}},
     };
-    for (Case const& c : cases) {
-        QxStepFile file;
-        StepTestLogger logger;
-        EXPECT_EQ(StepReadText(Wrap(c.data), file, logger), 1000) << c.data;
-        EXPECT_EQ(Numbers(file), c.numbers) << c.data;
-        EXPECT_EQ(logger.lines, c.messages) << c.data;
-    }
+    CheckSections(cases);
     QxStepFile file;
     StepTestLogger logger;
     EXPECT_EQ(StepReadText("ISO-10303-21;\nHEADER\nENDSEC;", file, logger), 1001);
     EXPECT_EQ(StepReadText("ISO-10303-22;\nHEADER;\nENDSEC;", file, logger), 1001);
+}
+
+TEST(QxStepDataSection, BadItemsAreSkippedToTheNextSemicolon)
+{
+    // The data section starts on line 8 of the wrapped text.
+    SectionCase const cases[] = {
+        // a stray token between instances: the keyword is passed over, its list is not
+        {"#1=A(1);\nFOO(1,2);\n#2=B(2);\nENDSEC;", {1, 2},
+         {"5:Error reading data section at line 9, column 4, skipped"}},
+        // a "/" that opens no comment: up to the next ";", which ends #2
+        {"#1=A(1);\n/ broken */ #2=B(2);\n#3=C(3);\nENDSEC;", {1, 3},
+         {"5:Error reading data section at line 9, column 1, skipped"}},
+        // an unexpected character
+        {"#1=A(1);\n  @;#2=B(2);ENDSEC;", {1, 2}, {"5:Error reading data section at line 9, column 3, skipped"}},
+        // a stray ";" is the whole bad item
+        {"#1=A(1);;#2=B(2);ENDSEC;", {1, 2}, {"5:Error reading data section at line 8, column 9, skipped"}},
+        // a ";" inside a stray string does not end the skip
+        {"#1=A(1);'x;y';#2=B(2);ENDSEC;", {1, 2}, {"5:Error reading data section at line 8, column 9, skipped"}},
+        // an instance without its ";" stays; the text after it up to the next ";" goes
+        {"#1=A(1);#2=B(2) #3=C(3);#4=D(4);ENDSEC;", {1, 2, 4},
+         {"5:Error reading data section at line 8, column 17, skipped"}},
+        // one bad item after another, and a damaged instance among them
+        {"#1=A(1);\n)\n;\r\n$;#2=B(+1.0.0);#3=C(3);ENDSEC;", {1, 3},
+         {"5:Error reading data section at line 9, column 1, skipped",
+          "5:Error reading data section at line 11, column 1, skipped", "5:Error reading entity #2, skipped"}},
+        // a bad item that runs to the end of the input keeps what came before
+        {"#1=A(1);\n@ #2=B(2)", {1},
+         {"5:Error reading data section at line 9, column 1, skipped", "5:Unable to read entire data section",
+          "0:Continuing with the data read in"}},
+    };
+    CheckSections(cases);
+    EXPECT_EQ(QxNewDeletePool::LiveCount(), 0u);
+}
+
+TEST(QxStepDataSection, PositionsCountAcrossBlocksOfEveryInput)
+{
+    // Well past the block sizes of the file and the character input.
+    std::string data;
+    unsigned int const count = 20000;
+    for (unsigned int i = 1; i <= count; ++i)
+        data += "#" + std::to_string(i) + "=A(" + std::to_string(i) + ");\n";
+    data += "   @;\n#" + std::to_string(count + 1) + "=B(1);\nENDSEC;\n";
+    std::string const text = Wrap(data);
+    std::string const expected = "5:Error reading data section at line " + std::to_string(8 + count) + ", column 4, skipped";
+
+    char name[] = "/tmp/step_position_XXXXXX";
+    int descriptor = mkstemp(name);
+    ASSERT_GE(descriptor, 0);
+    ASSERT_EQ(write(descriptor, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(descriptor);
+    qxtest::MemoryInput characters(text);
+    for (int source = 0; source < 3; ++source) {
+        QxStepFile file;
+        StepTestLogger logger;
+        {
+            QxStepInput in;
+            if (source == 0)
+                in.AttachMemory(text.data(), text.size());
+            else if (source == 1)
+                in.AttachInput(characters);
+            else
+                ASSERT_EQ(in.SetFile(name), 1000);
+            ASSERT_EQ(file.Read(in, logger, nullptr), 1000) << source;
+        }
+        EXPECT_EQ(file.GetData().Size(), count + 1) << source;
+        EXPECT_EQ(logger.lines, std::vector<std::string>{expected}) << source;
+    }
+    std::remove(name);
 }
 
 TEST(QxStepDataSection, RefusedHeartbeatReturnsItsCode)

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <limits>
+
+#include <unistd.h>
 
 namespace {
 
@@ -208,6 +213,38 @@ TEST(QxStepLexer, ListsAndKeywords)
     EXPECT_TRUE(value == "SURFACE_OF_LINEAR_EXTRUSION");
 }
 
+TEST(QxStepLexer, ListsOfReferenceLists)
+{
+    // The shape of every B-spline surface's control-point grid.
+    struct Case {
+        char const* input;
+        long status;
+        std::vector<std::vector<unsigned int> > lists;
+    } const cases[] = {
+        {"((#1,#2),(#3),())", 1000, {{1, 2}, {3}, {}}},
+        {" ( (#4) , * , ( #5 , #6 ) ) ", 1000, {{4}, {}, {5, 6}}},
+        {"(($,#7))", 1000, {{0, 7}}},
+        {"()", 1000, {}},
+        {"((#1),(#2,))", 1001, {}},
+        {"((#1)(#2))", 1001, {}},
+    };
+    for (Case const& c : cases) {
+        QxStdVector<QxStdVector<QxStepPointer> > lists;
+        ASSERT_EQ(ReadValue(c.input, lists), c.status) << c.input;
+        QxFOIsOkay(lists);
+        if (c.status != 1000)
+            continue;
+        std::vector<std::vector<unsigned int> > got;
+        for (std::uint32_t i = 0; i < lists.size(); ++i) {
+            QxFOIsOkay(lists[i]);
+            got.emplace_back();
+            for (std::uint32_t j = 0; j < lists[i].size(); ++j)
+                got.back().push_back(lists[i][j].number);
+        }
+        EXPECT_EQ(got, c.lists) << c.input;
+    }
+}
+
 TEST(QxStepWriter, RealsAndFaults)
 {
     struct Case {
@@ -273,6 +310,113 @@ TEST(QxStepWriter, StringsAndLists)
         std::string written = WriteString(s);
         EXPECT_EQ(ReadString(written, status), s) << written;
         EXPECT_EQ(status, 1000);
+    }
+}
+
+namespace {
+
+// Takes limit characters, then refuses every further one with 2004.
+class LimitedSink : public QxLowLevelAsciiOutput {
+public:
+    explicit LimitedSink(std::size_t limit) : limit(limit) {}
+    long PutChar(char c) override
+    {
+        if (text.size() >= limit)
+            return 2004;
+        text += c;
+        return 1000;
+    }
+    std::size_t limit;
+    std::string text;
+};
+
+QxStdVector<int> FiveIntegers()
+{
+    QxStdVector<int> list;
+    for (int i = 1; i <= 5; ++i)
+        list.push_back(i);
+    QxFOIsOkay(list);
+    return list;
+}
+
+} // namespace
+
+TEST(QxStepWriter, WritesThroughToTheSink)
+{
+    // Each write is in the sink when it returns, with its own status.
+    LimitedSink sink(1000);
+    {
+        QxStepOutput out;
+        ASSERT_EQ(out.AttachOutput(sink), 1000);
+        EXPECT_EQ(out.WriteIndex(7), 1000);
+        EXPECT_EQ(sink.text, "#7");
+        EXPECT_EQ(out.Write(FiveIntegers()), 1000);
+        EXPECT_EQ(sink.text, "#7(1, 2, 3, 4, 5)");
+        EXPECT_EQ(out.Write(QxStdString("a long string literal")), 1000);
+        EXPECT_EQ(sink.text, "#7(1, 2, 3, 4, 5)'a long string literal'");
+    }
+    EXPECT_EQ(sink.text, "#7(1, 2, 3, 4, 5)'a long string literal'"); // nothing left for the destructor
+
+    // A sink that fails after three characters fails the list there.
+    struct Case {
+        std::size_t limit;
+        char const* written;
+    } const cases[] = {{0, ""}, {3, "(1,"}, {6, "(1, 2,"}, {14, "(1, 2, 3, 4, 5"}};
+    for (Case const& c : cases) {
+        LimitedSink limited(c.limit);
+        {
+            QxStepOutput out;
+            out.AttachOutput(limited);
+            EXPECT_EQ(out.Write(FiveIntegers()), 2004) << c.limit;
+            EXPECT_EQ(limited.text, c.written) << c.limit;
+        }
+        EXPECT_EQ(limited.text, c.written) << c.limit;
+    }
+
+    // The writer outlives a caller's sink without touching it again.
+    LimitedSink* early = new LimitedSink(1000);
+    {
+        QxStepOutput out;
+        out.AttachOutput(*early);
+        EXPECT_EQ(out.WriteIndex(12), 1000);
+        EXPECT_EQ(early->text, "#12");
+        delete early;
+    }
+
+    // Without a sink nothing can be written.
+    QxStepOutput none;
+    EXPECT_EQ(none.PutChar('x'), 2004);
+    EXPECT_EQ(none.Write(FiveIntegers()), 2004);
+}
+
+TEST(QxStepWriter, FileWritesReportTheirFailure)
+{
+    QxStepFile model;
+    ASSERT_EQ(model.GetHeader().SetSchema("AUTOMOTIVE_DESIGN"), 1000);
+    std::string expected;
+    ASSERT_EQ(StepWriteText(model, expected), 1000);
+
+    // The whole file is on disk when the write answers, before the output goes.
+    char name[] = "/tmp/step_writer_XXXXXX";
+    int descriptor = mkstemp(name);
+    ASSERT_GE(descriptor, 0);
+    close(descriptor);
+    {
+        QxStepOutput out;
+        ASSERT_EQ(out.SetFile(name), 1000);
+        EXPECT_EQ(model.Write(out, false), 1000);
+        std::ifstream in(name, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text, expected);
+    }
+    std::remove(name);
+
+    // A device that takes no byte: the buffered text fails to reach it.
+    if (std::FILE* probe = std::fopen("/dev/full", "w")) {
+        std::fclose(probe);
+        QxStepOutput out;
+        ASSERT_EQ(out.SetFile("/dev/full"), 1000);
+        EXPECT_EQ(model.Write(out, false), 2004);
     }
 }
 
