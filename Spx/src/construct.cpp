@@ -1220,20 +1220,7 @@ short N_ascgor(curve** first, double* y, int m, curve** second, double* x, int n
     if (skin(Gs, degree_u, x, nullptr, L2, name))
         return 1;
     // L2 has the second family along its u: swap to (u = first family)
-    {
-        Srf sw;
-        sw.p = L2.q;
-        sw.q = L2.p;
-        sw.U = L2.V;
-        sw.V = L2.U;
-        sw.nu = L2.nv;
-        sw.nv = L2.nu;
-        sw.net.resize(L2.net.size());
-        for (int i = 0; i < sw.nu; ++i)
-            for (int j = 0; j < sw.nv; ++j)
-                sw.at(i, j) = L2.at(j, i);
-        L2 = sw;
-    }
+    transpose(L2);
     // tensor interpolation of the crossing points C_i(x[j])
     std::vector<Crv> rows(m + 1);
     for (int i = 0; i <= m; ++i) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -410,45 +411,34 @@ struct SubDomain {
 
 TEST(SubSurface, MatchesTheSurfaceOverARectangle)
 {
-    for (bool rational : {false, true}) {
-        SCOPED_TRACE(rational);
+    // The last case gives the high boundaries first and every line reversed:
+    // directions and order come from the curves.
+    struct Case {
+        bool rational;
+        double u0, u1, v0, v1;
+    } const cases[] = {{false, 0.2, 0.7, 0.3, 0.9}, {true, 0.2, 0.7, 0.3, 0.9}, {false, 0.6, 0.1, 0.8, 0.2}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.rational << " " << k.u0 << " " << k.v0);
         Workspace ws;
-        surface s = bumpy_surface(ws, rational);
+        surface s = bumpy_surface(ws, k.rational);
         ASSERT_NE(nullptr, s.net);
         Surface S(s);
-        SubDomain d(ws, 0.2, 0.7, 0.3, 0.9);
+        SubDomain d(ws, k.u0, k.u1, k.v0, k.v1);
         surface r = empty_surface();
         ASSERT_EQ(0, d.approximate(&s, &r, ws));
         Surface R(r);
-        EXPECT_EQ(0.2, R.U.front());
-        EXPECT_EQ(0.7, R.U.back());
-        EXPECT_EQ(0.3, R.V_.front());
-        EXPECT_EQ(0.9, R.V_.back());
+        const double ulo = std::min(k.u0, k.u1), uhi = std::max(k.u0, k.u1);
+        const double vlo = std::min(k.v0, k.v1), vhi = std::max(k.v0, k.v1);
+        EXPECT_EQ(ulo, R.U.front());
+        EXPECT_EQ(uhi, R.U.back());
+        EXPECT_EQ(vlo, R.V_.front());
+        EXPECT_EQ(vhi, R.V_.back());
         for (int i = 0; i <= 24; ++i)
             for (int j = 0; j <= 24; ++j) {
-                double u = 0.2 + 0.5 * i / 24.0, v = 0.3 + 0.6 * j / 24.0;
+                double u = ulo + (uhi - ulo) * i / 24.0, v = vlo + (vhi - vlo) * j / 24.0;
                 EXPECT_LT(dist(R.at(u, v), S.at(u, v)), 2e-6) << u << " " << v;
             }
     }
-}
-
-TEST(SubSurface, BoundaryDirectionsAndOrderAreTakenFromTheCurves)
-{
-    Workspace ws;
-    surface s = bumpy_surface(ws, false);
-    ASSERT_NE(nullptr, s.net);
-    Surface S(s);
-    SubDomain d(ws, 0.6, 0.1, 0.8, 0.2);  // high before low, lines reversed
-    surface r = empty_surface();
-    ASSERT_EQ(0, d.approximate(&s, &r, ws));
-    Surface R(r);
-    EXPECT_EQ(0.1, R.U.front());
-    EXPECT_EQ(0.6, R.U.back());
-    for (int i = 0; i <= 10; ++i)
-        for (int j = 0; j <= 10; ++j) {
-            double u = 0.1 + 0.5 * i / 10.0, v = 0.2 + 0.6 * j / 10.0;
-            EXPECT_LT(dist(R.at(u, v), S.at(u, v)), 2e-6) << u << " " << v;
-        }
 }
 
 TEST(SubSurface, CurvedBoundaryInParameterSpace)
