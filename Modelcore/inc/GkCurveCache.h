@@ -83,9 +83,6 @@ private:
     GkCurveCache(const GkCurveCache&) = delete;
     GkCurveCache& operator=(const GkCurveCache&) = delete;
 
-    // A cubic record of Hermite spans of the curve's own evaluator over the
-    // interval, within the tolerance at the spans' middles; the caller frees it.
-    long my_HermiteRecord(double tolerance, qd_curve*& record) const;
     long my_TessellateRecord(qd_curve* record, unsigned long dimension, int withContinuities);
     int my_SpanTest(const GkExtent1d& interval, double dist, double chSq, double angle, double width,
                     int degenerate, int halved) const;

@@ -734,10 +734,12 @@ void my_escape_poll(uint32_t& counter)
 }
 
 // Parameters outside the knot range would extrapolate the first or last span:
-// they are taken on the border of the domain.
+// they are taken on the border of the domain. A pair off by no more than
+// round-off (1e-12) is evaluated where it lies, so that callers stepping just
+// across an edge see the surface continue rather than stop.
 GkVector2d my_clamp(const GkExtent2d& domain, const GkVector2d& uv)
 {
-    return domain.ClampPoint2d(uv);
+    return domain.ContainsPoint2d(uv, 1e-12) ? uv : domain.ClampPoint2d(uv);
 }
 
 short my_side(int flag)

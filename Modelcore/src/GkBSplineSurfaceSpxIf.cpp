@@ -352,7 +352,9 @@ long GkBSplineSurface::ApproximateSubSurface(const GkContext& context, const GkT
         GKSPXIF_REPORT(1006);
         return 1006;
     }
-    // Each set is read at indices 0 to 3.
+    // Each set is read at indices 0 to 3: first holds the sub-domain's
+    // boundaries at its low and high u, second those at its low and high v,
+    // each as its parameter-space curve followed by its space curve.
     if (first.GetSize() < 4 || second.GetSize() < 4) {
         GKSPXIF_REPORT(1001);
         return 1001;

@@ -568,46 +568,13 @@ long GkCurveCache::Tessellate()
         GK_REPORT(1007);
         return 1007;
     }
-    const GkBSplineCurve* nurb = nullptr;
-    // The record outlives the curve that borrows it.
-    struct RecordGuard {
-        qd_curve* record;
-        const GkMemPool* pool;
-        ~RecordGuard()
-        {
-            if (record)
-                gkos_Free(record, pool);
-        }
-    } dropHermite{nullptr, context->GetMemPool()};
-    GkObjDelete dropConverted;
-    qd_curve* hermite = nullptr;
-    GkBSplineCurve* hermiteView = nullptr;
-    if (m_pCurve->IsKindOf(GK_TYPE_BSPLINE_CURVE)) {
-        nurb = static_cast<const GkBSplineCurve*>(m_pCurve);
-    } else {
-        // Any other curve is cached through Hermite spans of its own
-        // evaluator (exact at every span end), or else through its polynomial
-        // approximation: never through its chord.
-        double tolerance = m_dChordHeight > 0.0 ? m_dChordHeight / 10.0 : 1e-6;
-        long status = my_HermiteRecord(tolerance, hermite);
-        if (status == 1000) {
-            dropHermite.record = hermite;
-            hermiteView = new (*context) GkBSplineCurve(hermite, m_pCurve->GetDim(), 1);
-            dropConverted.SetObj(hermiteView);
-            nurb = hermiteView;
-        } else {
-            GkBSplineCurve* converted = nullptr;
-            status = m_pCurve->CreateNonRationalNurb(*context, tolerance, converted);
-            if (status != 1000 || !converted) {
-                delete converted;
-                status = status != 1000 ? status : 1006;
-                GK_REPORT(status);
-                return status;
-            }
-            dropConverted.SetObj(converted);
-            nurb = converted;
-        }
+    // Spans are cut from the curve's own NURBS record: a curve of another kind
+    // is converted by the caller that needs its cache.
+    if (!m_pCurve->IsKindOf(GK_TYPE_BSPLINE_CURVE)) {
+        GK_REPORT(1001);
+        return 1001;
     }
+    const GkBSplineCurve* nurb = static_cast<const GkBSplineCurve*>(m_pCurve);
     qd_curve* record = nurb->GetQdNurbPointer();
     if (!record) {
         long status = const_cast<GkBSplineCurve*>(nurb)->MakeNurb();
@@ -633,88 +600,6 @@ long GkCurveCache::Tessellate()
     if (status != 1000) {
         GK_REPORT(status);
         return status;
-    }
-    return 1000;
-}
-
-long GkCurveCache::my_HermiteRecord(double tolerance, qd_curve*& record) const
-{
-    record = nullptr;
-    const GkContext* context = my_Context();
-    const double a = m_sInterval.GetMin(), b = m_sInterval.GetMax();
-    if (!(b > a)) {
-        GK_REPORT(1007);
-        return 1007;
-    }
-    struct Sample {
-        double t;
-        GkVector3d p, d;
-    };
-    GkTA<Sample> start(0, nullptr, 0), end(0, nullptr, 0);
-    start.SetContext(context);
-    end.SetContext(context);
-    // Each segment keeps its two ends, evaluated from inside the segment.
-    auto evaluate = [&](double t, int fromRight, Sample& s) -> long {
-        GkVector3d out[2];
-        long status = m_pCurve->Evaluate(t, 1, fromRight, out);
-        s.t = t;
-        s.p = out[0];
-        s.d = out[1];
-        return status;
-    };
-    const unsigned long initial = 16, limit = 4096;
-    for (unsigned long k = 0; k < initial; ++k) {
-        Sample s0, s1;
-        double t0 = k == 0 ? a : a + (b - a) * ((double)k / initial);
-        double t1 = k + 1 == initial ? b : a + (b - a) * ((double)(k + 1) / initial);
-        long status = evaluate(t0, 1, s0);
-        if (status == 1000)
-            status = evaluate(t1, 0, s1);
-        if (status != 1000)
-            return status;
-        start.Add(s0);
-        end.Add(s1);
-    }
-    // Halve every segment whose Hermite midpoint strays from the curve.
-    for (unsigned long k = 0; k < start.GetSize() && start.GetSize() < limit;) {
-        Sample s0 = start[k], s1 = end[k];
-        double h = s1.t - s0.t;
-        GkVector3d mid = (s0.p + s1.p) / 2.0 + (s0.d - s1.d) * (h / 8.0);
-        Sample m0, m1;
-        long status = evaluate((s0.t + s1.t) / 2.0, 1, m0);
-        if (status != 1000)
-            return status;
-        double scale = 1e-9 * (1.0 + m0.p.Length());
-        if (mid.DistanceBetween(m0.p) <= (tolerance > scale ? tolerance : scale) || h < 1e-9 * (b - a)) {
-            ++k;
-            continue;
-        }
-        status = evaluate(m0.t, 0, m1);
-        if (status != 1000)
-            return status;
-        end[k] = m1;
-        start.InsertAt(k + 1, m0, 1);
-        end.InsertAt(k + 1, s1, 1);
-    }
-    const int n = (int)start.GetSize();
-    record = my_allocate_nurb_curve(3 * n, 3, 3 * n + 4, context->GetMemPool());
-    if (!record) {
-        GK_REPORT(1006);
-        return 1006;
-    }
-    double* knots = record->knotvector->knots;
-    qd_cpoint* points = record->polygon->points;
-    for (int k = 0; k <= 3; ++k)
-        knots[k] = start[0].t;
-    for (int i = 0; i < n; ++i) {
-        const Sample& s0 = start[(unsigned long)i];
-        const Sample& s1 = end[(unsigned long)i];
-        double h = s1.t - s0.t;
-        GkVector3d q[4] = {s0.p, s0.p + s0.d * (h / 3.0), s1.p - s1.d * (h / 3.0), s1.p};
-        for (int j = (i == 0 ? 0 : 1); j < 4; ++j)
-            points[3 * i + j] = {q[j].x, q[j].y, q[j].z, -DBL_MAX};
-        for (int j = 0; j < (i + 1 == n ? 4 : 3); ++j)
-            knots[4 + 3 * i + j] = s1.t;
     }
     return 1000;
 }

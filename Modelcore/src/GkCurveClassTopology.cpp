@@ -13,6 +13,7 @@
 #include "GkCurve.h"
 #include "GkCurveCache.h"
 #include "GkCurveClassInternal.h"
+#include "GkCurveSolveInternal.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
 #include "GkExtent2d.h"
@@ -491,9 +492,9 @@ long GkCurveClass::IntersectTSBound(const GkFace* face)
             return status;
         }
     } else {
-        GkCurveCache* curveCache =
-            static_cast<GkCurveCache*>(GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_CURVE, m_pCurve));
-        if (curveCache == nullptr || curveCache->GetTree() == nullptr || curveCache->GetTree()->GetTopNode() == nullptr) {
+        my_search_cache held(*m_pCurve);
+        GkCurveCache* curveCache = held.Get();
+        if (curveCache == nullptr) {
             GKCC_REPORT(1006);
             return 1006;
         }

@@ -121,9 +121,10 @@ long GkCurve::Length(const GkExtent1d& interval, double tolerance, double& lengt
     double const approximate = ApproximateLength(interval, 5);
     GK_CURVE_ASSERT(tolerance / approximate > 1e-10);
 
-    // The spans live in a context's pool: a curve without one is measured
-    // along its own evaluator.
-    if (!GetContext())
+    // The spans live in a context's pool and are cut from a B-spline record:
+    // a curve without a context, or of another kind, is measured along its
+    // own evaluator.
+    if (!GetContext() || !IsKindOf(GK_TYPE_BSPLINE_CURVE))
         return my_IntegrateSpeed(*this, interval, tolerance, length);
 
     // A private cache: the spans it splits the interval into are polynomial

@@ -444,8 +444,7 @@ long GkCCGlobalSolver::LocalSolve(GkTreeNode** nodes, int& flag)
         for (int side = 0; side < 2; ++side) {
             GkVector3d const mid = side == 0 ? a + 0.5 * c : d + 0.5 * f;
             double const r = ((A * (mid - C)) * A).Length();
-            GkCurve* whole = side == 0 ? (my_node_cache(nodes[1]) ? my_node_cache(nodes[1])->GetCurve() : nullptr)
-                                       : (cache1 ? cache1->GetCurve() : nullptr);
+            const GkCurve* whole = my_cached_curve(side == 0 ? my_node_cache(nodes[1]) : cache1);
             if (!whole)
                 continue;
             GkSolutionArray answers;

@@ -32,6 +32,9 @@ inline GkCurveCache* my_node_cache(const GkTreeNode* node)
 // The evaluation cache (kind 0) a search runs on: the curve's own from its
 // context's cache manager, or, for a curve made without a context, one built
 // for the search in a scratch context of its own and dropped with the holder.
+// A curve cache cuts its spans from a B-spline record, so a curve of another
+// kind is searched through a cache of its polynomial approximation (within
+// the chord height of the manager's caches), made for the holder alone.
 // Get() is null when no cache with a span tree could be had.
 class my_search_cache {
 public:
@@ -47,10 +50,15 @@ private:
     my_search_cache& operator=(const my_search_cache&) = delete;
 
     GkContext* m_pScratch;
+    GkBSplineCurve* m_pConverted;
     GkCurveCache* m_pOwned;
     GkCurveCache* m_pCache;
     double m_dSlack;
 };
+
+// The curve a search's cache stands for: for the cache of a converted curve
+// (my_search_cache) the curve it was converted from, else the cache's own.
+const GkCurve* my_cached_curve(const GkCurveCache* cache);
 
 // The context the span curves of a cache's spans evaluate in.
 inline const GkContext* my_cache_context(const GkCurveCache* cache)
@@ -88,7 +96,7 @@ int my_slab_rules_out(const GkVector3d& b, const GkVector3d& c, const GkVector3d
 // and not on the approximation its cache holds.
 inline const GkCurve& my_solve_curve(const GkCurveCache* cache, const GkCurve& span)
 {
-    const GkCurve* curve = cache ? cache->GetCurve() : nullptr;
+    const GkCurve* curve = my_cached_curve(cache);
     if (!curve || curve->IsKindOf(GK_TYPE_BSPLINE_CURVE) || curve->IsKindOf(GK_TYPE_LINE))
         return span;
     return *curve;

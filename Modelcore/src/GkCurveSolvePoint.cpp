@@ -10,6 +10,9 @@
 #include "gkgu_tsect.h"
 #include "gkos_math.h"
 
+#include <utility>
+#include <vector>
+
 GkFindPCExtremaEFO::GkFindPCExtremaEFO(const GkCurve& curve, const GkVector3d& point, double tolerance,
                                        GkSolverOperationType operation)
     : m_rCurve(curve), m_rPoint(point), m_dTolerance(tolerance), m_eOperation(operation), m_bScaled(0),
@@ -29,34 +32,81 @@ GkCPDistAtENFO::~GkCPDistAtENFO() {}
 // ---------------------------------------------------------------------------
 // Helpers shared by the span solvers.
 
+namespace {
+
+// The caches of converted curves, each with the curve it stands for, while
+// their holders live.
+std::vector<std::pair<const GkCurveCache*, const GkCurve*>>& my_converted_caches()
+{
+    static std::vector<std::pair<const GkCurveCache*, const GkCurve*>> caches;
+    return caches;
+}
+
+} // namespace
+
+const GkCurve* my_cached_curve(const GkCurveCache* cache)
+{
+    if (!cache)
+        return nullptr;
+    for (auto const& entry : my_converted_caches())
+        if (entry.first == cache)
+            return entry.second;
+    return cache->GetCurve();
+}
+
 my_search_cache::my_search_cache(const GkCurve& curve)
-    : m_pScratch(nullptr), m_pOwned(nullptr), m_pCache(nullptr), m_dSlack(0.0)
+    : m_pScratch(nullptr), m_pConverted(nullptr), m_pOwned(nullptr), m_pCache(nullptr), m_dSlack(0.0)
 {
     GkCurveCache* cache = nullptr;
-    if (curve.GetContext()) {
+    int const spline = curve.IsKindOf(GK_TYPE_BSPLINE_CURVE);
+    if (curve.GetContext() && spline) {
         GkCacheObj* held = GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_CURVE, &curve);
         if (held && held->IsKindOf(14100))
             cache = static_cast<GkCurveCache*>(held);
     } else {
+        const GkContext* context = curve.GetContext();
+        if (!context)
+            context = m_pScratch = new GkContext(1000, 200, 200, 200);
         // The settings are the cache manager's for curves.
-        m_pScratch = new GkContext(1000, 200, 200, 200);
         GkExtent1d const interval = curve.GetNaturalInterval();
         double const length = curve.ApproximateLength(interval, 5);
-        m_pOwned = new (*m_pScratch) GkCurveCache(curve, interval, 1, length / 250.0, 15.0, 0.0, 0, 1, 0.0, 0.0001);
-        if (m_pOwned && m_pOwned->Tessellate() == 1000)
-            cache = m_pOwned;
+        const GkCurve* cached = &curve;
+        if (!spline) {
+            double const tolerance = length > 0.0 ? length / 2500.0 : 1e-9;
+            long const status = curve.CreateNonRationalNurb(*context, tolerance, m_pConverted);
+            if (status != 1000 && m_pConverted) {
+                delete m_pConverted;
+                m_pConverted = nullptr;
+            }
+            cached = m_pConverted;
+        }
+        if (cached) {
+            m_pOwned =
+                new (*context) GkCurveCache(*cached, interval, 1, length / 250.0, 15.0, 0.0, 0, 1, 0.0, 0.0001);
+            if (m_pOwned && m_pOwned->Tessellate() == 1000)
+                cache = m_pOwned;
+        }
     }
     if (cache && cache->GetTree() && cache->GetTree()->GetTopNode())
         m_pCache = cache;
     // Curves cached through an approximation: the cache manager's chord
     // height bounds how far the approximation strays.
-    if (m_pCache && !curve.IsKindOf(GK_TYPE_BSPLINE_CURVE) && !curve.IsKindOf(GK_TYPE_LINE))
+    if (m_pCache && !spline) {
         m_dSlack = curve.ApproximateLength(curve.GetNaturalInterval(), 5) / 250.0;
+        my_converted_caches().emplace_back(m_pCache, &curve);
+    }
 }
 
 my_search_cache::~my_search_cache()
 {
+    auto& caches = my_converted_caches();
+    for (auto it = caches.begin(); it != caches.end(); ++it)
+        if (it->first == m_pOwned) {
+            caches.erase(it);
+            break;
+        }
     delete m_pOwned;
+    delete m_pConverted;
     delete m_pScratch;
 }
 

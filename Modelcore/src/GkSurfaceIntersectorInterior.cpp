@@ -7,6 +7,7 @@
 #include "GkCacheMgr.h"
 #include "GkCurve.h"
 #include "GkCurveCache.h"
+#include "GkCurveSolveInternal.h"
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
 #include "GkSurfaceCache.h"
@@ -65,13 +66,13 @@ long GkSurfaceIntersector::KnownCurveInPair(const GkTreeNode* node1, const GkTre
     for (unsigned long i = 0; i < curves.GetSize(); ++i) {
         if (!curves[i])
             continue;
-        GkCacheObj* object = GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_CURVE, curves[i]);
-        if (!object) {
+        my_search_cache object(*curves[i]);
+        if (!object.Get()) {
             GKSSI_REPORT(1006);
             return 1006;
         }
-        GkCacheCheckOutIn hold(object);
-        GkTree* tree = static_cast<GkCurveCache*>(object)->GetTree();
+        GkCacheCheckOutIn hold(object.Get());
+        GkTree* tree = object.Get()->GetTree();
         if (tree && tree->IntersectsBox(B)) {
             skip = 1;
             return 1000;

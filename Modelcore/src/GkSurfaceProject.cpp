@@ -9,6 +9,7 @@
 #include "GkContext.h"
 #include "GkCrvOnSurf.h"
 #include "GkCurveCache.h"
+#include "GkCurveSolveInternal.h"
 #include "GkOffsetSurface.h"
 #include "GkSurfaceCache.h"
 #include "GkSurfaceDropCurve.h"
@@ -17,6 +18,7 @@
 #include "gkos_math.h"
 
 #include <algorithm>
+#include <memory>
 
 using namespace gksurfgeom;
 
@@ -436,6 +438,7 @@ long GkSurface::DropCurve(const GkContext& context, const GkExtent2d& uvBox, con
     my_march m{*this, context, uvBox, tolerance, offset, stack, points, knots, uvCurves, length / 8000.0, length,
                0.0, 1001, 0};
 
+    std::unique_ptr<my_search_cache> heldCache;
     GkCurveCache* curveCache = nullptr;
     double const skipDistance = std::min((du + 1.0 + dv) / 10000.0, std::min(du, dv) / 1000.0);
     for (unsigned long X = 0; X < candidates.GetSize(); ++X) {
@@ -488,8 +491,8 @@ long GkSurface::DropCurve(const GkContext& context, const GkExtent2d& uvBox, con
         delete isoCurve;
 
         if (!curveCache) {
-            GkCacheObj* cache = GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_CURVE, &curve);
-            curveCache = cache && cache->IsKindOf(14100) ? static_cast<GkCurveCache*>(cache) : nullptr;
+            heldCache.reset(new my_search_cache(curve));
+            curveCache = heldCache->Get();
             if (!curveCache) {
                 GKSURF_REPORT(1006);
                 return 1006;

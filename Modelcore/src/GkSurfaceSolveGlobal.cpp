@@ -7,6 +7,7 @@
 #include "GkBSplineCurve.h"
 #include "GkCacheMgr.h"
 #include "GkCurveCache.h"
+#include "GkCurveSolveInternal.h"
 #include "GkIsoCurve.h"
 #include "GkPolarBox.h"
 #include "GkPseudoBox.h"
@@ -312,9 +313,8 @@ long GkSurface::GlobalCurveSolve(const GkExtent2d& domain, const GkCurve& curve,
     GKSURF_ASSERT(op == 3 || op == 4 || op == 5 || op == 9);
     solutions.ReSet();
     GkSurfaceCache* cache = gksurf_GetSurfaceCache(this);
-    GkCacheObj* curveCache = GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_CURVE, &curve);
-    GkTree* curveTree =
-        curveCache && curveCache->IsKindOf(14100) ? static_cast<GkCurveCache*>(curveCache)->GetTree() : nullptr;
+    my_search_cache curveCache(curve);
+    GkTree* curveTree = curveCache.Get() ? curveCache.Get()->GetTree() : nullptr;
     GkTree* tree = cache ? cache->GetTree() : nullptr;
     if (!cache || !curveTree || !tree) {
         GKSURF_REPORT(1006);

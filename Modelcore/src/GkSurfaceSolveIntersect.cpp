@@ -8,6 +8,7 @@
 #include "GkBSplineCurve.h"
 #include "GkCacheMgr.h"
 #include "GkCurveCache.h"
+#include "GkCurveSolveInternal.h"
 #include "GkIsoCurve.h"
 #include "GkLine.h"
 #include "GkPolarBox.h"
@@ -597,9 +598,8 @@ long GkSurface::GlobalCurveIntersect(const GkExtent2d& uvDomain, const GkCurve& 
         return 1000;
     }
     GkSurfaceCache* cache = gksurf_GetSurfaceCache(this);
-    GkCacheObj* curveCache = GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_CURVE, &curve);
-    GkTree* curveTree =
-        curveCache && curveCache->IsKindOf(14100) ? static_cast<GkCurveCache*>(curveCache)->GetTree() : nullptr;
+    my_search_cache curveCache(curve);
+    GkTree* curveTree = curveCache.Get() ? curveCache.Get()->GetTree() : nullptr;
     GkTree* tree = cache ? cache->GetTree() : nullptr;
     if (!cache || !curveTree || !tree) {
         GKSURF_REPORT(1006);

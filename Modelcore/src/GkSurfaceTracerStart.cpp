@@ -8,6 +8,7 @@
 #include "GkCacheMgr.h"
 #include "GkCurve.h"
 #include "GkCurveCache.h"
+#include "GkCurveSolveInternal.h"
 #include "GkExtent3d.h"
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
@@ -207,13 +208,13 @@ long GkSurfaceTracer::FindInteriorCurves(GkTA<GkCurve*>& curves, GkTA<GkCurve*>&
         for (unsigned long c = 0; c < curves.GetSize() && !near; ++c) {
             if (!curves[c])
                 continue;
-            GkCacheObj* object = GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_CURVE, curves[c]);
-            if (!object) {
+            my_search_cache object(*curves[c]);
+            if (!object.Get()) {
                 GKTRC_REPORT(1006);
                 return 1006;
             }
-            GkCacheCheckOutIn hold(object);
-            GkTree* tree = static_cast<GkCurveCache*>(object)->GetTree();
+            GkCacheCheckOutIn hold(object.Get());
+            GkTree* tree = object.Get()->GetTree();
             if (tree && tree->IntersectsBox(box))
                 near = 1;
         }

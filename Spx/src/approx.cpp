@@ -209,6 +209,55 @@ bool arc_count(const V3& C, const V3& X, const V3& Y, double r, double s, double
     return false;
 }
 
+
+// One boundary of a sub-surface: its parameter-space curve on [0, 1] and its
+// space curve, when given.
+struct Side {
+    Crv uv, space;
+    bool has_space = false;
+};
+
+// Whether a parameter pair lies in the surface's domain within tol.
+bool inside(const Srf& s, Eigen::Vector2d& uv, double tol)
+{
+    const Eigen::Vector2d lo(s.U.front(), s.V.front()), hi(s.U.back(), s.V.back());
+    const Eigen::Vector2d c = uv.cwiseMax(lo).cwiseMin(hi);
+    const bool ok = (c - uv).norm() <= tol;
+    uv = c;
+    return ok;
+}
+
+// The parameter of the point of a curve nearest to P: Newton steps on
+// (C - P) . C' = 0 from seeds on every span, the nearest answer kept.
+double nearest_param(const Crv& c, const V3& P)
+{
+    double best = 1e300, bt = c.a();
+    std::vector<V3> Q;
+    std::vector<double> ts;
+    sample_curve(c, 8, Q, ts);
+    ts.push_back(c.b());
+    for (size_t k = 0; k < ts.size(); ++k) {
+        double u = ts[k];
+        for (int it = 0; it < 30; ++it) {
+            auto d = curve_derivs(c, u, 2);
+            V3 r = d[0] - P;
+            double f = r.dot(d[1]);
+            double df = d[1].squaredNorm() + r.dot(d[2]);
+            if (!(std::fabs(df) > 0))
+                break;
+            double un = std::min(std::max(u - f / df, c.a()), c.b());
+            if (std::fabs(un - u) <= 1e-15 * (c.b() - c.a()))
+                break;
+            u = un;
+        }
+        double dist = (curve_point(c, u) - P).norm();
+        if (dist < best) {
+            best = dist;
+            bt = u;
+        }
+    }
+    return bt;
+}
 }  // namespace
 
 extern "C" {
@@ -547,10 +596,6 @@ short N_appsbs(curve** first_u, curve** second_u, curve** first_v, curve** secon
                stacks* workspace)
 {
     static const char* name = "N_appsbs";
-    (void)first_u;
-    (void)second_u;
-    (void)first_v;
-    (void)second_v;
     (void)reserved1;
     (void)reserved2;
     clear_error();
@@ -559,9 +604,131 @@ short N_appsbs(curve** first_u, curve** second_u, curve** first_v, curve** secon
         return 1;
     if (!result)
         return fail(eSurface, name);
-    if (result == source)
-        return 0;
-    return write_surface(s, result, workspace, name);
+    // Boundaries in the order u low, u high, v low, v high: a parameter-space
+    // curve each, and a space curve or none.
+    curve** pairs[4] = {first_u, second_u, first_v, second_v};
+    Side sides[4];
+    for (int k = 0; k < 4; ++k) {
+        if (!pairs[k] || read_curve(pairs[k][0], sides[k].uv, name))
+            return 1;
+        sides[k].has_space = pairs[k][1] != nullptr;
+        if (sides[k].has_space && read_curve(pairs[k][1], sides[k].space, name))
+            return 1;
+        if (sides[k].has_space && sides[k].space.two_d)
+            return fail(eCurve, name);
+        reparam(sides[k].uv, 0.0, 1.0);
+        // u boundaries run with v, v boundaries with u
+        const int along = k < 2 ? 1 : 0;
+        if (curve_point(sides[k].uv, 1.0)[along] < curve_point(sides[k].uv, 0.0)[along])
+            reverse(sides[k].uv);
+    }
+    for (int k = 0; k < 4; k += 2) {
+        const int across = k < 2 ? 0 : 1;
+        if (curve_point(sides[k].uv, 0.5)[across] > curve_point(sides[k + 1].uv, 0.5)[across])
+            std::swap(sides[k], sides[k + 1]);
+    }
+    const double du = s.U.back() - s.U.front(), dv = s.V.back() - s.V.front();
+    const double ptol = 1e-6 * (du + dv);
+    auto uv_at = [&](int k, double t) { return curve_point(sides[k].uv, t).head<2>().eval(); };
+    // corners: (u low, v low), (u high, v low), (u low, v high), (u high, v high)
+    const Eigen::Vector2d c00 = uv_at(0, 0), c10 = uv_at(1, 0), c01 = uv_at(0, 1), c11 = uv_at(1, 1);
+    if ((c00 - uv_at(2, 0)).norm() > ptol || (c10 - uv_at(2, 1)).norm() > ptol ||
+        (c01 - uv_at(3, 0)).norm() > ptol || (c11 - uv_at(3, 1)).norm() > ptol)
+        return fail(eGeometry, name);
+    const double u0 = 0.5 * (c00[0] + c01[0]), u1 = 0.5 * (c10[0] + c11[0]);
+    const double v0 = 0.5 * (c00[1] + c10[1]), v1 = 0.5 * (c01[1] + c11[1]);
+    if (!(u1 - u0 > 1e-12 * (du + 1)) || !(v1 - v0 > 1e-12 * (dv + 1)))
+        return fail(eGeometry, name);
+    const int p = std::min(std::max(3, s.p), 5), q = std::min(std::max(3, s.q), 5);
+
+    for (int N = 17;; N = 2 * N - 1) {
+        // The fine grid holds every sample of the fit (even indices) and the
+        // points between them, where the fit is checked as well.
+        const int M = 2 * N - 1;
+        std::vector<double> r(M);
+        for (int k = 0; k < M; ++k)
+            r[k] = double(k) / (M - 1);
+        // Boundary points in parameter space and the space curves' offsets
+        // from the surface there.
+        std::vector<Eigen::Vector2d> B[4];
+        std::vector<V3> D[4];
+        for (int k = 0; k < 4; ++k) {
+            B[k].resize(M);
+            D[k].assign(M, V3::Zero());
+            for (int i = 0; i < M; ++i) {
+                B[k][i] = uv_at(k, r[i]);
+                if (!inside(s, B[k][i], ptol))
+                    return fail(eParam, name);
+            }
+            if (sides[k].has_space)
+                for (int i = 0; i < M; ++i) {
+                    const V3 P = surface_point(s, B[k][i][0], B[k][i][1]);
+                    D[k][i] = curve_point(sides[k].space, nearest_param(sides[k].space, P)) - P;
+                }
+        }
+        // A corner's offset comes from the boundaries there that have a space
+        // curve (their mean), else it is none; each boundary's offsets are
+        // then brought onto its corners' by a linear ramp, which for a
+        // boundary without a space curve is all there is.
+        auto corner = [&](int a, int ia, int b, int ib) -> V3 {
+            const int n = int(sides[a].has_space) + int(sides[b].has_space);
+            if (!n)
+                return V3::Zero();
+            return ((sides[a].has_space ? D[a][ia] : V3::Zero()) + (sides[b].has_space ? D[b][ib] : V3::Zero())) /
+                   n;
+        };
+        const V3 d00 = corner(0, 0, 2, 0), d10 = corner(1, 0, 2, M - 1);
+        const V3 d01 = corner(0, M - 1, 3, 0), d11 = corner(1, M - 1, 3, M - 1);
+        const V3 ends[4][2] = {{d00, d01}, {d10, d11}, {d00, d10}, {d01, d11}};
+        for (int k = 0; k < 4; ++k) {
+            const V3 e0 = ends[k][0] - D[k][0], e1 = ends[k][1] - D[k][M - 1];
+            for (int i = 0; i < M; ++i)
+                D[k][i] += (1 - r[i]) * e0 + r[i] * e1;
+        }
+        std::vector<std::vector<V3>> F(M, std::vector<V3>(M));
+        V3 lo = V3::Constant(1e300), hi = V3::Constant(-1e300);
+        for (int i = 0; i < M; ++i)
+            for (int j = 0; j < M; ++j) {
+                const double a = r[i], b = r[j];
+                // Coons blend of the four boundaries, in parameter space and
+                // for the offsets
+                Eigen::Vector2d uv = (1 - a) * B[0][j] + a * B[1][j] + (1 - b) * B[2][i] + b * B[3][i] -
+                                     ((1 - a) * (1 - b) * c00 + a * (1 - b) * c10 + (1 - a) * b * c01 + a * b * c11);
+                if (!inside(s, uv, ptol))
+                    return fail(eParam, name);
+                const V3 off = (1 - a) * D[0][j] + a * D[1][j] + (1 - b) * D[2][i] + b * D[3][i] -
+                               ((1 - a) * (1 - b) * d00 + a * (1 - b) * d10 + (1 - a) * b * d01 + a * b * d11);
+                F[i][j] = surface_point(s, uv[0], uv[1]) + off;
+                lo = lo.cwiseMin(F[i][j]);
+                hi = hi.cwiseMax(F[i][j]);
+            }
+        const double tol = 1e-6 * (1.0 + (hi - lo).norm());
+        std::vector<std::vector<V3>> G(N, std::vector<V3>(N));
+        std::vector<double> t(N);
+        for (int i = 0; i < N; ++i) {
+            t[i] = r[2 * i];
+            for (int j = 0; j < N; ++j)
+                G[i][j] = F[2 * i][2 * j];
+        }
+        for (int cu = p + 1, cv = q + 1;; cu = std::min(N, 2 * cu - 1), cv = std::min(N, 2 * cv - 1)) {
+            Srf o;
+            if (grid_fit(G, t, t, p, q, cu, cv, o) && grid_error(o, F, r, r) <= tol) {
+                for (double& k : o.U)
+                    k = u0 + (u1 - u0) * k;
+                for (double& k : o.V)
+                    k = v0 + (v1 - v0) * k;
+                std::fill(o.U.begin(), o.U.begin() + p + 1, u0);
+                std::fill(o.U.end() - p - 1, o.U.end(), u1);
+                std::fill(o.V.begin(), o.V.begin() + q + 1, v0);
+                std::fill(o.V.end() - q - 1, o.V.end(), v1);
+                return write_surface(o, result, workspace, name, result == source);
+            }
+            if (cu == N && cv == N)
+                break;
+        }
+        if (N >= 65)
+            return fail(eConverge, name);
+    }
 }
 
 short N_gprcap(curve* source, double tol, curve* result, stacks* workspace)
@@ -791,31 +958,8 @@ short N_gprgcp(curve* source, point p, double radius, double tol, double eps, vo
     V3 P = toV3(p);
     if (c.two_d)
         P[2] = 0;
-    // seeds on every span, then Newton on (C - P) . C' = 0
-    double best = 1e300, bt = c.a();
-    std::vector<V3> Q;
-    std::vector<double> ts;
-    sample_curve(c, 8, Q, ts);
-    for (size_t k = 0; k < ts.size(); ++k) {
-        double u = ts[k];
-        for (int it = 0; it < 30; ++it) {
-            auto d = curve_derivs(c, u, 2);
-            V3 r = d[0] - P;
-            double f = r.dot(d[1]);
-            double df = d[1].squaredNorm() + r.dot(d[2]);
-            if (!(std::fabs(df) > 0))
-                break;
-            double un = std::min(std::max(u - f / df, c.a()), c.b());
-            if (std::fabs(un - u) <= 1e-15 * (c.b() - c.a()))
-                break;
-            u = un;
-        }
-        double dist = (curve_point(c, u) - P).norm();
-        if (dist < best) {
-            best = dist;
-            bt = u;
-        }
-    }
+    const double bt = nearest_param(c, P);
+    const double best = (curve_point(c, bt) - P).norm();
     *t = bt;
     *foot = toPoint(curve_point(c, bt));
     *found = (radius < 0 || best <= radius) ? 1 : 0;

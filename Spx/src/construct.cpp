@@ -236,6 +236,109 @@ bool delta_for(const Crv& c, int kind, double dist, double& delta)
     return true;
 }
 
+
+// The surface with u and v exchanged.
+void transpose(Srf& s)
+{
+    Srf t;
+    t.p = s.q;
+    t.q = s.p;
+    t.U = s.V;
+    t.V = s.U;
+    t.nu = s.nv;
+    t.nv = s.nu;
+    t.rational = s.rational;
+    t.net.resize(s.net.size());
+    for (int i = 0; i < s.nu; ++i)
+        for (int j = 0; j < s.nv; ++j)
+            t.at(j, i) = s.at(i, j);
+    s = std::move(t);
+}
+
+// The surface with its u direction reversed over the same range.
+void mirror_u(Srf& s)
+{
+    const double a = s.U.front(), b = s.U.back();
+    std::vector<double> R(s.U.size());
+    for (size_t k = 0; k < s.U.size(); ++k)
+        R[k] = a + b - s.U[s.U.size() - 1 - k];
+    s.U = std::move(R);
+    for (int i = 0; i < s.nu / 2; ++i)
+        for (int j = 0; j < s.nv; ++j)
+            std::swap(s.at(i, j), s.at(s.nu - 1 - i, j));
+}
+
+// Least-squares positions of the boundary row (u index 0) so that the
+// boundary, with the row's weights kept, follows the curve (parameterised on
+// the surface's v range); the end points are the curve's. err: the largest
+// distance at the samples and between them.
+bool fit_row(const Srf& s, const Crv& c, std::vector<V3>& row, double& err)
+{
+    const int n = s.nv - 1, q = s.q;
+    std::vector<double> t;
+    const int per = 2 * (q + 1);
+    for (size_t k = 0; k + 1 < s.V.size(); ++k)
+        if (s.V[k + 1] > s.V[k])
+            for (int i = 0; i < 2 * per; ++i)
+                t.push_back(s.V[k] + (s.V[k + 1] - s.V[k]) * i / (2 * per));
+    t.push_back(s.V.back());
+    std::vector<double> w(s.nv);
+    for (int j = 0; j < s.nv; ++j)
+        w[j] = s.at(0, j)[3];
+    // R[k]: the rational basis functions at t[k] as (first index, values).
+    auto basis = [&](double x, int& first, double* R) {
+        const int span = find_span(n, q, x, s.V);
+        basis_funs(span, x, q, s.V, R);
+        double sum = 0;
+        for (int l = 0; l <= q; ++l)
+            sum += (R[l] *= w[span - q + l]);
+        for (int l = 0; l <= q; ++l)
+            R[l] /= sum;
+        first = span - q;
+    };
+    row.assign(s.nv, V3::Zero());
+    row.front() = curve_point(c, c.a());
+    row.back() = curve_point(c, c.b());
+    const int unknowns = n - 1;
+    if (unknowns > 0) {
+        // fitted at every other sample; the rest check the fit between them
+        const int rows = int(t.size() + 1) / 2;
+        Eigen::MatrixXd A = Eigen::MatrixXd::Zero(rows, unknowns);
+        Eigen::MatrixXd B(rows, 3);
+        double R[kMaxDegree + 2];
+        for (int k = 0; k < rows; ++k) {
+            int first = 0;
+            basis(t[2 * k], first, R);
+            V3 rhs = curve_point(c, t[2 * k]);
+            for (int l = 0; l <= q; ++l) {
+                const int j = first + l;
+                if (j == 0)
+                    rhs -= R[l] * row.front();
+                else if (j == n)
+                    rhs -= R[l] * row.back();
+                else
+                    A(k, j - 1) += R[l];
+            }
+            B.row(k) = rhs.transpose();
+        }
+        Eigen::MatrixXd X = A.colPivHouseholderQr().solve(B);
+        if (!X.allFinite())
+            return false;
+        for (int j = 1; j < n; ++j)
+            row[j] = X.row(j - 1).transpose();
+    }
+    err = 0;
+    double R[kMaxDegree + 2];
+    for (double x : t) {
+        int first = 0;
+        basis(x, first, R);
+        V3 p = V3::Zero();
+        for (int l = 0; l <= q; ++l)
+            p += R[l] * row[first + l];
+        err = std::max(err, (p - curve_point(c, x)).norm());
+    }
+    return true;
+}
 }  // namespace
 
 namespace spxfit {
@@ -1117,20 +1220,7 @@ short N_ascgor(curve** first, double* y, int m, curve** second, double* x, int n
     if (skin(Gs, degree_u, x, nullptr, L2, name))
         return 1;
     // L2 has the second family along its u: swap to (u = first family)
-    {
-        Srf sw;
-        sw.p = L2.q;
-        sw.q = L2.p;
-        sw.U = L2.V;
-        sw.V = L2.U;
-        sw.nu = L2.nv;
-        sw.nv = L2.nu;
-        sw.net.resize(L2.net.size());
-        for (int i = 0; i < sw.nu; ++i)
-            for (int j = 0; j < sw.nv; ++j)
-                sw.at(i, j) = L2.at(j, i);
-        L2 = sw;
-    }
+    transpose(L2);
     // tensor interpolation of the crossing points C_i(x[j])
     std::vector<Crv> rows(m + 1);
     for (int i = 0; i <= m; ++i) {
@@ -1564,9 +1654,6 @@ short N_surmbc(surface* source, curve* boundary, short direction, short side, do
                short flag, surface* result, stacks* workspace, stacks* work2)
 {
     static const char* name = "N_surmbc";
-    (void)direction;
-    (void)side;
-    (void)value;
     (void)flag;
     (void)work2;
     clear_error();
@@ -1576,9 +1663,109 @@ short N_surmbc(surface* source, curve* boundary, short direction, short side, do
         return 1;
     if (!result)
         return fail(eSurface, name);
-    if (result == source)
-        return 0;
-    return write_surface(s, result, workspace, name);
+    if ((direction != 1 && direction != 2) || (side != 1 && side != 2) || !std::isfinite(value))
+        return fail(eParam, name);
+    if (c.two_d)
+        return fail(eCurve, name);
+    // Worked on as the low-u boundary: a v boundary is transposed, a high one
+    // mirrored, and both are undone at the end.
+    if (direction == 2)
+        transpose(s);
+    const double a = s.U.front(), b = s.U.back();
+    if (side == 2) {
+        mirror_u(s);
+        value = a + b - value;
+    }
+    value = std::min(std::max(value, a), b);
+    const double kt = 1e-12 * (std::fabs(a) + std::fabs(b) + 1.0);
+
+    // Room for the blend: enough knots inside (a, value] that the rows moved
+    // with the boundary all end their support at value.
+    if (value - a > kt) {
+        std::vector<double> X;
+        const int m = 2 * s.p;
+        for (int k = 1; k <= m; ++k) {
+            const double x = k == m ? value : a + (value - a) * k / m;
+            if (x >= b - kt)
+                break;
+            const bool present = std::any_of(s.U.begin(), s.U.end(),
+                                              [&](double y) { return std::fabs(y - x) <= kt; });
+            if (!present)
+                X.push_back(x);
+        }
+        surface_refine(s, 1, X);
+    }
+
+    // The boundary row must be able to carry the curve: a polynomial curve of
+    // no higher degree fits exactly once the knots agree; anything else is
+    // approximated at degree 3 or more and refined until within tolerance.
+    if (c.U.front() != s.V.front() || c.U.back() != s.V.back())
+        reparam(c, s.V.front(), s.V.back());
+    {
+        const V3 lo = euclid(s.at(0, 0)), hi = euclid(s.at(0, s.nv - 1));
+        const V3 c0 = curve_point(c, c.a()), c1 = curve_point(c, c.b());
+        if ((c1 - lo).norm() + (c0 - hi).norm() < (c0 - lo).norm() + (c1 - hi).norm())
+            reverse(c);
+    }
+    const int q = std::min(kMaxDegree, std::max(s.q, c.rational ? std::max(3, c.p) : c.p));
+    surface_elevate(s, 2, q - s.q);
+    const double vt = 1e-12 * (std::fabs(s.V.front()) + std::fabs(s.V.back()) + 1.0);
+    if (!c.rational) {
+        elevate_degree(c, q - c.p);
+        std::vector<double> have = s.V;
+        std::vector<double> fromCurve = missing_knots(have, c.U, vt);
+        std::vector<double> fromSurface = missing_knots(c.U, s.V, vt);
+        refine_knots(c, fromSurface);
+        surface_refine(s, 2, fromCurve);
+    }
+    double scale = 0;
+    for (const V4& h : c.P)
+        scale = std::max(scale, (h.head<3>() / h[3]).cwiseAbs().maxCoeff());
+    const double tol = 1e-7 * (1.0 + scale);
+    std::vector<V3> row;
+    for (int round = 0;; ++round) {
+        double err = 0;
+        if (!fit_row(s, c, row, err))
+            return fail(eEquations, name);
+        if (err <= tol)
+            break;
+        if (round == 8 || s.nv > 4000)
+            return fail(eConverge, name);
+        std::vector<double> X;
+        for (size_t k = 0; k + 1 < s.V.size(); ++k)
+            if (s.V[k + 1] > s.V[k])
+                X.push_back(0.5 * (s.V[k] + s.V[k + 1]));
+        surface_refine(s, 2, X);
+    }
+
+    // The boundary row takes the curve; the rows inside the blend follow by a
+    // smooth weight of their Greville abscissa, so the surface returns to its
+    // old shape at value.
+    std::vector<double> f(s.nu, 0.0);
+    f[0] = 1.0;
+    if (value - a > kt)
+        for (int i = 1; i < s.nu; ++i) {
+            if (s.U[i + s.p + 1] > value + kt)
+                break;
+            double g = 0;
+            for (int k = 1; k <= s.p; ++k)
+                g += s.U[i + k];
+            const double t = std::min(1.0, std::max(0.0, (value - g / s.p) / (value - a)));
+            f[i] = t * t * (3 - 2 * t);
+        }
+    for (int j = 0; j < s.nv; ++j) {
+        const V3 d = row[j] - euclid(s.at(0, j));
+        for (int i = 0; i < s.nu && f[i] > 0; ++i) {
+            V4& h = s.at(i, j);
+            const V3 moved = euclid(h) + f[i] * d;
+            h = V4(moved[0] * h[3], moved[1] * h[3], moved[2] * h[3], h[3]);
+        }
+    }
+    if (side == 2)
+        mirror_u(s);
+    if (direction == 2)
+        transpose(s);
+    return write_surface(s, result, workspace, name, result == source);
 }
 
 short N_symcbr(surface* source, short code, curve* result, stacks* workspace)

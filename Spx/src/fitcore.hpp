@@ -156,6 +156,11 @@ short read_points(const point* pts, int n, std::vector<V3>& Q,
                   const char* name, int min_last = 1);
 short check_degree(int p, const char* name);
 
+// The knots of `target` missing from `have` (both sorted, values within tol
+// equal), with their multiplicities; `have` is snapped onto the target's values.
+std::vector<double> missing_knots(std::vector<double>& have, const std::vector<double>& target,
+                                  double tol);
+
 // Cuts a (possibly unclamped) curve to [s, e] and clamps it there.
 bool clamp_window(Crv& c, double s, double e);
 // Two-stage grid fit with cu x cv control points at the given parameters.

@@ -559,6 +559,8 @@ std::vector<double> merge_knots(const std::vector<double>& a, const std::vector<
     return out;
 }
 
+}  // namespace
+
 // The knots of `target` missing from `have` (both sorted, values within tol
 // equal); `have` is snapped onto the target's values.
 std::vector<double> missing_knots(std::vector<double>& have, const std::vector<double>& target, double tol)
@@ -584,6 +586,8 @@ std::vector<double> missing_knots(std::vector<double>& have, const std::vector<d
     }
     return miss;
 }
+
+namespace {
 
 // Tensor product of a vector-valued curve along `dir` and a scalar B-spline
 // (coefficients in the x of its control points) across.

@@ -878,8 +878,11 @@ TEST(MyNurbsSrfObject, PointQueryClampsUnlessPowerBasis)
     ASSERT_EQ(1000, surface.EvaluatePoint(GkVector2d(-1.0, 0.5), p));
     EXPECT_EQ(0.0, p.x);
     EXPECT_EQ(0.5, p.y);
-    // However little outside the domain, the point is taken on its border.
+    // Outside by no more than round-off, the point is evaluated where it lies.
     ASSERT_EQ(1000, surface.EvaluatePoint(GkVector2d(-1e-13, 1.0 + 1e-13), p));
+    EXPECT_NEAR(-1e-13, p.x, 1e-18);
+    EXPECT_NEAR(1.0 + 1e-13, p.y, 1e-15);
+    ASSERT_EQ(1000, surface.EvaluatePoint(GkVector2d(-1e-9, 1.0 + 1e-9), p));
     EXPECT_EQ(0.0, p.x);
     EXPECT_EQ(1.0, p.y);
     ASSERT_EQ(1000, surface.EvaluatePoint(GkVector2d(0.25, 0.5), p));

@@ -47,8 +47,17 @@ short N_apposs(surface* source, double distance, short degree_u,
 short N_apppca(spx_point_fn eval, double t0, double t1, short f1, short f2,
                short degree, short param, short f3, double tol, double r1,
                double r2, curve* result, stacks* workspace);
-/* A sub-surface adjusted to two pairs of boundary curves; keeps the shape and
- * validity of the surface (the result is a copy of it). */
+/* The part of the surface inside four boundaries, approximated within
+ * 1e-6 * (1 + its size). Each argument is a pair {parameter-space curve,
+ * space curve or null} of one boundary: first_u and second_u at the low and
+ * high u end (running with v), first_v and second_v at the low and high v end
+ * (running with u); directions and the order within u and v are taken from
+ * the parameter-space curves, whose ends must meet. The sub-domain is the
+ * Coons blend of those curves; where a space curve is given, the boundary
+ * follows it (nearest points) and the difference is blended across, two
+ * space curves meeting apart at a corner taking their mean. The result is
+ * non-rational, parameterised over [u0, u1] x [v0, v1] of the corners, so a
+ * rectangular sub-domain keeps the surface's parameters. */
 short N_appsbs(curve** first_u, curve** second_u, curve** first_v,
                curve** second_v, surface* source, surface* result,
                void* reserved1, void* reserved2, stacks* workspace);

@@ -114,8 +114,13 @@ short N_curxcd(curve* source, double distance, short flag, short side,
  * N_curxcd; result may be source (in place). */
 short N_surxsd(surface* source, double distance, short direction, short side,
                short kind, surface* result, stacks* workspace, stacks* work2);
-/* Boundary adjustment to a curve: keeps the shape and validity of the
- * surface (the result is a copy of it). */
+/* Boundary adjustment to a curve: the boundary in direction (1: u, 2: v) at
+ * side (1 low, 2 high) follows the curve, within 1e-7 * (1 + its largest
+ * coordinate) and exactly for a polynomial curve; the curve is mapped onto the
+ * boundary's range in the sense that fits its ends. Rows of control points
+ * between the boundary and the parameter value are moved with it by a smooth
+ * weight (knots are inserted there as needed), so the surface is unchanged
+ * beyond value. flag: reserved; result may be source. */
 short N_surmbc(surface* source, curve* boundary, short direction, short side,
                double value, short flag, surface* result, stacks* workspace,
                stacks* work2);

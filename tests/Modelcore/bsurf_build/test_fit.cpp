@@ -218,6 +218,54 @@ TEST_F(BSurfFit, SubSurfaceNeedsFourCurvesPerSet)
     delete plane;
 }
 
+TEST_F(BSurfFit, SubSurfaceMatchesTheSurfaceOverTheSubDomain)
+{
+    // A bicubic with an interior knot each way over [0, 1] x [0, 1]; the
+    // sub-domain [0.15, 0.8] x [0.3, 0.9] is bounded by parameter lines and
+    // the iso curves of the surface along them.
+    GkTA<GkVector3d> pts = Grid(5, 5);
+    GkTA<unsigned long> m = Array<unsigned long>({4, 1, 4});
+    GkTA<double> knots = Array<double>({0, 0.5, 1});
+    GkBSplineSurface* s = nullptr;
+    ASSERT_EQ(1000, GkBSplineSurface::CreateCanonical(ctx, 3, 3, pts, GK_BSPLINE_SURFACE_FORM_GENERAL, m, m, knots,
+                                                      knots, GK_KNOT_TYPE_GENERAL, nullptr, nullptr, s));
+    double const u0 = 0.15, u1 = 0.8, v0 = 0.3, v1 = 0.9;
+    std::vector<GkBSplineCurve*> made;
+    auto line = [&](double a, double b, double c, double d) {
+        GkBSplineCurve* l = nullptr;
+        EXPECT_EQ(1000, GkBSplineCurve::CreateLineSegment(ctx, 2, GkVector3d(a, b, 0), GkVector3d(c, d, 0), l, 0));
+        made.push_back(l);
+        return l;
+    };
+    auto iso = [&](GkSurfParamType direction, double value) {
+        GkBSplineCurve* c = nullptr;
+        EXPECT_EQ(1000, s->CreateIsoParametricCurve(ctx, direction, value, 1e-12, c, nullptr));
+        made.push_back(c);
+        return c;
+    };
+    GkTA<GkBSplineCurve*> first =
+        Array<GkBSplineCurve*>({line(u0, v0, u0, v1), iso(0, u0), line(u1, v0, u1, v1), iso(0, u1)});
+    GkTA<GkBSplineCurve*> second =
+        Array<GkBSplineCurve*>({line(u0, v0, u1, v0), iso(1, v0), line(u0, v1, u1, v1), iso(1, v1)});
+    GkBSplineSurface* sub = nullptr;
+    ASSERT_EQ(1000, s->ApproximateSubSurface(ctx, first, second, 1e-6, sub));
+    ASSERT_NE(nullptr, sub);
+    GkExtent2d const domain = sub->GetNaturalUVDomain();
+    EXPECT_NEAR(u0, domain.GetMin().x, 1e-15);
+    EXPECT_NEAR(u1, domain.GetMax().x, 1e-15);
+    EXPECT_NEAR(v0, domain.GetMin().y, 1e-15);
+    EXPECT_NEAR(v1, domain.GetMax().y, 1e-15);
+    for (int i = 0; i <= 20; ++i)
+        for (int j = 0; j <= 20; ++j) {
+            double const u = u0 + (u1 - u0) * i / 20.0, v = v0 + (v1 - v0) * j / 20.0;
+            EXPECT_LT(At(*sub, u, v).DistanceBetween(At(*s, u, v)), 2e-6) << u << " " << v;
+        }
+    delete sub;
+    for (GkBSplineCurve* c : made)
+        delete c;
+    delete s;
+}
+
 TEST_F(BSurfFit, RationalApproximationOnlyForRationalSurfaces)
 {
     ReportCapture capture;

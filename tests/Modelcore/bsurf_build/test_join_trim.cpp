@@ -160,6 +160,53 @@ TEST_F(BSurfJoin, MeasuresOfAUnitPlanePatch)
     EXPECT_EQ(1006, empty.GetMeasures(first, second, third));
 }
 
+TEST_F(BSurfJoin, AdjustedBoundaryFollowsTheCurveAndTheChangeStaysWithinTheFraction)
+{
+    // The plane z = 0 over [2, 4] x [0, 1]; each boundary is pulled onto a
+    // parabola rising to z = 0.5 halfway along it. A tenth of the range next
+    // to the boundary takes the change, the rest keeps z = 0.
+    struct Case {
+        GkSurfParamType direction;
+        int lowSide;
+    } const cases[] = {{0, 1}, {0, 0}, {1, 1}, {1, 0}};
+    for (Case const& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.direction << " " << k.lowSide);
+        GkBSplineSurface* s = Bilinear(ctx, {2, 0, 0}, {4, 0, 0}, {2, 1, 0}, {4, 1, 0}, 2, 4, 0, 1);
+        ASSERT_NE(nullptr, s);
+        double const fixed = k.direction ? (k.lowSide ? 0.0 : 1.0) : (k.lowSide ? 2.0 : 4.0);
+        auto boundary = [&](double t) {
+            return k.direction ? GkVector2d(2 + 2 * t, fixed) : GkVector2d(fixed, t);
+        };
+        GkVector3d const a = At(*s, boundary(0).x, boundary(0).y), b = At(*s, boundary(1).x, boundary(1).y);
+        GkBSplineCurve* c = Bezier(ctx, {a, (a + b) / 2.0 + GkVector3d(0, 0, 1.0), b});
+        ASSERT_EQ(1000, s->AdjustBoundaryCurve(c, k.direction, k.lowSide, 0.1));
+        GkExtent2d const domain = s->GetNaturalUVDomain();
+        EXPECT_EQ(2.0, domain.GetMin().x);
+        EXPECT_EQ(4.0, domain.GetMax().x);
+        for (int i = 0; i <= 20; ++i) {
+            double const t = i / 20.0;
+            GkVector3d on;
+            c->EvaluatePoint(t, on);
+            EXPECT_LT(At(*s, boundary(t).x, boundary(t).y).DistanceBetween(on), 1e-9) << t;
+            EXPECT_NEAR(2 * t * (1 - t), on.z, 1e-12);
+        }
+        for (int i = 0; i <= 10; ++i)
+            for (int j = 0; j <= 10; ++j) {
+                // the part of the domain beyond the tenth next to the boundary
+                double const across = k.lowSide ? 0.1 + 0.9 * j / 10.0 : 0.9 * j / 10.0;
+                double const along = i / 10.0;
+                double const u = k.direction ? 2 + 2 * along : 2 + 2 * across;
+                double const v = k.direction ? across : along;
+                GkVector3d const p = At(*s, u, v);
+                EXPECT_NEAR(0.0, p.z, 1e-12) << u << " " << v;
+                EXPECT_NEAR(u, p.x, 1e-12);
+                EXPECT_NEAR(v, p.y, 1e-12);
+            }
+        delete c;
+        delete s;
+    }
+}
+
 TEST_F(BSurfJoin, AdjustingABoundaryToACurve)
 {
     NotifyLog* s = Logged(ctx, Bilinear(ctx, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}));

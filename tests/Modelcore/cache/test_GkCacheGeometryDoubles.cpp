@@ -146,37 +146,55 @@ GkBSplineCurve* Segment(const GkContext& ctx, double x)
     return c;
 }
 
-TEST(CurveCacheOfEvaluatorCurve, SpansFollowTheCircle)
+TEST(CurveCacheOfEvaluatorCurve, ManagerHandsOutNoneTheConvertedCurvesCacheFollowsTheCircle)
 {
     GkContext ctx(100, 20, 20, 20);
     UnitCircle* circle = new (ctx) UnitCircle();
-    GkCurveCache* cache = static_cast<GkCurveCache*>(GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_CURVE, circle));
-    ASSERT_NE(cache, nullptr);
-    GkCacheCheckOutIn hold(cache);
-    unsigned long n = cache->GetSpanCount();
-    ASSERT_GT(n, 8u);
-    GkTA<GkTreeNode*> nodes(ctx);
-    cache->GetTree()->GetAllTreeNodes(nodes);
-    unsigned long span = 0;
-    for (int i = 0; i <= 1000; ++i) {
-        double t = 2.0 * kPi * i / 1000.0;
-        GkVector3d p;
-        circle->EvaluatePoint(t, p);
-        GkVector3d a, b;
-        GkExtent1d ivl;
-        cache->GetAt(span)->GetEnds(cache, a, b, ivl);
-        while (t > ivl.GetMax() && span + 1 < n)
-            cache->GetAt(++span)->GetEnds(cache, a, b, ivl);
-        EXPECT_TRUE(nodes[span]->m_sBox.ContainsPoint3d(p, 1e-9)) << t;
-        // The spans are the circle, not its chords: their ends lie on it within the tolerance.
-        EXPECT_NEAR(a.Length(), 1.0, 2.0 * kPi / 2500.0);
-        // Between the ends the Hermite span stays within the cache's tolerance.
-        GkVector3d q;
-        GkBSplineCurve view(cache->GetAt(span)->GetBezierPtr(), 3, 1);
-        view.OnStack(&ctx);
-        ASSERT_EQ(view.EvaluatePoint(t, q), 1000);
-        EXPECT_NEAR(q.DistanceBetween(p), 0.0, 2.0 * kPi / 2500.0) << t;
+    {
+        // Spans are cut from a B-spline record: another kind of curve has no
+        // cache (the cache reports 1001, the manager passes it on).
+        ReportCapture reports;
+        EXPECT_EQ(nullptr, GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_CURVE, circle));
+        EXPECT_EQ(2, reports.Count(1001));
+        GkCurveCache direct(*circle, circle->GetNaturalInterval(), 0, 0.01, 15.0, 0.0, 0, 1, 0.0, 0.0001);
+        direct.OnStack(&ctx);
+        EXPECT_EQ(1001, direct.Tessellate());
+        EXPECT_EQ(0u, direct.GetSpanCount());
     }
+    // The caller converts the curve first; the cache of the conversion keeps
+    // to the circle.
+    GkBSplineCurve* converted = nullptr;
+    ASSERT_EQ(1000, circle->CreateNonRationalNurb(ctx, 2.0 * kPi / 2500.0, converted));
+    {
+        GkCurveCache* cache =
+            static_cast<GkCurveCache*>(GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_CURVE, converted));
+        ASSERT_NE(cache, nullptr);
+        GkCacheCheckOutIn hold(cache);
+        unsigned long n = cache->GetSpanCount();
+        ASSERT_GT(n, 8u);
+        GkTA<GkTreeNode*> nodes(ctx);
+        cache->GetTree()->GetAllTreeNodes(nodes);
+        unsigned long span = 0;
+        for (int i = 0; i <= 1000; ++i) {
+            double t = 2.0 * kPi * i / 1000.0;
+            GkVector3d p;
+            circle->EvaluatePoint(t, p);
+            GkVector3d a, b;
+            GkExtent1d ivl;
+            cache->GetAt(span)->GetEnds(cache, a, b, ivl);
+            while (t > ivl.GetMax() && span + 1 < n)
+                cache->GetAt(++span)->GetEnds(cache, a, b, ivl);
+            EXPECT_TRUE(nodes[span]->m_sBox.ContainsPoint3d(p, 2.0 * kPi / 2500.0)) << t;
+            EXPECT_NEAR(a.Length(), 1.0, 2.0 * kPi / 2500.0);
+            // The conversion runs at the circle's own parameter.
+            GkVector3d q;
+            GkBSplineCurve view(cache->GetAt(span)->GetBezierPtr(), 3, 1);
+            view.OnStack(&ctx);
+            ASSERT_EQ(view.EvaluatePoint(t, q), 1000);
+            EXPECT_NEAR(q.DistanceBetween(p), 0.0, 2.0 * kPi / 2500.0) << t;
+        }
+    }
+    delete converted;
     delete circle;
 }
 

@@ -116,6 +116,52 @@ TEST_F(BSplineSurfaceTest, SideFlagsPickTheSpanAtAKnot)
     delete s;
 }
 
+TEST_F(BSplineSurfaceTest, ParametersJustOutsideAreEvaluatedWhereTheyLieFartherOnesClamped)
+{
+    // The plane x = 1e6 u, y = 1e6 v over [0, 1] x [0, 1]: a parameter step
+    // of 1e-13 moves the point by 1e-7, far above round-off.
+    double const k = 1e6;
+    GkTA<GkVector3d> points(0, nullptr, 0);
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+            points.Add(GkVector3d(i * k, j * k, 0.0));
+    GkBSplineSurface* s = nullptr;
+    GkTA<unsigned long> m = Counts({2, 2});
+    GkTA<double> knots = Doubles({0, 1});
+    ASSERT_EQ(1000, GkBSplineSurface::CreateCanonical(ctx, 1, 1, points, GK_BSPLINE_SURFACE_FORM_GENERAL, m, m, knots,
+                                                      knots, GK_KNOT_TYPE_GENERAL, nullptr, nullptr, s));
+    struct Case {
+        double u, v;   // the parameter asked
+        double eu, ev; // where it is evaluated
+    } const cases[] = {
+        {-1e-13, 0.5, -1e-13, 0.5},       {1.0 + 1e-13, 0.5, 1.0 + 1e-13, 0.5},
+        {0.5, -1e-13, 0.5, -1e-13},       {0.5, 1.0 + 1e-13, 0.5, 1.0 + 1e-13},
+        {-1e-13, 1.0 + 1e-13, -1e-13, 1.0 + 1e-13},
+        {-1e-9, 0.5, 0.0, 0.5},           {1.0 + 1e-9, 0.5, 1.0, 0.5},
+        {0.5, -1e-9, 0.5, 0.0},           {0.5, 1.0 + 1e-9, 0.5, 1.0},
+        // one component too far: the pair is clamped, both components
+        {-1e-13, 1.0 + 1e-9, 0.0, 1.0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.u << ", " << c.v);
+        GkVector2d const uv(c.u, c.v);
+        // The tolerance is far below the 1e-7 a missed or wrong clamp makes.
+        double const tol = 1e-9;
+        GkVector3d d[4], simple[4], p, a, su, sv;
+        ASSERT_EQ(1000, s->Evaluate(uv, 1, 1, 1, 1, 0, d));
+        ASSERT_EQ(1000, s->EvaluateSimple(uv, 1, 1, 1, 1, 0, simple));
+        ASSERT_EQ(1000, s->EvaluatePoint(uv, p));
+        ASSERT_EQ(1000, s->EvaluateApprox1stDerivatives(uv, 1, 1, a, su, sv));
+        for (GkVector3d const& q : {d[0], simple[0], p, a}) {
+            EXPECT_NEAR(k * c.eu, q.x, tol);
+            EXPECT_NEAR(k * c.ev, q.y, tol);
+        }
+        EXPECT_NEAR(k, d[2].x, 1e-6);
+        EXPECT_NEAR(k, d[1].y, 1e-6);
+    }
+    delete s;
+}
+
 TEST_F(BSplineSurfaceTest, OrdersAboveThirtyTwoAreRefusedUntouched)
 {
     GkBSplineSurface* s = Bicubic(ctx);

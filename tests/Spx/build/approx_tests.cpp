@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -381,3 +382,131 @@ TEST(Processing, ArcLengthReparameterization)
 }
 
 }  // namespace
+
+namespace {
+
+// The boundaries of a sub-domain given by their corners: u low, u high (lines
+// along v), v low, v high (lines along u), as parameter-space lines.
+struct SubDomain {
+    curve lines[4];
+    curve* pairs[4][2];
+    SubDomain(Workspace& ws, double u0, double u1, double v0, double v1)
+    {
+        lines[0] = line_curve(ws, {u0, v0, 0}, {u0, v1, 0});
+        lines[1] = line_curve(ws, {u1, v0, 0}, {u1, v1, 0});
+        lines[2] = line_curve(ws, {u0, v0, 0}, {u1, v0, 0});
+        lines[3] = line_curve(ws, {u0, v1, 0}, {u1, v1, 0});
+        for (int k = 0; k < 4; ++k) {
+            pairs[k][0] = &lines[k];
+            pairs[k][1] = nullptr;
+        }
+    }
+    short approximate(surface* s, surface* result, Workspace& ws)
+    {
+        return N_appsbs(pairs[0], pairs[1], pairs[2], pairs[3], s, result, nullptr, nullptr, ws.get());
+    }
+};
+
+} // namespace
+
+TEST(SubSurface, MatchesTheSurfaceOverARectangle)
+{
+    // The last case gives the high boundaries first and every line reversed:
+    // directions and order come from the curves.
+    struct Case {
+        bool rational;
+        double u0, u1, v0, v1;
+    } const cases[] = {{false, 0.2, 0.7, 0.3, 0.9}, {true, 0.2, 0.7, 0.3, 0.9}, {false, 0.6, 0.1, 0.8, 0.2}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.rational << " " << k.u0 << " " << k.v0);
+        Workspace ws;
+        surface s = bumpy_surface(ws, k.rational);
+        ASSERT_NE(nullptr, s.net);
+        Surface S(s);
+        SubDomain d(ws, k.u0, k.u1, k.v0, k.v1);
+        surface r = empty_surface();
+        ASSERT_EQ(0, d.approximate(&s, &r, ws));
+        Surface R(r);
+        const double ulo = std::min(k.u0, k.u1), uhi = std::max(k.u0, k.u1);
+        const double vlo = std::min(k.v0, k.v1), vhi = std::max(k.v0, k.v1);
+        EXPECT_EQ(ulo, R.U.front());
+        EXPECT_EQ(uhi, R.U.back());
+        EXPECT_EQ(vlo, R.V_.front());
+        EXPECT_EQ(vhi, R.V_.back());
+        for (int i = 0; i <= 24; ++i)
+            for (int j = 0; j <= 24; ++j) {
+                double u = ulo + (uhi - ulo) * i / 24.0, v = vlo + (vhi - vlo) * j / 24.0;
+                EXPECT_LT(dist(R.at(u, v), S.at(u, v)), 2e-6) << u << " " << v;
+            }
+    }
+}
+
+TEST(SubSurface, CurvedBoundaryInParameterSpace)
+{
+    // The u low boundary bows out to u = 0.05 at mid height: the sub-surface
+    // at (0.2, v) is the surface at the bowed curve's point.
+    Workspace ws;
+    surface s = bumpy_surface(ws, false);
+    ASSERT_NE(nullptr, s.net);
+    Surface S(s);
+    SubDomain d(ws, 0.2, 0.7, 0.3, 0.9);
+    std::vector<point> P{{0.2, 0.3, 0}, {-0.1, 0.6, 0}, {0.2, 0.9, 0}};
+    double U[6] = {0, 0, 0, 1, 1, 1}, range[2] = {0, 1};
+    curve bow = empty_curve();
+    ASSERT_EQ(0, N_igs126(2, 2, U, nullptr, P.data(), range, &bow, ws.get()));
+    d.lines[0] = bow;
+    surface r = empty_surface();
+    ASSERT_EQ(0, d.approximate(&s, &r, ws));
+    Surface R(r);
+    Curve B(bow);
+    for (int i = 0; i <= 20; ++i) {
+        double t = i / 20.0;
+        auto uv = B.at(t);
+        EXPECT_LT(dist(R.at(0.2, 0.3 + 0.6 * t), S.at(uv[0], uv[1])), 2e-6) << t;
+        EXPECT_LT(dist(R.at(0.7, 0.3 + 0.6 * t), S.at(0.7, 0.3 + 0.6 * t)), 2e-6) << t;
+    }
+}
+
+TEST(SubSurface, SpaceCurvesPullTheirBoundaryAndBlendAcross)
+{
+    // The unit plane z = 0 (x = u, y = v); the u low boundary's space curve
+    // lies 0.05 above it, so the sub-surface rises linearly towards it.
+    Workspace ws;
+    point row0[2] = {{0, 0, 0}, {0, 1, 0}}, row1[2] = {{1, 0, 0}, {1, 1, 0}};
+    point* poles[2] = {row0, row1};
+    double K[4] = {0, 0, 1, 1}, range[2] = {0, 1};
+    surface plane = empty_surface();
+    ASSERT_EQ(0, N_igs128(1, 1, 1, 1, K, K, nullptr, poles, range, range, &plane, ws.get()));
+    SubDomain d(ws, 0.2, 0.7, 0.3, 0.9);
+    curve lifted = line_curve(ws, {0.2, 0.9, 0.05}, {0.2, 0.3, 0.05});  // against the boundary's sense
+    d.pairs[0][1] = &lifted;
+    surface r = empty_surface();
+    ASSERT_EQ(0, d.approximate(&plane, &r, ws));
+    Surface R(r);
+    for (int i = 0; i <= 10; ++i)
+        for (int j = 0; j <= 10; ++j) {
+            double u = 0.2 + 0.5 * i / 10.0, v = 0.3 + 0.6 * j / 10.0;
+            auto p = R.at(u, v);
+            EXPECT_NEAR(u, p[0], 1e-9);
+            EXPECT_NEAR(v, p[1], 1e-9);
+            EXPECT_NEAR(0.05 * (1 - i / 10.0), p[2], 1e-9);
+        }
+}
+
+TEST(SubSurface, OpenOrMisplacedBoundariesAreRefused)
+{
+    Workspace ws;
+    surface s = bumpy_surface(ws, false);
+    ASSERT_NE(nullptr, s.net);
+    surface r = empty_surface();
+    SubDomain open(ws, 0.2, 0.7, 0.3, 0.9);
+    open.lines[3] = line_curve(ws, {0.2, 0.95, 0}, {0.7, 0.95, 0});  // misses the u boundaries' ends
+    EXPECT_EQ(1, open.approximate(&s, &r, ws));
+    SubDomain outside(ws, 0.5, 1.5, 0.3, 0.9);
+    EXPECT_EQ(1, outside.approximate(&s, &r, ws));
+    SubDomain flat(ws, 0.5, 0.5, 0.3, 0.9);
+    EXPECT_EQ(1, flat.approximate(&s, &r, ws));
+    SubDomain fine(ws, 0.2, 0.7, 0.3, 0.9);
+    EXPECT_EQ(1, N_appsbs(fine.pairs[0], nullptr, fine.pairs[2], fine.pairs[3], &s, &r, nullptr, nullptr, ws.get()));
+    EXPECT_EQ(1, fine.approximate(&s, nullptr, ws));
+}

@@ -145,6 +145,32 @@ inline double dist(const std::array<double, 3>& a, const std::array<double, 3>& 
 
 inline std::array<double, 3> arr(const point& p) { return {p.x, p.y, p.z}; }
 
+// A bicubic surface over [0, 1] x [0, 1] with an interior knot each way, the
+// net a bumpy grid; with weights it is rational (the weights stay in range).
+// An empty record when the library refuses it.
+inline surface bumpy_surface(Workspace& ws, bool rational)
+{
+    std::vector<std::vector<point>> G(5, std::vector<point>(5));
+    std::vector<std::vector<double>> W(5, std::vector<double>(5, 1.0));
+    std::vector<point*> rows;
+    std::vector<double*> wr;
+    for (int i = 0; i < 5; ++i) {
+        for (int j = 0; j < 5; ++j) {
+            G[i][j] = {0.25 * i, 0.25 * j, 0.3 * std::sin(1.3 * i) * std::cos(0.9 * j)};
+            if (rational)
+                W[i][j] = 1.0 + 0.2 * ((i + 2 * j) % 3);
+        }
+        rows.push_back(G[i].data());
+        wr.push_back(W[i].data());
+    }
+    static double K[9] = {0, 0, 0, 0, 0.5, 1, 1, 1, 1};
+    double range[2] = {0, 1};
+    surface s = empty_surface();
+    if (N_igs128(4, 4, 3, 3, K, K, rational ? wr.data() : nullptr, rows.data(), range, range, &s, ws.get()) != 0)
+        return empty_surface();
+    return s;
+}
+
 }  // namespace spxb
 
 #endif

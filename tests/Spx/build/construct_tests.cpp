@@ -490,3 +490,86 @@ TEST(Iges, UnclampedCurveIsClampedWithoutChange)
 }
 
 }  // namespace
+
+namespace {
+
+// A point of the boundary (direction 1: u fixed; side 1: the low end) at t.
+std::array<double, 3> on_boundary(const Surface& S, int direction, int side, double t)
+{
+    double fixed = side == 1 ? 0.0 : 1.0;
+    return direction == 1 ? S.at(fixed, t) : S.at(t, fixed);
+}
+
+}  // namespace
+
+TEST(BoundaryAdjustment, BoundaryFollowsTheCurveAndTheRestStays)
+{
+    // Every boundary, a curve that bulges off it; polynomial curves and
+    // reversed ones are followed exactly, a rational arc within tolerance.
+    struct Case {
+        short direction, side;
+        bool rational_surface, rational_curve, reversed;
+        double within;
+    } const cases[] = {
+        {1, 1, false, false, false, 1e-12}, {1, 2, false, false, true, 1e-12},
+        {2, 1, false, false, true, 1e-12},  {2, 2, false, false, false, 1e-12},
+        {1, 1, false, true, false, 2e-7},   {2, 2, true, false, false, 2e-7},
+        {1, 2, true, true, true, 2e-7},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.direction << " " << k.side << " " << k.rational_surface << " "
+                                        << k.rational_curve << " " << k.reversed);
+        Workspace ws;
+        surface s = bumpy_surface(ws, k.rational_surface);
+        ASSERT_NE(nullptr, s.net);
+        Surface before(s);
+        auto A = on_boundary(before, k.direction, k.side, 0.0), B = on_boundary(before, k.direction, k.side, 1.0);
+        std::vector<point> P{{A[0], A[1], A[2] + 0.1},
+                             {0.5 * (A[0] + B[0]) + 0.05, 0.5 * (A[1] + B[1]) - 0.05, 0.5 * (A[2] + B[2]) + 0.8},
+                             {B[0], B[1], B[2] - 0.1}};
+        if (k.reversed)
+            std::swap(P[0], P[2]);
+        // the curve runs over [2, 5]: it is mapped onto the boundary's range
+        double U[6] = {2, 2, 2, 5, 5, 5};
+        double w[3] = {1, std::sqrt(0.5), 1};
+        double range[2] = {2, 5};
+        curve c = empty_curve();
+        ASSERT_EQ(0, N_igs126(2, 2, U, k.rational_curve ? w : nullptr, P.data(), range, &c, ws.get()));
+        Curve C(c);
+        surface r = empty_surface();
+        ASSERT_EQ(0, N_surmbc(&s, &c, k.direction, k.side, k.side == 1 ? 0.2 : 0.8, 4, &r, ws.get(), ws.get()));
+        Surface after(r);
+        EXPECT_EQ(0.0, after.U.front());
+        EXPECT_EQ(1.0, after.U.back());
+        EXPECT_EQ(0.0, after.V_.front());
+        EXPECT_EQ(1.0, after.V_.back());
+        for (int i = 0; i <= 40; ++i) {
+            double t = i / 40.0, tc = 2 + 3 * (k.reversed ? 1 - t : t);
+            EXPECT_LT(dist(on_boundary(after, k.direction, k.side, t), C.at(tc)), k.within) << t;
+        }
+        // beyond the blend (a fifth of the range) the surface is the old one
+        for (int i = 0; i <= 10; ++i)
+            for (int j = 0; j <= 10; ++j) {
+                double a = i / 10.0, b = 0.2 + 0.6 * j / 10.0;
+                if (k.side == 2)
+                    b = 1 - b;
+                double u = k.direction == 1 ? b : a, v = k.direction == 1 ? a : b;
+                EXPECT_LT(dist(after.at(u, v), before.at(u, v)), 1e-12) << u << " " << v;
+            }
+    }
+}
+
+TEST(BoundaryAdjustment, BadCodesAndTwoDimensionalCurvesAreRefused)
+{
+    Workspace ws;
+    surface s = bumpy_surface(ws, false);
+    ASSERT_NE(nullptr, s.net);
+    curve c = make_curve(ws, 1, {{0, 0, 0}, {0, 1, 0}}, {0, 0, 1, 1});
+    surface r = empty_surface();
+    EXPECT_EQ(1, N_surmbc(&s, &c, 3, 1, 0.2, 4, &r, ws.get(), ws.get()));
+    EXPECT_EQ(1, N_surmbc(&s, &c, 1, 0, 0.2, 4, &r, ws.get(), ws.get()));
+    EXPECT_EQ(1, N_surmbc(&s, &c, 1, 1, NAN, 4, &r, ws.get(), ws.get()));
+    EXPECT_EQ(1, N_surmbc(&s, &c, 1, 1, 0.2, 4, nullptr, ws.get(), ws.get()));
+    c.polygon->points[0].z = c.polygon->points[1].z = DBL_MAX;
+    EXPECT_EQ(1, N_surmbc(&s, &c, 1, 1, 0.2, 4, &r, ws.get(), ws.get()));
+}
