@@ -2,28 +2,16 @@
 // before its memory goes, so owners, vertex rings and composites forget it
 // and the polygon B-rep stays whole (ASan sees every later walk).
 
-#include "PolyGeomFixture.h"
+#include "PolyEditFixture.h"
 
 namespace {
 
-class GkPolyElementDelete : public PolyGeomTest, public ::testing::WithParamInterface<int> {
+class GkPolyElementDelete : public PolyEditTest, public ::testing::WithParamInterface<int> {
 protected:
-    unsigned long Vertices() const
-    {
-        GkTA<GkPolyVertex*> all(ctx);
-        brep->GetPolyVertices(all);
-        return all.GetSize();
-    }
     unsigned long Composites() const
     {
         GkTA<GkCPolyFace*> all(ctx);
         brep->GetCPolyFaces(all);
-        return all.GetSize();
-    }
-    unsigned long Faces() const
-    {
-        GkTA<GkPolyFace*> all(ctx);
-        brep->GetPolyFaces(all);
         return all.GetSize();
     }
 };
@@ -54,7 +42,7 @@ TEST_P(GkPolyElementDelete, ACompositeFaceLeavesItsMembersAndTheBrep)
         EXPECT_EQ(nullptr, f1->GetCPolyFace());
         EXPECT_EQ(nullptr, f2->GetCPolyFace());
         EXPECT_EQ(0u, Composites());
-        EXPECT_EQ(2u, Faces());
+        EXPECT_EQ(2u, CountFaces());
         EXPECT_EQ(1000, brep->ValidatePointers());
     }
 }
@@ -69,7 +57,7 @@ TEST_P(GkPolyElementDelete, TheOnlyEdgeOfAVertexLeavesItsRingAndLoop)
     ASSERT_EQ(1000, face->AddSingleVertexLoop({2, 2, 0}, 1e-3, vertex, edge, loop));
     ASSERT_EQ(edge, vertex->GetFirstPolyEdge());
     ASSERT_EQ(edge, edge->GetNextEdgeAtV()); // alone in its ring
-    ASSERT_EQ(5u, Vertices());
+    ASSERT_EQ(5u, CountVertices());
 
     GkPolyEdge::operator delete(edge, brep);
     EXPECT_EQ(nullptr, vertex->GetFirstPolyEdge());
@@ -79,10 +67,8 @@ TEST_P(GkPolyElementDelete, TheOnlyEdgeOfAVertexLeavesItsRingAndLoop)
     GkPolyLoop::operator delete(loop, brep);
     EXPECT_EQ(1u, face->GetSize());
     EXPECT_EQ(1000, brep->DeleteStandalonePolyVertex(vertex));
-    EXPECT_EQ(4u, Vertices());
-    GkTA<GkPolyEdge*> edges(ctx);
-    brep->GetPolyEdges(edges);
-    EXPECT_EQ(4u, edges.GetSize());
+    EXPECT_EQ(4u, CountVertices());
+    EXPECT_EQ(4u, CountEdges());
     EXPECT_EQ(1000, brep->ValidatePointers());
 }
 
@@ -91,7 +77,7 @@ TEST_P(GkPolyElementDelete, ANullElementIsNothingToDelete)
     NewBrep(GetParam());
     GkPolyEdge::operator delete(nullptr, brep);
     GkCPolyFace::operator delete(nullptr, brep);
-    EXPECT_EQ(0u, Faces());
+    EXPECT_EQ(0u, CountFaces());
 }
 
 } // namespace
