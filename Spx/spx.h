@@ -95,13 +95,14 @@ typedef struct rmatrix {
     int32_t band;
 } rmatrix;
 
-/* An axis-aligned box: lower x, y, z, then upper x, y, z. */
+/* An axis-aligned box: the lower and upper bound of x, then of y, then of z. Callers and files
+   that see it as six doubles rely on this order. */
 typedef struct minmaxbox {
     double xmin;
-    double ymin;
-    double zmin;
     double xmax;
+    double ymin;
     double ymax;
+    double zmin;
     double zmax;
 } minmaxbox;
 

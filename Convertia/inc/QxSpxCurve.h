@@ -340,7 +340,9 @@ public:
 
     // Stores a copy of the base; a new range of zero length is refused.
     long Create(QxSpxCurve const* base, double newStart, double newEnd);
-    long BaseParameter(double t, double& baseParameter) const;
+    // NaN when there is no base curve or its range cannot be read: the
+    // evaluations read the range themselves and return that status.
+    double BaseParameter(double t) const;
     QxSpxCurve const* GetBaseCurve() const { return base.get(); }
 
     long GetMinMaxBox(minmaxbox& box) const override;
@@ -367,6 +369,9 @@ public:
     long GetEndPoints(point& start, point& end) const override;
 
 private:
+    long GetBaseRange(double& start, double& end) const;
+    double MapToBase(double t, double baseStart, double baseEnd) const;
+
     QxStdAutoPtr<QxSpxCurve> base;
     double newStart;
     double newEnd;

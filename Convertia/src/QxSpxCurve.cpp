@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <limits>
 
 // Every failure is reported once here, with this module's name and the line,
 // and the same code is handed to the caller.
@@ -2025,13 +2026,24 @@ long QxSpxReparameterizedCurve::Create(QxSpxCurve const* given, double s0, doubl
     return 1000;
 }
 
-long QxSpxReparameterizedCurve::BaseParameter(double t, double& baseParameter) const
+long QxSpxReparameterizedCurve::GetBaseRange(double& start, double& end) const
 {
     QX_NEED_BASE();
-    double b0 = 0.0, b1 = 0.0;
-    QX_CHECK(base->GetParameterRange(b0, b1));
-    baseParameter = b0 + (b1 - b0) * ((t - newStart) / (newEnd - newStart));
+    QX_CHECK(base->GetParameterRange(start, end));
     return 1000;
+}
+
+double QxSpxReparameterizedCurve::MapToBase(double t, double baseStart, double baseEnd) const
+{
+    return baseStart + (baseEnd - baseStart) * ((t - newStart) / (newEnd - newStart));
+}
+
+double QxSpxReparameterizedCurve::BaseParameter(double t) const
+{
+    double b0 = 0.0, b1 = 0.0;
+    if (!base.get() || base->GetParameterRange(b0, b1) != 1000)
+        return std::numeric_limits<double>::quiet_NaN();
+    return MapToBase(t, b0, b1);
 }
 
 long QxSpxReparameterizedCurve::GetMinMaxBox(minmaxbox& box) const
@@ -2134,9 +2146,9 @@ bool QxSpxReparameterizedCurve::NurbsParameterizationCorrect() const
 
 long QxSpxReparameterizedCurve::Evaluate(double t, point& result) const
 {
-    double u = 0.0;
-    QX_CHECK(BaseParameter(t, u));
-    QX_CHECK(base->Evaluate(u, result));
+    double b0 = 0.0, b1 = 0.0;
+    QX_CHECK(GetBaseRange(b0, b1));
+    QX_CHECK(base->Evaluate(MapToBase(t, b0, b1), result));
     return 1000;
 }
 
@@ -2144,12 +2156,10 @@ long QxSpxReparameterizedCurve::Evaluate(double t, point& result) const
 // times the slope of the parameter map.
 long QxSpxReparameterizedCurve::EvaluateDeriv(double t, point& result) const
 {
-    double u = 0.0;
-    QX_CHECK(BaseParameter(t, u));
     double b0 = 0.0, b1 = 0.0;
-    QX_CHECK(base->GetParameterRange(b0, b1));
+    QX_CHECK(GetBaseRange(b0, b1));
     point d;
-    QX_CHECK(base->EvaluateDeriv(u, d));
+    QX_CHECK(base->EvaluateDeriv(MapToBase(t, b0, b1), d));
     double slope = (b1 - b0) / (newEnd - newStart);
     result = my_Point(d.x * slope, d.y * slope, d.z * slope);
     return 1000;
@@ -2169,11 +2179,10 @@ long QxSpxReparameterizedCurve::MakeSingleNurbs(stacks* w, QxSpxCurveNurbsMode m
 long QxSpxReparameterizedCurve::MakeSingleNurbs(stacks* w, QxSpxCurveNurbsMode mode, double t0, double t1,
                                                 double tolerance, curve*& result) const
 {
-    double c0 = 0.0, c1 = 0.0;
-    QX_CHECK(BaseParameter(t0, c0));
-    QX_CHECK(BaseParameter(t1, c1));
+    double b0 = 0.0, b1 = 0.0;
+    QX_CHECK(GetBaseRange(b0, b1));
     curve* made = nullptr;
-    QX_CHECK(base->MakeSingleNurbs(w, mode, c0, c1, tolerance, made));
+    QX_CHECK(base->MakeSingleNurbs(w, mode, MapToBase(t0, b0, b1), MapToBase(t1, b0, b1), tolerance, made));
     QX_SPX(U_curkts(made, t0, t1));
     result = made;
     return 1000;

@@ -199,8 +199,15 @@ private:
 
 // Every element is allocated through its B-rep: from the class's pool with
 // pooling on, else zeroed from the B-rep's context. The B-rep-aware delete
-// is `element->~T(); T::operator delete(element, brep);` (the memory stays in
-// the pool while pooling is on). Without a B-rep there is no element.
+// `T::operator delete(element, brep)` runs the element's destructor and then
+// gives its memory back (the memory stays in the pool while pooling is on).
+// Without a B-rep there is no element.
+//
+// That delete is also the placement delete that a new-expression would call
+// when a constructor throws, on an object whose destructor must not run. The
+// element constructors are therefore noexcept: they report failures and
+// leave a whole (perhaps unowned) element, so a new-expression never calls
+// it and the destructor only ever runs on a constructed element.
 #define GK_POLY_ELEMENT_ALLOCATION                                 \
     static void* operator new(size_t size, GkPolyBrep* brep) noexcept; \
     static void* operator new(size_t size) noexcept;               \
@@ -209,7 +216,7 @@ private:
 
 class GkPolyRegion : public GkOwningTopology {
 public:
-    explicit GkPolyRegion(GkPolyBrep* brep);
+    explicit GkPolyRegion(GkPolyBrep* brep) noexcept;
     virtual ~GkPolyRegion();
     GK_POLY_ELEMENT_ALLOCATION
 
@@ -223,7 +230,7 @@ public:
 
 class GkPolyShell : public GkOwningTopology {
 public:
-    explicit GkPolyShell(GkPolyRegion* region);
+    explicit GkPolyShell(GkPolyRegion* region) noexcept;
     virtual ~GkPolyShell();
     GK_POLY_ELEMENT_ALLOCATION
 
@@ -238,9 +245,9 @@ public:
 
 class GkPolyFace : public GkOwningTopology {
 public:
-    GkPolyFace(double tolerance, GkPolyBrep* brep, GkPolyRegion* region, GkPolyShell* shell);
+    GkPolyFace(double tolerance, GkPolyBrep* brep, GkPolyRegion* region, GkPolyShell* shell) noexcept;
     // Only under a composite face.
-    GkPolyFace();
+    GkPolyFace() noexcept;
     virtual ~GkPolyFace();
     GK_POLY_ELEMENT_ALLOCATION
 
@@ -340,7 +347,7 @@ protected:
 
 class GkCPolyFace : public GkPolyFace {
 public:
-    explicit GkCPolyFace(GkPolyFace* face);
+    explicit GkCPolyFace(GkPolyFace* face) noexcept;
     virtual ~GkCPolyFace();
     GK_POLY_ELEMENT_ALLOCATION
 
@@ -364,7 +371,7 @@ protected:
 
 class GkPolyLoop : public GkOwningTopology {
 public:
-    explicit GkPolyLoop(GkPolyFace* face);
+    explicit GkPolyLoop(GkPolyFace* face) noexcept;
     virtual ~GkPolyLoop();
     GK_POLY_ELEMENT_ALLOCATION
 
@@ -401,7 +408,7 @@ protected:
 
 class GkPolyEdge : public GkTopology {
 public:
-    explicit GkPolyEdge(double tolerance);
+    explicit GkPolyEdge(double tolerance) noexcept;
     virtual ~GkPolyEdge();
     GK_POLY_ELEMENT_ALLOCATION
 
@@ -473,7 +480,7 @@ protected:
 
 class GkPolyVertex : public GkTopology {
 public:
-    GkPolyVertex(const GkVector3d& point, double tolerance);
+    GkPolyVertex(const GkVector3d& point, double tolerance) noexcept;
     virtual ~GkPolyVertex();
     GK_POLY_ELEMENT_ALLOCATION
 

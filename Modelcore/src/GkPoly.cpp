@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <new>
+#include <type_traits>
 
 namespace {
 
@@ -41,19 +42,20 @@ void* my_poly_new(size_t size, GkPolyBrep* brep, GkMemBlockMgr& (GkPolyBrep::*po
     return GkObject::operator new(size, brep->GetContext());
 }
 
-void my_poly_delete(void* block, GkPolyBrep* brep)
+// The B-rep-aware delete: the element's (virtual) destructor unlinks it from
+// its owner, rings and composite before its memory goes; pooled memory goes
+// back with the whole pool.
+template <class T> void my_poly_delete(void* block, GkPolyBrep* brep)
 {
-    // Pooled memory goes back with the whole pool.
-    if (block && !(brep && brep->GetUseBlockManager()))
+    if (!block)
+        return;
+    static_cast<T*>(block)->~T();
+    if (!(brep && brep->GetUseBlockManager()))
         GkObject::operator delete(block);
 }
 
-// The B-rep-aware delete of one element.
 template <class T> void my_delete_element(T* element, GkPolyBrep* brep)
 {
-    if (!element)
-        return;
-    element->~T();
     T::operator delete(element, brep);
 }
 
@@ -142,7 +144,7 @@ void my_add_face_edges(const GkPolyFace* face, GkTA<GkPolyEdge*>& edges)
         GK_REPORT(1001);                                                             \
         return nullptr;                                                              \
     }                                                                                \
-    void T::operator delete(void* block, GkPolyBrep* brep) { my_poly_delete(block, brep); } \
+    void T::operator delete(void* block, GkPolyBrep* brep) { my_poly_delete<T>(block, brep); } \
     void T::operator delete(void* block) { GkObject::operator delete(block); }
 
 GK_POLY_DEFINE_ALLOCATION(GkPolyRegion, GetRegionPool)
@@ -152,6 +154,18 @@ GK_POLY_DEFINE_ALLOCATION(GkCPolyFace, GetCPolyFacePool)
 GK_POLY_DEFINE_ALLOCATION(GkPolyLoop, GetLoopPool)
 GK_POLY_DEFINE_ALLOCATION(GkPolyEdge, GetEdgePool)
 GK_POLY_DEFINE_ALLOCATION(GkPolyVertex, GetVertexPool)
+
+// The B-rep-aware delete runs the destructor, so no new-expression may call
+// it for a constructor that threw (see GkPoly.h).
+static_assert(std::is_nothrow_constructible<GkPolyRegion, GkPolyBrep*>::value &&
+                  std::is_nothrow_constructible<GkPolyShell, GkPolyRegion*>::value &&
+                  std::is_nothrow_constructible<GkPolyFace, double, GkPolyBrep*, GkPolyRegion*, GkPolyShell*>::value &&
+                  std::is_nothrow_default_constructible<GkPolyFace>::value &&
+                  std::is_nothrow_constructible<GkCPolyFace, GkPolyFace*>::value &&
+                  std::is_nothrow_constructible<GkPolyLoop, GkPolyFace*>::value &&
+                  std::is_nothrow_constructible<GkPolyEdge, double>::value &&
+                  std::is_nothrow_constructible<GkPolyVertex, const GkVector3d&, double>::value,
+              "polygon element constructors must not throw");
 
 // ---- GkPolyBrep ----------------------------------------------------------------
 
@@ -481,7 +495,7 @@ long GkPolyBrep::CalculateBoundingBox(GkExtent3d& box) const
 
 // ---- GkPolyRegion and GkPolyShell ------------------------------------------------
 
-GkPolyRegion::GkPolyRegion(GkPolyBrep* brep)
+GkPolyRegion::GkPolyRegion(GkPolyBrep* brep) noexcept
 {
     GK_ASSERT(brep);
     if (brep) {
@@ -518,7 +532,7 @@ void GkPolyRegion::GetPolyShells(GkTA<GkPolyShell*>& shells) const
     GetAllAs(shells);
 }
 
-GkPolyShell::GkPolyShell(GkPolyRegion* region)
+GkPolyShell::GkPolyShell(GkPolyRegion* region) noexcept
 {
     if (region) {
         long status = region->PostInsert(this);
@@ -564,7 +578,7 @@ void GkPolyShell::GetPolyFaces(GkTA<GkPolyFace*>& faces) const
 
 // ---- GkPolyFace ------------------------------------------------------------------
 
-GkPolyFace::GkPolyFace(double tolerance, GkPolyBrep* brep, GkPolyRegion* region, GkPolyShell* shell)
+GkPolyFace::GkPolyFace(double tolerance, GkPolyBrep* brep, GkPolyRegion* region, GkPolyShell* shell) noexcept
     : m_pCPolyFace(nullptr), m_pOriginalFace(nullptr), m_dTolerance(tolerance), m_sNormal(0.0, 0.0, 0.0),
       m_dMaxDeviation(-1e20), m_sCentre(1e20, 1e20, 1e20), m_dSphereRadius(0.0)
 {
@@ -590,7 +604,7 @@ GkPolyFace::GkPolyFace(double tolerance, GkPolyBrep* brep, GkPolyRegion* region,
     }
 }
 
-GkPolyFace::GkPolyFace()
+GkPolyFace::GkPolyFace() noexcept
     : m_pCPolyFace(nullptr), m_pOriginalFace(nullptr), m_dTolerance(0.0), m_sNormal(0.0, 0.0, 0.0),
       m_dMaxDeviation(-1e20), m_sCentre(1e20, 1e20, 1e20), m_dSphereRadius(0.0)
 {
@@ -694,7 +708,7 @@ long GkPolyFace::LineSegOnClassify(int, GkLineSegClass&) const
 
 // ---- GkCPolyFace -----------------------------------------------------------------
 
-GkCPolyFace::GkCPolyFace(GkPolyFace* face) : m_pFaces(nullptr)
+GkCPolyFace::GkCPolyFace(GkPolyFace* face) noexcept : m_pFaces(nullptr)
 {
     m_pCPolyFace = this;
     if (!face) {
@@ -820,7 +834,7 @@ long GkCPolyFace::RemovePolyFace(GkPolyFace* face)
 
 // ---- GkPolyLoop ------------------------------------------------------------------
 
-GkPolyLoop::GkPolyLoop(GkPolyFace* face) : m_eOrientation(1), m_bClosed(0)
+GkPolyLoop::GkPolyLoop(GkPolyFace* face) noexcept : m_eOrientation(1), m_bClosed(0)
 {
     if (face) {
         long status = face->PostInsert(this);
@@ -890,7 +904,7 @@ void GkPolyLoop::Draw() const
 
 // ---- GkPolyEdge ------------------------------------------------------------------
 
-GkPolyEdge::GkPolyEdge(double tolerance)
+GkPolyEdge::GkPolyEdge(double tolerance) noexcept
     : m_pRadialNext(this), m_pRadialPrev(this), m_dTolerance(tolerance), m_pNextAtV(nullptr), m_pPrevAtV(nullptr),
       m_pStartVertex(nullptr), m_pAuxData(nullptr), m_bVisible(1), m_lScratch(0)
 {
@@ -1036,7 +1050,7 @@ long GkPolyEdge::CalculateBoundingBox(GkExtent3d& box) const
 
 // ---- GkPolyVertex ----------------------------------------------------------------
 
-GkPolyVertex::GkPolyVertex(const GkVector3d& point, double tolerance)
+GkPolyVertex::GkPolyVertex(const GkVector3d& point, double tolerance) noexcept
     : m_dTolerance(tolerance), m_sPoint(point), m_pFirstEdge(nullptr)
 {
     SetMarkWord(0);

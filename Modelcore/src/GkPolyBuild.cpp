@@ -116,7 +116,6 @@ long GkPolyFace::AddSingleVertexLoop(const GkVector3d& point, double tolerance, 
     }
     GkPolyVertex* newVertex = new (brep) GkPolyVertex(point, tolerance);
     if (!newVertex) {
-        newEdge->~GkPolyEdge();
         GkPolyEdge::operator delete(newEdge, brep);
         GK_POLY_REPORT(1006);
         return 1006;
@@ -165,7 +164,6 @@ long GkPolyLoop::AddEdge(double tolerance, const GkVector3d& start, const GkVect
     const int hadEdges = GetSize() > 0;
     long status = PostInsert(newEdge);
     if (status != 1000) {
-        newEdge->~GkPolyEdge();
         GkPolyEdge::operator delete(newEdge, brep);
         GK_POLY_REPORT(status);
         return status;
@@ -214,7 +212,6 @@ long GkPolyLoop::FinishEdgeLoop(GkPolyBrep* brep, GkVector3d& pendingEnd)
         GkOwningTopology* owner = GetOwner();
         if (owner)
             owner->Remove(this);
-        this->~GkPolyLoop();
         GkPolyLoop::operator delete(this, brep);
         return 1000;
     }

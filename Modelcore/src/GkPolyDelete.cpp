@@ -16,11 +16,9 @@
 
 namespace {
 
+// The B-rep-aware delete (destructor, then memory) of the element's own class.
 template <class T> void my_delete_element(T* element, GkPolyBrep* brep)
 {
-    if (!element)
-        return;
-    element->~T();
     T::operator delete(element, brep);
 }
 

@@ -21,9 +21,9 @@ struct my_moved_face : GkPolyFace {
     }
 };
 
+// The B-rep-aware delete (destructor, then memory) of the element's own class.
 template <class T> void my_delete_element(T* element, GkPolyBrep* brep)
 {
-    element->~T();
     T::operator delete(element, brep);
 }
 

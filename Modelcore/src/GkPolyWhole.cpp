@@ -304,10 +304,7 @@ long GkPolyBrep::SimpleMerge(GkTA<GkPolyFace*>& faces, GkPolyBrep* target) const
                 GkPolyVertex* vertex =
                     edge && start ? new (target) GkPolyVertex(start->GetPoint(), start->GetTolerance()) : nullptr;
                 if (!vertex) {
-                    if (edge) {
-                        edge->~GkPolyEdge();
-                        GkPolyEdge::operator delete(edge, target);
-                    }
+                    GkPolyEdge::operator delete(edge, target);
                     GK_POLY_REPORT(1006);
                     return 1006;
                 }

@@ -271,7 +271,7 @@ short N_curbox(const curve* c, minmaxbox* box)
         return 1;
     if (!box)
         return fail(7, rname);
-    minmaxbox b{DBL_MAX, DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX, -DBL_MAX};
+    minmaxbox b{DBL_MAX, -DBL_MAX, DBL_MAX, -DBL_MAX, DBL_MAX, -DBL_MAX};
     for (int i = 0; i <= c->polygon->last; ++i)
         grow(b, A_exteco(c->polygon->points[i]));
     *box = b;
@@ -286,7 +286,7 @@ short N_surbox(const surface* s, minmaxbox* box)
         return 1;
     if (!box)
         return fail(7, rname);
-    minmaxbox b{DBL_MAX, DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX, -DBL_MAX};
+    minmaxbox b{DBL_MAX, -DBL_MAX, DBL_MAX, -DBL_MAX, DBL_MAX, -DBL_MAX};
     for (int i = 0; i <= s->net->last_u; ++i)
         for (int j = 0; j <= s->net->last_v; ++j)
             grow(b, A_exteco(s->net->rows[i][j]));

@@ -58,7 +58,7 @@ TEST(QxSpxSphere, ClosedFormAndRange)
             EXPECT_NEAR(2.0, Distance(p, P(1, 2, 3)), 1e-14);
         }
     // A sphere is never infinite: bounding it fails.
-    minmaxbox const box = {0, 0, 0, 1, 1, 1};
+    minmaxbox const box = {0, 1, 0, 1, 0, 1};
     EXPECT_EQ(1001, sphere.BoundInfinite(&box));
     EXPECT_EQ(1001, sphere.BoundInfinite(0, 1, 0, 1));
 }

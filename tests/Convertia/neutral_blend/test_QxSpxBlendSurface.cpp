@@ -77,7 +77,7 @@ QxSpxBlendSurface* MakeBlend(double leftOffset, double rightOffset, double fit, 
 TEST(QxSpxBlendSupport, BindLineClipsToTheBox)
 {
     QxStdAutoPtr<QxSpxCurve> line(new QxSpxStraight(P(0, 0, 0), P(1, 0, 0)));
-    minmaxbox box = {-5, -1, -1, 5, 1, 1};
+    minmaxbox box = {-5, 5, -1, 1, -1, 1};
     ASSERT_EQ(1000, BindLine(&box, line));
     point a, b;
     ASSERT_EQ(1000, line->GetEndPoints(a, b));
@@ -86,7 +86,7 @@ TEST(QxSpxBlendSupport, BindLineClipsToTheBox)
 
     // A slanted line keeps its direction: entered through x = -5 on the way up.
     QxStdAutoPtr<QxSpxCurve> slanted(new QxSpxStraight(P(1, 1, 0), P(0, 0, 0)));
-    minmaxbox square = {-2, -3, -1, 2, 3, 1};
+    minmaxbox square = {-2, 2, -3, 3, -1, 1};
     ASSERT_EQ(1000, BindLine(&square, slanted));
     ASSERT_EQ(1000, slanted->GetEndPoints(a, b));
     ExpectPoint(P(2, 2, 0), a, 1e-12);
@@ -97,7 +97,7 @@ TEST(QxSpxBlendSupport, BindLineClipsToTheBox)
 // parameters cross), fail and leave the line as it was.
 TEST(QxSpxBlendSupport, BindLineRefusesShortAndMissingLines)
 {
-    minmaxbox box = {-1, -1, -1, 1, 1, 1};
+    minmaxbox box = {-1, 1, -1, 1, -1, 1};
     struct {
         point a, b;
     } const cases[] = {{P(0, 0, 0), P(5e-11, 0, 0)}, {P(0, 5, 0), P(1, 5, 0)}, {P(3, 4, 0), P(4, 5, 0.5)}};
@@ -112,7 +112,7 @@ TEST(QxSpxBlendSupport, BindLineRefusesShortAndMissingLines)
 TEST(QxSpxBlendSupport, ProjectBoxToPlaneCastsTheShadow)
 {
     QxStdAutoPtr<QxSpxPlane> plane(MakeInfinitePlane());
-    minmaxbox box = {0, 0, 0, 1, 1, 1};
+    minmaxbox box = {0, 1, 0, 1, 0, 1};
     bool found = true;
     minmaxbox shadow;
     ASSERT_EQ(1000, ProjectBoxToPlane(box, P(1, 1, 1e-13), plane.get(), found, shadow));
@@ -195,7 +195,7 @@ TEST(QxSpxBlendSupport, CurveSupportInfiniteOnlyForALine)
     EXPECT_EQ(1, arc->GetType());
     EXPECT_FALSE(arc->IsInfinite());
     std::string const before = SupportText(arc.get());
-    minmaxbox box = {-5, -5, -5, 5, 5, 5};
+    minmaxbox box = {-5, 5, -5, 5, -5, 5};
     ASSERT_EQ(1000, arc->BoundInfinite(&box));
     EXPECT_EQ(before, SupportText(arc.get()));
 
@@ -234,7 +234,7 @@ TEST(QxSpxBlendSupport, SurfaceSupportForwardsAndRoundTrips)
     QxStdAutoPtr<QxSpxBlendSupportBase> support(SurfaceSupport(MakeInfinitePlane()));
     EXPECT_EQ(0, support->GetType());
     EXPECT_TRUE(support->IsInfinite());
-    minmaxbox box = {0, 0, 0, 1, 1, 1};
+    minmaxbox box = {0, 1, 0, 1, 0, 1};
     ASSERT_EQ(1000, support->BoundInfinite(&box));
     EXPECT_FALSE(support->IsInfinite());
     Matrix4 motion(kRotateZ, 0, 0, 1);
@@ -366,14 +366,14 @@ TEST(QxSpxBlendSurface, InfiniteSupportsWithoutAnyBoxStayInfinite)
     minmaxbox box;
     EXPECT_EQ(1001, blend.GetMinMaxBox(box));
 
-    minmaxbox given = {-1, -1, -1, 1, 1, 1};
+    minmaxbox given = {-1, 1, -1, 1, -1, 1};
     ASSERT_EQ(1000, blend.BoundInfinite(&given));
     EXPECT_FALSE(blend.IsInfinite());
     // The supports took the box grown by |1| + |1|: the cylinder runs z -3..3.
     double u0, u1, v0, v1;
     QxSpxSurface* left = static_cast<QxSpxBlendSupportSurface*>(blend.GetLeftSupport())->GetSurface();
     QxStdAutoPtr<QxSpxCylinder> same(MakeInfiniteCylinder(0));
-    minmaxbox grown = {-3, -3, -3, 3, 3, 3};
+    minmaxbox grown = {-3, 3, -3, 3, -3, 3};
     ASSERT_EQ(1000, same->BoundInfinite(&grown));
     double w0, w1, x0, x1;
     ASSERT_EQ(1000, left->GetParameterRange(u0, u1, v0, v1));
@@ -423,7 +423,7 @@ TEST(QxSpxBlendSurface, AnInfiniteSpineIsClippedToTheCallersBox)
     EXPECT_TRUE(blend.IsInfinite());
     EXPECT_EQ(0u, Text(&blend).find("QxSpxBlendSurface_v3\n"));
     EXPECT_NE(std::string::npos, Text(&blend).find("\ninf 0 1 1 0\n"));
-    minmaxbox box = {-4, -1, -1, 6, 1, 1};
+    minmaxbox box = {-4, 6, -1, 1, -1, 1};
     ASSERT_EQ(1000, blend.BoundInfinite(&box));
     EXPECT_FALSE(blend.IsInfinite());
     point a, b;
@@ -438,7 +438,7 @@ TEST(QxSpxBlendSurface, BoundingKeepsACurvedOrMissingSpine)
 {
     QxStdAutoPtr<QxSpxCurve> arc(MakeArc());
     std::string const arcText = Text(arc.get());
-    minmaxbox box = {-4, -4, -4, 6, 6, 6};
+    minmaxbox box = {-4, 6, -4, 6, -4, 6};
     for (QxSpxCurve* spine : {arc.get(), static_cast<QxSpxCurve*>(nullptr)}) {
         QxStdAutoPtr<QxSpxBlendSupportBase> l(SurfaceSupport(MakeXYPlane()));
         QxStdAutoPtr<QxSpxBlendSupportBase> r(SurfaceSupport(MakeCylinder()));

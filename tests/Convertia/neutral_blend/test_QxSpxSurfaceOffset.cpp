@@ -121,12 +121,12 @@ TEST(QxSpxOffsetSurface, BoundsAnInfiniteBaseWithTheGrownBox)
     surface* nurbs = nullptr;
     EXPECT_EQ(2326, offset->MakeNurbs(ws(), 0.001, nurbs));
 
-    minmaxbox box = {0, 0, 0, 1, 1, 1};
+    minmaxbox box = {0, 1, 0, 1, 0, 1};
     ASSERT_EQ(1000, offset->BoundInfinite(&box));
     EXPECT_FALSE(offset->IsInfinite());
     // The plane took the box grown by 1 on every side.
     QxStdAutoPtr<QxSpxPlane> same(MakeInfinitePlane());
-    minmaxbox grown = {-1, -1, -1, 2, 2, 2};
+    minmaxbox grown = {-1, 2, -1, 2, -1, 2};
     ASSERT_EQ(1000, same->BoundInfinite(&grown));
     double a[4], b[4];
     ASSERT_EQ(1000, offset->GetParameterRange(a[0], a[1], a[2], a[3]));

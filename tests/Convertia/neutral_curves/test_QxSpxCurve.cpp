@@ -667,6 +667,29 @@ TEST(QxSpxReparameterizedCurve, MapsParametersWindowsAndDerivatives)
     ExpectPoint(P(8, 0, 0), p);
 }
 
+TEST(QxSpxReparameterizedCurve, BaseParameterIsTheLinearMapOntoTheBaseRange)
+{
+    QxSpxStraight line(P(0, 0, 0), P(10, 0, 0)); // base range [0, 1]
+    QxSpxReparameterizedCurve curve;
+    EXPECT_TRUE(std::isnan(curve.BaseParameter(1.0))); // no base curve yet
+    ASSERT_EQ(1000, curve.Create(&line, 20.0, 10.0)); // a falling new range
+    struct {
+        double t, base;
+    } const cases[] = {{20.0, 0.0}, {10.0, 1.0}, {15.0, 0.5}, {17.5, 0.25}, {25.0, -0.5}};
+    for (auto const& c : cases)
+        EXPECT_DOUBLE_EQ(c.base, curve.BaseParameter(c.t)) << "t " << c.t;
+
+    // A base whose range cannot be read: no parameter, and the evaluations
+    // hand on the range's status.
+    QxSpx3DTrimmedCurve trimmed;
+    ASSERT_EQ(1000, trimmed.SetBaseCurve(&line, P(2, 0, 0), P(8, 0, 0)));
+    ASSERT_EQ(1000, curve.Create(&trimmed, 0.0, 1.0));
+    EXPECT_TRUE(std::isnan(curve.BaseParameter(0.5)));
+    point p;
+    EXPECT_EQ(1001, curve.Evaluate(0.5, p));
+    EXPECT_EQ(1001, curve.EvaluateDeriv(0.5, p));
+}
+
 TEST(QxSpxCircleFactories, StepCircleInDegreesAndEllipseSlivers)
 {
     QxCoordinateSystem placement = System(P(1, 0, 0), P(1, 0, 0), P(0, 1, 0));

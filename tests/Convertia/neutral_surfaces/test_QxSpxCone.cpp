@@ -93,7 +93,7 @@ TEST(QxSpxCone, ZeroSemiAngleHasNoApex)
     EXPECT_TRUE(std::isinf(cone.GetApexV()));
     point apex;
     EXPECT_EQ(1001, cone.GetApexPoint(apex));
-    minmaxbox const box = {-1, -1, 2, 1, 1, 5};
+    minmaxbox const box = {-1, 1, -1, 1, 2, 5};
     QxStdVector<point> none;
     ASSERT_EQ(1000, none.IsOkay());
     ASSERT_EQ(1000, cone.BoundInfinite(&box, none));
@@ -139,7 +139,7 @@ TEST(QxSpxCone, BoundingKeepsOneNappe)
     surface* nurbs = nullptr;
     EXPECT_EQ(2326, cone.MakeNurbs(ws(), 1e-6, nurbs));
 
-    minmaxbox const straddling = {-1, -1, -3, 1, 1, 2};
+    minmaxbox const straddling = {-1, 1, -1, 1, -3, 2};
     QxStdVector<point> points;
     points.push_back(P(0, 0, -1 + 1e-7));
     points.push_back(P(1, 0, 0.5));
@@ -150,14 +150,14 @@ TEST(QxSpxCone, BoundingKeepsOneNappe)
     EXPECT_NEAR(-1, v0, 1e-12);
     EXPECT_EQ(2, v1);
 
-    minmaxbox const above = {-1, -1, 2, 1, 1, 5};
+    minmaxbox const above = {-1, 1, -1, 1, 2, 5};
     QxStdVector<point> none;
     ASSERT_EQ(1000, none.IsOkay());
     ASSERT_EQ(1000, cone.BoundInfinite(&above, none));
     cone.GetParameterRange(u0, u1, v0, v1);
     EXPECT_NEAR(-1, v0, 1e-12);
     EXPECT_EQ(5, v1);
-    minmaxbox const small = {-0.1, -0.1, 2, 0.1, 0.1, 2.1};
+    minmaxbox const small = {-0.1, 0.1, -0.1, 0.1, 2, 2.1};
     ASSERT_EQ(1000, cone.BoundInfinite(&small, none));
     cone.GetParameterRange(u0, u1, v0, v1);
     EXPECT_EQ(2, v0);

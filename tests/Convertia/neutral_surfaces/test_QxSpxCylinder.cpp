@@ -98,7 +98,7 @@ TEST(QxSpxCylinder, BoundInfinite)
     EXPECT_TRUE(c.IsInfinite());
 
     ASSERT_EQ(1000, c.SetCylinder(GlobalSystem(), 2, 2, 0, 0, 2.0));
-    minmaxbox const box = {-1, -1, 2, 1, 1, 6};
+    minmaxbox const box = {-1, 1, -1, 1, 2, 6};
     ASSERT_EQ(1000, c.BoundInfinite(&box));
     c.GetParameterRange(u0, u1, v0, v1);
     EXPECT_NEAR(0.8, v0, 1e-12);

@@ -129,7 +129,7 @@ TEST(QxSpxPlane, ThroughThreePoints)
 
 TEST(QxSpxPlane, BoundsFromABox)
 {
-    minmaxbox box = {0, 0, 0, 1, 1, 1};
+    minmaxbox box = {0, 1, 0, 1, 0, 1};
     for (double scale : {1.0, 2.0}) {
         QxSpxPlane plane;
         ASSERT_EQ(1000, plane.SetPlane(QxCoordinateSystem(), 0, 0, 0, 0, scale));
@@ -144,7 +144,7 @@ TEST(QxSpxPlane, BoundsFromABox)
         EXPECT_FALSE(plane.IsInfinite());
     }
     // A box flat in x projects every corner onto u = 3.
-    minmaxbox flat = {3, 0, 0, 3, 2, 1};
+    minmaxbox flat = {3, 3, 0, 2, 0, 1};
     QxSpxPlane plane;
     ASSERT_EQ(1000, plane.BoundInfinite(&flat));
     double u0, u1, v0, v1;
@@ -394,7 +394,7 @@ TEST(QxSpxSurface, DefaultsAnswerNotAvailable)
     EXPECT_EQ(1001, s.DropPoint(p, u, v));
     EXPECT_EQ(1001, s.FindDistanceToSurface(p, d));
     EXPECT_EQ(1001, s.BoundInfinite(0, 1, 0, 1));
-    minmaxbox box = {0, 0, 0, 1, 1, 1};
+    minmaxbox box = {0, 1, 0, 1, 0, 1};
     EXPECT_EQ(1001, s.BoundInfinite(&box));
     EXPECT_EQ(1001, s.BoundInfinite(&box, QxStdVector<point>()));
     QxSpxStack ws;

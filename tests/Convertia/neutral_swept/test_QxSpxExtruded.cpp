@@ -117,7 +117,7 @@ TEST(QxSpxExtrudedLineSurface, InfiniteSurfaceIsNotConvertedWhole)
     EXPECT_EQ(nullptr, nurbs);
 
     // The box's corners all project into the bounded patch.
-    minmaxbox box = {-2, -3, 0, 4, 5, 7};
+    minmaxbox box = {-2, 4, -3, 5, 0, 7};
     ASSERT_EQ(1000, s.BoundInfinite(&box));
     EXPECT_FALSE(s.IsInfinite());
     double u0, u1, v0, v1;
@@ -271,7 +271,7 @@ TEST(QxSpxTabulatedCylinder, InfiniteSurfaceAndItsBox)
         std::sqrt((own.xmax - own.xmin) * (own.xmax - own.xmin) + (own.ymax - own.ymin) * (own.ymax - own.ymin) +
                   (own.zmax - own.zmin) * (own.zmax - own.zmin)) /
         2;
-    minmaxbox box = {-1, -1, -4, 1, 1, 6};
+    minmaxbox box = {-1, 1, -1, 1, -4, 6};
     ASSERT_EQ(1000, s.BoundInfinite(&box));
     double u0, u1, v0, v1;
     ASSERT_EQ(1000, s.GetParameterRange(u0, u1, v0, v1));

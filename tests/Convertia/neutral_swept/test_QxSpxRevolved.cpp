@@ -301,7 +301,7 @@ TEST(QxSpxRevolvedLineSurface, UnboundedLineAndItsBox)
     EXPECT_EQ(2326, s->MakeNurbs(ws(), 1e-6, nurbs));
     EXPECT_EQ(1000, s->MakeNurbs(ws(), 1e-6, 0, 1, 0, M_PI, nurbs));
 
-    minmaxbox box = {-5, -5, -4, 5, 5, 6};
+    minmaxbox box = {-5, 5, -5, 5, -4, 6};
     ASSERT_EQ(1000, s->BoundInfinite(&box));
     EXPECT_FALSE(s->IsInfinite());
     ASSERT_EQ(1000, s->GetParameterRange(u0, u1, v0, v1));

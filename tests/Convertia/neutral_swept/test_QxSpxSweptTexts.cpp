@@ -56,7 +56,7 @@ TEST(QxSpxSweptTexts, OverflowingNumbersAreAnsweredWithStatuses)
         double nu = 0, nv = 0;
         if (holder->CanCorrectForNurbsParameterization())
             holder->CorrectForNurbsParameterization(0.5, 0.5, nu, nv);
-        minmaxbox box = {-1, -1, -1, 1, 1, 1};
+        minmaxbox box = {-1, 1, -1, 1, -1, 1};
         holder->BoundInfinite(&box);
     }
 }

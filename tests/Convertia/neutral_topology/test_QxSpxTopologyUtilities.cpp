@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using namespace topology_test;
@@ -106,6 +107,20 @@ TEST(QxSpxTopologyUtilities, ShortestArcAndLargerEndBand)
     EXPECT_EQ(1000, FindVRange(vs, -kPi / 2, kPi / 2, lo, hi));
     EXPECT_EQ(-1.0, lo);
     EXPECT_EQ(kPi / 2, hi);
+}
+
+// Callers and files that take the box as six doubles rely on the order
+// low x, high x, low y, high y, low z, high z.
+TEST(QxSpxTopologyUtilities, BoxOfAPointReadsAsSixDoublesAxisByAxis)
+{
+    minmaxbox box;
+    SetBoxToPoint(P(1, 2, 3), box);
+    double six[6];
+    static_assert(sizeof six == sizeof box, "the box is six doubles");
+    std::memcpy(six, &box, sizeof six);
+    double const expected[6] = {1, 1, 2, 2, 3, 3};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(expected[i], six[i]) << "double " << i;
 }
 
 TEST(QxSpxTopologyUtilities, BoxHelpers)

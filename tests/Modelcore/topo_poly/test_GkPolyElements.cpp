@@ -34,7 +34,6 @@ TEST_F(GkPolyElements, FacePlacementFollowsTheFirstOwnerGiven)
     GkPolyFace* nowhere = new (brep) GkPolyFace(1e-3, nullptr, nullptr, nullptr);
     EXPECT_EQ(nullptr, nowhere->GetPolyShell());
     EXPECT_EQ(nullptr, nowhere->GetPolyBrep());
-    nowhere->~GkPolyFace();
     GkPolyFace::operator delete(nowhere, brep);
 
     GkTA<GkPolyShell*> shells(ctx);
@@ -61,7 +60,6 @@ TEST_F(GkPolyElements, LoopsAfterTheFirstAreHoles)
     EXPECT_EQ(0, outer->GetClosed());
     GkPolyLoop* free = new (brep) GkPolyLoop(nullptr);
     EXPECT_EQ(1, free->GetOrientation());
-    free->~GkPolyLoop();
     GkPolyLoop::operator delete(free, brep);
 }
 
@@ -100,7 +98,6 @@ TEST_F(GkPolyElements, VertexRingTakesNewEdgesAtItsHead)
 
     // Destroying the only edge of a ring leaves its vertex without edges.
     w->AddPolyEdge(e[0]);
-    e[0]->~GkPolyEdge();
     GkPolyEdge::operator delete(e[0], brep);
     EXPECT_EQ(nullptr, w->GetFirstPolyEdge());
     EXPECT_EQ(2u, loop->GetSize());
@@ -154,7 +151,6 @@ TEST_F(GkPolyElements, ToleranceSettersRefuseMoreThanAThousandfold)
     EXPECT_EQ(1.0, v->GetTolerance());
     EXPECT_EQ(1.0, e->GetTolerance());
     EXPECT_EQ(2, capture.Count(1001));
-    e->~GkPolyEdge();
     GkPolyEdge::operator delete(e, brep);
 }
 
@@ -175,10 +171,8 @@ TEST_F(GkPolyElements, CornerDataLivesWhileItHasUsers)
     EXPECT_EQ(nullptr, e1->GetAuxData());
     e2->ResetAuxData();
     data->RemoveUser(); // the last user: deleted (ASan checks it is freed once)
-    for (GkPolyEdge* e : {e1, e2}) {
-        e->~GkPolyEdge();
+    for (GkPolyEdge* e : {e1, e2})
         GkPolyEdge::operator delete(e, brep);
-    }
 }
 
 TEST_F(GkPolyElements, CompositeFaceCopiesItsFirstMemberAndForgetsDestroyedOnes)
@@ -221,17 +215,12 @@ TEST_F(GkPolyElements, CompositeFaceCopiesItsFirstMemberAndForgetsDestroyedOnes)
     f2->GetAll(loops);
     GkTA<GkTopology*> loopEdges(ctx);
     static_cast<GkPolyLoop*>(loops[0])->GetAll(loopEdges);
-    for (unsigned long i = 0; i < loopEdges.GetSize(); ++i) {
-        loopEdges[i]->~GkTopology();
+    for (unsigned long i = 0; i < loopEdges.GetSize(); ++i)
         GkPolyEdge::operator delete(loopEdges[i], brep);
-    }
-    loops[0]->~GkTopology();
     GkPolyLoop::operator delete(loops[0], brep);
-    f2->~GkPolyFace();
     GkPolyFace::operator delete(f2, brep);
     composite->GetFacesOfComposite(members);
     ASSERT_EQ(1u, members.GetSize());
-    composite->~GkCPolyFace();
     GkCPolyFace::operator delete(composite, brep);
     EXPECT_EQ(nullptr, f1->GetCPolyFace());
     brep->GetCPolyFaces(composites);

@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -627,6 +628,30 @@ TEST_F(SpxCore, TwoDimensionalRecordsStayTwoDimensional)
         EXPECT_EQ(out.polygon->points[i].z, DBL_MAX);
     EXPECT_EQ(at(&out, 0.5).z, 0.0);
     EXPECT_LT(curve_gap(&c.c, &out), 1e-13);
+}
+
+// The box record is laid out axis by axis: low x, high x, low y, high y,
+// low z, high z; G_boxbre still hands the bounds out by name.
+TEST_F(SpxCore, BoxRecordIsLowAndHighOfEachAxisInTurn)
+{
+    OwnCurve c({nr(1, 2, 3), nr(4, -5, 6)}, {0, 0, 1, 1}, 1);
+    minmaxbox b;
+    ASSERT_EQ(N_curbox(&c.c, &b), 0);
+    double six[6];
+    static_assert(sizeof six == sizeof b, "the box is six doubles");
+    std::memcpy(six, &b, sizeof six);
+    double const expected[6] = {1, 4, -5, 2, 3, 6};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(six[i], expected[i]) << "double " << i;
+
+    double x0 = 0, y0 = 0, z0 = 0, x1 = 0, y1 = 0, z1 = 0;
+    G_boxbre(&b, &x0, &y0, &z0, &x1, &y1, &z1);
+    EXPECT_EQ(x0, 1.0);
+    EXPECT_EQ(y0, -5.0);
+    EXPECT_EQ(z0, 3.0);
+    EXPECT_EQ(x1, 4.0);
+    EXPECT_EQ(y1, 2.0);
+    EXPECT_EQ(z1, 6.0);
 }
 
 TEST_F(SpxCore, BoxesBoundsAndDegeneracy)
