@@ -172,6 +172,28 @@ public:
     QxStdMap<QxSpxFaceUse, unsigned int> const& GetFaceUseDEs() const { return faceUseDEs; }
 
 private:
+    // An object is written as a whole or not at all: what a refused object
+    // wrote before it failed is taken back out of the file model, and the
+    // creator's own records of it are forgotten.
+    struct PendingMark {
+        unsigned int firstDE;
+        minmaxbox extent;
+        std::int32_t systemLabelCount;
+        std::int32_t lineWeightGradations;
+        double maxLineWidth;
+    };
+    PendingMark BeginPending() const;
+    long DiscardPending(PendingMark const& mark);
+    template <class Write>
+    long Committed(Write&& write)
+    {
+        PendingMark const mark = BeginPending();
+        long const status = write();
+        if (status != 1000)
+            DiscardPending(mark);
+        return status;
+    }
+    long WriteObjectNow(QxSpxObject const* object, unsigned int sub, unsigned int use, unsigned int& de);
     void ClearFaceDEs();
     // A reader collection: its written members under an unnamed definition
     // and one instance carrying the collection's attributes.

@@ -123,6 +123,51 @@ long QxSpxIgesCreator::Postlude()
 }
 
 // ===========================================================================
+// Objects written whole or not at all
+// ===========================================================================
+
+QxSpxIgesCreator::PendingMark QxSpxIgesCreator::BeginPending() const
+{
+    QxIgesGlobalSection const& global = igesFile.GetGlobalSection();
+    return PendingMark{nextDE, extent, systemLabelCount, global.lineWeightGradations, global.maxLineWidth};
+}
+
+long QxSpxIgesCreator::DiscardPending(PendingMark const& mark)
+{
+    long status = igesFile.RemoveEntitiesFrom(mark.firstDE);
+    nextDE = mark.firstDE;
+    extent = mark.extent;
+    systemLabelCount = mark.systemLabelCount;
+    QxIgesGlobalSection& global = igesFile.GetGlobalSection();
+    global.lineWeightGradations = mark.lineWeightGradations;
+    global.maxLineWidth = mark.maxLineWidth;
+    ClearFaceDEs();
+    // Vertex and edge lists written for the refused object are gone.
+    if (lastVertexListDE >= mark.firstDE || lastEdgeListDE >= mark.firstDE) {
+        lastComponents = QxSpxSolidComponents();
+        lastVertexListDE = lastEdgeListDE = 0;
+    }
+    // So are the definitions of assemblies first written for it, with the
+    // reference the creator took on each.
+    if (QxFOIsOkay(assemblyDEs) == 1000) {
+        for (std::uint32_t i = assemblyDEs.size(); i-- > 0;) {
+            QxStdPair<QxSpxAssembly const*, unsigned int>& entry = assemblyDEs.begin()[i];
+            if (entry.second < mark.firstDE)
+                continue;
+            QxSpxAssembly* assembly = const_cast<QxSpxAssembly*>(entry.first);
+            assemblyDEs.erase(entry.first);
+            if (QxFOIsOkay(assemblyDEs) != 1000)
+                break;
+            bool noneLeft = false;
+            assembly->RemoveInstance(noneLeft);
+            if (noneLeft)
+                delete assembly;
+        }
+    }
+    return status;
+}
+
+// ===========================================================================
 // Header
 // ===========================================================================
 

@@ -132,7 +132,7 @@ long QxSpxIgesCreator::WriteAssembly(QxSpxAssembly const* assembly, unsigned int
 long QxSpxIgesCreator::WriteAssemblyInstance(QxSpxAssemblyInstance const* instance)
 {
     unsigned int de = 0;
-    return WriteAssemblyInstance(instance, 0, 0, de);
+    return Committed([&] { return WriteAssemblyInstance(instance, 0, 0, de); });
 }
 
 long QxSpxIgesCreator::WriteAssemblyInstance(QxSpxAssemblyInstance const* instance, unsigned int sub,
@@ -188,6 +188,12 @@ T const* my_As(QxSpxObject const* object)
 } // namespace
 
 long QxSpxIgesCreator::WriteObject(QxSpxObject const* object, unsigned int sub, unsigned int use, unsigned int& de)
+{
+    return Committed([&] { return WriteObjectNow(object, sub, use, de); });
+}
+
+long QxSpxIgesCreator::WriteObjectNow(QxSpxObject const* object, unsigned int sub, unsigned int use,
+                                      unsigned int& de)
 {
     if (!object)
         return QX_IGESW_FAIL(1007);

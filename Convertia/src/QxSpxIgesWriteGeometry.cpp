@@ -54,7 +54,7 @@ long QxSpxIgesCreator::WritePoint(point const* p)
     if (!p)
         return QX_IGESW_FAIL(1007);
     unsigned de = 0;
-    QX_IGESW_CHECK(WritePoint(*p, 0, 0, nullptr, de));
+    QX_IGESW_CHECK(Committed([&] { return WritePoint(*p, 0, 0, nullptr, de); }));
     return 1000;
 }
 
@@ -63,7 +63,7 @@ long QxSpxIgesCreator::WriteCurve(curve const* c)
     if (!c)
         return QX_IGESW_FAIL(1007);
     unsigned de = 0;
-    QX_IGESW_CHECK(WriteCurve(c, 0, 0, nullptr, de));
+    QX_IGESW_CHECK(Committed([&] { return WriteCurve(c, 0, 0, nullptr, de); }));
     return 1000;
 }
 
@@ -72,7 +72,7 @@ long QxSpxIgesCreator::WriteSurface(surface const* s)
     if (!s)
         return QX_IGESW_FAIL(1007);
     unsigned de = 0;
-    QX_IGESW_CHECK(WriteSurface(s, 0, 0, nullptr, de));
+    QX_IGESW_CHECK(Committed([&] { return WriteSurface(s, 0, 0, nullptr, de); }));
     return 1000;
 }
 
@@ -81,7 +81,7 @@ long QxSpxIgesCreator::WritePoint(QxSpxPoint const* p)
     if (!p)
         return QX_IGESW_FAIL(1007);
     unsigned de = 0;
-    QX_IGESW_CHECK(WritePoint(p->GetPoint(), 0, 0, p->GetFirstAttribute(), de));
+    QX_IGESW_CHECK(Committed([&] { return WritePoint(p->GetPoint(), 0, 0, p->GetFirstAttribute(), de); }));
     return 1000;
 }
 
@@ -90,7 +90,7 @@ long QxSpxIgesCreator::WriteCoordinateSystem(QxSpxCoordinateSystem const* system
     if (!system)
         return QX_IGESW_FAIL(1007);
     unsigned de = 0;
-    QX_IGESW_CHECK(WriteCoordinateSystem(system, 0, 0, de));
+    QX_IGESW_CHECK(Committed([&] { return WriteCoordinateSystem(system, 0, 0, de); }));
     return 1000;
 }
 
@@ -99,7 +99,7 @@ long QxSpxIgesCreator::WriteCurve(QxSpxCurve const* c)
     if (!c)
         return QX_IGESW_FAIL(1007);
     unsigned de = 0;
-    QX_IGESW_CHECK(WriteCurve(c, false, 0, 0, de));
+    QX_IGESW_CHECK(Committed([&] { return WriteCurve(c, false, 0, 0, de); }));
     return 1000;
 }
 
@@ -108,7 +108,7 @@ long QxSpxIgesCreator::WriteSurface(QxSpxSurface const* s)
     if (!s)
         return QX_IGESW_FAIL(1007);
     unsigned de = 0;
-    QX_IGESW_CHECK(WriteSurface(s, 0, 0, de));
+    QX_IGESW_CHECK(Committed([&] { return WriteSurface(s, 0, 0, de); }));
     return 1000;
 }
 

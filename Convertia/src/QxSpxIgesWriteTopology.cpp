@@ -15,7 +15,7 @@
 long QxSpxIgesCreator::WriteTrimmedSurface(QxSpxTrimmedSurface const* trimmedSurface)
 {
     unsigned int de = 0;
-    return WriteTrimmedSurface(trimmedSurface, 0, 0, de);
+    return Committed([&] { return WriteTrimmedSurface(trimmedSurface, 0, 0, de); });
 }
 
 long QxSpxIgesCreator::WriteTrimmedSurface(QxSpxTrimmedSurface const* trimmedSurface, unsigned int sub,
@@ -410,7 +410,7 @@ long QxSpxIgesCreator::WriteShell(QxSpxShell const* shell, unsigned int sub, uns
 long QxSpxIgesCreator::WriteBrep(QxSpxBrep const* brep)
 {
     unsigned int de = 0;
-    return WriteBrep(brep, 0, 0, de);
+    return Committed([&] { return WriteBrep(brep, 0, 0, de); });
 }
 
 long QxSpxIgesCreator::WriteBrep(QxSpxBrep const* brep, unsigned int sub, unsigned int use, unsigned int& de)
@@ -495,7 +495,7 @@ long QxSpxIgesCreator::WriteNMTShell(QxSpxShell const* shell, bool orientation, 
 long QxSpxIgesCreator::WriteNMTBrep(QxSpxNMTBrep const* brep)
 {
     unsigned int de = 0;
-    return WriteNMTBrep(brep, 0, 0, de);
+    return Committed([&] { return WriteNMTBrep(brep, 0, 0, de); });
 }
 
 long QxSpxIgesCreator::WriteNMTBrep(QxSpxNMTBrep const* brep, unsigned int sub, unsigned int use, unsigned int& de)

@@ -1,0 +1,102 @@
+// What the creator writes reads back as what it was given: an object is
+// written whole or not at all, and geometry the reader accepts is written
+// without loss.
+
+#include "QxSpxIgesWrite.h"
+
+#include "IgesTopologyFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <string>
+#include <vector>
+
+using namespace igestopo_test;
+
+namespace {
+
+class IgesWriteWhole : public ::testing::Test {
+protected:
+    IgesWriteWhole() : creator(file, 0.001) {}
+    void SetUp() override { ASSERT_EQ(1000, creator.Prelude(QxStdString("whole.igs"))); }
+
+    // A quadratic B-spline over [0, 2] whose middle knot has full
+    // multiplicity: two parabolic arcs meeting at a corner in (2, 0, 0).
+    QxSpxCURVE* NewCorneredSpline()
+    {
+        curve* c = nullptr;
+        EXPECT_EQ(1000, MakeRawCurve(workspace(), c));
+        EXPECT_EQ(0, U_curchk(c, 5, 2, 8, "test", workspace()));
+        cpoint* points = nullptr;
+        double* knots = nullptr;
+        U_curpwu(c, &points, &knots);
+        double const xy[6][2] = {{0, 0}, {1, 1}, {2, 0}, {2, 0}, {3, 1}, {4, 0}};
+        for (int i = 0; i < 6; ++i)
+            A_getcpt(xy[i][0], xy[i][1], 0.0, -DBL_MAX, &points[i]);
+        double const k[9] = {0, 0, 0, 1, 1, 1, 2, 2, 2};
+        for (int i = 0; i < 9; ++i)
+            knots[i] = k[i];
+        return new QxSpxCURVE(c, workspace());
+    }
+
+    QxSpxStack workspace;
+    QxIgesFile file;
+    QxSpxIgesCreator creator;
+};
+
+TEST_F(IgesWriteWhole, RefusedObjectLeavesNothingBehind)
+{
+    // The surface and the outer boundary are written before the hole, which
+    // has no model-space curve, refuses the bounded surface.
+    QxStdAutoPtr<QxSpxTrimmedSurface> plate(new QxSpxTrimmedSurface(NewPlane(0, 4, 0, 4), true));
+    ASSERT_EQ(1000, plate->AddOuterTrimLoop(NewSquareLoop(0, 1, 3), true));
+    ASSERT_EQ(1000, plate->AddTrimLoop(new QxSpxTrimLoop(nullptr, NewRectangle(0.25, 0.5, 0.25, 0.5, true), 2, true),
+                                       true));
+    plate->MarkTrimLoopsCorrectlyOriented();
+
+    struct Case {
+        char const* name;
+        long (*write)(QxSpxIgesCreator&, QxSpxObject const*);
+    };
+    Case const cases[] = {
+        {"exporter operation",
+         [](QxSpxIgesCreator& c, QxSpxObject const* o) {
+             return c.WriteTrimmedSurface(static_cast<QxSpxTrimmedSurface const*>(o));
+         }},
+        {"object dispatch",
+         [](QxSpxIgesCreator& c, QxSpxObject const* o) {
+             unsigned int de = 0;
+             return c.WriteObject(o, 0, 0, de);
+         }},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(1001, c.write(creator, plate.get()));
+        EXPECT_EQ("", Types(file));
+        EXPECT_EQ(1u, creator.GetCurrentDE());
+        EXPECT_EQ(0.0, creator.GetExtent().xmax);
+    }
+    // The next object starts where the refused one did.
+    QxSpxPoint point(P(1, 2, 3));
+    ASSERT_EQ(1000, creator.WritePoint(&point));
+    EXPECT_EQ("116/0", Types(file));
+    EXPECT_EQ("116,1r,2r,3r", Params(file, 1));
+}
+
+TEST_F(IgesWriteWhole, SplineWithAFullMultiplicityKnotIsWrittenInPieces)
+{
+    // The reader accepts such knots; the writer cuts the curve at the corner
+    // and keeps each arc exactly.
+    QxStdAutoPtr<QxSpxCURVE> spline(NewCorneredSpline());
+    unsigned int de = 0;
+    ASSERT_EQ(1000, creator.WriteCurve(spline.get(), false, 0, 0, de));
+    EXPECT_EQ("126/0 126/0 102/0", Types(file));
+    EXPECT_EQ("126,2,2,0,0,1,0,0r,0r,0r,1r,1r,1r,1r,1r,1r,0r,0r,0r,1r,1r,0r,2r,0r,0r,0r,1r,0r,0r,0r",
+              Params(file, 1));
+    EXPECT_EQ("126,2,2,0,0,1,0,1r,1r,1r,2r,2r,2r,1r,1r,1r,2r,0r,0r,3r,1r,0r,4r,0r,0r,1r,2r,0r,0r,0r",
+              Params(file, 3));
+    EXPECT_EQ("102,2,1,3", Params(file, 5));
+}
+
+} // namespace
