@@ -165,6 +165,17 @@ public:
     friend class QxSpxIgesCreatorGeometryProbe;
     // --- end IGW2 ---
 
+    // Exact IGES forms of surfaces whose parameters the reader gives back
+    // unchanged, so that parameter-space trims written with them stay valid.
+    // A curve written with its own parameter (a line, an arc, or one B-spline).
+    long WriteCurveOwnParameter(QxSpxCurve const* c, unsigned int sub, unsigned int use, unsigned int& de);
+    long WriteSurfaceOfRevolution(QxSpxSurfaceOfRevolution const* s, unsigned int sub, unsigned int use,
+                                  unsigned int& de);
+    long WriteTabulatedCylinder(QxSpxTabulatedCylinder const* s, unsigned int sub, unsigned int use,
+                                unsigned int& de);
+    // The surface is written in a form whose parameters are its own.
+    bool WritesOwnParameters(QxSpxSurface const* s) const;
+
     // --- IGW3 ---
     // Faces written by the shell writer, by face index and orientation: a face
     // used both ways gets one entity per orientation, since each entity carries

@@ -688,11 +688,141 @@ long QxSpxIgesCreator::WriteSurfaceNurbs(QxSpxSurface const* s, unsigned sub, un
     return 1000;
 }
 
+// ===========================================================================
+// Surfaces of revolution and tabulated cylinders in their exact forms
+// ===========================================================================
+
+long QxSpxIgesCreator::WriteCurveOwnParameter(QxSpxCurve const* c, unsigned sub, unsigned use, unsigned& de)
+{
+    if (!c)
+        return QX_IGESW_FAIL(1007);
+    int const minor = c->GetMinorType();
+    if (minor == 1) {
+        point start, end;
+        QX_IGESW_CHECK(c->GetEndPoints(start, end));
+        QX_IGESW_CHECK(WriteStraight(start, end, sub, use, c->GetFirstAttribute(), de));
+        return 1000;
+    }
+    if (minor == 2) {
+        if (QxSpxCircle const* circle = dynamic_cast<QxSpxCircle const*>(c)) {
+            QX_IGESW_CHECK(WriteCircle(circle, sub, use, de));
+            return 1000;
+        }
+    }
+    QxSpxStack workspace;
+    curve* nurbs = nullptr;
+    QX_IGESW_CHECK(c->MakeSingleNurbs(workspace(), QxSpxCurveNurbsOwnParameter, GetTolerance3D(), nurbs));
+    QX_IGESW_CHECK(WriteCurve(nurbs, sub, use, c->GetFirstAttribute(), de));
+    return 1000;
+}
+
+bool QxSpxIgesCreator::WritesOwnParameters(QxSpxSurface const* s) const
+{
+    if (!s)
+        return false;
+    switch (s->GetMinorType()) {
+    case 7:
+        return dynamic_cast<QxSpxSurfaceOfRevolution const*>(s) != nullptr;
+    case 8:
+        if (QxSpxTabulatedCylinder const* t = dynamic_cast<QxSpxTabulatedCylinder const*>(s)) {
+            double u0 = 0.0, u1 = 0.0, v0 = 0.0, v1 = 0.0;
+            return t->GetParameterRange(u0, u1, v0, v1) == 1000 && v0 == 0.0 && v1 == 1.0;
+        }
+        return false;
+    case 13:
+        // An offset surface's parameters are its base surface's.
+        return offsetSurfaceWriting;
+    default:
+        return s->NurbsParameterizationCorrect();
+    }
+}
+
+long QxSpxIgesCreator::WriteSurfaceOfRevolution(QxSpxSurfaceOfRevolution const* s, unsigned sub, unsigned use,
+                                                unsigned& de)
+{
+    if (!s || !s->GetGeneratrix())
+        return QX_IGESW_FAIL(1007);
+    // The axis runs from the axis point along the axis direction, as the
+    // reader takes it back from the line's end points.
+    point const& from = s->GetAxisPoint();
+    point const& along = s->GetAxisDirection();
+    unsigned axisDE = 0;
+    QX_IGESW_CHECK(WriteStraight(from, QxMakePoint(from.x + along.x, from.y + along.y, from.z + along.z), 1, use,
+                                 nullptr, axisDE));
+    unsigned generatrixDE = 0;
+    QX_IGESW_CHECK(WriteCurveOwnParameter(s->GetGeneratrix(), 1, use, generatrixDE));
+
+    // The turned generatrix reaches beyond its own points.
+    minmaxbox box;
+    QX_IGESW_CHECK(s->GetMinMaxBox(box));
+    AccumlateBoxes(extent, box);
+
+    QxSpxAttribute const* attributes = s->GetFirstAttribute();
+    QxIgesWritingAid aid(igesFile, templateEntry, 120, 0, sub, use, nextDE);
+    QX_IGESW_CHECK(WriteDirectoryAttributes(attributes, aid.GetDirectory()));
+    QX_IGESW_CHECK(aid.AddInteger(120));
+    QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(axisDE)));
+    QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(generatrixDE)));
+    QX_IGESW_CHECK(aid.AddReal(s->GetStartAngle()));
+    QX_IGESW_CHECK(aid.AddReal(s->GetEndAngle()));
+    QX_IGESW_CHECK(WritePropertyAttributes(attributes, aid));
+    QX_IGESW_CHECK(aid.WriteData(de));
+    return 1000;
+}
+
+long QxSpxIgesCreator::WriteTabulatedCylinder(QxSpxTabulatedCylinder const* s, unsigned sub, unsigned use,
+                                              unsigned& de)
+{
+    if (!s || !s->GetDirectrix())
+        return QX_IGESW_FAIL(1007);
+    // The generatrix ends where the directrix's start point is carried by the
+    // direction: the reader's v then runs from 0 to 1 again.
+    point start, end;
+    QX_IGESW_CHECK(s->GetDirectrix()->GetEndPoints(start, end));
+    point const& d = s->GetDirection();
+    point const tip = QxMakePoint(start.x + d.x, start.y + d.y, start.z + d.z);
+    unsigned directrixDE = 0;
+    QX_IGESW_CHECK(WriteCurveOwnParameter(s->GetDirectrix(), 1, use, directrixDE));
+    // The directrix widened the extent; its copy at the far end does too.
+    minmaxbox box;
+    QX_IGESW_CHECK(s->GetDirectrix()->GetMinMaxBox(box));
+    box.xmin += d.x;
+    box.xmax += d.x;
+    box.ymin += d.y;
+    box.ymax += d.y;
+    box.zmin += d.z;
+    box.zmax += d.z;
+    AccumlateBoxes(extent, box);
+
+    QxSpxAttribute const* attributes = s->GetFirstAttribute();
+    QxIgesWritingAid aid(igesFile, templateEntry, 122, 0, sub, use, nextDE);
+    QX_IGESW_CHECK(WriteDirectoryAttributes(attributes, aid.GetDirectory()));
+    QX_IGESW_CHECK(aid.AddInteger(122));
+    QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(directrixDE)));
+    QX_IGESW_CHECK(my_AddPoint(aid, tip));
+    QX_IGESW_CHECK(WritePropertyAttributes(attributes, aid));
+    QX_IGESW_CHECK(aid.WriteData(de));
+    return 1000;
+}
+
 long QxSpxIgesCreator::WriteSurface(QxSpxSurface const* s, unsigned sub, unsigned use, unsigned& de)
 {
     if (!s)
         return QX_IGESW_FAIL(1007);
     int minor = s->GetMinorType();
+    // Where IGES has the exact form, the surface keeps its own parameters.
+    if (minor == 7 || minor == 8) {
+        if (WritesOwnParameters(s)) {
+            if (QxSpxSurfaceOfRevolution const* revolved = dynamic_cast<QxSpxSurfaceOfRevolution const*>(s)) {
+                QX_IGESW_CHECK(WriteSurfaceOfRevolution(revolved, sub, use, de));
+                return 1000;
+            }
+            if (QxSpxTabulatedCylinder const* tabulated = dynamic_cast<QxSpxTabulatedCylinder const*>(s)) {
+                QX_IGESW_CHECK(WriteTabulatedCylinder(tabulated, sub, use, de));
+                return 1000;
+            }
+        }
+    }
     if (offsetSurfaceWriting && minor == 13) {
         QxSpxOffsetSurface const* offset = dynamic_cast<QxSpxOffsetSurface const*>(s);
         if (offset) {

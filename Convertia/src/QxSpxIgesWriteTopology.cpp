@@ -52,7 +52,7 @@ long QxSpxIgesCreator::Write143(QxSpxTrimmedSurface const* trimmedSurface, unsig
     unsigned int surfaceDE = 0;
     QX_IGESW_CHECK(WriteSurface(trimmedSurface->GetSurface(), 1, use, surfaceDE));
     bool withParameterCurves =
-        trimmedSurface->IsParamaterSpaceCorrect() && trimmedSurface->HasParameterSpaceLoops();
+        WritesOwnParameters(trimmedSurface->GetSurface()) && trimmedSurface->HasParameterSpaceLoops();
 
     QxStdVector<QxSpxTrimLoop*> const& loops = trimmedSurface->GetTrimLoops();
     QxStdVector<unsigned int> boundaries;
@@ -130,10 +130,11 @@ long QxSpxIgesCreator::Write144(QxSpxTrimmedSurface const* trimmedSurface, unsig
         return QX_IGESW_FAIL(1001);
     unsigned int surfaceDE = 0;
     QX_IGESW_CHECK(WriteSurface(trimmedSurface->GetSurface(), 1, use, surfaceDE));
-    // An offset surface's parameters are its base surface's, so its
-    // parameter-space loops stay usable whatever its own check says.
-    bool parameterSpaceUsable =
-        trimmedSurface->IsParamaterSpaceCorrect() || trimmedSurface->GetSurface()->GetMinorType() == 13;
+    // The parameter-space loops stay usable whenever the surface is written
+    // with its own parameters, as an offset surface is (its base surface's).
+    bool parameterSpaceUsable = trimmedSurface->IsParamaterSpaceCorrect() ||
+                                trimmedSurface->GetSurface()->GetMinorType() == 13 ||
+                                WritesOwnParameters(trimmedSurface->GetSurface());
 
     QxStdVector<QxSpxTrimLoop*> const& loops = trimmedSurface->GetTrimLoops();
     QxStdVector<unsigned int> curves;

@@ -816,22 +816,32 @@ TEST(QxSpxIgesWriteGeometry, EllipticConeIsABSplineInsideAShell)
     EXPECT_EQ(conversion == 1000 ? Types({128}) : Types({}), out.Entities());
 }
 
-TEST(QxSpxIgesWriteGeometry, SurfaceOfRevolutionIsABSplineSurfaceEvenInsideAShell)
+// A surface of revolution keeps its exact form, and with it its parameters
+// (the generatrix's and the angle in radians), inside and outside shells.
+TEST(QxSpxIgesWriteGeometry, SurfaceOfRevolutionKeepsItsExactForm)
 {
     QxSpxStraight generatrix(P(1, 0, 0), P(2, 0, 3));
     QxSpxSurfaceOfRevolution revolved;
     ASSERT_EQ(1000, revolved.Create(P(0, 0, 0), P(0, 0, 1), &generatrix, 0.0, s_pi));
     revolved.AddAttribute(new QxSpxColor(100.0, 100.0, 100.0));
-    Output out;
-    QxSpxIgesCreatorGeometryProbe::SetInsideShell(out.creator, true);
-    unsigned de = 0;
-    ASSERT_EQ(1000, out.creator.WriteSurface(&revolved, 1, 0, de));
-    EXPECT_EQ(Types({128}), out.Entities());
-    EXPECT_EQ(8, out.Entry(1).colorNumber);
-    EXPECT_EQ(1, out.Entry(1).subordinateEntitySwitch);
-    minmaxbox const& extent = out.creator.GetExtent();
-    EXPECT_GE(extent.xmax, 2.0 - 1e-9);
-    EXPECT_GE(extent.zmax, 3.0 - 1e-9);
+    for (bool insideShell : {false, true}) {
+        SCOPED_TRACE(insideShell);
+        Output out;
+        QxSpxIgesCreatorGeometryProbe::SetInsideShell(out.creator, insideShell);
+        unsigned de = 0;
+        ASSERT_EQ(1000, out.creator.WriteSurface(&revolved, 1, 0, de));
+        EXPECT_EQ(Types({110, 110, 120}), out.Entities());
+        EXPECT_EQ(5u, de);
+        EXPECT_EQ(8, out.Entry(5).colorNumber);
+        EXPECT_EQ(1, out.Entry(5).subordinateEntitySwitch);
+        EXPECT_EQ(0, out.Entry(3).colorNumber) << "the generatrix does not carry the surface's colour";
+        // The half turn reaches x = -2 and y = 2: the extent holds the surface.
+        minmaxbox const& extent = out.creator.GetExtent();
+        EXPECT_GE(extent.xmax, 2.0 - 1e-9);
+        EXPECT_LE(extent.xmin, -2.0 + 1e-9);
+        EXPECT_GE(extent.ymax, 2.0 - 1e-9);
+        EXPECT_GE(extent.zmax, 3.0 - 1e-9);
+    }
 }
 
 // The extent grows by the size of the offset whatever its sign.

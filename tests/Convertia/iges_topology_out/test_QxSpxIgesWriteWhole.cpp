@@ -5,6 +5,7 @@
 #include "QxSpxIgesWrite.h"
 
 #include "IgesTopologyFixtures.h"
+#include "support/IgesRewrite.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,15 @@ protected:
         for (int i = 0; i < 9; ++i)
             knots[i] = k[i];
         return new QxSpxCURVE(c, workspace());
+    }
+
+    // What a reader makes of the file model written so far.
+    void ReadBack(igesrewrite::Collector& into)
+    {
+        EXPECT_EQ(1000, creator.Postlude());
+        std::string text;
+        ASSERT_EQ(1000, igesroundtrip::Write(file, text));
+        ASSERT_EQ(1000, igesrewrite::ReadText(text, into));
     }
 
     QxSpxStack workspace;
@@ -97,6 +107,43 @@ TEST_F(IgesWriteWhole, SplineWithAFullMultiplicityKnotIsWrittenInPieces)
     EXPECT_EQ("126,2,2,0,0,1,0,1r,1r,1r,2r,2r,2r,1r,1r,1r,2r,0r,0r,3r,1r,0r,4r,0r,0r,1r,2r,0r,0r,0r",
               Params(file, 3));
     EXPECT_EQ("102,2,1,3", Params(file, 5));
+}
+
+TEST_F(IgesWriteWhole, ExactSurfacesKeepTheirParametersAndTheirTrims)
+{
+    // Each surface is trimmed by a parameter-space square inside its range;
+    // the trimmed surface read back evaluates where the original does.
+    QxStdAutoPtr<QxSpxCURVE> spline(NewCorneredSpline());
+    QxStdAutoPtr<QxSpxCurve> slanted(new QxSpxStraight(P(1, 0, 0), P(2, 0, 1)));
+    QxSpxSurfaceOfRevolution* revolved = new QxSpxSurfaceOfRevolution;
+    ASSERT_EQ(1000, revolved->Create(P(0, 0, 0), P(0, 0, 1), slanted.get(), 0.0, 1.5707963267948966));
+    QxSpxTabulatedCylinder* tabulated = new QxSpxTabulatedCylinder;
+    ASSERT_EQ(1000, tabulated->CreateVector(spline.get(), P(0, 0, 3), 0.0, 1.0));
+    struct Case {
+        char const* entity;
+        QxSpxSurface* surface;
+    };
+    Case const cases[] = {{"120/0", revolved}, {"122/0", tabulated}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.entity);
+        double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+        ASSERT_EQ(1000, c.surface->GetParameterRange(u0, u1, v0, v1));
+        double const du = (u1 - u0) / 4, dv = (v1 - v0) / 4;
+        QxStdAutoPtr<QxSpxTrimmedSurface> face(new QxSpxTrimmedSurface(c.surface, true));
+        ASSERT_EQ(1000, face->AddOuterTrimLoop(
+                            new QxSpxTrimLoop(nullptr, NewRectangle(u0 + du, u1 - du, v0 + dv, v1 - dv), 1, true), true));
+        ASSERT_EQ(1000, creator.WriteTrimmedSurface(face.get()));
+        EXPECT_NE(std::string::npos, Types(file).find(c.entity)) << Types(file);
+        igesrewrite::Collector back;
+        ReadBack(back);
+        ASSERT_EQ(1u, back.counts.trimmedSurfaces);
+        QxSpxTrimmedSurface const* read = static_cast<QxSpxTrimmedSurface const*>(back.flat.back().get());
+        igesrewrite::Comparison compare(1e-9);
+        compare.Trimmed(face.get(), read, "face");
+        EXPECT_EQ(std::vector<std::string>(), compare.problems);
+        file.RemoveEntitiesFrom(1);
+        creator.SetCurrentDE(1);
+    }
 }
 
 } // namespace
