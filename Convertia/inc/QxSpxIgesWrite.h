@@ -175,6 +175,9 @@ public:
                                 unsigned int& de);
     // The surface is written in a form whose parameters are its own.
     bool WritesOwnParameters(QxSpxSurface const* s) const;
+    // A face's surface reads back with the parameters its edge uses' curves
+    // are given in (an analytic surface inside a shell does not).
+    bool FaceKeepsParameters(QxSpxSurface const* s) const;
 
     // --- IGW3 ---
     // Faces written by the shell writer, by face index and orientation: a face
@@ -211,6 +214,9 @@ private:
     long WriteCollection(QxStdVector<unsigned int> const& members, unsigned int sub, unsigned int use,
                          QxSpxAttribute const* attributes, unsigned int& de);
     QxStdMap<QxSpxFaceUse, unsigned int> faceUseDEs;
+    // Set by the face writer while the loops it writes may carry the
+    // parameter-space curves of their edge uses.
+    bool loopParameterCurves = false;
     // Assemblies whose members are being written: an assembly reached again
     // through its own members would never finish.
     QxStdSet<QxSpxAssembly const*> assembliesInProgress;

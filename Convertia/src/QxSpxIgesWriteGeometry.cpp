@@ -737,6 +737,23 @@ bool QxSpxIgesCreator::WritesOwnParameters(QxSpxSurface const* s) const
     }
 }
 
+bool QxSpxIgesCreator::FaceKeepsParameters(QxSpxSurface const* s) const
+{
+    if (!s)
+        return false;
+    switch (s->GetMinorType()) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 14:
+        return false;
+    default:
+        return WritesOwnParameters(s);
+    }
+}
+
 long QxSpxIgesCreator::WriteSurfaceOfRevolution(QxSpxSurfaceOfRevolution const* s, unsigned sub, unsigned use,
                                                 unsigned& de)
 {

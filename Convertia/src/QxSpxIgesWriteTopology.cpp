@@ -287,17 +287,36 @@ long QxSpxIgesCreator::WriteLoop(QxSpxSolidComponents const& store, unsigned int
         if (!use || use->p_index >= (use->p_is_edge ? store.GetNumberEdges() : store.GetNumberVertices()))
             return QX_IGESW_FAIL(1006);
     }
+    // The uses' parameter-space curves go with the loop when the face's
+    // surface reads back with their parameters; a reader need not recompute them.
+    bool const withCurves = loopParameterCurves && sense;
+    QxStdVector<unsigned int> curveDEs;
+    if (withCurves) {
+        for (std::uint32_t k = 0; k < count; ++k) {
+            QxStdVector<QxSpxCurve*> const& curves = uses[k]->p_parameter_curves;
+            for (std::uint32_t c = 0; c < curves.size(); ++c) {
+                unsigned int curveDE = 0;
+                QX_IGESW_CHECK(WriteCurve(curves[c], false, 1, 5, curveDE));
+                QX_IGESW_CHECK(QxIgesAppendDE(curveDEs, curveDE));
+            }
+        }
+    }
     QxIgesWritingAid aid(igesFile, templateEntry, 508, 1, 1, 0, nextDE);
     QX_IGESW_CHECK(aid.AddInteger(508));
     QX_IGESW_CHECK(QxIgesWriteCount(aid, count));
+    std::uint32_t written = 0;
     for (std::uint32_t k = 0; k < count; ++k) {
         QxSpxSolidEdgeUse const* use = uses[sense ? k : count - 1 - k];
         QX_IGESW_CHECK(aid.AddInteger(use->p_is_edge ? 0 : 1));
         QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(use->p_is_edge ? edgeListDE : vertexListDE)));
         QX_IGESW_CHECK(QxIgesWriteCount(aid, static_cast<std::uint64_t>(use->p_index) + 1));
         QX_IGESW_CHECK(aid.AddLogical(sense ? use->p_sense : !use->p_sense));
-        // Parameter-space curves of the uses are not written.
-        QX_IGESW_CHECK(aid.AddInteger(0));
+        std::uint32_t const curves = withCurves ? use->p_parameter_curves.size() : 0;
+        QX_IGESW_CHECK(QxIgesWriteCount(aid, curves));
+        for (std::uint32_t c = 0; c < curves; ++c, ++written) {
+            QX_IGESW_CHECK(aid.AddLogical(false));
+            QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(curveDEs[written])));
+        }
     }
     QX_IGESW_CHECK(aid.WriteData(de));
     return 1000;
@@ -317,6 +336,8 @@ long QxSpxIgesCreator::WriteFace(QxSpxSolidComponents const& store, unsigned int
         QX_IGESW_CHECK(WriteSurface(inverted.get(), 1, 0, surfaceDE));
     }
 
+    TemporaryValue restore(loopParameterCurves);
+    loopParameterCurves = FaceKeepsParameters(face->p_surface);
     QxStdVector<std::uint32_t> const& loopIndexes = face->p_loops;
     QxStdVector<unsigned int> loops;
     for (std::uint32_t const* l = loopIndexes.begin(); l != loopIndexes.end(); ++l) {

@@ -146,4 +146,60 @@ TEST_F(IgesWriteWhole, ExactSurfacesKeepTheirParametersAndTheirTrims)
     }
 }
 
+TEST_F(IgesWriteWhole, FaceLoopsKeepTheParameterSpaceCurvesOfTheirEdgeUses)
+{
+    // The square [0, 4]^2 on the patch S(u, v) = (4u, 4v, 0); each edge use
+    // carries its side of the unit parameter square.
+    QxSpxSolidComponents store;
+    double const corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (auto const& c : corners) {
+        std::uint32_t vertex = 0;
+        ASSERT_EQ(1000, store.AddVertex(P(4 * c[0], 4 * c[1], 0), vertex));
+    }
+    std::uint32_t loop = 0;
+    ASSERT_EQ(1000, store.AddLoop(loop));
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        std::uint32_t edge = 0;
+        bool forward = false;
+        ASSERT_EQ(1000, store.FindOrAddStraightEdge(k, (k + 1) % 4, 0.001, edge, forward));
+        QxStdVector<QxSpxCurve*> side;
+        side.push_back(new QxSpxStraight(P(corners[k][0], corners[k][1], 0),
+                                         P(corners[(k + 1) % 4][0], corners[(k + 1) % 4][1], 0)));
+        ASSERT_EQ(1000, QxFOIsOkay(side));
+        ASSERT_EQ(1000, store.AddLoopEdge(loop, true, edge, forward, side, true));
+    }
+    std::uint32_t face = 0;
+    ASSERT_EQ(1000, store.AddNewFace(NewPatch(workspace()), true, true, Indices({loop}), 0.001, face));
+    QxStdVector<QxSpxShell*> shells;
+    shells.push_back(NewShell(store, {{face, true}}));
+    ASSERT_EQ(1000, QxFOIsOkay(shells));
+    QxStdAutoPtr<QxSpxBrep> sheet(new QxSpxBrep(store));
+    ASSERT_EQ(1000, sheet->CreateOpenShell(shells, false));
+
+    ASSERT_EQ(1000, creator.WriteBrep(sheet.get()));
+    std::vector<unsigned int> const loops = DEsOfType(file, 508);
+    ASSERT_EQ(1u, loops.size());
+    std::string const params = Params(file, loops[0]);
+    std::vector<unsigned int> const lines = DEsOfType(file, 110);
+    ASSERT_EQ(8u, lines.size()) << "four edges and four parameter-space sides";
+    // Vertex list 1, edges 3 to 9, edge list 11, the patch 13, the sides 15 to 21; each
+    // use: edge, list, index, sense, K = 1, not isoparametric, its side.
+    EXPECT_EQ("508,4,0,11,1,1,1,0,15,0,11,2,1,1,0,17,0,11,3,1,1,0,19,0,11,4,1,1,0,21", params);
+    for (std::size_t k = 4; k < 8; ++k)
+        EXPECT_EQ(5, Entry(file, lines[k]).entityUseFlag);
+
+    igesrewrite::Collector back;
+    ReadBack(back);
+    ASSERT_EQ(1u, back.counts.breps);
+    ASSERT_EQ(1u, back.flat.size());
+    QxSpxTrimmedSurface const* read = static_cast<QxSpxTrimmedSurface const*>(back.flat[0].get());
+    ASSERT_EQ(1u, read->GetTrimLoops().size());
+    QxSpxCurve const* parameterSpace = read->GetTrimLoops()[0]->GetParameterSpaceLoop();
+    ASSERT_NE(nullptr, parameterSpace);
+    point start, end;
+    ASSERT_EQ(1000, parameterSpace->GetEndPoints(start, end));
+    neutral_test::ExpectPoint(P(0, 0, 0), start);
+    neutral_test::ExpectPoint(P(0, 0, 0), end);
+}
+
 } // namespace
