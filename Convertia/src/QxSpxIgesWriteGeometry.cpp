@@ -488,15 +488,33 @@ long QxSpxIgesCreator::WritePlane(QxCoordinateSystem const& system, unsigned sub
 namespace {
 
 // The location point and the axis of an analytic surface serve only the
-// surface that points to them: subordinate, without attributes. A failure is
+// surface that points to them: subordinate, without attributes. When the
+// reader would derive other x and y axes from the plain form than the
+// surface has (and so other parameters), a reference direction (the x axis)
+// is written too and the entity takes the parametrised form 1. A failure is
 // handed on unreported, for the surface writer's check to report.
-long my_WritePlacement(QxSpxIgesCreator& creator, point const& location, point const& axis, unsigned use,
-                       unsigned& locationDE, unsigned& axisDE)
+long my_WritePlacement(QxSpxIgesCreator& creator, QxCoordinateSystem const& system, point const& axis,
+                       bool withReference, unsigned use, unsigned& locationDE, unsigned& axisDE, unsigned& referenceDE)
 {
-    long status = creator.WritePoint(location, 1, use, nullptr, locationDE);
-    if (status != 1000)
-        return status;
-    return creator.WriteVector(axis, 1, use, axisDE);
+    long status = creator.WritePoint(system.GetOrigin(), 1, use, nullptr, locationDE);
+    if (status == 1000)
+        status = creator.WriteVector(axis, 1, use, axisDE);
+    if (status == 1000 && withReference)
+        status = creator.WriteVector(system.GetXAxis(), 1, use, referenceDE);
+    return status;
+}
+
+bool my_SameDirection(point const& a, point const& b)
+{
+    return std::fabs(a.x - b.x) <= 1e-12 && std::fabs(a.y - b.y) <= 1e-12 && std::fabs(a.z - b.z) <= 1e-12;
+}
+
+// The plain form gives back the surface's own axes when the reader's surface
+// made from it (probe, set up as the reader sets it up) has them.
+bool my_PlainFormKeepsAxes(long probeStatus, QxCoordinateSystem const& probe, QxCoordinateSystem const& system)
+{
+    return probeStatus == 1000 && my_SameDirection(probe.GetXAxis(), system.GetXAxis()) &&
+           my_SameDirection(probe.GetZAxis(), system.GetZAxis());
 }
 
 } // namespace
@@ -510,15 +528,22 @@ long QxSpxIgesCreator::WritePlane190(QxSpxPlane const* plane, bool sameSense, un
     point direction = system.GetZAxis();
     if (!sameSense)
         direction = QxMakePoint(-direction.x, -direction.y, -direction.z);
-    unsigned location = 0, normal = 0;
-    QX_IGESW_CHECK(my_WritePlacement(*this, system.GetOrigin(), direction, use, location, normal));
+    // An inverted plane reads back as the plane of the negated normal; only
+    // the plane used as such is held to its own axes.
+    QxSpxPlane probe;
+    bool const reference = sameSense && !my_PlainFormKeepsAxes(probe.SetPlane(system.GetOrigin(), direction),
+                                                               probe.GetSystem(), system);
+    unsigned location = 0, normal = 0, referenceDE = 0;
+    QX_IGESW_CHECK(my_WritePlacement(*this, system, direction, reference, use, location, normal, referenceDE));
 
     QxSpxAttribute const* attributes = plane->GetFirstAttribute();
-    QxIgesWritingAid aid(igesFile, templateEntry, 190, 0, sub, use, nextDE);
+    QxIgesWritingAid aid(igesFile, templateEntry, 190, reference ? 1 : 0, sub, use, nextDE);
     QX_IGESW_CHECK(WriteDirectoryAttributes(attributes, aid.GetDirectory()));
     QX_IGESW_CHECK(aid.AddInteger(190));
     QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(location)));
     QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(normal)));
+    if (reference)
+        QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(referenceDE)));
     QX_IGESW_CHECK(WritePropertyAttributes(attributes, aid));
     QX_IGESW_CHECK(aid.WriteData(de));
     return 1000;
@@ -534,16 +559,22 @@ long QxSpxIgesCreator::WriteCylinder(QxSpxCylinder const* cylinder, unsigned sub
         return 1000;
     }
     QxCoordinateSystem const& system = cylinder->GetSystem();
-    unsigned location = 0, axis = 0;
-    QX_IGESW_CHECK(my_WritePlacement(*this, system.GetOrigin(), system.GetZAxis(), use, location, axis));
+    QxSpxCylinder probe;
+    bool const reference = !my_PlainFormKeepsAxes(
+        probe.SetCylinder(system.GetOrigin(), system.GetZAxis(), cylinder->GetRadius()), probe.GetSystem(), system);
+    unsigned location = 0, axis = 0, referenceDE = 0;
+    QX_IGESW_CHECK(
+        my_WritePlacement(*this, system, system.GetZAxis(), reference, use, location, axis, referenceDE));
 
     QxSpxAttribute const* attributes = cylinder->GetFirstAttribute();
-    QxIgesWritingAid aid(igesFile, templateEntry, 192, 0, sub, use, nextDE);
+    QxIgesWritingAid aid(igesFile, templateEntry, 192, reference ? 1 : 0, sub, use, nextDE);
     QX_IGESW_CHECK(WriteDirectoryAttributes(attributes, aid.GetDirectory()));
     QX_IGESW_CHECK(aid.AddInteger(192));
     QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(location)));
     QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(axis)));
     QX_IGESW_CHECK(aid.AddReal(cylinder->GetRadius()));
+    if (reference)
+        QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(referenceDE)));
     QX_IGESW_CHECK(WritePropertyAttributes(attributes, aid));
     QX_IGESW_CHECK(aid.WriteData(de));
     return 1000;
@@ -560,17 +591,24 @@ long QxSpxIgesCreator::WriteCone(QxSpxCone const* cone, unsigned sub, unsigned u
         return 1000;
     }
     QxCoordinateSystem const& system = cone->GetSystem();
-    unsigned location = 0, axis = 0;
-    QX_IGESW_CHECK(my_WritePlacement(*this, system.GetOrigin(), system.GetZAxis(), use, location, axis));
+    QxSpxCone probe;
+    bool const reference = !my_PlainFormKeepsAxes(
+        probe.SetCone(system.GetOrigin(), system.GetZAxis(), cone->GetRadius(), semiAngle), probe.GetSystem(),
+        system);
+    unsigned location = 0, axis = 0, referenceDE = 0;
+    QX_IGESW_CHECK(
+        my_WritePlacement(*this, system, system.GetZAxis(), reference, use, location, axis, referenceDE));
 
     QxSpxAttribute const* attributes = cone->GetFirstAttribute();
-    QxIgesWritingAid aid(igesFile, templateEntry, 194, 0, sub, use, nextDE);
+    QxIgesWritingAid aid(igesFile, templateEntry, 194, reference ? 1 : 0, sub, use, nextDE);
     QX_IGESW_CHECK(WriteDirectoryAttributes(attributes, aid.GetDirectory()));
     QX_IGESW_CHECK(aid.AddInteger(194));
     QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(location)));
     QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(axis)));
     QX_IGESW_CHECK(aid.AddReal(cone->GetRadius()));
     QX_IGESW_CHECK(aid.AddReal(QxRadiansToDegrees(semiAngle)));
+    if (reference)
+        QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(referenceDE)));
     QX_IGESW_CHECK(WritePropertyAttributes(attributes, aid));
     QX_IGESW_CHECK(aid.WriteData(de));
     return 1000;
@@ -580,15 +618,27 @@ long QxSpxIgesCreator::WriteSphere(QxSpxSphere const* sphere, unsigned sub, unsi
 {
     if (!sphere)
         return QX_IGESW_FAIL(1007);
+    QxCoordinateSystem const& system = sphere->GetSystem();
+    QxSpxSphere probe;
+    bool const reference =
+        !my_PlainFormKeepsAxes(probe.SetSphere(system.GetOrigin(), sphere->GetRadius()), probe.GetSystem(), system);
     unsigned centre = 0;
-    QX_IGESW_CHECK(WritePoint(sphere->GetSystem().GetOrigin(), 1, use, nullptr, centre));
+    if (!reference)
+        QX_IGESW_CHECK(WritePoint(system.GetOrigin(), 1, use, nullptr, centre));
+    unsigned axis = 0, referenceDE = 0;
+    if (reference)
+        QX_IGESW_CHECK(my_WritePlacement(*this, system, system.GetZAxis(), true, use, centre, axis, referenceDE));
 
     QxSpxAttribute const* attributes = sphere->GetFirstAttribute();
-    QxIgesWritingAid aid(igesFile, templateEntry, 196, 0, sub, use, nextDE);
+    QxIgesWritingAid aid(igesFile, templateEntry, 196, reference ? 1 : 0, sub, use, nextDE);
     QX_IGESW_CHECK(WriteDirectoryAttributes(attributes, aid.GetDirectory()));
     QX_IGESW_CHECK(aid.AddInteger(196));
     QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(centre)));
     QX_IGESW_CHECK(aid.AddReal(sphere->GetRadius()));
+    if (reference) {
+        QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(axis)));
+        QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(referenceDE)));
+    }
     QX_IGESW_CHECK(WritePropertyAttributes(attributes, aid));
     QX_IGESW_CHECK(aid.WriteData(de));
     return 1000;
@@ -604,17 +654,22 @@ long QxSpxIgesCreator::WriteTorus(QxSpxTorus const* torus, unsigned sub, unsigne
         return 1000;
     }
     QxCoordinateSystem const& system = torus->GetSystem();
-    unsigned centre = 0, axis = 0;
-    QX_IGESW_CHECK(my_WritePlacement(*this, system.GetOrigin(), system.GetZAxis(), use, centre, axis));
+    point plainX, plainY;
+    long const plain = FindTwoPerpendicularVectors(system.GetZAxis(), plainX, plainY);
+    bool const reference = plain != 1000 || !my_SameDirection(plainX, system.GetXAxis());
+    unsigned centre = 0, axis = 0, referenceDE = 0;
+    QX_IGESW_CHECK(my_WritePlacement(*this, system, system.GetZAxis(), reference, use, centre, axis, referenceDE));
 
     QxSpxAttribute const* attributes = torus->GetFirstAttribute();
-    QxIgesWritingAid aid(igesFile, templateEntry, 198, 0, sub, use, nextDE);
+    QxIgesWritingAid aid(igesFile, templateEntry, 198, reference ? 1 : 0, sub, use, nextDE);
     QX_IGESW_CHECK(WriteDirectoryAttributes(attributes, aid.GetDirectory()));
     QX_IGESW_CHECK(aid.AddInteger(198));
     QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(centre)));
     QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(axis)));
     QX_IGESW_CHECK(aid.AddReal(torus->GetMajorRadius()));
     QX_IGESW_CHECK(aid.AddReal(torus->GetMinorRadius()));
+    if (reference)
+        QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(referenceDE)));
     QX_IGESW_CHECK(WritePropertyAttributes(attributes, aid));
     QX_IGESW_CHECK(aid.WriteData(de));
     return 1000;
