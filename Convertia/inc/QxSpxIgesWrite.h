@@ -180,9 +180,9 @@ public:
     bool FaceKeepsParameters(QxSpxSurface const* s) const;
 
     // --- IGW3 ---
-    // Faces written by the shell writer, by face index and orientation: a face
-    // used both ways gets one entity per orientation, since each entity carries
-    // its orientation in its surface and loops. Cleared with faceDEs.
+    // Faces written by the shell writer, by face index (with orientation
+    // true): each face is written once as it is and the shells state how
+    // they use it. Cleared with faceDEs.
     QxStdMap<QxSpxFaceUse, unsigned int> const& GetFaceUseDEs() const { return faceUseDEs; }
 
 private:
@@ -208,6 +208,18 @@ private:
         return status;
     }
     long WriteObjectNow(QxSpxObject const* object, unsigned int sub, unsigned int use, unsigned int& de);
+    // Objects read from one IGES entity reach the creator more than once when
+    // that entity is both independent and a subfigure member; such an
+    // object, known by its entity's DE, kind and box, is written once and its
+    // entity shared, as in the file it was read from.
+    struct SharedEntity {
+        unsigned int sourceDE;
+        int majorType;
+        minmaxbox box;
+        unsigned int de;
+    };
+    bool FindShared(QxSpxObject const* object, SharedEntity& key, bool& known) const;
+    QxStdVector<SharedEntity> sharedEntities;
     void ClearFaceDEs();
     // A reader collection: its written members under an unnamed definition
     // and one instance carrying the collection's attributes.

@@ -142,6 +142,9 @@ long QxSpxIgesCreator::DiscardPending(PendingMark const& mark)
     global.lineWeightGradations = mark.lineWeightGradations;
     global.maxLineWidth = mark.maxLineWidth;
     ClearFaceDEs();
+    if (QxFOIsOkay(sharedEntities) == 1000)
+        while (sharedEntities.size() != 0 && sharedEntities.back().de >= mark.firstDE)
+            sharedEntities.pop_back();
     // Vertex and edge lists written for the refused object are gone.
     if (lastVertexListDE >= mark.firstDE || lastEdgeListDE >= mark.firstDE) {
         lastComponents = QxSpxSolidComponents();

@@ -46,7 +46,9 @@ long my_AddPoint(QxIgesWritingAid& aid, point const& p)
 } // namespace
 
 // ===========================================================================
-// Exporter operations: each object becomes an independent geometry entity
+// Exporter operations: each object becomes an independent geometry entity;
+// neutral objects go through the object dispatch, which writes each whole
+// or not at all
 // ===========================================================================
 
 long QxSpxIgesCreator::WritePoint(point const* p)
@@ -81,7 +83,7 @@ long QxSpxIgesCreator::WritePoint(QxSpxPoint const* p)
     if (!p)
         return QX_IGESW_FAIL(1007);
     unsigned de = 0;
-    QX_IGESW_CHECK(Committed([&] { return WritePoint(p->GetPoint(), 0, 0, p->GetFirstAttribute(), de); }));
+    QX_IGESW_CHECK(WriteObject(p, 0, 0, de));
     return 1000;
 }
 
@@ -90,7 +92,7 @@ long QxSpxIgesCreator::WriteCoordinateSystem(QxSpxCoordinateSystem const* system
     if (!system)
         return QX_IGESW_FAIL(1007);
     unsigned de = 0;
-    QX_IGESW_CHECK(Committed([&] { return WriteCoordinateSystem(system, 0, 0, de); }));
+    QX_IGESW_CHECK(WriteObject(system, 0, 0, de));
     return 1000;
 }
 
@@ -99,7 +101,7 @@ long QxSpxIgesCreator::WriteCurve(QxSpxCurve const* c)
     if (!c)
         return QX_IGESW_FAIL(1007);
     unsigned de = 0;
-    QX_IGESW_CHECK(Committed([&] { return WriteCurve(c, false, 0, 0, de); }));
+    QX_IGESW_CHECK(WriteObject(c, 0, 0, de));
     return 1000;
 }
 
@@ -108,7 +110,7 @@ long QxSpxIgesCreator::WriteSurface(QxSpxSurface const* s)
     if (!s)
         return QX_IGESW_FAIL(1007);
     unsigned de = 0;
-    QX_IGESW_CHECK(Committed([&] { return WriteSurface(s, 0, 0, de); }));
+    QX_IGESW_CHECK(WriteObject(s, 0, 0, de));
     return 1000;
 }
 

@@ -15,7 +15,7 @@
 long QxSpxIgesCreator::WriteTrimmedSurface(QxSpxTrimmedSurface const* trimmedSurface)
 {
     unsigned int de = 0;
-    return Committed([&] { return WriteTrimmedSurface(trimmedSurface, 0, 0, de); });
+    return WriteObject(trimmedSurface, 0, 0, de);
 }
 
 long QxSpxIgesCreator::WriteTrimmedSurface(QxSpxTrimmedSurface const* trimmedSurface, unsigned int sub,
@@ -379,34 +379,42 @@ long QxSpxIgesCreator::WriteShell(QxSpxSolidComponents const& store, unsigned in
     TemporaryValue restore(insideShell);
     insideShell = true;
 
+    // Each face is written once as it is, with its own surface, loops and
+    // parameter-space curves; the shell states how it uses it (OF), as the
+    // reader takes it back. A face written reversed would read back on a
+    // reparameterised surface and without its parameter-space curves. A face
+    // on an inverted surface is the face on its base surface used the other
+    // way: written so, it reads back as it was.
     QxStdVector<QxSpxFaceUse> const& uses = shell->GetFaces();
     QxStdVector<unsigned int> faces;
+    QxStdVector<bool> orientations;
     for (QxSpxFaceUse const* u = uses.begin(); u != uses.end(); ++u) {
-        // Keyed by face and orientation: a face used both ways needs both
-        // entities, each carrying its own orientation.
-        auto const* known = faceUseDEs.find(*u);
+        QxSpxSolidFace const* face = store.GetFace(u->first);
+        if (!face)
+            return QX_IGESW_FAIL(1006);
+        bool const flip = face->p_surface && face->p_surface->GetMinorType() == 14;
+        QxSpxFaceUse const forward(u->first, true);
+        auto const* known = faceUseDEs.find(forward);
         unsigned int faceDE = 0;
         if (known != faceUseDEs.end()) {
             faceDE = known->second;
         } else {
-            QxSpxSolidFace const* face = store.GetFace(u->first);
-            if (!face)
-                return QX_IGESW_FAIL(1006);
-            QX_IGESW_CHECK(WriteFace(store, vertexListDE, edgeListDE, face, u->second, faceDE));
-            faceUseDEs[*u] = faceDE;
+            QX_IGESW_CHECK(WriteFace(store, vertexListDE, edgeListDE, face, !flip, faceDE));
+            faceUseDEs[forward] = faceDE;
             QX_IGESW_CHECK(QxFOIsOkay(faceUseDEs));
         }
         QX_IGESW_CHECK(QxIgesAppendDE(faces, faceDE));
+        orientations.push_back(flip ? !u->second : u->second);
+        QX_IGESW_CHECK(QxFOIsOkay(orientations));
     }
 
     QxIgesWritingAid aid(igesFile, templateEntry, 514, open ? 2 : 1, sub, use, nextDE);
     QX_IGESW_CHECK(WriteDirectoryAttributes(shell, aid.GetDirectory()));
     QX_IGESW_CHECK(aid.AddInteger(514));
     QX_IGESW_CHECK(QxIgesWriteCount(aid, faces.size()));
-    for (unsigned int const* f = faces.begin(); f != faces.end(); ++f) {
-        QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(*f)));
-        // Each face entity already carries its orientation.
-        QX_IGESW_CHECK(aid.AddLogical(true));
+    for (std::uint32_t k = 0; k < faces.size(); ++k) {
+        QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(faces[k])));
+        QX_IGESW_CHECK(aid.AddLogical(orientations[k]));
     }
     QX_IGESW_CHECK(WritePropertyAttributes(shell, aid));
     QX_IGESW_CHECK(aid.WriteData(de));
@@ -432,7 +440,7 @@ long QxSpxIgesCreator::WriteShell(QxSpxShell const* shell, unsigned int sub, uns
 long QxSpxIgesCreator::WriteBrep(QxSpxBrep const* brep)
 {
     unsigned int de = 0;
-    return Committed([&] { return WriteBrep(brep, 0, 0, de); });
+    return WriteObject(brep, 0, 0, de);
 }
 
 long QxSpxIgesCreator::WriteBrep(QxSpxBrep const* brep, unsigned int sub, unsigned int use, unsigned int& de)
@@ -517,7 +525,7 @@ long QxSpxIgesCreator::WriteNMTShell(QxSpxShell const* shell, bool orientation, 
 long QxSpxIgesCreator::WriteNMTBrep(QxSpxNMTBrep const* brep)
 {
     unsigned int de = 0;
-    return Committed([&] { return WriteNMTBrep(brep, 0, 0, de); });
+    return WriteObject(brep, 0, 0, de);
 }
 
 long QxSpxIgesCreator::WriteNMTBrep(QxSpxNMTBrep const* brep, unsigned int sub, unsigned int use, unsigned int& de)

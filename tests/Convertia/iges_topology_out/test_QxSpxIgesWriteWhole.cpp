@@ -202,4 +202,52 @@ TEST_F(IgesWriteWhole, FaceLoopsKeepTheParameterSpaceCurvesOfTheirEdgeUses)
     neutral_test::ExpectPoint(P(0, 0, 0), end);
 }
 
+// A point read from entity 45, which the file used both on its own and as
+// the member of a definition instanced twice.
+QxSpxPoint* NewReadPoint(double z)
+{
+    QxSpxPoint* p = new QxSpxPoint(1, 2, z);
+    p->AddAttribute(new QxSpxIdProperty(new QxGTIgesIdentifier(45)));
+    return p;
+}
+
+TEST_F(IgesWriteWhole, InstanceGraphIsWrittenAsRead)
+{
+    struct Case {
+        char const* name;
+        bool memberFirst;
+    };
+    for (Case const c : {Case{"independent entity first", false}, Case{"definition first", true}}) {
+        SCOPED_TRACE(c.name);
+        file.RemoveEntitiesFrom(1);
+        QxSpxIgesCreator writer(file, 0.001);
+        ASSERT_EQ(1000, writer.Prelude(QxStdString("graph.igs")));
+        QxSpxAssembly* assembly = new QxSpxAssembly;
+        ASSERT_EQ(1000, assembly->SetName(QxStdString("PART")));
+        ASSERT_EQ(1000, assembly->AddObject(NewReadPoint(3)));
+        QxStdAutoPtr<QxSpxAssemblyInstance> first(new QxSpxAssemblyInstance(assembly));
+        QxStdAutoPtr<QxSpxAssemblyInstance> second(new QxSpxAssemblyInstance(assembly));
+        QxStdAutoPtr<QxSpxPoint> alone(NewReadPoint(3));
+        // Another entity's point at the same place, and entity 45 elsewhere
+        // (another file's): both are objects of their own.
+        QxStdAutoPtr<QxSpxPoint> twin(new QxSpxPoint(1, 2, 3));
+        QxStdAutoPtr<QxSpxPoint> elsewhere(NewReadPoint(4));
+
+        unsigned int de = 0;
+        if (!c.memberFirst)
+            ASSERT_EQ(1000, writer.WriteObject(alone.get(), 0, 0, de));
+        ASSERT_EQ(1000, writer.WriteObject(first.get(), 0, 0, de));
+        ASSERT_EQ(1000, writer.WriteObject(second.get(), 0, 0, de));
+        if (c.memberFirst)
+            ASSERT_EQ(1000, writer.WriteObject(alone.get(), 0, 0, de));
+        ASSERT_EQ(1000, writer.WriteObject(twin.get(), 0, 0, de));
+        ASSERT_EQ(1000, writer.WriteObject(elsewhere.get(), 0, 0, de));
+        // One point for entity 45, independent as in its file; one definition
+        // and two instances of it; then the twin and the other file's point.
+        EXPECT_EQ("116/0 308/0 408/0 408/0 116/0 116/0", Types(file));
+        EXPECT_EQ("308,0,'PART',1,1", Params(file, 3));
+        EXPECT_EQ(0, Entry(file, 1).subordinateEntitySwitch);
+    }
+}
+
 } // namespace
