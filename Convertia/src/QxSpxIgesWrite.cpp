@@ -478,8 +478,12 @@ long QxSpxIgesCreator::WriteLineWeightProperty(QxSpxLineWeight const& weight, un
     if (n == 0)
         n = 1;
     number = n;
+    // A reader takes the weight back as G17 / G16 times the number, so G17
+    // must be G16 / 1000 once any weight is written: the defaults (1 and 1.0)
+    // would make a weight of 0.001 read back as 1.0.
     QxIgesGlobalSection& global = igesFile.GetGlobalSection();
-    if (n > static_cast<std::uint32_t>(global.lineWeightGradations)) {
+    bool const inThousandths = global.maxLineWidth * 1000.0 == static_cast<double>(global.lineWeightGradations);
+    if (!inThousandths || n > static_cast<std::uint32_t>(global.lineWeightGradations)) {
         global.lineWeightGradations = static_cast<std::int32_t>(n);
         global.maxLineWidth = static_cast<double>(n) / 1000.0;
     }
