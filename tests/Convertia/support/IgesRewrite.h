@@ -231,21 +231,12 @@ public:
                     std::to_string(b0) + ", " + std::to_string(b1) + "]");
             return;
         }
-        double worst = 0.0;
-        for (int k = 0; k <= 8; ++k) {
+        Sampled(what, 9, [&](int k, point& pa, point& pb) {
             double const t = a0 + (a1 - a0) * k / 8.0;
-            point pa, pb;
             if (a->Evaluate(t, pa) != 1000)
-                continue;
-            if (b->Evaluate(t, pb) != 1000) {
-                Problem(what + ": no longer evaluates");
-                return;
-            }
-            worst = std::max(worst, Gap(pa, pb));
-        }
-        if (worst > tolerance)
-            Problem(what + ": moved by " + std::to_string(worst));
-        largest = std::max(largest, worst);
+                return 0;
+            return b->Evaluate(t, pb) == 1000 ? 1 : -1;
+        });
     }
 
     void Surfaces(QxSpxSurface const* a, QxSpxSurface const* b, std::string const& what)
@@ -273,23 +264,13 @@ public:
                         ", " + std::to_string(rb[3]) + "]");
                 return;
             }
-        double worst = 0.0;
-        for (int i = 0; i <= 4; ++i)
-            for (int j = 0; j <= 4; ++j) {
-                double const u = ra[0] + (ra[1] - ra[0]) * i / 4.0;
-                double const v = ra[2] + (ra[3] - ra[2]) * j / 4.0;
-                point pa, pb;
-                if (a->Evaluate(u, v, pa) != 1000)
-                    continue;
-                if (b->Evaluate(u, v, pb) != 1000) {
-                    Problem(what + ": no longer evaluates");
-                    return;
-                }
-                worst = std::max(worst, Gap(pa, pb));
-            }
-        if (worst > tolerance)
-            Problem(what + ": moved by " + std::to_string(worst));
-        largest = std::max(largest, worst);
+        Sampled(what, 25, [&](int k, point& pa, point& pb) {
+            double const u = ra[0] + (ra[1] - ra[0]) * (k / 5) / 4.0;
+            double const v = ra[2] + (ra[3] - ra[2]) * (k % 5) / 4.0;
+            if (a->Evaluate(u, v, pa) != 1000)
+                return 0;
+            return b->Evaluate(u, v, pb) == 1000 ? 1 : -1;
+        });
     }
 
     void Trimmed(QxSpxTrimmedSurface const* a, QxSpxTrimmedSurface const* b, std::string const& what)
@@ -338,6 +319,28 @@ public:
 
 private:
     void Problem(std::string const& text) { problems.push_back(text); }
+
+    // The two objects at count samples: evaluate(k, pa, pb) gives 1 when both
+    // evaluate at sample k, 0 when the first does not, -1 when only the first does.
+    template <class Evaluate>
+    void Sampled(std::string const& what, int count, Evaluate&& evaluate)
+    {
+        double worst = 0.0;
+        for (int k = 0; k < count; ++k) {
+            point pa, pb;
+            int const got = evaluate(k, pa, pb);
+            if (got == 0)
+                continue;
+            if (got < 0) {
+                Problem(what + ": no longer evaluates");
+                return;
+            }
+            worst = std::max(worst, Gap(pa, pb));
+        }
+        if (worst > tolerance)
+            Problem(what + ": moved by " + std::to_string(worst));
+        largest = std::max(largest, worst);
+    }
     double tolerance;
 };
 
