@@ -12,8 +12,6 @@
 #include "QxSpxIgesWrite.h"
 #include "support/IgesRoundTrip.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -93,7 +91,8 @@ public:
         ++counts.breps;
         counts.faces += b->CountFaces();
         long status = Keep(b);
-        // The faces, for the geometry comparison only.
+        // The faces, for the geometry comparison only; they are not counted
+        // as trimmed surfaces.
         ++depth;
         QxSpxImporterInterface::PassBrep(id, b);
         --depth;
