@@ -148,6 +148,9 @@ public:
     std::uint32_t CountValidEntities() const;
     long Pad();
     long RemoveStragglers();
+    // Deletes every entry and record numbered firstDE or above: a writer
+    // takes back what it added since then.
+    long RemoveEntitiesFrom(unsigned int firstDE);
     void ParameterSectionDisposable() { parametersDisposable = true; }
     void ReleaseParametersIfDisposable();
     long IsOkay() const;

@@ -165,19 +165,70 @@ public:
     friend class QxSpxIgesCreatorGeometryProbe;
     // --- end IGW2 ---
 
+    // Exact IGES forms of surfaces whose parameters the reader gives back
+    // unchanged, so that parameter-space trims written with them stay valid.
+    // A curve written with its own parameter (a line, an arc, or one B-spline).
+    long WriteCurveOwnParameter(QxSpxCurve const* c, unsigned int sub, unsigned int use, unsigned int& de);
+    long WriteSurfaceOfRevolution(QxSpxSurfaceOfRevolution const* s, unsigned int sub, unsigned int use,
+                                  unsigned int& de);
+    long WriteTabulatedCylinder(QxSpxTabulatedCylinder const* s, unsigned int sub, unsigned int use,
+                                unsigned int& de);
+    // The surface is written in a form whose parameters are its own.
+    bool WritesOwnParameters(QxSpxSurface const* s) const;
+    // A face's surface reads back with the parameters its edge uses' curves
+    // are given in (an analytic surface inside a shell does not).
+    bool FaceKeepsParameters(QxSpxSurface const* s) const;
+
     // --- IGW3 ---
-    // Faces written by the shell writer, by face index and orientation: a face
-    // used both ways gets one entity per orientation, since each entity carries
-    // its orientation in its surface and loops. Cleared with faceDEs.
+    // Faces written by the shell writer, by face index (with orientation
+    // true): each face is written once as it is and the shells state how
+    // they use it. Cleared with faceDEs.
     QxStdMap<QxSpxFaceUse, unsigned int> const& GetFaceUseDEs() const { return faceUseDEs; }
 
 private:
+    // An object is written as a whole or not at all: what a refused object
+    // wrote before it failed is taken back out of the file model, and the
+    // creator's own records of it are forgotten.
+    struct PendingMark {
+        unsigned int firstDE;
+        minmaxbox extent;
+        std::int32_t systemLabelCount;
+        std::int32_t lineWeightGradations;
+        double maxLineWidth;
+    };
+    PendingMark BeginPending() const;
+    long DiscardPending(PendingMark const& mark);
+    template <class Write>
+    long Committed(Write&& write)
+    {
+        PendingMark const mark = BeginPending();
+        long const status = write();
+        if (status != 1000)
+            DiscardPending(mark);
+        return status;
+    }
+    long WriteObjectNow(QxSpxObject const* object, unsigned int sub, unsigned int use, unsigned int& de);
+    // Objects read from one IGES entity reach the creator more than once when
+    // that entity is both independent and a subfigure member; such an
+    // object, known by its entity's DE, kind and box, is written once and its
+    // entity shared, as in the file it was read from.
+    struct SharedEntity {
+        unsigned int sourceDE;
+        int majorType;
+        minmaxbox box;
+        unsigned int de;
+    };
+    bool FindShared(QxSpxObject const* object, SharedEntity& key, bool& known) const;
+    QxStdVector<SharedEntity> sharedEntities;
     void ClearFaceDEs();
     // A reader collection: its written members under an unnamed definition
     // and one instance carrying the collection's attributes.
     long WriteCollection(QxStdVector<unsigned int> const& members, unsigned int sub, unsigned int use,
                          QxSpxAttribute const* attributes, unsigned int& de);
     QxStdMap<QxSpxFaceUse, unsigned int> faceUseDEs;
+    // Set by the face writer while the loops it writes may carry the
+    // parameter-space curves of their edge uses.
+    bool loopParameterCurves = false;
     // Assemblies whose members are being written: an assembly reached again
     // through its own members would never finish.
     QxStdSet<QxSpxAssembly const*> assembliesInProgress;

@@ -686,6 +686,26 @@ long QxIgesFile::RemoveStragglers()
     return 1000;
 }
 
+long QxIgesFile::RemoveEntitiesFrom(unsigned int firstDE)
+{
+    QX_IGES_PASS_ON(QxFOIsOkay(directory));
+    QX_IGES_PASS_ON(QxFOIsOkay(parameters));
+    // Both maps are ordered: the entities to drop are at their ends.
+    while (directory.size() != 0 && (directory.end() - 1)->first >= firstDE) {
+        unsigned int const de = (directory.end() - 1)->first;
+        delete (directory.end() - 1)->second;
+        directory.erase(de);
+        QX_IGES_PASS_ON(QxFOIsOkay(directory));
+    }
+    while (parameters.size() != 0 && (parameters.end() - 1)->first >= firstDE) {
+        unsigned int const de = (parameters.end() - 1)->first;
+        delete (parameters.end() - 1)->second;
+        parameters.erase(de);
+        QX_IGES_PASS_ON(QxFOIsOkay(parameters));
+    }
+    return 1000;
+}
+
 void QxIgesFile::ReleaseParametersIfDisposable()
 {
     if (!parametersDisposable)

@@ -389,21 +389,48 @@ long QxSpxCURVE::MakeNurbs(stacks* w, QxSpxCurveNurbsMode mode, double tolerance
         QX_CHECK(QxFOIsOkay(curves));
         return 1000;
     case 1: {
+        // A knot of full multiplicity inside the curve is a valid break, but
+        // the tangent-break search refuses it: the curve is cut there first and
+        // each part searched on its own.
         QxSpxStack scratch;
-        double** ranges = nullptr;
-        int last = 0;
-        QX_SPX(N_curg1s(whole, 1.0, &ranges, &last, scratch()));
-        if (last <= 0) {
-            curves.push_back(whole);
-            QX_CHECK(QxFOIsOkay(curves));
-            return 1000;
+        int n = 0, m = 0;
+        short p = 0;
+        cpoint* points = nullptr;
+        double* knots = nullptr;
+        U_curbre(whole, &n, &points, &p, &m, &knots);
+        QxStdVector<double> cuts;
+        cuts.push_back(knots[p]);
+        for (int i = p + 1; i < m - p;) {
+            int run = 1;
+            while (i + run < m - p && knots[i + run] == knots[i])
+                ++run;
+            if (run > p)
+                cuts.push_back(knots[i]);
+            i += run;
         }
-        for (int k = 0; k <= last; ++k) {
-            curve* piece = nullptr;
-            QX_CHECK(MakeRawCurve(w, piece));
-            QX_SPX(N_toocsg(whole, ranges[k][0], ranges[k][1], piece, scratch(), w));
-            curves.push_back(piece);
-            QX_CHECK(QxFOIsOkay(curves));
+        cuts.push_back(knots[m - p]);
+        QX_CHECK(QxFOIsOkay(cuts));
+        for (std::uint32_t c = 0; c + 1 < cuts.size(); ++c) {
+            curve* part = whole;
+            if (cuts.size() > 2) {
+                QX_CHECK(MakeRawCurve(w, part));
+                QX_SPX(N_toocsg(whole, cuts[c], cuts[c + 1], part, scratch(), w));
+            }
+            double** ranges = nullptr;
+            int last = 0;
+            QX_SPX(N_curg1s(part, 1.0, &ranges, &last, scratch()));
+            if (last <= 0) {
+                curves.push_back(part);
+                QX_CHECK(QxFOIsOkay(curves));
+                continue;
+            }
+            for (int k = 0; k <= last; ++k) {
+                curve* piece = nullptr;
+                QX_CHECK(MakeRawCurve(w, piece));
+                QX_SPX(N_toocsg(part, ranges[k][0], ranges[k][1], piece, scratch(), w));
+                curves.push_back(piece);
+                QX_CHECK(QxFOIsOkay(curves));
+            }
         }
         return 1000;
     }

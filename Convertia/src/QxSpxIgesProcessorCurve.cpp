@@ -4,6 +4,7 @@
 #include "QxSpxCurve.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 
 // The processing of IGES curve and point entities: circular arcs, composite
@@ -259,9 +260,16 @@ long QxSpxIgesProcessor::Process112(QxStdAutoPtr<QxSpxObject>& object)
     QX_CHECK(MakeRawCurve(record));
     QX_SPX(N_igs112(n, breaks, &coefficients[0][0][0], record, p_stack));
     // Parameter-space curves keep their knots: the trimming code matches them
-    // against the surface's own.
-    if (p_entry.entityUseFlag != 5)
-        QX_SPX(N_toocra(record, p_context.GetTolerance(), record, p_stack));
+    // against the surface's own. Others lose only the knots that change
+    // nothing: the spline is exact, and a written copy stays so.
+    if (p_entry.entityUseFlag != 5) {
+        minmaxbox box;
+        QX_SPX(N_curbox(record, &box));
+        double size = 1.0;
+        for (double b : {box.xmin, box.ymin, box.zmin, box.xmax, box.ymax, box.zmax})
+            size = std::fmax(size, std::fabs(b));
+        QX_SPX(N_toocra(record, 1e-9 * size, record, p_stack));
+    }
     QxStdAutoPtr<QxSpxObject> made(new QxSpxCURVE(record, p_stack));
     if (!made.get())
         return QX_FAIL(1002);

@@ -123,6 +123,54 @@ long QxSpxIgesCreator::Postlude()
 }
 
 // ===========================================================================
+// Objects written whole or not at all
+// ===========================================================================
+
+QxSpxIgesCreator::PendingMark QxSpxIgesCreator::BeginPending() const
+{
+    QxIgesGlobalSection const& global = igesFile.GetGlobalSection();
+    return PendingMark{nextDE, extent, systemLabelCount, global.lineWeightGradations, global.maxLineWidth};
+}
+
+long QxSpxIgesCreator::DiscardPending(PendingMark const& mark)
+{
+    long status = igesFile.RemoveEntitiesFrom(mark.firstDE);
+    nextDE = mark.firstDE;
+    extent = mark.extent;
+    systemLabelCount = mark.systemLabelCount;
+    QxIgesGlobalSection& global = igesFile.GetGlobalSection();
+    global.lineWeightGradations = mark.lineWeightGradations;
+    global.maxLineWidth = mark.maxLineWidth;
+    ClearFaceDEs();
+    if (QxFOIsOkay(sharedEntities) == 1000)
+        while (sharedEntities.size() != 0 && sharedEntities.back().de >= mark.firstDE)
+            sharedEntities.pop_back();
+    // Vertex and edge lists written for the refused object are gone.
+    if (lastVertexListDE >= mark.firstDE || lastEdgeListDE >= mark.firstDE) {
+        lastComponents = QxSpxSolidComponents();
+        lastVertexListDE = lastEdgeListDE = 0;
+    }
+    // So are the definitions of assemblies first written for it, with the
+    // reference the creator took on each.
+    if (QxFOIsOkay(assemblyDEs) == 1000) {
+        for (std::uint32_t i = assemblyDEs.size(); i-- > 0;) {
+            QxStdPair<QxSpxAssembly const*, unsigned int>& entry = assemblyDEs.begin()[i];
+            if (entry.second < mark.firstDE)
+                continue;
+            QxSpxAssembly* assembly = const_cast<QxSpxAssembly*>(entry.first);
+            assemblyDEs.erase(entry.first);
+            if (QxFOIsOkay(assemblyDEs) != 1000)
+                break;
+            bool noneLeft = false;
+            assembly->RemoveInstance(noneLeft);
+            if (noneLeft)
+                delete assembly;
+        }
+    }
+    return status;
+}
+
+// ===========================================================================
 // Header
 // ===========================================================================
 
@@ -430,8 +478,12 @@ long QxSpxIgesCreator::WriteLineWeightProperty(QxSpxLineWeight const& weight, un
     if (n == 0)
         n = 1;
     number = n;
+    // A reader takes the weight back as G17 / G16 times the number, so G17
+    // must be G16 / 1000 once any weight is written: the defaults (1 and 1.0)
+    // would make a weight of 0.001 read back as 1.0.
     QxIgesGlobalSection& global = igesFile.GetGlobalSection();
-    if (n > static_cast<std::uint32_t>(global.lineWeightGradations)) {
+    bool const inThousandths = global.maxLineWidth * 1000.0 == static_cast<double>(global.lineWeightGradations);
+    if (!inThousandths || n > static_cast<std::uint32_t>(global.lineWeightGradations)) {
         global.lineWeightGradations = static_cast<std::int32_t>(n);
         global.maxLineWidth = static_cast<double>(n) / 1000.0;
     }

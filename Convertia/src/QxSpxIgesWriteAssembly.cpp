@@ -132,7 +132,7 @@ long QxSpxIgesCreator::WriteAssembly(QxSpxAssembly const* assembly, unsigned int
 long QxSpxIgesCreator::WriteAssemblyInstance(QxSpxAssemblyInstance const* instance)
 {
     unsigned int de = 0;
-    return WriteAssemblyInstance(instance, 0, 0, de);
+    return WriteObject(instance, 0, 0, de);
 }
 
 long QxSpxIgesCreator::WriteAssemblyInstance(QxSpxAssemblyInstance const* instance, unsigned int sub,
@@ -187,7 +187,57 @@ T const* my_As(QxSpxObject const* object)
 
 } // namespace
 
+bool QxSpxIgesCreator::FindShared(QxSpxObject const* object, SharedEntity& key, bool& known) const
+{
+    known = false;
+    QxGTIgesIdentifier const* source = nullptr;
+    for (QxSpxAttribute const* a = object->GetFirstAttribute(); a && !source; a = a->GetNextAttribute())
+        if (a->GetType() == QxSpxIdProperty::TypeNumber)
+            source = dynamic_cast<QxGTIgesIdentifier const*>(static_cast<QxSpxIdProperty const*>(a)->GetId());
+    if (!source || object->GetMinMaxBox(key.box) != 1000)
+        return false;
+    key.sourceDE = source->GetDE();
+    key.majorType = object->GetMajorType();
+    for (SharedEntity const* e = sharedEntities.begin(); e != sharedEntities.end(); ++e) {
+        if (e->sourceDE == key.sourceDE && e->majorType == key.majorType && e->box.xmin == key.box.xmin &&
+            e->box.ymin == key.box.ymin && e->box.zmin == key.box.zmin && e->box.xmax == key.box.xmax &&
+            e->box.ymax == key.box.ymax && e->box.zmax == key.box.zmax) {
+            key.de = e->de;
+            known = true;
+            break;
+        }
+    }
+    return true;
+}
+
 long QxSpxIgesCreator::WriteObject(QxSpxObject const* object, unsigned int sub, unsigned int use, unsigned int& de)
+{
+    if (!object)
+        return QX_IGESW_FAIL(1007);
+    SharedEntity key{};
+    bool known = false;
+    bool const keyed = FindShared(object, key, known);
+    if (known && igesFile.DirectoryPresent(key.de)) {
+        // Independent wherever it was met as such.
+        QxIgesDirectoryEntry& entry = igesFile.GetDirectory(key.de);
+        if (sub == 0)
+            entry.subordinateEntitySwitch = 0;
+        de = key.de;
+        return 1000;
+    }
+    return Committed([&] {
+        long status = WriteObjectNow(object, sub, use, de);
+        if (status == 1000 && keyed) {
+            key.de = de;
+            sharedEntities.push_back(key);
+            status = QxFOIsOkay(sharedEntities);
+        }
+        return status;
+    });
+}
+
+long QxSpxIgesCreator::WriteObjectNow(QxSpxObject const* object, unsigned int sub, unsigned int use,
+                                      unsigned int& de)
 {
     if (!object)
         return QX_IGESW_FAIL(1007);

@@ -46,7 +46,9 @@ long my_AddPoint(QxIgesWritingAid& aid, point const& p)
 } // namespace
 
 // ===========================================================================
-// Exporter operations: each object becomes an independent geometry entity
+// Exporter operations: each object becomes an independent geometry entity;
+// neutral objects go through the object dispatch, which writes each whole
+// or not at all
 // ===========================================================================
 
 long QxSpxIgesCreator::WritePoint(point const* p)
@@ -54,7 +56,7 @@ long QxSpxIgesCreator::WritePoint(point const* p)
     if (!p)
         return QX_IGESW_FAIL(1007);
     unsigned de = 0;
-    QX_IGESW_CHECK(WritePoint(*p, 0, 0, nullptr, de));
+    QX_IGESW_CHECK(Committed([&] { return WritePoint(*p, 0, 0, nullptr, de); }));
     return 1000;
 }
 
@@ -63,7 +65,7 @@ long QxSpxIgesCreator::WriteCurve(curve const* c)
     if (!c)
         return QX_IGESW_FAIL(1007);
     unsigned de = 0;
-    QX_IGESW_CHECK(WriteCurve(c, 0, 0, nullptr, de));
+    QX_IGESW_CHECK(Committed([&] { return WriteCurve(c, 0, 0, nullptr, de); }));
     return 1000;
 }
 
@@ -72,7 +74,7 @@ long QxSpxIgesCreator::WriteSurface(surface const* s)
     if (!s)
         return QX_IGESW_FAIL(1007);
     unsigned de = 0;
-    QX_IGESW_CHECK(WriteSurface(s, 0, 0, nullptr, de));
+    QX_IGESW_CHECK(Committed([&] { return WriteSurface(s, 0, 0, nullptr, de); }));
     return 1000;
 }
 
@@ -81,7 +83,7 @@ long QxSpxIgesCreator::WritePoint(QxSpxPoint const* p)
     if (!p)
         return QX_IGESW_FAIL(1007);
     unsigned de = 0;
-    QX_IGESW_CHECK(WritePoint(p->GetPoint(), 0, 0, p->GetFirstAttribute(), de));
+    QX_IGESW_CHECK(WriteObject(p, 0, 0, de));
     return 1000;
 }
 
@@ -90,7 +92,7 @@ long QxSpxIgesCreator::WriteCoordinateSystem(QxSpxCoordinateSystem const* system
     if (!system)
         return QX_IGESW_FAIL(1007);
     unsigned de = 0;
-    QX_IGESW_CHECK(WriteCoordinateSystem(system, 0, 0, de));
+    QX_IGESW_CHECK(WriteObject(system, 0, 0, de));
     return 1000;
 }
 
@@ -99,7 +101,7 @@ long QxSpxIgesCreator::WriteCurve(QxSpxCurve const* c)
     if (!c)
         return QX_IGESW_FAIL(1007);
     unsigned de = 0;
-    QX_IGESW_CHECK(WriteCurve(c, false, 0, 0, de));
+    QX_IGESW_CHECK(WriteObject(c, 0, 0, de));
     return 1000;
 }
 
@@ -108,7 +110,7 @@ long QxSpxIgesCreator::WriteSurface(QxSpxSurface const* s)
     if (!s)
         return QX_IGESW_FAIL(1007);
     unsigned de = 0;
-    QX_IGESW_CHECK(WriteSurface(s, 0, 0, de));
+    QX_IGESW_CHECK(WriteObject(s, 0, 0, de));
     return 1000;
 }
 
@@ -488,15 +490,33 @@ long QxSpxIgesCreator::WritePlane(QxCoordinateSystem const& system, unsigned sub
 namespace {
 
 // The location point and the axis of an analytic surface serve only the
-// surface that points to them: subordinate, without attributes. A failure is
+// surface that points to them: subordinate, without attributes. When the
+// reader would derive other x and y axes from the plain form than the
+// surface has (and so other parameters), a reference direction (the x axis)
+// is written too and the entity takes the parametrised form 1. A failure is
 // handed on unreported, for the surface writer's check to report.
-long my_WritePlacement(QxSpxIgesCreator& creator, point const& location, point const& axis, unsigned use,
-                       unsigned& locationDE, unsigned& axisDE)
+long my_WritePlacement(QxSpxIgesCreator& creator, QxCoordinateSystem const& system, point const& axis,
+                       bool withReference, unsigned use, unsigned& locationDE, unsigned& axisDE, unsigned& referenceDE)
 {
-    long status = creator.WritePoint(location, 1, use, nullptr, locationDE);
-    if (status != 1000)
-        return status;
-    return creator.WriteVector(axis, 1, use, axisDE);
+    long status = creator.WritePoint(system.GetOrigin(), 1, use, nullptr, locationDE);
+    if (status == 1000)
+        status = creator.WriteVector(axis, 1, use, axisDE);
+    if (status == 1000 && withReference)
+        status = creator.WriteVector(system.GetXAxis(), 1, use, referenceDE);
+    return status;
+}
+
+bool my_SameDirection(point const& a, point const& b)
+{
+    return std::fabs(a.x - b.x) <= 1e-12 && std::fabs(a.y - b.y) <= 1e-12 && std::fabs(a.z - b.z) <= 1e-12;
+}
+
+// The plain form gives back the surface's own axes when the reader's surface
+// made from it (probe, set up as the reader sets it up) has them.
+bool my_PlainFormKeepsAxes(long probeStatus, QxCoordinateSystem const& probe, QxCoordinateSystem const& system)
+{
+    return probeStatus == 1000 && my_SameDirection(probe.GetXAxis(), system.GetXAxis()) &&
+           my_SameDirection(probe.GetZAxis(), system.GetZAxis());
 }
 
 } // namespace
@@ -510,15 +530,22 @@ long QxSpxIgesCreator::WritePlane190(QxSpxPlane const* plane, bool sameSense, un
     point direction = system.GetZAxis();
     if (!sameSense)
         direction = QxMakePoint(-direction.x, -direction.y, -direction.z);
-    unsigned location = 0, normal = 0;
-    QX_IGESW_CHECK(my_WritePlacement(*this, system.GetOrigin(), direction, use, location, normal));
+    // An inverted plane reads back as the plane of the negated normal; only
+    // the plane used as such is held to its own axes.
+    QxSpxPlane probe;
+    bool const reference = sameSense && !my_PlainFormKeepsAxes(probe.SetPlane(system.GetOrigin(), direction),
+                                                               probe.GetSystem(), system);
+    unsigned location = 0, normal = 0, referenceDE = 0;
+    QX_IGESW_CHECK(my_WritePlacement(*this, system, direction, reference, use, location, normal, referenceDE));
 
     QxSpxAttribute const* attributes = plane->GetFirstAttribute();
-    QxIgesWritingAid aid(igesFile, templateEntry, 190, 0, sub, use, nextDE);
+    QxIgesWritingAid aid(igesFile, templateEntry, 190, reference ? 1 : 0, sub, use, nextDE);
     QX_IGESW_CHECK(WriteDirectoryAttributes(attributes, aid.GetDirectory()));
     QX_IGESW_CHECK(aid.AddInteger(190));
     QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(location)));
     QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(normal)));
+    if (reference)
+        QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(referenceDE)));
     QX_IGESW_CHECK(WritePropertyAttributes(attributes, aid));
     QX_IGESW_CHECK(aid.WriteData(de));
     return 1000;
@@ -534,16 +561,22 @@ long QxSpxIgesCreator::WriteCylinder(QxSpxCylinder const* cylinder, unsigned sub
         return 1000;
     }
     QxCoordinateSystem const& system = cylinder->GetSystem();
-    unsigned location = 0, axis = 0;
-    QX_IGESW_CHECK(my_WritePlacement(*this, system.GetOrigin(), system.GetZAxis(), use, location, axis));
+    QxSpxCylinder probe;
+    bool const reference = !my_PlainFormKeepsAxes(
+        probe.SetCylinder(system.GetOrigin(), system.GetZAxis(), cylinder->GetRadius()), probe.GetSystem(), system);
+    unsigned location = 0, axis = 0, referenceDE = 0;
+    QX_IGESW_CHECK(
+        my_WritePlacement(*this, system, system.GetZAxis(), reference, use, location, axis, referenceDE));
 
     QxSpxAttribute const* attributes = cylinder->GetFirstAttribute();
-    QxIgesWritingAid aid(igesFile, templateEntry, 192, 0, sub, use, nextDE);
+    QxIgesWritingAid aid(igesFile, templateEntry, 192, reference ? 1 : 0, sub, use, nextDE);
     QX_IGESW_CHECK(WriteDirectoryAttributes(attributes, aid.GetDirectory()));
     QX_IGESW_CHECK(aid.AddInteger(192));
     QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(location)));
     QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(axis)));
     QX_IGESW_CHECK(aid.AddReal(cylinder->GetRadius()));
+    if (reference)
+        QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(referenceDE)));
     QX_IGESW_CHECK(WritePropertyAttributes(attributes, aid));
     QX_IGESW_CHECK(aid.WriteData(de));
     return 1000;
@@ -560,17 +593,24 @@ long QxSpxIgesCreator::WriteCone(QxSpxCone const* cone, unsigned sub, unsigned u
         return 1000;
     }
     QxCoordinateSystem const& system = cone->GetSystem();
-    unsigned location = 0, axis = 0;
-    QX_IGESW_CHECK(my_WritePlacement(*this, system.GetOrigin(), system.GetZAxis(), use, location, axis));
+    QxSpxCone probe;
+    bool const reference = !my_PlainFormKeepsAxes(
+        probe.SetCone(system.GetOrigin(), system.GetZAxis(), cone->GetRadius(), semiAngle), probe.GetSystem(),
+        system);
+    unsigned location = 0, axis = 0, referenceDE = 0;
+    QX_IGESW_CHECK(
+        my_WritePlacement(*this, system, system.GetZAxis(), reference, use, location, axis, referenceDE));
 
     QxSpxAttribute const* attributes = cone->GetFirstAttribute();
-    QxIgesWritingAid aid(igesFile, templateEntry, 194, 0, sub, use, nextDE);
+    QxIgesWritingAid aid(igesFile, templateEntry, 194, reference ? 1 : 0, sub, use, nextDE);
     QX_IGESW_CHECK(WriteDirectoryAttributes(attributes, aid.GetDirectory()));
     QX_IGESW_CHECK(aid.AddInteger(194));
     QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(location)));
     QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(axis)));
     QX_IGESW_CHECK(aid.AddReal(cone->GetRadius()));
     QX_IGESW_CHECK(aid.AddReal(QxRadiansToDegrees(semiAngle)));
+    if (reference)
+        QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(referenceDE)));
     QX_IGESW_CHECK(WritePropertyAttributes(attributes, aid));
     QX_IGESW_CHECK(aid.WriteData(de));
     return 1000;
@@ -580,15 +620,27 @@ long QxSpxIgesCreator::WriteSphere(QxSpxSphere const* sphere, unsigned sub, unsi
 {
     if (!sphere)
         return QX_IGESW_FAIL(1007);
+    QxCoordinateSystem const& system = sphere->GetSystem();
+    QxSpxSphere probe;
+    bool const reference =
+        !my_PlainFormKeepsAxes(probe.SetSphere(system.GetOrigin(), sphere->GetRadius()), probe.GetSystem(), system);
     unsigned centre = 0;
-    QX_IGESW_CHECK(WritePoint(sphere->GetSystem().GetOrigin(), 1, use, nullptr, centre));
+    if (!reference)
+        QX_IGESW_CHECK(WritePoint(system.GetOrigin(), 1, use, nullptr, centre));
+    unsigned axis = 0, referenceDE = 0;
+    if (reference)
+        QX_IGESW_CHECK(my_WritePlacement(*this, system, system.GetZAxis(), true, use, centre, axis, referenceDE));
 
     QxSpxAttribute const* attributes = sphere->GetFirstAttribute();
-    QxIgesWritingAid aid(igesFile, templateEntry, 196, 0, sub, use, nextDE);
+    QxIgesWritingAid aid(igesFile, templateEntry, 196, reference ? 1 : 0, sub, use, nextDE);
     QX_IGESW_CHECK(WriteDirectoryAttributes(attributes, aid.GetDirectory()));
     QX_IGESW_CHECK(aid.AddInteger(196));
     QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(centre)));
     QX_IGESW_CHECK(aid.AddReal(sphere->GetRadius()));
+    if (reference) {
+        QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(axis)));
+        QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(referenceDE)));
+    }
     QX_IGESW_CHECK(WritePropertyAttributes(attributes, aid));
     QX_IGESW_CHECK(aid.WriteData(de));
     return 1000;
@@ -604,17 +656,22 @@ long QxSpxIgesCreator::WriteTorus(QxSpxTorus const* torus, unsigned sub, unsigne
         return 1000;
     }
     QxCoordinateSystem const& system = torus->GetSystem();
-    unsigned centre = 0, axis = 0;
-    QX_IGESW_CHECK(my_WritePlacement(*this, system.GetOrigin(), system.GetZAxis(), use, centre, axis));
+    point plainX, plainY;
+    long const plain = FindTwoPerpendicularVectors(system.GetZAxis(), plainX, plainY);
+    bool const reference = plain != 1000 || !my_SameDirection(plainX, system.GetXAxis());
+    unsigned centre = 0, axis = 0, referenceDE = 0;
+    QX_IGESW_CHECK(my_WritePlacement(*this, system, system.GetZAxis(), reference, use, centre, axis, referenceDE));
 
     QxSpxAttribute const* attributes = torus->GetFirstAttribute();
-    QxIgesWritingAid aid(igesFile, templateEntry, 198, 0, sub, use, nextDE);
+    QxIgesWritingAid aid(igesFile, templateEntry, 198, reference ? 1 : 0, sub, use, nextDE);
     QX_IGESW_CHECK(WriteDirectoryAttributes(attributes, aid.GetDirectory()));
     QX_IGESW_CHECK(aid.AddInteger(198));
     QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(centre)));
     QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(axis)));
     QX_IGESW_CHECK(aid.AddReal(torus->GetMajorRadius()));
     QX_IGESW_CHECK(aid.AddReal(torus->GetMinorRadius()));
+    if (reference)
+        QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(referenceDE)));
     QX_IGESW_CHECK(WritePropertyAttributes(attributes, aid));
     QX_IGESW_CHECK(aid.WriteData(de));
     return 1000;
@@ -688,11 +745,158 @@ long QxSpxIgesCreator::WriteSurfaceNurbs(QxSpxSurface const* s, unsigned sub, un
     return 1000;
 }
 
+// ===========================================================================
+// Surfaces of revolution and tabulated cylinders in their exact forms
+// ===========================================================================
+
+long QxSpxIgesCreator::WriteCurveOwnParameter(QxSpxCurve const* c, unsigned sub, unsigned use, unsigned& de)
+{
+    if (!c)
+        return QX_IGESW_FAIL(1007);
+    int const minor = c->GetMinorType();
+    if (minor == 1) {
+        point start, end;
+        QX_IGESW_CHECK(c->GetEndPoints(start, end));
+        QX_IGESW_CHECK(WriteStraight(start, end, sub, use, c->GetFirstAttribute(), de));
+        return 1000;
+    }
+    if (minor == 2) {
+        if (QxSpxCircle const* circle = dynamic_cast<QxSpxCircle const*>(c)) {
+            QX_IGESW_CHECK(WriteCircle(circle, sub, use, de));
+            return 1000;
+        }
+    }
+    QxSpxStack workspace;
+    curve* nurbs = nullptr;
+    QX_IGESW_CHECK(c->MakeSingleNurbs(workspace(), QxSpxCurveNurbsOwnParameter, GetTolerance3D(), nurbs));
+    QX_IGESW_CHECK(WriteCurve(nurbs, sub, use, c->GetFirstAttribute(), de));
+    return 1000;
+}
+
+bool QxSpxIgesCreator::WritesOwnParameters(QxSpxSurface const* s) const
+{
+    if (!s)
+        return false;
+    switch (s->GetMinorType()) {
+    case 7:
+        return dynamic_cast<QxSpxSurfaceOfRevolution const*>(s) != nullptr;
+    case 8:
+        if (QxSpxTabulatedCylinder const* t = dynamic_cast<QxSpxTabulatedCylinder const*>(s)) {
+            double u0 = 0.0, u1 = 0.0, v0 = 0.0, v1 = 0.0;
+            return t->GetParameterRange(u0, u1, v0, v1) == 1000 && v0 == 0.0 && v1 == 1.0;
+        }
+        return false;
+    case 13:
+        // An offset surface's parameters are its base surface's.
+        return offsetSurfaceWriting;
+    default:
+        return s->NurbsParameterizationCorrect();
+    }
+}
+
+bool QxSpxIgesCreator::FaceKeepsParameters(QxSpxSurface const* s) const
+{
+    if (!s)
+        return false;
+    switch (s->GetMinorType()) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 14:
+        return false;
+    default:
+        return WritesOwnParameters(s);
+    }
+}
+
+long QxSpxIgesCreator::WriteSurfaceOfRevolution(QxSpxSurfaceOfRevolution const* s, unsigned sub, unsigned use,
+                                                unsigned& de)
+{
+    if (!s || !s->GetGeneratrix())
+        return QX_IGESW_FAIL(1007);
+    // The axis runs from the axis point along the axis direction, as the
+    // reader takes it back from the line's end points.
+    point const& from = s->GetAxisPoint();
+    point const& along = s->GetAxisDirection();
+    unsigned axisDE = 0;
+    QX_IGESW_CHECK(WriteStraight(from, QxMakePoint(from.x + along.x, from.y + along.y, from.z + along.z), 1, use,
+                                 nullptr, axisDE));
+    unsigned generatrixDE = 0;
+    QX_IGESW_CHECK(WriteCurveOwnParameter(s->GetGeneratrix(), 1, use, generatrixDE));
+
+    // The turned generatrix reaches beyond its own points.
+    minmaxbox box;
+    QX_IGESW_CHECK(s->GetMinMaxBox(box));
+    AccumlateBoxes(extent, box);
+
+    QxSpxAttribute const* attributes = s->GetFirstAttribute();
+    QxIgesWritingAid aid(igesFile, templateEntry, 120, 0, sub, use, nextDE);
+    QX_IGESW_CHECK(WriteDirectoryAttributes(attributes, aid.GetDirectory()));
+    QX_IGESW_CHECK(aid.AddInteger(120));
+    QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(axisDE)));
+    QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(generatrixDE)));
+    QX_IGESW_CHECK(aid.AddReal(s->GetStartAngle()));
+    QX_IGESW_CHECK(aid.AddReal(s->GetEndAngle()));
+    QX_IGESW_CHECK(WritePropertyAttributes(attributes, aid));
+    QX_IGESW_CHECK(aid.WriteData(de));
+    return 1000;
+}
+
+long QxSpxIgesCreator::WriteTabulatedCylinder(QxSpxTabulatedCylinder const* s, unsigned sub, unsigned use,
+                                              unsigned& de)
+{
+    if (!s || !s->GetDirectrix())
+        return QX_IGESW_FAIL(1007);
+    // The generatrix ends where the directrix's start point is carried by the
+    // direction: the reader's v then runs from 0 to 1 again.
+    point start, end;
+    QX_IGESW_CHECK(s->GetDirectrix()->GetEndPoints(start, end));
+    point const& d = s->GetDirection();
+    point const tip = QxMakePoint(start.x + d.x, start.y + d.y, start.z + d.z);
+    unsigned directrixDE = 0;
+    QX_IGESW_CHECK(WriteCurveOwnParameter(s->GetDirectrix(), 1, use, directrixDE));
+    // The directrix widened the extent; its copy at the far end does too.
+    minmaxbox box;
+    QX_IGESW_CHECK(s->GetDirectrix()->GetMinMaxBox(box));
+    box.xmin += d.x;
+    box.xmax += d.x;
+    box.ymin += d.y;
+    box.ymax += d.y;
+    box.zmin += d.z;
+    box.zmax += d.z;
+    AccumlateBoxes(extent, box);
+
+    QxSpxAttribute const* attributes = s->GetFirstAttribute();
+    QxIgesWritingAid aid(igesFile, templateEntry, 122, 0, sub, use, nextDE);
+    QX_IGESW_CHECK(WriteDirectoryAttributes(attributes, aid.GetDirectory()));
+    QX_IGESW_CHECK(aid.AddInteger(122));
+    QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(directrixDE)));
+    QX_IGESW_CHECK(my_AddPoint(aid, tip));
+    QX_IGESW_CHECK(WritePropertyAttributes(attributes, aid));
+    QX_IGESW_CHECK(aid.WriteData(de));
+    return 1000;
+}
+
 long QxSpxIgesCreator::WriteSurface(QxSpxSurface const* s, unsigned sub, unsigned use, unsigned& de)
 {
     if (!s)
         return QX_IGESW_FAIL(1007);
     int minor = s->GetMinorType();
+    // Where IGES has the exact form, the surface keeps its own parameters.
+    if (minor == 7 || minor == 8) {
+        if (WritesOwnParameters(s)) {
+            if (QxSpxSurfaceOfRevolution const* revolved = dynamic_cast<QxSpxSurfaceOfRevolution const*>(s)) {
+                QX_IGESW_CHECK(WriteSurfaceOfRevolution(revolved, sub, use, de));
+                return 1000;
+            }
+            if (QxSpxTabulatedCylinder const* tabulated = dynamic_cast<QxSpxTabulatedCylinder const*>(s)) {
+                QX_IGESW_CHECK(WriteTabulatedCylinder(tabulated, sub, use, de));
+                return 1000;
+            }
+        }
+    }
     if (offsetSurfaceWriting && minor == 13) {
         QxSpxOffsetSurface const* offset = dynamic_cast<QxSpxOffsetSurface const*>(s);
         if (offset) {

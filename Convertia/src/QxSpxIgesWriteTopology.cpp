@@ -15,7 +15,7 @@
 long QxSpxIgesCreator::WriteTrimmedSurface(QxSpxTrimmedSurface const* trimmedSurface)
 {
     unsigned int de = 0;
-    return WriteTrimmedSurface(trimmedSurface, 0, 0, de);
+    return WriteObject(trimmedSurface, 0, 0, de);
 }
 
 long QxSpxIgesCreator::WriteTrimmedSurface(QxSpxTrimmedSurface const* trimmedSurface, unsigned int sub,
@@ -52,7 +52,7 @@ long QxSpxIgesCreator::Write143(QxSpxTrimmedSurface const* trimmedSurface, unsig
     unsigned int surfaceDE = 0;
     QX_IGESW_CHECK(WriteSurface(trimmedSurface->GetSurface(), 1, use, surfaceDE));
     bool withParameterCurves =
-        trimmedSurface->IsParamaterSpaceCorrect() && trimmedSurface->HasParameterSpaceLoops();
+        WritesOwnParameters(trimmedSurface->GetSurface()) && trimmedSurface->HasParameterSpaceLoops();
 
     QxStdVector<QxSpxTrimLoop*> const& loops = trimmedSurface->GetTrimLoops();
     QxStdVector<unsigned int> boundaries;
@@ -130,10 +130,11 @@ long QxSpxIgesCreator::Write144(QxSpxTrimmedSurface const* trimmedSurface, unsig
         return QX_IGESW_FAIL(1001);
     unsigned int surfaceDE = 0;
     QX_IGESW_CHECK(WriteSurface(trimmedSurface->GetSurface(), 1, use, surfaceDE));
-    // An offset surface's parameters are its base surface's, so its
-    // parameter-space loops stay usable whatever its own check says.
-    bool parameterSpaceUsable =
-        trimmedSurface->IsParamaterSpaceCorrect() || trimmedSurface->GetSurface()->GetMinorType() == 13;
+    // The parameter-space loops stay usable whenever the surface is written
+    // with its own parameters, as an offset surface is (its base surface's).
+    bool parameterSpaceUsable = trimmedSurface->IsParamaterSpaceCorrect() ||
+                                trimmedSurface->GetSurface()->GetMinorType() == 13 ||
+                                WritesOwnParameters(trimmedSurface->GetSurface());
 
     QxStdVector<QxSpxTrimLoop*> const& loops = trimmedSurface->GetTrimLoops();
     QxStdVector<unsigned int> curves;
@@ -286,17 +287,36 @@ long QxSpxIgesCreator::WriteLoop(QxSpxSolidComponents const& store, unsigned int
         if (!use || use->p_index >= (use->p_is_edge ? store.GetNumberEdges() : store.GetNumberVertices()))
             return QX_IGESW_FAIL(1006);
     }
+    // The uses' parameter-space curves go with the loop when the face's
+    // surface reads back with their parameters; a reader need not recompute them.
+    bool const withCurves = loopParameterCurves && sense;
+    QxStdVector<unsigned int> curveDEs;
+    if (withCurves) {
+        for (std::uint32_t k = 0; k < count; ++k) {
+            QxStdVector<QxSpxCurve*> const& curves = uses[k]->p_parameter_curves;
+            for (std::uint32_t c = 0; c < curves.size(); ++c) {
+                unsigned int curveDE = 0;
+                QX_IGESW_CHECK(WriteCurve(curves[c], false, 1, 5, curveDE));
+                QX_IGESW_CHECK(QxIgesAppendDE(curveDEs, curveDE));
+            }
+        }
+    }
     QxIgesWritingAid aid(igesFile, templateEntry, 508, 1, 1, 0, nextDE);
     QX_IGESW_CHECK(aid.AddInteger(508));
     QX_IGESW_CHECK(QxIgesWriteCount(aid, count));
+    std::uint32_t written = 0;
     for (std::uint32_t k = 0; k < count; ++k) {
         QxSpxSolidEdgeUse const* use = uses[sense ? k : count - 1 - k];
         QX_IGESW_CHECK(aid.AddInteger(use->p_is_edge ? 0 : 1));
         QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(use->p_is_edge ? edgeListDE : vertexListDE)));
         QX_IGESW_CHECK(QxIgesWriteCount(aid, static_cast<std::uint64_t>(use->p_index) + 1));
         QX_IGESW_CHECK(aid.AddLogical(sense ? use->p_sense : !use->p_sense));
-        // Parameter-space curves of the uses are not written.
-        QX_IGESW_CHECK(aid.AddInteger(0));
+        std::uint32_t const curves = withCurves ? use->p_parameter_curves.size() : 0;
+        QX_IGESW_CHECK(QxIgesWriteCount(aid, curves));
+        for (std::uint32_t c = 0; c < curves; ++c, ++written) {
+            QX_IGESW_CHECK(aid.AddLogical(false));
+            QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(curveDEs[written])));
+        }
     }
     QX_IGESW_CHECK(aid.WriteData(de));
     return 1000;
@@ -316,6 +336,8 @@ long QxSpxIgesCreator::WriteFace(QxSpxSolidComponents const& store, unsigned int
         QX_IGESW_CHECK(WriteSurface(inverted.get(), 1, 0, surfaceDE));
     }
 
+    TemporaryValue restore(loopParameterCurves);
+    loopParameterCurves = FaceKeepsParameters(face->p_surface);
     QxStdVector<std::uint32_t> const& loopIndexes = face->p_loops;
     QxStdVector<unsigned int> loops;
     for (std::uint32_t const* l = loopIndexes.begin(); l != loopIndexes.end(); ++l) {
@@ -357,34 +379,42 @@ long QxSpxIgesCreator::WriteShell(QxSpxSolidComponents const& store, unsigned in
     TemporaryValue restore(insideShell);
     insideShell = true;
 
+    // Each face is written once as it is, with its own surface, loops and
+    // parameter-space curves; the shell states how it uses it (OF), as the
+    // reader takes it back. A face written reversed would read back on a
+    // reparameterised surface and without its parameter-space curves. A face
+    // on an inverted surface is the face on its base surface used the other
+    // way: written so, it reads back as it was.
     QxStdVector<QxSpxFaceUse> const& uses = shell->GetFaces();
     QxStdVector<unsigned int> faces;
+    QxStdVector<bool> orientations;
     for (QxSpxFaceUse const* u = uses.begin(); u != uses.end(); ++u) {
-        // Keyed by face and orientation: a face used both ways needs both
-        // entities, each carrying its own orientation.
-        auto const* known = faceUseDEs.find(*u);
+        QxSpxSolidFace const* face = store.GetFace(u->first);
+        if (!face)
+            return QX_IGESW_FAIL(1006);
+        bool const flip = face->p_surface && face->p_surface->GetMinorType() == 14;
+        QxSpxFaceUse const forward(u->first, true);
+        auto const* known = faceUseDEs.find(forward);
         unsigned int faceDE = 0;
         if (known != faceUseDEs.end()) {
             faceDE = known->second;
         } else {
-            QxSpxSolidFace const* face = store.GetFace(u->first);
-            if (!face)
-                return QX_IGESW_FAIL(1006);
-            QX_IGESW_CHECK(WriteFace(store, vertexListDE, edgeListDE, face, u->second, faceDE));
-            faceUseDEs[*u] = faceDE;
+            QX_IGESW_CHECK(WriteFace(store, vertexListDE, edgeListDE, face, !flip, faceDE));
+            faceUseDEs[forward] = faceDE;
             QX_IGESW_CHECK(QxFOIsOkay(faceUseDEs));
         }
         QX_IGESW_CHECK(QxIgesAppendDE(faces, faceDE));
+        orientations.push_back(flip ? !u->second : u->second);
+        QX_IGESW_CHECK(QxFOIsOkay(orientations));
     }
 
     QxIgesWritingAid aid(igesFile, templateEntry, 514, open ? 2 : 1, sub, use, nextDE);
     QX_IGESW_CHECK(WriteDirectoryAttributes(shell, aid.GetDirectory()));
     QX_IGESW_CHECK(aid.AddInteger(514));
     QX_IGESW_CHECK(QxIgesWriteCount(aid, faces.size()));
-    for (unsigned int const* f = faces.begin(); f != faces.end(); ++f) {
-        QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(*f)));
-        // Each face entity already carries its orientation.
-        QX_IGESW_CHECK(aid.AddLogical(true));
+    for (std::uint32_t k = 0; k < faces.size(); ++k) {
+        QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(faces[k])));
+        QX_IGESW_CHECK(aid.AddLogical(orientations[k]));
     }
     QX_IGESW_CHECK(WritePropertyAttributes(shell, aid));
     QX_IGESW_CHECK(aid.WriteData(de));
@@ -410,7 +440,7 @@ long QxSpxIgesCreator::WriteShell(QxSpxShell const* shell, unsigned int sub, uns
 long QxSpxIgesCreator::WriteBrep(QxSpxBrep const* brep)
 {
     unsigned int de = 0;
-    return WriteBrep(brep, 0, 0, de);
+    return WriteObject(brep, 0, 0, de);
 }
 
 long QxSpxIgesCreator::WriteBrep(QxSpxBrep const* brep, unsigned int sub, unsigned int use, unsigned int& de)
@@ -495,7 +525,7 @@ long QxSpxIgesCreator::WriteNMTShell(QxSpxShell const* shell, bool orientation, 
 long QxSpxIgesCreator::WriteNMTBrep(QxSpxNMTBrep const* brep)
 {
     unsigned int de = 0;
-    return WriteNMTBrep(brep, 0, 0, de);
+    return WriteObject(brep, 0, 0, de);
 }
 
 long QxSpxIgesCreator::WriteNMTBrep(QxSpxNMTBrep const* brep, unsigned int sub, unsigned int use, unsigned int& de)

@@ -250,7 +250,9 @@ TEST_F(Creator, LineWeightNumbersAndGradations)
         std::int32_t gradations;
         double width;
     } const rows[] = {
-        {0.0004, 1, 1, 1.0},
+        // The first weight sets G17 to G16 / 1000 even where G16 stays: with
+        // the default G17 of 1.0 the number 1 would read back as 1.0.
+        {0.0004, 1, 1, 0.001},
         {0.25, 250, 250, 0.25},
         {0.1, 100, 250, 0.25},
         {-3.0, 1, 250, 0.25},

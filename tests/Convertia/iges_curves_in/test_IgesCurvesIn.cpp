@@ -344,6 +344,26 @@ TEST(IgesSplineIn, ModelSpaceThinsKnotsParameterSpaceKeepsThem)
     }
 }
 
+// A joint that only nearly continues one cubic stays: the spline is read
+// exactly, not within the file's tolerance, so a copy written out is exact too.
+TEST(IgesSplineIn, NearlyRedundantJointIsKept)
+{
+    Values v = Parabola(2);
+    // The second segment's y gains 4e-7 s^3: within the file tolerance of 1e-6.
+    v[7 + 12 + 7] = R(4e-7);
+    Model model;
+    unsigned const de = model.Add(112, v);
+    Import import(model);
+    QxStdAutoPtr<QxSpxObject> read;
+    ASSERT_EQ(1000, import.Run(de, &QxSpxIgesProcessor::Process112, read));
+    // The joint is twice differentiable: two of its three knots go without
+    // changing the curve, the last one stays.
+    EXPECT_EQ(9, KnotCount(AsCurve(read)));
+    point p;
+    ASSERT_EQ(1000, AsCurve(read)->Evaluate(1.5, p));
+    EXPECT_POINT_NEAR(P(1.5, 2.25 + 4e-7 * 0.125, 0), p, 1e-13);
+}
+
 TEST(IgesSplineIn, SegmentCountsAreChecked)
 {
     Values none{I(3), I(2), I(3), I(0), R(0)};

@@ -749,20 +749,26 @@ TEST(QxSpxIgesWriteGeometry, AnalyticSurfacesInsideAShell)
     QxSpxTorus degenerate;
     ASSERT_EQ(1000, degenerate.SetDegenerateTorus(System(P(0, 0, 0)), 1.0, 2.0, true));
 
+    // The standard systems' x axes are not the ones the reader derives from
+    // the axis alone: those surfaces take the parametrised form 1 with the x
+    // axis as reference direction, so that they read back with their own
+    // parameters. The sphere about the global axes and the inverted plane
+    // (read back as a plane) keep the plain form.
     struct Case {
         char const* name;
         QxSpxSurface const* surface;
         std::vector<std::pair<unsigned, int>> entities;
         std::vector<double> values;
+        int form;
     } const cases[] = {
-        {"plane", &plane, Types({116, 123, 190}), {190, 1, 3}},
-        {"inverted plane", &inverted, Types({116, 123, 190}), {190, 1, 3}},
-        {"cylinder", &cylinder, Types({116, 123, 192}), {192, 1, 3, 2}},
-        {"elliptic cylinder", &elliptic, Types({128}), {}},
-        {"cone", &cone, Types({116, 123, 194}), {194, 1, 3, 1, 30}},
-        {"sphere", &sphere, Types({116, 196}), {196, 1, 5}},
-        {"torus", &torus, Types({116, 123, 198}), {198, 1, 3, 5, 1}},
-        {"degenerate torus", &degenerate, Types({128}), {}},
+        {"plane", &plane, Types({116, 123, 123, 190}), {190, 1, 3, 5}, 1},
+        {"inverted plane", &inverted, Types({116, 123, 190}), {190, 1, 3}, 0},
+        {"cylinder", &cylinder, Types({116, 123, 123, 192}), {192, 1, 3, 2, 5}, 1},
+        {"elliptic cylinder", &elliptic, Types({128}), {}, 0},
+        {"cone", &cone, Types({116, 123, 123, 194}), {194, 1, 3, 1, 30, 5}, 1},
+        {"sphere", &sphere, Types({116, 196}), {196, 1, 5}, 0},
+        {"torus", &torus, Types({116, 123, 123, 198}), {198, 1, 3, 5, 1, 5}, 1},
+        {"degenerate torus", &degenerate, Types({128}), {}, 0},
     };
     for (Case const& c : cases) {
         Output out;
@@ -771,6 +777,9 @@ TEST(QxSpxIgesWriteGeometry, AnalyticSurfacesInsideAShell)
         ASSERT_EQ(1000, out.creator.WriteSurface(c.surface, 0, 0, de)) << c.name;
         EXPECT_EQ(c.entities, out.Entities()) << c.name;
         EXPECT_EQ(c.entities.back().first, de) << c.name;
+        EXPECT_EQ(c.form, out.Entry(de).formNumber) << c.name;
+        if (c.form == 1)
+            EXPECT_EQ((std::vector<double>{123, 1, 0, 0}), out.Values(5)) << c.name;
         if (!c.values.empty())
             ExpectValuesNear(c.values, out.Values(de), 1e-12);
         if (c.entities.size() > 1) {
@@ -793,7 +802,7 @@ TEST(QxSpxIgesWriteGeometry, AnalyticSurfacesInsideAShell)
     ASSERT_EQ(1000, both.creator.WriteSurface(&inverted, 0, 0, de));
     EXPECT_EQ((std::vector<double>{116, 1, 2, 3}), both.Values(1));
     EXPECT_EQ((std::vector<double>{123, 0, 0, 1}), both.Values(3));
-    EXPECT_EQ((std::vector<double>{123, 0, 0, -1}), both.Values(9));
+    EXPECT_EQ((std::vector<double>{123, 0, 0, -1}), both.Values(11));
     // The extent holds the location points only.
     ExpectExtent(both.creator.GetExtent(), 0, 0, 0, 1, 2, 3);
 }
@@ -816,22 +825,32 @@ TEST(QxSpxIgesWriteGeometry, EllipticConeIsABSplineInsideAShell)
     EXPECT_EQ(conversion == 1000 ? Types({128}) : Types({}), out.Entities());
 }
 
-TEST(QxSpxIgesWriteGeometry, SurfaceOfRevolutionIsABSplineSurfaceEvenInsideAShell)
+// A surface of revolution keeps its exact form, and with it its parameters
+// (the generatrix's and the angle in radians), inside and outside shells.
+TEST(QxSpxIgesWriteGeometry, SurfaceOfRevolutionKeepsItsExactForm)
 {
     QxSpxStraight generatrix(P(1, 0, 0), P(2, 0, 3));
     QxSpxSurfaceOfRevolution revolved;
     ASSERT_EQ(1000, revolved.Create(P(0, 0, 0), P(0, 0, 1), &generatrix, 0.0, s_pi));
     revolved.AddAttribute(new QxSpxColor(100.0, 100.0, 100.0));
-    Output out;
-    QxSpxIgesCreatorGeometryProbe::SetInsideShell(out.creator, true);
-    unsigned de = 0;
-    ASSERT_EQ(1000, out.creator.WriteSurface(&revolved, 1, 0, de));
-    EXPECT_EQ(Types({128}), out.Entities());
-    EXPECT_EQ(8, out.Entry(1).colorNumber);
-    EXPECT_EQ(1, out.Entry(1).subordinateEntitySwitch);
-    minmaxbox const& extent = out.creator.GetExtent();
-    EXPECT_GE(extent.xmax, 2.0 - 1e-9);
-    EXPECT_GE(extent.zmax, 3.0 - 1e-9);
+    for (bool insideShell : {false, true}) {
+        SCOPED_TRACE(insideShell);
+        Output out;
+        QxSpxIgesCreatorGeometryProbe::SetInsideShell(out.creator, insideShell);
+        unsigned de = 0;
+        ASSERT_EQ(1000, out.creator.WriteSurface(&revolved, 1, 0, de));
+        EXPECT_EQ(Types({110, 110, 120}), out.Entities());
+        EXPECT_EQ(5u, de);
+        EXPECT_EQ(8, out.Entry(5).colorNumber);
+        EXPECT_EQ(1, out.Entry(5).subordinateEntitySwitch);
+        EXPECT_EQ(0, out.Entry(3).colorNumber) << "the generatrix does not carry the surface's colour";
+        // The half turn reaches x = -2 and y = 2: the extent holds the surface.
+        minmaxbox const& extent = out.creator.GetExtent();
+        EXPECT_GE(extent.xmax, 2.0 - 1e-9);
+        EXPECT_LE(extent.xmin, -2.0 + 1e-9);
+        EXPECT_GE(extent.ymax, 2.0 - 1e-9);
+        EXPECT_GE(extent.zmax, 3.0 - 1e-9);
+    }
 }
 
 // The extent grows by the size of the offset whatever its sign.
@@ -909,13 +928,13 @@ TEST(QxSpxIgesWriteGeometry, ReferencedEntitiesComeFirst)
 
     // The closing line, the arc (colour, transform, placement, arc), the
     // line, the chain's colour and the chain; then the offset's base plane
-    // (location, normal, plane) and the offset.
-    EXPECT_EQ(Types({110, 314, 124, 124, 100, 110, 314, 102, 116, 123, 190, 140}), out.Entities());
+    // (location, normal, reference direction, plane) and the offset.
+    EXPECT_EQ(Types({110, 314, 124, 124, 100, 110, 314, 102, 116, 123, 123, 190, 140}), out.Entities());
     EXPECT_EQ((std::vector<double>{102, 3, 1, 9, 11}), out.Values(15));
     EXPECT_EQ(-13, out.Entry(15).colorNumber);
     EXPECT_EQ(7, out.Entry(9).transformationMatrix);
     EXPECT_EQ(5, out.Entry(7).transformationMatrix);
-    EXPECT_EQ(21, static_cast<int>(out.Values(23).at(5)));
+    EXPECT_EQ(23, static_cast<int>(out.Values(25).at(5)));
     ExpectBackwardReferences(out);
 }
 

@@ -70,7 +70,9 @@ TEST_F(IgesTopologyOut, CubeBrepEntitiesInDEOrder)
     EXPECT_EQ(1.0, creator.GetExtent().zmax);
 }
 
-TEST_F(IgesTopologyOut, ReversedFaceHasInvertedSurfaceAndReversedLoop)
+// A face is written as it is, on its own surface with its loops running
+// their own way; the shell lists it with the orientation of its use.
+TEST_F(IgesTopologyOut, ReversedFaceIsListedWithItsOrientation)
 {
     QxSpxShell shell(store);
     ASSERT_EQ(1000, shell.SetFaces(Uses({{0, false}}), true, false));
@@ -78,13 +80,12 @@ TEST_F(IgesTopologyOut, ReversedFaceHasInvertedSurfaceAndReversedLoop)
     ASSERT_EQ(1000, creator.WriteSolidComponents(store, vertices, edges));
     ASSERT_EQ(1000, creator.WriteShell(store, vertices, edges, &shell, true, 1, 0, de));
     EXPECT_EQ(kCubeLists + " " + kPlaneFace + " 514/2", Types(file));
-    // The normal is negated, the uses run backwards with negated senses.
-    EXPECT_EQ("123,0r,0r,1r", Params(file, 31));
-    EXPECT_EQ("508,4,0,27,4,0,0,0,27,3,0,0,0,27,2,0,0,0,27,1,0,0", Params(file, 35));
-    EXPECT_EQ("514,1,37,1", Params(file, 39)) << "listed with OF 1: the face carries its orientation";
+    EXPECT_EQ("123,0r,0r,-1r", Params(file, 31));
+    EXPECT_EQ("508,4,0,27,1,1,0,0,27,2,1,0,0,27,3,1,0,0,27,4,1,0", Params(file, 35));
+    EXPECT_EQ("514,1,37,0", Params(file, 39)) << "listed with OF 0";
 }
 
-TEST_F(IgesTopologyOut, FaceUsedBothWaysGetsOneEntityPerOrientation)
+TEST_F(IgesTopologyOut, FaceUsedBothWaysIsOneEntity)
 {
     // Face 0 forward, face 1, face 0 reversed, face 0 forward again.
     QxSpxShell shell(store);
@@ -92,18 +93,15 @@ TEST_F(IgesTopologyOut, FaceUsedBothWaysGetsOneEntityPerOrientation)
     unsigned int vertices = 0, edges = 0, de = 0;
     ASSERT_EQ(1000, creator.WriteSolidComponents(store, vertices, edges));
     ASSERT_EQ(1000, creator.WriteShell(store, vertices, edges, &shell, true, 1, 0, de));
-    EXPECT_EQ(kCubeLists + " " + Repeat(kPlaneFace, 3) + " 514/2", Types(file));
-    EXPECT_EQ("514,4,37,1,47,1,57,1,37,1", Params(file, 59));
-    EXPECT_EQ("123,0r,0r,-1r", Params(file, 31));
-    EXPECT_EQ("123,0r,0r,1r", Params(file, 51)) << "the reversed use has its own face entity";
-    EXPECT_EQ("508,4,0,27,4,0,0,0,27,3,0,0,0,27,2,0,0,0,27,1,0,0", Params(file, 55));
-    EXPECT_EQ(3u, creator.GetFaceUseDEs().size());
+    EXPECT_EQ(kCubeLists + " " + Repeat(kPlaneFace, 2) + " 514/2", Types(file));
+    EXPECT_EQ("514,4,37,1,47,1,37,0,37,1", Params(file, 49));
+    EXPECT_EQ(2u, creator.GetFaceUseDEs().size());
 
     // A later B-rep starts from a clear face map: its faces are written anew.
     QxStdAutoPtr<QxSpxBrep> brep(NewCubeBrep(store));
     ASSERT_EQ(1000, creator.WriteBrep(brep.get(), 0, 0, de));
     EXPECT_EQ(6u, creator.GetFaceUseDEs().size());
-    EXPECT_EQ(9u, DEsOfType(file, 510).size());
+    EXPECT_EQ(8u, DEsOfType(file, 510).size());
 }
 
 TEST_F(IgesTopologyOut, BrepsOverOneStoreShareTheirLists)
