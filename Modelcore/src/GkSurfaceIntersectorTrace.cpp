@@ -51,13 +51,14 @@ long GkSurfaceIntersector::TraceCurve(GkTsectPnt& start, GkTA<GkCurve*>& curves)
         AddPointToCurve(start);
         int leaves = 0;
         for (int s = 0; s < 2 && !leaves; ++s) {
-            double const e = my_box_contain_tol(m_sDomains[s]);
             GkVector2d const q = start.m_vUV[s][0] + start.m_vUV[s][1] * 9.999999999999999e-06;
             GkVector2d const lo = m_sDomains[s].GetMin(), hi = m_sDomains[s].GetMax();
-            if (!m_bPeriodicU[s] && (q.x + e < lo.x || q.x - e > hi.x))
-                leaves = 1;
-            else if (!m_bPeriodicV[s] && (q.y + e < lo.y || q.y - e > hi.y))
-                leaves = 1;
+            for (int k = 0; k < 2 && !leaves; ++k) {
+                double const e = my_box_contain_tol(m_sDomains[s], k);
+                int const periodic = k == 0 ? m_bPeriodicU[s] : m_bPeriodicV[s];
+                if (!periodic && (q[k] + e < lo[k] || q[k] - e > hi[k]))
+                    leaves = 1;
+            }
         }
         if (leaves) {
             m_dMarchSign = -m_dMarchSign;
@@ -375,9 +376,9 @@ long GkSurfaceIntersector::TestPoint(GkTsectPnt& point, int& done)
     // Box edges.
     int hit = 0;
     for (int s = 0; s < 2 && !hit; ++s) {
-        double const d1 = my_box_edge_dist(m_sDomains[s]);
-        double const d2 = my_box_cross_dist(m_sDomains[s]);
         for (int k = 0; k < 2 && !hit; ++k) {
+            double const d1 = my_box_edge_dist(m_sDomains[s], k);
+            double const d2 = my_box_cross_dist(m_sDomains[s], k);
             double& c = point.m_vUV[s][0][k];
             double const lo = m_sDomains[s].GetMin()[k], hi = m_sDomains[s].GetMax()[k];
             int const low = gkos_Fabs(lo - c) < d1;
@@ -581,7 +582,8 @@ void GkSurfaceIntersector::TestAndCrossSeam(GkTsectPnt& point)
         GkVector2d const q = point.m_vUV[s][0] + t * (gkos_Fabs(0.001 * box.GetSize().Length()) / tl);
         if (box.ContainsPoint2d(q, 1e-12))
             continue;
-        double const d1 = my_box_edge_dist(box), d2 = my_box_cross_dist(box);
+        double const d1 = my_box_edge_dist(box, 0), d2 = my_box_cross_dist(box, 0);
+        double const e1 = my_box_edge_dist(box, 1), e2 = my_box_cross_dist(box, 1);
         GkVector2d& uv = point.m_vUV[s][0];
         if (m_bPeriodicU[s] && gkos_Fabs(t.x) > d2) {
             if (gkos_Fabs(box.GetMin().x - uv.x) < d1) {
@@ -592,11 +594,11 @@ void GkSurfaceIntersector::TestAndCrossSeam(GkTsectPnt& point)
                 m_bSeamCrossed = 1;
             }
         }
-        if (m_bPeriodicV[s] && gkos_Fabs(t.y) > d2) {
-            if (gkos_Fabs(box.GetMin().y - uv.y) < d1) {
+        if (m_bPeriodicV[s] && gkos_Fabs(t.y) > e2) {
+            if (gkos_Fabs(box.GetMin().y - uv.y) < e1) {
                 uv.y = box.GetMax().y;
                 m_bSeamCrossed = 1;
-            } else if (gkos_Fabs(box.GetMax().y - uv.y) < d1) {
+            } else if (gkos_Fabs(box.GetMax().y - uv.y) < e1) {
                 uv.y = box.GetMin().y;
                 m_bSeamCrossed = 1;
             }
