@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -258,8 +259,9 @@ namespace {
 
 // A plane through O with normal n cuts the cylinder y^2 + z^2 = r^2 in the
 // ellipse x(th) = (n.O - r (ny cos th + nz sin th)) / nx, y = r cos th,
-// z = r sin th; its length by a fine chord polygon.
-double EllipseLength(const GkVector3d& O, const GkVector3d& n, double r)
+// z = r sin th; the length of its part with x in [x0, x1] by a fine chord
+// polygon, each chord clipped to the slab.
+double EllipseLength(const GkVector3d& O, const GkVector3d& n, double r, double x0 = -1e300, double x1 = 1e300)
 {
     auto at = [&](double th) {
         double const y = r * std::cos(th), z = r * std::sin(th);
@@ -270,7 +272,18 @@ double EllipseLength(const GkVector3d& O, const GkVector3d& n, double r)
     GkVector3d p = at(0.0);
     for (int i = 1; i <= steps; ++i) {
         GkVector3d const q = at(2.0 * 3.141592653589793 * i / steps);
-        L += (q - p).Length();
+        double t0 = 0.0, t1 = 1.0;
+        if (q.x != p.x) {
+            double a = (x0 - p.x) / (q.x - p.x), b = (x1 - p.x) / (q.x - p.x);
+            if (a > b)
+                std::swap(a, b);
+            t0 = std::max(t0, a);
+            t1 = std::min(t1, b);
+        } else if (p.x < x0 || p.x > x1) {
+            t1 = -1.0;
+        }
+        if (t1 > t0)
+            L += (t1 - t0) * (q - p).Length();
         p = q;
     }
     return L;
@@ -353,6 +366,52 @@ TEST_F(SsiTest, PlaneNearlyAlongACylinderGivesTheWholeEllipse)
         EXPECT_EQ(0, missing) << "case " << c << ": degrees round the axis without a piece";
         double const exact = EllipseLength(cases[c].O, n, r);
         EXPECT_NEAR(exact, total, 1e-4 * exact) << "case " << c;
+        delete plane;
+    }
+    delete cylinder;
+}
+
+// The same planes against the cylinder bounded to x in [-1, 1], each through
+// a point of its seam, so that the section crosses the seam inside the box
+// (along one of its two nearly straight pieces, or at its far end when that
+// lies on the seam). With seam crossing off the crossing piece is two curves,
+// one either side of the seam, each from a start point on the seam and one
+// on a boundary circle: all pieces together give the section's length, and
+// curves reach the seam from both sides.
+TEST_F(SsiTest, PlaneNearlyAlongABoundedCylinderGivesEveryPieceAcrossTheSeam)
+{
+    double const r = 0.3, tol = 1e-6, kDeg = 3.141592653589793 / 180.0;
+    GkCylinder* cylinder =
+        new (ctx) GkCylinder(GkVector3d(-1, 0, 0), GkVector3d(0, 1, 0), GkVector3d(0, 0, 1), r, 0, 360, 2.0, 0, 0, 0);
+    for (int i = 0; i < 12; ++i) {
+        double const delta = (0.1 + 0.16 * i) * kDeg, phi = (5.0 + 29.0 * i) * kDeg;
+        GkVector3d const n(std::sin(delta), std::cos(delta) * std::cos(phi), std::cos(delta) * std::sin(phi));
+        GkVector3d const O(-0.9 + 0.15 * i, r, 0.0); // on the seam
+        GkPlane* plane = new (ctx) GkPlane(O, n);
+        Result res(ctx);
+        res.status = plane->GlobalSurfaceIntersect(ctx, plane->GetNaturalUVDomain(), *cylinder,
+                                                   cylinder->GetNaturalUVDomain(), nullptr, &tol, nullptr,
+                                                   &res.curves, &res.uv1, &res.uv2, &res.types, &res.values);
+        ASSERT_EQ(1000, res.status) << i;
+        double total = 0.0;
+        int atLowSeam = 0, atHighSeam = 0;
+        for (unsigned long k = 0; k < res.curves.GetSize(); ++k) {
+            double length = 0.0;
+            ASSERT_EQ(1000, res.curves[k]->Length(res.curves[k]->GetNaturalInterval(), tol, length)) << i;
+            total += length;
+            ASSERT_TRUE(res.uv2[k]) << i;
+            GkExtent1d const I = res.uv2[k]->GetNaturalInterval();
+            for (double t : {I.GetMin(), I.GetMax()}) {
+                GkVector3d uv;
+                ASSERT_EQ(1000, res.uv2[k]->EvaluatePoint(t, uv));
+                atLowSeam += uv.x < 1e-9;
+                atHighSeam += uv.x > 1.0 - 1e-9;
+            }
+        }
+        EXPECT_GE(atLowSeam, 1) << i;
+        EXPECT_GE(atHighSeam, 1) << i;
+        double const exact = EllipseLength(O, n, r, -1.0, 1.0);
+        EXPECT_NEAR(exact, total, 1e-5 * exact) << i;
         delete plane;
     }
     delete cylinder;
