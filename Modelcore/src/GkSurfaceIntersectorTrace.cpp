@@ -518,9 +518,15 @@ int my_is_point_on_curve(const GkTsectPnt& candidate, const GkTsectPnt& from, co
     double factor = (1.0 - w) * 10.0 + w * 3.0;
     if (from.m_dArcLength == 0.0 && p < 0.25)
         factor = 1.0;
+    // A long span may lie off its curve by a hundredth of its extent, but not
+    // by more than a thousand tolerances: the two branches of a thin curve (a
+    // plane nearly along a cylinder's axis cuts it in an ellipse whose sides
+    // are a few tenths apart over thousands of units) would otherwise count
+    // as one, and a start point on the far branch as reached.
     double threshold = factor * ts;
-    if (m / 100.0 > threshold)
-        threshold = m / 100.0;
+    double const spanFloor = m / 100.0 < 1000.0 * tolerance ? m / 100.0 : 1000.0 * tolerance;
+    if (spanFloor > threshold)
+        threshold = spanFloor;
     if (!(solution.m_sStart.m_dValue < threshold))
         return 0;
     if (candidate.m_dArcLength < 0.0)

@@ -311,6 +311,10 @@ TEST_F(SsiTest, PlaneNearlyAlongACylinderGivesTheWholeEllipse)
         // far ends where the normals are 0.08 degrees apart
         {GkVector3d(0.0012709459038017733, -0.090814026462238101, 0.99586705804250075),
          GkVector3d(0.46240815292046045, -0.3102009938097311, 0.41915776187471032)},
+        // 13,000 units long with sides 0.5 apart: long spans on one side must
+        // not take the start point on the other for reached
+        {GkVector3d(-9.0794672103727678e-05, -0.51664517540933386, 0.8561995996743903),
+         GkVector3d(-0.34690548475179384, 0.027892551308711599, -0.25335807707939695)},
     };
     // A sweep of inclinations and directions round the axis.
     for (int i = 0; i < 8; ++i) {
