@@ -85,6 +85,35 @@ long my_IntegrateSpeed(const GkCurve& curve, const GkExtent1d& interval, double 
     return 1000;
 }
 
+// A Bezier span with positive weights is no shorter than its chord and no
+// longer than its control polygon (subdivision only cuts corners). bounded is
+// 0 when a weight rules the bound out.
+long my_SpanLengthBounds(const GkBSplineCurve& span, double& chord, double& polygon, int& bounded)
+{
+    GkVector3d pointBuffer[16];
+    double weightBuffer[16];
+    GkTA<GkVector3d> points(16, pointBuffer, 0);
+    GkTA<double> weights(16, weightBuffer, 0);
+    chord = polygon = 0.0;
+    bounded = 0;
+    long const status = span.GetControlPolygon(points, weights);
+    if (status != 1000) {
+        GK_CURVE_REPORT(status);
+        return status;
+    }
+    unsigned long const n = points.GetSize();
+    if (n < 2)
+        return 1000;
+    for (unsigned long k = 0; k < weights.GetSize(); ++k)
+        if (!(weights[k] > 0.0))
+            return 1000;
+    for (unsigned long k = 1; k < n; ++k)
+        polygon += points[k].DistanceBetween(points[k - 1]);
+    chord = points[n - 1].DistanceBetween(points[0]);
+    bounded = 1;
+    return 1000;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -156,12 +185,31 @@ long GkCurve::Length(const GkExtent1d& interval, double tolerance, double& lengt
             sum += start.DistanceBetween(end);
             continue;
         }
+        double chord = 0.0, polygon = 0.0;
+        int bounded = 0;
+        long status = my_SpanLengthBounds(piece, chord, polygon, bounded);
+        if (status != 1000) {
+            GK_CURVE_REPORT(status);
+            return status;
+        }
+        if (bounded && polygon - chord <= spanTolerance) {
+            sum += (chord + polygon) / 2.0;
+            continue;
+        }
+        // The integrator measures its error relative to the integral; a
+        // span shorter than a unit gets the tolerance relative to its own
+        // length, so that it is still the absolute one. Tiny spans far from
+        // the origin have a speed that is only good to a few digits, and
+        // would otherwise be asked for more than it holds.
+        double accuracy = spanTolerance;
+        if (bounded && polygon < 1.0)
+            accuracy = spanTolerance / polygon;
         GkLengthIFEO speed(piece);
         GkIntegrator integrator(speed);
         GkExtent1d const range = piece.GetNaturalInterval();
         double part = 0.0;
-        long status = integrator.IntegrateIt(range.GetMin(), range.GetMax(), GK_INTEGRATE_ADAPTIVE_RUNGE_KUTTA,
-                                             spanTolerance, part);
+        status = integrator.IntegrateIt(range.GetMin(), range.GetMax(), GK_INTEGRATE_ADAPTIVE_RUNGE_KUTTA, accuracy,
+                                        part);
         if (status != 1000) {
             GK_CURVE_REPORT(status);
             return status;

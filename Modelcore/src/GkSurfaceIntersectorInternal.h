@@ -45,6 +45,23 @@ inline double my_box_largest(const GkExtent2d& box)
 inline double my_box_edge_dist(const GkExtent2d& box) { return (my_box_largest(box) + 1.0) * 1e-12 * 100.0; }
 inline double my_box_cross_dist(const GkExtent2d& box) { return (my_box_largest(box) + 1.0) * 1e-6 * 10.0; }
 
+// The same tolerances for one parameter direction k (0 u, 1 v), scaled by that
+// direction's own range only. A box can be far longer in one direction than
+// in the other (an unbounded cylinder is [0, 1] round and millions along);
+// scaled by the whole box, the tolerances of the short direction would be
+// larger than a step across it.
+inline double my_range_largest(const GkExtent2d& box, int k)
+{
+    double const a = gkos_Fabs(box.GetMin()[k]), b = gkos_Fabs(box.GetMax()[k]);
+    return a > b ? a : b;
+}
+inline double my_box_contain_tol(const GkExtent2d& box, int k)
+{
+    return 1e-12 * (1.0 + gkos_Fabs(box.GetMin()[k]) + gkos_Fabs(box.GetMax()[k]));
+}
+inline double my_box_edge_dist(const GkExtent2d& box, int k) { return (my_range_largest(box, k) + 1.0) * 1e-12 * 100.0; }
+inline double my_box_cross_dist(const GkExtent2d& box, int k) { return (my_range_largest(box, k) + 1.0) * 1e-6 * 10.0; }
+
 // Empties a list by unlinking its nodes one by one, so that none keeps links
 // into the list.
 inline void my_unlink_all(GkTList<GkTsectPnt>& list)

@@ -110,7 +110,13 @@ long GkSurfaceIntersector::ComputePointValues(GkVector2d* uv, GkTsectPnt& point,
     GKSSI_TRY(m_pSurfaces[0]->LocalSurfaceSolve(B[0], *m_pSurfaces[1], B[1], 5, 1e-6, nullptr, nullptr,
                                                 B[0].Evaluate(0.5, 0.5), B[1].Evaluate(0.5, 0.5), found, solution));
     if (!found) {
-        if (point.m_lPointType == GK_TPT_TRANSVERSAL && point.m_dNormalAngle < 0.0017453292519943296) {
+        // Below a microradian the cross product of the normals is rounding
+        // and the previous tangent is the better guess. Above it the cross
+        // product is a true direction: a curve turning sharply where the
+        // surfaces are nearly tangent (the far ends of a plane's section of
+        // a cylinder whose axis it almost contains) must keep turning, and a
+        // borrowed tangent would stop the march there.
+        if (point.m_lPointType == GK_TPT_TRANSVERSAL && point.m_dNormalAngle < 1e-6) {
             point.m_vTangent = previous->m_vTangent;
             for (int s = 0; s < 2; ++s) {
                 status = gksurf_DropVectors(point.m_vDerivs[s][1][0], point.m_vDerivs[s][0][1], 1,

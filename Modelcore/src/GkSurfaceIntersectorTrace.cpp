@@ -51,13 +51,14 @@ long GkSurfaceIntersector::TraceCurve(GkTsectPnt& start, GkTA<GkCurve*>& curves)
         AddPointToCurve(start);
         int leaves = 0;
         for (int s = 0; s < 2 && !leaves; ++s) {
-            double const e = my_box_contain_tol(m_sDomains[s]);
             GkVector2d const q = start.m_vUV[s][0] + start.m_vUV[s][1] * 9.999999999999999e-06;
             GkVector2d const lo = m_sDomains[s].GetMin(), hi = m_sDomains[s].GetMax();
-            if (!m_bPeriodicU[s] && (q.x + e < lo.x || q.x - e > hi.x))
-                leaves = 1;
-            else if (!m_bPeriodicV[s] && (q.y + e < lo.y || q.y - e > hi.y))
-                leaves = 1;
+            for (int k = 0; k < 2 && !leaves; ++k) {
+                double const e = my_box_contain_tol(m_sDomains[s], k);
+                int const periodic = k == 0 ? m_bPeriodicU[s] : m_bPeriodicV[s];
+                if (!periodic && (q[k] + e < lo[k] || q[k] - e > hi[k]))
+                    leaves = 1;
+            }
         }
         if (leaves) {
             m_dMarchSign = -m_dMarchSign;
@@ -375,9 +376,9 @@ long GkSurfaceIntersector::TestPoint(GkTsectPnt& point, int& done)
     // Box edges.
     int hit = 0;
     for (int s = 0; s < 2 && !hit; ++s) {
-        double const d1 = my_box_edge_dist(m_sDomains[s]);
-        double const d2 = my_box_cross_dist(m_sDomains[s]);
         for (int k = 0; k < 2 && !hit; ++k) {
+            double const d1 = my_box_edge_dist(m_sDomains[s], k);
+            double const d2 = my_box_cross_dist(m_sDomains[s], k);
             double& c = point.m_vUV[s][0][k];
             double const lo = m_sDomains[s].GetMin()[k], hi = m_sDomains[s].GetMax()[k];
             int const low = gkos_Fabs(lo - c) < d1;
@@ -517,9 +518,15 @@ int my_is_point_on_curve(const GkTsectPnt& candidate, const GkTsectPnt& from, co
     double factor = (1.0 - w) * 10.0 + w * 3.0;
     if (from.m_dArcLength == 0.0 && p < 0.25)
         factor = 1.0;
+    // A long span may lie off its curve by a hundredth of its extent, but not
+    // by more than a thousand tolerances: the two branches of a thin curve (a
+    // plane nearly along a cylinder's axis cuts it in an ellipse whose sides
+    // are a few tenths apart over thousands of units) would otherwise count
+    // as one, and a start point on the far branch as reached.
     double threshold = factor * ts;
-    if (m / 100.0 > threshold)
-        threshold = m / 100.0;
+    double const spanFloor = m / 100.0 < 1000.0 * tolerance ? m / 100.0 : 1000.0 * tolerance;
+    if (spanFloor > threshold)
+        threshold = spanFloor;
     if (!(solution.m_sStart.m_dValue < threshold))
         return 0;
     if (candidate.m_dArcLength < 0.0)
@@ -581,7 +588,8 @@ void GkSurfaceIntersector::TestAndCrossSeam(GkTsectPnt& point)
         GkVector2d const q = point.m_vUV[s][0] + t * (gkos_Fabs(0.001 * box.GetSize().Length()) / tl);
         if (box.ContainsPoint2d(q, 1e-12))
             continue;
-        double const d1 = my_box_edge_dist(box), d2 = my_box_cross_dist(box);
+        double const d1 = my_box_edge_dist(box, 0), d2 = my_box_cross_dist(box, 0);
+        double const e1 = my_box_edge_dist(box, 1), e2 = my_box_cross_dist(box, 1);
         GkVector2d& uv = point.m_vUV[s][0];
         if (m_bPeriodicU[s] && gkos_Fabs(t.x) > d2) {
             if (gkos_Fabs(box.GetMin().x - uv.x) < d1) {
@@ -592,11 +600,11 @@ void GkSurfaceIntersector::TestAndCrossSeam(GkTsectPnt& point)
                 m_bSeamCrossed = 1;
             }
         }
-        if (m_bPeriodicV[s] && gkos_Fabs(t.y) > d2) {
-            if (gkos_Fabs(box.GetMin().y - uv.y) < d1) {
+        if (m_bPeriodicV[s] && gkos_Fabs(t.y) > e2) {
+            if (gkos_Fabs(box.GetMin().y - uv.y) < e1) {
                 uv.y = box.GetMax().y;
                 m_bSeamCrossed = 1;
-            } else if (gkos_Fabs(box.GetMax().y - uv.y) < d1) {
+            } else if (gkos_Fabs(box.GetMax().y - uv.y) < e1) {
                 uv.y = box.GetMin().y;
                 m_bSeamCrossed = 1;
             }

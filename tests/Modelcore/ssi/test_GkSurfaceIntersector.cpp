@@ -4,15 +4,19 @@
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
 #include "GkContext.h"
+#include "GkCylinder.h"
 #include "GkOffsetSurface.h"
+#include "GkPlane.h"
 #include "GkSurface.h"
 #include "SsiFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace ssi_fixtures;
 
@@ -247,4 +251,172 @@ TEST_F(SsiTest, BicubicPatchesCrossAlongOneCurve)
         EXPECT_LT((q1 - p).Length(), 1e-6);
         EXPECT_LT((q2 - p).Length(), 1e-6);
     }
+}
+
+// ---- planes nearly parallel to a cylinder's axis ------------------------------
+
+namespace {
+
+// A plane through O with normal n cuts the cylinder y^2 + z^2 = r^2 in the
+// ellipse x(th) = (n.O - r (ny cos th + nz sin th)) / nx, y = r cos th,
+// z = r sin th; the length of its part with x in [x0, x1] by a fine chord
+// polygon, each chord clipped to the slab.
+double EllipseLength(const GkVector3d& O, const GkVector3d& n, double r, double x0 = -1e300, double x1 = 1e300)
+{
+    auto at = [&](double th) {
+        double const y = r * std::cos(th), z = r * std::sin(th);
+        return GkVector3d((n.Dot(O) - n.y * y - n.z * z) / n.x, y, z);
+    };
+    int const steps = 40000;
+    double L = 0.0;
+    GkVector3d p = at(0.0);
+    for (int i = 1; i <= steps; ++i) {
+        GkVector3d const q = at(2.0 * 3.141592653589793 * i / steps);
+        double t0 = 0.0, t1 = 1.0;
+        if (q.x != p.x) {
+            double a = (x0 - p.x) / (q.x - p.x), b = (x1 - p.x) / (q.x - p.x);
+            if (a > b)
+                std::swap(a, b);
+            t0 = std::max(t0, a);
+            t1 = std::min(t1, b);
+        } else if (p.x < x0 || p.x > x1) {
+            t1 = -1.0;
+        }
+        if (t1 > t0)
+            L += (t1 - t0) * (q - p).Length();
+        p = q;
+    }
+    return L;
+}
+
+} // namespace
+
+// The closed form leaves a plane within 2 degrees of the axis to the general
+// intersector, whose sections are ellipses hundreds of units long that cross
+// the cylinder's seam nearly along it and turn sharply at their far ends,
+// where the surfaces are almost tangent. Every piece must be traced: the
+// pieces cover every angle round the axis, lie on both surfaces and add up to
+// the ellipse's length.
+TEST_F(SsiTest, PlaneNearlyAlongACylinderGivesTheWholeEllipse)
+{
+    double const r = 0.3, tol = 1e-6, kDeg = 3.141592653589793 / 180.0;
+    GkCylinder* cylinder = new (ctx) GkCylinder(GkVector3d(0, 0, 0), GkVector3d(0, 1, 0), GkVector3d(0, 0, 1), r, 0, 0);
+    struct Case {
+        GkVector3d n, O;
+    };
+    std::vector<Case> cases = {
+        // a start point on the seam's far side whose curve leaves across it
+        {GkVector3d(0.00092986085379247521, 0.42570557055389135, -0.90486126149713064),
+         GkVector3d(-0.35574451111591276, 0.089197475416438299, 0.10122340512165562)},
+        // far ends where the normals are 0.08 degrees apart
+        {GkVector3d(0.0012709459038017733, -0.090814026462238101, 0.99586705804250075),
+         GkVector3d(0.46240815292046045, -0.3102009938097311, 0.41915776187471032)},
+        // 13,000 units long with sides 0.5 apart: long spans on one side must
+        // not take the start point on the other for reached
+        {GkVector3d(-9.0794672103727678e-05, -0.51664517540933386, 0.8561995996743903),
+         GkVector3d(-0.34690548475179384, 0.027892551308711599, -0.25335807707939695)},
+    };
+    // A sweep of inclinations and directions round the axis.
+    for (int i = 0; i < 8; ++i) {
+        double const delta = (0.06 + 0.24 * i) * kDeg, phi = (17.0 + 43.0 * i) * kDeg;
+        cases.push_back({GkVector3d(std::sin(delta), std::cos(delta) * std::cos(phi), std::cos(delta) * std::sin(phi)),
+                         GkVector3d(0.1 * i - 0.35, 0.02 * i - 0.1, 0.15 - 0.03 * i)});
+    }
+    for (size_t c = 0; c < cases.size(); ++c) {
+        GkVector3d n = cases[c].n;
+        n.Unitize();
+        GkPlane* plane = new (ctx) GkPlane(cases[c].O, n);
+        Result res(ctx);
+        res.status = plane->GlobalSurfaceIntersect(ctx, plane->GetNaturalUVDomain(), *cylinder,
+                                                   cylinder->GetNaturalUVDomain(), nullptr, &tol, nullptr,
+                                                   &res.curves, &res.uv1, &res.uv2, &res.types, &res.values);
+        ASSERT_EQ(1000, res.status) << c;
+        ASSERT_GE(res.curves.GetSize(), 1u) << c;
+        std::vector<char> covered(360, 0);
+        double total = 0.0;
+        for (unsigned long k = 0; k < res.curves.GetSize(); ++k) {
+            GkCurve const& curve = *res.curves[k];
+            GkExtent1d const I = curve.GetNaturalInterval();
+            double length = 0.0;
+            ASSERT_EQ(1000, curve.Length(I, tol, length)) << c << " " << k;
+            total += length;
+            // The ellipse is one point per angle round the axis: the angles
+            // passed between two samples of a piece are covered.
+            int const samples = 3000;
+            double previous = 0.0;
+            for (int i = 0; i <= samples; ++i) {
+                GkVector3d p;
+                ASSERT_EQ(1000, curve.EvaluatePoint(I.Evaluate(double(i) / samples), p));
+                EXPECT_LT(std::fabs(n.Dot(p - cases[c].O)), 10 * tol) << c << " " << k;
+                EXPECT_LT(std::fabs(std::sqrt(p.y * p.y + p.z * p.z) - r), 10 * tol) << c << " " << k;
+                double const th = std::atan2(p.z, p.y) / kDeg + 180.0;
+                if (i > 0) {
+                    double from = previous, to = th;
+                    if (to - from > 180.0)
+                        from += 360.0;
+                    else if (from - to > 180.0)
+                        to += 360.0;
+                    if (from > to)
+                        std::swap(from, to);
+                    for (int b = (int)std::floor(from); b <= (int)std::floor(to); ++b)
+                        covered[(b % 360 + 360) % 360] = 1;
+                }
+                previous = th;
+            }
+        }
+        int missing = 0;
+        for (char b : covered)
+            missing += b ? 0 : 1;
+        EXPECT_EQ(0, missing) << "case " << c << ": degrees round the axis without a piece";
+        double const exact = EllipseLength(cases[c].O, n, r);
+        EXPECT_NEAR(exact, total, 1e-4 * exact) << "case " << c;
+        delete plane;
+    }
+    delete cylinder;
+}
+
+// The same planes against the cylinder bounded to x in [-1, 1], each through
+// a point of its seam, so that the section crosses the seam inside the box
+// (along one of its two nearly straight pieces, or at its far end when that
+// lies on the seam). With seam crossing off the crossing piece is two curves,
+// one either side of the seam, each from a start point on the seam and one
+// on a boundary circle: all pieces together give the section's length, and
+// curves reach the seam from both sides.
+TEST_F(SsiTest, PlaneNearlyAlongABoundedCylinderGivesEveryPieceAcrossTheSeam)
+{
+    double const r = 0.3, tol = 1e-6, kDeg = 3.141592653589793 / 180.0;
+    GkCylinder* cylinder =
+        new (ctx) GkCylinder(GkVector3d(-1, 0, 0), GkVector3d(0, 1, 0), GkVector3d(0, 0, 1), r, 0, 360, 2.0, 0, 0, 0);
+    for (int i = 0; i < 12; ++i) {
+        double const delta = (0.1 + 0.16 * i) * kDeg, phi = (5.0 + 29.0 * i) * kDeg;
+        GkVector3d const n(std::sin(delta), std::cos(delta) * std::cos(phi), std::cos(delta) * std::sin(phi));
+        GkVector3d const O(-0.9 + 0.15 * i, r, 0.0); // on the seam
+        GkPlane* plane = new (ctx) GkPlane(O, n);
+        Result res(ctx);
+        res.status = plane->GlobalSurfaceIntersect(ctx, plane->GetNaturalUVDomain(), *cylinder,
+                                                   cylinder->GetNaturalUVDomain(), nullptr, &tol, nullptr,
+                                                   &res.curves, &res.uv1, &res.uv2, &res.types, &res.values);
+        ASSERT_EQ(1000, res.status) << i;
+        double total = 0.0;
+        int atLowSeam = 0, atHighSeam = 0;
+        for (unsigned long k = 0; k < res.curves.GetSize(); ++k) {
+            double length = 0.0;
+            ASSERT_EQ(1000, res.curves[k]->Length(res.curves[k]->GetNaturalInterval(), tol, length)) << i;
+            total += length;
+            ASSERT_TRUE(res.uv2[k]) << i;
+            GkExtent1d const I = res.uv2[k]->GetNaturalInterval();
+            for (double t : {I.GetMin(), I.GetMax()}) {
+                GkVector3d uv;
+                ASSERT_EQ(1000, res.uv2[k]->EvaluatePoint(t, uv));
+                atLowSeam += uv.x < 1e-9;
+                atHighSeam += uv.x > 1.0 - 1e-9;
+            }
+        }
+        EXPECT_GE(atLowSeam, 1) << i;
+        EXPECT_GE(atHighSeam, 1) << i;
+        double const exact = EllipseLength(O, n, r, -1.0, 1.0);
+        EXPECT_NEAR(exact, total, 1e-5 * exact) << i;
+        delete plane;
+    }
+    delete cylinder;
 }
