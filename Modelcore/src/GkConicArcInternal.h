@@ -20,9 +20,11 @@ long my_check_uniform_scale(const GkVector3d* scale, const char* source, unsigne
 
 // The record of the one quadratic span P0, P1, P2 with weights 1, w, 1 (w < 0:
 // polynomial), knots 0, 0, 0, 1, 1, 1, installed into the curve (the old
-// record goes through the curve's install, freed only when owned).
+// record goes through the curve's install, freed only when owned). With
+// announce set the change goes out as an edit; a first record made on demand
+// changes nothing about the curve and is installed silently.
 long my_install_quadratic_span(GkBSplineCurve& curve, const GkVector3d& p0, const GkVector3d& p1,
-                               const GkVector3d& p2, double w);
+                               const GkVector3d& p2, double w, int announce);
 
 // The analytic domain spanned by the record's natural interval, found by
 // inverting its end points; ordered.

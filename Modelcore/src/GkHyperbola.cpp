@@ -30,9 +30,8 @@ GkHyperbola::GkHyperbola(const GkVector3d& origin, const GkVector3d& xAxis, cons
     if (!(semiImageAxis > 1e-12))
         gkos_ErrorMessage(1005L, GK_FILE, __LINE__, (unsigned short const*)"GK_ASSERT");
     m_Position.SetCanonical(origin, xAxis, yAxis);
-    long const status = GkHyperbola::MakeNurb();
-    if (status != 1000)
-        GK_REPORT(status);
+    // The record is made on first demand (through MakeNurb): most arcs are
+    // only ever asked analytic questions.
     m_eCurveForm = GK_BSPLINE_FORM_HYPERBOLIC_ARC;
 }
 
@@ -96,6 +95,7 @@ long GkHyperbola::Copy(const GkContext& context, GkCurve*& result) const
 
 void GkHyperbola::Dump() const
 {
+    GetQdNurbPointer(); // the listing shows the record, made now if need be
     char text[160];
     snprintf(text, sizeof text, "GkHyperbola - Semi-Axis = %16.16lf, Semi-Imaginary-Axis = %16.16lf\n", m_dSemiAxis,
              m_dSemiImageAxis);
@@ -132,6 +132,7 @@ long GkHyperbola::STEPInversion(const GkVector3d& point, double& t) const
 
 long GkHyperbola::MakeNurb()
 {
+    int const replacing = m_pNurb != nullptr;
     my_DropRecord();
     GkVector3d start[2], end[2], middle;
     long status = EvaluateSTEP(m_AnalDomain.GetMin(), 1, 1, start);
@@ -170,7 +171,7 @@ long GkHyperbola::MakeNurb()
     GkVector3d const toApex = P1 - M;
     double const w = ((M - P0).Dot(toApex) * (1.0 - u) * (1.0 - u) + toApex.Dot(M - P2) * u * u) /
                      (toApex.LengthSquared() * 2.0 * u * (1.0 - u));
-    status = gkconicarc::my_install_quadratic_span(*this, P0, P1, P2, w);
+    status = gkconicarc::my_install_quadratic_span(*this, P0, P1, P2, w, replacing);
     if (status != 1000) {
         GK_REPORT(status);
         return status;
