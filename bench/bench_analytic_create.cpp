@@ -115,6 +115,39 @@ void BM_CreateSphereCanonical(benchmark::State& state)
 }
 BENCHMARK(BM_CreateSphereCanonical);
 
+void BM_CreatePlaneCanonical(benchmark::State& state)
+{
+    GkAxis2Placement const frame;
+    RunCreate(state, [&frame](GkContext& ctx) {
+        GkPlane* plane = nullptr;
+        GkPlane::CreateCanonical(ctx, frame, plane);
+        return plane;
+    });
+}
+BENCHMARK(BM_CreatePlaneCanonical);
+
+void BM_CreateCylinderCanonical(benchmark::State& state)
+{
+    GkAxis2Placement const frame;
+    RunCreate(state, [&frame](GkContext& ctx) {
+        GkCylinder* cylinder = nullptr;
+        GkCylinder::CreateCanonical(ctx, frame, 2.0, cylinder);
+        return cylinder;
+    });
+}
+BENCHMARK(BM_CreateCylinderCanonical);
+
+void BM_CreateConeCanonical(benchmark::State& state)
+{
+    GkAxis2Placement const frame;
+    RunCreate(state, [&frame](GkContext& ctx) {
+        GkCone* cone = nullptr;
+        GkCone::CreateCanonical(ctx, frame, 2.0, 20.0, cone);
+        return cone;
+    });
+}
+BENCHMARK(BM_CreateConeCanonical);
+
 void BM_CopyCircle(benchmark::State& state)
 {
     GkContext ctx(1000, 200, 200, 200);

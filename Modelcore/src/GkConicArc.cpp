@@ -79,7 +79,7 @@ long my_domain_from_record(const GkBSplineCurve& curve, GkExtent1d& domain)
     return 1000;
 }
 
-long my_adjust_domain(GkBSplineCurve& arc, GkExtent1d& domain, const GkExtent1d& interval)
+long my_adjust_domain(GkBSplineCurve& arc, GkExtent1d& domain, const GkExtent1d& interval, int hasRecord)
 {
     if (interval.IsContainedBy(domain) && domain.IsContainedBy(interval))
         return 1000;
@@ -87,7 +87,7 @@ long my_adjust_domain(GkBSplineCurve& arc, GkExtent1d& domain, const GkExtent1d&
         return 1007;
     domain = interval;
     arc.Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
-    long const status = arc.MakeNurb();
+    long const status = hasRecord ? arc.MakeNurb() : 1000;
     arc.Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
     return status;
 }

@@ -33,8 +33,9 @@ long my_domain_from_record(const GkBSplineCurve& curve, GkExtent1d& domain);
 // The analytic domain becomes the interval and the record is rebuilt over it,
 // between the edit notices. An empty interval is refused (1007) before
 // anything changes, so that the arc stays evaluable; a failing rebuild leaves
-// the new domain without a record.
-long my_adjust_domain(GkBSplineCurve& arc, GkExtent1d& domain, const GkExtent1d& interval);
+// the new domain without a record. An arc without a record (hasRecord 0)
+// keeps none: the first demand makes it for the new domain.
+long my_adjust_domain(GkBSplineCurve& arc, GkExtent1d& domain, const GkExtent1d& interval, int hasRecord);
 
 // Record edits that move the arc's ends (trimming, a new parameter range):
 // the base edit, then the domain found again from the record.

@@ -301,7 +301,13 @@ GkEllipse::GkEllipse(const GkVector3d& centre, const GkVector3d& xAxis, const Gk
     m_Position.SetCanonical(centre, xAxis, yAxis);
     // No record yet: intersections and sections hand out arcs in bulk, and
     // most are only ever asked analytic questions. The B-spline part builds
-    // the record through MakeNurb on first demand.
+    // the record through MakeNurb on first demand. Radii that cannot give
+    // one are refused here, where the caller hears of it.
+    if (!(xRadius > 1e-12) || !(yRadius > 1e-12)) {
+        long const status = GkEllipse::MakeNurb();
+        if (status != 1000)
+            GK_REPORT(status);
+    }
     m_eCurveForm = GK_BSPLINE_FORM_ELLIPTIC_ARC;
 }
 
@@ -316,9 +322,11 @@ GkEllipse::GkEllipse(const GkEllipse& other)
 GkEllipse::~GkEllipse()
 {
     // With an owned record the B-spline part sends the destroyed notice; an
-    // arc that never needed its record sends it here.
+    // arc that never needed its record tells its attributes here. Its curve
+    // cache, if any, goes with the curve part, which drops every cache of a
+    // curve in a context.
     if (!m_pNurb)
-        GkCurve::Notify(GK_NOTIFY_DESTROY, nullptr, nullptr);
+        GkAObject::Notify(GK_NOTIFY_DESTROY, nullptr, nullptr);
 }
 
 long GkEllipse::GetType() const { return 14022; }

@@ -28,7 +28,13 @@ GkParabola::GkParabola(const GkVector3d& origin, const GkVector3d& xAxis, const 
         gkos_ErrorMessage(1005L, GK_FILE, __LINE__, (unsigned short const*)"GK_ASSERT");
     m_Position.SetCanonical(origin, xAxis, yAxis);
     // The record is made on first demand (through MakeNurb): most arcs are
-    // only ever asked analytic questions.
+    // only ever asked analytic questions. A domain too short to span is
+    // refused here, where the caller hears of it.
+    if (!(domain.GetMax() - domain.GetMin() > 1e-12)) {
+        long const status = GkParabola::MakeNurb();
+        if (status != 1000)
+            GK_REPORT(status);
+    }
     m_eCurveForm = GK_BSPLINE_FORM_PARABOLIC_ARC;
 }
 
@@ -152,7 +158,7 @@ long GkParabola::MakeNurb()
 
 long GkParabola::AdjustSTEPInterval(const GkExtent1d& interval)
 {
-    long const status = gkconicarc::my_adjust_domain(*this, m_AnalDomain, interval);
+    long const status = gkconicarc::my_adjust_domain(*this, m_AnalDomain, interval, m_pNurb != nullptr);
     if (status != 1000) {
         GK_REPORT(status);
         return status;

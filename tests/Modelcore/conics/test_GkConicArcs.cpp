@@ -3,6 +3,7 @@
 // queries and record edits that carry the analytic domain along.
 
 #include "GkAttribute.h"
+#include "GkAxis2Placement.h"
 #include "GkContext.h"
 #include "GkHyperbola.h"
 #include "GkParabola.h"
@@ -342,4 +343,58 @@ TEST_F(ConicArcs, HyperbolaReversalKeepsThePointSet)
     EXPECT_EQ(0.5, reversed.GetMax());
     ExpectNear(before, StepAt(*h, -0.8), 1e-14);
     ExpectNear(StepAt(*h, -1.0), At(*h, 0.0), 1e-12);
+}
+
+// ---- records made on demand -----------------------------------------------------
+
+// An arc is made without a record; the record it makes on first demand, after
+// edits of its analytic data, equals the record of an arc that had one all
+// along and went through the same edits. Making it is no edit of the arc.
+TEST_F(ConicArcs, RecordMadeOnDemandEqualsOneKeptAllAlong)
+{
+    GkAxis2Placement turn;
+    ASSERT_EQ(1000, turn.SetCanonical(GkVector3d(1, -2, 3), GkVector3d(0, 0, 1), GkVector3d(1, 0, 0)));
+    GkVector3d const two(2, 2, 2);
+    for (int kind = 0; kind < 2; ++kind) {
+        SCOPED_TRACE(kind == 0 ? "parabola" : "hyperbola");
+        auto make = [&]() -> GkBSplineCurve* {
+            return kind == 0 ? static_cast<GkBSplineCurve*>(Parabola(-1, 2, 0.5))
+                             : static_cast<GkBSplineCurve*>(Hyperbola(-1, 1.5));
+        };
+        auto has = [&](GkBSplineCurve const* c) {
+            return kind == 0 ? static_cast<Peek<GkParabola> const*>(c)->HasRecord()
+                             : static_cast<Peek<GkHyperbola> const*>(c)->HasRecord();
+        };
+        std::unique_ptr<GkBSplineCurve> kept(make()), lazy(make());
+        EXPECT_FALSE(has(lazy.get()));
+        ASSERT_NE(nullptr, kept->GetQdNurbPointer());
+        NoticeCount* probe = new (ctx) NoticeCount();
+        lazy->AddAttribute(probe);
+        for (GkBSplineCurve* c : {kept.get(), lazy.get()}) {
+            ASSERT_EQ(1000, c->AdjustSTEPInterval(GkExtent1d(-0.5, 1.0)));
+            ASSERT_EQ(1000, c->Transform(turn, &two));
+        }
+        EXPECT_FALSE(has(lazy.get()));
+        int const edits = probe->edits;
+        qd_curve const* a = kept->GetQdNurbPointer();
+        qd_curve const* b = lazy->GetQdNurbPointer();
+        ASSERT_NE(nullptr, a);
+        ASSERT_NE(nullptr, b);
+        EXPECT_EQ(edits, probe->edits);
+        ASSERT_EQ(a->degree, b->degree);
+        ASSERT_EQ(a->knotvector->last, b->knotvector->last);
+        for (int i = 0; i <= a->knotvector->last; ++i)
+            EXPECT_EQ(a->knotvector->knots[i], b->knotvector->knots[i]);
+        ASSERT_EQ(a->polygon->last, b->polygon->last);
+        for (int i = 0; i <= a->polygon->last; ++i) {
+            qd_cpoint const& p = a->polygon->points[i];
+            qd_cpoint const& q = b->polygon->points[i];
+            EXPECT_NEAR(p.x, q.x, 1e-12);
+            EXPECT_NEAR(p.y, q.y, 1e-12);
+            EXPECT_NEAR(p.z, q.z, 1e-12);
+            EXPECT_NEAR(p.w, q.w, 1e-12);
+        }
+        lazy.reset();
+        delete probe;
+    }
 }
