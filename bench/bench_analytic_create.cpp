@@ -104,46 +104,47 @@ void BM_CreateTorus(benchmark::State& state)
 }
 BENCHMARK(BM_CreateTorus);
 
-void BM_CreateSphereCanonical(benchmark::State& state)
+// Through a canonical factory: create(context, frame, result) with the
+// values bound in.
+template <class Surface, class Create>
+void RunCanonical(benchmark::State& state, Create create)
 {
     GkAxis2Placement const frame;
-    RunCreate(state, [&frame](GkContext& ctx) {
-        GkSphere* sphere = nullptr;
-        GkSphere::CreateCanonical(ctx, frame, 5.0, sphere);
-        return sphere;
+    RunCreate(state, [&frame, &create](GkContext& ctx) {
+        Surface* surface = nullptr;
+        create(ctx, frame, surface);
+        return surface;
+    });
+}
+
+void BM_CreateSphereCanonical(benchmark::State& state)
+{
+    RunCanonical<GkSphere>(state, [](GkContext& ctx, GkAxis2Placement const& frame, GkSphere*& s) {
+        return GkSphere::CreateCanonical(ctx, frame, 5.0, s);
     });
 }
 BENCHMARK(BM_CreateSphereCanonical);
 
 void BM_CreatePlaneCanonical(benchmark::State& state)
 {
-    GkAxis2Placement const frame;
-    RunCreate(state, [&frame](GkContext& ctx) {
-        GkPlane* plane = nullptr;
-        GkPlane::CreateCanonical(ctx, frame, plane);
-        return plane;
+    RunCanonical<GkPlane>(state, [](GkContext& ctx, GkAxis2Placement const& frame, GkPlane*& s) {
+        return GkPlane::CreateCanonical(ctx, frame, s);
     });
 }
 BENCHMARK(BM_CreatePlaneCanonical);
 
 void BM_CreateCylinderCanonical(benchmark::State& state)
 {
-    GkAxis2Placement const frame;
-    RunCreate(state, [&frame](GkContext& ctx) {
-        GkCylinder* cylinder = nullptr;
-        GkCylinder::CreateCanonical(ctx, frame, 2.0, cylinder);
-        return cylinder;
+    RunCanonical<GkCylinder>(state, [](GkContext& ctx, GkAxis2Placement const& frame, GkCylinder*& s) {
+        return GkCylinder::CreateCanonical(ctx, frame, 2.0, s);
     });
 }
 BENCHMARK(BM_CreateCylinderCanonical);
 
 void BM_CreateConeCanonical(benchmark::State& state)
 {
-    GkAxis2Placement const frame;
-    RunCreate(state, [&frame](GkContext& ctx) {
-        GkCone* cone = nullptr;
-        GkCone::CreateCanonical(ctx, frame, 2.0, 20.0, cone);
-        return cone;
+    RunCanonical<GkCone>(state, [](GkContext& ctx, GkAxis2Placement const& frame, GkCone*& s) {
+        return GkCone::CreateCanonical(ctx, frame, 2.0, 20.0, s);
     });
 }
 BENCHMARK(BM_CreateConeCanonical);

@@ -55,6 +55,7 @@
 #include <gp_Sphere.hxx>
 
 #include "../BenchNurbsGeometry.h"
+#include "PairedTiming.h"
 
 #include <benchmark/benchmark.h>
 
@@ -405,24 +406,17 @@ double ProjectionGap()
 }
 
 // ---------------------------------------------------------------------------
-// Paired timing: bursts of the same work on each side, alternating, on the
-// thread's CPU clock; the median ratio over the rounds is reported.
+// Paired timing (PairedTiming.h): bursts of the same work on each side in
+// alternation.
 
 constexpr int kRounds = 31;
-
-double ThreadNow()
-{
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return 1e9 * (double)t.tv_sec + (double)t.tv_nsec;
-}
 
 // One burst of row r (0 .. kMakeCount - 1: making; then the two sections;
 // then the projection) on one side; ns per operation.
 double Burst(int r, bool peer)
 {
     int const burst = r < kMakeCount + 2 ? 512 : kPoints;
-    double const start = ThreadNow();
+    double const start = paired_timing::ThreadNow();
     if (r < kMakeCount) {
         MakeRow const& row = kMakeRows[r];
         for (int k = 0; k < burst; ++k) {
@@ -454,38 +448,12 @@ double Burst(int r, bool peer)
             benchmark::DoNotOptimize(d);
         }
     }
-    return (ThreadNow() - start) / burst;
+    return (paired_timing::ThreadNow() - start) / burst;
 }
 
-double Median(std::vector<double> v)
+paired_timing::Paired TimeRow(int r)
 {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-struct Paired {
-    double ratio, ours, peer;
-};
-
-Paired TimeRow(int r)
-{
-    Burst(r, false);
-    Burst(r, true);
-    std::vector<double> ratios, ours, peers;
-    for (int k = 0; k < kRounds; ++k) {
-        double a, b;
-        if (k % 2 == 0) {
-            a = Burst(r, false);
-            b = Burst(r, true);
-        } else {
-            b = Burst(r, true);
-            a = Burst(r, false);
-        }
-        ratios.push_back(a / b);
-        ours.push_back(a);
-        peers.push_back(b);
-    }
-    return {Median(ratios), Median(ours), Median(peers)};
+    return paired_timing::TimePaired(kRounds, [r](bool peer) { return Burst(r, peer); });
 }
 
 // Google Benchmark loops of each side alone, for profiling one row.
@@ -545,7 +513,7 @@ int main(int argc, char** argv)
                 "| row | ratio | ours ns | peer ns |\n|---|---|---|---|\n",
                 kRounds);
     for (int r = 0; r < rows; ++r) {
-        Paired const t = TimeRow(r);
+        paired_timing::Paired const t = TimeRow(r);
         std::printf("| %s | %.2f | %.0f | %.0f |\n", RowName(r), t.ratio, t.ours, t.peer);
         std::fflush(stdout);
     }

@@ -491,20 +491,7 @@ TEST_F(AnalyticCurveTest, RecordMadeOnDemandEqualsOneKeptAllAlong)
             ASSERT_EQ(1000, e->Transform(turn, &two));
         }
         EXPECT_FALSE(RecordOf::Held(*lazy));
-        qd_curve const* a = kept->GetQdNurbPointer();
-        qd_curve const* b = lazy->GetQdNurbPointer();
-        ASSERT_NE(nullptr, b);
-        ASSERT_EQ(a->degree, b->degree);
-        ASSERT_EQ(a->knotvector->last, b->knotvector->last);
-        for (int i = 0; i <= a->knotvector->last; ++i)
-            EXPECT_EQ(a->knotvector->knots[i], b->knotvector->knots[i]);
-        ASSERT_EQ(a->polygon->last, b->polygon->last);
-        for (int i = 0; i <= a->polygon->last; ++i) {
-            EXPECT_NEAR(a->polygon->points[i].x, b->polygon->points[i].x, 1e-12);
-            EXPECT_NEAR(a->polygon->points[i].y, b->polygon->points[i].y, 1e-12);
-            EXPECT_NEAR(a->polygon->points[i].z, b->polygon->points[i].z, 1e-12);
-            EXPECT_NEAR(a->polygon->points[i].w, b->polygon->points[i].w, 1e-12);
-        }
+        ExpectSameRecord(kept->GetQdNurbPointer(), lazy->GetQdNurbPointer(), 1e-12);
         EXPECT_EQ(kept->GetPolarConversion().IsPolarConversionPossible(),
                   lazy->GetPolarConversion().IsPolarConversionPossible());
         GkVector3d const point = turn.GetOrigin() + GkVector3d(4, 5, 6);

@@ -8,6 +8,7 @@
 #include "GkHyperbola.h"
 #include "GkParabola.h"
 #include "GkSolutionArray.h"
+#include "bspline/BSplineTestSupport.h"
 #include "support/GkTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -376,24 +377,9 @@ TEST_F(ConicArcs, RecordMadeOnDemandEqualsOneKeptAllAlong)
         }
         EXPECT_FALSE(has(lazy.get()));
         int const edits = probe->edits;
-        qd_curve const* a = kept->GetQdNurbPointer();
         qd_curve const* b = lazy->GetQdNurbPointer();
-        ASSERT_NE(nullptr, a);
-        ASSERT_NE(nullptr, b);
         EXPECT_EQ(edits, probe->edits);
-        ASSERT_EQ(a->degree, b->degree);
-        ASSERT_EQ(a->knotvector->last, b->knotvector->last);
-        for (int i = 0; i <= a->knotvector->last; ++i)
-            EXPECT_EQ(a->knotvector->knots[i], b->knotvector->knots[i]);
-        ASSERT_EQ(a->polygon->last, b->polygon->last);
-        for (int i = 0; i <= a->polygon->last; ++i) {
-            qd_cpoint const& p = a->polygon->points[i];
-            qd_cpoint const& q = b->polygon->points[i];
-            EXPECT_NEAR(p.x, q.x, 1e-12);
-            EXPECT_NEAR(p.y, q.y, 1e-12);
-            EXPECT_NEAR(p.z, q.z, 1e-12);
-            EXPECT_NEAR(p.w, q.w, 1e-12);
-        }
+        bspline_tests::ExpectSameRecord(kept->GetQdNurbPointer(), b, 1e-12);
         lazy.reset();
         delete probe;
     }
