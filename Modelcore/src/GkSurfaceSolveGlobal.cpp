@@ -269,14 +269,7 @@ long GkSPGlobalSolver::LocalSolve(GkTreeNode** nodes, int& subdivideFurther)
     GkVector3d const p = nodes[0]->m_sBox.GetMin();
     if (!my_is_node_valid(*node))
         return 1000;
-    PatchView view(node, patch);
-    GkExtent2d patchDomain = view.domain;
-    if (patchDomain.AreDisjoint(*m_pDomain))
-        return 1000;
-    GkContinuityType uSides[2], vSides[2];
-    my_read_sides(patch, uSides, vSides);
-    if (!my_clip_patch_domain(*m_pDomain, patchDomain, uSides, vSides))
-        return 1000;
+    // The cheapest test first: a patch farther than the best answer so far.
     GkPseudoBox* box = patch->GetPseudoBox(node);
     if (m_eOperation == 3) {
         double d = box->DistanceToPoint(p) - m_dTolerance;
@@ -285,6 +278,14 @@ long GkSPGlobalSolver::LocalSolve(GkTreeNode** nodes, int& subdivideFurther)
         if (d * d > m_dBestAnswerSoFarSq)
             return 1000;
     }
+    PatchView view(node, patch);
+    GkExtent2d patchDomain = view.domain;
+    if (patchDomain.AreDisjoint(*m_pDomain))
+        return 1000;
+    GkContinuityType uSides[2], vSides[2];
+    my_read_sides(patch, uSides, vSides);
+    if (!my_clip_patch_domain(*m_pDomain, patchDomain, uSides, vSides))
+        return 1000;
     int const contains = box->ContainsPoint3d(p, m_dTolerance);
     if (m_eOperation == 0 && !contains)
         return 1000;
@@ -297,6 +298,8 @@ long GkSPGlobalSolver::LocalSolve(GkTreeNode** nodes, int& subdivideFurther)
     }
     GkSurfaceCache* cache = my_get_owner_cache(*node);
     int const boundary = cache ? cache->GetProcessBoundaryCurves() : 0;
+    if (!interior && (!boundary || m_eOperation == 5))
+        return 1000; // the leaf solve would look for nothing
     GkSolution buffer[kLeafResults];
     GkSolutionArray local(kLeafResults, buffer);
     GkSolverOperationType op = m_eOperation;
