@@ -93,7 +93,9 @@ public:
                                GkLocationType& location) const;                                // 85
 
     // ---- record access -----------------------------------------------------
-    void* GetQdNurbPointer() const { return m_pRecord; }
+    // The record, or null when there is none. A surface whose net is due (see
+    // DeferNet) builds it here first.
+    void* GetQdNurbPointer() const { return m_pRecord || !m_bNetDue ? m_pRecord : my_DueRecord(); }
     // Builds the record on demand (MakeNurb) when there is none: 1000 when a
     // record is present afterwards, else the failure. Every path that reads
     // the record of a surface that may be analytic passes here first.
@@ -309,11 +311,19 @@ protected:
     void SwapRecords(GkBSplineSurface& other);
     // The slow half of EnsureNet: MakeNurb and its report.
     long BuildNet() const;
+    // Marks the net as due: the surface counts as having its net, which
+    // MakeNurb builds when it is first asked for (GetQdNurbPointer or
+    // EnsureNet). The canonical factories hand out analytic surfaces this way,
+    // so that surfaces only ever asked analytic questions never pay for one.
+    void DeferNet() { m_bNetDue = 1; }
+    // The slow half of GetQdNurbPointer for a due net.
+    void* my_DueRecord() const;
 
     void* m_pRecord;                  // qd_surface, or null until built
     int32_t m_bBorrowed;              // non-zero: the record is somebody else's
     int32_t m_eKnotType;              // GkKnotType, 1
     GkBSplineSurfaceForm m_eForm;     // 1 cylinder, 2 cone, 4 revolution, 9 general, 10 power basis
+    int32_t m_bNetDue;                // non-zero: the net is built on first demand (DeferNet)
 };
 
 // The record of a surface (null for none).

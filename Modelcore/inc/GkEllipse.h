@@ -90,7 +90,12 @@ public:
     double GetStartAngleDeg() const { return m_AnalDomain.GetMin(); }
     double GetEndAngleDeg() const { return m_AnalDomain.GetMax(); }
     int IsCircle() const;
-    const GkPolarConversion& GetPolarConversion() const { return m_PolarConversion; }
+    // The conversion follows the record, which is made here if need be.
+    const GkPolarConversion& GetPolarConversion() const
+    {
+        GetQdNurbPointer();
+        return m_PolarConversion;
+    }
 
     long TransformPointToStartPlane(const GkVector3d& point, double tolerance, GkVector3d& rotated,
                                     unsigned long& count, double* angles) const;

@@ -932,7 +932,7 @@ long GkBSplineCurve::Scale(double factor)
 
 long GkBSplineCurve::TestDegenerate(double tolerance, int& degenerate) const
 {
-    qd_curve const* own = my_RawNurb();
+    qd_curve const* own = GetQdNurbPointer(); // analytic curves make theirs on demand
     if (!own) {
         GK_REPORT(1006);
         return 1006;

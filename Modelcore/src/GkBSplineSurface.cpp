@@ -48,12 +48,13 @@ typedef std::unique_ptr<GkBSplineSurface, GkSurfaceDeleter> GkSurfaceHolder;
 // ---- construction ---------------------------------------------------------------
 
 GkBSplineSurface::GkBSplineSurface()
-    : m_pRecord(nullptr), m_bBorrowed(0), m_eKnotType(GK_KNOT_TYPE_GENERAL), m_eForm(GK_BSPLINE_SURFACE_FORM_GENERAL)
+    : m_pRecord(nullptr), m_bBorrowed(0), m_eKnotType(GK_KNOT_TYPE_GENERAL), m_eForm(GK_BSPLINE_SURFACE_FORM_GENERAL), m_bNetDue(0)
 {
 }
 
 GkBSplineSurface::GkBSplineSurface(const GkBSplineSurface& other)
-    : GkSurface(other), m_pRecord(nullptr), m_bBorrowed(0), m_eKnotType(other.m_eKnotType), m_eForm(other.m_eForm)
+    : GkSurface(other), m_pRecord(nullptr), m_bBorrowed(0), m_eKnotType(other.m_eKnotType), m_eForm(other.m_eForm),
+      m_bNetDue(0)
 {
     // A surface that builds its net on demand is copied with its net.
     if (!other.m_pRecord)
@@ -64,7 +65,7 @@ GkBSplineSurface::GkBSplineSurface(const GkBSplineSurface& other)
 }
 
 GkBSplineSurface::GkBSplineSurface(const void* record)
-    : m_pRecord(nullptr), m_bBorrowed(0), m_eKnotType(GK_KNOT_TYPE_GENERAL), m_eForm(GK_BSPLINE_SURFACE_FORM_GENERAL)
+    : m_pRecord(nullptr), m_bBorrowed(0), m_eKnotType(GK_KNOT_TYPE_GENERAL), m_eForm(GK_BSPLINE_SURFACE_FORM_GENERAL), m_bNetDue(0)
 {
     GKBSURF_ASSERT(record != nullptr);
     if (record)
@@ -74,7 +75,7 @@ GkBSplineSurface::GkBSplineSurface(const void* record)
 
 GkBSplineSurface::GkBSplineSurface(void* record, int borrowed)
     : m_pRecord(record), m_bBorrowed(borrowed ? 1 : 0), m_eKnotType(GK_KNOT_TYPE_GENERAL),
-      m_eForm(GK_BSPLINE_SURFACE_FORM_GENERAL)
+      m_eForm(GK_BSPLINE_SURFACE_FORM_GENERAL), m_bNetDue(0)
 {
     GKBSURF_ASSERT(record != nullptr);
     if (!m_bBorrowed)
@@ -116,7 +117,7 @@ int GkBSplineSurface::IsKindOf(long id) const
 
 void GkBSplineSurface::AssertValid() const
 {
-    if (!m_pRecord)
+    if (!GetQdNurbPointer())
         GKBSURF_REPORT_TEXT(1005, "GK_ASSERT");
 }
 
@@ -235,6 +236,12 @@ long GkBSplineSurface::BuildNet() const
     if (status != 1000)
         GKBSURF_REPORT(status);
     return status;
+}
+
+void* GkBSplineSurface::my_DueRecord() const
+{
+    BuildNet();
+    return m_pRecord;
 }
 
 void GkBSplineSurface::SetQdNurbPointer(void* record, int freeOld)

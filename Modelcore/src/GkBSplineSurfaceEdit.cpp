@@ -802,8 +802,8 @@ long GkBSplineSurface::ReadFromFile(const GkContext& context, const char* path, 
 void GkBSplineSurface::Dump() const
 {
     // A surface without a net (an analytic one that has not built it) dumps
-    // only the surface part: a dump builds nothing and asserts nothing.
-    if (!m_pRecord) {
+    // only the surface part: a dump builds only a net that is due.
+    if (!GetQdNurbPointer()) {
         GkSurface::Dump();
         return;
     }

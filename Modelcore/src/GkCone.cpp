@@ -1207,6 +1207,12 @@ long GkCone::CreateCanonical(const GkContext& context, const GkAxis2Placement& p
         GK_REPORT(1001);
         return 1001;
     }
+    // The net is due rather than built: it is made on first demand. Values
+    // that cannot give a net are built (and refused) here, as the caller expects.
+    if (radius > 1e-12 && gkos_Fabs(halfAngle) < 90.0) {
+        result->DeferNet();
+        return 1000;
+    }
     long const status = result->MakeNurb();
     if (status != 1000)
         GK_REPORT(status);

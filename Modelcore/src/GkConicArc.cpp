@@ -7,6 +7,7 @@
 #include "GkObjDelete.h"
 #include "gkos_error.h"
 #include "gkos_math.h"
+#include "my_nurbs_crv.h"
 
 #include <memory>
 
@@ -25,7 +26,7 @@ long my_check_uniform_scale(const GkVector3d* scale, const char* source, unsigne
 }
 
 long my_install_quadratic_span(GkBSplineCurve& curve, const GkVector3d& p0, const GkVector3d& p1,
-                               const GkVector3d& p2, double w)
+                               const GkVector3d& p2, double w, int announce)
 {
     // A curve made on the stack has no context: the temporary span gets one
     // of its own.
@@ -51,7 +52,13 @@ long my_install_quadratic_span(GkBSplineCurve& curve, const GkVector3d& p0, cons
     if (!span)
         return 1006;
     GkObjDelete guard(span);
-    return curve.SetFromQdNurb(3, span->GetQdNurbPointer());
+    if (announce)
+        return curve.SetFromQdNurb(3, span->GetQdNurbPointer());
+    qd_curve* fresh = my_allocate_and_copy_nurb_curve(span->GetQdNurbPointer(), curve.GetMemPool());
+    if (!fresh)
+        return 1001;
+    curve.InstallQdNurb(fresh);
+    return 1000;
 }
 
 long my_domain_from_record(const GkBSplineCurve& curve, GkExtent1d& domain)
@@ -72,7 +79,7 @@ long my_domain_from_record(const GkBSplineCurve& curve, GkExtent1d& domain)
     return 1000;
 }
 
-long my_adjust_domain(GkBSplineCurve& arc, GkExtent1d& domain, const GkExtent1d& interval)
+long my_adjust_domain(GkBSplineCurve& arc, GkExtent1d& domain, const GkExtent1d& interval, int hasRecord)
 {
     if (interval.IsContainedBy(domain) && domain.IsContainedBy(interval))
         return 1000;
@@ -80,7 +87,7 @@ long my_adjust_domain(GkBSplineCurve& arc, GkExtent1d& domain, const GkExtent1d&
         return 1007;
     domain = interval;
     arc.Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
-    long const status = arc.MakeNurb();
+    long const status = hasRecord ? arc.MakeNurb() : 1000;
     arc.Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
     return status;
 }

@@ -20,9 +20,11 @@ long my_check_uniform_scale(const GkVector3d* scale, const char* source, unsigne
 
 // The record of the one quadratic span P0, P1, P2 with weights 1, w, 1 (w < 0:
 // polynomial), knots 0, 0, 0, 1, 1, 1, installed into the curve (the old
-// record goes through the curve's install, freed only when owned).
+// record goes through the curve's install, freed only when owned). With
+// announce set the change goes out as an edit; a first record made on demand
+// changes nothing about the curve and is installed silently.
 long my_install_quadratic_span(GkBSplineCurve& curve, const GkVector3d& p0, const GkVector3d& p1,
-                               const GkVector3d& p2, double w);
+                               const GkVector3d& p2, double w, int announce);
 
 // The analytic domain spanned by the record's natural interval, found by
 // inverting its end points; ordered.
@@ -31,8 +33,9 @@ long my_domain_from_record(const GkBSplineCurve& curve, GkExtent1d& domain);
 // The analytic domain becomes the interval and the record is rebuilt over it,
 // between the edit notices. An empty interval is refused (1007) before
 // anything changes, so that the arc stays evaluable; a failing rebuild leaves
-// the new domain without a record.
-long my_adjust_domain(GkBSplineCurve& arc, GkExtent1d& domain, const GkExtent1d& interval);
+// the new domain without a record. An arc without a record (hasRecord 0)
+// keeps none: the first demand makes it for the new domain.
+long my_adjust_domain(GkBSplineCurve& arc, GkExtent1d& domain, const GkExtent1d& interval, int hasRecord);
 
 // Record edits that move the arc's ends (trimming, a new parameter range):
 // the base edit, then the domain found again from the record.

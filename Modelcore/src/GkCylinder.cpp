@@ -259,6 +259,12 @@ long GkCylinder::CreateCanonical(const GkContext& context, const GkAxis2Placemen
         GK_REPORT(1006);
         return 1006;
     }
+    // The net is due rather than built: it is made on first demand. Values
+    // that cannot give a net are built (and refused) here, as the caller expects.
+    if (radius > 1e-12 && result->m_pGenerator) {
+        result->DeferNet();
+        return 1000;
+    }
     long const status = result->MakeNurb();
     if (status != 1000)
         GK_REPORT(status);

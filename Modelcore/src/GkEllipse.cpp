@@ -299,9 +299,15 @@ GkEllipse::GkEllipse(const GkVector3d& centre, const GkVector3d& xAxis, const Gk
     GK_ASSERT(xRadius > 1e-12);
     GK_ASSERT(yRadius > 1e-12);
     m_Position.SetCanonical(centre, xAxis, yAxis);
-    long const status = GkEllipse::MakeNurb();
-    if (status != 1000)
-        GK_REPORT(status);
+    // No record yet: intersections and sections hand out arcs in bulk, and
+    // most are only ever asked analytic questions. The B-spline part builds
+    // the record through MakeNurb on first demand. Radii that cannot give
+    // one are refused here, where the caller hears of it.
+    if (!(xRadius > 1e-12) || !(yRadius > 1e-12)) {
+        long const status = GkEllipse::MakeNurb();
+        if (status != 1000)
+            GK_REPORT(status);
+    }
     m_eCurveForm = GK_BSPLINE_FORM_ELLIPTIC_ARC;
 }
 
@@ -313,7 +319,15 @@ GkEllipse::GkEllipse(const GkEllipse& other)
     m_eCurveForm = other.m_eCurveForm;
 }
 
-GkEllipse::~GkEllipse() {}
+GkEllipse::~GkEllipse()
+{
+    // With an owned record the B-spline part sends the destroyed notice; an
+    // arc that never needed its record tells its attributes here. Its curve
+    // cache, if any, goes with the curve part, which drops every cache of a
+    // curve in a context.
+    if (!m_pNurb)
+        GkAObject::Notify(GK_NOTIFY_DESTROY, nullptr, nullptr);
+}
 
 long GkEllipse::GetType() const { return 14022; }
 
@@ -381,6 +395,17 @@ long GkEllipse::MakeNurb()
         GK_REPORT(1001);
         return 1001;
     }
+    if (!m_pNurb) {
+        // The first record, made on demand: nothing about the arc changes, so
+        // no edit is announced.
+        qd_curve* fresh = my_allocate_and_copy_nurb_curve(&record, GetMemPool());
+        if (!fresh) {
+            GK_REPORT(1001);
+            return 1001;
+        }
+        InstallQdNurb(fresh);
+        return 1000;
+    }
     // The old record goes through the install (freed only when owned).
     long const status = SetFromQdNurb(3, &record);
     if (status != 1000) {
@@ -420,7 +445,9 @@ long GkEllipse::AdjustSTEPInterval(const GkExtent1d& interval)
     GkExtent1d const old = m_AnalDomain;
     m_AnalDomain = interval;
     Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
-    long const status = MakeNurb();
+    // Without a record there is nothing to rebuild: the first demand makes
+    // it for the new domain.
+    long const status = m_pNurb ? MakeNurb() : 1000;
     if (status != 1000)
         m_AnalDomain = old;
     Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
@@ -624,6 +651,7 @@ long GkEllipse::EditParameterization(const GkExtent1d& interval)
 
 void GkEllipse::Dump() const
 {
+    GetQdNurbPointer(); // the listing shows the record, made now if need be
     char text[160];
     snprintf(text, sizeof text, "GkEllipse - Radius1 = %16.16lf, Radius2 = %16.16lf\n", m_dXRadius, m_dYRadius);
     gkos_WriteBuffer(text);
@@ -641,6 +669,7 @@ long GkEllipse::DropPointFast(const GkExtent1d& interval, GkSolverOperationType 
                               GkSolutionRequestedType requested, GkSolutionArray& solutions) const
 {
     solutions.ReSet();
+    GetQdNurbPointer(); // the conversion is set up with the record
     if (!m_PolarConversion.IsPolarConversionPossible() || !IsCircle() || (operation != 0 && operation != 3))
         return 1001;
     GkVector3d rotated;

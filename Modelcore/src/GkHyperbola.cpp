@@ -30,9 +30,14 @@ GkHyperbola::GkHyperbola(const GkVector3d& origin, const GkVector3d& xAxis, cons
     if (!(semiImageAxis > 1e-12))
         gkos_ErrorMessage(1005L, GK_FILE, __LINE__, (unsigned short const*)"GK_ASSERT");
     m_Position.SetCanonical(origin, xAxis, yAxis);
-    long const status = GkHyperbola::MakeNurb();
-    if (status != 1000)
-        GK_REPORT(status);
+    // The record is made on first demand (through MakeNurb): most arcs are
+    // only ever asked analytic questions. A domain too short to span is
+    // refused here, where the caller hears of it.
+    if (!(domain.GetMax() - domain.GetMin() > 1e-12)) {
+        long const status = GkHyperbola::MakeNurb();
+        if (status != 1000)
+            GK_REPORT(status);
+    }
     m_eCurveForm = GK_BSPLINE_FORM_HYPERBOLIC_ARC;
 }
 
@@ -96,6 +101,7 @@ long GkHyperbola::Copy(const GkContext& context, GkCurve*& result) const
 
 void GkHyperbola::Dump() const
 {
+    GetQdNurbPointer(); // the listing shows the record, made now if need be
     char text[160];
     snprintf(text, sizeof text, "GkHyperbola - Semi-Axis = %16.16lf, Semi-Imaginary-Axis = %16.16lf\n", m_dSemiAxis,
              m_dSemiImageAxis);
@@ -132,6 +138,7 @@ long GkHyperbola::STEPInversion(const GkVector3d& point, double& t) const
 
 long GkHyperbola::MakeNurb()
 {
+    int const replacing = m_pNurb != nullptr;
     my_DropRecord();
     GkVector3d start[2], end[2], middle;
     long status = EvaluateSTEP(m_AnalDomain.GetMin(), 1, 1, start);
@@ -170,7 +177,7 @@ long GkHyperbola::MakeNurb()
     GkVector3d const toApex = P1 - M;
     double const w = ((M - P0).Dot(toApex) * (1.0 - u) * (1.0 - u) + toApex.Dot(M - P2) * u * u) /
                      (toApex.LengthSquared() * 2.0 * u * (1.0 - u));
-    status = gkconicarc::my_install_quadratic_span(*this, P0, P1, P2, w);
+    status = gkconicarc::my_install_quadratic_span(*this, P0, P1, P2, w, replacing);
     if (status != 1000) {
         GK_REPORT(status);
         return status;
@@ -180,7 +187,7 @@ long GkHyperbola::MakeNurb()
 
 long GkHyperbola::AdjustSTEPInterval(const GkExtent1d& interval)
 {
-    long const status = gkconicarc::my_adjust_domain(*this, m_AnalDomain, interval);
+    long const status = gkconicarc::my_adjust_domain(*this, m_AnalDomain, interval, m_pNurb != nullptr);
     if (status != 1000) {
         GK_REPORT(status);
         return status;

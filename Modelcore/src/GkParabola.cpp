@@ -27,9 +27,14 @@ GkParabola::GkParabola(const GkVector3d& origin, const GkVector3d& xAxis, const 
     if (!(focalDist > 1e-12))
         gkos_ErrorMessage(1005L, GK_FILE, __LINE__, (unsigned short const*)"GK_ASSERT");
     m_Position.SetCanonical(origin, xAxis, yAxis);
-    long const status = GkParabola::MakeNurb();
-    if (status != 1000)
-        GK_REPORT(status);
+    // The record is made on first demand (through MakeNurb): most arcs are
+    // only ever asked analytic questions. A domain too short to span is
+    // refused here, where the caller hears of it.
+    if (!(domain.GetMax() - domain.GetMin() > 1e-12)) {
+        long const status = GkParabola::MakeNurb();
+        if (status != 1000)
+            GK_REPORT(status);
+    }
     m_eCurveForm = GK_BSPLINE_FORM_PARABOLIC_ARC;
 }
 
@@ -92,6 +97,7 @@ long GkParabola::Copy(const GkContext& context, GkCurve*& result) const
 
 void GkParabola::Dump() const
 {
+    GetQdNurbPointer(); // the listing shows the record, made now if need be
     char text[96];
     snprintf(text, sizeof text, "GkParabola - Focal Distance = %16.16lf", m_dFocalDist);
     gkos_WriteBuffer(text);
@@ -124,6 +130,7 @@ long GkParabola::STEPInversion(const GkVector3d& point, double& t) const
 
 long GkParabola::MakeNurb()
 {
+    int const replacing = m_pNurb != nullptr;
     my_DropRecord();
     GkVector3d start[2], end[2];
     long status = EvaluateSTEP(m_AnalDomain.GetMin(), 1, 1, start);
@@ -140,7 +147,8 @@ long GkParabola::MakeNurb()
         GK_REPORT(status);
         return status;
     }
-    status = gkconicarc::my_install_quadratic_span(*this, start[0], start[0] + s * start[1], end[0], -1.0);
+    status = gkconicarc::my_install_quadratic_span(*this, start[0], start[0] + s * start[1], end[0], -1.0,
+                                                   replacing);
     if (status != 1000) {
         GK_REPORT(status);
         return status;
@@ -150,7 +158,7 @@ long GkParabola::MakeNurb()
 
 long GkParabola::AdjustSTEPInterval(const GkExtent1d& interval)
 {
-    long const status = gkconicarc::my_adjust_domain(*this, m_AnalDomain, interval);
+    long const status = gkconicarc::my_adjust_domain(*this, m_AnalDomain, interval, m_pNurb != nullptr);
     if (status != 1000) {
         GK_REPORT(status);
         return status;

@@ -91,10 +91,9 @@ long GkPlane::CreateCanonical(const GkContext& context, const GkAxis2Placement& 
         GK_REPORT(1006);
         return 1006;
     }
-    long const status = result->MakeNurb();
-    if (status != 1000)
-        GK_REPORT(status);
-    return status;
+    // The net is due rather than built: it is made on first demand.
+    result->DeferNet();
+    return 1000;
 }
 
 long GkPlane::Copy(const GkContext& context, GkSurface*& copy) const

@@ -116,6 +116,72 @@ int my_refuse_at_distance(GkSolverOperationType op)
     return 1;
 }
 
+// The nearest-point solve, started from the patch nearest the point. Solving
+// that patch first gives the branch and bound a best distance to prune with
+// from the start, rather than from the first leaf that happens to hold the
+// foot; the patch is not solved a second time.
+class SeededPointSolver : public GkSPGlobalSolver {
+public:
+    SeededPointSolver(GkTree* pointTree, GkTree* surfaceTree, const GkExtent2d& domain)
+        : GkSPGlobalSolver(pointTree, surfaceTree, domain), m_pSeed(nullptr)
+    {
+    }
+
+    // Solves the leaf reached by always stepping into the child box nearer
+    // the point; its answers go to solutions and best becomes the squared
+    // best distance so far. The solver's settings are those SolveIt sets.
+    long Seed(GkTreeNode* pointNode, GkTreeNode* top, GkSolutionRequestedType requested, double accuracy,
+              double& best, GkSolutionArray& solutions)
+    {
+        GkTreeNode* tuple[3] = {pointNode, top, nullptr};
+        if (!top)
+            return 1000;
+        GkExtent3d const& at = pointNode->m_sBox;
+        while (!AreReadyForLocalSolve(tuple)) {
+            GkTreeNode* a = tuple[1]->m_pChild1;
+            GkTreeNode* b = tuple[1]->m_pChild2;
+            if (!a || !b) {
+                tuple[1] = a ? a : b;
+                continue;
+            }
+            double const da = a->m_sBox.MinimumDistanceSquared(at);
+            double const db = b->m_sBox.MinimumDistanceSquared(at);
+            if (da == db)
+                tuple[1] = (my_centre(a->m_sBox) - at.GetMin()).LengthSquared() <=
+                                   (my_centre(b->m_sBox) - at.GetMin()).LengthSquared()
+                               ? a
+                               : b;
+            else
+                tuple[1] = da < db ? a : b;
+        }
+        SetSolverOperation(3);
+        SetOperationCategory(GK_CATEGORY_MINIMUM);
+        SetSolutionRequested(requested);
+        Set3DTolerance(accuracy);
+        SetBestAnswerSoFarSq(best);
+        SetSolutions(&solutions);
+        int further = 0;
+        GKSOLVE_TRY(GkSPGlobalSolver::LocalSolve(tuple, further));
+        m_pSeed = tuple[1];
+        best = m_dBestAnswerSoFarSq;
+        return 1000;
+    }
+
+    virtual long LocalSolve(GkTreeNode** nodes, int& subdivideFurther)
+    {
+        if (nodes[1] == m_pSeed) {
+            subdivideFurther = 0;
+            return 1000;
+        }
+        return GkSPGlobalSolver::LocalSolve(nodes, subdivideFurther);
+    }
+
+private:
+    static GkVector3d my_centre(const GkExtent3d& box) { return 0.5 * (box.GetMin() + box.GetMax()); }
+
+    GkTreeNode* m_pSeed;
+};
+
 } // namespace
 
 // ---- point/surface ------------------------------------------------------------------
@@ -155,6 +221,13 @@ long GkSurface::GlobalPointSolve(const GkExtent2d& domain, GkSolverOperationType
     if (!tree) {
         GKSURF_REPORT(1006);
         return 1006;
+    }
+    if (op == 3) {
+        SeededPointSolver solver(&pointTree, tree, domain);
+        double best = my_initial_best(op, distance);
+        GKSOLVE_TRY(solver.Seed(&pointNode, tree->GetTopNode(), requested, accuracy, best, solutions));
+        GKSOLVE_TRY(solver.SolveIt(op, requested, accuracy, best, nullptr, solutions));
+        return 1000;
     }
     GkSPGlobalSolver solver(&pointTree, tree, domain);
     GKSOLVE_TRY(solver.SolveIt(op, requested, accuracy, my_initial_best(op, distance), nullptr, solutions));
@@ -197,14 +270,7 @@ long GkSPGlobalSolver::LocalSolve(GkTreeNode** nodes, int& subdivideFurther)
     GkVector3d const p = nodes[0]->m_sBox.GetMin();
     if (!my_is_node_valid(*node))
         return 1000;
-    PatchView view(node, patch);
-    GkExtent2d patchDomain = view.domain;
-    if (patchDomain.AreDisjoint(*m_pDomain))
-        return 1000;
-    GkContinuityType uSides[2], vSides[2];
-    my_read_sides(patch, uSides, vSides);
-    if (!my_clip_patch_domain(*m_pDomain, patchDomain, uSides, vSides))
-        return 1000;
+    // The cheapest test first: a patch farther than the best answer so far.
     GkPseudoBox* box = patch->GetPseudoBox(node);
     if (m_eOperation == 3) {
         double d = box->DistanceToPoint(p) - m_dTolerance;
@@ -213,6 +279,14 @@ long GkSPGlobalSolver::LocalSolve(GkTreeNode** nodes, int& subdivideFurther)
         if (d * d > m_dBestAnswerSoFarSq)
             return 1000;
     }
+    PatchView view(node, patch);
+    GkExtent2d patchDomain = view.domain;
+    if (patchDomain.AreDisjoint(*m_pDomain))
+        return 1000;
+    GkContinuityType uSides[2], vSides[2];
+    my_read_sides(patch, uSides, vSides);
+    if (!my_clip_patch_domain(*m_pDomain, patchDomain, uSides, vSides))
+        return 1000;
     int const contains = box->ContainsPoint3d(p, m_dTolerance);
     if (m_eOperation == 0 && !contains)
         return 1000;
@@ -225,6 +299,8 @@ long GkSPGlobalSolver::LocalSolve(GkTreeNode** nodes, int& subdivideFurther)
     }
     GkSurfaceCache* cache = my_get_owner_cache(*node);
     int const boundary = cache ? cache->GetProcessBoundaryCurves() : 0;
+    if (!interior && (!boundary || m_eOperation == 5))
+        return 1000; // the leaf solve would look for nothing
     GkSolution buffer[kLeafResults];
     GkSolutionArray local(kLeafResults, buffer);
     GkSolverOperationType op = m_eOperation;

@@ -56,6 +56,13 @@ GkTorus::GkTorus(const GkVector3d& origin, const GkVector3d& xAxis, const GkVect
     my_TubeCircle(*context, origin, xAxis, xAxis * yAxis, majorRadius, minorRadius,
                   GkExtent1d(stepDomain.m_vMin.y, stepDomain.m_vMax.y), circle);
     m_pGenerator = circle;
+    // The net is due rather than built: it is made on first demand. A tube
+    // that cannot give a net is built (and refused) here, as the caller
+    // expects.
+    if (circle && minorRadius > 1e-12 && majorRadius > minorRadius) {
+        DeferNet();
+        return;
+    }
     long const status = MakeNurb();
     if (status != 1000)
         GK_REPORT(status);

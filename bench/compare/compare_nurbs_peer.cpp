@@ -30,6 +30,7 @@
 #include <gp_Vec.hxx>
 
 #include "../BenchNurbsGeometry.h"
+#include "PairedTiming.h"
 
 #include <benchmark/benchmark.h>
 
@@ -422,27 +423,17 @@ BENCHMARK(BM_SurfaceOurs)->Apply(CellArguments);
 BENCHMARK(BM_SurfacePeer)->Apply(CellArguments);
 
 // ---------------------------------------------------------------------------
-// Paired timing. On a shared machine the load changes from one second to the
-// next, so the two sides of a cell are timed in alternation: short bursts of
-// the same evaluations, ours then the peer's then the peer's then ours, each
-// on the thread's own CPU clock (time spent descheduled does not count). The
-// ratio of each pair is kept and the median over the rounds reported.
+// Paired timing (PairedTiming.h): bursts of the same evaluations on each side
+// in alternation.
 
 constexpr int kRounds = 31;
 constexpr int kBurst = 4096; // one pass over the parameters
-
-double ThreadNow()
-{
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return 1e9 * (double)t.tv_sec + (double)t.tv_nsec;
-}
 
 // One burst of kBurst evaluations of a cell on one side; ns per evaluation.
 double Burst(int kind, int rational, int order, bool peer)
 {
     Geometry& g = Shapes();
-    double const start = ThreadNow();
+    double const start = paired_timing::ThreadNow();
     if (kind == 0) {
         double const* t = CurveParameters().data();
         if (!peer) {
@@ -503,38 +494,12 @@ double Burst(int kind, int rational, int order, bool peer)
             }
         }
     }
-    return (ThreadNow() - start) / kBurst;
+    return (paired_timing::ThreadNow() - start) / kBurst;
 }
 
-double Median(std::vector<double> v)
+paired_timing::Paired TimeCell(int kind, int rational, int order)
 {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-struct Paired {
-    double ratio, ours, peer;
-};
-
-Paired TimeCell(int kind, int rational, int order)
-{
-    Burst(kind, rational, order, false); // warm both sides' code and data
-    Burst(kind, rational, order, true);
-    std::vector<double> ratios, ours, peers;
-    for (int r = 0; r < kRounds; ++r) {
-        double a, b;
-        if (r % 2 == 0) {
-            a = Burst(kind, rational, order, false);
-            b = Burst(kind, rational, order, true);
-        } else {
-            b = Burst(kind, rational, order, true);
-            a = Burst(kind, rational, order, false);
-        }
-        ratios.push_back(a / b);
-        ours.push_back(a);
-        peers.push_back(b);
-    }
-    return {Median(ratios), Median(ours), Median(peers)};
+    return paired_timing::TimePaired(kRounds, [=](bool peer) { return Burst(kind, rational, order, peer); });
 }
 
 } // namespace
@@ -574,7 +539,7 @@ int main(int argc, char** argv)
     for (int kind = 0; kind < 4; ++kind) {
         std::printf("| %s |", kinds[kind]);
         for (int order = 0; order < 3; ++order) {
-            Paired const t = TimeCell(kind / 2, kind % 2, order);
+            paired_timing::Paired const t = TimeCell(kind / 2, kind % 2, order);
             std::printf(" %.2f (%.1f / %.1f ns) |", t.ratio, t.ours, t.peer);
             std::fflush(stdout);
         }

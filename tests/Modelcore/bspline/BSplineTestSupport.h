@@ -19,6 +19,27 @@
 
 namespace bspline_tests {
 
+// Two records of the same layout: the same degree and knots, and control
+// points (with weights) within tol.
+inline void ExpectSameRecord(qd_curve const* a, qd_curve const* b, double tol)
+{
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, b);
+    ASSERT_EQ(a->degree, b->degree);
+    ASSERT_EQ(a->knotvector->last, b->knotvector->last);
+    for (int i = 0; i <= a->knotvector->last; ++i)
+        EXPECT_EQ(a->knotvector->knots[i], b->knotvector->knots[i]) << i;
+    ASSERT_EQ(a->polygon->last, b->polygon->last);
+    for (int i = 0; i <= a->polygon->last; ++i) {
+        qd_cpoint const& p = a->polygon->points[i];
+        qd_cpoint const& q = b->polygon->points[i];
+        EXPECT_NEAR(p.x, q.x, tol) << i;
+        EXPECT_NEAR(p.y, q.y, tol) << i;
+        EXPECT_NEAR(p.z, q.z, tol) << i;
+        EXPECT_NEAR(p.w, q.w, tol) << i;
+    }
+}
+
 using nurbs_fixtures::Clamped;
 using nurbs_fixtures::P2;
 using nurbs_fixtures::P3;

@@ -7,6 +7,7 @@
 #include "GkCircle.h"
 #include "GkEllipse.h"
 #include "GkLine.h"
+#include "GkSolutionArray.h"
 
 #include <cmath>
 #include <string>
@@ -451,6 +452,64 @@ TEST_F(AnalyticCurveTest, CircleDumpLines)
                             "GkEllipse - Radius1 = 1.0000000000000000, Radius2 = 1.0000000000000000\n"));
     EXPECT_NE(std::string::npos, text.find("GkBSplineCurve = "));
     delete circle;
+}
+
+// ---------------------------------------------------------------------------
+// Records made on demand
+
+// Whether a curve holds a record, asked without making one.
+struct RecordOf : GkBSplineCurve {
+    static bool Held(GkBSplineCurve const& c) { return c.*(&RecordOf::m_pNurb) != nullptr; }
+};
+
+// Arcs are made without a record. The record made on first demand, after the
+// analytic data were edited, equals the record of an arc that had one all
+// along through the same edits, and so do the polar conversion and the fast
+// point drop that rests on it.
+TEST_F(AnalyticCurveTest, RecordMadeOnDemandEqualsOneKeptAllAlong)
+{
+    GkAxis2Placement const turn = Frame(GkVector3d(1, -2, 3));
+    GkVector3d const two(2, 2, 2);
+    struct Case {
+        char const* name;
+        double r1, r2;
+    } const cases[] = {{"circle", 3.0, 3.0}, {"ellipse", 3.0, 2.0}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto make = [&]() -> GkEllipse* {
+            GkVector3d const o(0, 0, 0), x(1, 0, 0), y(0, 1, 0);
+            if (c.r1 == c.r2)
+                return new (ctx) GkCircle(o, x, y, GkExtent1d(0, 360), c.r1, 3);
+            return new (ctx) GkEllipse(o, x, y, GkExtent1d(0, 360), c.r1, c.r2, 3);
+        };
+        GkEllipse* kept = make();
+        GkEllipse* lazy = make();
+        EXPECT_FALSE(RecordOf::Held(*lazy));
+        ASSERT_NE(nullptr, kept->GetQdNurbPointer());
+        for (GkEllipse* e : {kept, lazy}) {
+            ASSERT_EQ(1000, e->AdjustSTEPInterval(GkExtent1d(30, 200)));
+            ASSERT_EQ(1000, e->Transform(turn, &two));
+        }
+        EXPECT_FALSE(RecordOf::Held(*lazy));
+        ExpectSameRecord(kept->GetQdNurbPointer(), lazy->GetQdNurbPointer(), 1e-12);
+        EXPECT_EQ(kept->GetPolarConversion().IsPolarConversionPossible(),
+                  lazy->GetPolarConversion().IsPolarConversionPossible());
+        GkVector3d const point = turn.GetOrigin() + GkVector3d(4, 5, 6);
+        GkSolution buffer[2][4];
+        GkSolutionArray first(4, buffer[0]), second(4, buffer[1]);
+        long const statusA = kept->DropPointFast(GkExtent1d(0, 1), 3, point, nullptr, 1e-9, nullptr, 0, first);
+        // Asked before it has a record, an arc makes it for the drop.
+        GkEllipse* fresh = make();
+        ASSERT_EQ(1000, fresh->AdjustSTEPInterval(GkExtent1d(30, 200)));
+        ASSERT_EQ(1000, fresh->Transform(turn, &two));
+        EXPECT_EQ(statusA, fresh->DropPointFast(GkExtent1d(0, 1), 3, point, nullptr, 1e-9, nullptr, 0, second));
+        ASSERT_EQ(first.GetSize(), second.GetSize());
+        for (unsigned long i = 0; i < first.GetSize(); ++i)
+            EXPECT_NEAR(first[i].m_sStart[0], second[i].m_sStart[0], 1e-12);
+        delete fresh;
+        delete kept;
+        delete lazy;
+    }
 }
 
 } // namespace

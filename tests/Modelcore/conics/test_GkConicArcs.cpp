@@ -3,10 +3,12 @@
 // queries and record edits that carry the analytic domain along.
 
 #include "GkAttribute.h"
+#include "GkAxis2Placement.h"
 #include "GkContext.h"
 #include "GkHyperbola.h"
 #include "GkParabola.h"
 #include "GkSolutionArray.h"
+#include "bspline/BSplineTestSupport.h"
 #include "support/GkTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -342,4 +344,43 @@ TEST_F(ConicArcs, HyperbolaReversalKeepsThePointSet)
     EXPECT_EQ(0.5, reversed.GetMax());
     ExpectNear(before, StepAt(*h, -0.8), 1e-14);
     ExpectNear(StepAt(*h, -1.0), At(*h, 0.0), 1e-12);
+}
+
+// ---- records made on demand -----------------------------------------------------
+
+// An arc is made without a record; the record it makes on first demand, after
+// edits of its analytic data, equals the record of an arc that had one all
+// along and went through the same edits. Making it is no edit of the arc.
+TEST_F(ConicArcs, RecordMadeOnDemandEqualsOneKeptAllAlong)
+{
+    GkAxis2Placement turn;
+    ASSERT_EQ(1000, turn.SetCanonical(GkVector3d(1, -2, 3), GkVector3d(0, 0, 1), GkVector3d(1, 0, 0)));
+    GkVector3d const two(2, 2, 2);
+    for (int kind = 0; kind < 2; ++kind) {
+        SCOPED_TRACE(kind == 0 ? "parabola" : "hyperbola");
+        auto make = [&]() -> GkBSplineCurve* {
+            return kind == 0 ? static_cast<GkBSplineCurve*>(Parabola(-1, 2, 0.5))
+                             : static_cast<GkBSplineCurve*>(Hyperbola(-1, 1.5));
+        };
+        auto has = [&](GkBSplineCurve const* c) {
+            return kind == 0 ? static_cast<Peek<GkParabola> const*>(c)->HasRecord()
+                             : static_cast<Peek<GkHyperbola> const*>(c)->HasRecord();
+        };
+        std::unique_ptr<GkBSplineCurve> kept(make()), lazy(make());
+        EXPECT_FALSE(has(lazy.get()));
+        ASSERT_NE(nullptr, kept->GetQdNurbPointer());
+        NoticeCount* probe = new (ctx) NoticeCount();
+        lazy->AddAttribute(probe);
+        for (GkBSplineCurve* c : {kept.get(), lazy.get()}) {
+            ASSERT_EQ(1000, c->AdjustSTEPInterval(GkExtent1d(-0.5, 1.0)));
+            ASSERT_EQ(1000, c->Transform(turn, &two));
+        }
+        EXPECT_FALSE(has(lazy.get()));
+        int const edits = probe->edits;
+        qd_curve const* b = lazy->GetQdNurbPointer();
+        EXPECT_EQ(edits, probe->edits);
+        bspline_tests::ExpectSameRecord(kept->GetQdNurbPointer(), b, 1e-12);
+        lazy.reset();
+        delete probe;
+    }
 }

@@ -15,6 +15,8 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
+#include <algorithm>
 
 using namespace solver_surfaces;
 
@@ -99,6 +101,42 @@ TEST_F(GlobalSolverTest, NearestPointOfASphereLiesOnTheRayFromTheCentre)
     ASSERT_EQ(1u, solutions.GetSize());
     EXPECT_NEAR(2.0, solutions[0].m_sStart.m_dValue, 1e-8);
     ExpectNear(GkVector3d(1 / 3.0, 2 / 3.0, 2 / 3.0), FootOf(*sphere, solutions[0]), 1e-8);
+}
+
+// The nearest point on a bumpy bicubic net is the global one, also for points
+// high above a ridge, where the patch whose box is nearest need not hold the
+// foot: no sample of the surface lies nearer, and asking for every answer
+// puts the same foot first.
+TEST_F(GlobalSolverTest, NearestPointOnABumpyNetIsTheGlobalOne)
+{
+    std::unique_ptr<GkBSplineSurface> bumpy(Bumpy(ctx, 8));
+    GkExtent2d const domain = bumpy->GetNaturalUVDomain();
+    int const n = 100;
+    std::vector<GkVector3d> samples;
+    for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j)
+            samples.push_back(At(*bumpy, domain.m_vMin.x + (domain.m_vMax.x - domain.m_vMin.x) * i / n,
+                                 domain.m_vMin.y + (domain.m_vMax.y - domain.m_vMin.y) * j / n));
+    GkVector3d const points[] = {GkVector3d(3.5, 3.5, 1.5),  GkVector3d(1.7, 5.2, -2.0), GkVector3d(6.9, 0.4, 0.25),
+                                 GkVector3d(4.1, 6.8, 3.0),  GkVector3d(-1.0, 3.0, 0.5), GkVector3d(2.2, 2.9, -0.1),
+                                 GkVector3d(8.5, 8.5, 1.0),  GkVector3d(5.0, 1.0, 6.0)};
+    GkSolution more[16];
+    GkSolutionArray all(16, more);
+    for (GkVector3d const& q : points) {
+        ASSERT_EQ(1000, bumpy->GlobalPointSolve(domain, 3, q, 1e-9, nullptr, 0, solutions));
+        ASSERT_EQ(1UL, solutions.GetSize());
+        double const d = solutions[0].m_sStart.m_dValue;
+        EXPECT_NEAR(d, (FootOf(*bumpy, solutions[0]) - q).Length(), 1e-9);
+        double nearest = 1e300;
+        for (GkVector3d const& p : samples)
+            nearest = std::min(nearest, (p - q).Length());
+        EXPECT_LE(d, nearest + 1e-9) << q.x << " " << q.y << " " << q.z;
+        ASSERT_EQ(1000, bumpy->GlobalPointSolve(domain, 3, q, 1e-9, nullptr, 1, all));
+        ASSERT_GE(all.GetSize(), 1UL);
+        EXPECT_NEAR(d, all[0].m_sStart.m_dValue, 1e-12);
+        EXPECT_NEAR(solutions[0].m_sStart.m_dParameters[0], all[0].m_sStart.m_dParameters[0], 1e-12);
+        EXPECT_NEAR(solutions[0].m_sStart.m_dParameters[1], all[0].m_sStart.m_dParameters[1], 1e-12);
+    }
 }
 
 TEST_F(GlobalSolverTest, PointsWithinToleranceOnlyWhenTheSurfacePassesNearby)

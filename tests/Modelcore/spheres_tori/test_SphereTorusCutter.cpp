@@ -66,6 +66,59 @@ protected:
     }
 };
 
+// Whether a surface holds its net, asked without making a due one.
+struct NetOf : GkBSplineSurface {
+    static bool Held(const GkBSplineSurface& s) { return s.*(&NetOf::m_pRecord) != nullptr; }
+};
+
+// The canonical forms and the torus hand out surfaces whose net is due: made
+// on first demand, equal to the net that MakeNurb builds at once, and made
+// before a transform when one comes first.
+TEST_F(SphereTorusTest, DueNetsEqualNetsBuiltAtOnce)
+{
+    GkAxis2Placement frame;
+    ASSERT_EQ(frame.SetCanonical(GkVector3d(1, 2, 3), GkVector3d(0, 0, 1), GkVector3d(1, 0, 0)), 1000);
+    GkAxis2Placement turn;
+    ASSERT_EQ(turn.SetCanonical(GkVector3d(-1, 0, 4), GkVector3d(0, 1, 0), GkVector3d(0, 0, 1)), 1000);
+    GkVector3d const two(2, 2, 2);
+    auto make = [&](int kind) -> GkBSplineSurface* {
+        if (kind == 0) {
+            GkSphere* sphere = nullptr;
+            EXPECT_EQ(GkSphere::CreateCanonical(ctx, frame, 2.5, sphere), 1000);
+            return sphere;
+        }
+        return new (ctx) GkTorus(frame.GetOrigin(), frame.GetXAxis(), frame.GetYAxis(), Box(0, 0, 360, 360), 4.0,
+                                 1.5, 0);
+    };
+    for (int kind = 0; kind < 2; ++kind) {
+        SCOPED_TRACE(kind == 0 ? "sphere" : "torus");
+        GkBSplineSurface* now = make(kind);
+        GkBSplineSurface* due = make(kind);
+        EXPECT_FALSE(NetOf::Held(*due));
+        ASSERT_EQ(now->MakeNurb(), 1000);
+        ASSERT_NE(now->GetQdNurbPointer(), nullptr);
+        ASSERT_EQ(now->Transform(turn, &two), 1000);
+        ASSERT_EQ(due->Transform(turn, &two), 1000);
+        qd_surface const* a = static_cast<qd_surface const*>(now->GetQdNurbPointer());
+        qd_surface const* b = static_cast<qd_surface const*>(due->GetQdNurbPointer());
+        ASSERT_NE(b, nullptr);
+        ASSERT_EQ(a->net->last_u, b->net->last_u);
+        ASSERT_EQ(a->net->last_v, b->net->last_v);
+        for (int i = 0; i <= a->net->last_u; ++i)
+            for (int j = 0; j <= a->net->last_v; ++j) {
+                qd_cpoint const& p = a->net->rows[i][j];
+                qd_cpoint const& q = b->net->rows[i][j];
+                EXPECT_TRUE(Near(GkVector3d(p.x, p.y, p.z), GkVector3d(q.x, q.y, q.z), 1e-12)) << i << " " << j;
+                EXPECT_NEAR(p.w, q.w, 1e-12);
+            }
+        EXPECT_TRUE(SameBox(now->GetNaturalUVDomain(), due->GetNaturalUVDomain(), 0.0));
+        EXPECT_TRUE(SameBox(now->GetSTEPUVDomain(), due->GetSTEPUVDomain(), 1e-12));
+        delete now;
+        delete due;
+    }
+    EXPECT_EQ(reports.Count(1005), 0);
+}
+
 } // namespace
 
 // ---- the STEP adaptor ---------------------------------------------------------------------

@@ -1,0 +1,522 @@
+// The kernel's analytic objects and closed forms against Open CASCADE on the
+// same input, a peer used only as a measuring stick:
+//   - making (and freeing) one object of each analytic curve and surface kind,
+//     and a sphere through its canonical form;
+//   - the closed-form plane/cylinder and sphere/sphere intersections with the
+//     curve objects they hand out;
+//   - the nearest point on a bicubic surface with a 30 x 30 net to scattered
+//     points, the surface (and the peer's search structure) made once.
+//
+// Before timing, every row's answers are compared: points of the made objects
+// at a few parameters, centre and radii of the intersection curves, and the
+// distance and foot of every projected point. A disagreement ends the run with
+// status 1. Then each row is timed in paired rounds (as in compare_nurbs_peer)
+// and the time ratio, ours over the peer's, printed. Run it pinned to one
+// core, e.g. taskset -c 3 compare_analytic_peer.
+
+#include "GkAxis2Placement.h"
+#include "GkBSplineSurface.h"
+#include "GkCircle.h"
+#include "GkCone.h"
+#include "GkContext.h"
+#include "GkCylinder.h"
+#include "GkEllipse.h"
+#include "GkHyperbola.h"
+#include "GkLine.h"
+#include "GkParabola.h"
+#include "GkPlane.h"
+#include "GkSolutionArray.h"
+#include "GkSphere.h"
+#include "GkTArray.h"
+#include "GkTorus.h"
+
+#include <Extrema_ExtPS.hxx>
+#include <Extrema_POnSurf.hxx>
+#include <GeomAdaptor_Surface.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_ConicalSurface.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_Ellipse.hxx>
+#include <Geom_Hyperbola.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_Parabola.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom_SphericalSurface.hxx>
+#include <Geom_ToroidalSurface.hxx>
+#include <IntAna_QuadQuadGeo.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array2OfPnt.hxx>
+#include <gp_Ax2.hxx>
+#include <gp_Ax3.hxx>
+#include <gp_Cylinder.hxx>
+#include <gp_Pln.hxx>
+#include <gp_Sphere.hxx>
+
+#include "../BenchNurbsGeometry.h"
+#include "PairedTiming.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr double kDeg = 3.14159265358979323846 / 180.0;
+constexpr double kAgreement = 1e-9;
+
+GkVector3d const kO(0, 0, 0), kX(1, 0, 0), kY(0, 1, 0), kZ(0, 0, 1);
+gp_Ax2 const kFrame2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1), gp_Dir(1, 0, 0));
+gp_Ax3 const kFrame3(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1), gp_Dir(1, 0, 0));
+
+GkContext& Context()
+{
+    static GkContext* context = new GkContext(1000, 200, 200, 200);
+    return *context;
+}
+
+GkExtent2d Box(double u0, double v0, double u1, double v1)
+{
+    return GkExtent2d(GkVector2d(u0, v0), GkVector2d(u1, v1));
+}
+
+double Gap(GkVector3d const& a, gp_Pnt const& b)
+{
+    return std::sqrt((a.x - b.X()) * (a.x - b.X()) + (a.y - b.Y()) * (a.y - b.Y()) + (a.z - b.Z()) * (a.z - b.Z()));
+}
+
+// ---------------------------------------------------------------------------
+// Making objects. Each kind: ours, the peer's, and the largest gap between
+// their points at a few parameters (ours in its STEP parameter, the peer's
+// in its own).
+
+struct MakeRow {
+    char const* name;
+    GkAObject* (*ours)();
+    Handle(Standard_Transient) (*peer)();
+    double (*gap)();
+};
+
+GkAObject* OurLine() { return new (Context()) GkLine(kO, kX, GkExtent1d(0.0, 1.0), 1.0, 3); }
+GkAObject* OurCircle() { return new (Context()) GkCircle(kO, kX, kY, GkExtent1d(0.0, 360.0), 3.0, 3); }
+GkAObject* OurEllipse() { return new (Context()) GkEllipse(kO, kX, kY, GkExtent1d(0.0, 360.0), 3.0, 2.0, 3); }
+GkAObject* OurParabola() { return new (Context()) GkParabola(kO, kX, kY, GkExtent1d(-2.0, 2.0), 0.5, 3); }
+GkAObject* OurHyperbola() { return new (Context()) GkHyperbola(kO, kX, kY, GkExtent1d(-1.0, 1.0), 2.0, 1.0, 3); }
+GkAObject* OurPlane()
+{
+    return new (Context()) GkPlane(kO, kX, kY, GkVector2d(1, 1), Box(-5, -5, 5, 5));
+}
+GkAObject* OurCylinder() { return new (Context()) GkCylinder(kO, kX, kY, 2.0, 0.0, 360.0, 5.0, 0, 0, 0); }
+GkAObject* OurCone() { return new (Context()) GkCone(kO, kX, kY, 2.0, 1.0, 0.0, 360.0, 5.0, 0, 0, 0); }
+GkAObject* OurSphere() { return new (Context()) GkSphere(kO, kX, kY, Box(0, -90, 360, 90), 5.0, 0, 0, 0); }
+GkAObject* OurTorus() { return new (Context()) GkTorus(kO, kX, kY, Box(0, 0, 360, 360), 5.0, 1.0, 0); }
+GkAObject* OurSphereCanonical()
+{
+    GkSphere* sphere = nullptr;
+    GkSphere::CreateCanonical(Context(), GkAxis2Placement(), 5.0, sphere);
+    return sphere;
+}
+
+double const kConeAngle = std::atan2(1.0 - 2.0, 5.0); // radians, the cone's half angle (shrinking)
+
+Handle(Standard_Transient) PeerLine() { return new Geom_Line(gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0)); }
+Handle(Standard_Transient) PeerCircle() { return new Geom_Circle(kFrame2, 3.0); }
+Handle(Standard_Transient) PeerEllipse() { return new Geom_Ellipse(kFrame2, 3.0, 2.0); }
+Handle(Standard_Transient) PeerParabola() { return new Geom_Parabola(kFrame2, 0.5); }
+Handle(Standard_Transient) PeerHyperbola() { return new Geom_Hyperbola(kFrame2, 2.0, 1.0); }
+Handle(Standard_Transient) PeerPlane() { return new Geom_Plane(kFrame3); }
+Handle(Standard_Transient) PeerCylinder() { return new Geom_CylindricalSurface(kFrame3, 2.0); }
+Handle(Standard_Transient) PeerCone() { return new Geom_ConicalSurface(kFrame3, kConeAngle, 2.0); }
+Handle(Standard_Transient) PeerSphere() { return new Geom_SphericalSurface(kFrame3, 5.0); }
+Handle(Standard_Transient) PeerTorus() { return new Geom_ToroidalSurface(kFrame3, 5.0, 1.0); }
+
+// Curves: ours at STEP parameter t against the peer's at map(t).
+template <class Peer>
+double CurveGap(GkAObject* (*ours)(), Handle(Standard_Transient) (*peer)(), double const* t, int n,
+                double (*map)(double))
+{
+    GkCurve* c = static_cast<GkCurve*>(ours());
+    Handle(Peer) p = Handle(Peer)::DownCast(peer());
+    double worst = 0.0;
+    for (int i = 0; i < n; ++i) {
+        GkVector3d a;
+        if (c->EvaluateSTEP(t[i], 0, 0, &a) != 1000)
+            worst = INFINITY;
+        worst = std::max(worst, Gap(a, p->Value(map(t[i]))));
+    }
+    delete c;
+    return worst;
+}
+
+// Surfaces: ours at STEP (u, v) against the peer's at map(u, v).
+template <class Peer>
+double SurfaceGap(GkAObject* (*ours)(), Handle(Standard_Transient) (*peer)(), GkVector2d const* uv, int n,
+                  gp_Pnt2d (*map)(GkVector2d const&))
+{
+    GkSurface* s = static_cast<GkSurface*>(ours());
+    Handle(Peer) p = Handle(Peer)::DownCast(peer());
+    double worst = 0.0;
+    for (int i = 0; i < n; ++i) {
+        GkVector3d a;
+        if (s->EvaluateSTEPPoint(uv[i], a) != 1000)
+            worst = INFINITY;
+        gp_Pnt2d const q = map(uv[i]);
+        worst = std::max(worst, Gap(a, p->Value(q.X(), q.Y())));
+    }
+    delete s;
+    return worst;
+}
+
+double const kAngles[4] = {0.0, 37.0, 200.0, 300.0};
+double const kReals[4] = {-0.9, -0.2, 0.3, 0.8};
+GkVector2d const kAngleHeight[3] = {GkVector2d(0, 0), GkVector2d(100, 2.5), GkVector2d(250, 4)};
+GkVector2d const kAnglePairs[3] = {GkVector2d(0, -30), GkVector2d(100, 20), GkVector2d(250, 75)};
+GkVector2d const kTorusPairs[3] = {GkVector2d(0, 0), GkVector2d(100, 90), GkVector2d(250, 300)};
+GkVector2d const kPlanePairs[3] = {GkVector2d(0, 0), GkVector2d(1.5, -2), GkVector2d(-4, 3)};
+
+double Same(double t) { return t; }
+double Radians(double t) { return t * kDeg; }
+double ParabolaParameter(double t) { return 2.0 * 0.5 * t; }
+gp_Pnt2d SamePair(GkVector2d const& uv) { return gp_Pnt2d(uv.x, uv.y); }
+gp_Pnt2d AngleHeight(GkVector2d const& uv) { return gp_Pnt2d(uv.x * kDeg, uv.y); }
+gp_Pnt2d AngleSlant(GkVector2d const& uv) { return gp_Pnt2d(uv.x * kDeg, uv.y / std::cos(kConeAngle)); }
+gp_Pnt2d BothAngles(GkVector2d const& uv) { return gp_Pnt2d(uv.x * kDeg, uv.y * kDeg); }
+
+MakeRow const kMakeRows[] = {
+    {"line", OurLine, PeerLine, [] { return CurveGap<Geom_Line>(OurLine, PeerLine, kReals, 4, Same); }},
+    {"circle", OurCircle, PeerCircle,
+     [] { return CurveGap<Geom_Circle>(OurCircle, PeerCircle, kAngles, 4, Radians); }},
+    {"ellipse", OurEllipse, PeerEllipse,
+     [] { return CurveGap<Geom_Ellipse>(OurEllipse, PeerEllipse, kAngles, 4, Radians); }},
+    {"parabola", OurParabola, PeerParabola,
+     [] { return CurveGap<Geom_Parabola>(OurParabola, PeerParabola, kReals, 4, ParabolaParameter); }},
+    {"hyperbola", OurHyperbola, PeerHyperbola,
+     [] { return CurveGap<Geom_Hyperbola>(OurHyperbola, PeerHyperbola, kReals, 4, Same); }},
+    {"plane", OurPlane, PeerPlane,
+     [] { return SurfaceGap<Geom_Plane>(OurPlane, PeerPlane, kPlanePairs, 3, SamePair); }},
+    {"cylinder", OurCylinder, PeerCylinder,
+     [] { return SurfaceGap<Geom_CylindricalSurface>(OurCylinder, PeerCylinder, kAngleHeight, 3, AngleHeight); }},
+    {"cone", OurCone, PeerCone,
+     [] { return SurfaceGap<Geom_ConicalSurface>(OurCone, PeerCone, kAngleHeight, 3, AngleSlant); }},
+    {"sphere", OurSphere, PeerSphere,
+     [] { return SurfaceGap<Geom_SphericalSurface>(OurSphere, PeerSphere, kAnglePairs, 3, BothAngles); }},
+    {"torus", OurTorus, PeerTorus,
+     [] { return SurfaceGap<Geom_ToroidalSurface>(OurTorus, PeerTorus, kTorusPairs, 3, BothAngles); }},
+    {"sphere, canonical form", OurSphereCanonical, PeerSphere,
+     [] { return SurfaceGap<Geom_SphericalSurface>(OurSphereCanonical, PeerSphere, kAnglePairs, 3, BothAngles); }},
+};
+int const kMakeCount = sizeof kMakeRows / sizeof kMakeRows[0];
+
+// ---------------------------------------------------------------------------
+// Closed-form intersections, result objects included. Plane/cylinder: an
+// oblique plane through the axis at height 10 (an ellipse); sphere/sphere:
+// radii 5 and 4, centres 0 and (3, 1, 2) (a circle).
+
+struct Sections {
+    GkCylinder* cylinder;
+    GkPlane* plane;
+    GkSphere* sphere[2];
+    gp_Pln peerPlane{gp_Pnt(0, 0, 10), gp_Dir(0.5, 0, std::sqrt(0.75))};
+    gp_Cylinder peerCylinder{kFrame3, 2.0};
+    gp_Sphere peerSphere[2] = {gp_Sphere(kFrame3, 5.0), gp_Sphere(kFrame3.Translated(gp_Vec(3, 1, 2)), 4.0)};
+    GkTA<GkCurve*> curves{Context()};
+    GkTA<GkTsectCurveType> types{Context()};
+    GkTA<double> values{Context()};
+
+    Sections()
+    {
+        GkContext& ctx = Context();
+        cylinder = new (ctx) GkCylinder(kO, kX, kY, 2.0, 0.0, 360.0, 20.0, 0, 0, 0);
+        plane = new (ctx) GkPlane(GkVector3d(0, 0, 10), GkVector3d(0.5, 0, std::sqrt(0.75)));
+        GkAxis2Placement frame;
+        GkSphere::CreateCanonical(ctx, frame, 5.0, sphere[0]);
+        frame.Translate(GkVector3d(3, 1, 2));
+        GkSphere::CreateCanonical(ctx, frame, 4.0, sphere[1]);
+    }
+
+    // Ours: the one curve handed out, or null (the caller deletes it).
+    GkCurve* Ours(int which)
+    {
+        GkSurface const& a = which == 0 ? static_cast<GkSurface const&>(*plane) : *sphere[0];
+        GkSurface const& b = which == 0 ? static_cast<GkSurface const&>(*cylinder) : *sphere[1];
+        int const edges[2] = {0, 0};
+        curves.ReSet();
+        long const status = a.GlobalSurfaceIntersect(Context(), a.GetSTEPUVDomain(), b, b.GetSTEPUVDomain(), edges,
+                                                      nullptr, nullptr, &curves, nullptr, nullptr, &types, &values);
+        if (status != 1000 || curves.GetSize() != 1) {
+            for (unsigned long i = 0; i < curves.GetSize(); ++i)
+                delete curves[i];
+            return nullptr;
+        }
+        return curves[0];
+    }
+
+    // The peer's: the analytic result and its curve object.
+    Handle(Geom_Curve) Peer(int which)
+    {
+        if (which == 0) {
+            IntAna_QuadQuadGeo q(peerPlane, peerCylinder, 1e-12, 1e-9);
+            if (!q.IsDone() || q.NbSolutions() != 1 || q.TypeInter() != IntAna_Ellipse)
+                return nullptr;
+            return new Geom_Ellipse(q.Ellipse(1));
+        }
+        IntAna_QuadQuadGeo q(peerSphere[0], peerSphere[1], 1e-9);
+        if (!q.IsDone() || q.NbSolutions() != 1 || q.TypeInter() != IntAna_Circle)
+            return nullptr;
+        return new Geom_Circle(q.Circle(1));
+    }
+};
+
+Sections& TheSections()
+{
+    static Sections* s = new Sections();
+    return *s;
+}
+
+// Centre and sorted radii of both results.
+double SectionGap(int which)
+{
+    Sections& s = TheSections();
+    GkCurve* ours = s.Ours(which);
+    Handle(Geom_Curve) peer = s.Peer(which);
+    if (!ours || peer.IsNull() || !ours->IsKindOf(14022)) {
+        delete ours;
+        return INFINITY;
+    }
+    GkEllipse const* e = static_cast<GkEllipse const*>(ours);
+    double r[2] = {std::min(e->GetXRadius(), e->GetYRadius()), std::max(e->GetXRadius(), e->GetYRadius())};
+    double p[2];
+    gp_Pnt centre;
+    if (which == 0) {
+        Handle(Geom_Ellipse) pe = Handle(Geom_Ellipse)::DownCast(peer);
+        p[0] = pe->MinorRadius();
+        p[1] = pe->MajorRadius();
+        centre = pe->Location();
+    } else {
+        Handle(Geom_Circle) pc = Handle(Geom_Circle)::DownCast(peer);
+        p[0] = p[1] = pc->Radius();
+        centre = pc->Location();
+    }
+    double const gap =
+        std::max({Gap(e->GetPosition()->GetOrigin(), centre), std::fabs(r[0] - p[0]), std::fabs(r[1] - p[1])});
+    delete ours;
+    return gap;
+}
+
+// ---------------------------------------------------------------------------
+// The nearest point on a bicubic surface with a 30 x 30 net.
+
+constexpr int kSurfaceSpans = 27;
+constexpr int kPoints = 256; // a power of two
+
+struct Projection {
+    GkBSplineSurface* ours;
+    Handle(Geom_BSplineSurface) peer;
+    GeomAdaptor_Surface adaptor;
+    Extrema_ExtPS extrema;
+    std::vector<GkVector3d> points;
+    GkSolution buffer[8];
+    GkSolutionArray solutions{8, buffer};
+
+    Projection()
+    {
+        qd_surface* s = BenchNurbsSurface(false, kSurfaceSpans, 3);
+        ours = new (Context()) GkBSplineSurface(static_cast<void const*>(s));
+        int const n = s->net->last_u + 1;
+        TColgp_Array2OfPnt poles(1, n, 1, n);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                poles.SetValue(i + 1, j + 1, gp_Pnt(s->net->rows[i][j].x, s->net->rows[i][j].y,
+                                                    s->net->rows[i][j].z));
+        TColStd_Array1OfReal knots(1, kSurfaceSpans + 1);
+        TColStd_Array1OfInteger mults(1, kSurfaceSpans + 1);
+        for (int i = 0; i <= kSurfaceSpans; ++i) {
+            knots.SetValue(i + 1, (double)i / kSurfaceSpans);
+            mults.SetValue(i + 1, i == 0 || i == kSurfaceSpans ? 4 : 1);
+        }
+        peer = new Geom_BSplineSurface(poles, knots, knots, mults, mults, 3, 3);
+        adaptor.Load(peer);
+        // The peer's tree of surface samples, built once and reused by every query.
+        extrema.SetAlgo(Extrema_ExtAlgo_Tree);
+        extrema.SetFlag(Extrema_ExtFlag_MIN);
+        extrema.Initialize(adaptor, 0.0, 1.0, 0.0, 1.0, 1e-9, 1e-9);
+        // Points over the inside of the net, up to one unit off the surface.
+        std::mt19937 random(1234);
+        std::uniform_real_distribution<double> plan(1.0, (double)n - 2.0), height(-1.0, 1.0);
+        for (int i = 0; i < kPoints; ++i)
+            points.emplace_back(plan(random), plan(random), height(random));
+        Ours(0, nullptr); // the surface cache and its tree, as a caller's repeated queries find them
+    }
+
+    // Ours: distance to the nearest point, and its foot.
+    double Ours(int k, GkVector3d* foot)
+    {
+        GkExtent2d const unit(GkVector2d(0, 0), GkVector2d(1, 1));
+        if (ours->GlobalPointSolve(unit, 3, points[k], 1e-9, nullptr, 0, solutions) != 1000 ||
+            solutions.GetSize() != 1)
+            return INFINITY;
+        if (foot)
+            ours->EvaluatePoint(GkVector2d(solutions[0].m_sStart.m_dParameters[0],
+                                           solutions[0].m_sStart.m_dParameters[1]),
+                                *foot);
+        return solutions[0].m_sStart.m_dValue;
+    }
+
+    double Peer(int k, gp_Pnt* foot)
+    {
+        GkVector3d const& p = points[k];
+        extrema.Perform(gp_Pnt(p.x, p.y, p.z));
+        if (!extrema.IsDone() || extrema.NbExt() < 1)
+            return INFINITY;
+        int best = 1;
+        for (int i = 2; i <= extrema.NbExt(); ++i)
+            if (extrema.SquareDistance(i) < extrema.SquareDistance(best))
+                best = i;
+        if (foot)
+            *foot = extrema.Point(best).Value();
+        return std::sqrt(extrema.SquareDistance(best));
+    }
+};
+
+Projection& TheProjection()
+{
+    static Projection* p = new Projection();
+    return *p;
+}
+
+// Largest difference of distance and of foot over all points.
+double ProjectionGap()
+{
+    Projection& p = TheProjection();
+    double worst = 0.0;
+    for (int k = 0; k < kPoints; ++k) {
+        GkVector3d a;
+        gp_Pnt b;
+        double const da = p.Ours(k, &a), db = p.Peer(k, &b);
+        worst = std::max({worst, std::fabs(da - db), Gap(a, b)});
+    }
+    return worst;
+}
+
+// ---------------------------------------------------------------------------
+// Paired timing (PairedTiming.h): bursts of the same work on each side in
+// alternation.
+
+constexpr int kRounds = 31;
+
+// One burst of row r (0 .. kMakeCount - 1: making; then the two sections;
+// then the projection) on one side; ns per operation.
+double Burst(int r, bool peer)
+{
+    int const burst = r < kMakeCount + 2 ? 512 : kPoints;
+    double const start = paired_timing::ThreadNow();
+    if (r < kMakeCount) {
+        MakeRow const& row = kMakeRows[r];
+        for (int k = 0; k < burst; ++k) {
+            if (peer) {
+                Handle(Standard_Transient) h = row.peer();
+                benchmark::DoNotOptimize(h.get());
+            } else {
+                GkAObject* o = row.ours();
+                benchmark::DoNotOptimize(o);
+                delete o;
+            }
+        }
+    } else if (r < kMakeCount + 2) {
+        Sections& s = TheSections();
+        for (int k = 0; k < burst; ++k) {
+            if (peer) {
+                Handle(Geom_Curve) h = s.Peer(r - kMakeCount);
+                benchmark::DoNotOptimize(h.get());
+            } else {
+                GkCurve* c = s.Ours(r - kMakeCount);
+                benchmark::DoNotOptimize(c);
+                delete c;
+            }
+        }
+    } else {
+        Projection& p = TheProjection();
+        for (int k = 0; k < burst; ++k) {
+            double const d = peer ? p.Peer(k, nullptr) : p.Ours(k, nullptr);
+            benchmark::DoNotOptimize(d);
+        }
+    }
+    return (paired_timing::ThreadNow() - start) / burst;
+}
+
+paired_timing::Paired TimeRow(int r)
+{
+    return paired_timing::TimePaired(kRounds, [r](bool peer) { return Burst(r, peer); });
+}
+
+// Google Benchmark loops of each side alone, for profiling one row.
+void BM_Ours(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Burst((int)state.range(0), false));
+}
+void BM_Peer(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Burst((int)state.range(0), true));
+}
+BENCHMARK(BM_Ours)->DenseRange(0, kMakeCount + 2);
+BENCHMARK(BM_Peer)->DenseRange(0, kMakeCount + 2);
+
+char const* RowName(int r)
+{
+    if (r < kMakeCount)
+        return kMakeRows[r].name;
+    static char const* const others[3] = {"plane/cylinder, closed form with result", "sphere/sphere, closed form with result",
+                                          "point to bicubic 30x30, surface reused"};
+    return others[r - kMakeCount];
+}
+
+} // namespace
+
+// Without arguments: the agreement check and the paired ratio table. With
+// Google Benchmark flags (e.g. --benchmark_filter=BM_Ours/13), the registered
+// loops run afterwards as well (argument = row, one burst per iteration).
+int main(int argc, char** argv)
+{
+    bool const gbench = argc > 1;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 2;
+    int const rows = kMakeCount + 3;
+    std::printf("Largest disagreement with the peer (model units), limit %.0e:\n", kAgreement);
+    bool agree = true;
+    for (int r = 0; r < rows; ++r) {
+        double const gap = r < kMakeCount       ? kMakeRows[r].gap()
+                           : r < kMakeCount + 2 ? SectionGap(r - kMakeCount)
+                                                : ProjectionGap();
+        agree = agree && gap <= kAgreement;
+        std::printf("  %-42s %.2e\n", RowName(r), gap);
+    }
+    if (!agree) {
+        std::printf("The answers do not agree; no timing.\n");
+        return 1;
+    }
+    if (gbench) {
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        return 0;
+    }
+    std::printf("\nTime per operation, ours over the peer's (median of %d paired rounds):\n\n"
+                "| row | ratio | ours ns | peer ns |\n|---|---|---|---|\n",
+                kRounds);
+    for (int r = 0; r < rows; ++r) {
+        paired_timing::Paired const t = TimeRow(r);
+        std::printf("| %s | %.2f | %.0f | %.0f |\n", RowName(r), t.ratio, t.ours, t.peer);
+        std::fflush(stdout);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
