@@ -94,6 +94,31 @@ TEST(Ruled, ContainsBothCurves)
     }
 }
 
+TEST(Ruled, NearlyEqualKnotsOfTheTwoCurvesBecomeOne)
+{
+    // interior knots 4e-10 apart (within 1e-9 of the domain length) are one
+    // knot of the surface, not a sliver span
+    Workspace ws;
+    const std::vector<std::array<double, 3>> P{{0, 0, 0}, {1, 1, 0}, {2, -1, 0}, {3, 0, 0}, {4, 1, 0}};
+    std::vector<std::array<double, 3>> Q = P;
+    for (auto& q : Q)
+        q[2] = 2;
+    curve a = make_curve(ws, 3, P, {0, 0, 0, 0, 0.4, 1, 1, 1, 1});
+    curve b = make_curve(ws, 3, Q, {0, 0, 0, 0, 0.4 + 4e-10, 1, 1, 1, 1});
+    surface s = empty_surface();
+    ASSERT_EQ(0, N_cmsrls(&a, &b, 2, &s, ws.get(), ws.get()));
+    ASSERT_EQ(8, s.knotvector_u->last);
+    EXPECT_EQ(0.4, s.knotvector_u->knots[4]);
+    EXPECT_EQ(4, s.net->last_u);
+    Surface S(s);
+    Curve A(a), B(b);
+    for (int k = 0; k <= 50; ++k) {
+        double u = k / 50.0;
+        EXPECT_LT(dist(S.at(u, 0), A.at(u)), 1e-12);
+        EXPECT_LT(dist(S.at(u, 1), B.at(u)), 1e-8);
+    }
+}
+
 TEST(Revolution, ProfileTurnsAboutTheAxis)
 {
     Workspace ws;
