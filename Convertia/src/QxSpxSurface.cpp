@@ -596,12 +596,7 @@ long QxSpxPlane::Serialize(QxLowLevelAsciiOutput& output) const
     QX_CHECK(QxPutText(output, "QxSpxPlane\n"));
     QX_CHECK(::Serialize(system, output));
     double const values[5] = {uStart, uEnd, vStart, vEnd, parameterScale};
-    for (int i = 0; i < 5; ++i) {
-        if (i)
-            QX_CHECK(QxPutText(output, " "));
-        QX_CHECK(QxPutDouble(output, "%.15g", values[i]));
-    }
-    QX_CHECK(QxPutText(output, "\n"));
+    QX_CHECK(surfacemodule::PutNumbers(output, values, 5));
     return 1000;
 }
 

@@ -118,12 +118,7 @@ long QxSpxCylinder::Serialize(QxLowLevelAsciiOutput& output) const
     QX_CHECK(QxPutText(output, "QxSpxCylinder\n"));
     QX_CHECK(::Serialize(system, output));
     double const values[5] = {radius, minorRadius, vStart, vEnd, vScale};
-    for (int i = 0; i < 5; ++i) {
-        if (i)
-            QX_CHECK(QxPutText(output, " "));
-        QX_CHECK(QxPutDouble(output, "%.15g", values[i]));
-    }
-    QX_CHECK(QxPutText(output, "\n"));
+    QX_CHECK(surfacemodule::PutNumbers(output, values, 5));
     return 1000;
 }
 
@@ -432,12 +427,7 @@ long QxSpxCone::Serialize(QxLowLevelAsciiOutput& output) const
     QX_CHECK(QxPutText(output, "QxSpxCone\n"));
     QX_CHECK(::Serialize(system, output));
     double const values[6] = {radius, minorRadius, semiAngle, vStart, vEnd, vScale};
-    for (int i = 0; i < 6; ++i) {
-        if (i)
-            QX_CHECK(QxPutText(output, " "));
-        QX_CHECK(QxPutDouble(output, "%.15g", values[i]));
-    }
-    QX_CHECK(QxPutText(output, "\n"));
+    QX_CHECK(surfacemodule::PutNumbers(output, values, 6));
     return 1000;
 }
 

@@ -24,6 +24,20 @@ inline long Fail(long code, int line)
     return code;
 }
 
+// The numbers of a record on one line, single spaces between them.
+inline long PutNumbers(QxLowLevelAsciiOutput& output, double const* values, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        long status = i ? QxPutText(output, " ") : 1000;
+        if (status == 1000)
+            status = QxPutDouble(output, "%.15g", values[i]);
+        if (status != 1000)
+            return surfacemodule::Fail(status, __LINE__);
+    }
+    long status = QxPutText(output, "\n");
+    return status == 1000 ? 1000 : surfacemodule::Fail(status, __LINE__);
+}
+
 inline point Point(double x, double y, double z)
 {
     point p;

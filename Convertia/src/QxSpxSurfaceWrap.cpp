@@ -1,4 +1,5 @@
 #include "QxSpxSurface.h"
+#include "QxSpxSurfaceInternal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -536,12 +537,7 @@ long QxSpxReparameterizedSurface::Serialize(QxLowLevelAsciiOutput& output) const
 {
     QX_CHECK(my_WriteWrapper("QxSpxReparameterizedSurface\n", base.get(), output));
     double const values[4] = {uScale, uOffset, vScale, vOffset};
-    for (int i = 0; i < 4; ++i) {
-        if (i)
-            QX_CHECK(output.PutChar(' '));
-        QX_CHECK(QxPutDouble(output, "%.15g", values[i]));
-    }
-    QX_CHECK(output.PutChar('\n'));
+    QX_CHECK(surfacemodule::PutNumbers(output, values, 4));
     return 1000;
 }
 
@@ -907,12 +903,7 @@ long QxSpxRectangularTrimmedSurface::Serialize(QxLowLevelAsciiOutput& output) co
 {
     QX_CHECK(my_WriteWrapper("QxSpxRectangularTrimmedSurface\n", base.get(), output));
     double const values[4] = {uStart, uEnd, vStart, vEnd};
-    for (int i = 0; i < 4; ++i) {
-        if (i)
-            QX_CHECK(output.PutChar(' '));
-        QX_CHECK(QxPutDouble(output, "%.15g", values[i]));
-    }
-    QX_CHECK(output.PutChar('\n'));
+    QX_CHECK(surfacemodule::PutNumbers(output, values, 4));
     return 1000;
 }
 
