@@ -1,4 +1,5 @@
 #include "QxSpxCurve.h"
+#include "QxSpxTagRegistration.h"
 
 #include <cfloat>
 #include <cmath>
@@ -1533,8 +1534,6 @@ long DumpCurve(QxSpxCurve const* source, unsigned int depth)
 // Reading: the curve tags
 // ===========================================================================
 
-static QxSpxObjectFactory s_previousFactory = nullptr;
-
 static long my_MakeCurveOfTag(QxStdString const& tag, stacks* workspace, QxSpxObject*& object)
 {
     object = nullptr;
@@ -1564,8 +1563,6 @@ static long my_MakeCurveOfTag(QxStdString const& tag, stacks* workspace, QxSpxOb
         object = new QxSpxCompositeCurve;
     else if (tag == "QxSpxOffsetCurve")
         object = new QxSpxOffsetCurve;
-    else if (s_previousFactory)
-        return s_previousFactory(tag, workspace, object);
     else
         return 1001;
     if (!object)
@@ -1573,14 +1570,7 @@ static long my_MakeCurveOfTag(QxStdString const& tag, stacks* workspace, QxSpxOb
     return 1000;
 }
 
-namespace {
-// The curve tags join the reader's table when the library is loaded; any
-// factory registered before stays behind them for the tags they do not name.
-struct QxCurveTagRegistration {
-    QxCurveTagRegistration() { s_previousFactory = QxSetSpxObjectFactory(&my_MakeCurveOfTag); }
-};
-QxCurveTagRegistration s_curveTags;
-} // namespace
+static QxSpxTagRegistration<&my_MakeCurveOfTag> s_curveTags;
 
 // ===========================================================================
 // Conic arcs of hyperbola and parabola

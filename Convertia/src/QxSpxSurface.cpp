@@ -1,4 +1,5 @@
 #include "QxSpxSurface.h"
+#include "QxSpxTagRegistration.h"
 #include "QxSpxSurfaceInternal.h"
 
 #include <algorithm>
@@ -778,8 +779,6 @@ long QxSpxPlane::FindDistanceToSurface(point p, double& distance) const
 // Reading: the surface tags
 // ===========================================================================
 
-static QxSpxObjectFactory s_previousFactory = nullptr;
-
 static long my_MakeSurfaceOfTag(QxStdString const& tag, stacks* workspace, QxSpxObject*& object)
 {
     object = nullptr;
@@ -797,8 +796,6 @@ static long my_MakeSurfaceOfTag(QxStdString const& tag, stacks* workspace, QxSpx
         object = new QxSpxIgnoreParameterizationSurface;
     else if (tag == "QxSpxRectangularTrimmedSurface")
         object = new QxSpxRectangularTrimmedSurface;
-    else if (s_previousFactory)
-        return s_previousFactory(tag, workspace, object);
     else
         return 1001;
     if (!object)
@@ -806,11 +803,4 @@ static long my_MakeSurfaceOfTag(QxStdString const& tag, stacks* workspace, QxSpx
     return 1000;
 }
 
-namespace {
-// The surface tags join the reader's table when the library is loaded; any
-// factory registered before stays behind them for the tags they do not name.
-struct QxSurfaceTagRegistration {
-    QxSurfaceTagRegistration() { s_previousFactory = QxSetSpxObjectFactory(&my_MakeSurfaceOfTag); }
-};
-QxSurfaceTagRegistration s_surfaceTags;
-} // namespace
+static QxSpxTagRegistration<&my_MakeSurfaceOfTag> s_surfaceTags;

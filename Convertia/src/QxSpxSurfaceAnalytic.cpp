@@ -1,4 +1,5 @@
 #include "QxSpxSurface.h"
+#include "QxSpxTagRegistration.h"
 #include "QxSpxSurfaceInternal.h"
 
 #include <algorithm>
@@ -1095,9 +1096,7 @@ long QxSpxTorus::MakeNurbs(stacks* workspace, double, surface*& result) const
 
 // ===========================================================================
 
-static QxSpxObjectFactory s_previousFactory = nullptr;
-
-static long my_MakeAnalyticOfTag(QxStdString const& tag, stacks* workspace, QxSpxObject*& object)
+static long my_MakeAnalyticOfTag(QxStdString const& tag, stacks*, QxSpxObject*& object)
 {
     object = nullptr;
     if (tag == "QxSpxCylinder")
@@ -1108,8 +1107,6 @@ static long my_MakeAnalyticOfTag(QxStdString const& tag, stacks* workspace, QxSp
         object = new QxSpxSphere;
     else if (tag == "QxSpxTorus")
         object = new QxSpxTorus;
-    else if (s_previousFactory)
-        return s_previousFactory(tag, workspace, object);
     else
         return 1001;
     if (!object)
@@ -1117,11 +1114,4 @@ static long my_MakeAnalyticOfTag(QxStdString const& tag, stacks* workspace, QxSp
     return 1000;
 }
 
-namespace {
-// Joins the reader's table when the library is loaded; factories registered
-// before stay behind it for the tags it does not name.
-struct QxAnalyticTagRegistration {
-    QxAnalyticTagRegistration() { s_previousFactory = QxSetSpxObjectFactory(&my_MakeAnalyticOfTag); }
-};
-QxAnalyticTagRegistration s_analyticTags;
-} // namespace
+static QxSpxTagRegistration<&my_MakeAnalyticOfTag> s_analyticTags;

@@ -1,4 +1,5 @@
 #include "QxSpxCurve.h"
+#include "QxSpxTagRegistration.h"
 #include "QxSpxCollection.h"
 #include "QxSpxSurface.h"
 
@@ -727,9 +728,7 @@ private:
 
 } // namespace
 
-static QxSpxObjectFactory s_previousFactory = nullptr;
-
-static long my_MakeBlendOfTag(QxStdString const& tag, stacks* workspace, QxSpxObject*& object)
+static long my_MakeBlendOfTag(QxStdString const& tag, stacks*, QxSpxObject*& object)
 {
     object = nullptr;
     if (tag == "QxSpxBlendSurface_v3")
@@ -738,8 +737,6 @@ static long my_MakeBlendOfTag(QxStdString const& tag, stacks* workspace, QxSpxOb
         object = new my_OlderBlendRecord(2);
     else if (tag == "QxSpxBlendSurface")
         object = new my_OlderBlendRecord(1);
-    else if (s_previousFactory)
-        return s_previousFactory(tag, workspace, object);
     else
         return 1001;
     if (!object)
@@ -747,9 +744,4 @@ static long my_MakeBlendOfTag(QxStdString const& tag, stacks* workspace, QxSpxOb
     return 1000;
 }
 
-namespace {
-struct QxBlendTagRegistration {
-    QxBlendTagRegistration() { s_previousFactory = QxSetSpxObjectFactory(&my_MakeBlendOfTag); }
-};
-QxBlendTagRegistration s_blendTags;
-} // namespace
+static QxSpxTagRegistration<&my_MakeBlendOfTag> s_blendTags;

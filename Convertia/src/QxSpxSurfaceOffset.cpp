@@ -1,4 +1,5 @@
 #include "QxSpxSurface.h"
+#include "QxSpxTagRegistration.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -401,15 +402,11 @@ long N_apposs_memory_needed(surface* record, double d, short du, short dv, doubl
 // Reading: the offset tag
 // ===========================================================================
 
-static QxSpxObjectFactory s_previousFactory = nullptr;
-
-static long my_MakeOffsetOfTag(QxStdString const& tag, stacks* workspace, QxSpxObject*& object)
+static long my_MakeOffsetOfTag(QxStdString const& tag, stacks*, QxSpxObject*& object)
 {
     object = nullptr;
     if (tag == "QxSpxOffsetSurface")
         object = new QxSpxOffsetSurface;
-    else if (s_previousFactory)
-        return s_previousFactory(tag, workspace, object);
     else
         return 1001;
     if (!object)
@@ -417,9 +414,4 @@ static long my_MakeOffsetOfTag(QxStdString const& tag, stacks* workspace, QxSpxO
     return 1000;
 }
 
-namespace {
-struct QxOffsetTagRegistration {
-    QxOffsetTagRegistration() { s_previousFactory = QxSetSpxObjectFactory(&my_MakeOffsetOfTag); }
-};
-QxOffsetTagRegistration s_offsetTags;
-} // namespace
+static QxSpxTagRegistration<&my_MakeOffsetOfTag> s_offsetTags;

@@ -1,4 +1,5 @@
 #include "QxSpxSurface.h"
+#include "QxSpxTagRegistration.h"
 
 #include <cmath>
 #include <cstdio>
@@ -632,17 +633,13 @@ long QxSpxExtendedSurface::MakeNurbs(stacks*, double, surface*&) const { return 
 // Reading: the wrapper tags
 // ===========================================================================
 
-static QxSpxObjectFactory s_previousFactory = nullptr;
-
-static long my_MakeWrapperOfTag(QxStdString const& tag, stacks* workspace, QxSpxObject*& object)
+static long my_MakeWrapperOfTag(QxStdString const& tag, stacks*, QxSpxObject*& object)
 {
     object = nullptr;
     if (tag == "QxSpxPeriodicSurface")
         object = new QxSpxPeriodicSurface;
     else if (tag == "QxSpxExtendedSurface")
         object = new QxSpxExtendedSurface;
-    else if (s_previousFactory)
-        return s_previousFactory(tag, workspace, object);
     else
         return 1001;
     if (!object)
@@ -650,9 +647,4 @@ static long my_MakeWrapperOfTag(QxStdString const& tag, stacks* workspace, QxSpx
     return 1000;
 }
 
-namespace {
-struct QxPeriodicTagRegistration {
-    QxPeriodicTagRegistration() { s_previousFactory = QxSetSpxObjectFactory(&my_MakeWrapperOfTag); }
-};
-QxPeriodicTagRegistration s_periodicTags;
-} // namespace
+static QxSpxTagRegistration<&my_MakeWrapperOfTag> s_periodicTags;
