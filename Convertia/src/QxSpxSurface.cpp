@@ -7,29 +7,6 @@
 #include <cmath>
 #include <cstdio>
 
-// Every failure is reported once here, with this module's name and the line,
-// and the same code is handed to the caller.
-static long my_Fail(long code, int line)
-{
-    gkos_ErrorMessage(code, "QxSpxSurface", line, static_cast<unsigned short const*>(nullptr));
-    return code;
-}
-#define QX_FAIL(code) my_Fail((code), __LINE__)
-#define QX_CHECK(expr)                                                                            \
-    do {                                                                                          \
-        long qx_status_ = (expr);                                                                 \
-        if (qx_status_ != 1000)                                                                   \
-            return my_Fail(qx_status_, __LINE__);                                                 \
-    } while (0)
-#define QX_SPX(expr)                                                                              \
-    do {                                                                                          \
-        if ((expr) != 0) {                                                                        \
-            long qx_status_ = ConvertSpxErrorToGkStatus();                                        \
-            if (qx_status_ != 1000)                                                               \
-                return my_Fail(qx_status_, __LINE__);                                             \
-        }                                                                                         \
-    } while (0)
-
 long QxFOIsOkay(QxSpxSurface const* surface)
 {
     qx_assert(surface != nullptr, "QxSpxSurface", __LINE__);
@@ -51,7 +28,6 @@ static long my_ReadDouble(QxLowLevelAsciiReader& reader, double& value)
     QX_CHECK(reader.ReadDouble(value));
     return 1000;
 }
-
 
 // ===========================================================================
 // The abstract surface

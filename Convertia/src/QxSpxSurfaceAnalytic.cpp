@@ -8,22 +8,6 @@
 // Analytic surfaces of the neutral model. Reports go out under the surface
 // family's name.
 
-#define QX_FAIL(code) surfacemodule::Fail((code), __LINE__)
-#define QX_CHECK(expr)                                                                            \
-    do {                                                                                          \
-        long qx_status_ = (expr);                                                                 \
-        if (qx_status_ != 1000)                                                                   \
-            return surfacemodule::Fail(qx_status_, __LINE__);                                     \
-    } while (0)
-#define QX_SPX(expr)                                                                              \
-    do {                                                                                          \
-        if ((expr) != 0) {                                                                        \
-            long qx_status_ = ConvertSpxErrorToGkStatus();                                        \
-            if (qx_status_ != 1000)                                                               \
-                return surfacemodule::Fail(qx_status_, __LINE__);                                 \
-        }                                                                                         \
-    } while (0)
-
 static double const s_degree = 0.017453292519943295;
 
 static long my_ReadDouble(QxLowLevelAsciiReader& reader, double& value)

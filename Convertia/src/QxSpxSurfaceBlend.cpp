@@ -2,6 +2,7 @@
 #include "QxSpxTagRegistration.h"
 #include "QxSpxCollection.h"
 #include "QxSpxSurface.h"
+#include "QxSpxSurfaceInternal.h"
 
 #include <cmath>
 #include <cstdio>
@@ -12,19 +13,6 @@
 // record versions, and the blend classification. The neutral model keeps the
 // definition only; the conversion to the kernel rebuilds the blend from it.
 // Reports go out under the surface family's name.
-
-static long my_Fail(long code, int line)
-{
-    gkos_ErrorMessage(code, "QxSpxSurface", line, static_cast<unsigned short const*>(nullptr));
-    return code;
-}
-#define QX_FAIL(code) my_Fail((code), __LINE__)
-#define QX_CHECK(expr)                                                                            \
-    do {                                                                                          \
-        long qx_status_ = (expr);                                                                 \
-        if (qx_status_ != 1000)                                                                   \
-            return my_Fail(qx_status_, __LINE__);                                                 \
-    } while (0)
 
 namespace {
 

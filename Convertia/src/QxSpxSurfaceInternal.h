@@ -135,3 +135,27 @@ inline void AdjustParametersIfNearKnot(surface const* record, double& uStart, do
 
 } // namespace surfacemodule
 } // namespace
+
+// Failures of the surface sources are reported under the family's name with
+// the line, and the same code goes to the caller.
+#define QX_FAIL(code) surfacemodule::Fail((code), __LINE__)
+#define QX_CHECK(expr)                                                                            \
+    do {                                                                                          \
+        long qx_status_ = (expr);                                                                 \
+        if (qx_status_ != 1000)                                                                   \
+            return surfacemodule::Fail(qx_status_, __LINE__);                                     \
+    } while (0)
+#define QX_SPX(expr)                                                                              \
+    do {                                                                                          \
+        if ((expr) != 0) {                                                                        \
+            long qx_status_ = ConvertSpxErrorToGkStatus();                                        \
+            if (qx_status_ != 1000)                                                               \
+                return surfacemodule::Fail(qx_status_, __LINE__);                                 \
+        }                                                                                         \
+    } while (0)
+// For the surfaces that present a base surface in a changed form.
+#define QX_NEED_BASE()                                                                            \
+    do {                                                                                          \
+        if (!base.get())                                                                          \
+            return QX_FAIL(1001);                                                                 \
+    } while (0)

@@ -1,4 +1,5 @@
 #include "QxSpxSurface.h"
+#include "QxSpxSurfaceInternal.h"
 #include "QxSpxTagRegistration.h"
 
 #include <algorithm>
@@ -10,32 +11,6 @@
 
 // The offset surface and the estimate of what its NURBS approximation costs.
 // Reports go out under the surface family's name.
-
-static long my_Fail(long code, int line)
-{
-    gkos_ErrorMessage(code, "QxSpxSurface", line, static_cast<unsigned short const*>(nullptr));
-    return code;
-}
-#define QX_FAIL(code) my_Fail((code), __LINE__)
-#define QX_CHECK(expr)                                                                            \
-    do {                                                                                          \
-        long qx_status_ = (expr);                                                                 \
-        if (qx_status_ != 1000)                                                                   \
-            return my_Fail(qx_status_, __LINE__);                                                 \
-    } while (0)
-#define QX_SPX(expr)                                                                              \
-    do {                                                                                          \
-        if ((expr) != 0) {                                                                        \
-            long qx_status_ = ConvertSpxErrorToGkStatus();                                        \
-            if (qx_status_ != 1000)                                                               \
-                return my_Fail(qx_status_, __LINE__);                                             \
-        }                                                                                         \
-    } while (0)
-#define QX_NEED_BASE()                                                                            \
-    do {                                                                                          \
-        if (!base.get())                                                                          \
-            return QX_FAIL(1001);                                                                 \
-    } while (0)
 
 namespace {
 

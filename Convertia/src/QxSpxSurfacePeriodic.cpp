@@ -1,4 +1,5 @@
 #include "QxSpxSurface.h"
+#include "QxSpxSurfaceInternal.h"
 #include "QxSpxTagRegistration.h"
 
 #include <cmath>
@@ -8,24 +9,6 @@
 // periodic surface wraps parameters back into the base's range, the extended
 // surface continues a NURBS surface's end spans beyond its knot range.
 // Reports go out under the surface family's name.
-
-static long my_Fail(long code, int line)
-{
-    gkos_ErrorMessage(code, "QxSpxSurface", line, static_cast<unsigned short const*>(nullptr));
-    return code;
-}
-#define QX_FAIL(code) my_Fail((code), __LINE__)
-#define QX_CHECK(expr)                                                                            \
-    do {                                                                                          \
-        long qx_status_ = (expr);                                                                 \
-        if (qx_status_ != 1000)                                                                   \
-            return my_Fail(qx_status_, __LINE__);                                                 \
-    } while (0)
-#define QX_NEED_BASE()                                                                            \
-    do {                                                                                          \
-        if (!base.get())                                                                          \
-            return QX_FAIL(1001);                                                                 \
-    } while (0)
 
 namespace {
 
