@@ -1,4 +1,5 @@
 #include "QxSpxCurve.h"
+#include "QxSpxCurveInternal.h"
 #include "QxSpxTagRegistration.h"
 
 #include <cfloat>
@@ -6,26 +7,6 @@
 #include <cstdio>
 #include <iostream>
 #include <limits>
-
-// Every failure is reported once here, with this module's name and the line,
-// and the same code is handed to the caller.
-static long my_Fail(long code, int line)
-{
-    gkos_ErrorMessage(code, "QxSpxCurve", line, static_cast<unsigned short const*>(nullptr));
-    return code;
-}
-#define QX_FAIL(code) my_Fail((code), __LINE__)
-#define QX_CHECK(expr)                                                                            \
-    do {                                                                                          \
-        long qx_status_ = (expr);                                                                 \
-        if (qx_status_ != 1000)                                                                   \
-            return my_Fail(qx_status_, __LINE__);                                                 \
-    } while (0)
-#define QX_SPX(expr)                                                                              \
-    do {                                                                                          \
-        if ((expr) != 0)                                                                          \
-            return my_Fail(ConvertSpxErrorToGkStatus(), __LINE__);                                \
-    } while (0)
 
 static double const s_twoPi = 6.283185307179586;
 static double const s_pi = 3.141592653589793;
