@@ -326,38 +326,5 @@ long GkDeformedSurface::SwapUV()
 
 long GkDeformedSurface::TrimWithDomain(GkExtent2d& domain)
 {
-    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
-    GkExtent2d const base = m_pBase->GetNaturalUVDomain();
-    int outside = 0;
-    GkVector2d const corners[2] = {domain.m_vMin, domain.m_vMax};
-    for (const GkVector2d& corner : corners) {
-        if (base.ContainsPoint2d(corner, 1e-12))
-            continue;
-        GkVector3d point;
-        long const status = EvaluatePoint(corner, point);
-        if (status != 1000) {
-            GK_REPORT(status);
-            return status;
-        }
-        outside = 1;
-    }
-    long status = 1000;
-    if (m_pExtendedBase) {
-        GkExtent2d asked = domain;
-        status = m_pExtendedBase->TrimWithDomain(asked);
-        if (status != 1000) {
-            GK_REPORT(status);
-            return status;
-        }
-    }
-    if (!m_bOwnsBase) {
-        GK_REPORT(1001);
-        return 1001;
-    }
-    if (outside)
-        return 1000;
-    status = m_pBase->TrimWithDomain(domain);
-    if (status != 1000)
-        GK_REPORT(status);
-    return status;
+    return my_trim_over_base(*this, m_pBase, m_bOwnsBase, m_pExtendedBase, domain, GK_FILE);
 }

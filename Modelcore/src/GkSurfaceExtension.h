@@ -69,4 +69,49 @@ long my_copy_over_base(const GkContext& context, const S& self, GkSurface* base,
     return 1000;
 }
 
+// Trims a surface S over a base to domain. Corners outside the base are
+// evaluated first, which grows the extension (extended) to reach them; the
+// extension is trimmed too, and the base itself, which must be owned, only
+// when the domain lies within it. 1000, 1001 for a shared base, or the
+// failure met, reported under source.
+template <class S>
+long my_trim_over_base(S& self, GkSurface* base, int ownsBase, GkBSplineSurface* const& extended, GkExtent2d& domain,
+                       const char* source)
+{
+    self.Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    GkExtent2d const natural = base->GetNaturalUVDomain();
+    int outside = 0;
+    GkVector2d const corners[2] = {domain.m_vMin, domain.m_vMax};
+    for (const GkVector2d& corner : corners) {
+        if (natural.ContainsPoint2d(corner, 1e-12))
+            continue;
+        GkVector3d point;
+        long const status = self.EvaluatePoint(corner, point);
+        if (status != 1000) {
+            gkos_ErrorMessage(status, source, __LINE__, (unsigned short const*)0);
+            return status;
+        }
+        outside = 1;
+    }
+    long status = 1000;
+    if (extended) {
+        GkExtent2d asked = domain;
+        status = extended->TrimWithDomain(asked);
+        if (status != 1000) {
+            gkos_ErrorMessage(status, source, __LINE__, (unsigned short const*)0);
+            return status;
+        }
+    }
+    if (!ownsBase) {
+        gkos_ErrorMessage(1001L, source, __LINE__, (unsigned short const*)0);
+        return 1001;
+    }
+    if (outside)
+        return 1000;
+    status = base->TrimWithDomain(domain);
+    if (status != 1000)
+        gkos_ErrorMessage(status, source, __LINE__, (unsigned short const*)0);
+    return status;
+}
+
 #endif

@@ -555,33 +555,21 @@ Crv surface_row_v(const Srf& s, int i)
 namespace {
 void surface_map(Srf& s, int dir, const std::function<void(Crv&)>& f)
 {
-    if (dir == 1) {
-        std::vector<Crv> cols(s.nv);
-        for (int j = 0; j < s.nv; ++j) {
-            cols[j] = surface_row_u(s, j);
-            f(cols[j]);
-        }
-        s.p = cols[0].p;
-        s.U = cols[0].U;
-        s.nu = int(cols[0].P.size());
-        s.net.assign(size_t(s.nu) * s.nv, V4::Zero());
-        for (int j = 0; j < s.nv; ++j)
-            for (int i = 0; i < s.nu; ++i)
-                s.at(i, j) = cols[j].P[i];
-    } else {
-        std::vector<Crv> rows(s.nu);
-        for (int i = 0; i < s.nu; ++i) {
-            rows[i] = surface_row_v(s, i);
-            f(rows[i]);
-        }
-        s.q = rows[0].p;
-        s.V = rows[0].U;
-        s.nv = int(rows[0].P.size());
-        s.net.assign(size_t(s.nu) * s.nv, V4::Zero());
-        for (int i = 0; i < s.nu; ++i)
-            for (int j = 0; j < s.nv; ++j)
-                s.at(i, j) = rows[i].P[j];
+    // dir 1: the columns (curves along u), else the rows (along v)
+    const int count = dir == 1 ? s.nv : s.nu;
+    std::vector<Crv> rows(count);
+    for (int k = 0; k < count; ++k) {
+        rows[k] = dir == 1 ? surface_row_u(s, k) : surface_row_v(s, k);
+        f(rows[k]);
     }
+    const int len = int(rows[0].P.size());
+    (dir == 1 ? s.p : s.q) = rows[0].p;
+    (dir == 1 ? s.U : s.V) = rows[0].U;
+    (dir == 1 ? s.nu : s.nv) = len;
+    s.net.assign(size_t(s.nu) * s.nv, V4::Zero());
+    for (int k = 0; k < count; ++k)
+        for (int i = 0; i < len; ++i)
+            (dir == 1 ? s.at(i, k) : s.at(k, i)) = rows[k].P[i];
 }
 }  // namespace
 
