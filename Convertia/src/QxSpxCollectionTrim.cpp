@@ -3,6 +3,7 @@
 // re-centring.
 
 #include "QxSpxCollectionInternal.h"
+#include "QxSpxTagRegistration.h"
 
 #include <cstdio>
 
@@ -399,9 +400,7 @@ long RealignSphere(QxSpxTrimmedSurface* trimmedSurface, QxSpxSphere* sphere)
 // Reading: the tags of this family
 // ===========================================================================
 
-static QxSpxObjectFactory s_previousFactory = nullptr;
-
-static long my_MakeCollectionOfTag(QxStdString const& tag, stacks* workspace, QxSpxObject*& object)
+static long my_MakeCollectionOfTag(QxStdString const& tag, stacks*, QxSpxObject*& object)
 {
     object = nullptr;
     if (tag == "QxSpxTrimLoop")
@@ -410,8 +409,6 @@ static long my_MakeCollectionOfTag(QxStdString const& tag, stacks* workspace, Qx
         object = new QxSpxTrimmedSurface(nullptr, true);
     else if (tag == "QxSpxColoredCollection")
         object = new QxSpxColoredCollection;
-    else if (s_previousFactory)
-        return s_previousFactory(tag, workspace, object);
     else
         return 1001;
     if (!object)
@@ -419,11 +416,4 @@ static long my_MakeCollectionOfTag(QxStdString const& tag, stacks* workspace, Qx
     return 1000;
 }
 
-namespace {
-// The tags join the reader's table when the library is loaded; the factory
-// registered before stays behind them for the tags they do not name.
-struct QxCollectionTagRegistration {
-    QxCollectionTagRegistration() { s_previousFactory = QxSetSpxObjectFactory(&my_MakeCollectionOfTag); }
-};
-QxCollectionTagRegistration s_collectionTags;
-} // namespace
+static QxSpxTagRegistration<&my_MakeCollectionOfTag> s_collectionTags;

@@ -1,30 +1,12 @@
 #include "QxSpxCurve.h"
+#include "QxSpxCurveInternal.h"
+#include "QxSpxTagRegistration.h"
 
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <limits>
-
-// Every failure is reported once here, with this module's name and the line,
-// and the same code is handed to the caller.
-static long my_Fail(long code, int line)
-{
-    gkos_ErrorMessage(code, "QxSpxCurve", line, static_cast<unsigned short const*>(nullptr));
-    return code;
-}
-#define QX_FAIL(code) my_Fail((code), __LINE__)
-#define QX_CHECK(expr)                                                                            \
-    do {                                                                                          \
-        long qx_status_ = (expr);                                                                 \
-        if (qx_status_ != 1000)                                                                   \
-            return my_Fail(qx_status_, __LINE__);                                                 \
-    } while (0)
-#define QX_SPX(expr)                                                                              \
-    do {                                                                                          \
-        if ((expr) != 0)                                                                          \
-            return my_Fail(ConvertSpxErrorToGkStatus(), __LINE__);                                \
-    } while (0)
 
 static double const s_twoPi = 6.283185307179586;
 static double const s_pi = 3.141592653589793;
@@ -1560,8 +1542,6 @@ long DumpCurve(QxSpxCurve const* source, unsigned int depth)
 // Reading: the curve tags
 // ===========================================================================
 
-static QxSpxObjectFactory s_previousFactory = nullptr;
-
 static long my_MakeCurveOfTag(QxStdString const& tag, stacks* workspace, QxSpxObject*& object)
 {
     object = nullptr;
@@ -1591,8 +1571,6 @@ static long my_MakeCurveOfTag(QxStdString const& tag, stacks* workspace, QxSpxOb
         object = new QxSpxCompositeCurve;
     else if (tag == "QxSpxOffsetCurve")
         object = new QxSpxOffsetCurve;
-    else if (s_previousFactory)
-        return s_previousFactory(tag, workspace, object);
     else
         return 1001;
     if (!object)
@@ -1600,14 +1578,7 @@ static long my_MakeCurveOfTag(QxStdString const& tag, stacks* workspace, QxSpxOb
     return 1000;
 }
 
-namespace {
-// The curve tags join the reader's table when the library is loaded; any
-// factory registered before stays behind them for the tags they do not name.
-struct QxCurveTagRegistration {
-    QxCurveTagRegistration() { s_previousFactory = QxSetSpxObjectFactory(&my_MakeCurveOfTag); }
-};
-QxCurveTagRegistration s_curveTags;
-} // namespace
+static QxSpxTagRegistration<&my_MakeCurveOfTag> s_curveTags;
 
 // ===========================================================================
 // Conic arcs of hyperbola and parabola

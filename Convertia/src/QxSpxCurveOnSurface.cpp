@@ -1,4 +1,5 @@
 #include "QxSpxCurve.h"
+#include "QxSpxCurveInternal.h"
 #include "QxSpxCollection.h"
 #include "QxSpxSurface.h"
 
@@ -7,24 +8,6 @@
 
 // Parameter-space curves lifted onto surfaces. Reports go out under the
 // curve family's name.
-
-static long my_Fail(long code, int line)
-{
-    gkos_ErrorMessage(code, "QxSpxCurve", line, static_cast<unsigned short const*>(nullptr));
-    return code;
-}
-#define QX_FAIL(code) my_Fail((code), __LINE__)
-#define QX_CHECK(expr)                                                                            \
-    do {                                                                                          \
-        long qx_status_ = (expr);                                                                 \
-        if (qx_status_ != 1000)                                                                   \
-            return my_Fail(qx_status_, __LINE__);                                                 \
-    } while (0)
-#define QX_SPX(expr)                                                                              \
-    do {                                                                                          \
-        if ((expr) != 0)                                                                          \
-            return my_Fail(ConvertSpxErrorToGkStatus(), __LINE__);                                \
-    } while (0)
 
 namespace {
 

@@ -1,33 +1,11 @@
 #include "QxSpxSurface.h"
+#include "QxSpxTagRegistration.h"
 #include "QxSpxSurfaceInternal.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
-
-// Every failure is reported once here, with this module's name and the line,
-// and the same code is handed to the caller.
-static long my_Fail(long code, int line)
-{
-    gkos_ErrorMessage(code, "QxSpxSurface", line, static_cast<unsigned short const*>(nullptr));
-    return code;
-}
-#define QX_FAIL(code) my_Fail((code), __LINE__)
-#define QX_CHECK(expr)                                                                            \
-    do {                                                                                          \
-        long qx_status_ = (expr);                                                                 \
-        if (qx_status_ != 1000)                                                                   \
-            return my_Fail(qx_status_, __LINE__);                                                 \
-    } while (0)
-#define QX_SPX(expr)                                                                              \
-    do {                                                                                          \
-        if ((expr) != 0) {                                                                        \
-            long qx_status_ = ConvertSpxErrorToGkStatus();                                        \
-            if (qx_status_ != 1000)                                                               \
-                return my_Fail(qx_status_, __LINE__);                                             \
-        }                                                                                         \
-    } while (0)
 
 long QxFOIsOkay(QxSpxSurface const* surface)
 {
@@ -50,7 +28,6 @@ static long my_ReadDouble(QxLowLevelAsciiReader& reader, double& value)
     QX_CHECK(reader.ReadDouble(value));
     return 1000;
 }
-
 
 // ===========================================================================
 // The abstract surface
@@ -596,12 +573,7 @@ long QxSpxPlane::Serialize(QxLowLevelAsciiOutput& output) const
     QX_CHECK(QxPutText(output, "QxSpxPlane\n"));
     QX_CHECK(::Serialize(system, output));
     double const values[5] = {uStart, uEnd, vStart, vEnd, parameterScale};
-    for (int i = 0; i < 5; ++i) {
-        if (i)
-            QX_CHECK(QxPutText(output, " "));
-        QX_CHECK(QxPutDouble(output, "%.15g", values[i]));
-    }
-    QX_CHECK(QxPutText(output, "\n"));
+    QX_CHECK(surfacemodule::PutNumbers(output, values, 5));
     return 1000;
 }
 
@@ -783,8 +755,6 @@ long QxSpxPlane::FindDistanceToSurface(point p, double& distance) const
 // Reading: the surface tags
 // ===========================================================================
 
-static QxSpxObjectFactory s_previousFactory = nullptr;
-
 static long my_MakeSurfaceOfTag(QxStdString const& tag, stacks* workspace, QxSpxObject*& object)
 {
     object = nullptr;
@@ -802,8 +772,6 @@ static long my_MakeSurfaceOfTag(QxStdString const& tag, stacks* workspace, QxSpx
         object = new QxSpxIgnoreParameterizationSurface;
     else if (tag == "QxSpxRectangularTrimmedSurface")
         object = new QxSpxRectangularTrimmedSurface;
-    else if (s_previousFactory)
-        return s_previousFactory(tag, workspace, object);
     else
         return 1001;
     if (!object)
@@ -811,11 +779,4 @@ static long my_MakeSurfaceOfTag(QxStdString const& tag, stacks* workspace, QxSpx
     return 1000;
 }
 
-namespace {
-// The surface tags join the reader's table when the library is loaded; any
-// factory registered before stays behind them for the tags they do not name.
-struct QxSurfaceTagRegistration {
-    QxSurfaceTagRegistration() { s_previousFactory = QxSetSpxObjectFactory(&my_MakeSurfaceOfTag); }
-};
-QxSurfaceTagRegistration s_surfaceTags;
-} // namespace
+static QxSpxTagRegistration<&my_MakeSurfaceOfTag> s_surfaceTags;

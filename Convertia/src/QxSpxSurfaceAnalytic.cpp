@@ -1,4 +1,5 @@
 #include "QxSpxSurface.h"
+#include "QxSpxTagRegistration.h"
 #include "QxSpxSurfaceInternal.h"
 
 #include <algorithm>
@@ -6,22 +7,6 @@
 
 // Analytic surfaces of the neutral model. Reports go out under the surface
 // family's name.
-
-#define QX_FAIL(code) surfacemodule::Fail((code), __LINE__)
-#define QX_CHECK(expr)                                                                            \
-    do {                                                                                          \
-        long qx_status_ = (expr);                                                                 \
-        if (qx_status_ != 1000)                                                                   \
-            return surfacemodule::Fail(qx_status_, __LINE__);                                     \
-    } while (0)
-#define QX_SPX(expr)                                                                              \
-    do {                                                                                          \
-        if ((expr) != 0) {                                                                        \
-            long qx_status_ = ConvertSpxErrorToGkStatus();                                        \
-            if (qx_status_ != 1000)                                                               \
-                return surfacemodule::Fail(qx_status_, __LINE__);                                 \
-        }                                                                                         \
-    } while (0)
 
 static double const s_degree = 0.017453292519943295;
 
@@ -118,12 +103,7 @@ long QxSpxCylinder::Serialize(QxLowLevelAsciiOutput& output) const
     QX_CHECK(QxPutText(output, "QxSpxCylinder\n"));
     QX_CHECK(::Serialize(system, output));
     double const values[5] = {radius, minorRadius, vStart, vEnd, vScale};
-    for (int i = 0; i < 5; ++i) {
-        if (i)
-            QX_CHECK(QxPutText(output, " "));
-        QX_CHECK(QxPutDouble(output, "%.15g", values[i]));
-    }
-    QX_CHECK(QxPutText(output, "\n"));
+    QX_CHECK(surfacemodule::PutNumbers(output, values, 5));
     return 1000;
 }
 
@@ -432,12 +412,7 @@ long QxSpxCone::Serialize(QxLowLevelAsciiOutput& output) const
     QX_CHECK(QxPutText(output, "QxSpxCone\n"));
     QX_CHECK(::Serialize(system, output));
     double const values[6] = {radius, minorRadius, semiAngle, vStart, vEnd, vScale};
-    for (int i = 0; i < 6; ++i) {
-        if (i)
-            QX_CHECK(QxPutText(output, " "));
-        QX_CHECK(QxPutDouble(output, "%.15g", values[i]));
-    }
-    QX_CHECK(QxPutText(output, "\n"));
+    QX_CHECK(surfacemodule::PutNumbers(output, values, 6));
     return 1000;
 }
 
@@ -1105,9 +1080,7 @@ long QxSpxTorus::MakeNurbs(stacks* workspace, double, surface*& result) const
 
 // ===========================================================================
 
-static QxSpxObjectFactory s_previousFactory = nullptr;
-
-static long my_MakeAnalyticOfTag(QxStdString const& tag, stacks* workspace, QxSpxObject*& object)
+static long my_MakeAnalyticOfTag(QxStdString const& tag, stacks*, QxSpxObject*& object)
 {
     object = nullptr;
     if (tag == "QxSpxCylinder")
@@ -1118,8 +1091,6 @@ static long my_MakeAnalyticOfTag(QxStdString const& tag, stacks* workspace, QxSp
         object = new QxSpxSphere;
     else if (tag == "QxSpxTorus")
         object = new QxSpxTorus;
-    else if (s_previousFactory)
-        return s_previousFactory(tag, workspace, object);
     else
         return 1001;
     if (!object)
@@ -1127,11 +1098,4 @@ static long my_MakeAnalyticOfTag(QxStdString const& tag, stacks* workspace, QxSp
     return 1000;
 }
 
-namespace {
-// Joins the reader's table when the library is loaded; factories registered
-// before stay behind it for the tags it does not name.
-struct QxAnalyticTagRegistration {
-    QxAnalyticTagRegistration() { s_previousFactory = QxSetSpxObjectFactory(&my_MakeAnalyticOfTag); }
-};
-QxAnalyticTagRegistration s_analyticTags;
-} // namespace
+static QxSpxTagRegistration<&my_MakeAnalyticOfTag> s_analyticTags;

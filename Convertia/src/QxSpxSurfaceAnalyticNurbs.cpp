@@ -8,21 +8,6 @@
 // built form must pass before it is handed out. A failed check is never
 // fatal: it is reported as a continuing assertion and answered with 2329.
 
-#define QX_FAIL(code) surfacemodule::Fail((code), __LINE__)
-#define QX_CHECK(expr)                                                                            \
-    do {                                                                                          \
-        long qx_status_ = (expr);                                                                 \
-        if (qx_status_ != 1000)                                                                   \
-            return surfacemodule::Fail(qx_status_, __LINE__);                                     \
-    } while (0)
-#define QX_SPX(expr)                                                                              \
-    do {                                                                                          \
-        if ((expr) != 0) {                                                                        \
-            long qx_status_ = ConvertSpxErrorToGkStatus();                                        \
-            if (qx_status_ != 1000)                                                               \
-                return surfacemodule::Fail(qx_status_, __LINE__);                                 \
-        }                                                                                         \
-    } while (0)
 // A correctness check: a false condition goes through the continuing
 // assertion and becomes 2329.
 #define QX_VERIFY(condition)                                                                      \

@@ -1,6 +1,8 @@
 #include "QxSpxCurve.h"
+#include "QxSpxTagRegistration.h"
 #include "QxSpxCollection.h"
 #include "QxSpxSurface.h"
+#include "QxSpxSurfaceInternal.h"
 
 #include <cmath>
 #include <cstdio>
@@ -11,19 +13,6 @@
 // record versions, and the blend classification. The neutral model keeps the
 // definition only; the conversion to the kernel rebuilds the blend from it.
 // Reports go out under the surface family's name.
-
-static long my_Fail(long code, int line)
-{
-    gkos_ErrorMessage(code, "QxSpxSurface", line, static_cast<unsigned short const*>(nullptr));
-    return code;
-}
-#define QX_FAIL(code) my_Fail((code), __LINE__)
-#define QX_CHECK(expr)                                                                            \
-    do {                                                                                          \
-        long qx_status_ = (expr);                                                                 \
-        if (qx_status_ != 1000)                                                                   \
-            return my_Fail(qx_status_, __LINE__);                                                 \
-    } while (0)
 
 namespace {
 
@@ -727,9 +716,7 @@ private:
 
 } // namespace
 
-static QxSpxObjectFactory s_previousFactory = nullptr;
-
-static long my_MakeBlendOfTag(QxStdString const& tag, stacks* workspace, QxSpxObject*& object)
+static long my_MakeBlendOfTag(QxStdString const& tag, stacks*, QxSpxObject*& object)
 {
     object = nullptr;
     if (tag == "QxSpxBlendSurface_v3")
@@ -738,8 +725,6 @@ static long my_MakeBlendOfTag(QxStdString const& tag, stacks* workspace, QxSpxOb
         object = new my_OlderBlendRecord(2);
     else if (tag == "QxSpxBlendSurface")
         object = new my_OlderBlendRecord(1);
-    else if (s_previousFactory)
-        return s_previousFactory(tag, workspace, object);
     else
         return 1001;
     if (!object)
@@ -747,9 +732,4 @@ static long my_MakeBlendOfTag(QxStdString const& tag, stacks* workspace, QxSpxOb
     return 1000;
 }
 
-namespace {
-struct QxBlendTagRegistration {
-    QxBlendTagRegistration() { s_previousFactory = QxSetSpxObjectFactory(&my_MakeBlendOfTag); }
-};
-QxBlendTagRegistration s_blendTags;
-} // namespace
+static QxSpxTagRegistration<&my_MakeBlendOfTag> s_blendTags;

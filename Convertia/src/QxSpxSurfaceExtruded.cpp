@@ -75,12 +75,7 @@ long QxSpxExtrudedLineSurface::Serialize(QxLowLevelAsciiOutput& output) const
     QX_CHECK(::Serialize(lineDirection, output));
     QX_CHECK(::Serialize(extrusionDirection, output));
     double const values[5] = {uStart, uEnd, vStart, vEnd, scale};
-    for (int i = 0; i < 5; ++i) {
-        if (i)
-            QX_CHECK(QxPutText(output, " "));
-        QX_CHECK(QxPutDouble(output, "%.15g", values[i]));
-    }
-    QX_CHECK(QxPutText(output, "\n"));
+    QX_CHECK(surfacemodule::PutNumbers(output, values, 5));
     return 1000;
 }
 

@@ -24,6 +24,20 @@ inline long Fail(long code, int line)
     return code;
 }
 
+// The numbers of a record on one line, single spaces between them.
+inline long PutNumbers(QxLowLevelAsciiOutput& output, double const* values, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        long status = i ? QxPutText(output, " ") : 1000;
+        if (status == 1000)
+            status = QxPutDouble(output, "%.15g", values[i]);
+        if (status != 1000)
+            return surfacemodule::Fail(status, __LINE__);
+    }
+    long status = QxPutText(output, "\n");
+    return status == 1000 ? 1000 : surfacemodule::Fail(status, __LINE__);
+}
+
 inline point Point(double x, double y, double z)
 {
     point p;
@@ -121,3 +135,27 @@ inline void AdjustParametersIfNearKnot(surface const* record, double& uStart, do
 
 } // namespace surfacemodule
 } // namespace
+
+// Failures of the surface sources are reported under the family's name with
+// the line, and the same code goes to the caller.
+#define QX_FAIL(code) surfacemodule::Fail((code), __LINE__)
+#define QX_CHECK(expr)                                                                            \
+    do {                                                                                          \
+        long qx_status_ = (expr);                                                                 \
+        if (qx_status_ != 1000)                                                                   \
+            return surfacemodule::Fail(qx_status_, __LINE__);                                     \
+    } while (0)
+#define QX_SPX(expr)                                                                              \
+    do {                                                                                          \
+        if ((expr) != 0) {                                                                        \
+            long qx_status_ = ConvertSpxErrorToGkStatus();                                        \
+            if (qx_status_ != 1000)                                                               \
+                return surfacemodule::Fail(qx_status_, __LINE__);                                 \
+        }                                                                                         \
+    } while (0)
+// For the surfaces that present a base surface in a changed form.
+#define QX_NEED_BASE()                                                                            \
+    do {                                                                                          \
+        if (!base.get())                                                                          \
+            return QX_FAIL(1001);                                                                 \
+    } while (0)

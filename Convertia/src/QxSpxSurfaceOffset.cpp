@@ -1,4 +1,6 @@
 #include "QxSpxSurface.h"
+#include "QxSpxSurfaceInternal.h"
+#include "QxSpxTagRegistration.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -9,32 +11,6 @@
 
 // The offset surface and the estimate of what its NURBS approximation costs.
 // Reports go out under the surface family's name.
-
-static long my_Fail(long code, int line)
-{
-    gkos_ErrorMessage(code, "QxSpxSurface", line, static_cast<unsigned short const*>(nullptr));
-    return code;
-}
-#define QX_FAIL(code) my_Fail((code), __LINE__)
-#define QX_CHECK(expr)                                                                            \
-    do {                                                                                          \
-        long qx_status_ = (expr);                                                                 \
-        if (qx_status_ != 1000)                                                                   \
-            return my_Fail(qx_status_, __LINE__);                                                 \
-    } while (0)
-#define QX_SPX(expr)                                                                              \
-    do {                                                                                          \
-        if ((expr) != 0) {                                                                        \
-            long qx_status_ = ConvertSpxErrorToGkStatus();                                        \
-            if (qx_status_ != 1000)                                                               \
-                return my_Fail(qx_status_, __LINE__);                                             \
-        }                                                                                         \
-    } while (0)
-#define QX_NEED_BASE()                                                                            \
-    do {                                                                                          \
-        if (!base.get())                                                                          \
-            return QX_FAIL(1001);                                                                 \
-    } while (0)
 
 namespace {
 
@@ -401,15 +377,11 @@ long N_apposs_memory_needed(surface* record, double d, short du, short dv, doubl
 // Reading: the offset tag
 // ===========================================================================
 
-static QxSpxObjectFactory s_previousFactory = nullptr;
-
-static long my_MakeOffsetOfTag(QxStdString const& tag, stacks* workspace, QxSpxObject*& object)
+static long my_MakeOffsetOfTag(QxStdString const& tag, stacks*, QxSpxObject*& object)
 {
     object = nullptr;
     if (tag == "QxSpxOffsetSurface")
         object = new QxSpxOffsetSurface;
-    else if (s_previousFactory)
-        return s_previousFactory(tag, workspace, object);
     else
         return 1001;
     if (!object)
@@ -417,9 +389,4 @@ static long my_MakeOffsetOfTag(QxStdString const& tag, stacks* workspace, QxSpxO
     return 1000;
 }
 
-namespace {
-struct QxOffsetTagRegistration {
-    QxOffsetTagRegistration() { s_previousFactory = QxSetSpxObjectFactory(&my_MakeOffsetOfTag); }
-};
-QxOffsetTagRegistration s_offsetTags;
-} // namespace
+static QxSpxTagRegistration<&my_MakeOffsetOfTag> s_offsetTags;

@@ -1,5 +1,6 @@
 #include "QxSpxCurve.h"
 #include "QxSpxSurface.h"
+#include "QxSpxSurfaceInternal.h"
 
 #include <cfloat>
 #include <cmath>
@@ -8,27 +9,6 @@
 // The N-sided patch, kept as its definition (its sides), and the NURBS form
 // of a sum surface C1(u) + C2(v) - C2(start). Reports go out under the
 // surface family's name.
-
-static long my_Fail(long code, int line)
-{
-    gkos_ErrorMessage(code, "QxSpxSurface", line, static_cast<unsigned short const*>(nullptr));
-    return code;
-}
-#define QX_FAIL(code) my_Fail((code), __LINE__)
-#define QX_CHECK(expr)                                                                            \
-    do {                                                                                          \
-        long qx_status_ = (expr);                                                                 \
-        if (qx_status_ != 1000)                                                                   \
-            return my_Fail(qx_status_, __LINE__);                                                 \
-    } while (0)
-#define QX_SPX(expr)                                                                              \
-    do {                                                                                          \
-        if ((expr) != 0) {                                                                        \
-            long qx_status_ = ConvertSpxErrorToGkStatus();                                        \
-            if (qx_status_ != 1000)                                                               \
-                return my_Fail(qx_status_, __LINE__);                                             \
-        }                                                                                         \
-    } while (0)
 
 namespace {
 

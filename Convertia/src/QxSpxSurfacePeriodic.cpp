@@ -1,4 +1,6 @@
 #include "QxSpxSurface.h"
+#include "QxSpxSurfaceInternal.h"
+#include "QxSpxTagRegistration.h"
 
 #include <cmath>
 #include <cstdio>
@@ -7,24 +9,6 @@
 // periodic surface wraps parameters back into the base's range, the extended
 // surface continues a NURBS surface's end spans beyond its knot range.
 // Reports go out under the surface family's name.
-
-static long my_Fail(long code, int line)
-{
-    gkos_ErrorMessage(code, "QxSpxSurface", line, static_cast<unsigned short const*>(nullptr));
-    return code;
-}
-#define QX_FAIL(code) my_Fail((code), __LINE__)
-#define QX_CHECK(expr)                                                                            \
-    do {                                                                                          \
-        long qx_status_ = (expr);                                                                 \
-        if (qx_status_ != 1000)                                                                   \
-            return my_Fail(qx_status_, __LINE__);                                                 \
-    } while (0)
-#define QX_NEED_BASE()                                                                            \
-    do {                                                                                          \
-        if (!base.get())                                                                          \
-            return QX_FAIL(1001);                                                                 \
-    } while (0)
 
 namespace {
 
@@ -632,17 +616,13 @@ long QxSpxExtendedSurface::MakeNurbs(stacks*, double, surface*&) const { return 
 // Reading: the wrapper tags
 // ===========================================================================
 
-static QxSpxObjectFactory s_previousFactory = nullptr;
-
-static long my_MakeWrapperOfTag(QxStdString const& tag, stacks* workspace, QxSpxObject*& object)
+static long my_MakeWrapperOfTag(QxStdString const& tag, stacks*, QxSpxObject*& object)
 {
     object = nullptr;
     if (tag == "QxSpxPeriodicSurface")
         object = new QxSpxPeriodicSurface;
     else if (tag == "QxSpxExtendedSurface")
         object = new QxSpxExtendedSurface;
-    else if (s_previousFactory)
-        return s_previousFactory(tag, workspace, object);
     else
         return 1001;
     if (!object)
@@ -650,9 +630,4 @@ static long my_MakeWrapperOfTag(QxStdString const& tag, stacks* workspace, QxSpx
     return 1000;
 }
 
-namespace {
-struct QxPeriodicTagRegistration {
-    QxPeriodicTagRegistration() { s_previousFactory = QxSetSpxObjectFactory(&my_MakeWrapperOfTag); }
-};
-QxPeriodicTagRegistration s_periodicTags;
-} // namespace
+static QxSpxTagRegistration<&my_MakeWrapperOfTag> s_periodicTags;

@@ -378,12 +378,7 @@ long QxSpxRevolvedLineSurface::Serialize(QxLowLevelAsciiOutput& output) const
     QX_CHECK(::Serialize(linePoint, output));
     QX_CHECK(::Serialize(lineDirection, output));
     double const values[4] = {startAngle, endAngle, lineStart, lineEnd};
-    for (int i = 0; i < 4; ++i) {
-        if (i)
-            QX_CHECK(QxPutText(output, " "));
-        QX_CHECK(QxPutDouble(output, "%.15g", values[i]));
-    }
-    QX_CHECK(QxPutText(output, "\n"));
+    QX_CHECK(surfacemodule::PutNumbers(output, values, 4));
     return 1000;
 }
 

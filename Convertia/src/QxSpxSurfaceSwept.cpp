@@ -1,4 +1,5 @@
 #include "QxSpxSurfaceSweptInternal.h"
+#include "QxSpxTagRegistration.h"
 
 #include <algorithm>
 #include <cmath>
@@ -252,9 +253,7 @@ long QxSpxSweptSurface::MakeNurbs(stacks*, double, double, double, double, doubl
 // Reading: the tags of the surfaces made by moving a curve
 // ===========================================================================
 
-static QxSpxObjectFactory s_previousFactory = nullptr;
-
-static long my_MakeMovedCurveSurfaceOfTag(QxStdString const& tag, stacks* workspace, QxSpxObject*& object)
+static long my_MakeMovedCurveSurfaceOfTag(QxStdString const& tag, stacks*, QxSpxObject*& object)
 {
     object = nullptr;
     if (tag == "QxSpxRuledSurface")
@@ -271,8 +270,6 @@ static long my_MakeMovedCurveSurfaceOfTag(QxStdString const& tag, stacks* worksp
         object = new QxSpxPipeSurface;
     else if (tag == "QxSpxSweptSurface")
         object = new QxSpxSweptSurface;
-    else if (s_previousFactory)
-        return s_previousFactory(tag, workspace, object);
     else
         return 1001;
     if (!object)
@@ -280,14 +277,4 @@ static long my_MakeMovedCurveSurfaceOfTag(QxStdString const& tag, stacks* worksp
     return 1000;
 }
 
-namespace {
-// Joins the reader's table when the library is loaded; factories registered
-// before stay behind it for the tags it does not name.
-struct QxMovedCurveSurfaceTagRegistration {
-    QxMovedCurveSurfaceTagRegistration()
-    {
-        s_previousFactory = QxSetSpxObjectFactory(&my_MakeMovedCurveSurfaceOfTag);
-    }
-};
-QxMovedCurveSurfaceTagRegistration s_movedCurveSurfaceTags;
-} // namespace
+static QxSpxTagRegistration<&my_MakeMovedCurveSurfaceOfTag> s_movedCurveSurfaceTags;

@@ -10,22 +10,6 @@
 
 #include <cmath>
 
-#define QX_FAIL(code) surfacemodule::Fail((code), __LINE__)
-#define QX_CHECK(expr)                                                                            \
-    do {                                                                                          \
-        long qx_status_ = (expr);                                                                 \
-        if (qx_status_ != 1000)                                                                   \
-            return surfacemodule::Fail(qx_status_, __LINE__);                                     \
-    } while (0)
-#define QX_SPX(expr)                                                                              \
-    do {                                                                                          \
-        if ((expr) != 0) {                                                                        \
-            long qx_status_ = ConvertSpxErrorToGkStatus();                                        \
-            if (qx_status_ != 1000)                                                               \
-                return surfacemodule::Fail(qx_status_, __LINE__);                                 \
-        }                                                                                         \
-    } while (0)
-
 namespace {
 namespace sweptmodule {
 

@@ -1,4 +1,5 @@
 #include "QxSpxSurface.h"
+#include "QxSpxSurfaceInternal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,32 +7,6 @@
 
 // Surfaces that present an owned base surface in a changed form. Reports go
 // out under the surface family's name.
-
-static long my_Fail(long code, int line)
-{
-    gkos_ErrorMessage(code, "QxSpxSurface", line, static_cast<unsigned short const*>(nullptr));
-    return code;
-}
-#define QX_FAIL(code) my_Fail((code), __LINE__)
-#define QX_CHECK(expr)                                                                            \
-    do {                                                                                          \
-        long qx_status_ = (expr);                                                                 \
-        if (qx_status_ != 1000)                                                                   \
-            return my_Fail(qx_status_, __LINE__);                                                 \
-    } while (0)
-#define QX_SPX(expr)                                                                              \
-    do {                                                                                          \
-        if ((expr) != 0) {                                                                        \
-            long qx_status_ = ConvertSpxErrorToGkStatus();                                        \
-            if (qx_status_ != 1000)                                                               \
-                return my_Fail(qx_status_, __LINE__);                                             \
-        }                                                                                         \
-    } while (0)
-#define QX_NEED_BASE()                                                                            \
-    do {                                                                                          \
-        if (!base.get())                                                                          \
-            return QX_FAIL(1001);                                                                 \
-    } while (0)
 
 long QxReverseSurfaceNormal(surface*& record)
 {
@@ -536,12 +511,7 @@ long QxSpxReparameterizedSurface::Serialize(QxLowLevelAsciiOutput& output) const
 {
     QX_CHECK(my_WriteWrapper("QxSpxReparameterizedSurface\n", base.get(), output));
     double const values[4] = {uScale, uOffset, vScale, vOffset};
-    for (int i = 0; i < 4; ++i) {
-        if (i)
-            QX_CHECK(output.PutChar(' '));
-        QX_CHECK(QxPutDouble(output, "%.15g", values[i]));
-    }
-    QX_CHECK(output.PutChar('\n'));
+    QX_CHECK(surfacemodule::PutNumbers(output, values, 4));
     return 1000;
 }
 
@@ -907,12 +877,7 @@ long QxSpxRectangularTrimmedSurface::Serialize(QxLowLevelAsciiOutput& output) co
 {
     QX_CHECK(my_WriteWrapper("QxSpxRectangularTrimmedSurface\n", base.get(), output));
     double const values[4] = {uStart, uEnd, vStart, vEnd};
-    for (int i = 0; i < 4; ++i) {
-        if (i)
-            QX_CHECK(output.PutChar(' '));
-        QX_CHECK(QxPutDouble(output, "%.15g", values[i]));
-    }
-    QX_CHECK(output.PutChar('\n'));
+    QX_CHECK(surfacemodule::PutNumbers(output, values, 4));
     return 1000;
 }
 

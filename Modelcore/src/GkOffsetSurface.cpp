@@ -64,45 +64,9 @@ GkExtent2d GkOffsetSurface::GetNaturalUVDomain() const
 
 long GkOffsetSurface::Copy(const GkContext& context, GkSurface*& copy) const
 {
-    copy = nullptr;
-    GkSurface* base = m_pBase;
-    long status = 1000;
-    if (m_bOwnsBase) {
-        base = nullptr;
-        status = m_pBase->Copy(context, base);
-        if (status == 1000 && !base)
-            status = 1006;
-        if (status != 1000) {
-            GK_REPORT(status);
-            return status;
-        }
-    }
-    GkOffsetSurface* made = new (context) GkOffsetSurface(m_dDistance, *base, m_bOwnsBase);
-    if (!made) {
-        if (m_bOwnsBase)
-            delete base;
-        GK_REPORT(1006);
-        return 1006;
-    }
-    if (m_bOwnsBase)
-        base->SetOwner(made);
-    made->m_bAllowExtension = m_bAllowExtension;
-    if (m_pExtendedBase) {
-        GkSurface* extension = nullptr;
-        status = m_pExtendedBase->Copy(context, extension);
-        if (status == 1000 && (!extension || !extension->IsKindOf(15002)))
-            status = 1006;
-        if (status != 1000) {
-            delete extension;
-            delete made;
-            GK_REPORT(status);
-            return status;
-        }
-        made->m_pExtendedBase = static_cast<GkBSplineSurface*>(extension);
-    }
-    const_cast<GkOffsetSurface*>(this)->Notify(GK_NOTIFY_COPY, made, nullptr);
-    copy = made;
-    return 1000;
+    return my_copy_over_base(
+        context, *this, m_pBase, m_bOwnsBase, m_bAllowExtension, m_pExtendedBase, &GkOffsetSurface::m_pExtendedBase,
+        [&](GkSurface& base) { return new (context) GkOffsetSurface(m_dDistance, base, m_bOwnsBase); }, copy, GK_FILE);
 }
 
 long GkOffsetSurface::CreateMirrorSurface(const GkContext& context, const GkAxis2Placement& mirror,
@@ -415,40 +379,7 @@ long GkOffsetSurface::Transform(const GkAxis2Placement& placement, const GkVecto
 
 long GkOffsetSurface::TrimWithDomain(GkExtent2d& domain)
 {
-    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
-    GkExtent2d const base = m_pBase->GetNaturalUVDomain();
-    int outside = 0;
-    GkVector2d const corners[2] = {domain.m_vMin, domain.m_vMax};
-    for (const GkVector2d& corner : corners) {
-        if (base.ContainsPoint2d(corner, 1e-12))
-            continue;
-        GkVector3d point;
-        long const status = EvaluatePoint(corner, point);
-        if (status != 1000) {
-            GK_REPORT(status);
-            return status;
-        }
-        outside = 1;
-    }
-    long status = 1000;
-    if (m_pExtendedBase) {
-        GkExtent2d asked = domain;
-        status = m_pExtendedBase->TrimWithDomain(asked);
-        if (status != 1000) {
-            GK_REPORT(status);
-            return status;
-        }
-    }
-    if (!m_bOwnsBase) {
-        GK_REPORT(1001);
-        return 1001;
-    }
-    if (outside)
-        return 1000;
-    status = m_pBase->TrimWithDomain(domain);
-    if (status != 1000)
-        GK_REPORT(status);
-    return status;
+    return my_trim_over_base(*this, m_pBase, m_bOwnsBase, m_pExtendedBase, domain, GK_FILE);
 }
 
 long GkOffsetSurface::EvaluateGeneral(int simple, const GkVector2d& uvIn, unsigned long uOrder, unsigned long vOrder,

@@ -9,6 +9,48 @@ using namespace spxfit;
 
 namespace {
 
+// Parameters of a sampling grid: per points in each non-empty knot span and
+// the domain end.
+std::vector<double> grid_params(const std::vector<double>& K, int per)
+{
+    std::vector<double> t;
+    for (size_t i = 0; i + 1 < K.size(); ++i)
+        if (K[i + 1] > K[i])
+            for (int k = 0; k < per; ++k)
+                t.push_back(K[i] + (K[i + 1] - K[i]) * k / per);
+    t.push_back(K.back());
+    return t;
+}
+
+// Fits the grid G sampled at u x v within tol, starting from the control
+// counts of the source surface (nu x nv) and doubling them until the fit holds
+// or interpolates; the result lives on the source's domain.
+short fit_grid_within(const std::vector<std::vector<V3>>& G, const std::vector<double>& u,
+                      const std::vector<double>& v, int degree_u, int degree_v, int nu, int nv,
+                      double tol, surface* result, stacks* workspace, const char* name)
+{
+    std::vector<double> un(u), vn(v);
+    for (double& x : un)
+        x = (x - u.front()) / (u.back() - u.front());
+    for (double& x : vn)
+        x = (x - v.front()) / (v.back() - v.front());
+    int n = int(u.size()) - 1, m = int(v.size()) - 1;
+    int p = std::min(degree_u, n), q = std::min(degree_v, m);
+    int cu = std::min(n + 1, std::max(p + 1, nu)), cv = std::min(m + 1, std::max(q + 1, nv));
+    while (true) {
+        Srf o;
+        if (grid_fit(G, un, vn, p, q, cu, cv, o) && grid_error(o, G, un, vn) <= tol) {
+            // every end knot exactly on the domain end, so the record stays clamped
+            reparam_knots(o.U, u.front(), u.back());
+            reparam_knots(o.V, v.front(), v.back());
+            return write_surface(o, result, workspace, name);
+        }
+        if (cu == n + 1 && cv == m + 1)
+            return fail(eConverge, name);
+        cu = std::min(n + 1, cu * 2);
+        cv = std::min(m + 1, cv * 2);
+    }
+}
 
 double curve_length(const Crv& c, double a, double b)
 {
@@ -471,48 +513,12 @@ short N_appgsa(surface* source, double tol, short degree_u, short degree_v, shor
         return fail(eSurface, name);
     if (!(tol > 0) || !std::isfinite(tol))
         return fail(eTolerance, name);
-    auto grid_params = [](const std::vector<double>& K, int per) {
-        std::vector<double> t;
-        for (size_t i = 0; i + 1 < K.size(); ++i)
-            if (K[i + 1] > K[i])
-                for (int k = 0; k < per; ++k)
-                    t.push_back(K[i] + (K[i + 1] - K[i]) * k / per);
-        t.push_back(K.back());
-        return t;
-    };
     std::vector<double> u = grid_params(s.U, 8), v = grid_params(s.V, 8);
     std::vector<std::vector<V3>> G(u.size(), std::vector<V3>(v.size()));
     for (size_t i = 0; i < u.size(); ++i)
         for (size_t j = 0; j < v.size(); ++j)
             G[i][j] = surface_point(s, u[i], v[j]);
-    std::vector<double> un(u), vn(v);
-    for (double& x : un)
-        x = (x - u.front()) / (u.back() - u.front());
-    for (double& x : vn)
-        x = (x - v.front()) / (v.back() - v.front());
-    int n = int(u.size()) - 1, m = int(v.size()) - 1;
-    int p = std::min<int>(degree_u, n), q = std::min<int>(degree_v, m);
-    int cu = std::max(p + 1, s.nu), cv = std::max(q + 1, s.nv);
-    cu = std::min(cu, n + 1);
-    cv = std::min(cv, m + 1);
-    while (true) {
-        Srf o;
-        if (grid_fit(G, un, vn, p, q, cu, cv, o) && grid_error(o, G, un, vn) <= tol) {
-            auto rs = [](std::vector<double>& K, double a, double b) {
-                for (double& k : K)
-                    k = a + (b - a) * k;
-                K.front() = a;
-                K.back() = b;
-            };
-            rs(o.U, u.front(), u.back());
-            rs(o.V, v.front(), v.back());
-            return write_surface(o, result, workspace, name);
-        }
-        if (cu == n + 1 && cv == m + 1)
-            return fail(eConverge, name);
-        cu = std::min(n + 1, cu * 2);
-        cv = std::min(m + 1, cv * 2);
-    }
+    return fit_grid_within(G, u, v, degree_u, degree_v, s.nu, s.nv, tol, result, workspace, name);
 }
 
 short N_apposs(surface* source, double distance, short degree_u, short degree_v, short flag,
@@ -533,16 +539,7 @@ short N_apposs(surface* source, double distance, short degree_u, short degree_v,
         return fail(eCorrupt, name);
     if (!(tol1 > 0) || !std::isfinite(tol1))
         return fail(eTolerance, name);
-    auto params = [](const std::vector<double>& K, int per) {
-        std::vector<double> t;
-        for (size_t i = 0; i + 1 < K.size(); ++i)
-            if (K[i + 1] > K[i])
-                for (int k = 0; k < per; ++k)
-                    t.push_back(K[i] + (K[i + 1] - K[i]) * k / per);
-        t.push_back(K.back());
-        return t;
-    };
-    std::vector<double> u = params(s.U, 8), v = params(s.V, 8);
+    std::vector<double> u = grid_params(s.U, 8), v = grid_params(s.V, 8);
     std::vector<std::vector<V3>> G(u.size(), std::vector<V3>(v.size()));
     double du = 1e-6 * (u.back() - u.front()), dv = 1e-6 * (v.back() - v.front());
     for (size_t i = 0; i < u.size(); ++i)
@@ -563,32 +560,7 @@ short N_apposs(surface* source, double distance, short degree_u, short degree_v,
             }
             G[i][j] = surface_point(s, u[i], v[j]) + distance * N.normalized();
         }
-    std::vector<double> un(u), vn(v);
-    for (double& x : un)
-        x = (x - u.front()) / (u.back() - u.front());
-    for (double& x : vn)
-        x = (x - v.front()) / (v.back() - v.front());
-    int n = int(u.size()) - 1, m = int(v.size()) - 1;
-    int p = std::min<int>(degree_u, n), q = std::min<int>(degree_v, m);
-    int cu = std::min(n + 1, std::max(p + 1, s.nu)), cv = std::min(m + 1, std::max(q + 1, s.nv));
-    while (true) {
-        Srf o;
-        if (grid_fit(G, un, vn, p, q, cu, cv, o) && grid_error(o, G, un, vn) <= tol1) {
-            auto rs = [](std::vector<double>& K, double a, double b) {
-                for (double& k : K)
-                    k = a + (b - a) * k;
-                K.front() = a;
-                K.back() = b;
-            };
-            rs(o.U, u.front(), u.back());
-            rs(o.V, v.front(), v.back());
-            return write_surface(o, result, workspace, name);
-        }
-        if (cu == n + 1 && cv == m + 1)
-            return fail(eConverge, name);
-        cu = std::min(n + 1, cu * 2);
-        cv = std::min(m + 1, cv * 2);
-    }
+    return fit_grid_within(G, u, v, degree_u, degree_v, s.nu, s.nv, tol1, result, workspace, name);
 }
 
 short N_appsbs(curve** first_u, curve** second_u, curve** first_v, curve** second_v,

@@ -791,6 +791,18 @@ short need_polynomial(const std::vector<Crv>& cs, const char* name)
             return fail(eCurve, name);
     return 0;
 }
+
+// The side (1 start, 2 end), kind and distance of an extension.
+short extension_args(short side, short kind, double distance, const char* name)
+{
+    if (side != 1 && side != 2)
+        return fail(eParam, name);
+    if (kind != 2 && kind != 3 && kind != 4 && kind != 6)
+        return fail(eParam, name);
+    if (!(distance > 0) || !std::isfinite(distance))
+        return fail(eParam, name);
+    return 0;
+}
 }  // namespace
 
 extern "C" {
@@ -1532,12 +1544,8 @@ short N_curxcd(curve* source, double distance, short flag, short side, short kin
         return 1;
     if (!result)
         return fail(eCurve, name);
-    if (side != 1 && side != 2)
-        return fail(eParam, name);
-    if (kind != 2 && kind != 3 && kind != 4 && kind != 6)
-        return fail(eParam, name);
-    if (!(distance > 0) || !std::isfinite(distance))
-        return fail(eParam, name);
+    if (extension_args(side, kind, distance, name))
+        return 1;
     if (side == 1)
         reverse(c);
     double delta;
@@ -1567,12 +1575,8 @@ short N_surxsd(surface* source, double distance, short direction, short side, sh
         return fail(eSurface, name);
     if (direction != 1 && direction != 2)
         return fail(eParam, name);
-    if (side != 1 && side != 2)
-        return fail(eParam, name);
-    if (kind != 2 && kind != 3 && kind != 4 && kind != 6)
-        return fail(eParam, name);
-    if (!(distance > 0) || !std::isfinite(distance))
-        return fail(eParam, name);
+    if (extension_args(side, kind, distance, name))
+        return 1;
     // the curves along the extension direction
     int count = direction == 1 ? s.nv : s.nu;
     std::vector<Crv> rows(count);

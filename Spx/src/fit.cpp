@@ -197,6 +197,19 @@ bool periodic_fit(const std::vector<V3>& Q, const std::vector<double>& t, int p,
     return true;
 }
 
+// The points, end derivatives and parameters of the fits with derivative
+// constraints; 0 or the failure of fail().
+short read_with_ders(const point* points, int n, short degree, const point* start_derivs, short start_orders,
+                     const point* end_derivs, short end_orders, short param, std::vector<V3>& Q,
+                     std::vector<V3>& ds, std::vector<V3>& de, std::vector<double>& t, const char* name)
+{
+    if (check_degree(degree, name) || read_points(points, n, Q, name) ||
+        read_ders(start_derivs, start_orders, ds, name) || read_ders(end_derivs, end_orders, de, name) ||
+        param_code(param, name) || params_of(Q, param, t, name))
+        return 1;
+    return 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -209,10 +222,8 @@ short N_fitgch(point* points, int n, short degree, point* start_derivs, short st
     clear_error();
     std::vector<V3> Q, ds, de;
     std::vector<double> t;
-    if (check_degree(degree, name) || read_points(points, n, Q, name) ||
-        read_ders(start_derivs, start_orders, ds, name) ||
-        read_ders(end_derivs, end_orders, de, name) || param_code(param, name) ||
-        params_of(Q, param, t, name))
+    if (read_with_ders(points, n, degree, start_derivs, start_orders, end_derivs, end_orders, param, Q, ds, de,
+                       t, name))
         return 1;
     if (!result)
         return fail(eCurve, name);
@@ -285,10 +296,8 @@ short N_fitgah(point* points, int n, point* start_derivs, short start_orders,
     clear_error();
     std::vector<V3> Q, ds, de;
     std::vector<double> t;
-    if (check_degree(degree, name) || read_points(points, n, Q, name) ||
-        read_ders(start_derivs, start_orders, ds, name) ||
-        read_ders(end_derivs, end_orders, de, name) || param_code(param, name) ||
-        params_of(Q, param, t, name))
+    if (read_with_ders(points, n, degree, start_derivs, start_orders, end_derivs, end_orders, param, Q, ds, de,
+                       t, name))
         return 1;
     if (!result)
         return fail(eCurve, name);

@@ -300,96 +300,29 @@ short write_surface(const Srf& s, surface* out, stacks* ws, const char* name, bo
 
 // ---------------------------------------------------------------- basis
 
+// The basis functions are the core's; these keep the working forms' calling
+// order.
 int find_span(int n, int p, double u, const std::vector<double>& U)
 {
+    // At the ends the first and last span by index, even when empty (more
+    // than p + 1 equal end knots, as interpolation with many end derivatives
+    // makes): its basis is zero there and such a system stays singular.
     if (u >= U[n + 1])
         return n;
     if (u <= U[p])
         return p;
-    int lo = p, hi = n + 1;
-    int mid = (lo + hi) / 2;
-    while (u < U[mid] || u >= U[mid + 1]) {
-        if (u < U[mid])
-            hi = mid;
-        else
-            lo = mid;
-        mid = (lo + hi) / 2;
-    }
-    return mid;
+    return spx::find_span(U, n, p, u, 1);
 }
 
 void basis_funs(int i, double u, int p, const std::vector<double>& U, double* N)
 {
-    double left[kMaxDegree + 2], right[kMaxDegree + 2];
-    N[0] = 1.0;
-    for (int j = 1; j <= p; ++j) {
-        left[j] = u - U[i + 1 - j];
-        right[j] = U[i + j] - u;
-        double saved = 0.0;
-        for (int r = 0; r < j; ++r) {
-            double den = right[r + 1] + left[j - r];
-            double temp = den != 0.0 ? N[r] / den : 0.0;
-            N[r] = saved + right[r + 1] * temp;
-            saved = left[j - r] * temp;
-        }
-        N[j] = saved;
-    }
+    spx::basis(U.data(), i, u, p, N);
 }
 
 void ders_basis_funs(int i, double u, int p, int n, const std::vector<double>& U,
                      std::vector<std::vector<double>>& ders)
 {
-    std::vector<std::vector<double>> ndu(p + 1, std::vector<double>(p + 1));
-    std::vector<double> left(p + 1), right(p + 1);
-    ndu[0][0] = 1.0;
-    for (int j = 1; j <= p; ++j) {
-        left[j] = u - U[i + 1 - j];
-        right[j] = U[i + j] - u;
-        double saved = 0.0;
-        for (int r = 0; r < j; ++r) {
-            ndu[j][r] = right[r + 1] + left[j - r];
-            double temp = ndu[j][r] != 0.0 ? ndu[r][j - 1] / ndu[j][r] : 0.0;
-            ndu[r][j] = saved + right[r + 1] * temp;
-            saved = left[j - r] * temp;
-        }
-        ndu[j][j] = saved;
-    }
-    ders.assign(n + 1, std::vector<double>(p + 1, 0.0));
-    for (int j = 0; j <= p; ++j)
-        ders[0][j] = ndu[j][p];
-    std::vector<std::vector<double>> a(2, std::vector<double>(p + 1));
-    for (int r = 0; r <= p; ++r) {
-        int s1 = 0, s2 = 1;
-        a[0][0] = 1.0;
-        for (int k = 1; k <= n; ++k) {
-            double d = 0.0;
-            int rk = r - k, pk = p - k;
-            if (r >= k) {
-                a[s2][0] = ndu[pk + 1][rk] != 0.0 ? a[s1][0] / ndu[pk + 1][rk] : 0.0;
-                d = a[s2][0] * ndu[rk][pk];
-            }
-            int j1 = rk >= -1 ? 1 : -rk;
-            int j2 = (r - 1 <= pk) ? k - 1 : p - r;
-            for (int j = j1; j <= j2; ++j) {
-                a[s2][j] = ndu[pk + 1][rk + j] != 0.0
-                               ? (a[s1][j] - a[s1][j - 1]) / ndu[pk + 1][rk + j]
-                               : 0.0;
-                d += a[s2][j] * ndu[rk + j][pk];
-            }
-            if (r <= pk) {
-                a[s2][k] = ndu[pk + 1][r] != 0.0 ? -a[s1][k - 1] / ndu[pk + 1][r] : 0.0;
-                d += a[s2][k] * ndu[r][pk];
-            }
-            ders[k][r] = d;
-            std::swap(s1, s2);
-        }
-    }
-    int r = p;
-    for (int k = 1; k <= n; ++k) {
-        for (int j = 0; j <= p; ++j)
-            ders[k][j] *= r;
-        r *= (p - k);
-    }
+    spx::basis_ders(U.data(), i, u, p, n, ders);
 }
 
 V4 curve_point_h(const Crv& c, double u)
@@ -548,27 +481,14 @@ void elevate_degree(Crv& c, int t)
     from_core(w, c);
 }
 
-void reparam(Crv& c, double a, double b)
-{
-    double a0 = c.U.front(), b0 = c.U.back();
-    double s = (b - a) / (b0 - a0);
-    for (double& k : c.U)
-        k = a + (k - a0) * s;
-    c.U.front() = a;
-    for (int i = 0; i <= c.p; ++i) {
-        c.U[i] = a;
-        c.U[c.U.size() - 1 - i] = b;
-    }
-}
+void reparam_knots(std::vector<double>& U, double a, double b) { spx::reparam_knots(U, a, b); }
+
+void reparam(Crv& c, double a, double b) { reparam_knots(c.U, a, b); }
 
 void reverse(Crv& c)
 {
     std::reverse(c.P.begin(), c.P.end());
-    double a = c.U.front(), b = c.U.back();
-    std::vector<double> R(c.U.size());
-    for (size_t i = 0; i < c.U.size(); ++i)
-        R[i] = a + b - c.U[c.U.size() - 1 - i];
-    c.U = std::move(R);
+    spx::reverse_knots(c.U);
 }
 
 bool make_compatible(std::vector<Crv>& cs)
@@ -581,51 +501,29 @@ bool make_compatible(std::vector<Crv>& cs)
         p = std::max(p, c.p);
         rational = rational || c.rational;
     }
-    for (auto& c : cs) {
-        elevate_degree(c, p - c.p);
-        reparam(c, 0.0, 1.0);
-        c.rational = rational;
-        c.two_d = false;
+    // The constructions want every curve on [0, 1] and accept any snapping
+    // of nearly equal knots, so the core's compatibility runs without a
+    // deviation bound on curves already brought to one degree and domain.
+    std::vector<std::vector<spx::Crv>> rows(cs.size());
+    std::vector<std::vector<spx::Crv>*> sets;
+    for (size_t k = 0; k < cs.size(); ++k) {
+        elevate_degree(cs[k], p - cs[k].p);
+        reparam(cs[k], 0.0, 1.0);
+        rows[k].push_back(to_core(cs[k]));
+        sets.push_back(&rows[k]);
     }
-    // merged interior knots with multiplicities; values within 1e-10 snap
-    std::vector<std::pair<double, int>> merged;
-    for (auto& c : cs) {
-        for (size_t i = p + 1; i + p + 1 < c.U.size();) {
-            double v = c.U[i];
-            int mult = 0;
-            while (i + p + 1 < c.U.size() && c.U[i] == v) {
-                ++mult;
-                ++i;
-            }
-            bool found = false;
-            for (auto& mk : merged)
-                if (std::fabs(mk.first - v) < 1e-10) {
-                    mk.second = std::max(mk.second, mult);
-                    found = true;
-                    break;
-                }
-            if (!found)
-                merged.push_back({v, mult});
-        }
+    if (!spx::make_compatible(sets, DBL_MAX))
+        return false;
+    for (size_t k = 0; k < cs.size(); ++k) {
+        from_core(rows[k][0], cs[k]);
+        cs[k].rational = rational;
+        cs[k].two_d = false;
     }
+    // one knot vector for all, to the last bit
     for (auto& c : cs) {
-        std::vector<double> X;
-        for (auto& mk : merged) {
-            int have = 0;
-            for (size_t i = p + 1; i + p + 1 < c.U.size(); ++i)
-                if (std::fabs(c.U[i] - mk.first) < 1e-10)
-                    ++have;
-            for (int k = have; k < mk.second; ++k)
-                X.push_back(mk.first);
-        }
-        refine_knots(c, X);
-    }
-    // snap the knots to one common vector
-    std::vector<double> K = cs[0].U;
-    for (auto& c : cs) {
-        if (c.U.size() != K.size())
+        if (c.U.size() != cs[0].U.size())
             return false;
-        c.U = K;
+        c.U = cs[0].U;
     }
     return true;
 }
@@ -657,33 +555,21 @@ Crv surface_row_v(const Srf& s, int i)
 namespace {
 void surface_map(Srf& s, int dir, const std::function<void(Crv&)>& f)
 {
-    if (dir == 1) {
-        std::vector<Crv> cols(s.nv);
-        for (int j = 0; j < s.nv; ++j) {
-            cols[j] = surface_row_u(s, j);
-            f(cols[j]);
-        }
-        s.p = cols[0].p;
-        s.U = cols[0].U;
-        s.nu = int(cols[0].P.size());
-        s.net.assign(size_t(s.nu) * s.nv, V4::Zero());
-        for (int j = 0; j < s.nv; ++j)
-            for (int i = 0; i < s.nu; ++i)
-                s.at(i, j) = cols[j].P[i];
-    } else {
-        std::vector<Crv> rows(s.nu);
-        for (int i = 0; i < s.nu; ++i) {
-            rows[i] = surface_row_v(s, i);
-            f(rows[i]);
-        }
-        s.q = rows[0].p;
-        s.V = rows[0].U;
-        s.nv = int(rows[0].P.size());
-        s.net.assign(size_t(s.nu) * s.nv, V4::Zero());
-        for (int i = 0; i < s.nu; ++i)
-            for (int j = 0; j < s.nv; ++j)
-                s.at(i, j) = rows[i].P[j];
+    // dir 1: the columns (curves along u), else the rows (along v)
+    const int count = dir == 1 ? s.nv : s.nu;
+    std::vector<Crv> rows(count);
+    for (int k = 0; k < count; ++k) {
+        rows[k] = dir == 1 ? surface_row_u(s, k) : surface_row_v(s, k);
+        f(rows[k]);
     }
+    const int len = int(rows[0].P.size());
+    (dir == 1 ? s.p : s.q) = rows[0].p;
+    (dir == 1 ? s.U : s.V) = rows[0].U;
+    (dir == 1 ? s.nu : s.nv) = len;
+    s.net.assign(size_t(s.nu) * s.nv, V4::Zero());
+    for (int k = 0; k < count; ++k)
+        for (int i = 0; i < len; ++i)
+            (dir == 1 ? s.at(i, k) : s.at(k, i)) = rows[k].P[i];
 }
 }  // namespace
 

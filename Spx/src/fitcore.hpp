@@ -106,6 +106,8 @@ void insert_knot(Crv& c, double u, int r);
 void refine_knots(Crv& c, const std::vector<double>& X);
 void elevate_degree(Crv& c, int t);
 void reparam(Crv& c, double a, double b);
+// Maps a knot vector onto [a, b], the end knots exactly onto a and b.
+void reparam_knots(std::vector<double>& U, double a, double b);
 void reverse(Crv& c);
 // Common degree, domain [0, 1] and knots; answers false when impossible.
 bool make_compatible(std::vector<Crv>& cs);

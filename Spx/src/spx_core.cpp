@@ -292,7 +292,9 @@ void basis(const double* U, int span, double t, int p, double* N)
         right[j] = U[span + j] - t;
         double saved = 0.0;
         for (int r = 0; r < j; ++r) {
-            double temp = N[r] / (right[r + 1] + left[j - r]);
+            // an empty span (zero-length knot interval) contributes nothing
+            const double den = right[r + 1] + left[j - r];
+            double temp = den != 0.0 ? N[r] / den : 0.0;
             N[r] = saved + right[r + 1] * temp;
             saved = left[j - r] * temp;
         }
@@ -313,7 +315,7 @@ void basis_ders(const double* U, int span, double t, int p, int n, std::vector<s
         double saved = 0.0;
         for (int r = 0; r < j; ++r) {
             ndu[j][r] = right[r + 1] + left[j - r];
-            double temp = ndu[r][j - 1] / ndu[j][r];
+            double temp = ndu[j][r] != 0.0 ? ndu[r][j - 1] / ndu[j][r] : 0.0;
             ndu[r][j] = saved + right[r + 1] * temp;
             saved = left[j - r] * temp;
         }
@@ -329,17 +331,17 @@ void basis_ders(const double* U, int span, double t, int p, int n, std::vector<s
             double d = 0.0;
             int rk = r - k, pk = p - k;
             if (r >= k) {
-                a[s2][0] = a[s1][0] / ndu[pk + 1][rk];
+                a[s2][0] = ndu[pk + 1][rk] != 0.0 ? a[s1][0] / ndu[pk + 1][rk] : 0.0;
                 d = a[s2][0] * ndu[rk][pk];
             }
             int j1 = (rk >= -1) ? 1 : -rk;
             int j2 = (r - 1 <= pk) ? k - 1 : p - r;
             for (int j = j1; j <= j2; ++j) {
-                a[s2][j] = (a[s1][j] - a[s1][j - 1]) / ndu[pk + 1][rk + j];
+                a[s2][j] = ndu[pk + 1][rk + j] != 0.0 ? (a[s1][j] - a[s1][j - 1]) / ndu[pk + 1][rk + j] : 0.0;
                 d += a[s2][j] * ndu[rk + j][pk];
             }
             if (r <= pk) {
-                a[s2][k] = -a[s1][k - 1] / ndu[pk + 1][r];
+                a[s2][k] = ndu[pk + 1][r] != 0.0 ? -a[s1][k - 1] / ndu[pk + 1][r] : 0.0;
                 d += a[s2][k] * ndu[r][pk];
             }
             ders[k][r] = d;

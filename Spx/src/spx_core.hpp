@@ -90,6 +90,17 @@ void elevate(Crv& c, int t);
 // A curve with interior knots of multiplicity p + 1 as its pieces, and back.
 std::vector<Crv> split_at_breaks(const Crv& c);
 Crv join_pieces(const std::vector<Crv>& pieces);
+// Maps the domain to [a, b]; the end knots become a and b exactly.
+void reparam_knots(std::vector<double>& U, double a, double b);
+void reparam(Crv& c, double a, double b);
+// Reverses the direction on the same domain, whose ends stay exact.
+void reverse_knots(std::vector<double>& U);
+void reverse(Crv& c);
+// One degree and one knot vector for groups of curves, each group sharing
+// its knots already: all go onto the domain of the first group, knots closer
+// than 1e-9 of its length snap together; fails when snapping moves a group
+// by more than tol (DBL_MAX: no bound).
+bool make_compatible(std::vector<std::vector<Crv>*>& sets, double tol);
 
 } // namespace spx
 

@@ -434,19 +434,36 @@ bool reduce_rows_piece(Rows& rows, double tol, double* bound)
     return true;
 }
 
-// Knot vector and shape of a surface row set after mapping domains etc.
-void reparam(Crv& c, double a, double b)
+} // namespace
+
+void spx::reparam_knots(std::vector<double>& U, double a, double b)
 {
-    const double a0 = c.U.front(), b0 = c.U.back();
+    const double a0 = U.front(), b0 = U.back();
     const double s = (b - a) / (b0 - a0);
-    for (double& k : c.U)
+    for (double& k : U)
         k = (k == a0) ? a : (k == b0) ? b : a + (k - a0) * s;
+}
+
+void spx::reparam(Crv& c, double a, double b) { reparam_knots(c.U, a, b); }
+
+void spx::reverse_knots(std::vector<double>& U)
+{
+    const double a = U.front(), b = U.back();
+    std::reverse(U.begin(), U.end());
+    for (double& k : U)
+        k = (k == a) ? b : (k == b) ? a : a + b - k;
+}
+
+void spx::reverse(Crv& c)
+{
+    reverse_knots(c.U);
+    std::reverse(c.P.begin(), c.P.end());
 }
 
 // Compatibility of a set of row groups sharing each a knot vector: one degree
 // and one knot vector; snapping of knots closer than ptol; tol bounds the
 // geometric change of snapping (fails when exceeded).
-bool make_compatible(std::vector<Rows*>& sets, double tol)
+bool spx::make_compatible(std::vector<Rows*>& sets, double tol)
 {
     int p = 0;
     for (Rows* r : sets)
@@ -486,7 +503,7 @@ bool make_compatible(std::vector<Rows*>& sets, double tol)
                         c.U[i] = e.first;
                         moved = true;
                     }
-        if (moved && deviation(*r, before) > tol)
+        if (moved && tol < DBL_MAX && deviation(*r, before) > tol)
             return false;
         std::vector<double> X;
         const std::vector<double>& U = (*r)[0].U;
@@ -500,6 +517,8 @@ bool make_compatible(std::vector<Rows*>& sets, double tol)
     }
     return true;
 }
+
+namespace {
 
 short curves_in(curve** set, int n, const char* rname)
 {
@@ -547,14 +566,8 @@ void segment_rows(Rows& rows, double u1, double u2)
 
 void reverse_rows(Rows& rows)
 {
-    for (Crv& c : rows) {
-        const double a = c.U.front(), b = c.U.back();
-        std::vector<double> U(c.U.rbegin(), c.U.rend());
-        for (double& k : U)
-            k = (k == a) ? b : (k == b) ? a : a + b - k;
-        c.U.swap(U);
-        std::reverse(c.P.begin(), c.P.end());
-    }
+    for (Crv& c : rows)
+        reverse(c);
 }
 
 bool valid_param(double t) { return std::isfinite(t); }

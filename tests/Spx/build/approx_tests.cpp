@@ -189,6 +189,51 @@ TEST(Iges, WindowKeepsTheSurface)
         }
 }
 
+TEST(GridApproximation, ResultKeepsTheDomainAndIsAValidRecord)
+{
+    // a domain whose end is not reached exactly by a + (b - a): every end
+    // knot must still be the domain end, else the result is no clamped record
+    Workspace ws;
+    std::vector<std::vector<point>> G(4, std::vector<point>(4));
+    std::vector<point*> rows;
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j)
+            G[i][j] = {double(i), double(j), 0.3 * ((i * j) % 3) - 0.1 * i};
+        rows.push_back(G[i].data());
+    }
+    double K[8] = {0.2, 0.2, 0.2, 0.2, 0.9, 0.9, 0.9, 0.9}, range[2] = {0.2, 0.9};
+    surface s = empty_surface();
+    ASSERT_EQ(0, N_igs128(3, 3, 3, 3, K, K, nullptr, rows.data(), range, range, &s, ws.get()));
+    Surface S(s);
+    struct Case {
+        const char* name;
+        double offset;
+    } cases[] = {{"N_appgsa", 0.0}, {"N_apposs", 0.25}};
+    for (const Case& c : cases) {
+        surface o = empty_surface(), again = empty_surface();
+        if (c.offset == 0.0) {
+            ASSERT_EQ(0, N_appgsa(&s, 1e-6, 3, 3, 0, &o, ws.get())) << c.name;
+            EXPECT_EQ(0, N_appgsa(&o, 1e-6, 3, 3, 0, &again, ws.get())) << c.name;
+        } else {
+            ASSERT_EQ(0, N_apposs(&s, c.offset, 3, 3, 0, 1e-6, 1e-6, &o, ws.get())) << c.name;
+            EXPECT_EQ(0, N_apposs(&o, c.offset, 3, 3, 0, 1e-6, 1e-6, &again, ws.get())) << c.name;
+        }
+        for (const knotvector* kv : {o.knotvector_u, o.knotvector_v})
+            for (int i = 0; i <= 3; ++i) {
+                EXPECT_EQ(0.2, kv->knots[i]) << c.name << " " << i;
+                EXPECT_EQ(0.9, kv->knots[kv->last - i]) << c.name << " " << i;
+            }
+        if (c.offset == 0.0) {
+            Surface A(o);
+            for (int i = 0; i <= 7; ++i)
+                for (int j = 0; j <= 7; ++j) {
+                    double u = 0.2 + 0.7 * i / 7, v = 0.2 + 0.7 * j / 7;
+                    EXPECT_LT(dist(A.at(u, v), S.at(u, v)), 1e-6);
+                }
+        }
+    }
+}
+
 TEST(Sweeps, TranslationalAndSwungContainTheirCurves)
 {
     Workspace ws;

@@ -25,6 +25,18 @@ curve make_curve(Workspace& ws, int degree, const std::vector<std::array<double,
     return c;
 }
 
+// The ruled surface s runs along a at v = 0 and along b (within tol) at v = 1.
+void expect_ruled_between(const surface& s, const curve& a, const curve& b, double tol)
+{
+    Surface S(s);
+    Curve A(a), B(b);
+    for (int k = 0; k <= 50; ++k) {
+        double u = k / 50.0;
+        EXPECT_LT(dist(S.at(u, 0), A.at(u)), 1e-12);
+        EXPECT_LT(dist(S.at(u, 1), B.at(u)), tol);
+    }
+}
+
 TEST(Circle, RadiusExactAndSectorsAsTheCorrectorExpects)
 {
     struct Case {
@@ -85,13 +97,26 @@ TEST(Ruled, ContainsBothCurves)
     curve b = make_curve(ws, 2, {{0, 0, 2}, {2, 2, 2}, {4, 0, 2}}, {0, 0, 0, 1, 1, 1});
     surface s = empty_surface();
     ASSERT_EQ(0, N_cmsrls(&a, &b, 2, &s, ws.get(), ws.get()));
-    Surface S(s);
-    Curve A(a), B(b);
-    for (int k = 0; k <= 50; ++k) {
-        double u = k / 50.0;
-        EXPECT_LT(dist(S.at(u, 0), A.at(u)), 1e-12);
-        EXPECT_LT(dist(S.at(u, 1), B.at(u)), 1e-12);
-    }
+    expect_ruled_between(s, a, b, 1e-12);
+}
+
+TEST(Ruled, NearlyEqualKnotsOfTheTwoCurvesBecomeOne)
+{
+    // interior knots 4e-10 apart (within 1e-9 of the domain length) are one
+    // knot of the surface, not a sliver span
+    Workspace ws;
+    const std::vector<std::array<double, 3>> P{{0, 0, 0}, {1, 1, 0}, {2, -1, 0}, {3, 0, 0}, {4, 1, 0}};
+    std::vector<std::array<double, 3>> Q = P;
+    for (auto& q : Q)
+        q[2] = 2;
+    curve a = make_curve(ws, 3, P, {0, 0, 0, 0, 0.4, 1, 1, 1, 1});
+    curve b = make_curve(ws, 3, Q, {0, 0, 0, 0, 0.4 + 4e-10, 1, 1, 1, 1});
+    surface s = empty_surface();
+    ASSERT_EQ(0, N_cmsrls(&a, &b, 2, &s, ws.get(), ws.get()));
+    ASSERT_EQ(8, s.knotvector_u->last);
+    EXPECT_EQ(0.4, s.knotvector_u->knots[4]);
+    EXPECT_EQ(4, s.net->last_u);
+    expect_ruled_between(s, a, b, 1e-8);
 }
 
 TEST(Revolution, ProfileTurnsAboutTheAxis)
