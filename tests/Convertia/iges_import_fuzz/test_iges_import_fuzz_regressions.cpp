@@ -118,3 +118,25 @@ TEST(IgesImportFuzzRegressions, SubfiguresDoubledOnEveryLevelAreCountedInTime)
         EXPECT_LT(0u, outcome.objects);
     }
 }
+
+// Twenty levels of a subfigure placed twice by the level above, over a bottom
+// whose members did not survive the fuzzer: every instance of the upper
+// levels stood for up to 2^20 nested instances without a single object, and
+// flattening opened each of them with its transform and attributes (15 s and
+// 48 s under the sanitizers). Nesting that yields no object is passed over, so
+// both files import at once and still deliver every instance and whatever
+// the lower levels hold.
+TEST(IgesImportFuzzRegressions, NestedSubfiguresWithoutObjectsFlattenAtOnce)
+{
+    struct Case {
+        char const* name;
+        unsigned objects;
+    };
+    for (Case const& c : {Case{"iges-import-slow-nested-subfigures.igs", 46u},
+                          Case{"iges-import-slow-nested-subfigures-2.igs", 39u}}) {
+        SCOPED_TRACE(c.name);
+        igesimportfuzz::Outcome const outcome = Replay(c.name);
+        EXPECT_EQ(1000, outcome.status);
+        EXPECT_EQ(c.objects, outcome.objects);
+    }
+}

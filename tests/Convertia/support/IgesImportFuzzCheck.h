@@ -14,6 +14,7 @@
 #include "MemoryStreams.h"
 
 #include <cstddef>
+#include <map>
 
 namespace igesimportfuzz {
 
@@ -80,26 +81,33 @@ public:
     long PassAssemblyInstance(QxAbstractIdentifier const& id, QxSpxAssemblyInstance const* instance) override
     {
         ++objects;
-        unsigned long leaves = 0;
-        if (!CountLeaves(instance, leaves, 0))
+        std::map<QxSpxAssembly const*, unsigned long> known;
+        if (CountLeaves(instance->GetAssembly(), known, 0) > s_flattenLimit)
             return 1000;
         return QxSpxImporterInterface::PassAssemblyInstance(id, instance);
     }
-    // False once the instance holds more than s_flattenLimit objects or nests
-    // deeper than s_depthLimit.
-    static bool CountLeaves(QxSpxAssemblyInstance const* instance, unsigned long& leaves, unsigned depth)
+    // The leaves the assembly flattens to, each definition counted once
+    // however often it is placed; more than s_flattenLimit once there are
+    // more or the nesting is deeper than s_depthLimit.
+    static unsigned long CountLeaves(QxSpxAssembly const* assembly, std::map<QxSpxAssembly const*, unsigned long>& known,
+                                     unsigned depth)
     {
-        if (depth > s_depthLimit)
-            return false;
-        for (QxSpxObject* const* o = instance->Begin(); o != instance->End(); ++o) {
-            if (*o && (*o)->GetMajorType() == 14) {
-                if (!CountLeaves(static_cast<QxSpxAssemblyInstance const*>(*o), leaves, depth + 1))
-                    return false;
-            } else if (++leaves > s_flattenLimit) {
-                return false;
-            }
+        std::map<QxSpxAssembly const*, unsigned long>::const_iterator const found = known.find(assembly);
+        if (found != known.end())
+            return found->second;
+        unsigned long leaves = 0;
+        for (QxSpxObject* const* o = assembly->Begin(); o != assembly->End() && leaves <= s_flattenLimit; ++o) {
+            if (depth >= s_depthLimit)
+                leaves = s_flattenLimit + 1;
+            else if (*o && (*o)->GetMajorType() == 14)
+                leaves += CountLeaves(static_cast<QxSpxAssemblyInstance const*>(*o)->GetAssembly(), known, depth + 1);
+            else
+                ++leaves;
         }
-        return true;
+        if (leaves > s_flattenLimit)
+            leaves = s_flattenLimit + 1;
+        known[assembly] = leaves;
+        return leaves;
     }
     static constexpr unsigned long s_flattenLimit = 2000;
     static constexpr unsigned s_depthLimit = 64;
