@@ -83,5 +83,7 @@ BENCHMARK_CAPTURE(ImportSlowFinding, subfigure_doubling_cycle_20, "subfigure-dou
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ImportSlowFinding, composite_doubling_30, "composite-doubling-30.igs")
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ImportSlowFinding, composite_doubling_large_curve, "composite-doubling-large-curve.igs")
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -140,3 +140,15 @@ TEST(IgesImportFuzzRegressions, NestedSubfiguresWithoutObjectsFlattenAtOnce)
         EXPECT_EQ(c.objects, outcome.objects);
     }
 }
+
+// Twelve levels of composite curves naming the level below twice, over one
+// B-spline curve of a thousand points: the run budget let 2^12 copies of the
+// curve through (6 s in a release build). Runs are charged with the size of
+// what they read, so the import stops where the copies outgrow the file; the
+// lower levels still arrive.
+TEST(IgesImportFuzzRegressions, LargeCurveSharedByDoublingCompositesEndsInTime)
+{
+    igesimportfuzz::Outcome const outcome = Replay("composite-doubling-large-curve.igs");
+    EXPECT_EQ(1000, outcome.status);
+    EXPECT_LE(1u, outcome.objects);
+}
