@@ -85,5 +85,7 @@ BENCHMARK_CAPTURE(ImportSlowFinding, composite_doubling_30, "composite-doubling-
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ImportSlowFinding, composite_doubling_large_curve, "composite-doubling-large-curve.igs")
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ImportSlowFinding, layer_group_repeating_member, "layer-group-naming-one-line-8000-times.igs")
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

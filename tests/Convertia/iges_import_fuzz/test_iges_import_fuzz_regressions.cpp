@@ -152,3 +152,14 @@ TEST(IgesImportFuzzRegressions, LargeCurveSharedByDoublingCompositesEndsInTime)
     EXPECT_EQ(1000, outcome.status);
     EXPECT_LE(1u, outcome.objects);
 }
+
+// A layer group naming one line 8000 times and a composite using the line
+// 8000 times: the line's level list grew with every mention and each of its
+// copies carried it (64 million levels, half a second in a release build).
+// The line is on the layer once, and the file imports at once.
+TEST(IgesImportFuzzRegressions, LayerGroupNamingOneMemberRepeatedlyEndsInTime)
+{
+    igesimportfuzz::Outcome const outcome = Replay("layer-group-naming-one-line-8000-times.igs");
+    EXPECT_EQ(1000, outcome.status);
+    EXPECT_EQ(1u, outcome.objects);
+}
