@@ -3,6 +3,8 @@
 
 // Where the IGES benchmarks find the real files they time.
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 inline std::string BenchProjectDir()
@@ -23,5 +25,15 @@ inline std::string TestDataPath(char const* folder, char const* name)
 {
     return BenchProjectDir() + "/" + folder + "/" + name;
 }
+
+// The bytes of such a file; empty when it is not there.
+inline std::string ReadTestData(char const* folder, char const* name)
+{
+    std::ifstream in(TestDataPath(folder, name), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Where the inputs the IGES fuzzers found slow are kept.
+inline char const* const kIgesImportFindings = "tests/Convertia/iges_import_fuzz/data";
 
 #endif

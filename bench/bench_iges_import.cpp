@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -60,8 +59,7 @@ BENCHMARK(BM_ImportSpring)->Unit(benchmark::kMillisecond);
 // input of at most 64 KB in a release build).
 void ImportSlowFinding(benchmark::State& state, char const* name)
 {
-    std::ifstream in(TestDataPath("tests/Convertia/iges_import_fuzz/data", name), std::ios::binary);
-    std::string const text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string const text = ReadTestData(kIgesImportFindings, name);
     if (text.empty()) {
         state.SkipWithError("kept input not present");
         return;

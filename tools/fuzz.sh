@@ -15,19 +15,8 @@ case $seconds in
   ''|*[!0-9]*) echo "usage: tools/fuzz.sh [SECONDS]" >&2; exit 2 ;;
 esac
 
-# The build and test tools, then clang with its sanitizer and libFuzzer runtimes.
-tools/deps.sh
-pkgs=(clang libclang-rt-dev)
-missing=()
-for p in "${pkgs[@]}"; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO=sudo
-  $SUDO apt-get update
-  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
-fi
+# The build and test tools, and clang with its sanitizer and libFuzzer runtimes.
+tools/deps.sh clang libclang-rt-dev
 
 launcher=()
 if command -v ccache >/dev/null 2>&1; then

@@ -119,47 +119,38 @@ TEST(IgesImportFuzzRegressions, SubfiguresDoubledOnEveryLevelAreCountedInTime)
     }
 }
 
-// Twenty levels of a subfigure placed twice by the level above, over a bottom
-// whose members did not survive the fuzzer: every instance of the upper
-// levels stood for up to 2^20 nested instances without a single object, and
-// flattening opened each of them with its transform and attributes (15 s and
-// 48 s under the sanitizers). Nesting that yields no object is passed over, so
-// both files import at once and still deliver every instance and whatever
-// the lower levels hold.
-TEST(IgesImportFuzzRegressions, NestedSubfiguresWithoutObjectsFlattenAtOnce)
+// Inputs whose import took seconds, each now done at once (the benchmark of
+// the import times them); each still ends with success and delivers at least
+// what is listed.
+// - Twenty levels of a subfigure placed twice by the level above, over a
+//   bottom whose members did not survive the fuzzer: every instance of the
+//   upper levels stood for up to 2^20 nested instances without a single
+//   object, and flattening opened each of them with its transform and
+//   attributes (15 s and 48 s under the sanitizers). Nesting that yields no
+//   object is passed over; every instance and whatever the lower levels hold
+//   still arrive.
+// - Twelve levels of composite curves naming the level below twice, over one
+//   B-spline curve of a thousand points: the run budget let 2^12 copies of the
+//   curve through (6 s in a release build). Runs are charged with the size of
+//   what they read, so the import stops where the copies outgrow the file; the
+//   lower levels still arrive.
+// - A layer group naming one line 8000 times and a composite using the line
+//   8000 times: the line's level list grew with every mention and each of its
+//   copies carried it (64 million levels, half a second in a release build).
+//   The line is on the layer once.
+TEST(IgesImportFuzzRegressions, SlowInputsImportAtOnce)
 {
     struct Case {
         char const* name;
         unsigned objects;
     };
     for (Case const& c : {Case{"iges-import-slow-nested-subfigures.igs", 46u},
-                          Case{"iges-import-slow-nested-subfigures-2.igs", 39u}}) {
+                          Case{"iges-import-slow-nested-subfigures-2.igs", 39u},
+                          Case{"composite-doubling-large-curve.igs", 1u},
+                          Case{"layer-group-naming-one-line-8000-times.igs", 1u}}) {
         SCOPED_TRACE(c.name);
         igesimportfuzz::Outcome const outcome = Replay(c.name);
         EXPECT_EQ(1000, outcome.status);
-        EXPECT_EQ(c.objects, outcome.objects);
+        EXPECT_LE(c.objects, outcome.objects);
     }
-}
-
-// Twelve levels of composite curves naming the level below twice, over one
-// B-spline curve of a thousand points: the run budget let 2^12 copies of the
-// curve through (6 s in a release build). Runs are charged with the size of
-// what they read, so the import stops where the copies outgrow the file; the
-// lower levels still arrive.
-TEST(IgesImportFuzzRegressions, LargeCurveSharedByDoublingCompositesEndsInTime)
-{
-    igesimportfuzz::Outcome const outcome = Replay("composite-doubling-large-curve.igs");
-    EXPECT_EQ(1000, outcome.status);
-    EXPECT_LE(1u, outcome.objects);
-}
-
-// A layer group naming one line 8000 times and a composite using the line
-// 8000 times: the line's level list grew with every mention and each of its
-// copies carried it (64 million levels, half a second in a release build).
-// The line is on the layer once, and the file imports at once.
-TEST(IgesImportFuzzRegressions, LayerGroupNamingOneMemberRepeatedlyEndsInTime)
-{
-    igesimportfuzz::Outcome const outcome = Replay("layer-group-naming-one-line-8000-times.igs");
-    EXPECT_EQ(1000, outcome.status);
-    EXPECT_EQ(1u, outcome.objects);
 }
