@@ -85,5 +85,7 @@ BENCHMARK_CAPTURE(ImportSlowFinding, composite_doubling_large_curve, "composite-
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ImportSlowFinding, layer_group_repeating_member, "layer-group-naming-one-line-8000-times.igs")
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ImportSlowFinding, subfigure_doubling_with_self_instances, "subfigure-doubling-with-self-instances.igs")
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

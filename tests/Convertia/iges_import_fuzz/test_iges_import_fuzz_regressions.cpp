@@ -138,6 +138,10 @@ TEST(IgesImportFuzzRegressions, SubfiguresDoubledOnEveryLevelAreCountedInTime)
 //   8000 times: the line's level list grew with every mention and each of its
 //   copies carried it (64 million levels, half a second in a release build).
 //   The line is on the layer once.
+// - Twenty levels of a subfigure placed twice by the level above and once by
+//   itself: the check flattened every instance of up to 2000 leaves, some six
+//   thousand leaves for the file (2 s in the fuzz build). It flattens at most
+//   4000 leaves per file; every instance still arrives.
 TEST(IgesImportFuzzRegressions, SlowInputsImportAtOnce)
 {
     struct Case {
@@ -147,7 +151,8 @@ TEST(IgesImportFuzzRegressions, SlowInputsImportAtOnce)
     for (Case const& c : {Case{"iges-import-slow-nested-subfigures.igs", 46u},
                           Case{"iges-import-slow-nested-subfigures-2.igs", 39u},
                           Case{"composite-doubling-large-curve.igs", 1u},
-                          Case{"layer-group-naming-one-line-8000-times.igs", 1u}}) {
+                          Case{"layer-group-naming-one-line-8000-times.igs", 1u},
+                          Case{"subfigure-doubling-with-self-instances.igs", 60u}}) {
         SCOPED_TRACE(c.name);
         igesimportfuzz::Outcome const outcome = Replay(c.name);
         EXPECT_EQ(1000, outcome.status);

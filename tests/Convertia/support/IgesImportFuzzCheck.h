@@ -77,13 +77,16 @@ public:
     // A subfigure nested n deep with two instances per level stands for 2^n
     // objects in a file of a few lines: legitimate data whose flattening, not
     // its reading, takes the time. Small instances are flattened by the base
-    // importer (and evaluated); larger ones are only counted.
+    // importer (and evaluated) until s_totalFlattenLimit leaves have been
+    // flattened for the file; larger ones and later ones are only counted.
     long PassAssemblyInstance(QxAbstractIdentifier const& id, QxSpxAssemblyInstance const* instance) override
     {
         ++objects;
         std::map<QxSpxAssembly const*, unsigned long> known;
-        if (CountLeaves(instance->GetAssembly(), known, 0) > s_flattenLimit)
+        unsigned long const leaves = CountLeaves(instance->GetAssembly(), known, 0);
+        if (leaves > s_flattenLimit || flattened + leaves > s_totalFlattenLimit)
             return 1000;
+        flattened += leaves;
         return QxSpxImporterInterface::PassAssemblyInstance(id, instance);
     }
     // The leaves the assembly flattens to, each definition counted once
@@ -110,6 +113,7 @@ public:
         return leaves;
     }
     static constexpr unsigned long s_flattenLimit = 2000;
+    static constexpr unsigned long s_totalFlattenLimit = 4000;
     static constexpr unsigned s_depthLimit = 64;
 
     void Evaluate(QxSpxCurve const* c)
@@ -141,6 +145,7 @@ public:
 
     unsigned objects = 0;
     unsigned evaluated = 0;
+    unsigned long flattened = 0; // leaves of the instances flattened so far
     unsigned counts[6] = {0, 0, 0, 0, 0, 0}; // as the read announced them
     double sum = 0; // keeps the evaluations from being optimised away
 };
