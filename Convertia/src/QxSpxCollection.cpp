@@ -959,9 +959,9 @@ public:
     }
 
 private:
-    static int const s_onPath = 1;
-    static int const s_leaves = 2;
-    static int const s_empty = 3;
+    static constexpr int s_onPath = 1;
+    static constexpr int s_leaves = 2;
+    static constexpr int s_empty = 3;
     QxStdMap<QxSpxAssembly const*, int> p_known;
 };
 
