@@ -4,6 +4,7 @@
 #include "QxIgesWriter.h"
 
 #include "BenchIgesCorpus.h"
+#include "../tests/Convertia/support/IgesRoundTrip.h"
 
 #include <benchmark/benchmark.h>
 
@@ -62,8 +63,29 @@ void WriteFile(benchmark::State& state, char const* name)
     state.SetBytesProcessed(bytes);
 }
 
+// The inputs the IGES fuzzers found slow, read, written, read and written
+// again through the file model as the file fuzzer does: each must take a small
+// fraction of a second.
+void RoundTripSlowFinding(benchmark::State& state, char const* name)
+{
+    std::string const text = ReadTestData(kIgesImportFindings, name);
+    if (text.empty()) {
+        state.SkipWithError("kept input not present");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(igesroundtrip::Check(text.data(), text.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(RoundTripSlowFinding, nested_subfigures, "iges-import-slow-nested-subfigures.igs")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RoundTripSlowFinding, composite_doubling_large_curve, "composite-doubling-large-curve.igs")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RoundTripSlowFinding, layer_group_repeating_member, "layer-group-naming-one-line-8000-times.igs")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReadFile, hammer, "hammer.iges")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReadFile, bearing, "bearing.iges")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(WriteFile, hammer, "hammer.iges")->Unit(benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 #include "QxSpxIges.h"
 
 #include "BenchIgesCorpus.h"
+#include "../tests/Convertia/support/IgesImportFuzzCheck.h"
 
 #include <benchmark/benchmark.h>
 
@@ -52,5 +53,39 @@ void BM_ImportSpring(benchmark::State& state)
     ImportFile(state, "bug22869_Spring.igs");
 }
 BENCHMARK(BM_ImportSpring)->Unit(benchmark::kMillisecond);
+
+// The inputs the import fuzzer found slow, as its check imports them: each
+// must take a small fraction of a second (the standard is one second for any
+// input of at most 64 KB in a release build).
+void ImportSlowFinding(benchmark::State& state, char const* name)
+{
+    std::string const text = ReadTestData(kIgesImportFindings, name);
+    if (text.empty()) {
+        state.SkipWithError("kept input not present");
+        return;
+    }
+    for (auto _ : state) {
+        igesimportfuzz::Outcome const outcome = igesimportfuzz::Check(text.data(), text.size());
+        benchmark::DoNotOptimize(outcome.objects);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+
+BENCHMARK_CAPTURE(ImportSlowFinding, nested_subfigures, "iges-import-slow-nested-subfigures.igs")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ImportSlowFinding, nested_subfigures_2, "iges-import-slow-nested-subfigures-2.igs")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ImportSlowFinding, subfigure_doubling_20, "subfigure-doubling-20.igs")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ImportSlowFinding, subfigure_doubling_cycle_20, "subfigure-doubling-cycle-20.igs")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ImportSlowFinding, composite_doubling_30, "composite-doubling-30.igs")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ImportSlowFinding, composite_doubling_large_curve, "composite-doubling-large-curve.igs")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ImportSlowFinding, layer_group_repeating_member, "layer-group-naming-one-line-8000-times.igs")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ImportSlowFinding, subfigure_doubling_with_self_instances, "subfigure-doubling-with-self-instances.igs")
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

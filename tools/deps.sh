@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the build and test tools that are missing (Debian packages).
+# Installs the build and test tools that are missing (Debian packages), and
+# the further packages named as arguments.
 set -euo pipefail
-pkgs=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libeigen3-dev locales)
+pkgs=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libeigen3-dev locales "$@")
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

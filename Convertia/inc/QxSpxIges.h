@@ -201,9 +201,12 @@ public:
     // Processor runs of this import (entities and attributes): components are
     // made anew at every reference, so the runs are held to a budget that no
     // sound file reaches (a file naming shared entities twice per level would
-    // otherwise double the work with every level).
-    bool TakeProcessorRun();
-    unsigned long p_processor_runs = 0;
+    // otherwise double the work with every level). A run is charged with the
+    // size of the record it reads, so that a large shared entity cannot be
+    // made over and over within a budget meant for small ones.
+    bool TakeProcessorRun(QxFreeFormattedData const& parameters);
+    std::uint64_t p_processor_work = 0;
+    std::uint64_t p_processor_budget = 0; // 0 until the first run
     // --- end IMP2 ---
     // --- IMP3 ---
     // --- end IMP3 ---

@@ -916,15 +916,60 @@ long QxSpxAssemblyEntityReceptacle::EndAssembly(QxSpxAssemblyInstance const*)
     return 1000;
 }
 
-long DisassembleAssemblyInstance(QxSpxAssemblyInstance const* instance, QxSpxAssemblyEntityReceptacle& receptacle)
-{
-    rmatrix none;
-    M_inirma(&none);
-    return DisassembleAssemblyInstance(instance, receptacle, &none, nullptr);
-}
+namespace {
 
-long DisassembleAssemblyInstance(QxSpxAssemblyInstance const* instance, QxSpxAssemblyEntityReceptacle& receptacle,
-                                 rmatrix* parentTransform, QxSpxAttribute const* parentAttributes)
+// What one flattening walk has learnt about the assemblies it meets: whether
+// an assembly yields any leaf object at all, its nested instances included.
+// Each shared definition is looked at once, however many paths lead to it, so
+// that a definition placed twice on every level of a deep nesting costs its
+// size and not one visit per path; a nested instance that yields nothing is
+// passed over, and the walk's cost follows the leaves it hands out. A
+// definition that places itself, directly or further down, could never be
+// flattened and is refused; the look-up's depth is bounded by the number of
+// distinct definitions.
+class LeafPresence {
+public:
+    // any: the assembly yields at least one leaf. 1001 for a nesting cycle.
+    long Yields(QxSpxAssembly const* assembly, bool& any)
+    {
+        any = false;
+        QxStdMap<QxSpxAssembly const*, int>::Entry const* found =
+            static_cast<QxStdMap<QxSpxAssembly const*, int> const&>(p_known).find(assembly);
+        if (found != p_known.end()) {
+            if (found->second == s_onPath)
+                return QX_FAIL(1001);
+            any = found->second == s_leaves;
+            return 1000;
+        }
+        p_known[assembly] = s_onPath;
+        QX_CHECK(p_known.IsOkay());
+        // Every nested definition is looked at, not only up to the first
+        // leaf, so that a cycle anywhere below is found before the walk.
+        for (QxSpxObject* const* it = assembly->Begin(); it != assembly->End(); ++it) {
+            if ((*it)->GetMajorType() != 14) {
+                any = true;
+                continue;
+            }
+            bool nested = false;
+            QX_CHECK(Yields(static_cast<QxSpxAssemblyInstance const*>(*it)->GetAssembly(), nested));
+            any = any || nested;
+        }
+        p_known.find(assembly)->second = any ? s_leaves : s_empty;
+        return 1000;
+    }
+
+private:
+    static constexpr int s_onPath = 1;
+    static constexpr int s_leaves = 2;
+    static constexpr int s_empty = 3;
+    QxStdMap<QxSpxAssembly const*, int> p_known;
+};
+
+long my_DisassembleObject(QxSpxObject const* object, QxSpxAssemblyEntityReceptacle& receptacle,
+                          rmatrix* parentTransform, QxSpxAttribute const* parentAttributes, LeafPresence& presence);
+
+long my_DisassembleInstance(QxSpxAssemblyInstance const* instance, QxSpxAssemblyEntityReceptacle& receptacle,
+                            rmatrix* parentTransform, QxSpxAttribute const* parentAttributes, LeafPresence& presence)
 {
     QxSpxStack local;
     rmatrix const* own = instance->GetTransform();
@@ -964,17 +1009,22 @@ long DisassembleAssemblyInstance(QxSpxAssemblyInstance const* instance, QxSpxAss
 
     QX_CHECK(receptacle.StartAssembly(instance));
     for (QxSpxObject* const* it = instance->Begin(); it != instance->End(); ++it)
-        QX_CHECK(DisassembleAssemblyInstance(*it, receptacle, effective, merged));
+        QX_CHECK(my_DisassembleObject(*it, receptacle, effective, merged, presence));
     QX_CHECK(receptacle.EndAssembly(instance));
     return 1000;
 }
 
-long DisassembleAssemblyInstance(QxSpxObject const* object, QxSpxAssemblyEntityReceptacle& receptacle,
-                                 rmatrix* parentTransform, QxSpxAttribute const* parentAttributes)
+long my_DisassembleObject(QxSpxObject const* object, QxSpxAssemblyEntityReceptacle& receptacle,
+                          rmatrix* parentTransform, QxSpxAttribute const* parentAttributes, LeafPresence& presence)
 {
-    if (object->GetMajorType() == 14)
-        return DisassembleAssemblyInstance(static_cast<QxSpxAssemblyInstance const*>(object), receptacle,
-                                           parentTransform, parentAttributes);
+    if (object->GetMajorType() == 14) {
+        QxSpxAssemblyInstance const* nested = static_cast<QxSpxAssemblyInstance const*>(object);
+        bool any = false;
+        QX_CHECK(presence.Yields(nested->GetAssembly(), any));
+        if (!any)
+            return 1000;
+        return my_DisassembleInstance(nested, receptacle, parentTransform, parentAttributes, presence);
+    }
     QxSpxObject* copy = nullptr;
     QX_CHECK(object->MakeCopy(copy));
     QxStdAutoPtr<QxSpxObject> holder(copy);
@@ -987,6 +1037,36 @@ long DisassembleAssemblyInstance(QxSpxObject const* object, QxSpxAssemblyEntityR
     if (receptacle.WillTakeControl())
         holder.release();
     return 1000;
+}
+
+} // namespace
+
+long DisassembleAssemblyInstance(QxSpxAssemblyInstance const* instance, QxSpxAssemblyEntityReceptacle& receptacle)
+{
+    rmatrix none;
+    M_inirma(&none);
+    return DisassembleAssemblyInstance(instance, receptacle, &none, nullptr);
+}
+
+long DisassembleAssemblyInstance(QxSpxAssemblyInstance const* instance, QxSpxAssemblyEntityReceptacle& receptacle,
+                                 rmatrix* parentTransform, QxSpxAttribute const* parentAttributes)
+{
+    // The whole nesting is looked at before anything is handed out, so that a
+    // cycle is refused before the receptacle has seen part of it.
+    LeafPresence presence;
+    bool any = false;
+    QX_CHECK(presence.Yields(instance->GetAssembly(), any));
+    return my_DisassembleInstance(instance, receptacle, parentTransform, parentAttributes, presence);
+}
+
+long DisassembleAssemblyInstance(QxSpxObject const* object, QxSpxAssemblyEntityReceptacle& receptacle,
+                                 rmatrix* parentTransform, QxSpxAttribute const* parentAttributes)
+{
+    if (object->GetMajorType() == 14)
+        return DisassembleAssemblyInstance(static_cast<QxSpxAssemblyInstance const*>(object), receptacle,
+                                           parentTransform, parentAttributes);
+    LeafPresence presence;
+    return my_DisassembleObject(object, receptacle, parentTransform, parentAttributes, presence);
 }
 
 // ===========================================================================

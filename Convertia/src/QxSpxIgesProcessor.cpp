@@ -21,10 +21,12 @@ namespace {
 // stack runs out.
 std::uint32_t const s_maxNesting = 256;
 
-// Processor runs allowed to one import. Components are made anew at every
+// Processor work allowed to one import, in values of the records read: a run
+// costs one more than its record holds. Components are made anew at every
 // reference, so sound files take one or two runs per directory entry; a file
 // that names a shared entity twice on every level doubles the work with each
-// level and is stopped here instead. Small files get the minimum.
+// level and is stopped here instead, however large the shared entity is. Small
+// files get the minimum.
 std::uint64_t const s_runsPerEntity = 64;
 std::uint64_t const s_minimumRuns = 20000;
 
@@ -55,15 +57,20 @@ long my_ProcessTyped(QxSpxIges& context, unsigned int de, int majorType, QxStdAu
 // Context side: reaching the processor and the component path
 // ===========================================================================
 
-bool QxSpxIges::TakeProcessorRun()
+bool QxSpxIges::TakeProcessorRun(QxFreeFormattedData const& parameters)
 {
-    std::uint64_t const entities = p_file->CountDirectoryEntities();
-    std::uint64_t budget = s_runsPerEntity * entities;
-    if (budget < s_minimumRuns)
-        budget = s_minimumRuns;
-    if (p_processor_runs >= budget)
+    if (p_processor_budget == 0) {
+        std::uint64_t work = p_file->CountDirectoryEntities();
+        for (QxIgesFile::ParameterPair const* it = p_file->BeginParameters(); it != p_file->EndParameters(); ++it)
+            work += it->second->Size();
+        p_processor_budget = s_runsPerEntity * work;
+        if (p_processor_budget < s_minimumRuns)
+            p_processor_budget = s_minimumRuns;
+    }
+    std::uint64_t const cost = 1u + static_cast<std::uint64_t>(parameters.Size());
+    if (p_processor_work + cost > p_processor_budget)
         return false;
-    ++p_processor_runs;
+    p_processor_work += cost;
     return true;
 }
 
@@ -76,7 +83,7 @@ long QxSpxIges::ProcessInternal(unsigned int de, QxIgesDirectoryEntry const& ent
         return 2325;
     if (p_in_process.size() >= s_maxNesting)
         return QX_FAIL(1001);
-    if (!TakeProcessorRun())
+    if (!TakeProcessorRun(parameters))
         return QX_FAIL(1001);
     QxMarkBeingProcessed mark(de, p_in_process);
     QX_CHECK(mark.IsOkay());

@@ -339,7 +339,7 @@ long QxSpxIges::ProcessInternal(unsigned int de, QxStdAutoPtr<QxSpxAttribute>& o
         return 2325;
     if (p_in_process.size() >= s_maxAttributeNesting)
         return 2325;
-    if (!TakeProcessorRun())
+    if (!TakeProcessorRun(GetParameters(de)))
         return 1001;
     QxMarkBeingProcessed mark(de, p_in_process);
     QX_CHECK(mark.IsOkay());

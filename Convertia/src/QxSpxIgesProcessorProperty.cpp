@@ -27,6 +27,20 @@ long my_CheckCount(std::int32_t count, QxFFDIterator const& iterator, QxFreeForm
 // Levels given to the members of a group labelled as a layer.
 std::uint32_t const s_layerBase = 100000000;
 
+// Whether the stored chain's levels end with this one: a group that names a
+// member more than once puts it on the group's layer once, instead of
+// growing a list that every later copy of the member's object carries.
+bool my_EndsWithLevel(QxSpxAttribute const* chain, unsigned int level)
+{
+    for (QxSpxAttribute const* a = chain; a; a = a->GetNextAttribute()) {
+        if (a->GetType() != QxSpxLevel::TypeNumber)
+            continue;
+        QxStdVector<unsigned int> const& levels = static_cast<QxSpxLevel const*>(a)->GetLevels();
+        return levels.size() != 0 && levels[levels.size() - 1] == level;
+    }
+    return false;
+}
+
 } // namespace
 
 // ===========================================================================
@@ -185,7 +199,8 @@ long QxSpxIges::Process402Layer(QxIgesDirectoryEntry const& entry, QxFreeFormatt
             QxSpxAttribute* stored = nullptr;
             QX_CHECK(GetStoredAttributes(de, stored));
             if (stored) {
-                AddLevel(stored, layerNumber);
+                if (!my_EndsWithLevel(stored, layerNumber))
+                    AddLevel(stored, layerNumber);
             } else {
                 QxSpxLevel* level = new (std::nothrow) QxSpxLevel;
                 if (!level)

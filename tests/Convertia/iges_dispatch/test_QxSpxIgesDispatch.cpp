@@ -193,6 +193,49 @@ TEST(IgesDispatch, SharingThatDoublesOnEveryLevelIsStoppedByTheRunBudget)
     EXPECT_EQ(1001, deep.Context().ProcessInternal(1, refused));
 }
 
+// A run is charged with the size of the record it reads. Composites naming
+// the one below twice over a polyline of 200 points: 2^levels copies of the
+// polyline, 2^8 * 200 points at eight levels from a file of about a thousand
+// values, which the budget in runs alone let through. Over a line the same
+// eight levels stay far inside the budget.
+TEST(IgesDispatch, LargeSharedEntitiesSpendTheRunBudgetByTheirSize)
+{
+    unsigned const points = 200;
+    std::vector<V> polyline = {static_cast<int>(points - 1), 1, 1, 0, 1, 0, 0.0};
+    for (unsigned i = 0; i < points; ++i)
+        polyline.push_back(static_cast<double>(i));
+    polyline.push_back(static_cast<double>(points - 1));
+    for (unsigned i = 0; i < points; ++i)
+        polyline.push_back(1.0);
+    for (unsigned i = 0; i < points; ++i) {
+        polyline.push_back(static_cast<double>(i));
+        polyline.push_back(0.0);
+        polyline.push_back(0.0);
+    }
+    for (double v : {0.0, static_cast<double>(points - 1), 0.0, 0.0, 1.0})
+        polyline.push_back(v);
+    auto build = [](Model& model, std::vector<V> const& bottom, int type, unsigned levels) {
+        model.Add(1, type, 0, bottom);
+        for (unsigned i = 1; i <= levels; ++i) {
+            int const previous = static_cast<int>(2 * i - 1);
+            model.Add(2 * i + 1, 102, 0, {2, previous, previous});
+        }
+    };
+    struct Case {
+        bool large;
+        unsigned levels;
+        long status;
+    };
+    for (Case const& c : {Case{true, 5, 1000}, Case{true, 8, 1001}, Case{false, 8, 1000}}) {
+        SCOPED_TRACE(testing::Message() << (c.large ? "polyline, " : "line, ") << c.levels << " levels");
+        Model model;
+        build(model, c.large ? polyline : LineValues(0, 0, 1, 0), c.large ? 126 : 110, c.levels);
+        QxStdAutoPtr<QxSpxObject> made;
+        EXPECT_EQ(c.status, model.Context().ProcessInternal(2 * c.levels + 1, made));
+        EXPECT_EQ(c.status == 1000, made.get() != nullptr);
+    }
+}
+
 TEST(IgesDispatch, ComponentsOfDarkStarFilesBecomePhysicallyDependent)
 {
     for (char const* system : {"DarkStar 4.1", "Another System"}) {

@@ -220,6 +220,26 @@ TEST(IgesLayerGroups, LayerMembersGetTheLayerLevelOnce)
     EXPECT_EQ(1, CountKind(chain, QxSpxLevel::TypeNumber));
 }
 
+// A group that names a member again and again puts it on its layer once: the
+// list would otherwise grow with every mention, and every object made for the
+// member carries a copy of it (a group naming one line 8000 times, used 8000
+// times by a composite, copied 64 million levels).
+TEST(IgesLayerGroups, MembersNamedRepeatedlyGetTheLayerLevelOnce)
+{
+    Model model;
+    model.Add(1, 110, 0, {0.0, 0.0, 0.0, 1.0, 0.0, 0.0});
+    model.Add(3, 110, 0, {0.0, 0.0, 0.0, 0.0, 1.0, 0.0});
+    model.Add(5, Group(1, "   LAYER", 5), {7, 1, 3, 1, 1, 3, 1, 1});
+    model.Add(7, Group(1, "   LAYER", 7), {3, 1, 1, 1});
+    model.Add(9, Group(1, "   LAYER", 5), {1, 1});
+    for (unsigned group : {5u, 7u, 9u})
+        ASSERT_EQ(1000, Scan(model, group));
+    // A later group of an earlier layer adds it again: only the repeats within
+    // one group are dropped.
+    EXPECT_EQ((std::vector<unsigned>{100000005, 100000007, 100000005}), StoredLevels(model, 1));
+    EXPECT_EQ((std::vector<unsigned>{100000005}), StoredLevels(model, 3));
+}
+
 TEST(IgesLayerGroups, OtherLabelsAndFormsAssignNoLevel)
 {
     struct Case {

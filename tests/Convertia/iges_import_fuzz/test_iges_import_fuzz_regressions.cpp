@@ -119,3 +119,44 @@ TEST(IgesImportFuzzRegressions, SubfiguresDoubledOnEveryLevelAreCountedInTime)
         EXPECT_LT(0u, outcome.objects);
     }
 }
+
+// Inputs whose import took seconds, each now done at once (the benchmark of
+// the import times them); each still ends with success and delivers at least
+// what is listed.
+// - Twenty levels of a subfigure placed twice by the level above, over a
+//   bottom whose members did not survive the fuzzer: every instance of the
+//   upper levels stood for up to 2^20 nested instances without a single
+//   object, and flattening opened each of them with its transform and
+//   attributes (15 s and 48 s under the sanitizers). Nesting that yields no
+//   object is passed over; every instance and whatever the lower levels hold
+//   still arrive.
+// - Twelve levels of composite curves naming the level below twice, over one
+//   B-spline curve of a thousand points: the run budget let 2^12 copies of the
+//   curve through (6 s in a release build). Runs are charged with the size of
+//   what they read, so the import stops where the copies outgrow the file; the
+//   lower levels still arrive.
+// - A layer group naming one line 8000 times and a composite using the line
+//   8000 times: the line's level list grew with every mention and each of its
+//   copies carried it (64 million levels, half a second in a release build).
+//   The line is on the layer once.
+// - Twenty levels of a subfigure placed twice by the level above and once by
+//   itself: the check flattened every instance of up to 2000 leaves, some six
+//   thousand leaves for the file (2 s in the fuzz build). It flattens at most
+//   4000 leaves per file; every instance still arrives.
+TEST(IgesImportFuzzRegressions, SlowInputsImportAtOnce)
+{
+    struct Case {
+        char const* name;
+        unsigned objects;
+    };
+    for (Case const& c : {Case{"iges-import-slow-nested-subfigures.igs", 46u},
+                          Case{"iges-import-slow-nested-subfigures-2.igs", 39u},
+                          Case{"composite-doubling-large-curve.igs", 1u},
+                          Case{"layer-group-naming-one-line-8000-times.igs", 1u},
+                          Case{"subfigure-doubling-with-self-instances.igs", 60u}}) {
+        SCOPED_TRACE(c.name);
+        igesimportfuzz::Outcome const outcome = Replay(c.name);
+        EXPECT_EQ(1000, outcome.status);
+        EXPECT_LE(c.objects, outcome.objects);
+    }
+}

@@ -32,7 +32,7 @@ public:
     long StartAssembly(QxSpxAssemblyInstance const*) override
     {
         events += "(";
-        return 1000;
+        return ++starts > maxStarts ? 1001 : 1000;
     }
     long EndAssembly(QxSpxAssemblyInstance const*) override
     {
@@ -41,6 +41,8 @@ public:
     }
     std::vector<QxSpxObject*> kept;
     std::string events;
+    unsigned long starts = 0;
+    unsigned long maxStarts = ~0ul; // more assembly starts than this fail the walk
 };
 
 std::string NameOf(QxSpxObject const* object)
@@ -166,6 +168,87 @@ TEST(QxSpxAssembly, OwnNameAttributeKeepsTheAssemblyNameOut)
     ASSERT_EQ(1000, DisassembleAssemblyInstance(&instance, receptacle));
     ASSERT_EQ(1u, receptacle.kept.size());
     EXPECT_EQ("mine", NameOf(receptacle.kept[0]));
+}
+
+// An instance of an assembly that places the assembly below it twice, levels
+// deep, over an assembly that holds one point or nothing: 2^levels paths to
+// the bottom in 2 * levels + 1 objects.
+QxSpxAssemblyInstance* DoublingNesting(int levels, bool pointAtTheBottom)
+{
+    QxSpxAssembly* bottom = new QxSpxAssembly;
+    if (pointAtTheBottom) {
+        EXPECT_EQ(1000, bottom->AddObject(new QxSpxPoint(1, 2, 3)));
+    }
+    QxSpxAssemblyInstance* instance = new QxSpxAssemblyInstance(bottom);
+    for (int k = 0; k < levels; ++k) {
+        QxSpxAssemblyInstance* second = nullptr;
+        EXPECT_EQ(1000, instance->MakeCopy(second));
+        QxSpxAssembly* level = new QxSpxAssembly;
+        EXPECT_EQ(1000, level->AddObject(instance));
+        EXPECT_EQ(1000, level->AddObject(second));
+        instance = new QxSpxAssemblyInstance(level);
+    }
+    return instance;
+}
+
+// Beside two levels of doubling over a point, 40 levels of doubling over
+// nothing: 2^40 paths that hand out no object. Each shared definition is
+// looked at once and the empty nesting is passed over, so the walk holds the
+// four points and the starts of the eight instances on their way.
+TEST(QxSpxAssembly, NestingThatYieldsNothingIsPassedOver)
+{
+    QxSpxAssembly* top = new QxSpxAssembly;
+    ASSERT_EQ(1000, top->AddObject(DoublingNesting(2, true)));
+    ASSERT_EQ(1000, top->AddObject(DoublingNesting(40, false)));
+    QxSpxAssemblyInstance instance(top);
+    RecordingReceptacle receptacle;
+    receptacle.maxStarts = 1000;
+    ASSERT_EQ(1000, DisassembleAssemblyInstance(&instance, receptacle));
+    EXPECT_EQ("((((O)(O))((O)(O))))", receptacle.events);
+    ASSERT_EQ(4u, receptacle.kept.size());
+    ExpectPoint(P(1, 2, 3), static_cast<QxSpxPoint*>(receptacle.kept[3])->GetPoint());
+
+    // Only what yields nothing is passed over: 2^12 points all arrive.
+    QxSpxAssemblyInstance* many = DoublingNesting(12, true);
+    QxAssemblyInstanceEntitiesCounter counter;
+    ASSERT_EQ(1000, DisassembleAssemblyInstance(many, counter));
+    EXPECT_EQ(4096u, counter.GetCount());
+    delete many;
+
+    // The top instance itself is always opened, even when it yields nothing.
+    QxSpxAssemblyInstance* empty = DoublingNesting(40, false);
+    RecordingReceptacle none;
+    ASSERT_EQ(1000, DisassembleAssemblyInstance(empty, none));
+    EXPECT_EQ("()", none.events);
+    delete empty;
+}
+
+// An assembly that places itself could never be flattened: the walk refuses
+// it before the receptacle has seen anything, instead of recursing until the
+// stack runs out.
+TEST(QxSpxAssembly, AssemblyThatPlacesItselfIsRefused)
+{
+    QxSpxAssembly* outer = new QxSpxAssembly;
+    QxSpxAssembly* inner = new QxSpxAssembly;
+    ASSERT_EQ(1000, outer->AddObject(new QxSpxPoint(0, 0, 0)));
+    QxSpxAssemblyInstance* top = new QxSpxAssemblyInstance(outer);
+    ASSERT_EQ(1000, outer->AddObject(new QxSpxAssemblyInstance(inner)));
+    ASSERT_EQ(1000, inner->AddObject(new QxSpxAssemblyInstance(outer))); // outer, inner, outer, ...
+    RecordingReceptacle receptacle;
+    {
+        ReportCapture capture;
+        EXPECT_EQ(1001, DisassembleAssemblyInstance(top, receptacle));
+        QxAssemblyInstanceEntitiesCounter counter;
+        rmatrix none;
+        M_inirma(&none);
+        EXPECT_EQ(1001, DisassembleAssemblyInstance(static_cast<QxSpxObject const*>(top), counter, &none, nullptr));
+        EXPECT_EQ(0u, counter.GetCount());
+    }
+    EXPECT_EQ("", receptacle.events);
+    EXPECT_TRUE(receptacle.kept.empty());
+    // Breaking the cycle lets the last instance free both assemblies.
+    inner->CleanMemory();
+    delete top;
 }
 
 TEST(QxSpxAssembly, DumpPrintsTheTree)

@@ -14,6 +14,7 @@
 #include "MemoryStreams.h"
 
 #include <cstddef>
+#include <map>
 
 namespace igesimportfuzz {
 
@@ -76,32 +77,43 @@ public:
     // A subfigure nested n deep with two instances per level stands for 2^n
     // objects in a file of a few lines: legitimate data whose flattening, not
     // its reading, takes the time. Small instances are flattened by the base
-    // importer (and evaluated); larger ones are only counted.
+    // importer (and evaluated) until s_totalFlattenLimit leaves have been
+    // flattened for the file; larger ones and later ones are only counted.
     long PassAssemblyInstance(QxAbstractIdentifier const& id, QxSpxAssemblyInstance const* instance) override
     {
         ++objects;
-        unsigned long leaves = 0;
-        if (!CountLeaves(instance, leaves, 0))
+        std::map<QxSpxAssembly const*, unsigned long> known;
+        unsigned long const leaves = CountLeaves(instance->GetAssembly(), known, 0);
+        if (leaves > s_flattenLimit || flattened + leaves > s_totalFlattenLimit)
             return 1000;
+        flattened += leaves;
         return QxSpxImporterInterface::PassAssemblyInstance(id, instance);
     }
-    // False once the instance holds more than s_flattenLimit objects or nests
-    // deeper than s_depthLimit.
-    static bool CountLeaves(QxSpxAssemblyInstance const* instance, unsigned long& leaves, unsigned depth)
+    // The leaves the assembly flattens to, each definition counted once
+    // however often it is placed; more than s_flattenLimit once there are
+    // more or the nesting is deeper than s_depthLimit.
+    static unsigned long CountLeaves(QxSpxAssembly const* assembly, std::map<QxSpxAssembly const*, unsigned long>& known,
+                                     unsigned depth)
     {
-        if (depth > s_depthLimit)
-            return false;
-        for (QxSpxObject* const* o = instance->Begin(); o != instance->End(); ++o) {
-            if (*o && (*o)->GetMajorType() == 14) {
-                if (!CountLeaves(static_cast<QxSpxAssemblyInstance const*>(*o), leaves, depth + 1))
-                    return false;
-            } else if (++leaves > s_flattenLimit) {
-                return false;
-            }
+        std::map<QxSpxAssembly const*, unsigned long>::const_iterator const found = known.find(assembly);
+        if (found != known.end())
+            return found->second;
+        unsigned long leaves = 0;
+        for (QxSpxObject* const* o = assembly->Begin(); o != assembly->End() && leaves <= s_flattenLimit; ++o) {
+            if (depth >= s_depthLimit)
+                leaves = s_flattenLimit + 1;
+            else if (*o && (*o)->GetMajorType() == 14)
+                leaves += CountLeaves(static_cast<QxSpxAssemblyInstance const*>(*o)->GetAssembly(), known, depth + 1);
+            else
+                ++leaves;
         }
-        return true;
+        if (leaves > s_flattenLimit)
+            leaves = s_flattenLimit + 1;
+        known[assembly] = leaves;
+        return leaves;
     }
     static constexpr unsigned long s_flattenLimit = 2000;
+    static constexpr unsigned long s_totalFlattenLimit = 4000;
     static constexpr unsigned s_depthLimit = 64;
 
     void Evaluate(QxSpxCurve const* c)
@@ -133,6 +145,7 @@ public:
 
     unsigned objects = 0;
     unsigned evaluated = 0;
+    unsigned long flattened = 0; // leaves of the instances flattened so far
     unsigned counts[6] = {0, 0, 0, 0, 0, 0}; // as the read announced them
     double sum = 0; // keeps the evaluations from being optimised away
 };

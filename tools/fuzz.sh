@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Builds every fuzz target of fuzz/ (clang, libFuzzer, AddressSanitizer,
+# UndefinedBehaviorSanitizer) into build/fuzz and runs each one in turn, single
+# process, for SECONDS (default 60) on its seeds: the inputs kept in the test
+# data folders and, where present, the real files of ../shared/corpus
+# (another place with GK_CORPUS=folder). An input that crashes, leaks, trips a
+# sanitizer, runs longer than 10 s or needs more than 2 GB is a finding: it is
+# saved under build/fuzz/findings/ and the script fails. Prints the executions
+# of every target.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+seconds=${1:-60}
+case $seconds in
+  ''|*[!0-9]*) echo "usage: tools/fuzz.sh [SECONDS]" >&2; exit 2 ;;
+esac
+
+# The build and test tools, and clang with its sanitizer and libFuzzer runtimes.
+tools/deps.sh clang libclang-rt-dev
+
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DGK_FUZZ=ON "${launcher[@]}"
+cmake --build build/fuzz -j "${JOBS:-$(nproc)}"
+
+corpus=${GK_CORPUS:-$root/../shared/corpus}
+iges_seeds=(tests/Convertia/iges_file/data/regress tests/Convertia/iges_import_fuzz/data
+            "$corpus/iges" "$corpus/findings")
+
+# The seed folders of a target: its kept inputs first, then the real files.
+seeds_of() {
+  case $1 in
+    fz_step) echo tests/data/step_fuzz "$corpus/step" ;;
+    fz_poly) echo tests/data/poly_fuzz tests/data/poly ;;
+    fz_iges | fz_iges_import) echo "${iges_seeds[@]}" ;;
+    *) echo "no seeds known for $1: add them to tools/fuzz.sh" >&2; return 1 ;;
+  esac
+}
+
+export ASAN_OPTIONS=detect_leaks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp"
+
+mkdir -p build/fuzz/corpus build/fuzz/findings build/fuzz/logs
+summary=()
+failed=0
+for source in fuzz/fz_*.cpp; do
+  target=$(basename "$source" .cpp)
+  list=$(seeds_of "$target")
+  dirs=()
+  for d in $list; do
+    [ -d "$d" ] && dirs+=("$d")
+  done
+  # New inputs go to a scratch folder of the build, never into the tree.
+  work=build/fuzz/corpus/$target
+  mkdir -p "$work"
+  log=build/fuzz/logs/$target.log
+  echo "== $target: ${seconds} s on ${dirs[*]:-no seeds}"
+  status=0
+  "build/fuzz/fuzz/$target" "$work" "${dirs[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -max_len=65536 -print_final_stats=1 -artifact_prefix="build/fuzz/findings/$target-" >"$log" 2>&1 || status=$?
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+  speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
+  if [ "$status" -eq 0 ]; then
+    result=clean
+  else
+    result="FINDING (exit $status, log $log)"
+    failed=1
+    tail -n 40 "$log"
+  fi
+  summary+=("$(printf '%-16s %12s executions %8s/s  %s' "$target" "${runs:-?}" "${speed:-?}" "$result")")
+done
+
+echo
+echo "Fuzzing, ${seconds} s per target:"
+printf '%s\n' "${summary[@]}"
+if [ "$failed" -ne 0 ]; then
+  echo "Findings are in build/fuzz/findings/." >&2
+  exit 1
+fi
