@@ -261,6 +261,15 @@ TEST(GkTopologySolverBrute, StudBlockAgreesWithBruteForce)
         ASSERT_EQ(1ul, solutions.GetSize());
         EXPECT_NEAR(outside, solutions[0].m_sStart.m_dValue, 1e-7) << p.x << " " << p.y << " " << p.z;
 
+        // Farthest: a corner of one of the boxes.
+        double farthest = 0.0;
+        for (GkExtent3d const& b : boxes)
+            for (int corner = 0; corner < 8; ++corner)
+                farthest = std::max(farthest, (b.Evaluate(corner & 1, (corner >> 1) & 1, (corner >> 2) & 1) - p).Length());
+        ASSERT_EQ(1000, GkTopologySolver::BrepPointSolve(block.get(), p, 4, 0, tol, 1e20, nullptr, solutions));
+        ASSERT_EQ(1ul, solutions.GetSize());
+        EXPECT_NEAR(farthest, solutions[0].m_sStart.m_dValue, 1e-7) << p.x << " " << p.y << " " << p.z;
+
         // Straight down: the stud top, the slab top or nothing.
         double hit = -1.0;
         for (size_t b = boxes.size(); b-- > 0 && hit < 0.0;) {
