@@ -62,6 +62,10 @@ public:
     GkSolutionArray* GetSolutions() const { return m_pSolutions; }
     // Takes ownership of the filter (edges as keys).
     void SetTopologyFilter(GkMapPtrToPtr* filter);
+    // Whether the trimmed-surface caches of the faces met are to be readied
+    // before their face passes (the B-rep entry points and ShapeShapeSolve).
+    void SetPrepareTrimCaches(int on) { m_bPrepareTrimCaches = on; }
+    int GetPrepareTrimCaches() const { return m_bPrepareTrimCaches; }
 
     static long BrepPointSolve(GkBrep const* brep, GkVector3d const& point, GkSolverOperationType operation,
                                GkSolutionRequestedType requested, double tolerance, double bestAnswer,
@@ -85,6 +89,7 @@ public:
 private:
     GkTopoLocalSolver* m_pLocalSolver;  // the pass's pair solver, borrowed
     GkMapPtrToPtr* m_pTopologyFilter;   // owned
+    int m_bPrepareTrimCaches;
 };
 
 // ---- local solvers: one pairing of a query kind with an element kind ---------

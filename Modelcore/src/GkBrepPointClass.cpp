@@ -5,6 +5,8 @@
 
 #include "GkBSplineCurve.h"
 #include "GkBrep.h"
+#include "GkBrepCache.h"
+#include "GkCacheMgr.h"
 #include "GkContext.h"
 #include "GkCurve.h"
 #include "GkEdge.h"
@@ -235,10 +237,17 @@ long GkBrep::LocalCurveSector(GkCurve const& curve, GkExtent1d const& interval, 
 long GkBrep::RayFire(GkVector3d const& point, GkVector3d const& direction, GkRegion*& region,
                      GkPointClass& pointClass) const
 {
+    // The box measured when the evaluation cache was built is the B-rep's
+    // box (the cache goes with every edit): a ray then costs what it meets,
+    // not a walk over every element.
     GkExtent3d box;
-    long status = CalculateBoundingBox(box, 0);
-    if (status != 1000)
-        GKBREP_FAIL(status);
+    GkCacheObj* cache = m_bEditInProgress ? nullptr : GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_BREP, this);
+    if (!cache || !cache->IsKindOf(16400) || !static_cast<GkBrepCache*>(cache)->GetBrepBox(box)) {
+        long const measured = CalculateBoundingBox(box, 0);
+        if (measured != 1000)
+            GKBREP_FAIL(measured);
+    }
+    long status;
     GkVector3d centre;
     double radius = 0.0;
     box.ComputeSphereBound(centre, radius);

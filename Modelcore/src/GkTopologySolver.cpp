@@ -187,6 +187,26 @@ void my_delete_curves(GkTA<GkCurve*>& curves)
     curves.ReSet();
 }
 
+// Switches on the trim point test of a surface whose trimmed-surface cache
+// has its face's trims; a cache made without them (during an edit) is
+// dropped, to be made again with them when the face pass asks. Done for each
+// surface as its face pass first meets it rather than for every surface of
+// the B-rep up front: the passes read no other cache, and a query then costs
+// what it meets, not the size of the B-rep.
+void my_prepare_trimmed_cache(GkTopologySolver const& solver, GkSurface const* surface)
+{
+    if (!solver.GetPrepareTrimCaches() || !surface)
+        return;
+    GkCacheObj* cache = GkCacheMgr::GetObjectCache(GK_CACHE_TRIM_SURFACE, surface);
+    if (!cache || !cache->IsKindOf(15100))
+        return;
+    GkSurfaceCache* trimmed = static_cast<GkSurfaceCache*>(cache);
+    if (trimmed->m_bTrimsImplanted)
+        trimmed->m_bUseTrims = 1;
+    else
+        const_cast<GkSurface*>(surface)->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+}
+
 int my_is_projected(GkSolverOperationType operation)
 {
     return operation >= 10 && operation <= 14;
@@ -201,7 +221,7 @@ int my_is_projected(GkSolverOperationType operation)
 GkTopologySolver::GkTopologySolver(GkSolverOperationType operation, GkSolutionRequestedType requested,
                                    double tolerance, double bestAnswer, GkVector3d const* direction,
                                    GkSolutionArray& solutions)
-    : GkGlobalSolver(), m_pLocalSolver(nullptr), m_pTopologyFilter(nullptr)
+    : GkGlobalSolver(), m_pLocalSolver(nullptr), m_pTopologyFilter(nullptr), m_bPrepareTrimCaches(0)
 {
     GK_ASSERT(operation == 0 || (operation >= 3 && operation <= 14) || operation == 16 || operation == 17);
     m_eOperation = operation;
@@ -769,6 +789,7 @@ long GkTLSPointFace::SolveIt(GkObject* first, GkObject* second)
     if (!my_operand_is(operand, GK_TYPE_SURFACE))
         return 1000;
     GkSurface const* surface = static_cast<GkSurface const*>(operand);
+    my_prepare_trimmed_cache(m_rSolver, surface);
     GkSolverOperationType const op = m_rSolver.GetOperation();
     double const tol = m_rSolver.GetTolerance();
     GkFace* faceRoom[4];
@@ -1092,6 +1113,7 @@ long GkTLSCurveFace::SolveIt(GkObject* first, GkObject* second)
     if (!my_operand_is(operand, GK_TYPE_SURFACE) || !m_pCurve)
         return 1000;
     GkSurface const* surface = static_cast<GkSurface const*>(operand);
+    my_prepare_trimmed_cache(m_rSolver, surface);
     GkSolverOperationType const op = m_rSolver.GetOperation();
     double const tol = m_rSolver.GetTolerance();
     GkObject* curveSide = m_pEdge ? (GkObject*)m_pEdge : (m_pOwnerFace ? m_pOwnerFace : (GkObject*)m_pCurve);
@@ -1243,6 +1265,8 @@ long GkTLSFaceFace::SolveIt(GkObject* first, GkObject* second)
         return 1000;
     GkSurface const* surfaceA = static_cast<GkSurface const*>(first);
     GkSurface const* surfaceB = static_cast<GkSurface const*>(second);
+    my_prepare_trimmed_cache(m_rSolver, surfaceA);
+    my_prepare_trimmed_cache(m_rSolver, surfaceB);
     GkSolverOperationType const op = m_rSolver.GetOperation();
     double const tol = m_rSolver.GetTolerance();
     GkFace* roomA[4];
@@ -1315,43 +1339,6 @@ int my_curve_operation(GkSolverOperationType op)
     return op == 0 || op == 3 || op == 4 || op == 5 || (op >= 9 && op <= 14);
 }
 
-// Switches on the trim point test of every surface whose trimmed-surface
-// cache has its face's trims; a cache made without them (during an edit) is
-// dropped, to be made again with them when the face passes ask.
-void my_prepare_trimmed_caches(GkTA<GkSurface*> const& surfaces)
-{
-    for (unsigned long i = 0; i < surfaces.GetSize(); ++i) {
-        GkSurface* surface = surfaces[i];
-        GkCacheObj* cache = surface ? GkCacheMgr::GetObjectCache(GK_CACHE_TRIM_SURFACE, surface) : nullptr;
-        if (!cache || !cache->IsKindOf(15100))
-            continue;
-        GkSurfaceCache* trimmed = static_cast<GkSurfaceCache*>(cache);
-        if (trimmed->m_bTrimsImplanted)
-            trimmed->m_bUseTrims = 1;
-        else
-            surface->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
-    }
-}
-
-void my_prepare_brep(GkBrep const* brep)
-{
-    GkTA<GkSurface*> surfaces(*brep->GetContext());
-    brep->GetSurfaces(surfaces);
-    my_prepare_trimmed_caches(surfaces);
-}
-
-void my_prepare_shape(GkShape const* shape)
-{
-    GkTA<GkFace*> faces(0, nullptr, 0);
-    faces.SetContext(shape->GetContext());
-    shape->GetFaces(faces);
-    GkTA<GkSurface*> surfaces(0, nullptr, 0);
-    surfaces.SetContext(shape->GetContext());
-    for (unsigned long i = 0; i < faces.GetSize(); ++i)
-        surfaces.Add(faces[i]->GetSurfacePointer());
-    my_prepare_trimmed_caches(surfaces);
-}
-
 GkBrepCache* my_brep_cache(GkBrep const* brep)
 {
     GkCacheObj* cache = GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_BREP, brep);
@@ -1369,7 +1356,7 @@ struct GkElementTrees {
 
 // A point against the vertex, curve (unless operation 5) and surface trees.
 long my_point_against(GkTopologySolver& solver, GkVector3d const& point, GkElementTrees const& trees,
-                      GkSolverOperationType op, GkBrep const* prepare)
+                      GkSolverOperationType op)
 {
     GkTreeNode node;
     GkObjectList entry;
@@ -1386,8 +1373,6 @@ long my_point_against(GkTopologySolver& solver, GkVector3d const& point, GkEleme
             GKTS_TRY(solver.SolveTrees(query, *trees.curve, local));
         }
     }
-    if (prepare)
-        my_prepare_brep(prepare);
     if (trees.surface) {
         GkTLSPointFace local(solver, 0);
         local.SetPoint(point);
@@ -1532,10 +1517,11 @@ long GkTopologySolver::BrepPointSolve(GkBrep const* brep, GkVector3d const& poin
         GKTS_FAIL(1001);
     solutions.ReSet();
     GkTopologySolver solver(operation, requested, tolerance, bestAnswer, direction, solutions);
+    solver.SetPrepareTrimCaches(1);
     GkBrepCache* cache = my_brep_cache(brep);
     if (!cache)
         GKTS_FAIL(1006);
-    GKTS_TRY(my_point_against(solver, point, my_trees_of(cache), operation, brep));
+    GKTS_TRY(my_point_against(solver, point, my_trees_of(cache), operation));
     return 1000;
 }
 
@@ -1558,7 +1544,7 @@ long GkTopologySolver::ShapePointSolve(GkShape const* shape, GkVector3d const& p
     solutions.ReSet();
     GkTopologySolver solver(operation, requested, tolerance, bestAnswer, direction, solutions);
     solver.SetTopologyFilter(filter);
-    GKTS_TRY(my_point_against(solver, point, my_trees_of(shape), operation, nullptr));
+    GKTS_TRY(my_point_against(solver, point, my_trees_of(shape), operation));
     solver.SetTopologyFilter(nullptr);
     return 1000;
 }
@@ -1578,8 +1564,8 @@ long GkTopologySolver::BrepCurveSolve(GkBrep const* brep, GkCurve const& curve, 
         GKTS_FAIL(1006);
     if (brep->GetEditInProgress())
         GKTS_FAIL(1001);
-    my_prepare_brep(brep);
     GkTopologySolver solver(operation, requested, tolerance, bestAnswer, direction, solutions);
+    solver.SetPrepareTrimCaches(1);
     GkBrepCache* cache = my_brep_cache(brep);
     if (!cache)
         GKTS_FAIL(1006);
@@ -1618,8 +1604,7 @@ long GkTopologySolver::BrepBrepSolve(GkBrep const* first, GkBrep const* second, 
     GkBrepCache* cacheB = my_brep_cache(second);
     if (!cacheA || !cacheB)
         GKTS_FAIL(1006);
-    my_prepare_brep(first);
-    my_prepare_brep(second);
+    solver.SetPrepareTrimCaches(1);
     GKTS_TRY(my_solve_two_trees(solver, operation, my_trees_of(cacheA), my_trees_of(cacheB)));
     return 1000;
 }
@@ -1634,8 +1619,7 @@ long GkTopologySolver::ShapeShapeSolve(GkShape const* first, GkShape const* seco
     if (!first || !second)
         GKTS_FAIL(1006);
     GkTopologySolver solver(operation, requested, tolerance, bestAnswer, direction, solutions);
-    my_prepare_shape(first);
-    my_prepare_shape(second);
+    solver.SetPrepareTrimCaches(1);
     GKTS_TRY(my_solve_two_trees(solver, operation, my_trees_of(first), my_trees_of(second)));
     return 1000;
 }
