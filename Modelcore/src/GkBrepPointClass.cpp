@@ -369,28 +369,30 @@ long GkBrep::Point3DClassify(GkVector3d const& point, double tolerance, int boun
     return 1000;
 }
 
-long GkBrep::GetLaminaEdges(GkTA<GkEdge*>& edges) const
+namespace {
+
+// The B-rep's edges that pass the test, in edge-list order.
+long my_edges_that(GkBrep const& brep, int (GkEdge::*test)() const, GkTA<GkEdge*>& edges)
 {
     edges.ReSet();
-    GkTA<GkEdge*> all(*GetContext());
-    long const status = GetEdges(all);
+    GkTA<GkEdge*> all(*brep.GetContext());
+    long const status = brep.GetEdges(all);
     if (status != 1000)
         GKBREP_FAIL(status);
     for (unsigned long i = 0; i < all.GetSize(); ++i)
-        if (all[i]->IsLamina())
+        if ((all[i]->*test)())
             edges.Add(all[i]);
     return 1000;
 }
 
+} // namespace
+
+long GkBrep::GetLaminaEdges(GkTA<GkEdge*>& edges) const
+{
+    return my_edges_that(*this, &GkEdge::IsLamina, edges);
+}
+
 long GkBrep::GetWireEdges(GkTA<GkEdge*>& edges) const
 {
-    edges.ReSet();
-    GkTA<GkEdge*> all(*GetContext());
-    long const status = GetEdges(all);
-    if (status != 1000)
-        GKBREP_FAIL(status);
-    for (unsigned long i = 0; i < all.GetSize(); ++i)
-        if (all[i]->IsWire())
-            edges.Add(all[i]);
-    return 1000;
+    return my_edges_that(*this, &GkEdge::IsWire, edges);
 }

@@ -54,6 +54,20 @@ void my_insertion_sort(GkGridElement* element, double entry, double exit, GkSArr
     exits.InsertAt(at, exit, 1);
 }
 
+// Appends to a voxel's list, made in the grid's context on first use; 0 when
+// it cannot be made.
+template <class T> int my_append(GkTA<T*>*& list, T* item, GkContext const* context)
+{
+    if (!list) {
+        list = new (context) GkTA<T*>(0, nullptr, 0);
+        if (!list)
+            return 0;
+        list->SetContext(context);
+    }
+    list->Add(item);
+    return 1;
+}
+
 } // namespace
 
 // ---- hierarchy elements -------------------------------------------------------
@@ -273,16 +287,9 @@ long GkGrid::AddElement(void* data, const GkExtent3d& box)
     long const status = FindVoxelsInBox(box, voxels);
     if (status != 1000)
         GKGRID_FAIL(status);
-    for (unsigned long v = 0; v < voxels.GetSize(); ++v) {
-        GkVoxel* voxel = voxels[v];
-        if (!voxel->m_pElements) {
-            voxel->m_pElements = new (GetContext()) GkTA<GkGridElement*>(0, nullptr, 0);
-            if (!voxel->m_pElements)
-                GKGRID_FAIL(1006);
-            voxel->m_pElements->SetContext(GetContext());
-        }
-        voxel->m_pElements->Add(element);
-    }
+    for (unsigned long v = 0; v < voxels.GetSize(); ++v)
+        if (!my_append(voxels[v]->m_pElements, element, GetContext()))
+            GKGRID_FAIL(1006);
     return 1000;
 }
 
@@ -300,16 +307,9 @@ long GkGrid::AddHierarchyElement(GkHierarchyElement* element, const GkExtent3d& 
     long const status = FindVoxelsInBox(box, voxels);
     if (status != 1000)
         GKGRID_FAIL(status);
-    for (unsigned long v = 0; v < voxels.GetSize(); ++v) {
-        GkVoxel* voxel = voxels[v];
-        if (!voxel->m_pHierarchyElements) {
-            voxel->m_pHierarchyElements = new (GetContext()) GkTA<GkHierarchyElement*>(0, nullptr, 0);
-            if (!voxel->m_pHierarchyElements)
-                GKGRID_FAIL(1006);
-            voxel->m_pHierarchyElements->SetContext(GetContext());
-        }
-        voxel->m_pHierarchyElements->Add(element);
-    }
+    for (unsigned long v = 0; v < voxels.GetSize(); ++v)
+        if (!my_append(voxels[v]->m_pHierarchyElements, element, GetContext()))
+            GKGRID_FAIL(1006);
     return 1000;
 }
 

@@ -84,6 +84,25 @@ void my_faces_of_surface(GkObject const* surface, GkTA<GkFace*>& faces)
         faces.Add(static_cast<GkFace*>(owner));
 }
 
+// Runs one solve per edge lying on the curve operand (only the edges the
+// topology filter lets through, when asked); the first failure ends the loop.
+template <class Solve> long my_over_edges_of(GkObject* curve, GkTopologySolver const* filter, Solve solve)
+{
+    GkEdge* room[4];
+    GkTA<GkEdge*> edges(4, room, 0);
+    my_edges_of_curve(curve, edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        if (filter && !filter->SolveForThisTopology(edges[i]))
+            continue;
+        long const status = solve(edges[i]);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+    }
+    return 1000;
+}
+
 int my_in_edit(GkFace const* face)
 {
     GkBrep const* brep = face->GetBrep();
@@ -750,17 +769,11 @@ long GkTLSPointEdge::SolveIt(GkObject* first, GkObject* second)
     GkObject* operand = m_bElementFirst ? first : second;
     if (!my_operand_is(operand, GK_TYPE_CURVE))
         return 1000;
-    GkEdge* room[4];
-    GkTA<GkEdge*> edges(4, room, 0);
-    my_edges_of_curve(operand, edges);
-    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-        if (!m_rSolver.SolveForThisTopology(edges[i]))
-            continue;
-        m_pOwner = edges[i];
-        m_sInterval = edges[i]->GetInterval();
-        GKTS_TRY(GkTLSPointCurve::SolveIt(first, second));
-    }
-    return 1000;
+    return my_over_edges_of(operand, &m_rSolver, [&](GkEdge* edge) {
+        m_pOwner = edge;
+        m_sInterval = edge->GetInterval();
+        return GkTLSPointCurve::SolveIt(first, second);
+    });
 }
 
 GkTLSVertexEdge::GkTLSVertexEdge(GkTopologySolver& solver, int elementFirst) : GkTLSPointEdge(solver, elementFirst) {}
@@ -926,15 +939,11 @@ long GkTLSEdgeVertex::SolveIt(GkObject* first, GkObject* second)
     GkObject* vertex = m_bElementFirst ? first : second;
     if (!my_operand_is(curve, GK_TYPE_CURVE))
         return 1000;
-    GkEdge* room[4];
-    GkTA<GkEdge*> edges(4, room, 0);
-    my_edges_of_curve(curve, edges);
-    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-        m_pEdge = edges[i];
-        SetCurve(edges[i]->GetCurve(), edges[i]->GetInterval());
-        GKTS_TRY(GkTLSCurveVertex::SolveIt(vertex, vertex));
-    }
-    return 1000;
+    return my_over_edges_of(curve, nullptr, [&](GkEdge* edge) {
+        m_pEdge = edge;
+        SetCurve(edge->GetCurve(), edge->GetInterval());
+        return GkTLSCurveVertex::SolveIt(vertex, vertex);
+    });
 }
 
 GkTLSCurveCurve::GkTLSCurveCurve(GkTopologySolver& solver, int elementFirst)
@@ -1041,16 +1050,10 @@ long GkTLSCurveEdge::SolveIt(GkObject* first, GkObject* second)
     GkObject* operand = m_bElementFirst ? first : second;
     if (!my_operand_is(operand, GK_TYPE_CURVE))
         return 1000;
-    GkEdge* room[4];
-    GkTA<GkEdge*> edges(4, room, 0);
-    my_edges_of_curve(operand, edges);
-    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-        if (!m_rSolver.SolveForThisTopology(edges[i]))
-            continue;
-        SetSecond(edges[i]->GetCurve(), edges[i]->GetInterval(), edges[i], nullptr, nullptr);
-        GKTS_TRY(GkTLSCurveCurve::SolveIt(first, second));
-    }
-    return 1000;
+    return my_over_edges_of(operand, &m_rSolver, [&](GkEdge* edge) {
+        SetSecond(edge->GetCurve(), edge->GetInterval(), edge, nullptr, nullptr);
+        return GkTLSCurveCurve::SolveIt(first, second);
+    });
 }
 
 GkTLSEdgeEdge::GkTLSEdgeEdge(GkTopologySolver& solver, int elementFirst) : GkTLSCurveEdge(solver, elementFirst) {}
@@ -1061,15 +1064,11 @@ long GkTLSEdgeEdge::SolveIt(GkObject* first, GkObject* second)
     GkObject* operand = m_bElementFirst ? second : first;
     if (!my_operand_is(operand, GK_TYPE_CURVE))
         return 1000;
-    GkEdge* room[4];
-    GkTA<GkEdge*> edges(4, room, 0);
-    my_edges_of_curve(operand, edges);
-    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-        m_pEdge = edges[i];
-        SetCurve(edges[i]->GetCurve(), edges[i]->GetInterval());
-        GKTS_TRY(GkTLSCurveEdge::SolveIt(first, second));
-    }
-    return 1000;
+    return my_over_edges_of(operand, nullptr, [&](GkEdge* edge) {
+        m_pEdge = edge;
+        SetCurve(edge->GetCurve(), edge->GetInterval());
+        return GkTLSCurveEdge::SolveIt(first, second);
+    });
 }
 
 // ---- curve x face -------------------------------------------------------------
@@ -1242,15 +1241,11 @@ long GkTLSEdgeFace::SolveIt(GkObject* first, GkObject* second)
     GkObject* operand = m_bElementFirst ? second : first;
     if (!my_operand_is(operand, GK_TYPE_CURVE))
         return 1000;
-    GkEdge* room[4];
-    GkTA<GkEdge*> edges(4, room, 0);
-    my_edges_of_curve(operand, edges);
-    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-        m_pEdge = edges[i];
-        SetCurve(edges[i]->GetCurve(), edges[i]->GetInterval());
-        GKTS_TRY(GkTLSCurveFace::SolveIt(first, second));
-    }
-    return 1000;
+    return my_over_edges_of(operand, nullptr, [&](GkEdge* edge) {
+        m_pEdge = edge;
+        SetCurve(edge->GetCurve(), edge->GetInterval());
+        return GkTLSCurveFace::SolveIt(first, second);
+    });
 }
 
 // ---- face x face --------------------------------------------------------------
@@ -1443,48 +1438,31 @@ long my_curve_against(GkTopologySolver& solver, GkCurve const& curve, GkExtent1d
     return 1000;
 }
 
+// One pass of a two-tree solve, when both trees are there.
+template <class Local> long my_pass(GkTopologySolver& solver, GkTree* a, GkTree* b, int elementFirst)
+{
+    if (!a || !b)
+        return 1000;
+    Local local(solver, elementFirst);
+    GKTS_TRY(solver.SolveTwoTrees(*a, *b, local));
+    return 1000;
+}
+
 // Every pairing of A's trees with B's: A's element first in the solutions.
 long my_solve_two_trees(GkTopologySolver& solver, GkSolverOperationType op, GkElementTrees const& A,
                         GkElementTrees const& B)
 {
     if (op != 5) {
-        if (A.vertex && B.vertex) {
-            GkTLSVertexVertex local(solver, 0);
-            GKTS_TRY(solver.SolveTwoTrees(*A.vertex, *B.vertex, local));
-        }
-        if (A.vertex && B.curve) {
-            GkTLSVertexEdge local(solver, 0);
-            GKTS_TRY(solver.SolveTwoTrees(*A.vertex, *B.curve, local));
-        }
-        if (A.curve && B.vertex) {
-            GkTLSVertexEdge local(solver, 1);
-            GKTS_TRY(solver.SolveTwoTrees(*A.curve, *B.vertex, local));
-        }
-        if (A.curve && B.curve) {
-            GkTLSEdgeEdge local(solver, 0);
-            GKTS_TRY(solver.SolveTwoTrees(*A.curve, *B.curve, local));
-        }
-        if (A.vertex && B.surface) {
-            GkTLSVertexFace local(solver, 0);
-            GKTS_TRY(solver.SolveTwoTrees(*A.vertex, *B.surface, local));
-        }
-        if (A.surface && B.vertex) {
-            GkTLSVertexFace local(solver, 1);
-            GKTS_TRY(solver.SolveTwoTrees(*A.surface, *B.vertex, local));
-        }
-        if (A.curve && B.surface) {
-            GkTLSEdgeFace local(solver, 0);
-            GKTS_TRY(solver.SolveTwoTrees(*A.curve, *B.surface, local));
-        }
-        if (A.surface && B.curve) {
-            GkTLSEdgeFace local(solver, 1);
-            GKTS_TRY(solver.SolveTwoTrees(*A.surface, *B.curve, local));
-        }
+        GKTS_TRY(my_pass<GkTLSVertexVertex>(solver, A.vertex, B.vertex, 0));
+        GKTS_TRY(my_pass<GkTLSVertexEdge>(solver, A.vertex, B.curve, 0));
+        GKTS_TRY(my_pass<GkTLSVertexEdge>(solver, A.curve, B.vertex, 1));
+        GKTS_TRY(my_pass<GkTLSEdgeEdge>(solver, A.curve, B.curve, 0));
+        GKTS_TRY(my_pass<GkTLSVertexFace>(solver, A.vertex, B.surface, 0));
+        GKTS_TRY(my_pass<GkTLSVertexFace>(solver, A.surface, B.vertex, 1));
+        GKTS_TRY(my_pass<GkTLSEdgeFace>(solver, A.curve, B.surface, 0));
+        GKTS_TRY(my_pass<GkTLSEdgeFace>(solver, A.surface, B.curve, 1));
     }
-    if (A.surface && B.surface) {
-        GkTLSFaceFace local(solver, 0);
-        GKTS_TRY(solver.SolveTwoTrees(*A.surface, *B.surface, local));
-    }
+    GKTS_TRY(my_pass<GkTLSFaceFace>(solver, A.surface, B.surface, 0));
     return 1000;
 }
 
