@@ -3,7 +3,11 @@
 #include "support/GkTestSupport.h"
 
 #include "GkContext.h"
+#include "GkCacheMgr.h"
 #include "GkGrid.h"
+#include "GkPlane.h"
+#include "GkSurfaceCache.h"
+#include "GkTree.h"
 #include "gkos_memory.h"
 
 #include <gtest/gtest.h>
@@ -235,6 +239,37 @@ TEST_F(GkGridTest, BaseHierarchyElementHasNothingToExpand)
     // A walk expands it once and goes on.
     EXPECT_EQ(0u, Walk(*grid, GkVector3d(-1, 2, 2), GkVector3d(1, 0, 0)).size());
     EXPECT_EQ(1, h->m_bExpanded);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GkGridTest, SurfaceHierarchyExpandsIntoPatchBoxesOnFirstVisit)
+{
+    // The unit square at z = 0.5 as a plane with its own surface cache.
+    GkPlane* plane = new (ctx) GkPlane(GkVector3d(0, 0, 0.5), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0),
+                                       GkVector2d(1.0, 1.0), GkExtent2d(GkVector2d(0, 0), GkVector2d(1, 1)));
+    std::unique_ptr<GkSurface> owned(plane);
+    GkCacheObj* cache = GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_SURFACE, plane);
+    ASSERT_NE(nullptr, cache);
+    ASSERT_TRUE(cache->IsKindOf(15100));
+    auto grid = Make(Box(GkVector3d(0, 0, 0), GkVector3d(1, 1, 1)), 2, 2, 2);
+    GkSurfaceHierarchyElement* h =
+        new (ctx) GkSurfaceHierarchyElement(plane, static_cast<GkSurfaceCache*>(cache), 1e-6);
+    ASSERT_EQ(1000, grid->AddHierarchyElement(h, Box(GkVector3d(0, 0, 0.5), GkVector3d(1, 1, 0.5))));
+    EXPECT_EQ(0, h->m_bExpanded);
+    GkTA<GkPolyEdge*> found(ctx);
+    grid->GetObjectsInBox(Box(GkVector3d(0, 0, 0), GkVector3d(1, 1, 1)), found);
+    EXPECT_EQ(0ul, found.GetSize()); // nothing filed before a walk reaches it
+    // Straight down through the plane: the patch boxes are met once.
+    std::vector<void*> const seen = Walk(*grid, GkVector3d(0.3, 0.3, 2), GkVector3d(0, 0, -1));
+    EXPECT_EQ(1, h->m_bExpanded);
+    ASSERT_GE(seen.size(), 1u);
+    for (void* node : seen)
+        EXPECT_EQ(GK_PATCH_NODE, static_cast<GkTreeNode*>(node)->m_lKind);
+    grid->GetObjectsInBox(Box(GkVector3d(0, 0, 0), GkVector3d(1, 1, 1)), found);
+    EXPECT_EQ(seen.size(), found.GetSize());
 }
 
 } // namespace
