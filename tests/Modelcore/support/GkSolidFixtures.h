@@ -34,6 +34,38 @@ inline GkBrep* box(GkContext const& context, GkVector3d const& c, double s)
     return BuildBrep(context, spec);
 }
 
+// Makes the trim curve of an edgeuse record of the image the circle
+// centre + r (cos t a + sin t b), t from 0 to 360 degrees, in UV.
+inline void SetCircleTrim(GkContext const& context, GkBrepData* image, unsigned long record, GkVector2d const& centre,
+                          double r, GkVector2d const& a, GkVector2d const& b)
+{
+    GkAxis2Placement placement;
+    placement.SetCanonical(GkVector3d(centre.x, centre.y, 0), GkVector3d(a.x, a.y, 0), GkVector3d(b.x, b.y, 0));
+    GkBSplineCurve* circle = nullptr;
+    GkBSplineCurve::CreateCircleSegment(context, 2, placement, r, 0.0, 360.0, (GkNurbCircleParam)0, circle);
+    GkEUData& use = (*image->m_pEdgeuses)[record];
+    if (use.m_ulUVCurve != GK_BREPDATA_NONE) {
+        delete (*image->m_pUVCurves)[use.m_ulUVCurve];
+        (*image->m_pUVCurves)[use.m_ulUVCurve] = circle;
+    } else {
+        use.m_ulUVCurve = image->m_pUVCurves->Add(circle);
+    }
+}
+
+// Builds the B-rep from an image; null when the build fails.
+inline GkBrep* BuildFromImage(GkContext const& context, GkBrepData* image)
+{
+    GkBrep* brep = new (context) GkBrep;
+    GkTA<GkAttribute*> attributes(context);
+    long const result = brep->MakeTopologyFromData(image, attributes, 0, 0);
+    delete image;
+    if (result != 1000) {
+        delete brep;
+        return nullptr;
+    }
+    return brep;
+}
+
 // The solid cylinder of radius r about the z axis through c, from c.z to
 // c.z + h: a side face closed over its seam and two planar caps; 3 faces, 3
 // edges (two circles and the seam), 2 vertices at c + (r, 0, 0) and
@@ -55,7 +87,9 @@ inline GkBrep* cylinder(GkContext const& context, GkVector3d const& c, double r,
     spec.edges.push_back({1, 1, top});                                           // 1
     spec.edges.push_back({0, 1, Line(context, spec.points[0], spec.points[1])}); // 2, the seam
     TopoFaceSpec side;
-    side.surface = new (context) GkCylinder(c, GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), r, 0, 0);
+    // Bounded to the solid's height: the surface solvers work on the natural
+    // domain, and an unbounded one makes patches millions of units tall.
+    side.surface = new (context) GkCylinder(c, GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), r, 0.0, 360.0, h, 0, 0, 0);
     GkExtent2d const natural = side.surface->GetNaturalUVDomain();
     double const u0 = natural.GetMin().x;
     double const u1 = natural.GetMax().x;
@@ -82,33 +116,66 @@ inline GkBrep* cylinder(GkContext const& context, GkVector3d const& c, double r,
     GkBrepData* image = MakeImage(context, spec);
     // The caps' trim curves are the circles in their planes' UV, in the
     // direction of the edge: the lid's v is y, the base's v is -y.
-    GkAxis2Placement lidUV;
-    lidUV.SetCanonical(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
-    GkAxis2Placement floorUV;
-    floorUV.SetCanonical(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, -1, 0));
-    GkAxis2Placement const* placements[2] = {&lidUV, &floorUV};
     unsigned long const nuses = image->m_pEdgeuses->GetSize();
-    for (int k = 0; k < 2; ++k) {
-        GkEUData& use = (*image->m_pEdgeuses)[nuses - 2 + k];
-        GkBSplineCurve* circle = nullptr;
-        GkBSplineCurve::CreateCircleSegment(context, 2, *placements[k], r, 0.0, 360.0, (GkNurbCircleParam)0,
-                                            circle);
-        if (use.m_ulUVCurve != GK_BREPDATA_NONE) {
-            delete (*image->m_pUVCurves)[use.m_ulUVCurve];
-            (*image->m_pUVCurves)[use.m_ulUVCurve] = circle;
-        } else {
-            use.m_ulUVCurve = image->m_pUVCurves->Add(circle);
-        }
+    SetCircleTrim(context, image, nuses - 2, GkVector2d(0, 0), r, GkVector2d(1, 0), GkVector2d(0, 1));
+    SetCircleTrim(context, image, nuses - 1, GkVector2d(0, 0), r, GkVector2d(1, 0), GkVector2d(0, -1));
+    return BuildFromImage(context, image);
+}
+
+// The cube of side 2 centred at the origin with a round hole of radius r
+// (below 1) through it along z: the four sides, the top and bottom faces
+// with a circular hole each, and the hole's wall facing the axis; 7 faces,
+// 15 edges (12 of the cube, two circles and the wall's seam), 10 vertices
+// (the circles' at (r, 0, +-1)). A point (x, y, z) is inside when
+// max(|x|, |y|, |z|) < 1 and x^2 + y^2 > r^2.
+inline GkBrep* box_minus_cylinder(GkContext const& context, double r)
+{
+    TopoImageSpec spec = UnitBoxSpec(context, 2.0, GkVector3d(-1, -1, -1));
+    int const low = (int)spec.points.size();
+    spec.points.push_back(GkVector3d(r, 0, -1));
+    spec.points.push_back(GkVector3d(r, 0, 1));
+    GkAxis2Placement base;
+    base.SetCanonical(GkVector3d(0, 0, -1), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
+    GkAxis2Placement lid;
+    lid.SetCanonical(GkVector3d(0, 0, 1), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
+    GkBSplineCurve* bottom = nullptr;
+    GkBSplineCurve* top = nullptr;
+    GkBSplineCurve::CreateCircleSegment(context, 3, base, r, 0.0, 360.0, (GkNurbCircleParam)0, bottom);
+    GkBSplineCurve::CreateCircleSegment(context, 3, lid, r, 0.0, 360.0, (GkNurbCircleParam)0, top);
+    int const eBottom = (int)spec.edges.size();
+    int const eTop = eBottom + 1;
+    int const eSeam = eBottom + 2;
+    spec.edges.push_back({low, low, bottom});
+    spec.edges.push_back({low + 1, low + 1, top});
+    spec.edges.push_back({low, low + 1, Line(context, spec.points[low], spec.points[low + 1])});
+    // The cube's bottom (face 0, facing -z) and top (face 1) get their
+    // holes, clockwise seen from outside; their planes map (x, y) to
+    // (y + 1, x + 1) and (x + 1, y + 1).
+    spec.faces[0].loops.push_back({{eBottom, 1, GkVector2d(1, 1 + r), GkVector2d(1, 1 + r)}});
+    spec.faces[1].loops.push_back({{eTop, 0, GkVector2d(1 + r, 1), GkVector2d(1 + r, 1)}});
+    // The wall with u along the height and v around: its normal faces the
+    // axis, out of the solid.
+    TopoFaceSpec wall;
+    wall.surface = new (context)
+        GkCylinder(GkVector3d(0, 0, -1), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), r, 0.0, 360.0, 2.0, 1, 0, 0);
+    wall.domain = wall.surface->GetNaturalUVDomain();
+    double const u0 = wall.domain.GetMin().x, u1 = wall.domain.GetMax().x;
+    double const v0 = wall.domain.GetMin().y, v1 = wall.domain.GetMax().y;
+    wall.loops.push_back({{eSeam, 1, GkVector2d(u0, v0), GkVector2d(u1, v0)},
+                          {eTop, 1, GkVector2d(u1, v0), GkVector2d(u1, v1)},
+                          {eSeam, 0, GkVector2d(u0, v1), GkVector2d(u1, v1)},
+                          {eBottom, 0, GkVector2d(u0, v0), GkVector2d(u0, v1)}});
+    spec.faces.push_back(wall);
+    GkBrepData* image = MakeImage(context, spec);
+    // The hole loops are the last loops of faces 0 and 1; the circles
+    // (r cos t, r sin t) lie at (1, 1) + r (sin t, cos t) and (1, 1) + r (cos t, sin t).
+    for (int f = 0; f < 2; ++f) {
+        GkFaceData const& face = (*image->m_pFaces)[f];
+        GkLoopData const& hole = (*image->m_pLoops)[face.m_ulFirstLoop + face.m_ulLoopCount - 1];
+        SetCircleTrim(context, image, hole.m_ulFirstEdgeuse, GkVector2d(1, 1), r,
+                      f == 0 ? GkVector2d(0, 1) : GkVector2d(1, 0), f == 0 ? GkVector2d(1, 0) : GkVector2d(0, 1));
     }
-    GkBrep* brep = new (context) GkBrep;
-    GkTA<GkAttribute*> attributes(context);
-    long const result = brep->MakeTopologyFromData(image, attributes, 0, 0);
-    delete image;
-    if (result != 1000) {
-        delete brep;
-        return nullptr;
-    }
-    return brep;
+    return BuildFromImage(context, image);
 }
 
 // The cube of side s centred at c taken apart: six faces, each with its own

@@ -182,30 +182,52 @@ TEST(GkBrepPointClassify, SingleRegionAndLaminaEdges)
     EXPECT_EQ(2ul, wires.GetSize());
 }
 
-TEST(GkBrepPointClassify, RandomPointsAgainstTheCylinder)
+TEST(GkBrepPointClassify, RandomPointsAgainstCurvedSolids)
 {
     GkContext ctx{1000, 200, 200, 200};
-    double const r = 0.75, h = 2.0;
-    std::unique_ptr<GkBrep> solid(cylinder(ctx, GkVector3d(0, 0, -1), r, h));
-    ASSERT_NE(nullptr, solid);
-    GkRegion* outside = solid->GetInfiniteRegion();
+    double const r = 0.75;
+    std::unique_ptr<GkBrep> rod(cylinder(ctx, GkVector3d(0, 0, -1), r, 2.0));
+    std::unique_ptr<GkBrep> holed(box_minus_cylinder(ctx, 0.5));
+    ASSERT_NE(nullptr, rod);
+    ASSERT_NE(nullptr, holed);
+    EXPECT_EQ(1000, holed->ValidateCounts(7, 15, 10, 0, 0, 15, 2, 2));
+    struct Solid {
+        char const* name;
+        GkBrep* brep;
+        bool (*inside)(GkVector3d const&);
+        double (*clearance)(GkVector3d const&);
+    } const solids[] = {
+        {"cylinder", rod.get(), [](GkVector3d const& p) { return p.x * p.x + p.y * p.y < 0.5625 && std::fabs(p.z) < 1; },
+         [](GkVector3d const& p) {
+             return std::fmin(std::fabs(std::sqrt(p.x * p.x + p.y * p.y) - 0.75), std::fabs(std::fabs(p.z) - 1));
+         }},
+        {"box minus cylinder", holed.get(),
+         [](GkVector3d const& p) {
+             return std::fmax(std::fabs(p.x), std::fmax(std::fabs(p.y), std::fabs(p.z))) < 1 &&
+                    p.x * p.x + p.y * p.y > 0.25;
+         },
+         [](GkVector3d const& p) {
+             double const faces = std::fabs(std::fmax(std::fabs(p.x), std::fmax(std::fabs(p.y), std::fabs(p.z))) - 1);
+             return std::fmin(faces, std::fabs(std::sqrt(p.x * p.x + p.y * p.y) - 0.5));
+         }},
+    };
     std::mt19937 random(11);
-    std::uniform_real_distribution<double> u(-1.2, 1.2);
-    int tested = 0;
-    // In the solid's mid-plane: the surface line intersector still misses
-    // some hits on the side at other heights.
-    while (tested < 25) {
-        GkVector3d const p(u(random), u(random), 0.0);
-        double const radial = std::sqrt(p.x * p.x + p.y * p.y);
-        // Clear of the boundary by more than the rays' band.
-        if (std::fabs(radial - r) < 1e-2 || std::fabs(std::fabs(p.z) - 1.0) < 1e-2)
-            continue;
-        ++tested;
-        bool const in = radial < r && std::fabs(p.z) < 1.0;
-        GkPointClass result;
-        ASSERT_EQ(1000, solid->Point3DClassify(p, solid->GetTolerance(), 1, result)) << p.x << " " << p.y << " " << p.z;
-        ASSERT_EQ(GK_POINT_IN_REGION, result.GetPointClass());
-        EXPECT_EQ(in, result.GetObject() != outside) << p.x << " " << p.y << " " << p.z;
+    std::uniform_real_distribution<double> u(-1.3, 1.3);
+    for (Solid const& solid : solids) {
+        GkRegion* outside = solid.brep->GetInfiniteRegion();
+        int tested = 0;
+        while (tested < 30) {
+            GkVector3d const p(u(random), u(random), u(random));
+            if (solid.clearance(p) < 1e-2)
+                continue; // clear of the boundary by more than the rays' band
+            ++tested;
+            GkPointClass result;
+            ASSERT_EQ(1000, solid.brep->Point3DClassify(p, solid.brep->GetTolerance(), 1, result))
+                << solid.name << " " << p.x << " " << p.y << " " << p.z;
+            ASSERT_EQ(GK_POINT_IN_REGION, result.GetPointClass());
+            EXPECT_EQ(solid.inside(p), result.GetObject() != outside)
+                << solid.name << " " << p.x << " " << p.y << " " << p.z;
+        }
     }
 }
 
