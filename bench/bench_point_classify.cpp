@@ -24,7 +24,10 @@ using namespace gktest;
 void BM_Point3DClassify(benchmark::State& state)
 {
     int const k = (int)state.range(0);
-    GkContext ctx{1000, 200, 200, 200};
+    // Caches sized to hold every curve and surface of the largest block, as a
+    // host sizes them for its models: otherwise the sweeps measure the
+    // caches being dropped and remade.
+    GkContext ctx{100000, 20000, 20000, 200};
     std::unique_ptr<GkBrep> block(stud_block(ctx, k));
     if (!block) {
         state.SkipWithError("stud block not built");
