@@ -128,9 +128,21 @@ void my_scale_values(GkSolution& solution, double c)
 // trimmed-surface cache, which not every face has built; the classification
 // is the test that always holds. A failing classification is retried with a
 // wider tolerance and then counts as outside.
-int my_face_keeps(GkFace const* face, GkVector3d const& point, double tolerance)
+int my_face_keeps(GkFace const* face, GkVector2d const& uv, GkVector3d const& point, double tolerance)
 {
     GkPointClass where;
+    // A face that owns its surface is tested at the hit's (u, v) through its
+    // trimmed-surface cache, made on this first demand, as the cache's own
+    // trim test does: the cost then follows the cache's tree, not the number
+    // of the face's edges.
+    GkSurface const* surface = face->GetSurfacePointer();
+    if (surface && surface->GetOwner() == static_cast<GkObject const*>(face)) {
+        GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_TRIM_SURFACE, surface);
+        if (face->PointClassify(uv, 0, 1, where) == 1000) {
+            long const code = where.GetPointClass();
+            return code == GK_POINT_ON_FACE || code == GK_POINT_ON_EDGE || code == GK_POINT_ON_VERTEX;
+        }
+    }
     if (face->Point3DClassify(point, tolerance, 1, where) != 1000 &&
         face->Point3DClassify(point, 100.0 * tolerance, 1, where) != 1000)
         return 0;
@@ -825,7 +837,8 @@ long GkTLSPointFace::SolveIt(GkObject* first, GkObject* second)
                 double const t = hit.m_sStart.m_dParameters[0];
                 if (op == 8 && t < -1e-12 * m_sPoint.GetMaxDimension())
                     continue;
-                if (!my_face_keeps(face, m_sPoint + t * dir, tol))
+                GkVector2d const uv(hit.m_sStart.m_dParameters[1], hit.m_sStart.m_dParameters[2]);
+                if (!my_face_keeps(face, uv, m_sPoint + t * dir, tol))
                     continue;
                 GkSolution solution;
                 solution.m_lType = GK_ST_SINGLE_VALUE;
