@@ -120,6 +120,10 @@ public:
     void SetSourceVertex(GkObject* vertex) { m_pSourceVertex = vertex; }
 
 protected:
+    // The query becomes the vertex's point, with the vertex as its source;
+    // 0 (reported) when the operand is no vertex.
+    int TakeVertex(GkObject* vertex);
+
     GkVector3d m_sPoint;
     GkObject* m_pSourceVertex;
 };

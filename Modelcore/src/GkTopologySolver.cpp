@@ -599,6 +599,17 @@ void my_set_objects(GkSolution& solution, GkObject* nonElement, GkObject* elemen
             solution.m_pObjects[solution.m_lNumObjects++] = ordered[i];
 }
 
+// Completes a solution with its objects (operand order) and sign and files it.
+void my_file(GkTopologySolver& solver, GkSolution solution, GkObject* nonElement, GkObject* element,
+             int elementFirst, double c)
+{
+    if (solution.m_lType != GK_ST_RANGE_OF_VALUES)
+        solution.m_sEnd = solution.m_sStart;
+    my_set_objects(solution, nonElement, element, elementFirst);
+    my_scale_values(solution, c);
+    solver.AddSortedSolution(solution, 0);
+}
+
 } // namespace
 
 GkTopoLocalSolver::GkTopoLocalSolver(GkTopologySolver& solver, int elementFirst)
@@ -616,6 +627,15 @@ GkTLSPoint::GkTLSPoint(GkTopologySolver& solver, int elementFirst)
 {
 }
 GkTLSPoint::~GkTLSPoint() {}
+
+int GkTLSPoint::TakeVertex(GkObject* vertex)
+{
+    if (!my_operand_is(vertex, GK_TYPE_VERTEX))
+        return 0;
+    m_sPoint = static_cast<GkVertex*>(vertex)->GetPoint();
+    m_pSourceVertex = vertex;
+    return 1;
+}
 long GkTLSPoint::SolveIt(GkObject*, GkObject*)
 {
     GKTS_FAIL(1001);
@@ -719,11 +739,8 @@ GkTLSVertexVertex::~GkTLSVertexVertex() {}
 
 long GkTLSVertexVertex::SolveIt(GkObject* first, GkObject* second)
 {
-    GkObject* query = m_bElementFirst ? second : first;
-    if (!my_operand_is(query, GK_TYPE_VERTEX))
+    if (!TakeVertex(m_bElementFirst ? second : first))
         return 1000;
-    m_sPoint = static_cast<GkVertex*>(query)->GetPoint();
-    m_pSourceVertex = query;
     return GkTLSPointVertex::SolveIt(first, second);
 }
 
@@ -764,11 +781,7 @@ long GkTLSPointCurve::SolveIt(GkObject* first, GkObject* second)
             }
             solution.m_lNumParameters = 2;
         }
-        if (solution.m_lType != GK_ST_RANGE_OF_VALUES)
-            solution.m_sEnd = solution.m_sStart;
-        my_set_objects(solution, m_pSourceVertex, named, m_bElementFirst);
-        my_scale_values(solution, c);
-        m_rSolver.AddSortedSolution(solution, 0);
+        my_file(m_rSolver, solution, m_pSourceVertex, named, m_bElementFirst, c);
     }
     return 1000;
 }
@@ -793,11 +806,8 @@ GkTLSVertexEdge::~GkTLSVertexEdge() {}
 
 long GkTLSVertexEdge::SolveIt(GkObject* first, GkObject* second)
 {
-    GkObject* query = m_bElementFirst ? second : first;
-    if (!my_operand_is(query, GK_TYPE_VERTEX))
+    if (!TakeVertex(m_bElementFirst ? second : first))
         return 1000;
-    m_sPoint = static_cast<GkVertex*>(query)->GetPoint();
-    m_pSourceVertex = query;
     return GkTLSPointEdge::SolveIt(first, second);
 }
 
@@ -882,11 +892,7 @@ long GkTLSPointFace::SolveIt(GkObject* first, GkObject* second)
                                                    solution.m_sStart.m_dParameters[1])))
                 continue;
             solution.m_lNumParameters = 2;
-            if (solution.m_lType != GK_ST_RANGE_OF_VALUES)
-                solution.m_sEnd = solution.m_sStart;
-            my_set_objects(solution, m_pSourceVertex, face, m_bElementFirst);
-            my_scale_values(solution, c);
-            m_rSolver.AddSortedSolution(solution, 0);
+            my_file(m_rSolver, solution, m_pSourceVertex, face, m_bElementFirst, c);
         }
     }
     return 1000;
@@ -897,11 +903,8 @@ GkTLSVertexFace::~GkTLSVertexFace() {}
 
 long GkTLSVertexFace::SolveIt(GkObject* first, GkObject* second)
 {
-    GkObject* query = m_bElementFirst ? second : first;
-    if (!my_operand_is(query, GK_TYPE_VERTEX))
+    if (!TakeVertex(m_bElementFirst ? second : first))
         return 1000;
-    m_sPoint = static_cast<GkVertex*>(query)->GetPoint();
-    m_pSourceVertex = query;
     return GkTLSPointFace::SolveIt(first, second);
 }
 

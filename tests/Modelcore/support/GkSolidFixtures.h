@@ -52,20 +52,6 @@ inline void SetCircleTrim(GkContext const& context, GkBrepData* image, unsigned 
     }
 }
 
-// Builds the B-rep from an image; null when the build fails.
-inline GkBrep* BuildFromImage(GkContext const& context, GkBrepData* image)
-{
-    GkBrep* brep = new (context) GkBrep;
-    GkTA<GkAttribute*> attributes(context);
-    long const result = brep->MakeTopologyFromData(image, attributes, 0, 0);
-    delete image;
-    if (result != 1000) {
-        delete brep;
-        return nullptr;
-    }
-    return brep;
-}
-
 // The solid cylinder of radius r about the z axis through c, from c.z to
 // c.z + h: a side face closed over its seam and two planar caps; 3 faces, 3
 // edges (two circles and the seam), 2 vertices at c + (r, 0, 0) and

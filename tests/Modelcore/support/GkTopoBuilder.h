@@ -220,10 +220,9 @@ inline GkBrepData* MakeImage(GkContext const& context, TopoImageSpec const& spec
     return image;
 }
 
-// Builds a B-rep from the description; null when the build fails.
-inline GkBrep* BuildBrep(GkContext const& context, TopoImageSpec const& spec, long* status = nullptr)
+// Builds a B-rep from an image, which it deletes; null when the build fails.
+inline GkBrep* BuildFromImage(GkContext const& context, GkBrepData* image, long* status = nullptr)
 {
-    GkBrepData* image = MakeImage(context, spec);
     GkBrep* brep = new (context) GkBrep;
     GkTA<GkAttribute*> attributes(context);
     long const result = brep->MakeTopologyFromData(image, attributes, 0, 0);
@@ -235,6 +234,12 @@ inline GkBrep* BuildBrep(GkContext const& context, TopoImageSpec const& spec, lo
         return nullptr;
     }
     return brep;
+}
+
+// Builds a B-rep from the description; null when the build fails.
+inline GkBrep* BuildBrep(GkContext const& context, TopoImageSpec const& spec, long* status = nullptr)
+{
+    return BuildFromImage(context, MakeImage(context, spec), status);
 }
 
 // A planar face over the corner points (counter-clockwise around the
