@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 using namespace gktest;
@@ -142,9 +143,29 @@ TEST_F(GkShapeTest, SolverQueriesAShapeAsABrep)
     ASSERT_EQ(1ul, solutions.GetSize());
     EXPECT_NEAR(2.0, solutions[0].m_sStart.m_dValue, 1e-9);
 
+    // A curve and a second shape against it.
+    std::unique_ptr<GkCurve> line(Line(ctx, GkVector3d(-3, 0.5, 0.25), GkVector3d(3, 0.5, 0.25)));
+    ASSERT_EQ(1000, GkTopologySolver::ShapeCurveSolve(&shape, *line, line->GetNaturalInterval(), 0, 1, 1e-6, 1e20,
+                                                      nullptr, solutions));
+    ASSERT_EQ(2ul, solutions.GetSize());
+    for (unsigned long i = 0; i < solutions.GetSize(); ++i) {
+        EXPECT_EQ(line.get(), solutions[i].m_pObjects[0]);
+        EXPECT_NEAR(1.0, std::fabs(GkTopologySolver::GetPointFromSolution(solutions[i], 1).x), 1e-9);
+    }
+    std::unique_ptr<GkBrep> other(box(ctx, GkVector3d(0, 0, 4), 2));
+    GkTA<GkBrep*> others(ctx);
+    others.Add(other.get());
+    GkTA<GkFace*> none(ctx);
+    GkShape second(others, none, e, v);
+    ASSERT_EQ(1000, GkTopologySolver::ShapeShapeSolve(&shape, &second, 3, 0, 1e-6, 1e20, nullptr, solutions));
+    ASSERT_EQ(1ul, solutions.GetSize());
+    EXPECT_NEAR(2.0, solutions[0].m_sStart.m_dValue, 1e-9);
+
     // A shape of vertices only has no edges to solve against.
     ReportCapture reports;
-    GkTA<GkFace*> none(ctx);
+    // Operation 1 is for B-reps only.
+    EXPECT_EQ(1007, GkTopologySolver::ShapeCurveSolve(&shape, *line, line->GetNaturalInterval(), 1, 1, 1e-6, 1e20,
+                                                      nullptr, solutions));
     GkShape points(b, none, e, vertices);
     EXPECT_EQ(1001, GkTopologySolver::ShapePointSolve(&points, GkVector3d(0, 0, 3), 3, 0, 1e-6, 1e20, nullptr,
                                                       solutions));
