@@ -220,6 +220,9 @@ public:
     long LocalCurveSector(GkCurve const& curve, GkExtent1d const& interval, GkOrTy side, GkPointClass const& where,
                           GkRegion*& region) const;
     long GetShellVertices(GkTA<GkVertex*>& vertices) const;
+    // The lamina (respectively wire) edges, in edge-list order.
+    long GetLaminaEdges(GkTA<GkEdge*>& edges) const;
+    long GetWireEdges(GkTA<GkEdge*>& edges) const;
     long GetFacesOfSurface(GkSurface const* surface, GkTA<GkFace*>& faces);
     long ComputeProperties(GkVector3d const& point, double& area, double& volume, GkVector3d& centroid,
                            GkVector3d* moments, double thickness, double maxEdgeLength, double chordHeight,
@@ -258,6 +261,10 @@ void my_count_polygon();
 long my_check_edge_geometry(GkEdge* edge);
 long my_check_edgeuse_geometry(GkEdgeuse* edgeuse);
 // --- end BREPED ---
+
+// One vote for a region in the parallel tables of the vertex sector test:
+// counted when present, else appended with a count of 1.
+void my_vote_for_region(GkTA<GkRegion*>& regions, GkTA<unsigned long>& counts, GkRegion* region);
 
 // --- BREPED2 ---
 // Lookups for builders that reuse existing elements: the first vertex within

@@ -8,6 +8,7 @@
 // polygonal B-rep; never owns the solid, its elements or its geometry.
 
 #include "GkCacheMgr.h"
+#include "GkExtent3d.h"
 
 class GkBrep;
 class GkExtent3d;
@@ -43,12 +44,23 @@ public:
 
     // The union of the boxes the trees' objects were filed with.
     long GetBBox(GkExtent3d& box) const;
+    // The B-rep's own box (CalculateBoundingBox with the quick option 0) as
+    // measured when the trees were built; the cache is dropped on every edit,
+    // so it stays the B-rep's box. 0 for a polygonal source or no trees.
+    int GetBrepBox(GkExtent3d& box) const
+    {
+        if (m_bHasBrepBox)
+            box = m_sBrepBox;
+        return m_bHasBrepBox;
+    }
 
     GkBrep* m_pBrep;         // not owned
     GkPolyBrep* m_pPolyBrep; // not owned
     GkTree* m_pVertexTree;   // owned
     GkTree* m_pCurveTree;    // owned
     GkTree* m_pSurfaceTree;  // owned
+    GkExtent3d m_sBrepBox;
+    int m_bHasBrepBox;
 
 private:
     GkBrepCache(const GkBrepCache&) = delete;

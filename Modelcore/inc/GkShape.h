@@ -3,11 +3,18 @@
 
 // The set of topology elements a topology solve runs against: B-reps, faces,
 // edges and vertices, each once, with the edges and vertices of its faces.
+// Besides the lists it holds a vertex, a curve and a surface tree laid out as
+// those of a B-rep's evaluation cache, so the solver queries a shape as it
+// queries a B-rep. The elements are borrowed and must outlive the shape;
+// building one starts a new mark generation in their context.
 
 #include "GkObject.h"
 #include "GkTArray.h"
 
+#include <cstddef>
+
 class GkBrep;
+class GkContext;
 class GkEdge;
 class GkFace;
 class GkTree;
@@ -18,6 +25,21 @@ public:
     GkShape(GkTA<GkBrep*> const& breps, GkTA<GkFace*> const& faces, GkTA<GkEdge*> const& edges,
             GkTA<GkVertex*> const& vertices);
     virtual ~GkShape();
+
+    // A shape is made on the stack or in a context; only the allocation forms
+    // below tell the constructor that its context field holds a context.
+    static void* operator new(size_t size) { return my_MarkFresh(GkObject::operator new(size)); }
+    static void* operator new(size_t size, GkContext const& context)
+    {
+        return my_MarkFresh(GkObject::operator new(size, context));
+    }
+    static void* operator new(size_t size, GkContext const* context)
+    {
+        return my_MarkFresh(GkObject::operator new(size, context));
+    }
+    static void operator delete(void* block) { GkObject::operator delete(block); }
+    static void operator delete(void* block, GkContext const& context) { GkObject::operator delete(block, context); }
+    static void operator delete(void* block, GkContext const* context) { GkObject::operator delete(block, context); }
 
     virtual long GetType() const { return 16500; }
     virtual int IsKindOf(long id) const { return id == 16500 || GkObject::IsKindOf(id); }
@@ -30,12 +52,16 @@ public:
     void GetFaces(GkTA<GkFace*>& faces) const;
     void GetEdges(GkTA<GkEdge*>& edges) const;
 
-    // The elements as the solver's stand-in reads them.
-    GkTA<GkVertex*> const& GetVertexList() const { return m_aVertices; }
-
 private:
     GkShape(GkShape const&) = delete;
     GkShape& operator=(GkShape const&) = delete;
+
+    static void* my_MarkFresh(void* block)
+    {
+        s_pFreshBlock = block;
+        return block;
+    }
+    static thread_local void* s_pFreshBlock;
 
     GkTA<GkFace*> m_aFaces;
     GkTA<GkEdge*> m_aEdges;

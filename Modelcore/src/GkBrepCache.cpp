@@ -97,7 +97,8 @@ long my_unite_entries(const GkTree* tree, GkExtent3d& box, int& first, unsigned 
 } // namespace
 
 GkBrepCache::GkBrepCache(const GkSAGObject* object)
-    : m_pBrep(nullptr), m_pPolyBrep(nullptr), m_pVertexTree(nullptr), m_pCurveTree(nullptr), m_pSurfaceTree(nullptr)
+    : m_pBrep(nullptr), m_pPolyBrep(nullptr), m_pVertexTree(nullptr), m_pCurveTree(nullptr), m_pSurfaceTree(nullptr),
+      m_sBrepBox(), m_bHasBrepBox(0)
 {
     if (object && object->IsKindOf(GK_TYPE_BREP))
         m_pBrep = const_cast<GkBrep*>(static_cast<const GkBrep*>(object));
@@ -137,6 +138,8 @@ long GkBrepCache::BuildTrees()
             GK_REPORT(status);
             return status;
         }
+        m_sBrepBox = box;
+        m_bHasBrepBox = 1;
         box.ExpandAbsolute(100.0 * m_pBrep->GetTolerance());
         // Doubled about its centre, so that queries reaching slightly outside
         // the solid stay inside the trees.

@@ -273,8 +273,13 @@ GkCacheObj* GkCacheMgr::GetOrCreateObjectCache(GkObjectCacheType kind, const GkO
     if (!cache)
         return result;
     if (result == held) {
+        // Only an entry near the end of a nearly full cache is moved to the
+        // front; the search for its position is skipped when no position can
+        // be that far back, so a hit costs the same however many entries the
+        // cache holds.
         unsigned long position = 0;
-        if (cache->GetIndex(key, position) == held && (long)position > cache->GetMaxSize() - 5) {
+        if ((long)cache->GetSize() > cache->GetMaxSize() - 5 && cache->GetIndex(key, position) == held &&
+            (long)position > cache->GetMaxSize() - 5) {
             cache->RemoveObjCache(position);
             cache->AddTo(key, result);
         }

@@ -1,339 +1,1619 @@
 #include "GkTopologySolver.h"
 
+#include "GkBSplineSurface.h"
 #include "GkBrep.h"
+#include "GkBrepCache.h"
+#include "GkCEdge.h"
+#include "GkCFace.h"
+#include "GkCacheMgr.h"
 #include "GkContext.h"
+#include "GkCurve.h"
+#include "GkCurveClass.h"
 #include "GkEdge.h"
 #include "GkExtent2d.h"
 #include "GkFace.h"
-#include "GkFaceuse.h"
-#include "GkLoopuse.h"
+#include "GkMapPtrToPtr.h"
+#include "GkPointClass.h"
 #include "GkShape.h"
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
+#include "GkSurfaceCache.h"
+#include "GkSurfaceSolveInternal.h"
 #include "GkTArray.h"
+#include "GkTree.h"
 #include "GkVector2d.h"
-#include "GkVector3d.h"
 #include "GkVertex.h"
-#include "GkVertexuse.h"
+#include "gkgu_tsect.h"
 #include "gkos_error.h"
+#include "gkos_math.h"
 
 #include <cmath>
 
-// The ray query (operation 8) intersects the half-line with each face's
-// surface by Newton steps from a grid of seeds, and keeps a hit when its UV
-// point lies inside the polygon of the face's vertex UV points (outside its
-// holes) or within the tolerance of one of its vertices. The other
-// operations belong to the full solver.
-
 namespace {
 
-int const kSeeds = 6;
+#define GKTS_FAIL(status)                                                                                          \
+    do {                                                                                                           \
+        long const gkts_failed = (status);                                                                         \
+        GK_REPORT(gkts_failed);                                                                                    \
+        return gkts_failed;                                                                                        \
+    } while (0)
 
-// Solves S(u, v) = P + s d from a seed.
-int my_ray_newton(GkSurface const& surface, GkExtent2d const& domain, GkVector3d const& P, GkVector3d const& d,
-                  GkVector2d uv, GkVector2d& hit, double& s)
+#define GKTS_TRY(call)                                                                                             \
+    do {                                                                                                           \
+        long const gkts_status = (call);                                                                           \
+        if (gkts_status != 1000)                                                                                   \
+            GKTS_FAIL(gkts_status);                                                                                \
+    } while (0)
+
+unsigned short const* my_err_text()
 {
-    GkVector3d D[4];
-    if (surface.Evaluate(uv, 1, 1, 1, 1, 0, D) != 1000)
-        return 0;
-    s = (D[0] - P).Dot(d);
-    GkVector2d const lo = domain.GetMin();
-    GkVector2d const hi = domain.GetMax();
-    double const slackU = 1e-9 * (hi.x - lo.x + 1.0);
-    double const slackV = 1e-9 * (hi.y - lo.y + 1.0);
-    for (int iteration = 0; iteration < 40; ++iteration) {
-        GkVector3d const F = D[0] - (P + s * d);
-        double const scale = 1.0 + D[0].GetMaxDimension();
-        if (F.Length() < 1e-11 * scale) {
-            if (uv.x < lo.x - slackU || uv.x > hi.x + slackU || uv.y < lo.y - slackV || uv.y > hi.y + slackV)
-                return 0;
-            hit = uv;
-            return 1;
-        }
-        GkVector3d const a = D[2]; // d/du
-        GkVector3d const b = D[1]; // d/dv
-        GkVector3d const c = -1.0 * d;
-        GkVector3d const bc = b * c;
-        double const det = a.Dot(bc);
-        if (std::fabs(det) < 1e-300)
-            return 0;
-        GkVector3d const r = -1.0 * F;
-        double const du = r.Dot(bc) / det;
-        double const dv = a.Dot(r * c) / det;
-        double const ds = a.Dot(b * r) / det;
-        uv = GkVector2d(uv.x + du, uv.y + dv);
-        s += ds;
-        // Far outside the domain nothing sensible is found.
-        if (uv.x < lo.x - (hi.x - lo.x) || uv.x > hi.x + (hi.x - lo.x) || uv.y < lo.y - (hi.y - lo.y) ||
-            uv.y > hi.y + (hi.y - lo.y))
-            return 0;
-        if (surface.Evaluate(uv, 1, 1, 1, 1, 0, D) != 1000)
-            return 0;
-    }
-    return 0;
+    return reinterpret_cast<unsigned short const*>("ERR");
 }
 
-// The UV point of a vertexuse: from its trim curves, else by projecting the
-// vertex onto the surface.
-int my_vertexuse_uv(GkVertexuse const* use, GkSurface const& surface, GkExtent2d const& domain, GkVector2d& uv)
+unsigned long const kLocalRoom = 10;
+
+// The edges that lie on a curve: its owner edge, or every member of an
+// owning composite edge.
+void my_edges_of_curve(GkObject const* curve, GkTA<GkEdge*>& edges)
 {
-    if (use->ComputeUVPoint(uv) == 1000)
-        return 1;
-    GkVertex* vertex = use->GetVertex();
-    if (!vertex)
-        return 0;
-    GkVector3d const X = vertex->GetPoint();
-    GkVector2d const lo = domain.GetMin();
-    GkVector2d const hi = domain.GetMax();
-    double best = 1e300;
-    for (int i = 0; i <= kSeeds; ++i) {
-        for (int j = 0; j <= kSeeds; ++j) {
-            GkVector2d p(lo.x + (hi.x - lo.x) * i / kSeeds, lo.y + (hi.y - lo.y) * j / kSeeds);
-            GkVector3d q;
-            if (surface.EvaluatePoint(p, q) == 1000 && (q - X).Length() < best) {
-                best = (q - X).Length();
-                uv = p;
-            }
+    edges.ReSet();
+    if (curve && !edges.GetContext())
+        edges.SetContext(curve->GetContext());
+    GkObject* owner = curve ? static_cast<GkCurve const*>(curve)->GetOwner() : nullptr;
+    if (!owner)
+        return;
+    if (owner->IsKindOf(GK_TYPE_CEDGE))
+        static_cast<GkCEdge*>(owner)->GetEdges(edges);
+    else if (owner->IsKindOf(GK_TYPE_EDGE))
+        edges.Add(static_cast<GkEdge*>(owner));
+}
+
+// The faces that lie on a surface: its owner face, or every member of an
+// owning composite face.
+void my_faces_of_surface(GkObject const* surface, GkTA<GkFace*>& faces)
+{
+    faces.ReSet();
+    if (surface && !faces.GetContext())
+        faces.SetContext(surface->GetContext());
+    GkObject* owner = surface ? static_cast<GkSurface const*>(surface)->GetOwner() : nullptr;
+    if (!owner)
+        return;
+    if (owner->IsKindOf(GK_TYPE_CFACE))
+        static_cast<GkCFace*>(owner)->GetFaces(faces);
+    else if (owner->IsKindOf(GK_TYPE_FACE))
+        faces.Add(static_cast<GkFace*>(owner));
+}
+
+// Runs one solve per edge lying on the curve operand (only the edges the
+// topology filter lets through, when asked); the first failure ends the loop.
+template <class Solve> long my_over_edges_of(GkObject* curve, GkTopologySolver const* filter, Solve solve)
+{
+    GkEdge* room[4];
+    GkTA<GkEdge*> edges(4, room, 0);
+    my_edges_of_curve(curve, edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        if (filter && !filter->SolveForThisTopology(edges[i]))
+            continue;
+        long const status = solve(edges[i]);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
         }
     }
-    for (int iteration = 0; iteration < 40; ++iteration) {
-        GkVector3d D[4];
-        if (surface.Evaluate(uv, 1, 1, 1, 1, 0, D) != 1000)
-            return 0;
-        GkVector3d const r = X - D[0];
-        double const a11 = D[2].Dot(D[2]);
-        double const a12 = D[2].Dot(D[1]);
-        double const a22 = D[1].Dot(D[1]);
-        double const b1 = D[2].Dot(r);
-        double const b2 = D[1].Dot(r);
-        double const det = a11 * a22 - a12 * a12;
-        if (std::fabs(det) < 1e-300)
-            break;
-        double const du = (b1 * a22 - b2 * a12) / det;
-        double const dv = (a11 * b2 - a12 * b1) / det;
-        uv = GkVector2d(uv.x + du, uv.y + dv);
-        if (std::fabs(du) + std::fabs(dv) < 1e-14 * (1.0 + std::fabs(uv.x) + std::fabs(uv.y)))
-            break;
+    return 1000;
+}
+
+int my_in_edit(GkFace const* face)
+{
+    GkBrep const* brep = face->GetBrep();
+    return brep && brep->GetEditInProgress();
+}
+
+// Reports an operand of the wrong kind (or none); 1 when it may be used.
+int my_operand_is(GkObject const* object, long kind)
+{
+    int const ok = object && object->IsKindOf(kind);
+    GK_ASSERT(ok);
+    return ok;
+}
+
+void my_scale_values(GkSolution& solution, double c)
+{
+    solution.m_sStart.m_dValue *= c;
+    solution.m_sEnd.m_dValue *= c;
+}
+
+// Whether a face keeps a point of its surface: on the face itself, its
+// boundary included. The surface solvers test a face's trims only through a
+// trimmed-surface cache, which not every face has built; the classification
+// is the test that always holds. A failing classification is retried with a
+// wider tolerance and then counts as outside.
+int my_face_keeps(GkFace const* face, GkVector2d const& uv, GkVector3d const& point, double tolerance)
+{
+    GkPointClass where;
+    // A face that owns its surface is tested at the hit's (u, v) through its
+    // trimmed-surface cache, made on this first demand, as the cache's own
+    // trim test does: the cost then follows the cache's tree, not the number
+    // of the face's edges.
+    GkSurface const* surface = face->GetSurfacePointer();
+    if (surface && surface->GetOwner() == static_cast<GkObject const*>(face)) {
+        GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_TRIM_SURFACE, surface);
+        if (face->PointClassify(uv, 0, 1, where) == 1000) {
+            long const code = where.GetPointClass();
+            return code == GK_POINT_ON_FACE || code == GK_POINT_ON_EDGE || code == GK_POINT_ON_VERTEX;
+        }
     }
+    if (face->Point3DClassify(point, tolerance, 1, where) != 1000 &&
+        face->Point3DClassify(point, 100.0 * tolerance, 1, where) != 1000)
+        return 0;
+    long const code = where.GetPointClass();
+    return code == GK_POINT_ON_FACE || code == GK_POINT_ON_EDGE || code == GK_POINT_ON_VERTEX;
+}
+
+int my_face_keeps_uv(GkFace const* face, GkVector2d const& uv)
+{
+    GkPointClass where;
+    if (face->PointClassify(uv, 0, 0, where) != 1000)
+        return 1; // undecided: the surface solver's answer stands
+    return where.GetPointClass() != GK_POINT_UNKNOWN;
+}
+
+// The silhouettes of a face seen along a direction, trimmed to the face; the
+// caller owns and deletes both arrays' curves. Computed once per surface,
+// tolerance and direction and kept in the surface's evaluation cache.
+long my_get_face_silhouettes(GkFace const* face, GkVector3d const& direction, double tolerance,
+                             GkTA<GkCurve*>& curves, GkTA<GkCurve*>& uvCurves)
+{
+    GkSurface* surface = face->GetSurfacePointer();
+    GkSurfaceCache* cache = surface ? gksolve::gksurf_GetSurfaceCache(surface) : nullptr;
+    if (!cache)
+        GKTS_FAIL(1006);
+    GkContext const& context = *face->GetContext();
+    double const chord = 10.0 * tolerance;
+    double const angle = 0.3490658503988659;
+    if (cache->HasCachedCurves(context, GK_ASC_FACE_SILHOUETTES, chord, angle, &direction, nullptr, nullptr, nullptr,
+                               nullptr, &curves, &uvCurves))
+        return 1000;
+    if (!surface->IsKindOf(GK_TYPE_BSPLINE_SURFACE))
+        GKTS_FAIL(1001);
+    GkBSplineSurface* copy = new (context) GkBSplineSurface(*static_cast<GkBSplineSurface const*>(surface));
+    GkTA<GkCurve*> raw(context);
+    GkTA<GkCurve*> rawUV(context);
+    GkTA<GkCurve*> trimmed(context);
+    GkTA<GkCurve*> trimmedUV(context);
+    auto drop = [](GkTA<GkCurve*>& list) {
+        for (unsigned long i = 0; i < list.GetSize(); ++i)
+            delete list[i];
+        list.ReSet();
+    };
+    long status = copy->CreateSilhouetteCurves(context, face->GetUVDomain(), direction, 0, &chord, &angle, &raw,
+                                               &rawUV);
+    if (status == 1000)
+        status = face->CreateCurvesByTrimming(context, &chord, &raw, &rawUV, &trimmed, &trimmedUV, 0);
+    if (status == 1000)
+        status = cache->AddCurvesToCache(GK_ASC_FACE_SILHOUETTES, chord, angle, &direction, nullptr, nullptr, nullptr,
+                                         nullptr, &trimmed, &trimmedUV);
+    else {
+        drop(trimmed);
+        drop(trimmedUV);
+    }
+    if (status == 1000 && !cache->HasCachedCurves(context, GK_ASC_FACE_SILHOUETTES, chord, angle, &direction, nullptr,
+                                                  nullptr, nullptr, nullptr, &curves, &uvCurves))
+        status = 1001;
+    delete copy;
+    drop(raw);
+    drop(rawUV);
+    if (status != 1000) {
+        drop(curves);
+        drop(uvCurves);
+        GKTS_FAIL(status);
+    }
+    return 1000;
+}
+
+void my_delete_curves(GkTA<GkCurve*>& curves)
+{
+    for (unsigned long i = 0; i < curves.GetSize(); ++i)
+        delete curves[i];
+    curves.ReSet();
+}
+
+// Switches on the trim point test of a surface whose trimmed-surface cache
+// has its face's trims; a cache made without them (during an edit) is
+// dropped, to be made again with them when the face pass asks. Done for each
+// surface as its face pass first meets it rather than for every surface of
+// the B-rep up front: the passes read no other cache, and a query then costs
+// what it meets, not the size of the B-rep.
+void my_prepare_trimmed_cache(GkTopologySolver const& solver, GkSurface const* surface)
+{
+    if (!solver.GetPrepareTrimCaches() || !surface)
+        return;
+    GkCacheObj* cache = GkCacheMgr::GetObjectCache(GK_CACHE_TRIM_SURFACE, surface);
+    if (!cache || !cache->IsKindOf(15100))
+        return;
+    GkSurfaceCache* trimmed = static_cast<GkSurfaceCache*>(cache);
+    if (trimmed->m_bTrimsImplanted)
+        trimmed->m_bUseTrims = 1;
+    else
+        const_cast<GkSurface*>(surface)->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+}
+
+int my_is_projected(GkSolverOperationType operation)
+{
+    return operation >= 10 && operation <= 14;
+}
+
+} // namespace
+
+// ============================================================================
+// The solver
+// ============================================================================
+
+GkTopologySolver::GkTopologySolver(GkSolverOperationType operation, GkSolutionRequestedType requested,
+                                   double tolerance, double bestAnswer, GkVector3d const* direction,
+                                   GkSolutionArray& solutions)
+    : GkGlobalSolver(), m_pLocalSolver(nullptr), m_pTopologyFilter(nullptr), m_bPrepareTrimCaches(0)
+{
+    GK_ASSERT(operation == 0 || (operation >= 3 && operation <= 14) || operation == 16 || operation == 17);
+    m_eOperation = operation;
+    m_eSolutionsRequested = requested;
+    m_dTolerance = tolerance;
+    m_dBestAnswerSoFarSq = bestAnswer;
+    m_pSolutions = &solutions;
+    if ((operation >= 8 && operation <= 14) || operation == 16 || operation == 17)
+        GK_ASSERT(direction != nullptr);
+    m_pDirections = direction;
+    switch (operation) {
+    case 3:
+    case 16:
+        m_eCategory = GK_CATEGORY_MINIMUM;
+        break;
+    case 11:
+    case 13:
+        m_eCategory = GK_CATEGORY_MINIMUM;
+        m_bDirectionFlag = 1;
+        break;
+    case 4:
+        m_eCategory = GK_CATEGORY_MAXIMUM;
+        break;
+    case 12:
+    case 14:
+        m_eCategory = GK_CATEGORY_MAXIMUM;
+        m_bDirectionFlag = 1;
+        break;
+    case 9:
+        m_eCategory = GK_CATEGORY_SIGNED_MINIMUM;
+        break;
+    case 10:
+    case 17:
+        m_eCategory = GK_CATEGORY_SIGNED_MINIMUM;
+        m_bDirectionFlag = 1;
+        break;
+    default:
+        m_eCategory = GK_CATEGORY_ALL;
+        m_bDirectionFlag = 0;
+        break;
+    }
+}
+
+GkTopologySolver::~GkTopologySolver()
+{
+    delete m_pTopologyFilter;
+}
+
+void GkTopologySolver::SetTopologyFilter(GkMapPtrToPtr* filter)
+{
+    delete m_pTopologyFilter;
+    m_pTopologyFilter = filter;
+}
+
+long GkTopologySolver::AreReadyForLocalSolve(GkTreeNode**) const
+{
     return 1;
 }
 
-int my_in_polygon(GkTA<GkVector2d> const& polygon, GkVector2d const& p)
+long GkTopologySolver::MayContainAnswer(GkExtent3d const& A, GkExtent3d const& B)
 {
-    int inside = 0;
-    unsigned long const n = polygon.GetSize();
-    for (unsigned long i = 0, j = n - 1; i < n; j = i++) {
-        GkVector2d const a = polygon[i];
-        GkVector2d const b = polygon[j];
-        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
-            inside = !inside;
+    double const tol = m_dTolerance;
+    double const best = m_dBestAnswerSoFarSq;
+    GkVector3d cA, cB;
+    double rA = 0.0, rB = 0.0;
+    long status;
+    switch (m_eOperation) {
+    case 0: {
+        GkExtent3d grown = A;
+        grown.ExpandAbsolute(tol);
+        return grown.AreDisjoint(B) ? 0 : 1;
     }
-    return inside;
-}
-
-// Whether the face keeps a hit at this UV point and model point.
-int my_face_keeps(GkFace const* face, GkSurface const& surface, GkExtent2d const& domain, GkVector2d const& uv,
-                  GkVector3d const& point, double tolerance, GkContext const& context)
-{
-    GkFaceuse* upward = face->GetUpwardFaceuse();
-    if (!upward)
-        return 0;
-    GkTA<GkLoopuse*> loopuses(context);
-    upward->GetLoopuses(loopuses);
-    GkTA<GkVertexuse*> uses(context);
-    GkTA<GkVector2d> polygon(context);
-    int inOuter = 0;
-    for (unsigned long i = 0; i < loopuses.GetSize(); ++i) {
-        loopuses[i]->GetVertexuses(uses);
-        polygon.ReSet();
-        for (unsigned long k = 0; k < uses.GetSize(); ++k) {
-            GkVertex* vertex = uses[k]->GetVertex();
-            if (vertex && (vertex->GetPoint() - point).Length() <= tolerance + vertex->GetTolerance())
-                return 1;
-            GkVector2d corner;
-            if (my_vertexuse_uv(uses[k], surface, domain, corner))
-                polygon.Add(corner);
+    case 3: {
+        double const d2 = A.MinimumDistanceSquared(B);
+        return (d2 > best && gkos_Sqrt(d2) - tol > gkos_Sqrt(best)) ? 0 : 1;
+    }
+    case 4: {
+        double const D2 = A.MaximumDistanceSquared(B);
+        return (best > D2 && gkos_Sqrt(D2) + tol < gkos_Sqrt(best)) ? 0 : 1;
+    }
+    case 5:
+        return 1;
+    case 8: {
+        GkVector3d const dir = m_pDirections[0];
+        GkVector3d const p = A.GetMin();
+        B.ComputeSphereBound(cB, rB);
+        double t = 0.0;
+        if ((status = gkgu_LineClosestPoint(p, dir, cB, t)) != 1000) {
+            GK_REPORT(status);
+            return status;
         }
-        if (polygon.GetSize() < 3)
-            continue;
-        int const inside = my_in_polygon(polygon, uv);
-        if (i == 0)
-            inOuter = inside;
-        else if (inside)
+        GkVector3d const f = p + t * dir;
+        if ((f - cB).Length() > tol + rB || t + rB < 0.0)
             return 0;
+        double const m = t - rB - tol;
+        if (m > 0.0 && m * m > best)
+            return 0;
+        double const s = 2.0 * (rB + gkos_Fabs(t));
+        GkExtent3d ray(p + s * dir);
+        ray.AddPoint3d(p - s * dir);
+        ray.ExpandAbsolute(tol);
+        return ray.AreDisjoint(B) ? 0 : 1;
     }
-    return inOuter;
+    case 9: {
+        GkVector3d const dir = m_pDirections[0];
+        A.ComputeSphereBound(cA, rA);
+        B.ComputeSphereBound(cB, rB);
+        double t = 0.0;
+        if ((status = gkgu_LineClosestPoint(cA, dir, cB, t)) != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        GkVector3d const f = cA + t * dir;
+        if ((f - cB).Length() > rA + rB + tol)
+            return 0;
+        double L = (f - cA).Length();
+        if ((f - cA).Dot(dir) < 0.0)
+            L = -L;
+        double const u = L - rA - rB - tol;
+        return u * gkos_Fabs(u) > best ? 0 : 1;
+    }
+    case 10:
+    case 11:
+    case 12: {
+        GkVector3d const dir = m_pDirections[0];
+        GkVector3d const dir2 = m_pDirections[1];
+        A.ComputeSphereBound(cA, rA);
+        B.ComputeSphereBound(cB, rB);
+        GkVector3d f, g;
+        if ((status = gkgu_PointProjectToPlane(cB, cA, dir, f)) != 1000 ||
+            (status = gkgu_PointProjectToPlane(f, cA, dir2, g)) != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        if ((g - cA).LengthSquared() > 1e-6 + (rA + rB) * (rA + rB))
+            return 0;
+        double const L = (f - cA).Length();
+        if (m_eOperation == 10) {
+            double const u = ((f - cA).Dot(dir2) < 0.0 ? -L : L) - rA - rB;
+            return u * gkos_Fabs(u) > best ? 0 : 1;
+        }
+        if (m_eOperation == 11) {
+            double const u = L - rA - rB;
+            return (u > 0.0 && u * u > best) ? 0 : 1;
+        }
+        double const w = L + rA + rB;
+        return best > w * w ? 0 : 1;
+    }
+    case 13:
+    case 14: {
+        GkVector3d const dir = m_pDirections[0];
+        A.ComputeSphereBound(cA, rA);
+        B.ComputeSphereBound(cB, rB);
+        GkVector3d f;
+        if ((status = gkgu_PointProjectToPlane(cB, cA, dir, f)) != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        double const L = (f - cA).Length();
+        if (m_eOperation == 13) {
+            double const u = L - rA - rB;
+            return (u > 0.0 && u * u > best) ? 0 : 1;
+        }
+        double const w = L + rA + rB;
+        return best > w * w ? 0 : 1;
+    }
+    default:
+        gkos_ErrorMessage(1001L, GK_FILE, __LINE__, my_err_text());
+        return 1;
+    }
 }
 
-void my_ray_faces(GkTA<GkFace*> const& faces, GkVector3d const& point, GkVector3d const& direction, double tolerance,
-                  double limit, GkContext const& context, GkSolutionArray& solutions)
+void GkTopologySolver::GetBestAnswerSoFar(double& value, double*& pointer) const
 {
+    pointer = nullptr;
+    double const best = m_dBestAnswerSoFarSq;
+    if ((m_eCategory == GK_CATEGORY_MINIMUM && best < 1e20) || (m_eCategory == GK_CATEGORY_MAXIMUM && best > 0.0)) {
+        value = gkos_Sqrt(best);
+        pointer = &value;
+    } else if (m_eCategory == GK_CATEGORY_SIGNED_MINIMUM) {
+        value = gkos_Sqrt(gkos_Fabs(best));
+        if (best < 0.0)
+            value = -value;
+        pointer = &value;
+    }
+}
+
+int GkTopologySolver::SolveForThisTopology(GkTopology const* element) const
+{
+    if (!m_pTopologyFilter)
+        return 1;
+    void* value = nullptr;
+    return m_pTopologyFilter->Lookup(element, value);
+}
+
+GkVector3d GkTopologySolver::GetPointFromSolution(GkSolution const& solution, unsigned long index)
+{
+    GkVector3d point(0.0, 0.0, 0.0);
+    unsigned long k = 0;
+    for (unsigned long i = 0; i < index && i < solution.m_lNumObjects && i < 5; ++i) {
+        GkObject const* object = solution.m_pObjects[i];
+        if (!object)
+            continue;
+        if (object->IsKindOf(GK_TYPE_CURVE) || object->IsKindOf(GK_TYPE_EDGE))
+            k += 1;
+        else if (object->IsKindOf(GK_TYPE_FACE))
+            k += 2;
+    }
+    GkObject const* object = index < solution.m_lNumObjects && index < 5 ? solution.m_pObjects[index] : nullptr;
+    double const* p = solution.m_sStart.m_dParameters;
+    long status = 1001;
+    if (object && object->IsKindOf(GK_TYPE_VERTEX)) {
+        point = static_cast<GkVertex const*>(object)->GetPoint();
+        status = 1000;
+    } else if (object && object->IsKindOf(GK_TYPE_EDGE) && k < 10) {
+        GkCurve const* curve = static_cast<GkEdge const*>(object)->GetCurve();
+        status = curve ? curve->EvaluatePoint(p[k], point) : 1006;
+    } else if (object && object->IsKindOf(GK_TYPE_CURVE) && k < 10) {
+        status = static_cast<GkCurve const*>(object)->EvaluatePoint(p[k], point);
+    } else if (object && object->IsKindOf(GK_TYPE_FACE) && k + 1 < 10) {
+        GkSurface const* surface = static_cast<GkFace const*>(object)->GetSurfacePointer();
+        status = surface ? surface->EvaluatePoint(GkVector2d(p[k], p[k + 1]), point) : 1006;
+    } else {
+        point = GkVector3d(0.0, 0.0, 0.0);
+    }
+    if (status != 1000)
+        GK_REPORT(status);
+    return point;
+}
+
+long GkTopologySolver::LocalSolve(GkTreeNode** tuple, int& keepGoing)
+{
+    keepGoing = 0;
+    GkTreeNode* query = tuple[0];
+    GkTreeNode* element = tuple[1];
+    if (!m_pLocalSolver || !query || !element)
+        GKTS_FAIL(1006);
+    GkObjectList* aList[20];
+    GkTA<GkObjectList*> queries(20, aList, 0);
+    queries.SetContext(query->m_pOwnerTree ? query->m_pOwnerTree->GetContext() : nullptr);
+    if (query->m_lKind == 8 && query->m_pObject)
+        GKTS_TRY(query->GetObjectList(queries));
+    GkObjectList* bList[20];
+    GkTA<GkObjectList*> elements(20, bList, 0);
+    elements.SetContext(element->m_pOwnerTree ? element->m_pOwnerTree->GetContext() : nullptr);
+    int elementsRead = 0;
+    for (unsigned long i = 0; i < queries.GetSize(); ++i) {
+        GkObjectList const* a = queries[i];
+        if (!MayContainAnswer(a->m_sBox, element->m_sBox))
+            continue;
+        if (!elementsRead) {
+            elementsRead = 1;
+            if (element->m_lKind == 8 && element->m_pObject)
+                GKTS_TRY(element->GetObjectList(elements));
+        }
+        for (unsigned long j = 0; j < elements.GetSize(); ++j) {
+            GkObjectList const* b = elements[j];
+            if (!MayContainAnswer(a->m_sBox, b->m_sBox))
+                continue;
+            GKTS_TRY(m_pLocalSolver->SolveIt(a->m_pObject, b->m_pObject));
+        }
+    }
+    keepGoing = (query->m_pChild1 || query->m_pChild2 || element->m_pChild1 || element->m_pChild2) ? 1 : 0;
+    return 1000;
+}
+
+long GkTopologySolver::SolveTrees(GkTree& queryTree, GkTree& elementTree, GkTopoLocalSolver& localSolver)
+{
+    m_pLocalSolver = &localSolver;
+    m_lNumVariables = 0;
+    m_pTrees[0] = &queryTree;
+    m_pTrees[1] = &elementTree;
+    m_lNumTrees = 2;
+    // Callers pass 1e20 for "no bound yet", whatever the operation.
+    if (m_eCategory == GK_CATEGORY_MAXIMUM && m_dBestAnswerSoFarSq == 1e20)
+        m_dBestAnswerSoFarSq = 0.0;
+    GkTreeNode* tuple[3] = {queryTree.GetTopNode(), elementTree.GetTopNode(), nullptr};
+    if (!tuple[0] || !tuple[1])
+        return 1000;
+    GKTS_TRY(SolveBranch(tuple));
+    return 1000;
+}
+
+long GkTopologySolver::SolveTwoTrees(GkTree& treeA, GkTree& treeB, GkTopoLocalSolver& localSolver)
+{
+    GkTA<GkObjectList*> entries(0, nullptr, 0);
+    entries.SetContext(treeA.GetContext());
+    GKTS_TRY(treeA.GetObjectList(entries));
+    GkTreeNode node;
+    GkObjectList single;
+    GkTree leaf(GkVector3d(0.0, 0.0, 0.0), 0.0, &node, &single);
+    for (unsigned long i = 0; i < entries.GetSize(); ++i) {
+        node.m_sBox = entries[i]->m_sBox;
+        single.m_sBox = entries[i]->m_sBox;
+        single.m_pObject = entries[i]->m_pObject;
+        single.m_pNext = nullptr;
+        GKTS_TRY(SolveTrees(leaf, treeB, localSolver));
+    }
+    return 1000;
+}
+
+// ============================================================================
+// Local solvers
+// ============================================================================
+
+namespace {
+
+// The sign of the values: negated when the element comes first in a signed
+// search (operation 9 turns its direction instead).
+double my_sign(GkTopologySolver const& solver, int elementFirst)
+{
+    return (elementFirst && solver.GetCategory() == GK_CATEGORY_SIGNED_MINIMUM && solver.GetOperation() != 9) ? -1.0
+                                                                                                              : 1.0;
+}
+
+// The bound handed to a geometric solver, times the sign.
+double const* my_bound(GkTopologySolver const& solver, double c, double& value)
+{
+    double* pointer = nullptr;
+    solver.GetBestAnswerSoFar(value, pointer);
+    if (pointer)
+        value *= c;
+    return pointer;
+}
+
+// The directions of a solve: the solver's, with the first turned for
+// operation 9 when the element comes first.
+GkVector3d const* my_directions(GkTopologySolver const& solver, int elementFirst, GkVector3d* turned)
+{
+    GkVector3d const* dirs = solver.GetDirections();
+    if (!dirs || solver.GetOperation() != 9 || !elementFirst)
+        return dirs;
+    turned[0] = -1.0 * dirs[0];
+    turned[1] = turned[0];
+    return turned;
+}
+
+void my_set_objects(GkSolution& solution, GkObject* nonElement, GkObject* element, int elementFirst)
+{
+    solution.m_lNumObjects = 0;
+    GkObject* ordered[2] = {elementFirst ? element : nonElement, elementFirst ? nonElement : element};
+    for (int i = 0; i < 2; ++i)
+        if (ordered[i])
+            solution.m_pObjects[solution.m_lNumObjects++] = ordered[i];
+}
+
+// Completes a solution with its objects (operand order) and sign and files it.
+void my_file(GkTopologySolver& solver, GkSolution solution, GkObject* nonElement, GkObject* element,
+             int elementFirst, double c)
+{
+    if (solution.m_lType != GK_ST_RANGE_OF_VALUES)
+        solution.m_sEnd = solution.m_sStart;
+    my_set_objects(solution, nonElement, element, elementFirst);
+    my_scale_values(solution, c);
+    solver.AddSortedSolution(solution, 0);
+}
+
+} // namespace
+
+GkTopoLocalSolver::GkTopoLocalSolver(GkTopologySolver& solver, int elementFirst)
+    : m_rSolver(solver), m_bElementFirst(elementFirst)
+{
+}
+GkTopoLocalSolver::~GkTopoLocalSolver() {}
+long GkTopoLocalSolver::SolveIt(GkObject*, GkObject*)
+{
+    GKTS_FAIL(1001);
+}
+
+GkTLSPoint::GkTLSPoint(GkTopologySolver& solver, int elementFirst)
+    : GkTopoLocalSolver(solver, elementFirst), m_sPoint(0.0, 0.0, 0.0), m_pSourceVertex(nullptr)
+{
+}
+GkTLSPoint::~GkTLSPoint() {}
+
+int GkTLSPoint::TakeVertex(GkObject* vertex)
+{
+    if (!my_operand_is(vertex, GK_TYPE_VERTEX))
+        return 0;
+    m_sPoint = static_cast<GkVertex*>(vertex)->GetPoint();
+    m_pSourceVertex = vertex;
+    return 1;
+}
+long GkTLSPoint::SolveIt(GkObject*, GkObject*)
+{
+    GKTS_FAIL(1001);
+}
+
+// ---- point x vertex -----------------------------------------------------------
+
+GkTLSPointVertex::GkTLSPointVertex(GkTopologySolver& solver, int elementFirst) : GkTLSPoint(solver, elementFirst) {}
+GkTLSPointVertex::~GkTLSPointVertex() {}
+
+long GkTLSPointVertex::SolveIt(GkObject* first, GkObject* second)
+{
+    GkObject* operand = m_bElementFirst ? first : second;
+    if (!operand)
+        GKTS_FAIL(1006);
+    if (!my_operand_is(operand, GK_TYPE_VERTEX))
+        return 1000;
+    GkVertex* vertex = static_cast<GkVertex*>(operand);
+    GkSolverOperationType const op = m_rSolver.GetOperation();
+    GkVector3d const* dirs = m_rSolver.GetDirections();
+    double const tol = m_rSolver.GetTolerance();
+    double const best = m_rSolver.GetBestAnswerSq();
+    GkVector3d const V = vertex->GetPoint();
+    GkVector3d const g = m_sPoint - V;
+    double d2 = g.LengthSquared();
+    double o = 1.0;
+    if (my_is_projected(op)) {
+        GkVector3d const u = (dirs[0] * g) * dirs[0];
+        if (op <= 12 && !u.IsParallelTo(dirs[1], 2.0))
+            return 1000;
+        d2 = u.LengthSquared();
+        if (op == 10 && u.Dot(dirs[1]) < 0.0)
+            o = -1.0;
+    }
+    if (m_bElementFirst && m_rSolver.GetCategory() == GK_CATEGORY_SIGNED_MINIMUM)
+        o = -o;
+    switch (op) {
+    case 0:
+    case 5:
+        break;
+    case 3:
+    case 11:
+    case 13:
+        if (d2 > best && gkos_Sqrt(d2) - tol > gkos_Sqrt(best))
+            return 1000;
+        break;
+    case 4:
+    case 12:
+    case 14:
+        if (best > d2 && gkos_Sqrt(best) > gkos_Sqrt(d2) + tol)
+            return 1000;
+        break;
+    case 8:
+    case 9: {
+        double s = 0.0;
+        GKTS_TRY(gkgu_LineClosestPoint(m_sPoint, dirs[0], V, s));
+        double const limit = tol + vertex->GetTolerance();
+        if (op == 8) {
+            if (s < -1e-12 * m_sPoint.GetMaxDimension())
+                return 1000;
+            double const ahead = s > 0.0 ? s : 0.0;
+            if ((m_sPoint + ahead * dirs[0] - V).Length() > limit)
+                return 1000;
+        }
+        if ((m_sPoint + s * dirs[0] - V).Length() > limit)
+            return 1000;
+        if (m_bElementFirst)
+            s = -s;
+        d2 = s * s;
+        o = s < 0.0 ? -1.0 : 1.0;
+        break;
+    }
+    case 10:
+        if (o * d2 > best) {
+            double r = gkos_Sqrt(gkos_Fabs(best));
+            if (best < 0.0)
+                r = -r;
+            if (r < o * gkos_Sqrt(d2) - tol)
+                return 1000;
+        }
+        break;
+    default:
+        gkos_ErrorMessage(1001L, GK_FILE, __LINE__, my_err_text());
+        break;
+    }
+    GkSolution solution;
+    solution.m_lType = GK_ST_SINGLE_VALUE;
+    solution.m_lNumParameters = 0;
+    solution.m_sStart.m_dValue = o * gkos_Sqrt(d2);
+    solution.m_sEnd = solution.m_sStart;
+    my_set_objects(solution, m_pSourceVertex, vertex, m_bElementFirst);
+    m_rSolver.AddSortedSolution(solution, 0);
+    return 1000;
+}
+
+GkTLSVertexVertex::GkTLSVertexVertex(GkTopologySolver& solver, int elementFirst)
+    : GkTLSPointVertex(solver, elementFirst)
+{
+}
+GkTLSVertexVertex::~GkTLSVertexVertex() {}
+
+long GkTLSVertexVertex::SolveIt(GkObject* first, GkObject* second)
+{
+    if (!TakeVertex(m_bElementFirst ? second : first))
+        return 1000;
+    return GkTLSPointVertex::SolveIt(first, second);
+}
+
+// ---- point x curve and edge ---------------------------------------------------
+
+GkTLSPointCurve::GkTLSPointCurve(GkTopologySolver& solver, int elementFirst)
+    : GkTLSPoint(solver, elementFirst), m_pOwner(nullptr), m_sInterval(), m_pUVCurve(nullptr)
+{
+}
+GkTLSPointCurve::~GkTLSPointCurve() {}
+
+long GkTLSPointCurve::SolveIt(GkObject* first, GkObject* second)
+{
+    GkObject* operand = m_bElementFirst ? first : second;
+    if (!my_operand_is(operand, GK_TYPE_CURVE))
+        return 1000;
+    GkCurve const* curve = static_cast<GkCurve const*>(operand);
+    double const c = my_sign(m_rSolver, m_bElementFirst);
+    double boundValue = 0.0;
+    double const* bound = my_bound(m_rSolver, c, boundValue);
+    GkVector3d turned[2];
+    GkVector3d const* dirs = my_directions(m_rSolver, m_bElementFirst, turned);
+    GkSolution room[kLocalRoom];
+    GkSolutionArray found(kLocalRoom, room);
+    GKTS_TRY(curve->GlobalPointSolve(m_sInterval, m_rSolver.GetOperation(), m_sPoint, m_rSolver.GetTolerance(), bound,
+                                     dirs, 1, found));
+    GkObject* named = m_pOwner ? m_pOwner : operand;
+    for (unsigned long i = 0; i < found.GetSize(); ++i) {
+        GkSolution solution = found[i];
+        GkSolutionEnd* ends[2] = {&solution.m_sStart, &solution.m_sEnd};
+        solution.m_lNumParameters = 1;
+        if (m_pUVCurve) {
+            for (int e = 0; e < 2; ++e) {
+                GkVector3d uv;
+                GKTS_TRY(m_pUVCurve->EvaluatePoint(ends[e]->m_dParameters[0], uv));
+                ends[e]->m_dParameters[0] = uv.x;
+                ends[e]->m_dParameters[1] = uv.y;
+            }
+            solution.m_lNumParameters = 2;
+        }
+        my_file(m_rSolver, solution, m_pSourceVertex, named, m_bElementFirst, c);
+    }
+    return 1000;
+}
+
+GkTLSPointEdge::GkTLSPointEdge(GkTopologySolver& solver, int elementFirst) : GkTLSPointCurve(solver, elementFirst) {}
+GkTLSPointEdge::~GkTLSPointEdge() {}
+
+long GkTLSPointEdge::SolveIt(GkObject* first, GkObject* second)
+{
+    GkObject* operand = m_bElementFirst ? first : second;
+    if (!my_operand_is(operand, GK_TYPE_CURVE))
+        return 1000;
+    return my_over_edges_of(operand, &m_rSolver, [&](GkEdge* edge) {
+        m_pOwner = edge;
+        m_sInterval = edge->GetInterval();
+        return GkTLSPointCurve::SolveIt(first, second);
+    });
+}
+
+GkTLSVertexEdge::GkTLSVertexEdge(GkTopologySolver& solver, int elementFirst) : GkTLSPointEdge(solver, elementFirst) {}
+GkTLSVertexEdge::~GkTLSVertexEdge() {}
+
+long GkTLSVertexEdge::SolveIt(GkObject* first, GkObject* second)
+{
+    if (!TakeVertex(m_bElementFirst ? second : first))
+        return 1000;
+    return GkTLSPointEdge::SolveIt(first, second);
+}
+
+// ---- point x face -------------------------------------------------------------
+
+GkTLSPointFace::GkTLSPointFace(GkTopologySolver& solver, int elementFirst) : GkTLSPoint(solver, elementFirst) {}
+GkTLSPointFace::~GkTLSPointFace() {}
+
+long GkTLSPointFace::SolveIt(GkObject* first, GkObject* second)
+{
+    GkObject* operand = m_bElementFirst ? first : second;
+    if (!operand)
+        GKTS_FAIL(1006);
+    if (!my_operand_is(operand, GK_TYPE_SURFACE))
+        return 1000;
+    GkSurface const* surface = static_cast<GkSurface const*>(operand);
+    my_prepare_trimmed_cache(m_rSolver, surface);
+    GkSolverOperationType const op = m_rSolver.GetOperation();
+    double const tol = m_rSolver.GetTolerance();
+    GkFace* faceRoom[4];
+    GkTA<GkFace*> faces(4, faceRoom, 0);
+    my_faces_of_surface(surface, faces);
+    GkSolution room[kLocalRoom];
+    GkSolutionArray found(kLocalRoom, room);
     for (unsigned long f = 0; f < faces.GetSize(); ++f) {
         GkFace* face = faces[f];
-        GkSurface* surface = face->GetSurfacePointer();
-        if (!surface)
-            continue;
-        GkExtent2d domain = face->GetUVDomain();
-        if (domain.GetMin().x > domain.GetMax().x || domain.GetMin().y > domain.GetMax().y)
-            domain = surface->GetNaturalUVDomain();
-        GkVector2d const lo = domain.GetMin();
-        GkVector2d const hi = domain.GetMax();
-        GkTA<GkVector2d> found(context);
-        GkTA<double> distances(context);
-        for (int i = 0; i < kSeeds; ++i) {
-            for (int j = 0; j < kSeeds; ++j) {
-                GkVector2d seed(lo.x + (hi.x - lo.x) * (i + 0.5) / kSeeds, lo.y + (hi.y - lo.y) * (j + 0.5) / kSeeds);
-                GkVector2d uv;
-                double s = 0.0;
-                if (!my_ray_newton(*surface, domain, point, direction, seed, uv, s))
+        if (my_in_edit(face))
+            GKTS_FAIL(1001);
+        double const faceTol = tol + face->GetTolerance();
+        if (op == 8 || op == 9) {
+            GkVector3d turned[2];
+            GkVector3d const dir = my_directions(m_rSolver, m_bElementFirst, turned)[0];
+            GKTS_TRY(surface->GlobalLineIntersect(face->GetUVDomain(), m_sPoint, dir, nullptr, op == 8 ? 1 : 0,
+                                                  faceTol, found));
+            for (unsigned long i = 0; i < found.GetSize(); ++i) {
+                GkSolution const hit = found[i];
+                double const t = hit.m_sStart.m_dParameters[0];
+                if (op == 8 && t < -1e-12 * m_sPoint.GetMaxDimension())
                     continue;
-                if (s < -tolerance || s > limit)
+                GkVector2d const uv(hit.m_sStart.m_dParameters[1], hit.m_sStart.m_dParameters[2]);
+                if (!my_face_keeps(face, uv, m_sPoint + t * dir, tol))
                     continue;
-                int seen = 0;
-                for (unsigned long k = 0; k < found.GetSize() && !seen; ++k)
-                    seen = std::fabs(distances[k] - s) <= tolerance;
-                if (seen)
-                    continue;
-                GkVector3d hitPoint = point + s * direction;
-                if (!my_face_keeps(face, *surface, domain, uv, hitPoint, tolerance, context))
-                    continue;
-                found.Add(uv);
-                distances.Add(s);
                 GkSolution solution;
                 solution.m_lType = GK_ST_SINGLE_VALUE;
                 solution.m_lNumParameters = 2;
-                solution.m_sStart.m_dValue = s;
-                solution.m_sStart[0] = uv.x;
-                solution.m_sStart[1] = uv.y;
+                solution.m_sStart.m_dValue = t;
+                solution.m_sStart.m_dParameters[0] = hit.m_sStart.m_dParameters[1];
+                solution.m_sStart.m_dParameters[1] = hit.m_sStart.m_dParameters[2];
                 solution.m_sEnd = solution.m_sStart;
-                solution.m_lNumObjects = 1;
-                solution.m_pObjects[0] = face;
-                solutions.Add(solution);
+                my_set_objects(solution, m_pSourceVertex, face, m_bElementFirst);
+                m_rSolver.AddSortedSolution(solution, 0);
             }
+            continue;
+        }
+        if (my_is_projected(op)) {
+            GkTA<GkCurve*> curves(*face->GetContext());
+            GkTA<GkCurve*> uvCurves(*face->GetContext());
+            GKTS_TRY(my_get_face_silhouettes(face, m_rSolver.GetDirections()[0], tol, curves, uvCurves));
+            long status = 1000;
+            for (unsigned long k = 0; k < curves.GetSize() && status == 1000; ++k) {
+                GkTLSPointCurve inner(m_rSolver, m_bElementFirst);
+                inner.SetPoint(m_sPoint);
+                inner.SetSourceVertex(m_pSourceVertex);
+                inner.SetOwner(face);
+                inner.SetInterval(curves[k]->GetNaturalInterval());
+                inner.SetUVCurve(k < uvCurves.GetSize() ? uvCurves[k] : nullptr);
+                status = inner.SolveIt(curves[k], curves[k]);
+            }
+            my_delete_curves(curves);
+            my_delete_curves(uvCurves);
+            if (status != 1000)
+                GKTS_FAIL(status);
+            continue;
+        }
+        double const c = my_sign(m_rSolver, m_bElementFirst);
+        double boundValue = 0.0;
+        double const* bound = my_bound(m_rSolver, c, boundValue);
+        GKTS_TRY(surface->GlobalPointSolve(face->GetUVDomain(), op, m_sPoint, faceTol, bound, 1, found));
+        for (unsigned long i = 0; i < found.GetSize(); ++i) {
+            GkSolution solution = found[i];
+            if (!my_face_keeps_uv(face, GkVector2d(solution.m_sStart.m_dParameters[0],
+                                                   solution.m_sStart.m_dParameters[1])))
+                continue;
+            solution.m_lNumParameters = 2;
+            my_file(m_rSolver, solution, m_pSourceVertex, face, m_bElementFirst, c);
         }
     }
-    // Nearest first.
-    unsigned long const n = solutions.GetSize();
-    for (unsigned long i = 1; i < n; ++i) {
-        GkSolution const held = solutions.GetAt(i);
-        unsigned long j = i;
-        while (j > 0 && solutions.GetAt(j - 1).m_sStart.m_dValue > held.m_sStart.m_dValue) {
-            solutions.SetAt(j, solutions.GetAt(j - 1));
-            --j;
-        }
-        solutions.SetAt(j, held);
-    }
+    return 1000;
 }
 
-long my_unit_direction(GkVector3d const* direction, GkVector3d& unit)
+GkTLSVertexFace::GkTLSVertexFace(GkTopologySolver& solver, int elementFirst) : GkTLSPointFace(solver, elementFirst) {}
+GkTLSVertexFace::~GkTLSVertexFace() {}
+
+long GkTLSVertexFace::SolveIt(GkObject* first, GkObject* second)
 {
-    if (!direction) {
-        GK_REPORT(1006);
-        return 1006;
+    if (!TakeVertex(m_bElementFirst ? second : first))
+        return 1000;
+    return GkTLSPointFace::SolveIt(first, second);
+}
+
+// ---- curve queries ------------------------------------------------------------
+
+GkTLSCurve::GkTLSCurve(GkTopologySolver& solver, int elementFirst)
+    : GkTopoLocalSolver(solver, elementFirst), m_pCurve(nullptr), m_sInterval(), m_pEdge(nullptr),
+      m_pOwnerFace(nullptr), m_pUVCurve(nullptr)
+{
+}
+GkTLSCurve::~GkTLSCurve() {}
+long GkTLSCurve::SolveIt(GkObject*, GkObject*)
+{
+    GKTS_FAIL(1001);
+}
+void GkTLSCurve::SetCurve(GkCurve const* curve, GkExtent1d const& interval)
+{
+    m_pCurve = const_cast<GkCurve*>(curve);
+    m_sInterval = interval;
+}
+
+GkTLSCurveVertex::GkTLSCurveVertex(GkTopologySolver& solver, int elementFirst) : GkTLSCurve(solver, elementFirst) {}
+GkTLSCurveVertex::~GkTLSCurveVertex() {}
+
+long GkTLSCurveVertex::SolveIt(GkObject* first, GkObject* second)
+{
+    GkObject* operand = m_bElementFirst ? first : second;
+    if (!my_operand_is(operand, GK_TYPE_VERTEX) || !m_pCurve)
+        return 1000;
+    GkTLSPointCurve inner(m_rSolver, !m_bElementFirst);
+    inner.SetPoint(static_cast<GkVertex*>(operand)->GetPoint());
+    inner.SetSourceVertex(operand);
+    inner.SetOwner(m_pEdge);
+    inner.SetInterval(m_pEdge ? m_pEdge->GetInterval() : m_sInterval);
+    GKTS_TRY(inner.SolveIt(m_pCurve, m_pCurve));
+    return 1000;
+}
+
+GkTLSEdgeVertex::GkTLSEdgeVertex(GkTopologySolver& solver, int elementFirst)
+    : GkTLSCurveVertex(solver, elementFirst)
+{
+}
+GkTLSEdgeVertex::~GkTLSEdgeVertex() {}
+
+long GkTLSEdgeVertex::SolveIt(GkObject* first, GkObject* second)
+{
+    GkObject* curve = m_bElementFirst ? second : first;
+    GkObject* vertex = m_bElementFirst ? first : second;
+    if (!my_operand_is(curve, GK_TYPE_CURVE))
+        return 1000;
+    return my_over_edges_of(curve, nullptr, [&](GkEdge* edge) {
+        m_pEdge = edge;
+        SetCurve(edge->GetCurve(), edge->GetInterval());
+        return GkTLSCurveVertex::SolveIt(vertex, vertex);
+    });
+}
+
+GkTLSCurveCurve::GkTLSCurveCurve(GkTopologySolver& solver, int elementFirst)
+    : GkTLSCurve(solver, elementFirst), m_pCurve2(nullptr), m_sInterval2(), m_pEdge2(nullptr),
+      m_pOwnerFace2(nullptr), m_pUVCurve2(nullptr)
+{
+}
+GkTLSCurveCurve::~GkTLSCurveCurve() {}
+
+void GkTLSCurveCurve::SetSecond(GkCurve const* curve, GkExtent1d const& interval, GkEdge* edge, GkObject* ownerFace,
+                                GkCurve* uvCurve)
+{
+    m_pCurve2 = const_cast<GkCurve*>(curve);
+    m_sInterval2 = interval;
+    m_pEdge2 = edge;
+    m_pOwnerFace2 = ownerFace;
+    m_pUVCurve2 = uvCurve;
+}
+
+namespace {
+
+struct GkCurveSide {
+    GkCurve* curve;
+    GkExtent1d interval;
+    GkObject* named;
+    GkCurve* uvCurve;
+};
+
+// The parameters of one side at one end: (u, v) through its parameter-space
+// curve, else t; appended at k.
+long my_side_parameters(GkCurveSide const& side, double t, double* out, unsigned long& k)
+{
+    if (side.uvCurve) {
+        GkVector3d uv;
+        long const status = side.uvCurve->EvaluatePoint(t, uv);
+        if (status != 1000)
+            return status;
+        out[k++] = uv.x;
+        out[k++] = uv.y;
+        return 1000;
     }
-    double const length = direction->Length();
-    if (!(length * length >= 1e-24)) {
-        GK_REPORT(1007);
-        return 1007;
-    }
-    unit = (1.0 / length) * *direction;
+    out[k++] = t;
     return 1000;
 }
 
 } // namespace
 
-long GkTopologySolver::BrepPointSolve(GkBrep const* brep, GkVector3d const& point, GkSolverOperationType operation,
-                                      GkSolutionRequestedType, double tolerance, double bestAnswer,
-                                      GkVector3d const* direction, GkSolutionArray& solutions)
+long GkTLSCurveCurve::SolveIt(GkObject*, GkObject*)
 {
-    if (!brep) {
-        GK_REPORT(1006);
+    if (!m_pCurve || !m_pCurve2)
+        GKTS_FAIL(1006);
+    GkCurveSide const query = {m_pCurve, m_sInterval,
+                               m_pEdge ? (GkObject*)m_pEdge : (m_pOwnerFace ? m_pOwnerFace : (GkObject*)m_pCurve),
+                               m_pOwnerFace && !m_pEdge ? m_pUVCurve : nullptr};
+    GkCurveSide const element = {
+        m_pCurve2, m_sInterval2,
+        m_pEdge2 ? (GkObject*)m_pEdge2 : (m_pOwnerFace2 ? m_pOwnerFace2 : (GkObject*)m_pCurve2),
+        m_pOwnerFace2 && !m_pEdge2 ? m_pUVCurve2 : nullptr};
+    GkCurveSide const& X = m_bElementFirst ? element : query;
+    GkCurveSide const& Y = m_bElementFirst ? query : element;
+    double const c = my_sign(m_rSolver, m_bElementFirst);
+    double boundValue = 0.0;
+    double const* bound = my_bound(m_rSolver, c, boundValue);
+    GkSolverOperationType const op = m_rSolver.GetOperation();
+    GkSolution room[kLocalRoom];
+    GkSolutionArray found(kLocalRoom, room);
+    if (op == 0)
+        GKTS_TRY(X.curve->GlobalCurveIntersect(X.interval, *Y.curve, Y.interval, m_rSolver.GetTolerance(), found));
+    else
+        GKTS_TRY(X.curve->GlobalCurveSolve(X.interval, *Y.curve, Y.interval, op, m_rSolver.GetTolerance(), bound,
+                                           m_rSolver.GetDirections(), 1, found));
+    for (unsigned long i = 0; i < found.GetSize(); ++i) {
+        GkSolution solution = found[i];
+        if (solution.m_lType != GK_ST_RANGE_OF_VALUES)
+            solution.m_sEnd = solution.m_sStart;
+        GkSolutionEnd* ends[2] = {&solution.m_sStart, &solution.m_sEnd};
+        unsigned long count = 0;
+        for (int e = 0; e < 2; ++e) {
+            double const tX = ends[e]->m_dParameters[0];
+            double const tY = ends[e]->m_dParameters[1];
+            double params[4];
+            unsigned long k = 0;
+            GKTS_TRY(my_side_parameters(X, tX, params, k));
+            GKTS_TRY(my_side_parameters(Y, tY, params, k));
+            for (unsigned long j = 0; j < k; ++j)
+                ends[e]->m_dParameters[j] = params[j];
+            count = k;
+        }
+        solution.m_lNumParameters = count;
+        solution.m_lNumObjects = 2;
+        solution.m_pObjects[0] = X.named;
+        solution.m_pObjects[1] = Y.named;
+        my_scale_values(solution, c);
+        m_rSolver.AddSortedSolution(solution, 0);
+    }
+    return 1000;
+}
+
+GkTLSCurveEdge::GkTLSCurveEdge(GkTopologySolver& solver, int elementFirst) : GkTLSCurveCurve(solver, elementFirst) {}
+GkTLSCurveEdge::~GkTLSCurveEdge() {}
+
+long GkTLSCurveEdge::SolveIt(GkObject* first, GkObject* second)
+{
+    GkObject* operand = m_bElementFirst ? first : second;
+    if (!my_operand_is(operand, GK_TYPE_CURVE))
+        return 1000;
+    return my_over_edges_of(operand, &m_rSolver, [&](GkEdge* edge) {
+        SetSecond(edge->GetCurve(), edge->GetInterval(), edge, nullptr, nullptr);
+        return GkTLSCurveCurve::SolveIt(first, second);
+    });
+}
+
+GkTLSEdgeEdge::GkTLSEdgeEdge(GkTopologySolver& solver, int elementFirst) : GkTLSCurveEdge(solver, elementFirst) {}
+GkTLSEdgeEdge::~GkTLSEdgeEdge() {}
+
+long GkTLSEdgeEdge::SolveIt(GkObject* first, GkObject* second)
+{
+    GkObject* operand = m_bElementFirst ? second : first;
+    if (!my_operand_is(operand, GK_TYPE_CURVE))
+        return 1000;
+    return my_over_edges_of(operand, nullptr, [&](GkEdge* edge) {
+        m_pEdge = edge;
+        SetCurve(edge->GetCurve(), edge->GetInterval());
+        return GkTLSCurveEdge::SolveIt(first, second);
+    });
+}
+
+// ---- curve x face -------------------------------------------------------------
+
+GkTLSCurveFace::GkTLSCurveFace(GkTopologySolver& solver, int elementFirst) : GkTLSCurve(solver, elementFirst) {}
+GkTLSCurveFace::~GkTLSCurveFace() {}
+
+namespace {
+
+// The first foot of a point on the face's surface over its UV domain, with the
+// trim test held off (the point came from a stretch already known to be on
+// the face); found 0 when there is none.
+long my_foot_on_face(GkFace const* face, GkVector3d const& point, double tolerance, GkVector2d& uv, int& found)
+{
+    found = 0;
+    GkSurface const* surface = face->GetSurfacePointer();
+    GkSurfaceCache* cache = surface ? gksolve::gksurf_GetSurfaceCache(surface) : nullptr;
+    if (!cache)
         return 1006;
-    }
-    if (brep->GetEditInProgress()) {
-        GK_REPORT(1001);
-        return 1001;
-    }
-    solutions.ReSet();
-    if (operation != 8) {
-        GK_REPORT(1007);
-        return 1007;
-    }
-    GkVector3d unit;
-    long status = my_unit_direction(direction, unit);
+    GkCacheCheckOutIn hold(cache);
+    GkTemporaryChangeValue<int> noTrims(cache->m_bUseTrims, 0);
+    GkSolution room[4];
+    GkSolutionArray feet(4, room);
+    long const status = surface->GlobalPointSolve(face->GetUVDomain(), 0, point, tolerance, nullptr, 1, feet);
     if (status != 1000)
         return status;
-    GkContext const& context = *brep->GetContext();
-    GkTA<GkFace*> faces(context);
-    brep->GetFaces(faces);
-    my_ray_faces(faces, point, unit, tolerance, bestAnswer > 0.0 ? bestAnswer : 1e20, context, solutions);
+    if (feet.GetSize()) {
+        found = 1;
+        uv = GkVector2d(feet[0].m_sStart.m_dParameters[0], feet[0].m_sStart.m_dParameters[1]);
+    }
+    return 1000;
+}
+
+} // namespace
+
+long GkTLSCurveFace::SolveIt(GkObject* first, GkObject* second)
+{
+    GkObject* operand = m_bElementFirst ? first : second;
+    if (!operand)
+        GKTS_FAIL(1006);
+    if (!my_operand_is(operand, GK_TYPE_SURFACE) || !m_pCurve)
+        return 1000;
+    GkSurface const* surface = static_cast<GkSurface const*>(operand);
+    my_prepare_trimmed_cache(m_rSolver, surface);
+    GkSolverOperationType const op = m_rSolver.GetOperation();
+    double const tol = m_rSolver.GetTolerance();
+    GkObject* curveSide = m_pEdge ? (GkObject*)m_pEdge : (m_pOwnerFace ? m_pOwnerFace : (GkObject*)m_pCurve);
+    GkFace* faceRoom[4];
+    GkTA<GkFace*> faces(4, faceRoom, 0);
+    my_faces_of_surface(surface, faces);
+    GkSolution room[kLocalRoom];
+    GkSolutionArray found(kLocalRoom, room);
+    for (unsigned long f = 0; f < faces.GetSize(); ++f) {
+        GkFace* face = faces[f];
+        if (my_in_edit(face))
+            GKTS_FAIL(1001);
+        double const faceTol = tol + face->GetTolerance();
+        if (my_is_projected(op)) {
+            GkTA<GkCurve*> curves(*face->GetContext());
+            GkTA<GkCurve*> uvCurves(*face->GetContext());
+            GKTS_TRY(my_get_face_silhouettes(face, m_rSolver.GetDirections()[0], tol, curves, uvCurves));
+            long status = 1000;
+            for (unsigned long k = 0; k < curves.GetSize() && status == 1000; ++k) {
+                GkTLSCurveCurve inner(m_rSolver, m_bElementFirst);
+                inner.SetCurve(m_pCurve, m_sInterval);
+                inner.SetEdge(m_pEdge);
+                inner.SetOwnerFace(m_pOwnerFace);
+                inner.SetUVCurve(m_pUVCurve);
+                inner.SetSecond(curves[k], curves[k]->GetNaturalInterval(), nullptr, face,
+                                k < uvCurves.GetSize() ? uvCurves[k] : nullptr);
+                status = inner.SolveIt(curves[k], curves[k]);
+            }
+            my_delete_curves(curves);
+            my_delete_curves(uvCurves);
+            if (status != 1000)
+                GKTS_FAIL(status);
+            continue;
+        }
+        GkSurfaceCache* cache = gksolve::gksurf_GetSurfaceCache(surface);
+        if (!cache)
+            GKTS_FAIL(1006);
+        double const c = my_sign(m_rSolver, m_bElementFirst);
+        {
+            GkTemporaryChangeValue<int> noTrims(cache->m_bUseTrims, 0);
+            double boundValue = 0.0;
+            double const* bound = my_bound(m_rSolver, c, boundValue);
+            if (op == 0) {
+                GKTS_TRY(surface->GlobalCurveIntersect(face->GetUVDomain(), *m_pCurve, m_sInterval, faceTol, found));
+            } else {
+                GkVector3d turned[2];
+                GKTS_TRY(surface->GlobalCurveSolve(face->GetUVDomain(), *m_pCurve, m_sInterval, op, faceTol, bound,
+                                                   my_directions(m_rSolver, m_bElementFirst, turned), 1, found));
+            }
+        }
+        GkSolutionArray pieces;
+        pieces.SetContext(face->GetContext());
+        for (unsigned long i = 0; i < found.GetSize(); ++i) {
+            GkSolution solution = found[i];
+            if (solution.m_lType != GK_ST_RANGE_OF_VALUES)
+                solution.m_sEnd = solution.m_sStart;
+            double const t0 = solution.m_sStart.m_dParameters[0];
+            double const t1 = solution.m_sEnd.m_dParameters[0];
+            pieces.ReSet();
+            int const onFace = solution.m_lType == GK_ST_RANGE_OF_VALUES &&
+                               gkos_Fabs(t1 - t0) >= 1e-12 * (gkos_Fabs(t0) + 1.0);
+            if (op == 0 && onFace) {
+                // The curve runs on the surface: one range per stretch on the face.
+                GkCurveInterval buffer[10];
+                GkExtent1d const stretch(t0 < t1 ? t0 : t1, t0 < t1 ? t1 : t0);
+                GkCurveClass classification(m_pCurve, stretch, nullptr, tol, 10, buffer);
+                GKTS_TRY(face->CurveOnClassify(1, classification, 0, nullptr));
+                for (unsigned long k = 0; k < classification.GetSize(); ++k) {
+                    GkCurveInterval const& piece = classification[k];
+                    if (piece.m_sInteriorClass.GetPointClass() != GK_POINT_ON_FACE)
+                        continue;
+                    double const a = piece.m_sExtent.GetMin();
+                    double const b = piece.m_sExtent.GetMax();
+                    GkVector3d pa, pb;
+                    GKTS_TRY(m_pCurve->EvaluatePoint(a, pa));
+                    GKTS_TRY(m_pCurve->EvaluatePoint(b, pb));
+                    GkVector2d uva, uvb;
+                    int gotA = 0, gotB = 0;
+                    GKTS_TRY(my_foot_on_face(face, pa, 2.0 * faceTol, uva, gotA));
+                    GKTS_TRY(my_foot_on_face(face, pb, 2.0 * faceTol, uvb, gotB));
+                    if (!gotA || !gotB)
+                        continue;
+                    GkSolution range = solution;
+                    range.m_lType = GK_ST_RANGE_OF_VALUES;
+                    range.m_sStart.m_dParameters[0] = a;
+                    range.m_sStart.m_dParameters[1] = uva.x;
+                    range.m_sStart.m_dParameters[2] = uva.y;
+                    range.m_sEnd.m_dParameters[0] = b;
+                    range.m_sEnd.m_dParameters[1] = uvb.x;
+                    range.m_sEnd.m_dParameters[2] = uvb.y;
+                    pieces.Add(range);
+                }
+            } else {
+                // Off the face's trims, the answer belongs to another face.
+                GkVector2d const uv(solution.m_sStart.m_dParameters[1], solution.m_sStart.m_dParameters[2]);
+                if (!my_face_keeps_uv(face, uv))
+                    continue;
+                my_scale_values(solution, c);
+                pieces.Add(solution);
+            }
+            for (unsigned long k = 0; k < pieces.GetSize(); ++k) {
+                GkSolution out = pieces[k];
+                out.m_lNumParameters = 3;
+                if (m_bElementFirst) {
+                    GkSolutionEnd* ends[2] = {&out.m_sStart, &out.m_sEnd};
+                    for (int e = 0; e < 2; ++e) {
+                        double const t = ends[e]->m_dParameters[0];
+                        ends[e]->m_dParameters[0] = ends[e]->m_dParameters[1];
+                        ends[e]->m_dParameters[1] = ends[e]->m_dParameters[2];
+                        ends[e]->m_dParameters[2] = t;
+                    }
+                }
+                my_set_objects(out, curveSide, face, m_bElementFirst);
+                m_rSolver.AddSortedSolution(out, 0);
+            }
+        }
+    }
+    return 1000;
+}
+
+GkTLSEdgeFace::GkTLSEdgeFace(GkTopologySolver& solver, int elementFirst) : GkTLSCurveFace(solver, elementFirst) {}
+GkTLSEdgeFace::~GkTLSEdgeFace() {}
+
+long GkTLSEdgeFace::SolveIt(GkObject* first, GkObject* second)
+{
+    GkObject* operand = m_bElementFirst ? second : first;
+    if (!my_operand_is(operand, GK_TYPE_CURVE))
+        return 1000;
+    return my_over_edges_of(operand, nullptr, [&](GkEdge* edge) {
+        m_pEdge = edge;
+        SetCurve(edge->GetCurve(), edge->GetInterval());
+        return GkTLSCurveFace::SolveIt(first, second);
+    });
+}
+
+// ---- face x face --------------------------------------------------------------
+
+GkTLSFaceFace::GkTLSFaceFace(GkTopologySolver& solver, int elementFirst) : GkTopoLocalSolver(solver, elementFirst) {}
+GkTLSFaceFace::~GkTLSFaceFace() {}
+
+long GkTLSFaceFace::SolveIt(GkObject* first, GkObject* second)
+{
+    GK_ASSERT(!m_bElementFirst);
+    if (!my_operand_is(first, GK_TYPE_SURFACE) || !my_operand_is(second, GK_TYPE_SURFACE))
+        return 1000;
+    GkSurface const* surfaceA = static_cast<GkSurface const*>(first);
+    GkSurface const* surfaceB = static_cast<GkSurface const*>(second);
+    my_prepare_trimmed_cache(m_rSolver, surfaceA);
+    my_prepare_trimmed_cache(m_rSolver, surfaceB);
+    GkSolverOperationType const op = m_rSolver.GetOperation();
+    double const tol = m_rSolver.GetTolerance();
+    GkFace* roomA[4];
+    GkTA<GkFace*> facesA(4, roomA, 0);
+    GkFace* roomB[4];
+    GkTA<GkFace*> facesB(4, roomB, 0);
+    my_faces_of_surface(surfaceA, facesA);
+    my_faces_of_surface(surfaceB, facesB);
+    GkSolution room[kLocalRoom];
+    GkSolutionArray found(kLocalRoom, room);
+    for (unsigned long i = 0; i < facesA.GetSize(); ++i) {
+        GkFace* a = facesA[i];
+        for (unsigned long j = 0; j < facesB.GetSize(); ++j) {
+            GkFace* b = facesB[j];
+            if (my_in_edit(a) || my_in_edit(b))
+                GKTS_FAIL(1001);
+            if (my_is_projected(op)) {
+                // The silhouettes of a against every face of B at once.
+                if (j > 0)
+                    continue;
+                GkTA<GkCurve*> curves(*a->GetContext());
+                GkTA<GkCurve*> uvCurves(*a->GetContext());
+                GKTS_TRY(my_get_face_silhouettes(a, m_rSolver.GetDirections()[0], tol, curves, uvCurves));
+                long status = 1000;
+                for (unsigned long k = 0; k < curves.GetSize() && status == 1000; ++k) {
+                    GkTLSCurveFace inner(m_rSolver, m_bElementFirst);
+                    inner.SetCurve(curves[k], curves[k]->GetNaturalInterval());
+                    inner.SetOwnerFace(a);
+                    inner.SetUVCurve(k < uvCurves.GetSize() ? uvCurves[k] : nullptr);
+                    status = inner.SolveIt(second, second);
+                }
+                my_delete_curves(curves);
+                my_delete_curves(uvCurves);
+                if (status != 1000)
+                    GKTS_FAIL(status);
+                continue;
+            }
+            double boundValue = 0.0;
+            double const* bound = my_bound(m_rSolver, 1.0, boundValue);
+            GKTS_TRY(surfaceA->GlobalSurfaceSolve(a->GetUVDomain(), *surfaceB, b->GetUVDomain(), op, tol, bound,
+                                                  m_rSolver.GetDirections(), m_rSolver.GetRequested(), found));
+            for (unsigned long k = 0; k < found.GetSize(); ++k) {
+                GkSolution solution = found[k];
+                if (solution.m_lType != GK_ST_RANGE_OF_VALUES)
+                    solution.m_sEnd = solution.m_sStart;
+                solution.m_lNumParameters = 4;
+                solution.m_lNumObjects = 2;
+                solution.m_pObjects[0] = a;
+                solution.m_pObjects[1] = b;
+                m_rSolver.AddSortedSolution(solution, 0);
+            }
+        }
+    }
+    return 1000;
+}
+
+// ============================================================================
+// Runs and entry points
+// ============================================================================
+
+namespace {
+
+int my_point_operation(GkSolverOperationType op)
+{
+    return op == 0 || op == 3 || op == 4 || op == 5 || (op >= 8 && op <= 14);
+}
+
+int my_curve_operation(GkSolverOperationType op)
+{
+    return op == 0 || op == 3 || op == 4 || op == 5 || (op >= 9 && op <= 14);
+}
+
+GkBrepCache* my_brep_cache(GkBrep const* brep)
+{
+    GkCacheObj* cache = GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_BREP, brep);
+    if (!cache || !cache->IsKindOf(16400))
+        return nullptr;
+    return static_cast<GkBrepCache*>(cache);
+}
+
+// The three trees a query runs against.
+struct GkElementTrees {
+    GkTree* vertex;
+    GkTree* curve;
+    GkTree* surface;
+};
+
+// A point against the vertex, curve (unless operation 5) and surface trees.
+long my_point_against(GkTopologySolver& solver, GkVector3d const& point, GkElementTrees const& trees,
+                      GkSolverOperationType op)
+{
+    GkTreeNode node;
+    GkObjectList entry;
+    GkTree query(point, 0.0, &node, &entry);
+    if (op != 5) {
+        if (trees.vertex) {
+            GkTLSPointVertex local(solver, 0);
+            local.SetPoint(point);
+            GKTS_TRY(solver.SolveTrees(query, *trees.vertex, local));
+        }
+        if (trees.curve) {
+            GkTLSPointEdge local(solver, 0);
+            local.SetPoint(point);
+            GKTS_TRY(solver.SolveTrees(query, *trees.curve, local));
+        }
+    }
+    if (trees.surface) {
+        GkTLSPointFace local(solver, 0);
+        local.SetPoint(point);
+        GKTS_TRY(solver.SolveTrees(query, *trees.surface, local));
+    }
+    return 1000;
+}
+
+long my_curve_against(GkTopologySolver& solver, GkCurve const& curve, GkExtent1d const& interval,
+                      GkElementTrees const& trees, GkSolverOperationType op, int verticesAndEdgesOnly)
+{
+    GkExtent3d box;
+    GKTS_TRY(curve.CalculateBoundingBox(interval, &box, nullptr));
+    GkTreeNode node;
+    GkObjectList entry;
+    GkTree query(GkVector3d(0.0, 0.0, 0.0), 0.0, &node, &entry);
+    node.m_sBox = box;
+    entry.m_sBox = box;
+    if (op != 5) {
+        if (trees.vertex) {
+            GkTLSCurveVertex local(solver, 0);
+            local.SetCurve(&curve, interval);
+            GKTS_TRY(solver.SolveTrees(query, *trees.vertex, local));
+        }
+        if (trees.curve) {
+            GkTLSCurveEdge local(solver, 0);
+            local.SetCurve(&curve, interval);
+            GKTS_TRY(solver.SolveTrees(query, *trees.curve, local));
+        }
+    }
+    if (verticesAndEdgesOnly)
+        return 1000;
+    if (trees.surface) {
+        GkTLSCurveFace local(solver, 0);
+        local.SetCurve(&curve, interval);
+        GKTS_TRY(solver.SolveTrees(query, *trees.surface, local));
+    }
+    if (op == 9 && trees.surface) {
+        // The lines through the interval's ends, filed as curve-face answers.
+        double const ends[2] = {interval.GetMin(), interval.GetMax()};
+        GkSolutionArray& solutions = *solver.GetSolutions();
+        for (int e = 0; e < 2; ++e) {
+            GkVector3d point;
+            GKTS_TRY(curve.EvaluatePoint(ends[e], point));
+            GkTreeNode endNode;
+            GkObjectList endEntry;
+            GkTree endQuery(point, 0.0, &endNode, &endEntry);
+            GkTLSPointFace local(solver, 0);
+            local.SetPoint(point);
+            GKTS_TRY(solver.SolveTrees(endQuery, *trees.surface, local));
+            for (unsigned long i = 0; i < solutions.GetSize(); ++i) {
+                GkSolution& s = solutions[i];
+                if (s.m_lNumObjects != 1 || s.m_lNumParameters != 2)
+                    continue;
+                GkSolutionEnd* sides[2] = {&s.m_sStart, &s.m_sEnd};
+                for (int k = 0; k < 2; ++k) {
+                    sides[k]->m_dParameters[2] = sides[k]->m_dParameters[1];
+                    sides[k]->m_dParameters[1] = sides[k]->m_dParameters[0];
+                    sides[k]->m_dParameters[0] = ends[e];
+                }
+                s.m_pObjects[1] = s.m_pObjects[0];
+                s.m_pObjects[0] = const_cast<GkCurve*>(&curve);
+                s.m_lNumObjects = 2;
+                s.m_lNumParameters = 3;
+            }
+        }
+    }
+    return 1000;
+}
+
+// One pass of a two-tree solve, when both trees are there.
+template <class Local> long my_pass(GkTopologySolver& solver, GkTree* a, GkTree* b, int elementFirst)
+{
+    if (!a || !b)
+        return 1000;
+    Local local(solver, elementFirst);
+    GKTS_TRY(solver.SolveTwoTrees(*a, *b, local));
+    return 1000;
+}
+
+// Every pairing of A's trees with B's: A's element first in the solutions.
+long my_solve_two_trees(GkTopologySolver& solver, GkSolverOperationType op, GkElementTrees const& A,
+                        GkElementTrees const& B)
+{
+    if (op != 5) {
+        GKTS_TRY(my_pass<GkTLSVertexVertex>(solver, A.vertex, B.vertex, 0));
+        GKTS_TRY(my_pass<GkTLSVertexEdge>(solver, A.vertex, B.curve, 0));
+        GKTS_TRY(my_pass<GkTLSVertexEdge>(solver, A.curve, B.vertex, 1));
+        GKTS_TRY(my_pass<GkTLSEdgeEdge>(solver, A.curve, B.curve, 0));
+        GKTS_TRY(my_pass<GkTLSVertexFace>(solver, A.vertex, B.surface, 0));
+        GKTS_TRY(my_pass<GkTLSVertexFace>(solver, A.surface, B.vertex, 1));
+        GKTS_TRY(my_pass<GkTLSEdgeFace>(solver, A.curve, B.surface, 0));
+        GKTS_TRY(my_pass<GkTLSEdgeFace>(solver, A.surface, B.curve, 1));
+    }
+    GKTS_TRY(my_pass<GkTLSFaceFace>(solver, A.surface, B.surface, 0));
+    return 1000;
+}
+
+GkElementTrees my_trees_of(GkBrepCache const* cache)
+{
+    GkElementTrees trees = {cache->GetVertexTree(), cache->GetCurveTree(), cache->GetSurfaceTree()};
+    return trees;
+}
+
+GkElementTrees my_trees_of(GkShape const* shape)
+{
+    GkElementTrees trees = {shape->GetVertexTree(), shape->GetCurveTree(), shape->GetSurfaceTree()};
+    return trees;
+}
+
+} // namespace
+
+long GkTopologySolver::BrepPointSolve(GkBrep const* brep, GkVector3d const& point, GkSolverOperationType operation,
+                                      GkSolutionRequestedType requested, double tolerance, double bestAnswer,
+                                      GkVector3d const* direction, GkSolutionArray& solutions)
+{
+    if (!my_point_operation(operation))
+        GKTS_FAIL(1007);
+    // A refused point query leaves the caller's solutions as they were, while
+    // a refused curve query has already emptied them: both kept as callers
+    // have come to rely on them.
+    if (!brep)
+        GKTS_FAIL(1006);
+    if (brep->GetEditInProgress())
+        GKTS_FAIL(1001);
+    solutions.ReSet();
+    GkTopologySolver solver(operation, requested, tolerance, bestAnswer, direction, solutions);
+    solver.SetPrepareTrimCaches(1);
+    GkBrepCache* cache = my_brep_cache(brep);
+    if (!cache)
+        GKTS_FAIL(1006);
+    GKTS_TRY(my_point_against(solver, point, my_trees_of(cache), operation));
     return 1000;
 }
 
 long GkTopologySolver::ShapePointSolve(GkShape const* shape, GkVector3d const& point, GkSolverOperationType operation,
-                                       GkSolutionRequestedType, double tolerance, double bestAnswer,
+                                       GkSolutionRequestedType requested, double tolerance, double bestAnswer,
                                        GkVector3d const* direction, GkSolutionArray& solutions)
 {
-    if (!shape) {
-        GK_REPORT(1006);
-        return 1006;
-    }
-    solutions.ReSet();
-    if (operation != 8) {
-        GK_REPORT(1007);
-        return 1007;
-    }
+    if (!my_point_operation(operation))
+        GKTS_FAIL(1007);
+    if (!shape)
+        GKTS_FAIL(1006);
     GkTA<GkEdge*> edges(0, nullptr, 0);
+    edges.SetContext(shape->GetContext());
     shape->GetEdges(edges);
-    if (edges.GetSize() == 0) {
-        GK_REPORT(1001);
-        return 1001;
-    }
-    GkVector3d unit;
-    long status = my_unit_direction(direction, unit);
-    if (status != 1000)
-        return status;
-    GkTA<GkFace*> faces(0, nullptr, 0);
-    shape->GetFaces(faces);
-    GkContext const* context = faces.GetSize() ? faces[0]->GetContext() : nullptr;
-    if (!context) {
-        GK_REPORT(1001);
-        return 1001;
-    }
-    my_ray_faces(faces, point, unit, tolerance, bestAnswer > 0.0 ? bestAnswer : 1e20, *context, solutions);
-    // Only the hits within the tolerance of the nearest.
-    unsigned long keep = 0;
-    while (keep < solutions.GetSize() &&
-           solutions.GetAt(keep).m_sStart.m_dValue <= solutions.GetAt(0).m_sStart.m_dValue + tolerance)
-        ++keep;
-    solutions.SetSize(keep);
+    if (edges.GetSize() == 0)
+        GKTS_FAIL(1001);
+    GkMapPtrToPtr* filter = new (*edges[0]->GetContext()) GkMapPtrToPtr(1000, edges[0]->GetContext());
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        filter->SetAt(edges[i], edges[i]);
+    solutions.ReSet();
+    GkTopologySolver solver(operation, requested, tolerance, bestAnswer, direction, solutions);
+    solver.SetTopologyFilter(filter);
+    GKTS_TRY(my_point_against(solver, point, my_trees_of(shape), operation));
+    solver.SetTopologyFilter(nullptr);
     return 1000;
 }
 
-long GkTopologySolver::BrepCurveSolve(GkBrep const*, GkCurve const&, GkExtent1d const&, GkSolverOperationType,
-                                      GkSolutionRequestedType, double, double, GkVector3d const*, GkSolutionArray&)
+long GkTopologySolver::BrepCurveSolve(GkBrep const* brep, GkCurve const& curve, GkExtent1d const& interval,
+                                      GkSolverOperationType operation, GkSolutionRequestedType requested,
+                                      double tolerance, double bestAnswer, GkVector3d const* direction,
+                                      GkSolutionArray& solutions)
 {
-    GK_REPORT(1001);
-    return 1001;
+    if (!my_curve_operation(operation) && operation != 1)
+        GKTS_FAIL(1007);
+    int const verticesAndEdgesOnly = operation == 1;
+    if (verticesAndEdgesOnly)
+        operation = 0;
+    solutions.ReSet();
+    if (!brep)
+        GKTS_FAIL(1006);
+    if (brep->GetEditInProgress())
+        GKTS_FAIL(1001);
+    GkTopologySolver solver(operation, requested, tolerance, bestAnswer, direction, solutions);
+    solver.SetPrepareTrimCaches(1);
+    GkBrepCache* cache = my_brep_cache(brep);
+    if (!cache)
+        GKTS_FAIL(1006);
+    GKTS_TRY(my_curve_against(solver, curve, interval, my_trees_of(cache), operation, verticesAndEdgesOnly));
+    return 1000;
 }
 
-long GkTopologySolver::BrepBrepSolve(GkBrep const*, GkBrep const*, GkSolverOperationType, GkSolutionRequestedType,
-                                     double, double, GkVector3d const*, GkSolutionArray&)
+long GkTopologySolver::ShapeCurveSolve(GkShape const* shape, GkCurve const& curve, GkExtent1d const& interval,
+                                       GkSolverOperationType operation, GkSolutionRequestedType requested,
+                                       double tolerance, double bestAnswer, GkVector3d const* direction,
+                                       GkSolutionArray& solutions)
 {
-    GK_REPORT(1001);
-    return 1001;
+    if (!my_curve_operation(operation))
+        GKTS_FAIL(1007);
+    solutions.ReSet();
+    if (!shape)
+        GKTS_FAIL(1006);
+    GkTopologySolver solver(operation, requested, tolerance, bestAnswer, direction, solutions);
+    GKTS_TRY(my_curve_against(solver, curve, interval, my_trees_of(shape), operation, 0));
+    return 1000;
 }
 
-long GkTopologySolver::ShapeCurveSolve(GkShape const*, GkCurve const&, GkExtent1d const&, GkSolverOperationType,
-                                       GkSolutionRequestedType, double, double, GkVector3d const*, GkSolutionArray&)
+long GkTopologySolver::BrepBrepSolve(GkBrep const* first, GkBrep const* second, GkSolverOperationType operation,
+                                     GkSolutionRequestedType requested, double tolerance, double bestAnswer,
+                                     GkVector3d const* direction, GkSolutionArray& solutions)
 {
-    GK_REPORT(1001);
-    return 1001;
+    if (!my_curve_operation(operation))
+        GKTS_FAIL(1007);
+    solutions.ReSet();
+    if (!first || !second)
+        GKTS_FAIL(1006);
+    if (first->GetEditInProgress() || second->GetEditInProgress())
+        GKTS_FAIL(1001);
+    GkTopologySolver solver(operation, requested, tolerance, bestAnswer, direction, solutions);
+    GkBrepCache* cacheA = my_brep_cache(first);
+    GkBrepCache* cacheB = my_brep_cache(second);
+    if (!cacheA || !cacheB)
+        GKTS_FAIL(1006);
+    solver.SetPrepareTrimCaches(1);
+    GKTS_TRY(my_solve_two_trees(solver, operation, my_trees_of(cacheA), my_trees_of(cacheB)));
+    return 1000;
 }
 
-long GkTopologySolver::ShapeShapeSolve(GkShape const*, GkShape const*, GkSolverOperationType, GkSolutionRequestedType,
-                                       double, double, GkVector3d const*, GkSolutionArray&)
+long GkTopologySolver::ShapeShapeSolve(GkShape const* first, GkShape const* second, GkSolverOperationType operation,
+                                       GkSolutionRequestedType requested, double tolerance, double bestAnswer,
+                                       GkVector3d const* direction, GkSolutionArray& solutions)
 {
-    GK_REPORT(1001);
-    return 1001;
+    if (!my_curve_operation(operation))
+        GKTS_FAIL(1007);
+    solutions.ReSet();
+    if (!first || !second)
+        GKTS_FAIL(1006);
+    GkTopologySolver solver(operation, requested, tolerance, bestAnswer, direction, solutions);
+    solver.SetPrepareTrimCaches(1);
+    GKTS_TRY(my_solve_two_trees(solver, operation, my_trees_of(first), my_trees_of(second)));
+    return 1000;
 }

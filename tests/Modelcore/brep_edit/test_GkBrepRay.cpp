@@ -63,7 +63,9 @@ TEST_F(BrepRay, FaceHitsCarryParametersAndOutwardNormals)
     GkSolutionArray hits;
     GkVector3d const down(0, 0, -1);
     ASSERT_EQ(1000, box->RayIntersection(GkVector3d(0.3, 0.6, 5), &down, 1e-6, 1.0, hits));
-    ASSERT_EQ(2u, hits.GetSize());
+    // The ray query keeps the nearest hit (and any within the tolerance of it):
+    // the top face only.
+    ASSERT_EQ(1u, hits.GetSize());
     double const tolB = box->GetTolerance();
     for (unsigned long i = 0; i < hits.GetSize(); ++i) {
         GkSolution const hit = hits.GetAt(i);
@@ -76,12 +78,13 @@ TEST_F(BrepRay, FaceHitsCarryParametersAndOutwardNormals)
                             GkVector2d(hit.m_sStart.m_dParameters[0], hit.m_sStart.m_dParameters[1]), onFace));
         EXPECT_NEAR(0.3, onFace.x, 1e-9);
         EXPECT_NEAR(0.6, onFace.y, 1e-9);
-        // The top is met 3 from the offset start, the bottom 4; both normals point out.
+        // The top is met 3 from the offset start; its normal points out.
         double const z = onFace.z;
-        EXPECT_NEAR(z > 0.5 ? 3.0 : 4.0, hit.m_sStart.m_dValue + 2.0 * tolB, 1e-9);
+        EXPECT_NEAR(1.0, z, 1e-9);
+        EXPECT_NEAR(3.0, hit.m_sStart.m_dValue + 2.0 * tolB, 1e-9);
         EXPECT_NEAR(0.0, hit.m_sStart.m_dParameters[2], 1e-12);
         EXPECT_NEAR(0.0, hit.m_sStart.m_dParameters[3], 1e-12);
-        EXPECT_NEAR(z > 0.5 ? 1.0 : -1.0, hit.m_sStart.m_dParameters[4], 1e-12);
+        EXPECT_NEAR(1.0, hit.m_sStart.m_dParameters[4], 1e-12);
     }
     // A ray that misses leaves the array empty.
     GkVector3d const along(1, 0, 0);

@@ -23,7 +23,10 @@
 #include "GkVector3d.h"
 #include "GkVertex.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace gktest {
@@ -217,10 +220,9 @@ inline GkBrepData* MakeImage(GkContext const& context, TopoImageSpec const& spec
     return image;
 }
 
-// Builds a B-rep from the description; null when the build fails.
-inline GkBrep* BuildBrep(GkContext const& context, TopoImageSpec const& spec, long* status = nullptr)
+// Builds a B-rep from an image, which it deletes; null when the build fails.
+inline GkBrep* BuildFromImage(GkContext const& context, GkBrepData* image, long* status = nullptr)
 {
-    GkBrepData* image = MakeImage(context, spec);
     GkBrep* brep = new (context) GkBrep;
     GkTA<GkAttribute*> attributes(context);
     long const result = brep->MakeTopologyFromData(image, attributes, 0, 0);
@@ -234,10 +236,20 @@ inline GkBrep* BuildBrep(GkContext const& context, TopoImageSpec const& spec, lo
     return brep;
 }
 
+// Builds a B-rep from the description; null when the build fails.
+inline GkBrep* BuildBrep(GkContext const& context, TopoImageSpec const& spec, long* status = nullptr)
+{
+    return BuildFromImage(context, MakeImage(context, spec), status);
+}
+
 // A planar face over the corner points (counter-clockwise around the
 // normal): its plane has the first corner as origin and the first side as x.
+// An edge index (vertex pair, lower first, to edge) spares large builds the
+// search through every edge.
+typedef std::map<std::pair<int, int>, int> TopoEdgeIndex;
+
 inline TopoFaceSpec PlanarFace(GkContext const& context, TopoImageSpec& spec, std::vector<int> const& corners,
-                               std::vector<std::vector<int>> const& holes = {})
+                               std::vector<std::vector<int>> const& holes = {}, TopoEdgeIndex const* index = nullptr)
 {
     GkVector3d const o = spec.points[corners[0]];
     GkVector3d x = spec.points[corners[1]] - o;
@@ -273,7 +285,14 @@ inline TopoFaceSpec PlanarFace(GkContext const& context, TopoImageSpec& spec, st
             int const b = ring[(i + 1) % ring.size()];
             int edge = -1;
             int along = 1;
-            for (size_t k = 0; k < spec.edges.size() && edge < 0; ++k) {
+            if (index) {
+                auto found = index->find(std::make_pair(std::min(a, b), std::max(a, b)));
+                if (found != index->end()) {
+                    edge = found->second;
+                    along = spec.edges[edge].start == a;
+                }
+            }
+            for (size_t k = 0; k < spec.edges.size() && edge < 0 && !index; ++k) {
                 if (spec.edges[k].start == a && spec.edges[k].end == b)
                     edge = (int)k;
                 else if (spec.edges[k].start == b && spec.edges[k].end == a) {
@@ -310,12 +329,15 @@ inline void AddRingEdges(GkContext const& context, TopoImageSpec& spec, std::vec
 // ---- the shapes --------------------------------------------------------------
 
 // The unit box [0,1]^3: 6 faces with outward normals, 12 edges, 8 vertices.
-inline TopoImageSpec UnitBoxSpec(GkContext const& context, double size = 1.0)
+// A size and a minimum corner make it any axis-aligned cube.
+inline TopoImageSpec UnitBoxSpec(GkContext const& context, double size = 1.0,
+                                 GkVector3d const& corner = GkVector3d(0, 0, 0))
 {
     TopoImageSpec spec;
     spec.solid = 1;
     for (int i = 0; i < 8; ++i)
-        spec.points.push_back(GkVector3d(size * (i & 1), size * ((i >> 1) & 1), size * ((i >> 2) & 1)));
+        spec.points.push_back(corner +
+                              GkVector3d(size * (i & 1), size * ((i >> 1) & 1), size * ((i >> 2) & 1)));
     // Corners counter-clockwise seen from outside.
     std::vector<std::vector<int>> const faces = {
         {0, 2, 3, 1}, // z = 0, normal -z

@@ -1,0 +1,136 @@
+#ifndef GKGRID_H
+#define GKGRID_H
+
+// A uniform voxel grid over a 3D box. Elements (caller data with a box) are
+// filed in every voxel their box overlaps; a ray is then walked through the
+// grid voxel by voxel (a 3D digital differential analyser), collecting the
+// elements whose boxes it meets in order of entry along the ray. Hierarchy
+// elements stand for a whole surface and are expanded into the boxes of its
+// Bezier patches when a walk first reaches a voxel that holds them.
+//
+// A grid is made in a context, whose pool holds its voxels, element pool and
+// lists. A grid whose construction failed is not valid (IsValid); adds,
+// queries and walks on it answer 1001.
+
+#include "GkExtent3d.h"
+#include "GkMemBlockMgr.h"
+#include "GkObject.h"
+#include "GkSArray.h"
+#include "GkTArray.h"
+#include "GkVector3d.h"
+
+#include <type_traits>
+
+class GkGrid;
+class GkHierarchyElement;
+class GkPolyEdge;
+class GkSurface;
+class GkSurfaceCache;
+
+// One filed element. The stamp says which walk (or box query) last reported it.
+struct GkGridElement {
+    unsigned long m_ulStamp;
+    GkVector3d m_sCentre; // bounding sphere
+    double m_dRadius;
+    GkExtent3d m_sBox;
+    void* m_pData; // the caller's object
+
+    void Init()
+    {
+        m_ulStamp = 0;
+        m_sCentre = GkVector3d(0.0, 0.0, 0.0);
+        m_dRadius = 0.0;
+        m_pData = nullptr;
+    }
+};
+
+// One voxel: the lists are made on first use and owned by the voxel.
+struct GkVoxel {
+    GkGrid* m_pGrid;
+    GkTA<GkHierarchyElement*>* m_pHierarchyElements;
+    GkTA<GkGridElement*>* m_pElements;
+
+    void Init(GkGrid* grid)
+    {
+        m_pGrid = grid;
+        m_pHierarchyElements = nullptr;
+        m_pElements = nullptr;
+    }
+};
+
+static_assert(std::is_trivially_copyable<GkGridElement>::value, "elements live in a block pool");
+static_assert(std::is_trivially_copyable<GkVoxel>::value, "voxels are allocated as plain records");
+
+class GkHierarchyElement : public GkObject {
+public:
+    explicit GkHierarchyElement(double tolerance);
+    virtual ~GkHierarchyElement();
+    // Files the finer elements this one stands for; the base has none (1001).
+    virtual long ExpandHierarchy(GkGrid* grid);
+
+    GkGridElement m_sElement;
+    long m_lLevel;
+    long m_bExpanded;
+    double m_dTolerance;
+};
+
+class GkSurfaceHierarchyElement : public GkHierarchyElement {
+public:
+    GkSurfaceHierarchyElement(GkSurface* surface, GkSurfaceCache* cache, double tolerance);
+    virtual ~GkSurfaceHierarchyElement();
+    virtual long ExpandHierarchy(GkGrid* grid);
+
+    GkSurface* m_pSurface;     // not owned
+    GkSurfaceCache* m_pCache;  // not owned
+};
+
+class GkGrid : public GkObject {
+public:
+    // counts: nx, ny and nz, each at least 1.
+    GkGrid(const GkExtent3d& box, unsigned long* counts);
+    virtual ~GkGrid();
+
+    int IsValid() const { return m_pVoxels != nullptr; }
+    GkExtent3d GetBoundingBox() const { return m_sBox; }
+    long GetVoxelAddress(const GkVector3d& point, long* index, int& outside) const;
+    GkVoxel* GetVoxel(long* index) const;
+    GkExtent3d GetVoxelBBox(long* index) const;
+    long FindVoxelsInBox(const GkExtent3d& box, GkSArray<GkVoxel*>& voxels) const;
+    long AddElement(void* data, const GkExtent3d& box);
+    long AddHierarchyElement(GkHierarchyElement* element, const GkExtent3d& box);
+    void GetObjectsInBox(const GkExtent3d& box, GkTA<GkPolyEdge*>& objects);
+    long Setup3DDDA(const GkVector3d& origin, const GkVector3d& direction, int& miss);
+    long Step3DDDA(double limit, int& done, long* index, GkSArray<GkGridElement*>& hits, GkTA<double>& entries,
+                   GkTA<double>& exits);
+    void Draw() const {}
+    void DrawVoxel(long*) const {}
+
+private:
+    GkGrid(const GkGrid&) = delete;
+    GkGrid& operator=(const GkGrid&) = delete;
+
+    GkExtent3d m_sBox;
+    unsigned long m_ulCount[3];
+    GkVector3d m_sVoxelSize;
+    double m_dTolerance;
+    unsigned long m_ulWalkStamp; // also the stamp of box queries: one counter, never reused
+    GkVoxel*** m_pVoxels;
+    GkVoxel** m_pRows;
+    GkVoxel* m_pRecords;
+    GkMemBlockMgr m_sElementPool;
+    GkTA<GkHierarchyElement*>* m_pHierarchyElements;
+
+public:
+    // The walk state, read by the caller.
+    GkVector3d m_sOrigin;
+    GkVector3d m_sDirection;
+    double m_dEntry;
+    GkVector3d m_sEntryPoint;
+    GkVector3d m_sNextCrossing;
+    GkVector3d m_sSpacing;
+    long m_lStep[3];
+    long m_lStop[3];
+    long m_lCurrent[3];
+};
+
+#endif

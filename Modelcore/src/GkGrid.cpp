@@ -1,0 +1,468 @@
+#include "GkGrid.h"
+
+#include "GkBSplineSurface.h"
+#include "GkContext.h"
+#include "GkSurface.h"
+#include "GkSurfaceCache.h"
+#include "GkTree.h"
+#include "GkVector2d.h"
+#include "gkos_error.h"
+#include "gkos_memory.h"
+
+#include <cmath>
+#include <new>
+
+namespace {
+
+#define GKGRID_FAIL(status)                                                                                        \
+    do {                                                                                                           \
+        long const gkgrid_failed = (status);                                                                       \
+        GK_REPORT(gkgrid_failed);                                                                                  \
+        return gkgrid_failed;                                                                                      \
+    } while (0)
+
+double my_axis(GkVector3d const& v, int a)
+{
+    return a == 0 ? v.x : (a == 1 ? v.y : v.z);
+}
+
+void my_set_axis(GkVector3d& v, int a, double value)
+{
+    (a == 0 ? v.x : (a == 1 ? v.y : v.z)) = value;
+}
+
+// Keeps the three lists parallel and ordered by entry; equal entries keep
+// their arrival order.
+void my_insertion_sort(GkGridElement* element, double entry, double exit, GkSArray<GkGridElement*>& hits,
+                       GkTA<double>& entries, GkTA<double>& exits)
+{
+    unsigned long at = entries.GetSize();
+    for (unsigned long i = 0; i < entries.GetSize(); ++i) {
+        if (entries[i] > entry) {
+            at = i;
+            break;
+        }
+    }
+    if (at == entries.GetSize()) {
+        hits.Add(element);
+        entries.Add(entry);
+        exits.Add(exit);
+        return;
+    }
+    hits.InsertAt(at, element, 1);
+    entries.InsertAt(at, entry, 1);
+    exits.InsertAt(at, exit, 1);
+}
+
+// Appends to a voxel's list, made in the grid's context on first use; 0 when
+// it cannot be made.
+template <class T> int my_append(GkTA<T*>*& list, T* item, GkContext const* context)
+{
+    if (!list) {
+        list = new (context) GkTA<T*>(0, nullptr, 0);
+        if (!list)
+            return 0;
+        list->SetContext(context);
+    }
+    list->Add(item);
+    return 1;
+}
+
+} // namespace
+
+// ---- hierarchy elements -------------------------------------------------------
+
+GkHierarchyElement::GkHierarchyElement(double tolerance) : m_lLevel(1), m_bExpanded(0), m_dTolerance(tolerance)
+{
+    m_sElement.Init();
+}
+
+GkHierarchyElement::~GkHierarchyElement() {}
+
+long GkHierarchyElement::ExpandHierarchy(GkGrid*)
+{
+    GKGRID_FAIL(1001);
+}
+
+GkSurfaceHierarchyElement::GkSurfaceHierarchyElement(GkSurface* surface, GkSurfaceCache* cache, double tolerance)
+    : GkHierarchyElement(tolerance), m_pSurface(surface), m_pCache(cache)
+{
+}
+
+GkSurfaceHierarchyElement::~GkSurfaceHierarchyElement() {}
+
+long GkSurfaceHierarchyElement::ExpandHierarchy(GkGrid* grid)
+{
+    m_bExpanded = 1;
+    if (!grid || !m_pCache)
+        GKGRID_FAIL(1006);
+    long status = m_pCache->BuildTree();
+    if (status != 1000)
+        GKGRID_FAIL(status);
+    GkTree* tree = m_pCache->GetTree();
+    if (!tree)
+        GKGRID_FAIL(1006);
+    GkTA<GkTreeNode*> nodes(0, nullptr, 0);
+    nodes.SetContext(tree->GetContext());
+    tree->GetAllTreeNodes(nodes);
+    for (unsigned long i = 0; i < nodes.GetSize(); ++i) {
+        GkTreeNode* node = nodes[i];
+        if (node->m_lKind != GK_PATCH_NODE || (node->m_pParent && node->m_pParent->m_lKind == GK_PATCH_NODE))
+            continue;
+        GkBezierPatch* patch = static_cast<GkBezierPatch*>(node->m_pObject);
+        if (patch && patch->m_eClass == GK_NODE_OUTSIDE)
+            continue;
+        GkExtent3d box = node->m_sBox;
+        box.ExpandAbsolute(m_dTolerance);
+        status = grid->AddElement(node, box);
+        if (status != 1000)
+            GKGRID_FAIL(status);
+        if (!patch)
+            GKGRID_FAIL(1006);
+        patch->GetPolarBox(node);
+    }
+    return 1000;
+}
+
+// ---- the grid -------------------------------------------------------------------
+
+GkGrid::GkGrid(const GkExtent3d& box, unsigned long* counts)
+    : m_sBox(box), m_sVoxelSize(0.0, 0.0, 0.0), m_dTolerance(0.0), m_ulWalkStamp(0), m_pVoxels(nullptr),
+      m_pRows(nullptr), m_pRecords(nullptr), m_pHierarchyElements(nullptr), m_sOrigin(0.0, 0.0, 0.0),
+      m_sDirection(0.0, 0.0, 0.0), m_dEntry(0.0), m_sEntryPoint(0.0, 0.0, 0.0), m_sNextCrossing(0.0, 0.0, 0.0),
+      m_sSpacing(0.0, 0.0, 0.0)
+{
+    for (int a = 0; a < 3; ++a) {
+        m_ulCount[a] = counts && counts[a] ? counts[a] : 1;
+        m_lStep[a] = 1;
+        m_lStop[a] = (long)m_ulCount[a];
+        m_lCurrent[a] = 0;
+    }
+    // A flat box still has voxels of some thickness to step across.
+    GkVector3d const size = box.GetSize();
+    double largest = 0.0;
+    for (int a = 0; a < 3; ++a) {
+        double const s = my_axis(size, a) / (double)m_ulCount[a];
+        my_set_axis(m_sVoxelSize, a, s > 1e-12 ? s : 1e-12);
+        largest = std::fmax(largest, my_axis(m_sVoxelSize, a));
+    }
+    m_dTolerance = (largest + 1.0) * 1e-6 / 100.0;
+    GkMemPool* pool = GetMemPool();
+    unsigned long const nx = m_ulCount[0], ny = m_ulCount[1], nz = m_ulCount[2];
+    // An allocation that fails leaves a grid without voxels: not valid, and
+    // refused by every add, query and walk.
+    GkVoxel*** planes = nullptr;
+    try {
+        m_pRecords = static_cast<GkVoxel*>(gkos_Calloc(nx * ny * nz, sizeof(GkVoxel), pool));
+        m_pRows = static_cast<GkVoxel**>(gkos_Calloc(nx * ny, sizeof(GkVoxel*), pool));
+        planes = static_cast<GkVoxel***>(gkos_Calloc(nx, sizeof(GkVoxel**), pool));
+    } catch (std::bad_alloc const&) {
+        planes = nullptr;
+    }
+    if (!planes) {
+        if (m_pRows)
+            gkos_Free(m_pRows, pool);
+        if (m_pRecords)
+            gkos_Free(m_pRecords, pool);
+        m_pRows = nullptr;
+        m_pRecords = nullptr;
+        GK_REPORT(1001);
+        return;
+    }
+    for (unsigned long i = 0; i < nx; ++i) {
+        planes[i] = m_pRows + i * ny;
+        for (unsigned long j = 0; j < ny; ++j) {
+            planes[i][j] = m_pRecords + (i * ny + j) * nz;
+            for (unsigned long k = 0; k < nz; ++k)
+                planes[i][j][k].Init(this);
+        }
+    }
+    unsigned long const perBlock = 10 * nx * ny * nz < 300 ? 10 * nx * ny * nz : 300;
+    m_sElementPool.Initialize(sizeof(GkGridElement), perBlock, GetContext());
+    m_pHierarchyElements = new (GetContext()) GkTA<GkHierarchyElement*>(0, nullptr, 0);
+    if (m_pHierarchyElements)
+        m_pHierarchyElements->SetContext(GetContext());
+    m_pVoxels = planes;
+}
+
+GkGrid::~GkGrid()
+{
+    GkMemPool* pool = GetMemPool();
+    if (m_pRecords) {
+        unsigned long const total = m_ulCount[0] * m_ulCount[1] * m_ulCount[2];
+        for (unsigned long i = 0; i < total; ++i) {
+            delete m_pRecords[i].m_pElements;
+            delete m_pRecords[i].m_pHierarchyElements;
+        }
+        gkos_Free(m_pRecords, pool);
+    }
+    if (m_pRows)
+        gkos_Free(m_pRows, pool);
+    if (m_pVoxels)
+        gkos_Free(m_pVoxels, pool);
+    if (m_pHierarchyElements) {
+        for (unsigned long i = 0; i < m_pHierarchyElements->GetSize(); ++i)
+            delete (*m_pHierarchyElements)[i];
+        delete m_pHierarchyElements;
+    }
+}
+
+long GkGrid::GetVoxelAddress(const GkVector3d& point, long* index, int& outside) const
+{
+    outside = 0;
+    GkVector3d const size = m_sBox.GetSize();
+    for (int a = 0; a < 3; ++a) {
+        double const extent = my_axis(size, a);
+        // A flat axis has one position: its fraction is 0.
+        double f = extent > 0.0 ? (my_axis(point, a) - my_axis(m_sBox.GetMin(), a)) / extent : 0.0;
+        if (f < 0.0 || f > 1.0)
+            outside = 1;
+        f = f < 0.0 ? 0.0 : (f > 1.0 ? 1.0 : f);
+        if (f > 0.999999999999)
+            f -= 1e-12;
+        // Clamped before the conversion: a NaN or huge value cannot become an index.
+        double cell = std::floor((double)m_ulCount[a] * f);
+        if (!(cell >= 0.0))
+            cell = 0.0;
+        if (cell > (double)(m_ulCount[a] - 1))
+            cell = (double)(m_ulCount[a] - 1);
+        index[a] = (long)cell;
+    }
+    return 1000;
+}
+
+GkVoxel* GkGrid::GetVoxel(long* index) const
+{
+    if (!m_pVoxels)
+        return nullptr;
+    for (int a = 0; a < 3; ++a)
+        if (index[a] < 0 || index[a] >= (long)m_ulCount[a])
+            return nullptr;
+    return &m_pVoxels[index[0]][index[1]][index[2]];
+}
+
+GkExtent3d GkGrid::GetVoxelBBox(long* index) const
+{
+    GkVector3d low = m_sBox.GetMin();
+    for (int a = 0; a < 3; ++a)
+        my_set_axis(low, a, my_axis(low, a) + my_axis(m_sVoxelSize, a) * (double)index[a]);
+    GkExtent3d box(low);
+    box.AddPoint3d(low + m_sVoxelSize);
+    return box;
+}
+
+long GkGrid::FindVoxelsInBox(const GkExtent3d& box, GkSArray<GkVoxel*>& voxels) const
+{
+    voxels.ReSet();
+    if (!m_pVoxels)
+        GKGRID_FAIL(1001);
+    GkExtent3d grown = box;
+    grown.ExpandAbsolute(m_dTolerance);
+    long low[3], high[3];
+    int outside = 0;
+    long status = GetVoxelAddress(grown.GetMin(), low, outside);
+    if (status == 1000)
+        status = GetVoxelAddress(grown.GetMax(), high, outside);
+    if (status != 1000)
+        GKGRID_FAIL(status);
+    for (long i = low[0]; i <= high[0]; ++i)
+        for (long j = low[1]; j <= high[1]; ++j)
+            for (long k = low[2]; k <= high[2]; ++k)
+                voxels.Add(&m_pVoxels[i][j][k]);
+    return 1000;
+}
+
+long GkGrid::AddElement(void* data, const GkExtent3d& box)
+{
+    if (!m_pVoxels)
+        GKGRID_FAIL(1001);
+    GkGridElement* element = static_cast<GkGridElement*>(m_sElementPool.GetNewElement());
+    if (!element)
+        GKGRID_FAIL(1006);
+    element->Init();
+    box.ComputeSphereBound(element->m_sCentre, element->m_dRadius);
+    element->m_sBox = box;
+    element->m_pData = data;
+    GkSArray<GkVoxel*> voxels(*GetContext());
+    long const status = FindVoxelsInBox(box, voxels);
+    if (status != 1000)
+        GKGRID_FAIL(status);
+    for (unsigned long v = 0; v < voxels.GetSize(); ++v)
+        if (!my_append(voxels[v]->m_pElements, element, GetContext()))
+            GKGRID_FAIL(1006);
+    return 1000;
+}
+
+long GkGrid::AddHierarchyElement(GkHierarchyElement* element, const GkExtent3d& box)
+{
+    if (!m_pVoxels || !m_pHierarchyElements || !element)
+        GKGRID_FAIL(1001);
+    GkExtent3d grown = box;
+    grown.ExpandAbsolute(element->m_dTolerance);
+    element->m_sElement.m_sBox = grown;
+    grown.ComputeSphereBound(element->m_sElement.m_sCentre, element->m_sElement.m_dRadius);
+    element->m_sElement.m_pData = element;
+    m_pHierarchyElements->Add(element);
+    GkSArray<GkVoxel*> voxels(*GetContext());
+    long const status = FindVoxelsInBox(box, voxels);
+    if (status != 1000)
+        GKGRID_FAIL(status);
+    for (unsigned long v = 0; v < voxels.GetSize(); ++v)
+        if (!my_append(voxels[v]->m_pHierarchyElements, element, GetContext()))
+            GKGRID_FAIL(1006);
+    return 1000;
+}
+
+void GkGrid::GetObjectsInBox(const GkExtent3d& box, GkTA<GkPolyEdge*>& objects)
+{
+    objects.ReSet();
+    GkSArray<GkVoxel*> voxels(*GetContext());
+    if (!m_pVoxels || FindVoxelsInBox(box, voxels) != 1000)
+        return;
+    // A stamp of its own from the walk counter: a walk's stamps and this
+    // query's never coincide, so neither skips an element the other touched.
+    unsigned long const stamp = ++m_ulWalkStamp;
+    for (unsigned long v = 0; v < voxels.GetSize(); ++v) {
+        GkTA<GkGridElement*>* list = voxels[v]->m_pElements;
+        for (unsigned long e = 0; list && e < list->GetSize(); ++e) {
+            GkGridElement* element = (*list)[e];
+            if (element->m_ulStamp == stamp)
+                continue;
+            element->m_ulStamp = stamp;
+            if (!element->m_sBox.AreDisjoint(box))
+                objects.Add(static_cast<GkPolyEdge*>(element->m_pData));
+        }
+    }
+}
+
+long GkGrid::Setup3DDDA(const GkVector3d& origin, const GkVector3d& direction, int& miss)
+{
+    miss = 0;
+    if (!m_pVoxels)
+        GKGRID_FAIL(1001);
+    if (direction.LengthSquared() < 1e-12)
+        GKGRID_FAIL(1001);
+    m_sDirection = direction;
+    long status = m_sDirection.Unitize();
+    if (status != 1000)
+        GKGRID_FAIL(status);
+    m_sOrigin = origin;
+    unsigned long count = 0;
+    double t0 = 0.0, t1 = 0.0;
+    if (m_sBox.ContainsPoint3d(origin, 0.0)) {
+        long index[3];
+        int outside = 0;
+        status = GetVoxelAddress(origin, index, outside);
+        if (status != 1000)
+            GKGRID_FAIL(status);
+        if (outside)
+            GKGRID_FAIL(1001);
+        status = GetVoxelBBox(index).IntersectLine(origin, m_sDirection, count, t0, t1);
+        if (status != 1000)
+            GKGRID_FAIL(status);
+        m_dEntry = count ? std::fmin(t0, t1) : 0.0;
+    } else {
+        status = m_sBox.IntersectLine(origin, m_sDirection, count, t0, t1);
+        if (status != 1000)
+            GKGRID_FAIL(status);
+        if (!count) {
+            miss = 1;
+            return 1000;
+        }
+        m_dEntry = std::fmin(t0, t1);
+    }
+    m_sEntryPoint = origin + m_dEntry * m_sDirection;
+    int outside = 0;
+    status = GetVoxelAddress(origin + (m_dEntry + m_dTolerance) * m_sDirection, m_lCurrent, outside);
+    if (status != 1000)
+        GKGRID_FAIL(status);
+    if (outside) {
+        miss = 1;
+        return 1000;
+    }
+    GkExtent3d const voxel = GetVoxelBBox(m_lCurrent);
+    for (int a = 0; a < 3; ++a) {
+        double const d = my_axis(m_sDirection, a);
+        double const size = my_axis(m_sVoxelSize, a);
+        double const p = my_axis(m_sEntryPoint, a);
+        if (std::fabs(d) < 1e-12) {
+            my_set_axis(m_sNextCrossing, a, 1e20);
+            my_set_axis(m_sSpacing, a, 0.0);
+        } else if (d < 0.0) {
+            my_set_axis(m_sNextCrossing, a, (my_axis(voxel.GetMin(), a) - p) / d + m_dEntry);
+            my_set_axis(m_sSpacing, a, size / -d);
+            m_lStep[a] = -1;
+            m_lStop[a] = -1;
+        } else {
+            my_set_axis(m_sNextCrossing, a, (my_axis(voxel.GetMax(), a) - p) / d + m_dEntry);
+            my_set_axis(m_sSpacing, a, size / d);
+            m_lStep[a] = 1;
+            m_lStop[a] = (long)m_ulCount[a];
+        }
+    }
+    ++m_ulWalkStamp;
+    return 1000;
+}
+
+long GkGrid::Step3DDDA(double limit, int& done, long*, GkSArray<GkGridElement*>& hits, GkTA<double>& entries,
+                       GkTA<double>& exits)
+{
+    done = 0;
+    hits.ReSet();
+    entries.ReSet();
+    exits.ReSet();
+    if (!m_pVoxels)
+        GKGRID_FAIL(1001);
+    for (;;) {
+        GkVoxel* voxel = GetVoxel(m_lCurrent);
+        if (!voxel) {
+            done = 1;
+            return 1000;
+        }
+        // Expansions may add hierarchy elements here: pass until none is left.
+        for (int expanded = 1; expanded && voxel->m_pHierarchyElements;) {
+            expanded = 0;
+            for (unsigned long i = 0; i < voxel->m_pHierarchyElements->GetSize(); ++i) {
+                GkHierarchyElement* h = (*voxel->m_pHierarchyElements)[i];
+                if (h->m_bExpanded)
+                    continue;
+                h->ExpandHierarchy(this);
+                h->m_bExpanded = 1;
+                expanded = 1;
+            }
+        }
+        GkTA<GkGridElement*>* list = voxel->m_pElements;
+        for (unsigned long e = 0; list && e < list->GetSize(); ++e) {
+            GkGridElement* element = (*list)[e];
+            if (element->m_ulStamp == m_ulWalkStamp)
+                continue;
+            GkVector3d const c = element->m_sCentre;
+            GkVector3d const foot = m_sOrigin + ((c - m_sOrigin).Dot(m_sDirection)) * m_sDirection;
+            if ((foot - c).LengthSquared() > element->m_dRadius * element->m_dRadius)
+                continue;
+            unsigned long count = 0;
+            double t0 = 0.0, t1 = 0.0;
+            long const status = element->m_sBox.IntersectLine(m_sOrigin, m_sDirection, count, t0, t1);
+            if (status != 1000)
+                GKGRID_FAIL(status);
+            double const entry = std::fmin(t0, t1);
+            double const exit = std::fmax(t0, t1);
+            if (!count || exit < -1e-12 || entry > limit)
+                continue;
+            element->m_ulStamp = m_ulWalkStamp;
+            my_insertion_sort(element, entry, exit, hits, entries, exits);
+        }
+        // Ties go to z, then y.
+        double const x = m_sNextCrossing.x, y = m_sNextCrossing.y, z = m_sNextCrossing.z;
+        int const axis = (x < y && x < z) ? 0 : (y < z ? 1 : 2);
+        m_lCurrent[axis] += m_lStep[axis];
+        if (m_lCurrent[axis] == m_lStop[axis]) {
+            done = 1;
+            return 1000;
+        }
+        m_dEntry = my_axis(m_sNextCrossing, axis);
+        my_set_axis(m_sNextCrossing, axis, m_dEntry + my_axis(m_sSpacing, axis));
+        if (hits.GetSize())
+            return 1000;
+    }
+}

@@ -1,0 +1,275 @@
+// The voxel grid: addresses, filing, box queries and rays walked voxel by voxel.
+
+#include "support/GkTestSupport.h"
+
+#include "GkContext.h"
+#include "GkCacheMgr.h"
+#include "GkGrid.h"
+#include "GkPlane.h"
+#include "GkSurfaceCache.h"
+#include "GkTree.h"
+#include "gkos_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <new>
+
+namespace {
+
+GkExtent3d Box(GkVector3d const& a, GkVector3d const& b)
+{
+    GkExtent3d box(a);
+    box.AddPoint3d(b);
+    return box;
+}
+
+class GkGridTest : public ::testing::Test {
+protected:
+    std::unique_ptr<GkGrid> Make(GkExtent3d const& box, unsigned long nx, unsigned long ny, unsigned long nz)
+    {
+        unsigned long counts[3] = {nx, ny, nz};
+        return std::unique_ptr<GkGrid>(new (ctx) GkGrid(box, counts));
+    }
+
+    // Every element a walk reports, in order, stepping to the end.
+    std::vector<void*> Walk(GkGrid& grid, GkVector3d const& from, GkVector3d const& direction)
+    {
+        std::vector<void*> seen;
+        int miss = 0;
+        EXPECT_EQ(1000, grid.Setup3DDDA(from, direction, miss));
+        if (miss)
+            return seen;
+        GkSArray<GkGridElement*> hits(ctx);
+        GkTA<double> entries(ctx), exits(ctx);
+        for (int done = 0, guard = 0; !done && guard < 1000; ++guard) {
+            EXPECT_EQ(1000, grid.Step3DDDA(1e20, done, nullptr, hits, entries, exits));
+            for (unsigned long i = 0; i < hits.GetSize(); ++i)
+                seen.push_back(hits[i]->m_pData);
+        }
+        return seen;
+    }
+
+    GkContext ctx{1000, 200, 200, 200};
+    int a = 0, b = 0, c = 0;
+};
+
+TEST_F(GkGridTest, AddressesAndOutsideFlags)
+{
+    auto grid = Make(Box(GkVector3d(0, 0, 0), GkVector3d(4, 4, 4)), 4, 4, 4);
+    ASSERT_TRUE(grid->IsValid());
+    struct Case {
+        GkVector3d p;
+        long i, j, k;
+        int outside;
+    } const table[] = {
+        {GkVector3d(0.5, 0.5, 0.5), 0, 0, 0, 0},
+        {GkVector3d(4, 4, 4), 3, 3, 3, 0}, // the max face falls in the last voxel
+        {GkVector3d(1, 2.5, 3.999), 1, 2, 3, 0},
+        {GkVector3d(-1, 2.5, 5), 0, 2, 3, 1},
+        {GkVector3d(1e300, -1e300, 2), 3, 0, 2, 1},
+    };
+    for (Case const& t : table) {
+        long index[3] = {-9, -9, -9};
+        int outside = -1;
+        ASSERT_EQ(1000, grid->GetVoxelAddress(t.p, index, outside));
+        EXPECT_EQ(t.i, index[0]);
+        EXPECT_EQ(t.j, index[1]);
+        EXPECT_EQ(t.k, index[2]);
+        EXPECT_EQ(t.outside, outside);
+    }
+    long index[3] = {1, 2, 3};
+    GkExtent3d const voxel = grid->GetVoxelBBox(index);
+    EXPECT_NEAR(0.0, (voxel.GetMin() - GkVector3d(1, 2, 3)).Length(), 1e-12);
+    EXPECT_NEAR(0.0, (voxel.GetMax() - GkVector3d(2, 3, 4)).Length(), 1e-12);
+}
+
+TEST_F(GkGridTest, RaySetUpAndMiss)
+{
+    auto grid = Make(Box(GkVector3d(0, 0, 0), GkVector3d(4, 4, 4)), 4, 4, 4);
+    int miss = -1;
+    ASSERT_EQ(1000, grid->Setup3DDDA(GkVector3d(-1, 0.5, 0.5), GkVector3d(2, 0, 0), miss));
+    EXPECT_EQ(0, miss);
+    EXPECT_NEAR(1.0, grid->m_dEntry, 1e-12);
+    EXPECT_EQ(0, grid->m_lCurrent[0]);
+    EXPECT_EQ(0, grid->m_lCurrent[1]);
+    EXPECT_EQ(0, grid->m_lCurrent[2]);
+    EXPECT_NEAR(2.0, grid->m_sNextCrossing.x, 1e-12);
+    EXPECT_EQ(1e20, grid->m_sNextCrossing.y);
+    EXPECT_NEAR(1.0, grid->m_sSpacing.x, 1e-12);
+    EXPECT_EQ(1, grid->m_lStep[0]);
+    EXPECT_EQ(4, grid->m_lStop[0]);
+    // Backwards from inside: the entry lies behind the origin, at the voxel's face.
+    ASSERT_EQ(1000, grid->Setup3DDDA(GkVector3d(2.5, 1.5, 0.5), GkVector3d(-1, 0, 0), miss));
+    EXPECT_EQ(0, miss);
+    EXPECT_NEAR(-0.5, grid->m_dEntry, 1e-12);
+    EXPECT_EQ(-1, grid->m_lStep[0]);
+    EXPECT_EQ(-1, grid->m_lStop[0]);
+    EXPECT_NEAR(0.5, grid->m_sNextCrossing.x, 1e-12);
+
+    ASSERT_EQ(1000, grid->Setup3DDDA(GkVector3d(-1, 10, 0.5), GkVector3d(1, 0, 0), miss));
+    EXPECT_EQ(1, miss);
+    ReportCapture reports;
+    EXPECT_EQ(1001, grid->Setup3DDDA(GkVector3d(-1, 1, 1), GkVector3d(0, 0, 0), miss));
+}
+
+TEST_F(GkGridTest, TiesStepZThenY)
+{
+    auto grid = Make(Box(GkVector3d(0, 0, 0), GkVector3d(4, 4, 4)), 4, 4, 4);
+    // One element over the whole box makes the first step stop after one voxel.
+    ASSERT_EQ(1000, grid->AddElement(&a, Box(GkVector3d(0, 0, 0), GkVector3d(4, 4, 4))));
+    struct Case {
+        GkVector3d direction;
+        long i, j, k;
+    } const table[] = {
+        {GkVector3d(1, 1, 1), 0, 0, 1},   // three-way tie: z
+        {GkVector3d(1, 1, 0.5), 0, 1, 0}, // x and y tie: y
+        {GkVector3d(1, 0.5, 0.5), 1, 0, 0},
+    };
+    for (Case const& t : table) {
+        int miss = 0, done = 0;
+        // Along a line through the grid's corner.
+        ASSERT_EQ(1000, grid->Setup3DDDA(GkVector3d(0, 0, 0) - t.direction, t.direction, miss));
+        ASSERT_EQ(0, miss);
+        GkSArray<GkGridElement*> hits(ctx);
+        GkTA<double> entries(ctx), exits(ctx);
+        ASSERT_EQ(1000, grid->Step3DDDA(1e20, done, nullptr, hits, entries, exits));
+        ASSERT_EQ(1ul, hits.GetSize());
+        EXPECT_EQ(t.i, grid->m_lCurrent[0]);
+        EXPECT_EQ(t.j, grid->m_lCurrent[1]);
+        EXPECT_EQ(t.k, grid->m_lCurrent[2]);
+    }
+}
+
+TEST_F(GkGridTest, HitsOncePerWalkSortedByEntry)
+{
+    auto grid = Make(Box(GkVector3d(0, 0, 0), GkVector3d(10, 10, 10)), 1, 1, 1);
+    // Added far first; met near first.
+    ASSERT_EQ(1000, grid->AddElement(&c, Box(GkVector3d(7, 4, 4), GkVector3d(8, 6, 6))));
+    ASSERT_EQ(1000, grid->AddElement(&b, Box(GkVector3d(4, 4, 4), GkVector3d(5, 6, 6))));
+    ASSERT_EQ(1000, grid->AddElement(&a, Box(GkVector3d(1, 4, 4), GkVector3d(2, 6, 6))));
+    int miss = 0, done = 0;
+    ASSERT_EQ(1000, grid->Setup3DDDA(GkVector3d(-1, 5, 5), GkVector3d(1, 0, 0), miss));
+    GkSArray<GkGridElement*> hits(ctx);
+    GkTA<double> entries(ctx), exits(ctx);
+    ASSERT_EQ(1000, grid->Step3DDDA(1e20, done, nullptr, hits, entries, exits));
+    ASSERT_EQ(3ul, hits.GetSize());
+    EXPECT_EQ(&a, hits[0]->m_pData);
+    EXPECT_EQ(&b, hits[1]->m_pData);
+    EXPECT_EQ(&c, hits[2]->m_pData);
+    EXPECT_NEAR(2.0, entries[0], 1e-12);
+    EXPECT_NEAR(5.0, entries[1], 1e-12);
+    EXPECT_NEAR(8.0, entries[2], 1e-12);
+    EXPECT_NEAR(9.0, exits[2], 1e-12);
+    // The limit keeps back what starts beyond it.
+    ASSERT_EQ(1000, grid->Setup3DDDA(GkVector3d(-1, 5, 5), GkVector3d(1, 0, 0), miss));
+    ASSERT_EQ(1000, grid->Step3DDDA(6.0, done, nullptr, hits, entries, exits));
+    EXPECT_EQ(2ul, hits.GetSize());
+
+    // An element across many voxels is reported once per walk.
+    auto fine = Make(Box(GkVector3d(0, 0, 0), GkVector3d(10, 10, 10)), 10, 10, 10);
+    ASSERT_EQ(1000, fine->AddElement(&a, Box(GkVector3d(0.5, 4.5, 4.5), GkVector3d(9.5, 5.5, 5.5))));
+    std::vector<void*> const seen = Walk(*fine, GkVector3d(-1, 5, 5), GkVector3d(1, 0, 0));
+    EXPECT_EQ(1u, seen.size());
+    EXPECT_EQ(1u, Walk(*fine, GkVector3d(11, 5, 5), GkVector3d(-1, 0, 0)).size()); // and again on a new walk
+}
+
+TEST_F(GkGridTest, BoxQueriesDoNotHideElementsFromWalks)
+{
+    auto grid = Make(Box(GkVector3d(0, 0, 0), GkVector3d(4, 4, 4)), 4, 4, 4);
+    ASSERT_EQ(1000, grid->AddElement(&a, Box(GkVector3d(0.5, 0.5, 0.5), GkVector3d(3.5, 1.5, 1.5))));
+    ASSERT_EQ(1000, grid->AddElement(&b, Box(GkVector3d(2.5, 2.5, 2.5), GkVector3d(3.5, 3.5, 3.5))));
+    GkTA<GkPolyEdge*> found(ctx);
+    grid->GetObjectsInBox(Box(GkVector3d(0, 0, 0), GkVector3d(4, 2, 2)), found);
+    ASSERT_EQ(1ul, found.GetSize()); // once, though it spans three voxels
+    EXPECT_EQ((void*)&a, (void*)found[0]);
+    // The first walk after the query still meets the element.
+    EXPECT_EQ(1u, Walk(*grid, GkVector3d(-1, 1, 1), GkVector3d(1, 0, 0)).size());
+    grid->GetObjectsInBox(Box(GkVector3d(0, 0, 0), GkVector3d(4, 4, 4)), found);
+    EXPECT_EQ(2ul, found.GetSize());
+}
+
+TEST_F(GkGridTest, FlatBoxAndFailedConstruction)
+{
+    // All in the plane z = 1: no axis divides by zero.
+    auto flat = Make(Box(GkVector3d(0, 0, 1), GkVector3d(4, 4, 1)), 4, 4, 2);
+    ASSERT_TRUE(flat->IsValid());
+    long index[3] = {-9, -9, -9};
+    int outside = -1;
+    ASSERT_EQ(1000, flat->GetVoxelAddress(GkVector3d(1.5, 2.5, 1), index, outside));
+    EXPECT_EQ(1, index[0]);
+    EXPECT_EQ(2, index[1]);
+    EXPECT_EQ(0, index[2]);
+    EXPECT_EQ(0, outside);
+    ASSERT_EQ(1000, flat->AddElement(&a, Box(GkVector3d(1.2, 2.2, 1), GkVector3d(1.8, 2.8, 1))));
+    GkTA<GkPolyEdge*> found(ctx);
+    flat->GetObjectsInBox(Box(GkVector3d(0, 0, 0), GkVector3d(4, 4, 2)), found);
+    EXPECT_EQ(1ul, found.GetSize());
+    std::vector<void*> const seen = Walk(*flat, GkVector3d(1.5, 2.5, 0), GkVector3d(0, 0, 1));
+    ASSERT_EQ(1u, seen.size());
+    EXPECT_EQ(&a, seen[0]);
+
+    // A grid whose voxels could not be allocated refuses everything.
+    ReportCapture reports;
+    unsigned long counts[3] = {4, 4, 4};
+    void* block = GkObject::operator new(sizeof(GkGrid), ctx); // carries the context
+    gkos_SetAllocationFailures(1);
+    std::unique_ptr<GkGrid> broken(::new (block) GkGrid(Box(GkVector3d(0, 0, 0), GkVector3d(4, 4, 4)), counts));
+    gkos_SetAllocationFailures(0);
+    ASSERT_NE(nullptr, broken);
+    EXPECT_FALSE(broken->IsValid());
+    EXPECT_EQ(1001, broken->AddElement(&a, Box(GkVector3d(0, 0, 0), GkVector3d(1, 1, 1))));
+    int miss = 0;
+    EXPECT_EQ(1001, broken->Setup3DDDA(GkVector3d(-1, 1, 1), GkVector3d(1, 0, 0), miss));
+    GkSArray<GkVoxel*> voxels(ctx);
+    EXPECT_EQ(1001, broken->FindVoxelsInBox(Box(GkVector3d(0, 0, 0), GkVector3d(1, 1, 1)), voxels));
+    broken->GetObjectsInBox(Box(GkVector3d(0, 0, 0), GkVector3d(4, 4, 4)), found);
+    EXPECT_EQ(0ul, found.GetSize());
+}
+
+TEST_F(GkGridTest, BaseHierarchyElementHasNothingToExpand)
+{
+    auto grid = Make(Box(GkVector3d(0, 0, 0), GkVector3d(4, 4, 4)), 2, 2, 2);
+    GkHierarchyElement* h = new (ctx) GkHierarchyElement(0.1);
+    ASSERT_EQ(1000, grid->AddHierarchyElement(h, Box(GkVector3d(1, 1, 1), GkVector3d(3, 3, 3)))); // the grid owns it
+    EXPECT_NEAR(0.9, h->m_sElement.m_sBox.GetMin().x, 1e-12);
+    EXPECT_EQ(h, h->m_sElement.m_pData);
+    ReportCapture reports;
+    EXPECT_EQ(1001, h->ExpandHierarchy(grid.get()));
+    // A walk expands it once and goes on.
+    EXPECT_EQ(0u, Walk(*grid, GkVector3d(-1, 2, 2), GkVector3d(1, 0, 0)).size());
+    EXPECT_EQ(1, h->m_bExpanded);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GkGridTest, SurfaceHierarchyExpandsIntoPatchBoxesOnFirstVisit)
+{
+    // The unit square at z = 0.5 as a plane with its own surface cache.
+    GkPlane* plane = new (ctx) GkPlane(GkVector3d(0, 0, 0.5), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0),
+                                       GkVector2d(1.0, 1.0), GkExtent2d(GkVector2d(0, 0), GkVector2d(1, 1)));
+    std::unique_ptr<GkSurface> owned(plane);
+    GkCacheObj* cache = GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_SURFACE, plane);
+    ASSERT_NE(nullptr, cache);
+    ASSERT_TRUE(cache->IsKindOf(15100));
+    auto grid = Make(Box(GkVector3d(0, 0, 0), GkVector3d(1, 1, 1)), 2, 2, 2);
+    GkSurfaceHierarchyElement* h =
+        new (ctx) GkSurfaceHierarchyElement(plane, static_cast<GkSurfaceCache*>(cache), 1e-6);
+    ASSERT_EQ(1000, grid->AddHierarchyElement(h, Box(GkVector3d(0, 0, 0.5), GkVector3d(1, 1, 0.5))));
+    EXPECT_EQ(0, h->m_bExpanded);
+    GkTA<GkPolyEdge*> found(ctx);
+    grid->GetObjectsInBox(Box(GkVector3d(0, 0, 0), GkVector3d(1, 1, 1)), found);
+    EXPECT_EQ(0ul, found.GetSize()); // nothing filed before a walk reaches it
+    // Straight down through the plane: the patch boxes are met once.
+    std::vector<void*> const seen = Walk(*grid, GkVector3d(0.3, 0.3, 2), GkVector3d(0, 0, -1));
+    EXPECT_EQ(1, h->m_bExpanded);
+    ASSERT_GE(seen.size(), 1u);
+    for (void* node : seen)
+        EXPECT_EQ(GK_PATCH_NODE, static_cast<GkTreeNode*>(node)->m_lKind);
+    grid->GetObjectsInBox(Box(GkVector3d(0, 0, 0), GkVector3d(1, 1, 1)), found);
+    EXPECT_EQ(seen.size(), found.GetSize());
+}
+
+} // namespace

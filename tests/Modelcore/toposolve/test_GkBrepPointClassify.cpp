@@ -1,0 +1,234 @@
+// Points classified against solids by ray firing: on the boundary with the
+// boundary flag, else in the region their rays read off the boundary.
+
+#include "support/GkSolidFixtures.h"
+#include "support/GkTestSupport.h"
+
+#include "GkBSplineCurve.h"
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkEdge.h"
+#include "GkFace.h"
+#include "GkPointClass.h"
+#include "GkRegion.h"
+#include "GkSurface.h"
+#include "GkVertex.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+
+using namespace gktest;
+
+namespace {
+
+class GkBrepPointClassifyTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        cube.reset(box(ctx, GkVector3d(0, 0, 0), 2));
+        ASSERT_NE(nullptr, cube);
+        GkTA<GkRegion*> regions(ctx);
+        cube->GetRegions(regions);
+        ASSERT_EQ(2ul, regions.GetSize());
+        outside = cube->GetInfiniteRegion();
+        inside = regions[0] == outside ? regions[1] : regions[0];
+    }
+
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBrep> cube;
+    GkRegion* inside = nullptr;
+    GkRegion* outside = nullptr;
+};
+
+// The point of a class on its element.
+GkVector3d PointOf(GkPointClass const& c)
+{
+    GkObject* o = c.GetObject();
+    GkVector3d p(0, 0, 0);
+    if (o->IsKindOf(GK_TYPE_VERTEX))
+        p = static_cast<GkVertex*>(o)->GetPoint();
+    else if (o->IsKindOf(GK_TYPE_EDGE))
+        static_cast<GkEdge*>(o)->GetCurve()->EvaluatePoint(c.GetTParam(), p);
+    else if (o->IsKindOf(GK_TYPE_FACE))
+        static_cast<GkFace*>(o)->GetSurface()->EvaluatePoint(c.GetUVParam(), p);
+    return p;
+}
+
+TEST_F(GkBrepPointClassifyTest, RegionsAndBoundaryOfTheBox)
+{
+    struct Case {
+        GkVector3d p;
+        int boundary;
+        long status;
+        long code;
+        int solid; // 1 inside, 0 outside, -1 a boundary element
+    } const table[] = {
+        {GkVector3d(0, 0, 0), 1, 1000, GK_POINT_IN_REGION, 1},
+        {GkVector3d(0.3, -0.7, 0.9), 0, 1000, GK_POINT_IN_REGION, 1},
+        {GkVector3d(5, 5, 5), 1, 1000, GK_POINT_IN_REGION, 0},
+        {GkVector3d(0, 0, 1.5), 0, 1000, GK_POINT_IN_REGION, 0},
+        {GkVector3d(0.25, 0.5, 1), 1, 1000, GK_POINT_ON_FACE, -1},
+        {GkVector3d(1, 1, 0.5), 1, 1000, GK_POINT_ON_EDGE, -1},
+        {GkVector3d(1, 1, 1), 1, 1000, GK_POINT_ON_VERTEX, -1},
+        // Without the boundary flag every ray starts on the boundary.
+        {GkVector3d(0.25, 0.5, 1), 0, 1001, GK_POINT_UNKNOWN, -1},
+    };
+    ReportCapture reports;
+    for (Case const& c : table) {
+        GkPointClass result;
+        EXPECT_EQ(c.status, cube->Point3DClassify(c.p, cube->GetTolerance(), c.boundary, result))
+            << c.p.x << " " << c.p.y << " " << c.p.z;
+        EXPECT_EQ(c.code, result.GetPointClass()) << c.p.x << " " << c.p.y << " " << c.p.z;
+        if (c.status != 1000)
+            continue;
+        if (c.solid >= 0) {
+            EXPECT_EQ(c.solid ? inside : outside, result.GetObject());
+            EXPECT_EQ(0.0, result.GetDeviation());
+        } else {
+            EXPECT_NEAR(0.0, (PointOf(result) - c.p).Length(), 1e-9);
+        }
+    }
+}
+
+TEST_F(GkBrepPointClassifyTest, RaysThroughEdgesAndCornersReadTheirSectors)
+{
+    double const s = 1.0 / std::sqrt(2.0);
+    struct Case {
+        GkVector3d from, direction;
+        long code;
+        int solid;
+        double distance;
+    } const table[] = {
+        {GkVector3d(0, 0, 0), GkVector3d(1, 1, 0), GK_POINT_ON_EDGE, 1, std::sqrt(2.0)},
+        {GkVector3d(3, 3, 0.5), GkVector3d(-s, -s, 0), GK_POINT_ON_EDGE, 0, 2 * std::sqrt(2.0)},
+        {GkVector3d(0, 0, 0), GkVector3d(1, 1, 1), GK_POINT_ON_VERTEX, 1, std::sqrt(3.0)},
+        {GkVector3d(3, 3, 3), GkVector3d(-1, -1, -1), GK_POINT_ON_VERTEX, 0, 2 * std::sqrt(3.0)},
+        {GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GK_POINT_ON_FACE, 1, 1.0},
+        {GkVector3d(3, 0, 0), GkVector3d(1, 0, 0), GK_POINT_UNKNOWN, 0, 0.0}, // meets nothing
+    };
+    for (Case const& c : table) {
+        GkRegion* region = nullptr;
+        GkPointClass hit;
+        ASSERT_EQ(1000, cube->RayFire(c.from, c.direction, region, hit)) << c.code;
+        EXPECT_EQ(c.code, hit.GetPointClass());
+        EXPECT_EQ(c.solid ? inside : outside, region) << c.code;
+        if (c.code != GK_POINT_UNKNOWN)
+            EXPECT_NEAR(c.distance, hit.GetDeviation(), 1e-9) << c.code;
+    }
+    ReportCapture reports;
+    GkRegion* region = nullptr;
+    GkPointClass hit;
+    EXPECT_EQ(1007, cube->RayFire(GkVector3d(0, 0, 0), GkVector3d(0, 0, 0), region, hit));
+}
+
+TEST_F(GkBrepPointClassifyTest, SectorTestRefusesACurveWithoutLength)
+{
+    ReportCapture reports;
+    GkTA<GkFace*> faces(ctx);
+    GkTA<GkEdge*> edges(ctx);
+    GkTA<GkVertex*> vertices(ctx);
+    cube->GetFaces(faces);
+    cube->GetEdges(edges);
+    cube->GetVertices(vertices);
+    GkBSplineCurve* dot = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateDegenerateCurve(ctx, 3, vertices[0]->GetPoint(), dot));
+    std::unique_ptr<GkCurve> owned(dot);
+    GkPointClass onVertex;
+    onVertex.SetPointClass(GK_POINT_ON_VERTEX);
+    onVertex.SetObject(vertices[0]);
+    GkRegion* region = inside;
+    EXPECT_EQ(1001, cube->LocalCurveSector(*dot, dot->GetNaturalInterval(), 2, onVertex, region));
+    EXPECT_EQ(nullptr, region);
+
+    // A curve shorter than ten tolerances is sampled inside its interval.
+    double const tol = cube->GetTolerance();
+    std::unique_ptr<GkCurve> stub(Line(ctx, GkVector3d(0.2, 0.1, 1 + 4 * tol), GkVector3d(0.2, 0.1, 1)));
+    GkPointClass onTop;
+    ASSERT_EQ(1000, cube->Point3DClassify(GkVector3d(0.2, 0.1, 1), tol, 1, onTop));
+    ASSERT_EQ(GK_POINT_ON_FACE, onTop.GetPointClass());
+    EXPECT_EQ(1000, cube->LocalCurveSector(*stub, stub->GetNaturalInterval(), 2, onTop, region));
+    EXPECT_EQ(outside, region);
+    EXPECT_EQ(1000, cube->LocalCurveSector(*stub, stub->GetNaturalInterval(), 1, onTop, region));
+    EXPECT_EQ(outside, region);
+}
+
+TEST(GkBrepPointClassify, SingleRegionAndLaminaEdges)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBrep> sheet(exploded_box(ctx, GkVector3d(0, 0, 0), 2));
+    ASSERT_NE(nullptr, sheet);
+    GkPointClass result;
+    ASSERT_EQ(1000, sheet->Point3DClassify(GkVector3d(0, 0, 0), sheet->GetTolerance(), 0, result));
+    EXPECT_EQ(GK_POINT_IN_REGION, result.GetPointClass());
+    EXPECT_EQ(sheet->GetInfiniteRegion(), result.GetObject());
+
+    GkTA<GkEdge*> lamina(ctx), wires(ctx), all(ctx);
+    ASSERT_EQ(1000, sheet->GetLaminaEdges(lamina));
+    ASSERT_EQ(1000, sheet->GetWireEdges(wires));
+    sheet->GetEdges(all);
+    EXPECT_EQ(24ul, lamina.GetSize());
+    EXPECT_EQ(0ul, wires.GetSize());
+    for (unsigned long i = 0; i < lamina.GetSize(); ++i)
+        EXPECT_EQ(all[i], lamina[i]); // edge-list order
+
+    std::unique_ptr<GkBrep> cube(box(ctx, GkVector3d(0, 0, 0), 2));
+    ASSERT_EQ(1000, cube->GetLaminaEdges(lamina));
+    EXPECT_EQ(0ul, lamina.GetSize());
+    ASSERT_EQ(1000, MakeWireChain(*cube, 2));
+    ASSERT_EQ(1000, cube->GetWireEdges(wires));
+    EXPECT_EQ(2ul, wires.GetSize());
+}
+
+TEST(GkBrepPointClassify, RandomPointsAgainstCurvedSolids)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    double const r = 0.75;
+    std::unique_ptr<GkBrep> rod(cylinder(ctx, GkVector3d(0, 0, -1), r, 2.0));
+    std::unique_ptr<GkBrep> holed(box_minus_cylinder(ctx, 0.5));
+    ASSERT_NE(nullptr, rod);
+    ASSERT_NE(nullptr, holed);
+    EXPECT_EQ(1000, holed->ValidateCounts(7, 15, 10, 0, 0, 15, 2, 2));
+    struct Solid {
+        char const* name;
+        GkBrep* brep;
+        bool (*inside)(GkVector3d const&);
+        double (*clearance)(GkVector3d const&);
+    } const solids[] = {
+        {"cylinder", rod.get(), [](GkVector3d const& p) { return p.x * p.x + p.y * p.y < 0.5625 && std::fabs(p.z) < 1; },
+         [](GkVector3d const& p) {
+             return std::fmin(std::fabs(std::sqrt(p.x * p.x + p.y * p.y) - 0.75), std::fabs(std::fabs(p.z) - 1));
+         }},
+        {"box minus cylinder", holed.get(),
+         [](GkVector3d const& p) {
+             return std::fmax(std::fabs(p.x), std::fmax(std::fabs(p.y), std::fabs(p.z))) < 1 &&
+                    p.x * p.x + p.y * p.y > 0.25;
+         },
+         [](GkVector3d const& p) {
+             double const faces = std::fabs(std::fmax(std::fabs(p.x), std::fmax(std::fabs(p.y), std::fabs(p.z))) - 1);
+             return std::fmin(faces, std::fabs(std::sqrt(p.x * p.x + p.y * p.y) - 0.5));
+         }},
+    };
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> u(-1.3, 1.3);
+    for (Solid const& solid : solids) {
+        GkRegion* outside = solid.brep->GetInfiniteRegion();
+        int tested = 0;
+        while (tested < 30) {
+            GkVector3d const p(u(random), u(random), u(random));
+            if (solid.clearance(p) < 1e-2)
+                continue; // clear of the boundary by more than the rays' band
+            ++tested;
+            GkPointClass result;
+            ASSERT_EQ(1000, solid.brep->Point3DClassify(p, solid.brep->GetTolerance(), 1, result))
+                << solid.name << " " << p.x << " " << p.y << " " << p.z;
+            ASSERT_EQ(GK_POINT_IN_REGION, result.GetPointClass());
+            EXPECT_EQ(solid.inside(p), result.GetObject() != outside)
+                << solid.name << " " << p.x << " " << p.y << " " << p.z;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,306 @@
+// Point, ray and curve questions against B-reps, checked by hand on a centred
+// box and by brute force on a stud block.
+
+#include "support/GkSolidFixtures.h"
+#include "support/GkTestSupport.h"
+
+#include "GkBSplineCurve.h"
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkEdge.h"
+#include "GkFace.h"
+#include "GkSolutionArray.h"
+#include "GkTopologySolver.h"
+#include "GkVertex.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <set>
+
+using namespace gktest;
+
+namespace {
+
+class GkTopologySolverTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        cube.reset(box(ctx, GkVector3d(0, 0, 0), 2));
+        ASSERT_NE(nullptr, cube);
+    }
+
+    long Solve(GkVector3d const& p, GkSolverOperationType op, GkSolutionRequestedType requested,
+               GkVector3d const* dir = nullptr)
+    {
+        return GkTopologySolver::BrepPointSolve(cube.get(), p, op, requested, cube->GetTolerance(), 1e20, dir,
+                                                solutions);
+    }
+
+    // The objects of every solution at the given value, as a set.
+    std::set<GkObject*> ObjectsAt(double value, double tol = 1e-9)
+    {
+        std::set<GkObject*> found;
+        for (unsigned long i = 0; i < solutions.GetSize(); ++i)
+            if (std::fabs(solutions[i].m_sStart.m_dValue - value) <= tol)
+                found.insert(solutions[i].m_pObjects[0]);
+        return found;
+    }
+
+    GkContext ctx{1000, 200, 200, 200};
+    std::unique_ptr<GkBrep> cube;
+    GkSolutionArray solutions;
+};
+
+TEST_F(GkTopologySolverTest, NearestFarthestAndRayOnTheBox)
+{
+    // Nearest: the top face, 2.0 away, at (0, 0, 1).
+    ASSERT_EQ(1000, Solve(GkVector3d(0, 0, 3), 3, 0));
+    ASSERT_EQ(1ul, solutions.GetSize());
+    GkSolution const nearest = solutions[0];
+    EXPECT_NEAR(2.0, nearest.m_sStart.m_dValue, 1e-9);
+    ASSERT_EQ(1ul, nearest.m_lNumObjects);
+    ASSERT_TRUE(nearest.m_pObjects[0]->IsKindOf(GK_TYPE_FACE));
+    EXPECT_EQ(2ul, nearest.m_lNumParameters);
+    GkVector3d const foot = GkTopologySolver::GetPointFromSolution(nearest, 0);
+    EXPECT_NEAR(0.0, (foot - GkVector3d(0, 0, 1)).Length(), 1e-9);
+
+    // Farthest: the four bottom corners at sqrt(18).
+    ASSERT_EQ(1000, Solve(GkVector3d(0, 0, 3), 4, 1));
+    ASSERT_GE(solutions.GetSize(), 4ul);
+    EXPECT_NEAR(std::sqrt(18.0), solutions[0].m_sStart.m_dValue, 1e-9);
+    std::set<GkObject*> corners;
+    for (GkObject* o : ObjectsAt(std::sqrt(18.0), 1e-6))
+        if (o->IsKindOf(GK_TYPE_VERTEX)) {
+            EXPECT_NEAR(-1.0, static_cast<GkVertex*>(o)->GetPoint().z, 1e-12);
+            corners.insert(o);
+        }
+    EXPECT_EQ(4u, corners.size());
+
+    // The ray down meets the top face at 2.
+    GkVector3d const down(0, 0, -1);
+    ASSERT_EQ(1000, Solve(GkVector3d(0, 0, 3), 8, 1, &down));
+    ASSERT_GE(solutions.GetSize(), 1ul);
+    EXPECT_NEAR(2.0, solutions[0].m_sStart.m_dValue, 1e-9);
+    ASSERT_TRUE(solutions[0].m_pObjects[0]->IsKindOf(GK_TYPE_FACE));
+    EXPECT_NEAR(0.0, (GkTopologySolver::GetPointFromSolution(solutions[0], 0) - GkVector3d(0, 0, 1)).Length(), 1e-9);
+    // Pointing away it meets nothing.
+    GkVector3d const up(0, 0, 1);
+    ASSERT_EQ(1000, Solve(GkVector3d(0, 0, 3), 8, 1, &up));
+    EXPECT_EQ(0ul, solutions.GetSize());
+}
+
+TEST_F(GkTopologySolverTest, PointsOnEdgesAndCornersFindThem)
+{
+    struct Case {
+        GkVector3d p;
+        unsigned long vertices, edges, faces;
+    } const table[] = {
+        {GkVector3d(1, 1, 0), 0, 1, 2},     // on the edge x = y = 1
+        {GkVector3d(1, 1, 1), 1, 3, 3},     // at a corner
+        {GkVector3d(0.25, 0.5, -1), 0, 0, 1}, // inside the bottom face
+        {GkVector3d(0, 0, 0), 0, 0, 0},     // the centre touches nothing
+    };
+    for (Case const& c : table) {
+        ASSERT_EQ(1000, Solve(c.p, 0, 1)) << c.p.x << " " << c.p.y << " " << c.p.z;
+        unsigned long v = 0, e = 0, f = 0;
+        for (unsigned long i = 0; i < solutions.GetSize(); ++i) {
+            GkSolution const& s = solutions[i];
+            EXPECT_NEAR(0.0, s.m_sStart.m_dValue, 1e-9);
+            GkObject* o = s.m_pObjects[0];
+            if (o->IsKindOf(GK_TYPE_VERTEX)) {
+                ++v;
+                EXPECT_EQ(0ul, s.m_lNumParameters);
+            } else if (o->IsKindOf(GK_TYPE_EDGE)) {
+                ++e;
+                EXPECT_EQ(1ul, s.m_lNumParameters);
+            } else if (o->IsKindOf(GK_TYPE_FACE)) {
+                ++f;
+                EXPECT_EQ(2ul, s.m_lNumParameters);
+            }
+            EXPECT_NEAR(0.0, (GkTopologySolver::GetPointFromSolution(s, 0) - c.p).Length(), 1e-9);
+        }
+        EXPECT_EQ(c.vertices, v) << c.p.x << " " << c.p.y << " " << c.p.z;
+        EXPECT_EQ(c.edges, e) << c.p.x << " " << c.p.y << " " << c.p.z;
+        EXPECT_EQ(c.faces, f) << c.p.x << " " << c.p.y << " " << c.p.z;
+    }
+}
+
+TEST_F(GkTopologySolverTest, RefusalsLeaveOrEmptyTheSolutions)
+{
+    GkSolution marker;
+    marker.m_lType = GK_ST_SINGLE_VALUE;
+    marker.m_sStart.m_dValue = 42.0;
+    GkBSplineCurve* line = Line(ctx, GkVector3d(-3, 0, 0), GkVector3d(3, 0, 0));
+    std::unique_ptr<GkCurve> owned(line);
+    GkVector3d const down(0, 0, -1);
+    ReportCapture reports;
+    struct Case {
+        char const* what;
+        int editing;
+        GkSolverOperationType op;
+        long point, curve;
+        unsigned long pointLeft, curveLeft; // solutions the refused queries leave
+    } const table[] = {
+        // Under edit the point query leaves the solutions, the curve query empties them.
+        {"editing", 1, 3, 1001, 1001, 1, 0},
+        {"operation 2", 0, 2, 1007, 1007, 1, 1},
+        {"operation 1 on a point", 0, 1, 1007, 1000, 1, 0},
+    };
+    for (Case const& c : table) {
+        cube->SetEditInProgress(c.editing);
+        solutions.ReSet();
+        solutions.Add(marker);
+        EXPECT_EQ(c.point, Solve(GkVector3d(0, 0, 3), c.op, 1, &down)) << c.what;
+        EXPECT_EQ(c.pointLeft, solutions.GetSize()) << c.what;
+        solutions.ReSet();
+        solutions.Add(marker);
+        long const status = GkTopologySolver::BrepCurveSolve(cube.get(), *line, line->GetNaturalInterval(), c.op, 1,
+                                                             1e-6, 1e20, &down, solutions);
+        EXPECT_EQ(c.curve, status) << c.what;
+        if (status != 1000)
+            EXPECT_EQ(c.curveLeft, solutions.GetSize()) << c.what;
+        cube->SetEditInProgress(0);
+    }
+    EXPECT_EQ(1006, GkTopologySolver::BrepPointSolve(nullptr, GkVector3d(0, 0, 0), 3, 1, 1e-6, 1e20, nullptr,
+                                                     solutions));
+}
+
+TEST_F(GkTopologySolverTest, CurveThroughTheBoxCrossesTwoFaces)
+{
+    // The x axis from -3 to 3 crosses the faces x = -1 and x = 1 at their centres.
+    std::unique_ptr<GkCurve> line(Line(ctx, GkVector3d(-3, 0, 0), GkVector3d(3, 0, 0)));
+    ASSERT_EQ(1000, GkTopologySolver::BrepCurveSolve(cube.get(), *line, line->GetNaturalInterval(), 0, 1,
+                                                     cube->GetTolerance(), 1e20, nullptr, solutions));
+    ASSERT_EQ(2ul, solutions.GetSize());
+    std::set<double> xs;
+    for (unsigned long i = 0; i < solutions.GetSize(); ++i) {
+        GkSolution const& s = solutions[i];
+        ASSERT_EQ(2ul, s.m_lNumObjects);
+        EXPECT_EQ(line.get(), s.m_pObjects[0]);
+        ASSERT_TRUE(s.m_pObjects[1]->IsKindOf(GK_TYPE_FACE));
+        EXPECT_EQ(3ul, s.m_lNumParameters);
+        GkVector3d const onCurve = GkTopologySolver::GetPointFromSolution(s, 0);
+        GkVector3d const onFace = GkTopologySolver::GetPointFromSolution(s, 1);
+        EXPECT_NEAR(0.0, (onCurve - onFace).Length(), 1e-9);
+        xs.insert(std::round(onCurve.x));
+    }
+    EXPECT_EQ((std::set<double>{-1.0, 1.0}), xs);
+    // Operation 1 stops before the faces: the axis meets no edge or vertex.
+    ASSERT_EQ(1000, GkTopologySolver::BrepCurveSolve(cube.get(), *line, line->GetNaturalInterval(), 1, 1,
+                                                     cube->GetTolerance(), 1e20, nullptr, solutions));
+    EXPECT_EQ(0ul, solutions.GetSize());
+}
+
+TEST_F(GkTopologySolverTest, TwoBoxesCloseIn)
+{
+    // A second box 3 units along x: the nearest pair lies 1 apart.
+    std::unique_ptr<GkBrep> other(box(ctx, GkVector3d(3, 0, 0), 2));
+    ASSERT_EQ(1000, GkTopologySolver::BrepBrepSolve(cube.get(), other.get(), 3, 0, cube->GetTolerance(), 1e20,
+                                                    nullptr, solutions));
+    ASSERT_EQ(1ul, solutions.GetSize());
+    EXPECT_NEAR(1.0, solutions[0].m_sStart.m_dValue, 1e-9);
+    EXPECT_EQ(2ul, solutions[0].m_lNumObjects);
+}
+
+// ---- brute force against the stud block --------------------------------------
+
+struct Block {
+    GkExtent3d box;
+};
+
+// The stud block of StudBlockSpec(k) as boxes.
+std::vector<GkExtent3d> BlockBoxes(int k)
+{
+    std::vector<GkExtent3d> boxes;
+    double const w = 2.0 * k + 1.0;
+    GkExtent3d slab(GkVector3d(0, 0, 0));
+    slab.AddPoint3d(GkVector3d(w, w, 1));
+    boxes.push_back(slab);
+    for (int j = 0; j < k; ++j)
+        for (int i = 0; i < k; ++i) {
+            GkExtent3d stud(GkVector3d(2 * i + 1, 2 * j + 1, 1));
+            stud.AddPoint3d(GkVector3d(2 * i + 2, 2 * j + 2, 2));
+            boxes.push_back(stud);
+        }
+    return boxes;
+}
+
+double DistanceOutside(std::vector<GkExtent3d> const& boxes, GkVector3d const& p)
+{
+    double best = 1e300;
+    for (GkExtent3d const& b : boxes)
+        best = std::min(best, std::sqrt(b.MinimumDistanceSquared(GkExtent3d(p))));
+    return best;
+}
+
+TEST(GkTopologySolverBrute, StudBlockAgreesWithBruteForce)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    int const k = 2;
+    std::unique_ptr<GkBrep> block(stud_block(ctx, k));
+    ASSERT_NE(nullptr, block);
+    std::vector<GkExtent3d> const boxes = BlockBoxes(k);
+    double const tol = block->GetTolerance();
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> xy(-1.0, 2.0 * k + 2.0);
+    std::uniform_real_distribution<double> z(1.05, 3.0);
+    GkSolutionArray solutions;
+    GkVector3d const down(0, 0, -1);
+    int checked = 0;
+    while (checked < 40) {
+        GkVector3d const p(xy(random), xy(random), z(random));
+        double const outside = DistanceOutside(boxes, p);
+        if (outside < 1e-3)
+            continue; // inside a stud
+        ++checked;
+        ASSERT_EQ(1000, GkTopologySolver::BrepPointSolve(block.get(), p, 3, 0, tol, 1e20, nullptr, solutions));
+        ASSERT_EQ(1ul, solutions.GetSize());
+        EXPECT_NEAR(outside, solutions[0].m_sStart.m_dValue, 1e-7) << p.x << " " << p.y << " " << p.z;
+
+        // Farthest: a corner of one of the boxes.
+        double farthest = 0.0;
+        for (GkExtent3d const& b : boxes)
+            for (int corner = 0; corner < 8; ++corner)
+                farthest = std::max(farthest, (b.Evaluate(corner & 1, (corner >> 1) & 1, (corner >> 2) & 1) - p).Length());
+        ASSERT_EQ(1000, GkTopologySolver::BrepPointSolve(block.get(), p, 4, 0, tol, 1e20, nullptr, solutions));
+        ASSERT_EQ(1ul, solutions.GetSize());
+        EXPECT_NEAR(farthest, solutions[0].m_sStart.m_dValue, 1e-7) << p.x << " " << p.y << " " << p.z;
+
+        // Straight down: the stud top, the slab top or nothing.
+        double hit = -1.0;
+        for (size_t b = boxes.size(); b-- > 0 && hit < 0.0;) {
+            GkExtent3d const& box = boxes[b];
+            if (p.x >= box.GetMin().x && p.x <= box.GetMax().x && p.y >= box.GetMin().y && p.y <= box.GetMax().y &&
+                p.z > box.GetMax().z)
+                hit = p.z - box.GetMax().z;
+        }
+        ASSERT_EQ(1000, GkTopologySolver::BrepPointSolve(block.get(), p, 8, 1, tol, 1e20, &down, solutions));
+        if (hit < 0.0) {
+            EXPECT_EQ(0ul, solutions.GetSize()) << p.x << " " << p.y << " " << p.z;
+        } else {
+            ASSERT_GE(solutions.GetSize(), 1ul) << p.x << " " << p.y << " " << p.z;
+            EXPECT_NEAR(hit, solutions[0].m_sStart.m_dValue, 1e-7) << p.x << " " << p.y << " " << p.z;
+        }
+    }
+
+    // Segments above the block: the nearest approach by sampling.
+    for (int n = 0; n < 8; ++n) {
+        GkVector3d const a(xy(random), xy(random), 2.5);
+        GkVector3d const b(xy(random), xy(random), 3.0);
+        std::unique_ptr<GkCurve> segment(Line(ctx, a, b));
+        ASSERT_EQ(1000, GkTopologySolver::BrepCurveSolve(block.get(), *segment, segment->GetNaturalInterval(), 3, 0,
+                                                         tol, 1e20, nullptr, solutions));
+        ASSERT_EQ(1ul, solutions.GetSize());
+        double sampled = 1e300;
+        for (int i = 0; i <= 4000; ++i)
+            sampled = std::min(sampled, DistanceOutside(boxes, a + (i / 4000.0) * (b - a)));
+        EXPECT_LE(solutions[0].m_sStart.m_dValue, sampled + 1e-9);
+        EXPECT_GE(solutions[0].m_sStart.m_dValue, sampled - 1e-3 * (b - a).Length());
+    }
+}
+
+} // namespace
