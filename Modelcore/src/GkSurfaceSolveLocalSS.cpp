@@ -317,7 +317,12 @@ long GkSurface::LocalSurfaceIntersect(const GkExtent2d& uvBox, const GkSurface& 
     GKSOLVE_TRY(EvaluatePoint(uv1, p1));
     GKSOLVE_TRY(otherSurface.EvaluatePoint(uv2, p2));
     double delta = (p1 - p2).Length();
-    if (delta > 1e-12 * (p1.GetMaxDimension() + 1.0)) {
+    // The tangential polish is for pairs the plane-pinned solve left apart
+    // by a fair part of the tolerance. A pair already within a thousandth
+    // of it is a point of the section for every use, and polishing it costs
+    // a hundred Newton steps on a finite-difference Jacobian that rarely end
+    // any closer where the normals are nearly parallel.
+    if (delta > 1e-12 * (p1.GetMaxDimension() + 1.0) && delta >= 1e-3 * tolerance) {
         double angle = 0.0;
         GKSOLVE_TRY(my_unit_normal_angle(*this, uv1, otherSurface, uv2, angle));
         if (my_in_tangent_band(angle)) {
