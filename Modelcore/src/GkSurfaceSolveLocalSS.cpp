@@ -520,6 +520,12 @@ long GkSurface::LocalSurfaceSolve(const GkExtent2d& uvBox, const GkSurface& othe
     GkSSNormalizeENFO equations(*this, otherSurface, operation, direction, 1e-24);
     GkLocalSolveNd solver(equations, &box, &flags);
     solver.SetBoundaryHandler(GK_BOUNDARY_HANDLER_HIT_COUNT, 8);
+    // A common normal is found within twenty Newton steps where there is
+    // one; where the surfaces cross without one (the marching intersector
+    // asks near every point of a shallow crossing) the iteration wanders,
+    // and the usual hundred steps are spent for nothing.
+    if (operation == 5)
+        solver.SetMaximumItterations(40);
     int solverFound = 0;
     GKSOLVE_TRY(solver.SolveIt(start, 1e-6, solverFound, answer));
     int const accepted =
