@@ -523,9 +523,10 @@ long GkSurface::LocalSurfaceSolve(const GkExtent2d& uvBox, const GkSurface& othe
     // A common normal is found within twenty Newton steps where there is
     // one; where the surfaces cross without one (the marching intersector
     // asks near every point of a shallow crossing) the iteration wanders,
-    // and the usual hundred steps are spent for nothing.
+    // and the usual hundred steps are spent for nothing. Thirty leave the
+    // slowest solves met so far half as many again.
     if (operation == 5)
-        solver.SetMaximumItterations(40);
+        solver.SetMaximumItterations(30);
     int solverFound = 0;
     GKSOLVE_TRY(solver.SolveIt(start, 1e-6, solverFound, answer));
     int const accepted =
