@@ -2,6 +2,7 @@
 // point, intersecting two curves that cross 20 times, and the closest pair of
 // two curves one unit apart, and the length of a curve.
 
+#include "BenchNurbsGeometry.h"
 #include "GkBSplineCurve.h"
 #include "GkContext.h"
 #include "GkSolutionArray.h"
@@ -120,7 +121,27 @@ void BM_CurveLength(benchmark::State& state)
     delete wave;
 }
 
+// The length of the cubic of 100 spans that the evaluation benchmarks and
+// the peer comparison share, to the tolerance given in units of 1e-12.
+void BM_CurveLengthCubic(benchmark::State& state)
+{
+    GkContext context(1000, 200, 200, 200);
+    qd_curve* c = BenchNurbsCurve(false, kSpans, kDegree);
+    GkCurve* cubic = new (context) GkBSplineCurve(3, c);
+    gkos_Free(c, nullptr);
+    GkExtent1d const all = cubic->GetNaturalInterval();
+    double const tolerance = 1e-12 * (double)state.range(0);
+    double length = 0.0;
+    for (auto _ : state) {
+        cubic->Length(all, tolerance, length);
+        benchmark::DoNotOptimize(length);
+    }
+    state.counters["length"] = length;
+    delete cubic;
+}
+
 BENCHMARK(BM_PointProjection);
 BENCHMARK(BM_CurveLength);
+BENCHMARK(BM_CurveLengthCubic)->Arg(1000000)->Arg(1000);
 BENCHMARK(BM_CurveIntersection)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CurveMinimumDistance)->Unit(benchmark::kMillisecond);

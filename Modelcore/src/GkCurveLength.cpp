@@ -8,6 +8,9 @@
 #include "GkIntegrator.h"
 #include "gkos_math.h"
 
+#include <cfloat>
+#include <cmath>
+
 // ---------------------------------------------------------------------------
 // The integrand of Length
 
@@ -85,33 +88,173 @@ long my_IntegrateSpeed(const GkCurve& curve, const GkExtent1d& interval, double 
     return 1000;
 }
 
-// A Bezier span with positive weights is no shorter than its chord and no
-// longer than its control polygon (subdivision only cuts corners). bounded is
-// 0 when a weight rules the bound out.
-long my_SpanLengthBounds(const GkBSplineCurve& span, double& chord, double& polygon, int& bounded)
+// The Gauss-Legendre rule of kGaussPoints points on [0, 1]: its nodes are the
+// roots of the Legendre polynomial, found once by Newton's method from the
+// usual cosine guesses, so that they hold to the last bit.
+constexpr int kGaussPoints = 8;
+
+struct my_GaussRule {
+    double node[kGaussPoints];
+    double weight[kGaussPoints];
+};
+
+my_GaussRule my_make_gauss_rule()
 {
-    GkVector3d pointBuffer[16];
-    double weightBuffer[16];
-    GkTA<GkVector3d> points(16, pointBuffer, 0);
-    GkTA<double> weights(16, weightBuffer, 0);
-    chord = polygon = 0.0;
-    bounded = 0;
-    long const status = span.GetControlPolygon(points, weights);
-    if (status != 1000) {
-        GK_CURVE_REPORT(status);
-        return status;
+    my_GaussRule rule;
+    int const n = kGaussPoints;
+    for (int i = 0; i < n; ++i) {
+        double x = std::cos(3.14159265358979323846 * ((double)i + 0.75) / ((double)n + 0.5));
+        double dp = 1.0;
+        for (int k = 0; k < 100; ++k) {
+            double p0 = 1.0, p1 = x;
+            for (int j = 2; j <= n; ++j) {
+                double const p2 = ((2.0 * j - 1.0) * x * p1 - (j - 1.0) * p0) / (double)j;
+                p0 = p1;
+                p1 = p2;
+            }
+            dp = (double)n * (x * p1 - p0) / (x * x - 1.0);
+            double const dx = p1 / dp;
+            x -= dx;
+            if (gkos_Fabs(dx) < 1e-16)
+                break;
+        }
+        rule.node[i] = (1.0 - x) / 2.0;
+        rule.weight[i] = 1.0 / ((1.0 - x * x) * dp * dp);
     }
-    unsigned long const n = points.GetSize();
-    if (n < 2)
-        return 1000;
-    for (unsigned long k = 0; k < weights.GetSize(); ++k)
-        if (!(weights[k] > 0.0))
-            return 1000;
-    for (unsigned long k = 1; k < n; ++k)
-        polygon += points[k].DistanceBetween(points[k - 1]);
-    chord = points[n - 1].DistanceBetween(points[0]);
-    bounded = 1;
-    return 1000;
+    return rule;
+}
+
+const my_GaussRule& my_gauss_rule()
+{
+    static const my_GaussRule rule = my_make_gauss_rule();
+    return rule;
+}
+
+// The speed of one Bezier span over its local parameter s in [0, 1] (which
+// gives the same length as the span's own interval). Spans of low degree are
+// turned into power form once, so that each speed is a few multiply-adds:
+// the homogeneous numerator and its derivative by Horner's rule. Higher
+// degrees, whose power form would lose digits, run de Casteljau's scheme.
+class my_BezierSpeed {
+public:
+    int Load(const qd_curve& bezier)
+    {
+        m_iDegree = bezier.degree;
+        if (m_iDegree < 1 || m_iDegree >= DMAX || bezier.polygon->last != m_iDegree)
+            return 0;
+        m_bRational = 0;
+        for (int i = 0; i <= m_iDegree; ++i) {
+            qd_cpoint const& P = bezier.polygon->points[i];
+            double* q = m_dPoints[i];
+            // Rational points hold weighted coordinates already.
+            q[0] = P.x;
+            q[1] = P.y;
+            q[2] = P.z == DBL_MAX ? 0.0 : P.z;
+            q[3] = 1.0;
+            if (P.w != -DBL_MAX) {
+                if (!(P.w > 0.0))
+                    return 0;
+                m_bRational = 1;
+                q[3] = P.w;
+            }
+        }
+        m_bPower = m_iDegree <= kPowerDegree;
+        if (m_bPower) {
+            // c_j = binomial(p, j) * (j-th forward difference of the points).
+            int const p = m_iDegree;
+            double diff[DMAX][4];
+            for (int i = 0; i <= p; ++i)
+                for (int k = 0; k < 4; ++k)
+                    diff[i][k] = m_dPoints[i][k];
+            double binomial = 1.0;
+            for (int j = 0; j <= p; ++j) {
+                for (int k = 0; k < 4; ++k)
+                    m_dPower[j][k] = binomial * diff[0][k];
+                for (int i = 0; i < p - j; ++i)
+                    for (int k = 0; k < 4; ++k)
+                        diff[i][k] = diff[i + 1][k] - diff[i][k];
+                binomial = binomial * (double)(p - j) / (double)(j + 1);
+            }
+        }
+        return 1;
+    }
+
+    double operator()(double s) const
+    {
+        double a[4], da[4];
+        int const p = m_iDegree;
+        if (m_bPower) {
+            for (int k = 0; k < 4; ++k) {
+                a[k] = m_dPower[p][k];
+                da[k] = (double)p * m_dPower[p][k];
+            }
+            for (int j = p - 1; j >= 1; --j)
+                for (int k = 0; k < 4; ++k) {
+                    a[k] = a[k] * s + m_dPower[j][k];
+                    da[k] = da[k] * s + (double)j * m_dPower[j][k];
+                }
+            for (int k = 0; k < 4; ++k)
+                a[k] = a[k] * s + m_dPower[0][k];
+        } else {
+            double w[DMAX][4];
+            for (int i = 0; i <= p; ++i)
+                for (int k = 0; k < 4; ++k)
+                    w[i][k] = m_dPoints[i][k];
+            for (int level = p; level > 1; --level)
+                for (int i = 0; i < level; ++i)
+                    for (int k = 0; k < 4; ++k)
+                        w[i][k] += s * (w[i + 1][k] - w[i][k]);
+            for (int k = 0; k < 4; ++k) {
+                a[k] = w[0][k] + s * (w[1][k] - w[0][k]);
+                da[k] = (double)p * (w[1][k] - w[0][k]);
+            }
+        }
+        double d[3];
+        if (!m_bRational) {
+            for (int k = 0; k < 3; ++k)
+                d[k] = da[k];
+        } else {
+            for (int k = 0; k < 3; ++k)
+                d[k] = (da[k] * a[3] - a[k] * da[3]) / (a[3] * a[3]);
+        }
+        return gkos_Sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    }
+
+private:
+    static constexpr int kPowerDegree = 7;
+    int m_iDegree = 0;
+    int m_bRational = 0;
+    int m_bPower = 0;
+    double m_dPoints[DMAX][4];
+    double m_dPower[kPowerDegree + 1][4];
+};
+
+double my_gauss(const my_BezierSpeed& speed, double a, double b)
+{
+    my_GaussRule const& rule = my_gauss_rule();
+    double sum = 0.0;
+    for (int i = 0; i < kGaussPoints; ++i)
+        sum += rule.weight[i] * speed(a + rule.node[i] * (b - a));
+    return sum * (b - a);
+}
+
+// The rule over [a, b] is compared with the rule over its two halves; only
+// a piece whose two estimates differ by more than its share of the
+// tolerance is halved again. The halves are kept: the rule's error falls
+// with the sixteenth power of the width, so that the difference bounds it
+// many times over. Rounding ends the halving where the difference is at the
+// level of the last digits.
+double my_adaptive_gauss(const my_BezierSpeed& speed, double a, double b, double whole, double tolerance, int depth)
+{
+    double const m = (a + b) / 2.0;
+    double const left = my_gauss(speed, a, m);
+    double const right = my_gauss(speed, m, b);
+    double const halves = left + right;
+    double const difference = gkos_Fabs(halves - whole);
+    if (difference <= tolerance || difference <= 1e-14 * gkos_Fabs(halves) || depth >= 40)
+        return halves;
+    return my_adaptive_gauss(speed, a, m, left, tolerance / 2.0, depth + 1) +
+           my_adaptive_gauss(speed, m, b, right, tolerance / 2.0, depth + 1);
 }
 
 } // namespace
@@ -172,9 +315,10 @@ long GkCurve::Length(const GkExtent1d& interval, double tolerance, double& lengt
             GK_CURVE_REPORT(1006);
             return 1006;
         }
-        GkBSplineCurve piece(span->GetBezierPtr(), m_lDimension, 1);
-        piece.OnStack(GetContext());
-        if (piece.GetDegree() == 1) {
+        qd_curve const& bezier = *span->GetBezierPtr();
+        if (bezier.degree == 1) {
+            GkBSplineCurve piece(span->GetBezierPtr(), m_lDimension, 1);
+            piece.OnStack(GetContext());
             GkVector3d start;
             GkVector3d end;
             long status = piece.GetEnds(start, end, nullptr, nullptr);
@@ -185,31 +329,21 @@ long GkCurve::Length(const GkExtent1d& interval, double tolerance, double& lengt
             sum += start.DistanceBetween(end);
             continue;
         }
-        double chord = 0.0, polygon = 0.0;
-        int bounded = 0;
-        long status = my_SpanLengthBounds(piece, chord, polygon, bounded);
-        if (status != 1000) {
-            GK_CURVE_REPORT(status);
-            return status;
-        }
-        if (bounded && polygon - chord <= spanTolerance) {
-            sum += (chord + polygon) / 2.0;
+        my_BezierSpeed speed;
+        if (speed.Load(bezier)) {
+            sum += my_adaptive_gauss(speed, 0.0, 1.0, my_gauss(speed, 0.0, 1.0), spanTolerance, 0);
             continue;
         }
-        // The integrator measures its error relative to the integral; a
-        // span shorter than a unit gets the tolerance relative to its own
-        // length, so that it is still the absolute one. Tiny spans far from
-        // the origin have a speed that is only good to a few digits, and
-        // would otherwise be asked for more than it holds.
-        double accuracy = spanTolerance;
-        if (bounded && polygon < 1.0)
-            accuracy = spanTolerance / polygon;
-        GkLengthIFEO speed(piece);
-        GkIntegrator integrator(speed);
+        // A span whose weights are not all positive goes to the general
+        // integrator along its own evaluator.
+        GkBSplineCurve piece(span->GetBezierPtr(), m_lDimension, 1);
+        piece.OnStack(GetContext());
+        GkLengthIFEO speedOfPiece(piece);
+        GkIntegrator integrator(speedOfPiece);
         GkExtent1d const range = piece.GetNaturalInterval();
         double part = 0.0;
-        status = integrator.IntegrateIt(range.GetMin(), range.GetMax(), GK_INTEGRATE_ADAPTIVE_RUNGE_KUTTA, accuracy,
-                                        part);
+        long const status = integrator.IntegrateIt(range.GetMin(), range.GetMax(), GK_INTEGRATE_ADAPTIVE_RUNGE_KUTTA,
+                                                   spanTolerance, part);
         if (status != 1000) {
             GK_CURVE_REPORT(status);
             return status;

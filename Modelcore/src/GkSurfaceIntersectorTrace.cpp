@@ -125,6 +125,12 @@ long GkSurfaceIntersector::TraceCurve(GkTsectPnt& start, GkTA<GkCurve*>& curves)
         int tested = 0;
         if (!clipped && !reduced && deviation < tol / 8.0 && turn < m_dAngleTolerance / 4.0) {
             double last = next->m_dArcLength;
+            // The last step that passed, as the march left it: when a longer
+            // one fails, it is taken back as it was rather than marched again
+            // from the same point with the same step.
+            GkTsectPnt kept = *next;
+            double keptDeviation = deviation, keptTurn = turn;
+            int keptClipped = clipped, keptStalled = stalled;
             while (accepted && !clipped) {
                 step = 1.5 * step;
                 tested = 0;
@@ -143,6 +149,11 @@ long GkSurfaceIntersector::TraceCurve(GkTsectPnt& start, GkTA<GkCurve*>& curves)
                     break;
                 }
                 last = next->m_dArcLength;
+                kept = *next;
+                keptDeviation = deviation;
+                keptTurn = turn;
+                keptClipped = clipped;
+                keptStalled = stalled;
                 double const before = next->m_dArcLength;
                 GKSSI_TRY(TestPoint(*next, done));
                 tested = 1;
@@ -157,13 +168,12 @@ long GkSurfaceIntersector::TraceCurve(GkTsectPnt& start, GkTA<GkCurve*>& curves)
             if (!accepted) {
                 step = step / 1.5;
                 tested = 0;
-                GKSSI_TRY(march());
-                if (!accepted)
-                    return 1000;
-                if (!inside()) {
-                    GKSSI_REPORT(1001);
-                    return 1001;
-                }
+                *next = kept;
+                accepted = 1;
+                deviation = keptDeviation;
+                turn = keptTurn;
+                clipped = keptClipped;
+                stalled = keptStalled;
             }
         }
 

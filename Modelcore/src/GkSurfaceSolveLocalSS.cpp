@@ -317,7 +317,12 @@ long GkSurface::LocalSurfaceIntersect(const GkExtent2d& uvBox, const GkSurface& 
     GKSOLVE_TRY(EvaluatePoint(uv1, p1));
     GKSOLVE_TRY(otherSurface.EvaluatePoint(uv2, p2));
     double delta = (p1 - p2).Length();
-    if (delta > 1e-12 * (p1.GetMaxDimension() + 1.0)) {
+    // The tangential polish is for pairs the plane-pinned solve left apart
+    // by a fair part of the tolerance. A pair already within a thousandth
+    // of it is a point of the section for every use, and polishing it costs
+    // a hundred Newton steps on a finite-difference Jacobian that rarely end
+    // any closer where the normals are nearly parallel.
+    if (delta > 1e-12 * (p1.GetMaxDimension() + 1.0) && delta >= 1e-3 * tolerance) {
         double angle = 0.0;
         GKSOLVE_TRY(my_unit_normal_angle(*this, uv1, otherSurface, uv2, angle));
         if (my_in_tangent_band(angle)) {
@@ -515,6 +520,13 @@ long GkSurface::LocalSurfaceSolve(const GkExtent2d& uvBox, const GkSurface& othe
     GkSSNormalizeENFO equations(*this, otherSurface, operation, direction, 1e-24);
     GkLocalSolveNd solver(equations, &box, &flags);
     solver.SetBoundaryHandler(GK_BOUNDARY_HANDLER_HIT_COUNT, 8);
+    // A common normal is found within twenty Newton steps where there is
+    // one; where the surfaces cross without one (the marching intersector
+    // asks near every point of a shallow crossing) the iteration wanders,
+    // and the usual hundred steps are spent for nothing. Thirty leave the
+    // slowest solves met so far half as many again.
+    if (operation == 5)
+        solver.SetMaximumItterations(30);
     int solverFound = 0;
     GKSOLVE_TRY(solver.SolveIt(start, 1e-6, solverFound, answer));
     int const accepted =

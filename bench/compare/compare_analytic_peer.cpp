@@ -5,16 +5,25 @@
 //   - the closed-form plane/cylinder and sphere/sphere intersections with the
 //     curve objects they hand out;
 //   - the nearest point on a bicubic surface with a 30 x 30 net to scattered
-//     points, the surface (and the peer's search structure) made once.
+//     points, the surface (and the peer's search structure) made once;
+//   - the length of a cubic B-spline curve of 100 spans at the tolerances
+//     1e-6 and 1e-9, both sides asked for the same tolerance;
+//   - the section of a cylinder by planes within two degrees of its axis,
+//     which our closed form leaves to the general intersector: a long, thin
+//     ellipse. The peer answers it in closed form.
 //
 // Before timing, every row's answers are compared: points of the made objects
 // at a few parameters, centre and radii of the intersection curves, and the
-// distance and foot of every projected point. A disagreement ends the run with
+// distance and foot of every projected point, the lengths (relative, limit
+// 1e-10), and for the sections the number of curves on both sides and the
+// largest distance of our curves' points from the plane and the cylinder
+// (limit ten times the tolerance asked for). A disagreement ends the run with
 // status 1. Then each row is timed in paired rounds (as in compare_nurbs_peer)
 // and the time ratio, ours over the peer's, printed. Run it pinned to one
 // core, e.g. taskset -c 3 compare_analytic_peer.
 
 #include "GkAxis2Placement.h"
+#include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
 #include "GkCircle.h"
 #include "GkCone.h"
@@ -31,6 +40,9 @@
 #include "GkTorus.h"
 
 #include <Extrema_ExtPS.hxx>
+#include <GCPnts_AbscissaPoint.hxx>
+#include <GeomAdaptor_Curve.hxx>
+#include <Geom_BSplineCurve.hxx>
 #include <Extrema_POnSurf.hxx>
 #include <GeomAdaptor_Surface.hxx>
 #include <Geom_BSplineSurface.hxx>
@@ -47,10 +59,13 @@
 #include <IntAna_QuadQuadGeo.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
 #include <TColgp_Array2OfPnt.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Ax3.hxx>
+#include <ElCLib.hxx>
 #include <gp_Cylinder.hxx>
+#include <gp_Elips.hxx>
 #include <gp_Pln.hxx>
 #include <gp_Sphere.hxx>
 
@@ -406,6 +421,158 @@ double ProjectionGap()
 }
 
 // ---------------------------------------------------------------------------
+// The length of a cubic of 100 spans (the curve of compare_nurbs_peer).
+
+constexpr int kCurveSpans = 100;
+double const kLengthTolerances[2] = {1e-6, 1e-9};
+constexpr double kLengthAgreement = 1e-10; // relative
+
+struct Lengths {
+    GkCurve* ours;
+    Handle(Geom_BSplineCurve) peer;
+    GeomAdaptor_Curve adaptor;
+
+    Lengths()
+    {
+        qd_curve* c = BenchNurbsCurve(false, kCurveSpans, 3);
+        ours = new (Context()) GkBSplineCurve(3, c);
+        int const n = c->polygon->last + 1;
+        TColgp_Array1OfPnt poles(1, n);
+        for (int i = 0; i < n; ++i)
+            poles.SetValue(i + 1, gp_Pnt(c->polygon->points[i].x, c->polygon->points[i].y, c->polygon->points[i].z));
+        TColStd_Array1OfReal knots(1, kCurveSpans + 1);
+        TColStd_Array1OfInteger mults(1, kCurveSpans + 1);
+        for (int i = 0; i <= kCurveSpans; ++i) {
+            knots.SetValue(i + 1, (double)i / kCurveSpans);
+            mults.SetValue(i + 1, i == 0 || i == kCurveSpans ? 4 : 1);
+        }
+        peer = new Geom_BSplineCurve(poles, knots, mults, 3);
+        adaptor.Load(peer);
+    }
+
+    double Ours(double tolerance)
+    {
+        double length = 0.0;
+        if (ours->Length(ours->GetNaturalInterval(), tolerance, length) != 1000)
+            return INFINITY;
+        return length;
+    }
+
+    double Peer(double tolerance) { return GCPnts_AbscissaPoint::Length(adaptor, tolerance); }
+};
+
+Lengths& TheLengths()
+{
+    static Lengths* l = new Lengths();
+    return *l;
+}
+
+// Relative difference of the two lengths, in units of the agreement limit
+// (so that the common limit of the table applies).
+double LengthGap(int which)
+{
+    Lengths& l = TheLengths();
+    double const a = l.Ours(kLengthTolerances[which]), b = l.Peer(kLengthTolerances[which]);
+    return std::fabs(a - b) / b / kLengthAgreement * kAgreement;
+}
+
+// ---------------------------------------------------------------------------
+// A plane nearly along a cylinder's axis: the planes of bench_ssi's
+// BM_PlaneNearlyAlongCylinder, inclined 0.1 to 1.9 degrees to the axis of a
+// cylinder of radius 0.3 along x, one plane per query in turn.
+
+constexpr int kSectionPlanes = 16;
+constexpr double kSectionTolerance = 1e-6;
+
+struct NearlyAlong {
+    GkCylinder* cylinder;
+    GkPlane* planes[kSectionPlanes];
+    GkVector3d normals[kSectionPlanes], origins[kSectionPlanes];
+    gp_Cylinder peerCylinder{gp_Ax3(gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0), gp_Dir(0, 1, 0)), 0.3};
+    GkTA<GkCurve*> curves{Context()};
+
+    NearlyAlong()
+    {
+        double const deg = 3.14159265358979323846 / 180.0;
+        cylinder = new (Context()) GkCylinder(kO, kY, kZ, 0.3, 0, 0);
+        for (int i = 0; i < kSectionPlanes; ++i) {
+            double const delta = (0.1 + 0.12 * i) * deg, phi = 23.0 * i * deg;
+            normals[i] = GkVector3d(std::sin(delta), std::cos(delta) * std::cos(phi), std::cos(delta) * std::sin(phi));
+            origins[i] = GkVector3d(0.01 * i, 0.1 - 0.012 * i, 0.05);
+            planes[i] = new (Context()) GkPlane(origins[i], normals[i]);
+        }
+    }
+
+    // Ours: the number of curves (the curves stay in `curves` until the next query).
+    int Ours(int k)
+    {
+        for (unsigned long i = 0; i < curves.GetSize(); ++i)
+            delete curves[i];
+        curves.ReSet();
+        GkPlane const& plane = *planes[k];
+        if (plane.GlobalSurfaceIntersect(Context(), plane.GetNaturalUVDomain(), *cylinder,
+                                         cylinder->GetNaturalUVDomain(), nullptr, &kSectionTolerance, nullptr, &curves,
+                                         nullptr, nullptr, nullptr, nullptr) != 1000)
+            return -1;
+        return (int)curves.GetSize();
+    }
+
+    // The peer's: the number of curves of its closed form.
+    int Peer(int k, gp_Elips* ellipse)
+    {
+        GkVector3d const& n = normals[k];
+        GkVector3d const& o = origins[k];
+        IntAna_QuadQuadGeo q(gp_Pln(gp_Pnt(o.x, o.y, o.z), gp_Dir(n.x, n.y, n.z)), peerCylinder, 1e-12, 1e-9);
+        if (!q.IsDone())
+            return -1;
+        if (ellipse && q.NbSolutions() == 1 && q.TypeInter() == IntAna_Ellipse)
+            *ellipse = q.Ellipse(1);
+        return q.NbSolutions();
+    }
+};
+
+NearlyAlong& TheNearlyAlong()
+{
+    static NearlyAlong* s = new NearlyAlong();
+    return *s;
+}
+
+// Every plane: the same number of curves on both sides, and the largest
+// distance of sampled points of our curves and of the peer's ellipse from
+// the plane and the cylinder, in units of the tolerance asked for (scaled to
+// the common limit of the table).
+double SectionGap()
+{
+    NearlyAlong& s = TheNearlyAlong();
+    double worst = 0.0;
+    auto off = [&](int k, GkVector3d const& p) {
+        double const a = std::fabs(s.normals[k].Dot(p - s.origins[k]));
+        double const b = std::fabs(std::sqrt(p.y * p.y + p.z * p.z) - 0.3);
+        return std::max(a, b);
+    };
+    for (int k = 0; k < kSectionPlanes; ++k) {
+        gp_Elips ellipse;
+        int const ours = s.Ours(k), peer = s.Peer(k, &ellipse);
+        if (ours != peer || ours != 1)
+            return INFINITY;
+        for (unsigned long c = 0; c < s.curves.GetSize(); ++c) {
+            GkExtent1d const I = s.curves[c]->GetNaturalInterval();
+            for (int i = 0; i <= 1000; ++i) {
+                GkVector3d p;
+                if (s.curves[c]->EvaluatePoint(I.Evaluate(i / 1000.0), p) != 1000)
+                    return INFINITY;
+                worst = std::max(worst, off(k, p));
+            }
+        }
+        for (int i = 0; i < 1000; ++i) {
+            gp_Pnt const q = ElCLib::Value(2.0 * 3.14159265358979323846 * i / 1000.0, ellipse);
+            worst = std::max(worst, off(k, GkVector3d(q.X(), q.Y(), q.Z())));
+        }
+    }
+    return worst / (10.0 * kSectionTolerance) * kAgreement;
+}
+
+// ---------------------------------------------------------------------------
 // Paired timing (PairedTiming.h): bursts of the same work on each side in
 // alternation.
 
@@ -415,7 +582,7 @@ constexpr int kRounds = 31;
 // then the projection) on one side; ns per operation.
 double Burst(int r, bool peer)
 {
-    int const burst = r < kMakeCount + 2 ? 512 : kPoints;
+    int const burst = r < kMakeCount + 2 ? 512 : r == kMakeCount + 2 ? kPoints : r < kMakeCount + 5 ? 8 : kSectionPlanes;
     double const start = paired_timing::ThreadNow();
     if (r < kMakeCount) {
         MakeRow const& row = kMakeRows[r];
@@ -441,11 +608,24 @@ double Burst(int r, bool peer)
                 delete c;
             }
         }
-    } else {
+    } else if (r == kMakeCount + 2) {
         Projection& p = TheProjection();
         for (int k = 0; k < burst; ++k) {
             double const d = peer ? p.Peer(k, nullptr) : p.Ours(k, nullptr);
             benchmark::DoNotOptimize(d);
+        }
+    } else if (r < kMakeCount + 5) {
+        Lengths& l = TheLengths();
+        double const tolerance = kLengthTolerances[r - kMakeCount - 3];
+        for (int k = 0; k < burst; ++k) {
+            double const d = peer ? l.Peer(tolerance) : l.Ours(tolerance);
+            benchmark::DoNotOptimize(d);
+        }
+    } else {
+        NearlyAlong& s = TheNearlyAlong();
+        for (int k = 0; k < burst; ++k) {
+            int const n = peer ? s.Peer(k, nullptr) : s.Ours(k);
+            benchmark::DoNotOptimize(n);
         }
     }
     return (paired_timing::ThreadNow() - start) / burst;
@@ -467,15 +647,16 @@ void BM_Peer(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(Burst((int)state.range(0), true));
 }
-BENCHMARK(BM_Ours)->DenseRange(0, kMakeCount + 2);
-BENCHMARK(BM_Peer)->DenseRange(0, kMakeCount + 2);
+BENCHMARK(BM_Ours)->DenseRange(0, kMakeCount + 5);
+BENCHMARK(BM_Peer)->DenseRange(0, kMakeCount + 5);
 
 char const* RowName(int r)
 {
     if (r < kMakeCount)
         return kMakeRows[r].name;
-    static char const* const others[3] = {"plane/cylinder, closed form with result", "sphere/sphere, closed form with result",
-                                          "point to bicubic 30x30, surface reused"};
+    static char const* const others[6] = {"plane/cylinder, closed form with result", "sphere/sphere, closed form with result",
+                                          "point to bicubic 30x30, surface reused", "curve length, 100-span cubic, 1e-6",
+                                          "curve length, 100-span cubic, 1e-9", "plane nearly along a cylinder's axis"};
     return others[r - kMakeCount];
 }
 
@@ -490,13 +671,15 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;
-    int const rows = kMakeCount + 3;
+    int const rows = kMakeCount + 6;
     std::printf("Largest disagreement with the peer (model units), limit %.0e:\n", kAgreement);
     bool agree = true;
     for (int r = 0; r < rows; ++r) {
-        double const gap = r < kMakeCount       ? kMakeRows[r].gap()
-                           : r < kMakeCount + 2 ? SectionGap(r - kMakeCount)
-                                                : ProjectionGap();
+        double const gap = r < kMakeCount        ? kMakeRows[r].gap()
+                           : r < kMakeCount + 2  ? SectionGap(r - kMakeCount)
+                           : r == kMakeCount + 2 ? ProjectionGap()
+                           : r < kMakeCount + 5  ? LengthGap(r - kMakeCount - 3)
+                                                 : SectionGap();
         agree = agree && gap <= kAgreement;
         std::printf("  %-42s %.2e\n", RowName(r), gap);
     }

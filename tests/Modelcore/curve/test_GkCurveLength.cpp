@@ -63,6 +63,34 @@ TEST(GkCurveLength, RationalQuarterCircleThroughTheSpans)
     delete curve;
 }
 
+// A loose tolerance still gives the length to ten digits: spans of known
+// length (a full circle of four rational arcs, a straight cubic whose control
+// points run unevenly along one line) at tolerances from 1e-3 down.
+TEST(GkCurveLength, KnownLengthsHoldTenDigitsAtAnyTolerance)
+{
+    GkContext context{1000, 200, 200, 200};
+    double const w = std::sqrt(0.5), r = 3.0;
+    Curve circle({W3(r, 0, 0, 1), W3(r, r, 0, w), W3(0, r, 0, 1), W3(-r, r, 0, w), W3(-r, 0, 0, 1),
+                  W3(-r, -r, 0, w), W3(0, -r, 0, 1), W3(r, -r, 0, w), W3(r, 0, 0, 1)},
+                 2, {0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 4});
+    // Positions 0, 0.05, 0.9, 2 and 3 along (1, 2, 2), whose length is 3.
+    Curve line({P3(0, 0, 0), P3(0.05, 0.1, 0.1), P3(0.9, 1.8, 1.8), P3(2, 4, 4), P3(3, 6, 6)}, 3,
+               {0, 0, 0, 0, 0.3, 1, 1, 1, 1});
+    struct Case {
+        Curve* record;
+        double exact;
+    } const cases[] = {{&circle, 2 * kPi * r}, {&line, 9.0}};
+    for (Case const& c : cases) {
+        GkBSplineCurve* curve = new (context) GkBSplineCurve(3, c.record->c);
+        for (double tolerance : {1e-3, 1e-6, 1e-9}) {
+            double length = 0;
+            EXPECT_EQ(1000, curve->Length(curve->GetNaturalInterval(), tolerance, length));
+            EXPECT_NEAR(c.exact, length, 1e-10 * c.exact) << c.exact << " " << tolerance;
+        }
+        delete curve;
+    }
+}
+
 TEST(GkCurveLength, StraightDegreeOneCurveIsExact)
 {
     GkContext context{1000, 200, 200, 200};
