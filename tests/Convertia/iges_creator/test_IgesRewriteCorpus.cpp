@@ -28,12 +28,6 @@ std::string WithoutDates(std::string const& text)
 // Files whose second write is not yet the same text, for reasons on the
 // import's side; their geometry is checked all the same.
 std::map<std::string, std::string> const s_textDiffers = {
-    {"OCC131-3.igs", "rational B-spline values move in their last digits on each read"},
-    {"OCC17026-1.igs", "rational B-spline values move in their last digits on each read"},
-    {"OCC8842_cone_Ideas.igs", "rational B-spline values move in their last digits on each read"},
-    {"OCC8842_cylinder_Ideas.igs", "rational B-spline values move in their last digits on each read"},
-    {"bug23591_VZ-387.igs", "rational B-spline values move in their last digits on each read"},
-    {"hammer.iges", "rational B-spline values move in their last digits on each read"},
     {"UKI60998.igs", "bounded surfaces (143) read back are not marked as the original's were: written as 144"},
     {"bug33327.igs", "the edges of B-reps read back are numbered in another order"},
 };

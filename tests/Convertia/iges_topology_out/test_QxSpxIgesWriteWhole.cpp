@@ -7,6 +7,8 @@
 #include "IgesTopologyFixtures.h"
 #include "support/IgesRewrite.h"
 
+#include <spx/iges.h>
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -200,6 +202,73 @@ TEST_F(IgesWriteWhole, FaceLoopsKeepTheParameterSpaceCurvesOfTheirEdgeUses)
     ASSERT_EQ(1000, parameterSpace->GetEndPoints(start, end));
     neutral_test::ExpectPoint(P(0, 0, 0), start);
     neutral_test::ExpectPoint(P(0, 0, 0), end);
+}
+
+// The parameter and directory lines of a written file: its text without the
+// date stamps of the global section.
+std::string Entities(std::string const& text)
+{
+    std::string kept, line;
+    for (char ch : text) {
+        if (ch != '\n') {
+            line += ch;
+            continue;
+        }
+        if (line.size() > 72 && (line[72] == 'D' || line[72] == 'P'))
+            kept += line + '\n';
+        line.clear();
+    }
+    return kept;
+}
+
+TEST_F(IgesWriteWhole, RationalSplinesReadBackAreWrittenAgainAsTheSameText)
+{
+    // Made as the reader makes them, with weights whose scaling is not exact
+    // and, in the windowed cases, a window cut out by knot insertion.
+    double knots[] = {0, 0, 0, 1, 2, 2, 2};
+    double curveWeights[] = {1, 0.3, 0.7, 1};
+    point curvePoles[] = {{0, 0, 0}, {1, 2, 0}, {3, 2, 1}, {4, 0, 0}};
+    double rowWeights[2][4] = {{1, 0.3, 0.7, 1}, {0.9, 0.6, 0.7, 1.3}};
+    point rowPoles[2][4] = {{{0, 0, 0}, {1, 2, 0}, {3, 2, 1}, {4, 0, 0}},
+                            {{0, 0, 3}, {1, 2, 3}, {3, 2, 4}, {4, 0, 3}}};
+    double* weights[2] = {rowWeights[0], rowWeights[1]};
+    point* poles[2] = {rowPoles[0], rowPoles[1]};
+    double linear[] = {0, 0, 1, 1};
+    struct Case {
+        char const* name;
+        bool surface;
+        double v0, v1;
+    };
+    Case const cases[] = {{"126 whole", false, 0, 2},
+                          {"126 window", false, 0.5, 1.5},
+                          {"128 whole", true, 0, 2},
+                          {"128 window", true, 0.25, 1.75}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        double const range[2] = {c.v0, c.v1};
+        double const full[2] = {0, 1};
+        igesrewrite::Collector made;
+        if (c.surface) {
+            surface* record = nullptr;
+            ASSERT_EQ(1000, MakeRawSurface(made.workspace(), record));
+            ASSERT_EQ(0, N_igs128(1, 3, 1, 2, linear, knots, weights, poles, full, range, record,
+                                  made.workspace()));
+            made.top.emplace_back(new QxSpxSURFACE(record, made.workspace()));
+        } else {
+            curve* record = nullptr;
+            ASSERT_EQ(1000, MakeRawCurve(made.workspace(), record));
+            ASSERT_EQ(0, N_igs126(3, 2, knots, curveWeights, curvePoles, range, record, made.workspace()));
+            made.top.emplace_back(new QxSpxCURVE(record, made.workspace()));
+        }
+        igesrewrite::Written const once = igesrewrite::Write(made, "once.igs");
+        ASSERT_EQ(1000, once.status);
+        igesrewrite::Collector back;
+        ASSERT_EQ(1000, igesrewrite::ReadText(once.text, back));
+        ASSERT_EQ(1u, back.top.size());
+        igesrewrite::Written const twice = igesrewrite::Write(back, "once.igs");
+        ASSERT_EQ(1000, twice.status);
+        EXPECT_EQ(Entities(once.text), Entities(twice.text));
+    }
 }
 
 // A point read from entity 45, which the file used both on its own and as
