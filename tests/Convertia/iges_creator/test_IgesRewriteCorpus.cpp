@@ -29,7 +29,6 @@ std::string WithoutDates(std::string const& text)
 // import's side; their geometry is checked all the same.
 std::map<std::string, std::string> const s_textDiffers = {
     {"UKI60998.igs", "bounded surfaces (143) read back are not marked as the original's were: written as 144"},
-    {"bug33327.igs", "the edges of B-reps read back are numbered in another order"},
 };
 
 // The largest coordinate of what was read: the scale of the comparison.

@@ -148,36 +148,46 @@ TEST_F(IgesWriteWhole, ExactSurfacesKeepTheirParametersAndTheirTrims)
     }
 }
 
-TEST_F(IgesWriteWhole, FaceLoopsKeepTheParameterSpaceCurvesOfTheirEdgeUses)
+// A sheet: the square [0, 4]^2 on the patch S(u, v) = (4u, 4v, 0), or on
+// the patch inverted; each edge use carries its side of the unit parameter
+// square. The face does not claim its first loop outer, as a face read
+// from a file does not.
+QxSpxBrep* NewSquareSheet(stacks* workspace, bool inverted)
 {
-    // The square [0, 4]^2 on the patch S(u, v) = (4u, 4v, 0); each edge use
-    // carries its side of the unit parameter square.
     QxSpxSolidComponents store;
     double const corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     for (auto const& c : corners) {
         std::uint32_t vertex = 0;
-        ASSERT_EQ(1000, store.AddVertex(P(4 * c[0], 4 * c[1], 0), vertex));
+        EXPECT_EQ(1000, store.AddVertex(P(4 * c[0], 4 * c[1], 0), vertex));
     }
     std::uint32_t loop = 0;
-    ASSERT_EQ(1000, store.AddLoop(loop));
+    EXPECT_EQ(1000, store.AddLoop(loop));
     for (std::uint32_t k = 0; k < 4; ++k) {
         std::uint32_t edge = 0;
         bool forward = false;
-        ASSERT_EQ(1000, store.FindOrAddStraightEdge(k, (k + 1) % 4, 0.001, edge, forward));
+        EXPECT_EQ(1000, store.FindOrAddStraightEdge(k, (k + 1) % 4, 0.001, edge, forward));
         QxStdVector<QxSpxCurve*> side;
         side.push_back(new QxSpxStraight(P(corners[k][0], corners[k][1], 0),
                                          P(corners[(k + 1) % 4][0], corners[(k + 1) % 4][1], 0)));
-        ASSERT_EQ(1000, QxFOIsOkay(side));
-        ASSERT_EQ(1000, store.AddLoopEdge(loop, true, edge, forward, side, true));
+        EXPECT_EQ(1000, QxFOIsOkay(side));
+        EXPECT_EQ(1000, store.AddLoopEdge(loop, true, edge, forward, side, true));
     }
+    QxStdAutoPtr<QxSpxSurface> surface(NewPatch(workspace));
+    if (inverted)
+        EXPECT_EQ(1000, QxSpxInvertedSurface::InvertSurface(surface));
     std::uint32_t face = 0;
-    ASSERT_EQ(1000, store.AddNewFace(NewPatch(workspace()), true, true, Indices({loop}), 0.001, face));
+    EXPECT_EQ(1000, store.AddNewFace(surface.release(), true, false, Indices({loop}), 0.001, face));
     QxStdVector<QxSpxShell*> shells;
     shells.push_back(NewShell(store, {{face, true}}));
-    ASSERT_EQ(1000, QxFOIsOkay(shells));
-    QxStdAutoPtr<QxSpxBrep> sheet(new QxSpxBrep(store));
-    ASSERT_EQ(1000, sheet->CreateOpenShell(shells, false));
+    EXPECT_EQ(1000, QxFOIsOkay(shells));
+    QxSpxBrep* sheet = new QxSpxBrep(store);
+    EXPECT_EQ(1000, sheet->CreateOpenShell(shells, false));
+    return sheet;
+}
 
+TEST_F(IgesWriteWhole, FaceLoopsKeepTheParameterSpaceCurvesOfTheirEdgeUses)
+{
+    QxStdAutoPtr<QxSpxBrep> sheet(NewSquareSheet(workspace(), false));
     ASSERT_EQ(1000, creator.WriteBrep(sheet.get()));
     std::vector<unsigned int> const loops = DEsOfType(file, 508);
     ASSERT_EQ(1u, loops.size());
@@ -265,6 +275,25 @@ TEST_F(IgesWriteWhole, RationalSplinesReadBackAreWrittenAgainAsTheSameText)
         igesrewrite::Collector back;
         ASSERT_EQ(1000, igesrewrite::ReadText(once.text, back));
         ASSERT_EQ(1u, back.top.size());
+        igesrewrite::Written const twice = igesrewrite::Write(back, "once.igs");
+        ASSERT_EQ(1000, twice.status);
+        EXPECT_EQ(Entities(once.text), Entities(twice.text));
+    }
+}
+
+TEST_F(IgesWriteWhole, BrepReadBackIsWrittenAgainAsTheSameText)
+{
+    // The face on the inverted patch is written on the patch with its loop
+    // reversed; read back, its edges keep the numbers of their list.
+    for (bool const inverted : {false, true}) {
+        SCOPED_TRACE(inverted ? "inverted" : "plain");
+        igesrewrite::Collector made;
+        made.top.emplace_back(NewSquareSheet(made.workspace(), inverted));
+        igesrewrite::Written const once = igesrewrite::Write(made, "once.igs");
+        ASSERT_EQ(1000, once.status);
+        igesrewrite::Collector back;
+        ASSERT_EQ(1000, igesrewrite::ReadText(once.text, back));
+        ASSERT_EQ(1u, back.counts.breps);
         igesrewrite::Written const twice = igesrewrite::Write(back, "once.igs");
         ASSERT_EQ(1000, twice.status);
         EXPECT_EQ(Entities(once.text), Entities(twice.text));
