@@ -57,7 +57,9 @@ namespace {
 
 V4 hom(const V3& p, double w) { return V4(p[0] * w, p[1] * w, p[2] * w, w); }
 
-// Weights scaled by one factor (the same curve) into [0.001, 100].
+// Weights already in [0.001, 100] are kept as given, so that a record
+// written back reads back with the same values; others are scaled by one
+// factor (the same curve) into that range.
 bool normalize_weights(std::vector<double>& w, bool& rational)
 {
     double lo = *std::min_element(w.begin(), w.end());
@@ -69,36 +71,14 @@ bool normalize_weights(std::vector<double>& w, bool& rational)
         std::fill(w.begin(), w.end(), 1.0);
         return true;
     }
-    // Weights written back from a record already scaled come back with
-    // lo * hi one within rounding; scaling them again would move every value
-    // in its last digits on each read, so such weights are kept as they are.
+    if (lo >= 0.001 && hi <= 100.0)
+        return true;
     double f = 1.0 / std::sqrt(lo * hi);
-    if (std::fabs(f - 1.0) <= 1e-12)
-        return lo >= 0.001 && hi <= 100.0;
     for (double& x : w)
         x *= f;
     lo *= f;
     hi *= f;
     return lo >= 0.001 && hi <= 100.0;
-}
-
-// A window cut by knot insertion changes the weights at its ends; scaled
-// again so that the record written back reads back without a second scaling.
-template <class Points>
-void rescale_after_cut(Points& P, bool rational)
-{
-    if (!rational || P.empty())
-        return;
-    double lo = P.front()[3], hi = lo;
-    for (auto const& h : P) {
-        lo = std::min(lo, h[3]);
-        hi = std::max(hi, h[3]);
-    }
-    double f = 1.0 / std::sqrt(lo * hi);
-    if (!(lo > 0) || !std::isfinite(f) || std::fabs(f - 1.0) <= 1e-12)
-        return;
-    for (auto& h : P)
-        h *= f;
 }
 
 short check_knots(const double* k, int last, const char* name)
@@ -238,7 +218,6 @@ short N_igs126(int k, short degree, double* knots, double* weights, point* poles
         return 1;
     if (!clamp_window(c, s, e))
         return fail(eKnots, name);
-    rescale_after_cut(c.P, rational);
     return write_curve(c, result, workspace, name);
 }
 
@@ -319,7 +298,6 @@ short N_igs128(int k1, int k2, short degree_u, short degree_v, double* u_knots, 
     for (int i = 0; i < s.nu; ++i)
         for (int j = 0; j < nv; ++j)
             s.at(i, j) = cols[j].P[i];
-    rescale_after_cut(s.net, rational);
     return write_surface(s, result, workspace, name);
 }
 
