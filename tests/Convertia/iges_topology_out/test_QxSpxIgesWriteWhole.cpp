@@ -231,10 +231,26 @@ std::string Entities(std::string const& text)
     return kept;
 }
 
+// The entity lines of the file written from the object, and of that file
+// read back and written again.
+void WriteTwice(QxSpxObject* object, std::string& once, std::string& twice)
+{
+    igesrewrite::Collector made;
+    made.top.emplace_back(object);
+    igesrewrite::Written const first = igesrewrite::Write(made, "once.igs");
+    ASSERT_EQ(1000, first.status);
+    igesrewrite::Collector back;
+    ASSERT_EQ(1000, igesrewrite::ReadText(first.text, back));
+    ASSERT_EQ(1u, back.top.size());
+    igesrewrite::Written const second = igesrewrite::Write(back, "once.igs");
+    ASSERT_EQ(1000, second.status);
+    once = Entities(first.text);
+    twice = Entities(second.text);
+}
 TEST_F(IgesWriteWhole, RationalSplinesReadBackAreWrittenAgainAsTheSameText)
 {
-    // Made as the reader makes them, with weights whose scaling is not exact
-    // and, in the windowed cases, a window cut out by knot insertion.
+    // Made as the reader makes them, with weights other than one and, in the
+    // windowed cases, a window cut out by knot insertion.
     double knots[] = {0, 0, 0, 1, 2, 2, 2};
     double curveWeights[] = {1, 0.3, 0.7, 1};
     point curvePoles[] = {{0, 0, 0}, {1, 2, 0}, {3, 2, 1}, {4, 0, 0}};
@@ -257,28 +273,41 @@ TEST_F(IgesWriteWhole, RationalSplinesReadBackAreWrittenAgainAsTheSameText)
         SCOPED_TRACE(c.name);
         double const range[2] = {c.v0, c.v1};
         double const full[2] = {0, 1};
-        igesrewrite::Collector made;
+        QxSpxObject* made = nullptr;
         if (c.surface) {
             surface* record = nullptr;
-            ASSERT_EQ(1000, MakeRawSurface(made.workspace(), record));
-            ASSERT_EQ(0, N_igs128(1, 3, 1, 2, linear, knots, weights, poles, full, range, record,
-                                  made.workspace()));
-            made.top.emplace_back(new QxSpxSURFACE(record, made.workspace()));
+            ASSERT_EQ(1000, MakeRawSurface(workspace(), record));
+            ASSERT_EQ(0, N_igs128(1, 3, 1, 2, linear, knots, weights, poles, full, range, record, workspace()));
+            made = new QxSpxSURFACE(record, workspace());
         } else {
             curve* record = nullptr;
-            ASSERT_EQ(1000, MakeRawCurve(made.workspace(), record));
-            ASSERT_EQ(0, N_igs126(3, 2, knots, curveWeights, curvePoles, range, record, made.workspace()));
-            made.top.emplace_back(new QxSpxCURVE(record, made.workspace()));
+            ASSERT_EQ(1000, MakeRawCurve(workspace(), record));
+            ASSERT_EQ(0, N_igs126(3, 2, knots, curveWeights, curvePoles, range, record, workspace()));
+            made = new QxSpxCURVE(record, workspace());
         }
-        igesrewrite::Written const once = igesrewrite::Write(made, "once.igs");
-        ASSERT_EQ(1000, once.status);
-        igesrewrite::Collector back;
-        ASSERT_EQ(1000, igesrewrite::ReadText(once.text, back));
-        ASSERT_EQ(1u, back.top.size());
-        igesrewrite::Written const twice = igesrewrite::Write(back, "once.igs");
-        ASSERT_EQ(1000, twice.status);
-        EXPECT_EQ(Entities(once.text), Entities(twice.text));
+        std::string once, twice;
+        WriteTwice(made, once, twice);
+        EXPECT_EQ(once, twice);
     }
+}
+
+TEST_F(IgesWriteWhole, PlacedArcReadBackIsWrittenAgainAsTheSameText)
+{
+    // A circle from a quarter angle, placed by a rotation given to eight
+    // digits as files give them: its radius and its end points at the
+    // quarter angle must not move in their last digits.
+    QxSpxCircle* circle = new QxSpxCircle;
+    ASSERT_EQ(1000, circle->SetCircle(20.0, 21.21320344, 50.0, 21.21320344, 40.0, 21.21320344, 40.0));
+    double const c = 0.70710678;
+    double const rotation[9] = {c, 0, -c, 0, -1, 0, -c, 0, -c};
+    rmatrix* placement = nullptr;
+    ASSERT_EQ(1000, MakeRawTransform(workspace(), placement));
+    ASSERT_EQ(0, N_igs124(rotation, 1, 2, 3, placement, workspace()));
+    ASSERT_EQ(1000, circle->Transform(placement));
+    std::string once, twice;
+    WriteTwice(circle, once, twice);
+    EXPECT_NE(std::string::npos, once.find("100,0.,0.,0.,0.,")) << once;
+    EXPECT_EQ(once, twice);
 }
 
 TEST_F(IgesWriteWhole, BrepReadBackIsWrittenAgainAsTheSameText)
@@ -287,17 +316,25 @@ TEST_F(IgesWriteWhole, BrepReadBackIsWrittenAgainAsTheSameText)
     // reversed; read back, its edges keep the numbers of their list.
     for (bool const inverted : {false, true}) {
         SCOPED_TRACE(inverted ? "inverted" : "plain");
-        igesrewrite::Collector made;
-        made.top.emplace_back(NewSquareSheet(made.workspace(), inverted));
-        igesrewrite::Written const once = igesrewrite::Write(made, "once.igs");
-        ASSERT_EQ(1000, once.status);
-        igesrewrite::Collector back;
-        ASSERT_EQ(1000, igesrewrite::ReadText(once.text, back));
-        ASSERT_EQ(1u, back.counts.breps);
-        igesrewrite::Written const twice = igesrewrite::Write(back, "once.igs");
-        ASSERT_EQ(1000, twice.status);
-        EXPECT_EQ(Entities(once.text), Entities(twice.text));
+        std::string once, twice;
+        WriteTwice(NewSquareSheet(workspace(), inverted), once, twice);
+        EXPECT_EQ(once, twice);
     }
+}
+
+TEST_F(IgesWriteWhole, BoundedSurfaceOnAPlaneReadBackIsWrittenAgainAsOne)
+{
+    // The plane goes out as a B-spline, on which one oriented loop is
+    // ordered only by inference: read back, it must not turn into a 144. Its
+    // boundary goes out as one composite, which must read back as the lines
+    // it was made of rather than as a composite within the loop's composite.
+    QxSpxTrimmedSurface* plate = new QxSpxTrimmedSurface(NewPlane(0, 4, 0, 4), true);
+    ASSERT_EQ(1000, plate->AddTrimLoop(NewSquareLoop(0, 1, 2, false, false), true));
+    plate->MarkTrimLoopsCorrectlyOriented();
+    std::string once, twice;
+    WriteTwice(plate, once, twice);
+    EXPECT_NE(std::string::npos, twice.find("     143 "));
+    EXPECT_EQ(once, twice);
 }
 
 // A point read from entity 45, which the file used both on its own and as
