@@ -83,6 +83,8 @@ public:
     void MarkTrimLoopsCorrectlyOriented() { p_loops_oriented = true; }
     bool IsOuterTrimLoopNatural() const { return p_outer_loop_natural; }
     void MarkTrimLoopsCorrectlyOrdered() { p_loops_ordered = true; }
+    // Ordered by a mark (an outer loop given as such), not only inferred from one loop on an open surface.
+    bool AreTrimLoopsMarkedOrdered() const { return p_loops_ordered || p_outer_loop_natural; }
     long NaturalOuterTrimLoop();
     void Invert() { p_inverted = !p_inverted; }
     bool IsInverted() const { return p_inverted; }

@@ -971,7 +971,10 @@ long QxSpxCircle::Transform(rmatrix const* matrix)
     if (std::fabs(xs - ys) > 1e-4)
         return QX_FAIL(1001);
     system = moved;
-    radius *= xs;
+    // A rotation written to the digits of a file is not exactly one: its
+    // rounding would change the radius in its last digits on every read.
+    if (std::fabs(xs - 1.0) > 1e-12)
+        radius *= xs;
     corrector.reset(nullptr);
     return 1000;
 }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <set>
 
 namespace {
 
@@ -111,6 +112,58 @@ long my_Fallback(QxSpxIges& context, unsigned int de, QxIgesTopologyAid& aid, ch
     QX_CHECK(MakeExplodedBrep(store, solid));
     result.reset(solid.release());
     return 1000;
+}
+
+// The edges the loops of a shell's faces name, as (edge list, 1-based index)
+// in list order, each once. Reading stops quietly at the first record that
+// does not parse: the faces' own reading reports it.
+void my_EdgesOfShell(QxSpxIges& context, QxFreeFormattedData const& shell, QxStdVector<ListKey>& edges)
+{
+    std::set<ListKey> keys;
+    QxFFDIterator it(shell);
+    unsigned int faces = 0;
+    if (it++ != 1000 || QxIgesReadUnsigned(it, faces) != 1000 || !QxIgesCountFits(it, shell, faces, 2))
+        return;
+    for (unsigned int f = 0; f < faces; ++f) {
+        unsigned int faceDE = 0;
+        bool agrees = false;
+        if (QxIgesReadOptionalDE(it, faceDE) != 1000 || my_ReadLogical(it, agrees) != 1000 ||
+            !context.ParametersPresent(faceDE))
+            break;
+        QxFreeFormattedData const& face = context.GetParameters(faceDE);
+        QxFFDIterator fit(face);
+        unsigned int surfaceDE = 0, loops = 0;
+        bool outer = false;
+        if (fit++ != 1000 || QxIgesReadOptionalDE(fit, surfaceDE) != 1000 || QxIgesReadUnsigned(fit, loops) != 1000 ||
+            my_ReadLogical(fit, outer) != 1000 || !QxIgesCountFits(fit, face, loops, 1))
+            break;
+        for (unsigned int l = 0; l < loops; ++l) {
+            unsigned int loopDE = 0;
+            if (QxIgesReadOptionalDE(fit, loopDE) != 1000 || !context.ParametersPresent(loopDE))
+                return;
+            QxFreeFormattedData const& loop = context.GetParameters(loopDE);
+            QxFFDIterator lit(loop);
+            unsigned int uses = 0;
+            if (lit++ != 1000 || QxIgesReadUnsigned(lit, uses) != 1000 || !QxIgesCountFits(lit, loop, uses, 5))
+                return;
+            for (unsigned int u = 0; u < uses; ++u) {
+                unsigned int type = 0, list = 0, index = 0, curves = 0;
+                bool sense = false;
+                if (QxIgesReadUnsigned(lit, type) != 1000 || QxIgesReadOptionalDE(lit, list) != 1000 ||
+                    QxIgesReadUnsigned(lit, index) != 1000 || my_ReadLogical(lit, sense) != 1000 ||
+                    QxIgesReadUnsigned(lit, curves) != 1000 || !QxIgesCountFits(lit, loop, curves, 2) ||
+                    (curves != 0 && (lit += static_cast<int>(2 * curves)) != 1000))
+                    return;
+                if (type == 0)
+                    keys.insert(ListKey(list, index));
+            }
+        }
+    }
+    for (ListKey const& key : keys) {
+        edges.push_back(key);
+        if (QxFOIsOkay(edges) != 1000)
+            return;
+    }
 }
 
 } // namespace
@@ -341,6 +394,19 @@ long QxSpxIgesProcessor::ProcessShell(QxIgesTopologyAid& aid, unsigned int shell
     QX_CHECK(QxIgesReadUnsigned(it, count));
     if (!QxIgesCountFits(it, data, count, 2))
         return QX_FAIL(1001);
+    // The store numbers edges in the order of their lists, not in the order
+    // the loops meet them: a loop written reversed (a face on an inverted
+    // surface) then reads back with the same numbering, and a B-rep written
+    // again gives the same lists.
+    {
+        QxStdVector<ListKey> edges;
+        my_EdgesOfShell(p_context, data, edges);
+        for (ListKey const* e = edges.begin(); e != edges.end(); ++e) {
+            unsigned int edge = 0;
+            if (ProcessEdge(aid, e->first, e->second, edge) != 1000)
+                break;
+        }
+    }
     bool surfaceOnly = p_context.IsFaceOrientationSurfaceOnly();
     for (unsigned int k = 0; k < count; ++k) {
         unsigned int faceDE = 0;

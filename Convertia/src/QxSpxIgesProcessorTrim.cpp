@@ -24,6 +24,20 @@ long my_Append(QxSpxCompositeCurve* composite, QxStdAutoPtr<QxSpxCurve>& segment
     return 1000;
 }
 
+// Appends a segment read for a boundary; a composite's own segments are
+// appended in its place, so that a loop written as one composite reads back
+// as the loop of segments it was written from.
+long my_AppendSegments(QxSpxCompositeCurve* composite, QxStdAutoPtr<QxSpxCurve>& segment)
+{
+    QxSpxCompositeCurve const* inner = dynamic_cast<QxSpxCompositeCurve const*>(segment.get());
+    if (inner == nullptr)
+        return my_Append(composite, segment);
+    for (QxSpxCurve* const* s = inner->Begin(); s != inner->End(); ++s)
+        QX_CHECK(composite->AddCopyOfCurve(*s));
+    segment.reset(nullptr);
+    return 1000;
+}
+
 // A trim loop that takes over its model-space and parameter-space curves (one
 // of them may be missing, and the loop then prefers the other), finished with
 // the entity's attributes and transformation.
@@ -112,7 +126,7 @@ long QxSpxIgesProcessor::Process141Data(QxFFDIterator& it, QxStdAutoPtr<QxSpxCom
             } else if (!isPoint && curve.get() != nullptr) {
                 if (sense == 2)
                     QX_CHECK(ReverseCurve(curve));
-                QX_CHECK(my_Append(model.get(), curve));
+                QX_CHECK(my_AppendSegments(model.get(), curve));
             }
         }
         unsigned int pieces = 0;
@@ -129,7 +143,7 @@ long QxSpxIgesProcessor::Process141Data(QxFFDIterator& it, QxStdAutoPtr<QxSpxCom
                 parameter.reset(nullptr);
                 continue;
             }
-            QX_CHECK(my_Append(parameter.get(), piece));
+            QX_CHECK(my_AppendSegments(parameter.get(), piece));
         }
     }
     if (model.get() != nullptr && model->Begin() == model->End())

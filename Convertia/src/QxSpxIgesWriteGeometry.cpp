@@ -227,10 +227,14 @@ long QxSpxIgesCreator::WriteCircle(QxSpxCircle const* circle, unsigned sub, unsi
     QX_IGESW_CHECK(aid.AddReal(0.0));
     QX_IGESW_CHECK(aid.AddReal(0.0));
     QX_IGESW_CHECK(aid.AddReal(0.0));
-    QX_IGESW_CHECK(aid.AddReal(r * std::cos(t0)));
-    QX_IGESW_CHECK(aid.AddReal(r * std::sin(t0)));
-    QX_IGESW_CHECK(aid.AddReal(r * std::cos(t1)));
-    QX_IGESW_CHECK(aid.AddReal(r * std::sin(t1)));
+    // At a quarter angle the cosine or sine of the rounded angle is a
+    // rounding residue: written as it is, it moves with the radius's last
+    // digits from one read to the next.
+    auto const unit = [](double v) { return std::fabs(v) < 1e-15 ? 0.0 : v; };
+    QX_IGESW_CHECK(aid.AddReal(r * unit(std::cos(t0))));
+    QX_IGESW_CHECK(aid.AddReal(r * unit(std::sin(t0))));
+    QX_IGESW_CHECK(aid.AddReal(r * unit(std::cos(t1))));
+    QX_IGESW_CHECK(aid.AddReal(r * unit(std::sin(t1))));
     QX_IGESW_CHECK(WritePropertyAttributes(attributes, aid));
     QX_IGESW_CHECK(aid.WriteData(de));
     return 1000;

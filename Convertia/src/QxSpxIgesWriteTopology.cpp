@@ -26,8 +26,11 @@ long QxSpxIgesCreator::WriteTrimmedSurface(QxSpxTrimmedSurface const* trimmedSur
     // A bounded surface keeps an analytic surface's trimming in model space,
     // which the receiving system can intersect exactly; anything else prefers
     // the parameter-space form when its loops are ordered.
+    // Oriented loops whose order is only inferred (one loop on an open
+    // surface) also stay a bounded surface: a plane goes out as a B-spline,
+    // and its bounded surface read back must be written as it was.
     bool oriented = trimmedSurface->AreTrimLoopsCorrectlyOriented();
-    if (oriented && IsAnalyticTrimmedSurface(trimmedSurface)) {
+    if (oriented && (IsAnalyticTrimmedSurface(trimmedSurface) || !trimmedSurface->AreTrimLoopsMarkedOrdered())) {
         QX_IGESW_CHECK(Write143(trimmedSurface, sub, use, de));
         return 1000;
     }

@@ -57,7 +57,9 @@ namespace {
 
 V4 hom(const V3& p, double w) { return V4(p[0] * w, p[1] * w, p[2] * w, w); }
 
-// Weights scaled by one factor (the same curve) into [0.001, 100].
+// Weights already in [0.001, 100] are kept as given, so that a record
+// written back reads back with the same values; others are scaled by one
+// factor (the same curve) into that range.
 bool normalize_weights(std::vector<double>& w, bool& rational)
 {
     double lo = *std::min_element(w.begin(), w.end());
@@ -69,6 +71,8 @@ bool normalize_weights(std::vector<double>& w, bool& rational)
         std::fill(w.begin(), w.end(), 1.0);
         return true;
     }
+    if (lo >= 0.001 && hi <= 100.0)
+        return true;
     double f = 1.0 / std::sqrt(lo * hi);
     for (double& x : w)
         x *= f;

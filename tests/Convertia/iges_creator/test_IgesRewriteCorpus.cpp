@@ -12,7 +12,6 @@
 
 #include <cstdlib>
 #include <iostream>
-#include <map>
 #include <regex>
 
 using namespace igesrewrite;
@@ -24,19 +23,6 @@ std::string WithoutDates(std::string const& text)
 {
     return std::regex_replace(text, std::regex("1[35]H[0-9]{6,8}\\.[0-9]{6}"), "DATE");
 }
-
-// Files whose second write is not yet the same text, for reasons on the
-// import's side; their geometry is checked all the same.
-std::map<std::string, std::string> const s_textDiffers = {
-    {"OCC131-3.igs", "rational B-spline values move in their last digits on each read"},
-    {"OCC17026-1.igs", "rational B-spline values move in their last digits on each read"},
-    {"OCC8842_cone_Ideas.igs", "rational B-spline values move in their last digits on each read"},
-    {"OCC8842_cylinder_Ideas.igs", "rational B-spline values move in their last digits on each read"},
-    {"bug23591_VZ-387.igs", "rational B-spline values move in their last digits on each read"},
-    {"hammer.iges", "rational B-spline values move in their last digits on each read"},
-    {"UKI60998.igs", "bounded surfaces (143) read back are not marked as the original's were: written as 144"},
-    {"bug33327.igs", "the edges of B-reps read back are numbered in another order"},
-};
 
 // The largest coordinate of what was read: the scale of the comparison.
 double ModelSize(Collector const& read)
@@ -79,16 +65,13 @@ TEST(IgesRewriteCorpus, EveryFileReadsBackAsItWasRead)
             ADD_FAILURE() << p;
         Written twice = Write(second, "rewrite.igs");
         bool const same = WithoutDates(once.text) == WithoutDates(twice.text);
-        auto const known = s_textDiffers.find(name);
-        if (known == s_textDiffers.end())
-            EXPECT_TRUE(same) << "the written file written again differs";
+        EXPECT_TRUE(same) << "the written file written again differs";
         if (table)
             std::cout << "| " << name << " | " << once.refused.size() << " | "
                       << (first.counts == second.counts ? "same" : "differ") << " | " << compare.problems.size()
                       << (compare.problems.empty() ? "" : " (" + compare.problems[0] + ")") << " | "
                       << compare.largest << " | "
-                      << (same ? "same" : "differs" + (known == s_textDiffers.end() ? "" : ": " + known->second))
-                      << " |\n";
+                      << (same ? "same" : "differs") << " |\n";
     }
 }
 

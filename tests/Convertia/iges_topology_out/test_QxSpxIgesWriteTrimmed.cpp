@@ -100,6 +100,20 @@ TEST_F(IgesTrimmedOut, OrientedButUnorderedNurbsLoopsGoToBoundedSurfaceWithParam
     EXPECT_EQ(1001, creator.Write144(loose.get(), 0, 0, de));
 }
 
+TEST_F(IgesTrimmedOut, OneOrientedLoopOnANurbsSurfaceStaysABoundedSurface)
+{
+    // Ordered only because one loop on an open surface can only be the outer
+    // one: the mark the loops carry, oriented, decides.
+    QxStdAutoPtr<QxSpxTrimmedSurface> plate(new QxSpxTrimmedSurface(NewPatch(workspace()), true));
+    ASSERT_EQ(1000, plate->AddTrimLoop(NewSquareLoop(0, 1, 3), true));
+    plate->MarkTrimLoopsCorrectlyOriented();
+    ASSERT_TRUE(plate->AreTrimLoopsCorrectlyOrdered());
+    unsigned int de = 0;
+    ASSERT_EQ(1000, creator.WriteTrimmedSurface(plate.get(), 0, 0, de));
+    EXPECT_EQ("128/0 " + kSquare + " " + kSquare + " 141/0 143/0", Types(file));
+    EXPECT_EQ("143,1,1,1,23", Params(file, de));
+}
+
 TEST_F(IgesTrimmedOut, PreferenceCodesOfBoundaryAndCurveOnSurface)
 {
     // Neutral 1 (parameter space) and 2 (model space) swap in a 141 only.

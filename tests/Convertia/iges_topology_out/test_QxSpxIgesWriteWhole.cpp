@@ -7,6 +7,8 @@
 #include "IgesTopologyFixtures.h"
 #include "support/IgesRewrite.h"
 
+#include <spx/iges.h>
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -146,36 +148,46 @@ TEST_F(IgesWriteWhole, ExactSurfacesKeepTheirParametersAndTheirTrims)
     }
 }
 
-TEST_F(IgesWriteWhole, FaceLoopsKeepTheParameterSpaceCurvesOfTheirEdgeUses)
+// A sheet: the square [0, 4]^2 on the patch S(u, v) = (4u, 4v, 0), or on
+// the patch inverted; each edge use carries its side of the unit parameter
+// square. The face does not claim its first loop outer, as a face read
+// from a file does not.
+QxSpxBrep* NewSquareSheet(stacks* workspace, bool inverted)
 {
-    // The square [0, 4]^2 on the patch S(u, v) = (4u, 4v, 0); each edge use
-    // carries its side of the unit parameter square.
     QxSpxSolidComponents store;
     double const corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     for (auto const& c : corners) {
         std::uint32_t vertex = 0;
-        ASSERT_EQ(1000, store.AddVertex(P(4 * c[0], 4 * c[1], 0), vertex));
+        EXPECT_EQ(1000, store.AddVertex(P(4 * c[0], 4 * c[1], 0), vertex));
     }
     std::uint32_t loop = 0;
-    ASSERT_EQ(1000, store.AddLoop(loop));
+    EXPECT_EQ(1000, store.AddLoop(loop));
     for (std::uint32_t k = 0; k < 4; ++k) {
         std::uint32_t edge = 0;
         bool forward = false;
-        ASSERT_EQ(1000, store.FindOrAddStraightEdge(k, (k + 1) % 4, 0.001, edge, forward));
+        EXPECT_EQ(1000, store.FindOrAddStraightEdge(k, (k + 1) % 4, 0.001, edge, forward));
         QxStdVector<QxSpxCurve*> side;
         side.push_back(new QxSpxStraight(P(corners[k][0], corners[k][1], 0),
                                          P(corners[(k + 1) % 4][0], corners[(k + 1) % 4][1], 0)));
-        ASSERT_EQ(1000, QxFOIsOkay(side));
-        ASSERT_EQ(1000, store.AddLoopEdge(loop, true, edge, forward, side, true));
+        EXPECT_EQ(1000, QxFOIsOkay(side));
+        EXPECT_EQ(1000, store.AddLoopEdge(loop, true, edge, forward, side, true));
     }
+    QxStdAutoPtr<QxSpxSurface> surface(NewPatch(workspace));
+    if (inverted)
+        EXPECT_EQ(1000, QxSpxInvertedSurface::InvertSurface(surface));
     std::uint32_t face = 0;
-    ASSERT_EQ(1000, store.AddNewFace(NewPatch(workspace()), true, true, Indices({loop}), 0.001, face));
+    EXPECT_EQ(1000, store.AddNewFace(surface.release(), true, false, Indices({loop}), 0.001, face));
     QxStdVector<QxSpxShell*> shells;
     shells.push_back(NewShell(store, {{face, true}}));
-    ASSERT_EQ(1000, QxFOIsOkay(shells));
-    QxStdAutoPtr<QxSpxBrep> sheet(new QxSpxBrep(store));
-    ASSERT_EQ(1000, sheet->CreateOpenShell(shells, false));
+    EXPECT_EQ(1000, QxFOIsOkay(shells));
+    QxSpxBrep* sheet = new QxSpxBrep(store);
+    EXPECT_EQ(1000, sheet->CreateOpenShell(shells, false));
+    return sheet;
+}
 
+TEST_F(IgesWriteWhole, FaceLoopsKeepTheParameterSpaceCurvesOfTheirEdgeUses)
+{
+    QxStdAutoPtr<QxSpxBrep> sheet(NewSquareSheet(workspace(), false));
     ASSERT_EQ(1000, creator.WriteBrep(sheet.get()));
     std::vector<unsigned int> const loops = DEsOfType(file, 508);
     ASSERT_EQ(1u, loops.size());
@@ -200,6 +212,129 @@ TEST_F(IgesWriteWhole, FaceLoopsKeepTheParameterSpaceCurvesOfTheirEdgeUses)
     ASSERT_EQ(1000, parameterSpace->GetEndPoints(start, end));
     neutral_test::ExpectPoint(P(0, 0, 0), start);
     neutral_test::ExpectPoint(P(0, 0, 0), end);
+}
+
+// The parameter and directory lines of a written file: its text without the
+// date stamps of the global section.
+std::string Entities(std::string const& text)
+{
+    std::string kept, line;
+    for (char ch : text) {
+        if (ch != '\n') {
+            line += ch;
+            continue;
+        }
+        if (line.size() > 72 && (line[72] == 'D' || line[72] == 'P'))
+            kept += line + '\n';
+        line.clear();
+    }
+    return kept;
+}
+
+// The entity lines of the file written from the object, and of that file
+// read back and written again.
+void WriteTwice(QxSpxObject* object, std::string& once, std::string& twice)
+{
+    igesrewrite::Collector made;
+    made.top.emplace_back(object);
+    igesrewrite::Written const first = igesrewrite::Write(made, "once.igs");
+    ASSERT_EQ(1000, first.status);
+    igesrewrite::Collector back;
+    ASSERT_EQ(1000, igesrewrite::ReadText(first.text, back));
+    ASSERT_EQ(1u, back.top.size());
+    igesrewrite::Written const second = igesrewrite::Write(back, "once.igs");
+    ASSERT_EQ(1000, second.status);
+    once = Entities(first.text);
+    twice = Entities(second.text);
+}
+TEST_F(IgesWriteWhole, RationalSplinesReadBackAreWrittenAgainAsTheSameText)
+{
+    // Made as the reader makes them, with weights other than one and, in the
+    // windowed cases, a window cut out by knot insertion.
+    double knots[] = {0, 0, 0, 1, 2, 2, 2};
+    double curveWeights[] = {1, 0.3, 0.7, 1};
+    point curvePoles[] = {{0, 0, 0}, {1, 2, 0}, {3, 2, 1}, {4, 0, 0}};
+    double rowWeights[2][4] = {{1, 0.3, 0.7, 1}, {0.9, 0.6, 0.7, 1.3}};
+    point rowPoles[2][4] = {{{0, 0, 0}, {1, 2, 0}, {3, 2, 1}, {4, 0, 0}},
+                            {{0, 0, 3}, {1, 2, 3}, {3, 2, 4}, {4, 0, 3}}};
+    double* weights[2] = {rowWeights[0], rowWeights[1]};
+    point* poles[2] = {rowPoles[0], rowPoles[1]};
+    double linear[] = {0, 0, 1, 1};
+    struct Case {
+        char const* name;
+        bool surface;
+        double v0, v1;
+    };
+    Case const cases[] = {{"126 whole", false, 0, 2},
+                          {"126 window", false, 0.5, 1.5},
+                          {"128 whole", true, 0, 2},
+                          {"128 window", true, 0.25, 1.75}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        double const range[2] = {c.v0, c.v1};
+        double const full[2] = {0, 1};
+        QxSpxObject* made = nullptr;
+        if (c.surface) {
+            surface* record = nullptr;
+            ASSERT_EQ(1000, MakeRawSurface(workspace(), record));
+            ASSERT_EQ(0, N_igs128(1, 3, 1, 2, linear, knots, weights, poles, full, range, record, workspace()));
+            made = new QxSpxSURFACE(record, workspace());
+        } else {
+            curve* record = nullptr;
+            ASSERT_EQ(1000, MakeRawCurve(workspace(), record));
+            ASSERT_EQ(0, N_igs126(3, 2, knots, curveWeights, curvePoles, range, record, workspace()));
+            made = new QxSpxCURVE(record, workspace());
+        }
+        std::string once, twice;
+        WriteTwice(made, once, twice);
+        EXPECT_EQ(once, twice);
+    }
+}
+
+TEST_F(IgesWriteWhole, PlacedArcReadBackIsWrittenAgainAsTheSameText)
+{
+    // A circle from a quarter angle, placed by a rotation given to eight
+    // digits as files give them: its radius and its end points at the
+    // quarter angle must not move in their last digits.
+    QxSpxCircle* circle = new QxSpxCircle;
+    ASSERT_EQ(1000, circle->SetCircle(20.0, 21.21320344, 50.0, 21.21320344, 40.0, 21.21320344, 40.0));
+    double const c = 0.70710678;
+    double const rotation[9] = {c, 0, -c, 0, -1, 0, -c, 0, -c};
+    rmatrix* placement = nullptr;
+    ASSERT_EQ(1000, MakeRawTransform(workspace(), placement));
+    ASSERT_EQ(0, N_igs124(rotation, 1, 2, 3, placement, workspace()));
+    ASSERT_EQ(1000, circle->Transform(placement));
+    std::string once, twice;
+    WriteTwice(circle, once, twice);
+    EXPECT_NE(std::string::npos, once.find("100,0.,0.,0.,0.,")) << once;
+    EXPECT_EQ(once, twice);
+}
+
+TEST_F(IgesWriteWhole, BrepReadBackIsWrittenAgainAsTheSameText)
+{
+    // The face on the inverted patch is written on the patch with its loop
+    // reversed; read back, its edges keep the numbers of their list.
+    for (bool const inverted : {false, true}) {
+        SCOPED_TRACE(inverted ? "inverted" : "plain");
+        std::string once, twice;
+        WriteTwice(NewSquareSheet(workspace(), inverted), once, twice);
+        EXPECT_EQ(once, twice);
+    }
+}
+
+TEST_F(IgesWriteWhole, BoundedSurfaceOnAPlaneReadBackIsWrittenAgainAsOne)
+{
+    // The plane goes out as a B-spline, on which one oriented loop is
+    // ordered only by inference: read back, it must not turn into a 144. Its
+    // boundary goes out as one composite, which must read back as the lines
+    // it was made of rather than as a composite within the loop's composite.
+    QxSpxTrimmedSurface* plate = new QxSpxTrimmedSurface(NewPlane(0, 4, 0, 4), true);
+    ASSERT_EQ(1000, plate->AddTrimLoop(NewSquareLoop(0, 1, 2, false, false), true));
+    plate->MarkTrimLoopsCorrectlyOriented();
+    std::string once, twice;
+    WriteTwice(plate, once, twice);
+    EXPECT_NE(std::string::npos, twice.find("     143 "));
+    EXPECT_EQ(once, twice);
 }
 
 // A point read from entity 45, which the file used both on its own and as
