@@ -1,0 +1,91 @@
+// The stages of the intersect-insert-relate run. Those that solve points and
+// curves against a B-rep wait for the topology solver and answer 1001.
+
+#include "GkTopologyIntersector.h"
+
+#include "gkos_error.h"
+
+#define GKTI_REPORT(code) gkos_ErrorMessage((long)(code), "GkTopologyIntersector", __LINE__, (unsigned short const*)0)
+
+namespace {
+
+long my_not_yet()
+{
+    GKTI_REPORT(1001);
+    return 1001;
+}
+
+} // namespace
+
+long GkTopologyIntersector::IntersectInsertRelate() { return my_not_yet(); }
+
+long GkTopologyIntersector::IIRVertexBrep(GkVertex*, GkBrep*, int) { return my_not_yet(); }
+
+long GkTopologyIntersector::IIREdgeBrep(GkEdge*, GkBrep*, int, int) { return my_not_yet(); }
+
+long GkTopologyIntersector::IIRSurfs(GkSurface*, GkSurface*, const GkExtent3d*) { return my_not_yet(); }
+
+long GkTopologyIntersector::MergeCurveOnSurfaces(GkSurface*, GkSurface*, double, GkCurve*, GkCurve*, GkCurve*, GkEdge*,
+                                                 GkEdge*, int& changed)
+{
+    changed = 0;
+    return my_not_yet();
+}
+
+long GkTopologyIntersector::MergeFilletEdgeOnSurfaces(GkSurface*, GkSurface*, double, GkCurve*, GkCurve*, GkCurve*,
+                                                      GkEdge*, GkEdge*, int& changed)
+{
+    changed = 0;
+    return my_not_yet();
+}
+
+long GkTopologyIntersector::MergeCoincidentSurfaces(GkSurface*, GkSurface*, GkTA<GkFace*>& primaryFaces,
+                                                    GkTA<GkFace*>& otherFaces)
+{
+    primaryFaces.ReSet();
+    otherFaces.ReSet();
+    return my_not_yet();
+}
+
+long GkTopologyIntersector::CloseIntersectionLoop(GkVertex*, int& changed)
+{
+    changed = 0;
+    return my_not_yet();
+}
+
+long GkTopologyIntersector::ReIntersectAtVertex(GkVertex*, GkVertex*, int& changed)
+{
+    changed = 0;
+    return my_not_yet();
+}
+
+long GkTopologyIntersector::FixGaps(const GkTA<GkVertex*>&, int& changed)
+{
+    changed = 0;
+    return my_not_yet();
+}
+
+long GkTopologyIntersector::DeleteFaces(const GkTA<GkFace*>&) { return my_not_yet(); }
+
+long GkTopologyIntersector::MergeCurveClasses(GkCurveClass&, GkCurveClass&, int, int& changed)
+{
+    changed = 0;
+    return my_not_yet();
+}
+
+long GkTopologyIntersector::FixupClassifications(GkCurveClass&, GkCurveClass&) { return my_not_yet(); }
+
+long GkTopologyIntersector::FixEndPointClass(unsigned long, GkCurveClass&, GkCurveClass&, const GkVector3d&,
+                                             int& squeezed)
+{
+    squeezed = 0;
+    return my_not_yet();
+}
+
+long GkTopologyIntersector::FixMidPointClass(GkPointClass&, GkPointClass&) { return my_not_yet(); }
+
+long GkTopologyIntersector::CheckForSqueezeVertices(GkVertex*, GkVertex*, GkTA<GkVertex*>&, GkTA<GkVertex*>&,
+                                                    GkTA<GkEdge*>&)
+{
+    return my_not_yet();
+}

@@ -1,0 +1,65 @@
+#ifndef BOOLEANFIXTURES_H
+#define BOOLEANFIXTURES_H
+
+// Small solids for the boolean tests: axis-aligned boxes anywhere.
+
+#include "support/GkTopoBuilder.h"
+
+#include "GkEdge.h"
+#include "GkVertex.h"
+
+namespace gktest {
+
+// The box [c, c + s] as a solid with outward normals.
+inline GkBrep* AxisBox(GkContext const& context, GkVector3d const& c, double s)
+{
+    TopoImageSpec spec;
+    spec.solid = 1;
+    for (int i = 0; i < 8; ++i)
+        spec.points.push_back(c + GkVector3d(s * (i & 1), s * ((i >> 1) & 1), s * ((i >> 2) & 1)));
+    std::vector<std::vector<int>> const faces = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                                 {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (auto const& f : faces)
+        AddRingEdges(context, spec, f);
+    for (auto const& f : faces)
+        spec.faces.push_back(PlanarFace(context, spec, f));
+    return BuildBrep(context, spec);
+}
+
+inline GkVertex* VertexAt(GkContext const& context, GkBrep* brep, GkVector3d const& p)
+{
+    GkTA<GkVertex*> vs(context);
+    brep->GetVertices(vs);
+    for (unsigned long i = 0; i < vs.GetSize(); ++i)
+        if (vs[i]->GetPoint().DistanceBetween(p) < 1e-9)
+            return vs[i];
+    return nullptr;
+}
+
+// The edge between two corner points, either way round.
+inline GkEdge* EdgeBetween(GkContext const& context, GkBrep* brep, GkVector3d const& p, GkVector3d const& q)
+{
+    GkVertex* a = VertexAt(context, brep, p);
+    GkVertex* b = VertexAt(context, brep, q);
+    GkTA<GkEdge*> es(context);
+    brep->GetEdges(es);
+    for (unsigned long i = 0; i < es.GetSize(); ++i) {
+        GkVertex* s = es[i]->GetVertex();
+        GkVertex* e = es[i]->GetOtherVertex(s);
+        if ((s == a && e == b) || (s == b && e == a))
+            return es[i];
+    }
+    return nullptr;
+}
+
+inline void SetVertexTolerances(GkContext const& context, GkBrep* brep, double tolerance)
+{
+    GkTA<GkVertex*> vs(context);
+    brep->GetVertices(vs);
+    for (unsigned long i = 0; i < vs.GetSize(); ++i)
+        vs[i]->SetTolerance(tolerance, 0);
+}
+
+} // namespace gktest
+
+#endif
