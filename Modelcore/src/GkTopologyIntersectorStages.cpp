@@ -67,25 +67,7 @@ long GkTopologyIntersector::FixGaps(const GkTA<GkVertex*>&, int& changed)
 
 long GkTopologyIntersector::DeleteFaces(const GkTA<GkFace*>&) { return my_not_yet(); }
 
-long GkTopologyIntersector::MergeCurveClasses(GkCurveClass&, GkCurveClass&, int, int& changed)
-{
-    changed = 0;
-    return my_not_yet();
-}
 
-long GkTopologyIntersector::FixupClassifications(GkCurveClass&, GkCurveClass&) { return my_not_yet(); }
 
-long GkTopologyIntersector::FixEndPointClass(unsigned long, GkCurveClass&, GkCurveClass&, const GkVector3d&,
-                                             int& squeezed)
-{
-    squeezed = 0;
-    return my_not_yet();
-}
 
-long GkTopologyIntersector::FixMidPointClass(GkPointClass&, GkPointClass&) { return my_not_yet(); }
 
-long GkTopologyIntersector::CheckForSqueezeVertices(GkVertex*, GkVertex*, GkTA<GkVertex*>&, GkTA<GkVertex*>&,
-                                                    GkTA<GkEdge*>&)
-{
-    return my_not_yet();
-}
