@@ -25,19 +25,7 @@ long GkTopologyIntersector::IIREdgeBrep(GkEdge*, GkBrep*, int, int) { return my_
 
 long GkTopologyIntersector::IIRSurfs(GkSurface*, GkSurface*, const GkExtent3d*) { return my_not_yet(); }
 
-long GkTopologyIntersector::MergeCurveOnSurfaces(GkSurface*, GkSurface*, double, GkCurve*, GkCurve*, GkCurve*, GkEdge*,
-                                                 GkEdge*, int& changed)
-{
-    changed = 0;
-    return my_not_yet();
-}
 
-long GkTopologyIntersector::MergeFilletEdgeOnSurfaces(GkSurface*, GkSurface*, double, GkCurve*, GkCurve*, GkCurve*,
-                                                      GkEdge*, GkEdge*, int& changed)
-{
-    changed = 0;
-    return my_not_yet();
-}
 
 long GkTopologyIntersector::MergeCoincidentSurfaces(GkSurface*, GkSurface*, GkTA<GkFace*>& primaryFaces,
                                                     GkTA<GkFace*>& otherFaces)

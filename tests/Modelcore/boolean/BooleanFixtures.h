@@ -26,6 +26,17 @@ inline GkBrep* AxisBox(GkContext const& context, GkVector3d const& c, double s)
     return BuildBrep(context, spec);
 }
 
+// A lamina B-rep of one planar quadrilateral (corners counter-clockwise
+// around its normal).
+inline GkBrep* LaminaQuad(GkContext const& context, std::vector<GkVector3d> const& corners)
+{
+    TopoImageSpec spec;
+    spec.points = corners;
+    AddRingEdges(context, spec, {0, 1, 2, 3});
+    spec.faces.push_back(PlanarFace(context, spec, {0, 1, 2, 3}));
+    return BuildBrep(context, spec);
+}
+
 inline GkVertex* VertexAt(GkContext const& context, GkBrep* brep, GkVector3d const& p)
 {
     GkTA<GkVertex*> vs(context);

@@ -1,0 +1,321 @@
+// One curve inserted into faces of both B-reps: each side classifies it
+// against its face (or takes it as its edge), crossings along edges are
+// dropped, and the two classifications are merged and related.
+
+#include "GkTopologyIntersector.h"
+
+#include "GkBSplineCurve.h"
+#include "GkBrep.h"
+#include "GkCEdge.h"
+#include "GkCurve.h"
+#include "GkCurveClass.h"
+#include "GkEdge.h"
+#include "GkEdgeuse.h"
+#include "GkExtent2d.h"
+#include "GkFace.h"
+#include "GkObjDelete.h"
+#include "GkPointClass.h"
+#include "GkSolutionArray.h"
+#include "GkSurface.h"
+#include "GkVertex.h"
+#include "gkos_error.h"
+
+#include <cmath>
+#include <memory>
+
+#define GKTI_REPORT(code) gkos_ErrorMessage((long)(code), "GkTopologyIntersector", __LINE__, (unsigned short const*)0)
+
+namespace {
+
+// cos 80 degrees: faces leaving the other surface steeper than this cross it.
+const double kCrossingCosine = 0.17364817766693041;
+
+long my_fail(long status)
+{
+    GKTI_REPORT(status);
+    return status;
+}
+
+// The owner face of a surface given for one side; none given is no error.
+long my_owner_face(GkSurface* surface, GkFace*& face)
+{
+    face = nullptr;
+    if (surface == nullptr)
+        return 1000;
+    GkObject* owner = surface->GetOwner();
+    if (owner == nullptr || !owner->IsKindOf(16002))
+        return my_fail(1006);
+    face = static_cast<GkFace*>(owner);
+    return 1000;
+}
+
+// The whole curve lies on the edge, from its start vertex to its end vertex;
+// an end farther from its vertex than the tolerances is put on the edge.
+long my_set_edge_class(GkCurveClass& cc, GkEdge* edge)
+{
+    if (edge == nullptr || cc.GetSize() == 0 || cc.GetCurve() == nullptr)
+        return my_fail(1006);
+    GkVertex* vs = edge->GetVertex();
+    GkVertex* ve = vs ? edge->GetOtherVertex(vs) : nullptr;
+    if (edge->GetPrimaryEdgeuse() && edge->GetPrimaryEdgeuse()->GetOrientation() == 2)
+        std::swap(vs, ve);
+    GkCurveInterval& piece = cc[0];
+    const auto on = [](GkPointClass& pc, long code, GkObject* object) {
+        pc.m_lPointClass = code;
+        pc.m_pObject = object;
+        pc.m_dDeviation = 0.0;
+    };
+    on(piece.m_sStartClass, GK_POINT_ON_VERTEX, vs);
+    on(piece.m_sInteriorClass, GK_POINT_ON_EDGE, edge);
+    on(piece.m_sEndClass, GK_POINT_ON_VERTEX, ve);
+    const GkExtent1d interval = cc.GetInterval();
+    for (int atEnd = 0; atEnd < 2; ++atEnd) {
+        GkVector3d point;
+        long status = cc.GetCurve()->EvaluatePoint(atEnd ? interval.m_dMax : interval.m_dMin, point);
+        if (status != 1000)
+            return my_fail(status);
+        GkVertex* v = atEnd ? ve : vs;
+        GkPointClass& pc = atEnd ? piece.m_sEndClass : piece.m_sStartClass;
+        const double limit = (v ? v->GetTolerance() : 0.0) + cc.GetTolerance();
+        if (v != nullptr && point.DistanceBetween(v->GetPoint()) <= limit)
+            continue;
+        int found = 0;
+        double t = 0.0, d = 0.0;
+        if (edge->GetCurve() == nullptr)
+            return my_fail(1006);
+        status = edge->GetCurve()->DropPoint(edge->GetInterval(), point, nullptr, limit, nullptr, found, t, d);
+        if (status != 1000)
+            return my_fail(status);
+        pc.m_lPointClass = GK_POINT_ON_EDGE;
+        pc.m_pObject = edge;
+        if (found) {
+            pc.m_dTParam = t;
+            pc.m_dDeviation = d;
+        }
+    }
+    return 1000;
+}
+
+// The edges that use a curve: its owner edge, or the members of its
+// composite edge.
+[[maybe_unused]] long my_get_edges_of_curve(const GkCurve* curve, GkTA<GkEdge*>& edges)
+{
+    edges.ReSet();
+    GkObject* owner = curve ? curve->GetOwner() : nullptr;
+    if (owner == nullptr)
+        return my_fail(1006);
+    if (owner->GetType() == 16017) {
+        static_cast<GkCEdge*>(owner)->GetEdges(edges);
+        return 1000;
+    }
+    if (owner->GetType() == 16016) {
+        edges.Add(static_cast<GkEdge*>(owner));
+        return 1000;
+    }
+    return my_fail(1001);
+}
+
+// Pieces along an edge of this side whose two faces leave the other surface
+// on opposite sides, both steeply, cross it: they are not merged.
+long my_drop_crossings(GkCurveClass& cc, const GkCurve& curve, const GkSurface* other, double tol3)
+{
+    if (other == nullptr)
+        return 1000;
+    for (unsigned long i = 0; i < cc.GetSize(); ++i) {
+        GkCurveInterval& piece = cc[i];
+        if (piece.m_sStartClass.m_lPointClass != GK_POINT_ON_VERTEX ||
+            piece.m_sEndClass.m_lPointClass != GK_POINT_ON_VERTEX ||
+            piece.m_sInteriorClass.m_lPointClass != GK_POINT_ON_EDGE ||
+            !(piece.m_sStartClass.m_dDeviation > 0.1 * tol3) || !(piece.m_sEndClass.m_dDeviation > 0.1 * tol3))
+            continue;
+        const GkEdge* edge = static_cast<const GkEdge*>(piece.m_sInteriorClass.m_pObject);
+        const GkEdgeuse* primary = edge ? edge->GetPrimaryEdgeuse() : nullptr;
+        const GkEdgeuse* radial = primary ? primary->GetRadial() : nullptr;
+        if (edge == nullptr || edge->GetCurve() == nullptr || primary == nullptr || radial == nullptr)
+            continue;
+        GkVector3d p;
+        long status = curve.EvaluatePoint(piece.m_sExtent.Evaluate(0.4895), p);
+        if (status != 1000)
+            return my_fail(status);
+        GkSolution buffer[16];
+        GkSolutionArray solutions(16, buffer);
+        status = other->GlobalPointSolve(other->GetNaturalUVDomain(), 0, p, tol3, nullptr, 0, solutions);
+        if (status != 1000)
+            return my_fail(status);
+        if (solutions.GetSize() == 0)
+            continue;
+        const GkSolutionEnd& at = solutions[0].m_sStart;
+        GkVector3d normal, b1, b2, point;
+        status = other->EvaluateNormal(GkVector2d(at[0], at[1]), 1, 1, normal);
+        if (status != 1000)
+            return my_fail(status);
+        // The binormals are taken where the sample lies on the edge.
+        int found = 0;
+        double te = 0.0, d = 0.0;
+        status = edge->GetCurve()->DropPoint(edge->GetInterval(), p, nullptr, 10.0 * (edge->GetTolerance() + tol3),
+                                             nullptr, found, te, d);
+        if (status != 1000)
+            return my_fail(status);
+        if (!found)
+            continue;
+        status = primary->EvaluateBinormal(te, 0, point, b1, nullptr, nullptr, nullptr);
+        if (status == 1000)
+            status = radial->EvaluateBinormal(te, 0, point, b2, nullptr, nullptr, nullptr);
+        if (status == 1000)
+            status = normal.Unitize();
+        if (status == 1000)
+            status = b1.Unitize();
+        if (status == 1000)
+            status = b2.Unitize();
+        if (status != 1000)
+            return my_fail(status);
+        const double d1 = normal.Dot(b1);
+        const double d2 = normal.Dot(b2);
+        if (d1 * d2 < 0.0 && std::fmin(std::fabs(d1), std::fabs(d2)) > kCrossingCosine)
+            piece.m_sInteriorClass.m_lPointClass = GK_POINT_UNKNOWN;
+    }
+    return 1000;
+}
+
+} // namespace
+
+long GkTopologyIntersector::MergeCurveOnSurfaces(GkSurface* primarySurface, GkSurface* otherSurface,
+                                                 double tolerance, GkCurve* curve, GkCurve* primaryUVCurve,
+                                                 GkCurve* otherUVCurve, GkEdge* primaryEdge, GkEdge* otherEdge,
+                                                 int& changed)
+{
+    changed = 0;
+    if (curve == nullptr)
+        return my_fail(1006);
+    GkFace* faceA = nullptr;
+    GkFace* faceB = nullptr;
+    long status = my_owner_face(primarySurface, faceA);
+    if (status == 1000)
+        status = my_owner_face(otherSurface, faceB);
+    if (status != 1000)
+        return status;
+    const GkExtent1d range = curve->GetNaturalInterval();
+
+    if (curve->IsDegenerate(tolerance)) {
+        if (faceA == nullptr || faceB == nullptr)
+            return my_fail(1001);
+        GkVector3d p;
+        status = curve->EvaluatePoint(range.m_dMin, p);
+        if (status != 1000)
+            return my_fail(status);
+        // A point that does not project onto a face's surface at all
+        // (1001, class unknown) lies off that face: nothing is inserted.
+        GkPointClass onA, onB;
+        status = faceA->Point3DClassify(p, tolerance, 1, onA);
+        if (status == 1000)
+            status = faceB->Point3DClassify(p, tolerance, 1, onB);
+        if (status == 1001 && (onA.m_lPointClass == GK_POINT_UNKNOWN || onB.m_lPointClass == GK_POINT_UNKNOWN))
+            return 1000;
+        if (status != 1000)
+            return my_fail(status);
+        if (onA.m_lPointClass == GK_POINT_UNKNOWN || onB.m_lPointClass == GK_POINT_UNKNOWN)
+            return 1000;
+        status = onA.Merge(p, tolerance, nullptr, nullptr);
+        if (status == 1000)
+            status = onB.Merge(p, tolerance, nullptr, nullptr);
+        if (status == 1000)
+            status = Relate(onA.m_pObject, onB.m_pObject);
+        if (status != 1000)
+            return my_fail(status);
+        return 1000;
+    }
+
+    // Each side's classification: its edge, else its face.
+    const auto classify = [&](GkCurveClass& cc, GkEdge* edge, GkFace* face) -> long {
+        if (m_bIgnoreTangency)
+            cc.SetIgnoreTangency(1);
+        long result = 1006;
+        if (edge)
+            result = my_set_edge_class(cc, edge);
+        else if (face)
+            result = face->CurveOnClassify(1, cc, 0, nullptr);
+        if (result != 1000)
+            GKTI_REPORT(result);
+        return result;
+    };
+    GkCurveClass ccA(curve, range, primaryUVCurve, tolerance, 0, nullptr);
+    GkCurveClass ccB(curve, range, otherUVCurve, tolerance, 0, nullptr);
+    status = classify(ccA, primaryEdge, faceA);
+    if (status == 1000)
+        status = my_drop_crossings(ccA, *curve, otherSurface, m_d3DApproxTolerance);
+    if (status == 1000)
+        status = classify(ccB, otherEdge, faceB);
+    if (status == 1000)
+        status = my_drop_crossings(ccB, *curve, primarySurface, m_d3DApproxTolerance);
+    if (status != 1000)
+        return status;
+
+    double partialTolerance = 0.0;
+    GkBSplineCurve* partial = nullptr;
+    status = ccA.TestForPartialCoincidentEdges(ccB, partialTolerance, partial);
+    GkObjDelete dropPartial(partial);
+    if (status != 1000)
+        return my_fail(status);
+    if (partialTolerance < 0.0)
+        return my_fail(1001);
+    if (partial != nullptr && faceA != nullptr && faceB != nullptr) {
+        const GkExtent1d partRange = partial->GetNaturalInterval();
+        GkCurveClass partA(partial, partRange, nullptr, partialTolerance, 0, nullptr);
+        GkCurveClass partB(partial, partRange, nullptr, partialTolerance, 0, nullptr);
+        status = faceA->CurveOnClassify(1, partA, 0, nullptr);
+        if (status == 1000)
+            status = faceB->CurveOnClassify(1, partB, 0, nullptr);
+        if (status == 1000)
+            status = MergeCurveClasses(partA, partB, 0, changed);
+        if (status != 1000)
+            return my_fail(status);
+        GkCurveClass freshA(curve, range, primaryUVCurve, tolerance, 0, nullptr);
+        GkCurveClass freshB(curve, range, otherUVCurve, tolerance, 0, nullptr);
+        status = classify(freshA, primaryEdge, faceA);
+        if (status == 1000)
+            status = classify(freshB, otherEdge, faceB);
+        if (status != 1000)
+            return status;
+        status = MergeCurveClasses(freshA, freshB, 0, changed);
+    } else {
+        status = MergeCurveClasses(ccA, ccB, 0, changed);
+    }
+    if (status != 1000)
+        return my_fail(status);
+    return 1000;
+}
+
+long GkTopologyIntersector::MergeFilletEdgeOnSurfaces(GkSurface* primarySurface, GkSurface* otherSurface,
+                                                      double tolerance, GkCurve* curve, GkCurve* primaryUVCurve,
+                                                      GkCurve* otherUVCurve, GkEdge* primaryEdge, GkEdge* otherEdge,
+                                                      int& changed)
+{
+    changed = 0;
+    if (curve == nullptr)
+        return my_fail(1006);
+    GkFace* faceA = nullptr;
+    GkFace* faceB = nullptr;
+    long status = my_owner_face(primarySurface, faceA);
+    if (status == 1000)
+        status = my_owner_face(otherSurface, faceB);
+    if (status != 1000)
+        return status;
+    const GkExtent1d range = curve->GetNaturalInterval();
+    GkFilletSideEdgeCurveClass ccA(curve, range, primaryUVCurve, tolerance, 0, nullptr);
+    GkCurveClass ccB(curve, range, otherUVCurve, tolerance, 0, nullptr);
+    GkCurveClass* sides[2] = {&ccA, &ccB};
+    GkEdge* edges[2] = {primaryEdge, otherEdge};
+    GkFace* faces[2] = {faceA, faceB};
+    for (int side = 0; side < 2; ++side) {
+        if (m_bIgnoreTangency)
+            sides[side]->SetIgnoreTangency(1);
+        status = edges[side] ? my_set_edge_class(*sides[side], edges[side])
+                             : faces[side] ? faces[side]->CurveOnClassify(1, *sides[side], 0, nullptr) : 1006;
+        if (status != 1000)
+            return my_fail(status);
+    }
+    status = MergeCurveClasses(ccA, ccB, 0, changed);
+    if (status != 1000)
+        return my_fail(status);
+    return 1000;
+}

@@ -1,0 +1,123 @@
+// One curve inserted into faces of both B-reps through their surfaces.
+
+#include "BooleanFixtures.h"
+#include "support/GkTestSupport.h"
+
+#include "GkFace.h"
+#include "GkTopologyIntersector.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using namespace gktest;
+
+GkFace* FaceOf(GkContext& ctx, GkBrep* brep, int index)
+{
+    GkTA<GkFace*> fs(ctx);
+    brep->GetFaces(fs);
+    return fs[index];
+}
+
+unsigned long CountFaces(GkContext& ctx, GkBrep* brep)
+{
+    GkTA<GkFace*> fs(ctx);
+    brep->GetFaces(fs);
+    return fs.GetSize();
+}
+
+unsigned long CountVertices(GkContext& ctx, GkBrep* brep)
+{
+    GkTA<GkVertex*> vs(ctx);
+    brep->GetVertices(vs);
+    return vs.GetSize();
+}
+
+TEST(MergeCurveOnSurfaces, AnIntersectionCurveSplitsBothFaces)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkBrep* a = AxisBox(ctx, GkVector3d(0, 0, 0), 1.0);
+    GkBrep* b = AxisBox(ctx, GkVector3d(0, 0, 0), 1.0);
+    a->SetEditInProgress(1);
+    b->SetEditInProgress(1);
+    GkTopologyIntersector ti(ctx, a, b, 1e-6, 0.3490658503988659);
+    std::unique_ptr<GkBSplineCurve> line(Line(ctx, GkVector3d(-0.5, 0.5, 1), GkVector3d(1.5, 0.5, 1)));
+    int changed = 1;
+    ASSERT_EQ(1000, ti.MergeCurveOnSurfaces(FaceOf(ctx, a, 1)->GetSurfacePointer(),
+                                            FaceOf(ctx, b, 1)->GetSurfacePointer(), 1e-6, line.get(), nullptr,
+                                            nullptr, nullptr, nullptr, changed));
+    EXPECT_EQ(7u, CountFaces(ctx, a));
+    EXPECT_EQ(7u, CountFaces(ctx, b));
+    GkTA<GkEdge*> ea(ctx), eb(ctx);
+    ti.GetCommonEdges(ea, eb);
+    EXPECT_EQ(1u, ea.GetSize());
+    GkTA<GkVertex*> va(ctx), vb(ctx);
+    ti.GetCommonVertices(va, vb);
+    EXPECT_EQ(2u, va.GetSize());
+    delete a;
+    delete b;
+}
+
+TEST(MergeCurveOnSurfaces, ADegenerateCurveBecomesOneRelatedVertexOrNothing)
+{
+    struct Case {
+        GkVector3d at;
+        unsigned long vertices; // of each B-rep afterwards
+    } const cases[] = {{GkVector3d(0.5, 0.5, 1), 9}, {GkVector3d(1.5, 0.5, 1), 8}};
+    for (const Case& c : cases) {
+        GkContext ctx{1000, 200, 200, 200};
+        GkBrep* a = AxisBox(ctx, GkVector3d(0, 0, 0), 1.0);
+        GkBrep* b = AxisBox(ctx, GkVector3d(0, 0, 0), 1.0);
+        a->SetEditInProgress(1);
+        b->SetEditInProgress(1);
+        GkTopologyIntersector ti(ctx, a, b, 1e-6, 0.3490658503988659);
+        std::unique_ptr<GkBSplineCurve> dot(Line(ctx, c.at, c.at + GkVector3d(1e-9, 0, 0)));
+        int changed = 1;
+        ASSERT_EQ(1000, ti.MergeCurveOnSurfaces(FaceOf(ctx, a, 1)->GetSurfacePointer(),
+                                                FaceOf(ctx, b, 1)->GetSurfacePointer(), 1e-6, dot.get(), nullptr,
+                                                nullptr, nullptr, nullptr, changed));
+        EXPECT_EQ(c.vertices, CountVertices(ctx, a));
+        EXPECT_EQ(c.vertices, CountVertices(ctx, b));
+        GkTA<GkVertex*> va(ctx), vb(ctx);
+        ti.GetCommonVertices(va, vb);
+        EXPECT_EQ(c.vertices - 8, va.GetSize());
+        // Without both surfaces a degenerate curve is refused.
+        ReportCapture capture;
+        EXPECT_EQ(1001, ti.MergeCurveOnSurfaces(FaceOf(ctx, a, 1)->GetSurfacePointer(), nullptr, 1e-6, dot.get(),
+                                                nullptr, nullptr, nullptr, nullptr, changed));
+        delete a;
+        delete b;
+    }
+}
+
+TEST(MergeCurveOnSurfaces, APieceAlongAnEdgeWhoseFacesCrossTheOtherSurfaceIsLeftOut)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkBrep* a = AxisBox(ctx, GkVector3d(0, 0, 0), 1.0);
+    // A sheet through A's edge on the x axis at 45 degrees to both its faces.
+    GkBrep* b = LaminaQuad(ctx, {GkVector3d(-0.5, -0.5, -0.5), GkVector3d(1.5, -0.5, -0.5), GkVector3d(1.5, 0.5, 0.5),
+                                 GkVector3d(-0.5, 0.5, 0.5)});
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, b);
+    a->SetEditInProgress(1);
+    b->SetEditInProgress(1);
+    GkTopologyIntersector ti(ctx, a, b, 1e-12, 0.3490658503988659);
+    std::unique_ptr<GkBSplineCurve> line(Line(ctx, GkVector3d(0, 1e-9, 1e-9), GkVector3d(1, 1e-9, 1e-9)));
+    int changed = 1;
+    ASSERT_EQ(1000, ti.MergeCurveOnSurfaces(FaceOf(ctx, a, 0)->GetSurfacePointer(),
+                                            FaceOf(ctx, b, 0)->GetSurfacePointer(), 1e-6, line.get(), nullptr,
+                                            nullptr, nullptr, nullptr, changed));
+    GkTA<GkEdge*> ea(ctx), eb(ctx);
+    ti.GetCommonEdges(ea, eb);
+    EXPECT_EQ(0u, ea.GetSize());
+    EXPECT_EQ(1u, CountFaces(ctx, b));
+    GkTA<GkEdge*> edges(ctx);
+    b->GetEdges(edges);
+    EXPECT_EQ(4u, edges.GetSize());
+    delete a;
+    delete b;
+}
+
+} // namespace
