@@ -5,6 +5,7 @@
 #include "GkContext.h"
 #include "GkCurve.h"
 #include "GkEdge.h"
+#include "GkFace.h"
 #include "GkMapPtrToPtr.h"
 #include "GkTopology.h"
 #include "GkVertex.h"
@@ -313,5 +314,66 @@ long GkTopologyIntersector::ClearExistingSSI()
 {
     delete m_pIntersectionTable;
     m_pIntersectionTable = nullptr;
+    return 1000;
+}
+
+namespace {
+
+// Deleted elements leave their addresses to the pool, which hands them out
+// again: the relation is dropped whichever side the element belongs to.
+void my_forget(GkTopologyIntersector& ti, GkTopology* element)
+{
+    if (GkTopology* other = ti.GetOther(element))
+        ti.RemoveRelationship(element, other);
+    if (GkTopology* primary = ti.GetBrep(element))
+        ti.RemoveRelationship(primary, element);
+}
+
+} // namespace
+
+long GkTopologyIntersector::DeleteFaces(const GkTA<GkFace*>& faces)
+{
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkFace* face = faces[i];
+        GkBrep* brep = face ? face->GetBrep() : nullptr;
+        if (brep == nullptr) {
+            GKTI_REPORT(1006);
+            return 1006;
+        }
+        GkEdge* edgeBuffer[32];
+        GkVertex* vertexBuffer[32];
+        GkTA<GkEdge*> edges(32, edgeBuffer, 0);
+        GkTA<GkVertex*> vertices(32, vertexBuffer, 0);
+        edges.SetContext(m_pContext);
+        vertices.SetContext(m_pContext);
+        face->GetEdges(edges);
+        face->GetVertices(vertices);
+        my_forget(*this, face);
+        long status = brep->DeleteFace(face);
+        if (status != 1000) {
+            GKTI_REPORT(status);
+            return status;
+        }
+        for (unsigned long e = 0; e < edges.GetSize(); ++e) {
+            if (!edges[e]->IsWire())
+                continue;
+            my_forget(*this, edges[e]);
+            status = brep->DeleteEdge(edges[e]);
+            if (status != 1000) {
+                GKTI_REPORT(status);
+                return status;
+            }
+        }
+        for (unsigned long v = 0; v < vertices.GetSize(); ++v) {
+            if (!vertices[v]->IsShellVertex())
+                continue;
+            my_forget(*this, vertices[v]);
+            status = brep->DeleteVertex(vertices[v]);
+            if (status != 1000) {
+                GKTI_REPORT(status);
+                return status;
+            }
+        }
+    }
     return 1000;
 }

@@ -53,7 +53,6 @@ long GkTopologyIntersector::FixGaps(const GkTA<GkVertex*>&, int& changed)
     return my_not_yet();
 }
 
-long GkTopologyIntersector::DeleteFaces(const GkTA<GkFace*>&) { return my_not_yet(); }
 
 
 

@@ -5,6 +5,7 @@
 #include "support/GkTestSupport.h"
 
 #include "GkCompositeCurve.h"
+#include "GkFace.h"
 #include "GkTopologyIntersector.h"
 
 #include <gtest/gtest.h>
@@ -223,6 +224,63 @@ TEST(GkTopologyIntersector, RegisteredIntersectionsAreFoundAgainAsCopies)
     delete s;
     delete t;
     delete u;
+}
+
+} // namespace
+
+namespace {
+
+TEST(GkTopologyIntersector, DeletingFacesDropsTheRelationsOfEitherSide)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkBrep* a = AxisBox(ctx, GkVector3d(0, 0, 0), 1.0);
+    GkBrep* sheet = LaminaQuad(ctx, {GkVector3d(0, 0, 1), GkVector3d(1, 0, 1), GkVector3d(1, 1, 1), GkVector3d(0, 1, 1)});
+    ASSERT_NE(nullptr, sheet);
+    a->SetEditInProgress(1);
+    sheet->SetEditInProgress(1);
+    GkTopologyIntersector ti(ctx, a, sheet, 1e-6, 0.3490658503988659);
+    GkTA<GkFace*> fa(ctx), fb(ctx);
+    a->GetFaces(fa);
+    sheet->GetFaces(fb);
+    ASSERT_EQ(1u, fb.GetSize());
+    GkFace* top = fa[1];
+    ASSERT_EQ(1000, ti.Relate(top, fb[0]));
+    GkEdge* ea = EdgeBetween(ctx, a, GkVector3d(0, 0, 1), GkVector3d(1, 0, 1));
+    GkEdge* eb = EdgeBetween(ctx, sheet, GkVector3d(0, 0, 1), GkVector3d(1, 0, 1));
+    ASSERT_EQ(1000, ti.Relate(ea, eb));
+    GkVertex* va = VertexAt(ctx, a, GkVector3d(0, 0, 1));
+    GkVertex* vb = VertexAt(ctx, sheet, GkVector3d(0, 0, 1));
+    ASSERT_EQ(1000, ti.Relate(va, vb));
+
+    // B's face goes, and with it its edges and vertices, which are left bare.
+    ASSERT_EQ(1000, ti.DeleteFaces(fb));
+    GkTA<GkEdge*> edges(ctx);
+    GkTA<GkVertex*> vertices(ctx);
+    sheet->GetEdges(edges);
+    sheet->GetVertices(vertices);
+    EXPECT_EQ(0u, edges.GetSize());
+    EXPECT_EQ(0u, vertices.GetSize());
+    // A's side forgets them too: their addresses may be handed out again.
+    EXPECT_EQ(nullptr, ti.GetOther(top));
+    EXPECT_EQ(nullptr, ti.GetOther(ea));
+    EXPECT_EQ(nullptr, ti.GetOther(va));
+
+    // A face of A keeps its edges, which still bound other faces.
+    GkTA<GkFace*> one(ctx);
+    one.Add(top);
+    ASSERT_EQ(1000, ti.DeleteFaces(one));
+    a->GetFaces(fa);
+    a->GetEdges(edges);
+    EXPECT_EQ(5u, fa.GetSize());
+    EXPECT_EQ(12u, edges.GetSize());
+
+    // An intersector on a context alone deletes faces too.
+    GkTopologyIntersector bare(ctx);
+    one.ReSet();
+    one.Add(fa[0]);
+    EXPECT_EQ(1000, bare.DeleteFaces(one));
+    delete a;
+    delete sheet;
 }
 
 } // namespace
