@@ -22,29 +22,7 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType, GkBrep*&) { return my_not_
 
 long GkMerge::NonManifoldBoolean(GkBooleanOperationType, GkBrep*&) { return my_not_yet(); }
 
-long GkMerge::MergeVertex(GkVertex*, GkRegion*, GkVertex*& result)
-{
-    result = nullptr;
-    return my_not_yet();
-}
-
-long GkMerge::MergeEdge(GkEdgeuse*, GkRegion*, GkEdge*& result)
-{
-    result = nullptr;
-    return my_not_yet();
-}
-
-long GkMerge::MakeFaceuse(GkFaceuse*, GkRegion*) { return my_not_yet(); }
-
 long GkMerge::ProcessWires(GkBooleanOperationType) { return my_not_yet(); }
-
-long GkMerge::FixFoundFaceCoincidence(GkFace*, GkFace*, GkTA<GkFace*>&, GkTA<GkFace*>&, int& restart)
-{
-    restart = 0;
-    return my_not_yet();
-}
-
-long GkMerge::BooleanPostProcess(int) { return my_not_yet(); }
 
 long GkMerge::PiecewiseMerge(GkRelation<GkSurface, GkSurface>*, int, int, GkBrep*& result)
 {
