@@ -863,21 +863,18 @@ bool my_is_kept(GkPointClassType code)
     return code == GK_POINT_IN_REGION || code == GK_POINT_ON_FACE || code == GK_POINT_ON_EDGE;
 }
 
-// A B-spline copy of the curve in the context, trimmed to the extent.
+// A plain B-spline copy of the curve in the context, trimmed to the extent;
+// a curve that is not a B-spline curve is refused (1006).
 long my_trimmed_copy(const GkContext& context, const GkCurve* curve, const GkExtent1d& extent, GkCurve*& out)
 {
     out = nullptr;
-    GkCurve* copy = nullptr;
-    long status = curve->Copy(context, copy);
-    if (status != 1000 || copy == nullptr || !copy->IsKindOf(14033)) {
-        if (copy)
-            delete copy;
-        status = status == 1000 ? 1006 : status;
-        GKCC_REPORT(status);
-        return status;
+    if (curve == nullptr || !curve->IsKindOf(14033)) {
+        GKCC_REPORT(1006);
+        return 1006;
     }
+    GkCurve* copy = new (context) GkBSplineCurve(*static_cast<const GkBSplineCurve*>(curve));
     GkExtent1d range = extent;
-    status = copy->Trim(range);
+    long status = copy->Trim(range);
     if (status != 1000) {
         delete copy;
         GKCC_REPORT(status);

@@ -12,6 +12,7 @@
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
 #include "GkExtent2d.h"
+#include "GkExtent3d.h"
 #include "GkFace.h"
 #include "GkObjDelete.h"
 #include "GkPointClass.h"
@@ -317,5 +318,127 @@ long GkTopologyIntersector::MergeFilletEdgeOnSurfaces(GkSurface* primarySurface,
     status = MergeCurveClasses(ccA, ccB, 0, changed);
     if (status != 1000)
         return my_fail(status);
+    return 1000;
+}
+
+long GkTopologyIntersector::IIRSurfs(GkSurface* primarySurface, GkSurface* otherSurface, const GkExtent3d* pairBox)
+{
+    if (m_pSubset != nullptr && !IsInSubset(otherSurface))
+        return 1000;
+    GkFace* faceA = nullptr;
+    GkFace* faceB = nullptr;
+    if (primarySurface == nullptr || otherSurface == nullptr)
+        return my_fail(1006);
+    long status = my_owner_face(primarySurface, faceA);
+    if (status == 1000)
+        status = my_owner_face(otherSurface, faceB);
+    if (status != 1000)
+        return status;
+    const double tol = m_d3DApproxTolerance;
+
+    GkExtent3d box;
+    if (pairBox != nullptr) {
+        box = *pairBox;
+    } else {
+        const double grow = std::fmax(faceA->GetTolerance() + faceB->GetTolerance(), tol);
+        GkExtent3d boxA, boxB;
+        status = faceA->CalculateBoundingBox(boxA);
+        if (status == 1000)
+            status = faceB->CalculateBoundingBox(boxB);
+        if (status != 1000)
+            return my_fail(status);
+        boxA.ExpandAbsolute(grow);
+        if (boxA.AreDisjoint(boxB))
+            return 1000;
+        status = boxA.Intersect(boxB, box);
+        if (status != 1000)
+            return my_fail(status);
+    }
+
+    const GkContext& context = *primarySurface->GetContext();
+    GkTA<GkCurve*> curves(context), uvA(context), uvB(context);
+    GkTA<GkTsectCurveType> types(context);
+    GkTA<double> deviations(context);
+    GkObjsDelete<GkCurve*> dropCurves(&curves), dropUVA(&uvA), dropUVB(&uvB);
+    int found = 0;
+    status = CheckIfHaveExistingSSI(context, primarySurface, otherSurface, found, curves, uvA, uvB, types, deviations);
+    if (status != 1000)
+        return my_fail(status);
+    int coincident = 0;
+    if (!found) {
+        double distance = 0.0;
+        int reversed = 0;
+        status = primarySurface->CoincidenceCheck(*otherSurface, tol, coincident, distance, reversed);
+        if (status != 1000)
+            return my_fail(status);
+        if (!coincident) {
+            const int useEdges[2] = {1, 1};
+            status = primarySurface->GlobalSurfaceIntersect(context, faceA->GetUVDomain(), *otherSurface,
+                                                            faceB->GetUVDomain(), useEdges, &tol,
+                                                            &m_dAngleTolerance, &curves, &uvA, &uvB, &types,
+                                                            &deviations);
+            if (status != 1000)
+                gkos_ErrorMessage(1023L, "GkTopologyIntersector", (unsigned long)__LINE__,
+                                  "Surface/Surface Intersection Error - Proceeding\n");
+        }
+        if (m_bIgnoreSurfaceTangency) {
+            for (unsigned long i = 0; i < curves.GetSize() && i < types.GetSize(); ++i) {
+                if (types[i] != 4 || curves[i] == nullptr)
+                    continue;
+                // Surfaces that only graze along existing edges of both faces are left alone.
+                bool alongEdges = true;
+                for (int side = 0; side < 2 && alongEdges; ++side) {
+                    GkCurve* uv = side == 0 ? (i < uvA.GetSize() ? uvA[i] : nullptr)
+                                            : (i < uvB.GetSize() ? uvB[i] : nullptr);
+                    GkCurveClass cc(curves[i], curves[i]->GetNaturalInterval(), uv, 10.0 * tol, 0, nullptr);
+                    status = (side == 0 ? faceA : faceB)->CurveOnClassify(1, cc, 1, nullptr);
+                    if (status != 1000)
+                        return my_fail(status);
+                    alongEdges = cc.GetSize() > 0 && cc[0].m_sInteriorClass.m_lPointClass == GK_POINT_ON_EDGE;
+                }
+                if (alongEdges)
+                    return 1000;
+                break;
+            }
+        }
+    }
+    unsigned long tangential = 0;
+    for (unsigned long i = 0; i < types.GetSize(); ++i)
+        tangential += types[i] == 3;
+    if (coincident || tangential >= 2) {
+        GkTA<GkFace*> facesA(context), facesB(context);
+        status = MergeCoincidentSurfaces(primarySurface, otherSurface, facesA, facesB);
+        if (status != 1000)
+            return my_fail(status);
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        for (unsigned long i = 0; i < curves.GetSize(); ++i) {
+            const bool type3 = i < types.GetSize() && types[i] == 3;
+            if (type3 != (pass == 1) || curves[i] == nullptr)
+                continue;
+            GkCurve* curve = curves[i];
+            const GkExtent1d range = curve->GetNaturalInterval();
+            GkExtent3d curveBox;
+            status = curve->CalculateBoundingBox(range, &curveBox, nullptr);
+            if (status != 1000)
+                return my_fail(status);
+            curveBox.ExpandAbsolute(tol);
+            if (curveBox.AreDisjoint(box))
+                continue;
+            if (curve->GetNumberNaturalKnots() <= 8) {
+                const double length = curve->ApproximateLength(range, 5);
+                const double deviation = i < deviations.GetSize() ? deviations[i] : 0.0;
+                if (100.0 * tol > length && (length < 1e-12 || deviation / length > 0.01 || tol > length))
+                    continue;
+            }
+            int changed = 0;
+            status = MergeCurveOnSurfaces(primarySurface, otherSurface, tol, curve, i < uvA.GetSize() ? uvA[i] : nullptr,
+                                          i < uvB.GetSize() ? uvB[i] : nullptr, nullptr, nullptr, changed);
+            if (status != 1000)
+                return my_fail(status);
+            if (changed)
+                m_bIntersectionsInserted = 1;
+        }
+    }
     return 1000;
 }

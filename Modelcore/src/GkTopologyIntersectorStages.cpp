@@ -23,7 +23,6 @@ long GkTopologyIntersector::IIRVertexBrep(GkVertex*, GkBrep*, int) { return my_n
 
 long GkTopologyIntersector::IIREdgeBrep(GkEdge*, GkBrep*, int, int) { return my_not_yet(); }
 
-long GkTopologyIntersector::IIRSurfs(GkSurface*, GkSurface*, const GkExtent3d*) { return my_not_yet(); }
 
 
 

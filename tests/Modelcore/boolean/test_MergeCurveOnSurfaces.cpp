@@ -4,6 +4,7 @@
 #include "support/GkTestSupport.h"
 
 #include "GkFace.h"
+#include "GkPointClass.h"
 #include "GkTopologyIntersector.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,74 @@ TEST(MergeCurveOnSurfaces, APieceAlongAnEdgeWhoseFacesCrossTheOtherSurfaceIsLeft
     GkTA<GkEdge*> edges(ctx);
     b->GetEdges(edges);
     EXPECT_EQ(4u, edges.GetSize());
+    delete a;
+    delete b;
+}
+
+} // namespace
+
+namespace {
+
+GkFace* FaceOnPlane(GkContext& ctx, GkBrep* brep, const GkVector3d& inside)
+{
+    GkTA<GkFace*> fs(ctx);
+    brep->GetFaces(fs);
+    for (unsigned long i = 0; i < fs.GetSize(); ++i) {
+        GkPointClass pc;
+        if (fs[i]->Point3DClassify(inside, 1e-9, 1, pc) == 1000 && pc.GetPointClass() == 102)
+            return fs[i];
+    }
+    return nullptr;
+}
+
+TEST(IIRSurfs, TwoCrossingFacesGetTheirCommonPieceAndRelateIt)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkBrep* a = AxisBox(ctx, GkVector3d(0, 0, 0), 2.0);
+    GkBrep* b = AxisBox(ctx, GkVector3d(1, 1, 1), 2.0);
+    a->SetEditInProgress(1);
+    b->SetEditInProgress(1);
+    GkTopologyIntersector ti(ctx, a, b, 1e-6, 0.3490658503988659);
+    GkFace* top = FaceOnPlane(ctx, a, GkVector3d(0.5, 0.5, 2));   // z = 2 of A
+    GkFace* side = FaceOnPlane(ctx, b, GkVector3d(1, 2.5, 2.5)); // x = 1 of B
+    ASSERT_NE(nullptr, top);
+    ASSERT_NE(nullptr, side);
+    ASSERT_EQ(1000, ti.IIRSurfs(top->GetSurfacePointer(), side->GetSurfacePointer(), nullptr));
+    GkTA<GkEdge*> ea(ctx), eb(ctx);
+    ti.GetCommonEdges(ea, eb);
+    ASSERT_EQ(1u, ea.GetSize());
+    GkVector3d p, q;
+    ea[0]->GetCurve()->EvaluatePoint(ea[0]->GetInterval().GetMin(), p);
+    ea[0]->GetCurve()->EvaluatePoint(ea[0]->GetInterval().GetMax(), q);
+    // From (1, 1, 2) to (1, 2, 2), either way round, within the tolerance.
+    EXPECT_NEAR(1.0, p.DistanceBetween(q), 2e-6);
+    EXPECT_NEAR(1.0, 0.5 * (p.x + q.x), 2e-6);
+    EXPECT_NEAR(1.5, 0.5 * (p.y + q.y), 2e-6);
+    EXPECT_NEAR(2.0, 0.5 * (p.z + q.z), 2e-6);
+    GkTA<GkVertex*> va(ctx), vb(ctx);
+    ti.GetCommonVertices(va, vb);
+    EXPECT_EQ(2u, va.GetSize());
+
+    // A pair registered as not meeting is left alone.
+    GkFace* bottom = FaceOnPlane(ctx, a, GkVector3d(0.5, 0.5, 0));
+    GkFace* front = FaceOnPlane(ctx, b, GkVector3d(2.5, 1, 2.5));
+    ASSERT_NE(nullptr, bottom);
+    ASSERT_NE(nullptr, front);
+    GkTA<GkCurve*> none(ctx);
+    GkTA<GkTsectCurveType> noTypes(ctx);
+    GkTA<double> noDevs(ctx);
+    GkTA<GkEdge*> before(ctx);
+    a->GetEdges(before);
+    GkFace* aSide = FaceOnPlane(ctx, a, GkVector3d(2, 1.5, 1.5)); // x = 2 of A, crossing B's y = 1
+    GkFace* bFront = FaceOnPlane(ctx, b, GkVector3d(1.5, 1, 1.5));
+    ASSERT_NE(nullptr, aSide);
+    ASSERT_NE(nullptr, bFront);
+    ASSERT_EQ(1000, ti.RegisterExistingSSI(aSide->GetSurfacePointer(), bFront->GetSurfacePointer(), none, none, none,
+                                           noTypes, noDevs));
+    ASSERT_EQ(1000, ti.IIRSurfs(aSide->GetSurfacePointer(), bFront->GetSurfacePointer(), nullptr));
+    GkTA<GkEdge*> after(ctx);
+    a->GetEdges(after);
+    EXPECT_EQ(before.GetSize(), after.GetSize());
     delete a;
     delete b;
 }
