@@ -4,6 +4,7 @@
 #include "boolean/BooleanFixtures.h"
 #include "support/GkTestSupport.h"
 
+#include "GkOffsetCurve.h"
 #include "GkCurveClass.h"
 #include "GkFace.h"
 #include "GkRegion.h"
@@ -209,6 +210,41 @@ TEST(CurveClassMerge, TwoClassificationsMergeWhereBothLieOnTheirBreps)
     other->GetFaces(after);
     EXPECT_EQ(7u, after.GetSize());
     delete other;
+}
+
+} // namespace
+
+namespace {
+
+TEST(CurveClassMerge, OnlyBSplineCurvesAreCopiedIntoTheBrepOrOut)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    Cube cube(ctx);
+    GkTA<GkRegion*> regions(ctx);
+    cube.brep->GetRegions(regions);
+    // A straight line at no offset, but not a B-spline curve.
+    std::unique_ptr<GkBSplineCurve> base(Line(ctx, GkVector3d(0.2, 0.5, 0.5), GkVector3d(0.8, 0.5, 0.5)));
+    GkOffsetCurve* offset =
+        new (ctx) GkOffsetCurve(3, *base, base->GetNaturalInterval(), GkVector3d(0, 0, 1), 0.0);
+    GkCurveClass cc(offset, offset->GetNaturalInterval(), nullptr, 1e-6, 0, nullptr);
+    cc[0].m_sInteriorClass.SetPointClass(101);
+    cc[0].m_sInteriorClass.SetObject(regions[regions.GetSize() - 1]);
+    {
+        ReportCapture capture;
+        EXPECT_EQ(1006, cc.MergeInterval(0, nullptr, nullptr, nullptr));
+        EXPECT_GE(capture.Count(1006), 1);
+    }
+    GkCurveClass a(offset, offset->GetNaturalInterval(), nullptr, 1e-6, 0, nullptr);
+    GkCurveClass b(offset, offset->GetNaturalInterval(), nullptr, 1e-6, 0, nullptr);
+    a[0].m_sInteriorClass.SetPointClass(102);
+    b[0].m_sInteriorClass.SetPointClass(102);
+    GkTA<GkCurve*> curves(ctx);
+    {
+        ReportCapture capture;
+        EXPECT_EQ(1006, a.ExtractGeometry(ctx, b, curves, nullptr, nullptr, nullptr));
+    }
+    EXPECT_EQ(0u, curves.GetSize());
+    delete offset;
 }
 
 } // namespace
