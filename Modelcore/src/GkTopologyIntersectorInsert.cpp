@@ -4,9 +4,13 @@
 
 #include "GkTopologyIntersector.h"
 
+#include "GkMergeInternal.h"
+
 #include "GkBSplineCurve.h"
 #include "GkBrep.h"
+#include "GkBrepCache.h"
 #include "GkCEdge.h"
+#include "GkCacheMgr.h"
 #include "GkCurve.h"
 #include "GkCurveClass.h"
 #include "GkEdge.h"
@@ -18,6 +22,7 @@
 #include "GkPointClass.h"
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
+#include "GkTree.h"
 #include "GkVertex.h"
 #include "gkos_error.h"
 
@@ -99,7 +104,7 @@ long my_set_edge_class(GkCurveClass& cc, GkEdge* edge)
 
 // The edges that use a curve: its owner edge, or the members of its
 // composite edge.
-[[maybe_unused]] long my_get_edges_of_curve(const GkCurve* curve, GkTA<GkEdge*>& edges)
+long my_get_edges_of_curve(const GkCurve* curve, GkTA<GkEdge*>& edges)
 {
     edges.ReSet();
     GkObject* owner = curve ? curve->GetOwner() : nullptr;
@@ -438,6 +443,164 @@ long GkTopologyIntersector::IIRSurfs(GkSurface* primarySurface, GkSurface* other
                 return my_fail(status);
             if (changed)
                 m_bIntersectionsInserted = 1;
+        }
+    }
+    return 1000;
+}
+
+namespace {
+
+GkBrepCache* my_brep_cache(GkBrep* brep)
+{
+    return static_cast<GkBrepCache*>(GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_BREP, brep));
+}
+
+bool my_deleted_curve(const GkBrep* brep, GkCurve* curve)
+{
+    const GkTA<GkCurve*>* deleted = brep->GetDeletedCurvesArray();
+    unsigned long at = 0;
+    return deleted != nullptr && deleted->FindElement(curve, at);
+}
+
+// Lists the objects of a cache tree in a box; no tree lists nothing.
+long my_objects_in_box(const GkTree* tree, const GkExtent3d& box, GkTA<GkObjectList*>& entries)
+{
+    entries.ReSet();
+    if (tree == nullptr)
+        return 1000;
+    long status = tree->GetObjectListInBox(box, entries);
+    if (status != 1000)
+        GKTI_REPORT(status);
+    return status;
+}
+
+// Clears a B-rep's deleted-curves array on every exit.
+struct GkDeletedCurvesScope {
+    GkDeletedCurvesScope(GkBrep* brep, GkTA<GkCurve*>* curves) : m_pBrep(brep) { brep->SetDeletedCurvesArray(curves); }
+    ~GkDeletedCurvesScope() { m_pBrep->SetDeletedCurvesArray(nullptr); }
+    GkBrep* m_pBrep;
+};
+
+} // namespace
+
+long GkTopologyIntersector::IntersectInsertRelate()
+{
+    if (m_pBrep == nullptr || m_pOther == nullptr)
+        return my_fail(1006);
+    GkBrepCache* cacheA = my_brep_cache(m_pBrep);
+    GkBrepCache* cacheB = my_brep_cache(m_pOther);
+    if (cacheA == nullptr || cacheB == nullptr)
+        return my_fail(1006);
+    GkExtent3d boxA, boxB, common;
+    long status = cacheA->GetBBox(boxA);
+    if (status == 1000)
+        status = cacheB->GetBBox(boxB);
+    if (status != 1000)
+        return my_fail(status);
+    boxA.ExpandAbsolute(10.0 * m_pBrep->GetTolerance());
+    boxB.ExpandAbsolute(10.0 * m_pOther->GetTolerance());
+    if (boxA.AreDisjoint(boxB))
+        return 1000;
+    status = boxA.Intersect(boxB, common);
+    if (status != 1000)
+        return my_fail(status);
+    common.ExpandAbsolute(m_d3DApproxTolerance);
+
+    GkEditFlagScope editingA(m_pBrep, 1);
+    GkEditFlagScope editingB(m_pOther, 1);
+    m_pBrep->SetMakeComposites(1);
+    m_pOther->SetMakeComposites(1);
+    const GkContext& context = *m_pContext;
+    GkTA<GkObjectList*> entries(context);
+
+    // Isolated vertices.
+    for (int side = 0; side < 2; ++side) {
+        GkBrepCache* cache = my_brep_cache(side == 0 ? m_pBrep : m_pOther);
+        if (cache == nullptr)
+            return my_fail(1006);
+        status = my_objects_in_box(cache->GetVertexTree(), common, entries);
+        if (status != 1000)
+            return status;
+        for (unsigned long i = 0; i < entries.GetSize(); ++i) {
+            GkVertex* vertex = static_cast<GkVertex*>(entries[i]->m_pObject);
+            if (vertex == nullptr || !vertex->IsShellVertex() || (side == 1 && IsInSubset(vertex)))
+                continue;
+            status = IIRVertexBrep(vertex, side == 0 ? m_pOther : m_pBrep, side);
+            if (status != 1000)
+                return my_fail(status);
+        }
+    }
+
+    // Lamina and wire edges.
+    for (int side = 0; side < 2; ++side) {
+        GkBrep* brep = side == 0 ? m_pBrep : m_pOther;
+        GkTA<GkCurve*> deleted(context);
+        GkDeletedCurvesScope watching(brep, &deleted);
+        GkBrepCache* cache = my_brep_cache(brep);
+        if (cache == nullptr)
+            return my_fail(1006);
+        status = my_objects_in_box(cache->GetCurveTree(), common, entries);
+        if (status != 1000)
+            return status;
+        const bool laminaEdges = m_nLaminaEdgeMode == 1 || m_nLaminaEdgeMode == (side == 0 ? 2 : 3);
+        for (unsigned long i = 0; i < entries.GetSize(); ++i) {
+            GkCurve* curve = static_cast<GkCurve*>(entries[i]->m_pObject);
+            if (curve == nullptr || my_deleted_curve(brep, curve) || (side == 1 && IsInSubset(curve)))
+                continue;
+            GkTA<GkEdge*> edges(context);
+            status = my_get_edges_of_curve(curve, edges);
+            if (status != 1000)
+                return status;
+            for (unsigned long e = 0; e < edges.GetSize(); ++e) {
+                if (!((laminaEdges && edges[e]->IsLamina()) || (m_bWireEdges && edges[e]->IsWire())))
+                    continue;
+                status = IIREdgeBrep(edges[e], side == 0 ? m_pOther : m_pBrep, side, 1);
+                if (status != 1000)
+                    return my_fail(status);
+            }
+        }
+    }
+
+    // Surface pairs.
+    GkBrepCache* surfacesA = my_brep_cache(m_pBrep);
+    if (surfacesA == nullptr || my_brep_cache(m_pOther) == nullptr)
+        return my_fail(1006);
+    GkTA<GkObjectList*> pairs(context);
+    status = my_objects_in_box(surfacesA->GetSurfaceTree(), common, entries);
+    if (status != 1000)
+        return status;
+    GkTA<GkSurface*> surfaces(context);
+    GkTA<GkExtent3d> boxes(context);
+    for (unsigned long i = 0; i < entries.GetSize(); ++i) {
+        GkExtent3d grown = entries[i]->m_sBox;
+        grown.ExpandAbsolute(10.0 * m_pBrep->GetTolerance());
+        surfaces.Add(static_cast<GkSurface*>(entries[i]->m_pObject));
+        boxes.Add(grown);
+    }
+    for (unsigned long i = 0; i < surfaces.GetSize(); ++i) {
+        // Earlier pairs edit B: its cache is fetched anew for every surface of A.
+        GkBrepCache* surfacesB = my_brep_cache(m_pOther);
+        if (surfacesB == nullptr)
+            return my_fail(1006);
+        status = my_objects_in_box(surfacesB->GetSurfaceTree(), boxes[i], pairs);
+        if (status != 1000)
+            return status;
+        GkTA<GkSurface*> others(context);
+        GkTA<GkExtent3d> otherBoxes(context);
+        for (unsigned long j = 0; j < pairs.GetSize(); ++j) {
+            GkExtent3d grown = pairs[j]->m_sBox;
+            grown.ExpandAbsolute(10.0 * m_pOther->GetTolerance());
+            others.Add(static_cast<GkSurface*>(pairs[j]->m_pObject));
+            otherBoxes.Add(grown);
+        }
+        for (unsigned long j = 0; j < others.GetSize(); ++j) {
+            if (m_pSubset != nullptr && !IsInSubset(others[j]))
+                continue;
+            GkExtent3d pairBox;
+            status = boxes[i].Intersect(otherBoxes[j], pairBox);
+            if (status != 1000)
+                return my_fail(status);
+            IIRSurfs(surfaces[i], others[j], &pairBox); // a failing pair has reported; the stage goes on
         }
     }
     return 1000;

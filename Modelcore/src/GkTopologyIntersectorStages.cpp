@@ -17,7 +17,6 @@ long my_not_yet()
 
 } // namespace
 
-long GkTopologyIntersector::IntersectInsertRelate() { return my_not_yet(); }
 
 long GkTopologyIntersector::IIRVertexBrep(GkVertex*, GkBrep*, int) { return my_not_yet(); }
 
