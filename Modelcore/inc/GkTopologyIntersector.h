@@ -81,6 +81,7 @@ public:
     void GetCommonVertices(GkTA<GkVertex*>& primaryVertices, GkTA<GkVertex*>& otherVertices) const;
     long SetSubset(const GkTA<GkObject*>& elements);
     int IsInSubset(const void* element) const;
+    int HasSubset() const { return m_pSubset != nullptr; }
 
     // Known surface intersections.
     long RegisterExistingSSI(GkSurface* first, GkSurface* second, const GkTA<GkCurve*>& curves,

@@ -20,6 +20,8 @@ public:
         if (m_pBrep)
             m_pBrep->SetEditInProgress(m_nSaved);
     }
+    // The B-rep is about to be deleted: nothing is restored.
+    void Release() { m_pBrep = nullptr; }
     GkEditFlagScope(const GkEditFlagScope&) = delete;
     GkEditFlagScope& operator=(const GkEditFlagScope&) = delete;
 

@@ -1,0 +1,115 @@
+// Booleans of two boxes of side 2, one at the origin and one at (1, 1, 1).
+
+#include "BooleanFixtures.h"
+#include "support/GkTestSupport.h"
+
+#include "GkContext.h"
+#include "GkFace.h"
+#include "GkMerge.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace gktest;
+
+struct Counts {
+    unsigned long vertices, edges, faces;
+};
+
+Counts CountOf(GkContext& ctx, GkBrep* brep)
+{
+    GkTA<GkVertex*> v(ctx);
+    GkTA<GkEdge*> e(ctx);
+    GkTA<GkFace*> f(ctx);
+    brep->GetVertices(v);
+    brep->GetEdges(e);
+    brep->GetFaces(f);
+    return {v.GetSize(), e.GetSize(), f.GetSize()};
+}
+
+TEST(ManifoldBoolean, OverlappingBoxes)
+{
+    struct Case {
+        GkBooleanOperationType op;
+        unsigned long faces, edges, vertices;
+    } const cases[] = {
+        {GK_BOOLEAN_UNION, 12, 30, 20},
+        {GK_BOOLEAN_INTERSECTION, 6, 12, 8},
+        {GK_BOOLEAN_SUBTRACTION, 9, 21, 14},
+    };
+    for (const Case& c : cases) {
+        GkContext ctx{1000, 200, 200, 200};
+        GkBrep* a = AxisBox(ctx, GkVector3d(0, 0, 0), 2.0);
+        GkBrep* b = AxisBox(ctx, GkVector3d(1, 1, 1), 2.0);
+        ctx.SetDoingBoolean(0);
+        GkBrep* result = nullptr;
+        {
+            GkMerge engine(ctx, a, b, 1e-6, 0.3490658503988659);
+            ReportCapture capture;
+            ASSERT_EQ(1000, engine.ManifoldBoolean(c.op, result)) << c.op << capture.Text();
+            EXPECT_EQ(nullptr, engine.GetTopologyIntersector()->GetOtherBrep()); // B is gone
+        }
+        ASSERT_EQ(a, result);
+        const Counts n = CountOf(ctx, a);
+        EXPECT_EQ(c.faces, n.faces) << c.op;
+        EXPECT_EQ(c.edges, n.edges) << c.op;
+        EXPECT_EQ(c.vertices, n.vertices) << c.op;
+        EXPECT_EQ(1000, a->ValidatePointers()) << c.op;
+        EXPECT_EQ(2L, (long)n.vertices - (long)n.edges + (long)n.faces) << c.op;
+        if (c.op == GK_BOOLEAN_INTERSECTION) {
+            // The unit cube [1, 2]^3.
+            GkTA<GkVertex*> vs(ctx);
+            a->GetVertices(vs);
+            for (unsigned long i = 0; i < vs.GetSize(); ++i)
+                for (double x : {vs[i]->GetPoint().x, vs[i]->GetPoint().y, vs[i]->GetPoint().z})
+                    EXPECT_TRUE(std::fabs(x - 1.0) < 2e-6 || std::fabs(x - 2.0) < 2e-6) << x;
+        }
+        EXPECT_EQ(0, a->GetEditInProgress());
+        EXPECT_EQ(0, ctx.GetDoingBoolean());
+        delete a;
+    }
+}
+
+TEST(ManifoldBoolean, BadOperandsAreRefusedBeforeAnyChange)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkBrep* a = AxisBox(ctx, GkVector3d(0, 0, 0), 2.0);
+    GkBrep* result = a;
+    ReportCapture capture;
+    {
+        GkMerge same(ctx, a, a, 1e-6, 0.3490658503988659);
+        EXPECT_EQ(1001, same.ManifoldBoolean(GK_BOOLEAN_UNION, result));
+    }
+    {
+        GkMerge none(ctx, a, nullptr, 1e-6, 0.3490658503988659);
+        EXPECT_EQ(1001, none.ManifoldBoolean(GK_BOOLEAN_UNION, result));
+    }
+    EXPECT_EQ(a, result);
+    EXPECT_EQ(6u, CountOf(ctx, a).faces);
+    EXPECT_EQ(0, a->GetMakeComposites());
+    EXPECT_EQ(0, ctx.GetDoingBoolean());
+    delete a;
+}
+
+TEST(ManifoldBoolean, ImprintingKeepsEveryFaceAndDropsB)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkBrep* a = AxisBox(ctx, GkVector3d(0, 0, 0), 2.0);
+    GkBrep* b = AxisBox(ctx, GkVector3d(1, 1, 1), 2.0);
+    GkBrep* result = a;
+    GkMerge engine(ctx, a, b, 1e-6, 0.3490658503988659);
+    engine.SetImprinting(1);
+    ASSERT_EQ(1000, engine.ManifoldBoolean(GK_BOOLEAN_UNION, result));
+    EXPECT_EQ(nullptr, result);
+    EXPECT_EQ(nullptr, engine.GetTopologyIntersector()->GetOtherBrep());
+    const Counts n = CountOf(ctx, a);
+    EXPECT_EQ(9u, n.faces); // the intersection loop splits three faces
+    EXPECT_EQ(21u, n.edges);
+    EXPECT_EQ(0, ctx.GetDoingBoolean());
+    delete a;
+}
+
+} // namespace
