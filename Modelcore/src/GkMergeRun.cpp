@@ -1,6 +1,6 @@
 // The boolean run: intersect, close, classify face sets, copy B's chosen
-// faces into A and delete A's rejected ones. The operations over many
-// B-reps wait for the topology solver and answer 1001 until it is in.
+// faces into A and delete A's rejected ones. The piecewise merge waits for
+// the open-end repairs of the intersector and answers 1001 until they are in.
 
 #include "GkMerge.h"
 
@@ -36,23 +36,6 @@ long my_not_yet()
 long GkMerge::PiecewiseMerge(GkRelation<GkSurface, GkSurface>*, int, int, GkBrep*& result)
 {
     result = nullptr;
-    return my_not_yet();
-}
-
-long GkMerge::BooleanTrees(GkTA<GkBrep*>&, GkTA<long>&) { return my_not_yet(); }
-
-long GkMerge::BrepSlicer(const GkContext&, GkTA<GkBrep*>&, GkTA<GkBrep*>&, GkTA<GkBrep*>&) { return my_not_yet(); }
-
-long GkMerge::VolumeDecompose(const GkContext&, GkTA<GkBrep*>&, GkTA<GkBrep*>&) { return my_not_yet(); }
-
-long GkMerge::BreakVolumes(GkBrep*, GkTA<GkBrep*>&) { return my_not_yet(); }
-
-long GkMerge::BrepCutter(const GkContext&, int, int, int, GkTA<GkBrep*>&, GkTA<GkBrep*>&, GkTA<GkBrep*>& primaryPieces,
-                         GkTA<GkBrep*>& commonPieces, GkTA<GkBrep*>& otherPieces)
-{
-    primaryPieces.ReSet();
-    commonPieces.ReSet();
-    otherPieces.ReSet();
     return my_not_yet();
 }
 
