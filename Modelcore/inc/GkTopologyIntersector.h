@@ -79,6 +79,8 @@ public:
     GkTopology* GetBrep(GkObject* other) const;
     void GetCommonEdges(GkTA<GkEdge*>& primaryEdges, GkTA<GkEdge*>& otherEdges) const;
     void GetCommonVertices(GkTA<GkVertex*>& primaryVertices, GkTA<GkVertex*>& otherVertices) const;
+    // Empties both relation maps.
+    void ClearRelations();
     long SetSubset(const GkTA<GkObject*>& elements);
     int IsInSubset(const void* element) const;
     int HasSubset() const { return m_pSubset != nullptr; }

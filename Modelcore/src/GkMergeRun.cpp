@@ -1,9 +1,10 @@
 // The boolean run: intersect, close, classify face sets, copy B's chosen
-// faces into A and delete A's rejected ones. The piecewise merge waits for
-// the open-end repairs of the intersector and answers 1001 until they are in.
+// faces into A and delete A's rejected ones; and the merge of B into A one
+// surface of B at a time.
 
 #include "GkMerge.h"
 
+#include "GkAttribute.h"
 #include "GkBrep.h"
 #include "GkCacheMgrBrep.h"
 #include "GkContext.h"
@@ -14,6 +15,7 @@
 #include "GkFaceuse.h"
 #include "GkMergeInternal.h"
 #include "GkPointClass.h"
+#include "GkRelation.h"
 #include "GkRegion.h"
 #include "GkShell.h"
 #include "GkSurface.h"
@@ -32,12 +34,6 @@ long my_not_yet()
 }
 
 } // namespace
-
-long GkMerge::PiecewiseMerge(GkRelation<GkSurface, GkSurface>*, int, int, GkBrep*& result)
-{
-    result = nullptr;
-    return my_not_yet();
-}
 
 namespace {
 
@@ -706,5 +702,119 @@ long GkMerge::ProcessWires(GkBooleanOperationType op)
             }
         }
     }
+    return 1000;
+}
+
+namespace {
+
+// Follows a surface through copies and splits: every surface made from it
+// shares the one attribute, whose users are then all of them.
+const unsigned long kSurfaceTrackId = 105;
+
+void my_track(GkSurface* surface)
+{
+    if (surface && surface->FindAttribute(kSurfaceTrackId) == nullptr)
+        surface->AddAttribute(new (*surface->GetContext())
+                                  GkPointerAttribute(kSurfaceTrackId, surface, GK_ATTR_SHARE_DELETE));
+}
+
+void my_tracked(const GkSurface* surface, GkTA<GkAObject*>& users)
+{
+    users.ReSet();
+    GkAttribute* attribute = surface ? surface->FindAttribute(kSurfaceTrackId) : nullptr;
+    if (attribute)
+        attribute->GetUsers(users);
+}
+
+} // namespace
+
+long GkMerge::PiecewiseMerge(GkRelation<GkSurface, GkSurface>* relation, int, int separatePieces, GkBrep*& result)
+{
+    GkTopologyIntersector& ti = m_sTopologyIntersector;
+    GkBrep* a0 = ti.GetPrimaryBrep();
+    GkBrep* b0 = ti.GetOtherBrep();
+    if (a0 == nullptr || b0 == nullptr || a0 == b0) {
+        GKMG_REPORT(1001);
+        return 1001;
+    }
+    const GkContext& ctx = *m_pContext;
+    GkTA<GkSurface*> surfaces(ctx);
+    b0->GetSurfaces(surfaces);
+    ti.ClearRelations();
+    if (relation) {
+        for (unsigned long k = 0; k < surfaces.GetSize(); ++k) {
+            my_track(surfaces[k]);
+            GkTA<GkSurface*> seconds(ctx);
+            relation->GetSeconds(surfaces[k], seconds);
+            for (unsigned long j = 0; j < seconds.GetSize(); ++j)
+                my_track(seconds[j]);
+        }
+    }
+    const GkTA<GkCurve*> noCurves(ctx);
+    const GkTA<GkTsectCurveType> noTypes(ctx);
+    const GkTA<double> noDeviations(ctx);
+    for (unsigned long k = 0; k < surfaces.GetSize(); ++k) {
+        GkTA<GkObject*> subset(ctx);
+        subset.Add(surfaces[k]);
+        ti.SetSubset(subset);
+        GkBrep* c = nullptr;
+        if (separatePieces) {
+            c = new (ctx) GkBrep;
+            c->SetTolerance(a0->GetTolerance());
+            c->SetEditInProgress(1);
+            c->SetMakeComposites(1);
+            ti.SetPrimaryBrep(c);
+            ti.SetOtherBrep(b0);
+        }
+        ti.m_bWireEdges = 0;
+        ti.m_nLaminaEdgeMode = 0;
+        GkBrep* merged = nullptr;
+        long status = ManifoldBoolean(GK_BOOLEAN_MERGE_SUBSET, merged);
+        if (status == 1000 && k + 1 == surfaces.GetSize())
+            status = ProcessWires(GK_BOOLEAN_MERGE);
+        if (status != 1000) {
+            GKMG_REPORT(status);
+            return status;
+        }
+        ti.ClearRelations();
+        if (!separatePieces)
+            continue;
+        if (relation) {
+            GkTA<GkAObject*> users(ctx), otherUsers(ctx);
+            GkTA<GkSurface*> seconds(ctx);
+            my_tracked(surfaces[k], users);
+            relation->GetSeconds(surfaces[k], seconds);
+            for (unsigned long u = 0; u < users.GetSize(); ++u) {
+                for (unsigned long t = 0; t < seconds.GetSize(); ++t) {
+                    my_tracked(seconds[t], otherUsers);
+                    for (unsigned long w = 0; w < otherUsers.GetSize(); ++w) {
+                        status = ti.RegisterExistingSSI(static_cast<GkSurface*>(otherUsers[w]),
+                                                        static_cast<GkSurface*>(users[u]), noCurves, noCurves,
+                                                        noCurves, noTypes, noDeviations);
+                        if (status != 1000) {
+                            GKMG_REPORT(status);
+                            return status;
+                        }
+                    }
+                }
+            }
+        }
+        ti.SetPrimaryBrep(a0);
+        ti.SetOtherBrep(c);
+        ti.SetSubset(GkTA<GkObject*>(ctx));
+        ti.m_bWireEdges = 0;
+        ti.m_nLaminaEdgeMode = 3;
+        m_bManifold = 0;
+        a0->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+        status = ManifoldBoolean(GK_BOOLEAN_MERGE, merged);
+        if (status != 1000) {
+            GKMG_REPORT(status);
+            return status;
+        }
+        ti.ClearRelations();
+        if (relation)
+            ti.ClearExistingSSI();
+    }
+    result = ti.GetPrimaryBrep();
     return 1000;
 }

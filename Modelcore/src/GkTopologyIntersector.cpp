@@ -212,6 +212,14 @@ void GkTopologyIntersector::GetCommonVertices(GkTA<GkVertex*>& primaryVertices, 
     }
 }
 
+void GkTopologyIntersector::ClearRelations()
+{
+    if (m_pPrimaryToOther)
+        m_pPrimaryToOther->RemoveAll();
+    if (m_pOtherToPrimary)
+        m_pOtherToPrimary->RemoveAll();
+}
+
 long GkTopologyIntersector::SetSubset(const GkTA<GkObject*>& elements)
 {
     delete m_pSubset;
