@@ -18,6 +18,8 @@
 #include "GkExtent2d.h"
 #include "GkExtent3d.h"
 #include "GkFace.h"
+#include "GkFaceuse.h"
+#include "GkLoopuse.h"
 #include "GkObjDelete.h"
 #include "GkPointClass.h"
 #include "GkSolutionArray.h"
@@ -602,6 +604,195 @@ long GkTopologyIntersector::IntersectInsertRelate()
                 return my_fail(status);
             IIRSurfs(surfaces[i], others[j], &pairBox); // a failing pair has reported; the stage goes on
         }
+    }
+    return 1000;
+}
+
+namespace {
+
+unsigned long my_edge_count(const GkFace* face)
+{
+    GkTA<GkEdge*> edges(*face->GetContext());
+    face->GetEdges(edges);
+    return edges.GetSize();
+}
+
+// A B-spline copy of an edge's curve over the interval, in its context.
+long my_edge_curve_copy(const GkEdge* edge, const GkExtent1d& interval, GkCurve*& copy)
+{
+    copy = nullptr;
+    const GkCurve* curve = edge->GetCurve();
+    long status = curve->Copy(*curve->GetContext(), copy);
+    if (status != 1000)
+        return my_fail(status);
+    if (copy == nullptr)
+        return my_fail(1006);
+    GkExtent1d range = interval;
+    status = copy->Trim(range);
+    if (status != 1000) {
+        delete copy;
+        copy = nullptr;
+        return my_fail(status);
+    }
+    return 1000;
+}
+
+} // namespace
+
+long GkTopologyIntersector::MergeCoincidentSurfaces(GkSurface* primarySurface, GkSurface* otherSurface,
+                                                    GkTA<GkFace*>& primaryFaces, GkTA<GkFace*>& otherFaces)
+{
+    primaryFaces.ReSet();
+    otherFaces.ReSet();
+    if (primarySurface == nullptr || otherSurface == nullptr)
+        return my_fail(1006);
+    const bool planar = primarySurface->IsKindOf(15011) && otherSurface->IsKindOf(15011);
+    GkFace* faceA = nullptr;
+    GkFace* faceB = nullptr;
+    long status = my_owner_face(primarySurface, faceA);
+    if (status == 1000)
+        status = my_owner_face(otherSurface, faceB);
+    if (status != 1000)
+        return status;
+    const double tol3 = m_d3DApproxTolerance;
+    GkExtent3d boxA, boxB, common;
+    status = faceA->CalculateBoundingBox(boxA);
+    if (status == 1000)
+        status = faceB->CalculateBoundingBox(boxB);
+    if (status != 1000)
+        return my_fail(status);
+    boxA.ExpandAbsolute(tol3);
+    if (boxA.AreDisjoint(boxB))
+        return 1000;
+    status = boxA.Intersect(boxB, common);
+    if (status != 1000)
+        return my_fail(status);
+    const GkContext& context = *m_pContext;
+
+    // Imprints the unrelated edges of one face on the other surface; true
+    // when something changed, which starts a new pass.
+    const auto imprint = [&](int side, bool& changedAny) -> long {
+        changedAny = false;
+        GkFace* face = nullptr;
+        long s = my_owner_face(side == 0 ? primarySurface : otherSurface, face);
+        if (s != 1000)
+            return s;
+        GkFace* target = nullptr;
+        s = my_owner_face(side == 0 ? otherSurface : primarySurface, target);
+        if (s != 1000)
+            return s;
+        GkTA<GkEdge*> edges(context);
+        face->GetEdges(edges);
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            GkEdge* edge = edges[i];
+            const bool related = side == 0 ? GetOther(edge) != nullptr : GetBrep(edge) != nullptr;
+            if (related || edge->GetCurve() == nullptr || !edge->GetCurve()->IsKindOf(14033))
+                continue;
+            GkExtent3d curveBox;
+            s = edge->GetCurve()->CalculateBoundingBox(edge->GetInterval(), &curveBox, nullptr);
+            if (s != 1000)
+                return my_fail(s);
+            curveBox.ExpandAbsolute(edge->GetTolerance());
+            if (curveBox.AreDisjoint(common))
+                continue;
+            double te = std::fmax(edge->GetTolerance(), tol3);
+            const unsigned long before = my_edge_count(face);
+            int changed = 0;
+            GkCurve* copy = nullptr;
+            s = my_edge_curve_copy(edge, edge->GetInterval(), copy);
+            if (s != 1000)
+                return s;
+            GkObjDelete dropCopy(copy);
+            if (planar) {
+                s = MergeCurveOnSurfaces(primarySurface, otherSurface, te, copy, nullptr, nullptr,
+                                         side == 0 ? edge : nullptr, side == 0 ? nullptr : edge, changed);
+                if (s != 1000)
+                    return my_fail(s);
+            } else {
+                const GkSurface* onto = side == 0 ? otherSurface : primarySurface;
+                GkTA<GkBSplineCurve*> pieces(context);
+                double fit = 0.0, distance = 0.0;
+                s = onto->DropAndTrimCurve(context, target->GetUVDomain(), *static_cast<GkBSplineCurve*>(copy),
+                                           copy->GetNaturalInterval(), side == 0 ? te / 4.0 : te, fit, distance,
+                                           pieces, 0, 0);
+                GkObjsDelete<GkBSplineCurve*> dropPieces(&pieces);
+                if (s != 1000 || pieces.GetSize() == 0 || distance > 10.0 * te)
+                    continue;
+                te = std::fmax(tol3, distance);
+                for (unsigned long p = 0; p < pieces.GetSize(); ++p) {
+                    GkCurve* piece = nullptr;
+                    s = my_edge_curve_copy(edge, pieces[p]->GetNaturalInterval(), piece);
+                    if (s != 1000)
+                        return s;
+                    GkObjDelete dropPiece(piece);
+                    s = MergeCurveOnSurfaces(primarySurface, otherSurface, te, piece, side == 0 ? nullptr : pieces[p],
+                                             side == 0 ? pieces[p] : nullptr, side == 0 ? edge : nullptr,
+                                             side == 0 ? nullptr : edge, changed);
+                    if (s != 1000)
+                        return my_fail(s);
+                }
+            }
+            GkFace* again = nullptr;
+            my_owner_face(side == 0 ? primarySurface : otherSurface, again);
+            if (changed || again != face || (again && my_edge_count(again) != before)) {
+                changedAny = true;
+                return 1000;
+            }
+        }
+        return 1000;
+    };
+    for (bool changedAny = true; changedAny;) {
+        status = imprint(0, changedAny);
+        if (status == 1000 && !changedAny)
+            status = imprint(1, changedAny);
+        if (status != 1000)
+            return status;
+    }
+
+    // Faces of A bounded edge for edge by related edges of a face of B.
+    status = my_owner_face(primarySurface, faceA);
+    if (status != 1000)
+        return status;
+    GkTA<GkLoopuse*> loops(context);
+    faceA->GetUpwardLoopuses(loops);
+    for (unsigned long l = 0; l < loops.GetSize(); ++l) {
+        if (loops[l]->IsVertexLoopuse())
+            continue;
+        GkTA<GkEdgeuse*> uses(context);
+        loops[l]->GetEdgeuses(uses);
+        GkFaceuse* sectorFaceuse = nullptr;
+        GkEdgeuse* use = nullptr;
+        for (unsigned long u = 0; u < uses.GetSize() && sectorFaceuse == nullptr; ++u) {
+            GkEdge* partner = static_cast<GkEdge*>(GetOther(uses[u]->GetEdge()));
+            if (partner == nullptr)
+                continue;
+            GkEdgeuse* sector = nullptr;
+            if (partner->FindRadialSector(uses[u], nullptr, 1, sector, sectorFaceuse) != 1000) {
+                sectorFaceuse = nullptr;
+                continue;
+            }
+            use = uses[u];
+            break;
+        }
+        if (sectorFaceuse == nullptr)
+            continue;
+        GkFace* fo = sectorFaceuse->GetFace();
+        GkFace* fa = use->GetFace();
+        if (fo == nullptr || fa == nullptr)
+            return my_fail(1006);
+        GkTA<GkEdge*> edgesA(context), edgesO(context);
+        fa->GetEdges(edgesA);
+        fo->GetEdges(edgesO);
+        bool all = edgesA.GetSize() == edgesO.GetSize();
+        for (unsigned long e = 0; all && e < edgesA.GetSize(); ++e) {
+            unsigned long at = 0;
+            GkEdge* partner = static_cast<GkEdge*>(GetOther(edgesA[e]));
+            all = partner != nullptr && edgesO.FindElement(partner, at);
+        }
+        if (!all)
+            continue;
+        primaryFaces.AddUnique(fa);
+        otherFaces.AddUnique(fo);
     }
     return 1000;
 }

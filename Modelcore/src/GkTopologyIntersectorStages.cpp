@@ -25,14 +25,6 @@ long GkTopologyIntersector::IIREdgeBrep(GkEdge*, GkBrep*, int, int) { return my_
 
 
 
-long GkTopologyIntersector::MergeCoincidentSurfaces(GkSurface*, GkSurface*, GkTA<GkFace*>& primaryFaces,
-                                                    GkTA<GkFace*>& otherFaces)
-{
-    primaryFaces.ReSet();
-    otherFaces.ReSet();
-    return my_not_yet();
-}
-
 long GkTopologyIntersector::CloseIntersectionLoop(GkVertex*, int& changed)
 {
     changed = 0;

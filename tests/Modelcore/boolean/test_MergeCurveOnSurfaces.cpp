@@ -190,3 +190,44 @@ TEST(IIRSurfs, TwoCrossingFacesGetTheirCommonPieceAndRelateIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MergeCoincidentSurfaces, ASmallerSquareIsImprintedOnceOnTheLargerOne)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkBrep* a = LaminaQuad(ctx, {GkVector3d(0, 0, 0), GkVector3d(3, 0, 0), GkVector3d(3, 3, 0), GkVector3d(0, 3, 0)});
+    GkBrep* b = LaminaQuad(ctx, {GkVector3d(1, 1, 0), GkVector3d(2, 1, 0), GkVector3d(2, 2, 0), GkVector3d(1, 2, 0)});
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, b);
+    // As in a run: faces split off one surface join a composite face.
+    for (GkBrep* brep : {a, b}) {
+        brep->SetEditInProgress(1);
+        brep->SetMakeComposites(1);
+    }
+    GkTopologyIntersector ti(ctx, a, b, 1e-6, 0.3490658503988659);
+    GkTA<GkFace*> fa(ctx), fb(ctx);
+    fa.Add(nullptr); // emptied first
+    ASSERT_EQ(1000, ti.MergeCoincidentSurfaces(FaceOf(ctx, a, 0)->GetSurfacePointer(),
+                                               FaceOf(ctx, b, 0)->GetSurfacePointer(), fa, fb));
+    GkTA<GkEdge*> ea(ctx), eb(ctx);
+    ti.GetCommonEdges(ea, eb);
+    EXPECT_EQ(4u, ea.GetSize());
+    EXPECT_EQ(2u, CountFaces(ctx, a));
+    EXPECT_EQ(1u, CountFaces(ctx, b));
+    ASSERT_EQ(1u, fa.GetSize());
+    ASSERT_EQ(1u, fb.GetSize());
+    EXPECT_EQ(FaceOf(ctx, b, 0), fb[0]);
+    GkTA<GkEdge*> edges(ctx);
+    a->GetEdges(edges);
+    EXPECT_EQ(8u, edges.GetSize());
+    // Again: nothing more to imprint.
+    ASSERT_EQ(1000, ti.MergeCoincidentSurfaces(fa[0]->GetSurfacePointer(), fb[0]->GetSurfacePointer(), fa, fb));
+    a->GetEdges(edges);
+    EXPECT_EQ(8u, edges.GetSize());
+    EXPECT_EQ(2u, CountFaces(ctx, a));
+    delete a;
+    delete b;
+}
+
+} // namespace
