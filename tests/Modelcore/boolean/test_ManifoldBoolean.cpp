@@ -113,3 +113,37 @@ TEST(ManifoldBoolean, ImprintingKeepsEveryFaceAndDropsB)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ManifoldBoolean, BoxesStandingOnOnePlaneShareTheirCoincidentParts)
+{
+    // A = [0,2]^3 and B = [1,3] x [1,3] x [0,2]: bottoms and tops coincide
+    // over [1,2]^2; each coincident pair is kept once or removed from both.
+    struct Case {
+        GkBooleanOperationType op;
+        unsigned long faces, edges, vertices;
+    } const cases[] = {
+        {GK_BOOLEAN_UNION, 10, 24, 16},       // an octagonal prism
+        {GK_BOOLEAN_SUBTRACTION, 8, 18, 12},  // an L-shaped prism
+        {GK_BOOLEAN_INTERSECTION, 6, 12, 8},  // [1,2]^2 x [0,2]
+    };
+    for (const Case& c : cases) {
+        GkContext ctx{1000, 200, 200, 200};
+        GkBrep* a = AxisBox(ctx, GkVector3d(0, 0, 0), 2.0);
+        GkBrep* b = AxisBox(ctx, GkVector3d(1, 1, 0), 2.0);
+        GkBrep* result = nullptr;
+        {
+            GkMerge engine(ctx, a, b, 1e-6, 0.3490658503988659);
+            ASSERT_EQ(1000, engine.ManifoldBoolean(c.op, result)) << c.op;
+        }
+        const Counts n = CountOf(ctx, a);
+        EXPECT_EQ(c.faces, n.faces) << c.op;
+        EXPECT_EQ(c.edges, n.edges) << c.op;
+        EXPECT_EQ(c.vertices, n.vertices) << c.op;
+        EXPECT_EQ(1000, a->ValidatePointers()) << c.op;
+        delete a;
+    }
+}
+
+} // namespace
