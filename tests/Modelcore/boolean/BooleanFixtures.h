@@ -10,13 +10,13 @@
 
 namespace gktest {
 
-// The box [c, c + s] as a solid with outward normals.
-inline GkBrep* AxisBox(GkContext const& context, GkVector3d const& c, double s)
+// The box [c, c + s] (side lengths per axis) as a solid with outward normals.
+inline GkBrep* Box(GkContext const& context, GkVector3d const& c, GkVector3d const& s)
 {
     TopoImageSpec spec;
     spec.solid = 1;
     for (int i = 0; i < 8; ++i)
-        spec.points.push_back(c + GkVector3d(s * (i & 1), s * ((i >> 1) & 1), s * ((i >> 2) & 1)));
+        spec.points.push_back(c + GkVector3d(s.x * (i & 1), s.y * ((i >> 1) & 1), s.z * ((i >> 2) & 1)));
     std::vector<std::vector<int>> const faces = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
                                                  {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
     for (auto const& f : faces)
@@ -24,6 +24,12 @@ inline GkBrep* AxisBox(GkContext const& context, GkVector3d const& c, double s)
     for (auto const& f : faces)
         spec.faces.push_back(PlanarFace(context, spec, f));
     return BuildBrep(context, spec);
+}
+
+// The cube [c, c + s]^3.
+inline GkBrep* AxisBox(GkContext const& context, GkVector3d const& c, double s)
+{
+    return Box(context, c, GkVector3d(s, s, s));
 }
 
 // A lamina B-rep of one planar quadrilateral (corners counter-clockwise

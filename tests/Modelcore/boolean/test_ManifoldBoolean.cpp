@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -143,6 +144,59 @@ TEST(ManifoldBoolean, BoxesStandingOnOnePlaneShareTheirCoincidentParts)
         EXPECT_EQ(c.vertices, n.vertices) << c.op;
         EXPECT_EQ(1000, a->ValidatePointers()) << c.op;
         delete a;
+    }
+}
+
+} // namespace
+
+namespace {
+
+double Volume(GkBrep* brep)
+{
+    double area = 0.0, volume = 0.0;
+    GkVector3d centroid;
+    EXPECT_EQ(1000, brep->ComputeProperties(GkVector3d(0, 0, 0), area, volume, centroid, nullptr, 0.0, 0.0, 0.0, 0.0,
+                                            0.0));
+    return volume;
+}
+
+TEST(ManifoldBoolean, SeededOverlappingBoxPairsKeepTheInclusionExclusionVolume)
+{
+    std::mt19937 random(20261217);
+    std::uniform_real_distribution<double> size(1.0, 2.0), fraction(0.2, 0.8);
+    for (int pair = 0; pair < 4; ++pair) {
+        const GkVector3d sa(size(random), size(random), size(random));
+        const GkVector3d sb(size(random), size(random), size(random));
+        // B's corner strictly inside A, so no two faces are coplanar.
+        const GkVector3d cb(fraction(random) * sa.x, fraction(random) * sa.y, fraction(random) * sa.z);
+        double common = 1.0;
+        for (int k = 0; k < 3; ++k) {
+            const double lo = (&cb.x)[k];
+            const double hi = std::fmin((&sa.x)[k], lo + (&sb.x)[k]);
+            common *= hi - lo;
+        }
+        const double va = sa.x * sa.y * sa.z;
+        const double vb = sb.x * sb.y * sb.z;
+        for (GkBooleanOperationType op : {GK_BOOLEAN_UNION, GK_BOOLEAN_INTERSECTION, GK_BOOLEAN_SUBTRACTION}) {
+            GkContext ctx{1000, 200, 200, 200};
+            GkBrep* a = Box(ctx, GkVector3d(0, 0, 0), sa);
+            GkBrep* b = Box(ctx, cb, sb);
+            GkBrep* result = nullptr;
+            {
+                GkMerge engine(ctx, a, b, 1e-6, 0.3490658503988659);
+                ASSERT_EQ(1000, engine.ManifoldBoolean(op, result)) << pair << " " << op;
+            }
+            const double expected = op == GK_BOOLEAN_UNION ? va + vb - common
+                                    : op == GK_BOOLEAN_INTERSECTION ? common
+                                                                    : va - common;
+            // Vertices sit within the tolerance 1e-6: the volume within
+            // the surface area (at most 24) times that.
+            EXPECT_NEAR(expected, Volume(a), 24 * 1e-6) << pair << " " << op;
+            const Counts n = CountOf(ctx, a);
+            EXPECT_EQ(2L, (long)n.vertices - (long)n.edges + (long)n.faces) << pair << " " << op;
+            EXPECT_EQ(1000, a->ValidatePointers());
+            delete a;
+        }
     }
 }
 
