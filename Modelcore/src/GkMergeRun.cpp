@@ -578,6 +578,33 @@ long GkMerge::ProcessWires(GkBooleanOperationType op)
                op == GK_BOOLEAN_MERGE || op == GK_BOOLEAN_MERGE_SUBSET;
     };
     GkTopologyTraverser traverser;
+    // The region of the other B-rep holding an unmarked wire edge's middle,
+    // with the wire it belongs to; none for an edge passed over.
+    const auto wireSide = [&](GkEdge* edge, GkBrep* against, GkTA<GkEdge*>& wire, GkRegion*& region) -> long {
+        region = nullptr;
+        if (!edge->IsWire() || edge->IsMarked2() || edge->GetCurve() == nullptr)
+            return 1000;
+        GkVector3d point;
+        GkPointClass pc;
+        long status = edge->GetCurve()->EvaluatePoint(edge->GetInterval().Evaluate(0.5), point);
+        if (status == 1000)
+            status = classify(against, point, 1, pc);
+        if (status != 1000) {
+            GKMG_REPORT(status);
+            return status;
+        }
+        if (pc.m_lPointClass != GK_POINT_IN_REGION) {
+            GKMG_REPORT(1001); // passed over; the run goes on
+            return 1000;
+        }
+        status = traverser.CollectWireEdges(edge, wire);
+        if (status != 1000) {
+            GKMG_REPORT(status);
+            return status;
+        }
+        region = static_cast<GkRegion*>(pc.m_pObject);
+        return 1000;
+    };
 
     // 1. A's wires on the wrong side of B go.
     for (bool deletedSome = true; deletedSome;) {
@@ -585,29 +612,12 @@ long GkMerge::ProcessWires(GkBooleanOperationType op)
         GkTA<GkEdge*> edges(ctx);
         a->GetEdges(edges);
         for (unsigned long i = 0; i < edges.GetSize() && !deletedSome; ++i) {
-            GkEdge* edge = edges[i];
-            if (!edge->IsWire() || edge->IsMarked2() || edge->GetCurve() == nullptr)
-                continue;
-            GkVector3d point;
-            GkPointClass pc;
-            long status = edge->GetCurve()->EvaluatePoint(edge->GetInterval().Evaluate(0.5), point);
-            if (status == 1000)
-                status = classify(b, point, 1, pc);
-            if (status != 1000) {
-                GKMG_REPORT(status);
-                return status;
-            }
-            if (pc.m_lPointClass != GK_POINT_IN_REGION) {
-                GKMG_REPORT(1001);
-                continue;
-            }
             GkTA<GkEdge*> wire(ctx);
-            status = traverser.CollectWireEdges(edge, wire);
-            if (status != 1000) {
-                GKMG_REPORT(status);
+            GkRegion* region = nullptr;
+            long status = wireSide(edges[i], b, wire, region);
+            if (status != 1000)
                 return status;
-            }
-            if (!deleteIn(my_void(static_cast<GkRegion*>(pc.m_pObject))))
+            if (region == nullptr || !deleteIn(my_void(region)))
                 continue;
             for (unsigned long w = 0; w < wire.GetSize(); ++w) {
                 GkVertex* v0 = wire[w]->GetVertex();
@@ -636,30 +646,12 @@ long GkMerge::ProcessWires(GkBooleanOperationType op)
         GkTA<GkEdge*> edges(ctx);
         b->GetEdges(edges);
         for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-            GkEdge* edge = edges[i];
-            if (!edge->IsWire() || edge->IsMarked2() || edge->GetCurve() == nullptr)
-                continue;
-            GkVector3d point;
-            GkPointClass pc;
-            long status = edge->GetCurve()->EvaluatePoint(edge->GetInterval().Evaluate(0.5), point);
-            if (status == 1000)
-                status = classify(a, point, 1, pc);
-            if (status != 1000) {
-                GKMG_REPORT(status);
-                return status;
-            }
-            if (pc.m_lPointClass != GK_POINT_IN_REGION) {
-                GKMG_REPORT(1001);
-                continue;
-            }
             GkTA<GkEdge*> wire(ctx);
-            status = traverser.CollectWireEdges(edge, wire);
-            if (status != 1000) {
-                GKMG_REPORT(status);
+            GkRegion* region = nullptr;
+            long status = wireSide(edges[i], a, wire, region);
+            if (status != 1000)
                 return status;
-            }
-            GkRegion* region = static_cast<GkRegion*>(pc.m_pObject);
-            if (!copyIn(my_void(region)))
+            if (region == nullptr || !copyIn(my_void(region)))
                 continue;
             for (unsigned long w = 0; w < wire.GetSize(); ++w) {
                 GkEdge* copy = nullptr;

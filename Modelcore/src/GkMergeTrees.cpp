@@ -59,6 +59,28 @@ void my_keep_if_solid(GkBrep* brep, GkTA<GkBrep*>& list)
         delete brep;
 }
 
+// Subtracts a copy of every B-rep of the list whose box meets what is left;
+// rest becomes none when nothing is left.
+long my_subtract_each(const GkContext& context, GkBrep*& rest, const GkTA<GkBrep*>& list)
+{
+    for (unsigned long j = 0; j < list.GetSize() && rest != nullptr; ++j) {
+        if (list[j] == nullptr || !my_boxes_meet(rest, list[j]))
+            continue;
+        GkBrep* result = nullptr;
+        long status = my_boolean(rest, my_copy(context, list[j]), GK_BOOLEAN_SUBTRACTION, result);
+        if (status != 1000) {
+            GKMG_REPORT(status);
+            return status;
+        }
+        rest = result;
+        if (rest != nullptr && !my_has_faces(rest)) {
+            delete rest;
+            rest = nullptr;
+        }
+    }
+    return 1000;
+}
+
 } // namespace
 
 long GkMerge::BooleanTrees(GkTA<GkBrep*>& breps, GkTA<long>& codes)
@@ -256,21 +278,9 @@ long GkMerge::BrepCutter(const GkContext& context, int primaryCut, int common, i
             GkBrep* rest = (common || otherCut) ? my_copy(context, primaries[i]) : primaries[i];
             if (!(common || otherCut))
                 primaries[i] = nullptr;
-            for (unsigned long j = 0; j < others.GetSize() && rest != nullptr; ++j) {
-                if (!my_boxes_meet(rest, others[j]))
-                    continue;
-                GkBrep* result = nullptr;
-                long status = my_boolean(rest, my_copy(context, others[j]), GK_BOOLEAN_SUBTRACTION, result);
-                if (status != 1000) {
-                    GKMG_REPORT(status);
-                    return status;
-                }
-                rest = result;
-                if (rest != nullptr && !my_has_faces(rest)) {
-                    delete rest;
-                    rest = nullptr;
-                }
-            }
+            long status = my_subtract_each(context, rest, others);
+            if (status != 1000)
+                return status;
             if (rest != nullptr)
                 BreakVolumes(rest, primaryPieces);
         }
@@ -291,21 +301,9 @@ long GkMerge::BrepCutter(const GkContext& context, int primaryCut, int common, i
     for (unsigned long v = 0; v < others.GetSize(); ++v) {
         if (otherCut) {
             GkBrep* rest = my_copy(context, others[v]);
-            for (unsigned long i = 0; i < primaries.GetSize() && rest != nullptr; ++i) {
-                if (primaries[i] == nullptr || !my_boxes_meet(rest, primaries[i]))
-                    continue;
-                GkBrep* result = nullptr;
-                status = my_boolean(rest, my_copy(context, primaries[i]), GK_BOOLEAN_SUBTRACTION, result);
-                if (status != 1000) {
-                    GKMG_REPORT(status);
-                    return status;
-                }
-                rest = result;
-                if (rest != nullptr && !my_has_faces(rest)) {
-                    delete rest;
-                    rest = nullptr;
-                }
-            }
+            status = my_subtract_each(context, rest, primaries);
+            if (status != 1000)
+                return status;
             if (rest != nullptr)
                 BreakVolumes(rest, otherPieces);
         }

@@ -220,6 +220,22 @@ void my_widen_to_point(const GkVector3d& point, const GkVertex* vertex, double& 
         tolerance = 2.0 * d;
 }
 
+// After a vertex was made for the class (status of the making): the class
+// names it, and its tolerance is raised to the larger of the two given.
+long my_become_new_vertex(GkPointClass& pc, long status, GkVertex* vertex, GkTA<GkVertex*>* newVertices,
+                          double tolerance, double floor)
+{
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    if (newVertices)
+        newVertices->Add(vertex);
+    pc.m_lPointClass = GK_POINT_ON_VERTEX;
+    pc.m_pObject = vertex;
+    return my_raise_vertex_tolerance(vertex, tolerance > floor ? tolerance : floor);
+}
+
 } // namespace
 
 long GkPointClass::Merge(GkVector3d point, double tolerance, GkTA<GkEdge*>* newEdges, GkTA<GkVertex*>* newVertices)
@@ -270,15 +286,7 @@ long GkPointClass::Merge(GkVector3d point, double tolerance, GkTA<GkEdge*>* newE
         GkLoop* loop = nullptr;
         GkVertex* vertex = nullptr;
         long status = brep ? brep->MakeVertexLoop(face, point, loop, vertex) : 1006;
-        if (status != 1000) {
-            GK_REPORT(status);
-            return status;
-        }
-        if (newVertices)
-            newVertices->Add(vertex);
-        m_lPointClass = GK_POINT_ON_VERTEX;
-        m_pObject = vertex;
-        return my_raise_vertex_tolerance(vertex, tolerance > face->GetTolerance() ? tolerance : face->GetTolerance());
+        return my_become_new_vertex(*this, status, vertex, newVertices, tolerance, face->GetTolerance());
     }
     case GK_POINT_IN_REGION: {
         GkRegion* region = static_cast<GkRegion*>(m_pObject);
@@ -286,15 +294,7 @@ long GkPointClass::Merge(GkVector3d point, double tolerance, GkTA<GkEdge*>* newE
         GkShell* shell = nullptr;
         GkVertex* vertex = nullptr;
         long status = brep ? brep->MakeShellVertex(region, point, shell, vertex) : 1006;
-        if (status != 1000) {
-            GK_REPORT(status);
-            return status;
-        }
-        if (newVertices)
-            newVertices->Add(vertex);
-        m_lPointClass = GK_POINT_ON_VERTEX;
-        m_pObject = vertex;
-        return my_raise_vertex_tolerance(vertex, tolerance > brep->GetTolerance() ? tolerance : brep->GetTolerance());
+        return my_become_new_vertex(*this, status, vertex, newVertices, tolerance, brep ? brep->GetTolerance() : 0.0);
     }
     default:
         GK_REPORT(1001);

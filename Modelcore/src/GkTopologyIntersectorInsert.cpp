@@ -57,6 +57,14 @@ long my_owner_face(GkSurface* surface, GkFace*& face)
     return 1000;
 }
 
+long my_owner_faces(GkSurface* primarySurface, GkSurface* otherSurface, GkFace*& faceA, GkFace*& faceB)
+{
+    long status = my_owner_face(primarySurface, faceA);
+    if (status == 1000)
+        status = my_owner_face(otherSurface, faceB);
+    return status;
+}
+
 // The whole curve lies on the edge, from its start vertex to its end vertex;
 // an end farther from its vertex than the tolerances is put on the edge.
 long my_set_edge_class(GkCurveClass& cc, GkEdge* edge)
@@ -121,6 +129,22 @@ long my_get_edges_of_curve(const GkCurve* curve, GkTA<GkEdge*>& edges)
         return 1000;
     }
     return my_fail(1001);
+}
+
+// One side's classification: the whole curve on the side's edge, else the
+// curve classified against the side's face.
+long my_classify_side(GkCurveClass& cc, GkEdge* edge, GkFace* face, int ignoreTangency)
+{
+    if (ignoreTangency)
+        cc.SetIgnoreTangency(1);
+    long status = 1006;
+    if (edge)
+        status = my_set_edge_class(cc, edge);
+    else if (face)
+        status = face->CurveOnClassify(1, cc, 0, nullptr);
+    if (status != 1000)
+        GKTI_REPORT(status);
+    return status;
 }
 
 // Pieces along an edge of this side whose two faces leave the other surface
@@ -197,9 +221,7 @@ long GkTopologyIntersector::MergeCurveOnSurfaces(GkSurface* primarySurface, GkSu
         return my_fail(1006);
     GkFace* faceA = nullptr;
     GkFace* faceB = nullptr;
-    long status = my_owner_face(primarySurface, faceA);
-    if (status == 1000)
-        status = my_owner_face(otherSurface, faceB);
+    long status = my_owner_faces(primarySurface, otherSurface, faceA, faceB);
     if (status != 1000)
         return status;
     const GkExtent1d range = curve->GetNaturalInterval();
@@ -233,18 +255,8 @@ long GkTopologyIntersector::MergeCurveOnSurfaces(GkSurface* primarySurface, GkSu
         return 1000;
     }
 
-    // Each side's classification: its edge, else its face.
-    const auto classify = [&](GkCurveClass& cc, GkEdge* edge, GkFace* face) -> long {
-        if (m_bIgnoreTangency)
-            cc.SetIgnoreTangency(1);
-        long result = 1006;
-        if (edge)
-            result = my_set_edge_class(cc, edge);
-        else if (face)
-            result = face->CurveOnClassify(1, cc, 0, nullptr);
-        if (result != 1000)
-            GKTI_REPORT(result);
-        return result;
+    const auto classify = [this](GkCurveClass& cc, GkEdge* edge, GkFace* face) {
+        return my_classify_side(cc, edge, face, m_bIgnoreTangency);
     };
     GkCurveClass ccA(curve, range, primaryUVCurve, tolerance, 0, nullptr);
     GkCurveClass ccB(curve, range, otherUVCurve, tolerance, 0, nullptr);
@@ -303,9 +315,7 @@ long GkTopologyIntersector::MergeFilletEdgeOnSurfaces(GkSurface* primarySurface,
         return my_fail(1006);
     GkFace* faceA = nullptr;
     GkFace* faceB = nullptr;
-    long status = my_owner_face(primarySurface, faceA);
-    if (status == 1000)
-        status = my_owner_face(otherSurface, faceB);
+    long status = my_owner_faces(primarySurface, otherSurface, faceA, faceB);
     if (status != 1000)
         return status;
     const GkExtent1d range = curve->GetNaturalInterval();
@@ -315,12 +325,9 @@ long GkTopologyIntersector::MergeFilletEdgeOnSurfaces(GkSurface* primarySurface,
     GkEdge* edges[2] = {primaryEdge, otherEdge};
     GkFace* faces[2] = {faceA, faceB};
     for (int side = 0; side < 2; ++side) {
-        if (m_bIgnoreTangency)
-            sides[side]->SetIgnoreTangency(1);
-        status = edges[side] ? my_set_edge_class(*sides[side], edges[side])
-                             : faces[side] ? faces[side]->CurveOnClassify(1, *sides[side], 0, nullptr) : 1006;
+        status = my_classify_side(*sides[side], edges[side], faces[side], m_bIgnoreTangency);
         if (status != 1000)
-            return my_fail(status);
+            return status;
     }
     status = MergeCurveClasses(ccA, ccB, 0, changed);
     if (status != 1000)
@@ -336,9 +343,7 @@ long GkTopologyIntersector::IIRSurfs(GkSurface* primarySurface, GkSurface* other
     GkFace* faceB = nullptr;
     if (primarySurface == nullptr || otherSurface == nullptr)
         return my_fail(1006);
-    long status = my_owner_face(primarySurface, faceA);
-    if (status == 1000)
-        status = my_owner_face(otherSurface, faceB);
+    long status = my_owner_faces(primarySurface, otherSurface, faceA, faceB);
     if (status != 1000)
         return status;
     const double tol = m_d3DApproxTolerance;
@@ -649,9 +654,7 @@ long GkTopologyIntersector::MergeCoincidentSurfaces(GkSurface* primarySurface, G
     const bool planar = primarySurface->IsKindOf(15011) && otherSurface->IsKindOf(15011);
     GkFace* faceA = nullptr;
     GkFace* faceB = nullptr;
-    long status = my_owner_face(primarySurface, faceA);
-    if (status == 1000)
-        status = my_owner_face(otherSurface, faceB);
+    long status = my_owner_faces(primarySurface, otherSurface, faceA, faceB);
     if (status != 1000)
         return status;
     const double tol3 = m_d3DApproxTolerance;

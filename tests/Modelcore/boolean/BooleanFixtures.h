@@ -6,6 +6,7 @@
 #include "support/GkTopoBuilder.h"
 
 #include "GkEdge.h"
+#include "GkFace.h"
 #include "GkVertex.h"
 
 namespace gktest {
@@ -67,6 +68,23 @@ inline GkEdge* EdgeBetween(GkContext const& context, GkBrep* brep, GkVector3d co
             return es[i];
     }
     return nullptr;
+}
+
+// The element counts of a B-rep.
+struct BrepCounts {
+    unsigned long vertices, edges, faces;
+    long Euler() const { return (long)vertices - (long)edges + (long)faces; }
+};
+
+inline BrepCounts CountOf(GkContext const& context, GkBrep* brep)
+{
+    GkTA<GkVertex*> v(context);
+    GkTA<GkEdge*> e(context);
+    GkTA<GkFace*> f(context);
+    brep->GetVertices(v);
+    brep->GetEdges(e);
+    brep->GetFaces(f);
+    return {v.GetSize(), e.GetSize(), f.GetSize()};
 }
 
 inline void SetVertexTolerances(GkContext const& context, GkBrep* brep, double tolerance)

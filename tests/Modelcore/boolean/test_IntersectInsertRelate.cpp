@@ -14,21 +14,6 @@ namespace {
 
 using namespace gktest;
 
-struct Counts {
-    unsigned long vertices, edges, faces;
-};
-
-Counts CountOf(GkContext& ctx, GkBrep* brep)
-{
-    GkTA<GkVertex*> v(ctx);
-    GkTA<GkEdge*> e(ctx);
-    GkTA<GkFace*> f(ctx);
-    brep->GetVertices(v);
-    brep->GetEdges(e);
-    brep->GetFaces(f);
-    return {v.GetSize(), e.GetSize(), f.GetSize()};
-}
-
 TEST(IntersectInsertRelate, OverlappingBoxesGetOneClosedLoopInBoth)
 {
     GkContext ctx{1000, 200, 200, 200};
@@ -43,11 +28,11 @@ TEST(IntersectInsertRelate, OverlappingBoxesGetOneClosedLoopInBoth)
     ti.GetCommonVertices(va, vb);
     EXPECT_EQ(6u, va.GetSize());
     for (GkBrep* brep : {a, b}) {
-        const Counts c = CountOf(ctx, brep);
+        const BrepCounts c = CountOf(ctx, brep);
         EXPECT_EQ(14u, c.vertices);
         EXPECT_EQ(21u, c.edges);
         EXPECT_EQ(9u, c.faces);
-        EXPECT_EQ(2L, (long)c.vertices - (long)c.edges + (long)c.faces);
+        EXPECT_EQ(2L, c.Euler());
         EXPECT_EQ(0, brep->GetEditInProgress());
         EXPECT_EQ(1, brep->GetMakeComposites());
     }

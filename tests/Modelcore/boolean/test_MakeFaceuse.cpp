@@ -14,21 +14,6 @@ namespace {
 
 using namespace gktest;
 
-struct Counts {
-    unsigned long faces, edges, vertices;
-};
-
-Counts CountOf(GkContext& ctx, GkBrep* brep)
-{
-    GkTA<GkFace*> f(ctx);
-    GkTA<GkEdge*> e(ctx);
-    GkTA<GkVertex*> v(ctx);
-    brep->GetFaces(f);
-    brep->GetEdges(e);
-    brep->GetVertices(v);
-    return {f.GetSize(), e.GetSize(), v.GetSize()};
-}
-
 TEST(MakeFaceuse, CopyFacesSharesTheEdgesAndVerticesOfNeighbours)
 {
     GkContext ctx{1000, 200, 200, 200};
@@ -38,12 +23,12 @@ TEST(MakeFaceuse, CopyFacesSharesTheEdgesAndVerticesOfNeighbours)
     GkTA<GkFace*> faces(ctx);
     source->GetFaces(faces);
     ASSERT_EQ(1000, source->CopyFaces(faces, target));
-    const Counts copied = CountOf(ctx, target);
+    const BrepCounts copied = CountOf(ctx, target);
     EXPECT_EQ(6u, copied.faces);
     EXPECT_EQ(12u, copied.edges);
     EXPECT_EQ(8u, copied.vertices);
     EXPECT_EQ(0, target->GetEditInProgress()); // restored
-    const Counts left = CountOf(ctx, source);
+    const BrepCounts left = CountOf(ctx, source);
     EXPECT_EQ(6u, left.faces); // the source keeps its faces
     delete source;
     delete target;

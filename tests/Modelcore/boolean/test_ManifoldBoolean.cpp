@@ -16,21 +16,6 @@ namespace {
 
 using namespace gktest;
 
-struct Counts {
-    unsigned long vertices, edges, faces;
-};
-
-Counts CountOf(GkContext& ctx, GkBrep* brep)
-{
-    GkTA<GkVertex*> v(ctx);
-    GkTA<GkEdge*> e(ctx);
-    GkTA<GkFace*> f(ctx);
-    brep->GetVertices(v);
-    brep->GetEdges(e);
-    brep->GetFaces(f);
-    return {v.GetSize(), e.GetSize(), f.GetSize()};
-}
-
 TEST(ManifoldBoolean, OverlappingBoxes)
 {
     struct Case {
@@ -54,12 +39,12 @@ TEST(ManifoldBoolean, OverlappingBoxes)
             EXPECT_EQ(nullptr, engine.GetTopologyIntersector()->GetOtherBrep()); // B is gone
         }
         ASSERT_EQ(a, result);
-        const Counts n = CountOf(ctx, a);
+        const BrepCounts n = CountOf(ctx, a);
         EXPECT_EQ(c.faces, n.faces) << c.op;
         EXPECT_EQ(c.edges, n.edges) << c.op;
         EXPECT_EQ(c.vertices, n.vertices) << c.op;
         EXPECT_EQ(1000, a->ValidatePointers()) << c.op;
-        EXPECT_EQ(2L, (long)n.vertices - (long)n.edges + (long)n.faces) << c.op;
+        EXPECT_EQ(2L, n.Euler()) << c.op;
         if (c.op == GK_BOOLEAN_INTERSECTION) {
             // The unit cube [1, 2]^3.
             GkTA<GkVertex*> vs(ctx);
@@ -106,7 +91,7 @@ TEST(ManifoldBoolean, ImprintingKeepsEveryFaceAndDropsB)
     ASSERT_EQ(1000, engine.ManifoldBoolean(GK_BOOLEAN_UNION, result));
     EXPECT_EQ(nullptr, result);
     EXPECT_EQ(nullptr, engine.GetTopologyIntersector()->GetOtherBrep());
-    const Counts n = CountOf(ctx, a);
+    const BrepCounts n = CountOf(ctx, a);
     EXPECT_EQ(9u, n.faces); // the intersection loop splits three faces
     EXPECT_EQ(21u, n.edges);
     EXPECT_EQ(0, ctx.GetDoingBoolean());
@@ -138,7 +123,7 @@ TEST(ManifoldBoolean, BoxesStandingOnOnePlaneShareTheirCoincidentParts)
             GkMerge engine(ctx, a, b, 1e-6, 0.3490658503988659);
             ASSERT_EQ(1000, engine.ManifoldBoolean(c.op, result)) << c.op;
         }
-        const Counts n = CountOf(ctx, a);
+        const BrepCounts n = CountOf(ctx, a);
         EXPECT_EQ(c.faces, n.faces) << c.op;
         EXPECT_EQ(c.edges, n.edges) << c.op;
         EXPECT_EQ(c.vertices, n.vertices) << c.op;
@@ -192,8 +177,8 @@ TEST(ManifoldBoolean, SeededOverlappingBoxPairsKeepTheInclusionExclusionVolume)
             // Vertices sit within the tolerance 1e-6: the volume within
             // the surface area (at most 24) times that.
             EXPECT_NEAR(expected, Volume(a), 24 * 1e-6) << pair << " " << op;
-            const Counts n = CountOf(ctx, a);
-            EXPECT_EQ(2L, (long)n.vertices - (long)n.edges + (long)n.faces) << pair << " " << op;
+            const BrepCounts n = CountOf(ctx, a);
+            EXPECT_EQ(2L, n.Euler()) << pair << " " << op;
             EXPECT_EQ(1000, a->ValidatePointers());
             delete a;
         }

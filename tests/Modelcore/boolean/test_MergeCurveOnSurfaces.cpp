@@ -22,20 +22,6 @@ GkFace* FaceOf(GkContext& ctx, GkBrep* brep, int index)
     return fs[index];
 }
 
-unsigned long CountFaces(GkContext& ctx, GkBrep* brep)
-{
-    GkTA<GkFace*> fs(ctx);
-    brep->GetFaces(fs);
-    return fs.GetSize();
-}
-
-unsigned long CountVertices(GkContext& ctx, GkBrep* brep)
-{
-    GkTA<GkVertex*> vs(ctx);
-    brep->GetVertices(vs);
-    return vs.GetSize();
-}
-
 TEST(MergeCurveOnSurfaces, AnIntersectionCurveSplitsBothFaces)
 {
     GkContext ctx{1000, 200, 200, 200};
@@ -49,8 +35,8 @@ TEST(MergeCurveOnSurfaces, AnIntersectionCurveSplitsBothFaces)
     ASSERT_EQ(1000, ti.MergeCurveOnSurfaces(FaceOf(ctx, a, 1)->GetSurfacePointer(),
                                             FaceOf(ctx, b, 1)->GetSurfacePointer(), 1e-6, line.get(), nullptr,
                                             nullptr, nullptr, nullptr, changed));
-    EXPECT_EQ(7u, CountFaces(ctx, a));
-    EXPECT_EQ(7u, CountFaces(ctx, b));
+    EXPECT_EQ(7u, CountOf(ctx, a).faces);
+    EXPECT_EQ(7u, CountOf(ctx, b).faces);
     GkTA<GkEdge*> ea(ctx), eb(ctx);
     ti.GetCommonEdges(ea, eb);
     EXPECT_EQ(1u, ea.GetSize());
@@ -79,8 +65,8 @@ TEST(MergeCurveOnSurfaces, ADegenerateCurveBecomesOneRelatedVertexOrNothing)
         ASSERT_EQ(1000, ti.MergeCurveOnSurfaces(FaceOf(ctx, a, 1)->GetSurfacePointer(),
                                                 FaceOf(ctx, b, 1)->GetSurfacePointer(), 1e-6, dot.get(), nullptr,
                                                 nullptr, nullptr, nullptr, changed));
-        EXPECT_EQ(c.vertices, CountVertices(ctx, a));
-        EXPECT_EQ(c.vertices, CountVertices(ctx, b));
+        EXPECT_EQ(c.vertices, CountOf(ctx, a).vertices);
+        EXPECT_EQ(c.vertices, CountOf(ctx, b).vertices);
         GkTA<GkVertex*> va(ctx), vb(ctx);
         ti.GetCommonVertices(va, vb);
         EXPECT_EQ(c.vertices - 8, va.GetSize());
@@ -113,7 +99,7 @@ TEST(MergeCurveOnSurfaces, APieceAlongAnEdgeWhoseFacesCrossTheOtherSurfaceIsLeft
     GkTA<GkEdge*> ea(ctx), eb(ctx);
     ti.GetCommonEdges(ea, eb);
     EXPECT_EQ(0u, ea.GetSize());
-    EXPECT_EQ(1u, CountFaces(ctx, b));
+    EXPECT_EQ(1u, CountOf(ctx, b).faces);
     GkTA<GkEdge*> edges(ctx);
     b->GetEdges(edges);
     EXPECT_EQ(4u, edges.GetSize());
@@ -213,8 +199,8 @@ TEST(MergeCoincidentSurfaces, ASmallerSquareIsImprintedOnceOnTheLargerOne)
     GkTA<GkEdge*> ea(ctx), eb(ctx);
     ti.GetCommonEdges(ea, eb);
     EXPECT_EQ(4u, ea.GetSize());
-    EXPECT_EQ(2u, CountFaces(ctx, a));
-    EXPECT_EQ(1u, CountFaces(ctx, b));
+    EXPECT_EQ(2u, CountOf(ctx, a).faces);
+    EXPECT_EQ(1u, CountOf(ctx, b).faces);
     ASSERT_EQ(1u, fa.GetSize());
     ASSERT_EQ(1u, fb.GetSize());
     EXPECT_EQ(FaceOf(ctx, b, 0), fb[0]);
@@ -225,7 +211,7 @@ TEST(MergeCoincidentSurfaces, ASmallerSquareIsImprintedOnceOnTheLargerOne)
     ASSERT_EQ(1000, ti.MergeCoincidentSurfaces(fa[0]->GetSurfacePointer(), fb[0]->GetSurfacePointer(), fa, fb));
     a->GetEdges(edges);
     EXPECT_EQ(8u, edges.GetSize());
-    EXPECT_EQ(2u, CountFaces(ctx, a));
+    EXPECT_EQ(2u, CountOf(ctx, a).faces);
     delete a;
     delete b;
 }

@@ -13,24 +13,6 @@ namespace {
 
 using namespace gktest;
 
-unsigned long FaceCount(GkContext& ctx, GkBrep* brep)
-{
-    GkTA<GkFace*> f(ctx);
-    brep->GetFaces(f);
-    return f.GetSize();
-}
-
-long Euler(GkContext& ctx, GkBrep* brep)
-{
-    GkTA<GkFace*> f(ctx);
-    GkTA<GkEdge*> e(ctx);
-    GkTA<GkVertex*> v(ctx);
-    brep->GetFaces(f);
-    brep->GetEdges(e);
-    brep->GetVertices(v);
-    return (long)v.GetSize() - (long)e.GetSize() + (long)f.GetSize();
-}
-
 TEST(BooleanTrees, UnionThenSubtraction)
 {
     GkContext ctx{1000, 200, 200, 200};
@@ -44,8 +26,8 @@ TEST(BooleanTrees, UnionThenSubtraction)
     ASSERT_EQ(1000, GkMerge::BooleanTrees(breps, codes));
     ASSERT_EQ(1u, breps.GetSize());
     // The union's twelve faces, notched at the far corner by three new faces.
-    EXPECT_EQ(15u, FaceCount(ctx, breps[0]));
-    EXPECT_EQ(2L, Euler(ctx, breps[0]));
+    EXPECT_EQ(15u, CountOf(ctx, breps[0]).faces);
+    EXPECT_EQ(2L, CountOf(ctx, breps[0]).Euler());
     EXPECT_EQ(1000, breps[0]->ValidatePointers());
     delete breps[0];
 }
@@ -81,10 +63,10 @@ TEST(VolumeDecompose, OverlappingBoxesGiveThreeVolumes)
     ASSERT_EQ(3u, volumes.GetSize());
     unsigned long cubes = 0, notched = 0;
     for (unsigned long i = 0; i < volumes.GetSize(); ++i) {
-        const unsigned long n = FaceCount(ctx, volumes[i]);
+        const unsigned long n = CountOf(ctx, volumes[i]).faces;
         cubes += n == 6;
         notched += n == 9;
-        EXPECT_EQ(2L, Euler(ctx, volumes[i]));
+        EXPECT_EQ(2L, CountOf(ctx, volumes[i]).Euler());
         delete volumes[i];
     }
     EXPECT_EQ(1u, cubes);   // the common unit cube

@@ -26,13 +26,8 @@ struct Cube {
     ~Cube() { delete brep; }
     unsigned long Count(int kind) const
     {
-        GkTA<GkVertex*> vs(ctx);
-        GkTA<GkEdge*> es(ctx);
-        GkTA<GkFace*> fs(ctx);
-        brep->GetVertices(vs);
-        brep->GetEdges(es);
-        brep->GetFaces(fs);
-        return kind == 0 ? vs.GetSize() : kind == 1 ? es.GetSize() : fs.GetSize();
+        const BrepCounts n = CountOf(ctx, brep);
+        return kind == 0 ? n.vertices : kind == 1 ? n.edges : n.faces;
     }
     GkFace* Top() const
     {
