@@ -96,6 +96,27 @@ void my_file(int inVoid, int keepWhenVoid, GkTA<GkFace*>& set, GkTA<GkFace*>& ke
     ((inVoid != 0) == (keepWhenVoid != 0) ? keep : remove).Append(set);
 }
 
+// The region of a B-rep holding a point; the B-rep's editing flag is
+// cleared for the one solve. A point not in a region is 1001.
+long my_region_holding(GkBrep* against, const GkVector3d& point, int boundary, GkRegion*& region)
+{
+    region = nullptr;
+    GkPointClass pc;
+    long status = 1000;
+    {
+        GkEditFlagScope solvable(against, 0);
+        status = against->Point3DClassify(point, 1e-12, boundary, pc);
+    }
+    if (status == 1000 && pc.m_lPointClass != GK_POINT_IN_REGION)
+        status = 1001;
+    if (status != 1000) {
+        GKMG_REPORT(status);
+        return status;
+    }
+    region = static_cast<GkRegion*>(pc.m_pObject);
+    return 1000;
+}
+
 void my_add_piece(GkTA<GkFace*>& pieces, GkTA<unsigned long>& counts, const GkTA<GkFace*>& set)
 {
     pieces.Append(set);
@@ -384,21 +405,15 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
             GkVector3d point;
             status = edges[0]->GetCurve()->EvaluatePoint(edges[0]->GetInterval().Evaluate(kPrimarySampleFraction),
                                                          point);
-            GkPointClass pc;
-            if (status == 1000) {
-                GkEditFlagScope solvable(b, 0);
-                status = b->Point3DClassify(point, 1e-12, 0, pc);
-            }
             if (status != 1000) {
                 GKMG_REPORT(status);
                 return status;
             }
-            if (pc.m_lPointClass != GK_POINT_IN_REGION) {
-                GKMG_REPORT(1001);
-                return 1001;
-            }
-            const int inVoid = my_void(static_cast<GkRegion*>(pc.m_pObject));
-            my_file(inVoid, op == GK_BOOLEAN_INTERSECTION ? 0 : 1, set, keepA, removeA);
+            GkRegion* region = nullptr;
+            status = my_region_holding(b, point, 0, region);
+            if (status != 1000)
+                return status;
+            my_file(my_void(region), op == GK_BOOLEAN_INTERSECTION ? 0 : 1, set, keepA, removeA);
         }
     }
 
@@ -671,22 +686,16 @@ long GkMerge::ProcessWires(GkBooleanOperationType op)
             GkVertex* vertex = vertices[i];
             if (!vertex->IsShellVertex() || vertex->IsMarked2())
                 continue;
-            GkPointClass pc;
-            long status = classify(side == 0 ? b : a, vertex->GetPoint(), 0, pc);
-            if (status != 1000) {
-                GKMG_REPORT(status);
+            GkRegion* region = nullptr;
+            long status = my_region_holding(side == 0 ? b : a, vertex->GetPoint(), 0, region);
+            if (status != 1000)
                 return status;
-            }
-            if (pc.m_lPointClass != GK_POINT_IN_REGION) {
-                GKMG_REPORT(1001);
-                return 1001;
-            }
-            const int inVoid = my_void(static_cast<GkRegion*>(pc.m_pObject));
+            const int inVoid = my_void(region);
             if (side == 0 && deleteIn(inVoid) && ti.GetOther(vertex) == nullptr) {
                 status = a->DeleteVertex(vertex);
             } else if (side == 1 && copyIn(inVoid)) {
                 GkVertex* copy = nullptr;
-                status = MergeVertex(vertex, static_cast<GkRegion*>(pc.m_pObject), copy);
+                status = MergeVertex(vertex, region, copy);
             }
             if (status != 1000) {
                 GKMG_REPORT(status);
