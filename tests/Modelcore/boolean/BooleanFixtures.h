@@ -33,6 +33,53 @@ inline GkBrep* AxisBox(GkContext const& context, GkVector3d const& c, double s)
     return Box(context, c, GkVector3d(s, s, s));
 }
 
+// A slab [0, k]^2 x [0, 1] with k x k square studs of side 0.5 and height
+// 0.5 on its top, one per unit cell, centred; 5 k^2 + 6 faces. Shifted by c.
+inline GkBrep* StudBlock(GkContext const& context, GkVector3d const& c, int k)
+{
+    TopoImageSpec spec;
+    spec.solid = 1;
+    const double s = (double)k;
+    for (int i = 0; i < 8; ++i)
+        spec.points.push_back(c + GkVector3d(s * (i & 1), s * ((i >> 1) & 1), (double)((i >> 2) & 1)));
+    std::vector<std::vector<int>> const slab = {{0, 2, 3, 1}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    std::vector<std::vector<int>> holes;
+    std::vector<std::vector<int>> studFaces;
+    for (int i = 0; i < k; ++i) {
+        for (int j = 0; j < k; ++j) {
+            const int base = (int)spec.points.size();
+            const double x = i + 0.25, y = j + 0.25;
+            for (double z : {1.0, 1.5}) {
+                spec.points.push_back(c + GkVector3d(x, y, z));
+                spec.points.push_back(c + GkVector3d(x + 0.5, y, z));
+                spec.points.push_back(c + GkVector3d(x + 0.5, y + 0.5, z));
+                spec.points.push_back(c + GkVector3d(x, y + 0.5, z));
+            }
+            const int b0 = base, b1 = base + 1, b2 = base + 2, b3 = base + 3;
+            const int t0 = base + 4, t1 = base + 5, t2 = base + 6, t3 = base + 7;
+            holes.push_back({b0, b3, b2, b1}); // clockwise seen from above
+            studFaces.push_back({b0, b1, t1, t0});
+            studFaces.push_back({b1, b2, t2, t1});
+            studFaces.push_back({b2, b3, t3, t2});
+            studFaces.push_back({b3, b0, t0, t3});
+            studFaces.push_back({t0, t1, t2, t3});
+        }
+    }
+    for (auto const& f : slab)
+        AddRingEdges(context, spec, f);
+    AddRingEdges(context, spec, {4, 5, 7, 6});
+    for (auto const& h : holes)
+        AddRingEdges(context, spec, h);
+    for (auto const& f : studFaces)
+        AddRingEdges(context, spec, f);
+    for (auto const& f : slab)
+        spec.faces.push_back(PlanarFace(context, spec, f));
+    spec.faces.push_back(PlanarFace(context, spec, {4, 5, 7, 6}, holes));
+    for (auto const& f : studFaces)
+        spec.faces.push_back(PlanarFace(context, spec, f));
+    return BuildBrep(context, spec);
+}
+
 // A lamina B-rep of one planar quadrilateral (corners counter-clockwise
 // around its normal).
 inline GkBrep* LaminaQuad(GkContext const& context, std::vector<GkVector3d> const& corners)

@@ -11,6 +11,8 @@
 
 #include <cmath>
 #include <random>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -182,6 +184,61 @@ TEST(ManifoldBoolean, SeededOverlappingBoxPairsKeepTheInclusionExclusionVolume)
             EXPECT_EQ(1000, a->ValidatePointers());
             delete a;
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The boxes of a stud block: its slab and its studs, which only touch.
+std::vector<std::pair<GkVector3d, GkVector3d>> StudBoxes(const GkVector3d& c, int k)
+{
+    std::vector<std::pair<GkVector3d, GkVector3d>> boxes{{c, c + GkVector3d(k, k, 1)}};
+    for (int i = 0; i < k; ++i)
+        for (int j = 0; j < k; ++j)
+            boxes.push_back({c + GkVector3d(i + 0.25, j + 0.25, 1), c + GkVector3d(i + 0.75, j + 0.75, 1.5)});
+    return boxes;
+}
+
+double CommonVolume(const std::vector<std::pair<GkVector3d, GkVector3d>>& p,
+                    const std::vector<std::pair<GkVector3d, GkVector3d>>& q)
+{
+    double sum = 0.0;
+    for (const auto& x : p)
+        for (const auto& y : q) {
+            double v = 1.0;
+            for (int k = 0; k < 3; ++k)
+                v *= std::fmax(0.0, std::fmin((&x.second.x)[k], (&y.second.x)[k]) -
+                                        std::fmax((&x.first.x)[k], (&y.first.x)[k]));
+            sum += v;
+        }
+    return sum;
+}
+
+TEST(ManifoldBoolean, StudBlocksWhoseStudsCutEachOther)
+{
+    const int k = 2;
+    const GkVector3d shift(0.3, 0.3, 0.3);
+    const double each = k * k * 1.0 + k * k * 0.125;
+    const double common = CommonVolume(StudBoxes(GkVector3d(0, 0, 0), k), StudBoxes(shift, k));
+    for (GkBooleanOperationType op : {GK_BOOLEAN_UNION, GK_BOOLEAN_SUBTRACTION}) {
+        GkContext ctx{1000, 200, 200, 200};
+        GkBrep* a = StudBlock(ctx, GkVector3d(0, 0, 0), k);
+        GkBrep* b = StudBlock(ctx, shift, k);
+        ASSERT_NE(nullptr, a);
+        ASSERT_NE(nullptr, b);
+        ASSERT_EQ(5u * k * k + 6, CountOf(ctx, a).faces);
+        EXPECT_NEAR(each, Volume(a), 1e-9);
+        GkBrep* result = nullptr;
+        {
+            GkMerge engine(ctx, a, b, 1e-6, 0.3490658503988659);
+            ASSERT_EQ(1000, engine.ManifoldBoolean(op, result)) << op;
+        }
+        const double expected = op == GK_BOOLEAN_UNION ? 2 * each - common : each - common;
+        EXPECT_NEAR(expected, Volume(a), 1e-4) << op;
+        EXPECT_EQ(1000, a->ValidatePointers()) << op;
+        delete a;
     }
 }
 
