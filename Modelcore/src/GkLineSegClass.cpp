@@ -171,7 +171,8 @@ GkPolyPointClass GkPolyPointClass::Combine(const GkPolyPointClass& other) const
     case GK_POLY_POINT_ON_EDGE:
         return oc == GK_POLY_POINT_ON_VERTEX ? other : *this;
     case GK_POLY_POINT_ON_VERTEX:
-        if (oc == GK_POLY_POINT_ON_VERTEX && other.m_pObject != m_pObject && other.m_dDeviation < m_dDeviation)
+        if (oc == GK_POLY_POINT_ON_VERTEX && my_poly_vertex(other) != my_poly_vertex(*this) &&
+            other.m_dDeviation < m_dDeviation)
             return other;
         return *this;
     default:

@@ -30,4 +30,12 @@ private:
     int m_nSaved;
 };
 
+// Both operands of an intersection or boolean make composite faces from
+// here on: the switch is set and left set.
+inline void GkSetMakeComposites(GkBrep* primary, GkBrep* other)
+{
+    primary->SetMakeComposites(1);
+    other->SetMakeComposites(1);
+}
+
 #endif

@@ -143,8 +143,7 @@ long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
     GkDoingBooleanScope booleanB(contextB != contextA ? contextB : nullptr);
     GkEditFlagScope editingA(a, 1);
     GkEditFlagScope editingB(b, 1);
-    a->SetMakeComposites(1);
-    b->SetMakeComposites(1);
+    GkSetMakeComposites(a, b);
 
     long status = ti.IntersectInsertRelate();
     if (status != 1000) {

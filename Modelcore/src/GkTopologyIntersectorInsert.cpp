@@ -515,8 +515,7 @@ long GkTopologyIntersector::IntersectInsertRelate()
 
     GkEditFlagScope editingA(m_pBrep, 1);
     GkEditFlagScope editingB(m_pOther, 1);
-    m_pBrep->SetMakeComposites(1);
-    m_pOther->SetMakeComposites(1);
+    GkSetMakeComposites(m_pBrep, m_pOther);
     const GkContext& context = *m_pContext;
     GkTA<GkObjectList*> entries(context);
 

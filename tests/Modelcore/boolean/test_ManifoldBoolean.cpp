@@ -243,3 +243,31 @@ TEST(ManifoldBoolean, StudBlocksWhoseStudsCutEachOther)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ManifoldBoolean, SplitIntoPiecesLeavesNoOperandBehind)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkBrep* a = AxisBox(ctx, GkVector3d(0, 0, 0), 2.0);
+    GkBrep* b = AxisBox(ctx, GkVector3d(1, 1, 1), 2.0);
+    GkBrep* result = a;
+    GkMerge engine(ctx, a, b, 1e-6, 0.3490658503988659);
+    ASSERT_EQ(1000, engine.ManifoldBoolean(GK_BOOLEAN_SPLIT, result));
+    EXPECT_EQ(nullptr, result);
+    EXPECT_EQ(nullptr, engine.GetTopologyIntersector()->GetPrimaryBrep());
+    EXPECT_EQ(nullptr, engine.GetTopologyIntersector()->GetOtherBrep());
+    // Each operand falls apart along the loop: its part inside the other
+    // (three faces) and the rest (six).
+    ASSERT_EQ(2u, engine.m_aPieces.GetSize());
+    ASSERT_EQ(2u, engine.m_aOtherPieces.GetSize());
+    for (GkTA<GkBrep*>* pieces : {&engine.m_aPieces, &engine.m_aOtherPieces}) {
+        unsigned long faces[2] = {CountOf(ctx, (*pieces)[0]).faces, CountOf(ctx, (*pieces)[1]).faces};
+        EXPECT_EQ(9u, faces[0] + faces[1]);
+        EXPECT_TRUE((faces[0] == 3 && faces[1] == 6) || (faces[0] == 6 && faces[1] == 3));
+        for (unsigned long i = 0; i < pieces->GetSize(); ++i)
+            delete (*pieces)[i];
+    }
+}
+
+} // namespace

@@ -184,6 +184,12 @@ TEST_F(LineSegOnSquare, InsertingAtABreakpointCombinesByStrength)
         EXPECT_EQ(c.object, cls[0].m_sEndClass.GetObject());
         EXPECT_EQ(c.object, cls[1].m_sStartClass.GetObject()); // mates alike
     }
+    // Objects that are not polygon vertices count as none: two such vertex
+    // classes are the same vertex, whatever their deviations.
+    GkPolyPointClass notVertex = Class(4, face, 2e-7);
+    EXPECT_EQ(face, notVertex.Combine(Class(4, e0, 1e-7)).GetObject());
+    EXPECT_EQ(v0, notVertex.Combine(Class(4, v0, 1e-7)).GetObject());
+
     // Inside a piece already classified on another object nothing is inserted.
     GkLineSegClass cls(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), 1e-6, 0, nullptr);
     cls[0].m_sMidClass = Class(2, face);
