@@ -2,6 +2,8 @@
 // element map keyed by the source's element numbering.
 
 #include "GkBrep.h"
+#include "GkMerge.h"
+#include "GkMergeInternal.h"
 #include "GkBSplineCurve.h"
 #include "GkContext.h"
 #include "GkCurve.h"
@@ -365,8 +367,9 @@ long GkBrep::CopyEdges(GkTA<GkEdge*> const& edges, GkBrep* target)
     return 1000;
 }
 
-// The faceuse copy belongs to the boolean engine, which is not built yet: the
-// faces are checked and the copy is refused.
+// Faces are copied by the boolean engine's faceuse copy, with this B-rep as
+// its other operand: each edge and vertex is copied once and reused by the
+// later faces that share it.
 long GkBrep::CopyFaces(GkTA<GkFace*> const& faces, GkBrep* target)
 {
     if (!target)
@@ -374,5 +377,16 @@ long GkBrep::CopyFaces(GkTA<GkFace*> const& faces, GkBrep* target)
     for (unsigned long i = 0; i < faces.GetSize(); ++i)
         if (!faces[i] || faces[i]->GetBrep() != this)
             GKBREP_FAIL(1001);
-    GKBREP_FAIL(1001);
+    GkMerge engine(*GetContext(), target, this, target->GetTolerance(), 0.3490658503988659);
+    GkEditFlagScope editing(target, 1);
+    GkRegion* const infinite = target->GetInfiniteRegion();
+    long status = 1000;
+    for (unsigned long i = 0; i < faces.GetSize() && status == 1000; ++i) {
+        target->SetInfiniteRegion(nullptr);
+        status = engine.MakeFaceuse(faces[i]->GetUpwardFaceuse(), infinite);
+        target->SetInfiniteRegion(infinite);
+    }
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    return 1000;
 }

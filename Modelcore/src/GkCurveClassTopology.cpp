@@ -21,6 +21,7 @@
 #include "GkFace.h"
 #include "GkLoopuse.h"
 #include "GkObjDelete.h"
+#include "GkRegion.h"
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
 #include "GkTArray.h"
@@ -855,31 +856,6 @@ long GkFilletSideEdgeCurveClass::IntersectEdges(const GkTA<GkEdge*>&, const GkSu
 
 // Merging imprints topology through the B-rep's vertex and edge makers,
 // which come with the classification's own merge work.
-long GkCurveClass::MergePointClass(unsigned long, GkTA<GkEdge*>*, GkTA<GkVertex*>*)
-{
-    GKCC_REPORT(1001);
-    return 1001;
-}
-
-long GkCurveClass::MergeInterval(unsigned long, GkTA<GkFace*>*, GkTA<GkEdge*>*, GkTA<GkVertex*>*)
-{
-    GKCC_REPORT(1001);
-    return 1001;
-}
-
-long GkCurveClass::MergeIntervals(GkTA<GkFace*>*, GkTA<GkEdge*>*, GkTA<GkVertex*>*)
-{
-    GKCC_REPORT(1001);
-    return 1001;
-}
-
-long GkCurveClass::MergeClassifications(GkCurveClass&, int, GkTA<GkFace*>*, GkTA<GkFace*>*, GkTA<GkEdge*>*,
-                                        GkTA<GkEdge*>*, GkTA<GkVertex*>*, GkTA<GkVertex*>*)
-{
-    GKCC_REPORT(1001);
-    return 1001;
-}
-
 namespace {
 
 bool my_is_kept(GkPointClassType code)
@@ -887,21 +863,18 @@ bool my_is_kept(GkPointClassType code)
     return code == GK_POINT_IN_REGION || code == GK_POINT_ON_FACE || code == GK_POINT_ON_EDGE;
 }
 
-// A B-spline copy of the curve in the context, trimmed to the extent.
+// A plain B-spline copy of the curve in the context, trimmed to the extent;
+// a curve that is not a B-spline curve is refused (1006).
 long my_trimmed_copy(const GkContext& context, const GkCurve* curve, const GkExtent1d& extent, GkCurve*& out)
 {
     out = nullptr;
-    GkCurve* copy = nullptr;
-    long status = curve->Copy(context, copy);
-    if (status != 1000 || copy == nullptr || !copy->IsKindOf(14033)) {
-        if (copy)
-            delete copy;
-        status = status == 1000 ? 1006 : status;
-        GKCC_REPORT(status);
-        return status;
+    if (curve == nullptr || !curve->IsKindOf(14033)) {
+        GKCC_REPORT(1006);
+        return 1006;
     }
+    GkCurve* copy = new (context) GkBSplineCurve(*static_cast<const GkBSplineCurve*>(curve));
     GkExtent1d range = extent;
-    status = copy->Trim(range);
+    long status = copy->Trim(range);
     if (status != 1000) {
         delete copy;
         GKCC_REPORT(status);
@@ -912,6 +885,558 @@ long my_trimmed_copy(const GkContext& context, const GkCurve* curve, const GkExt
 }
 
 } // namespace
+
+// ---- merging into the B-rep -------------------------------------------------------
+
+namespace {
+
+template <class T> void my_reset(GkTA<T>* list)
+{
+    if (list)
+        list->ReSet();
+}
+
+template <class T> void my_append(GkTA<T>* to, const GkTA<T>& from)
+{
+    if (to)
+        to->Append(from);
+}
+
+// The class of a point on a face, with its UV parameters and deviation from
+// the nearest solution; the trim-tree look-up is bypassed for the retries.
+long my_compute_face_point_class(const GkVector3d& point, GkFace* face, double tolerance, GkPointClass& pc)
+{
+    const GkSurface* surface = face ? face->GetSurface() : nullptr;
+    if (surface == nullptr) {
+        GKCC_REPORT(1006);
+        return 1006;
+    }
+    pc.m_lPointClass = GK_POINT_ON_FACE;
+    pc.m_pObject = face;
+    const double base = face->GetTolerance() + tolerance;
+    GkSolution buffer[16];
+    GkSolutionArray solutions(16, buffer);
+    long status = surface->GlobalPointSolve(face->GetUVDomain(), 0, point, base, nullptr, 1, solutions);
+    if (status != 1000) {
+        GKCC_REPORT(status);
+        return status;
+    }
+    if (solutions.GetSize() == 0) {
+        GkTrimSrfCache* cache =
+            static_cast<GkTrimSrfCache*>(GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_TRIM_SURFACE, surface));
+        GkCacheCheckOutIn hold(cache);
+        int unused = 0;
+        GkTemporaryChangeValue<int> noTrimTree(cache ? cache->m_bUseTrims : unused, 0);
+        for (double factor : {10.0, 100.0}) {
+            solutions.ReSet();
+            status = surface->GlobalPointSolve(face->GetUVDomain(), 0, point, factor * base, nullptr, 1, solutions);
+            if (status != 1000) {
+                GKCC_REPORT(status);
+                return status;
+            }
+            if (solutions.GetSize() > 0)
+                break;
+        }
+        if (solutions.GetSize() == 0)
+            return 1001;
+    }
+    double best = 1e20;
+    for (unsigned long i = 0; i < solutions.GetSize(); ++i) {
+        const GkSolutionEnd& end = solutions[i].m_sStart;
+        if (end.m_dValue < best) {
+            best = end.m_dValue;
+            pc.m_sUVParam.Set(end[0], end[1]);
+            pc.m_dDeviation = end.m_dValue;
+        }
+    }
+    return 1000;
+}
+
+void my_update_vertices(GkEdge* edge)
+{
+    GkVertex* start = edge->GetVertex();
+    GkVertex* end = start ? edge->GetOtherVertex(start) : nullptr;
+    if (start)
+        start->UpdateTolerance();
+    if (end && end != start)
+        end->UpdateTolerance();
+}
+
+// The largest distance between the curve over the piece and the edge curve
+// between s0 and s1: 20 samples first, the curve's own count near the limit.
+long my_max_distance(const GkCurve& curve, const GkExtent1d& piece, const GkEdge* edge, double s0, double s1,
+                     double limit, double& distance)
+{
+    long status = curve.CurveMaxDistanceBetween(piece, *edge->GetCurve(), s0, s1, 20, nullptr, distance);
+    if (status == 1000 && distance > limit)
+        status = curve.CurveMaxDistanceBetween(piece, *edge->GetCurve(), s0, s1, 0, nullptr, distance);
+    if (status != 1000)
+        GKCC_REPORT(status);
+    return status;
+}
+
+} // namespace
+
+long GkCurveClass::MergePointClass(unsigned long k, GkTA<GkEdge*>* edges, GkTA<GkVertex*>* vertices)
+{
+    double t = 0.0;
+    GkPointClass* pc = k <= m_lSize ? PointClassIndex(k, t) : nullptr;
+    if (pc == nullptr || m_pCurve == nullptr) {
+        GKCC_REPORT(1006);
+        return 1006;
+    }
+    GkPointClass* mate = PointClassMate(k);
+    GkVector3d point;
+    long status = m_pCurve->EvaluatePoint(t, point);
+    if (status != 1000) {
+        GKCC_REPORT(status);
+        return status;
+    }
+    GkEdge* oldEdge = pc->m_lPointClass == GK_POINT_ON_EDGE ? static_cast<GkEdge*>(pc->m_pObject) : nullptr;
+    GkEdge* splitBuffer[16];
+    GkTA<GkEdge*> split(16, splitBuffer, 0);
+    status = pc->Merge(point, m_dTolerance, &split, vertices);
+    if (status != 1000) {
+        GKCC_REPORT(status);
+        return status;
+    }
+    my_append(edges, split);
+    if (mate)
+        *mate = *pc;
+    if (oldEdge == nullptr || split.GetSize() != 2)
+        return 1000;
+
+    // Classes that named the split edge move to the half that holds them.
+    GkEdge* halves[2] = {split[0], split[1]};
+    for (unsigned long i = 0; i < m_lSize; ++i) {
+        GkCurveInterval& piece = m_pData[i];
+        for (GkPointClass* end : {&piece.m_sStartClass, &piece.m_sEndClass}) {
+            if (end->m_pObject != oldEdge)
+                continue;
+            if (halves[0]->GetInterval().ContainsValue(end->m_dTParam))
+                end->m_pObject = halves[0];
+            else if (halves[1]->GetInterval().ContainsValue(end->m_dTParam))
+                end->m_pObject = halves[1];
+            else {
+                GKCC_REPORT(1001);
+                return 1001;
+            }
+        }
+        if (piece.m_sInteriorClass.m_pObject != oldEdge)
+            continue;
+        GkVector3d middle;
+        status = m_pCurve->EvaluatePoint(piece.m_sExtent.Evaluate(0.5), middle);
+        if (status != 1000) {
+            GKCC_REPORT(status);
+            return status;
+        }
+        if (halves[0]->GetCurve() == nullptr || halves[1]->GetCurve() == nullptr) {
+            GKCC_REPORT(1006);
+            return 1006;
+        }
+        for (double f = 1.0; f < 100.0; f *= 2.0) {
+            int found[2] = {0, 0};
+            double d[2] = {1e20, 1e20};
+            for (int h = 0; h < 2; ++h) {
+                double te = 0.0;
+                status = halves[h]->GetCurve()->DropPoint(halves[h]->GetInterval(), middle, nullptr,
+                                                          (m_dTolerance + halves[h]->GetTolerance()) * f, nullptr,
+                                                          found[h], te, d[h]);
+                if (status != 1000) {
+                    GKCC_REPORT(status);
+                    return status;
+                }
+                if (h == 0 && found[0] && d[0] < m_dTolerance / 100.0)
+                    break;
+            }
+            if (found[0] && d[0] < m_dTolerance / 100.0) {
+                piece.m_sInteriorClass.m_pObject = halves[0];
+                break;
+            }
+            if (found[1]) {
+                piece.m_sInteriorClass.m_pObject = found[0] && d[0] < d[1] ? halves[0] : halves[1];
+                break;
+            }
+        }
+    }
+    return 1000;
+}
+
+long GkCurveClass::MergeInterval(unsigned long i, GkTA<GkFace*>* faces, GkTA<GkEdge*>* edges,
+                                 GkTA<GkVertex*>* vertices)
+{
+    my_reset(faces);
+    my_reset(edges);
+    my_reset(vertices);
+    if (i >= m_lSize || m_pCurve == nullptr) {
+        GKCC_REPORT(1006);
+        return 1006;
+    }
+    const GkExtent1d extent = m_pData[i].m_sExtent;
+    GkVector3d ps, pe;
+    long status = m_pCurve->EvaluatePoint(extent.m_dMin, ps);
+    if (status == 1000)
+        status = m_pCurve->EvaluatePoint(extent.m_dMax, pe);
+    if (status != 1000) {
+        GKCC_REPORT(status);
+        return status;
+    }
+    const GkPointClassType interiorCode = m_pData[i].m_sInteriorClass.m_lPointClass;
+    if (interiorCode == GK_POINT_UNKNOWN)
+        return 1000;
+
+    // 1. Unknown ends take the interior's face or region.
+    for (int atEnd = 0; atEnd < 2; ++atEnd) {
+        GkCurveInterval& piece = m_pData[i];
+        GkPointClass& end = atEnd ? piece.m_sEndClass : piece.m_sStartClass;
+        if (end.m_lPointClass != GK_POINT_UNKNOWN)
+            continue;
+        if (interiorCode == GK_POINT_ON_FACE) {
+            if (my_compute_face_point_class(atEnd ? pe : ps, static_cast<GkFace*>(piece.m_sInteriorClass.m_pObject),
+                                            m_dTolerance, end) != 1000)
+                gkos_ErrorMessage(1024L, "GkCurveClass", (unsigned long)__LINE__,
+                                  "Problem With Curve Classification Attempting Fix");
+        } else if (interiorCode == GK_POINT_IN_REGION) {
+            end = piece.m_sInteriorClass;
+        } else {
+            continue;
+        }
+        GkPointClass* mate = atEnd ? nullptr : PointClassMate(i);
+        if (mate)
+            *mate = end;
+    }
+
+    // 2. The ends become vertices.
+    const bool closedPiece = ps.DistanceBetween(pe) < m_dTolerance && m_pCurve->IsClosed(extent, m_dTolerance);
+    if (closedPiece) {
+        status = MergePointClass(i, edges, vertices);
+        if (status != 1000) {
+            GKCC_REPORT(status);
+            return status;
+        }
+        UpdatePointClass(i + 1, m_pData[i].m_sStartClass);
+        if (m_pCurve->ApproximateLength(extent, 10) < m_dTolerance)
+            return 1000;
+    } else {
+        for (unsigned long k = i; k <= i + 1; ++k) {
+            status = MergePointClass(k, edges, vertices);
+            if (status != 1000) {
+                GKCC_REPORT(status);
+                return status;
+            }
+        }
+    }
+
+    // 3. The end vertices.
+    GkCurveInterval& piece = m_pData[i];
+    if (piece.m_sStartClass.m_lPointClass != GK_POINT_ON_VERTEX ||
+        piece.m_sEndClass.m_lPointClass != GK_POINT_ON_VERTEX) {
+        GKCC_REPORT(1001);
+        return 1001;
+    }
+    GkVertex* vs = static_cast<GkVertex*>(piece.m_sStartClass.m_pObject);
+    GkVertex* ve = static_cast<GkVertex*>(piece.m_sEndClass.m_pObject);
+    if (vs == ve && !closedPiece)
+        return 1000;
+    GkBrep* brep = vs->GetBrep();
+    if (brep == nullptr) {
+        GKCC_REPORT(1006);
+        return 1006;
+    }
+    const GkContext& context = *brep->GetContext();
+
+    // 4. A wire edge in the region.
+    if (piece.m_sInteriorClass.m_lPointClass == GK_POINT_IN_REGION) {
+        GkCurve* copy = nullptr;
+        status = my_trimmed_copy(context, m_pCurve, extent, copy);
+        if (status != 1000)
+            return status;
+        GkEdge* edge = nullptr;
+        status = brep->MakeWireEdge(static_cast<GkRegion*>(piece.m_sInteriorClass.m_pObject), vs, ve, copy, extent,
+                                    1, edge);
+        if (status != 1000) {
+            delete copy;
+            GKCC_REPORT(status);
+            return status;
+        }
+        if (edges)
+            edges->Add(edge);
+        edge->SetTolerance(std::max(brep->GetTolerance(), m_dTolerance), 1);
+        piece.m_sInteriorClass.m_lPointClass = GK_POINT_ON_EDGE;
+        piece.m_sInteriorClass.m_pObject = edge;
+        return 1000;
+    }
+
+    // 5. A piece on a face along an existing edge of that face.
+    if (piece.m_sInteriorClass.m_lPointClass == GK_POINT_ON_FACE) {
+        GkFace* face = static_cast<GkFace*>(piece.m_sInteriorClass.m_pObject);
+        GkEdge* edgeBuffer[32];
+        GkTA<GkEdge*> around(32, edgeBuffer, 0);
+        vs->GetEdges(around);
+        for (unsigned long e = 0; e < around.GetSize(); ++e) {
+            GkEdge* edge = around[e];
+            if (edge->GetOtherVertex(vs) != ve || edge->GetCurve() == nullptr)
+                continue;
+            double s0 = edge->GetInterval().m_dMin, s1 = edge->GetInterval().m_dMax;
+            if (edge->GetStartVertex() == ve && ve != vs)
+                std::swap(s0, s1);
+            const double h = 10.0 * (edge->GetTolerance() + m_dTolerance);
+            double distance = 0.0;
+            status = m_pCurve->CurveMaxDistanceBetween(extent, *edge->GetCurve(), s0, s1, 20, nullptr, distance);
+            if (status == 1000 && distance < h)
+                status = m_pCurve->CurveMaxDistanceBetween(extent, *edge->GetCurve(), s0, s1, 0, nullptr, distance);
+            if (status != 1000) {
+                GKCC_REPORT(status);
+                return status;
+            }
+            GkFace* faceBuffer[16];
+            GkTA<GkFace*> edgeFaces(16, faceBuffer, 0);
+            edge->GetFaces(edgeFaces);
+            unsigned long at = 0;
+            if (!edgeFaces.FindElement(face, at))
+                distance = 1e20;
+            if (distance < h) {
+                piece.m_sInteriorClass.m_lPointClass = GK_POINT_ON_EDGE;
+                piece.m_sInteriorClass.m_pObject = edge;
+                edge->SetTolerance(std::max(edge->GetTolerance(), distance), 1);
+                my_update_vertices(edge);
+                break;
+            }
+        }
+    }
+
+    // 6. A new edge in the face.
+    if (piece.m_sInteriorClass.m_lPointClass == GK_POINT_ON_FACE) {
+        GkFace* face = static_cast<GkFace*>(piece.m_sInteriorClass.m_pObject);
+        GkCurve* copy = nullptr;
+        GkCurve* uvCopy = nullptr;
+        GkObjDelete dropCopy, dropUVCopy;
+        status = my_trimmed_copy(context, m_pCurve, extent, copy);
+        if (status != 1000)
+            return status;
+        dropCopy.SetObj(copy);
+        if (m_pUVCurve) {
+            status = my_trimmed_copy(context, m_pUVCurve, extent, uvCopy);
+            if (status != 1000)
+                return status;
+            dropUVCopy.SetObj(uvCopy);
+        }
+        double e = std::max(face->GetTolerance(), m_dTolerance);
+        GkSurface* surface = const_cast<GkSurface*>(face->GetSurface());
+        if (uvCopy && surface) {
+            GkCrvOnSurf lifted(*uvCopy, *surface, nullptr, 0);
+            lifted.OnStack(&context);
+            const GkExtent1d uvRange = uvCopy->GetNaturalInterval();
+            double distance = 0.0;
+            status = copy->CurveMaxDistanceBetween(copy->GetNaturalInterval(), lifted, uvRange.m_dMin,
+                                                   uvRange.m_dMax, 20, nullptr, distance);
+            if (status == 1000 && distance > 0.75 * e)
+                status = copy->CurveMaxDistanceBetween(copy->GetNaturalInterval(), lifted, uvRange.m_dMin,
+                                                       uvRange.m_dMax, 0, nullptr, distance);
+            if (status == 1000 && distance > 0.75 * e)
+                e = 1.25 * distance;
+        }
+        GkVertexuse* vuS = nullptr;
+        GkVertexuse* vuE = nullptr;
+        int unsure = 0;
+        face->FindVertexSector(vs, *copy, uvCopy, extent.m_dMin, 1, brep->GetTolerance(), 0, vuS, unsure);
+        face->FindVertexSector(ve, *copy, uvCopy, extent.m_dMax, 2, brep->GetTolerance(), 0, vuE, unsure);
+        if (vuS == nullptr || vuE == nullptr) {
+            GkFace* faceBuffer[16];
+            GkTA<GkFace*> startFaces(16, faceBuffer, 0);
+            GkFace* endBuffer[16];
+            GkTA<GkFace*> endFaces(16, endBuffer, 0);
+            vs->GetFaces(startFaces);
+            ve->GetFaces(endFaces);
+            for (unsigned long f = 0; f < startFaces.GetSize() && (vuS == nullptr || vuE == nullptr); ++f) {
+                unsigned long at = 0;
+                if (!endFaces.FindElement(startFaces[f], at))
+                    continue;
+                vuS = vuE = nullptr;
+                startFaces[f]->FindVertexSector(vs, *copy, uvCopy, extent.m_dMin, 1, brep->GetTolerance(), 0, vuS,
+                                                unsure);
+                startFaces[f]->FindVertexSector(ve, *copy, uvCopy, extent.m_dMax, 2, brep->GetTolerance(), 0, vuE,
+                                                unsure);
+            }
+            if (vuS == nullptr || vuE == nullptr) {
+                GKCC_REPORT(1001);
+                return 1001;
+            }
+        }
+        GkEdge* edge = nullptr;
+        GkLoop* loop = nullptr;
+        GkFace* newFace = nullptr;
+        status = brep->MakeEdgeInFaceWithVU(face, vuS, vuE, copy, static_cast<GkBSplineCurve*>(uvCopy), extent, 1, e,
+                                            edge, loop, newFace);
+        if (status != 1000) {
+            GKCC_REPORT(status);
+            return status;
+        }
+        dropCopy.Clear();
+        dropUVCopy.Clear();
+        if (newFace && faces)
+            faces->Add(newFace);
+        if (edges)
+            edges->Add(edge);
+        edge->SetTolerance(e, 1);
+        m_pData[i].m_sInteriorClass.m_lPointClass = GK_POINT_ON_EDGE;
+        m_pData[i].m_sInteriorClass.m_pObject = edge;
+        if (newFace) {
+            for (unsigned long l = 0; l < m_lSize; ++l) {
+                status = ClassifyFaceInterval(l, 1, newFace, face);
+                if (status != 1000) {
+                    GKCC_REPORT(status);
+                    return status;
+                }
+            }
+        }
+        my_update_vertices(edge);
+        return 1000;
+    }
+
+    // 7. A piece along an edge: the edge's tolerance is fitted to it.
+    if (m_pData[i].m_sInteriorClass.m_lPointClass == GK_POINT_ON_EDGE) {
+        GkEdge* edge = static_cast<GkEdge*>(m_pData[i].m_sInteriorClass.m_pObject);
+        if (edge == nullptr || edge->GetCurve() == nullptr) {
+            GKCC_REPORT(1006);
+            return 1006;
+        }
+        double s0 = edge->GetInterval().m_dMin, s1 = edge->GetInterval().m_dMax;
+        GkVector3d at[2];
+        status = m_pCurve->Evaluate(extent.Evaluate(0.5), 1, 0, at);
+        if (status != 1000) {
+            GKCC_REPORT(status);
+            return status;
+        }
+        int found = 0;
+        double te = 0.0, d = 0.0;
+        status = edge->GetCurve()->DropPoint(edge->GetInterval(), at[0], nullptr, 10.0 * m_dTolerance, nullptr,
+                                             found, te, d);
+        if (status != 1000) {
+            GKCC_REPORT(status);
+            return status;
+        }
+        if (found) {
+            GkVector3d onEdge[2];
+            status = edge->GetCurve()->Evaluate(te, 1, 0, onEdge);
+            if (status != 1000) {
+                GKCC_REPORT(status);
+                return status;
+            }
+            if (onEdge[1].Dot(at[1]) < 0.0)
+                std::swap(s0, s1);
+        }
+        double distance = 0.0;
+        status = my_max_distance(*m_pCurve, extent, edge, s0, s1, edge->GetTolerance() / 2.0, distance);
+        if (status != 1000)
+            return status;
+        edge->SetTolerance(distance, 1);
+        if (edge->GetTolerance() < m_dTolerance)
+            edge->SetTolerance(m_dTolerance, 1);
+        my_update_vertices(edge);
+    }
+    return 1000;
+}
+
+long GkCurveClass::MergeIntervals(GkTA<GkFace*>* faces, GkTA<GkEdge*>* edges, GkTA<GkVertex*>* vertices)
+{
+    my_reset(faces);
+    my_reset(edges);
+    my_reset(vertices);
+    const GkContext* context = GetContext() ? GetContext() : (m_pCurve ? m_pCurve->GetContext() : nullptr);
+    for (unsigned long i = 0; i < GetSize(); ++i) {
+        GkFace* faceBuffer[16];
+        GkEdge* edgeBuffer[16];
+        GkVertex* vertexBuffer[16];
+        GkTA<GkFace*> f(16, faceBuffer, 0);
+        GkTA<GkEdge*> e(16, edgeBuffer, 0);
+        GkTA<GkVertex*> v(16, vertexBuffer, 0);
+        f.SetContext(context);
+        e.SetContext(context);
+        v.SetContext(context);
+        if (MergeInterval(i, &f, &e, &v) != 1000)
+            continue; // a failing piece is skipped
+        my_append(faces, f);
+        my_append(edges, e);
+        my_append(vertices, v);
+    }
+    return 1000;
+}
+
+long GkCurveClass::MergeClassifications(GkCurveClass& other, int mergePoints, GkTA<GkFace*>* faces,
+                                        GkTA<GkFace*>* otherFaces, GkTA<GkEdge*>* edges,
+                                        GkTA<GkEdge*>* otherEdges, GkTA<GkVertex*>* vertices,
+                                        GkTA<GkVertex*>* otherVertices)
+{
+    my_reset(faces);
+    my_reset(otherFaces);
+    my_reset(edges);
+    my_reset(otherEdges);
+    my_reset(vertices);
+    my_reset(otherVertices);
+    if (m_pCurve == nullptr) {
+        GKCC_REPORT(1006);
+        return 1006;
+    }
+    const bool closed = m_pCurve->IsClosed(m_sInterval, m_dTolerance) != 0;
+    GkCurveClass* sides[2] = {this, &other};
+    GkTA<GkFace*>* faceOut[2] = {faces, otherFaces};
+    GkTA<GkEdge*>* edgeOut[2] = {edges, otherEdges};
+    GkTA<GkVertex*>* vertexOut[2] = {vertices, otherVertices};
+    const auto merged = [](GkPointClassType code, bool withVertex) {
+        return code == GK_POINT_IN_REGION || code == GK_POINT_ON_FACE || code == GK_POINT_ON_EDGE ||
+               (withVertex && code == GK_POINT_ON_VERTEX);
+    };
+    // Each step into local arrays, appended to that side's arrays.
+    const auto run = [&](int side, bool piece, unsigned long index) -> long {
+        GkFace* faceBuffer[16];
+        GkEdge* edgeBuffer[16];
+        GkVertex* vertexBuffer[16];
+        GkTA<GkFace*> f(16, faceBuffer, 0);
+        GkTA<GkEdge*> e(16, edgeBuffer, 0);
+        GkTA<GkVertex*> v(16, vertexBuffer, 0);
+        long status = piece ? sides[side]->MergeInterval(index, &f, &e, &v)
+                            : sides[side]->MergePointClass(index, &e, &v);
+        if (status != 1000) {
+            GKCC_REPORT(status);
+            return status;
+        }
+        my_append(faceOut[side], f);
+        my_append(edgeOut[side], e);
+        my_append(vertexOut[side], v);
+        return 1000;
+    };
+    for (unsigned long i = 0; i < m_lSize && i < other.GetSize(); ++i) {
+        if (!merged(m_pData[i].m_sInteriorClass.m_lPointClass, false) ||
+            !merged(other[i].m_sInteriorClass.m_lPointClass, false))
+            continue;
+        for (int side = 0; side < 2; ++side) {
+            long status = run(side, true, i);
+            if (status != 1000)
+                return status;
+        }
+        if (i == 0 && closed) {
+            for (GkCurveClass* cc : sides)
+                if (cc->GetSize() > 0)
+                    (*cc)[cc->GetSize() - 1].m_sEndClass = (*cc)[0].m_sStartClass;
+        }
+    }
+    if (mergePoints) {
+        for (unsigned long k = 0; k <= m_lSize && k <= other.GetSize(); ++k) {
+            double t = 0.0;
+            const GkPointClass* a = PointClassIndex(k, t);
+            const GkPointClass* b = other.PointClassIndex(k, t);
+            if (a == nullptr || b == nullptr || !merged(a->m_lPointClass, true) || !merged(b->m_lPointClass, true))
+                continue;
+            for (int side = 0; side < 2; ++side) {
+                long status = run(side, false, k);
+                if (status != 1000)
+                    return status;
+            }
+        }
+    }
+    return 1000;
+}
 
 long GkCurveClass::ExtractGeometry(const GkContext& context, GkCurveClass& other, GkTA<GkCurve*>& curves,
                                    GkTA<GkCurve*>* uvCurves, GkTA<GkCurve*>* otherUVCurves,

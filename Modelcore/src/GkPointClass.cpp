@@ -1,6 +1,9 @@
 #include "GkPointClass.h"
 
+#include "GkBrep.h"
 #include "GkCurve.h"
+#include "GkRegion.h"
+#include "GkTArray.h"
 #include "GkEdge.h"
 #include "GkExtent1d.h"
 #include "GkExtent2d.h"
@@ -199,9 +202,102 @@ long GkPointClass::LoadFromIntersection(GkObject* object, const GkSolutionEnd& e
     }
 }
 
-long GkPointClass::Merge(GkVector3d, double, GkTA<GkEdge*>*, GkTA<GkVertex*>*)
+namespace {
+
+// Raises only: a vertex never loses tolerance through a merge.
+long my_raise_vertex_tolerance(GkVertex* vertex, double tolerance)
 {
-    // Needs the vertex-making operators of the B-rep; not available yet.
-    GK_REPORT(1001);
-    return 1001;
+    long status = vertex->SetTolerance(tolerance, 1);
+    if (status != 1000)
+        GK_REPORT(status);
+    return status;
+}
+
+void my_widen_to_point(const GkVector3d& point, const GkVertex* vertex, double& tolerance)
+{
+    double d = point.DistanceBetween(vertex->GetPoint());
+    if (d > tolerance / 2.0)
+        tolerance = 2.0 * d;
+}
+
+// After a vertex was made for the class (status of the making): the class
+// names it, and its tolerance is raised to the larger of the two given.
+long my_become_new_vertex(GkPointClass& pc, long status, GkVertex* vertex, GkTA<GkVertex*>* newVertices,
+                          double tolerance, double floor)
+{
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    if (newVertices)
+        newVertices->Add(vertex);
+    pc.m_lPointClass = GK_POINT_ON_VERTEX;
+    pc.m_pObject = vertex;
+    return my_raise_vertex_tolerance(vertex, tolerance > floor ? tolerance : floor);
+}
+
+} // namespace
+
+long GkPointClass::Merge(GkVector3d point, double tolerance, GkTA<GkEdge*>* newEdges, GkTA<GkVertex*>* newVertices)
+{
+    switch (m_pObject ? m_lPointClass : GK_POINT_UNKNOWN) {
+    case GK_POINT_ON_VERTEX: {
+        GkVertex* vertex = static_cast<GkVertex*>(m_pObject);
+        my_widen_to_point(point, vertex, tolerance);
+        if (tolerance > vertex->GetTolerance())
+            return my_raise_vertex_tolerance(vertex, tolerance);
+        return 1000;
+    }
+    case GK_POINT_ON_EDGE: {
+        GkEdge* edge = static_cast<GkEdge*>(m_pObject);
+        GkBrep* brep = edge->GetBrep();
+        GkEdge* first = nullptr;
+        GkEdge* second = nullptr;
+        GkVertex* vertex = nullptr;
+        long status = brep ? brep->MakeVertexSplitEdge(edge, m_dTParam, first, second, vertex) : 1006;
+        if (status != 1000) {
+            if (vertex == nullptr) {
+                GK_REPORT(1001);
+                return 1001;
+            }
+            // The split point already is a vertex of the edge.
+            m_lPointClass = GK_POINT_ON_VERTEX;
+            m_pObject = vertex;
+            return 1000;
+        }
+        if (newEdges) {
+            newEdges->Add(first);
+            newEdges->Add(second);
+        }
+        if (newVertices)
+            newVertices->Add(vertex);
+        m_lPointClass = GK_POINT_ON_VERTEX;
+        m_pObject = vertex;
+        my_widen_to_point(point, vertex, tolerance);
+        status = my_raise_vertex_tolerance(vertex, tolerance > edge->GetTolerance() ? tolerance : edge->GetTolerance());
+        if (status != 1000)
+            return status;
+        vertex->UpdateTolerance();
+        return 1000;
+    }
+    case GK_POINT_ON_FACE: {
+        GkFace* face = static_cast<GkFace*>(m_pObject);
+        GkBrep* brep = face->GetBrep();
+        GkLoop* loop = nullptr;
+        GkVertex* vertex = nullptr;
+        long status = brep ? brep->MakeVertexLoop(face, point, loop, vertex) : 1006;
+        return my_become_new_vertex(*this, status, vertex, newVertices, tolerance, face->GetTolerance());
+    }
+    case GK_POINT_IN_REGION: {
+        GkRegion* region = static_cast<GkRegion*>(m_pObject);
+        GkBrep* brep = region->GetBrep();
+        GkShell* shell = nullptr;
+        GkVertex* vertex = nullptr;
+        long status = brep ? brep->MakeShellVertex(region, point, shell, vertex) : 1006;
+        return my_become_new_vertex(*this, status, vertex, newVertices, tolerance, brep ? brep->GetTolerance() : 0.0);
+    }
+    default:
+        GK_REPORT(1001);
+        return 1001;
+    }
 }

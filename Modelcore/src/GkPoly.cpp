@@ -701,11 +701,6 @@ void GkPolyFace::Draw(int) const
     // Nothing is drawn in any mode.
 }
 
-long GkPolyFace::LineSegOnClassify(int, GkLineSegClass&) const
-{
-    GK_POLY_LATER();
-}
-
 // ---- GkCPolyFace -----------------------------------------------------------------
 
 GkCPolyFace::GkCPolyFace(GkPolyFace* face) noexcept : m_pFaces(nullptr)

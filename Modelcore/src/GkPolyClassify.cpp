@@ -6,6 +6,8 @@
 #include "GkPoly.h"
 
 #include "GkContext.h"
+#include "GkExtent3d.h"
+#include "GkLineSegClass.h"
 #include "GkTree.h"
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
@@ -365,6 +367,130 @@ long GkPolyFace::FindClosestPointToLoop(GkPolyLoop* loop, GkPolyEdge* onlyEdge, 
     if (!loopCorner || !otherCorner) {
         loopCorner = otherCorner = nullptr;
         return 1001;
+    }
+    return 1000;
+}
+
+long GkPolyFace::LineSegOnClassify(int classifyAll, GkLineSegClass& segment) const
+{
+    GkVector3d origin, vector;
+    segment.GetLineSeg(origin, vector);
+    const GkVector3d end = origin + vector;
+    GkExtent3d query(origin);
+    query.AddPoint3d(end);
+    const double segmentTolerance = segment.GetTolerance();
+
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    edges.SetContext(GetContext());
+    GetPolyEdges(edges);
+
+    // Vertices of the face near the segment.
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkPolyVertex* vertex = edges[i]->GetStartVertex();
+        if (vertex == nullptr)
+            continue;
+        const double limit = vertex->GetTolerance() + segmentTolerance;
+        double d = 0.0, t = 0.0;
+        long status = gkgu_SegmentPointDistance(origin, end, vertex->GetPoint(), d, t);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        if (d < limit) {
+            GkPolyPointClass pc;
+            pc.SetPointClass(GK_POLY_POINT_ON_VERTEX);
+            pc.SetObject(vertex);
+            pc.SetDeviation(d);
+            int inserted = 0;
+            status = segment.InsertPointClass(pc, t, 0, inserted);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+        }
+    }
+
+    // Edges crossed or overlapped by the segment.
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkPolyEdge* edge = edges[i];
+        const double limit = edge->GetTolerance() + segmentTolerance;
+        GkExtent3d box(edge->GetStartPoint());
+        box.AddPoint3d(edge->GetEndPoint());
+        box.ExpandAbsolute(limit);
+        if (box.AreDisjoint(query))
+            continue;
+        unsigned long count = 0;
+        double e[2] = {0.0, 0.0}, s[2] = {0.0, 0.0}, d[2] = {0.0, 0.0};
+        long status = edge->IntersectSegment(origin, end, limit, count, e, s, d);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        auto onEdge = [edge](double t, double deviation) {
+            GkPolyPointClass pc;
+            pc.SetPointClass(GK_POLY_POINT_ON_EDGE);
+            pc.SetObject(edge);
+            pc.SetTParam(t);
+            pc.SetDeviation(deviation);
+            return pc;
+        };
+        int inserted = 0;
+        if (count == 1) {
+            status = segment.InsertPointClass(onEdge(e[0], d[0]), s[0], 0, inserted);
+        } else if (count == 2) {
+            const int lo = s[0] <= s[1] ? 0 : 1;
+            const int hi = 1 - lo;
+            GkLineSegInterval overlap(GkExtent1d(s[lo], s[hi]));
+            overlap.m_sStartClass = onEdge(e[lo], d[lo]);
+            overlap.m_sMidClass = onEdge(0.5 * (e[0] + e[1]), 0.0);
+            overlap.m_sEndClass = onEdge(e[hi], d[hi]);
+            GkVector3d binormal = edge->ComputeBinormal();
+            if (binormal.LengthSquared() > 1e-24) {
+                status = binormal.Unitize();
+                if (status != 1000) {
+                    GK_REPORT(status);
+                    return status;
+                }
+            }
+            GkVector3d middleOfEdge;
+            status = edge->EvaluatePoint(0.5 * (e[0] + e[1]), middleOfEdge);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+            const GkVector3d middle = origin + (0.5 * (s[0] + s[1])) * vector;
+            const double side = (middle - middleOfEdge).Dot(binormal);
+            if (std::fabs(std::fabs(e[1] - e[0]) - 1.0) < 1e-12 || side > -limit / 10000.0)
+                status = segment.InsertLineSegInterval(overlap);
+            else if (d[0] < limit / 10000.0)
+                status = segment.InsertPointClass(onEdge(e[0], d[0]), s[0], 0, inserted);
+            else if (d[1] < limit / 10000.0)
+                status = segment.InsertPointClass(onEdge(e[1], d[1]), s[1], 0, inserted);
+        }
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+    }
+
+    // Interiors against every face of the composite.
+    GkTA<GkPolyFace*> faces(0, nullptr, 0);
+    faces.SetContext(GetContext());
+    GetFacesOfComposite(faces);
+    for (unsigned long k = 0; k < segment.GetSize(); ++k) {
+        const GkLineSegInterval& iv = segment[k];
+        if (!classifyAll && iv.m_sStartClass.GetPointClass() == GK_POLY_POINT_UNKNOWN &&
+            iv.m_sEndClass.GetPointClass() == GK_POLY_POINT_UNKNOWN)
+            continue;
+        if (iv.m_sMidClass.GetPointClass() != GK_POLY_POINT_UNKNOWN)
+            continue;
+        for (unsigned long f = 0; f < faces.GetSize(); ++f) {
+            long status = segment.ClassifyFaceInterval(k, classifyAll, faces[f], nullptr);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+        }
     }
     return 1000;
 }

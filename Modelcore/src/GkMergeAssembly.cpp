@@ -1,0 +1,404 @@
+// The result assembled inside A: faces of B copied with their edges and
+// vertices (each element of B copied once, related to its copy), coincident
+// face pairs, and the clean-up of edges along the intersection.
+
+#include "GkMerge.h"
+
+#include "GkMergeInternal.h"
+
+#include "GkBrep.h"
+#include "GkCurve.h"
+#include "GkEdge.h"
+#include "GkEdgeuse.h"
+#include "GkExtent1d.h"
+#include "GkFace.h"
+#include "GkFaceuse.h"
+#include "GkLoopuse.h"
+#include "GkPointClass.h"
+#include "GkRegion.h"
+#include "GkShell.h"
+#include "GkSurface.h"
+#include "GkTopology.h"
+#include "GkVertex.h"
+#include "GkVertexuse.h"
+#include "gkos_error.h"
+
+#define GKMG_REPORT(code) gkos_ErrorMessage((long)(code), "GkMerge", __LINE__, (unsigned short const*)0)
+
+namespace {
+
+// Fraction of a B edge at which its side of A is tested when no related
+// edge gives the region.
+const double kRegionSampleFraction = 0.456789;
+
+long my_fail(long status)
+{
+    GKMG_REPORT(status);
+    return status;
+}
+
+GkRegion* my_region_of(const GkEdgeuse* edgeuse)
+{
+    GkShell* shell = edgeuse ? edgeuse->GetShell() : nullptr;
+    return shell ? shell->GetRegion() : nullptr;
+}
+
+GkRegion* my_region_of(const GkFaceuse* faceuse)
+{
+    GkShell* shell = faceuse ? faceuse->GetShell() : nullptr;
+    return shell ? shell->GetRegion() : nullptr;
+}
+
+// The start vertex of an edgeuse and the other vertex of its edge.
+void my_ends(const GkEdgeuse* edgeuse, GkVertex*& start, GkVertex*& end)
+{
+    GkVertexuse* vu = edgeuse->GetVertexuse();
+    start = vu ? vu->GetVertex() : nullptr;
+    GkEdge* edge = edgeuse->GetEdge();
+    end = (edge && start) ? edge->GetOtherVertex(start) : nullptr;
+}
+
+} // namespace
+
+long GkMerge::MergeVertex(GkVertex* vertex, GkRegion* region, GkVertex*& result)
+{
+    result = nullptr;
+    GkTopologyIntersector& ti = m_sTopologyIntersector;
+    GkBrep* a = ti.GetPrimaryBrep();
+    if (vertex == nullptr || a == nullptr)
+        return my_fail(1006);
+    GkVertex* mine = static_cast<GkVertex*>(ti.GetBrep(vertex));
+    if (mine == nullptr) {
+        GkShell* shell = nullptr;
+        long status = a->MakeShellVertex(region, vertex->GetPoint(), shell, mine);
+        if (status == 1000)
+            status = ti.Relate(mine, vertex);
+        if (status != 1000)
+            return my_fail(status);
+    }
+    if (mine->GetTolerance() < vertex->GetTolerance()) {
+        long status = mine->SetTolerance(vertex->GetTolerance(), 1);
+        if (status != 1000)
+            return my_fail(status);
+    }
+    vertex->Notify(GK_NOTIFY_COPY, mine, nullptr);
+    result = mine;
+    return 1000;
+}
+
+long GkMerge::MergeEdge(GkEdgeuse* edgeuse, GkRegion* region, GkEdge*& result)
+{
+    result = nullptr;
+    GkTopologyIntersector& ti = m_sTopologyIntersector;
+    GkBrep* a = ti.GetPrimaryBrep();
+    GkEdge* source = edgeuse ? edgeuse->GetEdge() : nullptr;
+    if (source == nullptr || a == nullptr)
+        return my_fail(1006);
+    GkEdge* mine = static_cast<GkEdge*>(ti.GetBrep(source));
+    if (mine == nullptr) {
+        GkCurve* sourceCurve = source->GetCurve();
+        GkObject* related = sourceCurve ? ti.GetBrep(sourceCurve) : nullptr;
+        GkCurve* curve = related && related->IsKindOf(14001) ? static_cast<GkCurve*>(related) : nullptr;
+        if ((curve == nullptr || !a->GetMakeComposites()) && sourceCurve != nullptr) {
+            curve = nullptr;
+            long status = sourceCurve->Copy(*a->GetContext(), curve);
+            if (status == 1000 && curve == nullptr)
+                status = 1006;
+            if (status == 1000 && related == nullptr)
+                status = ti.Relate(curve, sourceCurve);
+            if (status != 1000)
+                return my_fail(status);
+        }
+        GkVertex* ends[2] = {nullptr, nullptr};
+        my_ends(edgeuse, ends[0], ends[1]);
+        if (edgeuse->GetOrientation() == 2)
+            std::swap(ends[0], ends[1]);
+        GkVertex* mineEnds[2] = {nullptr, nullptr};
+        for (int k = 0; k < 2; ++k) {
+            mineEnds[k] = ends[k] ? static_cast<GkVertex*>(ti.GetBrep(ends[k])) : nullptr;
+            if (mineEnds[k] == nullptr && ends[k] != nullptr) {
+                long status = MergeVertex(ends[k], region, mineEnds[k]);
+                if (status != 1000)
+                    return status;
+            }
+            if (mineEnds[k] == nullptr)
+                return my_fail(1006);
+        }
+        long status = a->MakeWireEdge(region, mineEnds[0], mineEnds[1], curve, source->GetInterval(), 1, mine);
+        if (status == 1000)
+            status = ti.Relate(mine, source);
+        if (status != 1000)
+            return my_fail(status);
+    }
+    if (source->GetTolerance() > mine->GetTolerance()) {
+        long status = mine->SetTolerance(source->GetTolerance(), 1);
+        if (status != 1000)
+            return my_fail(status);
+    }
+    source->Notify(GK_NOTIFY_COPY, mine, nullptr);
+    result = mine;
+    return 1000;
+}
+
+long GkMerge::MakeFaceuse(GkFaceuse* faceuse, GkRegion* region)
+{
+    GkTopologyIntersector& ti = m_sTopologyIntersector;
+    GkBrep* a = ti.GetPrimaryBrep();
+    GkBrep* b = ti.GetOtherBrep();
+    if (faceuse == nullptr || a == nullptr || b == nullptr)
+        return my_fail(1006);
+    // 1. Work on the side of the face that lies outside B's infinite region.
+    GkFaceuse* other = faceuse->GetOtherFaceuse();
+    if (other && my_region_of(other) == b->GetInfiniteRegion() && my_region_of(faceuse) != b->GetInfiniteRegion())
+        faceuse = other;
+    GkFace* face = faceuse->GetFace();
+    if (face == nullptr)
+        return my_fail(1006);
+
+    // 2. An earlier copy or a coincident face stands for it already.
+    if (GkTopology* related = ti.GetBrep(face)) {
+        face->Notify(GK_NOTIFY_COPY, related, nullptr);
+        return 1000;
+    }
+
+    GkEdgeuse* useBuffer[32];
+    GkTA<GkEdgeuse*> uses(32, useBuffer, 0);
+    uses.SetContext(m_pContext);
+    faceuse->GetEdgeuses(uses);
+
+    // 3. The region of A the face goes into.
+    if (region == nullptr) {
+        for (unsigned long i = 0; i < uses.GetSize() && region == nullptr; ++i) {
+            GkEdge* mine = static_cast<GkEdge*>(ti.GetBrep(uses[i]->GetEdge()));
+            if (mine == nullptr)
+                continue;
+            GkEdgeuse* sector = nullptr;
+            GkFaceuse* coincident = nullptr;
+            if (mine->FindRadialSector(uses[i], nullptr, 1, sector, coincident) != 1000)
+                continue;
+            // Neither a sector nor a coincident face: nowhere to put it.
+            if (sector == nullptr && coincident == nullptr)
+                return my_fail(1001);
+            if (coincident == nullptr)
+                region = my_region_of(sector);
+        }
+        for (unsigned long i = 0; i < uses.GetSize() && region == nullptr; ++i) {
+            GkEdge* edge = uses[i]->GetEdge();
+            if (edge == nullptr || ti.GetBrep(edge) != nullptr || edge->GetCurve() == nullptr)
+                continue;
+            GkVector3d point;
+            long status = edge->GetCurve()->EvaluatePoint(edge->GetInterval().Evaluate(kRegionSampleFraction), point);
+            if (status != 1000)
+                return my_fail(status);
+            GkPointClass pc;
+            {
+                GkEditFlagScope solvable(a, 0);
+                status = a->Point3DClassify(point, 0.0, 0, pc);
+            }
+            if (status != 1000)
+                return my_fail(status);
+            if (pc.m_lPointClass == GK_POINT_IN_REGION)
+                region = static_cast<GkRegion*>(pc.m_pObject);
+        }
+        if (region == nullptr)
+            return my_fail(1001);
+    }
+
+    // 4. Loops: vertices and edges of A standing for those of B.
+    GkTA<unsigned long> counts(*m_pContext);
+    GkTA<GkEdgeuse*> sectors(*m_pContext);
+    GkTA<GkVertex*> singles(*m_pContext);
+    GkTA<GkLoopuse*> loops(*m_pContext);
+    faceuse->GetLoopuses(loops);
+    for (unsigned long l = 0; l < loops.GetSize(); ++l) {
+        GkLoopuse* loop = loops[l];
+        GkTA<GkEdgeuse*> loopUses(*m_pContext);
+        GkTA<GkVertexuse*> vertexuses(*m_pContext);
+        loop->GetEdgeuses(loopUses);
+        loop->GetVertexuses(vertexuses);
+        if (!loop->IsVertexLoopuse())
+            counts.Add(loopUses.GetSize());
+        for (unsigned long v = 0; v < vertexuses.GetSize(); ++v) {
+            GkVertex* mine = nullptr;
+            long status = MergeVertex(vertexuses[v]->GetVertex(), region, mine);
+            if (status != 1000)
+                return status;
+            if (loop->IsVertexLoopuse() && v == 0)
+                singles.Add(mine);
+        }
+        for (unsigned long e = 0; e < loopUses.GetSize(); ++e) {
+            GkEdgeuse* use = loopUses[e];
+            GkEdge* mine = nullptr;
+            long status = MergeEdge(use, region, mine);
+            if (status != 1000)
+                return status;
+            GkEdgeuse* primary = mine->GetPrimaryEdgeuse();
+            if (primary == nullptr)
+                return my_fail(1006);
+            GkVertex *start = nullptr, *end = nullptr, *pStart = nullptr, *pEnd = nullptr;
+            my_ends(use, start, end);
+            my_ends(primary, pStart, pEnd);
+            GkOrTy orientation = primary->GetOrientation();
+            const GkOrTy opposite = orientation == 1 ? 2 : 1;
+            if (start == end) {
+                GkVector3d p, t0, t1, tp;
+                status = use->NormalizedEvaluate(0.0, 0, p, &t0);
+                if (status == 1000)
+                    status = use->NormalizedEvaluate(1.0, 0, p, &t1);
+                if (status == 1000)
+                    status = primary->NormalizedEvaluate(0.0, 0, p, &tp);
+                t1 = -1.0 * t1;
+                if (status == 1000)
+                    status = t0.Unitize();
+                if (status == 1000)
+                    status = t1.Unitize();
+                if (status == 1000)
+                    status = tp.Unitize();
+                if (status != 1000)
+                    return my_fail(status);
+                if (!(t0.Dot(tp) > (-1.0 * t1).Dot(tp)))
+                    orientation = opposite;
+            } else {
+                GkVertex* relatedStart = start ? static_cast<GkVertex*>(ti.GetBrep(start)) : nullptr;
+                if (relatedStart == nullptr)
+                    return my_fail(1006);
+                if (relatedStart == pStart)
+                    ;
+                else if (relatedStart == pEnd)
+                    orientation = opposite;
+                else
+                    return my_fail(1001);
+            }
+            GkEdgeuse* sector = nullptr;
+            GkFaceuse* coincident = nullptr;
+            status = mine->FindRadialSector(use, region, orientation, sector, coincident);
+            if (status != 1000) {
+                region = nullptr; // the face is placed without a region from here on
+                status = mine->FindRadialSector(use, nullptr, orientation, sector, coincident);
+                if (status != 1000)
+                    return my_fail(status);
+            }
+            if (sector == nullptr)
+                return my_fail(1001);
+            sectors.Add(sector);
+        }
+    }
+
+    // 5. The surface of A.
+    GkSurface* sourceSurface = face->GetSurfacePointer();
+    GkObject* relatedSurface = sourceSurface ? ti.GetBrep(sourceSurface) : nullptr;
+    GkSurface* surface =
+        relatedSurface && relatedSurface->IsKindOf(15001) ? static_cast<GkSurface*>(relatedSurface) : nullptr;
+    if ((surface == nullptr || !a->GetMakeComposites()) && sourceSurface != nullptr) {
+        surface = nullptr;
+        long status = sourceSurface->CopyAndAddAnalytics(*a->GetContext(), surface);
+        if (status != 1000)
+            return my_fail(status);
+        if (surface == nullptr)
+            return my_fail(1006);
+        ti.Relate(surface, sourceSurface);
+    }
+
+    // 6. A face on B's outside placed in A's infinite region is made with no
+    // infinite region set.
+    GkRegion* const infinite = a->GetInfiniteRegion();
+    const bool clearInfinite = region != nullptr && region == infinite &&
+                               my_region_of(faceuse) == b->GetInfiniteRegion() &&
+                               my_region_of(faceuse->GetOtherFaceuse()) != b->GetInfiniteRegion();
+    struct Restore {
+        GkBrep* brep;
+        GkRegion* region;
+        bool active;
+        ~Restore()
+        {
+            if (active)
+                brep->SetInfiniteRegion(region);
+        }
+    } restore{a, infinite, clearInfinite};
+    if (clearInfinite)
+        a->SetInfiniteRegion(nullptr);
+
+    // 7. The face.
+    GkRegion* newRegion = nullptr;
+    GkShell* newShell = nullptr;
+    GkFace* made = nullptr;
+    long status = a->MakeFace(region, counts, sectors, singles, surface, face->GetUVDomain(),
+                              faceuse->GetOrientation(), newRegion, newShell, made);
+    if (status != 1000 || made == nullptr)
+        return my_fail(1001);
+    status = ti.Relate(made, face);
+    if (status != 1000)
+        return my_fail(status);
+    face->Notify(GK_NOTIFY_COPY, made, nullptr);
+    return 1000;
+}
+
+long GkMerge::FixFoundFaceCoincidence(GkFace* face, GkFace* otherFace, GkTA<GkFace*>& faces,
+                                      GkTA<GkFace*>& otherFaces, int& restart)
+{
+    restart = 0;
+    faces.ReSet();
+    otherFaces.ReSet();
+    GkTopologyIntersector& ti = m_sTopologyIntersector;
+    if (face == nullptr || otherFace == nullptr)
+        return my_fail(1006);
+    GkTA<GkEdge*> mine(*m_pContext), theirs(*m_pContext);
+    face->GetEdges(mine);
+    otherFace->GetEdges(theirs);
+    bool paired = mine.GetSize() == theirs.GetSize();
+    for (unsigned long i = 0; paired && i < mine.GetSize(); ++i)
+        paired = ti.GetOther(mine[i]) != nullptr && ti.GetBrep(theirs[i]) != nullptr;
+    if (paired) {
+        faces.Add(face);
+        otherFaces.Add(otherFace);
+        return 1000;
+    }
+    const auto countEdges = [this](GkBrep* brep) {
+        GkTA<GkEdge*> edges(*m_pContext);
+        if (brep)
+            brep->GetEdges(edges);
+        return edges.GetSize();
+    };
+    const unsigned long beforeA = countEdges(ti.GetPrimaryBrep());
+    const unsigned long beforeB = countEdges(ti.GetOtherBrep());
+    long status = ti.MergeCoincidentSurfaces(face->GetSurfacePointer(), otherFace->GetSurfacePointer(), faces,
+                                             otherFaces);
+    if (status != 1000)
+        return my_fail(status);
+    if (countEdges(ti.GetPrimaryBrep()) != beforeA || countEdges(ti.GetOtherBrep()) != beforeB)
+        restart = 1;
+    return 1000;
+}
+
+long GkMerge::BooleanPostProcess(int all)
+{
+    GkTopologyIntersector& ti = m_sTopologyIntersector;
+    GkBrep* a = ti.GetPrimaryBrep();
+    if (a == nullptr)
+        return my_fail(1006);
+    GkTA<GkEdge*> edges(*m_pContext);
+    GkTA<GkVertex*> collected(*m_pContext);
+    a->GetEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        if (!all && ti.GetOther(edges[i]) == nullptr)
+            continue;
+        int removed = 0;
+        GkTA<GkVertex*> freed(*m_pContext);
+        long status = a->DeleteEdgeIfTopological(edges[i], removed, freed);
+        if (status != 1000)
+            return my_fail(status);
+        if (removed)
+            collected.Append(freed);
+    }
+    GkTA<GkVertex*> common(*m_pContext), commonOther(*m_pContext);
+    ti.GetCommonVertices(common, commonOther);
+    for (unsigned long i = 0; i < collected.GetSize(); ++i)
+        common.AddUnique(collected[i]);
+    for (unsigned long i = 0; i < common.GetSize(); ++i) {
+        int removed = 0;
+        long status = a->DeleteVertexIfTopological(common[i], removed);
+        if (status != 1000)
+            return my_fail(status);
+    }
+    return 1000;
+}

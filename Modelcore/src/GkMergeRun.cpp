@@ -1,0 +1,820 @@
+// The boolean run: intersect, close, classify face sets, copy B's chosen
+// faces into A and delete A's rejected ones; and the merge of B into A one
+// surface of B at a time.
+
+#include "GkMerge.h"
+
+#include "GkAttribute.h"
+#include "GkBrep.h"
+#include "GkCacheMgrBrep.h"
+#include "GkContext.h"
+#include "GkCurve.h"
+#include "GkEdge.h"
+#include "GkEdgeuse.h"
+#include "GkFace.h"
+#include "GkFaceuse.h"
+#include "GkMergeInternal.h"
+#include "GkPointClass.h"
+#include "GkRelation.h"
+#include "GkRegion.h"
+#include "GkShell.h"
+#include "GkSurface.h"
+#include "GkTopologyTraverser.h"
+#include "GkVertex.h"
+#include "gkos_error.h"
+
+#define GKMG_REPORT(code) gkos_ErrorMessage((long)(code), "GkMerge", __LINE__, (unsigned short const*)0)
+
+namespace {
+
+long my_not_yet()
+{
+    GKMG_REPORT(1001);
+    return 1001;
+}
+
+} // namespace
+
+namespace {
+
+// Fractions of an edge at which face sets of A and of B are tested.
+const double kPrimarySampleFraction = 0.45678;
+const double kOtherSampleFraction = 0.456789;
+
+GkRegion* my_region(const GkEdgeuse* edgeuse)
+{
+    GkShell* shell = edgeuse ? edgeuse->GetShell() : nullptr;
+    return shell ? shell->GetRegion() : nullptr;
+}
+
+GkRegion* my_region(const GkFaceuse* faceuse)
+{
+    GkShell* shell = faceuse ? faceuse->GetShell() : nullptr;
+    return shell ? shell->GetRegion() : nullptr;
+}
+
+int my_void(const GkRegion* region) { return region ? region->IsVoid() : 0; }
+
+// Restores a context's doing-boolean flag; runs nest.
+class GkDoingBooleanScope {
+public:
+    explicit GkDoingBooleanScope(const GkContext* context)
+        : m_pContext(const_cast<GkContext*>(context)), m_nSaved(context ? context->GetDoingBoolean() : 0)
+    {
+        if (m_pContext)
+            m_pContext->SetDoingBoolean(1);
+    }
+    ~GkDoingBooleanScope()
+    {
+        if (m_pContext)
+            m_pContext->SetDoingBoolean(m_nSaved);
+    }
+    GkDoingBooleanScope(const GkDoingBooleanScope&) = delete;
+    GkDoingBooleanScope& operator=(const GkDoingBooleanScope&) = delete;
+
+private:
+    GkContext* m_pContext;
+    int m_nSaved;
+};
+
+// Raises the evaluation-cache limits of a context for the run.
+class GkCacheLimitScope {
+public:
+    explicit GkCacheLimitScope(const GkContext* context)
+        : m_sMgr(const_cast<GkContext*>(context), 10000, 1000, 1000, 1000)
+    {
+        m_sMgr.OnStack(context);
+    }
+
+private:
+    GkCacheMgrBrep m_sMgr;
+};
+
+// Files a set: into keep when the test region's void flag equals keepWhenVoid.
+void my_file(int inVoid, int keepWhenVoid, GkTA<GkFace*>& set, GkTA<GkFace*>& keep, GkTA<GkFace*>& remove)
+{
+    ((inVoid != 0) == (keepWhenVoid != 0) ? keep : remove).Append(set);
+}
+
+// The region of a B-rep holding a point; the B-rep's editing flag is
+// cleared for the one solve. A point not in a region is 1001.
+long my_region_holding(GkBrep* against, const GkVector3d& point, int boundary, GkRegion*& region)
+{
+    region = nullptr;
+    GkPointClass pc;
+    long status = 1000;
+    {
+        GkEditFlagScope solvable(against, 0);
+        status = against->Point3DClassify(point, 1e-12, boundary, pc);
+    }
+    if (status == 1000 && pc.m_lPointClass != GK_POINT_IN_REGION)
+        status = 1001;
+    if (status != 1000) {
+        GKMG_REPORT(status);
+        return status;
+    }
+    region = static_cast<GkRegion*>(pc.m_pObject);
+    return 1000;
+}
+
+void my_add_piece(GkTA<GkFace*>& pieces, GkTA<unsigned long>& counts, const GkTA<GkFace*>& set)
+{
+    pieces.Append(set);
+    counts.Add(set.GetSize());
+}
+
+} // namespace
+
+long GkMerge::ManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
+{
+    GkTopologyIntersector& ti = m_sTopologyIntersector;
+    GkBrep* a = ti.GetPrimaryBrep();
+    GkBrep* b = ti.GetOtherBrep();
+    if (a == nullptr || b == nullptr || a == b || op < 0 || op > 5) {
+        GKMG_REPORT(1001);
+        return 1001;
+    }
+    // Contexts are captured before anything can be deleted.
+    const GkContext* contextA = a->GetContext();
+    const GkContext* contextB = b->GetContext();
+    GkCacheLimitScope limitsA(contextA);
+    GkCacheLimitScope limitsB(contextB);
+    GkDoingBooleanScope booleanA(contextA);
+    GkDoingBooleanScope booleanB(contextB != contextA ? contextB : nullptr);
+    GkEditFlagScope editingA(a, 1);
+    GkEditFlagScope editingB(b, 1);
+    GkSetMakeComposites(a, b);
+
+    long status = ti.IntersectInsertRelate();
+    if (status != 1000) {
+        GKMG_REPORT(status);
+        return status;
+    }
+
+    const GkContext& ctx = *contextA;
+    GkTA<GkFace*> keepA(ctx), removeA(ctx), keepB(ctx), removeB(ctx), set(ctx);
+    GkTA<GkFace*> coincidentA(ctx), coincidentB(ctx), pointClassified(ctx);
+    GkTA<GkFace*> piecesA(ctx), piecesB(ctx);
+    GkTA<unsigned long> countsA(ctx), countsB(ctx);
+    GkTopologyTraverser traverser;
+    const auto collect = [&](GkFace* seed) -> long {
+        set.ReSet();
+        long s = traverser.CollectFaces(seed, set);
+        if (s != 1000)
+            GKMG_REPORT(s);
+        return s;
+    };
+    const auto unmarkAll = [&]() {
+        a->NewMark2();
+        if (contextB != contextA)
+            b->NewMark2();
+    };
+
+    for (int cycle = 0; cycle < 10; ++cycle) {
+        for (GkTA<GkFace*>* list : {&keepA, &removeA})
+            for (unsigned long i = 0; i < list->GetSize(); ++i)
+                if (GkTopology* other = ti.GetOther((*list)[i]))
+                    ti.RemoveRelationship((*list)[i], other);
+        keepA.ReSet();
+        removeA.ReSet();
+        keepB.ReSet();
+        removeB.ReSet();
+        set.ReSet();
+        piecesA.ReSet();
+        piecesB.ReSet();
+        countsA.ReSet();
+        countsB.ReSet();
+        pointClassified.ReSet();
+
+        // Closing passes.
+        for (int pass = 0, changedPass = 1; pass < 10 && changedPass; ++pass) {
+            changedPass = 0;
+            unmarkAll();
+            ti.GetCommonEdges(m_aCommonEdges, m_aOtherCommonEdges);
+            for (unsigned long i = 0; i < m_aCommonEdges.GetSize(); ++i) {
+                m_aCommonEdges[i]->Mark2();
+                m_aOtherCommonEdges[i]->Mark2();
+            }
+            ti.GetCommonVertices(m_aCommonVertices, m_aOtherCommonVertices);
+            GkTA<GkVertex*> openEnds(ctx);
+            for (unsigned long i = 0; i < m_aCommonVertices.GetSize() && !changedPass; ++i) {
+                GkVertex* va = m_aCommonVertices[i];
+                GkVertex* vb = m_aOtherCommonVertices[i];
+                va->Mark2();
+                vb->Mark2();
+                GkTA<GkEdge*> around(ctx);
+                va->GetEdges(around);
+                int count = 0;
+                bool lamina = false;
+                for (unsigned long e = 0; e < around.GetSize(); ++e) {
+                    count += (ti.GetOther(around[e]) != nullptr) + (around[e]->IsClosed() != 0);
+                    lamina = lamina || around[e]->IsLamina();
+                }
+                if (count != 1 || lamina)
+                    continue;
+                ti.m_bIntersectionsInserted = 0;
+                if (m_bManifold) {
+                    int changed = 0;
+                    status = ti.CloseIntersectionLoop(va, changed);
+                    if (status == 1000 && !changed)
+                        status = ti.ReIntersectAtVertex(va, vb, changed);
+                    if (status != 1000) {
+                        GKMG_REPORT(status);
+                        return status;
+                    }
+                    if (changed || ti.m_bIntersectionsInserted) {
+                        changedPass = 1;
+                        break;
+                    }
+                }
+                openEnds.Add(va);
+            }
+            if (!changedPass && openEnds.GetSize() >= 2 && m_bManifold) {
+                int changed = 0;
+                status = ti.FixGaps(openEnds, changed);
+                if (status != 1000) {
+                    GKMG_REPORT(status);
+                    return status;
+                }
+                changedPass = changed;
+            }
+        }
+
+        if (m_bImprinting && !m_bKeepOperand) {
+            editingB.Release();
+            delete b;
+            ti.SetOtherBrep(nullptr);
+            result = nullptr;
+            return 1000;
+        }
+        if (op == GK_BOOLEAN_MERGE_SUBSET && ti.HasSubset()) {
+            GkTA<GkFace*> facesB(ctx);
+            b->GetFaces(facesB);
+            for (unsigned long i = 0; i < facesB.GetSize(); ++i)
+                if (!ti.IsInSubset(facesB[i]->GetSurfacePointer()))
+                    facesB[i]->Mark2();
+        }
+        ti.GetCommonEdges(m_aCommonEdges, m_aOtherCommonEdges);
+        ti.GetCommonVertices(m_aCommonVertices, m_aOtherCommonVertices);
+
+        int restart = 0;
+        for (unsigned long i = 0; i < m_aCommonEdges.GetSize() && !restart; ++i) {
+            for (int side = 0; side < 2 && !restart; ++side) {
+                GkEdge* own = side == 0 ? m_aCommonEdges[i] : m_aOtherCommonEdges[i];
+                GkEdge* theirs = side == 0 ? m_aOtherCommonEdges[i] : m_aCommonEdges[i];
+                GkTA<GkEdgeuse*> uses(ctx);
+                own->GetEdgeuses(uses);
+                for (unsigned long u = 0; u < uses.GetSize() && !restart; ++u) {
+                    GkEdgeuse* use = uses[u];
+                    GkFace* face = use->GetFace();
+                    if (use->IsShellEdgeuse() || face == nullptr || face->IsMarked2())
+                        continue;
+                    GkEdgeuse* sector = nullptr;
+                    GkFaceuse* coincident = nullptr;
+                    if (theirs->FindRadialSector(use, nullptr, 1, sector, coincident) != 1000)
+                        continue;
+                    if (coincident != nullptr) {
+                        GkFace* otherFace = coincident->GetFace();
+                        if (otherFace == nullptr || otherFace->IsMarked2())
+                            continue;
+                        // The four sides of the pair.
+                        GkRegion* thisSide = my_region(use);
+                        GkRegion* mateSide = my_region(use->GetMate());
+                        GkRegion* coincidentSide = my_region(coincident);
+                        GkRegion* farSide = my_region(coincident->GetOtherFaceuse());
+                        const bool mixed = thisSide == mateSide || coincidentSide == farSide;
+                        bool equal = false;
+                        bool mixedSides = mixed;
+                        if (my_void(thisSide) == my_void(coincidentSide)) {
+                            if (my_void(mateSide) == my_void(farSide))
+                                equal = true;
+                            else
+                                mixedSides = true;
+                        }
+                        GkFace* faceA = side == 0 ? face : otherFace;
+                        GkFace* faceB = side == 0 ? otherFace : face;
+                        status = FixFoundFaceCoincidence(faceA, faceB, coincidentA, coincidentB, restart);
+                        if (status != 1000) {
+                            GKMG_REPORT(status);
+                            return status;
+                        }
+                        if (restart)
+                            break;
+                        if (op == GK_BOOLEAN_SPLIT)
+                            my_add_piece(piecesA, countsA, coincidentA);
+                        for (unsigned long k = 0; k < coincidentA.GetSize() && k < coincidentB.GetSize(); ++k) {
+                            GkFace* fa = coincidentA[k];
+                            GkFace* fb = coincidentB[k];
+                            if (fa->IsMarked2() || fb->IsMarked2())
+                                continue;
+                            status = ti.Relate(fa, fb);
+                            if (status != 1000) {
+                                GKMG_REPORT(status);
+                                return status;
+                            }
+                            fa->Mark2();
+                            fb->Mark2();
+                            bool keep = true;
+                            if (op == GK_BOOLEAN_UNION || op == GK_BOOLEAN_INTERSECTION)
+                                keep = equal || mixedSides;
+                            else if (op == GK_BOOLEAN_SUBTRACTION)
+                                keep = !(equal && !mixedSides);
+                            if (op == GK_BOOLEAN_SPLIT)
+                                continue;
+                            (keep ? keepA : removeA).Add(fa);
+                            (keep ? keepB : removeB).Add(fb);
+                        }
+                        continue;
+                    }
+                    if (sector == nullptr) {
+                        GKMG_REPORT(1001);
+                        return 1001;
+                    }
+                    status = collect(face);
+                    if (status != 1000)
+                        return status;
+                    const int regionVoid = my_void(my_region(sector));
+                    if (side == 0) {
+                        if (op == GK_BOOLEAN_SPLIT)
+                            my_add_piece(piecesA, countsA, set);
+                        if (m_pMergeCallBack) {
+                            const int inVoid = m_pMergeCallBack->IsInOtherVoidRegion(use, sector);
+                            status = m_pMergeCallBack->BrepSelectFaces(op, a, inVoid, keepA, removeA, set);
+                            if (status != 1000) {
+                                GKMG_REPORT(status);
+                                return status;
+                            }
+                        } else if (op == GK_BOOLEAN_UNION || op == GK_BOOLEAN_SUBTRACTION) {
+                            my_file(regionVoid, 1, set, keepA, removeA);
+                        } else if (op == GK_BOOLEAN_INTERSECTION) {
+                            my_file(regionVoid, 0, set, keepA, removeA);
+                        } else if (op != GK_BOOLEAN_SPLIT) {
+                            keepA.Append(set);
+                        }
+                    } else {
+                        if (op == GK_BOOLEAN_SPLIT)
+                            my_add_piece(piecesB, countsB, set);
+                        if (m_pMergeCallBack) {
+                            const int inVoid = m_pMergeCallBack->IsInVoidRegion(sector, use);
+                            status = m_pMergeCallBack->OtherSelectFaces(op, b, inVoid, keepB, removeB, set);
+                            if (status != 1000) {
+                                GKMG_REPORT(status);
+                                return status;
+                            }
+                        } else if (op == GK_BOOLEAN_UNION) {
+                            my_file(regionVoid, 1, set, keepB, removeB);
+                        } else if (op == GK_BOOLEAN_INTERSECTION || op == GK_BOOLEAN_SUBTRACTION) {
+                            my_file(regionVoid, 0, set, keepB, removeB);
+                        } else if (op != GK_BOOLEAN_SPLIT) {
+                            keepB.Append(set);
+                        }
+                    }
+                }
+            }
+        }
+        if (!restart)
+            break;
+    }
+
+    // Faces of A away from the intersection: one point test per face set.
+    {
+        GkTA<GkFace*> facesA(ctx);
+        a->GetFaces(facesA);
+        for (unsigned long i = 0; i < facesA.GetSize(); ++i) {
+            GkFace* face = facesA[i];
+            if (face->IsMarked2())
+                continue;
+            if (op == GK_BOOLEAN_MERGE || op == GK_BOOLEAN_MERGE_SUBSET) {
+                keepA.Add(face);
+                continue;
+            }
+            GkTA<GkEdge*> edges(ctx);
+            face->GetEdges(edges);
+            if (edges.GetSize() == 0 || edges[0]->GetCurve() == nullptr) {
+                GKMG_REPORT(1001);
+                return 1001;
+            }
+            status = collect(face);
+            if (status != 1000)
+                return status;
+            if (op == GK_BOOLEAN_SPLIT) {
+                my_add_piece(piecesA, countsA, set);
+                continue;
+            }
+            GkVector3d point;
+            status = edges[0]->GetCurve()->EvaluatePoint(edges[0]->GetInterval().Evaluate(kPrimarySampleFraction),
+                                                         point);
+            if (status != 1000) {
+                GKMG_REPORT(status);
+                return status;
+            }
+            GkRegion* region = nullptr;
+            status = my_region_holding(b, point, 0, region);
+            if (status != 1000)
+                return status;
+            my_file(my_void(region), op == GK_BOOLEAN_INTERSECTION ? 0 : 1, set, keepA, removeA);
+        }
+    }
+
+    // Faces of B away from the intersection.
+    {
+        GkTA<GkFace*> facesB(ctx);
+        b->GetFaces(facesB);
+        for (unsigned long i = 0; i < facesB.GetSize(); ++i) {
+            GkFace* face = facesB[i];
+            if (face->IsMarked2())
+                continue;
+            GkTA<GkEdge*> edges(ctx);
+            face->GetEdges(edges);
+            GK_ASSERT(edges.GetSize() > 0);
+            GkRegion* region = nullptr;
+            for (unsigned long e = 0; e < edges.GetSize() && region == nullptr; ++e) {
+                if (edges[e]->GetCurve() == nullptr)
+                    continue;
+                GkVector3d point;
+                status = edges[e]->GetCurve()->EvaluatePoint(edges[e]->GetInterval().Evaluate(kOtherSampleFraction),
+                                                             point);
+                if (status != 1000) {
+                    GKMG_REPORT(status);
+                    return status;
+                }
+                GkPointClass pc;
+                {
+                    GkEditFlagScope solvable(a, 0);
+                    if (a->Point3DClassify(point, 1e-12, 0, pc) != 1000)
+                        continue;
+                }
+                if (pc.m_lPointClass != GK_POINT_IN_REGION) {
+                    GKMG_REPORT(1001);
+                    return 1001;
+                }
+                region = static_cast<GkRegion*>(pc.m_pObject);
+            }
+            if (region == nullptr)
+                continue;
+            pointClassified.Add(face);
+            status = collect(face);
+            if (status != 1000)
+                return status;
+            if (op == GK_BOOLEAN_SPLIT) {
+                my_add_piece(piecesB, countsB, set);
+                continue;
+            }
+            if (op == GK_BOOLEAN_MERGE || op == GK_BOOLEAN_MERGE_SUBSET)
+                keepB.Append(set);
+            else
+                my_file(region->IsVoid(), op == GK_BOOLEAN_UNION ? 1 : 0, set, keepB, removeB);
+        }
+    }
+
+    if (!m_bCookieCutter && op != GK_BOOLEAN_MERGE_SUBSET) {
+        status = ProcessWires(op);
+        if (status != 1000) {
+            GKMG_REPORT(status);
+            return status;
+        }
+    }
+
+    if ((!m_bImprinting && !m_bCookieCutter && op != GK_BOOLEAN_SPLIT) || (m_bCookieCutter && m_pMergeCallBack)) {
+        for (unsigned long i = 0; i < keepB.GetSize(); ++i) {
+            GkFaceuse* first = nullptr;
+            GkFaceuse* second = nullptr;
+            keepB[i]->GetFaceuses(first, second);
+            GkRegion* secondRegion = my_region(second);
+            if (secondRegion == b->GetInfiniteRegion() || my_void(secondRegion))
+                std::swap(first, second);
+            status = MakeFaceuse(op == GK_BOOLEAN_SUBTRACTION ? second : first, nullptr);
+            if (status != 1000) {
+                GKMG_REPORT(status);
+                return status;
+            }
+        }
+    }
+
+    status = ti.DeleteFaces(removeA);
+    if (status != 1000) {
+        GKMG_REPORT(status);
+        return status;
+    }
+
+    for (unsigned long i = 0; i < pointClassified.GetSize(); ++i) {
+        GkFace* copy = static_cast<GkFace*>(ti.GetBrep(pointClassified[i]));
+        if (copy == nullptr)
+            continue;
+        GkFaceuse *mineUp = nullptr, *mineDown = nullptr, *theirUp = nullptr, *theirDown = nullptr;
+        copy->GetFaceuses(mineUp, mineDown);
+        pointClassified[i]->GetFaceuses(theirUp, theirDown);
+        const int flip = op == GK_BOOLEAN_SUBTRACTION;
+        if (my_region(mineUp) && my_region(theirUp))
+            my_region(mineUp)->SetIsVoid(flip ? !my_void(my_region(theirUp)) : my_void(my_region(theirUp)));
+        if (my_region(mineDown) && my_region(theirDown))
+            my_region(mineDown)->SetIsVoid(flip ? !my_void(my_region(theirDown)) : my_void(my_region(theirDown)));
+    }
+
+    GkTA<GkRegion*> regions(ctx);
+    a->GetRegions(regions);
+    if (regions.GetSize() > 2 || !m_bManifold)
+        a->FindAndSetInfiniteRegion(nullptr);
+
+    if (op <= GK_BOOLEAN_SUBTRACTION && m_bBooleanPostProcess) {
+        status = BooleanPostProcess(0);
+        if (status != 1000) {
+            GKMG_REPORT(status);
+            return status;
+        }
+    }
+
+    if (op == GK_BOOLEAN_SPLIT) {
+        for (int side = 0; side < 2; ++side) {
+            GkTA<GkFace*>& pieces = side == 0 ? piecesA : piecesB;
+            GkTA<unsigned long>& counts = side == 0 ? countsA : countsB;
+            GkBrep* from = side == 0 ? a : b;
+            unsigned long at = 0;
+            for (unsigned long c = 0; c < counts.GetSize(); ++c) {
+                GkTA<GkFace*> faces(ctx);
+                for (unsigned long k = 0; k < counts[c] && at < pieces.GetSize(); ++k, ++at)
+                    faces.Add(pieces[at]);
+                GkBrep* piece = new (*contextB) GkBrep;
+                piece->SetTolerance(b->GetTolerance());
+                from->CopyFaces(faces, piece);
+                (side == 0 ? m_aPieces : m_aOtherPieces).Add(piece);
+            }
+        }
+        editingA.Release();
+        delete a;
+        ti.SetPrimaryBrep(nullptr);
+        result = nullptr;
+    } else {
+        result = a;
+    }
+    if (!m_bKeepOperand && op != GK_BOOLEAN_MERGE_SUBSET) {
+        editingB.Release();
+        delete b;
+        ti.SetOtherBrep(nullptr);
+    }
+    return 1000;
+}
+
+long GkMerge::NonManifoldBoolean(GkBooleanOperationType op, GkBrep*& result)
+{
+    GkTemporaryChangeValue<int> manifold(m_bManifold, 0);
+    m_sTopologyIntersector.m_nLaminaEdgeMode = 1;
+    long status = ManifoldBoolean(op, result);
+    if (status != 1000)
+        GKMG_REPORT(status);
+    return status;
+}
+
+long GkMerge::ProcessWires(GkBooleanOperationType op)
+{
+    GkTopologyIntersector& ti = m_sTopologyIntersector;
+    GkBrep* a = ti.GetPrimaryBrep();
+    GkBrep* b = ti.GetOtherBrep();
+    if (a == nullptr || b == nullptr) {
+        GKMG_REPORT(1006);
+        return 1006;
+    }
+    if (op == GK_BOOLEAN_SPLIT)
+        return 1000;
+    const GkContext& ctx = *a->GetContext();
+    // The region of the other B-rep holding a point.
+    const auto classify = [](GkBrep* against, const GkVector3d& point, int boundary, GkPointClass& pc) -> long {
+        GkEditFlagScope solvable(against, 0);
+        return against->Point3DClassify(point, 1e-12, boundary, pc);
+    };
+    const auto deleteIn = [op](int inVoid) {
+        return ((op == GK_BOOLEAN_UNION || op == GK_BOOLEAN_SUBTRACTION) && !inVoid) ||
+               (op == GK_BOOLEAN_INTERSECTION && inVoid);
+    };
+    const auto copyIn = [op](int inVoid) {
+        return (op == GK_BOOLEAN_UNION && inVoid) ||
+               ((op == GK_BOOLEAN_INTERSECTION || op == GK_BOOLEAN_SUBTRACTION) && !inVoid) ||
+               op == GK_BOOLEAN_MERGE || op == GK_BOOLEAN_MERGE_SUBSET;
+    };
+    GkTopologyTraverser traverser;
+    // The region of the other B-rep holding an unmarked wire edge's middle,
+    // with the wire it belongs to; none for an edge passed over.
+    const auto wireSide = [&](GkEdge* edge, GkBrep* against, GkTA<GkEdge*>& wire, GkRegion*& region) -> long {
+        region = nullptr;
+        if (!edge->IsWire() || edge->IsMarked2() || edge->GetCurve() == nullptr)
+            return 1000;
+        GkVector3d point;
+        GkPointClass pc;
+        long status = edge->GetCurve()->EvaluatePoint(edge->GetInterval().Evaluate(0.5), point);
+        if (status == 1000)
+            status = classify(against, point, 1, pc);
+        if (status != 1000) {
+            GKMG_REPORT(status);
+            return status;
+        }
+        if (pc.m_lPointClass != GK_POINT_IN_REGION) {
+            GKMG_REPORT(1001); // passed over; the run goes on
+            return 1000;
+        }
+        status = traverser.CollectWireEdges(edge, wire);
+        if (status != 1000) {
+            GKMG_REPORT(status);
+            return status;
+        }
+        region = static_cast<GkRegion*>(pc.m_pObject);
+        return 1000;
+    };
+
+    // 1. A's wires on the wrong side of B go.
+    for (bool deletedSome = true; deletedSome;) {
+        deletedSome = false;
+        GkTA<GkEdge*> edges(ctx);
+        a->GetEdges(edges);
+        for (unsigned long i = 0; i < edges.GetSize() && !deletedSome; ++i) {
+            GkTA<GkEdge*> wire(ctx);
+            GkRegion* region = nullptr;
+            long status = wireSide(edges[i], b, wire, region);
+            if (status != 1000)
+                return status;
+            if (region == nullptr || !deleteIn(my_void(region)))
+                continue;
+            for (unsigned long w = 0; w < wire.GetSize(); ++w) {
+                GkVertex* v0 = wire[w]->GetVertex();
+                GkVertex* v1 = v0 ? wire[w]->GetOtherVertex(v0) : nullptr;
+                status = a->DeleteEdge(wire[w]);
+                if (status != 1000) {
+                    GKMG_REPORT(status);
+                    return status;
+                }
+                for (GkVertex* v : {v0, v1 != v0 ? v1 : nullptr}) {
+                    if (v && v->IsShellVertex() && ti.GetOther(v) == nullptr) {
+                        status = a->DeleteVertex(v);
+                        if (status != 1000) {
+                            GKMG_REPORT(status);
+                            return status;
+                        }
+                    }
+                }
+            }
+            deletedSome = true;
+        }
+    }
+
+    // 2. B's wires on the right side of A are copied.
+    {
+        GkTA<GkEdge*> edges(ctx);
+        b->GetEdges(edges);
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            GkTA<GkEdge*> wire(ctx);
+            GkRegion* region = nullptr;
+            long status = wireSide(edges[i], a, wire, region);
+            if (status != 1000)
+                return status;
+            if (region == nullptr || !copyIn(my_void(region)))
+                continue;
+            for (unsigned long w = 0; w < wire.GetSize(); ++w) {
+                GkEdge* copy = nullptr;
+                status = MergeEdge(wire[w]->GetPrimaryEdgeuse(), region, copy);
+                if (status != 1000)
+                    return status;
+            }
+        }
+    }
+
+    // 3. and 4. Isolated vertices.
+    for (int side = 0; side < 2; ++side) {
+        GkBrep* brep = side == 0 ? a : b;
+        GkTA<GkVertex*> vertices(ctx);
+        brep->GetVertices(vertices);
+        for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
+            GkVertex* vertex = vertices[i];
+            if (!vertex->IsShellVertex() || vertex->IsMarked2())
+                continue;
+            GkRegion* region = nullptr;
+            long status = my_region_holding(side == 0 ? b : a, vertex->GetPoint(), 0, region);
+            if (status != 1000)
+                return status;
+            const int inVoid = my_void(region);
+            if (side == 0 && deleteIn(inVoid) && ti.GetOther(vertex) == nullptr) {
+                status = a->DeleteVertex(vertex);
+            } else if (side == 1 && copyIn(inVoid)) {
+                GkVertex* copy = nullptr;
+                status = MergeVertex(vertex, region, copy);
+            }
+            if (status != 1000) {
+                GKMG_REPORT(status);
+                return status;
+            }
+        }
+    }
+    return 1000;
+}
+
+namespace {
+
+// Follows a surface through copies and splits: every surface made from it
+// shares the one attribute, whose users are then all of them.
+const unsigned long kSurfaceTrackId = 105;
+
+void my_track(GkSurface* surface)
+{
+    if (surface && surface->FindAttribute(kSurfaceTrackId) == nullptr)
+        surface->AddAttribute(new (*surface->GetContext())
+                                  GkPointerAttribute(kSurfaceTrackId, surface, GK_ATTR_SHARE_DELETE));
+}
+
+void my_tracked(const GkSurface* surface, GkTA<GkAObject*>& users)
+{
+    users.ReSet();
+    GkAttribute* attribute = surface ? surface->FindAttribute(kSurfaceTrackId) : nullptr;
+    if (attribute)
+        attribute->GetUsers(users);
+}
+
+} // namespace
+
+long GkMerge::PiecewiseMerge(GkRelation<GkSurface, GkSurface>* relation, int, int separatePieces, GkBrep*& result)
+{
+    GkTopologyIntersector& ti = m_sTopologyIntersector;
+    GkBrep* a0 = ti.GetPrimaryBrep();
+    GkBrep* b0 = ti.GetOtherBrep();
+    if (a0 == nullptr || b0 == nullptr || a0 == b0) {
+        GKMG_REPORT(1001);
+        return 1001;
+    }
+    const GkContext& ctx = *m_pContext;
+    GkTA<GkSurface*> surfaces(ctx);
+    b0->GetSurfaces(surfaces);
+    ti.ClearRelations();
+    if (relation) {
+        for (unsigned long k = 0; k < surfaces.GetSize(); ++k) {
+            my_track(surfaces[k]);
+            GkTA<GkSurface*> seconds(ctx);
+            relation->GetSeconds(surfaces[k], seconds);
+            for (unsigned long j = 0; j < seconds.GetSize(); ++j)
+                my_track(seconds[j]);
+        }
+    }
+    const GkTA<GkCurve*> noCurves(ctx);
+    const GkTA<GkTsectCurveType> noTypes(ctx);
+    const GkTA<double> noDeviations(ctx);
+    for (unsigned long k = 0; k < surfaces.GetSize(); ++k) {
+        GkTA<GkObject*> subset(ctx);
+        subset.Add(surfaces[k]);
+        ti.SetSubset(subset);
+        GkBrep* c = nullptr;
+        if (separatePieces) {
+            c = new (ctx) GkBrep;
+            c->SetTolerance(a0->GetTolerance());
+            c->SetEditInProgress(1);
+            c->SetMakeComposites(1);
+            ti.SetPrimaryBrep(c);
+            ti.SetOtherBrep(b0);
+        }
+        ti.m_bWireEdges = 0;
+        ti.m_nLaminaEdgeMode = 0;
+        GkBrep* merged = nullptr;
+        long status = ManifoldBoolean(GK_BOOLEAN_MERGE_SUBSET, merged);
+        if (status == 1000 && k + 1 == surfaces.GetSize())
+            status = ProcessWires(GK_BOOLEAN_MERGE);
+        if (status != 1000) {
+            GKMG_REPORT(status);
+            return status;
+        }
+        ti.ClearRelations();
+        if (!separatePieces)
+            continue;
+        if (relation) {
+            GkTA<GkAObject*> users(ctx), otherUsers(ctx);
+            GkTA<GkSurface*> seconds(ctx);
+            my_tracked(surfaces[k], users);
+            relation->GetSeconds(surfaces[k], seconds);
+            for (unsigned long u = 0; u < users.GetSize(); ++u) {
+                for (unsigned long t = 0; t < seconds.GetSize(); ++t) {
+                    my_tracked(seconds[t], otherUsers);
+                    for (unsigned long w = 0; w < otherUsers.GetSize(); ++w) {
+                        status = ti.RegisterExistingSSI(static_cast<GkSurface*>(otherUsers[w]),
+                                                        static_cast<GkSurface*>(users[u]), noCurves, noCurves,
+                                                        noCurves, noTypes, noDeviations);
+                        if (status != 1000) {
+                            GKMG_REPORT(status);
+                            return status;
+                        }
+                    }
+                }
+            }
+        }
+        ti.SetPrimaryBrep(a0);
+        ti.SetOtherBrep(c);
+        ti.SetSubset(GkTA<GkObject*>(ctx));
+        ti.m_bWireEdges = 0;
+        ti.m_nLaminaEdgeMode = 3;
+        m_bManifold = 0;
+        a0->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+        status = ManifoldBoolean(GK_BOOLEAN_MERGE, merged);
+        if (status != 1000) {
+            GKMG_REPORT(status);
+            return status;
+        }
+        ti.ClearRelations();
+        if (relation)
+            ti.ClearExistingSSI();
+    }
+    result = ti.GetPrimaryBrep();
+    return 1000;
+}

@@ -1,0 +1,387 @@
+#include "GkTopologyIntersector.h"
+
+#include "GkBSplineCurve.h"
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkCurve.h"
+#include "GkEdge.h"
+#include "GkFace.h"
+#include "GkMapPtrToPtr.h"
+#include "GkTopology.h"
+#include "GkVertex.h"
+#include "gkos_error.h"
+
+#define GKTI_REPORT(code) gkos_ErrorMessage((long)(code), "GkTopologyIntersector", __LINE__, (unsigned short const*)0)
+
+namespace {
+
+// Copies a curve that must be a B-spline curve (1001 otherwise) into the context.
+long my_copy_bspline(const GkContext& context, GkCurve*& curve)
+{
+    if (curve == nullptr || !curve->IsKindOf(14033)) {
+        GKTI_REPORT(1001);
+        return 1001;
+    }
+    curve = new (context) GkBSplineCurve(*static_cast<GkBSplineCurve*>(curve));
+    return 1000;
+}
+
+// A parameter-space curve is kept only when it is a B-spline curve.
+GkCurve* my_copy_uv_curve(const GkContext& context, GkCurve* curve)
+{
+    if (curve == nullptr || !curve->IsKindOf(14033))
+        return nullptr;
+    return new (context) GkBSplineCurve(*static_cast<GkBSplineCurve*>(curve));
+}
+
+void my_delete_results(GkIntersectionResults& r)
+{
+    if (r.m_pCurves == nullptr)
+        return;
+    for (GkTA<GkCurve*>* curves : {r.m_pCurves, r.m_pUVCurves1, r.m_pUVCurves2}) {
+        for (unsigned long i = 0; curves && i < curves->GetSize(); ++i)
+            delete (*curves)[i];
+        delete curves;
+    }
+    delete r.m_pTypes;
+    delete r.m_pDeviations;
+    r = GkIntersectionResults();
+}
+
+// Makes both tolerances the larger one, raising only.
+template <class T> long my_equalise_tolerances(T* a, T* b)
+{
+    long status = 1000;
+    if (b->GetTolerance() > a->GetTolerance())
+        status = a->SetTolerance(b->GetTolerance(), 1);
+    if (status == 1000 && a->GetTolerance() > b->GetTolerance())
+        status = b->SetTolerance(a->GetTolerance(), 1);
+    if (status != 1000)
+        GKTI_REPORT(status);
+    return status;
+}
+
+// Each end of one edge within the limit of an end of the other.
+bool my_ends_match(const GkEdge* a, const GkEdge* b, double limit)
+{
+    const GkVertex* va[2] = {a->GetVertex(), a->GetOtherVertex(a->GetVertex())};
+    const GkVertex* vb[2] = {b->GetVertex(), b->GetOtherVertex(b->GetVertex())};
+    for (const GkVertex* v : va)
+        if (v == nullptr)
+            return false;
+    for (const GkVertex* v : vb)
+        if (v == nullptr)
+            return false;
+    auto near = [limit](const GkVertex* p, const GkVertex* const* q) {
+        return p->GetPoint().DistanceBetween(q[0]->GetPoint()) <= limit ||
+               p->GetPoint().DistanceBetween(q[1]->GetPoint()) <= limit;
+    };
+    return near(va[0], vb) && near(va[1], vb) && near(vb[0], va) && near(vb[1], va);
+}
+
+} // namespace
+
+GkIntersectionTable::GkIntersectionTable(const GkContext& context)
+    : m_aFirstSurfaces(context), m_aSecondSurfaces(context), m_aResults(context)
+{
+}
+
+GkIntersectionTable::~GkIntersectionTable()
+{
+    for (unsigned long k = 0; k < m_aResults.GetSize(); ++k)
+        my_delete_results(m_aResults[k]);
+}
+
+GkTopologyIntersector::GkTopologyIntersector(const GkContext& context)
+    : m_nLaminaEdgeMode(0), m_bWireEdges(1), m_bIntersectionsInserted(0), m_bIgnoreTangency(0),
+      m_bIgnoreSurfaceTangency(0), m_pContext(&context), m_pBrep(nullptr), m_pOther(nullptr),
+      m_pPrimaryToOther(nullptr), m_pOtherToPrimary(nullptr), m_d3DApproxTolerance(0.0), m_dAngleTolerance(0.0),
+      m_pIntersectionTable(nullptr), m_pSubset(nullptr)
+{
+}
+
+GkTopologyIntersector::GkTopologyIntersector(const GkContext& context, GkBrep* primary, GkBrep* other,
+                                             double approximationTolerance, double angleTolerance)
+    : m_nLaminaEdgeMode(0), m_bWireEdges(1), m_bIntersectionsInserted(0), m_bIgnoreTangency(0),
+      m_bIgnoreSurfaceTangency(0), m_pContext(&context), m_pBrep(primary), m_pOther(other),
+      m_pPrimaryToOther(new (context) GkMapPtrToPtr(1000, &context)),
+      m_pOtherToPrimary(new (context) GkMapPtrToPtr(1000, &context)), m_d3DApproxTolerance(approximationTolerance),
+      m_dAngleTolerance(angleTolerance), m_pIntersectionTable(nullptr), m_pSubset(nullptr)
+{
+}
+
+GkTopologyIntersector::~GkTopologyIntersector()
+{
+    delete m_pIntersectionTable;
+    delete m_pPrimaryToOther;
+    delete m_pOtherToPrimary;
+    delete m_pSubset;
+}
+
+long GkTopologyIntersector::Relate(GkObject* primary, GkObject* other)
+{
+    if (primary == nullptr || other == nullptr || m_pPrimaryToOther == nullptr) {
+        GKTI_REPORT(1006);
+        return 1006;
+    }
+    GkTopology* partner = GetOther(primary);
+    if (partner != nullptr && partner != other)
+        return 1001;
+    partner = GetBrep(other);
+    if (partner != nullptr && partner != primary)
+        return 1001;
+    if (primary->IsKindOf(16021)) {
+        if (!other->IsKindOf(16021)) {
+            GKTI_REPORT(1006);
+            return 1006;
+        }
+        long status = my_equalise_tolerances(static_cast<GkVertex*>(primary), static_cast<GkVertex*>(other));
+        if (status != 1000)
+            return status;
+    } else if (primary->IsKindOf(16016)) {
+        if (!other->IsKindOf(16016)) {
+            GKTI_REPORT(1006);
+            return 1006;
+        }
+        GkEdge* a = static_cast<GkEdge*>(primary);
+        GkEdge* b = static_cast<GkEdge*>(other);
+        if (a->GetVertex() == nullptr || b->GetVertex() == nullptr)
+            return 1001;
+        double limit = 100.0 * (a->GetVertex()->GetTolerance() + b->GetVertex()->GetTolerance());
+        if (!my_ends_match(a, b, limit))
+            return 1001;
+        long status = my_equalise_tolerances(a, b);
+        if (status != 1000)
+            return status;
+    }
+    m_pPrimaryToOther->SetAt(primary, other);
+    m_pOtherToPrimary->SetAt(other, primary);
+    return 1000;
+}
+
+long GkTopologyIntersector::RemoveRelationship(GkTopology* primary, GkTopology* other)
+{
+    if (m_pPrimaryToOther)
+        m_pPrimaryToOther->RemoveKey(primary);
+    if (m_pOtherToPrimary)
+        m_pOtherToPrimary->RemoveKey(other);
+    return 1000;
+}
+
+GkTopology* GkTopologyIntersector::GetOther(GkObject* primary) const
+{
+    return m_pPrimaryToOther ? static_cast<GkTopology*>(m_pPrimaryToOther->GetValueAt(primary)) : nullptr;
+}
+
+GkTopology* GkTopologyIntersector::GetBrep(GkObject* other) const
+{
+    return m_pOtherToPrimary ? static_cast<GkTopology*>(m_pOtherToPrimary->GetValueAt(other)) : nullptr;
+}
+
+void GkTopologyIntersector::GetCommonEdges(GkTA<GkEdge*>& primaryEdges, GkTA<GkEdge*>& otherEdges) const
+{
+    primaryEdges.ReSet();
+    otherEdges.ReSet();
+    if (m_pBrep == nullptr)
+        return;
+    GkTA<GkEdge*> edges(*m_pContext);
+    m_pBrep->GetEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkTopology* other = GetOther(edges[i]);
+        if (other != nullptr) {
+            primaryEdges.Add(edges[i]);
+            otherEdges.Add(static_cast<GkEdge*>(other));
+        }
+    }
+}
+
+void GkTopologyIntersector::GetCommonVertices(GkTA<GkVertex*>& primaryVertices, GkTA<GkVertex*>& otherVertices) const
+{
+    primaryVertices.ReSet();
+    otherVertices.ReSet();
+    if (m_pBrep == nullptr)
+        return;
+    GkTA<GkVertex*> vertices(*m_pContext);
+    m_pBrep->GetVertices(vertices);
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
+        GkTopology* other = GetOther(vertices[i]);
+        if (other != nullptr) {
+            primaryVertices.Add(vertices[i]);
+            otherVertices.Add(static_cast<GkVertex*>(other));
+        }
+    }
+}
+
+void GkTopologyIntersector::ClearRelations()
+{
+    if (m_pPrimaryToOther)
+        m_pPrimaryToOther->RemoveAll();
+    if (m_pOtherToPrimary)
+        m_pOtherToPrimary->RemoveAll();
+}
+
+long GkTopologyIntersector::SetSubset(const GkTA<GkObject*>& elements)
+{
+    delete m_pSubset;
+    m_pSubset = nullptr;
+    if (elements.GetSize() == 0)
+        return 1000;
+    m_pSubset = new (*m_pContext) GkMapPtrToPtr(elements.GetSize() + 50, m_pContext);
+    for (unsigned long i = 0; i < elements.GetSize(); ++i)
+        m_pSubset->SetAt(elements[i], elements[i]);
+    return 1000;
+}
+
+int GkTopologyIntersector::IsInSubset(const void* element) const
+{
+    void* value = nullptr;
+    return m_pSubset != nullptr && m_pSubset->Lookup(element, value);
+}
+
+long GkTopologyIntersector::RegisterExistingSSI(GkSurface* first, GkSurface* second, const GkTA<GkCurve*>& curves,
+                                                const GkTA<GkCurve*>& uvCurves1, const GkTA<GkCurve*>& uvCurves2,
+                                                const GkTA<GkTsectCurveType>& types, const GkTA<double>& deviations)
+{
+    const GkContext& context = *m_pContext;
+    if (m_pIntersectionTable == nullptr)
+        m_pIntersectionTable = new (context) GkIntersectionTable(context);
+    GkIntersectionResults results;
+    if (curves.GetSize() > 0) {
+        for (unsigned long i = 0; i < curves.GetSize(); ++i) {
+            if (curves[i] == nullptr || !curves[i]->IsKindOf(14033)) {
+                GKTI_REPORT(1001);
+                return 1001;
+            }
+        }
+        results.m_pCurves = new (context) GkTA<GkCurve*>(context);
+        results.m_pUVCurves1 = new (context) GkTA<GkCurve*>(context);
+        results.m_pUVCurves2 = new (context) GkTA<GkCurve*>(context);
+        results.m_pTypes = new (context) GkTA<GkTsectCurveType>(context);
+        results.m_pDeviations = new (context) GkTA<double>(context);
+        results.m_pTypes->Append(types);
+        results.m_pDeviations->Append(deviations);
+        for (unsigned long i = 0; i < curves.GetSize(); ++i) {
+            GkCurve* copy = curves[i];
+            my_copy_bspline(context, copy);
+            results.m_pCurves->Add(copy);
+            results.m_pUVCurves1->Add(i < uvCurves1.GetSize() ? my_copy_uv_curve(context, uvCurves1[i]) : nullptr);
+            results.m_pUVCurves2->Add(i < uvCurves2.GetSize() ? my_copy_uv_curve(context, uvCurves2[i]) : nullptr);
+        }
+    }
+    m_pIntersectionTable->m_aFirstSurfaces.Add(first);
+    m_pIntersectionTable->m_aSecondSurfaces.Add(second);
+    m_pIntersectionTable->m_aResults.Add(results);
+    return 1000;
+}
+
+long GkTopologyIntersector::CheckIfHaveExistingSSI(const GkContext& context, const GkSurface* first,
+                                                   const GkSurface* second, int& found, GkTA<GkCurve*>& curves,
+                                                   GkTA<GkCurve*>& uvCurves1, GkTA<GkCurve*>& uvCurves2,
+                                                   GkTA<GkTsectCurveType>& types, GkTA<double>& deviations)
+{
+    curves.ReSet();
+    uvCurves1.ReSet();
+    uvCurves2.ReSet();
+    types.ReSet();
+    deviations.ReSet();
+    found = 0;
+    if (m_pIntersectionTable == nullptr)
+        return 1000;
+    GkIntersectionTable& table = *m_pIntersectionTable;
+    for (unsigned long k = 0; k < table.m_aResults.GetSize(); ++k) {
+        if (table.m_aFirstSurfaces[k] != first || table.m_aSecondSurfaces[k] != second)
+            continue;
+        found = 1;
+        GkIntersectionResults& r = table.m_aResults[k];
+        if (r.m_pCurves == nullptr)
+            continue;
+        for (unsigned long i = 0; i < r.m_pCurves->GetSize(); ++i) {
+            GkCurve* copy = (*r.m_pCurves)[i];
+            long status = my_copy_bspline(context, copy);
+            if (status != 1000)
+                return status;
+            curves.Add(copy);
+            uvCurves1.Add(i < r.m_pUVCurves1->GetSize() ? my_copy_uv_curve(context, (*r.m_pUVCurves1)[i]) : nullptr);
+            uvCurves2.Add(i < r.m_pUVCurves2->GetSize() ? my_copy_uv_curve(context, (*r.m_pUVCurves2)[i]) : nullptr);
+        }
+        types.Append(*r.m_pTypes);
+        deviations.Append(*r.m_pDeviations);
+    }
+    if (found == 0) {
+        for (unsigned long k = 0; k < table.m_aResults.GetSize(); ++k) {
+            if (table.m_aFirstSurfaces[k] == first && table.m_aSecondSurfaces[k] == nullptr) {
+                found = 1;
+                break;
+            }
+        }
+    }
+    return 1000;
+}
+
+long GkTopologyIntersector::ClearExistingSSI()
+{
+    delete m_pIntersectionTable;
+    m_pIntersectionTable = nullptr;
+    return 1000;
+}
+
+namespace {
+
+// Deleted elements leave their addresses to the pool, which hands them out
+// again: the relation is dropped whichever side the element belongs to.
+void my_forget(GkTopologyIntersector& ti, GkTopology* element)
+{
+    if (GkTopology* other = ti.GetOther(element))
+        ti.RemoveRelationship(element, other);
+    if (GkTopology* primary = ti.GetBrep(element))
+        ti.RemoveRelationship(primary, element);
+}
+
+} // namespace
+
+long GkTopologyIntersector::DeleteFaces(const GkTA<GkFace*>& faces)
+{
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkFace* face = faces[i];
+        GkBrep* brep = face ? face->GetBrep() : nullptr;
+        if (brep == nullptr) {
+            GKTI_REPORT(1006);
+            return 1006;
+        }
+        GkEdge* edgeBuffer[32];
+        GkVertex* vertexBuffer[32];
+        GkTA<GkEdge*> edges(32, edgeBuffer, 0);
+        GkTA<GkVertex*> vertices(32, vertexBuffer, 0);
+        edges.SetContext(m_pContext);
+        vertices.SetContext(m_pContext);
+        face->GetEdges(edges);
+        face->GetVertices(vertices);
+        my_forget(*this, face);
+        long status = brep->DeleteFace(face);
+        if (status != 1000) {
+            GKTI_REPORT(status);
+            return status;
+        }
+        for (unsigned long e = 0; e < edges.GetSize(); ++e) {
+            if (!edges[e]->IsWire())
+                continue;
+            my_forget(*this, edges[e]);
+            status = brep->DeleteEdge(edges[e]);
+            if (status != 1000) {
+                GKTI_REPORT(status);
+                return status;
+            }
+        }
+        for (unsigned long v = 0; v < vertices.GetSize(); ++v) {
+            if (!vertices[v]->IsShellVertex())
+                continue;
+            my_forget(*this, vertices[v]);
+            status = brep->DeleteVertex(vertices[v]);
+            if (status != 1000) {
+                GKTI_REPORT(status);
+                return status;
+            }
+        }
+    }
+    return 1000;
+}

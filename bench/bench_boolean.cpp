@@ -1,0 +1,52 @@
+// Union and subtraction of two stud blocks of about 90, 330 and 850 faces
+// (k = 4, 8 and 13 studs a side), the second shifted so that every stud of
+// one cuts a stud of the other. The time per face should stay nearly flat:
+// the run fetches the B-rep caches anew per surface of A, and rebuilding
+// whole trees after every insertion would make it quadratic.
+
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkMerge.h"
+#include "boolean/BooleanFixtures.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void RunBoolean(benchmark::State& state, GkBooleanOperationType op)
+{
+    const int k = (int)state.range(0);
+    GkContext ctx(1000, 200, 200, 200);
+    unsigned long faces = 5ul * k * k + 6;
+    for (auto _ : state) {
+        state.PauseTiming();
+        GkBrep* a = gktest::StudBlock(ctx, GkVector3d(0, 0, 0), k);
+        GkBrep* b = gktest::StudBlock(ctx, GkVector3d(0.3, 0.3, 0.3), k);
+        state.ResumeTiming();
+        GkBrep* result = nullptr;
+        long status = 1001;
+        {
+            GkMerge engine(ctx, a, b, 1e-6, 0.3490658503988659);
+            status = engine.ManifoldBoolean(op, result);
+        }
+        state.PauseTiming();
+        if (status != 1000) {
+            state.SkipWithError("boolean failed");
+            delete b;
+        }
+        delete a;
+        state.ResumeTiming();
+    }
+    state.counters["faces"] = (double)faces;
+    state.counters["per_face"] =
+        benchmark::Counter((double)faces, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetComplexityN((long)faces);
+}
+
+void BM_StudBlockUnion(benchmark::State& state) { RunBoolean(state, GK_BOOLEAN_UNION); }
+void BM_StudBlockSubtraction(benchmark::State& state) { RunBoolean(state, GK_BOOLEAN_SUBTRACTION); }
+
+} // namespace
+
+BENCHMARK(BM_StudBlockUnion)->Arg(4)->Arg(8)->Arg(13)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StudBlockSubtraction)->Arg(4)->Arg(8)->Arg(13)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,245 @@
+// Classified curves written into a B-rep: breakpoints become vertices,
+// pieces become edges in a face, in a region or along an existing edge.
+
+#include "boolean/BooleanFixtures.h"
+#include "support/GkTestSupport.h"
+
+#include "GkOffsetCurve.h"
+#include "GkCurveClass.h"
+#include "GkFace.h"
+#include "GkRegion.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using namespace gktest;
+
+struct Cube {
+    explicit Cube(GkContext& ctx) : ctx(ctx), brep(AxisBox(ctx, GkVector3d(0, 0, 0), 1.0))
+    {
+        if (brep)
+            brep->SetEditInProgress(1); // merging edits under the editing flag
+    }
+    ~Cube() { delete brep; }
+    unsigned long Count(int kind) const
+    {
+        const BrepCounts n = CountOf(ctx, brep);
+        return kind == 0 ? n.vertices : kind == 1 ? n.edges : n.faces;
+    }
+    GkFace* Top() const
+    {
+        GkTA<GkFace*> fs(ctx);
+        brep->GetFaces(fs);
+        return fs[1]; // z = 1
+    }
+    GkContext& ctx;
+    GkBrep* brep;
+};
+
+TEST(CurveClassMerge, ALineAcrossAFaceSplitsIt)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    Cube cube(ctx);
+    ASSERT_NE(nullptr, cube.brep);
+    std::unique_ptr<GkBSplineCurve> line(Line(ctx, GkVector3d(-0.5, 0.5, 1), GkVector3d(1.5, 0.5, 1)));
+    GkCurveClass cc(line.get(), line->GetNaturalInterval(), nullptr, 1e-6, 0, nullptr);
+    ASSERT_EQ(1000, cube.Top()->CurveOnClassify(1, cc, 0, nullptr));
+    ASSERT_EQ(3u, cc.GetSize());
+    ASSERT_EQ(102, cc[1].m_sInteriorClass.GetPointClass());
+    GkTA<GkFace*> faces(ctx);
+    GkTA<GkEdge*> edges(ctx);
+    GkTA<GkVertex*> vertices(ctx);
+    faces.Add(nullptr); // the arrays are emptied first
+    ASSERT_EQ(1000, cc.MergeIntervals(&faces, &edges, &vertices));
+    EXPECT_EQ(10u, cube.Count(0));
+    EXPECT_EQ(15u, cube.Count(1));
+    EXPECT_EQ(7u, cube.Count(2));
+    ASSERT_EQ(1u, faces.GetSize());
+    EXPECT_NE(nullptr, faces[0]);
+    EXPECT_EQ(2u, vertices.GetSize());
+    EXPECT_EQ(5u, edges.GetSize()); // two splits of two halves each, and the new edge
+    // Unknown pieces are left alone; the middle lies on the new edge.
+    EXPECT_EQ(100, cc[0].m_sInteriorClass.GetPointClass());
+    EXPECT_EQ(100, cc[0].m_sStartClass.GetPointClass());
+    EXPECT_EQ(103, cc[1].m_sInteriorClass.GetPointClass());
+    EXPECT_EQ(edges[edges.GetSize() - 1], cc[1].m_sInteriorClass.GetObject());
+    EXPECT_EQ(104, cc[1].m_sStartClass.GetPointClass());
+    EXPECT_EQ(cc[1].m_sStartClass.GetObject(), cc[0].m_sEndClass.GetObject());
+    // Merging again finds everything in place.
+    ASSERT_EQ(1000, cc.MergeIntervals(&faces, &edges, &vertices));
+    EXPECT_EQ(15u, cube.Count(1));
+    EXPECT_EQ(0u, faces.GetSize());
+}
+
+TEST(CurveClassMerge, APieceInTheRegionBecomesAWireEdge)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    Cube cube(ctx);
+    GkTA<GkRegion*> regions(ctx);
+    cube.brep->GetRegions(regions);
+    ASSERT_FALSE(regions.GetSize() == 0);
+    GkRegion* region = regions[regions.GetSize() - 1];
+    std::unique_ptr<GkBSplineCurve> line(Line(ctx, GkVector3d(0.2, 0.5, 0.5), GkVector3d(0.8, 0.5, 0.5)));
+    GkCurveClass cc(line.get(), line->GetNaturalInterval(), nullptr, 1e-5, 0, nullptr);
+    GkPointClass inRegion;
+    inRegion.SetPointClass(101);
+    inRegion.SetObject(region);
+    cc[0].m_sInteriorClass = inRegion; // the ends follow the interior
+    GkTA<GkEdge*> edges(ctx);
+    GkTA<GkVertex*> vertices(ctx);
+    ASSERT_EQ(1000, cc.MergeInterval(0, nullptr, &edges, &vertices));
+    EXPECT_EQ(10u, cube.Count(0));
+    EXPECT_EQ(13u, cube.Count(1));
+    ASSERT_EQ(1u, edges.GetSize());
+    EXPECT_EQ(2u, vertices.GetSize());
+    EXPECT_EQ(103, cc[0].m_sInteriorClass.GetPointClass());
+    EXPECT_EQ(edges[0], cc[0].m_sInteriorClass.GetObject());
+    EXPECT_GE(edges[0]->GetTolerance(), 1e-5);
+}
+
+TEST(CurveClassMerge, APieceAlongAnEdgeOfItsFaceTakesThatEdge)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    Cube cube(ctx);
+    GkVertex* a = VertexAt(ctx, cube.brep, GkVector3d(0, 0, 1));
+    GkVertex* b = VertexAt(ctx, cube.brep, GkVector3d(1, 0, 1));
+    GkEdge* ab = EdgeBetween(ctx, cube.brep, GkVector3d(0, 0, 1), GkVector3d(1, 0, 1));
+    ASSERT_NE(nullptr, ab);
+    std::unique_ptr<GkBSplineCurve> line(Line(ctx, GkVector3d(0, 1e-7, 1), GkVector3d(1, 1e-7, 1)));
+    GkCurveClass cc(line.get(), line->GetNaturalInterval(), nullptr, 1e-6, 0, nullptr);
+    cc[0].m_sStartClass.SetPointClass(104);
+    cc[0].m_sStartClass.SetObject(a);
+    cc[0].m_sEndClass.SetPointClass(104);
+    cc[0].m_sEndClass.SetObject(b);
+    cc[0].m_sInteriorClass.SetPointClass(102);
+    cc[0].m_sInteriorClass.SetObject(cube.Top());
+    ASSERT_EQ(1000, cc.MergeInterval(0, nullptr, nullptr, nullptr));
+    EXPECT_EQ(103, cc[0].m_sInteriorClass.GetPointClass());
+    EXPECT_EQ(ab, cc[0].m_sInteriorClass.GetObject());
+    EXPECT_EQ(12u, cube.Count(1));
+    EXPECT_GE(ab->GetTolerance(), 1e-7 - 1e-15);
+}
+
+TEST(CurveClassMerge, SplittingAnEdgeRepointsTheClassesOnBothSides)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    for (int outside = 0; outside < 2; ++outside) {
+        Cube cube(ctx);
+        GkEdge* e = EdgeBetween(ctx, cube.brep, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0));
+        ASSERT_NE(nullptr, e);
+        // A copy of the edge's line: the split trims the edge's own curve.
+        const GkExtent1d range = e->GetInterval();
+        GkVector3d p, q;
+        e->GetCurve()->EvaluatePoint(range.GetMin(), p);
+        e->GetCurve()->EvaluatePoint(range.GetMax(), q);
+        std::unique_ptr<GkBSplineCurve> line(Line(ctx, p, q));
+        ASSERT_EQ(range.GetMin(), line->GetNaturalInterval().GetMin());
+        ASSERT_EQ(range.GetMax(), line->GetNaturalInterval().GetMax());
+        GkCurveClass cc(line.get(), range, nullptr, 1e-6, 0, nullptr);
+        const auto onEdge = [e](double t) {
+            GkPointClass pc;
+            pc.SetPointClass(103);
+            pc.SetObject(e);
+            pc.SetTParam(t);
+            return pc;
+        };
+        int inserted = 0;
+        ASSERT_EQ(1000, cc.InsertPointClass(onEdge(range.Evaluate(0.5)), range.Evaluate(0.5), 1e20, inserted));
+        ASSERT_EQ(2u, cc.GetSize());
+        cc[0].m_sStartClass = onEdge(range.Evaluate(0.1));
+        cc[1].m_sEndClass = onEdge(outside ? range.GetMax() + 1.0 : range.Evaluate(0.9));
+        cc[0].m_sInteriorClass = onEdge(range.Evaluate(0.25));
+        cc[1].m_sInteriorClass = onEdge(range.Evaluate(0.75));
+        GkTA<GkEdge*> edges(ctx);
+        GkTA<GkVertex*> vertices(ctx);
+        ReportCapture capture;
+        const long status = cc.MergePointClass(1, &edges, &vertices);
+        ASSERT_EQ(2u, edges.GetSize());
+        ASSERT_EQ(1u, vertices.GetSize());
+        if (outside) {
+            EXPECT_EQ(1001, status);
+            EXPECT_EQ(1, capture.Count(1001));
+            continue;
+        }
+        ASSERT_EQ(1000, status);
+        EXPECT_EQ(104, cc[0].m_sEndClass.GetPointClass());
+        EXPECT_EQ(vertices[0], cc[1].m_sStartClass.GetObject()); // the mate too
+        GkEdge* low = static_cast<GkEdge*>(cc[0].m_sStartClass.GetObject());
+        GkEdge* high = static_cast<GkEdge*>(cc[1].m_sEndClass.GetObject());
+        EXPECT_NE(low, high);
+        EXPECT_TRUE(low == edges[0] || low == edges[1]);
+        EXPECT_TRUE(high == edges[0] || high == edges[1]);
+        EXPECT_TRUE(low->GetInterval().ContainsValue(range.Evaluate(0.1)));
+        EXPECT_EQ(low, cc[0].m_sInteriorClass.GetObject());
+        EXPECT_EQ(high, cc[1].m_sInteriorClass.GetObject());
+    }
+}
+
+TEST(CurveClassMerge, TwoClassificationsMergeWhereBothLieOnTheirBreps)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    Cube a(ctx);
+    GkBrep* other = AxisBox(ctx, GkVector3d(0, 0, 0), 1.0);
+    ASSERT_NE(nullptr, other);
+    other->SetEditInProgress(1);
+    GkTA<GkFace*> otherFaces(ctx);
+    other->GetFaces(otherFaces);
+    std::unique_ptr<GkBSplineCurve> line(Line(ctx, GkVector3d(-0.5, 0.5, 1), GkVector3d(1.5, 0.5, 1)));
+    GkCurveClass ca(line.get(), line->GetNaturalInterval(), nullptr, 1e-6, 0, nullptr);
+    GkCurveClass cb(line.get(), line->GetNaturalInterval(), nullptr, 1e-6, 0, nullptr);
+    ASSERT_EQ(1000, a.Top()->CurveOnClassify(1, ca, 0, nullptr));
+    ASSERT_EQ(1000, otherFaces[1]->CurveOnClassify(1, cb, 0, nullptr));
+    GkTA<GkFace*> fa(ctx), fb(ctx);
+    GkTA<GkEdge*> ea(ctx), eb(ctx);
+    GkTA<GkVertex*> va(ctx), vb(ctx);
+    ASSERT_EQ(1000, ca.MergeClassifications(cb, 1, &fa, &fb, &ea, &eb, &va, &vb));
+    EXPECT_EQ(1u, fa.GetSize());
+    EXPECT_EQ(1u, fb.GetSize());
+    EXPECT_EQ(2u, va.GetSize());
+    EXPECT_EQ(2u, vb.GetSize());
+    EXPECT_EQ(7u, a.Count(2));
+    GkTA<GkFace*> after(ctx);
+    other->GetFaces(after);
+    EXPECT_EQ(7u, after.GetSize());
+    delete other;
+}
+
+} // namespace
+
+namespace {
+
+TEST(CurveClassMerge, OnlyBSplineCurvesAreCopiedIntoTheBrepOrOut)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    Cube cube(ctx);
+    GkTA<GkRegion*> regions(ctx);
+    cube.brep->GetRegions(regions);
+    // A straight line at no offset, but not a B-spline curve.
+    std::unique_ptr<GkBSplineCurve> base(Line(ctx, GkVector3d(0.2, 0.5, 0.5), GkVector3d(0.8, 0.5, 0.5)));
+    GkOffsetCurve* offset =
+        new (ctx) GkOffsetCurve(3, *base, base->GetNaturalInterval(), GkVector3d(0, 0, 1), 0.0);
+    GkCurveClass cc(offset, offset->GetNaturalInterval(), nullptr, 1e-6, 0, nullptr);
+    cc[0].m_sInteriorClass.SetPointClass(101);
+    cc[0].m_sInteriorClass.SetObject(regions[regions.GetSize() - 1]);
+    {
+        ReportCapture capture;
+        EXPECT_EQ(1006, cc.MergeInterval(0, nullptr, nullptr, nullptr));
+        EXPECT_GE(capture.Count(1006), 1);
+    }
+    GkCurveClass a(offset, offset->GetNaturalInterval(), nullptr, 1e-6, 0, nullptr);
+    GkCurveClass b(offset, offset->GetNaturalInterval(), nullptr, 1e-6, 0, nullptr);
+    a[0].m_sInteriorClass.SetPointClass(102);
+    b[0].m_sInteriorClass.SetPointClass(102);
+    GkTA<GkCurve*> curves(ctx);
+    {
+        ReportCapture capture;
+        EXPECT_EQ(1006, a.ExtractGeometry(ctx, b, curves, nullptr, nullptr, nullptr));
+    }
+    EXPECT_EQ(0u, curves.GetSize());
+    delete offset;
+}
+
+} // namespace
