@@ -1,0 +1,250 @@
+#ifndef QXSATAUTO_H
+#define QXSATAUTO_H
+
+// The SAT record classes: one class per record type of a SAT file, with the
+// type tags by which the translation tells them apart.
+
+#include "QxSat.h"
+
+enum QxSatTypeTag : int {
+    QX_SAT_MATRIX = 0,
+    QX_SAT_TRANSF = 1,
+    QX_SAT_VAR_RADIUS = 2,
+    QX_SAT_VAR_RADIUS_FIXED_WIDTH = 3,
+    QX_SAT_VAR_RADIUS_FUNCTIONAL = 4,
+    QX_SAT_VAR_RADIUS_TWO_ENDS = 5,
+    QX_SAT_VAR_RADIUS_ROT_ELLIPSE = 6,
+    QX_SAT_VAR_CROSS_SECTION = 7,
+    QX_SAT_RADIUS = 8,
+    QX_SAT_BLEND_SUPPORT_BASE = 9,
+    QX_SAT_BLEND_SUPPORT_SURFACE = 10,
+    QX_SAT_BLEND_SUPPORT_CURVE = 11,
+    QX_SAT_BLEND_SUPPORT_ZRO = 12,
+    QX_SAT_SUMMARY_BSPLINE_SURFACE = 13,
+    QX_SAT_LAW_DATA = 14,
+    QX_SAT_LAW = 15,
+    QX_SAT_BOUNDARY_GEOM_BASE = 16,
+    QX_SAT_BOUNDARY_GEOM_CIRCLE = 17,
+    QX_SAT_BOUNDARY_GEOM_PCURVE = 18,
+    QX_SAT_BOUNDARY_GEOM_PLANE = 19,
+    QX_SAT_BOUNDARY_GEOM_DEGENERATE = 20,
+    QX_SAT_SUBTYPE = 21,
+    QX_SAT_SUBTYPE_INTCUR = 22,
+    QX_SAT_SUBTYPE_EXACTCUR = 23,
+    QX_SAT_SUBTYPE_OFFSET_INTCUR = 24,
+    QX_SAT_SUBTYPE_INTINTCUR = 25,
+    QX_SAT_SUBTYPE_SPRINGINTCUR = 26,
+    QX_SAT_SUBTYPE_PARINTCUR = 27,
+    QX_SAT_SUBTYPE_BLENDINTCUR = 28,
+    QX_SAT_SUBTYPE_SURFINTCUR = 29,
+    QX_SAT_SUBTYPE_OFFINTCUR = 30,
+    QX_SAT_SUBTYPE_PROJCUR = 31,
+    QX_SAT_SUBTYPE_LAWINTCUR = 32,
+    QX_SAT_SUBTYPE_OFF_SURF_INTCUR = 33,
+    QX_SAT_SUBTYPE_SPLSUR = 34,
+    QX_SAT_SUBTYPE_EXACTSUR = 35,
+    QX_SAT_SUBTYPE_ROTSUR = 36,
+    QX_SAT_SUBTYPE_OFFSUR = 37,
+    QX_SAT_SUBTYPE_RULESUR = 38,
+    QX_SAT_SUBTYPE_SUMSUR = 39,
+    QX_SAT_SUBTYPE_SWEEPSUR = 40,
+    QX_SAT_SUBTYPE_TUBESUR = 41,
+    QX_SAT_SUBTYPE_NETSUR = 42,
+    QX_SAT_SUBTYPE_PIPESUR = 43,
+    QX_SAT_SUBTYPE_SKINSUR = 44,
+    QX_SAT_SUBTYPE_BLENDSUR = 45,
+    QX_SAT_SUBTYPE_ROLLING_BALL_BLENDSUR = 46,
+    QX_SAT_SUBTYPE_VAR_BLENDSUR = 47,
+    QX_SAT_SUBTYPE_SRF_SRF_V_BLENDSUR = 48,
+    QX_SAT_SUBTYPE_VERTEX_BLENDSUR = 49,
+    QX_SAT_SUBTYPE_OFFSET_VERTEX_BLENDSUR = 50,
+    QX_SAT_SUBTYPE_TAPERSUR = 51,
+    QX_SAT_SUBTYPE_EDGE_TAPERSUR = 52,
+    QX_SAT_SUBTYPE_SWEPT_TAPERSUR = 53,
+    QX_SAT_SUBTYPE_ORTHOSUR = 54,
+    QX_SAT_SUBTYPE_LAWSUR = 55,
+    QX_SAT_CURVE_BASE = 56,
+    QX_SAT_CURVE_STRAIGHT = 57,
+    QX_SAT_CURVE_ELLIPSE = 58,
+    QX_SAT_CURVE_INTCURVE = 59,
+    QX_SAT_CURVE_DEGENERATE = 60,
+    QX_SAT_SUBTYPE_PARCUR = 61,
+    QX_SAT_SUBTYPE_EXP_PARCUR = 62,
+    QX_SAT_SUBTYPE_IMP_PARCUR = 63,
+    QX_SAT_PCURVE_BASE = 64,
+    QX_SAT_SURFACE_BASE = 65,
+    QX_SAT_SURFACE_PLANE = 66,
+    QX_SAT_SURFACE_SPHERE = 67,
+    QX_SAT_SURFACE_TORUS = 68,
+    QX_SAT_SURFACE_CONE = 69,
+    QX_SAT_SURFACE_SPLINE = 70,
+    QX_SAT_ENTITY_BASE = 71,
+    QX_SAT_GEOM_ENTITY_BASE = 72,
+    QX_SAT_ENTITY_TRANSFORM = 73,
+    QX_SAT_ENTITY_BODY = 74,
+    QX_SAT_ENTITY_LUMP = 75,
+    QX_SAT_ENTITY_WIRE = 76,
+    QX_SAT_ENTITY_SHELL = 77,
+    QX_SAT_ENTITY_FACE = 78,
+    QX_SAT_ENTITY_LOOP = 79,
+    QX_SAT_ENTITY_COEDGE = 80,
+    QX_SAT_ENTITY_TCOEDGE = 81,
+    QX_SAT_ENTITY_EDGE = 82,
+    QX_SAT_ENTITY_TEDGE = 83,
+    QX_SAT_ENTITY_VERTEX = 84,
+    QX_SAT_ENTITY_POINT = 85,
+    QX_SAT_ENTITY_SURFACE = 86,
+    QX_SAT_ENTITY_PLANE = 87,
+    QX_SAT_ENTITY_SPHERE = 88,
+    QX_SAT_ENTITY_CONE = 89,
+    QX_SAT_ENTITY_TORUS = 90,
+    QX_SAT_ENTITY_SPLINE = 91,
+    QX_SAT_ENTITY_CURVE = 92,
+    QX_SAT_ENTITY_STRAIGHT = 93,
+    QX_SAT_ENTITY_ELLIPSE = 94,
+    QX_SAT_ENTITY_INTCURVE = 95,
+    QX_SAT_ENTITY_PCURVE = 96,
+    QX_SAT_ENTITY_ATTRIB_BASE = 97,
+    QX_SAT_ENTITY_ST_ATTRIB_BASE = 98,
+    QX_SAT_ENTITY_COLOR = 99,
+    QX_SAT_ENTITY_DISPLAY_ATTRIB = 100,
+    QX_SAT_ENTITY_GSSL_ATTRIB_BASE = 101,
+    QX_SAT_ENTITY_GSSL_COLOR = 102,
+    QX_SAT_ENTITY_GSSL_LAYER = 103,
+    QX_SAT_ENTITY_KLX_ATTRIB_BASE = 104,
+    QX_SAT_ENTITY_KLX_COLOR = 105,
+    QX_SAT_ENTITY_SG_ATTRIB_BASE = 106,
+    QX_SAT_ENTITY_SG_COLOR = 107,
+    QX_SAT_ENTITY_QX_ATTRIB_BASE = 108,
+    QX_SAT_ENTITY_QX_COMMENT = 109,
+    QX_SAT_ENTITY_QX_FACE_NUMBER = 110,
+    QX_SAT_ENTITY_ADESK_ATTRIB_BASE = 111,
+    QX_SAT_ENTITY_ADESK_COLOR = 112,
+    QX_SAT_ENTITY_ADESK_TRUE_COLOR = 113,
+    QX_SAT_ENTITY_GEN_ATTRIB_BASE = 114,
+    QX_SAT_ENTITY_NAME_GEN_ATTRIB = 115,
+    QX_SAT_ENTITY_STRING_GEN_ATTRIB = 116,
+    QX_SAT_ENTITY_INTEGER_GEN_ATTRIB = 117,
+    QX_SAT_ENTITY_UNKNOWN = 118,
+    QX_SAT_SUBTYPE_UNKNOWN = 119
+};
+
+// ===========================================================================
+// Roots of the entity and subtype families
+// ===========================================================================
+
+class QxSatEntityBase {
+public:
+    QxSatEntityBase();
+    virtual ~QxSatEntityBase();
+    virtual QxSatTypeTag GetType() const;
+    virtual char const* GetTypeName() const;
+    virtual long Create(QxSatEntityBase*& out) const;
+    virtual long MakeCopy(QxSatEntityBase*& out) const;
+    virtual bool CanSafelyCastToType(QxSatTypeTag tag) const;
+    virtual long Read(QxSatAbstractInput& input);
+    virtual long Write(QxSatAbstractOutput& output) const;
+    virtual long RenumberSatPointers(QxSatRenumberer const& renumberer);
+
+    long CopyTo(QxSatEntityBase* target) const;
+    static QxSatEntityBase* Get(QxSatFile const& file, int n);
+    static long BuildObjectFactory(QxFactory<QxStdString, QxSatEntityBase>& factory);
+
+    int m_attrib;
+    int m_entityId;
+
+protected:
+    // Record n of the file, seen through the known part of an unknown record.
+    static QxSatEntityBase* GetKnown(QxSatFile const& file, int n, QxSatTypeTag tag);
+
+    QxSatEntityBase(QxSatEntityBase const&) = default;
+    QxSatEntityBase& operator=(QxSatEntityBase const&) = default;
+};
+
+class QxSatGeomEntityBase : public QxSatEntityBase {
+public:
+    QxSatGeomEntityBase();
+    ~QxSatGeomEntityBase() override;
+    QxSatTypeTag GetType() const override;
+    char const* GetTypeName() const override;
+    long Create(QxSatEntityBase*& out) const override;
+    long MakeCopy(QxSatEntityBase*& out) const override;
+    bool CanSafelyCastToType(QxSatTypeTag tag) const override;
+    long Read(QxSatAbstractInput& input) override;
+    long Write(QxSatAbstractOutput& output) const override;
+    long RenumberSatPointers(QxSatRenumberer const& renumberer) override;
+
+    long CopyTo(QxSatGeomEntityBase* target) const;
+    static QxSatGeomEntityBase* Get(QxSatFile const& file, int n);
+
+    int m_geomId;
+    int m_geomLink;
+};
+
+class QxSatSubtype {
+public:
+    QxSatSubtype();
+    virtual ~QxSatSubtype();
+    virtual QxSatTypeTag GetType() const;
+    virtual char const* GetTypeName() const;
+    virtual long Create(QxSatSubtype*& out) const;
+    virtual long MakeCopy(QxSatSubtype*& out) const;
+    virtual bool CanSafelyCastToType(QxSatTypeTag tag) const;
+    virtual long Read(QxSatAbstractInput& input);
+    virtual long Write(QxSatAbstractOutput& output) const;
+
+    long CopyTo(QxSatSubtype* target) const;
+    // Subtypes are not numbered records: there is never one to fetch.
+    static QxSatSubtype* Get(QxSatFile const& file, int n);
+    static long BuildObjectFactory(QxFactory<QxStdString, QxSatSubtype>& factory);
+
+    QxSatSubtype(QxSatSubtype const&) = delete;
+    QxSatSubtype& operator=(QxSatSubtype const&) = delete;
+};
+
+// ===========================================================================
+// Records of unknown type
+// ===========================================================================
+
+// A record whose full type name no class has: the part that a registered
+// class reads, and the rest of the record as text.
+class QxSatEntityUnknown : public QxSatEntityBase {
+public:
+    QxSatEntityUnknown();
+    ~QxSatEntityUnknown() override;
+    QxSatTypeTag GetType() const override;
+    char const* GetTypeName() const override;
+    long Create(QxSatEntityBase*& out) const override;
+    long MakeCopy(QxSatEntityBase*& out) const override;
+    bool CanSafelyCastToType(QxSatTypeTag tag) const override;
+    long Read(QxSatAbstractInput& input) override;
+    long Write(QxSatAbstractOutput& output) const override;
+    long RenumberSatPointers(QxSatRenumberer const& renumberer) override;
+
+    QxStdString m_typeName;
+    QxSatEntityBase* m_knownPart;
+    QxStdString m_unknownText;
+};
+
+// A subtype whose type name no class has, kept as its text. Subtypes nested in
+// it are entered in the file's table; the text around them is kept in pieces,
+// m_unknownText before the first nested subtype and m_texts after each one.
+class QxSatSubtypeUnknown : public QxSatSubtype {
+public:
+    QxSatSubtypeUnknown();
+    ~QxSatSubtypeUnknown() override;
+    QxSatTypeTag GetType() const override;
+    char const* GetTypeName() const override;
+    long Create(QxSatSubtype*& out) const override;
+    long MakeCopy(QxSatSubtype*& out) const override;
+    bool CanSafelyCastToType(QxSatTypeTag tag) const override;
+    long Read(QxSatAbstractInput& input) override;
+    long Write(QxSatAbstractOutput& output) const override;
+
+    QxStdString m_typeName;
+    QxStdString m_unknownText;
+    QxStdVector<QxSatSubtype*> m_nested;
+    QxStdVector<QxStdString> m_texts;
+};
+
+#endif

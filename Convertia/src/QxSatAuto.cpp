@@ -1,0 +1,223 @@
+// The SAT record classes.
+
+#include "QxSatAuto.h"
+
+namespace {
+
+char const* const kSource = "Convertia/src/QxSatAuto";
+
+long Fail(long code, int line)
+{
+    gkos_ErrorMessage(code, kSource, line, (unsigned short const*)0);
+    return code;
+}
+
+#define SAT_FAIL(code) Fail((code), __LINE__)
+#define SAT_CHECK(expression)                                                                      \
+    do {                                                                                           \
+        long satStatus_ = (expression);                                                            \
+        if (satStatus_ != 1000)                                                                    \
+            return Fail(satStatus_, __LINE__);                                                     \
+    } while (0)
+
+// A new default record of class C handed to out.
+template <class C, class Root>
+long CreateOf(Root*& out)
+{
+    out = new (std::nothrow) C;
+    if (!out)
+        return SAT_FAIL(1002);
+    return 1000;
+}
+
+// A new record of class C with the fields of source, handed to out only whole.
+template <class C, class Root>
+long CopyOf(C const& source, Root*& out)
+{
+    out = nullptr;
+    QxStdAutoPtr<C> copy(new (std::nothrow) C);
+    if (!copy.get())
+        return SAT_FAIL(1002);
+    SAT_CHECK(source.CopyTo(copy.get()));
+    out = copy.release();
+    return 1000;
+}
+
+} // namespace
+
+// ===========================================================================
+// QxSatEntityBase
+// ===========================================================================
+
+QxSatEntityBase::QxSatEntityBase() : m_attrib(-1), m_entityId(-1) {}
+
+QxSatEntityBase::~QxSatEntityBase() {}
+
+QxSatTypeTag QxSatEntityBase::GetType() const { return QX_SAT_ENTITY_BASE; }
+
+char const* QxSatEntityBase::GetTypeName() const { return "entity"; }
+
+long QxSatEntityBase::Create(QxSatEntityBase*& out) const { return CreateOf<QxSatEntityBase>(out); }
+
+long QxSatEntityBase::MakeCopy(QxSatEntityBase*& out) const { return CopyOf(*this, out); }
+
+bool QxSatEntityBase::CanSafelyCastToType(QxSatTypeTag tag) const { return tag == QX_SAT_ENTITY_BASE; }
+
+long QxSatEntityBase::Read(QxSatAbstractInput& input)
+{
+    SAT_CHECK(input.ReadPointer(m_attrib));
+    if (input.GetVersion() >= 700)
+        SAT_CHECK(input.ReadInt(m_entityId));
+    else
+        m_entityId = -1;
+    return 1000;
+}
+
+long QxSatEntityBase::Write(QxSatAbstractOutput& output) const
+{
+    SAT_CHECK(output.WritePointer(m_attrib));
+    if (output.GetVersion() >= 700)
+        SAT_CHECK(output.WriteInt(m_entityId));
+    return 1000;
+}
+
+long QxSatEntityBase::RenumberSatPointers(QxSatRenumberer const& renumberer)
+{
+    SAT_CHECK(renumberer.Renumber(m_attrib));
+    return 1000;
+}
+
+long QxSatEntityBase::CopyTo(QxSatEntityBase* target) const
+{
+    target->m_attrib = m_attrib;
+    target->m_entityId = m_entityId;
+    return 1000;
+}
+
+QxSatEntityBase* QxSatEntityBase::GetKnown(QxSatFile const& file, int n, QxSatTypeTag tag)
+{
+    if (!file.EntityPresent(n))
+        return nullptr;
+    QxSatEntityBase* record = const_cast<QxSatEntityBase*>(file.GetEntity(n));
+    if (record->GetType() == QX_SAT_ENTITY_UNKNOWN)
+        record = static_cast<QxSatEntityUnknown*>(record)->m_knownPart;
+    if (!record || !record->CanSafelyCastToType(tag))
+        return nullptr;
+    return record;
+}
+
+QxSatEntityBase* QxSatEntityBase::Get(QxSatFile const& file, int n) { return GetKnown(file, n, QX_SAT_ENTITY_BASE); }
+
+long QxSatEntityBase::BuildObjectFactory(QxFactory<QxStdString, QxSatEntityBase>& factory)
+{
+    struct Registration {
+        char const* name;
+        long (*make)(QxSatEntityBase*&);
+    };
+    static Registration const registrations[] = {
+        {"geomentity", &CreateOf<QxSatGeomEntityBase, QxSatEntityBase>},
+    };
+    for (Registration const& registration : registrations) {
+        QxStdString name(registration.name);
+        QxSatEntityBase* prototype = nullptr;
+        SAT_CHECK(registration.make(prototype));
+        long status = factory.AddFactory(name, prototype);
+        if (status != 1000) {
+            // A prototype the registry did not take is nobody's but ours.
+            delete prototype;
+            return SAT_FAIL(status);
+        }
+    }
+    return 1000;
+}
+
+// ===========================================================================
+// QxSatGeomEntityBase
+// ===========================================================================
+
+QxSatGeomEntityBase::QxSatGeomEntityBase() : m_geomId(0), m_geomLink(-1) {}
+
+QxSatGeomEntityBase::~QxSatGeomEntityBase() {}
+
+QxSatTypeTag QxSatGeomEntityBase::GetType() const { return QX_SAT_GEOM_ENTITY_BASE; }
+
+char const* QxSatGeomEntityBase::GetTypeName() const { return "geomentity"; }
+
+long QxSatGeomEntityBase::Create(QxSatEntityBase*& out) const { return CreateOf<QxSatGeomEntityBase>(out); }
+
+long QxSatGeomEntityBase::MakeCopy(QxSatEntityBase*& out) const { return CopyOf(*this, out); }
+
+bool QxSatGeomEntityBase::CanSafelyCastToType(QxSatTypeTag tag) const
+{
+    return tag == QX_SAT_GEOM_ENTITY_BASE || QxSatEntityBase::CanSafelyCastToType(tag);
+}
+
+long QxSatGeomEntityBase::Read(QxSatAbstractInput& input)
+{
+    SAT_CHECK(QxSatEntityBase::Read(input));
+    if (input.GetVersion() >= 1100 && !input.IsAutodeskShapeManagerFile())
+        SAT_CHECK(input.ReadInt(m_geomId));
+    if (input.GetVersion() >= 700)
+        SAT_CHECK(input.ReadPointer(m_geomLink));
+    else
+        m_geomLink = -1;
+    return 1000;
+}
+
+long QxSatGeomEntityBase::Write(QxSatAbstractOutput& output) const
+{
+    SAT_CHECK(QxSatEntityBase::Write(output));
+    if (output.GetVersion() >= 1100 && !output.IsAutodeskShapeManagerFile())
+        SAT_CHECK(output.WriteInt(m_geomId));
+    if (output.GetVersion() >= 700)
+        SAT_CHECK(output.WritePointer(m_geomLink));
+    return 1000;
+}
+
+long QxSatGeomEntityBase::RenumberSatPointers(QxSatRenumberer const& renumberer)
+{
+    SAT_CHECK(QxSatEntityBase::RenumberSatPointers(renumberer));
+    SAT_CHECK(renumberer.Renumber(m_geomLink));
+    return 1000;
+}
+
+long QxSatGeomEntityBase::CopyTo(QxSatGeomEntityBase* target) const
+{
+    SAT_CHECK(QxSatEntityBase::CopyTo(target));
+    target->m_geomId = m_geomId;
+    target->m_geomLink = m_geomLink;
+    return 1000;
+}
+
+QxSatGeomEntityBase* QxSatGeomEntityBase::Get(QxSatFile const& file, int n)
+{
+    return static_cast<QxSatGeomEntityBase*>(GetKnown(file, n, QX_SAT_GEOM_ENTITY_BASE));
+}
+
+// ===========================================================================
+// QxSatSubtype
+// ===========================================================================
+
+QxSatSubtype::QxSatSubtype() {}
+
+QxSatSubtype::~QxSatSubtype() {}
+
+QxSatTypeTag QxSatSubtype::GetType() const { return QX_SAT_SUBTYPE; }
+
+char const* QxSatSubtype::GetTypeName() const { return "internal_subtype_base"; }
+
+long QxSatSubtype::Create(QxSatSubtype*& out) const { return CreateOf<QxSatSubtype>(out); }
+
+long QxSatSubtype::MakeCopy(QxSatSubtype*& out) const { return CopyOf(*this, out); }
+
+bool QxSatSubtype::CanSafelyCastToType(QxSatTypeTag tag) const { return tag == QX_SAT_SUBTYPE; }
+
+long QxSatSubtype::Read(QxSatAbstractInput&) { return 1000; }
+
+long QxSatSubtype::Write(QxSatAbstractOutput&) const { return 1000; }
+
+long QxSatSubtype::CopyTo(QxSatSubtype*) const { return 1000; }
+
+QxSatSubtype* QxSatSubtype::Get(QxSatFile const&, int) { return nullptr; }
+
+long QxSatSubtype::BuildObjectFactory(QxFactory<QxStdString, QxSatSubtype>&) { return 1000; }

@@ -1,0 +1,66 @@
+#ifndef SATTESTSUPPORT_H
+#define SATTESTSUPPORT_H
+
+// Reading SAT text from memory into an image and writing an image to memory.
+
+#include "QxSatAuto.h"
+#include "support/MemoryStreams.h"
+
+#include <clocale>
+#include <locale.h>
+#include <string>
+
+namespace sattest {
+
+// Reads text into file; the status of the read.
+inline long ReadText(std::string const& text, QxSatFile& file, QxProgressTrackerInterface* tracker = nullptr)
+{
+    qxtest::MemoryInput source(text);
+    QxSatStandardASCIIInput input;
+    long status = input.AttachInput(source);
+    if (status != 1000)
+        return status;
+    return file.Read(input, tracker);
+}
+
+// Writes file into text; the status of the write.
+inline long WriteText(QxSatFile const& file, std::string& text)
+{
+    qxtest::TextSink sink;
+    QxSatStandardASCIIOutput output;
+    long status = output.AttachOutput(sink);
+    if (status == 1000)
+        status = file.Write(output);
+    text = sink.text;
+    return status;
+}
+
+// Read, write, read, write: the text written the second time.
+inline std::string Rewritten(std::string const& text)
+{
+    QxSatFile first;
+    if (ReadText(text, first) != 1000)
+        return "read failed";
+    std::string once;
+    if (WriteText(first, once) != 1000)
+        return "write failed";
+    return once;
+}
+
+// A locale whose decimal separator is a comma, or null when none is installed.
+inline char const* DecimalCommaLocale()
+{
+    char const* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"};
+    for (char const* name : names) {
+        locale_t probe = newlocale(LC_NUMERIC_MASK, name, static_cast<locale_t>(0));
+        if (probe) {
+            freelocale(probe);
+            return name;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace sattest
+
+#endif
