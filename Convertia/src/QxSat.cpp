@@ -795,6 +795,10 @@ long QxSatData::ReadEntity(QxSatAbstractInput& input, bool& endReached)
         return 1000;
     }
     QxStdAutoPtr<QxSatEntityBase> record;
+    // An empty slot is a plain root record. It is written under the root's
+    // name "entity", which no class registers, so such a slot reads back as a
+    // record of unknown type with a root part: the fields survive, the tag
+    // does not.
     if (word == "#") {
         record.reset(NewEmptyRecord());
         if (!record.get())
