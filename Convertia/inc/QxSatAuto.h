@@ -247,4 +247,211 @@ public:
     QxStdVector<QxStdString> m_texts;
 };
 
+// ===========================================================================
+// Topology records and the transform record
+// ===========================================================================
+
+// The protocol every entity record class declares, in the slot order of the
+// roots.
+#define QX_SAT_ENTITY_CLASS_COMMON(Class)                                                          \
+    Class();                                                                                       \
+    ~Class() override;                                                                             \
+    QxSatTypeTag GetType() const override;                                                         \
+    char const* GetTypeName() const override;                                                      \
+    long Create(QxSatEntityBase*& out) const override;                                             \
+    long MakeCopy(QxSatEntityBase*& out) const override;                                           \
+    bool CanSafelyCastToType(QxSatTypeTag tag) const override;                                     \
+    long Read(QxSatAbstractInput& input) override;                                                 \
+    long Write(QxSatAbstractOutput& output) const override;                                        \
+    long CopyTo(Class* target) const;                                                              \
+    static Class* Get(QxSatFile const& file, int n);
+
+#define QX_SAT_ENTITY_CLASS(Class)                                                                 \
+    QX_SAT_ENTITY_CLASS_COMMON(Class)                                                              \
+    long RenumberSatPointers(QxSatRenumberer const& renumberer) override;
+
+class QxSatEntityBody : public QxSatGeomEntityBase {
+public:
+    QX_SAT_ENTITY_CLASS(QxSatEntityBody)
+    int m_lump;
+    int m_wire;
+    int m_transform;
+    bool m_hasBox;
+    double m_box[6];
+};
+
+class QxSatEntityLump : public QxSatGeomEntityBase {
+public:
+    QX_SAT_ENTITY_CLASS(QxSatEntityLump)
+    int m_nextLump;
+    int m_shell;
+    int m_body;
+    bool m_hasBox;
+    double m_box[6];
+};
+
+class QxSatEntityWire : public QxSatGeomEntityBase {
+public:
+    QX_SAT_ENTITY_CLASS(QxSatEntityWire)
+    int m_nextWire;
+    int m_coedge;
+    int m_owner;
+    int m_subshell;
+    QxStdString m_containment;
+    bool m_hasBox;
+    double m_box[6];
+};
+
+class QxSatEntityShell : public QxSatGeomEntityBase {
+public:
+    QX_SAT_ENTITY_CLASS(QxSatEntityShell)
+    int m_nextShell;
+    int m_subshell;
+    int m_face;
+    int m_wire;
+    int m_lump;
+    bool m_hasBox;
+    double m_box[6];
+};
+
+class QxSatEntityFace : public QxSatGeomEntityBase {
+public:
+    QX_SAT_ENTITY_CLASS(QxSatEntityFace)
+    int m_nextFace;
+    int m_loop;
+    int m_shell;
+    int m_subshell;
+    int m_surface;
+    bool m_sense;
+    bool m_doubleSided;
+    bool m_containment;
+    bool m_hasBox;
+    double m_box[6];
+    bool m_hasParamBox;
+    double m_paramBox[4];
+};
+
+class QxSatEntityLoop : public QxSatGeomEntityBase {
+public:
+    QX_SAT_ENTITY_CLASS(QxSatEntityLoop)
+    int m_nextLoop;
+    int m_coedge;
+    int m_face;
+    bool m_hasBox;
+    double m_box[6];
+    QxStdString m_loopType;
+    int m_loopTypeRef;
+    bool m_loopTypeFlag;
+};
+
+class QxSatEntityCoedge : public QxSatGeomEntityBase {
+public:
+    QX_SAT_ENTITY_CLASS(QxSatEntityCoedge)
+    int m_nextCoedge;
+    int m_previousCoedge;
+    int m_partner;
+    int m_edge;
+    int m_senseNumber;
+    bool m_sense;
+    int m_owner;
+    int m_pcurve;
+};
+
+class QxSatEntityTCoedge : public QxSatEntityCoedge {
+public:
+    QX_SAT_ENTITY_CLASS_COMMON(QxSatEntityTCoedge)
+    double m_paramStart;
+    double m_paramEnd;
+    bool m_hasBox;
+    double m_box[6];
+};
+
+class QxSatEntityEdge : public QxSatGeomEntityBase {
+public:
+    QX_SAT_ENTITY_CLASS(QxSatEntityEdge)
+    int m_startVertex;
+    double m_startParam;
+    int m_endVertex;
+    double m_endParam;
+    int m_coedge;
+    int m_curve;
+    bool m_sense;
+    QxStdString m_convexityLength;
+    QxStdString m_convexity;
+    bool m_hasBox;
+    double m_box[6];
+};
+
+class QxSatEntityTEdge : public QxSatEntityEdge {
+public:
+    QX_SAT_ENTITY_CLASS_COMMON(QxSatEntityTEdge)
+    double m_tolerance;
+};
+
+class QxSatEntityVertex : public QxSatGeomEntityBase {
+public:
+    QX_SAT_ENTITY_CLASS(QxSatEntityVertex)
+    int m_edge;
+    int m_point;
+};
+
+class QxSatEntityPoint : public QxSatGeomEntityBase {
+public:
+    QX_SAT_ENTITY_CLASS(QxSatEntityPoint)
+    QxSatPosition m_position;
+};
+
+// The 3x3 linear part of a transformation, row by row.
+class QxSatMatrix {
+public:
+    QxSatMatrix();
+    virtual ~QxSatMatrix();
+    virtual QxSatTypeTag GetType() const;
+    virtual char const* GetTypeName() const;
+    virtual long Create(QxSatMatrix*& out) const;
+    virtual long MakeCopy(QxSatMatrix*& out) const;
+    virtual bool CanSafelyCastToType(QxSatTypeTag tag) const;
+    virtual long Read(QxSatAbstractInput& input);
+    virtual long Write(QxSatAbstractOutput& output) const;
+
+    long CopyTo(QxSatMatrix* target) const;
+    static QxSatMatrix* Get(QxSatFile const& file, int n);
+    static long BuildObjectFactory(QxFactory<QxStdString, QxSatMatrix>& factory);
+
+    QxSatVector m_row1;
+    QxSatVector m_row2;
+    QxSatVector m_row3;
+};
+
+// An affine transformation; a new one is the identity.
+class QxSatTransf {
+public:
+    QxSatTransf();
+    virtual ~QxSatTransf();
+    virtual QxSatTypeTag GetType() const;
+    virtual char const* GetTypeName() const;
+    virtual long Create(QxSatTransf*& out) const;
+    virtual long MakeCopy(QxSatTransf*& out) const;
+    virtual bool CanSafelyCastToType(QxSatTypeTag tag) const;
+    virtual long Read(QxSatAbstractInput& input);
+    virtual long Write(QxSatAbstractOutput& output) const;
+
+    long CopyTo(QxSatTransf* target) const;
+    static QxSatTransf* Get(QxSatFile const& file, int n);
+    static long BuildObjectFactory(QxFactory<QxStdString, QxSatTransf>& factory);
+
+    QxSatMatrix m_matrix;
+    QxSatVector m_translation;
+    double m_scale;
+    bool m_rotate;
+    bool m_reflect;
+    bool m_shear;
+};
+
+class QxSatEntityTransform : public QxSatEntityBase {
+public:
+    QX_SAT_ENTITY_CLASS_COMMON(QxSatEntityTransform)
+    QxSatTransf m_transf;
+};
+
 #endif

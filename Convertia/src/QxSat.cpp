@@ -9,22 +9,14 @@
 #include <cstdio>
 
 namespace {
-
 char const* const kSource = "Convertia/src/QxSat";
+} // namespace
 
-long Fail(long code, int line)
-{
-    gkos_ErrorMessage(code, kSource, line, (unsigned short const*)0);
-    return code;
-}
+#include "QxSatInternal.h"
 
-#define SAT_FAIL(code) Fail((code), __LINE__)
-#define SAT_CHECK(expression)                                                                      \
-    do {                                                                                           \
-        long satStatus_ = (expression);                                                            \
-        if (satStatus_ != 1000)                                                                    \
-            return Fail(satStatus_, __LINE__);                                                     \
-    } while (0)
+#include <cctype>
+
+namespace {
 
 bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
@@ -38,6 +30,7 @@ void DropSeparators(QxStdString& text)
 {
     if (text.size() != 0 && IsSpace(text[text.size() - 1]))
         text.erase(text.size() - 1, 1);
+    QxFOIsOkay(text); // erasing never allocates
     if (text.size() != 0 && IsSpace(text[0]))
         text.erase(0, 1);
 }

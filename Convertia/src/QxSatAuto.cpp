@@ -1,49 +1,10 @@
 // The SAT record classes.
 
-#include "QxSatAuto.h"
-
 namespace {
-
 char const* const kSource = "Convertia/src/QxSatAuto";
-
-long Fail(long code, int line)
-{
-    gkos_ErrorMessage(code, kSource, line, (unsigned short const*)0);
-    return code;
-}
-
-#define SAT_FAIL(code) Fail((code), __LINE__)
-#define SAT_CHECK(expression)                                                                      \
-    do {                                                                                           \
-        long satStatus_ = (expression);                                                            \
-        if (satStatus_ != 1000)                                                                    \
-            return Fail(satStatus_, __LINE__);                                                     \
-    } while (0)
-
-// A new default record of class C handed to out.
-template <class C, class Root>
-long CreateOf(Root*& out)
-{
-    out = new (std::nothrow) C;
-    if (!out)
-        return SAT_FAIL(1002);
-    return 1000;
-}
-
-// A new record of class C with the fields of source, handed to out only whole.
-template <class C, class Root>
-long CopyOf(C const& source, Root*& out)
-{
-    out = nullptr;
-    QxStdAutoPtr<C> copy(new (std::nothrow) C);
-    if (!copy.get())
-        return SAT_FAIL(1002);
-    SAT_CHECK(source.CopyTo(copy.get()));
-    out = copy.release();
-    return 1000;
-}
-
 } // namespace
+
+#include "QxSatInternal.h"
 
 // ===========================================================================
 // QxSatEntityBase
@@ -57,9 +18,9 @@ QxSatTypeTag QxSatEntityBase::GetType() const { return QX_SAT_ENTITY_BASE; }
 
 char const* QxSatEntityBase::GetTypeName() const { return "entity"; }
 
-long QxSatEntityBase::Create(QxSatEntityBase*& out) const { return CreateOf<QxSatEntityBase>(out); }
+long QxSatEntityBase::Create(QxSatEntityBase*& out) const { return QxSatCreateOf<QxSatEntityBase>(out); }
 
-long QxSatEntityBase::MakeCopy(QxSatEntityBase*& out) const { return CopyOf(*this, out); }
+long QxSatEntityBase::MakeCopy(QxSatEntityBase*& out) const { return QxSatCopyOf(*this, out); }
 
 bool QxSatEntityBase::CanSafelyCastToType(QxSatTypeTag tag) const { return tag == QX_SAT_ENTITY_BASE; }
 
@@ -115,7 +76,20 @@ long QxSatEntityBase::BuildObjectFactory(QxFactory<QxStdString, QxSatEntityBase>
         long (*make)(QxSatEntityBase*&);
     };
     static Registration const registrations[] = {
-        {"geomentity", &CreateOf<QxSatGeomEntityBase, QxSatEntityBase>},
+        {"geomentity", &QxSatCreateOf<QxSatGeomEntityBase, QxSatEntityBase>},
+        {"transform", &QxSatCreateOf<QxSatEntityTransform, QxSatEntityBase>},
+        {"body", &QxSatCreateOf<QxSatEntityBody, QxSatEntityBase>},
+        {"lump", &QxSatCreateOf<QxSatEntityLump, QxSatEntityBase>},
+        {"wire", &QxSatCreateOf<QxSatEntityWire, QxSatEntityBase>},
+        {"shell", &QxSatCreateOf<QxSatEntityShell, QxSatEntityBase>},
+        {"face", &QxSatCreateOf<QxSatEntityFace, QxSatEntityBase>},
+        {"loop", &QxSatCreateOf<QxSatEntityLoop, QxSatEntityBase>},
+        {"coedge", &QxSatCreateOf<QxSatEntityCoedge, QxSatEntityBase>},
+        {"tcoedge-coedge", &QxSatCreateOf<QxSatEntityTCoedge, QxSatEntityBase>},
+        {"edge", &QxSatCreateOf<QxSatEntityEdge, QxSatEntityBase>},
+        {"tedge-edge", &QxSatCreateOf<QxSatEntityTEdge, QxSatEntityBase>},
+        {"vertex", &QxSatCreateOf<QxSatEntityVertex, QxSatEntityBase>},
+        {"point", &QxSatCreateOf<QxSatEntityPoint, QxSatEntityBase>},
     };
     for (Registration const& registration : registrations) {
         QxStdString name(registration.name);
@@ -143,9 +117,9 @@ QxSatTypeTag QxSatGeomEntityBase::GetType() const { return QX_SAT_GEOM_ENTITY_BA
 
 char const* QxSatGeomEntityBase::GetTypeName() const { return "geomentity"; }
 
-long QxSatGeomEntityBase::Create(QxSatEntityBase*& out) const { return CreateOf<QxSatGeomEntityBase>(out); }
+long QxSatGeomEntityBase::Create(QxSatEntityBase*& out) const { return QxSatCreateOf<QxSatGeomEntityBase>(out); }
 
-long QxSatGeomEntityBase::MakeCopy(QxSatEntityBase*& out) const { return CopyOf(*this, out); }
+long QxSatGeomEntityBase::MakeCopy(QxSatEntityBase*& out) const { return QxSatCopyOf(*this, out); }
 
 bool QxSatGeomEntityBase::CanSafelyCastToType(QxSatTypeTag tag) const
 {
@@ -206,9 +180,9 @@ QxSatTypeTag QxSatSubtype::GetType() const { return QX_SAT_SUBTYPE; }
 
 char const* QxSatSubtype::GetTypeName() const { return "internal_subtype_base"; }
 
-long QxSatSubtype::Create(QxSatSubtype*& out) const { return CreateOf<QxSatSubtype>(out); }
+long QxSatSubtype::Create(QxSatSubtype*& out) const { return QxSatCreateOf<QxSatSubtype>(out); }
 
-long QxSatSubtype::MakeCopy(QxSatSubtype*& out) const { return CopyOf(*this, out); }
+long QxSatSubtype::MakeCopy(QxSatSubtype*& out) const { return QxSatCopyOf(*this, out); }
 
 bool QxSatSubtype::CanSafelyCastToType(QxSatTypeTag tag) const { return tag == QX_SAT_SUBTYPE; }
 

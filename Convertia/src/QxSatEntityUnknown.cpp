@@ -3,24 +3,11 @@
 #include "QxSatAuto.h"
 
 namespace {
-
 char const* const kSource = "Convertia/src/QxSatEntityUnknown";
-
-long Fail(long code, int line)
-{
-    gkos_ErrorMessage(code, kSource, line, (unsigned short const*)0);
-    return code;
-}
-
-#define SAT_FAIL(code) Fail((code), __LINE__)
-#define SAT_CHECK(expression)                                                                      \
-    do {                                                                                           \
-        long satStatus_ = (expression);                                                            \
-        if (satStatus_ != 1000)                                                                    \
-            return Fail(satStatus_, __LINE__);                                                     \
-    } while (0)
-
 } // namespace
+
+#include "QxSatInternal.h"
+
 
 // ===========================================================================
 // QxSatEntityUnknown

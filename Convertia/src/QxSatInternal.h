@@ -1,0 +1,62 @@
+#ifndef QXSATINTERNAL_H
+#define QXSATINTERNAL_H
+
+// Failure reports and record-making helpers shared by the SAT sources. Each
+// source names its own kSource before it includes this header.
+
+#include "QxSatAuto.h"
+
+#include <new>
+
+inline long QxSatFail(char const* source, long code, int line)
+{
+    gkos_ErrorMessage(code, source, line, (unsigned short const*)0);
+    return code;
+}
+
+#define SAT_FAIL(code) QxSatFail(kSource, (code), __LINE__)
+#define SAT_CHECK(expression)                                                                      \
+    do {                                                                                           \
+        long satStatus_ = (expression);                                                            \
+        if (satStatus_ != 1000)                                                                    \
+            return QxSatFail(kSource, satStatus_, __LINE__);                                       \
+    } while (0)
+
+// A new default record of class C handed to out.
+template <class C, class Root>
+long QxSatCreateOf(Root*& out)
+{
+    out = new (std::nothrow) C;
+    if (!out)
+        return QxSatFail("Convertia/src/QxSatAuto", 1002, __LINE__);
+    return 1000;
+}
+
+// A new record of class C with the fields of source, handed to out only whole.
+template <class C, class Root>
+long QxSatCopyOf(C const& source, Root*& out)
+{
+    QxStdAutoPtr<C> copy(new (std::nothrow) C);
+    if (!copy.get())
+        return QxSatFail("Convertia/src/QxSatAuto", 1002, __LINE__);
+    long status = source.CopyTo(copy.get());
+    if (status != 1000)
+        return QxSatFail("Convertia/src/QxSatAuto", status, __LINE__);
+    out = copy.release();
+    return 1000;
+}
+
+// The members every entity record class has in the same form.
+#define QX_SAT_DEFINE_ENTITY(Class, Base, tag, name)                                               \
+    Class::~Class() {}                                                                             \
+    QxSatTypeTag Class::GetType() const { return tag; }                                            \
+    char const* Class::GetTypeName() const { return name; }                                        \
+    long Class::Create(QxSatEntityBase*& out) const { return QxSatCreateOf<Class>(out); }          \
+    long Class::MakeCopy(QxSatEntityBase*& out) const { return QxSatCopyOf(*this, out); }          \
+    bool Class::CanSafelyCastToType(QxSatTypeTag t) const                                          \
+    {                                                                                              \
+        return t == tag || Base::CanSafelyCastToType(t);                                           \
+    }                                                                                              \
+    Class* Class::Get(QxSatFile const& file, int n) { return static_cast<Class*>(GetKnown(file, n, tag)); }
+
+#endif
