@@ -561,6 +561,10 @@ long QxSatStandardASCIIOutput::WriteSubtypeEnd()
 long QxSatStandardASCIIOutput::WriteUnknownData(QxStdString const& text)
 {
     SAT_CHECK(QxFOIsOkay(text));
+    // No text, no separator: a blank of its own would read back as text and
+    // grow by one blank with every write.
+    if (text.size() == 0)
+        return 1000;
     SAT_CHECK(Put(text.c_str()));
     SAT_CHECK(m_writer.PutChar(' '));
     return 1000;
@@ -904,6 +908,7 @@ QxSatData::Entry const* QxSatData::End() const { return m_records.end(); }
 
 long QxSatData::MoveEntitiesUp(QxStdSet<unsigned int> const& numbers)
 {
+    SAT_CHECK(QxFOIsOkay(numbers));
     QxSatRenumberer renumberer;
     int counter = 0;
     for (unsigned int const* it = numbers.begin(); it != numbers.end(); ++it) {

@@ -346,7 +346,7 @@ TEST(QxSatCodec, ASubtypeIsWrittenOnceThenByReference)
     EXPECT_EQ(1000, w.output.WriteSubtype(&second));
     EXPECT_EQ(1000, w.output.WriteSubtype(&first));
     EXPECT_EQ(1000, w.output.WriteSubtype(&second));
-    EXPECT_EQ("{ abc 1 2 } { def  } { ref 0 } { ref 1 } ", w.sink.text);
+    EXPECT_EQ("{ abc 1 2 } { def } { ref 0 } { ref 1 } ", w.sink.text);
 }
 
 TEST(QxSatCodec, NumbersKeepTheirPointUnderADecimalCommaLocale)

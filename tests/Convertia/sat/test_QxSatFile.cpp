@@ -103,7 +103,7 @@ TEST(QxSatFile, SequenceNumbersAndEmptySlots)
     EXPECT_EQ(QX_SAT_ENTITY_BASE, file.GetEntity(4)->GetType());
     std::string written;
     ASSERT_EQ(1000, WriteText(file, written));
-    EXPECT_NE(std::string::npos, written.find("-4 entity $-1 -1 #\n-5 entity $-1 -1  #\nEnd-of-ACIS-data \n")) << written;
+    EXPECT_NE(std::string::npos, written.find("-4 entity $-1 -1 #\n-5 entity $-1 -1 #\nEnd-of-ACIS-data \n")) << written;
 }
 
 TEST(QxSatFile, RepeatedSequenceNumberReplacesTheEarlierRecord)
@@ -321,7 +321,7 @@ TEST(QxSatFile, SubtypeTable)
         char const* written;   // the subtype written back
     } const cases[] = {
         {"{ abc 1 { def 2 } 3 } ", 1000, 2, "{ abc 1 { def 2 } 3 } "},
-        {"{ abc { def } { ref 1 } } ", 1000, 2, "{ abc  { def  } { ref 1 }  } "},
+        {"{ abc { def } { ref 1 } } ", 1000, 2, "{ abc { def } { ref 1 } } "},
         {"{ abc 1 { def 2 } 3 ", 1001, 0, nullptr},   // cut: nothing of it stays
         {"{ abc { ref 0 } } ", 1001, 0, nullptr},      // contains itself
         {"{ abc { ref 7 } } ", 1001, 0, nullptr},      // beyond the table
