@@ -23,6 +23,7 @@ class QxSatSubtypeData;
 class QxSatSubtypeDataExporter;
 class QxSatAIFactories;
 class QxSatAbstractOutput;
+class QxSatCurveBase;
 
 // ===========================================================================
 // Token values
@@ -95,8 +96,13 @@ public:
     // file's subtype table.
     long ReadSubtype(QxSatSubtype*& subtype);
 
+    // A curve definition after its type word; "null_curve" gives none. The
+    // caller owns what comes back, also when its Read failed.
+    long ReadCurve(QxSatCurveBase*& curve);
+
     long CreateEntityObjectFromName(QxStdString const& name, QxSatEntityBase*& record);
     long CreateSubtypeObjectFromName(QxStdString const& name, QxSatSubtype*& subtype);
+    long CreateCurveObjectFromName(QxStdString const& name, QxSatCurveBase*& curve);
 
     // As ReadUnknownSubtypeData, but stops before a nested subtype's "{" as it
     // does before the closing "}"; nestedFollows tells which of them is next.
@@ -190,6 +196,8 @@ public:
 
     // The subtype in full the first time this output meets it, by reference after.
     long WriteSubtype(QxSatSubtype const* subtype);
+    // The curve's type word and fields; "null_curve" for none.
+    long WriteCurve(QxSatCurveBase const* curve);
 
     QxSatAbstractOutput(QxSatAbstractOutput const&) = delete;
     QxSatAbstractOutput& operator=(QxSatAbstractOutput const&) = delete;
@@ -396,12 +404,14 @@ public:
 
     long CreateEntityObjectFromName(QxStdString const& name, QxSatEntityBase*& record);
     long CreateSubtypeObjectFromName(QxStdString const& name, QxSatSubtype*& subtype);
+    long CreateCurveObjectFromName(QxStdString const& name, QxSatCurveBase*& curve);
 
     QxSatAIFactories(QxSatAIFactories const&) = delete;
     QxSatAIFactories& operator=(QxSatAIFactories const&) = delete;
 
 private:
     QxFactory<QxStdString, QxSatSubtype> m_subtypes;
+    QxFactory<QxStdString, QxSatCurveBase> m_curves;
     QxFactory<QxStdString, QxSatEntityBase> m_entities;
 };
 

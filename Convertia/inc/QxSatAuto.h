@@ -454,4 +454,96 @@ public:
     QxSatTransf m_transf;
 };
 
+// ===========================================================================
+// Curve definitions and curve records
+// ===========================================================================
+
+// The protocol of the curve definitions, in the slot order of their root.
+#define QX_SAT_CURVE_CLASS(Class)                                                                  \
+    Class();                                                                                       \
+    ~Class() override;                                                                             \
+    QxSatTypeTag GetType() const override;                                                         \
+    char const* GetTypeName() const override;                                                      \
+    long Create(QxSatCurveBase*& out) const override;                                              \
+    long MakeCopy(QxSatCurveBase*& out) const override;                                            \
+    bool CanSafelyCastToType(QxSatTypeTag tag) const override;                                     \
+    long Read(QxSatAbstractInput& input) override;                                                 \
+    long Write(QxSatAbstractOutput& output) const override;                                        \
+    long CopyTo(Class* target) const;                                                              \
+    static Class* Get(QxSatFile const& file, int n);
+
+// A curve's geometry without a record number; its range comes after the
+// fields of the derived class in the file.
+class QxSatCurveBase {
+public:
+    QxSatCurveBase();
+    virtual ~QxSatCurveBase();
+    virtual QxSatTypeTag GetType() const;
+    virtual char const* GetTypeName() const;
+    virtual long Create(QxSatCurveBase*& out) const;
+    virtual long MakeCopy(QxSatCurveBase*& out) const;
+    virtual bool CanSafelyCastToType(QxSatTypeTag tag) const;
+    virtual long Read(QxSatAbstractInput& input);
+    virtual long Write(QxSatAbstractOutput& output) const;
+
+    long CopyTo(QxSatCurveBase* target) const;
+    static QxSatCurveBase* Get(QxSatFile const& file, int n);
+    static long BuildObjectFactory(QxFactory<QxStdString, QxSatCurveBase>& factory);
+
+    QxSatInterval m_range;
+};
+
+class QxSatCurveStraight : public QxSatCurveBase {
+public:
+    QX_SAT_CURVE_CLASS(QxSatCurveStraight)
+    QxSatPosition m_rootPoint;
+    QxSatVector m_direction;
+};
+
+class QxSatCurveEllipse : public QxSatCurveBase {
+public:
+    QX_SAT_CURVE_CLASS(QxSatCurveEllipse)
+    QxSatPosition m_centre;
+    QxSatUnitVector m_normal;
+    QxSatVector m_majorAxis;
+    double m_radiusRatio;
+};
+
+// The subtype belongs to the file's subtype table and is shared by copies.
+class QxSatCurveIntcurve : public QxSatCurveBase {
+public:
+    QX_SAT_CURVE_CLASS(QxSatCurveIntcurve)
+    bool m_reversed;
+    QxSatSubtype* m_subtype;
+};
+
+class QxSatCurveDegenerate : public QxSatCurveBase {
+public:
+    QX_SAT_CURVE_CLASS(QxSatCurveDegenerate)
+    QxSatPosition m_point;
+};
+
+class QxSatEntityCurve : public QxSatGeomEntityBase {
+public:
+    QX_SAT_ENTITY_CLASS_COMMON(QxSatEntityCurve)
+};
+
+class QxSatEntityStraight : public QxSatEntityCurve {
+public:
+    QX_SAT_ENTITY_CLASS_COMMON(QxSatEntityStraight)
+    QxSatCurveStraight m_curve;
+};
+
+class QxSatEntityEllipse : public QxSatEntityCurve {
+public:
+    QX_SAT_ENTITY_CLASS_COMMON(QxSatEntityEllipse)
+    QxSatCurveEllipse m_curve;
+};
+
+class QxSatEntityIntcurve : public QxSatEntityCurve {
+public:
+    QX_SAT_ENTITY_CLASS_COMMON(QxSatEntityIntcurve)
+    QxSatCurveIntcurve m_curve;
+};
+
 #endif

@@ -96,6 +96,25 @@ long QxSatAbstractInput::CreateSubtypeObjectFromName(QxStdString const& name, Qx
     return 1000;
 }
 
+long QxSatAbstractInput::CreateCurveObjectFromName(QxStdString const& name, QxSatCurveBase*& curve)
+{
+    curve = nullptr;
+    SAT_CHECK(EnsureFactoryWrapperBuilt(m_factories));
+    SAT_CHECK(m_factories->CreateCurveObjectFromName(name, curve));
+    return 1000;
+}
+
+long QxSatAbstractInput::ReadCurve(QxSatCurveBase*& curve)
+{
+    curve = nullptr;
+    QxStdString name;
+    SAT_CHECK(ReadWord(name));
+    SAT_CHECK(CreateCurveObjectFromName(name, curve));
+    if (curve)
+        SAT_CHECK(curve->Read(*this));
+    return 1000;
+}
+
 long QxSatAbstractInput::ReadUnknownSubtypeSegment(QxStdString& text, bool& nestedFollows)
 {
     m_splitAtNested = true;
@@ -392,6 +411,19 @@ long QxSatAbstractOutput::WriteSubtype(QxSatSubtype const* subtype)
         return SAT_FAIL(1002);
     SAT_CHECK(qx_assert2(subtype != nullptr, kSource, __LINE__, 1005L));
     SAT_CHECK(m_subtypeExporter->WriteSubtype(*this, subtype));
+    return 1000;
+}
+
+long QxSatAbstractOutput::WriteCurve(QxSatCurveBase const* curve)
+{
+    if (!curve) {
+        SAT_CHECK(WriteWord("null_curve"));
+        return 1000;
+    }
+    QxStdString name(curve->GetTypeName());
+    SAT_CHECK(QxFOIsOkay(name));
+    SAT_CHECK(WriteWord(name));
+    SAT_CHECK(curve->Write(*this));
     return 1000;
 }
 
@@ -1241,4 +1273,15 @@ long QxSatAIFactories::CreateEntityObjectFromName(QxStdString const& name, QxSat
     unknown->m_knownPart = known.release();
     record = unknown;
     return 1000;
+}
+
+long QxSatAIFactories::CreateCurveObjectFromName(QxStdString const& name, QxSatCurveBase*& curve)
+{
+    curve = nullptr;
+    if (m_curves.IsEmpty())
+        SAT_CHECK(QxSatCurveBase::BuildObjectFactory(m_curves));
+    SAT_CHECK(m_curves.Build(name, curve));
+    if (curve || name == "null_curve")
+        return 1000;
+    return SAT_FAIL(1001);
 }

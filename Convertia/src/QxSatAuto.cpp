@@ -71,11 +71,7 @@ QxSatEntityBase* QxSatEntityBase::Get(QxSatFile const& file, int n) { return Get
 
 long QxSatEntityBase::BuildObjectFactory(QxFactory<QxStdString, QxSatEntityBase>& factory)
 {
-    struct Registration {
-        char const* name;
-        long (*make)(QxSatEntityBase*&);
-    };
-    static Registration const registrations[] = {
+    static QxSatRegistration<QxSatEntityBase> const registrations[] = {
         {"geomentity", &QxSatCreateOf<QxSatGeomEntityBase, QxSatEntityBase>},
         {"transform", &QxSatCreateOf<QxSatEntityTransform, QxSatEntityBase>},
         {"body", &QxSatCreateOf<QxSatEntityBody, QxSatEntityBase>},
@@ -90,18 +86,12 @@ long QxSatEntityBase::BuildObjectFactory(QxFactory<QxStdString, QxSatEntityBase>
         {"tedge-edge", &QxSatCreateOf<QxSatEntityTEdge, QxSatEntityBase>},
         {"vertex", &QxSatCreateOf<QxSatEntityVertex, QxSatEntityBase>},
         {"point", &QxSatCreateOf<QxSatEntityPoint, QxSatEntityBase>},
+        {"curve", &QxSatCreateOf<QxSatEntityCurve, QxSatEntityBase>},
+        {"straight-curve", &QxSatCreateOf<QxSatEntityStraight, QxSatEntityBase>},
+        {"ellipse-curve", &QxSatCreateOf<QxSatEntityEllipse, QxSatEntityBase>},
+        {"intcurve-curve", &QxSatCreateOf<QxSatEntityIntcurve, QxSatEntityBase>},
     };
-    for (Registration const& registration : registrations) {
-        QxStdString name(registration.name);
-        QxSatEntityBase* prototype = nullptr;
-        SAT_CHECK(registration.make(prototype));
-        long status = factory.AddFactory(name, prototype);
-        if (status != 1000) {
-            // A prototype the registry did not take is nobody's but ours.
-            delete prototype;
-            return SAT_FAIL(status);
-        }
-    }
+    SAT_CHECK(QxSatRegister(factory, registrations, sizeof registrations / sizeof registrations[0]));
     return 1000;
 }
 

@@ -46,6 +46,34 @@ long QxSatCopyOf(C const& source, Root*& out)
     return 1000;
 }
 
+// One class of a registry: its type name and how to make its prototype.
+template <class Root>
+struct QxSatRegistration {
+    char const* name;
+    long (*make)(Root*&);
+};
+
+// Adds one prototype per registration, in order; the first failure ends it.
+template <class Root>
+long QxSatRegister(QxFactory<QxStdString, Root>& factory, QxSatRegistration<Root> const* registrations,
+                   std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        QxStdString name(registrations[i].name);
+        Root* prototype = nullptr;
+        long status = registrations[i].make(prototype);
+        if (status != 1000)
+            return QxSatFail("Convertia/src/QxSatAuto", status, __LINE__);
+        status = factory.AddFactory(name, prototype);
+        if (status != 1000) {
+            // A prototype the registry did not take is nobody's but ours.
+            delete prototype;
+            return QxSatFail("Convertia/src/QxSatAuto", status, __LINE__);
+        }
+    }
+    return 1000;
+}
+
 // The members every entity record class has in the same form.
 #define QX_SAT_DEFINE_ENTITY(Class, Base, tag, name)                                               \
     Class::~Class() {}                                                                             \
