@@ -24,6 +24,7 @@ class QxSatSubtypeDataExporter;
 class QxSatAIFactories;
 class QxSatAbstractOutput;
 class QxSatCurveBase;
+class QxSatSurfaceBase;
 
 // ===========================================================================
 // Token values
@@ -99,10 +100,13 @@ public:
     // A curve definition after its type word; "null_curve" gives none. The
     // caller owns what comes back, also when its Read failed.
     long ReadCurve(QxSatCurveBase*& curve);
+    // The same for surfaces, with "null_surface" for none.
+    long ReadSurface(QxSatSurfaceBase*& surface);
 
     long CreateEntityObjectFromName(QxStdString const& name, QxSatEntityBase*& record);
     long CreateSubtypeObjectFromName(QxStdString const& name, QxSatSubtype*& subtype);
     long CreateCurveObjectFromName(QxStdString const& name, QxSatCurveBase*& curve);
+    long CreateSurfaceObjectFromName(QxStdString const& name, QxSatSurfaceBase*& surface);
 
     // As ReadUnknownSubtypeData, but stops before a nested subtype's "{" as it
     // does before the closing "}"; nestedFollows tells which of them is next.
@@ -198,6 +202,8 @@ public:
     long WriteSubtype(QxSatSubtype const* subtype);
     // The curve's type word and fields; "null_curve" for none.
     long WriteCurve(QxSatCurveBase const* curve);
+    // The surface's type word and fields; "null_surface" for none.
+    long WriteSurface(QxSatSurfaceBase const* surface);
 
     QxSatAbstractOutput(QxSatAbstractOutput const&) = delete;
     QxSatAbstractOutput& operator=(QxSatAbstractOutput const&) = delete;
@@ -404,6 +410,7 @@ public:
 
     long CreateEntityObjectFromName(QxStdString const& name, QxSatEntityBase*& record);
     long CreateSubtypeObjectFromName(QxStdString const& name, QxSatSubtype*& subtype);
+    long CreateSurfaceObjectFromName(QxStdString const& name, QxSatSurfaceBase*& surface);
     long CreateCurveObjectFromName(QxStdString const& name, QxSatCurveBase*& curve);
 
     QxSatAIFactories(QxSatAIFactories const&) = delete;
@@ -411,6 +418,7 @@ public:
 
 private:
     QxFactory<QxStdString, QxSatSubtype> m_subtypes;
+    QxFactory<QxStdString, QxSatSurfaceBase> m_surfaces;
     QxFactory<QxStdString, QxSatCurveBase> m_curves;
     QxFactory<QxStdString, QxSatEntityBase> m_entities;
 };

@@ -546,4 +546,126 @@ public:
     QxSatCurveIntcurve m_curve;
 };
 
+// ===========================================================================
+// Surface definitions and surface records
+// ===========================================================================
+
+#define QX_SAT_SURFACE_CLASS(Class)                                                                \
+    Class();                                                                                       \
+    ~Class() override;                                                                             \
+    QxSatTypeTag GetType() const override;                                                         \
+    char const* GetTypeName() const override;                                                      \
+    long Create(QxSatSurfaceBase*& out) const override;                                            \
+    long MakeCopy(QxSatSurfaceBase*& out) const override;                                          \
+    bool CanSafelyCastToType(QxSatTypeTag tag) const override;                                     \
+    long Read(QxSatAbstractInput& input) override;                                                 \
+    long Write(QxSatAbstractOutput& output) const override;                                        \
+    long CopyTo(Class* target) const;                                                              \
+    static Class* Get(QxSatFile const& file, int n);
+
+// A surface's geometry without a record number; its two ranges close its
+// tokens in the file.
+class QxSatSurfaceBase {
+public:
+    QxSatSurfaceBase();
+    virtual ~QxSatSurfaceBase();
+    virtual QxSatTypeTag GetType() const;
+    virtual char const* GetTypeName() const;
+    virtual long Create(QxSatSurfaceBase*& out) const;
+    virtual long MakeCopy(QxSatSurfaceBase*& out) const;
+    virtual bool CanSafelyCastToType(QxSatTypeTag tag) const;
+    virtual long Read(QxSatAbstractInput& input);
+    virtual long Write(QxSatAbstractOutput& output) const;
+
+    long CopyTo(QxSatSurfaceBase* target) const;
+    static QxSatSurfaceBase* Get(QxSatFile const& file, int n);
+    static long BuildObjectFactory(QxFactory<QxStdString, QxSatSurfaceBase>& factory);
+
+    QxSatInterval m_uRange;
+    QxSatInterval m_vRange;
+};
+
+class QxSatSurfacePlane : public QxSatSurfaceBase {
+public:
+    QX_SAT_SURFACE_CLASS(QxSatSurfacePlane)
+    QxSatPosition m_rootPoint;
+    QxSatUnitVector m_normal;
+    QxSatVector m_uDerivative;
+    bool m_reverseV;
+};
+
+class QxSatSurfaceSphere : public QxSatSurfaceBase {
+public:
+    QX_SAT_SURFACE_CLASS(QxSatSurfaceSphere)
+    QxSatPosition m_centre;
+    double m_radius;
+    bool m_reverseV;
+    QxSatUnitVector m_uvOrigin;
+    QxSatUnitVector m_pole;
+};
+
+class QxSatSurfaceTorus : public QxSatSurfaceBase {
+public:
+    QX_SAT_SURFACE_CLASS(QxSatSurfaceTorus)
+    QxSatPosition m_centre;
+    QxSatUnitVector m_normal;
+    double m_majorRadius;
+    double m_minorRadius;
+    bool m_reverseV;
+    QxSatUnitVector m_uvOrigin;
+};
+
+class QxSatSurfaceCone : public QxSatSurfaceBase {
+public:
+    QX_SAT_SURFACE_CLASS(QxSatSurfaceCone)
+    QxSatCurveEllipse m_baseEllipse;
+    double m_sineAngle;
+    double m_cosineAngle;
+    double m_uScale;
+    bool m_reversed;
+};
+
+// The subtype belongs to the file's subtype table and is shared by copies.
+class QxSatSurfaceSpline : public QxSatSurfaceBase {
+public:
+    QX_SAT_SURFACE_CLASS(QxSatSurfaceSpline)
+    bool m_reversed;
+    QxSatSubtype* m_subtype;
+};
+
+class QxSatEntitySurface : public QxSatGeomEntityBase {
+public:
+    QX_SAT_ENTITY_CLASS_COMMON(QxSatEntitySurface)
+};
+
+class QxSatEntityPlane : public QxSatEntitySurface {
+public:
+    QX_SAT_ENTITY_CLASS_COMMON(QxSatEntityPlane)
+    QxSatSurfacePlane m_surface;
+};
+
+class QxSatEntitySphere : public QxSatEntitySurface {
+public:
+    QX_SAT_ENTITY_CLASS_COMMON(QxSatEntitySphere)
+    QxSatSurfaceSphere m_surface;
+};
+
+class QxSatEntityCone : public QxSatEntitySurface {
+public:
+    QX_SAT_ENTITY_CLASS_COMMON(QxSatEntityCone)
+    QxSatSurfaceCone m_surface;
+};
+
+class QxSatEntityTorus : public QxSatEntitySurface {
+public:
+    QX_SAT_ENTITY_CLASS_COMMON(QxSatEntityTorus)
+    QxSatSurfaceTorus m_surface;
+};
+
+class QxSatEntitySpline : public QxSatEntitySurface {
+public:
+    QX_SAT_ENTITY_CLASS_COMMON(QxSatEntitySpline)
+    QxSatSurfaceSpline m_surface;
+};
+
 #endif

@@ -115,6 +115,25 @@ long QxSatAbstractInput::ReadCurve(QxSatCurveBase*& curve)
     return 1000;
 }
 
+long QxSatAbstractInput::CreateSurfaceObjectFromName(QxStdString const& name, QxSatSurfaceBase*& surface)
+{
+    surface = nullptr;
+    SAT_CHECK(EnsureFactoryWrapperBuilt(m_factories));
+    SAT_CHECK(m_factories->CreateSurfaceObjectFromName(name, surface));
+    return 1000;
+}
+
+long QxSatAbstractInput::ReadSurface(QxSatSurfaceBase*& surface)
+{
+    surface = nullptr;
+    QxStdString name;
+    SAT_CHECK(ReadWord(name));
+    SAT_CHECK(CreateSurfaceObjectFromName(name, surface));
+    if (surface)
+        SAT_CHECK(surface->Read(*this));
+    return 1000;
+}
+
 long QxSatAbstractInput::ReadUnknownSubtypeSegment(QxStdString& text, bool& nestedFollows)
 {
     m_splitAtNested = true;
@@ -424,6 +443,19 @@ long QxSatAbstractOutput::WriteCurve(QxSatCurveBase const* curve)
     SAT_CHECK(QxFOIsOkay(name));
     SAT_CHECK(WriteWord(name));
     SAT_CHECK(curve->Write(*this));
+    return 1000;
+}
+
+long QxSatAbstractOutput::WriteSurface(QxSatSurfaceBase const* surface)
+{
+    if (!surface) {
+        SAT_CHECK(WriteWord("null_surface"));
+        return 1000;
+    }
+    QxStdString name(surface->GetTypeName());
+    SAT_CHECK(QxFOIsOkay(name));
+    SAT_CHECK(WriteWord(name));
+    SAT_CHECK(surface->Write(*this));
     return 1000;
 }
 
@@ -1282,6 +1314,17 @@ long QxSatAIFactories::CreateCurveObjectFromName(QxStdString const& name, QxSatC
         SAT_CHECK(QxSatCurveBase::BuildObjectFactory(m_curves));
     SAT_CHECK(m_curves.Build(name, curve));
     if (curve || name == "null_curve")
+        return 1000;
+    return SAT_FAIL(1001);
+}
+
+long QxSatAIFactories::CreateSurfaceObjectFromName(QxStdString const& name, QxSatSurfaceBase*& surface)
+{
+    surface = nullptr;
+    if (m_surfaces.IsEmpty())
+        SAT_CHECK(QxSatSurfaceBase::BuildObjectFactory(m_surfaces));
+    SAT_CHECK(m_surfaces.Build(name, surface));
+    if (surface || name == "null_surface")
         return 1000;
     return SAT_FAIL(1001);
 }

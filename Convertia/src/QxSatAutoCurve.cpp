@@ -6,19 +6,6 @@ char const* const kSource = "Convertia/src/QxSatAuto";
 
 #include "QxSatInternal.h"
 
-// The members every curve definition has in the same form.
-#define QX_SAT_DEFINE_CURVE(Class, tag, name)                                                      \
-    Class::~Class() {}                                                                             \
-    QxSatTypeTag Class::GetType() const { return tag; }                                            \
-    char const* Class::GetTypeName() const { return name; }                                        \
-    long Class::Create(QxSatCurveBase*& out) const { return QxSatCreateOf<Class>(out); }           \
-    long Class::MakeCopy(QxSatCurveBase*& out) const { return QxSatCopyOf(*this, out); }           \
-    bool Class::CanSafelyCastToType(QxSatTypeTag t) const                                          \
-    {                                                                                              \
-        return t == tag || QxSatCurveBase::CanSafelyCastToType(t);                                 \
-    }                                                                                              \
-    Class* Class::Get(QxSatFile const&, int) { return nullptr; }
-
 // ===========================================================================
 // QxSatCurveBase
 // ===========================================================================
@@ -75,7 +62,7 @@ long QxSatCurveBase::BuildObjectFactory(QxFactory<QxStdString, QxSatCurveBase>& 
 // Definitions
 // ===========================================================================
 
-QX_SAT_DEFINE_CURVE(QxSatCurveStraight, QX_SAT_CURVE_STRAIGHT, "straight")
+QX_SAT_DEFINE_LOWER(QxSatCurveStraight, QxSatCurveBase, QX_SAT_CURVE_STRAIGHT, "straight")
 
 QxSatCurveStraight::QxSatCurveStraight() {}
 
@@ -103,7 +90,7 @@ long QxSatCurveStraight::CopyTo(QxSatCurveStraight* target) const
     return 1000;
 }
 
-QX_SAT_DEFINE_CURVE(QxSatCurveEllipse, QX_SAT_CURVE_ELLIPSE, "ellipse")
+QX_SAT_DEFINE_LOWER(QxSatCurveEllipse, QxSatCurveBase, QX_SAT_CURVE_ELLIPSE, "ellipse")
 
 QxSatCurveEllipse::QxSatCurveEllipse() : m_radiusRatio(0.0) {}
 
@@ -137,7 +124,7 @@ long QxSatCurveEllipse::CopyTo(QxSatCurveEllipse* target) const
     return 1000;
 }
 
-QX_SAT_DEFINE_CURVE(QxSatCurveIntcurve, QX_SAT_CURVE_INTCURVE, "intcurve")
+QX_SAT_DEFINE_LOWER(QxSatCurveIntcurve, QxSatCurveBase, QX_SAT_CURVE_INTCURVE, "intcurve")
 
 QxSatCurveIntcurve::QxSatCurveIntcurve() : m_reversed(false), m_subtype(nullptr) {}
 
@@ -165,7 +152,7 @@ long QxSatCurveIntcurve::CopyTo(QxSatCurveIntcurve* target) const
     return 1000;
 }
 
-QX_SAT_DEFINE_CURVE(QxSatCurveDegenerate, QX_SAT_CURVE_DEGENERATE, "degenerate_curve")
+QX_SAT_DEFINE_LOWER(QxSatCurveDegenerate, QxSatCurveBase, QX_SAT_CURVE_DEGENERATE, "degenerate_curve")
 
 QxSatCurveDegenerate::QxSatCurveDegenerate() {}
 
@@ -216,29 +203,6 @@ long QxSatEntityCurve::CopyTo(QxSatEntityCurve* target) const
     return 1000;
 }
 
-// A curve record: the record's fields, then its definition without a type word.
-#define QX_SAT_DEFINE_CURVE_RECORD(Class, tag, name)                                               \
-    QX_SAT_DEFINE_ENTITY(Class, QxSatEntityCurve, tag, name)                                       \
-    Class::Class() {}                                                                              \
-    long Class::Read(QxSatAbstractInput& input)                                                    \
-    {                                                                                              \
-        SAT_CHECK(QxSatEntityCurve::Read(input));                                                  \
-        SAT_CHECK(m_curve.Read(input));                                                            \
-        return 1000;                                                                               \
-    }                                                                                              \
-    long Class::Write(QxSatAbstractOutput& output) const                                           \
-    {                                                                                              \
-        SAT_CHECK(QxSatEntityCurve::Write(output));                                                \
-        SAT_CHECK(m_curve.Write(output));                                                          \
-        return 1000;                                                                               \
-    }                                                                                              \
-    long Class::CopyTo(Class* target) const                                                        \
-    {                                                                                              \
-        SAT_CHECK(QxSatEntityCurve::CopyTo(target));                                               \
-        SAT_CHECK(m_curve.CopyTo(&target->m_curve));                                               \
-        return 1000;                                                                               \
-    }
-
-QX_SAT_DEFINE_CURVE_RECORD(QxSatEntityStraight, QX_SAT_ENTITY_STRAIGHT, "straight-curve")
-QX_SAT_DEFINE_CURVE_RECORD(QxSatEntityEllipse, QX_SAT_ENTITY_ELLIPSE, "ellipse-curve")
-QX_SAT_DEFINE_CURVE_RECORD(QxSatEntityIntcurve, QX_SAT_ENTITY_INTCURVE, "intcurve-curve")
+QX_SAT_DEFINE_HOLDER_RECORD(QxSatEntityStraight, QxSatEntityCurve, m_curve, QX_SAT_ENTITY_STRAIGHT, "straight-curve")
+QX_SAT_DEFINE_HOLDER_RECORD(QxSatEntityEllipse, QxSatEntityCurve, m_curve, QX_SAT_ENTITY_ELLIPSE, "ellipse-curve")
+QX_SAT_DEFINE_HOLDER_RECORD(QxSatEntityIntcurve, QxSatEntityCurve, m_curve, QX_SAT_ENTITY_INTCURVE, "intcurve-curve")

@@ -87,4 +87,39 @@ long QxSatRegister(QxFactory<QxStdString, Root>& factory, QxSatRegistration<Root
     }                                                                                              \
     Class* Class::Get(QxSatFile const& file, int n) { return static_cast<Class*>(GetKnown(file, n, tag)); }
 
+// The members every lower-record class (no number of its own) has in the
+// same form; no record of a file is ever one of them.
+#define QX_SAT_DEFINE_LOWER(Class, Root, tag, name)                                                \
+    Class::~Class() {}                                                                             \
+    QxSatTypeTag Class::GetType() const { return tag; }                                            \
+    char const* Class::GetTypeName() const { return name; }                                        \
+    long Class::Create(Root*& out) const { return QxSatCreateOf<Class>(out); }                     \
+    long Class::MakeCopy(Root*& out) const { return QxSatCopyOf(*this, out); }                     \
+    bool Class::CanSafelyCastToType(QxSatTypeTag t) const { return t == tag || Root::CanSafelyCastToType(t); } \
+    Class* Class::Get(QxSatFile const&, int) { return nullptr; }
+
+// A record that holds one definition by value as member: the parent's
+// fields, then the definition's without a type word.
+#define QX_SAT_DEFINE_HOLDER_RECORD(Class, Parent, member, tag, name)                              \
+    QX_SAT_DEFINE_ENTITY(Class, Parent, tag, name)                                                 \
+    Class::Class() {}                                                                              \
+    long Class::Read(QxSatAbstractInput& input)                                                    \
+    {                                                                                              \
+        SAT_CHECK(Parent::Read(input));                                                            \
+        SAT_CHECK(member.Read(input));                                                             \
+        return 1000;                                                                               \
+    }                                                                                              \
+    long Class::Write(QxSatAbstractOutput& output) const                                           \
+    {                                                                                              \
+        SAT_CHECK(Parent::Write(output));                                                          \
+        SAT_CHECK(member.Write(output));                                                           \
+        return 1000;                                                                               \
+    }                                                                                              \
+    long Class::CopyTo(Class* target) const                                                        \
+    {                                                                                              \
+        SAT_CHECK(Parent::CopyTo(target));                                                         \
+        SAT_CHECK(member.CopyTo(&target->member));                                                 \
+        return 1000;                                                                               \
+    }
+
 #endif

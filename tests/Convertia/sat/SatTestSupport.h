@@ -47,6 +47,16 @@ inline std::string Rewritten(std::string const& text)
     return once;
 }
 
+// A header of the version (the ShapeManager offset included) with empty
+// texts, unit 1 and the usual tolerances, as the writer writes it.
+inline std::string Header(int version)
+{
+    std::string h = std::to_string(version) + " 0 0 0 \n";
+    if (version % 20000 >= 200 || version == 20000)
+        h += "0  0  0  \n1 1.000000000000000e-06 1.000000000000000e-10 \n";
+    return h;
+}
+
 // A locale whose decimal separator is a comma, or null when none is installed.
 inline char const* DecimalCommaLocale()
 {

@@ -6,17 +6,11 @@
 #include <string>
 
 using sattest::ReadText;
+using sattest::Header;
 using sattest::WriteText;
 
 namespace {
 
-std::string Header(int version)
-{
-    std::string h = std::to_string(version) + " 0 0 0 \n";
-    if (version >= 200)
-        h += "0  0  0  \n1 1.000000000000000e-06 1.000000000000000e-10 \n";
-    return h;
-}
 
 // An input over text at the version, with a subtype table of its own.
 struct Reader {

@@ -5,18 +5,12 @@
 #include <string>
 
 using sattest::ReadText;
+using sattest::Header;
 using sattest::WriteText;
 
 namespace {
 
 // A header of the version with empty texts (from 200 on) and no ShapeManager offset.
-std::string Header(int version)
-{
-    std::string h = std::to_string(version) + " 0 0 0 \n";
-    if (version % 20000 >= 200)
-        h += "0  0  0  \n1 1.000000000000000e-06 1.000000000000000e-10 \n";
-    return h;
-}
 
 } // namespace
 
