@@ -8,12 +8,6 @@ using sattest::ReadText;
 using sattest::Header;
 using sattest::WriteText;
 
-namespace {
-
-// A header of the version with empty texts (from 200 on) and no ShapeManager offset.
-
-} // namespace
-
 // Each record as a file holds it, read and written back at its version: the
 // same tokens, and the class the type name names.
 TEST(QxSatTopology, RecordsReadAndWriteTheirVersionedFields)
