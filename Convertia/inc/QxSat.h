@@ -25,6 +25,8 @@ class QxSatAIFactories;
 class QxSatAbstractOutput;
 class QxSatCurveBase;
 class QxSatSurfaceBase;
+class QxSatBSplineCurve;
+class QxSatBSplineSurface;
 
 // ===========================================================================
 // Token values
@@ -102,6 +104,12 @@ public:
     long ReadCurve(QxSatCurveBase*& curve);
     // The same for surfaces, with "null_surface" for none.
     long ReadSurface(QxSatSurfaceBase*& surface);
+
+    // B-spline data in the forms of the B-spline classes; the caller owns
+    // what comes back, also after a failure.
+    long ReadBSplineCurve(unsigned int dimension, QxSatBSplineCurve*& curve);
+    long ReadBSplineCurveSummary(unsigned int dimension, QxSatBSplineCurve*& curve);
+    long ReadBSplineSurface(QxSatBSplineSurface*& surface);
 
     long CreateEntityObjectFromName(QxStdString const& name, QxSatEntityBase*& record);
     long CreateSubtypeObjectFromName(QxStdString const& name, QxSatSubtype*& subtype);
@@ -204,6 +212,9 @@ public:
     long WriteCurve(QxSatCurveBase const* curve);
     // The surface's type word and fields; "null_surface" for none.
     long WriteSurface(QxSatSurfaceBase const* surface);
+    long WriteBSplineCurve(unsigned int dimension, QxSatBSplineCurve const* curve);
+    long WriteBSplineCurveSummary(unsigned int dimension, QxSatBSplineCurve const* curve);
+    long WriteBSplineSurface(QxSatBSplineSurface const* surface);
 
     QxSatAbstractOutput(QxSatAbstractOutput const&) = delete;
     QxSatAbstractOutput& operator=(QxSatAbstractOutput const&) = delete;
@@ -424,5 +435,76 @@ private:
 };
 
 long EnsureFactoryWrapperBuilt(QxSatAIFactories*& holder);
+
+// ===========================================================================
+// B-spline data
+// ===========================================================================
+
+// "open", "closed" and "periodic" as closed and periodic flags; 1001 for any
+// other word.
+long StringToForm(QxStdString const& word, bool& closed, bool& periodic);
+// "open" whenever closed is false.
+long FormToString(bool closed, bool periodic, QxStdString& word);
+
+// A B-spline curve's control data; the end knots' multiplicities are one
+// lower in the file than in the clamped knot vector.
+class QxSatBSplineCurve {
+public:
+    QxSatBSplineCurve();
+
+    static long Read(QxSatAbstractInput& input, unsigned int dimension, QxSatBSplineCurve*& curve);
+    static long ReadSummary(QxSatAbstractInput& input, unsigned int dimension, QxSatBSplineCurve*& curve);
+    static long Write(QxSatAbstractOutput& output, unsigned int dimension, QxSatBSplineCurve const* curve);
+    static long WriteSummary(QxSatAbstractOutput& output, unsigned int dimension, QxSatBSplineCurve const* curve);
+    long MakeCopy(QxSatBSplineCurve*& copy) const;
+
+    // The number of control values the knots and degree call for; 1001 when
+    // that is no usable count.
+    long ControlValueCount(std::uint32_t& count) const;
+
+    unsigned int m_dimension;
+    bool m_rational;
+    unsigned int m_degree;
+    bool m_closed;
+    bool m_periodic;
+    QxStdVector<QxStdPair<double, unsigned int> > m_knots;
+    QxStdVector<double> m_controlValues;
+};
+
+class QxSatBSplineSurface {
+public:
+    QxSatBSplineSurface();
+
+    static long Read(QxSatAbstractInput& input, QxSatBSplineSurface*& surface);
+    static long Write(QxSatAbstractOutput& output, QxSatBSplineSurface const* surface);
+    long MakeCopy(QxSatBSplineSurface*& copy) const;
+
+    // The number of control values the knots and degrees call for; 1001 when
+    // that is no usable count.
+    long ControlValueCount(std::uint32_t& count) const;
+
+    bool m_rational;
+    unsigned int m_degreeU;
+    unsigned int m_degreeV;
+    bool m_closedU;
+    bool m_periodicU;
+    bool m_closedV;
+    bool m_periodicV;
+    QxStdString m_singularityU;
+    QxStdString m_singularityV;
+    QxStdVector<QxStdPair<double, unsigned int> > m_knotsU;
+    QxStdVector<QxStdPair<double, unsigned int> > m_knotsV;
+    QxStdVector<double> m_controlValues;
+};
+
+class QxSatDiscontinuityInfo {
+public:
+    long Read(QxSatAbstractInput& input);
+    long Write(QxSatAbstractOutput& output) const;
+
+    QxStdVector<double> m_discontinuities1;
+    QxStdVector<double> m_discontinuities2;
+    QxStdVector<double> m_discontinuities3;
+};
 
 #endif

@@ -668,4 +668,27 @@ public:
     QxSatSurfaceSpline m_surface;
 };
 
+// The knot lists of a spline surface given in summary.
+class QxSatSummaryBSplineSurface {
+public:
+    QxSatSummaryBSplineSurface();
+    virtual ~QxSatSummaryBSplineSurface();
+    virtual QxSatTypeTag GetType() const;
+    virtual char const* GetTypeName() const;
+    virtual long Create(QxSatSummaryBSplineSurface*& out) const;
+    virtual long MakeCopy(QxSatSummaryBSplineSurface*& out) const;
+    virtual bool CanSafelyCastToType(QxSatTypeTag tag) const;
+    virtual long Read(QxSatAbstractInput& input);
+    virtual long Write(QxSatAbstractOutput& output) const;
+
+    long CopyTo(QxSatSummaryBSplineSurface* target) const;
+    static QxSatSummaryBSplineSurface* Get(QxSatFile const& file, int n);
+    static long BuildObjectFactory(QxFactory<QxStdString, QxSatSummaryBSplineSurface>& factory);
+
+    int m_knotCountU;
+    QxStdVector<double> m_knotsU;
+    int m_knotCountV;
+    QxStdVector<double> m_knotsV;
+};
+
 #endif

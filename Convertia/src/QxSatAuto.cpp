@@ -191,3 +191,91 @@ long QxSatSubtype::CopyTo(QxSatSubtype*) const { return 1000; }
 QxSatSubtype* QxSatSubtype::Get(QxSatFile const&, int) { return nullptr; }
 
 long QxSatSubtype::BuildObjectFactory(QxFactory<QxStdString, QxSatSubtype>&) { return 1000; }
+
+// ===========================================================================
+// QxSatSummaryBSplineSurface
+// ===========================================================================
+
+QxSatSummaryBSplineSurface::QxSatSummaryBSplineSurface() : m_knotCountU(0), m_knotCountV(0) {}
+
+QxSatSummaryBSplineSurface::~QxSatSummaryBSplineSurface() {}
+
+QxSatTypeTag QxSatSummaryBSplineSurface::GetType() const { return QX_SAT_SUMMARY_BSPLINE_SURFACE; }
+
+char const* QxSatSummaryBSplineSurface::GetTypeName() const { return "summary_bspline_surface"; }
+
+long QxSatSummaryBSplineSurface::Create(QxSatSummaryBSplineSurface*& out) const
+{
+    return QxSatCreateOf<QxSatSummaryBSplineSurface>(out);
+}
+
+long QxSatSummaryBSplineSurface::MakeCopy(QxSatSummaryBSplineSurface*& out) const { return QxSatCopyOf(*this, out); }
+
+bool QxSatSummaryBSplineSurface::CanSafelyCastToType(QxSatTypeTag tag) const
+{
+    return tag == QX_SAT_SUMMARY_BSPLINE_SURFACE;
+}
+
+namespace {
+
+// A count and that many reals; a negative count has no list.
+long ReadCountedReals(QxSatAbstractInput& input, int& count, QxStdVector<double>& values)
+{
+    SAT_CHECK(input.ReadInt(count));
+    if (count < 0)
+        return SAT_FAIL(1001);
+    values.clear();
+    SAT_CHECK(QxFOIsOkay(values));
+    for (int i = 0; i < count; ++i) {
+        double value = 0.0;
+        SAT_CHECK(input.ReadReal(value));
+        values.push_back(value);
+        SAT_CHECK(QxFOIsOkay(values));
+    }
+    return 1000;
+}
+
+// The count must be the list's size, or the text would not read back.
+long WriteCountedReals(QxSatAbstractOutput& output, int count, QxStdVector<double> const& values)
+{
+    SAT_CHECK(qx_assert2(count >= 0 && static_cast<std::uint32_t>(count) == values.size(), kSource, __LINE__,
+                         1005L));
+    SAT_CHECK(output.WriteInt(count));
+    for (std::uint32_t i = 0; i < values.size(); ++i)
+        SAT_CHECK(output.WriteReal(values[i]));
+    return 1000;
+}
+
+} // namespace
+
+long QxSatSummaryBSplineSurface::Read(QxSatAbstractInput& input)
+{
+    SAT_CHECK(ReadCountedReals(input, m_knotCountU, m_knotsU));
+    SAT_CHECK(ReadCountedReals(input, m_knotCountV, m_knotsV));
+    return 1000;
+}
+
+long QxSatSummaryBSplineSurface::Write(QxSatAbstractOutput& output) const
+{
+    SAT_CHECK(WriteCountedReals(output, m_knotCountU, m_knotsU));
+    SAT_CHECK(WriteCountedReals(output, m_knotCountV, m_knotsV));
+    return 1000;
+}
+
+long QxSatSummaryBSplineSurface::CopyTo(QxSatSummaryBSplineSurface* target) const
+{
+    target->m_knotCountU = m_knotCountU;
+    target->m_knotsU = m_knotsU;
+    SAT_CHECK(QxFOIsOkay(target->m_knotsU));
+    target->m_knotCountV = m_knotCountV;
+    target->m_knotsV = m_knotsV;
+    SAT_CHECK(QxFOIsOkay(target->m_knotsV));
+    return 1000;
+}
+
+QxSatSummaryBSplineSurface* QxSatSummaryBSplineSurface::Get(QxSatFile const&, int) { return nullptr; }
+
+long QxSatSummaryBSplineSurface::BuildObjectFactory(QxFactory<QxStdString, QxSatSummaryBSplineSurface>&)
+{
+    return 1000;
+}
