@@ -691,4 +691,149 @@ public:
     QxStdVector<double> m_knotsV;
 };
 
+// ===========================================================================
+// Attribute records
+// ===========================================================================
+
+class QxSatEntityAttribBase : public QxSatEntityBase {
+public:
+    QX_SAT_ENTITY_CLASS(QxSatEntityAttribBase)
+    int m_nextAttrib;
+    int m_previousAttrib;
+    int m_owner;
+    int m_extraInts[18];
+};
+
+class QxSatEntitySTAttribBase : public QxSatEntityAttribBase {
+public:
+    QX_SAT_ENTITY_CLASS_COMMON(QxSatEntitySTAttribBase)
+};
+
+class QxSatEntityColor : public QxSatEntitySTAttribBase {
+public:
+    QX_SAT_ENTITY_CLASS_COMMON(QxSatEntityColor)
+    double m_red;
+    double m_green;
+    double m_blue;
+};
+
+class QxSatEntityDisplayAttrib : public QxSatEntitySTAttribBase {
+public:
+    QX_SAT_ENTITY_CLASS_COMMON(QxSatEntityDisplayAttrib)
+    int m_display;
+};
+
+class QxSatEntityGSSLAttribBase : public QxSatEntityAttribBase {
+public:
+    QX_SAT_ENTITY_CLASS_COMMON(QxSatEntityGSSLAttribBase)
+};
+
+class QxSatEntityGSSLColor : public QxSatEntityGSSLAttribBase {
+public:
+    QX_SAT_ENTITY_CLASS_COMMON(QxSatEntityGSSLColor)
+    int m_colorNumber;
+    double m_red;
+    double m_green;
+    double m_blue;
+    QxStdString m_colorName;
+};
+
+// m_layerCount must equal the size of m_layers for the record to be written.
+class QxSatEntityGSSLLayer : public QxSatEntityGSSLAttribBase {
+public:
+    QX_SAT_ENTITY_CLASS_COMMON(QxSatEntityGSSLLayer)
+    int m_layerCount;
+    int m_layerFlag;
+    QxStdVector<int> m_layers;
+};
+
+class QxSatEntityKLXAttribBase : public QxSatEntityAttribBase {
+public:
+    QX_SAT_ENTITY_CLASS_COMMON(QxSatEntityKLXAttribBase)
+};
+
+class QxSatEntityKLXColor : public QxSatEntityKLXAttribBase {
+public:
+    QX_SAT_ENTITY_CLASS_COMMON(QxSatEntityKLXColor)
+    int m_colorIndex;
+};
+
+class QxSatEntitySGAttribBase : public QxSatEntityAttribBase {
+public:
+    QX_SAT_ENTITY_CLASS_COMMON(QxSatEntitySGAttribBase)
+};
+
+class QxSatEntitySGColor : public QxSatEntitySGAttribBase {
+public:
+    QX_SAT_ENTITY_CLASS_COMMON(QxSatEntitySGColor)
+    int m_variant;
+    int m_variantInts[4];
+    double m_red;
+    double m_green;
+    double m_blue;
+};
+
+class QxSatEntityQXAttribBase : public QxSatEntityAttribBase {
+public:
+    QX_SAT_ENTITY_CLASS_COMMON(QxSatEntityQXAttribBase)
+};
+
+// Derives from the attribute root, not from the quorvex family base.
+class QxSatEntityQXComment : public QxSatEntityAttribBase {
+public:
+    QX_SAT_ENTITY_CLASS_COMMON(QxSatEntityQXComment)
+    QxStdString m_comment;
+};
+
+// Derives from the attribute root, not from the quorvex family base.
+class QxSatEntityQXFaceNumber : public QxSatEntityAttribBase {
+public:
+    QX_SAT_ENTITY_CLASS_COMMON(QxSatEntityQXFaceNumber)
+    int m_faceNumber;
+};
+
+class QxSatEntityAdeskAttribBase : public QxSatEntityAttribBase {
+public:
+    QX_SAT_ENTITY_CLASS_COMMON(QxSatEntityAdeskAttribBase)
+};
+
+class QxSatEntityAdeskColor : public QxSatEntityAdeskAttribBase {
+public:
+    QX_SAT_ENTITY_CLASS_COMMON(QxSatEntityAdeskColor)
+    int m_colorIndex;
+};
+
+class QxSatEntityAdeskTrueColor : public QxSatEntityAdeskAttribBase {
+public:
+    QX_SAT_ENTITY_CLASS_COMMON(QxSatEntityAdeskTrueColor)
+    int m_rgb;
+};
+
+class QxSatEntityGenAttribBase : public QxSatEntityAttribBase {
+public:
+    QX_SAT_ENTITY_CLASS_COMMON(QxSatEntityGenAttribBase)
+};
+
+class QxSatEntityNameGenAttrib : public QxSatEntityGenAttribBase {
+public:
+    QX_SAT_ENTITY_CLASS_COMMON(QxSatEntityNameGenAttrib)
+    QxStdString m_enumWord1;
+    QxStdString m_enumWord2;
+    QxStdString m_enumWord3;
+    QxStdString m_enumWord4;
+    QxStdString m_name;
+};
+
+class QxSatEntityStringGenAttrib : public QxSatEntityNameGenAttrib {
+public:
+    QX_SAT_ENTITY_CLASS_COMMON(QxSatEntityStringGenAttrib)
+    QxStdString m_value;
+};
+
+class QxSatEntityIntegerGenAttrib : public QxSatEntityNameGenAttrib {
+public:
+    QX_SAT_ENTITY_CLASS_COMMON(QxSatEntityIntegerGenAttrib)
+    int m_value;
+};
+
 #endif

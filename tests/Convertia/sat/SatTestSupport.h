@@ -6,6 +6,8 @@
 #include "QxSatAuto.h"
 #include "support/MemoryStreams.h"
 
+#include <gtest/gtest.h>
+
 #include <clocale>
 #include <locale.h>
 #include <string>
@@ -55,6 +57,20 @@ inline std::string Header(int version)
     if (version % 20000 >= 200 || version == 20000)
         h += "0  0  0  \n1 1.000000000000000e-06 1.000000000000000e-10 \n";
     return h;
+}
+
+// Reads the records (each "-n type fields #" with a line feed) at the version,
+// expects record 0 to be of the tag, and the file to be written back as read.
+inline void ExpectRewrittenAsRead(int version, std::string const& records, int tag)
+{
+    std::string text = Header(version) + records + "End-of-ACIS-data \n";
+    QxSatFile file;
+    ASSERT_EQ(1000, ReadText(text, file)) << records;
+    ASSERT_TRUE(file.EntityPresent(0)) << records;
+    EXPECT_EQ(tag, static_cast<int>(file.GetEntity(0)->GetType())) << records;
+    std::string written;
+    ASSERT_EQ(1000, WriteText(file, written)) << records;
+    EXPECT_EQ(text, written);
 }
 
 // A locale whose decimal separator is a comma, or null when none is installed.

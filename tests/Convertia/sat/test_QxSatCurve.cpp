@@ -44,15 +44,8 @@ TEST(QxSatCurve, RecordsReadAndWriteTheirFields)
          QX_SAT_ENTITY_INTCURVE},
         {700, "-0 curve $-1 -1 $-1 #\n", QX_SAT_ENTITY_CURVE},
     };
-    for (Case const& c : cases) {
-        std::string text = Header(c.version) + c.records + "End-of-ACIS-data \n";
-        QxSatFile file;
-        ASSERT_EQ(1000, ReadText(text, file)) << c.records;
-        EXPECT_EQ(c.tag, file.GetEntity(0)->GetType()) << c.records;
-        std::string written;
-        ASSERT_EQ(1000, WriteText(file, written));
-        EXPECT_EQ(text, written);
-    }
+    for (Case const& c : cases)
+        sattest::ExpectRewrittenAsRead(c.version, c.records, c.tag);
 }
 
 TEST(QxSatCurve, FieldsAreKeptAsTheFileGivesThem)

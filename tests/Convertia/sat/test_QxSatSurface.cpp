@@ -29,15 +29,8 @@ TEST(QxSatSurface, RecordsReadAndWriteTheirVersionedFields)
         {700, "spline-surface $-1 -1 $-1 forward { exactsur 1 2 } I I I I #", QX_SAT_ENTITY_SPLINE},
         {700, "surface $-1 -1 $-1 #", QX_SAT_ENTITY_SURFACE},
     };
-    for (Case const& c : cases) {
-        std::string text = Header(c.version) + "-0 " + c.record + "\nEnd-of-ACIS-data \n";
-        QxSatFile file;
-        ASSERT_EQ(1000, ReadText(text, file)) << c.record;
-        EXPECT_EQ(c.tag, file.GetEntity(0)->GetType()) << c.record;
-        std::string written;
-        ASSERT_EQ(1000, WriteText(file, written));
-        EXPECT_EQ(text, written);
-    }
+    for (Case const& c : cases)
+        sattest::ExpectRewrittenAsRead(c.version, std::string("-0 ") + c.record + "\n", c.tag);
 }
 
 TEST(QxSatSurface, VersionRulesAndDefaults)
