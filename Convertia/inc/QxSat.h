@@ -25,6 +25,7 @@ class QxSatAIFactories;
 class QxSatAbstractOutput;
 class QxSatCurveBase;
 class QxSatSurfaceBase;
+class QxSatPcurveBase;
 class QxSatBSplineCurve;
 class QxSatBSplineSurface;
 
@@ -104,6 +105,8 @@ public:
     long ReadCurve(QxSatCurveBase*& curve);
     // The same for surfaces, with "null_surface" for none.
     long ReadSurface(QxSatSurfaceBase*& surface);
+    // No name is registered for lower pcurves: every word fails.
+    long ReadPcurve(QxSatPcurveBase*& pcurve);
 
     // B-spline data in the forms of the B-spline classes; the caller owns
     // what comes back, also after a failure.
@@ -115,6 +118,7 @@ public:
     long CreateSubtypeObjectFromName(QxStdString const& name, QxSatSubtype*& subtype);
     long CreateCurveObjectFromName(QxStdString const& name, QxSatCurveBase*& curve);
     long CreateSurfaceObjectFromName(QxStdString const& name, QxSatSurfaceBase*& surface);
+    long CreatePcurveObjectFromName(QxStdString const& name, QxSatPcurveBase*& pcurve);
 
     // As ReadUnknownSubtypeData, but stops before a nested subtype's "{" as it
     // does before the closing "}"; nestedFollows tells which of them is next.
@@ -212,6 +216,7 @@ public:
     long WriteCurve(QxSatCurveBase const* curve);
     // The surface's type word and fields; "null_surface" for none.
     long WriteSurface(QxSatSurfaceBase const* surface);
+    long WritePcurve(QxSatPcurveBase const* pcurve);
     long WriteBSplineCurve(unsigned int dimension, QxSatBSplineCurve const* curve);
     long WriteBSplineCurveSummary(unsigned int dimension, QxSatBSplineCurve const* curve);
     long WriteBSplineSurface(QxSatBSplineSurface const* surface);
@@ -423,6 +428,7 @@ public:
     long CreateSubtypeObjectFromName(QxStdString const& name, QxSatSubtype*& subtype);
     long CreateSurfaceObjectFromName(QxStdString const& name, QxSatSurfaceBase*& surface);
     long CreateCurveObjectFromName(QxStdString const& name, QxSatCurveBase*& curve);
+    long CreatePcurveObjectFromName(QxStdString const& name, QxSatPcurveBase*& pcurve);
 
     QxSatAIFactories(QxSatAIFactories const&) = delete;
     QxSatAIFactories& operator=(QxSatAIFactories const&) = delete;
@@ -431,6 +437,7 @@ private:
     QxFactory<QxStdString, QxSatSubtype> m_subtypes;
     QxFactory<QxStdString, QxSatSurfaceBase> m_surfaces;
     QxFactory<QxStdString, QxSatCurveBase> m_curves;
+    QxFactory<QxStdString, QxSatPcurveBase> m_pcurves;
     QxFactory<QxStdString, QxSatEntityBase> m_entities;
 };
 

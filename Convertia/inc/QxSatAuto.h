@@ -836,4 +836,77 @@ public:
     int m_value;
 };
 
+// ===========================================================================
+// Parameter-space curves
+// ===========================================================================
+
+// The protocol of the subtype classes, in the slot order of their root.
+#define QX_SAT_SUBTYPE_CLASS(Class)                                                                \
+    Class();                                                                                       \
+    ~Class() override;                                                                             \
+    QxSatTypeTag GetType() const override;                                                         \
+    char const* GetTypeName() const override;                                                      \
+    long Create(QxSatSubtype*& out) const override;                                                \
+    long MakeCopy(QxSatSubtype*& out) const override;                                              \
+    bool CanSafelyCastToType(QxSatTypeTag tag) const override;                                     \
+    long Read(QxSatAbstractInput& input) override;                                                 \
+    long Write(QxSatAbstractOutput& output) const override;                                        \
+    long CopyTo(Class* target) const;                                                              \
+    static Class* Get(QxSatFile const& file, int n);
+
+// A pcurve's own definition: a sense and a par_cur subtype of the file.
+class QxSatPcurveBase {
+public:
+    QxSatPcurveBase();
+    virtual ~QxSatPcurveBase();
+    virtual QxSatTypeTag GetType() const;
+    virtual char const* GetTypeName() const;
+    virtual long Create(QxSatPcurveBase*& out) const;
+    virtual long MakeCopy(QxSatPcurveBase*& out) const;
+    virtual bool CanSafelyCastToType(QxSatTypeTag tag) const;
+    virtual long Read(QxSatAbstractInput& input);
+    virtual long Write(QxSatAbstractOutput& output) const;
+
+    long CopyTo(QxSatPcurveBase* target) const;
+    static QxSatPcurveBase* Get(QxSatFile const& file, int n);
+    static long BuildObjectFactory(QxFactory<QxStdString, QxSatPcurveBase>& factory);
+
+    bool m_sense;
+    QxSatSubtype* m_parCur;
+    double m_extraReal1;
+    double m_extraReal2;
+};
+
+class QxSatEntityPcurve : public QxSatGeomEntityBase {
+public:
+    QX_SAT_ENTITY_CLASS(QxSatEntityPcurve)
+    int m_referenceKind;
+    QxSatPcurveBase m_definition;
+    int m_curve;
+    double m_extraReal1;
+    double m_extraReal2;
+};
+
+class QxSatSubtypeParcur : public QxSatSubtype {
+public:
+    QX_SAT_SUBTYPE_CLASS(QxSatSubtypeParcur)
+};
+
+// Owns its B-spline curve and its surface.
+class QxSatSubtypeExpParcur : public QxSatSubtypeParcur {
+public:
+    QX_SAT_SUBTYPE_CLASS(QxSatSubtypeExpParcur)
+    QxStdAutoPtr<QxSatBSplineCurve> m_bsplineCurve;
+    double m_fitTolerance;
+    double m_extraReal;
+    QxStdAutoPtr<QxSatSurfaceBase> m_surface;
+};
+
+class QxSatSubtypeImpParcur : public QxSatSubtypeParcur {
+public:
+    QX_SAT_SUBTYPE_CLASS(QxSatSubtypeImpParcur)
+    QxSatCurveIntcurve m_intcurve;
+    bool m_onFirstSurface;
+};
+
 #endif

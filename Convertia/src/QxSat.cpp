@@ -134,6 +134,24 @@ long QxSatAbstractInput::ReadSurface(QxSatSurfaceBase*& surface)
     return 1000;
 }
 
+long QxSatAbstractInput::CreatePcurveObjectFromName(QxStdString const& name, QxSatPcurveBase*& pcurve)
+{
+    pcurve = nullptr;
+    SAT_CHECK(EnsureFactoryWrapperBuilt(m_factories));
+    SAT_CHECK(m_factories->CreatePcurveObjectFromName(name, pcurve));
+    return 1000;
+}
+
+long QxSatAbstractInput::ReadPcurve(QxSatPcurveBase*& pcurve)
+{
+    pcurve = nullptr;
+    QxStdString name;
+    SAT_CHECK(ReadWord(name));
+    SAT_CHECK(CreatePcurveObjectFromName(name, pcurve));
+    SAT_CHECK(pcurve->Read(*this));
+    return 1000;
+}
+
 long QxSatAbstractInput::ReadUnknownSubtypeSegment(QxStdString& text, bool& nestedFollows)
 {
     m_splitAtNested = true;
@@ -456,6 +474,16 @@ long QxSatAbstractOutput::WriteSurface(QxSatSurfaceBase const* surface)
     SAT_CHECK(QxFOIsOkay(name));
     SAT_CHECK(WriteWord(name));
     SAT_CHECK(surface->Write(*this));
+    return 1000;
+}
+
+long QxSatAbstractOutput::WritePcurve(QxSatPcurveBase const* pcurve)
+{
+    SAT_CHECK(qx_assert2(pcurve != nullptr, kSource, __LINE__, 1005L));
+    QxStdString name(pcurve->GetTypeName());
+    SAT_CHECK(QxFOIsOkay(name));
+    SAT_CHECK(WriteWord(name));
+    SAT_CHECK(pcurve->Write(*this));
     return 1000;
 }
 
@@ -1325,6 +1353,18 @@ long QxSatAIFactories::CreateSurfaceObjectFromName(QxStdString const& name, QxSa
         SAT_CHECK(QxSatSurfaceBase::BuildObjectFactory(m_surfaces));
     SAT_CHECK(m_surfaces.Build(name, surface));
     if (surface || name == "null_surface")
+        return 1000;
+    return SAT_FAIL(1001);
+}
+
+long QxSatAIFactories::CreatePcurveObjectFromName(QxStdString const& name, QxSatPcurveBase*& pcurve)
+{
+    pcurve = nullptr;
+    // The registry stays empty, so it is asked to fill itself every time.
+    if (m_pcurves.IsEmpty())
+        SAT_CHECK(QxSatPcurveBase::BuildObjectFactory(m_pcurves));
+    SAT_CHECK(m_pcurves.Build(name, pcurve));
+    if (pcurve)
         return 1000;
     return SAT_FAIL(1001);
 }

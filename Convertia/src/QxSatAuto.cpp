@@ -96,6 +96,7 @@ long QxSatEntityBase::BuildObjectFactory(QxFactory<QxStdString, QxSatEntityBase>
         {"straight-curve", &QxSatCreateOf<QxSatEntityStraight, QxSatEntityBase>},
         {"ellipse-curve", &QxSatCreateOf<QxSatEntityEllipse, QxSatEntityBase>},
         {"intcurve-curve", &QxSatCreateOf<QxSatEntityIntcurve, QxSatEntityBase>},
+        {"pcurve", &QxSatCreateOf<QxSatEntityPcurve, QxSatEntityBase>},
         {"attrib", &QxSatCreateOf<QxSatEntityAttribBase, QxSatEntityBase>},
         {"st-attrib", &QxSatCreateOf<QxSatEntitySTAttribBase, QxSatEntityBase>},
         {"rgb_color-st-attrib", &QxSatCreateOf<QxSatEntityColor, QxSatEntityBase>},
@@ -211,7 +212,16 @@ long QxSatSubtype::CopyTo(QxSatSubtype*) const { return 1000; }
 
 QxSatSubtype* QxSatSubtype::Get(QxSatFile const&, int) { return nullptr; }
 
-long QxSatSubtype::BuildObjectFactory(QxFactory<QxStdString, QxSatSubtype>&) { return 1000; }
+long QxSatSubtype::BuildObjectFactory(QxFactory<QxStdString, QxSatSubtype>& factory)
+{
+    static QxSatRegistration<QxSatSubtype> const registrations[] = {
+        {"par_cur_abstract_base", &QxSatCreateOf<QxSatSubtypeParcur, QxSatSubtype>},
+        {"exppc", &QxSatCreateOf<QxSatSubtypeExpParcur, QxSatSubtype>},
+        {"imppc", &QxSatCreateOf<QxSatSubtypeImpParcur, QxSatSubtype>},
+    };
+    SAT_CHECK(QxSatRegister(factory, registrations, sizeof registrations / sizeof registrations[0]));
+    return 1000;
+}
 
 // ===========================================================================
 // QxSatSummaryBSplineSurface
