@@ -26,6 +26,8 @@ class QxSatAbstractOutput;
 class QxSatCurveBase;
 class QxSatSurfaceBase;
 class QxSatPcurveBase;
+class QxSatLaw;
+class QxSatLawData;
 class QxSatBSplineCurve;
 class QxSatBSplineSurface;
 
@@ -512,6 +514,33 @@ public:
     QxStdVector<double> m_discontinuities1;
     QxStdVector<double> m_discontinuities2;
     QxStdVector<double> m_discontinuities3;
+};
+
+// ===========================================================================
+// Law holders
+// ===========================================================================
+
+// A handle on a law held on the heap. Copies share the law; the holder
+// releases it with Destory.
+class QxSatLawWrapper {
+public:
+    QxSatLawWrapper() : m_law(nullptr) {}
+    long Read(QxSatAbstractInput& input);
+    long Write(QxSatAbstractOutput& output) const;
+    QxSatLawWrapper& Destory();
+
+    QxSatLaw* m_law;
+};
+
+// The same for a law data.
+class QxSatLawDataWrapper {
+public:
+    QxSatLawDataWrapper() : m_lawData(nullptr) {}
+    long Read(QxSatAbstractInput& input);
+    long Write(QxSatAbstractOutput& output) const;
+    QxSatLawDataWrapper& Destory();
+
+    QxSatLawData* m_lawData;
 };
 
 #endif

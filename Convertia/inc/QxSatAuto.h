@@ -909,4 +909,71 @@ public:
     bool m_onFirstSurface;
 };
 
+// ===========================================================================
+// Laws
+// ===========================================================================
+
+// One datum a law refers to: a transformation, a curve with two parameters
+// or a surface with two intervals, by its type text.
+class QxSatLawData {
+public:
+    QxSatLawData();
+    virtual ~QxSatLawData();
+    virtual QxSatTypeTag GetType() const;
+    virtual char const* GetTypeName() const;
+    virtual long Create(QxSatLawData*& out) const;
+    virtual long MakeCopy(QxSatLawData*& out) const;
+    virtual bool CanSafelyCastToType(QxSatTypeTag tag) const;
+    virtual long Read(QxSatAbstractInput& input);
+    virtual long Write(QxSatAbstractOutput& output) const;
+
+    long CopyTo(QxSatLawData* target) const;
+    static QxSatLawData* Get(QxSatFile const& file, int n);
+    static long BuildObjectFactory(QxFactory<QxStdString, QxSatLawData>& factory);
+
+    // A copy made as CopyTo makes it; a failure leaves what was copied.
+    QxSatLawData& operator=(QxSatLawData const& other);
+
+    QxStdString m_dataType;
+    QxSatTransf m_transf;
+    QxStdAutoPtr<QxSatCurveBase> m_curve;
+    double m_edgeStart;
+    double m_edgeEnd;
+    QxStdAutoPtr<QxSatSurfaceBase> m_surface;
+    QxSatInterval m_surfaceInterval1;
+    QxSatInterval m_surfaceInterval2;
+};
+
+// A law as text with the law data it refers to. m_lawDataCount must equal
+// the size of m_lawData for the law to be written.
+class QxSatLaw {
+public:
+    QxSatLaw();
+    virtual ~QxSatLaw();
+    virtual QxSatTypeTag GetType() const;
+    virtual char const* GetTypeName() const;
+    virtual long Create(QxSatLaw*& out) const;
+    virtual long MakeCopy(QxSatLaw*& out) const;
+    virtual bool CanSafelyCastToType(QxSatTypeTag tag) const;
+    virtual long Read(QxSatAbstractInput& input);
+    virtual long Write(QxSatAbstractOutput& output) const;
+
+    long CopyTo(QxSatLaw* target) const;
+    static QxSatLaw* Get(QxSatFile const& file, int n);
+    static long BuildObjectFactory(QxFactory<QxStdString, QxSatLaw>& factory);
+
+    QxSatLaw& operator=(QxSatLaw const& other);
+
+    QxStdString m_expression;
+    QxStdAutoPtr<QxSatCurveBase> m_curve;
+    double m_edgeStart;
+    double m_edgeEnd;
+    QxStdString m_edgeText;
+    int m_lawDataCount;
+    QxStdVector<QxSatLawDataWrapper> m_lawData;
+
+private:
+    void ReleaseLawData();
+};
+
 #endif
