@@ -28,12 +28,6 @@ char const* const kSource = "Convertia/src/QxSatAuto";
 
 namespace {
 
-long CopyText(QxStdString const& from, QxStdString& to)
-{
-    to = from;
-    SAT_CHECK(QxFOIsOkay(to));
-    return 1000;
-}
 
 long ReadReals(QxSatAbstractInput& input, std::initializer_list<double*> values)
 {
@@ -209,7 +203,7 @@ long QxSatEntityGSSLColor::CopyTo(QxSatEntityGSSLColor* target) const
     target->m_red = m_red;
     target->m_green = m_green;
     target->m_blue = m_blue;
-    SAT_CHECK(CopyText(m_colorName, target->m_colorName));
+    SAT_CHECK(QxSatCopyText(kSource, m_colorName, target->m_colorName));
     return 1000;
 }
 
@@ -325,7 +319,7 @@ long QxSatEntityQXComment::Write(QxSatAbstractOutput& output) const
 long QxSatEntityQXComment::CopyTo(QxSatEntityQXComment* target) const
 {
     SAT_CHECK(QxSatEntityAttribBase::CopyTo(target));
-    SAT_CHECK(CopyText(m_comment, target->m_comment));
+    SAT_CHECK(QxSatCopyText(kSource, m_comment, target->m_comment));
     return 1000;
 }
 
@@ -367,11 +361,11 @@ long QxSatEntityNameGenAttrib::Write(QxSatAbstractOutput& output) const
 long QxSatEntityNameGenAttrib::CopyTo(QxSatEntityNameGenAttrib* target) const
 {
     SAT_CHECK(QxSatEntityGenAttribBase::CopyTo(target));
-    SAT_CHECK(CopyText(m_enumWord1, target->m_enumWord1));
-    SAT_CHECK(CopyText(m_enumWord2, target->m_enumWord2));
-    SAT_CHECK(CopyText(m_enumWord3, target->m_enumWord3));
-    SAT_CHECK(CopyText(m_enumWord4, target->m_enumWord4));
-    SAT_CHECK(CopyText(m_name, target->m_name));
+    SAT_CHECK(QxSatCopyText(kSource, m_enumWord1, target->m_enumWord1));
+    SAT_CHECK(QxSatCopyText(kSource, m_enumWord2, target->m_enumWord2));
+    SAT_CHECK(QxSatCopyText(kSource, m_enumWord3, target->m_enumWord3));
+    SAT_CHECK(QxSatCopyText(kSource, m_enumWord4, target->m_enumWord4));
+    SAT_CHECK(QxSatCopyText(kSource, m_name, target->m_name));
     return 1000;
 }
 
@@ -397,7 +391,7 @@ long QxSatEntityStringGenAttrib::Write(QxSatAbstractOutput& output) const
 long QxSatEntityStringGenAttrib::CopyTo(QxSatEntityStringGenAttrib* target) const
 {
     SAT_CHECK(QxSatEntityNameGenAttrib::CopyTo(target));
-    SAT_CHECK(CopyText(m_value, target->m_value));
+    SAT_CHECK(QxSatCopyText(kSource, m_value, target->m_value));
     return 1000;
 }
 

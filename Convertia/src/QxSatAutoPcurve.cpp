@@ -6,15 +6,6 @@ char const* const kSource = "Convertia/src/QxSatAuto";
 
 #include "QxSatInternal.h"
 
-// The members every subtype class has in the same form.
-#define QX_SAT_DEFINE_SUBTYPE(Class, Base, tag, name)                                              \
-    QxSatTypeTag Class::GetType() const { return tag; }                                            \
-    char const* Class::GetTypeName() const { return name; }                                        \
-    long Class::Create(QxSatSubtype*& out) const { return QxSatCreateOf<Class>(out); }             \
-    long Class::MakeCopy(QxSatSubtype*& out) const { return QxSatCopyOf(*this, out); }             \
-    bool Class::CanSafelyCastToType(QxSatTypeTag t) const { return t == tag || Base::CanSafelyCastToType(t); } \
-    Class* Class::Get(QxSatFile const&, int) { return nullptr; }
-
 // ===========================================================================
 // Definition
 // ===========================================================================
@@ -169,20 +160,11 @@ QxSatSubtypeExpParcur::~QxSatSubtypeExpParcur() {}
 long QxSatSubtypeExpParcur::Read(QxSatAbstractInput& input)
 {
     SAT_CHECK(QxSatSubtypeParcur::Read(input));
-    // Each lower record is read into a local owner and kept only when whole.
-    QxSatBSplineCurve* curve = nullptr;
-    long status = input.ReadBSplineCurve(2, curve);
-    QxStdAutoPtr<QxSatBSplineCurve> readCurve(curve);
-    SAT_CHECK(status);
-    m_bsplineCurve.reset(readCurve.release());
+    SAT_CHECK(QxSatReadOwnedBSpline(input, 2, m_bsplineCurve));
     SAT_CHECK(input.ReadReal(m_fitTolerance));
     if (!input.IsAutodeskShapeManagerFile() && input.GetVersion() >= 1100)
         SAT_CHECK(input.ReadReal(m_extraReal));
-    QxSatSurfaceBase* surface = nullptr;
-    status = input.ReadSurface(surface);
-    QxStdAutoPtr<QxSatSurfaceBase> readSurface(surface);
-    SAT_CHECK(status);
-    m_surface.reset(readSurface.release());
+    SAT_CHECK(QxSatReadOwnedSurface(input, m_surface));
     return 1000;
 }
 
@@ -201,16 +183,10 @@ long QxSatSubtypeExpParcur::Write(QxSatAbstractOutput& output) const
 long QxSatSubtypeExpParcur::CopyTo(QxSatSubtypeExpParcur* target) const
 {
     SAT_CHECK(QxSatSubtypeParcur::CopyTo(target));
-    QxSatBSplineCurve* curve = nullptr;
-    if (m_bsplineCurve.get())
-        SAT_CHECK(m_bsplineCurve->MakeCopy(curve));
-    target->m_bsplineCurve.reset(curve);
+    SAT_CHECK(QxSatCopyOwned(m_bsplineCurve, target->m_bsplineCurve));
     target->m_fitTolerance = m_fitTolerance;
     target->m_extraReal = m_extraReal;
-    QxSatSurfaceBase* surface = nullptr;
-    if (m_surface.get())
-        SAT_CHECK(m_surface->MakeCopy(surface));
-    target->m_surface.reset(surface);
+    SAT_CHECK(QxSatCopyOwned(m_surface, target->m_surface));
     return 1000;
 }
 

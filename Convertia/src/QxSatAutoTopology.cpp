@@ -51,12 +51,6 @@ void CopyReals(double const (&from)[N], double (&to)[N])
         to[i] = from[i];
 }
 
-long CopyText(QxStdString const& from, QxStdString& to)
-{
-    to = from;
-    SAT_CHECK(QxFOIsOkay(to));
-    return 1000;
-}
 
 // Each pointer in turn; the first without a new number stops.
 long RenumberAll(QxSatRenumberer const& renumberer, std::initializer_list<int*> pointers)
@@ -221,7 +215,7 @@ long QxSatEntityWire::CopyTo(QxSatEntityWire* target) const
     target->m_coedge = m_coedge;
     target->m_owner = m_owner;
     target->m_subshell = m_subshell;
-    SAT_CHECK(CopyText(m_containment, target->m_containment));
+    SAT_CHECK(QxSatCopyText(kSource, m_containment, target->m_containment));
     target->m_hasBox = m_hasBox;
     CopyReals(m_box, target->m_box);
     return 1000;
@@ -410,7 +404,7 @@ long QxSatEntityLoop::CopyTo(QxSatEntityLoop* target) const
     target->m_face = m_face;
     target->m_hasBox = m_hasBox;
     CopyReals(m_box, target->m_box);
-    SAT_CHECK(CopyText(m_loopType, target->m_loopType));
+    SAT_CHECK(QxSatCopyText(kSource, m_loopType, target->m_loopType));
     target->m_loopTypeRef = m_loopTypeRef;
     target->m_loopTypeFlag = m_loopTypeFlag;
     return 1000;
@@ -581,8 +575,8 @@ long QxSatEntityEdge::CopyTo(QxSatEntityEdge* target) const
     target->m_coedge = m_coedge;
     target->m_curve = m_curve;
     target->m_sense = m_sense;
-    SAT_CHECK(CopyText(m_convexityLength, target->m_convexityLength));
-    SAT_CHECK(CopyText(m_convexity, target->m_convexity));
+    SAT_CHECK(QxSatCopyText(kSource, m_convexityLength, target->m_convexityLength));
+    SAT_CHECK(QxSatCopyText(kSource, m_convexity, target->m_convexity));
     target->m_hasBox = m_hasBox;
     CopyReals(m_box, target->m_box);
     return 1000;

@@ -74,6 +74,62 @@ long QxSatRegister(QxFactory<QxStdString, Root>& factory, QxSatRegistration<Root
     return 1000;
 }
 
+// A string copied and checked.
+inline long QxSatCopyText(char const* source, QxStdString const& from, QxStdString& to)
+{
+    to = from;
+    long status = QxFOIsOkay(to);
+    if (status != 1000)
+        return QxSatFail(source, status, __LINE__);
+    return 1000;
+}
+
+// The target gets its own copy of the source's lower record, or none.
+template <class T>
+long QxSatCopyOwned(QxStdAutoPtr<T> const& source, QxStdAutoPtr<T>& target)
+{
+    T* copy = nullptr;
+    if (source.get()) {
+        long status = source->MakeCopy(copy);
+        if (status != 1000)
+            return QxSatFail("Convertia/src/QxSatAuto", status, __LINE__);
+    }
+    target.reset(copy);
+    return 1000;
+}
+
+// A lower record read into a local owner by read(input, pointer) and moved
+// into the field only when it read whole.
+template <class T, class Reader>
+long QxSatReadOwned(QxStdAutoPtr<T>& field, Reader read)
+{
+    T* made = nullptr;
+    long status = read(made);
+    QxStdAutoPtr<T> owner(made);
+    if (status != 1000)
+        return QxSatFail("Convertia/src/QxSatAuto", status, __LINE__);
+    field.reset(owner.release());
+    return 1000;
+}
+
+inline long QxSatReadOwnedCurve(QxSatAbstractInput& input, QxStdAutoPtr<QxSatCurveBase>& field)
+{
+    return QxSatReadOwned(field, [&input](QxSatCurveBase*& made) { return input.ReadCurve(made); });
+}
+
+inline long QxSatReadOwnedSurface(QxSatAbstractInput& input, QxStdAutoPtr<QxSatSurfaceBase>& field)
+{
+    return QxSatReadOwned(field, [&input](QxSatSurfaceBase*& made) { return input.ReadSurface(made); });
+}
+
+inline long QxSatReadOwnedBSpline(QxSatAbstractInput& input, unsigned int dimension,
+                                  QxStdAutoPtr<QxSatBSplineCurve>& field)
+{
+    return QxSatReadOwned(field, [&input, dimension](QxSatBSplineCurve*& made) {
+        return input.ReadBSplineCurve(dimension, made);
+    });
+}
+
 // The members every entity record class has in the same form.
 #define QX_SAT_DEFINE_ENTITY(Class, Base, tag, name)                                               \
     Class::~Class() {}                                                                             \
@@ -121,5 +177,14 @@ long QxSatRegister(QxFactory<QxStdString, Root>& factory, QxSatRegistration<Root
         SAT_CHECK(member.CopyTo(&target->member));                                                 \
         return 1000;                                                                               \
     }
+
+// The members every subtype class has in the same form.
+#define QX_SAT_DEFINE_SUBTYPE(Class, Base, tag, name)                                              \
+    QxSatTypeTag Class::GetType() const { return tag; }                                            \
+    char const* Class::GetTypeName() const { return name; }                                        \
+    long Class::Create(QxSatSubtype*& out) const { return QxSatCreateOf<Class>(out); }             \
+    long Class::MakeCopy(QxSatSubtype*& out) const { return QxSatCopyOf(*this, out); }             \
+    bool Class::CanSafelyCastToType(QxSatTypeTag t) const { return t == tag || Base::CanSafelyCastToType(t); } \
+    Class* Class::Get(QxSatFile const&, int) { return nullptr; }
 
 #endif

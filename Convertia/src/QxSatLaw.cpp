@@ -7,50 +7,6 @@ char const* const kHolderSource = "Convertia/src/QxSat";
 
 #include "QxSatInternal.h"
 
-namespace {
-
-// A lower record read into a local owner and moved into the field only when
-// it read whole.
-template <class T>
-long ReadOwnedCurve(QxSatAbstractInput& input, QxStdAutoPtr<T>& field)
-{
-    QxSatCurveBase* curve = nullptr;
-    long status = input.ReadCurve(curve);
-    QxStdAutoPtr<QxSatCurveBase> read(curve);
-    SAT_CHECK(status);
-    field.reset(read.release());
-    return 1000;
-}
-
-long ReadOwnedSurface(QxSatAbstractInput& input, QxStdAutoPtr<QxSatSurfaceBase>& field)
-{
-    QxSatSurfaceBase* surface = nullptr;
-    long status = input.ReadSurface(surface);
-    QxStdAutoPtr<QxSatSurfaceBase> read(surface);
-    SAT_CHECK(status);
-    field.reset(read.release());
-    return 1000;
-}
-
-// The target gets its own copy of the source's lower record, or none.
-template <class T>
-long CopyOwned(QxStdAutoPtr<T> const& source, QxStdAutoPtr<T>& target)
-{
-    T* copy = nullptr;
-    if (source.get())
-        SAT_CHECK(source->MakeCopy(copy));
-    target.reset(copy);
-    return 1000;
-}
-
-long CopyText(QxStdString const& from, QxStdString& to)
-{
-    to = from;
-    SAT_CHECK(QxFOIsOkay(to));
-    return 1000;
-}
-
-} // namespace
 
 // ===========================================================================
 // Law data
@@ -76,11 +32,11 @@ long QxSatLawData::Read(QxSatAbstractInput& input)
     if (m_dataType == "TRANS") {
         SAT_CHECK(m_transf.Read(input));
     } else if (m_dataType == "EDGE") {
-        SAT_CHECK(ReadOwnedCurve(input, m_curve));
+        SAT_CHECK(QxSatReadOwnedCurve(input, m_curve));
         SAT_CHECK(input.ReadReal(m_edgeStart));
         SAT_CHECK(input.ReadReal(m_edgeEnd));
     } else if (m_dataType == "SURF") {
-        SAT_CHECK(ReadOwnedSurface(input, m_surface));
+        SAT_CHECK(QxSatReadOwnedSurface(input, m_surface));
         SAT_CHECK(input.ReadInterval(m_surfaceInterval1));
         SAT_CHECK(input.ReadInterval(m_surfaceInterval2));
     }
@@ -107,12 +63,12 @@ long QxSatLawData::Write(QxSatAbstractOutput& output) const
 
 long QxSatLawData::CopyTo(QxSatLawData* target) const
 {
-    SAT_CHECK(CopyText(m_dataType, target->m_dataType));
+    SAT_CHECK(QxSatCopyText(kSource, m_dataType, target->m_dataType));
     SAT_CHECK(m_transf.CopyTo(&target->m_transf));
-    SAT_CHECK(CopyOwned(m_curve, target->m_curve));
+    SAT_CHECK(QxSatCopyOwned(m_curve, target->m_curve));
     target->m_edgeStart = m_edgeStart;
     target->m_edgeEnd = m_edgeEnd;
-    SAT_CHECK(CopyOwned(m_surface, target->m_surface));
+    SAT_CHECK(QxSatCopyOwned(m_surface, target->m_surface));
     target->m_surfaceInterval1 = m_surfaceInterval1;
     target->m_surfaceInterval2 = m_surfaceInterval2;
     return 1000;
@@ -159,7 +115,7 @@ long QxSatLaw::Read(QxSatAbstractInput& input)
 {
     SAT_CHECK(input.ReadString(m_expression));
     if (m_expression == "EDGE") {
-        SAT_CHECK(ReadOwnedCurve(input, m_curve));
+        SAT_CHECK(QxSatReadOwnedCurve(input, m_curve));
         SAT_CHECK(input.ReadReal(m_edgeStart));
         SAT_CHECK(input.ReadReal(m_edgeEnd));
         if (input.GetVersion() > 500)
@@ -209,11 +165,11 @@ long QxSatLaw::Write(QxSatAbstractOutput& output) const
 
 long QxSatLaw::CopyTo(QxSatLaw* target) const
 {
-    SAT_CHECK(CopyText(m_expression, target->m_expression));
-    SAT_CHECK(CopyOwned(m_curve, target->m_curve));
+    SAT_CHECK(QxSatCopyText(kSource, m_expression, target->m_expression));
+    SAT_CHECK(QxSatCopyOwned(m_curve, target->m_curve));
     target->m_edgeStart = m_edgeStart;
     target->m_edgeEnd = m_edgeEnd;
-    SAT_CHECK(CopyText(m_edgeText, target->m_edgeText));
+    SAT_CHECK(QxSatCopyText(kSource, m_edgeText, target->m_edgeText));
     target->ReleaseLawData();
     target->m_lawDataCount = 0;
     for (std::uint32_t i = 0; i < m_lawData.size(); ++i) {
