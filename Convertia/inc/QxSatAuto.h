@@ -976,4 +976,123 @@ private:
     void ReleaseLawData();
 };
 
+// ===========================================================================
+// Intersection-curve subtypes
+// ===========================================================================
+
+// The common part of every intersection-curve subtype: an approximation in
+// one of three forms, the two surfaces with their parameter-space curves,
+// the range and discontinuities, and the fields of newer files.
+class QxSatSubtypeIntcur : public QxSatSubtype {
+public:
+    QX_SAT_SUBTYPE_CLASS(QxSatSubtypeIntcur)
+    QxStdString m_approxForm;
+    QxStdAutoPtr<QxSatBSplineCurve> m_approxCurve;
+    double m_fitTolerance;
+    QxStdAutoPtr<QxSatBSplineCurve> m_summaryCurve;
+    double m_summaryFitTolerance;
+    QxSatInterval m_noApproxRange;
+    QxStdString m_formEnum;
+    QxStdAutoPtr<QxSatSurfaceBase> m_surface1;
+    QxStdAutoPtr<QxSatSurfaceBase> m_surface2;
+    QxStdAutoPtr<QxSatBSplineCurve> m_pcurve1;
+    QxStdAutoPtr<QxSatBSplineCurve> m_pcurve2;
+    double m_v1100Value1;
+    double m_v1100Value2;
+    QxSatInterval m_range;
+    QxSatDiscontinuityInfo m_discontinuities;
+    double m_v1200Value;
+    QxStdAutoPtr<QxSatBSplineCurve> m_v1200Curve;
+};
+
+class QxSatSubtypeExactcur : public QxSatSubtypeIntcur {
+public:
+    QX_SAT_SUBTYPE_CLASS(QxSatSubtypeExactcur)
+    QxSatInterval m_exactRange;
+};
+
+class QxSatSubtypeOffsetIntcur : public QxSatSubtypeIntcur {
+public:
+    QX_SAT_SUBTYPE_CLASS(QxSatSubtypeOffsetIntcur)
+    QxStdAutoPtr<QxSatCurveBase> m_curve;
+    double m_offsetValue1;
+    double m_offsetValue2;
+    QxSatVector m_offsetVector;
+    double m_oldOffsetValue1;
+    double m_oldOffsetValue2;
+    QxSatLaw m_offsetLaw1;
+    QxSatLaw m_offsetLaw2;
+};
+
+class QxSatSubtypeIntintcur : public QxSatSubtypeIntcur {
+public:
+    QX_SAT_SUBTYPE_CLASS(QxSatSubtypeIntintcur)
+};
+
+class QxSatSubtypeSpringintcur : public QxSatSubtypeIntcur {
+public:
+    QX_SAT_SUBTYPE_CLASS(QxSatSubtypeSpringintcur)
+    bool m_rightSide;
+};
+
+class QxSatSubtypeParintcur : public QxSatSubtypeIntcur {
+public:
+    QX_SAT_SUBTYPE_CLASS(QxSatSubtypeParintcur)
+    bool m_onSurface1;
+};
+
+class QxSatSubtypeBlendintcur : public QxSatSubtypeIntcur {
+public:
+    QX_SAT_SUBTYPE_CLASS(QxSatSubtypeBlendintcur)
+    bool m_onSurface1;
+};
+
+class QxSatSubtypeSurfintcur : public QxSatSubtypeIntcur {
+public:
+    QX_SAT_SUBTYPE_CLASS(QxSatSubtypeSurfintcur)
+    bool m_onSurface1;
+    bool m_v1500Flag;
+};
+
+class QxSatSubtypeOffintcur : public QxSatSubtypeIntcur {
+public:
+    QX_SAT_SUBTYPE_CLASS(QxSatSubtypeOffintcur)
+    double m_offsetValue1;
+    double m_offsetValue2;
+};
+
+class QxSatSubtypeProjcur : public QxSatSubtypeIntcur {
+public:
+    QX_SAT_SUBTYPE_CLASS(QxSatSubtypeProjcur)
+    QxStdAutoPtr<QxSatCurveBase> m_curve;
+    QxSatInterval m_curveRange;
+    bool m_onSurface1;
+};
+
+// m_lawCount must equal the size of m_laws for the record to be written.
+class QxSatSubtypeLawintcur : public QxSatSubtypeIntcur {
+public:
+    QX_SAT_SUBTYPE_CLASS(QxSatSubtypeLawintcur)
+    double m_oldValue1;
+    double m_oldValue2;
+    QxSatLaw m_law;
+    int m_lawCount;
+    QxStdVector<QxSatLawWrapper> m_laws;
+
+private:
+    void ReleaseLaws();
+};
+
+class QxSatSubtypeOffSurfIntcur : public QxSatSubtypeIntcur {
+public:
+    QX_SAT_SUBTYPE_CLASS(QxSatSubtypeOffSurfIntcur)
+    QxSatInterval m_range1;
+    QxSatInterval m_range2;
+    QxStdAutoPtr<QxSatCurveBase> m_curve;
+    QxSatInterval m_curveRange;
+    double m_value1;
+    double m_value2;
+    double m_value3;
+};
+
 #endif

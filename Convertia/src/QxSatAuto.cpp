@@ -215,6 +215,18 @@ QxSatSubtype* QxSatSubtype::Get(QxSatFile const&, int) { return nullptr; }
 long QxSatSubtype::BuildObjectFactory(QxFactory<QxStdString, QxSatSubtype>& factory)
 {
     static QxSatRegistration<QxSatSubtype> const registrations[] = {
+        {"int_cur", &QxSatCreateOf<QxSatSubtypeIntcur, QxSatSubtype>},
+        {"exactcur", &QxSatCreateOf<QxSatSubtypeExactcur, QxSatSubtype>},
+        {"offsetintcur", &QxSatCreateOf<QxSatSubtypeOffsetIntcur, QxSatSubtype>},
+        {"surfintcur", &QxSatCreateOf<QxSatSubtypeIntintcur, QxSatSubtype>},
+        {"blndsprngcur", &QxSatCreateOf<QxSatSubtypeSpringintcur, QxSatSubtype>},
+        {"parcur", &QxSatCreateOf<QxSatSubtypeParintcur, QxSatSubtype>},
+        {"bldcur", &QxSatCreateOf<QxSatSubtypeBlendintcur, QxSatSubtype>},
+        {"surfcur", &QxSatCreateOf<QxSatSubtypeSurfintcur, QxSatSubtype>},
+        {"offintcur", &QxSatCreateOf<QxSatSubtypeOffintcur, QxSatSubtype>},
+        {"projcur", &QxSatCreateOf<QxSatSubtypeProjcur, QxSatSubtype>},
+        {"lawintcur", &QxSatCreateOf<QxSatSubtypeLawintcur, QxSatSubtype>},
+        {"offsurfintcur", &QxSatCreateOf<QxSatSubtypeOffSurfIntcur, QxSatSubtype>},
         {"par_cur_abstract_base", &QxSatCreateOf<QxSatSubtypeParcur, QxSatSubtype>},
         {"exppc", &QxSatCreateOf<QxSatSubtypeExpParcur, QxSatSubtype>},
         {"imppc", &QxSatCreateOf<QxSatSubtypeImpParcur, QxSatSubtype>},

@@ -39,7 +39,7 @@ TEST(QxSatCurve, RecordsReadAndWriteTheirFields)
         {700, "-0 ellipse-curve $-1 -1 $-1 1 2 3 0 0 1 2 0 0 0.5000000000000000 F 0 F 6.283185307179586 #\n",
          QX_SAT_ENTITY_ELLIPSE},
         {700,
-         "-0 intcurve-curve $-1 -1 $-1 reversed { exactcur 1 2 { inner } } I I #\n"
+         "-0 intcurve-curve $-1 -1 $-1 reversed { testcur 1 2 { inner } } I I #\n"
          "-1 intcurve-curve $-1 -1 $-1 forward { ref 1 } I I #\n",
          QX_SAT_ENTITY_INTCURVE},
         {700, "-0 curve $-1 -1 $-1 #\n", QX_SAT_ENTITY_CURVE},
@@ -83,7 +83,7 @@ TEST(QxSatCurve, FieldsAreKeptAsTheFileGivesThem)
 TEST(QxSatCurve, CopiesShareTheSubtype)
 {
     QxSatFile file;
-    ASSERT_EQ(1000, ReadText(Header(700) + "intcurve-curve $-1 -1 $-1 1 { surfintcur 3 } I I #\nEnd-of-ACIS-data\n",
+    ASSERT_EQ(1000, ReadText(Header(700) + "intcurve-curve $-1 -1 $-1 1 { testcur 3 } I I #\nEnd-of-ACIS-data\n",
                              file));
     QxSatEntityIntcurve* curve = QxSatEntityIntcurve::Get(file, 0);
     ASSERT_NE(nullptr, curve);

@@ -24,7 +24,7 @@ TEST(QxSatPcurve, RecordsReadAndWriteTheirVersionedFields)
         {21100,
          "pcurve $-1 -1 $-1 0 forward { exppc nullbs 0.001000000000000000 \n    null_surface } 0 0 #"},
         {700,
-         "pcurve $-1 -1 $-1 0 forward { imppc forward { surfintcur 1 } I I surf1 } 0 0 #"},
+         "pcurve $-1 -1 $-1 0 forward { imppc forward { testcur 1 } I I surf1 } 0 0 #"},
     };
     for (Case const& c : cases)
         sattest::ExpectRewrittenAsRead(c.version, std::string("-0 ") + c.record + "\n", QX_SAT_ENTITY_PCURVE);
