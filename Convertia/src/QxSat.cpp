@@ -80,76 +80,72 @@ long QxSatAbstractInput::ReadSubtype(QxSatSubtype*& subtype)
     return 1000;
 }
 
+namespace {
+
+// Builds the registries on first use and asks the one of the family.
+template <class T>
+long CreateByName(QxSatAIFactories*& factories, long (QxSatAIFactories::*lookup)(QxStdString const&, T*&),
+                  QxStdString const& name, T*& made)
+{
+    made = nullptr;
+    SAT_CHECK(EnsureFactoryWrapperBuilt(factories));
+    SAT_CHECK((factories->*lookup)(name, made));
+    return 1000;
+}
+
+// A lower record after its type word; a null word gives no record.
+template <class T>
+long ReadLower(QxSatAbstractInput& input, long (QxSatAbstractInput::*create)(QxStdString const&, T*&), T*& made)
+{
+    made = nullptr;
+    QxStdString name;
+    SAT_CHECK(input.ReadWord(name));
+    SAT_CHECK((input.*create)(name, made));
+    if (made)
+        SAT_CHECK(made->Read(input));
+    return 1000;
+}
+
+} // namespace
+
 long QxSatAbstractInput::CreateEntityObjectFromName(QxStdString const& name, QxSatEntityBase*& record)
 {
-    record = nullptr;
-    SAT_CHECK(EnsureFactoryWrapperBuilt(m_factories));
-    SAT_CHECK(m_factories->CreateEntityObjectFromName(name, record));
-    return 1000;
+    return CreateByName(m_factories, &QxSatAIFactories::CreateEntityObjectFromName, name, record);
 }
 
 long QxSatAbstractInput::CreateSubtypeObjectFromName(QxStdString const& name, QxSatSubtype*& subtype)
 {
-    subtype = nullptr;
-    SAT_CHECK(EnsureFactoryWrapperBuilt(m_factories));
-    SAT_CHECK(m_factories->CreateSubtypeObjectFromName(name, subtype));
-    return 1000;
+    return CreateByName(m_factories, &QxSatAIFactories::CreateSubtypeObjectFromName, name, subtype);
 }
 
 long QxSatAbstractInput::CreateCurveObjectFromName(QxStdString const& name, QxSatCurveBase*& curve)
 {
-    curve = nullptr;
-    SAT_CHECK(EnsureFactoryWrapperBuilt(m_factories));
-    SAT_CHECK(m_factories->CreateCurveObjectFromName(name, curve));
-    return 1000;
-}
-
-long QxSatAbstractInput::ReadCurve(QxSatCurveBase*& curve)
-{
-    curve = nullptr;
-    QxStdString name;
-    SAT_CHECK(ReadWord(name));
-    SAT_CHECK(CreateCurveObjectFromName(name, curve));
-    if (curve)
-        SAT_CHECK(curve->Read(*this));
-    return 1000;
+    return CreateByName(m_factories, &QxSatAIFactories::CreateCurveObjectFromName, name, curve);
 }
 
 long QxSatAbstractInput::CreateSurfaceObjectFromName(QxStdString const& name, QxSatSurfaceBase*& surface)
 {
-    surface = nullptr;
-    SAT_CHECK(EnsureFactoryWrapperBuilt(m_factories));
-    SAT_CHECK(m_factories->CreateSurfaceObjectFromName(name, surface));
-    return 1000;
-}
-
-long QxSatAbstractInput::ReadSurface(QxSatSurfaceBase*& surface)
-{
-    surface = nullptr;
-    QxStdString name;
-    SAT_CHECK(ReadWord(name));
-    SAT_CHECK(CreateSurfaceObjectFromName(name, surface));
-    if (surface)
-        SAT_CHECK(surface->Read(*this));
-    return 1000;
+    return CreateByName(m_factories, &QxSatAIFactories::CreateSurfaceObjectFromName, name, surface);
 }
 
 long QxSatAbstractInput::CreatePcurveObjectFromName(QxStdString const& name, QxSatPcurveBase*& pcurve)
 {
-    pcurve = nullptr;
-    SAT_CHECK(EnsureFactoryWrapperBuilt(m_factories));
-    SAT_CHECK(m_factories->CreatePcurveObjectFromName(name, pcurve));
-    return 1000;
+    return CreateByName(m_factories, &QxSatAIFactories::CreatePcurveObjectFromName, name, pcurve);
+}
+
+long QxSatAbstractInput::ReadCurve(QxSatCurveBase*& curve)
+{
+    return ReadLower(*this, &QxSatAbstractInput::CreateCurveObjectFromName, curve);
+}
+
+long QxSatAbstractInput::ReadSurface(QxSatSurfaceBase*& surface)
+{
+    return ReadLower(*this, &QxSatAbstractInput::CreateSurfaceObjectFromName, surface);
 }
 
 long QxSatAbstractInput::ReadPcurve(QxSatPcurveBase*& pcurve)
 {
-    pcurve = nullptr;
-    QxStdString name;
-    SAT_CHECK(ReadWord(name));
-    SAT_CHECK(CreatePcurveObjectFromName(name, pcurve));
-    SAT_CHECK(pcurve->Read(*this));
-    return 1000;
+    return ReadLower(*this, &QxSatAbstractInput::CreatePcurveObjectFromName, pcurve);
 }
 
 long QxSatAbstractInput::ReadUnknownSubtypeSegment(QxStdString& text, bool& nestedFollows)
@@ -451,40 +447,36 @@ long QxSatAbstractOutput::WriteSubtype(QxSatSubtype const* subtype)
     return 1000;
 }
 
-long QxSatAbstractOutput::WriteCurve(QxSatCurveBase const* curve)
+namespace {
+
+// The record's type word and fields; the null word for none when there is one.
+template <class T>
+long WriteLower(QxSatAbstractOutput& output, T const* record, char const* nullWord)
 {
-    if (!curve) {
-        SAT_CHECK(WriteWord("null_curve"));
+    if (!record) {
+        SAT_CHECK(qx_assert2(nullWord != nullptr, kSource, __LINE__, 1005L));
+        SAT_CHECK(output.WriteWord(nullWord));
         return 1000;
     }
-    QxStdString name(curve->GetTypeName());
+    QxStdString name(record->GetTypeName());
     SAT_CHECK(QxFOIsOkay(name));
-    SAT_CHECK(WriteWord(name));
-    SAT_CHECK(curve->Write(*this));
+    SAT_CHECK(output.WriteWord(name));
+    SAT_CHECK(record->Write(output));
     return 1000;
 }
 
+} // namespace
+
+long QxSatAbstractOutput::WriteCurve(QxSatCurveBase const* curve) { return WriteLower(*this, curve, "null_curve"); }
+
 long QxSatAbstractOutput::WriteSurface(QxSatSurfaceBase const* surface)
 {
-    if (!surface) {
-        SAT_CHECK(WriteWord("null_surface"));
-        return 1000;
-    }
-    QxStdString name(surface->GetTypeName());
-    SAT_CHECK(QxFOIsOkay(name));
-    SAT_CHECK(WriteWord(name));
-    SAT_CHECK(surface->Write(*this));
-    return 1000;
+    return WriteLower(*this, surface, "null_surface");
 }
 
 long QxSatAbstractOutput::WritePcurve(QxSatPcurveBase const* pcurve)
 {
-    SAT_CHECK(qx_assert2(pcurve != nullptr, kSource, __LINE__, 1005L));
-    QxStdString name(pcurve->GetTypeName());
-    SAT_CHECK(QxFOIsOkay(name));
-    SAT_CHECK(WriteWord(name));
-    SAT_CHECK(pcurve->Write(*this));
-    return 1000;
+    return WriteLower(*this, pcurve, static_cast<char const*>(nullptr));
 }
 
 QxSatStandardASCIIOutput::QxSatStandardASCIIOutput() : m_subtypeDepth(0) {}
@@ -1335,36 +1327,38 @@ long QxSatAIFactories::CreateEntityObjectFromName(QxStdString const& name, QxSat
     return 1000;
 }
 
-long QxSatAIFactories::CreateCurveObjectFromName(QxStdString const& name, QxSatCurveBase*& curve)
+namespace {
+
+// A lower record of a registered name; the family's null word gives none and
+// any other name no class has fails.
+template <class T>
+long LookupLower(QxFactory<QxStdString, T>& factory, long (*build)(QxFactory<QxStdString, T>&),
+                 QxStdString const& name, char const* nullWord, T*& made)
 {
-    curve = nullptr;
-    if (m_curves.IsEmpty())
-        SAT_CHECK(QxSatCurveBase::BuildObjectFactory(m_curves));
-    SAT_CHECK(m_curves.Build(name, curve));
-    if (curve || name == "null_curve")
+    made = nullptr;
+    // An empty registry is filled again; one that registers nothing stays empty.
+    if (factory.IsEmpty())
+        SAT_CHECK(build(factory));
+    SAT_CHECK(factory.Build(name, made));
+    if (made || (nullWord && name == nullWord))
         return 1000;
     return SAT_FAIL(1001);
+}
+
+} // namespace
+
+long QxSatAIFactories::CreateCurveObjectFromName(QxStdString const& name, QxSatCurveBase*& curve)
+{
+    return LookupLower(m_curves, &QxSatCurveBase::BuildObjectFactory, name, "null_curve", curve);
 }
 
 long QxSatAIFactories::CreateSurfaceObjectFromName(QxStdString const& name, QxSatSurfaceBase*& surface)
 {
-    surface = nullptr;
-    if (m_surfaces.IsEmpty())
-        SAT_CHECK(QxSatSurfaceBase::BuildObjectFactory(m_surfaces));
-    SAT_CHECK(m_surfaces.Build(name, surface));
-    if (surface || name == "null_surface")
-        return 1000;
-    return SAT_FAIL(1001);
+    return LookupLower(m_surfaces, &QxSatSurfaceBase::BuildObjectFactory, name, "null_surface", surface);
 }
 
 long QxSatAIFactories::CreatePcurveObjectFromName(QxStdString const& name, QxSatPcurveBase*& pcurve)
 {
-    pcurve = nullptr;
-    // The registry stays empty, so it is asked to fill itself every time.
-    if (m_pcurves.IsEmpty())
-        SAT_CHECK(QxSatPcurveBase::BuildObjectFactory(m_pcurves));
-    SAT_CHECK(m_pcurves.Build(name, pcurve));
-    if (pcurve)
-        return 1000;
-    return SAT_FAIL(1001);
+    return LookupLower(m_pcurves, &QxSatPcurveBase::BuildObjectFactory, name, static_cast<char const*>(nullptr),
+                       pcurve);
 }

@@ -11,8 +11,33 @@
 #include <clocale>
 #include <locale.h>
 #include <string>
+#include <utility>
 
 namespace sattest {
+
+// An input over text at the version, with a subtype table of its own.
+struct Reader {
+    explicit Reader(std::string text, unsigned int version = 700) : source(std::move(text))
+    {
+        input.AttachInput(source);
+        input.SetVersion(version);
+        input.SetSubtypeData(&subtypes);
+    }
+    qxtest::MemoryInput source;
+    QxSatSubtypeData subtypes;
+    QxSatStandardASCIIInput input;
+};
+
+// An output into memory at the version.
+struct Writer {
+    explicit Writer(unsigned int version = 700)
+    {
+        output.AttachOutput(sink);
+        output.SetVersion(version);
+    }
+    qxtest::TextSink sink;
+    QxSatStandardASCIIOutput output;
+};
 
 // Reads text into file; the status of the read.
 inline long ReadText(std::string const& text, QxSatFile& file, QxProgressTrackerInterface* tracker = nullptr)

@@ -5,27 +5,11 @@
 #include <memory>
 #include <string>
 
+using sattest::Reader;
+using sattest::Writer;
+
 namespace {
 
-struct Reader {
-    Reader(std::string text, unsigned int version) : source(std::move(text))
-    {
-        input.AttachInput(source);
-        input.SetVersion(version);
-    }
-    qxtest::MemoryInput source;
-    QxSatStandardASCIIInput input;
-};
-
-struct Writer {
-    explicit Writer(unsigned int version)
-    {
-        output.AttachOutput(sink);
-        output.SetVersion(version);
-    }
-    qxtest::TextSink sink;
-    QxSatStandardASCIIOutput output;
-};
 
 // What remains of the reader's text, as the next word.
 std::string NextWord(Reader& r)

@@ -6,35 +6,9 @@
 #include <limits>
 #include <string>
 
+using sattest::Reader;
+using sattest::Writer;
 using sattest::DecimalCommaLocale;
-
-namespace {
-
-// An input over text, with a subtype table of its own.
-struct Reader {
-    explicit Reader(std::string text, unsigned int version = 700) : source(std::move(text))
-    {
-        input.AttachInput(source);
-        input.SetVersion(version);
-        input.SetSubtypeData(&subtypes);
-    }
-    qxtest::MemoryInput source;
-    QxSatSubtypeData subtypes;
-    QxSatStandardASCIIInput input;
-};
-
-// An output into memory.
-struct Writer {
-    explicit Writer(unsigned int version = 700)
-    {
-        output.AttachOutput(sink);
-        output.SetVersion(version);
-    }
-    qxtest::TextSink sink;
-    QxSatStandardASCIIOutput output;
-};
-
-} // namespace
 
 TEST(QxSatCodec, RealsAreWrittenWholeOrWithSixteenDigits)
 {

@@ -5,27 +5,10 @@
 #include <memory>
 #include <string>
 
+using sattest::Reader;
 using sattest::ReadText;
 using sattest::Header;
 using sattest::WriteText;
-
-namespace {
-
-
-// An input over text at the version, with a subtype table of its own.
-struct Reader {
-    Reader(std::string text, unsigned int version) : source(std::move(text))
-    {
-        input.AttachInput(source);
-        input.SetVersion(version);
-        input.SetSubtypeData(&subtypes);
-    }
-    qxtest::MemoryInput source;
-    QxSatSubtypeData subtypes;
-    QxSatStandardASCIIInput input;
-};
-
-} // namespace
 
 TEST(QxSatCurve, RecordsReadAndWriteTheirFields)
 {

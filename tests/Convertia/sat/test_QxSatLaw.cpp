@@ -5,17 +5,10 @@
 #include <memory>
 #include <string>
 
-namespace {
+using sattest::Reader;
+using sattest::Writer;
 
-struct Reader {
-    Reader(std::string text, unsigned int version) : source(std::move(text))
-    {
-        input.AttachInput(source);
-        input.SetVersion(version);
-    }
-    qxtest::MemoryInput source;
-    QxSatStandardASCIIInput input;
-};
+namespace {
 
 std::string Written(QxSatLaw const& law, unsigned int version, long& status)
 {
