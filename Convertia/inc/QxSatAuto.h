@@ -1095,4 +1095,99 @@ public:
     double m_value3;
 };
 
+// ===========================================================================
+// Spline-surface subtypes
+// ===========================================================================
+
+// The approximation every spline surface carries: a full B-spline surface,
+// a summary of one, or ranges only; then discontinuities in u and v.
+class QxSatSubtypeSplsur : public QxSatSubtype {
+public:
+    QX_SAT_SUBTYPE_CLASS(QxSatSubtypeSplsur)
+    QxStdString m_approxForm;
+    QxStdAutoPtr<QxSatBSplineSurface> m_approxSurface;
+    double m_fitTolerance;
+    QxSatSummaryBSplineSurface m_summarySurface;
+    double m_summaryFitTolerance;
+    QxSatInterval m_uRange;
+    QxSatInterval m_vRange;
+    QxStdString m_uClosure;
+    QxStdString m_vClosure;
+    QxStdString m_uSingularity;
+    QxStdString m_vSingularity;
+    QxSatDiscontinuityInfo m_uDiscontinuities;
+    QxSatDiscontinuityInfo m_vDiscontinuities;
+};
+
+class QxSatSubtypeExactsur : public QxSatSubtypeSplsur {
+public:
+    QX_SAT_SUBTYPE_CLASS(QxSatSubtypeExactsur)
+    QxSatInterval m_exactURange;
+    QxSatInterval m_exactVRange;
+};
+
+class QxSatSubtypeTubesur : public QxSatSubtypeSplsur {
+public:
+    QX_SAT_SUBTYPE_CLASS(QxSatSubtypeTubesur)
+    double m_radius;
+    QxStdAutoPtr<QxSatCurveBase> m_spine;
+};
+
+class QxSatSubtypeRotsur : public QxSatSubtype {
+public:
+    QX_SAT_SUBTYPE_CLASS(QxSatSubtypeRotsur)
+    QxStdAutoPtr<QxSatCurveBase> m_profile;
+    QxSatPosition m_axisRoot;
+    QxSatVector m_axisDirection;
+    QxSatInterval m_uRange;
+    QxSatInterval m_vRange;
+    QxSatDiscontinuityInfo m_uDiscontinuities;
+    QxSatDiscontinuityInfo m_vDiscontinuities;
+    QxSatSubtypeSplsur m_splineData;
+};
+
+class QxSatSubtypeOffsur : public QxSatSubtype {
+public:
+    QX_SAT_SUBTYPE_CLASS(QxSatSubtypeOffsur)
+    QxStdAutoPtr<QxSatSurfaceBase> m_progenitor;
+    double m_offsetDistance;
+    double m_oldParams[4];
+    bool m_reversed;
+    bool m_secondReversed;
+    QxSatSubtypeSplsur m_splineData;
+    QxStdString m_trailingWord;
+};
+
+class QxSatSubtypeRulesur : public QxSatSubtype {
+public:
+    QX_SAT_SUBTYPE_CLASS(QxSatSubtypeRulesur)
+    QxStdAutoPtr<QxSatCurveBase> m_firstCurve;
+    QxStdAutoPtr<QxSatCurveBase> m_secondCurve;
+    QxSatSubtypeSplsur m_splineData;
+};
+
+class QxSatSubtypeSumsur : public QxSatSubtype {
+public:
+    QX_SAT_SUBTYPE_CLASS(QxSatSubtypeSumsur)
+    QxStdAutoPtr<QxSatCurveBase> m_firstCurve;
+    QxStdAutoPtr<QxSatCurveBase> m_secondCurve;
+    QxSatPosition m_origin;
+    QxSatInterval m_uRange;
+    QxSatInterval m_vRange;
+    QxSatDiscontinuityInfo m_uDiscontinuities;
+    QxSatDiscontinuityInfo m_vDiscontinuities;
+    QxSatSubtypeSplsur m_splineData;
+};
+
+class QxSatSubtypePipesur : public QxSatSubtype {
+public:
+    QX_SAT_SUBTYPE_CLASS(QxSatSubtypePipesur)
+    double m_radius;
+    QxStdAutoPtr<QxSatCurveBase> m_spine;
+    QxStdAutoPtr<QxSatCurveBase> m_secondCurve;
+    QxSatInterval m_range;
+    QxSatDiscontinuityInfo m_uDiscontinuities;
+    QxSatDiscontinuityInfo m_vDiscontinuities;
+};
+
 #endif

@@ -131,10 +131,7 @@ long QxSatSubtypeIntcur::CopyTo(QxSatSubtypeIntcur* target) const
     target->m_v1100Value1 = m_v1100Value1;
     target->m_v1100Value2 = m_v1100Value2;
     target->m_range = m_range;
-    target->m_discontinuities = m_discontinuities;
-    SAT_CHECK(QxFOIsOkay(target->m_discontinuities.m_discontinuities1));
-    SAT_CHECK(QxFOIsOkay(target->m_discontinuities.m_discontinuities2));
-    SAT_CHECK(QxFOIsOkay(target->m_discontinuities.m_discontinuities3));
+    SAT_CHECK(QxSatCopyDiscontinuities(m_discontinuities, target->m_discontinuities));
     target->m_v1200Value = m_v1200Value;
     SAT_CHECK(QxSatCopyOwned(m_v1200Curve, target->m_v1200Curve));
     return 1000;

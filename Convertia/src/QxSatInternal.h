@@ -84,6 +84,19 @@ inline long QxSatCopyText(char const* source, QxStdString const& from, QxStdStri
     return 1000;
 }
 
+// Discontinuity lists copied and checked.
+inline long QxSatCopyDiscontinuities(QxSatDiscontinuityInfo const& from, QxSatDiscontinuityInfo& to)
+{
+    to = from;
+    QxStdVector<double> const* lists[] = {&to.m_discontinuities1, &to.m_discontinuities2, &to.m_discontinuities3};
+    for (QxStdVector<double> const* list : lists) {
+        long status = QxFOIsOkay(*list);
+        if (status != 1000)
+            return QxSatFail("Convertia/src/QxSatAuto", status, __LINE__);
+    }
+    return 1000;
+}
+
 // The target gets its own copy of the source's lower record, or none.
 template <class T>
 long QxSatCopyOwned(QxStdAutoPtr<T> const& source, QxStdAutoPtr<T>& target)

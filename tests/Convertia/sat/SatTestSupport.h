@@ -98,6 +98,31 @@ inline void ExpectRewrittenAsRead(int version, std::string const& records, int t
     EXPECT_EQ(text, written);
 }
 
+// The geometric root fields of a record at the version, as a file has them.
+inline std::string GeomRootFields(int version)
+{
+    int v = version % 20000;
+    return v < 700 ? "$-1 " : v >= 1100 && version < 20000 ? "$-1 -1 0 $-1 " : "$-1 -1 $-1 ";
+}
+
+// The subtype written by itself, with line breaks and repeated blanks taken out.
+inline std::string CompactWritten(QxSatSubtype const& subtype, int version)
+{
+    qxtest::TextSink sink;
+    QxSatStandardASCIIOutput out;
+    out.AttachOutput(sink);
+    out.SetVersion(version % 20000);
+    if (version > 20000)
+        out.SetAutodeskShapeManagerFile();
+    if (subtype.Write(out) != 1000)
+        return "write failed";
+    std::string compact;
+    for (char ch : sink.text)
+        if (ch != '\n' && !(ch == ' ' && !compact.empty() && compact.back() == ' '))
+            compact += ch;
+    return compact;
+}
+
 // A locale whose decimal separator is a comma, or null when none is installed.
 inline char const* DecimalCommaLocale()
 {

@@ -35,8 +35,7 @@ QxSatSubtype const* ReadSubtype(QxSatFile& file, int version, std::string const&
 {
     std::string range = version % 20000 > 105 ? "I I " : "";
 
-    int v = version % 20000;
-    std::string base = v < 700 ? "$-1 " : v >= 1100 && version < 20000 ? "$-1 -1 0 $-1 " : "$-1 -1 $-1 ";
+    std::string base = sattest::GeomRootFields(version);
     if (ReadText(Header(version) + "intcurve-curve " + base + "forward { " + subtype + " } " + range +
                      "#\nEnd-of-ACIS-data\n",
                  file) != 1000)
@@ -97,20 +96,9 @@ TEST(QxSatIntcur, EveryKindReadsAndWritesBack)
         QxSatSubtype* copied = nullptr;
         ASSERT_EQ(1000, subtype->MakeCopy(copied));
         std::unique_ptr<QxSatSubtype> copy(copied);
-        for (QxSatSubtype const* written : {subtype, static_cast<QxSatSubtype const*>(copied)}) {
-            qxtest::TextSink sink;
-            QxSatStandardASCIIOutput out;
-            out.AttachOutput(sink);
-            out.SetVersion(c.version % 20000);
-            if (c.version > 20000)
-                out.SetAutodeskShapeManagerFile();
-            ASSERT_EQ(1000, written->Write(out)) << c.text;
-            std::string compact;
-            for (char ch : sink.text)
-                if (ch != '\n' && !(ch == ' ' && !compact.empty() && compact.back() == ' '))
-                    compact += ch;
-            EXPECT_EQ(c.text.substr(c.text.find(' ') + 1), compact) << c.text;
-        }
+        std::string expected = c.text.substr(c.text.find(' ') + 1);
+        EXPECT_EQ(expected, sattest::CompactWritten(*subtype, c.version)) << c.text;
+        EXPECT_EQ(expected, sattest::CompactWritten(*copy, c.version)) << c.text;
     }
 }
 

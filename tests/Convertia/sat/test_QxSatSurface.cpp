@@ -26,7 +26,7 @@ TEST(QxSatSurface, RecordsReadAndWriteTheirVersionedFields)
         {700, "cone-surface $-1 -1 $-1 0 0 0 0 0 1 1 0 0 1 I I 0.7071067811865476 0.7071067811865476 2 reversed "
               "I I I I #",
          QX_SAT_ENTITY_CONE},
-        {700, "spline-surface $-1 -1 $-1 forward { exactsur 1 2 } I I I I #", QX_SAT_ENTITY_SPLINE},
+        {700, "spline-surface $-1 -1 $-1 forward { testsur 1 2 } I I I I #", QX_SAT_ENTITY_SPLINE},
         {700, "surface $-1 -1 $-1 #", QX_SAT_ENTITY_SURFACE},
     };
     for (Case const& c : cases)
@@ -114,7 +114,7 @@ TEST(QxSatSurface, LowerSurfacesByTypeWord)
 TEST(QxSatSurface, CopiesShareTheSubtypeAndNothingElse)
 {
     QxSatFile file;
-    ASSERT_EQ(1000, ReadText(Header(700) + "spline-surface $-1 -1 $-1 forward { rotsur 1 } I I I I #\n"
+    ASSERT_EQ(1000, ReadText(Header(700) + "spline-surface $-1 -1 $-1 forward { testsur 1 } I I I I #\n"
                                            "cone-surface $-1 -1 $-1 0 0 0 0 0 1 1 0 0 1 I I 0 1 1 forward I I I I #\n"
                                            "End-of-ACIS-data\n",
                              file));
