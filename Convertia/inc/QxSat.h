@@ -27,6 +27,7 @@ class QxSatCurveBase;
 class QxSatSurfaceBase;
 class QxSatPcurveBase;
 class QxSatLaw;
+class QxSatVarRadius;
 class QxSatLawData;
 class QxSatBSplineCurve;
 class QxSatBSplineSurface;
@@ -109,6 +110,7 @@ public:
     long ReadSurface(QxSatSurfaceBase*& surface);
     // No name is registered for lower pcurves: every word fails.
     long ReadPcurve(QxSatPcurveBase*& pcurve);
+    long ReadVarRadius(QxSatVarRadius*& radius);
 
     // B-spline data in the forms of the B-spline classes; the caller owns
     // what comes back, also after a failure.
@@ -121,6 +123,7 @@ public:
     long CreateCurveObjectFromName(QxStdString const& name, QxSatCurveBase*& curve);
     long CreateSurfaceObjectFromName(QxStdString const& name, QxSatSurfaceBase*& surface);
     long CreatePcurveObjectFromName(QxStdString const& name, QxSatPcurveBase*& pcurve);
+    long CreateVarRadiusObjectFromName(QxStdString const& name, QxSatVarRadius*& radius);
 
     // As ReadUnknownSubtypeData, but stops before a nested subtype's "{" as it
     // does before the closing "}"; nestedFollows tells which of them is next.
@@ -219,6 +222,8 @@ public:
     // The surface's type word and fields; "null_surface" for none.
     long WriteSurface(QxSatSurfaceBase const* surface);
     long WritePcurve(QxSatPcurveBase const* pcurve);
+    // A radius function must be given: none fails with 1005.
+    long WriteVarRadius(QxSatVarRadius const* radius);
     long WriteBSplineCurve(unsigned int dimension, QxSatBSplineCurve const* curve);
     long WriteBSplineCurveSummary(unsigned int dimension, QxSatBSplineCurve const* curve);
     long WriteBSplineSurface(QxSatBSplineSurface const* surface);
@@ -431,6 +436,7 @@ public:
     long CreateSurfaceObjectFromName(QxStdString const& name, QxSatSurfaceBase*& surface);
     long CreateCurveObjectFromName(QxStdString const& name, QxSatCurveBase*& curve);
     long CreatePcurveObjectFromName(QxStdString const& name, QxSatPcurveBase*& pcurve);
+    long CreateVarRadiusObjectFromName(QxStdString const& name, QxSatVarRadius*& radius);
 
     QxSatAIFactories(QxSatAIFactories const&) = delete;
     QxSatAIFactories& operator=(QxSatAIFactories const&) = delete;
@@ -440,6 +446,7 @@ private:
     QxFactory<QxStdString, QxSatSurfaceBase> m_surfaces;
     QxFactory<QxStdString, QxSatCurveBase> m_curves;
     QxFactory<QxStdString, QxSatPcurveBase> m_pcurves;
+    QxFactory<QxStdString, QxSatVarRadius> m_varRadii;
     QxFactory<QxStdString, QxSatEntityBase> m_entities;
 };
 

@@ -1190,4 +1190,120 @@ public:
     QxSatDiscontinuityInfo m_vDiscontinuities;
 };
 
+// ===========================================================================
+// Blend radius functions and cross sections
+// ===========================================================================
+
+#define QX_SAT_VAR_RADIUS_CLASS(Class)                                                             \
+    Class();                                                                                       \
+    ~Class() override;                                                                             \
+    QxSatTypeTag GetType() const override;                                                         \
+    char const* GetTypeName() const override;                                                      \
+    long Create(QxSatVarRadius*& out) const override;                                              \
+    long MakeCopy(QxSatVarRadius*& out) const override;                                            \
+    bool CanSafelyCastToType(QxSatTypeTag tag) const override;                                     \
+    long Read(QxSatAbstractInput& input) override;                                                 \
+    long Write(QxSatAbstractOutput& output) const override;                                        \
+    long CopyTo(Class* target) const;                                                              \
+    static Class* Get(QxSatFile const& file, int n);
+
+// How a blend's radius varies; the kinds add their own fields.
+class QxSatVarRadius {
+public:
+    QxSatVarRadius();
+    virtual ~QxSatVarRadius();
+    virtual QxSatTypeTag GetType() const;
+    virtual char const* GetTypeName() const;
+    virtual long Create(QxSatVarRadius*& out) const;
+    virtual long MakeCopy(QxSatVarRadius*& out) const;
+    virtual bool CanSafelyCastToType(QxSatTypeTag tag) const;
+    virtual long Read(QxSatAbstractInput& input);
+    virtual long Write(QxSatAbstractOutput& output) const;
+
+    long CopyTo(QxSatVarRadius* target) const;
+    static QxSatVarRadius* Get(QxSatFile const& file, int n);
+    static long BuildObjectFactory(QxFactory<QxStdString, QxSatVarRadius>& factory);
+
+    bool m_calibrated;
+    double m_calibration1;
+    double m_calibration2;
+};
+
+class QxSatVarRadiusFixedWidth : public QxSatVarRadius {
+public:
+    QX_SAT_VAR_RADIUS_CLASS(QxSatVarRadiusFixedWidth)
+    double m_width;
+};
+
+class QxSatVarRadiusFunctional : public QxSatVarRadius {
+public:
+    QX_SAT_VAR_RADIUS_CLASS(QxSatVarRadiusFunctional)
+    QxStdAutoPtr<QxSatBSplineCurve> m_radiusCurve;
+};
+
+class QxSatVarRadiusTwoEnds : public QxSatVarRadius {
+public:
+    QX_SAT_VAR_RADIUS_CLASS(QxSatVarRadiusTwoEnds)
+    double m_end1Value;
+    double m_end2Value;
+};
+
+class QxSatVarRadiusRotEllipse : public QxSatVarRadius {
+public:
+    QX_SAT_VAR_RADIUS_CLASS(QxSatVarRadiusRotEllipse)
+    double m_ellipseValue1;
+    double m_ellipseValue2;
+    double m_ellipseValue3;
+    double m_ellipseValue4;
+    double m_ellipseValue5;
+    double m_ellipseValue6;
+    bool m_left;
+};
+
+// A blend's cross-section shape, with its own radius function for chamfers.
+class QxSatVarCrossSection {
+public:
+    QxSatVarCrossSection();
+    virtual ~QxSatVarCrossSection();
+    virtual QxSatTypeTag GetType() const;
+    virtual char const* GetTypeName() const;
+    virtual long Create(QxSatVarCrossSection*& out) const;
+    virtual long MakeCopy(QxSatVarCrossSection*& out) const;
+    virtual bool CanSafelyCastToType(QxSatTypeTag tag) const;
+    virtual long Read(QxSatAbstractInput& input);
+    virtual long Write(QxSatAbstractOutput& output) const;
+
+    long CopyTo(QxSatVarCrossSection* target) const;
+    static QxSatVarCrossSection* Get(QxSatFile const& file, int n);
+    static long BuildObjectFactory(QxFactory<QxStdString, QxSatVarCrossSection>& factory);
+    QxSatVarCrossSection& operator=(QxSatVarCrossSection const& other);
+
+    QxStdString m_shape;
+    double m_thumbWeight1;
+    double m_thumbWeight2;
+    bool m_hasRadius;
+    QxStdAutoPtr<QxSatVarRadius> m_radius;
+};
+
+// A blend's radius: one radius function.
+class QxSatRadius {
+public:
+    QxSatRadius();
+    virtual ~QxSatRadius();
+    virtual QxSatTypeTag GetType() const;
+    virtual char const* GetTypeName() const;
+    virtual long Create(QxSatRadius*& out) const;
+    virtual long MakeCopy(QxSatRadius*& out) const;
+    virtual bool CanSafelyCastToType(QxSatTypeTag tag) const;
+    virtual long Read(QxSatAbstractInput& input);
+    virtual long Write(QxSatAbstractOutput& output) const;
+
+    long CopyTo(QxSatRadius* target) const;
+    static QxSatRadius* Get(QxSatFile const& file, int n);
+    static long BuildObjectFactory(QxFactory<QxStdString, QxSatRadius>& factory);
+    QxSatRadius& operator=(QxSatRadius const& other);
+
+    QxStdAutoPtr<QxSatVarRadius> m_varRadius;
+};
+
 #endif

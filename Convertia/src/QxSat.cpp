@@ -133,6 +133,16 @@ long QxSatAbstractInput::CreatePcurveObjectFromName(QxStdString const& name, QxS
     return CreateByName(m_factories, &QxSatAIFactories::CreatePcurveObjectFromName, name, pcurve);
 }
 
+long QxSatAbstractInput::CreateVarRadiusObjectFromName(QxStdString const& name, QxSatVarRadius*& radius)
+{
+    return CreateByName(m_factories, &QxSatAIFactories::CreateVarRadiusObjectFromName, name, radius);
+}
+
+long QxSatAbstractInput::ReadVarRadius(QxSatVarRadius*& radius)
+{
+    return ReadLower(*this, &QxSatAbstractInput::CreateVarRadiusObjectFromName, radius);
+}
+
 long QxSatAbstractInput::ReadCurve(QxSatCurveBase*& curve)
 {
     return ReadLower(*this, &QxSatAbstractInput::CreateCurveObjectFromName, curve);
@@ -472,6 +482,11 @@ long QxSatAbstractOutput::WriteCurve(QxSatCurveBase const* curve) { return Write
 long QxSatAbstractOutput::WriteSurface(QxSatSurfaceBase const* surface)
 {
     return WriteLower(*this, surface, "null_surface");
+}
+
+long QxSatAbstractOutput::WriteVarRadius(QxSatVarRadius const* radius)
+{
+    return WriteLower(*this, radius, static_cast<char const*>(nullptr));
 }
 
 long QxSatAbstractOutput::WritePcurve(QxSatPcurveBase const* pcurve)
@@ -1361,4 +1376,10 @@ long QxSatAIFactories::CreatePcurveObjectFromName(QxStdString const& name, QxSat
 {
     return LookupLower(m_pcurves, &QxSatPcurveBase::BuildObjectFactory, name, static_cast<char const*>(nullptr),
                        pcurve);
+}
+
+long QxSatAIFactories::CreateVarRadiusObjectFromName(QxStdString const& name, QxSatVarRadius*& radius)
+{
+    return LookupLower(m_varRadii, &QxSatVarRadius::BuildObjectFactory, name, static_cast<char const*>(nullptr),
+                       radius);
 }
