@@ -28,6 +28,7 @@ class QxSatSurfaceBase;
 class QxSatPcurveBase;
 class QxSatLaw;
 class QxSatVarRadius;
+class QxSatBoundaryGeomBase;
 class QxSatLawData;
 class QxSatBSplineCurve;
 class QxSatBSplineSurface;
@@ -111,6 +112,7 @@ public:
     // No name is registered for lower pcurves: every word fails.
     long ReadPcurve(QxSatPcurveBase*& pcurve);
     long ReadVarRadius(QxSatVarRadius*& radius);
+    long ReadBoundaryGeom(QxSatBoundaryGeomBase*& boundary);
 
     // B-spline data in the forms of the B-spline classes; the caller owns
     // what comes back, also after a failure.
@@ -124,6 +126,7 @@ public:
     long CreateSurfaceObjectFromName(QxStdString const& name, QxSatSurfaceBase*& surface);
     long CreatePcurveObjectFromName(QxStdString const& name, QxSatPcurveBase*& pcurve);
     long CreateVarRadiusObjectFromName(QxStdString const& name, QxSatVarRadius*& radius);
+    long CreateBoundaryGeomObjectFromName(QxStdString const& name, QxSatBoundaryGeomBase*& boundary);
 
     // As ReadUnknownSubtypeData, but stops before a nested subtype's "{" as it
     // does before the closing "}"; nestedFollows tells which of them is next.
@@ -224,6 +227,8 @@ public:
     long WritePcurve(QxSatPcurveBase const* pcurve);
     // A radius function must be given: none fails with 1005.
     long WriteVarRadius(QxSatVarRadius const* radius);
+    // A boundary must be given: none fails with 1005.
+    long WriteBoundaryGeom(QxSatBoundaryGeomBase const* boundary);
     long WriteBSplineCurve(unsigned int dimension, QxSatBSplineCurve const* curve);
     long WriteBSplineCurveSummary(unsigned int dimension, QxSatBSplineCurve const* curve);
     long WriteBSplineSurface(QxSatBSplineSurface const* surface);
@@ -437,6 +442,7 @@ public:
     long CreateCurveObjectFromName(QxStdString const& name, QxSatCurveBase*& curve);
     long CreatePcurveObjectFromName(QxStdString const& name, QxSatPcurveBase*& pcurve);
     long CreateVarRadiusObjectFromName(QxStdString const& name, QxSatVarRadius*& radius);
+    long CreateBoundaryGeomObjectFromName(QxStdString const& name, QxSatBoundaryGeomBase*& boundary);
 
     QxSatAIFactories(QxSatAIFactories const&) = delete;
     QxSatAIFactories& operator=(QxSatAIFactories const&) = delete;
@@ -446,6 +452,7 @@ private:
     QxFactory<QxStdString, QxSatSurfaceBase> m_surfaces;
     QxFactory<QxStdString, QxSatCurveBase> m_curves;
     QxFactory<QxStdString, QxSatPcurveBase> m_pcurves;
+    QxFactory<QxStdString, QxSatBoundaryGeomBase> m_boundaries;
     QxFactory<QxStdString, QxSatVarRadius> m_varRadii;
     QxFactory<QxStdString, QxSatEntityBase> m_entities;
 };

@@ -1306,4 +1306,111 @@ public:
     QxStdAutoPtr<QxSatVarRadius> m_varRadius;
 };
 
+// ===========================================================================
+// Boundary geometry of vertex blends
+// ===========================================================================
+
+#define QX_SAT_BOUNDARY_CLASS(Class)                                                               \
+    Class();                                                                                       \
+    ~Class() override;                                                                             \
+    QxSatTypeTag GetType() const override;                                                         \
+    char const* GetTypeName() const override;                                                      \
+    long Create(QxSatBoundaryGeomBase*& out) const override;                                       \
+    long MakeCopy(QxSatBoundaryGeomBase*& out) const override;                                     \
+    bool CanSafelyCastToType(QxSatTypeTag tag) const override;                                     \
+    long Read(QxSatAbstractInput& input) override;                                                 \
+    long Write(QxSatAbstractOutput& output) const override;                                        \
+    long CopyTo(Class* target) const;                                                              \
+    static Class* Get(QxSatFile const& file, int n);
+
+class QxSatBoundaryGeomBase {
+public:
+    QxSatBoundaryGeomBase();
+    virtual ~QxSatBoundaryGeomBase();
+    virtual QxSatTypeTag GetType() const;
+    virtual char const* GetTypeName() const;
+    virtual long Create(QxSatBoundaryGeomBase*& out) const;
+    virtual long MakeCopy(QxSatBoundaryGeomBase*& out) const;
+    virtual bool CanSafelyCastToType(QxSatTypeTag tag) const;
+    virtual long Read(QxSatAbstractInput& input);
+    virtual long Write(QxSatAbstractOutput& output) const;
+
+    long CopyTo(QxSatBoundaryGeomBase* target) const;
+    static QxSatBoundaryGeomBase* Get(QxSatFile const& file, int n);
+    static long BuildObjectFactory(QxFactory<QxStdString, QxSatBoundaryGeomBase>& factory);
+
+    double m_legacyValue;
+    bool m_cross;
+    QxSatVector m_vector;
+    bool m_smooth1;
+    bool m_smooth2;
+    double m_value;
+};
+
+class QxSatBoundaryGeomCircle : public QxSatBoundaryGeomBase {
+public:
+    QX_SAT_BOUNDARY_CLASS(QxSatBoundaryGeomCircle)
+    QxStdAutoPtr<QxSatCurveBase> m_curve;
+    QxStdString m_circleKind;
+    QxSatPosition m_torusPoint;
+    QxStdAutoPtr<QxSatBSplineCurve> m_pipeCurve;
+    bool m_pipeForward;
+    double m_pipeValue;
+    QxSatVector m_twistVector1;
+    QxSatVector m_twistVector2;
+    double m_startParam;
+    double m_endParam;
+    bool m_forward;
+};
+
+class QxSatBoundaryGeomPcurve : public QxSatBoundaryGeomBase {
+public:
+    QX_SAT_BOUNDARY_CLASS(QxSatBoundaryGeomPcurve)
+    int m_legacyInt;
+    QxStdAutoPtr<QxSatSurfaceBase> m_surface;
+    QxStdAutoPtr<QxSatBSplineCurve> m_paramCurve;
+    bool m_forward;
+    double m_pcurveValue;
+};
+
+class QxSatBoundaryGeomPlane : public QxSatBoundaryGeomBase {
+public:
+    QX_SAT_BOUNDARY_CLASS(QxSatBoundaryGeomPlane)
+    QxSatVector m_planeVector;
+    double m_planeValue1;
+    double m_planeValue2;
+    QxStdAutoPtr<QxSatCurveBase> m_curve;
+};
+
+class QxSatBoundaryGeomDegenerate : public QxSatBoundaryGeomBase {
+public:
+    QX_SAT_BOUNDARY_CLASS(QxSatBoundaryGeomDegenerate)
+    QxSatPosition m_point;
+    QxSatVector m_vector1;
+    QxSatVector m_vector2;
+};
+
+// The single owner of one boundary record; it can be moved, not copied.
+class QxSatBoundaryGeomWrapper {
+public:
+    QxSatBoundaryGeomWrapper() {}
+    QxSatBoundaryGeomWrapper(QxSatBoundaryGeomWrapper&& other) noexcept : m_boundary(other.m_boundary.release()) {}
+    QxSatBoundaryGeomWrapper& operator=(QxSatBoundaryGeomWrapper&& other) noexcept
+    {
+        if (&other != this)
+            m_boundary.reset(other.m_boundary.release());
+        return *this;
+    }
+    QxSatBoundaryGeomWrapper(QxSatBoundaryGeomWrapper const&) = delete;
+    QxSatBoundaryGeomWrapper& operator=(QxSatBoundaryGeomWrapper const&) = delete;
+
+    QxSatBoundaryGeomBase* Get() const { return m_boundary.get(); }
+    long Read(QxSatAbstractInput& input);
+    long Write(QxSatAbstractOutput& output) const;
+    QxSatBoundaryGeomWrapper& Destory();
+
+private:
+    QxStdAutoPtr<QxSatBoundaryGeomBase> m_boundary;
+};
+
 #endif

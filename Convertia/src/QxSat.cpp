@@ -143,6 +143,16 @@ long QxSatAbstractInput::ReadVarRadius(QxSatVarRadius*& radius)
     return ReadLower(*this, &QxSatAbstractInput::CreateVarRadiusObjectFromName, radius);
 }
 
+long QxSatAbstractInput::CreateBoundaryGeomObjectFromName(QxStdString const& name, QxSatBoundaryGeomBase*& boundary)
+{
+    return CreateByName(m_factories, &QxSatAIFactories::CreateBoundaryGeomObjectFromName, name, boundary);
+}
+
+long QxSatAbstractInput::ReadBoundaryGeom(QxSatBoundaryGeomBase*& boundary)
+{
+    return ReadLower(*this, &QxSatAbstractInput::CreateBoundaryGeomObjectFromName, boundary);
+}
+
 long QxSatAbstractInput::ReadCurve(QxSatCurveBase*& curve)
 {
     return ReadLower(*this, &QxSatAbstractInput::CreateCurveObjectFromName, curve);
@@ -487,6 +497,11 @@ long QxSatAbstractOutput::WriteSurface(QxSatSurfaceBase const* surface)
 long QxSatAbstractOutput::WriteVarRadius(QxSatVarRadius const* radius)
 {
     return WriteLower(*this, radius, static_cast<char const*>(nullptr));
+}
+
+long QxSatAbstractOutput::WriteBoundaryGeom(QxSatBoundaryGeomBase const* boundary)
+{
+    return WriteLower(*this, boundary, static_cast<char const*>(nullptr));
 }
 
 long QxSatAbstractOutput::WritePcurve(QxSatPcurveBase const* pcurve)
@@ -1382,4 +1397,10 @@ long QxSatAIFactories::CreateVarRadiusObjectFromName(QxStdString const& name, Qx
 {
     return LookupLower(m_varRadii, &QxSatVarRadius::BuildObjectFactory, name, static_cast<char const*>(nullptr),
                        radius);
+}
+
+long QxSatAIFactories::CreateBoundaryGeomObjectFromName(QxStdString const& name, QxSatBoundaryGeomBase*& boundary)
+{
+    return LookupLower(m_boundaries, &QxSatBoundaryGeomBase::BuildObjectFactory, name,
+                       static_cast<char const*>(nullptr), boundary);
 }
