@@ -1413,4 +1413,57 @@ private:
     QxStdAutoPtr<QxSatBoundaryGeomBase> m_boundary;
 };
 
+// ===========================================================================
+// Skin and net surfaces
+// ===========================================================================
+
+// Each per-section list holds m_sectionCount entries (laws from version 400,
+// words from version 600), m_extraCurves m_extraCurveCount; the counts must
+// match the lists for the record to be written.
+class QxSatSubtypeSkinsur : public QxSatSubtype {
+public:
+    QX_SAT_SUBTYPE_CLASS(QxSatSubtypeSkinsur)
+    bool m_optionFlag;
+    bool m_arcLength;
+    bool m_perpendicular;
+    int m_sectionCount;
+    QxStdVector<double> m_sectionValues1;
+    QxStdVector<double> m_sectionValues2;
+    QxStdVector<double> m_sectionValues3;
+    QxStdVector<double> m_sectionValues4;
+    QxStdVector<double> m_sectionValues5;
+    QxStdVector<QxSatCurveBase*> m_sectionCurves;
+    QxStdVector<QxSatVector> m_sectionVectors;
+    QxStdVector<QxSatSurfaceBase*> m_sectionSurfaces;
+    QxStdVector<double> m_sectionValues6;
+    QxStdVector<QxSatLawWrapper> m_sectionLaws;
+    QxStdVector<QxStdString> m_sectionWords;
+    int m_extraCurveCount;
+    QxStdVector<QxSatCurveBase*> m_extraCurves;
+    QxSatSubtypeSplsur m_splineData;
+
+private:
+    void Release();
+};
+
+// The lists hold m_firstCount, m_secondCount and their product entries; the
+// counts must match the lists for the record to be written.
+class QxSatSubtypeNetsur : public QxSatSubtype {
+public:
+    QX_SAT_SUBTYPE_CLASS(QxSatSubtypeNetsur)
+    int m_firstCount;
+    QxStdVector<double> m_firstValues;
+    QxStdVector<QxSatCurveBase*> m_firstCurves;
+    int m_secondCount;
+    QxStdVector<double> m_secondValues;
+    QxStdVector<QxSatCurveBase*> m_secondCurves;
+    QxStdVector<double> m_gridValues1;
+    QxStdVector<double> m_gridValues2;
+    QxSatLaw m_netLaws[4];
+    QxSatSubtypeSplsur m_splineData;
+
+private:
+    void Release();
+};
+
 #endif

@@ -235,6 +235,8 @@ long QxSatSubtype::BuildObjectFactory(QxFactory<QxStdString, QxSatSubtype>& fact
         {"sumsur", &QxSatCreateOf<QxSatSubtypeSumsur, QxSatSubtype>},
         {"tubesur", &QxSatCreateOf<QxSatSubtypeTubesur, QxSatSubtype>},
         {"pipesur", &QxSatCreateOf<QxSatSubtypePipesur, QxSatSubtype>},
+        {"netsur", &QxSatCreateOf<QxSatSubtypeNetsur, QxSatSubtype>},
+        {"skinsur", &QxSatCreateOf<QxSatSubtypeSkinsur, QxSatSubtype>},
         {"par_cur_abstract_base", &QxSatCreateOf<QxSatSubtypeParcur, QxSatSubtype>},
         {"exppc", &QxSatCreateOf<QxSatSubtypeExpParcur, QxSatSubtype>},
         {"imppc", &QxSatCreateOf<QxSatSubtypeImpParcur, QxSatSubtype>},
