@@ -387,14 +387,7 @@ QxSatSubtypeLawintcur::QxSatSubtypeLawintcur() : m_oldValue1(0.0), m_oldValue2(0
 
 QxSatSubtypeLawintcur::~QxSatSubtypeLawintcur() { ReleaseLaws(); }
 
-void QxSatSubtypeLawintcur::ReleaseLaws()
-{
-    for (std::uint32_t i = 0; i < m_laws.size(); ++i)
-        m_laws[i].Destory();
-    m_laws.clear();
-    QxFOIsOkay(m_laws);
-    m_lawCount = 0;
-}
+void QxSatSubtypeLawintcur::ReleaseLaws() { QxSatReleaseWrappers(m_laws, m_lawCount); }
 
 long QxSatSubtypeLawintcur::Read(QxSatAbstractInput& input)
 {
@@ -404,19 +397,7 @@ long QxSatSubtypeLawintcur::Read(QxSatAbstractInput& input)
         SAT_CHECK(input.ReadReal(m_oldValue2));
     }
     SAT_CHECK(m_law.Read(input));
-    ReleaseLaws();
-    int count = 0;
-    SAT_CHECK(input.ReadInt(count));
-    if (count < 0)
-        return SAT_FAIL(1001);
-    // One law at a time, so that a count larger than the text allocates no
-    // more than the text holds; the count always matches the list.
-    for (int i = 0; i < count; ++i) {
-        m_laws.push_back(QxSatLawWrapper());
-        SAT_CHECK(QxFOIsOkay(m_laws));
-        m_lawCount = i + 1;
-        SAT_CHECK(m_laws.back().Read(input));
-    }
+    SAT_CHECK(QxSatReadWrappers(input, m_laws, m_lawCount));
     return 1000;
 }
 
@@ -431,9 +412,7 @@ long QxSatSubtypeLawintcur::Write(QxSatAbstractOutput& output) const
         SAT_CHECK(output.WriteReal(m_oldValue2));
     }
     SAT_CHECK(m_law.Write(output));
-    SAT_CHECK(output.WriteInt(m_lawCount));
-    for (std::uint32_t i = 0; i < m_laws.size(); ++i)
-        SAT_CHECK(m_laws[i].Write(output));
+    SAT_CHECK(QxSatWriteWrappers(output, m_laws, m_lawCount));
     return 1000;
 }
 
@@ -443,19 +422,7 @@ long QxSatSubtypeLawintcur::CopyTo(QxSatSubtypeLawintcur* target) const
     target->m_oldValue1 = m_oldValue1;
     target->m_oldValue2 = m_oldValue2;
     SAT_CHECK(m_law.CopyTo(&target->m_law));
-    target->ReleaseLaws();
-    for (std::uint32_t i = 0; i < m_laws.size(); ++i) {
-        QxSatLawWrapper wrapper;
-        if (m_laws[i].m_law)
-            SAT_CHECK(m_laws[i].m_law->MakeCopy(wrapper.m_law));
-        target->m_laws.push_back(wrapper);
-        long status = QxFOIsOkay(target->m_laws);
-        if (status != 1000) {
-            wrapper.Destory();
-            return SAT_FAIL(status);
-        }
-        target->m_lawCount = static_cast<int>(i) + 1;
-    }
+    SAT_CHECK(QxSatCopyWrappers(m_laws, target->m_laws, target->m_lawCount, &QxSatLawWrapper::m_law));
     return 1000;
 }
 

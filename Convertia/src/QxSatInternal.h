@@ -143,6 +143,82 @@ inline long QxSatReadOwnedBSpline(QxSatAbstractInput& input, unsigned int dimens
     });
 }
 
+// Lists of law or law data wrappers, whose holder owns what they hold.
+template <class W>
+void QxSatReleaseWrappers(QxStdVector<W>& list, int& count)
+{
+    for (std::uint32_t i = 0; i < list.size(); ++i)
+        list[i].Destory();
+    list.clear();
+    QxFOIsOkay(list);
+    count = 0;
+}
+
+// A count and that many records, one wrapper at a time, so that a count
+// larger than the text allocates no more than the text holds; the count
+// always matches the list, also after a failure.
+template <class W>
+long QxSatReadWrappers(QxSatAbstractInput& input, QxStdVector<W>& list, int& count)
+{
+    QxSatReleaseWrappers(list, count);
+    int wanted = 0;
+    long status = input.ReadInt(wanted);
+    if (status == 1000 && wanted < 0)
+        status = 1001;
+    if (status != 1000)
+        return QxSatFail("Convertia/src/QxSatAuto", status, __LINE__);
+    for (int i = 0; i < wanted; ++i) {
+        list.push_back(W());
+        status = QxFOIsOkay(list);
+        if (status == 1000) {
+            count = i + 1;
+            status = list.back().Read(input);
+        }
+        if (status != 1000)
+            return QxSatFail("Convertia/src/QxSatAuto", status, __LINE__);
+    }
+    return 1000;
+}
+
+// The count and the records; a count other than the list's would write
+// records that are not there, so nothing is written then.
+template <class W>
+long QxSatWriteWrappers(QxSatAbstractOutput& output, QxStdVector<W> const& list, int count)
+{
+    long status = qx_assert2(count >= 0 && static_cast<std::uint32_t>(count) == list.size(), "Convertia/src/QxSatAuto",
+                             __LINE__, 1005L);
+    if (status == 1000)
+        status = output.WriteInt(count);
+    for (std::uint32_t i = 0; status == 1000 && i < list.size(); ++i)
+        status = list[i].Write(output);
+    if (status != 1000)
+        return QxSatFail("Convertia/src/QxSatAuto", status, __LINE__);
+    return 1000;
+}
+
+// The target's own copies of the records the wrappers hold.
+template <class W, class T>
+long QxSatCopyWrappers(QxStdVector<W> const& from, QxStdVector<W>& to, int& toCount, T* W::*held)
+{
+    QxSatReleaseWrappers(to, toCount);
+    for (std::uint32_t i = 0; i < from.size(); ++i) {
+        W wrapper;
+        long status = 1000;
+        if (from[i].*held)
+            status = (from[i].*held)->MakeCopy(wrapper.*held);
+        if (status == 1000) {
+            to.push_back(wrapper);
+            status = QxFOIsOkay(to);
+            if (status != 1000)
+                wrapper.Destory();
+        }
+        if (status != 1000)
+            return QxSatFail("Convertia/src/QxSatAuto", status, __LINE__);
+        toCount = static_cast<int>(i) + 1;
+    }
+    return 1000;
+}
+
 // The members every entity record class has in the same form.
 #define QX_SAT_DEFINE_ENTITY(Class, Base, tag, name)                                               \
     Class::~Class() {}                                                                             \

@@ -93,13 +93,7 @@ QxSatLaw::QxSatLaw() : m_edgeStart(0.0), m_edgeEnd(0.0), m_lawDataCount(0) {}
 
 QxSatLaw::~QxSatLaw() { ReleaseLawData(); }
 
-void QxSatLaw::ReleaseLawData()
-{
-    for (std::uint32_t i = 0; i < m_lawData.size(); ++i)
-        m_lawData[i].Destory();
-    m_lawData.clear();
-    QxFOIsOkay(m_lawData);
-}
+void QxSatLaw::ReleaseLawData() { QxSatReleaseWrappers(m_lawData, m_lawDataCount); }
 
 QxSatTypeTag QxSatLaw::GetType() const { return QX_SAT_LAW; }
 
@@ -123,20 +117,7 @@ long QxSatLaw::Read(QxSatAbstractInput& input)
     }
     if (m_expression == "null_law")
         return 1000;
-    ReleaseLawData();
-    m_lawDataCount = 0;
-    int count = 0;
-    SAT_CHECK(input.ReadInt(count));
-    if (count < 0)
-        return SAT_FAIL(1001);
-    // One wrapper at a time, so that a count larger than the text allocates
-    // no more than the text holds; the count always matches the list.
-    for (int i = 0; i < count; ++i) {
-        m_lawData.push_back(QxSatLawDataWrapper());
-        SAT_CHECK(QxFOIsOkay(m_lawData));
-        m_lawDataCount = i + 1;
-        SAT_CHECK(m_lawData.back().Read(input));
-    }
+    SAT_CHECK(QxSatReadWrappers(input, m_lawData, m_lawDataCount));
     return 1000;
 }
 
@@ -157,9 +138,7 @@ long QxSatLaw::Write(QxSatAbstractOutput& output) const
     }
     if (m_expression == "null_law")
         return 1000;
-    SAT_CHECK(output.WriteInt(m_lawDataCount));
-    for (std::uint32_t i = 0; i < m_lawData.size(); ++i)
-        SAT_CHECK(m_lawData[i].Write(output));
+    SAT_CHECK(QxSatWriteWrappers(output, m_lawData, m_lawDataCount));
     return 1000;
 }
 
@@ -170,20 +149,7 @@ long QxSatLaw::CopyTo(QxSatLaw* target) const
     target->m_edgeStart = m_edgeStart;
     target->m_edgeEnd = m_edgeEnd;
     SAT_CHECK(QxSatCopyText(kSource, m_edgeText, target->m_edgeText));
-    target->ReleaseLawData();
-    target->m_lawDataCount = 0;
-    for (std::uint32_t i = 0; i < m_lawData.size(); ++i) {
-        QxSatLawDataWrapper wrapper;
-        if (m_lawData[i].m_lawData)
-            SAT_CHECK(m_lawData[i].m_lawData->MakeCopy(wrapper.m_lawData));
-        target->m_lawData.push_back(wrapper);
-        long status = QxFOIsOkay(target->m_lawData);
-        if (status != 1000) {
-            wrapper.Destory();
-            return SAT_FAIL(status);
-        }
-    }
-    target->m_lawDataCount = m_lawDataCount;
+    SAT_CHECK(QxSatCopyWrappers(m_lawData, target->m_lawData, target->m_lawDataCount, &QxSatLawDataWrapper::m_lawData));
     return 1000;
 }
 
