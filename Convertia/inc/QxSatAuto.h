@@ -1466,4 +1466,71 @@ private:
     void Release();
 };
 
+// ===========================================================================
+// Sweep, law and taper surfaces
+// ===========================================================================
+
+class QxSatSubtypeSweepsur : public QxSatSubtype {
+public:
+    QX_SAT_SUBTYPE_CLASS(QxSatSubtypeSweepsur)
+    QxStdString m_leadingWord;
+    bool m_firstNormal;
+    QxStdAutoPtr<QxSatCurveBase> m_profile;
+    QxStdAutoPtr<QxSatCurveBase> m_path;
+    bool m_secondNormal;
+    QxSatVector m_direction;
+    QxSatPosition m_frameOrigin;
+    QxSatVector m_frameAxis1;
+    QxSatVector m_frameAxis2;
+    QxSatVector m_frameAxis3;
+    double m_sweepValues[8];
+    QxSatLaw m_sweepLaws[3];
+    QxSatSubtypeSplsur m_splineData;
+};
+
+// m_lawCount must equal the size of m_laws for the record to be written.
+class QxSatSubtypeLawsur : public QxSatSubtype {
+public:
+    QX_SAT_SUBTYPE_CLASS(QxSatSubtypeLawsur)
+    double m_oldParams[4];
+    QxSatLaw m_law;
+    int m_lawCount;
+    QxStdVector<QxSatLawWrapper> m_laws;
+    QxSatSubtypeSplsur m_splineData;
+};
+
+class QxSatSubtypeTapersur : public QxSatSubtype {
+public:
+    QX_SAT_SUBTYPE_CLASS(QxSatSubtypeTapersur)
+    QxStdAutoPtr<QxSatSurfaceBase> m_progenitor;
+    QxStdAutoPtr<QxSatCurveBase> m_curve;
+    QxSatInterval m_uRange;
+    QxSatInterval m_vRange;
+    int m_oldInt;
+    QxStdAutoPtr<QxSatBSplineCurve> m_parameterCurve;
+    double m_taperValue;
+    QxSatSubtypeSplsur m_splineData;
+    QxSatDiscontinuityInfo m_uDiscontinuities;
+    QxSatDiscontinuityInfo m_vDiscontinuities;
+};
+
+class QxSatSubtypeEdgeTapersur : public QxSatSubtypeTapersur {
+public:
+    QX_SAT_SUBTYPE_CLASS(QxSatSubtypeEdgeTapersur)
+    QxSatUnitVector m_edgeDirection;
+};
+
+class QxSatSubtypeSweptTapersur : public QxSatSubtypeEdgeTapersur {
+public:
+    QX_SAT_SUBTYPE_CLASS(QxSatSubtypeSweptTapersur)
+    double m_sweptValue1;
+    double m_sweptValue2;
+};
+
+class QxSatSubtypeOrthosur : public QxSatSubtypeTapersur {
+public:
+    QX_SAT_SUBTYPE_CLASS(QxSatSubtypeOrthosur)
+    bool m_forward;
+};
+
 #endif

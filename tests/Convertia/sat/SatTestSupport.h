@@ -123,6 +123,19 @@ inline std::string CompactWritten(QxSatSubtype const& subtype, int version)
     return compact;
 }
 
+// spl_sur data in full form without a surface, as the version writes it
+// with its line breaks taken out.
+inline std::string EmptySplineData(int version)
+{
+    int v = version % 20000;
+    std::string text = v >= 500 ? "full nullbs " : "nullbs ";
+    if (v >= 103)
+        text += "1 ";
+    if (v >= 300)
+        text += "0 0 0 0 0 0 ";
+    return text;
+}
+
 // A locale whose decimal separator is a comma, or null when none is installed.
 inline char const* DecimalCommaLocale()
 {

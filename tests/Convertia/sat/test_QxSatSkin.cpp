@@ -11,15 +11,6 @@ using sattest::Writer;
 
 namespace {
 
-// The spl_sur data with no surface, by version.
-std::string SplineData(int version)
-{
-    std::string text = version >= 500 ? "full nullbs 1 " : "nullbs 1 ";
-    if (version >= 300)
-        text += "0 0 0 0 0 0 ";
-    return text;
-}
-
 std::string const kSection = "1 2 3 4 5 null_curve 0 0 1 null_surface 6 ";
 
 } // namespace
@@ -31,15 +22,15 @@ TEST(QxSatSkin, KindsReadAndWriteBack)
         std::string text;
         QxSatTypeTag tag;
     } const cases[] = {
-        {201, "skinsur 2 " + kSection + kSection + SplineData(201), QX_SAT_SUBTYPE_SKINSUR},
-        {399, "skinsur TRUE ISO SKIN 1 " + kSection + SplineData(399), QX_SAT_SUBTYPE_SKINSUR},
-        {400, "skinsur FALSE ARC PERPENDICULAR 0 1 null_curve " + SplineData(400), QX_SAT_SUBTYPE_SKINSUR},
-        {600, "skinsur TRUE ARC SKIN 1 " + kSection + "3 x+1 0 word 0 " + SplineData(600), QX_SAT_SUBTYPE_SKINSUR},
+        {201, "skinsur 2 " + kSection + kSection + sattest::EmptySplineData(201), QX_SAT_SUBTYPE_SKINSUR},
+        {399, "skinsur TRUE ISO SKIN 1 " + kSection + sattest::EmptySplineData(399), QX_SAT_SUBTYPE_SKINSUR},
+        {400, "skinsur FALSE ARC PERPENDICULAR 0 1 null_curve " + sattest::EmptySplineData(400), QX_SAT_SUBTYPE_SKINSUR},
+        {600, "skinsur TRUE ARC SKIN 1 " + kSection + "3 x+1 0 word 0 " + sattest::EmptySplineData(600), QX_SAT_SUBTYPE_SKINSUR},
         {699,
          "netsur 2 0 null_curve 1 null_curve 3 0 null_curve 1 null_curve 2 null_curve 1 2 3 4 5 6 7 8 9 10 11 12 " +
-             SplineData(699),
+             sattest::EmptySplineData(699),
          QX_SAT_SUBTYPE_NETSUR},
-        {700, "netsur 0 2 0 null_curve 1 null_curve 8 null_law 8 null_law 8 null_law 8 null_law " + SplineData(700),
+        {700, "netsur 0 2 0 null_curve 1 null_curve 8 null_law 8 null_law 8 null_law 8 null_law " + sattest::EmptySplineData(700),
          QX_SAT_SUBTYPE_NETSUR},
     };
     for (Case const& c : cases) {

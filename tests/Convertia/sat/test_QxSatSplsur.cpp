@@ -12,18 +12,6 @@ using sattest::WriteText;
 
 namespace {
 
-// The spl_sur data with no surface, by version.
-std::string SplineData(int version)
-{
-    int v = version % 20000;
-    std::string text = v >= 500 ? "full nullbs " : "nullbs ";
-    if (v >= 103)
-        text += "1 ";
-    if (v >= 300)
-        text += "1 2 0 0 0 0 0 ";
-    return text;
-}
-
 // A file of one spline surface record around the subtype; the subtype read back.
 QxSatSubtype const* ReadSubtype(QxSatFile& file, int version, std::string const& subtype)
 {
@@ -46,26 +34,26 @@ TEST(QxSatSplsur, EveryKindReadsAndWritesBack)
         std::string text;
         QxSatTypeTag tag;
     } const cases[] = {
-        {102, "spl_sur " + SplineData(102), QX_SAT_SUBTYPE_SPLSUR},
-        {299, "spl_sur " + SplineData(299), QX_SAT_SUBTYPE_SPLSUR},
+        {102, "spl_sur " + sattest::EmptySplineData(102), QX_SAT_SUBTYPE_SPLSUR},
+        {299, "spl_sur " + sattest::EmptySplineData(299), QX_SAT_SUBTYPE_SPLSUR},
         {499, "spl_sur nubs 1 1 open open none none 2 2 0 1 1 1 0 1 1 1 0 0 0 1 0 0 0 1 0 1 1 0 1 0 0 0 0 0 0 ",
          QX_SAT_SUBTYPE_SPLSUR},
         {700, "spl_sur summary 2 0 1 2 0 1 1 open closed none low 0 0 0 0 0 0 ", QX_SAT_SUBTYPE_SPLSUR},
         {700, "spl_sur none F 0 F 1 I I open open none none 0 0 0 0 0 0 ", QX_SAT_SUBTYPE_SPLSUR},
-        {200, "exactsur " + SplineData(200), QX_SAT_SUBTYPE_EXACTSUR},
-        {201, "exactsur " + SplineData(201) + "F 0 F 1 I I ", QX_SAT_SUBTYPE_EXACTSUR},
-        {700, "tubesur " + SplineData(700) + "2 null_curve ", QX_SAT_SUBTYPE_TUBESUR},
+        {200, "exactsur " + sattest::EmptySplineData(200), QX_SAT_SUBTYPE_EXACTSUR},
+        {201, "exactsur " + sattest::EmptySplineData(201) + "F 0 F 1 I I ", QX_SAT_SUBTYPE_EXACTSUR},
+        {700, "tubesur " + sattest::EmptySplineData(700) + "2 null_curve ", QX_SAT_SUBTYPE_TUBESUR},
         {299, "rotsur null_curve 0 0 0 0 0 1 F 0 F 1 I I ", QX_SAT_SUBTYPE_ROTSUR},
         {499, "rotsur null_curve 0 0 0 0 0 1 F 0 F 1 I I 0 0 0 0 0 0 ", QX_SAT_SUBTYPE_ROTSUR},
-        {500, "rotsur straight 0 0 0 1 0 0 I I 0 0 0 0 0 1 " + SplineData(500), QX_SAT_SUBTYPE_ROTSUR},
+        {500, "rotsur straight 0 0 0 1 0 0 I I 0 0 0 0 0 1 " + sattest::EmptySplineData(500), QX_SAT_SUBTYPE_ROTSUR},
         {201, "offsur null_surface 2 1 2 3 4 reversed ", QX_SAT_SUBTYPE_OFFSUR},
         {499, "offsur null_surface 2 1 2 3 4 reversed forward ", QX_SAT_SUBTYPE_OFFSUR},
-        {1300, "offsur null_surface 2 forward forward " + SplineData(1300) + "tail ", QX_SAT_SUBTYPE_OFFSUR},
-        {21300, "offsur null_surface 2 forward forward " + SplineData(21300), QX_SAT_SUBTYPE_OFFSUR},
-        {400, "rulesur null_curve null_curve " + SplineData(400), QX_SAT_SUBTYPE_RULESUR},
-        {700, "rulesur null_curve null_curve " + SplineData(700), QX_SAT_SUBTYPE_RULESUR},
+        {1300, "offsur null_surface 2 forward forward " + sattest::EmptySplineData(1300) + "tail ", QX_SAT_SUBTYPE_OFFSUR},
+        {21300, "offsur null_surface 2 forward forward " + sattest::EmptySplineData(21300), QX_SAT_SUBTYPE_OFFSUR},
+        {400, "rulesur null_curve null_curve " + sattest::EmptySplineData(400), QX_SAT_SUBTYPE_RULESUR},
+        {700, "rulesur null_curve null_curve " + sattest::EmptySplineData(700), QX_SAT_SUBTYPE_RULESUR},
         {499, "sumsur null_curve null_curve 1 2 3 I I I I 0 0 0 0 0 0 ", QX_SAT_SUBTYPE_SUMSUR},
-        {700, "sumsur null_curve null_curve 1 2 3 " + SplineData(700), QX_SAT_SUBTYPE_SUMSUR},
+        {700, "sumsur null_curve null_curve 1 2 3 " + sattest::EmptySplineData(700), QX_SAT_SUBTYPE_SUMSUR},
         {299, "pipesur -2 null_curve null_curve F 0 F 1 ", QX_SAT_SUBTYPE_PIPESUR},
         {700, "pipesur 2 null_curve null_curve F 0 F 1 0 0 0 0 0 0 ", QX_SAT_SUBTYPE_PIPESUR},
     };
@@ -121,6 +109,6 @@ TEST(QxSatSplsur, FormsAndFields)
     }
     // A wrong sense word fails the subtype and leaves nothing in the table.
     QxSatFile wrong;
-    EXPECT_EQ(nullptr, ReadSubtype(wrong, 700, "offsur null_surface 2 forward sideways " + SplineData(700)));
+    EXPECT_EQ(nullptr, ReadSubtype(wrong, 700, "offsur null_surface 2 forward sideways " + sattest::EmptySplineData(700)));
     EXPECT_EQ(0u, wrong.GetSubtypeData().GetNumberSubtypes());
 }
