@@ -6,26 +6,6 @@ char const* const kSource = "Convertia/src/QxSatAuto";
 
 #include "QxSatInternal.h"
 
-// A class without fields of its own: its base's fields, nothing more.
-#define QX_SAT_DEFINE_FAMILY_BASE(Class, Base, tag, name)                                          \
-    QX_SAT_DEFINE_ENTITY(Class, Base, tag, name)                                                   \
-    Class::Class() {}                                                                              \
-    long Class::Read(QxSatAbstractInput& input)                                                    \
-    {                                                                                              \
-        SAT_CHECK(Base::Read(input));                                                              \
-        return 1000;                                                                               \
-    }                                                                                              \
-    long Class::Write(QxSatAbstractOutput& output) const                                           \
-    {                                                                                              \
-        SAT_CHECK(Base::Write(output));                                                            \
-        return 1000;                                                                               \
-    }                                                                                              \
-    long Class::CopyTo(Class* target) const                                                        \
-    {                                                                                              \
-        SAT_CHECK(Base::CopyTo(target));                                                           \
-        return 1000;                                                                               \
-    }
-
 namespace {
 
 

@@ -181,27 +181,7 @@ long QxSatCurveDegenerate::CopyTo(QxSatCurveDegenerate* target) const
 // Records
 // ===========================================================================
 
-QX_SAT_DEFINE_ENTITY(QxSatEntityCurve, QxSatGeomEntityBase, QX_SAT_ENTITY_CURVE, "curve")
-
-QxSatEntityCurve::QxSatEntityCurve() {}
-
-long QxSatEntityCurve::Read(QxSatAbstractInput& input)
-{
-    SAT_CHECK(QxSatGeomEntityBase::Read(input));
-    return 1000;
-}
-
-long QxSatEntityCurve::Write(QxSatAbstractOutput& output) const
-{
-    SAT_CHECK(QxSatGeomEntityBase::Write(output));
-    return 1000;
-}
-
-long QxSatEntityCurve::CopyTo(QxSatEntityCurve* target) const
-{
-    SAT_CHECK(QxSatGeomEntityBase::CopyTo(target));
-    return 1000;
-}
+QX_SAT_DEFINE_FAMILY_BASE(QxSatEntityCurve, QxSatGeomEntityBase, QX_SAT_ENTITY_CURVE, "curve")
 
 QX_SAT_DEFINE_HOLDER_RECORD(QxSatEntityStraight, QxSatEntityCurve, m_curve, QX_SAT_ENTITY_STRAIGHT, "straight-curve")
 QX_SAT_DEFINE_HOLDER_RECORD(QxSatEntityEllipse, QxSatEntityCurve, m_curve, QX_SAT_ENTITY_ELLIPSE, "ellipse-curve")

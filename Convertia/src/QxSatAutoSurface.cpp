@@ -273,27 +273,7 @@ long QxSatSurfaceSpline::CopyTo(QxSatSurfaceSpline* target) const
 // Records
 // ===========================================================================
 
-QX_SAT_DEFINE_ENTITY(QxSatEntitySurface, QxSatGeomEntityBase, QX_SAT_ENTITY_SURFACE, "surface")
-
-QxSatEntitySurface::QxSatEntitySurface() {}
-
-long QxSatEntitySurface::Read(QxSatAbstractInput& input)
-{
-    SAT_CHECK(QxSatGeomEntityBase::Read(input));
-    return 1000;
-}
-
-long QxSatEntitySurface::Write(QxSatAbstractOutput& output) const
-{
-    SAT_CHECK(QxSatGeomEntityBase::Write(output));
-    return 1000;
-}
-
-long QxSatEntitySurface::CopyTo(QxSatEntitySurface* target) const
-{
-    SAT_CHECK(QxSatGeomEntityBase::CopyTo(target));
-    return 1000;
-}
+QX_SAT_DEFINE_FAMILY_BASE(QxSatEntitySurface, QxSatGeomEntityBase, QX_SAT_ENTITY_SURFACE, "surface")
 
 QX_SAT_DEFINE_HOLDER_RECORD(QxSatEntityPlane, QxSatEntitySurface, m_surface, QX_SAT_ENTITY_PLANE, "plane-surface")
 QX_SAT_DEFINE_HOLDER_RECORD(QxSatEntitySphere, QxSatEntitySurface, m_surface, QX_SAT_ENTITY_SPHERE, "sphere-surface")

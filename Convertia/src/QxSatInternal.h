@@ -276,4 +276,24 @@ long QxSatCopyWrappers(QxStdVector<W> const& from, QxStdVector<W>& to, int& toCo
     bool Class::CanSafelyCastToType(QxSatTypeTag t) const { return t == tag || Base::CanSafelyCastToType(t); } \
     Class* Class::Get(QxSatFile const&, int) { return nullptr; }
 
+// A class without fields of its own: its base's fields, nothing more.
+#define QX_SAT_DEFINE_FAMILY_BASE(Class, Base, tag, name)                                          \
+    QX_SAT_DEFINE_ENTITY(Class, Base, tag, name)                                                   \
+    Class::Class() {}                                                                              \
+    long Class::Read(QxSatAbstractInput& input)                                                    \
+    {                                                                                              \
+        SAT_CHECK(Base::Read(input));                                                              \
+        return 1000;                                                                               \
+    }                                                                                              \
+    long Class::Write(QxSatAbstractOutput& output) const                                           \
+    {                                                                                              \
+        SAT_CHECK(Base::Write(output));                                                            \
+        return 1000;                                                                               \
+    }                                                                                              \
+    long Class::CopyTo(Class* target) const                                                        \
+    {                                                                                              \
+        SAT_CHECK(Base::CopyTo(target));                                                           \
+        return 1000;                                                                               \
+    }
+
 #endif
