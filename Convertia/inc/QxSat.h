@@ -29,6 +29,7 @@ class QxSatPcurveBase;
 class QxSatLaw;
 class QxSatVarRadius;
 class QxSatBoundaryGeomBase;
+class QxSatBlendSupportBase;
 class QxSatLawData;
 class QxSatBSplineCurve;
 class QxSatBSplineSurface;
@@ -113,6 +114,8 @@ public:
     long ReadPcurve(QxSatPcurveBase*& pcurve);
     long ReadVarRadius(QxSatVarRadius*& radius);
     long ReadBoundaryGeom(QxSatBoundaryGeomBase*& boundary);
+    // The support's type name is a string token, not a word.
+    long ReadBlendSupport(QxSatBlendSupportBase*& support);
 
     // B-spline data in the forms of the B-spline classes; the caller owns
     // what comes back, also after a failure.
@@ -127,6 +130,7 @@ public:
     long CreatePcurveObjectFromName(QxStdString const& name, QxSatPcurveBase*& pcurve);
     long CreateVarRadiusObjectFromName(QxStdString const& name, QxSatVarRadius*& radius);
     long CreateBoundaryGeomObjectFromName(QxStdString const& name, QxSatBoundaryGeomBase*& boundary);
+    long CreateBlendSupportObjectFromName(QxStdString const& name, QxSatBlendSupportBase*& support);
 
     // As ReadUnknownSubtypeData, but stops before a nested subtype's "{" as it
     // does before the closing "}"; nestedFollows tells which of them is next.
@@ -229,6 +233,9 @@ public:
     long WriteVarRadius(QxSatVarRadius const* radius);
     // A boundary must be given: none fails with 1005.
     long WriteBoundaryGeom(QxSatBoundaryGeomBase const* boundary);
+    // A support must be given: none fails with 1005. Its type name is
+    // written as a string token, the form the reader takes.
+    long WriteBlendSupport(QxSatBlendSupportBase const* support);
     long WriteBSplineCurve(unsigned int dimension, QxSatBSplineCurve const* curve);
     long WriteBSplineCurveSummary(unsigned int dimension, QxSatBSplineCurve const* curve);
     long WriteBSplineSurface(QxSatBSplineSurface const* surface);
@@ -443,6 +450,7 @@ public:
     long CreatePcurveObjectFromName(QxStdString const& name, QxSatPcurveBase*& pcurve);
     long CreateVarRadiusObjectFromName(QxStdString const& name, QxSatVarRadius*& radius);
     long CreateBoundaryGeomObjectFromName(QxStdString const& name, QxSatBoundaryGeomBase*& boundary);
+    long CreateBlendSupportObjectFromName(QxStdString const& name, QxSatBlendSupportBase*& support);
 
     QxSatAIFactories(QxSatAIFactories const&) = delete;
     QxSatAIFactories& operator=(QxSatAIFactories const&) = delete;
@@ -452,6 +460,7 @@ private:
     QxFactory<QxStdString, QxSatSurfaceBase> m_surfaces;
     QxFactory<QxStdString, QxSatCurveBase> m_curves;
     QxFactory<QxStdString, QxSatPcurveBase> m_pcurves;
+    QxFactory<QxStdString, QxSatBlendSupportBase> m_blendSupports;
     QxFactory<QxStdString, QxSatBoundaryGeomBase> m_boundaries;
     QxFactory<QxStdString, QxSatVarRadius> m_varRadii;
     QxFactory<QxStdString, QxSatEntityBase> m_entities;

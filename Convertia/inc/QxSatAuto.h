@@ -6,6 +6,8 @@
 
 #include "QxSat.h"
 
+#include <vector>
+
 enum QxSatTypeTag : int {
     QX_SAT_MATRIX = 0,
     QX_SAT_TRANSF = 1,
@@ -1405,6 +1407,8 @@ public:
     QxSatBoundaryGeomWrapper& operator=(QxSatBoundaryGeomWrapper const&) = delete;
 
     QxSatBoundaryGeomBase* Get() const { return m_boundary.get(); }
+    // Takes ownership of the record, releasing the one held before.
+    void Hold(QxSatBoundaryGeomBase* boundary) { m_boundary.reset(boundary); }
     long Read(QxSatAbstractInput& input);
     long Write(QxSatAbstractOutput& output) const;
     QxSatBoundaryGeomWrapper& Destory();
@@ -1531,6 +1535,127 @@ class QxSatSubtypeOrthosur : public QxSatSubtypeTapersur {
 public:
     QX_SAT_SUBTYPE_CLASS(QxSatSubtypeOrthosur)
     bool m_forward;
+};
+
+// ===========================================================================
+// Blend surfaces and blend supports
+// ===========================================================================
+
+#define QX_SAT_BLEND_SUPPORT_CLASS(Class)                                                          \
+    Class();                                                                                       \
+    ~Class() override;                                                                             \
+    QxSatTypeTag GetType() const override;                                                         \
+    char const* GetTypeName() const override;                                                      \
+    long Create(QxSatBlendSupportBase*& out) const override;                                       \
+    long MakeCopy(QxSatBlendSupportBase*& out) const override;                                     \
+    bool CanSafelyCastToType(QxSatTypeTag tag) const override;                                     \
+    long Read(QxSatAbstractInput& input) override;                                                 \
+    long Write(QxSatAbstractOutput& output) const override;                                        \
+    long CopyTo(Class* target) const;                                                              \
+    static Class* Get(QxSatFile const& file, int n);
+
+// What one side of a blend rests on; the kinds differ by name only.
+class QxSatBlendSupportBase {
+public:
+    QxSatBlendSupportBase();
+    virtual ~QxSatBlendSupportBase();
+    virtual QxSatTypeTag GetType() const;
+    virtual char const* GetTypeName() const;
+    virtual long Create(QxSatBlendSupportBase*& out) const;
+    virtual long MakeCopy(QxSatBlendSupportBase*& out) const;
+    virtual bool CanSafelyCastToType(QxSatTypeTag tag) const;
+    virtual long Read(QxSatAbstractInput& input);
+    virtual long Write(QxSatAbstractOutput& output) const;
+
+    long CopyTo(QxSatBlendSupportBase* target) const;
+    static QxSatBlendSupportBase* Get(QxSatFile const& file, int n);
+    static long BuildObjectFactory(QxFactory<QxStdString, QxSatBlendSupportBase>& factory);
+
+    QxStdAutoPtr<QxSatSurfaceBase> m_surface;
+    QxStdAutoPtr<QxSatCurveBase> m_curve;
+    QxStdAutoPtr<QxSatBSplineCurve> m_paramCurve;
+    QxSatPosition m_point;
+};
+
+class QxSatBlendSupportSurface : public QxSatBlendSupportBase {
+public:
+    QX_SAT_BLEND_SUPPORT_CLASS(QxSatBlendSupportSurface)
+};
+
+class QxSatBlendSupportCurve : public QxSatBlendSupportBase {
+public:
+    QX_SAT_BLEND_SUPPORT_CLASS(QxSatBlendSupportCurve)
+};
+
+class QxSatBlendSupportZRO : public QxSatBlendSupportBase {
+public:
+    QX_SAT_BLEND_SUPPORT_CLASS(QxSatBlendSupportZRO)
+};
+
+class QxSatSubtypeBlendsur : public QxSatSubtype {
+public:
+    QX_SAT_SUBTYPE_CLASS(QxSatSubtypeBlendsur)
+    QxStdAutoPtr<QxSatBlendSupportBase> m_leftSupport;
+    QxStdAutoPtr<QxSatBlendSupportBase> m_rightSupport;
+    double m_extraReal1;
+    double m_extraReal2;
+    QxStdAutoPtr<QxSatCurveBase> m_spine;
+    QxStdAutoPtr<QxSatCurveBase> m_extraCurve1;
+    QxStdAutoPtr<QxSatCurveBase> m_extraCurve2;
+    QxStdAutoPtr<QxSatCurveBase> m_extraCurve3;
+    QxStdAutoPtr<QxSatCurveBase> m_extraCurve4;
+    double m_leftOffset;
+    double m_rightOffset;
+    QxStdString m_radiusKind;
+    QxSatRadius m_firstRadius;
+    QxSatRadius m_secondRadius;
+    QxSatVarCrossSection m_crossSection;
+    QxSatInterval m_interval1;
+    QxSatInterval m_interval2;
+    QxSatInterval m_interval3;
+    int m_int1;
+    int m_int2;
+    QxSatInterval m_interval4;
+    int m_int3;
+    double m_fitTolerance;
+    double m_extraReal3;
+    bool m_flag;
+    int m_int4;
+    QxSatSubtypeSplsur m_splineData;
+};
+
+class QxSatSubtypeRollingBallBlendsur : public QxSatSubtypeBlendsur {
+public:
+    QX_SAT_SUBTYPE_CLASS(QxSatSubtypeRollingBallBlendsur)
+};
+
+class QxSatSubtypeVarBlendsur : public QxSatSubtypeBlendsur {
+public:
+    QX_SAT_SUBTYPE_CLASS(QxSatSubtypeVarBlendsur)
+    QxStdAutoPtr<QxSatCurveBase> m_varBlendCurve;
+    bool m_convex;
+    bool m_envelope;
+};
+
+class QxSatSubtypeSrfSrfVBlendsur : public QxSatSubtypeVarBlendsur {
+public:
+    QX_SAT_SUBTYPE_CLASS(QxSatSubtypeSrfSrfVBlendsur)
+};
+
+// The boundaries are move-only owners, kept in a list that moves them.
+class QxSatSubtypeVertexBlendsur : public QxSatSubtype {
+public:
+    QX_SAT_SUBTYPE_CLASS(QxSatSubtypeVertexBlendsur)
+    int m_boundaryCount;
+    std::vector<QxSatBoundaryGeomWrapper> m_boundaries;
+    int m_intValue;
+    double m_realValue;
+};
+
+class QxSatSubtypeOffsetVertexBlendsur : public QxSatSubtypeVertexBlendsur {
+public:
+    QX_SAT_SUBTYPE_CLASS(QxSatSubtypeOffsetVertexBlendsur)
+    double m_offset;
 };
 
 #endif

@@ -153,6 +153,21 @@ long QxSatAbstractInput::ReadBoundaryGeom(QxSatBoundaryGeomBase*& boundary)
     return ReadLower(*this, &QxSatAbstractInput::CreateBoundaryGeomObjectFromName, boundary);
 }
 
+long QxSatAbstractInput::CreateBlendSupportObjectFromName(QxStdString const& name, QxSatBlendSupportBase*& support)
+{
+    return CreateByName(m_factories, &QxSatAIFactories::CreateBlendSupportObjectFromName, name, support);
+}
+
+long QxSatAbstractInput::ReadBlendSupport(QxSatBlendSupportBase*& support)
+{
+    support = nullptr;
+    QxStdString name;
+    SAT_CHECK(ReadString(name));
+    SAT_CHECK(CreateBlendSupportObjectFromName(name, support));
+    SAT_CHECK(support->Read(*this));
+    return 1000;
+}
+
 long QxSatAbstractInput::ReadCurve(QxSatCurveBase*& curve)
 {
     return ReadLower(*this, &QxSatAbstractInput::CreateCurveObjectFromName, curve);
@@ -502,6 +517,16 @@ long QxSatAbstractOutput::WriteVarRadius(QxSatVarRadius const* radius)
 long QxSatAbstractOutput::WriteBoundaryGeom(QxSatBoundaryGeomBase const* boundary)
 {
     return WriteLower(*this, boundary, static_cast<char const*>(nullptr));
+}
+
+long QxSatAbstractOutput::WriteBlendSupport(QxSatBlendSupportBase const* support)
+{
+    SAT_CHECK(qx_assert2(support != nullptr, kSource, __LINE__, 1005L));
+    QxStdString name(support->GetTypeName());
+    SAT_CHECK(QxFOIsOkay(name));
+    SAT_CHECK(WriteString(name));
+    SAT_CHECK(support->Write(*this));
+    return 1000;
 }
 
 long QxSatAbstractOutput::WritePcurve(QxSatPcurveBase const* pcurve)
@@ -1297,6 +1322,7 @@ long EnsureFactoryWrapperBuilt(QxSatAIFactories*& holder)
 long QxSatAIFactories::CreateSubtypeObjectFromName(QxStdString const& name, QxSatSubtype*& subtype)
 {
     subtype = nullptr;
+    SAT_CHECK(QxFOIsOkay(name));
     if (m_subtypes.IsEmpty())
         SAT_CHECK(QxSatSubtype::BuildObjectFactory(m_subtypes));
     SAT_CHECK(m_subtypes.Build(name, subtype));
@@ -1318,6 +1344,7 @@ long QxSatAIFactories::CreateSubtypeObjectFromName(QxStdString const& name, QxSa
 long QxSatAIFactories::CreateEntityObjectFromName(QxStdString const& name, QxSatEntityBase*& record)
 {
     record = nullptr;
+    SAT_CHECK(QxFOIsOkay(name));
     if (m_entities.IsEmpty())
         SAT_CHECK(QxSatEntityBase::BuildObjectFactory(m_entities));
     SAT_CHECK(m_entities.Build(name, record));
@@ -1366,6 +1393,7 @@ long LookupLower(QxFactory<QxStdString, T>& factory, long (*build)(QxFactory<QxS
                  QxStdString const& name, char const* nullWord, T*& made)
 {
     made = nullptr;
+    SAT_CHECK(QxFOIsOkay(name));
     // An empty registry is filled again; one that registers nothing stays empty.
     if (factory.IsEmpty())
         SAT_CHECK(build(factory));
@@ -1403,4 +1431,10 @@ long QxSatAIFactories::CreateBoundaryGeomObjectFromName(QxStdString const& name,
 {
     return LookupLower(m_boundaries, &QxSatBoundaryGeomBase::BuildObjectFactory, name,
                        static_cast<char const*>(nullptr), boundary);
+}
+
+long QxSatAIFactories::CreateBlendSupportObjectFromName(QxStdString const& name, QxSatBlendSupportBase*& support)
+{
+    return LookupLower(m_blendSupports, &QxSatBlendSupportBase::BuildObjectFactory, name,
+                       static_cast<char const*>(nullptr), support);
 }
