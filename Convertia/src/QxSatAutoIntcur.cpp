@@ -18,6 +18,9 @@ bool NewerGroup(QxSatAbstractOutput const& output, unsigned int version)
     return output.GetVersion() >= version && !output.IsAutodeskShapeManagerFile();
 }
 
+// A field present from the version given; 0 for a field always present.
+bool FromVersion(unsigned int version, unsigned int from) { return version >= from; }
+
 } // namespace
 
 // ===========================================================================
@@ -149,14 +152,14 @@ long QxSatSubtypeIntcur::CopyTo(QxSatSubtypeIntcur* target) const
     long Class::Read(QxSatAbstractInput& input)                                                    \
     {                                                                                              \
         SAT_CHECK(QxSatSubtypeIntcur::Read(input));                                                \
-        if (input.GetVersion() >= fromVersion)                                                     \
+        if (FromVersion(input.GetVersion(), fromVersion))                                          \
             SAT_CHECK(input.ReadLogical(field, falseWord, trueWord));                              \
         return 1000;                                                                               \
     }                                                                                              \
     long Class::Write(QxSatAbstractOutput& output) const                                           \
     {                                                                                              \
         SAT_CHECK(QxSatSubtypeIntcur::Write(output));                                              \
-        if (output.GetVersion() >= fromVersion)                                                    \
+        if (FromVersion(output.GetVersion(), fromVersion))                                         \
             SAT_CHECK(output.WriteLogical(field, falseWord, trueWord));                            \
         return 1000;                                                                               \
     }                                                                                              \
