@@ -460,10 +460,10 @@ private:
     QxFactory<QxStdString, QxSatSurfaceBase> m_surfaces;
     QxFactory<QxStdString, QxSatCurveBase> m_curves;
     QxFactory<QxStdString, QxSatPcurveBase> m_pcurves;
+    QxFactory<QxStdString, QxSatEntityBase> m_entities;
     QxFactory<QxStdString, QxSatBlendSupportBase> m_blendSupports;
     QxFactory<QxStdString, QxSatBoundaryGeomBase> m_boundaries;
     QxFactory<QxStdString, QxSatVarRadius> m_varRadii;
-    QxFactory<QxStdString, QxSatEntityBase> m_entities;
 };
 
 long EnsureFactoryWrapperBuilt(QxSatAIFactories*& holder);
