@@ -35,6 +35,7 @@ seeds_of() {
     fz_step) echo tests/data/step_fuzz "$corpus/step" ;;
     fz_poly) echo tests/data/poly_fuzz tests/data/poly ;;
     fz_iges | fz_iges_import) echo "${iges_seeds[@]}" ;;
+    fz_sat) echo tests/data/sat_fuzz ;;
     *) echo "no seeds known for $1: add them to tools/fuzz.sh" >&2; return 1 ;;
   esac
 }
