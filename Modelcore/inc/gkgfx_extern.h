@@ -1,0 +1,46 @@
+#ifndef GKGFX_EXTERN_H
+#define GKGFX_EXTERN_H
+
+// Polygon file writers: tessellation sinks that write what they receive
+// into a file they open and own.
+
+#include "GkDatabaseIO.h"
+#include "GkPolygonOutputCallback.h"
+#include "GkTArray.h"
+#include "GkVector3d.h"
+
+#include <fstream>
+#include <vector>
+
+// STL, text or binary. Accepts triangles only. Text lines end in a carriage
+// return and hold numbers with 14 digits after the point; the binary form
+// buffers the triangles and writes them, with their count, at completion.
+class GkPolygonSLAOutput : public GkPolygonOutputCallback {
+public:
+    // perSurface 1: in text, a new solid whenever the surface changes. A file
+    // that cannot be opened sets failed to 1 and reports 1001.
+    GkPolygonSLAOutput(const char* path, GkFileType fileType, unsigned long perSurface, int& failed);
+    ~GkPolygonSLAOutput() override;
+    GkPolygonSLAOutput(const GkPolygonSLAOutput&) = delete;
+    GkPolygonSLAOutput& operator=(const GkPolygonSLAOutput&) = delete;
+
+    GkStatus OutputPolygon(unsigned long kind, unsigned long count, GkVector3d* points, GkVector3d* normals,
+                           GkVector2d* uvs, GkSurface* surface) override;
+    GkStatus OutputMesh(GkTA<unsigned long>& counts, GkTA<unsigned long>& indices, GkTA<GkVector3d>& points,
+                        GkTA<GkVector3d>& normals, GkTA<GkVector2d>& uvs, GkSurface* surface,
+                        GkTA<int>& edgeFlags) override;
+    GkStatus CompletedPolygonOutput() override;
+
+private:
+    GkStatus WriteBinaryRecords();
+
+    std::ofstream* m_pStream;
+    unsigned long m_lPerSurface;
+    GkSurface* m_pLastSurface;
+    long m_lSolidNumber;
+    GkFileType m_eFileType;
+    // Binary form: three corners per accepted triangle, until completion.
+    std::vector<GkVector3d> m_Facets;
+};
+
+#endif
