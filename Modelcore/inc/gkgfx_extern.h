@@ -43,4 +43,32 @@ private:
     std::vector<GkVector3d> m_Facets;
 };
 
+// SLP render file, text: solids of facets with one normal per corner and a
+// colour per solid. Solid mode 0: one solid; 1: a new solid when the surface
+// changes; 2: a new solid for every polygon call. The colours of new solids
+// come from one counter shared by every SLP writer of the process.
+class GkPolygonSLPOutput : public GkPolygonOutputCallback {
+public:
+    GkPolygonSLPOutput(const char* path, GkPolygonOutputType type, unsigned long mode, int& failed);
+    ~GkPolygonSLPOutput() override;
+    GkPolygonSLPOutput(const GkPolygonSLPOutput&) = delete;
+    GkPolygonSLPOutput& operator=(const GkPolygonSLPOutput&) = delete;
+
+    GkStatus OutputPolygon(unsigned long kind, unsigned long count, GkVector3d* points, GkVector3d* normals,
+                           GkVector2d* uvs, GkSurface* surface) override;
+    GkStatus CompletedPolygonOutput() override;
+
+    // One triangular facet, unless an edge is shorter than the tolerance.
+    GkStatus OutputTriangle(const GkVector3d& p0, const GkVector3d& p1, const GkVector3d& p2, const GkVector3d& N0,
+                            const GkVector3d& N1, const GkVector3d& N2);
+
+private:
+    void WriteFacet(unsigned long corners, const GkVector3d* const* points, const GkVector3d* const* normals);
+
+    std::ofstream* m_pStream;
+    unsigned long m_lSolidMode;
+    GkSurface* m_pLastSurface;
+    long m_lSolidNumber;
+};
+
 #endif

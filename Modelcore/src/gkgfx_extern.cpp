@@ -39,6 +39,18 @@ void my_put_xyz(std::ostream& out, const GkVector3d& v)
     out << v.x << ' ' << v.y << ' ' << v.z << '\r';
 }
 
+// The status of a completed file: a stream that failed on the way (a file
+// never opened, a full disk) leaves a file that is not what was asked for.
+GkStatus my_check_written(std::ostream& out, GkStatus status)
+{
+    out.flush();
+    if (status == 1000 && !out.good()) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    return status;
+}
+
 const char kStlBinaryTitle[] = " STL file created by Polvex";
 
 } // namespace
@@ -189,10 +201,6 @@ GkStatus GkPolygonSLAOutput::WriteBinaryRecords()
 
 GkStatus GkPolygonSLAOutput::CompletedPolygonOutput()
 {
-    if (!m_pStream->is_open()) {
-        GK_REPORT(1001);
-        return 1001;
-    }
     GkStatus status = 1000;
     if (m_eFileType == GK_FILE_TEXT) {
         *m_pStream << "endsolid STL file created by Polvex\r";
@@ -203,11 +211,130 @@ GkStatus GkPolygonSLAOutput::CompletedPolygonOutput()
         }
         status = WriteBinaryRecords();
     }
-    m_pStream->flush();
-    if (status == 1000 && !m_pStream->good()) {
-        // A full disk or a lost file: the file is not what was asked for.
-        GK_REPORT(1007);
-        return 1007;
+    return my_check_written(*m_pStream, status);
+}
+
+// ---- SLP ------------------------------------------------------------------------
+
+namespace {
+
+void my_put_slp_xyz(std::ostream& out, const char* label, const GkVector3d& v)
+{
+    out << label << v.x << ' ' << v.y << ' ' << v.z << '\r';
+}
+
+// Counts the solids started by every SLP writer of the process; never reset.
+unsigned long& my_slp_colour_counter()
+{
+    static unsigned long counter = 0;
+    return counter;
+}
+
+} // namespace
+
+GkPolygonSLPOutput::GkPolygonSLPOutput(const char* path, GkPolygonOutputType type, unsigned long mode, int& failed)
+    : m_pStream(new std::ofstream), m_lSolidMode(mode), m_pLastSurface(nullptr), m_lSolidNumber(1)
+{
+    m_eOutputType = type;
+    failed = 0;
+    if (path)
+        m_pStream->open(path, std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!path || !m_pStream->good()) {
+        failed = 1;
+        GK_REPORT(1001);
+        return;
     }
-    return status;
+    m_pStream->imbue(std::locale::classic());
+    m_pStream->setf(std::ios::fixed, std::ios::floatfield);
+    m_pStream->precision(8);
+    char line[64];
+    snprintf(line, sizeof line, "solid data__%06ld%s", m_lSolidNumber, "\r");
+    *m_pStream << line;
+}
+
+GkPolygonSLPOutput::~GkPolygonSLPOutput()
+{
+    delete m_pStream;
+}
+
+void GkPolygonSLPOutput::WriteFacet(unsigned long corners, const GkVector3d* const* points,
+                                    const GkVector3d* const* normals)
+{
+    std::ostream& out = *m_pStream;
+    out << "  facet\r";
+    for (unsigned long i = 0; i < corners; ++i)
+        my_put_slp_xyz(out, "      normal ", *normals[i]);
+    out << "    outerloop\r";
+    for (unsigned long i = 0; i < corners; ++i)
+        my_put_slp_xyz(out, "      vertex ", *points[i]);
+    out << "    endloop\r"
+        << "  endfacet\r";
+}
+
+GkStatus GkPolygonSLPOutput::OutputTriangle(const GkVector3d& p0, const GkVector3d& p1, const GkVector3d& p2,
+                                            const GkVector3d& N0, const GkVector3d& N1, const GkVector3d& N2)
+{
+    const double tolerance = (p0.GetMaxDimension() + 1.0) * 1e-6 / 1000.0;
+    if ((p1 - p0).Length() < tolerance || (p2 - p0).Length() < tolerance || (p2 - p1).Length() < tolerance)
+        return 1000;
+    const GkVector3d* points[3] = {&p0, &p1, &p2};
+    const GkVector3d* normals[3] = {&N0, &N1, &N2};
+    WriteFacet(3, points, normals);
+    return 1000;
+}
+
+GkStatus GkPolygonSLPOutput::OutputPolygon(unsigned long kind, unsigned long count, GkVector3d* points,
+                                           GkVector3d* normals, GkVector2d*, GkSurface* surface)
+{
+    std::ostream& out = *m_pStream;
+    if (m_lSolidMode == 2 || (m_lSolidMode == 1 && surface != m_pLastSurface)) {
+        char line[64];
+        if (m_pLastSurface) {
+            snprintf(line, sizeof line, "endsolid data__%06ld%s", m_lSolidNumber, "\r");
+            out << line;
+        }
+        ++m_lSolidNumber;
+        snprintf(line, sizeof line, "solid data__%06ld%s", m_lSolidNumber, "\r");
+        out << line;
+        const double rgb[6][3] = {{1.0, 0.3, 1.0}, {0.3, 0.3, 1.0}, {0.3, 1.0, 1.0},
+                                  {1.0, 0.3, 0.3}, {0.3, 1.0, 0.3}, {1.0, 1.0, 0.3}};
+        const double* colour = rgb[++my_slp_colour_counter() % 6];
+        out << "  color " << colour[0] << ' ' << colour[1] << ' ' << colour[2] << '\r';
+    }
+    m_pLastSurface = surface;
+    if (kind > 4)
+        return 1000;
+    if (kind == 2 || !points || !normals || (kind == 0 && count != 3) || (kind == 1 && count != 4)) {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    if (kind == 0) {
+        const GkVector3d facing = (points[1] - points[0]) * (points[2] - points[1]);
+        if (facing.Dot(normals[0]) < -1e-6)
+            GK_REPORT(1001); // written all the same
+        return OutputTriangle(points[0], points[1], points[2], normals[0], normals[1], normals[2]);
+    }
+    if (kind == 1) {
+        const GkVector3d* p[4] = {&points[0], &points[1], &points[2], &points[3]};
+        const GkVector3d* n[4] = {&normals[0], &normals[1], &normals[2], &normals[3]};
+        WriteFacet(4, p, n);
+        return 1000;
+    }
+    for (unsigned long j = 2; j < count; ++j) {
+        if (kind == 3)
+            OutputTriangle(points[0], points[j - 1], points[j], normals[0], normals[j - 1], normals[j]);
+        else if (j % 2 == 0)
+            OutputTriangle(points[j - 2], points[j - 1], points[j], normals[j - 2], normals[j - 1], normals[j]);
+        else
+            OutputTriangle(points[j - 2], points[j], points[j - 1], normals[j - 2], normals[j], normals[j - 1]);
+    }
+    return 1000;
+}
+
+GkStatus GkPolygonSLPOutput::CompletedPolygonOutput()
+{
+    char line[64];
+    snprintf(line, sizeof line, "endsolid data__%06ld%s", m_lSolidNumber, "\r");
+    *m_pStream << line;
+    return my_check_written(*m_pStream, 1000);
 }

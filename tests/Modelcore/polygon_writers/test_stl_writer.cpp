@@ -142,7 +142,7 @@ TEST(StlWriter, UnopenablePathSetsTheFlag)
     GkPolygonSLAOutput writer("/nonexistent-dir/x.stl", GK_FILE_TEXT, 0, failed);
     EXPECT_EQ(1, failed);
     EXPECT_EQ(1, rc.Count(1001));
-    EXPECT_EQ(1001, writer.CompletedPolygonOutput());
+    EXPECT_EQ(1007, writer.CompletedPolygonOutput()); // the file is not there
 }
 
 } // namespace
