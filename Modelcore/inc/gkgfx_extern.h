@@ -71,4 +71,55 @@ private:
     long m_lSolidNumber;
 };
 
+// One DXF polyface mesh, text only, driven by the caller group by group:
+// start, polyline, vertices, faces by vertex number from 1, end.
+class GkPolygonDXFOutput : public GkPolygonOutputCallback {
+public:
+    // A binary file type or an unopenable path sets failed to 1 and reports 1001.
+    GkPolygonDXFOutput(const char* path, GkFileType fileType, unsigned long option, int& failed);
+    ~GkPolygonDXFOutput() override;
+    GkPolygonDXFOutput(const GkPolygonDXFOutput&) = delete;
+    GkPolygonDXFOutput& operator=(const GkPolygonDXFOutput&) = delete;
+
+    std::ostream& writeDXF_start();
+    std::ostream& writeDXF_polyline(unsigned long vertexCount, unsigned long faceCount);
+    std::ostream& writeDXF_vert(double x, double y, double z);
+    std::ostream& writeDXF_tri(unsigned long a, unsigned long b, unsigned long c);
+    std::ostream& writeDXF_quad(unsigned long a, unsigned long b, unsigned long c, unsigned long d);
+    std::ostream& writeDXF_end();
+    std::ostream& writeDXF_layertag();
+
+private:
+    std::ofstream* m_pStream;
+    unsigned long m_lOption;
+    GkFileType m_eFileType;
+};
+
+// Wavefront OBJ: one group per indexed mesh, faces referring to points,
+// parameter pairs and normals by one shared number; a material library is
+// written last, into a file of its own.
+class GkWavefrontOBJOutput : public GkPolygonOutputCallback {
+public:
+    GkWavefrontOBJOutput(const char* path, GkFileType fileType, int& failed);
+    ~GkWavefrontOBJOutput() override;
+    GkWavefrontOBJOutput(const GkWavefrontOBJOutput&) = delete;
+    GkWavefrontOBJOutput& operator=(const GkWavefrontOBJOutput&) = delete;
+
+    GkStatus OutputMesh(GkTA<unsigned long>& counts, GkTA<unsigned long>& indices, GkTA<GkVector3d>& points,
+                        GkTA<GkVector3d>& normals, GkTA<GkVector2d>& uvs, GkSurface* surface,
+                        GkTA<int>& edgeFlags) override;
+    GkStatus CompletedPolygonOutput() override;
+
+    GkStatus OutputUseMtl(const char* name);
+    GkStatus AddMltLib(const char* name);
+    // Ends the OBJ output: the writer's stream becomes the library's.
+    GkStatus WriteMaterialLib(const char* path, const GkTA<GkTA<GkVector3d>*>& colours, int& failed);
+
+private:
+    std::ofstream* m_pStream;
+    long m_lGroupNumber;
+    GkFileType m_eFileType;
+    unsigned long m_lVertexBase;
+};
+
 #endif

@@ -1,9 +1,12 @@
 #include "gkgfx_extern.h"
 
+#include "GkVector2d.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <locale>
+#include <sstream>
 
 namespace {
 
@@ -337,4 +340,205 @@ GkStatus GkPolygonSLPOutput::CompletedPolygonOutput()
     snprintf(line, sizeof line, "endsolid data__%06ld%s", m_lSolidNumber, "\r");
     *m_pStream << line;
     return my_check_written(*m_pStream, 1000);
+}
+
+// ---- DXF ------------------------------------------------------------------------
+
+GkPolygonDXFOutput::GkPolygonDXFOutput(const char* path, GkFileType fileType, unsigned long option, int& failed)
+    : m_pStream(new std::ofstream), m_lOption(option), m_eFileType(fileType)
+{
+    failed = 0;
+    if (fileType != GK_FILE_TEXT) {
+        // Binary DXF is not written.
+        failed = 1;
+        GK_REPORT(1001);
+        return;
+    }
+    if (path)
+        m_pStream->open(path, std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!path || !m_pStream->good()) {
+        failed = 1;
+        GK_REPORT(1001);
+        return;
+    }
+    m_pStream->imbue(std::locale::classic());
+    m_pStream->setf(std::ios::fixed, std::ios::floatfield);
+    m_pStream->precision(8);
+}
+
+GkPolygonDXFOutput::~GkPolygonDXFOutput()
+{
+    delete m_pStream;
+}
+
+std::ostream& GkPolygonDXFOutput::writeDXF_layertag()
+{
+    return *m_pStream << "8\rMesh\r";
+}
+
+std::ostream& GkPolygonDXFOutput::writeDXF_start()
+{
+    return *m_pStream << "0\rSECTION\r2\rENTITIES\r";
+}
+
+std::ostream& GkPolygonDXFOutput::writeDXF_polyline(unsigned long vertexCount, unsigned long faceCount)
+{
+    *m_pStream << "0\rPOLYLINE\r";
+    writeDXF_layertag();
+    return *m_pStream << "70\r64\r71\r" << vertexCount << "\r72\r" << faceCount << '\r';
+}
+
+std::ostream& GkPolygonDXFOutput::writeDXF_vert(double x, double y, double z)
+{
+    *m_pStream << "0\rVERTEX\r";
+    writeDXF_layertag();
+    return *m_pStream << "10\r" << x << "\r20\r" << y << "\r30\r" << z << "\r70\r192\r";
+}
+
+std::ostream& GkPolygonDXFOutput::writeDXF_tri(unsigned long a, unsigned long b, unsigned long c)
+{
+    *m_pStream << "0\rVERTEX\r";
+    writeDXF_layertag();
+    return *m_pStream << "10\r0\r20\r0\r30\r0\r70\r128\r71\r" << a << "\r72\r" << b << "\r73\r" << c << '\r';
+}
+
+std::ostream& GkPolygonDXFOutput::writeDXF_quad(unsigned long a, unsigned long b, unsigned long c, unsigned long d)
+{
+    writeDXF_tri(a, b, c);
+    return *m_pStream << "74\r" << d << '\r';
+}
+
+std::ostream& GkPolygonDXFOutput::writeDXF_end()
+{
+    return *m_pStream << "0\rSEQEND\r0\rENDSEC\r0\rEOF\r";
+}
+
+// ---- Wavefront OBJ --------------------------------------------------------------
+
+namespace {
+
+const char kObjMaker[] = "www.kernite.example";
+
+} // namespace
+
+GkWavefrontOBJOutput::GkWavefrontOBJOutput(const char* path, GkFileType fileType, int& failed)
+    : m_pStream(new std::ofstream), m_lGroupNumber(1), m_eFileType(fileType), m_lVertexBase(0)
+{
+    m_eOutputType = GK_POLYOUT_TRIANGLE_MESH;
+    failed = 0;
+    if (path)
+        m_pStream->open(path, std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!path || !m_pStream->good()) {
+        failed = 1;
+        GK_REPORT(1001);
+        return;
+    }
+    m_pStream->imbue(std::locale::classic());
+    if (m_eFileType == GK_FILE_TEXT) {
+        m_pStream->setf(std::ios::fixed, std::ios::floatfield);
+        m_pStream->precision(14);
+        *m_pStream << "# OBJ created by " << kObjMaker << '\r';
+    } else {
+        char header[80];
+        memset(header, ' ', sizeof header);
+        const std::string text = std::string("# OBJ file created ") + kObjMaker;
+        const size_t zeroEnd = (text.size() / 4 + 1) * 4; // at least one zero, up to a multiple of four
+        memcpy(header, text.data(), text.size());
+        memset(header + text.size(), 0, zeroEnd - text.size());
+        m_pStream->write(header, sizeof header);
+    }
+}
+
+GkWavefrontOBJOutput::~GkWavefrontOBJOutput()
+{
+    delete m_pStream;
+}
+
+GkStatus GkWavefrontOBJOutput::OutputMesh(GkTA<unsigned long>& counts, GkTA<unsigned long>& indices,
+                                          GkTA<GkVector3d>& points, GkTA<GkVector3d>& normals,
+                                          GkTA<GkVector2d>& uvs, GkSurface*, GkTA<int>&)
+{
+    std::ostream& out = *m_pStream;
+    out << "\rg face group #" << m_lGroupNumber << '\r';
+    ++m_lGroupNumber;
+    for (unsigned long i = 0; i < points.GetSize(); ++i)
+        out << "v " << points[i].x << ' ' << points[i].y << ' ' << points[i].z << '\r';
+    for (unsigned long i = 0; i < uvs.GetSize(); ++i)
+        out << "vt " << uvs[i].x << ' ' << uvs[i].y << '\r';
+    for (unsigned long i = 0; i < normals.GetSize(); ++i)
+        out << "vn " << normals[i].x << ' ' << normals[i].y << ' ' << normals[i].z << '\r';
+    // A corner names its parameter pair and normal only when the mesh has them.
+    const int withUV = uvs.GetSize() ? 1 : 0, withNormal = normals.GetSize() ? 1 : 0;
+    unsigned long at = 0;
+    for (unsigned long p = 0; p < counts.GetSize(); ++p) {
+        out << 'f';
+        for (unsigned long c = 0; c < counts[p]; ++c, ++at) {
+            if (at >= indices.GetSize() || indices[at] >= points.GetSize()) {
+                GK_REPORT(1001);
+                return 1001;
+            }
+            const unsigned long k = m_lVertexBase + indices[at] + 1;
+            out << ' ' << k;
+            if (withUV)
+                out << '/' << k;
+            if (withNormal)
+                out << (withUV ? "/" : "//") << k;
+        }
+        out << '\r';
+    }
+    m_lPrimitiveCount += counts.GetSize();
+    m_lVertexTotal += points.GetSize();
+    m_lVertexBase += points.GetSize();
+    return 1000;
+}
+
+GkStatus GkWavefrontOBJOutput::OutputUseMtl(const char* name)
+{
+    *m_pStream << "usemtl " << (name ? name : "") << '\n';
+    return 1000;
+}
+
+GkStatus GkWavefrontOBJOutput::AddMltLib(const char* name)
+{
+    *m_pStream << "mtllib " << (name ? name : "") << '\n';
+    return 1000;
+}
+
+GkStatus GkWavefrontOBJOutput::CompletedPolygonOutput()
+{
+    if (!m_pStream->is_open())
+        return 1000; // already closed by an earlier completion or the material library
+    GkStatus status = my_check_written(*m_pStream, 1000);
+    m_pStream->close();
+    return status;
+}
+
+GkStatus GkWavefrontOBJOutput::WriteMaterialLib(const char* path, const GkTA<GkTA<GkVector3d>*>& colours, int& failed)
+{
+    delete m_pStream;
+    m_pStream = new std::ofstream;
+    failed = 0;
+    if (path)
+        m_pStream->open(path, std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!path || !m_pStream->good()) {
+        failed = 1;
+        GK_REPORT(1001);
+        return 1001;
+    }
+    std::ostream& out = *m_pStream;
+    out.imbue(std::locale::classic());
+    out.setf(std::ios::fixed, std::ios::floatfield);
+    out.precision(6);
+    for (unsigned long i = 0; i < colours.GetSize(); ++i) {
+        const GkTA<GkVector3d>* group = colours[i];
+        for (unsigned long j = 0; group && j < group->GetSize(); ++j) {
+            char name[64];
+            snprintf(name, sizeof name, "newmtl Material_%05ld_%06ld\n", (long)i, (long)j);
+            const GkVector3d colour = group->GetAt(j);
+            out << name << "Kd " << colour.x << ' ' << colour.y << ' ' << colour.z << "\nillum 2\n";
+        }
+    }
+    GkStatus status = my_check_written(out, 1000);
+    m_pStream->close();
+    return status;
 }
