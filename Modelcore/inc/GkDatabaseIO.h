@@ -110,6 +110,8 @@ private:
     // Reads count bytes, values of width bytes each; the values that did not
     // arrive whole are zeroed and the short read is recorded.
     void ReadBytes(unsigned char* bytes, unsigned long count, unsigned long width);
+    // One value of width bytes (at most 8), as read; 1006 without an input stream.
+    GkStatus ReadScalar(unsigned long long& bits, unsigned long width);
     void SkipLine();
 
     GkFileType m_eFileType;

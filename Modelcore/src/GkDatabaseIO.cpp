@@ -245,34 +245,41 @@ GkStatus GkDatabaseIO::ReadCharacters(char* text, unsigned long count)
     return 1000;
 }
 
-GkStatus GkDatabaseIO::ReadLong(long& value)
+GkStatus GkDatabaseIO::ReadScalar(unsigned long long& bits, unsigned long width)
 {
     if (!m_pInStream)
         return my_missing();
-    unsigned char bytes[4];
-    ReadBytes(bytes, 4, 4);
-    value = (long)(int32_t)(uint32_t)my_get_bits(bytes, 4);
+    unsigned char bytes[8];
+    ReadBytes(bytes, width, width);
+    bits = my_get_bits(bytes, (unsigned)width);
     return 1000;
+}
+
+GkStatus GkDatabaseIO::ReadLong(long& value)
+{
+    unsigned long long bits = 0;
+    GkStatus status = ReadScalar(bits, 4);
+    if (status == 1000)
+        value = (long)(int32_t)(uint32_t)bits;
+    return status;
 }
 
 GkStatus GkDatabaseIO::ReadLong(unsigned long& value)
 {
-    if (!m_pInStream)
-        return my_missing();
-    unsigned char bytes[4];
-    ReadBytes(bytes, 4, 4);
-    value = (unsigned long)(uint32_t)my_get_bits(bytes, 4);
-    return 1000;
+    unsigned long long bits = 0;
+    GkStatus status = ReadScalar(bits, 4);
+    if (status == 1000)
+        value = (unsigned long)(uint32_t)bits;
+    return status;
 }
 
 GkStatus GkDatabaseIO::ReadBoolean(int& value)
 {
-    if (!m_pInStream)
-        return my_missing();
-    unsigned char bytes[4];
-    ReadBytes(bytes, 4, 4);
-    value = (int)(int32_t)(uint32_t)my_get_bits(bytes, 4);
-    return 1000;
+    unsigned long long bits = 0;
+    GkStatus status = ReadScalar(bits, 4);
+    if (status == 1000)
+        value = (int)(int32_t)(uint32_t)bits;
+    return status;
 }
 
 GkStatus GkDatabaseIO::ReadDouble(double& value)
@@ -282,12 +289,11 @@ GkStatus GkDatabaseIO::ReadDouble(double& value)
 
 GkStatus GkDatabaseIO::ReadShort(short& value)
 {
-    if (!m_pInStream)
-        return my_missing();
-    unsigned char bytes[2];
-    ReadBytes(bytes, 2, 2);
-    value = (short)(int16_t)(uint16_t)my_get_bits(bytes, 2);
-    return 1000;
+    unsigned long long bits = 0;
+    GkStatus status = ReadScalar(bits, 2);
+    if (status == 1000)
+        value = (short)(int16_t)(uint16_t)bits;
+    return status;
 }
 
 // ---- AB operations: writing -------------------------------------------------------

@@ -54,7 +54,39 @@ GkStatus my_check_written(std::ostream& out, GkStatus status)
     return status;
 }
 
-const char kStlBinaryTitle[] = " STL file created by Polvex";
+// Opens a writer's file; a path that cannot be opened sets failed to 1 and
+// is reported. Every file is opened in binary mode: line ends are the
+// format's own, never the platform's.
+int my_open(std::ofstream& stream, const char* path, int& failed, int fixedDigits)
+{
+    failed = 0;
+    if (path)
+        stream.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!path || !stream.good()) {
+        failed = 1;
+        GK_REPORT(1001);
+        return 0;
+    }
+    stream.imbue(std::locale::classic());
+    if (fixedDigits > 0) {
+        stream.setf(std::ios::fixed, std::ios::floatfield);
+        stream.precision(fixedDigits);
+    }
+    return 1;
+}
+
+// The 80-byte block that starts a binary file: the text, zero bytes up to
+// the next multiple of four (at least one, which ends the text), then blanks.
+void my_write_header80(std::ostream& out, const char* text)
+{
+    char header[80];
+    memset(header, ' ', sizeof header);
+    const size_t length = strlen(text);
+    const size_t zeroEnd = (length / 4 + 1) * 4;
+    memcpy(header, text, length);
+    memset(header + length, 0, zeroEnd - length);
+    out.write(header, sizeof header);
+}
 
 } // namespace
 
@@ -66,26 +98,14 @@ GkPolygonSLAOutput::GkPolygonSLAOutput(const char* path, GkFileType fileType, un
 {
     m_eOutputType = GK_POLYOUT_POLYGONS;
     m_bGenerateNormals = 0;
-    failed = 0;
-    if (path)
-        m_pStream->open(path, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!path || !m_pStream->good()) {
-        failed = 1;
-        GK_REPORT(1001);
+    if (!my_open(*m_pStream, path, failed, m_eFileType == GK_FILE_TEXT ? 14 : 0))
         return;
-    }
-    m_pStream->imbue(std::locale::classic());
     if (m_eFileType == GK_FILE_TEXT) {
-        m_pStream->setf(std::ios::fixed, std::ios::floatfield);
-        m_pStream->precision(14);
         char line[64];
         snprintf(line, sizeof line, "solid data__%06ld created by Polvex%s", m_lSolidNumber, "\r");
         *m_pStream << line;
     } else {
-        char header[80];
-        memset(header, ' ', sizeof header);
-        memcpy(header, kStlBinaryTitle, sizeof kStlBinaryTitle); // with its terminating zero at byte 27
-        m_pStream->write(header, sizeof header);
+        my_write_header80(*m_pStream, " STL file created by Polvex"); // its zero is byte 27
     }
 }
 
@@ -239,17 +259,8 @@ GkPolygonSLPOutput::GkPolygonSLPOutput(const char* path, GkPolygonOutputType typ
     : m_pStream(new std::ofstream), m_lSolidMode(mode), m_pLastSurface(nullptr), m_lSolidNumber(1)
 {
     m_eOutputType = type;
-    failed = 0;
-    if (path)
-        m_pStream->open(path, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!path || !m_pStream->good()) {
-        failed = 1;
-        GK_REPORT(1001);
+    if (!my_open(*m_pStream, path, failed, 8))
         return;
-    }
-    m_pStream->imbue(std::locale::classic());
-    m_pStream->setf(std::ios::fixed, std::ios::floatfield);
-    m_pStream->precision(8);
     char line[64];
     snprintf(line, sizeof line, "solid data__%06ld%s", m_lSolidNumber, "\r");
     *m_pStream << line;
@@ -354,16 +365,7 @@ GkPolygonDXFOutput::GkPolygonDXFOutput(const char* path, GkFileType fileType, un
         GK_REPORT(1001);
         return;
     }
-    if (path)
-        m_pStream->open(path, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!path || !m_pStream->good()) {
-        failed = 1;
-        GK_REPORT(1001);
-        return;
-    }
-    m_pStream->imbue(std::locale::classic());
-    m_pStream->setf(std::ios::fixed, std::ios::floatfield);
-    m_pStream->precision(8);
+    my_open(*m_pStream, path, failed, 8);
 }
 
 GkPolygonDXFOutput::~GkPolygonDXFOutput()
@@ -425,28 +427,12 @@ GkWavefrontOBJOutput::GkWavefrontOBJOutput(const char* path, GkFileType fileType
     : m_pStream(new std::ofstream), m_lGroupNumber(1), m_eFileType(fileType), m_lVertexBase(0)
 {
     m_eOutputType = GK_POLYOUT_TRIANGLE_MESH;
-    failed = 0;
-    if (path)
-        m_pStream->open(path, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!path || !m_pStream->good()) {
-        failed = 1;
-        GK_REPORT(1001);
+    if (!my_open(*m_pStream, path, failed, m_eFileType == GK_FILE_TEXT ? 14 : 0))
         return;
-    }
-    m_pStream->imbue(std::locale::classic());
-    if (m_eFileType == GK_FILE_TEXT) {
-        m_pStream->setf(std::ios::fixed, std::ios::floatfield);
-        m_pStream->precision(14);
+    if (m_eFileType == GK_FILE_TEXT)
         *m_pStream << "# OBJ created by " << kObjMaker << '\r';
-    } else {
-        char header[80];
-        memset(header, ' ', sizeof header);
-        const std::string text = std::string("# OBJ file created ") + kObjMaker;
-        const size_t zeroEnd = (text.size() / 4 + 1) * 4; // at least one zero, up to a multiple of four
-        memcpy(header, text.data(), text.size());
-        memset(header + text.size(), 0, zeroEnd - text.size());
-        m_pStream->write(header, sizeof header);
-    }
+    else
+        my_write_header80(*m_pStream, (std::string("# OBJ file created ") + kObjMaker).c_str());
 }
 
 GkWavefrontOBJOutput::~GkWavefrontOBJOutput()
@@ -517,18 +503,9 @@ GkStatus GkWavefrontOBJOutput::WriteMaterialLib(const char* path, const GkTA<GkT
 {
     delete m_pStream;
     m_pStream = new std::ofstream;
-    failed = 0;
-    if (path)
-        m_pStream->open(path, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!path || !m_pStream->good()) {
-        failed = 1;
-        GK_REPORT(1001);
+    if (!my_open(*m_pStream, path, failed, 6))
         return 1001;
-    }
     std::ostream& out = *m_pStream;
-    out.imbue(std::locale::classic());
-    out.setf(std::ios::fixed, std::ios::floatfield);
-    out.precision(6);
     for (unsigned long i = 0; i < colours.GetSize(); ++i) {
         const GkTA<GkVector3d>* group = colours[i];
         for (unsigned long j = 0; group && j < group->GetSize(); ++j) {

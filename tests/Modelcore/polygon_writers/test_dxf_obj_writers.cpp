@@ -4,31 +4,20 @@
 #include "GkContext.h"
 #include "GkVector2d.h"
 #include "gkgfx_extern.h"
+#include "WriterFiles.h"
 #include "support/GkTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
 
-std::string FileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::string Fixture(const char* name)
-{
-    return FileBytes(std::string(GK_TEST_DATA_DIR) + "/polygon_writers/" + name);
-}
-
 TEST(DxfWriter, OneTriangleAndOneQuadrilateralMatchTheFixture)
 {
-    const std::string path = ::testing::TempDir() + "mesh.dxf";
+    const std::string path = Scratch("mesh.dxf");
     {
         int failed = 7;
         GkPolygonDXFOutput writer(path.c_str(), GK_FILE_TEXT, 0, failed);
@@ -50,7 +39,7 @@ TEST(DxfWriter, OneTriangleAndOneQuadrilateralMatchTheFixture)
 
 TEST(DxfWriter, BinaryAndUnopenableAreRefused)
 {
-    const std::string path = ::testing::TempDir() + "binary.dxf";
+    const std::string path = Scratch("binary.dxf");
     std::remove(path.c_str());
     const char* paths[] = {path.c_str(), "/nonexistent-dir/x.dxf"};
     const GkFileType types[] = {GK_FILE_BINARY, GK_FILE_TEXT};
@@ -94,8 +83,8 @@ struct Mesh {
 TEST(ObjWriter, MeshesAndMaterialLibraryMatchTheFixtures)
 {
     GkContext context{100, 10, 10, 10};
-    const std::string path = ::testing::TempDir() + "faces.obj";
-    const std::string library = ::testing::TempDir() + "faces.mtl";
+    const std::string path = Scratch("faces.obj");
+    const std::string library = Scratch("faces.mtl");
     {
         int failed = 7;
         GkWavefrontOBJOutput writer(path.c_str(), GK_FILE_TEXT, failed);
@@ -131,7 +120,7 @@ TEST(ObjWriter, MeshesAndMaterialLibraryMatchTheFixtures)
 TEST(ObjWriter, BadIndexStopsTheMeshAndKeepsTheNumbering)
 {
     GkContext context{100, 10, 10, 10};
-    const std::string path = ::testing::TempDir() + "bad.obj";
+    const std::string path = Scratch("bad.obj");
     {
         int failed = 0;
         GkWavefrontOBJOutput writer(path.c_str(), GK_FILE_TEXT, failed);
@@ -154,7 +143,7 @@ TEST(ObjWriter, BadIndexStopsTheMeshAndKeepsTheNumbering)
 
 TEST(ObjWriter, BinaryHeaderIsEightyBytes)
 {
-    const std::string path = ::testing::TempDir() + "header.obj";
+    const std::string path = Scratch("header.obj");
     {
         int failed = 0;
         GkWavefrontOBJOutput writer(path.c_str(), GK_FILE_BINARY, failed);

@@ -3,6 +3,7 @@
 
 #include "gkgfx_extern.h"
 #include "GkVector2d.h"
+#include "WriterFiles.h"
 #include "support/GkTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,21 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
-
-std::string FileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::string Fixture(const char* name)
-{
-    return FileBytes(std::string(GK_TEST_DATA_DIR) + "/polygon_writers/" + name);
-}
 
 int Count(const std::string& text, const std::string& what)
 {
@@ -45,7 +34,7 @@ GkStatus Triangle(GkPolygonOutputCallback& sink, GkVector3d a, GkVector3d b, GkV
 
 TEST(SlpWriter, OneSolidMatchesTheFixture)
 {
-    const std::string path = ::testing::TempDir() + "slp_one.slp";
+    const std::string path = Scratch("slp_one.slp");
     {
         int failed = 7;
         GkPolygonSLPOutput writer(path.c_str(), GK_POLYOUT_STRIPS, 0, failed);
@@ -63,7 +52,7 @@ TEST(SlpWriter, OneSolidMatchesTheFixture)
 TEST(SlpWriter, SolidsPerSurfaceTakeTheColoursInTurn)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::string path = ::testing::TempDir() + "slp_solids.slp";
+    const std::string path = Scratch("slp_solids.slp");
     EXPECT_EXIT(
         {
             GkSurface* a = reinterpret_cast<GkSurface*>(0x10);
@@ -84,7 +73,7 @@ TEST(SlpWriter, SolidsPerSurfaceTakeTheColoursInTurn)
 
 TEST(SlpWriter, FansStripsAndQuadrilaterals)
 {
-    const std::string path = ::testing::TempDir() + "slp_kinds.slp";
+    const std::string path = Scratch("slp_kinds.slp");
     GkVector3d points[5] = {GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), GkVector3d(1, 1, 0),
                             GkVector3d(0, 2, 0)};
     GkVector3d normals[5] = {kUp, kUp, kUp, kUp, kUp};
@@ -123,7 +112,7 @@ TEST(SlpWriter, FansStripsAndQuadrilaterals)
 
 TEST(SlpWriter, ReversedTriangleIsReportedAndWrittenDegenerateIsDropped)
 {
-    const std::string path = ::testing::TempDir() + "slp_odd.slp";
+    const std::string path = Scratch("slp_odd.slp");
     {
         int failed = 0;
         GkPolygonSLPOutput writer(path.c_str(), GK_POLYOUT_POLYGONS, 0, failed);

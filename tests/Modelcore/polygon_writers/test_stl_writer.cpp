@@ -4,32 +4,16 @@
 #include "gkgfx_extern.h"
 #include "GkContext.h"
 #include "GkVector2d.h"
+#include "WriterFiles.h"
 #include "support/GkTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
-
-std::string FileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::string Fixture(const char* name)
-{
-    return FileBytes(std::string(GK_TEST_DATA_DIR) + "/polygon_writers/" + name);
-}
-
-std::string Scratch(const char* name)
-{
-    return ::testing::TempDir() + name;
-}
 
 GkStatus Triangle(GkPolygonOutputCallback& sink, GkVector3d a, GkVector3d b, GkVector3d c, GkSurface* surface = nullptr)
 {
