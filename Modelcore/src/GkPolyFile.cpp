@@ -123,7 +123,8 @@ long my_read_i32(GkDatabaseIO& db, int32_t& value)
         }
         if (in->fail())
             return GK_POLY_FAIL();
-        value = flag;
+        // The stream hands over the int as stored; the polygon file's flags are 0 or 1.
+        value = flag ? 1 : 0;
         return 1000;
     }
     long long raw = 0;
@@ -214,7 +215,8 @@ long my_write_u32(GkDatabaseIO& db, uint32_t value)
 long my_write_flag(GkDatabaseIO& db, int32_t value)
 {
     if (db.GetFileType() != GK_FILE_TEXT) {
-        long status = db.WriteBoolean(value);
+        // The stream writes the int as held; the polygon file's flags are 0 or 1.
+        long status = db.WriteBoolean(value ? 1 : 0);
         if (status != 1000)
             GK_POLY_REPORT(status);
         return status;

@@ -51,10 +51,12 @@ TEST(DatabaseIOTest, LongsAreFourBytesLittleEndian)
     EXPECT_EQ(1000, reader.ReadLongs(back, 300));
     for (unsigned long i = 0; i < 300; ++i)
         EXPECT_EQ(values[i], back[i]);
-    // At the end: 1000 and the value left as it was.
+    // At the end: 1000, the value zeroed and the short read remembered.
+    EXPECT_EQ(0, reader.HadShortRead());
     v = 77;
     EXPECT_EQ(1000, reader.ReadLong(v));
-    EXPECT_EQ(77UL, v);
+    EXPECT_EQ(0UL, v);
+    EXPECT_EQ(1, reader.HadShortRead());
 }
 
 TEST(DatabaseIOTest, MissingDirectionReports1006)

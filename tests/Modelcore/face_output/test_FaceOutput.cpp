@@ -77,8 +77,8 @@ double Area3D(const Triangle& t)
 TEST(PolygonOutputCallback, CountsPolygonsAndCorners)
 {
     GkPolygonOutputCallback sink;
-    EXPECT_EQ(1u, sink.GetOutputType());
-    EXPECT_EQ(1, sink.GetOutputNormals());
+    EXPECT_EQ(GK_POLYOUT_POLYGONS, sink.GetOutputType());
+    EXPECT_EQ(1, sink.GetGenerateNormals());
     struct Case {
         unsigned long kind, count, polygons;
     } const cases[] = {{0, 3, 1}, {1, 4, 1}, {3, 5, 3}, {4, 6, 4}, {3, 2, 0}, {2, 7, 1}};

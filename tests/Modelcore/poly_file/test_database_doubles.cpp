@@ -24,7 +24,7 @@ TEST(DatabaseDoubles, EightBytesLittleEndianAndBitExact)
     ASSERT_EQ(28u, bytes.size());
     EXPECT_EQ(std::string("\0\0\0\0\0\0\xf0\x3f", 8), bytes.substr(0, 8));
     EXPECT_EQ(std::string("\0\0\0\0\0\0\0\x80", 8), bytes.substr(8, 8));
-    EXPECT_EQ(std::string("\1\0\0\0", 4), bytes.substr(24, 4));
+    EXPECT_EQ(std::string("\7\0\0\0", 4), bytes.substr(24, 4)); // the int as held
 
     std::istringstream in(bytes, std::ios::in | std::ios::binary);
     GkDatabaseIO reader(GK_FILE_BINARY, static_cast<std::istream*>(&in));
@@ -36,12 +36,13 @@ TEST(DatabaseDoubles, EightBytesLittleEndianAndBitExact)
     EXPECT_EQ(1.0, back[0]);
     EXPECT_TRUE(std::signbit(back[1]));
     EXPECT_EQ(1.0 / 3.0, back[2]);
-    EXPECT_EQ(1, flag);
-    // A short read leaves the value and shows on the stream.
+    EXPECT_EQ(7, flag);
+    // A short read zeroes the value and shows on the stream.
     double last = 5.0;
     EXPECT_EQ(1000, reader.ReadDouble(last));
-    EXPECT_EQ(5.0, last);
+    EXPECT_EQ(0.0, last);
     EXPECT_TRUE(in.fail());
+    EXPECT_EQ(1, reader.HadShortRead());
 }
 
 TEST(DatabaseDoubles, MissingDirectionGives1006)
