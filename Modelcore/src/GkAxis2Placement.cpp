@@ -67,7 +67,10 @@ long GkAxis2Placement::SetSTEPCanonical(const GkVector3d& origin, const GkVector
 GkVector3d GkAxis2Placement::GetZAxis() const
 {
     GkVector3d z = m_XAxis * m_YAxis;
-    z.Unitize();
+    // The axes are unit and orthogonal, so z mostly has a length that rounds
+    // to exactly one, where Unitize() would only divide by one, twice.
+    if (gkos_Sqrt(z.LengthSquared()) != 1.0)
+        z.Unitize();
     return z;
 }
 

@@ -23,6 +23,12 @@
 namespace {
 
 double const kPi = 3.141592653589793;
+// The plane sections compare the angle between the axis and the plane's
+// normal with fixed angles; they compare its cosine with these instead, and
+// take the arc cosine only where the cone's own half angle is the bound.
+double const kCosNearlyAlongAxis = std::sin(1e-6);  // the angle within 1e-6 of a right angle
+double const kCosNearlyAcrossAxis = std::cos(1e-6); // the angle under 1e-6
+double const kCosTooShallow = std::sin(0.03490658503988659); // within two degrees of a right angle
 
 GkExtent2d my_default_cone_domain()
 {
@@ -575,10 +581,9 @@ long GkCone::IntersectWithPlane(const GkContext& context, const GkExtent2d& uvBo
         n = -1.0 * n;
         cosBeta = -cosBeta;
     }
-    double const beta = std::acos(cosBeta > 1.0 ? 1.0 : cosBeta);
     double const d = (c - o).Dot(n);
     GkTsectCurveType type = 1;
-    if (kPi / 2.0 - beta < 1e-6) {
+    if (cosBeta < kCosNearlyAlongAxis) {
         // The plane is parallel to the axis: rulings.
         GkVector3d const k = a * n;
         if (IsCylinder()) {
@@ -619,7 +624,7 @@ long GkCone::IntersectWithPlane(const GkContext& context, const GkExtent2d& uvBo
                     return status;
             }
         }
-    } else if (beta < 1e-6) {
+    } else if (cosBeta > kCosNearlyAcrossAxis) {
         // Perpendicular to the axis: the parallel circle at the plane's height.
         double const h = (o - base).Dot(a);
         if (h < h0 - tol || h > h1 + tol)
@@ -637,11 +642,12 @@ long GkCone::IntersectWithPlane(const GkContext& context, const GkExtent2d& uvBo
         }
         curves->Add(curve);
     } else {
-        if (!IsCylinder() && beta >= kPi / 2.0 - gkos_Fabs(m_dHalfAngle * kPi / 180.0)) {
+        if (!IsCylinder() &&
+            std::acos(cosBeta > 1.0 ? 1.0 : cosBeta) >= kPi / 2.0 - gkos_Fabs(m_dHalfAngle * kPi / 180.0)) {
             count = 1; // parabola or hyperbola
             return 1000;
         }
-        if (kPi / 2.0 - beta < 0.03490658503988659) {
+        if (cosBeta < kCosTooShallow) {
             count = 1; // too near parallel to the axis for a well-shaped ellipse
             return 1000;
         }

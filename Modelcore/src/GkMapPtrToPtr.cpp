@@ -115,6 +115,10 @@ void*& GkMapPtrToPtr::operator[](void* key)
 
 void* GkMapPtrToPtr::GetValueAt(const void* key) const
 {
+    // Most lookups are the destruction of an object that never had a cache,
+    // in a map that is often empty: spare the hash and its division.
+    if (m_nCount == 0)
+        return nullptr;
     unsigned long bucket;
     GkAssociation* assoc = GetAssocAt(key, bucket);
     return assoc ? assoc->value : nullptr;

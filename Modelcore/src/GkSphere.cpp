@@ -410,7 +410,11 @@ long GkSphere::IntersectWithSphere(const GkContext& context, const GkExtent2d& u
         double const h = (dist * dist + r1 * r1 - r2 * r2) / (2.0 * dist);
         double const r = gkos_Sqrt(r1 * r1 - h * h);
         GkVector3d z, x, y;
-        long const status = d.MakeUnitOrthoVectors(nullptr, z, x, y);
+        // The first division of Unitize() by the distance already at hand:
+        // the frame's chain of square roots and divisions is the bulk of
+        // this section's arithmetic.
+        GkVector3d const axis(d.x / dist, d.y / dist, d.z / dist);
+        long const status = axis.MakeUnitOrthoVectors(nullptr, z, x, y);
         if (status != 1000) {
             GK_REPORT(status);
             return status;
