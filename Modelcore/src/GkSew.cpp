@@ -10,10 +10,13 @@
 #include "GkContext.h"
 #include "GkCurve.h"
 #include "GkEdge.h"
+#include "GkEdgeuse.h"
 #include "GkExtent1d.h"
 #include "GkExtent2d.h"
 #include "GkExtent3d.h"
 #include "GkFace.h"
+#include "GkFaceuse.h"
+#include "GkMapPtrToPtr.h"
 #include "GkObjDelete.h"
 #include "GkRegion.h"
 #include "GkSurface.h"
@@ -803,6 +806,491 @@ long GkSew::EdgeLengthSewing(GkBrep* brep, unsigned long steps, unsigned long& f
         double vGap = 0.0;
         double eGap = 0.0;
         DoSewing(brep, &selectedVertices, &selectedEdges, sewn, openEdges, vGap, eGap);
+    }
+    return 1000;
+}
+
+// ---- face adjacency, orientation and duplicate faces ------------------------------
+
+namespace {
+
+double const kDegrees = 180.0 / 3.14159265358979323846;
+// Fraction of an edge's interval where manifold neighbours are compared:
+// off the middle, so that symmetric faces do not meet at a special point.
+double const kManifoldFraction = 0.45678;
+// 20 degrees: binormals closer than this mean the faces fold onto each other.
+double const kFoldAngle = 0.3490658503988659;
+unsigned long const kTopologyExcluded = 0x4000;
+
+GkFace* my_face_of(GkEdgeuse const* edgeuse)
+{
+    GkFaceuse* faceuse = edgeuse ? edgeuse->GetFaceuse() : nullptr;
+    return faceuse ? faceuse->GetFace() : nullptr;
+}
+
+int my_in(GkMapPtrToPtr const& map, void const* key)
+{
+    void* value = nullptr;
+    return map.Lookup(key, value) && value;
+}
+
+int my_listed(GkTA<GkFace*> const& faces, GkFace* face)
+{
+    unsigned long at = 0;
+    return faces.FindElement(face, at);
+}
+
+// The binormal of the edgeuse at t of its edge and, on request, the face normal there.
+long my_frame(GkEdgeuse const* edgeuse, double t, GkVector3d& binormal, GkVector3d* normal)
+{
+    GkVector3d point;
+    GkVector2d uv;
+    long status = edgeuse->EvaluateBinormal(t, 0, point, binormal, nullptr, nullptr, &uv);
+    if (status != 1000 || !normal)
+        return status;
+    GkFace* face = my_face_of(edgeuse);
+    GkSurface const* surface = face ? face->GetSurface() : nullptr;
+    if (!surface)
+        return 1006;
+    return surface->EvaluateNormal(uv, 1, 1, *normal);
+}
+
+long my_angle(GkVector3d const& a, GkVector3d const& b, double& radians) { return a.AngleBetween(b, radians); }
+
+// An edge tree over the B-rep's box holding the edges the filter accepts.
+template <class Accept>
+long my_edge_tree(GkBrep* brep, int vertexAndEdgeOnly, double expand, Accept accept, GkTree*& tree)
+{
+    tree = nullptr;
+    GkContext const& context = *brep->GetContext();
+    GkTA<GkEdge*> edges(context);
+    brep->GetEdges(edges);
+    GkExtent3d bounds;
+    long status = brep->CalculateBoundingBox(bounds, vertexAndEdgeOnly);
+    if (status != 1000)
+        return status;
+    bounds.ExpandAbsolute(expand);
+    unsigned long const block = my_tree_block(edges.GetSize());
+    GkTree* made = new (context) GkTree(bounds, block, block / 10);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        if (!accept(edges[i]))
+            continue;
+        status = my_add_edge_box(made, edges[i]);
+        if (status != 1000) {
+            delete made;
+            return status;
+        }
+    }
+    tree = made;
+    return 1000;
+}
+
+} // namespace
+
+long GkSew::FindAdjacentEdgeuses(GkEdgeuse* edgeuse, GkTree* tree, GkMapPtrToPtr& doneFaces, unsigned long samples,
+                                 GkTA<GkEdgeuse*>& found, GkTA<double>& angles, GkTA<int>& sameSide, int& ambiguous,
+                                 GkTA<GkObject*>& scratch)
+{
+    ambiguous = 0;
+    found.ReSet();
+    angles.ReSet();
+    sameSide.ReSet();
+    if (!edgeuse || !tree)
+        GKSEW_FAIL(1006);
+    GkEdge* edge = edgeuse->GetEdge();
+    GkFace* face = my_face_of(edgeuse);
+    if (!edge || !face)
+        GKSEW_FAIL(1006);
+    GkContext const& context = *edge->GetContext();
+    double const T = m_dTolerance;
+    GkExtent1d const interval = edge->GetInterval();
+    GkEdgeuse* mate = edgeuse->GetMate();
+
+    if (!edge->IsLamina()) {
+        GkTA<GkEdgeuse*> uses(context);
+        GKSEW_CHECK(edge->GetEdgeuses(uses));
+        double const t = interval.Evaluate(0.5);
+        for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+            GkEdgeuse* u = uses[i];
+            GkFace* other = my_face_of(u);
+            if (u->GetOrientation() == edgeuse->GetOrientation() || !other || other == face ||
+                face->TestFlag(kTopologyExcluded) || other->TestFlag(kTopologyExcluded))
+                continue;
+            GkVector3d bu, be, nu, ne;
+            GKSEW_CHECK(my_frame(u, t, bu, &nu));
+            GKSEW_CHECK(my_frame(edgeuse, t, be, &ne));
+            double angle = 0.0;
+            GKSEW_CHECK(my_angle(bu, be, angle));
+            found.Add(u);
+            angles.Add(angle * kDegrees);
+            sameSide.Add(ne.Dot(nu) < -1e-12 ? 0 : 1);
+        }
+    }
+
+    for (unsigned long j = 0; j < samples; ++j) {
+        double const s = (double)(j + 1) / (double)(samples + 2);
+        GkVector3d P, D;
+        GKSEW_CHECK(edgeuse->NormalizedEvaluate(s, 0, P, &D));
+        double const t = interval.Evaluate(edgeuse->GetOrientation() == 2 ? 1.0 - s : s);
+        GkVector3d B, N;
+        GKSEW_CHECK(my_frame(edgeuse, t, B, &N));
+        GkExtent3d box(P);
+        box.ExpandAbsolute(T);
+        scratch.ReSet();
+        GKSEW_CHECK(tree->GetObjectsInBox(box, scratch));
+        int first = 1;
+        for (unsigned long k = 0; k < scratch.GetSize(); ++k) {
+            GkEdge* E = (GkEdge*)scratch[k];
+            GkTA<GkEdgeuse*> uses(context);
+            GKSEW_CHECK(E->GetEdgeuses(uses));
+            int open = 0;
+            for (unsigned long i = 0; i < uses.GetSize() && !open; ++i) {
+                GkFace* other = my_face_of(uses[i]);
+                open = other && !my_in(doneFaces, other);
+            }
+            GkCurve const* curve = E->GetCurve();
+            if (!open || !curve)
+                continue;
+            GkExtent1d const range = E->GetInterval();
+            int hit = 0;
+            double t2 = 0.0;
+            double distance = 0.0;
+            GKSEW_CHECK(curve->DropPoint(range, P, nullptr, T, nullptr, hit, t2, distance));
+            double fraction = 0.0;
+            if (!hit || range.Inversion(t2, fraction) != 1000 || fraction < 0.02 || fraction > 0.98)
+                continue;
+            for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+                GkEdgeuse* c = uses[i];
+                unsigned long at = 0;
+                if (c->GetOrientation() != 1 || found.FindElement(c, at) || found.FindElement(c->GetMate(), at) ||
+                    c == edgeuse || c == mate)
+                    continue;
+                if (!first)
+                    ambiguous = 1;
+                first = 0;
+                GkVector3d d[2];
+                GKSEW_CHECK(curve->Evaluate(t2, 1, 0, d));
+                double turn = 0.0;
+                GKSEW_CHECK(my_angle(d[1], D, turn));
+                turn *= kDegrees;
+                if (turn > 10.0 && turn < 170.0)
+                    continue;
+                if (d[1].Dot(D) > 0.0)
+                    c = c->GetMate();
+                GkVector3d Bc, Nc;
+                GKSEW_CHECK(my_frame(c, t2, Bc, &Nc));
+                double a = 0.0;
+                GKSEW_CHECK(my_angle(Bc, B, a));
+                a *= kDegrees;
+                found.Add(c);
+                angles.Add(a);
+                if (a < 110.0) {
+                    GkVector3d ub = Bc;
+                    GkVector3d ue = B;
+                    ub.Unitize();
+                    ue.Unitize();
+                    GkVector3d const M = (ub + ue) * 0.5;
+                    sameSide.Add(M.Dot(Nc) * M.Dot(N) > 0.0 ? 1 : 0);
+                } else {
+                    sameSide.Add(N.Dot(Nc) < -1e-12 ? 0 : 1);
+                }
+            }
+        }
+    }
+    return 1000;
+}
+
+long GkSew::SelectRing(GkBrep* brep, GkTA<GkFace*> const& ring, GkMapPtrToPtr& doneFaces, unsigned long samples,
+                       GkMapPtrToPtr& processedEdges, GkTA<GkFace*>& neighbours, GkTA<int>& flags, GkTree*& tree)
+{
+    neighbours.ReSet();
+    flags.ReSet();
+    if (!brep)
+        GKSEW_FAIL(1006);
+    GkContext const& context = *brep->GetContext();
+    context.NewMark2();
+    if (!tree)
+        GKSEW_CHECK(my_edge_tree(brep, 1, 100.0 * brep->GetTolerance(),
+                                 [&processedEdges](GkEdge* e) { return !my_in(processedEdges, e); }, tree));
+    std::vector<GkFace*> stack;
+    for (unsigned long i = 0; i < ring.GetSize(); ++i) {
+        ring[i]->Mark2();
+        stack.push_back(ring[i]);
+    }
+    GkTA<GkEdgeuse*> uses(context);
+    GkTA<GkEdgeuse*> found(context);
+    GkTA<double> angles(context);
+    GkTA<int> sameSide(context);
+    GkTA<GkObject*> scratch(context);
+    while (!stack.empty()) {
+        GkFace* F = stack.back();
+        stack.pop_back();
+        GkFaceuse* up = F->GetUpwardFaceuse();
+        if (!up)
+            continue;
+        uses.ReSet();
+        up->GetEdgeuses(uses);
+        for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+            GkEdgeuse* e = uses[i];
+            GkEdge* edge = e->GetEdge();
+            if (edge->IsManifold()) {
+                GkEdgeuse* r = e->GetRadial();
+                GkFace* G = my_face_of(r);
+                if (!G || G->IsMarked2())
+                    continue;
+                double const t = edge->GetInterval().Evaluate(kManifoldFraction);
+                GkVector3d br, be;
+                GKSEW_CHECK(my_frame(r, t, br, nullptr));
+                GKSEW_CHECK(my_frame(e, t, be, nullptr));
+                double angle = 0.0;
+                GKSEW_CHECK(my_angle(br, be, angle));
+                if (angle >= kFoldAngle) {
+                    neighbours.Add(G);
+                    flags.Add(r->GetFaceuse()->GetOrientation() == 2 ? 0 : 1);
+                    G->Mark2();
+                }
+            } else if (!my_in(processedEdges, edge)) {
+                processedEdges.SetAt(edge, edge);
+                int ambiguous = 0;
+                GKSEW_CHECK(
+                    FindAdjacentEdgeuses(e, tree, doneFaces, samples, found, angles, sameSide, ambiguous, scratch));
+                if (ambiguous)
+                    continue;
+                for (unsigned long k = 0; k < found.GetSize(); ++k) {
+                    if (angles[k] < 80.0)
+                        continue;
+                    GkFace* G = my_face_of(found[k]);
+                    G->Mark2();
+                    neighbours.Add(G);
+                    flags.Add(sameSide[k] ? 1 : 0);
+                }
+            }
+        }
+    }
+    return 1000;
+}
+
+long GkSew::FindAdjFacesOfSameOrient(GkBrep* brep, GkFace* seed, unsigned long samples, GkMapPtrToPtr& doneFaces,
+                                     GkTree*& tree, GkTA<GkFace*>& same, GkTA<GkFace*>& opposite)
+{
+    same.ReSet();
+    opposite.ReSet();
+    if (!brep || !seed)
+        GKSEW_FAIL(1006);
+    GkContext const& context = *brep->GetContext();
+    same.Add(seed);
+    GkTA<GkFace*> ringA(context);
+    GkTA<GkFace*> ringB(context);
+    ringA.Add(seed);
+    doneFaces.SetAt(seed, seed);
+    GkMapPtrToPtr processed(100, &context);
+    GkTA<GkFace*> neighbours(context);
+    GkTA<int> flags(context);
+    int added = 1;
+    for (int round = 0; round < 20 && added; ++round) {
+        added = 0;
+        for (int side = 0; side < 2; ++side) {
+            GkTA<GkFace*>& ring = side == 0 ? ringA : ringB;
+            if (!ring.GetSize())
+                continue;
+            GKSEW_CHECK(SelectRing(brep, ring, doneFaces, samples, processed, neighbours, flags, tree));
+            for (unsigned long k = 0; k < neighbours.GetSize(); ++k) {
+                GkFace* G = neighbours[k];
+                if (my_in(doneFaces, G))
+                    continue;
+                // Flag 1 keeps the side of the ring the face was found from.
+                int const likeSeed = side == 0 ? flags[k] != 0 : flags[k] == 0;
+                (likeSeed ? same : opposite).Add(G);
+                (likeSeed ? ringA : ringB).Add(G);
+                doneFaces.SetAt(G, G);
+                added = 1;
+            }
+        }
+    }
+    return 1000;
+}
+
+long GkSew::UnifyNormals(GkBrep* brep, GkFace* seed, unsigned long samples, GkTA<GkFace*>& flipped)
+{
+    flipped.ReSet();
+    if (!brep || !seed)
+        GKSEW_FAIL(1006);
+    GkContext const& context = *brep->GetContext();
+    double const T = m_dTolerance;
+    context.NewMark2();
+    GkTree* tree = nullptr;
+    GKSEW_CHECK(my_edge_tree(brep, 0, 0.0, [](GkEdge*) { return true; }, tree));
+    GkObjDelete treeGuard(tree);
+    seed->Mark2();
+    std::vector<GkFace*> stack(1, seed);
+    GkTA<GkEdgeuse*> uses(context);
+    GkTA<GkObject*> near(context);
+    auto turn = [&](GkFace* G, GkEdgeuse const* across) -> long {
+        if (across->GetFaceuse()->GetOrientation() == 2) {
+            flipped.Add(G);
+            long const status = G->SwapUV();
+            if (status != 1000)
+                return status;
+        }
+        G->Mark2();
+        stack.push_back(G);
+        return 1000;
+    };
+    while (!stack.empty()) {
+        GkFace* F = stack.back();
+        stack.pop_back();
+        GkFaceuse* up = F->GetUpwardFaceuse();
+        if (!up)
+            continue;
+        uses.ReSet();
+        up->GetEdgeuses(uses);
+        for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+            GkEdgeuse* e = uses[i];
+            GkEdge* edge = e->GetEdge();
+            GkExtent1d const interval = edge->GetInterval();
+            if (edge->IsManifold()) {
+                GkEdgeuse* r = e->GetRadial();
+                GkFace* G = my_face_of(r);
+                if (!G || G->IsMarked2())
+                    continue;
+                double const t = interval.Evaluate(kManifoldFraction);
+                GkVector3d br, be;
+                GKSEW_CHECK(my_frame(r, t, br, nullptr));
+                GKSEW_CHECK(my_frame(e, t, be, nullptr));
+                double angle = 0.0;
+                GKSEW_CHECK(my_angle(br, be, angle));
+                if (angle >= kFoldAngle)
+                    GKSEW_CHECK(turn(G, r));
+                continue;
+            }
+            for (unsigned long k = 0; k < samples; ++k) {
+                double const s = (double)(k + 1) / (double)(samples + 2);
+                GkVector3d P, D;
+                GKSEW_CHECK(e->NormalizedEvaluate(s, 0, P, &D));
+                GkExtent3d box(P);
+                box.ExpandAbsolute(T);
+                near.ReSet();
+                GKSEW_CHECK(tree->GetObjectsInBox(box, near));
+                for (unsigned long m = 0; m < near.GetSize(); ++m) {
+                    GkEdge* E = (GkEdge*)near[m];
+                    if (!E->IsLamina() || !E->GetCurve())
+                        continue;
+                    GkEdgeuse* p = E->GetPrimaryEdgeuse();
+                    GkFace* G = my_face_of(p);
+                    if (!G || G->IsMarked2())
+                        continue;
+                    GkExtent1d const range = E->GetInterval();
+                    int hit = 0;
+                    double t2 = 0.0;
+                    double distance = 0.0;
+                    GKSEW_CHECK(E->GetCurve()->DropPoint(range, P, nullptr, T, nullptr, hit, t2, distance));
+                    double fraction = 0.0;
+                    if (!hit || range.Inversion(t2, fraction) != 1000 || fraction < 0.02 || fraction > 0.98)
+                        continue;
+                    GkVector3d d[2];
+                    GKSEW_CHECK(E->GetCurve()->Evaluate(t2, 1, 0, d));
+                    double bend = 0.0;
+                    GKSEW_CHECK(my_angle(d[1], D, bend));
+                    bend *= kDegrees;
+                    if (bend > 5.0 && bend < 175.0)
+                        continue;
+                    if (d[1].Dot(D) > 0.0)
+                        p = p->GetMate();
+                    GkVector3d bp, be;
+                    GKSEW_CHECK(my_frame(p, t2, bp, nullptr));
+                    GKSEW_CHECK(my_frame(e, interval.Evaluate(e->GetOrientation() == 2 ? 1.0 - s : s), be, nullptr));
+                    if (bp.Dot(be) > 0.0)
+                        continue;
+                    GKSEW_CHECK(turn(G, p));
+                }
+            }
+        }
+    }
+    return 1000;
+}
+
+long GkSew::FindDuplicateFaces(GkBrep* brep, double percentage, unsigned long samples, GkTA<GkFace*>& duplicates)
+{
+    duplicates.ReSet();
+    if (!brep)
+        GKSEW_FAIL(1006);
+    GkContext const& context = *brep->GetContext();
+    context.NewMark2();
+    GkTree* tree = nullptr;
+    GKSEW_CHECK(my_edge_tree(brep, 0, 0.0,
+                             [&context](GkEdge* e) {
+                                 GkTA<GkFace*> faces(context);
+                                 e->GetFaces(faces);
+                                 for (unsigned long i = 0; i < faces.GetSize(); ++i)
+                                     if (!faces[i]->TestFlag(kTopologyExcluded))
+                                         return true;
+                                 return false;
+                             },
+                             tree));
+    GkObjDelete treeGuard(tree);
+    GkTA<GkFace*> faces(context);
+    brep->GetFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i)
+        faces[i]->SetUserIndex1(i);
+    auto perimeter = [&context](GkFace* face) {
+        double sum = 0.0;
+        GkTA<GkEdgeuse*> uses(context);
+        if (GkFaceuse* up = face->GetUpwardFaceuse())
+            up->GetEdgeuses(uses);
+        for (unsigned long i = 0; i < uses.GetSize(); ++i)
+            sum += my_length(uses[i]->GetEdge(), 100);
+        return sum;
+    };
+    GkMapPtrToPtr done(100, &context);
+    GkTA<GkEdgeuse*> uses(context);
+    GkTA<GkEdgeuse*> found(context);
+    GkTA<double> angles(context);
+    GkTA<int> sameSide(context);
+    GkTA<GkObject*> scratch(context);
+    for (unsigned long f = 0; f < faces.GetSize(); ++f) {
+        GkFace* F = faces[f];
+        if (F->TestFlag(kTopologyExcluded))
+            continue;
+        done.SetAt(F, F);
+        if (my_listed(duplicates, F))
+            continue;
+        GkFaceuse* up = F->GetUpwardFaceuse();
+        uses.ReSet();
+        if (up)
+            up->GetEdgeuses(uses);
+        unsigned long const n = uses.GetSize();
+        if (!n)
+            continue;
+        std::vector<GkFace*> candidates;
+        std::vector<unsigned long> counts;
+        unsigned long unmatched = 0;
+        for (unsigned long i = 0; i < n; ++i) {
+            int ambiguous = 0;
+            GKSEW_CHECK(FindAdjacentEdgeuses(uses[i], tree, done, samples, found, angles, sameSide, ambiguous, scratch));
+            int counted = 0;
+            for (unsigned long k = 0; k < found.GetSize(); ++k) {
+                GkFace* G = my_face_of(found[k]);
+                if (angles[k] > 1.0 || !G || G->TestFlag(kTopologyExcluded) || my_listed(duplicates, G))
+                    continue;
+                counted = 1;
+                auto at = std::find(candidates.begin(), candidates.end(), G);
+                if (at == candidates.end()) {
+                    candidates.push_back(G);
+                    counts.push_back(1);
+                } else {
+                    ++counts[(std::size_t)(at - candidates.begin())];
+                }
+            }
+            if (!counted && (double)(++unmatched) * 100.0 / (double)n + percentage > 101.0)
+                break;
+        }
+        for (std::size_t k = 0; k < candidates.size(); ++k) {
+            if (counts[k] == n) {
+                duplicates.Add(candidates[k]);
+            } else if (percentage < 100.0 && (double)counts[k] * 100.0 / (double)n > percentage) {
+                duplicates.Add(perimeter(F) > perimeter(candidates[k]) ? candidates[k] : F);
+            }
+        }
     }
     return 1000;
 }
