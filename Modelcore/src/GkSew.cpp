@@ -885,6 +885,51 @@ long my_edge_tree(GkBrep* brep, int vertexAndEdgeOnly, double expand, Accept acc
     return 1000;
 }
 
+// The face across a manifold edge from the edgeuse, with the radial edgeuse
+// that leads to it, when the face is not marked and the two faces do not fold
+// onto each other there; else none.
+long my_manifold_neighbour(GkEdgeuse* e, GkEdgeuse*& r, GkFace*& G)
+{
+    r = e->GetRadial();
+    G = my_face_of(r);
+    if (!G || G->IsMarked2()) {
+        G = nullptr;
+        return 1000;
+    }
+    double const t = e->GetEdge()->GetInterval().Evaluate(kManifoldFraction);
+    GkVector3d br, be;
+    long status = my_frame(r, t, br, nullptr);
+    if (status == 1000)
+        status = my_frame(e, t, be, nullptr);
+    double angle = 0.0;
+    if (status == 1000)
+        status = my_angle(br, be, angle);
+    if (status != 1000 || angle < kFoldAngle)
+        G = nullptr;
+    return status;
+}
+
+// Takes faces off the stack until it is empty and hands every edgeuse of
+// each face's upward faceuse to the visitor, which may push more faces.
+template <class Visit> long my_walk_faces(std::vector<GkFace*>& stack, GkTA<GkEdgeuse*>& uses, Visit visit)
+{
+    while (!stack.empty()) {
+        GkFace* F = stack.back();
+        stack.pop_back();
+        GkFaceuse* up = F->GetUpwardFaceuse();
+        if (!up)
+            continue;
+        uses.ReSet();
+        up->GetEdgeuses(uses);
+        for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+            long const status = visit(uses[i]);
+            if (status != 1000)
+                return status;
+        }
+    }
+    return 1000;
+}
+
 } // namespace
 
 long GkSew::FindAdjacentEdgeuses(GkEdgeuse* edgeuse, GkTree* tree, GkMapPtrToPtr& doneFaces, unsigned long samples,
@@ -1022,51 +1067,37 @@ long GkSew::SelectRing(GkBrep* brep, GkTA<GkFace*> const& ring, GkMapPtrToPtr& d
     GkTA<double> angles(context);
     GkTA<int> sameSide(context);
     GkTA<GkObject*> scratch(context);
-    while (!stack.empty()) {
-        GkFace* F = stack.back();
-        stack.pop_back();
-        GkFaceuse* up = F->GetUpwardFaceuse();
-        if (!up)
-            continue;
-        uses.ReSet();
-        up->GetEdgeuses(uses);
-        for (unsigned long i = 0; i < uses.GetSize(); ++i) {
-            GkEdgeuse* e = uses[i];
-            GkEdge* edge = e->GetEdge();
-            if (edge->IsManifold()) {
-                GkEdgeuse* r = e->GetRadial();
-                GkFace* G = my_face_of(r);
-                if (!G || G->IsMarked2())
+    GKSEW_CHECK(my_walk_faces(stack, uses, [&](GkEdgeuse* e) -> long {
+        GkEdge* edge = e->GetEdge();
+        if (edge->IsManifold()) {
+            GkEdgeuse* r = nullptr;
+            GkFace* G = nullptr;
+            long const status = my_manifold_neighbour(e, r, G);
+            if (status != 1000)
+                return status;
+            if (G) {
+                neighbours.Add(G);
+                flags.Add(r->GetFaceuse()->GetOrientation() == 2 ? 0 : 1);
+                G->Mark2();
+            }
+        } else if (!my_in(processedEdges, edge)) {
+            processedEdges.SetAt(edge, edge);
+            int ambiguous = 0;
+            long const status =
+                FindAdjacentEdgeuses(e, tree, doneFaces, samples, found, angles, sameSide, ambiguous, scratch);
+            if (status != 1000 || ambiguous)
+                return status;
+            for (unsigned long k = 0; k < found.GetSize(); ++k) {
+                if (angles[k] < 80.0)
                     continue;
-                double const t = edge->GetInterval().Evaluate(kManifoldFraction);
-                GkVector3d br, be;
-                GKSEW_CHECK(my_frame(r, t, br, nullptr));
-                GKSEW_CHECK(my_frame(e, t, be, nullptr));
-                double angle = 0.0;
-                GKSEW_CHECK(my_angle(br, be, angle));
-                if (angle >= kFoldAngle) {
-                    neighbours.Add(G);
-                    flags.Add(r->GetFaceuse()->GetOrientation() == 2 ? 0 : 1);
-                    G->Mark2();
-                }
-            } else if (!my_in(processedEdges, edge)) {
-                processedEdges.SetAt(edge, edge);
-                int ambiguous = 0;
-                GKSEW_CHECK(
-                    FindAdjacentEdgeuses(e, tree, doneFaces, samples, found, angles, sameSide, ambiguous, scratch));
-                if (ambiguous)
-                    continue;
-                for (unsigned long k = 0; k < found.GetSize(); ++k) {
-                    if (angles[k] < 80.0)
-                        continue;
-                    GkFace* G = my_face_of(found[k]);
-                    G->Mark2();
-                    neighbours.Add(G);
-                    flags.Add(sameSide[k] ? 1 : 0);
-                }
+                GkFace* G = my_face_of(found[k]);
+                G->Mark2();
+                neighbours.Add(G);
+                flags.Add(sameSide[k] ? 1 : 0);
             }
         }
-    }
+        return 1000;
+    }));
     return 1000;
 }
 
@@ -1136,76 +1167,58 @@ long GkSew::UnifyNormals(GkBrep* brep, GkFace* seed, unsigned long samples, GkTA
         stack.push_back(G);
         return 1000;
     };
-    while (!stack.empty()) {
-        GkFace* F = stack.back();
-        stack.pop_back();
-        GkFaceuse* up = F->GetUpwardFaceuse();
-        if (!up)
-            continue;
-        uses.ReSet();
-        up->GetEdgeuses(uses);
-        for (unsigned long i = 0; i < uses.GetSize(); ++i) {
-            GkEdgeuse* e = uses[i];
-            GkEdge* edge = e->GetEdge();
-            GkExtent1d const interval = edge->GetInterval();
-            if (edge->IsManifold()) {
-                GkEdgeuse* r = e->GetRadial();
-                GkFace* G = my_face_of(r);
+    GKSEW_CHECK(my_walk_faces(stack, uses, [&](GkEdgeuse* e) -> long {
+        GkEdge* edge = e->GetEdge();
+        GkExtent1d const interval = edge->GetInterval();
+        if (edge->IsManifold()) {
+            GkEdgeuse* r = nullptr;
+            GkFace* G = nullptr;
+            long const status = my_manifold_neighbour(e, r, G);
+            return status == 1000 && G ? turn(G, r) : status;
+        }
+        for (unsigned long k = 0; k < samples; ++k) {
+            double const s = (double)(k + 1) / (double)(samples + 2);
+            GkVector3d P, D;
+            GKSEW_CHECK(e->NormalizedEvaluate(s, 0, P, &D));
+            GkExtent3d box(P);
+            box.ExpandAbsolute(T);
+            near.ReSet();
+            GKSEW_CHECK(tree->GetObjectsInBox(box, near));
+            for (unsigned long m = 0; m < near.GetSize(); ++m) {
+                GkEdge* E = (GkEdge*)near[m];
+                if (!E->IsLamina() || !E->GetCurve())
+                    continue;
+                GkEdgeuse* p = E->GetPrimaryEdgeuse();
+                GkFace* G = my_face_of(p);
                 if (!G || G->IsMarked2())
                     continue;
-                double const t = interval.Evaluate(kManifoldFraction);
-                GkVector3d br, be;
-                GKSEW_CHECK(my_frame(r, t, br, nullptr));
-                GKSEW_CHECK(my_frame(e, t, be, nullptr));
-                double angle = 0.0;
-                GKSEW_CHECK(my_angle(br, be, angle));
-                if (angle >= kFoldAngle)
-                    GKSEW_CHECK(turn(G, r));
-                continue;
-            }
-            for (unsigned long k = 0; k < samples; ++k) {
-                double const s = (double)(k + 1) / (double)(samples + 2);
-                GkVector3d P, D;
-                GKSEW_CHECK(e->NormalizedEvaluate(s, 0, P, &D));
-                GkExtent3d box(P);
-                box.ExpandAbsolute(T);
-                near.ReSet();
-                GKSEW_CHECK(tree->GetObjectsInBox(box, near));
-                for (unsigned long m = 0; m < near.GetSize(); ++m) {
-                    GkEdge* E = (GkEdge*)near[m];
-                    if (!E->IsLamina() || !E->GetCurve())
-                        continue;
-                    GkEdgeuse* p = E->GetPrimaryEdgeuse();
-                    GkFace* G = my_face_of(p);
-                    if (!G || G->IsMarked2())
-                        continue;
-                    GkExtent1d const range = E->GetInterval();
-                    int hit = 0;
-                    double t2 = 0.0;
-                    double distance = 0.0;
-                    GKSEW_CHECK(E->GetCurve()->DropPoint(range, P, nullptr, T, nullptr, hit, t2, distance));
-                    double fraction = 0.0;
-                    if (!hit || range.Inversion(t2, fraction) != 1000 || fraction < 0.02 || fraction > 0.98)
-                        continue;
-                    GkVector3d d[2];
-                    GKSEW_CHECK(E->GetCurve()->Evaluate(t2, 1, 0, d));
-                    double bend = 0.0;
-                    GKSEW_CHECK(my_angle(d[1], D, bend));
-                    bend *= kDegrees;
-                    if (bend > 5.0 && bend < 175.0)
-                        continue;
-                    if (d[1].Dot(D) > 0.0)
-                        p = p->GetMate();
-                    GkVector3d bp, be;
-                    GKSEW_CHECK(my_frame(p, t2, bp, nullptr));
-                    GKSEW_CHECK(my_frame(e, interval.Evaluate(e->GetOrientation() == 2 ? 1.0 - s : s), be, nullptr));
-                    if (bp.Dot(be) > 0.0)
-                        continue;
-                    GKSEW_CHECK(turn(G, p));
-                }
+                GkExtent1d const range = E->GetInterval();
+                int hit = 0;
+                double t2 = 0.0;
+                double distance = 0.0;
+                GKSEW_CHECK(E->GetCurve()->DropPoint(range, P, nullptr, T, nullptr, hit, t2, distance));
+                double fraction = 0.0;
+                if (!hit || range.Inversion(t2, fraction) != 1000 || fraction < 0.02 || fraction > 0.98)
+                    continue;
+                GkVector3d d[2];
+                GKSEW_CHECK(E->GetCurve()->Evaluate(t2, 1, 0, d));
+                double bend = 0.0;
+                GKSEW_CHECK(my_angle(d[1], D, bend));
+                bend *= kDegrees;
+                if (bend > 5.0 && bend < 175.0)
+                    continue;
+                if (d[1].Dot(D) > 0.0)
+                    p = p->GetMate();
+                GkVector3d bp, be;
+                GKSEW_CHECK(my_frame(p, t2, bp, nullptr));
+                GKSEW_CHECK(my_frame(e, interval.Evaluate(e->GetOrientation() == 2 ? 1.0 - s : s), be, nullptr));
+                if (bp.Dot(be) > 0.0)
+                    continue;
+                GKSEW_CHECK(turn(G, p));
             }
         }
-    }
+        return 1000;
+    }));
     return 1000;
 }
 

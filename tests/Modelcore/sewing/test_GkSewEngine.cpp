@@ -3,6 +3,7 @@
 
 #include "support/GkSolidFixtures.h"
 #include "support/GkTestSupport.h"
+#include "support/GkLooseFaces.h"
 #include "support/GkTopoBuilder.h"
 
 #include "GkBrep.h"
@@ -24,31 +25,7 @@ using namespace gktest;
 
 namespace {
 
-using Ring = std::vector<GkVector3d>;
-
-// Each face gets its own vertices and edges.
-GkBrep* LooseFaces(GkContext const& ctx, std::vector<Ring> const& faces)
-{
-    TopoImageSpec spec;
-    std::vector<std::vector<int>> rings;
-    for (Ring const& corners : faces) {
-        std::vector<int> ring;
-        for (GkVector3d const& c : corners) {
-            ring.push_back((int)spec.points.size());
-            spec.points.push_back(c);
-        }
-        AddRingEdges(ctx, spec, ring);
-        rings.push_back(ring);
-    }
-    for (auto const& ring : rings)
-        spec.faces.push_back(PlanarFace(ctx, spec, ring));
-    return BuildBrep(ctx, spec);
-}
-
-Ring Square(double x0, double y0, double x1, double y1)
-{
-    return {GkVector3d(x0, y0, 0), GkVector3d(x1, y0, 0), GkVector3d(x1, y1, 0), GkVector3d(x0, y1, 0)};
-}
+using Ring = LooseRing;
 
 struct Result {
     long status = 0;

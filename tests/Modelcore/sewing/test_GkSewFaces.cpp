@@ -2,6 +2,7 @@
 // edges, turning faces over to agree with a seed, and faces lying on faces.
 
 #include "support/GkTestSupport.h"
+#include "support/GkLooseFaces.h"
 #include "support/GkTopoBuilder.h"
 
 #include "GkBrep.h"
@@ -20,33 +21,6 @@ using namespace gktest;
 
 namespace {
 
-using Ring = std::vector<GkVector3d>;
-
-GkBrep* LooseFaces(GkContext const& ctx, std::vector<Ring> const& faces)
-{
-    TopoImageSpec spec;
-    std::vector<std::vector<int>> rings;
-    for (Ring const& corners : faces) {
-        std::vector<int> ring;
-        for (GkVector3d const& c : corners) {
-            ring.push_back((int)spec.points.size());
-            spec.points.push_back(c);
-        }
-        AddRingEdges(ctx, spec, ring);
-        rings.push_back(ring);
-    }
-    for (auto const& ring : rings)
-        spec.faces.push_back(PlanarFace(ctx, spec, ring));
-    return BuildBrep(ctx, spec);
-}
-
-Ring Square(double x0, double y0, double x1, double y1, bool reversed = false)
-{
-    Ring r = {GkVector3d(x0, y0, 0), GkVector3d(x1, y0, 0), GkVector3d(x1, y1, 0), GkVector3d(x0, y1, 0)};
-    if (reversed)
-        std::swap(r[1], r[3]);
-    return r;
-}
 
 double NormalZ(GkFace* face)
 {
