@@ -1,18 +1,23 @@
-// Sewing loose faces: an n x n sheet of unit squares, each with its own four
-// vertices and edges in a lamina shell of its own, sewn into one sheet
-// (vertex gluing through the spatial tree, then lamina edge pairs). Sizes of
-// 1k, 4k and 10k faces. Every gluing runs the region closure test; on an open
-// sheet it is answered near the glued edge, so time per face stays flat.
+// Sewing loose faces through the real engine. An n x n sheet of unit
+// squares, each with its own four vertices and edges in a lamina shell of its
+// own, sewn into one sheet (GkBrep::SewFaces); and stud blocks whose faces
+// were each given their own vertices and edges, sewn back into a solid
+// (GkSew::SewIntoSolid). Sizes of about 1k, 4k and 16k faces. "cold_ms" is the
+// first run in a fresh context, the reported time the mean of the runs after.
 
+#include "support/GkSolidFixtures.h"
 #include "support/GkTopoBuilder.h"
 
 #include "GkBrep.h"
 #include "GkBrepData.h"
 #include "GkContext.h"
+#include "GkSew.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
+#include <map>
 #include <vector>
 
 namespace {
@@ -66,33 +71,97 @@ GkBrep* LooseSheet(GkContext const& ctx, long faces)
     return brep;
 }
 
-void BM_SewLooseSheet(benchmark::State& state)
+// The stud block with k x k studs, every face with its own vertices and edges.
+GkBrep* ExplodedStudBlock(GkContext const& ctx, int k)
+{
+    gktest::TopoImageSpec whole = gktest::StudBlockSpec(ctx, k);
+    gktest::TopoImageSpec spec;
+    for (gktest::TopoFaceSpec const& face : whole.faces) {
+        gktest::TopoFaceSpec loose;
+        loose.surface = face.surface;
+        loose.domain = face.domain;
+        std::map<int, int> own;
+        auto vertex = [&](int v) {
+            auto found = own.find(v);
+            if (found != own.end())
+                return found->second;
+            own[v] = (int)spec.points.size();
+            spec.points.push_back(whole.points[(std::size_t)v]);
+            return own[v];
+        };
+        for (auto const& loop : face.loops) {
+            std::vector<gktest::TopoUseSpec> uses;
+            for (gktest::TopoUseSpec use : loop) {
+                gktest::TopoEdgeSpec const& edge = whole.edges[(std::size_t)use.edge];
+                use.edge = gktest::AddLineEdge(ctx, spec, vertex(edge.start), vertex(edge.end));
+                uses.push_back(use);
+            }
+            loose.loops.push_back(uses);
+        }
+        spec.faces.push_back(loose);
+    }
+    for (gktest::TopoEdgeSpec& e : whole.edges)
+        delete e.curve;
+    return gktest::BuildBrep(ctx, spec);
+}
+
+template <class Make, class Sew> void Run(benchmark::State& state, long faces, Make make, Sew sew)
 {
     GkContext ctx{1000, 200, 200, 200};
-    unsigned long glued = 0;
+    unsigned long sewn = 0;
+    double cold = -1.0;
     for (auto _ : state) {
         state.PauseTiming();
-        GkBrep* brep = LooseSheet(ctx, state.range(0));
+        GkBrep* brep = make(ctx);
         state.ResumeTiming();
-        unsigned long lamina = 0;
-        double vertexGap = 0.0;
-        double edgeGap = 0.0;
-        if (!brep || brep->SewFaces(1e-3, glued, lamina, vertexGap, edgeGap) != 1000) {
+        auto const start = std::chrono::steady_clock::now();
+        if (!brep || sew(brep, sewn) != 1000) {
             state.SkipWithError("sewing failed");
             delete brep;
             break;
         }
+        if (cold < 0.0)
+            cold = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
         delete brep;
         state.ResumeTiming();
     }
-    state.counters["glued"] = (double)glued;
-    state.counters["per_face"] =
-        benchmark::Counter((double)state.range(0) * (double)state.iterations(),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.SetComplexityN(state.range(0));
+    state.counters["sewn"] = (double)sewn;
+    state.counters["cold_ms"] = cold;
+    state.counters["per_face"] = benchmark::Counter((double)faces * (double)state.iterations(),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetComplexityN(faces);
+}
+
+void BM_SewLooseSheet(benchmark::State& state)
+{
+    long const faces = state.range(0);
+    Run(
+        state, faces, [faces](GkContext const& ctx) { return LooseSheet(ctx, faces); },
+        [](GkBrep* brep, unsigned long& sewn) {
+            unsigned long lamina = 0;
+            double vertexGap = 0.0;
+            double edgeGap = 0.0;
+            return brep->SewFaces(1e-3, sewn, lamina, vertexGap, edgeGap);
+        });
+}
+
+void BM_SewIntoSolidStudBlock(benchmark::State& state)
+{
+    int const k = (int)state.range(0);
+    Run(
+        state, 5L * k * k + 6, [k](GkContext const& ctx) { return ExplodedStudBlock(ctx, k); },
+        [](GkBrep* brep, unsigned long& sewn) {
+            int closed = 0;
+            double vertexGap = 0.0;
+            double edgeGap = 0.0;
+            long const status = GkSew::SewIntoSolid(brep, closed, sewn, vertexGap, edgeGap);
+            return status == 1000 && closed ? 1000L : 1001L;
+        });
 }
 
 } // namespace
 
-BENCHMARK(BM_SewLooseSheet)->Arg(1024)->Arg(4096)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_SewLooseSheet)->Arg(1024)->Arg(4096)->Arg(16384)->Unit(benchmark::kMillisecond)->Complexity();
+// 986, 3926 and 16251 faces.
+BENCHMARK(BM_SewIntoSolidStudBlock)->Arg(14)->Arg(28)->Arg(57)->Unit(benchmark::kMillisecond)->Complexity();

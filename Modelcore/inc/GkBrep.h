@@ -100,6 +100,8 @@ public:
     int GetMakeComposites() const { return m_bMakeComposites; }
     int GetEditInProgress() const { return m_bEditInProgress; }
     void SetEditInProgress(int on) { m_bEditInProgress = on; }
+    // For holding the flag over a scope with GkTemporaryChangeValue<int>.
+    int32_t& EditInProgressFlag() { return m_bEditInProgress; }
     void AddDeletedSurface(GkSurface* surface);
     // A face from a surface, its parameter box and loops of curves (model-space
     // and/or parameter-space, one orientation each); on success the curves and

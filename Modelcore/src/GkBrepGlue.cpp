@@ -439,7 +439,7 @@ long GkBrep::SewFaces(double tolerance, unsigned long& gluedEdges, unsigned long
 {
     GkSewCallBack callBack;
     GkSew sew(callBack, tolerance, 1, 1);
-    sew.SetContinueOnFailure(1);
+    sew.m_bIgnoreGlueFailures = 1;
     long const status = sew.DoSewing(this, nullptr, nullptr, gluedEdges, laminaEdges, vertexGap, edgeGap);
     if (status != 1000)
         GKBREP_FAIL(status);

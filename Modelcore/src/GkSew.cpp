@@ -1,31 +1,36 @@
-// The sewing engine. Two passes: first vertices closer than the tolerance
-// become one, nearest pairs first, so that edges meant to meet end at the same
-// vertices; then lamina edges between the same two vertices whose curves run
-// within the tolerance of each other are glued pairwise.
+// The sewing engine and its default callback. Vertices are merged first so
+// that edges meant to meet end at the same vertices; then edges between the
+// same two vertices are glued where their curves coincide; then open edges
+// are split where an open vertex lies on them, and the passes repeat.
 
 #include "GkSew.h"
 
+#include "GkBSplineCurve.h"
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkCurve.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
 #include "GkExtent1d.h"
+#include "GkExtent2d.h"
 #include "GkExtent3d.h"
+#include "GkFace.h"
+#include "GkFaceuse.h"
+#include "GkMapPtrToPtr.h"
 #include "GkObjDelete.h"
-#include "GkShell.h"
+#include "GkRegion.h"
+#include "GkSurface.h"
 #include "GkTArray.h"
 #include "GkTree.h"
 #include "GkVertex.h"
-#include "GkVertexuse.h"
 #include "gkos_error.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -35,143 +40,351 @@ long my_report(long status, int line)
     gkos_ErrorMessage(status, "GkSew", line, (unsigned short const*)0);
     return status;
 }
+#define GKSEW_REPORT(status) my_report((status), __LINE__)
 #define GKSEW_FAIL(status) return my_report((status), __LINE__)
+#define GKSEW_CHECK(expr)                                                                                          \
+    do {                                                                                                           \
+        long const gksew_status = (expr);                                                                          \
+        if (gksew_status != 1000)                                                                                  \
+            GKSEW_FAIL(gksew_status);                                                                              \
+    } while (0)
 
-// Where along both edges the curves are compared.
-double const kEdgeSamples[3] = {0.25, 0.5, 0.75};
-
-unsigned long const kTreeEntriesPerBlock = 64;
-unsigned long const kTreeNodesPerBlock = 16;
-
-// Puts the B-rep's editing switch back however the sewing ends.
-class EditSwitch {
-public:
-    explicit EditSwitch(GkBrep* brep) : m_pBrep(brep), m_bWas(brep->GetEditInProgress())
-    {
-        brep->SetEditInProgress(1);
-    }
-    ~EditSwitch() { m_pBrep->SetEditInProgress(m_bWas); }
-
-private:
-    EditSwitch(EditSwitch const&) = delete;
-    EditSwitch& operator=(EditSwitch const&) = delete;
-    GkBrep* m_pBrep;
-    int m_bWas;
-};
-
-struct VertexPair {
-    double distance;
-    std::size_t first;
-    std::size_t second;
-};
-
-// The edge joining the two vertices, if any.
-GkEdge* my_joining_edge(GkContext const& context, GkVertex* a, GkVertex* b)
-{
-    GkTA<GkVertexuse*> uses(context);
-    a->GetVertexuses(uses);
-    for (unsigned long i = 0; i < uses.GetSize(); ++i) {
-        if (!uses[i]->IsEdgeVertexuse())
-            continue;
-        GkEdgeuse* eu = uses[i]->GetEdgeuse();
-        GkEdge* edge = eu ? eu->GetEdge() : nullptr;
-        if (edge && edge->GetOtherVertex(a) == b)
-            return edge;
-    }
-    return nullptr;
-}
-
-GkShell* my_shell_of(GkVertex const* vertex)
-{
-    GkVertexuse* use = vertex->GetPrimaryVertexuse();
-    return use ? use->GetShell() : nullptr;
-}
-
-// The faceuses of a vertex's shell, counted once per shell and carried over
-// when shells merge.
-class ShellSizes {
-public:
-    explicit ShellSizes(GkContext const& context) : m_rContext(context) {}
-
-    unsigned long Of(GkShell* shell)
-    {
-        if (!shell)
-            return 0;
-        auto found = m_Sizes.find(shell);
-        if (found != m_Sizes.end())
-            return found->second;
-        GkTA<GkFaceuse*> faceuses(m_rContext);
-        shell->GetFaceuses(faceuses);
-        unsigned long const size = faceuses.GetSize();
-        m_Sizes[shell] = size;
-        return size;
-    }
-
-    void Merged(GkShell* kept, GkShell* gone)
-    {
-        if (!kept || !gone || kept == gone)
-            return;
-        unsigned long const sum = Of(kept) + Of(gone);
-        m_Sizes.erase(gone);
-        m_Sizes[kept] = sum;
-    }
-
-private:
-    GkContext const& m_rContext;
-    std::unordered_map<GkShell*, unsigned long> m_Sizes;
-};
-
-// The largest distance of the two curves at the sample points; the second
-// runs along the first (orientation 1) or against it (2).
-long my_edge_distance(GkEdge const* edge, GkEdge const* other, GkOrTy orientation, double& distance)
+double my_length(GkEdge const* edge, unsigned long segments)
 {
     GkCurve const* curve = edge->GetCurve();
-    GkCurve const* otherCurve = other->GetCurve();
-    if (!curve || !otherCurve)
+    return curve ? curve->ApproximateLength(edge->GetInterval(), segments) : 0.0;
+}
+
+// The allocation block of the edge trees grows with the B-rep.
+unsigned long my_tree_block(unsigned long edgeCount) { return edgeCount < 5000 ? 500 : edgeCount / 10; }
+
+long my_add_edge_box(GkTree* tree, GkEdge* edge)
+{
+    GkCurve const* curve = edge->GetCurve();
+    if (!curve)
         return 1006;
+    GkExtent3d box;
+    long const status = curve->CalculateBoundingBox(edge->GetInterval(), &box, nullptr);
+    if (status != 1000)
+        return status;
+    return tree->AddToSpatialTree(box, edge, (GkNodeGeomType)0);
+}
+
+void my_add_faces(GkEdge const* edge, GkTA<GkFace*>& touched, std::unordered_set<GkFace*>& seen)
+{
+    GkTA<GkFace*> faces(*edge->GetContext());
+    edge->GetFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i)
+        if (seen.insert(faces[i]).second)
+            touched.Add(faces[i]);
+}
+
+void my_remove(GkTA<GkEdge*>& list, GkEdge* edge)
+{
+    unsigned long at = 0;
+    if (list.FindElement(edge, at))
+        list.RemoveAt(at, 1);
+}
+
+// Splits the edge at the foot of the point when the point lies on its
+// interior within the edge's tolerance plus the given one.
+long my_test_and_split_edge(GkEdge* edge, GkVector3d const& point, double tolerance, GkVertex*& newVertex,
+                            GkEdge*& newEdge)
+{
+    newVertex = nullptr;
+    newEdge = nullptr;
+    GkCurve const* curve = edge->GetCurve();
+    if (!curve)
+        GKSEW_FAIL(1006);
     GkExtent1d const interval = edge->GetInterval();
-    GkExtent1d const otherInterval = other->GetInterval();
-    distance = 0.0;
-    for (double s : kEdgeSamples) {
-        GkVector3d p;
-        GkVector3d q;
-        long status = curve->EvaluatePoint(interval.Evaluate(s), p);
-        if (status == 1000)
-            status = otherCurve->EvaluatePoint(otherInterval.Evaluate(orientation == 1 ? s : 1.0 - s), q);
-        if (status != 1000)
-            return status;
-        double const d = (p - q).Length();
-        if (!(d <= distance))
-            distance = d; // a NaN sticks and fails the comparison with the tolerance
-    }
+    double const reach = edge->GetTolerance() + tolerance;
+    int found = 0;
+    double t = 0.0;
+    double distance = 0.0;
+    GKSEW_CHECK(curve->DropPoint(interval, point, nullptr, reach, nullptr, found, t, distance));
+    if (!found || !(distance <= reach))
+        return 1000;
+    GkVector3d foot;
+    GKSEW_CHECK(curve->EvaluatePoint(t, foot));
+    GkVertex* ends[2] = {edge->GetStartVertex(), nullptr};
+    ends[1] = ends[0] ? edge->GetOtherVertex(ends[0]) : nullptr;
+    for (GkVertex* end : ends)
+        if (end && (foot - end->GetPoint()).Length() < end->GetTolerance())
+            return 1000;
+    // A split the make operator refuses (for instance at an end vertex it
+    // judges too close) is taken as nothing to split: the caller's pass simply
+    // finds no new vertex here, so the refusal is not passed on.
+    GkEdge* first = nullptr;
+    GkEdge* second = nullptr;
+    GkVertex* vertex = nullptr;
+    if (edge->GetBrep()->MakeVertexSplitEdge(edge, t, first, second, vertex) != 1000)
+        return 1000;
+    if (!vertex)
+        GKSEW_FAIL(1006);
+    newVertex = vertex;
+    newEdge = second == edge ? first : second;
     return 1000;
 }
 
+// The deviation of an edge's B-spline curve from a face's surface, trying
+// 1, 10 and 100 times the tolerance; 1e20 when all three projections fail.
+double my_face_deviation(GkEdge const* edge, GkFace const* face, double tolerance, int reportFailure)
+{
+    GkCurve const* curve = edge->GetCurve();
+    GkSurface const* surface = face->GetSurface();
+    if (!curve || !surface || !curve->IsKindOf(GK_TYPE_BSPLINE_CURVE))
+        return 0.0;
+    GkContext const& context = *edge->GetContext();
+    double const factors[3] = {1.0, 10.0, 100.0};
+    for (double factor : factors) {
+        double first = 0.0;
+        double second = 0.0;
+        GkTA<GkBSplineCurve*> uvCurves(context);
+        long const status = surface->DropCurve(context, face->GetUVDomain(), (GkBSplineCurve const&)*curve,
+                                               edge->GetInterval(), tolerance * factor, first, second, uvCurves);
+        for (unsigned long i = 0; i < uvCurves.GetSize(); ++i)
+            delete (GkObject*)uvCurves[i];
+        if (status == 1000)
+            return std::fmax(first, second);
+    }
+    if (reportFailure)
+        GKSEW_REPORT(1001);
+    return 1e20;
+}
+
 } // namespace
+
+// ---- default callback -------------------------------------------------------------
 
 GkSewCallBack::GkSewCallBack() {}
 
 GkSewCallBack::~GkSewCallBack() {}
 
-GkSew::GkSew(GkSewCallBack& callBack, double tolerance, int sortRadially, int second)
-    : m_rCallBack(callBack), m_dTolerance(tolerance), m_bSortRadially(sortRadially), m_bSecond(second),
-      m_bContinueOnFailure(0)
+long GkSewCallBack::SelectTopologyToKeep(GkTopology* first, GkTopology* second, double tolerance, double& distance,
+                                         int& keepFirst)
+{
+    keepFirst = 1;
+    distance = tolerance;
+    if (!first || !second)
+        GKSEW_FAIL(1006);
+    if (first->IsKindOf(GK_TYPE_VERTEX)) {
+        if (!second->IsKindOf(GK_TYPE_VERTEX))
+            GKSEW_FAIL(1006);
+        GkVertex* v1 = (GkVertex*)first;
+        GkVertex* v2 = (GkVertex*)second;
+        GkContext const& context = *v1->GetContext();
+        GkTA<GkEdge*> list1(context);
+        GkTA<GkEdge*> list2(context);
+        v1->GetEdges(list1);
+        v2->GetEdges(list2);
+        GkBrep const* brep = v1->GetBrep();
+        if (brep && tolerance > 10.0 * brep->GetTolerance()) {
+            unsigned long votes[2] = {0, 0};
+            // Pass 0 walks the first vertex's lamina edges, pass 1 the second's;
+            // each counts the nested answers for its own side only.
+            for (int pass = 0; pass < 2; ++pass) {
+                GkTA<GkEdge*> const& own = pass == 0 ? list1 : list2;
+                GkTA<GkEdge*> const& other = pass == 0 ? list2 : list1;
+                GkVertex* ownVertex = pass == 0 ? v1 : v2;
+                GkVertex* otherVertex = pass == 0 ? v2 : v1;
+                for (unsigned long i = 0; i < own.GetSize(); ++i) {
+                    GkEdge* a = own[i];
+                    if (a->IsLamina()) {
+                        GkVertex* far = a->GetOtherVertex(ownVertex);
+                        for (unsigned long k = 0; k < other.GetSize(); ++k) {
+                            GkEdge* b = other[k];
+                            if (b == a || b->GetOtherVertex(otherVertex) != far)
+                                continue;
+                            GkEdge* e1 = pass == 0 ? a : b;
+                            GkEdge* e2 = pass == 0 ? b : a;
+                            if (!e1->GetCurve() || !e2->GetCurve())
+                                continue;
+                            GkExtent1d const range2 = e2->GetInterval();
+                            double d = 0.0;
+                            GKSEW_CHECK(e1->GetCurve()->CurveMaxDistanceBetween(
+                                e1->GetInterval(), *e2->GetCurve(), range2.GetMin(), range2.GetMax(), 10, nullptr, d));
+                            double const t1 = e1->GetTolerance();
+                            if (!(d >= t1 / 1000.0 && d <= t1))
+                                continue;
+                            double nestedDistance = 0.0;
+                            int nestedKeep = 1;
+                            GKSEW_CHECK(SelectTopologyToKeep(e1, e2, pass == 0 ? d : 2.0 * tolerance,
+                                                             nestedDistance, nestedKeep));
+                            if ((pass == 0) == (nestedKeep != 0))
+                                ++votes[pass];
+                        }
+                    }
+                    if (!a->IsLamina() && !a->IsWire())
+                        ++votes[pass];
+                }
+            }
+            if (votes[0] < votes[1])
+                keepFirst = 0;
+        } else if (list2.GetSize() > list1.GetSize()) {
+            keepFirst = 0;
+        }
+        distance = tolerance;
+        return 1000;
+    }
+    if (first->IsKindOf(GK_TYPE_EDGE)) {
+        if (!second->IsKindOf(GK_TYPE_EDGE))
+            GKSEW_FAIL(1006);
+        GkEdge* e1 = (GkEdge*)first;
+        GkEdge* e2 = (GkEdge*)second;
+        GkContext const& context = *e1->GetContext();
+        GkTA<GkFace*> faces1(context);
+        GkTA<GkFace*> faces2(context);
+        e1->GetFaces(faces1);
+        e2->GetFaces(faces2);
+        if (tolerance > (e1->GetTolerance() + e2->GetTolerance()) / 3.0) {
+            double deviation1 = 0.0;
+            double deviation2 = 0.0;
+            for (unsigned long i = 0; i < faces2.GetSize(); ++i)
+                deviation1 = std::fmax(deviation1, my_face_deviation(e1, faces2[i], tolerance, 0));
+            for (unsigned long i = 0; i < faces1.GetSize(); ++i)
+                deviation2 = std::fmax(deviation2, my_face_deviation(e2, faces1[i], tolerance, 1));
+            if (deviation2 < deviation1 && deviation2 != 1e20) {
+                distance = deviation2;
+                keepFirst = 0;
+                return 1000;
+            }
+            if (deviation1 != 1e20) {
+                distance = deviation1;
+                return 1000;
+            }
+        }
+        if (faces2.GetSize() > faces1.GetSize()) {
+            keepFirst = 0;
+        } else if (faces2.GetSize() == faces1.GetSize() && e1->GetCurve() && e2->GetCurve()) {
+            GkTA<double> knots1(context);
+            GkTA<double> knots2(context);
+            e1->GetCurve()->GetKnots(knots1, nullptr);
+            e2->GetCurve()->GetKnots(knots2, nullptr);
+            if (knots2.GetSize() > knots1.GetSize())
+                keepFirst = 0;
+        }
+        return 1000;
+    }
+    return 1000;
+}
+
+// ---- engine -----------------------------------------------------------------------
+
+GkSew::GkSew(GkSewCallBack& callBack, double tolerance, int maintainRegions, int validate)
+    : m_rCallBack(callBack), m_dTolerance(tolerance), m_bMaintainRegions(maintainRegions), m_bValidate(validate),
+      m_bIgnoreGlueFailures(0), m_bQuickDistanceCheck(0), m_bSqueezeShortEdges(0), m_bSplitEdgesAtVertices(1),
+      m_bLaminaOnly(0)
 {
 }
 
 GkSew::~GkSew() {}
 
+namespace {
+
+// The vertex sweep of one pass. Vertices are taken in ascending order of
+// their position along the diagonal (x + y + z) / sqrt(3), ties by their place
+// in the B-rep's list. The partners of a vertex V are the unconsumed vertices
+// after it in that order closer than T: a sweep that scans forward until the
+// key difference exceeds T plus both tolerances finds exactly these, since a
+// key difference never exceeds the distance. On axis-aligned sheets that slab
+// holds whole anti-diagonals, so the partners are taken from a uniform hash of
+// cell size T instead and put in key order.
+class VertexSweep {
+public:
+    VertexSweep(GkTA<GkVertex*> const& vertices, std::vector<std::size_t> const& taking, double tolerance)
+        : m_rVertices(vertices), m_dTolerance(tolerance)
+    {
+        double const unit = 1.0 / std::sqrt(3.0);
+        std::vector<double> keys(vertices.GetSize());
+        for (std::size_t i : taking) {
+            GkVector3d const p = vertices[(unsigned long)i]->GetPoint();
+            keys[i] = (p.x + p.y + p.z) * unit;
+        }
+        m_Order = taking;
+        std::sort(m_Order.begin(), m_Order.end(), [&keys](std::size_t a, std::size_t b) {
+            return keys[a] != keys[b] ? keys[a] < keys[b] : a < b;
+        });
+        m_Consumed.assign(m_Order.size(), 0);
+        if (!(tolerance > 0.0))
+            return;
+        m_Cells.reserve(m_Order.size());
+        for (std::size_t pos = 0; pos < m_Order.size(); ++pos)
+            m_Cells[CellOf(Point(pos))].push_back(pos);
+    }
+
+    std::size_t Size() const { return m_Order.size(); }
+    GkVertex* At(std::size_t pos) const { return m_rVertices[(unsigned long)m_Order[pos]]; }
+    int IsConsumed(std::size_t pos) const { return m_Consumed[pos]; }
+    void Consume(std::size_t pos) { m_Consumed[pos] = 1; }
+
+    // The positions after pos, unconsumed and closer than T, in key order;
+    // each is consumed.
+    void Partners(std::size_t pos, std::vector<std::size_t>& out)
+    {
+        out.clear();
+        if (m_Cells.empty())
+            return;
+        GkVector3d const p = Point(pos);
+        Cell const centre = CellOf(p);
+        for (int64_t dx = -1; dx <= 1; ++dx)
+            for (int64_t dy = -1; dy <= 1; ++dy)
+                for (int64_t dz = -1; dz <= 1; ++dz) {
+                    auto found = m_Cells.find(Cell{centre.x + dx, centre.y + dy, centre.z + dz});
+                    if (found == m_Cells.end())
+                        continue;
+                    for (std::size_t other : found->second)
+                        if (other > pos && !m_Consumed[other] && (Point(other) - p).Length() < m_dTolerance)
+                            out.push_back(other);
+                }
+        std::sort(out.begin(), out.end());
+        for (std::size_t other : out)
+            m_Consumed[other] = 1;
+    }
+
+private:
+    struct Cell {
+        int64_t x, y, z;
+        bool operator==(Cell const& o) const { return x == o.x && y == o.y && z == o.z; }
+    };
+    struct CellHash {
+        std::size_t operator()(Cell const& c) const
+        {
+            uint64_t h = (uint64_t)c.x * 0x9E3779B97F4A7C15ull;
+            h ^= (uint64_t)c.y * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
+            h ^= (uint64_t)c.z * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
+            return (std::size_t)h;
+        }
+    };
+
+    GkVector3d Point(std::size_t pos) const { return At(pos)->GetPoint(); }
+    int64_t Index(double x) const
+    {
+        double const f = std::floor(x / m_dTolerance);
+        double const bound = 4.0e18;
+        return (int64_t)(f < -bound ? -bound : (f > bound ? bound : (f == f ? f : 0.0)));
+    }
+    Cell CellOf(GkVector3d const& p) const { return Cell{Index(p.x), Index(p.y), Index(p.z)}; }
+
+    GkTA<GkVertex*> const& m_rVertices;
+    double m_dTolerance;
+    std::vector<std::size_t> m_Order;
+    std::vector<char> m_Consumed;
+    std::unordered_map<Cell, std::vector<std::size_t>, CellHash> m_Cells;
+};
+
+} // namespace
+
 long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*> const* edges,
-                     unsigned long& gluedEdges, unsigned long& laminaEdges, double& vertexGap, double& edgeGap)
+                     unsigned long& sewnEdges, unsigned long& openEdges, double& vertexGap, double& edgeGap)
 {
-    gluedEdges = 0;
-    laminaEdges = 0;
+    sewnEdges = 0;
+    openEdges = 0;
     vertexGap = 0.0;
     edgeGap = 0.0;
     if (!brep || !brep->GetContext())
         GKSEW_FAIL(1007);
-    double const tolerance = m_dTolerance;
-    if (!(tolerance >= 0.0) || !std::isfinite(tolerance))
+    double const T = m_dTolerance;
+    if (!(T >= 0.0) || !std::isfinite(T))
         GKSEW_FAIL(1007);
     for (unsigned long i = 0; vertices && i < vertices->GetSize(); ++i)
         if (!(*vertices)[i])
@@ -180,227 +393,917 @@ long GkSew::DoSewing(GkBrep* brep, GkTA<GkVertex*> const* vertices, GkTA<GkEdge*
         if (!(*edges)[i])
             GKSEW_FAIL(1007);
     GkContext const& context = *brep->GetContext();
-    EditSwitch editing(brep);
-    int const whole = !vertices && !edges;
 
-    // ---- vertices ---------------------------------------------------------------
-    GkTA<GkVertex*> vertexList(context);
-    if (whole) {
-        brep->GetVertices(vertexList);
-    } else if (vertices) {
-        // A vertex named twice is sewn once.
-        std::unordered_set<GkVertex*> seen;
-        for (unsigned long i = 0; i < vertices->GetSize(); ++i)
-            if (seen.insert((*vertices)[i]).second)
-                vertexList.Add((*vertices)[i]);
+    // Set-up: mark 2 names the listed edges.
+    context.NewMark2();
+    std::unordered_set<GkVertex*> listedVertices;
+    for (unsigned long i = 0; vertices && i < vertices->GetSize(); ++i) {
+        (*vertices)[i]->Mark2();
+        listedVertices.insert((*vertices)[i]);
     }
-    std::size_t const vertexCount = vertexList.GetSize();
-    std::unordered_set<GkEdge*> squeezed;
-    if (vertexCount > 1) {
-        std::unordered_map<GkObject const*, std::size_t> indexOf;
-        GkExtent3d all(vertexList[0]->GetPoint());
-        for (std::size_t i = 0; i < vertexCount; ++i) {
-            GkExtent3d const box(vertexList[i]->GetPoint());
-            all.Union(box, all);
-            indexOf[vertexList[i]] = i;
-        }
-        all.ExpandAbsolute(tolerance);
-        GkTree* tree = new (context) GkTree(all, kTreeEntriesPerBlock, kTreeNodesPerBlock);
-        GkObjDelete treeGuard;
-        treeGuard.SetObj(tree);
-        if (!tree || !tree->GetTopNode())
-            GKSEW_FAIL(1002);
-        for (std::size_t i = 0; i < vertexCount; ++i) {
-            GkExtent3d box(vertexList[i]->GetPoint());
-            box.ExpandAbsolute(tolerance);
-            long const status = tree->AddToSpatialTree(box, vertexList[i], 0);
-            if (status != 1000)
-                GKSEW_FAIL(status);
-        }
-        std::vector<VertexPair> pairs;
-        GkTA<GkObject*> near(context);
-        for (std::size_t i = 0; i < vertexCount; ++i) {
-            GkExtent3d box(vertexList[i]->GetPoint());
-            box.ExpandAbsolute(tolerance);
-            near.ReSet();
-            long const status = tree->GetObjectsInBox(box, near);
-            if (status != 1000)
-                GKSEW_FAIL(status);
-            for (unsigned long k = 0; k < near.GetSize(); ++k) {
-                auto found = indexOf.find(near[k]);
-                if (found == indexOf.end() || found->second <= i)
-                    continue;
-                double const d = (vertexList[i]->GetPoint() - vertexList[found->second]->GetPoint()).Length();
-                if (d < tolerance)
-                    pairs.push_back({d, i, found->second});
-            }
-        }
-        std::sort(pairs.begin(), pairs.end(), [](VertexPair const& a, VertexPair const& b) {
-            if (a.distance != b.distance)
-                return a.distance < b.distance;
-            return a.first != b.first ? a.first < b.first : a.second < b.second;
-        });
+    std::unordered_set<GkEdge*> allowed;
+    for (unsigned long i = 0; edges && i < edges->GetSize(); ++i) {
+        (*edges)[i]->Mark2();
+        allowed.insert((*edges)[i]);
+    }
+    GkTemporaryChangeValue<int> editing(brep->EditInProgressFlag(), 1);
+    brep->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    GkTA<GkFace*> touched(context);
+    std::unordered_set<GkFace*> touchedSeen;
+    double shortest = 1e20;
 
-        // Each vertex stands for the vertex it was glued into (the kept point never moves).
-        std::vector<std::size_t> into(vertexCount);
-        for (std::size_t i = 0; i < vertexCount; ++i)
-            into[i] = i;
-        auto find = [&into](std::size_t i) {
-            while (into[i] != i) {
-                into[i] = into[into[i]];
-                i = into[i];
-            }
-            return i;
-        };
-        // The B-rep's wire edges, gathered once: a shell merge then looks at
-        // these for the wires it must carry over, not at every edge of the B-rep.
-        GkTA<GkEdge*> wires(context);
-        {
-            GkTA<GkEdge*> all(context);
-            brep->GetEdges(all);
-            for (unsigned long i = 0; i < all.GetSize(); ++i)
-                if (all[i]->IsWire())
-                    wires.Add(all[i]);
-        }
-        // Once shells have merged, the shells the vertices came in still decide.
-        ShellSizes sizes(context);
-        std::vector<unsigned long> firstSize(vertexCount);
-        for (std::size_t i = 0; i < vertexCount; ++i)
-            firstSize[i] = sizes.Of(my_shell_of(vertexList[i]));
-        for (VertexPair const& pair : pairs) {
-            std::size_t a = find(pair.first);
-            std::size_t b = find(pair.second);
-            if (a == b)
+    if (m_bSqueezeShortEdges) {
+        GkTA<GkEdge*> all(context);
+        brep->GetEdges(all);
+        for (unsigned long i = 0; i < all.GetSize(); ++i) {
+            GkEdge* edge = all[i];
+            if ((edges && !edge->IsMarked2()) || (m_bLaminaOnly && !edge->IsLamina()))
                 continue;
-            GkVertex* keep = vertexList[a];
-            GkVertex* gone = vertexList[b];
-            double const d = (keep->GetPoint() - gone->GetPoint()).Length();
-            if (!(d < tolerance))
-                continue;
-            GkShell* keepShell = my_shell_of(keep);
-            GkShell* goneShell = my_shell_of(gone);
-            unsigned long const keepSize = sizes.Of(keepShell);
-            unsigned long const goneSize = sizes.Of(goneShell);
-            if (goneSize > keepSize || (goneSize == keepSize && firstSize[b] > firstSize[a])) {
-                std::swap(a, b);
-                std::swap(keep, gone);
-                std::swap(keepShell, goneShell);
-            }
-            long status = 1000;
-            if (GkEdge* joining = my_joining_edge(context, keep, gone)) {
-                // The squeeze keeps the point but not the gap: the kept vertex
-                // must reach the ends that ran to the other one, as in a gluing.
-                double const reach = gone->GetTolerance() + d;
-                status = brep->SqueezeEdge(joining, keep);
-                if (status == 1000) {
-                    for (unsigned long k = 0; k < wires.GetSize(); ++k)
-                        if (wires[k] == joining) {
-                            wires.RemoveAt(k, 1);
-                            break;
-                        }
-                    squeezed.insert(joining);
-                    status = keep->SetTolerance(reach, 1);
-                }
+            double const length = my_length(edge, 5);
+            if (T > length && !edge->IsClosed()) {
+                my_add_faces(edge, touched, touchedSeen);
+                GkVertex* keep = edge->GetVertex();
+                GkVertex* other = keep ? edge->GetOtherVertex(keep) : nullptr;
+                if (!vertices || (listedVertices.count(keep) && listedVertices.count(other)))
+                    GKSEW_CHECK(brep->SqueezeEdge(edge, keep));
             } else {
-                status = brep->GlueVertices(keep, gone, &wires);
+                shortest = std::fmin(shortest, length);
             }
-            if (status != 1000) {
-                if (!m_bContinueOnFailure)
-                    GKSEW_FAIL(status);
-                continue;
-            }
-            into[b] = a;
-            sizes.Merged(keepShell, goneShell);
-            vertexGap = std::fmax(vertexGap, d);
         }
     }
 
-    // ---- edges ------------------------------------------------------------------
-    GkTA<GkEdge*> edgeList(context);
-    if (whole)
-        brep->GetEdges(edgeList);
-    else if (edges)
-        for (unsigned long i = 0; i < edges->GetSize(); ++i)
-            if (squeezed.insert((*edges)[i]).second) // squeezed ones and repeats are left out
-                edgeList.Add((*edges)[i]);
-    std::size_t const edgeCount = edgeList.GetSize();
-    // Lamina edges by their (unordered) pair of end vertices, in list order.
-    struct PairHash {
-        std::size_t operator()(std::pair<GkVertex*, GkVertex*> const& p) const
-        {
-            return std::hash<GkVertex*>()(p.first) ^ (std::hash<GkVertex*>()(p.second) * 31u);
-        }
-    };
-    std::unordered_map<std::pair<GkVertex*, GkVertex*>, std::vector<std::size_t>, PairHash> byEnds;
-    std::vector<std::pair<GkVertex*, GkVertex*>> endsOf(edgeCount);
-    for (std::size_t i = 0; i < edgeCount; ++i) {
-        GkEdge* edge = edgeList[i];
-        if (!edge->IsLamina() || !edge->GetCurve())
-            continue;
-        GkVertex* start = edge->GetStartVertex();
-        GkVertex* end = start ? edge->GetOtherVertex(start) : nullptr;
-        if (!start || !end)
-            continue;
-        endsOf[i] = start < end ? std::make_pair(start, end) : std::make_pair(end, start);
-        byEnds[endsOf[i]].push_back(i);
-    }
-    std::vector<char> done(edgeCount, 0);
-    for (std::size_t i = 0; i < edgeCount; ++i) {
-        if (done[i] || !endsOf[i].first)
-            continue;
-        GkEdge* edge = edgeList[i];
-        GkVertex* start = edge->GetStartVertex();
-        int const closed = edge->IsClosed();
-        for (std::size_t j : byEnds[endsOf[i]]) {
-            if (j <= i || done[j])
+    std::vector<std::size_t> partners;
+    for (int pass = 0; pass < 10; ++pass) {
+        GkTA<GkEdge*> wires(context);
+        brep->GetWireEdges(wires);
+
+        // Vertex merging.
+        GkTA<GkVertex*> all(context);
+        brep->GetVertices(all);
+        std::vector<std::size_t> taking;
+        taking.reserve(all.GetSize());
+        for (unsigned long i = 0; i < all.GetSize(); ++i)
+            if (!m_bLaminaOnly || all[i]->IsLaminaVertex())
+                taking.push_back(i);
+        VertexSweep sweep(all, taking, T);
+        for (std::size_t pos = 0; pos < sweep.Size(); ++pos) {
+            if (sweep.IsConsumed(pos))
                 continue;
-            GkEdge* other = edgeList[j];
-            GkOrTy orientation = other->GetStartVertex() == start ? 1 : 2;
-            double distance = 0.0;
-            long status = my_edge_distance(edge, other, orientation, distance);
-            if (status == 1000 && closed) {
-                // Both ends at one vertex: the closer of the two directions.
-                double reversed = 0.0;
-                status = my_edge_distance(edge, other, 2, reversed);
-                orientation = 1;
-                if (status == 1000 && reversed < distance) {
-                    orientation = 2;
-                    distance = reversed;
+            sweep.Consume(pos);
+            GkVertex* V = sweep.At(pos);
+            sweep.Partners(pos, partners);
+            for (std::size_t other : partners)
+                vertexGap = std::fmax(vertexGap, (sweep.At(other)->GetPoint() - V->GetPoint()).Length());
+            for (std::size_t other : partners) {
+                GkVertex* W = sweep.At(other);
+                if (vertices && !listedVertices.count(W))
+                    continue;
+                if (m_bLaminaOnly && !(V->IsLaminaVertex() && W->IsLaminaVertex()))
+                    continue;
+                double const d = (V->GetPoint() - W->GetPoint()).Length();
+                if (d > shortest || d > T)
+                    continue;
+                double distance = 0.0;
+                int keepFirst = 1;
+                GKSEW_CHECK(m_rCallBack.SelectTopologyToKeep(V, W, d, distance, keepFirst));
+                if (distance > T + V->GetTolerance() + W->GetTolerance())
+                    continue;
+                GkTA<GkEdge*> common(context);
+                V->GetCommonEdges(W, common);
+                int glue = 1;
+                GkEdge* shortEdge = nullptr;
+                for (unsigned long k = 0; k < common.GetSize(); ++k) {
+                    GkEdge* c = common[k];
+                    if (!(2.0 * d > my_length(c, 10)))
+                        continue;
+                    if (shortEdge) {
+                        shortEdge = nullptr;
+                        glue = 0;
+                        break;
+                    }
+                    if (c->IsLamina() || c->IsWire())
+                        shortEdge = c;
+                    glue = 0;
+                }
+                if (shortEdge && !m_bSqueezeShortEdges)
+                    continue;
+                GkVertex* keep = keepFirst ? V : W;
+                GkVertex* gone = keepFirst ? W : V;
+                if (shortEdge) {
+                    GKSEW_CHECK(brep->SqueezeEdge(shortEdge, keep));
+                    my_remove(wires, shortEdge);
+                } else if (glue) {
+                    long const status = brep->GlueVertices(keep, gone, &wires);
+                    if (status != 1000)
+                        GKSEW_REPORT(status);
+                }
+                if (!keepFirst)
+                    V = W;
+            }
+        }
+
+        // Edge merging around each vertex.
+        all.ReSet();
+        brep->GetVertices(all);
+        for (unsigned long v = 0; v < all.GetSize(); ++v) {
+            GkVertex* V = all[v];
+            int again = 1;
+            while (again) {
+                again = 0;
+                GkTA<GkEdge*> E(context);
+                V->GetEdges(E);
+                for (unsigned long i = 0; i < E.GetSize() && !again; ++i) {
+                    if (!E[i] || (m_bLaminaOnly && !E[i]->IsLamina()))
+                        continue;
+                    for (unsigned long j = i + 1; j < E.GetSize() && !again; ++j) {
+                        GkEdge* l = E[j];
+                        if (!l || (m_bLaminaOnly && !l->IsLamina()))
+                            continue;
+                        GkEdge* h = E[i];
+                        if (m_bLaminaOnly && !h->IsLamina())
+                            break;
+                        if (h->GetOtherVertex(V) != l->GetOtherVertex(V))
+                            continue;
+                        if (edges && (!allowed.count(h) || !allowed.count(l)))
+                            continue;
+                        GkCurve const* hc = h->GetCurve();
+                        GkCurve const* lc = l->GetCurve();
+                        if (!hc || !lc)
+                            continue;
+                        GkExtent1d const hi = h->GetInterval();
+                        GkExtent1d const li = l->GetInterval();
+                        double const hm = hi.Evaluate(0.5);
+                        GkVector3d mid;
+                        GKSEW_CHECK(hc->EvaluatePoint(hm, mid));
+                        int found = 0;
+                        double foot = 0.0;
+                        double footDistance = 0.0;
+                        GKSEW_CHECK(lc->DropPoint(li, mid, nullptr, T, nullptr, found, foot, footDistance));
+                        if (!found)
+                            continue;
+                        GkVector3d hd[2];
+                        GkVector3d ld[2];
+                        GKSEW_CHECK(hc->Evaluate(hm, 1, 0, hd));
+                        GKSEW_CHECK(lc->Evaluate(foot, 1, 0, ld));
+                        GkOrTy orientation = 1;
+                        double from = li.GetMin();
+                        double to = li.GetMax();
+                        if (hd[1].Dot(ld[1]) < 0.0) {
+                            orientation = 2;
+                            std::swap(from, to);
+                        }
+                        double d = 0.0;
+                        GKSEW_CHECK(hc->CurveMaxDistanceBetween(hi, *lc, from, to, 10, nullptr, d));
+                        if (d > T)
+                            continue;
+                        if (!m_bQuickDistanceCheck) {
+                            GKSEW_CHECK(hc->CurveMaxDistanceBetween(hi, *lc, from, to, 0, nullptr, d));
+                            if (d > T)
+                                continue;
+                        }
+                        edgeGap = std::fmax(edgeGap, d);
+                        double distance = 0.0;
+                        int keepFirst = 1;
+                        GKSEW_CHECK(m_rCallBack.SelectTopologyToKeep(h, l, d, distance, keepFirst));
+                        if (distance > 2.0 * T)
+                            continue;
+                        my_add_faces(l, touched, touchedSeen);
+                        my_add_faces(h, touched, touchedSeen);
+                        GkEdge* survivor = keepFirst ? h : l;
+                        GkEdge* absorbed = keepFirst ? l : h;
+                        E[i] = survivor;
+                        E[j] = nullptr;
+                        long const status =
+                            brep->GlueEdgesGeneral(survivor, orientation, d, m_bMaintainRegions, absorbed);
+                        if (status != 1000) {
+                            GKSEW_REPORT(1001);
+                            if (!m_bIgnoreGlueFailures)
+                                return 1001;
+                            survivor = h;
+                        }
+                        if (edges)
+                            allowed.insert(survivor);
+                        ++sewnEdges;
+                        if (status == 1000)
+                            again = 1;
+                    }
                 }
             }
-            if (status != 1000) {
-                if (!m_bContinueOnFailure)
-                    GKSEW_FAIL(status);
-                continue;
-            }
-            if (!(distance <= tolerance))
-                continue;
-            status = brep->GlueEdgesGeneral(edge, orientation, distance, m_bSortRadially, other);
-            // A failed gluing may have moved some uses already: neither edge is
-            // offered again, and the absorbed one is not looked at any more.
-            done[i] = 1;
-            done[j] = 1;
-            if (status != 1000) {
-                if (!m_bContinueOnFailure)
-                    GKSEW_FAIL(status);
-                break;
-            }
-            ++gluedEdges;
-            edgeGap = std::fmax(edgeGap, distance);
+        }
+
+        // Splitting open edges at open vertices.
+        if (!m_bSplitEdgesAtVertices)
             break;
+        GkTA<GkEdge*> allEdges(context);
+        brep->GetEdges(allEdges);
+        GkExtent3d bounds;
+        GKSEW_CHECK(brep->CalculateBoundingBox(bounds, 0));
+        unsigned long const block = my_tree_block(allEdges.GetSize());
+        GkTree* tree = new (context) GkTree(bounds, block, block / 10);
+        GkObjDelete treeGuard(tree);
+        for (unsigned long i = 0; i < allEdges.GetSize(); ++i)
+            if (!edges || allowed.count(allEdges[i]))
+                GKSEW_CHECK(my_add_edge_box(tree, allEdges[i]));
+        unsigned long created = 0;
+        all.ReSet();
+        brep->GetVertices(all);
+        GkTA<GkObject*> near(context);
+        for (unsigned long v = 0; v < all.GetSize(); ++v) {
+            GkVertex* G = all[v];
+            if ((vertices && !listedVertices.count(G)) || !G->IsLaminaVertex())
+                continue;
+            GkVector3d const point = G->GetPoint();
+            GkExtent3d box(point);
+            box.ExpandAbsolute(T + G->GetTolerance());
+            near.ReSet();
+            GKSEW_CHECK(tree->GetObjectsInBox(box, near));
+            for (unsigned long k = 0; k < near.GetSize(); ++k) {
+                GkEdge* edge = (GkEdge*)near[k];
+                if (!edge->IsLamina())
+                    continue;
+                GkVertex* newVertex = nullptr;
+                GkEdge* newEdge = nullptr;
+                GKSEW_CHECK(my_test_and_split_edge(edge, point, std::fmax(T, G->GetTolerance()), newVertex, newEdge));
+                if (newVertex) {
+                    GKSEW_CHECK(newVertex->SetTolerance(std::fmax(G->GetTolerance(), newVertex->GetTolerance()), 1));
+                    ++created;
+                }
+                if (newEdge) {
+                    if (edges)
+                        allowed.insert(newEdge);
+                    GKSEW_CHECK(my_add_edge_box(tree, newEdge));
+                }
+            }
+        }
+        if (!created)
+            break;
+    }
+
+    GkTA<GkEdge*> lamina(context);
+    brep->GetLaminaEdges(lamina);
+    openEdges = lamina.GetSize();
+    if (m_bMaintainRegions) {
+        GkTA<GkRegion*> regions(context);
+        brep->GetRegions(regions);
+        if (regions.GetSize() > 1) {
+            GkTemporaryChangeValue<int> notEditing(brep->EditInProgressFlag(), 0);
+            brep->FindAndSetInfiniteRegion(nullptr);
         }
     }
-    // Absorbed edges are gone (a failed gluing may or may not have absorbed
-    // its edge): only edges still in the B-rep are counted.
-    GkTA<GkEdge*> live(context);
-    brep->GetEdges(live);
-    std::unordered_set<GkEdge*> alive;
-    for (unsigned long i = 0; i < live.GetSize(); ++i)
-        alive.insert(live[i]);
-    for (std::size_t i = 0; i < edgeCount; ++i)
-        if (alive.count(edgeList[i]) && edgeList[i]->IsLamina())
-            ++laminaEdges;
-    (void)m_rCallBack;
-    (void)m_bSecond;
+    for (unsigned long i = 0; i < touched.GetSize(); ++i) {
+        GkFace* face = touched[i];
+        double statistics[6];
+        face->CreateTrimCurves(1, nullptr, nullptr, statistics[0], statistics[1], statistics[2], statistics[3],
+                               statistics[4], statistics[5]);
+        GkExtent2d domain = face->GetUVDomain();
+        int natural = 0;
+        face->FindIfNaturallyTrimmed(domain, natural);
+        face->SetIsNaturallyTrimmed(natural ? 1 : 0);
+        if (natural)
+            face->SetUVDomain(domain);
+    }
+    if (m_bValidate)
+        GKSEW_CHECK(brep->ValidatePointers());
+    return 1000;
+}
+
+// ---- sewing into shells and solids ------------------------------------------------
+
+namespace {
+
+long my_brep_size(GkBrep* brep, int vertexAndEdgeOnly, double& size)
+{
+    GkExtent3d box;
+    long const status = brep->CalculateBoundingBox(box, vertexAndEdgeOnly);
+    size = status == 1000 ? box.GetSize().Length() : 0.0;
+    return status;
+}
+
+struct Escalation {
+    int maintainRegions;
+    int ignoreGlueFailures;
+    int quickDistanceCheck;
+    int splitEdgesAtVertices;
+    int laminaOnly;
+};
+
+// Sews with T, 2T, 4T, ... while bound > T and the last attempt left open
+// edges; returns the open edges of the last attempt.
+long my_escalate(GkBrep* brep, double T, double bound, Escalation const& how, unsigned long& sewnEdges,
+                 double& vertexGap, double& edgeGap, unsigned long& openEdges)
+{
+    openEdges = 0;
+    while (bound > T) {
+        GkSewCallBack callBack;
+        GkSew sew(callBack, T, how.maintainRegions, 0);
+        sew.m_bIgnoreGlueFailures = how.ignoreGlueFailures;
+        sew.m_bQuickDistanceCheck = how.quickDistanceCheck;
+        sew.m_bSplitEdgesAtVertices = how.splitEdgesAtVertices;
+        sew.m_bLaminaOnly = how.laminaOnly;
+        unsigned long sewn = 0;
+        double vGap = 0.0;
+        double eGap = 0.0;
+        long const status = sew.DoSewing(brep, nullptr, nullptr, sewn, openEdges, vGap, eGap);
+        sewnEdges += sewn;
+        vertexGap = std::fmax(vertexGap, vGap);
+        edgeGap = std::fmax(edgeGap, eGap);
+        if (status != 1000)
+            GKSEW_FAIL(status);
+        if (!openEdges)
+            break;
+        T *= 2.0;
+    }
+    return 1000;
+}
+
+} // namespace
+
+long GkSew::SewIntoShell(GkBrep* brep, int strict, double sizeFraction, unsigned long& sewnEdges, double& vertexGap,
+                         double& edgeGap)
+{
+    sewnEdges = 0;
+    vertexGap = 0.0;
+    edgeGap = 0.0;
+    if (!brep)
+        GKSEW_FAIL(1006);
+    double size = 0.0;
+    GKSEW_CHECK(my_brep_size(brep, 0, size));
+    Escalation const how = {0, strict ? 0 : 1, 0, 1, 0};
+    unsigned long openEdges = 0;
+    return my_escalate(brep, brep->GetTolerance() / 2.0, size * sizeFraction, how, sewnEdges, vertexGap, edgeGap,
+                       openEdges);
+}
+
+long GkSew::SewIntoSolid(GkBrep* brep, int& closed, unsigned long& sewnEdges, double& vertexGap, double& edgeGap)
+{
+    closed = 0;
+    sewnEdges = 0;
+    vertexGap = 0.0;
+    edgeGap = 0.0;
+    if (!brep)
+        GKSEW_FAIL(1006);
+    double size = 0.0;
+    GKSEW_CHECK(my_brep_size(brep, 0, size));
+    Escalation const how = {1, 0, 1, 0, 1};
+    unsigned long openEdges = 0;
+    GKSEW_CHECK(my_escalate(brep, brep->GetTolerance() / 10.0, size / 200.0, how, sewnEdges, vertexGap, edgeGap,
+                            openEdges));
+    if (!openEdges) {
+        GkTA<GkRegion*> regions(*brep->GetContext());
+        brep->GetRegions(regions);
+        closed = regions.GetSize() > 1 ? 1 : 0;
+    }
+    return 1000;
+}
+
+long GkSew::EdgeLengthSewing(GkBrep* brep, unsigned long steps, unsigned long& firstCount, unsigned long& openEdges)
+{
+    firstCount = 0;
+    openEdges = 0;
+    if (!brep)
+        GKSEW_FAIL(1006);
+    GkContext const& context = *brep->GetContext();
+    double const base = m_dTolerance;
+    double size = 0.0;
+    my_brep_size(brep, 1, size);
+    GkTA<GkEdge*> lamina(context);
+    brep->GetLaminaEdges(lamina);
+    firstCount = lamina.GetSize();
+    std::vector<double> lengths;
+    for (unsigned long i = 1; i <= steps; ++i) {
+        double const fraction = (double)(steps - i) / (double)steps;
+        lamina.ReSet();
+        brep->GetLaminaEdges(lamina);
+        unsigned long const count = lamina.GetSize();
+        if (!count)
+            break;
+        std::vector<std::pair<double, unsigned long>> order;
+        order.reserve(count);
+        for (unsigned long k = 0; k < count; ++k) {
+            lamina[k]->SetUserIndex1(lengths.size());
+            lengths.push_back(my_length(lamina[k], 6));
+            order.push_back({lengths.back(), k});
+        }
+        std::stable_sort(order.begin(), order.end(),
+                         [](std::pair<double, unsigned long> const& a, std::pair<double, unsigned long> const& b) {
+                             return a.first < b.first;
+                         });
+        // The number left out shrinks with the steps from the count before the first.
+        unsigned long const leaveOut = (unsigned long)(fraction * (double)firstCount);
+        unsigned long const selected = leaveOut < count ? count - leaveOut : count;
+        GkTA<GkVertex*> selectedVertices(context);
+        GkTA<GkEdge*> selectedEdges(context);
+        for (unsigned long k = 0; k < selected; ++k) {
+            GkEdge* edge = lamina[order[k].second];
+            selectedEdges.Add(edge);
+            GkVertex* start = edge->GetStartVertex();
+            selectedVertices.Add(start);
+            if (!edge->IsClosed())
+                selectedVertices.Add(edge->GetOtherVertex(start));
+        }
+        m_dTolerance = size > 0.0 ? order[selected - 1].first * base / size : 0.0;
+        unsigned long sewn = 0;
+        double vGap = 0.0;
+        double eGap = 0.0;
+        DoSewing(brep, &selectedVertices, &selectedEdges, sewn, openEdges, vGap, eGap);
+    }
+    return 1000;
+}
+
+// ---- face adjacency, orientation and duplicate faces ------------------------------
+
+namespace {
+
+double const kDegrees = 180.0 / 3.14159265358979323846;
+// Fraction of an edge's interval where manifold neighbours are compared:
+// off the middle, so that symmetric faces do not meet at a special point.
+double const kManifoldFraction = 0.45678;
+// 20 degrees: binormals closer than this mean the faces fold onto each other.
+double const kFoldAngle = 0.3490658503988659;
+unsigned long const kTopologyExcluded = 0x4000;
+
+GkFace* my_face_of(GkEdgeuse const* edgeuse)
+{
+    GkFaceuse* faceuse = edgeuse ? edgeuse->GetFaceuse() : nullptr;
+    return faceuse ? faceuse->GetFace() : nullptr;
+}
+
+int my_in(GkMapPtrToPtr const& map, void const* key)
+{
+    void* value = nullptr;
+    return map.Lookup(key, value) && value;
+}
+
+int my_listed(GkTA<GkFace*> const& faces, GkFace* face)
+{
+    unsigned long at = 0;
+    return faces.FindElement(face, at);
+}
+
+// The binormal of the edgeuse at t of its edge and, on request, the face normal there.
+long my_frame(GkEdgeuse const* edgeuse, double t, GkVector3d& binormal, GkVector3d* normal)
+{
+    GkVector3d point;
+    GkVector2d uv;
+    long status = edgeuse->EvaluateBinormal(t, 0, point, binormal, nullptr, nullptr, &uv);
+    if (status != 1000 || !normal)
+        return status;
+    GkFace* face = my_face_of(edgeuse);
+    GkSurface const* surface = face ? face->GetSurface() : nullptr;
+    if (!surface)
+        return 1006;
+    return surface->EvaluateNormal(uv, 1, 1, *normal);
+}
+
+long my_angle(GkVector3d const& a, GkVector3d const& b, double& radians) { return a.AngleBetween(b, radians); }
+
+// An edge tree over the B-rep's box holding the edges the filter accepts.
+template <class Accept>
+long my_edge_tree(GkBrep* brep, int vertexAndEdgeOnly, double expand, Accept accept, GkTree*& tree)
+{
+    tree = nullptr;
+    GkContext const& context = *brep->GetContext();
+    GkTA<GkEdge*> edges(context);
+    brep->GetEdges(edges);
+    GkExtent3d bounds;
+    long status = brep->CalculateBoundingBox(bounds, vertexAndEdgeOnly);
+    if (status != 1000)
+        return status;
+    bounds.ExpandAbsolute(expand);
+    unsigned long const block = my_tree_block(edges.GetSize());
+    GkTree* made = new (context) GkTree(bounds, block, block / 10);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        if (!accept(edges[i]))
+            continue;
+        status = my_add_edge_box(made, edges[i]);
+        if (status != 1000) {
+            delete made;
+            return status;
+        }
+    }
+    tree = made;
+    return 1000;
+}
+
+// The face across a manifold edge from the edgeuse, with the radial edgeuse
+// that leads to it, when the face is not marked and the two faces do not fold
+// onto each other there; else none.
+long my_manifold_neighbour(GkEdgeuse* e, GkEdgeuse*& r, GkFace*& G)
+{
+    r = e->GetRadial();
+    G = my_face_of(r);
+    if (!G || G->IsMarked2()) {
+        G = nullptr;
+        return 1000;
+    }
+    double const t = e->GetEdge()->GetInterval().Evaluate(kManifoldFraction);
+    GkVector3d br, be;
+    long status = my_frame(r, t, br, nullptr);
+    if (status == 1000)
+        status = my_frame(e, t, be, nullptr);
+    double angle = 0.0;
+    if (status == 1000)
+        status = my_angle(br, be, angle);
+    if (status != 1000 || angle < kFoldAngle)
+        G = nullptr;
+    return status;
+}
+
+// Takes faces off the stack until it is empty and hands every edgeuse of
+// each face's upward faceuse to the visitor, which may push more faces.
+template <class Visit> long my_walk_faces(std::vector<GkFace*>& stack, GkTA<GkEdgeuse*>& uses, Visit visit)
+{
+    while (!stack.empty()) {
+        GkFace* F = stack.back();
+        stack.pop_back();
+        GkFaceuse* up = F->GetUpwardFaceuse();
+        if (!up)
+            continue;
+        uses.ReSet();
+        up->GetEdgeuses(uses);
+        for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+            long const status = visit(uses[i]);
+            if (status != 1000)
+                return status;
+        }
+    }
+    return 1000;
+}
+
+} // namespace
+
+long GkSew::FindAdjacentEdgeuses(GkEdgeuse* edgeuse, GkTree* tree, GkMapPtrToPtr& doneFaces, unsigned long samples,
+                                 GkTA<GkEdgeuse*>& found, GkTA<double>& angles, GkTA<int>& sameSide, int& ambiguous,
+                                 GkTA<GkObject*>& scratch)
+{
+    ambiguous = 0;
+    found.ReSet();
+    angles.ReSet();
+    sameSide.ReSet();
+    if (!edgeuse || !tree)
+        GKSEW_FAIL(1006);
+    GkEdge* edge = edgeuse->GetEdge();
+    GkFace* face = my_face_of(edgeuse);
+    if (!edge || !face)
+        GKSEW_FAIL(1006);
+    GkContext const& context = *edge->GetContext();
+    double const T = m_dTolerance;
+    GkExtent1d const interval = edge->GetInterval();
+    GkEdgeuse* mate = edgeuse->GetMate();
+
+    if (!edge->IsLamina()) {
+        GkTA<GkEdgeuse*> uses(context);
+        GKSEW_CHECK(edge->GetEdgeuses(uses));
+        double const t = interval.Evaluate(0.5);
+        for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+            GkEdgeuse* u = uses[i];
+            GkFace* other = my_face_of(u);
+            if (u->GetOrientation() == edgeuse->GetOrientation() || !other || other == face ||
+                face->TestFlag(kTopologyExcluded) || other->TestFlag(kTopologyExcluded))
+                continue;
+            GkVector3d bu, be, nu, ne;
+            GKSEW_CHECK(my_frame(u, t, bu, &nu));
+            GKSEW_CHECK(my_frame(edgeuse, t, be, &ne));
+            double angle = 0.0;
+            GKSEW_CHECK(my_angle(bu, be, angle));
+            found.Add(u);
+            angles.Add(angle * kDegrees);
+            sameSide.Add(ne.Dot(nu) < -1e-12 ? 0 : 1);
+        }
+    }
+
+    for (unsigned long j = 0; j < samples; ++j) {
+        double const s = (double)(j + 1) / (double)(samples + 2);
+        GkVector3d P, D;
+        GKSEW_CHECK(edgeuse->NormalizedEvaluate(s, 0, P, &D));
+        double const t = interval.Evaluate(edgeuse->GetOrientation() == 2 ? 1.0 - s : s);
+        GkVector3d B, N;
+        GKSEW_CHECK(my_frame(edgeuse, t, B, &N));
+        GkExtent3d box(P);
+        box.ExpandAbsolute(T);
+        scratch.ReSet();
+        GKSEW_CHECK(tree->GetObjectsInBox(box, scratch));
+        int first = 1;
+        for (unsigned long k = 0; k < scratch.GetSize(); ++k) {
+            GkEdge* E = (GkEdge*)scratch[k];
+            GkTA<GkEdgeuse*> uses(context);
+            GKSEW_CHECK(E->GetEdgeuses(uses));
+            int open = 0;
+            for (unsigned long i = 0; i < uses.GetSize() && !open; ++i) {
+                GkFace* other = my_face_of(uses[i]);
+                open = other && !my_in(doneFaces, other);
+            }
+            GkCurve const* curve = E->GetCurve();
+            if (!open || !curve)
+                continue;
+            GkExtent1d const range = E->GetInterval();
+            int hit = 0;
+            double t2 = 0.0;
+            double distance = 0.0;
+            GKSEW_CHECK(curve->DropPoint(range, P, nullptr, T, nullptr, hit, t2, distance));
+            double fraction = 0.0;
+            if (!hit || range.Inversion(t2, fraction) != 1000 || fraction < 0.02 || fraction > 0.98)
+                continue;
+            for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+                GkEdgeuse* c = uses[i];
+                unsigned long at = 0;
+                if (c->GetOrientation() != 1 || found.FindElement(c, at) || found.FindElement(c->GetMate(), at) ||
+                    c == edgeuse || c == mate)
+                    continue;
+                if (!first)
+                    ambiguous = 1;
+                first = 0;
+                GkVector3d d[2];
+                GKSEW_CHECK(curve->Evaluate(t2, 1, 0, d));
+                double turn = 0.0;
+                GKSEW_CHECK(my_angle(d[1], D, turn));
+                turn *= kDegrees;
+                if (turn > 10.0 && turn < 170.0)
+                    continue;
+                if (d[1].Dot(D) > 0.0)
+                    c = c->GetMate();
+                GkVector3d Bc, Nc;
+                GKSEW_CHECK(my_frame(c, t2, Bc, &Nc));
+                double a = 0.0;
+                GKSEW_CHECK(my_angle(Bc, B, a));
+                a *= kDegrees;
+                found.Add(c);
+                angles.Add(a);
+                if (a < 110.0) {
+                    GkVector3d ub = Bc;
+                    GkVector3d ue = B;
+                    ub.Unitize();
+                    ue.Unitize();
+                    GkVector3d const M = (ub + ue) * 0.5;
+                    sameSide.Add(M.Dot(Nc) * M.Dot(N) > 0.0 ? 1 : 0);
+                } else {
+                    sameSide.Add(N.Dot(Nc) < -1e-12 ? 0 : 1);
+                }
+            }
+        }
+    }
+    return 1000;
+}
+
+long GkSew::SelectRing(GkBrep* brep, GkTA<GkFace*> const& ring, GkMapPtrToPtr& doneFaces, unsigned long samples,
+                       GkMapPtrToPtr& processedEdges, GkTA<GkFace*>& neighbours, GkTA<int>& flags, GkTree*& tree)
+{
+    neighbours.ReSet();
+    flags.ReSet();
+    if (!brep)
+        GKSEW_FAIL(1006);
+    GkContext const& context = *brep->GetContext();
+    context.NewMark2();
+    if (!tree)
+        GKSEW_CHECK(my_edge_tree(brep, 1, 100.0 * brep->GetTolerance(),
+                                 [&processedEdges](GkEdge* e) { return !my_in(processedEdges, e); }, tree));
+    std::vector<GkFace*> stack;
+    for (unsigned long i = 0; i < ring.GetSize(); ++i) {
+        ring[i]->Mark2();
+        stack.push_back(ring[i]);
+    }
+    GkTA<GkEdgeuse*> uses(context);
+    GkTA<GkEdgeuse*> found(context);
+    GkTA<double> angles(context);
+    GkTA<int> sameSide(context);
+    GkTA<GkObject*> scratch(context);
+    GKSEW_CHECK(my_walk_faces(stack, uses, [&](GkEdgeuse* e) -> long {
+        GkEdge* edge = e->GetEdge();
+        if (edge->IsManifold()) {
+            GkEdgeuse* r = nullptr;
+            GkFace* G = nullptr;
+            long const status = my_manifold_neighbour(e, r, G);
+            if (status != 1000)
+                return status;
+            if (G) {
+                neighbours.Add(G);
+                flags.Add(r->GetFaceuse()->GetOrientation() == 2 ? 0 : 1);
+                G->Mark2();
+            }
+        } else if (!my_in(processedEdges, edge)) {
+            processedEdges.SetAt(edge, edge);
+            int ambiguous = 0;
+            long const status =
+                FindAdjacentEdgeuses(e, tree, doneFaces, samples, found, angles, sameSide, ambiguous, scratch);
+            if (status != 1000 || ambiguous)
+                return status;
+            for (unsigned long k = 0; k < found.GetSize(); ++k) {
+                if (angles[k] < 80.0)
+                    continue;
+                GkFace* G = my_face_of(found[k]);
+                G->Mark2();
+                neighbours.Add(G);
+                flags.Add(sameSide[k] ? 1 : 0);
+            }
+        }
+        return 1000;
+    }));
+    return 1000;
+}
+
+long GkSew::FindAdjFacesOfSameOrient(GkBrep* brep, GkFace* seed, unsigned long samples, GkMapPtrToPtr& doneFaces,
+                                     GkTree*& tree, GkTA<GkFace*>& same, GkTA<GkFace*>& opposite)
+{
+    same.ReSet();
+    opposite.ReSet();
+    if (!brep || !seed)
+        GKSEW_FAIL(1006);
+    GkContext const& context = *brep->GetContext();
+    same.Add(seed);
+    GkTA<GkFace*> ringA(context);
+    GkTA<GkFace*> ringB(context);
+    ringA.Add(seed);
+    doneFaces.SetAt(seed, seed);
+    GkMapPtrToPtr processed(100, &context);
+    GkTA<GkFace*> neighbours(context);
+    GkTA<int> flags(context);
+    int added = 1;
+    for (int round = 0; round < 20 && added; ++round) {
+        added = 0;
+        for (int side = 0; side < 2; ++side) {
+            GkTA<GkFace*>& ring = side == 0 ? ringA : ringB;
+            if (!ring.GetSize())
+                continue;
+            GKSEW_CHECK(SelectRing(brep, ring, doneFaces, samples, processed, neighbours, flags, tree));
+            for (unsigned long k = 0; k < neighbours.GetSize(); ++k) {
+                GkFace* G = neighbours[k];
+                if (my_in(doneFaces, G))
+                    continue;
+                // Flag 1 keeps the side of the ring the face was found from.
+                int const likeSeed = side == 0 ? flags[k] != 0 : flags[k] == 0;
+                (likeSeed ? same : opposite).Add(G);
+                (likeSeed ? ringA : ringB).Add(G);
+                doneFaces.SetAt(G, G);
+                added = 1;
+            }
+        }
+    }
+    return 1000;
+}
+
+long GkSew::UnifyNormals(GkBrep* brep, GkFace* seed, unsigned long samples, GkTA<GkFace*>& flipped)
+{
+    flipped.ReSet();
+    if (!brep || !seed)
+        GKSEW_FAIL(1006);
+    GkContext const& context = *brep->GetContext();
+    double const T = m_dTolerance;
+    context.NewMark2();
+    GkTree* tree = nullptr;
+    GKSEW_CHECK(my_edge_tree(brep, 0, 0.0, [](GkEdge*) { return true; }, tree));
+    GkObjDelete treeGuard(tree);
+    seed->Mark2();
+    std::vector<GkFace*> stack(1, seed);
+    GkTA<GkEdgeuse*> uses(context);
+    GkTA<GkObject*> near(context);
+    auto turn = [&](GkFace* G, GkEdgeuse const* across) -> long {
+        if (across->GetFaceuse()->GetOrientation() == 2) {
+            flipped.Add(G);
+            long const status = G->SwapUV();
+            if (status != 1000)
+                return status;
+        }
+        G->Mark2();
+        stack.push_back(G);
+        return 1000;
+    };
+    GKSEW_CHECK(my_walk_faces(stack, uses, [&](GkEdgeuse* e) -> long {
+        GkEdge* edge = e->GetEdge();
+        GkExtent1d const interval = edge->GetInterval();
+        if (edge->IsManifold()) {
+            GkEdgeuse* r = nullptr;
+            GkFace* G = nullptr;
+            long const status = my_manifold_neighbour(e, r, G);
+            return status == 1000 && G ? turn(G, r) : status;
+        }
+        for (unsigned long k = 0; k < samples; ++k) {
+            double const s = (double)(k + 1) / (double)(samples + 2);
+            GkVector3d P, D;
+            GKSEW_CHECK(e->NormalizedEvaluate(s, 0, P, &D));
+            GkExtent3d box(P);
+            box.ExpandAbsolute(T);
+            near.ReSet();
+            GKSEW_CHECK(tree->GetObjectsInBox(box, near));
+            for (unsigned long m = 0; m < near.GetSize(); ++m) {
+                GkEdge* E = (GkEdge*)near[m];
+                if (!E->IsLamina() || !E->GetCurve())
+                    continue;
+                GkEdgeuse* p = E->GetPrimaryEdgeuse();
+                GkFace* G = my_face_of(p);
+                if (!G || G->IsMarked2())
+                    continue;
+                GkExtent1d const range = E->GetInterval();
+                int hit = 0;
+                double t2 = 0.0;
+                double distance = 0.0;
+                GKSEW_CHECK(E->GetCurve()->DropPoint(range, P, nullptr, T, nullptr, hit, t2, distance));
+                double fraction = 0.0;
+                if (!hit || range.Inversion(t2, fraction) != 1000 || fraction < 0.02 || fraction > 0.98)
+                    continue;
+                GkVector3d d[2];
+                GKSEW_CHECK(E->GetCurve()->Evaluate(t2, 1, 0, d));
+                double bend = 0.0;
+                GKSEW_CHECK(my_angle(d[1], D, bend));
+                bend *= kDegrees;
+                if (bend > 5.0 && bend < 175.0)
+                    continue;
+                if (d[1].Dot(D) > 0.0)
+                    p = p->GetMate();
+                GkVector3d bp, be;
+                GKSEW_CHECK(my_frame(p, t2, bp, nullptr));
+                GKSEW_CHECK(my_frame(e, interval.Evaluate(e->GetOrientation() == 2 ? 1.0 - s : s), be, nullptr));
+                if (bp.Dot(be) > 0.0)
+                    continue;
+                GKSEW_CHECK(turn(G, p));
+            }
+        }
+        return 1000;
+    }));
+    return 1000;
+}
+
+long GkSew::FindDuplicateFaces(GkBrep* brep, double percentage, unsigned long samples, GkTA<GkFace*>& duplicates)
+{
+    duplicates.ReSet();
+    if (!brep)
+        GKSEW_FAIL(1006);
+    GkContext const& context = *brep->GetContext();
+    context.NewMark2();
+    GkTree* tree = nullptr;
+    GKSEW_CHECK(my_edge_tree(brep, 0, 0.0,
+                             [&context](GkEdge* e) {
+                                 GkTA<GkFace*> faces(context);
+                                 e->GetFaces(faces);
+                                 for (unsigned long i = 0; i < faces.GetSize(); ++i)
+                                     if (!faces[i]->TestFlag(kTopologyExcluded))
+                                         return true;
+                                 return false;
+                             },
+                             tree));
+    GkObjDelete treeGuard(tree);
+    GkTA<GkFace*> faces(context);
+    brep->GetFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i)
+        faces[i]->SetUserIndex1(i);
+    auto perimeter = [&context](GkFace* face) {
+        double sum = 0.0;
+        GkTA<GkEdgeuse*> uses(context);
+        if (GkFaceuse* up = face->GetUpwardFaceuse())
+            up->GetEdgeuses(uses);
+        for (unsigned long i = 0; i < uses.GetSize(); ++i)
+            sum += my_length(uses[i]->GetEdge(), 100);
+        return sum;
+    };
+    GkMapPtrToPtr done(100, &context);
+    GkTA<GkEdgeuse*> uses(context);
+    GkTA<GkEdgeuse*> found(context);
+    GkTA<double> angles(context);
+    GkTA<int> sameSide(context);
+    GkTA<GkObject*> scratch(context);
+    for (unsigned long f = 0; f < faces.GetSize(); ++f) {
+        GkFace* F = faces[f];
+        if (F->TestFlag(kTopologyExcluded))
+            continue;
+        done.SetAt(F, F);
+        if (my_listed(duplicates, F))
+            continue;
+        GkFaceuse* up = F->GetUpwardFaceuse();
+        uses.ReSet();
+        if (up)
+            up->GetEdgeuses(uses);
+        unsigned long const n = uses.GetSize();
+        if (!n)
+            continue;
+        std::vector<GkFace*> candidates;
+        std::vector<unsigned long> counts;
+        unsigned long unmatched = 0;
+        for (unsigned long i = 0; i < n; ++i) {
+            int ambiguous = 0;
+            GKSEW_CHECK(FindAdjacentEdgeuses(uses[i], tree, done, samples, found, angles, sameSide, ambiguous, scratch));
+            int counted = 0;
+            for (unsigned long k = 0; k < found.GetSize(); ++k) {
+                GkFace* G = my_face_of(found[k]);
+                if (angles[k] > 1.0 || !G || G->TestFlag(kTopologyExcluded) || my_listed(duplicates, G))
+                    continue;
+                counted = 1;
+                auto at = std::find(candidates.begin(), candidates.end(), G);
+                if (at == candidates.end()) {
+                    candidates.push_back(G);
+                    counts.push_back(1);
+                } else {
+                    ++counts[(std::size_t)(at - candidates.begin())];
+                }
+            }
+            if (!counted && (double)(++unmatched) * 100.0 / (double)n + percentage > 101.0)
+                break;
+        }
+        for (std::size_t k = 0; k < candidates.size(); ++k) {
+            if (counts[k] == n) {
+                duplicates.Add(candidates[k]);
+            } else if (percentage < 100.0 && (double)counts[k] * 100.0 / (double)n > percentage) {
+                duplicates.Add(perimeter(F) > perimeter(candidates[k]) ? candidates[k] : F);
+            }
+        }
+    }
     return 1000;
 }

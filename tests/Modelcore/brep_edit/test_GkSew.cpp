@@ -270,9 +270,10 @@ TEST_F(Sewing, StackedCylindersSewAlongTheirClosedCircle)
     delete brep;
 }
 
-// Two corners of one face closer than the tolerance: the edge between them
-// is squeezed, not turned into a closed edge.
-TEST_F(Sewing, ShortEdgeIsSqueezed)
+// Two corners of one face closer than the tolerance, joined by a short lamina
+// edge: sewing leaves them alone unless short edges are to be squeezed, and
+// then the edge is squeezed, not turned into a closed edge.
+TEST_F(Sewing, ShortEdgeIsSqueezedOnlyWhenAsked)
 {
     AddLooseFace(ctx, spec,
                  {GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(1, 1, 0), GkVector3d(0, 1, 0),
@@ -283,8 +284,20 @@ TEST_F(Sewing, ShortEdgeIsSqueezed)
     Sewn const sewn = Sew(brep, 1e-3);
     ASSERT_EQ(1000, sewn.status);
     EXPECT_EQ(0u, sewn.glued);
-    EXPECT_EQ(4u, sewn.lamina);
+    EXPECT_EQ(5u, sewn.lamina);
     EXPECT_NEAR(2e-4, sewn.vertexGap, 1e-15);
+    EXPECT_EQ(1000, brep->ValidateCounts(1, 5, 5, 0, 5, 0, 1, 1));
+
+    GkSewCallBack callBack;
+    GkSew sew(callBack, 1e-3, 1, 1);
+    sew.m_bSqueezeShortEdges = 1;
+    unsigned long glued = 9;
+    unsigned long lamina = 9;
+    double vertexGap = -1.0;
+    double edgeGap = -1.0;
+    ASSERT_EQ(1000, sew.DoSewing(brep, nullptr, nullptr, glued, lamina, vertexGap, edgeGap));
+    EXPECT_EQ(0u, glued);
+    EXPECT_EQ(4u, lamina);
     EXPECT_EQ(1000, brep->ValidateCounts(1, 4, 4, 0, 4, 0, 1, 1));
     EXPECT_EQ(1000, brep->ValidatePointers());
     delete brep;
@@ -311,7 +324,7 @@ TEST_F(Sewing, EngineSewsTheGivenElementsOnly)
     // Vertices only: one corner pair glued, no edge looked at.
     ASSERT_EQ(1000, sew.DoSewing(brep, &some, nullptr, glued, lamina, vertexGap, edgeGap));
     EXPECT_EQ(0u, glued);
-    EXPECT_EQ(0u, lamina);
+    EXPECT_EQ(8u, lamina); // all open edges of the B-rep
     EXPECT_EQ(0.0, vertexGap);
     EXPECT_EQ(1000, brep->ValidateCounts(2, 8, 7, 0, 8, 0, 1, 1));
     // Everything: the other corner pair, then the edge.

@@ -1,0 +1,396 @@
+// The sewing engine on small sheets of loose faces: which vertices meet,
+// which edges are glued or split, and the wrappers that raise the tolerance.
+
+#include "support/GkSolidFixtures.h"
+#include "support/GkTestSupport.h"
+#include "support/GkLooseFaces.h"
+#include "support/GkTopoBuilder.h"
+
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkEdge.h"
+#include "GkFace.h"
+#include "GkSew.h"
+#include "GkVertex.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <utility>
+#include <vector>
+
+using namespace gktest;
+
+namespace {
+
+using Ring = LooseRing;
+
+struct Result {
+    long status = 0;
+    unsigned long sewn = 99;
+    unsigned long open = 99;
+    double vertexGap = -1.0;
+    double edgeGap = -1.0;
+};
+
+Result Sew(GkSew& sew, GkBrep* brep)
+{
+    Result r;
+    r.status = sew.DoSewing(brep, nullptr, nullptr, r.sewn, r.open, r.vertexGap, r.edgeGap);
+    return r;
+}
+
+unsigned long Count(GkBrep* brep, int vertices)
+{
+    GkContext const& ctx = *brep->GetContext();
+    GkTA<GkVertex*> v(ctx);
+    GkTA<GkEdge*> e(ctx);
+    brep->GetVertices(v);
+    brep->GetEdges(e);
+    return vertices ? v.GetSize() : e.GetSize();
+}
+
+class SewEngine : public ::testing::Test {
+protected:
+    GkContext ctx{1000, 200, 200, 200};
+};
+
+TEST_F(SewEngine, ExplodedCubeSewsIntoAClosedSolid)
+{
+    GkBrep* brep = exploded_box(ctx, GkVector3d(0, 0, 0), 2.0);
+    ASSERT_NE(nullptr, brep);
+    ASSERT_EQ(24u, Count(brep, 0));
+    int closed = -1;
+    unsigned long sewn = 0;
+    double vertexGap = -1.0;
+    double edgeGap = -1.0;
+    ASSERT_EQ(1000, GkSew::SewIntoSolid(brep, closed, sewn, vertexGap, edgeGap));
+    EXPECT_EQ(1, closed);
+    EXPECT_EQ(12u, sewn);
+    EXPECT_EQ(0.0, vertexGap);
+    EXPECT_EQ(12u, Count(brep, 0));
+    EXPECT_EQ(8u, Count(brep, 1));
+    GkTA<GkEdge*> lamina(ctx);
+    brep->GetLaminaEdges(lamina);
+    EXPECT_EQ(0u, lamina.GetSize());
+    EXPECT_EQ(0, brep->GetEditInProgress());
+    EXPECT_EQ(1000, brep->ValidatePointers());
+    delete brep;
+}
+
+// The vertex test is strictly below the tolerance: corners exactly T apart stay apart.
+TEST_F(SewEngine, VerticesMergeOnlyStrictlyWithinTheTolerance)
+{
+    double const T = std::ldexp(1.0, -10);
+    struct Case {
+        double gap;
+        unsigned long vertices;
+        unsigned long sewn;
+    };
+    Case const cases[] = {{T, 8, 0}, {T / 2, 6, 1}, {0.0, 6, 1}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.gap);
+        GkBrep* brep = LooseFaces(ctx, {Square(0, 0, 1, 1), Square(1 + c.gap, 0, 2 + c.gap, 1)});
+        ASSERT_NE(nullptr, brep);
+        GkSewCallBack callBack;
+        GkSew sew(callBack, T, 1, 1);
+        sew.m_bSplitEdgesAtVertices = 0;
+        Result const r = Sew(sew, brep);
+        ASSERT_EQ(1000, r.status);
+        EXPECT_EQ(c.sewn, r.sewn);
+        EXPECT_EQ(8u - c.sewn * 2, r.open);
+        EXPECT_EQ(c.vertices, Count(brep, 1));
+        EXPECT_EQ(c.sewn ? c.gap : 0.0, r.vertexGap);
+        delete brep;
+    }
+}
+
+// A corner of two small squares lies inside the long bottom edge of a
+// rectangle: that edge is split there, and the next pass glues both halves.
+TEST_F(SewEngine, OpenVertexSplitsAnEdge)
+{
+    for (int split = 0; split < 2; ++split) {
+        SCOPED_TRACE(split);
+        GkBrep* brep = LooseFaces(ctx, {Square(0, 0, 2, 1), Square(0, -1, 1, 0), Square(1, -1, 2, 0)});
+        ASSERT_NE(nullptr, brep);
+        GkSewCallBack callBack;
+        GkSew sew(callBack, 1e-3, 1, 1);
+        sew.m_bSplitEdgesAtVertices = split;
+        Result const r = Sew(sew, brep);
+        ASSERT_EQ(1000, r.status);
+        if (split) {
+            EXPECT_EQ(3u, r.sewn);
+            EXPECT_EQ(7u, r.open);
+            EXPECT_EQ(1000, brep->ValidateCounts(3, 10, 8, 0, 7, 3, 1, 1));
+        } else {
+            EXPECT_EQ(1u, r.sewn);
+            EXPECT_EQ(10u, r.open);
+            EXPECT_EQ(11u, Count(brep, 0));
+            EXPECT_EQ(8u, Count(brep, 1));
+        }
+        EXPECT_EQ(1000, brep->ValidatePointers());
+        delete brep;
+    }
+}
+
+// Records every pair the engine asks about and refuses them all.
+class RecordingCallBack : public GkSewCallBack {
+public:
+    std::vector<std::pair<GkTopology*, GkTopology*>> asked;
+    int keepFirst = 1;
+    double answer = 1e9;
+    long SelectTopologyToKeep(GkTopology* first, GkTopology* second, double tolerance, double& distance,
+                              int& keep) override
+    {
+        asked.push_back({first, second});
+        distance = answer < 0.0 ? tolerance : answer;
+        keep = keepFirst;
+        return 1000;
+    }
+};
+
+// The sweep as first written: insertion by binary search into the order of
+// the diagonal key, then a forward scan stopped by the key difference.
+std::vector<std::pair<GkTopology*, GkTopology*>> LiteralSweep(GkTA<GkVertex*> const& v, double T)
+{
+    std::size_t const n = v.GetSize();
+    std::vector<double> key(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        GkVector3d const p = v[(unsigned long)i]->GetPoint();
+        key[i] = (p.x + p.y + p.z) / std::sqrt(3.0);
+    }
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (order.empty() || !(key[i] < key[order.back()])) {
+            order.push_back(i);
+        } else if (!(key[i] > key[order.front()])) {
+            order.insert(order.begin(), i);
+        } else {
+            std::size_t low = 0;
+            std::size_t high = order.size() - 1;
+            while (high != low + 1 && high != low) {
+                std::size_t const middle = (low + high) / 2;
+                if (key[order[middle]] < key[i])
+                    low = middle;
+                else
+                    high = middle;
+            }
+            order.insert(order.begin() + (long)high, i);
+        }
+    }
+    std::vector<char> consumed(n, 0);
+    std::vector<std::pair<GkTopology*, GkTopology*>> pairs;
+    for (std::size_t a = 0; a < n; ++a) {
+        std::size_t const V = order[a];
+        if (consumed[V])
+            continue;
+        consumed[V] = 1;
+        for (std::size_t b = a + 1; b < n; ++b) {
+            std::size_t const W = order[b];
+            if (consumed[W])
+                continue;
+            if (key[W] - key[V] > T + v[(unsigned long)W]->GetTolerance() + v[(unsigned long)V]->GetTolerance())
+                break;
+            if ((v[(unsigned long)V]->GetPoint() - v[(unsigned long)W]->GetPoint()).Length() < T) {
+                consumed[W] = 1;
+                pairs.push_back({v[(unsigned long)V], v[(unsigned long)W]});
+            }
+        }
+    }
+    return pairs;
+}
+
+// The engine asks about exactly the pairs of the literal sweep, in the same
+// order: random triangles whose corners cluster near a few hundred points,
+// with tolerances from none to a whole cluster.
+TEST_F(SewEngine, VertexSweepAsksTheSamePairsAsTheLiteralSweep)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<GkVector3d> centres;
+    for (int i = 0; i < 60; ++i)
+        centres.push_back(GkVector3d(unit(random), unit(random), 0.3 * unit(random)) * 4.0);
+    std::vector<Ring> faces;
+    for (int f = 0; f < 120; ++f) {
+        Ring ring;
+        for (int k = 0; k < 3; ++k) {
+            GkVector3d const& c = centres[random() % centres.size()];
+            ring.push_back(c + GkVector3d(unit(random), unit(random), unit(random)) * 0.02);
+        }
+        faces.push_back(ring);
+    }
+    for (double T : {0.0, 0.005, 0.02, 0.05, 0.3}) {
+        SCOPED_TRACE(T);
+        GkBrep* brep = LooseFaces(ctx, faces);
+        ASSERT_NE(nullptr, brep);
+        GkTA<GkVertex*> vertices(ctx);
+        brep->GetVertices(vertices);
+        auto const expected = LiteralSweep(vertices, T);
+        RecordingCallBack callBack;
+        GkSew sew(callBack, T, 0, 0);
+        sew.m_bSplitEdgesAtVertices = 0;
+        Result const r = Sew(sew, brep);
+        ASSERT_EQ(1000, r.status);
+        EXPECT_EQ(expected, callBack.asked);
+        EXPECT_EQ(0u, r.sewn);
+        EXPECT_EQ(vertices.GetSize(), Count(brep, 1)); // every merge refused
+        if (T == 0.3) {
+            EXPECT_GT(expected.size(), 100u);
+        }
+        delete brep;
+    }
+}
+
+// The callback's answer decides: keep first 0 keeps the second vertex; a
+// distance beyond T and both tolerances refuses the merge.
+TEST_F(SewEngine, CallBackChoosesTheSurvivorAndCanRefuse)
+{
+    struct Case {
+        int keepFirst;
+        double answer;
+        unsigned long vertices;
+    };
+    Case const cases[] = {{1, -1.0, 7}, {0, -1.0, 7}, {1, 1e-3 * 1.5, 8}};
+    for (Case const& c : cases) {
+        GkBrep* brep = LooseFaces(ctx, {Square(0, 0, 1, 1), Square(1.0005, 1, 2, 2)});
+        ASSERT_NE(nullptr, brep);
+        GkTA<GkVertex*> before(ctx);
+        brep->GetVertices(before);
+        RecordingCallBack callBack;
+        callBack.keepFirst = c.keepFirst;
+        callBack.answer = c.answer;
+        GkSew sew(callBack, 1e-3, 0, 1);
+        Result const r = Sew(sew, brep);
+        ASSERT_EQ(1000, r.status);
+        ASSERT_EQ(1u, callBack.asked.size());
+        EXPECT_EQ(c.vertices, Count(brep, 1));
+        GkTA<GkVertex*> after(ctx);
+        brep->GetVertices(after);
+        // The asked pointers are only compared: the one glued away is gone.
+        auto alive = [&after](GkTopology* asked) {
+            for (unsigned long i = 0; i < after.GetSize(); ++i)
+                if (static_cast<GkTopology*>(after[i]) == asked)
+                    return true;
+            return false;
+        };
+        if (c.vertices == 7) {
+            EXPECT_EQ(c.keepFirst != 0, alive(callBack.asked[0].first));
+            EXPECT_EQ(c.keepFirst == 0, alive(callBack.asked[0].second));
+        }
+        EXPECT_NEAR(5e-4, r.vertexGap, 1e-12);
+        delete brep;
+    }
+}
+
+TEST_F(SewEngine, SewIntoShellDoublesTheToleranceUpToItsBound)
+{
+    struct Case {
+        double fraction;
+        unsigned long sewn;
+    };
+    // The sheet stays open, so the tolerance keeps doubling up to the bound
+    // (size 2.24 times the fraction): 0.22 closes the gap of 0.01 but not the
+    // unit width of the squares; 0.0022 runs attempts that close nothing;
+    // 1e-9 runs none.
+    Case const cases[] = {{0.1, 1}, {1e-3, 0}, {1e-9, 0}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.fraction);
+        GkBrep* brep = LooseFaces(ctx, {Square(0, 0, 1, 1), Square(1.01, 0, 2.01, 1)});
+        ASSERT_NE(nullptr, brep);
+        unsigned long sewn = 9;
+        double vertexGap = -1.0;
+        double edgeGap = -1.0;
+        ASSERT_EQ(1000, GkSew::SewIntoShell(brep, 1, c.fraction, sewn, vertexGap, edgeGap));
+        EXPECT_EQ(c.sewn, sewn);
+        EXPECT_NEAR(c.sewn ? 0.01 : 0.0, vertexGap, 1e-12);
+        EXPECT_NEAR(c.sewn ? 0.01 : 0.0, edgeGap, 1e-9);
+        EXPECT_EQ(c.sewn ? 6u : 8u, Count(brep, 1));
+        int closed = -1;
+        ASSERT_EQ(1000, GkSew::SewIntoSolid(brep, closed, sewn, vertexGap, edgeGap));
+        EXPECT_EQ(0, closed);
+        delete brep;
+    }
+}
+
+// Steps sew the shortest open edges first; the first count is the number of
+// open edges before the first step.
+TEST_F(SewEngine, EdgeLengthSewingReportsTheOpenEdgesBeforeAndAfter)
+{
+    GkBrep* brep = LooseFaces(ctx, {Square(0, 0, 1, 1), Square(1.0005, 0, 2, 1)});
+    ASSERT_NE(nullptr, brep);
+    GkSewCallBack callBack;
+    GkSew sew(callBack, 0.01, 1, 1);
+    unsigned long first = 9;
+    unsigned long open = 9;
+    ASSERT_EQ(1000, sew.EdgeLengthSewing(brep, 0, first, open));
+    EXPECT_EQ(0u, open);
+    EXPECT_EQ(8u, Count(brep, 1));
+    ASSERT_EQ(1000, sew.EdgeLengthSewing(brep, 2, first, open));
+    EXPECT_EQ(8u, first);
+    EXPECT_EQ(6u, open);
+    EXPECT_EQ(6u, Count(brep, 1));
+    delete brep;
+}
+
+TEST_F(SewEngine, DefaultCallBackAnswers)
+{
+    GkBrep* brep = LooseFaces(ctx, {Square(0, 0, 1, 1)});
+    ASSERT_NE(nullptr, brep);
+    GkTA<GkVertex*> v(ctx);
+    GkTA<GkEdge*> e(ctx);
+    brep->GetVertices(v);
+    brep->GetEdges(e);
+    GkSewCallBack callBack;
+    double distance = -1.0;
+    int keep = -1;
+    {
+        ReportCapture capture;
+        EXPECT_EQ(1006, callBack.SelectTopologyToKeep(v[0], e[0], 1e-6, distance, keep));
+        EXPECT_EQ(1, keep);
+        EXPECT_EQ(1e-6, distance);
+        EXPECT_EQ(1006, callBack.SelectTopologyToKeep(e[0], v[0], 1e-6, distance, keep));
+    }
+    GkTA<GkFace*> faces(ctx);
+    brep->GetFaces(faces);
+    keep = -1;
+    EXPECT_EQ(1000, callBack.SelectTopologyToKeep(faces[0], v[0], 2e-6, distance, keep));
+    EXPECT_EQ(1, keep);
+    EXPECT_EQ(2e-6, distance);
+    // Small tolerance: equal edge counts keep the first; equal faces and knots too.
+    keep = -1;
+    EXPECT_EQ(1000, callBack.SelectTopologyToKeep(v[0], v[1], 1e-6, distance, keep));
+    EXPECT_EQ(1, keep);
+    keep = -1;
+    EXPECT_EQ(1000, callBack.SelectTopologyToKeep(e[0], e[1], 1e-9, distance, keep));
+    EXPECT_EQ(1, keep);
+    EXPECT_EQ(1e-9, distance);
+    delete brep;
+}
+
+TEST_F(SewEngine, BadInputChangesNothing)
+{
+    GkSewCallBack callBack;
+    GkSew sew(callBack, 1e-3, 0, 0);
+    EXPECT_EQ(0, sew.m_bIgnoreGlueFailures);
+    EXPECT_EQ(0, sew.m_bQuickDistanceCheck);
+    EXPECT_EQ(0, sew.m_bSqueezeShortEdges);
+    EXPECT_EQ(1, sew.m_bSplitEdgesAtVertices);
+    EXPECT_EQ(0, sew.m_bLaminaOnly);
+    GkBrep* brep = LooseFaces(ctx, {Square(0, 0, 1, 1), Square(1, 0, 2, 1)});
+    ASSERT_NE(nullptr, brep);
+    ReportCapture capture;
+    EXPECT_EQ(1007, Sew(sew, nullptr).status);
+    sew.SetSewingTolerance(-1.0);
+    EXPECT_EQ(1007, Sew(sew, brep).status);
+    EXPECT_EQ(8u, Count(brep, 1));
+    unsigned long sewn = 0;
+    double gap = 0.0;
+    int closed = 0;
+    EXPECT_EQ(1006, GkSew::SewIntoShell(nullptr, 0, 1.0, sewn, gap, gap));
+    EXPECT_EQ(1006, GkSew::SewIntoSolid(nullptr, closed, sewn, gap, gap));
+    delete brep;
+}
+
+} // namespace
