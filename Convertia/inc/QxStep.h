@@ -135,6 +135,8 @@ public:
     long Read(QxStdVector<QxStepPointer>& list);
     long Read(QxStdVector<QxStdVector<double> >& list);
     long Read(QxStdVector<QxStdVector<QxStepPointer> >& list);
+    long Read(QxStepSelect_trimming_select& value) { return value.Read(*this); }
+    long Read(QxStdVector<QxStepSelect_trimming_select>& list);
     // Appends what it reads to the set; "*" leaves the set unchanged.
     long ReadAppend(QxStdVector<QxStepPointer>& list);
     long ReadKeyword(QxStdString& keyword);
@@ -191,6 +193,8 @@ public:
     long Write(QxStdVector<int> const& list);
     long Write(QxStdVector<double> const& list);
     long Write(QxStdVector<QxStdVector<double> > const& list);
+    long Write(QxStepSelect_trimming_select const& value) { return value.Write(*this); }
+    long Write(QxStdVector<QxStepSelect_trimming_select> const& list);
 
     QxStepOutput(QxStepOutput const&) = delete;
     QxStepOutput& operator=(QxStepOutput const&) = delete;

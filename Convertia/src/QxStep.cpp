@@ -801,6 +801,8 @@ long QxStepInput::ReadAppend(QxStdVector<QxStepPointer>& list) { return ReadList
 
 long QxStepInput::Read(QxStdVector<QxStdVector<double> >& list) { return ReadList(list); }
 long QxStepInput::Read(QxStdVector<QxStdVector<QxStepPointer> >& list) { return ReadList(list); }
+// A trimming set appends what it reads; "*" leaves it unchanged and the read goes on.
+long QxStepInput::Read(QxStdVector<QxStepSelect_trimming_select>& list) { return ReadList(list); }
 
 long QxStepInput::ReadKeyword(QxStdString& keyword)
 {
@@ -1071,6 +1073,7 @@ long QxStepOutput::Write(QxStdVector<QxStdVector<QxStepPointer> > const& list) {
 long QxStepOutput::Write(QxStdVector<int> const& list) { return WriteList(list); }
 long QxStepOutput::Write(QxStdVector<double> const& list) { return WriteList(list); }
 long QxStepOutput::Write(QxStdVector<QxStdVector<double> > const& list) { return WriteList(list); }
+long QxStepOutput::Write(QxStdVector<QxStepSelect_trimming_select> const& list) { return WriteList(list); }
 
 long MakeDoubleString(double value, QxStdString& result)
 {

@@ -126,8 +126,8 @@ TEST(QxStepEntities, TypeTestsAndViewsFollowTheSupertypes)
     EXPECT_EQ(made->Get_b_spline_curve()->degree, 0);
     EXPECT_EQ(made->Get_b_spline_curve()->curve_form.code, 0);
     delete made;
-    // Rows whose attribute column is still empty read as unknown instances.
-    ASSERT_EQ(CreateObject(QxStdString("CIRCLE"), made), 1000);
+    // Keywords outside the schema stay unknown instances.
+    ASSERT_EQ(CreateObject(QxStdString("DERIVED_UNIT"), made), 1000);
     EXPECT_EQ(made->GetType(), QxStepType_unknown);
     delete made;
 }
