@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 class QxStep_file_name;
@@ -226,6 +227,9 @@ long QxStepOptional<T>::Read(QxStepInput& in)
     long status = QxStepOptionalPeek(in, present);
     if (status != 1000 || !present)
         return status;
+    // A present "*" reads as zero, never as a value left from before.
+    if constexpr (std::is_arithmetic<T>::value)
+        value = T();
     return in.Read(value);
 }
 

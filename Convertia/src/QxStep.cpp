@@ -380,10 +380,9 @@ long QxStepLowLevelInput::ReadInt(int& value)
     status = PutBackChar(c);
     if (status != 1000)
         return status;
-    if (m_sScratch.empty() || m_sScratch == "-") {
-        value = 0; // a lone sign reads as zero
-        return 1000;
-    }
+    // An integer is an optional sign and at least one digit.
+    if (m_sScratch.empty() || m_sScratch == "-")
+        return my_Report(1001, __LINE__);
     long long wide = 0;
     std::from_chars_result result = std::from_chars(m_sScratch.data(), m_sScratch.data() + m_sScratch.size(), wide);
     if (result.ec != std::errc() || result.ptr != m_sScratch.data() + m_sScratch.size() || wide < INT32_MIN ||
@@ -701,26 +700,27 @@ long QxStepInput::ReadIndex(unsigned int& number)
     }
     if (c != '#')
         return my_Report(1001, __LINE__);
+    // The number ends at the first non-digit, which stays for the caller: a
+    // separator that does not belong there is refused by the separator read.
     std::uint64_t value = 0;
+    int digits = 0;
     for (;;) {
-        status = m_Low.GetChar(c);
-        if (status != 1000)
-            return my_Report(status, __LINE__);
+        if (m_Low.GetChar(c) != 1000)
+            break;
         unsigned char u = static_cast<unsigned char>(c);
-        if (my_IsDigit(u)) {
-            value = value * 10 + (u - '0');
-            if (value > 4294967295ull)
-                return my_Report(1001, __LINE__);
-            continue;
-        }
-        if (c == ',' || c == ')' || c == '=' || my_IsSpace(u)) {
+        if (!my_IsDigit(u)) {
             status = m_Low.PutBackChar(c);
             if (status != 1000)
                 return status;
             break;
         }
-        return my_Report(1001, __LINE__);
+        value = value * 10 + (u - '0');
+        ++digits;
+        if (value > 4294967295ull)
+            return my_Report(1001, __LINE__);
     }
+    if (digits == 0)
+        return my_Report(1001, __LINE__);
     number = static_cast<unsigned int>(value);
     return 1000;
 }

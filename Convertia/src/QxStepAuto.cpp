@@ -806,6 +806,8 @@ long QxStepSelect_measure_value::Read(QxStepInput& in)
     if (status != 1000)
         return status;
     kind = k;
+    // A "*" inside the parentheses reads as zero.
+    value = 0.0;
     if (k == 5)
         status = in.Read(descriptive);
     else
@@ -869,6 +871,7 @@ long QxStepSelect_size_select::Read(QxStepInput& in)
     if (k < 2)
         return my_Report(1001, __LINE__);
     kind = k;
+    positiveLength = 0.0;
     status = k == 2 ? in.Read(descriptive) : in.Read(positiveLength);
     if (status != 1000)
         return status;

@@ -4,17 +4,6 @@
 
 #include <string>
 
-namespace {
-
-std::string DataFile(std::string const& lines)
-{
-    return "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\nFILE_NAME('','',(''),(''),'','','');\n"
-           "FILE_SCHEMA(('CONFIG_CONTROL_DESIGN'));\nENDSEC;\nDATA;\n" +
-           lines + "ENDSEC;\nEND-ISO-10303-21;\n";
-}
-
-} // namespace
-
 // Each generated entity reads its long form (or, in a complex instance, each
 // record its short form) and writes it back in the writer's layout.
 TEST(QxStepEntities, LongAndShortFormsRoundTrip)
@@ -65,7 +54,7 @@ TEST(QxStepEntities, LongAndShortFormsRoundTrip)
         SCOPED_TRACE(c.read);
         QxStepFile file;
         StepTestLogger logger;
-        ASSERT_EQ(StepReadText(DataFile(std::string(c.read) + "\n"), file, logger), 1000);
+        ASSERT_EQ(StepReadText(StepDataFile(std::string(c.read) + "\n"), file, logger), 1000);
         QxStepBase const* instance = file.GetEntity(1);
         ASSERT_NE(instance, nullptr);
         EXPECT_EQ(instance->GetType(), c.type);
@@ -84,7 +73,7 @@ TEST(QxStepEntities, RefusedAttributeListsSkipTheInstance)
         SCOPED_TRACE(line);
         QxStepFile file;
         StepTestLogger logger;
-        EXPECT_EQ(StepReadText(DataFile(std::string(line) + "\n#9=LINE('',#2,#3);\n"), file, logger), 1000);
+        EXPECT_EQ(StepReadText(StepDataFile(std::string(line) + "\n#9=LINE('',#2,#3);\n"), file, logger), 1000);
         EXPECT_FALSE(file.IsPresent(1));
         EXPECT_TRUE(file.IsPresent(9));
     }
@@ -94,7 +83,7 @@ TEST(QxStepEntities, TypeTestsAndViewsFollowTheSupertypes)
 {
     QxStepFile file;
     StepTestLogger logger;
-    ASSERT_EQ(StepReadText(DataFile("#1=RATIONAL_B_SPLINE_CURVE('w',1,(#2,#3),.UNSPECIFIED.,.F.,.F.,(1.,0.5));\n"
+    ASSERT_EQ(StepReadText(StepDataFile("#1=RATIONAL_B_SPLINE_CURVE('w',1,(#2,#3),.UNSPECIFIED.,.F.,.F.,(1.,0.5));\n"
                                     "#2=DEFINITIONAL_REPRESENTATION('d',(#4),#5);\n"),
                            file, logger),
               1000);

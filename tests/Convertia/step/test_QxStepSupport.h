@@ -49,4 +49,42 @@ inline long StepWriteText(QxStepFile const& file, std::string& text)
     return status;
 }
 
+// A minimal exchange structure around data-section lines.
+inline std::string StepDataFile(std::string const& lines)
+{
+    return "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\nFILE_NAME('','',(''),(''),'','','');\n"
+           "FILE_SCHEMA(('CONFIG_CONTROL_DESIGN'));\nENDSEC;\nDATA;\n" +
+           lines + "ENDSEC;\nEND-ISO-10303-21;\n";
+}
+
+// The long or short form of one instance, as the file writer writes it between
+// the parentheses.
+inline long StepWriteForm(QxStepBase const& instance, bool longForm, std::string& text)
+{
+    StepTestSink sink;
+    long status;
+    {
+        QxStepOutput out;
+        out.AttachOutput(sink);
+        status = longForm ? instance.WriteLong(out) : instance.WriteShort(out);
+    }
+    text = sink.text;
+    return status;
+}
+
+// Reads the long or short form of one instance from text that must end with the
+// closing parenthesis of the record; consumed tells whether exactly that
+// parenthesis is left.
+inline long StepReadForm(QxStepBase& instance, bool longForm, std::string const& text, bool* consumed = nullptr)
+{
+    QxStepInput in;
+    in.AttachMemory(text.data(), text.size());
+    long status = longForm ? instance.ReadLong(in) : instance.ReadShort(in);
+    if (consumed) {
+        char c = 0;
+        *consumed = in.SkipWhitespace() == 1000 && in.GetChar(c) == 1000 && c == ')' && in.AtEnd();
+    }
+    return status;
+}
+
 #endif
