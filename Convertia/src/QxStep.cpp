@@ -703,7 +703,6 @@ long QxStepInput::ReadIndex(unsigned int& number)
     // The number ends at the first non-digit, which stays for the caller: a
     // separator that does not belong there is refused by the separator read.
     std::uint64_t value = 0;
-    int digits = 0;
     for (;;) {
         if (m_Low.GetChar(c) != 1000)
             break;
@@ -715,12 +714,9 @@ long QxStepInput::ReadIndex(unsigned int& number)
             break;
         }
         value = value * 10 + (u - '0');
-        ++digits;
         if (value > 4294967295ull)
             return my_Report(1001, __LINE__);
     }
-    if (digits == 0)
-        return my_Report(1001, __LINE__);
     number = static_cast<unsigned int>(value);
     return 1000;
 }

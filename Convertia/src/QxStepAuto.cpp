@@ -731,7 +731,8 @@ long QxStepSelect_trimming_select::Read(QxStepInput& in)
         kind = 1;
         return reference.Read(in);
     }
-    if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') {
+    // A bare parameter starts with a digit or a sign; ".5" is no Part 21 real here.
+    if ((c >= '0' && c <= '9') || c == '-' || c == '+') {
         kind = 2;
         return in.Read(parameter);
     }

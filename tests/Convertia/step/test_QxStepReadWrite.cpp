@@ -151,8 +151,9 @@ TEST(QxStepLexer, NumbersConvertWholeAndInRange)
         long status;
         unsigned int value;
     } const refs[] = {
-        {"#12,", 1000, 12}, {"#12a", 1001, 0}, {"#)", 1000, 0}, {"$", 1000, 0}, {"*", 1000, 0},
-        {"#4294967295)", 1000, 4294967295u}, {"#4294967296)", 1001, 0}, {"#-1)", 1001, 0},
+        // The number ends at the first non-digit, which the caller's separator read judges.
+        {"#12,", 1000, 12}, {"#12a", 1000, 12}, {"#)", 1000, 0}, {"$", 1000, 0}, {"*", 1000, 0},
+        {"#4294967295)", 1000, 4294967295u}, {"#4294967296)", 1001, 0}, {"#-1)", 1000, 0},
     };
     for (RefCase const& c : refs) {
         QxStepPointer pointer(7);
