@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -163,4 +164,72 @@ TEST(QxStepCorpus, FilesReadAndRoundTrip)
         EXPECT_TRUE(text1 == text2) << path;
         EXPECT_EQ(first.GetData().Size(), second.GetData().Size()) << path;
     }
+}
+
+// No instance or partial record whose keyword is in the schema reads as unknown;
+// the keywords outside the schema that the corpus holds are listed.
+TEST(QxStepCorpus, OnlyKeywordsOutsideTheSchemaStayUnknown)
+{
+    std::vector<std::string> files = StepFiles();
+    if (files.empty())
+        GTEST_SKIP() << "no STEP corpus under " << GK_CORPUS_DIR << "/step";
+    // Drawing, annotation and AP214 presentation records, and derived units.
+    std::set<std::string> const outside = {
+        "ANGULAR_DIMENSION", "ANNOTATION_CURVE_OCCURRENCE", "ANNOTATION_OCCURRENCE",
+        "ANNOTATION_OCCURRENCE_ASSOCIATIVITY", "ANNOTATION_SYMBOL_OCCURRENCE", "ANNOTATION_TEXT_OCCURRENCE",
+        "APPLIED_APPROVAL_ASSIGNMENT", "APPLIED_DATE_AND_TIME_ASSIGNMENT", "APPLIED_GROUP_ASSIGNMENT",
+        "APPLIED_PERSON_AND_ORGANIZATION_ASSIGNMENT", "APPLIED_PRESENTED_ITEM",
+        "APPLIED_SECURITY_CLASSIFICATION_ASSIGNMENT", "CAMERA_IMAGE", "CAMERA_IMAGE_3D_WITH_SCALE",
+        "CAMERA_MODEL_D3", "CAMERA_USAGE", "COMPOSITE_TEXT", "COMPOSITE_TEXT_WITH_EXTENT",
+        "CONSTRUCTIVE_GEOMETRY_REPRESENTATION", "CONSTRUCTIVE_GEOMETRY_REPRESENTATION_RELATIONSHIP",
+        "DEFINED_SYMBOL", "DERIVED_UNIT", "DERIVED_UNIT_ELEMENT", "DESCRIPTIVE_REPRESENTATION_ITEM",
+        "DIMENSIONAL_CHARACTERISTIC_REPRESENTATION", "DIMENSIONAL_LOCATION", "DIMENSION_CALLOUT_RELATIONSHIP",
+        "DIMENSION_CURVE", "DIMENSION_CURVE_DIRECTED_CALLOUT", "DIMENSION_CURVE_TERMINATOR",
+        "DIMENSION_TEXT_ASSOCIATIVITY", "DRAUGHTING_ANNOTATION_OCCURRENCE", "DRAUGHTING_CALLOUT",
+        "DRAUGHTING_ELEMENTS", "DRAUGHTING_PRE_DEFINED_TEXT_FONT", "DRAUGHTING_TITLE", "DRAWING_DEFINITION",
+        "DRAWING_REVISION", "DRAWING_SHEET_REVISION", "DRAWING_SHEET_REVISION_USAGE",
+        "EXTERNALLY_DEFINED_TEXT_FONT", "GENERAL_PROPERTY", "GENERAL_PROPERTY_ASSOCIATION", "GROUP",
+        "ID_ATTRIBUTE", "LEADER_CURVE", "LEADER_DIRECTED_CALLOUT", "LEADER_TERMINATOR", "LINEAR_DIMENSION",
+        "MEASURE_REPRESENTATION_ITEM", "NAME_ATTRIBUTE", "PLANAR_BOX", "PLANAR_EXTENT", "PLUS_MINUS_TOLERANCE",
+        "PRESENTATION_SIZE", "PRESENTATION_VIEW", "PRESENTED_ITEM_REPRESENTATION", "PRE_DEFINED_DIMENSION_SYMBOL",
+        "PRE_DEFINED_TERMINATOR_SYMBOL", "PRODUCT_DEFINITION_CONTEXT_ASSOCIATION",
+        "PRODUCT_DEFINITION_CONTEXT_ROLE", "PRODUCT_DEFINITION_FORMATION_RELATIONSHIP", "PRODUCT_TYPE",
+        "PROJECTION_CURVE", "SHAPE_ASPECT", "SHAPE_DIMENSION_REPRESENTATION", "STRUCTURED_DIMENSION_CALLOUT",
+        "SURFACE_STYLE_BOUNDARY", "SYMBOL_COLOUR", "SYMBOL_STYLE", "SYMBOL_TARGET", "TERMINATOR_SYMBOL",
+        "TEXT_LITERAL", "TEXT_LITERAL_WITH_EXTENT", "TEXT_STYLE", "TEXT_STYLE_FOR_DEFINED_FONT",
+        "TEXT_STYLE_WITH_BOX_CHARACTERISTICS", "TOLERANCE_VALUE", "VALUE_REPRESENTATION_ITEM", "VIEW_VOLUME"};
+    std::set<std::string> seen;
+    for (std::string const& path : files) {
+        std::ifstream stream(path, std::ios::binary);
+        std::stringstream buffer;
+        buffer << stream.rdbuf();
+#if defined(__SANITIZE_ADDRESS__)
+        if (buffer.str().size() > 400000)
+            continue;
+#endif
+        QxStepFile file;
+        StepTestLogger logger;
+        ASSERT_EQ(StepReadText(buffer.str(), file, logger), 1000) << path;
+        auto note = [&](QxStepBase const* instance) {
+            if (instance->GetType() != QxStepType_unknown)
+                return;
+            QxStdString keyword;
+            ASSERT_EQ(QxStepInstanceKeyword(instance, keyword), 1000);
+            std::string text(keyword.c_str(), keyword.size());
+            EXPECT_LT(QxStepFactoryKeywordType(text.c_str(), text.size()), 0) << path << ": " << text;
+            seen.insert(text);
+        };
+        for (QxStepDataIndex::Entry const* e = file.Begin(); e != file.End(); ++e) {
+            if (!e->second->IsType(QxStepType_complex)) {
+                note(e->second);
+                continue;
+            }
+            QxStdVector<QxStepBase*> const& pieces = static_cast<QxStepMulti const*>(e->second)->GetPieces();
+            QxFOIsOkay(pieces);
+            for (std::uint32_t i = 0; i < pieces.size(); ++i)
+                note(pieces[i]);
+        }
+    }
+    for (std::string const& keyword : seen)
+        EXPECT_TRUE(outside.count(keyword)) << keyword;
 }
