@@ -279,6 +279,11 @@ void* QxNewDeletePool::operator new(std::size_t size)
         s_pNDPool = GkMemPool::CreateMemPool(0, 0, 0);
     std::size_t cls = size ? (size + kSlotStep - 1) / kSlotStep : 1;
     unsigned char* start;
+#if defined(GK_STEP_PLAIN_POOL)
+    // The fuzz build hands out one heap block per instance, so that the address
+    // sanitizer sees every instance on its own.
+    cls = kClassCount;
+#endif
     if (cls < kClassCount) {
         start = my_TakeSlot(cls);
     } else {
