@@ -8,11 +8,7 @@
 // record its short form) and writes it back in the writer's layout.
 TEST(QxStepEntities, LongAndShortFormsRoundTrip)
 {
-    struct Case {
-        char const* read;
-        char const* written;
-        int type;
-    } const cases[] = {
+    ExpectRecords({
         {"#1=REPRESENTATION('shape',(#10,#11),#20);", "#1 = REPRESENTATION ('shape', (#10, #11), #20);", 0},
         {"#1=REPRESENTATION($,*,$);", "#1 = REPRESENTATION ('', (), *);", 0},
         {"#1=DEFINITIONAL_REPRESENTATION('d',(#4),#5);", "#1 = DEFINITIONAL_REPRESENTATION ('d', (#4), #5);", 1},
@@ -49,19 +45,7 @@ TEST(QxStepEntities, LongAndShortFormsRoundTrip)
          "   GEOMETRIC_REPRESENTATION_ITEM ()\n   RATIONAL_B_SPLINE_CURVE ((1., 2.))\n"
          "   REPRESENTATION_ITEM ('r')\n);",
          247},
-    };
-    for (Case const& c : cases) {
-        SCOPED_TRACE(c.read);
-        QxStepFile file;
-        StepTestLogger logger;
-        ASSERT_EQ(StepReadText(StepDataFile(std::string(c.read) + "\n"), file, logger), 1000);
-        QxStepBase const* instance = file.GetEntity(1);
-        ASSERT_NE(instance, nullptr);
-        EXPECT_EQ(instance->GetType(), c.type);
-        std::string text;
-        ASSERT_EQ(StepWriteText(file, text), 1000);
-        EXPECT_NE(text.find(std::string(c.written) + "\n"), std::string::npos) << text;
-    }
+    });
 }
 
 TEST(QxStepEntities, RefusedAttributeListsSkipTheInstance)

@@ -6,6 +6,9 @@
 #include "QxStepMulti.h"
 #include "support/MemoryStreams.h"
 
+#include <gtest/gtest.h>
+
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -85,6 +88,38 @@ inline long StepReadForm(QxStepBase& instance, bool longForm, std::string const&
         *consumed = in.SkipWhitespace() == 1000 && in.GetChar(c) == 1000 && c == ')' && in.AtEnd();
     }
     return status;
+}
+
+struct RecordCase {
+    char const* read;    // one data-section line, instance #1
+    char const* written; // the line the writer gives for it
+    int type;
+};
+
+// Reads each record as instance #1 of a file, checks its type and the line the
+// file writer gives for it, and hands the instance to check.
+template <class Check>
+void ExpectRecords(std::initializer_list<RecordCase> cases, Check check)
+{
+    for (RecordCase const& c : cases) {
+        SCOPED_TRACE(c.read);
+        QxStepFile file;
+        StepTestLogger logger;
+        ASSERT_EQ(StepReadText(StepDataFile(std::string(c.read) + "\n"), file, logger), 1000);
+        EXPECT_TRUE(logger.lines.empty()) << logger.lines[0];
+        QxStepBase const* instance = file.GetEntity(1);
+        ASSERT_NE(instance, nullptr);
+        EXPECT_EQ(instance->GetType(), c.type);
+        std::string text;
+        ASSERT_EQ(StepWriteText(file, text), 1000);
+        EXPECT_NE(text.find(std::string(c.written) + "\n"), std::string::npos) << text;
+        check(*instance);
+    }
+}
+
+inline void ExpectRecords(std::initializer_list<RecordCase> cases)
+{
+    ExpectRecords(cases, [](QxStepBase const&) {});
 }
 
 #endif
