@@ -1530,6 +1530,36 @@ long QxStepDataIndex::Store(QxStdVector<Entry>& gathered, QxAbstractMessageLogge
     std::stable_sort(gathered.begin(), gathered.end(),
                      [](Entry const& a, Entry const& b) { return a.first < b.first; });
     QxFOIsOkay(gathered);
+    long status = QxFOIsOkay(m_Map);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    if (m_Map.size() == 0) {
+        // The first section: the gathered entries become the index itself, so each
+        // instance has one index entry, never a second copy.
+        std::uint32_t kept = 0;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            Entry entry = gathered[i];
+            if (kept > 0 && gathered[kept - 1].first == entry.first) {
+                char text[80];
+                std::snprintf(text, sizeof(text), "Duplicate entity #%u, later one ignored", entry.first);
+                delete entry.second;
+                gathered[i].second = nullptr;
+                status = my_Send(logger, 4, text);
+                // On a failure the caller's guard deletes what is still owned here.
+                if (status != 1000)
+                    return status;
+                continue;
+            }
+            gathered[i].second = nullptr;
+            gathered[kept++] = entry;
+        }
+        gathered.resize(kept);
+        status = QxFOIsOkay(gathered);
+        if (status != 1000)
+            return my_Report(status, __LINE__);
+        m_Map.AdoptSorted(gathered);
+        return QxFOIsOkay(m_Map);
+    }
     for (std::uint32_t i = 0; i < count; ++i) {
         Entry& entry = gathered[i];
         if (i > 0 && gathered[i - 1].first == entry.first) {
