@@ -243,7 +243,18 @@ TEST(QxStepEntityFamilies, AssemblyLayersAndStyles)
         {"#1=DESIGNWORKSPACE(#2,$);", "#1 = DESIGNWORKSPACE (#2, *);", 240},
         {"#1=INTEGERVALUEPAIR('Distance Units',*);", "#1 = INTEGERVALUEPAIR ('Distance Units', 0);", 238},
         {"#1=MAPPED_ITEM($,#2,#3);", "#1 = MAPPED_ITEM ('', #2, #3);", 237},
+        {"#1=(REPRESENTATION_RELATIONSHIP('','',#2,#3)REPRESENTATION_RELATIONSHIP_WITH_TRANSFORMATION(#7)"
+         "SHAPE_REPRESENTATION_RELATIONSHIP());",
+         "#1 = (\n   REPRESENTATION_RELATIONSHIP ('', '', #2, #3)\n"
+         "   REPRESENTATION_RELATIONSHIP_WITH_TRANSFORMATION (#7)\n   SHAPE_REPRESENTATION_RELATIONSHIP ()\n);",
+         247},
     });
+    ExpectRecords({{"#1=COLOUR_RGB('',1.,0.5,0.);", "#1 = COLOUR_RGB ('', 1., 0.5, 0.);", 211}},
+                  [](QxStepBase const& b) {
+                      ExpectCasts(b, {211, 210, 209}, {4, 212, 225});
+                      EXPECT_EQ(b.Get_colour_rgb()->green, 0.5);
+                      EXPECT_EQ(b.Get_colour(), static_cast<QxStep_colour const*>(b.Get_colour_rgb()));
+                  });
     ExpectRecords({{"#1=DRAUGHTING_PRE_DEFINED_COLOUR('green');", "#1 = DRAUGHTING_PRE_DEFINED_COLOUR ('green');", 226}},
                   [](QxStepBase const& b) {
                       ExpectCasts(b, {226, 225, 224, 209}, {210, 4});
