@@ -1084,10 +1084,17 @@ long MakeDoubleString(double value, QxStdString& result)
         result = fixed;
         return QxFOIsOkay(result);
     }
+    // The shortest form of 15 significant digits ("%.15g", independent of the
+    // locale), then given the decimal point that "%#.15g" would keep.
     char buffer[64];
-    QxDoubleToString(buffer, "%#.15g", value);
-    std::string text(buffer);
+    std::to_chars_result written =
+        std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::general, 15);
+    std::string text(buffer, written.ptr);
     std::size_t e = text.find('e');
+    std::size_t point = text.find('.');
+    if (point == std::string::npos || (e != std::string::npos && point > e))
+        text.insert(e == std::string::npos ? text.size() : e, 1, '.');
+    e = text.find('e');
     std::size_t mantissaEnd = text.size();
     if (e != std::string::npos) {
         text[e] = 'E';
