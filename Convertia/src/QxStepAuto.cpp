@@ -8,6 +8,7 @@
 #include "gkos_error.h"
 #include "gkos_memory.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -471,6 +472,15 @@ long CreateObject(QxStdString const& keyword, QxStepBase*& instance)
 
 char const* QxStepLookupShortName(char const* name, std::uint32_t length)
 {
+    // Most keywords are longer than any short name: no search for them.
+    static std::size_t const s_nLongest = [] {
+        std::size_t longest = 0;
+        for (ShortName const& entry : s_aShortNames)
+            longest = std::max(longest, std::strlen(entry.shortName));
+        return longest;
+    }();
+    if (length > s_nLongest)
+        return nullptr;
     std::size_t low = 0, high = 149;
     while (low < high) {
         std::size_t mid = (low + high) / 2;
