@@ -52,6 +52,9 @@ long my_AppendText(QxStdString& target, std::string const& text)
 {
     if (text.size() > 0xFFFFFFF0u)
         return my_Report(1001, __LINE__);
+    // An empty literal leaves the string as it is: no block for it.
+    if (text.empty())
+        return 1000;
     target += QxStdString(text.data(), static_cast<std::uint32_t>(text.size()));
     long status = QxFOIsOkay(target);
     if (status != 1000)
