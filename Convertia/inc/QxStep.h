@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -144,6 +145,17 @@ public:
     long ReadComment();
 
     QxStepLowLevelInput& Low() { return m_Low; }
+    // The keyword of the simple instance being read, kept from one instance to
+    // the next so that its block is reused.
+    QxStdString& KeywordScratch()
+    {
+        // A failed allocation leaves a string in error for good: start it anew.
+        if (m_Keyword.InError()) {
+            m_Keyword.~QxStdString();
+            new (&m_Keyword) QxStdString();
+        }
+        return m_Keyword;
+    }
 
     QxStepInput(QxStepInput const&) = delete;
     QxStepInput& operator=(QxStepInput const&) = delete;
@@ -155,6 +167,7 @@ private:
     QxTempLocale m_Locale;
     QxStepLowLevelInput m_Low;
     std::string m_sText;
+    QxStdString m_Keyword;
 };
 
 // ---------------------------------------------------------------------------

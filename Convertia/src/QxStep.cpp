@@ -55,7 +55,11 @@ long my_AppendText(QxStdString& target, std::string const& text)
     // An empty literal leaves the string as it is: no block for it.
     if (text.empty())
         return 1000;
-    target += QxStdString(text.data(), static_cast<std::uint32_t>(text.size()));
+    // Straight onto the target, unless a zero byte would end the text early.
+    if (text.find('\0') == std::string::npos)
+        target += text.c_str();
+    else
+        target += QxStdString(text.data(), static_cast<std::uint32_t>(text.size()));
     long status = QxFOIsOkay(target);
     if (status != 1000)
         return my_Report(status, __LINE__);
@@ -833,10 +837,8 @@ long QxStepInput::ReadKeyword(QxStdString& keyword)
         break;
     }
     char const* longName = QxStepLookupShortName(text.data(), static_cast<std::uint32_t>(text.size()));
-    if (longName)
-        keyword = longName;
-    else
-        keyword = QxStdString(text.data(), static_cast<std::uint32_t>(text.size()));
+    // Assigned in place, so that a reused keyword string keeps its block.
+    keyword = longName ? longName : text.c_str();
     status = QxFOIsOkay(keyword);
     if (status != 1000)
         return my_Report(status, __LINE__);
@@ -1813,7 +1815,7 @@ long ReadObjectLong(QxStepInput& in, QxStdString const& keyword, QxStepBase*& in
 
 long ReadObjectLong(QxStepInput& in, QxStepBase*& instance)
 {
-    QxStdString keyword;
+    QxStdString& keyword = in.KeywordScratch();
     long status = in.ReadKeyword(keyword);
     if (status != 1000)
         return status;
