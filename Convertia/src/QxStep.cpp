@@ -274,6 +274,19 @@ bool QxStepLowLevelInput::AtEnd()
 
 long QxStepLowLevelInput::SkipWhitespace()
 {
+    // The common case: the blanks of the current block are passed over and the
+    // next plain byte stays where it is, with nothing put back.
+    if (m_aPutBack.empty() && m_aLookahead.empty() && !m_pCapture) {
+        char const* bytes = m_pMemory ? m_pMemory : m_aBlock.data();
+        while (m_nPos < m_nLen) {
+            char b = bytes[m_nPos];
+            if (b == '\'' || b == '/')
+                break;
+            if (!my_IsSpace(static_cast<unsigned char>(b)))
+                return 1000;
+            ++m_nPos;
+        }
+    }
     char c;
     for (;;) {
         if (!m_aPutBack.empty()) {
