@@ -308,6 +308,8 @@ for name in generated:
             ac.append("    QX_STEP(%s, %s);" % ((kind_of(k)[2] if op == "Read" else kind_of(k)[3]) % m, q))
         ac += ["    return 1000;", "}"]
         ac += ["long QxStep_%s::%sLong(%s)%s" % (name, op, io, cv), "{"]
+        if not long_form(name):
+            ac.append("    (void)%s;" % ("in" if op == "Read" else "out"))
         for i, part in enumerate(long_form(name)):
             if i:
                 ac.append("    QX_STEP(%s, %s);" % ("in.ReadComma()" if op == "Read" else "out.WriteComma()", q))

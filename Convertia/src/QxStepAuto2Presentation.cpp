@@ -688,6 +688,7 @@ long QxStep_colour::ReadShort(QxStepInput& in)
 }
 long QxStep_colour::ReadLong(QxStepInput& in)
 {
+    (void)in;
     return 1000;
 }
 long QxStep_colour::WriteShort(QxStepOutput& out) const
@@ -697,6 +698,7 @@ long QxStep_colour::WriteShort(QxStepOutput& out) const
 }
 long QxStep_colour::WriteLong(QxStepOutput& out) const
 {
+    (void)out;
     return 1000;
 }
 void* QxStep_colour::operator new(std::size_t size) { return ::operator new(size); }
