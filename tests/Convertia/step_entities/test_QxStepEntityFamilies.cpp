@@ -1,8 +1,10 @@
 #include "Modelcore/support/GkTestSupport.h"
+#include "gkos_memory.h"
 #include "step/test_QxStepSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <initializer_list>
 #include <string>
 
@@ -377,4 +379,28 @@ TEST(QxStepEntityFamilies, FailedAndStarredReadsLeaveDefinedValues)
     ASSERT_EQ(StepWriteForm(*made, false, text), 1000);
     EXPECT_EQ(text, "(#2, #3, #4)");
     delete made;
+}
+
+// When the instance pool cannot give a wrapper, Make answers 1002, reported,
+// deletes the data object it made and leaves the result untouched.
+TEST(QxStepEntityFamilies, MakeAnswers1002WhenThePoolIsExhausted)
+{
+    // With no instance alive the pool holds no block, so the next wrapper needs a
+    // new one from the heap.
+    ASSERT_EQ(QxNewDeletePool::LiveCount(), 0u);
+    for (char const* keyword : {"EDGE_CURVE", "PERSON", "CURVE_STYLE"}) {
+        SCOPED_TRACE(keyword);
+        QxStepMakeFunction make = QxStepFactoryKeywordMake(keyword, static_cast<unsigned int>(std::strlen(keyword)));
+        ASSERT_NE(make, nullptr);
+        QxStepBase* sentinel = reinterpret_cast<QxStepBase*>(&make);
+        QxStepBase* made = sentinel;
+        ReportCapture reports;
+        gkos_SetAllocationFailures(-1);
+        long status = make(made);
+        gkos_SetAllocationFailures(0);
+        EXPECT_EQ(status, 1002);
+        EXPECT_EQ(made, sentinel);
+        EXPECT_GE(reports.Count(1002), 1);
+        EXPECT_EQ(QxNewDeletePool::LiveCount(), 0u);
+    }
 }
