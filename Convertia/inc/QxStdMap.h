@@ -189,6 +189,14 @@ public:
         QxStdSwap(dirty, other.dirty);
     }
 
+    // Takes over a vector of entries sorted by key without repeated keys, leaving
+    // it what the map held: the entries are not copied.
+    void AdoptSorted(QxStdVector<Entry>& sorted)
+    {
+        entries.QxSwap(sorted);
+        dirty = true;
+    }
+
 private:
     QxStdVector<Entry> entries;
     mutable bool dirty;

@@ -14,7 +14,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 class QxStep_file_name;
@@ -135,12 +137,25 @@ public:
     long Read(QxStdVector<QxStepPointer>& list);
     long Read(QxStdVector<QxStdVector<double> >& list);
     long Read(QxStdVector<QxStdVector<QxStepPointer> >& list);
+    long Read(QxStepSelect_trimming_select& value) { return value.Read(*this); }
+    long Read(QxStdVector<QxStepSelect_trimming_select>& list);
     // Appends what it reads to the set; "*" leaves the set unchanged.
     long ReadAppend(QxStdVector<QxStepPointer>& list);
     long ReadKeyword(QxStdString& keyword);
     long ReadComment();
 
     QxStepLowLevelInput& Low() { return m_Low; }
+    // The keyword of the simple instance being read, kept from one instance to
+    // the next so that its block is reused.
+    QxStdString& KeywordScratch()
+    {
+        // A failed allocation leaves a string in error for good: start it anew.
+        if (m_Keyword.InError()) {
+            m_Keyword.~QxStdString();
+            new (&m_Keyword) QxStdString();
+        }
+        return m_Keyword;
+    }
 
     QxStepInput(QxStepInput const&) = delete;
     QxStepInput& operator=(QxStepInput const&) = delete;
@@ -152,6 +167,7 @@ private:
     QxTempLocale m_Locale;
     QxStepLowLevelInput m_Low;
     std::string m_sText;
+    QxStdString m_Keyword;
 };
 
 // ---------------------------------------------------------------------------
@@ -191,6 +207,8 @@ public:
     long Write(QxStdVector<int> const& list);
     long Write(QxStdVector<double> const& list);
     long Write(QxStdVector<QxStdVector<double> > const& list);
+    long Write(QxStepSelect_trimming_select const& value) { return value.Write(*this); }
+    long Write(QxStdVector<QxStepSelect_trimming_select> const& list);
 
     QxStepOutput(QxStepOutput const&) = delete;
     QxStepOutput& operator=(QxStepOutput const&) = delete;
@@ -222,6 +240,9 @@ long QxStepOptional<T>::Read(QxStepInput& in)
     long status = QxStepOptionalPeek(in, present);
     if (status != 1000 || !present)
         return status;
+    // A present "*" reads as zero, never as a value left from before.
+    if constexpr (std::is_arithmetic<T>::value)
+        value = T();
     return in.Read(value);
 }
 

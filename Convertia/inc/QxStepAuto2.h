@@ -8,6 +8,7 @@
 #include "QxStepAuto.h"
 
 #include <cstddef>
+#include <new>
 
 #define QX_STEP_DECLARE_DATA_OPERATIONS(name)                                               \
     QxStep_##name();                                                                        \
@@ -21,7 +22,9 @@
     virtual long WriteShort(QxStepOutput& out) const;                                       \
     virtual long WriteLong(QxStepOutput& out) const;                                        \
     static void* operator new(std::size_t size);                                            \
-    static void operator delete(void* block);
+    static void* operator new(std::size_t size, std::nothrow_t const&) noexcept;              \
+    static void operator delete(void* block);                                               \
+    static void operator delete(void* block, std::nothrow_t const&) noexcept;
 
 class QxStep_representation {
 public:
@@ -97,6 +100,110 @@ public:
     QX_STEP_DECLARE_DATA_OPERATIONS(geometric_representation_item)
 };
 
+class QxStep_point : public virtual QxStep_geometric_representation_item {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(point)
+};
+
+class QxStep_cartesian_point : public virtual QxStep_point {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(cartesian_point)
+    QxStdVector<double> coordinates;
+};
+
+class QxStep_point_on_curve : public virtual QxStep_point {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(point_on_curve)
+    QxStepPointer basis_curve;
+    double point_parameter;
+};
+
+class QxStep_point_on_surface : public virtual QxStep_point {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(point_on_surface)
+    QxStepPointer basis_surface;
+    double point_parameter_u;
+    double point_parameter_v;
+};
+
+class QxStep_point_replica : public virtual QxStep_point {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(point_replica)
+    QxStepPointer parent_pt;
+    QxStepPointer transformation;
+};
+
+class QxStep_degenerate_pcurve : public virtual QxStep_point {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(degenerate_pcurve)
+    QxStepPointer basis_surface;
+    QxStepPointer reference_to_curve;
+};
+
+class QxStep_evaluated_degenerate_pcurve : public virtual QxStep_degenerate_pcurve {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(evaluated_degenerate_pcurve)
+    QxStepPointer equivalent_point;
+};
+
+class QxStep_direction : public virtual QxStep_geometric_representation_item {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(direction)
+    QxStdVector<double> direction_ratios;
+};
+
+class QxStep_vector : public virtual QxStep_geometric_representation_item {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(vector)
+    QxStepPointer orientation;
+    double magnitude;
+};
+
+class QxStep_placement : public virtual QxStep_geometric_representation_item {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(placement)
+    QxStepPointer location;
+};
+
+class QxStep_axis1_placement : public virtual QxStep_placement {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(axis1_placement)
+    QxStepOptional<QxStepPointer> axis;
+};
+
+class QxStep_axis2_placement_2d : public virtual QxStep_placement {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(axis2_placement_2d)
+    QxStepOptional<QxStepPointer> ref_direction;
+};
+
+class QxStep_axis2_placement_3d : public virtual QxStep_placement {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(axis2_placement_3d)
+    QxStepOptional<QxStepPointer> axis;
+    QxStepOptional<QxStepPointer> ref_direction;
+};
+
+class QxStep_cartesian_transformation_operator : public virtual QxStep_geometric_representation_item, public virtual QxStep_functionally_defined_transformation {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(cartesian_transformation_operator)
+    QxStepOptional<QxStepPointer> axis1;
+    QxStepOptional<QxStepPointer> axis2;
+    QxStepPointer local_origin;
+    QxStepOptional<double> scale;
+};
+
+class QxStep_cartesian_transformation_operator_3d : public virtual QxStep_cartesian_transformation_operator {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(cartesian_transformation_operator_3d)
+    QxStepOptional<QxStepPointer> axis3;
+};
+
+class QxStep_cartesian_transformation_operator_2d : public virtual QxStep_cartesian_transformation_operator {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(cartesian_transformation_operator_2d)
+};
+
 class QxStep_curve : public virtual QxStep_geometric_representation_item {
 public:
     QX_STEP_DECLARE_DATA_OPERATIONS(curve)
@@ -109,9 +216,47 @@ public:
     QxStepPointer dir;
 };
 
+class QxStep_conic : public virtual QxStep_curve {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(conic)
+    QxStepPointer position;
+};
+
+class QxStep_circle : public virtual QxStep_conic {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(circle)
+    double radius;
+};
+
+class QxStep_ellipse : public virtual QxStep_conic {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(ellipse)
+    double semi_axis_1;
+    double semi_axis_2;
+};
+
+class QxStep_hyperbola : public virtual QxStep_conic {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(hyperbola)
+    double semi_axis;
+    double semi_imag_axis;
+};
+
+class QxStep_parabola : public virtual QxStep_conic {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(parabola)
+    double focal_dist;
+};
+
 class QxStep_bounded_curve : public virtual QxStep_curve {
 public:
     QX_STEP_DECLARE_DATA_OPERATIONS(bounded_curve)
+};
+
+class QxStep_polyline : public virtual QxStep_bounded_curve {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(polyline)
+    QxStdVector<QxStepPointer> points;
 };
 
 class QxStep_b_spline_curve : public virtual QxStep_bounded_curve {
@@ -151,6 +296,667 @@ class QxStep_rational_b_spline_curve : public virtual QxStep_b_spline_curve {
 public:
     QX_STEP_DECLARE_DATA_OPERATIONS(rational_b_spline_curve)
     QxStdVector<double> weights_data;
+};
+
+class QxStep_trimmed_curve : public virtual QxStep_bounded_curve {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(trimmed_curve)
+    QxStepPointer basis_curve;
+    QxStdVector<QxStepSelect_trimming_select> trim_1;
+    QxStdVector<QxStepSelect_trimming_select> trim_2;
+    bool sense_agreement;
+    QxStepEnum_trimming_preference master_representation;
+};
+
+class QxStep_composite_curve : public virtual QxStep_bounded_curve {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(composite_curve)
+    QxStdVector<QxStepPointer> segments;
+    QxStepLogical self_intersect;
+};
+
+class QxStep_composite_curve_segment {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(composite_curve_segment)
+    QxStepEnum_transition_code transition;
+    bool same_sense;
+    QxStepPointer parent_curve;
+};
+
+class QxStep_reparametrised_composite_curve_segment : public virtual QxStep_composite_curve_segment {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(reparametrised_composite_curve_segment)
+    double param_length;
+};
+
+class QxStep_pcurve : public virtual QxStep_curve {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(pcurve)
+    QxStepPointer basis_surface;
+    QxStepPointer reference_to_curve;
+};
+
+class QxStep_bounded_pcurve : public virtual QxStep_pcurve, public virtual QxStep_bounded_curve {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(bounded_pcurve)
+};
+
+class QxStep_surface_curve : public virtual QxStep_curve {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(surface_curve)
+    QxStepPointer curve_3d;
+    QxStdVector<QxStepPointer> associated_geometry;
+    QxStepEnum_preferred_surface_curve_representation master_representation;
+};
+
+class QxStep_intersection_curve : public virtual QxStep_surface_curve {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(intersection_curve)
+};
+
+class QxStep_seam_curve : public virtual QxStep_surface_curve {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(seam_curve)
+};
+
+class QxStep_bounded_surface_curve : public virtual QxStep_surface_curve, public virtual QxStep_bounded_curve {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(bounded_surface_curve)
+};
+
+class QxStep_composite_curve_on_surface : public virtual QxStep_composite_curve {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(composite_curve_on_surface)
+};
+
+class QxStep_offset_curve_2d : public virtual QxStep_curve {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(offset_curve_2d)
+    QxStepPointer basis_curve;
+    double distance;
+    QxStepLogical self_intersect;
+};
+
+class QxStep_offset_curve_3d : public virtual QxStep_curve {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(offset_curve_3d)
+    QxStepPointer basis_curve;
+    double distance;
+    QxStepLogical self_intersect;
+    QxStepPointer ref_direction;
+};
+
+class QxStep_curve_replica : public virtual QxStep_curve {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(curve_replica)
+    QxStepPointer parent_curve;
+    QxStepPointer transformation;
+};
+
+class QxStep_surface : public virtual QxStep_geometric_representation_item {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(surface)
+};
+
+class QxStep_elementary_surface : public virtual QxStep_surface {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(elementary_surface)
+    QxStepPointer position;
+};
+
+class QxStep_plane : public virtual QxStep_elementary_surface {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(plane)
+};
+
+class QxStep_cylindrical_surface : public virtual QxStep_elementary_surface {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(cylindrical_surface)
+    double radius;
+};
+
+class QxStep_conical_surface : public virtual QxStep_elementary_surface {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(conical_surface)
+    double radius;
+    double semi_angle;
+};
+
+class QxStep_spherical_surface : public virtual QxStep_elementary_surface {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(spherical_surface)
+    double radius;
+};
+
+class QxStep_toroidal_surface : public virtual QxStep_elementary_surface {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(toroidal_surface)
+    double major_radius;
+    double minor_radius;
+};
+
+class QxStep_degenerate_toroidal_surface : public virtual QxStep_toroidal_surface {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(degenerate_toroidal_surface)
+    bool select_outer;
+};
+
+class QxStep_swept_surface : public virtual QxStep_surface {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(swept_surface)
+    QxStepPointer swept_curve;
+};
+
+class QxStep_surface_of_linear_extrusion : public virtual QxStep_swept_surface {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(surface_of_linear_extrusion)
+    QxStepPointer extrusion_axis;
+};
+
+class QxStep_surface_of_revolution : public virtual QxStep_swept_surface {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(surface_of_revolution)
+    QxStepPointer axis_position;
+};
+
+class QxStep_bounded_surface : public virtual QxStep_surface {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(bounded_surface)
+};
+
+class QxStep_b_spline_surface : public virtual QxStep_bounded_surface {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(b_spline_surface)
+    int u_degree;
+    int v_degree;
+    QxStdVector<QxStdVector<QxStepPointer> > control_points_list;
+    QxStepEnum_b_spline_surface_form surface_form;
+    QxStepLogical u_closed;
+    QxStepLogical v_closed;
+    QxStepLogical self_intersect;
+};
+
+class QxStep_b_spline_surface_with_knots : public virtual QxStep_b_spline_surface {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(b_spline_surface_with_knots)
+    QxStdVector<int> u_multiplicities;
+    QxStdVector<int> v_multiplicities;
+    QxStdVector<double> u_knots;
+    QxStdVector<double> v_knots;
+    QxStepEnum_knot_type knot_spec;
+};
+
+class QxStep_uniform_surface : public virtual QxStep_b_spline_surface {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(uniform_surface)
+};
+
+class QxStep_quasi_uniform_surface : public virtual QxStep_b_spline_surface {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(quasi_uniform_surface)
+};
+
+class QxStep_bezier_surface : public virtual QxStep_b_spline_surface {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(bezier_surface)
+};
+
+class QxStep_rational_b_spline_surface : public virtual QxStep_b_spline_surface {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(rational_b_spline_surface)
+    QxStdVector<QxStdVector<double> > weights_data;
+};
+
+class QxStep_rectangular_trimmed_surface : public virtual QxStep_bounded_surface {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(rectangular_trimmed_surface)
+    QxStepPointer basis_surface;
+    double u1;
+    double u2;
+    double v1;
+    double v2;
+    bool usense;
+    bool vsense;
+};
+
+class QxStep_curve_bounded_surface : public virtual QxStep_bounded_surface {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(curve_bounded_surface)
+    QxStepPointer basis_surface;
+    QxStdVector<QxStepPointer> boundaries;
+    bool implicit_outer;
+};
+
+class QxStep_boundary_curve : public virtual QxStep_composite_curve_on_surface {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(boundary_curve)
+};
+
+class QxStep_outer_boundary_curve : public virtual QxStep_boundary_curve {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(outer_boundary_curve)
+};
+
+class QxStep_rectangular_composite_surface : public virtual QxStep_bounded_surface {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(rectangular_composite_surface)
+    QxStdVector<QxStdVector<QxStepPointer> > segments;
+};
+
+class QxStep_surface_patch {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(surface_patch)
+    QxStepPointer parent_surface;
+    QxStepEnum_transition_code u_transition;
+    QxStepEnum_transition_code v_transition;
+    bool u_sense;
+    bool v_sense;
+};
+
+class QxStep_offset_surface : public virtual QxStep_surface {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(offset_surface)
+    QxStepPointer basis_surface;
+    double distance;
+    QxStepLogical self_intersect;
+};
+
+class QxStep_surface_replica : public virtual QxStep_surface {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(surface_replica)
+    QxStepPointer parent_surface;
+    QxStepPointer transformation;
+};
+
+class QxStep_topological_representation_item : public virtual QxStep_representation_item {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(topological_representation_item)
+};
+
+class QxStep_vertex : public virtual QxStep_topological_representation_item {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(vertex)
+};
+
+class QxStep_vertex_point : public virtual QxStep_vertex, public virtual QxStep_geometric_representation_item {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(vertex_point)
+    QxStepPointer vertex_geometry;
+};
+
+class QxStep_edge : public virtual QxStep_topological_representation_item {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(edge)
+    QxStepPointer edge_start;
+    QxStepPointer edge_end;
+};
+
+class QxStep_edge_curve : public virtual QxStep_edge, public virtual QxStep_geometric_representation_item {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(edge_curve)
+    QxStepPointer edge_geometry;
+    bool same_sense;
+};
+
+class QxStep_oriented_edge : public virtual QxStep_edge {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(oriented_edge)
+    QxStepPointer edge_element;
+    bool orientation;
+};
+
+class QxStep_path : public virtual QxStep_topological_representation_item {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(path)
+    QxStdVector<QxStepPointer> edge_list;
+};
+
+class QxStep_oriented_path : public virtual QxStep_path {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(oriented_path)
+    QxStepPointer path_element;
+    bool orientation;
+};
+
+class QxStep_open_path : public virtual QxStep_path {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(open_path)
+};
+
+class QxStep_loop : public virtual QxStep_topological_representation_item {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(loop)
+};
+
+class QxStep_vertex_loop : public virtual QxStep_loop {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(vertex_loop)
+    QxStepPointer loop_vertex;
+};
+
+class QxStep_edge_loop : public virtual QxStep_loop, public virtual QxStep_path {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(edge_loop)
+};
+
+class QxStep_poly_loop : public virtual QxStep_loop, public virtual QxStep_geometric_representation_item {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(poly_loop)
+    QxStdVector<QxStepPointer> polygon;
+};
+
+class QxStep_face_bound : public virtual QxStep_topological_representation_item {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(face_bound)
+    QxStepPointer bound;
+    bool orientation;
+};
+
+class QxStep_face_outer_bound : public virtual QxStep_face_bound {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(face_outer_bound)
+};
+
+class QxStep_face : public virtual QxStep_topological_representation_item {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(face)
+    QxStdVector<QxStepPointer> bounds;
+};
+
+class QxStep_face_surface : public virtual QxStep_face, public virtual QxStep_geometric_representation_item {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(face_surface)
+    QxStepPointer face_geometry;
+    bool same_sense;
+};
+
+class QxStep_oriented_face : public virtual QxStep_face {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(oriented_face)
+    QxStepPointer face_element;
+    bool orientation;
+};
+
+class QxStep_subface : public virtual QxStep_face {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(subface)
+    QxStepPointer parent_face;
+};
+
+class QxStep_connected_face_set : public virtual QxStep_topological_representation_item {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(connected_face_set)
+    QxStdVector<QxStepPointer> cfs_faces;
+};
+
+class QxStep_vertex_shell : public virtual QxStep_topological_representation_item {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(vertex_shell)
+    QxStepPointer vertex_shell_extent;
+};
+
+class QxStep_wire_shell : public virtual QxStep_topological_representation_item {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(wire_shell)
+    QxStdVector<QxStepPointer> wire_shell_extent;
+};
+
+class QxStep_open_shell : public virtual QxStep_connected_face_set {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(open_shell)
+};
+
+class QxStep_oriented_open_shell : public virtual QxStep_open_shell {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(oriented_open_shell)
+    QxStepPointer open_shell_element;
+    bool orientation;
+};
+
+class QxStep_closed_shell : public virtual QxStep_connected_face_set {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(closed_shell)
+};
+
+class QxStep_oriented_closed_shell : public virtual QxStep_closed_shell {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(oriented_closed_shell)
+    QxStepPointer closed_shell_element;
+    bool orientation;
+};
+
+class QxStep_connected_edge_set : public virtual QxStep_topological_representation_item {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(connected_edge_set)
+    QxStdVector<QxStepPointer> ces_edges;
+};
+
+class QxStep_solid_model : public virtual QxStep_geometric_representation_item {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(solid_model)
+};
+
+class QxStep_manifold_solid_brep : public virtual QxStep_solid_model {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(manifold_solid_brep)
+    QxStepPointer outer;
+};
+
+class QxStep_brep_with_voids : public virtual QxStep_manifold_solid_brep {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(brep_with_voids)
+    QxStdVector<QxStepPointer> voids;
+};
+
+class QxStep_faceted_brep : public virtual QxStep_manifold_solid_brep {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(faceted_brep)
+};
+
+class QxStep_csg_solid : public virtual QxStep_solid_model {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(csg_solid)
+    QxStepPointer tree_root_expression;
+};
+
+class QxStep_boolean_result : public virtual QxStep_geometric_representation_item {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(boolean_result)
+    QxStepEnum_boolean_operator operator_;
+    QxStepPointer first_operand;
+    QxStepPointer second_operand;
+};
+
+class QxStep_sphere : public virtual QxStep_geometric_representation_item {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(sphere)
+    double radius;
+    QxStepPointer centre;
+};
+
+class QxStep_right_circular_cone : public virtual QxStep_geometric_representation_item {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(right_circular_cone)
+    QxStepPointer position;
+    double height;
+    double radius;
+    double semi_angle;
+};
+
+class QxStep_right_circular_cylinder : public virtual QxStep_geometric_representation_item {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(right_circular_cylinder)
+    QxStepPointer position;
+    double height;
+    double radius;
+};
+
+class QxStep_torus : public virtual QxStep_geometric_representation_item {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(torus)
+    QxStepPointer position;
+    double major_radius;
+    double minor_radius;
+};
+
+class QxStep_block : public virtual QxStep_geometric_representation_item {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(block)
+    QxStepPointer position;
+    double x;
+    double y;
+    double z;
+};
+
+class QxStep_right_angular_wedge : public virtual QxStep_geometric_representation_item {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(right_angular_wedge)
+    QxStepPointer position;
+    double x;
+    double y;
+    double z;
+    double ltx;
+};
+
+class QxStep_swept_face_solid : public virtual QxStep_solid_model {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(swept_face_solid)
+    QxStepPointer swept_face;
+};
+
+class QxStep_extruded_face_solid : public virtual QxStep_swept_face_solid {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(extruded_face_solid)
+    QxStepPointer extruded_direction;
+    double depth;
+};
+
+class QxStep_revolved_face_solid : public virtual QxStep_swept_face_solid {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(revolved_face_solid)
+    QxStepPointer axis;
+    double angle;
+};
+
+class QxStep_swept_area_solid : public virtual QxStep_solid_model {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(swept_area_solid)
+    QxStepPointer swept_area;
+};
+
+class QxStep_extruded_area_solid : public virtual QxStep_swept_area_solid {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(extruded_area_solid)
+    QxStepPointer extruded_direction;
+    double depth;
+};
+
+class QxStep_revolved_area_solid : public virtual QxStep_swept_area_solid {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(revolved_area_solid)
+    QxStepPointer axis;
+    double angle;
+};
+
+class QxStep_half_space_solid : public virtual QxStep_geometric_representation_item {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(half_space_solid)
+    QxStepPointer base_surface;
+    bool agreement_flag;
+};
+
+class QxStep_boxed_half_space : public virtual QxStep_half_space_solid {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(boxed_half_space)
+    QxStepPointer enclosure;
+};
+
+class QxStep_box_domain {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(box_domain)
+    QxStepPointer corner;
+    double xlength;
+    double ylength;
+    double zlength;
+};
+
+class QxStep_solid_replica : public virtual QxStep_solid_model {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(solid_replica)
+    QxStepPointer parent_solid;
+    QxStepPointer transformation;
+};
+
+class QxStep_shell_based_surface_model : public virtual QxStep_geometric_representation_item {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(shell_based_surface_model)
+    QxStdVector<QxStepPointer> sbsm_boundary;
+};
+
+class QxStep_face_based_surface_model : public virtual QxStep_geometric_representation_item {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(face_based_surface_model)
+    QxStdVector<QxStepPointer> fbsm_faces;
+};
+
+class QxStep_shell_based_wireframe_model : public virtual QxStep_geometric_representation_item {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(shell_based_wireframe_model)
+    QxStdVector<QxStepPointer> sbwm_boundary;
+};
+
+class QxStep_edge_based_wireframe_model : public virtual QxStep_geometric_representation_item {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(edge_based_wireframe_model)
+    QxStdVector<QxStepPointer> ebwm_boundary;
+};
+
+class QxStep_geometric_set : public virtual QxStep_geometric_representation_item {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(geometric_set)
+    QxStdVector<QxStepPointer> elements;
+};
+
+class QxStep_geometric_curve_set : public virtual QxStep_geometric_set {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(geometric_curve_set)
+};
+
+class QxStep_geometric_set_replica : public virtual QxStep_geometric_set {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(geometric_set_replica)
+    QxStepPointer parent_set;
+    QxStepPointer transformation;
+};
+
+class QxStep_shape_representation : public virtual QxStep_representation {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(shape_representation)
+};
+
+class QxStep_manifold_surface_shape_representation : public virtual QxStep_shape_representation {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(manifold_surface_shape_representation)
+};
+
+class QxStep_geometrically_bounded_surface_shape_representation : public virtual QxStep_shape_representation {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(geometrically_bounded_surface_shape_representation)
+};
+
+class QxStep_advanced_brep_shape_representation : public virtual QxStep_shape_representation {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(advanced_brep_shape_representation)
+};
+
+class QxStep_faceted_brep_shape_representation : public virtual QxStep_shape_representation {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(faceted_brep_shape_representation)
+};
+
+class QxStep_advanced_face : public virtual QxStep_face_surface {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(advanced_face)
 };
 
 class QxStep_dimensional_exponents {
@@ -229,6 +1035,607 @@ public:
     QX_STEP_DECLARE_DATA_OPERATIONS(si_unit)
     QxStepOptional2<QxStepEnum_si_prefix> prefix;
     QxStepEnum_si_unit_name name;
+};
+
+class QxStep_solid_angle_unit : public virtual QxStep_named_unit {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(solid_angle_unit)
+};
+
+class QxStep_application_context {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(application_context)
+    QxStdString application;
+};
+
+class QxStep_application_context_element {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(application_context_element)
+    QxStdString name;
+    QxStepPointer frame_of_reference;
+};
+
+class QxStep_product_context : public virtual QxStep_application_context_element {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(product_context)
+    QxStdString discipline_type;
+};
+
+class QxStep_mechanical_context : public virtual QxStep_product_context {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(mechanical_context)
+};
+
+class QxStep_product {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(product)
+    QxStdString id;
+    QxStdString name;
+    QxStdString description;
+    QxStdVector<QxStepPointer> frame_of_reference;
+};
+
+class QxStep_product_definition_formation {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(product_definition_formation)
+    QxStdString id;
+    QxStdString description;
+    QxStepPointer of_product;
+};
+
+class QxStep_product_definition_formation_with_specified_source : public virtual QxStep_product_definition_formation {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(product_definition_formation_with_specified_source)
+    QxStepEnum_source make_or_buy;
+};
+
+class QxStep_product_definition_context : public virtual QxStep_application_context_element {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(product_definition_context)
+    QxStdString life_cycle_stage;
+};
+
+class QxStep_design_context : public virtual QxStep_product_definition_context {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(design_context)
+};
+
+class QxStep_product_definition {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(product_definition)
+    QxStdString id;
+    QxStdString description;
+    QxStepPointer formation;
+    QxStepPointer frame_of_reference;
+};
+
+class QxStep_property_definition {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(property_definition)
+    QxStdString name;
+    QxStdString description;
+    QxStepPointer definition;
+};
+
+class QxStep_product_definition_shape : public virtual QxStep_property_definition {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(product_definition_shape)
+};
+
+class QxStep_property_definition_representation {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(property_definition_representation)
+    QxStepPointer definition;
+    QxStepPointer used_representation;
+};
+
+class QxStep_shape_definition_representation : public virtual QxStep_property_definition_representation {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(shape_definition_representation)
+};
+
+class QxStep_application_protocol_definition {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(application_protocol_definition)
+    QxStdString status;
+    QxStdString application_interpreted_model_schema_name;
+    int application_protocol_year;
+    QxStepPointer application;
+};
+
+class QxStep_approval_status {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(approval_status)
+    QxStdString name;
+};
+
+class QxStep_approval {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(approval)
+    QxStepPointer status;
+    QxStdString level;
+};
+
+class QxStep_approval_assignment {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(approval_assignment)
+    QxStepPointer assigned_approval;
+};
+
+class QxStep_cc_design_approval : public virtual QxStep_approval_assignment {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(cc_design_approval)
+    QxStdVector<QxStepPointer> items;
+};
+
+class QxStep_coordinated_universal_time_offset {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(coordinated_universal_time_offset)
+    int hour_offset;
+    QxStepOptional<int> minute_offset;
+    QxStepEnum_ahead_or_behind sense;
+};
+
+class QxStep_local_time {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(local_time)
+    int hour_component;
+    QxStepOptional<int> minute_component;
+    QxStepOptional<double> second_component;
+    QxStepPointer zone;
+};
+
+class QxStep_date {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(date)
+    int year_component;
+};
+
+class QxStep_calendar_date : public virtual QxStep_date {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(calendar_date)
+    int day_component;
+    int month_component;
+};
+
+class QxStep_date_and_time {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(date_and_time)
+    QxStepPointer date_component;
+    QxStepPointer time_component;
+};
+
+class QxStep_approval_date_time {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(approval_date_time)
+    QxStepPointer date_time;
+    QxStepPointer dated_approval;
+};
+
+class QxStep_person {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(person)
+    QxStdString id;
+    QxStepOptional<QxStdString> last_name;
+    QxStepOptional<QxStdString> first_name;
+    QxStepOptional<QxStdVector<QxStdString> > middle_names;
+    QxStepOptional<QxStdVector<QxStdString> > prefix_titles;
+    QxStepOptional<QxStdVector<QxStdString> > suffix_titles;
+};
+
+class QxStep_organization {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(organization)
+    QxStepOptional<QxStdString> id;
+    QxStdString name;
+    QxStdString description;
+};
+
+class QxStep_person_and_organization {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(person_and_organization)
+    QxStepPointer the_person;
+    QxStepPointer the_organization;
+};
+
+class QxStep_approval_role {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(approval_role)
+    QxStdString role;
+};
+
+class QxStep_approval_person_organization {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(approval_person_organization)
+    QxStepPointer person_organization;
+    QxStepPointer authorized_approval;
+    QxStepPointer role;
+};
+
+class QxStep_date_time_role {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(date_time_role)
+    QxStdString name;
+};
+
+class QxStep_date_and_time_assignment {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(date_and_time_assignment)
+    QxStepPointer assigned_date_and_time;
+    QxStepPointer role;
+};
+
+class QxStep_cc_design_date_and_time_assignment : public virtual QxStep_date_and_time_assignment {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(cc_design_date_and_time_assignment)
+    QxStdVector<QxStepPointer> items;
+};
+
+class QxStep_person_and_organization_role {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(person_and_organization_role)
+    QxStdString name;
+};
+
+class QxStep_person_and_organization_assignment {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(person_and_organization_assignment)
+    QxStepPointer assigned_person_and_organization;
+    QxStepPointer role;
+};
+
+class QxStep_cc_design_person_and_organization_assignment : public virtual QxStep_person_and_organization_assignment {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(cc_design_person_and_organization_assignment)
+    QxStdVector<QxStepPointer> items;
+};
+
+class QxStep_product_category {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(product_category)
+    QxStdString name;
+    QxStepOptional<QxStdString> description;
+};
+
+class QxStep_product_category_relationship {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(product_category_relationship)
+    QxStdString name;
+    QxStdString description;
+    QxStepPointer category;
+    QxStepPointer sub_category;
+};
+
+class QxStep_product_related_product_category : public virtual QxStep_product_category {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(product_related_product_category)
+    QxStdVector<QxStepPointer> products;
+};
+
+class QxStep_security_classification_level {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(security_classification_level)
+    QxStdString name;
+};
+
+class QxStep_security_classification {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(security_classification)
+    QxStdString name;
+    QxStdString purpose;
+    QxStepPointer security_level;
+};
+
+class QxStep_security_classification_assignment {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(security_classification_assignment)
+    QxStepPointer assigned_security_classification;
+};
+
+class QxStep_cc_design_security_classification : public virtual QxStep_security_classification_assignment {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(cc_design_security_classification)
+    QxStdVector<QxStepPointer> items;
+};
+
+class QxStep_representation_relationship {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(representation_relationship)
+    QxStdString name;
+    QxStdString description;
+    QxStepPointer rep_1;
+    QxStepPointer rep_2;
+};
+
+class QxStep_item_defined_transformation {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(item_defined_transformation)
+    QxStdString name;
+    QxStdString description;
+    QxStepPointer transform_item_1;
+    QxStepPointer transform_item_2;
+};
+
+class QxStep_representation_relationship_with_transformation : public virtual QxStep_representation_relationship {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(representation_relationship_with_transformation)
+    QxStepPointer transformation_operator;
+};
+
+class QxStep_shape_representation_relationship : public virtual QxStep_representation_relationship {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(shape_representation_relationship)
+};
+
+class QxStep_product_definition_relationship {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(product_definition_relationship)
+    QxStdString id;
+    QxStdString name;
+    QxStdString description;
+    QxStepPointer relating_product_definition;
+    QxStepPointer related_product_definition;
+};
+
+class QxStep_product_definition_usage : public virtual QxStep_product_definition_relationship {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(product_definition_usage)
+};
+
+class QxStep_assembly_component_usage : public virtual QxStep_product_definition_usage {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(assembly_component_usage)
+    QxStepOptional<QxStdString> reference_designator;
+};
+
+class QxStep_next_assembly_usage_occurrence : public virtual QxStep_assembly_component_usage {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(next_assembly_usage_occurrence)
+};
+
+class QxStep_edge_based_wireframe_shape_representation : public virtual QxStep_shape_representation {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(edge_based_wireframe_shape_representation)
+};
+
+class QxStep_colour {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(colour)
+};
+
+class QxStep_colour_specification : public virtual QxStep_colour {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(colour_specification)
+    QxStdString name;
+};
+
+class QxStep_colour_rgb : public virtual QxStep_colour_specification {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(colour_rgb)
+    double red;
+    double green;
+    double blue;
+};
+
+class QxStep_fill_area_style_colour {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(fill_area_style_colour)
+    QxStdString name;
+    QxStepPointer fill_colour;
+};
+
+class QxStep_fill_area_style {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(fill_area_style)
+    QxStdString name;
+    QxStdVector<QxStepPointer> fill_styles;
+};
+
+class QxStep_surface_side_style {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(surface_side_style)
+    QxStdString name;
+    QxStdVector<QxStepPointer> styles;
+};
+
+class QxStep_surface_style_usage {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(surface_style_usage)
+    QxStepEnum_surface_side side;
+    QxStepPointer style;
+};
+
+class QxStep_presentation_style_assignment {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(presentation_style_assignment)
+    QxStdVector<QxStepPointer> styles;
+};
+
+class QxStep_styled_item : public virtual QxStep_representation_item {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(styled_item)
+    QxStdVector<QxStepPointer> styles;
+    QxStepPointer item;
+};
+
+class QxStep_over_riding_styled_item : public virtual QxStep_styled_item {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(over_riding_styled_item)
+    QxStepPointer over_ridden_style;
+};
+
+class QxStep_presentation_layer_assignment {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(presentation_layer_assignment)
+    QxStdString name;
+    QxStdString description;
+    QxStdVector<QxStepPointer> assigned_items;
+};
+
+class QxStep_mechanical_design_geometric_presentation_representation : public virtual QxStep_representation {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(mechanical_design_geometric_presentation_representation)
+};
+
+class QxStep_draughting_model : public virtual QxStep_representation {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(draughting_model)
+};
+
+class QxStep_invisibility {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(invisibility)
+    QxStdVector<QxStepPointer> invisible_items;
+};
+
+class QxStep_surface_style_fill_area {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(surface_style_fill_area)
+    QxStepPointer fill_area;
+};
+
+class QxStep_pre_defined_item {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(pre_defined_item)
+    QxStdString name;
+};
+
+class QxStep_pre_defined_colour : public virtual QxStep_pre_defined_item, public virtual QxStep_colour {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(pre_defined_colour)
+};
+
+class QxStep_draughting_pre_defined_colour : public virtual QxStep_pre_defined_colour {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(draughting_pre_defined_colour)
+};
+
+class QxStep_pre_defined_curve_font : public virtual QxStep_pre_defined_item {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(pre_defined_curve_font)
+};
+
+class QxStep_draughting_pre_defined_curve_font : public virtual QxStep_pre_defined_curve_font {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(draughting_pre_defined_curve_font)
+};
+
+class QxStep_geometrically_bounded_wireframe_shape_representation : public virtual QxStep_shape_representation {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(geometrically_bounded_wireframe_shape_representation)
+};
+
+class QxStep_volume_unit : public virtual QxStep_named_unit {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(volume_unit)
+};
+
+class QxStep_area_unit : public virtual QxStep_named_unit {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(area_unit)
+};
+
+class QxStep_document_type {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(document_type)
+    QxStdString product_data_type;
+};
+
+class QxStep_document {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(document)
+    QxStdString id;
+    QxStdString name;
+    QxStdString description;
+    QxStepPointer kind;
+};
+
+class QxStep_product_definition_with_associated_documents : public virtual QxStep_product_definition {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(product_definition_with_associated_documents)
+    QxStdVector<QxStepPointer> documentation_ids;
+};
+
+class QxStep_context_dependent_shape_representation {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(context_dependent_shape_representation)
+    QxStepPointer representation_relation;
+    QxStepPointer represented_product_relation;
+};
+
+class QxStep_representation_map {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(representation_map)
+    QxStepPointer mapping_origin;
+    QxStepPointer mapped_representation;
+};
+
+class QxStep_mapped_item : public virtual QxStep_representation_item {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(mapped_item)
+    QxStepPointer mapping_source;
+    QxStepPointer mapping_target;
+};
+
+class QxStep_integervaluepair {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(integervaluepair)
+    QxStdString key;
+    int value;
+};
+
+class QxStep_profile {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(profile)
+    QxStdVector<QxStepPointer> entries;
+};
+
+class QxStep_designworkspace {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(designworkspace)
+    QxStepPointer settings;
+    QxStepPointer second_reference;
+};
+
+class QxStep_curve_style_font_pattern {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(curve_style_font_pattern)
+    double visible_segment_length;
+    double invisible_segment_length;
+};
+
+class QxStep_curve_style_font {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(curve_style_font)
+    QxStdString name;
+    QxStdVector<QxStepPointer> pattern_list;
+};
+
+class QxStep_external_source {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(external_source)
+    QxStepSelect_source_item source_id;
+};
+
+class QxStep_externally_defined_item {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(externally_defined_item)
+    QxStepSelect_source_item item_id;
+    QxStepPointer source;
+};
+
+class QxStep_externally_defined_curve_font : public virtual QxStep_externally_defined_item {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(externally_defined_curve_font)
+};
+
+class QxStep_curve_style {
+public:
+    QX_STEP_DECLARE_DATA_OPERATIONS(curve_style)
+    QxStdString name;
+    QxStepPointer curve_font;
+    QxStepSelect_size_select curve_width;
+    QxStepPointer curve_colour;
 };
 
 #undef QX_STEP_DECLARE_DATA_OPERATIONS
@@ -490,6 +1897,421 @@ private:
     QxStep_geometric_representation_item* m_pData;
 };
 
+class QxStepBase_point : public QxStepBase {
+public:
+    explicit QxStepBase_point(QxStep_point* data);
+    ~QxStepBase_point() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_point const* Get_point() const override;
+    QxStep_point* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_point(QxStepBase_point const&) = delete;
+    QxStepBase_point& operator=(QxStepBase_point const&) = delete;
+
+private:
+    QxStep_point* m_pData;
+};
+
+class QxStepBase_cartesian_point : public QxStepBase {
+public:
+    explicit QxStepBase_cartesian_point(QxStep_cartesian_point* data);
+    ~QxStepBase_cartesian_point() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_point const* Get_point() const override;
+    QxStep_cartesian_point const* Get_cartesian_point() const override;
+    QxStep_cartesian_point* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_cartesian_point(QxStepBase_cartesian_point const&) = delete;
+    QxStepBase_cartesian_point& operator=(QxStepBase_cartesian_point const&) = delete;
+
+private:
+    QxStep_cartesian_point* m_pData;
+};
+
+class QxStepBase_point_on_curve : public QxStepBase {
+public:
+    explicit QxStepBase_point_on_curve(QxStep_point_on_curve* data);
+    ~QxStepBase_point_on_curve() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_point const* Get_point() const override;
+    QxStep_point_on_curve const* Get_point_on_curve() const override;
+    QxStep_point_on_curve* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_point_on_curve(QxStepBase_point_on_curve const&) = delete;
+    QxStepBase_point_on_curve& operator=(QxStepBase_point_on_curve const&) = delete;
+
+private:
+    QxStep_point_on_curve* m_pData;
+};
+
+class QxStepBase_point_on_surface : public QxStepBase {
+public:
+    explicit QxStepBase_point_on_surface(QxStep_point_on_surface* data);
+    ~QxStepBase_point_on_surface() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_point const* Get_point() const override;
+    QxStep_point_on_surface const* Get_point_on_surface() const override;
+    QxStep_point_on_surface* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_point_on_surface(QxStepBase_point_on_surface const&) = delete;
+    QxStepBase_point_on_surface& operator=(QxStepBase_point_on_surface const&) = delete;
+
+private:
+    QxStep_point_on_surface* m_pData;
+};
+
+class QxStepBase_point_replica : public QxStepBase {
+public:
+    explicit QxStepBase_point_replica(QxStep_point_replica* data);
+    ~QxStepBase_point_replica() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_point const* Get_point() const override;
+    QxStep_point_replica const* Get_point_replica() const override;
+    QxStep_point_replica* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_point_replica(QxStepBase_point_replica const&) = delete;
+    QxStepBase_point_replica& operator=(QxStepBase_point_replica const&) = delete;
+
+private:
+    QxStep_point_replica* m_pData;
+};
+
+class QxStepBase_degenerate_pcurve : public QxStepBase {
+public:
+    explicit QxStepBase_degenerate_pcurve(QxStep_degenerate_pcurve* data);
+    ~QxStepBase_degenerate_pcurve() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_point const* Get_point() const override;
+    QxStep_degenerate_pcurve const* Get_degenerate_pcurve() const override;
+    QxStep_degenerate_pcurve* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_degenerate_pcurve(QxStepBase_degenerate_pcurve const&) = delete;
+    QxStepBase_degenerate_pcurve& operator=(QxStepBase_degenerate_pcurve const&) = delete;
+
+private:
+    QxStep_degenerate_pcurve* m_pData;
+};
+
+class QxStepBase_evaluated_degenerate_pcurve : public QxStepBase {
+public:
+    explicit QxStepBase_evaluated_degenerate_pcurve(QxStep_evaluated_degenerate_pcurve* data);
+    ~QxStepBase_evaluated_degenerate_pcurve() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_point const* Get_point() const override;
+    QxStep_degenerate_pcurve const* Get_degenerate_pcurve() const override;
+    QxStep_evaluated_degenerate_pcurve const* Get_evaluated_degenerate_pcurve() const override;
+    QxStep_evaluated_degenerate_pcurve* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_evaluated_degenerate_pcurve(QxStepBase_evaluated_degenerate_pcurve const&) = delete;
+    QxStepBase_evaluated_degenerate_pcurve& operator=(QxStepBase_evaluated_degenerate_pcurve const&) = delete;
+
+private:
+    QxStep_evaluated_degenerate_pcurve* m_pData;
+};
+
+class QxStepBase_direction : public QxStepBase {
+public:
+    explicit QxStepBase_direction(QxStep_direction* data);
+    ~QxStepBase_direction() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_direction const* Get_direction() const override;
+    QxStep_direction* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_direction(QxStepBase_direction const&) = delete;
+    QxStepBase_direction& operator=(QxStepBase_direction const&) = delete;
+
+private:
+    QxStep_direction* m_pData;
+};
+
+class QxStepBase_vector : public QxStepBase {
+public:
+    explicit QxStepBase_vector(QxStep_vector* data);
+    ~QxStepBase_vector() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_vector const* Get_vector() const override;
+    QxStep_vector* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_vector(QxStepBase_vector const&) = delete;
+    QxStepBase_vector& operator=(QxStepBase_vector const&) = delete;
+
+private:
+    QxStep_vector* m_pData;
+};
+
+class QxStepBase_placement : public QxStepBase {
+public:
+    explicit QxStepBase_placement(QxStep_placement* data);
+    ~QxStepBase_placement() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_placement const* Get_placement() const override;
+    QxStep_placement* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_placement(QxStepBase_placement const&) = delete;
+    QxStepBase_placement& operator=(QxStepBase_placement const&) = delete;
+
+private:
+    QxStep_placement* m_pData;
+};
+
+class QxStepBase_axis1_placement : public QxStepBase {
+public:
+    explicit QxStepBase_axis1_placement(QxStep_axis1_placement* data);
+    ~QxStepBase_axis1_placement() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_placement const* Get_placement() const override;
+    QxStep_axis1_placement const* Get_axis1_placement() const override;
+    QxStep_axis1_placement* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_axis1_placement(QxStepBase_axis1_placement const&) = delete;
+    QxStepBase_axis1_placement& operator=(QxStepBase_axis1_placement const&) = delete;
+
+private:
+    QxStep_axis1_placement* m_pData;
+};
+
+class QxStepBase_axis2_placement_2d : public QxStepBase {
+public:
+    explicit QxStepBase_axis2_placement_2d(QxStep_axis2_placement_2d* data);
+    ~QxStepBase_axis2_placement_2d() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_placement const* Get_placement() const override;
+    QxStep_axis2_placement_2d const* Get_axis2_placement_2d() const override;
+    QxStep_axis2_placement_2d* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_axis2_placement_2d(QxStepBase_axis2_placement_2d const&) = delete;
+    QxStepBase_axis2_placement_2d& operator=(QxStepBase_axis2_placement_2d const&) = delete;
+
+private:
+    QxStep_axis2_placement_2d* m_pData;
+};
+
+class QxStepBase_axis2_placement_3d : public QxStepBase {
+public:
+    explicit QxStepBase_axis2_placement_3d(QxStep_axis2_placement_3d* data);
+    ~QxStepBase_axis2_placement_3d() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_placement const* Get_placement() const override;
+    QxStep_axis2_placement_3d const* Get_axis2_placement_3d() const override;
+    QxStep_axis2_placement_3d* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_axis2_placement_3d(QxStepBase_axis2_placement_3d const&) = delete;
+    QxStepBase_axis2_placement_3d& operator=(QxStepBase_axis2_placement_3d const&) = delete;
+
+private:
+    QxStep_axis2_placement_3d* m_pData;
+};
+
+class QxStepBase_cartesian_transformation_operator : public QxStepBase {
+public:
+    explicit QxStepBase_cartesian_transformation_operator(QxStep_cartesian_transformation_operator* data);
+    ~QxStepBase_cartesian_transformation_operator() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_functionally_defined_transformation const* Get_functionally_defined_transformation() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_cartesian_transformation_operator const* Get_cartesian_transformation_operator() const override;
+    QxStep_cartesian_transformation_operator* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_cartesian_transformation_operator(QxStepBase_cartesian_transformation_operator const&) = delete;
+    QxStepBase_cartesian_transformation_operator& operator=(QxStepBase_cartesian_transformation_operator const&) = delete;
+
+private:
+    QxStep_cartesian_transformation_operator* m_pData;
+};
+
+class QxStepBase_cartesian_transformation_operator_3d : public QxStepBase {
+public:
+    explicit QxStepBase_cartesian_transformation_operator_3d(QxStep_cartesian_transformation_operator_3d* data);
+    ~QxStepBase_cartesian_transformation_operator_3d() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_functionally_defined_transformation const* Get_functionally_defined_transformation() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_cartesian_transformation_operator const* Get_cartesian_transformation_operator() const override;
+    QxStep_cartesian_transformation_operator_3d const* Get_cartesian_transformation_operator_3d() const override;
+    QxStep_cartesian_transformation_operator_3d* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_cartesian_transformation_operator_3d(QxStepBase_cartesian_transformation_operator_3d const&) = delete;
+    QxStepBase_cartesian_transformation_operator_3d& operator=(QxStepBase_cartesian_transformation_operator_3d const&) = delete;
+
+private:
+    QxStep_cartesian_transformation_operator_3d* m_pData;
+};
+
+class QxStepBase_cartesian_transformation_operator_2d : public QxStepBase {
+public:
+    explicit QxStepBase_cartesian_transformation_operator_2d(QxStep_cartesian_transformation_operator_2d* data);
+    ~QxStepBase_cartesian_transformation_operator_2d() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_functionally_defined_transformation const* Get_functionally_defined_transformation() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_cartesian_transformation_operator const* Get_cartesian_transformation_operator() const override;
+    QxStep_cartesian_transformation_operator_2d const* Get_cartesian_transformation_operator_2d() const override;
+    QxStep_cartesian_transformation_operator_2d* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_cartesian_transformation_operator_2d(QxStepBase_cartesian_transformation_operator_2d const&) = delete;
+    QxStepBase_cartesian_transformation_operator_2d& operator=(QxStepBase_cartesian_transformation_operator_2d const&) = delete;
+
+private:
+    QxStep_cartesian_transformation_operator_2d* m_pData;
+};
+
 class QxStepBase_curve : public QxStepBase {
 public:
     explicit QxStepBase_curve(QxStep_curve* data);
@@ -541,6 +2363,140 @@ private:
     QxStep_line* m_pData;
 };
 
+class QxStepBase_conic : public QxStepBase {
+public:
+    explicit QxStepBase_conic(QxStep_conic* data);
+    ~QxStepBase_conic() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_curve const* Get_curve() const override;
+    QxStep_conic const* Get_conic() const override;
+    QxStep_conic* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_conic(QxStepBase_conic const&) = delete;
+    QxStepBase_conic& operator=(QxStepBase_conic const&) = delete;
+
+private:
+    QxStep_conic* m_pData;
+};
+
+class QxStepBase_circle : public QxStepBase {
+public:
+    explicit QxStepBase_circle(QxStep_circle* data);
+    ~QxStepBase_circle() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_curve const* Get_curve() const override;
+    QxStep_conic const* Get_conic() const override;
+    QxStep_circle const* Get_circle() const override;
+    QxStep_circle* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_circle(QxStepBase_circle const&) = delete;
+    QxStepBase_circle& operator=(QxStepBase_circle const&) = delete;
+
+private:
+    QxStep_circle* m_pData;
+};
+
+class QxStepBase_ellipse : public QxStepBase {
+public:
+    explicit QxStepBase_ellipse(QxStep_ellipse* data);
+    ~QxStepBase_ellipse() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_curve const* Get_curve() const override;
+    QxStep_conic const* Get_conic() const override;
+    QxStep_ellipse const* Get_ellipse() const override;
+    QxStep_ellipse* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_ellipse(QxStepBase_ellipse const&) = delete;
+    QxStepBase_ellipse& operator=(QxStepBase_ellipse const&) = delete;
+
+private:
+    QxStep_ellipse* m_pData;
+};
+
+class QxStepBase_hyperbola : public QxStepBase {
+public:
+    explicit QxStepBase_hyperbola(QxStep_hyperbola* data);
+    ~QxStepBase_hyperbola() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_curve const* Get_curve() const override;
+    QxStep_conic const* Get_conic() const override;
+    QxStep_hyperbola const* Get_hyperbola() const override;
+    QxStep_hyperbola* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_hyperbola(QxStepBase_hyperbola const&) = delete;
+    QxStepBase_hyperbola& operator=(QxStepBase_hyperbola const&) = delete;
+
+private:
+    QxStep_hyperbola* m_pData;
+};
+
+class QxStepBase_parabola : public QxStepBase {
+public:
+    explicit QxStepBase_parabola(QxStep_parabola* data);
+    ~QxStepBase_parabola() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_curve const* Get_curve() const override;
+    QxStep_conic const* Get_conic() const override;
+    QxStep_parabola const* Get_parabola() const override;
+    QxStep_parabola* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_parabola(QxStepBase_parabola const&) = delete;
+    QxStepBase_parabola& operator=(QxStepBase_parabola const&) = delete;
+
+private:
+    QxStep_parabola* m_pData;
+};
+
 class QxStepBase_bounded_curve : public QxStepBase {
 public:
     explicit QxStepBase_bounded_curve(QxStep_bounded_curve* data);
@@ -565,6 +2521,33 @@ public:
 
 private:
     QxStep_bounded_curve* m_pData;
+};
+
+class QxStepBase_polyline : public QxStepBase {
+public:
+    explicit QxStepBase_polyline(QxStep_polyline* data);
+    ~QxStepBase_polyline() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_curve const* Get_curve() const override;
+    QxStep_bounded_curve const* Get_bounded_curve() const override;
+    QxStep_polyline const* Get_polyline() const override;
+    QxStep_polyline* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_polyline(QxStepBase_polyline const&) = delete;
+    QxStepBase_polyline& operator=(QxStepBase_polyline const&) = delete;
+
+private:
+    QxStep_polyline* m_pData;
 };
 
 class QxStepBase_b_spline_curve : public QxStepBase {
@@ -732,6 +2715,2669 @@ public:
 
 private:
     QxStep_rational_b_spline_curve* m_pData;
+};
+
+class QxStepBase_trimmed_curve : public QxStepBase {
+public:
+    explicit QxStepBase_trimmed_curve(QxStep_trimmed_curve* data);
+    ~QxStepBase_trimmed_curve() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_curve const* Get_curve() const override;
+    QxStep_bounded_curve const* Get_bounded_curve() const override;
+    QxStep_trimmed_curve const* Get_trimmed_curve() const override;
+    QxStep_trimmed_curve* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_trimmed_curve(QxStepBase_trimmed_curve const&) = delete;
+    QxStepBase_trimmed_curve& operator=(QxStepBase_trimmed_curve const&) = delete;
+
+private:
+    QxStep_trimmed_curve* m_pData;
+};
+
+class QxStepBase_composite_curve : public QxStepBase {
+public:
+    explicit QxStepBase_composite_curve(QxStep_composite_curve* data);
+    ~QxStepBase_composite_curve() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_curve const* Get_curve() const override;
+    QxStep_bounded_curve const* Get_bounded_curve() const override;
+    QxStep_composite_curve const* Get_composite_curve() const override;
+    QxStep_composite_curve* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_composite_curve(QxStepBase_composite_curve const&) = delete;
+    QxStepBase_composite_curve& operator=(QxStepBase_composite_curve const&) = delete;
+
+private:
+    QxStep_composite_curve* m_pData;
+};
+
+class QxStepBase_composite_curve_segment : public QxStepBase {
+public:
+    explicit QxStepBase_composite_curve_segment(QxStep_composite_curve_segment* data);
+    ~QxStepBase_composite_curve_segment() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_composite_curve_segment const* Get_composite_curve_segment() const override;
+    QxStep_composite_curve_segment* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_composite_curve_segment(QxStepBase_composite_curve_segment const&) = delete;
+    QxStepBase_composite_curve_segment& operator=(QxStepBase_composite_curve_segment const&) = delete;
+
+private:
+    QxStep_composite_curve_segment* m_pData;
+};
+
+class QxStepBase_reparametrised_composite_curve_segment : public QxStepBase {
+public:
+    explicit QxStepBase_reparametrised_composite_curve_segment(QxStep_reparametrised_composite_curve_segment* data);
+    ~QxStepBase_reparametrised_composite_curve_segment() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_composite_curve_segment const* Get_composite_curve_segment() const override;
+    QxStep_reparametrised_composite_curve_segment const* Get_reparametrised_composite_curve_segment() const override;
+    QxStep_reparametrised_composite_curve_segment* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_reparametrised_composite_curve_segment(QxStepBase_reparametrised_composite_curve_segment const&) = delete;
+    QxStepBase_reparametrised_composite_curve_segment& operator=(QxStepBase_reparametrised_composite_curve_segment const&) = delete;
+
+private:
+    QxStep_reparametrised_composite_curve_segment* m_pData;
+};
+
+class QxStepBase_pcurve : public QxStepBase {
+public:
+    explicit QxStepBase_pcurve(QxStep_pcurve* data);
+    ~QxStepBase_pcurve() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_curve const* Get_curve() const override;
+    QxStep_pcurve const* Get_pcurve() const override;
+    QxStep_pcurve* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_pcurve(QxStepBase_pcurve const&) = delete;
+    QxStepBase_pcurve& operator=(QxStepBase_pcurve const&) = delete;
+
+private:
+    QxStep_pcurve* m_pData;
+};
+
+class QxStepBase_bounded_pcurve : public QxStepBase {
+public:
+    explicit QxStepBase_bounded_pcurve(QxStep_bounded_pcurve* data);
+    ~QxStepBase_bounded_pcurve() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_curve const* Get_curve() const override;
+    QxStep_bounded_curve const* Get_bounded_curve() const override;
+    QxStep_pcurve const* Get_pcurve() const override;
+    QxStep_bounded_pcurve const* Get_bounded_pcurve() const override;
+    QxStep_bounded_pcurve* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_bounded_pcurve(QxStepBase_bounded_pcurve const&) = delete;
+    QxStepBase_bounded_pcurve& operator=(QxStepBase_bounded_pcurve const&) = delete;
+
+private:
+    QxStep_bounded_pcurve* m_pData;
+};
+
+class QxStepBase_surface_curve : public QxStepBase {
+public:
+    explicit QxStepBase_surface_curve(QxStep_surface_curve* data);
+    ~QxStepBase_surface_curve() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_curve const* Get_curve() const override;
+    QxStep_surface_curve const* Get_surface_curve() const override;
+    QxStep_surface_curve* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_surface_curve(QxStepBase_surface_curve const&) = delete;
+    QxStepBase_surface_curve& operator=(QxStepBase_surface_curve const&) = delete;
+
+private:
+    QxStep_surface_curve* m_pData;
+};
+
+class QxStepBase_intersection_curve : public QxStepBase {
+public:
+    explicit QxStepBase_intersection_curve(QxStep_intersection_curve* data);
+    ~QxStepBase_intersection_curve() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_curve const* Get_curve() const override;
+    QxStep_surface_curve const* Get_surface_curve() const override;
+    QxStep_intersection_curve const* Get_intersection_curve() const override;
+    QxStep_intersection_curve* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_intersection_curve(QxStepBase_intersection_curve const&) = delete;
+    QxStepBase_intersection_curve& operator=(QxStepBase_intersection_curve const&) = delete;
+
+private:
+    QxStep_intersection_curve* m_pData;
+};
+
+class QxStepBase_seam_curve : public QxStepBase {
+public:
+    explicit QxStepBase_seam_curve(QxStep_seam_curve* data);
+    ~QxStepBase_seam_curve() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_curve const* Get_curve() const override;
+    QxStep_surface_curve const* Get_surface_curve() const override;
+    QxStep_seam_curve const* Get_seam_curve() const override;
+    QxStep_seam_curve* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_seam_curve(QxStepBase_seam_curve const&) = delete;
+    QxStepBase_seam_curve& operator=(QxStepBase_seam_curve const&) = delete;
+
+private:
+    QxStep_seam_curve* m_pData;
+};
+
+class QxStepBase_bounded_surface_curve : public QxStepBase {
+public:
+    explicit QxStepBase_bounded_surface_curve(QxStep_bounded_surface_curve* data);
+    ~QxStepBase_bounded_surface_curve() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_curve const* Get_curve() const override;
+    QxStep_bounded_curve const* Get_bounded_curve() const override;
+    QxStep_surface_curve const* Get_surface_curve() const override;
+    QxStep_bounded_surface_curve const* Get_bounded_surface_curve() const override;
+    QxStep_bounded_surface_curve* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_bounded_surface_curve(QxStepBase_bounded_surface_curve const&) = delete;
+    QxStepBase_bounded_surface_curve& operator=(QxStepBase_bounded_surface_curve const&) = delete;
+
+private:
+    QxStep_bounded_surface_curve* m_pData;
+};
+
+class QxStepBase_composite_curve_on_surface : public QxStepBase {
+public:
+    explicit QxStepBase_composite_curve_on_surface(QxStep_composite_curve_on_surface* data);
+    ~QxStepBase_composite_curve_on_surface() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_curve const* Get_curve() const override;
+    QxStep_bounded_curve const* Get_bounded_curve() const override;
+    QxStep_composite_curve const* Get_composite_curve() const override;
+    QxStep_composite_curve_on_surface const* Get_composite_curve_on_surface() const override;
+    QxStep_composite_curve_on_surface* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_composite_curve_on_surface(QxStepBase_composite_curve_on_surface const&) = delete;
+    QxStepBase_composite_curve_on_surface& operator=(QxStepBase_composite_curve_on_surface const&) = delete;
+
+private:
+    QxStep_composite_curve_on_surface* m_pData;
+};
+
+class QxStepBase_offset_curve_2d : public QxStepBase {
+public:
+    explicit QxStepBase_offset_curve_2d(QxStep_offset_curve_2d* data);
+    ~QxStepBase_offset_curve_2d() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_curve const* Get_curve() const override;
+    QxStep_offset_curve_2d const* Get_offset_curve_2d() const override;
+    QxStep_offset_curve_2d* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_offset_curve_2d(QxStepBase_offset_curve_2d const&) = delete;
+    QxStepBase_offset_curve_2d& operator=(QxStepBase_offset_curve_2d const&) = delete;
+
+private:
+    QxStep_offset_curve_2d* m_pData;
+};
+
+class QxStepBase_offset_curve_3d : public QxStepBase {
+public:
+    explicit QxStepBase_offset_curve_3d(QxStep_offset_curve_3d* data);
+    ~QxStepBase_offset_curve_3d() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_curve const* Get_curve() const override;
+    QxStep_offset_curve_3d const* Get_offset_curve_3d() const override;
+    QxStep_offset_curve_3d* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_offset_curve_3d(QxStepBase_offset_curve_3d const&) = delete;
+    QxStepBase_offset_curve_3d& operator=(QxStepBase_offset_curve_3d const&) = delete;
+
+private:
+    QxStep_offset_curve_3d* m_pData;
+};
+
+class QxStepBase_curve_replica : public QxStepBase {
+public:
+    explicit QxStepBase_curve_replica(QxStep_curve_replica* data);
+    ~QxStepBase_curve_replica() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_curve const* Get_curve() const override;
+    QxStep_curve_replica const* Get_curve_replica() const override;
+    QxStep_curve_replica* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_curve_replica(QxStepBase_curve_replica const&) = delete;
+    QxStepBase_curve_replica& operator=(QxStepBase_curve_replica const&) = delete;
+
+private:
+    QxStep_curve_replica* m_pData;
+};
+
+class QxStepBase_surface : public QxStepBase {
+public:
+    explicit QxStepBase_surface(QxStep_surface* data);
+    ~QxStepBase_surface() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_surface const* Get_surface() const override;
+    QxStep_surface* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_surface(QxStepBase_surface const&) = delete;
+    QxStepBase_surface& operator=(QxStepBase_surface const&) = delete;
+
+private:
+    QxStep_surface* m_pData;
+};
+
+class QxStepBase_elementary_surface : public QxStepBase {
+public:
+    explicit QxStepBase_elementary_surface(QxStep_elementary_surface* data);
+    ~QxStepBase_elementary_surface() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_surface const* Get_surface() const override;
+    QxStep_elementary_surface const* Get_elementary_surface() const override;
+    QxStep_elementary_surface* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_elementary_surface(QxStepBase_elementary_surface const&) = delete;
+    QxStepBase_elementary_surface& operator=(QxStepBase_elementary_surface const&) = delete;
+
+private:
+    QxStep_elementary_surface* m_pData;
+};
+
+class QxStepBase_plane : public QxStepBase {
+public:
+    explicit QxStepBase_plane(QxStep_plane* data);
+    ~QxStepBase_plane() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_surface const* Get_surface() const override;
+    QxStep_elementary_surface const* Get_elementary_surface() const override;
+    QxStep_plane const* Get_plane() const override;
+    QxStep_plane* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_plane(QxStepBase_plane const&) = delete;
+    QxStepBase_plane& operator=(QxStepBase_plane const&) = delete;
+
+private:
+    QxStep_plane* m_pData;
+};
+
+class QxStepBase_cylindrical_surface : public QxStepBase {
+public:
+    explicit QxStepBase_cylindrical_surface(QxStep_cylindrical_surface* data);
+    ~QxStepBase_cylindrical_surface() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_surface const* Get_surface() const override;
+    QxStep_elementary_surface const* Get_elementary_surface() const override;
+    QxStep_cylindrical_surface const* Get_cylindrical_surface() const override;
+    QxStep_cylindrical_surface* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_cylindrical_surface(QxStepBase_cylindrical_surface const&) = delete;
+    QxStepBase_cylindrical_surface& operator=(QxStepBase_cylindrical_surface const&) = delete;
+
+private:
+    QxStep_cylindrical_surface* m_pData;
+};
+
+class QxStepBase_conical_surface : public QxStepBase {
+public:
+    explicit QxStepBase_conical_surface(QxStep_conical_surface* data);
+    ~QxStepBase_conical_surface() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_surface const* Get_surface() const override;
+    QxStep_elementary_surface const* Get_elementary_surface() const override;
+    QxStep_conical_surface const* Get_conical_surface() const override;
+    QxStep_conical_surface* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_conical_surface(QxStepBase_conical_surface const&) = delete;
+    QxStepBase_conical_surface& operator=(QxStepBase_conical_surface const&) = delete;
+
+private:
+    QxStep_conical_surface* m_pData;
+};
+
+class QxStepBase_spherical_surface : public QxStepBase {
+public:
+    explicit QxStepBase_spherical_surface(QxStep_spherical_surface* data);
+    ~QxStepBase_spherical_surface() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_surface const* Get_surface() const override;
+    QxStep_elementary_surface const* Get_elementary_surface() const override;
+    QxStep_spherical_surface const* Get_spherical_surface() const override;
+    QxStep_spherical_surface* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_spherical_surface(QxStepBase_spherical_surface const&) = delete;
+    QxStepBase_spherical_surface& operator=(QxStepBase_spherical_surface const&) = delete;
+
+private:
+    QxStep_spherical_surface* m_pData;
+};
+
+class QxStepBase_toroidal_surface : public QxStepBase {
+public:
+    explicit QxStepBase_toroidal_surface(QxStep_toroidal_surface* data);
+    ~QxStepBase_toroidal_surface() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_surface const* Get_surface() const override;
+    QxStep_elementary_surface const* Get_elementary_surface() const override;
+    QxStep_toroidal_surface const* Get_toroidal_surface() const override;
+    QxStep_toroidal_surface* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_toroidal_surface(QxStepBase_toroidal_surface const&) = delete;
+    QxStepBase_toroidal_surface& operator=(QxStepBase_toroidal_surface const&) = delete;
+
+private:
+    QxStep_toroidal_surface* m_pData;
+};
+
+class QxStepBase_degenerate_toroidal_surface : public QxStepBase {
+public:
+    explicit QxStepBase_degenerate_toroidal_surface(QxStep_degenerate_toroidal_surface* data);
+    ~QxStepBase_degenerate_toroidal_surface() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_surface const* Get_surface() const override;
+    QxStep_elementary_surface const* Get_elementary_surface() const override;
+    QxStep_toroidal_surface const* Get_toroidal_surface() const override;
+    QxStep_degenerate_toroidal_surface const* Get_degenerate_toroidal_surface() const override;
+    QxStep_degenerate_toroidal_surface* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_degenerate_toroidal_surface(QxStepBase_degenerate_toroidal_surface const&) = delete;
+    QxStepBase_degenerate_toroidal_surface& operator=(QxStepBase_degenerate_toroidal_surface const&) = delete;
+
+private:
+    QxStep_degenerate_toroidal_surface* m_pData;
+};
+
+class QxStepBase_swept_surface : public QxStepBase {
+public:
+    explicit QxStepBase_swept_surface(QxStep_swept_surface* data);
+    ~QxStepBase_swept_surface() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_surface const* Get_surface() const override;
+    QxStep_swept_surface const* Get_swept_surface() const override;
+    QxStep_swept_surface* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_swept_surface(QxStepBase_swept_surface const&) = delete;
+    QxStepBase_swept_surface& operator=(QxStepBase_swept_surface const&) = delete;
+
+private:
+    QxStep_swept_surface* m_pData;
+};
+
+class QxStepBase_surface_of_linear_extrusion : public QxStepBase {
+public:
+    explicit QxStepBase_surface_of_linear_extrusion(QxStep_surface_of_linear_extrusion* data);
+    ~QxStepBase_surface_of_linear_extrusion() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_surface const* Get_surface() const override;
+    QxStep_swept_surface const* Get_swept_surface() const override;
+    QxStep_surface_of_linear_extrusion const* Get_surface_of_linear_extrusion() const override;
+    QxStep_surface_of_linear_extrusion* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_surface_of_linear_extrusion(QxStepBase_surface_of_linear_extrusion const&) = delete;
+    QxStepBase_surface_of_linear_extrusion& operator=(QxStepBase_surface_of_linear_extrusion const&) = delete;
+
+private:
+    QxStep_surface_of_linear_extrusion* m_pData;
+};
+
+class QxStepBase_surface_of_revolution : public QxStepBase {
+public:
+    explicit QxStepBase_surface_of_revolution(QxStep_surface_of_revolution* data);
+    ~QxStepBase_surface_of_revolution() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_surface const* Get_surface() const override;
+    QxStep_swept_surface const* Get_swept_surface() const override;
+    QxStep_surface_of_revolution const* Get_surface_of_revolution() const override;
+    QxStep_surface_of_revolution* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_surface_of_revolution(QxStepBase_surface_of_revolution const&) = delete;
+    QxStepBase_surface_of_revolution& operator=(QxStepBase_surface_of_revolution const&) = delete;
+
+private:
+    QxStep_surface_of_revolution* m_pData;
+};
+
+class QxStepBase_bounded_surface : public QxStepBase {
+public:
+    explicit QxStepBase_bounded_surface(QxStep_bounded_surface* data);
+    ~QxStepBase_bounded_surface() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_surface const* Get_surface() const override;
+    QxStep_bounded_surface const* Get_bounded_surface() const override;
+    QxStep_bounded_surface* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_bounded_surface(QxStepBase_bounded_surface const&) = delete;
+    QxStepBase_bounded_surface& operator=(QxStepBase_bounded_surface const&) = delete;
+
+private:
+    QxStep_bounded_surface* m_pData;
+};
+
+class QxStepBase_b_spline_surface : public QxStepBase {
+public:
+    explicit QxStepBase_b_spline_surface(QxStep_b_spline_surface* data);
+    ~QxStepBase_b_spline_surface() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_surface const* Get_surface() const override;
+    QxStep_bounded_surface const* Get_bounded_surface() const override;
+    QxStep_b_spline_surface const* Get_b_spline_surface() const override;
+    QxStep_b_spline_surface* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_b_spline_surface(QxStepBase_b_spline_surface const&) = delete;
+    QxStepBase_b_spline_surface& operator=(QxStepBase_b_spline_surface const&) = delete;
+
+private:
+    QxStep_b_spline_surface* m_pData;
+};
+
+class QxStepBase_b_spline_surface_with_knots : public QxStepBase {
+public:
+    explicit QxStepBase_b_spline_surface_with_knots(QxStep_b_spline_surface_with_knots* data);
+    ~QxStepBase_b_spline_surface_with_knots() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_surface const* Get_surface() const override;
+    QxStep_bounded_surface const* Get_bounded_surface() const override;
+    QxStep_b_spline_surface const* Get_b_spline_surface() const override;
+    QxStep_b_spline_surface_with_knots const* Get_b_spline_surface_with_knots() const override;
+    QxStep_b_spline_surface_with_knots* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_b_spline_surface_with_knots(QxStepBase_b_spline_surface_with_knots const&) = delete;
+    QxStepBase_b_spline_surface_with_knots& operator=(QxStepBase_b_spline_surface_with_knots const&) = delete;
+
+private:
+    QxStep_b_spline_surface_with_knots* m_pData;
+};
+
+class QxStepBase_uniform_surface : public QxStepBase {
+public:
+    explicit QxStepBase_uniform_surface(QxStep_uniform_surface* data);
+    ~QxStepBase_uniform_surface() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_surface const* Get_surface() const override;
+    QxStep_bounded_surface const* Get_bounded_surface() const override;
+    QxStep_b_spline_surface const* Get_b_spline_surface() const override;
+    QxStep_uniform_surface const* Get_uniform_surface() const override;
+    QxStep_uniform_surface* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_uniform_surface(QxStepBase_uniform_surface const&) = delete;
+    QxStepBase_uniform_surface& operator=(QxStepBase_uniform_surface const&) = delete;
+
+private:
+    QxStep_uniform_surface* m_pData;
+};
+
+class QxStepBase_quasi_uniform_surface : public QxStepBase {
+public:
+    explicit QxStepBase_quasi_uniform_surface(QxStep_quasi_uniform_surface* data);
+    ~QxStepBase_quasi_uniform_surface() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_surface const* Get_surface() const override;
+    QxStep_bounded_surface const* Get_bounded_surface() const override;
+    QxStep_b_spline_surface const* Get_b_spline_surface() const override;
+    QxStep_quasi_uniform_surface const* Get_quasi_uniform_surface() const override;
+    QxStep_quasi_uniform_surface* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_quasi_uniform_surface(QxStepBase_quasi_uniform_surface const&) = delete;
+    QxStepBase_quasi_uniform_surface& operator=(QxStepBase_quasi_uniform_surface const&) = delete;
+
+private:
+    QxStep_quasi_uniform_surface* m_pData;
+};
+
+class QxStepBase_bezier_surface : public QxStepBase {
+public:
+    explicit QxStepBase_bezier_surface(QxStep_bezier_surface* data);
+    ~QxStepBase_bezier_surface() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_surface const* Get_surface() const override;
+    QxStep_bounded_surface const* Get_bounded_surface() const override;
+    QxStep_b_spline_surface const* Get_b_spline_surface() const override;
+    QxStep_bezier_surface const* Get_bezier_surface() const override;
+    QxStep_bezier_surface* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_bezier_surface(QxStepBase_bezier_surface const&) = delete;
+    QxStepBase_bezier_surface& operator=(QxStepBase_bezier_surface const&) = delete;
+
+private:
+    QxStep_bezier_surface* m_pData;
+};
+
+class QxStepBase_rational_b_spline_surface : public QxStepBase {
+public:
+    explicit QxStepBase_rational_b_spline_surface(QxStep_rational_b_spline_surface* data);
+    ~QxStepBase_rational_b_spline_surface() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_surface const* Get_surface() const override;
+    QxStep_bounded_surface const* Get_bounded_surface() const override;
+    QxStep_b_spline_surface const* Get_b_spline_surface() const override;
+    QxStep_rational_b_spline_surface const* Get_rational_b_spline_surface() const override;
+    QxStep_rational_b_spline_surface* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_rational_b_spline_surface(QxStepBase_rational_b_spline_surface const&) = delete;
+    QxStepBase_rational_b_spline_surface& operator=(QxStepBase_rational_b_spline_surface const&) = delete;
+
+private:
+    QxStep_rational_b_spline_surface* m_pData;
+};
+
+class QxStepBase_rectangular_trimmed_surface : public QxStepBase {
+public:
+    explicit QxStepBase_rectangular_trimmed_surface(QxStep_rectangular_trimmed_surface* data);
+    ~QxStepBase_rectangular_trimmed_surface() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_surface const* Get_surface() const override;
+    QxStep_bounded_surface const* Get_bounded_surface() const override;
+    QxStep_rectangular_trimmed_surface const* Get_rectangular_trimmed_surface() const override;
+    QxStep_rectangular_trimmed_surface* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_rectangular_trimmed_surface(QxStepBase_rectangular_trimmed_surface const&) = delete;
+    QxStepBase_rectangular_trimmed_surface& operator=(QxStepBase_rectangular_trimmed_surface const&) = delete;
+
+private:
+    QxStep_rectangular_trimmed_surface* m_pData;
+};
+
+class QxStepBase_curve_bounded_surface : public QxStepBase {
+public:
+    explicit QxStepBase_curve_bounded_surface(QxStep_curve_bounded_surface* data);
+    ~QxStepBase_curve_bounded_surface() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_surface const* Get_surface() const override;
+    QxStep_bounded_surface const* Get_bounded_surface() const override;
+    QxStep_curve_bounded_surface const* Get_curve_bounded_surface() const override;
+    QxStep_curve_bounded_surface* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_curve_bounded_surface(QxStepBase_curve_bounded_surface const&) = delete;
+    QxStepBase_curve_bounded_surface& operator=(QxStepBase_curve_bounded_surface const&) = delete;
+
+private:
+    QxStep_curve_bounded_surface* m_pData;
+};
+
+class QxStepBase_boundary_curve : public QxStepBase {
+public:
+    explicit QxStepBase_boundary_curve(QxStep_boundary_curve* data);
+    ~QxStepBase_boundary_curve() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_curve const* Get_curve() const override;
+    QxStep_bounded_curve const* Get_bounded_curve() const override;
+    QxStep_composite_curve const* Get_composite_curve() const override;
+    QxStep_composite_curve_on_surface const* Get_composite_curve_on_surface() const override;
+    QxStep_boundary_curve const* Get_boundary_curve() const override;
+    QxStep_boundary_curve* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_boundary_curve(QxStepBase_boundary_curve const&) = delete;
+    QxStepBase_boundary_curve& operator=(QxStepBase_boundary_curve const&) = delete;
+
+private:
+    QxStep_boundary_curve* m_pData;
+};
+
+class QxStepBase_outer_boundary_curve : public QxStepBase {
+public:
+    explicit QxStepBase_outer_boundary_curve(QxStep_outer_boundary_curve* data);
+    ~QxStepBase_outer_boundary_curve() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_curve const* Get_curve() const override;
+    QxStep_bounded_curve const* Get_bounded_curve() const override;
+    QxStep_composite_curve const* Get_composite_curve() const override;
+    QxStep_composite_curve_on_surface const* Get_composite_curve_on_surface() const override;
+    QxStep_boundary_curve const* Get_boundary_curve() const override;
+    QxStep_outer_boundary_curve const* Get_outer_boundary_curve() const override;
+    QxStep_outer_boundary_curve* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_outer_boundary_curve(QxStepBase_outer_boundary_curve const&) = delete;
+    QxStepBase_outer_boundary_curve& operator=(QxStepBase_outer_boundary_curve const&) = delete;
+
+private:
+    QxStep_outer_boundary_curve* m_pData;
+};
+
+class QxStepBase_rectangular_composite_surface : public QxStepBase {
+public:
+    explicit QxStepBase_rectangular_composite_surface(QxStep_rectangular_composite_surface* data);
+    ~QxStepBase_rectangular_composite_surface() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_surface const* Get_surface() const override;
+    QxStep_bounded_surface const* Get_bounded_surface() const override;
+    QxStep_rectangular_composite_surface const* Get_rectangular_composite_surface() const override;
+    QxStep_rectangular_composite_surface* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_rectangular_composite_surface(QxStepBase_rectangular_composite_surface const&) = delete;
+    QxStepBase_rectangular_composite_surface& operator=(QxStepBase_rectangular_composite_surface const&) = delete;
+
+private:
+    QxStep_rectangular_composite_surface* m_pData;
+};
+
+class QxStepBase_surface_patch : public QxStepBase {
+public:
+    explicit QxStepBase_surface_patch(QxStep_surface_patch* data);
+    ~QxStepBase_surface_patch() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_surface_patch const* Get_surface_patch() const override;
+    QxStep_surface_patch* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_surface_patch(QxStepBase_surface_patch const&) = delete;
+    QxStepBase_surface_patch& operator=(QxStepBase_surface_patch const&) = delete;
+
+private:
+    QxStep_surface_patch* m_pData;
+};
+
+class QxStepBase_offset_surface : public QxStepBase {
+public:
+    explicit QxStepBase_offset_surface(QxStep_offset_surface* data);
+    ~QxStepBase_offset_surface() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_surface const* Get_surface() const override;
+    QxStep_offset_surface const* Get_offset_surface() const override;
+    QxStep_offset_surface* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_offset_surface(QxStepBase_offset_surface const&) = delete;
+    QxStepBase_offset_surface& operator=(QxStepBase_offset_surface const&) = delete;
+
+private:
+    QxStep_offset_surface* m_pData;
+};
+
+class QxStepBase_surface_replica : public QxStepBase {
+public:
+    explicit QxStepBase_surface_replica(QxStep_surface_replica* data);
+    ~QxStepBase_surface_replica() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_surface const* Get_surface() const override;
+    QxStep_surface_replica const* Get_surface_replica() const override;
+    QxStep_surface_replica* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_surface_replica(QxStepBase_surface_replica const&) = delete;
+    QxStepBase_surface_replica& operator=(QxStepBase_surface_replica const&) = delete;
+
+private:
+    QxStep_surface_replica* m_pData;
+};
+
+class QxStepBase_topological_representation_item : public QxStepBase {
+public:
+    explicit QxStepBase_topological_representation_item(QxStep_topological_representation_item* data);
+    ~QxStepBase_topological_representation_item() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_topological_representation_item const* Get_topological_representation_item() const override;
+    QxStep_topological_representation_item* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_topological_representation_item(QxStepBase_topological_representation_item const&) = delete;
+    QxStepBase_topological_representation_item& operator=(QxStepBase_topological_representation_item const&) = delete;
+
+private:
+    QxStep_topological_representation_item* m_pData;
+};
+
+class QxStepBase_vertex : public QxStepBase {
+public:
+    explicit QxStepBase_vertex(QxStep_vertex* data);
+    ~QxStepBase_vertex() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_topological_representation_item const* Get_topological_representation_item() const override;
+    QxStep_vertex const* Get_vertex() const override;
+    QxStep_vertex* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_vertex(QxStepBase_vertex const&) = delete;
+    QxStepBase_vertex& operator=(QxStepBase_vertex const&) = delete;
+
+private:
+    QxStep_vertex* m_pData;
+};
+
+class QxStepBase_vertex_point : public QxStepBase {
+public:
+    explicit QxStepBase_vertex_point(QxStep_vertex_point* data);
+    ~QxStepBase_vertex_point() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_topological_representation_item const* Get_topological_representation_item() const override;
+    QxStep_vertex const* Get_vertex() const override;
+    QxStep_vertex_point const* Get_vertex_point() const override;
+    QxStep_vertex_point* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_vertex_point(QxStepBase_vertex_point const&) = delete;
+    QxStepBase_vertex_point& operator=(QxStepBase_vertex_point const&) = delete;
+
+private:
+    QxStep_vertex_point* m_pData;
+};
+
+class QxStepBase_edge : public QxStepBase {
+public:
+    explicit QxStepBase_edge(QxStep_edge* data);
+    ~QxStepBase_edge() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_topological_representation_item const* Get_topological_representation_item() const override;
+    QxStep_edge const* Get_edge() const override;
+    QxStep_edge* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_edge(QxStepBase_edge const&) = delete;
+    QxStepBase_edge& operator=(QxStepBase_edge const&) = delete;
+
+private:
+    QxStep_edge* m_pData;
+};
+
+class QxStepBase_edge_curve : public QxStepBase {
+public:
+    explicit QxStepBase_edge_curve(QxStep_edge_curve* data);
+    ~QxStepBase_edge_curve() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_topological_representation_item const* Get_topological_representation_item() const override;
+    QxStep_edge const* Get_edge() const override;
+    QxStep_edge_curve const* Get_edge_curve() const override;
+    QxStep_edge_curve* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_edge_curve(QxStepBase_edge_curve const&) = delete;
+    QxStepBase_edge_curve& operator=(QxStepBase_edge_curve const&) = delete;
+
+private:
+    QxStep_edge_curve* m_pData;
+};
+
+class QxStepBase_oriented_edge : public QxStepBase {
+public:
+    explicit QxStepBase_oriented_edge(QxStep_oriented_edge* data);
+    ~QxStepBase_oriented_edge() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_topological_representation_item const* Get_topological_representation_item() const override;
+    QxStep_edge const* Get_edge() const override;
+    QxStep_oriented_edge const* Get_oriented_edge() const override;
+    QxStep_oriented_edge* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_oriented_edge(QxStepBase_oriented_edge const&) = delete;
+    QxStepBase_oriented_edge& operator=(QxStepBase_oriented_edge const&) = delete;
+
+private:
+    QxStep_oriented_edge* m_pData;
+};
+
+class QxStepBase_path : public QxStepBase {
+public:
+    explicit QxStepBase_path(QxStep_path* data);
+    ~QxStepBase_path() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_topological_representation_item const* Get_topological_representation_item() const override;
+    QxStep_path const* Get_path() const override;
+    QxStep_path* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_path(QxStepBase_path const&) = delete;
+    QxStepBase_path& operator=(QxStepBase_path const&) = delete;
+
+private:
+    QxStep_path* m_pData;
+};
+
+class QxStepBase_oriented_path : public QxStepBase {
+public:
+    explicit QxStepBase_oriented_path(QxStep_oriented_path* data);
+    ~QxStepBase_oriented_path() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_topological_representation_item const* Get_topological_representation_item() const override;
+    QxStep_path const* Get_path() const override;
+    QxStep_oriented_path const* Get_oriented_path() const override;
+    QxStep_oriented_path* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_oriented_path(QxStepBase_oriented_path const&) = delete;
+    QxStepBase_oriented_path& operator=(QxStepBase_oriented_path const&) = delete;
+
+private:
+    QxStep_oriented_path* m_pData;
+};
+
+class QxStepBase_open_path : public QxStepBase {
+public:
+    explicit QxStepBase_open_path(QxStep_open_path* data);
+    ~QxStepBase_open_path() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_topological_representation_item const* Get_topological_representation_item() const override;
+    QxStep_path const* Get_path() const override;
+    QxStep_open_path const* Get_open_path() const override;
+    QxStep_open_path* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_open_path(QxStepBase_open_path const&) = delete;
+    QxStepBase_open_path& operator=(QxStepBase_open_path const&) = delete;
+
+private:
+    QxStep_open_path* m_pData;
+};
+
+class QxStepBase_loop : public QxStepBase {
+public:
+    explicit QxStepBase_loop(QxStep_loop* data);
+    ~QxStepBase_loop() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_topological_representation_item const* Get_topological_representation_item() const override;
+    QxStep_loop const* Get_loop() const override;
+    QxStep_loop* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_loop(QxStepBase_loop const&) = delete;
+    QxStepBase_loop& operator=(QxStepBase_loop const&) = delete;
+
+private:
+    QxStep_loop* m_pData;
+};
+
+class QxStepBase_vertex_loop : public QxStepBase {
+public:
+    explicit QxStepBase_vertex_loop(QxStep_vertex_loop* data);
+    ~QxStepBase_vertex_loop() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_topological_representation_item const* Get_topological_representation_item() const override;
+    QxStep_loop const* Get_loop() const override;
+    QxStep_vertex_loop const* Get_vertex_loop() const override;
+    QxStep_vertex_loop* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_vertex_loop(QxStepBase_vertex_loop const&) = delete;
+    QxStepBase_vertex_loop& operator=(QxStepBase_vertex_loop const&) = delete;
+
+private:
+    QxStep_vertex_loop* m_pData;
+};
+
+class QxStepBase_edge_loop : public QxStepBase {
+public:
+    explicit QxStepBase_edge_loop(QxStep_edge_loop* data);
+    ~QxStepBase_edge_loop() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_topological_representation_item const* Get_topological_representation_item() const override;
+    QxStep_path const* Get_path() const override;
+    QxStep_loop const* Get_loop() const override;
+    QxStep_edge_loop const* Get_edge_loop() const override;
+    QxStep_edge_loop* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_edge_loop(QxStepBase_edge_loop const&) = delete;
+    QxStepBase_edge_loop& operator=(QxStepBase_edge_loop const&) = delete;
+
+private:
+    QxStep_edge_loop* m_pData;
+};
+
+class QxStepBase_poly_loop : public QxStepBase {
+public:
+    explicit QxStepBase_poly_loop(QxStep_poly_loop* data);
+    ~QxStepBase_poly_loop() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_topological_representation_item const* Get_topological_representation_item() const override;
+    QxStep_loop const* Get_loop() const override;
+    QxStep_poly_loop const* Get_poly_loop() const override;
+    QxStep_poly_loop* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_poly_loop(QxStepBase_poly_loop const&) = delete;
+    QxStepBase_poly_loop& operator=(QxStepBase_poly_loop const&) = delete;
+
+private:
+    QxStep_poly_loop* m_pData;
+};
+
+class QxStepBase_face_bound : public QxStepBase {
+public:
+    explicit QxStepBase_face_bound(QxStep_face_bound* data);
+    ~QxStepBase_face_bound() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_topological_representation_item const* Get_topological_representation_item() const override;
+    QxStep_face_bound const* Get_face_bound() const override;
+    QxStep_face_bound* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_face_bound(QxStepBase_face_bound const&) = delete;
+    QxStepBase_face_bound& operator=(QxStepBase_face_bound const&) = delete;
+
+private:
+    QxStep_face_bound* m_pData;
+};
+
+class QxStepBase_face_outer_bound : public QxStepBase {
+public:
+    explicit QxStepBase_face_outer_bound(QxStep_face_outer_bound* data);
+    ~QxStepBase_face_outer_bound() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_topological_representation_item const* Get_topological_representation_item() const override;
+    QxStep_face_bound const* Get_face_bound() const override;
+    QxStep_face_outer_bound const* Get_face_outer_bound() const override;
+    QxStep_face_outer_bound* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_face_outer_bound(QxStepBase_face_outer_bound const&) = delete;
+    QxStepBase_face_outer_bound& operator=(QxStepBase_face_outer_bound const&) = delete;
+
+private:
+    QxStep_face_outer_bound* m_pData;
+};
+
+class QxStepBase_face : public QxStepBase {
+public:
+    explicit QxStepBase_face(QxStep_face* data);
+    ~QxStepBase_face() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_topological_representation_item const* Get_topological_representation_item() const override;
+    QxStep_face const* Get_face() const override;
+    QxStep_face* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_face(QxStepBase_face const&) = delete;
+    QxStepBase_face& operator=(QxStepBase_face const&) = delete;
+
+private:
+    QxStep_face* m_pData;
+};
+
+class QxStepBase_face_surface : public QxStepBase {
+public:
+    explicit QxStepBase_face_surface(QxStep_face_surface* data);
+    ~QxStepBase_face_surface() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_topological_representation_item const* Get_topological_representation_item() const override;
+    QxStep_face const* Get_face() const override;
+    QxStep_face_surface const* Get_face_surface() const override;
+    QxStep_face_surface* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_face_surface(QxStepBase_face_surface const&) = delete;
+    QxStepBase_face_surface& operator=(QxStepBase_face_surface const&) = delete;
+
+private:
+    QxStep_face_surface* m_pData;
+};
+
+class QxStepBase_oriented_face : public QxStepBase {
+public:
+    explicit QxStepBase_oriented_face(QxStep_oriented_face* data);
+    ~QxStepBase_oriented_face() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_topological_representation_item const* Get_topological_representation_item() const override;
+    QxStep_face const* Get_face() const override;
+    QxStep_oriented_face const* Get_oriented_face() const override;
+    QxStep_oriented_face* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_oriented_face(QxStepBase_oriented_face const&) = delete;
+    QxStepBase_oriented_face& operator=(QxStepBase_oriented_face const&) = delete;
+
+private:
+    QxStep_oriented_face* m_pData;
+};
+
+class QxStepBase_subface : public QxStepBase {
+public:
+    explicit QxStepBase_subface(QxStep_subface* data);
+    ~QxStepBase_subface() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_topological_representation_item const* Get_topological_representation_item() const override;
+    QxStep_face const* Get_face() const override;
+    QxStep_subface const* Get_subface() const override;
+    QxStep_subface* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_subface(QxStepBase_subface const&) = delete;
+    QxStepBase_subface& operator=(QxStepBase_subface const&) = delete;
+
+private:
+    QxStep_subface* m_pData;
+};
+
+class QxStepBase_connected_face_set : public QxStepBase {
+public:
+    explicit QxStepBase_connected_face_set(QxStep_connected_face_set* data);
+    ~QxStepBase_connected_face_set() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_topological_representation_item const* Get_topological_representation_item() const override;
+    QxStep_connected_face_set const* Get_connected_face_set() const override;
+    QxStep_connected_face_set* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_connected_face_set(QxStepBase_connected_face_set const&) = delete;
+    QxStepBase_connected_face_set& operator=(QxStepBase_connected_face_set const&) = delete;
+
+private:
+    QxStep_connected_face_set* m_pData;
+};
+
+class QxStepBase_vertex_shell : public QxStepBase {
+public:
+    explicit QxStepBase_vertex_shell(QxStep_vertex_shell* data);
+    ~QxStepBase_vertex_shell() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_topological_representation_item const* Get_topological_representation_item() const override;
+    QxStep_vertex_shell const* Get_vertex_shell() const override;
+    QxStep_vertex_shell* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_vertex_shell(QxStepBase_vertex_shell const&) = delete;
+    QxStepBase_vertex_shell& operator=(QxStepBase_vertex_shell const&) = delete;
+
+private:
+    QxStep_vertex_shell* m_pData;
+};
+
+class QxStepBase_wire_shell : public QxStepBase {
+public:
+    explicit QxStepBase_wire_shell(QxStep_wire_shell* data);
+    ~QxStepBase_wire_shell() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_topological_representation_item const* Get_topological_representation_item() const override;
+    QxStep_wire_shell const* Get_wire_shell() const override;
+    QxStep_wire_shell* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_wire_shell(QxStepBase_wire_shell const&) = delete;
+    QxStepBase_wire_shell& operator=(QxStepBase_wire_shell const&) = delete;
+
+private:
+    QxStep_wire_shell* m_pData;
+};
+
+class QxStepBase_open_shell : public QxStepBase {
+public:
+    explicit QxStepBase_open_shell(QxStep_open_shell* data);
+    ~QxStepBase_open_shell() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_topological_representation_item const* Get_topological_representation_item() const override;
+    QxStep_connected_face_set const* Get_connected_face_set() const override;
+    QxStep_open_shell const* Get_open_shell() const override;
+    QxStep_open_shell* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_open_shell(QxStepBase_open_shell const&) = delete;
+    QxStepBase_open_shell& operator=(QxStepBase_open_shell const&) = delete;
+
+private:
+    QxStep_open_shell* m_pData;
+};
+
+class QxStepBase_oriented_open_shell : public QxStepBase {
+public:
+    explicit QxStepBase_oriented_open_shell(QxStep_oriented_open_shell* data);
+    ~QxStepBase_oriented_open_shell() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_topological_representation_item const* Get_topological_representation_item() const override;
+    QxStep_connected_face_set const* Get_connected_face_set() const override;
+    QxStep_open_shell const* Get_open_shell() const override;
+    QxStep_oriented_open_shell const* Get_oriented_open_shell() const override;
+    QxStep_oriented_open_shell* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_oriented_open_shell(QxStepBase_oriented_open_shell const&) = delete;
+    QxStepBase_oriented_open_shell& operator=(QxStepBase_oriented_open_shell const&) = delete;
+
+private:
+    QxStep_oriented_open_shell* m_pData;
+};
+
+class QxStepBase_closed_shell : public QxStepBase {
+public:
+    explicit QxStepBase_closed_shell(QxStep_closed_shell* data);
+    ~QxStepBase_closed_shell() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_topological_representation_item const* Get_topological_representation_item() const override;
+    QxStep_connected_face_set const* Get_connected_face_set() const override;
+    QxStep_closed_shell const* Get_closed_shell() const override;
+    QxStep_closed_shell* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_closed_shell(QxStepBase_closed_shell const&) = delete;
+    QxStepBase_closed_shell& operator=(QxStepBase_closed_shell const&) = delete;
+
+private:
+    QxStep_closed_shell* m_pData;
+};
+
+class QxStepBase_oriented_closed_shell : public QxStepBase {
+public:
+    explicit QxStepBase_oriented_closed_shell(QxStep_oriented_closed_shell* data);
+    ~QxStepBase_oriented_closed_shell() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_topological_representation_item const* Get_topological_representation_item() const override;
+    QxStep_connected_face_set const* Get_connected_face_set() const override;
+    QxStep_closed_shell const* Get_closed_shell() const override;
+    QxStep_oriented_closed_shell const* Get_oriented_closed_shell() const override;
+    QxStep_oriented_closed_shell* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_oriented_closed_shell(QxStepBase_oriented_closed_shell const&) = delete;
+    QxStepBase_oriented_closed_shell& operator=(QxStepBase_oriented_closed_shell const&) = delete;
+
+private:
+    QxStep_oriented_closed_shell* m_pData;
+};
+
+class QxStepBase_connected_edge_set : public QxStepBase {
+public:
+    explicit QxStepBase_connected_edge_set(QxStep_connected_edge_set* data);
+    ~QxStepBase_connected_edge_set() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_topological_representation_item const* Get_topological_representation_item() const override;
+    QxStep_connected_edge_set const* Get_connected_edge_set() const override;
+    QxStep_connected_edge_set* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_connected_edge_set(QxStepBase_connected_edge_set const&) = delete;
+    QxStepBase_connected_edge_set& operator=(QxStepBase_connected_edge_set const&) = delete;
+
+private:
+    QxStep_connected_edge_set* m_pData;
+};
+
+class QxStepBase_solid_model : public QxStepBase {
+public:
+    explicit QxStepBase_solid_model(QxStep_solid_model* data);
+    ~QxStepBase_solid_model() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_solid_model const* Get_solid_model() const override;
+    QxStep_solid_model* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_solid_model(QxStepBase_solid_model const&) = delete;
+    QxStepBase_solid_model& operator=(QxStepBase_solid_model const&) = delete;
+
+private:
+    QxStep_solid_model* m_pData;
+};
+
+class QxStepBase_manifold_solid_brep : public QxStepBase {
+public:
+    explicit QxStepBase_manifold_solid_brep(QxStep_manifold_solid_brep* data);
+    ~QxStepBase_manifold_solid_brep() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_solid_model const* Get_solid_model() const override;
+    QxStep_manifold_solid_brep const* Get_manifold_solid_brep() const override;
+    QxStep_manifold_solid_brep* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_manifold_solid_brep(QxStepBase_manifold_solid_brep const&) = delete;
+    QxStepBase_manifold_solid_brep& operator=(QxStepBase_manifold_solid_brep const&) = delete;
+
+private:
+    QxStep_manifold_solid_brep* m_pData;
+};
+
+class QxStepBase_brep_with_voids : public QxStepBase {
+public:
+    explicit QxStepBase_brep_with_voids(QxStep_brep_with_voids* data);
+    ~QxStepBase_brep_with_voids() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_solid_model const* Get_solid_model() const override;
+    QxStep_manifold_solid_brep const* Get_manifold_solid_brep() const override;
+    QxStep_brep_with_voids const* Get_brep_with_voids() const override;
+    QxStep_brep_with_voids* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_brep_with_voids(QxStepBase_brep_with_voids const&) = delete;
+    QxStepBase_brep_with_voids& operator=(QxStepBase_brep_with_voids const&) = delete;
+
+private:
+    QxStep_brep_with_voids* m_pData;
+};
+
+class QxStepBase_faceted_brep : public QxStepBase {
+public:
+    explicit QxStepBase_faceted_brep(QxStep_faceted_brep* data);
+    ~QxStepBase_faceted_brep() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_solid_model const* Get_solid_model() const override;
+    QxStep_manifold_solid_brep const* Get_manifold_solid_brep() const override;
+    QxStep_faceted_brep const* Get_faceted_brep() const override;
+    QxStep_faceted_brep* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_faceted_brep(QxStepBase_faceted_brep const&) = delete;
+    QxStepBase_faceted_brep& operator=(QxStepBase_faceted_brep const&) = delete;
+
+private:
+    QxStep_faceted_brep* m_pData;
+};
+
+class QxStepBase_csg_solid : public QxStepBase {
+public:
+    explicit QxStepBase_csg_solid(QxStep_csg_solid* data);
+    ~QxStepBase_csg_solid() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_solid_model const* Get_solid_model() const override;
+    QxStep_csg_solid const* Get_csg_solid() const override;
+    QxStep_csg_solid* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_csg_solid(QxStepBase_csg_solid const&) = delete;
+    QxStepBase_csg_solid& operator=(QxStepBase_csg_solid const&) = delete;
+
+private:
+    QxStep_csg_solid* m_pData;
+};
+
+class QxStepBase_boolean_result : public QxStepBase {
+public:
+    explicit QxStepBase_boolean_result(QxStep_boolean_result* data);
+    ~QxStepBase_boolean_result() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_boolean_result const* Get_boolean_result() const override;
+    QxStep_boolean_result* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_boolean_result(QxStepBase_boolean_result const&) = delete;
+    QxStepBase_boolean_result& operator=(QxStepBase_boolean_result const&) = delete;
+
+private:
+    QxStep_boolean_result* m_pData;
+};
+
+class QxStepBase_sphere : public QxStepBase {
+public:
+    explicit QxStepBase_sphere(QxStep_sphere* data);
+    ~QxStepBase_sphere() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_sphere const* Get_sphere() const override;
+    QxStep_sphere* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_sphere(QxStepBase_sphere const&) = delete;
+    QxStepBase_sphere& operator=(QxStepBase_sphere const&) = delete;
+
+private:
+    QxStep_sphere* m_pData;
+};
+
+class QxStepBase_right_circular_cone : public QxStepBase {
+public:
+    explicit QxStepBase_right_circular_cone(QxStep_right_circular_cone* data);
+    ~QxStepBase_right_circular_cone() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_right_circular_cone const* Get_right_circular_cone() const override;
+    QxStep_right_circular_cone* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_right_circular_cone(QxStepBase_right_circular_cone const&) = delete;
+    QxStepBase_right_circular_cone& operator=(QxStepBase_right_circular_cone const&) = delete;
+
+private:
+    QxStep_right_circular_cone* m_pData;
+};
+
+class QxStepBase_right_circular_cylinder : public QxStepBase {
+public:
+    explicit QxStepBase_right_circular_cylinder(QxStep_right_circular_cylinder* data);
+    ~QxStepBase_right_circular_cylinder() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_right_circular_cylinder const* Get_right_circular_cylinder() const override;
+    QxStep_right_circular_cylinder* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_right_circular_cylinder(QxStepBase_right_circular_cylinder const&) = delete;
+    QxStepBase_right_circular_cylinder& operator=(QxStepBase_right_circular_cylinder const&) = delete;
+
+private:
+    QxStep_right_circular_cylinder* m_pData;
+};
+
+class QxStepBase_torus : public QxStepBase {
+public:
+    explicit QxStepBase_torus(QxStep_torus* data);
+    ~QxStepBase_torus() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_torus const* Get_torus() const override;
+    QxStep_torus* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_torus(QxStepBase_torus const&) = delete;
+    QxStepBase_torus& operator=(QxStepBase_torus const&) = delete;
+
+private:
+    QxStep_torus* m_pData;
+};
+
+class QxStepBase_block : public QxStepBase {
+public:
+    explicit QxStepBase_block(QxStep_block* data);
+    ~QxStepBase_block() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_block const* Get_block() const override;
+    QxStep_block* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_block(QxStepBase_block const&) = delete;
+    QxStepBase_block& operator=(QxStepBase_block const&) = delete;
+
+private:
+    QxStep_block* m_pData;
+};
+
+class QxStepBase_right_angular_wedge : public QxStepBase {
+public:
+    explicit QxStepBase_right_angular_wedge(QxStep_right_angular_wedge* data);
+    ~QxStepBase_right_angular_wedge() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_right_angular_wedge const* Get_right_angular_wedge() const override;
+    QxStep_right_angular_wedge* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_right_angular_wedge(QxStepBase_right_angular_wedge const&) = delete;
+    QxStepBase_right_angular_wedge& operator=(QxStepBase_right_angular_wedge const&) = delete;
+
+private:
+    QxStep_right_angular_wedge* m_pData;
+};
+
+class QxStepBase_swept_face_solid : public QxStepBase {
+public:
+    explicit QxStepBase_swept_face_solid(QxStep_swept_face_solid* data);
+    ~QxStepBase_swept_face_solid() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_solid_model const* Get_solid_model() const override;
+    QxStep_swept_face_solid const* Get_swept_face_solid() const override;
+    QxStep_swept_face_solid* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_swept_face_solid(QxStepBase_swept_face_solid const&) = delete;
+    QxStepBase_swept_face_solid& operator=(QxStepBase_swept_face_solid const&) = delete;
+
+private:
+    QxStep_swept_face_solid* m_pData;
+};
+
+class QxStepBase_extruded_face_solid : public QxStepBase {
+public:
+    explicit QxStepBase_extruded_face_solid(QxStep_extruded_face_solid* data);
+    ~QxStepBase_extruded_face_solid() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_solid_model const* Get_solid_model() const override;
+    QxStep_swept_face_solid const* Get_swept_face_solid() const override;
+    QxStep_extruded_face_solid const* Get_extruded_face_solid() const override;
+    QxStep_extruded_face_solid* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_extruded_face_solid(QxStepBase_extruded_face_solid const&) = delete;
+    QxStepBase_extruded_face_solid& operator=(QxStepBase_extruded_face_solid const&) = delete;
+
+private:
+    QxStep_extruded_face_solid* m_pData;
+};
+
+class QxStepBase_revolved_face_solid : public QxStepBase {
+public:
+    explicit QxStepBase_revolved_face_solid(QxStep_revolved_face_solid* data);
+    ~QxStepBase_revolved_face_solid() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_solid_model const* Get_solid_model() const override;
+    QxStep_swept_face_solid const* Get_swept_face_solid() const override;
+    QxStep_revolved_face_solid const* Get_revolved_face_solid() const override;
+    QxStep_revolved_face_solid* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_revolved_face_solid(QxStepBase_revolved_face_solid const&) = delete;
+    QxStepBase_revolved_face_solid& operator=(QxStepBase_revolved_face_solid const&) = delete;
+
+private:
+    QxStep_revolved_face_solid* m_pData;
+};
+
+class QxStepBase_swept_area_solid : public QxStepBase {
+public:
+    explicit QxStepBase_swept_area_solid(QxStep_swept_area_solid* data);
+    ~QxStepBase_swept_area_solid() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_solid_model const* Get_solid_model() const override;
+    QxStep_swept_area_solid const* Get_swept_area_solid() const override;
+    QxStep_swept_area_solid* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_swept_area_solid(QxStepBase_swept_area_solid const&) = delete;
+    QxStepBase_swept_area_solid& operator=(QxStepBase_swept_area_solid const&) = delete;
+
+private:
+    QxStep_swept_area_solid* m_pData;
+};
+
+class QxStepBase_extruded_area_solid : public QxStepBase {
+public:
+    explicit QxStepBase_extruded_area_solid(QxStep_extruded_area_solid* data);
+    ~QxStepBase_extruded_area_solid() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_solid_model const* Get_solid_model() const override;
+    QxStep_swept_area_solid const* Get_swept_area_solid() const override;
+    QxStep_extruded_area_solid const* Get_extruded_area_solid() const override;
+    QxStep_extruded_area_solid* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_extruded_area_solid(QxStepBase_extruded_area_solid const&) = delete;
+    QxStepBase_extruded_area_solid& operator=(QxStepBase_extruded_area_solid const&) = delete;
+
+private:
+    QxStep_extruded_area_solid* m_pData;
+};
+
+class QxStepBase_revolved_area_solid : public QxStepBase {
+public:
+    explicit QxStepBase_revolved_area_solid(QxStep_revolved_area_solid* data);
+    ~QxStepBase_revolved_area_solid() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_solid_model const* Get_solid_model() const override;
+    QxStep_swept_area_solid const* Get_swept_area_solid() const override;
+    QxStep_revolved_area_solid const* Get_revolved_area_solid() const override;
+    QxStep_revolved_area_solid* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_revolved_area_solid(QxStepBase_revolved_area_solid const&) = delete;
+    QxStepBase_revolved_area_solid& operator=(QxStepBase_revolved_area_solid const&) = delete;
+
+private:
+    QxStep_revolved_area_solid* m_pData;
+};
+
+class QxStepBase_half_space_solid : public QxStepBase {
+public:
+    explicit QxStepBase_half_space_solid(QxStep_half_space_solid* data);
+    ~QxStepBase_half_space_solid() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_half_space_solid const* Get_half_space_solid() const override;
+    QxStep_half_space_solid* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_half_space_solid(QxStepBase_half_space_solid const&) = delete;
+    QxStepBase_half_space_solid& operator=(QxStepBase_half_space_solid const&) = delete;
+
+private:
+    QxStep_half_space_solid* m_pData;
+};
+
+class QxStepBase_boxed_half_space : public QxStepBase {
+public:
+    explicit QxStepBase_boxed_half_space(QxStep_boxed_half_space* data);
+    ~QxStepBase_boxed_half_space() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_half_space_solid const* Get_half_space_solid() const override;
+    QxStep_boxed_half_space const* Get_boxed_half_space() const override;
+    QxStep_boxed_half_space* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_boxed_half_space(QxStepBase_boxed_half_space const&) = delete;
+    QxStepBase_boxed_half_space& operator=(QxStepBase_boxed_half_space const&) = delete;
+
+private:
+    QxStep_boxed_half_space* m_pData;
+};
+
+class QxStepBase_box_domain : public QxStepBase {
+public:
+    explicit QxStepBase_box_domain(QxStep_box_domain* data);
+    ~QxStepBase_box_domain() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_box_domain const* Get_box_domain() const override;
+    QxStep_box_domain* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_box_domain(QxStepBase_box_domain const&) = delete;
+    QxStepBase_box_domain& operator=(QxStepBase_box_domain const&) = delete;
+
+private:
+    QxStep_box_domain* m_pData;
+};
+
+class QxStepBase_solid_replica : public QxStepBase {
+public:
+    explicit QxStepBase_solid_replica(QxStep_solid_replica* data);
+    ~QxStepBase_solid_replica() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_solid_model const* Get_solid_model() const override;
+    QxStep_solid_replica const* Get_solid_replica() const override;
+    QxStep_solid_replica* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_solid_replica(QxStepBase_solid_replica const&) = delete;
+    QxStepBase_solid_replica& operator=(QxStepBase_solid_replica const&) = delete;
+
+private:
+    QxStep_solid_replica* m_pData;
+};
+
+class QxStepBase_shell_based_surface_model : public QxStepBase {
+public:
+    explicit QxStepBase_shell_based_surface_model(QxStep_shell_based_surface_model* data);
+    ~QxStepBase_shell_based_surface_model() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_shell_based_surface_model const* Get_shell_based_surface_model() const override;
+    QxStep_shell_based_surface_model* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_shell_based_surface_model(QxStepBase_shell_based_surface_model const&) = delete;
+    QxStepBase_shell_based_surface_model& operator=(QxStepBase_shell_based_surface_model const&) = delete;
+
+private:
+    QxStep_shell_based_surface_model* m_pData;
+};
+
+class QxStepBase_face_based_surface_model : public QxStepBase {
+public:
+    explicit QxStepBase_face_based_surface_model(QxStep_face_based_surface_model* data);
+    ~QxStepBase_face_based_surface_model() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_face_based_surface_model const* Get_face_based_surface_model() const override;
+    QxStep_face_based_surface_model* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_face_based_surface_model(QxStepBase_face_based_surface_model const&) = delete;
+    QxStepBase_face_based_surface_model& operator=(QxStepBase_face_based_surface_model const&) = delete;
+
+private:
+    QxStep_face_based_surface_model* m_pData;
+};
+
+class QxStepBase_shell_based_wireframe_model : public QxStepBase {
+public:
+    explicit QxStepBase_shell_based_wireframe_model(QxStep_shell_based_wireframe_model* data);
+    ~QxStepBase_shell_based_wireframe_model() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_shell_based_wireframe_model const* Get_shell_based_wireframe_model() const override;
+    QxStep_shell_based_wireframe_model* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_shell_based_wireframe_model(QxStepBase_shell_based_wireframe_model const&) = delete;
+    QxStepBase_shell_based_wireframe_model& operator=(QxStepBase_shell_based_wireframe_model const&) = delete;
+
+private:
+    QxStep_shell_based_wireframe_model* m_pData;
+};
+
+class QxStepBase_edge_based_wireframe_model : public QxStepBase {
+public:
+    explicit QxStepBase_edge_based_wireframe_model(QxStep_edge_based_wireframe_model* data);
+    ~QxStepBase_edge_based_wireframe_model() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_edge_based_wireframe_model const* Get_edge_based_wireframe_model() const override;
+    QxStep_edge_based_wireframe_model* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_edge_based_wireframe_model(QxStepBase_edge_based_wireframe_model const&) = delete;
+    QxStepBase_edge_based_wireframe_model& operator=(QxStepBase_edge_based_wireframe_model const&) = delete;
+
+private:
+    QxStep_edge_based_wireframe_model* m_pData;
+};
+
+class QxStepBase_geometric_set : public QxStepBase {
+public:
+    explicit QxStepBase_geometric_set(QxStep_geometric_set* data);
+    ~QxStepBase_geometric_set() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_geometric_set const* Get_geometric_set() const override;
+    QxStep_geometric_set* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_geometric_set(QxStepBase_geometric_set const&) = delete;
+    QxStepBase_geometric_set& operator=(QxStepBase_geometric_set const&) = delete;
+
+private:
+    QxStep_geometric_set* m_pData;
+};
+
+class QxStepBase_geometric_curve_set : public QxStepBase {
+public:
+    explicit QxStepBase_geometric_curve_set(QxStep_geometric_curve_set* data);
+    ~QxStepBase_geometric_curve_set() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_geometric_set const* Get_geometric_set() const override;
+    QxStep_geometric_curve_set const* Get_geometric_curve_set() const override;
+    QxStep_geometric_curve_set* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_geometric_curve_set(QxStepBase_geometric_curve_set const&) = delete;
+    QxStepBase_geometric_curve_set& operator=(QxStepBase_geometric_curve_set const&) = delete;
+
+private:
+    QxStep_geometric_curve_set* m_pData;
+};
+
+class QxStepBase_geometric_set_replica : public QxStepBase {
+public:
+    explicit QxStepBase_geometric_set_replica(QxStep_geometric_set_replica* data);
+    ~QxStepBase_geometric_set_replica() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_geometric_set const* Get_geometric_set() const override;
+    QxStep_geometric_set_replica const* Get_geometric_set_replica() const override;
+    QxStep_geometric_set_replica* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_geometric_set_replica(QxStepBase_geometric_set_replica const&) = delete;
+    QxStepBase_geometric_set_replica& operator=(QxStepBase_geometric_set_replica const&) = delete;
+
+private:
+    QxStep_geometric_set_replica* m_pData;
+};
+
+class QxStepBase_shape_representation : public QxStepBase {
+public:
+    explicit QxStepBase_shape_representation(QxStep_shape_representation* data);
+    ~QxStepBase_shape_representation() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation const* Get_representation() const override;
+    QxStep_shape_representation const* Get_shape_representation() const override;
+    QxStep_shape_representation* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_shape_representation(QxStepBase_shape_representation const&) = delete;
+    QxStepBase_shape_representation& operator=(QxStepBase_shape_representation const&) = delete;
+
+private:
+    QxStep_shape_representation* m_pData;
+};
+
+class QxStepBase_manifold_surface_shape_representation : public QxStepBase {
+public:
+    explicit QxStepBase_manifold_surface_shape_representation(QxStep_manifold_surface_shape_representation* data);
+    ~QxStepBase_manifold_surface_shape_representation() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation const* Get_representation() const override;
+    QxStep_shape_representation const* Get_shape_representation() const override;
+    QxStep_manifold_surface_shape_representation const* Get_manifold_surface_shape_representation() const override;
+    QxStep_manifold_surface_shape_representation* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_manifold_surface_shape_representation(QxStepBase_manifold_surface_shape_representation const&) = delete;
+    QxStepBase_manifold_surface_shape_representation& operator=(QxStepBase_manifold_surface_shape_representation const&) = delete;
+
+private:
+    QxStep_manifold_surface_shape_representation* m_pData;
+};
+
+class QxStepBase_geometrically_bounded_surface_shape_representation : public QxStepBase {
+public:
+    explicit QxStepBase_geometrically_bounded_surface_shape_representation(QxStep_geometrically_bounded_surface_shape_representation* data);
+    ~QxStepBase_geometrically_bounded_surface_shape_representation() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation const* Get_representation() const override;
+    QxStep_shape_representation const* Get_shape_representation() const override;
+    QxStep_geometrically_bounded_surface_shape_representation const* Get_geometrically_bounded_surface_shape_representation() const override;
+    QxStep_geometrically_bounded_surface_shape_representation* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_geometrically_bounded_surface_shape_representation(QxStepBase_geometrically_bounded_surface_shape_representation const&) = delete;
+    QxStepBase_geometrically_bounded_surface_shape_representation& operator=(QxStepBase_geometrically_bounded_surface_shape_representation const&) = delete;
+
+private:
+    QxStep_geometrically_bounded_surface_shape_representation* m_pData;
+};
+
+class QxStepBase_advanced_brep_shape_representation : public QxStepBase {
+public:
+    explicit QxStepBase_advanced_brep_shape_representation(QxStep_advanced_brep_shape_representation* data);
+    ~QxStepBase_advanced_brep_shape_representation() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation const* Get_representation() const override;
+    QxStep_shape_representation const* Get_shape_representation() const override;
+    QxStep_advanced_brep_shape_representation const* Get_advanced_brep_shape_representation() const override;
+    QxStep_advanced_brep_shape_representation* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_advanced_brep_shape_representation(QxStepBase_advanced_brep_shape_representation const&) = delete;
+    QxStepBase_advanced_brep_shape_representation& operator=(QxStepBase_advanced_brep_shape_representation const&) = delete;
+
+private:
+    QxStep_advanced_brep_shape_representation* m_pData;
+};
+
+class QxStepBase_faceted_brep_shape_representation : public QxStepBase {
+public:
+    explicit QxStepBase_faceted_brep_shape_representation(QxStep_faceted_brep_shape_representation* data);
+    ~QxStepBase_faceted_brep_shape_representation() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation const* Get_representation() const override;
+    QxStep_shape_representation const* Get_shape_representation() const override;
+    QxStep_faceted_brep_shape_representation const* Get_faceted_brep_shape_representation() const override;
+    QxStep_faceted_brep_shape_representation* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_faceted_brep_shape_representation(QxStepBase_faceted_brep_shape_representation const&) = delete;
+    QxStepBase_faceted_brep_shape_representation& operator=(QxStepBase_faceted_brep_shape_representation const&) = delete;
+
+private:
+    QxStep_faceted_brep_shape_representation* m_pData;
+};
+
+class QxStepBase_advanced_face : public QxStepBase {
+public:
+    explicit QxStepBase_advanced_face(QxStep_advanced_face* data);
+    ~QxStepBase_advanced_face() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_geometric_representation_item const* Get_geometric_representation_item() const override;
+    QxStep_topological_representation_item const* Get_topological_representation_item() const override;
+    QxStep_face const* Get_face() const override;
+    QxStep_face_surface const* Get_face_surface() const override;
+    QxStep_advanced_face const* Get_advanced_face() const override;
+    QxStep_advanced_face* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_advanced_face(QxStepBase_advanced_face const&) = delete;
+    QxStepBase_advanced_face& operator=(QxStepBase_advanced_face const&) = delete;
+
+private:
+    QxStep_advanced_face* m_pData;
 };
 
 class QxStepBase_dimensional_exponents : public QxStepBase {
@@ -1017,6 +5663,2148 @@ public:
 
 private:
     QxStep_si_unit* m_pData;
+};
+
+class QxStepBase_solid_angle_unit : public QxStepBase {
+public:
+    explicit QxStepBase_solid_angle_unit(QxStep_solid_angle_unit* data);
+    ~QxStepBase_solid_angle_unit() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_named_unit const* Get_named_unit() const override;
+    QxStep_solid_angle_unit const* Get_solid_angle_unit() const override;
+    QxStep_solid_angle_unit* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_solid_angle_unit(QxStepBase_solid_angle_unit const&) = delete;
+    QxStepBase_solid_angle_unit& operator=(QxStepBase_solid_angle_unit const&) = delete;
+
+private:
+    QxStep_solid_angle_unit* m_pData;
+};
+
+class QxStepBase_application_context : public QxStepBase {
+public:
+    explicit QxStepBase_application_context(QxStep_application_context* data);
+    ~QxStepBase_application_context() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_application_context const* Get_application_context() const override;
+    QxStep_application_context* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_application_context(QxStepBase_application_context const&) = delete;
+    QxStepBase_application_context& operator=(QxStepBase_application_context const&) = delete;
+
+private:
+    QxStep_application_context* m_pData;
+};
+
+class QxStepBase_application_context_element : public QxStepBase {
+public:
+    explicit QxStepBase_application_context_element(QxStep_application_context_element* data);
+    ~QxStepBase_application_context_element() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_application_context_element const* Get_application_context_element() const override;
+    QxStep_application_context_element* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_application_context_element(QxStepBase_application_context_element const&) = delete;
+    QxStepBase_application_context_element& operator=(QxStepBase_application_context_element const&) = delete;
+
+private:
+    QxStep_application_context_element* m_pData;
+};
+
+class QxStepBase_product_context : public QxStepBase {
+public:
+    explicit QxStepBase_product_context(QxStep_product_context* data);
+    ~QxStepBase_product_context() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_application_context_element const* Get_application_context_element() const override;
+    QxStep_product_context const* Get_product_context() const override;
+    QxStep_product_context* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_product_context(QxStepBase_product_context const&) = delete;
+    QxStepBase_product_context& operator=(QxStepBase_product_context const&) = delete;
+
+private:
+    QxStep_product_context* m_pData;
+};
+
+class QxStepBase_mechanical_context : public QxStepBase {
+public:
+    explicit QxStepBase_mechanical_context(QxStep_mechanical_context* data);
+    ~QxStepBase_mechanical_context() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_application_context_element const* Get_application_context_element() const override;
+    QxStep_product_context const* Get_product_context() const override;
+    QxStep_mechanical_context const* Get_mechanical_context() const override;
+    QxStep_mechanical_context* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_mechanical_context(QxStepBase_mechanical_context const&) = delete;
+    QxStepBase_mechanical_context& operator=(QxStepBase_mechanical_context const&) = delete;
+
+private:
+    QxStep_mechanical_context* m_pData;
+};
+
+class QxStepBase_product : public QxStepBase {
+public:
+    explicit QxStepBase_product(QxStep_product* data);
+    ~QxStepBase_product() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_product const* Get_product() const override;
+    QxStep_product* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_product(QxStepBase_product const&) = delete;
+    QxStepBase_product& operator=(QxStepBase_product const&) = delete;
+
+private:
+    QxStep_product* m_pData;
+};
+
+class QxStepBase_product_definition_formation : public QxStepBase {
+public:
+    explicit QxStepBase_product_definition_formation(QxStep_product_definition_formation* data);
+    ~QxStepBase_product_definition_formation() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_product_definition_formation const* Get_product_definition_formation() const override;
+    QxStep_product_definition_formation* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_product_definition_formation(QxStepBase_product_definition_formation const&) = delete;
+    QxStepBase_product_definition_formation& operator=(QxStepBase_product_definition_formation const&) = delete;
+
+private:
+    QxStep_product_definition_formation* m_pData;
+};
+
+class QxStepBase_product_definition_formation_with_specified_source : public QxStepBase {
+public:
+    explicit QxStepBase_product_definition_formation_with_specified_source(QxStep_product_definition_formation_with_specified_source* data);
+    ~QxStepBase_product_definition_formation_with_specified_source() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_product_definition_formation const* Get_product_definition_formation() const override;
+    QxStep_product_definition_formation_with_specified_source const* Get_product_definition_formation_with_specified_source() const override;
+    QxStep_product_definition_formation_with_specified_source* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_product_definition_formation_with_specified_source(QxStepBase_product_definition_formation_with_specified_source const&) = delete;
+    QxStepBase_product_definition_formation_with_specified_source& operator=(QxStepBase_product_definition_formation_with_specified_source const&) = delete;
+
+private:
+    QxStep_product_definition_formation_with_specified_source* m_pData;
+};
+
+class QxStepBase_product_definition_context : public QxStepBase {
+public:
+    explicit QxStepBase_product_definition_context(QxStep_product_definition_context* data);
+    ~QxStepBase_product_definition_context() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_application_context_element const* Get_application_context_element() const override;
+    QxStep_product_definition_context const* Get_product_definition_context() const override;
+    QxStep_product_definition_context* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_product_definition_context(QxStepBase_product_definition_context const&) = delete;
+    QxStepBase_product_definition_context& operator=(QxStepBase_product_definition_context const&) = delete;
+
+private:
+    QxStep_product_definition_context* m_pData;
+};
+
+class QxStepBase_design_context : public QxStepBase {
+public:
+    explicit QxStepBase_design_context(QxStep_design_context* data);
+    ~QxStepBase_design_context() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_application_context_element const* Get_application_context_element() const override;
+    QxStep_product_definition_context const* Get_product_definition_context() const override;
+    QxStep_design_context const* Get_design_context() const override;
+    QxStep_design_context* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_design_context(QxStepBase_design_context const&) = delete;
+    QxStepBase_design_context& operator=(QxStepBase_design_context const&) = delete;
+
+private:
+    QxStep_design_context* m_pData;
+};
+
+class QxStepBase_product_definition : public QxStepBase {
+public:
+    explicit QxStepBase_product_definition(QxStep_product_definition* data);
+    ~QxStepBase_product_definition() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_product_definition const* Get_product_definition() const override;
+    QxStep_product_definition* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_product_definition(QxStepBase_product_definition const&) = delete;
+    QxStepBase_product_definition& operator=(QxStepBase_product_definition const&) = delete;
+
+private:
+    QxStep_product_definition* m_pData;
+};
+
+class QxStepBase_property_definition : public QxStepBase {
+public:
+    explicit QxStepBase_property_definition(QxStep_property_definition* data);
+    ~QxStepBase_property_definition() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_property_definition const* Get_property_definition() const override;
+    QxStep_property_definition* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_property_definition(QxStepBase_property_definition const&) = delete;
+    QxStepBase_property_definition& operator=(QxStepBase_property_definition const&) = delete;
+
+private:
+    QxStep_property_definition* m_pData;
+};
+
+class QxStepBase_product_definition_shape : public QxStepBase {
+public:
+    explicit QxStepBase_product_definition_shape(QxStep_product_definition_shape* data);
+    ~QxStepBase_product_definition_shape() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_property_definition const* Get_property_definition() const override;
+    QxStep_product_definition_shape const* Get_product_definition_shape() const override;
+    QxStep_product_definition_shape* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_product_definition_shape(QxStepBase_product_definition_shape const&) = delete;
+    QxStepBase_product_definition_shape& operator=(QxStepBase_product_definition_shape const&) = delete;
+
+private:
+    QxStep_product_definition_shape* m_pData;
+};
+
+class QxStepBase_property_definition_representation : public QxStepBase {
+public:
+    explicit QxStepBase_property_definition_representation(QxStep_property_definition_representation* data);
+    ~QxStepBase_property_definition_representation() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_property_definition_representation const* Get_property_definition_representation() const override;
+    QxStep_property_definition_representation* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_property_definition_representation(QxStepBase_property_definition_representation const&) = delete;
+    QxStepBase_property_definition_representation& operator=(QxStepBase_property_definition_representation const&) = delete;
+
+private:
+    QxStep_property_definition_representation* m_pData;
+};
+
+class QxStepBase_shape_definition_representation : public QxStepBase {
+public:
+    explicit QxStepBase_shape_definition_representation(QxStep_shape_definition_representation* data);
+    ~QxStepBase_shape_definition_representation() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_property_definition_representation const* Get_property_definition_representation() const override;
+    QxStep_shape_definition_representation const* Get_shape_definition_representation() const override;
+    QxStep_shape_definition_representation* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_shape_definition_representation(QxStepBase_shape_definition_representation const&) = delete;
+    QxStepBase_shape_definition_representation& operator=(QxStepBase_shape_definition_representation const&) = delete;
+
+private:
+    QxStep_shape_definition_representation* m_pData;
+};
+
+class QxStepBase_application_protocol_definition : public QxStepBase {
+public:
+    explicit QxStepBase_application_protocol_definition(QxStep_application_protocol_definition* data);
+    ~QxStepBase_application_protocol_definition() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_application_protocol_definition const* Get_application_protocol_definition() const override;
+    QxStep_application_protocol_definition* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_application_protocol_definition(QxStepBase_application_protocol_definition const&) = delete;
+    QxStepBase_application_protocol_definition& operator=(QxStepBase_application_protocol_definition const&) = delete;
+
+private:
+    QxStep_application_protocol_definition* m_pData;
+};
+
+class QxStepBase_approval_status : public QxStepBase {
+public:
+    explicit QxStepBase_approval_status(QxStep_approval_status* data);
+    ~QxStepBase_approval_status() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_approval_status const* Get_approval_status() const override;
+    QxStep_approval_status* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_approval_status(QxStepBase_approval_status const&) = delete;
+    QxStepBase_approval_status& operator=(QxStepBase_approval_status const&) = delete;
+
+private:
+    QxStep_approval_status* m_pData;
+};
+
+class QxStepBase_approval : public QxStepBase {
+public:
+    explicit QxStepBase_approval(QxStep_approval* data);
+    ~QxStepBase_approval() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_approval const* Get_approval() const override;
+    QxStep_approval* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_approval(QxStepBase_approval const&) = delete;
+    QxStepBase_approval& operator=(QxStepBase_approval const&) = delete;
+
+private:
+    QxStep_approval* m_pData;
+};
+
+class QxStepBase_approval_assignment : public QxStepBase {
+public:
+    explicit QxStepBase_approval_assignment(QxStep_approval_assignment* data);
+    ~QxStepBase_approval_assignment() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_approval_assignment const* Get_approval_assignment() const override;
+    QxStep_approval_assignment* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_approval_assignment(QxStepBase_approval_assignment const&) = delete;
+    QxStepBase_approval_assignment& operator=(QxStepBase_approval_assignment const&) = delete;
+
+private:
+    QxStep_approval_assignment* m_pData;
+};
+
+class QxStepBase_cc_design_approval : public QxStepBase {
+public:
+    explicit QxStepBase_cc_design_approval(QxStep_cc_design_approval* data);
+    ~QxStepBase_cc_design_approval() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_approval_assignment const* Get_approval_assignment() const override;
+    QxStep_cc_design_approval const* Get_cc_design_approval() const override;
+    QxStep_cc_design_approval* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_cc_design_approval(QxStepBase_cc_design_approval const&) = delete;
+    QxStepBase_cc_design_approval& operator=(QxStepBase_cc_design_approval const&) = delete;
+
+private:
+    QxStep_cc_design_approval* m_pData;
+};
+
+class QxStepBase_coordinated_universal_time_offset : public QxStepBase {
+public:
+    explicit QxStepBase_coordinated_universal_time_offset(QxStep_coordinated_universal_time_offset* data);
+    ~QxStepBase_coordinated_universal_time_offset() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_coordinated_universal_time_offset const* Get_coordinated_universal_time_offset() const override;
+    QxStep_coordinated_universal_time_offset* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_coordinated_universal_time_offset(QxStepBase_coordinated_universal_time_offset const&) = delete;
+    QxStepBase_coordinated_universal_time_offset& operator=(QxStepBase_coordinated_universal_time_offset const&) = delete;
+
+private:
+    QxStep_coordinated_universal_time_offset* m_pData;
+};
+
+class QxStepBase_local_time : public QxStepBase {
+public:
+    explicit QxStepBase_local_time(QxStep_local_time* data);
+    ~QxStepBase_local_time() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_local_time const* Get_local_time() const override;
+    QxStep_local_time* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_local_time(QxStepBase_local_time const&) = delete;
+    QxStepBase_local_time& operator=(QxStepBase_local_time const&) = delete;
+
+private:
+    QxStep_local_time* m_pData;
+};
+
+class QxStepBase_date : public QxStepBase {
+public:
+    explicit QxStepBase_date(QxStep_date* data);
+    ~QxStepBase_date() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_date const* Get_date() const override;
+    QxStep_date* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_date(QxStepBase_date const&) = delete;
+    QxStepBase_date& operator=(QxStepBase_date const&) = delete;
+
+private:
+    QxStep_date* m_pData;
+};
+
+class QxStepBase_calendar_date : public QxStepBase {
+public:
+    explicit QxStepBase_calendar_date(QxStep_calendar_date* data);
+    ~QxStepBase_calendar_date() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_date const* Get_date() const override;
+    QxStep_calendar_date const* Get_calendar_date() const override;
+    QxStep_calendar_date* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_calendar_date(QxStepBase_calendar_date const&) = delete;
+    QxStepBase_calendar_date& operator=(QxStepBase_calendar_date const&) = delete;
+
+private:
+    QxStep_calendar_date* m_pData;
+};
+
+class QxStepBase_date_and_time : public QxStepBase {
+public:
+    explicit QxStepBase_date_and_time(QxStep_date_and_time* data);
+    ~QxStepBase_date_and_time() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_date_and_time const* Get_date_and_time() const override;
+    QxStep_date_and_time* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_date_and_time(QxStepBase_date_and_time const&) = delete;
+    QxStepBase_date_and_time& operator=(QxStepBase_date_and_time const&) = delete;
+
+private:
+    QxStep_date_and_time* m_pData;
+};
+
+class QxStepBase_approval_date_time : public QxStepBase {
+public:
+    explicit QxStepBase_approval_date_time(QxStep_approval_date_time* data);
+    ~QxStepBase_approval_date_time() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_approval_date_time const* Get_approval_date_time() const override;
+    QxStep_approval_date_time* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_approval_date_time(QxStepBase_approval_date_time const&) = delete;
+    QxStepBase_approval_date_time& operator=(QxStepBase_approval_date_time const&) = delete;
+
+private:
+    QxStep_approval_date_time* m_pData;
+};
+
+class QxStepBase_person : public QxStepBase {
+public:
+    explicit QxStepBase_person(QxStep_person* data);
+    ~QxStepBase_person() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_person const* Get_person() const override;
+    QxStep_person* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_person(QxStepBase_person const&) = delete;
+    QxStepBase_person& operator=(QxStepBase_person const&) = delete;
+
+private:
+    QxStep_person* m_pData;
+};
+
+class QxStepBase_organization : public QxStepBase {
+public:
+    explicit QxStepBase_organization(QxStep_organization* data);
+    ~QxStepBase_organization() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_organization const* Get_organization() const override;
+    QxStep_organization* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_organization(QxStepBase_organization const&) = delete;
+    QxStepBase_organization& operator=(QxStepBase_organization const&) = delete;
+
+private:
+    QxStep_organization* m_pData;
+};
+
+class QxStepBase_person_and_organization : public QxStepBase {
+public:
+    explicit QxStepBase_person_and_organization(QxStep_person_and_organization* data);
+    ~QxStepBase_person_and_organization() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_person_and_organization const* Get_person_and_organization() const override;
+    QxStep_person_and_organization* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_person_and_organization(QxStepBase_person_and_organization const&) = delete;
+    QxStepBase_person_and_organization& operator=(QxStepBase_person_and_organization const&) = delete;
+
+private:
+    QxStep_person_and_organization* m_pData;
+};
+
+class QxStepBase_approval_role : public QxStepBase {
+public:
+    explicit QxStepBase_approval_role(QxStep_approval_role* data);
+    ~QxStepBase_approval_role() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_approval_role const* Get_approval_role() const override;
+    QxStep_approval_role* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_approval_role(QxStepBase_approval_role const&) = delete;
+    QxStepBase_approval_role& operator=(QxStepBase_approval_role const&) = delete;
+
+private:
+    QxStep_approval_role* m_pData;
+};
+
+class QxStepBase_approval_person_organization : public QxStepBase {
+public:
+    explicit QxStepBase_approval_person_organization(QxStep_approval_person_organization* data);
+    ~QxStepBase_approval_person_organization() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_approval_person_organization const* Get_approval_person_organization() const override;
+    QxStep_approval_person_organization* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_approval_person_organization(QxStepBase_approval_person_organization const&) = delete;
+    QxStepBase_approval_person_organization& operator=(QxStepBase_approval_person_organization const&) = delete;
+
+private:
+    QxStep_approval_person_organization* m_pData;
+};
+
+class QxStepBase_date_time_role : public QxStepBase {
+public:
+    explicit QxStepBase_date_time_role(QxStep_date_time_role* data);
+    ~QxStepBase_date_time_role() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_date_time_role const* Get_date_time_role() const override;
+    QxStep_date_time_role* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_date_time_role(QxStepBase_date_time_role const&) = delete;
+    QxStepBase_date_time_role& operator=(QxStepBase_date_time_role const&) = delete;
+
+private:
+    QxStep_date_time_role* m_pData;
+};
+
+class QxStepBase_date_and_time_assignment : public QxStepBase {
+public:
+    explicit QxStepBase_date_and_time_assignment(QxStep_date_and_time_assignment* data);
+    ~QxStepBase_date_and_time_assignment() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_date_and_time_assignment const* Get_date_and_time_assignment() const override;
+    QxStep_date_and_time_assignment* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_date_and_time_assignment(QxStepBase_date_and_time_assignment const&) = delete;
+    QxStepBase_date_and_time_assignment& operator=(QxStepBase_date_and_time_assignment const&) = delete;
+
+private:
+    QxStep_date_and_time_assignment* m_pData;
+};
+
+class QxStepBase_cc_design_date_and_time_assignment : public QxStepBase {
+public:
+    explicit QxStepBase_cc_design_date_and_time_assignment(QxStep_cc_design_date_and_time_assignment* data);
+    ~QxStepBase_cc_design_date_and_time_assignment() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_date_and_time_assignment const* Get_date_and_time_assignment() const override;
+    QxStep_cc_design_date_and_time_assignment const* Get_cc_design_date_and_time_assignment() const override;
+    QxStep_cc_design_date_and_time_assignment* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_cc_design_date_and_time_assignment(QxStepBase_cc_design_date_and_time_assignment const&) = delete;
+    QxStepBase_cc_design_date_and_time_assignment& operator=(QxStepBase_cc_design_date_and_time_assignment const&) = delete;
+
+private:
+    QxStep_cc_design_date_and_time_assignment* m_pData;
+};
+
+class QxStepBase_person_and_organization_role : public QxStepBase {
+public:
+    explicit QxStepBase_person_and_organization_role(QxStep_person_and_organization_role* data);
+    ~QxStepBase_person_and_organization_role() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_person_and_organization_role const* Get_person_and_organization_role() const override;
+    QxStep_person_and_organization_role* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_person_and_organization_role(QxStepBase_person_and_organization_role const&) = delete;
+    QxStepBase_person_and_organization_role& operator=(QxStepBase_person_and_organization_role const&) = delete;
+
+private:
+    QxStep_person_and_organization_role* m_pData;
+};
+
+class QxStepBase_person_and_organization_assignment : public QxStepBase {
+public:
+    explicit QxStepBase_person_and_organization_assignment(QxStep_person_and_organization_assignment* data);
+    ~QxStepBase_person_and_organization_assignment() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_person_and_organization_assignment const* Get_person_and_organization_assignment() const override;
+    QxStep_person_and_organization_assignment* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_person_and_organization_assignment(QxStepBase_person_and_organization_assignment const&) = delete;
+    QxStepBase_person_and_organization_assignment& operator=(QxStepBase_person_and_organization_assignment const&) = delete;
+
+private:
+    QxStep_person_and_organization_assignment* m_pData;
+};
+
+class QxStepBase_cc_design_person_and_organization_assignment : public QxStepBase {
+public:
+    explicit QxStepBase_cc_design_person_and_organization_assignment(QxStep_cc_design_person_and_organization_assignment* data);
+    ~QxStepBase_cc_design_person_and_organization_assignment() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_person_and_organization_assignment const* Get_person_and_organization_assignment() const override;
+    QxStep_cc_design_person_and_organization_assignment const* Get_cc_design_person_and_organization_assignment() const override;
+    QxStep_cc_design_person_and_organization_assignment* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_cc_design_person_and_organization_assignment(QxStepBase_cc_design_person_and_organization_assignment const&) = delete;
+    QxStepBase_cc_design_person_and_organization_assignment& operator=(QxStepBase_cc_design_person_and_organization_assignment const&) = delete;
+
+private:
+    QxStep_cc_design_person_and_organization_assignment* m_pData;
+};
+
+class QxStepBase_product_category : public QxStepBase {
+public:
+    explicit QxStepBase_product_category(QxStep_product_category* data);
+    ~QxStepBase_product_category() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_product_category const* Get_product_category() const override;
+    QxStep_product_category* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_product_category(QxStepBase_product_category const&) = delete;
+    QxStepBase_product_category& operator=(QxStepBase_product_category const&) = delete;
+
+private:
+    QxStep_product_category* m_pData;
+};
+
+class QxStepBase_product_category_relationship : public QxStepBase {
+public:
+    explicit QxStepBase_product_category_relationship(QxStep_product_category_relationship* data);
+    ~QxStepBase_product_category_relationship() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_product_category_relationship const* Get_product_category_relationship() const override;
+    QxStep_product_category_relationship* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_product_category_relationship(QxStepBase_product_category_relationship const&) = delete;
+    QxStepBase_product_category_relationship& operator=(QxStepBase_product_category_relationship const&) = delete;
+
+private:
+    QxStep_product_category_relationship* m_pData;
+};
+
+class QxStepBase_product_related_product_category : public QxStepBase {
+public:
+    explicit QxStepBase_product_related_product_category(QxStep_product_related_product_category* data);
+    ~QxStepBase_product_related_product_category() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_product_category const* Get_product_category() const override;
+    QxStep_product_related_product_category const* Get_product_related_product_category() const override;
+    QxStep_product_related_product_category* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_product_related_product_category(QxStepBase_product_related_product_category const&) = delete;
+    QxStepBase_product_related_product_category& operator=(QxStepBase_product_related_product_category const&) = delete;
+
+private:
+    QxStep_product_related_product_category* m_pData;
+};
+
+class QxStepBase_security_classification_level : public QxStepBase {
+public:
+    explicit QxStepBase_security_classification_level(QxStep_security_classification_level* data);
+    ~QxStepBase_security_classification_level() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_security_classification_level const* Get_security_classification_level() const override;
+    QxStep_security_classification_level* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_security_classification_level(QxStepBase_security_classification_level const&) = delete;
+    QxStepBase_security_classification_level& operator=(QxStepBase_security_classification_level const&) = delete;
+
+private:
+    QxStep_security_classification_level* m_pData;
+};
+
+class QxStepBase_security_classification : public QxStepBase {
+public:
+    explicit QxStepBase_security_classification(QxStep_security_classification* data);
+    ~QxStepBase_security_classification() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_security_classification const* Get_security_classification() const override;
+    QxStep_security_classification* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_security_classification(QxStepBase_security_classification const&) = delete;
+    QxStepBase_security_classification& operator=(QxStepBase_security_classification const&) = delete;
+
+private:
+    QxStep_security_classification* m_pData;
+};
+
+class QxStepBase_security_classification_assignment : public QxStepBase {
+public:
+    explicit QxStepBase_security_classification_assignment(QxStep_security_classification_assignment* data);
+    ~QxStepBase_security_classification_assignment() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_security_classification_assignment const* Get_security_classification_assignment() const override;
+    QxStep_security_classification_assignment* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_security_classification_assignment(QxStepBase_security_classification_assignment const&) = delete;
+    QxStepBase_security_classification_assignment& operator=(QxStepBase_security_classification_assignment const&) = delete;
+
+private:
+    QxStep_security_classification_assignment* m_pData;
+};
+
+class QxStepBase_cc_design_security_classification : public QxStepBase {
+public:
+    explicit QxStepBase_cc_design_security_classification(QxStep_cc_design_security_classification* data);
+    ~QxStepBase_cc_design_security_classification() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_security_classification_assignment const* Get_security_classification_assignment() const override;
+    QxStep_cc_design_security_classification const* Get_cc_design_security_classification() const override;
+    QxStep_cc_design_security_classification* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_cc_design_security_classification(QxStepBase_cc_design_security_classification const&) = delete;
+    QxStepBase_cc_design_security_classification& operator=(QxStepBase_cc_design_security_classification const&) = delete;
+
+private:
+    QxStep_cc_design_security_classification* m_pData;
+};
+
+class QxStepBase_representation_relationship : public QxStepBase {
+public:
+    explicit QxStepBase_representation_relationship(QxStep_representation_relationship* data);
+    ~QxStepBase_representation_relationship() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_relationship const* Get_representation_relationship() const override;
+    QxStep_representation_relationship* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_representation_relationship(QxStepBase_representation_relationship const&) = delete;
+    QxStepBase_representation_relationship& operator=(QxStepBase_representation_relationship const&) = delete;
+
+private:
+    QxStep_representation_relationship* m_pData;
+};
+
+class QxStepBase_item_defined_transformation : public QxStepBase {
+public:
+    explicit QxStepBase_item_defined_transformation(QxStep_item_defined_transformation* data);
+    ~QxStepBase_item_defined_transformation() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_item_defined_transformation const* Get_item_defined_transformation() const override;
+    QxStep_item_defined_transformation* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_item_defined_transformation(QxStepBase_item_defined_transformation const&) = delete;
+    QxStepBase_item_defined_transformation& operator=(QxStepBase_item_defined_transformation const&) = delete;
+
+private:
+    QxStep_item_defined_transformation* m_pData;
+};
+
+class QxStepBase_representation_relationship_with_transformation : public QxStepBase {
+public:
+    explicit QxStepBase_representation_relationship_with_transformation(QxStep_representation_relationship_with_transformation* data);
+    ~QxStepBase_representation_relationship_with_transformation() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_relationship const* Get_representation_relationship() const override;
+    QxStep_representation_relationship_with_transformation const* Get_representation_relationship_with_transformation() const override;
+    QxStep_representation_relationship_with_transformation* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_representation_relationship_with_transformation(QxStepBase_representation_relationship_with_transformation const&) = delete;
+    QxStepBase_representation_relationship_with_transformation& operator=(QxStepBase_representation_relationship_with_transformation const&) = delete;
+
+private:
+    QxStep_representation_relationship_with_transformation* m_pData;
+};
+
+class QxStepBase_shape_representation_relationship : public QxStepBase {
+public:
+    explicit QxStepBase_shape_representation_relationship(QxStep_shape_representation_relationship* data);
+    ~QxStepBase_shape_representation_relationship() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_relationship const* Get_representation_relationship() const override;
+    QxStep_shape_representation_relationship const* Get_shape_representation_relationship() const override;
+    QxStep_shape_representation_relationship* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_shape_representation_relationship(QxStepBase_shape_representation_relationship const&) = delete;
+    QxStepBase_shape_representation_relationship& operator=(QxStepBase_shape_representation_relationship const&) = delete;
+
+private:
+    QxStep_shape_representation_relationship* m_pData;
+};
+
+class QxStepBase_product_definition_relationship : public QxStepBase {
+public:
+    explicit QxStepBase_product_definition_relationship(QxStep_product_definition_relationship* data);
+    ~QxStepBase_product_definition_relationship() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_product_definition_relationship const* Get_product_definition_relationship() const override;
+    QxStep_product_definition_relationship* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_product_definition_relationship(QxStepBase_product_definition_relationship const&) = delete;
+    QxStepBase_product_definition_relationship& operator=(QxStepBase_product_definition_relationship const&) = delete;
+
+private:
+    QxStep_product_definition_relationship* m_pData;
+};
+
+class QxStepBase_product_definition_usage : public QxStepBase {
+public:
+    explicit QxStepBase_product_definition_usage(QxStep_product_definition_usage* data);
+    ~QxStepBase_product_definition_usage() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_product_definition_relationship const* Get_product_definition_relationship() const override;
+    QxStep_product_definition_usage const* Get_product_definition_usage() const override;
+    QxStep_product_definition_usage* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_product_definition_usage(QxStepBase_product_definition_usage const&) = delete;
+    QxStepBase_product_definition_usage& operator=(QxStepBase_product_definition_usage const&) = delete;
+
+private:
+    QxStep_product_definition_usage* m_pData;
+};
+
+class QxStepBase_assembly_component_usage : public QxStepBase {
+public:
+    explicit QxStepBase_assembly_component_usage(QxStep_assembly_component_usage* data);
+    ~QxStepBase_assembly_component_usage() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_product_definition_relationship const* Get_product_definition_relationship() const override;
+    QxStep_product_definition_usage const* Get_product_definition_usage() const override;
+    QxStep_assembly_component_usage const* Get_assembly_component_usage() const override;
+    QxStep_assembly_component_usage* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_assembly_component_usage(QxStepBase_assembly_component_usage const&) = delete;
+    QxStepBase_assembly_component_usage& operator=(QxStepBase_assembly_component_usage const&) = delete;
+
+private:
+    QxStep_assembly_component_usage* m_pData;
+};
+
+class QxStepBase_next_assembly_usage_occurrence : public QxStepBase {
+public:
+    explicit QxStepBase_next_assembly_usage_occurrence(QxStep_next_assembly_usage_occurrence* data);
+    ~QxStepBase_next_assembly_usage_occurrence() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_product_definition_relationship const* Get_product_definition_relationship() const override;
+    QxStep_product_definition_usage const* Get_product_definition_usage() const override;
+    QxStep_assembly_component_usage const* Get_assembly_component_usage() const override;
+    QxStep_next_assembly_usage_occurrence const* Get_next_assembly_usage_occurrence() const override;
+    QxStep_next_assembly_usage_occurrence* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_next_assembly_usage_occurrence(QxStepBase_next_assembly_usage_occurrence const&) = delete;
+    QxStepBase_next_assembly_usage_occurrence& operator=(QxStepBase_next_assembly_usage_occurrence const&) = delete;
+
+private:
+    QxStep_next_assembly_usage_occurrence* m_pData;
+};
+
+class QxStepBase_edge_based_wireframe_shape_representation : public QxStepBase {
+public:
+    explicit QxStepBase_edge_based_wireframe_shape_representation(QxStep_edge_based_wireframe_shape_representation* data);
+    ~QxStepBase_edge_based_wireframe_shape_representation() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation const* Get_representation() const override;
+    QxStep_shape_representation const* Get_shape_representation() const override;
+    QxStep_edge_based_wireframe_shape_representation const* Get_edge_based_wireframe_shape_representation() const override;
+    QxStep_edge_based_wireframe_shape_representation* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_edge_based_wireframe_shape_representation(QxStepBase_edge_based_wireframe_shape_representation const&) = delete;
+    QxStepBase_edge_based_wireframe_shape_representation& operator=(QxStepBase_edge_based_wireframe_shape_representation const&) = delete;
+
+private:
+    QxStep_edge_based_wireframe_shape_representation* m_pData;
+};
+
+class QxStepBase_colour : public QxStepBase {
+public:
+    explicit QxStepBase_colour(QxStep_colour* data);
+    ~QxStepBase_colour() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_colour const* Get_colour() const override;
+    QxStep_colour* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_colour(QxStepBase_colour const&) = delete;
+    QxStepBase_colour& operator=(QxStepBase_colour const&) = delete;
+
+private:
+    QxStep_colour* m_pData;
+};
+
+class QxStepBase_colour_specification : public QxStepBase {
+public:
+    explicit QxStepBase_colour_specification(QxStep_colour_specification* data);
+    ~QxStepBase_colour_specification() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_colour const* Get_colour() const override;
+    QxStep_colour_specification const* Get_colour_specification() const override;
+    QxStep_colour_specification* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_colour_specification(QxStepBase_colour_specification const&) = delete;
+    QxStepBase_colour_specification& operator=(QxStepBase_colour_specification const&) = delete;
+
+private:
+    QxStep_colour_specification* m_pData;
+};
+
+class QxStepBase_colour_rgb : public QxStepBase {
+public:
+    explicit QxStepBase_colour_rgb(QxStep_colour_rgb* data);
+    ~QxStepBase_colour_rgb() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_colour const* Get_colour() const override;
+    QxStep_colour_specification const* Get_colour_specification() const override;
+    QxStep_colour_rgb const* Get_colour_rgb() const override;
+    QxStep_colour_rgb* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_colour_rgb(QxStepBase_colour_rgb const&) = delete;
+    QxStepBase_colour_rgb& operator=(QxStepBase_colour_rgb const&) = delete;
+
+private:
+    QxStep_colour_rgb* m_pData;
+};
+
+class QxStepBase_fill_area_style_colour : public QxStepBase {
+public:
+    explicit QxStepBase_fill_area_style_colour(QxStep_fill_area_style_colour* data);
+    ~QxStepBase_fill_area_style_colour() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_fill_area_style_colour const* Get_fill_area_style_colour() const override;
+    QxStep_fill_area_style_colour* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_fill_area_style_colour(QxStepBase_fill_area_style_colour const&) = delete;
+    QxStepBase_fill_area_style_colour& operator=(QxStepBase_fill_area_style_colour const&) = delete;
+
+private:
+    QxStep_fill_area_style_colour* m_pData;
+};
+
+class QxStepBase_fill_area_style : public QxStepBase {
+public:
+    explicit QxStepBase_fill_area_style(QxStep_fill_area_style* data);
+    ~QxStepBase_fill_area_style() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_fill_area_style const* Get_fill_area_style() const override;
+    QxStep_fill_area_style* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_fill_area_style(QxStepBase_fill_area_style const&) = delete;
+    QxStepBase_fill_area_style& operator=(QxStepBase_fill_area_style const&) = delete;
+
+private:
+    QxStep_fill_area_style* m_pData;
+};
+
+class QxStepBase_surface_side_style : public QxStepBase {
+public:
+    explicit QxStepBase_surface_side_style(QxStep_surface_side_style* data);
+    ~QxStepBase_surface_side_style() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_surface_side_style const* Get_surface_side_style() const override;
+    QxStep_surface_side_style* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_surface_side_style(QxStepBase_surface_side_style const&) = delete;
+    QxStepBase_surface_side_style& operator=(QxStepBase_surface_side_style const&) = delete;
+
+private:
+    QxStep_surface_side_style* m_pData;
+};
+
+class QxStepBase_surface_style_usage : public QxStepBase {
+public:
+    explicit QxStepBase_surface_style_usage(QxStep_surface_style_usage* data);
+    ~QxStepBase_surface_style_usage() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_surface_style_usage const* Get_surface_style_usage() const override;
+    QxStep_surface_style_usage* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_surface_style_usage(QxStepBase_surface_style_usage const&) = delete;
+    QxStepBase_surface_style_usage& operator=(QxStepBase_surface_style_usage const&) = delete;
+
+private:
+    QxStep_surface_style_usage* m_pData;
+};
+
+class QxStepBase_presentation_style_assignment : public QxStepBase {
+public:
+    explicit QxStepBase_presentation_style_assignment(QxStep_presentation_style_assignment* data);
+    ~QxStepBase_presentation_style_assignment() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_presentation_style_assignment const* Get_presentation_style_assignment() const override;
+    QxStep_presentation_style_assignment* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_presentation_style_assignment(QxStepBase_presentation_style_assignment const&) = delete;
+    QxStepBase_presentation_style_assignment& operator=(QxStepBase_presentation_style_assignment const&) = delete;
+
+private:
+    QxStep_presentation_style_assignment* m_pData;
+};
+
+class QxStepBase_styled_item : public QxStepBase {
+public:
+    explicit QxStepBase_styled_item(QxStep_styled_item* data);
+    ~QxStepBase_styled_item() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_styled_item const* Get_styled_item() const override;
+    QxStep_styled_item* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_styled_item(QxStepBase_styled_item const&) = delete;
+    QxStepBase_styled_item& operator=(QxStepBase_styled_item const&) = delete;
+
+private:
+    QxStep_styled_item* m_pData;
+};
+
+class QxStepBase_over_riding_styled_item : public QxStepBase {
+public:
+    explicit QxStepBase_over_riding_styled_item(QxStep_over_riding_styled_item* data);
+    ~QxStepBase_over_riding_styled_item() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_styled_item const* Get_styled_item() const override;
+    QxStep_over_riding_styled_item const* Get_over_riding_styled_item() const override;
+    QxStep_over_riding_styled_item* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_over_riding_styled_item(QxStepBase_over_riding_styled_item const&) = delete;
+    QxStepBase_over_riding_styled_item& operator=(QxStepBase_over_riding_styled_item const&) = delete;
+
+private:
+    QxStep_over_riding_styled_item* m_pData;
+};
+
+class QxStepBase_presentation_layer_assignment : public QxStepBase {
+public:
+    explicit QxStepBase_presentation_layer_assignment(QxStep_presentation_layer_assignment* data);
+    ~QxStepBase_presentation_layer_assignment() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_presentation_layer_assignment const* Get_presentation_layer_assignment() const override;
+    QxStep_presentation_layer_assignment* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_presentation_layer_assignment(QxStepBase_presentation_layer_assignment const&) = delete;
+    QxStepBase_presentation_layer_assignment& operator=(QxStepBase_presentation_layer_assignment const&) = delete;
+
+private:
+    QxStep_presentation_layer_assignment* m_pData;
+};
+
+class QxStepBase_mechanical_design_geometric_presentation_representation : public QxStepBase {
+public:
+    explicit QxStepBase_mechanical_design_geometric_presentation_representation(QxStep_mechanical_design_geometric_presentation_representation* data);
+    ~QxStepBase_mechanical_design_geometric_presentation_representation() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation const* Get_representation() const override;
+    QxStep_mechanical_design_geometric_presentation_representation const* Get_mechanical_design_geometric_presentation_representation() const override;
+    QxStep_mechanical_design_geometric_presentation_representation* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_mechanical_design_geometric_presentation_representation(QxStepBase_mechanical_design_geometric_presentation_representation const&) = delete;
+    QxStepBase_mechanical_design_geometric_presentation_representation& operator=(QxStepBase_mechanical_design_geometric_presentation_representation const&) = delete;
+
+private:
+    QxStep_mechanical_design_geometric_presentation_representation* m_pData;
+};
+
+class QxStepBase_draughting_model : public QxStepBase {
+public:
+    explicit QxStepBase_draughting_model(QxStep_draughting_model* data);
+    ~QxStepBase_draughting_model() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation const* Get_representation() const override;
+    QxStep_draughting_model const* Get_draughting_model() const override;
+    QxStep_draughting_model* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_draughting_model(QxStepBase_draughting_model const&) = delete;
+    QxStepBase_draughting_model& operator=(QxStepBase_draughting_model const&) = delete;
+
+private:
+    QxStep_draughting_model* m_pData;
+};
+
+class QxStepBase_invisibility : public QxStepBase {
+public:
+    explicit QxStepBase_invisibility(QxStep_invisibility* data);
+    ~QxStepBase_invisibility() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_invisibility const* Get_invisibility() const override;
+    QxStep_invisibility* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_invisibility(QxStepBase_invisibility const&) = delete;
+    QxStepBase_invisibility& operator=(QxStepBase_invisibility const&) = delete;
+
+private:
+    QxStep_invisibility* m_pData;
+};
+
+class QxStepBase_surface_style_fill_area : public QxStepBase {
+public:
+    explicit QxStepBase_surface_style_fill_area(QxStep_surface_style_fill_area* data);
+    ~QxStepBase_surface_style_fill_area() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_surface_style_fill_area const* Get_surface_style_fill_area() const override;
+    QxStep_surface_style_fill_area* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_surface_style_fill_area(QxStepBase_surface_style_fill_area const&) = delete;
+    QxStepBase_surface_style_fill_area& operator=(QxStepBase_surface_style_fill_area const&) = delete;
+
+private:
+    QxStep_surface_style_fill_area* m_pData;
+};
+
+class QxStepBase_pre_defined_item : public QxStepBase {
+public:
+    explicit QxStepBase_pre_defined_item(QxStep_pre_defined_item* data);
+    ~QxStepBase_pre_defined_item() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_pre_defined_item const* Get_pre_defined_item() const override;
+    QxStep_pre_defined_item* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_pre_defined_item(QxStepBase_pre_defined_item const&) = delete;
+    QxStepBase_pre_defined_item& operator=(QxStepBase_pre_defined_item const&) = delete;
+
+private:
+    QxStep_pre_defined_item* m_pData;
+};
+
+class QxStepBase_pre_defined_colour : public QxStepBase {
+public:
+    explicit QxStepBase_pre_defined_colour(QxStep_pre_defined_colour* data);
+    ~QxStepBase_pre_defined_colour() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_colour const* Get_colour() const override;
+    QxStep_pre_defined_item const* Get_pre_defined_item() const override;
+    QxStep_pre_defined_colour const* Get_pre_defined_colour() const override;
+    QxStep_pre_defined_colour* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_pre_defined_colour(QxStepBase_pre_defined_colour const&) = delete;
+    QxStepBase_pre_defined_colour& operator=(QxStepBase_pre_defined_colour const&) = delete;
+
+private:
+    QxStep_pre_defined_colour* m_pData;
+};
+
+class QxStepBase_draughting_pre_defined_colour : public QxStepBase {
+public:
+    explicit QxStepBase_draughting_pre_defined_colour(QxStep_draughting_pre_defined_colour* data);
+    ~QxStepBase_draughting_pre_defined_colour() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_colour const* Get_colour() const override;
+    QxStep_pre_defined_item const* Get_pre_defined_item() const override;
+    QxStep_pre_defined_colour const* Get_pre_defined_colour() const override;
+    QxStep_draughting_pre_defined_colour const* Get_draughting_pre_defined_colour() const override;
+    QxStep_draughting_pre_defined_colour* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_draughting_pre_defined_colour(QxStepBase_draughting_pre_defined_colour const&) = delete;
+    QxStepBase_draughting_pre_defined_colour& operator=(QxStepBase_draughting_pre_defined_colour const&) = delete;
+
+private:
+    QxStep_draughting_pre_defined_colour* m_pData;
+};
+
+class QxStepBase_pre_defined_curve_font : public QxStepBase {
+public:
+    explicit QxStepBase_pre_defined_curve_font(QxStep_pre_defined_curve_font* data);
+    ~QxStepBase_pre_defined_curve_font() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_pre_defined_item const* Get_pre_defined_item() const override;
+    QxStep_pre_defined_curve_font const* Get_pre_defined_curve_font() const override;
+    QxStep_pre_defined_curve_font* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_pre_defined_curve_font(QxStepBase_pre_defined_curve_font const&) = delete;
+    QxStepBase_pre_defined_curve_font& operator=(QxStepBase_pre_defined_curve_font const&) = delete;
+
+private:
+    QxStep_pre_defined_curve_font* m_pData;
+};
+
+class QxStepBase_draughting_pre_defined_curve_font : public QxStepBase {
+public:
+    explicit QxStepBase_draughting_pre_defined_curve_font(QxStep_draughting_pre_defined_curve_font* data);
+    ~QxStepBase_draughting_pre_defined_curve_font() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_pre_defined_item const* Get_pre_defined_item() const override;
+    QxStep_pre_defined_curve_font const* Get_pre_defined_curve_font() const override;
+    QxStep_draughting_pre_defined_curve_font const* Get_draughting_pre_defined_curve_font() const override;
+    QxStep_draughting_pre_defined_curve_font* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_draughting_pre_defined_curve_font(QxStepBase_draughting_pre_defined_curve_font const&) = delete;
+    QxStepBase_draughting_pre_defined_curve_font& operator=(QxStepBase_draughting_pre_defined_curve_font const&) = delete;
+
+private:
+    QxStep_draughting_pre_defined_curve_font* m_pData;
+};
+
+class QxStepBase_geometrically_bounded_wireframe_shape_representation : public QxStepBase {
+public:
+    explicit QxStepBase_geometrically_bounded_wireframe_shape_representation(QxStep_geometrically_bounded_wireframe_shape_representation* data);
+    ~QxStepBase_geometrically_bounded_wireframe_shape_representation() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation const* Get_representation() const override;
+    QxStep_shape_representation const* Get_shape_representation() const override;
+    QxStep_geometrically_bounded_wireframe_shape_representation const* Get_geometrically_bounded_wireframe_shape_representation() const override;
+    QxStep_geometrically_bounded_wireframe_shape_representation* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_geometrically_bounded_wireframe_shape_representation(QxStepBase_geometrically_bounded_wireframe_shape_representation const&) = delete;
+    QxStepBase_geometrically_bounded_wireframe_shape_representation& operator=(QxStepBase_geometrically_bounded_wireframe_shape_representation const&) = delete;
+
+private:
+    QxStep_geometrically_bounded_wireframe_shape_representation* m_pData;
+};
+
+class QxStepBase_volume_unit : public QxStepBase {
+public:
+    explicit QxStepBase_volume_unit(QxStep_volume_unit* data);
+    ~QxStepBase_volume_unit() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_named_unit const* Get_named_unit() const override;
+    QxStep_volume_unit const* Get_volume_unit() const override;
+    QxStep_volume_unit* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_volume_unit(QxStepBase_volume_unit const&) = delete;
+    QxStepBase_volume_unit& operator=(QxStepBase_volume_unit const&) = delete;
+
+private:
+    QxStep_volume_unit* m_pData;
+};
+
+class QxStepBase_area_unit : public QxStepBase {
+public:
+    explicit QxStepBase_area_unit(QxStep_area_unit* data);
+    ~QxStepBase_area_unit() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_named_unit const* Get_named_unit() const override;
+    QxStep_area_unit const* Get_area_unit() const override;
+    QxStep_area_unit* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_area_unit(QxStepBase_area_unit const&) = delete;
+    QxStepBase_area_unit& operator=(QxStepBase_area_unit const&) = delete;
+
+private:
+    QxStep_area_unit* m_pData;
+};
+
+class QxStepBase_document_type : public QxStepBase {
+public:
+    explicit QxStepBase_document_type(QxStep_document_type* data);
+    ~QxStepBase_document_type() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_document_type const* Get_document_type() const override;
+    QxStep_document_type* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_document_type(QxStepBase_document_type const&) = delete;
+    QxStepBase_document_type& operator=(QxStepBase_document_type const&) = delete;
+
+private:
+    QxStep_document_type* m_pData;
+};
+
+class QxStepBase_document : public QxStepBase {
+public:
+    explicit QxStepBase_document(QxStep_document* data);
+    ~QxStepBase_document() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_document const* Get_document() const override;
+    QxStep_document* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_document(QxStepBase_document const&) = delete;
+    QxStepBase_document& operator=(QxStepBase_document const&) = delete;
+
+private:
+    QxStep_document* m_pData;
+};
+
+class QxStepBase_product_definition_with_associated_documents : public QxStepBase {
+public:
+    explicit QxStepBase_product_definition_with_associated_documents(QxStep_product_definition_with_associated_documents* data);
+    ~QxStepBase_product_definition_with_associated_documents() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_product_definition const* Get_product_definition() const override;
+    QxStep_product_definition_with_associated_documents const* Get_product_definition_with_associated_documents() const override;
+    QxStep_product_definition_with_associated_documents* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_product_definition_with_associated_documents(QxStepBase_product_definition_with_associated_documents const&) = delete;
+    QxStepBase_product_definition_with_associated_documents& operator=(QxStepBase_product_definition_with_associated_documents const&) = delete;
+
+private:
+    QxStep_product_definition_with_associated_documents* m_pData;
+};
+
+class QxStepBase_context_dependent_shape_representation : public QxStepBase {
+public:
+    explicit QxStepBase_context_dependent_shape_representation(QxStep_context_dependent_shape_representation* data);
+    ~QxStepBase_context_dependent_shape_representation() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_context_dependent_shape_representation const* Get_context_dependent_shape_representation() const override;
+    QxStep_context_dependent_shape_representation* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_context_dependent_shape_representation(QxStepBase_context_dependent_shape_representation const&) = delete;
+    QxStepBase_context_dependent_shape_representation& operator=(QxStepBase_context_dependent_shape_representation const&) = delete;
+
+private:
+    QxStep_context_dependent_shape_representation* m_pData;
+};
+
+class QxStepBase_representation_map : public QxStepBase {
+public:
+    explicit QxStepBase_representation_map(QxStep_representation_map* data);
+    ~QxStepBase_representation_map() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_map const* Get_representation_map() const override;
+    QxStep_representation_map* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_representation_map(QxStepBase_representation_map const&) = delete;
+    QxStepBase_representation_map& operator=(QxStepBase_representation_map const&) = delete;
+
+private:
+    QxStep_representation_map* m_pData;
+};
+
+class QxStepBase_mapped_item : public QxStepBase {
+public:
+    explicit QxStepBase_mapped_item(QxStep_mapped_item* data);
+    ~QxStepBase_mapped_item() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_representation_item const* Get_representation_item() const override;
+    QxStep_mapped_item const* Get_mapped_item() const override;
+    QxStep_mapped_item* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_mapped_item(QxStepBase_mapped_item const&) = delete;
+    QxStepBase_mapped_item& operator=(QxStepBase_mapped_item const&) = delete;
+
+private:
+    QxStep_mapped_item* m_pData;
+};
+
+class QxStepBase_integervaluepair : public QxStepBase {
+public:
+    explicit QxStepBase_integervaluepair(QxStep_integervaluepair* data);
+    ~QxStepBase_integervaluepair() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_integervaluepair const* Get_integervaluepair() const override;
+    QxStep_integervaluepair* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_integervaluepair(QxStepBase_integervaluepair const&) = delete;
+    QxStepBase_integervaluepair& operator=(QxStepBase_integervaluepair const&) = delete;
+
+private:
+    QxStep_integervaluepair* m_pData;
+};
+
+class QxStepBase_profile : public QxStepBase {
+public:
+    explicit QxStepBase_profile(QxStep_profile* data);
+    ~QxStepBase_profile() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_profile const* Get_profile() const override;
+    QxStep_profile* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_profile(QxStepBase_profile const&) = delete;
+    QxStepBase_profile& operator=(QxStepBase_profile const&) = delete;
+
+private:
+    QxStep_profile* m_pData;
+};
+
+class QxStepBase_designworkspace : public QxStepBase {
+public:
+    explicit QxStepBase_designworkspace(QxStep_designworkspace* data);
+    ~QxStepBase_designworkspace() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_designworkspace const* Get_designworkspace() const override;
+    QxStep_designworkspace* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_designworkspace(QxStepBase_designworkspace const&) = delete;
+    QxStepBase_designworkspace& operator=(QxStepBase_designworkspace const&) = delete;
+
+private:
+    QxStep_designworkspace* m_pData;
+};
+
+class QxStepBase_curve_style_font_pattern : public QxStepBase {
+public:
+    explicit QxStepBase_curve_style_font_pattern(QxStep_curve_style_font_pattern* data);
+    ~QxStepBase_curve_style_font_pattern() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_curve_style_font_pattern const* Get_curve_style_font_pattern() const override;
+    QxStep_curve_style_font_pattern* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_curve_style_font_pattern(QxStepBase_curve_style_font_pattern const&) = delete;
+    QxStepBase_curve_style_font_pattern& operator=(QxStepBase_curve_style_font_pattern const&) = delete;
+
+private:
+    QxStep_curve_style_font_pattern* m_pData;
+};
+
+class QxStepBase_curve_style_font : public QxStepBase {
+public:
+    explicit QxStepBase_curve_style_font(QxStep_curve_style_font* data);
+    ~QxStepBase_curve_style_font() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_curve_style_font const* Get_curve_style_font() const override;
+    QxStep_curve_style_font* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_curve_style_font(QxStepBase_curve_style_font const&) = delete;
+    QxStepBase_curve_style_font& operator=(QxStepBase_curve_style_font const&) = delete;
+
+private:
+    QxStep_curve_style_font* m_pData;
+};
+
+class QxStepBase_external_source : public QxStepBase {
+public:
+    explicit QxStepBase_external_source(QxStep_external_source* data);
+    ~QxStepBase_external_source() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_external_source const* Get_external_source() const override;
+    QxStep_external_source* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_external_source(QxStepBase_external_source const&) = delete;
+    QxStepBase_external_source& operator=(QxStepBase_external_source const&) = delete;
+
+private:
+    QxStep_external_source* m_pData;
+};
+
+class QxStepBase_externally_defined_item : public QxStepBase {
+public:
+    explicit QxStepBase_externally_defined_item(QxStep_externally_defined_item* data);
+    ~QxStepBase_externally_defined_item() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_externally_defined_item const* Get_externally_defined_item() const override;
+    QxStep_externally_defined_item* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_externally_defined_item(QxStepBase_externally_defined_item const&) = delete;
+    QxStepBase_externally_defined_item& operator=(QxStepBase_externally_defined_item const&) = delete;
+
+private:
+    QxStep_externally_defined_item* m_pData;
+};
+
+class QxStepBase_externally_defined_curve_font : public QxStepBase {
+public:
+    explicit QxStepBase_externally_defined_curve_font(QxStep_externally_defined_curve_font* data);
+    ~QxStepBase_externally_defined_curve_font() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_externally_defined_item const* Get_externally_defined_item() const override;
+    QxStep_externally_defined_curve_font const* Get_externally_defined_curve_font() const override;
+    QxStep_externally_defined_curve_font* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_externally_defined_curve_font(QxStepBase_externally_defined_curve_font const&) = delete;
+    QxStepBase_externally_defined_curve_font& operator=(QxStepBase_externally_defined_curve_font const&) = delete;
+
+private:
+    QxStep_externally_defined_curve_font* m_pData;
+};
+
+class QxStepBase_curve_style : public QxStepBase {
+public:
+    explicit QxStepBase_curve_style(QxStep_curve_style* data);
+    ~QxStepBase_curve_style() override;
+    char const* GetTypeString() const override;
+    QxStepBaseTypes GetType() const override;
+    bool IsType(QxStepBaseTypes type) const override;
+    bool CanSafelyCastToType(QxStepBaseTypes type) const override;
+    long ReadShort(QxStepInput& in) override;
+    long ReadLong(QxStepInput& in) override;
+    long WriteShort(QxStepOutput& out) const override;
+    long WriteLong(QxStepOutput& out) const override;
+    QxStep_curve_style const* Get_curve_style() const override;
+    QxStep_curve_style* Data() { return m_pData; }
+    static long Make(QxStepBase*& made);
+
+    QxStepBase_curve_style(QxStepBase_curve_style const&) = delete;
+    QxStepBase_curve_style& operator=(QxStepBase_curve_style const&) = delete;
+
+private:
+    QxStep_curve_style* m_pData;
 };
 
 #endif

@@ -758,8 +758,7 @@ class QxStep_curve_style;
 // The schema name of an entity type 0..246; null for any other number.
 char const* QxStepEntityTypeString(int type);
 
-// The entity type of an upper-case keyword among the rows whose attribute
-// column is filled (binary search); -1 when there is none.
+// The entity type of an upper-case keyword (binary search); -1 when there is none.
 int QxStepFactoryKeywordType(char const* keyword, unsigned int length);
 
 class QxStepBase;
@@ -767,5 +766,9 @@ typedef long (*QxStepMakeFunction)(QxStepBase*& made);
 
 // The Make of the entity class of an upper-case keyword, found as above; null when there is none.
 QxStepMakeFunction QxStepFactoryKeywordMake(char const* keyword, unsigned int length);
+
+// Whether an entity of type 0..246 is of the type target or has it among its
+// supertypes, direct or indirect; false for any number outside 0..246.
+bool QxStepEntityCanCast(int type, int target);
 
 #endif

@@ -52,7 +52,14 @@ long my_AppendText(QxStdString& target, std::string const& text)
 {
     if (text.size() > 0xFFFFFFF0u)
         return my_Report(1001, __LINE__);
-    target += QxStdString(text.data(), static_cast<std::uint32_t>(text.size()));
+    // An empty literal leaves the string as it is: no block for it.
+    if (text.empty())
+        return 1000;
+    // Straight onto the target, unless a zero byte would end the text early.
+    if (text.find('\0') == std::string::npos)
+        target += text.c_str();
+    else
+        target += QxStdString(text.data(), static_cast<std::uint32_t>(text.size()));
     long status = QxFOIsOkay(target);
     if (status != 1000)
         return my_Report(status, __LINE__);
@@ -267,6 +274,19 @@ bool QxStepLowLevelInput::AtEnd()
 
 long QxStepLowLevelInput::SkipWhitespace()
 {
+    // The common case: the blanks of the current block are passed over and the
+    // next plain byte stays where it is, with nothing put back.
+    if (m_aPutBack.empty() && m_aLookahead.empty() && !m_pCapture) {
+        char const* bytes = m_pMemory ? m_pMemory : m_aBlock.data();
+        while (m_nPos < m_nLen) {
+            char b = bytes[m_nPos];
+            if (b == '\'' || b == '/')
+                break;
+            if (!my_IsSpace(static_cast<unsigned char>(b)))
+                return 1000;
+            ++m_nPos;
+        }
+    }
     char c;
     for (;;) {
         if (!m_aPutBack.empty()) {
@@ -380,10 +400,9 @@ long QxStepLowLevelInput::ReadInt(int& value)
     status = PutBackChar(c);
     if (status != 1000)
         return status;
-    if (m_sScratch.empty() || m_sScratch == "-") {
-        value = 0; // a lone sign reads as zero
-        return 1000;
-    }
+    // An integer is an optional sign and at least one digit.
+    if (m_sScratch.empty() || m_sScratch == "-")
+        return my_Report(1001, __LINE__);
     long long wide = 0;
     std::from_chars_result result = std::from_chars(m_sScratch.data(), m_sScratch.data() + m_sScratch.size(), wide);
     if (result.ec != std::errc() || result.ptr != m_sScratch.data() + m_sScratch.size() || wide < INT32_MIN ||
@@ -701,25 +720,22 @@ long QxStepInput::ReadIndex(unsigned int& number)
     }
     if (c != '#')
         return my_Report(1001, __LINE__);
+    // The number ends at the first non-digit, which stays for the caller: a
+    // separator that does not belong there is refused by the separator read.
     std::uint64_t value = 0;
     for (;;) {
-        status = m_Low.GetChar(c);
-        if (status != 1000)
-            return my_Report(status, __LINE__);
+        if (m_Low.GetChar(c) != 1000)
+            break;
         unsigned char u = static_cast<unsigned char>(c);
-        if (my_IsDigit(u)) {
-            value = value * 10 + (u - '0');
-            if (value > 4294967295ull)
-                return my_Report(1001, __LINE__);
-            continue;
-        }
-        if (c == ',' || c == ')' || c == '=' || my_IsSpace(u)) {
+        if (!my_IsDigit(u)) {
             status = m_Low.PutBackChar(c);
             if (status != 1000)
                 return status;
             break;
         }
-        return my_Report(1001, __LINE__);
+        value = value * 10 + (u - '0');
+        if (value > 4294967295ull)
+            return my_Report(1001, __LINE__);
     }
     number = static_cast<unsigned int>(value);
     return 1000;
@@ -801,6 +817,8 @@ long QxStepInput::ReadAppend(QxStdVector<QxStepPointer>& list) { return ReadList
 
 long QxStepInput::Read(QxStdVector<QxStdVector<double> >& list) { return ReadList(list); }
 long QxStepInput::Read(QxStdVector<QxStdVector<QxStepPointer> >& list) { return ReadList(list); }
+// A trimming set appends what it reads; "*" leaves it unchanged and the read goes on.
+long QxStepInput::Read(QxStdVector<QxStepSelect_trimming_select>& list) { return ReadList(list); }
 
 long QxStepInput::ReadKeyword(QxStdString& keyword)
 {
@@ -832,10 +850,8 @@ long QxStepInput::ReadKeyword(QxStdString& keyword)
         break;
     }
     char const* longName = QxStepLookupShortName(text.data(), static_cast<std::uint32_t>(text.size()));
-    if (longName)
-        keyword = longName;
-    else
-        keyword = QxStdString(text.data(), static_cast<std::uint32_t>(text.size()));
+    // Assigned in place, so that a reused keyword string keeps its block.
+    keyword = longName ? longName : text.c_str();
     status = QxFOIsOkay(keyword);
     if (status != 1000)
         return my_Report(status, __LINE__);
@@ -1071,6 +1087,7 @@ long QxStepOutput::Write(QxStdVector<QxStdVector<QxStepPointer> > const& list) {
 long QxStepOutput::Write(QxStdVector<int> const& list) { return WriteList(list); }
 long QxStepOutput::Write(QxStdVector<double> const& list) { return WriteList(list); }
 long QxStepOutput::Write(QxStdVector<QxStdVector<double> > const& list) { return WriteList(list); }
+long QxStepOutput::Write(QxStdVector<QxStepSelect_trimming_select> const& list) { return WriteList(list); }
 
 long MakeDoubleString(double value, QxStdString& result)
 {
@@ -1085,10 +1102,17 @@ long MakeDoubleString(double value, QxStdString& result)
         result = fixed;
         return QxFOIsOkay(result);
     }
+    // The shortest form of 15 significant digits ("%.15g", independent of the
+    // locale), then given the decimal point that "%#.15g" would keep.
     char buffer[64];
-    QxDoubleToString(buffer, "%#.15g", value);
-    std::string text(buffer);
+    std::to_chars_result written =
+        std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::general, 15);
+    std::string text(buffer, written.ptr);
     std::size_t e = text.find('e');
+    std::size_t point = text.find('.');
+    if (point == std::string::npos || (e != std::string::npos && point > e))
+        text.insert(e == std::string::npos ? text.size() : e, 1, '.');
+    e = text.find('e');
     std::size_t mantissaEnd = text.size();
     if (e != std::string::npos) {
         text[e] = 'E';
@@ -1531,6 +1555,36 @@ long QxStepDataIndex::Store(QxStdVector<Entry>& gathered, QxAbstractMessageLogge
     std::stable_sort(gathered.begin(), gathered.end(),
                      [](Entry const& a, Entry const& b) { return a.first < b.first; });
     QxFOIsOkay(gathered);
+    long status = QxFOIsOkay(m_Map);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    if (m_Map.size() == 0) {
+        // The first section: the gathered entries become the index itself, so each
+        // instance has one index entry, never a second copy.
+        std::uint32_t kept = 0;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            Entry entry = gathered[i];
+            if (kept > 0 && gathered[kept - 1].first == entry.first) {
+                char text[80];
+                std::snprintf(text, sizeof(text), "Duplicate entity #%u, later one ignored", entry.first);
+                delete entry.second;
+                gathered[i].second = nullptr;
+                status = my_Send(logger, 4, text);
+                // On a failure the caller's guard deletes what is still owned here.
+                if (status != 1000)
+                    return status;
+                continue;
+            }
+            gathered[i].second = nullptr;
+            gathered[kept++] = entry;
+        }
+        gathered.resize(kept);
+        status = QxFOIsOkay(gathered);
+        if (status != 1000)
+            return my_Report(status, __LINE__);
+        m_Map.AdoptSorted(gathered);
+        return QxFOIsOkay(m_Map);
+    }
     for (std::uint32_t i = 0; i < count; ++i) {
         Entry& entry = gathered[i];
         if (i > 0 && gathered[i - 1].first == entry.first) {
@@ -1774,7 +1828,7 @@ long ReadObjectLong(QxStepInput& in, QxStdString const& keyword, QxStepBase*& in
 
 long ReadObjectLong(QxStepInput& in, QxStepBase*& instance)
 {
-    QxStdString keyword;
+    QxStdString& keyword = in.KeywordScratch();
     long status = in.ReadKeyword(keyword);
     if (status != 1000)
         return status;

@@ -8,6 +8,7 @@
 #include "gkos_error.h"
 #include "gkos_memory.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -279,6 +280,11 @@ void* QxNewDeletePool::operator new(std::size_t size)
         s_pNDPool = GkMemPool::CreateMemPool(0, 0, 0);
     std::size_t cls = size ? (size + kSlotStep - 1) / kSlotStep : 1;
     unsigned char* start;
+#if defined(GK_STEP_PLAIN_POOL)
+    // The fuzz build hands out one heap block per instance, so that the address
+    // sanitizer sees every instance on its own.
+    cls = kClassCount;
+#endif
     if (cls < kClassCount) {
         start = my_TakeSlot(cls);
     } else {
@@ -466,6 +472,15 @@ long CreateObject(QxStdString const& keyword, QxStepBase*& instance)
 
 char const* QxStepLookupShortName(char const* name, std::uint32_t length)
 {
+    // Most keywords are longer than any short name: no search for them.
+    static std::size_t const s_nLongest = [] {
+        std::size_t longest = 0;
+        for (ShortName const& entry : s_aShortNames)
+            longest = std::max(longest, std::strlen(entry.shortName));
+        return longest;
+    }();
+    if (length > s_nLongest)
+        return nullptr;
     std::size_t low = 0, high = 149;
     while (low < high) {
         std::size_t mid = (low + high) / 2;
@@ -731,7 +746,8 @@ long QxStepSelect_trimming_select::Read(QxStepInput& in)
         kind = 1;
         return reference.Read(in);
     }
-    if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') {
+    // A bare parameter starts with a digit or a sign; ".5" is no Part 21 real here.
+    if ((c >= '0' && c <= '9') || c == '-' || c == '+') {
         kind = 2;
         return in.Read(parameter);
     }
@@ -806,6 +822,8 @@ long QxStepSelect_measure_value::Read(QxStepInput& in)
     if (status != 1000)
         return status;
     kind = k;
+    // A "*" inside the parentheses reads as zero.
+    value = 0.0;
     if (k == 5)
         status = in.Read(descriptive);
     else
@@ -869,6 +887,7 @@ long QxStepSelect_size_select::Read(QxStepInput& in)
     if (k < 2)
         return my_Report(1001, __LINE__);
     kind = k;
+    positiveLength = 0.0;
     status = k == 2 ? in.Read(descriptive) : in.Read(positiveLength);
     if (status != 1000)
         return status;

@@ -10,7 +10,7 @@ QxStepBaseTypes QxStep_representation::GetType() const { return QxStepType_repre
 bool QxStep_representation::IsType(QxStepBaseTypes type) const { return type == QxStepType_representation; }
 bool QxStep_representation::CanSafelyCastToType(QxStepBaseTypes type) const
 {
-    return QxStep_representation::IsType(type);
+    return QxStepEntityCanCast(QxStepType_representation, type);
 }
 long QxStep_representation::ReadShort(QxStepInput& in)
 {
@@ -41,7 +41,15 @@ long QxStep_representation::WriteLong(QxStepOutput& out) const
     return 1000;
 }
 void* QxStep_representation::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_representation::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
 void QxStep_representation::operator delete(void* block) { ::operator delete(block); }
+void QxStep_representation::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
 QxStepBase_representation::QxStepBase_representation(QxStep_representation* data) : m_pData(data) {}
 QxStepBase_representation::~QxStepBase_representation() { delete m_pData; }
 char const* QxStepBase_representation::GetTypeString() const { return m_pData->GetTypeString(); }
@@ -55,15 +63,13 @@ long QxStepBase_representation::WriteLong(QxStepOutput& out) const { return m_pD
 QxStep_representation const* QxStepBase_representation::Get_representation() const { return m_pData; }
 long QxStepBase_representation::Make(QxStepBase*& made)
 {
-    QxStep_representation* data = new QxStep_representation();
+    QxStep_representation* data = new (std::nothrow) QxStep_representation();
     if (!data)
         return my_Step(1002, "QxStepAuto", __LINE__);
-    try {
-        made = new QxStepBase_representation(data);
-    } catch (...) {
-        delete data;
-        throw;
-    }
+    QxStepBase_representation* wrapper = my_NewWrapper<QxStepBase_representation>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
     return 1000;
 }
 
@@ -75,7 +81,7 @@ QxStepBaseTypes QxStep_definitional_representation::GetType() const { return QxS
 bool QxStep_definitional_representation::IsType(QxStepBaseTypes type) const { return type == QxStepType_definitional_representation; }
 bool QxStep_definitional_representation::CanSafelyCastToType(QxStepBaseTypes type) const
 {
-    return QxStep_definitional_representation::IsType(type) || QxStep_representation::CanSafelyCastToType(type);
+    return QxStepEntityCanCast(QxStepType_definitional_representation, type);
 }
 long QxStep_definitional_representation::ReadShort(QxStepInput& in)
 {
@@ -98,7 +104,15 @@ long QxStep_definitional_representation::WriteLong(QxStepOutput& out) const
     return 1000;
 }
 void* QxStep_definitional_representation::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_definitional_representation::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
 void QxStep_definitional_representation::operator delete(void* block) { ::operator delete(block); }
+void QxStep_definitional_representation::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
 QxStepBase_definitional_representation::QxStepBase_definitional_representation(QxStep_definitional_representation* data) : m_pData(data) {}
 QxStepBase_definitional_representation::~QxStepBase_definitional_representation() { delete m_pData; }
 char const* QxStepBase_definitional_representation::GetTypeString() const { return m_pData->GetTypeString(); }
@@ -117,15 +131,13 @@ QxStep_representation const* QxStepBase_definitional_representation::Get_represe
 }
 long QxStepBase_definitional_representation::Make(QxStepBase*& made)
 {
-    QxStep_definitional_representation* data = new QxStep_definitional_representation();
+    QxStep_definitional_representation* data = new (std::nothrow) QxStep_definitional_representation();
     if (!data)
         return my_Step(1002, "QxStepAuto", __LINE__);
-    try {
-        made = new QxStepBase_definitional_representation(data);
-    } catch (...) {
-        delete data;
-        throw;
-    }
+    QxStepBase_definitional_representation* wrapper = my_NewWrapper<QxStepBase_definitional_representation>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
     return 1000;
 }
 
@@ -137,7 +149,7 @@ QxStepBaseTypes QxStep_representation_context::GetType() const { return QxStepTy
 bool QxStep_representation_context::IsType(QxStepBaseTypes type) const { return type == QxStepType_representation_context; }
 bool QxStep_representation_context::CanSafelyCastToType(QxStepBaseTypes type) const
 {
-    return QxStep_representation_context::IsType(type);
+    return QxStepEntityCanCast(QxStepType_representation_context, type);
 }
 long QxStep_representation_context::ReadShort(QxStepInput& in)
 {
@@ -164,7 +176,15 @@ long QxStep_representation_context::WriteLong(QxStepOutput& out) const
     return 1000;
 }
 void* QxStep_representation_context::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_representation_context::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
 void QxStep_representation_context::operator delete(void* block) { ::operator delete(block); }
+void QxStep_representation_context::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
 QxStepBase_representation_context::QxStepBase_representation_context(QxStep_representation_context* data) : m_pData(data) {}
 QxStepBase_representation_context::~QxStepBase_representation_context() { delete m_pData; }
 char const* QxStepBase_representation_context::GetTypeString() const { return m_pData->GetTypeString(); }
@@ -178,15 +198,13 @@ long QxStepBase_representation_context::WriteLong(QxStepOutput& out) const { ret
 QxStep_representation_context const* QxStepBase_representation_context::Get_representation_context() const { return m_pData; }
 long QxStepBase_representation_context::Make(QxStepBase*& made)
 {
-    QxStep_representation_context* data = new QxStep_representation_context();
+    QxStep_representation_context* data = new (std::nothrow) QxStep_representation_context();
     if (!data)
         return my_Step(1002, "QxStepAuto", __LINE__);
-    try {
-        made = new QxStepBase_representation_context(data);
-    } catch (...) {
-        delete data;
-        throw;
-    }
+    QxStepBase_representation_context* wrapper = my_NewWrapper<QxStepBase_representation_context>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
     return 1000;
 }
 
@@ -198,7 +216,7 @@ QxStepBaseTypes QxStep_parametric_representation_context::GetType() const { retu
 bool QxStep_parametric_representation_context::IsType(QxStepBaseTypes type) const { return type == QxStepType_parametric_representation_context; }
 bool QxStep_parametric_representation_context::CanSafelyCastToType(QxStepBaseTypes type) const
 {
-    return QxStep_parametric_representation_context::IsType(type) || QxStep_representation_context::CanSafelyCastToType(type);
+    return QxStepEntityCanCast(QxStepType_parametric_representation_context, type);
 }
 long QxStep_parametric_representation_context::ReadShort(QxStepInput& in)
 {
@@ -221,7 +239,15 @@ long QxStep_parametric_representation_context::WriteLong(QxStepOutput& out) cons
     return 1000;
 }
 void* QxStep_parametric_representation_context::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_parametric_representation_context::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
 void QxStep_parametric_representation_context::operator delete(void* block) { ::operator delete(block); }
+void QxStep_parametric_representation_context::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
 QxStepBase_parametric_representation_context::QxStepBase_parametric_representation_context(QxStep_parametric_representation_context* data) : m_pData(data) {}
 QxStepBase_parametric_representation_context::~QxStepBase_parametric_representation_context() { delete m_pData; }
 char const* QxStepBase_parametric_representation_context::GetTypeString() const { return m_pData->GetTypeString(); }
@@ -240,15 +266,13 @@ QxStep_representation_context const* QxStepBase_parametric_representation_contex
 }
 long QxStepBase_parametric_representation_context::Make(QxStepBase*& made)
 {
-    QxStep_parametric_representation_context* data = new QxStep_parametric_representation_context();
+    QxStep_parametric_representation_context* data = new (std::nothrow) QxStep_parametric_representation_context();
     if (!data)
         return my_Step(1002, "QxStepAuto", __LINE__);
-    try {
-        made = new QxStepBase_parametric_representation_context(data);
-    } catch (...) {
-        delete data;
-        throw;
-    }
+    QxStepBase_parametric_representation_context* wrapper = my_NewWrapper<QxStepBase_parametric_representation_context>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
     return 1000;
 }
 
@@ -260,7 +284,7 @@ QxStepBaseTypes QxStep_representation_item::GetType() const { return QxStepType_
 bool QxStep_representation_item::IsType(QxStepBaseTypes type) const { return type == QxStepType_representation_item; }
 bool QxStep_representation_item::CanSafelyCastToType(QxStepBaseTypes type) const
 {
-    return QxStep_representation_item::IsType(type);
+    return QxStepEntityCanCast(QxStepType_representation_item, type);
 }
 long QxStep_representation_item::ReadShort(QxStepInput& in)
 {
@@ -283,7 +307,15 @@ long QxStep_representation_item::WriteLong(QxStepOutput& out) const
     return 1000;
 }
 void* QxStep_representation_item::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_representation_item::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
 void QxStep_representation_item::operator delete(void* block) { ::operator delete(block); }
+void QxStep_representation_item::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
 QxStepBase_representation_item::QxStepBase_representation_item(QxStep_representation_item* data) : m_pData(data) {}
 QxStepBase_representation_item::~QxStepBase_representation_item() { delete m_pData; }
 char const* QxStepBase_representation_item::GetTypeString() const { return m_pData->GetTypeString(); }
@@ -297,15 +329,13 @@ long QxStepBase_representation_item::WriteLong(QxStepOutput& out) const { return
 QxStep_representation_item const* QxStepBase_representation_item::Get_representation_item() const { return m_pData; }
 long QxStepBase_representation_item::Make(QxStepBase*& made)
 {
-    QxStep_representation_item* data = new QxStep_representation_item();
+    QxStep_representation_item* data = new (std::nothrow) QxStep_representation_item();
     if (!data)
         return my_Step(1002, "QxStepAuto", __LINE__);
-    try {
-        made = new QxStepBase_representation_item(data);
-    } catch (...) {
-        delete data;
-        throw;
-    }
+    QxStepBase_representation_item* wrapper = my_NewWrapper<QxStepBase_representation_item>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
     return 1000;
 }
 
@@ -317,7 +347,7 @@ QxStepBaseTypes QxStep_functionally_defined_transformation::GetType() const { re
 bool QxStep_functionally_defined_transformation::IsType(QxStepBaseTypes type) const { return type == QxStepType_functionally_defined_transformation; }
 bool QxStep_functionally_defined_transformation::CanSafelyCastToType(QxStepBaseTypes type) const
 {
-    return QxStep_functionally_defined_transformation::IsType(type);
+    return QxStepEntityCanCast(QxStepType_functionally_defined_transformation, type);
 }
 long QxStep_functionally_defined_transformation::ReadShort(QxStepInput& in)
 {
@@ -344,7 +374,15 @@ long QxStep_functionally_defined_transformation::WriteLong(QxStepOutput& out) co
     return 1000;
 }
 void* QxStep_functionally_defined_transformation::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_functionally_defined_transformation::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
 void QxStep_functionally_defined_transformation::operator delete(void* block) { ::operator delete(block); }
+void QxStep_functionally_defined_transformation::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
 QxStepBase_functionally_defined_transformation::QxStepBase_functionally_defined_transformation(QxStep_functionally_defined_transformation* data) : m_pData(data) {}
 QxStepBase_functionally_defined_transformation::~QxStepBase_functionally_defined_transformation() { delete m_pData; }
 char const* QxStepBase_functionally_defined_transformation::GetTypeString() const { return m_pData->GetTypeString(); }
@@ -358,15 +396,13 @@ long QxStepBase_functionally_defined_transformation::WriteLong(QxStepOutput& out
 QxStep_functionally_defined_transformation const* QxStepBase_functionally_defined_transformation::Get_functionally_defined_transformation() const { return m_pData; }
 long QxStepBase_functionally_defined_transformation::Make(QxStepBase*& made)
 {
-    QxStep_functionally_defined_transformation* data = new QxStep_functionally_defined_transformation();
+    QxStep_functionally_defined_transformation* data = new (std::nothrow) QxStep_functionally_defined_transformation();
     if (!data)
         return my_Step(1002, "QxStepAuto", __LINE__);
-    try {
-        made = new QxStepBase_functionally_defined_transformation(data);
-    } catch (...) {
-        delete data;
-        throw;
-    }
+    QxStepBase_functionally_defined_transformation* wrapper = my_NewWrapper<QxStepBase_functionally_defined_transformation>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
     return 1000;
 }
 
@@ -378,7 +414,7 @@ QxStepBaseTypes QxStep_file_description::GetType() const { return QxStepType_fil
 bool QxStep_file_description::IsType(QxStepBaseTypes type) const { return type == QxStepType_file_description; }
 bool QxStep_file_description::CanSafelyCastToType(QxStepBaseTypes type) const
 {
-    return QxStep_file_description::IsType(type);
+    return QxStepEntityCanCast(QxStepType_file_description, type);
 }
 long QxStep_file_description::ReadShort(QxStepInput& in)
 {
@@ -405,7 +441,15 @@ long QxStep_file_description::WriteLong(QxStepOutput& out) const
     return 1000;
 }
 void* QxStep_file_description::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_file_description::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
 void QxStep_file_description::operator delete(void* block) { ::operator delete(block); }
+void QxStep_file_description::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
 QxStepBase_file_description::QxStepBase_file_description(QxStep_file_description* data) : m_pData(data) {}
 QxStepBase_file_description::~QxStepBase_file_description() { delete m_pData; }
 char const* QxStepBase_file_description::GetTypeString() const { return m_pData->GetTypeString(); }
@@ -419,15 +463,13 @@ long QxStepBase_file_description::WriteLong(QxStepOutput& out) const { return m_
 QxStep_file_description const* QxStepBase_file_description::Get_file_description() const { return m_pData; }
 long QxStepBase_file_description::Make(QxStepBase*& made)
 {
-    QxStep_file_description* data = new QxStep_file_description();
+    QxStep_file_description* data = new (std::nothrow) QxStep_file_description();
     if (!data)
         return my_Step(1002, "QxStepAuto", __LINE__);
-    try {
-        made = new QxStepBase_file_description(data);
-    } catch (...) {
-        delete data;
-        throw;
-    }
+    QxStepBase_file_description* wrapper = my_NewWrapper<QxStepBase_file_description>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
     return 1000;
 }
 
@@ -439,7 +481,7 @@ QxStepBaseTypes QxStep_file_name::GetType() const { return QxStepType_file_name;
 bool QxStep_file_name::IsType(QxStepBaseTypes type) const { return type == QxStepType_file_name; }
 bool QxStep_file_name::CanSafelyCastToType(QxStepBaseTypes type) const
 {
-    return QxStep_file_name::IsType(type);
+    return QxStepEntityCanCast(QxStepType_file_name, type);
 }
 long QxStep_file_name::ReadShort(QxStepInput& in)
 {
@@ -486,7 +528,15 @@ long QxStep_file_name::WriteLong(QxStepOutput& out) const
     return 1000;
 }
 void* QxStep_file_name::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_file_name::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
 void QxStep_file_name::operator delete(void* block) { ::operator delete(block); }
+void QxStep_file_name::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
 QxStepBase_file_name::QxStepBase_file_name(QxStep_file_name* data) : m_pData(data) {}
 QxStepBase_file_name::~QxStepBase_file_name() { delete m_pData; }
 char const* QxStepBase_file_name::GetTypeString() const { return m_pData->GetTypeString(); }
@@ -500,15 +550,13 @@ long QxStepBase_file_name::WriteLong(QxStepOutput& out) const { return m_pData->
 QxStep_file_name const* QxStepBase_file_name::Get_file_name() const { return m_pData; }
 long QxStepBase_file_name::Make(QxStepBase*& made)
 {
-    QxStep_file_name* data = new QxStep_file_name();
+    QxStep_file_name* data = new (std::nothrow) QxStep_file_name();
     if (!data)
         return my_Step(1002, "QxStepAuto", __LINE__);
-    try {
-        made = new QxStepBase_file_name(data);
-    } catch (...) {
-        delete data;
-        throw;
-    }
+    QxStepBase_file_name* wrapper = my_NewWrapper<QxStepBase_file_name>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
     return 1000;
 }
 
@@ -520,7 +568,7 @@ QxStepBaseTypes QxStep_file_schema::GetType() const { return QxStepType_file_sch
 bool QxStep_file_schema::IsType(QxStepBaseTypes type) const { return type == QxStepType_file_schema; }
 bool QxStep_file_schema::CanSafelyCastToType(QxStepBaseTypes type) const
 {
-    return QxStep_file_schema::IsType(type);
+    return QxStepEntityCanCast(QxStepType_file_schema, type);
 }
 long QxStep_file_schema::ReadShort(QxStepInput& in)
 {
@@ -543,7 +591,15 @@ long QxStep_file_schema::WriteLong(QxStepOutput& out) const
     return 1000;
 }
 void* QxStep_file_schema::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_file_schema::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
 void QxStep_file_schema::operator delete(void* block) { ::operator delete(block); }
+void QxStep_file_schema::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
 QxStepBase_file_schema::QxStepBase_file_schema(QxStep_file_schema* data) : m_pData(data) {}
 QxStepBase_file_schema::~QxStepBase_file_schema() { delete m_pData; }
 char const* QxStepBase_file_schema::GetTypeString() const { return m_pData->GetTypeString(); }
@@ -557,15 +613,13 @@ long QxStepBase_file_schema::WriteLong(QxStepOutput& out) const { return m_pData
 QxStep_file_schema const* QxStepBase_file_schema::Get_file_schema() const { return m_pData; }
 long QxStepBase_file_schema::Make(QxStepBase*& made)
 {
-    QxStep_file_schema* data = new QxStep_file_schema();
+    QxStep_file_schema* data = new (std::nothrow) QxStep_file_schema();
     if (!data)
         return my_Step(1002, "QxStepAuto", __LINE__);
-    try {
-        made = new QxStepBase_file_schema(data);
-    } catch (...) {
-        delete data;
-        throw;
-    }
+    QxStepBase_file_schema* wrapper = my_NewWrapper<QxStepBase_file_schema>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
     return 1000;
 }
 
@@ -577,7 +631,7 @@ QxStepBaseTypes QxStep_geometric_representation_context::GetType() const { retur
 bool QxStep_geometric_representation_context::IsType(QxStepBaseTypes type) const { return type == QxStepType_geometric_representation_context; }
 bool QxStep_geometric_representation_context::CanSafelyCastToType(QxStepBaseTypes type) const
 {
-    return QxStep_geometric_representation_context::IsType(type) || QxStep_representation_context::CanSafelyCastToType(type);
+    return QxStepEntityCanCast(QxStepType_geometric_representation_context, type);
 }
 long QxStep_geometric_representation_context::ReadShort(QxStepInput& in)
 {
@@ -604,7 +658,15 @@ long QxStep_geometric_representation_context::WriteLong(QxStepOutput& out) const
     return 1000;
 }
 void* QxStep_geometric_representation_context::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_geometric_representation_context::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
 void QxStep_geometric_representation_context::operator delete(void* block) { ::operator delete(block); }
+void QxStep_geometric_representation_context::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
 QxStepBase_geometric_representation_context::QxStepBase_geometric_representation_context(QxStep_geometric_representation_context* data) : m_pData(data) {}
 QxStepBase_geometric_representation_context::~QxStepBase_geometric_representation_context() { delete m_pData; }
 char const* QxStepBase_geometric_representation_context::GetTypeString() const { return m_pData->GetTypeString(); }
@@ -623,15 +685,13 @@ QxStep_representation_context const* QxStepBase_geometric_representation_context
 }
 long QxStepBase_geometric_representation_context::Make(QxStepBase*& made)
 {
-    QxStep_geometric_representation_context* data = new QxStep_geometric_representation_context();
+    QxStep_geometric_representation_context* data = new (std::nothrow) QxStep_geometric_representation_context();
     if (!data)
         return my_Step(1002, "QxStepAuto", __LINE__);
-    try {
-        made = new QxStepBase_geometric_representation_context(data);
-    } catch (...) {
-        delete data;
-        throw;
-    }
+    QxStepBase_geometric_representation_context* wrapper = my_NewWrapper<QxStepBase_geometric_representation_context>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
     return 1000;
 }
 
@@ -643,7 +703,7 @@ QxStepBaseTypes QxStep_geometric_representation_item::GetType() const { return Q
 bool QxStep_geometric_representation_item::IsType(QxStepBaseTypes type) const { return type == QxStepType_geometric_representation_item; }
 bool QxStep_geometric_representation_item::CanSafelyCastToType(QxStepBaseTypes type) const
 {
-    return QxStep_geometric_representation_item::IsType(type) || QxStep_representation_item::CanSafelyCastToType(type);
+    return QxStepEntityCanCast(QxStepType_geometric_representation_item, type);
 }
 long QxStep_geometric_representation_item::ReadShort(QxStepInput& in)
 {
@@ -666,7 +726,15 @@ long QxStep_geometric_representation_item::WriteLong(QxStepOutput& out) const
     return 1000;
 }
 void* QxStep_geometric_representation_item::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_geometric_representation_item::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
 void QxStep_geometric_representation_item::operator delete(void* block) { ::operator delete(block); }
+void QxStep_geometric_representation_item::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
 QxStepBase_geometric_representation_item::QxStepBase_geometric_representation_item(QxStep_geometric_representation_item* data) : m_pData(data) {}
 QxStepBase_geometric_representation_item::~QxStepBase_geometric_representation_item() { delete m_pData; }
 char const* QxStepBase_geometric_representation_item::GetTypeString() const { return m_pData->GetTypeString(); }
@@ -685,15 +753,1388 @@ QxStep_representation_item const* QxStepBase_geometric_representation_item::Get_
 }
 long QxStepBase_geometric_representation_item::Make(QxStepBase*& made)
 {
-    QxStep_geometric_representation_item* data = new QxStep_geometric_representation_item();
+    QxStep_geometric_representation_item* data = new (std::nothrow) QxStep_geometric_representation_item();
     if (!data)
         return my_Step(1002, "QxStepAuto", __LINE__);
-    try {
-        made = new QxStepBase_geometric_representation_item(data);
-    } catch (...) {
-        delete data;
-        throw;
-    }
+    QxStepBase_geometric_representation_item* wrapper = my_NewWrapper<QxStepBase_geometric_representation_item>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// point (11)
+QxStep_point::QxStep_point() {}
+QxStep_point::~QxStep_point() {}
+char const* QxStep_point::GetTypeString() const { return "point"; }
+QxStepBaseTypes QxStep_point::GetType() const { return QxStepType_point; }
+bool QxStep_point::IsType(QxStepBaseTypes type) const { return type == QxStepType_point; }
+bool QxStep_point::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_point, type);
+}
+long QxStep_point::ReadShort(QxStepInput& in)
+{
+    (void)in;
+    return 1000;
+}
+long QxStep_point::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_point::WriteShort(QxStepOutput& out) const
+{
+    (void)out;
+    return 1000;
+}
+long QxStep_point::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_point::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_point::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_point::operator delete(void* block) { ::operator delete(block); }
+void QxStep_point::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_point::QxStepBase_point(QxStep_point* data) : m_pData(data) {}
+QxStepBase_point::~QxStepBase_point() { delete m_pData; }
+char const* QxStepBase_point::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_point::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_point::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_point::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_point::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_point::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_point::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_point::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_point const* QxStepBase_point::Get_point() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_point::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_point::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_point::Make(QxStepBase*& made)
+{
+    QxStep_point* data = new (std::nothrow) QxStep_point();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_point* wrapper = my_NewWrapper<QxStepBase_point>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// cartesian_point (12)
+QxStep_cartesian_point::QxStep_cartesian_point() {}
+QxStep_cartesian_point::~QxStep_cartesian_point() {}
+char const* QxStep_cartesian_point::GetTypeString() const { return "cartesian_point"; }
+QxStepBaseTypes QxStep_cartesian_point::GetType() const { return QxStepType_cartesian_point; }
+bool QxStep_cartesian_point::IsType(QxStepBaseTypes type) const { return type == QxStepType_cartesian_point; }
+bool QxStep_cartesian_point::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_cartesian_point, type);
+}
+long QxStep_cartesian_point::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.Read(coordinates), "QxStepAuto");
+    return 1000;
+}
+long QxStep_cartesian_point::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_cartesian_point::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_cartesian_point::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(coordinates), "QxStepAuto");
+    return 1000;
+}
+long QxStep_cartesian_point::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_cartesian_point::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_cartesian_point::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_cartesian_point::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_cartesian_point::operator delete(void* block) { ::operator delete(block); }
+void QxStep_cartesian_point::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_cartesian_point::QxStepBase_cartesian_point(QxStep_cartesian_point* data) : m_pData(data) {}
+QxStepBase_cartesian_point::~QxStepBase_cartesian_point() { delete m_pData; }
+char const* QxStepBase_cartesian_point::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_cartesian_point::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_cartesian_point::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_cartesian_point::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_cartesian_point::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_cartesian_point::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_cartesian_point::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_cartesian_point::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_cartesian_point const* QxStepBase_cartesian_point::Get_cartesian_point() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_cartesian_point::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_cartesian_point::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_point const* QxStepBase_cartesian_point::Get_point() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_point), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_cartesian_point::Make(QxStepBase*& made)
+{
+    QxStep_cartesian_point* data = new (std::nothrow) QxStep_cartesian_point();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_cartesian_point* wrapper = my_NewWrapper<QxStepBase_cartesian_point>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// point_on_curve (13)
+QxStep_point_on_curve::QxStep_point_on_curve() : point_parameter(0.0) {}
+QxStep_point_on_curve::~QxStep_point_on_curve() {}
+char const* QxStep_point_on_curve::GetTypeString() const { return "point_on_curve"; }
+QxStepBaseTypes QxStep_point_on_curve::GetType() const { return QxStepType_point_on_curve; }
+bool QxStep_point_on_curve::IsType(QxStepBaseTypes type) const { return type == QxStepType_point_on_curve; }
+bool QxStep_point_on_curve::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_point_on_curve, type);
+}
+long QxStep_point_on_curve::ReadShort(QxStepInput& in)
+{
+    QX_STEP(basis_curve.Read(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(in.Read(point_parameter), "QxStepAuto");
+    return 1000;
+}
+long QxStep_point_on_curve::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_point_on_curve::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_point_on_curve::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(basis_curve.Write(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(out.Write(point_parameter), "QxStepAuto");
+    return 1000;
+}
+long QxStep_point_on_curve::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_point_on_curve::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_point_on_curve::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_point_on_curve::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_point_on_curve::operator delete(void* block) { ::operator delete(block); }
+void QxStep_point_on_curve::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_point_on_curve::QxStepBase_point_on_curve(QxStep_point_on_curve* data) : m_pData(data) {}
+QxStepBase_point_on_curve::~QxStepBase_point_on_curve() { delete m_pData; }
+char const* QxStepBase_point_on_curve::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_point_on_curve::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_point_on_curve::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_point_on_curve::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_point_on_curve::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_point_on_curve::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_point_on_curve::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_point_on_curve::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_point_on_curve const* QxStepBase_point_on_curve::Get_point_on_curve() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_point_on_curve::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_point_on_curve::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_point const* QxStepBase_point_on_curve::Get_point() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_point), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_point_on_curve::Make(QxStepBase*& made)
+{
+    QxStep_point_on_curve* data = new (std::nothrow) QxStep_point_on_curve();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_point_on_curve* wrapper = my_NewWrapper<QxStepBase_point_on_curve>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// point_on_surface (14)
+QxStep_point_on_surface::QxStep_point_on_surface() : point_parameter_u(0.0), point_parameter_v(0.0) {}
+QxStep_point_on_surface::~QxStep_point_on_surface() {}
+char const* QxStep_point_on_surface::GetTypeString() const { return "point_on_surface"; }
+QxStepBaseTypes QxStep_point_on_surface::GetType() const { return QxStepType_point_on_surface; }
+bool QxStep_point_on_surface::IsType(QxStepBaseTypes type) const { return type == QxStepType_point_on_surface; }
+bool QxStep_point_on_surface::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_point_on_surface, type);
+}
+long QxStep_point_on_surface::ReadShort(QxStepInput& in)
+{
+    QX_STEP(basis_surface.Read(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(in.Read(point_parameter_u), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(in.Read(point_parameter_v), "QxStepAuto");
+    return 1000;
+}
+long QxStep_point_on_surface::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_point_on_surface::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_point_on_surface::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(basis_surface.Write(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(out.Write(point_parameter_u), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(out.Write(point_parameter_v), "QxStepAuto");
+    return 1000;
+}
+long QxStep_point_on_surface::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_point_on_surface::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_point_on_surface::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_point_on_surface::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_point_on_surface::operator delete(void* block) { ::operator delete(block); }
+void QxStep_point_on_surface::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_point_on_surface::QxStepBase_point_on_surface(QxStep_point_on_surface* data) : m_pData(data) {}
+QxStepBase_point_on_surface::~QxStepBase_point_on_surface() { delete m_pData; }
+char const* QxStepBase_point_on_surface::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_point_on_surface::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_point_on_surface::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_point_on_surface::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_point_on_surface::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_point_on_surface::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_point_on_surface::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_point_on_surface::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_point_on_surface const* QxStepBase_point_on_surface::Get_point_on_surface() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_point_on_surface::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_point_on_surface::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_point const* QxStepBase_point_on_surface::Get_point() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_point), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_point_on_surface::Make(QxStepBase*& made)
+{
+    QxStep_point_on_surface* data = new (std::nothrow) QxStep_point_on_surface();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_point_on_surface* wrapper = my_NewWrapper<QxStepBase_point_on_surface>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// point_replica (15)
+QxStep_point_replica::QxStep_point_replica() {}
+QxStep_point_replica::~QxStep_point_replica() {}
+char const* QxStep_point_replica::GetTypeString() const { return "point_replica"; }
+QxStepBaseTypes QxStep_point_replica::GetType() const { return QxStepType_point_replica; }
+bool QxStep_point_replica::IsType(QxStepBaseTypes type) const { return type == QxStepType_point_replica; }
+bool QxStep_point_replica::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_point_replica, type);
+}
+long QxStep_point_replica::ReadShort(QxStepInput& in)
+{
+    QX_STEP(parent_pt.Read(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(transformation.Read(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_point_replica::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_point_replica::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_point_replica::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(parent_pt.Write(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(transformation.Write(out), "QxStepAuto");
+    return 1000;
+}
+long QxStep_point_replica::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_point_replica::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_point_replica::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_point_replica::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_point_replica::operator delete(void* block) { ::operator delete(block); }
+void QxStep_point_replica::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_point_replica::QxStepBase_point_replica(QxStep_point_replica* data) : m_pData(data) {}
+QxStepBase_point_replica::~QxStepBase_point_replica() { delete m_pData; }
+char const* QxStepBase_point_replica::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_point_replica::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_point_replica::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_point_replica::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_point_replica::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_point_replica::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_point_replica::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_point_replica::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_point_replica const* QxStepBase_point_replica::Get_point_replica() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_point_replica::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_point_replica::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_point const* QxStepBase_point_replica::Get_point() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_point), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_point_replica::Make(QxStepBase*& made)
+{
+    QxStep_point_replica* data = new (std::nothrow) QxStep_point_replica();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_point_replica* wrapper = my_NewWrapper<QxStepBase_point_replica>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// degenerate_pcurve (16)
+QxStep_degenerate_pcurve::QxStep_degenerate_pcurve() {}
+QxStep_degenerate_pcurve::~QxStep_degenerate_pcurve() {}
+char const* QxStep_degenerate_pcurve::GetTypeString() const { return "degenerate_pcurve"; }
+QxStepBaseTypes QxStep_degenerate_pcurve::GetType() const { return QxStepType_degenerate_pcurve; }
+bool QxStep_degenerate_pcurve::IsType(QxStepBaseTypes type) const { return type == QxStepType_degenerate_pcurve; }
+bool QxStep_degenerate_pcurve::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_degenerate_pcurve, type);
+}
+long QxStep_degenerate_pcurve::ReadShort(QxStepInput& in)
+{
+    QX_STEP(basis_surface.Read(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(reference_to_curve.Read(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_degenerate_pcurve::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_degenerate_pcurve::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_degenerate_pcurve::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(basis_surface.Write(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(reference_to_curve.Write(out), "QxStepAuto");
+    return 1000;
+}
+long QxStep_degenerate_pcurve::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_degenerate_pcurve::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_degenerate_pcurve::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_degenerate_pcurve::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_degenerate_pcurve::operator delete(void* block) { ::operator delete(block); }
+void QxStep_degenerate_pcurve::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_degenerate_pcurve::QxStepBase_degenerate_pcurve(QxStep_degenerate_pcurve* data) : m_pData(data) {}
+QxStepBase_degenerate_pcurve::~QxStepBase_degenerate_pcurve() { delete m_pData; }
+char const* QxStepBase_degenerate_pcurve::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_degenerate_pcurve::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_degenerate_pcurve::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_degenerate_pcurve::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_degenerate_pcurve::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_degenerate_pcurve::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_degenerate_pcurve::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_degenerate_pcurve::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_degenerate_pcurve const* QxStepBase_degenerate_pcurve::Get_degenerate_pcurve() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_degenerate_pcurve::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_degenerate_pcurve::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_point const* QxStepBase_degenerate_pcurve::Get_point() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_point), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_degenerate_pcurve::Make(QxStepBase*& made)
+{
+    QxStep_degenerate_pcurve* data = new (std::nothrow) QxStep_degenerate_pcurve();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_degenerate_pcurve* wrapper = my_NewWrapper<QxStepBase_degenerate_pcurve>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// evaluated_degenerate_pcurve (17)
+QxStep_evaluated_degenerate_pcurve::QxStep_evaluated_degenerate_pcurve() {}
+QxStep_evaluated_degenerate_pcurve::~QxStep_evaluated_degenerate_pcurve() {}
+char const* QxStep_evaluated_degenerate_pcurve::GetTypeString() const { return "evaluated_degenerate_pcurve"; }
+QxStepBaseTypes QxStep_evaluated_degenerate_pcurve::GetType() const { return QxStepType_evaluated_degenerate_pcurve; }
+bool QxStep_evaluated_degenerate_pcurve::IsType(QxStepBaseTypes type) const { return type == QxStepType_evaluated_degenerate_pcurve; }
+bool QxStep_evaluated_degenerate_pcurve::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_evaluated_degenerate_pcurve, type);
+}
+long QxStep_evaluated_degenerate_pcurve::ReadShort(QxStepInput& in)
+{
+    QX_STEP(equivalent_point.Read(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_evaluated_degenerate_pcurve::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_degenerate_pcurve::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_evaluated_degenerate_pcurve::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_evaluated_degenerate_pcurve::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(equivalent_point.Write(out), "QxStepAuto");
+    return 1000;
+}
+long QxStep_evaluated_degenerate_pcurve::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_degenerate_pcurve::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_evaluated_degenerate_pcurve::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_evaluated_degenerate_pcurve::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_evaluated_degenerate_pcurve::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_evaluated_degenerate_pcurve::operator delete(void* block) { ::operator delete(block); }
+void QxStep_evaluated_degenerate_pcurve::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_evaluated_degenerate_pcurve::QxStepBase_evaluated_degenerate_pcurve(QxStep_evaluated_degenerate_pcurve* data) : m_pData(data) {}
+QxStepBase_evaluated_degenerate_pcurve::~QxStepBase_evaluated_degenerate_pcurve() { delete m_pData; }
+char const* QxStepBase_evaluated_degenerate_pcurve::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_evaluated_degenerate_pcurve::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_evaluated_degenerate_pcurve::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_evaluated_degenerate_pcurve::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_evaluated_degenerate_pcurve::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_evaluated_degenerate_pcurve::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_evaluated_degenerate_pcurve::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_evaluated_degenerate_pcurve::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_evaluated_degenerate_pcurve const* QxStepBase_evaluated_degenerate_pcurve::Get_evaluated_degenerate_pcurve() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_evaluated_degenerate_pcurve::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_evaluated_degenerate_pcurve::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_point const* QxStepBase_evaluated_degenerate_pcurve::Get_point() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_point), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_degenerate_pcurve const* QxStepBase_evaluated_degenerate_pcurve::Get_degenerate_pcurve() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_degenerate_pcurve), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_evaluated_degenerate_pcurve::Make(QxStepBase*& made)
+{
+    QxStep_evaluated_degenerate_pcurve* data = new (std::nothrow) QxStep_evaluated_degenerate_pcurve();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_evaluated_degenerate_pcurve* wrapper = my_NewWrapper<QxStepBase_evaluated_degenerate_pcurve>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// direction (18)
+QxStep_direction::QxStep_direction() {}
+QxStep_direction::~QxStep_direction() {}
+char const* QxStep_direction::GetTypeString() const { return "direction"; }
+QxStepBaseTypes QxStep_direction::GetType() const { return QxStepType_direction; }
+bool QxStep_direction::IsType(QxStepBaseTypes type) const { return type == QxStepType_direction; }
+bool QxStep_direction::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_direction, type);
+}
+long QxStep_direction::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.Read(direction_ratios), "QxStepAuto");
+    return 1000;
+}
+long QxStep_direction::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_direction::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_direction::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(direction_ratios), "QxStepAuto");
+    return 1000;
+}
+long QxStep_direction::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_direction::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_direction::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_direction::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_direction::operator delete(void* block) { ::operator delete(block); }
+void QxStep_direction::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_direction::QxStepBase_direction(QxStep_direction* data) : m_pData(data) {}
+QxStepBase_direction::~QxStepBase_direction() { delete m_pData; }
+char const* QxStepBase_direction::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_direction::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_direction::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_direction::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_direction::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_direction::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_direction::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_direction::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_direction const* QxStepBase_direction::Get_direction() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_direction::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_direction::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_direction::Make(QxStepBase*& made)
+{
+    QxStep_direction* data = new (std::nothrow) QxStep_direction();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_direction* wrapper = my_NewWrapper<QxStepBase_direction>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// vector (19)
+QxStep_vector::QxStep_vector() : magnitude(0.0) {}
+QxStep_vector::~QxStep_vector() {}
+char const* QxStep_vector::GetTypeString() const { return "vector"; }
+QxStepBaseTypes QxStep_vector::GetType() const { return QxStepType_vector; }
+bool QxStep_vector::IsType(QxStepBaseTypes type) const { return type == QxStepType_vector; }
+bool QxStep_vector::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_vector, type);
+}
+long QxStep_vector::ReadShort(QxStepInput& in)
+{
+    QX_STEP(orientation.Read(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(in.Read(magnitude), "QxStepAuto");
+    return 1000;
+}
+long QxStep_vector::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_vector::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_vector::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(orientation.Write(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(out.Write(magnitude), "QxStepAuto");
+    return 1000;
+}
+long QxStep_vector::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_vector::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_vector::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_vector::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_vector::operator delete(void* block) { ::operator delete(block); }
+void QxStep_vector::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_vector::QxStepBase_vector(QxStep_vector* data) : m_pData(data) {}
+QxStepBase_vector::~QxStepBase_vector() { delete m_pData; }
+char const* QxStepBase_vector::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_vector::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_vector::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_vector::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_vector::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_vector::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_vector::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_vector::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_vector const* QxStepBase_vector::Get_vector() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_vector::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_vector::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_vector::Make(QxStepBase*& made)
+{
+    QxStep_vector* data = new (std::nothrow) QxStep_vector();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_vector* wrapper = my_NewWrapper<QxStepBase_vector>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// placement (20)
+QxStep_placement::QxStep_placement() {}
+QxStep_placement::~QxStep_placement() {}
+char const* QxStep_placement::GetTypeString() const { return "placement"; }
+QxStepBaseTypes QxStep_placement::GetType() const { return QxStepType_placement; }
+bool QxStep_placement::IsType(QxStepBaseTypes type) const { return type == QxStepType_placement; }
+bool QxStep_placement::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_placement, type);
+}
+long QxStep_placement::ReadShort(QxStepInput& in)
+{
+    QX_STEP(location.Read(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_placement::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_placement::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_placement::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(location.Write(out), "QxStepAuto");
+    return 1000;
+}
+long QxStep_placement::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_placement::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_placement::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_placement::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_placement::operator delete(void* block) { ::operator delete(block); }
+void QxStep_placement::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_placement::QxStepBase_placement(QxStep_placement* data) : m_pData(data) {}
+QxStepBase_placement::~QxStepBase_placement() { delete m_pData; }
+char const* QxStepBase_placement::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_placement::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_placement::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_placement::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_placement::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_placement::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_placement::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_placement::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_placement const* QxStepBase_placement::Get_placement() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_placement::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_placement::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_placement::Make(QxStepBase*& made)
+{
+    QxStep_placement* data = new (std::nothrow) QxStep_placement();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_placement* wrapper = my_NewWrapper<QxStepBase_placement>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// axis1_placement (21)
+QxStep_axis1_placement::QxStep_axis1_placement() {}
+QxStep_axis1_placement::~QxStep_axis1_placement() {}
+char const* QxStep_axis1_placement::GetTypeString() const { return "axis1_placement"; }
+QxStepBaseTypes QxStep_axis1_placement::GetType() const { return QxStepType_axis1_placement; }
+bool QxStep_axis1_placement::IsType(QxStepBaseTypes type) const { return type == QxStepType_axis1_placement; }
+bool QxStep_axis1_placement::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_axis1_placement, type);
+}
+long QxStep_axis1_placement::ReadShort(QxStepInput& in)
+{
+    QX_STEP(axis.Read(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_axis1_placement::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_placement::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_axis1_placement::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_axis1_placement::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(axis.Write(out), "QxStepAuto");
+    return 1000;
+}
+long QxStep_axis1_placement::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_placement::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_axis1_placement::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_axis1_placement::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_axis1_placement::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_axis1_placement::operator delete(void* block) { ::operator delete(block); }
+void QxStep_axis1_placement::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_axis1_placement::QxStepBase_axis1_placement(QxStep_axis1_placement* data) : m_pData(data) {}
+QxStepBase_axis1_placement::~QxStepBase_axis1_placement() { delete m_pData; }
+char const* QxStepBase_axis1_placement::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_axis1_placement::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_axis1_placement::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_axis1_placement::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_axis1_placement::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_axis1_placement::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_axis1_placement::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_axis1_placement::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_axis1_placement const* QxStepBase_axis1_placement::Get_axis1_placement() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_axis1_placement::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_axis1_placement::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_placement const* QxStepBase_axis1_placement::Get_placement() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_placement), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_axis1_placement::Make(QxStepBase*& made)
+{
+    QxStep_axis1_placement* data = new (std::nothrow) QxStep_axis1_placement();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_axis1_placement* wrapper = my_NewWrapper<QxStepBase_axis1_placement>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// axis2_placement_2d (22)
+QxStep_axis2_placement_2d::QxStep_axis2_placement_2d() {}
+QxStep_axis2_placement_2d::~QxStep_axis2_placement_2d() {}
+char const* QxStep_axis2_placement_2d::GetTypeString() const { return "axis2_placement_2d"; }
+QxStepBaseTypes QxStep_axis2_placement_2d::GetType() const { return QxStepType_axis2_placement_2d; }
+bool QxStep_axis2_placement_2d::IsType(QxStepBaseTypes type) const { return type == QxStepType_axis2_placement_2d; }
+bool QxStep_axis2_placement_2d::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_axis2_placement_2d, type);
+}
+long QxStep_axis2_placement_2d::ReadShort(QxStepInput& in)
+{
+    QX_STEP(ref_direction.Read(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_axis2_placement_2d::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_placement::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_axis2_placement_2d::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_axis2_placement_2d::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(ref_direction.Write(out), "QxStepAuto");
+    return 1000;
+}
+long QxStep_axis2_placement_2d::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_placement::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_axis2_placement_2d::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_axis2_placement_2d::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_axis2_placement_2d::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_axis2_placement_2d::operator delete(void* block) { ::operator delete(block); }
+void QxStep_axis2_placement_2d::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_axis2_placement_2d::QxStepBase_axis2_placement_2d(QxStep_axis2_placement_2d* data) : m_pData(data) {}
+QxStepBase_axis2_placement_2d::~QxStepBase_axis2_placement_2d() { delete m_pData; }
+char const* QxStepBase_axis2_placement_2d::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_axis2_placement_2d::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_axis2_placement_2d::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_axis2_placement_2d::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_axis2_placement_2d::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_axis2_placement_2d::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_axis2_placement_2d::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_axis2_placement_2d::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_axis2_placement_2d const* QxStepBase_axis2_placement_2d::Get_axis2_placement_2d() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_axis2_placement_2d::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_axis2_placement_2d::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_placement const* QxStepBase_axis2_placement_2d::Get_placement() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_placement), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_axis2_placement_2d::Make(QxStepBase*& made)
+{
+    QxStep_axis2_placement_2d* data = new (std::nothrow) QxStep_axis2_placement_2d();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_axis2_placement_2d* wrapper = my_NewWrapper<QxStepBase_axis2_placement_2d>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// axis2_placement_3d (23)
+QxStep_axis2_placement_3d::QxStep_axis2_placement_3d() {}
+QxStep_axis2_placement_3d::~QxStep_axis2_placement_3d() {}
+char const* QxStep_axis2_placement_3d::GetTypeString() const { return "axis2_placement_3d"; }
+QxStepBaseTypes QxStep_axis2_placement_3d::GetType() const { return QxStepType_axis2_placement_3d; }
+bool QxStep_axis2_placement_3d::IsType(QxStepBaseTypes type) const { return type == QxStepType_axis2_placement_3d; }
+bool QxStep_axis2_placement_3d::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_axis2_placement_3d, type);
+}
+long QxStep_axis2_placement_3d::ReadShort(QxStepInput& in)
+{
+    QX_STEP(axis.Read(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(ref_direction.Read(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_axis2_placement_3d::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_placement::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_axis2_placement_3d::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_axis2_placement_3d::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(axis.Write(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(ref_direction.Write(out), "QxStepAuto");
+    return 1000;
+}
+long QxStep_axis2_placement_3d::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_placement::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_axis2_placement_3d::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_axis2_placement_3d::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_axis2_placement_3d::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_axis2_placement_3d::operator delete(void* block) { ::operator delete(block); }
+void QxStep_axis2_placement_3d::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_axis2_placement_3d::QxStepBase_axis2_placement_3d(QxStep_axis2_placement_3d* data) : m_pData(data) {}
+QxStepBase_axis2_placement_3d::~QxStepBase_axis2_placement_3d() { delete m_pData; }
+char const* QxStepBase_axis2_placement_3d::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_axis2_placement_3d::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_axis2_placement_3d::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_axis2_placement_3d::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_axis2_placement_3d::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_axis2_placement_3d::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_axis2_placement_3d::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_axis2_placement_3d::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_axis2_placement_3d const* QxStepBase_axis2_placement_3d::Get_axis2_placement_3d() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_axis2_placement_3d::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_axis2_placement_3d::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_placement const* QxStepBase_axis2_placement_3d::Get_placement() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_placement), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_axis2_placement_3d::Make(QxStepBase*& made)
+{
+    QxStep_axis2_placement_3d* data = new (std::nothrow) QxStep_axis2_placement_3d();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_axis2_placement_3d* wrapper = my_NewWrapper<QxStepBase_axis2_placement_3d>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// cartesian_transformation_operator (24)
+QxStep_cartesian_transformation_operator::QxStep_cartesian_transformation_operator() {}
+QxStep_cartesian_transformation_operator::~QxStep_cartesian_transformation_operator() {}
+char const* QxStep_cartesian_transformation_operator::GetTypeString() const { return "cartesian_transformation_operator"; }
+QxStepBaseTypes QxStep_cartesian_transformation_operator::GetType() const { return QxStepType_cartesian_transformation_operator; }
+bool QxStep_cartesian_transformation_operator::IsType(QxStepBaseTypes type) const { return type == QxStepType_cartesian_transformation_operator; }
+bool QxStep_cartesian_transformation_operator::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_cartesian_transformation_operator, type);
+}
+long QxStep_cartesian_transformation_operator::ReadShort(QxStepInput& in)
+{
+    QX_STEP(axis1.Read(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(axis2.Read(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(local_origin.Read(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(scale.Read(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_cartesian_transformation_operator::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_functionally_defined_transformation::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_cartesian_transformation_operator::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_cartesian_transformation_operator::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(axis1.Write(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(axis2.Write(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(local_origin.Write(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(scale.Write(out), "QxStepAuto");
+    return 1000;
+}
+long QxStep_cartesian_transformation_operator::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_functionally_defined_transformation::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_cartesian_transformation_operator::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_cartesian_transformation_operator::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_cartesian_transformation_operator::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_cartesian_transformation_operator::operator delete(void* block) { ::operator delete(block); }
+void QxStep_cartesian_transformation_operator::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_cartesian_transformation_operator::QxStepBase_cartesian_transformation_operator(QxStep_cartesian_transformation_operator* data) : m_pData(data) {}
+QxStepBase_cartesian_transformation_operator::~QxStepBase_cartesian_transformation_operator() { delete m_pData; }
+char const* QxStepBase_cartesian_transformation_operator::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_cartesian_transformation_operator::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_cartesian_transformation_operator::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_cartesian_transformation_operator::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_cartesian_transformation_operator::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_cartesian_transformation_operator::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_cartesian_transformation_operator::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_cartesian_transformation_operator::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_cartesian_transformation_operator const* QxStepBase_cartesian_transformation_operator::Get_cartesian_transformation_operator() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_cartesian_transformation_operator::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_functionally_defined_transformation const* QxStepBase_cartesian_transformation_operator::Get_functionally_defined_transformation() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_functionally_defined_transformation), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_cartesian_transformation_operator::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_cartesian_transformation_operator::Make(QxStepBase*& made)
+{
+    QxStep_cartesian_transformation_operator* data = new (std::nothrow) QxStep_cartesian_transformation_operator();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_cartesian_transformation_operator* wrapper = my_NewWrapper<QxStepBase_cartesian_transformation_operator>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// cartesian_transformation_operator_3d (25)
+QxStep_cartesian_transformation_operator_3d::QxStep_cartesian_transformation_operator_3d() {}
+QxStep_cartesian_transformation_operator_3d::~QxStep_cartesian_transformation_operator_3d() {}
+char const* QxStep_cartesian_transformation_operator_3d::GetTypeString() const { return "cartesian_transformation_operator_3d"; }
+QxStepBaseTypes QxStep_cartesian_transformation_operator_3d::GetType() const { return QxStepType_cartesian_transformation_operator_3d; }
+bool QxStep_cartesian_transformation_operator_3d::IsType(QxStepBaseTypes type) const { return type == QxStepType_cartesian_transformation_operator_3d; }
+bool QxStep_cartesian_transformation_operator_3d::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_cartesian_transformation_operator_3d, type);
+}
+long QxStep_cartesian_transformation_operator_3d::ReadShort(QxStepInput& in)
+{
+    QX_STEP(axis3.Read(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_cartesian_transformation_operator_3d::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_functionally_defined_transformation::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_cartesian_transformation_operator::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_cartesian_transformation_operator_3d::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_cartesian_transformation_operator_3d::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(axis3.Write(out), "QxStepAuto");
+    return 1000;
+}
+long QxStep_cartesian_transformation_operator_3d::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_functionally_defined_transformation::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_cartesian_transformation_operator::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_cartesian_transformation_operator_3d::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_cartesian_transformation_operator_3d::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_cartesian_transformation_operator_3d::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_cartesian_transformation_operator_3d::operator delete(void* block) { ::operator delete(block); }
+void QxStep_cartesian_transformation_operator_3d::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_cartesian_transformation_operator_3d::QxStepBase_cartesian_transformation_operator_3d(QxStep_cartesian_transformation_operator_3d* data) : m_pData(data) {}
+QxStepBase_cartesian_transformation_operator_3d::~QxStepBase_cartesian_transformation_operator_3d() { delete m_pData; }
+char const* QxStepBase_cartesian_transformation_operator_3d::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_cartesian_transformation_operator_3d::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_cartesian_transformation_operator_3d::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_cartesian_transformation_operator_3d::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_cartesian_transformation_operator_3d::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_cartesian_transformation_operator_3d::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_cartesian_transformation_operator_3d::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_cartesian_transformation_operator_3d::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_cartesian_transformation_operator_3d const* QxStepBase_cartesian_transformation_operator_3d::Get_cartesian_transformation_operator_3d() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_cartesian_transformation_operator_3d::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_functionally_defined_transformation const* QxStepBase_cartesian_transformation_operator_3d::Get_functionally_defined_transformation() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_functionally_defined_transformation), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_cartesian_transformation_operator_3d::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_cartesian_transformation_operator const* QxStepBase_cartesian_transformation_operator_3d::Get_cartesian_transformation_operator() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_cartesian_transformation_operator), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_cartesian_transformation_operator_3d::Make(QxStepBase*& made)
+{
+    QxStep_cartesian_transformation_operator_3d* data = new (std::nothrow) QxStep_cartesian_transformation_operator_3d();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_cartesian_transformation_operator_3d* wrapper = my_NewWrapper<QxStepBase_cartesian_transformation_operator_3d>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// cartesian_transformation_operator_2d (26)
+QxStep_cartesian_transformation_operator_2d::QxStep_cartesian_transformation_operator_2d() {}
+QxStep_cartesian_transformation_operator_2d::~QxStep_cartesian_transformation_operator_2d() {}
+char const* QxStep_cartesian_transformation_operator_2d::GetTypeString() const { return "cartesian_transformation_operator_2d"; }
+QxStepBaseTypes QxStep_cartesian_transformation_operator_2d::GetType() const { return QxStepType_cartesian_transformation_operator_2d; }
+bool QxStep_cartesian_transformation_operator_2d::IsType(QxStepBaseTypes type) const { return type == QxStepType_cartesian_transformation_operator_2d; }
+bool QxStep_cartesian_transformation_operator_2d::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_cartesian_transformation_operator_2d, type);
+}
+long QxStep_cartesian_transformation_operator_2d::ReadShort(QxStepInput& in)
+{
+    (void)in;
+    return 1000;
+}
+long QxStep_cartesian_transformation_operator_2d::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_functionally_defined_transformation::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_cartesian_transformation_operator::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_cartesian_transformation_operator_2d::WriteShort(QxStepOutput& out) const
+{
+    (void)out;
+    return 1000;
+}
+long QxStep_cartesian_transformation_operator_2d::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_functionally_defined_transformation::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_cartesian_transformation_operator::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_cartesian_transformation_operator_2d::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_cartesian_transformation_operator_2d::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_cartesian_transformation_operator_2d::operator delete(void* block) { ::operator delete(block); }
+void QxStep_cartesian_transformation_operator_2d::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_cartesian_transformation_operator_2d::QxStepBase_cartesian_transformation_operator_2d(QxStep_cartesian_transformation_operator_2d* data) : m_pData(data) {}
+QxStepBase_cartesian_transformation_operator_2d::~QxStepBase_cartesian_transformation_operator_2d() { delete m_pData; }
+char const* QxStepBase_cartesian_transformation_operator_2d::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_cartesian_transformation_operator_2d::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_cartesian_transformation_operator_2d::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_cartesian_transformation_operator_2d::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_cartesian_transformation_operator_2d::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_cartesian_transformation_operator_2d::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_cartesian_transformation_operator_2d::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_cartesian_transformation_operator_2d::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_cartesian_transformation_operator_2d const* QxStepBase_cartesian_transformation_operator_2d::Get_cartesian_transformation_operator_2d() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_cartesian_transformation_operator_2d::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_functionally_defined_transformation const* QxStepBase_cartesian_transformation_operator_2d::Get_functionally_defined_transformation() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_functionally_defined_transformation), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_cartesian_transformation_operator_2d::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_cartesian_transformation_operator const* QxStepBase_cartesian_transformation_operator_2d::Get_cartesian_transformation_operator() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_cartesian_transformation_operator), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_cartesian_transformation_operator_2d::Make(QxStepBase*& made)
+{
+    QxStep_cartesian_transformation_operator_2d* data = new (std::nothrow) QxStep_cartesian_transformation_operator_2d();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_cartesian_transformation_operator_2d* wrapper = my_NewWrapper<QxStepBase_cartesian_transformation_operator_2d>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
     return 1000;
 }
 
@@ -705,7 +2146,7 @@ QxStepBaseTypes QxStep_curve::GetType() const { return QxStepType_curve; }
 bool QxStep_curve::IsType(QxStepBaseTypes type) const { return type == QxStepType_curve; }
 bool QxStep_curve::CanSafelyCastToType(QxStepBaseTypes type) const
 {
-    return QxStep_curve::IsType(type) || QxStep_geometric_representation_item::CanSafelyCastToType(type);
+    return QxStepEntityCanCast(QxStepType_curve, type);
 }
 long QxStep_curve::ReadShort(QxStepInput& in)
 {
@@ -728,7 +2169,15 @@ long QxStep_curve::WriteLong(QxStepOutput& out) const
     return 1000;
 }
 void* QxStep_curve::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_curve::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
 void QxStep_curve::operator delete(void* block) { ::operator delete(block); }
+void QxStep_curve::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
 QxStepBase_curve::QxStepBase_curve(QxStep_curve* data) : m_pData(data) {}
 QxStepBase_curve::~QxStepBase_curve() { delete m_pData; }
 char const* QxStepBase_curve::GetTypeString() const { return m_pData->GetTypeString(); }
@@ -752,15 +2201,13 @@ QxStep_geometric_representation_item const* QxStepBase_curve::Get_geometric_repr
 }
 long QxStepBase_curve::Make(QxStepBase*& made)
 {
-    QxStep_curve* data = new QxStep_curve();
+    QxStep_curve* data = new (std::nothrow) QxStep_curve();
     if (!data)
         return my_Step(1002, "QxStepAuto", __LINE__);
-    try {
-        made = new QxStepBase_curve(data);
-    } catch (...) {
-        delete data;
-        throw;
-    }
+    QxStepBase_curve* wrapper = my_NewWrapper<QxStepBase_curve>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
     return 1000;
 }
 
@@ -772,7 +2219,7 @@ QxStepBaseTypes QxStep_line::GetType() const { return QxStepType_line; }
 bool QxStep_line::IsType(QxStepBaseTypes type) const { return type == QxStepType_line; }
 bool QxStep_line::CanSafelyCastToType(QxStepBaseTypes type) const
 {
-    return QxStep_line::IsType(type) || QxStep_curve::CanSafelyCastToType(type);
+    return QxStepEntityCanCast(QxStepType_line, type);
 }
 long QxStep_line::ReadShort(QxStepInput& in)
 {
@@ -803,7 +2250,15 @@ long QxStep_line::WriteLong(QxStepOutput& out) const
     return 1000;
 }
 void* QxStep_line::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_line::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
 void QxStep_line::operator delete(void* block) { ::operator delete(block); }
+void QxStep_line::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
 QxStepBase_line::QxStepBase_line(QxStep_line* data) : m_pData(data) {}
 QxStepBase_line::~QxStepBase_line() { delete m_pData; }
 char const* QxStepBase_line::GetTypeString() const { return m_pData->GetTypeString(); }
@@ -832,15 +2287,467 @@ QxStep_curve const* QxStepBase_line::Get_curve() const
 }
 long QxStepBase_line::Make(QxStepBase*& made)
 {
-    QxStep_line* data = new QxStep_line();
+    QxStep_line* data = new (std::nothrow) QxStep_line();
     if (!data)
         return my_Step(1002, "QxStepAuto", __LINE__);
-    try {
-        made = new QxStepBase_line(data);
-    } catch (...) {
-        delete data;
-        throw;
-    }
+    QxStepBase_line* wrapper = my_NewWrapper<QxStepBase_line>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// conic (29)
+QxStep_conic::QxStep_conic() {}
+QxStep_conic::~QxStep_conic() {}
+char const* QxStep_conic::GetTypeString() const { return "conic"; }
+QxStepBaseTypes QxStep_conic::GetType() const { return QxStepType_conic; }
+bool QxStep_conic::IsType(QxStepBaseTypes type) const { return type == QxStepType_conic; }
+bool QxStep_conic::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_conic, type);
+}
+long QxStep_conic::ReadShort(QxStepInput& in)
+{
+    QX_STEP(position.Read(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_conic::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_conic::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_conic::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(position.Write(out), "QxStepAuto");
+    return 1000;
+}
+long QxStep_conic::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_conic::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_conic::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_conic::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_conic::operator delete(void* block) { ::operator delete(block); }
+void QxStep_conic::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_conic::QxStepBase_conic(QxStep_conic* data) : m_pData(data) {}
+QxStepBase_conic::~QxStepBase_conic() { delete m_pData; }
+char const* QxStepBase_conic::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_conic::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_conic::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_conic::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_conic::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_conic::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_conic::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_conic::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_conic const* QxStepBase_conic::Get_conic() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_conic::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_conic::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_curve const* QxStepBase_conic::Get_curve() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_curve), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_conic::Make(QxStepBase*& made)
+{
+    QxStep_conic* data = new (std::nothrow) QxStep_conic();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_conic* wrapper = my_NewWrapper<QxStepBase_conic>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// circle (30)
+QxStep_circle::QxStep_circle() : radius(0.0) {}
+QxStep_circle::~QxStep_circle() {}
+char const* QxStep_circle::GetTypeString() const { return "circle"; }
+QxStepBaseTypes QxStep_circle::GetType() const { return QxStepType_circle; }
+bool QxStep_circle::IsType(QxStepBaseTypes type) const { return type == QxStepType_circle; }
+bool QxStep_circle::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_circle, type);
+}
+long QxStep_circle::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.Read(radius), "QxStepAuto");
+    return 1000;
+}
+long QxStep_circle::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_conic::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_circle::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_circle::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(radius), "QxStepAuto");
+    return 1000;
+}
+long QxStep_circle::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_conic::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_circle::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_circle::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_circle::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_circle::operator delete(void* block) { ::operator delete(block); }
+void QxStep_circle::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_circle::QxStepBase_circle(QxStep_circle* data) : m_pData(data) {}
+QxStepBase_circle::~QxStepBase_circle() { delete m_pData; }
+char const* QxStepBase_circle::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_circle::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_circle::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_circle::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_circle::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_circle::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_circle::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_circle::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_circle const* QxStepBase_circle::Get_circle() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_circle::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_circle::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_curve const* QxStepBase_circle::Get_curve() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_curve), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_conic const* QxStepBase_circle::Get_conic() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_conic), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_circle::Make(QxStepBase*& made)
+{
+    QxStep_circle* data = new (std::nothrow) QxStep_circle();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_circle* wrapper = my_NewWrapper<QxStepBase_circle>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// ellipse (31)
+QxStep_ellipse::QxStep_ellipse() : semi_axis_1(0.0), semi_axis_2(0.0) {}
+QxStep_ellipse::~QxStep_ellipse() {}
+char const* QxStep_ellipse::GetTypeString() const { return "ellipse"; }
+QxStepBaseTypes QxStep_ellipse::GetType() const { return QxStepType_ellipse; }
+bool QxStep_ellipse::IsType(QxStepBaseTypes type) const { return type == QxStepType_ellipse; }
+bool QxStep_ellipse::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_ellipse, type);
+}
+long QxStep_ellipse::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.Read(semi_axis_1), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(in.Read(semi_axis_2), "QxStepAuto");
+    return 1000;
+}
+long QxStep_ellipse::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_conic::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_ellipse::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_ellipse::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(semi_axis_1), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(out.Write(semi_axis_2), "QxStepAuto");
+    return 1000;
+}
+long QxStep_ellipse::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_conic::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_ellipse::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_ellipse::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_ellipse::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_ellipse::operator delete(void* block) { ::operator delete(block); }
+void QxStep_ellipse::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_ellipse::QxStepBase_ellipse(QxStep_ellipse* data) : m_pData(data) {}
+QxStepBase_ellipse::~QxStepBase_ellipse() { delete m_pData; }
+char const* QxStepBase_ellipse::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_ellipse::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_ellipse::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_ellipse::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_ellipse::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_ellipse::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_ellipse::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_ellipse::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_ellipse const* QxStepBase_ellipse::Get_ellipse() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_ellipse::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_ellipse::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_curve const* QxStepBase_ellipse::Get_curve() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_curve), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_conic const* QxStepBase_ellipse::Get_conic() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_conic), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_ellipse::Make(QxStepBase*& made)
+{
+    QxStep_ellipse* data = new (std::nothrow) QxStep_ellipse();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_ellipse* wrapper = my_NewWrapper<QxStepBase_ellipse>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// hyperbola (32)
+QxStep_hyperbola::QxStep_hyperbola() : semi_axis(0.0), semi_imag_axis(0.0) {}
+QxStep_hyperbola::~QxStep_hyperbola() {}
+char const* QxStep_hyperbola::GetTypeString() const { return "hyperbola"; }
+QxStepBaseTypes QxStep_hyperbola::GetType() const { return QxStepType_hyperbola; }
+bool QxStep_hyperbola::IsType(QxStepBaseTypes type) const { return type == QxStepType_hyperbola; }
+bool QxStep_hyperbola::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_hyperbola, type);
+}
+long QxStep_hyperbola::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.Read(semi_axis), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(in.Read(semi_imag_axis), "QxStepAuto");
+    return 1000;
+}
+long QxStep_hyperbola::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_conic::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_hyperbola::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_hyperbola::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(semi_axis), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(out.Write(semi_imag_axis), "QxStepAuto");
+    return 1000;
+}
+long QxStep_hyperbola::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_conic::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_hyperbola::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_hyperbola::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_hyperbola::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_hyperbola::operator delete(void* block) { ::operator delete(block); }
+void QxStep_hyperbola::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_hyperbola::QxStepBase_hyperbola(QxStep_hyperbola* data) : m_pData(data) {}
+QxStepBase_hyperbola::~QxStepBase_hyperbola() { delete m_pData; }
+char const* QxStepBase_hyperbola::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_hyperbola::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_hyperbola::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_hyperbola::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_hyperbola::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_hyperbola::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_hyperbola::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_hyperbola::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_hyperbola const* QxStepBase_hyperbola::Get_hyperbola() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_hyperbola::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_hyperbola::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_curve const* QxStepBase_hyperbola::Get_curve() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_curve), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_conic const* QxStepBase_hyperbola::Get_conic() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_conic), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_hyperbola::Make(QxStepBase*& made)
+{
+    QxStep_hyperbola* data = new (std::nothrow) QxStep_hyperbola();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_hyperbola* wrapper = my_NewWrapper<QxStepBase_hyperbola>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// parabola (33)
+QxStep_parabola::QxStep_parabola() : focal_dist(0.0) {}
+QxStep_parabola::~QxStep_parabola() {}
+char const* QxStep_parabola::GetTypeString() const { return "parabola"; }
+QxStepBaseTypes QxStep_parabola::GetType() const { return QxStepType_parabola; }
+bool QxStep_parabola::IsType(QxStepBaseTypes type) const { return type == QxStepType_parabola; }
+bool QxStep_parabola::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_parabola, type);
+}
+long QxStep_parabola::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.Read(focal_dist), "QxStepAuto");
+    return 1000;
+}
+long QxStep_parabola::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_conic::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_parabola::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_parabola::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(focal_dist), "QxStepAuto");
+    return 1000;
+}
+long QxStep_parabola::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_conic::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_parabola::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_parabola::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_parabola::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_parabola::operator delete(void* block) { ::operator delete(block); }
+void QxStep_parabola::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_parabola::QxStepBase_parabola(QxStep_parabola* data) : m_pData(data) {}
+QxStepBase_parabola::~QxStepBase_parabola() { delete m_pData; }
+char const* QxStepBase_parabola::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_parabola::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_parabola::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_parabola::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_parabola::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_parabola::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_parabola::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_parabola::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_parabola const* QxStepBase_parabola::Get_parabola() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_parabola::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_parabola::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_curve const* QxStepBase_parabola::Get_curve() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_curve), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_conic const* QxStepBase_parabola::Get_conic() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_conic), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_parabola::Make(QxStepBase*& made)
+{
+    QxStep_parabola* data = new (std::nothrow) QxStep_parabola();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_parabola* wrapper = my_NewWrapper<QxStepBase_parabola>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
     return 1000;
 }
 
@@ -852,7 +2759,7 @@ QxStepBaseTypes QxStep_bounded_curve::GetType() const { return QxStepType_bounde
 bool QxStep_bounded_curve::IsType(QxStepBaseTypes type) const { return type == QxStepType_bounded_curve; }
 bool QxStep_bounded_curve::CanSafelyCastToType(QxStepBaseTypes type) const
 {
-    return QxStep_bounded_curve::IsType(type) || QxStep_curve::CanSafelyCastToType(type);
+    return QxStepEntityCanCast(QxStepType_bounded_curve, type);
 }
 long QxStep_bounded_curve::ReadShort(QxStepInput& in)
 {
@@ -875,7 +2782,15 @@ long QxStep_bounded_curve::WriteLong(QxStepOutput& out) const
     return 1000;
 }
 void* QxStep_bounded_curve::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_bounded_curve::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
 void QxStep_bounded_curve::operator delete(void* block) { ::operator delete(block); }
+void QxStep_bounded_curve::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
 QxStepBase_bounded_curve::QxStepBase_bounded_curve(QxStep_bounded_curve* data) : m_pData(data) {}
 QxStepBase_bounded_curve::~QxStepBase_bounded_curve() { delete m_pData; }
 char const* QxStepBase_bounded_curve::GetTypeString() const { return m_pData->GetTypeString(); }
@@ -904,27 +2819,112 @@ QxStep_curve const* QxStepBase_bounded_curve::Get_curve() const
 }
 long QxStepBase_bounded_curve::Make(QxStepBase*& made)
 {
-    QxStep_bounded_curve* data = new QxStep_bounded_curve();
+    QxStep_bounded_curve* data = new (std::nothrow) QxStep_bounded_curve();
     if (!data)
         return my_Step(1002, "QxStepAuto", __LINE__);
-    try {
-        made = new QxStepBase_bounded_curve(data);
-    } catch (...) {
-        delete data;
-        throw;
-    }
+    QxStepBase_bounded_curve* wrapper = my_NewWrapper<QxStepBase_bounded_curve>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// polyline (35)
+QxStep_polyline::QxStep_polyline() {}
+QxStep_polyline::~QxStep_polyline() {}
+char const* QxStep_polyline::GetTypeString() const { return "polyline"; }
+QxStepBaseTypes QxStep_polyline::GetType() const { return QxStepType_polyline; }
+bool QxStep_polyline::IsType(QxStepBaseTypes type) const { return type == QxStepType_polyline; }
+bool QxStep_polyline::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_polyline, type);
+}
+long QxStep_polyline::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.Read(points), "QxStepAuto");
+    return 1000;
+}
+long QxStep_polyline::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_polyline::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_polyline::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(points), "QxStepAuto");
+    return 1000;
+}
+long QxStep_polyline::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_polyline::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_polyline::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_polyline::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_polyline::operator delete(void* block) { ::operator delete(block); }
+void QxStep_polyline::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_polyline::QxStepBase_polyline(QxStep_polyline* data) : m_pData(data) {}
+QxStepBase_polyline::~QxStepBase_polyline() { delete m_pData; }
+char const* QxStepBase_polyline::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_polyline::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_polyline::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_polyline::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_polyline::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_polyline::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_polyline::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_polyline::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_polyline const* QxStepBase_polyline::Get_polyline() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_polyline::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_polyline::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_curve const* QxStepBase_polyline::Get_curve() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_curve), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_bounded_curve const* QxStepBase_polyline::Get_bounded_curve() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_bounded_curve), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_polyline::Make(QxStepBase*& made)
+{
+    QxStep_polyline* data = new (std::nothrow) QxStep_polyline();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_polyline* wrapper = my_NewWrapper<QxStepBase_polyline>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
     return 1000;
 }
 
 // b_spline_curve (36)
-QxStep_b_spline_curve::QxStep_b_spline_curve() : degree(0) {}
+QxStep_b_spline_curve::QxStep_b_spline_curve() : degree(0) { closed_curve.SetUnknown(); self_intersect.SetUnknown(); }
 QxStep_b_spline_curve::~QxStep_b_spline_curve() {}
 char const* QxStep_b_spline_curve::GetTypeString() const { return "b_spline_curve"; }
 QxStepBaseTypes QxStep_b_spline_curve::GetType() const { return QxStepType_b_spline_curve; }
 bool QxStep_b_spline_curve::IsType(QxStepBaseTypes type) const { return type == QxStepType_b_spline_curve; }
 bool QxStep_b_spline_curve::CanSafelyCastToType(QxStepBaseTypes type) const
 {
-    return QxStep_b_spline_curve::IsType(type) || QxStep_bounded_curve::CanSafelyCastToType(type);
+    return QxStepEntityCanCast(QxStepType_b_spline_curve, type);
 }
 long QxStep_b_spline_curve::ReadShort(QxStepInput& in)
 {
@@ -967,7 +2967,15 @@ long QxStep_b_spline_curve::WriteLong(QxStepOutput& out) const
     return 1000;
 }
 void* QxStep_b_spline_curve::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_b_spline_curve::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
 void QxStep_b_spline_curve::operator delete(void* block) { ::operator delete(block); }
+void QxStep_b_spline_curve::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
 QxStepBase_b_spline_curve::QxStepBase_b_spline_curve(QxStep_b_spline_curve* data) : m_pData(data) {}
 QxStepBase_b_spline_curve::~QxStepBase_b_spline_curve() { delete m_pData; }
 char const* QxStepBase_b_spline_curve::GetTypeString() const { return m_pData->GetTypeString(); }
@@ -1001,15 +3009,13 @@ QxStep_bounded_curve const* QxStepBase_b_spline_curve::Get_bounded_curve() const
 }
 long QxStepBase_b_spline_curve::Make(QxStepBase*& made)
 {
-    QxStep_b_spline_curve* data = new QxStep_b_spline_curve();
+    QxStep_b_spline_curve* data = new (std::nothrow) QxStep_b_spline_curve();
     if (!data)
         return my_Step(1002, "QxStepAuto", __LINE__);
-    try {
-        made = new QxStepBase_b_spline_curve(data);
-    } catch (...) {
-        delete data;
-        throw;
-    }
+    QxStepBase_b_spline_curve* wrapper = my_NewWrapper<QxStepBase_b_spline_curve>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
     return 1000;
 }
 
@@ -1021,7 +3027,7 @@ QxStepBaseTypes QxStep_b_spline_curve_with_knots::GetType() const { return QxSte
 bool QxStep_b_spline_curve_with_knots::IsType(QxStepBaseTypes type) const { return type == QxStepType_b_spline_curve_with_knots; }
 bool QxStep_b_spline_curve_with_knots::CanSafelyCastToType(QxStepBaseTypes type) const
 {
-    return QxStep_b_spline_curve_with_knots::IsType(type) || QxStep_b_spline_curve::CanSafelyCastToType(type);
+    return QxStepEntityCanCast(QxStepType_b_spline_curve_with_knots, type);
 }
 long QxStep_b_spline_curve_with_knots::ReadShort(QxStepInput& in)
 {
@@ -1060,7 +3066,15 @@ long QxStep_b_spline_curve_with_knots::WriteLong(QxStepOutput& out) const
     return 1000;
 }
 void* QxStep_b_spline_curve_with_knots::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_b_spline_curve_with_knots::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
 void QxStep_b_spline_curve_with_knots::operator delete(void* block) { ::operator delete(block); }
+void QxStep_b_spline_curve_with_knots::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
 QxStepBase_b_spline_curve_with_knots::QxStepBase_b_spline_curve_with_knots(QxStep_b_spline_curve_with_knots* data) : m_pData(data) {}
 QxStepBase_b_spline_curve_with_knots::~QxStepBase_b_spline_curve_with_knots() { delete m_pData; }
 char const* QxStepBase_b_spline_curve_with_knots::GetTypeString() const { return m_pData->GetTypeString(); }
@@ -1099,15 +3113,13 @@ QxStep_b_spline_curve const* QxStepBase_b_spline_curve_with_knots::Get_b_spline_
 }
 long QxStepBase_b_spline_curve_with_knots::Make(QxStepBase*& made)
 {
-    QxStep_b_spline_curve_with_knots* data = new QxStep_b_spline_curve_with_knots();
+    QxStep_b_spline_curve_with_knots* data = new (std::nothrow) QxStep_b_spline_curve_with_knots();
     if (!data)
         return my_Step(1002, "QxStepAuto", __LINE__);
-    try {
-        made = new QxStepBase_b_spline_curve_with_knots(data);
-    } catch (...) {
-        delete data;
-        throw;
-    }
+    QxStepBase_b_spline_curve_with_knots* wrapper = my_NewWrapper<QxStepBase_b_spline_curve_with_knots>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
     return 1000;
 }
 
@@ -1119,7 +3131,7 @@ QxStepBaseTypes QxStep_uniform_curve::GetType() const { return QxStepType_unifor
 bool QxStep_uniform_curve::IsType(QxStepBaseTypes type) const { return type == QxStepType_uniform_curve; }
 bool QxStep_uniform_curve::CanSafelyCastToType(QxStepBaseTypes type) const
 {
-    return QxStep_uniform_curve::IsType(type) || QxStep_b_spline_curve::CanSafelyCastToType(type);
+    return QxStepEntityCanCast(QxStepType_uniform_curve, type);
 }
 long QxStep_uniform_curve::ReadShort(QxStepInput& in)
 {
@@ -1146,7 +3158,15 @@ long QxStep_uniform_curve::WriteLong(QxStepOutput& out) const
     return 1000;
 }
 void* QxStep_uniform_curve::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_uniform_curve::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
 void QxStep_uniform_curve::operator delete(void* block) { ::operator delete(block); }
+void QxStep_uniform_curve::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
 QxStepBase_uniform_curve::QxStepBase_uniform_curve(QxStep_uniform_curve* data) : m_pData(data) {}
 QxStepBase_uniform_curve::~QxStepBase_uniform_curve() { delete m_pData; }
 char const* QxStepBase_uniform_curve::GetTypeString() const { return m_pData->GetTypeString(); }
@@ -1185,15 +3205,13 @@ QxStep_b_spline_curve const* QxStepBase_uniform_curve::Get_b_spline_curve() cons
 }
 long QxStepBase_uniform_curve::Make(QxStepBase*& made)
 {
-    QxStep_uniform_curve* data = new QxStep_uniform_curve();
+    QxStep_uniform_curve* data = new (std::nothrow) QxStep_uniform_curve();
     if (!data)
         return my_Step(1002, "QxStepAuto", __LINE__);
-    try {
-        made = new QxStepBase_uniform_curve(data);
-    } catch (...) {
-        delete data;
-        throw;
-    }
+    QxStepBase_uniform_curve* wrapper = my_NewWrapper<QxStepBase_uniform_curve>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
     return 1000;
 }
 
@@ -1205,7 +3223,7 @@ QxStepBaseTypes QxStep_quasi_uniform_curve::GetType() const { return QxStepType_
 bool QxStep_quasi_uniform_curve::IsType(QxStepBaseTypes type) const { return type == QxStepType_quasi_uniform_curve; }
 bool QxStep_quasi_uniform_curve::CanSafelyCastToType(QxStepBaseTypes type) const
 {
-    return QxStep_quasi_uniform_curve::IsType(type) || QxStep_b_spline_curve::CanSafelyCastToType(type);
+    return QxStepEntityCanCast(QxStepType_quasi_uniform_curve, type);
 }
 long QxStep_quasi_uniform_curve::ReadShort(QxStepInput& in)
 {
@@ -1232,7 +3250,15 @@ long QxStep_quasi_uniform_curve::WriteLong(QxStepOutput& out) const
     return 1000;
 }
 void* QxStep_quasi_uniform_curve::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_quasi_uniform_curve::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
 void QxStep_quasi_uniform_curve::operator delete(void* block) { ::operator delete(block); }
+void QxStep_quasi_uniform_curve::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
 QxStepBase_quasi_uniform_curve::QxStepBase_quasi_uniform_curve(QxStep_quasi_uniform_curve* data) : m_pData(data) {}
 QxStepBase_quasi_uniform_curve::~QxStepBase_quasi_uniform_curve() { delete m_pData; }
 char const* QxStepBase_quasi_uniform_curve::GetTypeString() const { return m_pData->GetTypeString(); }
@@ -1271,15 +3297,13 @@ QxStep_b_spline_curve const* QxStepBase_quasi_uniform_curve::Get_b_spline_curve(
 }
 long QxStepBase_quasi_uniform_curve::Make(QxStepBase*& made)
 {
-    QxStep_quasi_uniform_curve* data = new QxStep_quasi_uniform_curve();
+    QxStep_quasi_uniform_curve* data = new (std::nothrow) QxStep_quasi_uniform_curve();
     if (!data)
         return my_Step(1002, "QxStepAuto", __LINE__);
-    try {
-        made = new QxStepBase_quasi_uniform_curve(data);
-    } catch (...) {
-        delete data;
-        throw;
-    }
+    QxStepBase_quasi_uniform_curve* wrapper = my_NewWrapper<QxStepBase_quasi_uniform_curve>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
     return 1000;
 }
 
@@ -1291,7 +3315,7 @@ QxStepBaseTypes QxStep_bezier_curve::GetType() const { return QxStepType_bezier_
 bool QxStep_bezier_curve::IsType(QxStepBaseTypes type) const { return type == QxStepType_bezier_curve; }
 bool QxStep_bezier_curve::CanSafelyCastToType(QxStepBaseTypes type) const
 {
-    return QxStep_bezier_curve::IsType(type) || QxStep_b_spline_curve::CanSafelyCastToType(type);
+    return QxStepEntityCanCast(QxStepType_bezier_curve, type);
 }
 long QxStep_bezier_curve::ReadShort(QxStepInput& in)
 {
@@ -1318,7 +3342,15 @@ long QxStep_bezier_curve::WriteLong(QxStepOutput& out) const
     return 1000;
 }
 void* QxStep_bezier_curve::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_bezier_curve::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
 void QxStep_bezier_curve::operator delete(void* block) { ::operator delete(block); }
+void QxStep_bezier_curve::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
 QxStepBase_bezier_curve::QxStepBase_bezier_curve(QxStep_bezier_curve* data) : m_pData(data) {}
 QxStepBase_bezier_curve::~QxStepBase_bezier_curve() { delete m_pData; }
 char const* QxStepBase_bezier_curve::GetTypeString() const { return m_pData->GetTypeString(); }
@@ -1357,15 +3389,13 @@ QxStep_b_spline_curve const* QxStepBase_bezier_curve::Get_b_spline_curve() const
 }
 long QxStepBase_bezier_curve::Make(QxStepBase*& made)
 {
-    QxStep_bezier_curve* data = new QxStep_bezier_curve();
+    QxStep_bezier_curve* data = new (std::nothrow) QxStep_bezier_curve();
     if (!data)
         return my_Step(1002, "QxStepAuto", __LINE__);
-    try {
-        made = new QxStepBase_bezier_curve(data);
-    } catch (...) {
-        delete data;
-        throw;
-    }
+    QxStepBase_bezier_curve* wrapper = my_NewWrapper<QxStepBase_bezier_curve>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
     return 1000;
 }
 
@@ -1377,7 +3407,7 @@ QxStepBaseTypes QxStep_rational_b_spline_curve::GetType() const { return QxStepT
 bool QxStep_rational_b_spline_curve::IsType(QxStepBaseTypes type) const { return type == QxStepType_rational_b_spline_curve; }
 bool QxStep_rational_b_spline_curve::CanSafelyCastToType(QxStepBaseTypes type) const
 {
-    return QxStep_rational_b_spline_curve::IsType(type) || QxStep_b_spline_curve::CanSafelyCastToType(type);
+    return QxStepEntityCanCast(QxStepType_rational_b_spline_curve, type);
 }
 long QxStep_rational_b_spline_curve::ReadShort(QxStepInput& in)
 {
@@ -1408,7 +3438,15 @@ long QxStep_rational_b_spline_curve::WriteLong(QxStepOutput& out) const
     return 1000;
 }
 void* QxStep_rational_b_spline_curve::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_rational_b_spline_curve::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
 void QxStep_rational_b_spline_curve::operator delete(void* block) { ::operator delete(block); }
+void QxStep_rational_b_spline_curve::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
 QxStepBase_rational_b_spline_curve::QxStepBase_rational_b_spline_curve(QxStep_rational_b_spline_curve* data) : m_pData(data) {}
 QxStepBase_rational_b_spline_curve::~QxStepBase_rational_b_spline_curve() { delete m_pData; }
 char const* QxStepBase_rational_b_spline_curve::GetTypeString() const { return m_pData->GetTypeString(); }
@@ -1447,14 +3485,3643 @@ QxStep_b_spline_curve const* QxStepBase_rational_b_spline_curve::Get_b_spline_cu
 }
 long QxStepBase_rational_b_spline_curve::Make(QxStepBase*& made)
 {
-    QxStep_rational_b_spline_curve* data = new QxStep_rational_b_spline_curve();
+    QxStep_rational_b_spline_curve* data = new (std::nothrow) QxStep_rational_b_spline_curve();
     if (!data)
         return my_Step(1002, "QxStepAuto", __LINE__);
-    try {
-        made = new QxStepBase_rational_b_spline_curve(data);
-    } catch (...) {
-        delete data;
-        throw;
-    }
+    QxStepBase_rational_b_spline_curve* wrapper = my_NewWrapper<QxStepBase_rational_b_spline_curve>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// trimmed_curve (42)
+QxStep_trimmed_curve::QxStep_trimmed_curve() : sense_agreement(false) {}
+QxStep_trimmed_curve::~QxStep_trimmed_curve() {}
+char const* QxStep_trimmed_curve::GetTypeString() const { return "trimmed_curve"; }
+QxStepBaseTypes QxStep_trimmed_curve::GetType() const { return QxStepType_trimmed_curve; }
+bool QxStep_trimmed_curve::IsType(QxStepBaseTypes type) const { return type == QxStepType_trimmed_curve; }
+bool QxStep_trimmed_curve::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_trimmed_curve, type);
+}
+long QxStep_trimmed_curve::ReadShort(QxStepInput& in)
+{
+    QX_STEP(basis_curve.Read(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(in.Read(trim_1), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(in.Read(trim_2), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(in.Read(sense_agreement), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(master_representation.Read(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_trimmed_curve::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_trimmed_curve::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_trimmed_curve::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(basis_curve.Write(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(out.Write(trim_1), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(out.Write(trim_2), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(out.Write(sense_agreement), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(master_representation.Write(out), "QxStepAuto");
+    return 1000;
+}
+long QxStep_trimmed_curve::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_trimmed_curve::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_trimmed_curve::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_trimmed_curve::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_trimmed_curve::operator delete(void* block) { ::operator delete(block); }
+void QxStep_trimmed_curve::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_trimmed_curve::QxStepBase_trimmed_curve(QxStep_trimmed_curve* data) : m_pData(data) {}
+QxStepBase_trimmed_curve::~QxStepBase_trimmed_curve() { delete m_pData; }
+char const* QxStepBase_trimmed_curve::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_trimmed_curve::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_trimmed_curve::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_trimmed_curve::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_trimmed_curve::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_trimmed_curve::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_trimmed_curve::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_trimmed_curve::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_trimmed_curve const* QxStepBase_trimmed_curve::Get_trimmed_curve() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_trimmed_curve::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_trimmed_curve::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_curve const* QxStepBase_trimmed_curve::Get_curve() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_curve), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_bounded_curve const* QxStepBase_trimmed_curve::Get_bounded_curve() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_bounded_curve), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_trimmed_curve::Make(QxStepBase*& made)
+{
+    QxStep_trimmed_curve* data = new (std::nothrow) QxStep_trimmed_curve();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_trimmed_curve* wrapper = my_NewWrapper<QxStepBase_trimmed_curve>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// composite_curve (43)
+QxStep_composite_curve::QxStep_composite_curve() { self_intersect.SetUnknown(); }
+QxStep_composite_curve::~QxStep_composite_curve() {}
+char const* QxStep_composite_curve::GetTypeString() const { return "composite_curve"; }
+QxStepBaseTypes QxStep_composite_curve::GetType() const { return QxStepType_composite_curve; }
+bool QxStep_composite_curve::IsType(QxStepBaseTypes type) const { return type == QxStepType_composite_curve; }
+bool QxStep_composite_curve::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_composite_curve, type);
+}
+long QxStep_composite_curve::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.Read(segments), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(in.Read(self_intersect), "QxStepAuto");
+    return 1000;
+}
+long QxStep_composite_curve::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_composite_curve::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_composite_curve::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(segments), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(out.Write(self_intersect), "QxStepAuto");
+    return 1000;
+}
+long QxStep_composite_curve::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_composite_curve::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_composite_curve::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_composite_curve::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_composite_curve::operator delete(void* block) { ::operator delete(block); }
+void QxStep_composite_curve::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_composite_curve::QxStepBase_composite_curve(QxStep_composite_curve* data) : m_pData(data) {}
+QxStepBase_composite_curve::~QxStepBase_composite_curve() { delete m_pData; }
+char const* QxStepBase_composite_curve::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_composite_curve::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_composite_curve::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_composite_curve::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_composite_curve::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_composite_curve::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_composite_curve::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_composite_curve::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_composite_curve const* QxStepBase_composite_curve::Get_composite_curve() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_composite_curve::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_composite_curve::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_curve const* QxStepBase_composite_curve::Get_curve() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_curve), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_bounded_curve const* QxStepBase_composite_curve::Get_bounded_curve() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_bounded_curve), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_composite_curve::Make(QxStepBase*& made)
+{
+    QxStep_composite_curve* data = new (std::nothrow) QxStep_composite_curve();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_composite_curve* wrapper = my_NewWrapper<QxStepBase_composite_curve>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// composite_curve_segment (44)
+QxStep_composite_curve_segment::QxStep_composite_curve_segment() : same_sense(false) {}
+QxStep_composite_curve_segment::~QxStep_composite_curve_segment() {}
+char const* QxStep_composite_curve_segment::GetTypeString() const { return "composite_curve_segment"; }
+QxStepBaseTypes QxStep_composite_curve_segment::GetType() const { return QxStepType_composite_curve_segment; }
+bool QxStep_composite_curve_segment::IsType(QxStepBaseTypes type) const { return type == QxStepType_composite_curve_segment; }
+bool QxStep_composite_curve_segment::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_composite_curve_segment, type);
+}
+long QxStep_composite_curve_segment::ReadShort(QxStepInput& in)
+{
+    QX_STEP(transition.Read(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(in.Read(same_sense), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(parent_curve.Read(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_composite_curve_segment::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_composite_curve_segment::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_composite_curve_segment::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(transition.Write(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(out.Write(same_sense), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(parent_curve.Write(out), "QxStepAuto");
+    return 1000;
+}
+long QxStep_composite_curve_segment::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_composite_curve_segment::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_composite_curve_segment::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_composite_curve_segment::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_composite_curve_segment::operator delete(void* block) { ::operator delete(block); }
+void QxStep_composite_curve_segment::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_composite_curve_segment::QxStepBase_composite_curve_segment(QxStep_composite_curve_segment* data) : m_pData(data) {}
+QxStepBase_composite_curve_segment::~QxStepBase_composite_curve_segment() { delete m_pData; }
+char const* QxStepBase_composite_curve_segment::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_composite_curve_segment::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_composite_curve_segment::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_composite_curve_segment::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_composite_curve_segment::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_composite_curve_segment::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_composite_curve_segment::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_composite_curve_segment::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_composite_curve_segment const* QxStepBase_composite_curve_segment::Get_composite_curve_segment() const { return m_pData; }
+long QxStepBase_composite_curve_segment::Make(QxStepBase*& made)
+{
+    QxStep_composite_curve_segment* data = new (std::nothrow) QxStep_composite_curve_segment();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_composite_curve_segment* wrapper = my_NewWrapper<QxStepBase_composite_curve_segment>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// reparametrised_composite_curve_segment (45)
+QxStep_reparametrised_composite_curve_segment::QxStep_reparametrised_composite_curve_segment() : param_length(0.0) {}
+QxStep_reparametrised_composite_curve_segment::~QxStep_reparametrised_composite_curve_segment() {}
+char const* QxStep_reparametrised_composite_curve_segment::GetTypeString() const { return "reparametrised_composite_curve_segment"; }
+QxStepBaseTypes QxStep_reparametrised_composite_curve_segment::GetType() const { return QxStepType_reparametrised_composite_curve_segment; }
+bool QxStep_reparametrised_composite_curve_segment::IsType(QxStepBaseTypes type) const { return type == QxStepType_reparametrised_composite_curve_segment; }
+bool QxStep_reparametrised_composite_curve_segment::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_reparametrised_composite_curve_segment, type);
+}
+long QxStep_reparametrised_composite_curve_segment::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.Read(param_length), "QxStepAuto");
+    return 1000;
+}
+long QxStep_reparametrised_composite_curve_segment::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_composite_curve_segment::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_reparametrised_composite_curve_segment::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_reparametrised_composite_curve_segment::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(param_length), "QxStepAuto");
+    return 1000;
+}
+long QxStep_reparametrised_composite_curve_segment::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_composite_curve_segment::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_reparametrised_composite_curve_segment::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_reparametrised_composite_curve_segment::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_reparametrised_composite_curve_segment::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_reparametrised_composite_curve_segment::operator delete(void* block) { ::operator delete(block); }
+void QxStep_reparametrised_composite_curve_segment::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_reparametrised_composite_curve_segment::QxStepBase_reparametrised_composite_curve_segment(QxStep_reparametrised_composite_curve_segment* data) : m_pData(data) {}
+QxStepBase_reparametrised_composite_curve_segment::~QxStepBase_reparametrised_composite_curve_segment() { delete m_pData; }
+char const* QxStepBase_reparametrised_composite_curve_segment::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_reparametrised_composite_curve_segment::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_reparametrised_composite_curve_segment::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_reparametrised_composite_curve_segment::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_reparametrised_composite_curve_segment::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_reparametrised_composite_curve_segment::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_reparametrised_composite_curve_segment::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_reparametrised_composite_curve_segment::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_reparametrised_composite_curve_segment const* QxStepBase_reparametrised_composite_curve_segment::Get_reparametrised_composite_curve_segment() const { return m_pData; }
+QxStep_composite_curve_segment const* QxStepBase_reparametrised_composite_curve_segment::Get_composite_curve_segment() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_composite_curve_segment), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_reparametrised_composite_curve_segment::Make(QxStepBase*& made)
+{
+    QxStep_reparametrised_composite_curve_segment* data = new (std::nothrow) QxStep_reparametrised_composite_curve_segment();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_reparametrised_composite_curve_segment* wrapper = my_NewWrapper<QxStepBase_reparametrised_composite_curve_segment>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// pcurve (46)
+QxStep_pcurve::QxStep_pcurve() {}
+QxStep_pcurve::~QxStep_pcurve() {}
+char const* QxStep_pcurve::GetTypeString() const { return "pcurve"; }
+QxStepBaseTypes QxStep_pcurve::GetType() const { return QxStepType_pcurve; }
+bool QxStep_pcurve::IsType(QxStepBaseTypes type) const { return type == QxStepType_pcurve; }
+bool QxStep_pcurve::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_pcurve, type);
+}
+long QxStep_pcurve::ReadShort(QxStepInput& in)
+{
+    QX_STEP(basis_surface.Read(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(reference_to_curve.Read(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_pcurve::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_pcurve::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_pcurve::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(basis_surface.Write(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(reference_to_curve.Write(out), "QxStepAuto");
+    return 1000;
+}
+long QxStep_pcurve::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_pcurve::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_pcurve::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_pcurve::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_pcurve::operator delete(void* block) { ::operator delete(block); }
+void QxStep_pcurve::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_pcurve::QxStepBase_pcurve(QxStep_pcurve* data) : m_pData(data) {}
+QxStepBase_pcurve::~QxStepBase_pcurve() { delete m_pData; }
+char const* QxStepBase_pcurve::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_pcurve::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_pcurve::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_pcurve::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_pcurve::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_pcurve::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_pcurve::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_pcurve::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_pcurve const* QxStepBase_pcurve::Get_pcurve() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_pcurve::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_pcurve::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_curve const* QxStepBase_pcurve::Get_curve() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_curve), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_pcurve::Make(QxStepBase*& made)
+{
+    QxStep_pcurve* data = new (std::nothrow) QxStep_pcurve();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_pcurve* wrapper = my_NewWrapper<QxStepBase_pcurve>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// bounded_pcurve (47)
+QxStep_bounded_pcurve::QxStep_bounded_pcurve() {}
+QxStep_bounded_pcurve::~QxStep_bounded_pcurve() {}
+char const* QxStep_bounded_pcurve::GetTypeString() const { return "bounded_pcurve"; }
+QxStepBaseTypes QxStep_bounded_pcurve::GetType() const { return QxStepType_bounded_pcurve; }
+bool QxStep_bounded_pcurve::IsType(QxStepBaseTypes type) const { return type == QxStepType_bounded_pcurve; }
+bool QxStep_bounded_pcurve::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_bounded_pcurve, type);
+}
+long QxStep_bounded_pcurve::ReadShort(QxStepInput& in)
+{
+    (void)in;
+    return 1000;
+}
+long QxStep_bounded_pcurve::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_pcurve::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_bounded_pcurve::WriteShort(QxStepOutput& out) const
+{
+    (void)out;
+    return 1000;
+}
+long QxStep_bounded_pcurve::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_pcurve::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_bounded_pcurve::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_bounded_pcurve::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_bounded_pcurve::operator delete(void* block) { ::operator delete(block); }
+void QxStep_bounded_pcurve::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_bounded_pcurve::QxStepBase_bounded_pcurve(QxStep_bounded_pcurve* data) : m_pData(data) {}
+QxStepBase_bounded_pcurve::~QxStepBase_bounded_pcurve() { delete m_pData; }
+char const* QxStepBase_bounded_pcurve::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_bounded_pcurve::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_bounded_pcurve::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_bounded_pcurve::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_bounded_pcurve::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_bounded_pcurve::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_bounded_pcurve::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_bounded_pcurve::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_bounded_pcurve const* QxStepBase_bounded_pcurve::Get_bounded_pcurve() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_bounded_pcurve::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_bounded_pcurve::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_curve const* QxStepBase_bounded_pcurve::Get_curve() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_curve), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_bounded_curve const* QxStepBase_bounded_pcurve::Get_bounded_curve() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_bounded_curve), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_pcurve const* QxStepBase_bounded_pcurve::Get_pcurve() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_pcurve), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_bounded_pcurve::Make(QxStepBase*& made)
+{
+    QxStep_bounded_pcurve* data = new (std::nothrow) QxStep_bounded_pcurve();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_bounded_pcurve* wrapper = my_NewWrapper<QxStepBase_bounded_pcurve>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// surface_curve (48)
+QxStep_surface_curve::QxStep_surface_curve() {}
+QxStep_surface_curve::~QxStep_surface_curve() {}
+char const* QxStep_surface_curve::GetTypeString() const { return "surface_curve"; }
+QxStepBaseTypes QxStep_surface_curve::GetType() const { return QxStepType_surface_curve; }
+bool QxStep_surface_curve::IsType(QxStepBaseTypes type) const { return type == QxStepType_surface_curve; }
+bool QxStep_surface_curve::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_surface_curve, type);
+}
+long QxStep_surface_curve::ReadShort(QxStepInput& in)
+{
+    QX_STEP(curve_3d.Read(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(in.Read(associated_geometry), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(master_representation.Read(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_surface_curve::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_surface_curve::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_surface_curve::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(curve_3d.Write(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(out.Write(associated_geometry), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(master_representation.Write(out), "QxStepAuto");
+    return 1000;
+}
+long QxStep_surface_curve::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_surface_curve::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_surface_curve::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_surface_curve::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_surface_curve::operator delete(void* block) { ::operator delete(block); }
+void QxStep_surface_curve::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_surface_curve::QxStepBase_surface_curve(QxStep_surface_curve* data) : m_pData(data) {}
+QxStepBase_surface_curve::~QxStepBase_surface_curve() { delete m_pData; }
+char const* QxStepBase_surface_curve::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_surface_curve::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_surface_curve::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_surface_curve::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_surface_curve::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_surface_curve::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_surface_curve::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_surface_curve::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_surface_curve const* QxStepBase_surface_curve::Get_surface_curve() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_surface_curve::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_surface_curve::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_curve const* QxStepBase_surface_curve::Get_curve() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_curve), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_surface_curve::Make(QxStepBase*& made)
+{
+    QxStep_surface_curve* data = new (std::nothrow) QxStep_surface_curve();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_surface_curve* wrapper = my_NewWrapper<QxStepBase_surface_curve>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// intersection_curve (49)
+QxStep_intersection_curve::QxStep_intersection_curve() {}
+QxStep_intersection_curve::~QxStep_intersection_curve() {}
+char const* QxStep_intersection_curve::GetTypeString() const { return "intersection_curve"; }
+QxStepBaseTypes QxStep_intersection_curve::GetType() const { return QxStepType_intersection_curve; }
+bool QxStep_intersection_curve::IsType(QxStepBaseTypes type) const { return type == QxStepType_intersection_curve; }
+bool QxStep_intersection_curve::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_intersection_curve, type);
+}
+long QxStep_intersection_curve::ReadShort(QxStepInput& in)
+{
+    (void)in;
+    return 1000;
+}
+long QxStep_intersection_curve::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_surface_curve::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_intersection_curve::WriteShort(QxStepOutput& out) const
+{
+    (void)out;
+    return 1000;
+}
+long QxStep_intersection_curve::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_surface_curve::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_intersection_curve::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_intersection_curve::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_intersection_curve::operator delete(void* block) { ::operator delete(block); }
+void QxStep_intersection_curve::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_intersection_curve::QxStepBase_intersection_curve(QxStep_intersection_curve* data) : m_pData(data) {}
+QxStepBase_intersection_curve::~QxStepBase_intersection_curve() { delete m_pData; }
+char const* QxStepBase_intersection_curve::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_intersection_curve::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_intersection_curve::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_intersection_curve::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_intersection_curve::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_intersection_curve::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_intersection_curve::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_intersection_curve::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_intersection_curve const* QxStepBase_intersection_curve::Get_intersection_curve() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_intersection_curve::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_intersection_curve::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_curve const* QxStepBase_intersection_curve::Get_curve() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_curve), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_surface_curve const* QxStepBase_intersection_curve::Get_surface_curve() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_surface_curve), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_intersection_curve::Make(QxStepBase*& made)
+{
+    QxStep_intersection_curve* data = new (std::nothrow) QxStep_intersection_curve();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_intersection_curve* wrapper = my_NewWrapper<QxStepBase_intersection_curve>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// seam_curve (50)
+QxStep_seam_curve::QxStep_seam_curve() {}
+QxStep_seam_curve::~QxStep_seam_curve() {}
+char const* QxStep_seam_curve::GetTypeString() const { return "seam_curve"; }
+QxStepBaseTypes QxStep_seam_curve::GetType() const { return QxStepType_seam_curve; }
+bool QxStep_seam_curve::IsType(QxStepBaseTypes type) const { return type == QxStepType_seam_curve; }
+bool QxStep_seam_curve::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_seam_curve, type);
+}
+long QxStep_seam_curve::ReadShort(QxStepInput& in)
+{
+    (void)in;
+    return 1000;
+}
+long QxStep_seam_curve::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_surface_curve::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_seam_curve::WriteShort(QxStepOutput& out) const
+{
+    (void)out;
+    return 1000;
+}
+long QxStep_seam_curve::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_surface_curve::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_seam_curve::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_seam_curve::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_seam_curve::operator delete(void* block) { ::operator delete(block); }
+void QxStep_seam_curve::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_seam_curve::QxStepBase_seam_curve(QxStep_seam_curve* data) : m_pData(data) {}
+QxStepBase_seam_curve::~QxStepBase_seam_curve() { delete m_pData; }
+char const* QxStepBase_seam_curve::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_seam_curve::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_seam_curve::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_seam_curve::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_seam_curve::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_seam_curve::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_seam_curve::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_seam_curve::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_seam_curve const* QxStepBase_seam_curve::Get_seam_curve() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_seam_curve::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_seam_curve::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_curve const* QxStepBase_seam_curve::Get_curve() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_curve), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_surface_curve const* QxStepBase_seam_curve::Get_surface_curve() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_surface_curve), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_seam_curve::Make(QxStepBase*& made)
+{
+    QxStep_seam_curve* data = new (std::nothrow) QxStep_seam_curve();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_seam_curve* wrapper = my_NewWrapper<QxStepBase_seam_curve>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// bounded_surface_curve (51)
+QxStep_bounded_surface_curve::QxStep_bounded_surface_curve() {}
+QxStep_bounded_surface_curve::~QxStep_bounded_surface_curve() {}
+char const* QxStep_bounded_surface_curve::GetTypeString() const { return "bounded_surface_curve"; }
+QxStepBaseTypes QxStep_bounded_surface_curve::GetType() const { return QxStepType_bounded_surface_curve; }
+bool QxStep_bounded_surface_curve::IsType(QxStepBaseTypes type) const { return type == QxStepType_bounded_surface_curve; }
+bool QxStep_bounded_surface_curve::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_bounded_surface_curve, type);
+}
+long QxStep_bounded_surface_curve::ReadShort(QxStepInput& in)
+{
+    (void)in;
+    return 1000;
+}
+long QxStep_bounded_surface_curve::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_surface_curve::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_bounded_surface_curve::WriteShort(QxStepOutput& out) const
+{
+    (void)out;
+    return 1000;
+}
+long QxStep_bounded_surface_curve::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_surface_curve::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_bounded_surface_curve::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_bounded_surface_curve::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_bounded_surface_curve::operator delete(void* block) { ::operator delete(block); }
+void QxStep_bounded_surface_curve::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_bounded_surface_curve::QxStepBase_bounded_surface_curve(QxStep_bounded_surface_curve* data) : m_pData(data) {}
+QxStepBase_bounded_surface_curve::~QxStepBase_bounded_surface_curve() { delete m_pData; }
+char const* QxStepBase_bounded_surface_curve::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_bounded_surface_curve::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_bounded_surface_curve::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_bounded_surface_curve::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_bounded_surface_curve::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_bounded_surface_curve::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_bounded_surface_curve::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_bounded_surface_curve::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_bounded_surface_curve const* QxStepBase_bounded_surface_curve::Get_bounded_surface_curve() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_bounded_surface_curve::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_bounded_surface_curve::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_curve const* QxStepBase_bounded_surface_curve::Get_curve() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_curve), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_bounded_curve const* QxStepBase_bounded_surface_curve::Get_bounded_curve() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_bounded_curve), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_surface_curve const* QxStepBase_bounded_surface_curve::Get_surface_curve() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_surface_curve), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_bounded_surface_curve::Make(QxStepBase*& made)
+{
+    QxStep_bounded_surface_curve* data = new (std::nothrow) QxStep_bounded_surface_curve();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_bounded_surface_curve* wrapper = my_NewWrapper<QxStepBase_bounded_surface_curve>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// composite_curve_on_surface (52)
+QxStep_composite_curve_on_surface::QxStep_composite_curve_on_surface() {}
+QxStep_composite_curve_on_surface::~QxStep_composite_curve_on_surface() {}
+char const* QxStep_composite_curve_on_surface::GetTypeString() const { return "composite_curve_on_surface"; }
+QxStepBaseTypes QxStep_composite_curve_on_surface::GetType() const { return QxStepType_composite_curve_on_surface; }
+bool QxStep_composite_curve_on_surface::IsType(QxStepBaseTypes type) const { return type == QxStepType_composite_curve_on_surface; }
+bool QxStep_composite_curve_on_surface::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_composite_curve_on_surface, type);
+}
+long QxStep_composite_curve_on_surface::ReadShort(QxStepInput& in)
+{
+    (void)in;
+    return 1000;
+}
+long QxStep_composite_curve_on_surface::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_composite_curve::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_composite_curve_on_surface::WriteShort(QxStepOutput& out) const
+{
+    (void)out;
+    return 1000;
+}
+long QxStep_composite_curve_on_surface::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_composite_curve::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_composite_curve_on_surface::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_composite_curve_on_surface::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_composite_curve_on_surface::operator delete(void* block) { ::operator delete(block); }
+void QxStep_composite_curve_on_surface::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_composite_curve_on_surface::QxStepBase_composite_curve_on_surface(QxStep_composite_curve_on_surface* data) : m_pData(data) {}
+QxStepBase_composite_curve_on_surface::~QxStepBase_composite_curve_on_surface() { delete m_pData; }
+char const* QxStepBase_composite_curve_on_surface::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_composite_curve_on_surface::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_composite_curve_on_surface::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_composite_curve_on_surface::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_composite_curve_on_surface::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_composite_curve_on_surface::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_composite_curve_on_surface::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_composite_curve_on_surface::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_composite_curve_on_surface const* QxStepBase_composite_curve_on_surface::Get_composite_curve_on_surface() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_composite_curve_on_surface::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_composite_curve_on_surface::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_curve const* QxStepBase_composite_curve_on_surface::Get_curve() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_curve), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_bounded_curve const* QxStepBase_composite_curve_on_surface::Get_bounded_curve() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_bounded_curve), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_composite_curve const* QxStepBase_composite_curve_on_surface::Get_composite_curve() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_composite_curve), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_composite_curve_on_surface::Make(QxStepBase*& made)
+{
+    QxStep_composite_curve_on_surface* data = new (std::nothrow) QxStep_composite_curve_on_surface();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_composite_curve_on_surface* wrapper = my_NewWrapper<QxStepBase_composite_curve_on_surface>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// offset_curve_2d (53)
+QxStep_offset_curve_2d::QxStep_offset_curve_2d() : distance(0.0) { self_intersect.SetUnknown(); }
+QxStep_offset_curve_2d::~QxStep_offset_curve_2d() {}
+char const* QxStep_offset_curve_2d::GetTypeString() const { return "offset_curve_2d"; }
+QxStepBaseTypes QxStep_offset_curve_2d::GetType() const { return QxStepType_offset_curve_2d; }
+bool QxStep_offset_curve_2d::IsType(QxStepBaseTypes type) const { return type == QxStepType_offset_curve_2d; }
+bool QxStep_offset_curve_2d::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_offset_curve_2d, type);
+}
+long QxStep_offset_curve_2d::ReadShort(QxStepInput& in)
+{
+    QX_STEP(basis_curve.Read(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(in.Read(distance), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(in.Read(self_intersect), "QxStepAuto");
+    return 1000;
+}
+long QxStep_offset_curve_2d::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_offset_curve_2d::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_offset_curve_2d::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(basis_curve.Write(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(out.Write(distance), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(out.Write(self_intersect), "QxStepAuto");
+    return 1000;
+}
+long QxStep_offset_curve_2d::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_offset_curve_2d::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_offset_curve_2d::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_offset_curve_2d::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_offset_curve_2d::operator delete(void* block) { ::operator delete(block); }
+void QxStep_offset_curve_2d::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_offset_curve_2d::QxStepBase_offset_curve_2d(QxStep_offset_curve_2d* data) : m_pData(data) {}
+QxStepBase_offset_curve_2d::~QxStepBase_offset_curve_2d() { delete m_pData; }
+char const* QxStepBase_offset_curve_2d::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_offset_curve_2d::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_offset_curve_2d::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_offset_curve_2d::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_offset_curve_2d::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_offset_curve_2d::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_offset_curve_2d::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_offset_curve_2d::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_offset_curve_2d const* QxStepBase_offset_curve_2d::Get_offset_curve_2d() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_offset_curve_2d::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_offset_curve_2d::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_curve const* QxStepBase_offset_curve_2d::Get_curve() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_curve), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_offset_curve_2d::Make(QxStepBase*& made)
+{
+    QxStep_offset_curve_2d* data = new (std::nothrow) QxStep_offset_curve_2d();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_offset_curve_2d* wrapper = my_NewWrapper<QxStepBase_offset_curve_2d>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// offset_curve_3d (54)
+QxStep_offset_curve_3d::QxStep_offset_curve_3d() : distance(0.0) { self_intersect.SetUnknown(); }
+QxStep_offset_curve_3d::~QxStep_offset_curve_3d() {}
+char const* QxStep_offset_curve_3d::GetTypeString() const { return "offset_curve_3d"; }
+QxStepBaseTypes QxStep_offset_curve_3d::GetType() const { return QxStepType_offset_curve_3d; }
+bool QxStep_offset_curve_3d::IsType(QxStepBaseTypes type) const { return type == QxStepType_offset_curve_3d; }
+bool QxStep_offset_curve_3d::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_offset_curve_3d, type);
+}
+long QxStep_offset_curve_3d::ReadShort(QxStepInput& in)
+{
+    QX_STEP(basis_curve.Read(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(in.Read(distance), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(in.Read(self_intersect), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(ref_direction.Read(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_offset_curve_3d::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_offset_curve_3d::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_offset_curve_3d::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(basis_curve.Write(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(out.Write(distance), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(out.Write(self_intersect), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(ref_direction.Write(out), "QxStepAuto");
+    return 1000;
+}
+long QxStep_offset_curve_3d::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_offset_curve_3d::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_offset_curve_3d::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_offset_curve_3d::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_offset_curve_3d::operator delete(void* block) { ::operator delete(block); }
+void QxStep_offset_curve_3d::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_offset_curve_3d::QxStepBase_offset_curve_3d(QxStep_offset_curve_3d* data) : m_pData(data) {}
+QxStepBase_offset_curve_3d::~QxStepBase_offset_curve_3d() { delete m_pData; }
+char const* QxStepBase_offset_curve_3d::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_offset_curve_3d::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_offset_curve_3d::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_offset_curve_3d::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_offset_curve_3d::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_offset_curve_3d::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_offset_curve_3d::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_offset_curve_3d::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_offset_curve_3d const* QxStepBase_offset_curve_3d::Get_offset_curve_3d() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_offset_curve_3d::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_offset_curve_3d::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_curve const* QxStepBase_offset_curve_3d::Get_curve() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_curve), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_offset_curve_3d::Make(QxStepBase*& made)
+{
+    QxStep_offset_curve_3d* data = new (std::nothrow) QxStep_offset_curve_3d();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_offset_curve_3d* wrapper = my_NewWrapper<QxStepBase_offset_curve_3d>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// curve_replica (55)
+QxStep_curve_replica::QxStep_curve_replica() {}
+QxStep_curve_replica::~QxStep_curve_replica() {}
+char const* QxStep_curve_replica::GetTypeString() const { return "curve_replica"; }
+QxStepBaseTypes QxStep_curve_replica::GetType() const { return QxStepType_curve_replica; }
+bool QxStep_curve_replica::IsType(QxStepBaseTypes type) const { return type == QxStepType_curve_replica; }
+bool QxStep_curve_replica::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_curve_replica, type);
+}
+long QxStep_curve_replica::ReadShort(QxStepInput& in)
+{
+    QX_STEP(parent_curve.Read(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(transformation.Read(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_curve_replica::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_curve_replica::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_curve_replica::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(parent_curve.Write(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(transformation.Write(out), "QxStepAuto");
+    return 1000;
+}
+long QxStep_curve_replica::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_curve_replica::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_curve_replica::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_curve_replica::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_curve_replica::operator delete(void* block) { ::operator delete(block); }
+void QxStep_curve_replica::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_curve_replica::QxStepBase_curve_replica(QxStep_curve_replica* data) : m_pData(data) {}
+QxStepBase_curve_replica::~QxStepBase_curve_replica() { delete m_pData; }
+char const* QxStepBase_curve_replica::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_curve_replica::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_curve_replica::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_curve_replica::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_curve_replica::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_curve_replica::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_curve_replica::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_curve_replica::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_curve_replica const* QxStepBase_curve_replica::Get_curve_replica() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_curve_replica::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_curve_replica::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_curve const* QxStepBase_curve_replica::Get_curve() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_curve), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_curve_replica::Make(QxStepBase*& made)
+{
+    QxStep_curve_replica* data = new (std::nothrow) QxStep_curve_replica();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_curve_replica* wrapper = my_NewWrapper<QxStepBase_curve_replica>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// surface (56)
+QxStep_surface::QxStep_surface() {}
+QxStep_surface::~QxStep_surface() {}
+char const* QxStep_surface::GetTypeString() const { return "surface"; }
+QxStepBaseTypes QxStep_surface::GetType() const { return QxStepType_surface; }
+bool QxStep_surface::IsType(QxStepBaseTypes type) const { return type == QxStepType_surface; }
+bool QxStep_surface::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_surface, type);
+}
+long QxStep_surface::ReadShort(QxStepInput& in)
+{
+    (void)in;
+    return 1000;
+}
+long QxStep_surface::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_surface::WriteShort(QxStepOutput& out) const
+{
+    (void)out;
+    return 1000;
+}
+long QxStep_surface::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_surface::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_surface::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_surface::operator delete(void* block) { ::operator delete(block); }
+void QxStep_surface::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_surface::QxStepBase_surface(QxStep_surface* data) : m_pData(data) {}
+QxStepBase_surface::~QxStepBase_surface() { delete m_pData; }
+char const* QxStepBase_surface::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_surface::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_surface::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_surface::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_surface::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_surface::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_surface::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_surface::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_surface const* QxStepBase_surface::Get_surface() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_surface::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_surface::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_surface::Make(QxStepBase*& made)
+{
+    QxStep_surface* data = new (std::nothrow) QxStep_surface();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_surface* wrapper = my_NewWrapper<QxStepBase_surface>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// elementary_surface (57)
+QxStep_elementary_surface::QxStep_elementary_surface() {}
+QxStep_elementary_surface::~QxStep_elementary_surface() {}
+char const* QxStep_elementary_surface::GetTypeString() const { return "elementary_surface"; }
+QxStepBaseTypes QxStep_elementary_surface::GetType() const { return QxStepType_elementary_surface; }
+bool QxStep_elementary_surface::IsType(QxStepBaseTypes type) const { return type == QxStepType_elementary_surface; }
+bool QxStep_elementary_surface::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_elementary_surface, type);
+}
+long QxStep_elementary_surface::ReadShort(QxStepInput& in)
+{
+    QX_STEP(position.Read(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_elementary_surface::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_elementary_surface::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_elementary_surface::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(position.Write(out), "QxStepAuto");
+    return 1000;
+}
+long QxStep_elementary_surface::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_elementary_surface::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_elementary_surface::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_elementary_surface::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_elementary_surface::operator delete(void* block) { ::operator delete(block); }
+void QxStep_elementary_surface::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_elementary_surface::QxStepBase_elementary_surface(QxStep_elementary_surface* data) : m_pData(data) {}
+QxStepBase_elementary_surface::~QxStepBase_elementary_surface() { delete m_pData; }
+char const* QxStepBase_elementary_surface::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_elementary_surface::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_elementary_surface::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_elementary_surface::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_elementary_surface::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_elementary_surface::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_elementary_surface::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_elementary_surface::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_elementary_surface const* QxStepBase_elementary_surface::Get_elementary_surface() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_elementary_surface::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_elementary_surface::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_surface const* QxStepBase_elementary_surface::Get_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_elementary_surface::Make(QxStepBase*& made)
+{
+    QxStep_elementary_surface* data = new (std::nothrow) QxStep_elementary_surface();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_elementary_surface* wrapper = my_NewWrapper<QxStepBase_elementary_surface>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// plane (58)
+QxStep_plane::QxStep_plane() {}
+QxStep_plane::~QxStep_plane() {}
+char const* QxStep_plane::GetTypeString() const { return "plane"; }
+QxStepBaseTypes QxStep_plane::GetType() const { return QxStepType_plane; }
+bool QxStep_plane::IsType(QxStepBaseTypes type) const { return type == QxStepType_plane; }
+bool QxStep_plane::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_plane, type);
+}
+long QxStep_plane::ReadShort(QxStepInput& in)
+{
+    (void)in;
+    return 1000;
+}
+long QxStep_plane::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_elementary_surface::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_plane::WriteShort(QxStepOutput& out) const
+{
+    (void)out;
+    return 1000;
+}
+long QxStep_plane::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_elementary_surface::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_plane::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_plane::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_plane::operator delete(void* block) { ::operator delete(block); }
+void QxStep_plane::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_plane::QxStepBase_plane(QxStep_plane* data) : m_pData(data) {}
+QxStepBase_plane::~QxStepBase_plane() { delete m_pData; }
+char const* QxStepBase_plane::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_plane::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_plane::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_plane::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_plane::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_plane::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_plane::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_plane::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_plane const* QxStepBase_plane::Get_plane() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_plane::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_plane::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_surface const* QxStepBase_plane::Get_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_elementary_surface const* QxStepBase_plane::Get_elementary_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_elementary_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_plane::Make(QxStepBase*& made)
+{
+    QxStep_plane* data = new (std::nothrow) QxStep_plane();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_plane* wrapper = my_NewWrapper<QxStepBase_plane>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// cylindrical_surface (59)
+QxStep_cylindrical_surface::QxStep_cylindrical_surface() : radius(0.0) {}
+QxStep_cylindrical_surface::~QxStep_cylindrical_surface() {}
+char const* QxStep_cylindrical_surface::GetTypeString() const { return "cylindrical_surface"; }
+QxStepBaseTypes QxStep_cylindrical_surface::GetType() const { return QxStepType_cylindrical_surface; }
+bool QxStep_cylindrical_surface::IsType(QxStepBaseTypes type) const { return type == QxStepType_cylindrical_surface; }
+bool QxStep_cylindrical_surface::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_cylindrical_surface, type);
+}
+long QxStep_cylindrical_surface::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.Read(radius), "QxStepAuto");
+    return 1000;
+}
+long QxStep_cylindrical_surface::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_elementary_surface::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_cylindrical_surface::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_cylindrical_surface::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(radius), "QxStepAuto");
+    return 1000;
+}
+long QxStep_cylindrical_surface::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_elementary_surface::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_cylindrical_surface::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_cylindrical_surface::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_cylindrical_surface::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_cylindrical_surface::operator delete(void* block) { ::operator delete(block); }
+void QxStep_cylindrical_surface::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_cylindrical_surface::QxStepBase_cylindrical_surface(QxStep_cylindrical_surface* data) : m_pData(data) {}
+QxStepBase_cylindrical_surface::~QxStepBase_cylindrical_surface() { delete m_pData; }
+char const* QxStepBase_cylindrical_surface::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_cylindrical_surface::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_cylindrical_surface::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_cylindrical_surface::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_cylindrical_surface::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_cylindrical_surface::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_cylindrical_surface::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_cylindrical_surface::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_cylindrical_surface const* QxStepBase_cylindrical_surface::Get_cylindrical_surface() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_cylindrical_surface::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_cylindrical_surface::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_surface const* QxStepBase_cylindrical_surface::Get_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_elementary_surface const* QxStepBase_cylindrical_surface::Get_elementary_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_elementary_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_cylindrical_surface::Make(QxStepBase*& made)
+{
+    QxStep_cylindrical_surface* data = new (std::nothrow) QxStep_cylindrical_surface();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_cylindrical_surface* wrapper = my_NewWrapper<QxStepBase_cylindrical_surface>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// conical_surface (60)
+QxStep_conical_surface::QxStep_conical_surface() : radius(0.0), semi_angle(0.0) {}
+QxStep_conical_surface::~QxStep_conical_surface() {}
+char const* QxStep_conical_surface::GetTypeString() const { return "conical_surface"; }
+QxStepBaseTypes QxStep_conical_surface::GetType() const { return QxStepType_conical_surface; }
+bool QxStep_conical_surface::IsType(QxStepBaseTypes type) const { return type == QxStepType_conical_surface; }
+bool QxStep_conical_surface::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_conical_surface, type);
+}
+long QxStep_conical_surface::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.Read(radius), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(in.Read(semi_angle), "QxStepAuto");
+    return 1000;
+}
+long QxStep_conical_surface::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_elementary_surface::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_conical_surface::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_conical_surface::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(radius), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(out.Write(semi_angle), "QxStepAuto");
+    return 1000;
+}
+long QxStep_conical_surface::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_elementary_surface::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_conical_surface::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_conical_surface::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_conical_surface::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_conical_surface::operator delete(void* block) { ::operator delete(block); }
+void QxStep_conical_surface::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_conical_surface::QxStepBase_conical_surface(QxStep_conical_surface* data) : m_pData(data) {}
+QxStepBase_conical_surface::~QxStepBase_conical_surface() { delete m_pData; }
+char const* QxStepBase_conical_surface::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_conical_surface::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_conical_surface::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_conical_surface::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_conical_surface::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_conical_surface::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_conical_surface::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_conical_surface::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_conical_surface const* QxStepBase_conical_surface::Get_conical_surface() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_conical_surface::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_conical_surface::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_surface const* QxStepBase_conical_surface::Get_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_elementary_surface const* QxStepBase_conical_surface::Get_elementary_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_elementary_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_conical_surface::Make(QxStepBase*& made)
+{
+    QxStep_conical_surface* data = new (std::nothrow) QxStep_conical_surface();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_conical_surface* wrapper = my_NewWrapper<QxStepBase_conical_surface>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// spherical_surface (61)
+QxStep_spherical_surface::QxStep_spherical_surface() : radius(0.0) {}
+QxStep_spherical_surface::~QxStep_spherical_surface() {}
+char const* QxStep_spherical_surface::GetTypeString() const { return "spherical_surface"; }
+QxStepBaseTypes QxStep_spherical_surface::GetType() const { return QxStepType_spherical_surface; }
+bool QxStep_spherical_surface::IsType(QxStepBaseTypes type) const { return type == QxStepType_spherical_surface; }
+bool QxStep_spherical_surface::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_spherical_surface, type);
+}
+long QxStep_spherical_surface::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.Read(radius), "QxStepAuto");
+    return 1000;
+}
+long QxStep_spherical_surface::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_elementary_surface::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_spherical_surface::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_spherical_surface::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(radius), "QxStepAuto");
+    return 1000;
+}
+long QxStep_spherical_surface::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_elementary_surface::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_spherical_surface::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_spherical_surface::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_spherical_surface::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_spherical_surface::operator delete(void* block) { ::operator delete(block); }
+void QxStep_spherical_surface::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_spherical_surface::QxStepBase_spherical_surface(QxStep_spherical_surface* data) : m_pData(data) {}
+QxStepBase_spherical_surface::~QxStepBase_spherical_surface() { delete m_pData; }
+char const* QxStepBase_spherical_surface::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_spherical_surface::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_spherical_surface::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_spherical_surface::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_spherical_surface::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_spherical_surface::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_spherical_surface::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_spherical_surface::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_spherical_surface const* QxStepBase_spherical_surface::Get_spherical_surface() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_spherical_surface::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_spherical_surface::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_surface const* QxStepBase_spherical_surface::Get_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_elementary_surface const* QxStepBase_spherical_surface::Get_elementary_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_elementary_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_spherical_surface::Make(QxStepBase*& made)
+{
+    QxStep_spherical_surface* data = new (std::nothrow) QxStep_spherical_surface();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_spherical_surface* wrapper = my_NewWrapper<QxStepBase_spherical_surface>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// toroidal_surface (62)
+QxStep_toroidal_surface::QxStep_toroidal_surface() : major_radius(0.0), minor_radius(0.0) {}
+QxStep_toroidal_surface::~QxStep_toroidal_surface() {}
+char const* QxStep_toroidal_surface::GetTypeString() const { return "toroidal_surface"; }
+QxStepBaseTypes QxStep_toroidal_surface::GetType() const { return QxStepType_toroidal_surface; }
+bool QxStep_toroidal_surface::IsType(QxStepBaseTypes type) const { return type == QxStepType_toroidal_surface; }
+bool QxStep_toroidal_surface::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_toroidal_surface, type);
+}
+long QxStep_toroidal_surface::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.Read(major_radius), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(in.Read(minor_radius), "QxStepAuto");
+    return 1000;
+}
+long QxStep_toroidal_surface::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_elementary_surface::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_toroidal_surface::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_toroidal_surface::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(major_radius), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(out.Write(minor_radius), "QxStepAuto");
+    return 1000;
+}
+long QxStep_toroidal_surface::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_elementary_surface::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_toroidal_surface::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_toroidal_surface::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_toroidal_surface::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_toroidal_surface::operator delete(void* block) { ::operator delete(block); }
+void QxStep_toroidal_surface::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_toroidal_surface::QxStepBase_toroidal_surface(QxStep_toroidal_surface* data) : m_pData(data) {}
+QxStepBase_toroidal_surface::~QxStepBase_toroidal_surface() { delete m_pData; }
+char const* QxStepBase_toroidal_surface::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_toroidal_surface::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_toroidal_surface::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_toroidal_surface::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_toroidal_surface::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_toroidal_surface::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_toroidal_surface::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_toroidal_surface::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_toroidal_surface const* QxStepBase_toroidal_surface::Get_toroidal_surface() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_toroidal_surface::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_toroidal_surface::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_surface const* QxStepBase_toroidal_surface::Get_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_elementary_surface const* QxStepBase_toroidal_surface::Get_elementary_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_elementary_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_toroidal_surface::Make(QxStepBase*& made)
+{
+    QxStep_toroidal_surface* data = new (std::nothrow) QxStep_toroidal_surface();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_toroidal_surface* wrapper = my_NewWrapper<QxStepBase_toroidal_surface>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// degenerate_toroidal_surface (63)
+QxStep_degenerate_toroidal_surface::QxStep_degenerate_toroidal_surface() : select_outer(false) {}
+QxStep_degenerate_toroidal_surface::~QxStep_degenerate_toroidal_surface() {}
+char const* QxStep_degenerate_toroidal_surface::GetTypeString() const { return "degenerate_toroidal_surface"; }
+QxStepBaseTypes QxStep_degenerate_toroidal_surface::GetType() const { return QxStepType_degenerate_toroidal_surface; }
+bool QxStep_degenerate_toroidal_surface::IsType(QxStepBaseTypes type) const { return type == QxStepType_degenerate_toroidal_surface; }
+bool QxStep_degenerate_toroidal_surface::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_degenerate_toroidal_surface, type);
+}
+long QxStep_degenerate_toroidal_surface::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.Read(select_outer), "QxStepAuto");
+    return 1000;
+}
+long QxStep_degenerate_toroidal_surface::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_elementary_surface::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_toroidal_surface::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_degenerate_toroidal_surface::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_degenerate_toroidal_surface::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(select_outer), "QxStepAuto");
+    return 1000;
+}
+long QxStep_degenerate_toroidal_surface::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_elementary_surface::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_toroidal_surface::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_degenerate_toroidal_surface::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_degenerate_toroidal_surface::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_degenerate_toroidal_surface::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_degenerate_toroidal_surface::operator delete(void* block) { ::operator delete(block); }
+void QxStep_degenerate_toroidal_surface::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_degenerate_toroidal_surface::QxStepBase_degenerate_toroidal_surface(QxStep_degenerate_toroidal_surface* data) : m_pData(data) {}
+QxStepBase_degenerate_toroidal_surface::~QxStepBase_degenerate_toroidal_surface() { delete m_pData; }
+char const* QxStepBase_degenerate_toroidal_surface::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_degenerate_toroidal_surface::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_degenerate_toroidal_surface::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_degenerate_toroidal_surface::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_degenerate_toroidal_surface::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_degenerate_toroidal_surface::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_degenerate_toroidal_surface::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_degenerate_toroidal_surface::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_degenerate_toroidal_surface const* QxStepBase_degenerate_toroidal_surface::Get_degenerate_toroidal_surface() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_degenerate_toroidal_surface::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_degenerate_toroidal_surface::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_surface const* QxStepBase_degenerate_toroidal_surface::Get_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_elementary_surface const* QxStepBase_degenerate_toroidal_surface::Get_elementary_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_elementary_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_toroidal_surface const* QxStepBase_degenerate_toroidal_surface::Get_toroidal_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_toroidal_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_degenerate_toroidal_surface::Make(QxStepBase*& made)
+{
+    QxStep_degenerate_toroidal_surface* data = new (std::nothrow) QxStep_degenerate_toroidal_surface();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_degenerate_toroidal_surface* wrapper = my_NewWrapper<QxStepBase_degenerate_toroidal_surface>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// swept_surface (64)
+QxStep_swept_surface::QxStep_swept_surface() {}
+QxStep_swept_surface::~QxStep_swept_surface() {}
+char const* QxStep_swept_surface::GetTypeString() const { return "swept_surface"; }
+QxStepBaseTypes QxStep_swept_surface::GetType() const { return QxStepType_swept_surface; }
+bool QxStep_swept_surface::IsType(QxStepBaseTypes type) const { return type == QxStepType_swept_surface; }
+bool QxStep_swept_surface::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_swept_surface, type);
+}
+long QxStep_swept_surface::ReadShort(QxStepInput& in)
+{
+    QX_STEP(swept_curve.Read(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_swept_surface::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_swept_surface::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_swept_surface::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(swept_curve.Write(out), "QxStepAuto");
+    return 1000;
+}
+long QxStep_swept_surface::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_swept_surface::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_swept_surface::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_swept_surface::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_swept_surface::operator delete(void* block) { ::operator delete(block); }
+void QxStep_swept_surface::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_swept_surface::QxStepBase_swept_surface(QxStep_swept_surface* data) : m_pData(data) {}
+QxStepBase_swept_surface::~QxStepBase_swept_surface() { delete m_pData; }
+char const* QxStepBase_swept_surface::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_swept_surface::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_swept_surface::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_swept_surface::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_swept_surface::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_swept_surface::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_swept_surface::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_swept_surface::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_swept_surface const* QxStepBase_swept_surface::Get_swept_surface() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_swept_surface::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_swept_surface::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_surface const* QxStepBase_swept_surface::Get_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_swept_surface::Make(QxStepBase*& made)
+{
+    QxStep_swept_surface* data = new (std::nothrow) QxStep_swept_surface();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_swept_surface* wrapper = my_NewWrapper<QxStepBase_swept_surface>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// surface_of_linear_extrusion (65)
+QxStep_surface_of_linear_extrusion::QxStep_surface_of_linear_extrusion() {}
+QxStep_surface_of_linear_extrusion::~QxStep_surface_of_linear_extrusion() {}
+char const* QxStep_surface_of_linear_extrusion::GetTypeString() const { return "surface_of_linear_extrusion"; }
+QxStepBaseTypes QxStep_surface_of_linear_extrusion::GetType() const { return QxStepType_surface_of_linear_extrusion; }
+bool QxStep_surface_of_linear_extrusion::IsType(QxStepBaseTypes type) const { return type == QxStepType_surface_of_linear_extrusion; }
+bool QxStep_surface_of_linear_extrusion::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_surface_of_linear_extrusion, type);
+}
+long QxStep_surface_of_linear_extrusion::ReadShort(QxStepInput& in)
+{
+    QX_STEP(extrusion_axis.Read(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_surface_of_linear_extrusion::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_swept_surface::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_surface_of_linear_extrusion::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_surface_of_linear_extrusion::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(extrusion_axis.Write(out), "QxStepAuto");
+    return 1000;
+}
+long QxStep_surface_of_linear_extrusion::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_swept_surface::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_surface_of_linear_extrusion::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_surface_of_linear_extrusion::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_surface_of_linear_extrusion::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_surface_of_linear_extrusion::operator delete(void* block) { ::operator delete(block); }
+void QxStep_surface_of_linear_extrusion::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_surface_of_linear_extrusion::QxStepBase_surface_of_linear_extrusion(QxStep_surface_of_linear_extrusion* data) : m_pData(data) {}
+QxStepBase_surface_of_linear_extrusion::~QxStepBase_surface_of_linear_extrusion() { delete m_pData; }
+char const* QxStepBase_surface_of_linear_extrusion::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_surface_of_linear_extrusion::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_surface_of_linear_extrusion::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_surface_of_linear_extrusion::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_surface_of_linear_extrusion::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_surface_of_linear_extrusion::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_surface_of_linear_extrusion::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_surface_of_linear_extrusion::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_surface_of_linear_extrusion const* QxStepBase_surface_of_linear_extrusion::Get_surface_of_linear_extrusion() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_surface_of_linear_extrusion::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_surface_of_linear_extrusion::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_surface const* QxStepBase_surface_of_linear_extrusion::Get_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_swept_surface const* QxStepBase_surface_of_linear_extrusion::Get_swept_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_swept_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_surface_of_linear_extrusion::Make(QxStepBase*& made)
+{
+    QxStep_surface_of_linear_extrusion* data = new (std::nothrow) QxStep_surface_of_linear_extrusion();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_surface_of_linear_extrusion* wrapper = my_NewWrapper<QxStepBase_surface_of_linear_extrusion>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// surface_of_revolution (66)
+QxStep_surface_of_revolution::QxStep_surface_of_revolution() {}
+QxStep_surface_of_revolution::~QxStep_surface_of_revolution() {}
+char const* QxStep_surface_of_revolution::GetTypeString() const { return "surface_of_revolution"; }
+QxStepBaseTypes QxStep_surface_of_revolution::GetType() const { return QxStepType_surface_of_revolution; }
+bool QxStep_surface_of_revolution::IsType(QxStepBaseTypes type) const { return type == QxStepType_surface_of_revolution; }
+bool QxStep_surface_of_revolution::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_surface_of_revolution, type);
+}
+long QxStep_surface_of_revolution::ReadShort(QxStepInput& in)
+{
+    QX_STEP(axis_position.Read(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_surface_of_revolution::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_swept_surface::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_surface_of_revolution::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_surface_of_revolution::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(axis_position.Write(out), "QxStepAuto");
+    return 1000;
+}
+long QxStep_surface_of_revolution::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_swept_surface::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_surface_of_revolution::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_surface_of_revolution::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_surface_of_revolution::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_surface_of_revolution::operator delete(void* block) { ::operator delete(block); }
+void QxStep_surface_of_revolution::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_surface_of_revolution::QxStepBase_surface_of_revolution(QxStep_surface_of_revolution* data) : m_pData(data) {}
+QxStepBase_surface_of_revolution::~QxStepBase_surface_of_revolution() { delete m_pData; }
+char const* QxStepBase_surface_of_revolution::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_surface_of_revolution::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_surface_of_revolution::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_surface_of_revolution::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_surface_of_revolution::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_surface_of_revolution::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_surface_of_revolution::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_surface_of_revolution::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_surface_of_revolution const* QxStepBase_surface_of_revolution::Get_surface_of_revolution() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_surface_of_revolution::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_surface_of_revolution::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_surface const* QxStepBase_surface_of_revolution::Get_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_swept_surface const* QxStepBase_surface_of_revolution::Get_swept_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_swept_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_surface_of_revolution::Make(QxStepBase*& made)
+{
+    QxStep_surface_of_revolution* data = new (std::nothrow) QxStep_surface_of_revolution();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_surface_of_revolution* wrapper = my_NewWrapper<QxStepBase_surface_of_revolution>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// bounded_surface (67)
+QxStep_bounded_surface::QxStep_bounded_surface() {}
+QxStep_bounded_surface::~QxStep_bounded_surface() {}
+char const* QxStep_bounded_surface::GetTypeString() const { return "bounded_surface"; }
+QxStepBaseTypes QxStep_bounded_surface::GetType() const { return QxStepType_bounded_surface; }
+bool QxStep_bounded_surface::IsType(QxStepBaseTypes type) const { return type == QxStepType_bounded_surface; }
+bool QxStep_bounded_surface::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_bounded_surface, type);
+}
+long QxStep_bounded_surface::ReadShort(QxStepInput& in)
+{
+    (void)in;
+    return 1000;
+}
+long QxStep_bounded_surface::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_bounded_surface::WriteShort(QxStepOutput& out) const
+{
+    (void)out;
+    return 1000;
+}
+long QxStep_bounded_surface::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_bounded_surface::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_bounded_surface::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_bounded_surface::operator delete(void* block) { ::operator delete(block); }
+void QxStep_bounded_surface::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_bounded_surface::QxStepBase_bounded_surface(QxStep_bounded_surface* data) : m_pData(data) {}
+QxStepBase_bounded_surface::~QxStepBase_bounded_surface() { delete m_pData; }
+char const* QxStepBase_bounded_surface::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_bounded_surface::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_bounded_surface::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_bounded_surface::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_bounded_surface::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_bounded_surface::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_bounded_surface::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_bounded_surface::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_bounded_surface const* QxStepBase_bounded_surface::Get_bounded_surface() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_bounded_surface::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_bounded_surface::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_surface const* QxStepBase_bounded_surface::Get_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_bounded_surface::Make(QxStepBase*& made)
+{
+    QxStep_bounded_surface* data = new (std::nothrow) QxStep_bounded_surface();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_bounded_surface* wrapper = my_NewWrapper<QxStepBase_bounded_surface>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// b_spline_surface (68)
+QxStep_b_spline_surface::QxStep_b_spline_surface() : u_degree(0), v_degree(0) { u_closed.SetUnknown(); v_closed.SetUnknown(); self_intersect.SetUnknown(); }
+QxStep_b_spline_surface::~QxStep_b_spline_surface() {}
+char const* QxStep_b_spline_surface::GetTypeString() const { return "b_spline_surface"; }
+QxStepBaseTypes QxStep_b_spline_surface::GetType() const { return QxStepType_b_spline_surface; }
+bool QxStep_b_spline_surface::IsType(QxStepBaseTypes type) const { return type == QxStepType_b_spline_surface; }
+bool QxStep_b_spline_surface::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_b_spline_surface, type);
+}
+long QxStep_b_spline_surface::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.Read(u_degree), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(in.Read(v_degree), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(in.Read(control_points_list), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(surface_form.Read(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(in.Read(u_closed), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(in.Read(v_closed), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(in.Read(self_intersect), "QxStepAuto");
+    return 1000;
+}
+long QxStep_b_spline_surface::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_b_spline_surface::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_b_spline_surface::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(u_degree), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(out.Write(v_degree), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(out.Write(control_points_list), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(surface_form.Write(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(out.Write(u_closed), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(out.Write(v_closed), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(out.Write(self_intersect), "QxStepAuto");
+    return 1000;
+}
+long QxStep_b_spline_surface::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_b_spline_surface::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_b_spline_surface::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_b_spline_surface::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_b_spline_surface::operator delete(void* block) { ::operator delete(block); }
+void QxStep_b_spline_surface::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_b_spline_surface::QxStepBase_b_spline_surface(QxStep_b_spline_surface* data) : m_pData(data) {}
+QxStepBase_b_spline_surface::~QxStepBase_b_spline_surface() { delete m_pData; }
+char const* QxStepBase_b_spline_surface::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_b_spline_surface::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_b_spline_surface::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_b_spline_surface::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_b_spline_surface::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_b_spline_surface::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_b_spline_surface::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_b_spline_surface::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_b_spline_surface const* QxStepBase_b_spline_surface::Get_b_spline_surface() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_b_spline_surface::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_b_spline_surface::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_surface const* QxStepBase_b_spline_surface::Get_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_bounded_surface const* QxStepBase_b_spline_surface::Get_bounded_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_bounded_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_b_spline_surface::Make(QxStepBase*& made)
+{
+    QxStep_b_spline_surface* data = new (std::nothrow) QxStep_b_spline_surface();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_b_spline_surface* wrapper = my_NewWrapper<QxStepBase_b_spline_surface>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// b_spline_surface_with_knots (69)
+QxStep_b_spline_surface_with_knots::QxStep_b_spline_surface_with_knots() {}
+QxStep_b_spline_surface_with_knots::~QxStep_b_spline_surface_with_knots() {}
+char const* QxStep_b_spline_surface_with_knots::GetTypeString() const { return "b_spline_surface_with_knots"; }
+QxStepBaseTypes QxStep_b_spline_surface_with_knots::GetType() const { return QxStepType_b_spline_surface_with_knots; }
+bool QxStep_b_spline_surface_with_knots::IsType(QxStepBaseTypes type) const { return type == QxStepType_b_spline_surface_with_knots; }
+bool QxStep_b_spline_surface_with_knots::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_b_spline_surface_with_knots, type);
+}
+long QxStep_b_spline_surface_with_knots::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.Read(u_multiplicities), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(in.Read(v_multiplicities), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(in.Read(u_knots), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(in.Read(v_knots), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(knot_spec.Read(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_b_spline_surface_with_knots::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_b_spline_surface::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_b_spline_surface_with_knots::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_b_spline_surface_with_knots::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(u_multiplicities), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(out.Write(v_multiplicities), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(out.Write(u_knots), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(out.Write(v_knots), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(knot_spec.Write(out), "QxStepAuto");
+    return 1000;
+}
+long QxStep_b_spline_surface_with_knots::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_b_spline_surface::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_b_spline_surface_with_knots::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_b_spline_surface_with_knots::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_b_spline_surface_with_knots::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_b_spline_surface_with_knots::operator delete(void* block) { ::operator delete(block); }
+void QxStep_b_spline_surface_with_knots::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_b_spline_surface_with_knots::QxStepBase_b_spline_surface_with_knots(QxStep_b_spline_surface_with_knots* data) : m_pData(data) {}
+QxStepBase_b_spline_surface_with_knots::~QxStepBase_b_spline_surface_with_knots() { delete m_pData; }
+char const* QxStepBase_b_spline_surface_with_knots::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_b_spline_surface_with_knots::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_b_spline_surface_with_knots::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_b_spline_surface_with_knots::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_b_spline_surface_with_knots::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_b_spline_surface_with_knots::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_b_spline_surface_with_knots::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_b_spline_surface_with_knots::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_b_spline_surface_with_knots const* QxStepBase_b_spline_surface_with_knots::Get_b_spline_surface_with_knots() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_b_spline_surface_with_knots::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_b_spline_surface_with_knots::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_surface const* QxStepBase_b_spline_surface_with_knots::Get_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_bounded_surface const* QxStepBase_b_spline_surface_with_knots::Get_bounded_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_bounded_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_b_spline_surface const* QxStepBase_b_spline_surface_with_knots::Get_b_spline_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_b_spline_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_b_spline_surface_with_knots::Make(QxStepBase*& made)
+{
+    QxStep_b_spline_surface_with_knots* data = new (std::nothrow) QxStep_b_spline_surface_with_knots();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_b_spline_surface_with_knots* wrapper = my_NewWrapper<QxStepBase_b_spline_surface_with_knots>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// uniform_surface (70)
+QxStep_uniform_surface::QxStep_uniform_surface() {}
+QxStep_uniform_surface::~QxStep_uniform_surface() {}
+char const* QxStep_uniform_surface::GetTypeString() const { return "uniform_surface"; }
+QxStepBaseTypes QxStep_uniform_surface::GetType() const { return QxStepType_uniform_surface; }
+bool QxStep_uniform_surface::IsType(QxStepBaseTypes type) const { return type == QxStepType_uniform_surface; }
+bool QxStep_uniform_surface::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_uniform_surface, type);
+}
+long QxStep_uniform_surface::ReadShort(QxStepInput& in)
+{
+    (void)in;
+    return 1000;
+}
+long QxStep_uniform_surface::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_b_spline_surface::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_uniform_surface::WriteShort(QxStepOutput& out) const
+{
+    (void)out;
+    return 1000;
+}
+long QxStep_uniform_surface::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_b_spline_surface::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_uniform_surface::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_uniform_surface::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_uniform_surface::operator delete(void* block) { ::operator delete(block); }
+void QxStep_uniform_surface::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_uniform_surface::QxStepBase_uniform_surface(QxStep_uniform_surface* data) : m_pData(data) {}
+QxStepBase_uniform_surface::~QxStepBase_uniform_surface() { delete m_pData; }
+char const* QxStepBase_uniform_surface::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_uniform_surface::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_uniform_surface::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_uniform_surface::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_uniform_surface::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_uniform_surface::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_uniform_surface::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_uniform_surface::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_uniform_surface const* QxStepBase_uniform_surface::Get_uniform_surface() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_uniform_surface::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_uniform_surface::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_surface const* QxStepBase_uniform_surface::Get_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_bounded_surface const* QxStepBase_uniform_surface::Get_bounded_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_bounded_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_b_spline_surface const* QxStepBase_uniform_surface::Get_b_spline_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_b_spline_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_uniform_surface::Make(QxStepBase*& made)
+{
+    QxStep_uniform_surface* data = new (std::nothrow) QxStep_uniform_surface();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_uniform_surface* wrapper = my_NewWrapper<QxStepBase_uniform_surface>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// quasi_uniform_surface (71)
+QxStep_quasi_uniform_surface::QxStep_quasi_uniform_surface() {}
+QxStep_quasi_uniform_surface::~QxStep_quasi_uniform_surface() {}
+char const* QxStep_quasi_uniform_surface::GetTypeString() const { return "quasi_uniform_surface"; }
+QxStepBaseTypes QxStep_quasi_uniform_surface::GetType() const { return QxStepType_quasi_uniform_surface; }
+bool QxStep_quasi_uniform_surface::IsType(QxStepBaseTypes type) const { return type == QxStepType_quasi_uniform_surface; }
+bool QxStep_quasi_uniform_surface::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_quasi_uniform_surface, type);
+}
+long QxStep_quasi_uniform_surface::ReadShort(QxStepInput& in)
+{
+    (void)in;
+    return 1000;
+}
+long QxStep_quasi_uniform_surface::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_b_spline_surface::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_quasi_uniform_surface::WriteShort(QxStepOutput& out) const
+{
+    (void)out;
+    return 1000;
+}
+long QxStep_quasi_uniform_surface::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_b_spline_surface::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_quasi_uniform_surface::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_quasi_uniform_surface::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_quasi_uniform_surface::operator delete(void* block) { ::operator delete(block); }
+void QxStep_quasi_uniform_surface::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_quasi_uniform_surface::QxStepBase_quasi_uniform_surface(QxStep_quasi_uniform_surface* data) : m_pData(data) {}
+QxStepBase_quasi_uniform_surface::~QxStepBase_quasi_uniform_surface() { delete m_pData; }
+char const* QxStepBase_quasi_uniform_surface::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_quasi_uniform_surface::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_quasi_uniform_surface::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_quasi_uniform_surface::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_quasi_uniform_surface::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_quasi_uniform_surface::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_quasi_uniform_surface::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_quasi_uniform_surface::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_quasi_uniform_surface const* QxStepBase_quasi_uniform_surface::Get_quasi_uniform_surface() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_quasi_uniform_surface::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_quasi_uniform_surface::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_surface const* QxStepBase_quasi_uniform_surface::Get_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_bounded_surface const* QxStepBase_quasi_uniform_surface::Get_bounded_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_bounded_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_b_spline_surface const* QxStepBase_quasi_uniform_surface::Get_b_spline_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_b_spline_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_quasi_uniform_surface::Make(QxStepBase*& made)
+{
+    QxStep_quasi_uniform_surface* data = new (std::nothrow) QxStep_quasi_uniform_surface();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_quasi_uniform_surface* wrapper = my_NewWrapper<QxStepBase_quasi_uniform_surface>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// bezier_surface (72)
+QxStep_bezier_surface::QxStep_bezier_surface() {}
+QxStep_bezier_surface::~QxStep_bezier_surface() {}
+char const* QxStep_bezier_surface::GetTypeString() const { return "bezier_surface"; }
+QxStepBaseTypes QxStep_bezier_surface::GetType() const { return QxStepType_bezier_surface; }
+bool QxStep_bezier_surface::IsType(QxStepBaseTypes type) const { return type == QxStepType_bezier_surface; }
+bool QxStep_bezier_surface::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_bezier_surface, type);
+}
+long QxStep_bezier_surface::ReadShort(QxStepInput& in)
+{
+    (void)in;
+    return 1000;
+}
+long QxStep_bezier_surface::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_b_spline_surface::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_bezier_surface::WriteShort(QxStepOutput& out) const
+{
+    (void)out;
+    return 1000;
+}
+long QxStep_bezier_surface::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_b_spline_surface::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_bezier_surface::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_bezier_surface::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_bezier_surface::operator delete(void* block) { ::operator delete(block); }
+void QxStep_bezier_surface::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_bezier_surface::QxStepBase_bezier_surface(QxStep_bezier_surface* data) : m_pData(data) {}
+QxStepBase_bezier_surface::~QxStepBase_bezier_surface() { delete m_pData; }
+char const* QxStepBase_bezier_surface::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_bezier_surface::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_bezier_surface::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_bezier_surface::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_bezier_surface::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_bezier_surface::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_bezier_surface::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_bezier_surface::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_bezier_surface const* QxStepBase_bezier_surface::Get_bezier_surface() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_bezier_surface::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_bezier_surface::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_surface const* QxStepBase_bezier_surface::Get_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_bounded_surface const* QxStepBase_bezier_surface::Get_bounded_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_bounded_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_b_spline_surface const* QxStepBase_bezier_surface::Get_b_spline_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_b_spline_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_bezier_surface::Make(QxStepBase*& made)
+{
+    QxStep_bezier_surface* data = new (std::nothrow) QxStep_bezier_surface();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_bezier_surface* wrapper = my_NewWrapper<QxStepBase_bezier_surface>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// rational_b_spline_surface (73)
+QxStep_rational_b_spline_surface::QxStep_rational_b_spline_surface() {}
+QxStep_rational_b_spline_surface::~QxStep_rational_b_spline_surface() {}
+char const* QxStep_rational_b_spline_surface::GetTypeString() const { return "rational_b_spline_surface"; }
+QxStepBaseTypes QxStep_rational_b_spline_surface::GetType() const { return QxStepType_rational_b_spline_surface; }
+bool QxStep_rational_b_spline_surface::IsType(QxStepBaseTypes type) const { return type == QxStepType_rational_b_spline_surface; }
+bool QxStep_rational_b_spline_surface::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_rational_b_spline_surface, type);
+}
+long QxStep_rational_b_spline_surface::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.Read(weights_data), "QxStepAuto");
+    return 1000;
+}
+long QxStep_rational_b_spline_surface::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_b_spline_surface::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_rational_b_spline_surface::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_rational_b_spline_surface::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(weights_data), "QxStepAuto");
+    return 1000;
+}
+long QxStep_rational_b_spline_surface::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_b_spline_surface::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_rational_b_spline_surface::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_rational_b_spline_surface::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_rational_b_spline_surface::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_rational_b_spline_surface::operator delete(void* block) { ::operator delete(block); }
+void QxStep_rational_b_spline_surface::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_rational_b_spline_surface::QxStepBase_rational_b_spline_surface(QxStep_rational_b_spline_surface* data) : m_pData(data) {}
+QxStepBase_rational_b_spline_surface::~QxStepBase_rational_b_spline_surface() { delete m_pData; }
+char const* QxStepBase_rational_b_spline_surface::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_rational_b_spline_surface::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_rational_b_spline_surface::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_rational_b_spline_surface::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_rational_b_spline_surface::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_rational_b_spline_surface::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_rational_b_spline_surface::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_rational_b_spline_surface::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_rational_b_spline_surface const* QxStepBase_rational_b_spline_surface::Get_rational_b_spline_surface() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_rational_b_spline_surface::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_rational_b_spline_surface::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_surface const* QxStepBase_rational_b_spline_surface::Get_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_bounded_surface const* QxStepBase_rational_b_spline_surface::Get_bounded_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_bounded_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_b_spline_surface const* QxStepBase_rational_b_spline_surface::Get_b_spline_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_b_spline_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_rational_b_spline_surface::Make(QxStepBase*& made)
+{
+    QxStep_rational_b_spline_surface* data = new (std::nothrow) QxStep_rational_b_spline_surface();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_rational_b_spline_surface* wrapper = my_NewWrapper<QxStepBase_rational_b_spline_surface>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// rectangular_trimmed_surface (74)
+QxStep_rectangular_trimmed_surface::QxStep_rectangular_trimmed_surface() : u1(0.0), u2(0.0), v1(0.0), v2(0.0), usense(false), vsense(false) {}
+QxStep_rectangular_trimmed_surface::~QxStep_rectangular_trimmed_surface() {}
+char const* QxStep_rectangular_trimmed_surface::GetTypeString() const { return "rectangular_trimmed_surface"; }
+QxStepBaseTypes QxStep_rectangular_trimmed_surface::GetType() const { return QxStepType_rectangular_trimmed_surface; }
+bool QxStep_rectangular_trimmed_surface::IsType(QxStepBaseTypes type) const { return type == QxStepType_rectangular_trimmed_surface; }
+bool QxStep_rectangular_trimmed_surface::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_rectangular_trimmed_surface, type);
+}
+long QxStep_rectangular_trimmed_surface::ReadShort(QxStepInput& in)
+{
+    QX_STEP(basis_surface.Read(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(in.Read(u1), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(in.Read(u2), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(in.Read(v1), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(in.Read(v2), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(in.Read(usense), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(in.Read(vsense), "QxStepAuto");
+    return 1000;
+}
+long QxStep_rectangular_trimmed_surface::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_rectangular_trimmed_surface::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_rectangular_trimmed_surface::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(basis_surface.Write(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(out.Write(u1), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(out.Write(u2), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(out.Write(v1), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(out.Write(v2), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(out.Write(usense), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(out.Write(vsense), "QxStepAuto");
+    return 1000;
+}
+long QxStep_rectangular_trimmed_surface::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_rectangular_trimmed_surface::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_rectangular_trimmed_surface::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_rectangular_trimmed_surface::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_rectangular_trimmed_surface::operator delete(void* block) { ::operator delete(block); }
+void QxStep_rectangular_trimmed_surface::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_rectangular_trimmed_surface::QxStepBase_rectangular_trimmed_surface(QxStep_rectangular_trimmed_surface* data) : m_pData(data) {}
+QxStepBase_rectangular_trimmed_surface::~QxStepBase_rectangular_trimmed_surface() { delete m_pData; }
+char const* QxStepBase_rectangular_trimmed_surface::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_rectangular_trimmed_surface::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_rectangular_trimmed_surface::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_rectangular_trimmed_surface::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_rectangular_trimmed_surface::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_rectangular_trimmed_surface::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_rectangular_trimmed_surface::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_rectangular_trimmed_surface::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_rectangular_trimmed_surface const* QxStepBase_rectangular_trimmed_surface::Get_rectangular_trimmed_surface() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_rectangular_trimmed_surface::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_rectangular_trimmed_surface::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_surface const* QxStepBase_rectangular_trimmed_surface::Get_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_bounded_surface const* QxStepBase_rectangular_trimmed_surface::Get_bounded_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_bounded_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_rectangular_trimmed_surface::Make(QxStepBase*& made)
+{
+    QxStep_rectangular_trimmed_surface* data = new (std::nothrow) QxStep_rectangular_trimmed_surface();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_rectangular_trimmed_surface* wrapper = my_NewWrapper<QxStepBase_rectangular_trimmed_surface>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// curve_bounded_surface (75)
+QxStep_curve_bounded_surface::QxStep_curve_bounded_surface() : implicit_outer(false) {}
+QxStep_curve_bounded_surface::~QxStep_curve_bounded_surface() {}
+char const* QxStep_curve_bounded_surface::GetTypeString() const { return "curve_bounded_surface"; }
+QxStepBaseTypes QxStep_curve_bounded_surface::GetType() const { return QxStepType_curve_bounded_surface; }
+bool QxStep_curve_bounded_surface::IsType(QxStepBaseTypes type) const { return type == QxStepType_curve_bounded_surface; }
+bool QxStep_curve_bounded_surface::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_curve_bounded_surface, type);
+}
+long QxStep_curve_bounded_surface::ReadShort(QxStepInput& in)
+{
+    QX_STEP(basis_surface.Read(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(in.Read(boundaries), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(in.Read(implicit_outer), "QxStepAuto");
+    return 1000;
+}
+long QxStep_curve_bounded_surface::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_curve_bounded_surface::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_curve_bounded_surface::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(basis_surface.Write(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(out.Write(boundaries), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(out.Write(implicit_outer), "QxStepAuto");
+    return 1000;
+}
+long QxStep_curve_bounded_surface::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_curve_bounded_surface::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_curve_bounded_surface::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_curve_bounded_surface::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_curve_bounded_surface::operator delete(void* block) { ::operator delete(block); }
+void QxStep_curve_bounded_surface::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_curve_bounded_surface::QxStepBase_curve_bounded_surface(QxStep_curve_bounded_surface* data) : m_pData(data) {}
+QxStepBase_curve_bounded_surface::~QxStepBase_curve_bounded_surface() { delete m_pData; }
+char const* QxStepBase_curve_bounded_surface::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_curve_bounded_surface::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_curve_bounded_surface::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_curve_bounded_surface::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_curve_bounded_surface::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_curve_bounded_surface::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_curve_bounded_surface::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_curve_bounded_surface::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_curve_bounded_surface const* QxStepBase_curve_bounded_surface::Get_curve_bounded_surface() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_curve_bounded_surface::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_curve_bounded_surface::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_surface const* QxStepBase_curve_bounded_surface::Get_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_bounded_surface const* QxStepBase_curve_bounded_surface::Get_bounded_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_bounded_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_curve_bounded_surface::Make(QxStepBase*& made)
+{
+    QxStep_curve_bounded_surface* data = new (std::nothrow) QxStep_curve_bounded_surface();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_curve_bounded_surface* wrapper = my_NewWrapper<QxStepBase_curve_bounded_surface>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// boundary_curve (76)
+QxStep_boundary_curve::QxStep_boundary_curve() {}
+QxStep_boundary_curve::~QxStep_boundary_curve() {}
+char const* QxStep_boundary_curve::GetTypeString() const { return "boundary_curve"; }
+QxStepBaseTypes QxStep_boundary_curve::GetType() const { return QxStepType_boundary_curve; }
+bool QxStep_boundary_curve::IsType(QxStepBaseTypes type) const { return type == QxStepType_boundary_curve; }
+bool QxStep_boundary_curve::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_boundary_curve, type);
+}
+long QxStep_boundary_curve::ReadShort(QxStepInput& in)
+{
+    (void)in;
+    return 1000;
+}
+long QxStep_boundary_curve::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_composite_curve::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_boundary_curve::WriteShort(QxStepOutput& out) const
+{
+    (void)out;
+    return 1000;
+}
+long QxStep_boundary_curve::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_composite_curve::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_boundary_curve::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_boundary_curve::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_boundary_curve::operator delete(void* block) { ::operator delete(block); }
+void QxStep_boundary_curve::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_boundary_curve::QxStepBase_boundary_curve(QxStep_boundary_curve* data) : m_pData(data) {}
+QxStepBase_boundary_curve::~QxStepBase_boundary_curve() { delete m_pData; }
+char const* QxStepBase_boundary_curve::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_boundary_curve::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_boundary_curve::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_boundary_curve::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_boundary_curve::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_boundary_curve::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_boundary_curve::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_boundary_curve::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_boundary_curve const* QxStepBase_boundary_curve::Get_boundary_curve() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_boundary_curve::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_boundary_curve::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_curve const* QxStepBase_boundary_curve::Get_curve() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_curve), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_bounded_curve const* QxStepBase_boundary_curve::Get_bounded_curve() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_bounded_curve), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_composite_curve const* QxStepBase_boundary_curve::Get_composite_curve() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_composite_curve), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_composite_curve_on_surface const* QxStepBase_boundary_curve::Get_composite_curve_on_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_composite_curve_on_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_boundary_curve::Make(QxStepBase*& made)
+{
+    QxStep_boundary_curve* data = new (std::nothrow) QxStep_boundary_curve();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_boundary_curve* wrapper = my_NewWrapper<QxStepBase_boundary_curve>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// outer_boundary_curve (77)
+QxStep_outer_boundary_curve::QxStep_outer_boundary_curve() {}
+QxStep_outer_boundary_curve::~QxStep_outer_boundary_curve() {}
+char const* QxStep_outer_boundary_curve::GetTypeString() const { return "outer_boundary_curve"; }
+QxStepBaseTypes QxStep_outer_boundary_curve::GetType() const { return QxStepType_outer_boundary_curve; }
+bool QxStep_outer_boundary_curve::IsType(QxStepBaseTypes type) const { return type == QxStepType_outer_boundary_curve; }
+bool QxStep_outer_boundary_curve::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_outer_boundary_curve, type);
+}
+long QxStep_outer_boundary_curve::ReadShort(QxStepInput& in)
+{
+    (void)in;
+    return 1000;
+}
+long QxStep_outer_boundary_curve::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_composite_curve::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_outer_boundary_curve::WriteShort(QxStepOutput& out) const
+{
+    (void)out;
+    return 1000;
+}
+long QxStep_outer_boundary_curve::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_composite_curve::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_outer_boundary_curve::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_outer_boundary_curve::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_outer_boundary_curve::operator delete(void* block) { ::operator delete(block); }
+void QxStep_outer_boundary_curve::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_outer_boundary_curve::QxStepBase_outer_boundary_curve(QxStep_outer_boundary_curve* data) : m_pData(data) {}
+QxStepBase_outer_boundary_curve::~QxStepBase_outer_boundary_curve() { delete m_pData; }
+char const* QxStepBase_outer_boundary_curve::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_outer_boundary_curve::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_outer_boundary_curve::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_outer_boundary_curve::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_outer_boundary_curve::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_outer_boundary_curve::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_outer_boundary_curve::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_outer_boundary_curve::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_outer_boundary_curve const* QxStepBase_outer_boundary_curve::Get_outer_boundary_curve() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_outer_boundary_curve::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_outer_boundary_curve::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_curve const* QxStepBase_outer_boundary_curve::Get_curve() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_curve), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_bounded_curve const* QxStepBase_outer_boundary_curve::Get_bounded_curve() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_bounded_curve), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_composite_curve const* QxStepBase_outer_boundary_curve::Get_composite_curve() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_composite_curve), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_composite_curve_on_surface const* QxStepBase_outer_boundary_curve::Get_composite_curve_on_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_composite_curve_on_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_boundary_curve const* QxStepBase_outer_boundary_curve::Get_boundary_curve() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_boundary_curve), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_outer_boundary_curve::Make(QxStepBase*& made)
+{
+    QxStep_outer_boundary_curve* data = new (std::nothrow) QxStep_outer_boundary_curve();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_outer_boundary_curve* wrapper = my_NewWrapper<QxStepBase_outer_boundary_curve>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// rectangular_composite_surface (78)
+QxStep_rectangular_composite_surface::QxStep_rectangular_composite_surface() {}
+QxStep_rectangular_composite_surface::~QxStep_rectangular_composite_surface() {}
+char const* QxStep_rectangular_composite_surface::GetTypeString() const { return "rectangular_composite_surface"; }
+QxStepBaseTypes QxStep_rectangular_composite_surface::GetType() const { return QxStepType_rectangular_composite_surface; }
+bool QxStep_rectangular_composite_surface::IsType(QxStepBaseTypes type) const { return type == QxStepType_rectangular_composite_surface; }
+bool QxStep_rectangular_composite_surface::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_rectangular_composite_surface, type);
+}
+long QxStep_rectangular_composite_surface::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.Read(segments), "QxStepAuto");
+    return 1000;
+}
+long QxStep_rectangular_composite_surface::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_rectangular_composite_surface::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_rectangular_composite_surface::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(segments), "QxStepAuto");
+    return 1000;
+}
+long QxStep_rectangular_composite_surface::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_rectangular_composite_surface::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_rectangular_composite_surface::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_rectangular_composite_surface::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_rectangular_composite_surface::operator delete(void* block) { ::operator delete(block); }
+void QxStep_rectangular_composite_surface::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_rectangular_composite_surface::QxStepBase_rectangular_composite_surface(QxStep_rectangular_composite_surface* data) : m_pData(data) {}
+QxStepBase_rectangular_composite_surface::~QxStepBase_rectangular_composite_surface() { delete m_pData; }
+char const* QxStepBase_rectangular_composite_surface::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_rectangular_composite_surface::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_rectangular_composite_surface::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_rectangular_composite_surface::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_rectangular_composite_surface::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_rectangular_composite_surface::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_rectangular_composite_surface::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_rectangular_composite_surface::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_rectangular_composite_surface const* QxStepBase_rectangular_composite_surface::Get_rectangular_composite_surface() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_rectangular_composite_surface::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_rectangular_composite_surface::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_surface const* QxStepBase_rectangular_composite_surface::Get_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_bounded_surface const* QxStepBase_rectangular_composite_surface::Get_bounded_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_bounded_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_rectangular_composite_surface::Make(QxStepBase*& made)
+{
+    QxStep_rectangular_composite_surface* data = new (std::nothrow) QxStep_rectangular_composite_surface();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_rectangular_composite_surface* wrapper = my_NewWrapper<QxStepBase_rectangular_composite_surface>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// surface_patch (79)
+QxStep_surface_patch::QxStep_surface_patch() : u_sense(false), v_sense(false) {}
+QxStep_surface_patch::~QxStep_surface_patch() {}
+char const* QxStep_surface_patch::GetTypeString() const { return "surface_patch"; }
+QxStepBaseTypes QxStep_surface_patch::GetType() const { return QxStepType_surface_patch; }
+bool QxStep_surface_patch::IsType(QxStepBaseTypes type) const { return type == QxStepType_surface_patch; }
+bool QxStep_surface_patch::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_surface_patch, type);
+}
+long QxStep_surface_patch::ReadShort(QxStepInput& in)
+{
+    QX_STEP(parent_surface.Read(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(u_transition.Read(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(v_transition.Read(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(in.Read(u_sense), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(in.Read(v_sense), "QxStepAuto");
+    return 1000;
+}
+long QxStep_surface_patch::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_surface_patch::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_surface_patch::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(parent_surface.Write(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(u_transition.Write(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(v_transition.Write(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(out.Write(u_sense), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(out.Write(v_sense), "QxStepAuto");
+    return 1000;
+}
+long QxStep_surface_patch::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_surface_patch::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_surface_patch::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_surface_patch::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_surface_patch::operator delete(void* block) { ::operator delete(block); }
+void QxStep_surface_patch::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_surface_patch::QxStepBase_surface_patch(QxStep_surface_patch* data) : m_pData(data) {}
+QxStepBase_surface_patch::~QxStepBase_surface_patch() { delete m_pData; }
+char const* QxStepBase_surface_patch::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_surface_patch::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_surface_patch::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_surface_patch::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_surface_patch::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_surface_patch::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_surface_patch::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_surface_patch::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_surface_patch const* QxStepBase_surface_patch::Get_surface_patch() const { return m_pData; }
+long QxStepBase_surface_patch::Make(QxStepBase*& made)
+{
+    QxStep_surface_patch* data = new (std::nothrow) QxStep_surface_patch();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_surface_patch* wrapper = my_NewWrapper<QxStepBase_surface_patch>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// offset_surface (80)
+QxStep_offset_surface::QxStep_offset_surface() : distance(0.0) { self_intersect.SetUnknown(); }
+QxStep_offset_surface::~QxStep_offset_surface() {}
+char const* QxStep_offset_surface::GetTypeString() const { return "offset_surface"; }
+QxStepBaseTypes QxStep_offset_surface::GetType() const { return QxStepType_offset_surface; }
+bool QxStep_offset_surface::IsType(QxStepBaseTypes type) const { return type == QxStepType_offset_surface; }
+bool QxStep_offset_surface::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_offset_surface, type);
+}
+long QxStep_offset_surface::ReadShort(QxStepInput& in)
+{
+    QX_STEP(basis_surface.Read(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(in.Read(distance), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(in.Read(self_intersect), "QxStepAuto");
+    return 1000;
+}
+long QxStep_offset_surface::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_offset_surface::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_offset_surface::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(basis_surface.Write(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(out.Write(distance), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(out.Write(self_intersect), "QxStepAuto");
+    return 1000;
+}
+long QxStep_offset_surface::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_offset_surface::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_offset_surface::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_offset_surface::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_offset_surface::operator delete(void* block) { ::operator delete(block); }
+void QxStep_offset_surface::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_offset_surface::QxStepBase_offset_surface(QxStep_offset_surface* data) : m_pData(data) {}
+QxStepBase_offset_surface::~QxStepBase_offset_surface() { delete m_pData; }
+char const* QxStepBase_offset_surface::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_offset_surface::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_offset_surface::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_offset_surface::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_offset_surface::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_offset_surface::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_offset_surface::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_offset_surface::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_offset_surface const* QxStepBase_offset_surface::Get_offset_surface() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_offset_surface::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_offset_surface::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_surface const* QxStepBase_offset_surface::Get_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_offset_surface::Make(QxStepBase*& made)
+{
+    QxStep_offset_surface* data = new (std::nothrow) QxStep_offset_surface();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_offset_surface* wrapper = my_NewWrapper<QxStepBase_offset_surface>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// surface_replica (81)
+QxStep_surface_replica::QxStep_surface_replica() {}
+QxStep_surface_replica::~QxStep_surface_replica() {}
+char const* QxStep_surface_replica::GetTypeString() const { return "surface_replica"; }
+QxStepBaseTypes QxStep_surface_replica::GetType() const { return QxStepType_surface_replica; }
+bool QxStep_surface_replica::IsType(QxStepBaseTypes type) const { return type == QxStepType_surface_replica; }
+bool QxStep_surface_replica::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_surface_replica, type);
+}
+long QxStep_surface_replica::ReadShort(QxStepInput& in)
+{
+    QX_STEP(parent_surface.Read(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(transformation.Read(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_surface_replica::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_representation_item::ReadShort(in), "QxStepAuto");
+    QX_STEP(in.ReadComma(), "QxStepAuto");
+    QX_STEP(QxStep_surface_replica::ReadShort(in), "QxStepAuto");
+    return 1000;
+}
+long QxStep_surface_replica::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(parent_surface.Write(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(transformation.Write(out), "QxStepAuto");
+    return 1000;
+}
+long QxStep_surface_replica::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
+    QX_STEP(out.WriteComma(), "QxStepAuto");
+    QX_STEP(QxStep_surface_replica::WriteShort(out), "QxStepAuto");
+    return 1000;
+}
+void* QxStep_surface_replica::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_surface_replica::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_surface_replica::operator delete(void* block) { ::operator delete(block); }
+void QxStep_surface_replica::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_surface_replica::QxStepBase_surface_replica(QxStep_surface_replica* data) : m_pData(data) {}
+QxStepBase_surface_replica::~QxStepBase_surface_replica() { delete m_pData; }
+char const* QxStepBase_surface_replica::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_surface_replica::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_surface_replica::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_surface_replica::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_surface_replica::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_surface_replica::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_surface_replica::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_surface_replica::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_surface_replica const* QxStepBase_surface_replica::Get_surface_replica() const { return m_pData; }
+QxStep_representation_item const* QxStepBase_surface_replica::Get_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_geometric_representation_item const* QxStepBase_surface_replica::Get_geometric_representation_item() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_geometric_representation_item), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+QxStep_surface const* QxStepBase_surface_replica::Get_surface() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_surface), "QxStepAuto", __LINE__);
+    return m_pData;
+}
+long QxStepBase_surface_replica::Make(QxStepBase*& made)
+{
+    QxStep_surface_replica* data = new (std::nothrow) QxStep_surface_replica();
+    if (!data)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    QxStepBase_surface_replica* wrapper = my_NewWrapper<QxStepBase_surface_replica>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto", __LINE__);
+    made = wrapper;
     return 1000;
 }

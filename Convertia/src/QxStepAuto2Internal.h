@@ -20,6 +20,19 @@ inline long my_Step(long status, char const* source, int line)
     return status;
 }
 
+// The wrapper over a made data object, or null (the data object deleted) when the
+// instance pool is exhausted.
+template <class Wrapper, class Data>
+Wrapper* my_NewWrapper(Data* data)
+{
+    try {
+        return new Wrapper(data);
+    } catch (std::bad_alloc const&) {
+        delete data;
+        return nullptr;
+    }
+}
+
 [[maybe_unused]] inline long my_ReadStringOrEnd(QxStepInput& in, QxStdString& value)
 {
     bool ended = false;

@@ -10,7 +10,7 @@ QxStepBaseTypes QxStep_dimensional_exponents::GetType() const { return QxStepTyp
 bool QxStep_dimensional_exponents::IsType(QxStepBaseTypes type) const { return type == QxStepType_dimensional_exponents; }
 bool QxStep_dimensional_exponents::CanSafelyCastToType(QxStepBaseTypes type) const
 {
-    return QxStep_dimensional_exponents::IsType(type);
+    return QxStepEntityCanCast(QxStepType_dimensional_exponents, type);
 }
 long QxStep_dimensional_exponents::ReadShort(QxStepInput& in)
 {
@@ -57,7 +57,15 @@ long QxStep_dimensional_exponents::WriteLong(QxStepOutput& out) const
     return 1000;
 }
 void* QxStep_dimensional_exponents::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_dimensional_exponents::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
 void QxStep_dimensional_exponents::operator delete(void* block) { ::operator delete(block); }
+void QxStep_dimensional_exponents::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
 QxStepBase_dimensional_exponents::QxStepBase_dimensional_exponents(QxStep_dimensional_exponents* data) : m_pData(data) {}
 QxStepBase_dimensional_exponents::~QxStepBase_dimensional_exponents() { delete m_pData; }
 char const* QxStepBase_dimensional_exponents::GetTypeString() const { return m_pData->GetTypeString(); }
@@ -71,15 +79,13 @@ long QxStepBase_dimensional_exponents::WriteLong(QxStepOutput& out) const { retu
 QxStep_dimensional_exponents const* QxStepBase_dimensional_exponents::Get_dimensional_exponents() const { return m_pData; }
 long QxStepBase_dimensional_exponents::Make(QxStepBase*& made)
 {
-    QxStep_dimensional_exponents* data = new QxStep_dimensional_exponents();
+    QxStep_dimensional_exponents* data = new (std::nothrow) QxStep_dimensional_exponents();
     if (!data)
         return my_Step(1002, "QxStepAuto2", __LINE__);
-    try {
-        made = new QxStepBase_dimensional_exponents(data);
-    } catch (...) {
-        delete data;
-        throw;
-    }
+    QxStepBase_dimensional_exponents* wrapper = my_NewWrapper<QxStepBase_dimensional_exponents>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
     return 1000;
 }
 
@@ -91,7 +97,7 @@ QxStepBaseTypes QxStep_named_unit::GetType() const { return QxStepType_named_uni
 bool QxStep_named_unit::IsType(QxStepBaseTypes type) const { return type == QxStepType_named_unit; }
 bool QxStep_named_unit::CanSafelyCastToType(QxStepBaseTypes type) const
 {
-    return QxStep_named_unit::IsType(type);
+    return QxStepEntityCanCast(QxStepType_named_unit, type);
 }
 long QxStep_named_unit::ReadShort(QxStepInput& in)
 {
@@ -114,7 +120,15 @@ long QxStep_named_unit::WriteLong(QxStepOutput& out) const
     return 1000;
 }
 void* QxStep_named_unit::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_named_unit::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
 void QxStep_named_unit::operator delete(void* block) { ::operator delete(block); }
+void QxStep_named_unit::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
 QxStepBase_named_unit::QxStepBase_named_unit(QxStep_named_unit* data) : m_pData(data) {}
 QxStepBase_named_unit::~QxStepBase_named_unit() { delete m_pData; }
 char const* QxStepBase_named_unit::GetTypeString() const { return m_pData->GetTypeString(); }
@@ -128,15 +142,13 @@ long QxStepBase_named_unit::WriteLong(QxStepOutput& out) const { return m_pData-
 QxStep_named_unit const* QxStepBase_named_unit::Get_named_unit() const { return m_pData; }
 long QxStepBase_named_unit::Make(QxStepBase*& made)
 {
-    QxStep_named_unit* data = new QxStep_named_unit();
+    QxStep_named_unit* data = new (std::nothrow) QxStep_named_unit();
     if (!data)
         return my_Step(1002, "QxStepAuto2", __LINE__);
-    try {
-        made = new QxStepBase_named_unit(data);
-    } catch (...) {
-        delete data;
-        throw;
-    }
+    QxStepBase_named_unit* wrapper = my_NewWrapper<QxStepBase_named_unit>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
     return 1000;
 }
 
@@ -148,7 +160,7 @@ QxStepBaseTypes QxStep_conversion_based_unit::GetType() const { return QxStepTyp
 bool QxStep_conversion_based_unit::IsType(QxStepBaseTypes type) const { return type == QxStepType_conversion_based_unit; }
 bool QxStep_conversion_based_unit::CanSafelyCastToType(QxStepBaseTypes type) const
 {
-    return QxStep_conversion_based_unit::IsType(type) || QxStep_named_unit::CanSafelyCastToType(type);
+    return QxStepEntityCanCast(QxStepType_conversion_based_unit, type);
 }
 long QxStep_conversion_based_unit::ReadShort(QxStepInput& in)
 {
@@ -179,7 +191,15 @@ long QxStep_conversion_based_unit::WriteLong(QxStepOutput& out) const
     return 1000;
 }
 void* QxStep_conversion_based_unit::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_conversion_based_unit::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
 void QxStep_conversion_based_unit::operator delete(void* block) { ::operator delete(block); }
+void QxStep_conversion_based_unit::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
 QxStepBase_conversion_based_unit::QxStepBase_conversion_based_unit(QxStep_conversion_based_unit* data) : m_pData(data) {}
 QxStepBase_conversion_based_unit::~QxStepBase_conversion_based_unit() { delete m_pData; }
 char const* QxStepBase_conversion_based_unit::GetTypeString() const { return m_pData->GetTypeString(); }
@@ -198,15 +218,13 @@ QxStep_named_unit const* QxStepBase_conversion_based_unit::Get_named_unit() cons
 }
 long QxStepBase_conversion_based_unit::Make(QxStepBase*& made)
 {
-    QxStep_conversion_based_unit* data = new QxStep_conversion_based_unit();
+    QxStep_conversion_based_unit* data = new (std::nothrow) QxStep_conversion_based_unit();
     if (!data)
         return my_Step(1002, "QxStepAuto2", __LINE__);
-    try {
-        made = new QxStepBase_conversion_based_unit(data);
-    } catch (...) {
-        delete data;
-        throw;
-    }
+    QxStepBase_conversion_based_unit* wrapper = my_NewWrapper<QxStepBase_conversion_based_unit>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
     return 1000;
 }
 
@@ -218,7 +236,7 @@ QxStepBaseTypes QxStep_plane_angle_unit::GetType() const { return QxStepType_pla
 bool QxStep_plane_angle_unit::IsType(QxStepBaseTypes type) const { return type == QxStepType_plane_angle_unit; }
 bool QxStep_plane_angle_unit::CanSafelyCastToType(QxStepBaseTypes type) const
 {
-    return QxStep_plane_angle_unit::IsType(type) || QxStep_named_unit::CanSafelyCastToType(type);
+    return QxStepEntityCanCast(QxStepType_plane_angle_unit, type);
 }
 long QxStep_plane_angle_unit::ReadShort(QxStepInput& in)
 {
@@ -241,7 +259,15 @@ long QxStep_plane_angle_unit::WriteLong(QxStepOutput& out) const
     return 1000;
 }
 void* QxStep_plane_angle_unit::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_plane_angle_unit::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
 void QxStep_plane_angle_unit::operator delete(void* block) { ::operator delete(block); }
+void QxStep_plane_angle_unit::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
 QxStepBase_plane_angle_unit::QxStepBase_plane_angle_unit(QxStep_plane_angle_unit* data) : m_pData(data) {}
 QxStepBase_plane_angle_unit::~QxStepBase_plane_angle_unit() { delete m_pData; }
 char const* QxStepBase_plane_angle_unit::GetTypeString() const { return m_pData->GetTypeString(); }
@@ -260,15 +286,13 @@ QxStep_named_unit const* QxStepBase_plane_angle_unit::Get_named_unit() const
 }
 long QxStepBase_plane_angle_unit::Make(QxStepBase*& made)
 {
-    QxStep_plane_angle_unit* data = new QxStep_plane_angle_unit();
+    QxStep_plane_angle_unit* data = new (std::nothrow) QxStep_plane_angle_unit();
     if (!data)
         return my_Step(1002, "QxStepAuto2", __LINE__);
-    try {
-        made = new QxStepBase_plane_angle_unit(data);
-    } catch (...) {
-        delete data;
-        throw;
-    }
+    QxStepBase_plane_angle_unit* wrapper = my_NewWrapper<QxStepBase_plane_angle_unit>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
     return 1000;
 }
 
@@ -280,7 +304,7 @@ QxStepBaseTypes QxStep_measure_with_unit::GetType() const { return QxStepType_me
 bool QxStep_measure_with_unit::IsType(QxStepBaseTypes type) const { return type == QxStepType_measure_with_unit; }
 bool QxStep_measure_with_unit::CanSafelyCastToType(QxStepBaseTypes type) const
 {
-    return QxStep_measure_with_unit::IsType(type);
+    return QxStepEntityCanCast(QxStepType_measure_with_unit, type);
 }
 long QxStep_measure_with_unit::ReadShort(QxStepInput& in)
 {
@@ -307,7 +331,15 @@ long QxStep_measure_with_unit::WriteLong(QxStepOutput& out) const
     return 1000;
 }
 void* QxStep_measure_with_unit::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_measure_with_unit::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
 void QxStep_measure_with_unit::operator delete(void* block) { ::operator delete(block); }
+void QxStep_measure_with_unit::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
 QxStepBase_measure_with_unit::QxStepBase_measure_with_unit(QxStep_measure_with_unit* data) : m_pData(data) {}
 QxStepBase_measure_with_unit::~QxStepBase_measure_with_unit() { delete m_pData; }
 char const* QxStepBase_measure_with_unit::GetTypeString() const { return m_pData->GetTypeString(); }
@@ -321,15 +353,13 @@ long QxStepBase_measure_with_unit::WriteLong(QxStepOutput& out) const { return m
 QxStep_measure_with_unit const* QxStepBase_measure_with_unit::Get_measure_with_unit() const { return m_pData; }
 long QxStepBase_measure_with_unit::Make(QxStepBase*& made)
 {
-    QxStep_measure_with_unit* data = new QxStep_measure_with_unit();
+    QxStep_measure_with_unit* data = new (std::nothrow) QxStep_measure_with_unit();
     if (!data)
         return my_Step(1002, "QxStepAuto2", __LINE__);
-    try {
-        made = new QxStepBase_measure_with_unit(data);
-    } catch (...) {
-        delete data;
-        throw;
-    }
+    QxStepBase_measure_with_unit* wrapper = my_NewWrapper<QxStepBase_measure_with_unit>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
     return 1000;
 }
 
@@ -341,7 +371,7 @@ QxStepBaseTypes QxStep_plane_angle_measure_with_unit::GetType() const { return Q
 bool QxStep_plane_angle_measure_with_unit::IsType(QxStepBaseTypes type) const { return type == QxStepType_plane_angle_measure_with_unit; }
 bool QxStep_plane_angle_measure_with_unit::CanSafelyCastToType(QxStepBaseTypes type) const
 {
-    return QxStep_plane_angle_measure_with_unit::IsType(type) || QxStep_measure_with_unit::CanSafelyCastToType(type);
+    return QxStepEntityCanCast(QxStepType_plane_angle_measure_with_unit, type);
 }
 long QxStep_plane_angle_measure_with_unit::ReadShort(QxStepInput& in)
 {
@@ -364,7 +394,15 @@ long QxStep_plane_angle_measure_with_unit::WriteLong(QxStepOutput& out) const
     return 1000;
 }
 void* QxStep_plane_angle_measure_with_unit::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_plane_angle_measure_with_unit::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
 void QxStep_plane_angle_measure_with_unit::operator delete(void* block) { ::operator delete(block); }
+void QxStep_plane_angle_measure_with_unit::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
 QxStepBase_plane_angle_measure_with_unit::QxStepBase_plane_angle_measure_with_unit(QxStep_plane_angle_measure_with_unit* data) : m_pData(data) {}
 QxStepBase_plane_angle_measure_with_unit::~QxStepBase_plane_angle_measure_with_unit() { delete m_pData; }
 char const* QxStepBase_plane_angle_measure_with_unit::GetTypeString() const { return m_pData->GetTypeString(); }
@@ -383,15 +421,13 @@ QxStep_measure_with_unit const* QxStepBase_plane_angle_measure_with_unit::Get_me
 }
 long QxStepBase_plane_angle_measure_with_unit::Make(QxStepBase*& made)
 {
-    QxStep_plane_angle_measure_with_unit* data = new QxStep_plane_angle_measure_with_unit();
+    QxStep_plane_angle_measure_with_unit* data = new (std::nothrow) QxStep_plane_angle_measure_with_unit();
     if (!data)
         return my_Step(1002, "QxStepAuto2", __LINE__);
-    try {
-        made = new QxStepBase_plane_angle_measure_with_unit(data);
-    } catch (...) {
-        delete data;
-        throw;
-    }
+    QxStepBase_plane_angle_measure_with_unit* wrapper = my_NewWrapper<QxStepBase_plane_angle_measure_with_unit>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
     return 1000;
 }
 
@@ -403,7 +439,7 @@ QxStepBaseTypes QxStep_length_measure_with_unit::GetType() const { return QxStep
 bool QxStep_length_measure_with_unit::IsType(QxStepBaseTypes type) const { return type == QxStepType_length_measure_with_unit; }
 bool QxStep_length_measure_with_unit::CanSafelyCastToType(QxStepBaseTypes type) const
 {
-    return QxStep_length_measure_with_unit::IsType(type) || QxStep_measure_with_unit::CanSafelyCastToType(type);
+    return QxStepEntityCanCast(QxStepType_length_measure_with_unit, type);
 }
 long QxStep_length_measure_with_unit::ReadShort(QxStepInput& in)
 {
@@ -426,7 +462,15 @@ long QxStep_length_measure_with_unit::WriteLong(QxStepOutput& out) const
     return 1000;
 }
 void* QxStep_length_measure_with_unit::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_length_measure_with_unit::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
 void QxStep_length_measure_with_unit::operator delete(void* block) { ::operator delete(block); }
+void QxStep_length_measure_with_unit::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
 QxStepBase_length_measure_with_unit::QxStepBase_length_measure_with_unit(QxStep_length_measure_with_unit* data) : m_pData(data) {}
 QxStepBase_length_measure_with_unit::~QxStepBase_length_measure_with_unit() { delete m_pData; }
 char const* QxStepBase_length_measure_with_unit::GetTypeString() const { return m_pData->GetTypeString(); }
@@ -445,15 +489,13 @@ QxStep_measure_with_unit const* QxStepBase_length_measure_with_unit::Get_measure
 }
 long QxStepBase_length_measure_with_unit::Make(QxStepBase*& made)
 {
-    QxStep_length_measure_with_unit* data = new QxStep_length_measure_with_unit();
+    QxStep_length_measure_with_unit* data = new (std::nothrow) QxStep_length_measure_with_unit();
     if (!data)
         return my_Step(1002, "QxStepAuto2", __LINE__);
-    try {
-        made = new QxStepBase_length_measure_with_unit(data);
-    } catch (...) {
-        delete data;
-        throw;
-    }
+    QxStepBase_length_measure_with_unit* wrapper = my_NewWrapper<QxStepBase_length_measure_with_unit>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
     return 1000;
 }
 
@@ -465,7 +507,7 @@ QxStepBaseTypes QxStep_uncertainty_measure_with_unit::GetType() const { return Q
 bool QxStep_uncertainty_measure_with_unit::IsType(QxStepBaseTypes type) const { return type == QxStepType_uncertainty_measure_with_unit; }
 bool QxStep_uncertainty_measure_with_unit::CanSafelyCastToType(QxStepBaseTypes type) const
 {
-    return QxStep_uncertainty_measure_with_unit::IsType(type) || QxStep_measure_with_unit::CanSafelyCastToType(type);
+    return QxStepEntityCanCast(QxStepType_uncertainty_measure_with_unit, type);
 }
 long QxStep_uncertainty_measure_with_unit::ReadShort(QxStepInput& in)
 {
@@ -496,7 +538,15 @@ long QxStep_uncertainty_measure_with_unit::WriteLong(QxStepOutput& out) const
     return 1000;
 }
 void* QxStep_uncertainty_measure_with_unit::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_uncertainty_measure_with_unit::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
 void QxStep_uncertainty_measure_with_unit::operator delete(void* block) { ::operator delete(block); }
+void QxStep_uncertainty_measure_with_unit::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
 QxStepBase_uncertainty_measure_with_unit::QxStepBase_uncertainty_measure_with_unit(QxStep_uncertainty_measure_with_unit* data) : m_pData(data) {}
 QxStepBase_uncertainty_measure_with_unit::~QxStepBase_uncertainty_measure_with_unit() { delete m_pData; }
 char const* QxStepBase_uncertainty_measure_with_unit::GetTypeString() const { return m_pData->GetTypeString(); }
@@ -515,15 +565,13 @@ QxStep_measure_with_unit const* QxStepBase_uncertainty_measure_with_unit::Get_me
 }
 long QxStepBase_uncertainty_measure_with_unit::Make(QxStepBase*& made)
 {
-    QxStep_uncertainty_measure_with_unit* data = new QxStep_uncertainty_measure_with_unit();
+    QxStep_uncertainty_measure_with_unit* data = new (std::nothrow) QxStep_uncertainty_measure_with_unit();
     if (!data)
         return my_Step(1002, "QxStepAuto2", __LINE__);
-    try {
-        made = new QxStepBase_uncertainty_measure_with_unit(data);
-    } catch (...) {
-        delete data;
-        throw;
-    }
+    QxStepBase_uncertainty_measure_with_unit* wrapper = my_NewWrapper<QxStepBase_uncertainty_measure_with_unit>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
     return 1000;
 }
 
@@ -535,7 +583,7 @@ QxStepBaseTypes QxStep_global_uncertainty_assigned_context::GetType() const { re
 bool QxStep_global_uncertainty_assigned_context::IsType(QxStepBaseTypes type) const { return type == QxStepType_global_uncertainty_assigned_context; }
 bool QxStep_global_uncertainty_assigned_context::CanSafelyCastToType(QxStepBaseTypes type) const
 {
-    return QxStep_global_uncertainty_assigned_context::IsType(type) || QxStep_representation_context::CanSafelyCastToType(type);
+    return QxStepEntityCanCast(QxStepType_global_uncertainty_assigned_context, type);
 }
 long QxStep_global_uncertainty_assigned_context::ReadShort(QxStepInput& in)
 {
@@ -562,7 +610,15 @@ long QxStep_global_uncertainty_assigned_context::WriteLong(QxStepOutput& out) co
     return 1000;
 }
 void* QxStep_global_uncertainty_assigned_context::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_global_uncertainty_assigned_context::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
 void QxStep_global_uncertainty_assigned_context::operator delete(void* block) { ::operator delete(block); }
+void QxStep_global_uncertainty_assigned_context::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
 QxStepBase_global_uncertainty_assigned_context::QxStepBase_global_uncertainty_assigned_context(QxStep_global_uncertainty_assigned_context* data) : m_pData(data) {}
 QxStepBase_global_uncertainty_assigned_context::~QxStepBase_global_uncertainty_assigned_context() { delete m_pData; }
 char const* QxStepBase_global_uncertainty_assigned_context::GetTypeString() const { return m_pData->GetTypeString(); }
@@ -581,15 +637,13 @@ QxStep_representation_context const* QxStepBase_global_uncertainty_assigned_cont
 }
 long QxStepBase_global_uncertainty_assigned_context::Make(QxStepBase*& made)
 {
-    QxStep_global_uncertainty_assigned_context* data = new QxStep_global_uncertainty_assigned_context();
+    QxStep_global_uncertainty_assigned_context* data = new (std::nothrow) QxStep_global_uncertainty_assigned_context();
     if (!data)
         return my_Step(1002, "QxStepAuto2", __LINE__);
-    try {
-        made = new QxStepBase_global_uncertainty_assigned_context(data);
-    } catch (...) {
-        delete data;
-        throw;
-    }
+    QxStepBase_global_uncertainty_assigned_context* wrapper = my_NewWrapper<QxStepBase_global_uncertainty_assigned_context>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
     return 1000;
 }
 
@@ -601,7 +655,7 @@ QxStepBaseTypes QxStep_global_unit_assigned_context::GetType() const { return Qx
 bool QxStep_global_unit_assigned_context::IsType(QxStepBaseTypes type) const { return type == QxStepType_global_unit_assigned_context; }
 bool QxStep_global_unit_assigned_context::CanSafelyCastToType(QxStepBaseTypes type) const
 {
-    return QxStep_global_unit_assigned_context::IsType(type) || QxStep_representation_context::CanSafelyCastToType(type);
+    return QxStepEntityCanCast(QxStepType_global_unit_assigned_context, type);
 }
 long QxStep_global_unit_assigned_context::ReadShort(QxStepInput& in)
 {
@@ -628,7 +682,15 @@ long QxStep_global_unit_assigned_context::WriteLong(QxStepOutput& out) const
     return 1000;
 }
 void* QxStep_global_unit_assigned_context::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_global_unit_assigned_context::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
 void QxStep_global_unit_assigned_context::operator delete(void* block) { ::operator delete(block); }
+void QxStep_global_unit_assigned_context::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
 QxStepBase_global_unit_assigned_context::QxStepBase_global_unit_assigned_context(QxStep_global_unit_assigned_context* data) : m_pData(data) {}
 QxStepBase_global_unit_assigned_context::~QxStepBase_global_unit_assigned_context() { delete m_pData; }
 char const* QxStepBase_global_unit_assigned_context::GetTypeString() const { return m_pData->GetTypeString(); }
@@ -647,15 +709,13 @@ QxStep_representation_context const* QxStepBase_global_unit_assigned_context::Ge
 }
 long QxStepBase_global_unit_assigned_context::Make(QxStepBase*& made)
 {
-    QxStep_global_unit_assigned_context* data = new QxStep_global_unit_assigned_context();
+    QxStep_global_unit_assigned_context* data = new (std::nothrow) QxStep_global_unit_assigned_context();
     if (!data)
         return my_Step(1002, "QxStepAuto2", __LINE__);
-    try {
-        made = new QxStepBase_global_unit_assigned_context(data);
-    } catch (...) {
-        delete data;
-        throw;
-    }
+    QxStepBase_global_unit_assigned_context* wrapper = my_NewWrapper<QxStepBase_global_unit_assigned_context>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
     return 1000;
 }
 
@@ -667,7 +727,7 @@ QxStepBaseTypes QxStep_length_unit::GetType() const { return QxStepType_length_u
 bool QxStep_length_unit::IsType(QxStepBaseTypes type) const { return type == QxStepType_length_unit; }
 bool QxStep_length_unit::CanSafelyCastToType(QxStepBaseTypes type) const
 {
-    return QxStep_length_unit::IsType(type) || QxStep_named_unit::CanSafelyCastToType(type);
+    return QxStepEntityCanCast(QxStepType_length_unit, type);
 }
 long QxStep_length_unit::ReadShort(QxStepInput& in)
 {
@@ -690,7 +750,15 @@ long QxStep_length_unit::WriteLong(QxStepOutput& out) const
     return 1000;
 }
 void* QxStep_length_unit::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_length_unit::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
 void QxStep_length_unit::operator delete(void* block) { ::operator delete(block); }
+void QxStep_length_unit::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
 QxStepBase_length_unit::QxStepBase_length_unit(QxStep_length_unit* data) : m_pData(data) {}
 QxStepBase_length_unit::~QxStepBase_length_unit() { delete m_pData; }
 char const* QxStepBase_length_unit::GetTypeString() const { return m_pData->GetTypeString(); }
@@ -709,15 +777,13 @@ QxStep_named_unit const* QxStepBase_length_unit::Get_named_unit() const
 }
 long QxStepBase_length_unit::Make(QxStepBase*& made)
 {
-    QxStep_length_unit* data = new QxStep_length_unit();
+    QxStep_length_unit* data = new (std::nothrow) QxStep_length_unit();
     if (!data)
         return my_Step(1002, "QxStepAuto2", __LINE__);
-    try {
-        made = new QxStepBase_length_unit(data);
-    } catch (...) {
-        delete data;
-        throw;
-    }
+    QxStepBase_length_unit* wrapper = my_NewWrapper<QxStepBase_length_unit>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
     return 1000;
 }
 
@@ -729,7 +795,7 @@ QxStepBaseTypes QxStep_si_unit::GetType() const { return QxStepType_si_unit; }
 bool QxStep_si_unit::IsType(QxStepBaseTypes type) const { return type == QxStepType_si_unit; }
 bool QxStep_si_unit::CanSafelyCastToType(QxStepBaseTypes type) const
 {
-    return QxStep_si_unit::IsType(type) || QxStep_named_unit::CanSafelyCastToType(type);
+    return QxStepEntityCanCast(QxStepType_si_unit, type);
 }
 long QxStep_si_unit::ReadShort(QxStepInput& in)
 {
@@ -760,7 +826,15 @@ long QxStep_si_unit::WriteLong(QxStepOutput& out) const
     return 1000;
 }
 void* QxStep_si_unit::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_si_unit::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
 void QxStep_si_unit::operator delete(void* block) { ::operator delete(block); }
+void QxStep_si_unit::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
 QxStepBase_si_unit::QxStepBase_si_unit(QxStep_si_unit* data) : m_pData(data) {}
 QxStepBase_si_unit::~QxStepBase_si_unit() { delete m_pData; }
 char const* QxStepBase_si_unit::GetTypeString() const { return m_pData->GetTypeString(); }
@@ -779,14 +853,3076 @@ QxStep_named_unit const* QxStepBase_si_unit::Get_named_unit() const
 }
 long QxStepBase_si_unit::Make(QxStepBase*& made)
 {
-    QxStep_si_unit* data = new QxStep_si_unit();
+    QxStep_si_unit* data = new (std::nothrow) QxStep_si_unit();
     if (!data)
         return my_Step(1002, "QxStepAuto2", __LINE__);
-    try {
-        made = new QxStepBase_si_unit(data);
-    } catch (...) {
-        delete data;
-        throw;
-    }
+    QxStepBase_si_unit* wrapper = my_NewWrapper<QxStepBase_si_unit>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// solid_angle_unit (156)
+QxStep_solid_angle_unit::QxStep_solid_angle_unit() {}
+QxStep_solid_angle_unit::~QxStep_solid_angle_unit() {}
+char const* QxStep_solid_angle_unit::GetTypeString() const { return "solid_angle_unit"; }
+QxStepBaseTypes QxStep_solid_angle_unit::GetType() const { return QxStepType_solid_angle_unit; }
+bool QxStep_solid_angle_unit::IsType(QxStepBaseTypes type) const { return type == QxStepType_solid_angle_unit; }
+bool QxStep_solid_angle_unit::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_solid_angle_unit, type);
+}
+long QxStep_solid_angle_unit::ReadShort(QxStepInput& in)
+{
+    (void)in;
+    return 1000;
+}
+long QxStep_solid_angle_unit::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_named_unit::ReadShort(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_solid_angle_unit::WriteShort(QxStepOutput& out) const
+{
+    (void)out;
+    return 1000;
+}
+long QxStep_solid_angle_unit::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_named_unit::WriteShort(out), "QxStepAuto2");
+    return 1000;
+}
+void* QxStep_solid_angle_unit::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_solid_angle_unit::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_solid_angle_unit::operator delete(void* block) { ::operator delete(block); }
+void QxStep_solid_angle_unit::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_solid_angle_unit::QxStepBase_solid_angle_unit(QxStep_solid_angle_unit* data) : m_pData(data) {}
+QxStepBase_solid_angle_unit::~QxStepBase_solid_angle_unit() { delete m_pData; }
+char const* QxStepBase_solid_angle_unit::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_solid_angle_unit::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_solid_angle_unit::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_solid_angle_unit::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_solid_angle_unit::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_solid_angle_unit::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_solid_angle_unit::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_solid_angle_unit::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_solid_angle_unit const* QxStepBase_solid_angle_unit::Get_solid_angle_unit() const { return m_pData; }
+QxStep_named_unit const* QxStepBase_solid_angle_unit::Get_named_unit() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_named_unit), "QxStepAuto2", __LINE__);
+    return m_pData;
+}
+long QxStepBase_solid_angle_unit::Make(QxStepBase*& made)
+{
+    QxStep_solid_angle_unit* data = new (std::nothrow) QxStep_solid_angle_unit();
+    if (!data)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    QxStepBase_solid_angle_unit* wrapper = my_NewWrapper<QxStepBase_solid_angle_unit>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// application_context (157)
+QxStep_application_context::QxStep_application_context() {}
+QxStep_application_context::~QxStep_application_context() {}
+char const* QxStep_application_context::GetTypeString() const { return "application_context"; }
+QxStepBaseTypes QxStep_application_context::GetType() const { return QxStepType_application_context; }
+bool QxStep_application_context::IsType(QxStepBaseTypes type) const { return type == QxStepType_application_context; }
+bool QxStep_application_context::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_application_context, type);
+}
+long QxStep_application_context::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.Read(application), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_application_context::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_application_context::ReadShort(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_application_context::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(application), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_application_context::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_application_context::WriteShort(out), "QxStepAuto2");
+    return 1000;
+}
+void* QxStep_application_context::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_application_context::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_application_context::operator delete(void* block) { ::operator delete(block); }
+void QxStep_application_context::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_application_context::QxStepBase_application_context(QxStep_application_context* data) : m_pData(data) {}
+QxStepBase_application_context::~QxStepBase_application_context() { delete m_pData; }
+char const* QxStepBase_application_context::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_application_context::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_application_context::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_application_context::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_application_context::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_application_context::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_application_context::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_application_context::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_application_context const* QxStepBase_application_context::Get_application_context() const { return m_pData; }
+long QxStepBase_application_context::Make(QxStepBase*& made)
+{
+    QxStep_application_context* data = new (std::nothrow) QxStep_application_context();
+    if (!data)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    QxStepBase_application_context* wrapper = my_NewWrapper<QxStepBase_application_context>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// application_context_element (158)
+QxStep_application_context_element::QxStep_application_context_element() {}
+QxStep_application_context_element::~QxStep_application_context_element() {}
+char const* QxStep_application_context_element::GetTypeString() const { return "application_context_element"; }
+QxStepBaseTypes QxStep_application_context_element::GetType() const { return QxStepType_application_context_element; }
+bool QxStep_application_context_element::IsType(QxStepBaseTypes type) const { return type == QxStepType_application_context_element; }
+bool QxStep_application_context_element::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_application_context_element, type);
+}
+long QxStep_application_context_element::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.Read(name), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(frame_of_reference.Read(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_application_context_element::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_application_context_element::ReadShort(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_application_context_element::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(name), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(frame_of_reference.Write(out), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_application_context_element::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_application_context_element::WriteShort(out), "QxStepAuto2");
+    return 1000;
+}
+void* QxStep_application_context_element::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_application_context_element::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_application_context_element::operator delete(void* block) { ::operator delete(block); }
+void QxStep_application_context_element::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_application_context_element::QxStepBase_application_context_element(QxStep_application_context_element* data) : m_pData(data) {}
+QxStepBase_application_context_element::~QxStepBase_application_context_element() { delete m_pData; }
+char const* QxStepBase_application_context_element::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_application_context_element::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_application_context_element::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_application_context_element::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_application_context_element::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_application_context_element::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_application_context_element::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_application_context_element::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_application_context_element const* QxStepBase_application_context_element::Get_application_context_element() const { return m_pData; }
+long QxStepBase_application_context_element::Make(QxStepBase*& made)
+{
+    QxStep_application_context_element* data = new (std::nothrow) QxStep_application_context_element();
+    if (!data)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    QxStepBase_application_context_element* wrapper = my_NewWrapper<QxStepBase_application_context_element>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// product_context (159)
+QxStep_product_context::QxStep_product_context() {}
+QxStep_product_context::~QxStep_product_context() {}
+char const* QxStep_product_context::GetTypeString() const { return "product_context"; }
+QxStepBaseTypes QxStep_product_context::GetType() const { return QxStepType_product_context; }
+bool QxStep_product_context::IsType(QxStepBaseTypes type) const { return type == QxStepType_product_context; }
+bool QxStep_product_context::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_product_context, type);
+}
+long QxStep_product_context::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.Read(discipline_type), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_product_context::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_application_context_element::ReadShort(in), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(QxStep_product_context::ReadShort(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_product_context::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(discipline_type), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_product_context::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_application_context_element::WriteShort(out), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(QxStep_product_context::WriteShort(out), "QxStepAuto2");
+    return 1000;
+}
+void* QxStep_product_context::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_product_context::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_product_context::operator delete(void* block) { ::operator delete(block); }
+void QxStep_product_context::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_product_context::QxStepBase_product_context(QxStep_product_context* data) : m_pData(data) {}
+QxStepBase_product_context::~QxStepBase_product_context() { delete m_pData; }
+char const* QxStepBase_product_context::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_product_context::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_product_context::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_product_context::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_product_context::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_product_context::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_product_context::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_product_context::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_product_context const* QxStepBase_product_context::Get_product_context() const { return m_pData; }
+QxStep_application_context_element const* QxStepBase_product_context::Get_application_context_element() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_application_context_element), "QxStepAuto2", __LINE__);
+    return m_pData;
+}
+long QxStepBase_product_context::Make(QxStepBase*& made)
+{
+    QxStep_product_context* data = new (std::nothrow) QxStep_product_context();
+    if (!data)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    QxStepBase_product_context* wrapper = my_NewWrapper<QxStepBase_product_context>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// mechanical_context (160)
+QxStep_mechanical_context::QxStep_mechanical_context() {}
+QxStep_mechanical_context::~QxStep_mechanical_context() {}
+char const* QxStep_mechanical_context::GetTypeString() const { return "mechanical_context"; }
+QxStepBaseTypes QxStep_mechanical_context::GetType() const { return QxStepType_mechanical_context; }
+bool QxStep_mechanical_context::IsType(QxStepBaseTypes type) const { return type == QxStepType_mechanical_context; }
+bool QxStep_mechanical_context::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_mechanical_context, type);
+}
+long QxStep_mechanical_context::ReadShort(QxStepInput& in)
+{
+    (void)in;
+    return 1000;
+}
+long QxStep_mechanical_context::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_application_context_element::ReadShort(in), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(QxStep_product_context::ReadShort(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_mechanical_context::WriteShort(QxStepOutput& out) const
+{
+    (void)out;
+    return 1000;
+}
+long QxStep_mechanical_context::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_application_context_element::WriteShort(out), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(QxStep_product_context::WriteShort(out), "QxStepAuto2");
+    return 1000;
+}
+void* QxStep_mechanical_context::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_mechanical_context::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_mechanical_context::operator delete(void* block) { ::operator delete(block); }
+void QxStep_mechanical_context::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_mechanical_context::QxStepBase_mechanical_context(QxStep_mechanical_context* data) : m_pData(data) {}
+QxStepBase_mechanical_context::~QxStepBase_mechanical_context() { delete m_pData; }
+char const* QxStepBase_mechanical_context::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_mechanical_context::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_mechanical_context::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_mechanical_context::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_mechanical_context::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_mechanical_context::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_mechanical_context::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_mechanical_context::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_mechanical_context const* QxStepBase_mechanical_context::Get_mechanical_context() const { return m_pData; }
+QxStep_application_context_element const* QxStepBase_mechanical_context::Get_application_context_element() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_application_context_element), "QxStepAuto2", __LINE__);
+    return m_pData;
+}
+QxStep_product_context const* QxStepBase_mechanical_context::Get_product_context() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_product_context), "QxStepAuto2", __LINE__);
+    return m_pData;
+}
+long QxStepBase_mechanical_context::Make(QxStepBase*& made)
+{
+    QxStep_mechanical_context* data = new (std::nothrow) QxStep_mechanical_context();
+    if (!data)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    QxStepBase_mechanical_context* wrapper = my_NewWrapper<QxStepBase_mechanical_context>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// product (161)
+QxStep_product::QxStep_product() {}
+QxStep_product::~QxStep_product() {}
+char const* QxStep_product::GetTypeString() const { return "product"; }
+QxStepBaseTypes QxStep_product::GetType() const { return QxStepType_product; }
+bool QxStep_product::IsType(QxStepBaseTypes type) const { return type == QxStepType_product; }
+bool QxStep_product::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_product, type);
+}
+long QxStep_product::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.Read(id), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(in.Read(name), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(in.Read(description), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(in.Read(frame_of_reference), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_product::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_product::ReadShort(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_product::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(id), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(out.Write(name), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(out.Write(description), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(out.Write(frame_of_reference), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_product::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_product::WriteShort(out), "QxStepAuto2");
+    return 1000;
+}
+void* QxStep_product::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_product::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_product::operator delete(void* block) { ::operator delete(block); }
+void QxStep_product::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_product::QxStepBase_product(QxStep_product* data) : m_pData(data) {}
+QxStepBase_product::~QxStepBase_product() { delete m_pData; }
+char const* QxStepBase_product::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_product::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_product::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_product::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_product::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_product::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_product::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_product::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_product const* QxStepBase_product::Get_product() const { return m_pData; }
+long QxStepBase_product::Make(QxStepBase*& made)
+{
+    QxStep_product* data = new (std::nothrow) QxStep_product();
+    if (!data)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    QxStepBase_product* wrapper = my_NewWrapper<QxStepBase_product>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// product_definition_formation (162)
+QxStep_product_definition_formation::QxStep_product_definition_formation() {}
+QxStep_product_definition_formation::~QxStep_product_definition_formation() {}
+char const* QxStep_product_definition_formation::GetTypeString() const { return "product_definition_formation"; }
+QxStepBaseTypes QxStep_product_definition_formation::GetType() const { return QxStepType_product_definition_formation; }
+bool QxStep_product_definition_formation::IsType(QxStepBaseTypes type) const { return type == QxStepType_product_definition_formation; }
+bool QxStep_product_definition_formation::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_product_definition_formation, type);
+}
+long QxStep_product_definition_formation::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.Read(id), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(in.Read(description), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(of_product.Read(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_product_definition_formation::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_product_definition_formation::ReadShort(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_product_definition_formation::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(id), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(out.Write(description), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(of_product.Write(out), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_product_definition_formation::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_product_definition_formation::WriteShort(out), "QxStepAuto2");
+    return 1000;
+}
+void* QxStep_product_definition_formation::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_product_definition_formation::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_product_definition_formation::operator delete(void* block) { ::operator delete(block); }
+void QxStep_product_definition_formation::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_product_definition_formation::QxStepBase_product_definition_formation(QxStep_product_definition_formation* data) : m_pData(data) {}
+QxStepBase_product_definition_formation::~QxStepBase_product_definition_formation() { delete m_pData; }
+char const* QxStepBase_product_definition_formation::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_product_definition_formation::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_product_definition_formation::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_product_definition_formation::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_product_definition_formation::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_product_definition_formation::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_product_definition_formation::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_product_definition_formation::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_product_definition_formation const* QxStepBase_product_definition_formation::Get_product_definition_formation() const { return m_pData; }
+long QxStepBase_product_definition_formation::Make(QxStepBase*& made)
+{
+    QxStep_product_definition_formation* data = new (std::nothrow) QxStep_product_definition_formation();
+    if (!data)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    QxStepBase_product_definition_formation* wrapper = my_NewWrapper<QxStepBase_product_definition_formation>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// product_definition_formation_with_specified_source (163)
+QxStep_product_definition_formation_with_specified_source::QxStep_product_definition_formation_with_specified_source() {}
+QxStep_product_definition_formation_with_specified_source::~QxStep_product_definition_formation_with_specified_source() {}
+char const* QxStep_product_definition_formation_with_specified_source::GetTypeString() const { return "product_definition_formation_with_specified_source"; }
+QxStepBaseTypes QxStep_product_definition_formation_with_specified_source::GetType() const { return QxStepType_product_definition_formation_with_specified_source; }
+bool QxStep_product_definition_formation_with_specified_source::IsType(QxStepBaseTypes type) const { return type == QxStepType_product_definition_formation_with_specified_source; }
+bool QxStep_product_definition_formation_with_specified_source::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_product_definition_formation_with_specified_source, type);
+}
+long QxStep_product_definition_formation_with_specified_source::ReadShort(QxStepInput& in)
+{
+    QX_STEP(make_or_buy.Read(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_product_definition_formation_with_specified_source::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_product_definition_formation::ReadShort(in), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(QxStep_product_definition_formation_with_specified_source::ReadShort(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_product_definition_formation_with_specified_source::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(make_or_buy.Write(out), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_product_definition_formation_with_specified_source::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_product_definition_formation::WriteShort(out), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(QxStep_product_definition_formation_with_specified_source::WriteShort(out), "QxStepAuto2");
+    return 1000;
+}
+void* QxStep_product_definition_formation_with_specified_source::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_product_definition_formation_with_specified_source::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_product_definition_formation_with_specified_source::operator delete(void* block) { ::operator delete(block); }
+void QxStep_product_definition_formation_with_specified_source::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_product_definition_formation_with_specified_source::QxStepBase_product_definition_formation_with_specified_source(QxStep_product_definition_formation_with_specified_source* data) : m_pData(data) {}
+QxStepBase_product_definition_formation_with_specified_source::~QxStepBase_product_definition_formation_with_specified_source() { delete m_pData; }
+char const* QxStepBase_product_definition_formation_with_specified_source::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_product_definition_formation_with_specified_source::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_product_definition_formation_with_specified_source::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_product_definition_formation_with_specified_source::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_product_definition_formation_with_specified_source::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_product_definition_formation_with_specified_source::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_product_definition_formation_with_specified_source::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_product_definition_formation_with_specified_source::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_product_definition_formation_with_specified_source const* QxStepBase_product_definition_formation_with_specified_source::Get_product_definition_formation_with_specified_source() const { return m_pData; }
+QxStep_product_definition_formation const* QxStepBase_product_definition_formation_with_specified_source::Get_product_definition_formation() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_product_definition_formation), "QxStepAuto2", __LINE__);
+    return m_pData;
+}
+long QxStepBase_product_definition_formation_with_specified_source::Make(QxStepBase*& made)
+{
+    QxStep_product_definition_formation_with_specified_source* data = new (std::nothrow) QxStep_product_definition_formation_with_specified_source();
+    if (!data)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    QxStepBase_product_definition_formation_with_specified_source* wrapper = my_NewWrapper<QxStepBase_product_definition_formation_with_specified_source>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// product_definition_context (164)
+QxStep_product_definition_context::QxStep_product_definition_context() {}
+QxStep_product_definition_context::~QxStep_product_definition_context() {}
+char const* QxStep_product_definition_context::GetTypeString() const { return "product_definition_context"; }
+QxStepBaseTypes QxStep_product_definition_context::GetType() const { return QxStepType_product_definition_context; }
+bool QxStep_product_definition_context::IsType(QxStepBaseTypes type) const { return type == QxStepType_product_definition_context; }
+bool QxStep_product_definition_context::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_product_definition_context, type);
+}
+long QxStep_product_definition_context::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.Read(life_cycle_stage), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_product_definition_context::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_application_context_element::ReadShort(in), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(QxStep_product_definition_context::ReadShort(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_product_definition_context::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(life_cycle_stage), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_product_definition_context::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_application_context_element::WriteShort(out), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(QxStep_product_definition_context::WriteShort(out), "QxStepAuto2");
+    return 1000;
+}
+void* QxStep_product_definition_context::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_product_definition_context::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_product_definition_context::operator delete(void* block) { ::operator delete(block); }
+void QxStep_product_definition_context::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_product_definition_context::QxStepBase_product_definition_context(QxStep_product_definition_context* data) : m_pData(data) {}
+QxStepBase_product_definition_context::~QxStepBase_product_definition_context() { delete m_pData; }
+char const* QxStepBase_product_definition_context::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_product_definition_context::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_product_definition_context::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_product_definition_context::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_product_definition_context::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_product_definition_context::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_product_definition_context::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_product_definition_context::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_product_definition_context const* QxStepBase_product_definition_context::Get_product_definition_context() const { return m_pData; }
+QxStep_application_context_element const* QxStepBase_product_definition_context::Get_application_context_element() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_application_context_element), "QxStepAuto2", __LINE__);
+    return m_pData;
+}
+long QxStepBase_product_definition_context::Make(QxStepBase*& made)
+{
+    QxStep_product_definition_context* data = new (std::nothrow) QxStep_product_definition_context();
+    if (!data)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    QxStepBase_product_definition_context* wrapper = my_NewWrapper<QxStepBase_product_definition_context>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// design_context (165)
+QxStep_design_context::QxStep_design_context() {}
+QxStep_design_context::~QxStep_design_context() {}
+char const* QxStep_design_context::GetTypeString() const { return "design_context"; }
+QxStepBaseTypes QxStep_design_context::GetType() const { return QxStepType_design_context; }
+bool QxStep_design_context::IsType(QxStepBaseTypes type) const { return type == QxStepType_design_context; }
+bool QxStep_design_context::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_design_context, type);
+}
+long QxStep_design_context::ReadShort(QxStepInput& in)
+{
+    (void)in;
+    return 1000;
+}
+long QxStep_design_context::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_application_context_element::ReadShort(in), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(QxStep_product_definition_context::ReadShort(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_design_context::WriteShort(QxStepOutput& out) const
+{
+    (void)out;
+    return 1000;
+}
+long QxStep_design_context::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_application_context_element::WriteShort(out), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(QxStep_product_definition_context::WriteShort(out), "QxStepAuto2");
+    return 1000;
+}
+void* QxStep_design_context::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_design_context::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_design_context::operator delete(void* block) { ::operator delete(block); }
+void QxStep_design_context::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_design_context::QxStepBase_design_context(QxStep_design_context* data) : m_pData(data) {}
+QxStepBase_design_context::~QxStepBase_design_context() { delete m_pData; }
+char const* QxStepBase_design_context::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_design_context::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_design_context::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_design_context::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_design_context::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_design_context::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_design_context::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_design_context::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_design_context const* QxStepBase_design_context::Get_design_context() const { return m_pData; }
+QxStep_application_context_element const* QxStepBase_design_context::Get_application_context_element() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_application_context_element), "QxStepAuto2", __LINE__);
+    return m_pData;
+}
+QxStep_product_definition_context const* QxStepBase_design_context::Get_product_definition_context() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_product_definition_context), "QxStepAuto2", __LINE__);
+    return m_pData;
+}
+long QxStepBase_design_context::Make(QxStepBase*& made)
+{
+    QxStep_design_context* data = new (std::nothrow) QxStep_design_context();
+    if (!data)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    QxStepBase_design_context* wrapper = my_NewWrapper<QxStepBase_design_context>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// product_definition (166)
+QxStep_product_definition::QxStep_product_definition() {}
+QxStep_product_definition::~QxStep_product_definition() {}
+char const* QxStep_product_definition::GetTypeString() const { return "product_definition"; }
+QxStepBaseTypes QxStep_product_definition::GetType() const { return QxStepType_product_definition; }
+bool QxStep_product_definition::IsType(QxStepBaseTypes type) const { return type == QxStepType_product_definition; }
+bool QxStep_product_definition::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_product_definition, type);
+}
+long QxStep_product_definition::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.Read(id), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(in.Read(description), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(formation.Read(in), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(frame_of_reference.Read(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_product_definition::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_product_definition::ReadShort(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_product_definition::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(id), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(out.Write(description), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(formation.Write(out), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(frame_of_reference.Write(out), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_product_definition::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_product_definition::WriteShort(out), "QxStepAuto2");
+    return 1000;
+}
+void* QxStep_product_definition::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_product_definition::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_product_definition::operator delete(void* block) { ::operator delete(block); }
+void QxStep_product_definition::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_product_definition::QxStepBase_product_definition(QxStep_product_definition* data) : m_pData(data) {}
+QxStepBase_product_definition::~QxStepBase_product_definition() { delete m_pData; }
+char const* QxStepBase_product_definition::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_product_definition::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_product_definition::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_product_definition::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_product_definition::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_product_definition::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_product_definition::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_product_definition::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_product_definition const* QxStepBase_product_definition::Get_product_definition() const { return m_pData; }
+long QxStepBase_product_definition::Make(QxStepBase*& made)
+{
+    QxStep_product_definition* data = new (std::nothrow) QxStep_product_definition();
+    if (!data)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    QxStepBase_product_definition* wrapper = my_NewWrapper<QxStepBase_product_definition>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// property_definition (167)
+QxStep_property_definition::QxStep_property_definition() {}
+QxStep_property_definition::~QxStep_property_definition() {}
+char const* QxStep_property_definition::GetTypeString() const { return "property_definition"; }
+QxStepBaseTypes QxStep_property_definition::GetType() const { return QxStepType_property_definition; }
+bool QxStep_property_definition::IsType(QxStepBaseTypes type) const { return type == QxStepType_property_definition; }
+bool QxStep_property_definition::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_property_definition, type);
+}
+long QxStep_property_definition::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.Read(name), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(in.Read(description), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(definition.Read(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_property_definition::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_property_definition::ReadShort(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_property_definition::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(name), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(out.Write(description), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(definition.Write(out), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_property_definition::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_property_definition::WriteShort(out), "QxStepAuto2");
+    return 1000;
+}
+void* QxStep_property_definition::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_property_definition::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_property_definition::operator delete(void* block) { ::operator delete(block); }
+void QxStep_property_definition::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_property_definition::QxStepBase_property_definition(QxStep_property_definition* data) : m_pData(data) {}
+QxStepBase_property_definition::~QxStepBase_property_definition() { delete m_pData; }
+char const* QxStepBase_property_definition::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_property_definition::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_property_definition::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_property_definition::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_property_definition::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_property_definition::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_property_definition::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_property_definition::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_property_definition const* QxStepBase_property_definition::Get_property_definition() const { return m_pData; }
+long QxStepBase_property_definition::Make(QxStepBase*& made)
+{
+    QxStep_property_definition* data = new (std::nothrow) QxStep_property_definition();
+    if (!data)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    QxStepBase_property_definition* wrapper = my_NewWrapper<QxStepBase_property_definition>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// product_definition_shape (168)
+QxStep_product_definition_shape::QxStep_product_definition_shape() {}
+QxStep_product_definition_shape::~QxStep_product_definition_shape() {}
+char const* QxStep_product_definition_shape::GetTypeString() const { return "product_definition_shape"; }
+QxStepBaseTypes QxStep_product_definition_shape::GetType() const { return QxStepType_product_definition_shape; }
+bool QxStep_product_definition_shape::IsType(QxStepBaseTypes type) const { return type == QxStepType_product_definition_shape; }
+bool QxStep_product_definition_shape::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_product_definition_shape, type);
+}
+long QxStep_product_definition_shape::ReadShort(QxStepInput& in)
+{
+    (void)in;
+    return 1000;
+}
+long QxStep_product_definition_shape::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_property_definition::ReadShort(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_product_definition_shape::WriteShort(QxStepOutput& out) const
+{
+    (void)out;
+    return 1000;
+}
+long QxStep_product_definition_shape::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_property_definition::WriteShort(out), "QxStepAuto2");
+    return 1000;
+}
+void* QxStep_product_definition_shape::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_product_definition_shape::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_product_definition_shape::operator delete(void* block) { ::operator delete(block); }
+void QxStep_product_definition_shape::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_product_definition_shape::QxStepBase_product_definition_shape(QxStep_product_definition_shape* data) : m_pData(data) {}
+QxStepBase_product_definition_shape::~QxStepBase_product_definition_shape() { delete m_pData; }
+char const* QxStepBase_product_definition_shape::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_product_definition_shape::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_product_definition_shape::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_product_definition_shape::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_product_definition_shape::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_product_definition_shape::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_product_definition_shape::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_product_definition_shape::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_product_definition_shape const* QxStepBase_product_definition_shape::Get_product_definition_shape() const { return m_pData; }
+QxStep_property_definition const* QxStepBase_product_definition_shape::Get_property_definition() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_property_definition), "QxStepAuto2", __LINE__);
+    return m_pData;
+}
+long QxStepBase_product_definition_shape::Make(QxStepBase*& made)
+{
+    QxStep_product_definition_shape* data = new (std::nothrow) QxStep_product_definition_shape();
+    if (!data)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    QxStepBase_product_definition_shape* wrapper = my_NewWrapper<QxStepBase_product_definition_shape>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// property_definition_representation (169)
+QxStep_property_definition_representation::QxStep_property_definition_representation() {}
+QxStep_property_definition_representation::~QxStep_property_definition_representation() {}
+char const* QxStep_property_definition_representation::GetTypeString() const { return "property_definition_representation"; }
+QxStepBaseTypes QxStep_property_definition_representation::GetType() const { return QxStepType_property_definition_representation; }
+bool QxStep_property_definition_representation::IsType(QxStepBaseTypes type) const { return type == QxStepType_property_definition_representation; }
+bool QxStep_property_definition_representation::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_property_definition_representation, type);
+}
+long QxStep_property_definition_representation::ReadShort(QxStepInput& in)
+{
+    QX_STEP(definition.Read(in), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(used_representation.Read(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_property_definition_representation::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_property_definition_representation::ReadShort(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_property_definition_representation::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(definition.Write(out), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(used_representation.Write(out), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_property_definition_representation::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_property_definition_representation::WriteShort(out), "QxStepAuto2");
+    return 1000;
+}
+void* QxStep_property_definition_representation::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_property_definition_representation::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_property_definition_representation::operator delete(void* block) { ::operator delete(block); }
+void QxStep_property_definition_representation::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_property_definition_representation::QxStepBase_property_definition_representation(QxStep_property_definition_representation* data) : m_pData(data) {}
+QxStepBase_property_definition_representation::~QxStepBase_property_definition_representation() { delete m_pData; }
+char const* QxStepBase_property_definition_representation::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_property_definition_representation::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_property_definition_representation::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_property_definition_representation::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_property_definition_representation::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_property_definition_representation::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_property_definition_representation::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_property_definition_representation::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_property_definition_representation const* QxStepBase_property_definition_representation::Get_property_definition_representation() const { return m_pData; }
+long QxStepBase_property_definition_representation::Make(QxStepBase*& made)
+{
+    QxStep_property_definition_representation* data = new (std::nothrow) QxStep_property_definition_representation();
+    if (!data)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    QxStepBase_property_definition_representation* wrapper = my_NewWrapper<QxStepBase_property_definition_representation>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// shape_definition_representation (170)
+QxStep_shape_definition_representation::QxStep_shape_definition_representation() {}
+QxStep_shape_definition_representation::~QxStep_shape_definition_representation() {}
+char const* QxStep_shape_definition_representation::GetTypeString() const { return "shape_definition_representation"; }
+QxStepBaseTypes QxStep_shape_definition_representation::GetType() const { return QxStepType_shape_definition_representation; }
+bool QxStep_shape_definition_representation::IsType(QxStepBaseTypes type) const { return type == QxStepType_shape_definition_representation; }
+bool QxStep_shape_definition_representation::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_shape_definition_representation, type);
+}
+long QxStep_shape_definition_representation::ReadShort(QxStepInput& in)
+{
+    (void)in;
+    return 1000;
+}
+long QxStep_shape_definition_representation::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_property_definition_representation::ReadShort(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_shape_definition_representation::WriteShort(QxStepOutput& out) const
+{
+    (void)out;
+    return 1000;
+}
+long QxStep_shape_definition_representation::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_property_definition_representation::WriteShort(out), "QxStepAuto2");
+    return 1000;
+}
+void* QxStep_shape_definition_representation::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_shape_definition_representation::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_shape_definition_representation::operator delete(void* block) { ::operator delete(block); }
+void QxStep_shape_definition_representation::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_shape_definition_representation::QxStepBase_shape_definition_representation(QxStep_shape_definition_representation* data) : m_pData(data) {}
+QxStepBase_shape_definition_representation::~QxStepBase_shape_definition_representation() { delete m_pData; }
+char const* QxStepBase_shape_definition_representation::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_shape_definition_representation::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_shape_definition_representation::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_shape_definition_representation::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_shape_definition_representation::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_shape_definition_representation::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_shape_definition_representation::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_shape_definition_representation::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_shape_definition_representation const* QxStepBase_shape_definition_representation::Get_shape_definition_representation() const { return m_pData; }
+QxStep_property_definition_representation const* QxStepBase_shape_definition_representation::Get_property_definition_representation() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_property_definition_representation), "QxStepAuto2", __LINE__);
+    return m_pData;
+}
+long QxStepBase_shape_definition_representation::Make(QxStepBase*& made)
+{
+    QxStep_shape_definition_representation* data = new (std::nothrow) QxStep_shape_definition_representation();
+    if (!data)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    QxStepBase_shape_definition_representation* wrapper = my_NewWrapper<QxStepBase_shape_definition_representation>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// application_protocol_definition (171)
+QxStep_application_protocol_definition::QxStep_application_protocol_definition() : application_protocol_year(0) {}
+QxStep_application_protocol_definition::~QxStep_application_protocol_definition() {}
+char const* QxStep_application_protocol_definition::GetTypeString() const { return "application_protocol_definition"; }
+QxStepBaseTypes QxStep_application_protocol_definition::GetType() const { return QxStepType_application_protocol_definition; }
+bool QxStep_application_protocol_definition::IsType(QxStepBaseTypes type) const { return type == QxStepType_application_protocol_definition; }
+bool QxStep_application_protocol_definition::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_application_protocol_definition, type);
+}
+long QxStep_application_protocol_definition::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.Read(status), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(in.Read(application_interpreted_model_schema_name), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(in.Read(application_protocol_year), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(application.Read(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_application_protocol_definition::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_application_protocol_definition::ReadShort(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_application_protocol_definition::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(status), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(out.Write(application_interpreted_model_schema_name), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(out.Write(application_protocol_year), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(application.Write(out), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_application_protocol_definition::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_application_protocol_definition::WriteShort(out), "QxStepAuto2");
+    return 1000;
+}
+void* QxStep_application_protocol_definition::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_application_protocol_definition::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_application_protocol_definition::operator delete(void* block) { ::operator delete(block); }
+void QxStep_application_protocol_definition::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_application_protocol_definition::QxStepBase_application_protocol_definition(QxStep_application_protocol_definition* data) : m_pData(data) {}
+QxStepBase_application_protocol_definition::~QxStepBase_application_protocol_definition() { delete m_pData; }
+char const* QxStepBase_application_protocol_definition::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_application_protocol_definition::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_application_protocol_definition::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_application_protocol_definition::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_application_protocol_definition::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_application_protocol_definition::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_application_protocol_definition::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_application_protocol_definition::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_application_protocol_definition const* QxStepBase_application_protocol_definition::Get_application_protocol_definition() const { return m_pData; }
+long QxStepBase_application_protocol_definition::Make(QxStepBase*& made)
+{
+    QxStep_application_protocol_definition* data = new (std::nothrow) QxStep_application_protocol_definition();
+    if (!data)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    QxStepBase_application_protocol_definition* wrapper = my_NewWrapper<QxStepBase_application_protocol_definition>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// approval_status (172)
+QxStep_approval_status::QxStep_approval_status() {}
+QxStep_approval_status::~QxStep_approval_status() {}
+char const* QxStep_approval_status::GetTypeString() const { return "approval_status"; }
+QxStepBaseTypes QxStep_approval_status::GetType() const { return QxStepType_approval_status; }
+bool QxStep_approval_status::IsType(QxStepBaseTypes type) const { return type == QxStepType_approval_status; }
+bool QxStep_approval_status::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_approval_status, type);
+}
+long QxStep_approval_status::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.Read(name), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_approval_status::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_approval_status::ReadShort(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_approval_status::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(name), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_approval_status::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_approval_status::WriteShort(out), "QxStepAuto2");
+    return 1000;
+}
+void* QxStep_approval_status::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_approval_status::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_approval_status::operator delete(void* block) { ::operator delete(block); }
+void QxStep_approval_status::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_approval_status::QxStepBase_approval_status(QxStep_approval_status* data) : m_pData(data) {}
+QxStepBase_approval_status::~QxStepBase_approval_status() { delete m_pData; }
+char const* QxStepBase_approval_status::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_approval_status::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_approval_status::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_approval_status::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_approval_status::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_approval_status::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_approval_status::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_approval_status::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_approval_status const* QxStepBase_approval_status::Get_approval_status() const { return m_pData; }
+long QxStepBase_approval_status::Make(QxStepBase*& made)
+{
+    QxStep_approval_status* data = new (std::nothrow) QxStep_approval_status();
+    if (!data)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    QxStepBase_approval_status* wrapper = my_NewWrapper<QxStepBase_approval_status>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// approval (173)
+QxStep_approval::QxStep_approval() {}
+QxStep_approval::~QxStep_approval() {}
+char const* QxStep_approval::GetTypeString() const { return "approval"; }
+QxStepBaseTypes QxStep_approval::GetType() const { return QxStepType_approval; }
+bool QxStep_approval::IsType(QxStepBaseTypes type) const { return type == QxStepType_approval; }
+bool QxStep_approval::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_approval, type);
+}
+long QxStep_approval::ReadShort(QxStepInput& in)
+{
+    QX_STEP(status.Read(in), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(in.Read(level), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_approval::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_approval::ReadShort(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_approval::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(status.Write(out), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(out.Write(level), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_approval::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_approval::WriteShort(out), "QxStepAuto2");
+    return 1000;
+}
+void* QxStep_approval::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_approval::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_approval::operator delete(void* block) { ::operator delete(block); }
+void QxStep_approval::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_approval::QxStepBase_approval(QxStep_approval* data) : m_pData(data) {}
+QxStepBase_approval::~QxStepBase_approval() { delete m_pData; }
+char const* QxStepBase_approval::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_approval::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_approval::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_approval::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_approval::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_approval::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_approval::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_approval::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_approval const* QxStepBase_approval::Get_approval() const { return m_pData; }
+long QxStepBase_approval::Make(QxStepBase*& made)
+{
+    QxStep_approval* data = new (std::nothrow) QxStep_approval();
+    if (!data)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    QxStepBase_approval* wrapper = my_NewWrapper<QxStepBase_approval>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// approval_assignment (174)
+QxStep_approval_assignment::QxStep_approval_assignment() {}
+QxStep_approval_assignment::~QxStep_approval_assignment() {}
+char const* QxStep_approval_assignment::GetTypeString() const { return "approval_assignment"; }
+QxStepBaseTypes QxStep_approval_assignment::GetType() const { return QxStepType_approval_assignment; }
+bool QxStep_approval_assignment::IsType(QxStepBaseTypes type) const { return type == QxStepType_approval_assignment; }
+bool QxStep_approval_assignment::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_approval_assignment, type);
+}
+long QxStep_approval_assignment::ReadShort(QxStepInput& in)
+{
+    QX_STEP(assigned_approval.Read(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_approval_assignment::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_approval_assignment::ReadShort(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_approval_assignment::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(assigned_approval.Write(out), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_approval_assignment::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_approval_assignment::WriteShort(out), "QxStepAuto2");
+    return 1000;
+}
+void* QxStep_approval_assignment::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_approval_assignment::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_approval_assignment::operator delete(void* block) { ::operator delete(block); }
+void QxStep_approval_assignment::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_approval_assignment::QxStepBase_approval_assignment(QxStep_approval_assignment* data) : m_pData(data) {}
+QxStepBase_approval_assignment::~QxStepBase_approval_assignment() { delete m_pData; }
+char const* QxStepBase_approval_assignment::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_approval_assignment::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_approval_assignment::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_approval_assignment::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_approval_assignment::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_approval_assignment::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_approval_assignment::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_approval_assignment::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_approval_assignment const* QxStepBase_approval_assignment::Get_approval_assignment() const { return m_pData; }
+long QxStepBase_approval_assignment::Make(QxStepBase*& made)
+{
+    QxStep_approval_assignment* data = new (std::nothrow) QxStep_approval_assignment();
+    if (!data)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    QxStepBase_approval_assignment* wrapper = my_NewWrapper<QxStepBase_approval_assignment>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// cc_design_approval (175)
+QxStep_cc_design_approval::QxStep_cc_design_approval() {}
+QxStep_cc_design_approval::~QxStep_cc_design_approval() {}
+char const* QxStep_cc_design_approval::GetTypeString() const { return "cc_design_approval"; }
+QxStepBaseTypes QxStep_cc_design_approval::GetType() const { return QxStepType_cc_design_approval; }
+bool QxStep_cc_design_approval::IsType(QxStepBaseTypes type) const { return type == QxStepType_cc_design_approval; }
+bool QxStep_cc_design_approval::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_cc_design_approval, type);
+}
+long QxStep_cc_design_approval::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.ReadAppend(items), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_cc_design_approval::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_approval_assignment::ReadShort(in), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(QxStep_cc_design_approval::ReadShort(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_cc_design_approval::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(items), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_cc_design_approval::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_approval_assignment::WriteShort(out), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(QxStep_cc_design_approval::WriteShort(out), "QxStepAuto2");
+    return 1000;
+}
+void* QxStep_cc_design_approval::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_cc_design_approval::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_cc_design_approval::operator delete(void* block) { ::operator delete(block); }
+void QxStep_cc_design_approval::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_cc_design_approval::QxStepBase_cc_design_approval(QxStep_cc_design_approval* data) : m_pData(data) {}
+QxStepBase_cc_design_approval::~QxStepBase_cc_design_approval() { delete m_pData; }
+char const* QxStepBase_cc_design_approval::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_cc_design_approval::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_cc_design_approval::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_cc_design_approval::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_cc_design_approval::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_cc_design_approval::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_cc_design_approval::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_cc_design_approval::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_cc_design_approval const* QxStepBase_cc_design_approval::Get_cc_design_approval() const { return m_pData; }
+QxStep_approval_assignment const* QxStepBase_cc_design_approval::Get_approval_assignment() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_approval_assignment), "QxStepAuto2", __LINE__);
+    return m_pData;
+}
+long QxStepBase_cc_design_approval::Make(QxStepBase*& made)
+{
+    QxStep_cc_design_approval* data = new (std::nothrow) QxStep_cc_design_approval();
+    if (!data)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    QxStepBase_cc_design_approval* wrapper = my_NewWrapper<QxStepBase_cc_design_approval>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// coordinated_universal_time_offset (176)
+QxStep_coordinated_universal_time_offset::QxStep_coordinated_universal_time_offset() : hour_offset(0) {}
+QxStep_coordinated_universal_time_offset::~QxStep_coordinated_universal_time_offset() {}
+char const* QxStep_coordinated_universal_time_offset::GetTypeString() const { return "coordinated_universal_time_offset"; }
+QxStepBaseTypes QxStep_coordinated_universal_time_offset::GetType() const { return QxStepType_coordinated_universal_time_offset; }
+bool QxStep_coordinated_universal_time_offset::IsType(QxStepBaseTypes type) const { return type == QxStepType_coordinated_universal_time_offset; }
+bool QxStep_coordinated_universal_time_offset::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_coordinated_universal_time_offset, type);
+}
+long QxStep_coordinated_universal_time_offset::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.Read(hour_offset), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(minute_offset.Read(in), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(sense.Read(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_coordinated_universal_time_offset::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_coordinated_universal_time_offset::ReadShort(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_coordinated_universal_time_offset::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(hour_offset), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(minute_offset.Write(out), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(sense.Write(out), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_coordinated_universal_time_offset::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_coordinated_universal_time_offset::WriteShort(out), "QxStepAuto2");
+    return 1000;
+}
+void* QxStep_coordinated_universal_time_offset::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_coordinated_universal_time_offset::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_coordinated_universal_time_offset::operator delete(void* block) { ::operator delete(block); }
+void QxStep_coordinated_universal_time_offset::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_coordinated_universal_time_offset::QxStepBase_coordinated_universal_time_offset(QxStep_coordinated_universal_time_offset* data) : m_pData(data) {}
+QxStepBase_coordinated_universal_time_offset::~QxStepBase_coordinated_universal_time_offset() { delete m_pData; }
+char const* QxStepBase_coordinated_universal_time_offset::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_coordinated_universal_time_offset::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_coordinated_universal_time_offset::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_coordinated_universal_time_offset::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_coordinated_universal_time_offset::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_coordinated_universal_time_offset::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_coordinated_universal_time_offset::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_coordinated_universal_time_offset::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_coordinated_universal_time_offset const* QxStepBase_coordinated_universal_time_offset::Get_coordinated_universal_time_offset() const { return m_pData; }
+long QxStepBase_coordinated_universal_time_offset::Make(QxStepBase*& made)
+{
+    QxStep_coordinated_universal_time_offset* data = new (std::nothrow) QxStep_coordinated_universal_time_offset();
+    if (!data)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    QxStepBase_coordinated_universal_time_offset* wrapper = my_NewWrapper<QxStepBase_coordinated_universal_time_offset>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// local_time (177)
+QxStep_local_time::QxStep_local_time() : hour_component(0) {}
+QxStep_local_time::~QxStep_local_time() {}
+char const* QxStep_local_time::GetTypeString() const { return "local_time"; }
+QxStepBaseTypes QxStep_local_time::GetType() const { return QxStepType_local_time; }
+bool QxStep_local_time::IsType(QxStepBaseTypes type) const { return type == QxStepType_local_time; }
+bool QxStep_local_time::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_local_time, type);
+}
+long QxStep_local_time::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.Read(hour_component), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(minute_component.Read(in), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(second_component.Read(in), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(zone.Read(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_local_time::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_local_time::ReadShort(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_local_time::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(hour_component), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(minute_component.Write(out), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(second_component.Write(out), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(zone.Write(out), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_local_time::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_local_time::WriteShort(out), "QxStepAuto2");
+    return 1000;
+}
+void* QxStep_local_time::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_local_time::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_local_time::operator delete(void* block) { ::operator delete(block); }
+void QxStep_local_time::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_local_time::QxStepBase_local_time(QxStep_local_time* data) : m_pData(data) {}
+QxStepBase_local_time::~QxStepBase_local_time() { delete m_pData; }
+char const* QxStepBase_local_time::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_local_time::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_local_time::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_local_time::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_local_time::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_local_time::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_local_time::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_local_time::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_local_time const* QxStepBase_local_time::Get_local_time() const { return m_pData; }
+long QxStepBase_local_time::Make(QxStepBase*& made)
+{
+    QxStep_local_time* data = new (std::nothrow) QxStep_local_time();
+    if (!data)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    QxStepBase_local_time* wrapper = my_NewWrapper<QxStepBase_local_time>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// date (178)
+QxStep_date::QxStep_date() : year_component(0) {}
+QxStep_date::~QxStep_date() {}
+char const* QxStep_date::GetTypeString() const { return "date"; }
+QxStepBaseTypes QxStep_date::GetType() const { return QxStepType_date; }
+bool QxStep_date::IsType(QxStepBaseTypes type) const { return type == QxStepType_date; }
+bool QxStep_date::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_date, type);
+}
+long QxStep_date::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.Read(year_component), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_date::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_date::ReadShort(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_date::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(year_component), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_date::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_date::WriteShort(out), "QxStepAuto2");
+    return 1000;
+}
+void* QxStep_date::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_date::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_date::operator delete(void* block) { ::operator delete(block); }
+void QxStep_date::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_date::QxStepBase_date(QxStep_date* data) : m_pData(data) {}
+QxStepBase_date::~QxStepBase_date() { delete m_pData; }
+char const* QxStepBase_date::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_date::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_date::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_date::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_date::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_date::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_date::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_date::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_date const* QxStepBase_date::Get_date() const { return m_pData; }
+long QxStepBase_date::Make(QxStepBase*& made)
+{
+    QxStep_date* data = new (std::nothrow) QxStep_date();
+    if (!data)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    QxStepBase_date* wrapper = my_NewWrapper<QxStepBase_date>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// calendar_date (179)
+QxStep_calendar_date::QxStep_calendar_date() : day_component(0), month_component(0) {}
+QxStep_calendar_date::~QxStep_calendar_date() {}
+char const* QxStep_calendar_date::GetTypeString() const { return "calendar_date"; }
+QxStepBaseTypes QxStep_calendar_date::GetType() const { return QxStepType_calendar_date; }
+bool QxStep_calendar_date::IsType(QxStepBaseTypes type) const { return type == QxStepType_calendar_date; }
+bool QxStep_calendar_date::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_calendar_date, type);
+}
+long QxStep_calendar_date::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.Read(day_component), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(in.Read(month_component), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_calendar_date::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_date::ReadShort(in), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(QxStep_calendar_date::ReadShort(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_calendar_date::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(day_component), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(out.Write(month_component), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_calendar_date::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_date::WriteShort(out), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(QxStep_calendar_date::WriteShort(out), "QxStepAuto2");
+    return 1000;
+}
+void* QxStep_calendar_date::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_calendar_date::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_calendar_date::operator delete(void* block) { ::operator delete(block); }
+void QxStep_calendar_date::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_calendar_date::QxStepBase_calendar_date(QxStep_calendar_date* data) : m_pData(data) {}
+QxStepBase_calendar_date::~QxStepBase_calendar_date() { delete m_pData; }
+char const* QxStepBase_calendar_date::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_calendar_date::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_calendar_date::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_calendar_date::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_calendar_date::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_calendar_date::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_calendar_date::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_calendar_date::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_calendar_date const* QxStepBase_calendar_date::Get_calendar_date() const { return m_pData; }
+QxStep_date const* QxStepBase_calendar_date::Get_date() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_date), "QxStepAuto2", __LINE__);
+    return m_pData;
+}
+long QxStepBase_calendar_date::Make(QxStepBase*& made)
+{
+    QxStep_calendar_date* data = new (std::nothrow) QxStep_calendar_date();
+    if (!data)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    QxStepBase_calendar_date* wrapper = my_NewWrapper<QxStepBase_calendar_date>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// date_and_time (180)
+QxStep_date_and_time::QxStep_date_and_time() {}
+QxStep_date_and_time::~QxStep_date_and_time() {}
+char const* QxStep_date_and_time::GetTypeString() const { return "date_and_time"; }
+QxStepBaseTypes QxStep_date_and_time::GetType() const { return QxStepType_date_and_time; }
+bool QxStep_date_and_time::IsType(QxStepBaseTypes type) const { return type == QxStepType_date_and_time; }
+bool QxStep_date_and_time::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_date_and_time, type);
+}
+long QxStep_date_and_time::ReadShort(QxStepInput& in)
+{
+    QX_STEP(date_component.Read(in), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(time_component.Read(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_date_and_time::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_date_and_time::ReadShort(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_date_and_time::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(date_component.Write(out), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(time_component.Write(out), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_date_and_time::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_date_and_time::WriteShort(out), "QxStepAuto2");
+    return 1000;
+}
+void* QxStep_date_and_time::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_date_and_time::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_date_and_time::operator delete(void* block) { ::operator delete(block); }
+void QxStep_date_and_time::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_date_and_time::QxStepBase_date_and_time(QxStep_date_and_time* data) : m_pData(data) {}
+QxStepBase_date_and_time::~QxStepBase_date_and_time() { delete m_pData; }
+char const* QxStepBase_date_and_time::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_date_and_time::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_date_and_time::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_date_and_time::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_date_and_time::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_date_and_time::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_date_and_time::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_date_and_time::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_date_and_time const* QxStepBase_date_and_time::Get_date_and_time() const { return m_pData; }
+long QxStepBase_date_and_time::Make(QxStepBase*& made)
+{
+    QxStep_date_and_time* data = new (std::nothrow) QxStep_date_and_time();
+    if (!data)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    QxStepBase_date_and_time* wrapper = my_NewWrapper<QxStepBase_date_and_time>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// approval_date_time (181)
+QxStep_approval_date_time::QxStep_approval_date_time() {}
+QxStep_approval_date_time::~QxStep_approval_date_time() {}
+char const* QxStep_approval_date_time::GetTypeString() const { return "approval_date_time"; }
+QxStepBaseTypes QxStep_approval_date_time::GetType() const { return QxStepType_approval_date_time; }
+bool QxStep_approval_date_time::IsType(QxStepBaseTypes type) const { return type == QxStepType_approval_date_time; }
+bool QxStep_approval_date_time::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_approval_date_time, type);
+}
+long QxStep_approval_date_time::ReadShort(QxStepInput& in)
+{
+    QX_STEP(date_time.Read(in), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(dated_approval.Read(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_approval_date_time::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_approval_date_time::ReadShort(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_approval_date_time::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(date_time.Write(out), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(dated_approval.Write(out), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_approval_date_time::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_approval_date_time::WriteShort(out), "QxStepAuto2");
+    return 1000;
+}
+void* QxStep_approval_date_time::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_approval_date_time::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_approval_date_time::operator delete(void* block) { ::operator delete(block); }
+void QxStep_approval_date_time::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_approval_date_time::QxStepBase_approval_date_time(QxStep_approval_date_time* data) : m_pData(data) {}
+QxStepBase_approval_date_time::~QxStepBase_approval_date_time() { delete m_pData; }
+char const* QxStepBase_approval_date_time::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_approval_date_time::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_approval_date_time::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_approval_date_time::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_approval_date_time::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_approval_date_time::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_approval_date_time::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_approval_date_time::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_approval_date_time const* QxStepBase_approval_date_time::Get_approval_date_time() const { return m_pData; }
+long QxStepBase_approval_date_time::Make(QxStepBase*& made)
+{
+    QxStep_approval_date_time* data = new (std::nothrow) QxStep_approval_date_time();
+    if (!data)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    QxStepBase_approval_date_time* wrapper = my_NewWrapper<QxStepBase_approval_date_time>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// person (182)
+QxStep_person::QxStep_person() {}
+QxStep_person::~QxStep_person() {}
+char const* QxStep_person::GetTypeString() const { return "person"; }
+QxStepBaseTypes QxStep_person::GetType() const { return QxStepType_person; }
+bool QxStep_person::IsType(QxStepBaseTypes type) const { return type == QxStepType_person; }
+bool QxStep_person::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_person, type);
+}
+long QxStep_person::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.Read(id), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(last_name.Read(in), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(first_name.Read(in), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(middle_names.Read(in), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(prefix_titles.Read(in), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(suffix_titles.Read(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_person::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_person::ReadShort(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_person::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(id), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(last_name.Write(out), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(first_name.Write(out), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(middle_names.Write(out), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(prefix_titles.Write(out), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(suffix_titles.Write(out), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_person::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_person::WriteShort(out), "QxStepAuto2");
+    return 1000;
+}
+void* QxStep_person::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_person::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_person::operator delete(void* block) { ::operator delete(block); }
+void QxStep_person::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_person::QxStepBase_person(QxStep_person* data) : m_pData(data) {}
+QxStepBase_person::~QxStepBase_person() { delete m_pData; }
+char const* QxStepBase_person::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_person::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_person::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_person::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_person::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_person::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_person::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_person::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_person const* QxStepBase_person::Get_person() const { return m_pData; }
+long QxStepBase_person::Make(QxStepBase*& made)
+{
+    QxStep_person* data = new (std::nothrow) QxStep_person();
+    if (!data)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    QxStepBase_person* wrapper = my_NewWrapper<QxStepBase_person>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// organization (183)
+QxStep_organization::QxStep_organization() {}
+QxStep_organization::~QxStep_organization() {}
+char const* QxStep_organization::GetTypeString() const { return "organization"; }
+QxStepBaseTypes QxStep_organization::GetType() const { return QxStepType_organization; }
+bool QxStep_organization::IsType(QxStepBaseTypes type) const { return type == QxStepType_organization; }
+bool QxStep_organization::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_organization, type);
+}
+long QxStep_organization::ReadShort(QxStepInput& in)
+{
+    QX_STEP(id.Read(in), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(in.Read(name), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(in.Read(description), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_organization::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_organization::ReadShort(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_organization::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(id.Write(out), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(out.Write(name), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(out.Write(description), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_organization::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_organization::WriteShort(out), "QxStepAuto2");
+    return 1000;
+}
+void* QxStep_organization::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_organization::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_organization::operator delete(void* block) { ::operator delete(block); }
+void QxStep_organization::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_organization::QxStepBase_organization(QxStep_organization* data) : m_pData(data) {}
+QxStepBase_organization::~QxStepBase_organization() { delete m_pData; }
+char const* QxStepBase_organization::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_organization::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_organization::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_organization::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_organization::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_organization::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_organization::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_organization::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_organization const* QxStepBase_organization::Get_organization() const { return m_pData; }
+long QxStepBase_organization::Make(QxStepBase*& made)
+{
+    QxStep_organization* data = new (std::nothrow) QxStep_organization();
+    if (!data)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    QxStepBase_organization* wrapper = my_NewWrapper<QxStepBase_organization>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// person_and_organization (184)
+QxStep_person_and_organization::QxStep_person_and_organization() {}
+QxStep_person_and_organization::~QxStep_person_and_organization() {}
+char const* QxStep_person_and_organization::GetTypeString() const { return "person_and_organization"; }
+QxStepBaseTypes QxStep_person_and_organization::GetType() const { return QxStepType_person_and_organization; }
+bool QxStep_person_and_organization::IsType(QxStepBaseTypes type) const { return type == QxStepType_person_and_organization; }
+bool QxStep_person_and_organization::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_person_and_organization, type);
+}
+long QxStep_person_and_organization::ReadShort(QxStepInput& in)
+{
+    QX_STEP(the_person.Read(in), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(the_organization.Read(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_person_and_organization::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_person_and_organization::ReadShort(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_person_and_organization::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(the_person.Write(out), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(the_organization.Write(out), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_person_and_organization::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_person_and_organization::WriteShort(out), "QxStepAuto2");
+    return 1000;
+}
+void* QxStep_person_and_organization::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_person_and_organization::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_person_and_organization::operator delete(void* block) { ::operator delete(block); }
+void QxStep_person_and_organization::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_person_and_organization::QxStepBase_person_and_organization(QxStep_person_and_organization* data) : m_pData(data) {}
+QxStepBase_person_and_organization::~QxStepBase_person_and_organization() { delete m_pData; }
+char const* QxStepBase_person_and_organization::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_person_and_organization::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_person_and_organization::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_person_and_organization::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_person_and_organization::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_person_and_organization::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_person_and_organization::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_person_and_organization::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_person_and_organization const* QxStepBase_person_and_organization::Get_person_and_organization() const { return m_pData; }
+long QxStepBase_person_and_organization::Make(QxStepBase*& made)
+{
+    QxStep_person_and_organization* data = new (std::nothrow) QxStep_person_and_organization();
+    if (!data)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    QxStepBase_person_and_organization* wrapper = my_NewWrapper<QxStepBase_person_and_organization>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// approval_role (185)
+QxStep_approval_role::QxStep_approval_role() {}
+QxStep_approval_role::~QxStep_approval_role() {}
+char const* QxStep_approval_role::GetTypeString() const { return "approval_role"; }
+QxStepBaseTypes QxStep_approval_role::GetType() const { return QxStepType_approval_role; }
+bool QxStep_approval_role::IsType(QxStepBaseTypes type) const { return type == QxStepType_approval_role; }
+bool QxStep_approval_role::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_approval_role, type);
+}
+long QxStep_approval_role::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.Read(role), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_approval_role::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_approval_role::ReadShort(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_approval_role::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(role), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_approval_role::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_approval_role::WriteShort(out), "QxStepAuto2");
+    return 1000;
+}
+void* QxStep_approval_role::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_approval_role::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_approval_role::operator delete(void* block) { ::operator delete(block); }
+void QxStep_approval_role::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_approval_role::QxStepBase_approval_role(QxStep_approval_role* data) : m_pData(data) {}
+QxStepBase_approval_role::~QxStepBase_approval_role() { delete m_pData; }
+char const* QxStepBase_approval_role::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_approval_role::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_approval_role::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_approval_role::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_approval_role::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_approval_role::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_approval_role::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_approval_role::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_approval_role const* QxStepBase_approval_role::Get_approval_role() const { return m_pData; }
+long QxStepBase_approval_role::Make(QxStepBase*& made)
+{
+    QxStep_approval_role* data = new (std::nothrow) QxStep_approval_role();
+    if (!data)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    QxStepBase_approval_role* wrapper = my_NewWrapper<QxStepBase_approval_role>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// approval_person_organization (186)
+QxStep_approval_person_organization::QxStep_approval_person_organization() {}
+QxStep_approval_person_organization::~QxStep_approval_person_organization() {}
+char const* QxStep_approval_person_organization::GetTypeString() const { return "approval_person_organization"; }
+QxStepBaseTypes QxStep_approval_person_organization::GetType() const { return QxStepType_approval_person_organization; }
+bool QxStep_approval_person_organization::IsType(QxStepBaseTypes type) const { return type == QxStepType_approval_person_organization; }
+bool QxStep_approval_person_organization::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_approval_person_organization, type);
+}
+long QxStep_approval_person_organization::ReadShort(QxStepInput& in)
+{
+    QX_STEP(person_organization.Read(in), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(authorized_approval.Read(in), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(role.Read(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_approval_person_organization::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_approval_person_organization::ReadShort(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_approval_person_organization::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(person_organization.Write(out), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(authorized_approval.Write(out), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(role.Write(out), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_approval_person_organization::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_approval_person_organization::WriteShort(out), "QxStepAuto2");
+    return 1000;
+}
+void* QxStep_approval_person_organization::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_approval_person_organization::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_approval_person_organization::operator delete(void* block) { ::operator delete(block); }
+void QxStep_approval_person_organization::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_approval_person_organization::QxStepBase_approval_person_organization(QxStep_approval_person_organization* data) : m_pData(data) {}
+QxStepBase_approval_person_organization::~QxStepBase_approval_person_organization() { delete m_pData; }
+char const* QxStepBase_approval_person_organization::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_approval_person_organization::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_approval_person_organization::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_approval_person_organization::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_approval_person_organization::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_approval_person_organization::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_approval_person_organization::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_approval_person_organization::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_approval_person_organization const* QxStepBase_approval_person_organization::Get_approval_person_organization() const { return m_pData; }
+long QxStepBase_approval_person_organization::Make(QxStepBase*& made)
+{
+    QxStep_approval_person_organization* data = new (std::nothrow) QxStep_approval_person_organization();
+    if (!data)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    QxStepBase_approval_person_organization* wrapper = my_NewWrapper<QxStepBase_approval_person_organization>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// date_time_role (187)
+QxStep_date_time_role::QxStep_date_time_role() {}
+QxStep_date_time_role::~QxStep_date_time_role() {}
+char const* QxStep_date_time_role::GetTypeString() const { return "date_time_role"; }
+QxStepBaseTypes QxStep_date_time_role::GetType() const { return QxStepType_date_time_role; }
+bool QxStep_date_time_role::IsType(QxStepBaseTypes type) const { return type == QxStepType_date_time_role; }
+bool QxStep_date_time_role::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_date_time_role, type);
+}
+long QxStep_date_time_role::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.Read(name), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_date_time_role::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_date_time_role::ReadShort(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_date_time_role::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(name), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_date_time_role::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_date_time_role::WriteShort(out), "QxStepAuto2");
+    return 1000;
+}
+void* QxStep_date_time_role::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_date_time_role::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_date_time_role::operator delete(void* block) { ::operator delete(block); }
+void QxStep_date_time_role::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_date_time_role::QxStepBase_date_time_role(QxStep_date_time_role* data) : m_pData(data) {}
+QxStepBase_date_time_role::~QxStepBase_date_time_role() { delete m_pData; }
+char const* QxStepBase_date_time_role::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_date_time_role::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_date_time_role::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_date_time_role::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_date_time_role::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_date_time_role::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_date_time_role::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_date_time_role::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_date_time_role const* QxStepBase_date_time_role::Get_date_time_role() const { return m_pData; }
+long QxStepBase_date_time_role::Make(QxStepBase*& made)
+{
+    QxStep_date_time_role* data = new (std::nothrow) QxStep_date_time_role();
+    if (!data)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    QxStepBase_date_time_role* wrapper = my_NewWrapper<QxStepBase_date_time_role>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// date_and_time_assignment (188)
+QxStep_date_and_time_assignment::QxStep_date_and_time_assignment() {}
+QxStep_date_and_time_assignment::~QxStep_date_and_time_assignment() {}
+char const* QxStep_date_and_time_assignment::GetTypeString() const { return "date_and_time_assignment"; }
+QxStepBaseTypes QxStep_date_and_time_assignment::GetType() const { return QxStepType_date_and_time_assignment; }
+bool QxStep_date_and_time_assignment::IsType(QxStepBaseTypes type) const { return type == QxStepType_date_and_time_assignment; }
+bool QxStep_date_and_time_assignment::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_date_and_time_assignment, type);
+}
+long QxStep_date_and_time_assignment::ReadShort(QxStepInput& in)
+{
+    QX_STEP(assigned_date_and_time.Read(in), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(role.Read(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_date_and_time_assignment::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_date_and_time_assignment::ReadShort(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_date_and_time_assignment::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(assigned_date_and_time.Write(out), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(role.Write(out), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_date_and_time_assignment::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_date_and_time_assignment::WriteShort(out), "QxStepAuto2");
+    return 1000;
+}
+void* QxStep_date_and_time_assignment::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_date_and_time_assignment::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_date_and_time_assignment::operator delete(void* block) { ::operator delete(block); }
+void QxStep_date_and_time_assignment::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_date_and_time_assignment::QxStepBase_date_and_time_assignment(QxStep_date_and_time_assignment* data) : m_pData(data) {}
+QxStepBase_date_and_time_assignment::~QxStepBase_date_and_time_assignment() { delete m_pData; }
+char const* QxStepBase_date_and_time_assignment::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_date_and_time_assignment::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_date_and_time_assignment::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_date_and_time_assignment::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_date_and_time_assignment::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_date_and_time_assignment::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_date_and_time_assignment::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_date_and_time_assignment::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_date_and_time_assignment const* QxStepBase_date_and_time_assignment::Get_date_and_time_assignment() const { return m_pData; }
+long QxStepBase_date_and_time_assignment::Make(QxStepBase*& made)
+{
+    QxStep_date_and_time_assignment* data = new (std::nothrow) QxStep_date_and_time_assignment();
+    if (!data)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    QxStepBase_date_and_time_assignment* wrapper = my_NewWrapper<QxStepBase_date_and_time_assignment>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// cc_design_date_and_time_assignment (189)
+QxStep_cc_design_date_and_time_assignment::QxStep_cc_design_date_and_time_assignment() {}
+QxStep_cc_design_date_and_time_assignment::~QxStep_cc_design_date_and_time_assignment() {}
+char const* QxStep_cc_design_date_and_time_assignment::GetTypeString() const { return "cc_design_date_and_time_assignment"; }
+QxStepBaseTypes QxStep_cc_design_date_and_time_assignment::GetType() const { return QxStepType_cc_design_date_and_time_assignment; }
+bool QxStep_cc_design_date_and_time_assignment::IsType(QxStepBaseTypes type) const { return type == QxStepType_cc_design_date_and_time_assignment; }
+bool QxStep_cc_design_date_and_time_assignment::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_cc_design_date_and_time_assignment, type);
+}
+long QxStep_cc_design_date_and_time_assignment::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.ReadAppend(items), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_cc_design_date_and_time_assignment::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_date_and_time_assignment::ReadShort(in), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(QxStep_cc_design_date_and_time_assignment::ReadShort(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_cc_design_date_and_time_assignment::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(items), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_cc_design_date_and_time_assignment::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_date_and_time_assignment::WriteShort(out), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(QxStep_cc_design_date_and_time_assignment::WriteShort(out), "QxStepAuto2");
+    return 1000;
+}
+void* QxStep_cc_design_date_and_time_assignment::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_cc_design_date_and_time_assignment::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_cc_design_date_and_time_assignment::operator delete(void* block) { ::operator delete(block); }
+void QxStep_cc_design_date_and_time_assignment::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_cc_design_date_and_time_assignment::QxStepBase_cc_design_date_and_time_assignment(QxStep_cc_design_date_and_time_assignment* data) : m_pData(data) {}
+QxStepBase_cc_design_date_and_time_assignment::~QxStepBase_cc_design_date_and_time_assignment() { delete m_pData; }
+char const* QxStepBase_cc_design_date_and_time_assignment::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_cc_design_date_and_time_assignment::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_cc_design_date_and_time_assignment::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_cc_design_date_and_time_assignment::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_cc_design_date_and_time_assignment::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_cc_design_date_and_time_assignment::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_cc_design_date_and_time_assignment::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_cc_design_date_and_time_assignment::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_cc_design_date_and_time_assignment const* QxStepBase_cc_design_date_and_time_assignment::Get_cc_design_date_and_time_assignment() const { return m_pData; }
+QxStep_date_and_time_assignment const* QxStepBase_cc_design_date_and_time_assignment::Get_date_and_time_assignment() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_date_and_time_assignment), "QxStepAuto2", __LINE__);
+    return m_pData;
+}
+long QxStepBase_cc_design_date_and_time_assignment::Make(QxStepBase*& made)
+{
+    QxStep_cc_design_date_and_time_assignment* data = new (std::nothrow) QxStep_cc_design_date_and_time_assignment();
+    if (!data)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    QxStepBase_cc_design_date_and_time_assignment* wrapper = my_NewWrapper<QxStepBase_cc_design_date_and_time_assignment>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// person_and_organization_role (190)
+QxStep_person_and_organization_role::QxStep_person_and_organization_role() {}
+QxStep_person_and_organization_role::~QxStep_person_and_organization_role() {}
+char const* QxStep_person_and_organization_role::GetTypeString() const { return "person_and_organization_role"; }
+QxStepBaseTypes QxStep_person_and_organization_role::GetType() const { return QxStepType_person_and_organization_role; }
+bool QxStep_person_and_organization_role::IsType(QxStepBaseTypes type) const { return type == QxStepType_person_and_organization_role; }
+bool QxStep_person_and_organization_role::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_person_and_organization_role, type);
+}
+long QxStep_person_and_organization_role::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.Read(name), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_person_and_organization_role::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_person_and_organization_role::ReadShort(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_person_and_organization_role::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(name), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_person_and_organization_role::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_person_and_organization_role::WriteShort(out), "QxStepAuto2");
+    return 1000;
+}
+void* QxStep_person_and_organization_role::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_person_and_organization_role::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_person_and_organization_role::operator delete(void* block) { ::operator delete(block); }
+void QxStep_person_and_organization_role::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_person_and_organization_role::QxStepBase_person_and_organization_role(QxStep_person_and_organization_role* data) : m_pData(data) {}
+QxStepBase_person_and_organization_role::~QxStepBase_person_and_organization_role() { delete m_pData; }
+char const* QxStepBase_person_and_organization_role::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_person_and_organization_role::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_person_and_organization_role::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_person_and_organization_role::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_person_and_organization_role::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_person_and_organization_role::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_person_and_organization_role::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_person_and_organization_role::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_person_and_organization_role const* QxStepBase_person_and_organization_role::Get_person_and_organization_role() const { return m_pData; }
+long QxStepBase_person_and_organization_role::Make(QxStepBase*& made)
+{
+    QxStep_person_and_organization_role* data = new (std::nothrow) QxStep_person_and_organization_role();
+    if (!data)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    QxStepBase_person_and_organization_role* wrapper = my_NewWrapper<QxStepBase_person_and_organization_role>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// person_and_organization_assignment (191)
+QxStep_person_and_organization_assignment::QxStep_person_and_organization_assignment() {}
+QxStep_person_and_organization_assignment::~QxStep_person_and_organization_assignment() {}
+char const* QxStep_person_and_organization_assignment::GetTypeString() const { return "person_and_organization_assignment"; }
+QxStepBaseTypes QxStep_person_and_organization_assignment::GetType() const { return QxStepType_person_and_organization_assignment; }
+bool QxStep_person_and_organization_assignment::IsType(QxStepBaseTypes type) const { return type == QxStepType_person_and_organization_assignment; }
+bool QxStep_person_and_organization_assignment::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_person_and_organization_assignment, type);
+}
+long QxStep_person_and_organization_assignment::ReadShort(QxStepInput& in)
+{
+    QX_STEP(assigned_person_and_organization.Read(in), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(role.Read(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_person_and_organization_assignment::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_person_and_organization_assignment::ReadShort(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_person_and_organization_assignment::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(assigned_person_and_organization.Write(out), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(role.Write(out), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_person_and_organization_assignment::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_person_and_organization_assignment::WriteShort(out), "QxStepAuto2");
+    return 1000;
+}
+void* QxStep_person_and_organization_assignment::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_person_and_organization_assignment::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_person_and_organization_assignment::operator delete(void* block) { ::operator delete(block); }
+void QxStep_person_and_organization_assignment::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_person_and_organization_assignment::QxStepBase_person_and_organization_assignment(QxStep_person_and_organization_assignment* data) : m_pData(data) {}
+QxStepBase_person_and_organization_assignment::~QxStepBase_person_and_organization_assignment() { delete m_pData; }
+char const* QxStepBase_person_and_organization_assignment::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_person_and_organization_assignment::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_person_and_organization_assignment::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_person_and_organization_assignment::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_person_and_organization_assignment::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_person_and_organization_assignment::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_person_and_organization_assignment::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_person_and_organization_assignment::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_person_and_organization_assignment const* QxStepBase_person_and_organization_assignment::Get_person_and_organization_assignment() const { return m_pData; }
+long QxStepBase_person_and_organization_assignment::Make(QxStepBase*& made)
+{
+    QxStep_person_and_organization_assignment* data = new (std::nothrow) QxStep_person_and_organization_assignment();
+    if (!data)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    QxStepBase_person_and_organization_assignment* wrapper = my_NewWrapper<QxStepBase_person_and_organization_assignment>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// cc_design_person_and_organization_assignment (192)
+QxStep_cc_design_person_and_organization_assignment::QxStep_cc_design_person_and_organization_assignment() {}
+QxStep_cc_design_person_and_organization_assignment::~QxStep_cc_design_person_and_organization_assignment() {}
+char const* QxStep_cc_design_person_and_organization_assignment::GetTypeString() const { return "cc_design_person_and_organization_assignment"; }
+QxStepBaseTypes QxStep_cc_design_person_and_organization_assignment::GetType() const { return QxStepType_cc_design_person_and_organization_assignment; }
+bool QxStep_cc_design_person_and_organization_assignment::IsType(QxStepBaseTypes type) const { return type == QxStepType_cc_design_person_and_organization_assignment; }
+bool QxStep_cc_design_person_and_organization_assignment::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_cc_design_person_and_organization_assignment, type);
+}
+long QxStep_cc_design_person_and_organization_assignment::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.ReadAppend(items), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_cc_design_person_and_organization_assignment::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_person_and_organization_assignment::ReadShort(in), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(QxStep_cc_design_person_and_organization_assignment::ReadShort(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_cc_design_person_and_organization_assignment::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(items), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_cc_design_person_and_organization_assignment::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_person_and_organization_assignment::WriteShort(out), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(QxStep_cc_design_person_and_organization_assignment::WriteShort(out), "QxStepAuto2");
+    return 1000;
+}
+void* QxStep_cc_design_person_and_organization_assignment::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_cc_design_person_and_organization_assignment::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_cc_design_person_and_organization_assignment::operator delete(void* block) { ::operator delete(block); }
+void QxStep_cc_design_person_and_organization_assignment::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_cc_design_person_and_organization_assignment::QxStepBase_cc_design_person_and_organization_assignment(QxStep_cc_design_person_and_organization_assignment* data) : m_pData(data) {}
+QxStepBase_cc_design_person_and_organization_assignment::~QxStepBase_cc_design_person_and_organization_assignment() { delete m_pData; }
+char const* QxStepBase_cc_design_person_and_organization_assignment::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_cc_design_person_and_organization_assignment::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_cc_design_person_and_organization_assignment::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_cc_design_person_and_organization_assignment::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_cc_design_person_and_organization_assignment::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_cc_design_person_and_organization_assignment::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_cc_design_person_and_organization_assignment::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_cc_design_person_and_organization_assignment::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_cc_design_person_and_organization_assignment const* QxStepBase_cc_design_person_and_organization_assignment::Get_cc_design_person_and_organization_assignment() const { return m_pData; }
+QxStep_person_and_organization_assignment const* QxStepBase_cc_design_person_and_organization_assignment::Get_person_and_organization_assignment() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_person_and_organization_assignment), "QxStepAuto2", __LINE__);
+    return m_pData;
+}
+long QxStepBase_cc_design_person_and_organization_assignment::Make(QxStepBase*& made)
+{
+    QxStep_cc_design_person_and_organization_assignment* data = new (std::nothrow) QxStep_cc_design_person_and_organization_assignment();
+    if (!data)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    QxStepBase_cc_design_person_and_organization_assignment* wrapper = my_NewWrapper<QxStepBase_cc_design_person_and_organization_assignment>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// product_category (193)
+QxStep_product_category::QxStep_product_category() {}
+QxStep_product_category::~QxStep_product_category() {}
+char const* QxStep_product_category::GetTypeString() const { return "product_category"; }
+QxStepBaseTypes QxStep_product_category::GetType() const { return QxStepType_product_category; }
+bool QxStep_product_category::IsType(QxStepBaseTypes type) const { return type == QxStepType_product_category; }
+bool QxStep_product_category::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_product_category, type);
+}
+long QxStep_product_category::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.Read(name), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(description.Read(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_product_category::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_product_category::ReadShort(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_product_category::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(name), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(description.Write(out), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_product_category::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_product_category::WriteShort(out), "QxStepAuto2");
+    return 1000;
+}
+void* QxStep_product_category::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_product_category::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_product_category::operator delete(void* block) { ::operator delete(block); }
+void QxStep_product_category::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_product_category::QxStepBase_product_category(QxStep_product_category* data) : m_pData(data) {}
+QxStepBase_product_category::~QxStepBase_product_category() { delete m_pData; }
+char const* QxStepBase_product_category::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_product_category::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_product_category::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_product_category::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_product_category::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_product_category::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_product_category::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_product_category::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_product_category const* QxStepBase_product_category::Get_product_category() const { return m_pData; }
+long QxStepBase_product_category::Make(QxStepBase*& made)
+{
+    QxStep_product_category* data = new (std::nothrow) QxStep_product_category();
+    if (!data)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    QxStepBase_product_category* wrapper = my_NewWrapper<QxStepBase_product_category>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// product_category_relationship (194)
+QxStep_product_category_relationship::QxStep_product_category_relationship() {}
+QxStep_product_category_relationship::~QxStep_product_category_relationship() {}
+char const* QxStep_product_category_relationship::GetTypeString() const { return "product_category_relationship"; }
+QxStepBaseTypes QxStep_product_category_relationship::GetType() const { return QxStepType_product_category_relationship; }
+bool QxStep_product_category_relationship::IsType(QxStepBaseTypes type) const { return type == QxStepType_product_category_relationship; }
+bool QxStep_product_category_relationship::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_product_category_relationship, type);
+}
+long QxStep_product_category_relationship::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.Read(name), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(in.Read(description), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(category.Read(in), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(sub_category.Read(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_product_category_relationship::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_product_category_relationship::ReadShort(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_product_category_relationship::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(name), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(out.Write(description), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(category.Write(out), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(sub_category.Write(out), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_product_category_relationship::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_product_category_relationship::WriteShort(out), "QxStepAuto2");
+    return 1000;
+}
+void* QxStep_product_category_relationship::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_product_category_relationship::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_product_category_relationship::operator delete(void* block) { ::operator delete(block); }
+void QxStep_product_category_relationship::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_product_category_relationship::QxStepBase_product_category_relationship(QxStep_product_category_relationship* data) : m_pData(data) {}
+QxStepBase_product_category_relationship::~QxStepBase_product_category_relationship() { delete m_pData; }
+char const* QxStepBase_product_category_relationship::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_product_category_relationship::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_product_category_relationship::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_product_category_relationship::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_product_category_relationship::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_product_category_relationship::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_product_category_relationship::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_product_category_relationship::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_product_category_relationship const* QxStepBase_product_category_relationship::Get_product_category_relationship() const { return m_pData; }
+long QxStepBase_product_category_relationship::Make(QxStepBase*& made)
+{
+    QxStep_product_category_relationship* data = new (std::nothrow) QxStep_product_category_relationship();
+    if (!data)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    QxStepBase_product_category_relationship* wrapper = my_NewWrapper<QxStepBase_product_category_relationship>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// product_related_product_category (195)
+QxStep_product_related_product_category::QxStep_product_related_product_category() {}
+QxStep_product_related_product_category::~QxStep_product_related_product_category() {}
+char const* QxStep_product_related_product_category::GetTypeString() const { return "product_related_product_category"; }
+QxStepBaseTypes QxStep_product_related_product_category::GetType() const { return QxStepType_product_related_product_category; }
+bool QxStep_product_related_product_category::IsType(QxStepBaseTypes type) const { return type == QxStepType_product_related_product_category; }
+bool QxStep_product_related_product_category::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_product_related_product_category, type);
+}
+long QxStep_product_related_product_category::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.Read(products), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_product_related_product_category::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_product_category::ReadShort(in), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(QxStep_product_related_product_category::ReadShort(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_product_related_product_category::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(products), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_product_related_product_category::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_product_category::WriteShort(out), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(QxStep_product_related_product_category::WriteShort(out), "QxStepAuto2");
+    return 1000;
+}
+void* QxStep_product_related_product_category::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_product_related_product_category::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_product_related_product_category::operator delete(void* block) { ::operator delete(block); }
+void QxStep_product_related_product_category::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_product_related_product_category::QxStepBase_product_related_product_category(QxStep_product_related_product_category* data) : m_pData(data) {}
+QxStepBase_product_related_product_category::~QxStepBase_product_related_product_category() { delete m_pData; }
+char const* QxStepBase_product_related_product_category::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_product_related_product_category::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_product_related_product_category::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_product_related_product_category::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_product_related_product_category::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_product_related_product_category::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_product_related_product_category::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_product_related_product_category::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_product_related_product_category const* QxStepBase_product_related_product_category::Get_product_related_product_category() const { return m_pData; }
+QxStep_product_category const* QxStepBase_product_related_product_category::Get_product_category() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_product_category), "QxStepAuto2", __LINE__);
+    return m_pData;
+}
+long QxStepBase_product_related_product_category::Make(QxStepBase*& made)
+{
+    QxStep_product_related_product_category* data = new (std::nothrow) QxStep_product_related_product_category();
+    if (!data)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    QxStepBase_product_related_product_category* wrapper = my_NewWrapper<QxStepBase_product_related_product_category>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// security_classification_level (196)
+QxStep_security_classification_level::QxStep_security_classification_level() {}
+QxStep_security_classification_level::~QxStep_security_classification_level() {}
+char const* QxStep_security_classification_level::GetTypeString() const { return "security_classification_level"; }
+QxStepBaseTypes QxStep_security_classification_level::GetType() const { return QxStepType_security_classification_level; }
+bool QxStep_security_classification_level::IsType(QxStepBaseTypes type) const { return type == QxStepType_security_classification_level; }
+bool QxStep_security_classification_level::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_security_classification_level, type);
+}
+long QxStep_security_classification_level::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.Read(name), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_security_classification_level::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_security_classification_level::ReadShort(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_security_classification_level::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(name), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_security_classification_level::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_security_classification_level::WriteShort(out), "QxStepAuto2");
+    return 1000;
+}
+void* QxStep_security_classification_level::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_security_classification_level::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_security_classification_level::operator delete(void* block) { ::operator delete(block); }
+void QxStep_security_classification_level::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_security_classification_level::QxStepBase_security_classification_level(QxStep_security_classification_level* data) : m_pData(data) {}
+QxStepBase_security_classification_level::~QxStepBase_security_classification_level() { delete m_pData; }
+char const* QxStepBase_security_classification_level::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_security_classification_level::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_security_classification_level::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_security_classification_level::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_security_classification_level::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_security_classification_level::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_security_classification_level::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_security_classification_level::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_security_classification_level const* QxStepBase_security_classification_level::Get_security_classification_level() const { return m_pData; }
+long QxStepBase_security_classification_level::Make(QxStepBase*& made)
+{
+    QxStep_security_classification_level* data = new (std::nothrow) QxStep_security_classification_level();
+    if (!data)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    QxStepBase_security_classification_level* wrapper = my_NewWrapper<QxStepBase_security_classification_level>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// security_classification (197)
+QxStep_security_classification::QxStep_security_classification() {}
+QxStep_security_classification::~QxStep_security_classification() {}
+char const* QxStep_security_classification::GetTypeString() const { return "security_classification"; }
+QxStepBaseTypes QxStep_security_classification::GetType() const { return QxStepType_security_classification; }
+bool QxStep_security_classification::IsType(QxStepBaseTypes type) const { return type == QxStepType_security_classification; }
+bool QxStep_security_classification::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_security_classification, type);
+}
+long QxStep_security_classification::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.Read(name), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(in.Read(purpose), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(security_level.Read(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_security_classification::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_security_classification::ReadShort(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_security_classification::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(name), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(out.Write(purpose), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(security_level.Write(out), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_security_classification::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_security_classification::WriteShort(out), "QxStepAuto2");
+    return 1000;
+}
+void* QxStep_security_classification::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_security_classification::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_security_classification::operator delete(void* block) { ::operator delete(block); }
+void QxStep_security_classification::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_security_classification::QxStepBase_security_classification(QxStep_security_classification* data) : m_pData(data) {}
+QxStepBase_security_classification::~QxStepBase_security_classification() { delete m_pData; }
+char const* QxStepBase_security_classification::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_security_classification::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_security_classification::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_security_classification::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_security_classification::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_security_classification::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_security_classification::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_security_classification::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_security_classification const* QxStepBase_security_classification::Get_security_classification() const { return m_pData; }
+long QxStepBase_security_classification::Make(QxStepBase*& made)
+{
+    QxStep_security_classification* data = new (std::nothrow) QxStep_security_classification();
+    if (!data)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    QxStepBase_security_classification* wrapper = my_NewWrapper<QxStepBase_security_classification>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// security_classification_assignment (198)
+QxStep_security_classification_assignment::QxStep_security_classification_assignment() {}
+QxStep_security_classification_assignment::~QxStep_security_classification_assignment() {}
+char const* QxStep_security_classification_assignment::GetTypeString() const { return "security_classification_assignment"; }
+QxStepBaseTypes QxStep_security_classification_assignment::GetType() const { return QxStepType_security_classification_assignment; }
+bool QxStep_security_classification_assignment::IsType(QxStepBaseTypes type) const { return type == QxStepType_security_classification_assignment; }
+bool QxStep_security_classification_assignment::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_security_classification_assignment, type);
+}
+long QxStep_security_classification_assignment::ReadShort(QxStepInput& in)
+{
+    QX_STEP(assigned_security_classification.Read(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_security_classification_assignment::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_security_classification_assignment::ReadShort(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_security_classification_assignment::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(assigned_security_classification.Write(out), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_security_classification_assignment::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_security_classification_assignment::WriteShort(out), "QxStepAuto2");
+    return 1000;
+}
+void* QxStep_security_classification_assignment::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_security_classification_assignment::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_security_classification_assignment::operator delete(void* block) { ::operator delete(block); }
+void QxStep_security_classification_assignment::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_security_classification_assignment::QxStepBase_security_classification_assignment(QxStep_security_classification_assignment* data) : m_pData(data) {}
+QxStepBase_security_classification_assignment::~QxStepBase_security_classification_assignment() { delete m_pData; }
+char const* QxStepBase_security_classification_assignment::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_security_classification_assignment::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_security_classification_assignment::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_security_classification_assignment::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_security_classification_assignment::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_security_classification_assignment::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_security_classification_assignment::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_security_classification_assignment::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_security_classification_assignment const* QxStepBase_security_classification_assignment::Get_security_classification_assignment() const { return m_pData; }
+long QxStepBase_security_classification_assignment::Make(QxStepBase*& made)
+{
+    QxStep_security_classification_assignment* data = new (std::nothrow) QxStep_security_classification_assignment();
+    if (!data)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    QxStepBase_security_classification_assignment* wrapper = my_NewWrapper<QxStepBase_security_classification_assignment>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
+    return 1000;
+}
+
+// cc_design_security_classification (199)
+QxStep_cc_design_security_classification::QxStep_cc_design_security_classification() {}
+QxStep_cc_design_security_classification::~QxStep_cc_design_security_classification() {}
+char const* QxStep_cc_design_security_classification::GetTypeString() const { return "cc_design_security_classification"; }
+QxStepBaseTypes QxStep_cc_design_security_classification::GetType() const { return QxStepType_cc_design_security_classification; }
+bool QxStep_cc_design_security_classification::IsType(QxStepBaseTypes type) const { return type == QxStepType_cc_design_security_classification; }
+bool QxStep_cc_design_security_classification::CanSafelyCastToType(QxStepBaseTypes type) const
+{
+    return QxStepEntityCanCast(QxStepType_cc_design_security_classification, type);
+}
+long QxStep_cc_design_security_classification::ReadShort(QxStepInput& in)
+{
+    QX_STEP(in.ReadAppend(items), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_cc_design_security_classification::ReadLong(QxStepInput& in)
+{
+    QX_STEP(QxStep_security_classification_assignment::ReadShort(in), "QxStepAuto2");
+    QX_STEP(in.ReadComma(), "QxStepAuto2");
+    QX_STEP(QxStep_cc_design_security_classification::ReadShort(in), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_cc_design_security_classification::WriteShort(QxStepOutput& out) const
+{
+    QX_STEP(out.Write(items), "QxStepAuto2");
+    return 1000;
+}
+long QxStep_cc_design_security_classification::WriteLong(QxStepOutput& out) const
+{
+    QX_STEP(QxStep_security_classification_assignment::WriteShort(out), "QxStepAuto2");
+    QX_STEP(out.WriteComma(), "QxStepAuto2");
+    QX_STEP(QxStep_cc_design_security_classification::WriteShort(out), "QxStepAuto2");
+    return 1000;
+}
+void* QxStep_cc_design_security_classification::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_cc_design_security_classification::operator new(std::size_t size, std::nothrow_t const&) noexcept
+{
+    return ::operator new(size, std::nothrow);
+}
+void QxStep_cc_design_security_classification::operator delete(void* block) { ::operator delete(block); }
+void QxStep_cc_design_security_classification::operator delete(void* block, std::nothrow_t const&) noexcept
+{
+    ::operator delete(block);
+}
+QxStepBase_cc_design_security_classification::QxStepBase_cc_design_security_classification(QxStep_cc_design_security_classification* data) : m_pData(data) {}
+QxStepBase_cc_design_security_classification::~QxStepBase_cc_design_security_classification() { delete m_pData; }
+char const* QxStepBase_cc_design_security_classification::GetTypeString() const { return m_pData->GetTypeString(); }
+QxStepBaseTypes QxStepBase_cc_design_security_classification::GetType() const { return m_pData->GetType(); }
+bool QxStepBase_cc_design_security_classification::IsType(QxStepBaseTypes type) const { return m_pData->IsType(type); }
+bool QxStepBase_cc_design_security_classification::CanSafelyCastToType(QxStepBaseTypes type) const { return m_pData->CanSafelyCastToType(type); }
+long QxStepBase_cc_design_security_classification::ReadShort(QxStepInput& in) { return m_pData->ReadShort(in); }
+long QxStepBase_cc_design_security_classification::ReadLong(QxStepInput& in) { return m_pData->ReadLong(in); }
+long QxStepBase_cc_design_security_classification::WriteShort(QxStepOutput& out) const { return m_pData->WriteShort(out); }
+long QxStepBase_cc_design_security_classification::WriteLong(QxStepOutput& out) const { return m_pData->WriteLong(out); }
+QxStep_cc_design_security_classification const* QxStepBase_cc_design_security_classification::Get_cc_design_security_classification() const { return m_pData; }
+QxStep_security_classification_assignment const* QxStepBase_cc_design_security_classification::Get_security_classification_assignment() const
+{
+    qx_assert(m_pData->CanSafelyCastToType(QxStepType_security_classification_assignment), "QxStepAuto2", __LINE__);
+    return m_pData;
+}
+long QxStepBase_cc_design_security_classification::Make(QxStepBase*& made)
+{
+    QxStep_cc_design_security_classification* data = new (std::nothrow) QxStep_cc_design_security_classification();
+    if (!data)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    QxStepBase_cc_design_security_classification* wrapper = my_NewWrapper<QxStepBase_cc_design_security_classification>(data);
+    if (!wrapper)
+        return my_Step(1002, "QxStepAuto2", __LINE__);
+    made = wrapper;
     return 1000;
 }

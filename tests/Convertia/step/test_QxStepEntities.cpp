@@ -4,26 +4,11 @@
 
 #include <string>
 
-namespace {
-
-std::string DataFile(std::string const& lines)
-{
-    return "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\nFILE_NAME('','',(''),(''),'','','');\n"
-           "FILE_SCHEMA(('CONFIG_CONTROL_DESIGN'));\nENDSEC;\nDATA;\n" +
-           lines + "ENDSEC;\nEND-ISO-10303-21;\n";
-}
-
-} // namespace
-
 // Each generated entity reads its long form (or, in a complex instance, each
 // record its short form) and writes it back in the writer's layout.
 TEST(QxStepEntities, LongAndShortFormsRoundTrip)
 {
-    struct Case {
-        char const* read;
-        char const* written;
-        int type;
-    } const cases[] = {
+    ExpectRecords({
         {"#1=REPRESENTATION('shape',(#10,#11),#20);", "#1 = REPRESENTATION ('shape', (#10, #11), #20);", 0},
         {"#1=REPRESENTATION($,*,$);", "#1 = REPRESENTATION ('', (), *);", 0},
         {"#1=DEFINITIONAL_REPRESENTATION('d',(#4),#5);", "#1 = DEFINITIONAL_REPRESENTATION ('d', (#4), #5);", 1},
@@ -60,19 +45,7 @@ TEST(QxStepEntities, LongAndShortFormsRoundTrip)
          "   GEOMETRIC_REPRESENTATION_ITEM ()\n   RATIONAL_B_SPLINE_CURVE ((1., 2.))\n"
          "   REPRESENTATION_ITEM ('r')\n);",
          247},
-    };
-    for (Case const& c : cases) {
-        SCOPED_TRACE(c.read);
-        QxStepFile file;
-        StepTestLogger logger;
-        ASSERT_EQ(StepReadText(DataFile(std::string(c.read) + "\n"), file, logger), 1000);
-        QxStepBase const* instance = file.GetEntity(1);
-        ASSERT_NE(instance, nullptr);
-        EXPECT_EQ(instance->GetType(), c.type);
-        std::string text;
-        ASSERT_EQ(StepWriteText(file, text), 1000);
-        EXPECT_NE(text.find(std::string(c.written) + "\n"), std::string::npos) << text;
-    }
+    });
 }
 
 TEST(QxStepEntities, RefusedAttributeListsSkipTheInstance)
@@ -84,7 +57,7 @@ TEST(QxStepEntities, RefusedAttributeListsSkipTheInstance)
         SCOPED_TRACE(line);
         QxStepFile file;
         StepTestLogger logger;
-        EXPECT_EQ(StepReadText(DataFile(std::string(line) + "\n#9=LINE('',#2,#3);\n"), file, logger), 1000);
+        EXPECT_EQ(StepReadText(StepDataFile(std::string(line) + "\n#9=LINE('',#2,#3);\n"), file, logger), 1000);
         EXPECT_FALSE(file.IsPresent(1));
         EXPECT_TRUE(file.IsPresent(9));
     }
@@ -94,7 +67,7 @@ TEST(QxStepEntities, TypeTestsAndViewsFollowTheSupertypes)
 {
     QxStepFile file;
     StepTestLogger logger;
-    ASSERT_EQ(StepReadText(DataFile("#1=RATIONAL_B_SPLINE_CURVE('w',1,(#2,#3),.UNSPECIFIED.,.F.,.F.,(1.,0.5));\n"
+    ASSERT_EQ(StepReadText(StepDataFile("#1=RATIONAL_B_SPLINE_CURVE('w',1,(#2,#3),.UNSPECIFIED.,.F.,.F.,(1.,0.5));\n"
                                     "#2=DEFINITIONAL_REPRESENTATION('d',(#4),#5);\n"),
                            file, logger),
               1000);
@@ -126,8 +99,8 @@ TEST(QxStepEntities, TypeTestsAndViewsFollowTheSupertypes)
     EXPECT_EQ(made->Get_b_spline_curve()->degree, 0);
     EXPECT_EQ(made->Get_b_spline_curve()->curve_form.code, 0);
     delete made;
-    // Rows whose attribute column is still empty read as unknown instances.
-    ASSERT_EQ(CreateObject(QxStdString("CIRCLE"), made), 1000);
+    // Keywords outside the schema stay unknown instances.
+    ASSERT_EQ(CreateObject(QxStdString("DERIVED_UNIT"), made), 1000);
     EXPECT_EQ(made->GetType(), QxStepType_unknown);
     delete made;
 }

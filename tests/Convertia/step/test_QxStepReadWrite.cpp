@@ -62,7 +62,7 @@ char const* const kSmallFile =
     "#10=CRTPNT('',(1.,2.));  /* 2-D stays 2-D */\n"
     "#11=DIRECTION('',(0.,0.,1.));\n"
     "#12=(LENGTH_UNIT()NAMED_UNIT(*)SI_UNIT(.MILLI.,.METRE.));\n"
-    "#13=PRODUCT('It''s','a\\X\\0Ab;c',(#1,#2),$,*,.T.,LENGTH_MEASURE(2.5),\"0F\",(((1))));\n"
+    "#13=APPLIED_GROUP_ASSIGNMENT('It''s','a\\X\\0Ab;c',(#1,#2),$,*,.T.,LENGTH_MEASURE(2.5),\"0F\",(((1))));\n"
     "#14=LINE('',#10,#11);\n"
     "#15=PRESENTATION_AREA('x\\X2\\00E9\\X0\\y',(-1.5E-3,+2.));\n"
     "ENDSEC;\n"
@@ -151,8 +151,9 @@ TEST(QxStepLexer, NumbersConvertWholeAndInRange)
         long status;
         unsigned int value;
     } const refs[] = {
-        {"#12,", 1000, 12}, {"#12a", 1001, 0}, {"#)", 1000, 0}, {"$", 1000, 0}, {"*", 1000, 0},
-        {"#4294967295)", 1000, 4294967295u}, {"#4294967296)", 1001, 0}, {"#-1)", 1001, 0},
+        // The number ends at the first non-digit, which the caller's separator read judges.
+        {"#12,", 1000, 12}, {"#12a", 1000, 12}, {"#)", 1000, 0}, {"$", 1000, 0}, {"*", 1000, 0},
+        {"#4294967295)", 1000, 4294967295u}, {"#4294967296)", 1001, 0}, {"#-1)", 1000, 0},
     };
     for (RefCase const& c : refs) {
         QxStepPointer pointer(7);
@@ -451,7 +452,7 @@ TEST(QxStepFile, RoundTripIsStable)
         "   NAMED_UNIT (*)\n"
         "   SI_UNIT (.MILLI., .METRE.)\n"
         ");\n"
-        "#13 = PRODUCT ('It''s','a\\X\\0Ab;c',(#1,#2),$,*,.T.,LENGTH_MEASURE(2.5),\"0F\",(((1))));\n"
+        "#13 = APPLIED_GROUP_ASSIGNMENT ('It''s','a\\X\\0Ab;c',(#1,#2),$,*,.T.,LENGTH_MEASURE(2.5),\"0F\",(((1))));\n"
         "#14 = LINE ('', #10, #11);\n"
         "#15 = PRESENTATION_AREA ('x\\X2\\00E9\\X0\\y',(-1.5E-3,+2.));\n"
         "#30 = CARTESIAN_POINT ('origin', (0., 0., 0.));\n"
