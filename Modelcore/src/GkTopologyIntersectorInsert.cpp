@@ -24,6 +24,7 @@
 #include "GkPointClass.h"
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
+#include "GkTopologySolver.h"
 #include "GkTree.h"
 #include "GkVertex.h"
 #include "gkos_error.h"
@@ -302,6 +303,40 @@ long GkTopologyIntersector::MergeCurveOnSurfaces(GkSurface* primarySurface, GkSu
     }
     if (status != 1000)
         return my_fail(status);
+    return 1000;
+}
+
+long GkTopologyIntersector::IIREdgeBrep(GkEdge* edge, GkBrep* brep, int edgeIsOthers, int fullSolve)
+{
+    if (edge == nullptr || brep == nullptr || edge->GetCurve() == nullptr)
+        return my_fail(1006);
+    const GkCurve& curve = *edge->GetCurve();
+    const GkExtent1d interval = edge->GetInterval();
+    const double tolerance = edge->GetTolerance();
+    GkCurveClass own(&curve, interval, nullptr, tolerance, 0, nullptr);
+    long status = my_set_edge_class(own, edge);
+    if (status != 1000)
+        return status;
+    const GkSolverOperationType operation = (!edge->IsWire() && !fullSolve) ? 1 : 0;
+    GkSolution room[64];
+    GkSolutionArray solutions(64, room);
+    {
+        GkEditFlagScope solvable(brep, 0);
+        status = GkTopologySolver::BrepCurveSolve(brep, curve, interval, operation, 1, tolerance, 1e20, nullptr,
+                                                  solutions);
+    }
+    if (status != 1000)
+        return my_fail(status);
+    GkCurveClass against(&curve, interval, nullptr, tolerance, 0, nullptr);
+    status = against.InsertTopologyIntersections(solutions);
+    if (status != 1000)
+        return my_fail(status);
+    int changed = 0;
+    status = edgeIsOthers ? MergeCurveClasses(against, own, 1, changed) : MergeCurveClasses(own, against, 1, changed);
+    if (status != 1000)
+        return my_fail(status);
+    if (changed)
+        m_bIntersectionsInserted = 1;
     return 1000;
 }
 
