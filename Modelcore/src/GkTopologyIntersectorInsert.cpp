@@ -132,6 +132,25 @@ long my_get_edges_of_curve(const GkCurve* curve, GkTA<GkEdge*>& edges)
     return my_fail(1001);
 }
 
+// The curve solve names the curve first and the B-rep's element second; the
+// classification reads the element first (its parameters stay where they
+// are, after the curve's).
+void my_element_first(GkSolutionArray& solutions, const GkCurve* curve)
+{
+    for (unsigned long i = 0; i < solutions.GetSize(); ++i) {
+        GkSolution& s = solutions[i];
+        if (s.m_lNumObjects < 2 || s.m_pObjects[0] != curve)
+            continue;
+        for (unsigned long k = 1; k < s.m_lNumObjects; ++k) {
+            s.m_pObjects[k - 1] = s.m_pObjects[k];
+            s.m_pNodes[k - 1] = s.m_pNodes[k];
+        }
+        --s.m_lNumObjects;
+        s.m_pObjects[s.m_lNumObjects] = nullptr;
+        s.m_pNodes[s.m_lNumObjects] = nullptr;
+    }
+}
+
 // One side's classification: the whole curve on the side's edge, else the
 // curve classified against the side's face.
 long my_classify_side(GkCurveClass& cc, GkEdge* edge, GkFace* face, int ignoreTangency)
@@ -327,6 +346,7 @@ long GkTopologyIntersector::IIREdgeBrep(GkEdge* edge, GkBrep* brep, int edgeIsOt
     }
     if (status != 1000)
         return my_fail(status);
+    my_element_first(solutions, &curve);
     GkCurveClass against(&curve, interval, nullptr, tolerance, 0, nullptr);
     status = against.InsertTopologyIntersections(solutions);
     if (status != 1000)

@@ -168,7 +168,12 @@ long GkTopologyIntersector::CloseIntersectionLoop(GkVertex* vertex, int& changed
             GkEdge* f = joining[0];
             const double dv = vertex->GetPoint().DistanceBetween(w->GetPoint());
             const double du = u->GetPoint().DistanceBetween(u2->GetPoint());
-            const double d = dv > du ? dv : du;
+            // Vertices that coincide exactly would give a drop no
+            // tolerance at all, which rounding defeats: the edge's own
+            // tolerance is the least.
+            double d = dv > du ? dv : du;
+            if (2.0 * d < e->GetTolerance())
+                d = 0.5 * e->GetTolerance();
             GkVector3d middle;
             status = e->GetPrimaryEdgeuse()->NormalizedEvaluate(0.5, 0, middle, nullptr);
             if (status != 1000)
