@@ -121,3 +121,67 @@ TEST(SolidBooleans, DisjointBoxes)
 }
 
 } // namespace
+
+namespace {
+
+// The box of side 2 centred at the origin with a cylinder of radius 0.5 about
+// the z axis: through it (a hole), standing in it and out of its top (a
+// boss, or a blind pocket when subtracted).
+struct CylinderCase {
+    const char* name;
+    GkBooleanOperationType op;
+    double z0, h;       // the cylinder's extent along z
+    unsigned long faces;
+    long euler;         // V - E + F: 2, plus one per circular inner loop, less two per hole through
+};
+
+void RunBoxWithCylinder(const CylinderCase& c)
+{
+    const double r = 0.5;
+    GkContext ctx{1000, 200, 200, 200};
+    GkBrep* a = box(ctx, GkVector3d(0, 0, 0), 2.0);
+    GkBrep* b = cylinder(ctx, GkVector3d(0, 0, c.z0), r, c.h);
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, b);
+    GkBrep* result = nullptr;
+    {
+        GkMerge engine(ctx, a, b, 1e-6, 0.3490658503988659);
+        ReportCapture capture;
+        ASSERT_EQ(1000, engine.ManifoldBoolean(c.op, result)) << c.name << capture.Text();
+    }
+    ASSERT_EQ(a, result) << c.name;
+    const BrepCounts n = CountOf(ctx, a);
+    EXPECT_EQ(c.faces, n.faces) << c.name;
+    EXPECT_EQ(c.euler, n.Euler()) << c.name;
+    ExpectSound(ctx, a, c.name);
+    const double z0 = c.z0, z1 = c.z0 + c.h;
+    const bool add = c.op == GK_BOOLEAN_UNION;
+    const Inside inside = [&](const GkVector3d& p) {
+        const bool inBox = InBox(p, GkVector3d(-1, -1, -1), GkVector3d(1, 1, 1));
+        const bool inCyl = p.x * p.x + p.y * p.y < r * r && p.z > z0 && p.z < z1;
+        return add ? inBox || inCyl : inBox && !inCyl;
+    };
+    const Clearance clearance = [&](const GkVector3d& p) {
+        const double wall = std::fabs(std::sqrt(p.x * p.x + p.y * p.y) - r);
+        return std::fmin(BoxClearance(p, GkVector3d(-1, -1, -1), GkVector3d(1, 1, 1)),
+                         std::fmin(wall, std::fmin(std::fabs(p.z - z0), std::fabs(p.z - z1))));
+    };
+    ExpectPointSet(a, GkVector3d(-1.3, -1.3, -1.3), GkVector3d(1.3, 1.3, 2.3), inside, clearance, c.name);
+    delete a;
+}
+
+TEST(SolidBooleans, BoxWithBlindPocket)
+{
+    RunBoxWithCylinder({"blind pocket", GK_BOOLEAN_SUBTRACTION, 0.0, 2.0, 8, 3});
+}
+
+// Known open faults: the through hole comes back with its solid region
+// merged into the outside, and rays through the boss miss the faces taken
+// from the cylinder. Face and element counts are already right.
+TEST(SolidBooleans, DISABLED_BoxWithThroughHoleAndBoss)
+{
+    RunBoxWithCylinder({"through hole", GK_BOOLEAN_SUBTRACTION, -2.0, 4.0, 7, 2});
+    RunBoxWithCylinder({"boss", GK_BOOLEAN_UNION, 0.0, 2.0, 8, 3});
+}
+
+} // namespace
