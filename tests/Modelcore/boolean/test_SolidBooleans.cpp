@@ -185,3 +185,64 @@ TEST(SolidBooleans, DISABLED_BoxWithThroughHoleAndBoss)
 }
 
 } // namespace
+
+namespace {
+
+// B = [1,3]^3 merged into A = [0,2]^3 one surface at a time, directly and
+// through a piece per surface: A keeps every face of both, split along the
+// intersection loop, and the three cells A - B, A and B, B - A are regions
+// of their own.
+TEST(SolidBooleans, PiecewiseMergeKeepsEveryCell)
+{
+    const GkVector3d aLo(0, 0, 0), aHi(2, 2, 2), bLo(1, 1, 1), bHi(3, 3, 3);
+    for (int separate : {0, 1}) {
+        const std::string name = "separate " + std::to_string(separate);
+        GkContext ctx{1000, 200, 200, 200};
+        GkBrep* a = AxisBox(ctx, aLo, 2.0);
+        GkBrep* b = AxisBox(ctx, bLo, 2.0);
+        GkBrep* result = nullptr;
+        {
+            GkMerge engine(ctx, a, b, 1e-6, 0.3490658503988659);
+            ReportCapture capture;
+            ASSERT_EQ(1000, engine.PiecewiseMerge(nullptr, 0, separate, result)) << name << capture.Text();
+        }
+        ASSERT_EQ(a, result) << name;
+        // Merging keeps B: it stays the caller's.
+        EXPECT_EQ(1000, b->ValidatePointers()) << name;
+        delete b;
+        const BrepCounts n = CountOf(ctx, a);
+        EXPECT_EQ(18u, n.faces) << name;
+        GkTA<GkRegion*> regions(ctx);
+        a->GetRegions(regions);
+        EXPECT_EQ(4u, regions.GetSize()) << name;
+        EXPECT_EQ(1000, a->ValidatePointers()) << name;
+        EXPECT_EQ(0, ctx.GetDoingBoolean()) << name;
+        // One region per cell: points of one cell share theirs, points of
+        // different cells do not.
+        struct Probe {
+            GkVector3d p;
+            int cell; // 0 outside, 1 A only, 2 both, 3 B only
+        } const probes[] = {
+            {GkVector3d(0.5, 0.5, 0.5), 1}, {GkVector3d(1.5, 0.3, 1.7), 1}, {GkVector3d(1.5, 1.5, 1.5), 2},
+            {GkVector3d(1.2, 1.8, 1.1), 2}, {GkVector3d(2.5, 2.5, 2.5), 3}, {GkVector3d(1.5, 2.7, 1.2), 3},
+            {GkVector3d(-1, 1, 1), 0},      {GkVector3d(2.5, 0.5, 0.5), 0},
+        };
+        GkRegion* cells[4] = {};
+        for (const Probe& probe : probes) {
+            GkPointClass pc;
+            ASSERT_EQ(1000, a->Point3DClassify(probe.p, a->GetTolerance(), 1, pc)) << name;
+            ASSERT_EQ(GK_POINT_IN_REGION, pc.GetPointClass()) << name;
+            GkRegion* region = static_cast<GkRegion*>(pc.GetObject());
+            if (cells[probe.cell] == nullptr)
+                cells[probe.cell] = region;
+            EXPECT_EQ(cells[probe.cell], region) << name << " cell " << probe.cell;
+        }
+        EXPECT_EQ(a->GetInfiniteRegion(), cells[0]) << name;
+        for (int i = 0; i < 4; ++i)
+            for (int k = i + 1; k < 4; ++k)
+                EXPECT_NE(cells[i], cells[k]) << name << " " << i << " " << k;
+        delete a;
+    }
+}
+
+} // namespace
