@@ -2,7 +2,7 @@
 // sound, the operands' flags are back, and seeded points fall inside or
 // outside as the analytic answer says.
 
-#include "BooleanFixtures.h"
+#include "BooleanChecks.h"
 #include "support/GkSolidFixtures.h"
 #include "support/GkTestSupport.h"
 
@@ -21,52 +21,6 @@
 namespace {
 
 using namespace gktest;
-
-using Inside = std::function<bool(const GkVector3d&)>;
-using Clearance = std::function<double(const GkVector3d&)>;
-
-double BoxClearance(const GkVector3d& p, const GkVector3d& lo, const GkVector3d& hi)
-{
-    double d = 1e30;
-    for (int k = 0; k < 3; ++k)
-        d = std::fmin(d, std::fmin(std::fabs((&p.x)[k] - (&lo.x)[k]), std::fabs((&p.x)[k] - (&hi.x)[k])));
-    return d;
-}
-
-bool InBox(const GkVector3d& p, const GkVector3d& lo, const GkVector3d& hi)
-{
-    return p.x > lo.x && p.x < hi.x && p.y > lo.y && p.y < hi.y && p.z > lo.z && p.z < hi.z;
-}
-
-// Seeded points of the box [lo, hi] clear of every boundary by 1e-2 are
-// inside the result exactly when the analytic test says so.
-void ExpectPointSet(GkBrep* result, const GkVector3d& lo, const GkVector3d& hi, const Inside& inside,
-                    const Clearance& clearance, const std::string& name)
-{
-    std::mt19937 random(31);
-    std::uniform_real_distribution<double> ux(lo.x, hi.x), uy(lo.y, hi.y), uz(lo.z, hi.z);
-    GkRegion* outside = result->GetInfiniteRegion();
-    for (int tested = 0; tested < 40;) {
-        const GkVector3d p(ux(random), uy(random), uz(random));
-        if (clearance(p) < 1e-2)
-            continue;
-        ++tested;
-        GkPointClass pc;
-        ASSERT_EQ(1000, result->Point3DClassify(p, result->GetTolerance(), 1, pc))
-            << name << " " << p.x << " " << p.y << " " << p.z;
-        ASSERT_EQ(GK_POINT_IN_REGION, pc.GetPointClass()) << name;
-        EXPECT_EQ(inside(p), pc.GetObject() != outside) << name << " " << p.x << " " << p.y << " " << p.z;
-    }
-}
-
-// What every run leaves: pointers sound, no operand under edit, no boolean
-// flagged.
-void ExpectSound(const GkContext& ctx, GkBrep* result, const std::string& name)
-{
-    EXPECT_EQ(1000, result->ValidatePointers()) << name;
-    EXPECT_EQ(0, result->GetEditInProgress()) << name;
-    EXPECT_EQ(0, ctx.GetDoingBoolean()) << name;
-}
 
 double Volume(GkBrep* brep)
 {
@@ -107,15 +61,7 @@ TEST(SolidBooleans, DisjointBoxes)
         if (c.faces)
             EXPECT_NEAR(c.volume, Volume(a), 1e-9) << name;
         ExpectSound(ctx, a, name);
-        const Inside inside = [&](const GkVector3d& p) {
-            const bool inA = InBox(p, aLo, aHi), inB = InBox(p, bLo, bHi);
-            return c.op == GK_BOOLEAN_UNION ? inA || inB : c.op == GK_BOOLEAN_INTERSECTION ? inA && inB : inA && !inB;
-        };
-        ExpectPointSet(a, GkVector3d(-0.5, -0.5, -0.5), GkVector3d(4.5, 1.5, 1.5), inside,
-                       [&](const GkVector3d& p) {
-                           return std::fmin(BoxClearance(p, aLo, aHi), BoxClearance(p, bLo, bHi));
-                       },
-                       name);
+        ExpectBoxPairPointSet(a, c.op, aLo, aHi, bLo, bHi, name);
         delete a;
     }
 }
