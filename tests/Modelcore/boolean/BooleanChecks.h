@@ -56,6 +56,16 @@ inline void ExpectPointSet(GkBrep* result, const GkVector3d& lo, const GkVector3
     }
 }
 
+// The volume of a solid bounded by planar faces.
+inline double Volume(GkBrep* brep)
+{
+    double area = 0.0, volume = 0.0;
+    GkVector3d centroid;
+    EXPECT_EQ(1000, brep->ComputeProperties(GkVector3d(0, 0, 0), area, volume, centroid, nullptr, 0.0, 0.0, 0.0, 0.0,
+                                            0.0));
+    return volume;
+}
+
 // What every run leaves: pointers sound, no operand under edit, no boolean
 // flagged.
 inline void ExpectSound(const GkContext& ctx, GkBrep* result, const std::string& name)

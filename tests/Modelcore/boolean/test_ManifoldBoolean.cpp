@@ -163,15 +163,6 @@ TEST(ManifoldBoolean, DISABLED_UnionOfBoxesStandingOnOnePlaneAsPointSet)
 
 namespace {
 
-double Volume(GkBrep* brep)
-{
-    double area = 0.0, volume = 0.0;
-    GkVector3d centroid;
-    EXPECT_EQ(1000, brep->ComputeProperties(GkVector3d(0, 0, 0), area, volume, centroid, nullptr, 0.0, 0.0, 0.0, 0.0,
-                                            0.0));
-    return volume;
-}
-
 TEST(ManifoldBoolean, SeededOverlappingBoxPairsKeepTheInclusionExclusionVolume)
 {
     std::mt19937 random(20261217);

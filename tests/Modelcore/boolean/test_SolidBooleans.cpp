@@ -22,15 +22,6 @@ namespace {
 
 using namespace gktest;
 
-double Volume(GkBrep* brep)
-{
-    double area = 0.0, volume = 0.0;
-    GkVector3d centroid;
-    EXPECT_EQ(1000, brep->ComputeProperties(GkVector3d(0, 0, 0), area, volume, centroid, nullptr, 0.0, 0.0, 0.0, 0.0,
-                                            0.0));
-    return volume;
-}
-
 // A = [0,1]^3 and B = [3,4] x [0,1]^2 share nothing.
 TEST(SolidBooleans, DisjointBoxes)
 {
