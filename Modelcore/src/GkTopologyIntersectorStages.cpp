@@ -151,6 +151,20 @@ long GkTopologyIntersector::CloseIntersectionLoop(GkVertex* vertex, int& changed
     GkTA<GkEdge*> edges(context);
     vertex->GetEdges(edges);
     long status = 1000;
+    // An edge that runs along the other B-rep over a stretch is solved into
+    // it; changed tells whether that B-rep gained edges.
+    const auto insertAlong = [&](GkEdge* e, int edgeIsOthers, int& along) -> long {
+        GkBrep* against = edgeIsOthers ? m_pBrep : m_pOther;
+        long result = my_runs_along(against, e, along);
+        if (result != 1000 || !along)
+            return result;
+        const unsigned long before = my_edge_count(against);
+        result = IIREdgeBrep(e, against, edgeIsOthers, 1);
+        if (result != 1000)
+            return my_fail(result);
+        changed = my_edge_count(against) > before;
+        return 1000;
+    };
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
         GkEdge* e = edges[i];
         if (GetOther(e) != nullptr)
@@ -191,17 +205,11 @@ long GkTopologyIntersector::CloseIntersectionLoop(GkVertex* vertex, int& changed
             }
         }
         int along = 0;
-        status = my_runs_along(m_pOther, e, along);
+        status = insertAlong(e, 0, along);
         if (status != 1000)
             return status;
-        if (along) {
-            const unsigned long before = my_edge_count(m_pOther);
-            status = IIREdgeBrep(e, m_pOther, 0, 1);
-            if (status != 1000)
-                return my_fail(status);
-            changed = my_edge_count(m_pOther) > before;
+        if (along)
             break;
-        }
     }
     if (changed)
         return 1000;
@@ -215,17 +223,9 @@ long GkTopologyIntersector::CloseIntersectionLoop(GkVertex* vertex, int& changed
         if (u == nullptr || u == w || GetBrep(u) == nullptr)
             continue;
         int along = 0;
-        status = my_runs_along(m_pBrep, e, along);
-        if (status != 1000)
+        status = insertAlong(e, 1, along);
+        if (status != 1000 || along)
             return status;
-        if (along) {
-            const unsigned long before = my_edge_count(m_pBrep);
-            status = IIREdgeBrep(e, m_pBrep, 1, 1);
-            if (status != 1000)
-                return my_fail(status);
-            changed = my_edge_count(m_pBrep) > before;
-            break;
-        }
     }
     return 1000;
 }
