@@ -49,8 +49,9 @@ TEST(SolidBooleans, DisjointBoxes)
         const BrepCounts n = CountOf(ctx, a);
         EXPECT_EQ(c.faces, n.faces) << name;
         EXPECT_EQ(c.faces / 3, (unsigned long)n.Euler()) << name; // 2 per box kept
-        if (c.faces)
+        if (c.faces) {
             EXPECT_NEAR(c.volume, Volume(a), 1e-9) << name;
+        }
         ExpectSound(ctx, a, name);
         ExpectBoxPairPointSet(a, c.op, aLo, aHi, bLo, bHi, name);
         delete a;
