@@ -33,6 +33,33 @@ long my_report(long status, int line)
 
 // Whether a shell walk reached the vertex: one of its uses lies on a
 // collected wire edgeuse or in a collected faceuse.
+// Whether two vertices are still joined by edges within a small
+// neighbourhood of the first. Found, the shell they share cannot have split;
+// not found proves nothing, and the whole shell is searched.
+int my_joined_nearby(GkVertex* from, GkVertex* to)
+{
+    const unsigned long limit = 256;
+    GkContext const& context = *from->GetContext();
+    GkTA<GkVertex*> seen(context);
+    seen.Add(from);
+    GkTA<GkEdge*> edges(context);
+    for (unsigned long i = 0; i < seen.GetSize() && seen.GetSize() < limit; ++i) {
+        edges.ReSet();
+        seen[i]->GetEdges(edges);
+        for (unsigned long e = 0; e < edges.GetSize(); ++e) {
+            GkVertex* next = edges[e]->GetOtherVertex(seen[i]);
+            if (next == to)
+                return 1;
+            int known = next == nullptr;
+            for (unsigned long k = 0; k < seen.GetSize() && !known; ++k)
+                known = seen[k] == next;
+            if (!known)
+                seen.Add(next);
+        }
+    }
+    return 0;
+}
+
 int my_reached(GkVertex* vertex, GkTA<GkEdgeuse*> const& edgeuses, GkTA<GkFaceuse*> const& faceuses)
 {
     GkTA<GkVertexuse*> uses(*vertex->GetContext());
@@ -770,6 +797,8 @@ long GkBrep::DeleteEdge(GkEdge* edge)
     }
     if (shell->IsWireShell())
         shell->SetContentHead(my_first_edgeuse_at(v1));
+    if (my_joined_nearby(v1, v2))
+        return 1000;
     GkContext const& context = *GetContext();
     GkTopologyTraverser traverser;
     GkTA<GkEdgeuse*> edgeuses(context);

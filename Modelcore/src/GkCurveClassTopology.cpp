@@ -312,6 +312,11 @@ long GkCurveClass::IntersectEdges(const GkTA<GkEdge*>& edges, const GkSurface& s
     }
     const double length = m_pCurve->ApproximateLength(m_sInterval, 5);
     WorkingSurface working(surface, workingSurface);
+    // An edge whose box lies farther from the curve's box than the two
+    // tolerances neither approaches nor meets the curve: the large faces
+    // of many loops are passed edge by edge otherwise.
+    GkExtent3d curveBox;
+    const int boxed = m_pCurve->CalculateBoundingBox(m_sInterval, &curveBox, nullptr) == 1000;
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
         GkEdge* E = edges[i];
         if (E == nullptr || E->GetCurve() == nullptr) {
@@ -320,6 +325,14 @@ long GkCurveClass::IntersectEdges(const GkTA<GkEdge*>& edges, const GkSurface& s
         }
         const GkCurve* edgeCurve = E->GetCurve();
         const double tol = m_dTolerance + E->GetTolerance();
+        if (boxed) {
+            GkExtent3d edgeBox;
+            if (edgeCurve->CalculateBoundingBox(E->GetInterval(), &edgeBox, nullptr) == 1000) {
+                edgeBox.ExpandAbsolute(2.0 * tol);
+                if (edgeBox.AreDisjoint(curveBox))
+                    continue;
+            }
+        }
         double w = tol;
         if (surfaceCheck) {
             GkSolution buffer[20];

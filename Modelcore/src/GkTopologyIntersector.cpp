@@ -6,6 +6,8 @@
 #include "GkCurve.h"
 #include "GkEdge.h"
 #include "GkFace.h"
+#include "GkFaceuse.h"
+#include "GkLoop.h"
 #include "GkMapPtrToPtr.h"
 #include "GkTopology.h"
 #include "GkVertex.h"
@@ -337,6 +339,33 @@ void my_forget(GkTopologyIntersector& ti, GkTopology* element)
         ti.RemoveRelationship(primary, element);
 }
 
+// Deleting a face of one edge loop, both of whose sides lie in one shell
+// that keeps other faces, cannot split that shell: the loop's edges stay
+// (as lamina or wire edges until they are deleted in turn) and still join
+// everything the face touched. Such a face is deleted without the search
+// for shell components, which walks the whole shell for every face.
+int my_keeps_shell_whole(const GkFace* face, const GkTA<GkEdge*>& edges, const GkContext& context)
+{
+    GkFaceuse* upward = nullptr;
+    GkFaceuse* other = nullptr;
+    face->GetFaceuses(upward, other);
+    if (upward == nullptr || other == nullptr || upward->GetShell() == nullptr ||
+        upward->GetShell() != other->GetShell() || edges.GetSize() == 0)
+        return 0;
+    GkTA<GkLoop*> loops(context);
+    face->GetLoops(loops);
+    if (loops.GetSize() != 1)
+        return 0;
+    for (unsigned long e = 0; e < edges.GetSize(); ++e) {
+        GkTA<GkFace*> faces(context);
+        edges[e]->GetFaces(faces);
+        for (unsigned long k = 0; k < faces.GetSize(); ++k)
+            if (faces[k] != face)
+                return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 long GkTopologyIntersector::DeleteFaces(const GkTA<GkFace*>& faces)
@@ -357,7 +386,8 @@ long GkTopologyIntersector::DeleteFaces(const GkTA<GkFace*>& faces)
         face->GetEdges(edges);
         face->GetVertices(vertices);
         my_forget(*this, face);
-        long status = brep->DeleteFace(face);
+        long status = my_keeps_shell_whole(face, edges, *m_pContext) ? brep->DeleteFaceAdvanced(face, 1)
+                                                                      : brep->DeleteFace(face);
         if (status != 1000) {
             GKTI_REPORT(status);
             return status;

@@ -24,6 +24,7 @@
 #include "GkPointClass.h"
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
+#include "GkTopologySolver.h"
 #include "GkTree.h"
 #include "GkVertex.h"
 #include "gkos_error.h"
@@ -129,6 +130,25 @@ long my_get_edges_of_curve(const GkCurve* curve, GkTA<GkEdge*>& edges)
         return 1000;
     }
     return my_fail(1001);
+}
+
+// The curve solve names the curve first and the B-rep's element second; the
+// classification reads the element first (its parameters stay where they
+// are, after the curve's).
+void my_element_first(GkSolutionArray& solutions, const GkCurve* curve)
+{
+    for (unsigned long i = 0; i < solutions.GetSize(); ++i) {
+        GkSolution& s = solutions[i];
+        if (s.m_lNumObjects < 2 || s.m_pObjects[0] != curve)
+            continue;
+        for (unsigned long k = 1; k < s.m_lNumObjects; ++k) {
+            s.m_pObjects[k - 1] = s.m_pObjects[k];
+            s.m_pNodes[k - 1] = s.m_pNodes[k];
+        }
+        --s.m_lNumObjects;
+        s.m_pObjects[s.m_lNumObjects] = nullptr;
+        s.m_pNodes[s.m_lNumObjects] = nullptr;
+    }
 }
 
 // One side's classification: the whole curve on the side's edge, else the
@@ -302,6 +322,41 @@ long GkTopologyIntersector::MergeCurveOnSurfaces(GkSurface* primarySurface, GkSu
     }
     if (status != 1000)
         return my_fail(status);
+    return 1000;
+}
+
+long GkTopologyIntersector::IIREdgeBrep(GkEdge* edge, GkBrep* brep, int edgeIsOthers, int fullSolve)
+{
+    if (edge == nullptr || brep == nullptr || edge->GetCurve() == nullptr)
+        return my_fail(1006);
+    const GkCurve& curve = *edge->GetCurve();
+    const GkExtent1d interval = edge->GetInterval();
+    const double tolerance = edge->GetTolerance();
+    GkCurveClass own(&curve, interval, nullptr, tolerance, 0, nullptr);
+    long status = my_set_edge_class(own, edge);
+    if (status != 1000)
+        return status;
+    const GkSolverOperationType operation = (!edge->IsWire() && !fullSolve) ? 1 : 0;
+    GkSolution room[64];
+    GkSolutionArray solutions(64, room);
+    {
+        GkEditFlagScope solvable(brep, 0);
+        status = GkTopologySolver::BrepCurveSolve(brep, curve, interval, operation, 1, tolerance, 1e20, nullptr,
+                                                  solutions);
+    }
+    if (status != 1000)
+        return my_fail(status);
+    my_element_first(solutions, &curve);
+    GkCurveClass against(&curve, interval, nullptr, tolerance, 0, nullptr);
+    status = against.InsertTopologyIntersections(solutions);
+    if (status != 1000)
+        return my_fail(status);
+    int changed = 0;
+    status = edgeIsOthers ? MergeCurveClasses(against, own, 1, changed) : MergeCurveClasses(own, against, 1, changed);
+    if (status != 1000)
+        return my_fail(status);
+    if (changed)
+        m_bIntersectionsInserted = 1;
     return 1000;
 }
 

@@ -3,6 +3,7 @@
 
 // Small solids for the boolean tests: axis-aligned boxes anywhere.
 
+#include "support/GkSolidFixtures.h"
 #include "support/GkTopoBuilder.h"
 
 #include "GkEdge.h"
@@ -30,7 +31,7 @@ inline GkBrep* Box(GkContext const& context, GkVector3d const& c, GkVector3d con
 // The cube [c, c + s]^3.
 inline GkBrep* AxisBox(GkContext const& context, GkVector3d const& c, double s)
 {
-    return Box(context, c, GkVector3d(s, s, s));
+    return box(context, c + GkVector3d(0.5 * s, 0.5 * s, 0.5 * s), s);
 }
 
 // A slab [0, k]^2 x [0, 1] with k x k square studs of side 0.5 and height

@@ -1,6 +1,6 @@
 // Booleans of two boxes of side 2, one at the origin and one at (1, 1, 1).
 
-#include "BooleanFixtures.h"
+#include "BooleanChecks.h"
 #include "support/GkTestSupport.h"
 
 #include "GkContext.h"
@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -55,8 +56,9 @@ TEST(ManifoldBoolean, OverlappingBoxes)
                 for (double x : {vs[i]->GetPoint().x, vs[i]->GetPoint().y, vs[i]->GetPoint().z})
                     EXPECT_TRUE(std::fabs(x - 1.0) < 2e-6 || std::fabs(x - 2.0) < 2e-6) << x;
         }
-        EXPECT_EQ(0, a->GetEditInProgress());
-        EXPECT_EQ(0, ctx.GetDoingBoolean());
+        ExpectSound(ctx, a, "op " + std::to_string(c.op));
+        ExpectBoxPairPointSet(a, c.op, GkVector3d(0, 0, 0), GkVector3d(2, 2, 2), GkVector3d(1, 1, 1),
+                              GkVector3d(3, 3, 3), "op " + std::to_string(c.op));
         delete a;
     }
 }
@@ -129,23 +131,37 @@ TEST(ManifoldBoolean, BoxesStandingOnOnePlaneShareTheirCoincidentParts)
         EXPECT_EQ(c.faces, n.faces) << c.op;
         EXPECT_EQ(c.edges, n.edges) << c.op;
         EXPECT_EQ(c.vertices, n.vertices) << c.op;
-        EXPECT_EQ(1000, a->ValidatePointers()) << c.op;
+        const std::string name = "op " + std::to_string(c.op);
+        ExpectSound(ctx, a, name);
+        // The union's point set is a known open fault (see the disabled
+        // test below).
+        if (c.op != GK_BOOLEAN_UNION)
+            ExpectBoxPairPointSet(a, c.op, GkVector3d(0, 0, 0), GkVector3d(2, 2, 2), GkVector3d(1, 1, 0),
+                                  GkVector3d(3, 3, 2), name);
         delete a;
     }
+}
+
+// Known open fault: in the union of boxes standing on one plane, points of
+// B's part read as outside and points under the common bottom as inside.
+TEST(ManifoldBoolean, DISABLED_UnionOfBoxesStandingOnOnePlaneAsPointSet)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkBrep* a = AxisBox(ctx, GkVector3d(0, 0, 0), 2.0);
+    GkBrep* b = AxisBox(ctx, GkVector3d(1, 1, 0), 2.0);
+    GkBrep* result = nullptr;
+    {
+        GkMerge engine(ctx, a, b, 1e-6, 0.3490658503988659);
+        ASSERT_EQ(1000, engine.ManifoldBoolean(GK_BOOLEAN_UNION, result));
+    }
+    ExpectBoxPairPointSet(a, GK_BOOLEAN_UNION, GkVector3d(0, 0, 0), GkVector3d(2, 2, 2), GkVector3d(1, 1, 0),
+                          GkVector3d(3, 3, 2), "union");
+    delete a;
 }
 
 } // namespace
 
 namespace {
-
-double Volume(GkBrep* brep)
-{
-    double area = 0.0, volume = 0.0;
-    GkVector3d centroid;
-    EXPECT_EQ(1000, brep->ComputeProperties(GkVector3d(0, 0, 0), area, volume, centroid, nullptr, 0.0, 0.0, 0.0, 0.0,
-                                            0.0));
-    return volume;
-}
 
 TEST(ManifoldBoolean, SeededOverlappingBoxPairsKeepTheInclusionExclusionVolume)
 {
@@ -181,7 +197,9 @@ TEST(ManifoldBoolean, SeededOverlappingBoxPairsKeepTheInclusionExclusionVolume)
             EXPECT_NEAR(expected, Volume(a), 24 * 1e-6) << pair << " " << op;
             const BrepCounts n = CountOf(ctx, a);
             EXPECT_EQ(2L, n.Euler()) << pair << " " << op;
-            EXPECT_EQ(1000, a->ValidatePointers());
+            const std::string name = "pair " + std::to_string(pair) + " op " + std::to_string(op);
+            ExpectSound(ctx, a, name);
+            ExpectBoxPairPointSet(a, op, GkVector3d(0, 0, 0), sa, cb, cb + sb, name);
             delete a;
         }
     }

@@ -1,0 +1,186 @@
+// Booleans of solids checked as point sets: after every run the result is
+// sound, the operands' flags are back, and seeded points fall inside or
+// outside as the analytic answer says.
+
+#include "BooleanChecks.h"
+#include "support/GkSolidFixtures.h"
+#include "support/GkTestSupport.h"
+
+#include "GkContext.h"
+#include "GkMerge.h"
+#include "GkPointClass.h"
+#include "GkRegion.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <random>
+#include <string>
+
+namespace {
+
+using namespace gktest;
+
+// A = [0,1]^3 and B = [3,4] x [0,1]^2 share nothing.
+TEST(SolidBooleans, DisjointBoxes)
+{
+    const GkVector3d aLo(0, 0, 0), aHi(1, 1, 1), bLo(3, 0, 0), bHi(4, 1, 1);
+    struct Case {
+        GkBooleanOperationType op;
+        unsigned long faces;
+        double volume;
+    } const cases[] = {
+        {GK_BOOLEAN_UNION, 12, 2.0},
+        {GK_BOOLEAN_INTERSECTION, 0, 0.0},
+        {GK_BOOLEAN_SUBTRACTION, 6, 1.0},
+    };
+    for (const Case& c : cases) {
+        const std::string name = "op " + std::to_string(c.op);
+        GkContext ctx{1000, 200, 200, 200};
+        GkBrep* a = AxisBox(ctx, aLo, 1.0);
+        GkBrep* b = AxisBox(ctx, bLo, 1.0);
+        GkBrep* result = nullptr;
+        {
+            GkMerge engine(ctx, a, b, 1e-6, 0.3490658503988659);
+            ASSERT_EQ(1000, engine.ManifoldBoolean(c.op, result)) << name;
+        }
+        ASSERT_EQ(a, result) << name;
+        const BrepCounts n = CountOf(ctx, a);
+        EXPECT_EQ(c.faces, n.faces) << name;
+        EXPECT_EQ(c.faces / 3, (unsigned long)n.Euler()) << name; // 2 per box kept
+        if (c.faces) {
+            EXPECT_NEAR(c.volume, Volume(a), 1e-9) << name;
+        }
+        ExpectSound(ctx, a, name);
+        ExpectBoxPairPointSet(a, c.op, aLo, aHi, bLo, bHi, name);
+        delete a;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The box of side 2 centred at the origin with a cylinder of radius 0.5 about
+// the z axis: through it (a hole), standing in it and out of its top (a
+// boss, or a blind pocket when subtracted).
+struct CylinderCase {
+    const char* name;
+    GkBooleanOperationType op;
+    double z0, h;       // the cylinder's extent along z
+    unsigned long faces;
+    long euler;         // V - E + F: 2, plus one per circular inner loop, less two per hole through
+};
+
+void RunBoxWithCylinder(const CylinderCase& c)
+{
+    const double r = 0.5;
+    GkContext ctx{1000, 200, 200, 200};
+    GkBrep* a = box(ctx, GkVector3d(0, 0, 0), 2.0);
+    GkBrep* b = cylinder(ctx, GkVector3d(0, 0, c.z0), r, c.h);
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, b);
+    GkBrep* result = nullptr;
+    {
+        GkMerge engine(ctx, a, b, 1e-6, 0.3490658503988659);
+        ReportCapture capture;
+        ASSERT_EQ(1000, engine.ManifoldBoolean(c.op, result)) << c.name << capture.Text();
+    }
+    ASSERT_EQ(a, result) << c.name;
+    const BrepCounts n = CountOf(ctx, a);
+    EXPECT_EQ(c.faces, n.faces) << c.name;
+    EXPECT_EQ(c.euler, n.Euler()) << c.name;
+    ExpectSound(ctx, a, c.name);
+    const double z0 = c.z0, z1 = c.z0 + c.h;
+    const bool add = c.op == GK_BOOLEAN_UNION;
+    const Inside inside = [&](const GkVector3d& p) {
+        const bool inBox = InBox(p, GkVector3d(-1, -1, -1), GkVector3d(1, 1, 1));
+        const bool inCyl = p.x * p.x + p.y * p.y < r * r && p.z > z0 && p.z < z1;
+        return add ? inBox || inCyl : inBox && !inCyl;
+    };
+    const Clearance clearance = [&](const GkVector3d& p) {
+        const double wall = std::fabs(std::sqrt(p.x * p.x + p.y * p.y) - r);
+        return std::fmin(BoxClearance(p, GkVector3d(-1, -1, -1), GkVector3d(1, 1, 1)),
+                         std::fmin(wall, std::fmin(std::fabs(p.z - z0), std::fabs(p.z - z1))));
+    };
+    ExpectPointSet(a, GkVector3d(-1.3, -1.3, -1.3), GkVector3d(1.3, 1.3, 2.3), inside, clearance, c.name);
+    delete a;
+}
+
+TEST(SolidBooleans, BoxWithBlindPocket)
+{
+    RunBoxWithCylinder({"blind pocket", GK_BOOLEAN_SUBTRACTION, 0.0, 2.0, 8, 3});
+}
+
+// Known open faults: the through hole comes back with its solid region
+// merged into the outside, and rays through the boss miss the faces taken
+// from the cylinder. Face and element counts are already right.
+TEST(SolidBooleans, DISABLED_BoxWithThroughHoleAndBoss)
+{
+    RunBoxWithCylinder({"through hole", GK_BOOLEAN_SUBTRACTION, -2.0, 4.0, 7, 2});
+    RunBoxWithCylinder({"boss", GK_BOOLEAN_UNION, 0.0, 2.0, 8, 3});
+}
+
+} // namespace
+
+namespace {
+
+// B = [1,3]^3 merged into A = [0,2]^3 one surface at a time, directly and
+// through a piece per surface: A keeps every face of both, split along the
+// intersection loop, and the three cells A - B, A and B, B - A are regions
+// of their own.
+TEST(SolidBooleans, PiecewiseMergeKeepsEveryCell)
+{
+    const GkVector3d aLo(0, 0, 0), aHi(2, 2, 2), bLo(1, 1, 1), bHi(3, 3, 3);
+    for (int separate : {0, 1}) {
+        const std::string name = "separate " + std::to_string(separate);
+        GkContext ctx{1000, 200, 200, 200};
+        GkBrep* a = AxisBox(ctx, aLo, 2.0);
+        GkBrep* b = AxisBox(ctx, bLo, 2.0);
+        GkBrep* result = nullptr;
+        {
+            GkMerge engine(ctx, a, b, 1e-6, 0.3490658503988659);
+            ReportCapture capture;
+            ASSERT_EQ(1000, engine.PiecewiseMerge(nullptr, 0, separate, result)) << name << capture.Text();
+        }
+        ASSERT_EQ(a, result) << name;
+        // Merging keeps B: it stays the caller's.
+        EXPECT_EQ(1000, b->ValidatePointers()) << name;
+        delete b;
+        const BrepCounts n = CountOf(ctx, a);
+        EXPECT_EQ(18u, n.faces) << name;
+        GkTA<GkRegion*> regions(ctx);
+        a->GetRegions(regions);
+        EXPECT_EQ(4u, regions.GetSize()) << name;
+        EXPECT_EQ(1000, a->ValidatePointers()) << name;
+        EXPECT_EQ(0, ctx.GetDoingBoolean()) << name;
+        // One region per cell: points of one cell share theirs, points of
+        // different cells do not.
+        struct Probe {
+            GkVector3d p;
+            int cell; // 0 outside, 1 A only, 2 both, 3 B only
+        } const probes[] = {
+            {GkVector3d(0.5, 0.5, 0.5), 1}, {GkVector3d(1.5, 0.3, 1.7), 1}, {GkVector3d(1.5, 1.5, 1.5), 2},
+            {GkVector3d(1.2, 1.8, 1.1), 2}, {GkVector3d(2.5, 2.5, 2.5), 3}, {GkVector3d(1.5, 2.7, 1.2), 3},
+            {GkVector3d(-1, 1, 1), 0},      {GkVector3d(2.5, 0.5, 0.5), 0},
+        };
+        GkRegion* cells[4] = {};
+        for (const Probe& probe : probes) {
+            GkPointClass pc;
+            ASSERT_EQ(1000, a->Point3DClassify(probe.p, a->GetTolerance(), 1, pc)) << name;
+            ASSERT_EQ(GK_POINT_IN_REGION, pc.GetPointClass()) << name;
+            GkRegion* region = static_cast<GkRegion*>(pc.GetObject());
+            if (cells[probe.cell] == nullptr)
+                cells[probe.cell] = region;
+            EXPECT_EQ(cells[probe.cell], region) << name << " cell " << probe.cell;
+        }
+        EXPECT_EQ(a->GetInfiniteRegion(), cells[0]) << name;
+        for (int i = 0; i < 4; ++i)
+            for (int k = i + 1; k < 4; ++k)
+                EXPECT_NE(cells[i], cells[k]) << name << " " << i << " " << k;
+        delete a;
+    }
+}
+
+} // namespace
