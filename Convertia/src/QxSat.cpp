@@ -266,6 +266,10 @@ long QxSatStandardASCIIInput::ReadWord(QxStdString& word)
 {
     SAT_CHECK(m_reader.ReadWord(word));
     SAT_CHECK(QxFOIsOkay(word));
+    // Words are written back as C strings: one holding a NUL could not be.
+    for (unsigned int i = 0; i < word.size(); ++i)
+        if (word[i] == '\0')
+            return SAT_FAIL(1001);
     return 1000;
 }
 
@@ -395,6 +399,9 @@ long QxSatStandardASCIIInput::ReadUnknownData(QxStdString& text)
     for (;;) {
         char c = 0;
         SAT_CHECK(m_reader.GetChar(c));
+        // Kept text is written back as a C string: a NUL could not survive.
+        if (c == '\0')
+            return SAT_FAIL(1001);
         // A "#" right after "." belongs to a token such as 1.#INF.
         if (c == '#' && previous != '.') {
             SAT_CHECK(m_reader.PutBackChar(c));
@@ -416,6 +423,8 @@ long QxSatStandardASCIIInput::ReadUnknownSubtypeData(QxStdString& text)
     for (;;) {
         char c = 0;
         SAT_CHECK(m_reader.GetChar(c));
+        if (c == '\0')
+            return SAT_FAIL(1001);
         if (c == '}') {
             SAT_CHECK(m_reader.PutBackChar(c));
             break;
