@@ -4,6 +4,8 @@
 #include "QxSatAuto.h"
 
 #include <cctype>
+#include <charconv>
+#include <cstring>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -603,10 +605,20 @@ long QxSatStandardASCIIOutput::WriteReal(double value)
     // Whole values in full, so that 1234567 reads back as itself; the shortest
     // form still gives 1, 0, -2 and 1e+20. Other values keep sixteen
     // significant digits, as files have them.
-    if (std::ceil(value) == value)
-        QxDoubleToString(buffer, "%.17g ", value);
-    else
+    if (std::ceil(value) != value) {
         QxDoubleToString(buffer, "%#.16g ", value);
+        // A value within the last digit of a whole number reads back whole, and
+        // would then be written in the whole form: write that form at once, so
+        // that a written file reads and writes again as the same text.
+        double shown = 0.0;
+        std::size_t const length = std::strlen(buffer) - 1;
+        if (std::from_chars(buffer, buffer + length, shown).ptr != buffer + length || std::ceil(shown) != shown) {
+            SAT_CHECK(Put(buffer));
+            return 1000;
+        }
+        value = shown;
+    }
+    QxDoubleToString(buffer, "%.17g ", value);
     SAT_CHECK(Put(buffer));
     return 1000;
 }

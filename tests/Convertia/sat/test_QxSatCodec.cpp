@@ -25,6 +25,10 @@ TEST(QxSatCodec, RealsAreWrittenWholeOrWithSixteenDigits)
         {0.1, "0.1000000000000000 "},
         {1.5, "1.500000000000000 "},
         {-0.25, "-0.2500000000000000 "},
+        // Within the last of sixteen digits of a whole number: written whole,
+        // as its sixteen-digit text would read back.
+        {1.0000000000000002, "1 "},
+        {-2.9999999999999996, "-3 "},
     };
     for (Case const& c : cases) {
         Writer w;
