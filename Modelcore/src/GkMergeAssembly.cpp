@@ -256,7 +256,12 @@ long GkMerge::MakeFaceuse(GkFaceuse* faceuse, GkRegion* region)
                     status = tp.Unitize();
                 if (status != 1000)
                     return my_fail(status);
-                if (!(t0.Dot(tp) > (-1.0 * t1).Dot(tp)))
+                // t1 already points back along the edge from its end: the
+                // use runs with the primary one when its start tangent is
+                // nearer tp than that backward tangent. Negating t1 a second
+                // time would compare two equal tangents of a smooth closed
+                // curve and leave the choice to rounding.
+                if (!(t0.Dot(tp) > t1.Dot(tp)))
                     orientation = opposite;
             } else {
                 GkVertex* relatedStart = start ? static_cast<GkVertex*>(ti.GetBrep(start)) : nullptr;

@@ -113,10 +113,11 @@ TEST(SolidBooleans, BoxWithBlindPocket)
     RunBoxWithCylinder({"blind pocket", GK_BOOLEAN_SUBTRACTION, 0.0, 2.0, 8, 3});
 }
 
-// Known open faults: the through hole comes back with its solid region
-// merged into the outside, and rays through the boss miss the faces taken
-// from the cylinder. Face and element counts are already right.
-TEST(SolidBooleans, DISABLED_BoxWithThroughHoleAndBoss)
+// The cylinder wall is copied along closed intersection edges (the circles
+// where it crosses the box), so its sides follow from the direction it runs
+// along them: the hole must split off its core as a region, the boss must
+// enclose its material.
+TEST(SolidBooleans, BoxWithThroughHoleAndBoss)
 {
     RunBoxWithCylinder({"through hole", GK_BOOLEAN_SUBTRACTION, -2.0, 4.0, 7, 2});
     RunBoxWithCylinder({"boss", GK_BOOLEAN_UNION, 0.0, 2.0, 8, 3});
