@@ -1143,11 +1143,17 @@ long GkPlane::UnionCoincidenceDomains(GkSurface* other, int& done)
     GkExtent2d boxThis = m_UVDomain;
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 2; ++j) {
+            // Each corner on its own plane: the planes may be placed apart,
+            // so the other's corner read through this plane's parameters
+            // would be a point of neither rectangle.
             GkVector3d mine, theirs;
-            long const status =
-                my_TwoPoints(*this, m_UVDomain.Evaluate(i, j), plane->m_UVDomain.Evaluate(i, j), mine, theirs);
-            if (status != 1000)
+            long status = EvaluatePointFast(m_UVDomain.Evaluate(i, j), mine);
+            if (status == 1000)
+                status = plane->EvaluatePointFast(plane->m_UVDomain.Evaluate(i, j), theirs);
+            if (status != 1000) {
+                GK_REPORT(status);
                 return status;
+            }
             GkVector2d uv;
             plane->ProjectPointToUVDomain(mine, uv);
             boxOther.AddPoint2d(uv);

@@ -133,8 +133,7 @@ TEST(ManifoldBoolean, BoxesStandingOnOnePlaneShareTheirCoincidentParts)
         EXPECT_EQ(c.vertices, n.vertices) << c.op;
         const std::string name = "op " + std::to_string(c.op);
         ExpectSound(ctx, a, name);
-        // The union's point set is a known open fault (see the disabled
-        // test below).
+        // The union's point set has a test of its own below.
         if (c.op != GK_BOOLEAN_UNION)
             ExpectBoxPairPointSet(a, c.op, GkVector3d(0, 0, 0), GkVector3d(2, 2, 2), GkVector3d(1, 1, 0),
                                   GkVector3d(3, 3, 2), name);
@@ -142,9 +141,10 @@ TEST(ManifoldBoolean, BoxesStandingOnOnePlaneShareTheirCoincidentParts)
     }
 }
 
-// Known open fault: in the union of boxes standing on one plane, points of
-// B's part read as outside and points under the common bottom as inside.
-TEST(ManifoldBoolean, DISABLED_UnionOfBoxesStandingOnOnePlaneAsPointSet)
+// The common bottom and top are each merged into one face over A's plane,
+// whose rectangle must then cover B's part too, or rays through that part
+// miss the face.
+TEST(ManifoldBoolean, UnionOfBoxesStandingOnOnePlaneAsPointSet)
 {
     GkContext ctx{1000, 200, 200, 200};
     GkBrep* a = AxisBox(ctx, GkVector3d(0, 0, 0), 2.0);

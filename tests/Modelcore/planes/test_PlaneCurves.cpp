@@ -550,6 +550,33 @@ TEST_F(PlaneCurvesTest, UnionWidensBothRectangles)
     delete b;
 }
 
+// Planes placed apart: each rectangle is [0, 2] x [0, 2] in its own
+// parameters, but B starts at (1, 1, 0), so the union is [0, 3]^2 in A's
+// parameters and [-1, 2]^2 in B's.
+TEST_F(PlaneCurvesTest, UnionOfPlanesPlacedApartCoversBothRectangles)
+{
+    GkPlane* a = new (ctx) GkPlane(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), GkVector2d(1, 1),
+                                   Box(0, 0, 2, 2));
+    GkPlane* b = new (ctx) GkPlane(GkVector3d(1, 1, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), GkVector2d(1, 1),
+                                   Box(0, 0, 2, 2));
+    int done = 0;
+    ASSERT_EQ(a->UnionCoincidenceDomains(b, done), 1000);
+    EXPECT_EQ(done, 1);
+    struct Expected {
+        GkPlane* plane;
+        GkExtent2d box;
+    } const cases[] = {{a, Box(0, 0, 3, 3)}, {b, Box(-1, -1, 2, 2)}};
+    for (const Expected& c : cases) {
+        const GkExtent2d d = c.plane->GetNaturalUVDomain();
+        EXPECT_NEAR(c.box.GetMin().x, d.GetMin().x, 1e-12);
+        EXPECT_NEAR(c.box.GetMin().y, d.GetMin().y, 1e-12);
+        EXPECT_NEAR(c.box.GetMax().x, d.GetMax().x, 1e-12);
+        EXPECT_NEAR(c.box.GetMax().y, d.GetMax().y, 1e-12);
+    }
+    delete a;
+    delete b;
+}
+
 // ---- plane/plane: oriented boxes --------------------------------------------------------------
 
 TEST_F(PlaneCurvesTest, CoplanarPlanesApartInTheirOwnAxesGiveNothing)
