@@ -72,22 +72,7 @@ long QxSatBlendSupportBase::BuildObjectFactory(QxFactory<QxStdString, QxSatBlend
 // A support kind: the base's fields under its own name.
 #define QX_SAT_DEFINE_SUPPORT_KIND(Class, tag, name)                                               \
     QX_SAT_DEFINE_LOWER(Class, QxSatBlendSupportBase, tag, name)                                   \
-    Class::Class() {}                                                                              \
-    long Class::Read(QxSatAbstractInput& input)                                                    \
-    {                                                                                              \
-        SAT_CHECK(QxSatBlendSupportBase::Read(input));                                             \
-        return 1000;                                                                               \
-    }                                                                                              \
-    long Class::Write(QxSatAbstractOutput& output) const                                           \
-    {                                                                                              \
-        SAT_CHECK(QxSatBlendSupportBase::Write(output));                                           \
-        return 1000;                                                                               \
-    }                                                                                              \
-    long Class::CopyTo(Class* target) const                                                        \
-    {                                                                                              \
-        SAT_CHECK(QxSatBlendSupportBase::CopyTo(target));                                          \
-        return 1000;                                                                               \
-    }
+    QX_SAT_DEFINE_BASE_FIELDS_ONLY(Class, QxSatBlendSupportBase)
 
 QX_SAT_DEFINE_SUPPORT_KIND(QxSatBlendSupportSurface, QX_SAT_BLEND_SUPPORT_SURFACE, "blendsupsur")
 QX_SAT_DEFINE_SUPPORT_KIND(QxSatBlendSupportCurve, QX_SAT_BLEND_SUPPORT_CURVE, "blendsupcur")

@@ -276,9 +276,9 @@ long QxSatCopyWrappers(QxStdVector<W> const& from, QxStdVector<W>& to, int& toCo
     bool Class::CanSafelyCastToType(QxSatTypeTag t) const { return t == tag || Base::CanSafelyCastToType(t); } \
     Class* Class::Get(QxSatFile const&, int) { return nullptr; }
 
-// A class without fields of its own: its base's fields, nothing more.
-#define QX_SAT_DEFINE_FAMILY_BASE(Class, Base, tag, name)                                          \
-    QX_SAT_DEFINE_ENTITY(Class, Base, tag, name)                                                   \
+// The members of a class without fields of its own: its base's fields,
+// nothing more.
+#define QX_SAT_DEFINE_BASE_FIELDS_ONLY(Class, Base)                                                \
     Class::Class() {}                                                                              \
     long Class::Read(QxSatAbstractInput& input)                                                    \
     {                                                                                              \
@@ -295,5 +295,10 @@ long QxSatCopyWrappers(QxStdVector<W> const& from, QxStdVector<W>& to, int& toCo
         SAT_CHECK(Base::CopyTo(target));                                                           \
         return 1000;                                                                               \
     }
+
+// An entity class without fields of its own.
+#define QX_SAT_DEFINE_FAMILY_BASE(Class, Base, tag, name)                                          \
+    QX_SAT_DEFINE_ENTITY(Class, Base, tag, name)                                                   \
+    QX_SAT_DEFINE_BASE_FIELDS_ONLY(Class, Base)
 
 #endif
