@@ -43,10 +43,43 @@ void RunBoolean(benchmark::State& state, GkBooleanOperationType op)
     state.SetComplexityN((long)faces);
 }
 
+// The cube of side 2 centred at the origin with the cylinder of radius 0.5
+// about the z axis: through it and subtracted (a hole), or standing in it and
+// out of its top and added (a boss). The same pair is put through the peer
+// kernel by bench/compare.
+void RunBoxCylinder(benchmark::State& state, GkBooleanOperationType op, double z0, double h)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    for (auto _ : state) {
+        state.PauseTiming();
+        GkBrep* a = gktest::box(ctx, GkVector3d(0, 0, 0), 2.0);
+        GkBrep* b = gktest::cylinder(ctx, GkVector3d(0, 0, z0), 0.5, h);
+        state.ResumeTiming();
+        GkBrep* result = nullptr;
+        long status = 1001;
+        {
+            GkMerge engine(ctx, a, b, 1e-6, 0.3490658503988659);
+            status = engine.ManifoldBoolean(op, result);
+        }
+        state.PauseTiming();
+        if (status != 1000) {
+            state.SkipWithError("boolean failed");
+            delete b;
+        }
+        delete a;
+        state.ResumeTiming();
+    }
+}
+
+void BM_BoxMinusCylinder(benchmark::State& state) { RunBoxCylinder(state, GK_BOOLEAN_SUBTRACTION, -2.0, 4.0); }
+void BM_BoxUnionCylinder(benchmark::State& state) { RunBoxCylinder(state, GK_BOOLEAN_UNION, 0.0, 2.0); }
+
 void BM_StudBlockUnion(benchmark::State& state) { RunBoolean(state, GK_BOOLEAN_UNION); }
 void BM_StudBlockSubtraction(benchmark::State& state) { RunBoolean(state, GK_BOOLEAN_SUBTRACTION); }
 
 } // namespace
 
+BENCHMARK(BM_BoxMinusCylinder)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BoxUnionCylinder)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StudBlockUnion)->Arg(4)->Arg(8)->Arg(13)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StudBlockSubtraction)->Arg(4)->Arg(8)->Arg(13)->Unit(benchmark::kMillisecond);
