@@ -9,6 +9,10 @@
 #include "GkTArray.h"
 #include "GkVertex.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 GkCFace::GkCFace(GkFace* face1, GkFace* face2) : GkFace(), m_pFaces(nullptr)
 {
     GK_ASSERT(face1 != nullptr && face2 != nullptr);
@@ -82,32 +86,51 @@ void GkCFace::GetUpwardLoopuses(GkTA<GkLoopuse*>& loopuses) const
     }
 }
 
+namespace {
+
+// The elements of every member face, each once, in the order of first
+// meeting. Members share the edges and vertices between them; a composite
+// face over a slab with many holes has thousands, and the classification
+// asks for them once per curve, so repeats are found by sorting rather than
+// by searching the list for each element.
+template <class T, class Face>
+void CollectUnique(GkTA<Face*> const& faces, GkTA<T*>& out, void (Face::*get)(GkTA<T*>&) const)
+{
+    std::vector<T*> all;
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        T* buffer[64];
+        GkTA<T*> member(64, buffer, 0);
+        (faces.GetAt(i)->*get)(member);
+        for (unsigned long j = 0; j < member.GetSize(); ++j)
+            all.push_back(member[j]);
+    }
+    std::vector<std::pair<T*, size_t>> order(all.size());
+    for (size_t k = 0; k < all.size(); ++k)
+        order[k] = {all[k], k};
+    std::sort(order.begin(), order.end());
+    std::vector<char> first(all.size(), 0);
+    for (size_t k = 0; k < order.size(); ++k)
+        if (k == 0 || order[k].first != order[k - 1].first)
+            first[order[k].second] = 1;
+    for (size_t k = 0; k < all.size(); ++k)
+        if (first[k])
+            out.Add(all[k]);
+}
+
+} // namespace
+
 void GkCFace::GetVertices(GkTA<GkVertex*>& vertices) const
 {
     vertices.ReSet();
-    if (!m_pFaces)
-        return;
-    for (unsigned long i = 0; i < m_pFaces->GetSize(); ++i) {
-        GkVertex* buffer[64];
-        GkTA<GkVertex*> member(64, buffer, 0);
-        m_pFaces->GetAt(i)->GetVertices(member);
-        for (unsigned long j = 0; j < member.GetSize(); ++j)
-            vertices.AddUnique(member[j]);
-    }
+    if (m_pFaces)
+        CollectUnique(*m_pFaces, vertices, &GkFace::GetVertices);
 }
 
 void GkCFace::GetEdges(GkTA<GkEdge*>& edges) const
 {
     edges.ReSet();
-    if (!m_pFaces)
-        return;
-    for (unsigned long i = 0; i < m_pFaces->GetSize(); ++i) {
-        GkEdge* buffer[64];
-        GkTA<GkEdge*> member(64, buffer, 0);
-        m_pFaces->GetAt(i)->GetEdges(member);
-        for (unsigned long j = 0; j < member.GetSize(); ++j)
-            edges.AddUnique(member[j]);
-    }
+    if (m_pFaces)
+        CollectUnique(*m_pFaces, edges, &GkFace::GetEdges);
 }
 
 void GkCFace::SetSurface(GkSurface* surface)

@@ -137,11 +137,26 @@ long GkCurveClass::IntersectVertices(const GkTA<GkVertex*>& vertices, const GkSu
     const double length = m_pCurve->ApproximateLength(m_sInterval, 5);
     const double accuracy = length / 100.0;
     WorkingSurface working(surface, nullptr);
+    // A vertex farther from the curve's box than the largest distance at
+    // which it could be taken lies farther from the curve too: the faces of
+    // many loops are passed vertex by vertex otherwise, each a global solve.
+    GkExtent3d curveBox;
+    const int boxed = m_pCurve->CalculateBoundingBox(m_sInterval, &curveBox, nullptr) == 1000;
     for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
         GkVertex* V = vertices[i];
         if (V == nullptr)
             continue;
         const double tol = m_dTolerance + V->GetTolerance();
+        if (boxed) {
+            const double reach = surfaceCheck ? std::fmax(tol, 1000.0 * my_brep_tolerance(V)) : tol;
+            const GkVector3d& p = V->GetPoint();
+            const GkVector3d lo = curveBox.GetMin(), hi = curveBox.GetMax();
+            const double dx = std::fmax(0.0, std::fmax(lo.x - p.x, p.x - hi.x));
+            const double dy = std::fmax(0.0, std::fmax(lo.y - p.y, p.y - hi.y));
+            const double dz = std::fmax(0.0, std::fmax(lo.z - p.z, p.z - hi.z));
+            if (dx > reach || dy > reach || dz > reach)
+                continue;
+        }
         GkSolution buffer[16];
         GkSolutionArray solutions(16, buffer);
         const double zero = 0.0;
