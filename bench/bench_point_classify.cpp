@@ -21,7 +21,10 @@ namespace {
 
 using namespace gktest;
 
-void BM_Point3DClassify(benchmark::State& state)
+// Cold: each face's trimmed-surface cache is made the first time a ray meets
+// the face, inside the timed pass (a block of 9,700 faces meets most of them
+// within 10,000 points). Warm: the same points once more, every cache made.
+void RunPoint3DClassify(benchmark::State& state, bool warmed)
 {
     int const k = (int)state.range(0);
     // Caches sized to hold every curve and surface of the largest block, as a
@@ -44,6 +47,12 @@ void BM_Point3DClassify(benchmark::State& state)
     // The first query builds the B-rep's evaluation cache; it is kept.
     GkPointClass warm;
     block->Point3DClassify(points[0], tol, 0, warm);
+    if (warmed) {
+        for (GkVector3d const& p : points) {
+            GkPointClass result;
+            block->Point3DClassify(p, tol, 0, result);
+        }
+    }
     for (auto _ : state) {
         for (GkVector3d const& p : points) {
             GkPointClass result;
@@ -56,6 +65,10 @@ void BM_Point3DClassify(benchmark::State& state)
     state.counters["points/s"] =
         benchmark::Counter((double)points.size() * state.iterations(), benchmark::Counter::kIsRate);
 }
+void BM_Point3DClassify(benchmark::State& state) { RunPoint3DClassify(state, false); }
+void BM_Point3DClassifyWarm(benchmark::State& state) { RunPoint3DClassify(state, true); }
+
 BENCHMARK(BM_Point3DClassify)->Arg(4)->Arg(13)->Arg(44)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Point3DClassifyWarm)->Arg(4)->Arg(13)->Arg(44)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

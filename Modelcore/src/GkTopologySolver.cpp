@@ -1372,6 +1372,20 @@ long my_point_against(GkTopologySolver& solver, GkVector3d const& point, GkEleme
     GkTreeNode node;
     GkObjectList entry;
     GkTree query(point, 0.0, &node, &entry);
+    auto faces = [&]() -> long {
+        if (trees.surface) {
+            GkTLSPointFace local(solver, 0);
+            local.SetPoint(point);
+            GKTS_TRY(solver.SolveTrees(query, *trees.surface, local));
+        }
+        return 1000;
+    };
+    // A ray keeps only the hits within the tolerance of the nearest, whatever
+    // the order they are found in. Vertices and edges are rarely met by a
+    // ray, so walked first they find no bound and follow the ray through the
+    // whole B-rep; after the faces they stop at the nearest face hit.
+    if (op == 8)
+        GKTS_TRY(faces());
     if (op != 5) {
         if (trees.vertex) {
             GkTLSPointVertex local(solver, 0);
@@ -1384,11 +1398,8 @@ long my_point_against(GkTopologySolver& solver, GkVector3d const& point, GkEleme
             GKTS_TRY(solver.SolveTrees(query, *trees.curve, local));
         }
     }
-    if (trees.surface) {
-        GkTLSPointFace local(solver, 0);
-        local.SetPoint(point);
-        GKTS_TRY(solver.SolveTrees(query, *trees.surface, local));
-    }
+    if (op != 8)
+        GKTS_TRY(faces());
     return 1000;
 }
 
