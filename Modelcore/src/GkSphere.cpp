@@ -407,18 +407,28 @@ long GkSphere::IntersectWithSphere(const GkContext& context, const GkExtent2d& u
         type = 0;
         value = (p1 - p2).Length();
     } else {
-        double const h = (dist * dist + r1 * r1 - r2 * r2) / (2.0 * dist);
+        // The frame MakeUnitOrthoVectors gives the axis without a reference
+        // (y across world Y, else world Z; x = y x z), with its roots and
+        // reciprocals taken side by side from the centres' offset instead of
+        // one after another: the chain of repeated normalisations was most
+        // of this section's time. A cross product of two unit vectors at
+        // right angles is unit to rounding already.
+        double const inverse = 1.0 / dist;
+        double const h = 0.5 * (dist * dist + r1 * r1 - r2 * r2) * inverse;
         double const r = gkos_Sqrt(r1 * r1 - h * h);
-        GkVector3d z, x, y;
-        // The first division of Unitize() by the distance already at hand:
-        // the frame's chain of square roots and divisions is the bulk of
-        // this section's arithmetic.
-        GkVector3d const axis(d.x / dist, d.y / dist, d.z / dist);
-        long const status = axis.MakeUnitOrthoVectors(nullptr, z, x, y);
-        if (status != 1000) {
-            GK_REPORT(status);
-            return status;
+        GkVector3d const z(d.x * inverse, d.y * inverse, d.z * inverse);
+        double across = d.x * d.x + d.z * d.z;
+        GkVector3d y(-d.z, 0.0, d.x); // dist (z x Y)
+        if (across < 1e-24 * dist * dist) {
+            across = d.x * d.x + d.y * d.y;
+            y = GkVector3d(d.y, -d.x, 0.0); // dist (z x Z)
         }
+        if (!(across >= 1e-24 * dist * dist)) {
+            GK_REPORT(1007);
+            return 1007;
+        }
+        y = (1.0 / gkos_Sqrt(across)) * y;
+        GkVector3d const x = y * z;
         curve = new (context) GkCircle(c1 + h * z, x, y, GkExtent1d(0.0, 360.0), r, 3);
     }
     if (!curve) {

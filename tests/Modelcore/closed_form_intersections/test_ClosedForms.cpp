@@ -414,6 +414,43 @@ TEST_F(ClosedFormTest, TwoSpheres)
     delete a;
 }
 
+// The circle where two spheres cross is placed in the frame the axis between
+// their centres gives without a reference direction (x and y across world Y,
+// or world Z when the axis runs along Y), so its parameters mean the same
+// points whichever way the frame is computed.
+TEST_F(ClosedFormTest, TwoSpheresCircleFollowsTheAxisFrame)
+{
+    GkVector3d const offsets[] = {GkVector3d(3, 1, 2),    GkVector3d(0, 6, 0),     GkVector3d(0, -4, 1e-14),
+                                  GkVector3d(-2, 0, 5),   GkVector3d(1e-3, 7, 0),  GkVector3d(0, 0, -6),
+                                  GkVector3d(4, -3, 0.5), GkVector3d(1e-13, 5, 0)};
+    GkVector3d const c1(1, -2, 3);
+    GkSphere* a = new (ctx) GkSphere(c1, x, y, Box(0, -90, 360, 90), 5.0, 0, 0, 0);
+    for (GkVector3d const& d : offsets) {
+        GkSphere* b = new (ctx) GkSphere(c1 + d, x, y, Box(0, -90, 360, 90), 4.0, 0, 0, 0);
+        Section s(ctx);
+        ASSERT_EQ(Intersect(*a, *b, s), 1000);
+        ASSERT_EQ(s.curves.GetSize(), 1ul);
+        ASSERT_EQ(s.curves[0]->GetType(), 14021);
+        GkCircle const* circle = static_cast<GkCircle const*>(s.curves[0]);
+        GkVector3d z, ex, ey;
+        ASSERT_EQ(d.MakeUnitOrthoVectors(nullptr, z, ex, ey), 1000);
+        GkAxis2Placement const* frame = circle->GetPosition();
+        double const L = d.Length();
+        double const h = (L * L + 25.0 - 16.0) / (2.0 * L);
+        EXPECT_TRUE(Near(frame->GetOrigin(), c1 + h * z, 1e-12)) << d.x << " " << d.y << " " << d.z;
+        EXPECT_TRUE(Near(frame->GetXAxis(), ex, 1e-12)) << d.x << " " << d.y << " " << d.z;
+        EXPECT_TRUE(Near(frame->GetYAxis(), ey, 1e-12)) << d.x << " " << d.y << " " << d.z;
+        EXPECT_NEAR(std::fabs(frame->GetXAxis().Length() - 1.0), 0.0, 1e-15);
+        EXPECT_NEAR(frame->GetXAxis().Dot(frame->GetYAxis()), 0.0, 1e-15);
+        for (GkVector3d const& p : Samples(*s.curves[0])) {
+            EXPECT_NEAR((p - c1).Length(), 5.0, 1e-9);
+            EXPECT_NEAR((p - c1 - d).Length(), 4.0, 1e-9);
+        }
+        delete b;
+    }
+    delete a;
+}
+
 TEST_F(ClosedFormTest, SphereCentredOnACylinderAxisGivesTwoParallels)
 {
     GkSphere* sphere = new (ctx) GkSphere(GkVector3d(0, 0, 5), x, y, Box(0, -90, 360, 90), 5.0, 0, 0, 0);
