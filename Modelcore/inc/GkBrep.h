@@ -105,7 +105,8 @@ public:
     void AddDeletedSurface(GkSurface* surface);
     // A face from a surface, its parameter box and loops of curves (model-space
     // and/or parameter-space, one orientation each); on success the curves and
-    // the surface belong to the B-rep. Not built yet: answers 1001.
+    // the surface belong to the B-rep. Dropped and repeated 3-D curves are
+    // deleted and nulled in the caller's array.
     long MakeFaceWithCurves(GkRegion* region, GkTA<unsigned long> const& loopSizes,
                             GkTA<GkCurve*> const* curves, GkTA<GkBSplineCurve*> const* uvCurves,
                             GkTA<GkOrTy> const& orientations, GkTA<GkVector3d> const& points, GkSurface* surface,
@@ -229,6 +230,14 @@ public:
     long ComputeProperties(GkVector3d const& point, double& area, double& volume, GkVector3d& centroid,
                            GkVector3d* moments, double thickness, double maxEdgeLength, double chordHeight,
                            double angle, double aspectRatio) const;
+
+    // ---- faces from curves ------------------------------------------------------
+    // MakeFaceWithCurves from parameter-space curves only: the edge curves are
+    // exact curves on the surface, and no trim curves are made.
+    long MakeFaceWithCurvesFast(GkRegion* region, GkTA<unsigned long> const& loopSizes,
+                                GkTA<GkBSplineCurve*> const& uvCurves, GkTA<GkOrTy> const& orientations,
+                                GkTA<GkVector3d> const& vertexPoints, GkSurface* surface, GkExtent2d const& uvDomain,
+                                GkOrTy faceOrientation, GkRegion*& regionOut, GkShell*& shellOut, GkFace*& faceOut);
 
     // The editing switch: non-zero while low-level topological edits are
     // allowed; the evaluation caches read it directly.
