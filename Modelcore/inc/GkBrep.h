@@ -239,6 +239,17 @@ public:
                                 GkTA<GkVector3d> const& vertexPoints, GkSurface* surface, GkExtent2d const& uvDomain,
                                 GkOrTy faceOrientation, GkRegion*& regionOut, GkShell*& shellOut, GkFace*& faceOut);
 
+    // ---- intersection and imprinting --------------------------------------------
+    // The intersection curves (and isolated points) of every pair of faces, one
+    // piece per pair, made in the context and handed to the caller.
+    long BrepIntersect(GkContext const& context, GkBrep const* other, double tolerance, double angleTolerance,
+                       GkTA<GkCurve*>& curves, GkTA<GkVector3d>* points) const;
+    // Imprints curves lying on the face's surface at both of their
+    // parameter-space positions and glues the two edges of each piece into one.
+    long MergeSelfIntersectionCurves(GkSurface const& surface, double tolerance, GkTA<GkCurve*> const& curves,
+                                     GkTA<GkBSplineCurve*> const& uvCurves1, GkTA<GkBSplineCurve*> const& uvCurves2,
+                                     GkTA<GkEdge*>& edges);
+
     // The editing switch: non-zero while low-level topological edits are
     // allowed; the evaluation caches read it directly.
     int32_t m_bEditInProgress;
