@@ -7,6 +7,7 @@
 // splitting, closure, validation, copying, ray queries and building from the
 // indexed image.
 
+#include "GkCurve.h"
 #include "GkDatabaseIO.h"
 #include "GkSAGObject.h"
 #include "GkTopology.h"
@@ -39,6 +40,14 @@ class GkVector3d;
 class GkVertex;
 class GkVertexuse;
 template <class T> class GkTA;
+
+#ifndef GK_SURF_PARAM_TYPE_DEFINED
+#define GK_SURF_PARAM_TYPE_DEFINED
+// A parameter direction of a surface: 0 u, 1 v. Operations treat any non-zero
+// value as v.
+typedef long GkSurfParamType;
+enum { GK_SURF_PARAM_U = 0, GK_SURF_PARAM_V = 1 };
+#endif
 
 // 0 copies the whole other B-rep, 1 refuses when both have faces, others do nothing.
 typedef long GkMergeOperationType;
@@ -249,6 +258,25 @@ public:
     long MergeSelfIntersectionCurves(GkSurface const& surface, double tolerance, GkTA<GkCurve*> const& curves,
                                      GkTA<GkBSplineCurve*> const& uvCurves1, GkTA<GkBSplineCurve*> const& uvCurves2,
                                      GkTA<GkEdge*>& edges);
+
+    // ---- faces from surfaces and discontinuity splitting ------------------------
+    // One face over the parameter box's natural loop; the surface becomes the
+    // face's surface.
+    long CreateFaceInRegionFromSurface(GkRegion* region, GkSurface* surface, GkExtent2d const& uvDomain,
+                                       GkShell*& shell, GkFace*& face);
+    long CreateFaceFromSurface(GkSurface* surface, GkExtent2d const& uvDomain, GkFace*& face);
+    // One face per piece between the surface's knots of the level or rougher,
+    // each over its piece's own natural box; the surface is consumed.
+    long CreateFacesFromSurface(GkSurface* surface, GkExtent2d const& uvDomain, GkContinuityType level,
+                                GkTA<GkFace*>& faces);
+    // Splits the face along iso curves of its surface's rough knots (in one
+    // direction only, or at given knots of it); every result face gets a
+    // surface piece of its own.
+    long SubdivideFaceAtDiscontinuities(GkFace* face, GkTA<GkFace*>& faces, GkContinuityType level,
+                                        GkSurfParamType* direction, GkTA<double>* knots);
+    long FixAllFaceDiscontinuties();
+    // For holding the make-composites switch over a scope with GkTemporaryChangeValue<int>.
+    int32_t& MakeCompositesFlag() { return m_bMakeComposites; }
 
     // The editing switch: non-zero while low-level topological edits are
     // allowed; the evaluation caches read it directly.
