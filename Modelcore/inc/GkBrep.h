@@ -278,6 +278,17 @@ public:
     // For holding the make-composites switch over a scope with GkTemporaryChangeValue<int>.
     int32_t& MakeCompositesFlag() { return m_bMakeComposites; }
 
+    // ---- element collectors and queries -----------------------------------------
+    // The edges on the curve, through its owner (a composite edge's members).
+    long GetEdgesOfCurve(GkCurve const* curve, GkTA<GkEdge*>& edges);
+    // Curves owned by single edges in edge order, then the composite edges' curves.
+    long GetCurves(GkTA<GkCurve*>& curves) const;
+    int CheckDeletedCurve(GkCurve* curve) const;
+    // 1 when the vertex points and control points agree one by one within a
+    // hundredth of the tolerance: a copy built in the same order, not a
+    // merely congruent B-rep.
+    int IsEquivalent(GkBrep* other) const;
+
     // The editing switch: non-zero while low-level topological edits are
     // allowed; the evaluation caches read it directly.
     int32_t m_bEditInProgress;
