@@ -18,6 +18,7 @@
 class GkAttribute;
 class GkAxis2Placement;
 class GkBrepData;
+struct GkMassPropertyBehavior;
 class GkBSplineCurve;
 class GkCEdge;
 class GkCFace;
@@ -289,6 +290,12 @@ public:
     // merely congruent B-rep.
     int IsEquivalent(GkBrep* other) const;
 
+    // ---- mass properties ----------------------------------------------------------
+    // Area, volume, mass and eight moment vectors about the origin (0-3 over
+    // the area, 4-7 over the mass) from the exact geometry.
+    long ComputePreciseProperties(double tolerance, GkVector3d const& origin, GkMassPropertyBehavior const& behavior,
+                                  double& area, double& volume, double& mass, GkTA<GkVector3d>& moments) const;
+
     // The editing switch: non-zero while low-level topological edits are
     // allowed; the evaluation caches read it directly.
     int32_t m_bEditInProgress;
@@ -304,6 +311,20 @@ protected:
     double m_dTolerance;
     GkTA<GkSurface*>* m_pDeletedSurfaces;
     GkTA<GkCurve*>* m_pDeletedCurves;
+};
+
+// What the precise mass properties count, and with which default density,
+// sheet thickness, wire radius and point radius. Faceuse selection: 0 the
+// sides of solids against void, 1 every face once (its upward side), 2 both
+// sides of every face. Region rule: 0 also every side whose region is not
+// void, 1 every face as a sheet.
+struct GkMassPropertyBehavior {
+    double m_dDensity = 1.0;
+    double m_dSheetThickness = 0.0;
+    double m_dWireRadius = 0.0;
+    double m_dPointRadius = 0.0;
+    int m_nFaceuseSelection = 0;
+    int m_nRegionRule = 0;
 };
 
 // ---- display settings of the topology layer ---------------------------------
