@@ -296,6 +296,23 @@ public:
     long ComputePreciseProperties(double tolerance, GkVector3d const& origin, GkMassPropertyBehavior const& behavior,
                                   double& area, double& volume, double& mass, GkTA<GkVector3d>& moments) const;
 
+    // ---- planar sections and curve projections ---------------------------------
+    // Curves on the faces, each with its parameter-space twin and its face
+    // (one entry per twin); null outputs are skipped. All outputs are emptied
+    // first, and emptied again (curves deleted) on failure.
+    long CreatePlanarSectionCurves(GkContext const& context, GkVector3d const& planePoint,
+                                   GkVector3d const& planeNormal, double const* tolerance, double const* angle,
+                                   GkTA<GkCurve*>* curves3d, GkTA<GkCurve*>* uvCurves, GkTA<GkFace*>* faces,
+                                   int completeUV) const;
+    long CreateNormalProjectionCurves(GkContext const& context, GkBSplineCurve const& curve, GkTA<GkFace*>& faces,
+                                      double tolerance, GkTA<GkCurve*>* curves3d, GkTA<GkCurve*>* uvCurves,
+                                      GkTA<GkFace*>* facesOut) const;
+    long CreateParallelProjectionCurves(GkContext const& context, GkBSplineCurve const& curve,
+                                        GkVector3d const& direction, GkTA<GkFace*> const& faces,
+                                        double const* sweepLength, double const* tolerance, double const* angle,
+                                        GkTA<GkCurve*>* curves3d, GkTA<GkCurve*>* uvCurves,
+                                        GkTA<GkFace*>* facesOut) const;
+
     // The editing switch: non-zero while low-level topological edits are
     // allowed; the evaluation caches read it directly.
     int32_t m_bEditInProgress;
