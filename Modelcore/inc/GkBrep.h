@@ -7,6 +7,7 @@
 // splitting, closure, validation, copying, ray queries and building from the
 // indexed image.
 
+#include "GkCurve.h"
 #include "GkDatabaseIO.h"
 #include "GkSAGObject.h"
 #include "GkTopology.h"
@@ -17,6 +18,7 @@
 class GkAttribute;
 class GkAxis2Placement;
 class GkBrepData;
+struct GkMassPropertyBehavior;
 class GkBSplineCurve;
 class GkCEdge;
 class GkCFace;
@@ -39,6 +41,14 @@ class GkVector3d;
 class GkVertex;
 class GkVertexuse;
 template <class T> class GkTA;
+
+#ifndef GK_SURF_PARAM_TYPE_DEFINED
+#define GK_SURF_PARAM_TYPE_DEFINED
+// A parameter direction of a surface: 0 u, 1 v. Operations treat any non-zero
+// value as v.
+typedef long GkSurfParamType;
+enum { GK_SURF_PARAM_U = 0, GK_SURF_PARAM_V = 1 };
+#endif
 
 // 0 copies the whole other B-rep, 1 refuses when both have faces, others do nothing.
 typedef long GkMergeOperationType;
@@ -105,7 +115,8 @@ public:
     void AddDeletedSurface(GkSurface* surface);
     // A face from a surface, its parameter box and loops of curves (model-space
     // and/or parameter-space, one orientation each); on success the curves and
-    // the surface belong to the B-rep. Not built yet: answers 1001.
+    // the surface belong to the B-rep. Dropped and repeated 3-D curves are
+    // deleted and nulled in the caller's array.
     long MakeFaceWithCurves(GkRegion* region, GkTA<unsigned long> const& loopSizes,
                             GkTA<GkCurve*> const* curves, GkTA<GkBSplineCurve*> const* uvCurves,
                             GkTA<GkOrTy> const& orientations, GkTA<GkVector3d> const& points, GkSurface* surface,
@@ -230,6 +241,78 @@ public:
                            GkVector3d* moments, double thickness, double maxEdgeLength, double chordHeight,
                            double angle, double aspectRatio) const;
 
+    // ---- faces from curves ------------------------------------------------------
+    // MakeFaceWithCurves from parameter-space curves only: the edge curves are
+    // exact curves on the surface, and no trim curves are made.
+    long MakeFaceWithCurvesFast(GkRegion* region, GkTA<unsigned long> const& loopSizes,
+                                GkTA<GkBSplineCurve*> const& uvCurves, GkTA<GkOrTy> const& orientations,
+                                GkTA<GkVector3d> const& vertexPoints, GkSurface* surface, GkExtent2d const& uvDomain,
+                                GkOrTy faceOrientation, GkRegion*& regionOut, GkShell*& shellOut, GkFace*& faceOut);
+
+    // ---- intersection and imprinting --------------------------------------------
+    // The intersection curves (and isolated points) of every pair of faces, one
+    // piece per pair, made in the context and handed to the caller.
+    long BrepIntersect(GkContext const& context, GkBrep const* other, double tolerance, double angleTolerance,
+                       GkTA<GkCurve*>& curves, GkTA<GkVector3d>* points) const;
+    // Imprints curves lying on the face's surface at both of their
+    // parameter-space positions and glues the two edges of each piece into one.
+    long MergeSelfIntersectionCurves(GkSurface const& surface, double tolerance, GkTA<GkCurve*> const& curves,
+                                     GkTA<GkBSplineCurve*> const& uvCurves1, GkTA<GkBSplineCurve*> const& uvCurves2,
+                                     GkTA<GkEdge*>& edges);
+
+    // ---- faces from surfaces and discontinuity splitting ------------------------
+    // One face over the parameter box's natural loop; the surface becomes the
+    // face's surface.
+    long CreateFaceInRegionFromSurface(GkRegion* region, GkSurface* surface, GkExtent2d const& uvDomain,
+                                       GkShell*& shell, GkFace*& face);
+    long CreateFaceFromSurface(GkSurface* surface, GkExtent2d const& uvDomain, GkFace*& face);
+    // One face per piece between the surface's knots of the level or rougher,
+    // each over its piece's own natural box; the surface is consumed.
+    long CreateFacesFromSurface(GkSurface* surface, GkExtent2d const& uvDomain, GkContinuityType level,
+                                GkTA<GkFace*>& faces);
+    // Splits the face along iso curves of its surface's rough knots (in one
+    // direction only, or at given knots of it); every result face gets a
+    // surface piece of its own.
+    long SubdivideFaceAtDiscontinuities(GkFace* face, GkTA<GkFace*>& faces, GkContinuityType level,
+                                        GkSurfParamType* direction, GkTA<double>* knots);
+    long FixAllFaceDiscontinuties();
+    // For holding the make-composites switch over a scope with GkTemporaryChangeValue<int>.
+    int32_t& MakeCompositesFlag() { return m_bMakeComposites; }
+
+    // ---- element collectors and queries -----------------------------------------
+    // The edges on the curve, through its owner (a composite edge's members).
+    long GetEdgesOfCurve(GkCurve const* curve, GkTA<GkEdge*>& edges);
+    // Curves owned by single edges in edge order, then the composite edges' curves.
+    long GetCurves(GkTA<GkCurve*>& curves) const;
+    int CheckDeletedCurve(GkCurve* curve) const;
+    // 1 when the vertex points and control points agree one by one within a
+    // hundredth of the tolerance: a copy built in the same order, not a
+    // merely congruent B-rep.
+    int IsEquivalent(GkBrep* other) const;
+
+    // ---- mass properties ----------------------------------------------------------
+    // Area, volume, mass and eight moment vectors about the origin (0-3 over
+    // the area, 4-7 over the mass) from the exact geometry.
+    long ComputePreciseProperties(double tolerance, GkVector3d const& origin, GkMassPropertyBehavior const& behavior,
+                                  double& area, double& volume, double& mass, GkTA<GkVector3d>& moments) const;
+
+    // ---- planar sections and curve projections ---------------------------------
+    // Curves on the faces, each with its parameter-space twin and its face
+    // (one entry per twin); null outputs are skipped. All outputs are emptied
+    // first, and emptied again (curves deleted) on failure.
+    long CreatePlanarSectionCurves(GkContext const& context, GkVector3d const& planePoint,
+                                   GkVector3d const& planeNormal, double const* tolerance, double const* angle,
+                                   GkTA<GkCurve*>* curves3d, GkTA<GkCurve*>* uvCurves, GkTA<GkFace*>* faces,
+                                   int completeUV) const;
+    long CreateNormalProjectionCurves(GkContext const& context, GkBSplineCurve const& curve, GkTA<GkFace*>& faces,
+                                      double tolerance, GkTA<GkCurve*>* curves3d, GkTA<GkCurve*>* uvCurves,
+                                      GkTA<GkFace*>* facesOut) const;
+    long CreateParallelProjectionCurves(GkContext const& context, GkBSplineCurve const& curve,
+                                        GkVector3d const& direction, GkTA<GkFace*> const& faces,
+                                        double const* sweepLength, double const* tolerance, double const* angle,
+                                        GkTA<GkCurve*>* curves3d, GkTA<GkCurve*>* uvCurves,
+                                        GkTA<GkFace*>* facesOut) const;
+
     // The editing switch: non-zero while low-level topological edits are
     // allowed; the evaluation caches read it directly.
     int32_t m_bEditInProgress;
@@ -245,6 +328,20 @@ protected:
     double m_dTolerance;
     GkTA<GkSurface*>* m_pDeletedSurfaces;
     GkTA<GkCurve*>* m_pDeletedCurves;
+};
+
+// What the precise mass properties count, and with which default density,
+// sheet thickness, wire radius and point radius. Faceuse selection: 0 the
+// sides of solids against void, 1 every face once (its upward side), 2 both
+// sides of every face. Region rule: 0 also every side whose region is not
+// void, 1 every face as a sheet.
+struct GkMassPropertyBehavior {
+    double m_dDensity = 1.0;
+    double m_dSheetThickness = 0.0;
+    double m_dWireRadius = 0.0;
+    double m_dPointRadius = 0.0;
+    int m_nFaceuseSelection = 0;
+    int m_nRegionRule = 0;
 };
 
 // ---- display settings of the topology layer ---------------------------------

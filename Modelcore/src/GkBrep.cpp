@@ -2455,12 +2455,6 @@ long GkBrep::ReadFromFile(GkContext const&, char const*, GkFileType, int)
 // Operations whose bodies come with later work on the B-rep
 // ============================================================================
 
-long GkBrep::MergeCurvesOnSurface(GkSurface const&, double, GkTA<GkCurve*> const&, GkTA<GkBSplineCurve*> const*,
-                                  GkTA<GkFace*>&, GkTA<GkEdge*>&, int)
-{
-    GKBREP_NOT_YET();
-}
-
 long GkBrep::Transform(GkAxis2Placement const&, GkVector3d const*)
 {
     GKBREP_NOT_YET();

@@ -1,0 +1,308 @@
+// Faces made from loops of curves: the B-rep's face builder. Curves become
+// wire edges and vertices, shared where the pieces of one loop meet or repeat
+// (a seam), and the edgeuses are then closed into one face on the surface.
+
+#include "GkBSplineCurve.h"
+#include "GkBrep.h"
+#include "GkBrepOps.h"
+#include "GkContext.h"
+#include "GkCrvOnSurf.h"
+#include "GkCurve.h"
+#include "GkEdge.h"
+#include "GkEdgeuse.h"
+#include "GkExtent1d.h"
+#include "GkExtent2d.h"
+#include "GkFace.h"
+#include "GkObjDelete.h"
+#include "GkShell.h"
+#include "GkSurface.h"
+#include "GkTArray.h"
+#include "GkVector3d.h"
+#include "GkVertex.h"
+
+namespace {
+
+// The first edgeuse of the edge running along (flag 0) or against (1) it.
+GkEdgeuse* my_use_of_edge(GkEdge* edge, unsigned long flag)
+{
+    GkTA<GkEdgeuse*> uses(*edge->GetContext());
+    edge->GetEdgeuses(uses);
+    GkOrTy const wanted = flag ? 2 : 1;
+    for (unsigned long i = 0; i < uses.GetSize(); ++i)
+        if (uses[i]->GetOrientation() == wanted)
+            return uses[i];
+    return nullptr;
+}
+
+// The vertex of the list at the point; when none is within the tolerance, a
+// second look widened to the gap plus the tolerance, provided the gap is
+// below a hundred tolerances.
+long my_match_widened(GkTA<GkVertex*> const& vertices, GkVector3d const& point, double tolerance, int& found,
+                      unsigned long& index)
+{
+    double distance = 0.0;
+    long status = my_search_vertex_list(vertices, point, tolerance, found, index, distance);
+    if (status != 1000 || found)
+        return status;
+    if (distance < 100.0 * tolerance)
+        status = my_search_vertex_list(vertices, point, distance + tolerance, found, index, distance);
+    return status;
+}
+
+} // namespace
+
+long GkBrep::MakeFaceWithCurves(GkRegion* region, GkTA<unsigned long> const& loopSizes,
+                                GkTA<GkCurve*> const* curves3d, GkTA<GkBSplineCurve*> const* uvCurves,
+                                GkTA<GkOrTy> const& orientations, GkTA<GkVector3d> const& vertexPoints,
+                                GkSurface* surface, GkExtent2d const& uvDomain, GkOrTy faceOrientation,
+                                GkRegion*& regionOut, GkShell*& shellOut, GkFace*& faceOut)
+{
+    if (!curves3d && !uvCurves)
+        GKBREP_OP_FAIL(1007);
+    if (loopSizes.GetSize() == 0)
+        GKBREP_OP_FAIL(1007);
+    if (!surface)
+        GKBREP_OP_FAIL(1006);
+    GkValidityCheckType failed = 0;
+    if (!surface->PassesValidityCheck(1, failed))
+        gkbrep_Report(1007, __LINE__);
+
+    GkContext const& context = *GetContext();
+    // The caller's array is where dropped and repeated curves are nulled.
+    GkTA<GkCurve*>* callerCurves = const_cast<GkTA<GkCurve*>*>(curves3d);
+    double const t = m_dTolerance;
+    GkTA<GkVertex*> loopVertices(context);
+    GkTA<GkEdge*> edges(context);
+    GkTA<unsigned long> useFlags(context);
+    GkTA<unsigned long> keptCounts(context);
+
+    unsigned long start = 0;
+    for (unsigned long loop = 0; loop < loopSizes.GetSize(); ++loop) {
+        unsigned long const size = loopSizes[loop];
+        loopVertices.ReSet();
+        unsigned long dropped = 0;
+        for (unsigned long i = 0; i < size; ++i) {
+            unsigned long const k = start + i;
+            int const lastPiece = i + 1 == size;
+            GkCurve* curve = nullptr;
+            GkBSplineCurve* uv = nullptr;
+            if (curves3d) {
+                if (k >= curves3d->GetSize() || !(curve = curves3d->GetAt(k)))
+                    GKBREP_OP_FAIL(1006);
+            }
+            if (uvCurves) {
+                if (k >= uvCurves->GetSize() || !(uv = uvCurves->GetAt(k)))
+                    GKBREP_OP_FAIL(1006);
+                long const status = uv->ConvertTo2D();
+                if (status != 1000)
+                    GKBREP_OP_FAIL(status);
+            }
+            // A curve lifted here belongs to this call until an edge takes it.
+            GkObjDelete liftGuard;
+            if (!curve) {
+                GKBREP_OP_ASSERT(uv->IsKindOf(GK_TYPE_BSPLINE_CURVE));
+                GkExtent1d const natural = uv->GetNaturalInterval();
+                double deviation = 0.0;
+                GkBSplineCurve* lifted = nullptr;
+                long status = surface->LiftCurve(context, uvDomain, *uv, natural, t / 4.0, deviation, lifted, 0);
+                if (status == 1000) {
+                    if (!lifted)
+                        GKBREP_OP_FAIL(1006);
+                } else {
+                    delete lifted;
+                    lifted = nullptr;
+                    GkVector3d middle;
+                    status = uv->EvaluatePoint(natural.Evaluate(0.5), middle);
+                    if (status != 1000)
+                        GKBREP_OP_FAIL(status);
+                    GkVector3d point;
+                    status = surface->EvaluatePoint(GkVector2d(middle.x, middle.y), point);
+                    if (status == 1000)
+                        status = GkBSplineCurve::CreateDegenerateCurve(context, 3, point, lifted);
+                    if (status == 1000 && !lifted)
+                        status = 1006;
+                    if (status != 1000)
+                        GKBREP_OP_FAIL(status);
+                }
+                curve = lifted;
+                liftGuard.SetObj(curve);
+            }
+            GkExtent1d const interval = curve->GetNaturalInterval();
+            if (curve->IsDegenerate(1e-12) || curve->ApproximateLength(interval, 5) < t) {
+                ++dropped;
+                liftGuard.Clear();
+                delete curve;
+                if (curves3d)
+                    callerCurves->SetAt(k, nullptr);
+                continue;
+            }
+            GkOrTy const orientation = k < orientations.GetSize() && orientations[k] == 2 ? 2 : 1;
+            unsigned long useFlag = orientation == 2 ? 1 : 0;
+            double const startParam = orientation == 2 ? interval.GetMax() : interval.GetMin();
+            double const endParam = orientation == 2 ? interval.GetMin() : interval.GetMax();
+
+            GkVector3d startPoint;
+            long status = curve->EvaluatePoint(startParam, startPoint);
+            if (status != 1000)
+                GKBREP_OP_FAIL(status);
+            GkVertex* startVertex = nullptr;
+            int madeStart = 0;
+            if (loopVertices.GetSize() == 0) {
+                GkShell* shell = nullptr;
+                status = MakeShellVertex(region, startPoint, shell, startVertex);
+                if (status != 1000)
+                    GKBREP_OP_FAIL(status);
+                loopVertices.Add(startVertex);
+                madeStart = 1;
+            } else {
+                int found = 0;
+                unsigned long index = 0;
+                status = my_match_widened(loopVertices, startPoint, t, found, index);
+                if (status != 1000)
+                    GKBREP_OP_FAIL(status);
+                if (!found)
+                    GKBREP_OP_FAIL(1007); // the loop has a gap
+                startVertex = loopVertices[index];
+            }
+
+            GkVector3d endPoint;
+            status = curve->EvaluatePoint(endParam, endPoint);
+            if (status != 1000)
+                GKBREP_OP_FAIL(status);
+            int found = 0;
+            unsigned long index = 0;
+            if (lastPiece)
+                status = my_match_widened(loopVertices, endPoint, t, found, index);
+            else {
+                double distance = 0.0;
+                status = my_search_vertex_list(loopVertices, endPoint, t, found, index, distance);
+            }
+            if (status != 1000)
+                GKBREP_OP_FAIL(status);
+            if (lastPiece && !found)
+                GKBREP_OP_FAIL(1007); // the loop does not close
+
+            GkEdge* edge = nullptr;
+            if (found) {
+                GkVertex* endVertex = loopVertices[index];
+                int coincident = 0;
+                int same = 0;
+                unsigned long edgeIndex = 0;
+                double distance = 0.0;
+                if (!madeStart) {
+                    status = my_find_coin_edge(startVertex, endVertex, curve, t, edges, coincident, same, edgeIndex,
+                                               distance);
+                    if (status != 1000)
+                        GKBREP_OP_FAIL(status);
+                }
+                if (coincident && distance < 0.001 * t) {
+                    // A repeat of an edge of this loop: a seam used the other way.
+                    edge = edges[edgeIndex];
+                    liftGuard.Clear();
+                    delete curve;
+                    if (curves3d)
+                        callerCurves->SetAt(k, nullptr);
+                    if (!same)
+                        useFlag = 1 - useFlag;
+                } else {
+                    status = MakeWireEdge(region, startVertex, endVertex, curve, interval, orientation, edge);
+                    if (status != 1000)
+                        GKBREP_OP_FAIL(status);
+                    liftGuard.Clear();
+                }
+            } else {
+                GkVertex* endVertex = nullptr;
+                status = MakeWireEdgeVertex(region, startVertex, curve, interval, orientation, endPoint, edge,
+                                            endVertex);
+                if (status != 1000)
+                    GKBREP_OP_FAIL(status);
+                liftGuard.Clear();
+                loopVertices.Add(endVertex);
+            }
+            edges.Add(edge);
+            useFlags.Add(useFlag);
+        }
+        keptCounts.Add(size - dropped);
+        start += size;
+    }
+
+    GkTA<GkVertex*> isolated(context);
+    for (unsigned long i = 0; i < vertexPoints.GetSize(); ++i) {
+        GkShell* shell = nullptr;
+        GkVertex* vertex = nullptr;
+        long const status = MakeShellVertex(region, vertexPoints[i], shell, vertex);
+        if (status != 1000)
+            GKBREP_OP_FAIL(status);
+        isolated.Add(vertex);
+    }
+
+    GkTA<GkEdgeuse*> edgeuses(context);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkEdgeuse* use = my_use_of_edge(edges[i], useFlags[i]);
+        if (!use)
+            GKBREP_OP_FAIL(1006);
+        edgeuses.Add(use);
+    }
+
+    long status = MakeFace(region, keptCounts, edgeuses, isolated, surface, uvDomain, faceOrientation, regionOut,
+                           shellOut, faceOut);
+    if (status != 1000)
+        GKBREP_OP_FAIL(status);
+
+    if (uvCurves) {
+        if (faceOrientation == 2) {
+            for (unsigned long i = 0; i < uvCurves->GetSize(); ++i) {
+                GkBSplineCurve* uv = uvCurves->GetAt(i);
+                if (!uv)
+                    GKBREP_OP_FAIL(1006);
+                GkExtent1d reversed;
+                status = uv->ReverseParameterization(uv->GetNaturalInterval(), reversed);
+                if (status != 1000)
+                    GKBREP_OP_FAIL(status);
+            }
+        }
+        double averageDeviation = 0.0;
+        double maxDeviation = 0.0;
+        double averageOffset = 0.0;
+        double maxOffset = 0.0;
+        double averageGap = 0.0;
+        double maxGap = 0.0;
+        status = faceOut->CreateTrimCurves(0, uvCurves, &orientations, averageDeviation, maxDeviation, averageOffset,
+                                           maxOffset, averageGap, maxGap);
+        if (status != 1000)
+            GKBREP_OP_FAIL(status);
+    }
+    return 1000;
+}
+
+long GkBrep::MakeFaceWithCurvesFast(GkRegion* region, GkTA<unsigned long> const& loopSizes,
+                                    GkTA<GkBSplineCurve*> const& uvCurves, GkTA<GkOrTy> const& orientations,
+                                    GkTA<GkVector3d> const& vertexPoints, GkSurface* surface,
+                                    GkExtent2d const& uvDomain, GkOrTy faceOrientation, GkRegion*& regionOut,
+                                    GkShell*& shellOut, GkFace*& faceOut)
+{
+    if (loopSizes.GetSize() == 0)
+        GKBREP_OP_FAIL(1007);
+    if (!surface)
+        GKBREP_OP_FAIL(1006);
+    GkContext const& context = *GetContext();
+    GkTA<GkCurve*> onSurface(context);
+    // Curves no edge has taken are released on every way out.
+    GkObjsDelete<GkCurve*> guard(&onSurface);
+    for (unsigned long i = 0; i < uvCurves.GetSize(); ++i) {
+        GkBSplineCurve* uv = uvCurves[i];
+        GkCrvOnSurf* curve = uv ? new (context) GkCrvOnSurf(*uv, *surface, &uvDomain, 1) : nullptr;
+        if (!curve)
+            GKBREP_OP_FAIL(1006);
+        onSurface.Add(curve);
+    }
+    long const status = MakeFaceWithCurves(region, loopSizes, &onSurface, nullptr, orientations, vertexPoints,
+                                           surface, uvDomain, faceOrientation, regionOut, shellOut, faceOut);
+    // Those that became edge curves are the B-rep's now.
+    for (unsigned long i = 0; i < onSurface.GetSize(); ++i)
+        if (onSurface[i] && onSurface[i]->GetOwner())
+            onSurface.SetAt(i, nullptr);
+    if (status != 1000)
+        GKBREP_OP_FAIL(status);
+    return 1000;
+}

@@ -1,0 +1,494 @@
+// Faces over whole surfaces, bounded by the natural loop of a parameter box,
+// and faces split along the iso curves of their surface's rough knots, every
+// piece with a surface of its own.
+
+#include "GkBSplineCurve.h"
+#include "GkBrep.h"
+#include "GkBrepOps.h"
+#include "GkCEdge.h"
+#include "GkCFace.h"
+#include "GkContext.h"
+#include "GkCurve.h"
+#include "GkEdge.h"
+#include "GkExtent1d.h"
+#include "GkExtent2d.h"
+#include "GkFace.h"
+#include "GkLoop.h"
+#include "GkObjDelete.h"
+#include "GkSurface.h"
+#include "GkTArray.h"
+#include "GkTopology.h"
+#include "GkVector2d.h"
+#include "GkVertex.h"
+
+#include <cmath>
+
+namespace {
+
+// A bound on the clean-up passes over null spans: each pass either shortens
+// or splits an edge, but a curve whose spans do not shrink under trimming
+// would otherwise be trimmed for ever.
+unsigned long const kMaxNullSegmentPasses = 64;
+
+// Splits the surface in one direction at every knot that is not on the
+// current piece's boundary, appending the pieces in order. The surface given
+// belongs to the call unless it is `keep`: it is deleted once split or on
+// failure; unsplit, it is the only piece.
+long my_split_at_knots(GkContext const& context, GkSurface* surface, GkSurfParamType direction,
+                       GkTA<double> const& knots, double boundaryTolerance, int midpointTest, GkSurface const* keep,
+                       GkTA<GkSurface*>& pieces)
+{
+    GkSurface* current = surface;
+    for (unsigned long i = 0; i < knots.GetSize(); ++i) {
+        double const knot = knots[i];
+        GkExtent2d const domain = current->GetNaturalUVDomain();
+        int onBoundary = 0;
+        if (midpointTest) {
+            // The point (knot, middle of the other range) on the domain's edge.
+            GkVector2d const p = direction == GK_SURF_PARAM_U
+                                     ? GkVector2d(knot, 0.5 * (domain.GetMin().y + domain.GetMax().y))
+                                     : GkVector2d(0.5 * (domain.GetMin().x + domain.GetMax().x), knot);
+            onBoundary = domain.IsPoint2dOnBoundary(p, boundaryTolerance);
+        } else {
+            double const low = direction == GK_SURF_PARAM_U ? domain.GetMin().x : domain.GetMin().y;
+            double const high = direction == GK_SURF_PARAM_U ? domain.GetMax().x : domain.GetMax().y;
+            onBoundary = std::fabs(knot - low) < boundaryTolerance || std::fabs(knot - high) < boundaryTolerance;
+        }
+        if (onBoundary)
+            continue;
+        GkSurface* lower = nullptr;
+        GkSurface* upper = nullptr;
+        long const status = current->SplitAt(context, knot, direction, lower, upper);
+        if (status == 1000 && (!lower || !upper))
+            GKBREP_OP_FAIL(1006);
+        if (status != 1000) {
+            delete lower;
+            delete upper;
+            if (current != keep)
+                delete current;
+            GKBREP_OP_FAIL(status);
+        }
+        pieces.Add(lower);
+        if (current != keep)
+            delete current;
+        current = upper;
+    }
+    pieces.Add(current);
+    return 1000;
+}
+
+// The null spans of the face's edges trimmed away or split off; another pass
+// follows every change, up to the bound.
+long my_clean_null_segments(GkBrep* brep, GkFace* face)
+{
+    GkContext const& context = *brep->GetContext();
+    GkTA<GkEdge*> edges(context);
+    GkTA<double> spans(context);
+    for (unsigned long pass = 0; pass < kMaxNullSegmentPasses; ++pass) {
+        int changed = 0;
+        face->GetEdges(edges);
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            GkEdge* edge = edges[i];
+            GkCurve* curve = edge->GetCurve();
+            if (!curve)
+                continue;
+            long status = curve->GetNullSegments(spans);
+            if (status != 1000)
+                GKBREP_OP_FAIL(status);
+            if (spans.GetSize() < 2)
+                continue;
+            GkExtent1d const interval = edge->GetInterval();
+            double const a = interval.GetMin();
+            double const b = interval.GetMax();
+            double const firstStart = spans[0];
+            double const firstEnd = spans[1];
+            double const lastStart = spans[spans.GetSize() - 2];
+            double const lastEnd = spans[spans.GetSize() - 1];
+            if (!(interval.ContainsValue(firstStart) && interval.ContainsValue(firstEnd)))
+                continue;
+            GkTA<double> knotsBefore(context);
+            curve->GetKnots(knotsBefore, nullptr);
+            GkExtent1d keep;
+            if (std::fabs(firstStart - a) <= 1e-12 * (std::fabs(a) + 1.0))
+                keep = GkExtent1d(firstEnd, b);
+            else if (std::fabs(lastEnd - b) <= 1e-12 * (std::fabs(b) + 1.0))
+                keep = GkExtent1d(a, lastStart);
+            else {
+                GkTemporaryChangeValue<int32_t> composites(brep->MakeCompositesFlag(), 0);
+                GkEdge* first = nullptr;
+                GkEdge* second = nullptr;
+                GkVertex* vertex = nullptr;
+                status = brep->MakeVertexSplitEdge(edge, firstStart, first, second, vertex);
+                if (status != 1000)
+                    GKBREP_OP_FAIL(status);
+                changed = 1;
+                continue;
+            }
+            brep->Notify(GK_NOTIFY_PRE_EDIT, edge, nullptr);
+            status = curve->Trim(keep);
+            if (status == 1000)
+                status = curve->EditParameterization(interval);
+            if (status != 1000)
+                GKBREP_OP_FAIL(status);
+            GkTA<double> knotsAfter(context);
+            curve->GetKnots(knotsAfter, nullptr);
+            if (knotsAfter.GetSize() != knotsBefore.GetSize())
+                changed = 1;
+        }
+        if (!changed)
+            return 1000;
+    }
+    return 1000;
+}
+
+// Splits the face's edges at their own knots graded 5 or less; a split that
+// fails is passed over.
+long my_split_edges_at_kinks(GkBrep* brep, GkFace* face)
+{
+    GkContext const& context = *brep->GetContext();
+    GkTA<GkEdge*> edges(context);
+    face->GetEdges(edges);
+    GkTA<double> knots(context);
+    GkTA<double> kinks(context);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkEdge* edge = edges[i];
+        GkCurve* curve = edge->GetCurve();
+        if (!curve)
+            continue;
+        knots.ReSet();
+        kinks.ReSet();
+        curve->GetKnots(knots, nullptr);
+        for (unsigned long k = 0; k < knots.GetSize(); ++k) {
+            GkContinuityType grade = GK_CONTINUITY_NO_KNOT;
+            long const status = curve->ContinuityAtParameter(knots[k], grade);
+            if (status != 1000)
+                GKBREP_OP_FAIL(status);
+            if (grade <= GK_CONTINUITY_TANGENT_CURVATURE)
+                kinks.Add(knots[k]);
+        }
+        GkTemporaryChangeValue<int32_t> composites(brep->MakeCompositesFlag(), 0);
+        GkEdge* current = edge;
+        for (unsigned long k = 0; k < kinks.GetSize(); ++k) {
+            GkExtent1d const interval = current->GetInterval();
+            // The ends of the edge are no kinks of it.
+            if (!(kinks[k] > interval.GetMin() && kinks[k] < interval.GetMax()))
+                continue;
+            GkEdge* first = nullptr;
+            GkEdge* second = nullptr;
+            GkVertex* vertex = nullptr;
+            if (brep->MakeVertexSplitEdge(current, kinks[k], first, second, vertex) != 1000 || !first || !second)
+                continue;
+            GkExtent1d const firstInterval = first->GetInterval();
+            current = k + 1 < kinks.GetSize() && firstInterval.ContainsValue(kinks[k + 1]) ? first : second;
+        }
+    }
+    return 1000;
+}
+
+// Adds an iso curve to the cutting list: closed ones at the end, open ones in front.
+void my_add_cutting_curve(GkTA<GkCurve*>& cutting, GkBSplineCurve* curve)
+{
+    if (curve->IsClosed(curve->GetNaturalInterval(), 0.0))
+        cutting.Add(curve);
+    else
+        cutting.InsertAt(0, curve, 1);
+}
+
+} // namespace
+
+long GkBrep::CreateFaceInRegionFromSurface(GkRegion* region, GkSurface* surface, GkExtent2d const& uvDomain,
+                                           GkShell*& shell, GkFace*& face)
+{
+    shell = nullptr;
+    face = nullptr;
+    if (!region || !surface)
+        GKBREP_OP_FAIL(1006);
+    GkContext const& context = *GetContext();
+    GkTA<GkCurve*> curves(context);
+    GkTA<GkBSplineCurve*> uvCurves(context);
+    GkTA<GkOrTy> orientations(context);
+    // Until the face builder takes them, the loop's curves are released on every way out.
+    GkObjsDelete<GkCurve*> curveGuard(&curves);
+    GkObjsDelete<GkBSplineCurve*> uvGuard(&uvCurves);
+    long status = surface->CreateNaturalTrimCurves(context, uvDomain, GK_SURF_PARAM_U, 1, curves, uvCurves,
+                                                   orientations);
+    if (status != 1000)
+        GKBREP_OP_FAIL(status);
+    GkTA<unsigned long> sizes(context);
+    sizes.Add(curves.GetSize());
+    GkTA<GkVector3d> noPoints(context);
+    GkRegion* newRegion = nullptr;
+    curveGuard.Clear();
+    uvGuard.Clear();
+    status = MakeFaceWithCurves(region, sizes, &curves, &uvCurves, orientations, noPoints, surface, uvDomain, 1,
+                                newRegion, shell, face);
+    if (status != 1000) {
+        // Curves that became edge curves stay with their edges; once a face
+        // was made, the parameter curves went to its trim curves.
+        for (unsigned long i = 0; i < curves.GetSize(); ++i)
+            if (curves[i] && !curves[i]->GetOwner())
+                delete curves[i];
+        if (!face)
+            for (unsigned long i = 0; i < uvCurves.GetSize(); ++i)
+                delete uvCurves[i];
+        shell = nullptr;
+        face = nullptr;
+        GKBREP_OP_FAIL(1001);
+    }
+    face->SetIsNaturallyTrimmed(1);
+    return 1000;
+}
+
+long GkBrep::CreateFaceFromSurface(GkSurface* surface, GkExtent2d const& uvDomain, GkFace*& face)
+{
+    GkShell* shell = nullptr;
+    long const status = CreateFaceInRegionFromSurface(m_pInfiniteRegion, surface, uvDomain, shell, face);
+    if (status != 1000)
+        GKBREP_OP_FAIL(status);
+    return 1000;
+}
+
+long GkBrep::CreateFacesFromSurface(GkSurface* surface, GkExtent2d const&, GkContinuityType level,
+                                    GkTA<GkFace*>& faces)
+{
+    if (!surface)
+        GKBREP_OP_FAIL(1006);
+    faces.ReSet();
+    GkTemporaryChangeValue<int32_t> editing(m_bEditInProgress, 1);
+    GkTemporaryChangeValue<int32_t> composites(m_bMakeComposites, 1);
+    GkContext const& context = *GetContext();
+    GkTA<double> uKnots(context);
+    GkTA<double> vKnots(context);
+    long status = surface->FindKnotsByMaxContinuity(level, 0, uKnots, vKnots);
+    if (status != 1000)
+        GKBREP_OP_FAIL(status);
+    GkTA<GkSurface*> strips(context);
+    status = my_split_at_knots(context, surface, GK_SURF_PARAM_U, uKnots, 1e-6, 0, nullptr, strips);
+    if (status != 1000)
+        return status;
+    GkTA<GkSurface*> pieces(context);
+    for (unsigned long i = 0; i < strips.GetSize(); ++i) {
+        status = my_split_at_knots(context, strips[i], GK_SURF_PARAM_V, vKnots, 1e-6, 0, nullptr, pieces);
+        if (status != 1000) {
+            for (unsigned long k = i + 1; k < strips.GetSize(); ++k)
+                delete strips[k];
+            for (unsigned long k = 0; k < pieces.GetSize(); ++k)
+                delete pieces[k];
+            return status;
+        }
+    }
+    for (unsigned long i = 0; i < pieces.GetSize(); ++i) {
+        GkSurface* piece = pieces[i];
+        GkShell* shell = nullptr;
+        GkFace* face = nullptr;
+        status = CreateFaceInRegionFromSurface(m_pInfiniteRegion, piece, piece->GetNaturalUVDomain(), shell, face);
+        if (status != 1000) {
+            // Pieces no face took are released.
+            for (unsigned long k = i; k < pieces.GetSize(); ++k)
+                if (!pieces[k]->GetOwner())
+                    delete pieces[k];
+            GKBREP_OP_FAIL(status);
+        }
+        face->SetIsNaturallyTrimmed(1);
+        faces.Add(face);
+    }
+    return 1000;
+}
+
+long GkBrep::SubdivideFaceAtDiscontinuities(GkFace* face, GkTA<GkFace*>& faces, GkContinuityType level,
+                                            GkSurfParamType* direction, GkTA<double>* knots)
+{
+    if (!face)
+        GKBREP_OP_FAIL(1006);
+    faces.ReSet();
+    GkTemporaryChangeValue<int32_t> editing(m_bEditInProgress, 1);
+    GkTemporaryChangeValue<int32_t> composites(m_bMakeComposites, 1);
+    GkContext const& context = *GetContext();
+    GkSurface* surface = face->GetSurface();
+    if (!surface)
+        GKBREP_OP_FAIL(1006);
+    GkTA<double> uKnots(context);
+    GkTA<double> vKnots(context);
+    long status = surface->FindKnotsByMaxContinuity(level, 0, uKnots, vKnots);
+    if (status != 1000)
+        GKBREP_OP_FAIL(status);
+    if (direction) {
+        GkTA<double>& kept = *direction == GK_SURF_PARAM_U ? uKnots : vKnots;
+        GkTA<double>& dropped = *direction == GK_SURF_PARAM_U ? vKnots : uKnots;
+        dropped.ReSet();
+        if (knots) {
+            kept.ReSet();
+            kept.Append(*knots);
+        }
+    }
+    if (uKnots.GetSize() == 0 && vKnots.GetSize() == 0) {
+        faces.Add(face);
+        return 1000;
+    }
+    face->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+
+    status = my_clean_null_segments(this, face);
+    if (status != 1000)
+        return status;
+    status = my_split_edges_at_kinks(this, face);
+    if (status != 1000)
+        return status;
+
+    GkTA<GkCurve*> cutting(context);
+    GkObjsDelete<GkCurve*> cuttingGuard(&cutting);
+    GkTA<GkSurface*> strips(context);
+    GkTA<GkSurface*> pieces(context);
+    // Pieces no face takes are released on every way out; the face's own
+    // surface comes back as a piece when no knot splits it, and is not one.
+    struct PieceGuard {
+        GkTA<GkSurface*>& list;
+        GkSurface const* own;
+        ~PieceGuard()
+        {
+            for (unsigned long i = 0; i < list.GetSize(); ++i)
+                if (list[i] && list[i] != own && !list[i]->GetOwner())
+                    delete list[i];
+        }
+    } stripGuard{strips, surface}, pieceGuard{pieces, surface};
+    for (int d = 0; d < 2; ++d) {
+        GkTA<double> const& list = d == 0 ? uKnots : vKnots;
+        for (unsigned long i = 0; i < list.GetSize(); ++i) {
+            GkBSplineCurve* iso = nullptr;
+            status = surface->CreateIsoParametricCurve(context, d, list[i], m_dTolerance, iso, nullptr);
+            if (status == 1000 && !iso)
+                status = 1006;
+            if (status != 1000)
+                GKBREP_OP_FAIL(status);
+            my_add_cutting_curve(cutting, iso);
+        }
+    }
+    status = my_split_at_knots(context, surface, GK_SURF_PARAM_U, uKnots, 1e-12, 1, surface, strips);
+    if (status != 1000)
+        return status;
+    for (unsigned long i = 0; i < strips.GetSize(); ++i) {
+        GkSurface* strip = strips[i];
+        strips.SetAt(i, nullptr);
+        status = my_split_at_knots(context, strip, GK_SURF_PARAM_V, vKnots, 1e-12, 1, surface, pieces);
+        if (status != 1000)
+            return status;
+    }
+    face->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    GkTA<GkFace*> touched(context);
+    GkTA<GkEdge*> onEdges(context);
+    status = MergeCurvesOnSurface(*surface, 1e-5, cutting, nullptr, touched, onEdges, 1);
+    if (status != 1000)
+        GKBREP_OP_FAIL(status);
+
+    GkObject* owner = surface->GetOwner();
+    GkCFace* composite = owner && owner->IsKindOf(GK_TYPE_CFACE) ? static_cast<GkCFace*>(owner) : nullptr;
+    GkTA<GkFace*> handled(context);
+    if (composite)
+        composite->GetFaces(handled);
+    else
+        handled.Add(face);
+    GkTA<GkLoop*> loops(context);
+    for (unsigned long f = 0; f < handled.GetSize(); ++f) {
+        GkFace* member = handled[f];
+        member->GetLoops(loops);
+        if (loops.GetSize() == 0)
+            GKBREP_OP_FAIL(1006);
+        GkOrTy orientation = 1;
+        GkExtent2d box;
+        status = member->ComputeLoopOrientation(loops[0], orientation, &box, 0);
+        if (status != 1000)
+            GKBREP_OP_FAIL(status);
+        GkVector2d const centre = box.Evaluate(0.5, 0.5);
+        unsigned long p = 0;
+        while (p < pieces.GetSize() && !pieces[p]->GetNaturalUVDomain().ContainsPoint2d(centre, 1e-12))
+            ++p;
+        if (p == pieces.GetSize())
+            return 1001;
+        GkSurface* piece = pieces[p];
+        if (piece->GetOwner()) {
+            GkSurface* copy = nullptr;
+            status = piece->Copy(context, copy);
+            if (status == 1000 && !copy)
+                status = 1006;
+            if (status != 1000)
+                GKBREP_OP_FAIL(status);
+            piece = copy;
+        }
+        member->SetSurface(piece);
+        member->SetUVDomain(piece->GetNaturalUVDomain());
+        piece->SetOwner(member);
+    }
+    faces.Append(handled);
+    // The former surface goes with no face; the pieces given to none go
+    // when the guard does.
+    surface->SetOwner(nullptr);
+    if (composite) {
+        status = DeleteCFace(composite);
+        if (status != 1000)
+            GKBREP_OP_FAIL(status);
+    }
+    delete surface;
+
+    GkTA<GkEdge*> edges(context);
+    for (unsigned long f = 0; f < faces.GetSize(); ++f) {
+        GkFace* result = faces[f];
+        status = result->RemoveParameterSpaceCurves();
+        if (status != 1000)
+            GKBREP_OP_FAIL(status);
+        result->GetEdges(edges);
+        for (unsigned long e = 0; e < edges.GetSize(); ++e) {
+            GkCurve* shared = edges[e]->GetCurve();
+            GkObject* curveOwner = shared ? shared->GetOwner() : nullptr;
+            if (!curveOwner || !curveOwner->IsKindOf(GK_TYPE_CEDGE) || curveOwner == edges[e])
+                continue;
+            GkCEdge* compositeEdge = static_cast<GkCEdge*>(curveOwner);
+            GkTA<GkEdge*> members(context);
+            compositeEdge->GetEdges(members);
+            for (unsigned long m = 0; m < members.GetSize(); ++m) {
+                GkCurve* copy = nullptr;
+                status = shared->Copy(*members[m]->GetContext(), copy);
+                if (status == 1000 && !copy)
+                    status = 1006;
+                if (status != 1000)
+                    GKBREP_OP_FAIL(status);
+                GkExtent1d interval = members[m]->GetInterval();
+                status = copy->Trim(interval);
+                if (status != 1000) {
+                    delete copy;
+                    GKBREP_OP_FAIL(status);
+                }
+                members[m]->SetCurve(copy);
+                copy->SetOwner(members[m]);
+            }
+            compositeEdge->SetCurve(nullptr);
+            status = DeleteCEdge(compositeEdge);
+            if (status != 1000)
+                GKBREP_OP_FAIL(status);
+            delete shared;
+        }
+        double averageDeviation = 0.0;
+        double maxDeviation = 0.0;
+        double averageOffset = 0.0;
+        double maxOffset = 0.0;
+        double averageGap = 0.0;
+        double maxGap = 0.0;
+        status = result->CreateTrimCurves(1, nullptr, nullptr, averageDeviation, maxDeviation, averageOffset,
+                                          maxOffset, averageGap, maxGap);
+        if (status != 1000)
+            GKBREP_OP_FAIL(status);
+    }
+    return 1000;
+}
+
+long GkBrep::FixAllFaceDiscontinuties()
+{
+    GkContext const& context = *GetContext();
+    GkTA<GkFace*> all(context);
+    GetFaces(all);
+    GkTA<GkFace*> made(context);
+    for (unsigned long i = 0; i < all.GetSize(); ++i) {
+        long const status = SubdivideFaceAtDiscontinuities(all[i], made, GK_CONTINUITY_POSITION, nullptr, nullptr);
+        if (status != 1000)
+            GKBREP_OP_FAIL(status);
+    }
+    return 1000;
+}

@@ -1,0 +1,22 @@
+#ifndef GKBREPOPS_H
+#define GKBREPOPS_H
+
+// Shared by the B-rep modelling operations: their failures are reported under
+// the B-rep's name, whichever source file they live in.
+
+#include "gkos_error.h"
+
+inline long gkbrep_Report(long status, int line)
+{
+    gkos_ErrorMessage(status, "GkBrep", line, (unsigned short const*)0);
+    return status;
+}
+
+#define GKBREP_OP_FAIL(status) return gkbrep_Report((status), __LINE__)
+#define GKBREP_OP_ASSERT(condition)                                                                             \
+    do {                                                                                                         \
+        if (!(condition))                                                                                        \
+            gkos_ErrorMessage(1005L, "GkBrep", __LINE__, "GK_ASSERT");                                           \
+    } while (0)
+
+#endif

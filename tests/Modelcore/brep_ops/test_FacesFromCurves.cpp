@@ -1,0 +1,313 @@
+// Faces built from loops of curves: loops that close on their first vertex,
+// pieces dropped as degenerate, gaps closed or refused, seams of closed
+// surfaces turned into one edge used twice, holes, and the fast form whose
+// edge curves are exact curves on the surface.
+
+#include "support/GkTestSupport.h"
+#include "support/GkTopoBuilder.h"
+#include "surface/SurfaceFixtures.h"
+
+#include "GkBSplineCurve.h"
+#include "GkBSplineSurface.h"
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkEdge.h"
+#include "GkEdgeuse.h"
+#include "GkFace.h"
+#include "GkLoop.h"
+#include "GkRegion.h"
+#include "GkShell.h"
+#include "GkVertex.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace gktest;
+
+namespace {
+
+GkContext ctx{1000, 200, 200, 200};
+
+struct Counts {
+    unsigned long faces, edges, vertices;
+};
+
+Counts CountOf(GkBrep* brep)
+{
+    GkTA<GkFace*> faces(ctx);
+    GkTA<GkEdge*> edges(ctx);
+    GkTA<GkVertex*> vertices(ctx);
+    brep->GetFaces(faces);
+    brep->GetEdges(edges);
+    brep->GetVertices(vertices);
+    return {faces.GetSize(), edges.GetSize(), vertices.GetSize()};
+}
+
+// One loop of straight pieces through the points; the last piece ends at
+// `close` (the first point unless given).
+struct LoopInput {
+    GkTA<unsigned long> sizes{ctx};
+    GkTA<GkCurve*> curves{ctx};
+    GkTA<GkOrTy> orientations{ctx};
+    GkTA<GkVector3d> points{ctx};
+
+    void AddLoop(std::vector<GkVector3d> const& p, GkVector3d const* close = nullptr)
+    {
+        for (size_t i = 0; i < p.size(); ++i) {
+            GkVector3d const end = i + 1 < p.size() ? p[i + 1] : (close ? *close : p[0]);
+            curves.Add(Line(ctx, p[i], end));
+            orientations.Add(1);
+        }
+        sizes.Add((unsigned long)p.size());
+    }
+    // Curves still held by the caller (not taken by an edge) after a refusal.
+    void DeleteUnowned()
+    {
+        for (unsigned long i = 0; i < curves.GetSize(); ++i)
+            if (curves[i] && !curves[i]->GetOwner())
+                delete curves[i];
+    }
+};
+
+GkSurface* XYPlane(double size)
+{
+    return Plane(ctx, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0),
+                 GkExtent2d(GkVector2d(0, 0), GkVector2d(size, size)));
+}
+
+long MakeFace(GkBrep* brep, LoopInput& in, GkSurface* surface, double size, GkFace*& face)
+{
+    GkRegion* region = nullptr;
+    GkShell* shell = nullptr;
+    return brep->MakeFaceWithCurves(brep->GetInfiniteRegion(), in.sizes, &in.curves, nullptr, in.orientations,
+                                    in.points, surface, GkExtent2d(GkVector2d(0, 0), GkVector2d(size, size)), 1,
+                                    region, shell, face);
+}
+
+} // namespace
+
+// Square loops whose second piece starts a little off the first piece's end:
+// a gap below a hundred tolerances is bridged, a wider one is a hole in the
+// loop.
+TEST(FacesFromCurves, SquareLoopClosesOrRefusesGaps)
+{
+    struct Case {
+        double gapInTolerances;
+        long status;
+    } const cases[] = {{0.0, 1000}, {50.0, 1000}, {150.0, 1007}};
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.gapInTolerances);
+        std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
+        double const t = brep->GetTolerance();
+        LoopInput in;
+        double const g = c.gapInTolerances * t;
+        in.curves.Add(Line(ctx, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0)));
+        in.curves.Add(Line(ctx, GkVector3d(1, g, 0), GkVector3d(1, 1, 0)));
+        in.curves.Add(Line(ctx, GkVector3d(1, 1, 0), GkVector3d(0, 1, 0)));
+        in.curves.Add(Line(ctx, GkVector3d(0, 1, 0), GkVector3d(0, 0, 0)));
+        for (int i = 0; i < 4; ++i)
+            in.orientations.Add(1);
+        in.sizes.Add(4);
+        GkSurface* plane = XYPlane(1.0);
+        GkFace* face = nullptr;
+        ReportCapture reports;
+        long const status = MakeFace(brep.get(), in, plane, 1.0, face);
+        EXPECT_EQ(c.status, status);
+        if (status == 1000) {
+            ASSERT_NE(nullptr, face);
+            EXPECT_EQ(plane, face->GetSurface());
+            Counts const n = CountOf(brep.get());
+            EXPECT_EQ(1u, n.faces);
+            EXPECT_EQ(4u, n.edges);
+            EXPECT_EQ(4u, n.vertices); // the last piece ends on the loop's first vertex
+            EXPECT_EQ(1000, brep->ValidatePointers());
+        } else {
+            EXPECT_EQ(nullptr, face);
+            EXPECT_EQ(1, reports.Count(1007));
+            in.DeleteUnowned();
+            delete plane;
+        }
+    }
+}
+
+// A piece shorter than the tolerance is dropped and nulled in the caller's
+// array; the loop keeps the other four.
+TEST(FacesFromCurves, ShortPieceIsDropped)
+{
+    std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
+    double const t = brep->GetTolerance();
+    GkVector3d const nudge(0.5 * t, 0, 0);
+    LoopInput in;
+    in.curves.Add(Line(ctx, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0)));
+    in.curves.Add(Line(ctx, GkVector3d(1, 0, 0), GkVector3d(1, 0, 0) + nudge));
+    in.curves.Add(Line(ctx, GkVector3d(1, 0, 0) + nudge, GkVector3d(1, 1, 0)));
+    in.curves.Add(Line(ctx, GkVector3d(1, 1, 0), GkVector3d(0, 1, 0)));
+    in.curves.Add(Line(ctx, GkVector3d(0, 1, 0), GkVector3d(0, 0, 0)));
+    for (int i = 0; i < 5; ++i)
+        in.orientations.Add(1);
+    in.sizes.Add(5);
+    GkFace* face = nullptr;
+    ASSERT_EQ(1000, MakeFace(brep.get(), in, XYPlane(1.0), 1.0, face));
+    EXPECT_EQ(nullptr, in.curves[1]);
+    for (unsigned long i : {0ul, 2ul, 3ul, 4ul})
+        EXPECT_NE(nullptr, in.curves[i]);
+    Counts const n = CountOf(brep.get());
+    EXPECT_EQ(4u, n.edges);
+    EXPECT_EQ(4u, n.vertices);
+    EXPECT_EQ(1000, brep->ValidatePointers());
+}
+
+// A loop given against the curves (orientation 2 throughout) and an inner
+// loop: one face with two loops, eight edges and vertices; the two loops
+// never share vertices.
+TEST(FacesFromCurves, SquareWithSquareHole)
+{
+    std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
+    LoopInput in;
+    in.AddLoop({GkVector3d(0, 0, 0), GkVector3d(3, 0, 0), GkVector3d(3, 3, 0), GkVector3d(0, 3, 0)});
+    // The hole runs clockwise, (1,1) (1,2) (2,2) (2,1), each piece used against its curve.
+    GkVector3d const h[4] = {GkVector3d(1, 1, 0), GkVector3d(1, 2, 0), GkVector3d(2, 2, 0), GkVector3d(2, 1, 0)};
+    for (int i = 0; i < 4; ++i) {
+        in.curves.Add(Line(ctx, h[(i + 1) % 4], h[i]));
+        in.orientations.Add(2);
+    }
+    in.sizes.Add(4);
+    GkFace* face = nullptr;
+    ASSERT_EQ(1000, MakeFace(brep.get(), in, XYPlane(3.0), 3.0, face));
+    GkTA<GkLoop*> loops(ctx);
+    face->GetLoops(loops);
+    EXPECT_EQ(2u, loops.GetSize());
+    Counts const n = CountOf(brep.get());
+    EXPECT_EQ(8u, n.edges);
+    EXPECT_EQ(8u, n.vertices);
+    EXPECT_EQ(1000, brep->ValidatePointers());
+}
+
+// The natural loop of a closed surface: the two sides along the seam become
+// one edge used twice; sides that collapse to a pole are dropped.
+TEST(FacesFromCurves, SeamsOfClosedSurfaces)
+{
+    struct Case {
+        char const* name;
+        GkBSplineSurface* (*make)();
+        unsigned long pieces, edges, vertices;
+    } const cases[] = {
+        {"cylinder", [] { return surf_fixtures::Cylinder(ctx, 1.0, 2.0); }, 4, 3, 2},
+        {"sphere", [] { return surf_fixtures::Sphere(ctx, 1.0); }, 4, 1, 2},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
+        GkBSplineSurface* surface = c.make();
+        ASSERT_NE(nullptr, surface);
+        GkExtent2d const domain = surface->GetNaturalUVDomain();
+        GkTA<GkCurve*> curves(ctx);
+        GkTA<GkBSplineCurve*> uv(ctx);
+        GkTA<GkOrTy> orientations(ctx);
+        ASSERT_EQ(1000, surface->CreateNaturalTrimCurves(ctx, domain, GK_SURF_PARAM_U, 0, curves, uv, orientations));
+        ASSERT_EQ(c.pieces, curves.GetSize());
+        GkTA<unsigned long> sizes(ctx);
+        sizes.Add(curves.GetSize());
+        GkTA<GkVector3d> none(ctx);
+        GkRegion* region = nullptr;
+        GkShell* shell = nullptr;
+        GkFace* face = nullptr;
+        ASSERT_EQ(1000, brep->MakeFaceWithCurves(brep->GetInfiniteRegion(), sizes, &curves, &uv, orientations, none,
+                                                 surface, domain, 1, region, shell, face));
+        Counts const n = CountOf(brep.get());
+        EXPECT_EQ(c.edges, n.edges);
+        EXPECT_EQ(c.vertices, n.vertices);
+        GkTA<GkEdge*> edges(ctx);
+        brep->GetEdges(edges);
+        unsigned long twice = 0;
+        for (unsigned long i = 0; i < edges.GetSize(); ++i)
+            twice += edges[i]->GetNumberFaceOccurances(face) == 2;
+        EXPECT_EQ(1u, twice); // the seam
+        // Every use has its trim curve.
+        GkTA<GkEdgeuse*> uses(ctx);
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            edges[i]->GetEdgeuses(uses);
+            for (unsigned long k = 0; k < uses.GetSize(); ++k)
+                EXPECT_NE(nullptr, uses[k]->GetUVTrimCurve());
+        }
+        EXPECT_EQ(1000, brep->ValidatePointers());
+    }
+}
+
+// Parameter-space loops only, fast form: the edges carry exact curves on the
+// surface and end where the parameter square's corners map to.
+TEST(FacesFromCurves, FastFormUsesCurvesOnSurface)
+{
+    std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
+    GkVector3d const c[4] = {GkVector3d(0, 0, 0), GkVector3d(2, 0, 0), GkVector3d(2, 2, 0), GkVector3d(0, 2, 0)};
+    GkTA<GkBSplineCurve*> uv(ctx);
+    GkTA<GkOrTy> orientations(ctx);
+    for (int i = 0; i < 4; ++i) {
+        uv.Add(Line(ctx, c[i], c[(i + 1) % 4], 2));
+        orientations.Add(1);
+    }
+    GkTA<unsigned long> sizes(ctx);
+    sizes.Add(4);
+    GkTA<GkVector3d> none(ctx);
+    // Model point = (10 + u, v, 5).
+    GkSurface* plane = Plane(ctx, GkVector3d(10, 0, 5), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0),
+                             GkExtent2d(GkVector2d(0, 0), GkVector2d(2, 2)));
+    GkRegion* region = nullptr;
+    GkShell* shell = nullptr;
+    GkFace* face = nullptr;
+    ASSERT_EQ(1000, brep->MakeFaceWithCurvesFast(brep->GetInfiniteRegion(), sizes, uv, orientations, none, plane,
+                                                 plane->GetNaturalUVDomain(), 1, region, shell, face));
+    GkTA<GkEdge*> edges(ctx);
+    brep->GetEdges(edges);
+    ASSERT_EQ(4u, edges.GetSize());
+    for (unsigned long i = 0; i < 4; ++i)
+        EXPECT_EQ(15210, edges[i]->GetCurve()->GetType());
+    GkTA<GkVertex*> vertices(ctx);
+    brep->GetVertices(vertices);
+    ASSERT_EQ(4u, vertices.GetSize());
+    for (unsigned long i = 0; i < 4; ++i) {
+        GkVector3d const p = vertices[i]->GetPoint();
+        EXPECT_NEAR(5.0, p.z, 1e-12);
+        EXPECT_TRUE(std::fabs(p.x - 10.0) < 1e-9 || std::fabs(p.x - 12.0) < 1e-9);
+    }
+    // The parameter curves stay the caller's in the fast form.
+    for (unsigned long i = 0; i < 4; ++i)
+        delete uv[i];
+}
+
+TEST(FacesFromCurves, Refusals)
+{
+    std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
+    GkTA<unsigned long> sizes(ctx);
+    GkTA<GkOrTy> orientations(ctx);
+    GkTA<GkVector3d> none(ctx);
+    GkTA<GkCurve*> curves(ctx);
+    GkTA<GkBSplineCurve*> uv(ctx);
+    std::unique_ptr<GkSurface> plane(XYPlane(1.0));
+    GkExtent2d const domain = plane->GetNaturalUVDomain();
+    GkRegion* region = nullptr;
+    GkShell* shell = nullptr;
+    GkFace* face = nullptr;
+    GkRegion* infinite = brep->GetInfiniteRegion();
+    ReportCapture reports;
+    sizes.Add(1);
+    EXPECT_EQ(1007, brep->MakeFaceWithCurves(infinite, sizes, nullptr, nullptr, orientations, none, plane.get(),
+                                             domain, 1, region, shell, face));
+    GkTA<unsigned long> empty(ctx);
+    EXPECT_EQ(1007, brep->MakeFaceWithCurves(infinite, empty, &curves, nullptr, orientations, none, plane.get(),
+                                             domain, 1, region, shell, face));
+    EXPECT_EQ(1007, brep->MakeFaceWithCurvesFast(infinite, empty, uv, orientations, none, plane.get(), domain, 1,
+                                                 region, shell, face));
+    curves.Add(nullptr);
+    orientations.Add(1);
+    EXPECT_EQ(1006, brep->MakeFaceWithCurves(infinite, sizes, &curves, nullptr, orientations, none, plane.get(),
+                                             domain, 1, region, shell, face));
+    EXPECT_EQ(3, reports.Count(1007));
+    EXPECT_EQ(1, reports.Count(1006));
+    Counts const n = CountOf(brep.get());
+    EXPECT_EQ(0u, n.faces);
+    EXPECT_EQ(0u, n.edges);
+    EXPECT_EQ(0u, n.vertices);
+}

@@ -1,0 +1,217 @@
+// Faces over whole surfaces, and faces split at their surface's creases:
+// natural loops of open and closed surfaces, a tent-shaped bicubic with a
+// full-multiplicity knot, smooth surfaces left whole, and splits restricted
+// to one direction at given knots.
+
+#include "support/GkTestSupport.h"
+#include "support/GkTopoBuilder.h"
+#include "surface/SurfaceFixtures.h"
+
+#include "GkBSplineSurface.h"
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkEdge.h"
+#include "GkFace.h"
+#include "GkShell.h"
+#include "GkVertex.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+using namespace gktest;
+
+namespace {
+
+GkContext ctx{1000, 200, 200, 200};
+
+// A bicubic over [0, 2] x [0, 1] shaped like a tent: z = -|u - 1|, with a
+// knot of full multiplicity at u = 1 where the slope jumps from 1 to -1.
+GkBSplineSurface* Tent()
+{
+    GkTA<GkVector3d> points(ctx);
+    for (int i = 0; i < 7; ++i)
+        for (int j = 0; j < 4; ++j) {
+            double const x = i / 3.0;
+            points.Add(GkVector3d(x, j / 3.0, -std::fabs(x - 1.0)));
+        }
+    GkBSplineSurface* s = nullptr;
+    GkTA<unsigned long> um = surf_fixtures::Counts({4, 3, 4});
+    GkTA<unsigned long> vm = surf_fixtures::Counts({4, 4});
+    GkTA<double> uk = surf_fixtures::Doubles({0, 1, 2});
+    GkTA<double> vk = surf_fixtures::Doubles({0, 1});
+    GkBSplineSurface::CreateCanonical(ctx, 3, 3, points, GK_BSPLINE_SURFACE_FORM_GENERAL, um, vm, uk, vk,
+                                      GK_KNOT_TYPE_GENERAL, nullptr, nullptr, s);
+    return s;
+}
+
+unsigned long EdgeCount(GkBrep* brep)
+{
+    GkTA<GkEdge*> edges(ctx);
+    brep->GetEdges(edges);
+    return edges.GetSize();
+}
+
+void ExpectDomain(GkExtent2d const& d, double u0, double v0, double u1, double v1)
+{
+    EXPECT_NEAR(u0, d.GetMin().x, 1e-12);
+    EXPECT_NEAR(v0, d.GetMin().y, 1e-12);
+    EXPECT_NEAR(u1, d.GetMax().x, 1e-12);
+    EXPECT_NEAR(v1, d.GetMax().y, 1e-12);
+}
+
+} // namespace
+
+// A face over the natural box: four sides of a plane, a seam and two circles
+// on a cylinder, only the seam on a sphere whose poles collapse.
+TEST(FacesFromSurfaces, NaturalLoops)
+{
+    struct Case {
+        char const* name;
+        GkSurface* (*make)();
+        unsigned long edges;
+    } const cases[] = {
+        {"plane",
+         [] {
+             return (GkSurface*)Plane(ctx, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0),
+                                      GkExtent2d(GkVector2d(0, 0), GkVector2d(2, 1)));
+         },
+         4},
+        {"cylinder", [] { return (GkSurface*)surf_fixtures::Cylinder(ctx, 1.0, 2.0); }, 3},
+        {"sphere", [] { return (GkSurface*)surf_fixtures::Sphere(ctx, 1.0); }, 1},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
+        GkSurface* surface = c.make();
+        GkFace* face = nullptr;
+        ASSERT_EQ(1000, brep->CreateFaceFromSurface(surface, surface->GetNaturalUVDomain(), face));
+        ASSERT_NE(nullptr, face);
+        EXPECT_EQ(surface, face->GetSurface());
+        EXPECT_EQ(1, face->IsNaturallyTrimmed());
+        EXPECT_EQ(c.edges, EdgeCount(brep.get()));
+        EXPECT_EQ(1000, brep->ValidatePointers());
+    }
+    std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
+    GkShell* shell = nullptr;
+    GkFace* face = nullptr;
+    ReportCapture reports;
+    EXPECT_EQ(1006, brep->CreateFaceInRegionFromSurface(brep->GetInfiniteRegion(), nullptr,
+                                                        GkExtent2d(GkVector2d(0, 0), GkVector2d(1, 1)), shell, face));
+    EXPECT_EQ(1006, brep->CreateFaceInRegionFromSurface(nullptr, nullptr,
+                                                        GkExtent2d(GkVector2d(0, 0), GkVector2d(1, 1)), shell, face));
+    EXPECT_EQ(2, reports.Count(1006));
+}
+
+// The tent splits at its crease into two faces over [0,1] and [1,2]; a smooth
+// bicubic stays one face on the given surface.
+TEST(FacesFromSurfaces, CreaseMakesTwoFaces)
+{
+    {
+        std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
+        GkBSplineSurface* tent = Tent();
+        ASSERT_NE(nullptr, tent);
+        GkTA<GkFace*> faces(ctx);
+        ASSERT_EQ(1000, brep->CreateFacesFromSurface(tent, tent->GetNaturalUVDomain(), GK_CONTINUITY_POSITION, faces));
+        ASSERT_EQ(2u, faces.GetSize());
+        ExpectDomain(faces[0]->GetSurface()->GetNaturalUVDomain(), 0, 0, 1, 1);
+        ExpectDomain(faces[1]->GetSurface()->GetNaturalUVDomain(), 1, 0, 2, 1);
+        for (unsigned long i = 0; i < 2; ++i) {
+            EXPECT_EQ(1, faces[i]->IsNaturallyTrimmed());
+            EXPECT_EQ(faces[i], faces[i]->GetSurface()->GetOwner());
+        }
+        EXPECT_EQ(0, brep->GetEditInProgress());
+        EXPECT_EQ(0, brep->GetMakeComposites());
+        EXPECT_EQ(1000, brep->ValidatePointers());
+    }
+    {
+        std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
+        GkBSplineSurface* smooth = surf_fixtures::Bicubic(ctx);
+        GkTA<GkFace*> faces(ctx);
+        ASSERT_EQ(1000,
+                  brep->CreateFacesFromSurface(smooth, smooth->GetNaturalUVDomain(), GK_CONTINUITY_POSITION, faces));
+        ASSERT_EQ(1u, faces.GetSize());
+        EXPECT_EQ(smooth, faces[0]->GetSurface());
+    }
+}
+
+// Splitting an existing face: along the tent's crease, not at all on a smooth
+// surface, and in v only at a given knot.
+TEST(FacesFromSurfaces, SubdivideFace)
+{
+    {
+        std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
+        GkBSplineSurface* tent = Tent();
+        GkFace* face = nullptr;
+        ASSERT_EQ(1000, brep->CreateFaceFromSurface(tent, tent->GetNaturalUVDomain(), face));
+        GkTA<GkFace*> faces(ctx);
+        ASSERT_EQ(1000, brep->SubdivideFaceAtDiscontinuities(face, faces, GK_CONTINUITY_POSITION, nullptr, nullptr));
+        ASSERT_EQ(2u, faces.GetSize());
+        GkTA<GkFace*> all(ctx);
+        brep->GetFaces(all);
+        EXPECT_EQ(2u, all.GetSize());
+        EXPECT_NE(faces[0]->GetSurface(), faces[1]->GetSurface());
+        double low = 10, high = -10;
+        for (unsigned long i = 0; i < 2; ++i) {
+            EXPECT_EQ(faces[i], faces[i]->GetSurface()->GetOwner());
+            GkExtent2d const d = faces[i]->GetUVDomain();
+            low = std::fmin(low, d.GetMax().x);
+            high = std::fmax(high, d.GetMin().x);
+        }
+        EXPECT_NEAR(1.0, low, 1e-12); // one face ends at the crease,
+        EXPECT_NEAR(1.0, high, 1e-12); // the other starts there
+        EXPECT_EQ(7u, EdgeCount(brep.get()));
+        EXPECT_EQ(0, brep->GetEditInProgress());
+        EXPECT_EQ(0, brep->GetMakeComposites());
+        EXPECT_EQ(1000, brep->ValidatePointers());
+    }
+    {
+        std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
+        GkBSplineSurface* smooth = surf_fixtures::Bicubic(ctx);
+        GkFace* face = nullptr;
+        ASSERT_EQ(1000, brep->CreateFaceFromSurface(smooth, smooth->GetNaturalUVDomain(), face));
+        GkTA<GkFace*> faces(ctx);
+        ASSERT_EQ(1000, brep->SubdivideFaceAtDiscontinuities(face, faces, GK_CONTINUITY_POSITION, nullptr, nullptr));
+        ASSERT_EQ(1u, faces.GetSize());
+        EXPECT_EQ(face, faces[0]);
+        EXPECT_EQ(smooth, face->GetSurface());
+
+        // Direction v with the knot 0.3 given: one split there, whatever the surface's knots.
+        GkSurfParamType v = GK_SURF_PARAM_V;
+        GkTA<double> knots(ctx);
+        knots.Add(0.3);
+        ASSERT_EQ(1000, brep->SubdivideFaceAtDiscontinuities(face, faces, GK_CONTINUITY_POSITION, &v, &knots));
+        ASSERT_EQ(2u, faces.GetSize());
+        double cut[2];
+        for (unsigned long i = 0; i < 2; ++i) {
+            GkExtent2d const d = faces[i]->GetUVDomain();
+            EXPECT_NEAR(0.0, d.GetMin().x, 1e-12);
+            EXPECT_NEAR(2.0, d.GetMax().x, 1e-12);
+            cut[i] = d.GetMin().y < 1e-12 ? d.GetMax().y : d.GetMin().y;
+        }
+        EXPECT_NEAR(0.3, cut[0], 1e-12);
+        EXPECT_NEAR(0.3, cut[1], 1e-12);
+        EXPECT_EQ(1000, brep->ValidatePointers());
+    }
+    std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
+    GkTA<GkFace*> faces(ctx);
+    ReportCapture reports;
+    EXPECT_EQ(1006, brep->SubdivideFaceAtDiscontinuities(nullptr, faces, GK_CONTINUITY_POSITION, nullptr, nullptr));
+}
+
+// Every face of a B-rep is split at its position-only knots.
+TEST(FacesFromSurfaces, FixAllFaces)
+{
+    std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
+    GkBSplineSurface* tent = Tent();
+    GkBSplineSurface* smooth = surf_fixtures::Bicubic(ctx);
+    GkFace* face = nullptr;
+    ASSERT_EQ(1000, brep->CreateFaceFromSurface(tent, tent->GetNaturalUVDomain(), face));
+    ASSERT_EQ(1000, brep->CreateFaceFromSurface(smooth, smooth->GetNaturalUVDomain(), face));
+    ASSERT_EQ(1000, brep->FixAllFaceDiscontinuties());
+    GkTA<GkFace*> all(ctx);
+    brep->GetFaces(all);
+    EXPECT_EQ(3u, all.GetSize());
+    EXPECT_EQ(1000, brep->ValidatePointers());
+}

@@ -1,0 +1,189 @@
+// Intersection curves of two boxes, and curves imprinted on a box face: the
+// switches the imprint needs, curves too short to count, a curve splitting a
+// face in two, and a self-intersection piece given twice at one position.
+
+#include "support/GkSolidFixtures.h"
+#include "support/GkTestSupport.h"
+
+#include "GkBSplineCurve.h"
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkEdge.h"
+#include "GkFace.h"
+#include "GkSurface.h"
+#include "GkVertex.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+using namespace gktest;
+
+namespace {
+
+GkContext ctx{1000, 200, 200, 200};
+
+double TotalLength(GkTA<GkCurve*> const& curves)
+{
+    double sum = 0.0;
+    for (unsigned long i = 0; i < curves.GetSize(); ++i)
+        sum += curves[i]->ApproximateLength(curves[i]->GetNaturalInterval(), 10);
+    return sum;
+}
+
+void DeleteAll(GkTA<GkCurve*>& curves)
+{
+    for (unsigned long i = 0; i < curves.GetSize(); ++i)
+        delete curves[i];
+    curves.ReSet();
+}
+
+// The face of the box whose surface passes through the point with the normal.
+GkFace* FaceAt(GkBrep* brep, GkVector3d const& point, GkVector3d const& normal)
+{
+    GkTA<GkFace*> faces(ctx);
+    brep->GetFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkSurface* s = faces[i]->GetSurface();
+        int found = 0;
+        double distance = 0.0;
+        GkVector2d uv;
+        if (s->ClosestPoint(point, found, distance, uv) != 1000 || !found || distance > 1e-9)
+            continue;
+        GkVector3d n;
+        if (s->EvaluateNormal(uv, 0, 0, n) == 1000 && std::fabs(std::fabs(n.Dot(normal)) - 1.0) < 1e-9)
+            return faces[i];
+    }
+    return nullptr;
+}
+
+unsigned long FaceCount(GkBrep* brep)
+{
+    GkTA<GkFace*> faces(ctx);
+    brep->GetFaces(faces);
+    return faces.GetSize();
+}
+
+} // namespace
+
+// Two cubes of side 2 whose boundaries cross in six unit segments, and two
+// that are apart.
+TEST(BrepIntersect, CrossingAndDisjointBoxes)
+{
+    struct Case {
+        GkVector3d otherCentre;
+        double length;
+    } const cases[] = {{GkVector3d(1, 1, 1), 6.0}, {GkVector3d(5, 0, 0), 0.0}};
+    std::unique_ptr<GkBrep> a(box(ctx, GkVector3d(0, 0, 0), 2.0));
+    ASSERT_NE(nullptr, a);
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.length);
+        std::unique_ptr<GkBrep> b(box(ctx, c.otherCentre, 2.0));
+        ASSERT_NE(nullptr, b);
+        GkTA<GkCurve*> curves(ctx);
+        curves.Add(nullptr); // emptied first
+        GkTA<GkVector3d> points(ctx);
+        ASSERT_EQ(1000, a->BrepIntersect(ctx, b.get(), 1e-6, 1.0, curves, &points));
+        EXPECT_NEAR(c.length, TotalLength(curves), 1e-5);
+        // Every piece lies on both boundaries: two of its coordinates are 0 or 1.
+        for (unsigned long i = 0; i < curves.GetSize(); ++i) {
+            GkVector3d mid;
+            ASSERT_EQ(1000, curves[i]->EvaluatePoint(curves[i]->GetNaturalInterval().Evaluate(0.5), mid));
+            int fixed = 0;
+            for (double x : {mid.x, mid.y, mid.z})
+                fixed += std::fabs(x) < 1e-9 || std::fabs(x - 1.0) < 1e-9;
+            EXPECT_LE(2, fixed);
+        }
+        DeleteAll(curves);
+        // Without a point array too.
+        ASSERT_EQ(1000, a->BrepIntersect(ctx, b.get(), 1e-6, 1.0, curves, nullptr));
+        EXPECT_NEAR(c.length, TotalLength(curves), 1e-5);
+        DeleteAll(curves);
+    }
+}
+
+// Imprinting needs both the editing and the make-composites switch; then a
+// line across the top face splits it, and a line shorter than the tolerance
+// is passed over.
+TEST(MergeCurvesOnSurface, SwitchesShortCurvesAndSplits)
+{
+    std::unique_ptr<GkBrep> brep(box(ctx, GkVector3d(0.5, 0.5, 0.5), 1.0));
+    ASSERT_NE(nullptr, brep);
+    GkFace* top = FaceAt(brep.get(), GkVector3d(0.5, 0.5, 1), GkVector3d(0, 0, 1));
+    ASSERT_NE(nullptr, top);
+    GkSurface const& surface = *top->GetSurface();
+    GkTA<GkCurve*> curves(ctx);
+    curves.Add(Line(ctx, GkVector3d(0.5, 0, 1), GkVector3d(0.5, 1, 1)));
+    GkTA<GkFace*> faces(ctx);
+    GkTA<GkEdge*> edges(ctx);
+    struct Switches {
+        int editing, composites;
+    } const refused[] = {{0, 0}, {1, 0}, {0, 1}};
+    for (auto const& s : refused) {
+        brep->SetEditInProgress(s.editing);
+        brep->SetMakeComposites(s.composites);
+        ReportCapture reports;
+        EXPECT_EQ(1001, brep->MergeCurvesOnSurface(surface, 1e-6, curves, nullptr, faces, edges, 0));
+        EXPECT_EQ(1, reports.Count(1001));
+        EXPECT_EQ(6u, FaceCount(brep.get()));
+    }
+    brep->SetEditInProgress(1);
+    brep->SetMakeComposites(1);
+    GkTA<GkCurve*> tiny(ctx);
+    tiny.Add(Line(ctx, GkVector3d(0.5, 0.5, 1), GkVector3d(0.5, 0.5 + 1e-7, 1)));
+    EXPECT_EQ(1000, brep->MergeCurvesOnSurface(surface, 1e-6, tiny, nullptr, faces, edges, 0));
+    EXPECT_EQ(0u, faces.GetSize());
+    EXPECT_EQ(0u, edges.GetSize());
+    EXPECT_EQ(6u, FaceCount(brep.get()));
+    DeleteAll(tiny);
+
+    ASSERT_EQ(1000, brep->MergeCurvesOnSurface(surface, 1e-6, curves, nullptr, faces, edges, 0));
+    EXPECT_EQ(7u, FaceCount(brep.get()));
+    EXPECT_LE(1u, faces.GetSize());
+    ASSERT_LE(1u, edges.GetSize());
+    // The new edge runs across the top at x = 0.5.
+    GkEdge* cut = edges[0];
+    GkVertex* a = cut->GetStartVertex();
+    GkVertex* b = cut->GetOtherVertex(a);
+    EXPECT_NEAR(0.5, a->GetPoint().x, 1e-9);
+    EXPECT_NEAR(0.5, b->GetPoint().x, 1e-9);
+    EXPECT_NEAR(1.0, (a->GetPoint() - b->GetPoint()).Length(), 1e-9);
+    brep->SetEditInProgress(0);
+    brep->SetMakeComposites(0);
+    EXPECT_EQ(1000, brep->ValidatePointers());
+    DeleteAll(curves);
+}
+
+// A self-intersection piece whose two positions coincide ends as one edge.
+TEST(MergeSelfIntersectionCurves, OnePieceOneEdge)
+{
+    std::unique_ptr<GkBrep> brep(box(ctx, GkVector3d(0.5, 0.5, 0.5), 1.0));
+    ASSERT_NE(nullptr, brep);
+    GkFace* top = FaceAt(brep.get(), GkVector3d(0.5, 0.5, 1), GkVector3d(0, 0, 1));
+    ASSERT_NE(nullptr, top);
+    GkSurface const& surface = *top->GetSurface();
+    GkVector3d const p0(0.5, 0, 1), p1(0.5, 1, 1);
+    GkVector2d uv0, uv1;
+    int found = 0;
+    double distance = 0.0;
+    ASSERT_EQ(1000, surface.ClosestPoint(p0, found, distance, uv0));
+    ASSERT_EQ(1000, surface.ClosestPoint(p1, found, distance, uv1));
+    GkTA<GkCurve*> curves(ctx);
+    curves.Add(Line(ctx, p0, p1));
+    GkTA<GkBSplineCurve*> first(ctx), second(ctx);
+    first.Add(Line(ctx, GkVector3d(uv0.x, uv0.y, 0), GkVector3d(uv1.x, uv1.y, 0), 2));
+    second.Add(Line(ctx, GkVector3d(uv0.x, uv0.y, 0), GkVector3d(uv1.x, uv1.y, 0), 2));
+    brep->SetEditInProgress(1);
+    brep->SetMakeComposites(1);
+    GkTA<GkEdge*> edges(ctx);
+    ASSERT_EQ(1000, brep->MergeSelfIntersectionCurves(surface, 1e-6, curves, first, second, edges));
+    ASSERT_EQ(1u, edges.GetSize());
+    EXPECT_EQ(7u, FaceCount(brep.get()));
+    brep->SetEditInProgress(0);
+    brep->SetMakeComposites(0);
+    EXPECT_EQ(1000, brep->ValidatePointers());
+    DeleteAll(curves);
+    delete first[0];
+    delete second[0];
+}

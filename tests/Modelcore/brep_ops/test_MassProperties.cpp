@@ -1,0 +1,171 @@
+// Precise mass properties of whole B-reps: a unit cube under the faceuse and
+// region rules, a sheet as a plate, a cylinder, an isolated point as a ball,
+// and the per-face density override.
+
+#include "support/GkSolidFixtures.h"
+#include "support/GkTestSupport.h"
+
+#include "GkAttribute.h"
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkFace.h"
+#include "GkShell.h"
+#include "GkVertex.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+using namespace gktest;
+
+namespace {
+
+GkContext ctx{1000, 200, 200, 200};
+
+double const kPi = 3.14159265358979323846;
+
+struct Result {
+    long status;
+    double area, volume, mass;
+    GkTA<GkVector3d> moments{ctx};
+};
+
+void Measure(GkBrep const& brep, GkMassPropertyBehavior const& behavior, GkVector3d const& origin, Result& r)
+{
+    r.status = brep.ComputePreciseProperties(1e-8, origin, behavior, r.area, r.volume, r.mass, r.moments);
+}
+
+void ExpectVector(GkVector3d const& expected, GkVector3d const& v, double tol)
+{
+    EXPECT_NEAR(expected.x, v.x, tol);
+    EXPECT_NEAR(expected.y, v.y, tol);
+    EXPECT_NEAR(expected.z, v.z, tol);
+}
+
+} // namespace
+
+// The unit cube [0,1]^3 of density 2: counted from its solid side it has area
+// 6, volume 1, mass 2, area moment (3,3,3) and mass moment 2 x its centre;
+// counted from both sides the area doubles and the volumes cancel.
+TEST(MassProperties, UnitCubeUnderTheRules)
+{
+    std::unique_ptr<GkBrep> cube(box(ctx, GkVector3d(0.5, 0.5, 0.5), 1.0));
+    ASSERT_NE(nullptr, cube);
+    struct Case {
+        int selection, rule;
+        double area, volume, mass;
+        GkVector3d areaMoment, massMoment;
+        int announced;
+    } const cases[] = {
+        {0, 0, 6.0, 1.0, 2.0, GkVector3d(3, 3, 3), GkVector3d(1, 1, 1), 6},
+        {2, 2, 12.0, 0.0, 0.0, GkVector3d(6, 6, 6), GkVector3d(0, 0, 0), 12},
+        {1, 2, 6.0, -1.0, -2.0, GkVector3d(3, 3, 3), GkVector3d(-1, -1, -1), 6},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.selection * 10 + c.rule);
+        GkMassPropertyBehavior behavior;
+        behavior.m_dDensity = 2.0;
+        behavior.m_nFaceuseSelection = c.selection;
+        behavior.m_nRegionRule = c.rule;
+        Result r;
+        r.moments.Add(GkVector3d(9, 9, 9)); // zeroed and resized
+        ReportCapture reports;
+        Measure(*cube, behavior, GkVector3d(0, 0, 0), r);
+        ASSERT_EQ(1000, r.status);
+        EXPECT_NEAR(c.area, r.area, 1e-8);
+        EXPECT_NEAR(c.volume, r.volume, 1e-8);
+        EXPECT_NEAR(c.mass, r.mass, 1e-8);
+        ASSERT_EQ(8u, r.moments.GetSize());
+        ExpectVector(c.areaMoment, r.moments[0], 1e-8);
+        ExpectVector(c.massMoment, r.moments[4], 1e-8);
+        EXPECT_EQ(c.announced, (int)reports.pieces.size());
+        EXPECT_EQ("Face # 0\n", reports.pieces.empty() ? std::string() : reports.pieces[0]);
+    }
+}
+
+// The solid cylinder of radius 0.5 and height 2: volume pi r^2 h, area
+// 2 pi r h + 2 pi r^2.
+TEST(MassProperties, Cylinder)
+{
+    double const r = 0.5, h = 2.0;
+    std::unique_ptr<GkBrep> solid(cylinder(ctx, GkVector3d(0, 0, 0), r, h));
+    ASSERT_NE(nullptr, solid);
+    GkMassPropertyBehavior behavior;
+    Result res;
+    Measure(*solid, behavior, GkVector3d(0, 0, 0), res);
+    ASSERT_EQ(1000, res.status);
+    EXPECT_NEAR(kPi * r * r * h, res.volume, 1e-6);
+    EXPECT_NEAR(2 * kPi * r * h + 2 * kPi * r * r, res.area, 1e-6);
+    // Centre of mass on the axis at half height.
+    ExpectVector(GkVector3d(0, 0, 0.5 * h), (1.0 / res.mass) * res.moments[4], 1e-6);
+}
+
+// An open unit square as a plate: thickness 0.5 gives volume 0.5 (and the
+// area of both of its sides); without thickness the face is announced and
+// adds nothing. An override of density 0
+// on the face counts as density 1.
+TEST(MassProperties, SheetAsPlate)
+{
+    TopoImageSpec spec = LaminaSquareSpec(ctx);
+    std::unique_ptr<GkBrep> sheet(BuildBrep(ctx, spec));
+    ASSERT_NE(nullptr, sheet);
+    struct Case {
+        double thickness, density;
+        double area, volume, mass;
+    } const cases[] = {{0.5, 3.0, 2.0, 0.5, 1.5}, {0.0, 3.0, 0.0, 0.0, 0.0}};
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.thickness);
+        GkMassPropertyBehavior behavior;
+        behavior.m_dDensity = c.density;
+        behavior.m_dSheetThickness = c.thickness;
+        behavior.m_nFaceuseSelection = 1;
+        Result r;
+        ReportCapture reports;
+        Measure(*sheet, behavior, GkVector3d(0, 0, 0), r);
+        ASSERT_EQ(1000, r.status);
+        EXPECT_NEAR(c.area, r.area, 1e-9);
+        EXPECT_NEAR(c.volume, r.volume, 1e-9);
+        EXPECT_NEAR(c.mass, r.mass, 1e-9);
+        EXPECT_EQ("Face # 0\n", reports.Text());
+    }
+    GkTA<GkFace*> faces(ctx);
+    sheet->GetFaces(faces);
+    faces[0]->AddAttribute(new (ctx) GkVector3dAttribute(201, GkVector3d(0.0, 0.25, 0.0), GK_ATTR_COPY_DELETE));
+    GkMassPropertyBehavior behavior;
+    behavior.m_dDensity = 3.0;
+    behavior.m_dSheetThickness = 0.5;
+    behavior.m_nFaceuseSelection = 1;
+    Result r;
+    Measure(*sheet, behavior, GkVector3d(0, 0, 0), r);
+    ASSERT_EQ(1000, r.status);
+    EXPECT_NEAR(0.25, r.volume, 1e-9); // the attribute's thickness
+    EXPECT_NEAR(0.25, r.mass, 1e-9);   // density 0 counts as 1
+}
+
+// An isolated point of radius 1 is a ball of area 4 pi and volume 4 pi / 3;
+// about its own position all moments vanish.
+TEST(MassProperties, IsolatedPointIsABall)
+{
+    for (GkVector3d const& at : {GkVector3d(0, 0, 0), GkVector3d(1, 0, 0)}) {
+        SCOPED_TRACE(at.x);
+        std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
+        GkShell* shell = nullptr;
+        GkVertex* vertex = nullptr;
+        ASSERT_EQ(1000, brep->MakeShellVertex(brep->GetInfiniteRegion(), at, shell, vertex));
+        GkMassPropertyBehavior behavior;
+        behavior.m_dPointRadius = 1.0;
+        Result r;
+        Measure(*brep, behavior, at, r);
+        ASSERT_EQ(1000, r.status);
+        EXPECT_NEAR(4 * kPi, r.area, 1e-12);
+        EXPECT_NEAR(4 * kPi / 3, r.volume, 1e-12);
+        EXPECT_NEAR(4 * kPi / 3, r.mass, 1e-12);
+        for (unsigned long i = 0; i < 8; ++i)
+            ExpectVector(GkVector3d(0, 0, 0), r.moments[i], 1e-12);
+        // Seen from the origin the ball at (1,0,0) has first moments A and V along x.
+        Measure(*brep, behavior, GkVector3d(0, 0, 0), r);
+        ExpectVector(GkVector3d(4 * kPi * at.x, 0, 0), r.moments[0], 1e-12);
+        ExpectVector(GkVector3d(4 * kPi / 3 * at.x, 0, 0), r.moments[4], 1e-12);
+    }
+}

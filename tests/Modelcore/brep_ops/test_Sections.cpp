@@ -1,0 +1,172 @@
+// Planar sections of a unit box and projections of a segment onto its faces:
+// the closed section polygon, planes that miss, outputs asked for one by one,
+// normal projections that skip far faces, and emptied outputs on failure.
+
+#include "support/GkSolidFixtures.h"
+#include "support/GkTestSupport.h"
+
+#include "GkBSplineCurve.h"
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkFace.h"
+#include "GkSurface.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+using namespace gktest;
+
+namespace {
+
+GkContext ctx{1000, 200, 200, 200};
+
+void DeleteAll(GkTA<GkCurve*>& curves)
+{
+    for (unsigned long i = 0; i < curves.GetSize(); ++i)
+        delete curves[i];
+    curves.ReSet();
+}
+
+double Length(GkTA<GkCurve*> const& curves)
+{
+    double sum = 0.0;
+    for (unsigned long i = 0; i < curves.GetSize(); ++i)
+        sum += curves[i]->ApproximateLength(curves[i]->GetNaturalInterval(), 10);
+    return sum;
+}
+
+// The face of the brep whose middle point lies at the given height (top and
+// bottom of the unit box).
+GkFace* FaceAtHeight(GkBrep* brep, double z)
+{
+    GkTA<GkFace*> faces(ctx);
+    brep->GetFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkVector3d p;
+        if (faces[i]->GetSurface()->EvaluatePoint(faces[i]->GetUVDomain().Evaluate(0.5, 0.5), p) == 1000 &&
+            std::fabs(p.z - z) < 1e-12)
+            return faces[i];
+    }
+    return nullptr;
+}
+
+class Sections : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        cube.reset(box(ctx, GkVector3d(0.5, 0.5, 0.5), 1.0));
+        ASSERT_NE(nullptr, cube);
+    }
+    std::unique_ptr<GkBrep> cube;
+};
+
+} // namespace
+
+// z = 0.5 cuts the four side faces in one closed square of perimeter 4; each
+// piece lies at that height. The planes give their sections without
+// parameter-space twins: completed, every piece has one and its face is
+// listed once; otherwise only the 3-D pieces come out.
+TEST_F(Sections, PlaneThroughTheBox)
+{
+    for (int completeUV = 0; completeUV < 2; ++completeUV) {
+        SCOPED_TRACE(completeUV);
+        GkTA<GkCurve*> curves(ctx);
+        GkTA<GkCurve*> uv(ctx);
+        GkTA<GkFace*> faces(ctx);
+        faces.Add(nullptr); // cleared first
+        ASSERT_EQ(1000, cube->CreatePlanarSectionCurves(ctx, GkVector3d(0, 0, 0.5), GkVector3d(0, 0, 1), nullptr,
+                                                        nullptr, &curves, &uv, &faces, completeUV));
+        ASSERT_EQ(4u, curves.GetSize());
+        unsigned long const twins = completeUV ? 4u : 0u;
+        EXPECT_EQ(twins, uv.GetSize());
+        ASSERT_EQ(twins, faces.GetSize());
+        EXPECT_NEAR(4.0, Length(curves), 1e-6);
+        for (unsigned long i = 0; i < 4; ++i) {
+            GkVector3d mid;
+            ASSERT_EQ(1000, curves[i]->EvaluatePoint(curves[i]->GetNaturalInterval().Evaluate(0.5), mid));
+            EXPECT_NEAR(0.5, mid.z, 1e-9);
+        }
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            for (unsigned long k = 0; k < i; ++k)
+                EXPECT_NE(faces[k], faces[i]);
+            // The twin maps onto the piece on its face's surface.
+            GkVector3d uvMid, onSurface, mid;
+            ASSERT_EQ(1000, uv[i]->EvaluatePoint(uv[i]->GetNaturalInterval().Evaluate(0.5), uvMid));
+            ASSERT_EQ(1000, faces[i]->GetSurface()->EvaluatePoint(GkVector2d(uvMid.x, uvMid.y), onSurface));
+            EXPECT_NEAR(0.5, onSurface.z, 1e-6);
+        }
+        DeleteAll(curves);
+        DeleteAll(uv);
+    }
+}
+
+TEST_F(Sections, PlaneMissingAndSingleOutputs)
+{
+    GkTA<GkCurve*> curves(ctx);
+    GkTA<GkCurve*> uv(ctx);
+    GkTA<GkFace*> faces(ctx);
+    faces.Add(nullptr);
+    ASSERT_EQ(1000, cube->CreatePlanarSectionCurves(ctx, GkVector3d(0, 0, 3), GkVector3d(0, 0, 1), nullptr, nullptr,
+                                                    &curves, &uv, &faces, 0));
+    EXPECT_EQ(0u, curves.GetSize());
+    EXPECT_EQ(0u, uv.GetSize());
+    EXPECT_EQ(0u, faces.GetSize());
+    // Only the faces asked for: one per piece, no curve handed out.
+    ASSERT_EQ(1000, cube->CreatePlanarSectionCurves(ctx, GkVector3d(0, 0, 0.5), GkVector3d(0, 0, 1), nullptr,
+                                                    nullptr, nullptr, nullptr, &faces, 1));
+    EXPECT_EQ(4u, faces.GetSize());
+}
+
+// Dropping a curve along the normals needs the surface drop tracer, which
+// does not trace yet: the failure ends the projection and leaves every
+// output empty.
+TEST_F(Sections, NormalProjectionFailureEmptiesOutputs)
+{
+    GkFace* top = FaceAtHeight(cube.get(), 1.0);
+    ASSERT_NE(nullptr, top);
+    GkTA<GkFace*> given(ctx);
+    given.Add(top);
+    std::unique_ptr<GkBSplineCurve> segment(Line(ctx, GkVector3d(0.2, 0.5, 1.001), GkVector3d(0.8, 0.5, 1.001)));
+    GkTA<GkCurve*> curves(ctx);
+    GkTA<GkCurve*> uv(ctx);
+    GkTA<GkFace*> faces(ctx);
+    faces.Add(top);
+    ReportCapture reports;
+    EXPECT_EQ(1001, cube->CreateNormalProjectionCurves(ctx, *segment, given, 1e-6, &curves, &uv, &faces));
+    EXPECT_EQ(0u, curves.GetSize());
+    EXPECT_EQ(0u, uv.GetSize());
+    EXPECT_EQ(0u, faces.GetSize());
+    // No face at all: nothing to do.
+    GkTA<GkFace*> none(ctx);
+    EXPECT_EQ(1000, cube->CreateNormalProjectionCurves(ctx, *segment, none, 1e-6, &curves, &uv, &faces));
+}
+
+// Projected straight down onto the top face; a zero direction fails and
+// leaves every output empty.
+TEST_F(Sections, ParallelProjection)
+{
+    GkFace* top = FaceAtHeight(cube.get(), 1.0);
+    ASSERT_NE(nullptr, top);
+    GkTA<GkFace*> given(ctx);
+    given.Add(top);
+    std::unique_ptr<GkBSplineCurve> segment(Line(ctx, GkVector3d(0.2, 0.3, 4), GkVector3d(0.7, 0.3, 4)));
+    GkTA<GkCurve*> curves(ctx);
+    GkTA<GkCurve*> uv(ctx);
+    GkTA<GkFace*> faces(ctx);
+    ASSERT_EQ(1000, cube->CreateParallelProjectionCurves(ctx, *segment, GkVector3d(0, 0, -1), given, nullptr, nullptr,
+                                                         nullptr, &curves, &uv, &faces));
+    ASSERT_EQ(1u, curves.GetSize());
+    EXPECT_NEAR(0.5, Length(curves), 1e-6);
+    EXPECT_EQ(top, faces[0]);
+    DeleteAll(curves);
+    DeleteAll(uv);
+    ReportCapture reports;
+    faces.Add(top);
+    EXPECT_NE(1000, cube->CreateParallelProjectionCurves(ctx, *segment, GkVector3d(0, 0, 0), given, nullptr, nullptr,
+                                                         nullptr, &curves, &uv, &faces));
+    EXPECT_EQ(0u, curves.GetSize());
+    EXPECT_EQ(0u, uv.GetSize());
+    EXPECT_EQ(0u, faces.GetSize());
+}
