@@ -2461,11 +2461,6 @@ long GkBrep::MergeCurvesOnSurface(GkSurface const&, double, GkTA<GkCurve*> const
     GKBREP_NOT_YET();
 }
 
-long GkBrep::Transform(GkAxis2Placement const&, GkVector3d const*)
-{
-    GKBREP_NOT_YET();
-}
-
 namespace {
 
 // The polygon of one loop of a faceuse, in the loop's own order; refused
