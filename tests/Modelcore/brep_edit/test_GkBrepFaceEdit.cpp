@@ -11,7 +11,14 @@
 #include "GkContext.h"
 #include "GkFace.h"
 #include "GkFaceuse.h"
+#include "GkEdge.h"
+#include "GkExtent1d.h"
+#include "GkBSplineCurve.h"
+#include "GkCylinder.h"
+#include "GkSolutionArray.h"
+#include "GkVector2d.h"
 #include "GkLoop.h"
+#include "GkVertex.h"
 #include "GkOffsetSurface.h"
 #include "GkPlane.h"
 #include "GkSurface.h"
@@ -19,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 using namespace gktest;
@@ -233,6 +241,56 @@ TEST_F(BrepFaceEdit, FixNonManifoldEdgesRestoresTheEditingSwitch)
     Counts const got = CountsOf(*box);
     EXPECT_EQ(6u, got.faces);
     EXPECT_EQ(12u, got.edges);
+    delete box;
+}
+
+} // namespace
+
+namespace {
+
+// The top of a box of side 0.2 (normal +z) with its first edge, from
+// (0, 0, 0.2) to (0.2, 0, 0.2), parameterized by arc length over [0, 0.2].
+// The new surface is a thin cylinder about the axis (1, 1, -1) through
+// (0.1, 0.05, 0.2): its normal opposes +z next to the edge's middle
+// (0.1, 0, 0.2) but not at its end (0.2, 0, 0.2), where a parameter of 0.5
+// ends up on this curve. The face is flipped, as the edge itself calls for.
+TEST_F(BrepFaceEdit, ReplaceSurfaceProbesInsideTheEdgeInterval)
+{
+    GkBrep* box = BuildBrep(ctx, UnitBoxSpec(ctx, 0.2));
+    ASSERT_NE(nullptr, box);
+    GkFace* top = FaceAt(*box, 1);
+    GkTA<GkEdge*> edges(ctx);
+    top->GetEdges(edges);
+    ASSERT_FALSE(edges.GetSize() == 0);
+    GkEdge* edge = edges[0];
+    GkBSplineCurve* curve = static_cast<GkBSplineCurve*>(edge->GetCurve());
+    ASSERT_EQ(1000, curve->ReparametrizeWithArcLength());
+    edge->SetInterval(curve->GetNaturalInterval());
+    GkVector3d from, to;
+    ASSERT_EQ(1000, curve->EvaluatePoint(0.0, from));
+    ASSERT_EQ(1000, curve->EvaluatePoint(0.2, to));
+    ASSERT_LT((from - GkVector3d(0, 0, 0.2)).Length() + (to - GkVector3d(0.2, 0, 0.2)).Length(), 1e-12);
+
+    GkVector3d const axis = (1.0 / std::sqrt(3.0)) * GkVector3d(1, 1, -1);
+    GkVector3d const x = (1.0 / std::sqrt(2.0)) * GkVector3d(1, -1, 0);
+    GkVector3d const y = axis * x;
+    GkCylinder* cylinder =
+        new (ctx) GkCylinder(GkVector3d(0.1, 0.05, 0.2) - axis, x, y, 0.02, 0.0, 360.0, 2.0, 0, 0, 0);
+    // The premise: opposing next to the edge's middle, agreeing at its end.
+    auto normalNear = [&](GkVector3d const& p) {
+        GkSolutionArray feet;
+        EXPECT_EQ(1000, cylinder->GlobalPointSolve(cylinder->GetNaturalUVDomain(), 3, p, 1e-6, nullptr, 0, feet));
+        GkVector3d n(0, 0, 0);
+        if (feet.GetSize())
+            cylinder->EvaluateNormal(GkVector2d(feet[0].m_sStart[0], feet[0].m_sStart[1]), 0, 0, n);
+        return n;
+    };
+    ASSERT_LT(normalNear(GkVector3d(0.1, 0, 0.2)).z, 0.0);
+    ASSERT_GT(normalNear(GkVector3d(0.2, 0, 0.2)).z, 0.0);
+
+    GkFaceuse* upward = top->GetUpwardFaceuse();
+    ASSERT_EQ(1000, box->ReplaceSurface(top, cylinder, 0, nullptr, 1, 0, 0));
+    EXPECT_NE(upward, top->GetUpwardFaceuse());
     delete box;
 }
 

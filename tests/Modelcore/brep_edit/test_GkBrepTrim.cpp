@@ -6,6 +6,7 @@
 #include "support/GkTopoBuilder.h"
 
 #include "GkBrep.h"
+#include "GkBrepData.h"
 #include "GkContext.h"
 #include "GkCurve.h"
 #include "GkExtent3d.h"
@@ -63,6 +64,63 @@ TEST_F(BrepTrim, TrimSurfacesKeepsOrRemovesThePointsPiece)
         EXPECT_EQ(0, box->GetMakeComposites());
         delete box;
     }
+}
+
+// A B-rep whose imprint only writes down the switches it finds.
+class ImprintSpy : public GkBrep {
+public:
+    long MergeCurvesOnSurface(GkSurface const&, double, GkTA<GkCurve*> const& curves, GkTA<GkBSplineCurve*> const*,
+                              GkTA<GkFace*>& faces, GkTA<GkEdge*>& edges, int classifyOption) override
+    {
+        faces.ReSet();
+        edges.ReSet();
+        calls.push_back({GetEditInProgress(), GetMakeComposites(), (int)curves.GetSize(), classifyOption});
+        return 1000;
+    }
+    struct Call {
+        int editing, composites, curves, classify;
+    };
+    std::vector<Call> calls;
+};
+
+// The curves on one surface go to the imprint together, with the editing
+// and make-composites switches held at 1; both come back as they were.
+TEST_F(BrepTrim, TrimSurfacesImprintsPerSurfaceWithBothSwitchesOn)
+{
+    ImprintSpy* spy = new (ctx) ImprintSpy;
+    ASSERT_NE(nullptr, spy);
+    GkTA<GkAttribute*> attributes(ctx);
+    GkBrepData* image = MakeImage(ctx, UnitBoxSpec(ctx));
+    ASSERT_EQ(1000, spy->MakeTopologyFromData(image, attributes, 0, 0));
+    delete image;
+    GkTA<GkFace*> faces(ctx);
+    spy->GetFaces(faces);
+    GkSurface* top = faces[1]->GetSurface();
+    GkSurface* side = faces[2]->GetSurface();
+    std::vector<GkCurve*> owned = {Line(ctx, GkVector3d(0.2, 0.2, 1), GkVector3d(0.8, 0.2, 1)),
+                                   Line(ctx, GkVector3d(0.2, 0, 0.2), GkVector3d(0.8, 0, 0.2)),
+                                   Line(ctx, GkVector3d(0.2, 0.8, 1), GkVector3d(0.8, 0.8, 1))};
+    GkTA<GkCurve*> curves(ctx);
+    GkTA<GkSurface*> surfaces(ctx);
+    for (GkCurve* c : owned)
+        curves.Add(c);
+    surfaces.Add(top);
+    surfaces.Add(side);
+    surfaces.Add(top);
+    EXPECT_EQ(1000, spy->TrimSurfaces(curves, surfaces, GkVector3d(0.5, 0.5, 2), 2));
+    ASSERT_EQ(2u, spy->calls.size());
+    EXPECT_EQ(2, spy->calls[0].curves);
+    EXPECT_EQ(1, spy->calls[1].curves);
+    for (auto const& call : spy->calls) {
+        EXPECT_EQ(1, call.editing);
+        EXPECT_EQ(1, call.composites);
+        EXPECT_EQ(1, call.classify);
+    }
+    EXPECT_EQ(0, spy->GetEditInProgress());
+    EXPECT_EQ(0, spy->GetMakeComposites());
+    for (GkCurve* c : owned)
+        delete c;
+    delete spy;
 }
 
 // Wire edges alone: no surface, so nothing is projected; the offset of the
