@@ -37,6 +37,7 @@ class GkRegion;
 class GkShell;
 class GkSolutionArray;
 class GkSurface;
+class GkTimerCallback;
 class GkVector3d;
 class GkVertex;
 class GkVertexuse;
@@ -52,6 +53,10 @@ enum { GK_SURF_PARAM_U = 0, GK_SURF_PARAM_V = 1 };
 
 // 0 copies the whole other B-rep, 1 refuses when both have faces, others do nothing.
 typedef long GkMergeOperationType;
+
+// What survives a cut: 0 the selected piece, 1 everything else, 2 nothing is
+// removed (imprint only); other values imprint and locate, removing nothing.
+typedef long GkTrimType;
 
 class GkBrep : public GkSAGObject {
 public:
@@ -312,6 +317,54 @@ public:
                                         double const* sweepLength, double const* tolerance, double const* angle,
                                         GkTA<GkCurve*>* curves3d, GkTA<GkCurve*>* uvCurves,
                                         GkTA<GkFace*>* facesOut) const;
+
+    // ---- geometry conversion and transforms ---------------------------------
+    long ConvertCurvesToAnalytics(unsigned long& edgeCurves, unsigned long& trimCurves);
+    long TurnToNURBS();
+    long TurnToNURBSAndSubdivide(unsigned long degree, double distance);
+    long ShrinkGeometry();
+    long Mirror(GkAxis2Placement const& placement);
+    long GetDeformPoints(GkTA<GkVector3d>& points) const;
+    long SetDeformPoints(GkTA<GkVector3d> const& points);
+
+    // ---- trimming by curves and profiles ------------------------------------
+    long TrimSurfaces(GkTA<GkCurve*> const& curves, GkTA<GkSurface*> const& surfaces, GkVector3d const& point,
+                      GkTrimType trimType);
+    long ProjectAndTrim(GkBSplineCurve const& curve, GkVector3d const& direction, GkVector3d const& point,
+                        GkTrimType trimType, double const* tolerance, double const* projectionValue);
+    long Process2DProfile(GkVector3d const& planePoint, GkVector3d const& planeNormal, int project, double distance,
+                          unsigned long offsetOption, int invert, int offsetSide, double gapFactor,
+                          GkTA<GkCurve*>& curves, GkExtent3d& box);
+
+    // ---- face editing -------------------------------------------------------
+    long MakeFaceFromLoopOnFace(GkFace* face, GkLoop* loop, GkFace*& newFace);
+    long ReplaceSurface(GkFace* face, GkSurface* surface, int keepOld, GkTA<GkFace*>* changedFaces, int keepUVCurves,
+                        int rebuildTrims, int skipOrientationCheck);
+    long LocalOperation(GkTA<GkFace*>& faces, GkTA<GkSurface*>& surfaces);
+    long RemoveFaces(GkTA<GkFace*> const& faces);
+    long RemoveHoles(unsigned long mode);
+    long FixNonManifoldEdges();
+
+    // ---- lamina edge mating -------------------------------------------------
+    long MateLaminaEdgeToSurface(GkEdge* edge, GkSurface const& target, double extensionFactor, double unused);
+
+    // ---- trimmed-surface orientation ----------------------------------------
+    long OrientTrimmedSurfaces(int outward, int& uncertain, int consistencyOnly, GkTimerCallback& timer);
+
+    // ---- face and B-rep builders from curves --------------------------------
+    long MakeFacesWithCurves(GkRegion* region, GkTA<unsigned long> const& loopSizes, GkTA<GkCurve*> const* curves,
+                             GkTA<GkBSplineCurve*> const* uvCurves, GkTA<GkOrTy> const& orientations,
+                             GkTA<GkVector3d> const& points, GkSurface* surface, GkExtent2d const& uvDomain,
+                             GkOrTy faceOrientation, GkRegion*& newRegion, GkShell*& shell, GkTA<GkFace*>& faces);
+    long CreatePlanarFacesWith3DCurves(GkRegion* region, GkTA<GkCurve*> const& curves, double tolerance,
+                                       GkTA<GkFace*>& faces);
+    long CreatePlanarFaceWith3DCurves(GkRegion* region, GkTA<GkCurve*> const& curves, double tolerance,
+                                      GkFace*& face);
+    long CreateFacesFromTrimBag(GkRegion* region, GkSurface* surface, GkTA<GkBSplineCurve*> const& trimCurves,
+                                GkTA<GkFace*>& faces);
+    long FillPlanarHoles(int sew);
+    static long BuildBrepFromCurves(GkContext const& context, GkTA<GkCurve*> const& curves, unsigned long mode,
+                                    GkBrep*& brep, GkVector3d* point, GkVector3d* normal);
 
     // The editing switch: non-zero while low-level topological edits are
     // allowed; the evaluation caches read it directly.

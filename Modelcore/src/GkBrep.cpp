@@ -2455,11 +2455,6 @@ long GkBrep::ReadFromFile(GkContext const&, char const*, GkFileType, int)
 // Operations whose bodies come with later work on the B-rep
 // ============================================================================
 
-long GkBrep::Transform(GkAxis2Placement const&, GkVector3d const*)
-{
-    GKBREP_NOT_YET();
-}
-
 namespace {
 
 // The polygon of one loop of a faceuse, in the loop's own order; refused

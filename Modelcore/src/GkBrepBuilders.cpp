@@ -1,0 +1,483 @@
+// Faces and B-reps built from curves: faces split where their surface is not
+// smooth, planar faces from unordered closed curves, a face from a bag of
+// parameter-space curves, filled planar holes and a B-rep from loose curves.
+
+#include "GkBrep.h"
+#include "GkBrepEditInternal.h"
+
+#include "GkAxis2Placement.h"
+#include "GkBSplineCurve.h"
+#include "GkContext.h"
+#include "GkCurve.h"
+#include "GkEdge.h"
+#include "GkEdgeuse.h"
+#include "GkExtent1d.h"
+#include "GkExtent2d.h"
+#include "GkExtent3d.h"
+#include "GkFace.h"
+#include "GkLoop.h"
+#include "GkPlane.h"
+#include "GkRegion.h"
+#include "GkSurface.h"
+#include "GkSurfaceEnums.h"
+#include "GkTArray.h"
+#include "GkVector3d.h"
+#include "GkVertex.h"
+
+#include <cmath>
+
+namespace {
+
+// ---- faces over whole surfaces and their splitting --------------------------
+// These belong to the faces made from surfaces, which are built elsewhere;
+// until they arrive these stand in for them. The whole-surface faces and the
+// split answer 1001; fixing the discontinuities of a B-rep without faces has
+// nothing to do and succeeds.
+
+long my_create_face_in_region_from_surface_pending(GkBrep&, GkRegion*, GkSurface*, GkExtent2d const&,
+                                                   GkShell*& shell, GkFace*& face)
+{
+    shell = nullptr;
+    face = nullptr;
+    GKBREP_EDIT_FAIL(1001);
+}
+
+long my_create_face_from_surface_pending(GkBrep&, GkSurface*, GkExtent2d const&, GkFace*& face)
+{
+    face = nullptr;
+    GKBREP_EDIT_FAIL(1001);
+}
+
+long my_subdivide_face_at_discontinuities_pending(GkBrep&, GkFace*, GkTA<GkFace*>& faces)
+{
+    faces.ReSet();
+    GKBREP_EDIT_FAIL(1001);
+}
+
+long my_fix_all_face_discontinuities_pending(GkBrep& brep)
+{
+    GkTA<GkFace*> faces(*brep.GetContext());
+    brep.GetFaces(faces);
+    if (!faces.GetSize())
+        return 1000;
+    GKBREP_EDIT_FAIL(1001);
+}
+
+void my_delete_curves(GkTA<GkCurve*>& curves)
+{
+    for (unsigned long i = 0; i < curves.GetSize(); ++i)
+        delete curves[i];
+    curves.ReSet();
+}
+
+} // namespace
+
+// ============================================================================
+// Faces split at discontinuities
+// ============================================================================
+
+long GkBrep::MakeFacesWithCurves(GkRegion* region, GkTA<unsigned long> const& loopSizes, GkTA<GkCurve*> const* curves,
+                                 GkTA<GkBSplineCurve*> const* uvCurves, GkTA<GkOrTy> const& orientations,
+                                 GkTA<GkVector3d> const& points, GkSurface* surface, GkExtent2d const& uvDomain,
+                                 GkOrTy faceOrientation, GkRegion*& newRegion, GkShell*& shell, GkTA<GkFace*>& faces)
+{
+    faces.ReSet();
+    GkFace* face = nullptr;
+    long status = MakeFaceWithCurves(region, loopSizes, curves, uvCurves, orientations, points, surface, uvDomain,
+                                     faceOrientation, newRegion, shell, face);
+    if (status != 1000)
+        GKBREP_EDIT_FAIL(status);
+    status = my_subdivide_face_at_discontinuities_pending(*this, face, faces);
+    if (status != 1000)
+        GKBREP_EDIT_FAIL(status);
+    return 1000;
+}
+
+// ============================================================================
+// Faces cut out of a whole surface
+// ============================================================================
+
+namespace {
+
+// The faces that closed 3-D curves cut out of a whole surface (planes, in
+// practice): a face over the surface's natural domain, the curves imprinted,
+// and every second ring of faces from the outside removed. surfaceTaken
+// tells whether the surface became the B-rep's.
+long my_make_faces_with_curves(GkRegion* region, GkTA<unsigned long> const&, GkTA<GkCurve*> const* curves,
+                               GkTA<GkBSplineCurve*> const* uvCurves, GkTA<GkOrTy> const&,
+                               GkTA<GkVector3d> const& points, GkSurface* surface, GkShell*& shell,
+                               GkTA<GkFace*>& faces, int& surfaceTaken)
+{
+    surfaceTaken = 0;
+    faces.ReSet();
+    GkBrep* brep = region ? region->GetBrep() : nullptr;
+    if (!brep || !surface)
+        GKBREP_EDIT_FAIL(1006);
+    if (uvCurves || points.GetSize())
+        GKBREP_EDIT_FAIL(1001);
+    if (!curves || !curves->GetSize())
+        GKBREP_EDIT_FAIL(1006);
+    GkContext const& context = *brep->GetContext();
+    GkFace* whole = nullptr;
+    long status = my_create_face_in_region_from_surface_pending(*brep, region, surface,
+                                                                surface->GetNaturalUVDomain(), shell, whole);
+    if (status != 1000)
+        GKBREP_EDIT_FAIL(status);
+    surfaceTaken = 1;
+    GkTA<GkLoop*> loops(context);
+    whole->GetLoops(loops);
+    if (loops.GetSize() != 1)
+        GKBREP_EDIT_FAIL(1001);
+    GkLoop* natural = loops[0];
+    GkTemporaryChangeValue<int> editing(brep->EditInProgressFlag(), 1);
+    brep->SetMakeComposites(1);
+    GkTA<GkFace*> made(context);
+    GkTA<GkEdge*> edges(context);
+    status = brep->MergeCurvesOnSurface(*whole->GetSurface(), brep->GetTolerance(), *curves, nullptr, made, edges, 0);
+    if (status != 1000)
+        GKBREP_EDIT_FAIL(status);
+    GkTA<GkFace*> working(context);
+    working.Add(whole);
+    working.Append(made);
+    brep->NewMark2();
+    GkTA<GkFace*> outside(context);
+    status = my_mark_faces_to_delete(outside, natural, 0);
+    if (status != 1000)
+        GKBREP_EDIT_FAIL(status);
+    status = brep->RemoveFaces(outside);
+    if (status != 1000)
+        GKBREP_EDIT_FAIL(status);
+    for (unsigned long i = 0; i < outside.GetSize(); ++i) {
+        unsigned long at = 0;
+        if (!working.FindElement(outside[i], at))
+            GKBREP_EDIT_FAIL(1001);
+        working[at] = nullptr;
+    }
+    for (unsigned long i = 0; i < working.GetSize(); ++i)
+        if (working[i])
+            faces.Add(working[i]);
+    return 1000;
+}
+
+} // namespace
+
+// ============================================================================
+// Planar faces from 3-D curves
+// ============================================================================
+
+long GkBrep::CreatePlanarFacesWith3DCurves(GkRegion* region, GkTA<GkCurve*> const& curves, double tolerance,
+                                           GkTA<GkFace*>& faces)
+{
+    faces.ReSet();
+    GkContext const& context = *GetContext();
+    GkSurface* plane = nullptr;
+    GkTA<unsigned long> sizes(context);
+    GkTA<GkCurve*> ordered(context);
+    GkTA<GkOrTy> orientations(context);
+    // The plane is fitted within this B-rep's tolerance, whatever is passed.
+    (void)tolerance;
+    GkSurface::CreatePlaneWith3DCurves(context, curves, m_dTolerance, plane, sizes, ordered, orientations);
+    if (!plane)
+        return 1001;
+    GkShell* shell = nullptr;
+    GkTA<GkVector3d> noPoints(context);
+    int taken = 0;
+    long const status = my_make_faces_with_curves(region ? region : m_pInfiniteRegion, sizes, &ordered, nullptr,
+                                                  orientations, noPoints, plane, shell, faces, taken);
+    if (!taken)
+        delete plane;
+    if (status != 1000)
+        return status;
+    if (!faces.GetSize())
+        return 1001;
+    // The imprint keeps none of the curves it is given.
+    for (unsigned long i = 0; i < curves.GetSize(); ++i)
+        delete curves[i];
+    return 1000;
+}
+
+long GkBrep::CreatePlanarFaceWith3DCurves(GkRegion* region, GkTA<GkCurve*> const& curves, double tolerance,
+                                          GkFace*& face)
+{
+    face = nullptr;
+    GkTA<GkFace*> faces(*GetContext());
+    if (CreatePlanarFacesWith3DCurves(region, curves, tolerance, faces) != 1000)
+        return 1001;
+    face = faces.GetSize() ? faces[0] : nullptr;
+    return 1000;
+}
+
+// ============================================================================
+// A face from a bag of trim curves
+// ============================================================================
+
+long GkBrep::CreateFacesFromTrimBag(GkRegion*, GkSurface* surface, GkTA<GkBSplineCurve*> const& trimCurves,
+                                    GkTA<GkFace*>& faces)
+{
+    faces.ReSet();
+    if (!surface)
+        GKBREP_EDIT_FAIL(1006);
+    GkContext const& context = *GetContext();
+    GkTA<GkCurve*> lifted(context);
+    for (unsigned long i = 0; i < trimCurves.GetSize(); ++i) {
+        GkCurve* copy = nullptr;
+        long status = trimCurves[i] ? trimCurves[i]->Copy(context, copy) : 1006;
+        if (status == 1000 && copy)
+            status = copy->ConvertTo3D();
+        if (copy)
+            lifted.Add(copy);
+        if (status != 1000) {
+            my_delete_curves(lifted);
+            GKBREP_EDIT_FAIL(status);
+        }
+    }
+    GkBrep* flat = new (context) GkBrep;
+    if (!flat) {
+        my_delete_curves(lifted);
+        GKBREP_EDIT_FAIL(1006);
+    }
+    flat->SetTolerance(1e-6);
+    GkTA<GkFace*> planar(context);
+    if (flat->CreatePlanarFacesWith3DCurves(flat->GetInfiniteRegion(), lifted, 1e-6, planar) != 1000)
+        my_delete_curves(lifted);
+    long status = 1000;
+    GkFace* face = nullptr;
+    if (planar.GetSize()) {
+        GkTA<GkLoop*> loops(context);
+        planar[0]->GetLoops(loops);
+        GkTA<unsigned long> sizes(context);
+        GkTA<GkBSplineCurve*> boundary(context);
+        status = loops.GetSize() ? planar[0]->CreateLoopOrientedTrimBoundary(context, loops[0], 0, 0, sizes, boundary)
+                                 : 1006;
+        GkTA<GkOrTy> orientations(context);
+        for (unsigned long i = 0; status == 1000 && i < boundary.GetSize(); ++i) {
+            status = boundary[i]->ConvertTo2D();
+            orientations.Add(1);
+        }
+        GkRegion* newRegion = nullptr;
+        GkShell* shell = nullptr;
+        GkTA<GkVector3d> noPoints(context);
+        if (status == 1000)
+            status = MakeFaceWithCurves(m_pInfiniteRegion, sizes, nullptr, &boundary, orientations, noPoints, surface,
+                                        surface->GetNaturalUVDomain(), 2, newRegion, shell, face);
+        if (status != 1000)
+            for (unsigned long i = 0; i < boundary.GetSize(); ++i)
+                delete boundary[i];
+    } else {
+        status = my_create_face_from_surface_pending(*this, surface, surface->GetNaturalUVDomain(), face);
+    }
+    delete flat;
+    if (status != 1000)
+        GKBREP_EDIT_FAIL(status);
+    if (face)
+        faces.Add(face);
+    return 1000;
+}
+
+// ============================================================================
+// Filling planar holes
+// ============================================================================
+
+long GkBrep::FillPlanarHoles(int sew)
+{
+    GkContext const& context = *GetContext();
+    GkTA<GkEdge*> edges(context);
+    GetEdges(edges);
+    // The groups first: the face making below starts mark generations of
+    // its own.
+    NewMark2();
+    GkTA<unsigned long> groupSizes(context);
+    GkTA<GkEdge*> grouped(context);
+    GkTA<GkEdge*> around(context);
+    GkTA<GkVertex*> ends(context);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkEdge* seed = edges[i];
+        if (seed->IsMarked2() || !(seed->IsLamina() || seed->IsWire()))
+            continue;
+        unsigned long const first = grouped.GetSize();
+        seed->Mark2();
+        GkTA<GkEdge*> stack(context);
+        stack.Add(seed);
+        while (stack.GetSize()) {
+            GkEdge* edge = stack[stack.GetSize() - 1];
+            stack.RemoveLast();
+            grouped.Add(edge);
+            ends.ReSet();
+            edge->GetVertices(ends);
+            for (unsigned long v = 0; v < ends.GetSize(); ++v) {
+                around.ReSet();
+                ends[v]->GetEdges(around);
+                for (unsigned long k = around.GetSize(); k-- > 0;) {
+                    GkEdge* next = around[k];
+                    if (next->IsMarked2() || !(next->IsLamina() || next->IsWire()))
+                        continue;
+                    next->Mark2();
+                    stack.Add(next);
+                }
+            }
+        }
+        groupSizes.Add(grouped.GetSize() - first);
+    }
+    unsigned long made = 0;
+    unsigned long first = 0;
+    GkTA<GkCurve*> copies(context);
+    for (unsigned long g = 0; g < groupSizes.GetSize(); ++g) {
+        unsigned long const size = groupSizes[g];
+        unsigned long const start = first;
+        first += size;
+        GkFace* planarFace = nullptr;
+        int skip = 0;
+        for (unsigned long k = start; k < start + size && !skip; ++k) {
+            GkEdge* edge = grouped[k];
+            if (!edge->IsLamina())
+                continue;
+            GkEdgeuse* use = edge->GetPrimaryEdgeuse();
+            GkFace* face = use ? use->GetFace() : nullptr;
+            GkSurface const* surface = face ? face->GetSurfacePointer() : nullptr;
+            if (!surface || !surface->IsKindOf(GK_TYPE_PLANE))
+                continue;
+            if (!planarFace)
+                planarFace = face;
+            else if (face == planarFace)
+                skip = 1;
+        }
+        if (skip)
+            continue;
+        copies.ReSet();
+        for (unsigned long k = start; k < start + size; ++k) {
+            GkBSplineCurve* copy = grouped[k]->CreateTrimmedNURBSCurve(context);
+            if (!copy) {
+                my_delete_curves(copies);
+                GKBREP_EDIT_FAIL(1006);
+            }
+            copies.Add(copy);
+        }
+        GkFace* face = nullptr;
+        if (CreatePlanarFaceWith3DCurves(m_pInfiniteRegion, copies, m_dTolerance, face) == 1000)
+            ++made;
+        else
+            my_delete_curves(copies);
+    }
+    if (made && sew) {
+        unsigned long glued = 0;
+        unsigned long lamina = 0;
+        double vertexGap = 0.0;
+        double edgeGap = 0.0;
+        long const status = SewFaces(m_dTolerance, glued, lamina, vertexGap, edgeGap);
+        if (status != 1000)
+            GKBREP_EDIT_FAIL(status);
+    }
+    return 1000;
+}
+
+// ============================================================================
+// A B-rep from loose curves
+// ============================================================================
+
+long GkBrep::BuildBrepFromCurves(GkContext const& context, GkTA<GkCurve*> const& curves, unsigned long mode,
+                                 GkBrep*& brep, GkVector3d* point, GkVector3d* normal)
+{
+    if (point)
+        *point = GkVector3d(0.0, 0.0, 0.0);
+    if (normal)
+        *normal = GkVector3d(0.0, 0.0, 1.0);
+    brep = nullptr;
+    GkExtent3d total;
+    GkTA<GkCurve*> pieces(context);
+    GkTA<GkCurve*> broken(context);
+    for (unsigned long i = 0; i < curves.GetSize(); ++i) {
+        GkCurve const* curve = curves[i];
+        if (!curve) {
+            my_delete_curves(pieces);
+            GKBREP_EDIT_FAIL(1006);
+        }
+        GkExtent3d box;
+        long status = curve->CalculateBoundingBox(curve->GetNaturalInterval(), &box, nullptr);
+        if (status == 1000) {
+            GkExtent3d joined;
+            total.Union(box, joined);
+            total = joined;
+            status = curve->CreateByBreakingAtContinuity(context, (GkContinuityType)3, broken);
+        }
+        pieces.Append(broken);
+        broken.ReSet();
+        if (status != 1000) {
+            my_delete_curves(pieces);
+            GKBREP_EDIT_FAIL(status);
+        }
+    }
+    GkBrep* made = new (context) GkBrep;
+    if (!made) {
+        my_delete_curves(pieces);
+        GKBREP_EDIT_FAIL(1006);
+    }
+    double const tolerance = total.GetSize().Length() * 1e-6 * 10.0;
+    made->SetTolerance(tolerance);
+    GkTA<GkCurve*> kept(context);
+    for (unsigned long i = 0; i < pieces.GetSize(); ++i) {
+        if (pieces[i]->ApproximateLength(pieces[i]->GetNaturalInterval(), 10) < tolerance)
+            delete pieces[i];
+        else
+            kept.Add(pieces[i]);
+    }
+    pieces.ReSet();
+    int planeFound = 0;
+    if (point || normal) {
+        GkSurface* fitted = nullptr;
+        GkTA<unsigned long> sizes(context);
+        GkTA<GkCurve*> ordered(context);
+        GkTA<GkOrTy> orientations(context);
+        GkSurface::CreatePlaneWith3DCurves(context, kept, 0.001, fitted, sizes, ordered, orientations);
+        if (fitted && fitted->IsKindOf(GK_TYPE_PLANE) && fitted->GetType() == GK_TYPE_PLANE) {
+            GkAxis2Placement const* frame = static_cast<GkPlane*>(fitted)->GetPosition();
+            GkVector3d axis = frame->GetXAxis() * frame->GetYAxis();
+            if (axis.Length() > 0.0) {
+                planeFound = 1;
+                if (point)
+                    *point = frame->GetOrigin();
+                if (normal)
+                    *normal = (1.0 / axis.Length()) * axis;
+            }
+        }
+        delete fitted;
+    }
+    GkFace* face = nullptr;
+    if (mode == 1) {
+        GkTemporaryChangeValue<int> editing(made->EditInProgressFlag(), 1);
+        if (made->CreatePlanarFaceWith3DCurves(made->GetInfiniteRegion(), kept, tolerance, face) != 1000)
+            face = nullptr;
+    }
+    if (face) {
+        kept.ReSet(); // the face making deleted them
+    } else {
+        for (unsigned long i = 0; i < kept.GetSize(); ++i) {
+            GkEdge* edge = nullptr;
+            long const status = made->CreateWireEdgeFromCurve(kept[i], kept[i]->GetNaturalInterval(), edge);
+            if (status != 1000) {
+                for (unsigned long k = i; k < kept.GetSize(); ++k)
+                    if (!kept[k]->GetOwner())
+                        delete kept[k];
+                delete made;
+                GKBREP_EDIT_FAIL(status);
+            }
+        }
+    }
+    if (normal && !planeFound) {
+        GkExtent3d box;
+        made->CalculateBoundingBox(box, 0);
+        GkVector3d const size = box.GetSize();
+        if (size.x < size.y && size.x < size.z)
+            *normal = GkVector3d(1.0, 0.0, 0.0);
+        else if (size.y < size.z)
+            *normal = GkVector3d(0.0, 1.0, 0.0);
+        else
+            *normal = GkVector3d(0.0, 0.0, 1.0);
+    }
+    long const status = my_fix_all_face_discontinuities_pending(*made);
+    if (status != 1000) {
+        delete made;
+        GKBREP_EDIT_FAIL(status);
+    }
+    brep = made;
+    return 1000;
+}
