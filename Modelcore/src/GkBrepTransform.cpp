@@ -46,16 +46,17 @@ void my_give_curve(GkObject* owner, GkCurve* curve)
         edges[i]->SetCurve(curve);
 }
 
-// The first face that carries the owner's surface.
+// The first face that carries the owner's surface: the composite face's
+// first member, or the face itself.
 GkFace* my_first_face(GkObject* owner)
 {
-    if (!owner)
+    if (!owner || !owner->IsKindOf(GK_TYPE_FACE))
         return nullptr;
+    if (!owner->IsKindOf(GK_TYPE_CFACE))
+        return static_cast<GkFace*>(owner);
     GkTA<GkFace*> faces(*owner->GetContext());
     my_owner_faces(owner, faces);
-    if (owner->IsKindOf(GK_TYPE_CFACE) || !faces.GetSize())
-        return faces.GetSize() ? faces[0] : static_cast<GkFace*>(owner);
-    return faces[0];
+    return faces.GetSize() ? faces[0] : nullptr;
 }
 
 // A straight curve as a line over its natural interval: 1000 with the line,
