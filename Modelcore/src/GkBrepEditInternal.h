@@ -5,10 +5,11 @@
 // lamina mating, orientation, builders): the family's failure report and the
 // walks over a B-rep's geometry that several of them need.
 
+#include "GkCurve.h"
+#include "GkTArray.h"
 #include "gkos_error.h"
 
 class GkBrep;
-class GkCurve;
 class GkFace;
 class GkLoop;
 class GkObject;
@@ -21,6 +22,22 @@ inline long my_edit_report(long status, int line)
     return status;
 }
 #define GKBREP_EDIT_FAIL(status) return my_edit_report((status), __LINE__)
+
+// A list of curves the operation owns: whatever is still in it is deleted on
+// every way out.
+struct GkEditOwnedCurves {
+    explicit GkEditOwnedCurves(GkContext const& context) : curves(context) {}
+    ~GkEditOwnedCurves() { Clear(); }
+    GkEditOwnedCurves(GkEditOwnedCurves const&) = delete;
+    GkEditOwnedCurves& operator=(GkEditOwnedCurves const&) = delete;
+    void Clear()
+    {
+        for (unsigned long i = 0; i < curves.GetSize(); ++i)
+            delete curves[i];
+        curves.ReSet();
+    }
+    GkTA<GkCurve*> curves;
+};
 
 // The curves of a B-rep in the order the geometry walks use: the curve of
 // every edge that owns its curve, in edge order, then the curve of every

@@ -221,19 +221,21 @@ long GkBrep::MakeFaceFromLoopOnFace(GkFace* face, GkLoop* loop, GkFace*& newFace
         }
     }
 
-    // The loop keeps its primary use on the upward side.
-    status = face->RemoveLoop(loop);
-    if (status == 1000)
-        status = made->InsertLoop(loop);
-    if (status != 1000)
-        GKBREP_EDIT_FAIL(status);
+    // The hole ran clockwise about the normal on the parent's upward side;
+    // as the new face's outer loop it must run the other way, which its use
+    // on the parent's lower side does: that use goes up.
     GkLoopuse* first = nullptr;
     GkLoopuse* second = nullptr;
     loop->GetLoopuses(first, second);
-    if (first)
-        first->SetOrientation(1);
-    if (second)
-        second->SetOrientation(1);
+    status = face->RemoveLoop(loop);
+    if (status != 1000)
+        GKBREP_EDIT_FAIL(status);
+    loop->SetLoopuse(second);
+    status = made->InsertLoop(loop);
+    if (status != 1000)
+        GKBREP_EDIT_FAIL(status);
+    first->SetOrientation(1);
+    second->SetOrientation(1);
 
     // The parent's other inner loops that lie inside the new face follow it.
     for (unsigned long i = 1; i < loops.GetSize(); ++i) {

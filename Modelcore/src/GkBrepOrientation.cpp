@@ -35,17 +35,6 @@ namespace {
 // The five places along an edgeuse where a face is probed, in order.
 double const kSamples[5] = {0.234567, 0.567891, 0.789123, 0.156789, 0.856789};
 
-// Deletes the curves of an array it owns on every way out.
-struct CurveList {
-    explicit CurveList(GkContext const& context) : curves(context) {}
-    ~CurveList()
-    {
-        for (unsigned long i = 0; i < curves.GetSize(); ++i)
-            delete curves[i];
-    }
-    GkTA<GkCurve*> curves;
-};
-
 // Flips a face by transposing its surface; faces sharing a surface through a
 // composite face are transposed together and the surface once.
 long my_flip_face(GkBrep* brep, GkFace* face)
@@ -159,9 +148,9 @@ long my_probe_face(GkBrep* brep, GkFace* face, int outward, double radius, doubl
                 status = surface->CreateIsoParametricCurve(context, 1, uv.y, tolerance, iso, nullptr);
             if (!iso)
                 GKBREP_EDIT_FAIL(status != 1000 ? status : 1006);
-            CurveList pieces(context);
+            GkEditOwnedCurves pieces(context);
             {
-                CurveList probe(context);
+                GkEditOwnedCurves probe(context);
                 probe.curves.Add(iso);
                 status = face->CreateCurvesByTrimming(context, &tolerance, &probe.curves, nullptr, &pieces.curves,
                                                       nullptr, 0);

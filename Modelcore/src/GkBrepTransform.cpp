@@ -46,16 +46,17 @@ void my_give_curve(GkObject* owner, GkCurve* curve)
         edges[i]->SetCurve(curve);
 }
 
-// The first face that carries the owner's surface.
+// The first face that carries the owner's surface: the composite face's
+// first member, or the face itself.
 GkFace* my_first_face(GkObject* owner)
 {
-    if (!owner)
+    if (!owner || !owner->IsKindOf(GK_TYPE_FACE))
         return nullptr;
+    if (!owner->IsKindOf(GK_TYPE_CFACE))
+        return static_cast<GkFace*>(owner);
     GkTA<GkFace*> faces(*owner->GetContext());
     my_owner_faces(owner, faces);
-    if (owner->IsKindOf(GK_TYPE_CFACE) || !faces.GetSize())
-        return faces.GetSize() ? faces[0] : static_cast<GkFace*>(owner);
-    return faces[0];
+    return faces.GetSize() ? faces[0] : nullptr;
 }
 
 // A straight curve as a line over its natural interval: 1000 with the line,
@@ -560,82 +561,46 @@ long GkBrep::Mirror(GkAxis2Placement const& placement)
 // Deform points
 // ============================================================================
 
-long GkBrep::GetDeformPoints(GkTA<GkVector3d>& points) const
-{
-    points.ReSet();
-    GkContext const& context = *GetContext();
-    GkTA<GkVertex*> vertices(context);
-    GetVertices(vertices);
-    for (unsigned long i = 0; i < vertices.GetSize(); ++i)
-        points.Add(vertices[i]->GetPoint());
-    GkTA<GkCurve*> curves(context);
-    my_collect_brep_curves(*this, curves);
-    for (unsigned long i = 0; i < curves.GetSize(); ++i) {
-        if (!curves[i] || !curves[i]->IsKindOf(GK_TYPE_BSPLINE_CURVE))
-            GKBREP_EDIT_FAIL(1006);
-        GkBSplineCurve const* curve = static_cast<GkBSplineCurve const*>(curves[i]);
-        GkControlPointFormType const form = my_form(curve->IsRational());
-        for (unsigned long k = 0; k < curve->GetNumberControlPoints(); ++k) {
-            GkVector3d point;
-            double weight = 1.0;
-            long const status = curve->GetControlPoint(form, k, point, weight);
-            if (status != 1000)
-                GKBREP_EDIT_FAIL(status);
-            points.Add(point);
-        }
-    }
-    GkTA<GkSurface*> surfaces(context);
-    GetSurfaces(surfaces);
-    for (unsigned long i = 0; i < surfaces.GetSize(); ++i) {
-        if (!surfaces[i] || !surfaces[i]->IsKindOf(GK_TYPE_BSPLINE_SURFACE))
-            GKBREP_EDIT_FAIL(1006);
-        GkBSplineSurface const* surface = static_cast<GkBSplineSurface const*>(surfaces[i]);
-        GkControlPointFormType const form = my_form(surface->IsRational());
-        for (unsigned long u = 0; u < surface->GetNumberControlPoints(0); ++u)
-            for (unsigned long v = 0; v < surface->GetNumberControlPoints(1); ++v) {
-                GkVector3d point;
-                double weight = 1.0;
-                long const status = surface->GetControlPoint(form, u, v, point, weight);
-                if (status != 1000)
-                    GKBREP_EDIT_FAIL(status);
-                points.Add(point);
-            }
-    }
-    return 1000;
-}
+namespace {
 
-long GkBrep::SetDeformPoints(GkTA<GkVector3d> const& points)
+// Walks the deform points in their fixed order: vertices, then the control
+// points of the curves, then those of the surfaces (u outer, v inner). The
+// visit sees each point; with write set, what it leaves there is stored back
+// with the point's own weight.
+template <class Visit> long my_walk_deform_points(GkBrep const& brep, int write, Visit visit)
 {
-    GkContext const& context = *GetContext();
-    unsigned long next = 0;
+    GkContext const& context = *brep.GetContext();
     GkTA<GkVertex*> vertices(context);
-    GetVertices(vertices);
+    brep.GetVertices(vertices);
     for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
-        if (next >= points.GetSize())
-            GKBREP_EDIT_FAIL(1001);
-        vertices[i]->SetPoint(points[next++]);
+        GkVector3d point = vertices[i]->GetPoint();
+        long const status = visit(point);
+        if (status != 1000)
+            GKBREP_EDIT_FAIL(status);
+        if (write)
+            vertices[i]->SetPoint(point);
     }
     GkTA<GkCurve*> curves(context);
-    my_collect_brep_curves(*this, curves);
+    my_collect_brep_curves(brep, curves);
     for (unsigned long i = 0; i < curves.GetSize(); ++i) {
         if (!curves[i] || !curves[i]->IsKindOf(GK_TYPE_BSPLINE_CURVE))
             GKBREP_EDIT_FAIL(1006);
         GkBSplineCurve* curve = static_cast<GkBSplineCurve*>(curves[i]);
         GkControlPointFormType const form = my_form(curve->IsRational());
         for (unsigned long k = 0; k < curve->GetNumberControlPoints(); ++k) {
-            if (next >= points.GetSize())
-                GKBREP_EDIT_FAIL(1001);
-            GkVector3d old;
+            GkVector3d point;
             double weight = 1.0;
-            long status = curve->GetControlPoint(form, k, old, weight);
+            long status = curve->GetControlPoint(form, k, point, weight);
             if (status == 1000)
-                status = curve->SetControlPoint(form, k, points[next++], weight);
+                status = visit(point);
+            if (status == 1000 && write)
+                status = curve->SetControlPoint(form, k, point, weight);
             if (status != 1000)
                 GKBREP_EDIT_FAIL(status);
         }
     }
     GkTA<GkSurface*> surfaces(context);
-    GetSurfaces(surfaces);
+    brep.GetSurfaces(surfaces);
     for (unsigned long i = 0; i < surfaces.GetSize(); ++i) {
         if (!surfaces[i] || !surfaces[i]->IsKindOf(GK_TYPE_BSPLINE_SURFACE))
             GKBREP_EDIT_FAIL(1006);
@@ -643,17 +608,42 @@ long GkBrep::SetDeformPoints(GkTA<GkVector3d> const& points)
         GkControlPointFormType const form = my_form(surface->IsRational());
         for (unsigned long u = 0; u < surface->GetNumberControlPoints(0); ++u)
             for (unsigned long v = 0; v < surface->GetNumberControlPoints(1); ++v) {
-                if (next >= points.GetSize())
-                    GKBREP_EDIT_FAIL(1001);
-                GkVector3d old;
+                GkVector3d point;
                 double weight = 1.0;
-                long status = surface->GetControlPoint(form, u, v, old, weight);
+                long status = surface->GetControlPoint(form, u, v, point, weight);
                 if (status == 1000)
-                    status = surface->SetControlPoint(form, u, v, points[next++], weight);
+                    status = visit(point);
+                if (status == 1000 && write)
+                    status = surface->SetControlPoint(form, u, v, point, weight);
                 if (status != 1000)
                     GKBREP_EDIT_FAIL(status);
             }
     }
+    return 1000;
+}
+
+} // namespace
+
+long GkBrep::GetDeformPoints(GkTA<GkVector3d>& points) const
+{
+    points.ReSet();
+    return my_walk_deform_points(*this, 0, [&points](GkVector3d& point) {
+        points.Add(point);
+        return 1000L;
+    });
+}
+
+long GkBrep::SetDeformPoints(GkTA<GkVector3d> const& points)
+{
+    unsigned long next = 0;
+    long const status = my_walk_deform_points(*this, 1, [&](GkVector3d& point) {
+        if (next >= points.GetSize())
+            return 1001L;
+        point = points[next++];
+        return 1000L;
+    });
+    if (status != 1000)
+        return status;
     if (next != points.GetSize())
         GKBREP_EDIT_FAIL(1001);
     return 1000;

@@ -31,19 +31,6 @@
 
 namespace {
 
-// Deletes the curves of a list it owns on every way out, unless released.
-struct OwnedCurves {
-    explicit OwnedCurves(GkContext const& context) : curves(context) {}
-    ~OwnedCurves() { Clear(); }
-    void Clear()
-    {
-        for (unsigned long i = 0; i < curves.GetSize(); ++i)
-            delete curves[i];
-        curves.ReSet();
-    }
-    GkTA<GkCurve*> curves;
-};
-
 // The parallel projection of a curve onto the B-rep's faces belongs to the
 // sections and projections of the B-rep, which are built elsewhere; until
 // they arrive this stands in for it and answers 1001, so a projected trim
@@ -162,8 +149,8 @@ long GkBrep::ProjectAndTrim(GkBSplineCurve const& curve, GkVector3d const& direc
     double const t0 = 0.25 * m_dTolerance;
     GkTA<GkFace*> all(context);
     GetFaces(all);
-    OwnedCurves projected(context);
-    OwnedCurves uvProjected(context);
+    GkEditOwnedCurves projected(context);
+    GkEditOwnedCurves uvProjected(context);
     GkTA<GkFace*> onFaces(context);
     long status = my_parallel_projection_pending(*this, curve, direction, all, &t0, projectionValue, projected.curves,
                                                  uvProjected.curves, onFaces);
@@ -216,7 +203,7 @@ long GkBrep::ProjectAndTrim(GkBSplineCurve const& curve, GkVector3d const& direc
         GkVector3d const e = b + (2.0 * radius) * direction;
         GkBSplineCurve* segment = nullptr;
         status = GkBSplineCurve::CreateLineSegment(context, 3, a, e, segment, 0);
-        OwnedCurves keepSegment(context);
+        GkEditOwnedCurves keepSegment(context);
         if (segment)
             keepSegment.curves.Add(segment);
         if (status != 1000 || !segment)
@@ -346,7 +333,7 @@ long GkBrep::Process2DProfile(GkVector3d const& planePoint, GkVector3d const& pl
     GetSurfaces(surfaces);
     GkTA<GkEdge*> edges(context);
     GetEdges(edges);
-    OwnedCurves profile(context);
+    GkEditOwnedCurves profile(context);
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
         if (surfaces.GetSize() && edges[i]->IsWire())
             continue;

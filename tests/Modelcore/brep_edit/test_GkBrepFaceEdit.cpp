@@ -21,6 +21,7 @@
 #include "GkVertex.h"
 #include "GkOffsetSurface.h"
 #include "GkPlane.h"
+#include "GkPointClass.h"
 #include "GkSurface.h"
 #include "GkTArray.h"
 
@@ -145,6 +146,65 @@ TEST_F(BrepFaceEdit, FaceFromInnerLoop)
         EXPECT_EQ(face->GetUpwardFaceuse()->GetShell(), made->GetUpwardFaceuse()->GetShell());
         delete plate;
     }
+}
+
+// The plate [0, 4]^2 with the hole [1, 3]^2 and, inside that hole, the
+// island loop [1.5, 2.5]^2: the face cut off along the hole takes the
+// island with it; a far hole [3.2, 3.8]^2 stays with the plate.
+TEST_F(BrepFaceEdit, FaceFromInnerLoopTakesItsIslands)
+{
+    TopoImageSpec spec;
+    auto square = [&](double a, double b) {
+        int const first = (int)spec.points.size();
+        spec.points.push_back(GkVector3d(a, a, 0));
+        spec.points.push_back(GkVector3d(b, a, 0));
+        spec.points.push_back(GkVector3d(b, b, 0));
+        spec.points.push_back(GkVector3d(a, b, 0));
+        return std::vector<int>{first, first + 1, first + 2, first + 3};
+    };
+    std::vector<int> const outer = square(0, 4);
+    std::vector<int> const hole = square(1, 3);
+    std::vector<int> const island = square(1.5, 2.5);
+    std::vector<int> const far = square(3.2, 3.8);
+    auto reversed = [](std::vector<int> ring) { return std::vector<int>{ring[0], ring[3], ring[2], ring[1]}; };
+    AddRingEdges(ctx, spec, outer);
+    for (auto const& ring : {hole, island, far})
+        AddRingEdges(ctx, spec, reversed(ring));
+    spec.faces.push_back(PlanarFace(ctx, spec, outer, {reversed(hole), reversed(island), reversed(far)}));
+    GkBrep* plate = BuildBrep(ctx, spec);
+    ASSERT_NE(nullptr, plate);
+    GkFace* face = FaceAt(*plate, 0);
+    GkTA<GkLoop*> loops(ctx);
+    face->GetLoops(loops);
+    ASSERT_EQ(4u, loops.GetSize());
+    GkFace* made = nullptr;
+    ASSERT_EQ(1000, plate->MakeFaceFromLoopOnFace(face, loops[1], made));
+    ASSERT_NE(nullptr, made);
+    GkTA<GkLoop*> kept(ctx);
+    face->GetLoops(kept);
+    GkTA<GkLoop*> moved(ctx);
+    made->GetLoops(moved);
+    ASSERT_EQ(2u, kept.GetSize());
+    EXPECT_EQ(loops[0], kept[0]);
+    EXPECT_EQ(loops[3], kept[1]);
+    ASSERT_EQ(2u, moved.GetSize());
+    EXPECT_EQ(loops[1], moved[0]);
+    EXPECT_EQ(loops[2], moved[1]);
+    // The new face is the ring between hole and island; the plate, without
+    // those loops, now covers all of the square but the far hole.
+    struct Where {
+        GkVector3d point;
+        int onMade, onPlate;
+    };
+    for (Where w : {Where{GkVector3d(2, 1.25, 0), 1, 1}, Where{GkVector3d(0.5, 0.5, 0), 0, 1},
+                    Where{GkVector3d(2, 2, 0), 0, 1}, Where{GkVector3d(3.5, 3.5, 0), 0, 0}}) {
+        GkPointClass onMade, onPlate;
+        ASSERT_EQ(1000, made->Point3DClassify(w.point, 1e-6, 0, onMade));
+        ASSERT_EQ(1000, face->Point3DClassify(w.point, 1e-6, 0, onPlate));
+        EXPECT_EQ(w.onMade, onMade.GetPointClass() == 102) << w.point.x << " " << w.point.y;
+        EXPECT_EQ(w.onPlate, onPlate.GetPointClass() == 102) << w.point.x << " " << w.point.y;
+    }
+    delete plate;
 }
 
 // The top of the unit box (z = 1, normal +z) gets a plane z = 1 facing up or

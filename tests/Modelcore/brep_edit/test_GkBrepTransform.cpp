@@ -168,6 +168,33 @@ TEST_F(BrepTransform, TransformMovesAndScalesEverything)
     }
 }
 
+// A B-spline surface that refuses every transform.
+class RefusingSurface : public GkBSplineSurface {
+public:
+    explicit RefusingSurface(GkBSplineSurface const& other) : GkBSplineSurface(other) {}
+    long Transform(GkAxis2Placement const&, GkVector3d const*) override { return 1001; }
+};
+
+// A face on a surface that refuses to move gets a plain copy that does move
+// with the rest: the top, moved up by 3, lies in z = 4.
+TEST_F(BrepTransform, RefusingSurfaceIsReplacedByAMovedCopy)
+{
+    GkTA<GkFace*> faces(ctx);
+    box->GetFaces(faces);
+    GkFace* top = faces[1];
+    RefusingSurface* refusing = new (ctx) RefusingSurface(*static_cast<GkBSplineSurface*>(top->GetSurface()));
+    ASSERT_EQ(1000, box->ReplaceSurface(top, refusing, 0, nullptr, 0, 1, 1));
+    GkAxis2Placement placement;
+    placement.SetCanonical(GkVector3d(0, 0, 3), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
+    ASSERT_EQ(1000, box->Transform(placement, nullptr));
+    GkSurface* surface = top->GetSurface();
+    EXPECT_NE(static_cast<GkSurface*>(refusing), surface);
+    GkVector3d middle;
+    ASSERT_EQ(1000, surface->EvaluatePoint(top->GetUVDomain().Evaluate(0.5, 0.5), middle));
+    EXPECT_NEAR(4.0, middle.z, 1e-12);
+    EXPECT_LT((Corners()[7] - GkVector3d(1, 1, 4)).Length(), 1e-12);
+}
+
 // Mirrored in the plane x = 0: the corners go to negative x, each face still
 // faces out of the solid, and the B-rep stays one solid region.
 TEST_F(BrepTransform, MirrorKeepsNormalsOutward)
