@@ -20,6 +20,8 @@ class GkAxis2Placement;
 class GkBrepData;
 struct GkMassPropertyBehavior;
 class GkBSplineCurve;
+class GkBSplineSurface;
+class GkPolyBrep;
 class GkCEdge;
 class GkCFace;
 class GkContext;
@@ -312,6 +314,20 @@ public:
                                         double const* sweepLength, double const* tolerance, double const* angle,
                                         GkTA<GkCurve*>* curves3d, GkTA<GkCurve*>* uvCurves,
                                         GkTA<GkFace*>* facesOut) const;
+
+    // ---- drape curves and surfaces ----------------------------------------------
+    // The curve's samples moved to the nearest faces (and sideways by the
+    // offset), refitted as a cubic; ends off the faces may be extended.
+    static long CreateDrapeCurve(GkContext const& context, GkCurve& curve, double offset, unsigned long samples,
+                                 unsigned long unused, double chordHeight, double angle, GkBrep* brep,
+                                 int extendStart, int extendEnd, GkTA<GkBSplineCurve*>& result);
+    // A grid of (nu + 1) x (nv + 1) samples fired along the direction (or the
+    // normals) at the targets and refitted as a bicubic; misses keep their place.
+    static long CreateDrapeSurface(GkContext const& context, GkSurface& surface, int unused1, int unused2,
+                                   unsigned long nu, unsigned long unusedU, unsigned long nv, unsigned long unusedV,
+                                   GkVector3d const& direction, int useNormals, int flipNormals, double offset,
+                                   GkTA<GkBrep*> const& breps, GkTA<GkPolyBrep*> const& polyBreps,
+                                   GkBSplineSurface*& result);
 
     // The editing switch: non-zero while low-level topological edits are
     // allowed; the evaluation caches read it directly.
