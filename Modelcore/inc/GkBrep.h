@@ -18,6 +18,7 @@
 class GkAttribute;
 class GkAxis2Placement;
 class GkBrepData;
+struct GkEdgeEdgeBlend;
 struct GkMassPropertyBehavior;
 class GkBSplineCurve;
 class GkBSplineSurface;
@@ -328,6 +329,20 @@ public:
                                    GkVector3d const& direction, int useNormals, int flipNormals, double offset,
                                    GkTA<GkBrep*> const& breps, GkTA<GkPolyBrep*> const& polyBreps,
                                    GkBSplineSurface*& result);
+
+    // ---- blends on B-reps ---------------------------------------------------------
+    // Kind 1: the ruled surface from the edgeuse's edge to the apex.
+    long CreateEdgePointBlend(GkContext const& context, unsigned long kind, double unused, GkEdgeuse const* edgeuse,
+                              GkVector3d const& apex, GkSurface*& surface) const;
+    // The patches closing the corner bounded by the edgeuses, given in any
+    // order and chained end to end within the gap tolerance.
+    long CreateCornerBlend(GkContext const& context, GkTA<GkEdgeuse*> const& edgeuses, GkTA<int> const* flags,
+                           double tolerance, double secondTolerance, GkTA<GkSurface*>& surfaces) const;
+    long CreateEdgeEdgeBlend(GkContext const& context, GkEdgeEdgeBlend const& options, GkEdgeuse const* first,
+                             GkEdgeuse const* second, GkSurface*& surface) const;
+    // Blends every given edge with the closest other edge, adds the blends as
+    // faces and sews the B-rep.
+    long BlendClosestEdges(GkTA<GkEdge*>& edges, GkEdgeEdgeBlend const& options);
 
     // The editing switch: non-zero while low-level topological edits are
     // allowed; the evaluation caches read it directly.
