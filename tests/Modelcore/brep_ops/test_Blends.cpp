@@ -134,6 +134,21 @@ TEST_F(Blends, EdgeEdgeBlend)
     EXPECT_EQ(6u, faces.GetSize());
 }
 
+// An edge blended with itself: the ends coincide, so the synchronisation
+// count (length over the mean end gap) is bounded instead of growing without
+// limit; the call still reaches the interpolation.
+TEST_F(Blends, CoincidentEndsBoundTheCount)
+{
+    GkEdge* a = EdgeBetween(cube.get(), GkVector3d(0, 0, 1), GkVector3d(1, 0, 1));
+    ASSERT_NE(nullptr, a);
+    GkEdgeEdgeBlend options;
+    options.tolerance = 1e-3;
+    GkSurface* blend = nullptr;
+    ReportCapture reports;
+    EXPECT_EQ(1001, cube->CreateEdgeEdgeBlend(ctx, options, a->GetPrimaryEdgeuse(), a->GetPrimaryEdgeuse(), blend));
+    EXPECT_EQ(nullptr, blend);
+}
+
 // An edge whose every partner is in the list gets no blend; the B-rep is
 // still sewn and stays whole.
 TEST_F(Blends, ClosestEdgesSkipListedPartners)
