@@ -23,6 +23,7 @@ struct GkMassPropertyBehavior;
 class GkBSplineCurve;
 class GkBSplineSurface;
 class GkPolyBrep;
+class GkPolyFace;
 class GkCEdge;
 class GkCFace;
 class GkContext;
@@ -344,6 +345,15 @@ public:
     // faces and sews the B-rep.
     long BlendClosestEdges(GkTA<GkEdge*>& edges, GkEdgeEdgeBlend const& options);
 
+    // ---- polygon conversions --------------------------------------------------------
+    // A B-rep of planar faces, one per polygon face, sewn (its editing switch left at 1).
+    static long CreateFromPolyBrep(GkContext const& context, GkPolyBrep const& polyBrep, GkBrep*& brep);
+    // One planar face of straight edges in the infinite region; slits are left out.
+    long MakeFaceFromPolyFace(GkPolyFace const* polyFace, GkFace*& face);
+    // The same on a plane fitted to the corners, with the tolerance set to
+    // 1e-5; the face is not handed back.
+    long MakeFaceFromPolyFaceFast(GkPolyFace const* polyFace, GkFace* unused);
+
     // The editing switch: non-zero while low-level topological edits are
     // allowed; the evaluation caches read it directly.
     int32_t m_bEditInProgress;
@@ -374,6 +384,13 @@ struct GkMassPropertyBehavior {
     int m_nFaceuseSelection = 0;
     int m_nRegionRule = 0;
 };
+
+// Meshes the B-rep into a sewn polygon B-rep whose faces refer to the faces
+// they came from (chord height, angle in degrees, maximum edge length and
+// aspect ratio); failed faces are flagged. Waits for the tessellator: 1001.
+long Brep_to_PolyBrep_Conversion(GkContext const& context, GkBrep const* brep, double chordHeight, double angle,
+                                 double maxEdgeLength, double maxAspectRatio, int advancingFront, int smoothing,
+                                 int& failedFaces, GkPolyBrep*& polyBrep, unsigned long& sewCount);
 
 // ---- display settings of the topology layer ---------------------------------
 void gktopo_SetHiddenCurve(int hiddenCurve, unsigned long mode, GkAxis2Placement const& view, int perspective);
