@@ -7,6 +7,7 @@
 #include "support/GkTopoBuilder.h"
 #include "surface/SurfaceFixtures.h"
 
+#include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
 #include "GkBrep.h"
 #include "GkContext.h"
@@ -198,6 +199,69 @@ TEST(FacesFromSurfaces, SubdivideFace)
     GkTA<GkFace*> faces(ctx);
     ReportCapture reports;
     EXPECT_EQ(1006, brep->SubdivideFaceAtDiscontinuities(nullptr, faces, GK_CONTINUITY_POSITION, nullptr, nullptr));
+}
+
+// A face over [0,2] x [0,1] whose bottom edge runs along a cubic that stands
+// still over its first span: splitting the face trims that null span away,
+// and the curve keeps the edge's interval and ends.
+TEST(FacesFromSurfaces, NullSpanAtAnEdgeStartIsTrimmed)
+{
+    std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
+    GkTA<GkVector3d> points(ctx);
+    for (int i = 0; i < 4; ++i)
+        points.Add(GkVector3d(0, 0, 0));
+    points.Add(GkVector3d(1, 0, 0));
+    points.Add(GkVector3d(2, 0, 0));
+    GkTA<unsigned long> multiplicities = surf_fixtures::Counts({4, 1, 1, 4});
+    GkTA<double> knots = surf_fixtures::Doubles({0, 1, 2, 3});
+    GkBSplineCurve* bottom = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateCanonical(ctx, 3, 3, points, (GkBSplineCurveForm)0, multiplicities, knots,
+                                                    GK_KNOT_TYPE_GENERAL, nullptr, nullptr, bottom));
+    GkTA<double> spans(ctx);
+    ASSERT_EQ(1000, bottom->GetNullSegments(spans));
+    ASSERT_EQ(2u, spans.GetSize());
+    GkTA<GkCurve*> curves(ctx);
+    curves.Add(bottom);
+    curves.Add(Line(ctx, GkVector3d(2, 0, 0), GkVector3d(2, 1, 0)));
+    curves.Add(Line(ctx, GkVector3d(2, 1, 0), GkVector3d(0, 1, 0)));
+    curves.Add(Line(ctx, GkVector3d(0, 1, 0), GkVector3d(0, 0, 0)));
+    GkTA<GkOrTy> orientations(ctx);
+    for (int i = 0; i < 4; ++i)
+        orientations.Add(1);
+    GkTA<unsigned long> sizes(ctx);
+    sizes.Add(4);
+    GkTA<GkVector3d> none(ctx);
+    GkSurface* plane = Plane(ctx, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0),
+                             GkExtent2d(GkVector2d(0, 0), GkVector2d(2, 1)));
+    GkRegion* region = nullptr;
+    GkShell* shell = nullptr;
+    GkFace* face = nullptr;
+    ASSERT_EQ(1000, brep->MakeFaceWithCurves(brep->GetInfiniteRegion(), sizes, &curves, nullptr, orientations, none,
+                                             plane, plane->GetNaturalUVDomain(), 1, region, shell, face));
+    GkSurfParamType v = GK_SURF_PARAM_V;
+    GkTA<double> cut(ctx);
+    cut.Add(0.5);
+    GkTA<GkFace*> faces(ctx);
+    ASSERT_EQ(1000, brep->SubdivideFaceAtDiscontinuities(face, faces, GK_CONTINUITY_POSITION, &v, &cut));
+    EXPECT_EQ(2u, faces.GetSize());
+    GkTA<GkEdge*> edges(ctx);
+    brep->GetEdges(edges);
+    GkEdge* trimmed = nullptr;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        if (edges[i]->GetCurve() == bottom)
+            trimmed = edges[i];
+    ASSERT_NE(nullptr, trimmed);
+    ASSERT_EQ(1000, bottom->GetNullSegments(spans));
+    EXPECT_EQ(0u, spans.GetSize());
+    ExpectDomain(GkExtent2d(GkVector2d(bottom->GetNaturalInterval().GetMin(), 0),
+                            GkVector2d(bottom->GetNaturalInterval().GetMax(), 0)),
+                 0, 0, 3, 0);
+    GkVector3d a, b;
+    ASSERT_EQ(1000, bottom->EvaluatePoint(0.0, a));
+    ASSERT_EQ(1000, bottom->EvaluatePoint(3.0, b));
+    EXPECT_NEAR(0.0, a.DistanceBetween(GkVector3d(0, 0, 0)), 1e-9);
+    EXPECT_NEAR(0.0, b.DistanceBetween(GkVector3d(2, 0, 0)), 1e-9);
+    EXPECT_EQ(1000, brep->ValidatePointers());
 }
 
 // Every face of a B-rep is split at its position-only knots.
