@@ -2,7 +2,7 @@
 // the corner chain, and the edge-edge blends whose section interpolation is
 // still to come (they reach it, and pass its answer on).
 
-#include "support/GkSolidFixtures.h"
+#include "BrepOpsSupport.h"
 #include "support/GkTestSupport.h"
 
 #include "GkBSplineSurface.h"
@@ -23,33 +23,10 @@ using namespace gktest;
 
 namespace {
 
-GkContext ctx{1000, 200, 200, 200};
+GkContext& ctx = brepops::Context();
+using brepops::EdgeBetween;
 
-// The edge between the two points, either way round.
-GkEdge* EdgeBetween(GkBrep* brep, GkVector3d const& a, GkVector3d const& b)
-{
-    GkTA<GkEdge*> edges(ctx);
-    brep->GetEdges(edges);
-    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-        GkVertex* v = edges[i]->GetStartVertex();
-        GkVertex* w = edges[i]->GetOtherVertex(v);
-        GkVector3d const p = v->GetPoint(), q = w->GetPoint();
-        if ((p.DistanceBetween(a) < 1e-9 && q.DistanceBetween(b) < 1e-9) ||
-            (p.DistanceBetween(b) < 1e-9 && q.DistanceBetween(a) < 1e-9))
-            return edges[i];
-    }
-    return nullptr;
-}
-
-class Blends : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        cube.reset(box(ctx, GkVector3d(0.5, 0.5, 0.5), 1.0));
-        ASSERT_NE(nullptr, cube);
-    }
-    std::unique_ptr<GkBrep> cube;
-};
+class Blends : public brepops::UnitCubeTest {};
 
 } // namespace
 

@@ -2,7 +2,7 @@
 // runs past its edge and is extended, one moved sideways; a square sheet
 // fired down onto the top, along its flipped normals, or missing everything.
 
-#include "support/GkSolidFixtures.h"
+#include "BrepOpsSupport.h"
 #include "support/GkTestSupport.h"
 
 #include "GkBSplineCurve.h"
@@ -20,14 +20,9 @@ using namespace gktest;
 
 namespace {
 
-GkContext ctx{1000, 200, 200, 200};
+GkContext& ctx = brepops::Context();
 
-GkVector3d At(GkCurve const& curve, double fraction)
-{
-    GkVector3d p;
-    curve.EvaluatePoint(curve.GetNaturalInterval().Evaluate(fraction), p);
-    return p;
-}
+using brepops::PointAt;
 
 struct Draped {
     long status;
@@ -74,12 +69,12 @@ TEST_F(Drape, CurveOntoTheTopFace)
         ASSERT_NE(nullptr, d.curve);
         EXPECT_EQ(3u, d.curve->GetDegree());
         for (double f : {0.0, 0.3, 0.5, 1.0}) {
-            GkVector3d const p = At(*d.curve, f);
+            GkVector3d const p = PointAt(*d.curve, f);
             EXPECT_NEAR(1.0, p.z, 1e-6) << f;
             EXPECT_NEAR(c.y, p.y, 1e-6) << f;
         }
-        EXPECT_NEAR(-0.5, At(*d.curve, 0.0).x, 1e-6);
-        EXPECT_NEAR(0.5, At(*d.curve, 1.0).x, 1e-6); // no extension: both ends landed
+        EXPECT_NEAR(-0.5, PointAt(*d.curve, 0.0).x, 1e-6);
+        EXPECT_NEAR(0.5, PointAt(*d.curve, 1.0).x, 1e-6); // no extension: both ends landed
     }
 }
 
@@ -91,7 +86,7 @@ TEST_F(Drape, EndOffTheFaceIsExtended)
     Draped extended = DrapeSegment(cube.get(), GkVector3d(0, 0, 1.5), GkVector3d(1.6, 0, 1.5), 0.0, 1);
     ASSERT_EQ(1000, plain.status);
     ASSERT_EQ(1000, extended.status);
-    double const endPlain = At(*plain.curve, 1.0).x;
+    double const endPlain = PointAt(*plain.curve, 1.0).x;
     EXPECT_LE(endPlain, 1.0 + 1e-9);
     EXPECT_GT(endPlain, 0.8);
     GkExtent1d const a = plain.curve->GetNaturalInterval();
@@ -99,8 +94,8 @@ TEST_F(Drape, EndOffTheFaceIsExtended)
     EXPECT_NEAR(a.GetMin(), b.GetMin(), 1e-12);
     EXPECT_GT(b.GetMax(), a.GetMax());
     // The start is where it was, on the face.
-    EXPECT_NEAR(0.0, (At(*extended.curve, 0.0) - GkVector3d(0, 0, 1)).Length(), 1e-6);
-    EXPECT_GT(At(*extended.curve, 1.0).x, endPlain + 0.05);
+    EXPECT_NEAR(0.0, (PointAt(*extended.curve, 0.0) - GkVector3d(0, 0, 1)).Length(), 1e-6);
+    EXPECT_GT(PointAt(*extended.curve, 1.0).x, endPlain + 0.05);
 }
 
 // A sheet at z = 5 over [-0.5, 0.5]^2 fired at the cube: straight down it

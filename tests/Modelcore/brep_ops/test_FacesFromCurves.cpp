@@ -3,6 +3,7 @@
 // surfaces turned into one edge used twice, holes, and the fast form whose
 // edge curves are exact curves on the surface.
 
+#include "BrepOpsSupport.h"
 #include "support/GkTestSupport.h"
 #include "support/GkTopoBuilder.h"
 #include "surface/SurfaceFixtures.h"
@@ -28,22 +29,10 @@ using namespace gktest;
 
 namespace {
 
-GkContext ctx{1000, 200, 200, 200};
+GkContext& ctx = brepops::Context();
 
-struct Counts {
-    unsigned long faces, edges, vertices;
-};
-
-Counts CountOf(GkBrep* brep)
-{
-    GkTA<GkFace*> faces(ctx);
-    GkTA<GkEdge*> edges(ctx);
-    GkTA<GkVertex*> vertices(ctx);
-    brep->GetFaces(faces);
-    brep->GetEdges(edges);
-    brep->GetVertices(vertices);
-    return {faces.GetSize(), edges.GetSize(), vertices.GetSize()};
-}
+using brepops::CountElements;
+using brepops::FaceFromOneLoop;
 
 // One loop of straight pieces through the points; the last piece ends at
 // `close` (the first point unless given).
@@ -118,7 +107,7 @@ TEST(FacesFromCurves, SquareLoopClosesOrRefusesGaps)
         if (status == 1000) {
             ASSERT_NE(nullptr, face);
             EXPECT_EQ(plane, face->GetSurface());
-            Counts const n = CountOf(brep.get());
+            brepops::ElementCounts const n = CountElements(brep.get());
             EXPECT_EQ(1u, n.faces);
             EXPECT_EQ(4u, n.edges);
             EXPECT_EQ(4u, n.vertices); // the last piece ends on the loop's first vertex
@@ -153,7 +142,7 @@ TEST(FacesFromCurves, ShortPieceIsDropped)
     EXPECT_EQ(nullptr, in.curves[1]);
     for (unsigned long i : {0ul, 2ul, 3ul, 4ul})
         EXPECT_NE(nullptr, in.curves[i]);
-    Counts const n = CountOf(brep.get());
+    brepops::ElementCounts const n = CountElements(brep.get());
     EXPECT_EQ(4u, n.edges);
     EXPECT_EQ(4u, n.vertices);
     EXPECT_EQ(1000, brep->ValidatePointers());
@@ -179,7 +168,7 @@ TEST(FacesFromCurves, SquareWithSquareHole)
     GkTA<GkLoop*> loops(ctx);
     face->GetLoops(loops);
     EXPECT_EQ(2u, loops.GetSize());
-    Counts const n = CountOf(brep.get());
+    brepops::ElementCounts const n = CountElements(brep.get());
     EXPECT_EQ(8u, n.edges);
     EXPECT_EQ(8u, n.vertices);
     EXPECT_EQ(1000, brep->ValidatePointers());
@@ -208,15 +197,9 @@ TEST(FacesFromCurves, SeamsOfClosedSurfaces)
         GkTA<GkOrTy> orientations(ctx);
         ASSERT_EQ(1000, surface->CreateNaturalTrimCurves(ctx, domain, GK_SURF_PARAM_U, 0, curves, uv, orientations));
         ASSERT_EQ(c.pieces, curves.GetSize());
-        GkTA<unsigned long> sizes(ctx);
-        sizes.Add(curves.GetSize());
-        GkTA<GkVector3d> none(ctx);
-        GkRegion* region = nullptr;
-        GkShell* shell = nullptr;
         GkFace* face = nullptr;
-        ASSERT_EQ(1000, brep->MakeFaceWithCurves(brep->GetInfiniteRegion(), sizes, &curves, &uv, orientations, none,
-                                                 surface, domain, 1, region, shell, face));
-        Counts const n = CountOf(brep.get());
+        ASSERT_EQ(1000, FaceFromOneLoop(brep.get(), &curves, &uv, orientations, surface, face));
+        brepops::ElementCounts const n = CountElements(brep.get());
         EXPECT_EQ(c.edges, n.edges);
         EXPECT_EQ(c.vertices, n.vertices);
         GkTA<GkEdge*> edges(ctx);
@@ -248,17 +231,11 @@ TEST(FacesFromCurves, FastFormUsesCurvesOnSurface)
         uv.Add(Line(ctx, c[i], c[(i + 1) % 4], 2));
         orientations.Add(1);
     }
-    GkTA<unsigned long> sizes(ctx);
-    sizes.Add(4);
-    GkTA<GkVector3d> none(ctx);
     // Model point = (10 + u, v, 5).
     GkSurface* plane = Plane(ctx, GkVector3d(10, 0, 5), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0),
                              GkExtent2d(GkVector2d(0, 0), GkVector2d(2, 2)));
-    GkRegion* region = nullptr;
-    GkShell* shell = nullptr;
     GkFace* face = nullptr;
-    ASSERT_EQ(1000, brep->MakeFaceWithCurvesFast(brep->GetInfiniteRegion(), sizes, uv, orientations, none, plane,
-                                                 plane->GetNaturalUVDomain(), 1, region, shell, face));
+    ASSERT_EQ(1000, FaceFromOneLoop(brep.get(), nullptr, &uv, orientations, plane, face, 1));
     GkTA<GkEdge*> edges(ctx);
     brep->GetEdges(edges);
     ASSERT_EQ(4u, edges.GetSize());
@@ -306,7 +283,7 @@ TEST(FacesFromCurves, Refusals)
                                              domain, 1, region, shell, face));
     EXPECT_EQ(3, reports.Count(1007));
     EXPECT_EQ(1, reports.Count(1006));
-    Counts const n = CountOf(brep.get());
+    brepops::ElementCounts const n = CountElements(brep.get());
     EXPECT_EQ(0u, n.faces);
     EXPECT_EQ(0u, n.edges);
     EXPECT_EQ(0u, n.vertices);

@@ -3,6 +3,7 @@
 // full-multiplicity knot, smooth surfaces left whole, and splits restricted
 // to one direction at given knots.
 
+#include "BrepOpsSupport.h"
 #include "support/GkTestSupport.h"
 #include "support/GkTopoBuilder.h"
 #include "surface/SurfaceFixtures.h"
@@ -25,7 +26,7 @@ using namespace gktest;
 
 namespace {
 
-GkContext ctx{1000, 200, 200, 200};
+GkContext& ctx = brepops::Context();
 
 // A bicubic over [0, 2] x [0, 1] shaped like a tent: z = -|u - 1|, with a
 // knot of full multiplicity at u = 1 where the slope jumps from 1 to -1.
@@ -47,11 +48,9 @@ GkBSplineSurface* Tent()
     return s;
 }
 
-unsigned long EdgeCount(GkBrep* brep)
+unsigned long EdgeCount(GkBrep const* brep)
 {
-    GkTA<GkEdge*> edges(ctx);
-    brep->GetEdges(edges);
-    return edges.GetSize();
+    return brepops::CountElements(brep).edges;
 }
 
 void ExpectDomain(GkExtent2d const& d, double u0, double v0, double u1, double v1)
@@ -228,16 +227,10 @@ TEST(FacesFromSurfaces, NullSpanAtAnEdgeStartIsTrimmed)
     GkTA<GkOrTy> orientations(ctx);
     for (int i = 0; i < 4; ++i)
         orientations.Add(1);
-    GkTA<unsigned long> sizes(ctx);
-    sizes.Add(4);
-    GkTA<GkVector3d> none(ctx);
     GkSurface* plane = Plane(ctx, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0),
                              GkExtent2d(GkVector2d(0, 0), GkVector2d(2, 1)));
-    GkRegion* region = nullptr;
-    GkShell* shell = nullptr;
     GkFace* face = nullptr;
-    ASSERT_EQ(1000, brep->MakeFaceWithCurves(brep->GetInfiniteRegion(), sizes, &curves, nullptr, orientations, none,
-                                             plane, plane->GetNaturalUVDomain(), 1, region, shell, face));
+    ASSERT_EQ(1000, brepops::FaceFromOneLoop(brep.get(), &curves, nullptr, orientations, plane, face));
     GkSurfParamType v = GK_SURF_PARAM_V;
     GkTA<double> cut(ctx);
     cut.Add(0.5);

@@ -2,6 +2,7 @@
 // into one closed shell; single polygon faces become planar faces, refused
 // when their loop does not close; the fast form fixes the tolerance.
 
+#include "BrepOpsSupport.h"
 #include "poly_geom/PolyGeomFixture.h"
 #include "support/GkTestSupport.h"
 
@@ -16,24 +17,7 @@
 
 namespace {
 
-class PolygonConversions : public PolyGeomTest {
-protected:
-    struct Counts {
-        unsigned long faces, edges, vertices, lamina;
-    };
-    Counts CountOf(GkBrep* b)
-    {
-        GkTA<GkFace*> faces(ctx);
-        GkTA<GkEdge*> edges(ctx);
-        GkTA<GkVertex*> vertices(ctx);
-        GkTA<GkEdge*> lamina(ctx);
-        b->GetFaces(faces);
-        b->GetEdges(edges);
-        b->GetVertices(vertices);
-        b->GetLaminaEdges(lamina);
-        return {faces.GetSize(), edges.GetSize(), vertices.GetSize(), lamina.GetSize()};
-    }
-};
+class PolygonConversions : public PolyGeomTest {};
 
 } // namespace
 
@@ -45,7 +29,7 @@ TEST_F(PolygonConversions, CubeBecomesOneSewnSolid)
     ASSERT_EQ(1000, GkBrep::CreateFromPolyBrep(ctx, *brep, made));
     ASSERT_NE(nullptr, made);
     std::unique_ptr<GkBrep> owned(made);
-    Counts const n = CountOf(made);
+    brepops::ElementCounts const n = brepops::CountElements(made);
     EXPECT_EQ(6u, n.faces);
     EXPECT_EQ(12u, n.edges);
     EXPECT_EQ(8u, n.vertices);
@@ -78,7 +62,7 @@ TEST_F(PolygonConversions, SingleFaces)
             ASSERT_EQ(1000, target->MakeFaceFromPolyFaceFast(square, nullptr));
         else
             ASSERT_EQ(1000, target->MakeFaceFromPolyFace(square, face));
-        Counts const n = CountOf(target.get());
+        brepops::ElementCounts const n = brepops::CountElements(target.get());
         EXPECT_EQ(1u, n.faces);
         EXPECT_EQ(4u, n.edges);
         EXPECT_EQ(4u, n.vertices);
