@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 using namespace gktest;
 
@@ -200,61 +201,77 @@ TEST(FacesFromSurfaces, SubdivideFace)
     EXPECT_EQ(1006, brep->SubdivideFaceAtDiscontinuities(nullptr, faces, GK_CONTINUITY_POSITION, nullptr, nullptr));
 }
 
-// A face over [0,2] x [0,1] whose bottom edge runs along a cubic that stands
-// still over its first span: splitting the face trims that null span away,
-// and the curve keeps the edge's interval and ends.
-TEST(FacesFromSurfaces, NullSpanAtAnEdgeStartIsTrimmed)
+// A cubic from (0,0,0) to (3,0,0) that stands still over its first n spans.
+GkBSplineCurve* StillAtStart(unsigned long n)
 {
-    std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
     GkTA<GkVector3d> points(ctx);
-    for (int i = 0; i < 4; ++i)
+    for (unsigned long i = 0; i < n + 3; ++i)
         points.Add(GkVector3d(0, 0, 0));
-    points.Add(GkVector3d(1, 0, 0));
-    points.Add(GkVector3d(2, 0, 0));
-    GkTA<unsigned long> multiplicities = surf_fixtures::Counts({4, 1, 1, 4});
-    GkTA<double> knots = surf_fixtures::Doubles({0, 1, 2, 3});
-    GkBSplineCurve* bottom = nullptr;
-    ASSERT_EQ(1000, GkBSplineCurve::CreateCanonical(ctx, 3, 3, points, (GkBSplineCurveForm)0, multiplicities, knots,
-                                                    GK_KNOT_TYPE_GENERAL, nullptr, nullptr, bottom));
-    GkTA<double> spans(ctx);
-    ASSERT_EQ(1000, bottom->GetNullSegments(spans));
-    ASSERT_EQ(2u, spans.GetSize());
-    GkTA<GkCurve*> curves(ctx);
-    curves.Add(bottom);
-    curves.Add(Line(ctx, GkVector3d(2, 0, 0), GkVector3d(2, 1, 0)));
-    curves.Add(Line(ctx, GkVector3d(2, 1, 0), GkVector3d(0, 1, 0)));
-    curves.Add(Line(ctx, GkVector3d(0, 1, 0), GkVector3d(0, 0, 0)));
-    GkTA<GkOrTy> orientations(ctx);
-    for (int i = 0; i < 4; ++i)
-        orientations.Add(1);
-    GkSurface* plane = Plane(ctx, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0),
-                             GkExtent2d(GkVector2d(0, 0), GkVector2d(2, 1)));
-    GkFace* face = nullptr;
-    ASSERT_EQ(1000, brepops::FaceFromOneLoop(brep.get(), &curves, nullptr, orientations, plane, face));
-    GkSurfParamType v = GK_SURF_PARAM_V;
-    GkTA<double> cut(ctx);
-    cut.Add(0.5);
-    GkTA<GkFace*> faces(ctx);
-    ASSERT_EQ(1000, brep->SubdivideFaceAtDiscontinuities(face, faces, GK_CONTINUITY_POSITION, &v, &cut));
-    EXPECT_EQ(2u, faces.GetSize());
-    GkTA<GkEdge*> edges(ctx);
-    brep->GetEdges(edges);
-    GkEdge* trimmed = nullptr;
-    for (unsigned long i = 0; i < edges.GetSize(); ++i)
-        if (edges[i]->GetCurve() == bottom)
-            trimmed = edges[i];
-    ASSERT_NE(nullptr, trimmed);
-    ASSERT_EQ(1000, bottom->GetNullSegments(spans));
-    EXPECT_EQ(0u, spans.GetSize());
-    ExpectDomain(GkExtent2d(GkVector2d(bottom->GetNaturalInterval().GetMin(), 0),
-                            GkVector2d(bottom->GetNaturalInterval().GetMax(), 0)),
-                 0, 0, 3, 0);
-    GkVector3d a, b;
-    ASSERT_EQ(1000, bottom->EvaluatePoint(0.0, a));
-    ASSERT_EQ(1000, bottom->EvaluatePoint(3.0, b));
-    EXPECT_NEAR(0.0, a.DistanceBetween(GkVector3d(0, 0, 0)), 1e-9);
-    EXPECT_NEAR(0.0, b.DistanceBetween(GkVector3d(2, 0, 0)), 1e-9);
-    EXPECT_EQ(1000, brep->ValidatePointers());
+    for (int i = 1; i <= 3; ++i)
+        points.Add(GkVector3d(i, 0, 0));
+    std::vector<double> knots;
+    std::vector<unsigned long> multiplicities;
+    for (unsigned long i = 0; i <= n + 3; ++i) {
+        knots.push_back((double)i);
+        multiplicities.push_back(i == 0 || i == n + 3 ? 4 : 1);
+    }
+    GkBSplineCurve* curve = nullptr;
+    GkBSplineCurve::CreateCanonical(ctx, 3, 3, points, (GkBSplineCurveForm)0, surf_fixtures::Counts(multiplicities),
+                                    surf_fixtures::Doubles(knots), GK_KNOT_TYPE_GENERAL, nullptr, nullptr, curve);
+    return curve;
+}
+
+// A face over [0,3] x [0,1] whose bottom edge runs along such a cubic, split
+// in v: each clean-up pass trims one null span off the edge's start, keeping
+// the edge's interval and ends, and the passes stop after 64.
+TEST(FacesFromSurfaces, NullSpansAtAnEdgeStartAreTrimmed)
+{
+    struct Case {
+        unsigned long still, left;
+    } const cases[] = {{1, 0}, {70, 6}};
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.still);
+        std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
+        GkBSplineCurve* bottom = StillAtStart(c.still);
+        ASSERT_NE(nullptr, bottom);
+        GkExtent1d const interval = bottom->GetNaturalInterval();
+        GkTA<double> spans(ctx);
+        ASSERT_EQ(1000, bottom->GetNullSegments(spans));
+        ASSERT_EQ(2 * c.still, spans.GetSize());
+        GkTA<GkCurve*> curves(ctx);
+        curves.Add(bottom);
+        curves.Add(Line(ctx, GkVector3d(3, 0, 0), GkVector3d(3, 1, 0)));
+        curves.Add(Line(ctx, GkVector3d(3, 1, 0), GkVector3d(0, 1, 0)));
+        curves.Add(Line(ctx, GkVector3d(0, 1, 0), GkVector3d(0, 0, 0)));
+        GkTA<GkOrTy> orientations(ctx);
+        for (int i = 0; i < 4; ++i)
+            orientations.Add(1);
+        GkSurface* plane = Plane(ctx, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0),
+                                 GkExtent2d(GkVector2d(0, 0), GkVector2d(3, 1)));
+        GkFace* face = nullptr;
+        ASSERT_EQ(1000, brepops::FaceFromOneLoop(brep.get(), &curves, nullptr, orientations, plane, face));
+        GkSurfParamType v = GK_SURF_PARAM_V;
+        GkTA<double> cut(ctx);
+        cut.Add(0.5);
+        GkTA<GkFace*> faces(ctx);
+        ASSERT_EQ(1000, brep->SubdivideFaceAtDiscontinuities(face, faces, GK_CONTINUITY_POSITION, &v, &cut));
+        EXPECT_EQ(2u, faces.GetSize());
+        GkTA<GkEdge*> edges(ctx);
+        brep->GetEdges(edges);
+        GkEdge* trimmed = nullptr;
+        for (unsigned long i = 0; i < edges.GetSize(); ++i)
+            if (edges[i]->GetCurve() == bottom)
+                trimmed = edges[i];
+        ASSERT_NE(nullptr, trimmed);
+        ASSERT_EQ(1000, bottom->GetNullSegments(spans));
+        EXPECT_EQ(2 * c.left, spans.GetSize());
+        GkExtent1d const after = bottom->GetNaturalInterval();
+        EXPECT_NEAR(interval.GetMin(), after.GetMin(), 1e-12);
+        EXPECT_NEAR(interval.GetMax(), after.GetMax(), 1e-9);
+        EXPECT_NEAR(0.0, brepops::PointAt(*bottom, 0.0).DistanceBetween(GkVector3d(0, 0, 0)), 1e-9);
+        EXPECT_NEAR(0.0, brepops::PointAt(*bottom, 1.0).DistanceBetween(GkVector3d(3, 0, 0)), 1e-9);
+        EXPECT_EQ(1000, brep->ValidatePointers());
+    }
 }
 
 // Every face of a B-rep is split at its position-only knots.
