@@ -133,6 +133,24 @@ TEST_F(Imprint, SwitchesShortCurvesAndSplits)
     DeleteCurves(curves);
 }
 
+// A curve along an existing edge of the face imprints nothing new: it names
+// the edge it lies on.
+TEST_F(Imprint, CurveAlongAnEdgeNamesIt)
+{
+    GkEdge* rim = brepops::EdgeBetween(cube.get(), GkVector3d(0, 0, 1), GkVector3d(1, 0, 1));
+    ASSERT_NE(nullptr, rim);
+    GkTA<GkCurve*> curves(ctx);
+    curves.Add(Line(ctx, GkVector3d(0, 0, 1), GkVector3d(1, 0, 1)));
+    GkTA<GkFace*> faces(ctx);
+    GkTA<GkEdge*> edges(ctx);
+    ASSERT_EQ(1000, cube->MergeCurvesOnSurface(*top->GetSurface(), 1e-6, curves, nullptr, faces, edges, 0));
+    EXPECT_EQ(6u, FaceCount(cube.get()));
+    EXPECT_EQ(12u, brepops::CountElements(cube.get()).edges);
+    ASSERT_EQ(1u, edges.GetSize());
+    EXPECT_EQ(rim, edges[0]);
+    DeleteCurves(curves);
+}
+
 // A self-intersection piece whose two positions coincide ends as one edge.
 TEST_F(Imprint, SelfIntersectionPieceIsOneEdge)
 {
