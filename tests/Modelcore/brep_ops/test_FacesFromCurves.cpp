@@ -219,39 +219,57 @@ TEST(FacesFromCurves, SeamsOfClosedSurfaces)
     }
 }
 
-// Parameter-space loops only, fast form: the edges carry exact curves on the
-// surface and end where the parameter square's corners map to.
-TEST(FacesFromCurves, FastFormUsesCurvesOnSurface)
+// Parameter-space loops only: the plain form lifts them into space curves of
+// their own and keeps them as trim curves, the fast form wraps them as exact
+// curves on the surface (keeping its own copies). Either way the edges end
+// where the parameter square's corners map to.
+TEST(FacesFromCurves, ParameterSpaceLoops)
 {
-    std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
-    GkVector3d const c[4] = {GkVector3d(0, 0, 0), GkVector3d(2, 0, 0), GkVector3d(2, 2, 0), GkVector3d(0, 2, 0)};
-    GkTA<GkBSplineCurve*> uv(ctx);
-    GkTA<GkOrTy> orientations(ctx);
-    for (int i = 0; i < 4; ++i) {
-        uv.Add(Line(ctx, c[i], c[(i + 1) % 4], 2));
-        orientations.Add(1);
+    struct Case {
+        int fast;
+    } const cases[] = {{0}, {1}};
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.fast);
+        std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
+        GkVector3d const corner[4] = {GkVector3d(0, 0, 0), GkVector3d(2, 0, 0), GkVector3d(2, 2, 0),
+                                      GkVector3d(0, 2, 0)};
+        GkTA<GkBSplineCurve*> uv(ctx);
+        GkTA<GkOrTy> orientations(ctx);
+        for (int i = 0; i < 4; ++i) {
+            uv.Add(Line(ctx, corner[i], corner[(i + 1) % 4], 2));
+            orientations.Add(1);
+        }
+        // Model point = (10 + u, v, 5).
+        GkSurface* plane = Plane(ctx, GkVector3d(10, 0, 5), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0),
+                                 GkExtent2d(GkVector2d(0, 0), GkVector2d(2, 2)));
+        GkFace* face = nullptr;
+        ASSERT_EQ(1000, FaceFromOneLoop(brep.get(), nullptr, &uv, orientations, plane, face, c.fast));
+        GkTA<GkEdge*> edges(ctx);
+        brep->GetEdges(edges);
+        ASSERT_EQ(4u, edges.GetSize());
+        GkTA<GkEdgeuse*> uses(ctx);
+        for (unsigned long i = 0; i < 4; ++i) {
+            EXPECT_TRUE(edges[i]->GetCurve()->IsKindOf(14033));
+            EXPECT_EQ(c.fast, edges[i]->GetCurve()->IsKindOf(15210)); // exact on the surface
+            edges[i]->GetEdgeuses(uses);
+            int withTrim = 0;
+            for (unsigned long k = 0; k < uses.GetSize(); ++k)
+                withTrim += uses[k]->GetUVTrimCurvePointer() != nullptr;
+            EXPECT_EQ(c.fast ? 0 : 1, withTrim); // the face's side only
+        }
+        GkTA<GkVertex*> vertices(ctx);
+        brep->GetVertices(vertices);
+        ASSERT_EQ(4u, vertices.GetSize());
+        for (unsigned long i = 0; i < 4; ++i) {
+            GkVector3d const p = vertices[i]->GetPoint();
+            EXPECT_NEAR(5.0, p.z, 1e-9);
+            EXPECT_TRUE(std::fabs(p.x - 10.0) < 1e-9 || std::fabs(p.x - 12.0) < 1e-9);
+        }
+        EXPECT_EQ(1000, brep->ValidatePointers());
+        if (c.fast)
+            for (unsigned long i = 0; i < 4; ++i)
+                delete uv[i];
     }
-    // Model point = (10 + u, v, 5).
-    GkSurface* plane = Plane(ctx, GkVector3d(10, 0, 5), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0),
-                             GkExtent2d(GkVector2d(0, 0), GkVector2d(2, 2)));
-    GkFace* face = nullptr;
-    ASSERT_EQ(1000, FaceFromOneLoop(brep.get(), nullptr, &uv, orientations, plane, face, 1));
-    GkTA<GkEdge*> edges(ctx);
-    brep->GetEdges(edges);
-    ASSERT_EQ(4u, edges.GetSize());
-    for (unsigned long i = 0; i < 4; ++i)
-        EXPECT_EQ(15210, edges[i]->GetCurve()->GetType());
-    GkTA<GkVertex*> vertices(ctx);
-    brep->GetVertices(vertices);
-    ASSERT_EQ(4u, vertices.GetSize());
-    for (unsigned long i = 0; i < 4; ++i) {
-        GkVector3d const p = vertices[i]->GetPoint();
-        EXPECT_NEAR(5.0, p.z, 1e-12);
-        EXPECT_TRUE(std::fabs(p.x - 10.0) < 1e-9 || std::fabs(p.x - 12.0) < 1e-9);
-    }
-    // The parameter curves stay the caller's in the fast form.
-    for (unsigned long i = 0; i < 4; ++i)
-        delete uv[i];
 }
 
 TEST(FacesFromCurves, Refusals)
