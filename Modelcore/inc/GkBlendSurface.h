@@ -29,7 +29,13 @@ public:
     // A section without geometry; the constructors from geometry come with
     // the blend-surface builders.
     GkBlendSection();
+    // A section along a boundary curve with the adjacent (derivative) surface
+    // and the surface parameter across the boundary; both are borrowed.
+    GkBlendSection(GkBSplineCurve* curve, GkSurface* surface, int parameterType, int flag);
     ~GkBlendSection();
+
+    void SetTangentScale(double scale) { m_dTangentScale = scale; }
+    void SetFlipSurfaceTangentDirection(int flip) { m_bFlipSurfaceTangent = flip; }
 
     // The boundary's optional image in the adjacent surface's parameter space
     // (may be null). Destroying a section leaves this curve alone.
@@ -120,8 +126,26 @@ class GkCurve;
 
 // The blend surfaces' builders that other families call. The corner builder
 // closes a corner of three or four sides whose adjacent surfaces it joins.
-class GkBlendSurface {
+class GkBlendSurface : public GkAdvancedSurfacing {
 public:
+    // The builder across boundary sections: tolerance, angle tolerance and two
+    // further tolerances.
+    GkBlendSurface(double tolerance, double angleTolerance, double tolerance3, double tolerance4);
+    virtual ~GkBlendSurface();
+
+    void SetBlendType(int type) { m_nBlendType = type; }
+    void SetTwoSidedBlend(int on) { m_bTwoSided = on; }
+    void SetTwoSidedMiddleBulge(double bulge) { m_dMiddleBulge = bulge; }
+    void SetTwoSidedStartSize(double size) { m_dStartSize = size; }
+    void SetTwoSidedEndSize(double size) { m_dEndSize = size; }
+    void SetFadeOutTwoSided(int on) { m_bFadeOutTwoSided = on; }
+    void SetProportionalBlending(int on) { m_bProportional = on; }
+
+    // The B-spline surface across the sections (owned by the caller). The
+    // interpolation itself is not built yet: it answers 1001 and makes nothing.
+    long InterpolateCurves(const GkContext& context, const GkTA<GkBlendSection*>& sections, int type,
+                           unsigned long railUsage, int flag, double value, GkSurface*& surface) const;
+
     // Empties result, then fills it with the corner surfaces (owned by the
     // caller); 1001 when fewer than three curves, parameter-space curves or
     // surfaces are given. spareCurves and spareFlag are outputs no caller reads.
@@ -130,6 +154,15 @@ public:
                                   const GkTA<GkSurface*>& surfaces, double distanceTolerance, double angleTolerance,
                                   int firstFlag, int secondFlag, const double* values, GkTA<GkSurface*>& result,
                                   GkTA<GkCurve*>& spareCurves, int& spareFlag);
+
+private:
+    int m_nBlendType = 0;
+    int m_bTwoSided = 0;
+    double m_dMiddleBulge = 0.0;
+    double m_dStartSize = 10.0;
+    double m_dEndSize = 10.0;
+    int m_bFadeOutTwoSided = 0;
+    int m_bProportional = 0;
 };
 // --- end S12 ---
 

@@ -18,8 +18,12 @@
 class GkAttribute;
 class GkAxis2Placement;
 class GkBrepData;
+struct GkEdgeEdgeBlend;
 struct GkMassPropertyBehavior;
 class GkBSplineCurve;
+class GkBSplineSurface;
+class GkPolyBrep;
+class GkPolyFace;
 class GkCEdge;
 class GkCFace;
 class GkContext;
@@ -366,6 +370,43 @@ public:
     static long BuildBrepFromCurves(GkContext const& context, GkTA<GkCurve*> const& curves, unsigned long mode,
                                     GkBrep*& brep, GkVector3d* point, GkVector3d* normal);
 
+    // ---- drape curves and surfaces ----------------------------------------------
+    // The curve's samples moved to the nearest faces (and sideways by the
+    // offset), refitted as a cubic; ends off the faces may be extended.
+    static long CreateDrapeCurve(GkContext const& context, GkCurve& curve, double offset, unsigned long samples,
+                                 unsigned long unused, double chordHeight, double angle, GkBrep* brep,
+                                 int extendStart, int extendEnd, GkTA<GkBSplineCurve*>& result);
+    // A grid of (nu + 1) x (nv + 1) samples fired along the direction (or the
+    // normals) at the targets and refitted as a bicubic; misses keep their place.
+    static long CreateDrapeSurface(GkContext const& context, GkSurface& surface, int unused1, int unused2,
+                                   unsigned long nu, unsigned long unusedU, unsigned long nv, unsigned long unusedV,
+                                   GkVector3d const& direction, int useNormals, int flipNormals, double offset,
+                                   GkTA<GkBrep*> const& breps, GkTA<GkPolyBrep*> const& polyBreps,
+                                   GkBSplineSurface*& result);
+
+    // ---- blends on B-reps ---------------------------------------------------------
+    // Kind 1: the ruled surface from the edgeuse's edge to the apex.
+    long CreateEdgePointBlend(GkContext const& context, unsigned long kind, double unused, GkEdgeuse const* edgeuse,
+                              GkVector3d const& apex, GkSurface*& surface) const;
+    // The patches closing the corner bounded by the edgeuses, given in any
+    // order and chained end to end within the gap tolerance.
+    long CreateCornerBlend(GkContext const& context, GkTA<GkEdgeuse*> const& edgeuses, GkTA<int> const* flags,
+                           double tolerance, double secondTolerance, GkTA<GkSurface*>& surfaces) const;
+    long CreateEdgeEdgeBlend(GkContext const& context, GkEdgeEdgeBlend const& options, GkEdgeuse const* first,
+                             GkEdgeuse const* second, GkSurface*& surface) const;
+    // Blends every given edge with the closest other edge, adds the blends as
+    // faces and sews the B-rep.
+    long BlendClosestEdges(GkTA<GkEdge*>& edges, GkEdgeEdgeBlend const& options);
+
+    // ---- polygon conversions --------------------------------------------------------
+    // A B-rep of planar faces, one per polygon face, sewn (its editing switch left at 1).
+    static long CreateFromPolyBrep(GkContext const& context, GkPolyBrep const& polyBrep, GkBrep*& brep);
+    // One planar face of straight edges in the infinite region; slits are left out.
+    long MakeFaceFromPolyFace(GkPolyFace const* polyFace, GkFace*& face);
+    // The same on a plane fitted to the corners, with the tolerance set to
+    // 1e-5; the face is not handed back.
+    long MakeFaceFromPolyFaceFast(GkPolyFace const* polyFace, GkFace* unused);
+
     // The editing switch: non-zero while low-level topological edits are
     // allowed; the evaluation caches read it directly.
     int32_t m_bEditInProgress;
@@ -396,6 +437,13 @@ struct GkMassPropertyBehavior {
     int m_nFaceuseSelection = 0;
     int m_nRegionRule = 0;
 };
+
+// Meshes the B-rep into a sewn polygon B-rep whose faces refer to the faces
+// they came from (chord height, angle in degrees, maximum edge length and
+// aspect ratio); failed faces are flagged. Waits for the tessellator: 1001.
+long Brep_to_PolyBrep_Conversion(GkContext const& context, GkBrep const* brep, double chordHeight, double angle,
+                                 double maxEdgeLength, double maxAspectRatio, int advancingFront, int smoothing,
+                                 int& failedFaces, GkPolyBrep*& polyBrep, unsigned long& sewCount);
 
 // ---- display settings of the topology layer ---------------------------------
 void gktopo_SetHiddenCurve(int hiddenCurve, unsigned long mode, GkAxis2Placement const& view, int perspective);

@@ -261,14 +261,7 @@ long GkBrep::MakeFaceWithCurves(GkRegion* region, GkTA<unsigned long> const& loo
                     GKBREP_OP_FAIL(status);
             }
         }
-        double averageDeviation = 0.0;
-        double maxDeviation = 0.0;
-        double averageOffset = 0.0;
-        double maxOffset = 0.0;
-        double averageGap = 0.0;
-        double maxGap = 0.0;
-        status = faceOut->CreateTrimCurves(0, uvCurves, &orientations, averageDeviation, maxDeviation, averageOffset,
-                                           maxOffset, averageGap, maxGap);
+        status = gkbrep_CreateTrimCurves(faceOut, 0, uvCurves, &orientations);
         if (status != 1000)
             GKBREP_OP_FAIL(status);
     }

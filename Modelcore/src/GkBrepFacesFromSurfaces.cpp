@@ -465,14 +465,7 @@ long GkBrep::SubdivideFaceAtDiscontinuities(GkFace* face, GkTA<GkFace*>& faces, 
                 GKBREP_OP_FAIL(status);
             delete shared;
         }
-        double averageDeviation = 0.0;
-        double maxDeviation = 0.0;
-        double averageOffset = 0.0;
-        double maxOffset = 0.0;
-        double averageGap = 0.0;
-        double maxGap = 0.0;
-        status = result->CreateTrimCurves(1, nullptr, nullptr, averageDeviation, maxDeviation, averageOffset,
-                                          maxOffset, averageGap, maxGap);
+        status = gkbrep_CreateTrimCurves(result, 1, nullptr, nullptr);
         if (status != 1000)
             GKBREP_OP_FAIL(status);
     }

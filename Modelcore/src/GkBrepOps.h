@@ -4,12 +4,22 @@
 // Shared by the B-rep modelling operations: their failures are reported under
 // the B-rep's name, whichever source file they live in.
 
+#include "GkFace.h"
 #include "gkos_error.h"
 
 inline long gkbrep_Report(long status, int line)
 {
     gkos_ErrorMessage(status, "GkBrep", line, (unsigned short const*)0);
     return status;
+}
+
+// The face's trim curves made or matched, without the deviations.
+inline long gkbrep_CreateTrimCurves(GkFace const* face, int tolerances, GkTA<GkBSplineCurve*> const* candidates,
+                                    GkTA<GkOrTy> const* orientations)
+{
+    double deviation[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    return face->CreateTrimCurves(tolerances, candidates, orientations, deviation[0], deviation[1], deviation[2],
+                                  deviation[3], deviation[4], deviation[5]);
 }
 
 #define GKBREP_OP_FAIL(status) return gkbrep_Report((status), __LINE__)

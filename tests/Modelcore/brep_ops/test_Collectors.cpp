@@ -2,7 +2,7 @@
 // faces and edges of shared geometry after an imprint made composites, the
 // curve list, dropped curves, and the point-by-point comparison.
 
-#include "support/GkSolidFixtures.h"
+#include "BrepOpsSupport.h"
 #include "support/GkTestSupport.h"
 
 #include "GkBrep.h"
@@ -22,20 +22,7 @@ using namespace gktest;
 
 namespace {
 
-GkContext ctx{1000, 200, 200, 200};
-
-GkFace* TopFace(GkBrep* brep)
-{
-    GkTA<GkFace*> faces(ctx);
-    brep->GetFaces(faces);
-    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
-        GkVector3d p;
-        GkExtent2d const d = faces[i]->GetUVDomain();
-        if (faces[i]->GetSurface()->EvaluatePoint(d.Evaluate(0.5, 0.5), p) == 1000 && std::fabs(p.z - 1.0) < 1e-12)
-            return faces[i];
-    }
-    return nullptr;
-}
+GkContext& ctx = brepops::Context();
 
 } // namespace
 
@@ -79,7 +66,7 @@ TEST(Collectors, SharedGeometryAfterImprint)
 {
     std::unique_ptr<GkBrep> brep(box(ctx, GkVector3d(0.5, 0.5, 0.5), 1.0));
     ASSERT_NE(nullptr, brep);
-    GkFace* top = TopFace(brep.get());
+    GkFace* top = brepops::FaceThrough(brep.get(), GkVector3d(0.5, 0.5, 1), GkVector3d(0, 0, 1));
     ASSERT_NE(nullptr, top);
     GkSurface* surface = top->GetSurface();
     GkTA<GkCurve*> before(ctx);

@@ -3,6 +3,7 @@
 // surfaces turned into one edge used twice, holes, and the fast form whose
 // edge curves are exact curves on the surface.
 
+#include "BrepOpsSupport.h"
 #include "support/GkTestSupport.h"
 #include "support/GkTopoBuilder.h"
 #include "surface/SurfaceFixtures.h"
@@ -28,22 +29,10 @@ using namespace gktest;
 
 namespace {
 
-GkContext ctx{1000, 200, 200, 200};
+GkContext& ctx = brepops::Context();
 
-struct Counts {
-    unsigned long faces, edges, vertices;
-};
-
-Counts CountOf(GkBrep* brep)
-{
-    GkTA<GkFace*> faces(ctx);
-    GkTA<GkEdge*> edges(ctx);
-    GkTA<GkVertex*> vertices(ctx);
-    brep->GetFaces(faces);
-    brep->GetEdges(edges);
-    brep->GetVertices(vertices);
-    return {faces.GetSize(), edges.GetSize(), vertices.GetSize()};
-}
+using brepops::CountElements;
+using brepops::FaceFromOneLoop;
 
 // One loop of straight pieces through the points; the last piece ends at
 // `close` (the first point unless given).
@@ -118,7 +107,7 @@ TEST(FacesFromCurves, SquareLoopClosesOrRefusesGaps)
         if (status == 1000) {
             ASSERT_NE(nullptr, face);
             EXPECT_EQ(plane, face->GetSurface());
-            Counts const n = CountOf(brep.get());
+            brepops::ElementCounts const n = CountElements(brep.get());
             EXPECT_EQ(1u, n.faces);
             EXPECT_EQ(4u, n.edges);
             EXPECT_EQ(4u, n.vertices); // the last piece ends on the loop's first vertex
@@ -153,7 +142,7 @@ TEST(FacesFromCurves, ShortPieceIsDropped)
     EXPECT_EQ(nullptr, in.curves[1]);
     for (unsigned long i : {0ul, 2ul, 3ul, 4ul})
         EXPECT_NE(nullptr, in.curves[i]);
-    Counts const n = CountOf(brep.get());
+    brepops::ElementCounts const n = CountElements(brep.get());
     EXPECT_EQ(4u, n.edges);
     EXPECT_EQ(4u, n.vertices);
     EXPECT_EQ(1000, brep->ValidatePointers());
@@ -179,7 +168,7 @@ TEST(FacesFromCurves, SquareWithSquareHole)
     GkTA<GkLoop*> loops(ctx);
     face->GetLoops(loops);
     EXPECT_EQ(2u, loops.GetSize());
-    Counts const n = CountOf(brep.get());
+    brepops::ElementCounts const n = CountElements(brep.get());
     EXPECT_EQ(8u, n.edges);
     EXPECT_EQ(8u, n.vertices);
     EXPECT_EQ(1000, brep->ValidatePointers());
@@ -208,15 +197,9 @@ TEST(FacesFromCurves, SeamsOfClosedSurfaces)
         GkTA<GkOrTy> orientations(ctx);
         ASSERT_EQ(1000, surface->CreateNaturalTrimCurves(ctx, domain, GK_SURF_PARAM_U, 0, curves, uv, orientations));
         ASSERT_EQ(c.pieces, curves.GetSize());
-        GkTA<unsigned long> sizes(ctx);
-        sizes.Add(curves.GetSize());
-        GkTA<GkVector3d> none(ctx);
-        GkRegion* region = nullptr;
-        GkShell* shell = nullptr;
         GkFace* face = nullptr;
-        ASSERT_EQ(1000, brep->MakeFaceWithCurves(brep->GetInfiniteRegion(), sizes, &curves, &uv, orientations, none,
-                                                 surface, domain, 1, region, shell, face));
-        Counts const n = CountOf(brep.get());
+        ASSERT_EQ(1000, FaceFromOneLoop(brep.get(), &curves, &uv, orientations, surface, face));
+        brepops::ElementCounts const n = CountElements(brep.get());
         EXPECT_EQ(c.edges, n.edges);
         EXPECT_EQ(c.vertices, n.vertices);
         GkTA<GkEdge*> edges(ctx);
@@ -236,45 +219,57 @@ TEST(FacesFromCurves, SeamsOfClosedSurfaces)
     }
 }
 
-// Parameter-space loops only, fast form: the edges carry exact curves on the
-// surface and end where the parameter square's corners map to.
-TEST(FacesFromCurves, FastFormUsesCurvesOnSurface)
+// Parameter-space loops only: the plain form lifts them into space curves of
+// their own and keeps them as trim curves, the fast form wraps them as exact
+// curves on the surface (keeping its own copies). Either way the edges end
+// where the parameter square's corners map to.
+TEST(FacesFromCurves, ParameterSpaceLoops)
 {
-    std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
-    GkVector3d const c[4] = {GkVector3d(0, 0, 0), GkVector3d(2, 0, 0), GkVector3d(2, 2, 0), GkVector3d(0, 2, 0)};
-    GkTA<GkBSplineCurve*> uv(ctx);
-    GkTA<GkOrTy> orientations(ctx);
-    for (int i = 0; i < 4; ++i) {
-        uv.Add(Line(ctx, c[i], c[(i + 1) % 4], 2));
-        orientations.Add(1);
+    struct Case {
+        int fast;
+    } const cases[] = {{0}, {1}};
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.fast);
+        std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
+        GkVector3d const corner[4] = {GkVector3d(0, 0, 0), GkVector3d(2, 0, 0), GkVector3d(2, 2, 0),
+                                      GkVector3d(0, 2, 0)};
+        GkTA<GkBSplineCurve*> uv(ctx);
+        GkTA<GkOrTy> orientations(ctx);
+        for (int i = 0; i < 4; ++i) {
+            uv.Add(Line(ctx, corner[i], corner[(i + 1) % 4], 2));
+            orientations.Add(1);
+        }
+        // Model point = (10 + u, v, 5).
+        GkSurface* plane = Plane(ctx, GkVector3d(10, 0, 5), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0),
+                                 GkExtent2d(GkVector2d(0, 0), GkVector2d(2, 2)));
+        GkFace* face = nullptr;
+        ASSERT_EQ(1000, FaceFromOneLoop(brep.get(), nullptr, &uv, orientations, plane, face, c.fast));
+        GkTA<GkEdge*> edges(ctx);
+        brep->GetEdges(edges);
+        ASSERT_EQ(4u, edges.GetSize());
+        GkTA<GkEdgeuse*> uses(ctx);
+        for (unsigned long i = 0; i < 4; ++i) {
+            EXPECT_TRUE(edges[i]->GetCurve()->IsKindOf(14033));
+            EXPECT_EQ(c.fast, edges[i]->GetCurve()->IsKindOf(15210)); // exact on the surface
+            edges[i]->GetEdgeuses(uses);
+            int withTrim = 0;
+            for (unsigned long k = 0; k < uses.GetSize(); ++k)
+                withTrim += uses[k]->GetUVTrimCurvePointer() != nullptr;
+            EXPECT_EQ(c.fast ? 0 : 1, withTrim); // the face's side only
+        }
+        GkTA<GkVertex*> vertices(ctx);
+        brep->GetVertices(vertices);
+        ASSERT_EQ(4u, vertices.GetSize());
+        for (unsigned long i = 0; i < 4; ++i) {
+            GkVector3d const p = vertices[i]->GetPoint();
+            EXPECT_NEAR(5.0, p.z, 1e-9);
+            EXPECT_TRUE(std::fabs(p.x - 10.0) < 1e-9 || std::fabs(p.x - 12.0) < 1e-9);
+        }
+        EXPECT_EQ(1000, brep->ValidatePointers());
+        if (c.fast)
+            for (unsigned long i = 0; i < 4; ++i)
+                delete uv[i];
     }
-    GkTA<unsigned long> sizes(ctx);
-    sizes.Add(4);
-    GkTA<GkVector3d> none(ctx);
-    // Model point = (10 + u, v, 5).
-    GkSurface* plane = Plane(ctx, GkVector3d(10, 0, 5), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0),
-                             GkExtent2d(GkVector2d(0, 0), GkVector2d(2, 2)));
-    GkRegion* region = nullptr;
-    GkShell* shell = nullptr;
-    GkFace* face = nullptr;
-    ASSERT_EQ(1000, brep->MakeFaceWithCurvesFast(brep->GetInfiniteRegion(), sizes, uv, orientations, none, plane,
-                                                 plane->GetNaturalUVDomain(), 1, region, shell, face));
-    GkTA<GkEdge*> edges(ctx);
-    brep->GetEdges(edges);
-    ASSERT_EQ(4u, edges.GetSize());
-    for (unsigned long i = 0; i < 4; ++i)
-        EXPECT_EQ(15210, edges[i]->GetCurve()->GetType());
-    GkTA<GkVertex*> vertices(ctx);
-    brep->GetVertices(vertices);
-    ASSERT_EQ(4u, vertices.GetSize());
-    for (unsigned long i = 0; i < 4; ++i) {
-        GkVector3d const p = vertices[i]->GetPoint();
-        EXPECT_NEAR(5.0, p.z, 1e-12);
-        EXPECT_TRUE(std::fabs(p.x - 10.0) < 1e-9 || std::fabs(p.x - 12.0) < 1e-9);
-    }
-    // The parameter curves stay the caller's in the fast form.
-    for (unsigned long i = 0; i < 4; ++i)
-        delete uv[i];
 }
 
 TEST(FacesFromCurves, Refusals)
@@ -306,7 +301,7 @@ TEST(FacesFromCurves, Refusals)
                                              domain, 1, region, shell, face));
     EXPECT_EQ(3, reports.Count(1007));
     EXPECT_EQ(1, reports.Count(1006));
-    Counts const n = CountOf(brep.get());
+    brepops::ElementCounts const n = CountElements(brep.get());
     EXPECT_EQ(0u, n.faces);
     EXPECT_EQ(0u, n.edges);
     EXPECT_EQ(0u, n.vertices);

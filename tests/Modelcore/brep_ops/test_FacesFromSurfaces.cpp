@@ -3,10 +3,12 @@
 // full-multiplicity knot, smooth surfaces left whole, and splits restricted
 // to one direction at given knots.
 
+#include "BrepOpsSupport.h"
 #include "support/GkTestSupport.h"
 #include "support/GkTopoBuilder.h"
 #include "surface/SurfaceFixtures.h"
 
+#include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
 #include "GkBrep.h"
 #include "GkContext.h"
@@ -19,12 +21,13 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 using namespace gktest;
 
 namespace {
 
-GkContext ctx{1000, 200, 200, 200};
+GkContext& ctx = brepops::Context();
 
 // A bicubic over [0, 2] x [0, 1] shaped like a tent: z = -|u - 1|, with a
 // knot of full multiplicity at u = 1 where the slope jumps from 1 to -1.
@@ -46,11 +49,9 @@ GkBSplineSurface* Tent()
     return s;
 }
 
-unsigned long EdgeCount(GkBrep* brep)
+unsigned long EdgeCount(GkBrep const* brep)
 {
-    GkTA<GkEdge*> edges(ctx);
-    brep->GetEdges(edges);
-    return edges.GetSize();
+    return brepops::CountElements(brep).edges;
 }
 
 void ExpectDomain(GkExtent2d const& d, double u0, double v0, double u1, double v1)
@@ -198,6 +199,79 @@ TEST(FacesFromSurfaces, SubdivideFace)
     GkTA<GkFace*> faces(ctx);
     ReportCapture reports;
     EXPECT_EQ(1006, brep->SubdivideFaceAtDiscontinuities(nullptr, faces, GK_CONTINUITY_POSITION, nullptr, nullptr));
+}
+
+// A cubic from (0,0,0) to (3,0,0) that stands still over its first n spans.
+GkBSplineCurve* StillAtStart(unsigned long n)
+{
+    GkTA<GkVector3d> points(ctx);
+    for (unsigned long i = 0; i < n + 3; ++i)
+        points.Add(GkVector3d(0, 0, 0));
+    for (int i = 1; i <= 3; ++i)
+        points.Add(GkVector3d(i, 0, 0));
+    std::vector<double> knots;
+    std::vector<unsigned long> multiplicities;
+    for (unsigned long i = 0; i <= n + 3; ++i) {
+        knots.push_back((double)i);
+        multiplicities.push_back(i == 0 || i == n + 3 ? 4 : 1);
+    }
+    GkBSplineCurve* curve = nullptr;
+    GkBSplineCurve::CreateCanonical(ctx, 3, 3, points, (GkBSplineCurveForm)0, surf_fixtures::Counts(multiplicities),
+                                    surf_fixtures::Doubles(knots), GK_KNOT_TYPE_GENERAL, nullptr, nullptr, curve);
+    return curve;
+}
+
+// A face over [0,3] x [0,1] whose bottom edge runs along such a cubic, split
+// in v: each clean-up pass trims one null span off the edge's start, keeping
+// the edge's interval and ends, and the passes stop after 64.
+TEST(FacesFromSurfaces, NullSpansAtAnEdgeStartAreTrimmed)
+{
+    struct Case {
+        unsigned long still, left;
+    } const cases[] = {{1, 0}, {70, 6}};
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.still);
+        std::unique_ptr<GkBrep> brep(new (ctx) GkBrep);
+        GkBSplineCurve* bottom = StillAtStart(c.still);
+        ASSERT_NE(nullptr, bottom);
+        GkExtent1d const interval = bottom->GetNaturalInterval();
+        GkTA<double> spans(ctx);
+        ASSERT_EQ(1000, bottom->GetNullSegments(spans));
+        ASSERT_EQ(2 * c.still, spans.GetSize());
+        GkTA<GkCurve*> curves(ctx);
+        curves.Add(bottom);
+        curves.Add(Line(ctx, GkVector3d(3, 0, 0), GkVector3d(3, 1, 0)));
+        curves.Add(Line(ctx, GkVector3d(3, 1, 0), GkVector3d(0, 1, 0)));
+        curves.Add(Line(ctx, GkVector3d(0, 1, 0), GkVector3d(0, 0, 0)));
+        GkTA<GkOrTy> orientations(ctx);
+        for (int i = 0; i < 4; ++i)
+            orientations.Add(1);
+        GkSurface* plane = Plane(ctx, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0),
+                                 GkExtent2d(GkVector2d(0, 0), GkVector2d(3, 1)));
+        GkFace* face = nullptr;
+        ASSERT_EQ(1000, brepops::FaceFromOneLoop(brep.get(), &curves, nullptr, orientations, plane, face));
+        GkSurfParamType v = GK_SURF_PARAM_V;
+        GkTA<double> cut(ctx);
+        cut.Add(0.5);
+        GkTA<GkFace*> faces(ctx);
+        ASSERT_EQ(1000, brep->SubdivideFaceAtDiscontinuities(face, faces, GK_CONTINUITY_POSITION, &v, &cut));
+        EXPECT_EQ(2u, faces.GetSize());
+        GkTA<GkEdge*> edges(ctx);
+        brep->GetEdges(edges);
+        GkEdge* trimmed = nullptr;
+        for (unsigned long i = 0; i < edges.GetSize(); ++i)
+            if (edges[i]->GetCurve() == bottom)
+                trimmed = edges[i];
+        ASSERT_NE(nullptr, trimmed);
+        ASSERT_EQ(1000, bottom->GetNullSegments(spans));
+        EXPECT_EQ(2 * c.left, spans.GetSize());
+        GkExtent1d const after = bottom->GetNaturalInterval();
+        EXPECT_NEAR(interval.GetMin(), after.GetMin(), 1e-12);
+        EXPECT_NEAR(interval.GetMax(), after.GetMax(), 1e-9);
+        EXPECT_NEAR(0.0, brepops::PointAt(*bottom, 0.0).DistanceBetween(GkVector3d(0, 0, 0)), 1e-9);
+        EXPECT_NEAR(0.0, brepops::PointAt(*bottom, 1.0).DistanceBetween(GkVector3d(3, 0, 0)), 1e-9);
+        EXPECT_EQ(1000, brep->ValidatePointers());
+    }
 }
 
 // Every face of a B-rep is split at its position-only knots.

@@ -2,7 +2,7 @@
 // switches the imprint needs, curves too short to count, a curve splitting a
 // face in two, and a self-intersection piece given twice at one position.
 
-#include "support/GkSolidFixtures.h"
+#include "BrepOpsSupport.h"
 #include "support/GkTestSupport.h"
 
 #include "GkBSplineCurve.h"
@@ -22,48 +22,33 @@ using namespace gktest;
 
 namespace {
 
-GkContext ctx{1000, 200, 200, 200};
+GkContext& ctx = brepops::Context();
+using brepops::DeleteCurves;
+using brepops::TotalLength;
 
-double TotalLength(GkTA<GkCurve*> const& curves)
+unsigned long FaceCount(GkBrep const* brep)
 {
-    double sum = 0.0;
-    for (unsigned long i = 0; i < curves.GetSize(); ++i)
-        sum += curves[i]->ApproximateLength(curves[i]->GetNaturalInterval(), 10);
-    return sum;
+    return brepops::CountElements(brep).faces;
 }
 
-void DeleteAll(GkTA<GkCurve*>& curves)
-{
-    for (unsigned long i = 0; i < curves.GetSize(); ++i)
-        delete curves[i];
-    curves.ReSet();
-}
-
-// The face of the box whose surface passes through the point with the normal.
-GkFace* FaceAt(GkBrep* brep, GkVector3d const& point, GkVector3d const& normal)
-{
-    GkTA<GkFace*> faces(ctx);
-    brep->GetFaces(faces);
-    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
-        GkSurface* s = faces[i]->GetSurface();
-        int found = 0;
-        double distance = 0.0;
-        GkVector2d uv;
-        if (s->ClosestPoint(point, found, distance, uv) != 1000 || !found || distance > 1e-9)
-            continue;
-        GkVector3d n;
-        if (s->EvaluateNormal(uv, 0, 0, n) == 1000 && std::fabs(std::fabs(n.Dot(normal)) - 1.0) < 1e-9)
-            return faces[i];
+class Imprint : public brepops::UnitCubeTest {
+protected:
+    void SetUp() override
+    {
+        UnitCubeTest::SetUp();
+        top = Top();
+        ASSERT_NE(nullptr, top);
+        cube->SetEditInProgress(1);
+        cube->SetMakeComposites(1);
     }
-    return nullptr;
-}
-
-unsigned long FaceCount(GkBrep* brep)
-{
-    GkTA<GkFace*> faces(ctx);
-    brep->GetFaces(faces);
-    return faces.GetSize();
-}
+    void TearDown() override
+    {
+        cube->SetEditInProgress(0);
+        cube->SetMakeComposites(0);
+        EXPECT_EQ(1000, cube->ValidatePointers());
+    }
+    GkFace* top = nullptr;
+};
 
 } // namespace
 
@@ -95,23 +80,19 @@ TEST(BrepIntersect, CrossingAndDisjointBoxes)
                 fixed += std::fabs(x) < 1e-9 || std::fabs(x - 1.0) < 1e-9;
             EXPECT_LE(2, fixed);
         }
-        DeleteAll(curves);
+        DeleteCurves(curves);
         // Without a point array too.
         ASSERT_EQ(1000, a->BrepIntersect(ctx, b.get(), 1e-6, 1.0, curves, nullptr));
         EXPECT_NEAR(c.length, TotalLength(curves), 1e-5);
-        DeleteAll(curves);
+        DeleteCurves(curves);
     }
 }
 
 // Imprinting needs both the editing and the make-composites switch; then a
 // line across the top face splits it, and a line shorter than the tolerance
 // is passed over.
-TEST(MergeCurvesOnSurface, SwitchesShortCurvesAndSplits)
+TEST_F(Imprint, SwitchesShortCurvesAndSplits)
 {
-    std::unique_ptr<GkBrep> brep(box(ctx, GkVector3d(0.5, 0.5, 0.5), 1.0));
-    ASSERT_NE(nullptr, brep);
-    GkFace* top = FaceAt(brep.get(), GkVector3d(0.5, 0.5, 1), GkVector3d(0, 0, 1));
-    ASSERT_NE(nullptr, top);
     GkSurface const& surface = *top->GetSurface();
     GkTA<GkCurve*> curves(ctx);
     curves.Add(Line(ctx, GkVector3d(0.5, 0, 1), GkVector3d(0.5, 1, 1)));
@@ -121,25 +102,25 @@ TEST(MergeCurvesOnSurface, SwitchesShortCurvesAndSplits)
         int editing, composites;
     } const refused[] = {{0, 0}, {1, 0}, {0, 1}};
     for (auto const& s : refused) {
-        brep->SetEditInProgress(s.editing);
-        brep->SetMakeComposites(s.composites);
+        cube->SetEditInProgress(s.editing);
+        cube->SetMakeComposites(s.composites);
         ReportCapture reports;
-        EXPECT_EQ(1001, brep->MergeCurvesOnSurface(surface, 1e-6, curves, nullptr, faces, edges, 0));
+        EXPECT_EQ(1001, cube->MergeCurvesOnSurface(surface, 1e-6, curves, nullptr, faces, edges, 0));
         EXPECT_EQ(1, reports.Count(1001));
-        EXPECT_EQ(6u, FaceCount(brep.get()));
+        EXPECT_EQ(6u, FaceCount(cube.get()));
     }
-    brep->SetEditInProgress(1);
-    brep->SetMakeComposites(1);
+    cube->SetEditInProgress(1);
+    cube->SetMakeComposites(1);
     GkTA<GkCurve*> tiny(ctx);
     tiny.Add(Line(ctx, GkVector3d(0.5, 0.5, 1), GkVector3d(0.5, 0.5 + 1e-7, 1)));
-    EXPECT_EQ(1000, brep->MergeCurvesOnSurface(surface, 1e-6, tiny, nullptr, faces, edges, 0));
+    EXPECT_EQ(1000, cube->MergeCurvesOnSurface(surface, 1e-6, tiny, nullptr, faces, edges, 0));
     EXPECT_EQ(0u, faces.GetSize());
     EXPECT_EQ(0u, edges.GetSize());
-    EXPECT_EQ(6u, FaceCount(brep.get()));
-    DeleteAll(tiny);
+    EXPECT_EQ(6u, FaceCount(cube.get()));
+    DeleteCurves(tiny);
 
-    ASSERT_EQ(1000, brep->MergeCurvesOnSurface(surface, 1e-6, curves, nullptr, faces, edges, 0));
-    EXPECT_EQ(7u, FaceCount(brep.get()));
+    ASSERT_EQ(1000, cube->MergeCurvesOnSurface(surface, 1e-6, curves, nullptr, faces, edges, 0));
+    EXPECT_EQ(7u, FaceCount(cube.get()));
     EXPECT_LE(1u, faces.GetSize());
     ASSERT_LE(1u, edges.GetSize());
     // The new edge runs across the top at x = 0.5.
@@ -149,19 +130,30 @@ TEST(MergeCurvesOnSurface, SwitchesShortCurvesAndSplits)
     EXPECT_NEAR(0.5, a->GetPoint().x, 1e-9);
     EXPECT_NEAR(0.5, b->GetPoint().x, 1e-9);
     EXPECT_NEAR(1.0, (a->GetPoint() - b->GetPoint()).Length(), 1e-9);
-    brep->SetEditInProgress(0);
-    brep->SetMakeComposites(0);
-    EXPECT_EQ(1000, brep->ValidatePointers());
-    DeleteAll(curves);
+    DeleteCurves(curves);
+}
+
+// A curve along an existing edge of the face imprints nothing new: it names
+// the edge it lies on.
+TEST_F(Imprint, CurveAlongAnEdgeNamesIt)
+{
+    GkEdge* rim = brepops::EdgeBetween(cube.get(), GkVector3d(0, 0, 1), GkVector3d(1, 0, 1));
+    ASSERT_NE(nullptr, rim);
+    GkTA<GkCurve*> curves(ctx);
+    curves.Add(Line(ctx, GkVector3d(0, 0, 1), GkVector3d(1, 0, 1)));
+    GkTA<GkFace*> faces(ctx);
+    GkTA<GkEdge*> edges(ctx);
+    ASSERT_EQ(1000, cube->MergeCurvesOnSurface(*top->GetSurface(), 1e-6, curves, nullptr, faces, edges, 0));
+    EXPECT_EQ(6u, FaceCount(cube.get()));
+    EXPECT_EQ(12u, brepops::CountElements(cube.get()).edges);
+    ASSERT_EQ(1u, edges.GetSize());
+    EXPECT_EQ(rim, edges[0]);
+    DeleteCurves(curves);
 }
 
 // A self-intersection piece whose two positions coincide ends as one edge.
-TEST(MergeSelfIntersectionCurves, OnePieceOneEdge)
+TEST_F(Imprint, SelfIntersectionPieceIsOneEdge)
 {
-    std::unique_ptr<GkBrep> brep(box(ctx, GkVector3d(0.5, 0.5, 0.5), 1.0));
-    ASSERT_NE(nullptr, brep);
-    GkFace* top = FaceAt(brep.get(), GkVector3d(0.5, 0.5, 1), GkVector3d(0, 0, 1));
-    ASSERT_NE(nullptr, top);
     GkSurface const& surface = *top->GetSurface();
     GkVector3d const p0(0.5, 0, 1), p1(0.5, 1, 1);
     GkVector2d uv0, uv1;
@@ -174,16 +166,11 @@ TEST(MergeSelfIntersectionCurves, OnePieceOneEdge)
     GkTA<GkBSplineCurve*> first(ctx), second(ctx);
     first.Add(Line(ctx, GkVector3d(uv0.x, uv0.y, 0), GkVector3d(uv1.x, uv1.y, 0), 2));
     second.Add(Line(ctx, GkVector3d(uv0.x, uv0.y, 0), GkVector3d(uv1.x, uv1.y, 0), 2));
-    brep->SetEditInProgress(1);
-    brep->SetMakeComposites(1);
     GkTA<GkEdge*> edges(ctx);
-    ASSERT_EQ(1000, brep->MergeSelfIntersectionCurves(surface, 1e-6, curves, first, second, edges));
+    ASSERT_EQ(1000, cube->MergeSelfIntersectionCurves(surface, 1e-6, curves, first, second, edges));
     ASSERT_EQ(1u, edges.GetSize());
-    EXPECT_EQ(7u, FaceCount(brep.get()));
-    brep->SetEditInProgress(0);
-    brep->SetMakeComposites(0);
-    EXPECT_EQ(1000, brep->ValidatePointers());
-    DeleteAll(curves);
+    EXPECT_EQ(7u, FaceCount(cube.get()));
+    DeleteCurves(curves);
     delete first[0];
     delete second[0];
 }

@@ -2,7 +2,7 @@
 // region rules, a sheet as a plate, a cylinder, an isolated point as a ball,
 // and the per-face density override.
 
-#include "support/GkSolidFixtures.h"
+#include "BrepOpsSupport.h"
 #include "support/GkTestSupport.h"
 
 #include "GkAttribute.h"
@@ -21,7 +21,7 @@ using namespace gktest;
 
 namespace {
 
-GkContext ctx{1000, 200, 200, 200};
+GkContext& ctx = brepops::Context();
 
 double const kPi = 3.14159265358979323846;
 

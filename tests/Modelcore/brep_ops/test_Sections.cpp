@@ -2,7 +2,7 @@
 // the closed section polygon, planes that miss, outputs asked for one by one,
 // normal projections that skip far faces, and emptied outputs on failure.
 
-#include "support/GkSolidFixtures.h"
+#include "BrepOpsSupport.h"
 #include "support/GkTestSupport.h"
 
 #include "GkBSplineCurve.h"
@@ -20,47 +20,11 @@ using namespace gktest;
 
 namespace {
 
-GkContext ctx{1000, 200, 200, 200};
+GkContext& ctx = brepops::Context();
+using brepops::DeleteCurves;
+using brepops::TotalLength;
 
-void DeleteAll(GkTA<GkCurve*>& curves)
-{
-    for (unsigned long i = 0; i < curves.GetSize(); ++i)
-        delete curves[i];
-    curves.ReSet();
-}
-
-double Length(GkTA<GkCurve*> const& curves)
-{
-    double sum = 0.0;
-    for (unsigned long i = 0; i < curves.GetSize(); ++i)
-        sum += curves[i]->ApproximateLength(curves[i]->GetNaturalInterval(), 10);
-    return sum;
-}
-
-// The face of the brep whose middle point lies at the given height (top and
-// bottom of the unit box).
-GkFace* FaceAtHeight(GkBrep* brep, double z)
-{
-    GkTA<GkFace*> faces(ctx);
-    brep->GetFaces(faces);
-    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
-        GkVector3d p;
-        if (faces[i]->GetSurface()->EvaluatePoint(faces[i]->GetUVDomain().Evaluate(0.5, 0.5), p) == 1000 &&
-            std::fabs(p.z - z) < 1e-12)
-            return faces[i];
-    }
-    return nullptr;
-}
-
-class Sections : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        cube.reset(box(ctx, GkVector3d(0.5, 0.5, 0.5), 1.0));
-        ASSERT_NE(nullptr, cube);
-    }
-    std::unique_ptr<GkBrep> cube;
-};
+class Sections : public brepops::UnitCubeTest {};
 
 } // namespace
 
@@ -82,7 +46,7 @@ TEST_F(Sections, PlaneThroughTheBox)
         unsigned long const twins = completeUV ? 4u : 0u;
         EXPECT_EQ(twins, uv.GetSize());
         ASSERT_EQ(twins, faces.GetSize());
-        EXPECT_NEAR(4.0, Length(curves), 1e-6);
+        EXPECT_NEAR(4.0, TotalLength(curves), 1e-6);
         for (unsigned long i = 0; i < 4; ++i) {
             GkVector3d mid;
             ASSERT_EQ(1000, curves[i]->EvaluatePoint(curves[i]->GetNaturalInterval().Evaluate(0.5), mid));
@@ -97,8 +61,8 @@ TEST_F(Sections, PlaneThroughTheBox)
             ASSERT_EQ(1000, faces[i]->GetSurface()->EvaluatePoint(GkVector2d(uvMid.x, uvMid.y), onSurface));
             EXPECT_NEAR(0.5, onSurface.z, 1e-6);
         }
-        DeleteAll(curves);
-        DeleteAll(uv);
+        DeleteCurves(curves);
+        DeleteCurves(uv);
     }
 }
 
@@ -124,7 +88,7 @@ TEST_F(Sections, PlaneMissingAndSingleOutputs)
 // output empty.
 TEST_F(Sections, NormalProjectionFailureEmptiesOutputs)
 {
-    GkFace* top = FaceAtHeight(cube.get(), 1.0);
+    GkFace* top = Top();
     ASSERT_NE(nullptr, top);
     GkTA<GkFace*> given(ctx);
     given.Add(top);
@@ -147,7 +111,7 @@ TEST_F(Sections, NormalProjectionFailureEmptiesOutputs)
 // leaves every output empty.
 TEST_F(Sections, ParallelProjection)
 {
-    GkFace* top = FaceAtHeight(cube.get(), 1.0);
+    GkFace* top = Top();
     ASSERT_NE(nullptr, top);
     GkTA<GkFace*> given(ctx);
     given.Add(top);
@@ -158,10 +122,10 @@ TEST_F(Sections, ParallelProjection)
     ASSERT_EQ(1000, cube->CreateParallelProjectionCurves(ctx, *segment, GkVector3d(0, 0, -1), given, nullptr, nullptr,
                                                          nullptr, &curves, &uv, &faces));
     ASSERT_EQ(1u, curves.GetSize());
-    EXPECT_NEAR(0.5, Length(curves), 1e-6);
+    EXPECT_NEAR(0.5, TotalLength(curves), 1e-6);
     EXPECT_EQ(top, faces[0]);
-    DeleteAll(curves);
-    DeleteAll(uv);
+    DeleteCurves(curves);
+    DeleteCurves(uv);
     ReportCapture reports;
     faces.Add(top);
     EXPECT_NE(1000, cube->CreateParallelProjectionCurves(ctx, *segment, GkVector3d(0, 0, 0), given, nullptr, nullptr,

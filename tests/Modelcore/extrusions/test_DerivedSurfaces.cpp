@@ -7,6 +7,8 @@
 #include "GkCompositeCurve.h"
 #include "GkCurveBoundedSurface.h"
 #include "GkDeformedSurface.h"
+#include "GkEdge.h"
+#include "GkFace.h"
 #include "GkOffsetSurface.h"
 #include "GkPlane.h"
 #include "GkSpaceDeformer.h"
@@ -381,6 +383,37 @@ TEST(CurveBoundedSurface, DropsAndFacePreparationLeaveNothingBehind)
         EXPECT_NE(1000, s->CreateTrimmedSurfaceInBrep(brep, face));
     }
     EXPECT_EQ(nullptr, face);
+    delete brep;
+    delete s;
+}
+
+// A plane bounded by one closed square, given in space and in parameter
+// space alike (the plane maps (u, v) to (u, v, 0)), becomes a face of four
+// edges on a copy of the plane.
+TEST(CurveBoundedSurface, ClosedLoopBecomesAFace)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    GkVector3d const corner[4] = {GkVector3d(0.5, 0.5, 0), GkVector3d(2, 0.5, 0), GkVector3d(2, 1.5, 0),
+                                  GkVector3d(0.5, 1.5, 0)};
+    GkTA<GkCurve*> loops(ctx), uvLoops(ctx);
+    for (GkTA<GkCurve*>* list : {&loops, &uvLoops}) {
+        GkTA<GkCurve*> pieces(ctx);
+        for (int i = 0; i < 4; ++i)
+            pieces.Add(Segment(ctx, corner[i], corner[(i + 1) % 4]));
+        list->Add(new (ctx) GkCompositeCurve(3, pieces, 0, nullptr, nullptr));
+    }
+    GkPlane* plane = new (ctx) GkPlane(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0),
+                                       GkVector2d(1, 1), GkExtent2d(GkVector2d(0, 0), GkVector2d(3, 2)));
+    GkCurveBoundedSurface* s = new (ctx) GkCurveBoundedSurface(*plane, &loops, &uvLoops, 0);
+    GkBrep* brep = new (ctx) GkBrep();
+    GkFace* face = nullptr;
+    ASSERT_EQ(1000, s->CreateTrimmedSurfaceInBrep(brep, face));
+    ASSERT_NE(nullptr, face);
+    EXPECT_NE(static_cast<GkSurface*>(plane), face->GetSurface());
+    GkTA<GkEdge*> edges(ctx);
+    brep->GetEdges(edges);
+    EXPECT_EQ(4u, edges.GetSize());
+    EXPECT_EQ(1000, brep->ValidatePointers());
     delete brep;
     delete s;
 }

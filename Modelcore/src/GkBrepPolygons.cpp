@@ -1,0 +1,221 @@
+// Between exact and polygonal B-reps: planar faces made from polygon faces,
+// a B-rep of them sewn together, and the meshing of a B-rep into a sewn
+// polygon B-rep (which waits for the tessellator).
+
+#include "GkBSplineCurve.h"
+#include "GkBrep.h"
+#include "GkBrepOps.h"
+#include "GkContext.h"
+#include "GkCurve.h"
+#include "GkAxis2Placement.h"
+#include "GkExtent2d.h"
+#include "GkFace.h"
+#include "GkObjDelete.h"
+#include "GkPlane.h"
+#include "GkPoly.h"
+#include "GkSurface.h"
+#include "GkTArray.h"
+#include "GkVector3d.h"
+#include "gkgu_tsect.h"
+
+namespace {
+
+// Deletes the curves and the surface no face took, on every way out.
+struct GkUnownedGeometry {
+    GkTA<GkCurve*>& curves;
+    GkSurface* surface = nullptr;
+    ~GkUnownedGeometry()
+    {
+        for (unsigned long i = 0; i < curves.GetSize(); ++i)
+            if (curves[i] && !curves[i]->GetOwner())
+                delete curves[i];
+        if (surface && !surface->GetOwner())
+            delete surface;
+    }
+};
+
+// One planar face bounded by loose curves in the infinite region: the plane
+// carrying them, the curves chained into loops, and the face made of those.
+long my_planar_face_from_curves(GkBrep* brep, GkTA<GkCurve*> const& curves, GkFace*& face)
+{
+    face = nullptr;
+    GkContext const& context = *brep->GetContext();
+    GkSurface* plane = nullptr;
+    GkTA<unsigned long> sizes(context);
+    GkTA<GkCurve*> ordered(context);
+    GkTA<GkOrTy> orientations(context);
+    long status =
+        GkSurface::CreatePlaneWith3DCurves(context, curves, brep->GetTolerance(), plane, sizes, ordered, orientations);
+    if (status == 1000 && !plane)
+        status = 1006;
+    if (status != 1000) {
+        delete plane;
+        return status;
+    }
+    GkObjDelete planeGuard(plane);
+    GkTA<GkVector3d> none(context);
+    GkRegion* region = nullptr;
+    GkShell* shell = nullptr;
+    status = brep->MakeFaceWithCurves(brep->GetInfiniteRegion(), sizes, &ordered, nullptr, orientations, none, plane,
+                                      plane->GetNaturalUVDomain(), 1, region, shell, face);
+    if (status == 1000)
+        planeGuard.Clear();
+    return status;
+}
+
+} // namespace
+
+long GkBrep::MakeFaceFromPolyFace(GkPolyFace const* polyFace, GkFace*& face)
+{
+    face = nullptr;
+    if (!polyFace)
+        GKBREP_OP_FAIL(1006);
+    GkContext const& context = *GetContext();
+    GkTA<GkCurve*> curves(context);
+    GkUnownedGeometry unowned{curves};
+    GkTA<GkPolyLoop*> loops(context);
+    GkTA<GkPolyEdge*> edges(context);
+    polyFace->GetPolyLoops(loops);
+    double const gap = m_dTolerance / 1000.0;
+    for (unsigned long l = 0; l < loops.GetSize(); ++l) {
+        loops[l]->GetPolyEdges(edges);
+        for (unsigned long e = 0; e < edges.GetSize(); ++e) {
+            GkPolyEdge* edge = edges[e];
+            if (e > 0 && edge->GetStartPoint().DistanceBetween(edges[e - 1]->GetEndPoint()) > gap)
+                GKBREP_OP_FAIL(1001); // the loop is not closed
+            // An edge used twice by this face (a slit) bounds nothing.
+            GkPolyEdge* radial = edge->GetRadial();
+            if (radial && radial->GetPolyFace() == polyFace)
+                continue;
+            GkBSplineCurve* line = nullptr;
+            long const status =
+                GkBSplineCurve::CreateLineSegment(context, 3, edge->GetStartPoint(), edge->GetEndPoint(), line, 0);
+            if (status == 1000 && !line)
+                GKBREP_OP_FAIL(1006);
+            if (status != 1000)
+                GKBREP_OP_FAIL(status);
+            curves.Add(line);
+        }
+    }
+    long const status = my_planar_face_from_curves(this, curves, face);
+    if (status != 1000)
+        GKBREP_OP_FAIL(status);
+    return 1000;
+}
+
+long GkBrep::MakeFaceFromPolyFaceFast(GkPolyFace const* polyFace, GkFace*)
+{
+    if (!polyFace)
+        GKBREP_OP_FAIL(1006);
+    GkContext const& context = *GetContext();
+    GkTA<unsigned long> sizes(context);
+    GkTA<GkCurve*> curves(context);
+    GkTA<GkOrTy> orientations(context);
+    GkTA<GkVector3d> starts(context);
+    GkUnownedGeometry unowned{curves};
+    GkTA<GkPolyLoop*> loops(context);
+    GkTA<GkPolyEdge*> edges(context);
+    polyFace->GetPolyLoops(loops);
+    for (unsigned long l = 0; l < loops.GetSize(); ++l) {
+        loops[l]->GetPolyEdges(edges);
+        sizes.Add(edges.GetSize());
+        for (unsigned long e = 0; e < edges.GetSize(); ++e) {
+            GkBSplineCurve* line = nullptr;
+            long const status = GkBSplineCurve::CreateLineSegment(context, 3, edges[e]->GetStartPoint(),
+                                                                  edges[e]->GetEndPoint(), line, 0);
+            if (status == 1000 && !line)
+                GKBREP_OP_FAIL(1006);
+            if (status != 1000)
+                GKBREP_OP_FAIL(status);
+            curves.Add(line);
+            orientations.Add(1);
+            starts.Add(edges[e]->GetStartPoint());
+        }
+    }
+    SetTolerance(1e-5);
+    GkAxis2Placement placement;
+    GkExtent2d extent;
+    double deviation = 0.0;
+    long status = gkgu_PlaneFromPoints(starts.GetDataArray(), starts.GetSize(), polyFace->GetNormal(0, 0), placement,
+                                       extent, deviation);
+    if (status != 1000)
+        GKBREP_OP_FAIL(status);
+    GkVector3d const x = placement.GetXAxis();
+    GkVector3d const y = placement.GetYAxis();
+    GkVector3d unitX = x;
+    GkVector3d unitY = y;
+    if (unitX.Unitize() != 1000 || unitY.Unitize() != 1000)
+        GKBREP_OP_FAIL(1007);
+    GkPlane* plane = new (context) GkPlane(placement.GetOrigin(), unitX, unitY, GkVector2d(x.Length(), y.Length()),
+                                           extent);
+    if (!plane)
+        GKBREP_OP_FAIL(1006);
+    unowned.surface = plane;
+    status = plane->MakeNurb();
+    if (status != 1000)
+        GKBREP_OP_FAIL(status);
+    // The loops' corners are the edges' vertices already: given again as
+    // points they would come back as isolated vertices on the corners.
+    GkTA<GkVector3d> none(context);
+    GkRegion* region = nullptr;
+    GkShell* shell = nullptr;
+    GkFace* face = nullptr;
+    status = MakeFaceWithCurves(m_pInfiniteRegion, sizes, &curves, nullptr, orientations, none, plane,
+                                plane->GetNaturalUVDomain(), 1, region, shell, face);
+    if (status != 1000)
+        GKBREP_OP_FAIL(status);
+    if (deviation > face->GetTolerance())
+        face->SetTolerance(deviation);
+    return 1000;
+}
+
+long GkBrep::CreateFromPolyBrep(GkContext const& context, GkPolyBrep const& polyBrep, GkBrep*& brep)
+{
+    brep = nullptr;
+    GkBrep* made = new (context) GkBrep;
+    if (!made)
+        GKBREP_OP_FAIL(1006);
+    GkObjDelete madeGuard(made);
+    double const tolerance = polyBrep.GetTolerance();
+    made->SetTolerance(tolerance);
+    made->SetEditInProgress(1);
+    GkTA<GkPolyFace*> faces(context);
+    polyBrep.GetPolyFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkBrep* single = new (context) GkBrep;
+        if (!single)
+            GKBREP_OP_FAIL(1006);
+        GkObjDelete singleGuard(single);
+        single->SetTolerance(tolerance);
+        single->SetEditInProgress(1);
+        GkFace* face = nullptr;
+        // A polygon face that cannot be made is left out.
+        if (single->MakeFaceFromPolyFace(faces[i], face) != 1000)
+            continue;
+        long const status = made->MergeBrep(*single, 0, 0, 1);
+        if (status != 1000)
+            GKBREP_OP_FAIL(status);
+    }
+    unsigned long glued = 0;
+    unsigned long lamina = 0;
+    double vertexGap = 0.0;
+    double edgeGap = 0.0;
+    long const status = made->SewFaces(made->GetTolerance(), glued, lamina, vertexGap, edgeGap);
+    if (status != 1000)
+        GKBREP_OP_FAIL(status);
+    madeGuard.Clear();
+    brep = made;
+    return 1000;
+}
+
+long Brep_to_PolyBrep_Conversion(GkContext const&, GkBrep const* brep, double, double, double, double, int, int,
+                                 int& failedFaces, GkPolyBrep*& polyBrep, unsigned long& sewCount)
+{
+    failedFaces = 0;
+    polyBrep = nullptr;
+    sewCount = 0;
+    if (!brep)
+        GKBREP_OP_FAIL(1006);
+    // Meshing needs the tessellator, which the kernel does not have yet.
+    GKBREP_OP_FAIL(1001);
+}

@@ -1,0 +1,141 @@
+// Blends on the unit cube: the ruled fan from an edge to an apex, refusals of
+// the corner chain, and the edge-edge blends whose section interpolation is
+// still to come (they reach it, and pass its answer on).
+
+#include "BrepOpsSupport.h"
+#include "support/GkTestSupport.h"
+
+#include "GkBSplineSurface.h"
+#include "GkBlendSurface.h"
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkEdge.h"
+#include "GkEdgeuse.h"
+#include "GkFace.h"
+#include "GkVertex.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+using namespace gktest;
+
+namespace {
+
+GkContext& ctx = brepops::Context();
+using brepops::EdgeBetween;
+
+class Blends : public brepops::UnitCubeTest {};
+
+} // namespace
+
+// The fan from the bottom front edge to an apex above: two corners of the
+// ruled surface are the edge's ends, the other two the apex. Only kind 1 is
+// built; other kinds are refused without a report.
+TEST_F(Blends, EdgePointFan)
+{
+    GkEdge* edge = EdgeBetween(cube.get(), GkVector3d(0, 0, 0), GkVector3d(1, 0, 0));
+    ASSERT_NE(nullptr, edge);
+    GkVector3d const apex(0.5, 0.5, 2.0);
+    GkSurface* fan = nullptr;
+    ASSERT_EQ(1000, cube->CreateEdgePointBlend(ctx, 1, 0.0, edge->GetPrimaryEdgeuse(), apex, fan));
+    ASSERT_NE(nullptr, fan);
+    std::unique_ptr<GkSurface> owned(fan);
+    GkExtent2d const d = fan->GetNaturalUVDomain();
+    int apexCorners = 0, edgeCorners = 0;
+    for (double s : {0.0, 1.0})
+        for (double t : {0.0, 1.0}) {
+            GkVector3d p;
+            ASSERT_EQ(1000, fan->EvaluatePoint(d.Evaluate(s, t), p));
+            apexCorners += p.DistanceBetween(apex) < 1e-9;
+            edgeCorners += p.DistanceBetween(GkVector3d(0, 0, 0)) < 1e-9 || p.DistanceBetween(GkVector3d(1, 0, 0)) < 1e-9;
+        }
+    EXPECT_EQ(2, apexCorners);
+    EXPECT_EQ(2, edgeCorners);
+
+    GkSurface* none = nullptr;
+    ReportCapture reports;
+    EXPECT_EQ(1001, cube->CreateEdgePointBlend(ctx, 2, 0.0, edge->GetPrimaryEdgeuse(), apex, none));
+    EXPECT_EQ(nullptr, none);
+    EXPECT_TRUE(reports.codes.empty());
+}
+
+// Fewer than two edgeuses, or two that do not meet within 244.140625
+// tolerances, cannot close a corner.
+TEST_F(Blends, CornerChainRefusals)
+{
+    GkEdge* a = EdgeBetween(cube.get(), GkVector3d(0, 0, 0), GkVector3d(1, 0, 0));
+    GkEdge* b = EdgeBetween(cube.get(), GkVector3d(0, 1, 1), GkVector3d(1, 1, 1));
+    ASSERT_TRUE(a && b);
+    GkTA<GkEdgeuse*> uses(ctx);
+    GkTA<GkSurface*> patches(ctx);
+    uses.Add(a->GetPrimaryEdgeuse());
+    ReportCapture reports;
+    EXPECT_EQ(1001, cube->CreateCornerBlend(ctx, uses, nullptr, 1e-3, 1.0, patches));
+    uses.Add(b->GetPrimaryEdgeuse());
+    // The ends lie sqrt(2) apart: 1e-3 x 244.140625 falls short.
+    EXPECT_EQ(1001, cube->CreateCornerBlend(ctx, uses, nullptr, 1e-3, 1.0, patches));
+    EXPECT_EQ(0u, patches.GetSize());
+    EXPECT_EQ(2, reports.Count(1001));
+}
+
+// Continuity 0 makes nothing and changes nothing; otherwise the blend
+// between two parallel edges reaches the section interpolation, whose answer
+// it passes on without a surface.
+TEST_F(Blends, EdgeEdgeBlend)
+{
+    GkEdge* a = EdgeBetween(cube.get(), GkVector3d(0, 0, 1), GkVector3d(1, 0, 1));
+    GkEdge* b = EdgeBetween(cube.get(), GkVector3d(0, 1, 0), GkVector3d(1, 1, 0));
+    ASSERT_TRUE(a && b);
+    GkEdgeEdgeBlend options;
+    EXPECT_EQ(1ul, options.continuity);
+    EXPECT_EQ(10.0, options.startSize);
+    options.continuity = 0;
+    GkSurface* blend = reinterpret_cast<GkSurface*>(&options); // cleared first
+    EXPECT_EQ(1000, cube->CreateEdgeEdgeBlend(ctx, options, a->GetPrimaryEdgeuse(), b->GetPrimaryEdgeuse(), blend));
+    EXPECT_EQ(nullptr, blend);
+    GkTA<GkEdge*> given(ctx);
+    given.Add(a);
+    EXPECT_EQ(1000, cube->BlendClosestEdges(given, options));
+    GkTA<GkFace*> faces(ctx);
+    cube->GetFaces(faces);
+    EXPECT_EQ(6u, faces.GetSize());
+
+    options.continuity = 1;
+    options.tolerance = 1e-3;
+    EXPECT_EQ(1001, cube->CreateEdgeEdgeBlend(ctx, options, a->GetPrimaryEdgeuse(), b->GetPrimaryEdgeuse(), blend));
+    EXPECT_EQ(nullptr, blend);
+    EXPECT_EQ(1001, cube->BlendClosestEdges(given, options));
+    cube->GetFaces(faces);
+    EXPECT_EQ(6u, faces.GetSize());
+}
+
+// An edge blended with itself: the ends coincide, so the synchronisation
+// count (length over the mean end gap) is bounded instead of growing without
+// limit; the call still reaches the interpolation.
+TEST_F(Blends, CoincidentEndsBoundTheCount)
+{
+    GkEdge* a = EdgeBetween(cube.get(), GkVector3d(0, 0, 1), GkVector3d(1, 0, 1));
+    ASSERT_NE(nullptr, a);
+    GkEdgeEdgeBlend options;
+    options.tolerance = 1e-3;
+    GkSurface* blend = nullptr;
+    ReportCapture reports;
+    EXPECT_EQ(1001, cube->CreateEdgeEdgeBlend(ctx, options, a->GetPrimaryEdgeuse(), a->GetPrimaryEdgeuse(), blend));
+    EXPECT_EQ(nullptr, blend);
+}
+
+// An edge whose every partner is in the list gets no blend; the B-rep is
+// still sewn and stays whole.
+TEST_F(Blends, ClosestEdgesSkipListedPartners)
+{
+    GkTA<GkEdge*> all(ctx);
+    cube->GetEdges(all);
+    GkEdgeEdgeBlend options;
+    ASSERT_EQ(1000, cube->BlendClosestEdges(all, options));
+    GkTA<GkFace*> faces(ctx);
+    cube->GetFaces(faces);
+    EXPECT_EQ(6u, faces.GetSize());
+    EXPECT_EQ(1000, cube->ValidatePointers());
+}
