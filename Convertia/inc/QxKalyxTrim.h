@@ -1,0 +1,295 @@
+#ifndef QXKALYXTRIM_H
+#define QXKALYXTRIM_H
+
+// Trimmed-surface face building: one valid kernel face, a one-face GkBrep,
+// from a kernel surface and its trim loops. The context carries what every
+// step of one face shares (tolerances that may change while the face is
+// built); the trimming surface owns the kernel surface until the face takes
+// it; loops own their curves until the assembler takes them; the assembler
+// owns the surface wrapper, the curves and finally the B-rep.
+
+#include "GkExtent1d.h"
+#include "GkExtent2d.h"
+#include "GkTArray.h"
+#include "GkVector2d.h"
+#include "GkVector3d.h"
+#include "QxCommon.h"
+#include "QxStdAutoPtr.h"
+#include "QxStdVector.h"
+#include "QxTranslatorGeneric.h"
+
+class GkBrep;
+class GkBSplineCurve;
+class GkBSplineSurface;
+class GkContext;
+class GkCurve;
+class GkEdgeuse;
+class GkFace;
+class GkLoop;
+class GkRegion;
+class GkSolutionArray;
+class GkSurface;
+
+typedef int GkOrTy;
+typedef long GkSurfParamType;
+
+// ---------------------------------------------------------------------------
+// Trimming context
+// ---------------------------------------------------------------------------
+
+class QxKalyxContext {
+public:
+    QxKalyxContext(GkContext const& context, QxAbstractMessageLogger& logger, double tolerance3d,
+                   double tolerance2d);
+
+    GkContext const& GetContext() const { return m_rContext; }
+    QxAbstractMessageLogger& GetLogger() const { return m_rLogger; }
+    double GetTolerance3d() const { return m_dTolerance3d; }
+    double GetTolerance2d() const { return m_dTolerance2d; }
+    double GetSingularityWidth() const { return m_dSingularityWidth; }
+    void OverrideTolerance3d(double tolerance) { m_dTolerance3d = tolerance; }
+    void SetSingularityWidth(double width) { m_dSingularityWidth = width; }
+
+    long Send(QxMessageSeverityClass severity, char const* text);
+
+private:
+    GkContext const& m_rContext;
+    QxAbstractMessageLogger& m_rLogger;
+    double m_dTolerance3d;
+    double m_dTolerance2d;
+    double m_dSingularityWidth;
+};
+
+// ---------------------------------------------------------------------------
+// Plane record and singularity record
+// ---------------------------------------------------------------------------
+
+class QxPlane {
+public:
+    QxPlane() : m_vBase(0.0, 0.0, 0.0), m_vNormal(0.0, 0.0, 1.0) {}
+    QxPlane(GkVector3d const& base, GkVector3d const& normal) : m_vBase(base), m_vNormal(normal) {}
+
+    GkVector3d GetBase() const { return m_vBase; }
+    GkVector3d GetNormal() const { return m_vNormal; }
+    point GetBaseSpx() const;
+    point GetNormalSpx() const;
+    double DistanceTo(GkVector3d const& p) const;
+
+private:
+    GkVector3d m_vBase;
+    GkVector3d m_vNormal;
+};
+
+// 0: the line has constant u (v runs along it); 1: constant v.
+typedef int QxSingularityVariable;
+
+class QxSingularity {
+public:
+    QxSingularity();
+    QxSingularity(GkVector3d const& position, QxSingularityVariable variable, double value,
+                  GkExtent1d const& interval);
+
+    GkVector2d GetClosestPointOnSingularity(GkVector2d const& uv) const;
+    bool IsNearSingularity(GkVector3d const& p, double distance) const;
+    double DistanceTo(GkVector3d const& p) const;
+
+    GkVector3d GetPosition() const { return m_vPosition; }
+    QxSingularityVariable GetVariable() const { return m_eVariable; }
+    double GetValue() const { return m_dValue; }
+    GkExtent1d GetInterval() const { return m_sInterval; }
+
+private:
+    GkVector3d m_vPosition;
+    QxSingularityVariable m_eVariable;
+    double m_dValue;
+    GkExtent1d m_sInterval;
+};
+
+inline long QxFOIsOkay(QxSingularity const&) { return 1000; }
+
+class QxKalyxTrimLoop2d;
+
+// ---------------------------------------------------------------------------
+// Trimming surface
+// ---------------------------------------------------------------------------
+
+class QxKalyxSurface : public QxNewDelete {
+public:
+    explicit QxKalyxSurface(QxKalyxContext& context);
+    ~QxKalyxSurface();
+
+    long SetupSurface(GkSurface* surface);
+    long SetupSurface(QxKalyxSurface const& other);
+
+    GkSurface* GetSurface() const { return m_pSurface.get(); }
+    GkSurface* ReleaseSurface() { return m_pSurface.release(); }
+    GkExtent2d GetNaturalUVDomain() const;
+    bool IsClosed() const;
+    bool IsClosedU() const;
+    bool IsClosedV() const;
+    bool IsSurfaceNoBetterThanC0Continuous() const { return m_bC0; }
+    bool WereLateSingularitiesFound() const { return m_bLateSingularities; }
+    bool IsSetUp() const { return m_bSetUp; }
+
+    long Trim(GkExtent2d const& box);
+    long CreateIsoParametricCurve(GkSurfParamType direction, double value, GkBSplineCurve*& curve) const;
+    long FindWidth(bool direction, double value, double start, double end, double& width);
+    long FindLadderMaxWidth(bool direction, GkTA<double> const& values, double start, double end, double& width);
+    long CheckSurfaceWidthUsed(GkExtent2d const& usedBox);
+    long FindDistanceOnSurface(GkVector2d const& a, GkVector2d const& b, double& distance) const;
+    long FindPlane(bool& isPlanar, QxPlane& plane) const;
+
+    // Singularities.
+    long FindSingularities();
+    long CheckAndImproveSingularity(bool uConstant, double value, GkTA<double> const& knots);
+    long NoteAndImproveSingularity(bool uConstant, double value, double from, double to);
+    long NoteSingularity(GkVector2d const& a, GkVector2d const& b);
+    long FindDistanceToSingularity(GkVector3d const& p, double& distance) const;
+    QxSingularity const* BeginSingularities() const;
+    QxSingularity const* EndSingularities() const;
+
+private:
+    QxKalyxSurface(QxKalyxSurface const&) = delete;
+    QxKalyxSurface& operator=(QxKalyxSurface const&) = delete;
+
+    long my_SetupChecks();
+
+    QxKalyxContext& m_rContext;
+    QxStdAutoPtr<GkSurface> m_pSurface;
+    bool m_bC0;
+    bool m_bSetUp;
+    QxStdVector<QxSingularity> m_aSingularities;
+    bool m_bLateSingularities;
+};
+
+long CheckSurfaceWidthUsed(QxKalyxContext& context, QxKalyxSurface* surface, QxStdVector<QxKalyxTrimLoop2d*>& loops);
+long FindPlaneNormal(GkTA<GkVector3d> const& points, bool& found, GkVector3d& normal);
+long FurthestPoint(GkVector3d const& from, GkTA<GkVector3d> const& points, unsigned int& index);
+long FindWidthBound(GkTA<GkVector3d> const& points, double& width);
+
+long PrimitiveCheckForSingularity(GkSurface const* surface, GkVector2d const& a, GkVector2d const& b,
+                                  double tolerance, bool& collapsed);
+long GetSmallUV(GkSurface const* surface, double tolerance, double& smallUV);
+long GetSingleUVSolution(GkSolutionArray& solutions, GkSurface const* surface, GkVector3d const& point, double unused,
+                         GkVector2d& uv);
+long BoundToUnitInterval(double& x);
+long BoundToUnitDomain(GkVector2d& uv);
+
+// ---------------------------------------------------------------------------
+// Parameter-space trim loop
+// ---------------------------------------------------------------------------
+
+// 0: the outer loop (counter-clockwise in UV); 1: an inner loop (clockwise).
+enum QxTrimLoopStatus { QX_TRIM_LOOP_OUTER = 0, QX_TRIM_LOOP_INNER = 1 };
+
+class QxKalyxTrimLoop2d : public QxNewDelete {
+public:
+    QxKalyxTrimLoop2d(QxKalyxContext& context, QxKalyxSurface* surface);
+    ~QxKalyxTrimLoop2d();
+
+    long SetupTrimLoop(QxStdVector<GkBSplineCurve*>& curves);
+    long SetupNaturalOuterTrimLoop();
+    long CleanUp();
+    static bool CheckDimension(GkBSplineCurve const* curve);
+    bool CheckDimension();
+    long Dump();
+    long ComputeLoopOrientation(GkOrTy& orientation);
+    long FindOrientation(QxTrimLoopStatus& status);
+    long SelectOrientation(QxTrimLoopStatus status);
+    long TransferLoop(GkTA<unsigned long>& loopSizes, GkTA<GkBSplineCurve*>& curves, GkTA<GkOrTy>& orientations);
+    long RemoveDegenerateCurves();
+
+    bool IsReversed() const { return m_bReversed; }
+    bool OwnsCurves() const { return m_bOwnsCurves; }
+    QxStdVector<GkBSplineCurve*>& GetCurves() { return m_aCurves; }
+
+private:
+    QxKalyxTrimLoop2d(QxKalyxTrimLoop2d const&) = delete;
+    QxKalyxTrimLoop2d& operator=(QxKalyxTrimLoop2d const&) = delete;
+
+    QxKalyxContext& m_rContext;
+    QxKalyxSurface* m_pSurface;
+    bool m_bSetUp;
+    bool m_bOwnsCurves;
+    QxStdVector<GkBSplineCurve*> m_aCurves;
+    bool m_bReversed;
+};
+
+// ---------------------------------------------------------------------------
+// Face assembler
+// ---------------------------------------------------------------------------
+
+class QxKalyxGkFaceAssembler : public QxNewDelete {
+public:
+    explicit QxKalyxGkFaceAssembler(QxKalyxContext& context);
+    ~QxKalyxGkFaceAssembler();
+
+    long SetSurface(QxKalyxSurface* surface);
+    long SetLoops(QxStdVector<QxKalyxTrimLoop2d*>& loops, bool ordered, bool oriented);
+    long AdjustSurface();
+    long MakeFace();
+    long CheckFace();
+    long CheckFace(bool& ok);
+    long CheckLoop(GkSurface const* surface, GkLoop const* loop, bool& ok);
+    GkBrep* ReleaseBrep() { return m_pBrep.release(); }
+
+private:
+    QxKalyxGkFaceAssembler(QxKalyxGkFaceAssembler const&) = delete;
+    QxKalyxGkFaceAssembler& operator=(QxKalyxGkFaceAssembler const&) = delete;
+
+    void my_DeleteCurves();
+
+    QxKalyxContext& m_rContext;
+    QxStdAutoPtr<QxKalyxSurface> m_pSurface;
+    bool m_bLoopsSet;
+    bool m_bModelSpace;
+    bool m_bOrientationPending;
+    bool m_bOrderPending;
+    bool m_bOwnsCurves;
+    GkTA<unsigned long> m_aLoopSizes;
+    GkTA<GkCurve*> m_aModelCurves;
+    GkTA<GkBSplineCurve*> m_aUVCurves;
+    GkTA<GkOrTy> m_aOrientations;
+    QxStdAutoPtr<GkBrep> m_pBrep;
+};
+
+long QxTrimWithDomain(GkContext& context, GkBSplineSurface const* surface, GkExtent2d& box,
+                      GkBSplineSurface*& result);
+
+// ---------------------------------------------------------------------------
+// Static trimming operations
+// ---------------------------------------------------------------------------
+
+class QxKalyxTrimmingTools {
+public:
+    static long TrimSurfaceWithParameterSpaceCurves(GkContext const& context, double tolerance,
+                                                    GkTA<unsigned long> const& loopSizes,
+                                                    GkTA<GkBSplineCurve*> const& curves,
+                                                    GkTA<GkOrTy> const& orientations,
+                                                    GkTA<GkVector3d> const& points, GkSurface* surface,
+                                                    GkExtent2d const& domain, GkOrTy faceOrientation, int ordered,
+                                                    int oriented, double singularWidth, GkBrep*& brep);
+    static long TrimSurfaceWithParameterSpaceCurves(GkContext const& context, GkRegion* region, double tolerance,
+                                                    GkTA<unsigned long> const& loopSizes,
+                                                    GkTA<GkBSplineCurve*> const& curves,
+                                                    GkTA<GkOrTy> const& orientations,
+                                                    GkTA<GkVector3d> const& points, GkSurface* surface,
+                                                    GkExtent2d const& domain, GkOrTy faceOrientation, int ordered,
+                                                    int oriented, double singularWidth);
+    static long CopyNonDegenerate(GkTA<unsigned long> const& loopSizes, GkTA<GkBSplineCurve*>& curves,
+                                  GkTA<GkOrTy> const& orientations, GkSurface* surface, double tolerance,
+                                  GkTA<unsigned long>& keptSizes, GkTA<GkBSplineCurve*>& keptCurves,
+                                  GkTA<GkOrTy>& keptOrientations);
+    static long IsCurveOnSurfaceDegenerate(GkBSplineCurve const* curve, GkSurface const* surface, double tolerance,
+                                           bool& degenerate);
+    static long ApproximateLengthThroughSurface(GkBSplineCurve const* curve, GkSurface const* surface,
+                                                unsigned long chords, double& length);
+    static long ComputeLoopOrientation(GkTA<GkBSplineCurve*> const& curves, GkTA<GkOrTy> const& orientations,
+                                       unsigned long first, unsigned long end, GkOrTy& orientation);
+    static long SurfaceContinuityCheck(GkSurface const* surface, bool& smooth);
+    static long CreateUVTrimCurves(GkFace* face);
+    static long ComputeLoopOrientations(GkFace* face, GkTA<GkLoop*>& loops, GkTA<GkOrTy>& orientations);
+    static long GetEdgeUVExtremes(GkEdgeuse const* edgeuse, GkVector2d& start, GkVector2d& end);
+};
+
+#endif

@@ -1,0 +1,74 @@
+#ifndef QXKALYXTRIMINTERNAL_H
+#define QXKALYXTRIMINTERNAL_H
+
+// What the trimmed-surface sources share: the failure report under their one
+// source name and message texts with numbers written the "C" way.
+
+#include "QxKalyxTrim.h"
+#include "gkos_error.h"
+
+#include <string>
+
+namespace qxtrim {
+
+inline long Report(long status, int line)
+{
+    gkos_ErrorMessage(status, "QxKalyxTrim", line, (unsigned short const*)0);
+    return status;
+}
+
+// A text whose %g, %c and %s fields are filled from the arguments in order;
+// the numbers are written locale-free.
+class Text {
+public:
+    explicit Text(char const* format) : m_pFormat(format) {}
+    Text& g(double value)
+    {
+        char buffer[64];
+        QxDoubleToString(buffer, "%g", value);
+        return Fill(buffer);
+    }
+    Text& c(char letter)
+    {
+        char buffer[2] = {letter, 0};
+        return Fill(buffer);
+    }
+    char const* str()
+    {
+        Fill(nullptr);
+        return m_sOut.c_str();
+    }
+
+private:
+    Text& Fill(char const* value)
+    {
+        while (*m_pFormat) {
+            if (m_pFormat[0] == '%' && m_pFormat[1] && m_pFormat[1] != '%') {
+                if (!value)
+                    return *this;
+                m_sOut += value;
+                m_pFormat += 2;
+                return *this;
+            }
+            if (m_pFormat[0] == '%' && m_pFormat[1] == '%')
+                ++m_pFormat;
+            m_sOut += *m_pFormat++;
+        }
+        return *this;
+    }
+
+    char const* m_pFormat;
+    std::string m_sOut;
+};
+
+} // namespace qxtrim
+
+#define QXTRIM_FAIL(status) return qxtrim::Report((status), __LINE__)
+#define QXTRIM_CHECK(expression)                                                                                   \
+    do {                                                                                                            \
+        long qxtrim_status_ = (expression);                                                                         \
+        if (qxtrim_status_ != 1000)                                                                                 \
+            return qxtrim::Report(qxtrim_status_, __LINE__);                                                        \
+    } while (0)
+
+#endif

@@ -1,0 +1,260 @@
+// Faces from a surface and UV trim loops along the whole road: trimming
+// surface set-up, loops, assembler, kernel face, check. The faces are measured
+// along their model-space edges (Green's theorem in the surface's own
+// coordinates), so the area checks the edges as well as the topology.
+
+#include "QxKalyxTrim.h"
+
+#include "GkAxis2Placement.h"
+#include "GkBSplineCurve.h"
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkCylinder.h"
+#include "GkEdge.h"
+#include "GkEdgeuse.h"
+#include "GkFace.h"
+#include "GkLoop.h"
+#include "GkLoopuse.h"
+#include "GkPlane.h"
+#include "GkSurface.h"
+#include "support/KeepLogger.h"
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace {
+
+GkContext ctx{1000, 200, 200, 200};
+double const kPi = 3.14159265358979323846;
+
+GkBSplineCurve* Segment(double u0, double v0, double u1, double v1)
+{
+    GkBSplineCurve* c = nullptr;
+    GkBSplineCurve::CreateLineSegment(ctx, 2, GkVector3d(u0, v0, 0), GkVector3d(u1, v1, 0), c, 0);
+    return c;
+}
+
+// A UV rectangle as four segments, counter-clockwise unless clockwise is set.
+std::vector<GkBSplineCurve*> Rectangle(double u0, double v0, double u1, double v1, bool clockwise = false)
+{
+    if (clockwise)
+        return {Segment(u0, v0, u0, v1), Segment(u0, v1, u1, v1), Segment(u1, v1, u1, v0), Segment(u1, v0, u0, v0)};
+    return {Segment(u0, v0, u1, v0), Segment(u1, v0, u1, v1), Segment(u1, v1, u0, v1), Segment(u0, v1, u0, v0)};
+}
+
+// A full UV circle, counter-clockwise, as one curve.
+std::vector<GkBSplineCurve*> Circle(double u, double v, double r)
+{
+    GkAxis2Placement frame;
+    frame.SetCanonical(GkVector3d(u, v, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
+    GkBSplineCurve* c = nullptr;
+    GkBSplineCurve::CreateCircleSegment(ctx, 2, frame, r, 0.0, 360.0, GK_NURB_CIRCLE_QUADRATIC, c);
+    return {c};
+}
+
+struct Road {
+    qxtest::KeepLogger logger;
+    QxKalyxContext context{ctx, logger, 1e-6, 1e-9};
+    long status = 0;
+    GkBrep* brep = nullptr;
+    ~Road() { delete brep; }
+
+    // Runs the conversion's calls for UV loops, stopping at the first failure.
+    long Make(GkSurface* surface, std::vector<std::vector<GkBSplineCurve*>> const& curves, bool ordered,
+              bool oriented)
+    {
+        QxKalyxSurface* trimming = new QxKalyxSurface(context);
+        status = trimming->SetupSurface(surface);
+        QxKalyxGkFaceAssembler assembler(context);
+        if (status != 1000) {
+            delete trimming;
+            for (auto const& loop : curves)
+                for (GkBSplineCurve* c : loop)
+                    delete c;
+            return status;
+        }
+        QxStdVector<QxKalyxTrimLoop2d*> loops;
+        for (auto const& loop : curves) {
+            QxStdVector<GkBSplineCurve*> given;
+            for (GkBSplineCurve* c : loop)
+                given.push_back(c);
+            QxFOIsOkay(given);
+            QxKalyxTrimLoop2d* made = new QxKalyxTrimLoop2d(context, trimming);
+            made->SetupTrimLoop(given);
+            loops.push_back(made);
+            QxFOIsOkay(loops);
+        }
+        status = assembler.SetSurface(trimming);
+        for (std::uint32_t i = 0; i < loops.size() && status == 1000; ++i)
+            status = loops[i]->CleanUp();
+        if (status == 1000)
+            status = assembler.SetLoops(loops, ordered, oriented);
+        if (status == 1000)
+            status = assembler.AdjustSurface();
+        if (status == 1000)
+            status = assembler.MakeFace();
+        if (status == 1000)
+            status = assembler.CheckFace();
+        if (status == 1000)
+            brep = assembler.ReleaseBrep();
+        for (std::uint32_t i = 0; i < loops.size(); ++i)
+            delete loops[i];
+        return status;
+    }
+
+    GkFace* Face() const
+    {
+        GkTA<GkFace*> faces(ctx);
+        brep->GetFaces(faces);
+        return faces.GetSize() == 1 ? faces[0] : nullptr;
+    }
+};
+
+// The oriented area of a face from its edges: the integral of a db over every
+// loop, with (a, b) the surface's own coordinates of a model point.
+double EdgeArea(GkFace* face, std::function<void(GkVector3d const&, double&, double&)> const& coordinates)
+{
+    static double const x[5] = {-0.9061798459386640, -0.5384693101056831, 0.0, 0.5384693101056831,
+                                0.9061798459386640};
+    static double const w[5] = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889, 0.4786286704993665,
+                                0.2369268850561891};
+    GkTA<GkLoopuse*> loopuses(ctx);
+    face->GetUpwardLoopuses(loopuses);
+    double area = 0.0;
+    for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
+        GkTA<GkEdgeuse*> uses(ctx);
+        loopuses[l]->GetEdgeuses(uses);
+        for (unsigned long k = 0; k < uses.GetSize(); ++k) {
+            GkEdge* edge = uses[k]->GetEdge();
+            GkExtent1d const I = edge->GetInterval();
+            int const pieces = 400;
+            double sum = 0.0;
+            for (int p = 0; p < pieces; ++p) {
+                double const t0 = I.Evaluate(double(p) / pieces), t1 = I.Evaluate(double(p + 1) / pieces);
+                for (int g = 0; g < 5; ++g) {
+                    double const t = (t0 + t1) / 2 + x[g] * (t1 - t0) / 2;
+                    double const h = 1e-7 * (I.GetMax() - I.GetMin());
+                    GkVector3d P, Pp, Pm;
+                    edge->GetCurve()->EvaluatePoint(t, P);
+                    edge->GetCurve()->EvaluatePoint(t + h, Pp);
+                    edge->GetCurve()->EvaluatePoint(t - h, Pm);
+                    double a, b, ap, bp, am, bm;
+                    coordinates(P, a, b);
+                    coordinates(Pp, ap, bp);
+                    coordinates(Pm, am, bm);
+                    sum += w[g] * (t1 - t0) / 2 * a * (bp - bm) / (2 * h);
+                }
+            }
+            area += uses[k]->GetOrientation() == 2 ? -sum : sum;
+        }
+    }
+    return area;
+}
+
+// The largest distance of sampled edge points from the surface.
+double EdgeDeviation(GkFace* face, std::function<double(GkVector3d const&)> const& distance)
+{
+    GkTA<GkEdge*> edges(ctx);
+    face->GetEdges(edges);
+    double worst = 0.0;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        for (int k = 0; k <= 16; ++k) {
+            GkVector3d P;
+            edges[i]->GetCurve()->EvaluatePoint(edges[i]->GetInterval().Evaluate(k / 16.0), P);
+            worst = std::fmax(worst, distance(P));
+        }
+    return worst;
+}
+
+std::vector<GkOrTy> LoopOrientations(GkFace* face)
+{
+    GkTA<GkLoop*> loops(ctx);
+    GkTA<GkOrTy> orientations(ctx);
+    EXPECT_EQ(1000, QxKalyxTrimmingTools::ComputeLoopOrientations(face, loops, orientations));
+    std::vector<GkOrTy> out;
+    for (unsigned long i = 0; i < orientations.GetSize(); ++i)
+        out.push_back(orientations[i]);
+    return out;
+}
+
+GkSurface* Plane()
+{
+    return new (ctx) GkPlane(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), GkVector2d(1, 1),
+                             GkExtent2d(GkVector2d(0, 0), GkVector2d(4, 3)));
+}
+
+// The outer loop and the hole given in every combination of the flags the
+// conversion passes: each ends as one face whose outer loop runs
+// counter-clockwise and whose hole runs clockwise.
+TEST(TrimFaces, PlaneWithARectangleAndACircularHole)
+{
+    struct Case {
+        bool ordered, oriented, holeFirst, holeClockwise;
+    } const cases[] = {
+        {true, true, false, true},   // as the file says
+        {true, false, false, false}, // the hole given counter-clockwise: reversed
+        {false, true, true, true},   // the hole first: the outer loop is swapped to the front
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ordered << c.oriented << c.holeFirst);
+        Road road;
+        std::vector<GkBSplineCurve*> outer = Rectangle(0.5, 0.5, 3.5, 2.5);
+        std::vector<GkBSplineCurve*> hole = Circle(2.0, 1.5, 0.5);
+        if (c.holeClockwise) {
+            GkExtent1d reversed;
+            ASSERT_EQ(1000, hole[0]->ReverseParameterization(hole[0]->GetNaturalInterval(), reversed));
+        }
+        std::vector<std::vector<GkBSplineCurve*>> loops = {outer, hole};
+        if (c.holeFirst)
+            std::swap(loops[0], loops[1]);
+        ASSERT_EQ(1000, road.Make(Plane(), loops, c.ordered, c.oriented));
+        GkFace* face = road.Face();
+        ASSERT_NE(nullptr, face);
+        EXPECT_EQ(1000, road.brep->ValidatePointers());
+        EXPECT_EQ((std::vector<GkOrTy>{1, 2}), LoopOrientations(face));
+        double const expected = 6.0 - kPi * 0.25;
+        double const area = EdgeArea(face, [](GkVector3d const& p, double& a, double& b) {
+            a = p.x;
+            b = p.y;
+        });
+        EXPECT_NEAR(expected, area, 1e-6 * expected);
+        EXPECT_LT(EdgeDeviation(face, [](GkVector3d const& p) { return std::fabs(p.z); }), 1e-6);
+        EXPECT_EQ(c.ordered && !c.oriented ? 1 : 0, road.logger.Count("Using loop in opposite direction"));
+    }
+}
+
+TEST(TrimFaces, CylinderPatchWithARectangularHole)
+{
+    double const r = 2.0;
+    GkSurface* cylinder = new (ctx) GkCylinder(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), r, 0.0,
+                                               90.0, 3.0, 0, 0, 0);
+    GkExtent2d const D = cylinder->GetNaturalUVDomain();
+    auto at = [&D](double s, double t) { return D.Evaluate(s, t); };
+    GkVector2d const o0 = at(0.1, 0.1), o1 = at(0.9, 0.9), h0 = at(0.4, 0.3), h1 = at(0.6, 0.7);
+    // The closed form from the corners: iso lines of a cylinder are arcs and rulings.
+    auto band = [&](GkVector2d const& lo, GkVector2d const& hi) {
+        GkVector3d a, b;
+        cylinder->EvaluatePoint(lo, a);
+        cylinder->EvaluatePoint(hi, b);
+        return r * std::fabs(std::atan2(b.y, b.x) - std::atan2(a.y, a.x)) * std::fabs(b.z - a.z);
+    };
+    double const expected = band(o0, o1) - band(h0, h1);
+
+    Road road;
+    ASSERT_EQ(1000, road.Make(cylinder,
+                              {Rectangle(o0.x, o0.y, o1.x, o1.y), Rectangle(h0.x, h0.y, h1.x, h1.y, true)}, true,
+                              true));
+    GkFace* face = road.Face();
+    ASSERT_NE(nullptr, face);
+    EXPECT_EQ(1000, road.brep->ValidatePointers());
+    EXPECT_EQ((std::vector<GkOrTy>{1, 2}), LoopOrientations(face));
+    double const area = EdgeArea(face, [r](GkVector3d const& p, double& a, double& b) {
+        a = r * std::atan2(p.y, p.x);
+        b = p.z;
+    });
+    EXPECT_NEAR(expected, area, 1e-6 * expected);
+    EXPECT_LT(EdgeDeviation(face, [r](GkVector3d const& p) { return std::fabs(std::hypot(p.x, p.y) - r); }), 1e-6);
+}
+
+} // namespace
