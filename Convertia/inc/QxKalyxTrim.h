@@ -199,6 +199,25 @@ public:
     long TransferLoop(GkTA<unsigned long>& loopSizes, GkTA<GkBSplineCurve*>& curves, GkTA<GkOrTy>& orientations);
     long RemoveDegenerateCurves();
 
+    // Domain checks and refinement.
+    long CheckForCurvesOutsideUVSpace();
+    long ReparameterizeUVSpace(GkExtent2d const& from, GkExtent2d const& to);
+    long VerifyLoopOnSurface();
+    long VerifyLoopInsideUVInterior() const;
+    long CheckForSmallTolerance();
+    long Bounds(GkExtent2d& box) const;
+    long IsoRectangleBounds(GkExtent2d& box) const;
+    bool TestForIsoRectangle() const;
+
+    // Gap filling.
+    long FillInGaps();
+    long TweakCurveEndsTogether(GkBSplineCurve* first, GkVector3d const& end, double endParameter,
+                                GkBSplineCurve* second, GkVector3d const& start, double startParameter);
+    long TestTweakCurveEndsTogether(GkBSplineCurve* first, GkVector3d const& end, double endParameter,
+                                    GkBSplineCurve* second, GkVector3d const& start, double startParameter,
+                                    bool& acceptable);
+    long CurvesWithinTolerance(GkBSplineCurve const* a, GkBSplineCurve const* b, unsigned int n, bool& within);
+
     bool IsReversed() const { return m_bReversed; }
     bool OwnsCurves() const { return m_bOwnsCurves; }
     QxStdVector<GkBSplineCurve*>& GetCurves() { return m_aCurves; }
@@ -218,6 +237,9 @@ private:
 // ---------------------------------------------------------------------------
 // Face assembler
 // ---------------------------------------------------------------------------
+
+long TweakCurveEndsTogether(GkBSplineCurve* first, GkVector3d const& end, double endParameter, GkBSplineCurve* second,
+                            GkVector3d const& start, double startParameter, GkVector3d const& target);
 
 class QxKalyxGkFaceAssembler : public QxNewDelete {
 public:

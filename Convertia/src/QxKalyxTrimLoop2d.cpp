@@ -92,9 +92,12 @@ long QxKalyxTrimLoop2d::SetupNaturalOuterTrimLoop()
 
 long QxKalyxTrimLoop2d::CleanUp()
 {
-    // The domain check, smoothing, self-intersection snipping and gap
-    // filling join this sequence, in their places, as they are built.
+    // Smoothing of straight-piece loops and self-intersection snipping join
+    // this sequence, in their places, as they are built.
+    QXTRIM_CHECK(CheckForCurvesOutsideUVSpace());
     QXTRIM_CHECK(RemoveDegenerateCurves());
+    QXTRIM_CHECK(RemoveDegenerateCurves());
+    QXTRIM_CHECK(FillInGaps());
     if (!CheckDimension())
         return qx_assert2(false, "QxKalyxTrim", __LINE__, 1005);
     return 1000;

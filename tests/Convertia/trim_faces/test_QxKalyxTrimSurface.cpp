@@ -1,0 +1,243 @@
+// The trimming surface and the UV loop on their own: set-up, poles, widths,
+// planes, natural loops, orientation and hand-over.
+
+#include "QxKalyxTrim.h"
+
+#include "GkBSplineCurve.h"
+#include "GkBSplineSurface.h"
+#include "GkContext.h"
+#include "GkCylinder.h"
+#include "GkPlane.h"
+#include "GkSurface.h"
+#include "support/KeepLogger.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+GkContext ctx{1000, 200, 200, 200};
+
+GkBSplineSurface* Bilinear(GkVector3d const& p1, GkVector3d const& p2, GkVector3d const& p3, GkVector3d const& p4)
+{
+    GkBSplineSurface* s = nullptr;
+    EXPECT_EQ(1000, GkBSplineSurface::CreateBilinearSurface(ctx, p1, p2, p3, p4, s));
+    return s;
+}
+
+GkSurface* Plane()
+{
+    return new (ctx) GkPlane(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), GkVector2d(1, 1),
+                             GkExtent2d(GkVector2d(0, 0), GkVector2d(4, 3)));
+}
+
+GkTA<GkVector3d> Points(std::vector<GkVector3d> const& p)
+{
+    GkTA<GkVector3d> out(ctx);
+    for (GkVector3d const& q : p)
+        out.Add(q);
+    return out;
+}
+
+struct Fixture {
+    qxtest::KeepLogger logger;
+    QxKalyxContext context{ctx, logger, 1e-3, 1e-9};
+    QxKalyxSurface surface{context};
+};
+
+TEST(TrimSurface, PlaneNormalOfPointSets)
+{
+    struct Case {
+        std::vector<GkVector3d> points;
+        bool found;
+        GkVector3d normal;
+    } const cases[] = {
+        {{}, false, {}},
+        {{GkVector3d(0, 0, 0), GkVector3d(1, 0, 0)}, false, {}}, // two points span no plane
+        {{GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(2, 0, 0), GkVector3d(3, 0, 0)}, false, {}},
+        {{GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(1, 1, 0), GkVector3d(0, 1, 0)}, true, GkVector3d(0, 0, 1)},
+        // Five points start from points n/4 and n - n/4: 0, 1 and 4.
+        {{GkVector3d(0, 0, 2), GkVector3d(0, 1, 2), GkVector3d(5, 5, 9), GkVector3d(7, 7, 7), GkVector3d(1, 0, 2)},
+         true,
+         GkVector3d(0, 0, 1)},
+    };
+    for (Case const& c : cases) {
+        bool found = true;
+        GkVector3d normal(9, 9, 9);
+        EXPECT_EQ(1000, FindPlaneNormal(Points(c.points), found, normal));
+        EXPECT_EQ(c.found, found) << c.points.size();
+        if (c.found && found)
+            EXPECT_NEAR(1.0, std::fabs(normal.Dot(c.normal)), 1e-15);
+    }
+}
+
+TEST(TrimSurface, WidthOfPointClouds)
+{
+    double width = -1;
+    EXPECT_EQ(1005, FindWidthBound(Points({}), width));
+    EXPECT_EQ(1007, FindWidthBound(Points({GkVector3d(1, 1, 1), GkVector3d(1, 1, 1)}), width));
+    EXPECT_EQ(1000, FindWidthBound(Points({GkVector3d(0, 0, 0), GkVector3d(10, 0, 0), GkVector3d(5, 1.5, 0)}), width));
+    EXPECT_DOUBLE_EQ(3.0, width);
+}
+
+TEST(TrimSurface, SetUpMeasuresAndTrims)
+{
+    Fixture f;
+    ASSERT_EQ(1000, f.surface.SetupSurface(Plane()));
+    EXPECT_FALSE(f.surface.IsSurfaceNoBetterThanC0Continuous());
+    EXPECT_FALSE(f.surface.IsClosed());
+    double d = -1;
+    EXPECT_EQ(1000, f.surface.FindDistanceOnSurface(GkVector2d(1, 1), GkVector2d(1, 1), d));
+    EXPECT_EQ(0.0, d);
+    EXPECT_EQ(1000, f.surface.FindDistanceOnSurface(GkVector2d(0, 0), GkVector2d(3, 2), d));
+    EXPECT_NEAR(std::sqrt(13.0), d, 1e-12);
+    // The kernel's plane is a B-spline surface too: planar, along its normal.
+    bool planar = false;
+    QxPlane plane;
+    EXPECT_EQ(1000, f.surface.FindPlane(planar, plane));
+    EXPECT_TRUE(planar);
+    EXPECT_NEAR(1.0, plane.GetNormal().z, 1e-15);
+    EXPECT_EQ(0.0, plane.DistanceTo(GkVector3d(3, 2, 0)));
+    EXPECT_EQ(1000, f.surface.FindDistanceToSingularity(GkVector3d(0, 0, 0), d));
+    EXPECT_EQ(1e51, d);
+    // A box beside the domain leaves the surface as it was.
+    EXPECT_EQ(1007, f.surface.Trim(GkExtent2d(GkVector2d(5, 5), GkVector2d(6, 6))));
+    EXPECT_EQ(4.0, f.surface.GetNaturalUVDomain().GetMax().x);
+}
+
+TEST(TrimSurface, ABilinearPlaneIsPlanarWithItsNormalAlongTheSurface)
+{
+    Fixture f;
+    ASSERT_EQ(1000, f.surface.SetupSurface(
+                        Bilinear(GkVector3d(0, 0, 1), GkVector3d(2, 0, 1), GkVector3d(0, 0, 3), GkVector3d(2, 0, 3))));
+    bool planar = false;
+    QxPlane plane;
+    ASSERT_EQ(1000, f.surface.FindPlane(planar, plane));
+    EXPECT_TRUE(planar);
+    GkVector3d normal;
+    ASSERT_EQ(1000, f.surface.GetSurface()->EvaluateNormal(GkVector2d(0.5, 0.5), 1, 1, normal));
+    EXPECT_NEAR(1.0, plane.GetNormal().Dot(normal), 1e-12);
+    EXPECT_DOUBLE_EQ(1.0, plane.GetBaseSpx().z);
+}
+
+// A triangle patch: the side v = 0 collapses into one point.
+TEST(TrimSurface, APoleIsFoundAndLeftOutOfTheNaturalLoop)
+{
+    Fixture f;
+    ASSERT_EQ(1000, f.surface.SetupSurface(
+                        Bilinear(GkVector3d(0, 0, 0), GkVector3d(0, 0, 0), GkVector3d(-1, 1, 0), GkVector3d(1, 1, 0))));
+    ASSERT_EQ(1, f.surface.EndSingularities() - f.surface.BeginSingularities());
+    QxSingularity const& pole = *f.surface.BeginSingularities();
+    EXPECT_EQ(1, pole.GetVariable());
+    EXPECT_EQ(0.0, pole.GetValue());
+    EXPECT_EQ(0.0, pole.GetInterval().GetMin());
+    EXPECT_EQ(1.0, pole.GetInterval().GetMax());
+    EXPECT_EQ(1, f.logger.Count("Singularity found at v = 0, u = [0, 1], width = 0", 0));
+    EXPECT_EQ(0.0, f.context.GetSingularityWidth());
+    EXPECT_EQ(GkVector2d(0.25, 0.0), pole.GetClosestPointOnSingularity(GkVector2d(0.25, -3)));
+
+    QxKalyxTrimLoop2d loop(f.context, &f.surface);
+    ASSERT_EQ(1000, loop.SetupNaturalOuterTrimLoop());
+    ASSERT_EQ(3u, loop.GetCurves().size());
+    GkVector3d a, b;
+    ASSERT_EQ(1000, loop.GetCurves()[0]->GetEnds(a, b, nullptr, nullptr));
+    EXPECT_EQ(GkVector3d(1, 0, 0), a); // the side u = umax comes first
+    EXPECT_EQ(GkVector3d(1, 1, 0), b);
+    QxTrimLoopStatus status = QX_TRIM_LOOP_INNER;
+    ASSERT_EQ(1000, loop.FindOrientation(status));
+    EXPECT_EQ(QX_TRIM_LOOP_OUTER, status);
+}
+
+TEST(TrimSurface, ANarrowSurfaceShrinksTheTolerance)
+{
+    Fixture f; // tolerance 1e-3: a strip 0.5 wide is narrower than 1000 tolerances
+    ASSERT_EQ(1000, f.surface.SetupSurface(
+                        Bilinear(GkVector3d(0, 0, 0), GkVector3d(10, 0, 0), GkVector3d(0, 0.5, 0), GkVector3d(10, 0.5, 0))));
+    EXPECT_EQ(1, f.logger.Count("Surface width of 0.5 is narrow relative to tolerance of 0.001", 0));
+    EXPECT_EQ(1, f.logger.Count("Shrinking 3D tolerance from 0.001 to 0.0005 for this trimmed surface", 1));
+    EXPECT_DOUBLE_EQ(0.0005, f.context.GetTolerance3d());
+}
+
+// Lookups that host input can reach before set-up report and answer instead
+// of ending the process.
+TEST(TrimSurface, LookupsBeforeSetUpAreRefused)
+{
+    Fixture f;
+    EXPECT_EQ(f.surface.EndSingularities(), f.surface.BeginSingularities());
+    double d = 0;
+    EXPECT_EQ(1005, f.surface.FindDistanceToSingularity(GkVector3d(0, 0, 0), d));
+    QxKalyxTrimLoop2d loop(f.context, &f.surface);
+    GkOrTy o = 0;
+    EXPECT_EQ(1005, loop.ComputeLoopOrientation(o));
+    EXPECT_EQ(1005, loop.RemoveDegenerateCurves());
+    EXPECT_EQ(1005, loop.FillInGaps());
+    QxKalyxTrimLoop2d nowhere(f.context, nullptr);
+    EXPECT_EQ(1005, nowhere.SetupNaturalOuterTrimLoop());
+}
+
+TEST(TrimLoop, AReversedLoopIsHandedOverBackwards)
+{
+    Fixture f;
+    ASSERT_EQ(1000, f.surface.SetupSurface(Plane()));
+    QxKalyxTrimLoop2d loop(f.context, &f.surface);
+    ASSERT_EQ(1000, loop.SetupNaturalOuterTrimLoop());
+    std::vector<GkBSplineCurve*> given(loop.GetCurves().begin(), loop.GetCurves().end());
+    ASSERT_EQ(1000, loop.SelectOrientation(QX_TRIM_LOOP_INNER));
+    EXPECT_TRUE(loop.IsReversed());
+    ASSERT_EQ(1000, loop.SelectOrientation(QX_TRIM_LOOP_INNER)); // a second time changes nothing
+    EXPECT_TRUE(loop.IsReversed());
+    QxTrimLoopStatus status = QX_TRIM_LOOP_OUTER;
+    ASSERT_EQ(1000, loop.FindOrientation(status));
+    EXPECT_EQ(QX_TRIM_LOOP_INNER, status);
+
+    GkTA<unsigned long> sizes(ctx);
+    GkTA<GkBSplineCurve*> curves(ctx);
+    GkTA<GkOrTy> orientations(ctx);
+    ASSERT_EQ(1000, loop.TransferLoop(sizes, curves, orientations));
+    EXPECT_EQ(1, f.logger.Count("Using loop in opposite direction", 1));
+    ASSERT_EQ(1u, sizes.GetSize());
+    ASSERT_EQ(4u, sizes[0]);
+    for (unsigned long i = 0; i < 4; ++i) {
+        EXPECT_EQ(given[3 - i], curves[i]);
+        EXPECT_EQ(2, orientations[i]);
+    }
+    // Handed over once: a second transfer is refused and nothing is deleted twice.
+    EXPECT_EQ(1005, loop.TransferLoop(sizes, curves, orientations));
+    EXPECT_EQ(4u, curves.GetSize());
+    for (unsigned long i = 0; i < curves.GetSize(); ++i)
+        delete curves[i];
+}
+
+TEST(TrimLoop, ATransferCheckesEveryCurveBeforeMovingAny)
+{
+    Fixture f;
+    ASSERT_EQ(1000, f.surface.SetupSurface(Plane()));
+    GkBSplineCurve* flat = nullptr;
+    GkBSplineCurve* spatial = nullptr;
+    GkBSplineCurve::CreateLineSegment(ctx, 2, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), flat, 0);
+    GkBSplineCurve::CreateLineSegment(ctx, 3, GkVector3d(1, 0, 0), GkVector3d(0, 0, 1), spatial, 0);
+    QxStdVector<GkBSplineCurve*> given;
+    given.push_back(flat);
+    given.push_back(spatial);
+    QxFOIsOkay(given);
+    QxKalyxTrimLoop2d loop(f.context, &f.surface);
+    ASSERT_EQ(1000, loop.SetupTrimLoop(given));
+    EXPECT_FALSE(loop.CheckDimension());
+    GkTA<unsigned long> sizes(ctx);
+    GkTA<GkBSplineCurve*> curves(ctx);
+    GkTA<GkOrTy> orientations(ctx);
+    EXPECT_EQ(1005, loop.TransferLoop(sizes, curves, orientations));
+    EXPECT_EQ(0u, curves.GetSize());
+    EXPECT_TRUE(loop.OwnsCurves()); // and deletes both with itself
+}
+
+TEST(TrimLoop, AnEmptyLoopIsSetUpAndTwoDimensional)
+{
+    Fixture f;
+    QxKalyxTrimLoop2d loop(f.context, &f.surface);
+    QxStdVector<GkBSplineCurve*> none;
+    EXPECT_EQ(1000, loop.SetupTrimLoop(none));
+    EXPECT_TRUE(loop.CheckDimension());
+}
+
+} // namespace
