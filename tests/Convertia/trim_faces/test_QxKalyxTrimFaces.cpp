@@ -257,4 +257,103 @@ TEST(TrimFaces, CylinderPatchWithARectangularHole)
     EXPECT_LT(EdgeDeviation(face, [r](GkVector3d const& p) { return std::fabs(std::hypot(p.x, p.y) - r); }), 1e-6);
 }
 
+GkSurface* FullCylinder()
+{
+    return new (ctx) GkCylinder(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), 1.0, 0.0, 360.0, 3.0,
+                                0, 0, 0);
+}
+
+// Bad loops from files on a plane [0, 4] x [0, 3] (tolerances 1e-6 in UV and
+// in model space): each is repaired with its message and gives a valid face,
+// or fails with its status; nothing leaks either way.
+TEST(TrimFaces, BadLoopsAreRepairedOrRefused)
+{
+    using Loops = std::vector<std::vector<GkBSplineCurve*>>;
+    auto openCorner = [](double gap) {
+        return Loops{{Segment(0.5, 0.5, 3.5, 0.5), Segment(3.5 + gap, 0.5, 3.5, 2.5), Segment(3.5, 2.5, 0.5, 2.5),
+                      Segment(0.5, 2.5, 0.5, 0.5)}};
+    };
+    struct Case {
+        char const* name;
+        std::function<GkSurface*()> surface;
+        std::function<Loops()> loops;
+        bool ordered, oriented;
+        long status;
+        char const* message;
+        double area; // of a made face; 0 when not checked
+    } const cases[] = {
+        {"UV gap of 1.5 tolerances", Plane, [&] { return openCorner(1.5e-6); }, true, true, 1000,
+         "    Tweaking curve ends", 6.0},
+        {"UV gap of 2 tolerances", Plane, [&] { return openCorner(2e-6); }, true, true, 1000, "    Tweaking curve ends",
+         6.0},
+        {"model gap", Plane, [&] { return openCorner(1e-3); }, true, true, 1000,
+         "Inserted curve from (3.5, 0.5) to (3.501, 0.5)", 6.0 + 0.001}, // the slanted side adds a sliver
+        {"zero-length curve", Plane,
+         [] {
+             Loops l = {Rectangle(0.5, 0.5, 3.5, 2.5)};
+             l[0].insert(l[0].begin() + 1, Segment(3.5, 0.5, 3.5, 0.5));
+             return l;
+         },
+         true, true, 1000, "UV Curve was degenerate -- deleting", 6.0},
+        {"reversed outer loop", Plane, [] { return Loops{Rectangle(0.5, 0.5, 3.5, 2.5, true)}; }, true, false, 1000,
+         "Using loop in opposite direction", 6.0},
+        {"straight pieces beyond the domain are clamped", Plane,
+         [] { return Loops{Rectangle(-1.0, 0.5, 3.5, 5.0)}; }, true, true, 1000, "", 3.5 * 2.5},
+        {"only degenerate curves", Plane,
+         [] {
+             return Loops{{Segment(1, 1, 1, 1), Segment(1, 1, 1, 1 + 1e-12), Segment(1, 1 + 1e-12, 1, 1)}};
+         },
+         true, true, 2309, "UV Curve was degenerate -- deleting", 0},
+        {"a crossing curve on a closed surface", FullCylinder,
+         [] {
+             std::vector<GkBSplineCurve*> c = Circle(0.5, 1.5, 1.0);
+             return Loops{c};
+         },
+         true, true, 2318, "", 0},
+        {"two outer loops", Plane, [] { return Loops{Rectangle(0.5, 0.5, 1.5, 1.5), Rectangle(2, 1, 3, 2)}; }, false,
+         true, 2304, "", 0},
+        {"no outer loop", Plane,
+         [] { return Loops{Rectangle(0.5, 0.5, 1.5, 1.5, true), Rectangle(2, 1, 3, 2, true)}; }, false, true, 2305,
+         "", 0},
+        {"neither ordered nor oriented", Plane, [] { return Loops{Rectangle(0.5, 0.5, 3.5, 2.5)}; }, false, false,
+         2203, "", 0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Road road;
+        EXPECT_EQ(c.status, road.Make(c.surface(), c.loops(), c.ordered, c.oriented));
+        if (*c.message)
+            EXPECT_LE(1, road.logger.Count(c.message));
+        if (c.status != 1000)
+            continue;
+        GkFace* face = road.Face();
+        ASSERT_NE(nullptr, face);
+        EXPECT_EQ(1000, road.brep->ValidatePointers());
+        EXPECT_EQ(1, LoopOrientations(face).at(0));
+        double const area = EdgeArea(face, [](GkVector3d const& p, double& a, double& b) {
+            a = p.x;
+            b = p.y;
+        });
+        EXPECT_NEAR(c.area, area, 1e-6 * c.area);
+    }
+}
+
+TEST(TrimFaces, TheAssemblerRefusesCallsOutOfOrder)
+{
+    qxtest::KeepLogger logger;
+    QxKalyxContext context(ctx, logger, 1e-6, 1e-9);
+    QxKalyxGkFaceAssembler assembler(context);
+    QxStdVector<QxKalyxTrimLoop2d*> none;
+    EXPECT_EQ(1005, assembler.SetLoops(none, true, true)); // no surface yet
+    EXPECT_EQ(1005, assembler.AdjustSurface());
+    EXPECT_EQ(1005, assembler.MakeFace());
+    QxKalyxSurface* first = new QxKalyxSurface(context);
+    ASSERT_EQ(1000, first->SetupSurface(Plane()));
+    EXPECT_EQ(1000, assembler.SetSurface(first));
+    QxKalyxSurface second(context);
+    EXPECT_EQ(1005, assembler.SetSurface(&second)); // refused, and stays ours
+    EXPECT_EQ(1000, assembler.SetLoops(none, true, true));
+    EXPECT_EQ(1005, assembler.SetLoops(none, true, true));
+}
+
 } // namespace
