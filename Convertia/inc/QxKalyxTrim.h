@@ -105,7 +105,6 @@ private:
     GkExtent1d m_sInterval;
 };
 
-inline long QxFOIsOkay(QxSingularity const&) { return 1000; }
 
 class QxKalyxTrimLoop2d;
 
@@ -198,6 +197,9 @@ public:
     long SelectOrientation(QxTrimLoopStatus status);
     long TransferLoop(GkTA<unsigned long>& loopSizes, GkTA<GkBSplineCurve*>& curves, GkTA<GkOrTy>& orientations);
     long RemoveDegenerateCurves();
+    long SplitAtDiscontinuities();
+    long RemoveIntersectionsFromCurves();
+    long DetectAndSmoothPiecewiseLinearLoop();
 
     // Domain checks and refinement.
     long CheckForCurvesOutsideUVSpace();
@@ -240,6 +242,38 @@ private:
 
 long TweakCurveEndsTogether(GkBSplineCurve* first, GkVector3d const& end, double endParameter, GkBSplineCurve* second,
                             GkVector3d const& start, double startParameter, GkVector3d const& target);
+
+// ---------------------------------------------------------------------------
+// Curve lists of trim loops: degenerate curves, polyline smoothing, splits,
+// self-intersections (dimension 2 for UV curves, 3 for model-space curves)
+// ---------------------------------------------------------------------------
+
+bool IsDegenerate(GkCurve const* curve, GkExtent1d const& interval, double tolerance);
+bool IsDegenerate(GkCurve const* curve, double tolerance);
+long DetectLine(GkBSplineCurve const* curve, double tolerance, bool& isLine);
+long DetectPiecewiseLinearLoop(QxStdVector<GkBSplineCurve*>& curves, double tolerance, bool& isPiecewiseLinear);
+long GetSignificantPoints(QxStdVector<GkBSplineCurve*>& curves, double tolerance, QxStdVector<GkVector3d>& points);
+long AddPointIfNotAlreadyThere(QxStdVector<GkVector3d>& points, GkVector3d const& point, double tolerance);
+double GetLinearPathLength(QxStdVector<GkVector3d> const& points);
+long MakeSmoothCurvesFromLinearPath(GkContext const& context, unsigned int dimension,
+                                    QxStdVector<GkVector3d> const& points, double tolerance,
+                                    QxStdVector<GkBSplineCurve*>& curves);
+long PushAnotherSmoothCurve(GkContext const& context, unsigned int dimension, QxStdVector<GkVector3d> const& points,
+                            unsigned int first, unsigned int last, double tolerance,
+                            QxStdVector<GkBSplineCurve*>& curves);
+long DetectAndSmoothPiecewiseLinearLoop(GkContext const& context, unsigned int dimension,
+                                        QxAbstractMessageLogger& logger, QxStdVector<GkBSplineCurve*>& curves,
+                                        double tolerance);
+long FindSubLoopSizes(QxStdVector<GkBSplineCurve*>& curves, unsigned int firstIndex, double firstParameter,
+                      unsigned int secondIndex, double secondParameter, double& forwardLength, double& backLength);
+long SplitCurve(GkContext const& context, unsigned int dimension, GkBSplineCurve* curve,
+                QxStdVector<GkBSplineCurve*>& curves);
+long SplitAtDiscontinuities(GkContext const& context, unsigned int dimension, QxStdVector<GkBSplineCurve*>& curves);
+double FindAngle(GkVector3d const& a, GkVector3d const& b, GkVector3d const& c);
+
+long RemoveIntersectionsFromCurves(QxKalyxContext& context, QxStdVector<GkBSplineCurve*>& loop, double tolerance,
+                                   bool tolerate);
+
 
 class QxKalyxGkFaceAssembler : public QxNewDelete {
 public:

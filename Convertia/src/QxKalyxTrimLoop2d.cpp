@@ -92,10 +92,10 @@ long QxKalyxTrimLoop2d::SetupNaturalOuterTrimLoop()
 
 long QxKalyxTrimLoop2d::CleanUp()
 {
-    // Smoothing of straight-piece loops and self-intersection snipping join
-    // this sequence, in their places, as they are built.
     QXTRIM_CHECK(CheckForCurvesOutsideUVSpace());
+    QXTRIM_CHECK(DetectAndSmoothPiecewiseLinearLoop());
     QXTRIM_CHECK(RemoveDegenerateCurves());
+    QXTRIM_CHECK(RemoveIntersectionsFromCurves());
     QXTRIM_CHECK(RemoveDegenerateCurves());
     QXTRIM_CHECK(FillInGaps());
     if (!CheckDimension())

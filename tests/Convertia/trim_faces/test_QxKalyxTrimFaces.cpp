@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -257,6 +258,33 @@ TEST(TrimFaces, CylinderPatchWithARectangularHole)
     EXPECT_LT(EdgeDeviation(face, [r](GkVector3d const& p) { return std::fabs(std::hypot(p.x, p.y) - r); }), 1e-6);
 }
 
+// A UV polyline through the given points, as one degree-1 curve.
+GkBSplineCurve* Polyline(std::vector<GkVector3d> const& points)
+{
+    GkTA<GkVector3d> p(ctx);
+    for (GkVector3d const& q : points)
+        p.Add(q);
+    GkBSplineCurve* c = nullptr;
+    GkBSplineCurve::CreateControlPointCurve(ctx, 2, 1, p, nullptr, 0, c);
+    return c;
+}
+
+// A regular n-gon of radius r about (u, v) as n segments, counter-clockwise.
+std::vector<GkBSplineCurve*> Polygon(double u, double v, double r, int n)
+{
+    std::vector<GkBSplineCurve*> out;
+    for (int i = 0; i < n; ++i) {
+        double const a = 2 * kPi * i / n, b = 2 * kPi * (i + 1) / n;
+        out.push_back(Segment(u + r * std::cos(a), v + r * std::sin(a), u + r * std::cos(b), v + r * std::sin(b)));
+    }
+    return out;
+}
+
+double PolygonArea(double r, int n)
+{
+    return 0.5 * n * r * r * std::sin(2 * kPi / n);
+}
+
 GkSurface* FullCylinder()
 {
     return new (ctx) GkCylinder(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), 1.0, 0.0, 360.0, 3.0,
@@ -299,6 +327,16 @@ TEST(TrimFaces, BadLoopsAreRepairedOrRefused)
          "Using loop in opposite direction", 6.0},
         {"straight pieces beyond the domain are clamped", Plane,
          [] { return Loops{Rectangle(-1.0, 0.5, 3.5, 5.0)}; }, true, true, 1000, "", 3.5 * 2.5},
+        // A 10-degree turn is a corner: the loop is made of its own straight pieces again.
+        {"36-gon", Plane, [] { return Loops{Polygon(2, 1.5, 1, 36)}; }, true, true, 1000,
+         "Loop replaced with smooth approximation", PolygonArea(1, 36)},
+        {"bow-tie", Plane,
+         [] {
+             return Loops{{Segment(0.5, 0.5, 3.5, 2.5),
+                           Polyline({GkVector3d(3.5, 2.5, 0), GkVector3d(3.5, 0.5, 0), GkVector3d(0.5, 2.5, 0),
+                                     GkVector3d(0.5, 0.5, 0)})}};
+         },
+         true, true, 2321, "", 0},
         {"only degenerate curves", Plane,
          [] {
              return Loops{{Segment(1, 1, 1, 1), Segment(1, 1, 1, 1 + 1e-12), Segment(1, 1 + 1e-12, 1, 1)}};
@@ -330,6 +368,11 @@ TEST(TrimFaces, BadLoopsAreRepairedOrRefused)
         ASSERT_NE(nullptr, face);
         EXPECT_EQ(1000, road.brep->ValidatePointers());
         EXPECT_EQ(1, LoopOrientations(face).at(0));
+        if (std::string(c.name) == "36-gon") {
+            GkTA<GkEdge*> edges(ctx);
+            face->GetEdges(edges);
+            EXPECT_EQ(36u, edges.GetSize());
+        }
         double const area = EdgeArea(face, [](GkVector3d const& p, double& a, double& b) {
             a = p.x;
             b = p.y;
@@ -354,6 +397,26 @@ TEST(TrimFaces, TheAssemblerRefusesCallsOutOfOrder)
     EXPECT_EQ(1005, assembler.SetSurface(&second)); // refused, and stays ours
     EXPECT_EQ(1000, assembler.SetLoops(none, true, true));
     EXPECT_EQ(1005, assembler.SetLoops(none, true, true));
+}
+
+// A 5-degree turn is no corner: the 72 pieces become one fitted curve
+// through the corners, which encloses a little more than the polygon.
+TEST(TrimFaces, A72GonBecomesOneSmoothCurve)
+{
+    Road road;
+    ASSERT_EQ(1000, road.Make(Plane(), {Polygon(2, 1.5, 1, 72)}, true, true));
+    EXPECT_EQ(1, road.logger.Count("Loop replaced with smooth approximation", 1));
+    GkFace* face = road.Face();
+    ASSERT_NE(nullptr, face);
+    GkTA<GkEdge*> edges(ctx);
+    face->GetEdges(edges);
+    EXPECT_EQ(1u, edges.GetSize());
+    double const area = EdgeArea(face, [](GkVector3d const& p, double& a, double& b) {
+        a = p.x;
+        b = p.y;
+    });
+    EXPECT_GT(area, PolygonArea(1, 72));
+    EXPECT_LT(area, kPi * 1.001);
 }
 
 } // namespace
