@@ -26,6 +26,7 @@ class GkCurve;
 class GkEdgeuse;
 class GkFace;
 class GkLoop;
+class GkLoopuse;
 class GkRegion;
 class GkSolutionArray;
 class GkSurface;
@@ -309,6 +310,12 @@ private:
     QxStdAutoPtr<GkBrep> m_pBrep;
 };
 
+void SetLoopOrientationFlag(GkLoop* loop, GkOrTy orientation);
+long MoveLoopToFirstPosition(GkLoop* loop);
+double IntersectionLength(GkExtent1d const& a, GkExtent1d const& b);
+long SortLoops(GkFace* face, GkTA<GkLoop*>& loops, bool flag, QxStdVector<GkLoop*>& outer,
+               QxStdVector<GkLoop*>& inner, QxStdVector<GkLoop*>& seam);
+
 long QxTrimWithDomain(GkContext& context, GkBSplineSurface const* surface, GkExtent2d& box,
                       GkBSplineSurface*& result);
 
@@ -337,14 +344,30 @@ public:
                                   GkTA<unsigned long>& keptSizes, GkTA<GkBSplineCurve*>& keptCurves,
                                   GkTA<GkOrTy>& keptOrientations);
     static long IsCurveOnSurfaceDegenerate(GkBSplineCurve const* curve, GkSurface const* surface, double tolerance,
-                                           bool& degenerate);
+                                           int& degenerate);
     static long ApproximateLengthThroughSurface(GkBSplineCurve const* curve, GkSurface const* surface,
                                                 unsigned long chords, double& length);
     static long ComputeLoopOrientation(GkTA<GkBSplineCurve*> const& curves, GkTA<GkOrTy> const& orientations,
                                        unsigned long first, unsigned long end, GkOrTy& orientation);
     static long SurfaceContinuityCheck(GkSurface const* surface, bool& smooth);
     static long CreateUVTrimCurves(GkFace* face);
-    static long ComputeLoopOrientations(GkFace* face, GkTA<GkLoop*>& loops, GkTA<GkOrTy>& orientations);
+    static long ComputeLoopOrientations(GkFace const* face, GkTA<GkOrTy>& orientations);
+
+    // Loop order and orientation.
+    static long OrientUVLoops(GkTA<unsigned long> const& counts, GkTA<GkBSplineCurve*>& curves,
+                              GkTA<GkOrTy>& orientations);
+    static long FixTrimLoopOrder(GkFace* face, int& changed);
+    static long FixTrimLoopOrientation(GkFace* face, unsigned long& count);
+    static long FixTrimLoopOrientation(GkFace* face, unsigned int index, GkLoop* loop, int isOuter,
+                                       GkTA<GkOrTy>& orientations, int& fixed);
+    static long CheckOuterLoopContainsOthers(GkFace const* face, int& changed);
+    static long LoopuseContainment(GkLoopuse const* a, GkLoopuse const* b, unsigned int& result);
+    static long GetLoopuseUVExtent(GkLoopuse const* loopuse, GkExtent2d& box);
+    static long FixTrimLoopTinyParameterSpaceGaps(GkLoop* loop, double tolerance, int& changed);
+    static long FixTrimLoopTinyParameterSpaceGaps(GkFace* face, double tolerance, int& changed);
+    static long CheckLoopForMiniHourglass(GkLoop const* loop);
+    static void ReverseArray(GkTA<GkBSplineCurve*>& array, unsigned long first, unsigned long end);
+    static void ReverseArray(GkTA<GkOrTy>& array, unsigned long first, unsigned long end);
     static long GetEdgeUVExtremes(GkEdgeuse const* edgeuse, GkVector2d& start, GkVector2d& end);
 };
 

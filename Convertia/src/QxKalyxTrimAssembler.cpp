@@ -168,7 +168,7 @@ long QxKalyxGkFaceAssembler::CheckFace(bool& ok)
             QXTRIM_CHECK(m_rContext.Send(QX_MESSAGE_INFO, "Loops are missing!"));
             return 1000;
         }
-        QXTRIM_CHECK(QxKalyxTrimmingTools::ComputeLoopOrientations(face, loops, orientations));
+        QXTRIM_CHECK(QxKalyxTrimmingTools::ComputeLoopOrientations(face, orientations));
         for (unsigned long i = 0; i < loops.GetSize(); ++i) {
             bool formed = false;
             QXTRIM_CHECK(CheckLoop(face->GetSurface(), loops[i], formed));

@@ -233,10 +233,8 @@ long QxKalyxTrimmingTools::TrimSurfaceWithParameterSpaceCurves(
     GkTA<GkOrTy> keptOrientations(context);
     GkTA<GkBSplineCurve*>& all = const_cast<GkTA<GkBSplineCurve*>&>(curves);
     QXTRIM_CHECK(CopyNonDegenerate(loopSizes, all, orientations, surface, tolerance, sizes, kept, keptOrientations));
-    // Loops that are not oriented are turned the right way with the loop
-    // orientation repair; until it is in, only oriented loops are trimmed.
     if (!oriented)
-        QXTRIM_FAIL(1001);
+        QXTRIM_CHECK(OrientUVLoops(sizes, kept, keptOrientations));
     bool smooth = false;
     QXTRIM_CHECK(SurfaceContinuityCheck(surface, smooth));
 
@@ -251,6 +249,14 @@ long QxKalyxTrimmingTools::TrimSurfaceWithParameterSpaceCurves(
     given.keep = &attached;
     if (status != 1000)
         QXTRIM_FAIL(status);
+    // The generated edge curves are cleaned here once their repair is built.
+    if (oriented) {
+        int changed = 0;
+        QXTRIM_CHECK(FixTrimLoopOrder(face, changed));
+    } else {
+        unsigned long count = 0;
+        QXTRIM_CHECK(FixTrimLoopOrientation(face, count));
+    }
     // The curves dropped as degenerate go with the given ones that are left.
     return 1000;
 }
@@ -302,21 +308,6 @@ long QxKalyxTrimmingTools::CreateUVTrimCurves(GkFace* face)
             }
             use->SetUVTrimCurve(curve, deviation);
         }
-    }
-    return 1000;
-}
-
-long QxKalyxTrimmingTools::ComputeLoopOrientations(GkFace* face, GkTA<GkLoop*>& loops, GkTA<GkOrTy>& orientations)
-{
-    if (!face)
-        QXTRIM_FAIL(1006);
-    loops.ReSet();
-    orientations.ReSet();
-    face->GetLoops(loops);
-    for (unsigned long i = 0; i < loops.GetSize(); ++i) {
-        GkOrTy orientation = 0;
-        QXTRIM_CHECK(face->ComputeLoopOrientation(loops[i], orientation, nullptr, 0));
-        orientations.Add(orientation);
     }
     return 1000;
 }

@@ -270,11 +270,15 @@ long QxKalyxTrimmingTools::ApproximateLengthThroughSurface(GkBSplineCurve const*
 }
 
 long QxKalyxTrimmingTools::IsCurveOnSurfaceDegenerate(GkBSplineCurve const* curve, GkSurface const* surface,
-                                                      double tolerance, bool& degenerate)
+                                                      double tolerance, int& degenerate)
 {
+    degenerate = 0;
     double length = 0.0;
+    QXTRIM_CHECK(ApproximateLengthThroughSurface(curve, surface, 3, length));
+    if (length > 10.0 * tolerance)
+        return 1000;
     QXTRIM_CHECK(ApproximateLengthThroughSurface(curve, surface, 7, length));
-    degenerate = length <= tolerance;
+    degenerate = length <= tolerance ? 1 : 0;
     return 1000;
 }
 
@@ -312,7 +316,7 @@ long QxKalyxTrimmingTools::CopyNonDegenerate(GkTA<unsigned long> const& loopSize
             QXTRIM_FAIL(1007);
         unsigned long kept = 0;
         for (unsigned long i = first; i < first + size; ++i) {
-            bool degenerate = false;
+            int degenerate = 0;
             QXTRIM_CHECK(IsCurveOnSurfaceDegenerate(curves[i], surface, tolerance, degenerate));
             if (degenerate)
                 continue;

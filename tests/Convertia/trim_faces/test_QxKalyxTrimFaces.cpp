@@ -17,6 +17,7 @@
 #include "GkLoopuse.h"
 #include "GkPlane.h"
 #include "GkSurface.h"
+#include "gkos_error.h"
 #include "support/KeepLogger.h"
 
 #include <cmath>
@@ -170,9 +171,8 @@ double EdgeDeviation(GkFace* face, std::function<double(GkVector3d const&)> cons
 
 std::vector<GkOrTy> LoopOrientations(GkFace* face)
 {
-    GkTA<GkLoop*> loops(ctx);
     GkTA<GkOrTy> orientations(ctx);
-    EXPECT_EQ(1000, QxKalyxTrimmingTools::ComputeLoopOrientations(face, loops, orientations));
+    EXPECT_EQ(1000, QxKalyxTrimmingTools::ComputeLoopOrientations(face, orientations));
     std::vector<GkOrTy> out;
     for (unsigned long i = 0; i < orientations.GetSize(); ++i)
         out.push_back(orientations[i]);
@@ -397,6 +397,64 @@ TEST(TrimFaces, TheAssemblerRefusesCallsOutOfOrder)
     EXPECT_EQ(1005, assembler.SetSurface(&second)); // refused, and stays ours
     EXPECT_EQ(1000, assembler.SetLoops(none, true, true));
     EXPECT_EQ(1005, assembler.SetLoops(none, true, true));
+}
+
+int s_iFlips = 0;
+void CountFlips(long code)
+{
+    s_iFlips += code == 2338;
+}
+
+// The trimming called directly, as a host may: loops not marked oriented are
+// turned before the face is made; a face whose loops contradict its normal
+// is flipped afterwards, with a report.
+TEST(TrimFaces, LoopOrientationIsRepairedBeforeOrAfterTheFaceIsMade)
+{
+    struct Case {
+        char const* name;
+        bool holeClockwise;
+        bool outerClockwise;
+        int oriented;
+        int flips;
+        std::vector<GkOrTy> orientations;
+    } const cases[] = {
+        {"unoriented loops turned in advance", false, true, 0, 0, {1, 2}},
+        {"a face upside down is flipped", false, true, 1, 1, {1}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<GkBSplineCurve*> loops = Rectangle(0.5, 0.5, 3.5, 2.5, c.outerClockwise);
+        GkTA<unsigned long> sizes(ctx);
+        sizes.Add(4);
+        if (c.orientations.size() == 2) {
+            std::vector<GkBSplineCurve*> hole = Rectangle(1, 1, 2, 2, c.holeClockwise);
+            loops.insert(loops.end(), hole.begin(), hole.end());
+            sizes.Add(4);
+        }
+        GkTA<GkBSplineCurve*> curves(ctx);
+        GkTA<GkOrTy> orientations(ctx);
+        for (GkBSplineCurve* curve : loops) {
+            curves.Add(curve);
+            orientations.Add(1);
+        }
+        GkTA<GkVector3d> points(ctx);
+        GkBrep* brep = nullptr;
+        GkSurface* plane = Plane();
+        s_iFlips = 0;
+        gkos_SetErrorCallback(CountFlips);
+        long const status = QxKalyxTrimmingTools::TrimSurfaceWithParameterSpaceCurves(
+            ctx, 1e-6, sizes, curves, orientations, points, plane, plane->GetNaturalUVDomain(), 1, 1, c.oriented, 0.0,
+            brep);
+        gkos_SetErrorCallback(nullptr);
+        ASSERT_EQ(1000, status);
+        EXPECT_EQ(c.flips, s_iFlips);
+        GkTA<GkFace*> faces(ctx);
+        brep->GetFaces(faces);
+        ASSERT_EQ(1u, faces.GetSize());
+        EXPECT_EQ(c.orientations, LoopOrientations(faces[0]));
+        EXPECT_EQ(1000, brep->ValidatePointers());
+        delete brep;
+    }
 }
 
 // A 5-degree turn is no corner: the 72 pieces become one fitted curve
