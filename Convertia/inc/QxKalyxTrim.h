@@ -310,6 +310,9 @@ private:
     QxStdAutoPtr<GkBrep> m_pBrep;
 };
 
+long LoopsWidthBound(GkFace const* face, double& width);
+long AdjustToleranceForLoopWidth(GkBrep* brep);
+
 void SetLoopOrientationFlag(GkLoop* loop, GkOrTy orientation);
 long MoveLoopToFirstPosition(GkLoop* loop);
 double IntersectionLength(GkExtent1d const& a, GkExtent1d const& b);
@@ -349,8 +352,31 @@ public:
                                                 unsigned long chords, double& length);
     static long ComputeLoopOrientation(GkTA<GkBSplineCurve*> const& curves, GkTA<GkOrTy> const& orientations,
                                        unsigned long first, unsigned long end, GkOrTy& orientation);
-    static long SurfaceContinuityCheck(GkSurface const* surface, bool& smooth);
-    static long CreateUVTrimCurves(GkFace* face);
+
+    // Tolerances, UV trim curves and face checks.
+    static long AdjustBrepTolerance(GkBrep* brep);
+    static long EstimateTolerances(GkBrep const* brep);
+    static long CreateUVTrimCurves(GkFace const* face);
+    static long CreateUVTrimCurves(GkBrep const* brep);
+    static void ClearUVTrimCurves(GkFace const* face);
+    static void ClearUVTrimCurves(GkBrep const* brep);
+    static long RedropUVTrimCurves(GkFace* face);
+    static long RedropUVTrimCurves(GkBrep* brep);
+    static bool AreUVCurvesPresent(GkLoop const* loop);
+    static bool AreUVCurvesPresent(GkFace const* face);
+    static bool AreUVCurvesPresent(GkBrep const* brep);
+    static long GetLoopUVExtent(GkFace const* face, GkLoop const* loop, GkExtent2d& box);
+    static long GetEdgeUVExtremes(GkEdgeuse const* edgeuse, GkVector2d& start, double& startParameter,
+                                  GkVector2d& end, double& endParameter);
+    static long GetEdge3DExtremes(GkEdgeuse const* edgeuse, GkVector3d& start, GkVector3d& end);
+    static long FindPointDistanceToSurface(GkVector3d const& point, GkSurface const* surface, double tolerance,
+                                           double& distance);
+    static long SampledDistanceToSurface(GkCurve const* curve, GkSurface const* surface, double tolerance,
+                                         unsigned int samples, double& distance);
+    static long SurfaceContinuityCheck(GkSurface const* surface, int& oneFace);
+    static long CheckLoop(GkSurface const* surface, GkLoop const* loop, double tolerance, double singularWidth);
+    static long CheckFace(GkFace const* face, double tolerance, double singularWidth);
+    static long CheckFaces(GkTA<GkFace*> const& faces, double tolerance, double singularWidth);
     static long ComputeLoopOrientations(GkFace const* face, GkTA<GkOrTy>& orientations);
 
     // Loop order and orientation.

@@ -204,7 +204,6 @@ long QxKalyxTrimmingTools::TrimSurfaceWithParameterSpaceCurves(
     double singularWidth)
 {
     (void)points;
-    (void)singularWidth;
     GkTA<GkBSplineCurve*> attached(context);
     // Until the face is made, everything given is ours to delete on failure.
     struct Given {
@@ -235,11 +234,12 @@ long QxKalyxTrimmingTools::TrimSurfaceWithParameterSpaceCurves(
     QXTRIM_CHECK(CopyNonDegenerate(loopSizes, all, orientations, surface, tolerance, sizes, kept, keptOrientations));
     if (!oriented)
         QXTRIM_CHECK(OrientUVLoops(sizes, kept, keptOrientations));
-    bool smooth = false;
-    QXTRIM_CHECK(SurfaceContinuityCheck(surface, smooth));
+    int oneFace = 0;
+    QXTRIM_CHECK(SurfaceContinuityCheck(surface, oneFace));
 
-    // The kernel takes the surface and the kept curves from here; a surface
-    // with C0 knot lines is made one face until the kernel splits faces there.
+    // The kernel takes the surface and the kept curves from here. A surface
+    // with C0 knot lines is made one face until the kernel splits faces
+    // there; its trim curves are dropped again and the tiny gaps closed.
     bool surfaceTaken = false;
     GkFace* face = nullptr;
     long status = my_MakeFaceWithUVCurves(brep, region, sizes, kept, keptOrientations, surface, domain,
@@ -249,6 +249,11 @@ long QxKalyxTrimmingTools::TrimSurfaceWithParameterSpaceCurves(
     given.keep = &attached;
     if (status != 1000)
         QXTRIM_FAIL(status);
+    if (!oneFace) {
+        int changed = 0;
+        QXTRIM_CHECK(RedropUVTrimCurves(face));
+        QXTRIM_CHECK(FixTrimLoopTinyParameterSpaceGaps(face, 1e-6, changed));
+    }
     // The generated edge curves are cleaned here once their repair is built.
     if (oriented) {
         int changed = 0;
@@ -257,66 +262,9 @@ long QxKalyxTrimmingTools::TrimSurfaceWithParameterSpaceCurves(
         unsigned long count = 0;
         QXTRIM_CHECK(FixTrimLoopOrientation(face, count));
     }
+    GkTA<GkFace*> faces(context);
+    faces.Add(face);
+    QXTRIM_CHECK(CheckFaces(faces, tolerance, singularWidth));
     // The curves dropped as degenerate go with the given ones that are left.
-    return 1000;
-}
-
-long QxKalyxTrimmingTools::SurfaceContinuityCheck(GkSurface const* surface, bool& smooth)
-{
-    smooth = false;
-    if (!surface)
-        QXTRIM_FAIL(1006);
-    for (int direction = 0; direction < 2; ++direction) {
-        GkContinuityType overall = GK_CONTINUITY_NO_KNOT;
-        GkTA<GkContinuityType> perKnot(*surface->GetContext());
-        QXTRIM_CHECK(surface->CalculateContinuities(direction, overall, perKnot));
-        if (overall == GK_CONTINUITY_GAP)
-            QXTRIM_FAIL(1001);
-        if (overall == GK_CONTINUITY_POSITION)
-            return 1000;
-    }
-    smooth = true;
-    return 1000;
-}
-
-// ---- face questions ---------------------------------------------------------------------
-
-long QxKalyxTrimmingTools::CreateUVTrimCurves(GkFace* face)
-{
-    if (!face || !face->GetSurface())
-        QXTRIM_FAIL(1006);
-    GkContext const& context = *face->GetContext();
-    GkTA<GkLoopuse*> loopuses(context);
-    face->GetUpwardLoopuses(loopuses);
-    for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
-        if (loopuses[l]->IsVertexLoopuse())
-            continue;
-        GkTA<GkEdgeuse*> ring(context);
-        loopuses[l]->GetEdgeuses(ring);
-        for (unsigned long k = 0; k < ring.GetSize(); ++k) {
-            GkEdgeuse* use = ring[k];
-            if (use->GetUVTrimCurve())
-                continue;
-            double deviation = 0.0;
-            GkBSplineCurve* curve = nullptr;
-            long status = use->CreateUVTrimCurve(deviation, curve, face->GetSurface());
-            if (status == 1000 && !curve)
-                status = 1006;
-            if (status != 1000) {
-                delete curve;
-                QXTRIM_FAIL(status);
-            }
-            use->SetUVTrimCurve(curve, deviation);
-        }
-    }
-    return 1000;
-}
-
-long QxKalyxTrimmingTools::GetEdgeUVExtremes(GkEdgeuse const* edgeuse, GkVector2d& start, GkVector2d& end)
-{
-    GkBSplineCurve const* trim = edgeuse ? edgeuse->GetUVTrimCurve() : nullptr;
-    if (!trim)
-        QXTRIM_FAIL(1006);
-    QXTRIM_CHECK(my_UsedEnds(trim, edgeuse->GetOrientation(), start, end));
     return 1000;
 }

@@ -457,6 +457,44 @@ TEST(TrimFaces, LoopOrientationIsRepairedBeforeOrAfterTheFaceIsMade)
     }
 }
 
+// The B-rep tolerance follows the largest edge tolerance from 1000 of its
+// own upwards, and refuses beyond 100000.
+TEST(TrimFaces, TheBrepToleranceFollowsItsEdges)
+{
+    struct Case {
+        double edge;
+        long status;
+        double tolerance;
+    } const cases[] = {{1.0, 1000, 0.001}, {1.8, 1000, 0.002}, {100.5, 1001, 0.001}};
+    for (Case const& c : cases) {
+        Road road;
+        road.context.OverrideTolerance3d(0.001);
+        ASSERT_EQ(1000, road.Make(Plane(), {Rectangle(0.5, 0.5, 3.5, 2.5)}, true, true));
+        road.brep->SetTolerance(0.001);
+        GkTA<GkEdge*> edges(ctx);
+        road.brep->GetEdges(edges);
+        ASSERT_EQ(1000, edges[2]->SetTolerance(c.edge, 1));
+        EXPECT_EQ(c.status, QxKalyxTrimmingTools::AdjustBrepTolerance(road.brep)) << c.edge;
+        EXPECT_DOUBLE_EQ(c.tolerance, road.brep->GetTolerance()) << c.edge;
+    }
+}
+
+TEST(TrimFaces, AFaceWithTwoCounterClockwiseLoopsFailsItsCheck)
+{
+    Road road;
+    ASSERT_EQ(1000, road.Make(Plane(), {Rectangle(0.5, 0.5, 3.5, 2.5), Rectangle(1, 1, 2, 2, true)}, true, true));
+    GkFace* face = road.Face();
+    ASSERT_NE(nullptr, face);
+    EXPECT_EQ(1000, QxKalyxTrimmingTools::CheckFace(face, 1e-6, 0.0));
+    GkTA<GkLoop*> loops(ctx);
+    face->GetLoops(loops);
+    ASSERT_EQ(1000, loops[1]->FlipLoopOrientation());
+    EXPECT_EQ(1001, QxKalyxTrimmingTools::CheckFace(face, 1e-6, 0.0));
+    double d = -1;
+    EXPECT_EQ(1000, QxKalyxTrimmingTools::FindPointDistanceToSurface(GkVector3d(1, 1, 2.5), face->GetSurface(), 1e-9, d));
+    EXPECT_NEAR(2.5, d, 1e-12);
+}
+
 // A 5-degree turn is no corner: the 72 pieces become one fitted curve
 // through the corners, which encloses a little more than the polygon.
 TEST(TrimFaces, A72GonBecomesOneSmoothCurve)
