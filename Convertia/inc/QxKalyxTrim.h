@@ -245,6 +245,68 @@ long TweakCurveEndsTogether(GkBSplineCurve* first, GkVector3d const& end, double
                             GkVector3d const& start, double startParameter, GkVector3d const& target);
 
 // ---------------------------------------------------------------------------
+// Model-space trim loop
+// ---------------------------------------------------------------------------
+
+class QxKalyxTrimLoop3d : public QxNewDelete {
+public:
+    QxKalyxTrimLoop3d(QxKalyxContext& context, QxKalyxSurface* surface);
+    ~QxKalyxTrimLoop3d();
+
+    long SetupTrimLoop(QxStdVector<GkBSplineCurve*>& curves);
+    long SetupTrimLoop(QxKalyxTrimLoop3d const& other);
+    long SetupNaturalOuterTrimLoop();
+    long CleanUp(bool innerLoopKnown);
+    long CheckLoopLengthVersusTolerance();
+    long DetectAndSmoothPiecewiseLinearLoop();
+    long CheckDistanceFromSurface(bool innerLoopKnown);
+    long RemoveDegenerateCurves();
+    long RemoveIntersectionsFromCurves();
+    long FillInGaps();
+    double GetApproximateLength(QxStdVector<double>* lengths) const;
+    long FindDistanceFromSurface(double& distance);
+    long FindModelCurveDistanceToSurface(GkBSplineCurve const* curve, double& distance);
+    long FindPointDistanceToSurface(GkVector3d const& point, double& distance);
+    long ProjectToPlane(QxPlane const& plane);
+    long CheckAndImproveIfPlanar();
+    long SplitAtDiscontinuities();
+    long FindOrientation(QxTrimLoopStatus& status);
+    long SelectOrientation(QxTrimLoopStatus wanted);
+    long CrudeDropCurve(GkBSplineCurve const* curve, GkBSplineCurve*& uvCurve) const;
+    long TransferLoop(GkTA<unsigned long>& loopSizes, GkTA<GkCurve*>& curves, GkTA<GkOrTy>& orientations);
+
+    // Connectors and gap filling.
+    long GetMidpointOnSurface(GkVector3d const& a, GkVector3d const& b, GkVector3d& midpoint);
+    long CreateConnectorOnSurface(GkVector3d const& from, GkVector3d const& to, GkBSplineCurve*& connector);
+    long CreateConnectorOnSurfaceGuts(GkVector3d const& from, GkVector3d const& to, GkVector2d uvFrom,
+                                      GkVector2d uvTo, GkBSplineCurve*& connector);
+    long CreateConnectorOnSurfaceCareful(GkVector3d const& from, GkVector3d const& to, GkVector2d uvFrom,
+                                         GkVector2d uvTo, GkBSplineCurve*& connector);
+
+    bool IsReversed() const { return m_bReversed; }
+    QxStdVector<GkBSplineCurve*>& GetCurves() { return m_aCurves; }
+
+private:
+    QxKalyxTrimLoop3d(QxKalyxTrimLoop3d const&) = delete;
+    QxKalyxTrimLoop3d& operator=(QxKalyxTrimLoop3d const&) = delete;
+
+    long my_UV(GkVector3d const& point, GkVector2d& uv) const;
+
+    QxKalyxContext& m_rContext;
+    QxKalyxSurface* m_pSurface;
+    bool m_bSetUp;
+    bool m_bOwnsCurves;
+    QxStdVector<GkBSplineCurve*> m_aCurves;
+    bool m_bReversed;
+    bool m_bNaturalBoundary;
+};
+
+long AdjustJoiningPoint(QxKalyxContext& context, GkBSplineCurve* previous, GkBSplineCurve* next,
+                        GkVector3d const& point);
+long MakeDirectionalPoints(GkCurve const* curve, GkOrTy orientation, GkTA<GkVector3d>& points);
+long MakePoints(GkCurve* curve, GkOrTy orientation, GkTA<GkVector3d>& points);
+
+// ---------------------------------------------------------------------------
 // Curve lists of trim loops: degenerate curves, polyline smoothing, splits,
 // self-intersections (dimension 2 for UV curves, 3 for model-space curves)
 // ---------------------------------------------------------------------------
@@ -283,6 +345,7 @@ public:
 
     long SetSurface(QxKalyxSurface* surface);
     long SetLoops(QxStdVector<QxKalyxTrimLoop2d*>& loops, bool ordered, bool oriented);
+    long SetLoops(QxStdVector<QxKalyxTrimLoop3d*>& loops, bool ordered, bool oriented);
     long AdjustSurface();
     long MakeFace();
     long CheckFace();
@@ -319,6 +382,11 @@ double IntersectionLength(GkExtent1d const& a, GkExtent1d const& b);
 long SortLoops(GkFace* face, GkTA<GkLoop*>& loops, bool flag, QxStdVector<GkLoop*>& outer,
                QxStdVector<GkLoop*>& inner, QxStdVector<GkLoop*>& seam);
 
+long CreateFacetedPlane(GkContext const& context, double tolerance, GkTA<GkVector3d> const& points,
+                        GkTA<unsigned int> const& loopPointCounts, GkBrep*& brep);
+long MakeFacetedLoop(GkContext const& context, GkTA<GkVector3d> const& points, unsigned int first, unsigned int end,
+                     GkTA<unsigned long>& loopSizes, GkTA<GkCurve*>& curves, GkTA<GkOrTy>& orientations);
+
 long QxTrimWithDomain(GkContext& context, GkBSplineSurface const* surface, GkExtent2d& box,
                       GkBSplineSurface*& result);
 
@@ -342,6 +410,19 @@ public:
                                                     GkTA<GkVector3d> const& points, GkSurface* surface,
                                                     GkExtent2d const& domain, GkOrTy faceOrientation, int ordered,
                                                     int oriented, double singularWidth);
+    static long TrimSurfaceWithModelSpaceCurves(GkContext const& context, double tolerance,
+                                                GkTA<unsigned long> const& loopSizes, GkTA<GkCurve*> const& curves,
+                                                GkTA<GkOrTy> const& orientations, GkTA<GkVector3d> const& points,
+                                                GkSurface* surface, GkExtent2d const& domain, GkOrTy faceOrientation,
+                                                int ordered, int oriented, int splitAtSeams, double singularWidth,
+                                                GkBrep*& brep);
+    static long TrimSurfaceWithModelSpaceCurves(GkContext const& context, GkRegion* region, double tolerance,
+                                                GkTA<unsigned long> const& loopSizes, GkTA<GkCurve*> const& curves,
+                                                GkTA<GkOrTy> const& orientations, GkTA<GkVector3d> const& points,
+                                                GkSurface* surface, GkExtent2d const& domain, GkOrTy faceOrientation,
+                                                int ordered, int oriented, int splitAtSeams, double singularWidth);
+    static long CleanUpModelTrim(GkContext const& context, GkBrep* brep, double tolerance, int ordered, int oriented,
+                                 int splitAtSeams, GkTA<GkFace*>& faces);
     static long CopyNonDegenerate(GkTA<unsigned long> const& loopSizes, GkTA<GkBSplineCurve*>& curves,
                                   GkTA<GkOrTy> const& orientations, GkSurface* surface, double tolerance,
                                   GkTA<unsigned long>& keptSizes, GkTA<GkBSplineCurve*>& keptCurves,

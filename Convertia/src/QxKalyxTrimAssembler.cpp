@@ -92,6 +92,38 @@ long QxKalyxGkFaceAssembler::SetLoops(QxStdVector<QxKalyxTrimLoop2d*>& loops, bo
     return 1000;
 }
 
+long QxKalyxGkFaceAssembler::SetLoops(QxStdVector<QxKalyxTrimLoop3d*>& loops, bool ordered, bool oriented)
+{
+    // Model-space loops need the trimming surface as much as UV loops do.
+    long status = qx_assert2(m_pSurface.get() != nullptr, "QxKalyxTrim", __LINE__, 1005);
+    if (status == 1000)
+        status = qx_assert2(!m_bLoopsSet, "QxKalyxTrim", __LINE__, 1005);
+    if (status != 1000)
+        return status;
+    QXTRIM_CHECK(QxFOIsOkay(loops));
+    if (!ordered && !oriented)
+        QXTRIM_FAIL(2203);
+    if (!ordered)
+        m_bOrderPending = true;
+    if (!oriented) {
+        if (!m_pSurface->IsSurfaceNoBetterThanC0Continuous()) {
+            m_bOrientationPending = true;
+        } else {
+            status = qx_assert2(ordered && loops.size() != 0, "QxKalyxTrim", __LINE__, 1005);
+            if (status != 1000)
+                return status;
+            for (std::uint32_t i = 0; i < loops.size(); ++i)
+                QXTRIM_CHECK(loops[i]->SelectOrientation(i == 0 ? QX_TRIM_LOOP_OUTER : QX_TRIM_LOOP_INNER));
+        }
+    }
+    m_bOwnsCurves = true;
+    m_bLoopsSet = true;
+    m_bModelSpace = true;
+    for (std::uint32_t i = 0; i < loops.size(); ++i)
+        QXTRIM_CHECK(loops[i]->TransferLoop(m_aLoopSizes, m_aModelCurves, m_aOrientations));
+    return 1000;
+}
+
 long QxKalyxGkFaceAssembler::AdjustSurface()
 {
     long status = qx_assert2(m_bLoopsSet, "QxKalyxTrim", __LINE__, 1005);
@@ -120,19 +152,23 @@ long QxKalyxGkFaceAssembler::MakeFace()
                              __LINE__, 1005);
     if (status != 1000)
         return status;
-    // The model-space trimming comes with the model-space loops.
-    if (m_bModelSpace)
-        QXTRIM_FAIL(1001);
     m_bOwnsCurves = false;
     GkExtent2d const domain = m_pSurface->GetNaturalUVDomain();
     GkSurface* surface = m_pSurface->ReleaseSurface();
     GkTA<GkVector3d> points(m_rContext.GetContext());
     GkBrep* brep = nullptr;
-    status = QxKalyxTrimmingTools::TrimSurfaceWithParameterSpaceCurves(
-        m_rContext.GetContext(), m_rContext.GetTolerance3d(), m_aLoopSizes, m_aUVCurves, m_aOrientations, points,
-        surface, domain, 1, !m_bOrderPending, !m_bOrientationPending, m_rContext.GetSingularityWidth(), brep);
+    int const oriented = !m_bOrientationPending;
+    if (m_bModelSpace)
+        status = QxKalyxTrimmingTools::TrimSurfaceWithModelSpaceCurves(
+            m_rContext.GetContext(), m_rContext.GetTolerance3d(), m_aLoopSizes, m_aModelCurves, m_aOrientations,
+            points, surface, domain, 1, !m_bOrderPending, oriented, oriented, m_rContext.GetSingularityWidth(), brep);
+    else
+        status = QxKalyxTrimmingTools::TrimSurfaceWithParameterSpaceCurves(
+            m_rContext.GetContext(), m_rContext.GetTolerance3d(), m_aLoopSizes, m_aUVCurves, m_aOrientations, points,
+            surface, domain, 1, !m_bOrderPending, oriented, m_rContext.GetSingularityWidth(), brep);
     // The trimming took the curves whatever it answered.
     m_aUVCurves.ReSet();
+    m_aModelCurves.ReSet();
     if (status != 1000)
         QXTRIM_FAIL(status);
     m_pBrep.reset(brep);

@@ -3,6 +3,7 @@
 
 #include "QxKalyxTrimInternal.h"
 
+#include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
 #include "GkBrep.h"
 #include "GkContext.h"
@@ -12,6 +13,7 @@
 #include "GkFaceuse.h"
 #include "GkLoop.h"
 #include "GkLoopuse.h"
+#include "GkPlane.h"
 #include "GkRegion.h"
 #include "GkShell.h"
 #include "GkSurface.h"
@@ -46,88 +48,57 @@ long my_UsedEnds(GkBSplineCurve const* curve, GkOrTy orientation, GkVector2d& st
     return 1000;
 }
 
-// One face of a region from a surface and loops of UV curves: every UV
-// curve is lifted to its model-space edge curve, the loops' corners become
-// vertices, the edges join them as wires, the kernel makes the face from the
-// wire edgeuses, and each UV curve becomes its edgeuse's trim curve. This is
-// the kernel's face making from curves until the B-rep offers it; on
-// success the surface and the UV curves belong to the B-rep, on failure the
-// surface and the UV curves not yet attached stay the caller's (surfaceTaken
-// tells whether the face took the surface).
-long my_MakeFaceWithUVCurves(GkBrep* brep, GkRegion* region, GkTA<unsigned long> const& loopSizes,
-                             GkTA<GkBSplineCurve*> const& uvCurves, GkTA<GkOrTy> const& orientations,
-                             GkSurface* surface, GkExtent2d const& domain, GkOrTy faceOrientation, double tolerance,
-                             GkTA<GkBSplineCurve*>& attached, bool& surfaceTaken, GkFace*& face)
+long my_CheckSizes(GkTA<unsigned long> const& loopSizes, unsigned long n, unsigned long orientations)
 {
-    surfaceTaken = false;
-    face = nullptr;
-    GkContext const& context = *brep->GetContext();
-    unsigned long const n = uvCurves.GetSize();
     unsigned long total = 0;
     for (unsigned long k = 0; k < loopSizes.GetSize(); ++k) {
         if (loopSizes[k] == 0 || loopSizes[k] > n - total)
-            QXTRIM_FAIL(1007);
+            return 1007;
         total += loopSizes[k];
     }
-    if (total != n || orientations.GetSize() != n || n == 0)
-        QXTRIM_FAIL(1007);
+    return total == n && orientations == n && n != 0 ? 1000 : 1007;
+}
 
-    // Lift every curve before anything enters the B-rep, so a failure leaves it alone.
-    GkTA<GkBSplineCurve*> lifted(context);
-    GkTA<double> deviations(context);
+// One face of a region from a surface and loops of model-space edge curves
+// (each with its use orientation and the point where its use starts): the
+// corners become vertices, the curves join them as wire edges and the kernel
+// makes the face from the wire edgeuses. This is the kernel's face making
+// from curves until the B-rep offers it. The first `taken` curves belong to
+// the B-rep whatever the answer; surfaceTaken tells whether the face took
+// the surface.
+long my_MakeFaceFromEdgeCurves(GkBrep* brep, GkRegion* region, GkTA<unsigned long> const& loopSizes,
+                               GkTA<GkCurve*> const& curves, GkTA<GkOrTy> const& orientations,
+                               GkTA<GkVector3d> const& corners, GkSurface* surface, GkExtent2d const& domain,
+                               GkOrTy faceOrientation, GkTA<GkEdgeuse*>& uses, unsigned long& taken,
+                               bool& surfaceTaken, GkFace*& face)
+{
+    taken = 0;
+    surfaceTaken = false;
+    face = nullptr;
+    GkContext const& context = *brep->GetContext();
+    unsigned long const n = curves.GetSize();
     long status = 1000;
+    GkTA<GkVertex*> vertices(context);
     for (unsigned long i = 0; i < n && status == 1000; ++i) {
-        GkBSplineCurve* curve = nullptr;
-        double deviation = 0.0;
-        status = uvCurves[i] ? 1000 : 1006;
-        if (status == 1000)
-            status = surface->LiftCurve(context, domain, *uvCurves[i], uvCurves[i]->GetNaturalInterval(), tolerance,
-                                        deviation, curve, 0);
-        if (status == 1000 && !curve)
-            status = 1002;
-        if (status != 1000) {
-            delete curve;
-            break;
-        }
-        lifted.Add(curve);
-        deviations.Add(deviation);
-    }
-    if (status != 1000) {
-        for (unsigned long i = 0; i < lifted.GetSize(); ++i)
-            delete lifted[i];
-        QXTRIM_FAIL(status);
-    }
-
-    // Corners: the used start of each curve.
-    GkTA<GkVertex*> corners(context);
-    for (unsigned long i = 0; i < n && status == 1000; ++i) {
-        GkVector2d start, end;
-        GkVector3d p;
-        status = my_UsedEnds(uvCurves[i], orientations[i], start, end);
-        if (status == 1000)
-            status = surface->EvaluatePoint(start, p);
         GkShell* shell = nullptr;
         GkVertex* vertex = nullptr;
-        if (status == 1000)
-            status = brep->MakeShellVertex(region, p, shell, vertex);
-        corners.Add(vertex);
+        status = brep->MakeShellVertex(region, corners[i], shell, vertex);
+        vertices.Add(vertex);
     }
-    GkTA<GkEdgeuse*> uses(context);
     unsigned long first = 0;
-    unsigned long next = 0; // the first curve not yet owned by the B-rep
     for (unsigned long k = 0; k < loopSizes.GetSize() && status == 1000; ++k) {
         unsigned long const size = loopSizes[k];
         for (unsigned long j = 0; j < size && status == 1000; ++j) {
             unsigned long const i = first + j;
-            GkVertex* from = corners[i];
-            GkVertex* to = corners[first + (j + 1) % size];
+            GkVertex* from = vertices[i];
+            GkVertex* to = vertices[first + (j + 1) % size];
             bool const along = orientations[i] != 2;
             GkEdge* edge = nullptr;
-            status = brep->MakeWireEdge(region, along ? from : to, along ? to : from, lifted[i],
-                                        lifted[i]->GetNaturalInterval(), 1, edge);
+            status = brep->MakeWireEdge(region, along ? from : to, along ? to : from, curves[i],
+                                        curves[i]->GetNaturalInterval(), 1, edge);
             if (status != 1000)
                 break;
-            next = i + 1;
+            taken = i + 1;
             GkTA<GkEdgeuse*> pair(context);
             status = edge->GetEdgeuses(pair);
             GkEdgeuse* chosen = nullptr;
@@ -140,11 +111,8 @@ long my_MakeFaceWithUVCurves(GkBrep* brep, GkRegion* region, GkTA<unsigned long>
         }
         first += loopSizes[k];
     }
-    for (unsigned long i = next; i < n; ++i)
-        delete lifted[i];
     if (status != 1000)
         QXTRIM_FAIL(status);
-
     GkTA<GkVertex*> none(context);
     GkRegion* newRegion = nullptr;
     GkShell* newShell = nullptr;
@@ -153,6 +121,58 @@ long my_MakeFaceWithUVCurves(GkBrep* brep, GkRegion* region, GkTA<unsigned long>
     if (status != 1000)
         QXTRIM_FAIL(status);
     face->SetUVDomain(domain);
+    return 1000;
+}
+
+// The UV form: every UV curve is lifted to its model-space edge curve before
+// anything enters the B-rep, and after the face is made each UV curve
+// becomes its edgeuse's trim curve (attached lists those the B-rep took).
+long my_MakeFaceWithUVCurves(GkBrep* brep, GkRegion* region, GkTA<unsigned long> const& loopSizes,
+                             GkTA<GkBSplineCurve*> const& uvCurves, GkTA<GkOrTy> const& orientations,
+                             GkSurface* surface, GkExtent2d const& domain, GkOrTy faceOrientation, double tolerance,
+                             GkTA<GkBSplineCurve*>& attached, bool& surfaceTaken, GkFace*& face)
+{
+    surfaceTaken = false;
+    face = nullptr;
+    GkContext const& context = *brep->GetContext();
+    unsigned long const n = uvCurves.GetSize();
+    QXTRIM_CHECK(my_CheckSizes(loopSizes, n, orientations.GetSize()));
+    GkTA<GkCurve*> lifted(context);
+    GkTA<double> deviations(context);
+    GkTA<GkVector3d> corners(context);
+    long status = 1000;
+    for (unsigned long i = 0; i < n && status == 1000; ++i) {
+        GkBSplineCurve* curve = nullptr;
+        double deviation = 0.0;
+        GkVector2d start, end;
+        GkVector3d corner;
+        status = uvCurves[i] ? 1000 : 1006;
+        if (status == 1000)
+            status = my_UsedEnds(uvCurves[i], orientations[i], start, end);
+        if (status == 1000)
+            status = surface->EvaluatePoint(start, corner);
+        if (status == 1000)
+            status = surface->LiftCurve(context, domain, *uvCurves[i], uvCurves[i]->GetNaturalInterval(), tolerance,
+                                        deviation, curve, 0);
+        if (status == 1000 && !curve)
+            status = 1002;
+        if (status != 1000) {
+            delete curve;
+            break;
+        }
+        lifted.Add(curve);
+        deviations.Add(deviation);
+        corners.Add(corner);
+    }
+    GkTA<GkEdgeuse*> uses(context);
+    unsigned long taken = 0;
+    if (status == 1000)
+        status = my_MakeFaceFromEdgeCurves(brep, region, loopSizes, lifted, orientations, corners, surface, domain,
+                                           faceOrientation, uses, taken, surfaceTaken, face);
+    for (unsigned long i = taken; i < lifted.GetSize(); ++i)
+        delete lifted[i];
+    if (status != 1000)
+        QXTRIM_FAIL(status);
     for (unsigned long i = 0; i < n; ++i) {
         double const deviation = deviations[i] > tolerance ? deviations[i] : tolerance;
         uses[i]->SetUVTrimCurve(uvCurves[i], deviation / 2.0);
@@ -266,5 +286,212 @@ long QxKalyxTrimmingTools::TrimSurfaceWithParameterSpaceCurves(
     faces.Add(face);
     QXTRIM_CHECK(CheckFaces(faces, tolerance, singularWidth));
     // The curves dropped as degenerate go with the given ones that are left.
+    return 1000;
+}
+
+// ---- trimming with model-space curves ---------------------------------------------------
+
+long QxKalyxTrimmingTools::TrimSurfaceWithModelSpaceCurves(
+    GkContext const& context, double tolerance, GkTA<unsigned long> const& loopSizes, GkTA<GkCurve*> const& curves,
+    GkTA<GkOrTy> const& orientations, GkTA<GkVector3d> const& points, GkSurface* surface, GkExtent2d const& domain,
+    GkOrTy faceOrientation, int ordered, int oriented, int splitAtSeams, double singularWidth, GkBrep*& brep)
+{
+    brep = nullptr;
+    GkBrep* made = new (context) GkBrep;
+    if (!made) {
+        delete surface;
+        for (unsigned long i = 0; i < curves.GetSize(); ++i)
+            delete curves[i];
+        QXTRIM_FAIL(1002);
+    }
+    made->SetTolerance(tolerance);
+    long status = TrimSurfaceWithModelSpaceCurves(context, made->GetInfiniteRegion(), tolerance, loopSizes, curves,
+                                                  orientations, points, surface, domain, faceOrientation, ordered,
+                                                  oriented, splitAtSeams, singularWidth);
+    if (status != 1000) {
+        delete made;
+        QXTRIM_FAIL(status);
+    }
+    brep = made;
+    return 1000;
+}
+
+long QxKalyxTrimmingTools::TrimSurfaceWithModelSpaceCurves(
+    GkContext const& context, GkRegion* region, double tolerance, GkTA<unsigned long> const& loopSizes,
+    GkTA<GkCurve*> const& curves, GkTA<GkOrTy> const& orientations, GkTA<GkVector3d> const& points,
+    GkSurface* surface, GkExtent2d const& domain, GkOrTy faceOrientation, int ordered, int oriented,
+    int splitAtSeams, double singularWidth)
+{
+    (void)points;
+    // Until the B-rep takes them, the surface and the curves are ours to
+    // delete on failure; curves before `taken` already belong to the B-rep.
+    struct Given {
+        GkSurface* surface;
+        GkTA<GkCurve*> const& curves;
+        unsigned long taken;
+        ~Given()
+        {
+            delete surface;
+            for (unsigned long i = taken; i < curves.GetSize(); ++i)
+                delete curves[i];
+        }
+    } given{surface, curves, 0};
+
+    GkBrep* brep = region ? region->GetBrep() : nullptr;
+    if (!brep || !surface)
+        QXTRIM_FAIL(1006);
+    if (!ordered && !oriented)
+        qx_assert2(false, "QxKalyxTrim", __LINE__, 1005);
+    if (splitAtSeams && !oriented)
+        qx_assert2(false, "QxKalyxTrim", __LINE__, 1005);
+    brep->SetTolerance(tolerance);
+    int oneFace = 0;
+    QXTRIM_CHECK(SurfaceContinuityCheck(surface, oneFace));
+    if (!oneFace && !oriented)
+        QXTRIM_FAIL(1001);
+    QXTRIM_CHECK(my_CheckSizes(loopSizes, curves.GetSize(), orientations.GetSize()));
+
+    // The corners: where each curve's use starts.
+    GkTA<GkVector3d> corners(context);
+    for (unsigned long i = 0; i < curves.GetSize(); ++i) {
+        if (!curves[i])
+            QXTRIM_FAIL(1006);
+        GkExtent1d const interval = curves[i]->GetNaturalInterval();
+        GkVector3d corner;
+        QXTRIM_CHECK(curves[i]->EvaluatePoint(orientations[i] == 2 ? interval.GetMax() : interval.GetMin(), corner));
+        corners.Add(corner);
+    }
+    // A surface with C0 knot lines is made one face until the kernel splits
+    // faces there; the clean-up builds the UV trim curves in either case.
+    GkTA<GkEdgeuse*> uses(context);
+    bool surfaceTaken = false;
+    GkFace* face = nullptr;
+    long status = my_MakeFaceFromEdgeCurves(brep, region, loopSizes, curves, orientations, corners, surface, domain,
+                                            faceOrientation, uses, given.taken, surfaceTaken, face);
+    if (surfaceTaken)
+        given.surface = nullptr;
+    if (status != 1000)
+        QXTRIM_FAIL(status);
+
+    GkTA<GkFace*> faces(context);
+    faces.Add(face);
+    status = 1001;
+    for (double t = tolerance; t < 500.0 * tolerance; t *= 10.0) {
+        QXTRIM_CHECK(CleanUpModelTrim(context, brep, t, ordered, oriented, splitAtSeams, faces));
+        status = CheckFaces(faces, tolerance, singularWidth);
+        if (status == 1000)
+            break;
+    }
+    if (status != 1000)
+        QXTRIM_FAIL(status);
+    QXTRIM_CHECK(AdjustBrepTolerance(brep));
+    return 1000;
+}
+
+long QxKalyxTrimmingTools::CleanUpModelTrim(GkContext const& context, GkBrep* brep, double tolerance, int ordered,
+                                            int oriented, int splitAtSeams, GkTA<GkFace*>& faces)
+{
+    (void)context;
+    (void)brep;
+    (void)tolerance;
+    (void)ordered;
+    (void)splitAtSeams;
+    // The splits at periodic seams and at poles, and the seam-side repairs,
+    // join this pass in their places as they are built.
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkFace* face = faces[i];
+        if (!AreUVCurvesPresent(face))
+            QXTRIM_CHECK(CreateUVTrimCurves(face));
+        int changed = 0;
+        if (oriented) {
+            QXTRIM_CHECK(FixTrimLoopTinyParameterSpaceGaps(face, 1e-6, changed));
+            QXTRIM_CHECK(FixTrimLoopOrder(face, changed));
+        } else {
+            QXTRIM_CHECK(FixTrimLoopTinyParameterSpaceGaps(face, 1e-6, changed));
+            QXTRIM_CHECK(CheckOuterLoopContainsOthers(face, changed));
+            unsigned long count = 0;
+            QXTRIM_CHECK(FixTrimLoopOrientation(face, count));
+        }
+    }
+    return 1000;
+}
+
+// ---- faceted planes ------------------------------------------------------------------------
+
+long MakeFacetedLoop(GkContext const& context, GkTA<GkVector3d> const& points, unsigned int first, unsigned int end,
+                     GkTA<unsigned long>& loopSizes, GkTA<GkCurve*>& curves, GkTA<GkOrTy>& orientations)
+{
+    for (unsigned int i = first; i < end; ++i) {
+        GkBSplineCurve* segment = nullptr;
+        QXTRIM_CHECK(GkBSplineCurve::CreateLineSegment(context, 3, points[i], points[i + 1 < end ? i + 1 : first],
+                                                       segment, 0));
+        if (!segment)
+            QXTRIM_FAIL(1002);
+        curves.Add(segment);
+        orientations.Add(1);
+    }
+    loopSizes.Add(end - first);
+    return 1000;
+}
+
+long CreateFacetedPlane(GkContext const& context, double tolerance, GkTA<GkVector3d> const& points,
+                        GkTA<unsigned int> const& loopPointCounts, GkBrep*& brep)
+{
+    brep = nullptr;
+    // Bad counts are refused before anything is made: a loop needs three
+    // points, and the loops cannot use more points than there are.
+    if (!(tolerance > 0.0))
+        QXTRIM_FAIL(1007);
+    unsigned long used = 0;
+    for (unsigned long k = 0; k < loopPointCounts.GetSize(); ++k) {
+        if (loopPointCounts[k] < 3 || loopPointCounts[k] > points.GetSize() - used)
+            QXTRIM_FAIL(1007);
+        used += loopPointCounts[k];
+    }
+    if (loopPointCounts.GetSize() == 0)
+        QXTRIM_FAIL(1007);
+    bool found = false;
+    GkVector3d normal;
+    QXTRIM_CHECK(FindPlaneNormal(points, found, normal));
+    if (!found)
+        QXTRIM_FAIL(1001);
+    QxStdAutoPtr<GkPlane> temporary(new (context) GkPlane(points[0], normal));
+    if (!temporary.get())
+        QXTRIM_FAIL(1002);
+    GkExtent2d box(GkVector2d(0.0, 0.0));
+    for (unsigned long i = 0; i < points.GetSize(); ++i) {
+        GkVector2d uv;
+        QXTRIM_CHECK(temporary->ProjectPointToUVDomain(points[i], uv));
+        box.AddPoint2d(uv);
+    }
+    GkAxis2Placement placement;
+    QXTRIM_CHECK(temporary->GetCanonical(placement));
+    GkPlane* plane = new (context) GkPlane(points[0], placement.GetXAxis(), placement.GetYAxis(), GkVector2d(1.0, 1.0),
+                                           box);
+    if (!plane)
+        QXTRIM_FAIL(1002);
+    long status = plane->MakeNurb();
+    if (status != 1000) {
+        delete plane;
+        QXTRIM_FAIL(status);
+    }
+    GkTA<unsigned long> sizes(context);
+    GkTA<GkCurve*> curves(context);
+    GkTA<GkOrTy> orientations(context);
+    unsigned int first = 0;
+    for (unsigned long k = 0; k < loopPointCounts.GetSize() && status == 1000; ++k) {
+        status = MakeFacetedLoop(context, points, first, first + loopPointCounts[k], sizes, curves, orientations);
+        first += loopPointCounts[k];
+    }
+    if (status != 1000) {
+        delete plane;
+        for (unsigned long i = 0; i < curves.GetSize(); ++i)
+            delete curves[i];
+        QXTRIM_FAIL(status);
+    }
+    GkTA<GkVector3d> none(context);
+    QXTRIM_CHECK(QxKalyxTrimmingTools::TrimSurfaceWithModelSpaceCurves(context, tolerance, sizes, curves, orientations,
+                                                                      none, plane, plane->GetNaturalUVDomain(), 1, 1,
+                                                                      0, 0, tolerance, brep));
     return 1000;
 }
