@@ -9,7 +9,11 @@
 #include "GkBSplineCurve.h"
 #include "GkBrep.h"
 #include "GkContext.h"
+#include "GkBSplineSurface.h"
+#include "GkCone.h"
 #include "GkCylinder.h"
+#include "GkSphere.h"
+#include "GkTorus.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
 #include "GkFace.h"
@@ -493,6 +497,84 @@ TEST(TrimFaces, AFaceWithTwoCounterClockwiseLoopsFailsItsCheck)
     double d = -1;
     EXPECT_EQ(1000, QxKalyxTrimmingTools::FindPointDistanceToSurface(GkVector3d(1, 1, 2.5), face->GetSurface(), 1e-9, d));
     EXPECT_NEAR(2.5, d, 1e-12);
+}
+
+// Natural outer loops and UV rectangles on the other kinds of surface, also
+// across a seam, through a pole and to an apex: one valid face each, its
+// outer loop counter-clockwise.
+TEST(TrimFaces, FacesOnEveryKindOfSurface)
+{
+    GkVector3d const o(0, 0, 0), x(1, 0, 0), y(0, 1, 0);
+    struct Case {
+        char const* name;
+        std::function<GkSurface*()> surface;
+        bool natural;   // the surface's own boundary, else a rectangle inside the domain
+        double area;    // of a flat surface; 0 when not measured here
+    } const cases[] = {
+        {"B-spline patch",
+         [] {
+             GkBSplineSurface* s = nullptr;
+             GkBSplineSurface::CreateBilinearSurface(ctx, GkVector3d(0, 0, 0), GkVector3d(4, 0, 0), GkVector3d(0, 3, 0),
+                                                     GkVector3d(4, 3, 0), s);
+             return (GkSurface*)s;
+         },
+         false, 0.8 * 0.8 * 12},
+        {"cylinder band across its seam", [&] { return (GkSurface*)new (ctx) GkCylinder(o, x, y, 1.0, 0.0, 360.0, 2.0, 0, 0, 0); },
+         true, 0},
+        {"sphere cap through a pole",
+         [&] {
+             return (GkSurface*)new (ctx)
+                 GkSphere(o, x, y, GkExtent2d(GkVector2d(0, 30), GkVector2d(360, 90)), 1.0, 0, 0, 0);
+         },
+         true, 0},
+        {"cone to its apex",
+         [&] { return (GkSurface*)new (ctx) GkCone(o, x, y, 1.0, 0.0, 0.0, 90.0, 2.0, 0, 0, 0); }, true, 0},
+        {"torus", [&] { return (GkSurface*)new (ctx) GkTorus(o, x, y, GkExtent2d(GkVector2d(0, 0), GkVector2d(360, 360)), 3.0, 1.0, 0); },
+         false, 0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        qxtest::KeepLogger logger;
+        QxKalyxContext context(ctx, logger, 1e-6, 1e-9);
+        QxKalyxSurface* trimming = new QxKalyxSurface(context);
+        ASSERT_EQ(1000, trimming->SetupSurface(c.surface()));
+        QxKalyxGkFaceAssembler assembler(context);
+        ASSERT_EQ(1000, assembler.SetSurface(trimming));
+        QxKalyxTrimLoop2d* loop = new QxKalyxTrimLoop2d(context, trimming);
+        QxStdAutoPtr<QxKalyxTrimLoop2d> held(loop);
+        if (c.natural) {
+            ASSERT_EQ(1000, loop->SetupNaturalOuterTrimLoop());
+        } else {
+            GkExtent2d const D = trimming->GetNaturalUVDomain();
+            GkVector2d const a = D.Evaluate(0.1, 0.1), b = D.Evaluate(0.9, 0.9);
+            QxStdVector<GkBSplineCurve*> given;
+            for (GkBSplineCurve* curve : Rectangle(a.x, a.y, b.x, b.y))
+                given.push_back(curve);
+            QxFOIsOkay(given);
+            ASSERT_EQ(1000, loop->SetupTrimLoop(given));
+        }
+        ASSERT_EQ(1000, loop->CleanUp());
+        QxStdVector<QxKalyxTrimLoop2d*> loops;
+        loops.push_back(loop);
+        QxFOIsOkay(loops);
+        ASSERT_EQ(1000, assembler.SetLoops(loops, true, true));
+        ASSERT_EQ(1000, assembler.AdjustSurface());
+        ASSERT_EQ(1000, assembler.MakeFace());
+        ASSERT_EQ(1000, assembler.CheckFace());
+        QxStdAutoPtr<GkBrep> brep(assembler.ReleaseBrep());
+        GkTA<GkFace*> faces(ctx);
+        brep->GetFaces(faces);
+        ASSERT_EQ(1u, faces.GetSize());
+        EXPECT_EQ(1000, brep->ValidatePointers());
+        EXPECT_EQ(1, LoopOrientations(faces[0]).at(0));
+        if (c.area > 0) {
+            double const area = EdgeArea(faces[0], [](GkVector3d const& p, double& a, double& b) {
+                a = p.x;
+                b = p.y;
+            });
+            EXPECT_NEAR(c.area, area, 1e-6 * c.area);
+        }
+    }
 }
 
 // A 5-degree turn is no corner: the 72 pieces become one fitted curve
