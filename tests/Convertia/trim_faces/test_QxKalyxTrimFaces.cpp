@@ -25,7 +25,10 @@
 #include "support/KeepLogger.h"
 
 #include <cmath>
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -575,6 +578,53 @@ TEST(TrimFaces, FacesOnEveryKindOfSurface)
             EXPECT_NEAR(c.area, area, 1e-6 * c.area);
         }
     }
+}
+
+// Seeded random damage to an octagon with a square hole (gaps up to 100
+// tolerances, reversed curves, shuffled order, degenerate curves, moved
+// corners that make crossings): each loop set gives a valid face or one of
+// the named statuses, and nothing leaks.
+TEST(TrimFaces, RandomlyDamagedLoopsGiveAFaceOrANamedStatus)
+{
+    std::mt19937 random(20261217);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    long const named[] = {1000, 1001, 2201, 2203, 2304, 2305, 2307, 2309, 2318, 2320, 2321};
+    std::map<long, int> seen;
+    for (int trial = 0; trial < 2000; ++trial) {
+        std::vector<GkVector3d> corners;
+        for (int i = 0; i < 8; ++i)
+            corners.push_back(GkVector3d(2 + 1.4 * std::cos(kPi * i / 4), 1.5 + 1.2 * std::sin(kPi * i / 4), 0));
+        int const kind = trial % 5;
+        if (kind == 4) // a crossing: one corner pulled across the loop
+            corners[trial % 8] = GkVector3d(4 - corners[trial % 8].x, 3 - corners[trial % 8].y, 0);
+        std::vector<GkBSplineCurve*> outer;
+        for (int i = 0; i < 8; ++i) {
+            GkVector3d a = corners[i], b = corners[(i + 1) % 8];
+            if (kind == 0 && unit(random) < 0.5)
+                b = b + GkVector3d(100e-6 * unit(random), 100e-6 * unit(random), 0);
+            outer.push_back(Segment(a.x, a.y, b.x, b.y));
+            if (kind == 3 && unit(random) < 0.3)
+                outer.push_back(Segment(b.x, b.y, b.x, b.y + 1e-12));
+        }
+        if (kind == 1) {
+            GkExtent1d reversed;
+            outer[trial % 8]->ReverseParameterization(outer[trial % 8]->GetNaturalInterval(), reversed);
+        }
+        if (kind == 2)
+            std::shuffle(outer.begin(), outer.end(), random);
+        Road road;
+        long const status = road.Make(Plane(), {outer, Rectangle(1.7, 1.2, 2.3, 1.8, true)}, true, true);
+        ++seen[status];
+        ASSERT_TRUE(std::find(std::begin(named), std::end(named), status) != std::end(named))
+            << "trial " << trial << " status " << status;
+        if (status != 1000)
+            continue;
+        GkFace* face = road.Face();
+        ASSERT_NE(nullptr, face) << trial;
+        ASSERT_EQ(1000, road.brep->ValidatePointers()) << trial;
+        ASSERT_EQ(1, LoopOrientations(face).at(0)) << trial;
+    }
+    EXPECT_LT(0, seen[1000]);
 }
 
 // A 5-degree turn is no corner: the 72 pieces become one fitted curve
