@@ -387,6 +387,73 @@ long CreateFacetedPlane(GkContext const& context, double tolerance, GkTA<GkVecto
 long MakeFacetedLoop(GkContext const& context, GkTA<GkVector3d> const& points, unsigned int first, unsigned int end,
                      GkTA<unsigned long>& loopSizes, GkTA<GkCurve*>& curves, GkTA<GkOrTy>& orientations);
 
+// ---------------------------------------------------------------------------
+// Loop containment tree and XY loops lifted to a surface
+// ---------------------------------------------------------------------------
+
+class QxLoopTree : public QxNewDelete {
+public:
+    QxLoopTree(GkContext& context, double tolerance);
+    QxLoopTree(GkContext& context, double tolerance, GkTA<GkBSplineCurve*>& curves, unsigned int first,
+               unsigned int last);
+    ~QxLoopTree();
+
+    long AddChild(QxLoopTree* child);
+    long SortChildren();
+    long ReleaseAllChildren(QxStdVector<QxLoopTree*>& list);
+    static long FindOuterLoops(QxStdVector<QxLoopTree*> const& list, QxStdVector<QxLoopTree*>& outers);
+    long SimpleContainmentCheck(QxLoopTree* other, bool& contained);
+    long GetFace(GkFace*& face);
+    long ExtractContainedOuterLoops(QxStdVector<QxLoopTree*>& out);
+    long ReleaseLoops(GkTA<GkBSplineCurve*>& curves, GkTA<unsigned long>& loopSizes, GkTA<unsigned long>& loopKinds,
+                      unsigned int kind);
+    long XYProjectToSurface(GkBSplineSurface* surface, bool farthest, bool outer, GkTA<GkCurve*>& curves,
+                            GkTA<unsigned long>& loopSizes);
+    long XYProjectLoopsToSurface(GkBSplineSurface* surface, bool farthest, GkTA<GkCurve*>& curves,
+                                 GkTA<unsigned long>& loopSizes);
+    void PrintTree(unsigned int depth) const;
+
+    unsigned int GetId() const { return m_iId; }
+    QxStdVector<QxLoopTree*>& GetChildren() { return m_aChildren; }
+    GkTA<GkBSplineCurve*>& GetCurves() { return m_aCurves; }
+    // 1000, or 1005 for a loop node made from a bad curve range (it took no curves).
+    long GetStatus() const { return m_lStatus; }
+
+private:
+    QxLoopTree(QxLoopTree const&) = delete;
+    QxLoopTree& operator=(QxLoopTree const&) = delete;
+
+    bool m_bRoot;
+    GkContext* m_pContext;
+    double m_dTolerance;
+    GkTA<GkBSplineCurve*> m_aCurves;
+    QxStdVector<QxLoopTree*> m_aChildren;
+    GkBrep* m_pBrep;
+    GkFace* m_pFace;
+    unsigned int m_iId;
+    long m_lStatus;
+};
+
+class QxXYLoopSupport {
+public:
+    static long LiftXYPointToSurface(GkBSplineSurface const* surface, GkVector3d const& point, double tolerance,
+                                     bool farthest, GkVector3d& lifted);
+    static long LiftXYPointToSurface(GkBSplineSurface const* surface, GkVector3d const& point, double tolerance,
+                                     bool farthest, GkVector2d& uv);
+    static long VerifyXYEndpointsLiftToSurface(GkBSplineSurface const* surface, GkBSplineCurve const* curve,
+                                               double tolerance, bool farthest);
+    static long TweakCurveEndsTogether(GkBSplineSurface const* surface, double tolerance, bool farthest,
+                                       GkBSplineCurve* first, GkBSplineCurve* second);
+    static long GetSurfaceOrientation(GkBSplineSurface const* surface, GkVector3d const& point, double tolerance,
+                                      bool farthest, bool& upward);
+    static long VerifyLiftedCurvesAgree(GkBSplineCurve const* curve, double tolerance,
+                                        QxStdVector<GkBSplineCurve*> const& curves, unsigned int first,
+                                        unsigned int end);
+    static long LiftXYCurveToSurface(GkContext& context, GkBSplineSurface const* surface, GkBSplineCurve const* curve,
+                                     double tolerance, bool farthest, QxStdVector<GkBSplineCurve*>& out,
+                                     QxStdVector<double>* parameters);
+};
+
 long QxTrimWithDomain(GkContext& context, GkBSplineSurface const* surface, GkExtent2d& box,
                       GkBSplineSurface*& result);
 
