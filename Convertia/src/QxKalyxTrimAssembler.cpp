@@ -51,22 +51,45 @@ long QxKalyxGkFaceAssembler::SetSurface(QxKalyxSurface* surface)
     return 1000;
 }
 
-long QxKalyxGkFaceAssembler::SetLoops(QxStdVector<QxKalyxTrimLoop2d*>& loops, bool ordered, bool oriented)
+namespace {
+
+// What both kinds of loops need before they are taken: a trimming surface,
+// no loops yet, and some knowledge of their order or orientation.
+template <class Loop>
+long my_CanTake(bool hasSurface, bool loopsSet, QxStdVector<Loop*>& loops, bool ordered, bool oriented)
 {
-    long status = qx_assert2(m_pSurface.get() != nullptr, "QxKalyxTrim", __LINE__, 1005);
+    long status = qx_assert2(hasSurface, "QxKalyxTrim", __LINE__, 1005);
     if (status == 1000)
-        status = qx_assert2(!m_bLoopsSet, "QxKalyxTrim", __LINE__, 1005);
+        status = qx_assert2(!loopsSet, "QxKalyxTrim", __LINE__, 1005);
     if (status != 1000)
         return status;
     QXTRIM_CHECK(QxFOIsOkay(loops));
     if (!ordered && !oriented)
         QXTRIM_FAIL(2203);
+    return 1000;
+}
+
+// Ordered loops turned the right way: the first outer, the others inner.
+template <class Loop>
+long my_OrientAsOrdered(QxStdVector<Loop*>& loops)
+{
+    long status = qx_assert2(loops.size() != 0, "QxKalyxTrim", __LINE__, 1005);
+    if (status != 1000)
+        return status;
+    for (std::uint32_t i = 0; i < loops.size(); ++i)
+        QXTRIM_CHECK(loops[i]->SelectOrientation(i == 0 ? QX_TRIM_LOOP_OUTER : QX_TRIM_LOOP_INNER));
+    return 1000;
+}
+
+} // namespace
+
+long QxKalyxGkFaceAssembler::SetLoops(QxStdVector<QxKalyxTrimLoop2d*>& loops, bool ordered, bool oriented)
+{
+    long status = my_CanTake(m_pSurface.get() != nullptr, m_bLoopsSet, loops, ordered, oriented);
+    if (status != 1000)
+        return status;
     if (ordered && !oriented) {
-        status = qx_assert2(loops.size() != 0, "QxKalyxTrim", __LINE__, 1005);
-        if (status != 1000)
-            return status;
-        for (std::uint32_t i = 0; i < loops.size(); ++i)
-            QXTRIM_CHECK(loops[i]->SelectOrientation(i == 0 ? QX_TRIM_LOOP_OUTER : QX_TRIM_LOOP_INNER));
+        QXTRIM_CHECK(my_OrientAsOrdered(loops));
     } else if (oriented && !ordered) {
         std::uint32_t outer = loops.size();
         for (std::uint32_t i = 0; i < loops.size(); ++i) {
@@ -95,25 +118,19 @@ long QxKalyxGkFaceAssembler::SetLoops(QxStdVector<QxKalyxTrimLoop2d*>& loops, bo
 long QxKalyxGkFaceAssembler::SetLoops(QxStdVector<QxKalyxTrimLoop3d*>& loops, bool ordered, bool oriented)
 {
     // Model-space loops need the trimming surface as much as UV loops do.
-    long status = qx_assert2(m_pSurface.get() != nullptr, "QxKalyxTrim", __LINE__, 1005);
-    if (status == 1000)
-        status = qx_assert2(!m_bLoopsSet, "QxKalyxTrim", __LINE__, 1005);
+    long status = my_CanTake(m_pSurface.get() != nullptr, m_bLoopsSet, loops, ordered, oriented);
     if (status != 1000)
         return status;
-    QXTRIM_CHECK(QxFOIsOkay(loops));
-    if (!ordered && !oriented)
-        QXTRIM_FAIL(2203);
     if (!ordered)
         m_bOrderPending = true;
     if (!oriented) {
         if (!m_pSurface->IsSurfaceNoBetterThanC0Continuous()) {
             m_bOrientationPending = true;
         } else {
-            status = qx_assert2(ordered && loops.size() != 0, "QxKalyxTrim", __LINE__, 1005);
+            status = qx_assert2(ordered, "QxKalyxTrim", __LINE__, 1005);
             if (status != 1000)
                 return status;
-            for (std::uint32_t i = 0; i < loops.size(); ++i)
-                QXTRIM_CHECK(loops[i]->SelectOrientation(i == 0 ? QX_TRIM_LOOP_OUTER : QX_TRIM_LOOP_INNER));
+            QXTRIM_CHECK(my_OrientAsOrdered(loops));
         }
     }
     m_bOwnsCurves = true;

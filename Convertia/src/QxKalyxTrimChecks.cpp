@@ -13,6 +13,7 @@
 #include "GkLoopuse.h"
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
+#include "GkTrimmingTools.h"
 #include "GkVertex.h"
 
 #include <cfloat>
@@ -161,29 +162,15 @@ long QxKalyxTrimmingTools::CreateUVTrimCurves(GkBrep const* brep)
     return 1000;
 }
 
+// The kernel's trim tools clear and look for trim curves as this policy needs.
 void QxKalyxTrimmingTools::ClearUVTrimCurves(GkFace const* face)
 {
-    if (!face)
-        return;
-    GkContext const& context = *face->GetContext();
-    GkTA<GkEdge*> edges(context);
-    face->GetEdges(edges);
-    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-        GkTA<GkEdgeuse*> uses(context);
-        edges[i]->GetEdgeuses(uses);
-        for (unsigned long k = 0; k < uses.GetSize(); ++k)
-            uses[k]->SetUVTrimCurve(nullptr, 0.0);
-    }
+    GkTrimmingTools::ClearUVTrimCurves(face);
 }
 
 void QxKalyxTrimmingTools::ClearUVTrimCurves(GkBrep const* brep)
 {
-    if (!brep)
-        return;
-    GkTA<GkFace*> faces(*brep->GetContext());
-    brep->GetFaces(faces);
-    for (unsigned long i = 0; i < faces.GetSize(); ++i)
-        ClearUVTrimCurves(faces[i]);
+    GkTrimmingTools::ClearUVTrimCurves(brep);
 }
 
 long QxKalyxTrimmingTools::RedropUVTrimCurves(GkFace* face)
@@ -202,35 +189,17 @@ long QxKalyxTrimmingTools::RedropUVTrimCurves(GkBrep* brep)
 
 bool QxKalyxTrimmingTools::AreUVCurvesPresent(GkLoop const* loop)
 {
-    GkLoopuse* use = loop ? loop->GetLoopuse() : nullptr;
-    if (!use)
-        return false;
-    GkTA<GkEdgeuse*> uses(*loop->GetContext());
-    use->GetEdgeuses(uses);
-    for (unsigned long i = 0; i < uses.GetSize(); ++i)
-        if (!uses[i]->GetUVTrimCurve())
-            return false;
-    return true;
+    return GkTrimmingTools::AreUVCurvesPresent(loop) != 0;
 }
 
 bool QxKalyxTrimmingTools::AreUVCurvesPresent(GkFace const* face)
 {
-    GkTA<GkLoop*> loops(*face->GetContext());
-    face->GetLoops(loops);
-    for (unsigned long i = 0; i < loops.GetSize(); ++i)
-        if (!loops[i]->GetLoopuse()->IsVertexLoopuse() && !AreUVCurvesPresent(loops[i]))
-            return false;
-    return true;
+    return GkTrimmingTools::AreUVCurvesPresent(face) != 0;
 }
 
 bool QxKalyxTrimmingTools::AreUVCurvesPresent(GkBrep const* brep)
 {
-    GkTA<GkFace*> faces(*brep->GetContext());
-    brep->GetFaces(faces);
-    for (unsigned long i = 0; i < faces.GetSize(); ++i)
-        if (!AreUVCurvesPresent(faces[i]))
-            return false;
-    return true;
+    return GkTrimmingTools::AreUVCurvesPresent(brep) != 0;
 }
 
 long QxKalyxTrimmingTools::GetLoopUVExtent(GkFace const* face, GkLoop const* loop, GkExtent2d& box)

@@ -181,6 +181,31 @@ long my_MakeFaceWithUVCurves(GkBrep* brep, GkRegion* region, GkTA<unsigned long>
     return 1000;
 }
 
+// The new-B-rep form of a trimming: the region form run in the infinite
+// region of a new B-rep with the tolerance, which the caller gets on
+// success; on failure the B-rep is deleted (with what the trimming gave it).
+template <class Curve, class Trim>
+long my_InNewBrep(GkContext const& context, double tolerance, GkSurface* surface, GkTA<Curve*> const& curves,
+                  GkBrep*& brep, Trim trim)
+{
+    brep = nullptr;
+    GkBrep* made = new (context) GkBrep;
+    if (!made) {
+        delete surface;
+        for (unsigned long i = 0; i < curves.GetSize(); ++i)
+            delete curves[i];
+        QXTRIM_FAIL(1002);
+    }
+    made->SetTolerance(tolerance);
+    long const status = trim(made->GetInfiniteRegion());
+    if (status != 1000) {
+        delete made;
+        QXTRIM_FAIL(status);
+    }
+    brep = made;
+    return 1000;
+}
+
 bool my_Holds(GkTA<GkBSplineCurve*> const& curves, GkBSplineCurve* curve)
 {
     unsigned long where = 0;
@@ -197,24 +222,11 @@ long QxKalyxTrimmingTools::TrimSurfaceWithParameterSpaceCurves(
     GkSurface* surface, GkExtent2d const& domain, GkOrTy faceOrientation, int ordered, int oriented,
     double singularWidth, GkBrep*& brep)
 {
-    brep = nullptr;
-    GkBrep* made = new (context) GkBrep;
-    if (!made) {
-        delete surface;
-        for (unsigned long i = 0; i < curves.GetSize(); ++i)
-            delete curves[i];
-        QXTRIM_FAIL(1002);
-    }
-    made->SetTolerance(tolerance);
-    long status = TrimSurfaceWithParameterSpaceCurves(context, made->GetInfiniteRegion(), tolerance, loopSizes,
-                                                      curves, orientations, points, surface, domain,
-                                                      faceOrientation, ordered, oriented, singularWidth);
-    if (status != 1000) {
-        delete made;
-        QXTRIM_FAIL(status);
-    }
-    brep = made;
-    return 1000;
+    return my_InNewBrep(context, tolerance, surface, curves, brep, [&](GkRegion* region) {
+        return TrimSurfaceWithParameterSpaceCurves(context, region, tolerance, loopSizes, curves, orientations, points,
+                                                   surface, domain, faceOrientation, ordered, oriented,
+                                                   singularWidth);
+    });
 }
 
 long QxKalyxTrimmingTools::TrimSurfaceWithParameterSpaceCurves(
@@ -296,24 +308,11 @@ long QxKalyxTrimmingTools::TrimSurfaceWithModelSpaceCurves(
     GkTA<GkOrTy> const& orientations, GkTA<GkVector3d> const& points, GkSurface* surface, GkExtent2d const& domain,
     GkOrTy faceOrientation, int ordered, int oriented, int splitAtSeams, double singularWidth, GkBrep*& brep)
 {
-    brep = nullptr;
-    GkBrep* made = new (context) GkBrep;
-    if (!made) {
-        delete surface;
-        for (unsigned long i = 0; i < curves.GetSize(); ++i)
-            delete curves[i];
-        QXTRIM_FAIL(1002);
-    }
-    made->SetTolerance(tolerance);
-    long status = TrimSurfaceWithModelSpaceCurves(context, made->GetInfiniteRegion(), tolerance, loopSizes, curves,
-                                                  orientations, points, surface, domain, faceOrientation, ordered,
-                                                  oriented, splitAtSeams, singularWidth);
-    if (status != 1000) {
-        delete made;
-        QXTRIM_FAIL(status);
-    }
-    brep = made;
-    return 1000;
+    return my_InNewBrep(context, tolerance, surface, curves, brep, [&](GkRegion* region) {
+        return TrimSurfaceWithModelSpaceCurves(context, region, tolerance, loopSizes, curves, orientations, points,
+                                               surface, domain, faceOrientation, ordered, oriented, splitAtSeams,
+                                               singularWidth);
+    });
 }
 
 long QxKalyxTrimmingTools::TrimSurfaceWithModelSpaceCurves(

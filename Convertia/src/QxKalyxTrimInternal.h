@@ -5,6 +5,7 @@
 // source name and message texts with numbers written the "C" way.
 
 #include "QxKalyxTrim.h"
+#include "GkBSplineCurve.h"
 #include "gkos_error.h"
 
 #include <string>
@@ -60,6 +61,26 @@ private:
     char const* m_pFormat;
     std::string m_sOut;
 };
+
+// The curves a loop still owns, deleted with it.
+inline void DeleteCurves(QxStdVector<GkBSplineCurve*>& curves)
+{
+    if (QxFOIsOkay(curves) != 1000)
+        return;
+    for (std::uint32_t i = 0; i < curves.size(); ++i)
+        delete curves[i];
+}
+
+// The given curve pointers appended in order; the first failing append's status.
+inline long AppendCurves(QxStdVector<GkBSplineCurve*>& to, QxStdVector<GkBSplineCurve*>& from)
+{
+    long status = QxFOIsOkay(from);
+    for (std::uint32_t i = 0; status == 1000 && i < from.size(); ++i) {
+        to.push_back(from[i]);
+        status = QxFOIsOkay(to);
+    }
+    return status;
+}
 
 } // namespace qxtrim
 

@@ -30,19 +30,13 @@ QxKalyxTrimLoop2d::QxKalyxTrimLoop2d(QxKalyxContext& context, QxKalyxSurface* su
 
 QxKalyxTrimLoop2d::~QxKalyxTrimLoop2d()
 {
-    if (!m_bOwnsCurves || QxFOIsOkay(m_aCurves) != 1000)
-        return;
-    for (std::uint32_t i = 0; i < m_aCurves.size(); ++i)
-        delete m_aCurves[i];
+    if (m_bOwnsCurves)
+        qxtrim::DeleteCurves(m_aCurves);
 }
 
 long QxKalyxTrimLoop2d::SetupTrimLoop(QxStdVector<GkBSplineCurve*>& curves)
 {
-    QXTRIM_CHECK(QxFOIsOkay(curves));
-    for (std::uint32_t i = 0; i < curves.size(); ++i) {
-        m_aCurves.push_back(curves[i]);
-        QXTRIM_CHECK(QxFOIsOkay(m_aCurves));
-    }
+    QXTRIM_CHECK(qxtrim::AppendCurves(m_aCurves, curves));
     m_bSetUp = true;
     return 1000;
 }

@@ -17,6 +17,7 @@
 #include "GkLoopuse.h"
 #include "GkObjDelete.h"
 #include "GkSurface.h"
+#include "GkTrimmingTools.h"
 #include "GkVertex.h"
 
 #include <cmath>
@@ -208,20 +209,12 @@ long QxKalyxTrimmingTools::OrientUVLoops(GkTA<unsigned long> const& counts, GkTA
 
 void QxKalyxTrimmingTools::ReverseArray(GkTA<GkBSplineCurve*>& a, unsigned long first, unsigned long end)
 {
-    for (; first + 1 < end; ++first, --end) {
-        GkBSplineCurve* t = a[first];
-        a[first] = a[end - 1];
-        a[end - 1] = t;
-    }
+    GkTrimmingTools::ReverseArray(a, first, end);
 }
 
 void QxKalyxTrimmingTools::ReverseArray(GkTA<GkOrTy>& a, unsigned long first, unsigned long end)
 {
-    for (; first + 1 < end; ++first, --end) {
-        GkOrTy t = a[first];
-        a[first] = a[end - 1];
-        a[end - 1] = t;
-    }
+    GkTrimmingTools::ReverseArray(a, first, end);
 }
 
 long QxKalyxTrimmingTools::FixTrimLoopOrientation(GkFace* face, unsigned int index, GkLoop* loop, int isOuter,

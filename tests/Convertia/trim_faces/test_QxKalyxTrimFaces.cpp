@@ -22,6 +22,7 @@
 #include "GkPlane.h"
 #include "GkSurface.h"
 #include "gkos_error.h"
+#include "TrimRoad.h"
 #include "support/KeepLogger.h"
 
 #include <cmath>
@@ -62,62 +63,8 @@ std::vector<GkBSplineCurve*> Circle(double u, double v, double r)
     return {c};
 }
 
-struct Road {
-    qxtest::KeepLogger logger;
-    QxKalyxContext context{ctx, logger, 1e-6, 1e-9};
-    long status = 0;
-    GkBrep* brep = nullptr;
-    ~Road() { delete brep; }
-
-    // Runs the conversion's calls for UV loops, stopping at the first failure.
-    long Make(GkSurface* surface, std::vector<std::vector<GkBSplineCurve*>> const& curves, bool ordered,
-              bool oriented)
-    {
-        QxKalyxSurface* trimming = new QxKalyxSurface(context);
-        status = trimming->SetupSurface(surface);
-        QxKalyxGkFaceAssembler assembler(context);
-        if (status != 1000) {
-            delete trimming;
-            for (auto const& loop : curves)
-                for (GkBSplineCurve* c : loop)
-                    delete c;
-            return status;
-        }
-        QxStdVector<QxKalyxTrimLoop2d*> loops;
-        for (auto const& loop : curves) {
-            QxStdVector<GkBSplineCurve*> given;
-            for (GkBSplineCurve* c : loop)
-                given.push_back(c);
-            QxFOIsOkay(given);
-            QxKalyxTrimLoop2d* made = new QxKalyxTrimLoop2d(context, trimming);
-            made->SetupTrimLoop(given);
-            loops.push_back(made);
-            QxFOIsOkay(loops);
-        }
-        status = assembler.SetSurface(trimming);
-        for (std::uint32_t i = 0; i < loops.size() && status == 1000; ++i)
-            status = loops[i]->CleanUp();
-        if (status == 1000)
-            status = assembler.SetLoops(loops, ordered, oriented);
-        if (status == 1000)
-            status = assembler.AdjustSurface();
-        if (status == 1000)
-            status = assembler.MakeFace();
-        if (status == 1000)
-            status = assembler.CheckFace();
-        if (status == 1000)
-            brep = assembler.ReleaseBrep();
-        for (std::uint32_t i = 0; i < loops.size(); ++i)
-            delete loops[i];
-        return status;
-    }
-
-    GkFace* Face() const
-    {
-        GkTA<GkFace*> faces(ctx);
-        brep->GetFaces(faces);
-        return faces.GetSize() == 1 ? faces[0] : nullptr;
-    }
+struct Road : trimtest::Road<QxKalyxTrimLoop2d> {
+    Road() : trimtest::Road<QxKalyxTrimLoop2d>(ctx) {}
 };
 
 // The oriented area of a face from its edges: the integral of a db over every

@@ -13,6 +13,7 @@
 #include "GkFace.h"
 #include "GkPlane.h"
 #include "GkSurface.h"
+#include "TrimRoad.h"
 #include "support/KeepLogger.h"
 
 #include <algorithm>
@@ -52,55 +53,8 @@ GkSurface* Plane()
                              GkExtent2d(GkVector2d(0, 0), GkVector2d(4, 3)));
 }
 
-struct Road3d {
-    qxtest::KeepLogger logger;
-    QxKalyxContext context;
-    GkBrep* brep = nullptr;
-    explicit Road3d(double tolerance = 1e-6) : context(ctx, logger, tolerance, 1e-9) {}
-    ~Road3d() { delete brep; }
-
-    long Make(GkSurface* surface, std::vector<std::vector<GkBSplineCurve*>> const& curves, bool ordered,
-              bool oriented)
-    {
-        QxKalyxSurface* trimming = new QxKalyxSurface(context);
-        long status = trimming->SetupSurface(surface);
-        QxKalyxGkFaceAssembler assembler(context);
-        QxStdVector<QxKalyxTrimLoop3d*> loops;
-        for (auto const& loop : curves) {
-            QxStdVector<GkBSplineCurve*> given;
-            for (GkBSplineCurve* c : loop)
-                given.push_back(c);
-            QxFOIsOkay(given);
-            QxKalyxTrimLoop3d* made = new QxKalyxTrimLoop3d(context, trimming);
-            made->SetupTrimLoop(given);
-            loops.push_back(made);
-            QxFOIsOkay(loops);
-        }
-        if (status == 1000)
-            status = assembler.SetSurface(trimming);
-        else
-            delete trimming;
-        for (std::uint32_t i = 0; i < loops.size() && status == 1000; ++i)
-            status = loops[i]->CleanUp(ordered && i > 0);
-        if (status == 1000)
-            status = assembler.SetLoops(loops, ordered, oriented);
-        if (status == 1000)
-            status = assembler.MakeFace();
-        if (status == 1000)
-            status = assembler.CheckFace();
-        if (status == 1000)
-            brep = assembler.ReleaseBrep();
-        for (std::uint32_t i = 0; i < loops.size(); ++i)
-            delete loops[i];
-        return status;
-    }
-
-    GkFace* Face() const
-    {
-        GkTA<GkFace*> faces(ctx);
-        brep->GetFaces(faces);
-        return faces.GetSize() == 1 ? faces[0] : nullptr;
-    }
+struct Road3d : trimtest::Road<QxKalyxTrimLoop3d> {
+    explicit Road3d(double tolerance = 1e-6) : trimtest::Road<QxKalyxTrimLoop3d>(ctx, tolerance) {}
 };
 
 std::vector<GkOrTy> Orientations(GkFace* face)
