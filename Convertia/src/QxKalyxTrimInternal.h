@@ -82,6 +82,34 @@ inline long AppendCurves(QxStdVector<GkBSplineCurve*>& to, QxStdVector<GkBSpline
     return status;
 }
 
+// A loop's curves handed to the face builder's arrays, in reverse order and
+// each used reversed when the loop runs against its curves.
+template <class Curve>
+long HandOver(QxKalyxContext& context, QxStdVector<GkBSplineCurve*>& loop, bool reversed,
+              GkTA<unsigned long>& loopSizes, GkTA<Curve*>& curves, GkTA<GkOrTy>& orientations)
+{
+    long status = QxFOIsOkay(loop);
+    if (status != 1000)
+        return status;
+    std::uint32_t const n = loop.size();
+    if (reversed) {
+        status = context.Send(QX_MESSAGE_DETAIL, "Using loop in opposite direction");
+        if (status != 1000)
+            return status;
+        for (std::uint32_t i = 0; i < n / 2; ++i) {
+            GkBSplineCurve* t = loop[i];
+            loop[i] = loop[n - 1 - i];
+            loop[n - 1 - i] = t;
+        }
+    }
+    loopSizes.Add(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        curves.Add(loop[i]);
+        orientations.Add(reversed ? 2 : 1);
+    }
+    return 1000;
+}
+
 } // namespace qxtrim
 
 #define QXTRIM_FAIL(status) return qxtrim::Report((status), __LINE__)

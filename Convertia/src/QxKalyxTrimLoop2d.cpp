@@ -187,19 +187,7 @@ long QxKalyxTrimLoop2d::TransferLoop(GkTA<unsigned long>& loopSizes, GkTA<GkBSpl
     for (std::uint32_t i = 0; i < n; ++i)
         if (!CheckDimension(m_aCurves[i]))
             return qx_assert2(false, "QxKalyxTrim", __LINE__, 1005);
-    if (m_bReversed) {
-        QXTRIM_CHECK(m_rContext.Send(QX_MESSAGE_DETAIL, "Using loop in opposite direction"));
-        for (std::uint32_t i = 0; i < n / 2; ++i) {
-            GkBSplineCurve* t = m_aCurves[i];
-            m_aCurves[i] = m_aCurves[n - 1 - i];
-            m_aCurves[n - 1 - i] = t;
-        }
-    }
-    loopSizes.Add(n);
-    for (std::uint32_t i = 0; i < n; ++i) {
-        curves.Add(m_aCurves[i]);
-        orientations.Add(m_bReversed ? 2 : 1);
-    }
+    QXTRIM_CHECK(qxtrim::HandOver(m_rContext, m_aCurves, m_bReversed, loopSizes, curves, orientations));
     m_bOwnsCurves = false;
     return 1000;
 }

@@ -418,21 +418,7 @@ long QxKalyxTrimLoop3d::TransferLoop(GkTA<unsigned long>& loopSizes, GkTA<GkCurv
         status = qx_assert2(m_bOwnsCurves, "QxKalyxTrim", __LINE__, 1005);
     if (status != 1000)
         return status;
-    QXTRIM_CHECK(QxFOIsOkay(m_aCurves));
-    std::uint32_t const n = m_aCurves.size();
-    if (m_bReversed) {
-        QXTRIM_CHECK(m_rContext.Send(QX_MESSAGE_DETAIL, "Using loop in opposite direction"));
-        for (std::uint32_t i = 0; i < n / 2; ++i) {
-            GkBSplineCurve* t = m_aCurves[i];
-            m_aCurves[i] = m_aCurves[n - 1 - i];
-            m_aCurves[n - 1 - i] = t;
-        }
-    }
-    loopSizes.Add(n);
-    for (std::uint32_t i = 0; i < n; ++i) {
-        curves.Add(m_aCurves[i]);
-        orientations.Add(m_bReversed ? 2 : 1);
-    }
+    QXTRIM_CHECK(qxtrim::HandOver(m_rContext, m_aCurves, m_bReversed, loopSizes, curves, orientations));
     m_bOwnsCurves = false;
     return 1000;
 }

@@ -91,6 +91,17 @@ struct Road {
     }
 };
 
+// The measured orientation of each loop of a face, in the face's order.
+inline std::vector<GkOrTy> LoopOrientations(GkContext const& kernel, GkFace* face)
+{
+    GkTA<GkOrTy> orientations(kernel);
+    long const status = QxKalyxTrimmingTools::ComputeLoopOrientations(face, orientations);
+    std::vector<GkOrTy> out;
+    for (unsigned long i = 0; status == 1000 && i < orientations.GetSize(); ++i)
+        out.push_back(orientations[i]);
+    return out;
+}
+
 template <>
 inline bool Road<QxKalyxTrimLoop2d>::IsUV()
 {

@@ -125,12 +125,7 @@ double EdgeDeviation(GkFace* face, std::function<double(GkVector3d const&)> cons
 
 std::vector<GkOrTy> LoopOrientations(GkFace* face)
 {
-    GkTA<GkOrTy> orientations(ctx);
-    EXPECT_EQ(1000, QxKalyxTrimmingTools::ComputeLoopOrientations(face, orientations));
-    std::vector<GkOrTy> out;
-    for (unsigned long i = 0; i < orientations.GetSize(); ++i)
-        out.push_back(orientations[i]);
-    return out;
+    return trimtest::LoopOrientations(ctx, face);
 }
 
 GkSurface* Plane()

@@ -59,12 +59,7 @@ struct Road3d : trimtest::Road<QxKalyxTrimLoop3d> {
 
 std::vector<GkOrTy> Orientations(GkFace* face)
 {
-    GkTA<GkOrTy> o(ctx);
-    EXPECT_EQ(1000, QxKalyxTrimmingTools::ComputeLoopOrientations(face, o));
-    std::vector<GkOrTy> out;
-    for (unsigned long i = 0; i < o.GetSize(); ++i)
-        out.push_back(o[i]);
-    return out;
+    return trimtest::LoopOrientations(ctx, face);
 }
 
 // Model-space loops in every combination of the flags: one face whose outer
