@@ -127,6 +127,7 @@ long QxKalyxGkFaceAssembler::SetLoops(QxStdVector<QxKalyxTrimLoop3d*>& loops, bo
         if (!m_pSurface->IsSurfaceNoBetterThanC0Continuous()) {
             m_bOrientationPending = true;
         } else {
+            // Cannot fail: loops neither ordered nor oriented were refused above.
             status = qx_assert2(ordered, "QxKalyxTrim", __LINE__, 1005);
             if (status != 1000)
                 return status;

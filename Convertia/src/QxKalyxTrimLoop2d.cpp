@@ -146,7 +146,8 @@ long QxKalyxTrimLoop2d::ComputeLoopOrientation(GkOrTy& orientation)
         curves.Add(m_aCurves[i]);
     GkTA<GkOrTy> forwards(context);
     QXTRIM_CHECK(QxKalyxTrimmingTools::ComputeLoopOrientation(curves, forwards, 0, curves.GetSize(), orientation));
-    if (m_bReversed)
+    // A loop whose direction cannot be told stays undetermined when reversed.
+    if (m_bReversed && orientation != 0)
         orientation = orientation == 1 ? 2 : 1;
     return 1000;
 }

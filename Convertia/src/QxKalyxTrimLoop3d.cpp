@@ -394,7 +394,9 @@ long QxKalyxTrimLoop3d::FindOrientation(QxTrimLoopStatus& status)
     }
     QxKalyxTrimLoop2d image(m_rContext, m_pSurface);
     QXTRIM_CHECK(image.SetupTrimLoop(images));
-    QXTRIM_CHECK(image.CleanUp());
+    // The rough image only has to close: its crossings (an hourglass of a
+    // rough drop) and its other repairs are no concern of the orientation.
+    QXTRIM_CHECK(image.FillInGaps());
     QXTRIM_CHECK(image.FindOrientation(status));
     if (m_bReversed)
         status = status == QX_TRIM_LOOP_OUTER ? QX_TRIM_LOOP_INNER : QX_TRIM_LOOP_OUTER;

@@ -208,6 +208,32 @@ TEST(TrimLoop, AReversedLoopIsHandedOverBackwards)
         delete curves[i];
 }
 
+// A loop whose direction cannot be told (it encloses nothing) reads 0 also
+// when it is used reversed, instead of passing for counter-clockwise.
+TEST(TrimLoop, AnUndeterminedOrientationStaysUndeterminedWhenReversed)
+{
+    Fixture f;
+    ASSERT_EQ(1000, f.surface.SetupSurface(Plane()));
+    QxKalyxTrimLoop2d loop(f.context, &f.surface);
+    ASSERT_EQ(1000, loop.SetupNaturalOuterTrimLoop());
+    ASSERT_EQ(1000, loop.SelectOrientation(QX_TRIM_LOOP_INNER));
+    ASSERT_TRUE(loop.IsReversed());
+    QxStdVector<GkBSplineCurve*>& curves = loop.GetCurves();
+    for (std::uint32_t i = 0; i < curves.size(); ++i)
+        delete curves[i];
+    curves.clear();
+    GkBSplineCurve* there = nullptr;
+    GkBSplineCurve* back = nullptr;
+    GkBSplineCurve::CreateLineSegment(ctx, 2, GkVector3d(1, 1, 0), GkVector3d(2, 1, 0), there, 0);
+    GkBSplineCurve::CreateLineSegment(ctx, 2, GkVector3d(2, 1, 0), GkVector3d(1, 1, 0), back, 0);
+    curves.push_back(there);
+    curves.push_back(back);
+    QxFOIsOkay(curves);
+    GkOrTy orientation = 9;
+    ASSERT_EQ(1000, loop.ComputeLoopOrientation(orientation));
+    EXPECT_EQ(0, orientation);
+}
+
 TEST(TrimLoop, ATransferCheckesEveryCurveBeforeMovingAny)
 {
     Fixture f;

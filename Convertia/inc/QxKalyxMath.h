@@ -1,0 +1,183 @@
+#ifndef QXKALYXMATH_H
+#define QXKALYXMATH_H
+
+// Bridge geometry math: the special geometry the neutral/kernel conversion
+// rebuilds from samples. Here: interpolation of points by B-spline curves
+// and skinning of compatible sections into surfaces. Flat knot vectors hold
+// every knot as often as its multiplicity.
+
+#include "GkTArray.h"
+#include "GkVector3d.h"
+#include "QxCommon.h"
+#include "QxStdAutoPtr.h"
+#include "QxStdVector.h"
+
+class GkBSplineCurve;
+class QxCoordinateSystem;
+class QxSpxSurface;
+class GkBSplineSurface;
+class GkContext;
+class GkMatrix;
+
+long GetPointParameters(QxStdVector<GkVector3d> const& points, QxStdVector<double>& parameters);
+long GetKnotsFromParameters(QxStdVector<double> const& parameters, unsigned int degree, QxStdVector<double>& knots);
+long SetUpCoefficientMatrix(unsigned int n, QxStdVector<double> const& parameters, unsigned int degree,
+                            QxStdVector<double> const& knots, GkMatrix& matrix, unsigned long* pivots);
+long SolveMatrixForControlPoints(QxStdVector<GkVector3d> const& points, QxStdVector<double> const& weights,
+                                 GkMatrix const& matrix, unsigned long* pivots,
+                                 QxStdVector<GkVector3d>& controlPoints, QxStdVector<double>& solvedWeights);
+long SolveForControlPoints(QxStdVector<GkVector3d> const& points, QxStdVector<double> const& weights,
+                           QxStdVector<double> const& parameters, unsigned int degree,
+                           QxStdVector<double> const& knots, QxStdVector<GkVector3d>& controlPoints,
+                           QxStdVector<double>& solvedWeights);
+long SolveForControlPoints(QxStdVector<GkVector3d> const& points, QxStdVector<double> const& parameters,
+                           unsigned int degree, QxStdVector<double> const& knots,
+                           QxStdVector<GkVector3d>& controlPoints);
+long InterpolateCurve(GkContext const& context, unsigned int dimension, unsigned int degree,
+                      QxStdVector<double> const& parameters, QxStdVector<GkVector3d> const& points,
+                      GkBSplineCurve*& curve);
+long InterpolateCurve(GkContext const& context, unsigned int dimension, unsigned int degree,
+                      QxStdVector<GkVector3d> const& points, GkBSplineCurve*& curve,
+                      QxStdVector<double>* parameters);
+void MakeGkKnots(QxStdVector<double> const& knots, GkTA<unsigned long>& multiplicities, GkTA<double>& values);
+long MakeQxKnots(GkTA<unsigned long> const& multiplicities, GkTA<double> const& values, QxStdVector<double>& knots);
+long GetKnotVector(GkBSplineCurve const* curve, QxStdVector<double>& knots);
+long MakeGkBSpline(GkContext const& context, unsigned int dimension, unsigned int degree,
+                   QxStdVector<GkVector3d> const& controlPoints, QxStdVector<double> const& knots,
+                   GkBSplineCurve*& curve);
+long MakeGkBSpline(GkContext const& context, unsigned int uDegree, unsigned int vDegree,
+                   QxStdVector<GkVector3d> const& grid, QxStdVector<double> const& weights,
+                   QxStdVector<double> const& uKnots, QxStdVector<double> const& vKnots,
+                   QxStdAutoPtr<GkBSplineSurface>& surface);
+long SkinCompatiableCurves(GkContext const& context, QxStdVector<GkBSplineCurve*> const& sections,
+                           QxStdVector<double> const& sectionParameters, unsigned int vDegree,
+                           QxStdVector<double> const& vKnots, QxStdAutoPtr<GkBSplineSurface>& surface);
+
+// ---------------------------------------------------------------------------
+// Implicit analytic surfaces: F(x, y, z) = 0 on the surface, with its gradient
+// ---------------------------------------------------------------------------
+
+class QxAnalyticSurface : public QxNewDelete {
+public:
+    QxAnalyticSurface() {}
+    virtual ~QxAnalyticSurface();
+    virtual double F(double x, double y, double z) const = 0;
+    virtual double dFdx(double x, double y, double z) const = 0;
+    virtual double dFdy(double x, double y, double z) const = 0;
+    virtual double dFdz(double x, double y, double z) const = 0;
+
+private:
+    QxAnalyticSurface(QxAnalyticSurface const&) = delete;
+    QxAnalyticSurface& operator=(QxAnalyticSurface const&) = delete;
+};
+
+class QxAnalyticPlane : public QxAnalyticSurface {
+public:
+    QxAnalyticPlane(double x0, double y0, double z0, double a, double b, double c);
+    double F(double x, double y, double z) const override;
+    double dFdx(double x, double y, double z) const override;
+    double dFdy(double x, double y, double z) const override;
+    double dFdz(double x, double y, double z) const override;
+
+private:
+    double m_dX0, m_dY0, m_dZ0, m_dA, m_dB, m_dC;
+};
+
+class QxAnalyticSphere : public QxAnalyticSurface {
+public:
+    QxAnalyticSphere(double cx, double cy, double cz, double radius);
+    double F(double x, double y, double z) const override;
+    double dFdx(double x, double y, double z) const override;
+    double dFdy(double x, double y, double z) const override;
+    double dFdz(double x, double y, double z) const override;
+
+private:
+    double m_dCx, m_dCy, m_dCz, m_dRadius;
+};
+
+class QxAnalyticCylinder : public QxAnalyticSurface {
+public:
+    QxAnalyticCylinder(double radius, double minorRadius);
+    double F(double x, double y, double z) const override;
+    double dFdx(double x, double y, double z) const override;
+    double dFdy(double x, double y, double z) const override;
+    double dFdz(double x, double y, double z) const override;
+
+private:
+    double m_dRadius, m_dScale;
+};
+
+class QxAnalyticCone : public QxAnalyticSurface {
+public:
+    QxAnalyticCone(double radius, double minorRadius, double semiAngle);
+    double F(double x, double y, double z) const override;
+    double dFdx(double x, double y, double z) const override;
+    double dFdy(double x, double y, double z) const override;
+    double dFdz(double x, double y, double z) const override;
+    double GetScale() const { return m_dScale; }
+
+private:
+    double m_dRadius, m_dScale, m_dSlope;
+};
+
+class QxAnalyticTorus : public QxAnalyticSurface {
+public:
+    QxAnalyticTorus(double majorRadius, double minorRadius);
+    double F(double x, double y, double z) const override;
+    double dFdx(double x, double y, double z) const override;
+    double dFdy(double x, double y, double z) const override;
+    double dFdz(double x, double y, double z) const override;
+
+private:
+    double m_dMajor, m_dMinor;
+};
+
+class QxAnalyticDegenerateTorus : public QxAnalyticSurface {
+public:
+    QxAnalyticDegenerateTorus(double majorRadius, double minorRadius);
+    double F(double x, double y, double z) const override;
+    double dFdx(double x, double y, double z) const override;
+    double dFdy(double x, double y, double z) const override;
+    double dFdz(double x, double y, double z) const override;
+    double lhs(double x, double y, double z) const;
+
+private:
+    double m_dMajor, m_dMinor;
+};
+
+class QxTransformedAnalyticSurface : public QxAnalyticSurface {
+public:
+    // Takes the surface over; the matrix is copied from its four row pointers.
+    QxTransformedAnalyticSurface(QxStdAutoPtr<QxAnalyticSurface>& surface, double** rows);
+    ~QxTransformedAnalyticSurface() override;
+    double F(double x, double y, double z) const override;
+    double dFdx(double x, double y, double z) const override;
+    double dFdy(double x, double y, double z) const override;
+    double dFdz(double x, double y, double z) const override;
+    double Tx(double x, double y, double z) const;
+    double Ty(double x, double y, double z) const;
+    double Tz(double x, double y, double z) const;
+    double Tq(double x, double y, double z) const;
+
+private:
+    double my_Gradient(int column, double x, double y, double z) const;
+
+    QxStdAutoPtr<QxAnalyticSurface> m_pSurface;
+    double m_aMatrix[4][4];
+};
+
+long Convert(QxSpxSurface const* surface, QxStdAutoPtr<QxAnalyticSurface>& result);
+bool CanConvertToQxAnalyticSurface(QxSpxSurface const* surface);
+long MakeTransformedSurface(QxStdAutoPtr<QxAnalyticSurface>& local, QxCoordinateSystem const& system,
+                            QxStdAutoPtr<QxAnalyticSurface>& result);
+long Transpose(GkMatrix const& a, GkMatrix& b);
+void Print(GkMatrix const& matrix);
+
+point operator-(point const& a, point const& b);
+point operator-(point const& a);
+point operator*(double s, point const& a);
+double Dot(point const& a, point const& b);
+point Normalize(point const& a);
+point Cross(point const& a, point const& b);
+
+#endif
