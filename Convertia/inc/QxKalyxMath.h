@@ -14,6 +14,11 @@
 
 class GkBSplineCurve;
 class QxCoordinateSystem;
+class QxSpxCone;
+class QxSpxCurve;
+class QxSpxCylinder;
+class QxSpxPlane;
+class QxSpxSphere;
 class QxSpxSurface;
 class GkBSplineSurface;
 class GkContext;
@@ -172,6 +177,34 @@ long MakeTransformedSurface(QxStdAutoPtr<QxAnalyticSurface>& local, QxCoordinate
                             QxStdAutoPtr<QxAnalyticSurface>& result);
 long Transpose(GkMatrix const& a, GkMatrix& b);
 void Print(GkMatrix const& matrix);
+
+// ---------------------------------------------------------------------------
+// Conics of plane sections: the arc from start through mid to end
+// ---------------------------------------------------------------------------
+
+long ConePlaneIntersection(stacks* workspace, QxSpxPlane const* plane, QxSpxCone const* cone, double tolerance,
+                           point const& start, point const& mid, point const& end,
+                           QxStdAutoPtr<QxSpxCurve>& result);
+long SpherePlaneIntersection(QxSpxPlane const* plane, QxSpxSphere const* sphere, double tolerance,
+                             point const& start, point const& mid, point const& end,
+                             QxStdAutoPtr<QxSpxCurve>& result);
+long CylinderPlaneIntersection(QxSpxPlane const* plane, QxSpxCylinder const* cylinder, double tolerance,
+                               point const& start, point const& mid, point const& end,
+                               QxStdAutoPtr<QxSpxCurve>& result);
+long GetSense(point const& centre, point const& normal, point const& start, point const& mid, point const& end,
+              bool& sense);
+long MakeCircle(point const& centre, point const& normal, double radius, point const& start, point const& mid,
+                point const& end, QxStdAutoPtr<QxSpxCurve>& result);
+long MakeEllipse(point const& centre, point const& xDirection, point const& yDirection, double a, double b,
+                 point const& start, point const& mid, point const& end, QxStdAutoPtr<QxSpxCurve>& result);
+long MakeParabola(stacks* workspace, point const& vertex, point const& xDirection, point const& yDirection,
+                  double focal, point const& start, point const& mid, point const& end,
+                  QxStdAutoPtr<QxSpxCurve>& result);
+long MakeHyperbola(stacks* workspace, point const& centre, point const& xDirection, point const& yDirection,
+                   double a, double b, point const& start, point const& mid, point const& end,
+                   QxStdAutoPtr<QxSpxCurve>& result);
+long MakeConic(stacks* workspace, QxCoordinateSystem const& system, point const& P0, point const& T0,
+               point const& P2, point const& T2, point const& P1, QxStdAutoPtr<QxSpxCurve>& result);
 
 point operator-(point const& a, point const& b);
 point operator-(point const& a);

@@ -15,6 +15,12 @@
 
 namespace {
 
+#define QXTRIM_NEEDS_SURFACE()                                                                                     \
+    do {                                                                                                            \
+        if (!m_pSurface || !m_pSurface->GetSurface())                                                               \
+            return qx_assert2(false, "QxKalyxTrim", __LINE__, 1005);                                                \
+    } while (0)
+
 long my_Send(QxKalyxContext& context, QxMessageSeverityClass severity, qxtrim::Text& text)
 {
     return context.Send(severity, text.str());
@@ -26,8 +32,10 @@ QxKalyxTrimLoop3d::QxKalyxTrimLoop3d(QxKalyxContext& context, QxKalyxSurface* su
     : m_rContext(context), m_pSurface(surface), m_bSetUp(false), m_bOwnsCurves(true), m_aCurves(), m_bReversed(false),
       m_bNaturalBoundary(false)
 {
-    // A loop without its surface cannot answer any of its questions.
-    qx_assert(surface != nullptr, "QxKalyxTrim", __LINE__);
+    // A loop without its surface cannot answer any of its questions; host
+    // input can get here, so it is reported, and every operation that needs
+    // the surface answers 1005.
+    qx_assert2(surface != nullptr, "QxKalyxTrim", __LINE__, 1005);
 }
 
 QxKalyxTrimLoop3d::~QxKalyxTrimLoop3d()
@@ -65,6 +73,7 @@ long QxKalyxTrimLoop3d::SetupTrimLoop(QxKalyxTrimLoop3d const& other)
 
 long QxKalyxTrimLoop3d::SetupNaturalOuterTrimLoop()
 {
+    QXTRIM_NEEDS_SURFACE();
     GkSurface const& surface = *m_pSurface->GetSurface();
     GkExtent2d const D = m_pSurface->GetNaturalUVDomain();
     struct Side {
@@ -98,6 +107,7 @@ long QxKalyxTrimLoop3d::SetupNaturalOuterTrimLoop()
 
 long QxKalyxTrimLoop3d::CleanUp(bool innerLoopKnown)
 {
+    QXTRIM_NEEDS_SURFACE();
     QXTRIM_CHECK(CheckLoopLengthVersusTolerance());
     if (!m_bNaturalBoundary)
         QXTRIM_CHECK(DetectAndSmoothPiecewiseLinearLoop());
@@ -170,6 +180,7 @@ long QxKalyxTrimLoop3d::DetectAndSmoothPiecewiseLinearLoop()
 
 long QxKalyxTrimLoop3d::CheckDistanceFromSurface(bool innerLoopKnown)
 {
+    QXTRIM_NEEDS_SURFACE();
     long status = qx_assert2(m_bSetUp, "QxKalyxTrim", __LINE__, 1005);
     if (status != 1000)
         return status;
@@ -251,6 +262,7 @@ long QxKalyxTrimLoop3d::FindModelCurveDistanceToSurface(GkBSplineCurve const* cu
 
 long QxKalyxTrimLoop3d::FindPointDistanceToSurface(GkVector3d const& point, double& distance)
 {
+    QXTRIM_NEEDS_SURFACE();
     GkSurface const* surface = m_pSurface->GetSurface();
     GkSolutionArray solutions;
     QXTRIM_CHECK(surface->GlobalPointSolve(surface->GetNaturalUVDomain(), 3, point, m_rContext.GetTolerance3d(),
@@ -283,6 +295,7 @@ long QxKalyxTrimLoop3d::ProjectToPlane(QxPlane const& plane)
 
 long QxKalyxTrimLoop3d::CheckAndImproveIfPlanar()
 {
+    QXTRIM_NEEDS_SURFACE();
     bool planar = false;
     QxPlane plane;
     QXTRIM_CHECK(m_pSurface->FindPlane(planar, plane));
@@ -336,6 +349,7 @@ long QxKalyxTrimLoop3d::SplitAtDiscontinuities()
 long QxKalyxTrimLoop3d::CrudeDropCurve(GkBSplineCurve const* curve, GkBSplineCurve*& uvCurve) const
 {
     uvCurve = nullptr;
+    QXTRIM_NEEDS_SURFACE();
     GkContext const& context = m_rContext.GetContext();
     GkTA<GkVector3d> samples(context);
     QXTRIM_CHECK(curve->Tessellate(curve->GetNaturalInterval(), 0.0, 10.0, 0, nullptr, &samples));
@@ -375,6 +389,7 @@ long QxKalyxTrimLoop3d::CrudeDropCurve(GkBSplineCurve const* curve, GkBSplineCur
 
 long QxKalyxTrimLoop3d::FindOrientation(QxTrimLoopStatus& status)
 {
+    QXTRIM_NEEDS_SURFACE();
     QxStdVector<GkBSplineCurve*> images;
     QXTRIM_CHECK(QxFOIsOkay(m_aCurves));
     for (std::uint32_t i = 0; i < m_aCurves.size(); ++i) {
@@ -453,6 +468,7 @@ long MakePoints(GkCurve* curve, GkOrTy orientation, GkTA<GkVector3d>& points)
 
 long QxKalyxTrimLoop3d::my_UV(GkVector3d const& point, GkVector2d& uv) const
 {
+    QXTRIM_NEEDS_SURFACE();
     GkSurface const* surface = m_pSurface->GetSurface();
     GkSolutionArray solutions;
     QXTRIM_CHECK(surface->GlobalPointSolve(surface->GetNaturalUVDomain(), 3, point, m_rContext.GetTolerance3d(),
@@ -477,6 +493,7 @@ long AdjustJoiningPoint(QxKalyxContext& context, GkBSplineCurve* previous, GkBSp
 
 long QxKalyxTrimLoop3d::FillInGaps()
 {
+    QXTRIM_NEEDS_SURFACE();
     long status = qx_assert2(m_bSetUp, "QxKalyxTrim", __LINE__, 1005);
     if (status != 1000)
         return status;
@@ -526,6 +543,7 @@ long QxKalyxTrimLoop3d::FillInGaps()
 
 long QxKalyxTrimLoop3d::GetMidpointOnSurface(GkVector3d const& a, GkVector3d const& b, GkVector3d& midpoint)
 {
+    QXTRIM_NEEDS_SURFACE();
     GkSurface const* surface = m_pSurface->GetSurface();
     GkExtent2d const D = surface->GetNaturalUVDomain();
     double const tol = m_rContext.GetTolerance3d();
@@ -582,6 +600,7 @@ long QxKalyxTrimLoop3d::CreateConnectorOnSurfaceGuts(GkVector3d const& from, GkV
                                                      GkVector2d uvFrom, GkVector2d uvTo, GkBSplineCurve*& connector)
 {
     connector = nullptr;
+    QXTRIM_NEEDS_SURFACE();
     GkSurface const* surface = m_pSurface->GetSurface();
     GkExtent2d const D = surface->GetNaturalUVDomain();
     double const width = D.GetMax().x - D.GetMin().x, height = D.GetMax().y - D.GetMin().y;
@@ -635,6 +654,7 @@ long QxKalyxTrimLoop3d::CreateConnectorOnSurfaceCareful(GkVector3d const&, GkVec
                                                         GkVector2d uvTo, GkBSplineCurve*& connector)
 {
     connector = nullptr;
+    QXTRIM_NEEDS_SURFACE();
     GkSurface const* surface = m_pSurface->GetSurface();
     GkExtent2d const D = surface->GetNaturalUVDomain();
     bool const closedU = m_pSurface->IsClosedU(), closedV = m_pSurface->IsClosedV();

@@ -164,6 +164,25 @@ TEST(TrimModelSpace, DegenerateCurvesAreDroppedOrTheLoopRefused)
                                 true, true));
 }
 
+// A model-space loop given no surface is host input: it is refused, not a
+// reason to end the process.
+TEST(TrimModelSpace, ALoopWithoutASurfaceIsRefused)
+{
+    qxtest::KeepLogger logger;
+    QxKalyxContext context(ctx, logger, 1e-6, 1e-9);
+    QxKalyxTrimLoop3d loop(context, nullptr);
+    QxStdVector<GkBSplineCurve*> given;
+    for (GkBSplineCurve* c : Rectangle(0, 0, 1, 1))
+        given.push_back(c);
+    QxFOIsOkay(given);
+    ASSERT_EQ(1000, loop.SetupTrimLoop(given));
+    EXPECT_EQ(1005, loop.SetupNaturalOuterTrimLoop());
+    EXPECT_EQ(1005, loop.CleanUp(false));
+    QxTrimLoopStatus status = QX_TRIM_LOOP_OUTER;
+    EXPECT_EQ(1005, loop.FindOrientation(status));
+    EXPECT_EQ(1005, loop.FillInGaps());
+}
+
 TEST(TrimModelSpace, AFacetedPlaneFromPolygons)
 {
     GkTA<GkVector3d> points(ctx);
