@@ -171,6 +171,55 @@ private:
     double m_aMatrix[4][4];
 };
 
+// Points common to two implicit surfaces by a minimum-norm Newton iteration;
+// one call at a time (the working storage is reused).
+class QxAnalyticIntersecter : public QxNewDelete {
+public:
+    QxAnalyticIntersecter(QxAnalyticSurface const& a, QxAnalyticSurface const& b);
+    ~QxAnalyticIntersecter();
+    long GetIntersectionPoint(GkVector3d const& start, GkVector3d& result);
+
+private:
+    QxAnalyticIntersecter(QxAnalyticIntersecter const&) = delete;
+    QxAnalyticIntersecter& operator=(QxAnalyticIntersecter const&) = delete;
+
+    QxAnalyticSurface const& m_rA;
+    QxAnalyticSurface const& m_rB;
+    GkMatrix* m_pJ;
+    GkMatrix* m_pJt;
+    GkMatrix* m_pJJt;
+    GkContext* m_pScratch;
+    GkTA<double>* m_pPoint;
+    GkTA<double>* m_pY;
+};
+
+// A chart of approximate points made exact: parameter t in [0, 1] by chord
+// length, then pulled onto both surfaces.
+class QxAnalyticIntersectionCurve {
+public:
+    QxAnalyticIntersectionCurve();
+    ~QxAnalyticIntersectionCurve();
+    long SetCurve(QxStdAutoPtr<QxAnalyticIntersecter>& intersecter, QxStdVector<GkVector3d> const& points);
+    long LinearEvaluate(double t, GkVector3d& point) const;
+    long Evaluate(double t, GkVector3d& point) const;
+    double GetLinearLength() const { return m_dLength; }
+    QxStdVector<double> const& GetParameters() const { return m_aParameters; }
+
+private:
+    QxAnalyticIntersectionCurve(QxAnalyticIntersectionCurve const&) = delete;
+    QxAnalyticIntersectionCurve& operator=(QxAnalyticIntersectionCurve const&) = delete;
+
+    QxStdAutoPtr<QxAnalyticIntersecter> m_pIntersecter;
+    QxStdVector<GkVector3d> m_aPoints;
+    QxStdVector<double> m_aParameters;
+    double m_dLength;
+};
+
+long IntersectSurfacesToGetCurve(GkContext const& context, QxAnalyticSurface const& a, QxAnalyticSurface const& b,
+                                 double tolerance, QxStdVector<GkVector3d> const& points, GkBSplineCurve*& curve);
+// The number of samples of a chart of count points and chord length L.
+std::uint32_t IntersectionSampleCount(std::uint32_t count, double length);
+
 long Convert(QxSpxSurface const* surface, QxStdAutoPtr<QxAnalyticSurface>& result);
 bool CanConvertToQxAnalyticSurface(QxSpxSurface const* surface);
 long MakeTransformedSurface(QxStdAutoPtr<QxAnalyticSurface>& local, QxCoordinateSystem const& system,
