@@ -32,11 +32,6 @@ point my_Add(point const& a, point const& b)
     return QxMakePoint(a.x + b.x, a.y + b.y, a.z + b.z);
 }
 
-double my_Length(point const& a)
-{
-    return std::sqrt(Dot(a, a));
-}
-
 long my_Local(QxCoordinateSystem const& system, point const& p, point& local)
 {
     double u = 0.0, v = 0.0, w = 0.0;
