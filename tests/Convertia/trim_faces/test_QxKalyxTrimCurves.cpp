@@ -52,8 +52,9 @@ TEST(TrimCurves, DegenerateAtTheTolerance)
     EXPECT_TRUE(IsDegenerate(c, 1e-3));
     EXPECT_FALSE(IsDegenerate(c, 0.999e-3));
     GkBSplineCurve* point = Line(1, 1, 1, 1);
-    if (point) // a point is degenerate whatever the tolerance
+    if (point) { // a point is degenerate whatever the tolerance
         EXPECT_TRUE(IsDegenerate(point, 0.0));
+    }
     delete c;
     delete point;
 }

@@ -309,8 +309,9 @@ TEST(TrimFaces, BadLoopsAreRepairedOrRefused)
         SCOPED_TRACE(c.name);
         Road road;
         EXPECT_EQ(c.status, road.Make(c.surface(), c.loops(), c.ordered, c.oriented));
-        if (*c.message)
+        if (*c.message) {
             EXPECT_LE(1, road.logger.Count(c.message));
+        }
         if (c.status != 1000)
             continue;
         GkFace* face = road.Face();

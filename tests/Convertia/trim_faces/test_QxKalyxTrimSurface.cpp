@@ -66,8 +66,9 @@ TEST(TrimSurface, PlaneNormalOfPointSets)
         GkVector3d normal(9, 9, 9);
         EXPECT_EQ(1000, FindPlaneNormal(Points(c.points), found, normal));
         EXPECT_EQ(c.found, found) << c.points.size();
-        if (c.found && found)
+        if (c.found && found) {
             EXPECT_NEAR(1.0, std::fabs(normal.Dot(c.normal)), 1e-15);
+        }
     }
 }
 
