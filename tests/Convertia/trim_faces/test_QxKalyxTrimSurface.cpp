@@ -9,6 +9,7 @@
 #include "GkCylinder.h"
 #include "GkPlane.h"
 #include "GkSurface.h"
+#include "QxSpxObject.h"
 #include "support/KeepLogger.h"
 
 #include <cmath>
@@ -259,6 +260,99 @@ TEST(TrimLoop, AnEmptyLoopIsSetUpAndTwoDimensional)
     QxStdVector<GkBSplineCurve*> none;
     EXPECT_EQ(1000, loop.SetupTrimLoop(none));
     EXPECT_TRUE(loop.CheckDimension());
+}
+
+} // namespace
+
+namespace {
+
+// The outside library's routines as the face builder relies on them.
+TEST(TrimSpx, CurveSimplificationInPlaceAndUnmeasurableAngles)
+{
+    double cosine = 0.0;
+    point const zero = {0, 0, 0}, x = {1, 0, 0};
+    EXPECT_EQ(1, G_veccos(zero, x, &cosine));
+    EXPECT_EQ(0, G_veccos(x, x, &cosine));
+    EXPECT_DOUBLE_EQ(1.0, cosine);
+    GkBSplineCurve* line = nullptr;
+    GkBSplineCurve::CreateLineSegment(ctx, 3, GkVector3d(0, 0, 0), GkVector3d(2, 0, 0), line, 0);
+    ASSERT_EQ(1000, line->DegreeElevate(3));
+    QxSpxStack workspace;
+    curve* record = nullptr;
+    ASSERT_EQ(1000, MakeRawCurve(workspace(), record));
+    ASSERT_EQ(0, U_curcop(line->GetQdNurbPointer(), record, workspace()));
+    EXPECT_EQ(0, N_toocra(record, 1e-6, record, workspace())); // the same record in and out
+    GkBSplineCurve* simpler = nullptr;
+    ASSERT_EQ(1000, GkBSplineCurve::CreateFromSpxResult(ctx, 3, record, simpler));
+    GkVector3d a, b;
+    ASSERT_EQ(1000, simpler->GetEnds(a, b, nullptr, nullptr));
+    EXPECT_EQ(GkVector3d(2, 0, 0), b);
+    delete simpler;
+    delete line;
+}
+
+TEST(TrimSurface, SmallUVStepsAndCollapsedSegments)
+{
+    Fixture plane;
+    ASSERT_EQ(1000, plane.surface.SetupSurface(Plane())); // [0, 4] x [0, 3]
+    double small = 0;
+    ASSERT_EQ(1000, GetSmallUV(plane.surface.GetSurface(), 1e-3, small));
+    EXPECT_DOUBLE_EQ(0.003, small); // max(3 / 1000, tolerance / speed 1)
+    bool collapsed = true;
+    ASSERT_EQ(1000, PrimitiveCheckForSingularity(plane.surface.GetSurface(), GkVector2d(0, 0), GkVector2d(1, 0), 1e-3,
+                                                 collapsed));
+    EXPECT_TRUE(collapsed); // an ordinary segment: its middle is near its ends
+    Fixture pole;
+    ASSERT_EQ(1000, pole.surface.SetupSurface(Bilinear(GkVector3d(0, 0, 0), GkVector3d(0, 0, 0), GkVector3d(-1, 1, 0),
+                                                       GkVector3d(1, 1, 0))));
+    ASSERT_EQ(1000, GetSmallUV(pole.surface.GetSurface(), 1e-3, small));
+    EXPECT_DOUBLE_EQ(0.001, small); // a collapsed side: a thousandth of the smaller side
+    double d = 0;
+    ASSERT_EQ(1000, pole.surface.FindDistanceToSingularity(GkVector3d(0, 0.5, 0), d));
+    EXPECT_DOUBLE_EQ(0.5, d);
+    // A late pole along v = 1 from u = 0.2 to 0.3; a point-like or slanted segment is no pole.
+    EXPECT_EQ(1001, pole.surface.NoteSingularity(GkVector2d(0.5, 0.5), GkVector2d(0.5, 0.5)));
+    EXPECT_EQ(1001, pole.surface.NoteSingularity(GkVector2d(0.1, 0.1), GkVector2d(0.5, 0.5)));
+    EXPECT_FALSE(pole.surface.WereLateSingularitiesFound());
+    ASSERT_EQ(1000, pole.surface.NoteSingularity(GkVector2d(0.2, 1), GkVector2d(0.3, 1)));
+    EXPECT_TRUE(pole.surface.WereLateSingularitiesFound());
+    EXPECT_EQ(2, pole.surface.EndSingularities() - pole.surface.BeginSingularities());
+}
+
+TEST(TrimLoop, IsoRectanglesAndSmallTolerances)
+{
+    Fixture f; // 3D tolerance 1e-3
+    ASSERT_EQ(1000, f.surface.SetupSurface(new (ctx) GkPlane(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0),
+                                                              GkVector3d(0, 1, 0), GkVector2d(1, 1),
+                                                              GkExtent2d(GkVector2d(0, 0), GkVector2d(2000, 2000)))));
+    struct Case {
+        std::vector<GkVector3d> corners;
+        bool rectangle;
+        double tolerance; // after CheckForSmallTolerance
+    } const cases[] = {
+        {{GkVector3d(0, 0, 0), GkVector3d(1000, 0, 0), GkVector3d(1000, 10, 0), GkVector3d(0, 10, 0)}, true, 1e-2},
+        {{GkVector3d(0, 0, 0), GkVector3d(10, 0, 0), GkVector3d(10, 10, 0), GkVector3d(0, 10, 0)}, true, 1e-3},
+        {{GkVector3d(0, 0, 0), GkVector3d(10, 0, 0), GkVector3d(10, 10, 0), GkVector3d(0, 9, 0)}, false, 1e-3},
+    };
+    for (Case const& c : cases) {
+        f.context.OverrideTolerance3d(1e-3);
+        QxStdVector<GkBSplineCurve*> sides;
+        for (size_t i = 0; i < c.corners.size(); ++i) {
+            GkBSplineCurve* side = nullptr;
+            GkBSplineCurve::CreateLineSegment(ctx, 2, c.corners[i], c.corners[(i + 1) % c.corners.size()], side, 0);
+            sides.push_back(side);
+        }
+        QxFOIsOkay(sides);
+        QxKalyxTrimLoop2d loop(f.context, &f.surface);
+        ASSERT_EQ(1000, loop.SetupTrimLoop(sides));
+        EXPECT_EQ(c.rectangle, loop.TestForIsoRectangle());
+        ASSERT_EQ(1000, loop.CheckForSmallTolerance());
+        EXPECT_DOUBLE_EQ(c.tolerance, f.context.GetTolerance3d());
+        GkExtent2d box;
+        ASSERT_EQ(1000, loop.Bounds(box));
+        EXPECT_EQ(c.corners[2].x, box.GetMax().x);
+    }
+    EXPECT_EQ(1, f.logger.Count("Bumping 3D tolerance from 0.001 to 0.01 for this trimmed surface", 1));
 }
 
 } // namespace
