@@ -373,6 +373,7 @@ private:
     QxStdAutoPtr<GkBrep> m_pBrep;
 };
 
+long TrimEdgeCurve(GkBSplineCurve* curve, GkExtent1d interval, bool& flag);
 long LoopsWidthBound(GkFace const* face, double& width);
 long AdjustToleranceForLoopWidth(GkBrep* brep);
 
@@ -526,6 +527,12 @@ public:
     static long CheckFace(GkFace const* face, double tolerance, double singularWidth);
     static long CheckFaces(GkTA<GkFace*> const& faces, double tolerance, double singularWidth);
     static long ComputeLoopOrientations(GkFace const* face, GkTA<GkOrTy>& orientations);
+
+    // Poles and generated edge curves.
+    static long SplitAtPoles(GkContext const& context, double tolerance, GkBrep* brep);
+    static long SplitAtPoles(GkContext const& context, double tolerance, GkFace* face);
+    static long CleanGeneratedEdgeCurves(GkFace* face);
+    static long ReplaceCurveWithStraight(GkBSplineCurve* curve, GkVector3d const& start, GkVector3d const& end);
 
     // Loop order and orientation.
     static long OrientUVLoops(GkTA<unsigned long> const& counts, GkTA<GkBSplineCurve*>& curves,

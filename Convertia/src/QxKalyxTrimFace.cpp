@@ -286,7 +286,7 @@ long QxKalyxTrimmingTools::TrimSurfaceWithParameterSpaceCurves(
         QXTRIM_CHECK(RedropUVTrimCurves(face));
         QXTRIM_CHECK(FixTrimLoopTinyParameterSpaceGaps(face, 1e-6, changed));
     }
-    // The generated edge curves are cleaned here once their repair is built.
+    QXTRIM_CHECK(CleanGeneratedEdgeCurves(face));
     if (oriented) {
         int changed = 0;
         QXTRIM_CHECK(FixTrimLoopOrder(face, changed));
@@ -390,13 +390,11 @@ long QxKalyxTrimmingTools::TrimSurfaceWithModelSpaceCurves(
 long QxKalyxTrimmingTools::CleanUpModelTrim(GkContext const& context, GkBrep* brep, double tolerance, int ordered,
                                             int oriented, int splitAtSeams, GkTA<GkFace*>& faces)
 {
-    (void)context;
-    (void)brep;
-    (void)tolerance;
     (void)ordered;
     (void)splitAtSeams;
-    // The splits at periodic seams and at poles, and the seam-side repairs,
-    // join this pass in their places as they are built.
+    // The split at periodic seams and the seam-side repairs join this pass
+    // in their places as they are built.
+    QXTRIM_CHECK(SplitAtPoles(context, tolerance, brep));
     for (unsigned long i = 0; i < faces.GetSize(); ++i) {
         GkFace* face = faces[i];
         if (!AreUVCurvesPresent(face))

@@ -234,17 +234,21 @@ long QxKalyxTrimLoop2d::RemoveDegenerateCurves()
 // ---- static helpers of the loops ------------------------------------------------------
 
 long QxKalyxTrimmingTools::ApproximateLengthThroughSurface(GkBSplineCurve const* curve, GkSurface const* surface,
-                                                           unsigned long chords, double& length)
+                                                           unsigned long samples, double& length)
 {
     length = 0.0;
-    if (!curve || !surface || chords == 0)
+    if (!curve || !surface)
         QXTRIM_FAIL(1006);
+    if (samples < 2)
+        gkos_ErrorMessage(1005, "QxKalyxTrim", __LINE__, "GK_ASSERT");
     GkExtent1d const interval = curve->GetNaturalInterval();
+    GkExtent2d const domain = surface->GetNaturalUVDomain();
+    double const step = samples > 1 ? 1.0 / double(samples - 1) : 0.0;
     GkVector3d previous;
-    for (unsigned long k = 0; k <= chords; ++k) {
+    for (unsigned long k = 0; k < (samples > 1 ? samples : 1); ++k) {
         GkVector3d uv, p;
-        QXTRIM_CHECK(curve->EvaluatePoint(interval.Evaluate(double(k) / double(chords)), uv));
-        QXTRIM_CHECK(surface->EvaluatePoint(GkVector2d(uv.x, uv.y), p));
+        QXTRIM_CHECK(curve->EvaluatePoint(interval.Evaluate(k * step), uv));
+        QXTRIM_CHECK(surface->EvaluatePoint(domain.ClampPoint2d(GkVector2d(uv.x, uv.y)), p));
         if (k)
             length += (p - previous).Length();
         previous = p;

@@ -3,6 +3,7 @@
 #include "QxKalyxTrim.h"
 
 #include "GkBSplineCurve.h"
+#include "GkBSplineSurface.h"
 #include "GkContext.h"
 #include "support/KeepLogger.h"
 
@@ -125,6 +126,81 @@ TEST(TrimCurves, SplittingAtKinks)
     EXPECT_EQ(2u, out[2]->GetDim());
     Owned owned({});
     owned.list.QxSwap(out);
+}
+
+} // namespace
+
+namespace {
+
+GkBSplineCurve* Canonical(unsigned long degree, std::vector<GkVector3d> const& p, std::vector<unsigned long> const& m,
+                          std::vector<double> const& k, std::vector<double> const* w = nullptr)
+{
+    GkTA<GkVector3d> points(ctx);
+    for (GkVector3d const& q : p)
+        points.Add(q);
+    GkTA<unsigned long> multiplicities(ctx);
+    for (unsigned long x : m)
+        multiplicities.Add(x);
+    GkTA<double> knots(ctx), weights(ctx);
+    for (double x : k)
+        knots.Add(x);
+    if (w)
+        for (double x : *w)
+            weights.Add(x);
+    GkBSplineCurve* c = nullptr;
+    EXPECT_EQ(1000, GkBSplineCurve::CreateCanonical(ctx, 3, degree, points, (GkBSplineCurveForm)0, multiplicities,
+                                                    knots, (GkKnotType)0, w ? &weights : nullptr, nullptr, c));
+    return c;
+}
+
+// A generated edge curve with a tiny first span loses it and keeps its range.
+TEST(TrimCurves, GeneratedEdgeCurvesAreTidied)
+{
+    GkBSplineCurve* c = Canonical(1, {GkVector3d(0, 0, 0), GkVector3d(1e-8, 0, 0), GkVector3d(1, 0, 0), GkVector3d(2, 0, 0)},
+                                  {2, 1, 1, 2}, {0, 1e-8, 1, 2});
+    ASSERT_NE(nullptr, c);
+    bool flag = false;
+    ASSERT_EQ(1000, TrimEdgeCurve(c, GkExtent1d(1e-8, 2), flag));
+    EXPECT_TRUE(flag);
+    EXPECT_EQ(0.0, c->GetNaturalInterval().GetMin());
+    EXPECT_EQ(2.0, c->GetNaturalInterval().GetMax());
+    GkTA<double> knots(ctx);
+    ASSERT_EQ(1000, c->GetKnots(knots, nullptr));
+    EXPECT_EQ(3u, knots.GetSize());
+    delete c;
+
+    std::vector<double> const weights = {1, 2};
+    GkBSplineCurve* rational = Canonical(1, {GkVector3d(0, 0, 0), GkVector3d(3, 4, 0)}, {2, 2}, {0, 5}, &weights);
+    ASSERT_NE(nullptr, rational);
+    ASSERT_EQ(1000, QxKalyxTrimmingTools::ReplaceCurveWithStraight(rational, GkVector3d(0, 0, 0), GkVector3d(3, 4, 0)));
+    EXPECT_FALSE(rational->IsRational());
+    EXPECT_EQ(5.0, rational->GetNaturalInterval().GetMax());
+    GkVector3d half;
+    ASSERT_EQ(1000, rational->EvaluatePoint(2.5, half));
+    EXPECT_NEAR(0.0, (half - GkVector3d(1.5, 2, 0)).Length(), 1e-15);
+    delete rational;
+}
+
+TEST(TrimCurves, LengthsThroughASurface)
+{
+    GkBSplineSurface* triangle = nullptr; // the side v = 0 collapses into one point
+    ASSERT_EQ(1000, GkBSplineSurface::CreateBilinearSurface(ctx, GkVector3d(0, 0, 0), GkVector3d(0, 0, 0),
+                                                            GkVector3d(-1, 1, 0), GkVector3d(1, 1, 0), triangle));
+    GkBSplineCurve* alongPole = Line(0, 0, 1, 0);
+    GkBSplineCurve* across = Line(0, 1, 1, 1);
+    double length = -1;
+    ASSERT_EQ(1000, QxKalyxTrimmingTools::ApproximateLengthThroughSurface(alongPole, triangle, 7, length));
+    EXPECT_EQ(0.0, length);
+    ASSERT_EQ(1000, QxKalyxTrimmingTools::ApproximateLengthThroughSurface(across, triangle, 2, length));
+    EXPECT_DOUBLE_EQ(2.0, length);
+    int degenerate = 0;
+    ASSERT_EQ(1000, QxKalyxTrimmingTools::IsCurveOnSurfaceDegenerate(alongPole, triangle, 1e-6, degenerate));
+    EXPECT_EQ(1, degenerate);
+    ASSERT_EQ(1000, QxKalyxTrimmingTools::IsCurveOnSurfaceDegenerate(across, triangle, 1e-6, degenerate));
+    EXPECT_EQ(0, degenerate);
+    delete alongPole;
+    delete across;
+    delete triangle;
 }
 
 } // namespace
