@@ -28,6 +28,8 @@ class GkFace;
 class GkLoop;
 class GkLoopuse;
 class GkRegion;
+class GkVertex;
+class GkVertexuse;
 class GkSolutionArray;
 class GkSurface;
 
@@ -373,6 +375,7 @@ private:
     QxStdAutoPtr<GkBrep> m_pBrep;
 };
 
+GkVertexuse* GetVertexuseOfFace(GkVertex const* vertex, GkFace const* face);
 long TrimEdgeCurve(GkBSplineCurve* curve, GkExtent1d interval, bool& flag);
 long LoopsWidthBound(GkFace const* face, double& width);
 long AdjustToleranceForLoopWidth(GkBrep* brep);
@@ -527,6 +530,30 @@ public:
     static long CheckFace(GkFace const* face, double tolerance, double singularWidth);
     static long CheckFaces(GkTA<GkFace*> const& faces, double tolerance, double singularWidth);
     static long ComputeLoopOrientations(GkFace const* face, GkTA<GkOrTy>& orientations);
+
+    // Seams.
+    static long SplitAtSeams(GkContext const& context, double tolerance, GkBrep* brep, GkTA<GkFace*>& newFaces,
+                             int bothHalves);
+    static long SplitAtSeams(GkContext const& context, double tolerance, GkFace* face, GkTA<GkFace*>& newFaces,
+                             int bothHalves);
+    static long FixBadDropOnSeam(GkFace* face, int& changed);
+    static long FixMisplacedEdgeOnSeam(GkFace* face, int& changed);
+    static long FixBackwardsOuterLoopOnSeam(GkFace* face, int& changed);
+    static long CheckForMisplacedEdge(GkSurface const* surface, GkBSplineCurve* curve, bool forward, unsigned long k,
+                                      GkVector2d const& first, GkVector2d const& second, GkVector2d const& neighbour,
+                                      GkVector2d const& uvTolerance, GkVector2d minimum, GkVector2d maximum,
+                                      int& fixed);
+    static long CheckForBackwardsEdge(GkBSplineCurve* curve, unsigned long k, GkVector2d const& first,
+                                      GkVector2d const& second, GkVector2d const& neighbour,
+                                      GkVector2d const& uvTolerance, GkVector2d low, GkVector2d high, int& fixed);
+    static long MirrorCurve(GkBSplineCurve* curve, GkSurfParamType direction, double a, double b);
+    static long ReplaceCurveWithStraight(GkBSplineCurve* curve, GkVector2d const& start, GkVector2d const& end);
+    static int IsIsoCurve(GkBSplineCurve const* curve, GkSurfParamType direction, double value, double tolerance);
+    static int IsIsoCurve(GkSurface const* surface, GkBSplineCurve const* curve, GkSurfParamType& direction,
+                          double& value);
+    static int IsIsoCurveOnSeam(GkSurface const* surface, GkBSplineCurve const* curve, GkSurfParamType& direction,
+                                double& value);
+    static long EnsureLastEdgeuseUVCorrect(GkSurface const* surface, GkTA<GkEdgeuse*>& uses, int& noSeam);
 
     // Poles and generated edge curves.
     static long SplitAtPoles(GkContext const& context, double tolerance, GkBrep* brep);

@@ -197,8 +197,12 @@ long QxKalyxGkFaceAssembler::CheckFace()
 {
     bool ok = false;
     QXTRIM_CHECK(CheckFace(ok));
-    // The retry after a split at the periodic seams joins here with the seam
-    // repair; until then a face that fails its check stays failed.
+    if (!ok) {
+        GkTA<GkFace*> made(*m_pBrep->GetContext());
+        QXTRIM_CHECK(QxKalyxTrimmingTools::SplitAtSeams(*m_pBrep->GetContext(), 10.0 * m_pBrep->GetTolerance(),
+                                                        m_pBrep.get(), made, 0));
+        QXTRIM_CHECK(CheckFace(ok));
+    }
     if (!ok)
         QXTRIM_FAIL(2201);
     return 1000;

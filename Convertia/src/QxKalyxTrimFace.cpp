@@ -391,9 +391,17 @@ long QxKalyxTrimmingTools::CleanUpModelTrim(GkContext const& context, GkBrep* br
                                             int oriented, int splitAtSeams, GkTA<GkFace*>& faces)
 {
     (void)ordered;
-    (void)splitAtSeams;
-    // The split at periodic seams and the seam-side repairs join this pass
-    // in their places as they are built.
+    if (splitAtSeams) {
+        GkTA<GkFace*> made(context);
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            GkTA<GkFace*> pieces(context);
+            QXTRIM_CHECK(SplitAtSeams(context, tolerance, faces[i], pieces, 0));
+            for (unsigned long k = 0; k < pieces.GetSize(); ++k)
+                made.Add(pieces[k]);
+        }
+        for (unsigned long k = 0; k < made.GetSize(); ++k)
+            faces.Add(made[k]);
+    }
     QXTRIM_CHECK(SplitAtPoles(context, tolerance, brep));
     for (unsigned long i = 0; i < faces.GetSize(); ++i) {
         GkFace* face = faces[i];
@@ -401,9 +409,12 @@ long QxKalyxTrimmingTools::CleanUpModelTrim(GkContext const& context, GkBrep* br
             QXTRIM_CHECK(CreateUVTrimCurves(face));
         int changed = 0;
         if (oriented) {
+            QXTRIM_CHECK(FixBadDropOnSeam(face, changed));
+            QXTRIM_CHECK(FixMisplacedEdgeOnSeam(face, changed));
             QXTRIM_CHECK(FixTrimLoopTinyParameterSpaceGaps(face, 1e-6, changed));
             QXTRIM_CHECK(FixTrimLoopOrder(face, changed));
         } else {
+            QXTRIM_CHECK(FixBackwardsOuterLoopOnSeam(face, changed));
             QXTRIM_CHECK(FixTrimLoopTinyParameterSpaceGaps(face, 1e-6, changed));
             QXTRIM_CHECK(CheckOuterLoopContainsOthers(face, changed));
             unsigned long count = 0;

@@ -5,6 +5,8 @@
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
 #include "GkContext.h"
+#include "GkCylinder.h"
+#include "QxStdAutoPtr.h"
 #include "support/KeepLogger.h"
 
 #include <cmath>
@@ -201,6 +203,42 @@ TEST(TrimCurves, LengthsThroughASurface)
     delete alongPole;
     delete across;
     delete triangle;
+}
+
+} // namespace
+
+namespace {
+
+// Iso-curves, mirrored to the other side of a seam and moved across it.
+TEST(TrimSeams, IsoCurvesMirroredAndMovedAcrossTheSeam)
+{
+    GkBSplineCurve* iso = Curve(2, {GkVector3d(0, 0.2, 0), GkVector3d(0, 0.5, 0), GkVector3d(0, 0.9, 0)});
+    EXPECT_EQ(1, QxKalyxTrimmingTools::IsIsoCurve(iso, 0, 0.0, 1e-9));
+    EXPECT_EQ(0, QxKalyxTrimmingTools::IsIsoCurve(iso, 1, 0.2, 1e-9));
+    ASSERT_EQ(1000, QxKalyxTrimmingTools::MirrorCurve(iso, 0, 0.0, 6.0));
+    EXPECT_EQ(1, QxKalyxTrimmingTools::IsIsoCurve(iso, 0, 6.0, 1e-9));
+    EXPECT_EQ(2u, iso->GetDim());
+
+    // A full cylinder closed in u: an edge lying within a tenth of the period
+    // of the maximum side is moved to exactly the minimum side.
+    QxStdAutoPtr<GkCylinder> cylinder(
+        new (ctx) GkCylinder(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), 1.0, 0.0, 360.0, 3.0, 0, 0, 0));
+    GkExtent2d const D = cylinder->GetNaturalUVDomain();
+    double const u1 = D.GetMax().x - 1e-4 * (D.GetMax().x - D.GetMin().x);
+    GkVector2d const a(u1, D.Evaluate(0, 0.2).y), b(u1, D.Evaluate(0, 0.8).y), n(D.GetMin().x, a.y);
+    GkBSplineCurve* edge = Line(a.x, a.y, b.x, b.y);
+    int fixed = 0;
+    GkVector2d const tolerance((D.GetMax().x - D.GetMin().x) / 1000, (D.GetMax().y - D.GetMin().y) / 1000);
+    ASSERT_EQ(1000, QxKalyxTrimmingTools::CheckForMisplacedEdge(cylinder.get(), edge, true, 0, a, b, n, tolerance,
+                                                                D.GetMin(), D.GetMax(), fixed));
+    EXPECT_EQ(1, fixed);
+    GkVector3d s, e;
+    ASSERT_EQ(1000, edge->GetEnds(s, e, nullptr, nullptr));
+    EXPECT_EQ(D.GetMin().x, s.x);
+    EXPECT_EQ(D.GetMin().x, e.x);
+    EXPECT_EQ(a.y, s.y);
+    delete edge;
+    delete iso;
 }
 
 } // namespace
