@@ -3,7 +3,7 @@
 // their own frame (cylinder, cone, tori); and the point record's vector
 // operations.
 
-#include "QxKalyxMath.h"
+#include "QxKalyxMathInternal.h"
 
 #include "GkMatrix.h"
 #include "QxSpxObject.h"
@@ -12,16 +12,6 @@
 
 #include <cmath>
 #include <cstdio>
-
-namespace {
-
-long my_Report(long status, int line)
-{
-    gkos_ErrorMessage(status, "QxKalyxMath", line, (unsigned short const*)0);
-    return status;
-}
-
-} // namespace
 
 QxAnalyticSurface::~QxAnalyticSurface() {}
 
@@ -196,12 +186,12 @@ long MakeTransformedSurface(QxStdAutoPtr<QxAnalyticSurface>& local, QxCoordinate
     rmatrix* matrix = nullptr;
     long const status = system.GlobalToLocalTransform(workspace(), matrix);
     if (status != 1000)
-        return my_Report(status, __LINE__);
+        return qxmath::Report(status, __LINE__);
     double** rows = nullptr;
     M_rmarmp(matrix, &rows);
     QxTransformedAnalyticSurface* made = new QxTransformedAnalyticSurface(local, rows);
     if (!made)
-        return my_Report(1002, __LINE__);
+        return qxmath::Report(1002, __LINE__);
     result.reset(made);
     return 1000;
 }
@@ -213,13 +203,13 @@ long my_Make(QxStdAutoPtr<QxAnalyticSurface>& result, QxCoordinateSystem const* 
 {
     QxStdAutoPtr<QxAnalyticSurface> local(new Surface(args...));
     if (!local.get())
-        return my_Report(1002, __LINE__);
+        return qxmath::Report(1002, __LINE__);
     if (!system) {
         result.reset(local.release());
         return 1000;
     }
     long const status = MakeTransformedSurface(local, *system, result);
-    return status == 1000 ? 1000 : my_Report(status, __LINE__);
+    return status == 1000 ? 1000 : qxmath::Report(status, __LINE__);
 }
 
 } // namespace
@@ -227,7 +217,7 @@ long my_Make(QxStdAutoPtr<QxAnalyticSurface>& result, QxCoordinateSystem const* 
 long Convert(QxSpxSurface const* surface, QxStdAutoPtr<QxAnalyticSurface>& result)
 {
     if (!surface)
-        return my_Report(1006, __LINE__);
+        return qxmath::Report(1006, __LINE__);
     switch (surface->GetMinorType()) {
     case 1: {
         QxCoordinateSystem const& s = static_cast<QxSpxPlane const*>(surface)->GetSystem();
@@ -262,7 +252,7 @@ long Convert(QxSpxSurface const* surface, QxStdAutoPtr<QxAnalyticSurface>& resul
     case 16:
         return Convert(static_cast<QxSpxReparameterizedSurface const*>(surface)->GetBaseSurface(), result);
     default:
-        return my_Report(1001, __LINE__);
+        return qxmath::Report(1001, __LINE__);
     }
 }
 

@@ -2,7 +2,7 @@
 // down exactly: circles, ellipses, parabolas, hyperbolas and lines, each as
 // the arc from a start point through a middle point to an end point.
 
-#include "QxKalyxMath.h"
+#include "QxKalyxMathInternal.h"
 
 #include "QxSpxCurve.h"
 #include "QxSpxObject.h"
@@ -13,19 +13,6 @@
 
 namespace {
 
-long my_Report(long status, int line)
-{
-    gkos_ErrorMessage(status, "QxKalyxMath", line, (unsigned short const*)0);
-    return status;
-}
-
-#define QXMATH_FAIL(status) return my_Report((status), __LINE__)
-#define QXMATH_CHECK(expression)                                                                                   \
-    do {                                                                                                            \
-        long qxmath_status_ = (expression);                                                                         \
-        if (qxmath_status_ != 1000)                                                                                 \
-            return my_Report(qxmath_status_, __LINE__);                                                             \
-    } while (0)
 
 point my_Add(point const& a, point const& b)
 {

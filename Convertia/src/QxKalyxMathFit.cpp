@@ -2,7 +2,7 @@
 // averaged knots, the collocation system) and skinning of compatible
 // sections into surfaces.
 
-#include "QxKalyxMath.h"
+#include "QxKalyxMathInternal.h"
 
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
@@ -17,19 +17,6 @@
 
 namespace {
 
-long my_Report(long status, int line)
-{
-    gkos_ErrorMessage(status, "QxKalyxMath", line, (unsigned short const*)0);
-    return status;
-}
-
-#define QXMATH_FAIL(status) return my_Report((status), __LINE__)
-#define QXMATH_CHECK(expression)                                                                                   \
-    do {                                                                                                            \
-        long qxmath_status_ = (expression);                                                                         \
-        if (qxmath_status_ != 1000)                                                                                 \
-            return my_Report(qxmath_status_, __LINE__);                                                             \
-    } while (0)
 
 unsigned int const kMostPoints = 1000;
 

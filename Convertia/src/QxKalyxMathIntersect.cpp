@@ -1,7 +1,7 @@
 // Exact points of the intersection of two implicit surfaces, and the curve
 // sampled from them along a chart of approximate points.
 
-#include "QxKalyxMath.h"
+#include "QxKalyxMathInternal.h"
 
 #include "GkBSplineCurve.h"
 #include "GkContext.h"
@@ -10,24 +10,6 @@
 
 #include <cmath>
 #include <cstdint>
-
-namespace {
-
-long my_Report(long status, int line)
-{
-    gkos_ErrorMessage(status, "QxKalyxMath", line, (unsigned short const*)0);
-    return status;
-}
-
-#define QXMATH_FAIL(status) return my_Report((status), __LINE__)
-#define QXMATH_CHECK(expression)                                                                                   \
-    do {                                                                                                            \
-        long qxmath_status_ = (expression);                                                                         \
-        if (qxmath_status_ != 1000)                                                                                 \
-            return my_Report(qxmath_status_, __LINE__);                                                             \
-    } while (0)
-
-} // namespace
 
 QxAnalyticIntersecter::QxAnalyticIntersecter(QxAnalyticSurface const& a, QxAnalyticSurface const& b)
     : m_rA(a), m_rB(b), m_pJ(new GkMatrix(2, 3)), m_pJt(new GkMatrix(3, 2)), m_pJJt(new GkMatrix(2, 2)),

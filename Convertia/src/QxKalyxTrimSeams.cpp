@@ -72,6 +72,17 @@ struct Canonical2 {
     GkTA<double> weights;
 };
 
+// The edge uses of the face's first loop, in ring order; none for a face
+// without loops or whose first loop is a vertex loop.
+void my_OuterUses(GkFace const* face, GkTA<GkEdgeuse*>& uses)
+{
+    GkTA<GkLoop*> loops(*face->GetContext());
+    face->GetLoops(loops);
+    if (loops.GetSize() == 0 || !loops[0]->GetLoopuse() || loops[0]->GetLoopuse()->IsVertexLoopuse())
+        return;
+    loops[0]->GetLoopuse()->GetEdgeuses(uses);
+}
+
 } // namespace
 
 GkVertexuse* GetVertexuseOfFace(GkVertex const* vertex, GkFace const* face)
@@ -155,19 +166,7 @@ long QxKalyxTrimmingTools::MirrorCurve(GkBSplineCurve* curve, GkSurfParamType di
 long QxKalyxTrimmingTools::ReplaceCurveWithStraight(GkBSplineCurve* curve, GkVector2d const& start,
                                                     GkVector2d const& end)
 {
-    GkContext const& context = *curve->GetContext();
-    GkExtent1d const I = curve->GetNaturalInterval();
-    GkTA<GkVector3d> points(context);
-    points.Add(GkVector3d(start.x, start.y, 0.0));
-    points.Add(GkVector3d(end.x, end.y, 0.0));
-    GkTA<unsigned long> multiplicities(context);
-    multiplicities.Add(2);
-    multiplicities.Add(2);
-    GkTA<double> knots(context);
-    knots.Add(I.GetMin());
-    knots.Add(I.GetMax());
-    QXTRIM_CHECK(curve->SetCanonical(2, 1, points, (GkBSplineCurveForm)0, multiplicities, knots, (GkKnotType)0, nullptr,
-                                     nullptr));
+    QXTRIM_CHECK(ReplaceCurveWithStraight(curve, GkVector3d(start.x, start.y, 0.0), GkVector3d(end.x, end.y, 0.0)));
     QXTRIM_CHECK(curve->ConvertTo2D());
     return 1000;
 }
@@ -181,12 +180,8 @@ long QxKalyxTrimmingTools::FixBadDropOnSeam(GkFace* face, int& changed)
     SeamMeasures const m = my_Measures(surface);
     if (!m.closed[0] && !m.closed[1])
         return 1000;
-    GkTA<GkLoop*> loops(*face->GetContext());
-    face->GetLoops(loops);
-    if (loops.GetSize() == 0 || !loops[0]->GetLoopuse() || loops[0]->GetLoopuse()->IsVertexLoopuse())
-        return 1000;
     GkTA<GkEdgeuse*> uses(*face->GetContext());
-    loops[0]->GetLoopuse()->GetEdgeuses(uses);
+    my_OuterUses(face, uses);
     unsigned long const n = uses.GetSize();
     for (unsigned long i = 0; i < n; ++i) {
         GkVector2d ps, E, s, e;
@@ -360,12 +355,8 @@ long QxKalyxTrimmingTools::FixBackwardsOuterLoopOnSeam(GkFace* face, int& change
     SeamMeasures const m = my_Measures(surface);
     if (!m.closed[0] && !m.closed[1])
         return 1000;
-    GkTA<GkLoop*> loops(*face->GetContext());
-    face->GetLoops(loops);
-    if (loops.GetSize() == 0 || !loops[0]->GetLoopuse() || loops[0]->GetLoopuse()->IsVertexLoopuse())
-        return 1000;
     GkTA<GkEdgeuse*> uses(*face->GetContext());
-    loops[0]->GetLoopuse()->GetEdgeuses(uses);
+    my_OuterUses(face, uses);
     int noSeam = 0;
     QXTRIM_CHECK(EnsureLastEdgeuseUVCorrect(surface, uses, noSeam));
     if (noSeam)
