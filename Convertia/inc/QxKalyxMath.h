@@ -12,7 +12,10 @@
 #include "QxStdAutoPtr.h"
 #include "QxStdVector.h"
 
+class GkAxis2Placement;
 class GkBSplineCurve;
+class GkCurve;
+class GkExtent1d;
 class QxCoordinateSystem;
 class QxSpxCone;
 class QxSpxCurve;
@@ -57,6 +60,55 @@ long MakeGkBSpline(GkContext const& context, unsigned int uDegree, unsigned int 
 long SkinCompatiableCurves(GkContext const& context, QxStdVector<GkBSplineCurve*> const& sections,
                            QxStdVector<double> const& sectionParameters, unsigned int vDegree,
                            QxStdVector<double> const& vKnots, QxStdAutoPtr<GkBSplineSurface>& surface);
+
+// ---------------------------------------------------------------------------
+// Sweep surfaces: a profile carried along a path by projection-normal frames
+// ---------------------------------------------------------------------------
+
+// A vector of owned kernel objects, deleted on Reset and with the vector.
+template <class T>
+class QxShieldedPointerVector {
+public:
+    QxShieldedPointerVector() {}
+    ~QxShieldedPointerVector() { Reset(); }
+    long PushBack(T* object)
+    {
+        m_aItems.push_back(object);
+        return QxFOIsOkay(m_aItems);
+    }
+    QxStdVector<T*> const& Get() const { return m_aItems; }
+    T* Get(std::uint32_t i) const { return m_aItems[i]; }
+    std::uint32_t Size() const { return QxFOIsOkay(m_aItems) == 1000 ? m_aItems.size() : 0; }
+    void Reset()
+    {
+        if (QxFOIsOkay(m_aItems) == 1000)
+            for (std::uint32_t i = 0; i < m_aItems.size(); ++i)
+                delete m_aItems[i];
+        m_aItems.clear();
+        QxFOIsOkay(m_aItems);
+    }
+
+private:
+    QxShieldedPointerVector(QxShieldedPointerVector const&) = delete;
+    QxShieldedPointerVector& operator=(QxShieldedPointerVector const&) = delete;
+
+    QxStdVector<T*> m_aItems;
+};
+
+double GetFraction(unsigned int i, unsigned int n);
+double GetFractionOfRange(GkExtent1d const& interval, unsigned int i, unsigned int n);
+double GetFractionOfCurveRange(GkCurve const* curve, unsigned int i, unsigned int n);
+long EvaluateSweepSystem(GkBSplineCurve const* path, GkBSplineCurve const* normalCurve, double t,
+                         GkAxis2Placement& frame);
+long ComputeProjectionNormalVectors(GkBSplineCurve const* path, GkVector3d const& firstNormal,
+                                    QxStdVector<double> const& parameters, QxStdVector<GkVector3d>& normals);
+long ComputeProjectionNormalCurve(GkContext const& context, GkBSplineCurve const* path, GkVector3d const& firstNormal,
+                                  GkBSplineCurve*& normalCurve);
+long MakeSweepCurves(GkContext const& context, GkBSplineCurve* profile, GkBSplineCurve* path,
+                     GkAxis2Placement const& placement, unsigned int count,
+                     QxShieldedPointerVector<GkBSplineCurve>& sections, QxStdVector<double>& parameters);
+long MakeSweepSurface(GkContext const& context, GkBSplineCurve* profile, GkBSplineCurve* path,
+                      GkAxis2Placement const& placement, QxStdAutoPtr<GkBSplineSurface>& surface);
 
 // ---------------------------------------------------------------------------
 // Implicit analytic surfaces: F(x, y, z) = 0 on the surface, with its gradient
