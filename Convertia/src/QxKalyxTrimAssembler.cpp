@@ -14,6 +14,8 @@
 #include "GkLoop.h"
 #include "GkLoopuse.h"
 #include "GkSurface.h"
+#include "QxSpxCollection.h"
+#include "QxSpxObject.h"
 
 #include <cmath>
 
@@ -285,11 +287,22 @@ long QxKalyxGkFaceAssembler::CheckLoop(GkSurface const* surface, GkLoop const* l
 
 long QxTrimWithDomain(GkContext& context, GkBSplineSurface const* surface, GkExtent2d& box, GkBSplineSurface*& result)
 {
-    // Cutting a surface record to a window comes with the outside library's
-    // subdivision routine; nothing in the system asks for it yet.
-    (void)context;
-    (void)surface;
-    (void)box;
     result = nullptr;
-    QXTRIM_FAIL(1001);
+    if (!surface)
+        QXTRIM_FAIL(1006);
+    QxSpxStack workspace;
+    struct surface* copy = nullptr;
+    QXTRIM_CHECK(MakeRawSurface(workspace(), copy));
+    if (U_surcop(static_cast<struct surface const*>(surface->GetQdNurbPointer()), copy, workspace()))
+        QXTRIM_CHECK(ConvertSpxErrorToGkStatus());
+    double u0 = box.GetMin().x, u1 = box.GetMax().x, v0 = box.GetMin().y, v1 = box.GetMax().y;
+    QxAdjustParametersIfNearKnot(copy, u0, u1, v0, v1);
+    double const us[2] = {u0, u1}, vs[2] = {v0, v1};
+    if (N_igsscp(copy, us, vs, workspace()))
+        QXTRIM_CHECK(ConvertSpxErrorToGkStatus());
+    QXTRIM_CHECK(box.SetMinMax(GkVector2d(u0, v0), GkVector2d(u1, v1)));
+    result = new (context) GkBSplineSurface(static_cast<void const*>(copy));
+    if (!result)
+        QXTRIM_FAIL(1002);
+    return 1000;
 }

@@ -356,3 +356,30 @@ TEST(TrimLoop, IsoRectanglesAndSmallTolerances)
 }
 
 } // namespace
+
+namespace {
+
+// A B-spline surface cut to a box: the same points over the smaller window.
+TEST(TrimSurface, ABSplineSurfaceCutToABox)
+{
+    QxStdAutoPtr<GkBSplineSurface> patch(
+        Bilinear(GkVector3d(0, 0, 0), GkVector3d(4, 0, 1), GkVector3d(0, 3, 0), GkVector3d(4, 3, 2)));
+    GkExtent2d box(GkVector2d(0.25, 0.0), GkVector2d(0.75, 0.5));
+    GkBSplineSurface* cut = nullptr;
+    GkContext& context = const_cast<GkContext&>(ctx);
+    ASSERT_EQ(1000, QxTrimWithDomain(context, patch.get(), box, cut));
+    QxStdAutoPtr<GkBSplineSurface> held(cut);
+    GkExtent2d const D = cut->GetNaturalUVDomain();
+    for (int i = 0; i <= 2; ++i)
+        for (int j = 0; j <= 2; ++j) {
+            GkVector3d a, b;
+            ASSERT_EQ(1000, cut->EvaluatePoint(D.Evaluate(i / 2.0, j / 2.0), a));
+            ASSERT_EQ(1000, patch->EvaluatePoint(box.Evaluate(i / 2.0, j / 2.0), b));
+            EXPECT_NEAR(0.0, (a - b).Length(), 1e-12);
+        }
+    GkVector3d corner;
+    ASSERT_EQ(1000, cut->EvaluatePoint(D.GetMin(), corner));
+    EXPECT_NEAR(0.0, (corner - GkVector3d(1, 0, 0.25)).Length(), 1e-12);
+}
+
+} // namespace
