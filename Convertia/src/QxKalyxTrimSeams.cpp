@@ -72,6 +72,18 @@ struct Canonical2 {
     GkTA<double> weights;
 };
 
+// The surface of a face to repair along its seams and its measures; closed
+// tells whether there is a seam at all.
+long my_SeamFace(GkFace const* face, GkSurface*& surface, SeamMeasures& m, bool& closed)
+{
+    surface = face ? face->GetSurface() : nullptr;
+    if (!surface)
+        return qxtrim::Report(1006, __LINE__);
+    m = my_Measures(surface);
+    closed = m.closed[0] || m.closed[1];
+    return 1000;
+}
+
 // The edge uses of the face's first loop, in ring order; none for a face
 // without loops or whose first loop is a vertex loop.
 void my_OuterUses(GkFace const* face, GkTA<GkEdgeuse*>& uses)
@@ -174,11 +186,11 @@ long QxKalyxTrimmingTools::ReplaceCurveWithStraight(GkBSplineCurve* curve, GkVec
 long QxKalyxTrimmingTools::FixBadDropOnSeam(GkFace* face, int& changed)
 {
     changed = 0;
-    GkSurface* surface = face ? face->GetSurface() : nullptr;
-    if (!surface)
-        QXTRIM_FAIL(1006);
-    SeamMeasures const m = my_Measures(surface);
-    if (!m.closed[0] && !m.closed[1])
+    GkSurface* surface = nullptr;
+    SeamMeasures m;
+    bool closed = false;
+    QXTRIM_CHECK(my_SeamFace(face, surface, m, closed));
+    if (!closed)
         return 1000;
     GkTA<GkEdgeuse*> uses(*face->GetContext());
     my_OuterUses(face, uses);
@@ -247,11 +259,11 @@ long QxKalyxTrimmingTools::CheckForMisplacedEdge(GkSurface const* surface, GkBSp
 long QxKalyxTrimmingTools::FixMisplacedEdgeOnSeam(GkFace* face, int& changed)
 {
     changed = 0;
-    GkSurface* surface = face ? face->GetSurface() : nullptr;
-    if (!surface)
-        QXTRIM_FAIL(1006);
-    SeamMeasures const m = my_Measures(surface);
-    if (!m.closed[0] && !m.closed[1])
+    GkSurface* surface = nullptr;
+    SeamMeasures m;
+    bool closed = false;
+    QXTRIM_CHECK(my_SeamFace(face, surface, m, closed));
+    if (!closed)
         return 1000;
     GkVector2d const tolerance(m.uvTolerance[0], m.uvTolerance[1]);
     GkTA<GkLoop*> loops(*face->GetContext());
@@ -349,11 +361,11 @@ long QxKalyxTrimmingTools::EnsureLastEdgeuseUVCorrect(GkSurface const* surface, 
 long QxKalyxTrimmingTools::FixBackwardsOuterLoopOnSeam(GkFace* face, int& changed)
 {
     changed = 0;
-    GkSurface* surface = face ? face->GetSurface() : nullptr;
-    if (!surface)
-        QXTRIM_FAIL(1006);
-    SeamMeasures const m = my_Measures(surface);
-    if (!m.closed[0] && !m.closed[1])
+    GkSurface* surface = nullptr;
+    SeamMeasures m;
+    bool closed = false;
+    QXTRIM_CHECK(my_SeamFace(face, surface, m, closed));
+    if (!closed)
         return 1000;
     GkTA<GkEdgeuse*> uses(*face->GetContext());
     my_OuterUses(face, uses);
