@@ -72,9 +72,14 @@ inline void DeleteCurves(QxStdVector<GkBSplineCurve*>& curves)
 }
 
 // The given curve pointers appended in order; the first failing append's status.
+// A missing curve is refused before any is taken: the loop would have no
+// way to walk it.
 inline long AppendCurves(QxStdVector<GkBSplineCurve*>& to, QxStdVector<GkBSplineCurve*>& from)
 {
     long status = QxFOIsOkay(from);
+    for (std::uint32_t i = 0; status == 1000 && i < from.size(); ++i)
+        if (!from[i])
+            status = 1006;
     for (std::uint32_t i = 0; status == 1000 && i < from.size(); ++i) {
         to.push_back(from[i]);
         status = QxFOIsOkay(to);

@@ -302,6 +302,14 @@ TEST(TrimFaces, BadLoopsAreRepairedOrRefused)
         {"no outer loop", Plane,
          [] { return Loops{Rectangle(0.5, 0.5, 1.5, 1.5, true), Rectangle(2, 1, 3, 2, true)}; }, false, true, 2305,
          "", 0},
+        {"NaN in a pole", Plane,
+         [] {
+             Loops l = {Rectangle(0.5, 0.5, 3.5, 2.5)};
+             delete l[0][1];
+             l[0][1] = Polyline({GkVector3d(3.5, 0.5, 0), GkVector3d(std::nan(""), 1.5, 0), GkVector3d(3.5, 2.5, 0)});
+             return l;
+         },
+         true, true, 1001, "", 0},
         {"neither ordered nor oriented", Plane, [] { return Loops{Rectangle(0.5, 0.5, 3.5, 2.5)}; }, false, false,
          2203, "", 0},
     };

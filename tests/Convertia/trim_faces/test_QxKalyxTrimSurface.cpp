@@ -260,6 +260,17 @@ TEST(TrimLoop, AnEmptyLoopIsSetUpAndTwoDimensional)
     QxStdVector<GkBSplineCurve*> none;
     EXPECT_EQ(1000, loop.SetupTrimLoop(none));
     EXPECT_TRUE(loop.CheckDimension());
+    // A missing curve is refused and nothing is taken.
+    QxStdVector<GkBSplineCurve*> holed;
+    GkBSplineCurve* line = nullptr;
+    GkBSplineCurve::CreateLineSegment(ctx, 2, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), line, 0);
+    holed.push_back(line);
+    holed.push_back(nullptr);
+    QxFOIsOkay(holed);
+    QxKalyxTrimLoop2d other(f.context, &f.surface);
+    EXPECT_EQ(1006, other.SetupTrimLoop(holed));
+    EXPECT_EQ(0u, other.GetCurves().size());
+    delete line;
 }
 
 } // namespace
