@@ -1,0 +1,317 @@
+#ifndef QXKALYXMATH_H
+#define QXKALYXMATH_H
+
+// Bridge geometry math: the special geometry the neutral/kernel conversion
+// rebuilds from samples. Here: interpolation of points by B-spline curves
+// and skinning of compatible sections into surfaces. Flat knot vectors hold
+// every knot as often as its multiplicity.
+
+#include "GkTArray.h"
+#include "GkVector3d.h"
+#include "QxCommon.h"
+#include "QxStdAutoPtr.h"
+#include "QxStdVector.h"
+
+class GkAxis2Placement;
+class GkBSplineCurve;
+class GkCurve;
+class GkExtent1d;
+class QxCoordinateSystem;
+class QxSpxCone;
+class QxSpxCurve;
+class QxSpxCylinder;
+class QxSpxPlane;
+class QxSpxSphere;
+class QxSpxSurface;
+class GkBSplineSurface;
+class GkContext;
+class GkMatrix;
+
+long GetPointParameters(QxStdVector<GkVector3d> const& points, QxStdVector<double>& parameters);
+long GetKnotsFromParameters(QxStdVector<double> const& parameters, unsigned int degree, QxStdVector<double>& knots);
+long SetUpCoefficientMatrix(unsigned int n, QxStdVector<double> const& parameters, unsigned int degree,
+                            QxStdVector<double> const& knots, GkMatrix& matrix, unsigned long* pivots);
+long SolveMatrixForControlPoints(QxStdVector<GkVector3d> const& points, QxStdVector<double> const& weights,
+                                 GkMatrix const& matrix, unsigned long* pivots,
+                                 QxStdVector<GkVector3d>& controlPoints, QxStdVector<double>& solvedWeights);
+long SolveForControlPoints(QxStdVector<GkVector3d> const& points, QxStdVector<double> const& weights,
+                           QxStdVector<double> const& parameters, unsigned int degree,
+                           QxStdVector<double> const& knots, QxStdVector<GkVector3d>& controlPoints,
+                           QxStdVector<double>& solvedWeights);
+long SolveForControlPoints(QxStdVector<GkVector3d> const& points, QxStdVector<double> const& parameters,
+                           unsigned int degree, QxStdVector<double> const& knots,
+                           QxStdVector<GkVector3d>& controlPoints);
+long InterpolateCurve(GkContext const& context, unsigned int dimension, unsigned int degree,
+                      QxStdVector<double> const& parameters, QxStdVector<GkVector3d> const& points,
+                      GkBSplineCurve*& curve);
+long InterpolateCurve(GkContext const& context, unsigned int dimension, unsigned int degree,
+                      QxStdVector<GkVector3d> const& points, GkBSplineCurve*& curve,
+                      QxStdVector<double>* parameters);
+void MakeGkKnots(QxStdVector<double> const& knots, GkTA<unsigned long>& multiplicities, GkTA<double>& values);
+long MakeQxKnots(GkTA<unsigned long> const& multiplicities, GkTA<double> const& values, QxStdVector<double>& knots);
+long GetKnotVector(GkBSplineCurve const* curve, QxStdVector<double>& knots);
+long MakeGkBSpline(GkContext const& context, unsigned int dimension, unsigned int degree,
+                   QxStdVector<GkVector3d> const& controlPoints, QxStdVector<double> const& knots,
+                   GkBSplineCurve*& curve);
+long MakeGkBSpline(GkContext const& context, unsigned int uDegree, unsigned int vDegree,
+                   QxStdVector<GkVector3d> const& grid, QxStdVector<double> const& weights,
+                   QxStdVector<double> const& uKnots, QxStdVector<double> const& vKnots,
+                   QxStdAutoPtr<GkBSplineSurface>& surface);
+long SkinCompatiableCurves(GkContext const& context, QxStdVector<GkBSplineCurve*> const& sections,
+                           QxStdVector<double> const& sectionParameters, unsigned int vDegree,
+                           QxStdVector<double> const& vKnots, QxStdAutoPtr<GkBSplineSurface>& surface);
+
+// ---------------------------------------------------------------------------
+// Sweep surfaces: a profile carried along a path by projection-normal frames
+// ---------------------------------------------------------------------------
+
+// A vector of owned kernel objects, deleted on Reset and with the vector.
+template <class T>
+class QxShieldedPointerVector {
+public:
+    QxShieldedPointerVector() {}
+    ~QxShieldedPointerVector() { Reset(); }
+    long PushBack(T* object)
+    {
+        m_aItems.push_back(object);
+        return QxFOIsOkay(m_aItems);
+    }
+    QxStdVector<T*> const& Get() const { return m_aItems; }
+    T* Get(std::uint32_t i) const { return m_aItems[i]; }
+    std::uint32_t Size() const { return QxFOIsOkay(m_aItems) == 1000 ? m_aItems.size() : 0; }
+    void Reset()
+    {
+        if (QxFOIsOkay(m_aItems) == 1000)
+            for (std::uint32_t i = 0; i < m_aItems.size(); ++i)
+                delete m_aItems[i];
+        m_aItems.clear();
+        QxFOIsOkay(m_aItems);
+    }
+
+private:
+    QxShieldedPointerVector(QxShieldedPointerVector const&) = delete;
+    QxShieldedPointerVector& operator=(QxShieldedPointerVector const&) = delete;
+
+    QxStdVector<T*> m_aItems;
+};
+
+double GetFraction(unsigned int i, unsigned int n);
+double GetFractionOfRange(GkExtent1d const& interval, unsigned int i, unsigned int n);
+double GetFractionOfCurveRange(GkCurve const* curve, unsigned int i, unsigned int n);
+long EvaluateSweepSystem(GkBSplineCurve const* path, GkBSplineCurve const* normalCurve, double t,
+                         GkAxis2Placement& frame);
+long ComputeProjectionNormalVectors(GkBSplineCurve const* path, GkVector3d const& firstNormal,
+                                    QxStdVector<double> const& parameters, QxStdVector<GkVector3d>& normals);
+long ComputeProjectionNormalCurve(GkContext const& context, GkBSplineCurve const* path, GkVector3d const& firstNormal,
+                                  GkBSplineCurve*& normalCurve);
+long MakeSweepCurves(GkContext const& context, GkBSplineCurve* profile, GkBSplineCurve* path,
+                     GkAxis2Placement const& placement, unsigned int count,
+                     QxShieldedPointerVector<GkBSplineCurve>& sections, QxStdVector<double>& parameters);
+long MakeSweepSurface(GkContext const& context, GkBSplineCurve* profile, GkBSplineCurve* path,
+                      GkAxis2Placement const& placement, QxStdAutoPtr<GkBSplineSurface>& surface);
+
+// ---------------------------------------------------------------------------
+// Implicit analytic surfaces: F(x, y, z) = 0 on the surface, with its gradient
+// ---------------------------------------------------------------------------
+
+class QxAnalyticSurface : public QxNewDelete {
+public:
+    QxAnalyticSurface() {}
+    virtual ~QxAnalyticSurface();
+    virtual double F(double x, double y, double z) const = 0;
+    virtual double dFdx(double x, double y, double z) const = 0;
+    virtual double dFdy(double x, double y, double z) const = 0;
+    virtual double dFdz(double x, double y, double z) const = 0;
+
+private:
+    QxAnalyticSurface(QxAnalyticSurface const&) = delete;
+    QxAnalyticSurface& operator=(QxAnalyticSurface const&) = delete;
+};
+
+class QxAnalyticPlane : public QxAnalyticSurface {
+public:
+    QxAnalyticPlane(double x0, double y0, double z0, double a, double b, double c);
+    double F(double x, double y, double z) const override;
+    double dFdx(double x, double y, double z) const override;
+    double dFdy(double x, double y, double z) const override;
+    double dFdz(double x, double y, double z) const override;
+
+private:
+    double m_dX0, m_dY0, m_dZ0, m_dA, m_dB, m_dC;
+};
+
+class QxAnalyticSphere : public QxAnalyticSurface {
+public:
+    QxAnalyticSphere(double cx, double cy, double cz, double radius);
+    double F(double x, double y, double z) const override;
+    double dFdx(double x, double y, double z) const override;
+    double dFdy(double x, double y, double z) const override;
+    double dFdz(double x, double y, double z) const override;
+
+private:
+    double m_dCx, m_dCy, m_dCz, m_dRadius;
+};
+
+class QxAnalyticCylinder : public QxAnalyticSurface {
+public:
+    QxAnalyticCylinder(double radius, double minorRadius);
+    double F(double x, double y, double z) const override;
+    double dFdx(double x, double y, double z) const override;
+    double dFdy(double x, double y, double z) const override;
+    double dFdz(double x, double y, double z) const override;
+
+private:
+    double m_dRadius, m_dScale;
+};
+
+class QxAnalyticCone : public QxAnalyticSurface {
+public:
+    QxAnalyticCone(double radius, double minorRadius, double semiAngle);
+    double F(double x, double y, double z) const override;
+    double dFdx(double x, double y, double z) const override;
+    double dFdy(double x, double y, double z) const override;
+    double dFdz(double x, double y, double z) const override;
+    double GetScale() const { return m_dScale; }
+
+private:
+    double m_dRadius, m_dScale, m_dSlope;
+};
+
+class QxAnalyticTorus : public QxAnalyticSurface {
+public:
+    QxAnalyticTorus(double majorRadius, double minorRadius);
+    double F(double x, double y, double z) const override;
+    double dFdx(double x, double y, double z) const override;
+    double dFdy(double x, double y, double z) const override;
+    double dFdz(double x, double y, double z) const override;
+
+private:
+    double m_dMajor, m_dMinor;
+};
+
+class QxAnalyticDegenerateTorus : public QxAnalyticSurface {
+public:
+    QxAnalyticDegenerateTorus(double majorRadius, double minorRadius);
+    double F(double x, double y, double z) const override;
+    double dFdx(double x, double y, double z) const override;
+    double dFdy(double x, double y, double z) const override;
+    double dFdz(double x, double y, double z) const override;
+    double lhs(double x, double y, double z) const;
+
+private:
+    double m_dMajor, m_dMinor;
+};
+
+class QxTransformedAnalyticSurface : public QxAnalyticSurface {
+public:
+    // Takes the surface over; the matrix is copied from its four row pointers.
+    QxTransformedAnalyticSurface(QxStdAutoPtr<QxAnalyticSurface>& surface, double** rows);
+    ~QxTransformedAnalyticSurface() override;
+    double F(double x, double y, double z) const override;
+    double dFdx(double x, double y, double z) const override;
+    double dFdy(double x, double y, double z) const override;
+    double dFdz(double x, double y, double z) const override;
+    double Tx(double x, double y, double z) const;
+    double Ty(double x, double y, double z) const;
+    double Tz(double x, double y, double z) const;
+    double Tq(double x, double y, double z) const;
+
+private:
+    double my_Gradient(int column, double x, double y, double z) const;
+
+    QxStdAutoPtr<QxAnalyticSurface> m_pSurface;
+    double m_aMatrix[4][4];
+};
+
+// Points common to two implicit surfaces by a minimum-norm Newton iteration;
+// one call at a time (the working storage is reused).
+class QxAnalyticIntersecter : public QxNewDelete {
+public:
+    QxAnalyticIntersecter(QxAnalyticSurface const& a, QxAnalyticSurface const& b);
+    ~QxAnalyticIntersecter();
+    long GetIntersectionPoint(GkVector3d const& start, GkVector3d& result);
+
+private:
+    QxAnalyticIntersecter(QxAnalyticIntersecter const&) = delete;
+    QxAnalyticIntersecter& operator=(QxAnalyticIntersecter const&) = delete;
+
+    QxAnalyticSurface const& m_rA;
+    QxAnalyticSurface const& m_rB;
+    GkMatrix* m_pJ;
+    GkMatrix* m_pJt;
+    GkMatrix* m_pJJt;
+    GkContext* m_pScratch;
+    GkTA<double>* m_pPoint;
+    GkTA<double>* m_pY;
+};
+
+// A chart of approximate points made exact: parameter t in [0, 1] by chord
+// length, then pulled onto both surfaces.
+class QxAnalyticIntersectionCurve {
+public:
+    QxAnalyticIntersectionCurve();
+    ~QxAnalyticIntersectionCurve();
+    long SetCurve(QxStdAutoPtr<QxAnalyticIntersecter>& intersecter, QxStdVector<GkVector3d> const& points);
+    long LinearEvaluate(double t, GkVector3d& point) const;
+    long Evaluate(double t, GkVector3d& point) const;
+    double GetLinearLength() const { return m_dLength; }
+    QxStdVector<double> const& GetParameters() const { return m_aParameters; }
+
+private:
+    QxAnalyticIntersectionCurve(QxAnalyticIntersectionCurve const&) = delete;
+    QxAnalyticIntersectionCurve& operator=(QxAnalyticIntersectionCurve const&) = delete;
+
+    QxStdAutoPtr<QxAnalyticIntersecter> m_pIntersecter;
+    QxStdVector<GkVector3d> m_aPoints;
+    QxStdVector<double> m_aParameters;
+    double m_dLength;
+};
+
+long IntersectSurfacesToGetCurve(GkContext const& context, QxAnalyticSurface const& a, QxAnalyticSurface const& b,
+                                 double tolerance, QxStdVector<GkVector3d> const& points, GkBSplineCurve*& curve);
+// The number of samples of a chart of count points and chord length L.
+std::uint32_t IntersectionSampleCount(std::uint32_t count, double length);
+
+long Convert(QxSpxSurface const* surface, QxStdAutoPtr<QxAnalyticSurface>& result);
+bool CanConvertToQxAnalyticSurface(QxSpxSurface const* surface);
+long MakeTransformedSurface(QxStdAutoPtr<QxAnalyticSurface>& local, QxCoordinateSystem const& system,
+                            QxStdAutoPtr<QxAnalyticSurface>& result);
+long Transpose(GkMatrix const& a, GkMatrix& b);
+void Print(GkMatrix const& matrix);
+
+// ---------------------------------------------------------------------------
+// Conics of plane sections: the arc from start through mid to end
+// ---------------------------------------------------------------------------
+
+long ConePlaneIntersection(stacks* workspace, QxSpxPlane const* plane, QxSpxCone const* cone, double tolerance,
+                           point const& start, point const& mid, point const& end,
+                           QxStdAutoPtr<QxSpxCurve>& result);
+long SpherePlaneIntersection(QxSpxPlane const* plane, QxSpxSphere const* sphere, double tolerance,
+                             point const& start, point const& mid, point const& end,
+                             QxStdAutoPtr<QxSpxCurve>& result);
+long CylinderPlaneIntersection(QxSpxPlane const* plane, QxSpxCylinder const* cylinder, double tolerance,
+                               point const& start, point const& mid, point const& end,
+                               QxStdAutoPtr<QxSpxCurve>& result);
+long GetSense(point const& centre, point const& normal, point const& start, point const& mid, point const& end,
+              bool& sense);
+long MakeCircle(point const& centre, point const& normal, double radius, point const& start, point const& mid,
+                point const& end, QxStdAutoPtr<QxSpxCurve>& result);
+long MakeEllipse(point const& centre, point const& xDirection, point const& yDirection, double a, double b,
+                 point const& start, point const& mid, point const& end, QxStdAutoPtr<QxSpxCurve>& result);
+long MakeParabola(stacks* workspace, point const& vertex, point const& xDirection, point const& yDirection,
+                  double focal, point const& start, point const& mid, point const& end,
+                  QxStdAutoPtr<QxSpxCurve>& result);
+long MakeHyperbola(stacks* workspace, point const& centre, point const& xDirection, point const& yDirection,
+                   double a, double b, point const& start, point const& mid, point const& end,
+                   QxStdAutoPtr<QxSpxCurve>& result);
+long MakeConic(stacks* workspace, QxCoordinateSystem const& system, point const& P0, point const& T0,
+               point const& P2, point const& T2, point const& P1, QxStdAutoPtr<QxSpxCurve>& result);
+
+point operator-(point const& a, point const& b);
+point operator-(point const& a);
+point operator*(double s, point const& a);
+double Dot(point const& a, point const& b);
+point Normalize(point const& a);
+point Cross(point const& a, point const& b);
+
+#endif

@@ -1,0 +1,256 @@
+// Faces from loops given in model space: length and distance checks, gaps
+// bridged by connectors on the surface, orientation from a rough UV image,
+// and planar faces from polygons.
+
+#include "QxKalyxTrim.h"
+
+#include "GkAxis2Placement.h"
+#include "GkBSplineCurve.h"
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkCylinder.h"
+#include "GkEdge.h"
+#include "GkFace.h"
+#include "GkPlane.h"
+#include "GkSurface.h"
+#include "TrimRoad.h"
+#include "support/KeepLogger.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+GkContext ctx{1000, 200, 200, 200};
+double const kPi = 3.14159265358979323846;
+
+GkBSplineCurve* Line(GkVector3d const& a, GkVector3d const& b)
+{
+    GkBSplineCurve* c = nullptr;
+    GkBSplineCurve::CreateLineSegment(ctx, 3, a, b, c, 0);
+    return c;
+}
+
+std::vector<GkBSplineCurve*> Rectangle(double x0, double y0, double x1, double y1, double z = 0.0)
+{
+    return {Line(GkVector3d(x0, y0, z), GkVector3d(x1, y0, z)), Line(GkVector3d(x1, y0, z), GkVector3d(x1, y1, z)),
+            Line(GkVector3d(x1, y1, z), GkVector3d(x0, y1, z)), Line(GkVector3d(x0, y1, z), GkVector3d(x0, y0, z))};
+}
+
+std::vector<GkBSplineCurve*> Circle(double x, double y, double r, bool clockwise)
+{
+    GkAxis2Placement frame;
+    frame.SetCanonical(GkVector3d(x, y, 0), GkVector3d(1, 0, 0), GkVector3d(0, clockwise ? -1 : 1, 0));
+    GkBSplineCurve* c = nullptr;
+    GkBSplineCurve::CreateCircleSegment(ctx, 3, frame, r, 0.0, 360.0, GK_NURB_CIRCLE_QUADRATIC, c);
+    return {c};
+}
+
+GkSurface* Plane()
+{
+    return new (ctx) GkPlane(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), GkVector2d(1, 1),
+                             GkExtent2d(GkVector2d(0, 0), GkVector2d(4, 3)));
+}
+
+struct Road3d : trimtest::Road<QxKalyxTrimLoop3d> {
+    explicit Road3d(double tolerance = 1e-6) : trimtest::Road<QxKalyxTrimLoop3d>(ctx, tolerance) {}
+};
+
+std::vector<GkOrTy> Orientations(GkFace* face)
+{
+    return trimtest::LoopOrientations(ctx, face);
+}
+
+// Model-space loops in every combination of the flags: one face whose outer
+// loop runs counter-clockwise and whose hole runs clockwise.
+TEST(TrimModelSpace, PlaneWithARectangleAndACircularHole)
+{
+    struct Case {
+        bool ordered, oriented, holeFirst, holeClockwise;
+    } const cases[] = {
+        {true, true, false, true},
+        {true, false, false, false}, // the orientation is repaired after the face is made
+        {false, true, true, true},   // the order is repaired after the face is made
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ordered << c.oriented << c.holeFirst);
+        Road3d road;
+        std::vector<std::vector<GkBSplineCurve*>> loops = {Rectangle(0.5, 0.5, 3.5, 2.5),
+                                                           Circle(2, 1.5, 0.5, c.holeClockwise)};
+        if (c.holeFirst)
+            std::swap(loops[0], loops[1]);
+        ASSERT_EQ(1000, road.Make(Plane(), loops, c.ordered, c.oriented));
+        GkFace* face = road.Face();
+        ASSERT_NE(nullptr, face);
+        EXPECT_EQ(1000, road.brep->ValidatePointers());
+        EXPECT_EQ((std::vector<GkOrTy>{1, 2}), Orientations(face));
+        GkTA<GkLoop*> faceLoops(ctx);
+        face->GetLoops(faceLoops);
+        EXPECT_EQ(2u, faceLoops.GetSize());
+    }
+}
+
+// A gap of 20 tolerances between two sides is bridged by a connector lying
+// on the surface; a gap of a tenth of a tolerance only moves the ends.
+TEST(TrimModelSpace, GapsAreBridgedOrClosed)
+{
+    struct Case {
+        double gap;
+        char const* message;
+        unsigned long edges;
+    } const cases[] = {{2e-3, "    Inserting connecting curve", 5}, {1e-5, "    Tweaking curve ends", 4}};
+    for (Case const& c : cases) {
+        Road3d road(1e-4);
+        std::vector<GkBSplineCurve*> loop = Rectangle(0.5, 0.5, 3.5, 2.5);
+        delete loop[1];
+        loop[1] = Line(GkVector3d(3.5, 0.5 + c.gap, 0), GkVector3d(3.5, 2.5, 0));
+        ASSERT_EQ(1000, road.Make(Plane(), {loop}, true, true)) << c.gap;
+        EXPECT_LE(1, road.logger.Count(c.message)) << c.gap;
+        GkTA<GkEdge*> edges(ctx);
+        road.Face()->GetEdges(edges);
+        EXPECT_EQ(c.edges, edges.GetSize()) << c.gap;
+        EXPECT_EQ(1000, road.brep->ValidatePointers());
+    }
+}
+
+TEST(TrimModelSpace, AFourSidedLoopWithPairedShortSidesShrinksTheTolerance)
+{
+    qxtest::KeepLogger logger;
+    QxKalyxContext context(ctx, logger, 1.0, 1e-9);
+    QxKalyxSurface surface(context);
+    ASSERT_EQ(1000, surface.SetupSurface(new (ctx) GkPlane(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0),
+                                                            GkVector3d(0, 1, 0), GkVector2d(1, 1),
+                                                            GkExtent2d(GkVector2d(0, 0), GkVector2d(2000, 2000)))));
+    QxKalyxTrimLoop3d loop(context, &surface);
+    QxStdVector<GkBSplineCurve*> given;
+    for (GkBSplineCurve* c : Rectangle(0, 0, 1000, 0.001))
+        given.push_back(c);
+    QxFOIsOkay(given);
+    ASSERT_EQ(1000, loop.SetupTrimLoop(given));
+    ASSERT_EQ(1000, loop.CheckLoopLengthVersusTolerance());
+    EXPECT_EQ(1, logger.Count("Paired short edges suggest very narrow surface relative to tolerance of 1", 0));
+    EXPECT_EQ(1, logger.Count("Shrinking 3D tolerance from 1 to 2e-05 for this trimmed surface", 1));
+    EXPECT_DOUBLE_EQ(2e-5, context.GetTolerance3d());
+}
+
+TEST(TrimModelSpace, LoopsOffTheSurface)
+{
+    // Off a plane: projected onto it, the tolerance kept.
+    Road3d road(1e-3);
+    ASSERT_EQ(1000, road.Make(Plane(), {Rectangle(0.5, 0.5, 3.5, 2.5, 0.25)}, true, true));
+    EXPECT_EQ(1, road.logger.Count("Projecting trimming loop to planar surface", 1));
+    EXPECT_EQ(1e-3, road.context.GetTolerance3d());
+    // A hole far off the surface is refused.
+    Road3d far(1e-3);
+    std::vector<GkBSplineCurve*> hole = Rectangle(1, 1, 2, 2, 5.0);
+    std::reverse(hole.begin(), hole.end());
+    EXPECT_EQ(1001, far.Make(Plane(), {Rectangle(0.5, 0.5, 3.5, 2.5), hole}, true, true));
+    EXPECT_EQ(1, far.logger.Count(
+                     "Inner loop max distance is 5, which is drastically bigger than the 3D tolerance of 0.001", 1));
+}
+
+TEST(TrimModelSpace, DegenerateCurvesAreDroppedOrTheLoopRefused)
+{
+    Road3d road(1e-3);
+    std::vector<GkBSplineCurve*> loop = Rectangle(0.5, 0.5, 3.5, 2.5);
+    loop.insert(loop.begin() + 1, Line(GkVector3d(3.5, 0.5, 0), GkVector3d(3.5, 0.5 + 1e-4, 0)));
+    ASSERT_EQ(1000, road.Make(Plane(), {loop}, true, true));
+    EXPECT_EQ(1, road.logger.Count("3D Curve was degenerate (approx length 0.0001) -- deleting", 1));
+    Road3d points(1e-3);
+    EXPECT_EQ(2309, points.Make(Plane(),
+                                {{Line(GkVector3d(1, 1, 0), GkVector3d(1, 1, 1e-4)),
+                                  Line(GkVector3d(1, 1, 1e-4), GkVector3d(1, 1, 0))}},
+                                true, true));
+}
+
+// A model-space loop given no surface is host input: it is refused, not a
+// reason to end the process.
+TEST(TrimModelSpace, ALoopWithoutASurfaceIsRefused)
+{
+    qxtest::KeepLogger logger;
+    QxKalyxContext context(ctx, logger, 1e-6, 1e-9);
+    QxKalyxTrimLoop3d loop(context, nullptr);
+    QxStdVector<GkBSplineCurve*> given;
+    for (GkBSplineCurve* c : Rectangle(0, 0, 1, 1))
+        given.push_back(c);
+    QxFOIsOkay(given);
+    ASSERT_EQ(1000, loop.SetupTrimLoop(given));
+    EXPECT_EQ(1005, loop.SetupNaturalOuterTrimLoop());
+    EXPECT_EQ(1005, loop.CleanUp(false));
+    QxTrimLoopStatus status = QX_TRIM_LOOP_OUTER;
+    EXPECT_EQ(1005, loop.FindOrientation(status));
+    EXPECT_EQ(1005, loop.FillInGaps());
+}
+
+TEST(TrimModelSpace, AFacetedPlaneFromPolygons)
+{
+    GkTA<GkVector3d> points(ctx);
+    for (GkVector3d const& p : {GkVector3d(0, 0, 1), GkVector3d(4, 0, 1), GkVector3d(4, 3, 1), GkVector3d(0, 3, 1),
+                                GkVector3d(1, 1, 1), GkVector3d(1, 2, 1), GkVector3d(2, 2, 1), GkVector3d(2, 1, 1)})
+        points.Add(p);
+    GkTA<unsigned int> counts(ctx);
+    counts.Add(4);
+    counts.Add(4);
+    GkBrep* brep = nullptr;
+    ASSERT_EQ(1000, CreateFacetedPlane(ctx, 1e-6, points, counts, brep));
+    GkTA<GkFace*> faces(ctx);
+    brep->GetFaces(faces);
+    ASSERT_EQ(1u, faces.GetSize());
+    GkTA<GkEdge*> edges(ctx);
+    faces[0]->GetEdges(edges);
+    EXPECT_EQ(8u, edges.GetSize());
+    EXPECT_EQ((std::vector<GkOrTy>{1, 2}), Orientations(faces[0]));
+    double area = 0, volume = 0;
+    GkVector3d centroid, moments[6];
+    ASSERT_EQ(1000, brep->ComputeProperties(GkVector3d(0, 0, 0), area, volume, centroid, moments, 0, 0, 0, 0, 0));
+    EXPECT_NEAR(11.0, area, 1e-9);
+    delete brep;
+
+    struct Bad {
+        std::vector<unsigned int> counts;
+        double tolerance;
+        long status;
+    } const bad[] = {{{2}, 1e-6, 1007}, {{4, 5}, 1e-6, 1007}, {{4}, 0.0, 1007}, {{}, 1e-6, 1007}};
+    for (Bad const& b : bad) {
+        GkTA<unsigned int> c(ctx);
+        for (unsigned int n : b.counts)
+            c.Add(n);
+        EXPECT_EQ(b.status, CreateFacetedPlane(ctx, b.tolerance, points, c, brep));
+        EXPECT_EQ(nullptr, brep);
+    }
+    GkTA<GkVector3d> line(ctx);
+    for (int i = 0; i < 3; ++i)
+        line.Add(GkVector3d(i, 0, 0));
+    GkTA<unsigned int> three(ctx);
+    three.Add(3);
+    EXPECT_EQ(1001, CreateFacetedPlane(ctx, 1e-6, line, three, brep));
+}
+
+TEST(TrimModelSpace, ACylinderPatchFromModelSpaceSides)
+{
+    double const r = 2.0;
+    GkSurface* cylinder =
+        new (ctx) GkCylinder(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), r, 0.0, 90.0, 3.0, 0, 0, 0);
+    GkAxis2Placement low, high;
+    low.SetCanonical(GkVector3d(0, 0, 0.5), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
+    high.SetCanonical(GkVector3d(0, 0, 2.5), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
+    GkBSplineCurve* bottom = nullptr;
+    GkBSplineCurve* top = nullptr;
+    GkBSplineCurve::CreateCircleSegment(ctx, 3, low, r, 10.0, 80.0, GK_NURB_CIRCLE_QUADRATIC, bottom);
+    GkBSplineCurve::CreateCircleSegment(ctx, 3, high, r, 10.0, 80.0, GK_NURB_CIRCLE_QUADRATIC, top);
+    GkExtent1d reversed;
+    top->ReverseParameterization(top->GetNaturalInterval(), reversed);
+    double const c10 = r * std::cos(kPi / 18), s10 = r * std::sin(kPi / 18);
+    Road3d road(1e-6);
+    ASSERT_EQ(1000, road.Make(cylinder,
+                              {{bottom, Line(GkVector3d(s10, c10, 0.5), GkVector3d(s10, c10, 2.5)), top,
+                                Line(GkVector3d(c10, s10, 2.5), GkVector3d(c10, s10, 0.5))}},
+                              true, true));
+    GkFace* face = road.Face();
+    ASSERT_NE(nullptr, face);
+    EXPECT_EQ(1000, road.brep->ValidatePointers());
+    EXPECT_EQ((std::vector<GkOrTy>{1}), Orientations(face));
+}
+
+} // namespace
