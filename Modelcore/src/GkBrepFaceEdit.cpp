@@ -39,23 +39,6 @@
 // Walks shared by the editing sources
 // ============================================================================
 
-void my_collect_brep_curves(GkBrep const& brep, GkTA<GkCurve*>& curves)
-{
-    curves.ReSet();
-    GkContext const& context = *brep.GetContext();
-    GkTA<GkEdge*> edges(context);
-    brep.GetEdges(edges);
-    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-        GkCurve* curve = edges[i]->GetCurve();
-        if (curve && curve->GetOwner() == static_cast<GkObject*>(edges[i]))
-            curves.Add(curve);
-    }
-    GkTA<GkCEdge*> composites(context);
-    brep.GetCEdges(composites);
-    for (unsigned long i = 0; i < composites.GetSize(); ++i)
-        curves.Add(composites[i]->GetCurve());
-}
-
 void my_owner_edges(GkObject* owner, GkTA<GkEdge*>& edges)
 {
     edges.ReSet();
