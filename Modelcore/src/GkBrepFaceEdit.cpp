@@ -466,9 +466,10 @@ long GkBrep::RemoveFaces(GkTA<GkFace*> const& faces)
                 faceVertices[v]->Mark2();
                 vertices.Add(faceVertices[v]);
             }
-        // The edges stay: they are still listed above and go below, once
-        // they are wire, so none is freed while it is held.
-        long const status = DeleteFaceAdvanced(face, 1);
+        // The shells are repaired as the face goes: its edges are left as
+        // wire edges, each in a shell of its own component, so that the
+        // sweep below frees them and their vertices against consistent shells.
+        long const status = DeleteFace(face);
         if (status != 1000)
             GKBREP_EDIT_FAIL(status);
     }
