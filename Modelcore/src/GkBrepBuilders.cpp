@@ -28,41 +28,6 @@
 
 namespace {
 
-// ---- faces over whole surfaces and their splitting --------------------------
-// These belong to the faces made from surfaces, which are built elsewhere;
-// until they arrive these stand in for them. The whole-surface faces and the
-// split answer 1001; fixing the discontinuities of a B-rep without faces has
-// nothing to do and succeeds.
-
-long my_create_face_in_region_from_surface_pending(GkBrep&, GkRegion*, GkSurface*, GkExtent2d const&,
-                                                   GkShell*& shell, GkFace*& face)
-{
-    shell = nullptr;
-    face = nullptr;
-    GKBREP_EDIT_FAIL(1001);
-}
-
-long my_create_face_from_surface_pending(GkBrep&, GkSurface*, GkExtent2d const&, GkFace*& face)
-{
-    face = nullptr;
-    GKBREP_EDIT_FAIL(1001);
-}
-
-long my_subdivide_face_at_discontinuities_pending(GkBrep&, GkFace*, GkTA<GkFace*>& faces)
-{
-    faces.ReSet();
-    GKBREP_EDIT_FAIL(1001);
-}
-
-long my_fix_all_face_discontinuities_pending(GkBrep& brep)
-{
-    GkTA<GkFace*> faces(*brep.GetContext());
-    brep.GetFaces(faces);
-    if (!faces.GetSize())
-        return 1000;
-    GKBREP_EDIT_FAIL(1001);
-}
-
 void my_delete_curves(GkTA<GkCurve*>& curves)
 {
     for (unsigned long i = 0; i < curves.GetSize(); ++i)
@@ -87,7 +52,7 @@ long GkBrep::MakeFacesWithCurves(GkRegion* region, GkTA<unsigned long> const& lo
                                      faceOrientation, newRegion, shell, face);
     if (status != 1000)
         GKBREP_EDIT_FAIL(status);
-    status = my_subdivide_face_at_discontinuities_pending(*this, face, faces);
+    status = SubdivideFaceAtDiscontinuities(face, faces, GK_CONTINUITY_POSITION, nullptr, nullptr);
     if (status != 1000)
         GKBREP_EDIT_FAIL(status);
     return 1000;
@@ -119,8 +84,7 @@ long my_make_faces_with_curves(GkRegion* region, GkTA<unsigned long> const&, GkT
         GKBREP_EDIT_FAIL(1006);
     GkContext const& context = *brep->GetContext();
     GkFace* whole = nullptr;
-    long status = my_create_face_in_region_from_surface_pending(*brep, region, surface,
-                                                                surface->GetNaturalUVDomain(), shell, whole);
+    long status = brep->CreateFaceInRegionFromSurface(region, surface, surface->GetNaturalUVDomain(), shell, whole);
     if (status != 1000)
         GKBREP_EDIT_FAIL(status);
     surfaceTaken = 1;
@@ -264,7 +228,7 @@ long GkBrep::CreateFacesFromTrimBag(GkRegion*, GkSurface* surface, GkTA<GkBSplin
             for (unsigned long i = 0; i < boundary.GetSize(); ++i)
                 delete boundary[i];
     } else {
-        status = my_create_face_from_surface_pending(*this, surface, surface->GetNaturalUVDomain(), face);
+        status = CreateFaceFromSurface(surface, surface->GetNaturalUVDomain(), face);
     }
     delete flat;
     if (status != 1000)
@@ -473,7 +437,7 @@ long GkBrep::BuildBrepFromCurves(GkContext const& context, GkTA<GkCurve*> const&
         else
             *normal = GkVector3d(0.0, 0.0, 1.0);
     }
-    long const status = my_fix_all_face_discontinuities_pending(*made);
+    long const status = made->FixAllFaceDiscontinuties();
     if (status != 1000) {
         delete made;
         GKBREP_EDIT_FAIL(status);

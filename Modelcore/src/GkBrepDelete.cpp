@@ -770,15 +770,23 @@ long GkBrep::DeleteEdge(GkEdge* edge)
         GKBREP_FAIL(1006);
     int const lone1 = v1->IsShellVertex();
     int const lone2 = v2->IsShellVertex();
+    // A wire shell, or one left empty, may become a vertex shell; a shell
+    // that still holds faces keeps them.
+    int const reusable = shell->IsWireShell() || !shell->GetList();
     if (v1 == v2) {
-        if (lone1)
+        if (lone1 && reusable)
             my_make_vertex_shell(shell, v1);
-        else if (shell->IsWireShell())
+        else if (lone1)
+            my_new_vertex_shell(this, region, v1);
+        else if (reusable)
             shell->SetContentHead(my_first_edgeuse_at(v1));
         return 1000;
     }
     if (lone1 && lone2) {
-        my_make_vertex_shell(shell, v1);
+        if (reusable)
+            my_make_vertex_shell(shell, v1);
+        else
+            my_new_vertex_shell(this, region, v1);
         my_new_vertex_shell(this, region, v2);
         return 1000;
     }

@@ -39,11 +39,6 @@ struct GkEditOwnedCurves {
     GkTA<GkCurve*> curves;
 };
 
-// The curves of a B-rep in the order the geometry walks use: the curve of
-// every edge that owns its curve, in edge order, then the curve of every
-// composite edge.
-void my_collect_brep_curves(GkBrep const& brep, GkTA<GkCurve*>& curves);
-
 // Every edge (or every face) that shares the owner's curve (surface): the
 // members of a composite, or the owner itself.
 void my_owner_edges(GkObject* owner, GkTA<class GkEdge*>& edges);

@@ -39,23 +39,6 @@
 // Walks shared by the editing sources
 // ============================================================================
 
-void my_collect_brep_curves(GkBrep const& brep, GkTA<GkCurve*>& curves)
-{
-    curves.ReSet();
-    GkContext const& context = *brep.GetContext();
-    GkTA<GkEdge*> edges(context);
-    brep.GetEdges(edges);
-    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-        GkCurve* curve = edges[i]->GetCurve();
-        if (curve && curve->GetOwner() == static_cast<GkObject*>(edges[i]))
-            curves.Add(curve);
-    }
-    GkTA<GkCEdge*> composites(context);
-    brep.GetCEdges(composites);
-    for (unsigned long i = 0; i < composites.GetSize(); ++i)
-        curves.Add(composites[i]->GetCurve());
-}
-
 void my_owner_edges(GkObject* owner, GkTA<GkEdge*>& edges)
 {
     edges.ReSet();
@@ -483,9 +466,10 @@ long GkBrep::RemoveFaces(GkTA<GkFace*> const& faces)
                 faceVertices[v]->Mark2();
                 vertices.Add(faceVertices[v]);
             }
-        // The edges stay: they are still listed above and go below, once
-        // they are wire, so none is freed while it is held.
-        long const status = DeleteFaceAdvanced(face, 1);
+        // The shells are repaired as the face goes: its edges are left as
+        // wire edges, each in a shell of its own component, so that the
+        // sweep below frees them and their vertices against consistent shells.
+        long const status = DeleteFace(face);
         if (status != 1000)
             GKBREP_EDIT_FAIL(status);
     }

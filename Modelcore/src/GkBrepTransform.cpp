@@ -211,7 +211,7 @@ long GkBrep::TurnToNURBS()
         }
     }
     GkTA<GkCurve*> curves(context);
-    my_collect_brep_curves(*this, curves);
+    GetCurves(curves);
     for (unsigned long i = 0; i < curves.GetSize(); ++i) {
         GkCurve* curve = curves[i];
         if (!curve || !curve->IsKindOf(GK_TYPE_BSPLINE_CURVE))
@@ -233,7 +233,7 @@ long GkBrep::TurnToNURBSAndSubdivide(unsigned long degree, double distance)
     TurnToNURBS();
     GkContext const& context = *GetContext();
     GkTA<GkCurve*> curves(context);
-    my_collect_brep_curves(*this, curves);
+    GetCurves(curves);
     for (unsigned long i = 0; i < curves.GetSize(); ++i) {
         if (!curves[i] || !curves[i]->IsKindOf(GK_TYPE_BSPLINE_CURVE))
             GKBREP_EDIT_FAIL(1006);
@@ -320,7 +320,7 @@ long GkBrep::ShrinkGeometry()
         }
     }
     GkTA<GkCurve*> curves(context);
-    my_collect_brep_curves(*this, curves);
+    GetCurves(curves);
     GkTA<GkEdge*> edges(context);
     for (unsigned long c = 0; c < curves.GetSize(); ++c) {
         GkCurve* curve = curves[c];
@@ -396,7 +396,7 @@ long GkBrep::Transform(GkAxis2Placement const& placement, GkVector3d const* scal
     }
 
     GkTA<GkCurve*> curves(context);
-    my_collect_brep_curves(*this, curves);
+    GetCurves(curves);
     for (unsigned long i = 0; i < curves.GetSize(); ++i) {
         if (!curves[i])
             GKBREP_EDIT_FAIL(1006);
@@ -472,7 +472,7 @@ long GkBrep::Mirror(GkAxis2Placement const& placement)
     }
 
     GkTA<GkCurve*> curves(context);
-    my_collect_brep_curves(*this, curves);
+    GetCurves(curves);
     GkTA<GkEdge*> edges(context);
     GkTA<GkEdgeuse*> uses(context);
     for (unsigned long i = 0; i < curves.GetSize(); ++i) {
@@ -581,7 +581,7 @@ template <class Visit> long my_walk_deform_points(GkBrep const& brep, int write,
             vertices[i]->SetPoint(point);
     }
     GkTA<GkCurve*> curves(context);
-    my_collect_brep_curves(brep, curves);
+    brep.GetCurves(curves);
     for (unsigned long i = 0; i < curves.GetSize(); ++i) {
         if (!curves[i] || !curves[i]->IsKindOf(GK_TYPE_BSPLINE_CURVE))
             GKBREP_EDIT_FAIL(1006);

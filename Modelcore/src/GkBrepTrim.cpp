@@ -31,20 +31,6 @@
 
 namespace {
 
-// The parallel projection of a curve onto the B-rep's faces belongs to the
-// sections and projections of the B-rep, which are built elsewhere; until
-// they arrive this stands in for it and answers 1001, so a projected trim
-// stops before it changes anything.
-long my_parallel_projection_pending(GkBrep const&, GkBSplineCurve const&, GkVector3d const&, GkTA<GkFace*> const&,
-                                    double const*, double const*, GkTA<GkCurve*>& curves, GkTA<GkCurve*>& uvCurves,
-                                    GkTA<GkFace*>& faces)
-{
-    curves.ReSet();
-    uvCurves.ReSet();
-    faces.ReSet();
-    GKBREP_EDIT_FAIL(1001);
-}
-
 // The faces of a solver answer: a vertex's, an edge's, or the face itself.
 void my_faces_of_solution(GkSolution const& solution, GkTA<GkFace*>& faces)
 {
@@ -152,8 +138,8 @@ long GkBrep::ProjectAndTrim(GkBSplineCurve const& curve, GkVector3d const& direc
     GkEditOwnedCurves projected(context);
     GkEditOwnedCurves uvProjected(context);
     GkTA<GkFace*> onFaces(context);
-    long status = my_parallel_projection_pending(*this, curve, direction, all, &t0, projectionValue, projected.curves,
-                                                 uvProjected.curves, onFaces);
+    long status = CreateParallelProjectionCurves(context, curve, direction, all, nullptr, &t0, projectionValue,
+                                                 &projected.curves, &uvProjected.curves, &onFaces);
     if (status != 1000)
         GKBREP_EDIT_FAIL(status);
     GkTemporaryChangeValue<int> editing(EditInProgressFlag(), 1);
@@ -308,7 +294,7 @@ namespace {
 long my_copy_brep_curves(GkBrep const& brep, GkContext const& context, GkTA<GkCurve*>& copies)
 {
     GkTA<GkCurve*> own(context);
-    my_collect_brep_curves(brep, own);
+    brep.GetCurves(own);
     for (unsigned long i = 0; i < own.GetSize(); ++i) {
         GkCurve* copy = nullptr;
         long const status = own[i] ? own[i]->Copy(context, copy) : 1006;

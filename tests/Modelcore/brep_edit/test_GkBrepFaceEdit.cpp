@@ -22,6 +22,7 @@
 #include "GkOffsetSurface.h"
 #include "GkPlane.h"
 #include "GkPointClass.h"
+#include "GkShell.h"
 #include "GkSurface.h"
 #include "GkTArray.h"
 
@@ -93,6 +94,36 @@ TEST_F(BrepFaceEdit, RemoveFacesLeavesNoLooseEdgesOrVertices)
         EXPECT_EQ(1000, box->ValidatePointers());
         delete box;
     }
+}
+
+// The plate [0,3]^2 cut along its hole [1,2]^2 into a frame and the square
+// inside, one shell of faces: removing the frame leaves the square whole in
+// its own shell, and the frame's outer edges and corners are freed without
+// touching the shell the square still lies in.
+TEST_F(BrepFaceEdit, RemoveFacesKeepsTheShellOfWhatRemains)
+{
+    GkBrep* plate = BuildBrep(ctx, FaceWithHoleSpec(ctx));
+    ASSERT_NE(nullptr, plate);
+    GkFace* frame = FaceAt(*plate, 0);
+    GkTA<GkLoop*> loops(ctx);
+    frame->GetLoops(loops);
+    ASSERT_EQ(2u, loops.GetSize());
+    GkFace* inside = nullptr;
+    ASSERT_EQ(1000, plate->MakeFaceFromLoopOnFace(frame, loops[1], inside));
+    GkTA<GkFace*> faces(ctx);
+    faces.Add(frame);
+    plate->SetEditInProgress(1);
+    ASSERT_EQ(1000, plate->RemoveFaces(faces));
+    Counts const left = CountsOf(*plate);
+    EXPECT_EQ(1u, left.faces);
+    EXPECT_EQ(4u, left.edges);
+    EXPECT_EQ(4u, left.vertices);
+    ASSERT_EQ(inside, FaceAt(*plate, 0));
+    EXPECT_EQ(1000, plate->ValidatePointers());
+    GkShell* shell = inside->GetUpwardFaceuse()->GetShell();
+    ASSERT_NE(nullptr, shell);
+    EXPECT_TRUE(shell->IsFaceuseShell());
+    delete plate;
 }
 
 TEST_F(BrepFaceEdit, RemoveFacesNeedsTheEditingSwitch)

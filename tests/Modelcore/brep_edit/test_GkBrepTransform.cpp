@@ -11,6 +11,7 @@
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
 #include "GkBrep.h"
+#include "GkCEdge.h"
 #include "GkContext.h"
 #include "GkCurve.h"
 #include "GkEdge.h"
@@ -245,6 +246,39 @@ TEST_F(BrepTransform, DeformPointsRoundTrip)
     longer.Append(points);
     longer.Add(GkVector3d(0, 0, 0));
     EXPECT_EQ(1001, box->SetDeformPoints(longer));
+}
+
+// A composite edge whose curve is missing adds no points: the walk passes
+// over it, like the B-rep's own list of curves, instead of failing on it.
+TEST_F(BrepTransform, DeformPointsPassOverACompositeWithoutCurve)
+{
+    GkTA<GkFace*> faces(ctx);
+    box->GetFaces(faces);
+    GkSurface* top = faces[1]->GetSurface();
+    GkTA<GkCurve*> cut(ctx);
+    cut.Add(Line(ctx, GkVector3d(0.5, 0, 1), GkVector3d(0.5, 1, 1)));
+    GkTA<GkFace*> touched(ctx);
+    GkTA<GkEdge*> onEdges(ctx);
+    box->SetEditInProgress(1);
+    box->SetMakeComposites(1);
+    ASSERT_EQ(1000, box->MergeCurvesOnSurface(*top, 1e-6, cut, nullptr, touched, onEdges, 0));
+    box->SetEditInProgress(0);
+    delete cut[0];
+    GkTA<GkCEdge*> composites(ctx);
+    box->GetCEdges(composites);
+    ASSERT_LE(1u, composites.GetSize());
+    GkTA<GkVector3d> whole(ctx);
+    ASSERT_EQ(1000, box->GetDeformPoints(whole));
+    GkCurve* held = composites[0]->GetCurve();
+    ASSERT_NE(nullptr, held);
+    ASSERT_TRUE(held->IsKindOf(GK_TYPE_BSPLINE_CURVE));
+    unsigned long const its = static_cast<GkBSplineCurve*>(held)->GetNumberControlPoints();
+    composites[0]->SetCurve(nullptr);
+    GkTA<GkVector3d> without(ctx);
+    EXPECT_EQ(1000, box->GetDeformPoints(without));
+    EXPECT_EQ(whole.GetSize() - its, without.GetSize());
+    EXPECT_EQ(1000, box->SetDeformPoints(without));
+    composites[0]->SetCurve(held);
 }
 
 TEST_F(BrepTransform, StraightEdgeCurvesBecomeLines)

@@ -5,17 +5,27 @@
 #include "support/GkTestSupport.h"
 #include "support/GkTopoBuilder.h"
 
+#include "GkAxis2Placement.h"
+#include "GkBSplineCurve.h"
 #include "GkBrep.h"
 #include "GkBrepData.h"
 #include "GkContext.h"
 #include "GkCurve.h"
 #include "GkExtent3d.h"
+#include "GkEdge.h"
+#include "GkExtent1d.h"
+#include "GkExtent2d.h"
 #include "GkFace.h"
+#include "GkLoop.h"
 #include "GkSurface.h"
 #include "GkTArray.h"
+#include "GkVertex.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
 #include <vector>
 
 using namespace gktest;
@@ -164,6 +174,123 @@ TEST_F(BrepTrim, ProfileOfABoxUsesItsFaceEdges)
     EXPECT_NEAR(1.0, extent.GetMax().z, 1e-9);
     for (unsigned long i = 0; i < curves.GetSize(); ++i)
         delete curves[i];
+    delete box;
+}
+
+// The circle of radius 0.25 about (0.5, 0.5) at height 4, above the unit box.
+GkBSplineCurve* CircleAbove(GkContext const& ctx)
+{
+    GkAxis2Placement frame;
+    frame.SetCanonical(GkVector3d(0.5, 0.5, 4), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
+    GkBSplineCurve* circle = nullptr;
+    GkBSplineCurve::CreateCircleSegment(ctx, 3, frame, 0.25, 0.0, 360.0, GK_NURB_CIRCLE_QUADRATIC, circle);
+    return circle;
+}
+
+// What is left of a trimmed box: faces in all, faces with a hole, and discs
+// (one loop of one closed edge), with the heights of the discs' middles.
+struct Remains {
+    unsigned long faces, holed, discs;
+    std::vector<double> discHeights;
+    unsigned long circles; // closed edges
+};
+
+Remains RemainsOf(GkBrep const& brep)
+{
+    GkContext const& context = *brep.GetContext();
+    GkTA<GkFace*> faces(context);
+    brep.GetFaces(faces);
+    Remains r{faces.GetSize(), 0, 0, {}, 0};
+    GkTA<GkLoop*> loops(context);
+    GkTA<GkEdge*> edges(context);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        loops.ReSet();
+        faces[i]->GetLoops(loops);
+        edges.ReSet();
+        faces[i]->GetEdges(edges);
+        if (loops.GetSize() == 2)
+            ++r.holed;
+        if (loops.GetSize() == 1 && edges.GetSize() == 1) {
+            ++r.discs;
+            GkVector3d middle;
+            faces[i]->GetSurface()->EvaluatePoint(faces[i]->GetUVDomain().Evaluate(0.5, 0.5), middle);
+            r.discHeights.push_back(middle.z);
+        }
+    }
+    return r;
+}
+
+// The circle of radius 0.25 about (0.5, 0.5) at height 4 is projected down
+// through the unit box: it cuts a disc out of the top and one out of the
+// bottom. The point (0.5, 0.5, 5) looks down onto the top disc, which the
+// locating ray hits: type 0 keeps it alone, type 1 removes it alone. From
+// (2, 0.5, 5) the ray misses the box and the faces go by side: the sides and
+// the holed faces lie outside the circle with the point, the discs (whose
+// vertex and edge lie on the circle) are taken for the other side, so type 0
+// keeps the six outer faces and type 1 the two discs. Type 2 and any other
+// value only imprint.
+TEST_F(BrepTrim, ProjectAndTrimByAClosedCurve)
+{
+    struct Case {
+        double x;
+        GkTrimType type;
+        Remains left;
+    };
+    std::vector<Case> const cases = {
+        {0.5, 2, {8, 2, 2, {0.0, 1.0}, 2}}, {0.5, 0, {1, 0, 1, {1.0}, 1}}, {0.5, 1, {7, 2, 1, {0.0}, 2}},
+        {2.0, 0, {6, 2, 0, {}, 2}},         {2.0, 1, {2, 0, 2, {0.0, 1.0}, 2}}, {2.0, 5, {8, 2, 2, {0.0, 1.0}, 2}},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(testing::Message() << "x " << c.x << " type " << c.type);
+        GkBrep* box = BuildBrep(ctx, UnitBoxSpec(ctx));
+        ASSERT_NE(nullptr, box);
+        std::unique_ptr<GkBSplineCurve> circle(CircleAbove(ctx));
+        ASSERT_NE(nullptr, circle);
+        EXPECT_EQ(1000, box->ProjectAndTrim(*circle, GkVector3d(0, 0, -1), GkVector3d(c.x, 0.5, 5), c.type, nullptr,
+                                            nullptr));
+        Remains got = RemainsOf(*box);
+        std::sort(got.discHeights.begin(), got.discHeights.end());
+        EXPECT_EQ(c.left.faces, got.faces);
+        EXPECT_EQ(c.left.holed, got.holed);
+        EXPECT_EQ(c.left.discs, got.discs);
+        ASSERT_EQ(c.left.discHeights.size(), got.discHeights.size());
+        for (size_t i = 0; i < got.discHeights.size(); ++i)
+            EXPECT_NEAR(c.left.discHeights[i], got.discHeights[i], 1e-9);
+        // The imprinted circles lie where the projection put them.
+        GkTA<GkEdge*> edges(ctx);
+        box->GetEdges(edges);
+        GkTA<GkVertex*> ends(ctx);
+        unsigned long circles = 0;
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            ends.ReSet();
+            edges[i]->GetVertices(ends);
+            if (ends.GetSize() != 1)
+                continue;
+            ++circles;
+            for (double s : {0.1, 0.45, 0.8}) {
+                GkVector3d p;
+                ASSERT_EQ(1000, edges[i]->GetCurve()->EvaluatePoint(edges[i]->GetInterval().Evaluate(s), p));
+                EXPECT_NEAR(0.25, std::hypot(p.x - 0.5, p.y - 0.5), 1e-6);
+                EXPECT_TRUE(std::fabs(p.z) < 1e-9 || std::fabs(p.z - 1.0) < 1e-9) << p.z;
+            }
+        }
+        EXPECT_EQ(c.left.circles, circles);
+        EXPECT_EQ(1000, box->ValidatePointers());
+        delete box;
+    }
+}
+
+// A projection that fails stops the trim before anything changes.
+TEST_F(BrepTrim, ProjectAndTrimStopsWhenTheProjectionFails)
+{
+    GkBrep* box = BuildBrep(ctx, UnitBoxSpec(ctx));
+    ASSERT_NE(nullptr, box);
+    std::unique_ptr<GkBSplineCurve> circle(CircleAbove(ctx));
+    ASSERT_NE(nullptr, circle);
+    ReportCapture capture;
+    EXPECT_EQ(1007, box->ProjectAndTrim(*circle, GkVector3d(0, 0, 0), GkVector3d(0.5, 0.5, 5), 0, nullptr, nullptr));
+    EXPECT_EQ(6u, FaceCount(*box));
+    EXPECT_EQ(0, box->GetEditInProgress());
     delete box;
 }
 

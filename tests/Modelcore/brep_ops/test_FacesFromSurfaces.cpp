@@ -29,24 +29,9 @@ namespace {
 
 GkContext& ctx = brepops::Context();
 
-// A bicubic over [0, 2] x [0, 1] shaped like a tent: z = -|u - 1|, with a
-// knot of full multiplicity at u = 1 where the slope jumps from 1 to -1.
 GkBSplineSurface* Tent()
 {
-    GkTA<GkVector3d> points(ctx);
-    for (int i = 0; i < 7; ++i)
-        for (int j = 0; j < 4; ++j) {
-            double const x = i / 3.0;
-            points.Add(GkVector3d(x, j / 3.0, -std::fabs(x - 1.0)));
-        }
-    GkBSplineSurface* s = nullptr;
-    GkTA<unsigned long> um = surf_fixtures::Counts({4, 3, 4});
-    GkTA<unsigned long> vm = surf_fixtures::Counts({4, 4});
-    GkTA<double> uk = surf_fixtures::Doubles({0, 1, 2});
-    GkTA<double> vk = surf_fixtures::Doubles({0, 1});
-    GkBSplineSurface::CreateCanonical(ctx, 3, 3, points, GK_BSPLINE_SURFACE_FORM_GENERAL, um, vm, uk, vk,
-                                      GK_KNOT_TYPE_GENERAL, nullptr, nullptr, s);
-    return s;
+    return surf_fixtures::Tent(ctx);
 }
 
 unsigned long EdgeCount(GkBrep const* brep)

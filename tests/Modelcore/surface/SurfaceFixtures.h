@@ -2,8 +2,8 @@
 #define SURFACEFIXTURES_H
 
 // B-spline surfaces whose geometry is known by hand: a rational cylinder, a
-// rational sphere and a bicubic free-form patch, built through the canonical
-// description.
+// rational sphere, a bicubic free-form patch and a creased bicubic, built
+// through the canonical description.
 
 #include "GkBSplineSurface.h"
 #include "GkContext.h"
@@ -107,6 +107,26 @@ inline GkBSplineSurface* Bicubic(GkContext const& ctx)
     GkTA<unsigned long> vm = Counts({4, 1, 1, 4});
     GkTA<double> uk = Doubles({0, 1.2, 2});
     GkTA<double> vk = Doubles({0, 1, 2.5, 3});
+    GkBSplineSurface::CreateCanonical(ctx, 3, 3, points, GK_BSPLINE_SURFACE_FORM_GENERAL, um, vm, uk, vk,
+                                      GK_KNOT_TYPE_GENERAL, nullptr, nullptr, s);
+    return s;
+}
+
+// A bicubic over [0, 2] x [0, 1] shaped like a tent: z = -|u - 1|, with a
+// knot of full multiplicity at u = 1 where the slope jumps from 1 to -1.
+inline GkBSplineSurface* Tent(GkContext const& ctx)
+{
+    GkTA<GkVector3d> points(0, nullptr, 0);
+    for (int i = 0; i < 7; ++i)
+        for (int j = 0; j < 4; ++j) {
+            double const x = i / 3.0;
+            points.Add(GkVector3d(x, j / 3.0, -std::fabs(x - 1.0)));
+        }
+    GkBSplineSurface* s = nullptr;
+    GkTA<unsigned long> um = Counts({4, 3, 4});
+    GkTA<unsigned long> vm = Counts({4, 4});
+    GkTA<double> uk = Doubles({0, 1, 2});
+    GkTA<double> vk = Doubles({0, 1});
     GkBSplineSurface::CreateCanonical(ctx, 3, 3, points, GK_BSPLINE_SURFACE_FORM_GENERAL, um, vm, uk, vk,
                                       GK_KNOT_TYPE_GENERAL, nullptr, nullptr, s);
     return s;
