@@ -1,0 +1,791 @@
+// The tessellator object, its phases, edge polylines and face output.
+
+#include "GkTess.h"
+
+#include "GkBSplineCurve.h"
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkCurve.h"
+#include "GkEdge.h"
+#include "GkEdgeuse.h"
+#include "GkFace.h"
+#include "GkFaceuse.h"
+#include "GkLoopuse.h"
+#include "GkPoly.h"
+#include "GkPolygonOutputCallback.h"
+#include "GkRegion.h"
+#include "GkShell.h"
+#include "GkSurface.h"
+#include "GkTopology.h"
+#include "GkVertex.h"
+#include "gkos_error.h"
+
+#include <cmath>
+#include <ctime>
+#include <set>
+#include <vector>
+
+#define GK_TESS_REPORT(code) gkos_ErrorMessage((long)(code), "GkTess", __LINE__, (unsigned short const*)0)
+
+namespace {
+
+// The polyline of one edge: parameters ascending over the edge's interval
+// and their points, the ends being the points of the edge's vertices, so
+// that every face using the edge, and every edge meeting at a vertex, takes
+// the very same numbers.
+struct my_EdgePolyline : public GkObject {
+    std::vector<double> m_t;
+    std::vector<GkVector3d> m_p;
+};
+
+// The sorted insertion of a break value: values closer than 1e-12 (|x| + 1)
+// are one.
+void my_insert_break(GkTA<double>& breaks, double x)
+{
+    for (unsigned long i = 0; i < breaks.GetSize(); ++i) {
+        double e = breaks[i];
+        if (std::fabs(x - e) < 1e-12 * (std::fabs(x) + 1.0))
+            return;
+        if (e > x) {
+            breaks.InsertAt(i, x, 1);
+            return;
+        }
+    }
+    breaks.Add(x);
+}
+
+} // namespace
+
+// ---- construction and destruction -------------------------------------------------
+
+GkTess::GkTess(const GkContext& context, GkCurveTessDriver& curveDriver, GkSurfaceTessDriver& surfaceDriver)
+    : m_lDepth(0), m_bAdvancingFront(0), m_bAdvancingFrontTriangles(0), m_pContext(&context), m_pBrep(nullptr),
+      m_bOwnsBrep(0), m_pCoverContext(nullptr), m_pCoverPolyBrep(nullptr), m_pCurveDriver(&curveDriver),
+      m_pSurfaceDriver(&surfaceDriver), m_faceCaches(context, GK_RC_ONE_TO_ONE), m_p3DPolyBrep(nullptr),
+      m_pVertexMap(nullptr), m_lAlgorithm(0), m_proxyMap(1000, &context), m_edgeBreaks(100, &context)
+{
+    m_proxyPool.Initialize(sizeof(GkTopology), 1000, &context);
+}
+
+GkTess::~GkTess()
+{
+    if (m_pCoverPolyBrep) {
+        delete m_pCoverPolyBrep;
+        m_pCoverPolyBrep = nullptr;
+    }
+    delete m_pCoverContext;
+    delete m_p3DPolyBrep;
+    if (m_pBrep && m_bOwnsBrep)
+        delete m_pBrep;
+    delete m_pVertexMap;
+    DeleteCaches();
+    DeleteEdgeBreaks();
+}
+
+void GkTess::DeleteCaches()
+{
+    GkTA<GkTessSrfCache*> caches(0, nullptr, 0);
+    m_faceCaches.GetAllSeconds(caches);
+    m_faceCaches.RemoveAll();
+    for (unsigned long i = 0; i < caches.GetSize(); ++i)
+        delete caches[i];
+}
+
+void GkTess::DeleteEdgeBreaks()
+{
+    __MY_POSITION* pos = m_edgeBreaks.GetStartPosition();
+    while (pos) {
+        void* key = nullptr;
+        void* value = nullptr;
+        m_edgeBreaks.GetNextAssoc(pos, key, value);
+        delete static_cast<my_EdgePolyline*>(value);
+    }
+    m_edgeBreaks.RemoveAll();
+}
+
+GkTopology* GkTess::GetOrCreateProxy(GkTopology* element)
+{
+    if (!element) {
+        GK_TESS_REPORT(1006);
+        return nullptr;
+    }
+    void* value = m_proxyMap.GetValueAt(element);
+    if (value)
+        return static_cast<GkTopology*>(value);
+    void* block = m_proxyPool.GetNewElement();
+    if (!block) {
+        GK_TESS_REPORT(1001);
+        return nullptr;
+    }
+    m_proxyMap.SetAt(element, block);
+    return static_cast<GkTopology*>(block);
+}
+
+void GkTess::GetAdjacentFaces(GkFace* face, GkTA<GkFace*>& faces) const
+{
+    faces.ReSet();
+    if (!face)
+        return;
+    GkTA<GkLoopuse*> loopuses(0, nullptr, 0);
+    face->GetUpwardLoopuses(loopuses);
+    for (unsigned long i = 0; i < loopuses.GetSize(); ++i) {
+        GkTA<GkEdgeuse*> uses(0, nullptr, 0);
+        loopuses[i]->GetEdgeuses(uses);
+        for (unsigned long j = 0; j < uses.GetSize(); ++j) {
+            GkEdge* edge = uses[j]->GetEdge();
+            if (!edge)
+                continue;
+            GkTA<GkEdgeuse*> all(0, nullptr, 0);
+            edge->GetEdgeuses(all);
+            for (unsigned long k = 0; k < all.GetSize(); ++k) {
+                GkFace* other = all[k]->GetFace();
+                if (!other || other == face)
+                    continue;
+                unsigned long m = 0;
+                while (m < faces.GetSize() && faces[m] != other)
+                    ++m;
+                if (m == faces.GetSize())
+                    faces.Add(other);
+            }
+        }
+    }
+}
+
+// ---- phases ----------------------------------------------------------------------
+
+long GkTess::CreateFaceTessCache(GkFace* face)
+{
+    if (!face || !face->GetSurface()) {
+        GK_TESS_REPORT(1006);
+        return 1006;
+    }
+    const GkSurfaceTessDriver& d = *m_pSurfaceDriver;
+    const double pi = 3.14159265358979323846;
+    GkTessSrfCache* cache = new (*m_pContext) GkTessSrfCache(face, nullptr, m_pSurfaceDriver, d.m_dChordHeightTol,
+                                                             d.m_dAngleTolDeg * pi / 180.0, d.m_dMaxEdgeLength,
+                                                             d.m_dMinEdgeLength, d.m_dMinEdgeLengthRatioUV,
+                                                             d.m_dMaxAspectRatio);
+    cache->SetTessellationAlgorithm(m_lAlgorithm);
+    GkSurface* surface = face->GetSurface();
+    if (surface->GetDegree(0) <= 2 && surface->GetDegree(1) <= 2)
+        cache->m_dFlatAngleLimit = 60.0;
+    long status = cache->BuildTree();
+    if (status != 1000) {
+        delete cache;
+        GK_TESS_REPORT(status);
+        return status;
+    }
+    m_faceCaches.RelatePair(face, cache);
+    return 1000;
+}
+
+long GkTess::Phase1SetupBrep(GkBrep* brep, int& failed, GkTA<GkFace*>* faceList)
+{
+    failed = 0;
+    if (!brep) {
+        GK_TESS_REPORT(1006);
+        return 1006;
+    }
+    // The tessellator owns the copy it was given; a second run on another
+    // copy gives the first one up.
+    if (m_pBrep && m_bOwnsBrep && m_pBrep != brep)
+        delete m_pBrep;
+    m_pBrep = brep;
+    m_bOwnsBrep = 1;
+    brep->SetEditInProgress(1);
+    brep->SetMakeComposites(1);
+    DeleteCaches();
+    DeleteEdgeBreaks();
+
+    const double tol = brep->GetTolerance();
+    GkTA<GkVertex*> vertices(0, nullptr, 0);
+    GkTA<GkEdge*> allEdges(0, nullptr, 0);
+    brep->GetVertices(vertices);
+    brep->GetEdges(allEdges);
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+        if (vertices[i]->GetTolerance() > tol)
+            vertices[i]->SetTolerance(tol, 0);
+    for (unsigned long i = 0; i < allEdges.GetSize(); ++i)
+        if (allEdges[i]->GetTolerance() > tol)
+            allEdges[i]->SetTolerance(tol, 0);
+
+    GkTA<GkFace*> faces(0, nullptr, 0);
+    if (faceList)
+        faces.Append(*faceList);
+    else
+        brep->GetFaces(faces);
+    std::set<GkFace*> faceSet(faces.GetDataArray(), faces.GetDataArray() + faces.GetSize());
+    std::set<GkEdge*> edgeSet;
+    GkTA<GkEdge*> edges(0, nullptr, 0);
+    const unsigned long given = faces.GetSize();
+    for (unsigned long i = 0; i < given; ++i) {
+        GkTA<GkEdge*> own(0, nullptr, 0);
+        faces[i]->GetEdges(own);
+        for (unsigned long j = 0; j < own.GetSize(); ++j)
+            if (edgeSet.insert(own[j]).second)
+                edges.Add(own[j]);
+    }
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkTA<GkFace*> neighbours(0, nullptr, 0);
+        edges[i]->GetFaces(neighbours);
+        for (unsigned long j = 0; j < neighbours.GetSize(); ++j)
+            if (faceSet.insert(neighbours[j]).second)
+                faces.Add(neighbours[j]);
+    }
+
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkFace* face = faces[i];
+        double a, b, c, d, e, f;
+        face->CreateTrimCurves(1, nullptr, nullptr, a, b, c, d, e, f);
+        GkExtent2d domain = face->GetUVDomain();
+        int natural = 0;
+        if (face->FindIfNaturallyTrimmed(domain, natural) != 1000)
+            continue;
+        face->SetIsNaturallyTrimmed(natural);
+        if (natural)
+            face->SetUVDomain(domain);
+        long status = 1000;
+        try {
+            status = CreateFaceTessCache(face);
+        } catch (...) {
+            continue;
+        }
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+    }
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        long status = TessellateEdge(edges[i]);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+    }
+    return 1000;
+}
+
+long GkTess::Phase2CreateFacePolygons(GkFace* face)
+{
+    GkTessSrfCache* cache = GetFaceCache(face);
+    if (!cache)
+        return 1001;
+    long status = cache->BuildTree();
+    if (status != 1000) {
+        GK_TESS_REPORT(status);
+        return status;
+    }
+    GkTessFaceMesh* mesh = new GkTessFaceMesh;
+    status = CreateFaceBoundary(face, *mesh);
+    if (status == 1000)
+        status = MeshFace(face, cache, *mesh);
+    if (status == 1000) {
+        delete cache->m_pMesh;
+        cache->m_pMesh = mesh;
+        return 1000;
+    }
+    delete mesh;
+    status = Phase3DeleteFacePolygons(face);
+    if (status != 1000) {
+        GK_TESS_REPORT(status);
+        return status;
+    }
+    return 1001;
+}
+
+long GkTess::Phase3DeleteFacePolygons(GkFace* face)
+{
+    GkTessSrfCache* cache = GetFaceCache(face);
+    if (cache) {
+        m_faceCaches.RemovePair(face, cache);
+        delete cache;
+    }
+    return 1000;
+}
+
+long GkTess::DoTessellation(GkBrep* brep, int& failed)
+{
+    std::clock_t start = std::clock();
+    long status = Phase1SetupBrep(brep, failed, nullptr);
+    if (status != 1000) {
+        GK_TESS_REPORT(status);
+        return status;
+    }
+    GkTA<GkFace*> faces(0, nullptr, 0);
+    m_pBrep->GetFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i)
+        if (Phase2CreateFacePolygons(faces[i]) != 1000)
+            failed = 1;
+    std::clock_t end = std::clock();
+    char text[128];
+    std::snprintf(text, sizeof text, "%s - %lf\n", "Total Tessellation Time",
+                  (double)(end - start) / (double)CLOCKS_PER_SEC);
+    gkos_WriteBuffer(text);
+    return 1000;
+}
+
+long GkTess::OutputPolygons(GkPolygonOutputCallback& callback)
+{
+    if (m_pBrep) {
+        GkTA<GkFace*> faces(0, nullptr, 0);
+        m_pBrep->GetFaces(faces);
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            long status = OutputFacePolygons(faces[i], callback);
+            if (status != 1000) {
+                GK_TESS_REPORT(status);
+                return status;
+            }
+        }
+    }
+    long status = callback.CompletedPolygonOutput();
+    if (status != 1000) {
+        GK_TESS_REPORT(status);
+        return status;
+    }
+    return 1000;
+}
+
+// ---- edges -----------------------------------------------------------------------
+
+long GkTess::ClampBreaks(GkEdge* edge, GkTA<double>& b) const
+{
+    GkCurve* curve = edge ? edge->GetCurve() : nullptr;
+    if (!curve) {
+        GK_TESS_REPORT(1006);
+        return 1006;
+    }
+    // Counts are unsigned: a list of fewer than two values has nothing
+    // between its ends to clamp, and n - 1 would wrap.
+    if (b.GetSize() < 2)
+        return 1000;
+    GkVertex* startVertex = edge->GetStartVertex();
+    GkVertex* otherVertex = startVertex ? edge->GetOtherVertex(startVertex) : nullptr;
+    if (!startVertex || !otherVertex) {
+        GK_TESS_REPORT(1006);
+        return 1006;
+    }
+    GkVector3d P = startVertex->GetPoint();
+    double tol = startVertex->GetTolerance();
+    unsigned long n = b.GetSize();
+    unsigned long count = 1;
+    for (unsigned long j = 1; j + 1 < n; ++j) {
+        GkVector3d point;
+        long status = curve->EvaluatePoint(b[j], point);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        if (tol > point.DistanceBetween(P))
+            ++count;
+        else
+            break;
+    }
+    if (n > count)
+        b.RemoveAt(0, count);
+    P = otherVertex->GetPoint();
+    tol = otherVertex->GetTolerance();
+    n = b.GetSize();
+    count = 1;
+    for (unsigned long k = 1; k + 1 < n; ++k) {
+        GkVector3d point;
+        long status = curve->EvaluatePoint(b[n - 1 - k], point);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        if (tol > point.DistanceBetween(P))
+            ++count;
+        else
+            break;
+    }
+    if (n >= count && n > 0)
+        b.RemoveAt(n - count, count);
+    return 1000;
+}
+
+long GkTess::ClampAndSplitEdge(GkEdge* edge, GkTA<double>& breaks)
+{
+    long status = ClampBreaks(edge, breaks);
+    if (status != 1000) {
+        GK_TESS_REPORT(status);
+        return status;
+    }
+    if (!m_pBrep) {
+        GK_TESS_REPORT(1006);
+        return 1006;
+    }
+    GkEdge* e = edge;
+    for (unsigned long i = 0; i < breaks.GetSize(); ++i) {
+        double t = breaks[i];
+        GkVector3d point;
+        status = e->GetCurve()->EvaluatePoint(t, point);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        GkVertex* s = e->GetStartVertex();
+        GkVertex* o = s ? e->GetOtherVertex(s) : nullptr;
+        const double near = 10.0 * e->GetTolerance();
+        if ((s && point.DistanceBetween(s->GetPoint()) < near) || (o && point.DistanceBetween(o->GetPoint()) < near))
+            continue;
+        GkEdge* first = nullptr;
+        GkEdge* second = nullptr;
+        GkVertex* vertex = nullptr;
+        if (m_pBrep->MakeVertexSplitEdge(e, t, first, second, vertex) == 1000 && first && second)
+            e = second->GetInterval().GetMax() > first->GetInterval().GetMax() ? second : first;
+    }
+    return 1000;
+}
+
+long GkTess::TessellateEdge(GkEdge* edge)
+{
+    if (!edge) {
+        GK_TESS_REPORT(1006);
+        return 1006;
+    }
+    if (m_bAdvancingFront)
+        m_pCurveDriver->m_bUniformSpacing = 1;
+    my_EdgePolyline* line = static_cast<my_EdgePolyline*>(m_edgeBreaks.GetValueAt(edge));
+    if (line)
+        return 1000;
+    GkVertex* startVertex = edge->GetStartVertex();
+    GkVertex* otherVertex = startVertex ? edge->GetOtherVertex(startVertex) : nullptr;
+    if (!startVertex || !otherVertex) {
+        GK_TESS_REPORT(1006);
+        return 1006;
+    }
+    const GkExtent1d interval = edge->GetInterval();
+    GkTA<double> breaks(0, nullptr, 0);
+    breaks.SetContext(m_pContext);
+    GkCurve* curve = edge->GetCurve();
+    if (curve) {
+        long status = m_pCurveDriver->TessellateCurve(*curve, interval, &breaks, nullptr);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        status = ClampBreaks(edge, breaks);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+    }
+    line = new my_EdgePolyline;
+    line->m_t.push_back(interval.GetMin());
+    line->m_p.push_back(startVertex->GetPoint());
+    // What the clamp left between the ends, with the same 10-tolerance
+    // margin around the vertices as a split.
+    const double near = 10.0 * edge->GetTolerance();
+    for (unsigned long i = 0; curve && i < breaks.GetSize(); ++i) {
+        double t = breaks[i];
+        if (!(t > line->m_t.back() + 1e-12 * (std::fabs(t) + 1.0)) ||
+            !(t < interval.GetMax() - 1e-12 * (std::fabs(t) + 1.0)))
+            continue;
+        GkVector3d p;
+        long status = curve->EvaluatePoint(t, p);
+        if (status != 1000) {
+            delete line;
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        if (p.DistanceBetween(startVertex->GetPoint()) < near || p.DistanceBetween(otherVertex->GetPoint()) < near)
+            continue;
+        line->m_t.push_back(t);
+        line->m_p.push_back(p);
+    }
+    line->m_t.push_back(interval.GetMax());
+    line->m_p.push_back(otherVertex->GetPoint());
+    m_edgeBreaks.SetAt(edge, line);
+    return 1000;
+}
+
+// ---- the face boundary -------------------------------------------------------------
+
+long GkTess::CreateFaceBoundary(GkFace* face, GkTessFaceMesh& mesh)
+{
+    GkTA<GkLoopuse*> loopuses(0, nullptr, 0);
+    face->GetUpwardLoopuses(loopuses);
+    const GkExtent2d domain = face->GetUVDomain();
+    const double uvTol = 1e-9 * (1.0 + std::fabs(domain.GetMax().x - domain.GetMin().x) +
+                                 std::fabs(domain.GetMax().y - domain.GetMin().y));
+    for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
+        GkTA<GkEdgeuse*> uses(0, nullptr, 0);
+        loopuses[l]->GetEdgeuses(uses);
+        const unsigned long first = (unsigned long)mesh.m_uv.size();
+        // A loop of one or two edgeuses cannot be a polygon unless its
+        // polylines give it the corners; those with fewer than three corners
+        // fail the face below rather than leave a hole filled silently.
+        for (unsigned long k = 0; k < uses.GetSize(); ++k) {
+            GkEdgeuse* use = uses[k];
+            GkEdge* edge = use->GetEdge();
+            if (!edge) {
+                GK_TESS_REPORT(1006);
+                return 1006;
+            }
+            long status = TessellateEdge(edge);
+            if (status != 1000) {
+                GK_TESS_REPORT(status);
+                return status;
+            }
+            const my_EdgePolyline* line = static_cast<my_EdgePolyline*>(m_edgeBreaks.GetValueAt(edge));
+            GkBSplineCurve* trim = use->GetUVTrimCurve();
+            if (!trim) {
+                double deviation = 0.0;
+                GkBSplineCurve* made = nullptr;
+                status = use->CreateUVTrimCurve(deviation, made, nullptr);
+                if (status != 1000 || !made) {
+                    GK_TESS_REPORT(status != 1000 ? status : 1006);
+                    return status != 1000 ? status : 1006;
+                }
+                use->SetUVTrimCurve(made, deviation);
+                trim = use->GetUVTrimCurve();
+            }
+            // The trim curve runs along the edge curve; should its interval
+            // differ from the edge's, the parameters are mapped linearly.
+            const GkExtent1d ei = edge->GetInterval();
+            const GkExtent1d ti = trim->GetNaturalInterval();
+            const int same = std::fabs(ei.GetMin() - ti.GetMin()) < 1e-12 * (1.0 + std::fabs(ei.GetMin())) &&
+                             std::fabs(ei.GetMax() - ti.GetMax()) < 1e-12 * (1.0 + std::fabs(ei.GetMax()));
+            const size_t n = line->m_t.size();
+            const int along = use->GetOrientation() != 2;
+            GkVertex* startVertex = edge->GetStartVertex();
+            GkVertex* otherVertex = edge->GetOtherVertex(startVertex);
+            std::vector<GkVector2d> uvs(n);
+            for (size_t i = 0; i < n; ++i) {
+                double t = line->m_t[i];
+                if (!same && ei.GetLength() > 0.0)
+                    t = ti.GetMin() + (t - ei.GetMin()) / ei.GetLength() * ti.GetLength();
+                GkVector3d q;
+                status = trim->EvaluatePoint(t, q);
+                if (status != 1000) {
+                    GK_TESS_REPORT(status);
+                    return status;
+                }
+                uvs[i] = GkVector2d(q.x, q.y);
+            }
+            // The corners of this use in its own direction, without its end,
+            // which the next use starts at; a jump in parameter space to the
+            // next use (a pole) keeps the end as a corner of its own.
+            GkVector2d nextStart;
+            {
+                GkEdgeuse* next = uses[(k + 1) % uses.GetSize()];
+                GkEdge* nextEdge = next->GetEdge();
+                GkBSplineCurve* nextTrim = next->GetUVTrimCurve();
+                nextStart = along ? uvs[n - 1] : uvs[0];
+                if (nextEdge && nextTrim) {
+                    const GkExtent1d nei = nextEdge->GetInterval();
+                    const GkExtent1d nti = nextTrim->GetNaturalInterval();
+                    double t = next->GetOrientation() != 2 ? nei.GetMin() : nei.GetMax();
+                    if (nei.GetLength() > 0.0)
+                        t = nti.GetMin() + (t - nei.GetMin()) / nei.GetLength() * nti.GetLength();
+                    GkVector3d q;
+                    if (nextTrim->EvaluatePoint(t, q) == 1000)
+                        nextStart = GkVector2d(q.x, q.y);
+                }
+            }
+            const GkVector2d end = along ? uvs[n - 1] : uvs[0];
+            const int jump = std::fabs(end.x - nextStart.x) > uvTol || std::fabs(end.y - nextStart.y) > uvTol;
+            const size_t count = jump ? n : n - 1;
+            for (size_t j = 0; j < count; ++j) {
+                const size_t i = along ? j : n - 1 - j;
+                mesh.m_uv.push_back(uvs[i]);
+                mesh.m_points.push_back(line->m_p[i]);
+                mesh.m_vertices.push_back(i == 0 ? startVertex : (i == n - 1 ? otherVertex : nullptr));
+                mesh.m_boundary.push_back(1);
+            }
+        }
+        if (mesh.m_uv.size() - first < 3) {
+            GK_TESS_REPORT(1001);
+            return 1001;
+        }
+        mesh.m_loopStarts.push_back(first);
+    }
+    mesh.m_loopStarts.push_back((unsigned long)mesh.m_uv.size());
+    if (mesh.m_loopStarts.size() < 2) {
+        GK_TESS_REPORT(1001);
+        return 1001;
+    }
+    return 1000;
+}
+
+// ---- output ------------------------------------------------------------------------
+
+int GkTess::IsReversedFace(GkFace* face) const
+{
+    GkFaceuse* use = face->GetUpwardFaceuse();
+    GkShell* shell = use ? use->GetShell() : nullptr;
+    GkRegion* region = shell ? shell->GetRegion() : nullptr;
+    GkBrep* brep = face->GetBrep();
+    return region && brep && region != brep->GetInfiniteRegion();
+}
+
+long GkTess::OutputFacePolygons(GkFace* face, GkPolygonOutputCallback& callback)
+{
+    const long type = (long)callback.GetOutputType();
+    const int reversed = IsReversedFace(face);
+    GkSurface* surface = face->GetSurface();
+    GkTessSrfCache* cache = GetFaceCache(face);
+    if (!cache)
+        return 1000;
+    GkTessFaceMesh* mesh = cache->m_pMesh;
+    if (!mesh) {
+        GK_TESS_REPORT(1006);
+        return 1006;
+    }
+    const unsigned long nc = (unsigned long)mesh->m_uv.size();
+    GkTA<GkVector3d> points(0, nullptr, 0);
+    GkTA<GkVector3d> normals(0, nullptr, 0);
+    GkTA<GkVector2d> uvs(0, nullptr, 0);
+    points.SetSize(nc);
+    normals.SetSize(nc);
+    uvs.SetSize(nc);
+    const int wantNormals = callback.GetGenerateNormals();
+    for (unsigned long i = 0; i < nc; ++i) {
+        points[i] = mesh->m_points[i];
+        uvs[i] = mesh->m_uv[i];
+        GkVector3d normal(0, 0, 0);
+        if (wantNormals) {
+            long status = 1000;
+            if (m_lAlgorithm == 2) {
+                GkVector3d scratch;
+                status = surface->EvaluateNormalApprox(uvs[i], 1, 1, scratch, normal);
+            } else {
+                status = surface->EvaluateNormal(uvs[i], 1, 1, normal);
+            }
+            if (status != 1000) {
+                GK_TESS_REPORT(status);
+                return status;
+            }
+            if (reversed)
+                normal = -1.0 * normal;
+        }
+        normals[i] = normal;
+    }
+    const std::vector<unsigned long>& tri = mesh->m_triangles;
+    const unsigned long nt = (unsigned long)tri.size() / 3;
+    if (type == GK_POLYOUT_TRIANGLE_MESH) {
+        // A corner's flag tells whether the edge leaving it lies on the face's
+        // boundary, that is, whether no other triangle of the face has it.
+        std::set<std::pair<unsigned long, unsigned long>> directed;
+        for (unsigned long t = 0; t < nt; ++t)
+            for (int k = 0; k < 3; ++k)
+                directed.insert({tri[3 * t + k], tri[3 * t + (k + 1) % 3]});
+        GkTA<unsigned long> counts(0, nullptr, 0);
+        GkTA<unsigned long> indices(0, nullptr, 0);
+        GkTA<int> flags(0, nullptr, 0);
+        for (unsigned long t = 0; t < nt; ++t) {
+            unsigned long c[3] = {tri[3 * t], tri[3 * t + 1], tri[3 * t + 2]};
+            int f[3];
+            for (int k = 0; k < 3; ++k)
+                f[k] = directed.count({c[(k + 1) % 3], c[k]}) ? 0 : 1;
+            counts.Add(3);
+            if (reversed) {
+                indices.Add(c[2]);
+                indices.Add(c[1]);
+                indices.Add(c[0]);
+                flags.Add(f[1]);
+                flags.Add(f[0]);
+                flags.Add(f[2]);
+            } else {
+                for (int k = 0; k < 3; ++k) {
+                    indices.Add(c[k]);
+                    flags.Add(f[k]);
+                }
+            }
+        }
+        callback.StartFace(face);
+        long status = callback.OutputMesh(counts, indices, points, normals, uvs, surface, flags);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        callback.EndFace();
+        return 1000;
+    }
+    callback.StartFace(face);
+    for (unsigned long t = 0; t < nt; ++t) {
+        GkVector3d p[3], n[3];
+        GkVector2d q[3];
+        for (int k = 0; k < 3; ++k) {
+            unsigned long c = tri[3 * t + (reversed ? 2 - k : k)];
+            p[k] = points[c];
+            n[k] = normals[c];
+            q[k] = uvs[c];
+        }
+        long status = callback.OutputPolygon(0, 3, p, n, q, surface);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+    }
+    callback.EndFace();
+    return 1000;
+}
+
+long GkTess::CheckAgainstSurfaceCache(GkTessSrfCache* cache, const GkVector3d& S, const GkVector3d& E, double k,
+                                      int no3DTest, unsigned long& count)
+{
+    count = 0;
+    if (!cache) {
+        GK_TESS_REPORT(1006);
+        return 1006;
+    }
+    GkVector2d minSize = cache->GetMinDomainSize();
+    const GkVector3d D = E - S;
+    if (minSize.x * k > 0.99 * std::fabs(D.x) && minSize.y * k > 0.99 * std::fabs(D.y))
+        return 1000;
+    const GkVector3d Q0 = S + 0.01 * D, Q1 = S + 0.99 * D;
+    GkExtent2d box(GkVector2d(std::fmin(Q0.x, Q1.x), std::fmin(Q0.y, Q1.y)),
+                   GkVector2d(std::fmax(Q0.x, Q1.x), std::fmax(Q0.y, Q1.y)));
+    const double w = box.GetMax().x - box.GetMin().x, h = box.GetMax().y - box.GetMin().y;
+    GkTA<GkTreeNode*> leaves(0, nullptr, 0);
+    long status = cache->FindLeaves(box, leaves);
+    if (status != 1000) {
+        GK_TESS_REPORT(status);
+        return status;
+    }
+    auto pieces = [](double a, double b) -> unsigned long {
+        double q = a / b;
+        return q >= 4294967295.0 ? 4294967295UL : (unsigned long)q;
+    };
+    for (unsigned long i = 0; i < leaves.GetSize(); ++i) {
+        const GkExtent2d& cell = static_cast<GkPatchNodeData*>(leaves[i]->m_pObject)->m_sUVBox;
+        const double cw = cell.GetMax().x - cell.GetMin().x, ch = cell.GetMax().y - cell.GetMin().y;
+        if (cw > 0.0 && w > k * cw) {
+            unsigned long c = pieces(w, k * cw);
+            if (c > count)
+                count = c;
+        }
+        if (ch > 0.0 && h > k * ch) {
+            unsigned long c = pieces(h, k * ch);
+            if (c > count)
+                count = c;
+        }
+    }
+    if (count && !no3DTest && m_pBrep) {
+        const double tol = m_pBrep->GetTolerance();
+        const GkSurface* surface = cache->GetSurface();
+        GkVector3d p0, p1, pm;
+        status = surface->EvaluatePoint(GkVector2d(Q0.x, Q0.y), p0);
+        if (status == 1000)
+            status = surface->EvaluatePoint(GkVector2d(Q1.x, Q1.y), p1);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        if (p0.DistanceBetween(p1) < 20.0 * tol) {
+            const GkVector3d mid = 0.5 * (Q0 + Q1);
+            status = surface->EvaluatePoint(GkVector2d(mid.x, mid.y), pm);
+            if (status != 1000) {
+                GK_TESS_REPORT(status);
+                return status;
+            }
+            const double L = p0.DistanceBetween(pm) + pm.DistanceBetween(p1);
+            if (L > tol / 10.0 && L < 20.0 * tol)
+                count = 0;
+        }
+    }
+    if (count > 200)
+        count = 200;
+    return 1000;
+}
