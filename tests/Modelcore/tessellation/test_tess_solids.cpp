@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -131,6 +132,46 @@ TEST(TessSolids, CylinderIsWatertightAndItsCirclesFollowTheChordTolerance)
     double volume = gktest::Volume(run.sink.triangles);
     EXPECT_GT(volume, kPi * r * r * h * (1.0 - 8.0 * chord / (3.0 * r)));
     EXPECT_LE(volume, kPi * r * r * h);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TessSolids, BsplineTorusIsAWatertightSurfaceOfGenusOne)
+{
+    const double R = 3.0, r = 1.0, chord = 0.01;
+    TessRun run(chord);
+    GkBrep* brep = gktest::bsplineTorus(run.context, 6, R, r);
+    ASSERT_NE(nullptr, brep);
+    int failed = -1, unmeshed = -1;
+    ASSERT_EQ(1000, run.Mesh(brep, failed, unmeshed));
+    EXPECT_EQ(0, failed);
+    EXPECT_EQ(0, unmeshed);
+    EXPECT_EQ(36, run.sink.starts);
+    gktest::TessSides sides = gktest::CheckSides(run.sink.triangles);
+    EXPECT_EQ(0, sides.unpaired);
+    EXPECT_EQ(0, sides.doubled);
+    std::set<gktest::TessKey> vertices;
+    for (auto const& t : run.sink.triangles)
+        for (int k = 0; k < 3; ++k)
+            vertices.insert(gktest::Key(t.p[k]));
+    long euler = (long)vertices.size() - sides.sides + (long)run.sink.triangles.size();
+    EXPECT_EQ(0, euler);
+    // Every point lies on the torus; every triangle's centre within the
+    // chord tolerance of it; the area and volume fall short by little.
+    auto distance = [&](GkVector3d const& p) { return std::fabs(std::hypot(std::hypot(p.x, p.y) - R, p.z) - r); };
+    double worst = 0.0;
+    for (auto const& t : run.sink.triangles) {
+        for (int k = 0; k < 3; ++k)
+            EXPECT_LT(distance(t.p[k]), 1e-9);
+        worst = std::max(worst, distance((1.0 / 3.0) * (t.p[0] + t.p[1] + t.p[2])));
+    }
+    EXPECT_LE(worst, chord);
+    const double area = gktest::Area(run.sink.triangles), exact = 4 * kPi * kPi * R * r;
+    EXPECT_LT(area, exact);
+    EXPECT_GT(area, exact * (1.0 - 4.0 * chord / (3.0 * r)));
+    EXPECT_GT(gktest::Volume(run.sink.triangles), 0.0);
 }
 
 } // namespace
