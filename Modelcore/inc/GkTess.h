@@ -191,6 +191,14 @@ public:
     // One face after phase 2, by the callback's output type.
     long OutputFacePolygons(GkFace* face, GkPolygonOutputCallback& callback);
 
+    // Output type 0: the face's triangles into the 3D polygon B-rep, one
+    // polygon face each, sharing vertices only within the face.
+    long OutputToPolyBrep(GkFace* face, GkPolygonOutputCallback& callback, const GkTA<GkVector3d>& points,
+                          const GkTA<GkVector2d>& parameterPoints, const GkTA<GkVector3d>& normals,
+                          const GkTA<GkVertex*>& brepVertices);
+    // Clears the aux-data slot of every edge of the 3D polygon B-rep.
+    void ResetAuxData();
+
     long CreateFaceTessCache(GkFace* face);
     GkTessSrfCache* GetFaceCache(const GkFace* face) const { return m_faceCaches.GetSecond(face); }
     void GetAdjacentFaces(GkFace* face, GkTA<GkFace*>& faces) const;

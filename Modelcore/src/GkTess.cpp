@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <utility>
 #include <set>
 #include <vector>
 
@@ -663,6 +664,19 @@ long GkTess::OutputFacePolygons(GkFace* face, GkPolygonOutputCallback& callback)
     }
     const std::vector<unsigned long>& tri = mesh->m_triangles;
     const unsigned long nt = (unsigned long)tri.size() / 3;
+    if (type == GK_POLYOUT_POLYBREP) {
+        if (nc == 0)
+            return 1000;
+        GkTA<GkVertex*> vertices(0, nullptr, 0);
+        for (unsigned long i = 0; i < nc; ++i)
+            vertices.Add(mesh->m_vertices[i]);
+        long status = OutputToPolyBrep(face, callback, points, uvs, normals, vertices);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        return 1000;
+    }
     if (type == GK_POLYOUT_TRIANGLE_MESH) {
         // A corner's flag tells whether the edge leaving it lies on the face's
         // boundary, that is, whether no other triangle of the face has it.
@@ -787,5 +801,152 @@ long GkTess::CheckAgainstSurfaceCache(GkTessSrfCache* cache, const GkVector3d& S
     }
     if (count > 200)
         count = 200;
+    return 1000;
+}
+
+// ---- output into the 3D polygon B-rep -----------------------------------------------
+
+void GkTess::ResetAuxData()
+{
+    if (!m_p3DPolyBrep)
+        return;
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    m_p3DPolyBrep->GetPolyEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        edges[i]->ResetAuxData();
+}
+
+long GkTess::OutputToPolyBrep(GkFace* face, GkPolygonOutputCallback&, const GkTA<GkVector3d>& points,
+                              const GkTA<GkVector2d>& parameterPoints, const GkTA<GkVector3d>& normals,
+                              const GkTA<GkVertex*>& brepVertices)
+{
+    if (!m_pVertexMap)
+        m_pVertexMap = new (*m_pContext) GkMapPtrToPtr(1000, m_pContext);
+    m_pVertexMap->RemoveAll();
+    GkBrep* brep = face->GetBrep();
+    const double tol = brep ? brep->GetTolerance() : (m_pBrep ? m_pBrep->GetTolerance() : 0.0);
+    if (!m_p3DPolyBrep)
+        m_p3DPolyBrep = new (*m_pContext) GkPolyBrep(tol, 50, 50, 30, 30, 30, 30, 30);
+    GkPolyBrep* out = m_p3DPolyBrep;
+    const int reversed = IsReversedFace(face);
+    GkTessSrfCache* cache = GetFaceCache(face);
+    if (!cache)
+        return 1000;
+    GkTessFaceMesh* mesh = cache->m_pMesh;
+    if (!mesh) {
+        GK_TESS_REPORT(1006);
+        return 1006;
+    }
+    const unsigned long n = brepVertices.GetSize();
+    std::vector<GkPolyVertex*> byIndex(n, nullptr);
+    std::vector<GkPolyVertAuxData*> corners(n, nullptr);
+    std::vector<GkPolyEdge*> made;
+    // The corner records carry the surface values while the face is built;
+    // they go with the call, and no edge keeps a reference to one.
+    struct Release {
+        std::vector<GkPolyEdge*>& edges;
+        std::vector<GkPolyVertAuxData*>& records;
+        ~Release()
+        {
+            for (GkPolyEdge* e : edges)
+                e->ResetAuxData();
+            for (GkPolyVertAuxData* r : records)
+                delete r;
+        }
+    } release{made, corners};
+    for (unsigned long i = 0; i < n && i < points.GetSize(); ++i) {
+        GkVertex* mv = brepVertices[i];
+        GkPolyVertex* v = mv ? static_cast<GkPolyVertex*>(m_pVertexMap->GetValueAt(mv)) : nullptr;
+        if (!v) {
+            v = new (out) GkPolyVertex(points[i], out->GetTolerance());
+            if (!v) {
+                GK_TESS_REPORT(1006);
+                return 1006;
+            }
+            out->AddVertex(v);
+            if (mv)
+                m_pVertexMap->SetAt(mv, v);
+        }
+        GkPolyVertAuxData* record = new (*out->GetContext()) GkPolyVertAuxData();
+        if (!record) {
+            GK_TESS_REPORT(1006);
+            return 1006;
+        }
+        record->SetNormal(normals[i]);
+        record->SetUV(parameterPoints[i]);
+        byIndex[i] = v;
+        corners[i] = record;
+    }
+    std::vector<GkPolyFace*> degenerate;
+    const std::vector<unsigned long>& tri = mesh->m_triangles;
+    for (size_t t = 0; t + 2 < tri.size(); t += 3) {
+        unsigned long c[3] = {tri[t], tri[t + 1], tri[t + 2]};
+        if (reversed)
+            std::swap(c[1], c[2]);
+        if (c[0] >= n || c[1] >= n || c[2] >= n)
+            continue;
+        GkPolyFace* polygon = new (out) GkPolyFace(tol, out, nullptr, nullptr);
+        if (!polygon) {
+            GK_TESS_REPORT(1006);
+            return 1006;
+        }
+        polygon->SetOriginalFace(face);
+        GkPolyLoop* loop = nullptr;
+        long status = polygon->StartEdgeLoop(loop);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        loop->SetOrientation(1);
+        GkVector3d pendingEnd(0, 0, 0);
+        GkPolyVertex* pendingVertex = nullptr;
+        int edges = 0;
+        for (int k = 0; k < 3; ++k) {
+            GkPolyVertex* A = byIndex[c[k]];
+            GkPolyVertex* B = byIndex[c[(k + 1) % 3]];
+            if (A == B || A->GetPoint().DistanceBetween(B->GetPoint()) < tol / 100.0)
+                continue;
+            GkPolyEdge* edge = nullptr;
+            status = loop->AddEdge(tol, A->GetPoint(), B->GetPoint(), A, B, out, edge, pendingEnd, pendingVertex);
+            if (status != 1000) {
+                GK_TESS_REPORT(status);
+                return status;
+            }
+            edge->AddAuxData(corners[c[k]]);
+            made.push_back(edge);
+            ++edges;
+        }
+        if (edges > 2)
+            loop->FinishEdgeLoop(out, pendingEnd);
+        else
+            degenerate.push_back(polygon);
+    }
+    for (GkPolyFace* polygon : degenerate) {
+        GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+        polygon->GetPolyEdges(edges);
+        for (unsigned long i = 0; i < edges.GetSize(); ++i)
+            for (size_t m = 0; m < made.size(); ++m)
+                if (made[m] == edges[i]) {
+                    edges[i]->ResetAuxData();
+                    made.erase(made.begin() + (long)m);
+                    break;
+                }
+        long status = out->DeletePolyFace(polygon);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+    }
+    GkTA<GkPolyVertex*> vertices(0, nullptr, 0);
+    out->GetPolyVertices(vertices);
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
+        if (vertices[i]->GetFirstPolyEdge())
+            continue;
+        long status = out->DeleteStandalonePolyVertex(vertices[i]);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+    }
     return 1000;
 }
