@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <vector>
 
+class GkBSplineCurve;
 class GkBrep;
 class GkContext;
 class GkEdge;
@@ -218,6 +219,11 @@ protected:
     long ClampBreaks(GkEdge* edge, GkTA<double>& breaks) const;
     // The face's boundary as loops of parameter points with their 3D points.
     long CreateFaceBoundary(GkFace* face, GkTessFaceMesh& mesh);
+    // The trim curve of an edgeuse, made when missing: stored on the
+    // edgeuse, or kept by the tessellator when the B-rep must stay as it is.
+    GkBSplineCurve* GetOrMakeTrimCurve(GkEdgeuse* use);
+    // Caches and edge polylines of the faces, writing nothing to the B-rep.
+    long PrepareFaces(GkTA<GkFace*>& faces, int& failed);
     // Meshes the boundary, with the inner points of the face's tree.
     long MeshFace(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& mesh);
     int IsReversedFace(GkFace* face) const;
@@ -241,7 +247,9 @@ protected:
     GkTessAlgorithmType m_lAlgorithm;
     GkMapPtrToPtr m_proxyMap;
     GkMemBlockMgr m_proxyPool;
-    GkMapPtrToPtr m_edgeBreaks; // edge to its GkTA<double> of break parameters, owned
+    GkMapPtrToPtr m_edgeBreaks; // edge to its polyline, owned
+    int m_bConstBrep;           // the bound B-rep is the caller's and is only read
+    GkMapPtrToPtr m_ownTrims;   // edgeuse to the trim curve made for it, owned
 
 private:
     GkTess(const GkTess&) = delete;

@@ -63,24 +63,27 @@ GkTess::GkTess(const GkContext& context, GkCurveTessDriver& curveDriver, GkSurfa
     : m_lDepth(0), m_bAdvancingFront(0), m_bAdvancingFrontTriangles(0), m_pContext(&context), m_pBrep(nullptr),
       m_bOwnsBrep(0), m_pCoverContext(nullptr), m_pCoverPolyBrep(nullptr), m_pCurveDriver(&curveDriver),
       m_pSurfaceDriver(&surfaceDriver), m_faceCaches(context, GK_RC_ONE_TO_ONE), m_p3DPolyBrep(nullptr),
-      m_pVertexMap(nullptr), m_lAlgorithm(0), m_proxyMap(1000, &context), m_edgeBreaks(100, &context)
+      m_pVertexMap(nullptr), m_lAlgorithm(0), m_proxyMap(1000, &context), m_edgeBreaks(100, &context),
+      m_bConstBrep(0), m_ownTrims(100, &context)
 {
     m_proxyPool.Initialize(sizeof(GkTopology), 1000, &context);
 }
 
 GkTess::~GkTess()
 {
+    // The caches read their faces' surfaces: they go before the B-rep, and
+    // everything made in the covering context before that context.
+    DeleteCaches();
+    DeleteEdgeBreaks();
+    delete m_p3DPolyBrep;
+    if (m_pBrep && m_bOwnsBrep)
+        delete m_pBrep;
+    delete m_pVertexMap;
     if (m_pCoverPolyBrep) {
         delete m_pCoverPolyBrep;
         m_pCoverPolyBrep = nullptr;
     }
     delete m_pCoverContext;
-    delete m_p3DPolyBrep;
-    if (m_pBrep && m_bOwnsBrep)
-        delete m_pBrep;
-    delete m_pVertexMap;
-    DeleteCaches();
-    DeleteEdgeBreaks();
 }
 
 void GkTess::DeleteCaches()
@@ -102,6 +105,83 @@ void GkTess::DeleteEdgeBreaks()
         delete static_cast<my_EdgePolyline*>(value);
     }
     m_edgeBreaks.RemoveAll();
+    pos = m_ownTrims.GetStartPosition();
+    while (pos) {
+        void* key = nullptr;
+        void* value = nullptr;
+        m_ownTrims.GetNextAssoc(pos, key, value);
+        delete static_cast<GkBSplineCurve*>(value);
+    }
+    m_ownTrims.RemoveAll();
+}
+
+GkBSplineCurve* GkTess::GetOrMakeTrimCurve(GkEdgeuse* use)
+{
+    GkBSplineCurve* trim = use->GetUVTrimCurve();
+    if (trim)
+        return trim;
+    trim = static_cast<GkBSplineCurve*>(m_ownTrims.GetValueAt(use));
+    if (trim)
+        return trim;
+    double deviation = 0.0;
+    GkBSplineCurve* made = nullptr;
+    long status = use->CreateUVTrimCurve(deviation, made, nullptr);
+    if (status != 1000 || !made) {
+        // Deleted on every path: a curve that is not stored is the
+        // tessellator's to free.
+        delete made;
+        GK_TESS_REPORT(status != 1000 ? status : 1006);
+        return nullptr;
+    }
+    if (m_bConstBrep) {
+        m_ownTrims.SetAt(use, made);
+        return made;
+    }
+    use->SetUVTrimCurve(made, deviation);
+    return use->GetUVTrimCurve();
+}
+
+long GkTess::PrepareFaces(GkTA<GkFace*>& faces, int& failed)
+{
+    std::set<GkEdge*> edgeSet;
+    GkTA<GkEdge*> edges(0, nullptr, 0);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkFace* face = faces[i];
+        if (!GetFaceCache(face)) {
+            long status = 1000;
+            try {
+                status = CreateFaceTessCache(face);
+            } catch (...) {
+                failed = 1;
+                continue;
+            }
+            if (status != 1000) {
+                GK_TESS_REPORT(status);
+                return status;
+            }
+        }
+        // The edges through the loopuses: the face's own edge collector
+        // leaves a flag on every edge it passes.
+        GkTA<GkLoopuse*> loopuses(0, nullptr, 0);
+        face->GetUpwardLoopuses(loopuses);
+        for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
+            GkTA<GkEdgeuse*> uses(0, nullptr, 0);
+            loopuses[l]->GetEdgeuses(uses);
+            for (unsigned long j = 0; j < uses.GetSize(); ++j) {
+                GkEdge* edge = uses[j]->GetEdge();
+                if (edge && edgeSet.insert(edge).second)
+                    edges.Add(edge);
+            }
+        }
+    }
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        long status = TessellateEdge(edges[i]);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+    }
+    return 1000;
 }
 
 GkTopology* GkTess::GetOrCreateProxy(GkTopology* element)
@@ -193,6 +273,7 @@ long GkTess::Phase1SetupBrep(GkBrep* brep, int& failed, GkTA<GkFace*>* faceList)
         delete m_pBrep;
     m_pBrep = brep;
     m_bOwnsBrep = 1;
+    m_bConstBrep = 0;
     brep->SetEditInProgress(1);
     brep->SetMakeComposites(1);
     DeleteCaches();
@@ -529,17 +610,10 @@ long GkTess::CreateFaceBoundary(GkFace* face, GkTessFaceMesh& mesh)
                 return status;
             }
             const my_EdgePolyline* line = static_cast<my_EdgePolyline*>(m_edgeBreaks.GetValueAt(edge));
-            GkBSplineCurve* trim = use->GetUVTrimCurve();
+            GkBSplineCurve* trim = GetOrMakeTrimCurve(use);
             if (!trim) {
-                double deviation = 0.0;
-                GkBSplineCurve* made = nullptr;
-                status = use->CreateUVTrimCurve(deviation, made, nullptr);
-                if (status != 1000 || !made) {
-                    GK_TESS_REPORT(status != 1000 ? status : 1006);
-                    return status != 1000 ? status : 1006;
-                }
-                use->SetUVTrimCurve(made, deviation);
-                trim = use->GetUVTrimCurve();
+                GK_TESS_REPORT(1006);
+                return 1006;
             }
             // The trim curve runs along the edge curve; should its interval
             // differ from the edge's, the parameters are mapped linearly.
@@ -571,7 +645,7 @@ long GkTess::CreateFaceBoundary(GkFace* face, GkTessFaceMesh& mesh)
             {
                 GkEdgeuse* next = uses[(k + 1) % uses.GetSize()];
                 GkEdge* nextEdge = next->GetEdge();
-                GkBSplineCurve* nextTrim = next->GetUVTrimCurve();
+                GkBSplineCurve* nextTrim = GetOrMakeTrimCurve(next);
                 nextStart = along ? uvs[n - 1] : uvs[0];
                 if (nextEdge && nextTrim) {
                     const GkExtent1d nei = nextEdge->GetInterval();
