@@ -313,6 +313,9 @@ public:
 
     // Triangulation and vertex search.
     long TriangulateSimple(GkTA<GkPolyFace*>& newFaces);
+    // Cuts the planar face, holes included, into triangles by ears; the face
+    // stays one of them, the others are listed in the order made.
+    long TriangulatePlanar(GkTA<GkPolyFace*>& newFaces);
     long TriangulateNonPlanar(GkTA<GkPolyFace*>& newFaces);
     static long FindSplitLine(GkTA<GkPolyEdge*>& edges, GkVector3d& normal, double* minRatio, int* lenient,
                               int& found, unsigned long& first, unsigned long& second);
