@@ -139,6 +139,13 @@ public:
     long GlueVertices(GkPolyVertex* keep, GkPolyVertex* other, GkTA<GkPolyEdge*>& collapsed);
     long MergeShells(GkPolyShell* keep, GkPolyShell* other);
     long SplitEdgesNearVertices(GkPolyFace* face, double distance, GkTA<GkPolyVertex*>& newVertices);
+    // In a parameter-plane model: merges coincident open vertices, inserts
+    // vertices lying on open edges and glues the open edge pairs so made;
+    // glued counts the pairs, second is always 0.
+    long Sew2D(double tolerance, unsigned long& glued, unsigned long& second);
+    // Removes a vertex at which at most two edges start, joining the edges on
+    // either side into one; 1001 and nothing changed at three or more.
+    long DeleteTopologicalVertex(GkPolyVertex* vertex, GkTA<GkPolyEdge*>& removed);
 
     // Squeezing, collapsing and deleting.
     long DeletePolyLoop(GkPolyLoop* loop);
