@@ -11,6 +11,7 @@
 #include "gkos_error.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <set>
 #include <utility>
@@ -32,6 +33,11 @@ void my_fill_grid(GkPolyBrep* brep, const GkExtent3d& box, const GkTA<GkPolyEdge
 {
     unsigned long counts[2];
     counts[0] = counts[1] = lamina.GetSize() <= 99 ? 10 : 30;
+    // Large models get finer grids, about four edges a cell, so that a
+    // search stays local however many polygons there are.
+    const unsigned long fine = (unsigned long)std::sqrt((double)lamina.GetSize() / 4.0);
+    if (fine > counts[0])
+        counts[0] = counts[1] = fine;
     GkExtent2d flat(GkVector2d(box.GetMin().x, box.GetMin().y), GkVector2d(box.GetMax().x, box.GetMax().y));
     delete owner.grid;
     owner.grid = new (*brep->GetContext()) GkGrid2D(flat, counts);

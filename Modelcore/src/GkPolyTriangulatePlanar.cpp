@@ -13,6 +13,10 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <queue>
+#include <unordered_map>
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #define GK_POLY_REPORT(code) gkos_ErrorMessage((long)(code), "GkPoly", __LINE__, (unsigned short const*)0)
@@ -36,12 +40,155 @@ void my_mark_invisible(GkPolyEdge* edge)
         radial->SetVisible(0);
 }
 
-long my_enter(GkTree* tree, GkPolyEdge* edge)
+// The edges of the face filed by the cell of their start point in the
+// face's plane: the search for vertices inside a candidate ear looks only at
+// the cells its box meets.
+class my_VertexGrid {
+public:
+    // About one cell per edge over the face's box.
+    my_VertexGrid(const GkVector3d& normal, const GkExtent3d& box, const GkTA<GkPolyEdge*>& edges) : m_n(normal)
+    {
+        GkVector3d a = std::fabs(normal.x) < 0.9 ? GkVector3d(1, 0, 0) : GkVector3d(0, 1, 0);
+        m_u = a * normal;
+        if (m_u.Unitize() != 1000)
+            m_u = GkVector3d(1, 0, 0);
+        m_v = normal * m_u;
+        if (m_v.Unitize() != 1000)
+            m_v = GkVector3d(0, 1, 0);
+        const double extent = (box.GetMax() - box.GetMin()).Length();
+        m_h = edges.GetSize() ? extent / std::sqrt((double)edges.GetSize()) : extent;
+        if (!(m_h > 0.0))
+            m_h = 1.0;
+    }
+    void Add(GkPolyEdge* edge)
+    {
+        const std::pair<long long, long long> c = Cell(edge->GetStartPoint());
+        Slot& slot = m_cells[Key(c)];
+        slot.cell = c;
+        slot.edges.push_back(edge);
+    }
+    // The edges filed in the cells that the triangle's box, grown by d, meets.
+    void Near(const GkVector3d& a, const GkVector3d& b, const GkVector3d& c, double d, std::vector<GkPolyEdge*>& out)
+    {
+        out.clear();
+        std::pair<long long, long long> p[3] = {Cell(a), Cell(b), Cell(c)};
+        long long x0 = p[0].first, x1 = x0, y0 = p[0].second, y1 = y0;
+        for (auto& q : p) {
+            x0 = std::min(x0, q.first);
+            x1 = std::max(x1, q.first);
+            y0 = std::min(y0, q.second);
+            y1 = std::max(y1, q.second);
+        }
+        const long long grow = (long long)(d / m_h) + 1;
+        x0 -= grow;
+        y0 -= grow;
+        x1 += grow;
+        y1 += grow;
+        // A box of more cells than are filled is served from the filled ones.
+        const double cells = ((double)(x1 - x0) + 1.0) * ((double)(y1 - y0) + 1.0);
+        if (cells > (double)m_cells.size()) {
+            for (const auto& entry : m_cells) {
+                const long long x = entry.second.cell.first, y = entry.second.cell.second;
+                if (x >= x0 && x <= x1 && y >= y0 && y <= y1)
+                    out.insert(out.end(), entry.second.edges.begin(), entry.second.edges.end());
+            }
+            return;
+        }
+        for (long long x = x0; x <= x1; ++x)
+            for (long long y = y0; y <= y1; ++y) {
+                auto it = m_cells.find(Key({x, y}));
+                if (it != m_cells.end())
+                    out.insert(out.end(), it->second.edges.begin(), it->second.edges.end());
+            }
+    }
+
+private:
+    std::pair<long long, long long> Cell(const GkVector3d& p) const
+    {
+        return {(long long)std::floor(p.Dot(m_u) / m_h), (long long)std::floor(p.Dot(m_v) / m_h)};
+    }
+    static std::pair<long long, long long> Key(std::pair<long long, long long> c) { return c; }
+
+    GkVector3d m_n, m_u, m_v;
+    double m_h;
+    struct Slot {
+        std::pair<long long, long long> cell;
+        std::vector<GkPolyEdge*> edges;
+    };
+    struct Hash {
+        size_t operator()(const std::pair<long long, long long>& c) const
+        {
+            return std::hash<long long>()(c.first * 2654435761LL + c.second);
+        }
+    };
+    std::unordered_map<std::pair<long long, long long>, Slot, Hash> m_cells;
+};
+
+long my_ccw(const GkVector3d& n, const GkVector3d& from, const GkVector3d& to, double& angle)
 {
-    GkPolyVertex* v = edge->GetStartVertex();
-    GkExtent3d box(v->GetPoint());
-    box.ExpandAbsolute(v->GetTolerance());
-    return tree->AddToSpatialTree(box, edge, 0);
+    long status = n.CCWAngleBetween(from, to, angle);
+    if (status == 1000 && angle < 0.0)
+        angle += 2.0 * 3.14159265358979323846;
+    return status;
+}
+
+// The vertices of the face strictly inside the ear (previous vertex a,
+// corner b, next vertex c) and at least the tolerance from its corners, and
+// the one whose direction from the previous vertex turns least from the
+// corner (ties by the smaller turn at the next vertex): the corner's
+// nearest view into the face.
+long my_inside_vertices(GkPolyFace* q, const GkVector3d& n, GkPolyEdge* e1, GkPolyEdge* e2, GkPolyEdge* e3,
+                        double tol, my_VertexGrid& grid, std::vector<GkPolyEdge*>& scratch, int& any,
+                        GkPolyEdge*& best)
+{
+    any = 0;
+    best = nullptr;
+    const GkVector3d a = e1->GetStartPoint(), b = e2->GetStartPoint(), c = e3->GetStartPoint();
+    GkVector3d tn = (b - a) * (c - a);
+    if (tn.LengthSquared() < 1e-24)
+        return 1000;
+    if (tn.Unitize() != 1000)
+        return 1000;
+    double angleA = 0.0, angleC = 0.0;
+    long status = my_ccw(tn, b - a, c - a, angleA);
+    if (status == 1000)
+        status = my_ccw(tn, a - c, b - c, angleC);
+    if (status != 1000)
+        return status;
+    GkExtent3d box(a);
+    box.AddPoint3d(b);
+    box.AddPoint3d(c);
+    box.ExpandAbsolute(10.0 * tol);
+    grid.Near(a, b, c, 10.0 * tol, scratch);
+    double bestA = 0.0, bestC = 0.0;
+    const double tol2 = tol * tol;
+    for (GkPolyEdge* edge : scratch) {
+        if (edge->GetPolyFace() != q || edge->IsMarked2())
+            continue;
+        const GkVector3d p = edge->GetStartPoint();
+        GkExtent3d at(p);
+        if (box.AreDisjoint(at))
+            continue;
+        if ((p - a).LengthSquared() < tol2 || (p - c).LengthSquared() < tol2 || (p - b).LengthSquared() < tol2)
+            continue;
+        double atA = 0.0, atC = 0.0;
+        if ((status = my_ccw(tn, b - a, p - a, atA)) != 1000)
+            return status;
+        if (atA > angleA + 1e-6)
+            continue;
+        if ((status = my_ccw(tn, a - c, p - c, atC)) != 1000)
+            return status;
+        if (atC > angleC + 1e-6)
+            continue;
+        any = 1;
+        if (!best || atA < bestA - 1e-12 || (std::fabs(atA - bestA) <= 1e-12 && atC < bestC)) {
+            best = edge;
+            bestA = atA;
+            bestC = atC;
+        }
+    }
+    (void)n;
+    return 1000;
 }
 
 // Per piece: a score and a tie-break per edge position, and for the corners
@@ -102,7 +249,8 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
         }
     }
     const GkVector3d n = GetNormal(0, 0);
-    std::unique_ptr<GkTree> tree;
+    std::unique_ptr<my_VertexGrid> tree;
+    std::vector<GkPolyEdge*> scratch;
     std::vector<GkPolyFace*> stack{this};
     while (!stack.empty()) {
         GkPolyFace* q = stack.back();
@@ -155,18 +303,9 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
                 GK_POLY_REPORT(status);
                 return status;
             }
-            tree.reset(new GkTree(box, 64, 16));
-            if (!tree) {
-                GK_POLY_REPORT(1006);
-                return 1006;
-            }
-            for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-                status = my_enter(tree.get(), edges[i]);
-                if (status != 1000) {
-                    GK_POLY_REPORT(status);
-                    return status;
-                }
-            }
+            tree.reset(new my_VertexGrid(n, box, edges));
+            for (unsigned long i = 0; i < edges.GetSize(); ++i)
+                tree->Add(edges[i]);
         }
         my_Scores tables;
         for (unsigned long i = 0; i < edges.GetSize(); ++i)
@@ -178,17 +317,18 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
             unsigned long s = convex ? 0 : kNotConvex;
             double whole = angle < 0.0 ? 0.0 : (angle > 4294967295.0 ? 4294967295.0 : angle);
             s = my_saturating_add(s, (unsigned long)whole);
-            GkTA<GkPolyEdge*> inside(0, nullptr, 0);
+            int inside = 0;
             GkPolyEdge* best = nullptr;
-            long status = q->FindInsideVertices(e->GetCWPolyEdge(), e, e->GetCCWPolyEdge(), tree.get(), inside, best);
+            long status = my_inside_vertices(q, n, e->GetCWPolyEdge(), e, e->GetCCWPolyEdge(), q->GetTolerance(),
+                                             *tree, scratch, inside, best);
             if (status != 1000)
                 return status;
-            if (inside.GetSize())
+            if (inside)
                 s = my_saturating_add(s, kInsidePenalty);
             // Zero means "not evaluated": a score is at least 1.
             tables.score[p] = s ? s : 1;
             tables.tie[p] = diagonal;
-            tables.inside[p] = inside.GetSize() ? best : nullptr;
+            tables.inside[p] = inside ? best : nullptr;
             tables.fresh[p] = 1;
             return 1000;
         };
@@ -206,20 +346,56 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
                 if (!e)
                     continue;
                 tables.Add(e);
-                status = my_enter(tree.get(), e);
-                if (status != 1000)
-                    return status;
+                tree->Add(e);
             }
             return 1000;
         };
+        // Ears come off a heap ordered as the choice of the best corner is
+        // (score, then closing diagonal); an entry whose corner was cut or
+        // measured again since is passed over when it comes up.
+        struct Entry {
+            unsigned long score;
+            double tie;
+            unsigned long position;
+            unsigned long stamp;
+            bool operator<(const Entry& o) const { return score != o.score ? score > o.score : tie > o.tie; }
+        };
+        std::priority_queue<Entry> heap;
+        std::vector<unsigned long> stamps;
+        std::vector<GkPolyEdge*> byPosition;
+        auto push = [&](GkPolyEdge* e) -> long {
+            if (!e || e->GetPolyFace() != q || !e->GetCWPolyEdge() || !e->GetCCWPolyEdge())
+                return 1000;
+            unsigned long p = (unsigned long)e->GetLongValue();
+            if (p >= tables.score.size() || (p < byPosition.size() && byPosition[p] && byPosition[p] != e))
+                p = tables.Add(e);
+            if (byPosition.size() <= p) {
+                byPosition.resize(p + 1, nullptr);
+                stamps.resize(p + 1, 0);
+            }
+            byPosition[p] = e;
+            ++stamps[p];
+            long status = evaluate(e);
+            if (status != 1000)
+                return status;
+            heap.push({tables.score[p], tables.tie[p], p, stamps[p]});
+            return 1000;
+        };
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            long status = push(edges[i]);
+            if (status != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+        }
+        unsigned long count = edges.GetSize();
         for (;;) {
-            edges.ReSet();
-            q->GetPolyEdges(edges);
-            const unsigned long count = edges.GetSize();
             if (count <= 3)
                 break;
             if (count == 4) {
-                int all = 1;
+                edges.ReSet();
+                q->GetPolyEdges(edges);
+                int all = edges.GetSize() == 4;
                 unsigned long win = 0;
                 double smallest = 0.0;
                 for (unsigned long l = 0; l < 4 && all; ++l) {
@@ -250,46 +426,39 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
                     break;
                 }
             }
-            for (unsigned long i = 0; i < tables.fresh.size(); ++i)
-                tables.fresh[i] = 0;
             GkPolyEdge* winner = nullptr;
-            unsigned long bestScore = kNotConvex;
-            double bestTie = 1e20;
-            for (unsigned long i = 0; i < count; ++i) {
-                GkPolyEdge* e = edges[i];
-                if (!e->GetCWPolyEdge() || !e->GetCCWPolyEdge())
+            while (!heap.empty() && !winner) {
+                Entry top = heap.top();
+                heap.pop();
+                if (top.position >= byPosition.size() || top.stamp != stamps[top.position])
                     continue;
-                unsigned long p = (unsigned long)e->GetLongValue();
-                if (p >= tables.score.size())
-                    p = tables.Add(e);
-                if (tables.score[p] == 0) {
-                    long status = evaluate(e);
+                GkPolyEdge* e = byPosition[top.position];
+                if (!e || e->GetPolyFace() != q)
+                    continue;
+                // A corner holding other vertices was measured some cuts ago:
+                // the vertex it proposed may have gone, so it is measured again.
+                if (top.score >= kInsidePenalty && top.score < kNotConvex) {
+                    const unsigned long before = tables.score[top.position];
+                    long status = push(e);
                     if (status != 1000) {
                         GK_POLY_REPORT(status);
                         return status;
                     }
+                    // Measured the same: the corner wins as it stands (its
+                    // fresh entry is left to lapse); else the heap decides again.
+                    if (tables.score[(unsigned long)e->GetLongValue()] != before)
+                        continue;
                 }
-                if (tables.score[p] < bestScore || (tables.score[p] == bestScore && tables.tie[p] < bestTie)) {
-                    bestScore = tables.score[p];
-                    bestTie = tables.tie[p];
-                    winner = e;
-                }
+                if (top.score >= kNotConvex)
+                    break;
+                winner = e;
             }
             if (!winner) {
                 gkos_ErrorMessage(1023L, "GkPoly", __LINE__, "Possible Bad Orientation in Trimming Curves");
                 GK_POLY_REPORT(1001);
                 return 1001;
             }
-            unsigned long w = (unsigned long)winner->GetLongValue();
-            // A score kept from an earlier pass carries the inside penalty
-            // but not the vertex to join: the corner is measured again.
-            if (!tables.fresh[w] && tables.score[w] >= kInsidePenalty && tables.score[w] < kNotConvex) {
-                long status = evaluate(winner);
-                if (status != 1000) {
-                    GK_POLY_REPORT(status);
-                    return status;
-                }
-            }
+            const unsigned long w = (unsigned long)winner->GetLongValue();
             GkPolyEdge* insideEdge = tables.inside[w];
             if (insideEdge && insideEdge->GetPolyFace() != q)
                 insideEdge = nullptr;
@@ -297,8 +466,6 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
             long status = 1000;
             if (insideEdge && insideEdge != winner) {
                 status = split(winner, insideEdge, made);
-                tables.Reset(winner);
-                tables.Reset(insideEdge);
                 if (status == 1000 && made) {
                     stack.push_back(q);
                     stack.push_back(made);
@@ -307,10 +474,18 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
             } else {
                 GkPolyEdge* previous = winner->GetCWPolyEdge();
                 GkPolyEdge* next = winner->GetCCWPolyEdge();
+                GkPolyEdge* before = previous->GetCWPolyEdge();
                 status = split(previous, next, made);
-                tables.Reset(previous);
-                tables.Reset(winner);
-                tables.Reset(next);
+                if (status == 1000) {
+                    --count;
+                    // The corners the cut changed: the new side's and the next one.
+                    GkPolyEdge* joined = before ? before->GetCCWPolyEdge() : nullptr;
+                    for (GkPolyEdge* e : {joined, next}) {
+                        status = push(e);
+                        if (status != 1000)
+                            break;
+                    }
+                }
             }
             if (status != 1000) {
                 GK_POLY_REPORT(status);
