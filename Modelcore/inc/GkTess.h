@@ -132,6 +132,49 @@ struct GkTessFaceMesh {
     std::vector<unsigned long> m_loopStarts;  // boundary loops: first corner of each, then the total
 };
 
+// ---- tessellation callbacks -------------------------------------------------------
+
+class GkPolyEdge;
+class GkPolyVertex;
+
+// A proposed new corner of the quad remesher, with its grid position and the
+// existing vertex it stands on, if any.
+struct GkTessGridPoint {
+    GkTessGridPoint() : m_bOnGrid(0), m_ulUIndex(0), m_ulVIndex(0), m_pVertex(nullptr) {}
+    ~GkTessGridPoint() {}
+    long m_bOnGrid;
+    unsigned long m_ulUIndex;
+    unsigned long m_ulVIndex;
+    GkVector3d m_point; // written before it is read
+    GkPolyVertex* m_pVertex;
+};
+
+// The hooks through which the quad remesher of a polygon face measures and
+// places points. This plain form treats a point as a model-space point. No
+// base, no data, no virtual destructor: callers keep it on their stack.
+class GkTessCallback {
+public:
+    GkTessCallback() {}
+    ~GkTessCallback() {}
+
+    virtual GkVector3d Get3DPoint(const GkVector3d& point) const;                                         // 0
+    virtual double Get3DLength(const GkVector3d& a, const GkVector3d& b);                                 // 1
+    virtual GkVector3d GetNormal(GkPolyFace* face) const;                                                 // 2
+    virtual long GetAge(GkPolyEdge* edge) const;                                                          // 3
+    virtual GkVector3d PointAt3DDistInUV(const GkVector3d& origin, const GkVector3d& direction, double d); // 4
+    virtual long GetInitialAge(GkPolyEdge* edge) const;                                                   // 5
+    virtual int IsEdgeShortEnough(const GkVector3d& a, const GkVector3d& b, double factor);               // 6
+    virtual long Tweak(const GkVector3d& base, const GkVector3d& proposed, const GkVector3d& otherBase,
+                       const GkVector3d& otherProposed, GkTessGridPoint& grid);                           // 7
+    virtual long TweakQuad(const GkVector3d& a, const GkTessGridPoint& gridA, const GkVector3d& b,
+                           const GkTessGridPoint& gridB, double angleA, double angleB, GkVector3d& newA,
+                           GkVector3d& newB);                                                             // 8
+    virtual GkVector3d EdgeChopping(double reference, double start, double factor, const GkVector3d& origin,
+                                    const GkVector3d& direction, double& distance);                       // 9
+    virtual GkVector3d FindPointNear(const GkVector3d& point, unsigned long& u, unsigned long& v);         // 10
+    virtual void Draw() {}                                                                                // 11
+};
+
 // ---- the face cache -------------------------------------------------------------
 
 // The surface cache of one face whose tree the surface driver cuts; it holds
@@ -207,6 +250,10 @@ public:
 
     // Edge tessellation: the edge's polyline from its break list.
     long TessellateEdge(GkEdge* edge);
+
+    // Relaxes the inner corners of a meshed face toward the area centroids
+    // of their fans, under the smoothing data; the boundary never moves.
+    long SmoothPolygons(GkFace* face, GkTessFaceMesh& mesh);
 
     // The common measure of a parameter-space segment against the cells of
     // the face's tree: how many pieces it needs (0 when it fits, at most 200).

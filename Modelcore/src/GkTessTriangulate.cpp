@@ -556,6 +556,7 @@ long GkTess::MeshFace(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& mesh)
     }
     mesh.m_triangles.clear();
     mesh.m_triangles.reserve(3 * tri.m_v.size());
+
     for (const auto& t : tri.m_v) {
         if (turned) {
             mesh.m_triangles.push_back((unsigned long)t[2]);
@@ -566,5 +567,8 @@ long GkTess::MeshFace(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& mesh)
                 mesh.m_triangles.push_back((unsigned long)t[k]);
         }
     }
+    // The face keeps its mesh when smoothing gives up on it.
+    if (!m_bAdvancingFront)
+        SmoothPolygons(face, mesh);
     return 1000;
 }
