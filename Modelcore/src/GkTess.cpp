@@ -21,7 +21,9 @@
 #include "gkos_error.h"
 
 #include <cmath>
+#include <algorithm>
 #include <ctime>
+#include <map>
 #include <utility>
 #include <set>
 #include <vector>
@@ -790,21 +792,188 @@ long GkTess::OutputFacePolygons(GkFace* face, GkPolygonOutputCallback& callback)
         callback.EndFace();
         return 1000;
     }
-    callback.StartFace(face);
-    for (unsigned long t = 0; t < nt; ++t) {
-        GkVector3d p[3], n[3];
-        GkVector2d q[3];
+    // The triangle across each side: side k of triangle t runs from its
+    // corner k to corner k + 1.
+    std::map<std::pair<unsigned long, unsigned long>, unsigned long> sideOf;
+    for (unsigned long t = 0; t < nt; ++t)
+        for (int k = 0; k < 3; ++k)
+            sideOf[{tri[3 * t + k], tri[3 * t + (k + 1) % 3]}] = t;
+    auto across = [&](unsigned long t, int k) -> long {
+        auto it = sideOf.find({tri[3 * t + (k + 1) % 3], tri[3 * t + k]});
+        return it == sideOf.end() ? -1 : (long)it->second;
+    };
+    auto corner = [&](unsigned long t, unsigned long c) -> int {
+        for (int k = 0; k < 3; ++k)
+            if (tri[3 * t + k] == c)
+                return k;
+        return -1;
+    };
+    std::vector<char> sent(nt, 0);
+    // A coplanar neighbour across the longest side of a triangle, by the
+    // rule of the index mesh of triangles and quadrilaterals: corners B, C,
+    // A of the triangle (L runs from A to B) and D, the neighbour's corner
+    // opposite L; -1 when there is none.
+    auto coplanarPartner = [&](unsigned long t, unsigned long c[4]) -> long {
+        int L = 0;
+        double longest = -1.0, shortest = 1e20;
         for (int k = 0; k < 3; ++k) {
-            unsigned long c = tri[3 * t + (reversed ? 2 - k : k)];
-            p[k] = points[c];
-            n[k] = normals[c];
-            q[k] = uvs[c];
+            const double d = (points[tri[3 * t + (k + 1) % 3]] - points[tri[3 * t + k]]).LengthSquared();
+            if (d > longest) {
+                longest = d;
+                L = k;
+            }
+            shortest = d < shortest ? d : shortest;
         }
-        long status = callback.OutputPolygon(0, 3, p, n, q, surface);
+        c[0] = tri[3 * t + (L + 1) % 3];
+        c[1] = tri[3 * t + (L + 2) % 3];
+        c[2] = tri[3 * t + L];
+        if (shortest < 1e-24)
+            return -2;
+        long u = across(t, L);
+        if (u < 0 || sent[(size_t)u])
+            return -1;
+        int j = corner((unsigned long)u, c[2]);
+        c[3] = tri[3 * (size_t)u + (j + 1) % 3];
+        GkVector3d P = points[c[1]] - points[c[0]], Q = points[c[2]] - points[c[0]];
+        if (P.LengthSquared() < 1e-24 || Q.LengthSquared() < 1e-24 || P.Unitize() != 1000 || Q.Unitize() != 1000)
+            return -1;
+        GkVector3d normal = P * Q;
+        if (normal.LengthSquared() < 1e-12)
+            return -1;
+        const GkVector3d D = points[c[3]];
+        const GkVector3d onPlane = D - ((D - points[c[0]]).Dot(normal) / normal.Dot(normal)) * normal;
+        const double tol = 1e-12 * (std::max(std::fabs(D.x), std::max(std::fabs(D.y), std::fabs(D.z))) + 1.0);
+        if ((D - onPlane).LengthSquared() > tol * tol || (D - points[c[0]]).LengthSquared() < tol * tol ||
+            (D - points[c[2]]).LengthSquared() < tol * tol)
+            return -1;
+        return u;
+    };
+    if (type == GK_POLYOUT_MIXED_MESH) {
+        GkTA<unsigned long> counts(0, nullptr, 0);
+        GkTA<unsigned long> indices(0, nullptr, 0);
+        GkTA<int> flags(0, nullptr, 0);
+        for (unsigned long t = 0; t < nt; ++t) {
+            if (sent[t])
+                continue;
+            sent[t] = 1;
+            unsigned long c[4];
+            long u = coplanarPartner(t, c);
+            if (u == -2)
+                continue;
+            // Flags of this mesh: 1 where the side leaving the corner is shared.
+            auto manifold = [&](unsigned long a, unsigned long b) { return sideOf.count({b, a}) ? 1 : 0; };
+            unsigned long count = u >= 0 ? 4 : 3;
+            if (u >= 0)
+                sent[(size_t)u] = 1;
+            unsigned long order[4] = {c[0], c[1], c[2], c[3]};
+            int f[4];
+            for (unsigned long k = 0; k < count; ++k)
+                f[k] = u >= 0 && k == 2 ? 1 : manifold(order[k], order[(k + 1) % count]);
+            if (u >= 0) {
+                // The quadrilateral B, C, A, D: the side from A runs to D.
+                f[2] = manifold(c[2], c[3]);
+                f[3] = manifold(c[3], c[0]);
+            }
+            counts.Add(count);
+            for (unsigned long k = 0; k < count; ++k) {
+                const unsigned long m = reversed ? count - 1 - k : k;
+                indices.Add(order[m]);
+                flags.Add(f[m]);
+            }
+        }
+        callback.StartFace(face);
+        long status = callback.OutputMesh(counts, indices, points, normals, uvs, surface, flags);
         if (status != 1000) {
             GK_TESS_REPORT(status);
             return status;
         }
+        callback.EndFace();
+        return 1000;
+    }
+    callback.StartFace(face);
+    std::vector<GkVector3d> p, n;
+    std::vector<GkVector2d> q;
+    auto send = [&](unsigned long kind, const std::vector<unsigned long>& c, int keepFirst) -> long {
+        p.clear();
+        n.clear();
+        q.clear();
+        const size_t m = c.size();
+        for (size_t k = 0; k < m; ++k) {
+            // A reversed face turns its polygons; a fan keeps its hub first.
+            size_t at = k;
+            if (reversed)
+                at = keepFirst ? (k == 0 ? 0 : m - k) : m - 1 - k;
+            p.push_back(points[c[at]]);
+            n.push_back(normals[c[at]]);
+            q.push_back(uvs[c[at]]);
+        }
+        long status = callback.OutputPolygon(kind, (unsigned long)m, p.data(), n.data(), q.data(), surface);
+        if (status != 1000)
+            GK_TESS_REPORT(status);
+        return status;
+    };
+    if (type == GK_POLYOUT_FANS || type == GK_POLYOUT_STRIPS_FANS) {
+        const unsigned long least = (unsigned long)callback.GetMinFanTriangles();
+        // The fan around a corner: back as far as unsent triangles go, then
+        // forward; hub first, then the rim.
+        auto gather = [&](unsigned long t, unsigned long hub, std::vector<unsigned long>& fan,
+                          std::vector<unsigned long>& members) {
+            fan.clear();
+            members.clear();
+            unsigned long s = t;
+            for (size_t guard = 0; guard < nt; ++guard) {
+                int k = corner(s, hub);
+                long back = across(s, k);
+                if (back < 0 || sent[(size_t)back] || (unsigned long)back == t)
+                    break;
+                s = (unsigned long)back;
+            }
+            int k = corner(s, hub);
+            fan.push_back(hub);
+            fan.push_back(tri[3 * s + (k + 1) % 3]);
+            for (size_t guard = 0; guard < nt; ++guard) {
+                k = corner(s, hub);
+                fan.push_back(tri[3 * s + (k + 2) % 3]);
+                members.push_back(s);
+                // The triangle after s about the hub runs from the hub to
+                // this triangle's last rim corner.
+                long forward = -1;
+                auto it = sideOf.find({hub, tri[3 * s + (k + 2) % 3]});
+                if (it != sideOf.end())
+                    forward = (long)it->second;
+                if (forward < 0 || sent[(size_t)forward] || (unsigned long)forward == members.front())
+                    break;
+                s = (unsigned long)forward;
+            }
+        };
+        std::vector<unsigned long> fan, members, best, bestMembers;
+        for (unsigned long t = 0; t < nt; ++t) {
+            if (sent[t])
+                continue;
+            best.clear();
+            for (int k = 0; k < 3; ++k) {
+                gather(t, tri[3 * t + k], fan, members);
+                if (fan.size() > best.size()) {
+                    best = fan;
+                    bestMembers = members;
+                }
+            }
+            if (best.size() <= least + 1)
+                continue;
+            for (unsigned long m : bestMembers)
+                sent[m] = 1;
+            long status = send(3, best, 1);
+            if (status != 1000)
+                return status;
+        }
+    }
+    for (unsigned long t = 0; t < nt; ++t) {
+        if (sent[t])
+            continue;
+        sent[t] = 1;
+        long status = send(0, {tri[3 * t], tri[3 * t + 1], tri[3 * t + 2]}, 0);
+        if (status != 1000)
+            return status;
     }
     callback.EndFace();
     return 1000;

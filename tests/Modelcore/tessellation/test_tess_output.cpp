@@ -156,3 +156,58 @@ TEST(TessOutput, PhasesWithoutACacheAnswerAsTheProtocolSays)
 }
 
 } // namespace
+
+namespace {
+
+struct KindSink : public gktest::TessCollector {
+    GkStatus OutputMesh(GkTA<unsigned long>& counts, GkTA<unsigned long>& indices, GkTA<GkVector3d>& points,
+                        GkTA<GkVector3d>& normals, GkTA<GkVector2d>& uvs, GkSurface* surface,
+                        GkTA<int>& flags) override
+    {
+        for (unsigned long i = 0; i < counts.GetSize(); ++i)
+            meshCounts.push_back(counts[i]);
+        for (unsigned long i = 0; i < flags.GetSize(); ++i)
+            meshFlags.push_back(flags[i]);
+        return GkPolygonOutputCallback::OutputMesh(counts, indices, points, normals, uvs, surface, flags);
+    }
+    std::vector<unsigned long> meshCounts;
+    std::vector<int> meshFlags;
+};
+
+TEST(TessOutput, ASquareFaceAsFanTrianglesAndQuadrilateral)
+{
+    struct Case {
+        GkPolygonOutputType type;
+        std::vector<unsigned long> kinds;      // OutputPolygon kinds per face
+        std::vector<unsigned long> meshCounts; // OutputMesh polygon sizes per face
+    };
+    const Case cases[] = {
+        {GK_POLYOUT_FANS, {3}, {}},
+        {GK_POLYOUT_POLYGONS, {0, 0}, {}},
+        {GK_POLYOUT_TRIANGLE_MESH, {}, {3, 3}},
+        {GK_POLYOUT_MIXED_MESH, {}, {4}},
+    };
+    for (const Case& c : cases) {
+        OutputRun run;
+        GkBrep* brep = gktest::box(run.context, GkVector3d(0, 0, 0), 1.0);
+        KindSink sink;
+        sink.SetOutputType(c.type);
+        ASSERT_EQ(1000, run.Mesh(brep, sink));
+        EXPECT_EQ(6, sink.starts);
+        ASSERT_EQ(6 * c.kinds.size(), sink.kinds.size()) << c.type;
+        for (size_t i = 0; i < sink.kinds.size(); ++i)
+            EXPECT_EQ(c.kinds[i % c.kinds.size()], sink.kinds[i]) << c.type;
+        ASSERT_EQ(6 * c.meshCounts.size(), sink.meshCounts.size()) << c.type;
+        for (size_t i = 0; i < sink.meshCounts.size(); ++i)
+            EXPECT_EQ(c.meshCounts[i % c.meshCounts.size()], sink.meshCounts[i]) << c.type;
+        // Two triangles a face, whatever the grouping.
+        EXPECT_EQ(12u, sink.GetNumPolygons() * (c.type == GK_POLYOUT_MIXED_MESH ? 2 : 1)) << c.type;
+        if (c.type == GK_POLYOUT_MIXED_MESH) {
+            // A quadrilateral's sides all lie on the face's boundary.
+            for (int f : sink.meshFlags)
+                EXPECT_EQ(0, f);
+        }
+    }
+}
+
+} // namespace
