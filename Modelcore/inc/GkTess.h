@@ -14,6 +14,7 @@
 // face's surface tree is fine enough. Both are borrowed for the tessellator's
 // whole life.
 
+#include "GkAttribute.h"
 #include "GkExtent1d.h"
 #include "GkExtent2d.h"
 #include "GkMapPtrToPtr.h"
@@ -132,6 +133,24 @@ struct GkTessFaceMesh {
     std::vector<unsigned long> m_loopStarts;  // boundary loops: first corner of each, then the total
 };
 
+// ---- the polygon-edge to vertexuse link ---------------------------------------------
+
+class GkVertexuse;
+
+// Attribute 310: the vertexuse a polygon edge starts at. The edgeuse member
+// is kept for the record; nothing sets it.
+class GkPolyToEUVUAttr : public GkAttribute {
+public:
+    GkPolyToEUVUAttr(unsigned long id, GkAttributeBehaviorType behaviour)
+        : GkAttribute(id, behaviour), m_pEdgeuse(nullptr), m_pVertexuse(nullptr)
+    {
+    }
+    virtual GkAttribute* MakeCopy(GkContext const& context) const;
+
+    GkEdgeuse* m_pEdgeuse;
+    GkVertexuse* m_pVertexuse;
+};
+
 // ---- tessellation callbacks -------------------------------------------------------
 
 class GkPolyEdge;
@@ -242,6 +261,9 @@ public:
                           const GkTA<GkVertex*>& brepVertices);
     // Clears the aux-data slot of every edge of the 3D polygon B-rep.
     void ResetAuxData();
+    // The vertexuse of a polygon edge's attribute 310, made on first use.
+    void SetPolyEdgeVU(GkPolyEdge* edge, GkVertexuse* vertexuse);
+    GkVertexuse* GetPolyEdgeVU(GkPolyEdge* edge) const;
 
     long CreateFaceTessCache(GkFace* face);
     GkTessSrfCache* GetFaceCache(const GkFace* face) const { return m_faceCaches.GetSecond(face); }

@@ -188,3 +188,38 @@ long GkTess::SmoothPolygons(GkFace* face, GkTessFaceMesh& mesh)
     }
     return 1000;
 }
+
+// ---- attribute 310 ------------------------------------------------------------------------
+
+GkAttribute* GkPolyToEUVUAttr::MakeCopy(GkContext const& context) const
+{
+    GkPolyToEUVUAttr* copy = new (context) GkPolyToEUVUAttr(GetAttributeID(), GetBehavior());
+    copy->m_pEdgeuse = m_pEdgeuse;
+    copy->m_pVertexuse = m_pVertexuse;
+    return copy;
+}
+
+void GkTess::SetPolyEdgeVU(GkPolyEdge* edge, GkVertexuse* vertexuse)
+{
+    if (!edge) {
+        GK_TESS_REPORT(1001);
+        return;
+    }
+    GkPolyToEUVUAttr* link = static_cast<GkPolyToEUVUAttr*>(edge->FindAttribute(310));
+    if (!link) {
+        const GkContext* context = edge->GetContext() ? edge->GetContext() : m_pContext;
+        link = new (*context) GkPolyToEUVUAttr(310, (GkAttributeBehaviorType)0);
+        edge->AddAttribute(link);
+    }
+    link->m_pVertexuse = vertexuse;
+}
+
+GkVertexuse* GkTess::GetPolyEdgeVU(GkPolyEdge* edge) const
+{
+    if (!edge) {
+        GK_TESS_REPORT(1001);
+        return nullptr;
+    }
+    GkPolyToEUVUAttr* link = static_cast<GkPolyToEUVUAttr*>(edge->FindAttribute(310));
+    return link ? link->m_pVertexuse : nullptr;
+}

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -125,6 +126,39 @@ TEST(TessSmoothing, WrongMethodAndInvertedFansAreRefused)
     data.m_lMethod = 2;
     tess.SetSmoothingData(data);
     EXPECT_EQ(1000, tess.SmoothPolygons(nullptr, mesh));
+}
+
+} // namespace
+
+#include "GkPoly.h"
+
+namespace {
+
+TEST(TessLinks, AnEdgeKeepsOneVertexuseLinkWithTheLastVertexuse)
+{
+    GkContext context(1000, 200, 200, 200);
+    GkCurveTessDriver curve(0, 0.01, 0, 0, 0.001, 0);
+    GkSurfaceTessDriver surface(0.01, 0, 0, 0, 0.001, 0);
+    GkTess tess(context, curve, surface);
+    std::unique_ptr<GkPolyBrep> brep(new (context) GkPolyBrep(1e-6, 50, 50, 30, 30, 30, 30, 30));
+    GkTA<GkVector3d> points(context);
+    points.Add(GkVector3d(0, 0, 0));
+    points.Add(GkVector3d(1, 0, 0));
+    points.Add(GkVector3d(0, 1, 0));
+    GkPolyFace* face = nullptr;
+    ASSERT_EQ(1000, brep->CreatePoly(nullptr, points, face));
+    GkTA<GkPolyEdge*> edges(context);
+    face->GetPolyEdges(edges);
+    GkVertexuse* first = reinterpret_cast<GkVertexuse*>(0x10);
+    GkVertexuse* second = reinterpret_cast<GkVertexuse*>(0x20);
+    EXPECT_EQ(nullptr, tess.GetPolyEdgeVU(edges[0]));
+    tess.SetPolyEdgeVU(edges[0], first);
+    tess.SetPolyEdgeVU(edges[0], second);
+    EXPECT_EQ(second, tess.GetPolyEdgeVU(edges[0]));
+    EXPECT_EQ(nullptr, tess.GetPolyEdgeVU(edges[1]));
+    ReportCapture capture;
+    EXPECT_EQ(nullptr, tess.GetPolyEdgeVU(nullptr));
+    EXPECT_EQ(1, capture.Count(1001));
 }
 
 } // namespace
