@@ -967,6 +967,21 @@ long GkTess::OutputFacePolygons(GkFace* face, GkPolygonOutputCallback& callback)
                 return status;
         }
     }
+    if (type == GK_POLYOUT_QUADS) {
+        for (unsigned long t = 0; t < nt; ++t) {
+            if (sent[t])
+                continue;
+            unsigned long c[4];
+            long u = coplanarPartner(t, c);
+            if (u < 0)
+                continue;
+            sent[t] = 1;
+            sent[(size_t)u] = 1;
+            long status = send(1, {c[0], c[1], c[2], c[3]}, 0);
+            if (status != 1000)
+                return status;
+        }
+    }
     for (unsigned long t = 0; t < nt; ++t) {
         if (sent[t])
             continue;

@@ -183,6 +183,7 @@ TEST(TessOutput, ASquareFaceAsFanTrianglesAndQuadrilateral)
     };
     const Case cases[] = {
         {GK_POLYOUT_FANS, {3}, {}},
+        {GK_POLYOUT_QUADS, {1}, {}},
         {GK_POLYOUT_POLYGONS, {0, 0}, {}},
         {GK_POLYOUT_TRIANGLE_MESH, {}, {3, 3}},
         {GK_POLYOUT_MIXED_MESH, {}, {4}},
@@ -201,7 +202,8 @@ TEST(TessOutput, ASquareFaceAsFanTrianglesAndQuadrilateral)
         for (size_t i = 0; i < sink.meshCounts.size(); ++i)
             EXPECT_EQ(c.meshCounts[i % c.meshCounts.size()], sink.meshCounts[i]) << c.type;
         // Two triangles a face, whatever the grouping.
-        EXPECT_EQ(12u, sink.GetNumPolygons() * (c.type == GK_POLYOUT_MIXED_MESH ? 2 : 1)) << c.type;
+        const int merged = c.type == GK_POLYOUT_MIXED_MESH || c.type == GK_POLYOUT_QUADS;
+        EXPECT_EQ(12u, sink.GetNumPolygons() * (merged ? 2 : 1)) << c.type;
         if (c.type == GK_POLYOUT_MIXED_MESH) {
             // A quadrilateral's sides all lie on the face's boundary.
             for (int f : sink.meshFlags)
