@@ -400,11 +400,7 @@ long GkTess::DoTessellation(GkBrep* brep, int& failed)
     for (unsigned long i = 0; i < faces.GetSize(); ++i)
         if (Phase2CreateFacePolygons(faces[i]) != 1000)
             failed = 1;
-    std::clock_t end = std::clock();
-    char text[128];
-    std::snprintf(text, sizeof text, "%s - %lf\n", "Total Tessellation Time",
-                  (double)(end - start) / (double)CLOCKS_PER_SEC);
-    gkos_WriteBuffer(text);
+    my_print_time("Total Tessellation Time", (unsigned long)start, (unsigned long)std::clock());
     return 1000;
 }
 

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -210,6 +211,27 @@ TEST(TessOutput, ASquareFaceAsFanTrianglesAndQuadrilateral)
                 EXPECT_EQ(0, f);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(TessOutput, DoTessellationThenOutputPolygonsSendsEveryFaceAndReportsTheTime)
+{
+    OutputRun run;
+    GkBrep* brep = gktest::cylinder(run.context, GkVector3d(0, 0, 0), 1.0, 2.0);
+    ReportCapture capture;
+    int failed = -1;
+    ASSERT_EQ(1000, run.tess.DoTessellation(brep, failed));
+    EXPECT_EQ(0, failed);
+    EXPECT_NE(std::string::npos, capture.Text().find("Total Tessellation Time - "));
+    gktest::TessCollector sink;
+    ASSERT_EQ(1000, run.tess.OutputPolygons(sink));
+    EXPECT_EQ(3, sink.starts);
+    EXPECT_EQ(1, sink.completed);
+    gktest::TessSides sides = gktest::CheckSides(sink.triangles);
+    EXPECT_EQ(0, sides.unpaired);
 }
 
 } // namespace
