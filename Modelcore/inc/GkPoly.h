@@ -139,6 +139,13 @@ public:
     long GlueVertices(GkPolyVertex* keep, GkPolyVertex* other, GkTA<GkPolyEdge*>& collapsed);
     long MergeShells(GkPolyShell* keep, GkPolyShell* other);
     long SplitEdgesNearVertices(GkPolyFace* face, double distance, GkTA<GkPolyVertex*>& newVertices);
+    // In a parameter-plane model: merges coincident open vertices, inserts
+    // vertices lying on open edges and glues the open edge pairs so made;
+    // glued counts the pairs, second is always 0.
+    long Sew2D(double tolerance, unsigned long& glued, unsigned long& second);
+    // Removes a vertex at which at most two edges start, joining the edges on
+    // either side into one; 1001 and nothing changed at three or more.
+    long DeleteTopologicalVertex(GkPolyVertex* vertex, GkTA<GkPolyEdge*>& removed);
 
     // Squeezing, collapsing and deleting.
     long DeletePolyLoop(GkPolyLoop* loop);
@@ -313,6 +320,9 @@ public:
 
     // Triangulation and vertex search.
     long TriangulateSimple(GkTA<GkPolyFace*>& newFaces);
+    // Cuts the planar face, holes included, into triangles by ears; the face
+    // stays one of them, the others are listed in the order made.
+    long TriangulatePlanar(GkTA<GkPolyFace*>& newFaces);
     long TriangulateNonPlanar(GkTA<GkPolyFace*>& newFaces);
     static long FindSplitLine(GkTA<GkPolyEdge*>& edges, GkVector3d& normal, double* minRatio, int* lenient,
                               int& found, unsigned long& first, unsigned long& second);

@@ -15,6 +15,7 @@
 #include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
 #include "GkBrep.h"
+#include "GkBSplineSurface.h"
 #include "GkBrepData.h"
 #include "GkContext.h"
 #include "GkCylinder.h"
@@ -249,6 +250,85 @@ inline TopoImageSpec StudBlockSpec(GkContext const& context, int k)
 inline GkBrep* stud_block(GkContext const& context, int k)
 {
     TopoImageSpec spec = StudBlockSpec(context, k);
+    return BuildBrep(context, spec);
+}
+
+// The torus about the z axis with major radius R and minor radius r, as k by
+// k exact rational biquadratic patches: face (i, j) spans the angles
+// 360 i / k to 360 (i + 1) / k around the axis (u) and 360 j / k to
+// 360 (j + 1) / k around the tube (v), both from the outer equator, over
+// the domain [0, 1]^2; its normals face outwards. k^2 faces, 2 k^2 edges
+// (the patches' iso curves), k^2 vertices; genus 1. k is at least 3.
+inline GkBrep* bsplineTorus(GkContext const& context, int k, double R = 3.0, double r = 1.0)
+{
+    double const pi = 3.14159265358979323846;
+    double const step = 2.0 * pi / k;
+    double const w = std::cos(step / 2.0);
+    auto angle = [&](int i, int c) { return step * (i + 0.5 * c); }; // c: 0, 1, 2 along the arc
+    // The arc's control points at unit radius: the middle one on the
+    // tangents' intersection, 1 / w out.
+    auto arc = [&](int i, int c) {
+        double a = angle(i, c), f = c == 1 ? 1.0 / w : 1.0;
+        return GkVector2d(f * std::cos(a), f * std::sin(a));
+    };
+    TopoImageSpec spec;
+    spec.solid = 1;
+    auto vertex = [&](int i, int j) { return ((i % k + k) % k) * k + (j % k + k) % k; };
+    for (int i = 0; i < k; ++i)
+        for (int j = 0; j < k; ++j) {
+            double u = step * i, v = step * j;
+            spec.points.push_back(GkVector3d((R + r * std::cos(v)) * std::cos(u), (R + r * std::cos(v)) * std::sin(u),
+                                             r * std::sin(v)));
+        }
+    std::vector<GkBSplineSurface*> patches;
+    for (int i = 0; i < k; ++i)
+        for (int j = 0; j < k; ++j) {
+            GkTA<GkVector3d> points(0, nullptr, 0);
+            GkTA<double> weights(0, nullptr, 0);
+            for (int a = 0; a < 3; ++a)
+                for (int b = 0; b < 3; ++b) {
+                    GkVector2d cu = arc(i, a), cv = arc(j, b);
+                    double x = R + r * cv.x;
+                    points.Add(GkVector3d(x * cu.x, x * cu.y, r * cv.y));
+                    weights.Add((a == 1 ? w : 1.0) * (b == 1 ? w : 1.0));
+                }
+            GkTA<unsigned long> m(0, nullptr, 0);
+            m.Add(3);
+            m.Add(3);
+            GkTA<double> knots(0, nullptr, 0);
+            knots.Add(0.0);
+            knots.Add(1.0);
+            GkBSplineSurface* s = nullptr;
+            GkBSplineSurface::CreateCanonical(context, 2, 2, points, GK_BSPLINE_SURFACE_FORM_GENERAL, m, m, knots,
+                                              knots, GK_KNOT_TYPE_GENERAL, &weights, nullptr, s);
+            patches.push_back(s);
+        }
+    auto patch = [&](int i, int j) { return patches[(size_t)vertex(i, j)]; };
+    // Edge 2 (i k + j) runs along u at v = v_j from vertex (i, j) to (i + 1, j):
+    // the v = 0 side of patch (i, j). Edge 2 (i k + j) + 1 runs along v at u =
+    // u_i from vertex (i, j) to (i, j + 1): the u = 0 side of patch (i, j).
+    for (int i = 0; i < k; ++i)
+        for (int j = 0; j < k; ++j) {
+            GkBSplineCurve* alongU = nullptr;
+            GkBSplineCurve* alongV = nullptr;
+            patch(i, j)->CreateIsoParametricCurve(context, 1, 0.0, 0.0, alongU, nullptr);
+            patch(i, j)->CreateIsoParametricCurve(context, 0, 0.0, 0.0, alongV, nullptr);
+            spec.edges.push_back({vertex(i, j), vertex(i + 1, j), alongU});
+            spec.edges.push_back({vertex(i, j), vertex(i, j + 1), alongV});
+        }
+    auto edgeU = [&](int i, int j) { return 2 * vertex(i, j); };
+    auto edgeV = [&](int i, int j) { return 2 * vertex(i, j) + 1; };
+    for (int i = 0; i < k; ++i)
+        for (int j = 0; j < k; ++j) {
+            TopoFaceSpec face;
+            face.surface = patch(i, j);
+            face.domain = GkExtent2d(GkVector2d(0, 0), GkVector2d(1, 1));
+            face.loops.push_back({{edgeU(i, j), 1, GkVector2d(0, 0), GkVector2d(1, 0)},
+                                  {edgeV(i + 1, j), 1, GkVector2d(1, 0), GkVector2d(1, 1)},
+                                  {edgeU(i, j + 1), 0, GkVector2d(0, 1), GkVector2d(1, 1)},
+                                  {edgeV(i, j), 0, GkVector2d(0, 0), GkVector2d(0, 1)}});
+            spec.faces.push_back(face);
+        }
     return BuildBrep(context, spec);
 }
 

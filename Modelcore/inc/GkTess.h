@@ -1,0 +1,328 @@
+#ifndef GKTESS_H
+#define GKTESS_H
+
+// The B-rep tessellator. Every edge is cut once into a polyline that all the
+// faces using it share; every face is then meshed in its own parameter space
+// inside a boundary made of those polylines, so that neighbouring faces meet
+// vertex to vertex. A run has three phases that the caller drives: phase 1
+// prepares the whole B-rep once (tolerances, trim curves, one surface cache
+// per face, edge polylines, face boundaries), phase 2 meshes one face, the
+// caller then hands the face to OutputFacePolygons, and phase 3 forgets it.
+//
+// The curve driver cuts curve intervals into polylines under chord height,
+// angle and edge length; the surface driver decides whether a leaf of a
+// face's surface tree is fine enough. Both are borrowed for the tessellator's
+// whole life.
+
+#include "GkAttribute.h"
+#include "GkExtent1d.h"
+#include "GkExtent2d.h"
+#include "GkMapPtrToPtr.h"
+#include "GkMemBlockMgr.h"
+#include "GkObject.h"
+#include "GkRelation.h"
+#include "GkSurfaceEnums.h"
+#include "GkTArray.h"
+#include "GkTrimSrfCache.h"
+#include "GkVector2d.h"
+#include "GkVector3d.h"
+#include "GkCurve.h"
+
+#include <cstdint>
+#include <vector>
+
+class GkBSplineCurve;
+class GkBrep;
+class GkContext;
+class GkEdge;
+class GkEdgeuse;
+class GkFace;
+class GkPolyBrep;
+class GkPolyEdge;
+class GkPolyFace;
+class GkPolyVertex;
+class GkPolygonOutputCallback;
+class GkSurface;
+class GkTessSrfCache;
+class GkTopology;
+class GkTree;
+class GkTreeNode;
+class GkVertex;
+
+// Settings of polygon smoothing, copied as a whole.
+struct GkSmoothingData {
+    uint32_t m_lIterations = 0;  // sweeps; 0 switches smoothing off
+    double m_dFactor = 0.0;      // fraction of the way to the neighbours' mean per sweep
+    double m_dRatioLimit = 1.0;  // a vertex moves only where its ratio is not below this
+    int32_t m_lMethod = 1;       // 1 is the only method
+};
+
+// ---- tolerance drivers --------------------------------------------------------
+
+// Cuts a curve interval into a polyline. Slots after GkObject's: 7 Initialize,
+// 8 TestStep, 9 TessellateCurve.
+class GkCurveTessDriver : public GkObject {
+public:
+    GkCurveTessDriver(unsigned long minSegments, double chordHeight, double angleDeg, double maxEdgeLength,
+                      double minStepRatio, int uniformSpacing);
+    virtual ~GkCurveTessDriver() {}
+
+    // The first step estimate at the interval's start from the point and its
+    // first two derivatives; always 1000.
+    virtual long Initialize(const GkCurve& curve, const GkExtent1d& interval, GkVector3d* derivatives, double& step,
+                            double& minStep, double& maxStep);
+    // Judges one step of parameter length dt; start and end each hold the
+    // point and the first derivative. Always 1000.
+    virtual long TestStep(double t, double dt, GkVector3d* start, GkVector3d* end, GkTessStepTestResultType& result);
+    // The parameters and points of the polyline, into the lists given.
+    virtual long TessellateCurve(const GkCurve& curve, const GkExtent1d& interval, GkTA<double>* params,
+                                 GkTA<GkVector3d>* points);
+
+    int m_bUniformSpacing;
+    unsigned long m_lMinSegments;
+    double m_dChordHeightTol;
+    double m_dAngleTolDeg;
+    double m_dMaxEdgeLength;
+    double m_dMinStepRatio;
+};
+
+// Judges a leaf of a face's surface tree. Slot 7 TestAgainstTolerances.
+class GkSurfaceTessDriver : public GkObject {
+public:
+    GkSurfaceTessDriver(double chordHeight, double angleDeg, double maxEdgeLength, double minEdgeLength,
+                        double minEdgeLengthRatioUV, double maxAspectRatio);
+    virtual ~GkSurfaceTessDriver() {}
+
+    virtual long TestAgainstTolerances(GkTessSrfCache* cache, GkTree* tree, GkTreeNode* leaf, int& split,
+                                       GkSurfParamType& direction);
+
+    double m_dChordHeightTol;
+    double m_dAngleTolDeg;
+    double m_dMaxEdgeLength;
+    double m_dMinEdgeLength;
+    double m_dMinEdgeLengthRatioUV;
+    double m_dMaxAspectRatio;
+};
+
+// Tightens the surface test on leaves that hold a silhouette for a viewer.
+class GkViewBasedTessDriver : public GkSurfaceTessDriver {
+public:
+    GkViewBasedTessDriver(double chordHeight, double angleDeg, double maxEdgeLength, double minEdgeLength,
+                          double minEdgeLengthRatioUV, double maxAspectRatio, const GkVector3d& viewDirection,
+                          double silhouetteChordHeight, double silhouetteAngleDeg);
+
+    virtual long TestAgainstTolerances(GkTessSrfCache* cache, GkTree* tree, GkTreeNode* leaf, int& split,
+                                       GkSurfParamType& direction);
+
+    GkVector3d m_viewDirection;
+    double m_dSilhouetteChordHeightTol;
+    double m_dSilhouetteAngleTolDeg;
+};
+
+// ---- the meshed face ------------------------------------------------------------
+
+// A face's mesh in its parameter space: corners with their parameter point,
+// their 3D point and, on the boundary, the B-rep vertex or edge they came
+// from; triangles counterclockwise in (u, v).
+struct GkTessFaceMesh {
+    std::vector<GkVector2d> m_uv;
+    std::vector<GkVector3d> m_points;
+    std::vector<GkVertex*> m_vertices;        // the B-rep vertex a corner is, or null
+    std::vector<unsigned long> m_boundary;    // 1 for a corner on the face's boundary
+    std::vector<unsigned long> m_triangles;   // three corners a triangle
+    std::vector<unsigned long> m_loopStarts;  // boundary loops: first corner of each, then the total
+};
+
+// ---- the polygon-edge to vertexuse link ---------------------------------------------
+
+class GkVertexuse;
+
+// Attribute 310: the vertexuse a polygon edge starts at. The edgeuse member
+// is kept for the record; nothing sets it.
+class GkPolyToEUVUAttr : public GkAttribute {
+public:
+    GkPolyToEUVUAttr(unsigned long id, GkAttributeBehaviorType behaviour)
+        : GkAttribute(id, behaviour), m_pEdgeuse(nullptr), m_pVertexuse(nullptr)
+    {
+    }
+    virtual GkAttribute* MakeCopy(GkContext const& context) const;
+
+    GkEdgeuse* m_pEdgeuse;
+    GkVertexuse* m_pVertexuse;
+};
+
+// ---- tessellation callbacks -------------------------------------------------------
+
+class GkPolyEdge;
+class GkPolyVertex;
+
+// A proposed new corner of the quad remesher, with its grid position and the
+// existing vertex it stands on, if any.
+struct GkTessGridPoint {
+    GkTessGridPoint() : m_bOnGrid(0), m_ulUIndex(0), m_ulVIndex(0), m_pVertex(nullptr) {}
+    ~GkTessGridPoint() {}
+    long m_bOnGrid;
+    unsigned long m_ulUIndex;
+    unsigned long m_ulVIndex;
+    GkVector3d m_point; // written before it is read
+    GkPolyVertex* m_pVertex;
+};
+
+// The hooks through which the quad remesher of a polygon face measures and
+// places points. This plain form treats a point as a model-space point. No
+// base, no data, no virtual destructor: callers keep it on their stack.
+class GkTessCallback {
+public:
+    GkTessCallback() {}
+    ~GkTessCallback() {}
+
+    virtual GkVector3d Get3DPoint(const GkVector3d& point) const;                                         // 0
+    virtual double Get3DLength(const GkVector3d& a, const GkVector3d& b);                                 // 1
+    virtual GkVector3d GetNormal(GkPolyFace* face) const;                                                 // 2
+    virtual long GetAge(GkPolyEdge* edge) const;                                                          // 3
+    virtual GkVector3d PointAt3DDistInUV(const GkVector3d& origin, const GkVector3d& direction, double d); // 4
+    virtual long GetInitialAge(GkPolyEdge* edge) const;                                                   // 5
+    virtual int IsEdgeShortEnough(const GkVector3d& a, const GkVector3d& b, double factor);               // 6
+    virtual long Tweak(const GkVector3d& base, const GkVector3d& proposed, const GkVector3d& otherBase,
+                       const GkVector3d& otherProposed, GkTessGridPoint& grid);                           // 7
+    virtual long TweakQuad(const GkVector3d& a, const GkTessGridPoint& gridA, const GkVector3d& b,
+                           const GkTessGridPoint& gridB, double angleA, double angleB, GkVector3d& newA,
+                           GkVector3d& newB);                                                             // 8
+    virtual GkVector3d EdgeChopping(double reference, double start, double factor, const GkVector3d& origin,
+                                    const GkVector3d& direction, double& distance);                       // 9
+    virtual GkVector3d FindPointNear(const GkVector3d& point, unsigned long& u, unsigned long& v);         // 10
+    virtual void Draw() {}                                                                                // 11
+};
+
+// ---- the face cache -------------------------------------------------------------
+
+// The surface cache of one face whose tree the surface driver cuts; it holds
+// the face's mesh once phase 2 has made it.
+class GkTessSrfCache : public GkTrimSrfCache {
+public:
+    GkTessSrfCache(GkFace* face, GkPolyBrep* facePolygon, GkSurfaceTessDriver* driver, double d1, double d2,
+                   double d3, double d4, double d5, double d6);
+    virtual ~GkTessSrfCache();
+
+    virtual long GetType() const { return 17000; }
+    virtual int IsKindOf(long id) const { return id == 17000 || GkTrimSrfCache::IsKindOf(id); }
+    virtual long TestAgainstTolerances(GkTree* tree, GkTreeNode* node, int& subdivide,
+                                       GkSurfParamType& direction);
+    virtual long BuildTree();
+
+    GkFace* GetFace() const { return m_pTessFace; }
+    GkSurfaceTessDriver* GetDriver() const { return m_pDriver; }
+    GkPolyBrep* GetFacePolygon() const { return m_pFacePolygon; }
+    // The leaves of the tree that overlap the box.
+    long FindLeaves(const GkExtent2d& box, GkTA<GkTreeNode*>& leaves);
+    void Draw2D(int) const {}
+
+    GkTessFaceMesh* m_pMesh; // owned
+
+private:
+    GkFace* m_pTessFace;
+    GkPolyBrep* m_pFacePolygon;
+    GkSurfaceTessDriver* m_pDriver;
+};
+
+// ---- the tessellator ------------------------------------------------------------
+
+class GkTess : public GkObject {
+public:
+    GkTess(const GkContext& context, GkCurveTessDriver& curveDriver, GkSurfaceTessDriver& surfaceDriver);
+    virtual ~GkTess();
+
+    // Slots 7 to 10 after GkObject's 0 to 6.
+    virtual long ClampAndSplitEdge(GkEdge* edge, GkTA<double>& breaks);
+    virtual long Phase1SetupBrep(GkBrep* brep, int& failed, GkTA<GkFace*>* faces);
+    virtual long Phase2CreateFacePolygons(GkFace* face);
+    virtual long Phase3DeleteFacePolygons(GkFace* face);
+
+    void SetAdvancingFront(int on) { m_bAdvancingFront = on; }
+    void SetAdvancingFrontTriangles(int on) { m_bAdvancingFrontTriangles = on; }
+    void SetTessellationAlgorithm(GkTessAlgorithmType algorithm) { m_lAlgorithm = algorithm; }
+    void SetSmoothingData(const GkSmoothingData& data) { m_smoothingData = data; }
+    void Set3DPolyBrep(GkPolyBrep* brep) { m_p3DPolyBrep = brep; }
+    GkPolyBrep* Get3DPolyBrep() const { return m_p3DPolyBrep; }
+
+    // Phase 1 and phase 2 of every face; the faces keep their meshes for
+    // OutputPolygons.
+    long DoTessellation(GkBrep* brep, int& failed);
+    // Every face of the bound B-rep, then the callback's
+    // CompletedPolygonOutput.
+    long OutputPolygons(GkPolygonOutputCallback& callback);
+    // One face after phase 2, by the callback's output type.
+    long OutputFacePolygons(GkFace* face, GkPolygonOutputCallback& callback);
+
+    // Output type 0: the face's triangles into the 3D polygon B-rep, one
+    // polygon face each, sharing vertices only within the face.
+    long OutputToPolyBrep(GkFace* face, GkPolygonOutputCallback& callback, const GkTA<GkVector3d>& points,
+                          const GkTA<GkVector2d>& parameterPoints, const GkTA<GkVector3d>& normals,
+                          const GkTA<GkVertex*>& brepVertices);
+    // Clears the aux-data slot of every edge of the 3D polygon B-rep.
+    void ResetAuxData();
+    // The vertexuse of a polygon edge's attribute 310, made on first use.
+    void SetPolyEdgeVU(GkPolyEdge* edge, GkVertexuse* vertexuse);
+    GkVertexuse* GetPolyEdgeVU(GkPolyEdge* edge) const;
+
+    long CreateFaceTessCache(GkFace* face);
+    GkTessSrfCache* GetFaceCache(const GkFace* face) const { return m_faceCaches.GetSecond(face); }
+    void GetAdjacentFaces(GkFace* face, GkTA<GkFace*>& faces) const;
+    GkTopology* GetOrCreateProxy(GkTopology* element);
+
+    // Edge tessellation: the edge's polyline from its break list.
+    long TessellateEdge(GkEdge* edge);
+
+    // Relaxes the inner corners of a meshed face toward the area centroids
+    // of their fans, under the smoothing data; the boundary never moves.
+    long SmoothPolygons(GkFace* face, GkTessFaceMesh& mesh);
+
+    // The common measure of a parameter-space segment against the cells of
+    // the face's tree: how many pieces it needs (0 when it fits, at most 200).
+    long CheckAgainstSurfaceCache(GkTessSrfCache* cache, const GkVector3d& start, const GkVector3d& end,
+                                  double factor, int no3DTest, unsigned long& count);
+
+protected:
+    // Drops break values within the tolerance of the edge's end vertices;
+    // what remains are the points at which the edge is cut.
+    long ClampBreaks(GkEdge* edge, GkTA<double>& breaks) const;
+    // The face's boundary as loops of parameter points with their 3D points.
+    long CreateFaceBoundary(GkFace* face, GkTessFaceMesh& mesh);
+    // The trim curve of an edgeuse, made when missing: stored on the
+    // edgeuse, or kept by the tessellator when the B-rep must stay as it is.
+    GkBSplineCurve* GetOrMakeTrimCurve(GkEdgeuse* use);
+    // Caches and edge polylines of the faces, writing nothing to the B-rep.
+    long PrepareFaces(GkTA<GkFace*>& faces, int& failed);
+    // Meshes the boundary, with the inner points of the face's tree.
+    long MeshFace(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& mesh);
+    int IsReversedFace(GkFace* face) const;
+    void DeleteCaches();
+    void DeleteEdgeBreaks();
+
+    GkSmoothingData m_smoothingData;
+    unsigned long m_lDepth;
+    int m_bAdvancingFront;
+    int m_bAdvancingFrontTriangles;
+    const GkContext* m_pContext;
+    GkBrep* m_pBrep;
+    int m_bOwnsBrep;
+    GkContext* m_pCoverContext;
+    GkPolyBrep* m_pCoverPolyBrep;
+    GkCurveTessDriver* m_pCurveDriver;
+    GkSurfaceTessDriver* m_pSurfaceDriver;
+    GkRelation<GkFace, GkTessSrfCache> m_faceCaches;
+    GkPolyBrep* m_p3DPolyBrep;
+    GkMapPtrToPtr* m_pVertexMap;
+    GkTessAlgorithmType m_lAlgorithm;
+    GkMapPtrToPtr m_proxyMap;
+    GkMemBlockMgr m_proxyPool;
+    GkMapPtrToPtr m_edgeBreaks; // edge to its polyline, owned
+    int m_bConstBrep;           // the bound B-rep is the caller's and is only read
+    GkMapPtrToPtr m_ownTrims;   // edgeuse to the trim curve made for it, owned
+
+private:
+    GkTess(const GkTess&) = delete;
+    GkTess& operator=(const GkTess&) = delete;
+};
+
+#endif

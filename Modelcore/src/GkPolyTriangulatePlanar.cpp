@@ -1,0 +1,497 @@
+// Cutting a planar polygon face, holes included, into triangles by ears.
+// The face stays one of the triangles; every other triangle is split off
+// with a manifold edge pair, so the triangles remain connected; the edges
+// the cutting makes are invisible.
+
+#include "GkPoly.h"
+
+#include "GkExtent3d.h"
+#include "GkObjDelete.h"
+#include "GkTree.h"
+#include "gkos_error.h"
+
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <queue>
+#include <unordered_map>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#define GK_POLY_REPORT(code) gkos_ErrorMessage((long)(code), "GkPoly", __LINE__, (unsigned short const*)0)
+
+namespace {
+
+const unsigned long kNotConvex = 99999999UL;
+const unsigned long kInsidePenalty = 100000UL;
+
+unsigned long my_saturating_add(unsigned long a, unsigned long b)
+{
+    return a > UINT32_MAX - b ? (unsigned long)UINT32_MAX : a + b;
+}
+
+void my_mark_invisible(GkPolyEdge* edge)
+{
+    if (!edge)
+        return;
+    edge->SetVisible(0);
+    if (GkPolyEdge* radial = edge->GetRadial())
+        radial->SetVisible(0);
+}
+
+// The edges of the face filed by the cell of their start point in the
+// face's plane: the search for vertices inside a candidate ear looks only at
+// the cells its box meets.
+class my_VertexGrid {
+public:
+    // About one cell per edge over the face's box.
+    my_VertexGrid(const GkVector3d& normal, const GkExtent3d& box, const GkTA<GkPolyEdge*>& edges) : m_n(normal)
+    {
+        GkVector3d a = std::fabs(normal.x) < 0.9 ? GkVector3d(1, 0, 0) : GkVector3d(0, 1, 0);
+        m_u = a * normal;
+        if (m_u.Unitize() != 1000)
+            m_u = GkVector3d(1, 0, 0);
+        m_v = normal * m_u;
+        if (m_v.Unitize() != 1000)
+            m_v = GkVector3d(0, 1, 0);
+        const double extent = (box.GetMax() - box.GetMin()).Length();
+        m_h = edges.GetSize() ? extent / std::sqrt((double)edges.GetSize()) : extent;
+        if (!(m_h > 0.0))
+            m_h = 1.0;
+    }
+    void Add(GkPolyEdge* edge)
+    {
+        const std::pair<long long, long long> c = Cell(edge->GetStartPoint());
+        Slot& slot = m_cells[Key(c)];
+        slot.cell = c;
+        slot.edges.push_back(edge);
+    }
+    // The edges filed in the cells that the triangle's box, grown by d, meets.
+    void Near(const GkVector3d& a, const GkVector3d& b, const GkVector3d& c, double d, std::vector<GkPolyEdge*>& out)
+    {
+        out.clear();
+        std::pair<long long, long long> p[3] = {Cell(a), Cell(b), Cell(c)};
+        long long x0 = p[0].first, x1 = x0, y0 = p[0].second, y1 = y0;
+        for (auto& q : p) {
+            x0 = std::min(x0, q.first);
+            x1 = std::max(x1, q.first);
+            y0 = std::min(y0, q.second);
+            y1 = std::max(y1, q.second);
+        }
+        const long long grow = (long long)(d / m_h) + 1;
+        x0 -= grow;
+        y0 -= grow;
+        x1 += grow;
+        y1 += grow;
+        // A box of more cells than are filled is served from the filled ones.
+        const double cells = ((double)(x1 - x0) + 1.0) * ((double)(y1 - y0) + 1.0);
+        if (cells > (double)m_cells.size()) {
+            for (const auto& entry : m_cells) {
+                const long long x = entry.second.cell.first, y = entry.second.cell.second;
+                if (x >= x0 && x <= x1 && y >= y0 && y <= y1)
+                    out.insert(out.end(), entry.second.edges.begin(), entry.second.edges.end());
+            }
+            return;
+        }
+        for (long long x = x0; x <= x1; ++x)
+            for (long long y = y0; y <= y1; ++y) {
+                auto it = m_cells.find(Key({x, y}));
+                if (it != m_cells.end())
+                    out.insert(out.end(), it->second.edges.begin(), it->second.edges.end());
+            }
+    }
+
+private:
+    std::pair<long long, long long> Cell(const GkVector3d& p) const
+    {
+        return {(long long)std::floor(p.Dot(m_u) / m_h), (long long)std::floor(p.Dot(m_v) / m_h)};
+    }
+    static std::pair<long long, long long> Key(std::pair<long long, long long> c) { return c; }
+
+    GkVector3d m_n, m_u, m_v;
+    double m_h;
+    struct Slot {
+        std::pair<long long, long long> cell;
+        std::vector<GkPolyEdge*> edges;
+    };
+    struct Hash {
+        size_t operator()(const std::pair<long long, long long>& c) const
+        {
+            return std::hash<long long>()(c.first * 2654435761LL + c.second);
+        }
+    };
+    std::unordered_map<std::pair<long long, long long>, Slot, Hash> m_cells;
+};
+
+long my_ccw(const GkVector3d& n, const GkVector3d& from, const GkVector3d& to, double& angle)
+{
+    long status = n.CCWAngleBetween(from, to, angle);
+    if (status == 1000 && angle < 0.0)
+        angle += 2.0 * 3.14159265358979323846;
+    return status;
+}
+
+// The vertices of the face strictly inside the ear (previous vertex a,
+// corner b, next vertex c) and at least the tolerance from its corners, and
+// the one whose direction from the previous vertex turns least from the
+// corner (ties by the smaller turn at the next vertex): the corner's
+// nearest view into the face.
+long my_inside_vertices(GkPolyFace* q, const GkVector3d& n, GkPolyEdge* e1, GkPolyEdge* e2, GkPolyEdge* e3,
+                        double tol, my_VertexGrid& grid, std::vector<GkPolyEdge*>& scratch, int& any,
+                        GkPolyEdge*& best)
+{
+    any = 0;
+    best = nullptr;
+    const GkVector3d a = e1->GetStartPoint(), b = e2->GetStartPoint(), c = e3->GetStartPoint();
+    GkVector3d tn = (b - a) * (c - a);
+    if (tn.LengthSquared() < 1e-24)
+        return 1000;
+    if (tn.Unitize() != 1000)
+        return 1000;
+    double angleA = 0.0, angleC = 0.0;
+    long status = my_ccw(tn, b - a, c - a, angleA);
+    if (status == 1000)
+        status = my_ccw(tn, a - c, b - c, angleC);
+    if (status != 1000)
+        return status;
+    GkExtent3d box(a);
+    box.AddPoint3d(b);
+    box.AddPoint3d(c);
+    box.ExpandAbsolute(10.0 * tol);
+    grid.Near(a, b, c, 10.0 * tol, scratch);
+    double bestA = 0.0, bestC = 0.0;
+    const double tol2 = tol * tol;
+    for (GkPolyEdge* edge : scratch) {
+        if (edge->GetPolyFace() != q || edge->IsMarked2())
+            continue;
+        const GkVector3d p = edge->GetStartPoint();
+        GkExtent3d at(p);
+        if (box.AreDisjoint(at))
+            continue;
+        if ((p - a).LengthSquared() < tol2 || (p - c).LengthSquared() < tol2 || (p - b).LengthSquared() < tol2)
+            continue;
+        double atA = 0.0, atC = 0.0;
+        if ((status = my_ccw(tn, b - a, p - a, atA)) != 1000)
+            return status;
+        if (atA > angleA + 1e-6)
+            continue;
+        if ((status = my_ccw(tn, a - c, p - c, atC)) != 1000)
+            return status;
+        if (atC > angleC + 1e-6)
+            continue;
+        any = 1;
+        if (!best || atA < bestA - 1e-12 || (std::fabs(atA - bestA) <= 1e-12 && atC < bestC)) {
+            best = edge;
+            bestA = atA;
+            bestC = atC;
+        }
+    }
+    (void)n;
+    return 1000;
+}
+
+// Per piece: a score and a tie-break per edge position, and for the corners
+// evaluated in this pass the inside vertex they proposed.
+struct my_Scores {
+    std::vector<unsigned long> score;
+    std::vector<double> tie;
+    std::vector<GkPolyEdge*> inside;
+    std::vector<int> fresh;
+
+    unsigned long Add(GkPolyEdge* edge)
+    {
+        unsigned long position = (unsigned long)score.size();
+        edge->SetLongValue((long)position);
+        score.push_back(0);
+        tie.push_back(0.0);
+        inside.push_back(nullptr);
+        fresh.push_back(0);
+        return position;
+    }
+    void Reset(GkPolyEdge* edge)
+    {
+        unsigned long p = (unsigned long)edge->GetLongValue();
+        if (p < score.size()) {
+            score[p] = 0;
+            inside[p] = nullptr;
+        }
+    }
+};
+
+} // namespace
+
+long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
+{
+    NewMark2();
+    newFaces.ReSet();
+    GkPolyBrep* brep = GetPolyBrep();
+    const GkContext* context = GetContext();
+    if (!brep || !context) {
+        GK_POLY_REPORT(1006);
+        return 1006;
+    }
+    for (;;) {
+        GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+        GetPolyEdges(edges);
+        if (edges.GetSize() <= 3)
+            return 1000;
+        GkPolyEdge* shortEdge = nullptr;
+        for (unsigned long i = 0; i < edges.GetSize() && !shortEdge; ++i)
+            if (edges[i]->Length() < m_dTolerance)
+                shortEdge = edges[i];
+        if (!shortEdge)
+            break;
+        long status = brep->SqueezeEdge(shortEdge, shortEdge->GetStartVertex(), 1);
+        if (status != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+    }
+    const GkVector3d n = GetNormal(0, 0);
+    std::unique_ptr<my_VertexGrid> tree;
+    std::vector<GkPolyEdge*> scratch;
+    std::vector<GkPolyFace*> stack{this};
+    while (!stack.empty()) {
+        GkPolyFace* q = stack.back();
+        stack.pop_back();
+        if (q->IsTriangle())
+            continue;
+        // Holes: the smallest inner loop is bridged into the outer loop.
+        for (;;) {
+            GkTA<GkPolyLoop*> loops(0, nullptr, 0);
+            q->GetPolyLoops(loops);
+            if (loops.GetSize() <= 1)
+                break;
+            GkPolyLoop* hole = nullptr;
+            unsigned long fewest = ULONG_MAX;
+            for (unsigned long i = 1; i < loops.GetSize(); ++i) {
+                GkTA<GkPolyEdge*> e(0, nullptr, 0);
+                loops[i]->GetPolyEdges(e);
+                if (e.GetSize() < fewest) {
+                    fewest = e.GetSize();
+                    hole = loops[i];
+                }
+            }
+            GkPolyEdge* first = nullptr;
+            GkPolyEdge* second = nullptr;
+            GkTree* vertexTree = nullptr;
+            GkTree* edgeTree = nullptr;
+            long status = q->FindClosestPointToLoop(hole, nullptr, first, second, vertexTree, edgeTree);
+            std::unique_ptr<GkTree> guardV(vertexTree), guardE(edgeTree);
+            if (status == 1000 && (!first || !second))
+                status = 1001;
+            GkPolyEdge* made = nullptr;
+            GkPolyLoop* newLoop = nullptr;
+            GkPolyFace* newFace = nullptr;
+            if (status == 1000)
+                status = q->MakeManifoldEdge(first, second, 0, made, newLoop, newFace);
+            if (status != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+            my_mark_invisible(made);
+        }
+        GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+        q->GetPolyEdges(edges);
+        if (edges.GetSize() <= 3)
+            continue;
+        if (!tree) {
+            GkExtent3d box;
+            long status = q->CalculateBoundingBox(box);
+            if (status != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+            tree.reset(new my_VertexGrid(n, box, edges));
+            for (unsigned long i = 0; i < edges.GetSize(); ++i)
+                tree->Add(edges[i]);
+        }
+        my_Scores tables;
+        for (unsigned long i = 0; i < edges.GetSize(); ++i)
+            tables.Add(edges[i]);
+        auto evaluate = [&](GkPolyEdge* e) -> long {
+            unsigned long p = (unsigned long)e->GetLongValue();
+            double angle = 0.0, diagonal = 0.0;
+            int convex = e->IsConvexCorner(n, angle, diagonal);
+            unsigned long s = convex ? 0 : kNotConvex;
+            double whole = angle < 0.0 ? 0.0 : (angle > 4294967295.0 ? 4294967295.0 : angle);
+            s = my_saturating_add(s, (unsigned long)whole);
+            int inside = 0;
+            GkPolyEdge* best = nullptr;
+            long status = my_inside_vertices(q, n, e->GetCWPolyEdge(), e, e->GetCCWPolyEdge(), q->GetTolerance(),
+                                             *tree, scratch, inside, best);
+            if (status != 1000)
+                return status;
+            if (inside)
+                s = my_saturating_add(s, kInsidePenalty);
+            // Zero means "not evaluated": a score is at least 1.
+            tables.score[p] = s ? s : 1;
+            tables.tie[p] = diagonal;
+            tables.inside[p] = inside ? best : nullptr;
+            tables.fresh[p] = 1;
+            return 1000;
+        };
+        auto split = [&](GkPolyEdge* from, GkPolyEdge* to, GkPolyFace*& newFace) -> long {
+            GkPolyEdge* made = nullptr;
+            GkPolyLoop* newLoop = nullptr;
+            newFace = nullptr;
+            long status = q->MakeManifoldEdge(from, to, 0, made, newLoop, newFace);
+            if (status != 1000)
+                return status;
+            my_mark_invisible(made);
+            if (newFace)
+                newFaces.Add(newFace);
+            for (GkPolyEdge* e : {made, made ? made->GetRadial() : nullptr}) {
+                if (!e)
+                    continue;
+                tables.Add(e);
+                tree->Add(e);
+            }
+            return 1000;
+        };
+        // Ears come off a heap ordered as the choice of the best corner is
+        // (score, then closing diagonal); an entry whose corner was cut or
+        // measured again since is passed over when it comes up.
+        struct Entry {
+            unsigned long score;
+            double tie;
+            unsigned long position;
+            unsigned long stamp;
+            bool operator<(const Entry& o) const { return score != o.score ? score > o.score : tie > o.tie; }
+        };
+        std::priority_queue<Entry> heap;
+        std::vector<unsigned long> stamps;
+        std::vector<GkPolyEdge*> byPosition;
+        auto push = [&](GkPolyEdge* e) -> long {
+            if (!e || e->GetPolyFace() != q || !e->GetCWPolyEdge() || !e->GetCCWPolyEdge())
+                return 1000;
+            unsigned long p = (unsigned long)e->GetLongValue();
+            if (p >= tables.score.size() || (p < byPosition.size() && byPosition[p] && byPosition[p] != e))
+                p = tables.Add(e);
+            if (byPosition.size() <= p) {
+                byPosition.resize(p + 1, nullptr);
+                stamps.resize(p + 1, 0);
+            }
+            byPosition[p] = e;
+            ++stamps[p];
+            long status = evaluate(e);
+            if (status != 1000)
+                return status;
+            heap.push({tables.score[p], tables.tie[p], p, stamps[p]});
+            return 1000;
+        };
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            long status = push(edges[i]);
+            if (status != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+        }
+        unsigned long count = edges.GetSize();
+        for (;;) {
+            if (count <= 3)
+                break;
+            if (count == 4) {
+                edges.ReSet();
+                q->GetPolyEdges(edges);
+                int all = edges.GetSize() == 4;
+                unsigned long win = 0;
+                double smallest = 0.0;
+                for (unsigned long l = 0; l < 4 && all; ++l) {
+                    double angle = 0.0, diagonal = 0.0;
+                    if (!edges[l]->IsConvexCorner(n, angle, diagonal)) {
+                        all = 0;
+                        break;
+                    }
+                    double ratio = 0.0, height = 0.0;
+                    long status = edges[l]->ComputeAspectRatio(ratio, &height);
+                    if (status != 1000) {
+                        GK_POLY_REPORT(status);
+                        return status;
+                    }
+                    if (l == 0 || height < smallest) {
+                        smallest = height;
+                        win = l;
+                    }
+                }
+                if (all) {
+                    unsigned long a = win, b = (win + 2) % 4;
+                    GkPolyFace* made = nullptr;
+                    long status = split(edges[a < b ? a : b], edges[a < b ? b : a], made);
+                    if (status != 1000) {
+                        GK_POLY_REPORT(status);
+                        return status;
+                    }
+                    break;
+                }
+            }
+            GkPolyEdge* winner = nullptr;
+            while (!heap.empty() && !winner) {
+                Entry top = heap.top();
+                heap.pop();
+                if (top.position >= byPosition.size() || top.stamp != stamps[top.position])
+                    continue;
+                GkPolyEdge* e = byPosition[top.position];
+                if (!e || e->GetPolyFace() != q)
+                    continue;
+                // A corner holding other vertices was measured some cuts ago:
+                // the vertex it proposed may have gone, so it is measured again.
+                if (top.score >= kInsidePenalty && top.score < kNotConvex) {
+                    const unsigned long before = tables.score[top.position];
+                    long status = push(e);
+                    if (status != 1000) {
+                        GK_POLY_REPORT(status);
+                        return status;
+                    }
+                    // Measured the same: the corner wins as it stands (its
+                    // fresh entry is left to lapse); else the heap decides again.
+                    if (tables.score[(unsigned long)e->GetLongValue()] != before)
+                        continue;
+                }
+                if (top.score >= kNotConvex)
+                    break;
+                winner = e;
+            }
+            if (!winner) {
+                gkos_ErrorMessage(1023L, "GkPoly", __LINE__, "Possible Bad Orientation in Trimming Curves");
+                GK_POLY_REPORT(1001);
+                return 1001;
+            }
+            const unsigned long w = (unsigned long)winner->GetLongValue();
+            GkPolyEdge* insideEdge = tables.inside[w];
+            if (insideEdge && insideEdge->GetPolyFace() != q)
+                insideEdge = nullptr;
+            GkPolyFace* made = nullptr;
+            long status = 1000;
+            if (insideEdge && insideEdge != winner) {
+                status = split(winner, insideEdge, made);
+                if (status == 1000 && made) {
+                    stack.push_back(q);
+                    stack.push_back(made);
+                    break;
+                }
+            } else {
+                GkPolyEdge* previous = winner->GetCWPolyEdge();
+                GkPolyEdge* next = winner->GetCCWPolyEdge();
+                GkPolyEdge* before = previous->GetCWPolyEdge();
+                status = split(previous, next, made);
+                if (status == 1000) {
+                    --count;
+                    // The corners the cut changed: the new side's and the next one.
+                    GkPolyEdge* joined = before ? before->GetCCWPolyEdge() : nullptr;
+                    for (GkPolyEdge* e : {joined, next}) {
+                        status = push(e);
+                        if (status != 1000)
+                            break;
+                    }
+                }
+            }
+            if (status != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+        }
+    }
+    return 1000;
+}

@@ -1,0 +1,1206 @@
+// The tessellator object, its phases, edge polylines and face output.
+
+#include "GkTess.h"
+
+#include "GkBSplineCurve.h"
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkCurve.h"
+#include "GkEdge.h"
+#include "GkEdgeuse.h"
+#include "GkFace.h"
+#include "GkFaceuse.h"
+#include "GkLoopuse.h"
+#include "GkPoly.h"
+#include "GkPolygonOutputCallback.h"
+#include "GkRegion.h"
+#include "GkShell.h"
+#include "GkSurface.h"
+#include "GkTopology.h"
+#include "GkVertex.h"
+#include "gkos_error.h"
+
+#include <cmath>
+#include <algorithm>
+#include <ctime>
+#include <map>
+#include <utility>
+#include <set>
+#include <vector>
+
+#define GK_TESS_REPORT(code) gkos_ErrorMessage((long)(code), "GkTess", __LINE__, (unsigned short const*)0)
+
+namespace {
+
+// The polyline of one edge: parameters ascending over the edge's interval
+// and their points, the ends being the points of the edge's vertices, so
+// that every face using the edge, and every edge meeting at a vertex, takes
+// the very same numbers.
+struct my_EdgePolyline : public GkObject {
+    std::vector<double> m_t;
+    std::vector<GkVector3d> m_p;
+};
+
+// The sorted insertion of a break value: values closer than 1e-12 (|x| + 1)
+// are one.
+void my_insert_break(GkTA<double>& breaks, double x)
+{
+    for (unsigned long i = 0; i < breaks.GetSize(); ++i) {
+        double e = breaks[i];
+        if (std::fabs(x - e) < 1e-12 * (std::fabs(x) + 1.0))
+            return;
+        if (e > x) {
+            breaks.InsertAt(i, x, 1);
+            return;
+        }
+    }
+    breaks.Add(x);
+}
+
+} // namespace
+
+// ---- construction and destruction -------------------------------------------------
+
+GkTess::GkTess(const GkContext& context, GkCurveTessDriver& curveDriver, GkSurfaceTessDriver& surfaceDriver)
+    : m_lDepth(0), m_bAdvancingFront(0), m_bAdvancingFrontTriangles(0), m_pContext(&context), m_pBrep(nullptr),
+      m_bOwnsBrep(0), m_pCoverContext(nullptr), m_pCoverPolyBrep(nullptr), m_pCurveDriver(&curveDriver),
+      m_pSurfaceDriver(&surfaceDriver), m_faceCaches(context, GK_RC_ONE_TO_ONE), m_p3DPolyBrep(nullptr),
+      m_pVertexMap(nullptr), m_lAlgorithm(0), m_proxyMap(1000, &context), m_edgeBreaks(100, &context),
+      m_bConstBrep(0), m_ownTrims(100, &context)
+{
+    m_proxyPool.Initialize(sizeof(GkTopology), 1000, &context);
+}
+
+GkTess::~GkTess()
+{
+    // The caches read their faces' surfaces: they go before the B-rep, and
+    // everything made in the covering context before that context.
+    DeleteCaches();
+    DeleteEdgeBreaks();
+    delete m_p3DPolyBrep;
+    if (m_pBrep && m_bOwnsBrep)
+        delete m_pBrep;
+    delete m_pVertexMap;
+    if (m_pCoverPolyBrep) {
+        delete m_pCoverPolyBrep;
+        m_pCoverPolyBrep = nullptr;
+    }
+    delete m_pCoverContext;
+}
+
+void GkTess::DeleteCaches()
+{
+    GkTA<GkTessSrfCache*> caches(0, nullptr, 0);
+    m_faceCaches.GetAllSeconds(caches);
+    m_faceCaches.RemoveAll();
+    for (unsigned long i = 0; i < caches.GetSize(); ++i)
+        delete caches[i];
+}
+
+void GkTess::DeleteEdgeBreaks()
+{
+    __MY_POSITION* pos = m_edgeBreaks.GetStartPosition();
+    while (pos) {
+        void* key = nullptr;
+        void* value = nullptr;
+        m_edgeBreaks.GetNextAssoc(pos, key, value);
+        delete static_cast<my_EdgePolyline*>(value);
+    }
+    m_edgeBreaks.RemoveAll();
+    pos = m_ownTrims.GetStartPosition();
+    while (pos) {
+        void* key = nullptr;
+        void* value = nullptr;
+        m_ownTrims.GetNextAssoc(pos, key, value);
+        delete static_cast<GkBSplineCurve*>(value);
+    }
+    m_ownTrims.RemoveAll();
+}
+
+GkBSplineCurve* GkTess::GetOrMakeTrimCurve(GkEdgeuse* use)
+{
+    GkBSplineCurve* trim = use->GetUVTrimCurve();
+    if (trim)
+        return trim;
+    trim = static_cast<GkBSplineCurve*>(m_ownTrims.GetValueAt(use));
+    if (trim)
+        return trim;
+    double deviation = 0.0;
+    GkBSplineCurve* made = nullptr;
+    long status = use->CreateUVTrimCurve(deviation, made, nullptr);
+    if (status != 1000 || !made) {
+        // Deleted on every path: a curve that is not stored is the
+        // tessellator's to free.
+        delete made;
+        GK_TESS_REPORT(status != 1000 ? status : 1006);
+        return nullptr;
+    }
+    if (m_bConstBrep) {
+        m_ownTrims.SetAt(use, made);
+        return made;
+    }
+    use->SetUVTrimCurve(made, deviation);
+    return use->GetUVTrimCurve();
+}
+
+long GkTess::PrepareFaces(GkTA<GkFace*>& faces, int& failed)
+{
+    std::set<GkEdge*> edgeSet;
+    GkTA<GkEdge*> edges(0, nullptr, 0);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkFace* face = faces[i];
+        if (!GetFaceCache(face)) {
+            long status = 1000;
+            try {
+                status = CreateFaceTessCache(face);
+            } catch (...) {
+                failed = 1;
+                continue;
+            }
+            if (status != 1000) {
+                GK_TESS_REPORT(status);
+                return status;
+            }
+        }
+        // The edges through the loopuses: the face's own edge collector
+        // leaves a flag on every edge it passes.
+        GkTA<GkLoopuse*> loopuses(0, nullptr, 0);
+        face->GetUpwardLoopuses(loopuses);
+        for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
+            GkTA<GkEdgeuse*> uses(0, nullptr, 0);
+            loopuses[l]->GetEdgeuses(uses);
+            for (unsigned long j = 0; j < uses.GetSize(); ++j) {
+                GkEdge* edge = uses[j]->GetEdge();
+                if (edge && edgeSet.insert(edge).second)
+                    edges.Add(edge);
+            }
+        }
+    }
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        long status = TessellateEdge(edges[i]);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+    }
+    return 1000;
+}
+
+GkTopology* GkTess::GetOrCreateProxy(GkTopology* element)
+{
+    if (!element) {
+        GK_TESS_REPORT(1006);
+        return nullptr;
+    }
+    void* value = m_proxyMap.GetValueAt(element);
+    if (value)
+        return static_cast<GkTopology*>(value);
+    void* block = m_proxyPool.GetNewElement();
+    if (!block) {
+        GK_TESS_REPORT(1001);
+        return nullptr;
+    }
+    m_proxyMap.SetAt(element, block);
+    return static_cast<GkTopology*>(block);
+}
+
+void GkTess::GetAdjacentFaces(GkFace* face, GkTA<GkFace*>& faces) const
+{
+    faces.ReSet();
+    if (!face)
+        return;
+    GkTA<GkLoopuse*> loopuses(0, nullptr, 0);
+    face->GetUpwardLoopuses(loopuses);
+    for (unsigned long i = 0; i < loopuses.GetSize(); ++i) {
+        GkTA<GkEdgeuse*> uses(0, nullptr, 0);
+        loopuses[i]->GetEdgeuses(uses);
+        for (unsigned long j = 0; j < uses.GetSize(); ++j) {
+            GkEdge* edge = uses[j]->GetEdge();
+            if (!edge)
+                continue;
+            GkTA<GkEdgeuse*> all(0, nullptr, 0);
+            edge->GetEdgeuses(all);
+            for (unsigned long k = 0; k < all.GetSize(); ++k) {
+                GkFace* other = all[k]->GetFace();
+                if (!other || other == face)
+                    continue;
+                unsigned long m = 0;
+                while (m < faces.GetSize() && faces[m] != other)
+                    ++m;
+                if (m == faces.GetSize())
+                    faces.Add(other);
+            }
+        }
+    }
+}
+
+// ---- phases ----------------------------------------------------------------------
+
+long GkTess::CreateFaceTessCache(GkFace* face)
+{
+    if (!face || !face->GetSurface()) {
+        GK_TESS_REPORT(1006);
+        return 1006;
+    }
+    const GkSurfaceTessDriver& d = *m_pSurfaceDriver;
+    const double pi = 3.14159265358979323846;
+    GkTessSrfCache* cache = new (*m_pContext) GkTessSrfCache(face, nullptr, m_pSurfaceDriver, d.m_dChordHeightTol,
+                                                             d.m_dAngleTolDeg * pi / 180.0, d.m_dMaxEdgeLength,
+                                                             d.m_dMinEdgeLength, d.m_dMinEdgeLengthRatioUV,
+                                                             d.m_dMaxAspectRatio);
+    cache->SetTessellationAlgorithm(m_lAlgorithm);
+    GkSurface* surface = face->GetSurface();
+    if (surface->GetDegree(0) <= 2 && surface->GetDegree(1) <= 2)
+        cache->m_dFlatAngleLimit = 60.0;
+    long status = cache->BuildTree();
+    if (status != 1000) {
+        delete cache;
+        GK_TESS_REPORT(status);
+        return status;
+    }
+    m_faceCaches.RelatePair(face, cache);
+    return 1000;
+}
+
+long GkTess::Phase1SetupBrep(GkBrep* brep, int& failed, GkTA<GkFace*>* faceList)
+{
+    failed = 0;
+    if (!brep) {
+        GK_TESS_REPORT(1006);
+        return 1006;
+    }
+    // The tessellator owns the copy it was given; a second run on another
+    // copy gives the first one up.
+    if (m_pBrep && m_bOwnsBrep && m_pBrep != brep)
+        delete m_pBrep;
+    m_pBrep = brep;
+    m_bOwnsBrep = 1;
+    m_bConstBrep = 0;
+    brep->SetEditInProgress(1);
+    brep->SetMakeComposites(1);
+    DeleteCaches();
+    DeleteEdgeBreaks();
+
+    const double tol = brep->GetTolerance();
+    GkTA<GkVertex*> vertices(0, nullptr, 0);
+    GkTA<GkEdge*> allEdges(0, nullptr, 0);
+    brep->GetVertices(vertices);
+    brep->GetEdges(allEdges);
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+        if (vertices[i]->GetTolerance() > tol)
+            vertices[i]->SetTolerance(tol, 0);
+    for (unsigned long i = 0; i < allEdges.GetSize(); ++i)
+        if (allEdges[i]->GetTolerance() > tol)
+            allEdges[i]->SetTolerance(tol, 0);
+
+    GkTA<GkFace*> faces(0, nullptr, 0);
+    if (faceList)
+        faces.Append(*faceList);
+    else
+        brep->GetFaces(faces);
+    std::set<GkFace*> faceSet(faces.GetDataArray(), faces.GetDataArray() + faces.GetSize());
+    std::set<GkEdge*> edgeSet;
+    GkTA<GkEdge*> edges(0, nullptr, 0);
+    const unsigned long given = faces.GetSize();
+    for (unsigned long i = 0; i < given; ++i) {
+        GkTA<GkEdge*> own(0, nullptr, 0);
+        faces[i]->GetEdges(own);
+        for (unsigned long j = 0; j < own.GetSize(); ++j)
+            if (edgeSet.insert(own[j]).second)
+                edges.Add(own[j]);
+    }
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkTA<GkFace*> neighbours(0, nullptr, 0);
+        edges[i]->GetFaces(neighbours);
+        for (unsigned long j = 0; j < neighbours.GetSize(); ++j)
+            if (faceSet.insert(neighbours[j]).second)
+                faces.Add(neighbours[j]);
+    }
+
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkFace* face = faces[i];
+        double a, b, c, d, e, f;
+        face->CreateTrimCurves(1, nullptr, nullptr, a, b, c, d, e, f);
+        GkExtent2d domain = face->GetUVDomain();
+        int natural = 0;
+        if (face->FindIfNaturallyTrimmed(domain, natural) != 1000)
+            continue;
+        face->SetIsNaturallyTrimmed(natural);
+        if (natural)
+            face->SetUVDomain(domain);
+        long status = 1000;
+        try {
+            status = CreateFaceTessCache(face);
+        } catch (...) {
+            continue;
+        }
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+    }
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        long status = TessellateEdge(edges[i]);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+    }
+    return 1000;
+}
+
+long GkTess::Phase2CreateFacePolygons(GkFace* face)
+{
+    GkTessSrfCache* cache = GetFaceCache(face);
+    if (!cache)
+        return 1001;
+    long status = cache->BuildTree();
+    if (status != 1000) {
+        GK_TESS_REPORT(status);
+        return status;
+    }
+    GkTessFaceMesh* mesh = new GkTessFaceMesh;
+    status = CreateFaceBoundary(face, *mesh);
+    if (status == 1000)
+        status = MeshFace(face, cache, *mesh);
+    if (status == 1000) {
+        delete cache->m_pMesh;
+        cache->m_pMesh = mesh;
+        return 1000;
+    }
+    delete mesh;
+    status = Phase3DeleteFacePolygons(face);
+    if (status != 1000) {
+        GK_TESS_REPORT(status);
+        return status;
+    }
+    return 1001;
+}
+
+long GkTess::Phase3DeleteFacePolygons(GkFace* face)
+{
+    GkTessSrfCache* cache = GetFaceCache(face);
+    if (cache) {
+        m_faceCaches.RemovePair(face, cache);
+        delete cache;
+    }
+    return 1000;
+}
+
+long GkTess::DoTessellation(GkBrep* brep, int& failed)
+{
+    std::clock_t start = std::clock();
+    long status = Phase1SetupBrep(brep, failed, nullptr);
+    if (status != 1000) {
+        GK_TESS_REPORT(status);
+        return status;
+    }
+    GkTA<GkFace*> faces(0, nullptr, 0);
+    m_pBrep->GetFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i)
+        if (Phase2CreateFacePolygons(faces[i]) != 1000)
+            failed = 1;
+    my_print_time("Total Tessellation Time", (unsigned long)start, (unsigned long)std::clock());
+    return 1000;
+}
+
+long GkTess::OutputPolygons(GkPolygonOutputCallback& callback)
+{
+    if (m_pBrep) {
+        GkTA<GkFace*> faces(0, nullptr, 0);
+        m_pBrep->GetFaces(faces);
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            long status = OutputFacePolygons(faces[i], callback);
+            if (status != 1000) {
+                GK_TESS_REPORT(status);
+                return status;
+            }
+        }
+    }
+    long status = callback.CompletedPolygonOutput();
+    if (status != 1000) {
+        GK_TESS_REPORT(status);
+        return status;
+    }
+    return 1000;
+}
+
+// ---- edges -----------------------------------------------------------------------
+
+long GkTess::ClampBreaks(GkEdge* edge, GkTA<double>& b) const
+{
+    GkCurve* curve = edge ? edge->GetCurve() : nullptr;
+    if (!curve) {
+        GK_TESS_REPORT(1006);
+        return 1006;
+    }
+    // Counts are unsigned: a list of fewer than two values has nothing
+    // between its ends to clamp, and n - 1 would wrap.
+    if (b.GetSize() < 2)
+        return 1000;
+    GkVertex* startVertex = edge->GetStartVertex();
+    GkVertex* otherVertex = startVertex ? edge->GetOtherVertex(startVertex) : nullptr;
+    if (!startVertex || !otherVertex) {
+        GK_TESS_REPORT(1006);
+        return 1006;
+    }
+    GkVector3d P = startVertex->GetPoint();
+    double tol = startVertex->GetTolerance();
+    unsigned long n = b.GetSize();
+    unsigned long count = 1;
+    for (unsigned long j = 1; j + 1 < n; ++j) {
+        GkVector3d point;
+        long status = curve->EvaluatePoint(b[j], point);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        if (tol > point.DistanceBetween(P))
+            ++count;
+        else
+            break;
+    }
+    if (n > count)
+        b.RemoveAt(0, count);
+    P = otherVertex->GetPoint();
+    tol = otherVertex->GetTolerance();
+    n = b.GetSize();
+    count = 1;
+    for (unsigned long k = 1; k + 1 < n; ++k) {
+        GkVector3d point;
+        long status = curve->EvaluatePoint(b[n - 1 - k], point);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        if (tol > point.DistanceBetween(P))
+            ++count;
+        else
+            break;
+    }
+    if (n >= count && n > 0)
+        b.RemoveAt(n - count, count);
+    return 1000;
+}
+
+long GkTess::ClampAndSplitEdge(GkEdge* edge, GkTA<double>& breaks)
+{
+    long status = ClampBreaks(edge, breaks);
+    if (status != 1000) {
+        GK_TESS_REPORT(status);
+        return status;
+    }
+    if (!m_pBrep) {
+        GK_TESS_REPORT(1006);
+        return 1006;
+    }
+    GkEdge* e = edge;
+    for (unsigned long i = 0; i < breaks.GetSize(); ++i) {
+        double t = breaks[i];
+        GkVector3d point;
+        status = e->GetCurve()->EvaluatePoint(t, point);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        GkVertex* s = e->GetStartVertex();
+        GkVertex* o = s ? e->GetOtherVertex(s) : nullptr;
+        const double near = 10.0 * e->GetTolerance();
+        if ((s && point.DistanceBetween(s->GetPoint()) < near) || (o && point.DistanceBetween(o->GetPoint()) < near))
+            continue;
+        GkEdge* first = nullptr;
+        GkEdge* second = nullptr;
+        GkVertex* vertex = nullptr;
+        if (m_pBrep->MakeVertexSplitEdge(e, t, first, second, vertex) == 1000 && first && second)
+            e = second->GetInterval().GetMax() > first->GetInterval().GetMax() ? second : first;
+    }
+    return 1000;
+}
+
+long GkTess::TessellateEdge(GkEdge* edge)
+{
+    if (!edge) {
+        GK_TESS_REPORT(1006);
+        return 1006;
+    }
+    if (m_bAdvancingFront)
+        m_pCurveDriver->m_bUniformSpacing = 1;
+    my_EdgePolyline* line = static_cast<my_EdgePolyline*>(m_edgeBreaks.GetValueAt(edge));
+    if (line)
+        return 1000;
+    GkVertex* startVertex = edge->GetStartVertex();
+    GkVertex* otherVertex = startVertex ? edge->GetOtherVertex(startVertex) : nullptr;
+    if (!startVertex || !otherVertex) {
+        GK_TESS_REPORT(1006);
+        return 1006;
+    }
+    const GkExtent1d interval = edge->GetInterval();
+    GkTA<double> breaks(0, nullptr, 0);
+    breaks.SetContext(m_pContext);
+    GkCurve* curve = edge->GetCurve();
+    if (curve) {
+        long status = m_pCurveDriver->TessellateCurve(*curve, interval, &breaks, nullptr);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        status = ClampBreaks(edge, breaks);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+    }
+    line = new my_EdgePolyline;
+    line->m_t.push_back(interval.GetMin());
+    line->m_p.push_back(startVertex->GetPoint());
+    // What the clamp left between the ends, with the same 10-tolerance
+    // margin around the vertices as a split.
+    const double near = 10.0 * edge->GetTolerance();
+    for (unsigned long i = 0; curve && i < breaks.GetSize(); ++i) {
+        double t = breaks[i];
+        if (!(t > line->m_t.back() + 1e-12 * (std::fabs(t) + 1.0)) ||
+            !(t < interval.GetMax() - 1e-12 * (std::fabs(t) + 1.0)))
+            continue;
+        GkVector3d p;
+        long status = curve->EvaluatePoint(t, p);
+        if (status != 1000) {
+            delete line;
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        if (p.DistanceBetween(startVertex->GetPoint()) < near || p.DistanceBetween(otherVertex->GetPoint()) < near)
+            continue;
+        line->m_t.push_back(t);
+        line->m_p.push_back(p);
+    }
+    line->m_t.push_back(interval.GetMax());
+    line->m_p.push_back(otherVertex->GetPoint());
+    m_edgeBreaks.SetAt(edge, line);
+    return 1000;
+}
+
+// ---- the face boundary -------------------------------------------------------------
+
+long GkTess::CreateFaceBoundary(GkFace* face, GkTessFaceMesh& mesh)
+{
+    GkTA<GkLoopuse*> loopuses(0, nullptr, 0);
+    face->GetUpwardLoopuses(loopuses);
+    const GkExtent2d domain = face->GetUVDomain();
+    const double uvTol = 1e-9 * (1.0 + std::fabs(domain.GetMax().x - domain.GetMin().x) +
+                                 std::fabs(domain.GetMax().y - domain.GetMin().y));
+    for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
+        GkTA<GkEdgeuse*> uses(0, nullptr, 0);
+        loopuses[l]->GetEdgeuses(uses);
+        const unsigned long first = (unsigned long)mesh.m_uv.size();
+        // A loop of one or two edgeuses cannot be a polygon unless its
+        // polylines give it the corners; those with fewer than three corners
+        // fail the face below rather than leave a hole filled silently.
+        for (unsigned long k = 0; k < uses.GetSize(); ++k) {
+            GkEdgeuse* use = uses[k];
+            GkEdge* edge = use->GetEdge();
+            if (!edge) {
+                GK_TESS_REPORT(1006);
+                return 1006;
+            }
+            long status = TessellateEdge(edge);
+            if (status != 1000) {
+                GK_TESS_REPORT(status);
+                return status;
+            }
+            const my_EdgePolyline* line = static_cast<my_EdgePolyline*>(m_edgeBreaks.GetValueAt(edge));
+            GkBSplineCurve* trim = GetOrMakeTrimCurve(use);
+            if (!trim) {
+                GK_TESS_REPORT(1006);
+                return 1006;
+            }
+            // The trim curve runs along the edge curve; should its interval
+            // differ from the edge's, the parameters are mapped linearly.
+            const GkExtent1d ei = edge->GetInterval();
+            const GkExtent1d ti = trim->GetNaturalInterval();
+            const int same = std::fabs(ei.GetMin() - ti.GetMin()) < 1e-12 * (1.0 + std::fabs(ei.GetMin())) &&
+                             std::fabs(ei.GetMax() - ti.GetMax()) < 1e-12 * (1.0 + std::fabs(ei.GetMax()));
+            const size_t n = line->m_t.size();
+            const int along = use->GetOrientation() != 2;
+            GkVertex* startVertex = edge->GetStartVertex();
+            GkVertex* otherVertex = edge->GetOtherVertex(startVertex);
+            std::vector<GkVector2d> uvs(n);
+            for (size_t i = 0; i < n; ++i) {
+                double t = line->m_t[i];
+                if (!same && ei.GetLength() > 0.0)
+                    t = ti.GetMin() + (t - ei.GetMin()) / ei.GetLength() * ti.GetLength();
+                GkVector3d q;
+                status = trim->EvaluatePoint(t, q);
+                if (status != 1000) {
+                    GK_TESS_REPORT(status);
+                    return status;
+                }
+                uvs[i] = GkVector2d(q.x, q.y);
+            }
+            // The corners of this use in its own direction, without its end,
+            // which the next use starts at; a jump in parameter space to the
+            // next use (a pole) keeps the end as a corner of its own.
+            GkVector2d nextStart;
+            {
+                GkEdgeuse* next = uses[(k + 1) % uses.GetSize()];
+                GkEdge* nextEdge = next->GetEdge();
+                GkBSplineCurve* nextTrim = GetOrMakeTrimCurve(next);
+                nextStart = along ? uvs[n - 1] : uvs[0];
+                if (nextEdge && nextTrim) {
+                    const GkExtent1d nei = nextEdge->GetInterval();
+                    const GkExtent1d nti = nextTrim->GetNaturalInterval();
+                    double t = next->GetOrientation() != 2 ? nei.GetMin() : nei.GetMax();
+                    if (nei.GetLength() > 0.0)
+                        t = nti.GetMin() + (t - nei.GetMin()) / nei.GetLength() * nti.GetLength();
+                    GkVector3d q;
+                    if (nextTrim->EvaluatePoint(t, q) == 1000)
+                        nextStart = GkVector2d(q.x, q.y);
+                }
+            }
+            const GkVector2d end = along ? uvs[n - 1] : uvs[0];
+            const int jump = std::fabs(end.x - nextStart.x) > uvTol || std::fabs(end.y - nextStart.y) > uvTol;
+            const size_t count = jump ? n : n - 1;
+            for (size_t j = 0; j < count; ++j) {
+                const size_t i = along ? j : n - 1 - j;
+                mesh.m_uv.push_back(uvs[i]);
+                mesh.m_points.push_back(line->m_p[i]);
+                mesh.m_vertices.push_back(i == 0 ? startVertex : (i == n - 1 ? otherVertex : nullptr));
+                mesh.m_boundary.push_back(1);
+            }
+        }
+        if (mesh.m_uv.size() - first < 3) {
+            GK_TESS_REPORT(1001);
+            return 1001;
+        }
+        mesh.m_loopStarts.push_back(first);
+    }
+    mesh.m_loopStarts.push_back((unsigned long)mesh.m_uv.size());
+    if (mesh.m_loopStarts.size() < 2) {
+        GK_TESS_REPORT(1001);
+        return 1001;
+    }
+    return 1000;
+}
+
+// ---- output ------------------------------------------------------------------------
+
+int GkTess::IsReversedFace(GkFace* face) const
+{
+    GkFaceuse* use = face->GetUpwardFaceuse();
+    GkShell* shell = use ? use->GetShell() : nullptr;
+    GkRegion* region = shell ? shell->GetRegion() : nullptr;
+    GkBrep* brep = face->GetBrep();
+    return region && brep && region != brep->GetInfiniteRegion();
+}
+
+long GkTess::OutputFacePolygons(GkFace* face, GkPolygonOutputCallback& callback)
+{
+    const long type = (long)callback.GetOutputType();
+    const int reversed = IsReversedFace(face);
+    GkSurface* surface = face->GetSurface();
+    GkTessSrfCache* cache = GetFaceCache(face);
+    if (!cache)
+        return 1000;
+    GkTessFaceMesh* mesh = cache->m_pMesh;
+    if (!mesh) {
+        GK_TESS_REPORT(1006);
+        return 1006;
+    }
+    const unsigned long nc = (unsigned long)mesh->m_uv.size();
+    GkTA<GkVector3d> points(0, nullptr, 0);
+    GkTA<GkVector3d> normals(0, nullptr, 0);
+    GkTA<GkVector2d> uvs(0, nullptr, 0);
+    points.SetSize(nc);
+    normals.SetSize(nc);
+    uvs.SetSize(nc);
+    const int wantNormals = callback.GetGenerateNormals();
+    for (unsigned long i = 0; i < nc; ++i) {
+        points[i] = mesh->m_points[i];
+        uvs[i] = mesh->m_uv[i];
+        GkVector3d normal(0, 0, 0);
+        if (wantNormals) {
+            long status = 1000;
+            if (m_lAlgorithm == 2) {
+                GkVector3d scratch;
+                status = surface->EvaluateNormalApprox(uvs[i], 1, 1, scratch, normal);
+            } else {
+                status = surface->EvaluateNormal(uvs[i], 1, 1, normal);
+            }
+            if (status != 1000) {
+                GK_TESS_REPORT(status);
+                return status;
+            }
+            if (reversed)
+                normal = -1.0 * normal;
+        }
+        normals[i] = normal;
+    }
+    const std::vector<unsigned long>& tri = mesh->m_triangles;
+    const unsigned long nt = (unsigned long)tri.size() / 3;
+    if (type == GK_POLYOUT_POLYBREP) {
+        if (nc == 0)
+            return 1000;
+        GkTA<GkVertex*> vertices(0, nullptr, 0);
+        for (unsigned long i = 0; i < nc; ++i)
+            vertices.Add(mesh->m_vertices[i]);
+        long status = OutputToPolyBrep(face, callback, points, uvs, normals, vertices);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        return 1000;
+    }
+    if (type == GK_POLYOUT_TRIANGLE_MESH) {
+        // A corner's flag tells whether the edge leaving it lies on the face's
+        // boundary, that is, whether no other triangle of the face has it.
+        std::set<std::pair<unsigned long, unsigned long>> directed;
+        for (unsigned long t = 0; t < nt; ++t)
+            for (int k = 0; k < 3; ++k)
+                directed.insert({tri[3 * t + k], tri[3 * t + (k + 1) % 3]});
+        GkTA<unsigned long> counts(0, nullptr, 0);
+        GkTA<unsigned long> indices(0, nullptr, 0);
+        GkTA<int> flags(0, nullptr, 0);
+        for (unsigned long t = 0; t < nt; ++t) {
+            unsigned long c[3] = {tri[3 * t], tri[3 * t + 1], tri[3 * t + 2]};
+            int f[3];
+            for (int k = 0; k < 3; ++k)
+                f[k] = directed.count({c[(k + 1) % 3], c[k]}) ? 0 : 1;
+            counts.Add(3);
+            if (reversed) {
+                indices.Add(c[2]);
+                indices.Add(c[1]);
+                indices.Add(c[0]);
+                flags.Add(f[1]);
+                flags.Add(f[0]);
+                flags.Add(f[2]);
+            } else {
+                for (int k = 0; k < 3; ++k) {
+                    indices.Add(c[k]);
+                    flags.Add(f[k]);
+                }
+            }
+        }
+        callback.StartFace(face);
+        long status = callback.OutputMesh(counts, indices, points, normals, uvs, surface, flags);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        callback.EndFace();
+        return 1000;
+    }
+    // The triangle across each side: side k of triangle t runs from its
+    // corner k to corner k + 1.
+    std::map<std::pair<unsigned long, unsigned long>, unsigned long> sideOf;
+    for (unsigned long t = 0; t < nt; ++t)
+        for (int k = 0; k < 3; ++k)
+            sideOf[{tri[3 * t + k], tri[3 * t + (k + 1) % 3]}] = t;
+    auto across = [&](unsigned long t, int k) -> long {
+        auto it = sideOf.find({tri[3 * t + (k + 1) % 3], tri[3 * t + k]});
+        return it == sideOf.end() ? -1 : (long)it->second;
+    };
+    auto corner = [&](unsigned long t, unsigned long c) -> int {
+        for (int k = 0; k < 3; ++k)
+            if (tri[3 * t + k] == c)
+                return k;
+        return -1;
+    };
+    std::vector<char> sent(nt, 0);
+    // A coplanar neighbour across the longest side of a triangle, by the
+    // rule of the index mesh of triangles and quadrilaterals: corners B, C,
+    // A of the triangle (L runs from A to B) and D, the neighbour's corner
+    // opposite L; -1 when there is none.
+    auto coplanarPartner = [&](unsigned long t, unsigned long c[4]) -> long {
+        int L = 0;
+        double longest = -1.0, shortest = 1e20;
+        for (int k = 0; k < 3; ++k) {
+            const double d = (points[tri[3 * t + (k + 1) % 3]] - points[tri[3 * t + k]]).LengthSquared();
+            if (d > longest) {
+                longest = d;
+                L = k;
+            }
+            shortest = d < shortest ? d : shortest;
+        }
+        c[0] = tri[3 * t + (L + 1) % 3];
+        c[1] = tri[3 * t + (L + 2) % 3];
+        c[2] = tri[3 * t + L];
+        if (shortest < 1e-24)
+            return -2;
+        long u = across(t, L);
+        if (u < 0 || sent[(size_t)u])
+            return -1;
+        int j = corner((unsigned long)u, c[2]);
+        c[3] = tri[3 * (size_t)u + (j + 1) % 3];
+        GkVector3d P = points[c[1]] - points[c[0]], Q = points[c[2]] - points[c[0]];
+        if (P.LengthSquared() < 1e-24 || Q.LengthSquared() < 1e-24 || P.Unitize() != 1000 || Q.Unitize() != 1000)
+            return -1;
+        GkVector3d normal = P * Q;
+        if (normal.LengthSquared() < 1e-12)
+            return -1;
+        const GkVector3d D = points[c[3]];
+        const GkVector3d onPlane = D - ((D - points[c[0]]).Dot(normal) / normal.Dot(normal)) * normal;
+        const double tol = 1e-12 * (std::max(std::fabs(D.x), std::max(std::fabs(D.y), std::fabs(D.z))) + 1.0);
+        if ((D - onPlane).LengthSquared() > tol * tol || (D - points[c[0]]).LengthSquared() < tol * tol ||
+            (D - points[c[2]]).LengthSquared() < tol * tol)
+            return -1;
+        return u;
+    };
+    if (type == GK_POLYOUT_MIXED_MESH) {
+        GkTA<unsigned long> counts(0, nullptr, 0);
+        GkTA<unsigned long> indices(0, nullptr, 0);
+        GkTA<int> flags(0, nullptr, 0);
+        for (unsigned long t = 0; t < nt; ++t) {
+            if (sent[t])
+                continue;
+            sent[t] = 1;
+            unsigned long c[4];
+            long u = coplanarPartner(t, c);
+            if (u == -2)
+                continue;
+            // Flags of this mesh: 1 where the side leaving the corner is shared.
+            auto manifold = [&](unsigned long a, unsigned long b) { return sideOf.count({b, a}) ? 1 : 0; };
+            unsigned long count = u >= 0 ? 4 : 3;
+            if (u >= 0)
+                sent[(size_t)u] = 1;
+            unsigned long order[4] = {c[0], c[1], c[2], c[3]};
+            int f[4];
+            for (unsigned long k = 0; k < count; ++k)
+                f[k] = u >= 0 && k == 2 ? 1 : manifold(order[k], order[(k + 1) % count]);
+            if (u >= 0) {
+                // The quadrilateral B, C, A, D: the side from A runs to D.
+                f[2] = manifold(c[2], c[3]);
+                f[3] = manifold(c[3], c[0]);
+            }
+            counts.Add(count);
+            for (unsigned long k = 0; k < count; ++k) {
+                const unsigned long m = reversed ? count - 1 - k : k;
+                indices.Add(order[m]);
+                flags.Add(f[m]);
+            }
+        }
+        callback.StartFace(face);
+        long status = callback.OutputMesh(counts, indices, points, normals, uvs, surface, flags);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        callback.EndFace();
+        return 1000;
+    }
+    callback.StartFace(face);
+    std::vector<GkVector3d> p, n;
+    std::vector<GkVector2d> q;
+    auto send = [&](unsigned long kind, const std::vector<unsigned long>& c, int keepFirst) -> long {
+        p.clear();
+        n.clear();
+        q.clear();
+        const size_t m = c.size();
+        for (size_t k = 0; k < m; ++k) {
+            // A reversed face turns its polygons; a fan keeps its hub first.
+            size_t at = k;
+            if (reversed)
+                at = keepFirst ? (k == 0 ? 0 : m - k) : m - 1 - k;
+            p.push_back(points[c[at]]);
+            n.push_back(normals[c[at]]);
+            q.push_back(uvs[c[at]]);
+        }
+        long status = callback.OutputPolygon(kind, (unsigned long)m, p.data(), n.data(), q.data(), surface);
+        if (status != 1000)
+            GK_TESS_REPORT(status);
+        return status;
+    };
+    if (type == GK_POLYOUT_FANS || type == GK_POLYOUT_STRIPS_FANS) {
+        const unsigned long least = (unsigned long)callback.GetMinFanTriangles();
+        // The fan around a corner: back as far as unsent triangles go, then
+        // forward; hub first, then the rim.
+        auto gather = [&](unsigned long t, unsigned long hub, std::vector<unsigned long>& fan,
+                          std::vector<unsigned long>& members) {
+            fan.clear();
+            members.clear();
+            unsigned long s = t;
+            for (size_t guard = 0; guard < nt; ++guard) {
+                int k = corner(s, hub);
+                long back = across(s, k);
+                if (back < 0 || sent[(size_t)back] || (unsigned long)back == t)
+                    break;
+                s = (unsigned long)back;
+            }
+            int k = corner(s, hub);
+            fan.push_back(hub);
+            fan.push_back(tri[3 * s + (k + 1) % 3]);
+            for (size_t guard = 0; guard < nt; ++guard) {
+                k = corner(s, hub);
+                fan.push_back(tri[3 * s + (k + 2) % 3]);
+                members.push_back(s);
+                // The triangle after s about the hub runs from the hub to
+                // this triangle's last rim corner.
+                long forward = -1;
+                auto it = sideOf.find({hub, tri[3 * s + (k + 2) % 3]});
+                if (it != sideOf.end())
+                    forward = (long)it->second;
+                if (forward < 0 || sent[(size_t)forward] || (unsigned long)forward == members.front())
+                    break;
+                s = (unsigned long)forward;
+            }
+        };
+        std::vector<unsigned long> fan, members, best, bestMembers;
+        for (unsigned long t = 0; t < nt; ++t) {
+            if (sent[t])
+                continue;
+            best.clear();
+            for (int k = 0; k < 3; ++k) {
+                gather(t, tri[3 * t + k], fan, members);
+                if (fan.size() > best.size()) {
+                    best = fan;
+                    bestMembers = members;
+                }
+            }
+            if (best.size() <= least + 1)
+                continue;
+            for (unsigned long m : bestMembers)
+                sent[m] = 1;
+            long status = send(3, best, 1);
+            if (status != 1000)
+                return status;
+        }
+    }
+    if (type == GK_POLYOUT_QUADS) {
+        for (unsigned long t = 0; t < nt; ++t) {
+            if (sent[t])
+                continue;
+            unsigned long c[4];
+            long u = coplanarPartner(t, c);
+            if (u < 0)
+                continue;
+            sent[t] = 1;
+            sent[(size_t)u] = 1;
+            long status = send(1, {c[0], c[1], c[2], c[3]}, 0);
+            if (status != 1000)
+                return status;
+        }
+    }
+    for (unsigned long t = 0; t < nt; ++t) {
+        if (sent[t])
+            continue;
+        sent[t] = 1;
+        long status = send(0, {tri[3 * t], tri[3 * t + 1], tri[3 * t + 2]}, 0);
+        if (status != 1000)
+            return status;
+    }
+    callback.EndFace();
+    return 1000;
+}
+
+long GkTess::CheckAgainstSurfaceCache(GkTessSrfCache* cache, const GkVector3d& S, const GkVector3d& E, double k,
+                                      int no3DTest, unsigned long& count)
+{
+    count = 0;
+    if (!cache) {
+        GK_TESS_REPORT(1006);
+        return 1006;
+    }
+    GkVector2d minSize = cache->GetMinDomainSize();
+    const GkVector3d D = E - S;
+    if (minSize.x * k > 0.99 * std::fabs(D.x) && minSize.y * k > 0.99 * std::fabs(D.y))
+        return 1000;
+    const GkVector3d Q0 = S + 0.01 * D, Q1 = S + 0.99 * D;
+    GkExtent2d box(GkVector2d(std::fmin(Q0.x, Q1.x), std::fmin(Q0.y, Q1.y)),
+                   GkVector2d(std::fmax(Q0.x, Q1.x), std::fmax(Q0.y, Q1.y)));
+    const double w = box.GetMax().x - box.GetMin().x, h = box.GetMax().y - box.GetMin().y;
+    GkTA<GkTreeNode*> leaves(0, nullptr, 0);
+    long status = cache->FindLeaves(box, leaves);
+    if (status != 1000) {
+        GK_TESS_REPORT(status);
+        return status;
+    }
+    auto pieces = [](double a, double b) -> unsigned long {
+        double q = a / b;
+        return q >= 4294967295.0 ? 4294967295UL : (unsigned long)q;
+    };
+    for (unsigned long i = 0; i < leaves.GetSize(); ++i) {
+        const GkExtent2d& cell = static_cast<GkPatchNodeData*>(leaves[i]->m_pObject)->m_sUVBox;
+        const double cw = cell.GetMax().x - cell.GetMin().x, ch = cell.GetMax().y - cell.GetMin().y;
+        if (cw > 0.0 && w > k * cw) {
+            unsigned long c = pieces(w, k * cw);
+            if (c > count)
+                count = c;
+        }
+        if (ch > 0.0 && h > k * ch) {
+            unsigned long c = pieces(h, k * ch);
+            if (c > count)
+                count = c;
+        }
+    }
+    if (count && !no3DTest && m_pBrep) {
+        const double tol = m_pBrep->GetTolerance();
+        const GkSurface* surface = cache->GetSurface();
+        GkVector3d p0, p1, pm;
+        status = surface->EvaluatePoint(GkVector2d(Q0.x, Q0.y), p0);
+        if (status == 1000)
+            status = surface->EvaluatePoint(GkVector2d(Q1.x, Q1.y), p1);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        if (p0.DistanceBetween(p1) < 20.0 * tol) {
+            const GkVector3d mid = 0.5 * (Q0 + Q1);
+            status = surface->EvaluatePoint(GkVector2d(mid.x, mid.y), pm);
+            if (status != 1000) {
+                GK_TESS_REPORT(status);
+                return status;
+            }
+            const double L = p0.DistanceBetween(pm) + pm.DistanceBetween(p1);
+            if (L > tol / 10.0 && L < 20.0 * tol)
+                count = 0;
+        }
+    }
+    if (count > 200)
+        count = 200;
+    return 1000;
+}
+
+// ---- output into the 3D polygon B-rep -----------------------------------------------
+
+void GkTess::ResetAuxData()
+{
+    if (!m_p3DPolyBrep)
+        return;
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    m_p3DPolyBrep->GetPolyEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        edges[i]->ResetAuxData();
+}
+
+long GkTess::OutputToPolyBrep(GkFace* face, GkPolygonOutputCallback&, const GkTA<GkVector3d>& points,
+                              const GkTA<GkVector2d>& parameterPoints, const GkTA<GkVector3d>& normals,
+                              const GkTA<GkVertex*>& brepVertices)
+{
+    if (!m_pVertexMap)
+        m_pVertexMap = new (*m_pContext) GkMapPtrToPtr(1000, m_pContext);
+    m_pVertexMap->RemoveAll();
+    GkBrep* brep = face->GetBrep();
+    const double tol = brep ? brep->GetTolerance() : (m_pBrep ? m_pBrep->GetTolerance() : 0.0);
+    if (!m_p3DPolyBrep)
+        m_p3DPolyBrep = new (*m_pContext) GkPolyBrep(tol, 50, 50, 30, 30, 30, 30, 30);
+    GkPolyBrep* out = m_p3DPolyBrep;
+    const int reversed = IsReversedFace(face);
+    GkTessSrfCache* cache = GetFaceCache(face);
+    if (!cache)
+        return 1000;
+    GkTessFaceMesh* mesh = cache->m_pMesh;
+    if (!mesh) {
+        GK_TESS_REPORT(1006);
+        return 1006;
+    }
+    const unsigned long n = brepVertices.GetSize();
+    std::vector<GkPolyVertex*> byIndex(n, nullptr);
+    std::vector<GkPolyVertAuxData*> corners(n, nullptr);
+    std::vector<GkPolyEdge*> made;
+    // The corner records carry the surface values while the face is built;
+    // they go with the call, and no edge keeps a reference to one.
+    struct Release {
+        std::vector<GkPolyEdge*>& edges;
+        std::vector<GkPolyVertAuxData*>& records;
+        ~Release()
+        {
+            for (GkPolyEdge* e : edges)
+                e->ResetAuxData();
+            for (GkPolyVertAuxData* r : records)
+                delete r;
+        }
+    } release{made, corners};
+    for (unsigned long i = 0; i < n && i < points.GetSize(); ++i) {
+        GkVertex* mv = brepVertices[i];
+        GkPolyVertex* v = mv ? static_cast<GkPolyVertex*>(m_pVertexMap->GetValueAt(mv)) : nullptr;
+        if (!v) {
+            v = new (out) GkPolyVertex(points[i], out->GetTolerance());
+            if (!v) {
+                GK_TESS_REPORT(1006);
+                return 1006;
+            }
+            out->AddVertex(v);
+            if (mv)
+                m_pVertexMap->SetAt(mv, v);
+        }
+        GkPolyVertAuxData* record = new (*out->GetContext()) GkPolyVertAuxData();
+        if (!record) {
+            GK_TESS_REPORT(1006);
+            return 1006;
+        }
+        record->SetNormal(normals[i]);
+        record->SetUV(parameterPoints[i]);
+        byIndex[i] = v;
+        corners[i] = record;
+    }
+    std::vector<GkPolyFace*> degenerate;
+    const std::vector<unsigned long>& tri = mesh->m_triangles;
+    for (size_t t = 0; t + 2 < tri.size(); t += 3) {
+        unsigned long c[3] = {tri[t], tri[t + 1], tri[t + 2]};
+        if (reversed)
+            std::swap(c[1], c[2]);
+        if (c[0] >= n || c[1] >= n || c[2] >= n)
+            continue;
+        GkPolyFace* polygon = new (out) GkPolyFace(tol, out, nullptr, nullptr);
+        if (!polygon) {
+            GK_TESS_REPORT(1006);
+            return 1006;
+        }
+        polygon->SetOriginalFace(face);
+        GkPolyLoop* loop = nullptr;
+        long status = polygon->StartEdgeLoop(loop);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        loop->SetOrientation(1);
+        GkVector3d pendingEnd(0, 0, 0);
+        GkPolyVertex* pendingVertex = nullptr;
+        int edges = 0;
+        for (int k = 0; k < 3; ++k) {
+            GkPolyVertex* A = byIndex[c[k]];
+            GkPolyVertex* B = byIndex[c[(k + 1) % 3]];
+            if (A == B || A->GetPoint().DistanceBetween(B->GetPoint()) < tol / 100.0)
+                continue;
+            GkPolyEdge* edge = nullptr;
+            status = loop->AddEdge(tol, A->GetPoint(), B->GetPoint(), A, B, out, edge, pendingEnd, pendingVertex);
+            if (status != 1000) {
+                GK_TESS_REPORT(status);
+                return status;
+            }
+            edge->AddAuxData(corners[c[k]]);
+            made.push_back(edge);
+            ++edges;
+        }
+        if (edges > 2)
+            loop->FinishEdgeLoop(out, pendingEnd);
+        else
+            degenerate.push_back(polygon);
+    }
+    for (GkPolyFace* polygon : degenerate) {
+        GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+        polygon->GetPolyEdges(edges);
+        for (unsigned long i = 0; i < edges.GetSize(); ++i)
+            for (size_t m = 0; m < made.size(); ++m)
+                if (made[m] == edges[i]) {
+                    edges[i]->ResetAuxData();
+                    made.erase(made.begin() + (long)m);
+                    break;
+                }
+        long status = out->DeletePolyFace(polygon);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+    }
+    GkTA<GkPolyVertex*> vertices(0, nullptr, 0);
+    out->GetPolyVertices(vertices);
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
+        if (vertices[i]->GetFirstPolyEdge())
+            continue;
+        long status = out->DeleteStandalonePolyVertex(vertices[i]);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+    }
+    return 1000;
+}

@@ -1,0 +1,108 @@
+// Sewing polygons laid side by side in a plane, and removing a vertex that
+// only subdivides the edges through it.
+
+#include "poly_edit/PolyEditFixture.h"
+#include "support/GkTestSupport.h"
+
+namespace {
+
+class Sew2D : public PolyEditTest {
+public:
+    unsigned long Lamina()
+    {
+        GkTA<GkPolyEdge*> edges(ctx);
+        brep->GetLaminaPolyEdges(edges);
+        return edges.GetSize();
+    }
+};
+
+TEST_F(Sew2D, TwoSquaresWithADoubledSideShareOneManifoldEdge)
+{
+    NewBrep();
+    Polygon({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+    Polygon({{1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}});
+    EXPECT_EQ(8u, CountVertices());
+    unsigned long glued = 9, second = 9;
+    ASSERT_EQ(1000, brep->Sew2D(1e-6, glued, second));
+    EXPECT_EQ(1u, glued);
+    EXPECT_EQ(0u, second);
+    EXPECT_EQ(6u, CountVertices());
+    EXPECT_EQ(6u, Lamina());
+    EXPECT_EQ(1000, brep->ValidatePointers());
+}
+
+TEST_F(Sew2D, AVertexOnAnOpenEdgeIsInsertedAndBothPiecesGlued)
+{
+    NewBrep();
+    // A tall rectangle beside two squares: their middle corner lies on its side.
+    Polygon({{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {0, 2, 0}});
+    Polygon({{1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}});
+    Polygon({{1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {1, 2, 0}});
+    unsigned long glued = 0, second = 9;
+    ASSERT_EQ(1000, brep->Sew2D(1e-6, glued, second));
+    EXPECT_EQ(3u, glued); // the two pieces of the long side and the squares' common side
+    EXPECT_EQ(0u, second);
+    EXPECT_EQ(7u, Lamina()); // the outline of the 2 by 2 square, its left side whole
+    EXPECT_EQ(1000, brep->ValidatePointers());
+}
+
+TEST_F(Sew2D, AVertexNearAnEndOfTheEdgeIsReportedAndLeft)
+{
+    NewBrep();
+    Polygon({{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {0, 2, 0}});
+    // Its corner is too far from the long side's end to merge with it, but
+    // lies on the side with its foot within the two tolerances of the end.
+    Polygon({{1 + 1.9e-6, 2 - 1.5e-6, 0}, {2, 2 - 1.5e-6, 0}, {2, 3, 0}, {1 + 1.9e-6, 3, 0}});
+    ReportCapture capture;
+    unsigned long glued = 0, second = 0;
+    ASSERT_EQ(1000, brep->Sew2D(1e-6, glued, second));
+    EXPECT_GE(capture.Count(1001), 1);
+    GkTA<GkPolyEdge*> edges(ctx);
+    brep->GetPolyEdges(edges);
+    EXPECT_EQ(8u, edges.GetSize());
+}
+
+TEST_F(Sew2D, DeletingAVertexWhereThreeEdgesStartIsRefused)
+{
+    NewBrep();
+    PolySolid box = UnitBoxQuads();
+    BuildGluedSolid(box);
+    GkTA<GkPolyVertex*> vertices(ctx);
+    brep->GetPolyVertices(vertices);
+    const unsigned long edges = CountEdges();
+    ReportCapture capture;
+    GkTA<GkPolyEdge*> removed(ctx);
+    EXPECT_EQ(1001, brep->DeleteTopologicalVertex(vertices[0], removed));
+    EXPECT_EQ(0u, removed.GetSize());
+    EXPECT_EQ(8u, CountVertices());
+    EXPECT_EQ(edges, CountEdges());
+}
+
+TEST_F(Sew2D, DeletingAMidVertexJoinsTheEdgesOnBothSides)
+{
+    NewBrep();
+    Polygon({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}});
+    Polygon({{2, 0, 0}, {1, 0, 0}, {0, 0, 0}, {0, -1, 0}, {2, -1, 0}});
+    unsigned long glued = 0, second = 0;
+    ASSERT_EQ(1000, brep->Sew2D(1e-6, glued, second));
+    ASSERT_EQ(2u, glued);
+    GkTA<GkPolyVertex*> vertices(ctx);
+    brep->GetPolyVertices(vertices);
+    GkPolyVertex* mid = nullptr;
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+        if (vertices[i]->GetPoint() == GkVector3d(1, 0, 0))
+            mid = vertices[i];
+    ASSERT_NE(nullptr, mid);
+    GkTA<GkPolyEdge*> removed(ctx);
+    ASSERT_EQ(1000, brep->DeleteTopologicalVertex(mid, removed));
+    EXPECT_EQ(2u, removed.GetSize());
+    EXPECT_EQ(6u, CountVertices());
+    EXPECT_EQ(1000, brep->ValidatePointers());
+    GkTA<GkPolyFace*> faces(ctx);
+    brep->GetPolyFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i)
+        EXPECT_EQ(4u, Edges(faces[i]).size());
+    EXPECT_EQ(6u, Lamina());
+}
+
+} // namespace

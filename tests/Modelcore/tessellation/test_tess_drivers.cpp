@@ -1,0 +1,163 @@
+// The tolerance drivers and the clamping and splitting of edges at their
+// break points.
+
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkEdge.h"
+#include "GkTess.h"
+#include "GkVertex.h"
+#include "support/GkSlotIndex.h"
+#include "support/GkSolidFixtures.h"
+#include "support/GkTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+TEST(TessDrivers, SlotOrderIsFixed)
+{
+    EXPECT_SLOT(7, &GkCurveTessDriver::Initialize);
+    EXPECT_SLOT(8, &GkCurveTessDriver::TestStep);
+    EXPECT_SLOT(9, &GkCurveTessDriver::TessellateCurve);
+    EXPECT_SLOT(7, &GkSurfaceTessDriver::TestAgainstTolerances);
+    EXPECT_SLOT(7, &GkViewBasedTessDriver::TestAgainstTolerances);
+    EXPECT_SLOT(7, &GkTess::ClampAndSplitEdge);
+    EXPECT_SLOT(8, &GkTess::Phase1SetupBrep);
+    EXPECT_SLOT(9, &GkTess::Phase2CreateFacePolygons);
+    EXPECT_SLOT(10, &GkTess::Phase3DeleteFacePolygons);
+    EXPECT_SLOT(12, &GkTessSrfCache::TestAgainstTolerances);
+    EXPECT_SLOT(13, &GkTessSrfCache::BuildTree);
+}
+
+TEST(TessDrivers, FirstStepOnTheUnitCircleIsTheChordOfTheSagitta)
+{
+    // The unit circle at its start: point, unit speed, unit curvature.
+    GkVector3d d[3] = {GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), GkVector3d(-1, 0, 0)};
+    GkCurveTessDriver driver(0, 0.1, 0.0, 0.0, 0.001, 0);
+    GkBSplineCurve* unused = nullptr;
+    double step = 0, minStep = 0, maxStep = 0;
+    GkExtent1d interval(0.0, 6.0);
+    EXPECT_EQ(1000, driver.Initialize(*reinterpret_cast<GkCurve*>(&unused), interval, d, step, minStep, maxStep));
+    EXPECT_NEAR(2.0 * std::sqrt(0.19), step, 1e-14);
+    EXPECT_DOUBLE_EQ(6.0, maxStep);
+    EXPECT_DOUBLE_EQ(0.006, minStep);
+    // Four segments at least: the largest step is a quarter of the interval.
+    GkCurveTessDriver four(4, 0.1, 0.0, 0.0, 0.001, 0);
+    four.Initialize(*reinterpret_cast<GkCurve*>(&unused), interval, d, step, minStep, maxStep);
+    EXPECT_DOUBLE_EQ(1.5, maxStep);
+    // A straight start: the whole interval.
+    d[2] = GkVector3d(0, 0, 0);
+    driver.Initialize(*reinterpret_cast<GkCurve*>(&unused), interval, d, step, minStep, maxStep);
+    EXPECT_DOUBLE_EQ(6.0, step);
+}
+
+TEST(TessDrivers, TestStepVerdicts)
+{
+    struct Case {
+        double maxEdge, chord, angleDeg;
+        GkVector3d p1, d1; // the step from the origin with derivative (1, 0, 0) and dt 1
+        int verdict;
+    };
+    const double c20 = std::cos(20.0 * 3.14159265358979323846 / 180.0);
+    const double s20 = std::sin(20.0 * 3.14159265358979323846 / 180.0);
+    const Case cases[] = {
+        {0, 0, 0, GkVector3d(1, 0, 0), GkVector3d(1, 0, 0), 2},        // even, nothing to test
+        {0, 0, 0, GkVector3d(0.4, 0, 0), GkVector3d(1, 0, 0), 1},      // chord 0.4 |P'| dt: uneven
+        {0, 0, 0, GkVector3d(2.5, 0, 0), GkVector3d(1, 0, 0), 1},      // chord 2.5 |P'| dt: uneven
+        {0, 0, 0, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), 2},        // no chord: nothing to measure
+        {1.0, 0, 0, GkVector3d(0.95, 0, 0), GkVector3d(1, 0, 0), 0},   // between L/1.13 and L: no growth
+        {1.0, 0, 0, GkVector3d(1.1, 0, 0), GkVector3d(1, 0, 0), 1},    // longer than L
+        {1.0, 0, 0, GkVector3d(0.8, 0, 0), GkVector3d(1, 0, 0), 2},    // well below L
+        {0, 0.1, 0, GkVector3d(1, 0, 0), GkVector3d(1, 0, 0), 2},      // straight: no chord height
+        {0, 0, 10.0, GkVector3d(c20, s20, 0), GkVector3d(c20, s20, 0), 1}, // turns 20 degrees
+        {0, 0, 50.0, GkVector3d(c20, s20, 0), GkVector3d(c20, s20, 0), 2}, // under half of 50
+        {0, 0, 30.0, GkVector3d(c20, s20, 0), GkVector3d(c20, s20, 0), 0}, // over half of 30
+    };
+    for (const Case& c : cases) {
+        GkCurveTessDriver driver(0, c.chord, c.angleDeg, c.maxEdge, 0.0, 0);
+        GkVector3d start[2] = {GkVector3d(0, 0, 0), GkVector3d(1, 0, 0)};
+        GkVector3d end[2] = {c.p1, c.d1};
+        GkTessStepTestResultType verdict = GK_TESS_STEP_ACCEPT;
+        EXPECT_EQ(1000, driver.TestStep(0.0, 1.0, start, end, verdict));
+        EXPECT_EQ(c.verdict, (int)verdict) << "max edge " << c.maxEdge << " chord " << c.chord << " angle "
+                                           << c.angleDeg << " end " << c.p1.x << "," << c.p1.y;
+    }
+}
+
+TEST(TessDrivers, TessellateCurveWithoutListsIsRefused)
+{
+    ReportCapture capture;
+    GkContext context(1000, 200, 200, 200);
+    GkBSplineCurve* line = gktest::Line(context, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0));
+    GkCurveTessDriver driver(0, 0.01, 0.0, 0.0, 0.001, 0);
+    EXPECT_EQ(1007, driver.TessellateCurve(*line, line->GetNaturalInterval(), nullptr, nullptr));
+    EXPECT_EQ(1, capture.Count(1007));
+    delete line;
+}
+
+struct TessBox {
+    TessBox()
+        : context(1000, 200, 200, 200), curve(0, 0.01, 0.0, 0.0, 0.0001, 0), surface(0.01, 0, 0, 0, 0.001, 0),
+          tess(context, curve, surface)
+    {
+        brep = gktest::box(context, GkVector3d(5, 5, 5), 10.0);
+        int failed = 0;
+        tess.Phase1SetupBrep(brep, failed, nullptr);
+        GkTA<GkEdge*> edges(context);
+        brep->GetEdges(edges);
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            GkVertex* s = edges[i]->GetStartVertex();
+            GkVertex* o = edges[i]->GetOtherVertex(s);
+            GkVector3d a = s->GetPoint(), b = o->GetPoint();
+            if (a.y == 0 && a.z == 0 && b.y == 0 && b.z == 0)
+                edge = edges[i]; // from (0, 0, 0) to (10, 0, 0), either way
+        }
+    }
+    unsigned long Count() const
+    {
+        GkTA<GkVertex*> vertices(context);
+        brep->GetVertices(vertices);
+        return vertices.GetSize();
+    }
+    GkContext context;
+    GkCurveTessDriver curve;
+    GkSurfaceTessDriver surface;
+    GkTess tess;
+    GkBrep* brep = nullptr;
+    GkEdge* edge = nullptr;
+};
+
+TEST(TessEdges, BreaksNearAVertexAreClampedAndTheRestSplitTheEdge)
+{
+    TessBox box;
+    ASSERT_NE(nullptr, box.edge);
+    const GkExtent1d i = box.edge->GetInterval();
+    GkTA<double> breaks(box.context);
+    for (double f : {0.0, 1e-7, 0.5, 1.0})
+        breaks.Add(i.GetMin() + f * i.GetLength());
+    EXPECT_EQ(8u, box.Count());
+    EXPECT_EQ(1000, box.tess.ClampAndSplitEdge(box.edge, breaks));
+    EXPECT_EQ(9u, box.Count());
+    GkTA<GkVertex*> vertices(box.context);
+    box.brep->GetVertices(vertices);
+    int found = 0;
+    for (unsigned long k = 0; k < vertices.GetSize(); ++k)
+        found += vertices[k]->GetPoint().DistanceBetween(GkVector3d(5, 0, 0)) < 1e-12;
+    EXPECT_EQ(1, found);
+}
+
+TEST(TessEdges, ShortBreakListsSplitNothing)
+{
+    TessBox box;
+    ASSERT_NE(nullptr, box.edge);
+    GkTA<double> none(box.context);
+    EXPECT_EQ(1000, box.tess.ClampAndSplitEdge(box.edge, none));
+    GkTA<double> one(box.context);
+    one.Add(box.edge->GetInterval().GetMin());
+    EXPECT_EQ(1000, box.tess.ClampAndSplitEdge(box.edge, one));
+    EXPECT_EQ(8u, box.Count());
+}
+
+} // namespace

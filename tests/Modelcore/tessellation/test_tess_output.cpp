@@ -1,0 +1,237 @@
+// Face output by output type: index meshes with boundary flags, the 3D
+// polygon B-rep of output type 0, and the phase protocol around them.
+
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkFace.h"
+#include "GkPoly.h"
+#include "GkTess.h"
+#include "support/GkSolidFixtures.h"
+#include "support/GkTestSupport.h"
+#include "support/TessCollect.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace {
+
+struct MeshSink : public GkPolygonOutputCallback {
+    GkStatus OutputMesh(GkTA<unsigned long>& counts, GkTA<unsigned long>& indices, GkTA<GkVector3d>& points,
+                        GkTA<GkVector3d>& normals, GkTA<GkVector2d>& uvs, GkSurface* surface,
+                        GkTA<int>& flags) override
+    {
+        ++meshes;
+        for (unsigned long i = 0; i < counts.GetSize(); ++i)
+            corners += counts[i];
+        for (unsigned long i = 0; i < flags.GetSize(); ++i)
+            boundaryFlags += flags[i];
+        for (unsigned long i = 0; i + 2 < indices.GetSize(); i += 3) {
+            gktest::TessTriangle t;
+            for (int k = 0; k < 3; ++k)
+                t.p[k] = points[indices[i + k]];
+            triangles.push_back(t);
+        }
+        return GkPolygonOutputCallback::OutputMesh(counts, indices, points, normals, uvs, surface, flags);
+    }
+    int meshes = 0;
+    unsigned long corners = 0;
+    int boundaryFlags = 0;
+    std::vector<gktest::TessTriangle> triangles;
+};
+
+struct OutputRun {
+    OutputRun()
+        : context(1000, 200, 200, 200), curve(0, 0.01, 0.0, 0.0, 0.0001, 0), surface(0.01, 0, 0, 0, 0.001, 0),
+          tess(context, curve, surface)
+    {
+    }
+    long Mesh(GkBrep* brep, GkPolygonOutputCallback& sink)
+    {
+        int failed = 0;
+        long status = tess.Phase1SetupBrep(brep, failed, nullptr);
+        GkTA<GkFace*> faces(0, nullptr, 0);
+        brep->GetFaces(faces);
+        for (unsigned long i = 0; status == 1000 && i < faces.GetSize(); ++i) {
+            status = tess.Phase2CreateFacePolygons(faces[i]);
+            if (status == 1000)
+                status = tess.OutputFacePolygons(faces[i], sink);
+            tess.Phase3DeleteFacePolygons(faces[i]);
+        }
+        return status;
+    }
+    GkContext context;
+    GkCurveTessDriver curve;
+    GkSurfaceTessDriver surface;
+    GkTess tess;
+};
+
+TEST(TessOutput, TriangleMeshFlagsTheBoundarySidesOfEachFace)
+{
+    OutputRun run;
+    GkBrep* brep = gktest::box(run.context, GkVector3d(0, 0, 0), 2.0);
+    MeshSink sink;
+    sink.SetOutputType(GK_POLYOUT_TRIANGLE_MESH);
+    ASSERT_EQ(1000, run.Mesh(brep, sink));
+    EXPECT_EQ(6, sink.meshes);
+    EXPECT_EQ(36u, sink.corners);
+    // Each square face: four boundary sides, its diagonal twice unflagged.
+    EXPECT_EQ(24, sink.boundaryFlags);
+    EXPECT_EQ(12u, sink.GetNumPolygons());
+    gktest::TessSides sides = gktest::CheckSides(sink.triangles);
+    EXPECT_EQ(0, sides.unpaired);
+    EXPECT_NEAR(8.0, gktest::Volume(sink.triangles), 1e-12);
+}
+
+TEST(TessOutput, PolygonBrepOfACylinderPairsEverySideAndValidates)
+{
+    OutputRun run;
+    GkBrep* brep = gktest::cylinder(run.context, GkVector3d(0, 0, 0), 2.0, 1.0);
+    gktest::TessCollector sink;
+    sink.SetOutputType(GK_POLYOUT_POLYBREP);
+    ASSERT_EQ(1000, run.Mesh(brep, sink));
+    // Output type 0 calls nothing on the callback.
+    EXPECT_EQ(0, sink.starts);
+    EXPECT_EQ(0u, sink.triangles.size());
+    std::unique_ptr<GkPolyBrep> polygons(run.tess.Get3DPolyBrep());
+    run.tess.Set3DPolyBrep(nullptr);
+    ASSERT_NE(nullptr, polygons);
+    EXPECT_EQ(1000, polygons->ValidatePointers());
+    GkTA<GkPolyFace*> faces(run.context);
+    polygons->GetPolyFaces(faces);
+    std::vector<gktest::TessTriangle> triangles;
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkTA<GkPolyEdge*> edges(run.context);
+        faces[i]->GetPolyEdges(edges);
+        ASSERT_EQ(3u, edges.GetSize());
+        EXPECT_NE(nullptr, faces[i]->GetOriginalFace());
+        gktest::TessTriangle t;
+        for (int k = 0; k < 3; ++k) {
+            t.p[k] = edges[k]->GetStartPoint();
+            EXPECT_EQ(nullptr, edges[k]->GetAuxData());
+        }
+        triangles.push_back(t);
+    }
+    gktest::TessSides sides = gktest::CheckSides(triangles);
+    EXPECT_EQ(0, sides.unpaired);
+    EXPECT_EQ(0, sides.doubled);
+    std::set<gktest::TessKey> vertices;
+    for (auto const& t : triangles)
+        for (int k = 0; k < 3; ++k)
+            vertices.insert(gktest::Key(t.p[k]));
+    EXPECT_EQ(2, (long)vertices.size() - sides.sides + (long)triangles.size());
+    EXPECT_GT(gktest::Volume(triangles), 0.0);
+}
+
+TEST(TessOutput, PhasesWithoutACacheAnswerAsTheProtocolSays)
+{
+    OutputRun run;
+    ReportCapture capture;
+    int failed = -1;
+    EXPECT_EQ(1006, run.tess.Phase1SetupBrep(nullptr, failed, nullptr));
+    EXPECT_EQ(0, failed);
+    GkBrep* brep = gktest::box(run.context, GkVector3d(0, 0, 0), 1.0);
+    GkTA<GkFace*> faces(run.context);
+    brep->GetFaces(faces);
+    ASSERT_EQ(1000, run.tess.Phase1SetupBrep(brep, failed, nullptr));
+    EXPECT_EQ(1000, run.tess.Phase3DeleteFacePolygons(faces[0]));
+    capture.Clear();
+    // No cache: phase 2 fails unreported, phase 3 and output do nothing.
+    EXPECT_EQ(1001, run.tess.Phase2CreateFacePolygons(faces[0]));
+    EXPECT_EQ(0u, capture.codes.size());
+    EXPECT_EQ(1000, run.tess.Phase3DeleteFacePolygons(faces[0]));
+    gktest::TessCollector sink;
+    EXPECT_EQ(1000, run.tess.OutputFacePolygons(faces[0], sink));
+    EXPECT_EQ(0, sink.starts);
+    // The others still mesh and go out; the face without a cache is passed
+    // over. The owned copy goes with the tessellator.
+    for (unsigned long i = 1; i < faces.GetSize(); ++i)
+        EXPECT_EQ(1000, run.tess.Phase2CreateFacePolygons(faces[i]));
+    EXPECT_EQ(1000, run.tess.OutputPolygons(sink));
+    EXPECT_EQ(1, sink.completed);
+    EXPECT_EQ(5, sink.starts);
+    EXPECT_EQ(10u, sink.triangles.size());
+}
+
+} // namespace
+
+namespace {
+
+struct KindSink : public gktest::TessCollector {
+    GkStatus OutputMesh(GkTA<unsigned long>& counts, GkTA<unsigned long>& indices, GkTA<GkVector3d>& points,
+                        GkTA<GkVector3d>& normals, GkTA<GkVector2d>& uvs, GkSurface* surface,
+                        GkTA<int>& flags) override
+    {
+        for (unsigned long i = 0; i < counts.GetSize(); ++i)
+            meshCounts.push_back(counts[i]);
+        for (unsigned long i = 0; i < flags.GetSize(); ++i)
+            meshFlags.push_back(flags[i]);
+        return GkPolygonOutputCallback::OutputMesh(counts, indices, points, normals, uvs, surface, flags);
+    }
+    std::vector<unsigned long> meshCounts;
+    std::vector<int> meshFlags;
+};
+
+TEST(TessOutput, ASquareFaceAsFanTrianglesAndQuadrilateral)
+{
+    struct Case {
+        GkPolygonOutputType type;
+        std::vector<unsigned long> kinds;      // OutputPolygon kinds per face
+        std::vector<unsigned long> meshCounts; // OutputMesh polygon sizes per face
+    };
+    const Case cases[] = {
+        {GK_POLYOUT_FANS, {3}, {}},
+        {GK_POLYOUT_QUADS, {1}, {}},
+        {GK_POLYOUT_POLYGONS, {0, 0}, {}},
+        {GK_POLYOUT_TRIANGLE_MESH, {}, {3, 3}},
+        {GK_POLYOUT_MIXED_MESH, {}, {4}},
+    };
+    for (const Case& c : cases) {
+        OutputRun run;
+        GkBrep* brep = gktest::box(run.context, GkVector3d(0, 0, 0), 1.0);
+        KindSink sink;
+        sink.SetOutputType(c.type);
+        ASSERT_EQ(1000, run.Mesh(brep, sink));
+        EXPECT_EQ(6, sink.starts);
+        ASSERT_EQ(6 * c.kinds.size(), sink.kinds.size()) << c.type;
+        for (size_t i = 0; i < sink.kinds.size(); ++i)
+            EXPECT_EQ(c.kinds[i % c.kinds.size()], sink.kinds[i]) << c.type;
+        ASSERT_EQ(6 * c.meshCounts.size(), sink.meshCounts.size()) << c.type;
+        for (size_t i = 0; i < sink.meshCounts.size(); ++i)
+            EXPECT_EQ(c.meshCounts[i % c.meshCounts.size()], sink.meshCounts[i]) << c.type;
+        // Two triangles a face, whatever the grouping.
+        const int merged = c.type == GK_POLYOUT_MIXED_MESH || c.type == GK_POLYOUT_QUADS;
+        EXPECT_EQ(12u, sink.GetNumPolygons() * (merged ? 2 : 1)) << c.type;
+        if (c.type == GK_POLYOUT_MIXED_MESH) {
+            // A quadrilateral's sides all lie on the face's boundary.
+            for (int f : sink.meshFlags)
+                EXPECT_EQ(0, f);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(TessOutput, DoTessellationThenOutputPolygonsSendsEveryFaceAndReportsTheTime)
+{
+    OutputRun run;
+    GkBrep* brep = gktest::cylinder(run.context, GkVector3d(0, 0, 0), 1.0, 2.0);
+    ReportCapture capture;
+    int failed = -1;
+    ASSERT_EQ(1000, run.tess.DoTessellation(brep, failed));
+    EXPECT_EQ(0, failed);
+    EXPECT_NE(std::string::npos, capture.Text().find("Total Tessellation Time - "));
+    gktest::TessCollector sink;
+    ASSERT_EQ(1000, run.tess.OutputPolygons(sink));
+    EXPECT_EQ(3, sink.starts);
+    EXPECT_EQ(1, sink.completed);
+    gktest::TessSides sides = gktest::CheckSides(sink.triangles);
+    EXPECT_EQ(0, sides.unpaired);
+}
+
+} // namespace

@@ -1,0 +1,177 @@
+// Closed solids meshed end to end into a polygon sink: the triangles meet
+// exactly along shared edges, face outwards and cover the exact area within
+// what the chord tolerance allows.
+
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkEdge.h"
+#include "GkFace.h"
+#include "GkTess.h"
+#include "GkVertex.h"
+#include "support/GkSolidFixtures.h"
+#include "support/TessCollect.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <set>
+
+namespace {
+
+using gktest::TessCollector;
+
+const double kPi = 3.14159265358979323846;
+
+struct TessRun {
+    explicit TessRun(double chord)
+        : context(1000, 200, 200, 200), curve(0, chord, 0.0, 0.0, 0.0001, 0),
+          surface(chord, 0.0, 0.0, 0.0, 0.001, 0.0)
+    {
+    }
+    // Phases 1 to 3 of every face of the B-rep, output to the collector.
+    long Mesh(GkBrep* brep, int& failed, int& unmeshed)
+    {
+        tess.reset(new GkTess(context, curve, surface));
+        long status = tess->Phase1SetupBrep(brep, failed, nullptr);
+        if (status != 1000)
+            return status;
+        GkTA<GkFace*> faces(0, nullptr, 0);
+        brep->GetFaces(faces);
+        unmeshed = 0;
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            if (tess->Phase2CreateFacePolygons(faces[i]) != 1000) {
+                ++unmeshed;
+                continue;
+            }
+            status = tess->OutputFacePolygons(faces[i], sink);
+            if (status != 1000)
+                return status;
+            tess->Phase3DeleteFacePolygons(faces[i]);
+        }
+        return sink.CompletedPolygonOutput();
+    }
+    GkContext context;
+    GkCurveTessDriver curve;
+    GkSurfaceTessDriver surface;
+    std::unique_ptr<GkTess> tess;
+    TessCollector sink;
+};
+
+TEST(TessSolids, CubeIsWatertightFacesOutwardsAndHasAreaSix)
+{
+    TessRun run(0.01);
+    GkBrep* brep = gktest::box(run.context, GkVector3d(0, 0, 0), 1.0);
+    ASSERT_NE(nullptr, brep);
+    int failed = -1, unmeshed = -1;
+    ASSERT_EQ(1000, run.Mesh(brep, failed, unmeshed));
+    EXPECT_EQ(0, failed);
+    EXPECT_EQ(0, unmeshed);
+    EXPECT_EQ(6, run.sink.starts);
+    EXPECT_EQ(6, run.sink.ends);
+    // Two triangles a square face: nothing inside a plane needs a point.
+    EXPECT_EQ(12u, run.sink.triangles.size());
+    gktest::TessSides sides = gktest::CheckSides(run.sink.triangles);
+    EXPECT_EQ(0, sides.unpaired);
+    EXPECT_EQ(0, sides.doubled);
+    EXPECT_EQ(18, sides.sides); // 12 box edges and 6 diagonals
+    EXPECT_NEAR(6.0, gktest::Area(run.sink.triangles), 1e-12);
+    EXPECT_NEAR(1.0, gktest::Volume(run.sink.triangles), 1e-12);
+    // Every corner normal is the outward axis of its face.
+    for (auto const& t : run.sink.triangles) {
+        GkVector3d centre = (1.0 / 3.0) * (t.p[0] + t.p[1] + t.p[2]);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(1.0, t.n[k].Length(), 1e-12);
+            EXPECT_NEAR(0.5, t.n[k].Dot(centre), 1e-12);
+        }
+    }
+    // The tessellator owns the B-rep it was given.
+}
+
+TEST(TessSolids, CylinderIsWatertightAndItsCirclesFollowTheChordTolerance)
+{
+    const double r = 2.0, h = 3.0, chord = 0.01;
+    TessRun run(chord);
+    GkBrep* brep = gktest::cylinder(run.context, GkVector3d(0, 0, 0), r, h);
+    ASSERT_NE(nullptr, brep);
+    int failed = -1, unmeshed = -1;
+    ASSERT_EQ(1000, run.Mesh(brep, failed, unmeshed));
+    EXPECT_EQ(0, failed);
+    EXPECT_EQ(0, unmeshed);
+    gktest::TessSides sides = gktest::CheckSides(run.sink.triangles);
+    EXPECT_EQ(0, sides.unpaired);
+    EXPECT_EQ(0, sides.doubled);
+    // Points on the circles lie on the radius; every chord of the bottom
+    // circle keeps within the chord height, and there are at least 32.
+    int bottom = 0;
+    for (auto const& t : run.sink.triangles) {
+        for (int k = 0; k < 3; ++k) {
+            GkVector3d const& a = t.p[k];
+            GkVector3d const& b = t.p[(k + 1) % 3];
+            // Sides of the side face's triangles: their normals are radial.
+            if (t.n[k].z == 0.0 && a.z == 0.0 && b.z == 0.0 && std::fabs(std::hypot(a.x, a.y) - r) < 1e-9 &&
+                std::fabs(std::hypot(b.x, b.y) - r) < 1e-9) {
+                ++bottom;
+                GkVector3d mid = 0.5 * (a + b);
+                EXPECT_LE(r - std::hypot(mid.x, mid.y), chord * 1.0001);
+            }
+            if (a.z == 0.0 || a.z == h) {
+                double rho = std::hypot(a.x, a.y);
+                if (rho > 1.0)
+                    EXPECT_NEAR(r, rho, 1e-9);
+            }
+        }
+    }
+    EXPECT_GE(bottom, 32);
+    // The polygon areas fall short of the exact ones by at most the
+    // relative chord-height deficit 4h/(3r) of an inscribed polygon.
+    double exact = 2 * kPi * r * h + 2 * kPi * r * r;
+    double area = gktest::Area(run.sink.triangles);
+    EXPECT_LE(area, exact);
+    EXPECT_GE(area, exact * (1.0 - 4.0 * chord / (3.0 * r)));
+    double volume = gktest::Volume(run.sink.triangles);
+    EXPECT_GT(volume, kPi * r * r * h * (1.0 - 8.0 * chord / (3.0 * r)));
+    EXPECT_LE(volume, kPi * r * r * h);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TessSolids, BsplineTorusIsAWatertightSurfaceOfGenusOne)
+{
+    const double R = 3.0, r = 1.0, chord = 0.01;
+    TessRun run(chord);
+    GkBrep* brep = gktest::bsplineTorus(run.context, 6, R, r);
+    ASSERT_NE(nullptr, brep);
+    int failed = -1, unmeshed = -1;
+    ASSERT_EQ(1000, run.Mesh(brep, failed, unmeshed));
+    EXPECT_EQ(0, failed);
+    EXPECT_EQ(0, unmeshed);
+    EXPECT_EQ(36, run.sink.starts);
+    gktest::TessSides sides = gktest::CheckSides(run.sink.triangles);
+    EXPECT_EQ(0, sides.unpaired);
+    EXPECT_EQ(0, sides.doubled);
+    std::set<gktest::TessKey> vertices;
+    for (auto const& t : run.sink.triangles)
+        for (int k = 0; k < 3; ++k)
+            vertices.insert(gktest::Key(t.p[k]));
+    long euler = (long)vertices.size() - sides.sides + (long)run.sink.triangles.size();
+    EXPECT_EQ(0, euler);
+    // Every point lies on the torus; every triangle's centre within the
+    // chord tolerance of it; the area and volume fall short by little.
+    auto distance = [&](GkVector3d const& p) { return std::fabs(std::hypot(std::hypot(p.x, p.y) - R, p.z) - r); };
+    double worst = 0.0;
+    for (auto const& t : run.sink.triangles) {
+        for (int k = 0; k < 3; ++k)
+            EXPECT_LT(distance(t.p[k]), 1e-9);
+        worst = std::max(worst, distance((1.0 / 3.0) * (t.p[0] + t.p[1] + t.p[2])));
+    }
+    EXPECT_LE(worst, chord);
+    const double area = gktest::Area(run.sink.triangles), exact = 4 * kPi * kPi * R * r;
+    EXPECT_LT(area, exact);
+    EXPECT_GT(area, exact * (1.0 - 4.0 * chord / (3.0 * r)));
+    EXPECT_GT(gktest::Volume(run.sink.triangles), 0.0);
+}
+
+} // namespace
