@@ -225,6 +225,19 @@ public:
     static long WriteAttributeToDB(GkAttribute const* attribute, GkDatabaseIO& stream);
     static long ReadAttributeFromDB(GkContext const& context, GkAttribute*& attribute, GkDatabaseIO& stream);
 
+    // One curve or surface record: the type code, the kind's fields and, from
+    // version 31, the attribute index list. Readers refuse a damaged record
+    // with 1007 and hand out nothing then.
+    static long WriteCurveToDB(GkContext const& context, GkCurve* curve, unsigned long version,
+                               GkTA<GkAttribute*>& attributeTable, GkMapPtrToPtr& attributeMap, GkDatabaseIO& stream);
+    static long ReadCurveFromDB(GkContext const& context, unsigned long dimension, unsigned long version,
+                                GkTA<GkAttribute*>& attributeTable, GkCurve*& curve, GkDatabaseIO& stream);
+    static long WriteSurfaceToDB(GkContext const& context, GkSurface* surface, unsigned long version,
+                                 GkTA<GkAttribute*>& attributeTable, GkMapPtrToPtr& attributeMap,
+                                 GkDatabaseIO& stream);
+    static long ReadSurfaceFromDB(GkContext const& context, unsigned long version, GkTA<GkAttribute*>& attributeTable,
+                                  GkSurface*& surface, GkDatabaseIO& stream);
+
     int m_bManifold;
     int m_bAllowComposites;
     double m_dTolerance;

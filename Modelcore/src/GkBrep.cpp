@@ -2441,14 +2441,39 @@ long GkBrep::MakeTopologyFromData(GkBrepData* image, GkTA<GkAttribute*>& attribu
     return 1000;
 }
 
-long GkBrep::WriteToFile(char const*, GkFileType, int) const
+long GkBrep::WriteToFile(char const* fileName, GkFileType type, int overwrite) const
 {
-    GKBREP_NOT_YET();
+    GkContext const* context = GetContext();
+    if (!context)
+        GKBREP_FAIL(1006);
+    GkBrepData* image = new (*context) GkBrepData(0);
+    if (!image)
+        GKBREP_FAIL(1006);
+    // The image borrows this B-rep's geometry; the table holds the B-rep's own
+    // attributes, which the file at its version does not carry.
+    GkTA<GkAttribute*> table(*context);
+    long status = image->FromBrep(*this, table);
+    if (status == 1000)
+        status = image->WriteToFile(fileName, type, overwrite);
+    delete image;
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    return 1000;
 }
 
-long GkBrep::ReadFromFile(GkContext const&, char const*, GkFileType, int)
+long GkBrep::ReadFromFile(GkContext const& context, char const* fileName, GkFileType type, int makeAnalytic)
 {
-    GKBREP_NOT_YET();
+    GkBrepData* image = nullptr;
+    long status = GkBrepData::ReadFromFile(context, fileName, image, type);
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    GkTA<GkAttribute*> table(context);
+    // The builder copies the image's geometry; the image keeps and deletes its own.
+    status = MakeTopologyFromData(image, table, 0, makeAnalytic);
+    delete image;
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    return 1000;
 }
 
 // ============================================================================

@@ -1,0 +1,63 @@
+#ifndef GKBREPDATAIO_H
+#define GKBREPDATAIO_H
+
+// Shared by the readers and writers of the native B-rep and part files: the
+// checked field readers, the NURBS record bodies and the budget that keeps a
+// count read from a file from allocating more than the file could fill.
+//
+// Files come from outside. Every reader here answers 1007 for a value that did
+// not arrive whole (a short binary read, a text word where a number is due, a
+// number out of its type's range) and for counts that the bytes left in the
+// stream cannot hold; it never builds from zeros.
+
+#include "GkDatabaseIO.h"
+#include "my_nurbs.h"
+
+class GkContext;
+
+namespace gkbrepdata {
+
+// The stream's bytes still to come; a stream that cannot tell answers a large
+// value, and the counts stay bounded by their own limits then.
+unsigned long long BytesLeft(GkDatabaseIO& stream);
+
+// Whether count values, each at least bytesEach bytes in binary (text: two
+// characters, a digit and its separator), can still be in the stream.
+int CountFits(GkDatabaseIO& stream, unsigned long long count, unsigned long long bytesEach);
+
+// Checked readers: 1000, 1006 without an input stream, 1007 for a damaged value.
+long ReadULong(GkDatabaseIO& stream, unsigned long& value);
+long ReadLong(GkDatabaseIO& stream, long& value);
+long ReadFlag(GkDatabaseIO& stream, int& value);
+long ReadDouble(GkDatabaseIO& stream, double& value);
+long ReadShort(GkDatabaseIO& stream, short& value);
+// Text: discards the rest of the line (at most 256 characters, through the
+// line feed). Binary: nothing.
+long SkipLine(GkDatabaseIO& stream);
+// Text: skips the count lines whole.
+long SkipLines(GkDatabaseIO& stream, unsigned long count);
+
+// Text: the writer's own fields, each after one blank; binary: the primitive.
+long WriteULong(GkDatabaseIO& stream, unsigned long value, int blank);
+long WriteLong(GkDatabaseIO& stream, long value, int blank);
+long WriteFlag(GkDatabaseIO& stream, int value, int blank);
+long WriteDouble(GkDatabaseIO& stream, double value, int blank);
+long EndLine(GkDatabaseIO& stream);
+
+// The AB field readers with the stream's short read and the text stream's
+// failure turned into 1007.
+long ReadVector3d(GkDatabaseIO& stream, GkVector3d& value);
+long ReadVector2d(GkDatabaseIO& stream, GkVector2d& value);
+long ReadExtent1d(GkDatabaseIO& stream, GkExtent1d& value);
+long ReadExtent2d(GkDatabaseIO& stream, GkExtent2d& value);
+long ReadPlacement(GkDatabaseIO& stream, GkVector3d& origin, GkVector3d& xAxis, GkVector3d& yAxis);
+
+} // namespace gkbrepdata
+
+// The NURBS record bodies of curve and surface records.
+long my_U_outcur(qd_curve* record, GkDatabaseIO& stream);
+long my_U_inpcur(GkContext const& context, qd_curve*& record, GkDatabaseIO& stream);
+long my_U_outsur(qd_surface* record, GkDatabaseIO& stream);
+long my_U_inpsur(GkContext const& context, qd_surface*& record, GkDatabaseIO& stream);
+
+#endif

@@ -1,0 +1,590 @@
+// Checked field readers and writers of the native B-rep and part files, and
+// the NURBS record bodies that carry curve and surface records.
+
+#include "GkBrepDataIO.h"
+
+#include "GkContext.h"
+#include "GkExtent1d.h"
+#include "GkExtent2d.h"
+#include "GkVector2d.h"
+#include "GkVector3d.h"
+#include "gkos_error.h"
+#include "my_nurbs_crv.h"
+#include "my_nurbs_srf.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <istream>
+#include <limits>
+#include <ostream>
+
+#define MY_SOURCE "GkBrepData"
+
+namespace gkbrepdata {
+
+namespace {
+
+long my_damaged(unsigned long line)
+{
+    gkos_ErrorMessage(1007L, MY_SOURCE, line, (char const*)0);
+    return 1007;
+}
+
+#define MY_DAMAGED() my_damaged((unsigned long)__LINE__)
+
+// A stream whose reads have all arrived whole.
+int my_intact(GkDatabaseIO& stream)
+{
+    std::istream* in = stream.GetInStreamPtr();
+    if (stream.GetFileType() != GK_FILE_TEXT)
+        return !stream.HadShortRead() && in && !in->bad();
+    return in && !in->fail();
+}
+
+// Text: one signed decimal within 32 bits.
+long my_read_text_integer(std::istream& in, long long low, long long high, long long& value)
+{
+    in >> std::ws;
+    long long read = 0;
+    in >> read;
+    if (in.fail() || read < low || read > high) {
+        in.setstate(std::ios::failbit);
+        return MY_DAMAGED();
+    }
+    value = read;
+    return 1000;
+}
+
+} // namespace
+
+unsigned long long BytesLeft(GkDatabaseIO& stream)
+{
+    std::istream* in = stream.GetInStreamPtr();
+    const unsigned long long unknown = 1ull << 40;
+    if (!in || !in->good())
+        return 0;
+    std::istream::pos_type here = in->tellg();
+    if (here == std::istream::pos_type(-1))
+        return unknown;
+    in->seekg(0, std::ios::end);
+    std::istream::pos_type end = in->tellg();
+    in->seekg(here);
+    if (end == std::istream::pos_type(-1) || !in->good()) {
+        in->clear();
+        in->seekg(here);
+        return unknown;
+    }
+    return end >= here ? (unsigned long long)(end - here) : 0;
+}
+
+int CountFits(GkDatabaseIO& stream, unsigned long long count, unsigned long long bytesEach)
+{
+    // Beyond 2^31 nothing in the kernel can hold the records anyway.
+    if (count > 0x7FFFFFFFull)
+        return 0;
+    unsigned long long const each = stream.GetFileType() == GK_FILE_TEXT ? 2 : bytesEach;
+    return count * each <= BytesLeft(stream);
+}
+
+long ReadULong(GkDatabaseIO& stream, unsigned long& value)
+{
+    std::istream* in = stream.GetInStreamPtr();
+    if (!in) {
+        gkos_ErrorMessage(1006L, MY_SOURCE, (unsigned long)__LINE__, (char const*)0);
+        return 1006;
+    }
+    if (stream.GetFileType() == GK_FILE_TEXT) {
+        long long read = 0;
+        long status = my_read_text_integer(*in, 0, 0xFFFFFFFFll, read);
+        if (status == 1000)
+            value = (unsigned long)read;
+        return status;
+    }
+    unsigned long read = 0;
+    long status = stream.ReadLong(read);
+    if (status != 1000)
+        return status;
+    if (!my_intact(stream))
+        return MY_DAMAGED();
+    value = read;
+    return 1000;
+}
+
+long ReadLong(GkDatabaseIO& stream, long& value)
+{
+    std::istream* in = stream.GetInStreamPtr();
+    if (!in) {
+        gkos_ErrorMessage(1006L, MY_SOURCE, (unsigned long)__LINE__, (char const*)0);
+        return 1006;
+    }
+    if (stream.GetFileType() == GK_FILE_TEXT) {
+        long long read = 0;
+        long status = my_read_text_integer(*in, INT32_MIN, INT32_MAX, read);
+        if (status == 1000)
+            value = (long)read;
+        return status;
+    }
+    long read = 0;
+    long status = stream.ReadLong(read);
+    if (status != 1000)
+        return status;
+    if (!my_intact(stream))
+        return MY_DAMAGED();
+    value = read;
+    return 1000;
+}
+
+long ReadFlag(GkDatabaseIO& stream, int& value)
+{
+    std::istream* in = stream.GetInStreamPtr();
+    if (!in) {
+        gkos_ErrorMessage(1006L, MY_SOURCE, (unsigned long)__LINE__, (char const*)0);
+        return 1006;
+    }
+    if (stream.GetFileType() == GK_FILE_TEXT) {
+        long long read = 0;
+        long status = my_read_text_integer(*in, INT32_MIN, INT32_MAX, read);
+        if (status == 1000)
+            value = (int)read;
+        return status;
+    }
+    int read = 0;
+    long status = stream.ReadBoolean(read);
+    if (status != 1000)
+        return status;
+    if (!my_intact(stream))
+        return MY_DAMAGED();
+    value = read;
+    return 1000;
+}
+
+long ReadShort(GkDatabaseIO& stream, short& value)
+{
+    std::istream* in = stream.GetInStreamPtr();
+    if (!in) {
+        gkos_ErrorMessage(1006L, MY_SOURCE, (unsigned long)__LINE__, (char const*)0);
+        return 1006;
+    }
+    if (stream.GetFileType() == GK_FILE_TEXT) {
+        long long read = 0;
+        long status = my_read_text_integer(*in, INT16_MIN, INT16_MAX, read);
+        if (status == 1000)
+            value = (short)read;
+        return status;
+    }
+    short read = 0;
+    long status = stream.ReadShort(read);
+    if (status != 1000)
+        return status;
+    if (!my_intact(stream))
+        return MY_DAMAGED();
+    value = read;
+    return 1000;
+}
+
+long ReadDouble(GkDatabaseIO& stream, double& value)
+{
+    std::istream* in = stream.GetInStreamPtr();
+    if (!in) {
+        gkos_ErrorMessage(1006L, MY_SOURCE, (unsigned long)__LINE__, (char const*)0);
+        return 1006;
+    }
+    double read = 0.0;
+    if (stream.GetFileType() == GK_FILE_TEXT) {
+        *in >> read;
+    } else {
+        long status = stream.ReadDouble(read);
+        if (status != 1000)
+            return status;
+    }
+    // Nothing the kernel writes is infinite or not a number.
+    if (!my_intact(stream) || !std::isfinite(read)) {
+        in->setstate(std::ios::failbit);
+        return MY_DAMAGED();
+    }
+    value = read;
+    return 1000;
+}
+
+long SkipLine(GkDatabaseIO& stream)
+{
+    if (stream.GetFileType() != GK_FILE_TEXT)
+        return 1000;
+    std::istream* in = stream.GetInStreamPtr();
+    if (!in) {
+        gkos_ErrorMessage(1006L, MY_SOURCE, (unsigned long)__LINE__, (char const*)0);
+        return 1006;
+    }
+    if (in->fail())
+        return MY_DAMAGED();
+    in->ignore(256, '\n');
+    // The last line of a file may end without its line feed; a later read
+    // finds the end.
+    if (in->bad())
+        return MY_DAMAGED();
+    if (in->eof())
+        in->clear(std::ios::eofbit);
+    return 1000;
+}
+
+long SkipLines(GkDatabaseIO& stream, unsigned long count)
+{
+    for (unsigned long i = 0; i < count; ++i) {
+        long status = SkipLine(stream);
+        if (status != 1000)
+            return status;
+    }
+    return 1000;
+}
+
+long WriteULong(GkDatabaseIO& stream, unsigned long value, int blank)
+{
+    if (stream.GetFileType() != GK_FILE_TEXT)
+        return stream.WriteLong((long)value);
+    std::ostream* out = stream.GetOutStreamPtr();
+    if (!out) {
+        gkos_ErrorMessage(1006L, MY_SOURCE, (unsigned long)__LINE__, (char const*)0);
+        return 1006;
+    }
+    if (blank)
+        *out << ' ';
+    *out << (value & 0xFFFFFFFFul);
+    return 1000;
+}
+
+long WriteLong(GkDatabaseIO& stream, long value, int blank)
+{
+    if (stream.GetFileType() != GK_FILE_TEXT)
+        return stream.WriteLong(value);
+    std::ostream* out = stream.GetOutStreamPtr();
+    if (!out) {
+        gkos_ErrorMessage(1006L, MY_SOURCE, (unsigned long)__LINE__, (char const*)0);
+        return 1006;
+    }
+    if (blank)
+        *out << ' ';
+    *out << value;
+    return 1000;
+}
+
+long WriteFlag(GkDatabaseIO& stream, int value, int blank)
+{
+    if (stream.GetFileType() != GK_FILE_TEXT)
+        return stream.WriteBoolean(value);
+    std::ostream* out = stream.GetOutStreamPtr();
+    if (!out) {
+        gkos_ErrorMessage(1006L, MY_SOURCE, (unsigned long)__LINE__, (char const*)0);
+        return 1006;
+    }
+    if (blank)
+        *out << ' ';
+    *out << value;
+    return 1000;
+}
+
+long WriteDouble(GkDatabaseIO& stream, double value, int blank)
+{
+    if (stream.GetFileType() != GK_FILE_TEXT)
+        return stream.WriteDouble(value);
+    std::ostream* out = stream.GetOutStreamPtr();
+    if (!out) {
+        gkos_ErrorMessage(1006L, MY_SOURCE, (unsigned long)__LINE__, (char const*)0);
+        return 1006;
+    }
+    if (blank)
+        *out << ' ';
+    *out << value;
+    return 1000;
+}
+
+long EndLine(GkDatabaseIO& stream)
+{
+    if (stream.GetFileType() != GK_FILE_TEXT)
+        return 1000;
+    std::ostream* out = stream.GetOutStreamPtr();
+    if (!out) {
+        gkos_ErrorMessage(1006L, MY_SOURCE, (unsigned long)__LINE__, (char const*)0);
+        return 1006;
+    }
+    *out << '\n';
+    return 1000;
+}
+
+#define MY_CHECK(expr)                                                                                           \
+    do {                                                                                                         \
+        long my_status_ = (expr);                                                                                \
+        if (my_status_ != 1000)                                                                                  \
+            return my_status_;                                                                                   \
+    } while (0)
+
+long ReadVector3d(GkDatabaseIO& stream, GkVector3d& value)
+{
+    double v[3];
+    for (int i = 0; i < 3; ++i)
+        MY_CHECK(ReadDouble(stream, v[i]));
+    MY_CHECK(SkipLine(stream));
+    value = GkVector3d(v[0], v[1], v[2]);
+    return 1000;
+}
+
+long ReadVector2d(GkDatabaseIO& stream, GkVector2d& value)
+{
+    double v[2];
+    for (int i = 0; i < 2; ++i)
+        MY_CHECK(ReadDouble(stream, v[i]));
+    MY_CHECK(SkipLine(stream));
+    value = GkVector2d(v[0], v[1]);
+    return 1000;
+}
+
+long ReadExtent1d(GkDatabaseIO& stream, GkExtent1d& value)
+{
+    double v[2];
+    for (int i = 0; i < 2; ++i)
+        MY_CHECK(ReadDouble(stream, v[i]));
+    MY_CHECK(SkipLine(stream));
+    // A minimum above the maximum leaves the extent as it was (reported there).
+    value.SetMinMax(v[0], v[1]);
+    return 1000;
+}
+
+long ReadExtent2d(GkDatabaseIO& stream, GkExtent2d& value)
+{
+    double v[4];
+    for (int i = 0; i < 4; ++i)
+        MY_CHECK(ReadDouble(stream, v[i]));
+    MY_CHECK(SkipLine(stream));
+    value.SetMinMax(GkVector2d(v[0], v[1]), GkVector2d(v[2], v[3]));
+    return 1000;
+}
+
+long ReadPlacement(GkDatabaseIO& stream, GkVector3d& origin, GkVector3d& xAxis, GkVector3d& yAxis)
+{
+    MY_CHECK(ReadVector3d(stream, origin));
+    MY_CHECK(ReadVector3d(stream, xAxis));
+    MY_CHECK(ReadVector3d(stream, yAxis));
+    return 1000;
+}
+
+} // namespace gkbrepdata
+
+using namespace gkbrepdata;
+
+namespace {
+
+long my_report(long status, unsigned long line)
+{
+    gkos_ErrorMessage(status, MY_SOURCE, line, (char const*)0);
+    return status;
+}
+
+#define MY_FAIL(code) return my_report((long)(code), (unsigned long)__LINE__)
+#define MY_PASS(expr)                                                                                            \
+    do {                                                                                                         \
+        long my_status_ = (expr);                                                                                \
+        if (my_status_ != 1000)                                                                                  \
+            return my_report(my_status_, (unsigned long)__LINE__);                                               \
+    } while (0)
+
+// The largest last index a body may claim before the bytes left are asked.
+const long kMaxLastIndex = 1L << 24;
+
+// One point's values in the layout of the rational flag and the dimension.
+long my_write_point(GkDatabaseIO& stream, qd_cpoint const& point, int rational, int threeD)
+{
+    double x, y, z, w;
+    qd_A_extcpc(point, &x, &y, &z, &w);
+    double values[4] = {x, y, 0.0, 0.0};
+    int count = 2;
+    if (threeD)
+        values[count++] = z;
+    if (rational)
+        values[count++] = w;
+    for (int i = 0; i < count; ++i)
+        MY_PASS(WriteDouble(stream, values[i], i > 0));
+    return EndLine(stream);
+}
+
+long my_read_point(GkDatabaseIO& stream, qd_cpoint& point, int rational, int threeD)
+{
+    double values[4] = {0.0, 0.0, DBL_MAX, -DBL_MAX};
+    MY_PASS(ReadDouble(stream, values[0]));
+    MY_PASS(ReadDouble(stream, values[1]));
+    if (threeD)
+        MY_PASS(ReadDouble(stream, values[2]));
+    if (rational)
+        MY_PASS(ReadDouble(stream, values[3]));
+    MY_PASS(SkipLine(stream));
+    qd_A_getcpt(values[0], values[1], values[2], values[3], &point);
+    return 1000;
+}
+
+long my_write_knots(GkDatabaseIO& stream, double const* knots, int last)
+{
+    for (int i = 0; i <= last; ++i) {
+        MY_PASS(WriteDouble(stream, knots[i], 0));
+        MY_PASS(EndLine(stream));
+    }
+    return 1000;
+}
+
+long my_read_knots(GkDatabaseIO& stream, double* knots, long last)
+{
+    for (long i = 0; i <= last; ++i) {
+        MY_PASS(ReadDouble(stream, knots[i]));
+        MY_PASS(SkipLine(stream));
+    }
+    return 1000;
+}
+
+} // namespace
+
+long my_U_outcur(qd_curve* record, GkDatabaseIO& stream)
+{
+    if (!record)
+        MY_FAIL(1006);
+    int n = 0, m = 0;
+    short p = 0;
+    qd_cpoint* points = nullptr;
+    double* knots = nullptr;
+    qd_U_curbre(record, &n, &points, &p, &m, &knots);
+    int const rational = qd_U_iscurr(record) ? 1 : 0;
+    int const threeD = qd_U_iscur3(record) ? 1 : 0;
+    if (stream.GetFileType() == GK_FILE_TEXT) {
+        std::ostream* out = stream.GetOutStreamPtr();
+        if (!out)
+            MY_FAIL(1006);
+        *out << n << '\n' << p << '\n' << rational << '\n' << (threeD ? 3 : 2) << '\n';
+    } else {
+        MY_PASS(stream.WriteLong(n));
+        MY_PASS(stream.WriteShort(p));
+        MY_PASS(stream.WriteShort((short)rational));
+        MY_PASS(stream.WriteShort((short)(threeD ? 3 : 2)));
+    }
+    for (int i = 0; i <= n; ++i)
+        MY_PASS(my_write_point(stream, points[i], rational, threeD));
+    return my_write_knots(stream, knots, m);
+}
+
+long my_U_inpcur(GkContext const& context, qd_curve*& record, GkDatabaseIO& stream)
+{
+    record = nullptr;
+    long n = 0;
+    short p = 0, rationalField = 0, dimension = 0;
+    MY_PASS(ReadLong(stream, n));
+    MY_PASS(ReadShort(stream, p));
+    MY_PASS(ReadShort(stream, rationalField));
+    MY_PASS(ReadShort(stream, dimension));
+    MY_PASS(SkipLine(stream));
+    int const rational = rationalField != 0;
+    int const threeD = dimension != 2;
+    // A degree the evaluators cannot take, or fewer points than the degree
+    // needs, makes no curve; the counts must fit the bytes still to come.
+    if (p < 1 || p >= DMAX || n < p || n > kMaxLastIndex)
+        MY_FAIL(1007);
+    unsigned long long const values =
+        (unsigned long long)(n + 1) * (unsigned long long)(2 + threeD + rational) + (unsigned long long)(n + p + 2);
+    if (!CountFits(stream, values, 8))
+        MY_FAIL(1007);
+    qd_curve* made = my_allocate_nurb_curve((int)n, p, (int)(n + p + 1), context.GetMemPool());
+    if (!made)
+        MY_FAIL(1006);
+    qd_cpoint* points = nullptr;
+    double* knots = nullptr;
+    qd_U_curpwu(made, &points, &knots);
+    long status = 1000;
+    for (long i = 0; status == 1000 && i <= n; ++i)
+        status = my_read_point(stream, points[i], rational, threeD);
+    if (status == 1000)
+        status = my_read_knots(stream, knots, n + p + 1);
+    // Knots that run backwards or weights at or below zero make no curve.
+    if (status == 1000 && my_copy_nurb_curve(made, made) != 1000)
+        status = 1007;
+    if (status != 1000) {
+        gkos_Free(made, context.GetMemPool());
+        MY_FAIL(status);
+    }
+    record = made;
+    return 1000;
+}
+
+long my_U_outsur(qd_surface* record, GkDatabaseIO& stream)
+{
+    if (!record)
+        MY_FAIL(1006);
+    int nu = 0, nv = 0, ku = 0, kv = 0;
+    short pu = 0, pv = 0;
+    qd_cpoint** rows = nullptr;
+    double* knotsU = nullptr;
+    double* knotsV = nullptr;
+    qd_U_surbre(record, &nu, &nv, &rows, &pu, &pv, &ku, &kv, &knotsU, &knotsV);
+    int const rational = qd_U_issurr(record) ? 1 : 0;
+    if (stream.GetFileType() == GK_FILE_TEXT) {
+        std::ostream* out = stream.GetOutStreamPtr();
+        if (!out)
+            MY_FAIL(1006);
+        *out << nu << ' ' << nv << '\n' << pu << ' ' << pv << '\n' << rational << '\n';
+    } else {
+        MY_PASS(stream.WriteLong(nu));
+        MY_PASS(stream.WriteLong(nv));
+        MY_PASS(stream.WriteShort(pu));
+        MY_PASS(stream.WriteShort(pv));
+        MY_PASS(stream.WriteShort((short)rational));
+    }
+    for (int i = 0; i <= nu; ++i)
+        for (int j = 0; j <= nv; ++j)
+            MY_PASS(my_write_point(stream, rows[i][j], rational, 1));
+    MY_PASS(my_write_knots(stream, knotsU, ku));
+    return my_write_knots(stream, knotsV, kv);
+}
+
+long my_U_inpsur(GkContext const& context, qd_surface*& record, GkDatabaseIO& stream)
+{
+    record = nullptr;
+    long nu = 0, nv = 0;
+    short pu = 0, pv = 0, rational = 0;
+    MY_PASS(ReadLong(stream, nu));
+    MY_PASS(ReadLong(stream, nv));
+    MY_PASS(SkipLine(stream));
+    MY_PASS(ReadShort(stream, pu));
+    MY_PASS(ReadShort(stream, pv));
+    MY_PASS(SkipLine(stream));
+    MY_PASS(ReadShort(stream, rational));
+    MY_PASS(SkipLine(stream));
+    if (rational != 0 && rational != 1) {
+        gkos_C_ErrorMessage(13L, "my_nurbs_srf", (unsigned long)__LINE__, (char const*)0);
+        MY_FAIL(1001);
+    }
+    if (pu < 1 || pu >= DMAX || pv < 1 || pv >= DMAX || nu < pu || nv < pv || nu > kMaxLastIndex ||
+        nv > kMaxLastIndex)
+        MY_FAIL(1007);
+    unsigned long long const values = (unsigned long long)(nu + 1) * (unsigned long long)(nv + 1) * (3 + rational) +
+                                      (unsigned long long)(nu + pu + 2) + (unsigned long long)(nv + pv + 2);
+    if (!CountFits(stream, values, 8))
+        MY_FAIL(1007);
+    qd_surface* made = my_allocate_nurb_surface((int)nu, (int)nv, pu, pv, (int)(nu + pu + 1), (int)(nv + pv + 1),
+                                                context.GetMemPool());
+    if (!made)
+        MY_FAIL(1006);
+    qd_cpoint** rows = nullptr;
+    double* knotsU = nullptr;
+    double* knotsV = nullptr;
+    qd_U_surpwu(made, &rows, &knotsU, &knotsV);
+    long status = 1000;
+    for (long i = 0; status == 1000 && i <= nu; ++i)
+        for (long j = 0; status == 1000 && j <= nv; ++j)
+            status = my_read_point(stream, rows[i][j], rational, 1);
+    if (status == 1000)
+        status = my_read_knots(stream, knotsU, nu + pu + 1);
+    if (status == 1000)
+        status = my_read_knots(stream, knotsV, nv + pv + 1);
+    if (status == 1000 && my_copy_nurb_surface(made, made) != 1000)
+        status = 1007;
+    if (status != 1000) {
+        gkos_Free(made, context.GetMemPool());
+        MY_FAIL(status);
+    }
+    record = made;
+    return 1000;
+}
