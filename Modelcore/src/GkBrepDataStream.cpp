@@ -48,7 +48,9 @@ long my_read_text_integer(std::istream& in, long long low, long long high, long 
     in >> std::ws;
     long long read = 0;
     in >> read;
-    if (in.fail() || read < low || read > high) {
+    // Every value of a text file is followed by a blank or a line end: one
+    // that runs into the end of the file was cut off.
+    if (in.fail() || in.eof() || read < low || read > high) {
         in.setstate(std::ios::failbit);
         return MY_DAMAGED();
     }
@@ -193,6 +195,8 @@ long ReadDouble(GkDatabaseIO& stream, double& value)
     double read = 0.0;
     if (stream.GetFileType() == GK_FILE_TEXT) {
         *in >> read;
+        if (in->eof())
+            in->setstate(std::ios::failbit);
     } else {
         long status = stream.ReadDouble(read);
         if (status != 1000)
@@ -219,12 +223,9 @@ long SkipLine(GkDatabaseIO& stream)
     if (in->fail())
         return MY_DAMAGED();
     in->ignore(256, '\n');
-    // The last line of a file may end without its line feed; a later read
-    // finds the end.
-    if (in->bad())
+    // Every line ends in a line feed; a file that ends first was cut off.
+    if (in->bad() || in->eof())
         return MY_DAMAGED();
-    if (in->eof())
-        in->clear(std::ios::eofbit);
     return 1000;
 }
 
