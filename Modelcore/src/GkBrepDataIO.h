@@ -52,6 +52,13 @@ long ReadExtent1d(GkDatabaseIO& stream, GkExtent1d& value);
 long ReadExtent2d(GkDatabaseIO& stream, GkExtent2d& value);
 long ReadPlacement(GkDatabaseIO& stream, GkVector3d& origin, GkVector3d& xAxis, GkVector3d& yAxis);
 
+// Text: one whole line (at most 256 characters) parsed with the pattern,
+// which holds one %ld; binary: one long.
+long ReadLabelled(GkDatabaseIO& stream, char const* pattern, long& value);
+// A string as ABWriteString writes it, its length checked against the bytes
+// left; text: null for length 0. The text comes from the context's pool.
+long ReadString(GkContext const& context, GkDatabaseIO& stream, char*& text);
+
 } // namespace gkbrepdata
 
 // The NURBS record bodies of curve and surface records.

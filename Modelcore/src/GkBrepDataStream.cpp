@@ -9,10 +9,12 @@
 #include "GkVector2d.h"
 #include "GkVector3d.h"
 #include "gkos_error.h"
+#include "gkos_memory.h"
 #include "my_nurbs_crv.h"
 #include "my_nurbs_srf.h"
 
 #include <cfloat>
+#include <cstdio>
 #include <cmath>
 #include <cstdint>
 #include <istream>
@@ -365,6 +367,71 @@ long ReadPlacement(GkDatabaseIO& stream, GkVector3d& origin, GkVector3d& xAxis, 
     MY_CHECK(ReadVector3d(stream, origin));
     MY_CHECK(ReadVector3d(stream, xAxis));
     MY_CHECK(ReadVector3d(stream, yAxis));
+    return 1000;
+}
+
+long ReadLabelled(GkDatabaseIO& stream, char const* pattern, long& value)
+{
+    if (stream.GetFileType() != GK_FILE_TEXT) {
+        long read = 0;
+        MY_CHECK(ReadLong(stream, read));
+        value = read;
+        return 1000;
+    }
+    std::istream* in = stream.GetInStreamPtr();
+    if (!in) {
+        gkos_ErrorMessage(1006L, MY_SOURCE, (unsigned long)__LINE__, (char const*)0);
+        return 1006;
+    }
+    char line[260];
+    in->getline(line, 257);
+    // A line longer than 256 characters, or none at all, is not one of ours.
+    if (in->fail() || in->eof())
+        return MY_DAMAGED();
+    long read = 0;
+    if (std::sscanf(line, pattern, &read) != 1 || read < INT32_MIN || read > INT32_MAX)
+        return MY_DAMAGED();
+    value = read;
+    return 1000;
+}
+
+long ReadString(GkContext const& context, GkDatabaseIO& stream, char*& text)
+{
+    text = nullptr;
+    unsigned long length = 0;
+    MY_CHECK(ReadULong(stream, length));
+    int const binary = stream.GetFileType() != GK_FILE_TEXT;
+    if (!binary) {
+        MY_CHECK(SkipLine(stream));
+        if (length == 0)
+            return 1000;
+    }
+    if (!CountFits(stream, length, 1))
+        return MY_DAMAGED();
+    char* made = static_cast<char*>(gkos_Calloc(length + 1, 1, context.GetMemPool()));
+    if (!made) {
+        gkos_ErrorMessage(1006L, MY_SOURCE, (unsigned long)__LINE__, (char const*)0);
+        return 1006;
+    }
+    std::istream* in = stream.GetInStreamPtr();
+    long status = 1000;
+    if (binary) {
+        if (length)
+            status = stream.ReadCharacters(made, length);
+        if (status == 1000 && !my_intact(stream))
+            status = MY_DAMAGED();
+    } else {
+        // At most length characters, stopping before a line feed.
+        unsigned long taken = 0;
+        while (taken < length && in->peek() != '\n' && in->peek() != std::char_traits<char>::eof())
+            made[taken++] = (char)in->get();
+        status = SkipLine(stream);
+    }
+    if (status != 1000) {
+        gkos_Free(made, context.GetMemPool());
+        return status;
+    }
+    text = made;
     return 1000;
 }
 
