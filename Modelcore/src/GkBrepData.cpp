@@ -591,9 +591,7 @@ long my_read_image(GkContext const& context, unsigned long version, GkTA<GkAttri
         image.m_Colour = GkVector3d(rgb[0], rgb[1], rgb[2]);
         MY_PASS(SkipLine(stream));
     } else {
-        GkStatus status = GkAttributeData::ReadIndexedAttributesFromDB(context, table, image.m_pAttributeIndices, stream);
-        if (status != 1000)
-            MY_FAIL(status == 1006 ? 1006 : 1007);
+        MY_PASS(ReadAttributeList(context, table, image.m_pAttributeIndices, stream));
     }
     MY_PASS(ReadDouble(stream, image.m_dTolerance));
     MY_PASS(SkipLine(stream));

@@ -95,41 +95,6 @@ long my_read_code(GkDatabaseIO& stream, unsigned long& code)
     return SkipLine(stream);
 }
 
-long my_write_attributes(GkContext const& context, GkAObject const* object, unsigned long version,
-                         GkTA<GkAttribute*>& table, GkMapPtrToPtr& map, GkDatabaseIO& stream)
-{
-    if (version < 31)
-        return 1000;
-    GkTA<unsigned long>* list = nullptr;
-    MY_PASS(my_extract_attributes(context, object, list, table, map));
-    long status = GkAttributeData::WriteIndexedAttributesToDB(list, stream);
-    delete list;
-    MY_PASS(status);
-    return 1000;
-}
-
-long my_read_attributes(GkContext const& context, GkAObject* object, unsigned long version, GkTA<GkAttribute*>& table,
-                        GkDatabaseIO& stream)
-{
-    if (version < 31)
-        return 1000;
-    GkTA<unsigned long>* list = nullptr;
-    long status = GkAttributeData::ReadIndexedAttributesFromDB(context, table, list, stream);
-    if (status != 1000)
-        status = status == 1006 ? 1006 : 1007;
-    for (unsigned long i = 0; status == 1000 && list && i < list->GetSize(); ++i) {
-        unsigned long const index = list->GetAt(i);
-        GkAttribute* attribute = index < table.GetSize() ? table[index] : nullptr;
-        if (!attribute)
-            status = 1006;
-        else
-            object->AddAttribute(attribute);
-    }
-    delete list;
-    MY_PASS(status);
-    return 1000;
-}
-
 // The NURBS flag and, when set, the body; a curve holds its record or not.
 long my_write_curve_body(GkBSplineCurve const* curve, GkDatabaseIO& stream)
 {
@@ -330,7 +295,7 @@ long my_read_curve(GkContext const& context, unsigned long dimension, unsigned l
         MY_FAIL(1001);
     }
     if (status == 1000 && made)
-        status = my_read_attributes(context, made, version, table, stream);
+        status = ReadObjectAttributes(context, made, version, table, stream);
     if (status != 1000) {
         delete made;
         MY_FAIL(status);
@@ -460,7 +425,7 @@ long GkBrepData::WriteCurveToDB(GkContext const& context, GkCurve* curve, unsign
     default:
         MY_FAIL(1001);
     }
-    MY_PASS(my_write_attributes(context, curve, version, table, map, stream));
+    MY_PASS(WriteObjectAttributes(context, curve, version, table, map, stream));
     return 1000;
 }
 
@@ -586,7 +551,7 @@ long GkBrepData::WriteSurfaceToDB(GkContext const& context, GkSurface* surface, 
     default:
         MY_FAIL(1001);
     }
-    MY_PASS(my_write_attributes(context, surface, version, table, map, stream));
+    MY_PASS(WriteObjectAttributes(context, surface, version, table, map, stream));
     return 1000;
 }
 
@@ -709,7 +674,7 @@ long GkBrepData::ReadSurfaceFromDB(GkContext const& context, unsigned long versi
         MY_FAIL(1001);
     }
     if (status == 1000)
-        status = my_read_attributes(context, made, version, table, stream);
+        status = ReadObjectAttributes(context, made, version, table, stream);
     if (status != 1000) {
         delete made;
         MY_FAIL(status);

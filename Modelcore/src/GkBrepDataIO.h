@@ -10,10 +10,13 @@
 // number out of its type's range) and for counts that the bytes left in the
 // stream cannot hold; it never builds from zeros.
 
+#include "GkAttribute.h"
 #include "GkDatabaseIO.h"
 #include "my_nurbs.h"
 
+class GkAObject;
 class GkContext;
+class GkMapPtrToPtr;
 
 namespace gkbrepdata {
 
@@ -58,6 +61,23 @@ long ReadLabelled(GkDatabaseIO& stream, char const* pattern, long& value);
 // A string as ABWriteString writes it, its length checked against the bytes
 // left; text: null for length 0. The text comes from the context's pool.
 long ReadString(GkContext const& context, GkDatabaseIO& stream, char*& text);
+
+// An attribute index list in the form of GkAttributeData's lists. Every index
+// gets an entry in the table: a placeholder (id 104) that the part file's
+// attribute section replaces later. Placeholders are never deleted with the
+// objects that carry them, so the table stays valid whatever a failing read
+// deletes; indices must fit the attribute records the bytes left can hold.
+long ReadAttributeList(GkContext const& context, GkTA<GkAttribute*>& table, GkTA<unsigned long>*& list,
+                       GkDatabaseIO& stream);
+// From version 31: an object's own attribute index list, read and attached
+// (all or none of its attributes; an index of an empty entry is 1006), or
+// gathered into the file's table and written.
+long ReadObjectAttributes(GkContext const& context, GkAObject* object, unsigned long version,
+                          GkTA<GkAttribute*>& table, GkDatabaseIO& stream);
+long WriteObjectAttributes(GkContext const& context, GkAObject const* object, unsigned long version,
+                           GkTA<GkAttribute*>& table, GkMapPtrToPtr& map, GkDatabaseIO& stream);
+// Whether the attribute is a placeholder of ReadAttributeList.
+int IsPlaceholder(GkAttribute const* attribute);
 
 } // namespace gkbrepdata
 

@@ -67,41 +67,6 @@ long my_text(GkDatabaseIO& stream, char const* text)
 
 std::string my_hashes() { return std::string(76, '#'); }
 
-long my_write_list(GkContext const& context, GkAObject const* object, unsigned long version,
-                   GkTA<GkAttribute*>& table, GkMapPtrToPtr& map, GkDatabaseIO& stream)
-{
-    if (version <= 30)
-        return 1000;
-    GkTA<unsigned long>* list = nullptr;
-    MY_PASS(my_extract_attributes(context, object, list, table, map));
-    long const status = GkAttributeData::WriteIndexedAttributesToDB(list, stream);
-    delete list;
-    MY_PASS(status);
-    return 1000;
-}
-
-long my_read_list(GkContext const& context, GkAObject* object, unsigned long version, GkTA<GkAttribute*>& table,
-                  GkDatabaseIO& stream)
-{
-    if (version <= 30)
-        return 1000;
-    GkTA<unsigned long>* list = nullptr;
-    long status = GkAttributeData::ReadIndexedAttributesFromDB(context, table, list, stream);
-    if (status != 1000)
-        status = status == 1006 ? 1006 : 1007;
-    for (unsigned long i = 0; status == 1000 && list && i < list->GetSize(); ++i) {
-        unsigned long const index = list->GetAt(i);
-        GkAttribute* attribute = index < table.GetSize() ? table[index] : nullptr;
-        if (!attribute)
-            status = 1006;
-        else
-            object->AddAttribute(attribute);
-    }
-    delete list;
-    MY_PASS(status);
-    return 1000;
-}
-
 long my_write_name(GkDatabaseIO& stream, char* name)
 {
     unsigned long length = name ? (unsigned long)strlen(name) : 0;
@@ -128,10 +93,13 @@ long my_read_flag_line(GkDatabaseIO& stream, int& value)
     return SkipLine(stream);
 }
 
-// Deletes what a read made: attributes first, detached from their users, then
-// assemblies (which let go of their components), instances and B-reps.
-void my_discard(GkTA<GkAttribute*>& table, GkTA<GkAssembly*>& assemblies, GkTA<GkAssemblyInstance*>& instances,
-                GkTA<GkBrep*>& breps, GkContext const& context)
+// Deletes what a read made: attributes first, detached from their users (so
+// that none goes with a user and leaves its table entry dangling), then
+// curves and surfaces, assemblies (which let go of their components),
+// instances and B-reps.
+void my_discard(GkTA<GkAttribute*>& table, GkTA<GkCurve*>& curves, GkTA<GkSurface*>& surfaces,
+                GkTA<GkAssembly*>& assemblies, GkTA<GkAssemblyInstance*>& instances, GkTA<GkBrep*>& breps,
+                GkContext const& context)
 {
     GkTA<GkAObject*> users(context);
     for (unsigned long i = 0; i < table.GetSize(); ++i) {
@@ -144,15 +112,51 @@ void my_discard(GkTA<GkAttribute*>& table, GkTA<GkAssembly*>& assemblies, GkTA<G
         delete attribute;
     }
     table.ReSet();
+    for (unsigned long i = 0; i < curves.GetSize(); ++i)
+        delete curves[i];
+    for (unsigned long i = 0; i < surfaces.GetSize(); ++i)
+        delete surfaces[i];
     for (unsigned long i = 0; i < assemblies.GetSize(); ++i)
         delete assemblies[i];
     for (unsigned long i = 0; i < instances.GetSize(); ++i)
         delete instances[i];
     for (unsigned long i = 0; i < breps.GetSize(); ++i)
         delete breps[i];
+    curves.ReSet();
+    surfaces.ReSet();
     assemblies.ReSet();
     instances.ReSet();
     breps.ReSet();
+}
+
+// Collects what an assembly reaches, each object once.
+void my_reach(GkAssembly* assembly, GkMapPtrToPtr& seen, GkTA<GkAssembly*>& assemblies,
+              GkTA<GkAssemblyInstance*>& instances, GkTA<GkBrep*>& breps, GkContext const& context)
+{
+    void* value = nullptr;
+    if (!assembly || seen.Lookup(assembly, value))
+        return;
+    seen.SetAt(assembly, assembly);
+    assemblies.Add(assembly);
+    GkTA<GkSAGObject*> components(context);
+    assembly->GetComponents(components);
+    for (unsigned long i = 0; i < components.GetSize(); ++i) {
+        GkSAGObject* component = components[i];
+        if (component->IsKindOf(GK_TYPE_ASSEMBLY)) {
+            my_reach(static_cast<GkAssembly*>(component), seen, assemblies, instances, breps, context);
+            continue;
+        }
+        if (seen.Lookup(component, value))
+            continue;
+        seen.SetAt(component, component);
+        if (component->IsKindOf(GK_TYPE_BREP)) {
+            breps.Add(static_cast<GkBrep*>(component));
+        } else if (component->IsKindOf(GK_TYPE_ASSEMBLY_INSTANCE)) {
+            GkAssemblyInstance* instance = static_cast<GkAssemblyInstance*>(component);
+            instances.Add(instance);
+            my_reach(instance->GetAssembly(), seen, assemblies, instances, breps, context);
+        }
+    }
 }
 
 // Whether the assembly reaches itself through its components and the
@@ -318,7 +322,7 @@ long GkAssemblyData::WriteInstanceToDB(GkContext const& context, unsigned long i
         MY_PASS(stream.ABWriteULONG(assembly->GetArrayIndex()));
         MY_PASS(stream.ABWriteULONG(assembly->GetWhichArray()));
     }
-    MY_PASS(my_write_list(context, instance, version, table, map, stream));
+    MY_PASS(WriteObjectAttributes(context, instance, version, table, map, stream));
     return 1000;
 }
 
@@ -336,7 +340,7 @@ long GkAssemblyData::WriteAssemblyToDB(GkContext const& context, unsigned long i
         MY_PASS(stream.ABWriteULONG(components[i]->GetArrayIndex()));
         MY_PASS(stream.ABWriteULONG(components[i]->GetWhichArray()));
     }
-    MY_PASS(my_write_list(context, assembly, version, table, map, stream));
+    MY_PASS(WriteObjectAttributes(context, assembly, version, table, map, stream));
     return 1000;
 }
 
@@ -388,7 +392,7 @@ long GkAssemblyData::ReadInstanceFromDB(GkContext const& context, unsigned long 
         instance.SetAssembly(assembly);
         assembly->AddInstance(&instance);
     }
-    MY_PASS(my_read_list(context, &instance, version, table, stream));
+    MY_PASS(ReadObjectAttributes(context, &instance, version, table, stream));
     return 1000;
 }
 
@@ -415,7 +419,7 @@ long GkAssemblyData::ReadAssemblyFromDB(GkContext const& context, unsigned long 
             MY_FAIL(1007);
         MY_PASS(assembly.PostInsert(component));
     }
-    MY_PASS(my_read_list(context, &assembly, version, table, stream));
+    MY_PASS(ReadObjectAttributes(context, &assembly, version, table, stream));
     return 1000;
 }
 
@@ -711,6 +715,28 @@ struct my_part {
     GkTA<GkAttribute*> table;
 };
 
+long my_read_whole(GkContext const& context, GkTA<GkCurve*>& curves, GkTA<GkSurface*>& surfaces, GkTA<long>& nodes,
+                   GkTA<GkAssemblyInstance*>& instances, GkTA<GkBrep*>& breps, GkUnits& units, GkDatabaseIO& stream,
+                   char const* fileName, int nested);
+
+// Deletes a part that was handed out, and everything its instances reach.
+void my_release(GkContext const& context, GkTA<GkCurve*>& curves, GkTA<GkSurface*>& surfaces,
+                GkTA<GkAssemblyInstance*>& top, GkTA<GkBrep*>& free)
+{
+    GkMapPtrToPtr seen(100, &context);
+    GkTA<GkAssembly*> assemblies(context);
+    GkTA<GkAssemblyInstance*> instances(context);
+    GkTA<GkBrep*> breps(context);
+    instances.Append(top);
+    breps.Append(free);
+    for (unsigned long i = 0; i < top.GetSize(); ++i)
+        my_reach(top[i]->GetAssembly(), seen, assemblies, instances, breps, context);
+    GkTA<GkAttribute*> none(context);
+    my_discard(none, curves, surfaces, assemblies, instances, breps, context);
+    top.ReSet();
+    free.ReSet();
+}
+
 long my_read_part(GkContext const& context, my_part& part, GkTA<GkAssemblyInstance*>& top, GkTA<GkBrep*>& free,
                   GkUnits& units, int& hasUnits, GkDatabaseIO& stream, char const* fileName, int nested)
 {
@@ -801,7 +827,6 @@ long my_read_part(GkContext const& context, my_part& part, GkTA<GkAssemblyInstan
             GkTA<GkAssemblyInstance*> innerTop(context);
             GkTA<GkBrep*> innerFree(context);
             GkUnits innerUnits = units;
-            int innerHasUnits = 0;
             std::string const name = my_brep_file_name(stem, i);
             std::ios::openmode mode = std::ios::in;
             if (text == 0)
@@ -811,22 +836,16 @@ long my_read_part(GkContext const& context, my_part& part, GkTA<GkAssemblyInstan
                 MY_FAIL(1007);
             file.imbue(std::locale::classic());
             GkDatabaseIO innerStream(stream.GetFileType(), static_cast<std::istream*>(&file));
-            long status = my_read_part(context, inner, innerTop, innerFree, innerUnits, innerHasUnits, innerStream,
-                                       name.c_str(), 1);
+            long status = my_read_whole(context, inner.curves, inner.surfaces, inner.nodes, innerTop, innerFree,
+                                        innerUnits, innerStream, name.c_str(), 1);
             if (status == 1000 && innerFree.GetSize() == 0)
                 status = 1007;
             if (status == 1000) {
                 entry = innerFree[0];
-                unsigned long where = 0;
-                inner.breps.FindElement(entry, where);
-                inner.breps.RemoveAt(where, 1);
+                innerFree.RemoveAt(0, 1);
             }
             // The rest of the file is not wanted.
-            for (unsigned long k = 0; k < inner.curves.GetSize(); ++k)
-                delete inner.curves[k];
-            for (unsigned long k = 0; k < inner.surfaces.GetSize(); ++k)
-                delete inner.surfaces[k];
-            my_discard(inner.table, inner.assemblies, inner.instances, inner.breps, context);
+            my_release(context, inner.curves, inner.surfaces, innerTop, innerFree);
             MY_PASS(status);
         } else {
             entry = new (context) GkBrep;
@@ -911,45 +930,17 @@ long my_read_part(GkContext const& context, my_part& part, GkTA<GkAssemblyInstan
             }
             delete placeholder;
         }
+        // An index list that named a record the table does not hold.
+        if (part.table.GetSize() > (unsigned long)count)
+            MY_FAIL(1007);
     }
     MY_PASS(stream.EndReading());
     return 1000;
 }
 
-// Objects a read made that nothing handed out reaches.
-void my_mark_reachable(GkAssembly* assembly, GkMapPtrToPtr& seen, GkContext const& context)
-{
-    void* value = nullptr;
-    if (!assembly || seen.Lookup(assembly, value))
-        return;
-    seen.SetAt(assembly, assembly);
-    GkTA<GkSAGObject*> components(context);
-    assembly->GetComponents(components);
-    for (unsigned long i = 0; i < components.GetSize(); ++i) {
-        GkSAGObject* component = components[i];
-        seen.SetAt(component, component);
-        if (component->IsKindOf(GK_TYPE_ASSEMBLY))
-            my_mark_reachable(static_cast<GkAssembly*>(component), seen, context);
-        else if (component->IsKindOf(GK_TYPE_ASSEMBLY_INSTANCE))
-            my_mark_reachable(static_cast<GkAssemblyInstance*>(component)->GetAssembly(), seen, context);
-    }
-}
-
-template <class T> void my_keep_reached(GkTA<T*>& objects, GkMapPtrToPtr& seen, GkTA<T*>& lost)
-{
-    for (unsigned long i = 0; i < objects.GetSize(); ++i) {
-        void* value = nullptr;
-        if (!seen.Lookup(objects[i], value))
-            lost.Add(objects[i]);
-    }
-}
-
-} // namespace
-
-long GkBrepData::ReadPartFromDB(GkContext const& context, GkTA<GkCurve*>& curves, GkTA<GkSurface*>& surfaces,
-                                GkTA<long>& nodes, GkTA<GkAssemblyInstance*>& instances, GkTA<GkBrep*>& breps,
-                                GkUnits& units, GkDatabaseIO& stream, char const* fileName, GkTA<GkMeshContainer*>*,
-                                GkTA<GkMeshContainer*>*, GkTA<GkMeshContainer*>*)
+long my_read_whole(GkContext const& context, GkTA<GkCurve*>& curves, GkTA<GkSurface*>& surfaces, GkTA<long>& nodes,
+                   GkTA<GkAssemblyInstance*>& instances, GkTA<GkBrep*>& breps, GkUnits& units, GkDatabaseIO& stream,
+                   char const* fileName, int nested)
 {
     if (!stream.GetInStreamPtr())
         MY_FAIL(1006);
@@ -958,43 +949,58 @@ long GkBrepData::ReadPartFromDB(GkContext const& context, GkTA<GkCurve*>& curves
     GkTA<GkBrep*> free(context);
     GkUnits readUnits = units;
     int hasUnits = 0;
-    long const status = my_read_part(context, part, top, free, readUnits, hasUnits, stream, fileName, 0);
+    long const status = my_read_part(context, part, top, free, readUnits, hasUnits, stream, fileName, nested);
     if (status != 1000) {
-        for (unsigned long i = 0; i < part.curves.GetSize(); ++i)
-            delete part.curves[i];
-        for (unsigned long i = 0; i < part.surfaces.GetSize(); ++i)
-            delete part.surfaces[i];
-        my_discard(part.table, part.assemblies, part.instances, part.breps, context);
+        my_discard(part.table, part.curves, part.surfaces, part.assemblies, part.instances, part.breps, context);
         MY_FAIL(status);
     }
 
-    // Instances and assemblies that no handed-out instance reaches would be
-    // nobody's: they go now.
+    // Instances, assemblies and B-reps that nothing handed out reaches would
+    // be nobody's: they go now. The table's attributes are held meanwhile, so
+    // that none goes with them while others still use it.
     GkMapPtrToPtr seen(100, &context);
+    GkTA<GkAssembly*> keptAssemblies(context);
+    GkTA<GkAssemblyInstance*> keptInstances(context);
+    GkTA<GkBrep*> keptBreps(context);
     for (unsigned long i = 0; i < top.GetSize(); ++i) {
         seen.SetAt(top[i], top[i]);
-        my_mark_reachable(top[i]->GetAssembly(), seen, context);
+        my_reach(top[i]->GetAssembly(), seen, keptAssemblies, keptInstances, keptBreps, context);
     }
     for (unsigned long i = 0; i < free.GetSize(); ++i)
         seen.SetAt(free[i], free[i]);
     GkTA<GkAssembly*> lostAssemblies(context);
     GkTA<GkAssemblyInstance*> lostInstances(context);
     GkTA<GkBrep*> lostBreps(context);
-    my_keep_reached(part.assemblies, seen, lostAssemblies);
-    my_keep_reached(part.instances, seen, lostInstances);
-    my_keep_reached(part.breps, seen, lostBreps);
+    void* value = nullptr;
+    for (unsigned long i = 0; i < part.assemblies.GetSize(); ++i)
+        if (!seen.Lookup(part.assemblies[i], value))
+            lostAssemblies.Add(part.assemblies[i]);
+    for (unsigned long i = 0; i < part.instances.GetSize(); ++i)
+        if (!seen.Lookup(part.instances[i], value))
+            lostInstances.Add(part.instances[i]);
+    for (unsigned long i = 0; i < part.breps.GetSize(); ++i)
+        if (!seen.Lookup(part.breps[i], value))
+            lostBreps.Add(part.breps[i]);
+    GkAObject* holder = new (context) GkAObject();
+    for (unsigned long i = 0; i < part.table.GetSize(); ++i)
+        if (part.table[i])
+            part.table[i]->AddUser(holder);
     GkTA<GkAttribute*> none(context);
-    my_discard(none, lostAssemblies, lostInstances, lostBreps, context);
-    // Attribute records that no index list named have no user.
+    GkTA<GkCurve*> noCurves(context);
+    GkTA<GkSurface*> noSurfaces(context);
+    my_discard(none, noCurves, noSurfaces, lostAssemblies, lostInstances, lostBreps, context);
+    // Attribute records that nothing kept have no user left.
     GkTA<GkAObject*> users(context);
     for (unsigned long i = 0; i < part.table.GetSize(); ++i) {
         GkAttribute* attribute = part.table[i];
         if (!attribute)
             continue;
+        attribute->RemoveUser(holder, 1);
         attribute->GetUsers(users);
         if (users.GetSize() == 0)
             delete attribute;
     }
+    delete holder;
 
     curves.ReSet();
     curves.Append(part.curves);
@@ -1008,6 +1014,17 @@ long GkBrepData::ReadPartFromDB(GkContext const& context, GkTA<GkCurve*>& curves
     breps.Append(free);
     if (hasUnits)
         units = readUnits;
+    return 1000;
+}
+
+} // namespace
+
+long GkBrepData::ReadPartFromDB(GkContext const& context, GkTA<GkCurve*>& curves, GkTA<GkSurface*>& surfaces,
+                                GkTA<long>& nodes, GkTA<GkAssemblyInstance*>& instances, GkTA<GkBrep*>& breps,
+                                GkUnits& units, GkDatabaseIO& stream, char const* fileName, GkTA<GkMeshContainer*>*,
+                                GkTA<GkMeshContainer*>*, GkTA<GkMeshContainer*>*)
+{
+    MY_PASS(my_read_whole(context, curves, surfaces, nodes, instances, breps, units, stream, fileName, 0));
     return 1000;
 }
 

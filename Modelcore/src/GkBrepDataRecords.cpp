@@ -70,13 +70,7 @@ long my_read_list(GkContext const& context, GkTA<GkAttribute*>& table, GkTA<unsi
 {
     delete list;
     list = nullptr;
-    GkStatus status = GkAttributeData::ReadIndexedAttributesFromDB(context, table, list, stream);
-    if (status != 1000) {
-        // A list read halfway is not kept.
-        delete list;
-        list = nullptr;
-        return my_report(status == 1006 ? 1006 : 1007, (unsigned long)__LINE__);
-    }
+    MY_PASS(ReadAttributeList(context, table, list, stream));
     return 1000;
 }
 

@@ -435,6 +435,85 @@ long ReadString(GkContext const& context, GkDatabaseIO& stream, char*& text)
     return 1000;
 }
 
+int IsPlaceholder(GkAttribute const* attribute)
+{
+    return attribute && attribute->GetType() == 12070 && attribute->GetAttributeID() == 104 &&
+           attribute->GetBehavior() == GK_ATTR_SHARE_KEEP;
+}
+
+long ReadAttributeList(GkContext const& context, GkTA<GkAttribute*>& table, GkTA<unsigned long>*& list,
+                       GkDatabaseIO& stream)
+{
+    list = nullptr;
+    unsigned long count = 0;
+    MY_CHECK(ReadULong(stream, count));
+    if (!CountFits(stream, count, 4))
+        return MY_DAMAGED();
+    GkTA<unsigned long>* indices = count ? new (context) GkTA<unsigned long>(context) : nullptr;
+    for (unsigned long i = 0; i < count; ++i) {
+        unsigned long index = 0;
+        long status = ReadULong(stream, index);
+        // The table's records come after everything that names them: an
+        // index must leave room for that many records.
+        if (status == 1000 && !CountFits(stream, (unsigned long long)index + 1, 20))
+            status = MY_DAMAGED();
+        if (status != 1000) {
+            delete indices;
+            return status;
+        }
+        indices->Add(index);
+    }
+    long status = SkipLine(stream);
+    if (status != 1000) {
+        delete indices;
+        return status;
+    }
+    for (unsigned long i = 0; i < count; ++i) {
+        unsigned long const index = indices->GetAt(i);
+        if (table.GetSize() <= index)
+            table.SetSize(index + 1);
+        if (table.GetSize() <= index) {
+            delete indices;
+            return MY_DAMAGED();
+        }
+        if (!table[index])
+            table[index] = new (context) GkAttribute(104, GK_ATTR_SHARE_KEEP);
+    }
+    list = indices;
+    return 1000;
+}
+
+long ReadObjectAttributes(GkContext const& context, GkAObject* object, unsigned long version,
+                          GkTA<GkAttribute*>& table, GkDatabaseIO& stream)
+{
+    if (version < 31)
+        return 1000;
+    GkTA<unsigned long>* list = nullptr;
+    MY_CHECK(ReadAttributeList(context, table, list, stream));
+    long status = 1000;
+    for (unsigned long i = 0; list && i < list->GetSize(); ++i)
+        if (!table[list->GetAt(i)])
+            status = 1006;
+    for (unsigned long i = 0; status == 1000 && list && i < list->GetSize(); ++i)
+        object->AddAttribute(table[list->GetAt(i)]);
+    delete list;
+    if (status != 1000)
+        gkos_ErrorMessage(status, MY_SOURCE, (unsigned long)__LINE__, (char const*)0);
+    return status;
+}
+
+long WriteObjectAttributes(GkContext const& context, GkAObject const* object, unsigned long version,
+                           GkTA<GkAttribute*>& table, GkMapPtrToPtr& map, GkDatabaseIO& stream)
+{
+    if (version < 31)
+        return 1000;
+    GkTA<unsigned long>* list = nullptr;
+    MY_CHECK(my_extract_attributes(context, object, list, table, map));
+    long const status = GkAttributeData::WriteIndexedAttributesToDB(list, stream);
+    delete list;
+    return status;
+}
+
 } // namespace gkbrepdata
 
 using namespace gkbrepdata;

@@ -16,13 +16,13 @@
 #include "GkLine.h"
 #include "GkMapPtrToPtr.h"
 #include "support/GkSolidFixtures.h"
+#include "support/PartFuzzCheck.h"
 #include "support/GkTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
-#include <set>
 #include <sstream>
 #include <string>
 
@@ -68,52 +68,9 @@ protected:
                                           read.units, db, name, nullptr, nullptr, nullptr);
     }
 
-    // Everything a read handed out, and all it reaches, deleted.
-    static void Collect(GkAssembly* assembly, std::set<GkAssembly*>& assemblies,
-                        std::set<GkAssemblyInstance*>& placed, std::set<GkBrep*>& solids, GkContext& ctx)
-    {
-        if (!assembly || !assemblies.insert(assembly).second)
-            return;
-        GkTA<GkSAGObject*> components(ctx);
-        assembly->GetComponents(components);
-        for (unsigned long i = 0; i < components.GetSize(); ++i) {
-            GkSAGObject* c = components[i];
-            if (c->IsKindOf(GK_TYPE_BREP)) {
-                solids.insert(static_cast<GkBrep*>(c));
-            } else if (c->IsKindOf(GK_TYPE_ASSEMBLY_INSTANCE)) {
-                placed.insert(static_cast<GkAssemblyInstance*>(c));
-                Collect(static_cast<GkAssemblyInstance*>(c)->GetAssembly(), assemblies, placed, solids, ctx);
-            } else if (c->IsKindOf(GK_TYPE_ASSEMBLY)) {
-                Collect(static_cast<GkAssembly*>(c), assemblies, placed, solids, ctx);
-            }
-        }
-    }
-
     void Release(GkTA<GkCurve*>& c, GkTA<GkSurface*>& s, GkTA<GkAssemblyInstance*>& top, GkTA<GkBrep*>& free)
     {
-        std::set<GkAssembly*> assemblies;
-        std::set<GkAssemblyInstance*> placed;
-        std::set<GkBrep*> solids;
-        for (unsigned long i = 0; i < top.GetSize(); ++i) {
-            placed.insert(top[i]);
-            Collect(top[i]->GetAssembly(), assemblies, placed, solids, ctx);
-        }
-        for (unsigned long i = 0; i < free.GetSize(); ++i)
-            solids.insert(free[i]);
-        for (GkAssembly* a : assemblies)
-            delete a;
-        for (GkAssemblyInstance* i : placed)
-            delete i;
-        for (GkBrep* b : solids)
-            delete b;
-        for (unsigned long i = 0; i < c.GetSize(); ++i)
-            delete c[i];
-        for (unsigned long i = 0; i < s.GetSize(); ++i)
-            delete s[i];
-        c.ReSet();
-        s.ReSet();
-        top.ReSet();
-        free.ReSet();
+        partfuzz::Release(ctx, c, s, top, free);
     }
 
     void Release(Read& read) { Release(read.curves, read.surfaces, read.instances, read.breps); }
