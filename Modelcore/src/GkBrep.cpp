@@ -1762,6 +1762,12 @@ long my_validate_image(GkBrepData const& image, unsigned long attributeCount, Gk
                 GkEUData const& other = (*image.m_pEdgeuses)[target / 2];
                 if (other.m_ulKind != 0 || other.m_ulEdge != use.m_ulEdge)
                     return 1001;
+                // Around an edge the uses alternate in direction: a use and
+                // the next one run opposite ways (a mate runs against its use).
+                int const from = (use.m_bOrientation != 0) != (side == 1);
+                int const to = (other.m_bOrientation != 0) != (target % 2 == 1);
+                if (from == to)
+                    return 1001;
                 if (inDegree[target])
                     return 1001;
                 inDegree.SetAt(target, 1);
