@@ -26,6 +26,7 @@
 #include "GkTorus.h"
 #include "GkVertex.h"
 #include "my_nurbs_srf.h"
+#include "NativeFileFixtures.h"
 #include "support/GkSolidFixtures.h"
 #include "support/GkTestSupport.h"
 
@@ -324,29 +325,9 @@ TEST_F(NativeFile, AttributeRecordWithHugeCountsIsRefused)
 
 // ---- curve records ---------------------------------------------------------------------------
 
-GkBSplineCurve* Cubic(GkContext& ctx)
-{
-    GkTA<GkVector3d> points(ctx);
-    points.Add(GkVector3d(0, 0, 0));
-    points.Add(GkVector3d(1, 2, 0));
-    points.Add(GkVector3d(2, -1, 1));
-    points.Add(GkVector3d(3, 0, 0));
-    GkBSplineCurve* curve = nullptr;
-    GkTA<double> knots(ctx);
-    GkTA<unsigned long> multiplicities(ctx);
-    knots.Add(0.0);
-    knots.Add(1.0);
-    multiplicities.Add(4);
-    multiplicities.Add(4);
-    GkTA<double> weights(ctx);
-    EXPECT_EQ(1000, GkBSplineCurve::CreateCanonical(ctx, 3, 3, points, (GkBSplineCurveForm)5, multiplicities, knots,
-                                                    (GkKnotType)1, nullptr, nullptr, curve));
-    return curve;
-}
-
 TEST_F(NativeFile, CubicRecordIsBodyOnlyAt178Bytes)
 {
-    GkBSplineCurve* cubic = Cubic(ctx);
+    GkBSplineCurve* cubic = nativefiles::Cubic(ctx);
     ASSERT_NE(nullptr, cubic);
     std::string bytes = WriteCurve(cubic, GK_FILE_BINARY, 40);
     EXPECT_EQ(178u, bytes.size());
@@ -385,7 +366,7 @@ TEST_F(NativeFile, EveryCurveKindRoundTrips)
         [&] { return new (ctx) GkEllipse(o, x, y, GkExtent1d(10, 200), 3.0, 1.0, 3); },
         [&] { return new (ctx) GkParabola(o, x, y, GkExtent1d(-2, 2), 0.5, 3); },
         [&] { return new (ctx) GkHyperbola(o, x, y, GkExtent1d(-1, 1), 2.0, 1.0, 3); },
-        [&] { return Cubic(ctx); },
+        [&] { return nativefiles::Cubic(ctx); },
     };
     for (GkFileType type : kForms) {
         for (auto& make : makers) {
@@ -436,7 +417,7 @@ TEST_F(NativeFile, CurveReadingRefusesUnknownAndDamagedRecords)
 
 TEST_F(NativeFile, ThreeDimensionalRecordReadAsParameterCurveIsTwoDimensional)
 {
-    GkBSplineCurve* cubic = Cubic(ctx);
+    GkBSplineCurve* cubic = nativefiles::Cubic(ctx);
     std::string bytes = WriteCurve(cubic, GK_FILE_BINARY, 30);
     GkCurve* back = nullptr;
     ASSERT_EQ(1000, ReadCurve(bytes, GK_FILE_BINARY, 30, back, 2));
