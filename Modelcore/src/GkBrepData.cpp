@@ -33,25 +33,10 @@
 #include <locale>
 #include <ostream>
 
-#define MY_SOURCE "GkBrepData"
 
 using namespace gkbrepdata;
 
 namespace {
-
-long my_report(long status, unsigned long line)
-{
-    gkos_ErrorMessage(status, MY_SOURCE, line, (char const*)0);
-    return status;
-}
-
-#define MY_FAIL(code) return my_report((long)(code), (unsigned long)__LINE__)
-#define MY_PASS(expr)                                                                                            \
-    do {                                                                                                         \
-        long my_status_ = (expr);                                                                                \
-        if (my_status_ != 1000)                                                                                  \
-            return my_report(my_status_, (unsigned long)__LINE__);                                               \
-    } while (0)
 
 template <class T> T* my_make_array(GkContext const* context)
 {
@@ -146,7 +131,7 @@ unsigned long my_get_map(GkMapPtrToPtr& numbers, void const* element)
 {
     void* value = nullptr;
     if (!element || !numbers.Lookup(element, value) || !value) {
-        my_report(1001, (unsigned long)__LINE__);
+        gkbrepdata::Report(1001, (unsigned long)__LINE__);
         return GK_BREPDATA_NONE;
     }
     return (unsigned long)((uintptr_t)value - 1);
@@ -204,7 +189,7 @@ long GkBrepData::FromBrep(GkBrep const& brep, GkTA<GkAttribute*>& table)
     m_bGeometryBorrowed = 1;
     GkContext const* own = GetContext();
     if (!own)
-        MY_FAIL(1006);
+        GKBD_FAIL(1006);
     GkContext const& context = *own;
     m_dTolerance = brep.GetTolerance();
     m_Colour = GkVector3d(1.0, 0.0, 0.0);
@@ -214,7 +199,7 @@ long GkBrepData::FromBrep(GkBrep const& brep, GkTA<GkAttribute*>& table)
     GkMapPtrToPtr numbers(100, &context), mates(100, &context), attributeMap(100, &context);
     delete m_pAttributeIndices;
     m_pAttributeIndices = nullptr;
-    MY_PASS(my_extract_attributes(context, &brep, m_pAttributeIndices, table, attributeMap));
+    GKBD_PASS(my_extract_attributes(context, &brep, m_pAttributeIndices, table, attributeMap));
     auto attributes = [&](GkAObject const* object, GkTA<unsigned long>*& list) -> long {
         delete list;
         list = nullptr;
@@ -243,7 +228,7 @@ long GkBrepData::FromBrep(GkBrep const& brep, GkTA<GkAttribute*>& table)
         record.m_ulFirstShell = allShells.GetSize();
         record.m_ulShellCount = shells.GetSize();
         record.m_bVoid = region->IsVoid();
-        MY_PASS(attributes(region, record.m_pAttributeIndices));
+        GKBD_PASS(attributes(region, record.m_pAttributeIndices));
         my_set_head(record, region);
         m_pRegions->Add(record);
         for (unsigned long k = 0; k < shells.GetSize(); ++k)
@@ -259,7 +244,7 @@ long GkBrepData::FromBrep(GkBrep const& brep, GkTA<GkAttribute*>& table)
         GkVertexData record;
         record.m_dTolerance = vertex->GetTolerance();
         record.m_Point = vertex->GetPoint();
-        MY_PASS(attributes(vertex, record.m_pAttributeIndices));
+        GKBD_PASS(attributes(vertex, record.m_pAttributeIndices));
         my_set_head(record, vertex);
         m_pVertices->Add(record);
     }
@@ -302,7 +287,7 @@ long GkBrepData::FromBrep(GkBrep const& brep, GkTA<GkAttribute*>& table)
             for (unsigned long k = 0; k < faceuses.GetSize(); ++k)
                 allFaceuses.Add(faceuses[k]);
         }
-        MY_PASS(attributes(shell, record.m_pAttributeIndices));
+        GKBD_PASS(attributes(shell, record.m_pAttributeIndices));
         my_set_head(record, shell);
         m_pShells->Add(record);
     }
@@ -318,7 +303,7 @@ long GkBrepData::FromBrep(GkBrep const& brep, GkTA<GkAttribute*>& table)
         GkFaceuseData record;
         record.m_ulFace = my_get_map(numbers, faceuse->GetFace());
         record.m_bOrientation = faceuse->GetOrientation() == 1 ? 1 : 0;
-        MY_PASS(attributes(faceuse, record.m_pAttributeIndices));
+        GKBD_PASS(attributes(faceuse, record.m_pAttributeIndices));
         my_set_head(record, faceuse);
         m_pFaceuses->Add(record);
     }
@@ -340,7 +325,7 @@ long GkBrepData::FromBrep(GkBrep const& brep, GkTA<GkAttribute*>& table)
         record.m_ulLoopCount = loops.GetSize();
         for (unsigned long k = 0; k < loops.GetSize(); ++k)
             allLoops.Add(loops[k]);
-        MY_PASS(attributes(face, record.m_pAttributeIndices));
+        GKBD_PASS(attributes(face, record.m_pAttributeIndices));
         my_set_head(record, face);
         m_pFaces->Add(record);
     }
@@ -359,7 +344,7 @@ long GkBrepData::FromBrep(GkBrep const& brep, GkTA<GkAttribute*>& table)
             other = swap;
         }
         if (!chosen)
-            MY_FAIL(1006);
+            GKBD_FAIL(1006);
         GkLoopData record;
         if (chosen->IsVertexLoopuse()) {
             record.m_ulKind = 1;
@@ -373,10 +358,10 @@ long GkBrepData::FromBrep(GkBrep const& brep, GkTA<GkAttribute*>& table)
             for (unsigned long k = 0; k < ring.GetSize(); ++k)
                 enrol(ring[k]);
         }
-        MY_PASS(attributes(loop, record.m_pAttributeIndices));
-        MY_PASS(attributes(chosen, record.m_pUpperAttributes));
+        GKBD_PASS(attributes(loop, record.m_pAttributeIndices));
+        GKBD_PASS(attributes(chosen, record.m_pUpperAttributes));
         if (other)
-            MY_PASS(attributes(other, record.m_pLowerAttributes));
+            GKBD_PASS(attributes(other, record.m_pLowerAttributes));
         my_set_head(record, loop);
         m_pLoops->Add(record);
     }
@@ -388,7 +373,7 @@ long GkBrepData::FromBrep(GkBrep const& brep, GkTA<GkAttribute*>& table)
         GkEdgeuse* next = static_cast<GkEdgeuse*>(use->GetNext());
         GkEdgeuse* mateNext = mate ? static_cast<GkEdgeuse*>(mate->GetNext()) : nullptr;
         if (!mate || !next || !mateNext)
-            MY_FAIL(1006);
+            GKBD_FAIL(1006);
         GkEUData record;
         record.m_lNext = my_get_edgeuse_index(numbers, mates, next);
         record.m_lMateNext = my_get_edgeuse_index(numbers, mates, mateNext);
@@ -405,9 +390,9 @@ long GkBrepData::FromBrep(GkBrep const& brep, GkTA<GkAttribute*>& table)
             if (GkCurve* trim = use->GetUVTrimCurve())
                 record.m_ulUVCurve = m_pUVCurves->Add(trim);
         }
-        MY_PASS(attributes(use, record.m_pAttributeIndices));
+        GKBD_PASS(attributes(use, record.m_pAttributeIndices));
         my_set_head(record, use);
-        MY_PASS(attributes(mate, record.m_pMateAttributes));
+        GKBD_PASS(attributes(mate, record.m_pMateAttributes));
         record.m_ulMateFlags = mate->GetAllFlags();
         record.m_ulMateUserIndex1 = mate->GetUserIndex1();
         record.m_ulMateUserIndex2 = mate->GetUserIndex2();
@@ -440,7 +425,7 @@ long GkBrepData::FromBrep(GkBrep const& brep, GkTA<GkAttribute*>& table)
         }
         record.m_dTolerance = edge->GetTolerance();
         record.m_Interval = edge->GetInterval();
-        MY_PASS(attributes(edge, record.m_pAttributeIndices));
+        GKBD_PASS(attributes(edge, record.m_pAttributeIndices));
         my_set_head(record, edge);
         m_pEdges->Add(record);
     }
@@ -459,18 +444,6 @@ long GkBrepData::FromBrep(GkBrep const& brep, GkTA<GkAttribute*>& table)
 
 namespace {
 
-// Text: the words of a heading or comment line as they stand.
-long my_line(GkDatabaseIO& stream, char const* text)
-{
-    if (stream.GetFileType() != GK_FILE_TEXT)
-        return 1000;
-    std::ostream* out = stream.GetOutStreamPtr();
-    if (!out)
-        MY_FAIL(1006);
-    *out << text << '\n';
-    return 1000;
-}
-
 // A section head: an empty line and the section's name, the count with its
 // words, then the comment lines. Binary: the count alone.
 long my_section(GkDatabaseIO& stream, char const* name, unsigned long count, char const* words, int comments)
@@ -479,7 +452,7 @@ long my_section(GkDatabaseIO& stream, char const* name, unsigned long count, cha
         return stream.WriteLong((long)count);
     std::ostream* out = stream.GetOutStreamPtr();
     if (!out)
-        MY_FAIL(1006);
+        GKBD_FAIL(1006);
     *out << '\n' << name << '\n' << count << words << '\n';
     for (int i = 0; i < comments; ++i)
         *out << "//\n";
@@ -492,7 +465,7 @@ long my_write_records(GkSArray<Record>& records, unsigned long version, GkDataba
     for (unsigned long i = 0; i < records.GetSize(); ++i) {
         if (stream.GetFileType() == GK_FILE_TEXT)
             *stream.GetOutStreamPtr() << i;
-        MY_PASS(records[i].WriteToDB(version, stream));
+        GKBD_PASS(records[i].WriteToDB(version, stream));
     }
     return 1000;
 }
@@ -500,20 +473,20 @@ long my_write_records(GkSArray<Record>& records, unsigned long version, GkDataba
 long my_write_composites(GkTA<unsigned long> const& list, char const* name, char const* words, GkDatabaseIO& stream)
 {
     unsigned long const n = list.GetSize() ? list.GetAt(0) : 0;
-    MY_PASS(my_section(stream, name, n, words, 0));
+    GKBD_PASS(my_section(stream, name, n, words, 0));
     if (n == 0)
         return 1000;
-    MY_PASS(my_line(stream, "//"));
+    GKBD_PASS(WriteText(stream, "//\n"));
     unsigned long at = 1;
     for (unsigned long c = 0; c < n; ++c) {
         unsigned long const m = at < list.GetSize() ? list.GetAt(at) : 0;
         ++at;
         if (stream.GetFileType() == GK_FILE_TEXT)
             *stream.GetOutStreamPtr() << c;
-        MY_PASS(WriteULong(stream, m, 1));
+        GKBD_PASS(WriteULong(stream, m, 1));
         for (unsigned long k = 0; k < m; ++k, ++at)
-            MY_PASS(WriteULong(stream, at < list.GetSize() ? list.GetAt(at) : 0, 1));
-        MY_PASS(EndLine(stream));
+            GKBD_PASS(WriteULong(stream, at < list.GetSize() ? list.GetAt(at) : 0, 1));
+        GKBD_PASS(EndLine(stream));
     }
     return 1000;
 }
@@ -529,9 +502,9 @@ unsigned long long my_record_bytes(unsigned long fields, unsigned long heads, un
 // Text: skips lines, reads a count and the rest of its line, skips more lines.
 long my_read_count(GkDatabaseIO& stream, unsigned long before, unsigned long& count, unsigned long after)
 {
-    MY_PASS(SkipLines(stream, before));
-    MY_PASS(ReadULong(stream, count));
-    MY_PASS(SkipLine(stream));
+    GKBD_PASS(SkipLines(stream, before));
+    GKBD_PASS(ReadULong(stream, count));
+    GKBD_PASS(SkipLine(stream));
     return SkipLines(stream, after);
 }
 
@@ -541,40 +514,40 @@ long my_read_records(GkContext const& context, GkSArray<Record>& records, unsign
                      GkDatabaseIO& stream)
 {
     if (!CountFits(stream, count, bytesEach))
-        MY_FAIL(1007);
+        GKBD_FAIL(1007);
     records.SetSize(count);
     if (records.GetSize() != count)
-        MY_FAIL(1007);
+        GKBD_FAIL(1007);
     for (unsigned long i = 0; i < count; ++i)
-        MY_PASS(records[i].ReadFromDB(context, version, table, stream));
+        GKBD_PASS(records[i].ReadFromDB(context, version, table, stream));
     return 1000;
 }
 
 long my_read_composites(GkDatabaseIO& stream, GkTA<unsigned long>& list)
 {
     unsigned long n = 0;
-    MY_PASS(my_read_count(stream, 2, n, 0));
+    GKBD_PASS(my_read_count(stream, 2, n, 0));
     if (n == 0)
         return 1000;
     // Every composite is at least its member count and two members.
     if (!CountFits(stream, n, 12))
-        MY_FAIL(1007);
-    MY_PASS(SkipLine(stream));
+        GKBD_FAIL(1007);
+    GKBD_PASS(SkipLine(stream));
     list.Add(n);
     for (unsigned long c = 0; c < n; ++c) {
         unsigned long index = 0, m = 0;
         if (stream.GetFileType() == GK_FILE_TEXT)
-            MY_PASS(ReadULong(stream, index));
-        MY_PASS(ReadULong(stream, m));
+            GKBD_PASS(ReadULong(stream, index));
+        GKBD_PASS(ReadULong(stream, m));
         if (!CountFits(stream, m, 4))
-            MY_FAIL(1007);
+            GKBD_FAIL(1007);
         list.Add(m);
         for (unsigned long k = 0; k < m; ++k) {
             unsigned long member = 0;
-            MY_PASS(ReadULong(stream, member));
+            GKBD_PASS(ReadULong(stream, member));
             list.Add(member);
         }
-        MY_PASS(SkipLine(stream));
+        GKBD_PASS(SkipLine(stream));
     }
     return 1000;
 }
@@ -583,74 +556,74 @@ long my_read_image(GkContext const& context, unsigned long version, GkTA<GkAttri
                    GkDatabaseIO& stream)
 {
     int const text = stream.GetFileType() == GK_FILE_TEXT;
-    MY_PASS(SkipLines(stream, text ? 1 : 0));
+    GKBD_PASS(SkipLines(stream, text ? 1 : 0));
     if (version < 31) {
         double rgb[3];
         for (int i = 0; i < 3; ++i)
-            MY_PASS(ReadDouble(stream, rgb[i]));
+            GKBD_PASS(ReadDouble(stream, rgb[i]));
         image.m_Colour = GkVector3d(rgb[0], rgb[1], rgb[2]);
-        MY_PASS(SkipLine(stream));
+        GKBD_PASS(SkipLine(stream));
     } else {
-        MY_PASS(ReadAttributeList(context, table, image.m_pAttributeIndices, stream));
+        GKBD_PASS(ReadAttributeList(context, table, image.m_pAttributeIndices, stream));
     }
-    MY_PASS(ReadDouble(stream, image.m_dTolerance));
-    MY_PASS(SkipLine(stream));
-    MY_PASS(ReadFlag(stream, image.m_bManifold));
-    MY_PASS(SkipLine(stream));
-    MY_PASS(ReadFlag(stream, image.m_bAllowComposites));
-    MY_PASS(SkipLine(stream));
+    GKBD_PASS(ReadDouble(stream, image.m_dTolerance));
+    GKBD_PASS(SkipLine(stream));
+    GKBD_PASS(ReadFlag(stream, image.m_bManifold));
+    GKBD_PASS(SkipLine(stream));
+    GKBD_PASS(ReadFlag(stream, image.m_bAllowComposites));
+    GKBD_PASS(SkipLine(stream));
     unsigned long count = 0;
-    MY_PASS(my_read_count(stream, 2, count, 0));
-    MY_PASS(ReadULong(stream, image.m_ulStartRegion));
-    MY_PASS(SkipLine(stream));
-    MY_PASS(SkipLines(stream, text ? 1 : 0));
-    MY_PASS(my_read_records(context, *image.m_pRegions, count, my_record_bytes(12, 1, 1, version), version, table,
+    GKBD_PASS(my_read_count(stream, 2, count, 0));
+    GKBD_PASS(ReadULong(stream, image.m_ulStartRegion));
+    GKBD_PASS(SkipLine(stream));
+    GKBD_PASS(SkipLines(stream, text ? 1 : 0));
+    GKBD_PASS(my_read_records(context, *image.m_pRegions, count, my_record_bytes(12, 1, 1, version), version, table,
                             stream));
     image.m_ulRegionCount = count;
 
-    MY_PASS(my_read_count(stream, 2, count, text ? 3 : 0));
-    MY_PASS(my_read_records(context, *image.m_pShells, count, my_record_bytes(8, 1, 1, version), version, table,
+    GKBD_PASS(my_read_count(stream, 2, count, text ? 3 : 0));
+    GKBD_PASS(my_read_records(context, *image.m_pShells, count, my_record_bytes(8, 1, 1, version), version, table,
                             stream));
-    MY_PASS(my_read_composites(stream, *image.m_pCompositeFaces));
-    MY_PASS(my_read_count(stream, 2, count, text ? 1 : 0));
-    MY_PASS(my_read_records(context, *image.m_pFaceuses, count, my_record_bytes(8, 1, 1, version), version, table,
+    GKBD_PASS(my_read_composites(stream, *image.m_pCompositeFaces));
+    GKBD_PASS(my_read_count(stream, 2, count, text ? 1 : 0));
+    GKBD_PASS(my_read_records(context, *image.m_pFaceuses, count, my_record_bytes(8, 1, 1, version), version, table,
                             stream));
-    MY_PASS(my_read_count(stream, 2, count, text ? 2 : 0));
-    MY_PASS(my_read_records(context, *image.m_pFaces, count, my_record_bytes(56, 1, 1, version), version, table,
+    GKBD_PASS(my_read_count(stream, 2, count, text ? 2 : 0));
+    GKBD_PASS(my_read_records(context, *image.m_pFaces, count, my_record_bytes(56, 1, 1, version), version, table,
                             stream));
-    MY_PASS(my_read_count(stream, 2, count, text ? 2 : 0));
-    MY_PASS(my_read_records(context, *image.m_pLoops, count, my_record_bytes(8, 1, 3, version), version, table,
+    GKBD_PASS(my_read_count(stream, 2, count, text ? 2 : 0));
+    GKBD_PASS(my_read_records(context, *image.m_pLoops, count, my_record_bytes(8, 1, 3, version), version, table,
                             stream));
-    MY_PASS(my_read_composites(stream, *image.m_pCompositeEdges));
-    MY_PASS(my_read_count(stream, 2, count, text ? 4 : 0));
-    MY_PASS(my_read_records(context, *image.m_pEdgeuses, count, my_record_bytes(20, 2, 2, version), version, table,
+    GKBD_PASS(my_read_composites(stream, *image.m_pCompositeEdges));
+    GKBD_PASS(my_read_count(stream, 2, count, text ? 4 : 0));
+    GKBD_PASS(my_read_records(context, *image.m_pEdgeuses, count, my_record_bytes(20, 2, 2, version), version, table,
                             stream));
-    MY_PASS(my_read_count(stream, 2, count, text ? 1 : 0));
-    MY_PASS(my_read_records(context, *image.m_pEdges, count, my_record_bytes(40, 1, 1, version), version, table,
+    GKBD_PASS(my_read_count(stream, 2, count, text ? 1 : 0));
+    GKBD_PASS(my_read_records(context, *image.m_pEdges, count, my_record_bytes(40, 1, 1, version), version, table,
                             stream));
-    MY_PASS(my_read_count(stream, 2, count, text ? 1 : 0));
-    MY_PASS(my_read_records(context, *image.m_pVertices, count, my_record_bytes(32, 1, 1, version), version, table,
+    GKBD_PASS(my_read_count(stream, 2, count, text ? 1 : 0));
+    GKBD_PASS(my_read_records(context, *image.m_pVertices, count, my_record_bytes(32, 1, 1, version), version, table,
                             stream));
 
     // Geometry: a record is at least its code and a body's sizes.
     GkTA<GkCurve*>* curveLists[2] = {image.m_pUVCurves, image.m_p3DCurves};
     for (int l = 0; l < 3; ++l) {
-        MY_PASS(my_read_count(stream, 2, count, 0));
+        GKBD_PASS(my_read_count(stream, 2, count, 0));
         if (!CountFits(stream, count, 14))
-            MY_FAIL(1007);
+            GKBD_FAIL(1007);
         for (unsigned long i = 0; i < count; ++i) {
             unsigned long index = 0;
             if (text) {
-                MY_PASS(ReadULong(stream, index));
-                MY_PASS(SkipLine(stream));
+                GKBD_PASS(ReadULong(stream, index));
+                GKBD_PASS(SkipLine(stream));
             }
             if (l < 2) {
                 GkCurve* curve = nullptr;
-                MY_PASS(GkBrepData::ReadCurveFromDB(context, l == 0 ? 2 : 3, version, table, curve, stream));
+                GKBD_PASS(GkBrepData::ReadCurveFromDB(context, l == 0 ? 2 : 3, version, table, curve, stream));
                 curveLists[l]->Add(curve);
             } else {
                 GkSurface* surface = nullptr;
-                MY_PASS(GkBrepData::ReadSurfaceFromDB(context, version, table, surface, stream));
+                GKBD_PASS(GkBrepData::ReadSurfaceFromDB(context, version, table, surface, stream));
                 image.m_pSurfaces->Add(surface);
             }
         }
@@ -666,47 +639,47 @@ long GkBrepData::WriteToDB(GkContext const& context, unsigned long version, GkTA
     int const text = stream.GetFileType() == GK_FILE_TEXT;
     std::ostream* out = stream.GetOutStreamPtr();
     if (!out)
-        MY_FAIL(1006);
-    MY_PASS(my_line(stream, "//Brep Starts"));
+        GKBD_FAIL(1006);
+    GKBD_PASS(WriteText(stream, "//Brep Starts\n"));
     if (version < 31) {
-        MY_PASS(WriteDouble(stream, m_Colour.x, 0));
-        MY_PASS(WriteDouble(stream, m_Colour.y, 1));
-        MY_PASS(WriteDouble(stream, m_Colour.z, 1));
+        GKBD_PASS(WriteDouble(stream, m_Colour.x, 0));
+        GKBD_PASS(WriteDouble(stream, m_Colour.y, 1));
+        GKBD_PASS(WriteDouble(stream, m_Colour.z, 1));
         if (text)
             *out << " - Color\n";
     } else {
-        MY_PASS(GkAttributeData::WriteIndexedAttributesToDB(m_pAttributeIndices, stream));
+        GKBD_PASS(GkAttributeData::WriteIndexedAttributesToDB(m_pAttributeIndices, stream));
     }
-    MY_PASS(WriteDouble(stream, m_dTolerance, 0));
+    GKBD_PASS(WriteDouble(stream, m_dTolerance, 0));
     if (text)
         *out << " - Brep Tolerance\n";
-    MY_PASS(WriteFlag(stream, m_bManifold, 0));
+    GKBD_PASS(WriteFlag(stream, m_bManifold, 0));
     if (text)
         *out << " - Manifold\n";
-    MY_PASS(WriteFlag(stream, m_bAllowComposites, 0));
+    GKBD_PASS(WriteFlag(stream, m_bAllowComposites, 0));
     if (text)
         *out << " - Allow Composites\n";
-    MY_PASS(my_section(stream, "//Region Data", m_pRegions->GetSize(), " Regions In Brep", 0));
-    MY_PASS(WriteULong(stream, m_ulStartRegion, 0));
+    GKBD_PASS(my_section(stream, "//Region Data", m_pRegions->GetSize(), " Regions In Brep", 0));
+    GKBD_PASS(WriteULong(stream, m_ulStartRegion, 0));
     if (text)
         *out << " - Start Region\n//Index, Number Of Shells, First Shell, Is VOID Region\n";
-    MY_PASS(my_write_records(*m_pRegions, version, stream));
-    MY_PASS(my_section(stream, "//Shell Data", m_pShells->GetSize(), " Shells In Brep", 3));
-    MY_PASS(my_write_records(*m_pShells, version, stream));
-    MY_PASS(my_write_composites(*m_pCompositeFaces, "//Composite Face Data", " Composite Faces In Brep", stream));
-    MY_PASS(my_section(stream, "//Faceuse Data", m_pFaceuses->GetSize(), " Faceuses In Brep", 1));
-    MY_PASS(my_write_records(*m_pFaceuses, version, stream));
-    MY_PASS(my_section(stream, "//Face Data", m_pFaces->GetSize(), " Faces In Brep", 2));
-    MY_PASS(my_write_records(*m_pFaces, version, stream));
-    MY_PASS(my_section(stream, "//Loop Data", m_pLoops->GetSize(), " Loops In Brep", 2));
-    MY_PASS(my_write_records(*m_pLoops, version, stream));
-    MY_PASS(my_write_composites(*m_pCompositeEdges, "//Composite Edge Data", " Composite Edges In Brep", stream));
-    MY_PASS(my_section(stream, "//Edgeuse Data", m_pEdgeuses->GetSize(), " Edgeuses In Brep", 4));
-    MY_PASS(my_write_records(*m_pEdgeuses, version, stream));
-    MY_PASS(my_section(stream, "//Edge Data", m_pEdges->GetSize(), " Edges In Brep", 1));
-    MY_PASS(my_write_records(*m_pEdges, version, stream));
-    MY_PASS(my_section(stream, "//Vertex Data", m_pVertices->GetSize(), " Vertices In Brep", 1));
-    MY_PASS(my_write_records(*m_pVertices, version, stream));
+    GKBD_PASS(my_write_records(*m_pRegions, version, stream));
+    GKBD_PASS(my_section(stream, "//Shell Data", m_pShells->GetSize(), " Shells In Brep", 3));
+    GKBD_PASS(my_write_records(*m_pShells, version, stream));
+    GKBD_PASS(my_write_composites(*m_pCompositeFaces, "//Composite Face Data", " Composite Faces In Brep", stream));
+    GKBD_PASS(my_section(stream, "//Faceuse Data", m_pFaceuses->GetSize(), " Faceuses In Brep", 1));
+    GKBD_PASS(my_write_records(*m_pFaceuses, version, stream));
+    GKBD_PASS(my_section(stream, "//Face Data", m_pFaces->GetSize(), " Faces In Brep", 2));
+    GKBD_PASS(my_write_records(*m_pFaces, version, stream));
+    GKBD_PASS(my_section(stream, "//Loop Data", m_pLoops->GetSize(), " Loops In Brep", 2));
+    GKBD_PASS(my_write_records(*m_pLoops, version, stream));
+    GKBD_PASS(my_write_composites(*m_pCompositeEdges, "//Composite Edge Data", " Composite Edges In Brep", stream));
+    GKBD_PASS(my_section(stream, "//Edgeuse Data", m_pEdgeuses->GetSize(), " Edgeuses In Brep", 4));
+    GKBD_PASS(my_write_records(*m_pEdgeuses, version, stream));
+    GKBD_PASS(my_section(stream, "//Edge Data", m_pEdges->GetSize(), " Edges In Brep", 1));
+    GKBD_PASS(my_write_records(*m_pEdges, version, stream));
+    GKBD_PASS(my_section(stream, "//Vertex Data", m_pVertices->GetSize(), " Vertices In Brep", 1));
+    GKBD_PASS(my_write_records(*m_pVertices, version, stream));
 
     GkTA<GkCurve*>* curveLists[2] = {m_pUVCurves, m_p3DCurves};
     char const* names[3] = {"//UV-Curve Data", "//3D-Curve Data", "//Surface Data"};
@@ -714,14 +687,14 @@ long GkBrepData::WriteToDB(GkContext const& context, unsigned long version, GkTA
     char const* labels[3] = {" - UV-Curve:", " - 3D-Curve:", " - Surface:"};
     for (int l = 0; l < 3; ++l) {
         unsigned long const n = l < 2 ? curveLists[l]->GetSize() : m_pSurfaces->GetSize();
-        MY_PASS(my_section(stream, names[l], n, counts[l], 0));
+        GKBD_PASS(my_section(stream, names[l], n, counts[l], 0));
         for (unsigned long i = 0; i < n; ++i) {
             if (text)
                 *out << i << labels[l] << '\n';
             if (l < 2)
-                MY_PASS(WriteCurveToDB(context, (*curveLists[l])[i], version, table, map, stream));
+                GKBD_PASS(WriteCurveToDB(context, (*curveLists[l])[i], version, table, map, stream));
             else
-                MY_PASS(WriteSurfaceToDB(context, (*m_pSurfaces)[i], version, table, map, stream));
+                GKBD_PASS(WriteSurfaceToDB(context, (*m_pSurfaces)[i], version, table, map, stream));
         }
     }
     return 1000;
@@ -732,15 +705,15 @@ long GkBrepData::ReadFromDB(GkContext const& context, unsigned long version, GkT
 {
     image = nullptr;
     if (!stream.GetInStreamPtr())
-        MY_FAIL(1006);
+        GKBD_FAIL(1006);
     GkBrepData* made = new (context) GkBrepData(1);
     if (!made)
-        MY_FAIL(1006);
+        GKBD_FAIL(1006);
     long const status = my_read_image(context, version, table, *made, stream);
     if (status != 1000) {
         // What was read so far, geometry included, belongs to the image.
         delete made;
-        MY_FAIL(status);
+        GKBD_FAIL(status);
     }
     image = made;
     return 1000;
@@ -752,13 +725,13 @@ long GkBrepData::WriteToFile(char const* fileName, GkFileType type, int overwrit
 {
     GkContext const* context = GetContext();
     if (!fileName || !context)
-        MY_FAIL(1007);
+        GKBD_FAIL(1007);
     std::ios::openmode mode = std::ios::out | (overwrite ? std::ios::trunc : std::ios::app);
     if (type != GK_FILE_TEXT)
         mode |= std::ios::binary;
     std::ofstream file(fileName, mode);
     if (!file.good())
-        MY_FAIL(1007);
+        GKBD_FAIL(1007);
     GkDatabaseIO::PrepareTextStream(file);
     GkDatabaseIO stream(type, static_cast<std::ostream*>(&file));
     long status = stream.BeginWriting();
@@ -776,7 +749,7 @@ long GkBrepData::WriteToFile(char const* fileName, GkFileType type, int overwrit
     }
     file.close();
     if (status != 1000)
-        MY_FAIL(status);
+        GKBD_FAIL(status);
     return 1000;
 }
 
@@ -784,13 +757,13 @@ long GkBrepData::ReadFromFile(GkContext const& context, char const* fileName, Gk
 {
     image = nullptr;
     if (!fileName)
-        MY_FAIL(1007);
+        GKBD_FAIL(1007);
     std::ios::openmode mode = std::ios::in;
     if (type != GK_FILE_TEXT)
         mode |= std::ios::binary;
     std::ifstream file(fileName, mode);
     if (!file.good())
-        MY_FAIL(1007);
+        GKBD_FAIL(1007);
     file.imbue(std::locale::classic());
     GkDatabaseIO stream(type, static_cast<std::istream*>(&file));
     GkTA<GkAttribute*> table(context);
@@ -802,7 +775,7 @@ long GkBrepData::ReadFromFile(GkContext const& context, char const* fileName, Gk
     if (status != 1000) {
         delete image;
         image = nullptr;
-        MY_FAIL(status);
+        GKBD_FAIL(status);
     }
     return 1000;
 }

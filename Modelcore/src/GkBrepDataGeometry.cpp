@@ -37,25 +37,10 @@
 #include <istream>
 #include <ostream>
 
-#define MY_SOURCE "GkBrepData"
 
 using namespace gkbrepdata;
 
 namespace {
-
-long my_report(long status, unsigned long line)
-{
-    gkos_ErrorMessage(status, MY_SOURCE, line, (char const*)0);
-    return status;
-}
-
-#define MY_FAIL(code) return my_report((long)(code), (unsigned long)__LINE__)
-#define MY_PASS(expr)                                                                                            \
-    do {                                                                                                         \
-        long my_status_ = (expr);                                                                                \
-        if (my_status_ != 1000)                                                                                  \
-            return my_report(my_status_, (unsigned long)__LINE__);                                               \
-    } while (0)
 
 // Composite segments and profiles nest records in records; a file cannot
 // make the reader recurse deeper than this.
@@ -67,7 +52,7 @@ long my_write_code(GkDatabaseIO& stream, char const* label, long code)
         return stream.WriteLong(code);
     std::ostream* out = stream.GetOutStreamPtr();
     if (!out)
-        MY_FAIL(1006);
+        GKBD_FAIL(1006);
     *out << label << code << '\n';
     return 1000;
 }
@@ -78,20 +63,20 @@ long my_read_code(GkDatabaseIO& stream, unsigned long& code)
     if (stream.GetFileType() == GK_FILE_TEXT) {
         std::istream* in = stream.GetInStreamPtr();
         if (!in)
-            MY_FAIL(1006);
+            GKBD_FAIL(1006);
         for (int word = 0; word < 2; ++word) {
             *in >> std::ws;
             unsigned long length = 0;
             while (in->good() && in->peek() != std::char_traits<char>::eof() && !std::isspace(in->peek())) {
                 in->get();
                 if (++length > 256)
-                    MY_FAIL(1007);
+                    GKBD_FAIL(1007);
             }
             if (!in->good() || length == 0)
-                MY_FAIL(1007);
+                GKBD_FAIL(1007);
         }
     }
-    MY_PASS(ReadULong(stream, code));
+    GKBD_PASS(ReadULong(stream, code));
     return SkipLine(stream);
 }
 
@@ -99,27 +84,27 @@ long my_read_code(GkDatabaseIO& stream, unsigned long& code)
 long my_write_curve_body(GkBSplineCurve const* curve, GkDatabaseIO& stream)
 {
     qd_curve* record = curve->GetQdNurbPointer();
-    MY_PASS(stream.ABWriteBoolean(record ? 1 : 0));
+    GKBD_PASS(stream.ABWriteBoolean(record ? 1 : 0));
     if (record)
-        MY_PASS(my_U_outcur(record, stream));
+        GKBD_PASS(my_U_outcur(record, stream));
     return 1000;
 }
 
 long my_read_flag_line(GkDatabaseIO& stream, int& flag)
 {
-    MY_PASS(ReadFlag(stream, flag));
+    GKBD_PASS(ReadFlag(stream, flag));
     return SkipLine(stream);
 }
 
 long my_read_double_line(GkDatabaseIO& stream, double& value)
 {
-    MY_PASS(ReadDouble(stream, value));
+    GKBD_PASS(ReadDouble(stream, value));
     return SkipLine(stream);
 }
 
 long my_read_ulong_line(GkDatabaseIO& stream, unsigned long& value)
 {
-    MY_PASS(ReadULong(stream, value));
+    GKBD_PASS(ReadULong(stream, value));
     return SkipLine(stream);
 }
 
@@ -128,10 +113,10 @@ long my_read_domain(GkDatabaseIO& stream, GkExtent2d& domain)
 {
     double v[4];
     for (int i = 0; i < 4; ++i)
-        MY_PASS(ReadDouble(stream, v[i]));
-    MY_PASS(SkipLine(stream));
+        GKBD_PASS(ReadDouble(stream, v[i]));
+    GKBD_PASS(SkipLine(stream));
     if (v[0] > v[2] || v[1] > v[3])
-        MY_FAIL(1007);
+        GKBD_FAIL(1007);
     domain = GkExtent2d(GkVector2d(v[0], v[1]), GkVector2d(v[2], v[3]));
     return 1000;
 }
@@ -139,20 +124,20 @@ long my_read_domain(GkDatabaseIO& stream, GkExtent2d& domain)
 long my_read_interval(GkDatabaseIO& stream, GkExtent1d& interval)
 {
     double low = 0.0, high = 0.0;
-    MY_PASS(ReadDouble(stream, low));
-    MY_PASS(ReadDouble(stream, high));
-    MY_PASS(SkipLine(stream));
+    GKBD_PASS(ReadDouble(stream, low));
+    GKBD_PASS(ReadDouble(stream, high));
+    GKBD_PASS(SkipLine(stream));
     if (low > high)
-        MY_FAIL(1007);
+        GKBD_FAIL(1007);
     interval = GkExtent1d(low, high);
     return 1000;
 }
 
 long my_read_dimension(GkDatabaseIO& stream, unsigned long& dimension)
 {
-    MY_PASS(my_read_ulong_line(stream, dimension));
+    GKBD_PASS(my_read_ulong_line(stream, dimension));
     if (dimension != 2 && dimension != 3)
-        MY_FAIL(1007);
+        GKBD_FAIL(1007);
     return 1000;
 }
 
@@ -163,7 +148,7 @@ long my_read_curve_body(GkContext const& context, GkBSplineCurve* curve, int fla
     if (!flag)
         return 1000;
     qd_curve* record = nullptr;
-    MY_PASS(my_U_inpcur(context, record, stream));
+    GKBD_PASS(my_U_inpcur(context, record, stream));
     curve->SetQdNurbPointer(record, 1);
     return 1000;
 }
@@ -175,15 +160,15 @@ long my_read_composite(GkContext const& context, unsigned long dimension, unsign
                        GkTA<GkAttribute*>& table, GkCurve*& result, GkDatabaseIO& stream, int depth)
 {
     // The composite form is only ever read: no writer of the kernel makes it.
-    gkos_ErrorMessage(1001L, MY_SOURCE, (unsigned long)__LINE__, (char const*)0);
+    gkbrepdata::Report(1001, (unsigned long)__LINE__);
     unsigned long count = 0, header = 0, closed = 0;
-    MY_PASS(ReadULong(stream, count));
-    MY_PASS(ReadULong(stream, header));
-    MY_PASS(ReadULong(stream, closed));
-    MY_PASS(SkipLine(stream));
+    GKBD_PASS(ReadULong(stream, count));
+    GKBD_PASS(ReadULong(stream, header));
+    GKBD_PASS(ReadULong(stream, closed));
+    GKBD_PASS(SkipLine(stream));
     // A segment is at least its three values and a record of its own.
     if (count == 0 || (header != 2 && header != 3) || !CountFits(stream, count, 40))
-        MY_FAIL(1007);
+        GKBD_FAIL(1007);
     GkTA<GkCurve*> segments(context);
     GkTA<int> senses(context);
     GkTA<double> breaks(context);
@@ -218,7 +203,7 @@ long my_read_composite(GkContext const& context, unsigned long dimension, unsign
     if (status != 1000) {
         for (unsigned long i = 0; i < segments.GetSize(); ++i)
             delete segments[i];
-        MY_FAIL(status);
+        GKBD_FAIL(status);
     }
     result = new (context) GkCompositeCurve(header, segments, closed ? 1 : 0, &senses, &breaks);
     return 1000;
@@ -229,9 +214,9 @@ long my_read_curve(GkContext const& context, unsigned long dimension, unsigned l
 {
     result = nullptr;
     if (depth > kMaxNesting)
-        MY_FAIL(1007);
+        GKBD_FAIL(1007);
     unsigned long code = 0;
-    MY_PASS(my_read_code(stream, code));
+    GKBD_PASS(my_read_code(stream, code));
     GkCurve* made = nullptr;
     long status = 1000;
     switch (code) {
@@ -240,11 +225,11 @@ long my_read_curve(GkContext const& context, unsigned long dimension, unsigned l
         GkVector3d point, vector;
         GkExtent1d interval;
         double scale = 0.0;
-        MY_PASS(my_read_dimension(stream, dim));
-        MY_PASS(ReadVector3d(stream, point));
-        MY_PASS(ReadVector3d(stream, vector));
-        MY_PASS(my_read_interval(stream, interval));
-        MY_PASS(my_read_double_line(stream, scale));
+        GKBD_PASS(my_read_dimension(stream, dim));
+        GKBD_PASS(ReadVector3d(stream, point));
+        GKBD_PASS(ReadVector3d(stream, vector));
+        GKBD_PASS(my_read_interval(stream, interval));
+        GKBD_PASS(my_read_double_line(stream, scale));
         made = new (context) GkLine(point, vector, interval, scale, dim);
         break;
     }
@@ -257,13 +242,13 @@ long my_read_curve(GkContext const& context, unsigned long dimension, unsigned l
         GkExtent1d interval;
         double a = 0.0, b = 0.0;
         int flag = 0;
-        MY_PASS(my_read_dimension(stream, dim));
-        MY_PASS(ReadPlacement(stream, origin, xAxis, yAxis));
-        MY_PASS(my_read_interval(stream, interval));
-        MY_PASS(my_read_double_line(stream, a));
+        GKBD_PASS(my_read_dimension(stream, dim));
+        GKBD_PASS(ReadPlacement(stream, origin, xAxis, yAxis));
+        GKBD_PASS(my_read_interval(stream, interval));
+        GKBD_PASS(my_read_double_line(stream, a));
         if (code != 14023)
-            MY_PASS(my_read_double_line(stream, b));
-        MY_PASS(my_read_flag_line(stream, flag));
+            GKBD_PASS(my_read_double_line(stream, b));
+        GKBD_PASS(my_read_flag_line(stream, flag));
         GkBSplineCurve* conic = nullptr;
         if (code == 14021)
             conic = new (context) GkCircle(origin, xAxis, yAxis, interval, a, dim);
@@ -279,7 +264,7 @@ long my_read_curve(GkContext const& context, unsigned long dimension, unsigned l
     }
     case 14033: {
         qd_curve* record = nullptr;
-        MY_PASS(my_U_inpcur(context, record, stream));
+        GKBD_PASS(my_U_inpcur(context, record, stream));
         // Only the requested dimension 2 converts; a 2-D record stays 2-D.
         unsigned long const recordDimension = qd_U_iscur3(record) ? 3 : 2;
         GkBSplineCurve* spline = new (context) GkBSplineCurve(record, recordDimension, 0);
@@ -289,16 +274,16 @@ long my_read_curve(GkContext const& context, unsigned long dimension, unsigned l
         break;
     }
     case 14032:
-        MY_PASS(my_read_composite(context, dimension, version, table, made, stream, depth));
+        GKBD_PASS(my_read_composite(context, dimension, version, table, made, stream, depth));
         break;
     default:
-        MY_FAIL(1001);
+        GKBD_FAIL(1001);
     }
     if (status == 1000 && made)
         status = ReadObjectAttributes(context, made, version, table, stream);
     if (status != 1000) {
         delete made;
-        MY_FAIL(status);
+        GKBD_FAIL(status);
     }
     result = made;
     return 1000;
@@ -319,7 +304,7 @@ long my_write_surface_body(GkBSplineSurface const* surface, GkDatabaseIO& stream
 {
     qd_surface* record = my_surface_record(surface);
     if (record)
-        MY_PASS(my_U_outsur(record, stream));
+        GKBD_PASS(my_U_outsur(record, stream));
     return 1000;
 }
 
@@ -328,7 +313,7 @@ long my_read_surface_body(GkContext const& context, GkBSplineSurface* surface, i
     if (!flag)
         return 1000;
     qd_surface* record = nullptr;
-    MY_PASS(my_U_inpsur(context, record, stream));
+    GKBD_PASS(my_U_inpsur(context, record, stream));
     // The net the constructor may have made gives way to the stored one.
     surface->SetQdNurbPointer(record, 1);
     return 1000;
@@ -340,10 +325,10 @@ long my_read_profile(GkContext const& context, unsigned long version, GkTA<GkAtt
 {
     profile = nullptr;
     GkCurve* curve = nullptr;
-    MY_PASS(my_read_curve(context, 3, version, table, curve, stream, 1));
+    GKBD_PASS(my_read_curve(context, 3, version, table, curve, stream, 1));
     if (!curve || !curve->IsKindOf(14033)) {
         delete curve;
-        MY_FAIL(1006);
+        GKBD_FAIL(1006);
     }
     profile = static_cast<GkBSplineCurve*>(curve);
     return 1000;
@@ -355,7 +340,7 @@ long GkBrepData::WriteCurveToDB(GkContext const& context, GkCurve* curve, unsign
                                 GkTA<GkAttribute*>& table, GkMapPtrToPtr& map, GkDatabaseIO& stream)
 {
     if (!curve)
-        MY_FAIL(1006);
+        GKBD_FAIL(1006);
     long code = curve->GetType();
     if (version <= 39)
         code = 14033;
@@ -364,68 +349,68 @@ long GkBrepData::WriteCurveToDB(GkContext const& context, GkCurve* curve, unsign
         // A B-spline kind without a record of its own (a curve on a surface)
         // goes as the B-spline curve it is.
         code = 14033;
-    MY_PASS(my_write_code(stream, "Curve Type: ", code));
+    GKBD_PASS(my_write_code(stream, "Curve Type: ", code));
     switch (code) {
     case 14010: {
         if (!curve->IsKindOf(14010))
-            MY_FAIL(1006);
+            GKBD_FAIL(1006);
         GkLine const* line = static_cast<GkLine const*>(curve);
-        MY_PASS(stream.ABWriteULONG(curve->GetDim()));
-        MY_PASS(stream.ABWriteVector3d(line->GetLinePoint()));
-        MY_PASS(stream.ABWriteVector3d(line->GetLineVector()));
-        MY_PASS(stream.ABWriteExtent1d(line->GetAnalDomain()));
-        MY_PASS(stream.ABWriteDouble(line->GetScale()));
+        GKBD_PASS(stream.ABWriteULONG(curve->GetDim()));
+        GKBD_PASS(stream.ABWriteVector3d(line->GetLinePoint()));
+        GKBD_PASS(stream.ABWriteVector3d(line->GetLineVector()));
+        GKBD_PASS(stream.ABWriteExtent1d(line->GetAnalDomain()));
+        GKBD_PASS(stream.ABWriteDouble(line->GetScale()));
         break;
     }
     case 14021:
     case 14022: {
         if (!curve->IsKindOf(14022))
-            MY_FAIL(1006);
+            GKBD_FAIL(1006);
         GkEllipse const* ellipse = static_cast<GkEllipse const*>(curve);
-        MY_PASS(stream.ABWriteULONG(curve->GetDim()));
-        MY_PASS(stream.ABWriteAxis2Placement(*ellipse->GetPosition()));
-        MY_PASS(stream.ABWriteExtent1d(*ellipse->GetAnalDomain()));
-        MY_PASS(stream.ABWriteDouble(ellipse->GetXRadius()));
-        MY_PASS(stream.ABWriteDouble(ellipse->GetYRadius()));
-        MY_PASS(my_write_curve_body(ellipse, stream));
+        GKBD_PASS(stream.ABWriteULONG(curve->GetDim()));
+        GKBD_PASS(stream.ABWriteAxis2Placement(*ellipse->GetPosition()));
+        GKBD_PASS(stream.ABWriteExtent1d(*ellipse->GetAnalDomain()));
+        GKBD_PASS(stream.ABWriteDouble(ellipse->GetXRadius()));
+        GKBD_PASS(stream.ABWriteDouble(ellipse->GetYRadius()));
+        GKBD_PASS(my_write_curve_body(ellipse, stream));
         break;
     }
     case 14023: {
         if (!curve->IsKindOf(14023))
-            MY_FAIL(1006);
+            GKBD_FAIL(1006);
         GkParabola const* parabola = static_cast<GkParabola const*>(curve);
-        MY_PASS(stream.ABWriteULONG(curve->GetDim()));
-        MY_PASS(stream.ABWriteAxis2Placement(*parabola->GetPosition()));
-        MY_PASS(stream.ABWriteExtent1d(*parabola->GetAnalDomain()));
-        MY_PASS(stream.ABWriteDouble(parabola->GetFocalDist()));
-        MY_PASS(my_write_curve_body(parabola, stream));
+        GKBD_PASS(stream.ABWriteULONG(curve->GetDim()));
+        GKBD_PASS(stream.ABWriteAxis2Placement(*parabola->GetPosition()));
+        GKBD_PASS(stream.ABWriteExtent1d(*parabola->GetAnalDomain()));
+        GKBD_PASS(stream.ABWriteDouble(parabola->GetFocalDist()));
+        GKBD_PASS(my_write_curve_body(parabola, stream));
         break;
     }
     case 14024: {
         if (!curve->IsKindOf(14024))
-            MY_FAIL(1006);
+            GKBD_FAIL(1006);
         GkHyperbola const* hyperbola = static_cast<GkHyperbola const*>(curve);
-        MY_PASS(stream.ABWriteULONG(curve->GetDim()));
-        MY_PASS(stream.ABWriteAxis2Placement(*hyperbola->GetPosition()));
-        MY_PASS(stream.ABWriteExtent1d(*hyperbola->GetAnalDomain()));
-        MY_PASS(stream.ABWriteDouble(hyperbola->GetSemiAxis()));
-        MY_PASS(stream.ABWriteDouble(hyperbola->GetSemiImageAxis()));
-        MY_PASS(my_write_curve_body(hyperbola, stream));
+        GKBD_PASS(stream.ABWriteULONG(curve->GetDim()));
+        GKBD_PASS(stream.ABWriteAxis2Placement(*hyperbola->GetPosition()));
+        GKBD_PASS(stream.ABWriteExtent1d(*hyperbola->GetAnalDomain()));
+        GKBD_PASS(stream.ABWriteDouble(hyperbola->GetSemiAxis()));
+        GKBD_PASS(stream.ABWriteDouble(hyperbola->GetSemiImageAxis()));
+        GKBD_PASS(my_write_curve_body(hyperbola, stream));
         break;
     }
     case 14033: {
         if (!curve->IsKindOf(14033))
-            MY_FAIL(1006);
+            GKBD_FAIL(1006);
         qd_curve* record = static_cast<GkBSplineCurve const*>(curve)->GetQdNurbPointer();
         if (!record)
-            MY_FAIL(1006);
-        MY_PASS(my_U_outcur(record, stream));
+            GKBD_FAIL(1006);
+        GKBD_PASS(my_U_outcur(record, stream));
         break;
     }
     default:
-        MY_FAIL(1001);
+        GKBD_FAIL(1001);
     }
-    MY_PASS(WriteObjectAttributes(context, curve, version, table, map, stream));
+    GKBD_PASS(WriteObjectAttributes(context, curve, version, table, map, stream));
     return 1000;
 }
 
@@ -433,7 +418,7 @@ long GkBrepData::ReadCurveFromDB(GkContext const& context, unsigned long dimensi
                                  GkTA<GkAttribute*>& table, GkCurve*& curve, GkDatabaseIO& stream)
 {
     GkCurve* made = nullptr;
-    MY_PASS(my_read_curve(context, dimension, version, table, made, stream, 0));
+    GKBD_PASS(my_read_curve(context, dimension, version, table, made, stream, 0));
     curve = made;
     return 1000;
 }
@@ -442,60 +427,60 @@ long GkBrepData::WriteSurfaceToDB(GkContext const& context, GkSurface* surface, 
                                   GkTA<GkAttribute*>& table, GkMapPtrToPtr& map, GkDatabaseIO& stream)
 {
     if (!surface)
-        MY_FAIL(1006);
+        GKBD_FAIL(1006);
     long code = surface->GetType();
     if (version <= 39 && code != 15400)
         code = 15002;
-    MY_PASS(my_write_code(stream, "Surface Type: ", code));
+    GKBD_PASS(my_write_code(stream, "Surface Type: ", code));
     if (code != 15400 && !surface->IsKindOf(code))
-        MY_FAIL(1006);
+        GKBD_FAIL(1006);
     switch (code) {
     case 15002: {
         qd_surface* record = my_surface_record(static_cast<GkBSplineSurface*>(surface));
         if (!record)
-            MY_FAIL(1006);
-        MY_PASS(my_U_outsur(record, stream));
+            GKBD_FAIL(1006);
+        GKBD_PASS(my_U_outsur(record, stream));
         break;
     }
     case 15011: {
         GkPlane const* plane = static_cast<GkPlane const*>(surface);
-        MY_PASS(stream.ABWriteAxis2Placement(*plane->GetPosition()));
-        MY_PASS(stream.ABWriteExtent2d(plane->GetSTEPUVDomain()));
-        MY_PASS(stream.ABWriteVector2d(plane->GetUVScale()));
+        GKBD_PASS(stream.ABWriteAxis2Placement(*plane->GetPosition()));
+        GKBD_PASS(stream.ABWriteExtent2d(plane->GetSTEPUVDomain()));
+        GKBD_PASS(stream.ABWriteVector2d(plane->GetUVScale()));
         break;
     }
     case 15012:
     case 15013:
     case 15014: {
         GkSurfOfRevolution const* revolved = static_cast<GkSurfOfRevolution const*>(surface);
-        MY_PASS(stream.ABWriteBoolean(revolved->GetMakeNurbsGenCurve()));
-        MY_PASS(stream.ABWriteAxis2Placement(*revolved->GetPosition()));
-        MY_PASS(stream.ABWriteExtent2d(surface->GetSTEPUVDomain()));
-        MY_PASS(stream.ABWriteBoolean(revolved->GetSwapUV()));
+        GKBD_PASS(stream.ABWriteBoolean(revolved->GetMakeNurbsGenCurve()));
+        GKBD_PASS(stream.ABWriteAxis2Placement(*revolved->GetPosition()));
+        GKBD_PASS(stream.ABWriteExtent2d(surface->GetSTEPUVDomain()));
+        GKBD_PASS(stream.ABWriteBoolean(revolved->GetSwapUV()));
         if (code == 15014) {
             GkSphere const* sphere = static_cast<GkSphere const*>(surface);
-            MY_PASS(stream.ABWriteDouble(sphere->GetRadius()));
-            MY_PASS(stream.ABWriteBoolean(sphere->GetInsideOut()));
+            GKBD_PASS(stream.ABWriteDouble(sphere->GetRadius()));
+            GKBD_PASS(stream.ABWriteBoolean(sphere->GetInsideOut()));
         } else {
             GkCone const* cone = static_cast<GkCone const*>(surface);
-            MY_PASS(stream.ABWriteDouble(cone->GetBotRadius()));
+            GKBD_PASS(stream.ABWriteDouble(cone->GetBotRadius()));
             if (code == 15012)
-                MY_PASS(stream.ABWriteDouble(cone->GetTopRadius()));
-            MY_PASS(stream.ABWriteBoolean(cone->GetInsideOut()));
+                GKBD_PASS(stream.ABWriteDouble(cone->GetTopRadius()));
+            GKBD_PASS(stream.ABWriteBoolean(cone->GetInsideOut()));
         }
-        MY_PASS(my_write_surface_flag(revolved, stream));
-        MY_PASS(my_write_surface_body(revolved, stream));
+        GKBD_PASS(my_write_surface_flag(revolved, stream));
+        GKBD_PASS(my_write_surface_body(revolved, stream));
         break;
     }
     case 15015: {
         GkTorus const* torus = static_cast<GkTorus const*>(surface);
-        MY_PASS(stream.ABWriteAxis2Placement(*torus->GetPosition()));
-        MY_PASS(stream.ABWriteExtent2d(surface->GetSTEPUVDomain()));
-        MY_PASS(stream.ABWriteBoolean(torus->GetSwapUV()));
-        MY_PASS(stream.ABWriteDouble(torus->GetMajorRadius()));
-        MY_PASS(stream.ABWriteDouble(torus->GetMinorRadius()));
-        MY_PASS(my_write_surface_flag(torus, stream));
-        MY_PASS(my_write_surface_body(torus, stream));
+        GKBD_PASS(stream.ABWriteAxis2Placement(*torus->GetPosition()));
+        GKBD_PASS(stream.ABWriteExtent2d(surface->GetSTEPUVDomain()));
+        GKBD_PASS(stream.ABWriteBoolean(torus->GetSwapUV()));
+        GKBD_PASS(stream.ABWriteDouble(torus->GetMajorRadius()));
+        GKBD_PASS(stream.ABWriteDouble(torus->GetMinorRadius()));
+        GKBD_PASS(my_write_surface_flag(torus, stream));
+        GKBD_PASS(my_write_surface_body(torus, stream));
         break;
     }
     case 15020: {
@@ -503,12 +488,12 @@ long GkBrepData::WriteSurfaceToDB(GkContext const& context, GkSurface* surface, 
         GkBSplineCurve* profile = nullptr;
         GkVector3d point, direction;
         revolved->GetCanonical(profile, point, direction);
-        MY_PASS(stream.ABWriteAxis2Placement(*revolved->GetPosition()));
-        MY_PASS(stream.ABWriteExtent2d(surface->GetSTEPUVDomain()));
-        MY_PASS(stream.ABWriteBoolean(revolved->GetSwapUV()));
-        MY_PASS(my_write_surface_flag(revolved, stream));
-        MY_PASS(WriteCurveToDB(context, profile, version, table, map, stream));
-        MY_PASS(my_write_surface_body(revolved, stream));
+        GKBD_PASS(stream.ABWriteAxis2Placement(*revolved->GetPosition()));
+        GKBD_PASS(stream.ABWriteExtent2d(surface->GetSTEPUVDomain()));
+        GKBD_PASS(stream.ABWriteBoolean(revolved->GetSwapUV()));
+        GKBD_PASS(my_write_surface_flag(revolved, stream));
+        GKBD_PASS(WriteCurveToDB(context, profile, version, table, map, stream));
+        GKBD_PASS(my_write_surface_body(revolved, stream));
         break;
     }
     case 15030: {
@@ -516,42 +501,42 @@ long GkBrepData::WriteSurfaceToDB(GkContext const& context, GkSurface* surface, 
         GkBSplineCurve* profile = nullptr;
         GkVector3d extrusion;
         extruded->GetCanonical(profile, extrusion);
-        MY_PASS(stream.ABWriteVector3d(extruded->GetOrigin()));
-        MY_PASS(stream.ABWriteVector3d(extruded->GetExtrusionVector()));
-        MY_PASS(stream.ABWriteExtent2d(surface->GetSTEPUVDomain()));
-        MY_PASS(stream.ABWriteBoolean(extruded->GetSwapUV()));
-        MY_PASS(my_write_surface_flag(extruded, stream));
-        MY_PASS(WriteCurveToDB(context, profile, version, table, map, stream));
-        MY_PASS(my_write_surface_body(extruded, stream));
+        GKBD_PASS(stream.ABWriteVector3d(extruded->GetOrigin()));
+        GKBD_PASS(stream.ABWriteVector3d(extruded->GetExtrusionVector()));
+        GKBD_PASS(stream.ABWriteExtent2d(surface->GetSTEPUVDomain()));
+        GKBD_PASS(stream.ABWriteBoolean(extruded->GetSwapUV()));
+        GKBD_PASS(my_write_surface_flag(extruded, stream));
+        GKBD_PASS(WriteCurveToDB(context, profile, version, table, map, stream));
+        GKBD_PASS(my_write_surface_body(extruded, stream));
         break;
     }
     case 15400: {
         if (!surface->IsKindOf(15400))
-            MY_FAIL(1006);
+            GKBD_FAIL(1006);
         GkOffsetSurface const* offset = static_cast<GkOffsetSurface const*>(surface);
         GkSurface const* base = offset->GetExtendedBaseSurface();
         if (!base)
             base = offset->GetBaseSurface();
         if (!base || !base->IsKindOf(15002))
-            MY_FAIL(1006);
+            GKBD_FAIL(1006);
         qd_surface* record = my_surface_record(static_cast<GkBSplineSurface const*>(base));
         if (!record)
-            MY_FAIL(1006);
+            GKBD_FAIL(1006);
         if (stream.GetFileType() == GK_FILE_TEXT) {
             std::ostream* out = stream.GetOutStreamPtr();
             if (!out)
-                MY_FAIL(1006);
+                GKBD_FAIL(1006);
             *out << offset->GetOffsetDistance() << " Offset Distance \n";
         } else {
-            MY_PASS(stream.WriteDouble(offset->GetOffsetDistance()));
+            GKBD_PASS(stream.WriteDouble(offset->GetOffsetDistance()));
         }
-        MY_PASS(my_U_outsur(record, stream));
+        GKBD_PASS(my_U_outsur(record, stream));
         break;
     }
     default:
-        MY_FAIL(1001);
+        GKBD_FAIL(1001);
     }
-    MY_PASS(WriteObjectAttributes(context, surface, version, table, map, stream));
+    GKBD_PASS(WriteObjectAttributes(context, surface, version, table, map, stream));
     return 1000;
 }
 
@@ -559,13 +544,13 @@ long GkBrepData::ReadSurfaceFromDB(GkContext const& context, unsigned long versi
                                    GkSurface*& surface, GkDatabaseIO& stream)
 {
     unsigned long code = 0;
-    MY_PASS(my_read_code(stream, code));
+    GKBD_PASS(my_read_code(stream, code));
     GkSurface* made = nullptr;
     long status = 1000;
     switch (code) {
     case 15002: {
         qd_surface* record = nullptr;
-        MY_PASS(my_U_inpsur(context, record, stream));
+        GKBD_PASS(my_U_inpsur(context, record, stream));
         made = new (context) GkBSplineSurface(record, 0);
         break;
     }
@@ -573,9 +558,9 @@ long GkBrepData::ReadSurfaceFromDB(GkContext const& context, unsigned long versi
         GkVector3d origin, xAxis, yAxis;
         GkExtent2d domain;
         GkVector2d scale;
-        MY_PASS(ReadPlacement(stream, origin, xAxis, yAxis));
-        MY_PASS(my_read_domain(stream, domain));
-        MY_PASS(ReadVector2d(stream, scale));
+        GKBD_PASS(ReadPlacement(stream, origin, xAxis, yAxis));
+        GKBD_PASS(my_read_domain(stream, domain));
+        GKBD_PASS(ReadVector2d(stream, scale));
         GkPlane* plane = new (context) GkPlane(origin, xAxis, yAxis, scale, domain);
         made = plane;
         status = plane->MakeNurb();
@@ -588,16 +573,16 @@ long GkBrepData::ReadSurfaceFromDB(GkContext const& context, unsigned long versi
         GkVector3d origin, xAxis, yAxis;
         GkExtent2d domain;
         double bottom = 0.0, top = 0.0;
-        MY_PASS(my_read_flag_line(stream, byRevolving));
-        MY_PASS(ReadPlacement(stream, origin, xAxis, yAxis));
-        MY_PASS(my_read_domain(stream, domain));
-        MY_PASS(my_read_flag_line(stream, swap));
-        MY_PASS(my_read_double_line(stream, bottom));
+        GKBD_PASS(my_read_flag_line(stream, byRevolving));
+        GKBD_PASS(ReadPlacement(stream, origin, xAxis, yAxis));
+        GKBD_PASS(my_read_domain(stream, domain));
+        GKBD_PASS(my_read_flag_line(stream, swap));
+        GKBD_PASS(my_read_double_line(stream, bottom));
         top = bottom;
         if (code == 15012)
-            MY_PASS(my_read_double_line(stream, top));
-        MY_PASS(my_read_flag_line(stream, insideOut));
-        MY_PASS(my_read_flag_line(stream, flag));
+            GKBD_PASS(my_read_double_line(stream, top));
+        GKBD_PASS(my_read_flag_line(stream, insideOut));
+        GKBD_PASS(my_read_flag_line(stream, flag));
         GkBSplineSurface* revolved = nullptr;
         if (code == 15014) {
             revolved = new (context) GkSphere(origin, xAxis, yAxis, domain, bottom, swap, insideOut, byRevolving);
@@ -625,12 +610,12 @@ long GkBrepData::ReadSurfaceFromDB(GkContext const& context, unsigned long versi
         GkVector3d origin, xAxis, yAxis;
         GkExtent2d domain;
         double major = 0.0, minor = 0.0;
-        MY_PASS(ReadPlacement(stream, origin, xAxis, yAxis));
-        MY_PASS(my_read_domain(stream, domain));
-        MY_PASS(my_read_flag_line(stream, swap));
-        MY_PASS(my_read_double_line(stream, major));
-        MY_PASS(my_read_double_line(stream, minor));
-        MY_PASS(my_read_flag_line(stream, flag));
+        GKBD_PASS(ReadPlacement(stream, origin, xAxis, yAxis));
+        GKBD_PASS(my_read_domain(stream, domain));
+        GKBD_PASS(my_read_flag_line(stream, swap));
+        GKBD_PASS(my_read_double_line(stream, major));
+        GKBD_PASS(my_read_double_line(stream, minor));
+        GKBD_PASS(my_read_flag_line(stream, flag));
         GkTorus* torus = new (context) GkTorus(origin, xAxis, yAxis, domain, major, minor, swap);
         made = torus;
         status = my_read_surface_body(context, torus, flag, stream);
@@ -642,16 +627,16 @@ long GkBrepData::ReadSurfaceFromDB(GkContext const& context, unsigned long versi
         GkVector3d origin, xAxis, yAxis, extrusion;
         GkExtent2d domain;
         if (code == 15020) {
-            MY_PASS(ReadPlacement(stream, origin, xAxis, yAxis));
+            GKBD_PASS(ReadPlacement(stream, origin, xAxis, yAxis));
         } else {
-            MY_PASS(ReadVector3d(stream, origin));
-            MY_PASS(ReadVector3d(stream, extrusion));
+            GKBD_PASS(ReadVector3d(stream, origin));
+            GKBD_PASS(ReadVector3d(stream, extrusion));
         }
-        MY_PASS(my_read_domain(stream, domain));
-        MY_PASS(my_read_flag_line(stream, swap));
-        MY_PASS(my_read_flag_line(stream, flag));
+        GKBD_PASS(my_read_domain(stream, domain));
+        GKBD_PASS(my_read_flag_line(stream, swap));
+        GKBD_PASS(my_read_flag_line(stream, flag));
         GkBSplineCurve* profile = nullptr;
-        MY_PASS(my_read_profile(context, version, table, profile, stream));
+        GKBD_PASS(my_read_profile(context, version, table, profile, stream));
         GkBSplineSurface* swept = nullptr;
         if (code == 15020)
             swept = new (context) GkSurfOfRevolution(profile, origin, xAxis, yAxis, domain, swap);
@@ -663,21 +648,21 @@ long GkBrepData::ReadSurfaceFromDB(GkContext const& context, unsigned long versi
     }
     case 15400: {
         double distance = 0.0;
-        MY_PASS(my_read_double_line(stream, distance));
+        GKBD_PASS(my_read_double_line(stream, distance));
         qd_surface* record = nullptr;
-        MY_PASS(my_U_inpsur(context, record, stream));
+        GKBD_PASS(my_U_inpsur(context, record, stream));
         GkBSplineSurface* base = new (context) GkBSplineSurface(record, 0);
         made = new (context) GkOffsetSurface(distance, *base, 1);
         break;
     }
     default:
-        MY_FAIL(1001);
+        GKBD_FAIL(1001);
     }
     if (status == 1000)
         status = ReadObjectAttributes(context, made, version, table, stream);
     if (status != 1000) {
         delete made;
-        MY_FAIL(status);
+        GKBD_FAIL(status);
     }
     surface = made;
     return 1000;

@@ -20,6 +20,20 @@ class GkMapPtrToPtr;
 
 namespace gkbrepdata {
 
+// Reports the status from the image family's source and line, and gives it back.
+long Report(long status, unsigned long line);
+
+#define GKBD_FAIL(code) return gkbrepdata::Report((long)(code), (unsigned long)__LINE__)
+#define GKBD_PASS(expr)                                                                                          \
+    do {                                                                                                         \
+        long gkbd_status_ = (expr);                                                                              \
+        if (gkbd_status_ != 1000)                                                                                \
+            return gkbrepdata::Report(gkbd_status_, (unsigned long)__LINE__);                                     \
+    } while (0)
+
+// Text: the words as they stand; binary: nothing.
+long WriteText(GkDatabaseIO& stream, char const* text);
+
 // The stream's bytes still to come; a stream that cannot tell answers a large
 // value, and the counts stay bounded by their own limits then.
 unsigned long long BytesLeft(GkDatabaseIO& stream);

@@ -28,42 +28,16 @@
 #include <ostream>
 #include <string>
 
-#define MY_SOURCE "GkBrepData"
 
 using namespace gkbrepdata;
 
 namespace {
-
-long my_report(long status, unsigned long line)
-{
-    gkos_ErrorMessage(status, MY_SOURCE, line, (char const*)0);
-    return status;
-}
-
-#define MY_FAIL(code) return my_report((long)(code), (unsigned long)__LINE__)
-#define MY_PASS(expr)                                                                                            \
-    do {                                                                                                         \
-        long my_status_ = (expr);                                                                                \
-        if (my_status_ != 1000)                                                                                  \
-            return my_report(my_status_, (unsigned long)__LINE__);                                               \
-    } while (0)
 
 // The version this system writes, and the largest it reads.
 const unsigned long kPartVersion = 43;
 // Marks a B-rep that no assembly has referred to.
 const unsigned long kUnreferenced = 99999999ul;
 const int kNameSize = 260;
-
-long my_text(GkDatabaseIO& stream, char const* text)
-{
-    if (stream.GetFileType() != GK_FILE_TEXT)
-        return 1000;
-    std::ostream* out = stream.GetOutStreamPtr();
-    if (!out)
-        MY_FAIL(1006);
-    *out << text;
-    return 1000;
-}
 
 std::string my_hashes() { return std::string(76, '#'); }
 
@@ -76,20 +50,20 @@ long my_write_name(GkDatabaseIO& stream, char* name)
 long my_read_placement(GkDatabaseIO& stream, GkAxis2Placement& placement)
 {
     GkVector3d origin, xAxis, yAxis;
-    MY_PASS(ReadPlacement(stream, origin, xAxis, yAxis));
+    GKBD_PASS(ReadPlacement(stream, origin, xAxis, yAxis));
     placement.SetCanonical(origin, xAxis, yAxis);
     return 1000;
 }
 
 long my_read_ulong_line(GkDatabaseIO& stream, unsigned long& value)
 {
-    MY_PASS(ReadULong(stream, value));
+    GKBD_PASS(ReadULong(stream, value));
     return SkipLine(stream);
 }
 
 long my_read_flag_line(GkDatabaseIO& stream, int& value)
 {
-    MY_PASS(ReadFlag(stream, value));
+    GKBD_PASS(ReadFlag(stream, value));
     return SkipLine(stream);
 }
 
@@ -214,25 +188,24 @@ unsigned long GkAssemblyData::GetTopLevelInstances(GkTA<GkAssemblyInstance*>& in
     return n;
 }
 
-void GkAssemblyData::AddInstance(GkAssemblyInstance* instance)
+namespace {
+
+// Gives the object the next index of its array and the array's code, once.
+template <class T> void my_add(GkTA<T*>& array, T* object, unsigned long which)
 {
     unsigned long where = 0;
-    if (!instance || m_pInstances->FindElement(instance, where))
+    if (!object || array.FindElement(object, where))
         return;
-    instance->SetArrayIndex(m_pInstances->GetSize());
-    instance->SetWhichArray(0);
-    m_pInstances->Add(instance);
+    object->SetArrayIndex(array.GetSize());
+    object->SetWhichArray(which);
+    array.Add(object);
 }
 
-void GkAssemblyData::AddAssembly(GkAssembly* assembly)
-{
-    unsigned long where = 0;
-    if (!assembly || m_pAssemblies->FindElement(assembly, where))
-        return;
-    assembly->SetArrayIndex(m_pAssemblies->GetSize());
-    assembly->SetWhichArray(1);
-    m_pAssemblies->Add(assembly);
-}
+} // namespace
+
+void GkAssemblyData::AddInstance(GkAssemblyInstance* instance) { my_add(*m_pInstances, instance, 0); }
+
+void GkAssemblyData::AddAssembly(GkAssembly* assembly) { my_add(*m_pAssemblies, assembly, 1); }
 
 long GkAssemblyData::CollectInstance(GkAssemblyInstance* instance)
 {
@@ -240,14 +213,14 @@ long GkAssemblyData::CollectInstance(GkAssemblyInstance* instance)
     if (!assembly)
         return 1000;
     AddAssembly(assembly);
-    MY_PASS(CollectAssembly(assembly));
+    GKBD_PASS(CollectAssembly(assembly));
     return 1000;
 }
 
 long GkAssemblyData::CollectAssembly(GkAssembly* assembly)
 {
     GkTA<GkAssembly*> path(*GetContext());
-    MY_PASS(my_Collect(assembly, path));
+    GKBD_PASS(my_Collect(assembly, path));
     return 1000;
 }
 
@@ -257,7 +230,7 @@ long GkAssemblyData::my_Collect(GkAssembly* assembly, GkTA<GkAssembly*>& path)
 {
     unsigned long where = 0;
     if (path.FindElement(assembly, where))
-        MY_FAIL(1001);
+        GKBD_FAIL(1001);
     path.Add(assembly);
     GkTA<GkSAGObject*> components(*GetContext());
     assembly->GetComponents(components);
@@ -271,14 +244,14 @@ long GkAssemblyData::my_Collect(GkAssembly* assembly, GkTA<GkAssembly*>& path)
             GkAssembly* placed = instance->GetAssembly();
             if (placed) {
                 AddAssembly(placed);
-                MY_PASS(my_Collect(placed, path));
+                GKBD_PASS(my_Collect(placed, path));
             }
         } else if (component->IsKindOf(GK_TYPE_ASSEMBLY)) {
             GkAssembly* below = static_cast<GkAssembly*>(component);
             AddAssembly(below);
-            MY_PASS(my_Collect(below, path));
+            GKBD_PASS(my_Collect(below, path));
         } else {
-            MY_FAIL(1001);
+            GKBD_FAIL(1001);
         }
     }
     path.SetSize(path.GetSize() - 1);
@@ -293,7 +266,7 @@ GkSAGObject* GkAssemblyData::GetSAGObject(unsigned long whichArray, unsigned lon
                                : whichArray == 1 ? m_pAssemblies->GetSize()
                                                  : m_pBreps->GetSize();
     if (index >= size) {
-        my_report(1001, (unsigned long)__LINE__);
+        gkbrepdata::Report(1001, (unsigned long)__LINE__);
         return nullptr;
     }
     if (whichArray == 0)
@@ -312,17 +285,17 @@ long GkAssemblyData::WriteInstanceToDB(GkContext const& context, unsigned long i
     GkAssemblyInstance* instance = (*m_pInstances)[index];
     if (stream.GetFileType() == GK_FILE_TEXT)
         *stream.GetOutStreamPtr() << "\n// Assembly Instance # " << index << '\n';
-    MY_PASS(my_write_name(stream, instance->GetName()));
-    MY_PASS(stream.ABWriteAxis2Placement(instance->GetPlacement()));
-    MY_PASS(stream.ABWriteVector3d(instance->GetScale()));
-    MY_PASS(stream.ABWriteBoolean(instance->GetMirrored()));
+    GKBD_PASS(my_write_name(stream, instance->GetName()));
+    GKBD_PASS(stream.ABWriteAxis2Placement(instance->GetPlacement()));
+    GKBD_PASS(stream.ABWriteVector3d(instance->GetScale()));
+    GKBD_PASS(stream.ABWriteBoolean(instance->GetMirrored()));
     GkAssembly const* assembly = instance->GetAssembly();
-    MY_PASS(stream.ABWriteBoolean(assembly ? 1 : 0));
+    GKBD_PASS(stream.ABWriteBoolean(assembly ? 1 : 0));
     if (assembly) {
-        MY_PASS(stream.ABWriteULONG(assembly->GetArrayIndex()));
-        MY_PASS(stream.ABWriteULONG(assembly->GetWhichArray()));
+        GKBD_PASS(stream.ABWriteULONG(assembly->GetArrayIndex()));
+        GKBD_PASS(stream.ABWriteULONG(assembly->GetWhichArray()));
     }
-    MY_PASS(WriteObjectAttributes(context, instance, version, table, map, stream));
+    GKBD_PASS(WriteObjectAttributes(context, instance, version, table, map, stream));
     return 1000;
 }
 
@@ -332,94 +305,94 @@ long GkAssemblyData::WriteAssemblyToDB(GkContext const& context, unsigned long i
     GkAssembly* assembly = (*m_pAssemblies)[index];
     if (stream.GetFileType() == GK_FILE_TEXT)
         *stream.GetOutStreamPtr() << "\n// Assembly # " << index << '\n';
-    MY_PASS(my_write_name(stream, assembly->GetName()));
+    GKBD_PASS(my_write_name(stream, assembly->GetName()));
     GkTA<GkSAGObject*> components(context);
     assembly->GetComponents(components);
-    MY_PASS(stream.ABWriteULONG(components.GetSize()));
+    GKBD_PASS(stream.ABWriteULONG(components.GetSize()));
     for (unsigned long i = 0; i < components.GetSize(); ++i) {
-        MY_PASS(stream.ABWriteULONG(components[i]->GetArrayIndex()));
-        MY_PASS(stream.ABWriteULONG(components[i]->GetWhichArray()));
+        GKBD_PASS(stream.ABWriteULONG(components[i]->GetArrayIndex()));
+        GKBD_PASS(stream.ABWriteULONG(components[i]->GetWhichArray()));
     }
-    MY_PASS(WriteObjectAttributes(context, assembly, version, table, map, stream));
+    GKBD_PASS(WriteObjectAttributes(context, assembly, version, table, map, stream));
     return 1000;
 }
 
 long GkAssemblyData::WriteToDB(GkContext const& context, unsigned long version, GkTA<GkAttribute*>& table,
                                GkMapPtrToPtr& map, GkDatabaseIO& stream) const
 {
-    MY_PASS(my_text(stream, "// ASSEMBLY DATA Output:\n// # Top,  # Instances, # Assemblies, # Breps\n"));
-    MY_PASS(stream.ABWriteULONG(m_ulTopLevelInstances));
-    MY_PASS(stream.ABWriteULONG(m_pInstances->GetSize()));
-    MY_PASS(stream.ABWriteULONG(m_pAssemblies->GetSize()));
-    MY_PASS(stream.ABWriteULONG(m_pBreps->GetSize()));
-    MY_PASS(my_text(stream, "\n\n// ASSEMBLY Instances:\n"));
+    GKBD_PASS(WriteText(stream, "// ASSEMBLY DATA Output:\n// # Top,  # Instances, # Assemblies, # Breps\n"));
+    GKBD_PASS(stream.ABWriteULONG(m_ulTopLevelInstances));
+    GKBD_PASS(stream.ABWriteULONG(m_pInstances->GetSize()));
+    GKBD_PASS(stream.ABWriteULONG(m_pAssemblies->GetSize()));
+    GKBD_PASS(stream.ABWriteULONG(m_pBreps->GetSize()));
+    GKBD_PASS(WriteText(stream, "\n\n// ASSEMBLY Instances:\n"));
     for (unsigned long i = 0; i < m_pInstances->GetSize(); ++i)
-        MY_PASS(WriteInstanceToDB(context, i, version, table, map, stream));
-    MY_PASS(my_text(stream, "\n\n// ASSEMBLIES:\n"));
+        GKBD_PASS(WriteInstanceToDB(context, i, version, table, map, stream));
+    GKBD_PASS(WriteText(stream, "\n\n// ASSEMBLIES:\n"));
     for (unsigned long j = 0; j < m_pAssemblies->GetSize(); ++j)
-        MY_PASS(WriteAssemblyToDB(context, j, version, table, map, stream));
+        GKBD_PASS(WriteAssemblyToDB(context, j, version, table, map, stream));
     return 1000;
 }
 
 long GkAssemblyData::ReadInstanceFromDB(GkContext const& context, unsigned long version, GkTA<GkAttribute*>& table,
                                         GkDatabaseIO& stream, GkAssemblyInstance& instance)
 {
-    MY_PASS(SkipLines(stream, 2));
+    GKBD_PASS(SkipLines(stream, 2));
     char* name = nullptr;
-    MY_PASS(ReadString(context, stream, name));
+    GKBD_PASS(ReadString(context, stream, name));
     instance.SetName(name);
     GkAxis2Placement placement;
     GkVector3d scale;
     int mirrored = 0, placed = 0;
-    MY_PASS(my_read_placement(stream, placement));
-    MY_PASS(ReadVector3d(stream, scale));
-    MY_PASS(my_read_flag_line(stream, mirrored));
-    MY_PASS(my_read_flag_line(stream, placed));
+    GKBD_PASS(my_read_placement(stream, placement));
+    GKBD_PASS(ReadVector3d(stream, scale));
+    GKBD_PASS(my_read_flag_line(stream, mirrored));
+    GKBD_PASS(my_read_flag_line(stream, placed));
     instance.SetPlacement(placement);
     instance.SetScale(scale);
     instance.SetMirrored(mirrored);
     if (placed) {
         unsigned long index = 0, which = 0;
-        MY_PASS(my_read_ulong_line(stream, index));
-        MY_PASS(my_read_ulong_line(stream, which));
+        GKBD_PASS(my_read_ulong_line(stream, index));
+        GKBD_PASS(my_read_ulong_line(stream, which));
         GkSAGObject* object = GetSAGObject(which, index);
         if (!object)
-            MY_FAIL(1006);
+            GKBD_FAIL(1006);
         // An instance places an assembly and nothing else.
         if (which != 1)
-            MY_FAIL(1007);
+            GKBD_FAIL(1007);
         GkAssembly* assembly = static_cast<GkAssembly*>(object);
         instance.SetAssembly(assembly);
         assembly->AddInstance(&instance);
     }
-    MY_PASS(ReadObjectAttributes(context, &instance, version, table, stream));
+    GKBD_PASS(ReadObjectAttributes(context, &instance, version, table, stream));
     return 1000;
 }
 
 long GkAssemblyData::ReadAssemblyFromDB(GkContext const& context, unsigned long version, GkTA<GkAttribute*>& table,
                                         GkDatabaseIO& stream, GkAssembly& assembly)
 {
-    MY_PASS(SkipLines(stream, 2));
+    GKBD_PASS(SkipLines(stream, 2));
     char* name = nullptr;
-    MY_PASS(ReadString(context, stream, name));
+    GKBD_PASS(ReadString(context, stream, name));
     assembly.SetName(name);
     unsigned long count = 0;
-    MY_PASS(my_read_ulong_line(stream, count));
+    GKBD_PASS(my_read_ulong_line(stream, count));
     if (!CountFits(stream, count, 8))
-        MY_FAIL(1007);
+        GKBD_FAIL(1007);
     for (unsigned long i = 0; i < count; ++i) {
         unsigned long index = 0, which = 0;
-        MY_PASS(my_read_ulong_line(stream, index));
-        MY_PASS(my_read_ulong_line(stream, which));
+        GKBD_PASS(my_read_ulong_line(stream, index));
+        GKBD_PASS(my_read_ulong_line(stream, which));
         GkSAGObject* component = GetSAGObject(which, index);
         if (!component)
-            MY_FAIL(1006);
+            GKBD_FAIL(1006);
         // A component has one owner; the assembly is not its own component.
         if (component->GetOwner() || component == &assembly)
-            MY_FAIL(1007);
-        MY_PASS(assembly.PostInsert(component));
+            GKBD_FAIL(1007);
+        GKBD_PASS(assembly.PostInsert(component));
     }
-    MY_PASS(ReadObjectAttributes(context, &assembly, version, table, stream));
+    GKBD_PASS(ReadObjectAttributes(context, &assembly, version, table, stream));
     return 1000;
 }
 
@@ -428,30 +401,30 @@ long GkAssemblyData::ReadFromDB(GkContext const& context, unsigned long version,
 {
     if (version < 40)
         return 1000;
-    MY_PASS(SkipLines(stream, 2));
+    GKBD_PASS(SkipLines(stream, 2));
     unsigned long top = 0, ni = 0, na = 0, nb = 0;
-    MY_PASS(my_read_ulong_line(stream, top));
-    MY_PASS(my_read_ulong_line(stream, ni));
-    MY_PASS(my_read_ulong_line(stream, na));
-    MY_PASS(my_read_ulong_line(stream, nb));
+    GKBD_PASS(my_read_ulong_line(stream, top));
+    GKBD_PASS(my_read_ulong_line(stream, ni));
+    GKBD_PASS(my_read_ulong_line(stream, na));
+    GKBD_PASS(my_read_ulong_line(stream, nb));
     // An instance record is at least its name length, placement, scale and
     // flags; an assembly record its name length and component count.
     if (!CountFits(stream, ni, 4 + 12 * 8 + 8) || !CountFits(stream, na, 8) ||
         (version == 40 && !CountFits(stream, nb, 40)))
-        MY_FAIL(1007);
-    MY_PASS(SkipLines(stream, 3));
+        GKBD_FAIL(1007);
+    GKBD_PASS(SkipLines(stream, 3));
     unsigned long const firstInstance = m_pInstances->GetSize();
     unsigned long const firstAssembly = m_pAssemblies->GetSize();
     for (unsigned long i = 0; i < ni; ++i) {
         GkAssemblyInstance* instance = new (context) GkAssemblyInstance();
         if (!instance)
-            MY_FAIL(1006);
+            GKBD_FAIL(1006);
         m_pInstances->Add(instance);
     }
     for (unsigned long j = 0; j < na; ++j) {
         GkAssembly* assembly = new (context) GkAssembly();
         if (!assembly)
-            MY_FAIL(1006);
+            GKBD_FAIL(1006);
         m_pAssemblies->Add(assembly);
     }
     unsigned long const firstBrep = m_pBreps->GetSize();
@@ -464,22 +437,22 @@ long GkAssemblyData::ReadFromDB(GkContext const& context, unsigned long version,
         }
     }
     for (unsigned long i = 0; i < ni; ++i)
-        MY_PASS(ReadInstanceFromDB(context, version, table, stream, *(*m_pInstances)[firstInstance + i]));
-    MY_PASS(SkipLines(stream, 3));
+        GKBD_PASS(ReadInstanceFromDB(context, version, table, stream, *(*m_pInstances)[firstInstance + i]));
+    GKBD_PASS(SkipLines(stream, 3));
     for (unsigned long j = 0; j < na; ++j)
-        MY_PASS(ReadAssemblyFromDB(context, version, table, stream, *(*m_pAssemblies)[firstAssembly + j]));
+        GKBD_PASS(ReadAssemblyFromDB(context, version, table, stream, *(*m_pAssemblies)[firstAssembly + j]));
     if (version == 40) {
-        MY_PASS(SkipLines(stream, 3));
+        GKBD_PASS(SkipLines(stream, 3));
         for (unsigned long b = 0; b < nb; ++b) {
             long label = 0;
-            MY_PASS(SkipLines(stream, 2));
+            GKBD_PASS(SkipLines(stream, 2));
             if (stream.GetFileType() == GK_FILE_TEXT)
-                MY_PASS(ReadLabelled(stream, "[Brep #%ld]", label));
+                GKBD_PASS(ReadLabelled(stream, "[Brep #%ld]", label));
             GkBrepData* image = nullptr;
-            MY_PASS(GkBrepData::ReadFromDB(context, version, table, image, stream));
+            GKBD_PASS(GkBrepData::ReadFromDB(context, version, table, image, stream));
             long const status = (*m_pBreps)[firstBrep + b]->MakeTopologyFromData(image, table, 0, 0);
             delete image;
-            MY_PASS(status);
+            GKBD_PASS(status);
         }
     }
     return 1000;
@@ -490,10 +463,10 @@ long GkAssemblyData::ReadFromDB(GkContext const& context, unsigned long version,
 long GkBrepData::GetBrepDirName(char* directory, int size, char const* fileName)
 {
     if (!directory || !fileName || size <= 0)
-        MY_FAIL(1001);
+        GKBD_FAIL(1001);
     char const* point = strrchr(fileName, '.');
     if (!point || point == fileName || point - fileName >= size)
-        MY_FAIL(1001);
+        GKBD_FAIL(1001);
     size_t const stem = (size_t)(point - fileName);
     memcpy(directory, fileName, stem);
     directory[stem] = '\0';
@@ -520,9 +493,9 @@ long GkBrepData::WritePartToDB(GkTA<GkCurve*> const& curves, GkTA<GkSurface*> co
     // nothing is opened.
     char stem[kNameSize];
     if (configurationNumber != 0)
-        MY_PASS(GetBrepDirName(stem, kNameSize, fileName));
+        GKBD_PASS(GetBrepDirName(stem, kNameSize, fileName));
     if (!stream.GetOutStreamPtr())
-        MY_FAIL(1006);
+        GKBD_FAIL(1006);
     GkContext privateContext(1000, 200, 200, 200);
     GkContext const& context = privateContext;
     int const text = stream.GetFileType() == GK_FILE_TEXT;
@@ -536,7 +509,7 @@ long GkBrepData::WritePartToDB(GkTA<GkCurve*> const& curves, GkTA<GkSurface*> co
         if (!assembly)
             continue;
         if (assembly->GetBreps(found) != 1000) {
-            my_report(1001, (unsigned long)__LINE__);
+            gkbrepdata::Report(1001, (unsigned long)__LINE__);
             continue;
         }
         for (unsigned long k = 0; k < found.GetSize(); ++k)
@@ -555,7 +528,7 @@ long GkBrepData::WritePartToDB(GkTA<GkCurve*> const& curves, GkTA<GkSurface*> co
     if (version > 41)
         nodes.Add((long)units);
 
-    MY_PASS(stream.BeginWriting());
+    GKBD_PASS(stream.BeginWriting());
 
     // 5. Summary.
     long const summary[5] = {(long)(curves.GetSize() + version * 1000000), (long)surfaces.GetSize(),
@@ -568,27 +541,27 @@ long GkBrepData::WritePartToDB(GkTA<GkCurve*> const& curves, GkTA<GkSurface*> co
             out << "//   (" << i + 1 << ") " << summary[i] << words[i] << '\n';
     } else {
         for (int i = 0; i < values; ++i)
-            MY_PASS(stream.WriteLong(summary[i]));
+            GKBD_PASS(stream.WriteLong(summary[i]));
     }
 
     // 6 and 7. Curves and surfaces.
     for (unsigned long i = 0; i < curves.GetSize(); ++i) {
         if (text)
             out << "\n[Curve #" << i << "]\n";
-        MY_PASS(WriteCurveToDB(context, curves[i], version, table, map, stream));
+        GKBD_PASS(WriteCurveToDB(context, curves[i], version, table, map, stream));
     }
     for (unsigned long i = 0; i < surfaces.GetSize(); ++i) {
         if (text)
             out << "\n[Surface #" << i << "]\n";
-        MY_PASS(WriteSurfaceToDB(context, surfaces[i], version, table, map, stream));
+        GKBD_PASS(WriteSurfaceToDB(context, surfaces[i], version, table, map, stream));
     }
 
     // 8. Nodes.
-    MY_PASS(my_text(stream, "\n// Boolean Trees\n"));
+    GKBD_PASS(WriteText(stream, "\n// Boolean Trees\n"));
     for (unsigned long i = 0; i < nodes.GetSize(); ++i) {
         long const node = nodes[i];
         if (!text) {
-            MY_PASS(stream.WriteLong(node));
+            GKBD_PASS(stream.WriteLong(node));
             continue;
         }
         out << node;
@@ -600,7 +573,7 @@ long GkBrepData::WritePartToDB(GkTA<GkCurve*> const& curves, GkTA<GkSurface*> co
         default: out << "   // Brep #" << node << '\n'; break;
         }
     }
-    MY_PASS(my_text(stream, "\n\n"));
+    GKBD_PASS(WriteText(stream, "\n\n"));
 
     // 9. The assembly structure. A file below version 40 has no place for it.
     GkAssemblyData* assemblyData = new (context) GkAssemblyData();
@@ -617,14 +590,14 @@ long GkBrepData::WritePartToDB(GkTA<GkCurve*> const& curves, GkTA<GkSurface*> co
         assemblyData->m_pBreps->Add(all[i]);
     }
     if (status == 1000 && version >= 40) {
-        status = my_text(stream, "\n// Assemblies\n");
+        status = WriteText(stream, "\n// Assemblies\n");
         if (status == 1000)
             status = assemblyData->WriteToDB(context, version, table, map, stream);
         if (status == 1000)
-            status = my_text(stream, "\n\n");
+            status = WriteText(stream, "\n\n");
     }
     delete assemblyData;
-    MY_PASS(status);
+    GKBD_PASS(status);
 
     // 10. B-reps, in the file or each in a file of its own.
     for (unsigned long i = 0; i < all.GetSize(); ++i) {
@@ -635,7 +608,7 @@ long GkBrepData::WritePartToDB(GkTA<GkCurve*> const& curves, GkTA<GkSurface*> co
             GkTA<GkAssemblyInstance*> noInstances(context);
             GkTA<GkBrep*> one(context);
             one.Add(all[i]);
-            MY_PASS(WritePartToFile(my_brep_file_name(stem, i).c_str(), noCurves, noSurfaces, noNodes, noInstances, one,
+            GKBD_PASS(WritePartToFile(my_brep_file_name(stem, i).c_str(), noCurves, noSurfaces, noNodes, noInstances, one,
                                     units, stream.GetFileType(), 0, kPartVersion));
             continue;
         }
@@ -646,7 +619,7 @@ long GkBrepData::WritePartToDB(GkTA<GkCurve*> const& curves, GkTA<GkSurface*> co
         if (status == 1000)
             status = image->WriteToDB(context, version, table, map, stream);
         delete image;
-        MY_PASS(status);
+        GKBD_PASS(status);
     }
 
     // 11. The attribute table.
@@ -654,16 +627,16 @@ long GkBrepData::WritePartToDB(GkTA<GkCurve*> const& curves, GkTA<GkSurface*> co
         if (text)
             out << my_hashes() << '\n' << table.GetSize() << " // Total number of attributes\n";
         else
-            MY_PASS(stream.WriteLong((long)table.GetSize()));
+            GKBD_PASS(stream.WriteLong((long)table.GetSize()));
         for (unsigned long i = 0; i < table.GetSize(); ++i) {
             if (text)
                 out << "\nAttribute #" << i << '\n';
-            MY_PASS(WriteAttributeToDB(table[i], stream));
+            GKBD_PASS(WriteAttributeToDB(table[i], stream));
         }
     }
-    MY_PASS(stream.EndWriting());
+    GKBD_PASS(stream.EndWriting());
     if (!out.good())
-        MY_FAIL(1007);
+        GKBD_FAIL(1007);
     return 1000;
 }
 
@@ -673,16 +646,16 @@ long GkBrepData::WritePartToFile(char const* fileName, GkTA<GkCurve*> const& cur
                                  unsigned long configurationNumber, unsigned long version)
 {
     if (!fileName)
-        MY_FAIL(configurationNumber ? 1001 : 1007);
+        GKBD_FAIL(configurationNumber ? 1001 : 1007);
     char stem[kNameSize];
     if (configurationNumber != 0)
-        MY_PASS(GetBrepDirName(stem, kNameSize, fileName));
+        GKBD_PASS(GetBrepDirName(stem, kNameSize, fileName));
     std::ios::openmode mode = std::ios::out | std::ios::trunc;
     if (type != GK_FILE_TEXT)
         mode |= std::ios::binary;
     std::ofstream file(fileName, mode);
     if (!file.good())
-        MY_FAIL(1007);
+        GKBD_FAIL(1007);
     GkDatabaseIO::PrepareTextStream(file);
     GkDatabaseIO stream(type, static_cast<std::ostream*>(&file));
     long status = WritePartToDB(curves, surfaces, booleanTree, instances, breps, units, stream, configurationNumber,
@@ -693,7 +666,7 @@ long GkBrepData::WritePartToFile(char const* fileName, GkTA<GkCurve*> const& cur
             status = 1007;
     }
     file.close();
-    MY_PASS(status);
+    GKBD_PASS(status);
     return 1000;
 }
 
@@ -741,15 +714,15 @@ long my_read_part(GkContext const& context, my_part& part, GkTA<GkAssemblyInstan
                   GkUnits& units, int& hasUnits, GkDatabaseIO& stream, char const* fileName, int nested)
 {
     int const text = stream.GetFileType() == GK_FILE_TEXT;
-    MY_PASS(stream.BeginReading());
+    GKBD_PASS(stream.BeginReading());
     // 2. Summary.
     long summary[5] = {0, 0, 0, 0, 0};
     char const* patterns[5] = {"//   (1) %ld Curves", "//   (2) %ld Surfaces", "//   (3) %ld Boolean Tree Nodes",
                                "//   (4) %ld Breps", "//   (5) %ld Assemblies"};
     if (text)
-        MY_PASS(SkipLine(stream));
+        GKBD_PASS(SkipLine(stream));
     for (int i = 0; i < 4; ++i)
-        MY_PASS(ReadLabelled(stream, patterns[i], summary[i]));
+        GKBD_PASS(ReadLabelled(stream, patterns[i], summary[i]));
     unsigned long version = 30;
     unsigned long curveCount = (unsigned long)summary[0];
     if (summary[0] > 1000000) {
@@ -758,52 +731,52 @@ long my_read_part(GkContext const& context, my_part& part, GkTA<GkAssemblyInstan
     }
     if (summary[0] < 0 || summary[1] < 0 || summary[2] < 0 || summary[3] < 0 || version < 30 || version > kPartVersion ||
         (version > 30 && version < 31))
-        MY_FAIL(1007);
+        GKBD_FAIL(1007);
     if (version > 39) {
-        MY_PASS(ReadLabelled(stream, patterns[4], summary[4]));
+        GKBD_PASS(ReadLabelled(stream, patterns[4], summary[4]));
         if (summary[4] < 0)
-            MY_FAIL(1007);
+            GKBD_FAIL(1007);
     }
     if (version == 41) {
         if (text) {
-            MY_PASS(SkipLine(stream));
-            MY_FAIL(1001);
+            GKBD_PASS(SkipLine(stream));
+            GKBD_FAIL(1001);
         }
         long ignored = 0;
-        MY_PASS(ReadLong(stream, ignored));
+        GKBD_PASS(ReadLong(stream, ignored));
     }
     // Every record is at least a few bytes: counts beyond the file are damage.
     if (!CountFits(stream, curveCount, 14) || !CountFits(stream, (unsigned long)summary[1], 14) ||
         !CountFits(stream, (unsigned long)summary[2], 4) || !CountFits(stream, (unsigned long)summary[3], 8))
-        MY_FAIL(1007);
+        GKBD_FAIL(1007);
 
     // 5 and 6. Curves and surfaces.
     for (unsigned long i = 0; i < curveCount; ++i) {
         long label = 0;
         if (text) {
-            MY_PASS(SkipLine(stream));
-            MY_PASS(ReadLabelled(stream, "[Curve #%ld]", label));
+            GKBD_PASS(SkipLine(stream));
+            GKBD_PASS(ReadLabelled(stream, "[Curve #%ld]", label));
         }
         GkCurve* curve = nullptr;
-        MY_PASS(GkBrepData::ReadCurveFromDB(context, 3, version, part.table, curve, stream));
+        GKBD_PASS(GkBrepData::ReadCurveFromDB(context, 3, version, part.table, curve, stream));
         part.curves.Add(curve);
     }
     for (unsigned long i = 0; i < (unsigned long)summary[1]; ++i) {
         long label = 0;
         if (text) {
-            MY_PASS(SkipLine(stream));
-            MY_PASS(ReadLabelled(stream, "[Surface #%ld]", label));
+            GKBD_PASS(SkipLine(stream));
+            GKBD_PASS(ReadLabelled(stream, "[Surface #%ld]", label));
         }
         GkSurface* surface = nullptr;
-        MY_PASS(GkBrepData::ReadSurfaceFromDB(context, version, part.table, surface, stream));
+        GKBD_PASS(GkBrepData::ReadSurfaceFromDB(context, version, part.table, surface, stream));
         part.surfaces.Add(surface);
     }
 
     // 7. Nodes.
-    MY_PASS(SkipLines(stream, text ? 2 : 0));
+    GKBD_PASS(SkipLines(stream, text ? 2 : 0));
     for (unsigned long i = 0; i < (unsigned long)summary[2]; ++i) {
         long node = 0;
-        MY_PASS(ReadLabelled(stream, "%ld", node));
+        GKBD_PASS(ReadLabelled(stream, "%ld", node));
         part.nodes.Add(node);
     }
     unsigned long const configuration = version > 40 && part.nodes.GetSize() > 0 ? (unsigned long)part.nodes[0] : 0;
@@ -813,13 +786,13 @@ long my_read_part(GkContext const& context, my_part& part, GkTA<GkAssemblyInstan
     }
     // A B-rep file of a part is a part of configuration 0: it names no further files.
     if (nested && configuration != 0)
-        MY_FAIL(1007);
+        GKBD_FAIL(1007);
 
     // 8. The B-reps of the part.
-    MY_PASS(SkipLines(stream, text ? 2 : 0));
+    GKBD_PASS(SkipLines(stream, text ? 2 : 0));
     char stem[kNameSize];
     if (configuration != 0)
-        MY_PASS(GkBrepData::GetBrepDirName(stem, kNameSize, fileName));
+        GKBD_PASS(GkBrepData::GetBrepDirName(stem, kNameSize, fileName));
     for (unsigned long i = 0; i < (unsigned long)summary[3]; ++i) {
         GkBrep* entry = nullptr;
         if (configuration != 0) {
@@ -833,7 +806,7 @@ long my_read_part(GkContext const& context, my_part& part, GkTA<GkAssemblyInstan
                 mode |= std::ios::binary;
             std::ifstream file(name.c_str(), mode);
             if (!file.good())
-                MY_FAIL(1007);
+                GKBD_FAIL(1007);
             file.imbue(std::locale::classic());
             GkDatabaseIO innerStream(stream.GetFileType(), static_cast<std::istream*>(&file));
             long status = my_read_whole(context, inner.curves, inner.surfaces, inner.nodes, innerTop, innerFree,
@@ -846,7 +819,7 @@ long my_read_part(GkContext const& context, my_part& part, GkTA<GkAssemblyInstan
             }
             // The rest of the file is not wanted.
             my_release(context, inner.curves, inner.surfaces, innerTop, innerFree);
-            MY_PASS(status);
+            GKBD_PASS(status);
         } else {
             entry = new (context) GkBrep;
         }
@@ -875,13 +848,13 @@ long my_read_part(GkContext const& context, my_part& part, GkTA<GkAssemblyInstan
         if (status == 1000)
             data->GetTopLevelInstances(top);
         delete data;
-        MY_PASS(status);
+        GKBD_PASS(status);
         // Assemblies that reach themselves would make every later walk endless.
         GkTA<GkAssembly*> path(context);
         for (unsigned long j = 0; j < part.assemblies.GetSize(); ++j) {
             path.ReSet();
             if (my_has_cycle(part.assemblies[j], path, context))
-                MY_FAIL(1007);
+                GKBD_FAIL(1007);
         }
     }
 
@@ -890,14 +863,14 @@ long my_read_part(GkContext const& context, my_part& part, GkTA<GkAssemblyInstan
         for (unsigned long i = 0; i < (unsigned long)summary[3]; ++i) {
             long label = 0;
             if (text) {
-                MY_PASS(SkipLines(stream, 2));
-                MY_PASS(ReadLabelled(stream, "[Brep #%ld]", label));
+                GKBD_PASS(SkipLines(stream, 2));
+                GKBD_PASS(ReadLabelled(stream, "[Brep #%ld]", label));
             }
             GkBrepData* image = nullptr;
-            MY_PASS(GkBrepData::ReadFromDB(context, version, part.table, image, stream));
+            GKBD_PASS(GkBrepData::ReadFromDB(context, version, part.table, image, stream));
             long const status = part.breps[i]->MakeTopologyFromData(image, part.table, 0, 0);
             delete image;
-            MY_PASS(status);
+            GKBD_PASS(status);
         }
     }
     for (unsigned long i = 0; i < part.breps.GetSize(); ++i)
@@ -908,15 +881,15 @@ long my_read_part(GkContext const& context, my_part& part, GkTA<GkAssemblyInstan
     if (version > 30) {
         long count = 0;
         if (text)
-            MY_PASS(SkipLine(stream));
-        MY_PASS(ReadLabelled(stream, "%ld // Total number of attributes", count));
+            GKBD_PASS(SkipLine(stream));
+        GKBD_PASS(ReadLabelled(stream, "%ld // Total number of attributes", count));
         if (count < 0 || !CountFits(stream, (unsigned long)count, 20))
-            MY_FAIL(1007);
+            GKBD_FAIL(1007);
         GkTA<GkAObject*> users(context);
         for (unsigned long i = 0; i < (unsigned long)count; ++i) {
-            MY_PASS(SkipLines(stream, text ? 2 : 0));
+            GKBD_PASS(SkipLines(stream, text ? 2 : 0));
             GkAttribute* attribute = nullptr;
-            MY_PASS(GkBrepData::ReadAttributeFromDB(context, attribute, stream));
+            GKBD_PASS(GkBrepData::ReadAttributeFromDB(context, attribute, stream));
             if (i >= part.table.GetSize())
                 part.table.SetSize(i + 1);
             GkAttribute* placeholder = part.table[i];
@@ -932,9 +905,9 @@ long my_read_part(GkContext const& context, my_part& part, GkTA<GkAssemblyInstan
         }
         // An index list that named a record the table does not hold.
         if (part.table.GetSize() > (unsigned long)count)
-            MY_FAIL(1007);
+            GKBD_FAIL(1007);
     }
-    MY_PASS(stream.EndReading());
+    GKBD_PASS(stream.EndReading());
     return 1000;
 }
 
@@ -943,7 +916,7 @@ long my_read_whole(GkContext const& context, GkTA<GkCurve*>& curves, GkTA<GkSurf
                    char const* fileName, int nested)
 {
     if (!stream.GetInStreamPtr())
-        MY_FAIL(1006);
+        GKBD_FAIL(1006);
     my_part part(context);
     GkTA<GkAssemblyInstance*> top(context);
     GkTA<GkBrep*> free(context);
@@ -952,7 +925,7 @@ long my_read_whole(GkContext const& context, GkTA<GkCurve*>& curves, GkTA<GkSurf
     long const status = my_read_part(context, part, top, free, readUnits, hasUnits, stream, fileName, nested);
     if (status != 1000) {
         my_discard(part.table, part.curves, part.surfaces, part.assemblies, part.instances, part.breps, context);
-        MY_FAIL(status);
+        GKBD_FAIL(status);
     }
 
     // Instances, assemblies and B-reps that nothing handed out reaches would
@@ -1024,7 +997,7 @@ long GkBrepData::ReadPartFromDB(GkContext const& context, GkTA<GkCurve*>& curves
                                 GkUnits& units, GkDatabaseIO& stream, char const* fileName, GkTA<GkMeshContainer*>*,
                                 GkTA<GkMeshContainer*>*, GkTA<GkMeshContainer*>*)
 {
-    MY_PASS(my_read_whole(context, curves, surfaces, nodes, instances, breps, units, stream, fileName, 0));
+    GKBD_PASS(my_read_whole(context, curves, surfaces, nodes, instances, breps, units, stream, fileName, 0));
     return 1000;
 }
 
@@ -1035,7 +1008,7 @@ long GkBrepData::ReadPartFromFile(GkContext const& context, char const* fileName
                                   GkTA<GkMeshContainer*>* meshes3)
 {
     if (!fileName)
-        MY_FAIL(1007);
+        GKBD_FAIL(1007);
     std::ios::openmode mode = std::ios::in;
     if (type != GK_FILE_TEXT)
         mode |= std::ios::binary;
@@ -1043,17 +1016,17 @@ long GkBrepData::ReadPartFromFile(GkContext const& context, char const* fileName
     if (!file.is_open()) {
         // Only the text form says so.
         if (type == GK_FILE_TEXT)
-            my_report(1007, (unsigned long)__LINE__);
+            gkbrepdata::Report(1007, (unsigned long)__LINE__);
         return 1007;
     }
     if (!file.good())
-        MY_FAIL(1007);
+        GKBD_FAIL(1007);
     file.imbue(std::locale::classic());
     GkDatabaseIO stream(type, static_cast<std::istream*>(&file));
     long const status = ReadPartFromDB(context, curves, surfaces, nodes, instances, breps, units, stream, fileName,
                                        meshes1, meshes2, meshes3);
     file.close();
-    MY_PASS(status);
+    GKBD_PASS(status);
     std::string message = "\n\n" + std::string(72, '*') + " Read Part From File - " + fileName + " \n\n";
     gkos_WriteBuffer(message.c_str());
     return 1000;

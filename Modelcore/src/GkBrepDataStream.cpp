@@ -62,6 +62,23 @@ long my_read_text_integer(std::istream& in, long long low, long long high, long 
 
 } // namespace
 
+long Report(long status, unsigned long line)
+{
+    gkos_ErrorMessage(status, MY_SOURCE, line, (char const*)0);
+    return status;
+}
+
+long WriteText(GkDatabaseIO& stream, char const* text)
+{
+    if (stream.GetFileType() != GK_FILE_TEXT)
+        return 1000;
+    std::ostream* out = stream.GetOutStreamPtr();
+    if (!out)
+        return Report(1006, (unsigned long)__LINE__);
+    *out << text;
+    return 1000;
+}
+
 unsigned long long BytesLeft(GkDatabaseIO& stream)
 {
     std::istream* in = stream.GetInStreamPtr();
@@ -91,100 +108,54 @@ int CountFits(GkDatabaseIO& stream, unsigned long long count, unsigned long long
     return count * each <= BytesLeft(stream);
 }
 
-long ReadULong(GkDatabaseIO& stream, unsigned long& value)
+namespace {
+
+// One integer: in text a decimal within [low, high]; in binary the stream's
+// primitive for the type, whose value must have arrived whole.
+template <class T>
+long my_read_integer(GkDatabaseIO& stream, T& value, long long low, long long high,
+                     GkStatus (GkDatabaseIO::*primitive)(T&))
 {
     std::istream* in = stream.GetInStreamPtr();
-    if (!in) {
-        gkos_ErrorMessage(1006L, MY_SOURCE, (unsigned long)__LINE__, (char const*)0);
-        return 1006;
-    }
+    if (!in)
+        return Report(1006, (unsigned long)__LINE__);
     if (stream.GetFileType() == GK_FILE_TEXT) {
         long long read = 0;
-        long status = my_read_text_integer(*in, 0, 0xFFFFFFFFll, read);
+        long status = my_read_text_integer(*in, low, high, read);
         if (status == 1000)
-            value = (unsigned long)read;
+            value = (T)read;
         return status;
     }
-    unsigned long read = 0;
-    long status = stream.ReadLong(read);
+    T read = 0;
+    long status = (stream.*primitive)(read);
     if (status != 1000)
         return status;
     if (!my_intact(stream))
         return MY_DAMAGED();
     value = read;
     return 1000;
+}
+
+} // namespace
+
+long ReadULong(GkDatabaseIO& stream, unsigned long& value)
+{
+    return my_read_integer<unsigned long>(stream, value, 0, 0xFFFFFFFFll, &GkDatabaseIO::ReadLong);
 }
 
 long ReadLong(GkDatabaseIO& stream, long& value)
 {
-    std::istream* in = stream.GetInStreamPtr();
-    if (!in) {
-        gkos_ErrorMessage(1006L, MY_SOURCE, (unsigned long)__LINE__, (char const*)0);
-        return 1006;
-    }
-    if (stream.GetFileType() == GK_FILE_TEXT) {
-        long long read = 0;
-        long status = my_read_text_integer(*in, INT32_MIN, INT32_MAX, read);
-        if (status == 1000)
-            value = (long)read;
-        return status;
-    }
-    long read = 0;
-    long status = stream.ReadLong(read);
-    if (status != 1000)
-        return status;
-    if (!my_intact(stream))
-        return MY_DAMAGED();
-    value = read;
-    return 1000;
+    return my_read_integer<long>(stream, value, INT32_MIN, INT32_MAX, &GkDatabaseIO::ReadLong);
 }
 
 long ReadFlag(GkDatabaseIO& stream, int& value)
 {
-    std::istream* in = stream.GetInStreamPtr();
-    if (!in) {
-        gkos_ErrorMessage(1006L, MY_SOURCE, (unsigned long)__LINE__, (char const*)0);
-        return 1006;
-    }
-    if (stream.GetFileType() == GK_FILE_TEXT) {
-        long long read = 0;
-        long status = my_read_text_integer(*in, INT32_MIN, INT32_MAX, read);
-        if (status == 1000)
-            value = (int)read;
-        return status;
-    }
-    int read = 0;
-    long status = stream.ReadBoolean(read);
-    if (status != 1000)
-        return status;
-    if (!my_intact(stream))
-        return MY_DAMAGED();
-    value = read;
-    return 1000;
+    return my_read_integer<int>(stream, value, INT32_MIN, INT32_MAX, &GkDatabaseIO::ReadBoolean);
 }
 
 long ReadShort(GkDatabaseIO& stream, short& value)
 {
-    std::istream* in = stream.GetInStreamPtr();
-    if (!in) {
-        gkos_ErrorMessage(1006L, MY_SOURCE, (unsigned long)__LINE__, (char const*)0);
-        return 1006;
-    }
-    if (stream.GetFileType() == GK_FILE_TEXT) {
-        long long read = 0;
-        long status = my_read_text_integer(*in, INT16_MIN, INT16_MAX, read);
-        if (status == 1000)
-            value = (short)read;
-        return status;
-    }
-    short read = 0;
-    long status = stream.ReadShort(read);
-    if (status != 1000)
-        return status;
-    if (!my_intact(stream))
-        return MY_DAMAGED();
-    value = read;
-    return 1000;
+    return my_read_integer<short>(stream, value, INT16_MIN, INT16_MAX, &GkDatabaseIO::ReadShort);
 }
 
 long ReadDouble(GkDatabaseIO& stream, double& value)
@@ -241,64 +212,42 @@ long SkipLines(GkDatabaseIO& stream, unsigned long count)
     return 1000;
 }
 
-long WriteULong(GkDatabaseIO& stream, unsigned long value, int blank)
+namespace {
+
+// Text: the value after a blank when asked; binary: the stream's primitive.
+template <class T, class P> long my_write_value(GkDatabaseIO& stream, T value, int blank, P binary)
 {
     if (stream.GetFileType() != GK_FILE_TEXT)
-        return stream.WriteLong((long)value);
+        return binary();
     std::ostream* out = stream.GetOutStreamPtr();
-    if (!out) {
-        gkos_ErrorMessage(1006L, MY_SOURCE, (unsigned long)__LINE__, (char const*)0);
-        return 1006;
-    }
+    if (!out)
+        return Report(1006, (unsigned long)__LINE__);
     if (blank)
         *out << ' ';
-    *out << (value & 0xFFFFFFFFul);
+    *out << value;
     return 1000;
+}
+
+} // namespace
+
+long WriteULong(GkDatabaseIO& stream, unsigned long value, int blank)
+{
+    return my_write_value(stream, value & 0xFFFFFFFFul, blank, [&] { return stream.WriteLong((long)value); });
 }
 
 long WriteLong(GkDatabaseIO& stream, long value, int blank)
 {
-    if (stream.GetFileType() != GK_FILE_TEXT)
-        return stream.WriteLong(value);
-    std::ostream* out = stream.GetOutStreamPtr();
-    if (!out) {
-        gkos_ErrorMessage(1006L, MY_SOURCE, (unsigned long)__LINE__, (char const*)0);
-        return 1006;
-    }
-    if (blank)
-        *out << ' ';
-    *out << value;
-    return 1000;
+    return my_write_value(stream, value, blank, [&] { return stream.WriteLong(value); });
 }
 
 long WriteFlag(GkDatabaseIO& stream, int value, int blank)
 {
-    if (stream.GetFileType() != GK_FILE_TEXT)
-        return stream.WriteBoolean(value);
-    std::ostream* out = stream.GetOutStreamPtr();
-    if (!out) {
-        gkos_ErrorMessage(1006L, MY_SOURCE, (unsigned long)__LINE__, (char const*)0);
-        return 1006;
-    }
-    if (blank)
-        *out << ' ';
-    *out << value;
-    return 1000;
+    return my_write_value(stream, value, blank, [&] { return stream.WriteBoolean(value); });
 }
 
 long WriteDouble(GkDatabaseIO& stream, double value, int blank)
 {
-    if (stream.GetFileType() != GK_FILE_TEXT)
-        return stream.WriteDouble(value);
-    std::ostream* out = stream.GetOutStreamPtr();
-    if (!out) {
-        gkos_ErrorMessage(1006L, MY_SOURCE, (unsigned long)__LINE__, (char const*)0);
-        return 1006;
-    }
-    if (blank)
-        *out << ' ';
-    *out << value;
-    return 1000;
+    return my_write_value(stream, value, blank, [&] { return stream.WriteDouble(value); });
 }
 
 long EndLine(GkDatabaseIO& stream)
@@ -520,20 +469,6 @@ using namespace gkbrepdata;
 
 namespace {
 
-long my_report(long status, unsigned long line)
-{
-    gkos_ErrorMessage(status, MY_SOURCE, line, (char const*)0);
-    return status;
-}
-
-#define MY_FAIL(code) return my_report((long)(code), (unsigned long)__LINE__)
-#define MY_PASS(expr)                                                                                            \
-    do {                                                                                                         \
-        long my_status_ = (expr);                                                                                \
-        if (my_status_ != 1000)                                                                                  \
-            return my_report(my_status_, (unsigned long)__LINE__);                                               \
-    } while (0)
-
 // The largest last index a body may claim before the bytes left are asked.
 const long kMaxLastIndex = 1L << 24;
 
@@ -549,20 +484,20 @@ long my_write_point(GkDatabaseIO& stream, qd_cpoint const& point, int rational, 
     if (rational)
         values[count++] = w;
     for (int i = 0; i < count; ++i)
-        MY_PASS(WriteDouble(stream, values[i], i > 0));
+        GKBD_PASS(WriteDouble(stream, values[i], i > 0));
     return EndLine(stream);
 }
 
 long my_read_point(GkDatabaseIO& stream, qd_cpoint& point, int rational, int threeD)
 {
     double values[4] = {0.0, 0.0, DBL_MAX, -DBL_MAX};
-    MY_PASS(ReadDouble(stream, values[0]));
-    MY_PASS(ReadDouble(stream, values[1]));
+    GKBD_PASS(ReadDouble(stream, values[0]));
+    GKBD_PASS(ReadDouble(stream, values[1]));
     if (threeD)
-        MY_PASS(ReadDouble(stream, values[2]));
+        GKBD_PASS(ReadDouble(stream, values[2]));
     if (rational)
-        MY_PASS(ReadDouble(stream, values[3]));
-    MY_PASS(SkipLine(stream));
+        GKBD_PASS(ReadDouble(stream, values[3]));
+    GKBD_PASS(SkipLine(stream));
     qd_A_getcpt(values[0], values[1], values[2], values[3], &point);
     return 1000;
 }
@@ -570,8 +505,8 @@ long my_read_point(GkDatabaseIO& stream, qd_cpoint& point, int rational, int thr
 long my_write_knots(GkDatabaseIO& stream, double const* knots, int last)
 {
     for (int i = 0; i <= last; ++i) {
-        MY_PASS(WriteDouble(stream, knots[i], 0));
-        MY_PASS(EndLine(stream));
+        GKBD_PASS(WriteDouble(stream, knots[i], 0));
+        GKBD_PASS(EndLine(stream));
     }
     return 1000;
 }
@@ -579,8 +514,8 @@ long my_write_knots(GkDatabaseIO& stream, double const* knots, int last)
 long my_read_knots(GkDatabaseIO& stream, double* knots, long last)
 {
     for (long i = 0; i <= last; ++i) {
-        MY_PASS(ReadDouble(stream, knots[i]));
-        MY_PASS(SkipLine(stream));
+        GKBD_PASS(ReadDouble(stream, knots[i]));
+        GKBD_PASS(SkipLine(stream));
     }
     return 1000;
 }
@@ -590,7 +525,7 @@ long my_read_knots(GkDatabaseIO& stream, double* knots, long last)
 long my_U_outcur(qd_curve* record, GkDatabaseIO& stream)
 {
     if (!record)
-        MY_FAIL(1006);
+        GKBD_FAIL(1006);
     int n = 0, m = 0;
     short p = 0;
     qd_cpoint* points = nullptr;
@@ -601,16 +536,16 @@ long my_U_outcur(qd_curve* record, GkDatabaseIO& stream)
     if (stream.GetFileType() == GK_FILE_TEXT) {
         std::ostream* out = stream.GetOutStreamPtr();
         if (!out)
-            MY_FAIL(1006);
+            GKBD_FAIL(1006);
         *out << n << '\n' << p << '\n' << rational << '\n' << (threeD ? 3 : 2) << '\n';
     } else {
-        MY_PASS(stream.WriteLong(n));
-        MY_PASS(stream.WriteShort(p));
-        MY_PASS(stream.WriteShort((short)rational));
-        MY_PASS(stream.WriteShort((short)(threeD ? 3 : 2)));
+        GKBD_PASS(stream.WriteLong(n));
+        GKBD_PASS(stream.WriteShort(p));
+        GKBD_PASS(stream.WriteShort((short)rational));
+        GKBD_PASS(stream.WriteShort((short)(threeD ? 3 : 2)));
     }
     for (int i = 0; i <= n; ++i)
-        MY_PASS(my_write_point(stream, points[i], rational, threeD));
+        GKBD_PASS(my_write_point(stream, points[i], rational, threeD));
     return my_write_knots(stream, knots, m);
 }
 
@@ -619,24 +554,24 @@ long my_U_inpcur(GkContext const& context, qd_curve*& record, GkDatabaseIO& stre
     record = nullptr;
     long n = 0;
     short p = 0, rationalField = 0, dimension = 0;
-    MY_PASS(ReadLong(stream, n));
-    MY_PASS(ReadShort(stream, p));
-    MY_PASS(ReadShort(stream, rationalField));
-    MY_PASS(ReadShort(stream, dimension));
-    MY_PASS(SkipLine(stream));
+    GKBD_PASS(ReadLong(stream, n));
+    GKBD_PASS(ReadShort(stream, p));
+    GKBD_PASS(ReadShort(stream, rationalField));
+    GKBD_PASS(ReadShort(stream, dimension));
+    GKBD_PASS(SkipLine(stream));
     int const rational = rationalField != 0;
     int const threeD = dimension != 2;
     // A degree the evaluators cannot take, or fewer points than the degree
     // needs, makes no curve; the counts must fit the bytes still to come.
     if (p < 1 || p >= DMAX || n < p || n > kMaxLastIndex)
-        MY_FAIL(1007);
+        GKBD_FAIL(1007);
     unsigned long long const values =
         (unsigned long long)(n + 1) * (unsigned long long)(2 + threeD + rational) + (unsigned long long)(n + p + 2);
     if (!CountFits(stream, values, 8))
-        MY_FAIL(1007);
+        GKBD_FAIL(1007);
     qd_curve* made = my_allocate_nurb_curve((int)n, p, (int)(n + p + 1), context.GetMemPool());
     if (!made)
-        MY_FAIL(1006);
+        GKBD_FAIL(1006);
     qd_cpoint* points = nullptr;
     double* knots = nullptr;
     qd_U_curpwu(made, &points, &knots);
@@ -650,7 +585,7 @@ long my_U_inpcur(GkContext const& context, qd_curve*& record, GkDatabaseIO& stre
         status = 1007;
     if (status != 1000) {
         gkos_Free(made, context.GetMemPool());
-        MY_FAIL(status);
+        GKBD_FAIL(status);
     }
     record = made;
     return 1000;
@@ -659,7 +594,7 @@ long my_U_inpcur(GkContext const& context, qd_curve*& record, GkDatabaseIO& stre
 long my_U_outsur(qd_surface* record, GkDatabaseIO& stream)
 {
     if (!record)
-        MY_FAIL(1006);
+        GKBD_FAIL(1006);
     int nu = 0, nv = 0, ku = 0, kv = 0;
     short pu = 0, pv = 0;
     qd_cpoint** rows = nullptr;
@@ -670,19 +605,19 @@ long my_U_outsur(qd_surface* record, GkDatabaseIO& stream)
     if (stream.GetFileType() == GK_FILE_TEXT) {
         std::ostream* out = stream.GetOutStreamPtr();
         if (!out)
-            MY_FAIL(1006);
+            GKBD_FAIL(1006);
         *out << nu << ' ' << nv << '\n' << pu << ' ' << pv << '\n' << rational << '\n';
     } else {
-        MY_PASS(stream.WriteLong(nu));
-        MY_PASS(stream.WriteLong(nv));
-        MY_PASS(stream.WriteShort(pu));
-        MY_PASS(stream.WriteShort(pv));
-        MY_PASS(stream.WriteShort((short)rational));
+        GKBD_PASS(stream.WriteLong(nu));
+        GKBD_PASS(stream.WriteLong(nv));
+        GKBD_PASS(stream.WriteShort(pu));
+        GKBD_PASS(stream.WriteShort(pv));
+        GKBD_PASS(stream.WriteShort((short)rational));
     }
     for (int i = 0; i <= nu; ++i)
         for (int j = 0; j <= nv; ++j)
-            MY_PASS(my_write_point(stream, rows[i][j], rational, 1));
-    MY_PASS(my_write_knots(stream, knotsU, ku));
+            GKBD_PASS(my_write_point(stream, rows[i][j], rational, 1));
+    GKBD_PASS(my_write_knots(stream, knotsU, ku));
     return my_write_knots(stream, knotsV, kv);
 }
 
@@ -691,29 +626,29 @@ long my_U_inpsur(GkContext const& context, qd_surface*& record, GkDatabaseIO& st
     record = nullptr;
     long nu = 0, nv = 0;
     short pu = 0, pv = 0, rational = 0;
-    MY_PASS(ReadLong(stream, nu));
-    MY_PASS(ReadLong(stream, nv));
-    MY_PASS(SkipLine(stream));
-    MY_PASS(ReadShort(stream, pu));
-    MY_PASS(ReadShort(stream, pv));
-    MY_PASS(SkipLine(stream));
-    MY_PASS(ReadShort(stream, rational));
-    MY_PASS(SkipLine(stream));
+    GKBD_PASS(ReadLong(stream, nu));
+    GKBD_PASS(ReadLong(stream, nv));
+    GKBD_PASS(SkipLine(stream));
+    GKBD_PASS(ReadShort(stream, pu));
+    GKBD_PASS(ReadShort(stream, pv));
+    GKBD_PASS(SkipLine(stream));
+    GKBD_PASS(ReadShort(stream, rational));
+    GKBD_PASS(SkipLine(stream));
     if (rational != 0 && rational != 1) {
         gkos_C_ErrorMessage(13L, "my_nurbs_srf", (unsigned long)__LINE__, (char const*)0);
-        MY_FAIL(1001);
+        GKBD_FAIL(1001);
     }
     if (pu < 1 || pu >= DMAX || pv < 1 || pv >= DMAX || nu < pu || nv < pv || nu > kMaxLastIndex ||
         nv > kMaxLastIndex)
-        MY_FAIL(1007);
+        GKBD_FAIL(1007);
     unsigned long long const values = (unsigned long long)(nu + 1) * (unsigned long long)(nv + 1) * (3 + rational) +
                                       (unsigned long long)(nu + pu + 2) + (unsigned long long)(nv + pv + 2);
     if (!CountFits(stream, values, 8))
-        MY_FAIL(1007);
+        GKBD_FAIL(1007);
     qd_surface* made = my_allocate_nurb_surface((int)nu, (int)nv, pu, pv, (int)(nu + pu + 1), (int)(nv + pv + 1),
                                                 context.GetMemPool());
     if (!made)
-        MY_FAIL(1006);
+        GKBD_FAIL(1006);
     qd_cpoint** rows = nullptr;
     double* knotsU = nullptr;
     double* knotsV = nullptr;
@@ -730,7 +665,7 @@ long my_U_inpsur(GkContext const& context, qd_surface*& record, GkDatabaseIO& st
         status = 1007;
     if (status != 1000) {
         gkos_Free(made, context.GetMemPool());
-        MY_FAIL(status);
+        GKBD_FAIL(status);
     }
     record = made;
     return 1000;
