@@ -356,10 +356,10 @@ long GkBrepData::WriteCurveToDB(GkContext const& context, GkCurve* curve, unsign
             GKBD_FAIL(1006);
         GkLine const* line = static_cast<GkLine const*>(curve);
         GKBD_PASS(stream.ABWriteULONG(curve->GetDim()));
-        GKBD_PASS(stream.ABWriteVector3d(line->GetLinePoint()));
-        GKBD_PASS(stream.ABWriteVector3d(line->GetLineVector()));
-        GKBD_PASS(stream.ABWriteExtent1d(line->GetAnalDomain()));
-        GKBD_PASS(stream.ABWriteDouble(line->GetScale()));
+        GKBD_PASS(WriteFinite(stream, line->GetLinePoint()));
+        GKBD_PASS(WriteFinite(stream, line->GetLineVector()));
+        GKBD_PASS(WriteFinite(stream, line->GetAnalDomain()));
+        GKBD_PASS(WriteFinite(stream, line->GetScale()));
         break;
     }
     case 14021:
@@ -368,10 +368,10 @@ long GkBrepData::WriteCurveToDB(GkContext const& context, GkCurve* curve, unsign
             GKBD_FAIL(1006);
         GkEllipse const* ellipse = static_cast<GkEllipse const*>(curve);
         GKBD_PASS(stream.ABWriteULONG(curve->GetDim()));
-        GKBD_PASS(stream.ABWriteAxis2Placement(*ellipse->GetPosition()));
-        GKBD_PASS(stream.ABWriteExtent1d(*ellipse->GetAnalDomain()));
-        GKBD_PASS(stream.ABWriteDouble(ellipse->GetXRadius()));
-        GKBD_PASS(stream.ABWriteDouble(ellipse->GetYRadius()));
+        GKBD_PASS(WriteFinite(stream, *ellipse->GetPosition()));
+        GKBD_PASS(WriteFinite(stream, *ellipse->GetAnalDomain()));
+        GKBD_PASS(WriteFinite(stream, ellipse->GetXRadius()));
+        GKBD_PASS(WriteFinite(stream, ellipse->GetYRadius()));
         GKBD_PASS(my_write_curve_body(ellipse, stream));
         break;
     }
@@ -380,9 +380,9 @@ long GkBrepData::WriteCurveToDB(GkContext const& context, GkCurve* curve, unsign
             GKBD_FAIL(1006);
         GkParabola const* parabola = static_cast<GkParabola const*>(curve);
         GKBD_PASS(stream.ABWriteULONG(curve->GetDim()));
-        GKBD_PASS(stream.ABWriteAxis2Placement(*parabola->GetPosition()));
-        GKBD_PASS(stream.ABWriteExtent1d(*parabola->GetAnalDomain()));
-        GKBD_PASS(stream.ABWriteDouble(parabola->GetFocalDist()));
+        GKBD_PASS(WriteFinite(stream, *parabola->GetPosition()));
+        GKBD_PASS(WriteFinite(stream, *parabola->GetAnalDomain()));
+        GKBD_PASS(WriteFinite(stream, parabola->GetFocalDist()));
         GKBD_PASS(my_write_curve_body(parabola, stream));
         break;
     }
@@ -391,10 +391,10 @@ long GkBrepData::WriteCurveToDB(GkContext const& context, GkCurve* curve, unsign
             GKBD_FAIL(1006);
         GkHyperbola const* hyperbola = static_cast<GkHyperbola const*>(curve);
         GKBD_PASS(stream.ABWriteULONG(curve->GetDim()));
-        GKBD_PASS(stream.ABWriteAxis2Placement(*hyperbola->GetPosition()));
-        GKBD_PASS(stream.ABWriteExtent1d(*hyperbola->GetAnalDomain()));
-        GKBD_PASS(stream.ABWriteDouble(hyperbola->GetSemiAxis()));
-        GKBD_PASS(stream.ABWriteDouble(hyperbola->GetSemiImageAxis()));
+        GKBD_PASS(WriteFinite(stream, *hyperbola->GetPosition()));
+        GKBD_PASS(WriteFinite(stream, *hyperbola->GetAnalDomain()));
+        GKBD_PASS(WriteFinite(stream, hyperbola->GetSemiAxis()));
+        GKBD_PASS(WriteFinite(stream, hyperbola->GetSemiImageAxis()));
         GKBD_PASS(my_write_curve_body(hyperbola, stream));
         break;
     }
@@ -444,9 +444,9 @@ long GkBrepData::WriteSurfaceToDB(GkContext const& context, GkSurface* surface, 
     }
     case 15011: {
         GkPlane const* plane = static_cast<GkPlane const*>(surface);
-        GKBD_PASS(stream.ABWriteAxis2Placement(*plane->GetPosition()));
-        GKBD_PASS(stream.ABWriteExtent2d(plane->GetSTEPUVDomain()));
-        GKBD_PASS(stream.ABWriteVector2d(plane->GetUVScale()));
+        GKBD_PASS(WriteFinite(stream, *plane->GetPosition()));
+        GKBD_PASS(WriteFinite(stream, plane->GetSTEPUVDomain()));
+        GKBD_PASS(WriteFinite(stream, plane->GetUVScale()));
         break;
     }
     case 15012:
@@ -454,18 +454,18 @@ long GkBrepData::WriteSurfaceToDB(GkContext const& context, GkSurface* surface, 
     case 15014: {
         GkSurfOfRevolution const* revolved = static_cast<GkSurfOfRevolution const*>(surface);
         GKBD_PASS(stream.ABWriteBoolean(revolved->GetMakeNurbsGenCurve()));
-        GKBD_PASS(stream.ABWriteAxis2Placement(*revolved->GetPosition()));
-        GKBD_PASS(stream.ABWriteExtent2d(surface->GetSTEPUVDomain()));
+        GKBD_PASS(WriteFinite(stream, *revolved->GetPosition()));
+        GKBD_PASS(WriteFinite(stream, surface->GetSTEPUVDomain()));
         GKBD_PASS(stream.ABWriteBoolean(revolved->GetSwapUV()));
         if (code == 15014) {
             GkSphere const* sphere = static_cast<GkSphere const*>(surface);
-            GKBD_PASS(stream.ABWriteDouble(sphere->GetRadius()));
+            GKBD_PASS(WriteFinite(stream, sphere->GetRadius()));
             GKBD_PASS(stream.ABWriteBoolean(sphere->GetInsideOut()));
         } else {
             GkCone const* cone = static_cast<GkCone const*>(surface);
-            GKBD_PASS(stream.ABWriteDouble(cone->GetBotRadius()));
+            GKBD_PASS(WriteFinite(stream, cone->GetBotRadius()));
             if (code == 15012)
-                GKBD_PASS(stream.ABWriteDouble(cone->GetTopRadius()));
+                GKBD_PASS(WriteFinite(stream, cone->GetTopRadius()));
             GKBD_PASS(stream.ABWriteBoolean(cone->GetInsideOut()));
         }
         GKBD_PASS(my_write_surface_flag(revolved, stream));
@@ -474,11 +474,11 @@ long GkBrepData::WriteSurfaceToDB(GkContext const& context, GkSurface* surface, 
     }
     case 15015: {
         GkTorus const* torus = static_cast<GkTorus const*>(surface);
-        GKBD_PASS(stream.ABWriteAxis2Placement(*torus->GetPosition()));
-        GKBD_PASS(stream.ABWriteExtent2d(surface->GetSTEPUVDomain()));
+        GKBD_PASS(WriteFinite(stream, *torus->GetPosition()));
+        GKBD_PASS(WriteFinite(stream, surface->GetSTEPUVDomain()));
         GKBD_PASS(stream.ABWriteBoolean(torus->GetSwapUV()));
-        GKBD_PASS(stream.ABWriteDouble(torus->GetMajorRadius()));
-        GKBD_PASS(stream.ABWriteDouble(torus->GetMinorRadius()));
+        GKBD_PASS(WriteFinite(stream, torus->GetMajorRadius()));
+        GKBD_PASS(WriteFinite(stream, torus->GetMinorRadius()));
         GKBD_PASS(my_write_surface_flag(torus, stream));
         GKBD_PASS(my_write_surface_body(torus, stream));
         break;
@@ -488,8 +488,8 @@ long GkBrepData::WriteSurfaceToDB(GkContext const& context, GkSurface* surface, 
         GkBSplineCurve* profile = nullptr;
         GkVector3d point, direction;
         revolved->GetCanonical(profile, point, direction);
-        GKBD_PASS(stream.ABWriteAxis2Placement(*revolved->GetPosition()));
-        GKBD_PASS(stream.ABWriteExtent2d(surface->GetSTEPUVDomain()));
+        GKBD_PASS(WriteFinite(stream, *revolved->GetPosition()));
+        GKBD_PASS(WriteFinite(stream, surface->GetSTEPUVDomain()));
         GKBD_PASS(stream.ABWriteBoolean(revolved->GetSwapUV()));
         GKBD_PASS(my_write_surface_flag(revolved, stream));
         GKBD_PASS(WriteCurveToDB(context, profile, version, table, map, stream));
@@ -501,9 +501,9 @@ long GkBrepData::WriteSurfaceToDB(GkContext const& context, GkSurface* surface, 
         GkBSplineCurve* profile = nullptr;
         GkVector3d extrusion;
         extruded->GetCanonical(profile, extrusion);
-        GKBD_PASS(stream.ABWriteVector3d(extruded->GetOrigin()));
-        GKBD_PASS(stream.ABWriteVector3d(extruded->GetExtrusionVector()));
-        GKBD_PASS(stream.ABWriteExtent2d(surface->GetSTEPUVDomain()));
+        GKBD_PASS(WriteFinite(stream, extruded->GetOrigin()));
+        GKBD_PASS(WriteFinite(stream, extruded->GetExtrusionVector()));
+        GKBD_PASS(WriteFinite(stream, surface->GetSTEPUVDomain()));
         GKBD_PASS(stream.ABWriteBoolean(extruded->GetSwapUV()));
         GKBD_PASS(my_write_surface_flag(extruded, stream));
         GKBD_PASS(WriteCurveToDB(context, profile, version, table, map, stream));

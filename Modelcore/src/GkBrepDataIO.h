@@ -31,6 +31,16 @@ long Report(long status, unsigned long line);
             return gkbrepdata::Report(gkbd_status_, (unsigned long)__LINE__);                                     \
     } while (0)
 
+// The AB field writers for values that must be finite: a value that is not
+// (a file's degenerate placement, for one) would make a file no reader takes,
+// and is refused with 1007 before anything of it is written.
+long WriteFinite(GkDatabaseIO& stream, double value);
+long WriteFinite(GkDatabaseIO& stream, const GkVector3d& value);
+long WriteFinite(GkDatabaseIO& stream, const GkVector2d& value);
+long WriteFinite(GkDatabaseIO& stream, const GkExtent1d& value);
+long WriteFinite(GkDatabaseIO& stream, const GkExtent2d& value);
+long WriteFinite(GkDatabaseIO& stream, const GkAxis2Placement& value);
+
 // Text: the words as they stand; binary: nothing.
 long WriteText(GkDatabaseIO& stream, char const* text);
 

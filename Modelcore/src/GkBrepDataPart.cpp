@@ -286,8 +286,8 @@ long GkAssemblyData::WriteInstanceToDB(GkContext const& context, unsigned long i
     if (stream.GetFileType() == GK_FILE_TEXT)
         *stream.GetOutStreamPtr() << "\n// Assembly Instance # " << index << '\n';
     GKBD_PASS(my_write_name(stream, instance->GetName()));
-    GKBD_PASS(stream.ABWriteAxis2Placement(instance->GetPlacement()));
-    GKBD_PASS(stream.ABWriteVector3d(instance->GetScale()));
+    GKBD_PASS(WriteFinite(stream, instance->GetPlacement()));
+    GKBD_PASS(WriteFinite(stream, instance->GetScale()));
     GKBD_PASS(stream.ABWriteBoolean(instance->GetMirrored()));
     GkAssembly const* assembly = instance->GetAssembly();
     GKBD_PASS(stream.ABWriteBoolean(assembly ? 1 : 0));

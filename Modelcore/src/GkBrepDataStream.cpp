@@ -3,6 +3,7 @@
 
 #include "GkBrepDataIO.h"
 
+#include "GkAxis2Placement.h"
 #include "GkContext.h"
 #include "GkExtent1d.h"
 #include "GkExtent2d.h"
@@ -66,6 +67,47 @@ long Report(long status, unsigned long line)
 {
     gkos_ErrorMessage(status, MY_SOURCE, line, (char const*)0);
     return status;
+}
+
+namespace {
+
+int my_finite(double a, double b = 0.0, double c = 0.0) { return std::isfinite(a) && std::isfinite(b) && std::isfinite(c); }
+
+} // namespace
+
+long WriteFinite(GkDatabaseIO& stream, double value)
+{
+    return my_finite(value) ? stream.ABWriteDouble(value) : MY_DAMAGED();
+}
+
+long WriteFinite(GkDatabaseIO& stream, const GkVector3d& value)
+{
+    return my_finite(value.x, value.y, value.z) ? stream.ABWriteVector3d(value) : MY_DAMAGED();
+}
+
+long WriteFinite(GkDatabaseIO& stream, const GkVector2d& value)
+{
+    return my_finite(value.x, value.y) ? stream.ABWriteVector2d(value) : MY_DAMAGED();
+}
+
+long WriteFinite(GkDatabaseIO& stream, const GkExtent1d& value)
+{
+    return my_finite(value.GetMin(), value.GetMax()) ? stream.ABWriteExtent1d(value) : MY_DAMAGED();
+}
+
+long WriteFinite(GkDatabaseIO& stream, const GkExtent2d& value)
+{
+    return my_finite(value.GetMin().x, value.GetMin().y) && my_finite(value.GetMax().x, value.GetMax().y)
+               ? stream.ABWriteExtent2d(value)
+               : MY_DAMAGED();
+}
+
+long WriteFinite(GkDatabaseIO& stream, const GkAxis2Placement& value)
+{
+    GkVector3d const o = value.GetOrigin(), x = value.GetXAxis(), y = value.GetYAxis();
+    if (!my_finite(o.x, o.y, o.z) || !my_finite(x.x, x.y, x.z) || !my_finite(y.x, y.y, y.z))
+        return MY_DAMAGED();
+    return stream.ABWriteAxis2Placement(value);
 }
 
 long WriteText(GkDatabaseIO& stream, char const* text)
@@ -247,6 +289,9 @@ long WriteFlag(GkDatabaseIO& stream, int value, int blank)
 
 long WriteDouble(GkDatabaseIO& stream, double value, int blank)
 {
+    // The readers refuse what is not a finite number; the writer never makes it.
+    if (!std::isfinite(value))
+        return MY_DAMAGED();
     return my_write_value(stream, value, blank, [&] { return stream.WriteDouble(value); });
 }
 

@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -198,6 +202,42 @@ TEST_F(IgesReader, MissingFile)
     GkIgesReader reader(ctx);
     EXPECT_EQ(1001, reader.ReadLines("/nonexistent/file.igs"));
     EXPECT_NE(std::string::npos, capture.Text().find("ERROR - unable to open file - /nonexistent/file.igs\n"));
+}
+
+} // namespace
+
+namespace {
+
+// The kernel IGES fuzzer's seeds and kept findings: each reads, parses and
+// answers every query without a fault.
+TEST_F(IgesReader, KeptFuzzInputsReadCleanly)
+{
+    const std::string dir = std::string(GK_TEST_DATA_DIR) + "/kernel_iges_fuzz";
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.')
+                names.push_back(e->d_name);
+        closedir(d);
+    }
+    ASSERT_FALSE(names.empty());
+    for (const std::string& name : names) {
+        std::ifstream in(dir + "/" + name, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        GkIgesReader reader(ctx);
+        if (Read(reader, bytes) != 1000)
+            continue;
+        GkTA<GkCurve*> curves(ctx);
+        GkTA<GkSurface*> surfaces(ctx);
+        GkTA<GkBrep*> solids(ctx);
+        EXPECT_EQ(1000, reader.GetCurves(curves, 0, 0)) << name;
+        EXPECT_EQ(1000, reader.GetSurfaces(surfaces, 0)) << name;
+        reader.GetSolids(solids);
+        for (unsigned long i = 0; i < solids.GetSize(); ++i)
+            delete solids[i];
+        if (name.rfind("seed-", 0) == 0)
+            EXPECT_GT(curves.GetSize() + surfaces.GetSize(), 0u) << name;
+    }
 }
 
 } // namespace
