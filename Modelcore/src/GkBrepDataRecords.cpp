@@ -509,9 +509,15 @@ long GkBrepData::ReadAttributeFromDB(GkContext const& context, GkAttribute*& att
     GkAttributeBehaviorType const kind = (GkAttributeBehaviorType)behaviour;
     // The kernel's own kinds need their elements; a short record keeps what it
     // has as a generic attribute instead of being filled with zeros.
-    if ((id == 100 && nd < 3) || (id == 106 && nl < 8))
-        attribute = new (context) GkGenericAttribute(id, kind, longs, doubles, characters);
-    else
+    if ((id == 100 && nd < 3) || (id == 106 && nl < 8)) {
+        // The context's factories still come first.
+        GkTA<void*>* factories = context.GetAttributeCallbacks();
+        for (unsigned long i = 0; !attribute && factories && i < factories->GetSize(); ++i)
+            if (GkAttributeFactory factory = reinterpret_cast<GkAttributeFactory>(factories->GetAt(i)))
+                attribute = factory(context, id, kind, longs, doubles, characters);
+        if (!attribute)
+            attribute = new (context) GkGenericAttribute(id, kind, longs, doubles, characters);
+    } else
         attribute = GkAttribute::CreateAttribute(context, id, kind, longs, doubles, characters);
     if (!attribute)
         return gkbrepdata::Report(1006, (unsigned long)__LINE__);

@@ -7,6 +7,7 @@
 // which writes (at version 43, configuration 0) and reads again.
 
 #include "GkAssembly.h"
+#include "GkAttribute.h"
 #include "GkAssemblyInstance.h"
 #include "GkBrep.h"
 #include "GkBrepData.h"
@@ -96,10 +97,34 @@ inline long Read(Part& part, const std::string& bytes, GkFileType type)
                                       part.units, db, "fuzz.gkp", nullptr, nullptr, nullptr);
 }
 
+// Attributes that a file asks to outlive their objects (the keep behaviours)
+// are the host's to free; the check has no host, so it makes them go with
+// their objects.
+inline GkAttribute* MortalAttribute(GkContext const& ctx, unsigned long id, GkAttributeBehaviorType behaviour,
+                                    GkTA<long> const& longs, GkTA<double> const& doubles, GkTA<char> const& characters)
+{
+    GkContext& context = const_cast<GkContext&>(ctx);
+    GkTA<void*>* factories = context.GetAttributeCallbacks();
+    context.SetAttributeCallbacks(nullptr);
+    GkAttributeBehaviorType const mortal = behaviour == GK_ATTR_COPY_KEEP    ? GK_ATTR_COPY_DELETE
+                                           : behaviour == GK_ATTR_SHARE_KEEP ? GK_ATTR_SHARE_DELETE
+                                                                             : behaviour;
+    GkAttribute* made = GkAttribute::CreateAttribute(ctx, id, mortal, longs, doubles, characters);
+    context.SetAttributeCallbacks(factories);
+    return made;
+}
+
 // 0: the read failed cleanly or the whole round went through; -1: the property broke.
 inline int Check(const char* data, std::size_t size, GkFileType type)
 {
     GkContext ctx{1000, 200, 200, 200};
+    GkTA<void*> factories(ctx);
+    factories.Add(reinterpret_cast<void*>(&MortalAttribute));
+    ctx.SetAttributeCallbacks(&factories);
+    struct Unset {
+        GkContext& ctx;
+        ~Unset() { ctx.SetAttributeCallbacks(nullptr); }
+    } unset{ctx};
     Part part(ctx);
     if (Read(part, std::string(data, size), type) != 1000)
         return 0;
