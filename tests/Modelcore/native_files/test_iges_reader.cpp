@@ -10,6 +10,7 @@
 #include "GkCurveBoundedSurface.h"
 #include "GkIgesReader.h"
 #include "IgesFixtures.h"
+#include "support/GkSolidFixtures.h"
 #include "support/GkTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -237,6 +238,139 @@ TEST_F(IgesReader, KeptFuzzInputsReadCleanly)
             delete solids[i];
         if (name.rfind("seed-", 0) == 0)
             EXPECT_GT(curves.GetSize() + surfaces.GetSize(), 0u) << name;
+    }
+}
+
+} // namespace
+
+namespace {
+
+std::string Number(double value)
+{
+    char text[40];
+    snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
+// A cube of the given side at the given corner as a manifold solid B-rep
+// object: its curves and planes, then vertex list, edge list, loops, faces,
+// shell and solid, all taken from the cube's image.
+void AppendCube(GkContext const& ctx, std::vector<Entity>& out, GkVector3d const& centre, double side)
+{
+    GkBrep* cube = gktest::box(ctx, centre, side);
+    GkBrepData* image = new (ctx) GkBrepData(0);
+    GkTA<GkAttribute*> table(ctx);
+    image->FromBrep(*cube, table);
+    int const base = (int)out.size();
+    auto de = [](int index) { return 2 * index + 1; };
+    for (unsigned long c = 0; c < image->m_p3DCurves->GetSize(); ++c) {
+        GkBSplineCurve* curve = static_cast<GkBSplineCurve*>((*image->m_p3DCurves)[c]);
+        unsigned long const n = curve->GetNumberControlPoints(), p = curve->GetDegree();
+        std::vector<double> knots(n + p + 1);
+        curve->GetKnotsExpert(0, n + p, knots.data());
+        std::string text = "126," + std::to_string(n - 1) + "," + std::to_string(p) + ",0,0,1,0";
+        for (double k : knots)
+            text += "," + Number(k);
+        for (unsigned long i = 0; i < n; ++i)
+            text += ",1";
+        for (unsigned long i = 0; i < n; ++i) {
+            GkVector3d point;
+            double weight = 1.0;
+            curve->GetControlPoint(GK_POINT_FORM_EUCLIDEAN_WEIGHT, i, point, weight);
+            text += "," + Number(point.x) + "," + Number(point.y) + "," + Number(point.z);
+        }
+        text += "," + Number(knots.front()) + "," + Number(knots.back()) + ",0,0,1;";
+        out.push_back({126, 0, 0, text});
+    }
+    int const surfaces = (int)out.size();
+    for (unsigned long s = 0; s < image->m_pSurfaces->GetSize(); ++s) {
+        GkBSplineSurface* surface = static_cast<GkBSplineSurface*>((*image->m_pSurfaces)[s]);
+        surface->EnsureNet();
+        unsigned long const nu = surface->GetNumberControlPoints(0), nv = surface->GetNumberControlPoints(1);
+        unsigned long const pu = surface->GetDegree(0), pv = surface->GetDegree(1);
+        std::vector<double> u(nu + pu + 1), v(nv + pv + 1), net(4 * nu * nv);
+        surface->GetKnotsExpert(0, 0, nu + pu, u.data());
+        surface->GetKnotsExpert(1, 0, nv + pv, v.data());
+        surface->GetControlPointsExpert(GK_POINT_FORM_EUCLIDEAN_WEIGHT, 0, nu - 1, 0, nv - 1, 4, 4 * nu, net.data());
+        std::string text = "128," + std::to_string(nu - 1) + "," + std::to_string(nv - 1) + "," + std::to_string(pu) +
+                           "," + std::to_string(pv) + ",0,0,1,0,0";
+        for (double k : u)
+            text += "," + Number(k);
+        for (double k : v)
+            text += "," + Number(k);
+        for (unsigned long i = 0; i < nu * nv; ++i)
+            text += ",1";
+        for (unsigned long i = 0; i < nu * nv; ++i)
+            text += "," + Number(net[4 * i]) + "," + Number(net[4 * i + 1]) + "," + Number(net[4 * i + 2]);
+        text += "," + Number(u.front()) + "," + Number(u.back()) + "," + Number(v.front()) + "," + Number(v.back()) + ";";
+        out.push_back({128, 0, 0, text});
+    }
+    int const vertexList = (int)out.size();
+    std::string vertices = "502," + std::to_string(image->m_pVertices->GetSize());
+    for (unsigned long i = 0; i < image->m_pVertices->GetSize(); ++i) {
+        GkVector3d const p = (*image->m_pVertices)[i].m_Point;
+        vertices += "," + Number(p.x) + "," + Number(p.y) + "," + Number(p.z);
+    }
+    out.push_back({502, 1, 0, vertices + ";"});
+    int const edgeList = (int)out.size();
+    std::string edges = "504," + std::to_string(image->m_pEdges->GetSize());
+    for (unsigned long e = 0; e < image->m_pEdges->GetSize(); ++e) {
+        GkEdgeData const& edge = (*image->m_pEdges)[e];
+        edges += "," + std::to_string(de(base + (int)edge.m_ul3DCurve)) + "," + std::to_string(de(vertexList)) + "," +
+                 std::to_string(edge.m_ulStartVertex + 1) + "," + std::to_string(de(vertexList)) + "," +
+                 std::to_string(edge.m_ulEndVertex + 1);
+    }
+    out.push_back({504, 1, 0, edges + ";"});
+    std::vector<int> loopEntries;
+    for (unsigned long l = 0; l < image->m_pLoops->GetSize(); ++l) {
+        GkLoopData const& loop = (*image->m_pLoops)[l];
+        std::string text = "508," + std::to_string(loop.m_ulEdgeuseCount);
+        for (unsigned long k = 0; k < loop.m_ulEdgeuseCount; ++k) {
+            GkEUData const& use = (*image->m_pEdgeuses)[loop.m_ulFirstEdgeuse + k];
+            text += ",0," + std::to_string(de(edgeList)) + "," + std::to_string(use.m_ulEdge + 1) + "," +
+                    std::to_string(use.m_bOrientation) + ",0";
+        }
+        loopEntries.push_back((int)out.size());
+        out.push_back({508, 1, 0, text + ";"});
+    }
+    std::vector<int> faceEntries;
+    for (unsigned long f = 0; f < image->m_pFaces->GetSize(); ++f) {
+        GkFaceData const& face = (*image->m_pFaces)[f];
+        std::string text = "510," + std::to_string(de(surfaces + (int)face.m_ulSurface)) + "," +
+                           std::to_string(face.m_ulLoopCount) + ",1";
+        for (unsigned long k = 0; k < face.m_ulLoopCount; ++k)
+            text += "," + std::to_string(de(loopEntries[face.m_ulFirstLoop + k]));
+        faceEntries.push_back((int)out.size());
+        out.push_back({510, 1, 0, text + ";"});
+    }
+    std::string shell = "514," + std::to_string(faceEntries.size());
+    for (int f : faceEntries)
+        shell += "," + std::to_string(de(f)) + ",1";
+    int const shellEntry = (int)out.size();
+    out.push_back({514, 1, 0, shell + ";"});
+    out.push_back({186, 0, 0, "186," + std::to_string(de(shellEntry)) + ",1,0;"});
+    delete image;
+    delete cube;
+}
+
+TEST_F(IgesReader, TwoSolidsInSequence)
+{
+    std::vector<Entity> part;
+    AppendCube(ctx, part, GkVector3d(0, 0, 0), 1.0);
+    AppendCube(ctx, part, GkVector3d(5, 0, 0), 2.0);
+    GkIgesReader reader(ctx);
+    ASSERT_EQ(1000, Read(reader, igesfixtures::File(part)));
+    EXPECT_NE(std::string::npos, capture.Text().find("# Shells = 2, # Solids = 2"));
+    GkTA<GkBrep*> solids(ctx);
+    long const status = reader.GetSolids(solids);
+    EXPECT_EQ(1000, status);
+    ASSERT_EQ(2u, solids.GetSize());
+    for (unsigned long i = 0; i < solids.GetSize(); ++i) {
+        GkTA<GkFace*> faces(ctx);
+        solids[i]->GetFaces(faces);
+        EXPECT_EQ(6u, faces.GetSize());
+        EXPECT_EQ(1000, solids[i]->ValidatePointers());
+        delete solids[i];
     }
 }
 
