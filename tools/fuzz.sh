@@ -36,6 +36,9 @@ seeds_of() {
     fz_poly) echo tests/data/poly_fuzz tests/data/poly ;;
     fz_iges | fz_iges_import) echo "${iges_seeds[@]}" ;;
     fz_sat) echo tests/data/sat_fuzz ;;
+    fz_part_text) echo tests/data/part_fuzz/text ;;
+    fz_part_binary) echo tests/data/part_fuzz/binary ;;
+    fz_kernel_iges) echo tests/data/kernel_iges_fuzz ;;
     *) echo "no seeds known for $1: add them to tools/fuzz.sh" >&2; return 1 ;;
   esac
 }

@@ -19,9 +19,14 @@
 #include "GkVector3d.h"
 
 #include <cstddef>
+#include <cstdint>
 
+class GkAssembly;
+class GkAssemblyInstance;
 class GkBrep;
 class GkContext;
+class GkMeshContainer;
+class GkSAGObject;
 class GkCurve;
 class GkEdge;
 class GkEdgeuse;
@@ -36,6 +41,17 @@ class GkVertexuse;
 
 // The position that stands for "no element" (an edgeuse without a UV curve).
 enum : unsigned long { GK_BREPDATA_NONE = 9999999ul };
+
+// The part's length unit, stored in the part file as a long and not
+// interpreted by it; any stored value reads back as it was.
+enum GkUnits : int32_t {
+    GK_UNITS_NONE = 0,
+    GK_UNITS_MILLIMETRE = 1,
+    GK_UNITS_CENTIMETRE = 2,
+    GK_UNITS_METRE = 3,
+    GK_UNITS_INCH = 4,
+    GK_UNITS_FOOT = 5
+};
 
 // Head of every record: attribute index list, flag word, two user indices.
 class GkTopologyData : public GkAttributeData {
@@ -225,6 +241,48 @@ public:
     static long WriteAttributeToDB(GkAttribute const* attribute, GkDatabaseIO& stream);
     static long ReadAttributeFromDB(GkContext const& context, GkAttribute*& attribute, GkDatabaseIO& stream);
 
+    // One curve or surface record: the type code, the kind's fields and, from
+    // version 31, the attribute index list. Readers refuse a damaged record
+    // with 1007 and hand out nothing then.
+    static long WriteCurveToDB(GkContext const& context, GkCurve* curve, unsigned long version,
+                               GkTA<GkAttribute*>& attributeTable, GkMapPtrToPtr& attributeMap, GkDatabaseIO& stream);
+    static long ReadCurveFromDB(GkContext const& context, unsigned long dimension, unsigned long version,
+                                GkTA<GkAttribute*>& attributeTable, GkCurve*& curve, GkDatabaseIO& stream);
+    static long WriteSurfaceToDB(GkContext const& context, GkSurface* surface, unsigned long version,
+                                 GkTA<GkAttribute*>& attributeTable, GkMapPtrToPtr& attributeMap,
+                                 GkDatabaseIO& stream);
+    static long ReadSurfaceFromDB(GkContext const& context, unsigned long version, GkTA<GkAttribute*>& attributeTable,
+                                  GkSurface*& surface, GkDatabaseIO& stream);
+
+    // The native part file: free curves and surfaces, the node list
+    // (configuration number, then unit), the assembly structure, the B-reps and
+    // the file's attribute table. With a non-zero configuration number every
+    // B-rep goes to a part file of its own named "%s\brep_%d.%s" (the part
+    // file's name without its extension, the B-rep's number, "GkBrep"), the
+    // backslash taken literally on every platform. A read that fails leaves
+    // the caller's arrays as they were and keeps nothing it made.
+    static long WritePartToDB(GkTA<GkCurve*> const& curves, GkTA<GkSurface*> const& surfaces,
+                              GkTA<long> const& booleanTree, GkTA<GkAssemblyInstance*> const& instances,
+                              GkTA<GkBrep*> const& breps, GkUnits units, GkDatabaseIO& stream,
+                              unsigned long configurationNumber, unsigned long version, char const* fileName);
+    static long WritePartToFile(char const* fileName, GkTA<GkCurve*> const& curves, GkTA<GkSurface*> const& surfaces,
+                                GkTA<long> const& booleanTree, GkTA<GkAssemblyInstance*> const& instances,
+                                GkTA<GkBrep*> const& breps, GkUnits units, GkFileType type,
+                                unsigned long configurationNumber, unsigned long version);
+    static long ReadPartFromDB(GkContext const& context, GkTA<GkCurve*>& curves, GkTA<GkSurface*>& surfaces,
+                               GkTA<long>& nodes, GkTA<GkAssemblyInstance*>& instances, GkTA<GkBrep*>& breps,
+                               GkUnits& units, GkDatabaseIO& stream, char const* fileName,
+                               GkTA<GkMeshContainer*>* meshes1, GkTA<GkMeshContainer*>* meshes2,
+                               GkTA<GkMeshContainer*>* meshes3);
+    static long ReadPartFromFile(GkContext const& context, char const* fileName, GkTA<GkCurve*>& curves,
+                                 GkTA<GkSurface*>& surfaces, GkTA<long>& nodes, GkTA<GkAssemblyInstance*>& instances,
+                                 GkTA<GkBrep*>& breps, GkUnits& units, GkFileType type,
+                                 GkTA<GkMeshContainer*>* meshes1, GkTA<GkMeshContainer*>* meshes2,
+                                 GkTA<GkMeshContainer*>* meshes3);
+    // The file name without its extension; 1001 without a point after the
+    // first character or when the stem does not fit size - 1 characters.
+    static long GetBrepDirName(char* directory, int size, char const* fileName);
+
     int m_bManifold;
     int m_bAllowComposites;
     double m_dTolerance;
@@ -246,6 +304,50 @@ public:
     GkTA<GkCurve*>* m_p3DCurves;
     GkTA<GkSurface*>* m_pSurfaces;
     GkTA<unsigned long>* m_pAttributeIndices;
+};
+
+// The assembly structure of a part, numbered so that instances, assemblies and
+// B-reps refer to each other by (array index, which array: 0 instances,
+// 1 assemblies, 2 B-reps). Holds pointers only.
+class GkAssemblyData : public GkObject {
+public:
+    GkAssemblyData();
+    virtual ~GkAssemblyData();
+
+    void SetConfigurationNumber(unsigned long number) { m_ulConfigurationNumber = number; }
+    void SetNumTopLevelInstances(unsigned long count) { m_ulTopLevelInstances = count; }
+    unsigned long GetTopLevelInstances(GkTA<GkAssemblyInstance*>& instances) const;
+    void AddInstance(GkAssemblyInstance* instance);
+    void AddAssembly(GkAssembly* assembly);
+    // Walk the structure below; an assembly met again inside itself (a cycle)
+    // fails with 1001.
+    long CollectInstance(GkAssemblyInstance* instance);
+    long CollectAssembly(GkAssembly* assembly);
+    GkSAGObject* GetSAGObject(unsigned long whichArray, unsigned long index);
+
+    long WriteToDB(GkContext const& context, unsigned long version, GkTA<GkAttribute*>& attributeTable,
+                   GkMapPtrToPtr& attributeMap, GkDatabaseIO& stream) const;
+    long ReadFromDB(GkContext const& context, unsigned long version, GkTA<GkAttribute*>& attributeTable,
+                    GkDatabaseIO& stream);
+    long WriteInstanceToDB(GkContext const& context, unsigned long index, unsigned long version,
+                           GkTA<GkAttribute*>& attributeTable, GkMapPtrToPtr& attributeMap,
+                           GkDatabaseIO& stream) const;
+    long WriteAssemblyToDB(GkContext const& context, unsigned long index, unsigned long version,
+                           GkTA<GkAttribute*>& attributeTable, GkMapPtrToPtr& attributeMap,
+                           GkDatabaseIO& stream) const;
+    long ReadInstanceFromDB(GkContext const& context, unsigned long version, GkTA<GkAttribute*>& attributeTable,
+                            GkDatabaseIO& stream, GkAssemblyInstance& instance);
+    long ReadAssemblyFromDB(GkContext const& context, unsigned long version, GkTA<GkAttribute*>& attributeTable,
+                            GkDatabaseIO& stream, GkAssembly& assembly);
+
+    unsigned long m_ulConfigurationNumber;
+    unsigned long m_ulTopLevelInstances;
+    GkTA<GkAssemblyInstance*>* m_pInstances;
+    GkTA<GkAssembly*>* m_pAssemblies;
+    GkTA<GkBrep*>* m_pBreps;
+
+private:
+    long my_Collect(GkAssembly* assembly, GkTA<GkAssembly*>& path);
 };
 
 // One end of an edge for GkBrepConstructor::SetLimits.

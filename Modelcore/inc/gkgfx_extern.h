@@ -122,4 +122,117 @@ private:
     unsigned long m_lVertexBase;
 };
 
+// ---- Graphics hooks ---------------------------------------------------------
+// The kernel's debug drawing vocabulary. The state functions keep a small
+// process-wide drawing state; the drawing functions are gated by a
+// graphics-initialised flag that nothing sets, so in this system they draw
+// nothing and return 0 (or null), and the back end below them is empty. The
+// three host callbacks are stored and never called.
+
+class GkAxis2Placement;
+class GkContext;
+
+typedef void (*GkDrawLineCallBack)(double, double, double, double, double, double);
+typedef void (*GkDrawPointCallBack)(double, double, double);
+typedef void (*GkDrawPolyLineCallBack)(double*, long);
+
+extern int s_bDoShading;
+extern GkDrawLineCallBack DrawLineCallBack;
+extern GkDrawPointCallBack DrawPointCallBack;
+extern GkDrawPolyLineCallBack DrawPolyLineCallBack;
+
+void gkgfx_SetColor(double red, double green, double blue);
+void gkgfx_GetColor(double& red, double& green, double& blue);
+// Steps a process-wide counter (never reset) through magenta, blue, cyan,
+// red, green, yellow by its value modulo 6; the first call gives blue.
+void gkgfx_ChangeColor();
+void gkgfx_SetShadedMode(int shaded);
+int gkgfx_GetShadedMode();
+void gkgfx_SetDrawImmediate(int immediate);
+int gkgfx_GetDrawImmediate();
+double gkgfx_GetLineWidth();
+void gkgfx_SetLineWidth(double width);
+void gkgfx_SetPointSize(double size);
+void gkgfx_SetDashedLines(int dashed);
+void gkgfx_SetViewVolume(double xMid, double xSize, double yMid, double ySize, double zMid, double zSize);
+// The view volume as set and zoomed: its centre and size.
+void gkgfx_GetViewVolume(GkVector3d& mid, GkVector3d& size);
+void gkgfx_ZoomOut();
+void gkgfx_ZoomIn();
+void gkgfx_ZoomBox(double fx, double fy, double scale);
+void gkgfx_Open();
+void gkgfx_Close();
+// The nesting depth of open drawing lists.
+unsigned long gkgfx_GetNumOpened();
+void my_gfx_loop();
+void gkgfx_Initialize(const GkContext& context);
+void gkgfx_Terminate();
+void gkgfx_InitStandAloneDebug();
+void gkgfx_Erase();
+void gkgfx_DrawLists();
+void gkgfx_AddToDisplayList(unsigned long list);
+void gkgfx_Load4x4ViewMatrix(double* matrix);
+void gkgfx_SetDrawLineCallBack(GkDrawLineCallBack callback);
+void gkgfx_SetDrawPointCallBack(GkDrawPointCallBack callback);
+void gkgfx_SetDrawPolyLineCallBack(GkDrawPolyLineCallBack callback);
+
+int gkgfx_DrawPoint(double x, double y, double z);
+int gkgfx_DrawLine(double x1, double y1, double z1, double x2, double y2, double z2);
+int gkgfx_DrawPolyline(double* xyz, long count);
+int gkgfx_DrawTriangle(const GkVector3d& p1, const GkVector3d& p2, const GkVector3d& p3, const GkVector3d* normal1,
+                       const GkVector3d* normal2, const GkVector3d* normal3);
+int gkgfx_BeginSurface(void* renderer);
+int gkgfx_EndSurface(void* renderer);
+int gkgfx_NurbsSurface(void* renderer, unsigned long uKnotCount, unsigned long vKnotCount, float* uKnots,
+                       float* vKnots, unsigned long uStride, unsigned long vStride, float* points,
+                       unsigned long uOrder, unsigned long vOrder, int type);
+int gkgfx_BeginCurve(void* renderer);
+int gkgfx_NurbsCurve(void* renderer, unsigned long knotCount, float* knots, unsigned long stride, float* points,
+                     unsigned long order, int type, int trim);
+int gkgfx_EndCurve(void* renderer);
+int gkgfx_BeginTrim(void* renderer);
+int gkgfx_EndTrim(void* renderer);
+void* gkgfx_NewNurbsRenderer();
+int gkgfx_DeleteNurbsRenderer(void* renderer);
+
+// The back end: nothing is drawn.
+void gkgfx_OutputPushMatrix();
+void gkgfx_OutputPopMatrix();
+void gkgfx_OutputPlacement(const GkAxis2Placement& placement);
+void gkgfx_OutputInitialize();
+void gkgfx_OutputCallList(unsigned long list);
+void gkgfx_OutputDeleteList(unsigned long list);
+void gkgfx_OutputSetUpNurbsRenderer(void* renderer, int shaded, double tolerance);
+void gkgfx_OutputSetShader(int first, int second);
+void gkgfx_OutputSetShadingMode(int shaded);
+void* gkgfx_OutputNewNurbsRenderer();
+void gkgfx_OutputDeleteNurbsRenderer(void* renderer);
+void gkgfx_OutputBeginSurface(void* renderer);
+void gkgfx_OutputEndSurface(void* renderer);
+void gkgfx_OutputNurbsSurface(void* renderer, unsigned long uKnotCount, unsigned long vKnotCount, float* uKnots,
+                              float* vKnots, unsigned long uStride, unsigned long vStride, float* points,
+                              unsigned long uOrder, unsigned long vOrder, int type);
+void gkgfx_OutputBeginCurve(void* renderer);
+void gkgfx_OutputEndCurve(void* renderer);
+void gkgfx_OutputNurbsCurve(void* renderer, unsigned long knotCount, float* knots, unsigned long stride,
+                            float* points, unsigned long order, int type, int trim);
+void gkgfx_OutputBeginTrim(void* renderer);
+void gkgfx_OutputEndTrim(void* renderer);
+int gkgfx_OutputOpenList(int list);
+void gkgfx_OutputCloseList();
+void gkgfx_OutputPoint(double x, double y, double z);
+void gkgfx_OutputPointSize(double size);
+void gkgfx_OutputLineWidth(double width);
+void gkgfx_OutputColor(double red, double green, double blue);
+void gkgfx_OutputDashedLines(int dashed);
+void gkgfx_OutputLine(double x1, double y1, double z1, double x2, double y2, double z2);
+void gkgfx_OutputPolyline(double* xyz, long count);
+void gkgfx_OutputTriangle(const GkVector3d& p1, const GkVector3d& p2, const GkVector3d& p3, const GkVector3d* normal1,
+                          const GkVector3d* normal2, const GkVector3d* normal3);
+void my_vertex_callback(void* vertex);
+void gkgfx_OutputHolyPolygon(unsigned long loops, const unsigned long* counts, const GkVector3d* points,
+                             const GkVector3d* normals);
+void gkgfx_OutputPolygons(unsigned long polygons, unsigned long corners, const GkVector3d* points,
+                          const GkVector3d* normals);
+
 #endif

@@ -1762,6 +1762,12 @@ long my_validate_image(GkBrepData const& image, unsigned long attributeCount, Gk
                 GkEUData const& other = (*image.m_pEdgeuses)[target / 2];
                 if (other.m_ulKind != 0 || other.m_ulEdge != use.m_ulEdge)
                     return 1001;
+                // Around an edge the uses alternate in direction: a use and
+                // the next one run opposite ways (a mate runs against its use).
+                int const from = (use.m_bOrientation != 0) != (side == 1);
+                int const to = (other.m_bOrientation != 0) != (target % 2 == 1);
+                if (from == to)
+                    return 1001;
                 if (inDegree[target])
                     return 1001;
                 inDegree.SetAt(target, 1);
@@ -2441,14 +2447,39 @@ long GkBrep::MakeTopologyFromData(GkBrepData* image, GkTA<GkAttribute*>& attribu
     return 1000;
 }
 
-long GkBrep::WriteToFile(char const*, GkFileType, int) const
+long GkBrep::WriteToFile(char const* fileName, GkFileType type, int overwrite) const
 {
-    GKBREP_NOT_YET();
+    GkContext const* context = GetContext();
+    if (!context)
+        GKBREP_FAIL(1006);
+    GkBrepData* image = new (*context) GkBrepData(0);
+    if (!image)
+        GKBREP_FAIL(1006);
+    // The image borrows this B-rep's geometry; the table holds the B-rep's own
+    // attributes, which the file at its version does not carry.
+    GkTA<GkAttribute*> table(*context);
+    long status = image->FromBrep(*this, table);
+    if (status == 1000)
+        status = image->WriteToFile(fileName, type, overwrite);
+    delete image;
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    return 1000;
 }
 
-long GkBrep::ReadFromFile(GkContext const&, char const*, GkFileType, int)
+long GkBrep::ReadFromFile(GkContext const& context, char const* fileName, GkFileType type, int makeAnalytic)
 {
-    GKBREP_NOT_YET();
+    GkBrepData* image = nullptr;
+    long status = GkBrepData::ReadFromFile(context, fileName, image, type);
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    GkTA<GkAttribute*> table(context);
+    // The builder copies the image's geometry; the image keeps and deletes its own.
+    status = MakeTopologyFromData(image, table, 0, makeAnalytic);
+    delete image;
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    return 1000;
 }
 
 // ============================================================================

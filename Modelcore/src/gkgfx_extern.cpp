@@ -519,3 +519,306 @@ GkStatus GkWavefrontOBJOutput::WriteMaterialLib(const char* path, const GkTA<GkT
     m_pStream->close();
     return status;
 }
+
+// ---- Graphics hooks -------------------------------------------------------------
+
+namespace {
+
+double s_dRed = 0.0, s_dGreen = 0.0, s_dBlue = 0.0;
+int s_bDrawImmediate = 0;
+const double s_dLineWidth = 1.0;
+const double s_dPointSize = 4.0;
+unsigned long s_lNumOpened = 0;
+// Nothing sets it: no back end draws in this system.
+const int s_bGraphicsInitialized = 0;
+GkVector3d s_sMid(0.0, 0.0, 0.0), s_sSize(0.0, 0.0, 0.0);
+int s_bInvokeUICallback = 1;
+
+// Black would not show on the usual background: surfaces and triangles take grey.
+void my_dark_aware_colour()
+{
+    gkgfx_OutputColor(s_dRed, s_dGreen, s_dBlue);
+    if (s_dRed < 0.1 && s_dGreen < 0.1 && s_dBlue < 0.1)
+        gkgfx_OutputColor(0.7, 0.7, 0.7);
+}
+
+} // namespace
+
+int s_bDoShading = 0;
+GkDrawLineCallBack DrawLineCallBack = nullptr;
+GkDrawPointCallBack DrawPointCallBack = nullptr;
+GkDrawPolyLineCallBack DrawPolyLineCallBack = nullptr;
+
+void gkgfx_SetColor(double red, double green, double blue)
+{
+    s_dRed = red;
+    s_dGreen = green;
+    s_dBlue = blue;
+    gkgfx_OutputColor(red, green, blue);
+}
+
+void gkgfx_GetColor(double& red, double& green, double& blue)
+{
+    red = s_dRed;
+    green = s_dGreen;
+    blue = s_dBlue;
+}
+
+void gkgfx_ChangeColor()
+{
+    static long counter = 0;
+    static const double colours[6][3] = {{1, 0, 1}, {0, 0, 1}, {0, 1, 1}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+    ++counter;
+    const double* c = colours[counter % 6];
+    gkgfx_SetColor(c[0], c[1], c[2]);
+}
+
+void gkgfx_SetShadedMode(int shaded)
+{
+    s_bDoShading = shaded;
+    gkgfx_OutputSetShadingMode(shaded);
+}
+
+int gkgfx_GetShadedMode() { return s_bDoShading; }
+void gkgfx_SetDrawImmediate(int immediate) { s_bDrawImmediate = immediate; }
+int gkgfx_GetDrawImmediate() { return s_bDrawImmediate; }
+double gkgfx_GetLineWidth() { return s_dLineWidth; }
+void gkgfx_SetLineWidth(double) {}
+void gkgfx_SetPointSize(double) {}
+void gkgfx_SetDashedLines(int) {}
+
+void gkgfx_SetViewVolume(double xMid, double xSize, double yMid, double ySize, double zMid, double zSize)
+{
+    s_sMid = GkVector3d(xMid, yMid, zMid);
+    s_sSize = GkVector3d(xSize, ySize, zSize);
+}
+
+void gkgfx_GetViewVolume(GkVector3d& mid, GkVector3d& size)
+{
+    mid = s_sMid;
+    size = s_sSize;
+}
+
+void gkgfx_ZoomOut() { s_sSize = 2.0 * s_sSize; }
+void gkgfx_ZoomIn() { s_sSize = 0.5 * s_sSize; }
+
+void gkgfx_ZoomBox(double fx, double fy, double scale)
+{
+    s_sMid.x += s_sSize.x * fx;
+    s_sMid.y += s_sSize.y * fy;
+    s_sSize = scale * s_sSize;
+}
+
+void gkgfx_Open()
+{
+    if (s_lNumOpened > 10000)
+        s_lNumOpened = 0;
+    if (s_lNumOpened == 0) {
+        if (!s_bGraphicsInitialized)
+            return;
+        gkgfx_OutputColor(s_dRed, s_dGreen, s_dBlue);
+    }
+    ++s_lNumOpened;
+}
+
+void gkgfx_Close()
+{
+    --s_lNumOpened;
+    if (s_lNumOpened == 0) {
+        if (!s_bGraphicsInitialized)
+            return;
+        gkgfx_OutputCloseList();
+    }
+    if (s_bDrawImmediate)
+        gkgfx_DrawLists();
+}
+
+unsigned long gkgfx_GetNumOpened() { return s_lNumOpened; }
+
+void my_gfx_loop()
+{
+    gkgfx_SetDrawImmediate(1);
+    gkgfx_DrawLists();
+}
+
+void gkgfx_Initialize(const GkContext&) { gkgfx_OutputInitialize(); }
+void gkgfx_Terminate() { gkgfx_Erase(); }
+void gkgfx_InitStandAloneDebug() { s_bInvokeUICallback = 0; }
+void gkgfx_Erase() {}
+void gkgfx_DrawLists() {}
+void gkgfx_AddToDisplayList(unsigned long) {}
+void gkgfx_Load4x4ViewMatrix(double*) {}
+void gkgfx_SetDrawLineCallBack(GkDrawLineCallBack callback) { DrawLineCallBack = callback; }
+void gkgfx_SetDrawPointCallBack(GkDrawPointCallBack callback) { DrawPointCallBack = callback; }
+void gkgfx_SetDrawPolyLineCallBack(GkDrawPolyLineCallBack callback) { DrawPolyLineCallBack = callback; }
+
+int gkgfx_DrawPoint(double x, double y, double z)
+{
+    if (!s_bGraphicsInitialized)
+        return 0;
+    gkgfx_OutputColor(s_dRed, s_dGreen, s_dBlue);
+    gkgfx_OutputPointSize(s_dPointSize);
+    gkgfx_OutputPoint(x, y, z);
+    return 0;
+}
+
+int gkgfx_DrawLine(double x1, double y1, double z1, double x2, double y2, double z2)
+{
+    if (!s_bGraphicsInitialized)
+        return 0;
+    gkgfx_OutputColor(s_dRed, s_dGreen, s_dBlue);
+    gkgfx_OutputLineWidth(s_dLineWidth);
+    gkgfx_OutputLine(x1, y1, z1, x2, y2, z2);
+    return 0;
+}
+
+int gkgfx_DrawPolyline(double* xyz, long count)
+{
+    if (!s_bGraphicsInitialized)
+        return 0;
+    gkgfx_OutputColor(s_dRed, s_dGreen, s_dBlue);
+    gkgfx_OutputLineWidth(s_dLineWidth);
+    gkgfx_OutputPolyline(xyz, count);
+    return 0;
+}
+
+int gkgfx_DrawTriangle(const GkVector3d& p1, const GkVector3d& p2, const GkVector3d& p3, const GkVector3d* normal1,
+                       const GkVector3d* normal2, const GkVector3d* normal3)
+{
+    if (!s_bGraphicsInitialized)
+        return 0;
+    my_dark_aware_colour();
+    gkgfx_OutputTriangle(p1, p2, p3, normal1, normal2, normal3);
+    return 0;
+}
+
+int gkgfx_BeginSurface(void* renderer)
+{
+    if (!s_bGraphicsInitialized)
+        return 0;
+    my_dark_aware_colour();
+    gkgfx_OutputBeginSurface(renderer);
+    return 0;
+}
+
+int gkgfx_EndSurface(void* renderer)
+{
+    if (!s_bGraphicsInitialized)
+        return 0;
+    my_dark_aware_colour();
+    gkgfx_OutputEndSurface(renderer);
+    return 0;
+}
+
+int gkgfx_NurbsSurface(void* renderer, unsigned long uKnotCount, unsigned long vKnotCount, float* uKnots,
+                       float* vKnots, unsigned long uStride, unsigned long vStride, float* points,
+                       unsigned long uOrder, unsigned long vOrder, int type)
+{
+    if (!s_bGraphicsInitialized)
+        return 0;
+    gkgfx_OutputColor(s_dRed, s_dGreen, s_dBlue);
+    gkgfx_OutputNurbsSurface(renderer, uKnotCount, vKnotCount, uKnots, vKnots, uStride, vStride, points, uOrder,
+                             vOrder, type);
+    return 0;
+}
+
+int gkgfx_BeginCurve(void* renderer)
+{
+    if (!s_bGraphicsInitialized)
+        return 0;
+    gkgfx_OutputColor(s_dRed, s_dGreen, s_dBlue);
+    gkgfx_OutputBeginCurve(renderer);
+    return 0;
+}
+
+int gkgfx_NurbsCurve(void* renderer, unsigned long knotCount, float* knots, unsigned long stride, float* points,
+                     unsigned long order, int type, int trim)
+{
+    if (!s_bGraphicsInitialized)
+        return 0;
+    gkgfx_OutputColor(s_dRed, s_dGreen, s_dBlue);
+    gkgfx_OutputNurbsCurve(renderer, knotCount, knots, stride, points, order, type, trim);
+    return 0;
+}
+
+int gkgfx_EndCurve(void* renderer)
+{
+    if (s_bGraphicsInitialized)
+        gkgfx_OutputEndCurve(renderer);
+    return 0;
+}
+
+int gkgfx_BeginTrim(void* renderer)
+{
+    if (s_bGraphicsInitialized)
+        gkgfx_OutputBeginTrim(renderer);
+    return 0;
+}
+
+int gkgfx_EndTrim(void* renderer)
+{
+    if (s_bGraphicsInitialized)
+        gkgfx_OutputEndTrim(renderer);
+    return 0;
+}
+
+void* gkgfx_NewNurbsRenderer()
+{
+    if (!s_bGraphicsInitialized)
+        return nullptr;
+    void* renderer = gkgfx_OutputNewNurbsRenderer();
+    gkgfx_OutputSetUpNurbsRenderer(renderer, s_bDoShading, 25.0);
+    return renderer;
+}
+
+int gkgfx_DeleteNurbsRenderer(void* renderer)
+{
+    if (s_bGraphicsInitialized)
+        gkgfx_OutputDeleteNurbsRenderer(renderer);
+    return 0;
+}
+
+void gkgfx_OutputPushMatrix() {}
+void gkgfx_OutputPopMatrix() {}
+void gkgfx_OutputPlacement(const GkAxis2Placement&) {}
+void gkgfx_OutputInitialize() {}
+void gkgfx_OutputCallList(unsigned long) {}
+void gkgfx_OutputDeleteList(unsigned long) {}
+void gkgfx_OutputSetUpNurbsRenderer(void*, int, double) {}
+void gkgfx_OutputSetShader(int, int) {}
+void gkgfx_OutputSetShadingMode(int) {}
+void* gkgfx_OutputNewNurbsRenderer() { return nullptr; }
+void gkgfx_OutputDeleteNurbsRenderer(void*) {}
+void gkgfx_OutputBeginSurface(void*) {}
+void gkgfx_OutputEndSurface(void*) {}
+void gkgfx_OutputNurbsSurface(void*, unsigned long, unsigned long, float*, float*, unsigned long, unsigned long,
+                              float*, unsigned long, unsigned long, int)
+{
+}
+void gkgfx_OutputBeginCurve(void*) {}
+void gkgfx_OutputEndCurve(void*) {}
+void gkgfx_OutputNurbsCurve(void*, unsigned long, float*, unsigned long, float*, unsigned long, int, int) {}
+void gkgfx_OutputBeginTrim(void*) {}
+void gkgfx_OutputEndTrim(void*) {}
+int gkgfx_OutputOpenList(int) { return 0; }
+void gkgfx_OutputCloseList() {}
+void gkgfx_OutputPoint(double, double, double) {}
+void gkgfx_OutputPointSize(double) {}
+void gkgfx_OutputLineWidth(double) {}
+void gkgfx_OutputColor(double, double, double) {}
+void gkgfx_OutputDashedLines(int) {}
+
+void gkgfx_OutputLine(double x1, double y1, double z1, double x2, double y2, double z2)
+{
+    double xyz[6] = {x1, y1, z1, x2, y2, z2};
+    gkgfx_OutputPolyline(xyz, 2);
+}
+
+void gkgfx_OutputPolyline(double*, long) {}
+void gkgfx_OutputTriangle(const GkVector3d&, const GkVector3d&, const GkVector3d&, const GkVector3d*,
+                          const GkVector3d*, const GkVector3d*)
+{
+}
+void my_vertex_callback(void*) {}
+void gkgfx_OutputHolyPolygon(unsigned long, const unsigned long*, const GkVector3d*, const GkVector3d*) {}
+void gkgfx_OutputPolygons(unsigned long, unsigned long, const GkVector3d*, const GkVector3d*) {}

@@ -1,0 +1,324 @@
+// The native part file: summary and version packing, curves, surfaces and
+// B-reps in assemblies through both forms, attributes through the file's
+// table, B-reps in files of their own, and damaged or cyclic files, which
+// are refused without a leak and leave the caller's arrays as they were.
+
+#include "GkAssembly.h"
+#include "GkAssemblyInstance.h"
+#include "GkAttribute.h"
+#include "GkBrep.h"
+#include "GkBrepData.h"
+#include "GkCircle.h"
+#include "GkContext.h"
+#include "GkCylinder.h"
+#include "GkDatabaseIO.h"
+#include "GkFace.h"
+#include "GkLine.h"
+#include "GkMapPtrToPtr.h"
+#include "support/GkSolidFixtures.h"
+#include "support/PartFuzzCheck.h"
+#include "support/GkTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+class PartFile : public ::testing::Test {
+protected:
+    GkContext ctx{1000, 200, 200, 200};
+    GkTA<GkCurve*> curves{ctx};
+    GkTA<GkSurface*> surfaces{ctx};
+    GkTA<long> tree{ctx};
+    GkTA<GkAssemblyInstance*> instances{ctx};
+    GkTA<GkBrep*> breps{ctx};
+
+    // What a read hands out.
+    struct Read {
+        explicit Read(GkContext& c) : curves(c), surfaces(c), nodes(c), instances(c), breps(c) {}
+        GkTA<GkCurve*> curves;
+        GkTA<GkSurface*> surfaces;
+        GkTA<long> nodes;
+        GkTA<GkAssemblyInstance*> instances;
+        GkTA<GkBrep*> breps;
+        GkUnits units = GK_UNITS_INCH;
+    };
+
+    std::string Write(GkFileType type, unsigned long configuration = 0, long expect = 1000,
+                      char const* name = "part.gkp")
+    {
+        std::ostringstream out(std::ios::out | std::ios::binary);
+        GkDatabaseIO::PrepareTextStream(out);
+        GkDatabaseIO db(type, static_cast<std::ostream*>(&out));
+        EXPECT_EQ(expect, GkBrepData::WritePartToDB(curves, surfaces, tree, instances, breps, GK_UNITS_METRE, db,
+                                                    configuration, 43, name));
+        return out.str();
+    }
+
+    long ReadBytes(const std::string& bytes, GkFileType type, Read& read, char const* name = "part.gkp")
+    {
+        std::istringstream in(bytes, std::ios::in | std::ios::binary);
+        in.imbue(std::locale::classic());
+        GkDatabaseIO db(type, &in);
+        return GkBrepData::ReadPartFromDB(ctx, read.curves, read.surfaces, read.nodes, read.instances, read.breps,
+                                          read.units, db, name, nullptr, nullptr, nullptr);
+    }
+
+    void Release(GkTA<GkCurve*>& c, GkTA<GkSurface*>& s, GkTA<GkAssemblyInstance*>& top, GkTA<GkBrep*>& free)
+    {
+        partfuzz::Release(ctx, c, s, top, free);
+    }
+
+    void Release(Read& read) { Release(read.curves, read.surfaces, read.instances, read.breps); }
+
+    void TearDown() override { Release(curves, surfaces, instances, breps); }
+
+    // A line and a circle; a cylinder surface; an instance placing an
+    // assembly that holds a box and an instance of a second assembly holding
+    // a cylinder; and a free box.
+    void MakePart()
+    {
+        curves.Add(new (ctx) GkLine(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkExtent1d(0, 2), 1.0, 3));
+        curves.Add(new (ctx) GkCircle(GkVector3d(0, 0, 1), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0),
+                                      GkExtent1d(0, 360), 2.0, 3));
+        surfaces.Add(new (ctx) GkCylinder(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), 1.0, 0.0,
+                                          360.0, 2.0, 0, 0, 0));
+        GkAssembly* inner = new (ctx) GkAssembly((char*)"inner");
+        inner->PostInsert(gktest::cylinder(ctx, GkVector3d(0, 0, 0), 1.0, 2.0));
+        GkAssembly* outer = new (ctx) GkAssembly((char*)"outer");
+        outer->PostInsert(gktest::box(ctx, GkVector3d(0, 0, 0), 1.0));
+        GkAxis2Placement placement;
+        placement.SetCanonical(GkVector3d(5, 0, 0), GkVector3d(0, 1, 0), GkVector3d(-1, 0, 0));
+        outer->PostInsert(new (ctx) GkAssemblyInstance((char*)"wheel", inner, placement, 2.0));
+        instances.Add(new (ctx) GkAssemblyInstance((char*)"car", outer, GkAxis2Placement(), 1.0));
+        breps.Add(gktest::box(ctx, GkVector3d(3, 3, 3), 2.0));
+    }
+
+    std::string TempPath(const char* name)
+    {
+        return ::testing::TempDir() + "gk_part_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+               name;
+    }
+};
+
+const GkFileType kForms[2] = {GK_FILE_TEXT, GK_FILE_BINARY};
+
+TEST_F(PartFile, EmptyPartIsSummaryNodesSectionAndTable)
+{
+    std::string binary = Write(GK_FILE_BINARY);
+    EXPECT_EQ(48u, binary.size());
+    EXPECT_EQ(43000000, *reinterpret_cast<const int32_t*>(binary.data()));
+    std::string text = Write(GK_FILE_TEXT);
+    EXPECT_EQ(0u, text.find("//[Output Summary]\n//   (1) 43000000 Curves\n//   (2) 0 Surfaces\n"
+                            "//   (3) 2 Boolean Tree Nodes\n//   (4) 0 Breps\n//   (5) 0 Assemblies\n"
+                            "\n// Boolean Trees\n0   // Brep #0\n3   // Brep #3\n"));
+    EXPECT_NE(std::string::npos, text.find("0 // Total number of attributes\n"));
+    for (GkFileType type : kForms) {
+        Read read(ctx);
+        ASSERT_EQ(1000, ReadBytes(type == GK_FILE_TEXT ? text : binary, type, read));
+        ASSERT_EQ(2u, read.nodes.GetSize());
+        EXPECT_EQ(GK_UNITS_METRE, read.units);
+        EXPECT_EQ(0u, read.instances.GetSize() + read.breps.GetSize() + read.curves.GetSize());
+    }
+}
+
+// The part comes back with its curves, surfaces, structure and B-reps, and
+// written again it is the same file.
+TEST_F(PartFile, PartRoundTripsInBothForms)
+{
+    MakePart();
+    for (GkFileType type : kForms) {
+        std::string bytes = Write(type);
+        if (type == GK_FILE_TEXT)
+            EXPECT_EQ(0u, bytes.find("//[Output Summary]\n//   (1) 43000002 Curves\n"));
+        Read read(ctx);
+        ASSERT_EQ(1000, ReadBytes(bytes, type, read));
+        ASSERT_EQ(2u, read.curves.GetSize());
+        EXPECT_EQ(14010, read.curves[0]->GetType());
+        EXPECT_EQ(14021, read.curves[1]->GetType());
+        ASSERT_EQ(1u, read.surfaces.GetSize());
+        EXPECT_EQ(15013, read.surfaces[0]->GetType());
+        // The free box is handed out; the B-reps of the assemblies are not.
+        ASSERT_EQ(1u, read.breps.GetSize());
+        ASSERT_EQ(1u, read.instances.GetSize());
+        GkAssemblyInstance* car = read.instances[0];
+        EXPECT_STREQ("car", car->GetName());
+        ASSERT_NE(nullptr, car->GetAssembly());
+        EXPECT_STREQ("outer", car->GetAssembly()->GetName());
+        GkTA<GkSAGObject*> components(ctx);
+        car->GetAssembly()->GetComponents(components);
+        ASSERT_EQ(2u, components.GetSize());
+        EXPECT_TRUE(components[0]->IsKindOf(GK_TYPE_BREP));
+        ASSERT_TRUE(components[1]->IsKindOf(GK_TYPE_ASSEMBLY_INSTANCE));
+        GkAssemblyInstance* wheel = static_cast<GkAssemblyInstance*>(components[1]);
+        EXPECT_EQ(GkVector3d(5, 0, 0), wheel->GetPlacement().GetOrigin());
+        EXPECT_EQ(GkVector3d(2, 2, 2), wheel->GetScale());
+        GkTA<GkBrep*> inside(ctx);
+        ASSERT_EQ(1000, wheel->GetAssembly()->GetBreps(inside));
+        ASSERT_EQ(1u, inside.GetSize());
+        EXPECT_EQ(1000, inside[0]->ValidatePointers());
+        GkTA<GkFace*> faces(ctx);
+        inside[0]->GetFaces(faces);
+        EXPECT_EQ(3u, faces.GetSize());
+
+        std::ostringstream again(std::ios::out | std::ios::binary);
+        GkDatabaseIO::PrepareTextStream(again);
+        GkDatabaseIO db(type, static_cast<std::ostream*>(&again));
+        ASSERT_EQ(1000, GkBrepData::WritePartToDB(read.curves, read.surfaces, tree, read.instances, read.breps,
+                                                  GK_UNITS_METRE, db, 0, 43, "part.gkp"));
+        EXPECT_EQ(bytes, again.str());
+        Release(read);
+    }
+}
+
+TEST_F(PartFile, FaceTagSurvivesTheFile)
+{
+    GkBrep* box = gktest::box(ctx, GkVector3d(0, 0, 0), 1.0);
+    GkTA<GkFace*> faces(ctx);
+    box->GetFaces(faces);
+    faces[2]->AddAttribute(new (ctx) GkTagAttribute(106, 7, 2, 0, 0, 0, 0, 0, 0, GK_ATTR_SHARE_DELETE));
+    breps.Add(box);
+    for (GkFileType type : kForms) {
+        Read read(ctx);
+        ASSERT_EQ(1000, ReadBytes(Write(type), type, read));
+        ASSERT_EQ(1u, read.breps.GetSize());
+        read.breps[0]->GetFaces(faces);
+        int tagged = 0;
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            GkAttribute* tag = faces[i]->FindAttribute(106);
+            if (!tag)
+                continue;
+            ++tagged;
+            ASSERT_EQ(12076, tag->GetType());
+            EXPECT_EQ(7, tag->GetLongElementsAddress()[0]);
+            EXPECT_EQ(2, tag->GetLongElementsAddress()[1]);
+        }
+        EXPECT_EQ(1, tagged);
+        Release(read);
+    }
+}
+
+TEST_F(PartFile, BrepsGoToFilesOfTheirOwnWithAConfigurationNumber)
+{
+    MakePart();
+    for (GkFileType type : kForms) {
+        std::string path = TempPath(type == GK_FILE_TEXT ? "_t.gkp" : "_b.gkp");
+        ASSERT_EQ(1000, GkBrepData::WritePartToFile(path.c_str(), curves, surfaces, tree, instances, breps,
+                                                    GK_UNITS_MILLIMETRE, type, 3, 43));
+        std::string stem = path.substr(0, path.size() - 4);
+        std::ifstream first(stem + "\\brep_0.GkBrep", std::ios::binary);
+        EXPECT_TRUE(first.good());
+        Read read(ctx);
+        ASSERT_EQ(1000, GkBrepData::ReadPartFromFile(ctx, path.c_str(), read.curves, read.surfaces, read.nodes,
+                                                     read.instances, read.breps, read.units, type, nullptr, nullptr,
+                                                     nullptr));
+        ASSERT_EQ(2u, read.nodes.GetSize());
+        EXPECT_EQ(3, read.nodes[0]);
+        EXPECT_EQ(GK_UNITS_MILLIMETRE, read.units);
+        ASSERT_EQ(1u, read.breps.GetSize());
+        GkTA<GkFace*> faces(ctx);
+        read.breps[0]->GetFaces(faces);
+        EXPECT_EQ(6u, faces.GetSize());
+        ASSERT_EQ(1u, read.instances.GetSize());
+        Release(read);
+        std::remove(path.c_str());
+        for (int i = 0; i < 3; ++i)
+            std::remove((stem + "\\brep_" + std::to_string(i) + ".GkBrep").c_str());
+    }
+}
+
+TEST_F(PartFile, SeparateFilesNeedANameWithAnExtension)
+{
+    ReportCapture capture;
+    breps.Add(gktest::box(ctx, GkVector3d(0, 0, 0), 1.0));
+    Write(GK_FILE_TEXT, 3, 1001, nullptr);
+    Write(GK_FILE_TEXT, 3, 1001, "noextension");
+    EXPECT_EQ(1001, GkBrepData::WritePartToFile(nullptr, curves, surfaces, tree, instances, breps, GK_UNITS_NONE,
+                                                GK_FILE_TEXT, 3, 43));
+    char stem[8];
+    EXPECT_EQ(1000, GkBrepData::GetBrepDirName(stem, 8, "model.gkp"));
+    EXPECT_STREQ("model", stem);
+    EXPECT_EQ(1001, GkBrepData::GetBrepDirName(stem, 5, "model.gkp"));
+    EXPECT_EQ(1001, GkBrepData::GetBrepDirName(stem, 8, ".gkp"));
+}
+
+TEST_F(PartFile, MissingFileGives1007)
+{
+    Read read(ctx);
+    for (GkFileType type : kForms)
+        EXPECT_EQ(1007, GkBrepData::ReadPartFromFile(ctx, "/nonexistent/part.gkp", read.curves, read.surfaces,
+                                                     read.nodes, read.instances, read.breps, read.units, type,
+                                                     nullptr, nullptr, nullptr));
+}
+
+TEST_F(PartFile, AssemblyCycleIsRefusedOnWriting)
+{
+    ReportCapture capture;
+    GkAssembly* loop = new (ctx) GkAssembly((char*)"loop");
+    GkAssemblyInstance* inside = new (ctx) GkAssemblyInstance((char*)"inside", loop, GkAxis2Placement(), 1.0);
+    loop->PostInsert(inside);
+    instances.Add(new (ctx) GkAssemblyInstance((char*)"top", loop, GkAxis2Placement(), 1.0));
+    Write(GK_FILE_BINARY, 0, 1001);
+    // Undo the loop so that the fixture can be released.
+    loop->Remove(inside);
+    delete inside;
+}
+
+// Every cut of a small part file, a cycle made by hand and counts far beyond
+// the file: refused, nothing handed out, the caller's arrays untouched.
+TEST_F(PartFile, DamagedFilesAreRefusedAndLeaveTheOutputs)
+{
+    ReportCapture capture;
+    // A small part for the cuts: a line, and an instance of an assembly
+    // holding a box.
+    curves.Add(new (ctx) GkLine(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkExtent1d(0, 2), 1.0, 3));
+    GkAssembly* holder = new (ctx) GkAssembly((char*)"holder");
+    holder->PostInsert(gktest::box(ctx, GkVector3d(0, 0, 0), 1.0));
+    instances.Add(new (ctx) GkAssemblyInstance((char*)"one", holder, GkAxis2Placement(), 1.0));
+    std::string small[2] = {Write(GK_FILE_TEXT), Write(GK_FILE_BINARY)};
+    Release(curves, surfaces, instances, breps);
+    MakePart();
+    GkBrep* sentinel = new (ctx) GkBrep;
+    for (GkFileType type : kForms) {
+        std::string bytes = Write(type);
+        std::vector<std::string> damaged;
+        std::string const& cuts = small[type == GK_FILE_TEXT ? 0 : 1];
+        for (size_t cut = 0; cut < cuts.size(); cut += 3)
+            damaged.push_back(cuts.substr(0, cut));
+        if (type == GK_FILE_TEXT) {
+            // The wheel's instance places the assembly that holds it.
+            std::string cycle = bytes;
+            size_t const at = cycle.find("// Assembly Instance # 1\n");
+            size_t const flag = cycle.find("\n1\n", cycle.find("\n0\n", cycle.find("wheel", at)) + 1);
+            ASSERT_NE(std::string::npos, flag);
+            ASSERT_EQ(0u, cycle.compare(flag, 7, "\n1\n1\n1\n"));
+            cycle.replace(flag, 7, "\n1\n0\n1\n");
+            damaged.push_back(cycle);
+            std::string huge = bytes;
+            huge.replace(huge.find("(2) 1 Surfaces"), 14, "(2) 900000000 Surfaces");
+            damaged.push_back(huge);
+        } else {
+            std::string huge = bytes;
+            huge.replace(12, 4, std::string("\xFF\xFF\xFF\x3F", 4));
+            damaged.push_back(huge);
+        }
+        for (size_t i = 0; i < damaged.size(); ++i) {
+            Read read(ctx);
+            read.breps.Add(sentinel);
+            read.units = GK_UNITS_FOOT;
+            long const status = ReadBytes(damaged[i], type, read);
+            EXPECT_TRUE(status == 1007 || status == 1001 || status == 1006) << i << " " << status;
+            ASSERT_NE(1000, status) << i;
+            EXPECT_EQ(1u, read.breps.GetSize());
+            EXPECT_EQ(0u, read.curves.GetSize() + read.instances.GetSize() + read.nodes.GetSize());
+            EXPECT_EQ(GK_UNITS_FOOT, read.units);
+        }
+    }
+    delete sentinel;
+}
+
+} // namespace
