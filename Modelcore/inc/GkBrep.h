@@ -115,11 +115,6 @@ public:
     // 1e-5 x the diagonal of the box with faces (1 when <= 0 or >= 1e15).
     void SetTolerance();
     long CalculateBoundingBox(GkExtent3d& box, int vertexAndEdgeOnly) const;
-    // Cuts every face with the plane through point with the normal; fills the
-    // 3D curves, their UV curves and the faces they lie on.
-    long CreatePlanarSectionCurves(GkContext const& context, GkVector3d const& point, GkVector3d const& normal,
-                                   double const* tolerance, double const* angleTolerance, GkTA<GkCurve*>* curves3D,
-                                   GkTA<GkCurve*>* curvesUV, GkTA<GkFace*>* faces, int completeUV) const;
     void SetMakeComposites(int on) { m_bMakeComposites = on ? 1 : 0; }
     int GetMakeComposites() const { return m_bMakeComposites; }
     int GetEditInProgress() const { return m_bEditInProgress; }

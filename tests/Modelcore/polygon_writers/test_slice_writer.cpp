@@ -168,8 +168,8 @@ TEST_F(SliceWriter, BoxesAndTurns)
     EXPECT_EQ(1, slc.Clockwise(5, x, y, order, 0, 4));
 }
 
-// The section comes with the work on planar sections: until then a slice
-// file holds its head and ends where the first level fails.
+// A unit cube sliced every quarter: the file head, the first level at the
+// bottom and the closing line.
 TEST_F(SliceWriter, FileHeadAndFailures)
 {
     ReportCapture capture;
@@ -178,13 +178,9 @@ TEST_F(SliceWriter, FileHeadAndFailures)
     long const status = slc.WriteFile(cube, path.c_str(), 0.01, 10.0, 0.25);
     std::ifstream in(path, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (status == 0) {
-        EXPECT_EQ(0u, text.find("Slice V0\nFILE(" + path + ")\nSLICES()\nZ 0.000000 0.250000\n"));
-        EXPECT_EQ(text.size() - 4, text.rfind("END\n"));
-    } else {
-        EXPECT_EQ(1001, status);
-        EXPECT_EQ("Slice V0\nFILE(" + path + ")\nSLICES()\n", text);
-    }
+    EXPECT_EQ(0, status) << capture.Text();
+    EXPECT_EQ(0u, text.find("Slice V0\nFILE(" + path + ")\nSLICES()\nZ 0.000000 0.250000\n")) << text;
+    EXPECT_EQ(text.size() - 4, text.rfind("END\n")) << text;
     std::remove(path.c_str());
     EXPECT_EQ(1, slc.WriteFile(cube, "/nonexistent/dir/x.slc"));
     delete cube;
