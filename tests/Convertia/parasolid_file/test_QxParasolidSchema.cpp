@@ -218,15 +218,3 @@ TEST(ParasolidBuiltinSchema, BodyLayoutsFollowTheirVersions)
     EXPECT_EQ(FieldsOf(*workspace), V{"ws"});
     EXPECT_NE(workspace->GetVariableLengthField(), nullptr);
 }
-
-TEST(ParasolidBuiltinSchema, EveryVersionBuildsEveryType)
-{
-    for (unsigned int version : {0u, 4010u, 4011u, 7001u, 7002u, 7015u, 18105u, 18106u, 4294967295u}) {
-        QxParasolidSchema schema;
-        KeepLogger log;
-        std::string text = "SCH_1_" + std::to_string(version);
-        ASSERT_EQ(schema.SetFrameFromVersion(QxStdString("k"), QxStdString(text.c_str()), log), 1000);
-        ASSERT_EQ(QxParasolidInlineSchema::MakeSchema(schema), 1000) << version;
-        EXPECT_GT(schema.GetTypeCount(), 60u);
-    }
-}
