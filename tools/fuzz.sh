@@ -36,6 +36,8 @@ seeds_of() {
     fz_poly) echo tests/data/poly_fuzz tests/data/poly ;;
     fz_iges | fz_iges_import) echo "${iges_seeds[@]}" ;;
     fz_sat) echo tests/data/sat_fuzz ;;
+    fz_parasolid_text) echo tests/data/parasolid_fuzz/text ;;
+    fz_parasolid_binary) echo tests/data/parasolid_fuzz/binary ;;
     *) echo "no seeds known for $1: add them to tools/fuzz.sh" >&2; return 1 ;;
   esac
 }

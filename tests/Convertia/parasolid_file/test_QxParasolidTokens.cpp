@@ -173,6 +173,12 @@ TEST(ParasolidBinaryTokens, PointerIndexesLogicalsAndStrings)
         ASSERT_EQ(t.tokens.ReadPointerIndex(index), 1000);
         EXPECT_EQ(index, c.expected);
     }
+    for (unsigned int index : {32766u, 32767u, 65533u, 65534u, 65535u, 1000000u}) {
+        BinaryTokens two(PsBytes().ptr(index).bytes);
+        unsigned int read = 0;
+        ASSERT_EQ(two.tokens.ReadPointerIndex(read), 1000);
+        EXPECT_EQ(read, index);
+    }
     BinaryTokens t(PsBytes().u8(2).u8(1).i16(3).text("abc").i16(-2).u8(7).bytes);
     bool a = true, b = false;
     QxStdString s;

@@ -43,7 +43,8 @@ public:
         std::uint32_t stored = index + 1;
         if (stored <= 32767)
             return i16(static_cast<int>(stored));
-        return i16(-static_cast<int>(stored % 32767)).i16(static_cast<int>(stored / 32767));
+        std::uint32_t low = (stored - 1) % 32767 + 1; // stored = high * 32767 + low, low in 1..32767
+        return i16(-static_cast<int>(low)).i16(static_cast<int>((stored - low) / 32767));
     }
     PsBytes& text(std::string const& s)
     {
