@@ -8,8 +8,11 @@
 #include "support/KeepLogger.h"
 #include "support/MemoryStreams.h"
 
+#include "QxParasolidAutoSchema.h"
+
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
 
 namespace qxtest {
@@ -75,6 +78,82 @@ inline std::string DumpOf(QxParasolidFile const& file)
     file.DebugDump();
     return testing::internal::GetCapturedStdout();
 }
+
+
+// Text nodes in the built-in layouts of one schema version: every field gets
+// its kind's zero unless the caller gives its text (a run: "count|elements").
+class PsTextNodes {
+public:
+    explicit PsTextNodes(unsigned int version = 13006) : version(version)
+    {
+        KeepLogger log;
+        std::string text = "SCH_1400000_" + std::to_string(version);
+        schema.SetFrameFromVersion(QxStdString("k"), QxStdString(text.c_str()), log);
+        QxParasolidInlineSchema::MakeSchema(schema);
+    }
+
+    std::string Node(int type, unsigned int index, std::map<std::string, std::string> const& given = {}) const
+    {
+        QxParasolidObjectIO const* layout = nullptr;
+        if (schema.GetTypeIO(type, layout) != 1000)
+            return "";
+        std::string head = std::to_string(type) + " ";
+        std::string fields;
+        for (std::uint32_t i = 0; i < layout->GetFieldCount(); ++i) {
+            QxParasolidDatumIO const* field = layout->GetField(i);
+            std::string name = field->GetFieldName().c_str();
+            auto found = given.find(name);
+            if (field == layout->GetVariableLengthField()) {
+                std::string value = found == given.end() ? "0|" : found->second;
+                head += value.substr(0, value.find('|')) + " ";
+                fields += value.substr(value.find('|') + 1);
+            } else if (found != given.end()) {
+                fields += found->second;
+            } else {
+                fields += Zero(*field);
+            }
+        }
+        return head + std::to_string(index) + " " + fields;
+    }
+
+    // A whole file: preamble, the nodes, the terminator.
+    std::string File(std::string const& nodes) const
+    {
+        std::string schemaText = "SCH_1400000_" + std::to_string(version);
+        return "T6 KERNEL" + std::to_string(schemaText.size()) + " " + schemaText + " 0 " + nodes + " 1 0 ";
+    }
+
+private:
+    static std::string Zero(QxParasolidDatumIO const& field)
+    {
+        QxParasolidDatumIO* f = const_cast<QxParasolidDatumIO*>(&field);
+        std::uint32_t n = 1;
+#define PS_TEST_FIXED(K, T, P, CODE, L)                                          \
+        if (auto* fixed = dynamic_cast<QxParasolid##K##FixedVectorIO*>(f))       \
+            n = fixed->GetCount();
+        QX_PARASOLID_KINDS(PS_TEST_FIXED)
+#undef PS_TEST_FIXED
+        std::string one = "0 ";
+        if (dynamic_cast<QxParasolidCharIO*>(f) || dynamic_cast<QxParasolidCharFixedVectorIO*>(f))
+            one = "+";
+        else if (dynamic_cast<QxParasolidLogicalIO*>(f) || dynamic_cast<QxParasolidLogicalFixedVectorIO*>(f))
+            one = "F";
+        else if (dynamic_cast<QxParasolidVectorIO*>(f) || dynamic_cast<QxParasolidIntersectionPointIO*>(f) ||
+                 dynamic_cast<QxParasolidVectorFixedVectorIO*>(f))
+            one = "0 0 0 ";
+        else if (dynamic_cast<QxParasolidIntervalIO*>(f) || dynamic_cast<QxParasolidIntervalFixedVectorIO*>(f))
+            one = "0 0 ";
+        else if (dynamic_cast<QxParasolidBoxIO*>(f))
+            one = "0 0 0 0 0 0 ";
+        std::string all;
+        for (std::uint32_t i = 0; i < n; ++i)
+            all += one;
+        return all;
+    }
+
+    unsigned int version;
+    QxParasolidSchema schema;
+};
 
 } // namespace qxtest
 

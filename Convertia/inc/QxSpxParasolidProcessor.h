@@ -1,0 +1,89 @@
+#ifndef QXSPXPARASOLIDPROCESSOR_H
+#define QXSPXPARASOLIDPROCESSOR_H
+
+// The import of a read transmit file into neutral objects: the walk from the
+// root node through worlds, lists of parts, assemblies, instances and bodies.
+
+#include "QxParasolidFile.h"
+#include "QxSpxCollection.h"
+#include "QxSpxGeneric.h"
+#include "QxStdMap.h"
+#include "QxStdSet.h"
+#include "QxStdVector.h"
+
+// The nodes of a chain linked by a pointer field. A node met again ends the
+// chain, so a file whose chain loops back is walked once round.
+class QxParasolidLinkedListIterator {
+public:
+    QxParasolidLinkedListIterator(QxParasolidFile const& file, char const* link, QxParasolidData const& node,
+                                  char const* first);
+    QxParasolidLinkedListIterator(QxParasolidFile const& file, char const* link, unsigned int first);
+    unsigned int Next();
+    QxParasolidData const* GetNode() const { return current; }
+
+    QxParasolidLinkedListIterator(QxParasolidLinkedListIterator const&) = delete;
+    QxParasolidLinkedListIterator& operator=(QxParasolidLinkedListIterator const&) = delete;
+
+private:
+    QxParasolidFile const& file;
+    char const* link;
+    unsigned int first;
+    unsigned int index;
+    QxParasolidData const* current;
+    bool done;
+    QxStdSet<unsigned int> visited;
+};
+
+class QxSpxParasolidProcessor {
+public:
+    QxSpxParasolidProcessor(QxParasolidFile const& file, stacks* workspace, QxAbstractMessageLogger& logger,
+                            QxProgressTrackerInterface* tracker);
+    ~QxSpxParasolidProcessor();
+
+    long SendToInterface(QxSpxImporterInterface& importer);
+    long GetTolerance(unsigned int index, double& tolerance);
+    long CountPart(unsigned int index, unsigned int& points, unsigned int& curves, unsigned int& surfaces,
+                   unsigned int& trimmedSurfaces, unsigned int& breps, unsigned int& faces);
+    long CountWorld(unsigned int index, unsigned int& points, unsigned int& curves, unsigned int& surfaces,
+                    unsigned int& trimmedSurfaces, unsigned int& breps, unsigned int& faces);
+    long CountAssembly(unsigned int index, unsigned int& points, unsigned int& curves, unsigned int& surfaces,
+                       unsigned int& trimmedSurfaces, unsigned int& breps, unsigned int& faces);
+    long CountAssemblyInstance(unsigned int index, unsigned int& points, unsigned int& curves,
+                               unsigned int& surfaces, unsigned int& trimmedSurfaces, unsigned int& breps,
+                               unsigned int& faces);
+    long CountBody(unsigned int index, unsigned int& points, unsigned int& curves, unsigned int& surfaces,
+                   unsigned int& trimmedSurfaces, unsigned int& breps, unsigned int& faces);
+    long ProcessHighLevelObject(unsigned int index, QxStdVector<QxSpxObject*>& objects);
+    long ProcessArrayOfParts(unsigned int index, QxStdVector<QxSpxObject*>& objects);
+    long ProcessWorld(unsigned int index, QxStdVector<QxSpxObject*>& objects);
+    long ProcessAssembly(unsigned int index, QxStdAutoPtr<QxSpxAssemblyInstance>& instance);
+    long ProcessAssemblyInstance(unsigned int index, QxStdAutoPtr<QxSpxObject>& object);
+    long ProcessBody(unsigned int index, QxStdAutoPtr<QxSpxAssemblyInstance>& instance);
+    long ProcessBody(unsigned int index, QxStdVector<QxSpxObject*>& objects);
+    long ProcessTransform(unsigned int index, rmatrix*& matrix);
+    long FollowPointer(QxParasolidData const& node, char const* field, QxParasolidData const*& target) const;
+    long DontKnowHowToHandle(QxParasolidData const& node);
+    long MakeCounts(QxParasolidData const& node, char const* countField, char const* degreeField, int& count,
+                    int& degree, int& knots) const;
+    bool DoubleInvertedOffset(unsigned int index) const;
+
+    QxSpxParasolidProcessor(QxSpxParasolidProcessor const&) = delete;
+    QxSpxParasolidProcessor& operator=(QxSpxParasolidProcessor const&) = delete;
+
+private:
+    // Marks index as being converted or counted; 2325 when it already is,
+    // which only a file whose parts contain themselves can cause.
+    long Enter(unsigned int index);
+    void Leave(unsigned int index);
+    QxParasolidData const* NodeOf(unsigned int index) const;
+
+    QxParasolidFile const& file;
+    stacks* workspace;
+    QxAbstractMessageLogger& logger;
+    QxProgressTrackerInterface* tracker;
+    QxStdSet<unsigned int> reportedDefinitions;
+    QxStdMap<unsigned int, QxSpxAssemblyInstance*> parts;
+    QxStdSet<unsigned int> inProgress;
+};
+
+#endif
