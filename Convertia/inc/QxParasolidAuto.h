@@ -146,6 +146,11 @@ public:
 
 private:
     QxStringMap<unsigned int> names;
+    // The names by slot, and the slot after the last one found: the nodes of
+    // one type store their fields in one order, so the next name is nearly
+    // always the one in the slot after the last.
+    QxStdVector<char const*> bySlot;
+    mutable unsigned int hint = 0;
 };
 
 #define QX_PS_NODE_DECL(K, T, P, CODE, L)                                                     \

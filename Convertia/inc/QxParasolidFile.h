@@ -112,7 +112,22 @@ public:
 private:
     long ReadTextString(QxStdString& text);
     long ReadTextInt(int& value);
+    long ReadTextLong(long long& value);
+    // Characters in blocks from the character reader's input, line ends
+    // dropped; a character taken can be given back.
+    long Get(char& c);
+    void PutBack(char c) { back[backCount++] = c; }
+    long SkipBlanks();
+    long Refill();
+
     QxLowLevelAsciiReader& characters;
+    QxLowLevelAsciiInput* input;
+    std::uint32_t at;
+    std::uint32_t filled;
+    bool ended;
+    int backCount;
+    char back[4];
+    char block[4096];
 };
 
 class QxParasolidNeutralBinaryInput : public QxParasolidReader {

@@ -5,6 +5,7 @@
 
 #include "gkos_error.h"
 
+#include <cstring>
 #include <iostream>
 #include <new>
 
@@ -150,10 +151,16 @@ QX_PARASOLID_KINDS(PS_VALUE_INSTANCES)
 
 long QxParasolidDataMapIndex::GetIndex(QxStdString const& name, unsigned int& slot) const
 {
+    PS_PASS_ON(QxFOIsOkay(name));
+    if (hint < bySlot.size() && std::strcmp(bySlot[hint], name.c_str()) == 0) {
+        slot = hint++;
+        return 1000;
+    }
     QxStringMap<unsigned int>::Entry const* found = names.Find(name);
     if (found == names.End())
         PS_FAIL(1001);
     slot = found->second;
+    hint = slot + 1;
     return 1000;
 }
 
@@ -162,12 +169,19 @@ long QxParasolidDataMapIndex::AddIndex(QxStdString const& name)
     if (names.Find(name) != names.End())
         PS_PASS_ON(qx_assert2(false, s_source, __LINE__, 1005));
     PS_PASS_ON(names.SetValue(name, names.size()));
+    // The map's own copy of the name, which lives as long as the index.
+    bySlot.push_back(names.Find(name)->first.get());
+    PS_PASS_ON(QxFOIsOkay(bySlot));
     return 1000;
 }
 
 long QxParasolidDataMapIndex::GetOrCreateIndex(QxStdString const& name, unsigned int& slot)
 {
     PS_PASS_ON(QxFOIsOkay(name));
+    if (hint < bySlot.size() && std::strcmp(bySlot[hint], name.c_str()) == 0) {
+        slot = hint++;
+        return 1000;
+    }
     QxStringMap<unsigned int>::Entry const* found = names.Find(name);
     if (found == names.End()) {
         PS_PASS_ON(AddIndex(name));
@@ -176,6 +190,7 @@ long QxParasolidDataMapIndex::GetOrCreateIndex(QxStdString const& name, unsigned
             PS_PASS_ON(qx_assert2(false, s_source, __LINE__, 1005));
     }
     slot = found->second;
+    hint = slot + 1;
     return 1000;
 }
 

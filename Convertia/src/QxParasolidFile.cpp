@@ -7,6 +7,7 @@
 #include "gkos_error.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <new>
@@ -54,13 +55,22 @@ long my_Log(QxAbstractMessageLogger& logger, QxMessageSeverityClass level, char 
 // that what it already holds (its put-back characters) comes first.
 class my_CharacterBytes : public QxLowLevelBinaryInput {
 public:
-    explicit my_CharacterBytes(QxLowLevelAsciiReader& reader) : characters(reader), atEnd(false) {}
+    my_CharacterBytes(QxLowLevelAsciiReader& reader, QxLowLevelAsciiInput* input)
+        : characters(reader), input(input), atEnd(false)
+    {
+    }
     long GetChar(unsigned char& b) override
     {
         if (atEnd)
             return 1000;
         char c = 0;
-        if (characters.GetChar(c) != 1000) {
+        if (input != nullptr) {
+            PS_PASS_ON(input->GetChar(c));
+            if (input->EndOfFile()) {
+                atEnd = true;
+                return 1000;
+            }
+        } else if (characters.GetChar(c) != 1000) {
             atEnd = true;
             return 1000;
         }
@@ -71,6 +81,7 @@ public:
 
 private:
     QxLowLevelAsciiReader& characters;
+    QxLowLevelAsciiInput* input;
     bool atEnd;
 };
 
@@ -249,11 +260,105 @@ long QxParasolidReader::ReadIntUnsigned(unsigned int& value)
     return 1000;
 }
 
-QxParasolidASCIIInput::QxParasolidASCIIInput(QxLowLevelAsciiReader& reader) : characters(reader) {}
+QxParasolidASCIIInput::QxParasolidASCIIInput(QxLowLevelAsciiReader& reader)
+    : characters(reader), input(reader.GetInput()), at(0), filled(0), ended(false), backCount(0)
+{
+}
+
+long QxParasolidASCIIInput::Refill()
+{
+    at = filled = 0;
+    if (input == nullptr) {
+        // No input of its own: one character at a time through the reader.
+        char c = 0;
+        if (characters.GetChar(c) != 1000) {
+            ended = true;
+            return 1000;
+        }
+        block[filled++] = c;
+        return 1000;
+    }
+    while (filled < sizeof block) {
+        char c = 0;
+        PS_PASS_ON(input->GetChar(c));
+        if (input->EndOfFile()) {
+            ended = true;
+            break;
+        }
+        block[filled++] = c;
+    }
+    return 1000;
+}
+
+// The next character; line ends carry no meaning in the text form.
+long QxParasolidASCIIInput::Get(char& c)
+{
+    if (backCount != 0) {
+        c = back[--backCount];
+        return 1000;
+    }
+    for (;;) {
+        if (at == filled) {
+            if (ended)
+                PS_FAIL(1001);
+            PS_PASS_ON(Refill());
+            if (at == filled)
+                PS_FAIL(1001);
+        }
+        char got = block[at++];
+        if (got != '\r' && got != '\n') {
+            c = got;
+            return 1000;
+        }
+    }
+}
+
+long QxParasolidASCIIInput::SkipBlanks()
+{
+    for (;;) {
+        char c = 0;
+        if (backCount == 0 && at == filled && ended)
+            return 1000;
+        if (Get(c) != 1000)
+            return 1000; // the end of the input ends the blanks
+        unsigned char u = static_cast<unsigned char>(c);
+        if (!(u == 32 || (u >= 9 && u <= 13))) {
+            PutBack(c);
+            return 1000;
+        }
+    }
+}
 
 long QxParasolidASCIIInput::SkipWhitespace()
 {
-    PS_PASS_ON(characters.SkipWhitespace());
+    PS_PASS_ON(SkipBlanks());
+    return 1000;
+}
+
+// Blanks, an optional sign and digits; the character after them stays.
+long QxParasolidASCIIInput::ReadTextLong(long long& value)
+{
+    PS_PASS_ON(SkipBlanks());
+    char c = 0;
+    PS_PASS_ON(Get(c));
+    bool negative = c == '-';
+    if (c == '+' || c == '-')
+        PS_PASS_ON(Get(c));
+    if (c < '0' || c > '9')
+        PS_FAIL(1001);
+    unsigned long long magnitude = 0;
+    for (;;) {
+        if (magnitude > 922337203685477580ull)
+            PS_FAIL(1007);
+        magnitude = magnitude * 10 + static_cast<unsigned>(c - '0');
+        if (Get(c) != 1000)
+            break; // the number ends the input
+        if (c < '0' || c > '9') {
+            PutBack(c);
+            break;
+        }
+    }
+    value = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
     return 1000;
 }
 
@@ -262,27 +367,27 @@ long QxParasolidASCIIInput::SkipWhitespace()
 long QxParasolidASCIIInput::ReadTextInt(int& value)
 {
     char c = 0;
-    PS_PASS_ON(characters.GetChar(c));
+    PS_PASS_ON(Get(c));
     if (c == '?') {
         value = QxParasolidNullInt;
         return 1000;
     }
-    PS_PASS_ON(characters.PutBackChar(c));
-    long read = 0;
-    PS_PASS_ON(characters.ReadLong(read));
-    value = static_cast<int>(static_cast<std::uint32_t>(static_cast<unsigned long>(read)));
-    PS_PASS_ON(characters.SkipWhitespace());
+    PutBack(c);
+    long long read = 0;
+    PS_PASS_ON(ReadTextLong(read));
+    value = static_cast<int>(static_cast<std::uint32_t>(static_cast<unsigned long long>(read)));
+    PS_PASS_ON(SkipBlanks());
     return 1000;
 }
 
 long QxParasolidASCIIInput::ReadTextString(QxStdString& text)
 {
-    long length = 0;
-    PS_PASS_ON(characters.ReadLong(length));
+    long long length = 0;
+    PS_PASS_ON(ReadTextLong(length));
     char c = 0;
-    PS_PASS_ON(characters.GetChar(c));
-    for (long i = 0; i < length; ++i) {
-        PS_PASS_ON(characters.GetChar(c));
+    PS_PASS_ON(Get(c));
+    for (long long i = 0; i < length; ++i) {
+        PS_PASS_ON(Get(c));
         text += c;
     }
     PS_PASS_ON(QxFOIsOkay(text));
@@ -303,14 +408,14 @@ long QxParasolidASCIIInput::ReadUnsignedByte(unsigned char& value)
 
 long QxParasolidASCIIInput::ReadChar(char& value)
 {
-    PS_PASS_ON(characters.GetChar(value));
+    PS_PASS_ON(Get(value));
     return 1000;
 }
 
 long QxParasolidASCIIInput::ReadLogical(bool& value)
 {
     char c = 0;
-    PS_PASS_ON(characters.GetChar(c));
+    PS_PASS_ON(Get(c));
     value = c == 'T';
     return 1000;
 }
@@ -352,56 +457,76 @@ long QxParasolidASCIIInput::ReadMysteryQ(unsigned int& value)
 long QxParasolidASCIIInput::ReadPointerIndex(unsigned int& value)
 {
     char c = 0;
-    PS_PASS_ON(characters.GetChar(c));
+    PS_PASS_ON(Get(c));
     if (c == '?') {
         value = s_nullIndex;
         return 1000;
     }
-    PS_PASS_ON(characters.PutBackChar(c));
-    long read = 0;
-    PS_PASS_ON(characters.ReadLong(read));
-    PS_PASS_ON(characters.GetChar(c));
-    if (c == ' ') {
-        value = static_cast<unsigned int>(static_cast<unsigned long>(read));
+    PutBack(c);
+    long long read = 0;
+    PS_PASS_ON(ReadTextLong(read));
+    value = static_cast<unsigned int>(static_cast<unsigned long long>(read));
+    if (backCount == 0 && at == filled && ended)
+        return 1000; // the index ends the input
+    PS_PASS_ON(Get(c));
+    if (c == ' ')
         return 1000;
-    }
     if (!my_IsControlWhite(c))
         PS_FAIL(1001);
     for (;;) {
-        if (characters.GetChar(c) != 1000)
-            break; // the index ends the input
+        if (Get(c) != 1000)
+            break;
         if (!my_IsControlWhite(c)) {
-            PS_PASS_ON(characters.PutBackChar(c));
+            PutBack(c);
             break;
         }
     }
-    value = static_cast<unsigned int>(static_cast<unsigned long>(read));
     return 1000;
 }
 
 long QxParasolidASCIIInput::ReadDouble(double& value)
 {
     char c = 0;
-    PS_PASS_ON(characters.GetChar(c));
+    PS_PASS_ON(Get(c));
     if (c == '?') {
         value = QxParasolidNullDouble;
         return 1000;
     }
-    PS_PASS_ON(characters.PutBackChar(c));
-    PS_PASS_ON(characters.ReadDouble(value));
-    PS_PASS_ON(characters.SkipWhitespace());
+    PutBack(c);
+    PS_PASS_ON(SkipBlanks());
+    char text[80];
+    std::uint32_t n = 0;
+    for (;;) {
+        if (Get(c) != 1000)
+            break;
+        bool part = (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
+        if (!part) {
+            PutBack(c);
+            break;
+        }
+        if (n + 1 >= sizeof text)
+            PS_FAIL(1007);
+        text[n++] = c;
+    }
+    text[n] = 0;
+    char* stop = nullptr;
+    double read = std::strtod(text, &stop);
+    if (n == 0 || stop != text + n)
+        PS_FAIL(1001);
+    value = read;
+    PS_PASS_ON(SkipBlanks());
     return 1000;
 }
 
 long QxParasolidASCIIInput::ReadInterval(QxPsInterval& value)
 {
     char c = 0;
-    PS_PASS_ON(characters.GetChar(c));
+    PS_PASS_ON(Get(c));
     if (c == '?') {
         value.first = value.second = QxParasolidNullDouble;
         return 1000;
     }
-    PS_PASS_ON(characters.PutBackChar(c));
+    PutBack(c);
     PS_PASS_ON(ReadDouble(value.first));
     PS_PASS_ON(ReadDouble(value.second));
     return 1000;
@@ -410,12 +535,12 @@ long QxParasolidASCIIInput::ReadInterval(QxPsInterval& value)
 long QxParasolidASCIIInput::ReadVector(QxPsVector& value)
 {
     char c = 0;
-    PS_PASS_ON(characters.GetChar(c));
+    PS_PASS_ON(Get(c));
     if (c == '?') {
         value.x = value.y = value.z = QxParasolidNullDouble;
         return 1000;
     }
-    PS_PASS_ON(characters.PutBackChar(c));
+    PutBack(c);
     PS_PASS_ON(ReadIntersectionPoint(value));
     return 1000;
 }
@@ -1158,6 +1283,14 @@ QxParasolidData* QxParasolidFile::GetNode(unsigned int index) const
 long QxParasolidFile::SetNode(unsigned int index, QxParasolidData* node)
 {
     QxStdAutoPtr<QxParasolidData> held(node);
+    std::uint32_t count = nodes.size();
+    if (count != 0 && QxStdMapLastIterator(nodes)->first < index) {
+        // Files mostly number their nodes upwards: the new node goes last.
+        nodes[index] = node;
+        PS_PASS_ON(QxFOIsOkay(nodes));
+        held.release();
+        return 1000;
+    }
     QxParasolidData* displaced = nullptr;
     QxStdPair<unsigned int, QxParasolidData*>* found = nodes.find(index);
     if (found != nodes.end())
@@ -1229,13 +1362,26 @@ long QxParasolidFile::Read(QxLowLevelAsciiReader& reader, QxAbstractMessageLogge
     QxStdAutoPtr<QxLowLevelBinaryReader> binary;
     bool isBinary = false;
     if (c == 'T') {
-        PS_PASS_ON(reader.SkipWhitespace());
+        // The token reader takes the characters from here on, in blocks and
+        // without line ends; the character reader holds none back after the
+        // form character.
         reader.SkipNewlines();
         tokens.reset(new (std::nothrow) QxParasolidASCIIInput(reader));
+        if (tokens.get() == nullptr)
+            PS_FAIL(1002);
+        PS_PASS_ON(tokens->SkipWhitespace());
     } else if (c == 'P') {
-        for (int i = 0; i < 3; ++i)
-            PS_PASS_ON(reader.GetChar(c));
-        byteSource.reset(new (std::nothrow) my_CharacterBytes(reader));
+        // The character reader holds nothing back once it has given the form
+        // character, so the bytes go on straight from its input.
+        byteSource.reset(new (std::nothrow) my_CharacterBytes(reader, reader.GetInput()));
+        if (byteSource.get() == nullptr)
+            PS_FAIL(1002);
+        for (int i = 0; i < 3; ++i) {
+            unsigned char skipped = 0;
+            PS_PASS_ON(byteSource->GetChar(skipped));
+            if (byteSource->EndOfFile())
+                PS_FAIL(1001);
+        }
         binary.reset(new (std::nothrow) QxLowLevelBinaryReader());
         if (byteSource.get() == nullptr || binary.get() == nullptr)
             PS_FAIL(1002);

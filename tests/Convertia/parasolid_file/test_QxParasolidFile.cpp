@@ -198,9 +198,9 @@ TEST(ParasolidFile, CutFilesNeverCrashAndCutBinaryIsRefused)
     for (std::size_t n = 0; n < text.size(); ++n) {
         QxParasolidFile file;
         KeepLogger log;
-        long status = ReadTransmit(text.substr(0, n), file, log);
-        EXPECT_FALSE(file.NodePresent(0)) << n;
-        (void)status;
+        ReadTransmit(text.substr(0, n), file, log);
+        // Only the blank after the terminating index may go.
+        EXPECT_EQ(file.NodePresent(0), n + 1 == text.size()) << n;
     }
     std::string const binary = BinaryFile();
     std::size_t const firstNode = 4 + 2 + 6 + 4 + 17 + 4;

@@ -122,7 +122,7 @@ TEST(ParasolidTextTokens, PointerIndexTakesOneSeparator)
     ASSERT_EQ(t.tokens.ReadPointerIndex(index), 1000);
     EXPECT_EQ(index, 7u);
     char next = 0;
-    ASSERT_EQ(t.characters.GetChar(next), 1000);
+    ASSERT_EQ(t.tokens.ReadChar(next), 1000);
     EXPECT_EQ(next, ' ');
 
     TextTokens bad("7x");
