@@ -10,6 +10,16 @@
 #include "QxStdMap.h"
 #include "QxStdSet.h"
 #include "QxStdVector.h"
+#include "QxSpxCurve.h"
+#include "QxSpxSurface.h"
+
+// A stored vector as the outside library's point: a position or a direction.
+point QxConvertPoint(QxPsVector const& value);
+point QxConvertVector(QxPsVector const& value);
+// One end of a bounded surface: a point field and a parameter field, either of
+// which may hold the null double.
+long GetEnd(QxParasolidData const& node, QxStdString const& pointField, QxStdString const& parameterField,
+            bool& endKnown, bool& pointKnown, point& end, double& parameter);
 
 // The nodes of a chain linked by a pointer field. A node met again ends the
 // chain, so a file whose chain loops back is walked once round.
@@ -66,6 +76,24 @@ public:
     long MakeCounts(QxParasolidData const& node, char const* countField, char const* degreeField, int& count,
                     int& degree, int& knots) const;
     bool DoubleInvertedOffset(unsigned int index) const;
+
+    // Analytic surfaces and conics.
+    long GetSystemNormal(QxParasolidData const& node, QxStdString const& origin, QxStdString const& normal,
+                         QxStdString const& xAxis, QxCoordinateSystem& system) const;
+    long GetSystemNormalConic(QxParasolidData const& node, QxCoordinateSystem& system) const;
+    long GetSystemNormalCone(QxParasolidData const& node, QxCoordinateSystem& system) const;
+    long ProcessPlane(QxParasolidData const& node, QxStdAutoPtr<QxSpxSurface>& result);
+    long ProcessCylinder(QxParasolidData const& node, QxStdAutoPtr<QxSpxSurface>& result);
+    long ProcessCone(QxParasolidData const& node, QxStdAutoPtr<QxSpxSurface>& result);
+    long ProcessSphere(QxParasolidData const& node, QxStdAutoPtr<QxSpxSurface>& result);
+    long ProcessTorus(QxParasolidData const& node, QxStdAutoPtr<QxSpxSurface>& result);
+    long ProcessCircle(QxParasolidData const& node, bool hasStart, point const& start, double startParameter,
+                       bool hasEnd, point const& end, double endParameter, QxStdAutoPtr<QxSpxCurve>& result);
+    long ProcessEllipse(QxParasolidData const& node, bool hasStart, point const& start, double startParameter,
+                        bool hasEnd, point const& end, double endParameter, QxStdAutoPtr<QxSpxCurve>& result);
+    long ProcessEllipse(QxParasolidData const& node, bool hasStart, point const& start, double startParameter,
+                        bool hasEnd, point const& end, double endParameter, double major, double minor,
+                        QxStdAutoPtr<QxSpxCurve>& result);
 
     QxSpxParasolidProcessor(QxSpxParasolidProcessor const&) = delete;
     QxSpxParasolidProcessor& operator=(QxSpxParasolidProcessor const&) = delete;

@@ -3,7 +3,7 @@
 #include "QxParasolidAuto.h"
 #include "QxParasolidFile.h"
 
-#include "gkos_error.h"
+#include "QxParasolidInternal.h"
 
 #include <cstring>
 #include <iostream>
@@ -12,20 +12,6 @@
 namespace {
 
 char const* const s_source = "QxParasolidAuto";
-
-#define PS_FAIL(code)                                                                  \
-    do {                                                                               \
-        long ps_code_ = (code);                                                        \
-        gkos_ErrorMessage(ps_code_, s_source, __LINE__, (unsigned short const*)0);     \
-        return ps_code_;                                                               \
-    } while (0)
-
-#define PS_PASS_ON(expression)                                                         \
-    do {                                                                               \
-        long ps_status_ = (expression);                                                \
-        if (ps_status_ != 1000)                                                        \
-            PS_FAIL(ps_status_);                                                       \
-    } while (0)
 
 // One element as the dumps write it: bytes as characters, the rest as numbers
 // or records.

@@ -4,7 +4,7 @@
 #include "QxParasolidFile.h"
 #include "QxParasolidAutoSchema.h"
 
-#include "gkos_error.h"
+#include "QxParasolidInternal.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,20 +15,6 @@
 namespace {
 
 char const* const s_source = "QxParasolidFile";
-
-#define PS_FAIL(code)                                                                  \
-    do {                                                                               \
-        long ps_code_ = (code);                                                        \
-        gkos_ErrorMessage(ps_code_, s_source, __LINE__, (unsigned short const*)0);     \
-        return ps_code_;                                                               \
-    } while (0)
-
-#define PS_PASS_ON(expression)                                                         \
-    do {                                                                               \
-        long ps_status_ = (expression);                                                \
-        if (ps_status_ != 1000)                                                        \
-            PS_FAIL(ps_status_);                                                       \
-    } while (0)
 
 unsigned int const s_nullIndex = static_cast<unsigned int>(QxParasolidNullInt);
 

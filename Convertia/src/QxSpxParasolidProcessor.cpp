@@ -4,7 +4,7 @@
 
 #include "QxSpxParasolidProcessor.h"
 
-#include "gkos_error.h"
+#include "QxParasolidInternal.h"
 
 #include <cstdio>
 #include <new>
@@ -14,20 +14,6 @@
 namespace {
 
 char const* const s_source = "QxSpxParasolidProcessor";
-
-#define PS_FAIL(code)                                                                  \
-    do {                                                                               \
-        long ps_code_ = (code);                                                        \
-        gkos_ErrorMessage(ps_code_, s_source, __LINE__, (unsigned short const*)0);     \
-        return ps_code_;                                                               \
-    } while (0)
-
-#define PS_PASS_ON(expression)                                                         \
-    do {                                                                               \
-        long ps_status_ = (expression);                                                \
-        if (ps_status_ != 1000)                                                        \
-            PS_FAIL(ps_status_);                                                       \
-    } while (0)
 
 // A file whose parts contain themselves.
 long const s_cycle = 2325;
