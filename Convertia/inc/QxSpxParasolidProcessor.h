@@ -21,6 +21,12 @@ point QxConvertVector(QxPsVector const& value);
 long GetEnd(QxParasolidData const& node, QxStdString const& pointField, QxStdString const& parameterField,
             bool& endKnown, bool& pointKnown, point& end, double& parameter);
 
+// How costly an object is to use as an edge curve: one per nested curve and
+// surface definition, 100 for an offset curve, 10000 for what is neither a
+// point, a placement, a curve nor a surface. Lower is better.
+long EstimateDifficulty(QxSpxObject const* object, unsigned int& score);
+long EstimateDifficulty(QxSpxBlendSupportBase const* support, unsigned int& score);
+
 // The nodes of a chain linked by a pointer field. A node met again ends the
 // chain, so a file whose chain loops back is walked once round.
 class QxParasolidLinkedListIterator {
