@@ -7,6 +7,7 @@
 #include "QxParasolidFile.h"
 #include "QxSpxCollection.h"
 #include "QxSpxGeneric.h"
+#include "QxSpxIgesProcessor.h"
 #include "QxStdMap.h"
 #include "QxStdSet.h"
 #include "QxStdVector.h"
@@ -83,6 +84,30 @@ public:
                     int& degree, int& knots) const;
     bool DoubleInvertedOffset(unsigned int index) const;
 
+    // Bodies and their topology.
+    typedef QxSpxSolidComponentsAid<unsigned int> Aid;
+    long ProcessRegions(Aid& aid, unsigned int first, QxStdVector<QxSpxShell*>& shells, bool& exploded);
+    long ProcessShell(Aid& aid, unsigned int index, QxStdVector<QxSpxShell*>& shells, bool& exploded);
+    long ProcessFaces(Aid& aid, unsigned int first, QxStdVector<QxSpxFaceUse>& faces, bool& exploded);
+    long ProcessFace(Aid& aid, unsigned int index, QxStdVector<QxSpxFaceUse>& faces);
+    long ProcessLoop(Aid& aid, unsigned int index, QxStdVector<std::uint32_t>& loops);
+    long ProcessFins(Aid& aid, std::uint32_t loop, unsigned int first);
+    long ProcessEdge(Aid& aid, unsigned int index, bool hasVertices, std::uint32_t start, std::uint32_t end,
+                     std::uint32_t& edge);
+    long ProcessVertex(Aid& aid, unsigned int index, std::uint32_t& vertex);
+    long ProcessPoint(unsigned int index, point& position);
+    long GetCurveFromFin(QxParasolidData const& fin, QxStdAutoPtr<QxSpxCurve>& curve);
+    long GetBestCurveFromFin(unsigned int fin, QxStdAutoPtr<QxSpxCurve>& curve);
+
+    // Curve and surface dispatch by node index, the node's sense applied.
+    long ProcessSurface(unsigned int index, bool extend, QxStdAutoPtr<QxSpxSurface>& result);
+    long ProcessSurface(unsigned int index, QxStdAutoPtr<QxSpxSurface>& result);
+    long ProcessCurve(unsigned int index, QxStdAutoPtr<QxSpxCurve>& result, bool& forward);
+    long ProcessCurve(unsigned int index, QxStdAutoPtr<QxSpxCurve>& result);
+    long ProcessCurve(unsigned int index, bool hasStart, point start, double startParameter, bool hasEnd, point end,
+                      double endParameter, QxStdAutoPtr<QxSpxCurve>& result);
+    long GetPointOnCurve(unsigned int index, point& position);
+
     // Analytic surfaces and conics.
     long GetSystemNormal(QxParasolidData const& node, QxStdString const& origin, QxStdString const& normal,
                          QxStdString const& xAxis, QxCoordinateSystem& system) const;
@@ -118,6 +143,9 @@ private:
     QxStdSet<unsigned int> reportedDefinitions;
     QxStdMap<unsigned int, QxSpxAssemblyInstance*> parts;
     QxStdSet<unsigned int> inProgress;
+    // Geometry nodes being converted: a file whose geometry refers back to
+    // itself is refused instead of recursing without end.
+    QxStdSet<unsigned int> geometryInProgress;
 };
 
 #endif

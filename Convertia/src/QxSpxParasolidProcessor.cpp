@@ -81,7 +81,7 @@ unsigned int QxParasolidLinkedListIterator::Next()
 QxSpxParasolidProcessor::QxSpxParasolidProcessor(QxParasolidFile const& file, stacks* workspace,
                                                  QxAbstractMessageLogger& logger, QxProgressTrackerInterface* tracker)
     : file(file), workspace(workspace), logger(logger), tracker(tracker), reportedDefinitions(), parts(),
-      inProgress()
+      inProgress(), geometryInProgress()
 {
 }
 
@@ -518,16 +518,6 @@ long QxSpxParasolidProcessor::ProcessBody(unsigned int index, QxStdAutoPtr<QxSpx
         PS_FAIL(1002);
     assembly.release();
     result.reset(instance);
-    return 1000;
-}
-
-// The conversion of a body's topology into neutral B-reps is not built yet:
-// a body yields no objects, so assemblies and instances of bodies come out
-// empty but placed.
-long QxSpxParasolidProcessor::ProcessBody(unsigned int index, QxStdVector<QxSpxObject*>&)
-{
-    if (NodeOf(index) == nullptr)
-        PS_FAIL(1001);
     return 1000;
 }
 
