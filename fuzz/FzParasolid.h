@@ -1,10 +1,12 @@
 #ifndef FZPARASOLID_H
 #define FZPARASOLID_H
 
-// Reads one transmit-file image and walks what was read, as the import does:
-// every node by index after NodePresent, every field through its kind.
+// Reads one transmit-file image, walks what was read (every node by index
+// after NodePresent, every field through its kind) and converts it with an
+// importer that takes everything.
 
 #include "QxParasolidFile.h"
+#include "QxSpxParasolidProcessor.h"
 #include "../tests/Convertia/support/MemoryStreams.h"
 
 #include <cstdint>
@@ -18,6 +20,13 @@ public:
     long SendEntityCreated() override { return 1000; }
     long SendEntityNotCreated(long) override { return 1000; }
     void SendEndEntity() override {}
+};
+
+class FzTakeAll : public QxSpxImporterInterface {
+public:
+    long PassBrep(QxAbstractIdentifier const&, QxSpxBrep const*) override { return 1000; }
+    long PassNMTBrep(QxAbstractIdentifier const&, QxSpxNMTBrep const*) override { return 1000; }
+    long PassAssemblyInstance(QxAbstractIdentifier const&, QxSpxAssemblyInstance const*) override { return 1000; }
 };
 
 inline void FzReadTransmit(std::string const& image)
@@ -41,6 +50,10 @@ inline void FzReadTransmit(std::string const& image)
         if (node->GetPointerIndex(QxStdString("next"), next) == 1000 && file.NodePresent(next))
             file.GetNode(next);
     }
+    QxSpxStack workspace;
+    QxSpxParasolidProcessor processor(file, workspace(), log, nullptr);
+    FzTakeAll importer;
+    processor.SendToInterface(importer);
 }
 
 #endif
