@@ -22,6 +22,9 @@ point QxConvertVector(QxPsVector const& value);
 long GetEnd(QxParasolidData const& node, QxStdString const& pointField, QxStdString const& parameterField,
             bool& endKnown, bool& pointKnown, point& end, double& parameter);
 
+// A character run of a node as text, byte for byte.
+long QxConvertString(QxParasolidData const& node, QxStdString const& field, QxStdString& text);
+
 // How costly an object is to use as an edge curve: one per nested curve and
 // surface definition, 100 for an offset curve, 10000 for what is neither a
 // point, a placement, a curve nor a surface. Lower is better.
@@ -83,6 +86,11 @@ public:
     long MakeCounts(QxParasolidData const& node, char const* countField, char const* degreeField, int& count,
                     int& degree, int& knots) const;
     bool DoubleInvertedOffset(unsigned int index) const;
+
+    // Attributes: colours, names and the identifier of the owner's node.
+    long ProcessAttributes(unsigned int first, QxStdAutoPtr<QxSpxAttribute>& list);
+    long ProcessAttribute(unsigned int index, QxStdAutoPtr<QxSpxAttribute>& result);
+    long AddIdProperty(unsigned int index, QxStdAutoPtr<QxSpxAttribute>& list);
 
     // Bodies and their topology.
     typedef QxSpxSolidComponentsAid<unsigned int> Aid;

@@ -446,10 +446,10 @@ long QxSpxParasolidProcessor::ProcessAssembly(unsigned int index, QxStdAutoPtr<Q
     QxStdAutoPtr<QxSpxAssemblyInstance> made(instance);
     unsigned int attributes = 0;
     PS_PASS_ON(my_ReadPointer(*node, "attributes_features", attributes));
-    QxParasolidIdentifier* id = new (std::nothrow) QxParasolidIdentifier(index);
-    if (id == nullptr)
-        PS_FAIL(1002);
-    PS_PASS_ON(AddId(id, made.get()));
+    QxStdAutoPtr<QxSpxAttribute> list;
+    PS_PASS_ON(ProcessAttributes(attributes, list));
+    PS_PASS_ON(AddIdProperty(index, list));
+    PS_PASS_ON(made->AddMimickedAttributes(list.get()));
     result.reset(made.release());
     return 1000;
 }

@@ -26,15 +26,6 @@ long my_Sense(QxParasolidData const& node, bool& forward)
     return 1000;
 }
 
-long my_Identify(unsigned int index, QxSpxObject* object)
-{
-    QxParasolidIdentifier* id = new (std::nothrow) QxParasolidIdentifier(index);
-    if (id == nullptr)
-        PS_FAIL(1002);
-    PS_PASS_ON(AddId(id, object));
-    return 1000;
-}
-
 } // namespace
 
 long QxSpxParasolidProcessor::ProcessBody(unsigned int index, QxStdVector<QxSpxObject*>& objects)
@@ -69,8 +60,11 @@ long QxSpxParasolidProcessor::ProcessBody(unsigned int index, QxStdVector<QxSpxO
     }
     unsigned int attributes = 0;
     PS_PASS_ON(my_Pointer(*body, "attributes_features", attributes));
+    QxStdAutoPtr<QxSpxAttribute> list;
+    PS_PASS_ON(ProcessAttributes(attributes, list));
+    PS_PASS_ON(AddIdProperty(index, list));
     for (std::uint32_t i = before; i < objects.size(); ++i)
-        PS_PASS_ON(my_Identify(index, objects[i]));
+        PS_PASS_ON(objects[i]->AddMimickedAttributes(list.get()));
     return 1000;
 }
 
@@ -163,8 +157,11 @@ long QxSpxParasolidProcessor::ProcessFace(Aid& aid, unsigned int index, QxStdVec
         PS_PASS_ON(QxSpxInvertedSurface::InvertSurface(surface));
     unsigned int attributes = 0;
     PS_PASS_ON(my_Pointer(*face, "attributes_features", attributes));
+    QxStdAutoPtr<QxSpxAttribute> list;
+    PS_PASS_ON(ProcessAttributes(attributes, list));
+    PS_PASS_ON(AddIdProperty(index, list));
     std::uint32_t stored = 0;
-    PS_PASS_ON(aid.GetComponents().AddNewFace(surface.release(), true, false, loops, 0.0, stored));
+    PS_PASS_ON(aid.GetComponents().AddNewFace(surface.release(), true, false, loops, 0.0, list.release(), stored));
     faces.push_back(QxSpxFaceUse(stored, true));
     PS_PASS_ON(QxFOIsOkay(faces));
     return 1000;
