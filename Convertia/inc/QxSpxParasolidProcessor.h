@@ -116,6 +116,12 @@ public:
                       double endParameter, QxStdAutoPtr<QxSpxCurve>& result);
     long GetPointOnCurve(unsigned int index, point& position);
 
+    // B-spline curves and surfaces.
+    long MakeKnots(QxParasolidData const& node, QxStdString const& typeField, QxStdString const& knotsField,
+                   QxStdString const& multField, unsigned int count, QxSpxStack& local, double*& knots);
+    long ProcessBCurve(QxParasolidData const& node, QxStdAutoPtr<QxSpxCurve>& result);
+    long ProcessBSurface(QxParasolidData const& node, bool extend, QxStdAutoPtr<QxSpxSurface>& result);
+
     // Analytic surfaces and conics.
     long GetSystemNormal(QxParasolidData const& node, QxStdString const& origin, QxStdString const& normal,
                          QxStdString const& xAxis, QxCoordinateSystem& system) const;

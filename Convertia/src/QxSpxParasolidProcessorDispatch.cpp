@@ -49,7 +49,7 @@ long my_Sense(QxParasolidData const& node, char& sense)
 
 } // namespace
 
-long QxSpxParasolidProcessor::ProcessSurface(unsigned int index, bool, QxStdAutoPtr<QxSpxSurface>& result)
+long QxSpxParasolidProcessor::ProcessSurface(unsigned int index, bool extend, QxStdAutoPtr<QxSpxSurface>& result)
 {
     if (index == 0 || !file.NodePresent(index))
         PS_FAIL(1001);
@@ -75,9 +75,12 @@ long QxSpxParasolidProcessor::ProcessSurface(unsigned int index, bool, QxStdAuto
     case 54:
         PS_PASS_ON(ProcessTorus(node, made));
         break;
+    case 124:
+        PS_PASS_ON(ProcessBSurface(node, extend, made));
+        break;
     default:
-        // Blended-edge, offset, swept, spun and B-spline surfaces have no
-        // reader yet; they fail like the types that never have one.
+        // Blended-edge, offset, swept and spun surfaces have no reader yet;
+        // they fail like the types that never have one.
         PS_PASS_ON(DontKnowHowToHandle(node));
         PS_FAIL(1001);
     }
@@ -116,6 +119,27 @@ long QxSpxParasolidProcessor::GetPointOnCurve(unsigned int index, point& positio
         position = QxMakeVector(at.x + radius * x.x, at.y + radius * x.y, at.z + radius * x.z);
         return 1000;
     }
+    case 38: {
+        QxParasolidData const* chart = nullptr;
+        PS_PASS_ON(FollowPointer(node, "chart", chart));
+        QxStdVector<QxPsVector> positions;
+        PS_PASS_ON(chart->GetIntersectionPointVector(QxStdString("hvec"), positions));
+        if (positions.size() == 0)
+            PS_PASS_ON(qx_assert2(false, s_source, __LINE__, 1005));
+        position = QxConvertPoint(positions[0]);
+        return 1000;
+    }
+    case 133:
+        PS_PASS_ON(node.GetVector(QxStdString("point_1"), at));
+        position = QxConvertPoint(at);
+        return 1000;
+    case 134: {
+        QxStdAutoPtr<QxSpxCurve> curve;
+        PS_PASS_ON(ProcessBCurve(node, curve));
+        point end;
+        PS_PASS_ON(curve->GetEndPoints(position, end));
+        return 1000;
+    }
     default:
         PS_PASS_ON(DontKnowHowToHandle(node));
         PS_FAIL(1001);
@@ -140,8 +164,14 @@ long QxSpxParasolidProcessor::ProcessCurve(unsigned int index, QxStdAutoPtr<QxSp
         PS_PASS_ON(ProcessCurve(index, true, p, 0.0, true, p, 0.0, result));
         return 1000;
     }
+    case 134: {
+        QxStdAutoPtr<QxSpxCurve> made;
+        PS_PASS_ON(ProcessBCurve(node, made));
+        result.reset(made.release());
+        return 1000;
+    }
     default:
-        // Intersection, trimmed, B-spline and SP curves have no reader yet.
+        // Intersection, trimmed and SP curves have no reader yet.
         PS_PASS_ON(DontKnowHowToHandle(node));
         PS_FAIL(1001);
     }
