@@ -116,6 +116,15 @@ public:
                       double endParameter, QxStdAutoPtr<QxSpxCurve>& result);
     long GetPointOnCurve(unsigned int index, point& position);
 
+    // Geometry defined from other geometry.
+    long ProcessSweptSurface(QxParasolidData const& node, QxStdAutoPtr<QxSpxSurface>& result);
+    long ProcessSpunSurface(QxParasolidData const& node, QxStdAutoPtr<QxSpxSurface>& result);
+    long ProcessOffsetSurface(QxParasolidData const& node, bool extend, QxStdAutoPtr<QxSpxSurface>& result);
+    long ProcessChart(QxParasolidData const& node, QxStdVector<point>& chart);
+    long ProcessIntersectionCurve(QxParasolidData const& node, QxStdAutoPtr<QxSpxCurve>& result);
+    long ProcessSPCurve(QxParasolidData const& node, QxStdAutoPtr<QxSpxCurve>& result);
+    long ProcessTrimmedCurve(QxParasolidData const& node, QxStdAutoPtr<QxSpxCurve>& result);
+
     // B-spline curves and surfaces.
     long MakeKnots(QxParasolidData const& node, QxStdString const& typeField, QxStdString const& knotsField,
                    QxStdString const& multField, unsigned int count, QxSpxStack& local, double*& knots);

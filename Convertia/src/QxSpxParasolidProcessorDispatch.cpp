@@ -75,12 +75,21 @@ long QxSpxParasolidProcessor::ProcessSurface(unsigned int index, bool extend, Qx
     case 54:
         PS_PASS_ON(ProcessTorus(node, made));
         break;
+    case 60:
+        PS_PASS_ON(ProcessOffsetSurface(node, extend, made));
+        break;
+    case 67:
+        PS_PASS_ON(ProcessSweptSurface(node, made));
+        break;
+    case 68:
+        PS_PASS_ON(ProcessSpunSurface(node, made));
+        break;
     case 124:
         PS_PASS_ON(ProcessBSurface(node, extend, made));
         break;
     default:
-        // Blended-edge, offset, swept and spun surfaces have no reader yet;
-        // they fail like the types that never have one.
+        // Blended edges have no reader yet; they fail like the types that
+        // never have one.
         PS_PASS_ON(DontKnowHowToHandle(node));
         PS_FAIL(1001);
     }
@@ -164,14 +173,23 @@ long QxSpxParasolidProcessor::ProcessCurve(unsigned int index, QxStdAutoPtr<QxSp
         PS_PASS_ON(ProcessCurve(index, true, p, 0.0, true, p, 0.0, result));
         return 1000;
     }
-    case 134: {
+    case 38:
+    case 133:
+    case 134:
+    case 137: {
         QxStdAutoPtr<QxSpxCurve> made;
-        PS_PASS_ON(ProcessBCurve(node, made));
+        if (node.GetType() == 38)
+            PS_PASS_ON(ProcessIntersectionCurve(node, made));
+        else if (node.GetType() == 133)
+            PS_PASS_ON(ProcessTrimmedCurve(node, made));
+        else if (node.GetType() == 134)
+            PS_PASS_ON(ProcessBCurve(node, made));
+        else
+            PS_PASS_ON(ProcessSPCurve(node, made));
         result.reset(made.release());
         return 1000;
     }
     default:
-        // Intersection, trimmed and SP curves have no reader yet.
         PS_PASS_ON(DontKnowHowToHandle(node));
         PS_FAIL(1001);
     }
@@ -224,6 +242,21 @@ long QxSpxParasolidProcessor::ProcessCurve(unsigned int index, bool hasStart, po
         if (sense != '+')
             PS_PASS_ON(ReverseCurve(result));
         return 1000;
+    }
+    if (node.GetType() == 38) {
+        unsigned int surfaces[2] = {0, 0};
+        QxStdVector<unsigned int> pointers;
+        PS_PASS_ON(node.GetPointerIndexVector(QxStdString("surface"), pointers));
+        if (pointers.size() != 2)
+            PS_PASS_ON(qx_assert2(false, s_source, __LINE__, 1005));
+        surfaces[0] = pointers[0];
+        surfaces[1] = pointers[1];
+        for (unsigned int s : surfaces)
+            if (s != 0 && file.NodePresent(s) && file.GetNode(s)->GetType() == 59) {
+                // Curves along rolling-ball blend boundaries have no reader yet.
+                PS_PASS_ON(DontKnowHowToHandle(*file.GetNode(s)));
+                PS_FAIL(1001);
+            }
     }
     QxStdAutoPtr<QxSpxCurve> whole;
     PS_PASS_ON(ProcessCurve(index, whole));

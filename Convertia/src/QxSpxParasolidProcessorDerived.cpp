@@ -1,0 +1,182 @@
+// Swept, spun and offset surfaces and intersection, SP and trimmed curves,
+// each an exact neutral object over the geometry it is defined from.
+
+#include "QxSpxParasolidProcessor.h"
+#include "QxParasolidInternal.h"
+
+#include <new>
+
+namespace {
+
+char const* const s_source = "QxSpxParasolidProcessor";
+
+double const s_fullTurn = 6.283185307179586;
+
+long my_Pointer(QxParasolidData const& node, char const* field, unsigned int& index)
+{
+    PS_PASS_ON(node.GetPointerIndex(QxStdString(field), index));
+    return 1000;
+}
+
+long my_Vector(QxParasolidData const& node, char const* field, point& value)
+{
+    QxPsVector read{};
+    PS_PASS_ON(node.GetVector(QxStdString(field), read));
+    value = QxConvertVector(read);
+    return 1000;
+}
+
+// The two surfaces of an intersection or a blend.
+long my_TwoSurfaces(QxParasolidData const& node, unsigned int& first, unsigned int& second)
+{
+    QxStdVector<unsigned int> surfaces;
+    PS_PASS_ON(node.GetPointerIndexVector(QxStdString("surface"), surfaces));
+    if (surfaces.size() != 2)
+        PS_PASS_ON(qx_assert2(false, s_source, __LINE__, 1005));
+    first = surfaces[0];
+    second = surfaces[1];
+    return 1000;
+}
+
+} // namespace
+
+long QxSpxParasolidProcessor::ProcessSweptSurface(QxParasolidData const& node, QxStdAutoPtr<QxSpxSurface>& result)
+{
+    unsigned int sectionIndex = 0;
+    PS_PASS_ON(my_Pointer(node, "section", sectionIndex));
+    QxStdAutoPtr<QxSpxCurve> section;
+    bool forward = true;
+    PS_PASS_ON(ProcessCurve(sectionIndex, section, forward));
+    point sweep;
+    PS_PASS_ON(my_Vector(node, "sweep", sweep));
+    QxStdAutoPtr<QxSpxTabulatedCylinder> cylinder(new QxSpxTabulatedCylinder());
+    if (cylinder.get() == nullptr)
+        PS_FAIL(1002);
+    PS_PASS_ON(cylinder->CreateInfinite(section.get(), sweep));
+    result.reset(cylinder.release());
+    double t0 = 0, t1 = 0;
+    PS_PASS_ON(section->GetParameterRange(t0, t1));
+    if (!(t1 > t0))
+        PS_FAIL(1001);
+    double scale = 1.0 / (t1 - t0);
+    PS_PASS_ON(QxSpxReparameterizedSurface::ReparameterizeSurface(result, scale, -t0 * scale, 1.0, 0.0));
+    int minor = section->GetMinorType();
+    // Conic sections come back already turned to their sense.
+    if ((minor == 2 || minor == 3) && !forward)
+        PS_PASS_ON(QxSpxInvertedSurface::InvertSurface(result));
+    return 1000;
+}
+
+long QxSpxParasolidProcessor::ProcessSpunSurface(QxParasolidData const& node, QxStdAutoPtr<QxSpxSurface>& result)
+{
+    unsigned int profileIndex = 0;
+    PS_PASS_ON(my_Pointer(node, "profile", profileIndex));
+    bool startKnown = false, startPoint = false, endKnown = false, endPoint = false;
+    point start, end;
+    double startParameter = 0, endParameter = 0;
+    PS_PASS_ON(GetEnd(node, QxStdString("start"), QxStdString("start_param"), startKnown, startPoint, start,
+                      startParameter));
+    PS_PASS_ON(GetEnd(node, QxStdString("end"), QxStdString("end_param"), endKnown, endPoint, end, endParameter));
+    point base, axis;
+    PS_PASS_ON(my_Vector(node, "base", base));
+    PS_PASS_ON(my_Vector(node, "axis", axis));
+    QxParasolidData const* profile = NodeOf(profileIndex);
+    if (profile == nullptr)
+        PS_FAIL(1001);
+    if (profile->GetType() == 30) {
+        point p, d;
+        PS_PASS_ON(my_Vector(*profile, "pvec", p));
+        PS_PASS_ON(my_Vector(*profile, "direction", d));
+        QxStdAutoPtr<QxSpxRevolvedLineSurface> revolved(new QxSpxRevolvedLineSurface());
+        if (revolved.get() == nullptr)
+            PS_FAIL(1002);
+        PS_PASS_ON(revolved->Create(base, axis, p, d, 0.0, s_fullTurn, 0.0, 0.0));
+        result.reset(revolved.release());
+        return 1000;
+    }
+    QxStdAutoPtr<QxSpxCurve> curve;
+    if (startKnown && endKnown)
+        PS_PASS_ON(ProcessCurve(profileIndex, startPoint, start, startParameter, endPoint, end, endParameter, curve));
+    else
+        PS_PASS_ON(ProcessCurve(profileIndex, curve));
+    QxStdAutoPtr<QxSpxSurfaceOfRevolution> spun(new QxSpxSurfaceOfRevolution());
+    if (spun.get() == nullptr)
+        PS_FAIL(1002);
+    PS_PASS_ON(spun->Create(base, axis, curve.get(), 0.0, s_fullTurn));
+    result.reset(spun.release());
+    return 1000;
+}
+
+long QxSpxParasolidProcessor::ProcessOffsetSurface(QxParasolidData const& node, bool extend,
+                                                   QxStdAutoPtr<QxSpxSurface>& result)
+{
+    unsigned int surfaceIndex = 0;
+    PS_PASS_ON(my_Pointer(node, "surface", surfaceIndex));
+    QxStdAutoPtr<QxSpxSurface> underlying;
+    PS_PASS_ON(ProcessSurface(surfaceIndex, extend, underlying));
+    double offset = 0;
+    PS_PASS_ON(node.GetDouble(QxStdString("offset"), offset));
+    QxStdAutoPtr<QxSpxOffsetSurface> made(new QxSpxOffsetSurface());
+    if (made.get() == nullptr)
+        PS_FAIL(1002);
+    PS_PASS_ON(made->Create(underlying.get(), offset));
+    result.reset(made.release());
+    return 1000;
+}
+
+long QxSpxParasolidProcessor::ProcessChart(QxParasolidData const& node, QxStdVector<point>& chart)
+{
+    QxParasolidData const* holder = nullptr;
+    PS_PASS_ON(FollowPointer(node, "chart", holder));
+    QxStdVector<QxPsVector> positions;
+    PS_PASS_ON(holder->GetIntersectionPointVector(QxStdString("hvec"), positions));
+    for (std::uint32_t i = 0; i < positions.size(); ++i) {
+        chart.push_back(QxConvertPoint(positions[i]));
+        PS_PASS_ON(QxFOIsOkay(chart));
+    }
+    return 1000;
+}
+
+long QxSpxParasolidProcessor::ProcessIntersectionCurve(QxParasolidData const& node, QxStdAutoPtr<QxSpxCurve>& result)
+{
+    unsigned int first = 0, second = 0;
+    PS_PASS_ON(my_TwoSurfaces(node, first, second));
+    QxStdAutoPtr<QxSpxSurface> a, b;
+    PS_PASS_ON(ProcessSurface(first, a));
+    PS_PASS_ON(ProcessSurface(second, b));
+    QxStdVector<point> chart;
+    PS_PASS_ON(ProcessChart(node, chart));
+    QxStdAutoPtr<QxSpxIntersectionCurve> made(new QxSpxIntersectionCurve());
+    if (made.get() == nullptr)
+        PS_FAIL(1002);
+    // The curve owns both surfaces from the call on, whatever it answers.
+    PS_PASS_ON(made->AssumeSurfaces(a.release(), b.release(), chart));
+    result.reset(made.release());
+    return 1000;
+}
+
+long QxSpxParasolidProcessor::ProcessSPCurve(QxParasolidData const& node, QxStdAutoPtr<QxSpxCurve>& result)
+{
+    unsigned int surfaceIndex = 0, curveIndex = 0;
+    PS_PASS_ON(my_Pointer(node, "surface", surfaceIndex));
+    QxStdAutoPtr<QxSpxSurface> surface;
+    PS_PASS_ON(ProcessSurface(surfaceIndex, true, surface));
+    PS_PASS_ON(my_Pointer(node, "b_curve", curveIndex));
+    QxStdAutoPtr<QxSpxCurve> uv;
+    PS_PASS_ON(ProcessCurve(curveIndex, uv));
+    QxStdAutoPtr<QxSpxCurve> made;
+    PS_PASS_ON(QxSpxCurveOnSurface::CreateByAssuming(surface, uv, made));
+    result.reset(made.release());
+    return 1000;
+}
+
+long QxSpxParasolidProcessor::ProcessTrimmedCurve(QxParasolidData const& node, QxStdAutoPtr<QxSpxCurve>& result)
+{
+    unsigned int basis = 0;
+    PS_PASS_ON(my_Pointer(node, "basis_curve", basis));
+    point first, second;
+    PS_PASS_ON(my_Vector(node, "point_1", first));
+    PS_PASS_ON(my_Vector(node, "point_2", second));
+    PS_PASS_ON(ProcessCurve(basis, true, first, 0.0, true, second, 0.0, result));
+    return 1000;
+}
