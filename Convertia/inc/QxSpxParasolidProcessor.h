@@ -120,6 +120,10 @@ public:
     long ProcessSweptSurface(QxParasolidData const& node, QxStdAutoPtr<QxSpxSurface>& result);
     long ProcessSpunSurface(QxParasolidData const& node, QxStdAutoPtr<QxSpxSurface>& result);
     long ProcessOffsetSurface(QxParasolidData const& node, bool extend, QxStdAutoPtr<QxSpxSurface>& result);
+    long ProcessBlendSupport(unsigned int index, char blendType, QxStdAutoPtr<QxSpxBlendSupportBase>& result);
+    long ProcessBlendedEdge(unsigned int index, QxParasolidData const& node, QxStdAutoPtr<QxSpxSurface>& result);
+    long ProcessBlendBound(QxParasolidData const& intersection, unsigned int bound, point start, point end,
+                           QxStdVector<point> const& chart, QxStdAutoPtr<QxSpxCurve>& result);
     long ProcessChart(QxParasolidData const& node, QxStdVector<point>& chart);
     long ProcessIntersectionCurve(QxParasolidData const& node, QxStdAutoPtr<QxSpxCurve>& result);
     long ProcessSPCurve(QxParasolidData const& node, QxStdAutoPtr<QxSpxCurve>& result);

@@ -180,3 +180,96 @@ long QxSpxParasolidProcessor::ProcessTrimmedCurve(QxParasolidData const& node, Q
     PS_PASS_ON(ProcessCurve(basis, true, first, 0.0, true, second, 0.0, result));
     return 1000;
 }
+
+long QxSpxParasolidProcessor::ProcessBlendSupport(unsigned int index, char blendType,
+                                                  QxStdAutoPtr<QxSpxBlendSupportBase>& result)
+{
+    QxStdAutoPtr<QxSpxSurface> surface;
+    PS_PASS_ON(ProcessSurface(index, surface));
+    PS_PASS_ON(QxSpxBlendSurface::MakeParasolidSupport(surface, blendType == 'E', result));
+    return 1000;
+}
+
+long QxSpxParasolidProcessor::ProcessBlendedEdge(unsigned int index, QxParasolidData const& node,
+                                                 QxStdAutoPtr<QxSpxSurface>& result)
+{
+    unsigned int first = 0, second = 0;
+    PS_PASS_ON(my_TwoSurfaces(node, first, second));
+    char type = 0;
+    PS_PASS_ON(node.GetChar(QxStdString("blend_type"), type));
+    QxStdAutoPtr<QxSpxBlendSupportBase> left, right;
+    PS_PASS_ON(ProcessBlendSupport(first, type, left));
+    PS_PASS_ON(ProcessBlendSupport(second, type, right));
+    unsigned int spineIndex = 0;
+    PS_PASS_ON(my_Pointer(node, "spine", spineIndex));
+    QxParasolidData const* spineNode = NodeOf(spineIndex);
+    if (spineNode == nullptr)
+        PS_FAIL(1001);
+    QxStdAutoPtr<QxSpxCurve> spine;
+    bool infinite = false, sensePlus = true;
+    if (spineNode->GetType() == 30) {
+        point p, d;
+        PS_PASS_ON(my_Vector(*spineNode, "pvec", p));
+        PS_PASS_ON(my_Vector(*spineNode, "direction", d));
+        spine.reset(new QxSpxStraight(p, QxMakeVector(p.x + d.x, p.y + d.y, p.z + d.z)));
+        if (spine.get() == nullptr)
+            PS_FAIL(1002);
+        infinite = true;
+        char sense = '+';
+        PS_PASS_ON(spineNode->GetChar(QxStdString("sense"), sense));
+        sensePlus = sense == '+';
+    } else {
+        PS_PASS_ON(ProcessCurve(spineIndex, spine, sensePlus));
+    }
+    QxStdVector<double> range;
+    PS_PASS_ON(node.GetDoubleVector(QxStdString("range"), range));
+    if (range.size() != 2)
+        PS_PASS_ON(qx_assert2(false, s_source, __LINE__, 1005));
+    double r1 = range[0], r2 = range[1];
+    if (DoubleInvertedOffset(first))
+        r1 = -r1;
+    if (DoubleInvertedOffset(second))
+        r2 = -r2;
+    QxStdAutoPtr<QxSpxBlendSurface> blend(new QxSpxBlendSurface());
+    if (blend.get() == nullptr)
+        PS_FAIL(1002);
+    PS_PASS_ON(blend->Create(left, right, spine.get(), infinite, !sensePlus, r1, r2, 0.0));
+    QxSpxInternalSurfaceNumberProperty* number = new (std::nothrow) QxSpxInternalSurfaceNumberProperty();
+    if (number == nullptr)
+        PS_FAIL(1002);
+    blend->AddAttribute(number);
+    PS_PASS_ON(number->SetInternalSurfaceNumber(static_cast<long>(index)));
+    result.reset(blend.release());
+    return 1000;
+}
+
+long QxSpxParasolidProcessor::ProcessBlendBound(QxParasolidData const&, unsigned int bound, point start, point end,
+                                                QxStdVector<point> const& chart, QxStdAutoPtr<QxSpxCurve>& result)
+{
+    QxParasolidData const* node = NodeOf(bound);
+    if (node == nullptr)
+        PS_FAIL(1001);
+    unsigned int blendIndex = 0;
+    PS_PASS_ON(my_Pointer(*node, "blend", blendIndex));
+    QxStdAutoPtr<QxSpxSurface> blend;
+    PS_PASS_ON(ProcessSurface(blendIndex, blend));
+    QxStdAutoPtr<QxSpxCurveOnSurface> onBlend(new QxSpxCurveOnSurface());
+    QxSpxCurve* line = new QxSpxStraight(0, 0, 0, 1, 0, 0);
+    if (onBlend.get() == nullptr || line == nullptr) {
+        delete line;
+        PS_FAIL(1002);
+    }
+    onBlend->AssumeCurveAndSurface(line, blend.release());
+    if (chart.size() == 0)
+        PS_PASS_ON(qx_assert2(false, s_source, __LINE__, 1005));
+    QxStdAutoPtr<QxSpxChartedCurve> charted(new QxSpxChartedCurve());
+    if (charted.get() == nullptr)
+        PS_FAIL(1002);
+    PS_PASS_ON(charted->SetBaseCurve(onBlend.get(), chart));
+    QxStdAutoPtr<QxSpx3DTrimmedCurve> trimmed(new QxSpx3DTrimmedCurve());
+    if (trimmed.get() == nullptr)
+        PS_FAIL(1002);
+    PS_PASS_ON(trimmed->SetBaseCurve(charted.get(), start, end));
+    result.reset(trimmed.release());
+    return 1000;
+}

@@ -87,9 +87,10 @@ long QxSpxParasolidProcessor::ProcessSurface(unsigned int index, bool extend, Qx
     case 124:
         PS_PASS_ON(ProcessBSurface(node, extend, made));
         break;
+    case 56:
+        PS_PASS_ON(ProcessBlendedEdge(index, node, made));
+        break;
     default:
-        // Blended edges have no reader yet; they fail like the types that
-        // never have one.
         PS_PASS_ON(DontKnowHowToHandle(node));
         PS_FAIL(1001);
     }
@@ -253,9 +254,12 @@ long QxSpxParasolidProcessor::ProcessCurve(unsigned int index, bool hasStart, po
         surfaces[1] = pointers[1];
         for (unsigned int s : surfaces)
             if (s != 0 && file.NodePresent(s) && file.GetNode(s)->GetType() == 59) {
-                // Curves along rolling-ball blend boundaries have no reader yet.
-                PS_PASS_ON(DontKnowHowToHandle(*file.GetNode(s)));
-                PS_FAIL(1001);
+                QxStdVector<point> chart;
+                PS_PASS_ON(ProcessChart(node, chart));
+                if (!hasStart || !hasEnd)
+                    PS_FAIL(1001);
+                PS_PASS_ON(ProcessBlendBound(node, s, start, end, chart, result));
+                return 1000;
             }
     }
     QxStdAutoPtr<QxSpxCurve> whole;

@@ -156,3 +156,33 @@ TEST(ParasolidDerived, IntersectionAndSpCurves)
     ExpectNear(a, 0, 0, 0, "sp start");
     ExpectNear(b, 3, 0, 0, "sp end");
 }
+
+TEST(ParasolidDerived, BlendedEdgeOverTwoPlanes)
+{
+    PsTextNodes t;
+    auto blend = [&](char const* firstSupport) {
+        return t.Node(56, 1, {{"surface", std::string(firstSupport) + "3 "}, {"blend_type", "R"}, {"spine", N(4)},
+                              {"range", "0.5 0.75 "}, {"sense", "+"}}) +
+               Plane(t, 2, "0 ") + t.Node(50, 3, {{"pvec", "0 0 0 "}, {"normal", "0 1 0 "}, {"x_axis", "0 0 1 "}}) +
+               t.Node(30, 4, {{"pvec", "0 0 0 "}, {"direction", "1 0 0 "}, {"sense", "+"}}) +
+               t.Node(60, 5, {{"surface", N(6)}, {"offset", "1 "}, {"sense", "-"}}) + Plane(t, 6, "0 ", "-") +
+               t.Node(60, 7, {{"surface", N(2)}, {"offset", "1 "}, {"sense", "-"}});
+    };
+    struct Case {
+        char const* support;
+        double left;
+    } const cases[] = {{"2 ", 0.5}, {"5 ", -0.5}, {"7 ", 0.5}};
+    for (auto const& c : cases) {
+        Converter run(blend(c.support));
+        ASSERT_EQ(run.read, 1000);
+        QxStdAutoPtr<QxSpxSurface> s;
+        ASSERT_EQ(run.processor->ProcessSurface(1, s), 1000) << c.support;
+        auto* b = dynamic_cast<QxSpxBlendSurface*>(s.get());
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->GetLeftOffset(), c.left) << c.support;
+        EXPECT_EQ(b->GetRightOffset(), 0.75);
+        auto const* number = dynamic_cast<QxSpxInternalSurfaceNumberProperty const*>(b->GetFirstAttribute());
+        ASSERT_NE(number, nullptr);
+        EXPECT_EQ(number->GetInternalSurfaceNumber(), 1);
+    }
+}
