@@ -212,3 +212,32 @@ TEST(ParasolidImport, ListOfPartsConvertsEachEntry)
     EXPECT_EQ(run.importer.counts, (std::vector<unsigned int>{0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(run.importer.ids, (std::vector<std::string>{"2", "3"}));
 }
+
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+
+// Every kept fuzz input, text and binary, is read and converted again: none
+// may crash, hang or leak.
+TEST(ParasolidImport, KeptFuzzInputsReplay)
+{
+    int replayed = 0;
+    for (char const* form : {"text", "binary"}) {
+        std::string folder = std::string(GK_SOURCE_ROOT) + "/tests/data/parasolid_fuzz/" + form;
+        DIR* dir = opendir(folder.c_str());
+        if (dir == nullptr)
+            continue;
+        while (dirent* entry = readdir(dir)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            std::ifstream in(folder + "/" + entry->d_name, std::ios::binary);
+            std::stringstream bytes;
+            bytes << in.rdbuf();
+            Import run;
+            RunImport(bytes.str(), run);
+            ++replayed;
+        }
+        closedir(dir);
+    }
+    EXPECT_GE(replayed, 3);
+}
