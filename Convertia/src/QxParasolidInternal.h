@@ -20,4 +20,11 @@
             PS_FAIL(ps_status_);                                                       \
     } while (0)
 
+class QxParasolidData;
+struct point;
+
+// Field reads of the import, each reported under the processor's name.
+long QxPsReadPointer(QxParasolidData const& node, char const* field, unsigned int& index);
+long QxPsReadVector(QxParasolidData const& node, char const* field, point& value);
+
 #endif

@@ -18,13 +18,21 @@ char const* const s_source = "QxSpxParasolidProcessor";
 // A file whose parts contain themselves.
 long const s_cycle = 2325;
 
-long my_ReadPointer(QxParasolidData const& node, char const* field, unsigned int& index)
+} // namespace
+
+long QxPsReadPointer(QxParasolidData const& node, char const* field, unsigned int& index)
 {
     PS_PASS_ON(node.GetPointerIndex(QxStdString(field), index));
     return 1000;
 }
 
-} // namespace
+long QxPsReadVector(QxParasolidData const& node, char const* field, point& value)
+{
+    QxPsVector read{};
+    PS_PASS_ON(node.GetVector(QxStdString(field), read));
+    value = QxConvertVector(read);
+    return 1000;
+}
 
 // ===========================================================================
 // Chains
@@ -149,7 +157,7 @@ long QxSpxParasolidProcessor::FollowPointer(QxParasolidData const& node, char co
                                             QxParasolidData const*& target) const
 {
     unsigned int index = 0;
-    PS_PASS_ON(my_ReadPointer(node, field, index));
+    PS_PASS_ON(QxPsReadPointer(node, field, index));
     QxParasolidData const* found = NodeOf(index);
     if (found == nullptr)
         PS_FAIL(1001);
@@ -212,9 +220,9 @@ long QxSpxParasolidProcessor::GetTolerance(unsigned int index, double& tolerance
     int type = node->GetType();
     if (type == 101) {
         unsigned int next = 0;
-        PS_PASS_ON(my_ReadPointer(*node, "body", next));
+        PS_PASS_ON(QxPsReadPointer(*node, "body", next));
         if (next == 0)
-            PS_PASS_ON(my_ReadPointer(*node, "assembly", next));
+            PS_PASS_ON(QxPsReadPointer(*node, "assembly", next));
         PS_PASS_ON(GetTolerance(next, tolerance));
         return 1000;
     }
@@ -289,7 +297,7 @@ long QxSpxParasolidProcessor::CountAssemblyInstance(unsigned int index, unsigned
         PS_FAIL(1001);
     PS_VISIT(index);
     unsigned int part = 0;
-    PS_PASS_ON(my_ReadPointer(*node, "part", part));
+    PS_PASS_ON(QxPsReadPointer(*node, "part", part));
     PS_PASS_ON(CountPart(part, PS_COUNTERS));
     return 1000;
 }
@@ -423,7 +431,7 @@ long QxSpxParasolidProcessor::ProcessAssembly(unsigned int index, QxStdAutoPtr<Q
         PS_FAIL(1001);
     PS_VISIT(index);
     unsigned int first = 0;
-    PS_PASS_ON(my_ReadPointer(*node, "sub_instance", first));
+    PS_PASS_ON(QxPsReadPointer(*node, "sub_instance", first));
     QxStdAutoPtr<QxSpxAssembly> assembly(new QxSpxAssembly());
     if (assembly.get() == nullptr)
         PS_FAIL(1002);
@@ -445,7 +453,7 @@ long QxSpxParasolidProcessor::ProcessAssembly(unsigned int index, QxStdAutoPtr<Q
     assembly.release();
     QxStdAutoPtr<QxSpxAssemblyInstance> made(instance);
     unsigned int attributes = 0;
-    PS_PASS_ON(my_ReadPointer(*node, "attributes_features", attributes));
+    PS_PASS_ON(QxPsReadPointer(*node, "attributes_features", attributes));
     QxStdAutoPtr<QxSpxAttribute> list;
     PS_PASS_ON(ProcessAttributes(attributes, list));
     PS_PASS_ON(AddIdProperty(index, list));
@@ -461,7 +469,7 @@ long QxSpxParasolidProcessor::ProcessAssemblyInstance(unsigned int index, QxStdA
         PS_FAIL(1001);
     PS_VISIT(index);
     unsigned int part = 0;
-    PS_PASS_ON(my_ReadPointer(*node, "part", part));
+    PS_PASS_ON(QxPsReadPointer(*node, "part", part));
     QxStdPair<unsigned int, QxSpxAssemblyInstance*>* cached = parts.find(part);
     if (cached == parts.end()) {
         QxParasolidData const* partNode = NodeOf(part);
@@ -485,7 +493,7 @@ long QxSpxParasolidProcessor::ProcessAssemblyInstance(unsigned int index, QxStdA
     PS_PASS_ON(cached->second->MakeCopy(copy));
     QxStdAutoPtr<QxSpxObject> made(copy);
     unsigned int transform = 0;
-    PS_PASS_ON(my_ReadPointer(*node, "transform", transform));
+    PS_PASS_ON(QxPsReadPointer(*node, "transform", transform));
     if (transform != 0) {
         rmatrix* matrix = nullptr;
         PS_PASS_ON(ProcessTransform(transform, matrix));

@@ -12,12 +12,6 @@ namespace {
 
 char const* const s_source = "QxSpxParasolidProcessor";
 
-long my_Pointer(QxParasolidData const& node, char const* field, unsigned int& index)
-{
-    PS_PASS_ON(node.GetPointerIndex(QxStdString(field), index));
-    return 1000;
-}
-
 long my_Sense(QxParasolidData const& node, bool& forward)
 {
     char sense = '+';
@@ -36,7 +30,7 @@ long QxSpxParasolidProcessor::ProcessBody(unsigned int index, QxStdVector<QxSpxO
     std::uint32_t before = objects.size();
     Aid aid;
     unsigned int region = 0;
-    PS_PASS_ON(my_Pointer(*body, "region", region));
+    PS_PASS_ON(QxPsReadPointer(*body, "region", region));
     QxStdVector<QxSpxShell*> shells;
     QxShieldContainerOfPointers<QxStdVector<QxSpxShell*>, QxSpxShell* const*> shield(shells);
     bool exploded = false;
@@ -59,7 +53,7 @@ long QxSpxParasolidProcessor::ProcessBody(unsigned int index, QxStdVector<QxSpxO
         solid.release();
     }
     unsigned int attributes = 0;
-    PS_PASS_ON(my_Pointer(*body, "attributes_features", attributes));
+    PS_PASS_ON(QxPsReadPointer(*body, "attributes_features", attributes));
     QxStdAutoPtr<QxSpxAttribute> list;
     PS_PASS_ON(ProcessAttributes(attributes, list));
     PS_PASS_ON(AddIdProperty(index, list));
@@ -74,7 +68,7 @@ long QxSpxParasolidProcessor::ProcessRegions(Aid& aid, unsigned int first, QxStd
     QxParasolidLinkedListIterator regions(file, "next", first);
     for (unsigned int r = regions.Next(); r != 0; r = regions.Next()) {
         unsigned int shell = 0;
-        PS_PASS_ON(my_Pointer(*regions.GetNode(), "shell", shell));
+        PS_PASS_ON(QxPsReadPointer(*regions.GetNode(), "shell", shell));
         if (shell != 0)
             PS_PASS_ON(ProcessShell(aid, shell, shells, exploded));
     }
@@ -92,10 +86,10 @@ long QxSpxParasolidProcessor::ProcessShell(Aid& aid, unsigned int index, QxStdVe
     for (unsigned int s = chain.Next(); s != 0; s = chain.Next()) {
         QxParasolidData const& shell = *chain.GetNode();
         unsigned int front = 0, face = 0, edge = 0, vertex = 0;
-        PS_PASS_ON(my_Pointer(shell, "front_face", front));
-        PS_PASS_ON(my_Pointer(shell, "face", face));
-        PS_PASS_ON(my_Pointer(shell, "edge", edge));
-        PS_PASS_ON(my_Pointer(shell, "vertex", vertex));
+        PS_PASS_ON(QxPsReadPointer(shell, "front_face", front));
+        PS_PASS_ON(QxPsReadPointer(shell, "face", face));
+        PS_PASS_ON(QxPsReadPointer(shell, "edge", edge));
+        PS_PASS_ON(QxPsReadPointer(shell, "vertex", vertex));
         if (front == 0)
             continue;
         QxStdVector<QxSpxFaceUse> faces;
@@ -144,11 +138,11 @@ long QxSpxParasolidProcessor::ProcessFace(Aid& aid, unsigned int index, QxStdVec
         PS_FAIL(1001);
     QxStdVector<std::uint32_t> loops;
     unsigned int loop = 0;
-    PS_PASS_ON(my_Pointer(*face, "loop", loop));
+    PS_PASS_ON(QxPsReadPointer(*face, "loop", loop));
     if (loop != 0)
         PS_PASS_ON(ProcessLoop(aid, loop, loops));
     unsigned int surfaceIndex = 0;
-    PS_PASS_ON(my_Pointer(*face, "surface", surfaceIndex));
+    PS_PASS_ON(QxPsReadPointer(*face, "surface", surfaceIndex));
     QxStdAutoPtr<QxSpxSurface> surface;
     PS_PASS_ON(ProcessSurface(surfaceIndex, surface));
     bool forward = true;
@@ -156,7 +150,7 @@ long QxSpxParasolidProcessor::ProcessFace(Aid& aid, unsigned int index, QxStdVec
     if (!forward)
         PS_PASS_ON(QxSpxInvertedSurface::InvertSurface(surface));
     unsigned int attributes = 0;
-    PS_PASS_ON(my_Pointer(*face, "attributes_features", attributes));
+    PS_PASS_ON(QxPsReadPointer(*face, "attributes_features", attributes));
     QxStdAutoPtr<QxSpxAttribute> list;
     PS_PASS_ON(ProcessAttributes(attributes, list));
     PS_PASS_ON(AddIdProperty(index, list));
@@ -176,7 +170,7 @@ long QxSpxParasolidProcessor::ProcessLoop(Aid& aid, unsigned int index, QxStdVec
         std::uint32_t stored = 0;
         PS_PASS_ON(aid.GetComponents().AddLoop(stored));
         unsigned int fin = 0;
-        PS_PASS_ON(my_Pointer(*chain.GetNode(), "halfedge", fin));
+        PS_PASS_ON(QxPsReadPointer(*chain.GetNode(), "halfedge", fin));
         PS_PASS_ON(ProcessFins(aid, stored, fin));
         loops.push_back(stored);
         PS_PASS_ON(QxFOIsOkay(loops));
@@ -193,16 +187,16 @@ long QxSpxParasolidProcessor::ProcessFins(Aid& aid, std::uint32_t loop, unsigned
         QxParasolidData const& fin = *ring.GetNode();
         unsigned int edge = 0, vertex = 0;
         bool forward = true;
-        PS_PASS_ON(my_Pointer(fin, "edge", edge));
+        PS_PASS_ON(QxPsReadPointer(fin, "edge", edge));
         PS_PASS_ON(my_Sense(fin, forward));
-        PS_PASS_ON(my_Pointer(fin, "vertex", vertex));
+        PS_PASS_ON(QxPsReadPointer(fin, "vertex", vertex));
         std::uint32_t start = 0, end = 0;
         bool hasVertices = vertex != 0;
         if (hasVertices) {
             QxParasolidData const* backward = nullptr;
             PS_PASS_ON(FollowPointer(fin, "backward", backward));
             unsigned int other = 0;
-            PS_PASS_ON(my_Pointer(*backward, "vertex", other));
+            PS_PASS_ON(QxPsReadPointer(*backward, "vertex", other));
             if (other == 0)
                 PS_FAIL(1001);
             unsigned int from = forward ? other : vertex;
@@ -211,7 +205,7 @@ long QxSpxParasolidProcessor::ProcessFins(Aid& aid, std::uint32_t loop, unsigned
             PS_PASS_ON(ProcessVertex(aid, to, end));
         } else {
             unsigned int backward = 0;
-            PS_PASS_ON(my_Pointer(fin, "backward", backward));
+            PS_PASS_ON(QxPsReadPointer(fin, "backward", backward));
             if (backward != f || f != first)
                 PS_PASS_ON(qx_assert2(false, s_source, __LINE__, 1005));
         }
@@ -238,7 +232,7 @@ long QxSpxParasolidProcessor::ProcessVertex(Aid& aid, unsigned int index, std::u
     if (node == nullptr)
         PS_FAIL(1001);
     unsigned int pointIndex = 0;
-    PS_PASS_ON(my_Pointer(*node, "point", pointIndex));
+    PS_PASS_ON(QxPsReadPointer(*node, "point", pointIndex));
     point position;
     PS_PASS_ON(ProcessPoint(pointIndex, position));
     PS_PASS_ON(aid.GetComponents().AddVertex(position, vertex));
@@ -268,7 +262,7 @@ long QxSpxParasolidProcessor::ProcessEdge(Aid& aid, unsigned int index, bool has
     if (node == nullptr)
         PS_FAIL(1001);
     unsigned int curveIndex = 0;
-    PS_PASS_ON(my_Pointer(*node, "curve", curveIndex));
+    PS_PASS_ON(QxPsReadPointer(*node, "curve", curveIndex));
     QxStdAutoPtr<QxSpxCurve> curve;
     QxSpxSolidComponents& store = aid.GetComponents();
     if (curveIndex != 0) {
@@ -282,7 +276,7 @@ long QxSpxParasolidProcessor::ProcessEdge(Aid& aid, unsigned int index, bool has
                                 curve));
     } else {
         unsigned int fin = 0;
-        PS_PASS_ON(my_Pointer(*node, "halfedge", fin));
+        PS_PASS_ON(QxPsReadPointer(*node, "halfedge", fin));
         PS_PASS_ON(GetBestCurveFromFin(fin, curve));
         // An edge without a curve of its own or on any fin has no geometry:
         // its face fails and the body is exploded.
@@ -307,7 +301,7 @@ long QxSpxParasolidProcessor::ProcessEdge(Aid& aid, unsigned int index, bool has
 long QxSpxParasolidProcessor::GetCurveFromFin(QxParasolidData const& fin, QxStdAutoPtr<QxSpxCurve>& curve)
 {
     unsigned int index = 0;
-    PS_PASS_ON(my_Pointer(fin, "curve", index));
+    PS_PASS_ON(QxPsReadPointer(fin, "curve", index));
     QxStdAutoPtr<QxSpxCurve> made;
     PS_PASS_ON(ProcessCurve(index, made));
     bool forward = true;
@@ -327,7 +321,7 @@ long QxSpxParasolidProcessor::GetBestCurveFromFin(unsigned int first, QxStdAutoP
     for (unsigned int f = ring.Next(); f != 0; f = ring.Next()) {
         QxParasolidData const& fin = *ring.GetNode();
         unsigned int curveIndex = 0;
-        PS_PASS_ON(my_Pointer(fin, "curve", curveIndex));
+        PS_PASS_ON(QxPsReadPointer(fin, "curve", curveIndex));
         if (curveIndex == 0)
             continue;
         QxStdAutoPtr<QxSpxCurve> candidate;

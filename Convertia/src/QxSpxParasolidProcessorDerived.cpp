@@ -12,20 +12,6 @@ char const* const s_source = "QxSpxParasolidProcessor";
 
 double const s_fullTurn = 6.283185307179586;
 
-long my_Pointer(QxParasolidData const& node, char const* field, unsigned int& index)
-{
-    PS_PASS_ON(node.GetPointerIndex(QxStdString(field), index));
-    return 1000;
-}
-
-long my_Vector(QxParasolidData const& node, char const* field, point& value)
-{
-    QxPsVector read{};
-    PS_PASS_ON(node.GetVector(QxStdString(field), read));
-    value = QxConvertVector(read);
-    return 1000;
-}
-
 // The two surfaces of an intersection or a blend.
 long my_TwoSurfaces(QxParasolidData const& node, unsigned int& first, unsigned int& second)
 {
@@ -43,12 +29,12 @@ long my_TwoSurfaces(QxParasolidData const& node, unsigned int& first, unsigned i
 long QxSpxParasolidProcessor::ProcessSweptSurface(QxParasolidData const& node, QxStdAutoPtr<QxSpxSurface>& result)
 {
     unsigned int sectionIndex = 0;
-    PS_PASS_ON(my_Pointer(node, "section", sectionIndex));
+    PS_PASS_ON(QxPsReadPointer(node, "section", sectionIndex));
     QxStdAutoPtr<QxSpxCurve> section;
     bool forward = true;
     PS_PASS_ON(ProcessCurve(sectionIndex, section, forward));
     point sweep;
-    PS_PASS_ON(my_Vector(node, "sweep", sweep));
+    PS_PASS_ON(QxPsReadVector(node, "sweep", sweep));
     QxStdAutoPtr<QxSpxTabulatedCylinder> cylinder(new QxSpxTabulatedCylinder());
     if (cylinder.get() == nullptr)
         PS_FAIL(1002);
@@ -70,7 +56,7 @@ long QxSpxParasolidProcessor::ProcessSweptSurface(QxParasolidData const& node, Q
 long QxSpxParasolidProcessor::ProcessSpunSurface(QxParasolidData const& node, QxStdAutoPtr<QxSpxSurface>& result)
 {
     unsigned int profileIndex = 0;
-    PS_PASS_ON(my_Pointer(node, "profile", profileIndex));
+    PS_PASS_ON(QxPsReadPointer(node, "profile", profileIndex));
     bool startKnown = false, startPoint = false, endKnown = false, endPoint = false;
     point start, end;
     double startParameter = 0, endParameter = 0;
@@ -78,15 +64,15 @@ long QxSpxParasolidProcessor::ProcessSpunSurface(QxParasolidData const& node, Qx
                       startParameter));
     PS_PASS_ON(GetEnd(node, QxStdString("end"), QxStdString("end_param"), endKnown, endPoint, end, endParameter));
     point base, axis;
-    PS_PASS_ON(my_Vector(node, "base", base));
-    PS_PASS_ON(my_Vector(node, "axis", axis));
+    PS_PASS_ON(QxPsReadVector(node, "base", base));
+    PS_PASS_ON(QxPsReadVector(node, "axis", axis));
     QxParasolidData const* profile = NodeOf(profileIndex);
     if (profile == nullptr)
         PS_FAIL(1001);
     if (profile->GetType() == 30) {
         point p, d;
-        PS_PASS_ON(my_Vector(*profile, "pvec", p));
-        PS_PASS_ON(my_Vector(*profile, "direction", d));
+        PS_PASS_ON(QxPsReadVector(*profile, "pvec", p));
+        PS_PASS_ON(QxPsReadVector(*profile, "direction", d));
         QxStdAutoPtr<QxSpxRevolvedLineSurface> revolved(new QxSpxRevolvedLineSurface());
         if (revolved.get() == nullptr)
             PS_FAIL(1002);
@@ -111,7 +97,7 @@ long QxSpxParasolidProcessor::ProcessOffsetSurface(QxParasolidData const& node, 
                                                    QxStdAutoPtr<QxSpxSurface>& result)
 {
     unsigned int surfaceIndex = 0;
-    PS_PASS_ON(my_Pointer(node, "surface", surfaceIndex));
+    PS_PASS_ON(QxPsReadPointer(node, "surface", surfaceIndex));
     QxStdAutoPtr<QxSpxSurface> underlying;
     PS_PASS_ON(ProcessSurface(surfaceIndex, extend, underlying));
     double offset = 0;
@@ -158,10 +144,10 @@ long QxSpxParasolidProcessor::ProcessIntersectionCurve(QxParasolidData const& no
 long QxSpxParasolidProcessor::ProcessSPCurve(QxParasolidData const& node, QxStdAutoPtr<QxSpxCurve>& result)
 {
     unsigned int surfaceIndex = 0, curveIndex = 0;
-    PS_PASS_ON(my_Pointer(node, "surface", surfaceIndex));
+    PS_PASS_ON(QxPsReadPointer(node, "surface", surfaceIndex));
     QxStdAutoPtr<QxSpxSurface> surface;
     PS_PASS_ON(ProcessSurface(surfaceIndex, true, surface));
-    PS_PASS_ON(my_Pointer(node, "b_curve", curveIndex));
+    PS_PASS_ON(QxPsReadPointer(node, "b_curve", curveIndex));
     QxStdAutoPtr<QxSpxCurve> uv;
     PS_PASS_ON(ProcessCurve(curveIndex, uv));
     QxStdAutoPtr<QxSpxCurve> made;
@@ -173,10 +159,10 @@ long QxSpxParasolidProcessor::ProcessSPCurve(QxParasolidData const& node, QxStdA
 long QxSpxParasolidProcessor::ProcessTrimmedCurve(QxParasolidData const& node, QxStdAutoPtr<QxSpxCurve>& result)
 {
     unsigned int basis = 0;
-    PS_PASS_ON(my_Pointer(node, "basis_curve", basis));
+    PS_PASS_ON(QxPsReadPointer(node, "basis_curve", basis));
     point first, second;
-    PS_PASS_ON(my_Vector(node, "point_1", first));
-    PS_PASS_ON(my_Vector(node, "point_2", second));
+    PS_PASS_ON(QxPsReadVector(node, "point_1", first));
+    PS_PASS_ON(QxPsReadVector(node, "point_2", second));
     PS_PASS_ON(ProcessCurve(basis, true, first, 0.0, true, second, 0.0, result));
     return 1000;
 }
@@ -201,7 +187,7 @@ long QxSpxParasolidProcessor::ProcessBlendedEdge(unsigned int index, QxParasolid
     PS_PASS_ON(ProcessBlendSupport(first, type, left));
     PS_PASS_ON(ProcessBlendSupport(second, type, right));
     unsigned int spineIndex = 0;
-    PS_PASS_ON(my_Pointer(node, "spine", spineIndex));
+    PS_PASS_ON(QxPsReadPointer(node, "spine", spineIndex));
     QxParasolidData const* spineNode = NodeOf(spineIndex);
     if (spineNode == nullptr)
         PS_FAIL(1001);
@@ -209,8 +195,8 @@ long QxSpxParasolidProcessor::ProcessBlendedEdge(unsigned int index, QxParasolid
     bool infinite = false, sensePlus = true;
     if (spineNode->GetType() == 30) {
         point p, d;
-        PS_PASS_ON(my_Vector(*spineNode, "pvec", p));
-        PS_PASS_ON(my_Vector(*spineNode, "direction", d));
+        PS_PASS_ON(QxPsReadVector(*spineNode, "pvec", p));
+        PS_PASS_ON(QxPsReadVector(*spineNode, "direction", d));
         spine.reset(new QxSpxStraight(p, QxMakeVector(p.x + d.x, p.y + d.y, p.z + d.z)));
         if (spine.get() == nullptr)
             PS_FAIL(1002);
@@ -250,7 +236,7 @@ long QxSpxParasolidProcessor::ProcessBlendBound(QxParasolidData const&, unsigned
     if (node == nullptr)
         PS_FAIL(1001);
     unsigned int blendIndex = 0;
-    PS_PASS_ON(my_Pointer(*node, "blend", blendIndex));
+    PS_PASS_ON(QxPsReadPointer(*node, "blend", blendIndex));
     QxStdAutoPtr<QxSpxSurface> blend;
     PS_PASS_ON(ProcessSurface(blendIndex, blend));
     QxStdAutoPtr<QxSpxCurveOnSurface> onBlend(new QxSpxCurveOnSurface());
