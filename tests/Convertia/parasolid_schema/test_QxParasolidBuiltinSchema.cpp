@@ -230,3 +230,37 @@ TEST(ParasolidBuiltinSchema, FailingAllocationKeepsEarlierTypes)
     }
     EXPECT_GT(failures, 0);
 }
+
+TEST(ParasolidBuiltinSchema, FieldCountsPerBandAsTheTypesStateThem)
+{
+    // Declared and read counts per version range, copied from the type descriptions.
+    struct Case {
+        char const* type;
+        std::vector<std::pair<int, int>> counts;
+    } const cases[] = {
+        {"// 12 BODY:",
+         {{17, 15}, {18, 16}, {20, 18}, {18, 15}, {21, 18}, {23, 18}, {21, 18}, {24, 21}, {24, 21}, {25, 22}, {26, 23},
+          {28, 24}, {27, 23}}},
+        {"// 15 LOOP:", {{5, 5}, {6, 5}, {7, 5}}},
+        {"// 124 B_SURFACE:", {{13, 13}, {14, 14}, {10, 10}, {9, 9}, {9, 8}, {9, 9}}},
+    };
+    std::string all;
+    for (int k = 1; k <= 4; ++k)
+        all += Slurp(std::string(GK_SOURCE_ROOT) + "/Convertia/src/QxParasolidAutoSchemaRows" + std::to_string(k) +
+                     ".cpp");
+    for (auto const& c : cases) {
+        std::size_t at = all.find(std::string("\n") + c.type);
+        ASSERT_NE(at, std::string::npos) << c.type;
+        std::string line = all.substr(at + 1, all.find('\n', at + 1) - at - 1);
+        std::vector<std::pair<int, int>> got;
+        std::size_t pos = 0;
+        while ((pos = line.find(" declared, ", pos)) != std::string::npos) {
+            std::size_t start = line.rfind(' ', pos - 1) + 1;
+            int declared = std::stoi(line.substr(start, pos - start));
+            int held = std::stoi(line.substr(pos + 11));
+            got.emplace_back(declared, held);
+            pos += 11;
+        }
+        EXPECT_EQ(got, c.counts) << line;
+    }
+}
