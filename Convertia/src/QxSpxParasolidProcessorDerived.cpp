@@ -46,10 +46,9 @@ long QxSpxParasolidProcessor::ProcessSweptSurface(QxParasolidData const& node, Q
         PS_FAIL(1001);
     double scale = 1.0 / (t1 - t0);
     PS_PASS_ON(QxSpxReparameterizedSurface::ReparameterizeSurface(result, scale, -t0 * scale, 1.0, 0.0));
-    int minor = section->GetMinorType();
-    // Conic sections come back already turned to their sense.
-    if ((minor == 2 || minor == 3) && !forward)
-        PS_PASS_ON(QxSpxInvertedSurface::InvertSurface(result));
+    // A conic section comes back already turned to its sense; the sense is
+    // applied once, so the surface is not inverted for it again.
+    (void)forward;
     return 1000;
 }
 
@@ -206,6 +205,10 @@ long QxSpxParasolidProcessor::ProcessBlendedEdge(unsigned int index, QxParasolid
         sensePlus = sense == '+';
     } else {
         PS_PASS_ON(ProcessCurve(spineIndex, spine, sensePlus));
+        // A conic spine comes back already turned to its sense: the blend is
+        // not told to reverse it again.
+        if (spineNode->GetType() == 31 || spineNode->GetType() == 32)
+            sensePlus = true;
     }
     QxStdVector<double> range;
     PS_PASS_ON(node.GetDoubleVector(QxStdString("range"), range));

@@ -81,14 +81,21 @@ TEST(ParasolidDerived, SweptSurfaceKeepsTheSectionParameter)
     EXPECT_EQ(dynamic_cast<QxSpxInvertedSurface*>(s.get()), nullptr);
 }
 
-TEST(ParasolidDerived, SweptCircleOfReversedSenseIsInverted)
+TEST(ParasolidDerived, SweptCircleTakesItsSenseOnce)
 {
+    // The section runs clockwise for sense '-': at u = pi/2 it is at (0, -1),
+    // not at (0, 1), and the surface is not inverted on top of that.
     PsTextNodes t;
     for (char const* sense : {"+", "-"}) {
         Converter run(t.Node(67, 1, {{"section", N(2)}, {"sweep", "0 0 1 "}, {"sense", "+"}}) + Circle(t, 2, sense));
         QxStdAutoPtr<QxSpxSurface> s;
         ASSERT_EQ(run.processor->ProcessSurface(1, s), 1000) << sense;
-        EXPECT_EQ(dynamic_cast<QxSpxInvertedSurface*>(s.get()) != nullptr, sense[0] == '-') << sense;
+        EXPECT_EQ(dynamic_cast<QxSpxInvertedSurface*>(s.get()), nullptr) << sense;
+        double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+        ASSERT_EQ(s->GetParameterRange(u0, u1, v0, v1), 1000);
+        point p;
+        ASSERT_EQ(s->Evaluate(u0 + 0.25 * (u1 - u0), 0, p), 1000);
+        ExpectNear(p, 0, sense[0] == '+' ? 1 : -1, 0, sense);
     }
 }
 
