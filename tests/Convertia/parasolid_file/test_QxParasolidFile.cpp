@@ -224,3 +224,15 @@ TEST(ParasolidFile, RandomBytesNeverCrash)
         ReadTransmit(image, file, log);
     }
 }
+
+TEST(ParasolidFile, IdentifierOfANode)
+{
+    QxParasolidIdentifier id(42);
+    EXPECT_EQ(id.GetConcreteType(), 11);
+    EXPECT_EQ(id.GetDE(), 42u);
+    QxAbstractIdentifier* same = nullptr;
+    ASSERT_EQ(id.MakeSameType(same), 1000);
+    ASSERT_NE(dynamic_cast<QxParasolidIdentifier*>(same), nullptr);
+    EXPECT_EQ(static_cast<QxParasolidIdentifier*>(same)->GetDE(), 0u);
+    delete same;
+}

@@ -126,10 +126,9 @@ public:
         QxStdVector<QxSpxShell const*> list;
         if (brep->GetShells(list) == 1000 && QxFOIsOkay(list) == 1000)
             shells = list.size();
-        for (std::uint32_t f = 0; f < store.GetNumberFaces(); ++f) {
-            QxSpxSolidFace const* face = store.GetFace(f);
-            (void)face;
-        }
+        for (std::uint32_t e = 0; e < store.GetNumberEdges(); ++e)
+            if (store.GetEdge(e) != nullptr && store.GetEdge(e)->p_tolerance != 0.0)
+                ++tolerant;
         ++breps;
         return 1000;
     }
@@ -138,7 +137,7 @@ public:
         ++others;
         return 1000;
     }
-    int breps = 0, others = 0;
+    int breps = 0, others = 0, tolerant = 0;
     std::uint32_t faces = 0, edges = 0, vertices = 0, shells = 0;
 };
 
@@ -171,6 +170,8 @@ TEST(ParasolidBody, BlockGivesSixFacesTwelveEdgesEightVertices)
     EXPECT_EQ(run.importer.edges, 12u);
     EXPECT_EQ(run.importer.vertices, 8u);
     EXPECT_EQ(run.importer.shells, 1u);
+    // The edges' null tolerance becomes 0, not the null real.
+    EXPECT_EQ(run.importer.tolerant, 0);
 }
 
 TEST(ParasolidBody, ReversedFaceKeepsTheBlock)
