@@ -236,3 +236,33 @@ TEST(ParasolidFile, IdentifierOfANode)
     EXPECT_EQ(static_cast<QxParasolidIdentifier*>(same)->GetDE(), 0u);
     delete same;
 }
+
+TEST(ParasolidFile, EmbeddedDeltaChangesALayoutForTheRestOfTheFile)
+{
+    // Schema 19001 on base 18106: POLYLINE_DATA keeps n_pvecs and closed, gains
+    // a double "extra" and loses base_parm and pvec; its second node reads
+    // no delta.
+    std::string const image = "T6 KERNEL17 SCH_1_19001_18106 0 0 "
+                              "185 0 CCI5 extra 0 1 1 fZ7 3 T2.5 "
+                              "185 8 4 F1.5 "
+                              "1 0 ";
+    QxParasolidFile file;
+    KeepLogger log;
+    ASSERT_EQ(ReadTransmit(image, file, log), 1000);
+    EXPECT_EQ(log.Count("Using the following new schema (embedded in file) for type 185:", 0), 1);
+    EXPECT_EQ(log.Count("    extra", 0), 1);
+    ASSERT_TRUE(file.NodePresent(7));
+    ASSERT_TRUE(file.NodePresent(8));
+    ASSERT_TRUE(file.NodePresent(0));
+    int count = 0;
+    bool closed = false;
+    double extra = 0;
+    unsigned int pvec = 0;
+    ASSERT_EQ(file.GetNode(8)->GetInt(QxStdString("n_pvecs"), count), 1000);
+    ASSERT_EQ(file.GetNode(7)->GetLogical(QxStdString("closed"), closed), 1000);
+    ASSERT_EQ(file.GetNode(8)->GetDouble(QxStdString("extra"), extra), 1000);
+    EXPECT_EQ(count, 4);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(extra, 1.5);
+    EXPECT_EQ(file.GetNode(7)->GetPointerIndex(QxStdString("pvec"), pvec), 1001);
+}
