@@ -39,6 +39,8 @@ seeds_of() {
     fz_part_text) echo tests/data/part_fuzz/text ;;
     fz_part_binary) echo tests/data/part_fuzz/binary ;;
     fz_kernel_iges) echo tests/data/kernel_iges_fuzz ;;
+    fz_parasolid_text) echo tests/data/parasolid_fuzz/text ;;
+    fz_parasolid_binary) echo tests/data/parasolid_fuzz/binary ;;
     *) echo "no seeds known for $1: add them to tools/fuzz.sh" >&2; return 1 ;;
   esac
 }
