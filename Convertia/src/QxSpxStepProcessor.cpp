@@ -72,6 +72,7 @@ long QxSpxStepProcessor::WarnSkipped(unsigned int number, QxStepBase const* inst
     QxStdString keyword;
     if (QxStepInstanceKeyword(instance, keyword) != 1000)
         keyword = "?";
+    QX_CHECK(QxFOIsOkay(keyword));
     bool const leavesOut = QxStepIsA(instance, QxStepType_solid_model) ||
                            QxStepIsA(instance, QxStepType_face) ||
                            QxStepIsA(instance, QxStepType_shell_based_surface_model);
@@ -277,8 +278,10 @@ long QxSpxStepProcessor::SendToInterface(QxSpxImporterInterface& importer)
             } else if (QxStepIsA(instance, QxStepType_shell_based_surface_model)) {
                 QxStep_shell_based_surface_model const* model = instance->Get_shell_based_surface_model();
                 if (model)
-                    for (std::uint32_t k = 0; k < model->sbsm_boundary.size(); ++k)
+                    for (std::uint32_t k = 0; k < model->sbsm_boundary.size(); ++k) {
                         numbers.push_back(model->sbsm_boundary[k].number);
+                        QX_CHECK(QxFOIsOkay(numbers));
+                    }
             } else if (instance && instance->IsType(QxStepType_complex) &&
                        IsClassInfoPresent(instance, QxStepType_manifold_solid_brep)) {
                 numbers.push_back(e->first);
@@ -343,9 +346,10 @@ long QxSpxStepProcessor::PrepForRead()
         QX_CHECK(countdown.Tick());
         if (mainContext == 0)
             mainContext = rep->context_of_items.number;
-        for (std::uint32_t k = 0; k < rep->items.size(); ++k)
+        for (std::uint32_t k = 0; k < rep->items.size(); ++k) {
             itemContexts[rep->items[k].number] = rep->context_of_items.number;
-        QX_CHECK(QxFOIsOkay(itemContexts));
+            QX_CHECK(QxFOIsOkay(itemContexts));
+        }
     }
 
     for (QxStepDataIndex::Entry const* e = stepFile.Begin(); e != stepFile.End(); ++e) {

@@ -27,6 +27,7 @@ bool NameIsHashDigits(char const* text)
 long QxSpxStepProcessor::GetName(unsigned int number, QxStdString& name) const
 {
     name = "";
+    QX_CHECK(QxFOIsOkay(name));
     QxStepBase const* instance = QxStepFind(stepFile, number);
     if (!instance)
         return QxFOIsOkay(name);
@@ -312,7 +313,11 @@ public:
     {
         p_map[number] = true;
     }
-    ~QxStepVisit() { p_map[p_number] = false; }
+    ~QxStepVisit()
+    {
+        p_map[p_number] = false;
+        (void)QxFOIsOkay(p_map);
+    }
     QxStepVisit(QxStepVisit const&) = delete;
     QxStepVisit& operator=(QxStepVisit const&) = delete;
 

@@ -18,9 +18,11 @@ long QxSpxStepShapeRepresentationGroup::AddShapeRepresentation(unsigned int numb
 
 long QxSpxStepShapeRepresentationGroup::AddShapeRepresentations(QxSpxStepShapeRepresentationGroup const* other)
 {
-    for (std::uint32_t i = 0; i < other->shapeRepresentations.size(); ++i)
+    for (std::uint32_t i = 0; i < other->shapeRepresentations.size(); ++i) {
         shapeRepresentations.push_back(other->shapeRepresentations[i]);
-    return QxFOIsOkay(shapeRepresentations);
+        QX_CHECK(QxFOIsOkay(shapeRepresentations));
+    }
+    return 1000;
 }
 
 QxSpxStepShapeRepresentationManager::~QxSpxStepShapeRepresentationManager()
@@ -54,9 +56,10 @@ long QxSpxStepShapeRepresentationManager::MergeShapeRepresentations(unsigned int
     QxSpxStepShapeRepresentationGroup* target = ga->second;
     QxSpxStepShapeRepresentationGroup* source = gb->second;
     QX_CHECK(target->AddShapeRepresentations(source));
-    for (std::uint32_t i = 0; i < source->GetShapeRepresentations().size(); ++i)
+    for (std::uint32_t i = 0; i < source->GetShapeRepresentations().size(); ++i) {
         groupOf[source->GetShapeRepresentations()[i]] = target;
-    QX_CHECK(QxFOIsOkay(groupOf));
+        QX_CHECK(QxFOIsOkay(groupOf));
+    }
     source->MarkUsed();
     return 1000;
 }
@@ -88,9 +91,11 @@ long QxSpxStepShapeRepresentationManager::GetShapeGroup(unsigned int number, QxS
     if (g == groupOf.end())
         return QX_FAIL(1001);
     QxStdVector<unsigned int> const& list = g->second->GetShapeRepresentations();
-    for (std::uint32_t i = 0; i < list.size(); ++i)
+    for (std::uint32_t i = 0; i < list.size(); ++i) {
         members.push_back(list[i]);
-    return QxFOIsOkay(members);
+        QX_CHECK(QxFOIsOkay(members));
+    }
+    return 1000;
 }
 
 long QxSpxStepShapeRepresentationManager::GetUnusedRepresentationGroups(QxStdVector<unsigned int>& firsts) const
@@ -100,8 +105,9 @@ long QxSpxStepShapeRepresentationManager::GetUnusedRepresentationGroups(QxStdVec
             continue;
         QX_CHECK_ASSERT(!(groups[i]->GetShapeRepresentations().size() == 0));
         firsts.push_back(groups[i]->GetShapeRepresentations()[0]);
+        QX_CHECK(QxFOIsOkay(firsts));
     }
-    return QxFOIsOkay(firsts);
+    return 1000;
 }
 
 long QxSpxStepShapeRepresentationManager::DumpRepresentationGroups() const
@@ -288,8 +294,11 @@ long QxSpxStepProcessor::ProcessProduct(unsigned int number, QxStepBase const*, 
             made->AddAttribute(idHolder.release());
         }
         QxStdString name = usage->name;
-        if (my_IsPlaceholderName(name))
+        QX_CHECK(QxFOIsOkay(name));
+        if (my_IsPlaceholderName(name)) {
             name = usage->description;
+            QX_CHECK(QxFOIsOkay(name));
+        }
         if (std::strcmp(name.c_str(), " ") == 0 || name.length() == 0)
             QX_CHECK(GetName(child, name));
         QX_CHECK(QxFOIsOkay(name));

@@ -338,9 +338,10 @@ long QxSpxStepProcessor::GetShellFacesChain(unsigned int number, QxStdVector<uns
     QxStep_connected_face_set const* set = instance->Get_connected_face_set();
     if (!set)
         return 1000;
-    for (std::uint32_t i = 0; i < set->cfs_faces.size(); ++i)
+    for (std::uint32_t i = 0; i < set->cfs_faces.size(); ++i) {
         faces.push_back(set->cfs_faces[i].number);
-    QX_CHECK(QxFOIsOkay(faces));
+        QX_CHECK(QxFOIsOkay(faces));
+    }
     return 1000;
 }
 
