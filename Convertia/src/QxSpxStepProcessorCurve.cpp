@@ -29,7 +29,10 @@ long QxSpxStepProcessor::GetPosition(unsigned int number, point& p) const
         return QX_FAIL(1001);
     if (instance->GetType() == QxStepType_compact_point) {
         QxStep3Doubles const* values = static_cast<QxStepBaseEfficientCartesianPoint const*>(instance);
-        p = QxMakePoint(values->m_dFirst, values->m_dSecond, values->m_dThird);
+        // The compact form keeps what the text held: 2 or 3 values, as for the full form.
+        if (values->GetCountRead() != 2 && values->GetCountRead() != 3)
+            return QX_FAIL(1001);
+        p = QxMakePoint(values->m_dFirst, values->m_dSecond, values->GetCountRead() == 3 ? values->m_dThird : 0.0);
     } else {
         QxStep_cartesian_point const* cp = instance->Get_cartesian_point();
         if (!cp)
@@ -51,7 +54,9 @@ long QxSpxStepProcessor::GetDirection(unsigned int number, point& d) const
         return QX_FAIL(1001);
     if (instance->GetType() == QxStepType_compact_direction) {
         QxStep3Doubles const* values = static_cast<QxStepBaseEfficientDirection const*>(instance);
-        d = QxMakePoint(values->m_dFirst, values->m_dSecond, values->m_dThird);
+        if (values->GetCountRead() != 2 && values->GetCountRead() != 3)
+            return QX_FAIL(1001);
+        d = QxMakePoint(values->m_dFirst, values->m_dSecond, values->GetCountRead() == 3 ? values->m_dThird : 0.0);
     } else {
         QxStep_direction const* dir = instance->Get_direction();
         if (!dir)
