@@ -15,6 +15,9 @@ QxSpxStepProcessor::QxSpxStepProcessor(QxStepFile& file, ::stacks* workspace, Qx
       isOneSpaceDesigner(false), lengthUnit(QX_NO_UNITS), lengthFactor(1.0), angleFactor(1.0), tolerance(0.0),
       mainContext(0), isProEngineer(false), isCadstar(false), keepFileModel(false), processDepth(0)
 {
+    // Converters reached without the driver (header reading, tests) still find
+    // a store; SendToInterface starts a fresh one.
+    currentAid = new (std::nothrow) QxSpxSolidComponentsAid<unsigned int>();
 }
 
 QxSpxStepProcessor::~QxSpxStepProcessor()

@@ -11,6 +11,8 @@
 
 long QxSpxStepProcessor::MakeVertex(unsigned int number, unsigned int& index)
 {
+    if (!currentAid)
+        return QX_FAIL(1002);
     QxStepBase const* instance = QxStepFind(stepFile, number);
     if (!QxStepIsA(instance, QxStepType_vertex_point))
         return QX_FAIL(1001);
@@ -35,6 +37,8 @@ long QxSpxStepProcessor::MakeEdge(unsigned int number, unsigned int& index, bool
 
 long QxSpxStepProcessor::MakeEdgeChain(unsigned int number, unsigned int& index, bool& sameSense, unsigned int depth)
 {
+    if (!currentAid)
+        return QX_FAIL(1002);
     QxStepBase const* instance = QxStepFind(stepFile, number);
     if (!QxStepIsA(instance, QxStepType_edge))
         return QX_FAIL(1001);
@@ -72,6 +76,8 @@ long QxSpxStepProcessor::MakeEdgeChain(unsigned int number, unsigned int& index,
 
 long QxSpxStepProcessor::MakeLoop(unsigned int number, bool orientation, unsigned int& index)
 {
+    if (!currentAid)
+        return QX_FAIL(1002);
     QxStepBase const* instance = QxStepFind(stepFile, number);
     if (!instance)
         return QX_FAIL(1001);
@@ -168,6 +174,8 @@ long my_FaceSurface(QxSpxStepProcessor& processor, QxStep_face_surface const* fa
 
 long QxSpxStepProcessor::MakeFaceChain(unsigned int number, unsigned int& index, bool& sameSense, unsigned int depth)
 {
+    if (!currentAid)
+        return QX_FAIL(1002);
     QxStepBase const* instance = QxStepFind(stepFile, number);
     if (!QxStepIsA(instance, QxStepType_face))
         return QX_FAIL(1001);
@@ -399,6 +407,8 @@ long QxSpxStepProcessor::GetOrientedShellChain(unsigned int number, QxStdAutoPtr
 
 long QxSpxStepProcessor::MakeShell(unsigned int number, QxStepBase const* instance, QxStdAutoPtr<QxSpxShell>& shell)
 {
+    if (!currentAid)
+        return QX_FAIL(1002);
     (void)number;
     QxStep_connected_face_set const* set = instance ? instance->Get_connected_face_set() : nullptr;
     QX_CHECK_ASSERT(set);
@@ -424,6 +434,8 @@ long QxSpxStepProcessor::MakeShell(unsigned int number, QxStepBase const* instan
 
 long QxSpxStepProcessor::MakeShellPieces(unsigned int, QxStepBase const* instance, QxStdVector<QxSpxShell*>& pieces)
 {
+    if (!currentAid)
+        return QX_FAIL(1002);
     QxStep_connected_face_set const* set = instance ? instance->Get_connected_face_set() : nullptr;
     QX_CHECK_ASSERT(set);
     for (std::uint32_t i = 0; i < set->cfs_faces.size(); ++i) {
@@ -454,6 +466,8 @@ long QxSpxStepProcessor::MakeShellPieces(unsigned int, QxStepBase const* instanc
 long QxSpxStepProcessor::MakeExplodedFaces(unsigned int number, QxStdVector<unsigned int> const& faces,
                                            Result& result)
 {
+    if (!currentAid)
+        return QX_FAIL(1002);
     QxStdAutoPtr<QxSpxBrep> brep(new QxSpxBrep(currentAid->GetComponents()));
     if (!brep.get())
         return QX_FAIL(1002);
@@ -533,6 +547,8 @@ long QxSpxStepProcessor::ProcessBrepInternal(unsigned int number, QxStep_manifol
 
 long QxSpxStepProcessor::ProcessOpenShell(unsigned int number, QxStepBase const* instance, Result& result)
 {
+    if (!currentAid)
+        return QX_FAIL(1002);
     QX_CHECK_ASSERT(!QxStepIsA(instance, QxStepType_oriented_open_shell) &&
                     QxStepIsA(instance, QxStepType_open_shell));
     QxStdAutoPtr<QxSpxBrep> brep(new QxSpxBrep(currentAid->GetComponents()));
@@ -610,6 +626,8 @@ long QxSpxStepProcessor::ProcessShellBasedSurfaceModelInternal(unsigned int numb
 {
     QxStep_shell_based_surface_model const* model = instance ? instance->Get_shell_based_surface_model() : nullptr;
     QX_CHECK_ASSERT(model);
+    if (!currentAid)
+        return QX_FAIL(1002);
     QxStdAutoPtr<QxSpxAssembly> assembly(new QxSpxAssembly());
     QxStdAutoPtr<QxSpxBrep> open(new QxSpxBrep(currentAid->GetComponents()));
     if (!assembly.get() || !open.get())
