@@ -40,7 +40,11 @@ public:
         counts = {p, c, s, t, b, f};
         return Note("Counts");
     }
-    long PassPoint(QxAbstractIdentifier const& id, QxSpxPoint const* o) override { return Object("Point", id, o); }
+    long PassPoint(QxAbstractIdentifier const& id, QxSpxPoint const* o) override
+    {
+        points.push_back(o->GetPoint());
+        return Object("Point", id, o);
+    }
     long PassCoordinateSystem(QxAbstractIdentifier const& id, QxSpxCoordinateSystem const* o) override
     {
         return Object("System", id, o);
@@ -104,6 +108,7 @@ public:
     std::vector<std::string> notes;
     std::vector<std::string> calls;
     std::vector<unsigned int> counts;
+    std::vector<point> points;
     double tolerance = -1.0;
     unsigned int breps = 0;
     unsigned int closedBreps = 0;
