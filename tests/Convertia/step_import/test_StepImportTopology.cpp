@@ -3,76 +3,15 @@
 
 #include "Modelcore/support/GkTestSupport.h"
 #include "StepImportSupport.h"
+#include "support/StepSolidText.h"
 
 using namespace stepimport;
 
 namespace {
 
-// Tetrahedron A(0,0,0) B(1,0,0) C(0,1,0) D(0,0,1) with outward loops
-// ACB, ABD, ADC, BCD. Faces #501..#504, shell #600, solid #700.
-// With polyLoops the loops are poly loops; otherwise edge loops over the six
-// line edges AB, AC, AD, BC, BD, CD. badFace names a face whose plane is missing.
 std::string Tetrahedron(bool polyLoops, int badFace = 0, char const* shell = "CLOSED_SHELL")
 {
-    char const* names = "ABCD";
-    double const v[4][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    int const loops[4][3] = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
-    double const normals[4][3] = {{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}, {1, 1, 1}};
-    int const edges[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
-    std::string t;
-    auto num = [](int n) { return "#" + std::to_string(n); };
-    for (int i = 0; i < 4; ++i) {
-        char buffer[160];
-        std::snprintf(buffer, sizeof buffer, "#%d=CARTESIAN_POINT('%c',(%g,%g,%g));\n#%d=VERTEX_POINT('',#%d);\n",
-                      10 + i, names[i], v[i][0], v[i][1], v[i][2], 20 + i, 10 + i);
-        t += buffer;
-    }
-    for (int e = 0; e < 6; ++e) {
-        int const a = edges[e][0], b = edges[e][1];
-        char buffer[300];
-        std::snprintf(buffer, sizeof buffer,
-                      "#%d=DIRECTION('',(%g,%g,%g));\n#%d=VECTOR('',#%d,1.);\n#%d=LINE('',#%d,#%d);\n"
-                      "#%d=EDGE_CURVE('',#%d,#%d,#%d,.T.);\n",
-                      100 + e, v[b][0] - v[a][0], v[b][1] - v[a][1], v[b][2] - v[a][2], 110 + e, 100 + e, 120 + e,
-                      10 + a, 110 + e, 130 + e, 20 + a, 20 + b, 120 + e);
-        t += buffer;
-    }
-    for (int f = 0; f < 4; ++f) {
-        int const* l = loops[f];
-        char buffer[300];
-        std::snprintf(buffer, sizeof buffer,
-                      "#%d=DIRECTION('',(%g,%g,%g));\n#%d=AXIS2_PLACEMENT_3D('',#%d,#%d,$);\n#%d=PLANE('',#%d);\n",
-                      200 + f, normals[f][0], normals[f][1], normals[f][2], 210 + f, 10 + l[0], 200 + f, 220 + f,
-                      210 + f);
-        t += buffer;
-        std::string loop;
-        if (polyLoops) {
-            loop = num(300 + f) + "=POLY_LOOP('',(" + num(10 + l[0]) + "," + num(10 + l[1]) + "," + num(10 + l[2]) +
-                   "));\n";
-        } else {
-            std::string uses;
-            for (int k = 0; k < 3; ++k) {
-                int const a = l[k], b = l[(k + 1) % 3];
-                for (int e = 0; e < 6; ++e) {
-                    bool const forward = edges[e][0] == a && edges[e][1] == b;
-                    bool const backward = edges[e][0] == b && edges[e][1] == a;
-                    if (!forward && !backward)
-                        continue;
-                    int const use = 400 + 10 * f + k;
-                    t += num(use) + "=ORIENTED_EDGE('',*,*," + num(130 + e) + "," + (forward ? ".T." : ".F.") + ");\n";
-                    uses += (k ? "," : "") + num(use);
-                }
-            }
-            loop = num(300 + f) + "=EDGE_LOOP('',(" + uses + "));\n";
-        }
-        t += loop + num(310 + f) + "=FACE_OUTER_BOUND(''," + num(300 + f) + ",.T.);\n";
-        int const plane = badFace == 501 + f ? 999 : 220 + f;
-        t += num(501 + f) + "=" + (polyLoops ? "FACE_SURFACE" : "ADVANCED_FACE") + "('F" + std::to_string(f) +
-             "',(" + num(310 + f) + ")," + num(plane) + ",.T.);\n";
-    }
-    t += "#600=" + std::string(shell) + "('',(#501,#502,#503,#504));\n";
-    t += std::string("#700=") + (polyLoops ? "FACETED_BREP" : "MANIFOLD_SOLID_BREP") + "('solid',#600);\n";
-    return t;
+    return StepTetrahedron(0, 0.0, polyLoops, false, badFace, shell);
 }
 
 QxSpxBrep const* AsBrep(QxStdAutoPtr<QxSpxObject> const& o) { return dynamic_cast<QxSpxBrep const*>(o.get()); }
@@ -81,9 +20,13 @@ QxSpxBrep const* AsBrep(QxStdAutoPtr<QxSpxObject> const& o) { return dynamic_cas
 
 TEST(StepImportTopology, SolidsShareVerticesAndEdgesWithinTheirStore)
 {
-    for (bool poly : {false, true}) {
-        SCOPED_TRACE(poly ? "poly loops" : "edge loops");
-        Model m(StepFile(Tetrahedron(poly)));
+    struct Case {
+        char const* what;
+        bool poly, bspline;
+    } const cases[] = {{"edge loops", false, false}, {"poly loops", true, false}, {"B-spline faces", false, true}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        Model m(StepFile(StepTetrahedron(0, 0.0, c.poly, c.bspline)));
         ASSERT_EQ(1000, m.readStatus);
         ReportCapture capture;
         QxStdAutoPtr<QxSpxObject> made;
