@@ -249,6 +249,8 @@ long QxSpxStepProcessor::SendToInterface(QxSpxImporterInterface& importer)
         if (!(roots.objects.size() == 0)) {
             // Nothing below reads the model any more.
             QX_CHECK(ReleaseModel());
+            // An importer that refuses one root still receives the others, and
+            // the read succeeds: the refusal is the importer's to report.
             for (std::uint32_t i = 0; i < roots.objects.size(); ++i)
                 (void)PassObject(importer, roots.numbers[i], roots.objects[i]);
             return 1000;
@@ -473,6 +475,8 @@ long QxSpxStepProcessor::Process(unsigned int number, QxStepBase const* instance
     if (state != nameStatus.end()) {
         if (state->second == 0)
             return QX_FAIL(2325);
+        // A repeated request for a failed instance answers 1001, whatever code
+        // the first attempt gave; that code was logged with the first attempt.
         if (state->second == 3)
             return QX_FAIL(1001);
     }

@@ -345,6 +345,8 @@ long QxSpxStepProcessor::Count(unsigned int number, QxStdMap<unsigned int, bool>
         return 1000;
     QxStepVisit mark(visiting, number);
     QX_CHECK(QxFOIsOkay(visiting));
+    // Counts are of what the file holds: a curve that fails to convert later
+    // is still counted.
     if (QxStepIsA(instance, QxStepType_point) || instance->GetType() == QxStepType_compact_point) {
         ++counts[0];
     } else if (QxStepIsA(instance, QxStepType_curve)) {

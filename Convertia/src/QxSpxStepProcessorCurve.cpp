@@ -281,6 +281,8 @@ long GetHyperbolaAngle(QxCoordinateSystem const& frame, double, double imaginary
 {
     double x, y, z;
     QX_CHECK(frame.GlobalToLocal(p, x, y, z));
+    // Only the local y decides: a point is given the parameter of the branch
+    // on the frame's +x side whatever its x, as trims have always been read.
     double const e = y / imaginarySemiAxis;
     u = std::log(e + std::sqrt(1.0 + e * e));
     return 1000;

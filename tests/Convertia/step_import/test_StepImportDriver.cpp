@@ -237,3 +237,28 @@ TEST(StepImportDriver, HeaderReadAlone)
     EXPECT_EQ("a", Text(header.GetAuthor()));
     std::remove(path.c_str());
 }
+
+TEST(StepImportDriver, DisplayUnitsOfTheWorkspaceSettings)
+{
+    struct Case {
+        int value;
+        QxUnits unit;
+        double tolerance;
+    } const cases[] = {{3, QX_INCHES, 0.01 * 0.001 / 0.0254}, {7, QX_MILLIMETERS, 0.01}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.value);
+        Model m(StepFile(Contexts() + "#1=CARTESIAN_POINT('',(0.,0.,0.));\n#2=SHAPE_REPRESENTATION('',(#1),#900);\n"
+                                      "#3=INTEGERVALUEPAIR('Distance Units'," +
+                         std::to_string(c.value) + ");\n#4=PROFILE((#3));\n#5=DESIGNWORKSPACE(#4,*);\n"),
+                false);
+        ASSERT_EQ(1000, m.processor->PrepForRead());
+        QxHeaderInfo header;
+        ASSERT_EQ(1000, m.processor->FillInHeader(header));
+        QxUnits unit = QX_NO_UNITS;
+        double scale = 0.0;
+        header.GetGlobalUnits(unit, scale);
+        EXPECT_EQ(c.unit, unit);
+        EXPECT_EQ(1.0, scale);
+        EXPECT_NEAR(c.tolerance, header.GetGlobalTolerance(), 1e-15);
+    }
+}
