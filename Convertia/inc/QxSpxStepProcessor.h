@@ -285,6 +285,9 @@ public:
 
 private:
     long SetQuirkFlags();
+    // Puts the current aid aside and makes a fresh one current; on failure
+    // nothing has changed.
+    long PushFreshAid();
     long ReleaseModel();
     long Warn(QxMessageSeverityClass level, char const* format, unsigned int first);
     long Warn(QxMessageSeverityClass level, char const* format, unsigned int first, unsigned int second);

@@ -153,6 +153,25 @@ long MakeWeights(stacks* workspace, unsigned int rows, unsigned int columns,
     return 1000;
 }
 
+// The library's refusal as a status; a refusal it keeps no error for is 1001.
+static long my_Spx(short answer)
+{
+    if (answer == 0)
+        return 1000;
+    long const status = ConvertSpxErrorToGkStatus();
+    return status == 1000 ? 1001 : status;
+}
+
+// Hands a newly made wrapper to its holder; a null one is exhausted memory.
+template <class T, class H>
+static long my_Wrap(T* made, QxStdAutoPtr<H>& result)
+{
+    if (!made)
+        return QX_FAIL(1002);
+    result.reset(made);
+    return 1000;
+}
+
 long MakeBSplineCurve(unsigned int degree, unsigned int count, point* points, double* weights, double* knots,
                       stacks* owner, QxStdAutoPtr<QxSpxCurve>& result)
 {
@@ -161,15 +180,9 @@ long MakeBSplineCurve(unsigned int degree, unsigned int count, point* points, do
     double const range[2] = {knots[degree], knots[count]};
     curve* record = nullptr;
     QX_CHECK(MakeRawCurve(owner, record));
-    if (N_igs126(static_cast<int>(count) - 1, static_cast<short>(degree), knots, weights, points, range, record,
-                 owner) != 0) {
-        long const status = ConvertSpxErrorToGkStatus();
-        return QX_FAIL(status == 1000 ? 1001 : status);
-    }
-    QxSpxCURVE* made = new QxSpxCURVE(record, owner);
-    if (!made)
-        return QX_FAIL(1002);
-    result.reset(made);
+    QX_CHECK(my_Spx(N_igs126(static_cast<int>(count) - 1, static_cast<short>(degree), knots, weights, points, range,
+                             record, owner)));
+    QX_CHECK(my_Wrap(new QxSpxCURVE(record, owner), result));
     return 1000;
 }
 
@@ -185,15 +198,9 @@ long MakeBSplineSurface(unsigned int uDegree, unsigned int vDegree, unsigned int
     double const vRange[2] = {vKnots[vDegree], vKnots[vCount]};
     surface* record = nullptr;
     QX_CHECK(MakeRawSurface(owner, record));
-    if (N_igs128(static_cast<int>(uCount) - 1, static_cast<int>(vCount) - 1, static_cast<short>(uDegree),
-                 static_cast<short>(vDegree), uKnots, vKnots, weights, points, uRange, vRange, record,
-                 owner) != 0) {
-        long const status = ConvertSpxErrorToGkStatus();
-        return QX_FAIL(status == 1000 ? 1001 : status);
-    }
-    QxSpxSURFACE* made = new QxSpxSURFACE(record, owner);
-    if (!made)
-        return QX_FAIL(1002);
-    result.reset(made);
+    QX_CHECK(my_Spx(N_igs128(static_cast<int>(uCount) - 1, static_cast<int>(vCount) - 1, static_cast<short>(uDegree),
+                             static_cast<short>(vDegree), uKnots, vKnots, weights, points, uRange, vRange, record,
+                             owner)));
+    QX_CHECK(my_Wrap(new QxSpxSURFACE(record, owner), result));
     return 1000;
 }

@@ -69,6 +69,16 @@ inline long QxStepFormat(QxStdString& text, char const* format, unsigned int fir
     return QxFOIsOkay(text);
 }
 
+// The point and the vector (unit direction times magnitude) of a line.
+inline long QxStepLine(QxSpxStepProcessor& processor, QxStepBase const* instance, point& p, point& v)
+{
+    QxStep_line const* line = instance->Get_line();
+    QX_CHECK_ASSERT(line);
+    QX_CHECK(processor.GetPosition(line->pnt.number, p));
+    QX_CHECK(processor.GetVector(line->dir.number, v));
+    return 1000;
+}
+
 } // namespace
 
 #endif

@@ -42,6 +42,18 @@ PopSCAStackOnDestruction::~PopSCAStackOnDestruction()
     }
 }
 
+long QxSpxStepProcessor::PushFreshAid()
+{
+    aidStack.push_back(currentAid);
+    QX_CHECK(QxFOIsOkay(aidStack));
+    currentAid = new (std::nothrow) QxSpxSolidComponentsAid<unsigned int>();
+    if (currentAid)
+        return 1000;
+    currentAid = aidStack.back();
+    aidStack.pop_back();
+    return QX_FAIL(1002);
+}
+
 QxSpxAttribute const* QxSpxStepProcessor::GetItemAttributes(unsigned int number) const
 {
     QxStdMap<unsigned int, QxSpxAttribute*>::Entry const* e = itemAttributes.find(number);

@@ -326,6 +326,19 @@ private:
     unsigned int p_number;
 };
 
+// One B-rep and the faces of its shells.
+long my_CountSolid(QxSpxStepProcessor const& processor, QxStepBase const* instance, unsigned int counts[6])
+{
+    QxStep_manifold_solid_brep const* solid = nullptr;
+    QxStep_brep_with_voids const* voids = nullptr;
+    QX_CHECK(GetStepBrepComponents(instance, solid, voids));
+    QxStdVector<unsigned int> faces;
+    QX_CHECK(processor.GetBrepFaces(solid, voids, faces));
+    ++counts[4];
+    counts[5] += faces.size();
+    return 1000;
+}
+
 bool my_Visiting(QxStdMap<unsigned int, bool> const& map, unsigned int number)
 {
     QxStdMap<unsigned int, bool>::Entry const* e = map.find(number);
@@ -356,13 +369,7 @@ long QxSpxStepProcessor::Count(unsigned int number, QxStdMap<unsigned int, bool>
     } else if (QxStepIsA(instance, QxStepType_surface)) {
         ++counts[2];
     } else if (QxStepIsA(instance, QxStepType_manifold_solid_brep)) {
-        QxStep_manifold_solid_brep const* solid = nullptr;
-        QxStep_brep_with_voids const* voids = nullptr;
-        QX_CHECK(GetStepBrepComponents(instance, solid, voids));
-        QxStdVector<unsigned int> faces;
-        QX_CHECK(GetBrepFaces(solid, voids, faces));
-        ++counts[4];
-        counts[5] += faces.size();
+        QX_CHECK(my_CountSolid(*this, instance, counts));
     } else if (QxStepIsA(instance, QxStepType_shell_based_surface_model)) {
         QxStdVector<unsigned int> faces;
         QX_CHECK(GetShellBasedSurfaceModelFaces(instance, faces));
@@ -379,13 +386,7 @@ long QxSpxStepProcessor::Count(unsigned int number, QxStdMap<unsigned int, bool>
         QX_CHECK(CountShapeRepresentation(map->mapped_representation.number, visiting, counts));
     } else if (instance->IsType(QxStepType_complex)) {
         if (IsClassInfoPresent(instance, QxStepType_manifold_solid_brep)) {
-            QxStep_manifold_solid_brep const* solid = nullptr;
-            QxStep_brep_with_voids const* voids = nullptr;
-            QX_CHECK(GetStepBrepComponents(instance, solid, voids));
-            QxStdVector<unsigned int> faces;
-            QX_CHECK(GetBrepFaces(solid, voids, faces));
-            ++counts[4];
-            counts[5] += faces.size();
+            QX_CHECK(my_CountSolid(*this, instance, counts));
         } else if (IsClassInfoPresent(instance, QxStepType_curve)) {
             ++counts[1];
         } else if (IsClassInfoPresent(instance, QxStepType_surface)) {

@@ -20,30 +20,35 @@ point operator+(point const& a, point const& b)
     return p;
 }
 
-static bool my_Finite(point const& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+// The coordinates of a point or direction, compact or full: 2 or 3 finite
+// values, a missing z being 0. Null views and other kinds are refused.
+static long my_Coordinates(QxStep3Doubles const* compact, QxStdVector<double> const* list, point& p)
+{
+    if (compact) {
+        int const n = compact->GetCountRead();
+        if (n != 2 && n != 3)
+            return QX_FAIL(1001);
+        p = QxMakePoint(compact->m_dFirst, compact->m_dSecond, n == 3 ? compact->m_dThird : 0.0);
+    } else {
+        if (!list || (list->size() != 2 && list->size() != 3))
+            return QX_FAIL(1001);
+        p = QxMakePoint((*list)[0], (*list)[1], list->size() == 3 ? (*list)[2] : 0.0);
+    }
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+        return QX_FAIL(1001);
+    return 1000;
+}
 
 long QxSpxStepProcessor::GetPosition(unsigned int number, point& p) const
 {
     QxStepBase const* instance = QxStepFind(stepFile, number);
     if (!instance)
         return QX_FAIL(1001);
-    if (instance->GetType() == QxStepType_compact_point) {
-        QxStep3Doubles const* values = static_cast<QxStepBaseEfficientCartesianPoint const*>(instance);
-        // The compact form keeps what the text held: 2 or 3 values, as for the full form.
-        if (values->GetCountRead() != 2 && values->GetCountRead() != 3)
-            return QX_FAIL(1001);
-        p = QxMakePoint(values->m_dFirst, values->m_dSecond, values->GetCountRead() == 3 ? values->m_dThird : 0.0);
-    } else {
-        QxStep_cartesian_point const* cp = instance->Get_cartesian_point();
-        if (!cp)
-            return QX_FAIL(1001);
-        std::uint32_t const n = cp->coordinates.size();
-        if (n != 2 && n != 3)
-            return QX_FAIL(1001);
-        p = QxMakePoint(cp->coordinates[0], cp->coordinates[1], n == 3 ? cp->coordinates[2] : 0.0);
-    }
-    if (!my_Finite(p))
-        return QX_FAIL(1001);
+    QxStep_cartesian_point const* cp = instance->Get_cartesian_point();
+    QX_CHECK(my_Coordinates(instance->GetType() == QxStepType_compact_point
+                                ? static_cast<QxStepBaseEfficientCartesianPoint const*>(instance)
+                                : nullptr,
+                            cp ? &cp->coordinates : nullptr, p));
     return 1000;
 }
 
@@ -52,22 +57,11 @@ long QxSpxStepProcessor::GetDirection(unsigned int number, point& d) const
     QxStepBase const* instance = QxStepFind(stepFile, number);
     if (!instance)
         return QX_FAIL(1001);
-    if (instance->GetType() == QxStepType_compact_direction) {
-        QxStep3Doubles const* values = static_cast<QxStepBaseEfficientDirection const*>(instance);
-        if (values->GetCountRead() != 2 && values->GetCountRead() != 3)
-            return QX_FAIL(1001);
-        d = QxMakePoint(values->m_dFirst, values->m_dSecond, values->GetCountRead() == 3 ? values->m_dThird : 0.0);
-    } else {
-        QxStep_direction const* dir = instance->Get_direction();
-        if (!dir)
-            return QX_FAIL(1001);
-        std::uint32_t const n = dir->direction_ratios.size();
-        if (n != 2 && n != 3)
-            return QX_FAIL(1001);
-        d = QxMakePoint(dir->direction_ratios[0], dir->direction_ratios[1], n == 3 ? dir->direction_ratios[2] : 0.0);
-    }
-    if (!my_Finite(d))
-        return QX_FAIL(1001);
+    QxStep_direction const* dir = instance->Get_direction();
+    QX_CHECK(my_Coordinates(instance->GetType() == QxStepType_compact_direction
+                                ? static_cast<QxStepBaseEfficientDirection const*>(instance)
+                                : nullptr,
+                            dir ? &dir->direction_ratios : nullptr, d));
     if (G_vecnip(&d) != 0) {
         // A direction of no length has no sense to give: refused even when
         // the library keeps no error for it.
@@ -417,11 +411,8 @@ long QxSpxStepProcessor::TrimCurve(unsigned int basis, bool startIsPoint, point 
     double const endDegrees = endParameter * angleFactor;
     switch (instance->GetType()) {
     case QxStepType_line: {
-        QxStep_line const* line = instance->Get_line();
-        QX_CHECK_ASSERT(line);
         point pnt, dir;
-        QX_CHECK(GetPosition(line->pnt.number, pnt));
-        QX_CHECK(GetVector(line->dir.number, dir));
+        QX_CHECK(QxStepLine(*this, instance, pnt, dir));
         QxSpxCurve* made = nullptr;
         QX_CHECK(MakeStraight(pnt, dir, startIsPoint, startPoint, startParameter, endIsPoint, endPoint, endParameter,
                               made));
@@ -667,11 +658,8 @@ long QxSpxStepProcessor::ProcessGeometricSet(unsigned int number, QxStepBase con
         if (e && e->GetType() == QxStepType_line) {
             QX_CHECK(Warn(QX_MESSAGE_WARNING, "Infinite line found in geometric set #%d -- taking range from 0 to 1",
                           number));
-            QxStep_line const* line = e->Get_line();
-            QX_CHECK_ASSERT(line);
             point pnt, dir;
-            QX_CHECK(GetPosition(line->pnt.number, pnt));
-            QX_CHECK(GetVector(line->dir.number, dir));
+            QX_CHECK(QxStepLine(*this, e, pnt, dir));
             QxStdAutoPtr<QxSpxObject> straight(new QxSpxStraight(pnt, pnt + dir));
             if (!straight.get())
                 return QX_FAIL(1002);

@@ -178,13 +178,8 @@ long QxSpxStepProcessor::ProcessShapeRepresentation(unsigned int number, QxStepB
     QX_CHECK(my_CachedCopy(shapeInstances, number, found, result));
     if (found)
         return 1000;
-    aidStack.push_back(currentAid);
-    QX_CHECK(QxFOIsOkay(aidStack));
-    currentAid = nullptr;
+    QX_CHECK(PushFreshAid());
     PopSCAStackOnDestruction guard(currentAid, aidStack);
-    currentAid = new (std::nothrow) QxSpxSolidComponentsAid<unsigned int>();
-    if (!currentAid)
-        return QX_FAIL(1002);
     QxStdAutoPtr<QxSpxAssembly> assembly(new QxSpxAssembly());
     if (!assembly.get())
         return QX_FAIL(1002);

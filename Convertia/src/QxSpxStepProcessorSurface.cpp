@@ -310,6 +310,7 @@ long my_Frame(QxSpxStepProcessor const& processor, QxStep_elementary_surface con
 
 bool my_Length(double value) { return std::isfinite(value) && value > 0.0; }
 
+
 template <class T>
 long my_Hand(QxSpxStepProcessor const& processor, unsigned int number, QxStdAutoPtr<T>& made,
              QxSpxStepProcessor::Result& result)
@@ -442,11 +443,8 @@ long QxSpxStepProcessor::ProcessSurfaceOfRevolution(unsigned int number, QxStepB
     QxStdAutoPtr<QxSpxSurface> base;
     QxStepBase const* swept = QxStepFind(stepFile, revolution->swept_curve.number);
     if (swept && swept->GetType() == QxStepType_line) {
-        QxStep_line const* line = swept->Get_line();
-        QX_CHECK_ASSERT(line);
         point p, v;
-        QX_CHECK(GetPosition(line->pnt.number, p));
-        QX_CHECK(GetVector(line->dir.number, v));
+        QX_CHECK(QxStepLine(*this, swept, p, v));
         QxStdAutoPtr<QxSpxRevolvedLineSurface> made(new QxSpxRevolvedLineSurface());
         if (!made.get())
             return QX_FAIL(1002);
@@ -483,11 +481,8 @@ long QxSpxStepProcessor::ProcessSurfaceOfLinearExtrusion(unsigned int number, Qx
     QX_CHECK(GetVector(extrusion->extrusion_axis.number, e));
     QxStepBase const* swept = QxStepFind(stepFile, extrusion->swept_curve.number);
     if (swept && swept->GetType() == QxStepType_line) {
-        QxStep_line const* line = swept->Get_line();
-        QX_CHECK_ASSERT(line);
         point p, v;
-        QX_CHECK(GetPosition(line->pnt.number, p));
-        QX_CHECK(GetVector(line->dir.number, v));
+        QX_CHECK(QxStepLine(*this, swept, p, v));
         QxStdAutoPtr<QxSpxExtrudedLineSurface> made(new QxSpxExtrudedLineSurface());
         if (!made.get())
             return QX_FAIL(1002);

@@ -519,13 +519,8 @@ long QxSpxStepProcessor::ProcessBrepInternal(unsigned int number, QxStep_manifol
                                              QxStep_brep_with_voids const* voids, Result& result)
 {
     QX_CHECK_ASSERT(solid);
-    aidStack.push_back(currentAid);
-    QX_CHECK(QxFOIsOkay(aidStack));
-    currentAid = nullptr;
+    QX_CHECK(PushFreshAid());
     PopSCAStackOnDestruction guard(currentAid, aidStack);
-    currentAid = new (std::nothrow) QxSpxSolidComponentsAid<unsigned int>();
-    if (!currentAid)
-        return QX_FAIL(1002);
     QxStdAutoPtr<QxSpxBrep> brep(new QxSpxBrep(currentAid->GetComponents()));
     if (!brep.get())
         return QX_FAIL(1002);

@@ -3,6 +3,7 @@
 
 #include "Modelcore/support/GkTestSupport.h"
 #include "StepImportSupport.h"
+#include "support/TestFiles.h"
 
 #include <dirent.h>
 
@@ -31,14 +32,6 @@ std::vector<std::string> CorpusFiles()
     }
     std::sort(files.begin(), files.end());
     return files;
-}
-
-std::string ReadAll(std::string const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // Instance number to its record text (one line per record, blanks removed).
@@ -94,7 +87,7 @@ TEST(StepImportCorpus, EveryFileImportsAndItsSolidsArrive)
     unsigned totalSolids = 0;
     for (std::string const& path : files) {
         SCOPED_TRACE(path);
-        std::string text = ReadAll(path);
+        std::string text = qxtest::ReadWholeFile(path);
         ReportCapture capture;
         Model model(text, false);
         ASSERT_EQ(1000, model.readStatus);

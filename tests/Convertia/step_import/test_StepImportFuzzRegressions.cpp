@@ -3,6 +3,7 @@
 
 #include "Modelcore/support/GkTestSupport.h"
 #include "support/StepImportFuzzCheck.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -17,21 +18,12 @@
 TEST(StepImportFuzzRegressions, KeptInputsReplay)
 {
     std::string const dir = std::string(GK_TEST_GROUP_DIR) + "/data";
-    std::vector<std::string> files;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.')
-                files.push_back(dir + "/" + e->d_name);
-        closedir(d);
-    }
+    std::vector<std::string> files = qxtest::FilesIn(dir);
     std::sort(files.begin(), files.end());
     ASSERT_FALSE(files.empty());
     for (std::string const& path : files) {
         SCOPED_TRACE(path);
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string const bytes = text.str();
+        std::string const bytes = qxtest::ReadWholeFile(path);
         ReportCapture capture;
         stepimportfuzz::Outcome const outcome = stepimportfuzz::Check(bytes.data(), bytes.size());
         if (path.find("/seed-") != std::string::npos) {
