@@ -115,6 +115,34 @@ TEST(StepImportBSplines, KnotRules)
     EXPECT_EQ(1001, MakeQuasiUniformKnots(6, 3, s(), k)) << "fewer than degree + 1 poles";
 }
 
+TEST(StepImportBSplines, WeightsAreCheckedThenBroughtIntoRange)
+{
+    struct Case {
+        std::vector<double> in;
+        long status;
+        double first, second;
+    } const cases[] = {
+        {{0.0005, 1}, 1000, 0.001, 2},  {{1, 200}, 1000, 0.5, 100}, {{0.5, 2}, 1000, 0.5, 2},
+        {{0.0001, 20}, 1001, 0, 0},     {{1, 0}, 1001, 0, 0},      {{1, -1}, 1001, 0, 0},
+        {{1}, 1001, 0, 0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.in.size() > 1 ? c.in[1] : c.in[0]);
+        QxStdVector<double> data;
+        for (double w : c.in)
+            data.push_back(w);
+        ASSERT_EQ(1000, QxFOIsOkay(data));
+        QxSpxStack s;
+        double* w = nullptr;
+        ReportCapture capture;
+        ASSERT_EQ(c.status, MakeWeights(s(), 2, data, w));
+        if (c.status != 1000)
+            continue;
+        EXPECT_NEAR(c.first, w[0], 1e-15);
+        EXPECT_NEAR(c.second, w[1], 1e-12);
+    }
+}
+
 // Each text is a degree-3 curve of 4 poles #1..#4 numbered #10, or a
 // surface #10 over the poles; every malformed one is refused alone.
 TEST(StepImportBSplines, MalformedDataIsRefusedAndGoodDataMade)
