@@ -284,6 +284,11 @@ public:
     enum { MaxProcessDepth = 256, MaxChainDepth = 64 };
 
 private:
+    // The instance of a number, or null; a missing one is remembered for the
+    // warning of the instance that fails for it.
+    QxStepBase const* Lookup(unsigned int number) const;
+    // 1001 for a reference to an instance of the wrong kind, remembered likewise.
+    long WrongReference(unsigned int number, int line) const;
     long SetQuirkFlags();
     // Puts the current aid aside and makes a fresh one current; on failure
     // nothing has changed.
@@ -326,6 +331,7 @@ private:
     // Beyond the recorded model: the kept-model switch and the dispatch depth.
     bool keepFileModel;
     unsigned int processDepth;
+    mutable unsigned int badReference;
 };
 
 #endif

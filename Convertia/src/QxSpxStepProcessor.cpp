@@ -13,7 +13,8 @@ QxSpxStepProcessor::QxSpxStepProcessor(QxStepFile& file, ::stacks* workspace, Qx
                                        QxProgressTrackerInterface* progress)
     : stepFile(file), stacks(workspace), logger(log), tracker(progress), currentAid(nullptr),
       isOneSpaceDesigner(false), lengthUnit(QX_NO_UNITS), lengthFactor(1.0), angleFactor(1.0), tolerance(0.0),
-      mainContext(0), isProEngineer(false), isCadstar(false), keepFileModel(false), processDepth(0)
+      mainContext(0), isProEngineer(false), isCadstar(false), keepFileModel(false), processDepth(0),
+      badReference(0)
 {
     // Converters reached without the driver (header reading, tests) still find
     // a store; SendToInterface starts a fresh one.
@@ -40,6 +41,20 @@ PopSCAStackOnDestruction::~PopSCAStackOnDestruction()
         p_current = p_stack.back();
         p_stack.pop_back();
     }
+}
+
+QxStepBase const* QxSpxStepProcessor::Lookup(unsigned int number) const
+{
+    QxStepBase const* instance = QxStepFind(stepFile, number);
+    if (!instance)
+        badReference = number;
+    return instance;
+}
+
+long QxSpxStepProcessor::WrongReference(unsigned int number, int line) const
+{
+    badReference = number;
+    return QxStepImportFail(1001, line);
 }
 
 long QxSpxStepProcessor::PushFreshAid()
@@ -92,8 +107,14 @@ long QxSpxStepProcessor::WarnSkipped(unsigned int number, QxStepBase const* inst
                            QxStepIsA(instance, QxStepType_face) ||
                            QxStepIsA(instance, QxStepType_shell_based_surface_model);
     char buffer[600];
-    std::snprintf(buffer, sizeof buffer, "Unable to convert entity #%d %s (status %ld); skipped",
-                  static_cast<int>(number), keyword.c_str(), code);
+    if (badReference != 0 && badReference != number)
+        std::snprintf(buffer, sizeof buffer,
+                      "Unable to convert entity #%d %s: #%d is missing or of the wrong kind (status %ld); skipped",
+                      static_cast<int>(number), keyword.c_str(), static_cast<int>(badReference), code);
+    else
+        std::snprintf(buffer, sizeof buffer, "Unable to convert entity #%d %s (status %ld); skipped",
+                      static_cast<int>(number), keyword.c_str(), code);
+    badReference = 0;
     QxStdString text(buffer);
     QX_CHECK(QxFOIsOkay(text));
     QX_CHECK(logger.Send(leavesOut ? QX_MESSAGE_ERROR : QX_MESSAGE_WARNING, text));
@@ -399,7 +420,7 @@ long QxSpxStepProcessor::PrepForRead()
             QX_CHECK(countdown.Tick());
             QxStep_property_definition_representation const* sdr = i->Get_property_definition_representation();
             QX_CHECK_ASSERT(sdr);
-            QxStepBase const* definition = QxStepFind(stepFile, sdr->definition.number);
+            QxStepBase const* definition = Lookup(sdr->definition.number);
             if (!definition)
                 continue;
             if (QxStepIsA(definition, QxStepType_product_definition_shape)) {
@@ -422,7 +443,7 @@ long QxSpxStepProcessor::PrepForRead()
             QxStep_context_dependent_shape_representation const* cdsr =
                 i->Get_context_dependent_shape_representation();
             QX_CHECK_ASSERT(cdsr);
-            QxStepBase const* pds = QxStepFind(stepFile, cdsr->represented_product_relation.number);
+            QxStepBase const* pds = Lookup(cdsr->represented_product_relation.number);
             if (!pds)
                 continue;
             QxStep_property_definition const* property = pds->Get_property_definition();
@@ -438,7 +459,7 @@ long QxSpxStepProcessor::PrepForRead()
             continue;
         QxStep_mapped_item const* item = e->second->Get_mapped_item();
         QX_CHECK_ASSERT(item);
-        QxStepBase const* source = QxStepFind(stepFile, item->mapping_source.number);
+        QxStepBase const* source = Lookup(item->mapping_source.number);
         QxStep_representation_map const* map = source ? source->Get_representation_map() : nullptr;
         if (!map)
             return QX_FAIL(1001);
@@ -483,6 +504,7 @@ private:
 
 long QxSpxStepProcessor::Process(unsigned int number, QxStepBase const* instance, Result& result)
 {
+    badReference = 0;
     QxStdMap<unsigned int, unsigned int>::Entry* state = nameStatus.find(number);
     if (state != nameStatus.end()) {
         if (state->second == 0)
@@ -526,7 +548,7 @@ long QxSpxStepProcessor::Process(unsigned int number, QxStepBase const* instance
 
 long QxSpxStepProcessor::Process(unsigned int number, Result& result)
 {
-    QxStepBase const* instance = QxStepFind(stepFile, number);
+    QxStepBase const* instance = Lookup(number);
     if (!instance)
         return QX_FAIL(1001);
     QX_CHECK(Process(number, instance, result));
@@ -679,7 +701,7 @@ long QxSpxStepProcessor::Process(unsigned int number, QxStdAutoPtr<QxSpxCurve>& 
     QX_CHECK(Process(number, made));
     QX_CHECK_ASSERT(made.get());
     if (made->GetMajorType() != 4)
-        return QX_FAIL(1001);
+        return WrongReference(number, __LINE__);
     result.reset(static_cast<QxSpxCurve*>(made.release()));
     return 1000;
 }
@@ -690,7 +712,7 @@ long QxSpxStepProcessor::Process(unsigned int number, QxStdAutoPtr<QxSpxSurface>
     QX_CHECK(Process(number, made));
     QX_CHECK_ASSERT(made.get());
     if (made->GetMajorType() != 5)
-        return QX_FAIL(1001);
+        return WrongReference(number, __LINE__);
     result.reset(static_cast<QxSpxSurface*>(made.release()));
     return 1000;
 }
@@ -701,7 +723,7 @@ long QxSpxStepProcessor::Process(unsigned int number, QxStdAutoPtr<QxSpxShell>& 
     QX_CHECK(Process(number, made));
     QX_CHECK_ASSERT(made.get());
     if (made->GetMajorType() != 8)
-        return QX_FAIL(1001);
+        return WrongReference(number, __LINE__);
     result.reset(static_cast<QxSpxShell*>(made.release()));
     return 1000;
 }

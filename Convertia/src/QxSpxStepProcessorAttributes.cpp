@@ -28,7 +28,7 @@ long QxSpxStepProcessor::GetName(unsigned int number, QxStdString& name) const
 {
     name = "";
     QX_CHECK(QxFOIsOkay(name));
-    QxStepBase const* instance = QxStepFind(stepFile, number);
+    QxStepBase const* instance = Lookup(number);
     if (!instance)
         return QxFOIsOkay(name);
     if (QxStep_representation_item const* item = instance->Get_representation_item()) {
@@ -52,12 +52,12 @@ long QxSpxStepProcessor::GetName(unsigned int number, QxStdString& name) const
         if (text)
             name = text;
     } else if (QxStep_product_definition const* pd = instance->Get_product_definition()) {
-        QxStepBase const* formation = QxStepFind(stepFile, pd->formation.number);
+        QxStepBase const* formation = Lookup(pd->formation.number);
         if (!formation)
             return QxFOIsOkay(name);
         QxStep_product_definition_formation const* f = formation->Get_product_definition_formation();
         QX_CHECK_ASSERT(f);
-        QxStepBase const* product = QxStepFind(stepFile, f->of_product.number);
+        QxStepBase const* product = Lookup(f->of_product.number);
         if (!product)
             return QxFOIsOkay(name);
         QxStep_product const* p = product->Get_product();
@@ -128,7 +128,7 @@ long QxSpxStepProcessor::AddAttributesToObject(unsigned int number, QxSpxObject*
 long QxSpxStepProcessor::MakeColor(unsigned int number, QxSpxColor*& color)
 {
     color = nullptr;
-    QxStepBase const* instance = QxStepFind(stepFile, number);
+    QxStepBase const* instance = Lookup(number);
     if (!instance)
         return QX_FAIL(1001);
     if (QxStep_colour_rgb const* rgb = instance->Get_colour_rgb()) {
@@ -194,7 +194,7 @@ long QxSpxStepProcessor::ProcessStyle(unsigned int number, QxSpxAttribute*& chai
 
 long QxSpxStepProcessor::ProcessStyleChain(unsigned int number, QxSpxAttribute*& chain, unsigned int depth)
 {
-    QxStepBase const* instance = QxStepFind(stepFile, number);
+    QxStepBase const* instance = Lookup(number);
     if (!instance) {
         QX_CHECK(Warn(QX_MESSAGE_WARNING, "Unable to process style entity #%d", number));
         return 1000;
@@ -282,7 +282,7 @@ long QxSpxStepProcessor::ProcesssPresentationLayerAssignment(unsigned int number
     QX_CHECK(made->SetLevel(level));
     for (std::uint32_t i = 0; i < layer->assigned_items.size(); ++i) {
         unsigned int key = layer->assigned_items[i].number;
-        QxStepBase const* item = QxStepFind(stepFile, key);
+        QxStepBase const* item = Lookup(key);
         if (item && item->Get_styled_item())
             key = item->Get_styled_item()->item.number;
         QxStdMap<unsigned int, QxSpxAttribute*>::Entry* e = itemAttributes.find(key);
@@ -350,7 +350,7 @@ bool my_Visiting(QxStdMap<unsigned int, bool> const& map, unsigned int number)
 long QxSpxStepProcessor::Count(unsigned int number, QxStdMap<unsigned int, bool>& visiting,
                                unsigned int counts[6]) const
 {
-    QxStepBase const* instance = QxStepFind(stepFile, number);
+    QxStepBase const* instance = Lookup(number);
     if (!instance || my_Visiting(visiting, number))
         return 1000;
     // Nesting is bounded like the dispatch: a deep chain counts nothing more.
@@ -379,7 +379,7 @@ long QxSpxStepProcessor::Count(unsigned int number, QxStdMap<unsigned int, bool>
         for (std::uint32_t i = 0; i < set->elements.size(); ++i)
             QX_CHECK(Count(set->elements[i].number, visiting, counts));
     } else if (QxStep_mapped_item const* item = instance->Get_mapped_item()) {
-        QxStepBase const* source = QxStepFind(stepFile, item->mapping_source.number);
+        QxStepBase const* source = Lookup(item->mapping_source.number);
         QxStep_representation_map const* map = source ? source->Get_representation_map() : nullptr;
         if (!map)
             return QX_FAIL(1001);
@@ -408,7 +408,7 @@ long QxSpxStepProcessor::CountShapeRepresentation(unsigned int number, QxStdMap<
     QX_CHECK(shapeGroups.GetShapeGroup(number, members));
     QX_CHECK_ASSERT(!(members.size() == 0));
     for (std::uint32_t m = 0; m < members.size(); ++m) {
-        QxStepBase const* member = QxStepFind(stepFile, members[m]);
+        QxStepBase const* member = Lookup(members[m]);
         if (!member)
             continue;
         QxStep_representation const* rep = member->Get_representation();
@@ -430,14 +430,14 @@ long QxSpxStepProcessor::CountProduct(unsigned int number, QxStepBase const*, Qx
     if (own != productShapes.end())
         (void)CountShapeRepresentation(own->second, visiting, counts);
     for (std::uint32_t u = 0; u < componentUsages.size(); ++u) {
-        QxStepBase const* usageInstance = QxStepFind(stepFile, componentUsages[u]);
+        QxStepBase const* usageInstance = Lookup(componentUsages[u]);
         QX_CHECK_ASSERT(usageInstance);
         QxStep_product_definition_relationship const* usage = usageInstance->Get_product_definition_relationship();
         QX_CHECK_ASSERT(usage);
         if (usage->relating_product_definition.number != number ||
             usageRepresentationRelations.find(componentUsages[u]) == usageRepresentationRelations.end())
             continue;
-        QxStepBase const* child = QxStepFind(stepFile, usage->related_product_definition.number);
+        QxStepBase const* child = Lookup(usage->related_product_definition.number);
         if (child)
             (void)CountProduct(usage->related_product_definition.number, child, visiting, counts);
     }
@@ -522,12 +522,12 @@ long QxSpxStepProcessor::CheckForAlibreDisplayUnits(QxHeaderInfo& header)
         QxStep_designworkspace const* workspace = e->second ? e->second->Get_designworkspace() : nullptr;
         if (!workspace)
             continue;
-        QxStepBase const* settings = QxStepFind(stepFile, workspace->settings.number);
+        QxStepBase const* settings = Lookup(workspace->settings.number);
         QxStep_profile const* profile = settings ? settings->Get_profile() : nullptr;
         if (!profile)
             continue;
         for (std::uint32_t i = 0; i < profile->entries.size(); ++i) {
-            QxStepBase const* entry = QxStepFind(stepFile, profile->entries[i].number);
+            QxStepBase const* entry = Lookup(profile->entries[i].number);
             QxStep_integervaluepair const* pair = entry ? entry->Get_integervaluepair() : nullptr;
             if (!pair || std::strcmp(pair->key.c_str(), "Distance Units") != 0)
                 continue;

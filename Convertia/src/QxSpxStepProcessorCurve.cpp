@@ -41,10 +41,12 @@ static long my_Coordinates(QxStep3Doubles const* compact, QxStdVector<double> co
 
 long QxSpxStepProcessor::GetPosition(unsigned int number, point& p) const
 {
-    QxStepBase const* instance = QxStepFind(stepFile, number);
+    QxStepBase const* instance = Lookup(number);
     if (!instance)
         return QX_FAIL(1001);
     QxStep_cartesian_point const* cp = instance->Get_cartesian_point();
+    if (!cp && instance->GetType() != QxStepType_compact_point)
+        return WrongReference(number, __LINE__);
     QX_CHECK(my_Coordinates(instance->GetType() == QxStepType_compact_point
                                 ? static_cast<QxStepBaseEfficientCartesianPoint const*>(instance)
                                 : nullptr,
@@ -54,10 +56,12 @@ long QxSpxStepProcessor::GetPosition(unsigned int number, point& p) const
 
 long QxSpxStepProcessor::GetDirection(unsigned int number, point& d) const
 {
-    QxStepBase const* instance = QxStepFind(stepFile, number);
+    QxStepBase const* instance = Lookup(number);
     if (!instance)
         return QX_FAIL(1001);
     QxStep_direction const* dir = instance->Get_direction();
+    if (!dir && instance->GetType() != QxStepType_compact_direction)
+        return WrongReference(number, __LINE__);
     QX_CHECK(my_Coordinates(instance->GetType() == QxStepType_compact_direction
                                 ? static_cast<QxStepBaseEfficientDirection const*>(instance)
                                 : nullptr,
@@ -73,10 +77,10 @@ long QxSpxStepProcessor::GetDirection(unsigned int number, point& d) const
 
 long QxSpxStepProcessor::GetVector(unsigned int number, point& v)
 {
-    QxStepBase const* instance = QxStepFind(stepFile, number);
+    QxStepBase const* instance = Lookup(number);
     QxStep_vector const* vec = instance ? instance->Get_vector() : nullptr;
     if (!vec)
-        return QX_FAIL(1001);
+        return WrongReference(number, __LINE__);
     QX_CHECK(GetDirection(vec->orientation.number, v));
     double const m = vec->magnitude;
     if (!std::isfinite(m))
@@ -89,10 +93,10 @@ long QxSpxStepProcessor::GetVector(unsigned int number, point& v)
 
 long QxSpxStepProcessor::GetAxis(unsigned int number, point& location, point& axis)
 {
-    QxStepBase const* instance = QxStepFind(stepFile, number);
+    QxStepBase const* instance = Lookup(number);
     QxStep_axis1_placement const* placement = instance ? instance->Get_axis1_placement() : nullptr;
     if (!placement)
-        return QX_FAIL(1001);
+        return WrongReference(number, __LINE__);
     QX_CHECK(GetPosition(placement->location.number, location));
     if (placement->axis.present)
         QX_CHECK(GetDirection(placement->axis.value.number, axis));
@@ -132,9 +136,9 @@ long QxSpxStepProcessor::GetAxis3D(QxStep_axis2_placement_3d const* placement, p
 
 long QxSpxStepProcessor::GetAxis3D(unsigned int number, point& origin, point& z, point& x) const
 {
-    QxStepBase const* instance = QxStepFind(stepFile, number);
-    if (!instance)
-        return QX_FAIL(1001);
+    QxStepBase const* instance = Lookup(number);
+    if (!instance || !instance->Get_axis2_placement_3d())
+        return WrongReference(number, __LINE__);
     QX_CHECK(GetAxis3D(instance->Get_axis2_placement_3d(), origin, z, x));
     return 1000;
 }
@@ -157,10 +161,10 @@ long QxSpxStepProcessor::GetAxis3D(QxStep_axis2_placement_3d const* placement, Q
 
 long QxSpxStepProcessor::GetVertex(unsigned int number, point& p)
 {
-    QxStepBase const* instance = QxStepFind(stepFile, number);
+    QxStepBase const* instance = Lookup(number);
     QxStep_vertex_point const* vertex = instance ? instance->Get_vertex_point() : nullptr;
     if (!vertex)
-        return QX_FAIL(1001);
+        return WrongReference(number, __LINE__);
     QX_CHECK(GetPosition(vertex->vertex_geometry.number, p));
     return 1000;
 }
@@ -193,7 +197,7 @@ long QxSpxStepProcessor::ProcessAxis2(unsigned int number, QxStepBase const* ins
 
 long QxSpxStepProcessor::DumpAxis2Placement(unsigned int number)
 {
-    QxStepBase const* instance = QxStepFind(stepFile, number);
+    QxStepBase const* instance = Lookup(number);
     if (!instance)
         return QX_FAIL(1001);
     if (instance->GetType() != QxStepType_axis2_placement_3d)
@@ -220,9 +224,9 @@ long QxSpxStepProcessor::GetConic(QxStepBase const* instance, QxCoordinateSystem
     QxStep_conic const* conic = instance ? instance->Get_conic() : nullptr;
     if (!conic)
         return QX_FAIL(1001);
-    QxStepBase const* position = QxStepFind(stepFile, conic->position.number);
+    QxStepBase const* position = Lookup(conic->position.number);
     if (!position || !position->Get_axis2_placement_3d())
-        return QX_FAIL(1001);
+        return WrongReference(conic->position.number, __LINE__);
     QX_CHECK(GetAxis3D(position->Get_axis2_placement_3d(), frame));
     return 1000;
 }
@@ -381,7 +385,7 @@ long QxSpxStepProcessor::TrimCurve(unsigned int basis, bool startIsPoint, point 
                                    double startParameter, bool endIsPoint, point const& endPoint, double endParameter,
                                    bool sense, QxStdAutoPtr<QxSpxCurve>& result)
 {
-    QxStepBase const* instance = QxStepFind(stepFile, basis);
+    QxStepBase const* instance = Lookup(basis);
     if (!instance)
         return QX_FAIL(1001);
     if (QxStepIsA(instance, QxStepType_bounded_curve) || instance->IsType(QxStepType_complex)) {
@@ -556,10 +560,10 @@ long QxSpxStepProcessor::ProcessCompositeCurve(unsigned int number, QxStepBase c
     if (!made.get())
         return QX_FAIL(1002);
     for (std::uint32_t i = 0; i < composite->segments.size(); ++i) {
-        QxStepBase const* s = QxStepFind(stepFile, composite->segments[i].number);
+        QxStepBase const* s = Lookup(composite->segments[i].number);
         QxStep_composite_curve_segment const* segment = s ? s->Get_composite_curve_segment() : nullptr;
         if (!segment)
-            return QX_FAIL(1001);
+            return WrongReference(composite->segments[i].number, __LINE__);
         QxStdAutoPtr<QxSpxCurve> curve;
         QX_CHECK(Process(segment->parent_curve.number, curve));
         QxStep_reparametrised_composite_curve_segment const* reparametrised =
@@ -654,7 +658,7 @@ long QxSpxStepProcessor::ProcessGeometricSet(unsigned int number, QxStepBase con
             object.release();
             continue;
         }
-        QxStepBase const* e = QxStepFind(stepFile, element);
+        QxStepBase const* e = Lookup(element);
         if (e && e->GetType() == QxStepType_line) {
             QX_CHECK(Warn(QX_MESSAGE_WARNING, "Infinite line found in geometric set #%d -- taking range from 0 to 1",
                           number));

@@ -187,7 +187,7 @@ long QxSpxStepProcessor::ProcessShapeRepresentation(unsigned int number, QxStepB
     QX_CHECK(shapeGroups.GetShapeGroup(number, members));
     QX_CHECK_ASSERT(!(members.size() == 0));
     for (std::uint32_t m = 0; m < members.size(); ++m) {
-        QxStepBase const* member = QxStepFind(stepFile, members[m]);
+        QxStepBase const* member = Lookup(members[m]);
         if (!QxStepIsA(member, QxStepType_shape_representation))
             continue;
         QxStep_representation const* rep = member->Get_representation();
@@ -198,7 +198,7 @@ long QxSpxStepProcessor::ProcessShapeRepresentation(unsigned int number, QxStepB
         bool const scaled = scaling->rows[3][3] != 1.0;
         rmatrix* placement = nullptr;
         for (std::uint32_t k = 0; k < rep->items.size(); ++k) {
-            QxStepBase const* item = QxStepFind(stepFile, rep->items[k].number);
+            QxStepBase const* item = Lookup(rep->items[k].number);
             if (!item || !item->Get_axis2_placement_3d())
                 continue;
             QxCoordinateSystem system;
@@ -261,7 +261,7 @@ long QxSpxStepProcessor::ProcessProduct(unsigned int number, QxStepBase const*, 
     }
     for (std::uint32_t u = 0; u < componentUsages.size(); ++u) {
         unsigned int const usageNumber = componentUsages[u];
-        QxStepBase const* usageInstance = QxStepFind(stepFile, usageNumber);
+        QxStepBase const* usageInstance = Lookup(usageNumber);
         QX_CHECK_ASSERT(usageInstance);
         QxStep_product_definition_relationship const* usage = usageInstance->Get_product_definition_relationship();
         QX_CHECK_ASSERT(usage);
@@ -343,7 +343,7 @@ long QxSpxStepProcessor::ProcessMappedItem(unsigned int number, QxStepBase const
 {
     QxStep_mapped_item const* item = instance ? instance->Get_mapped_item() : nullptr;
     QX_CHECK_ASSERT(item);
-    QxStepBase const* source = QxStepFind(stepFile, item->mapping_source.number);
+    QxStepBase const* source = Lookup(item->mapping_source.number);
     QxStep_representation_map const* map = source ? source->Get_representation_map() : nullptr;
     if (!map)
         return QX_FAIL(1001);
@@ -404,7 +404,7 @@ long QxSpxStepProcessor::MakeTransformation(::stacks* workspace, unsigned int fr
     point o[2], x[2], y[2], z[2];
     unsigned int const numbers[2] = {from, to};
     for (int k = 0; k < 2; ++k) {
-        QxStepBase const* placement = QxStepFind(stepFile, numbers[k]);
+        QxStepBase const* placement = Lookup(numbers[k]);
         if (!placement || !placement->Get_axis2_placement_3d())
             return QX_FAIL(1001);
         QX_CHECK(GetAxis3D(numbers[k], o[k], x[k], y[k], z[k]));
@@ -428,7 +428,7 @@ long QxSpxStepProcessor::MakeTransformation(::stacks* workspace, unsigned int fr
 
 long QxSpxStepProcessor::GetTransformation(unsigned int number, bool forward, rmatrix*& matrix)
 {
-    QxStepBase const* instance = QxStepFind(stepFile, number);
+    QxStepBase const* instance = Lookup(number);
     QxStep_item_defined_transformation const* t = instance ? instance->Get_item_defined_transformation() : nullptr;
     if (!t)
         return QX_FAIL(1001);
@@ -461,7 +461,7 @@ void QxSpxStepProcessor::CheckForItemsInRepresentation(QxStepBase const* instanc
 long QxSpxStepProcessor::GetTransformToUse(unsigned int child, unsigned int relation, unsigned int& transformation,
                                            bool& forward)
 {
-    QxStepBase const* instance = QxStepFind(stepFile, relation);
+    QxStepBase const* instance = Lookup(relation);
     if (!instance || !instance->IsType(QxStepType_complex))
         return QX_FAIL(1001);
     transformation = 0;
@@ -493,7 +493,7 @@ long QxSpxStepProcessor::GetTransformToUse(unsigned int child, unsigned int rela
     if (shape != productShapes.end() && !shapeGroups.AreShapesInSameGroup(shape->second, rep1) &&
         shapeGroups.AreShapesInSameGroup(shape->second, rep2))
         childOnRep1 = false;
-    QxStepBase const* operatorInstance = QxStepFind(stepFile, transformation);
+    QxStepBase const* operatorInstance = Lookup(transformation);
     if (!operatorInstance)
         return QX_FAIL(1001);
     QxStep_item_defined_transformation const* t = operatorInstance->Get_item_defined_transformation();
@@ -502,12 +502,12 @@ long QxSpxStepProcessor::GetTransformToUse(unsigned int child, unsigned int rela
     unsigned int const item1 = t->transform_item_1.number;
     unsigned int const item2 = t->transform_item_2.number;
     bool first = false, second = false;
-    CheckForItemsInRepresentation(QxStepFind(stepFile, rep1), item1, item2, first, second);
+    CheckForItemsInRepresentation(Lookup(rep1), item1, item2, first, second);
     if (first != second) {
         forward = first ? childOnRep1 : !childOnRep1;
         return 1000;
     }
-    CheckForItemsInRepresentation(QxStepFind(stepFile, rep2), item1, item2, first, second);
+    CheckForItemsInRepresentation(Lookup(rep2), item1, item2, first, second);
     if (second && !first)
         forward = childOnRep1;
     else

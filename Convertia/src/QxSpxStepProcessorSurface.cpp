@@ -441,7 +441,7 @@ long QxSpxStepProcessor::ProcessSurfaceOfRevolution(unsigned int number, QxStepB
     point a, d;
     QX_CHECK(GetAxis(revolution->axis_position.number, a, d));
     QxStdAutoPtr<QxSpxSurface> base;
-    QxStepBase const* swept = QxStepFind(stepFile, revolution->swept_curve.number);
+    QxStepBase const* swept = Lookup(revolution->swept_curve.number);
     if (swept && swept->GetType() == QxStepType_line) {
         point p, v;
         QX_CHECK(QxStepLine(*this, swept, p, v));
@@ -479,7 +479,7 @@ long QxSpxStepProcessor::ProcessSurfaceOfLinearExtrusion(unsigned int number, Qx
     QX_CHECK_ASSERT(extrusion);
     point e;
     QX_CHECK(GetVector(extrusion->extrusion_axis.number, e));
-    QxStepBase const* swept = QxStepFind(stepFile, extrusion->swept_curve.number);
+    QxStepBase const* swept = Lookup(extrusion->swept_curve.number);
     if (swept && swept->GetType() == QxStepType_line) {
         point p, v;
         QX_CHECK(QxStepLine(*this, swept, p, v));
@@ -523,7 +523,7 @@ long QxSpxStepProcessor::ProcessRectangularTrimmedSurface(unsigned int number, Q
     QX_CHECK(Process(trimmed->basis_surface.number, basis));
     double u1 = trimmed->u1, u2 = trimmed->u2;
     // The u of a surface of revolution is its angle, read in degrees.
-    QxStepBase const* base = QxStepFind(stepFile, trimmed->basis_surface.number);
+    QxStepBase const* base = Lookup(trimmed->basis_surface.number);
     if (base && base->GetType() == QxStepType_surface_of_revolution) {
         u1 = GetPlaneAngleInDegrees(u1);
         u2 = GetPlaneAngleInDegrees(u2);

@@ -13,9 +13,9 @@ long QxSpxStepProcessor::MakeVertex(unsigned int number, unsigned int& index)
 {
     if (!currentAid)
         return QX_FAIL(1002);
-    QxStepBase const* instance = QxStepFind(stepFile, number);
+    QxStepBase const* instance = Lookup(number);
     if (!QxStepIsA(instance, QxStepType_vertex_point))
-        return QX_FAIL(1001);
+        return WrongReference(number, __LINE__);
     if (currentAid->VertexAlreadyProcessed(number)) {
         index = currentAid->GetVertexIndex(number);
         return 1000;
@@ -39,9 +39,9 @@ long QxSpxStepProcessor::MakeEdgeChain(unsigned int number, unsigned int& index,
 {
     if (!currentAid)
         return QX_FAIL(1002);
-    QxStepBase const* instance = QxStepFind(stepFile, number);
+    QxStepBase const* instance = Lookup(number);
     if (!QxStepIsA(instance, QxStepType_edge))
-        return QX_FAIL(1001);
+        return WrongReference(number, __LINE__);
     if (QxStep_oriented_edge const* oriented = instance->Get_oriented_edge()) {
         // Oriented edges may name each other without end.
         if (depth >= MaxChainDepth) {
@@ -78,7 +78,7 @@ long QxSpxStepProcessor::MakeLoop(unsigned int number, bool orientation, unsigne
 {
     if (!currentAid)
         return QX_FAIL(1002);
-    QxStepBase const* instance = QxStepFind(stepFile, number);
+    QxStepBase const* instance = Lookup(number);
     if (!instance)
         return QX_FAIL(1001);
     QxSpxSolidComponents& store = currentAid->GetComponents();
@@ -134,15 +134,15 @@ long QxSpxStepProcessor::MakeLoop(unsigned int number, bool orientation, unsigne
         index = loop;
         return 1000;
     }
-    return QX_FAIL(1001);
+    return WrongReference(number, __LINE__);
 }
 
 long QxSpxStepProcessor::MakeFaceBound(unsigned int number, unsigned int& index)
 {
-    QxStepBase const* instance = QxStepFind(stepFile, number);
+    QxStepBase const* instance = Lookup(number);
     QxStep_face_bound const* bound = instance ? instance->Get_face_bound() : nullptr;
     if (!bound)
-        return QX_FAIL(1001);
+        return WrongReference(number, __LINE__);
     QX_CHECK(MakeLoop(bound->bound.number, bound->orientation, index));
     return 1000;
 }
@@ -176,9 +176,9 @@ long QxSpxStepProcessor::MakeFaceChain(unsigned int number, unsigned int& index,
 {
     if (!currentAid)
         return QX_FAIL(1002);
-    QxStepBase const* instance = QxStepFind(stepFile, number);
+    QxStepBase const* instance = Lookup(number);
     if (!QxStepIsA(instance, QxStepType_face))
-        return QX_FAIL(1001);
+        return WrongReference(number, __LINE__);
     if (QxStep_oriented_face const* oriented = instance->Get_oriented_face()) {
         if (depth >= MaxChainDepth) {
             QX_CHECK(Warn(QX_MESSAGE_WARNING, "Oriented face chain too deep at entity #%d; skipped", number));
@@ -219,7 +219,7 @@ long QxSpxStepProcessor::MakeFaceChain(unsigned int number, unsigned int& index,
 long QxSpxStepProcessor::GetLoop(unsigned int number, bool orientation, QxSpxTrimLoop*& loop)
 {
     loop = nullptr;
-    QxStepBase const* instance = QxStepFind(stepFile, number);
+    QxStepBase const* instance = Lookup(number);
     if (!instance)
         return QX_FAIL(1001);
     if (instance->Get_vertex_loop())
@@ -235,7 +235,7 @@ long QxSpxStepProcessor::GetLoop(unsigned int number, bool orientation, QxSpxTri
     if (!composite.get())
         return QX_FAIL(1002);
     for (std::uint32_t j = 0; j < n; ++j) {
-        QxStepBase const* e = QxStepFind(stepFile, path->edge_list[orientation ? j : n - 1 - j].number);
+        QxStepBase const* e = Lookup(path->edge_list[orientation ? j : n - 1 - j].number);
         QxStep_oriented_edge const* oriented = e ? e->Get_oriented_edge() : nullptr;
         if (!oriented)
             return QX_FAIL(1001);
@@ -260,7 +260,7 @@ long QxSpxStepProcessor::GetLoop(unsigned int number, bool orientation, QxSpxTri
 
 long QxSpxStepProcessor::MakeTrimmedSurfaceFromFace(unsigned int number, QxStdAutoPtr<QxSpxTrimmedSurface>& result)
 {
-    QxStepBase const* instance = QxStepFind(stepFile, number);
+    QxStepBase const* instance = Lookup(number);
     QxStep_face_surface const* face = instance ? instance->Get_face_surface() : nullptr;
     if (!face || instance->Get_oriented_face())
         return QX_FAIL(1001);
@@ -274,7 +274,7 @@ long QxSpxStepProcessor::MakeTrimmedSurfaceFromFace(unsigned int number, QxStdAu
     result.reset(trimmed);
     bool any = false;
     for (std::uint32_t i = 0; i < plain->bounds.size(); ++i) {
-        QxStepBase const* b = QxStepFind(stepFile, plain->bounds[i].number);
+        QxStepBase const* b = Lookup(plain->bounds[i].number);
         QxStep_face_bound const* bound = b ? b->Get_face_bound() : nullptr;
         if (!bound)
             return QX_FAIL(1001);
@@ -328,7 +328,7 @@ long QxSpxStepProcessor::GetShellFaces(unsigned int number, QxStdVector<unsigned
 long QxSpxStepProcessor::GetShellFacesChain(unsigned int number, QxStdVector<unsigned int>& faces,
                                             unsigned int depth) const
 {
-    QxStepBase const* instance = QxStepFind(stepFile, number);
+    QxStepBase const* instance = Lookup(number);
     if (!instance)
         return 1000;
     if (QxStep_oriented_closed_shell const* oriented = instance->Get_oriented_closed_shell()) {
@@ -386,7 +386,7 @@ long QxSpxStepProcessor::GetOrientedShell(unsigned int number, QxStdAutoPtr<QxSp
 long QxSpxStepProcessor::GetOrientedShellChain(unsigned int number, QxStdAutoPtr<QxSpxShell>& shell,
                                                bool& orientation, unsigned int depth)
 {
-    QxStepBase const* instance = QxStepFind(stepFile, number);
+    QxStepBase const* instance = Lookup(number);
     if (!instance)
         return QX_FAIL(1001);
     QxStep_oriented_closed_shell const* oriented = instance->Get_oriented_closed_shell();
@@ -697,7 +697,7 @@ long QxSpxStepProcessor::ProcessCurveBoundedSurface(unsigned int number, QxStepB
         QX_CHECK(trimmed->NaturalOuterTrimLoop());
     for (std::uint32_t i = 0; i < cbs->boundaries.size(); ++i) {
         unsigned int const b = cbs->boundaries[i].number;
-        QxStepBase const* boundary = QxStepFind(stepFile, b);
+        QxStepBase const* boundary = Lookup(b);
         if (!boundary)
             return QX_FAIL(1001);
         QxStdAutoPtr<QxSpxCurve> curve;

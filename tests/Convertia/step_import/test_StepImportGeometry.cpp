@@ -68,7 +68,44 @@ TEST(StepImportPoints, PositionsDirectionsAndVectors)
     ASSERT_EQ(1000, m.Make(1, made));
     ExpectPoint(As<QxSpxPoint>(made)->GetPoint(), 1, 2, 0);
     EXPECT_EQ(1001, m.Make(14, made)) << "a circle placed by a point";
-    EXPECT_TRUE(m.logger.Has("4:Unable to convert entity #14 CIRCLE (status 1001); skipped"));
+    EXPECT_TRUE(m.logger.Has("4:Unable to convert entity #14 CIRCLE: #1 is missing or of the wrong kind (status 1001); "
+                             "skipped"));
+}
+
+// A reference to a missing instance or to one of the wrong kind: 1001 and a
+// warning naming both numbers.
+TEST(StepImportPoints, BadReferencesAreNamed)
+{
+    struct Case {
+        char const* line;
+        unsigned int bad;
+        char const* keyword;
+    } const cases[] = {
+        {"#20=CIRCLE('',#77,1.);\n", 77, "CIRCLE"},
+        {"#20=CIRCLE('',#1,1.);\n", 1, "CIRCLE"},
+        {"#20=LINE('',#2,#3);\n#21=TRIMMED_CURVE('',#20,(PARAMETER_VALUE(0.)),(PARAMETER_VALUE(1.)),.T.,.UNSPECIFIED.);"
+         "\n",
+         2, "TRIMMED_CURVE"},
+        {"#20=POLYLINE('',(#1,#3));\n", 3, "POLYLINE"},
+        {"#20=PLANE('',#1);\n", 1, "PLANE"},
+        {"#20=EDGE_CURVE('',#1,#1,#4,.T.);\n", 1, "EDGE_CURVE"},
+        {"#20=COMPOSITE_CURVE('',(#1),.F.);\n", 1, "COMPOSITE_CURVE"},
+        {"#20=OFFSET_SURFACE('',#5,1.,.F.);\n", 5, "OFFSET_SURFACE"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.line);
+        Model m(StepFile("#1=CARTESIAN_POINT('',(0.,0.,0.));\n#2=DIRECTION('',(0.,0.,1.));\n"
+                         "#3=VECTOR('',#2,1.);\n#4=LINE('',#1,#3);\n#5=POLYLINE('',(#1,#1));\n" +
+                         std::string(c.line)));
+        ReportCapture capture;
+        unsigned int const number = std::string(c.keyword) == "TRIMMED_CURVE" ? 21 : 20;
+        QxStdAutoPtr<QxSpxObject> made;
+        EXPECT_EQ(1001, m.Make(number, made));
+        std::string const expected = "Unable to convert entity #" + std::to_string(number) + " " + c.keyword + ": #" +
+                                     std::to_string(c.bad) + " is missing or of the wrong kind";
+        EXPECT_TRUE(m.logger.Mentions(expected)) << expected;
+        EXPECT_EQ(0, capture.Count(1005));
+    }
 }
 
 TEST(StepImportPoints, PlacementDefaultsAndOrthogonalisation)
