@@ -33,6 +33,7 @@ iges_seeds=(tests/Convertia/iges_file/data/regress tests/Convertia/iges_import_f
 seeds_of() {
   case $1 in
     fz_step) echo tests/data/step_fuzz "$corpus/step" ;;
+    fz_step_import) echo tests/Convertia/step_import/data tests/data/step_fuzz "$corpus/step" ;;
     fz_poly) echo tests/data/poly_fuzz tests/data/poly ;;
     fz_iges | fz_iges_import) echo "${iges_seeds[@]}" ;;
     fz_sat) echo tests/data/sat_fuzz ;;

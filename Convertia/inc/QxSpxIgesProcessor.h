@@ -13,60 +13,6 @@
 class QxSpxCompositeCurve;
 class QxSpxAssembly;
 
-// Maps a reader's vertex and edge identifiers to indexes of one topology store,
-// so that an entry named by several loops becomes one store vertex or edge.
-template <class Key>
-class QxSpxSolidComponentsAid {
-public:
-    QxSpxSolidComponentsAid() : p_lookup_suppressed(false) {}
-    ~QxSpxSolidComponentsAid() {}
-
-    QxSpxSolidComponents& GetComponents() { return p_components; }
-    QxSpxSolidComponents const& GetComponents() const { return p_components; }
-
-    bool VertexAlreadyProcessed(Key const& key) const
-    {
-        return !p_lookup_suppressed && p_vertex_map.find(key) != p_vertex_map.end();
-    }
-    bool EdgeAlreadyProcessed(Key const& key) const
-    {
-        return !p_lookup_suppressed && p_edge_map.find(key) != p_edge_map.end();
-    }
-    // The key must be present (ask the questions above first).
-    unsigned int GetVertexIndex(Key const& key) const
-    {
-        typename QxStdMap<Key, unsigned int>::Entry const* entry = p_vertex_map.find(key);
-        qx_assert(entry != p_vertex_map.end(), "QxSpxIges", __LINE__);
-        return entry != p_vertex_map.end() ? entry->second : 0u;
-    }
-    unsigned int GetEdgeIndex(Key const& key) const
-    {
-        typename QxStdMap<Key, unsigned int>::Entry const* entry = p_edge_map.find(key);
-        qx_assert(entry != p_edge_map.end(), "QxSpxIges", __LINE__);
-        return entry != p_edge_map.end() ? entry->second : 0u;
-    }
-    long VertexProcessed(Key const& key, unsigned int index)
-    {
-        p_vertex_map[key] = index;
-        return QxFOIsOkay(p_vertex_map);
-    }
-    long EdgeProcessed(Key const& key, unsigned int index)
-    {
-        p_edge_map[key] = index;
-        return QxFOIsOkay(p_edge_map);
-    }
-
-private:
-    QxSpxSolidComponentsAid(QxSpxSolidComponentsAid const&) = delete;
-    QxSpxSolidComponentsAid& operator=(QxSpxSolidComponentsAid const&) = delete;
-
-    // Members are destroyed in reverse: vertex map, edge map, then the store handle.
-    QxSpxSolidComponents p_components;
-    QxStdMap<Key, unsigned int> p_edge_map;
-    QxStdMap<Key, unsigned int> p_vertex_map;
-    bool p_lookup_suppressed;
-};
-#define QX_IGES_TOPOLOGY_AID_DEFINED
 
 // The topology aid of the B-rep import: keyed by (DE number of a vertex or
 // edge list, 1-based index in that list).

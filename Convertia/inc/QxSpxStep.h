@@ -33,6 +33,9 @@ long QxSpxStepRead(char const* fileName, stacks* workspace, double& tolerance, Q
                    QxStdVector<QxSpxTrimmedSurface*>& trimmedSurfaces, QxStdVector<QxSpxBrep*>& breps,
                    QxProgressTrackerInterface* tracker);
 
+// The header record of a file, read without importing its geometry.
+long QxStepReadHeaderInfo(QxStdString const& fileName, QxHeaderInfo& header);
+
 long QxSpxStepWrite(char const* fileName, double tolerance, QxExportOptions const& options,
                     QxStdVector<QxSpxPoint*> const& points, QxStdVector<QxSpxCurve*> const& curves,
                     QxStdVector<QxSpxSurface*> const& surfaces,

@@ -264,6 +264,8 @@ public:
     ~QxStepHeader();
 
     long SetBlank();
+    // Lets go of the three header instances (an import that is done with the model).
+    void Release();
     long SetSchema(QxStdString const& name);
     // The FILE_NAME record, or null when the header has none.
     QxStep_file_name* GetFileName();

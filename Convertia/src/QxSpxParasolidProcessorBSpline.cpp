@@ -52,7 +52,11 @@ long QxSpxParasolidProcessor::MakeKnots(QxParasolidData const& node, QxStdString
     QxStdVector<short> multiplicities;
     PS_PASS_ON(set->GetDoubleVector(QxStdString("knots"), distinct));
     PS_PASS_ON(mult->GetShortIntVector(QxStdString("mult"), multiplicities));
-    PS_PASS_ON(MakeBSplineKnots(count, distinct.size(), distinct, multiplicities, local(), knots));
+    QxStdVector<int> wide;
+    for (size_t i = 0; i < multiplicities.size(); ++i)
+        wide.push_back(multiplicities[i]);
+    PS_PASS_ON(QxFOIsOkay(wide));
+    PS_PASS_ON(MakeBSplineKnots(count, static_cast<unsigned int>(distinct.size()), distinct, wide, local(), knots));
     return 1000;
 }
 

@@ -1235,6 +1235,13 @@ QxStepHeader::QxStepHeader() {}
 
 QxStepHeader::~QxStepHeader() {}
 
+void QxStepHeader::Release()
+{
+    m_pDescription.reset(nullptr);
+    m_pName.reset(nullptr);
+    m_pSchema.reset(nullptr);
+}
+
 long QxStepHeader::SetBlank()
 {
     try {

@@ -72,10 +72,10 @@ Converted ConvertCurve(Curve const& c)
 TEST(ParasolidBSpline, KnotsFromMultiplicities)
 {
     QxStdVector<double> knots;
-    QxStdVector<short> mult;
+    QxStdVector<int> mult;
     for (double k : {0.0, 1.0, 2.0})
         knots.push_back(k);
-    for (short m : {4, 1, 4})
+    for (int m : {4, 1, 4})
         mult.push_back(m);
     QxFOIsOkay(knots);
     QxFOIsOkay(mult);
@@ -84,9 +84,8 @@ TEST(ParasolidBSpline, KnotsFromMultiplicities)
     ASSERT_EQ(MakeBSplineKnots(9u, 3u, knots, mult, local(), full), 1000);
     std::vector<double> got(full, full + 9);
     EXPECT_EQ(got, (std::vector<double>{0, 0, 0, 0, 1, 2, 2, 2, 2}));
-    // A surplus is dropped from the end; too few, or too short a list, refused.
-    ASSERT_EQ(MakeBSplineKnots(7u, 3u, knots, mult, local(), full), 1000);
-    EXPECT_EQ(full[6], 2.0);
+    // Multiplicities adding up to another count, or too short a list, are refused.
+    EXPECT_EQ(MakeBSplineKnots(7u, 3u, knots, mult, local(), full), 1001);
     EXPECT_EQ(MakeBSplineKnots(10u, 3u, knots, mult, local(), full), 1001);
     mult.erase(mult.begin() + 2);
     QxFOIsOkay(mult);

@@ -81,7 +81,7 @@ TEST_F(StepDrivers, EmptyModelIsReadEndToEnd)
               logger.Headlines());
 }
 
-TEST_F(StepDrivers, InstancesWaitForTheTranslatorAndStayInTheCallersModel)
+TEST_F(StepDrivers, ALoneInstanceOutsideEveryShapeIsNotPassedAndStaysInTheCallersModel)
 {
     Write("p.stp", kOnePoint);
     RecordingLogger logger;
@@ -90,8 +90,10 @@ TEST_F(StepDrivers, InstancesWaitForTheTranslatorAndStayInTheCallersModel)
     QxImportOptions options;
     QxSpxStack workspace;
     ReportCapture capture;
-    EXPECT_EQ(1001, QxSpxStepRead(QxStdString("p.stp"), model, workspace(), importer, logger, options, nullptr));
-    EXPECT_EQ((Lines{"QX STEP v1.4.0", "Reading p.stp", "Processing p.stp", "Transferring p.stp"}), logger.Headlines());
+    EXPECT_EQ(1000, QxSpxStepRead(QxStdString("p.stp"), model, workspace(), importer, logger, options, nullptr));
+    EXPECT_EQ((Lines{"QX STEP v1.4.0", "Reading p.stp", "Processing p.stp", "Transferring p.stp",
+                     "Finished with p.stp"}),
+              logger.Headlines());
     EXPECT_EQ(1u, model.GetData().Size());
     EXPECT_NE(nullptr, model.GetEntity(1));
 }
@@ -175,12 +177,13 @@ TEST_F(StepDrivers, CLinkageReadAnswersZeroOrOne)
     EXPECT_EQ(0, np);
     EXPECT_EQ(0, nc);
     EXPECT_EQ(0, ns);
-    EXPECT_EQ(0.001, tolerance) << "the importer's own tolerance when the file gives none";
+    EXPECT_EQ(1e-5, tolerance) << "the translator's fallback when the file gives none";
     EXPECT_TRUE(Exists("QxSpxStep.msg"));
 
     ReportCapture capture;
     EXPECT_EQ(1, QxSpxStepRead("absent.stp", workspace(), &tolerance, &np, &pa, &nc, &ca, &ns, &sa));
-    EXPECT_EQ(1, QxSpxStepRead("p.stp", workspace(), &tolerance, &np, &pa, &nc, &ca, &ns, &sa));
+    EXPECT_EQ(0, QxSpxStepRead("p.stp", workspace(), &tolerance, &np, &pa, &nc, &ca, &ns, &sa));
+    EXPECT_EQ(0, np) << "a point outside every shape, set or solid is not passed";
 }
 
 TEST_F(StepDrivers, WritesOfNothingMakeAValidFile)
