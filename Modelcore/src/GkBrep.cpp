@@ -37,6 +37,8 @@
 #include "gkos_error.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 #include <cstdint>
 
 namespace {
@@ -1916,6 +1918,34 @@ long GkBrep::MakeTopologyFromData(GkBrepData* image, GkTA<GkAttribute*>& attribu
         }
         image->m_bGeometryBorrowed = 0;
     }
+
+    // While the topology is made, the owner of each of the image's surfaces
+    // and curves names its copy in this B-rep, so that shared geometry is
+    // copied once. The image keeps its geometry: the marks are undone on
+    // every way out, or a second build from the same image would take the
+    // first B-rep's geometry, freed with it, for its own.
+    struct CopyMarks {
+        GkBrepData* image;
+        std::vector<std::pair<GkObject*, GkObject*>> owners;
+        explicit CopyMarks(GkBrepData* i) : image(i)
+        {
+            for (unsigned long k = 0; image->m_pSurfaces && k < image->m_pSurfaces->GetSize(); ++k)
+                if (GkSurface* g = (*image->m_pSurfaces)[k])
+                    owners.emplace_back(g, g->GetOwner());
+            for (unsigned long k = 0; image->m_p3DCurves && k < image->m_p3DCurves->GetSize(); ++k)
+                if (GkCurve* g = (*image->m_p3DCurves)[k])
+                    owners.emplace_back(g, g->GetOwner());
+        }
+        ~CopyMarks()
+        {
+            for (auto const& o : owners) {
+                if (o.first->IsKindOf(15001))
+                    static_cast<GkSurface*>(o.first)->SetOwner(o.second);
+                else
+                    static_cast<GkCurve*>(o.first)->SetOwner(o.second);
+            }
+        }
+    } marks(image);
 
     // 2.
     my_add_attributes(this, image->m_pAttributeIndices, attributes);
