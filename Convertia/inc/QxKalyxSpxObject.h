@@ -16,6 +16,8 @@ struct rmatrix;
 class GkAxis2Placement;
 class GkBSplineCurve;
 class GkContext;
+class GkCurve;
+class GkSurface;
 
 // The dyadic sample fraction of step n: 1, 1/2, 1/4, 3/4, 1/8, 3/8, ... for
 // n = 0, 1, 2, 3, 4, 5, ...; callers use n from 1 to 128.
@@ -23,6 +25,15 @@ double QxDoubleSequence(unsigned int n);
 
 // True when both values lie within 1e-6 of 0, or both within 1e-6 of 1.
 bool IsZeroAndZeroOrOneAndOne(double a, double b);
+
+// Kernel geometry utilities; each reports and returns the kernel's failure.
+// The copies are made in the given context and belong to the caller.
+long QxCopyGkSurface(GkContext const& context, GkSurface const& surface, GkSurface*& copy);
+long QxCopyGkCurve(GkContext const& context, GkCurve const& curve, GkCurve*& copy);
+// Swaps u and v, which turns the normal round; an offset surface's distance
+// changes sign with it.
+long InvertGkSurface(GkSurface& surface);
+long ReverseGkCurve(GkCurve& curve);
 
 // The order in which the two skinning methods are tried when a blend is rebuilt.
 enum QxSkinningAlgorithm : int {

@@ -2,6 +2,10 @@
 
 #include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
+#include "GkContext.h"
+#include "GkCurve.h"
+#include "GkOffsetSurface.h"
+#include "GkSurface.h"
 #include "gkos_error.h"
 #include "spx.h"
 
@@ -134,5 +138,44 @@ long QxSpxObjectToKalyx::ConvertTransformation(rmatrix const& matrix, GkAxis2Pla
         else
             return my_Report(1001, __LINE__);
     }
+    return 1000;
+}
+
+long QxCopyGkSurface(GkContext const& context, GkSurface const& surface, GkSurface*& copy)
+{
+    copy = nullptr;
+    long const status = surface.Copy(context, copy);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    return 1000;
+}
+
+long QxCopyGkCurve(GkContext const& context, GkCurve const& curve, GkCurve*& copy)
+{
+    copy = nullptr;
+    long const status = curve.Copy(context, copy);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    return 1000;
+}
+
+long InvertGkSurface(GkSurface& surface)
+{
+    long const status = surface.SwapUV();
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    if (surface.GetType() == 15400) {
+        GkOffsetSurface& offset = static_cast<GkOffsetSurface&>(surface);
+        offset.SetOffsetDistance(-offset.GetOffsetDistance());
+    }
+    return 1000;
+}
+
+long ReverseGkCurve(GkCurve& curve)
+{
+    GkExtent1d reversed;
+    long const status = curve.ReverseParameterization(curve.GetNaturalInterval(), reversed);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
     return 1000;
 }

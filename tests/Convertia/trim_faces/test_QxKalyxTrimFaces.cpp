@@ -521,6 +521,16 @@ TEST(TrimFaces, FacesOnEveryKindOfSurface)
         ASSERT_EQ(1u, faces.GetSize());
         EXPECT_EQ(1000, brep->ValidatePointers());
         EXPECT_EQ(1, LoopOrientations(faces[0]).at(0));
+        if (std::string(c.name) == "cylinder band across its seam") {
+            // The seam is one edge the face uses both ways, not two coincident edges.
+            GkTA<GkEdge*> edges(ctx);
+            faces[0]->GetEdges(edges);
+            unsigned long seams = 0;
+            for (unsigned long i = 0; i < edges.GetSize(); ++i)
+                seams += edges[i]->GetNumberFaceOccurances(faces[0]) == 2 ? 1 : 0;
+            EXPECT_EQ(1u, seams);
+            EXPECT_EQ(3u, edges.GetSize());
+        }
         if (c.area > 0) {
             double const area = EdgeArea(faces[0], [](GkVector3d const& p, double& a, double& b) {
                 a = p.x;
