@@ -22,6 +22,7 @@
 #include "GkPlane.h"
 #include "GkSurface.h"
 #include "gkos_error.h"
+#include "QxStdAutoPtr.h"
 #include "TrimRoad.h"
 #include "support/KeepLogger.h"
 
@@ -451,6 +452,47 @@ TEST(TrimFaces, AFaceWithTwoCounterClockwiseLoopsFailsItsCheck)
     double d = -1;
     EXPECT_EQ(1000, QxKalyxTrimmingTools::FindPointDistanceToSurface(GkVector3d(1, 1, 2.5), face->GetSurface(), 1e-9, d));
     EXPECT_NEAR(2.5, d, 1e-12);
+}
+
+// Two separate counter-clockwise loops given as one ordered face: the
+// second piece goes to a face of its own.
+TEST(TrimFaces, SeparatePiecesOfOneFaceBecomeFacesOfTheirOwn)
+{
+    std::vector<std::vector<GkBSplineCurve*>> const loops = {Rectangle(0.5, 0.5, 1.5, 2.5), Rectangle(2, 0.5, 3.5, 2.5)};
+    GkTA<unsigned long> sizes(ctx);
+    GkTA<GkBSplineCurve*> curves(ctx);
+    GkTA<GkOrTy> orientations(ctx);
+    for (auto const& loop : loops) {
+        sizes.Add(loop.size());
+        for (GkBSplineCurve* curve : loop) {
+            curves.Add(curve);
+            orientations.Add(1);
+        }
+    }
+    GkTA<GkVector3d> none(ctx);
+    GkSurface* plane = Plane();
+    GkBrep* made = nullptr;
+    qxtest::KeepLogger logger;
+    long const status = QxKalyxTrimmingTools::TrimSurfaceWithParameterSpaceCurves(
+        ctx, 1e-6, sizes, curves, orientations, none, plane, plane->GetNaturalUVDomain(), 1, 1, 1, 0.0, made);
+    QxStdAutoPtr<GkBrep> brep(made);
+    ASSERT_EQ(1000, status);
+    EXPECT_EQ(1000, brep->ValidatePointers());
+    GkTA<GkFace*> faces(ctx);
+    brep->GetFaces(faces);
+    ASSERT_EQ(2u, faces.GetSize());
+    std::vector<std::vector<GkOrTy>> found = {LoopOrientations(faces[0]), LoopOrientations(faces[1])};
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ((std::vector<std::vector<GkOrTy>>{{1}, {1}}), found);
+    double area = 0.0;
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        EXPECT_EQ(1000, QxKalyxTrimmingTools::CheckFace(faces[i], 1e-6, 0.0));
+        area += EdgeArea(faces[i], [](GkVector3d const& p, double& a, double& b) {
+            a = p.x;
+            b = p.y;
+        });
+    }
+    EXPECT_NEAR(2.0 + 3.0, area, 1e-6 * 5.0);
 }
 
 // Natural outer loops and UV rectangles on the other kinds of surface, also
