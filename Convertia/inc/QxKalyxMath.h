@@ -7,6 +7,8 @@
 // every knot as often as its multiplicity.
 
 #include "GkTArray.h"
+#include "GkExtent2d.h"
+#include "GkVector2d.h"
 #include "GkVector3d.h"
 #include "QxCommon.h"
 #include "QxStdAutoPtr.h"
@@ -26,6 +28,7 @@ class QxSpxSurface;
 class GkBSplineSurface;
 class GkContext;
 class GkMatrix;
+class GkSurface;
 
 long GetPointParameters(QxStdVector<GkVector3d> const& points, QxStdVector<double>& parameters);
 long GetKnotsFromParameters(QxStdVector<double> const& parameters, unsigned int degree, QxStdVector<double>& knots);
@@ -306,6 +309,114 @@ long MakeHyperbola(stacks* workspace, point const& centre, point const& xDirecti
                    QxStdAutoPtr<QxSpxCurve>& result);
 long MakeConic(stacks* workspace, QxCoordinateSystem const& system, point const& P0, point const& T0,
                point const& P2, point const& T2, point const& P1, QxStdAutoPtr<QxSpxCurve>& result);
+
+// ---------------------------------------------------------------------------
+// Intersection surfaces and intersection points: drops of points on the two
+// surfaces of an intersection. A UV of (1e50, 1e50) marks a drop that is not
+// good; only its first coordinate is compared, and by equality.
+// ---------------------------------------------------------------------------
+
+long DropPoint(GkSurface const* surface, GkExtent2d const& extent, GkVector3d const& point, double tolerance,
+               GkVector3d& foot, GkVector2d& uv, double& distance);
+long DropPoint(GkSurface const* surface, GkVector3d const& point, double tolerance, GkVector3d& foot, GkVector2d& uv,
+               double& distance);
+// The UV of the foot packed as (u, v, 0).
+long QxDropPoint(GkSurface const* surface, GkVector3d const& point, double tolerance, bool& found, GkVector3d& uvw);
+long QxDropPoint(GkSurface const* surface, GkVector3d const& point, double tolerance, GkVector3d& uvw);
+long QxDropPoint(GkSurface const* surface, GkVector3d const& point, double tolerance, bool& found, GkVector3d& uvw,
+                 double& distance);
+long GetParameterValue(GkBSplineCurve const* curve, GkVector3d const& point, double tolerance, double& t,
+                       GkVector3d& foot, double& distance);
+unsigned int EstimateSamplesNeeded(GkSurface const* surface);
+
+class QxIntersectionSurface {
+public:
+    QxIntersectionSurface(GkContext const& context, GkSurface const* surface);
+    ~QxIntersectionSurface();
+
+    GkSurface const* GetSurface() const;
+    GkSurface* GetSurface();
+    GkExtent2d GetDomain() const;
+    GkExtent2d GetNaturalUVDomain() const { return GetDomain(); }
+    long EvaluatePoint(GkVector2d const& uv, GkVector3d& point) const;
+    long DropPoint(GkVector3d const& point, double tolerance, GkVector3d& foot, GkVector2d& uv,
+                   double& distance) const;
+    long DropPoint(GkVector3d const& point, bool useExpanded, double tolerance, bool& good, GkVector3d& foot,
+                   GkVector2d& uv, double& distance);
+    long FindUV(GkVector3d const& point, double& tolerance, bool& good, GkVector3d& foot, GkVector2d& uv,
+                double& distance);
+    long ExpandSurface();
+    void SetFinalDomain(GkTA<GkVector2d>& uvs);
+    void SetOutOfBoundsEnabled() {}
+
+    QxIntersectionSurface(QxIntersectionSurface const&) = delete;
+    QxIntersectionSurface& operator=(QxIntersectionSurface const&) = delete;
+
+private:
+    bool my_UsingExpanded() const { return m_pExpanded && m_bUseExpanded; }
+
+    GkContext const& m_rContext;
+    GkSurface const* m_pSurface;
+    GkExtent2d m_sDomain;
+    GkSurface* m_pExpanded;
+    bool m_bUseExpanded;
+};
+
+long FindUV(QxIntersectionSurface* surface, GkVector3d const& point, double& tolerance, GkTA<GkVector2d>& uvs);
+
+class QxSurfaceSurfaceIntersectionPoint {
+public:
+    QxSurfaceSurfaceIntersectionPoint() {}
+    QxSurfaceSurfaceIntersectionPoint(QxSurfaceSurfaceIntersectionPoint const& other) = default;
+    QxSurfaceSurfaceIntersectionPoint(GkVector3d const& point, GkVector2d const& firstUV, GkVector2d const& secondUV)
+        : m_sPoint(point), m_sFirstUV(firstUV), m_sSecondUV(secondUV)
+    {
+    }
+    QxSurfaceSurfaceIntersectionPoint(QxIntersectionSurface* first, QxIntersectionSurface* second, bool useFindUV,
+                                      GkVector3d const& point, double tolerance, double maximumDistance,
+                                      double& largestDrop);
+    ~QxSurfaceSurfaceIntersectionPoint() {}
+    QxSurfaceSurfaceIntersectionPoint& operator=(QxSurfaceSurfaceIntersectionPoint const& other) = default;
+
+    void FillInPointDetails(QxIntersectionSurface* first, QxIntersectionSurface* second, GkVector3d firstFoot,
+                            GkVector3d secondFoot, GkVector2d firstUV, GkVector2d secondUV, double firstDistance,
+                            double secondDistance, long firstStatus, long secondStatus, GkVector3d const& point,
+                            double tolerance, double maximumDistance, double& largestDrop);
+    bool IsFirstSurfaceDropGood() const { return m_sFirstUV.x != 1e50; }
+    bool IsSecondSurfaceDropGood() const { return m_sSecondUV.x != 1e50; }
+    bool AreBothSurfacesDropGood() const { return IsFirstSurfaceDropGood() && IsSecondSurfaceDropGood(); }
+    double DistanceBetween(QxSurfaceSurfaceIntersectionPoint const& other) const
+    {
+        return (m_sPoint - other.m_sPoint).Length();
+    }
+    GkVector3d const& GetPoint() const { return m_sPoint; }
+    GkVector2d const& GetFirstUV() const { return m_sFirstUV; }
+    GkVector2d const& GetSecondUV() const { return m_sSecondUV; }
+
+private:
+    GkVector3d m_sPoint;
+    GkVector2d m_sFirstUV;
+    GkVector2d m_sSecondUV;
+};
+
+inline GkVector3d const& QxChartPointOf(GkVector3d const& v) { return v; }
+inline GkVector3d const& QxChartPointOf(QxSurfaceSurfaceIntersectionPoint const& p) { return p.GetPoint(); }
+
+// True when a and b lie farther apart than either lies from c.
+template <class T>
+bool IsBetween(T const& a, T const& b, T const& c)
+{
+    GkVector3d const& A = QxChartPointOf(a);
+    GkVector3d const& B = QxChartPointOf(b);
+    GkVector3d const& C = QxChartPointOf(c);
+    double const ab = (A - B).Length();
+    return ab > (A - C).Length() && ab > (B - C).Length();
+}
+
+long FindIntersection(GkSurface const* first, GkSurface const* second, double tolerance, GkVector3d const& start,
+                      bool& found, QxSurfaceSurfaceIntersectionPoint& result);
+long FindIntersection(GkSurface const* first, GkSurface const* second, double tolerance, GkVector3d const& start,
+                      bool& found, GkVector3d& result);
 
 point operator-(point const& a, point const& b);
 point operator-(point const& a);
