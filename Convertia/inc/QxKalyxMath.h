@@ -12,6 +12,9 @@
 #include "GkVector3d.h"
 #include "QxCommon.h"
 #include "QxStdAutoPtr.h"
+#include "QxStdMap.h"
+#include "QxStdSet.h"
+#include "QxStdString.h"
 #include "QxStdVector.h"
 
 class GkAxis2Placement;
@@ -417,6 +420,113 @@ long FindIntersection(GkSurface const* first, GkSurface const* second, double to
                       bool& found, QxSurfaceSurfaceIntersectionPoint& result);
 long FindIntersection(GkSurface const* first, GkSurface const* second, double tolerance, GkVector3d const& start,
                       bool& found, GkVector3d& result);
+
+// ---------------------------------------------------------------------------
+// Intersection charts: the ordered points of one intersection, edge points
+// where it leaves a surface, and refinement by bisection
+// ---------------------------------------------------------------------------
+
+class QxIntersectionChart {
+public:
+    QxIntersectionChart(GkContext const& context, QxIntersectionSurface* first, QxIntersectionSurface* second,
+                        double tolerance, double maximumDistance);
+    // The surfaces and settings of the other chart, with no points.
+    QxIntersectionChart(QxIntersectionChart& other);
+    ~QxIntersectionChart();
+
+    long SetupChart(QxStdVector<GkVector3d> const& points);
+    long MakeSIP(GkVector3d const& point, bool useFindUV, QxSurfaceSurfaceIntersectionPoint& result);
+    long CheckIfToleranceNeedsAdjusting();
+    long AddEdgeCases(double step);
+    long RefineChart(double step);
+    long SubdivideIntersection(QxSurfaceSurfaceIntersectionPoint const& a, QxSurfaceSurfaceIntersectionPoint const& b,
+                               QxSurfaceSurfaceIntersectionPoint& result);
+    long SubdivideNonIntersection(QxSurfaceSurfaceIntersectionPoint const& a,
+                                  QxSurfaceSurfaceIntersectionPoint const& b,
+                                  QxSurfaceSurfaceIntersectionPoint& result);
+    long SetNewChart(QxStdVector<QxSurfaceSurfaceIntersectionPoint> const& points);
+    long GetPoints(QxStdVector<GkVector3d>& points) const;
+    QxSurfaceSurfaceIntersectionPoint const& GetPoint(unsigned int i) const { return m_aPoints[i]; }
+    unsigned int ChartSize() const { return m_aPoints.size(); }
+    double GetMinDistanceBetweenPoints() const;
+    double GetTotalDistanceBetweenPoints() const;
+    double GetAverageDistanceBetweenPoints() const;
+    double GetTolerance() const { return m_dTolerance; }
+    long Dump(QxStdString const& fileName, unsigned int mode, GkTA<GkVector3d>& points, GkTA<GkCurve*>& curves,
+              GkTA<GkSurface*>& surfaces);
+    long Dump(QxStdString const& fileName, unsigned int mode);
+
+    QxIntersectionChart& operator=(QxIntersectionChart const&) = delete;
+
+private:
+    GkContext const& m_rContext;
+    QxIntersectionSurface* m_pFirst;
+    QxIntersectionSurface* m_pSecond;
+    double m_dTolerance;
+    double m_dMaximumDistance;
+    QxStdVector<QxSurfaceSurfaceIntersectionPoint> m_aPoints;
+    double m_dLargestGoodDrop;
+};
+
+// A bisection along a segment: the good parameters form an interval from 0.
+class QxEdgeMarker {
+public:
+    virtual ~QxEdgeMarker();
+    virtual long GetStatus(double t, bool& good) const = 0;
+    static long GetEdge(QxEdgeMarker const& marker, double precision, double& t);
+};
+
+class QxIntersectionEdgeMarker : public QxEdgeMarker {
+public:
+    QxIntersectionEdgeMarker(double tolerance, GkSurface const* first, GkSurface const* second, GkVector3d A,
+                             GkVector3d B, double maximumMove);
+    virtual ~QxIntersectionEdgeMarker();
+    virtual long GetStatus(double t, bool& good) const;
+    GkVector3d GetPoint(double t) const { return m_sA + (m_sB - m_sA) * t; }
+
+private:
+    double m_dTolerance;
+    GkSurface const* m_pFirst;
+    GkSurface const* m_pSecond;
+    GkVector3d m_sA;
+    GkVector3d m_sB;
+    double m_dMaximumMove;
+};
+
+long GetEdgePoint(GkContext const& context, GkSurface const* first, GkSurface const* second, double tolerance,
+                  GkVector3d const& A, GkVector3d const& B, double maximumMove, bool& found, GkVector3d& edgePoint);
+
+class QxIntersectionSubdivider {
+public:
+    QxIntersectionSubdivider(GkSurface const* first, GkSurface const* second, double tolerance);
+    ~QxIntersectionSubdivider();
+
+    long SubdivideIntersection(QxSurfaceSurfaceIntersectionPoint const& a, QxSurfaceSurfaceIntersectionPoint const& b,
+                               QxStdVector<QxSurfaceSurfaceIntersectionPoint>& results);
+    long TryIntersection(double t, bool fromLow, QxStdSet<double>& pending);
+    long SubdivideIntersection(double t, bool& close, bool& found, QxSurfaceSurfaceIntersectionPoint& result);
+    long GetBracket(double t, QxStdPair<double, QxSurfaceSurfaceIntersectionPoint> const*& low,
+                    QxStdPair<double, QxSurfaceSurfaceIntersectionPoint> const*& high);
+
+    QxIntersectionSubdivider(QxIntersectionSubdivider const&) = delete;
+    QxIntersectionSubdivider& operator=(QxIntersectionSubdivider const&) = delete;
+
+private:
+    GkSurface const* m_pFirst;
+    GkSurface const* m_pSecond;
+    double m_dTolerance;
+    QxStdMap<double, QxSurfaceSurfaceIntersectionPoint> m_Points;
+};
+
+long SubdivideIntersection(GkSurface const* first, GkSurface const* second, double tolerance,
+                           QxSurfaceSurfaceIntersectionPoint const& a, QxSurfaceSurfaceIntersectionPoint const& b,
+                           double fraction, bool& found, QxSurfaceSurfaceIntersectionPoint& result);
+long GetStartingPoint(GkSurface const* first, GkSurface const* second, double tolerance,
+                      QxSurfaceSurfaceIntersectionPoint const& a, QxSurfaceSurfaceIntersectionPoint const& b,
+                      double fraction, GkVector3d& start);
+long FindFirstAndLastGood(QxIntersectionChart& chart, unsigned int& first, unsigned int& last);
+double ChartLength(QxStdVector<GkVector3d> const& points);
+double DistanceChartToCurve(QxStdVector<GkVector3d> const& points, GkBSplineCurve const* curve, double tolerance);
 
 point operator-(point const& a, point const& b);
 point operator-(point const& a);
