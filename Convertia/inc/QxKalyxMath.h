@@ -528,6 +528,32 @@ long FindFirstAndLastGood(QxIntersectionChart& chart, unsigned int& first, unsig
 double ChartLength(QxStdVector<GkVector3d> const& points);
 double DistanceChartToCurve(QxStdVector<GkVector3d> const& points, GkBSplineCurve const* curve, double tolerance);
 
+// ---------------------------------------------------------------------------
+// Surface intersection curves from charts: the kernel's point-based
+// intersection seeded from the chart, else the refined chart interpolated
+// ---------------------------------------------------------------------------
+
+long IntersectSurfacesToGetCurve(GkContext const& context, GkSurface const* first, GkSurface const* second,
+                                 double tolerance, QxStdVector<GkVector3d> const& points, GkBSplineCurve*& curve);
+long IntersectSurfacesToGetCurve(bool useKernelMethod, GkContext const& context, GkSurface const* first,
+                                 GkSurface const* second, double tolerance, QxStdVector<GkVector3d> const& points,
+                                 GkBSplineCurve*& curve);
+long IntersectSurfacesToGetCurveGK(GkContext const& context, QxIntersectionSurface* first,
+                                   QxIntersectionSurface* second, double tolerance,
+                                   QxStdVector<GkVector3d> const& points, QxIntersectionChart& chart,
+                                   QxStdAutoPtr<GkBSplineCurve>& curve);
+long IntersectSurfacesToGetCurveQX(GkContext const& context, QxIntersectionSurface* first,
+                                   QxIntersectionSurface* second, double tolerance,
+                                   QxStdVector<GkVector3d> const& points, QxIntersectionChart& chart,
+                                   GkBSplineCurve*& curve);
+long MakeAndAddIntersectionEndCurve(GkContext const& context, QxStdAutoPtr<GkBSplineCurve>& curve, bool atStart,
+                                    QxIntersectionChart const& chart, unsigned int begin, unsigned int end);
+long MakeEndCurve(GkContext const& context, QxIntersectionChart const& chart,
+                  QxStdVector<QxSurfaceSurfaceIntersectionPoint> const& points, GkVector3d const& tangent,
+                  GkBSplineCurve*& curve);
+long MakeEndCurve(GkContext const& context, QxStdVector<GkVector3d> const& points, GkVector3d const& tangent,
+                  GkBSplineCurve*& curve);
+
 point operator-(point const& a, point const& b);
 point operator-(point const& a);
 point operator*(double s, point const& a);
