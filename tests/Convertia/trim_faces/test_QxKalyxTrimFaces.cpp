@@ -567,10 +567,7 @@ TEST(TrimFaces, FacesOnEveryKindOfSurface)
             // The seam is one edge the face uses both ways, not two coincident edges.
             GkTA<GkEdge*> edges(ctx);
             faces[0]->GetEdges(edges);
-            unsigned long seams = 0;
-            for (unsigned long i = 0; i < edges.GetSize(); ++i)
-                seams += edges[i]->GetNumberFaceOccurances(faces[0]) == 2 ? 1 : 0;
-            EXPECT_EQ(1u, seams);
+            EXPECT_EQ(1u, trimtest::SeamEdgeCount(ctx, faces[0]));
             EXPECT_EQ(3u, edges.GetSize());
         }
         if (c.area > 0) {

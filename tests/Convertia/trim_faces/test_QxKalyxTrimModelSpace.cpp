@@ -290,12 +290,7 @@ TEST(TrimSeams, ABandAroundACylinderIsCutAtItsSeam)
     brep->GetFaces(faces);
     ASSERT_EQ(1u, faces.GetSize());
     EXPECT_EQ(1000, brep->ValidatePointers());
-    GkTA<GkEdge*> edges(ctx);
-    faces[0]->GetEdges(edges);
-    unsigned long seams = 0;
-    for (unsigned long i = 0; i < edges.GetSize(); ++i)
-        seams += edges[i]->GetNumberFaceOccurances(faces[0]) == 2 ? 1 : 0;
-    EXPECT_EQ(1u, seams);
+    EXPECT_EQ(1u, trimtest::SeamEdgeCount(ctx, faces[0]));
     EXPECT_EQ((std::vector<GkOrTy>{1}), Orientations(faces[0]));
 }
 
