@@ -62,8 +62,6 @@ TEST(BridgeIntersectCurve, PlaneAndPlaneByEitherMethod)
         GkBSplineCurve* curve = nullptr;
         long const status = IntersectSurfacesToGetCurve(kernel, ctx, floor.get(), wall.get(), 1e-6, chart, curve);
         std::unique_ptr<GkBSplineCurve> held(curve);
-        if (kernel && status != 1000)
-            continue; // the entry falls back to the chart method
         ASSERT_EQ(1000, status);
         ASSERT_NE(nullptr, curve);
         GkExtent1d const interval = curve->GetNaturalInterval();
