@@ -11,6 +11,7 @@
 #include "GkVector2d.h"
 #include "GkVector3d.h"
 #include "QxCommon.h"
+#include "QxSpxObject.h"
 #include "QxStdAutoPtr.h"
 #include "QxStdMap.h"
 #include "QxStdSet.h"
@@ -553,6 +554,162 @@ long MakeEndCurve(GkContext const& context, QxIntersectionChart const& chart,
                   GkBSplineCurve*& curve);
 long MakeEndCurve(GkContext const& context, QxStdVector<GkVector3d> const& points, GkVector3d const& tangent,
                   GkBSplineCurve*& curve);
+
+// ---------------------------------------------------------------------------
+// Rolling-ball blend supports: where the ball centred on the spine touches
+// each support. Supports come from the general heap.
+// ---------------------------------------------------------------------------
+
+class QxBlendSupportBase {
+public:
+    QxBlendSupportBase() {}
+    virtual ~QxBlendSupportBase();
+    virtual long GetSupportIntersection(GkVector3d const& centre, GkVector3d const& direction, double tolerance,
+                                        bool& found, GkVector3d& contact) const = 0;
+    virtual unsigned int EstimateSamplesNeeded() const = 0;
+    virtual long DumpForDebuggingOutput(GkTA<GkCurve*>& curves, GkTA<GkSurface*>& surfaces) const = 0;
+
+    QxBlendSupportBase(QxBlendSupportBase const&) = delete;
+    QxBlendSupportBase& operator=(QxBlendSupportBase const&) = delete;
+};
+
+class QxBlendSupportCurve : public QxBlendSupportBase {
+public:
+    QxBlendSupportCurve(GkBSplineCurve const* curve, double radius);
+    ~QxBlendSupportCurve() override;
+    long GetSupportIntersection(GkVector3d const& centre, GkVector3d const& direction, double tolerance, bool& found,
+                                GkVector3d& contact) const override;
+    unsigned int EstimateSamplesNeeded() const override;
+    long DumpForDebuggingOutput(GkTA<GkCurve*>& curves, GkTA<GkSurface*>& surfaces) const override;
+
+private:
+    GkBSplineCurve* m_pCurve;
+    double m_dRadius;
+};
+
+class QxBlendSupportSurface : public QxBlendSupportBase {
+public:
+    QxBlendSupportSurface(GkSurface const* surface, GkSurface const* offsetSurface, double radius,
+                          double fitTolerance);
+    ~QxBlendSupportSurface() override;
+    long GetSupportIntersection(GkVector3d const& centre, GkVector3d const& direction, double tolerance, bool& found,
+                                GkVector3d& contact) const override;
+    unsigned int EstimateSamplesNeeded() const override;
+    long DumpForDebuggingOutput(GkTA<GkCurve*>& curves, GkTA<GkSurface*>& surfaces) const override;
+
+private:
+    GkSurface* m_pSurface;
+    GkSurface* m_pOffsetSurface;
+    double m_dRadius;
+    double m_dFitTolerance;
+};
+
+class QxBlendSupportSphere : public QxBlendSupportBase {
+public:
+    QxBlendSupportSphere(GkVector3d const& centre, double radius, double offset);
+    ~QxBlendSupportSphere() override;
+    long GetSupportIntersection(GkVector3d const& centre, GkVector3d const& direction, double tolerance, bool& found,
+                                GkVector3d& contact) const override;
+    unsigned int EstimateSamplesNeeded() const override { return 36; }
+    long DumpForDebuggingOutput(GkTA<GkCurve*>& curves, GkTA<GkSurface*>& surfaces) const override;
+
+private:
+    GkVector3d m_sCentre;
+    double m_dRadius;
+    double m_dOffset;
+};
+
+class QxBlendSupportSystemSurface : public QxBlendSupportBase {
+public:
+    explicit QxBlendSupportSystemSurface(QxCoordinateSystem const& system);
+    ~QxBlendSupportSystemSurface() override;
+    long DumpForDebuggingOutput(GkTA<GkCurve*>& curves, GkTA<GkSurface*>& surfaces) const override;
+    long GetLocalCoordinates(GkVector3d const& point, double& x, double& y, double& z) const;
+    QxCoordinateSystem const& GetSystem() const { return m_System; }
+
+private:
+    QxCoordinateSystem m_System;
+    QxSpxStack m_Workspace;
+    rmatrix* m_pToLocal;
+};
+
+class QxBlendSupportPlane : public QxBlendSupportSystemSurface {
+public:
+    explicit QxBlendSupportPlane(QxCoordinateSystem const& system) : QxBlendSupportSystemSurface(system) {}
+    long GetSupportIntersection(GkVector3d const& centre, GkVector3d const& direction, double tolerance, bool& found,
+                                GkVector3d& contact) const override;
+    unsigned int EstimateSamplesNeeded() const override { return 15; }
+};
+
+class QxBlendSupportCylinder : public QxBlendSupportSystemSurface {
+public:
+    QxBlendSupportCylinder(QxCoordinateSystem const& system, double radius)
+        : QxBlendSupportSystemSurface(system), m_dRadius(radius)
+    {
+    }
+    long GetSupportIntersection(GkVector3d const& centre, GkVector3d const& direction, double tolerance, bool& found,
+                                GkVector3d& contact) const override;
+    unsigned int EstimateSamplesNeeded() const override { return 22; }
+
+private:
+    double m_dRadius;
+};
+
+class QxBlendSupportTorus : public QxBlendSupportSystemSurface {
+public:
+    QxBlendSupportTorus(QxCoordinateSystem const& system, double majorRadius, double minorRadius)
+        : QxBlendSupportSystemSurface(system), m_dMajor(majorRadius), m_dMinor(minorRadius)
+    {
+    }
+    long GetSupportIntersection(GkVector3d const& centre, GkVector3d const& direction, double tolerance, bool& found,
+                                GkVector3d& contact) const override;
+    unsigned int EstimateSamplesNeeded() const override { return 36; }
+
+private:
+    double m_dMajor;
+    double m_dMinor;
+};
+
+class QxBlendSupportDegenerateTorus : public QxBlendSupportSystemSurface {
+public:
+    QxBlendSupportDegenerateTorus(QxCoordinateSystem const& system, double majorRadius, double minorRadius,
+                                  double offset)
+        : QxBlendSupportSystemSurface(system), m_dMajor(majorRadius), m_dMinor(minorRadius), m_dOffset(offset)
+    {
+    }
+    long GetSupportIntersection(GkVector3d const& centre, GkVector3d const& direction, double tolerance, bool& found,
+                                GkVector3d& contact) const override;
+    unsigned int EstimateSamplesNeeded() const override { return 36; }
+    long CheckOffsetOrientation(GkVector3d const& point, double tolerance, bool& found, bool& flipped);
+    double GetOffset() const { return m_dOffset; }
+
+private:
+    double m_dMajor;
+    double m_dMinor;
+    double m_dOffset;
+};
+
+class QxBlendSupportBlendSurface : public QxBlendSupportBase {
+public:
+    QxBlendSupportBlendSurface(GkBSplineCurve const* spine, double radius, double offset);
+    ~QxBlendSupportBlendSurface() override;
+    long GetSupportIntersection(GkVector3d const& centre, GkVector3d const& direction, double tolerance, bool& found,
+                                GkVector3d& contact) const override;
+    unsigned int EstimateSamplesNeeded() const override;
+    long DumpForDebuggingOutput(GkTA<GkCurve*>& curves, GkTA<GkSurface*>& surfaces) const override;
+
+private:
+    GkBSplineCurve* m_pSpine;
+    double m_dRadius;
+    double m_dOffset;
+};
+
+void CalculateTorusUV(double R, double r, double x, double y, double z, double& u, double& v);
+void CalculateInnerTorusUV(double R, double r, double x, double y, double z, double& u, double& v);
+GkVector3d CalculateTorus3d(QxCoordinateSystem const& system, double R, double r, double u, double v);
+long EvaluateSpine(GkBSplineCurve const* spine, double t, GkVector3d& point, GkVector3d& tangent);
+long FindSpinePlane(GkBSplineCurve const* spine, GkVector3d const& point, GkVector3d& spinePoint,
+                    GkVector3d& tangent);
 
 point operator-(point const& a, point const& b);
 point operator-(point const& a);
