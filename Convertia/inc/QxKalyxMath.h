@@ -711,6 +711,76 @@ long EvaluateSpine(GkBSplineCurve const* spine, double t, GkVector3d& point, GkV
 long FindSpinePlane(GkBSplineCurve const* spine, GkVector3d const& point, GkVector3d& spinePoint,
                     GkVector3d& tangent);
 
+// ---------------------------------------------------------------------------
+// Blend skeletons: the spine, the ball and its two supports; where cross
+// sections exist, where to sample them and the sections themselves
+// ---------------------------------------------------------------------------
+
+// Cubic arcs interpolating n + 1 points equally spaced in angle; every arc
+// shares the knots and the factored collocation matrix of the first.
+class PolynomialArcCreator {
+public:
+    explicit PolynomialArcCreator(unsigned int n);
+    ~PolynomialArcCreator();
+    long MakePolynomialArc(GkContext const& context, GkAxis2Placement const& placement, double radius,
+                           double startDegrees, double endDegrees, QxStdAutoPtr<GkBSplineCurve>& arc);
+
+    PolynomialArcCreator(PolynomialArcCreator const&) = delete;
+    PolynomialArcCreator& operator=(PolynomialArcCreator const&) = delete;
+
+private:
+    unsigned int m_nSpans;
+    QxStdVector<double> m_aKnots;
+    GkMatrix* m_pMatrix;
+    unsigned long m_aPivots[1000];
+    bool m_bReady;
+};
+
+class QxBlendSkeleton {
+public:
+    QxBlendSkeleton(GkBSplineCurve const* spine, double radius, QxBlendSupportBase const& first,
+                    QxBlendSupportBase const& second, double tolerance);
+    long EvaluateSpine(double t, GkVector3d& point, GkVector3d& tangent);
+    long GetBlendPoints(double t, bool& found, GkVector3d& spinePoint, GkVector3d& tangent, GkVector3d& firstContact,
+                        GkVector3d& secondContact);
+    long SectionAvailable(double t, bool& available);
+    long GetBlendInterval(GkExtent1d& interval);
+    long SearchForBoundary(double start, double limit, double& boundary);
+    long CloseSearchForBoundary(double available, double unavailable, double& boundary);
+    unsigned int EstimateSamplesNeeded() const;
+    long GetSuggestedSampleParameters(GkBSplineCurve const* curve, GkTA<double>& parameters);
+    long SimpleGetSuggestedSampleParameters(GkBSplineCurve const* curve, GkTA<double>& parameters);
+    long GetSection(GkContext const& context, double t, QxStdAutoPtr<GkBSplineCurve>& section);
+    long DumpForDebuggingOutput(GkTA<GkCurve*>& curves, GkTA<GkSurface*>& surfaces) const;
+
+    QxBlendSkeleton(QxBlendSkeleton const&) = delete;
+    QxBlendSkeleton& operator=(QxBlendSkeleton const&) = delete;
+
+private:
+    GkBSplineCurve const* m_pSpine;
+    double m_dRadius;
+    QxBlendSupportBase const* m_pFirst;
+    QxBlendSupportBase const* m_pSecond;
+    double m_dTolerance;
+    PolynomialArcCreator m_ArcCreator;
+};
+
+class QxBlendEdgeMarker : public QxEdgeMarker {
+public:
+    QxBlendEdgeMarker(QxBlendSkeleton& skeleton, double a, double b) : m_pSkeleton(&skeleton), m_dA(a), m_dB(b) {}
+    ~QxBlendEdgeMarker() override;
+    long GetStatus(double s, bool& good) const override;
+    double LocalTToGlobal(double s) const { return m_dA + (m_dB - m_dA) * s; }
+
+private:
+    QxBlendSkeleton* m_pSkeleton;
+    double m_dA;
+    double m_dB;
+};
+
+long WeightedParamIntervals(GkExtent1d const& interval, unsigned int n, GkTA<double> const& knots,
+                            GkTA<double>& parameters);
+
 point operator-(point const& a, point const& b);
 point operator-(point const& a);
 point operator*(double s, point const& a);
