@@ -341,20 +341,27 @@ long QxBlendSupportBlendSurface::DumpForDebuggingOutput(GkTA<GkCurve*>& curves, 
 
 // ---- tori and spines ---------------------------------------------------------------------------------
 
-void CalculateTorusUV(double R, double r, double x, double y, double z, double& u, double& v)
+namespace {
+
+// The meridian angle of a local point in the half-plane at angle u.
+double my_MeridianAngle(double R, double x, double y, double z, double u)
 {
-    (void)r;
-    u = std::atan2(y, x);
     double const rho = std::fabs(std::cos(u)) > 0.5 ? x / std::cos(u) - R : y / std::sin(u) - R;
-    v = std::atan2(z, rho);
+    return std::atan2(z, rho);
 }
 
-void CalculateInnerTorusUV(double R, double r, double x, double y, double z, double& u, double& v)
+} // namespace
+
+void CalculateTorusUV(double R, double, double x, double y, double z, double& u, double& v)
 {
-    (void)r;
+    u = std::atan2(y, x);
+    v = my_MeridianAngle(R, x, y, z, u);
+}
+
+void CalculateInnerTorusUV(double R, double, double x, double y, double z, double& u, double& v)
+{
     u = std::atan2(-y, -x);
-    double const rho = std::fabs(std::cos(u)) > 0.5 ? x / std::cos(u) - R : y / std::sin(u) - R;
-    v = std::atan2(z, rho);
+    v = my_MeridianAngle(R, x, y, z, u);
 }
 
 GkVector3d CalculateTorus3d(QxCoordinateSystem const& system, double R, double r, double u, double v)

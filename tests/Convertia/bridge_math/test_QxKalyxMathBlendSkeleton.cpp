@@ -1,6 +1,7 @@
 // Blend skeletons: cubic arcs of the ball, sample parameters, the part of
 // the spine with sections, and the sections themselves.
 
+#include "BridgeFixtures.h"
 #include "QxKalyxMath.h"
 #include "QxSpxObject.h"
 
@@ -21,17 +22,13 @@ GkContext ctx{1000, 200, 200, 200};
 
 GkBSplineCurve* Line(GkVector3d const& a, GkVector3d const& b)
 {
-    GkBSplineCurve* c = nullptr;
-    GkBSplineCurve::CreateLineSegment(ctx, 3, a, b, c, 0);
-    return c;
+    return bridgetest::Line(ctx, a, b);
 }
 
 // The floor z = 0, and the wall y = 0 facing +y.
 QxCoordinateSystem Floor()
 {
-    QxCoordinateSystem system;
-    system.SetStandardGlobalSystem();
-    return system;
+    return bridgetest::Standard();
 }
 
 QxCoordinateSystem Wall()

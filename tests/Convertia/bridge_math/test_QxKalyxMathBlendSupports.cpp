@@ -1,6 +1,7 @@
 // Where a ball centred on a blend's spine touches each kind of support, and
 // the spine's evaluations.
 
+#include "BridgeFixtures.h"
 #include "QxKalyxMath.h"
 #include "QxSpxObject.h"
 
@@ -19,16 +20,12 @@ GkContext ctx{1000, 200, 200, 200};
 
 GkBSplineCurve* Line(GkVector3d const& a, GkVector3d const& b)
 {
-    GkBSplineCurve* c = nullptr;
-    GkBSplineCurve::CreateLineSegment(ctx, 3, a, b, c, 0);
-    return c;
+    return bridgetest::Line(ctx, a, b);
 }
 
 QxCoordinateSystem Standard()
 {
-    QxCoordinateSystem system;
-    system.SetStandardGlobalSystem();
-    return system;
+    return bridgetest::Standard();
 }
 
 } // namespace
