@@ -10,12 +10,21 @@
 #include "QxStdVector.h"
 #include "QxTranslatorGeneric.h"
 
+#include "GkTArray.h"
 #include "GkVector3d.h"
 
 struct rmatrix;
 class GkAxis2Placement;
 class GkBSplineCurve;
 class GkContext;
+class GkAssemblyInstance;
+class GkBrep;
+class GkCurve;
+class GkOffsetSurface;
+class GkSurface;
+class QxSpxSurface;
+struct QxExportOptions;
+struct stacks;
 
 // The dyadic sample fraction of step n: 1, 1/2, 1/4, 3/4, 1/8, 3/8, ... for
 // n = 0, 1, 2, 3, 4, 5, ...; callers use n from 1 to 128.
@@ -23,6 +32,66 @@ double QxDoubleSequence(unsigned int n);
 
 // True when both values lie within 1e-6 of 0, or both within 1e-6 of 1.
 bool IsZeroAndZeroOrOneAndOne(double a, double b);
+
+// Kernel geometry utilities; each reports and returns the kernel's failure.
+// The copies are made in the given context and belong to the caller.
+long QxCopyGkSurface(GkContext const& context, GkSurface const& surface, GkSurface*& copy);
+long QxCopyGkCurve(GkContext const& context, GkCurve const& curve, GkCurve*& copy);
+// Swaps u and v, which turns the normal round; an offset surface's distance
+// changes sign with it.
+long InvertGkSurface(GkSurface& surface);
+long ReverseGkCurve(GkCurve& curve);
+
+// An offset surface at the distance over the surface. An offset surface
+// given is folded into one offset of its base: itself when it is owned
+// (owns nonzero), else a new one over a copy of its base. A surface that is
+// not an offset becomes the base of the new one, owned when owns is nonzero.
+long QxKalyxOffsetSurface(GkContext const& context, GkSurface* surface, int owns, double distance,
+                          GkOffsetSurface*& out);
+
+// Debugging hooks. The host may register a function that writes kernel
+// geometry to a file (the parameters of the kernel-level STEP and SAT
+// writers), and a logger for diagnostic reports; both are null until set.
+typedef long (*QxDebuggingCadExportFunction)(char const* fileName, QxAbstractMessageLogger& logger,
+                                              QxExportOptions const& options, QxHeaderInfo& header,
+                                              GkTA<GkVector3d>* points, GkTA<GkCurve*>* curves,
+                                              GkTA<GkSurface*>* surfaces, GkTA<GkBrep*>* trimmedSurfaces,
+                                              GkTA<GkBrep*>* breps, GkTA<GkAssemblyInstance*>* instances,
+                                              QxProgressTrackerInterface* tracker);
+extern QxDebuggingCadExportFunction g_debugging_cad_export_interface;
+extern QxAbstractMessageLogger* g_debugging_message_logger_interface;
+void SetDebuggingCadExportInterface(QxDebuggingCadExportFunction function);
+QxDebuggingCadExportFunction GetDebuggingCadExportInterface();
+QxAbstractMessageLogger* GetDebuggingMessageLoggerInterface();
+
+// Installs a debugging logger for its scope and puts the one before back.
+class QxSetDebuggingMessageLogger {
+public:
+    explicit QxSetDebuggingMessageLogger(QxAbstractMessageLogger* logger);
+    ~QxSetDebuggingMessageLogger();
+
+    QxSetDebuggingMessageLogger(QxSetDebuggingMessageLogger const&) = delete;
+    QxSetDebuggingMessageLogger& operator=(QxSetDebuggingMessageLogger const&) = delete;
+
+private:
+    QxAbstractMessageLogger* m_pPrevious;
+};
+
+// Kernel surfaces into neutral surfaces, for debug dumps. The conversion
+// itself comes with the export side of the neutral/kernel conversion; until
+// then it answers 1001.
+class QxKalyxToSpxObject {
+public:
+    QxKalyxToSpxObject(stacks* workspace, double tolerance);
+    long ConvertGkSurface(GkSurface const* surface, QxSpxSurface*& result);
+
+    QxKalyxToSpxObject(QxKalyxToSpxObject const&) = delete;
+    QxKalyxToSpxObject& operator=(QxKalyxToSpxObject const&) = delete;
+
+private:
+    stacks* m_pWorkspace;
+    double m_dTolerance;
+};
 
 // The order in which the two skinning methods are tried when a blend is rebuilt.
 enum QxSkinningAlgorithm : int {

@@ -37,6 +37,8 @@ bool VectorsAgree(point const& a, point const& b);
 long FindTwoPerpendicularVectors(point const& normal, point& a, point& b);
 double Distance(point const& p, point const& q);
 point QxMakePoint(double x, double y, double z);
+// The componentwise sum.
+point operator+(point const& a, point const& b);
 point QxMakeVector(double x, double y, double z);
 double QxRadiansToDegrees(double radians);
 

@@ -2,6 +2,10 @@
 
 #include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
+#include "GkContext.h"
+#include "GkCurve.h"
+#include "GkOffsetSurface.h"
+#include "GkSurface.h"
 #include "gkos_error.h"
 #include "spx.h"
 
@@ -135,4 +139,130 @@ long QxSpxObjectToKalyx::ConvertTransformation(rmatrix const& matrix, GkAxis2Pla
             return my_Report(1001, __LINE__);
     }
     return 1000;
+}
+
+long QxCopyGkSurface(GkContext const& context, GkSurface const& surface, GkSurface*& copy)
+{
+    copy = nullptr;
+    long const status = surface.Copy(context, copy);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    return 1000;
+}
+
+long QxCopyGkCurve(GkContext const& context, GkCurve const& curve, GkCurve*& copy)
+{
+    copy = nullptr;
+    long const status = curve.Copy(context, copy);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    return 1000;
+}
+
+long InvertGkSurface(GkSurface& surface)
+{
+    bool const offset = surface.GetType() == 15400;
+    double const distance = offset ? static_cast<GkOffsetSurface&>(surface).GetOffsetDistance() : 0.0;
+    long const status = surface.SwapUV();
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    // The distance changes sign once: the kernel's own swap of an offset
+    // surface may have done it already, and a second change would move the
+    // surface to the other side of its base.
+    if (offset) {
+        GkOffsetSurface& o = static_cast<GkOffsetSurface&>(surface);
+        if (o.GetOffsetDistance() == distance)
+            o.SetOffsetDistance(-distance);
+    }
+    return 1000;
+}
+
+long ReverseGkCurve(GkCurve& curve)
+{
+    GkExtent1d reversed;
+    long const status = curve.ReverseParameterization(curve.GetNaturalInterval(), reversed);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    return 1000;
+}
+
+long QxKalyxOffsetSurface(GkContext const& context, GkSurface* surface, int owns, double distance,
+                          GkOffsetSurface*& out)
+{
+    out = nullptr;
+    if (!surface)
+        return my_Report(1006, __LINE__);
+    if (surface->GetType() == 15400) {
+        GkOffsetSurface* offset = static_cast<GkOffsetSurface*>(surface);
+        double const total = offset->GetOffsetDistance() + distance;
+        if (owns) {
+            offset->SetOffsetDistance(total);
+            out = offset;
+            return 1000;
+        }
+        GkSurface* base = offset->GetBaseSurface();
+        if (!base)
+            return my_Report(1006, __LINE__);
+        GkSurface* copy = nullptr;
+        long const status = base->Copy(context, copy);
+        if (status != 1000) {
+            delete copy;
+            return my_Report(status, __LINE__);
+        }
+        if (!copy)
+            return my_Report(1002, __LINE__);
+        out = new (context) GkOffsetSurface(total, *copy, 1);
+        if (!out) {
+            delete copy;
+            return my_Report(1002, __LINE__);
+        }
+        return 1000;
+    }
+    out = new (context) GkOffsetSurface(distance, *surface, owns ? 1 : 0);
+    if (!out)
+        return my_Report(1002, __LINE__);
+    return 1000;
+}
+
+QxDebuggingCadExportFunction g_debugging_cad_export_interface = nullptr;
+QxAbstractMessageLogger* g_debugging_message_logger_interface = nullptr;
+
+void SetDebuggingCadExportInterface(QxDebuggingCadExportFunction function)
+{
+    g_debugging_cad_export_interface = function;
+}
+
+QxDebuggingCadExportFunction GetDebuggingCadExportInterface()
+{
+    return g_debugging_cad_export_interface;
+}
+
+QxAbstractMessageLogger* GetDebuggingMessageLoggerInterface()
+{
+    return g_debugging_message_logger_interface;
+}
+
+QxSetDebuggingMessageLogger::QxSetDebuggingMessageLogger(QxAbstractMessageLogger* logger)
+    : m_pPrevious(g_debugging_message_logger_interface)
+{
+    g_debugging_message_logger_interface = logger;
+}
+
+QxSetDebuggingMessageLogger::~QxSetDebuggingMessageLogger()
+{
+    g_debugging_message_logger_interface = m_pPrevious;
+}
+
+QxKalyxToSpxObject::QxKalyxToSpxObject(stacks* workspace, double tolerance)
+    : m_pWorkspace(workspace), m_dTolerance(tolerance)
+{
+}
+
+long QxKalyxToSpxObject::ConvertGkSurface(GkSurface const* surface, QxSpxSurface*& result)
+{
+    (void)surface;
+    (void)m_pWorkspace;
+    (void)m_dTolerance;
+    result = nullptr;
+    return my_Report(1001, __LINE__);
 }

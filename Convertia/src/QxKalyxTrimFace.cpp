@@ -20,165 +20,28 @@
 #include "GkVertex.h"
 #include "GkVertexuse.h"
 
+#include <cmath>
+
 namespace {
 
-GkVertex* my_StartVertex(GkEdgeuse* use)
+// The kernel's face making: one face on a smooth surface; on a surface with
+// C0 knot lines the kernel splits the face where the surface is not smooth.
+long my_MakeFaces(GkBrep* brep, GkRegion* region, GkTA<unsigned long> const& loopSizes, GkTA<GkCurve*> const* curves,
+                  GkTA<GkBSplineCurve*> const* uvCurves, GkTA<GkOrTy> const& orientations,
+                  GkTA<GkVector3d> const& points, GkSurface* surface, GkExtent2d const& domain,
+                  GkOrTy faceOrientation, int oneFace, GkTA<GkFace*>& faces)
 {
-    GkVertexuse* vu = use ? use->GetVertexuse() : nullptr;
-    return vu ? vu->GetVertex() : nullptr;
-}
-
-// The UV ends of a curve as a loop uses it.
-long my_UsedEnds(GkBSplineCurve const* curve, GkOrTy orientation, GkVector2d& start, GkVector2d& end)
-{
-    GkExtent1d const interval = curve->GetNaturalInterval();
-    GkVector3d a, b;
-    long status = curve->EvaluatePoint(interval.GetMin(), a);
-    if (status == 1000)
-        status = curve->EvaluatePoint(interval.GetMax(), b);
-    if (status != 1000)
-        return status;
-    start = GkVector2d(a.x, a.y);
-    end = GkVector2d(b.x, b.y);
-    if (orientation == 2) {
-        GkVector2d const t = start;
-        start = end;
-        end = t;
-    }
-    return 1000;
-}
-
-long my_CheckSizes(GkTA<unsigned long> const& loopSizes, unsigned long n, unsigned long orientations)
-{
-    unsigned long total = 0;
-    for (unsigned long k = 0; k < loopSizes.GetSize(); ++k) {
-        if (loopSizes[k] == 0 || loopSizes[k] > n - total)
-            return 1007;
-        total += loopSizes[k];
-    }
-    return total == n && orientations == n && n != 0 ? 1000 : 1007;
-}
-
-// One face of a region from a surface and loops of model-space edge curves
-// (each with its use orientation and the point where its use starts): the
-// corners become vertices, the curves join them as wire edges and the kernel
-// makes the face from the wire edgeuses. This is the kernel's face making
-// from curves until the B-rep offers it. The first `taken` curves belong to
-// the B-rep whatever the answer; surfaceTaken tells whether the face took
-// the surface.
-long my_MakeFaceFromEdgeCurves(GkBrep* brep, GkRegion* region, GkTA<unsigned long> const& loopSizes,
-                               GkTA<GkCurve*> const& curves, GkTA<GkOrTy> const& orientations,
-                               GkTA<GkVector3d> const& corners, GkSurface* surface, GkExtent2d const& domain,
-                               GkOrTy faceOrientation, GkTA<GkEdgeuse*>& uses, unsigned long& taken,
-                               bool& surfaceTaken, GkFace*& face)
-{
-    taken = 0;
-    surfaceTaken = false;
-    face = nullptr;
-    GkContext const& context = *brep->GetContext();
-    unsigned long const n = curves.GetSize();
-    long status = 1000;
-    GkTA<GkVertex*> vertices(context);
-    for (unsigned long i = 0; i < n && status == 1000; ++i) {
-        GkShell* shell = nullptr;
-        GkVertex* vertex = nullptr;
-        status = brep->MakeShellVertex(region, corners[i], shell, vertex);
-        vertices.Add(vertex);
-    }
-    unsigned long first = 0;
-    for (unsigned long k = 0; k < loopSizes.GetSize() && status == 1000; ++k) {
-        unsigned long const size = loopSizes[k];
-        for (unsigned long j = 0; j < size && status == 1000; ++j) {
-            unsigned long const i = first + j;
-            GkVertex* from = vertices[i];
-            GkVertex* to = vertices[first + (j + 1) % size];
-            bool const along = orientations[i] != 2;
-            GkEdge* edge = nullptr;
-            status = brep->MakeWireEdge(region, along ? from : to, along ? to : from, curves[i],
-                                        curves[i]->GetNaturalInterval(), 1, edge);
-            if (status != 1000)
-                break;
-            taken = i + 1;
-            GkTA<GkEdgeuse*> pair(context);
-            status = edge->GetEdgeuses(pair);
-            GkEdgeuse* chosen = nullptr;
-            for (unsigned long m = 0; m < pair.GetSize() && status == 1000; ++m)
-                if (my_StartVertex(pair[m]) == from && (from != to || pair[m]->GetOrientation() == orientations[i]))
-                    chosen = pair[m];
-            if (status == 1000 && !chosen)
-                status = 1001;
-            uses.Add(chosen);
-        }
-        first += loopSizes[k];
-    }
-    if (status != 1000)
-        QXTRIM_FAIL(status);
-    GkTA<GkVertex*> none(context);
     GkRegion* newRegion = nullptr;
-    GkShell* newShell = nullptr;
-    status = brep->MakeFace(region, loopSizes, uses, none, surface, domain, faceOrientation, newRegion, newShell, face);
-    surfaceTaken = surface->GetOwner() != nullptr;
-    if (status != 1000)
-        QXTRIM_FAIL(status);
-    face->SetUVDomain(domain);
-    return 1000;
-}
-
-// The UV form: every UV curve is lifted to its model-space edge curve before
-// anything enters the B-rep, and after the face is made each UV curve
-// becomes its edgeuse's trim curve (attached lists those the B-rep took).
-long my_MakeFaceWithUVCurves(GkBrep* brep, GkRegion* region, GkTA<unsigned long> const& loopSizes,
-                             GkTA<GkBSplineCurve*> const& uvCurves, GkTA<GkOrTy> const& orientations,
-                             GkSurface* surface, GkExtent2d const& domain, GkOrTy faceOrientation, double tolerance,
-                             GkTA<GkBSplineCurve*>& attached, bool& surfaceTaken, GkFace*& face)
-{
-    surfaceTaken = false;
-    face = nullptr;
-    GkContext const& context = *brep->GetContext();
-    unsigned long const n = uvCurves.GetSize();
-    QXTRIM_CHECK(my_CheckSizes(loopSizes, n, orientations.GetSize()));
-    GkTA<GkCurve*> lifted(context);
-    GkTA<double> deviations(context);
-    GkTA<GkVector3d> corners(context);
-    long status = 1000;
-    for (unsigned long i = 0; i < n && status == 1000; ++i) {
-        GkBSplineCurve* curve = nullptr;
-        double deviation = 0.0;
-        GkVector2d start, end;
-        GkVector3d corner;
-        status = uvCurves[i] ? 1000 : 1006;
-        if (status == 1000)
-            status = my_UsedEnds(uvCurves[i], orientations[i], start, end);
-        if (status == 1000)
-            status = surface->EvaluatePoint(start, corner);
-        if (status == 1000)
-            status = surface->LiftCurve(context, domain, *uvCurves[i], uvCurves[i]->GetNaturalInterval(), tolerance,
-                                        deviation, curve, 0);
-        if (status == 1000 && !curve)
-            status = 1002;
-        if (status != 1000) {
-            delete curve;
-            break;
-        }
-        lifted.Add(curve);
-        deviations.Add(deviation);
-        corners.Add(corner);
-    }
-    GkTA<GkEdgeuse*> uses(context);
-    unsigned long taken = 0;
+    GkShell* shell = nullptr;
+    if (!oneFace)
+        return brep->MakeFacesWithCurves(region, loopSizes, curves, uvCurves, orientations, points, surface, domain,
+                                         faceOrientation, newRegion, shell, faces);
+    GkFace* face = nullptr;
+    long const status = brep->MakeFaceWithCurves(region, loopSizes, curves, uvCurves, orientations, points, surface,
+                                                 domain, faceOrientation, newRegion, shell, face);
     if (status == 1000)
-        status = my_MakeFaceFromEdgeCurves(brep, region, loopSizes, lifted, orientations, corners, surface, domain,
-                                           faceOrientation, uses, taken, surfaceTaken, face);
-    for (unsigned long i = taken; i < lifted.GetSize(); ++i)
-        delete lifted[i];
-    if (status != 1000)
-        QXTRIM_FAIL(status);
-    for (unsigned long i = 0; i < n; ++i) {
-        double const deviation = deviations[i] > tolerance ? deviations[i] : tolerance;
-        uses[i]->SetUVTrimCurve(uvCurves[i], deviation / 2.0);
-        attached.Add(uvCurves[i]);
-    }
-    return 1000;
+        faces.Add(face);
+    return status;
 }
 
 // The new-B-rep form of a trimming: the region form run in the infinite
@@ -212,6 +75,26 @@ bool my_Holds(GkTA<GkBSplineCurve*> const& curves, GkBSplineCurve* curve)
     return curves.FindElement(curve, where) != 0;
 }
 
+// A pole or weight that is not a number would be lifted to a curve the
+// kernel cannot place, and a face on it could still pass the checks.
+long my_FinitePoles(GkContext const& context, GkTA<GkBSplineCurve*> const& curves)
+{
+    GkTA<GkVector3d> poles(context);
+    GkTA<double> weights(context);
+    for (unsigned long i = 0; i < curves.GetSize(); ++i) {
+        if (!curves[i])
+            return 1006;
+        long const status = curves[i]->GetControlPolygon(poles, weights);
+        if (status != 1000)
+            return status;
+        for (unsigned long k = 0; k < poles.GetSize(); ++k)
+            if (!std::isfinite(poles[k].x) || !std::isfinite(poles[k].y) || !std::isfinite(poles[k].z) ||
+                (k < weights.GetSize() && !std::isfinite(weights[k])))
+                return 1001;
+    }
+    return 1000;
+}
+
 } // namespace
 
 // ---- trimming with parameter-space curves -----------------------------------------------
@@ -235,8 +118,9 @@ long QxKalyxTrimmingTools::TrimSurfaceWithParameterSpaceCurves(
     GkSurface* surface, GkExtent2d const& domain, GkOrTy faceOrientation, int ordered, int oriented,
     double singularWidth)
 {
-    (void)points;
-    GkTA<GkBSplineCurve*> attached(context);
+    GkTA<unsigned long> sizes(context);
+    GkTA<GkBSplineCurve*> kept(context);
+    GkTA<GkOrTy> keptOrientations(context);
     // Until the face is made, everything given is ours to delete on failure.
     struct Given {
         GkSurface* surface;
@@ -259,45 +143,44 @@ long QxKalyxTrimmingTools::TrimSurfaceWithParameterSpaceCurves(
     if (!ordered && !oriented)
         qx_assert2(false, "QxKalyxTrim", __LINE__, 1005);
 
-    GkTA<unsigned long> sizes(context);
-    GkTA<GkBSplineCurve*> kept(context);
-    GkTA<GkOrTy> keptOrientations(context);
     GkTA<GkBSplineCurve*>& all = const_cast<GkTA<GkBSplineCurve*>&>(curves);
+    QXTRIM_CHECK(my_FinitePoles(context, all));
     QXTRIM_CHECK(CopyNonDegenerate(loopSizes, all, orientations, surface, tolerance, sizes, kept, keptOrientations));
     if (!oriented)
         QXTRIM_CHECK(OrientUVLoops(sizes, kept, keptOrientations));
     int oneFace = 0;
     QXTRIM_CHECK(SurfaceContinuityCheck(surface, oneFace));
 
-    // The kernel takes the surface and the kept curves from here. A surface
-    // with C0 knot lines is made one face until the kernel splits faces
-    // there; its trim curves are dropped again and the tiny gaps closed.
-    bool surfaceTaken = false;
-    GkFace* face = nullptr;
-    long status = my_MakeFaceWithUVCurves(brep, region, sizes, kept, keptOrientations, surface, domain,
-                                          faceOrientation, tolerance, attached, surfaceTaken, face);
-    if (surfaceTaken)
+    // The kernel takes the surface and the kept curves from here; if it
+    // fails before a face holds the surface, they are still ours. The curves
+    // dropped as degenerate go with the given ones that are left.
+    GkTA<GkFace*> faces(context);
+    long const status = my_MakeFaces(brep, region, sizes, nullptr, &kept, keptOrientations, points, surface, domain,
+                                     faceOrientation, oneFace, faces);
+    if (surface->GetOwner()) {
         given.surface = nullptr;
-    given.keep = &attached;
+        given.keep = &kept;
+    }
     if (status != 1000)
         QXTRIM_FAIL(status);
     if (!oneFace) {
-        int changed = 0;
-        QXTRIM_CHECK(RedropUVTrimCurves(face));
-        QXTRIM_CHECK(FixTrimLoopTinyParameterSpaceGaps(face, 1e-6, changed));
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            int changed = 0;
+            QXTRIM_CHECK(RedropUVTrimCurves(faces[i]));
+            QXTRIM_CHECK(FixTrimLoopTinyParameterSpaceGaps(faces[i], 1e-6, changed));
+        }
     }
-    QXTRIM_CHECK(CleanGeneratedEdgeCurves(face));
-    if (oriented) {
-        int changed = 0;
-        QXTRIM_CHECK(FixTrimLoopOrder(face, changed));
-    } else {
-        unsigned long count = 0;
-        QXTRIM_CHECK(FixTrimLoopOrientation(face, count));
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        QXTRIM_CHECK(CleanGeneratedEdgeCurves(faces[i]));
+        if (oriented) {
+            int changed = 0;
+            QXTRIM_CHECK(FixTrimLoopOrder(faces[i], changed));
+        } else {
+            unsigned long count = 0;
+            QXTRIM_CHECK(FixTrimLoopOrientation(faces[i], count));
+        }
     }
-    GkTA<GkFace*> faces(context);
-    faces.Add(face);
     QXTRIM_CHECK(CheckFaces(faces, tolerance, singularWidth));
-    // The curves dropped as degenerate go with the given ones that are left.
     return 1000;
 }
 
@@ -321,20 +204,21 @@ long QxKalyxTrimmingTools::TrimSurfaceWithModelSpaceCurves(
     GkSurface* surface, GkExtent2d const& domain, GkOrTy faceOrientation, int ordered, int oriented,
     int splitAtSeams, double singularWidth)
 {
-    (void)points;
     // Until the B-rep takes them, the surface and the curves are ours to
-    // delete on failure; curves before `taken` already belong to the B-rep.
+    // delete on failure. The kernel deletes and nulls the curves it drops;
+    // those an edge took have an owner.
     struct Given {
         GkSurface* surface;
         GkTA<GkCurve*> const& curves;
-        unsigned long taken;
         ~Given()
         {
-            delete surface;
-            for (unsigned long i = taken; i < curves.GetSize(); ++i)
-                delete curves[i];
+            if (surface && !surface->GetOwner())
+                delete surface;
+            for (unsigned long i = 0; i < curves.GetSize(); ++i)
+                if (curves[i] && !curves[i]->GetOwner())
+                    delete curves[i];
         }
-    } given{surface, curves, 0};
+    } given{surface, curves};
 
     GkBrep* brep = region ? region->GetBrep() : nullptr;
     if (!brep || !surface)
@@ -348,32 +232,17 @@ long QxKalyxTrimmingTools::TrimSurfaceWithModelSpaceCurves(
     QXTRIM_CHECK(SurfaceContinuityCheck(surface, oneFace));
     if (!oneFace && !oriented)
         QXTRIM_FAIL(1001);
-    QXTRIM_CHECK(my_CheckSizes(loopSizes, curves.GetSize(), orientations.GetSize()));
 
-    // The corners: where each curve's use starts.
-    GkTA<GkVector3d> corners(context);
-    for (unsigned long i = 0; i < curves.GetSize(); ++i) {
-        if (!curves[i])
-            QXTRIM_FAIL(1006);
-        GkExtent1d const interval = curves[i]->GetNaturalInterval();
-        GkVector3d corner;
-        QXTRIM_CHECK(curves[i]->EvaluatePoint(orientations[i] == 2 ? interval.GetMax() : interval.GetMin(), corner));
-        corners.Add(corner);
-    }
-    // A surface with C0 knot lines is made one face until the kernel splits
-    // faces there; the clean-up builds the UV trim curves in either case.
-    GkTA<GkEdgeuse*> uses(context);
-    bool surfaceTaken = false;
-    GkFace* face = nullptr;
-    long status = my_MakeFaceFromEdgeCurves(brep, region, loopSizes, curves, orientations, corners, surface, domain,
-                                            faceOrientation, uses, given.taken, surfaceTaken, face);
-    if (surfaceTaken)
-        given.surface = nullptr;
+    // A C0 surface's faces get their UV trim curves anew in the clean-up.
+    GkTA<GkFace*> faces(context);
+    long status = my_MakeFaces(brep, region, loopSizes, &curves, nullptr, orientations, points, surface, domain,
+                               faceOrientation, oneFace, faces);
     if (status != 1000)
         QXTRIM_FAIL(status);
+    if (!oneFace)
+        for (unsigned long i = 0; i < faces.GetSize(); ++i)
+            ClearUVTrimCurves(faces[i]);
 
-    GkTA<GkFace*> faces(context);
-    faces.Add(face);
     status = 1001;
     for (double t = tolerance; t < 500.0 * tolerance; t *= 10.0) {
         QXTRIM_CHECK(CleanUpModelTrim(context, brep, t, ordered, oriented, splitAtSeams, faces));

@@ -20,6 +20,8 @@
 #include "GkVertex.h"
 #include "GkVertexuse.h"
 
+#include "QxKalyxSpxObject.h"
+
 #include <cmath>
 
 namespace {
@@ -450,56 +452,128 @@ long QxKalyxTrimmingTools::SplitAtSeams(GkContext const& context, double toleran
     GkTA<GkEdge*> edges(context);
     face->GetVertices(vertices);
     face->GetEdges(edges);
+    face->NewMark2();
     GkLoop* touched = nullptr;
+    QxStdVector<int> touches;
     for (unsigned long l = 0; l < lines.GetSize(); ++l) {
+        int touch = 0;
         GkCurveClass classes(lines[l], lines[l]->GetNaturalInterval(), nullptr, working, 20, nullptr);
         QXTRIM_CHECK(classes.IntersectVertices(vertices, *surface, 1));
         QXTRIM_CHECK(classes.IntersectEdges(edges, *surface, 1, nullptr));
         for (unsigned long i = 0; i < classes.GetSize(); ++i) {
             GkPointClass const ends[2] = {classes[i].m_sStartClass, classes[i].m_sEndClass};
             for (GkPointClass const& c : ends) {
+                GkLoop* loop = nullptr;
                 if (c.GetPointClass() == GK_POINT_ON_EDGE) {
                     GkEdgeuse* use = static_cast<GkEdge*>(c.GetObject())->GetEdgeuseOfFace(face);
                     if (!use)
                         QXTRIM_FAIL(1001);
-                    touched = use->GetLoopuse()->GetLoop();
+                    loop = use->GetLoopuse()->GetLoop();
                 } else if (c.GetPointClass() == GK_POINT_ON_VERTEX) {
                     GkVertexuse* use = GetVertexuseOfFace(static_cast<GkVertex*>(c.GetObject()), face);
                     if (!use)
                         QXTRIM_FAIL(1001);
                     GkLoopuse* loopuse = use->GetLoopuse();
-                    if (loopuse)
-                        touched = loopuse->GetLoop();
+                    loop = loopuse ? loopuse->GetLoop() : nullptr;
+                }
+                if (loop) {
+                    loop->Mark2();
+                    touched = loop;
+                    touch = 1;
                 }
             }
         }
+        touches.push_back(touch);
+        QXTRIM_CHECK(QxFOIsOkay(touches));
     }
-    if (!touched) {
-        // No seam line touches the face: a face with a loop of its own
-        // orientation lies between the seams and is left as it is.
-        GkTA<GkLoop*> loops(context);
-        face->GetLoops(loops);
-        for (unsigned long i = 0; i < loops.GetSize(); ++i) {
+
+    // The loop that is to become the outer loop.
+    GkLoop* chosen = touched;
+    GkTA<GkLoop*> loops(context);
+    face->GetLoops(loops);
+    GkBrep* brep = face->GetBrep();
+    if (!chosen) {
+        GkLoop* candidate = nullptr;
+        GkLoop* unoriented = nullptr;
+        unsigned long unorientedCount = 0;
+        for (unsigned long i = 0; i < loops.GetSize() && !candidate; ++i) {
             GkOrTy orientation = 0;
             QXTRIM_CHECK(face->ComputeLoopOrientation(loops[i], orientation, nullptr, 0));
             if (orientation == 1)
-                return 1000;
+                candidate = loops[i];
+            else if (orientation == 0) {
+                ++unorientedCount;
+                unoriented = loops[i];
+            }
+        }
+        if (!candidate && unorientedCount == 1)
+            candidate = unoriented;
+        // A face with a loop of its own orientation does not cross a seam.
+        if (candidate)
+            return 1000;
+        // A band around the surface gets a boundary along the seam: the
+        // natural loop of a face on a copy of the surface.
+        GkSurface* copy = nullptr;
+        QXTRIM_CHECK(QxCopyGkSurface(context, *surface, copy));
+        GkFace* temporary = nullptr;
+        long status = brep->CreateFaceFromSurface(copy, copy->GetNaturalUVDomain(), temporary);
+        if (status != 1000) {
+            if (!copy->GetOwner())
+                delete copy;
+            QXTRIM_FAIL(status);
+        }
+        GkTA<GkLoop*> natural(context);
+        temporary->GetLoops(natural);
+        if (natural.GetSize() == 0)
+            QXTRIM_FAIL(1001);
+        chosen = natural[0];
+        QXTRIM_CHECK(temporary->RemoveLoop(chosen));
+        QXTRIM_CHECK(face->InsertLoop(chosen));
+        {
+            GkTemporaryChangeValue<int> editing(brep->EditInProgressFlag(), 1);
+            QXTRIM_CHECK(brep->DeleteFace(temporary));
         }
     }
-    // A face across a seam is cut by imprinting the seam lines on it (and a
-    // band around the surface first gets a boundary along the seam); that
-    // takes the kernel's imprint and face making from a surface.
-    GkTA<GkCurve*> plain(context);
+    // The chosen loop first and outer, every other loop inner after it.
+    SetLoopOrientationFlag(chosen, 1);
+    for (unsigned long i = 0; i < loops.GetSize(); ++i) {
+        if (loops[i] == chosen)
+            continue;
+        SetLoopOrientationFlag(loops[i], 2);
+        QXTRIM_CHECK(face->RemoveLoop(loops[i]));
+        QXTRIM_CHECK(face->InsertLoop(loops[i]));
+    }
+
+    // The face is cut by imprinting the seam lines; the imprint runs only
+    // while composites are made and an edit is in progress.
+    GkTA<GkCurve*> touching(context), free(context);
     for (unsigned long i = 0; i < lines.GetSize(); ++i)
-        plain.Add(lines[i]);
-    GkBrep* brep = face->GetBrep();
-    int const composites = brep->GetMakeComposites();
-    brep->SetMakeComposites(1);
+        (touches[i] ? touching : free).Add(lines[i]);
+    GkTemporaryChangeValue<int> editing(brep->EditInProgressFlag(), 1);
+    GkTemporaryChangeValue<int> composites(brep->MakeCompositesFlag(), 1);
     GkTA<GkEdge*> made(context);
-    long const status = touched ? brep->MergeCurvesOnSurface(*surface, working, plain, nullptr, newFaces, made, 0)
-                                : 1001;
-    brep->SetMakeComposites(composites);
-    QXTRIM_CHECK(status);
+    QXTRIM_CHECK(brep->MergeCurvesOnSurface(*surface, working, touching, nullptr, newFaces, made, 0));
+    if (made.GetSize() == 0 && touching.GetSize() != 0) {
+        GkTA<GkLoop*> now(context);
+        face->GetLoops(now);
+        if (now.GetSize() == 2) {
+            // Nothing imprinted across a face of two loops: it faces the
+            // wrong way round.
+            qxtrim::Report(2338, __LINE__);
+            QXTRIM_CHECK(face->FlipFaceOrientation());
+            QXTRIM_CHECK(brep->MergeCurvesOnSurface(*surface, working, touching, nullptr, newFaces, made, 0));
+            if (made.GetSize() == 0) {
+                qxtrim::Report(2338, __LINE__);
+                QXTRIM_CHECK(face->FlipFaceOrientation());
+            }
+        }
+    }
+    if (free.GetSize() != 0) {
+        GkTA<GkFace*> more(context);
+        QXTRIM_CHECK(brep->MergeCurvesOnSurface(*surface, working, free, nullptr, more, made, 1));
+        for (unsigned long i = 0; i < more.GetSize(); ++i)
+            newFaces.Add(more[i]);
+    }
     CreateUVTrimCurves(face);
     for (unsigned long i = 0; i < newFaces.GetSize(); ++i)
         CreateUVTrimCurves(newFaces[i]);

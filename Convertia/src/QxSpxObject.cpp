@@ -131,6 +131,11 @@ point QxMakePoint(double x, double y, double z)
     return p;
 }
 
+point operator+(point const& a, point const& b)
+{
+    return QxMakePoint(a.x + b.x, a.y + b.y, a.z + b.z);
+}
+
 point QxMakeVector(double x, double y, double z)
 {
     return QxMakePoint(x, y, z);

@@ -11,6 +11,7 @@
 #include "GkBSplineCurve.h"
 #include "GkBrep.h"
 #include "GkContext.h"
+#include "GkEdge.h"
 #include "GkFace.h"
 #include "support/KeepLogger.h"
 
@@ -100,6 +101,17 @@ inline std::vector<GkOrTy> LoopOrientations(GkContext const& kernel, GkFace* fac
     for (unsigned long i = 0; status == 1000 && i < orientations.GetSize(); ++i)
         out.push_back(orientations[i]);
     return out;
+}
+
+// The edges of a face that it uses both ways: its seam edges.
+inline unsigned long SeamEdgeCount(GkContext const& kernel, GkFace* face)
+{
+    GkTA<GkEdge*> edges(kernel);
+    face->GetEdges(edges);
+    unsigned long seams = 0;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        seams += edges[i]->GetNumberFaceOccurances(face) == 2 ? 1 : 0;
+    return seams;
 }
 
 template <>

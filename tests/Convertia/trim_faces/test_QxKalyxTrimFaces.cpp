@@ -22,6 +22,7 @@
 #include "GkPlane.h"
 #include "GkSurface.h"
 #include "gkos_error.h"
+#include "QxStdAutoPtr.h"
 #include "TrimRoad.h"
 #include "support/KeepLogger.h"
 
@@ -453,6 +454,47 @@ TEST(TrimFaces, AFaceWithTwoCounterClockwiseLoopsFailsItsCheck)
     EXPECT_NEAR(2.5, d, 1e-12);
 }
 
+// Two separate counter-clockwise loops given as one ordered face: the
+// second piece goes to a face of its own.
+TEST(TrimFaces, SeparatePiecesOfOneFaceBecomeFacesOfTheirOwn)
+{
+    std::vector<std::vector<GkBSplineCurve*>> const loops = {Rectangle(0.5, 0.5, 1.5, 2.5), Rectangle(2, 0.5, 3.5, 2.5)};
+    GkTA<unsigned long> sizes(ctx);
+    GkTA<GkBSplineCurve*> curves(ctx);
+    GkTA<GkOrTy> orientations(ctx);
+    for (auto const& loop : loops) {
+        sizes.Add(loop.size());
+        for (GkBSplineCurve* curve : loop) {
+            curves.Add(curve);
+            orientations.Add(1);
+        }
+    }
+    GkTA<GkVector3d> none(ctx);
+    GkSurface* plane = Plane();
+    GkBrep* made = nullptr;
+    qxtest::KeepLogger logger;
+    long const status = QxKalyxTrimmingTools::TrimSurfaceWithParameterSpaceCurves(
+        ctx, 1e-6, sizes, curves, orientations, none, plane, plane->GetNaturalUVDomain(), 1, 1, 1, 0.0, made);
+    QxStdAutoPtr<GkBrep> brep(made);
+    ASSERT_EQ(1000, status);
+    EXPECT_EQ(1000, brep->ValidatePointers());
+    GkTA<GkFace*> faces(ctx);
+    brep->GetFaces(faces);
+    ASSERT_EQ(2u, faces.GetSize());
+    std::vector<std::vector<GkOrTy>> found = {LoopOrientations(faces[0]), LoopOrientations(faces[1])};
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ((std::vector<std::vector<GkOrTy>>{{1}, {1}}), found);
+    double area = 0.0;
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        EXPECT_EQ(1000, QxKalyxTrimmingTools::CheckFace(faces[i], 1e-6, 0.0));
+        area += EdgeArea(faces[i], [](GkVector3d const& p, double& a, double& b) {
+            a = p.x;
+            b = p.y;
+        });
+    }
+    EXPECT_NEAR(2.0 + 3.0, area, 1e-6 * 5.0);
+}
+
 // Natural outer loops and UV rectangles on the other kinds of surface, also
 // across a seam, through a pole and to an apex: one valid face each, its
 // outer loop counter-clockwise.
@@ -521,6 +563,13 @@ TEST(TrimFaces, FacesOnEveryKindOfSurface)
         ASSERT_EQ(1u, faces.GetSize());
         EXPECT_EQ(1000, brep->ValidatePointers());
         EXPECT_EQ(1, LoopOrientations(faces[0]).at(0));
+        if (std::string(c.name) == "cylinder band across its seam") {
+            // The seam is one edge the face uses both ways, not two coincident edges.
+            GkTA<GkEdge*> edges(ctx);
+            faces[0]->GetEdges(edges);
+            EXPECT_EQ(1u, trimtest::SeamEdgeCount(ctx, faces[0]));
+            EXPECT_EQ(3u, edges.GetSize());
+        }
         if (c.area > 0) {
             double const area = EdgeArea(faces[0], [](GkVector3d const& p, double& a, double& b) {
                 a = p.x;

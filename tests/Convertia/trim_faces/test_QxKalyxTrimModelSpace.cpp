@@ -15,6 +15,7 @@
 #include "GkSurface.h"
 #include "TrimRoad.h"
 #include "support/KeepLogger.h"
+#include "QxStdAutoPtr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -251,6 +252,46 @@ TEST(TrimModelSpace, ACylinderPatchFromModelSpaceSides)
     ASSERT_NE(nullptr, face);
     EXPECT_EQ(1000, road.brep->ValidatePointers());
     EXPECT_EQ((std::vector<GkOrTy>{1}), Orientations(face));
+}
+
+// A band around a whole cylinder, bounded by two circles and crossing the
+// seam: split at the seam, it gets a boundary along the seam line and
+// stays one valid face of the band's area.
+TEST(TrimSeams, ABandAroundACylinderIsCutAtItsSeam)
+{
+    double const r = 1.0;
+    GkSurface* cylinder =
+        new (ctx) GkCylinder(GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0), r, 0.0, 360.0, 2.0, 0, 0, 0);
+    GkAxis2Placement low, high;
+    low.SetCanonical(GkVector3d(0, 0, 0.5), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
+    high.SetCanonical(GkVector3d(0, 0, 1.5), GkVector3d(1, 0, 0), GkVector3d(0, -1, 0));
+    GkBSplineCurve* bottom = nullptr;
+    GkBSplineCurve* top = nullptr;
+    GkBSplineCurve::CreateCircleSegment(ctx, 3, low, r, 0.0, 360.0, GK_NURB_CIRCLE_QUADRATIC, bottom);
+    GkBSplineCurve::CreateCircleSegment(ctx, 3, high, r, 0.0, 360.0, GK_NURB_CIRCLE_QUADRATIC, top);
+    GkTA<unsigned long> sizes(ctx);
+    sizes.Add(1);
+    sizes.Add(1);
+    GkTA<GkCurve*> curves(ctx);
+    curves.Add(bottom);
+    curves.Add(top);
+    GkTA<GkOrTy> orientations(ctx);
+    orientations.Add(1);
+    orientations.Add(1);
+    GkTA<GkVector3d> none(ctx);
+    GkBrep* made = nullptr;
+    qxtest::KeepLogger logger;
+    long const status = QxKalyxTrimmingTools::TrimSurfaceWithModelSpaceCurves(
+        ctx, 1e-6, sizes, curves, orientations, none, cylinder, cylinder->GetNaturalUVDomain(), 1, 1, 1, 1, 1e-6,
+        made);
+    QxStdAutoPtr<GkBrep> brep(made);
+    ASSERT_EQ(1000, status);
+    GkTA<GkFace*> faces(ctx);
+    brep->GetFaces(faces);
+    ASSERT_EQ(1u, faces.GetSize());
+    EXPECT_EQ(1000, brep->ValidatePointers());
+    EXPECT_EQ(1u, trimtest::SeamEdgeCount(ctx, faces[0]));
+    EXPECT_EQ((std::vector<GkOrTy>{1}), Orientations(faces[0]));
 }
 
 } // namespace
