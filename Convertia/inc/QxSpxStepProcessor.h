@@ -85,7 +85,6 @@ private:
 long GetHyperbolaAngle(QxCoordinateSystem const& frame, double semiAxis, double imaginarySemiAxis, point p,
                        double& u);
 long GetParabolaParam(QxCoordinateSystem const& frame, double focalDistance, point p, double& u);
-point operator+(point const& a, point const& b);
 bool NameIsHashDigits(char const* text);
 
 class QxSpxStepProcessor;

@@ -11,15 +11,6 @@
 // Points, directions, placements
 // ---------------------------------------------------------------------------
 
-point operator+(point const& a, point const& b)
-{
-    point p;
-    p.x = a.x + b.x;
-    p.y = a.y + b.y;
-    p.z = a.z + b.z;
-    return p;
-}
-
 // The coordinates of a point or direction, compact or full: 2 or 3 finite
 // values, a missing z being 0. Null views and other kinds are refused.
 static long my_Coordinates(QxStep3Doubles const* compact, QxStdVector<double> const* list, point& p)
