@@ -1,0 +1,287 @@
+// The SAT read entry points and the processor driver: log lines, counts,
+// header, budget, bodies to B-reps and assemblies, transforms, damaged rings
+// and damaged files.
+
+#include "SatImportSupport.h"
+#include "support/TemporaryDirectoryTest.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+using neutral_test::P;
+
+class SatImport : public qxtest::InTemporaryDirectory {
+protected:
+    SatImport() : InTemporaryDirectory("sat_import", "QxSpxSat.msg") {}
+};
+
+TEST_F(SatImport, LogLinesAndCountsOfARead)
+{
+    std::string const text = satimport::CubesText({1.0, 2.0});
+    qxtest::KeepLogger logger;
+    satimport::Recorder recorder;
+    QxSpxStack workspace;
+    qxtest::MemoryInput source(text);
+    QxImportOptions options;
+    options.inputSource = static_cast<QxLowLevelAsciiInput*>(&source);
+    QxSatFile image;
+    // The named file does not exist: the attached input is read instead.
+    ASSERT_EQ(1000, QxSpxSatRead(QxStdString("absent.sat"), image, workspace(), recorder, logger, options, nullptr));
+    std::vector<std::string> const lines = logger.AtSeverity(2);
+    EXPECT_EQ((std::vector<std::string>{"QX SAT v1.2.5", "Reading absent.sat", "Processing absent.sat",
+                                        "Transferring absent.sat", "Finished with absent.sat"}),
+              lines);
+    ASSERT_EQ(2u, recorder.counts.size());
+    EXPECT_EQ((std::vector<unsigned int>{0, 0, 0, 0, 2, 12}), recorder.counts[0]);
+    EXPECT_EQ(recorder.counts[0], recorder.counts[1]);
+    EXPECT_EQ(1, logger.Count("Found 2 B-reps in file", 7));
+    ASSERT_EQ(2u, recorder.objects.size());
+    EXPECT_EQ((std::vector<unsigned int>{0, 1}), recorder.ids);
+    EXPECT_GT(image.GetNumberEntities(), 100u);
+    EXPECT_EQ(1e-6, recorder.tolerance);
+}
+
+TEST_F(SatImport, HeaderToleranceAndUnits)
+{
+    struct Case {
+        int version;
+        double resabs;
+        double units;
+        bool warned;
+        double tolerance;
+        bool hasUnits;
+        QxUnits unit;
+        double scale;
+    } const cases[] = {
+        {700, 0.0, -1.0, true, 1e-5, false, QX_NO_UNITS, 0.0},
+        {700, 1e-4, 25.4, false, 1e-4, true, QX_INCHES, 1.0},
+        {700, 1e-4, 3.0, false, 1e-4, true, QX_MILLIMETERS, 3.0},
+        {106, 1e-4, 25.4, false, 1e-4, false, QX_NO_UNITS, 0.0},
+    };
+    std::string const text = satimport::CubesText({1.0});
+    for (Case const& c : cases) {
+        QxSatFile file;
+        ASSERT_EQ(1000, sattest::ReadText(text, file));
+        file.GetHeader().m_version = c.version;
+        file.GetHeader().m_resabs = c.resabs;
+        file.GetHeader().m_units = c.units;
+        qxtest::KeepLogger logger;
+        satimport::Recorder recorder;
+        QxSpxStack workspace;
+        ASSERT_EQ(1000, satimport::Deliver(file, recorder, logger, workspace()));
+        EXPECT_EQ(c.warned ? 1 : 0, logger.Count("Unable to find tolerance in file.  Using 1e-5.", 4));
+        EXPECT_EQ(c.tolerance, recorder.tolerance);
+        EXPECT_EQ(!c.warned, recorder.hasTolerance);
+        EXPECT_EQ(c.hasUnits, recorder.hasUnits) << c.units;
+        if (c.hasUnits) {
+            EXPECT_EQ(c.unit, recorder.units);
+            EXPECT_DOUBLE_EQ(c.scale, recorder.scale);
+        }
+    }
+}
+
+TEST_F(SatImport, TheBudgetCountsRecords)
+{
+    std::string const text = satimport::CubesText({1.0, 2.0, 3.0});
+    struct Case {
+        int bodyCount;
+        std::size_t delivered;
+    } const cases[] = {{2, 2}, {0, 3}, {-1, 3}};
+    for (Case const& c : cases) {
+        QxSatFile file;
+        ASSERT_EQ(1000, sattest::ReadText(text, file));
+        file.GetHeader().m_bodyCount = c.bodyCount;
+        qxtest::KeepLogger logger;
+        satimport::Recorder recorder;
+        QxSpxStack workspace;
+        ASSERT_EQ(1000, satimport::Deliver(file, recorder, logger, workspace()));
+        // A negative count lets every record through: the other records give
+        // no object of their own, apart from the free geometry records.
+        std::size_t breps = 0;
+        for (QxSpxObject* o : recorder.objects)
+            breps += o->GetMajorType() == 9;
+        EXPECT_EQ(c.delivered, breps) << c.bodyCount;
+    }
+}
+
+TEST_F(SatImport, NinetyDegreeTransformAboutZ)
+{
+    std::string const text = satimport::CubesText({1.0});
+    QxSatFile file;
+    ASSERT_EQ(1000, sattest::ReadText(text, file));
+    QxSatEntityTransform* transform = new QxSatEntityTransform;
+    // Rows are the images of the axes: x to y, y to -x.
+    transform->m_transf.m_matrix.m_row1 = QxSatVector{0, 1, 0};
+    transform->m_transf.m_matrix.m_row2 = QxSatVector{-1, 0, 0};
+    transform->m_transf.m_matrix.m_row3 = QxSatVector{0, 0, 1};
+    transform->m_transf.m_translation = QxSatVector{10, 0, 0};
+    transform->m_transf.m_scale = 1.0;
+    int n = -1;
+    ASSERT_EQ(1000, file.AddEntity(transform, n));
+    QxSatEntityBody::Get(file, 0)->m_transform = n;
+    qxtest::KeepLogger logger;
+    satimport::Recorder recorder;
+    QxSpxStack workspace;
+    ASSERT_EQ(1000, satimport::Deliver(file, recorder, logger, workspace()));
+    ASSERT_EQ(1u, recorder.objects.size());
+    QxSpxBrep const* brep = static_cast<QxSpxBrep const*>(recorder.objects[0]);
+    QxSpxSolidComponents const& store = brep->GetComponents();
+    // The cube [0, 1]^3 turned about z lies in [9, 10] x [0, 1] x [0, 1].
+    bool found = false;
+    for (std::uint32_t i = 0; i < store.GetNumberVertices(); ++i) {
+        point const p = store.GetVertex(i);
+        EXPECT_GE(p.x, 9.0 - 1e-12);
+        EXPECT_LE(p.x, 10.0 + 1e-12);
+        found = found || Distance(p, P(10, 1, 0)) < 1e-12;
+    }
+    EXPECT_TRUE(found) << "(1, 0, 0) should go to (10, 1, 0)";
+}
+
+TEST_F(SatImport, TwoLumpsBecomeAnAssemblyOfNumberedBreps)
+{
+    std::string const text = satimport::CubesText({1.0, 2.0});
+    QxSatFile file;
+    ASSERT_EQ(1000, sattest::ReadText(text, file));
+    QxSatEntityBody* first = QxSatEntityBody::Get(file, 0);
+    QxSatEntityBody* second = QxSatEntityBody::Get(file, 1);
+    QxSatEntityLump::Get(file, first->m_lump)->m_nextLump = second->m_lump;
+    second->m_lump = -1;
+    file.GetHeader().m_bodyCount = 1;
+    qxtest::KeepLogger logger;
+    satimport::Recorder recorder;
+    QxSpxStack workspace;
+    ASSERT_EQ(1000, satimport::Deliver(file, recorder, logger, workspace()));
+    ASSERT_EQ(1u, recorder.objects.size());
+    ASSERT_EQ(14, recorder.objects[0]->GetMajorType());
+    QxSpxAssembly const* assembly = static_cast<QxSpxAssemblyInstance const*>(recorder.objects[0])->GetAssembly();
+    std::vector<long> ids;
+    for (QxSpxObject* const* o = assembly->Begin(); o != assembly->End(); ++o) {
+        EXPECT_EQ(9, (*o)->GetMajorType());
+        ids.push_back(satimport::IdOf(*o));
+    }
+    EXPECT_EQ((std::vector<long>{1, 2}), ids);
+    EXPECT_EQ(0, satimport::IdOf(recorder.objects[0]));
+}
+
+// A ring closing on its second element is damage: the body falls back to the
+// exploded B-rep of the faces made.
+TEST_F(SatImport, RingClosingElsewhereExplodesTheBody)
+{
+    std::string const text = satimport::CubesText({1.0});
+    QxSatFile file;
+    ASSERT_EQ(1000, sattest::ReadText(text, file));
+    QxSatEntityShell* shell =
+        QxSatEntityShell::Get(file, QxSatEntityLump::Get(file, QxSatEntityBody::Get(file, 0)->m_lump)->m_shell);
+    std::vector<int> faces;
+    for (int f = shell->m_face; f >= 0; f = QxSatEntityFace::Get(file, f)->m_nextFace)
+        faces.push_back(f);
+    ASSERT_EQ(6u, faces.size());
+    QxSatEntityFace::Get(file, faces.back())->m_nextFace = faces[1];
+    qxtest::KeepLogger logger;
+    satimport::Recorder recorder;
+    QxSpxStack workspace;
+    ASSERT_EQ(1000, satimport::Deliver(file, recorder, logger, workspace()));
+    EXPECT_EQ(1, logger.Count("Unable to create brep"));
+    EXPECT_EQ(1, logger.Count("Creating exploded open shell B-rep from working faces", 0));
+    ASSERT_EQ(1u, recorder.objects.size());
+    bool exploded = false;
+    for (QxSpxAttribute const* a = recorder.objects[0]->GetFirstAttribute(); a; a = a->GetNextAttribute())
+        exploded = exploded || a->GetType() == 13;
+    EXPECT_TRUE(exploded);
+}
+
+TEST_F(SatImport, WireCurveStoredAsRecordZero)
+{
+    QxStdAutoPtr<QxSpxCurve> line(new QxSpxStraight(P(0, 0, 0), P(1, 2, 2)));
+    std::string text;
+    ASSERT_EQ(1000, sattr::WriteSat({}, {line.get()}, {}, text));
+    QxSatFile file;
+    ASSERT_EQ(1000, sattest::ReadText(text, file));
+    int curve = -1;
+    for (QxSatData::Entry const* e = file.BeginData(); e != file.EndData(); ++e)
+        if (e->second->GetType() == QX_SAT_ENTITY_INTCURVE)
+            curve = static_cast<int>(e->first);
+    ASSERT_GT(curve, 0);
+    QxStdSet<unsigned int> first;
+    first.insert(static_cast<unsigned int>(curve));
+    ASSERT_EQ(1000, QxFOIsOkay(first));
+    ASSERT_EQ(1000, file.MoveEntitiesUp(first));
+    ASSERT_NE(nullptr, QxSatEntityIntcurve::Get(file, 0));
+    qxtest::KeepLogger logger;
+    QxSpxStack workspace;
+    QxSpxSatProcessor processor(file, workspace(), logger, nullptr);
+    QxStdAutoPtr<QxSpxObject> object;
+    ASSERT_EQ(1000, processor.Process(1, object));
+    ASSERT_NE(nullptr, object.get());
+    EXPECT_EQ(4, object->GetMajorType());
+}
+
+TEST_F(SatImport, ReadDamageIsLoggedAsWarnings)
+{
+    std::string const header = sattest::Header(700);
+    struct Case {
+        std::string records;
+        std::string warning;
+    } const cases[] = {
+        {"-0 point $-1 -1 $-1 1 2 #\n-1 point $-1 -1 $-1 1 2 3 #\nEnd-of-ACIS-data \n",
+         "Record 0 could not be read and is kept empty"},
+        {"-0 point $-1 -1 $-1 1 2 3 #\n", "End marker missing after record 0"},
+    };
+    for (Case const& c : cases) {
+        qxtest::KeepLogger logger;
+        sattr::Delivered back;
+        EXPECT_EQ(1000, sattr::ReadSat(header + c.records, back, logger));
+        EXPECT_EQ(1, logger.Count(c.warning, 4)) << c.records;
+    }
+    // A sound file warns of nothing.
+    qxtest::KeepLogger logger;
+    sattr::Delivered back;
+    ASSERT_EQ(1000, sattr::ReadSat(header + "-0 point $-1 -1 $-1 1 2 3 #\nEnd-of-ACIS-data \n", back, logger));
+    EXPECT_TRUE(logger.AtSeverity(4).empty());
+}
+
+// Damaged files give a status, never a crash, hang or exit.
+TEST_F(SatImport, DamagedFilesGiveAStatus)
+{
+    QxStdAutoPtr<QxSpxCurve> line(new QxSpxStraight(P(0, 0, 0), P(1, 0, 0)));
+    std::string text;
+    ASSERT_EQ(1000, sattr::WriteSat({}, {line.get()}, {}, text));
+    for (std::size_t cut = 0; cut < text.size(); ++cut) {
+        qxtest::KeepLogger logger;
+        sattr::Delivered back;
+        long const status = sattr::ReadSat(text.substr(0, cut), back, logger);
+        EXPECT_TRUE(status == 1000 || status == 1001 || status == 1002) << cut << ": " << status;
+    }
+    std::uint32_t seed = 12345;
+    for (int round = 0; round < 50; ++round) {
+        std::string noise = sattest::Header(700);
+        for (int i = 0; i < 200; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            noise += static_cast<char>(seed >> 24);
+        }
+        qxtest::KeepLogger logger;
+        sattr::Delivered back;
+        long const status = sattr::ReadSat(noise, back, logger);
+        EXPECT_NE(0, status);
+    }
+    struct Case {
+        char const* records;
+        long status;
+        int warnings;
+    } const cases[] = {
+        // A sequence number beyond the range of record numbers.
+        {"-99999999999 point $-1 -1 $-1 1 2 3 #\nEnd-of-ACIS-data \n", 1001, 0},
+        // A subtype that refers to itself: the record is kept empty.
+        {"-0 intcurve-curve $-1 -1 $-1 forward { ref 0 } I I #\nEnd-of-ACIS-data \n", 1000, 1},
+    };
+    for (Case const& c : cases) {
+        qxtest::KeepLogger logger;
+        sattr::Delivered back;
+        EXPECT_EQ(c.status, sattr::ReadSat(sattest::Header(700) + c.records, back, logger)) << c.records;
+        EXPECT_EQ(c.warnings, static_cast<int>(logger.AtSeverity(4).size())) << c.records;
+    }
+}
+
+} // namespace
