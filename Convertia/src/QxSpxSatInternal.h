@@ -42,6 +42,12 @@ long QxSatWalkRing(QxSatFile const& file, int first, Next next, Visit visit, boo
     return 1000;
 }
 
+// Whether the text is the word; a text in its error state is no word.
+inline bool QxSatIs(QxStdString const& text, char const* word)
+{
+    return QxFOIsOkay(text) == 1000 && text == word;
+}
+
 // Moves the object held by from into to, which may hold a base class.
 template <class To, class From>
 void QxSatHandOver(QxStdAutoPtr<From>& from, QxStdAutoPtr<To>& to)

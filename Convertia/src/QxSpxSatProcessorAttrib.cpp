@@ -90,7 +90,7 @@ void PaletteLevels(int index, int levels[3])
 
 bool StartsWithRevit(QxStdString const& name)
 {
-    return name.size() >= 5 && std::strncmp(name.c_str(), "REVIT", 5) == 0;
+    return QxFOIsOkay(name) == 1000 && name.size() >= 5 && std::strncmp(name.c_str(), "REVIT", 5) == 0;
 }
 
 // Appends an attribute to the chain; the first one becomes its head.
@@ -119,6 +119,7 @@ long ProcessAutocadColor(int index, QxStdAutoPtr<QxSpxAttribute>& attribute)
 long DecodeSATSafeString(QxStdString const& in, QxStdString& out)
 {
     static char const table[6] = {'~', '}', '{', '$', '#', '@'};
+    SAT_CHECK(QxFOIsOkay(in));
     for (unsigned int i = 0; i < in.size(); ++i) {
         char c = in[i];
         if (c == '~') {
@@ -303,15 +304,15 @@ long QxSpxSatProcessor::ProcessAttributes(QxSatEntityBase const& entity, QxStdAu
                             return SAT_FAIL(1002);
                     }
                     QxStdString const& name = integer.m_name;
-                    if (name == "REVIT MATERIAL OVERRIDDEN")
+                    if (QxSatIs(name, "REVIT MATERIAL OVERRIDDEN"))
                         revit->SetMaterialOverriden(integer.m_value);
-                    else if (name == "REVIT MATERIAL ID")
+                    else if (QxSatIs(name, "REVIT MATERIAL ID"))
                         revit->SetMaterialId(integer.m_value);
-                    else if (name == "REVIT SUBCATEGORY ID")
+                    else if (QxSatIs(name, "REVIT SUBCATEGORY ID"))
                         revit->SetSubcategoryId(integer.m_value);
-                    else if (name == "REVIT CATEGORY ID")
+                    else if (QxSatIs(name, "REVIT CATEGORY ID"))
                         revit->SetCategoryId(integer.m_value);
-                    else if (name == "REVIT ELEMENT ID")
+                    else if (QxSatIs(name, "REVIT ELEMENT ID"))
                         revit->SetElementId(integer.m_value);
                 }
             }

@@ -20,7 +20,7 @@ point Cross(point const& a, point const& b)
 
 double Length(point const& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
 
-bool IsFull(QxStdString const& form) { return form == "full"; }
+bool IsFull(QxStdString const& form) { return QxSatIs(form, "full"); }
 
 // A new neutral object of class T handed to the holder.
 template <class T, class H>
@@ -93,7 +93,7 @@ double GetIntcurveTolerance(int version, QxSatCurveIntcurve const& intcurve)
     QxSatSubtypeIntcur const& intcur = static_cast<QxSatSubtypeIntcur const&>(*sub);
     if (version < 500 || IsFull(intcur.m_approxForm))
         return intcur.m_fitTolerance;
-    if (intcur.m_approxForm == "summary")
+    if (QxSatIs(intcur.m_approxForm, "summary"))
         return intcur.m_summaryFitTolerance;
     return 0.0;
 }
@@ -645,7 +645,7 @@ long GetBounds(QxSatInterval const& interval, double& start, double& end)
 
 long GetSurfaceBounds(QxSatSubtypeSplsur const& splsur, double& uStart, double& vStart, double& uEnd, double& vEnd)
 {
-    if (splsur.m_approxForm == "summary") {
+    if (QxSatIs(splsur.m_approxForm, "summary")) {
         QxSatSummaryBSplineSurface const& s = splsur.m_summarySurface;
         SAT_CHECK(QxFOIsOkay(s.m_knotsU));
         SAT_CHECK(QxFOIsOkay(s.m_knotsV));
@@ -920,7 +920,7 @@ long QxSpxSatProcessor::ProcessBlendsur(QxSatSubtypeBlendsur const& subtype, QxS
         SAT_CHECK(ProcessSplineSubtype(subtype.m_splineData, result));
         return 1000;
     }
-    if (!(subtype.m_radiusKind == "no_radius"))
+    if (!QxSatIs(subtype.m_radiusKind, "no_radius"))
         return SAT_FAIL(1001);
     QxStdAutoPtr<QxSpxBlendSupportBase> left, right;
     SAT_CHECK(ProcessBlendSupport(subtype.m_leftSupport.get(), left));
@@ -994,7 +994,7 @@ long QxSpxSatProcessor::ProcessBoundaryGeom(QxSatBoundaryGeomBase const& boundar
 
 long QxSpxSatProcessor::ProcessBoundaryGeomCircle(QxSatBoundaryGeomCircle const& circle, QxSpxNSidedSurface& patch)
 {
-    if (!(circle.m_circleKind == "cylinder") || !circle.m_curve.get())
+    if (!QxSatIs(circle.m_circleKind, "cylinder") || !circle.m_curve.get())
         return SAT_FAIL(1001);
     point const none = QxMakePoint(0.0, 0.0, 0.0);
     QxStdAutoPtr<QxSpxCurve> side;

@@ -282,6 +282,7 @@ long QxSpxSatCreator::WriteFaceNumber(QxSpxFaceNumberProperty const* faceNumber,
 long QxSpxSatCreator::MakeSATSafeString(QxStdString const& in, QxStdString& out)
 {
     static char const special[6] = {'~', '}', '{', '$', '#', '@'};
+    SAT_CHECK(QxFOIsOkay(in));
     for (unsigned int i = 0; i < in.size(); ++i) {
         char const c = in[i];
         char const* found = static_cast<char const*>(std::memchr(special, c, sizeof special));
