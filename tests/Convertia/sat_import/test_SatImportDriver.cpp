@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 
 namespace {
 
@@ -190,6 +191,35 @@ TEST_F(SatImport, RingClosingElsewhereExplodesTheBody)
     for (QxSpxAttribute const* a = recorder.objects[0]->GetFirstAttribute(); a; a = a->GetNextAttribute())
         exploded = exploded || a->GetType() == 13;
     EXPECT_TRUE(exploded);
+}
+
+// A loop whose first coedge is missing fails its face; a face whose first
+// loop is missing is a face without loops.
+TEST_F(SatImport, MissingCoedgeFailsItsFaceMissingLoopDoesNot)
+{
+    std::string const text = satimport::CubesText({1.0});
+    for (bool coedge : {true, false}) {
+        QxSatFile file;
+        ASSERT_EQ(1000, sattest::ReadText(text, file));
+        QxSatEntityShell* shell = QxSatEntityShell::Get(
+            file, QxSatEntityLump::Get(file, QxSatEntityBody::Get(file, 0)->m_lump)->m_shell);
+        QxSatEntityFace* face = QxSatEntityFace::Get(file, shell->m_face);
+        if (coedge)
+            QxSatEntityLoop::Get(file, face->m_loop)->m_coedge = 99999;
+        else
+            face->m_loop = 99999;
+        qxtest::KeepLogger logger;
+        satimport::Recorder recorder;
+        QxSpxStack workspace;
+        ASSERT_EQ(1000, satimport::Deliver(file, recorder, logger, workspace()));
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "Unable to make face #%d", shell->m_face);
+        EXPECT_EQ(coedge ? 1 : 0, logger.Count(expected, 5));
+        ASSERT_EQ(1u, recorder.objects.size());
+        QxSpxSolidComponents const& store =
+            static_cast<QxSpxAbstractSolid const*>(recorder.objects[0])->GetComponents();
+        EXPECT_EQ(coedge ? 5u : 6u, store.GetNumberFaces());
+    }
 }
 
 TEST_F(SatImport, WireCurveStoredAsRecordZero)

@@ -357,6 +357,32 @@ TEST(SatImportGeometry, SplineSubtypesTheImportCannotMake)
     EXPECT_EQ(1001, in.processor.ProcessBlendsur(blend, s));
 }
 
+// Straight curves give no tolerance of their own: the sum is made at the
+// file's tolerance, never below 1e-6.
+TEST(SatImportGeometry, SumOfTwoStraightCurves)
+{
+    for (double fileTolerance : {0.0, 1e-3}) {
+        Import in(400, fileTolerance);
+        QxSatSubtypeSumsur sum;
+        QxSatCurveStraight* a = new QxSatCurveStraight;
+        a->m_direction = QxSatVector{1, 0, 0};
+        QxSatCurveStraight* b = new QxSatCurveStraight;
+        b->m_rootPoint = QxSatPosition{0, 0, 5};
+        b->m_direction = QxSatVector{0, 1, 0};
+        sum.m_firstCurve.reset(a);
+        sum.m_secondCurve.reset(b);
+        sum.m_uRange = QxSatInterval{true, 0.0, true, 2.0};
+        sum.m_vRange = QxSatInterval{true, 0.0, true, 3.0};
+        QxStdAutoPtr<QxSpxSurface> s;
+        ASSERT_EQ(1000, in.processor.ProcessSumsur(sum, s)) << fileTolerance;
+        double u0, u1, v0, v1;
+        ASSERT_EQ(1000, s->GetParameterRange(u0, u1, v0, v1));
+        point p;
+        ASSERT_EQ(1000, s->Evaluate(u1, v1, p));
+        ExpectPoint(P(2, 3, 0), p, 1e-9);
+    }
+}
+
 TEST(SatImportGeometry, FaceTolerances)
 {
     Import in(700, 1e-6);
