@@ -7,6 +7,7 @@
 #include "support/TemporaryDirectoryTest.h"
 
 #include <cfloat>
+#include <clocale>
 #include <cmath>
 
 namespace {
@@ -59,6 +60,33 @@ TEST_F(SatRoundTrip, CubeKeepsItsCountsVerticesAndPlanes)
                 EXPECT_NEAR(0.0, w, 1e-9) << "face " << f;
             }
     }
+}
+
+// The text is the same whatever the caller's locale: a decimal comma must
+// neither be written nor break the reading.
+TEST_F(SatRoundTrip, DecimalCommaLocaleChangesNothing)
+{
+    char const* comma = sattest::DecimalCommaLocale();
+    if (!comma)
+        GTEST_SKIP() << "no decimal-comma locale installed";
+    QxStdAutoPtr<QxSpxBrep> cube(sattr::NewCube(0.5));
+    std::string plain;
+    ASSERT_EQ(1000, sattr::WriteSat({cube.get()}, {}, {}, plain));
+    std::string const previous = std::setlocale(LC_NUMERIC, nullptr);
+    ASSERT_NE(nullptr, std::setlocale(LC_NUMERIC, comma));
+    std::string text;
+    long const written = sattr::WriteSat({cube.get()}, {}, {}, text);
+    qxtest::KeepLogger logger;
+    sattr::Delivered back;
+    long const read = sattr::ReadSat(text, back, logger);
+    std::setlocale(LC_NUMERIC, previous.c_str());
+    ASSERT_EQ(1000, written);
+    ASSERT_EQ(1000, read);
+    // Only the date may differ.
+    auto const afterDate = [](std::string const& t) { return t.substr(t.find('\n', t.find('\n') + 1)); };
+    EXPECT_EQ(afterDate(plain), afterDate(text));
+    ASSERT_EQ(1u, back.breps.size());
+    EXPECT_EQ((std::vector<unsigned int>{6, 12, 8}), sattr::Counts(back.breps[0]));
 }
 
 TEST_F(SatRoundTrip, BSplineFaceKeepsItsSurface)
@@ -312,6 +340,58 @@ TEST_F(SatRoundTrip, LoopOfVertexUsesIsLeftOutWithAWarning)
     for (QxSatData::Entry const* e = file.BeginData(); e != file.EndData(); ++e)
         faceLoops += e->second->GetType() == QX_SAT_ENTITY_LOOP;
     EXPECT_EQ(1, faceLoops);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SatCreatorParts, KnotListsFromKnotVectors)
+{
+    struct Case {
+        std::vector<double> knots;
+        std::vector<std::pair<double, unsigned int> > list;
+    } const cases[] = {
+        {{0, 0, 0, 0, 1, 2, 2, 2, 2}, {{0, 3}, {1, 1}, {2, 3}}},
+        {{0, 0, 1, 1}, {{0, 1}, {1, 1}}},
+        {{0, 0, 0, 0.5, 1, 1, 1}, {{0, 2}, {0.5, 1}, {1, 2}}},
+    };
+    for (Case const& c : cases) {
+        QxStdVector<QxStdPair<double, unsigned int> > list;
+        ASSERT_EQ(1000, FillInKnots(static_cast<long>(c.knots.size()) - 1, c.knots.data(), list));
+        ASSERT_EQ(1000, QxFOIsOkay(list));
+        std::vector<std::pair<double, unsigned int> > got;
+        for (unsigned int i = 0; i < list.size(); ++i)
+            got.emplace_back(list[i].first, list[i].second);
+        EXPECT_EQ(c.list, got);
+    }
+}
+
+TEST(SatCreatorParts, SingularityWordsUnitsAndSafeStrings)
+{
+    struct Case {
+        bool low, high;
+        char const* word;
+    } const words[] = {{true, true, "both"}, {true, false, "low"}, {false, true, "high"}, {false, false, "none"}};
+    for (Case const& c : words) {
+        QxStdString word;
+        ASSERT_EQ(1000, GetSingularityEnum(c.low, c.high, word));
+        EXPECT_STREQ(c.word, word.c_str());
+    }
+
+    QxSatFile file;
+    QxExportOptions options;
+    QxSpxSatCreator creator(file, 0.0, options);
+    ASSERT_EQ(1000, creator.SetUnits(QX_INCHES));
+    EXPECT_DOUBLE_EQ(25.4, file.GetHeader().m_units);
+    ASSERT_EQ(1000, creator.SetUnits(QX_NO_UNITS));
+    EXPECT_EQ(-1.0, file.GetHeader().m_units);
+    EXPECT_TRUE(creator.InterfaceRequiresSyncedUVCurves());
+
+    // Appended to what the output held.
+    QxStdString out("x");
+    ASSERT_EQ(1000, QxSpxSatCreator::MakeSATSafeString(QxStdString("a{}~#$@b"), out));
+    EXPECT_STREQ("xa~2~1~0~4~3~5b", out.c_str());
 }
 
 } // namespace
