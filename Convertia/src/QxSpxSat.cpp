@@ -47,6 +47,17 @@ public:
         return status;
     }
     bool EndOfFile() override { return m_source.EndOfFile(); }
+    // Blocks pass through as blocks, so that watching costs the reader no
+    // call per character.
+    bool IsGetStringAvailable() override { return m_source.IsGetStringAvailable(); }
+    long GetString(unsigned long n, QxStdString& chunk) override
+    {
+        long const status = m_source.GetString(n, chunk);
+        if (status == 1000 && QxFOIsOkay(chunk) == 1000)
+            for (unsigned int i = 0; i < chunk.size(); ++i)
+                Watch(chunk[i]);
+        return status;
+    }
     bool MarkerSeen() const { return m_seen; }
     void Drain()
     {
