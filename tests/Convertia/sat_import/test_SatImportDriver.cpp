@@ -222,6 +222,59 @@ TEST_F(SatImport, MissingCoedgeFailsItsFaceMissingLoopDoesNot)
     }
 }
 
+// The written cube with its edges made tolerant, and its coedges too when asked.
+std::string Tolerant(std::string const& text, bool coedges)
+{
+    std::string out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::size_t const word = line.find(' ') + 1;
+        if (line.compare(word, 5, "edge ") == 0)
+            line = line.substr(0, word) + "tedge-" + line.substr(word, line.size() - word - 1) + "0.01 #";
+        else if (coedges && line.compare(word, 7, "coedge ") == 0)
+            line = line.substr(0, word) + "tcoedge-" + line.substr(word, line.size() - word - 1) + "0 1 #";
+        out += line;
+        if (end == std::string::npos)
+            break;
+        out += '\n';
+        start = end + 1;
+    }
+    return out;
+}
+
+TEST_F(SatImport, TolerantEdgesTakeTheirCoedgesCurves)
+{
+    std::string const text = Tolerant(satimport::CubesText({1.0}), true);
+    ASSERT_NE(std::string::npos, text.find("tedge-edge")) << text;
+    qxtest::KeepLogger logger;
+    sattr::Delivered back;
+    ASSERT_EQ(1000, sattr::ReadSat(text, back, logger)) << text;
+    ASSERT_EQ(1u, back.breps.size());
+    QxSpxSolidComponents const& store = back.breps[0]->GetComponents();
+    EXPECT_EQ((std::vector<unsigned int>{6, 12, 8}), sattr::Counts(back.breps[0]));
+    for (std::uint32_t e = 0; e < store.GetNumberEdges(); ++e) {
+        EXPECT_EQ(0.01, store.GetEdge(e)->p_tolerance);
+        EXPECT_EQ(10, store.GetEdge(e)->p_curve->GetMinorType());
+    }
+}
+
+TEST_F(SatImport, TolerantEdgeOfAPlainCoedgeFailsItsFaces)
+{
+    std::string const text = Tolerant(satimport::CubesText({1.0}), false);
+    qxtest::KeepLogger logger;
+    sattr::Delivered back;
+    ASSERT_EQ(1000, sattr::ReadSat(text, back, logger)) << text;
+    EXPECT_EQ(0u, back.breps.size());
+    int faces = 0;
+    for (std::string const& m : logger.AtSeverity(5))
+        faces += m.rfind("Unable to make face #", 0) == 0;
+    EXPECT_EQ(6, faces);
+    EXPECT_EQ(1, logger.Count("Unable to create brep", 5));
+    EXPECT_EQ(1, logger.Count("No faces successfully created", 0));
+}
+
 TEST_F(SatImport, WireCurveStoredAsRecordZero)
 {
     QxStdAutoPtr<QxSpxCurve> line(new QxSpxStraight(P(0, 0, 0), P(1, 2, 2)));
