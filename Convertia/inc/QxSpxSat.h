@@ -179,6 +179,8 @@ public:
 
 private:
     long KeepInstance(QxSpxAssemblyInstance const* instance);
+    // Whether the file is of version 500 or later and holds the approximation in full.
+    bool StoredInFull(QxSatSubtypeSplsur const& approximation) const;
     // The approximation a spline subtype carries, when the version or its
     // form lets it serve; 1001 otherwise.
     long Approximation(QxSatSubtypeSplsur const& approximation, bool anyFormBefore500,

@@ -86,14 +86,12 @@ long QxSpxSatProcessor::SendToInterface(QxSpxImporterInterface& importer)
 
     if (m_tracker)
         SAT_CHECK(m_tracker->StartCountdown(faces));
-    unsigned int done = 0;
-    // Records are looked up by number on every step: a conversion never adds
-    // or removes records, but the walk does not rely on table positions.
+    // The numbers are taken first: the walk does not rely on table positions
+    // while records are converted.
     std::vector<unsigned int> numbers;
     for (QxSatData::Entry const* e = m_file.BeginData(); e != m_file.EndData() && numbers.size() < budget; ++e)
         numbers.push_back(e->first);
     for (unsigned int number : numbers) {
-        ++done;
         int const n = static_cast<int>(number);
         QxSatEntityBase* record = m_file.GetEntity(n);
         QxStdAutoPtr<QxSpxObject> object;
@@ -103,7 +101,6 @@ long QxSpxSatProcessor::SendToInterface(QxSpxImporterInterface& importer)
         // A refused delivery is already in the importer's log; the walk goes on.
         PassObject(importer, id, object.get());
     }
-    (void)done;
     if (m_tracker)
         SAT_CHECK(m_tracker->EndCountdown());
     return 1000;

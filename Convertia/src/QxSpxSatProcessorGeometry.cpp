@@ -715,6 +715,11 @@ long QxSpxSatProcessor::MakeSpline(QxSatSurfaceSpline const& spline, QxStdAutoPt
     return 1000;
 }
 
+bool QxSpxSatProcessor::StoredInFull(QxSatSubtypeSplsur const& approximation) const
+{
+    return m_file.GetVersion() >= 500 && IsFull(approximation.m_approxForm);
+}
+
 long QxSpxSatProcessor::Approximation(QxSatSubtypeSplsur const& approximation, bool anyFormBefore500,
                                       QxStdAutoPtr<QxSpxSurface>& result)
 {
@@ -786,7 +791,7 @@ long QxSpxSatProcessor::ProcessSplineSubtype(QxSatSubtype const& subtype, QxStdA
 
 long QxSpxSatProcessor::ProcessRotsur(QxSatSubtypeRotsur const& subtype, QxStdAutoPtr<QxSpxSurface>& result)
 {
-    if (m_file.GetVersion() >= 500 && IsFull(subtype.m_splineData.m_approxForm)) {
+    if (StoredInFull(subtype.m_splineData)) {
         SAT_CHECK(ProcessSplineSubtype(subtype.m_splineData, result));
         return 1000;
     }
@@ -810,7 +815,7 @@ long QxSpxSatProcessor::ProcessRotsur(QxSatSubtypeRotsur const& subtype, QxStdAu
 
 long QxSpxSatProcessor::ProcessSumsur(QxSatSubtypeSumsur const& subtype, QxStdAutoPtr<QxSpxSurface>& result)
 {
-    if (m_file.GetVersion() >= 500 && IsFull(subtype.m_splineData.m_approxForm)) {
+    if (StoredInFull(subtype.m_splineData)) {
         SAT_CHECK(ProcessSplineSubtype(subtype.m_splineData, result));
         return 1000;
     }
@@ -867,7 +872,7 @@ long QxSpxSatProcessor::ProcessSweepsur(QxSatSubtypeSweepsur const& subtype, QxS
 long QxSpxSatProcessor::ProcessOffsur(QxSatSubtypeOffsur const& subtype, QxStdAutoPtr<QxSpxSurface>& result)
 {
     int const version = m_file.GetVersion();
-    if (version >= 500 && IsFull(subtype.m_splineData.m_approxForm)) {
+    if (StoredInFull(subtype.m_splineData)) {
         SAT_CHECK(ProcessSplineSubtype(subtype.m_splineData, result));
         return 1000;
     }
@@ -916,7 +921,7 @@ long QxSpxSatProcessor::ProcessBlendSupport(QxSatBlendSupportBase const* support
 long QxSpxSatProcessor::ProcessBlendsur(QxSatSubtypeBlendsur const& subtype, QxStdAutoPtr<QxSpxSurface>& result)
 {
     int const version = m_file.GetVersion();
-    if (version >= 500 && IsFull(subtype.m_splineData.m_approxForm)) {
+    if (StoredInFull(subtype.m_splineData)) {
         SAT_CHECK(ProcessSplineSubtype(subtype.m_splineData, result));
         return 1000;
     }
