@@ -525,26 +525,37 @@ long QxSpxSatCreator::WritePoint(point const& p, QxSpxAttribute const* attribute
     return 1000;
 }
 
-long QxSpxSatCreator::WriteCurve(curve const* c, QxSpxAttribute const* attributes, double tolerance, int& n)
+namespace {
+
+// A new record of class R, forward, whose subtype fill makes; it is stored
+// after the subtype, so that its number follows all subtype work.
+template <class R, class Fill>
+long StoreWithSubtype(QxSpxSatCreator& creator, QxSpxAttribute const* attributes, int& n, Fill fill)
 {
-    QxStdAutoPtr<QxSatEntityIntcurve> record(new (std::nothrow) QxSatEntityIntcurve);
+    QxStdAutoPtr<R> record(new (std::nothrow) R);
     if (!record.get())
         return SAT_FAIL(1002);
-    record->m_curve.m_reversed = false;
-    SAT_CHECK(MakeSubCurve(c, tolerance, record->m_curve.m_subtype));
-    SAT_CHECK(StoreEntity(record.release(), attributes, n));
+    SAT_CHECK(fill(*record));
+    SAT_CHECK(creator.StoreEntity(record.release(), attributes, n));
     return 1000;
+}
+
+} // namespace
+
+long QxSpxSatCreator::WriteCurve(curve const* c, QxSpxAttribute const* attributes, double tolerance, int& n)
+{
+    return StoreWithSubtype<QxSatEntityIntcurve>(*this, attributes, n, [&](QxSatEntityIntcurve& record) {
+        record.m_curve.m_reversed = false;
+        return MakeSubCurve(c, tolerance, record.m_curve.m_subtype);
+    });
 }
 
 long QxSpxSatCreator::WriteSurface(surface const* s, QxSpxAttribute const* attributes, double tolerance, int& n)
 {
-    QxStdAutoPtr<QxSatEntitySpline> record(new (std::nothrow) QxSatEntitySpline);
-    if (!record.get())
-        return SAT_FAIL(1002);
-    record->m_surface.m_reversed = false;
-    SAT_CHECK(MakeSubSurface(s, tolerance, record->m_surface.m_subtype));
-    SAT_CHECK(StoreEntity(record.release(), attributes, n));
-    return 1000;
+    return StoreWithSubtype<QxSatEntitySpline>(*this, attributes, n, [&](QxSatEntitySpline& record) {
+        record.m_surface.m_reversed = false;
+        return MakeSubSurface(s, tolerance, record.m_surface.m_subtype);
+    });
 }
 
 long QxSpxSatCreator::WriteSurface(QxSpxSurface const* s, double tolerance, int& n)

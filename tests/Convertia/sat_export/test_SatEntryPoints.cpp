@@ -19,6 +19,21 @@ protected:
     }
 };
 
+// The outputs of the C read form, each set to a value no read gives.
+struct Outputs {
+    int Read(char const* name)
+    {
+        return QxSpxSatRead(name, caller(), &tolerance, &pointCount, &points, &curveCount, &curves, &surfaceCount,
+                            &surfaces);
+    }
+    QxSpxStack caller;
+    double tolerance = -1;
+    long pointCount = -1, curveCount = -1, surfaceCount = -1;
+    point* points = nullptr;
+    curve** curves = nullptr;
+    surface** surfaces = nullptr;
+};
+
 // The straight NURBS curve from a to b over [0, 1] on the workspace.
 curve* Line(stacks* workspace, point const& a, point const& b)
 {
@@ -56,35 +71,23 @@ TEST_F(SatEntryPoints, CFormCurvesAreFreeRecordsThatNoBodyReadFinds)
     ASSERT_NE(nullptr, QxSatEntityPoint::Get(file, 0));
     ASSERT_NE(nullptr, QxSatEntityIntcurve::Get(file, 1));
 
-    QxSpxStack caller;
-    double tolerance = -1;
-    long pointCount = -1, curveCount = -1, surfaceCount = -1;
-    point* readPoints = nullptr;
-    curve** readCurves = nullptr;
-    surface** readSurfaces = nullptr;
-    ASSERT_EQ(0, QxSpxSatRead("curves.sat", caller(), &tolerance, &pointCount, &readPoints, &curveCount, &readCurves,
-                              &surfaceCount, &readSurfaces));
-    EXPECT_EQ(0, pointCount);
-    EXPECT_EQ(0, curveCount);
-    EXPECT_EQ(0, surfaceCount);
-    EXPECT_EQ(1e-6, tolerance);
+    Outputs out;
+    ASSERT_EQ(0, out.Read("curves.sat"));
+    EXPECT_EQ(0, out.pointCount);
+    EXPECT_EQ(0, out.curveCount);
+    EXPECT_EQ(0, out.surfaceCount);
+    EXPECT_EQ(1e-6, out.tolerance);
     EXPECT_TRUE(Exists("QxSpxSat.msg"));
 }
 
 TEST_F(SatEntryPoints, FailedReadLeavesTheOutputsAlone)
 {
-    QxSpxStack caller;
-    double tolerance = -1;
-    long pointCount = -1, curveCount = -1, surfaceCount = -1;
-    point* readPoints = nullptr;
-    curve** readCurves = nullptr;
-    surface** readSurfaces = nullptr;
-    EXPECT_EQ(1, QxSpxSatRead("absent.sat", caller(), &tolerance, &pointCount, &readPoints, &curveCount,
-                              &readCurves, &surfaceCount, &readSurfaces));
-    EXPECT_EQ(-1, tolerance);
-    EXPECT_EQ(-1, pointCount);
-    EXPECT_EQ(-1, curveCount);
-    EXPECT_EQ(-1, surfaceCount);
+    Outputs out;
+    EXPECT_EQ(1, out.Read("absent.sat"));
+    EXPECT_EQ(-1, out.tolerance);
+    EXPECT_EQ(-1, out.pointCount);
+    EXPECT_EQ(-1, out.curveCount);
+    EXPECT_EQ(-1, out.surfaceCount);
 }
 
 TEST_F(SatEntryPoints, FourVectorsGetFacesFiveVectorsGetBreps)
