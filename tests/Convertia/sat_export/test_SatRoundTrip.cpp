@@ -305,6 +305,37 @@ TEST_F(SatRoundTrip, FreeCurveIsAWireBodyByVersion)
     }
 }
 
+// SAT pairs the two coedges of an edge; a third one has no partner to take.
+TEST_F(SatRoundTrip, EdgeUsedThreeTimesFails)
+{
+    QxSpxSolidComponents store;
+    point const corners[5] = {P(0, 0, 0), P(1, 0, 0), P(0, 1, 0), P(0, -1, 0), P(0, 0, 1)};
+    for (point const& p : corners) {
+        std::uint32_t index = 0;
+        ASSERT_EQ(1000, store.AddVertex(p, index));
+    }
+    sattr::AddPlanarFaceWithLines(store, {0, 1, 2}, P(0, 0, 0), P(0, 0, 1));
+    sattr::AddPlanarFaceWithLines(store, {1, 0, 3}, P(0, 0, 0), P(0, 0, 1));
+    sattr::AddPlanarFaceWithLines(store, {0, 1, 4}, P(0, 0, 0), P(0, -1, 0));
+    ASSERT_EQ(3u, store.GetNumberFaces());
+    QxSpxBrep brep(store);
+    std::vector<QxSpxShell*> shells;
+    QxStdVector<QxSpxShell*> list;
+    for (std::uint32_t f = 0; f < 3; ++f) {
+        QxSpxShell* shell = new QxSpxShell(store);
+        ASSERT_EQ(1000, shell->SetFaces(topology_support::Uses({{f, true}})));
+        list.push_back(shell);
+        shells.push_back(shell);
+    }
+    ASSERT_EQ(1000, QxFOIsOkay(list));
+    ASSERT_EQ(1000, brep.CreateOpenShell(list, true));
+    for (QxSpxShell* shell : shells)
+        delete shell;
+    std::string text;
+    EXPECT_EQ(1005, sattr::WriteSat({&brep}, {}, {}, text));
+    EXPECT_EQ("", text);
+}
+
 TEST_F(SatRoundTrip, LoopOfVertexUsesIsLeftOutWithAWarning)
 {
     QxSpxSolidComponents store;
