@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <clocale>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -128,6 +129,53 @@ TEST_F(SatRoundTrip, CylinderPatchStaysOnItsCylinder)
             EXPECT_NEAR(3.0, std::hypot(p.x, p.y), 1e-6);
             EXPECT_LE(std::fabs(p.z), 2.0 + 1e-9);
         }
+}
+
+// Closed and singular surfaces written as one-face bodies stay on their
+// surfaces: the residual of each implicit equation over a 5 x 5 grid.
+TEST_F(SatRoundTrip, SphereTorusAndConeWithApexStayOnTheirSurfaces)
+{
+    QxCoordinateSystem system;
+    ASSERT_EQ(1000, system.SetStandardGlobalSystem());
+    QxStdAutoPtr<QxSpxSphere> sphere(new QxSpxSphere);
+    ASSERT_EQ(1000, sphere->SetSphere(system, 2.0));
+    QxStdAutoPtr<QxSpxTorus> torus(new QxSpxTorus);
+    ASSERT_EQ(1000, torus->SetTorus(system, 3.0, 1.0));
+    QxStdAutoPtr<QxSpxCone> cone(new QxSpxCone);
+    // Radius 1 at v = 0 and half angle 45 degrees: the apex is at v = -1.
+    ASSERT_EQ(1000, cone->SetCone(system, 1.0, std::atan(1.0), -1.0, 0.0, 1.0));
+    struct Case {
+        char const* name;
+        QxSpxSurface* surface;
+        std::function<double(point const&)> residual;
+    } const cases[] = {
+        {"sphere", sphere.get(), [](point const& p) { return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z) - 2.0; }},
+        {"torus", torus.get(),
+         [](point const& p) {
+             double const d = std::hypot(p.x, p.y) - 3.0;
+             return std::sqrt(d * d + p.z * p.z) - 1.0;
+         }},
+        {"cone", cone.get(), [](point const& p) { return std::hypot(p.x, p.y) - (1.0 + p.z); }},
+    };
+    for (Case const& c : cases) {
+        std::string text;
+        ASSERT_EQ(1000, sattr::WriteSat({}, {}, {c.surface}, text)) << c.name;
+        qxtest::KeepLogger logger;
+        sattr::Delivered back;
+        ASSERT_EQ(1000, sattr::ReadSat(text, back, logger)) << c.name;
+        ASSERT_EQ(1u, back.breps.size()) << c.name;
+        QxSpxSolidComponents const& store = back.breps[0]->GetComponents();
+        ASSERT_EQ(1u, store.GetNumberFaces()) << c.name;
+        QxSpxSurface const* read = store.GetFace(0)->p_surface;
+        double u0, u1, v0, v1;
+        ASSERT_EQ(1000, read->GetParameterRange(u0, u1, v0, v1));
+        for (int i = 0; i < 5; ++i)
+            for (int j = 0; j < 5; ++j) {
+                point p;
+                ASSERT_EQ(1000, read->Evaluate(u0 + (u1 - u0) * i / 4, v0 + (v1 - v0) * j / 4, p));
+                EXPECT_NEAR(0.0, c.residual(p), 1e-6) << c.name;
+            }
+    }
 }
 
 TEST_F(SatRoundTrip, HeaderDefaultsAndVersionOption)
