@@ -114,6 +114,9 @@ long ReadFull(QxStdString const& fileName, QxSatFile& file, stacks* workspace, Q
               QxAbstractMessageLogger& logger, QxImportOptions const& options, QxProgressTrackerInterface* tracker)
 {
     SAT_CHECK(QxFOIsOkay(fileName));
+    // Every structure of the import lives on the workspace: there must be one.
+    if (!workspace)
+        return SAT_FAIL(1007);
     SAT_CHECK(logger.Send(QX_MESSAGE_HEADLINE, "QX SAT v1.2.5"));
     QxLowLevelAsciiFileInput fileInput;
     QxLowLevelAsciiInput* source = nullptr;

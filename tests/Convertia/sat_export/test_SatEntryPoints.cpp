@@ -90,6 +90,14 @@ TEST_F(SatEntryPoints, FailedReadLeavesTheOutputsAlone)
     EXPECT_EQ(-1, out.surfaceCount);
 }
 
+TEST_F(SatEntryPoints, ReadWithoutAWorkspaceIsRefused)
+{
+    QxImportOptions options;
+    sattr::Delivered none;
+    EXPECT_EQ(1007, QxSpxSatRead("absent.sat", nullptr, options, none.tolerance, none.points, none.curves,
+                                 none.surfaces, none.trimmed, none.breps, nullptr));
+}
+
 TEST_F(SatEntryPoints, FourVectorsGetFacesFiveVectorsGetBreps)
 {
     Made("cube.sat");
