@@ -275,6 +275,35 @@ TEST_F(SatImport, TolerantEdgeOfAPlainCoedgeFailsItsFaces)
     EXPECT_EQ(1, logger.Count("No faces successfully created", 0));
 }
 
+// A face whose surface is its own body reaches a record under conversion.
+TEST_F(SatImport, RecursiveReferenceStopsWith2325)
+{
+    std::string const text = satimport::CubesText({1.0});
+    QxSatFile file;
+    ASSERT_EQ(1000, sattest::ReadText(text, file));
+    QxSatEntityShell* shell =
+        QxSatEntityShell::Get(file, QxSatEntityLump::Get(file, QxSatEntityBody::Get(file, 0)->m_lump)->m_shell);
+    QxSatEntityFace::Get(file, shell->m_face)->m_surface = 0;
+    qxtest::KeepLogger logger;
+    QxSpxStack workspace;
+    QxSpxSatProcessor processor(file, workspace(), logger, nullptr);
+    QxStdAutoPtr<QxSpxObject> object;
+    ASSERT_EQ(1000, processor.Process(0, object));
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "Unable to make face #%d:", shell->m_face);
+    EXPECT_EQ(1, logger.Count(expected, 5));
+    EXPECT_EQ(1, logger.Count("Entity definition is recursive", 6));
+    ASSERT_NE(nullptr, object.get());
+    EXPECT_EQ(5u, static_cast<QxSpxAbstractSolid const*>(object.get())->GetComponents().GetNumberFaces());
+    // A record whose conversion failed fails again at once.
+    QxSatEntityPlane* bad = new QxSatEntityPlane;
+    int n = -1;
+    ASSERT_EQ(1000, file.AddEntity(bad, n));
+    QxStdAutoPtr<QxSpxSurface> surface;
+    EXPECT_NE(1000, processor.Process(n, surface));
+    EXPECT_EQ(1001, processor.Process(n, surface));
+}
+
 TEST_F(SatImport, WireCurveStoredAsRecordZero)
 {
     QxStdAutoPtr<QxSpxCurve> line(new QxSpxStraight(P(0, 0, 0), P(1, 2, 2)));
