@@ -397,3 +397,27 @@ TEST_F(SatImport, DamagedFilesGiveAStatus)
 }
 
 } // namespace
+
+namespace {
+
+// Every input the SAT fuzz target keeps is translated to the end: each gives
+// a status, and the bodies written by the exporter come back as objects.
+TEST(SatImportFuzzInputs, KeptInputsTranslate)
+{
+    std::vector<std::string> paths = qxtest::FilesIn(std::string(GK_TEST_DATA_DIR) + "/sat_fuzz");
+    ASSERT_FALSE(paths.empty());
+    int bodies = 0;
+    for (std::string const& path : paths) {
+        qxtest::KeepLogger logger;
+        sattr::Delivered back;
+        long const status = sattr::ReadSat(qxtest::ReadWholeFile(path), back, logger);
+        EXPECT_NE(0, status) << path;
+        if (path.find("/body-") != std::string::npos) {
+            EXPECT_EQ(1000, status) << path;
+            bodies += static_cast<int>(back.breps.size() + back.curves.size());
+        }
+    }
+    EXPECT_EQ(3, bodies);
+}
+
+} // namespace
