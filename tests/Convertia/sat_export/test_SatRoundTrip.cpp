@@ -353,6 +353,53 @@ TEST_F(SatRoundTrip, FreeCurveIsAWireBodyByVersion)
     }
 }
 
+// A void is written in the outer shell's lump, turned inside out: faces
+// reversed, coedges in reverse order with inverted senses.
+TEST_F(SatRoundTrip, CubeWithAVoid)
+{
+    QxSpxSolidComponents store;
+    sattr::AddCubeFaces(store, 3.0);
+    sattr::AddCubeFaces(store, 1.0, 1.0);
+    QxSpxShell outer(store);
+    ASSERT_EQ(1000, outer.SetFaces(topology_support::Uses(
+                        {{0, true}, {1, true}, {2, true}, {3, true}, {4, true}, {5, true}})));
+    QxSpxShell inner(store);
+    ASSERT_EQ(1000, inner.SetFaces(topology_support::Uses(
+                        {{6, true}, {7, true}, {8, true}, {9, true}, {10, true}, {11, true}})));
+    QxSpxBrep brep(store);
+    QxStdVector<QxStdPair<QxSpxShell*, bool> > voids;
+    voids.push_back(QxStdPair<QxSpxShell*, bool>(&inner, false));
+    ASSERT_EQ(1000, QxFOIsOkay(voids));
+    ASSERT_EQ(1000, brep.Create(&outer, true, voids));
+    std::string text;
+    ASSERT_EQ(1000, sattr::WriteSat({&brep}, {}, {}, text));
+    QxSatFile file;
+    Image(text, file);
+    QxSatEntityLump const* lump = QxSatEntityLump::Get(file, QxSatEntityBody::Get(file, 0)->m_lump);
+    ASSERT_NE(nullptr, lump);
+    EXPECT_EQ(-1, lump->m_nextLump);
+    QxSatEntityShell const* first = QxSatEntityShell::Get(file, lump->m_shell);
+    ASSERT_NE(nullptr, first);
+    QxSatEntityShell const* second = QxSatEntityShell::Get(file, first->m_nextShell);
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(-1, second->m_nextShell);
+    auto const senses = [&](QxSatEntityShell const* shell) {
+        std::vector<bool> out;
+        for (int f = shell->m_face; f >= 0; f = QxSatEntityFace::Get(file, f)->m_nextFace)
+            out.push_back(QxSatEntityFace::Get(file, f)->m_sense);
+        return out;
+    };
+    EXPECT_EQ(std::vector<bool>(6, false), senses(first));
+    EXPECT_EQ(std::vector<bool>(6, true), senses(second));
+
+    qxtest::KeepLogger logger;
+    sattr::Delivered back;
+    ASSERT_EQ(1000, sattr::ReadSat(text, back, logger));
+    ASSERT_EQ(1u, back.breps.size());
+    EXPECT_EQ((std::vector<unsigned int>{12, 24, 16}), sattr::Counts(back.breps[0]));
+    EXPECT_EQ(2u, back.breps[0]->GetClosedShells().size());
+}
+
 // SAT pairs the two coedges of an edge; a third one has no partner to take.
 TEST_F(SatRoundTrip, EdgeUsedThreeTimesFails)
 {

@@ -113,25 +113,38 @@ inline void AddPlanarFaceWithLines(QxSpxSolidComponents& store, std::vector<std:
     ASSERT_EQ(1000, store.AddNewFace(plane, true, true, Indices({loop}), 0.001, face));
 }
 
-// The closed cube [0, size]^3: six planar faces, twelve edges, eight
-// vertices, as the kernel hands a B-rep over, with parameter-space curves.
-inline QxSpxBrep* NewCube(double size)
+// The six faces of the cube [o, o + size]^3 added to the store, with its
+// eight vertices, as the kernel hands a B-rep over: parameter-space curves on
+// every edge use.
+inline void AddCubeFaces(QxSpxSolidComponents& store, double size, double o = 0.0)
 {
-    QxSpxSolidComponents store;
+    std::uint32_t const first = store.GetNumberVertices();
     for (int k = 0; k < 8; ++k) {
         std::uint32_t index = 0;
-        EXPECT_EQ(1000, store.AddVertex(P(size * (k & 1), size * ((k >> 1) & 1), size * ((k >> 2) & 1)), index));
+        EXPECT_EQ(1000, store.AddVertex(P(o + size * (k & 1), o + size * ((k >> 1) & 1), o + size * ((k >> 2) & 1)),
+                                        index));
     }
+    double const far = o + size;
     struct Side {
         std::vector<std::uint32_t> corners;
         point origin, normal;
-    } const sides[6] = {
-        {{0, 2, 3, 1}, P(0, 0, 0), P(0, 0, -1)},    {{4, 5, 7, 6}, P(0, 0, size), P(0, 0, 1)},
-        {{0, 1, 5, 4}, P(0, 0, 0), P(0, -1, 0)},    {{2, 6, 7, 3}, P(0, size, 0), P(0, 1, 0)},
-        {{0, 4, 6, 2}, P(0, 0, 0), P(-1, 0, 0)},    {{1, 3, 7, 5}, P(size, 0, 0), P(1, 0, 0)},
+    } sides[6] = {
+        {{0, 2, 3, 1}, P(o, o, o), P(0, 0, -1)},    {{4, 5, 7, 6}, P(o, o, far), P(0, 0, 1)},
+        {{0, 1, 5, 4}, P(o, o, o), P(0, -1, 0)},    {{2, 6, 7, 3}, P(o, far, o), P(0, 1, 0)},
+        {{0, 4, 6, 2}, P(o, o, o), P(-1, 0, 0)},    {{1, 3, 7, 5}, P(far, o, o), P(1, 0, 0)},
     };
-    for (Side const& s : sides)
+    for (Side& s : sides) {
+        for (std::uint32_t& c : s.corners)
+            c += first;
         AddPlanarFaceWithLines(store, s.corners, s.origin, s.normal);
+    }
+}
+
+// The closed cube [0, size]^3: six planar faces, twelve edges, eight vertices.
+inline QxSpxBrep* NewCube(double size)
+{
+    QxSpxSolidComponents store;
+    AddCubeFaces(store, size);
     QxSpxShell shell(store);
     EXPECT_EQ(1000, shell.SetFaces(Uses({{0, true}, {1, true}, {2, true}, {3, true}, {4, true}, {5, true}})));
     QxSpxBrep* brep = new QxSpxBrep(store);
