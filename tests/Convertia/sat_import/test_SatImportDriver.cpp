@@ -166,6 +166,59 @@ TEST_F(SatImport, TwoLumpsBecomeAnAssemblyOfNumberedBreps)
     EXPECT_EQ(0, satimport::IdOf(recorder.objects[0]));
 }
 
+// A closed lump whose shell also holds a wire: the curve comes first.
+TEST_F(SatImport, ClosedLumpAndWireBecomeAnAssembly)
+{
+    QxStdAutoPtr<QxSpxBrep> cube(sattr::NewCube(1.0));
+    QxStdAutoPtr<QxSpxCurve> line(new QxSpxStraight(P(0, 0, 0), P(5, 0, 0)));
+    std::string text;
+    ASSERT_EQ(1000, sattr::WriteSat({cube.get()}, {line.get()}, {}, text));
+    QxSatFile file;
+    ASSERT_EQ(1000, sattest::ReadText(text, file));
+    // Bodies come first: the wire body is record 0, written first.
+    QxSatEntityBody* wireBody = QxSatEntityBody::Get(file, 0);
+    QxSatEntityBody* cubeBody = QxSatEntityBody::Get(file, 1);
+    ASSERT_NE(nullptr, wireBody);
+    ASSERT_NE(nullptr, cubeBody);
+    QxSatEntityShell* wireShell =
+        QxSatEntityShell::Get(file, QxSatEntityLump::Get(file, wireBody->m_lump)->m_shell);
+    QxSatEntityShell* cubeShell =
+        QxSatEntityShell::Get(file, QxSatEntityLump::Get(file, cubeBody->m_lump)->m_shell);
+    ASSERT_NE(nullptr, wireShell);
+    ASSERT_NE(nullptr, cubeShell);
+    cubeShell->m_wire = wireShell->m_wire;
+    qxtest::KeepLogger logger;
+    QxSpxStack workspace;
+    QxSpxSatProcessor processor(file, workspace(), logger, nullptr);
+    QxStdAutoPtr<QxSpxObject> object;
+    ASSERT_EQ(1000, processor.Process(1, object));
+    ASSERT_NE(nullptr, object.get());
+    ASSERT_EQ(14, object->GetMajorType());
+    QxSpxAssembly const* assembly = static_cast<QxSpxAssemblyInstance const*>(object.get())->GetAssembly();
+    std::vector<int> kinds;
+    std::vector<long> ids;
+    for (QxSpxObject* const* o = assembly->Begin(); o != assembly->End(); ++o) {
+        kinds.push_back((*o)->GetMajorType());
+        ids.push_back(satimport::IdOf(*o));
+    }
+    EXPECT_EQ((std::vector<int>{4, 9}), kinds);
+    // The curve keeps the identity of its coedge and takes the running
+    // number 1 as its owner; the B-rep is number 2.
+    QxSatEntityWire const* wire = QxSatEntityWire::Get(file, wireShell->m_wire);
+    EXPECT_EQ((std::vector<long>{wire->m_coedge, 2}), ids);
+    std::vector<unsigned int> owners;
+    for (QxSpxAttribute const* a = (*assembly->Begin())->GetFirstAttribute(); a; a = a->GetNextAttribute())
+        if (a->GetType() == 11) {
+            QxStdVector<unsigned int> const& list =
+                static_cast<QxIdentifierNumbers const*>(static_cast<QxSpxIdProperty const*>(a)->GetId())
+                    ->GetOwningDEs();
+            QxFOIsOkay(list);
+            for (unsigned int i = 0; i < list.size(); ++i)
+                owners.push_back(list[i]);
+        }
+    EXPECT_EQ((std::vector<unsigned int>{1}), owners);
+}
+
 // A ring closing on its second element is damage: the body falls back to the
 // exploded B-rep of the faces made.
 TEST_F(SatImport, RingClosingElsewhereExplodesTheBody)
