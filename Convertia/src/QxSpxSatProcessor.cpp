@@ -59,6 +59,8 @@ long QxSpxSatProcessor::SendToInterface(QxSpxImporterInterface& importer)
             else
                 SAT_CHECK(info.SetGlobalUnits(QX_MILLIMETERS, header.m_units));
         }
+        SAT_CHECK(QxFOIsOkay(header.m_productId));
+        SAT_CHECK(QxFOIsOkay(header.m_acisVersion));
         if (header.m_productId.size() > 0)
             SAT_CHECK(info.SetSoftwareName(header.m_productId));
         if (header.m_acisVersion.size() > 0)
