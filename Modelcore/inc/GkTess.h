@@ -295,6 +295,9 @@ public:
     long OutputPolygons(GkPolygonOutputCallback& callback);
     // One face after phase 2, by the callback's output type.
     long OutputFacePolygons(GkFace* face, GkPolygonOutputCallback& callback);
+    // Output types 7 to 10: the face's mesh as segments between indexed
+    // points (boundary corners first, with the B-rep vertices' own points).
+    long OutputFaceWireframe(GkFace* face, GkPolygonOutputCallback& callback);
 
     // Output type 0: the face's triangles into the 3D polygon B-rep, one
     // polygon face each, sharing vertices only within the face.

@@ -695,6 +695,8 @@ int GkTess::IsReversedFace(GkFace* face) const
 long GkTess::OutputFacePolygons(GkFace* face, GkPolygonOutputCallback& callback)
 {
     const long type = (long)callback.GetOutputType();
+    if (type >= GK_POLYOUT_WIREFRAME && type <= GK_POLYOUT_WIREFRAME_10)
+        return OutputFaceWireframe(face, callback);
     const int reversed = IsReversedFace(face);
     GkSurface* surface = face->GetSurface();
     GkTessSrfCache* cache = GetFaceCache(face);
