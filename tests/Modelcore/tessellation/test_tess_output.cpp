@@ -352,3 +352,63 @@ TEST(TessOutput, WireframeOfACylinderShowsBendsAndSilhouettes)
 }
 
 } // namespace
+
+namespace {
+
+// Reads strips back as triangles (0, 1, 2; 1, 3, 2; 2, 3, 4; ...), fans
+// about their hub, and single triangles as they come.
+struct StripSink : public gktest::TessCollector {
+    GkStatus OutputPolygon(unsigned long kind, unsigned long count, GkVector3d* points, GkVector3d* normals,
+                           GkVector2d* uvs, GkSurface* surface) override
+    {
+        if (kind == 4) {
+            ++strips;
+            for (unsigned long i = 0; i + 2 < count; ++i) {
+                gktest::TessTriangle t;
+                const unsigned long b = i % 2 ? i + 2 : i + 1, c = i % 2 ? i + 1 : i + 2;
+                t.p[0] = points[i];
+                t.p[1] = points[b];
+                t.p[2] = points[c];
+                stripTriangles.push_back(t);
+            }
+        } else if (kind == 3) {
+            for (unsigned long k = 1; k + 1 < count; ++k) {
+                gktest::TessTriangle t;
+                t.p[0] = points[0];
+                t.p[1] = points[k];
+                t.p[2] = points[k + 1];
+                stripTriangles.push_back(t);
+            }
+        }
+        return gktest::TessCollector::OutputPolygon(kind, count, points, normals, uvs, surface);
+    }
+    int strips = 0;
+    std::vector<gktest::TessTriangle> stripTriangles;
+};
+
+TEST(TessOutput, StripsOfACylinderSideReadBackAsTheSameClosedMesh)
+{
+    OutputRun reference;
+    gktest::TessCollector single;
+    single.SetOutputType(GK_POLYOUT_POLYGONS);
+    ASSERT_EQ(1000, reference.Mesh(gktest::cylinder(reference.context, GkVector3d(0, 0, 0), 2.0, 1.0), single));
+    for (GkPolygonOutputType type : {GK_POLYOUT_STRIPS, GK_POLYOUT_STRIPS_FANS}) {
+        SCOPED_TRACE(type);
+        OutputRun run;
+        StripSink sink;
+        sink.SetOutputType(type);
+        ASSERT_EQ(1000, run.Mesh(gktest::cylinder(run.context, GkVector3d(0, 0, 0), 2.0, 1.0), sink));
+        // The side's columns are rectangles of the parameter plane.
+        EXPECT_GE(sink.strips, 1);
+        std::vector<gktest::TessTriangle> all = sink.triangles;
+        all.insert(all.end(), sink.stripTriangles.begin(), sink.stripTriangles.end());
+        EXPECT_EQ(single.triangles.size(), all.size());
+        EXPECT_EQ(single.GetNumPolygons(), sink.GetNumPolygons());
+        gktest::TessSides sides = gktest::CheckSides(all);
+        EXPECT_EQ(0, sides.unpaired);
+        EXPECT_EQ(0, sides.doubled);
+        EXPECT_NEAR(gktest::Volume(single.triangles), gktest::Volume(all), 1e-9);
+    }
+}
+
+} // namespace
