@@ -328,6 +328,13 @@ public:
     // Edge tessellation: the edge's polyline from its break list.
     long TessellateEdge(GkEdge* edge);
 
+    // Meshes a parameter-plane polygon face into triangles by an advancing
+    // front from its boundary: near-equilateral triangles over the best
+    // boundary edge, existing vertices reused near the apex. Only the
+    // polygon face is read; the polygon B-rep is edited in place.
+    long TriangulateFaceAFTriangles(GkPolyFace* face, GkFace* brepFace, double edgeLength,
+                                    GkTA<GkPolyFace*>& faces);
+
     // Relaxes the inner corners of a meshed face toward the area centroids
     // of their fans, under the smoothing data; the boundary never moves.
     long SmoothPolygons(GkFace* face, GkTessFaceMesh& mesh);
