@@ -6,6 +6,7 @@
 #include "GkExtent2d.h"
 #include "GkPlane.h"
 #include "GkTess.h"
+#include "support/GkSlotIndex.h"
 #include "support/GkTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,21 @@ struct UVGrid {
     }
     GkUVTessCallback callback;
 };
+
+TEST(UVTessCallback, RedefinesTheCallbackSlotsInPlace)
+{
+    typedef GkUVTessCallback C;
+    EXPECT_SLOT(0, &C::Get3DPoint);
+    EXPECT_SLOT(1, &C::Get3DLength);
+    EXPECT_SLOT(2, &C::GetNormal);
+    EXPECT_SLOT(4, &C::PointAt3DDistInUV);
+    EXPECT_SLOT(5, &C::GetInitialAge);
+    EXPECT_SLOT(6, &C::IsEdgeShortEnough);
+    EXPECT_SLOT(7, &C::Tweak);
+    EXPECT_SLOT(8, &C::TweakQuad);
+    EXPECT_SLOT(10, &C::FindPointNear);
+    EXPECT_SLOT(11, &C::Draw);
+}
 
 TEST(UVTessCallback, FindsTheGridNodeAtOrBelowAPoint)
 {
