@@ -143,6 +143,13 @@ public:
     // vertices lying on open edges and glues the open edge pairs so made;
     // glued counts the pairs, second is always 0.
     long Sew2D(double tolerance, unsigned long& glued, unsigned long& second);
+    // Glues the coincident lamina edge pairs of a model whose faces were made
+    // one by one; openCount is the number of lamina edges left. Only the
+    // lamina passes are here: the three switches, the degenerate-face check
+    // and the angle are taken but not yet honoured.
+    long Sew(double tolerance, int laminaOnly, int splitTJunctions, int closeVertexPairsFirst,
+             unsigned long& gluedCount, unsigned long& openCount, int triangulateSplitFaces,
+             int skipDegenerateFaces, double* minAngleDegrees);
     // Removes a vertex at which at most two edges start, joining the edges on
     // either side into one; 1001 and nothing changed at three or more.
     long DeleteTopologicalVertex(GkPolyVertex* vertex, GkTA<GkPolyEdge*>& removed);
@@ -175,6 +182,11 @@ public:
     long MoveFaces(GkTA<GkPolyFace*>& faces, GkPolyBrep* target);
     long SimpleMerge(GkTA<GkPolyFace*>& faces, GkPolyBrep* target) const;
     long ValidatePointers() const;
+    // Area, volume, centroid and the first two second-moment vectors of the
+    // model (six vectors are zeroed); faces that are not triangles are
+    // triangulated in place first. 1001 when the volume vanishes.
+    long ComputeProperties(const GkVector3d& reference, double& area, double& volume, GkVector3d& centroid,
+                           GkVector3d* moments, double thickness) const;
     long ValidateCounts(unsigned long faces, unsigned long edges, unsigned long vertices, unsigned long laminaEdges,
                         unsigned long manifoldEdges, unsigned long nonManifoldEdges, unsigned long regions,
                         unsigned long shells) const;

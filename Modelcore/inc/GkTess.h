@@ -194,6 +194,48 @@ public:
     virtual void Draw() {}                                                                                // 11
 };
 
+class GkTess;
+class GkTessSrfCache;
+
+// The callback of a face polygon that lies in a B-rep face's parameter
+// space: points are (u, v, 0), lengths are measured on the surface, and new
+// corners keep to a grid of the surface's tessellation splits so that quads
+// follow the iso-parameter lines. Nothing here is owned but the two split
+// arrays, which the owner fills (at least two values each) before use.
+class GkUVTessCallback : public GkTessCallback {
+public:
+    GkUVTessCallback(GkSurface* surface, GkTessSrfCache* cache, GkFace* face, GkTess* tess);
+    ~GkUVTessCallback() {}
+
+    virtual GkVector3d Get3DPoint(const GkVector3d& point) const;
+    virtual double Get3DLength(const GkVector3d& a, const GkVector3d& b);
+    virtual GkVector3d GetNormal(GkPolyFace* face) const;
+    virtual GkVector3d PointAt3DDistInUV(const GkVector3d& origin, const GkVector3d& direction, double d);
+    virtual long GetInitialAge(GkPolyEdge* edge) const;
+    virtual int IsEdgeShortEnough(const GkVector3d& a, const GkVector3d& b, double factor);
+    virtual long Tweak(const GkVector3d& base, const GkVector3d& proposed, const GkVector3d& otherBase,
+                       const GkVector3d& otherProposed, GkTessGridPoint& grid);
+    virtual long TweakQuad(const GkVector3d& a, const GkTessGridPoint& gridA, const GkVector3d& b,
+                           const GkTessGridPoint& gridB, double angleA, double angleB, GkVector3d& newA,
+                           GkVector3d& newB);
+    virtual GkVector3d FindPointNear(const GkVector3d& point, unsigned long& u, unsigned long& v);
+    virtual void Draw() {}
+
+    // The size (du, dv) of the grid cell at the point.
+    GkVector2d GetQuadSizeAt(const GkVector3d& point);
+    // The score of the quad P0, P2, P3, P1 (lower is better); the third
+    // double is not used.
+    double QuadScore(const GkVector3d& p0, const GkVector3d& p1, const GkVector3d& p2, const GkVector3d& p3,
+                     double unused, double angle0, double angle2);
+
+    GkSurface* m_pSurface;
+    GkTessSrfCache* m_pSurfaceCache;
+    GkFace* m_pFace;
+    GkTess* m_pTess;
+    GkTA<double> m_uSplits;
+    GkTA<double> m_vSplits;
+};
+
 // ---- the face cache -------------------------------------------------------------
 
 // The surface cache of one face whose tree the surface driver cuts; it holds
@@ -253,6 +295,9 @@ public:
     long OutputPolygons(GkPolygonOutputCallback& callback);
     // One face after phase 2, by the callback's output type.
     long OutputFacePolygons(GkFace* face, GkPolygonOutputCallback& callback);
+    // Output types 7 to 10: the face's mesh as segments between indexed
+    // points (boundary corners first, with the B-rep vertices' own points).
+    long OutputFaceWireframe(GkFace* face, GkPolygonOutputCallback& callback);
 
     // Output type 0: the face's triangles into the 3D polygon B-rep, one
     // polygon face each, sharing vertices only within the face.
@@ -264,6 +309,16 @@ public:
     // The vertexuse of a polygon edge's attribute 310, made on first use.
     void SetPolyEdgeVU(GkPolyEdge* edge, GkVertexuse* vertexuse);
     GkVertexuse* GetPolyEdgeVU(GkPolyEdge* edge) const;
+    // The B-rep edgeuse a polygon edge was made from, when its attribute 310
+    // names one.
+    GkEdgeuse* GetPolyEdgeEU(GkPolyEdge* edge) const;
+
+    // A parameter-space point on the surface (the point itself without one).
+    static GkVector3d Get3DPoint(const GkSurface* surface, const GkVector3d& point);
+    // The parameter-space step along the direction whose model-space length
+    // at the point is about the given length.
+    static GkVector3d ScaleUVVecTo3DLength(const GkSurface* surface, const GkVector3d& point, double length,
+                                           const GkVector3d& direction);
 
     long CreateFaceTessCache(GkFace* face);
     GkTessSrfCache* GetFaceCache(const GkFace* face) const { return m_faceCaches.GetSecond(face); }
@@ -272,6 +327,13 @@ public:
 
     // Edge tessellation: the edge's polyline from its break list.
     long TessellateEdge(GkEdge* edge);
+
+    // Meshes a parameter-plane polygon face into triangles by an advancing
+    // front from its boundary: near-equilateral triangles over the best
+    // boundary edge, existing vertices reused near the apex. Only the
+    // polygon face is read; the polygon B-rep is edited in place.
+    long TriangulateFaceAFTriangles(GkPolyFace* face, GkFace* brepFace, double edgeLength,
+                                    GkTA<GkPolyFace*>& faces);
 
     // Relaxes the inner corners of a meshed face toward the area centroids
     // of their fans, under the smoothing data; the boundary never moves.

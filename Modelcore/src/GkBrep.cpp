@@ -40,6 +40,7 @@
 #include <utility>
 #include <vector>
 #include <cstdint>
+#include <memory>
 
 namespace {
 
@@ -2516,39 +2517,9 @@ long GkBrep::ReadFromFile(GkContext const& context, char const* fileName, GkFile
 // Operations whose bodies come with later work on the B-rep
 // ============================================================================
 
-namespace {
-
-// The polygon of one loop of a faceuse, in the loop's own order; refused
-// (1001) when an edge is not straight within its tolerance, as its polygon
-// would not be the edge.
-long my_straight_loop_polygon(GkLoopuse const* loopuse, GkTA<GkVector3d>& points)
-{
-    points.ReSet();
-    GkTA<GkEdgeuse*> ring(*loopuse->GetContext());
-    loopuse->GetEdgeuses(ring);
-    for (unsigned long k = 0; k < ring.GetSize(); ++k) {
-        GkEdgeuse* use = ring[k];
-        GkVertexuse* vu = use->GetVertexuse();
-        GkVertex* start = vu ? vu->GetVertex() : nullptr;
-        GkEdge* edge = use->GetEdge();
-        if (!start || !edge)
-            return 1006;
-        GkCurve const* curve = edge->GetCurve();
-        if (curve && !curve->IsKindOf(GK_TYPE_LINE)) {
-            GkVector3d origin;
-            GkVector3d span;
-            if (!curve->IsLine(5, std::fmax(edge->GetTolerance(), 1e-9), origin, span))
-                return 1001;
-        }
-        points.Add(start->GetPoint());
-    }
-    return 1000;
-}
-
-} // namespace
-
 long GkBrep::ComputeProperties(GkVector3d const& point, double& area, double& volume, GkVector3d& centroid,
-                               GkVector3d* moments, double thickness, double, double, double, double) const
+                               GkVector3d* moments, double thickness, double maxEdgeLength, double chordHeight,
+                               double angle, double maxAspectRatio) const
 {
     area = 0.0;
     volume = 0.0;
@@ -2557,89 +2528,28 @@ long GkBrep::ComputeProperties(GkVector3d const& point, double& area, double& vo
         for (int i = 0; i < 6; ++i)
             moments[i] = GkVector3d(0.0, 0.0, 0.0);
     GkContext const& context = *GetContext();
-    // Until faces are meshed, only B-reps bounded by planes with straight
-    // edges are measured: their loops are already the exact polygons.
-    GkTA<GkFace*> faces(context);
-    GetFaces(faces);
-    GkVector3d firstMoment(0.0, 0.0, 0.0);
-    GkVector3d second[6];
-    for (int i = 0; i < 6; ++i)
-        second[i] = GkVector3d(0.0, 0.0, 0.0);
-    GkTA<GkLoopuse*> loopuses(context);
-    GkTA<GkVector3d> polygon(context);
-    for (unsigned long f = 0; f < faces.GetSize(); ++f) {
-        GkFace* face = faces[f];
-        GkSurface const* surface = face->GetSurface();
-        if (!surface || !surface->IsKindOf(GK_TYPE_PLANE))
-            GKBREP_NOT_YET();
-        // The side that faces a solid region is measured; a face between two
-        // solid regions counts for neither.
-        GkFaceuse* measured = face->GetUpwardFaceuse();
-        GkFaceuse* other = measured ? measured->GetOtherFaceuse() : nullptr;
-        if (!measured || !other)
-            GKBREP_FAIL(1006);
-        auto solid = [this](GkFaceuse const* use) {
-            GkShell* shell = use->GetShell();
-            GkRegion* region = shell ? shell->GetRegion() : nullptr;
-            return region && region != m_pInfiniteRegion;
-        };
-        int const upSolid = solid(measured);
-        int const downSolid = solid(other);
-        if (upSolid && downSolid)
-            continue;
-        if (downSolid)
-            measured = other;
-        GkVector3d normal;
-        GkVector2d const mid = face->GetUVDomain().Evaluate(0.5, 0.5);
-        long status = surface->EvaluateNormal(mid, 0, 0, normal);
+    // Without any meshing limit a curved edge would be cut into a chord or
+    // two; a thousandth of the model's size is then the chord height.
+    if (!(maxEdgeLength > 0.0) && !(chordHeight > 0.0) && !(angle > 0.0)) {
+        GkExtent3d box;
+        long status = CalculateBoundingBox(box, 0);
         if (status != 1000)
             GKBREP_FAIL(status);
-        // A faceuse's loops run about its normal, which points into the region
-        // the faceuse faces: outward is the other way, and the loops are
-        // walked backwards to run about it.
-        if (measured->GetOrientation() != 2)
-            normal = -1.0 * normal;
-        loopuses.ReSet();
-        measured->GetLoopuses(loopuses);
-        for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
-            if (loopuses[l]->IsVertexLoopuse())
-                continue;
-            status = my_straight_loop_polygon(loopuses[l], polygon);
-            if (status != 1000)
-                GKBREP_FAIL(status);
-            for (unsigned long k = 1; k + 1 < polygon.GetSize(); ++k) {
-                GkVector3d a = polygon[0];
-                GkVector3d b = polygon[k + 1];
-                GkVector3d c = polygon[k];
-                double triArea = 0.0;
-                double triVolume = 0.0;
-                GkVector3d triFirst(0.0, 0.0, 0.0);
-                GkVector3d triSecond[6];
-                for (int i = 0; i < 6; ++i)
-                    triSecond[i] = GkVector3d(0.0, 0.0, 0.0);
-                status = GkPolyFace::ComputeTriProperties(a, b, c, point, triArea, triVolume, triFirst, triSecond,
-                                                          thickness);
-                if (status != 1000)
-                    GKBREP_FAIL(status);
-                // A fan over a concave loop or a hole has triangles turning the
-                // other way: their areas count negatively, and so does all of a
-                // sheet's measure, which comes from areas only.
-                double const turn = ((b - a) * (c - a)).Dot(normal) < 0.0 ? -1.0 : 1.0;
-                double const sheet = thickness > 0.0 ? turn : 1.0;
-                area += turn * triArea;
-                volume += sheet * triVolume;
-                firstMoment = firstMoment + sheet * triFirst;
-                for (int i = 0; i < 6; ++i)
-                    second[i] = second[i] + sheet * triSecond[i];
-            }
-        }
+        chordHeight = 1e-3 * box.GetMax().DistanceBetween(box.GetMin());
     }
-    if (std::fabs(volume) < 1e-12)
-        GKBREP_FAIL(1001);
-    centroid = (1.0 / volume) * firstMoment;
-    if (moments)
-        for (int i = 0; i < 6; ++i)
-            moments[i] = second[i];
+    int failed = 0;
+    GkPolyBrep* polygons = nullptr;
+    unsigned long open = 0;
+    long status = Brep_to_PolyBrep_Conversion(context, this, chordHeight, angle, maxEdgeLength, maxAspectRatio, 0, 0,
+                                              failed, polygons, open);
+    if (status != 1000)
+        GKBREP_FAIL(status);
+    if (!polygons)
+        GKBREP_FAIL(1006);
+    std::unique_ptr<GkPolyBrep> polygonsGuard(polygons);
+    status = polygons->ComputeProperties(point, area, volume, centroid, moments, thickness);
+    if (status != 1000)
+        GKBREP_FAIL(status);
     return 1000;
 }
 

@@ -13,6 +13,8 @@
 #include "GkObjDelete.h"
 #include "GkPlane.h"
 #include "GkPoly.h"
+#include "GkPolygonOutputCallback.h"
+#include "GkUberTess.h"
 #include "GkSurface.h"
 #include "GkTArray.h"
 #include "GkVector3d.h"
@@ -208,7 +210,8 @@ long GkBrep::CreateFromPolyBrep(GkContext const& context, GkPolyBrep const& poly
     return 1000;
 }
 
-long Brep_to_PolyBrep_Conversion(GkContext const&, GkBrep const* brep, double, double, double, double, int, int,
+long Brep_to_PolyBrep_Conversion(GkContext const& context, GkBrep const* brep, double chordHeight, double angle,
+                                 double maxEdgeLength, double maxAspectRatio, int advancingFront, int smoothing,
                                  int& failedFaces, GkPolyBrep*& polyBrep, unsigned long& sewCount)
 {
     failedFaces = 0;
@@ -216,6 +219,75 @@ long Brep_to_PolyBrep_Conversion(GkContext const&, GkBrep const* brep, double, d
     sewCount = 0;
     if (!brep)
         GKBREP_OP_FAIL(1006);
-    // Meshing needs the tessellator, which the kernel does not have yet.
-    GKBREP_OP_FAIL(1001);
+    GkCurveTessDriver curveDriver(0, chordHeight, angle, maxEdgeLength, 1e-4, advancingFront);
+    GkSurfaceTessDriver surfaceDriver(chordHeight, angle, maxEdgeLength, 0.0, 1e-3, maxAspectRatio);
+    GkUberTess tess(context, curveDriver, surfaceDriver);
+    tess.SetAdvancingFront(advancingFront);
+    GkPolygonOutputCallback callback;
+    callback.SetOutputType(GK_POLYOUT_POLYBREP);
+    if (smoothing) {
+        GkSmoothingData settings;
+        settings.m_lIterations = 8;
+        settings.m_dFactor = 0.25;
+        settings.m_dRatioLimit = 3.0;
+        settings.m_lMethod = 1;
+        tess.SetSmoothingData(settings);
+    }
+    GkTA<GkFace*> inputFaces(context);
+    brep->GetFaces(inputFaces);
+    int failed = 0;
+    if (advancingFront) {
+        // The phases write to the B-rep they prepare: they get a copy, which
+        // the tessellator owns from phase 1 on.
+        GkBrep* copy = new (context) GkBrep(*brep);
+        if (!copy)
+            GKBREP_OP_FAIL(1006);
+        long status = tess.Phase1SetupBrep(copy, failed, nullptr);
+        if (status != 1000)
+            GKBREP_OP_FAIL(status);
+        if (failed)
+            failedFaces = 1;
+        GkTA<GkFace*> faces(context);
+        copy->GetFaces(faces);
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            faces[i]->SetUserIndex1(i);
+            if (tess.Phase2CreateFacePolygons(faces[i]) != 1000 || tess.OutputFacePolygons(faces[i], callback) != 1000)
+                failedFaces = 1;
+            tess.Phase3DeleteFacePolygons(faces[i]);
+        }
+        tess.ResetAuxData();
+    } else {
+        // The trim curves an edgeuse lacks are made and kept by the
+        // tessellator itself: the caller's B-rep is only read.
+        long status = tess.UberTessellation(brep, failed, nullptr, callback);
+        if (status != 1000)
+            GKBREP_OP_FAIL(status);
+        if (failed)
+            failedFaces = 1;
+    }
+    long status = callback.CompletedPolygonOutput();
+    if (status != 1000)
+        GKBREP_OP_FAIL(status);
+    GkPolyBrep* made = tess.Get3DPolyBrep();
+    if (!made)
+        return 1000;
+    if (advancingFront) {
+        // Source faces of the copy go back to the input's faces by index.
+        GkTA<GkPolyFace*> polygons(context);
+        made->GetPolyFaces(polygons);
+        for (unsigned long i = 0; i < polygons.GetSize(); ++i) {
+            GkFace* source = polygons[i]->GetOriginalFace();
+            unsigned long const index = source ? source->GetUserIndex1() : inputFaces.GetSize();
+            polygons[i]->SetOriginalFace(index < inputFaces.GetSize() ? inputFaces[index] : nullptr);
+        }
+    }
+    unsigned long glued = 0;
+    status = made->Sew(made->GetTolerance(), 1, 0, 0, glued, sewCount, 0, 0, nullptr);
+    if (status != 1000) {
+        sewCount = 0;
+        GKBREP_OP_FAIL(status);
+    }
+    tess.Set3DPolyBrep(nullptr);
+    polyBrep = made;
+    return 1000;
 }

@@ -229,3 +229,22 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
     Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
     return 1000;
 }
+
+long GkPolyBrep::Sew(double tolerance, int, int, int, unsigned long& gluedCount, unsigned long& openCount, int, int,
+                     double*)
+{
+    gluedCount = 0;
+    openCount = 0;
+    unsigned long second = 0;
+    // The parameter-plane sewing compares points in full 3D; its grid only
+    // files them by x and y.
+    long status = Sew2D(tolerance, gluedCount, second);
+    if (status != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    GkTA<GkPolyEdge*> open(0, nullptr, 0);
+    GetLaminaPolyEdges(open);
+    openCount = open.GetSize();
+    return 1000;
+}

@@ -692,9 +692,162 @@ int GkTess::IsReversedFace(GkFace* face) const
     return region && brep && region != brep->GetInfiniteRegion();
 }
 
+namespace {
+
+// Quad strips in a face's mesh: rows of axis-aligned rectangles of the
+// parameter plane, each split by a diagonal into two triangles. A side is
+// 3 t + k, side k of triangle t running from its corner k to corner k + 1.
+class my_StripFinder {
+public:
+    my_StripFinder(const GkTessFaceMesh& mesh, const std::vector<char>& sent) : m_mesh(mesh), m_sent(sent)
+    {
+        const std::vector<unsigned long>& tri = mesh.m_triangles;
+        for (unsigned long side = 0; side < tri.size(); ++side)
+            m_sides[{tri[side], tri[Next(side)]}] = side;
+    }
+
+    static unsigned long Next(unsigned long side) { return side - side % 3 + (side % 3 + 1) % 3; }
+    static unsigned long Previous(unsigned long side) { return side - side % 3 + (side % 3 + 2) % 3; }
+    unsigned long Start(unsigned long side) const { return m_mesh.m_triangles[side]; }
+    const GkVector2d& Point(unsigned long side) const { return m_mesh.m_uv[Start(side)]; }
+    // The side of the neighbouring triangle along the same two corners.
+    long Partner(unsigned long side) const
+    {
+        auto it = m_sides.find({Start(Next(side)), Start(side)});
+        return it == m_sides.end() ? -1 : (long)it->second;
+    }
+
+    // Whether the side is the diagonal of an axis-aligned rectangle made of
+    // its triangle and its neighbour's; the rectangle's sides by the corner
+    // they start at: e[0] at (min u, min v), e[1] at (max u, min v), e[2] at
+    // (max u, max v), e[3] at (min u, max v).
+    int IsQuadSplittingSide(unsigned long side, long e[4]) const
+    {
+        e[0] = e[1] = e[2] = e[3] = -1;
+        const long partner = Partner(side);
+        if (partner < 0)
+            return 0;
+        const GkVector2d &S = Point(side), &E = Point(Next(side));
+        const GkVector2d &X = Point(Previous(side)), &Y = Point(Previous((unsigned long)partner));
+        auto largest = [](const GkVector2d& p) { return std::max(std::fabs(p.x), std::fabs(p.y)); };
+        const double tol = 5e-11 * (largest(S) + 1.0 + largest(E));
+        auto inBox = [tol](const GkVector2d& a, const GkVector2d& b, const GkVector2d& p) {
+            return p.x >= std::min(a.x, b.x) - tol && p.x <= std::max(a.x, b.x) + tol &&
+                   p.y >= std::min(a.y, b.y) - tol && p.y <= std::max(a.y, b.y) + tol;
+        };
+        if (!inBox(S, E, X) || !inBox(S, E, Y) || !inBox(X, Y, S) || !inBox(X, Y, E))
+            return 0;
+        const GkVector2d corner[4] = {GkVector2d(std::min(S.x, E.x), std::min(S.y, E.y)),
+                                      GkVector2d(std::max(S.x, E.x), std::min(S.y, E.y)),
+                                      GkVector2d(std::max(S.x, E.x), std::max(S.y, E.y)),
+                                      GkVector2d(std::min(S.x, E.x), std::max(S.y, E.y))};
+        const unsigned long p = (unsigned long)partner;
+        for (unsigned long other : {Previous(side), Next(side), Previous(p), Next(p)}) {
+            const GkVector2d& P = Point(other);
+            int found = -1;
+            for (int c : {0, 2, 1, 3}) {
+                const double du = P.x - corner[c].x, dv = P.y - corner[c].y;
+                if (du * du + dv * dv < tol * tol) {
+                    found = c;
+                    break;
+                }
+            }
+            if (found < 0)
+                return 0;
+            e[found] = (long)other;
+        }
+        return e[0] >= 0 && e[1] >= 0 && e[2] >= 0 && e[3] >= 0;
+    }
+
+    // The row of rectangles through the start triangle along u (direction
+    // 0) or v (1): its triangles, and its rungs as corners on the low and
+    // the high side, by increasing u or v.
+    void TraceQuads(int direction, unsigned long start, std::vector<unsigned long>& faces,
+                    std::vector<unsigned long>& rowA, std::vector<unsigned long>& rowB) const
+    {
+        faces.clear();
+        rowA.clear();
+        rowB.clear();
+        long first[4] = {-1, -1, -1, -1};
+        for (int pass = 0; pass < 2; ++pass) {
+            long current = (long)start;
+            if (pass == 1) {
+                if (faces.empty())
+                    break;
+                std::reverse(rowA.begin(), rowA.end());
+                std::reverse(rowB.begin(), rowB.end());
+                const long back = first[direction == 0 ? 3 : 0];
+                current = back < 0 ? -1 : Partner((unsigned long)back);
+                current = current < 0 ? -1 : current / 3;
+            }
+            // Every step adds a rectangle; the mesh bounds the walk.
+            for (size_t guard = 0; current >= 0 && guard <= m_sent.size(); ++guard) {
+                const unsigned long t = (unsigned long)current;
+                if (m_sent[t])
+                    break;
+                long longest = -1;
+                double best = -1.0;
+                for (unsigned long side = 3 * t; side < 3 * t + 3; ++side) {
+                    if (Partner(side) < 0)
+                        continue;
+                    const GkVector2d &a = Point(side), &b = Point(Next(side));
+                    const double d = (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y);
+                    if (d > best) {
+                        best = d;
+                        longest = (long)side;
+                    }
+                }
+                long e[4];
+                if (longest < 0 || !IsQuadSplittingSide((unsigned long)longest, e))
+                    break;
+                if (t == start)
+                    std::copy(e, e + 4, first);
+                const unsigned long other = (unsigned long)Partner((unsigned long)longest) / 3;
+                if (m_sent[other])
+                    break;
+                faces.push_back(t);
+                faces.push_back(other);
+                // Rungs: along u the sides at min and max u, along v those
+                // at min and max v.
+                const long lowA = e[0], lowB = direction == 0 ? e[3] : e[1];
+                const long highA = direction == 0 ? e[1] : e[3], highB = e[2];
+                if (rowA.empty()) {
+                    rowA.push_back(Start((unsigned long)lowA));
+                    rowB.push_back(Start((unsigned long)lowB));
+                }
+                long across = 0;
+                if (pass == 0) {
+                    rowA.push_back(Start((unsigned long)highA));
+                    rowB.push_back(Start((unsigned long)highB));
+                    across = direction == 0 ? e[1] : e[2];
+                } else {
+                    rowA.push_back(Start((unsigned long)lowA));
+                    rowB.push_back(Start((unsigned long)lowB));
+                    across = direction == 0 ? e[3] : e[0];
+                }
+                const long next = Partner((unsigned long)across);
+                current = next < 0 ? -1 : next / 3;
+            }
+        }
+        if (!rowA.empty()) {
+            std::reverse(rowA.begin(), rowA.end());
+            std::reverse(rowB.begin(), rowB.end());
+        }
+    }
+
+private:
+    const GkTessFaceMesh& m_mesh;
+    const std::vector<char>& m_sent;
+    std::map<std::pair<unsigned long, unsigned long>, unsigned long> m_sides;
+};
+
+} // namespace
+
 long GkTess::OutputFacePolygons(GkFace* face, GkPolygonOutputCallback& callback)
 {
     const long type = (long)callback.GetOutputType();
+    if (type >= GK_POLYOUT_WIREFRAME && type <= GK_POLYOUT_WIREFRAME_10)
+        return OutputFaceWireframe(face, callback);
     const int reversed = IsReversedFace(face);
     GkSurface* surface = face->GetSurface();
     GkTessSrfCache* cache = GetFaceCache(face);
@@ -908,6 +1061,53 @@ long GkTess::OutputFacePolygons(GkFace* face, GkPolygonOutputCallback& callback)
             GK_TESS_REPORT(status);
         return status;
     };
+    if (type == GK_POLYOUT_STRIPS || type == GK_POLYOUT_STRIPS_FANS) {
+        my_StripFinder strips(*mesh, sent);
+        std::vector<unsigned long> fu, au, bu, fv, av, bv;
+        for (int pass = 0; pass < 2; ++pass)
+            for (unsigned long t = 0; t < nt; ++t) {
+                if (sent[t])
+                    continue;
+                // Strips start on the face's boundary first.
+                if (pass == 0 && strips.Partner(3 * t) >= 0 && strips.Partner(3 * t + 1) >= 0 &&
+                    strips.Partner(3 * t + 2) >= 0)
+                    continue;
+                strips.TraceQuads(0, t, fu, au, bu);
+                strips.TraceQuads(1, t, fv, av, bv);
+                if (au.size() <= 2 && av.size() <= 2)
+                    continue;
+                const int alongU = fu.size() > fv.size();
+                const std::vector<unsigned long>& f = alongU ? fu : fv;
+                const std::vector<unsigned long>& A = alongU ? au : av;
+                const std::vector<unsigned long>& B = alongU ? bu : bv;
+                for (unsigned long m : f)
+                    sent[m] = 1;
+                // Read as a triangle strip, the rungs make counterclockwise
+                // triangles in the parameter plane.
+                std::vector<unsigned long> rungs;
+                for (size_t i = 0; i < A.size(); ++i) {
+                    unsigned long first = alongU ? B[i] : A[i], second = alongU ? A[i] : B[i];
+                    if (reversed)
+                        std::swap(first, second);
+                    rungs.push_back(first);
+                    rungs.push_back(second);
+                }
+                p.clear();
+                n.clear();
+                q.clear();
+                for (unsigned long c : rungs) {
+                    p.push_back(points[c]);
+                    n.push_back(normals[c]);
+                    q.push_back(uvs[c]);
+                }
+                long status = callback.OutputPolygon(4, (unsigned long)rungs.size(), p.data(), n.data(), q.data(),
+                                                     surface);
+                if (status != 1000) {
+                    GK_TESS_REPORT(status);
+                    return status;
+                }
+            }
+    }
     if (type == GK_POLYOUT_FANS || type == GK_POLYOUT_STRIPS_FANS) {
         const unsigned long least = (unsigned long)callback.GetMinFanTriangles();
         // The fan around a corner: back as far as unsent triangles go, then

@@ -500,7 +500,7 @@ TEST(BrepConstructor, StartBrepAssertsATinyTolerance)
 
 } // namespace
 
-TEST(BrepProperties, ACurvedFaceIsNotMeasuredYet)
+TEST(BrepProperties, PlanarAndCurvedFacesAreMeasuredThroughTheirMeshes)
 {
     GkBrep* box = BuildBrep(ctx, UnitBoxSpec(ctx, 2.0));
     ASSERT_NE(nullptr, box);
@@ -516,10 +516,16 @@ TEST(BrepProperties, ACurvedFaceIsNotMeasuredYet)
 
     GkBrep* cylinder = BuildBrep(ctx, CylinderFaceSpec(ctx));
     ASSERT_NE(nullptr, cylinder);
-    ReportCapture capture;
-    EXPECT_EQ(1001, cylinder->ComputeProperties(GkVector3d(0, 0, 0), area, volume, centroid, moments, 0.0, 0.0, 0.0,
+    // An open tube of radius 1 and height 1 as a sheet of thickness 0.1:
+    // its circles are cut every 20 degrees at most, so the area lies
+    // between the 18-gon's and the exact one.
+    const double pi = 3.14159265358979323846;
+    ASSERT_EQ(1000, cylinder->ComputeProperties(GkVector3d(0, 0, 0), area, volume, centroid, moments, 0.1, 0.0, 0.0,
                                                 20.0, 0.0));
-    EXPECT_EQ(0.0, area);
-    EXPECT_EQ(0.0, volume);
+    EXPECT_LE(area, 2 * pi * (1.0 + 1e-9));
+    EXPECT_GE(area, 36.0 * std::sin(pi / 18.0) * (1.0 - 1e-9));
+    EXPECT_NEAR(0.1 * area, volume, 1e-12);
+    EXPECT_NEAR(0.0, std::hypot(centroid.x, centroid.y), 1e-9);
+    EXPECT_NEAR(0.5, centroid.z, 1e-9);
     delete cylinder;
 }

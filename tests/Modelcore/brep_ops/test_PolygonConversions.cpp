@@ -4,6 +4,7 @@
 
 #include "BrepOpsSupport.h"
 #include "poly_geom/PolyGeomFixture.h"
+#include "support/GkSolidFixtures.h"
 #include "support/GkTestSupport.h"
 
 #include "GkBrep.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -80,16 +82,88 @@ TEST_F(PolygonConversions, SingleFaces)
     EXPECT_EQ(nullptr, face);
 }
 
-TEST_F(PolygonConversions, MeshingWaitsForTheTessellator)
+TEST_F(PolygonConversions, MeshingANullBrepIsRefusedWithClearedOutputs)
 {
     NewBrep();
-    std::unique_ptr<GkBrep> solid(new (ctx) GkBrep);
     int failed = 1;
     GkPolyBrep* poly = brep;
     unsigned long sewn = 7;
     ReportCapture reports;
-    EXPECT_EQ(1001, Brep_to_PolyBrep_Conversion(ctx, solid.get(), 0.01, 10.0, 0.0, 0.0, 0, 0, failed, poly, sewn));
+    EXPECT_EQ(1006, Brep_to_PolyBrep_Conversion(ctx, nullptr, 0.01, 10.0, 0.0, 0.0, 0, 0, failed, poly, sewn));
     EXPECT_EQ(0, failed);
     EXPECT_EQ(nullptr, poly);
     EXPECT_EQ(0ul, sewn);
+}
+
+// Closed solids mesh into one sewn polygon solid whose faces name the
+// input's own faces; the input keeps every element; the measured volume
+// lies between the inscribed polygon's and the exact one.
+TEST_F(PolygonConversions, ClosedSolidsMeshIntoSewnPolygonSolidsAndMeasure)
+{
+    const double pi = 3.14159265358979323846, chord = 0.01;
+    struct Case {
+        const char* name;
+        GkBrep* solid;
+        double exactVolume;
+        double exactArea;
+        GkVector3d centre;
+        double radius; // the smallest radius of curvature, for the chord deficit
+    } const cases[] = {
+        {"cylinder", gktest::cylinder(ctx, GkVector3d(0, 0, 0), 2.0, 3.0), pi * 4.0 * 3.0,
+         2 * pi * 2.0 * 3.0 + 2 * pi * 4.0, GkVector3d(0, 0, 1.5), 2.0},
+        {"torus", gktest::bsplineTorus(ctx, 6), 2 * pi * pi * 3.0, 4 * pi * pi * 3.0, GkVector3d(0, 0, 0), 1.0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<GkBrep> solid(c.solid);
+        ASSERT_NE(nullptr, solid);
+        brepops::ElementCounts const before = brepops::CountElements(solid.get());
+        GkTA<GkFace*> faces(ctx);
+        solid->GetFaces(faces);
+        std::set<GkFace*> inputFaces;
+        for (unsigned long i = 0; i < faces.GetSize(); ++i)
+            inputFaces.insert(faces[i]);
+        for (int advancingFront = 0; advancingFront < 2; ++advancingFront) {
+            SCOPED_TRACE(advancingFront);
+            int failed = 1;
+            GkPolyBrep* poly = nullptr;
+            unsigned long open = 7;
+            ASSERT_EQ(1000, Brep_to_PolyBrep_Conversion(ctx, solid.get(), chord, 0.0, 0.0, 0.0, advancingFront, 0,
+                                                        failed, poly, open));
+            ASSERT_NE(nullptr, poly);
+            std::unique_ptr<GkPolyBrep> owned(poly);
+            EXPECT_EQ(0, failed);
+            EXPECT_EQ(0ul, open);
+            EXPECT_EQ(1000, poly->ValidatePointers());
+            GkTA<GkPolyEdge*> lamina(ctx);
+            poly->GetLaminaPolyEdges(lamina);
+            EXPECT_EQ(0ul, lamina.GetSize());
+            GkTA<GkPolyFace*> polygons(ctx);
+            poly->GetPolyFaces(polygons);
+            ASSERT_GT(polygons.GetSize(), 0ul);
+            std::set<GkFace*> sources;
+            for (unsigned long i = 0; i < polygons.GetSize(); ++i)
+                sources.insert(polygons[i]->GetOriginalFace());
+            EXPECT_TRUE(sources == inputFaces);
+        }
+        brepops::ElementCounts const after = brepops::CountElements(solid.get());
+        EXPECT_EQ(before.faces, after.faces);
+        EXPECT_EQ(before.edges, after.edges);
+        EXPECT_EQ(before.vertices, after.vertices);
+
+        double area = 0, volume = 0;
+        GkVector3d centroid;
+        GkVector3d moments[6];
+        ASSERT_EQ(1000, solid->ComputeProperties(GkVector3d(1, 2, 3), area, volume, centroid, moments, 0.0, 0.0,
+                                                 chord, 0.0, 0.0));
+        // An inscribed polygon falls short by at most 8h/(3r) of the volume
+        // and 4h/(3r) of the area, h the chord height.
+        EXPECT_LE(volume, c.exactVolume);
+        EXPECT_GE(volume, c.exactVolume * (1.0 - 8.0 * chord / (3.0 * c.radius)));
+        EXPECT_LE(area, c.exactArea * (1.0 + 1e-9));
+        EXPECT_GE(area, c.exactArea * (1.0 - 4.0 * chord / (3.0 * c.radius)));
+        EXPECT_NEAR(0.0, centroid.DistanceBetween(c.centre), 1e-6);
+        EXPECT_NE(0.0, moments[0].x);
+        EXPECT_EQ(0.0, moments[5].x);
+    }
 }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <set>
@@ -232,6 +233,182 @@ TEST(TessOutput, DoTessellationThenOutputPolygonsSendsEveryFaceAndReportsTheTime
     EXPECT_EQ(1, sink.completed);
     gktest::TessSides sides = gktest::CheckSides(sink.triangles);
     EXPECT_EQ(0, sides.unpaired);
+}
+
+} // namespace
+
+namespace {
+
+// Keeps each face's segments as pairs of points, before the base sink
+// lifts them toward the viewer.
+struct WireSink : public GkPolygonOutputCallback {
+    GkStatus OutputFaceWireframe(GkFace* face, const GkTA<unsigned long>& pairs, GkTA<GkVector3d>& points) override
+    {
+        Face f;
+        f.face = face;
+        for (unsigned long i = 0; i < points.GetSize(); ++i)
+            f.points.push_back(points[i]);
+        for (unsigned long i = 0; i + 1 < pairs.GetSize(); i += 2)
+            f.segments.push_back({pairs[i], pairs[i + 1]});
+        faces.push_back(f);
+        return 1000;
+    }
+    struct Face {
+        GkFace* face;
+        std::vector<GkVector3d> points;
+        std::vector<std::pair<unsigned long, unsigned long>> segments;
+    };
+    std::vector<Face> faces;
+};
+
+std::vector<WireSink::Face> Wireframe(GkBrep* (*make)(GkContext const&), GkPolygonOutputType type,
+                                      const GkVector3d& view)
+{
+    OutputRun run;
+    WireSink sink;
+    sink.SetOutputType(type);
+    sink.m_bPerspective = 0;
+    sink.m_vView = view;
+    EXPECT_EQ(1000, run.Mesh(make(run.context), sink));
+    return sink.faces;
+}
+
+GkBrep* Cube(GkContext const& context)
+{
+    return gktest::box(context, GkVector3d(0, 0, 0), 2.0);
+}
+
+GkBrep* Cylinder(GkContext const& context)
+{
+    return gktest::cylinder(context, GkVector3d(0, 0, 0), 2.0, 1.0);
+}
+
+TEST(TessOutput, WireframeOfASquareFaceByOutputType)
+{
+    // Two triangles a face: four outline sides and the diagonal.
+    struct Case {
+        GkPolygonOutputType type;
+        size_t segments;
+    } const cases[] = {{GK_POLYOUT_WIREFRAME, 5},
+                       {GK_POLYOUT_WIREFRAME_8, 4},
+                       {GK_POLYOUT_WIREFRAME_9, 4},
+                       {GK_POLYOUT_WIREFRAME_10, 4}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.type);
+        std::vector<WireSink::Face> faces = Wireframe(Cube, c.type, GkVector3d(0.6, 0.8, 0));
+        ASSERT_EQ(6u, faces.size());
+        for (WireSink::Face const& f : faces) {
+            EXPECT_EQ(c.segments, f.segments.size());
+            // The corners are the cube's vertices themselves.
+            ASSERT_EQ(4u, f.points.size());
+            for (GkVector3d const& p : f.points)
+                for (double x : {p.x, p.y, p.z})
+                    EXPECT_EQ(1.0, std::fabs(x));
+            for (auto const& s : f.segments) {
+                EXPECT_LT(s.first, f.points.size());
+                EXPECT_LT(s.second, f.points.size());
+                EXPECT_NE(s.first, s.second);
+            }
+        }
+    }
+}
+
+TEST(TessOutput, WireframeOfACylinderShowsBendsAndSilhouettes)
+{
+    // The side face is the one that reaches both ends.
+    auto sideFace = [](std::vector<WireSink::Face> const& faces) -> WireSink::Face const* {
+        for (WireSink::Face const& f : faces) {
+            int low = 0, high = 0;
+            for (GkVector3d const& p : f.points) {
+                low |= p.z == 0.0;
+                high |= p.z == 1.0;
+            }
+            if (low && high)
+                return &f;
+        }
+        return nullptr;
+    };
+    const GkVector3d axis(0, 0, 1);
+    std::vector<WireSink::Face> all = Wireframe(Cylinder, GK_POLYOUT_WIREFRAME, axis);
+    std::vector<WireSink::Face> bends = Wireframe(Cylinder, GK_POLYOUT_WIREFRAME_8, axis);
+    std::vector<WireSink::Face> outline = Wireframe(Cylinder, GK_POLYOUT_WIREFRAME_9, axis);
+    std::vector<WireSink::Face> alongAxis = Wireframe(Cylinder, GK_POLYOUT_WIREFRAME_10, axis);
+    ASSERT_EQ(3u, outline.size());
+    ASSERT_EQ(3u, all.size());
+    WireSink::Face const* side9 = sideFace(outline);
+    WireSink::Face const* side8 = sideFace(bends);
+    WireSink::Face const* side7 = sideFace(all);
+    WireSink::Face const* side10 = sideFace(alongAxis);
+    ASSERT_TRUE(side9 && side8 && side7 && side10);
+    // The side bends between its columns, so type 8 shows more than the
+    // outline; seen along the axis, it has no silhouette inside it.
+    EXPECT_GT(side8->segments.size(), side9->segments.size());
+    EXPECT_GT(side7->segments.size(), side8->segments.size());
+    EXPECT_EQ(side9->segments.size(), side10->segments.size());
+    // The flat ends show only their outline for type 8.
+    for (size_t i = 0; i < bends.size(); ++i)
+        if (&bends[i] != side8)
+            EXPECT_EQ(outline[i].segments.size(), bends[i].segments.size());
+}
+
+} // namespace
+
+namespace {
+
+// Reads strips back as triangles (0, 1, 2; 1, 3, 2; 2, 3, 4; ...), fans
+// about their hub, and single triangles as they come.
+struct StripSink : public gktest::TessCollector {
+    GkStatus OutputPolygon(unsigned long kind, unsigned long count, GkVector3d* points, GkVector3d* normals,
+                           GkVector2d* uvs, GkSurface* surface) override
+    {
+        if (kind == 4) {
+            ++strips;
+            for (unsigned long i = 0; i + 2 < count; ++i) {
+                gktest::TessTriangle t;
+                const unsigned long b = i % 2 ? i + 2 : i + 1, c = i % 2 ? i + 1 : i + 2;
+                t.p[0] = points[i];
+                t.p[1] = points[b];
+                t.p[2] = points[c];
+                stripTriangles.push_back(t);
+            }
+        } else if (kind == 3) {
+            for (unsigned long k = 1; k + 1 < count; ++k) {
+                gktest::TessTriangle t;
+                t.p[0] = points[0];
+                t.p[1] = points[k];
+                t.p[2] = points[k + 1];
+                stripTriangles.push_back(t);
+            }
+        }
+        return gktest::TessCollector::OutputPolygon(kind, count, points, normals, uvs, surface);
+    }
+    int strips = 0;
+    std::vector<gktest::TessTriangle> stripTriangles;
+};
+
+TEST(TessOutput, StripsOfACylinderSideReadBackAsTheSameClosedMesh)
+{
+    OutputRun reference;
+    gktest::TessCollector single;
+    single.SetOutputType(GK_POLYOUT_POLYGONS);
+    ASSERT_EQ(1000, reference.Mesh(gktest::cylinder(reference.context, GkVector3d(0, 0, 0), 2.0, 1.0), single));
+    for (GkPolygonOutputType type : {GK_POLYOUT_STRIPS, GK_POLYOUT_STRIPS_FANS}) {
+        SCOPED_TRACE(type);
+        OutputRun run;
+        StripSink sink;
+        sink.SetOutputType(type);
+        ASSERT_EQ(1000, run.Mesh(gktest::cylinder(run.context, GkVector3d(0, 0, 0), 2.0, 1.0), sink));
+        // The side's columns are rectangles of the parameter plane.
+        EXPECT_GE(sink.strips, 1);
+        std::vector<gktest::TessTriangle> all = sink.triangles;
+        all.insert(all.end(), sink.stripTriangles.begin(), sink.stripTriangles.end());
+        EXPECT_EQ(single.triangles.size(), all.size());
+        EXPECT_EQ(single.GetNumPolygons(), sink.GetNumPolygons());
+        gktest::TessSides sides = gktest::CheckSides(all);
+        EXPECT_EQ(0, sides.unpaired);
+        EXPECT_EQ(0, sides.doubled);
+        EXPECT_NEAR(gktest::Volume(single.triangles), gktest::Volume(all), 1e-9);
+    }
 }
 
 } // namespace
