@@ -7,6 +7,10 @@
 #include "QxParasolidAutoSchema.h"
 #include "QxParasolidFile.h"
 
+#include "QxSpxParasolidProcessor.h"
+#include "support/KeepLogger.h"
+#include "support/ParasolidTestSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -249,5 +253,39 @@ void BuildSchema(benchmark::State& state)
     }
 }
 BENCHMARK(BuildSchema)->Unit(benchmark::kMicrosecond);
+
+// Import time: the unit block (one body of six planar faces) read and turned
+// into a neutral B-rep.
+class CountingImporter : public QxSpxImporterInterface {
+public:
+    long PassBrep(QxAbstractIdentifier const&, QxSpxBrep const*) override
+    {
+        ++breps;
+        return 1000;
+    }
+    int breps = 0;
+};
+
+void ImportBlock(benchmark::State& state)
+{
+    std::string const image = qxtest::ParasolidBlockFile();
+    for (auto _ : state) {
+        QxParasolidFile file;
+        qxtest::KeepLogger readLog, importLog;
+        if (qxtest::ReadTransmit(image, file, readLog) != 1000) {
+            state.SkipWithError("read failed");
+            return;
+        }
+        QxSpxStack workspace;
+        QxSpxParasolidProcessor processor(file, workspace(), importLog, nullptr);
+        CountingImporter importer;
+        if (processor.SendToInterface(importer) != 1000 || importer.breps != 1) {
+            state.SkipWithError("import failed");
+            return;
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * image.size()));
+}
+BENCHMARK(ImportBlock)->Unit(benchmark::kMicrosecond);
 
 } // namespace

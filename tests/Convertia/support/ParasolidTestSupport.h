@@ -10,10 +10,14 @@
 
 #include "QxParasolidAutoSchema.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace qxtest {
 
@@ -154,6 +158,105 @@ private:
     unsigned int version;
     QxParasolidSchema schema;
 };
+
+inline std::string PsRef(unsigned int i)
+{
+    return std::to_string(i) + " ";
+}
+
+// The unit block [0,1]^3 as a body (node 1) with one region, one shell whose
+// front-face chain holds the six faces, planes, lines, points and vertices.
+// badSurface gives the first face a surface node of a type the import cannot
+// convert; reversedFace flips the sense of the last face and its plane.
+inline std::string ParasolidBlockFile(bool badSurface = false, bool reversedFace = false)
+{
+    PsTextNodes t;
+    double const corner[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                 {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    // Faces counter-clockwise seen from outside, with the outward normal.
+    int const faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {2, 3, 7, 6}, {1, 2, 6, 5}, {0, 4, 7, 3}};
+    double const normals[6][3] = {{0, 0, -1}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}, {1, 0, 0}, {-1, 0, 0}};
+    unsigned int const body = 1, region = 2, shell = 3;
+    unsigned int next = 10;
+    unsigned int point[8], vertex[8];
+    for (int i = 0; i < 8; ++i) {
+        point[i] = next++;
+        vertex[i] = next++;
+    }
+    std::map<std::pair<int, int>, unsigned int> edges, lines;
+    for (auto const& f : faces)
+        for (int k = 0; k < 4; ++k) {
+            auto key = std::make_pair(std::min(f[k], f[(k + 1) % 4]), std::max(f[k], f[(k + 1) % 4]));
+            if (!edges.count(key)) {
+                edges[key] = next++;
+                lines[key] = next++;
+            }
+        }
+    unsigned int face[6], loop[6], plane[6], fin[6][4];
+    for (int i = 0; i < 6; ++i) {
+        face[i] = next++;
+        loop[i] = next++;
+        plane[i] = next++;
+        for (int k = 0; k < 4; ++k)
+            fin[i][k] = next++;
+    }
+    // The other fin of every edge.
+    std::map<std::pair<int, int>, std::vector<unsigned int>> finsOf;
+    for (int i = 0; i < 6; ++i)
+        for (int k = 0; k < 4; ++k)
+            finsOf[std::make_pair(std::min(faces[i][k], faces[i][(k + 1) % 4]),
+                                  std::max(faces[i][k], faces[i][(k + 1) % 4]))]
+                .push_back(fin[i][k]);
+
+    auto vec = [](double const* v) {
+        return std::to_string(v[0]) + " " + std::to_string(v[1]) + " " + std::to_string(v[2]) + " ";
+    };
+    std::string s = t.Node(12, body, {{"res_linear", "1e-06 "}, {"region", PsRef(region)}, {"shell", PsRef(shell)}});
+    s += t.Node(19, region, {{"body", PsRef(body)}, {"shell", PsRef(shell)}});
+    s += t.Node(13, shell, {{"body", PsRef(body)}, {"region", PsRef(region)}, {"front_face", PsRef(face[0])}});
+    for (int i = 0; i < 8; ++i) {
+        s += t.Node(29, point[i], {{"pvec", vec(corner[i])}});
+        s += t.Node(18, vertex[i], {{"point", PsRef(point[i])}});
+    }
+    for (auto const& e : edges) {
+        auto const& key = e.first;
+        double dir[3] = {corner[key.second][0] - corner[key.first][0], corner[key.second][1] - corner[key.first][1],
+                         corner[key.second][2] - corner[key.first][2]};
+        s += t.Node(16, e.second, {{"curve", PsRef(lines[key])}, {"halfedge", PsRef(finsOf[key][0])}, {"tolerance", "? "}});
+        s += t.Node(30, lines[key], {{"pvec", vec(corner[key.first])}, {"direction", vec(dir)}});
+    }
+    for (int i = 0; i < 6; ++i) {
+        bool flip = reversedFace && i == 5;
+        char const* sense = flip ? "-" : "+";
+        double n[3] = {normals[i][0], normals[i][1], normals[i][2]};
+        if (flip)
+            for (double& c : n)
+                c = -c;
+        // An x axis across the normal: x for the z faces, z for the y faces, y for the x faces.
+        double x[3] = {n[2] != 0 ? 1.0 : 0.0, n[0] != 0 ? 1.0 : 0.0, n[1] != 0 ? 1.0 : 0.0};
+        s += t.Node(14, face[i], {{"loop", PsRef(loop[i])}, {"surface", PsRef(plane[i])}, {"shell", PsRef(shell)},
+                                  {"sense", sense}, {"next_front", PsRef(i + 1 < 6 ? face[i + 1] : 0)}});
+        s += t.Node(15, loop[i], {{"halfedge", PsRef(fin[i][0])}, {"face", PsRef(face[i])}});
+        if (badSurface && i == 0)
+            s += t.Node(33, plane[i], {{"origin", vec(corner[faces[i][0]])}});
+        else
+            s += t.Node(50, plane[i], {{"pvec", vec(corner[faces[i][0]])}, {"normal", vec(n)}, {"x_axis", vec(x)},
+                                       {"sense", sense}});
+        for (int k = 0; k < 4; ++k) {
+            int a = faces[i][k], b = faces[i][(k + 1) % 4];
+            auto key = std::make_pair(std::min(a, b), std::max(a, b));
+            unsigned int other = finsOf[key][0] == fin[i][k] ? finsOf[key][1] : finsOf[key][0];
+            s += t.Node(17, fin[i][k], {{"loop", PsRef(loop[i])},
+                                        {"forward", PsRef(fin[i][(k + 1) % 4])},
+                                        {"backward", PsRef(fin[i][(k + 3) % 4])},
+                                        {"vertex", PsRef(vertex[b])},
+                                        {"other", PsRef(other)},
+                                        {"edge", PsRef(edges[key])},
+                                        {"sense", a < b ? "+" : "-"}});
+        }
+    }
+    return t.File(s);
+}
 
 } // namespace qxtest
 
