@@ -253,3 +253,62 @@ TEST(PolyMaxPath, CopiesAndCutsToTheBuffer)
 }
 
 } // namespace
+
+namespace {
+
+// A box turned about a general axis, so that no face, edge or vertex of the
+// two operands lines up.
+class PolyBooleanMotions : public PolyBoolean {
+protected:
+    GkPolyBrep* TurnedBox(double angle, GkVector3d axis, GkVector3d shift, int triangles)
+    {
+        GkPolyBrep* b = Box({-0.5, -0.5, -0.5}, 1.0, triangles);
+        axis.Unitize();
+        GkTA<GkPolyVertex*> vertices(ctx);
+        b->GetPolyVertices(vertices);
+        double const c = std::cos(angle), s = std::sin(angle);
+        for (unsigned long k = 0; k < vertices.GetSize(); ++k) {
+            GkVector3d const p = vertices[k]->GetPoint();
+            // Rodrigues' rotation.
+            GkVector3d const r = c * p + s * (axis * p) + (1.0 - c) * axis.Dot(p) * axis;
+            vertices[k]->SetPoint(r + shift);
+        }
+        GkTA<GkPolyFace*> faces(ctx);
+        b->GetPolyFaces(faces);
+        for (unsigned long k = 0; k < faces.GetSize(); ++k)
+            faces[k]->GetNormal(1, 0);
+        return b;
+    }
+};
+
+TEST_F(PolyBooleanMotions, InclusionExclusionOfVolumes)
+{
+    struct {
+        double angle;
+        GkVector3d axis, shift;
+        int triangles;
+    } cases[] = {
+        {0.3, {1, 2, 3}, {0.31, 0.27, 0.19}, 0},
+        {0.7, {-2, 1, 0.5}, {0.4, -0.22, 0.13}, 1},
+        {1.1, {0.3, -1, 2}, {-0.17, 0.35, -0.29}, 0},
+    };
+    for (auto& c : cases) {
+        double volumes[3];
+        for (GkPolyBooleanOperationType op = 0; op < 3; ++op) {
+            GkPolyBrep* a = Box({-0.5, -0.5, -0.5}, 1.0, c.triangles);
+            GkPolyBrep* b = TurnedBox(c.angle, c.axis, c.shift, c.triangles);
+            GkPolyBrep* result = nullptr;
+            long status = Run(a, b, op, result);
+            ASSERT_EQ(1000, status) << "op " << op;
+            volumes[op] = Volume(result);
+            ExpectClosedManifold(result);
+            delete result;
+        }
+        // V(A u B) + V(A n B) = V(A) + V(B) and V(A - B) = V(A) - V(A n B).
+        EXPECT_NEAR(2.0, volumes[0] + volumes[1], 1e-9);
+        EXPECT_NEAR(1.0 - volumes[1], volumes[2], 1e-9);
+        EXPECT_GT(volumes[1], 0.0);
+    }
+}
+
+} // namespace
