@@ -176,6 +176,11 @@ long GkPolyIntersector::Relate(GkObject* a, GkObject* b)
                 return 1000;
             return MY_FAIL(1001);
         }
+        // b's partner counts too: relating it again would leave the two
+        // maps disagreeing.
+        if (GkObject* q = GetBrep(b))
+            if (q != a)
+                return MY_FAIL(1001);
         GkPolyVertex* va = static_cast<GkPolyVertex*>(a);
         GkPolyVertex* vb = static_cast<GkPolyVertex*>(b);
         if (va->GetTolerance() < vb->GetTolerance())

@@ -81,6 +81,13 @@ double my_max_box_distance2(const GkExtent3d& a, const GkExtent3d& b)
     return m;
 }
 
+// Relative tolerances of the parameter keys: 1 + |p| in size, so that a
+// negative parameter does not shrink or flip them.
+double my_scale(double p)
+{
+    return std::fabs(1.0 + std::fabs(p));
+}
+
 GkVector3d my_centre(const GkExtent3d& box)
 {
     return 0.5 * (box.GetMin() + box.GetMax());
@@ -448,11 +455,11 @@ void GkPolySolver::AddSortedSolution(const GkSolution& s, GkSortKeyType key)
                     result = ep > sp;
                     decided = 1;
                 }
-                if (std::fabs(ep - sp) > 1e-6 * (ep + 1.0))
+                if (std::fabs(ep - sp) > 1e-6 * my_scale(ep))
                     return result;
                 if (j + 1 < e.m_lNumParameters && j + 1 < 10) {
                     double const en = e.m_sStart.m_dParameters[j + 1], sn = s.m_sStart.m_dParameters[j + 1];
-                    if (std::fabs(en - sn) > 1e-6 * (en + 1.0))
+                    if (std::fabs(en - sn) > 1e-6 * my_scale(en))
                         return (int)(en > sn);
                 }
             }
@@ -464,7 +471,7 @@ void GkPolySolver::AddSortedSolution(const GkSolution& s, GkSortKeyType key)
             break;
         case 1: {
             double const ep = e.m_sStart.m_dParameters[0], sp = s.m_sStart.m_dParameters[0];
-            before = ep > sp || (std::fabs(ep - sp) < 1e-12 * (ep + 1.0) && e.m_lType == GK_ST_RANGE_OF_VALUES);
+            before = ep > sp || (std::fabs(ep - sp) < 1e-12 * my_scale(ep) && e.m_lType == GK_ST_RANGE_OF_VALUES);
             break;
         }
         case 2:
@@ -1128,9 +1135,10 @@ int GkPLSPlaneEdge::SolveIt(const GkObject* first, const GkObject*)
 
 namespace {
 
-int my_code_accepted(GkSolverOperationType op)
+// Codes 9 to 14 measure along a direction: without one they are refused.
+int my_code_accepted(GkSolverOperationType op, const GkVector3d* direction)
 {
-    return op == 3 || op == 4 || (op >= 9 && op <= 14);
+    return op == 3 || op == 4 || (op >= 9 && op <= 14 && direction);
 }
 
 GkBrepCache* my_cache_of(const GkPolyBrep* brep)
@@ -1174,7 +1182,7 @@ int GkPolySolver::PolyBrepPointSolve(const GkPolyBrep* brep, const GkVector3d& p
                                      GkSolutionRequestedType requested, double tolerance, double bestSquared,
                                      const GkVector3d* direction, GkSolutionArray& solutions)
 {
-    if (!my_code_accepted(op))
+    if (!my_code_accepted(op, direction))
         return (int)MY_FAIL(1007);
     if (!brep)
         return (int)MY_FAIL(1006);
@@ -1248,7 +1256,7 @@ int GkPolySolver::PolyBrepPolyBrepSolve(const GkPolyBrep* first, const GkPolyBre
                                         double tolerance, double bestSquared, const GkVector3d* direction,
                                         GkSolutionArray& solutions)
 {
-    if (!my_code_accepted(op))
+    if (!my_code_accepted(op, direction))
         return (int)MY_FAIL(1007);
     solutions.SetSize(0);
     GkPolySolver solver(op, requested, tolerance, bestSquared, direction, solutions);

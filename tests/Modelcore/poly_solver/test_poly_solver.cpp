@@ -114,6 +114,11 @@ TEST_F(PolySolverCube, RefusedCodesLeaveTheArray)
     EXPECT_EQ(1007, GkPolySolver::CachePointSolve(nullptr, {0, 0, 0}, 4, 1, 1e-8, 1e20, nullptr, answers));
     EXPECT_EQ(1007, GkPolySolver::PolyBrepPointSolve(cube, {0, 0, 0}, 0, 1, 1e-8, 1e20, nullptr, answers));
     EXPECT_EQ(1006, GkPolySolver::PolyBrepPointSolve(nullptr, {0, 0, 0}, 3, 1, 1e-8, 1e20, nullptr, answers));
+    // The directional codes need their direction.
+    for (GkSolverOperationType op = 9; op <= 14; ++op) {
+        EXPECT_EQ(1007, GkPolySolver::PolyBrepPointSolve(cube, {0, 0, 0}, op, 1, 1e-8, 1e20, nullptr, answers));
+        EXPECT_EQ(1007, GkPolySolver::PolyBrepPolyBrepSolve(cube, cube, op, 1, 1e-8, 1e20, nullptr, answers));
+    }
     EXPECT_EQ(1u, answers.GetSize());
 }
 
@@ -198,6 +203,20 @@ TEST(PolySolverList, MaximumAndSigned)
     EXPECT_DOUBLE_EQ(4.0, signedSolver.GetBestAnswer());
 }
 
+TEST(PolySolverList, KeyToleranceHoldsAtNegativeParameters)
+{
+    // Key 1: an answer within the tolerance of a held range goes before it.
+    // At a first parameter of -1 the tolerance must not collapse to zero.
+    GkSolutionArray list;
+    GkPolySolver solver(0, 1, 1e-8, 1e20, nullptr, list);
+    GkSolution range = Answer(0.5, -1.0);
+    range.m_lType = GK_ST_RANGE_OF_VALUES;
+    solver.AddSortedSolution(range, 1);
+    solver.AddSortedSolution(Answer(0.25, -1.0 + 1e-13), 1);
+    ASSERT_EQ(2u, list.GetSize());
+    EXPECT_EQ(0.25, list.GetAt(0).m_sStart.m_dValue);
+}
+
 TEST(PolySolverList, RequestedTypeZeroKeepsOne)
 {
     GkSolutionArray list;
@@ -229,6 +248,9 @@ TEST_F(PolySolverCube, RelationsOfVerticesAndEdges)
     EXPECT_DOUBLE_EQ(0.0002, vertices[0]->GetTolerance());
     EXPECT_DOUBLE_EQ(0.0002, others[0]->GetTolerance());
     EXPECT_EQ(1001, relations.Relate(vertices[0], others[1]));
+    // The other side's partner is checked as well: the maps stay one to one.
+    EXPECT_EQ(1001, relations.Relate(vertices[1], others[0]));
+    EXPECT_EQ(nullptr, relations.GetOther(vertices[1]));
     EXPECT_EQ(others[0], relations.GetOther(vertices[0]));
     EXPECT_EQ(vertices[0], relations.GetBrep(others[0]));
     EXPECT_EQ(1006, relations.Relate(vertices[1], cube->GetFirstPolyFace()));
