@@ -865,16 +865,19 @@ long GkPolyMerge::my_CoplanarPass(GkPolyBrep* brep, int cleanup)
     brep->GetPolyEdges(edges);
     for (unsigned long k = 0; k < edges.GetSize(); ++k)
         edges[k]->SetLongValue((long)k);
-    // An edge's entry is found from the edge; a cleared entry is never
-    // touched again, so no deleted edge is used.
+    // An edge's entry is found from the edge through a pointer map (the
+    // edge itself may be deleted by then, so it is never read); a cleared
+    // entry is never touched again, so no deleted edge is used.
+    GkMapPtrToPtr index(1000, &context);
+    for (unsigned long k = 0; k < edges.GetSize(); ++k)
+        index.SetAt(edges[k], (void*)(uintptr_t)(k + 1));
     auto clear = [&](GkPolyEdge* e) {
-        if (!e)
+        void* slot = nullptr;
+        if (!e || !index.Lookup(e, slot) || !slot)
             return;
-        for (unsigned long j = 0; j < edges.GetSize(); ++j)
-            if (edges[j] == e) {
-                edges[j] = nullptr;
-                return;
-            }
+        unsigned long const j = (unsigned long)(uintptr_t)slot - 1;
+        if (j < edges.GetSize() && edges[j] == e)
+            edges[j] = nullptr;
     };
     GkTA<GkPolyEdge*> removed(context);
     for (unsigned long k = 0; k < edges.GetSize(); ++k) {
@@ -914,13 +917,7 @@ long GkPolyMerge::my_CoplanarPass(GkPolyBrep* brep, int cleanup)
             continue;
         edges[k] = nullptr;
         GkPolyEdge* r = e->GetRadial();
-        if (r) {
-            unsigned long index = (unsigned long)(uint32_t)r->GetLongValue();
-            if (index < edges.GetSize() && edges[index] == r)
-                edges[index] = nullptr;
-            else
-                clear(r);
-        }
+        clear(r);
         if (!cleanup && !e->GetPolyFace())
             return MY_FAIL(1001);
         // Merging two faces deletes edges: those come out of the list.
