@@ -28,6 +28,8 @@ const unsigned long kSegmentIntervals = 16;
 // vertex into it, so a mesh cannot need more than this many on sound input.
 const unsigned long kMaxVertexMerges = 1024;
 
+const unsigned long kRelationBuckets = 32771;
+
 long my_report(long code, int line)
 {
     gkos_ErrorMessage(code, "GkPolyIntersector", (unsigned long)line, (char const*)nullptr);
@@ -113,6 +115,12 @@ GkPolyIntersector::GkPolyIntersector(const GkContext& context, GkPolyBrep* brep,
 {
     m_pForward = new (context) GkMapPtrToPtr(1000, &context);
     m_pInverse = new (context) GkMapPtrToPtr(1000, &context);
+    // Relations run along the intersection curves: room for tens of
+    // thousands before the chains grow long.
+    if (m_pForward)
+        m_pForward->InitHashTable(kRelationBuckets, 0);
+    if (m_pInverse)
+        m_pInverse->InitHashTable(kRelationBuckets, 0);
 }
 
 GkPolyIntersector::~GkPolyIntersector()

@@ -99,13 +99,22 @@ void my_mark2_poly_edge(GkPolyEdge* edge)
     } while (e && e != edge);
 }
 
-void my_collect_faces(GkPolyFace* face, GkTA<GkPolyFace*>& group)
+// A hash table of about 1.3 entries per bucket over n keys.
+unsigned long my_table_size(unsigned long n)
+{
+    return (n + n / 3) | 1;
+}
+
+// With a shared map, faces queued by earlier groups stay in it: they are
+// marked by then, so they are skipped exactly as if the map were fresh.
+void my_collect_faces(GkPolyFace* face, GkTA<GkPolyFace*>& group, GkMapPtrToPtr* shared = nullptr)
 {
     group.ReSet();
     if (!face || face->IsMarked2())
         return;
     const GkContext& context = *face->GetContext();
-    GkMapPtrToPtr queued(100, &context);
+    GkMapPtrToPtr local(100, &context);
+    GkMapPtrToPtr& queued = shared ? *shared : local;
     GkTA<GkPolyFace*> stack(context);
     GkTA<GkPolyEdge*> edges(context);
     GkTA<GkPolyEdge*> ring(context);
@@ -663,6 +672,14 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
         my_mark2_poly_edge(otherEdges[k]);
     }
 
+    GkTA<GkPolyFace*> faces(context);
+    unsigned long total = 0;
+    brep->GetPolyFaces(faces);
+    total += faces.GetSize();
+    other->GetPolyFaces(faces);
+    total += faces.GetSize();
+    GkMapPtrToPtr queued(1000, &context);
+    queued.InitHashTable(my_table_size(total), 1);
     GkTA<GkPolyFace*> keepBrep(context);
     GkTA<GkPolyFace*> deleteBrep(context);
     GkTA<GkPolyFace*> keepOther(context);
@@ -714,7 +731,7 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
                 if (status != 1000)
                     return MY_FAIL(status);
                 if (!coincident) {
-                    my_collect_faces(f, group);
+                    my_collect_faces(f, group, &queued);
                     place(side, region != nullptr);
                 } else if (!coincident->IsMarked2()) {
                     if (op == 5) {
@@ -732,7 +749,6 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
     }
 
     // Faces that no intersection edge reached: one ray per group.
-    GkTA<GkPolyFace*> faces(context);
     for (int side = 0; side < 2; ++side) {
         GkPolyBrep* mine = side ? other : brep;
         GkPolyBrep* target = side ? brep : other;
@@ -763,7 +779,7 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
                 direction.Unitize();
                 inside = hit && hit->GetNormal(0, 0).Dot(direction) > 0.0;
             }
-            my_collect_faces(f, group);
+            my_collect_faces(f, group, &queued);
             place(side, inside);
         }
     }
@@ -812,7 +828,7 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
                 for (unsigned long k = 0; k < faces.GetSize(); ++k) {
                     if (faces[k]->IsMarked2())
                         continue;
-                    my_collect_faces(faces[k], group);
+                    my_collect_faces(faces[k], group, &queued);
                     if (first) {
                         first = 0;
                         continue;
@@ -869,6 +885,7 @@ long GkPolyMerge::my_CoplanarPass(GkPolyBrep* brep, int cleanup)
     // edge itself may be deleted by then, so it is never read); a cleared
     // entry is never touched again, so no deleted edge is used.
     GkMapPtrToPtr index(1000, &context);
+    index.InitHashTable(my_table_size(edges.GetSize()), 1);
     for (unsigned long k = 0; k < edges.GetSize(); ++k)
         index.SetAt(edges[k], (void*)(uintptr_t)(k + 1));
     auto clear = [&](GkPolyEdge* e) {
