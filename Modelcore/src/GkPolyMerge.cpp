@@ -816,7 +816,11 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
         return MY_FAIL(status);
 
     if (op != 5) {
+        // A fresh mark: the shared map of queued faces starts afresh too.
         brep->GetVertexList()->NewMark2();
+        brep->GetPolyFaces(faces);
+        GkMapPtrToPtr pieces(1000, &context);
+        pieces.InitHashTable(my_table_size(faces.GetSize()), 1);
         GkTA<GkPolyRegion*> regions(context);
         GkTA<GkPolyShell*> shells(context);
         brep->GetPolyRegions(regions);
@@ -828,7 +832,7 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
                 for (unsigned long k = 0; k < faces.GetSize(); ++k) {
                     if (faces[k]->IsMarked2())
                         continue;
-                    my_collect_faces(faces[k], group, &queued);
+                    my_collect_faces(faces[k], group, &pieces);
                     if (first) {
                         first = 0;
                         continue;
