@@ -66,6 +66,13 @@ public:
                                      GkSolverOperationType operation, GkSolutionRequestedType requested,
                                      double tolerance, double bestSquared, const GkVector3d* direction,
                                      GkSolutionArray& solutions);
+    static int PolyBrepRectangleIntersect(const GkPolyBrep* brep, const GkAxis2Placement& placement,
+                                          const GkExtent2d& rectangle, double tolerance,
+                                          GkSolutionArray& solutions);
+    static int PolyVertexListSolve(GkTree* vertexTree, GkTree* edgeTree, const GkTA<GkPolyVertex*>& vertices,
+                                   GkPolyLoop* loop, GkSolverOperationType operation,
+                                   GkSolutionRequestedType requested, double tolerance, double bestSquared,
+                                   const GkVector3d* direction, GkSolutionArray& solutions);
 
 protected:
     GkPolyLocalSolver* m_pLocal; // not owned

@@ -3,7 +3,10 @@
 
 #include "GkPolySolver.h"
 
+#include "GkAxis2Placement.h"
 #include "GkBrepCache.h"
+#include "GkContext.h"
+#include "GkExtent2d.h"
 #include "GkCacheMgr.h"
 #include "GkExtent3d.h"
 #include "GkPoly.h"
@@ -1251,19 +1254,11 @@ int GkPolySolver::PolyBrepPlaneSolve(const GkPolyBrep* brep, const GkVector3d& p
     return 1000;
 }
 
-int GkPolySolver::PolyBrepPolyBrepSolve(const GkPolyBrep* first, const GkPolyBrep* second,
-                                        GkSolverOperationType op, GkSolutionRequestedType requested,
-                                        double tolerance, double bestSquared, const GkVector3d* direction,
-                                        GkSolutionArray& solutions)
+namespace {
+
+// The eight element pairings of two B-reps, A the first and B the second.
+int my_solve_two_trees(GkPolySolver& solver, GkBrepCache* a, GkBrepCache* b)
 {
-    if (!my_code_accepted(op, direction))
-        return (int)MY_FAIL(1007);
-    solutions.SetSize(0);
-    GkPolySolver solver(op, requested, tolerance, bestSquared, direction, solutions);
-    GkBrepCache* a = my_cache_of(first);
-    GkBrepCache* b = my_cache_of(second);
-    if (!a || !b)
-        return (int)MY_FAIL(1006);
     GkPLSVertexVertex vv(solver, 0);
     GkPLSVertexEdge ve(solver, 0), ev(solver, 1);
     GkPLSEdgeEdge ee(solver, 0);
@@ -1284,5 +1279,104 @@ int GkPolySolver::PolyBrepPolyBrepSolve(const GkPolyBrep* first, const GkPolyBre
         if (status != 1000)
             return (int)MY_FAIL(status);
     }
+    return 1000;
+}
+
+} // namespace
+
+int GkPolySolver::PolyBrepRectangleIntersect(const GkPolyBrep* brep, const GkAxis2Placement& placement,
+                                             const GkExtent2d& rectangle, double tolerance,
+                                             GkSolutionArray& solutions)
+{
+    if (!brep)
+        return (int)MY_FAIL(1006);
+    // The rectangle lives in a private context; both go on every way out,
+    // the B-rep first so that its cache leaves with it.
+    struct Private {
+        GkContext context{1000, 200, 200, 200};
+        GkPolyBrep* brep = nullptr;
+        ~Private() { delete brep; }
+    } local;
+    local.brep = new (local.context) GkPolyBrep(tolerance, 50, 50, 30, 30, 30, 30, 30);
+    if (!local.brep)
+        return (int)MY_FAIL(1006);
+    GkVector3d O = placement.GetOrigin();
+    GkVector3d const X = placement.GetXAxis(), Y = placement.GetYAxis();
+    GkVector2d const lo = rectangle.GetMin(), hi = rectangle.GetMax();
+    if (std::fabs(lo.x) > 1e-12)
+        O = O + lo.x * X;
+    if (std::fabs(lo.y) > 1e-12)
+        O = O + lo.y * Y;
+    GkAxis2Placement corner(placement);
+    long status = corner.SetCanonical(O, X, Y);
+    if (status != 1000)
+        return (int)MY_FAIL(status);
+    GkPolyFace* face = nullptr;
+    status = local.brep->CreateRectangle(tolerance, hi.x - lo.x, hi.y - lo.y, corner, face, nullptr, nullptr);
+    if (status != 1000)
+        return (int)MY_FAIL(status);
+    GkVector3d const plane[2] = {O, corner.GetZAxis()};
+    solutions.SetSize(0);
+    GkPolySolver solver(0, 0, tolerance, kNone, plane, solutions);
+    GkBrepCache* a = my_cache_of(brep);
+    GkBrepCache* b = my_cache_of(local.brep);
+    if (!a || !b)
+        return (int)MY_FAIL(1006);
+    int s = my_solve_two_trees(solver, a, b);
+    if (s != 1000)
+        return (int)MY_FAIL(s);
+    return 1000;
+}
+
+int GkPolySolver::PolyVertexListSolve(GkTree* vertexTree, GkTree* edgeTree, const GkTA<GkPolyVertex*>& vertices,
+                                      GkPolyLoop* loop, GkSolverOperationType op, GkSolutionRequestedType requested,
+                                      double tolerance, double bestSquared, const GkVector3d* direction,
+                                      GkSolutionArray& solutions)
+{
+    if (!vertices.GetSize())
+        return (int)MY_FAIL(1001);
+    if (!vertexTree || !vertices.GetAt(0) || !vertices.GetAt(0)->GetContext())
+        return (int)MY_FAIL(1006);
+    solutions.SetSize(0);
+    GkPolySolver solver(op, requested, tolerance, bestSquared, direction, solutions);
+    GkExtent3d box;
+    for (unsigned long k = 0; k < vertices.GetSize(); ++k)
+        box.AddPoint3d(vertices.GetAt(k)->GetPoint());
+    box.ExpandRelative(0.01);
+    const GkContext& context = *vertices.GetAt(0)->GetContext();
+    GkTree* tree = new (context) GkTree(box, 64, 16);
+    if (!tree)
+        return (int)MY_FAIL(1006);
+    for (unsigned long k = 0; k < vertices.GetSize(); ++k) {
+        long status = tree->AddToSpatialTree(GkExtent3d(vertices.GetAt(k)->GetPoint()), vertices.GetAt(k), 0);
+        if (status != 1000) {
+            delete tree;
+            return (int)MY_FAIL(status);
+        }
+    }
+    GkPLSVertexVertexNotOnLoop local(solver, loop, edgeTree, 0);
+    int status = solver.SolveTwoTrees(*vertexTree, *tree, local);
+    delete tree;
+    if (status != 1000)
+        return (int)MY_FAIL(status);
+    return 1000;
+}
+
+int GkPolySolver::PolyBrepPolyBrepSolve(const GkPolyBrep* first, const GkPolyBrep* second,
+                                        GkSolverOperationType op, GkSolutionRequestedType requested,
+                                        double tolerance, double bestSquared, const GkVector3d* direction,
+                                        GkSolutionArray& solutions)
+{
+    if (!my_code_accepted(op, direction))
+        return (int)MY_FAIL(1007);
+    solutions.SetSize(0);
+    GkPolySolver solver(op, requested, tolerance, bestSquared, direction, solutions);
+    GkBrepCache* a = my_cache_of(first);
+    GkBrepCache* b = my_cache_of(second);
+    if (!a || !b)
+        return (int)MY_FAIL(1006);
+    int status = my_solve_two_trees(solver, a, b);
+    if (status != 1000)
+        return (int)MY_FAIL(status);
     return 1000;
 }

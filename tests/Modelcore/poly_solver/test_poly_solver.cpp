@@ -4,6 +4,8 @@
 #include "Modelcore/poly_geom/PolyGeomFixture.h"
 
 #include "GkPolyIntersector.h"
+#include "GkAxis2Placement.h"
+#include "GkExtent2d.h"
 #include "GkPolySolver.h"
 
 #include <cmath>
@@ -129,6 +131,26 @@ TEST_F(PolySolverCube, TwoCubesAGapApart)
     ASSERT_EQ(1000, GkPolySolver::PolyBrepPolyBrepSolve(cube, other, 3, 0, 1e-8, 1e20, nullptr, answers));
     ASSERT_EQ(1u, answers.GetSize());
     EXPECT_NEAR(1.0, answers.GetAt(0).m_sStart.m_dValue, 1e-12);
+}
+
+TEST_F(PolySolverCube, RectangleContactAndVertexList)
+{
+    GkAxis2Placement placement;
+    ASSERT_EQ(1000, placement.SetCanonical({-1, -1, 0.5}, {1, 0, 0}, {0, 1, 0}));
+    GkSolutionArray answers;
+    // Across the middle of the cube: a contact, at most one answer.
+    ASSERT_EQ(1000, GkPolySolver::PolyBrepRectangleIntersect(cube, placement, GkExtent2d({0, 0}, {3, 3}), 1e-8,
+                                                             answers));
+    ASSERT_EQ(1u, answers.GetSize());
+    EXPECT_EQ(0.0, answers.GetAt(0).m_sStart.m_dValue);
+    // Far beside it: none.
+    ASSERT_EQ(1000, GkPolySolver::PolyBrepRectangleIntersect(cube, placement, GkExtent2d({5, 5}, {6, 6}), 1e-8,
+                                                             answers));
+    EXPECT_EQ(0u, answers.GetSize());
+
+    GkTA<GkPolyVertex*> none(ctx);
+    EXPECT_EQ(1001, GkPolySolver::PolyVertexListSolve(nullptr, nullptr, none, nullptr, 3, 0, 1e-8, 1e20, nullptr,
+                                                      answers));
 }
 
 TEST_F(PolySolverCube, DistanceFromPointToFace)
