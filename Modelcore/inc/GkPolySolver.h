@@ -137,6 +137,10 @@ public:
     void SetPoint(const GkVector3d& point) { m_sPoint = point; }
 
 protected:
+    // The vertex of the pair becomes the query point and its object; 0 when
+    // the pair holds no vertex where the order says.
+    int TakeQueryVertex(const GkObject* first, const GkObject* second);
+
     GkVector3d m_sPoint;
     GkObject* m_pPointObject; // not owned; null for a bare point
 };

@@ -591,6 +591,25 @@ long GkPolyIntersector::MergeLineSegClasses(GkLineSegClass& C1, GkLineSegClass& 
         }
         return v;
     };
+    // Two vertices of one place: the 1.3 rule on their tolerances, then the
+    // repair; both are followed again, since the repair may merge them away.
+    auto squeeze = [&](GkPolyVertex*& v, GkPolyVertex*& w) {
+        v = follow(C1, v);
+        w = follow(C2, w);
+        if (!v || !w)
+            return false;
+        double const d = 1.3 * (v->GetPoint() - w->GetPoint()).Length();
+        if (d > v->GetTolerance())
+            v->SetTolerance(d);
+        if (d > w->GetTolerance())
+            w->SetTolerance(d);
+        CheckForSqueezeVertices(v, w, removed, kept, changedEdges);
+        v = follow(C1, v);
+        w = follow(C2, w);
+        if (changedEdges.GetSize())
+            changed = 1;
+        return true;
+    };
     for (unsigned long k = 0; k < C1.GetSize() && k < C2.GetSize(); ++k) {
         GkLineSegInterval& i1 = C1[k];
         GkLineSegInterval& i2 = C2[k];
@@ -598,20 +617,10 @@ long GkPolyIntersector::MergeLineSegClasses(GkLineSegClass& C1, GkLineSegClass& 
         GkPolyVertex* endVertex = nullptr;
         if (i1.m_sStartClass.GetPointClass() == GK_POLY_POINT_ON_VERTEX &&
             i2.m_sStartClass.GetPointClass() == GK_POLY_POINT_ON_VERTEX && !previousEnd) {
-            GkPolyVertex* v = follow(C1, static_cast<GkPolyVertex*>(i1.m_sStartClass.GetObject()));
-            GkPolyVertex* w = follow(C2, static_cast<GkPolyVertex*>(i2.m_sStartClass.GetObject()));
-            if (v && w) {
-                double const d = 1.3 * (v->GetPoint() - w->GetPoint()).Length();
-                if (d > v->GetTolerance())
-                    v->SetTolerance(d);
-                if (d > w->GetTolerance())
-                    w->SetTolerance(d);
-                CheckForSqueezeVertices(v, w, removed, kept, changedEdges);
-                v = follow(C1, v);
-                w = follow(C2, w);
+            GkPolyVertex* v = static_cast<GkPolyVertex*>(i1.m_sStartClass.GetObject());
+            GkPolyVertex* w = static_cast<GkPolyVertex*>(i2.m_sStartClass.GetObject());
+            if (squeeze(v, w)) {
                 startVertex = v;
-                if (changedEdges.GetSize())
-                    changed = 1;
                 long status = Relate(v, w);
                 if (status != 1000)
                     return MY_FAIL(status);
@@ -628,20 +637,10 @@ long GkPolyIntersector::MergeLineSegClasses(GkLineSegClass& C1, GkLineSegClass& 
         }
         if (i1.m_sEndClass.GetPointClass() == GK_POLY_POINT_ON_VERTEX &&
             i2.m_sEndClass.GetPointClass() == GK_POLY_POINT_ON_VERTEX) {
-            GkPolyVertex* v = follow(C1, static_cast<GkPolyVertex*>(i1.m_sEndClass.GetObject()));
-            GkPolyVertex* w = follow(C2, static_cast<GkPolyVertex*>(i2.m_sEndClass.GetObject()));
-            if (v && w) {
-                double const d = 1.3 * (v->GetPoint() - w->GetPoint()).Length();
-                if (d > v->GetTolerance())
-                    v->SetTolerance(d);
-                if (d > w->GetTolerance())
-                    w->SetTolerance(d);
-                CheckForSqueezeVertices(v, w, removed, kept, changedEdges);
-                v = follow(C1, v);
-                w = follow(C2, w);
+            GkPolyVertex* v = static_cast<GkPolyVertex*>(i1.m_sEndClass.GetObject());
+            GkPolyVertex* w = static_cast<GkPolyVertex*>(i2.m_sEndClass.GetObject());
+            if (squeeze(v, w)) {
                 endVertex = w;
-                if (changedEdges.GetSize())
-                    changed = 1;
                 if (v->GetOwner() && w->GetOwner()) {
                     long status = Relate(v, w);
                     if (status != 1000)

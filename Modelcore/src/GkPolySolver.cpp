@@ -639,6 +639,22 @@ void my_add_object(GkSolution& answer, const GkObject* object)
         answer.m_pObjects[answer.m_lNumObjects++] = const_cast<GkObject*>(object);
 }
 
+// An answer of a query point (with its object, when there is one) and an
+// element, listed in the order the pair was handed over.
+void my_pair_answer(GkSolution& answer, int order, const GkObject* pointObject, const GkObject* element,
+                    const GkVector3d& point, const GkVector3d& onElement)
+{
+    if (order) {
+        my_add_object(answer, element);
+        my_add_object(answer, pointObject);
+        my_set_points(answer, onElement, point);
+    } else {
+        my_add_object(answer, pointObject);
+        my_add_object(answer, element);
+        my_set_points(answer, point, onElement);
+    }
+}
+
 int my_inside_face(const GkPolyFace* face, const GkVector3d& point, int& inside)
 {
     inside = 0;
@@ -655,6 +671,20 @@ int GkPolyLocalSolver::SolveIt(const GkObject*, const GkObject*)
 int GkPLSPoint::SolveIt(const GkObject*, const GkObject*)
 {
     return (int)MY_FAIL(1001);
+}
+
+int GkPLSPoint::TakeQueryVertex(const GkObject* first, const GkObject* second)
+{
+    MY_ASSERT(first && second);
+    if (!first || !second)
+        return 0;
+    const GkObject* vertex = m_lOrder ? second : first;
+    MY_ASSERT(vertex->GetType() == kVertexType);
+    if (vertex->GetType() != kVertexType)
+        return 0;
+    m_sPoint = static_cast<const GkPolyVertex*>(vertex)->GetPoint();
+    m_pPointObject = const_cast<GkObject*>(vertex);
+    return 1;
 }
 
 int GkPLSPlane::SolveIt(const GkObject*, const GkObject*)
@@ -716,15 +746,7 @@ int GkPLSPointVertex::SolveIt(const GkObject* first, const GkObject* second)
         return 1000;
     GkSolution answer;
     answer.m_lType = GK_ST_SINGLE_VALUE;
-    if (m_lOrder) {
-        my_add_object(answer, vertex);
-        my_add_object(answer, m_pPointObject);
-        my_set_points(answer, V, P);
-    } else {
-        my_add_object(answer, m_pPointObject);
-        my_add_object(answer, vertex);
-        my_set_points(answer, P, V);
-    }
+    my_pair_answer(answer, m_lOrder, m_pPointObject, vertex, P, V);
     answer.m_sStart.m_dValue = sign * std::sqrt(d2);
     s.AddSortedSolution(answer, 0);
     return 1000;
@@ -849,15 +871,7 @@ int GkPLSPointEdge::SolveIt(const GkObject* first, const GkObject* second)
     if (status != 1000)
         return (int)MY_FAIL(status);
     GkSolution answer;
-    if (m_lOrder) {
-        my_add_object(answer, edge);
-        my_add_object(answer, m_pPointObject);
-        my_set_points(answer, onEdge, m_sPoint);
-    } else {
-        my_add_object(answer, m_pPointObject);
-        my_add_object(answer, edge);
-        my_set_points(answer, m_sPoint, onEdge);
-    }
+    my_pair_answer(answer, m_lOrder, m_pPointObject, edge, m_sPoint, onEdge);
     answer.m_sStart.m_dValue = value;
     s.AddSortedSolution(answer, 0);
     return 1000;
@@ -865,15 +879,8 @@ int GkPLSPointEdge::SolveIt(const GkObject* first, const GkObject* second)
 
 int GkPLSVertexEdge::SolveIt(const GkObject* first, const GkObject* second)
 {
-    MY_ASSERT(first && second);
-    if (!first || !second)
+    if (!TakeQueryVertex(first, second))
         return 1000;
-    const GkObject* vertex = m_lOrder ? second : first;
-    MY_ASSERT(vertex->GetType() == kVertexType);
-    if (vertex->GetType() != kVertexType)
-        return 1000;
-    m_sPoint = static_cast<const GkPolyVertex*>(vertex)->GetPoint();
-    m_pPointObject = const_cast<GkObject*>(vertex);
     int status = GkPLSPointEdge::SolveIt(first, second);
     if (status != 1000)
         return (int)MY_FAIL(status);
@@ -935,15 +942,7 @@ int GkPLSPointFace::SolveIt(const GkObject* first, const GkObject* second)
     } else
         return 1000;
     GkSolution answer;
-    if (m_lOrder) {
-        my_add_object(answer, face);
-        my_add_object(answer, m_pPointObject);
-        my_set_points(answer, F, P);
-    } else {
-        my_add_object(answer, m_pPointObject);
-        my_add_object(answer, face);
-        my_set_points(answer, P, F);
-    }
+    my_pair_answer(answer, m_lOrder, m_pPointObject, face, P, F);
     answer.m_sStart.m_dValue = sign * std::sqrt(d2);
     s.AddSortedSolution(answer, 0);
     return 1000;
@@ -951,15 +950,8 @@ int GkPLSPointFace::SolveIt(const GkObject* first, const GkObject* second)
 
 int GkPLSVertexFace::SolveIt(const GkObject* first, const GkObject* second)
 {
-    MY_ASSERT(first && second);
-    if (!first || !second)
+    if (!TakeQueryVertex(first, second))
         return 1000;
-    const GkObject* vertex = m_lOrder ? second : first;
-    MY_ASSERT(vertex->GetType() == kVertexType);
-    if (vertex->GetType() != kVertexType)
-        return 1000;
-    m_sPoint = static_cast<const GkPolyVertex*>(vertex)->GetPoint();
-    m_pPointObject = const_cast<GkObject*>(vertex);
     int status = GkPLSPointFace::SolveIt(first, second);
     if (status != 1000)
         return (int)MY_FAIL(status);

@@ -1,6 +1,7 @@
 // Polygon booleans of closed meshes: volumes by hand, closed manifold
 // results, extraction into face groups, and the merge object's switches.
 
+#include "Modelcore/poly_boolean/PolyClosedMesh.h"
 #include "Modelcore/poly_geom/PolyGeomFixture.h"
 
 #include "GkPolyIntersector.h"
@@ -24,15 +25,7 @@ protected:
         NewBrep();
         BuildSolid(solid);
         GkPolyBrep* made = brep;
-        // Neighbouring faces share their edges through the radial ring.
-        GkTA<GkPolyEdge*> edges(ctx);
-        made->GetPolyEdges(edges);
-        for (unsigned long i = 0; i < edges.GetSize(); ++i)
-            for (unsigned long j = i + 1; j < edges.GetSize(); ++j)
-                if (edges[i]->IsLamina() && edges[j]->IsLamina() &&
-                    edges[i]->GetStartVertex() == edges[j]->GetEndVertex() &&
-                    edges[j]->GetStartVertex() == edges[i]->GetEndVertex())
-                    made->GlueSimple(edges[i], edges[j]);
+        GlueNeighbourEdges(made);
         brep = keep;
         return made;
     }

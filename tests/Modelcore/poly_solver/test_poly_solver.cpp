@@ -1,6 +1,7 @@
 // Polygon solver answers on the unit cube, the sorted solution list, and the
 // relation store of the polygon intersector.
 
+#include "Modelcore/poly_boolean/PolyClosedMesh.h"
 #include "Modelcore/poly_geom/PolyGeomFixture.h"
 
 #include "GkPolyIntersector.h"
@@ -25,14 +26,7 @@ protected:
         NewBrep();
         BuildSolid(solid);
         GkPolyBrep* made = brep;
-        GkTA<GkPolyEdge*> edges(ctx);
-        made->GetPolyEdges(edges);
-        for (unsigned long i = 0; i < edges.GetSize(); ++i)
-            for (unsigned long j = i + 1; j < edges.GetSize(); ++j)
-                if (edges[i]->IsLamina() && edges[j]->IsLamina() &&
-                    edges[i]->GetStartVertex() == edges[j]->GetEndVertex() &&
-                    edges[j]->GetStartVertex() == edges[i]->GetEndVertex())
-                    made->GlueSimple(edges[i], edges[j]);
+        GlueNeighbourEdges(made);
         if (keep) {
             extra = made;
             brep = keep;
