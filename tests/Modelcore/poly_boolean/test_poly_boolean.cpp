@@ -305,3 +305,46 @@ TEST_F(PolyBooleanMotions, InclusionExclusionOfVolumes)
 }
 
 } // namespace
+
+namespace {
+
+// Sphere-like meshes and tori in general position: each result closed and
+// manifold, and the volumes obey inclusion-exclusion.
+TEST_F(PolyBoolean, SphereTorusPairsKeepTheVolumeIdentities)
+{
+    struct {
+        int n;
+        GkVector3d sphereCentre, torusCentre;
+    } cases[] = {
+        {10, {0.013, 0.021, 0.017}, {0.4, 0.3, 0.2}},
+        {14, {-0.31, 0.12, 0.05}, {0.23, -0.17, -0.11}},
+    };
+    for (auto& c : cases) {
+        Mesh const sphere = Sphere(c.n, c.n, 1.0, c.sphereCentre);
+        Mesh const torus = Torus(c.n, c.n, 1.0, 0.35, c.torusCentre);
+        double v[3], va = 0.0, vb = 0.0;
+        {
+            GkPolyBrep* a = BuildClosedMesh(ctx, sphere);
+            GkPolyBrep* b = BuildClosedMesh(ctx, torus);
+            va = Volume(a);
+            vb = Volume(b);
+            delete a;
+            delete b;
+        }
+        for (GkPolyBooleanOperationType op = 0; op < 3; ++op) {
+            GkPolyBrep* a = BuildClosedMesh(ctx, sphere);
+            GkPolyBrep* b = BuildClosedMesh(ctx, torus);
+            GkPolyBrep* result = nullptr;
+            ASSERT_EQ(1000, Run(a, b, op, result)) << "op " << op;
+            v[op] = Volume(result);
+            ExpectClosedManifold(result);
+            delete result;
+        }
+        double const scale = va + vb;
+        EXPECT_NEAR(va + vb, v[0] + v[1], 1e-9 * scale);
+        EXPECT_NEAR(va - v[1], v[2], 1e-9 * scale);
+        EXPECT_GT(v[1], 0.0);
+    }
+}
+
+} // namespace
