@@ -348,3 +348,47 @@ TEST_F(PolyBoolean, SphereTorusPairsKeepTheVolumeIdentities)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PolyBoolean, MergesAndCookieCutterKeepTheAreaByHand)
+{
+    struct {
+        GkPolyBooleanOperationType op;
+        int cookie;
+        double area;
+        unsigned long otherFaces; // -1: the other was deleted
+    } cases[] = {
+        {3, 0, 12.0, (unsigned long)-1}, // both whole surfaces
+        {4, 0, 12.0, 0},                 // the same; the other survives, emptied
+        {0, 1, 5.25, (unsigned long)-1}, // the brep loses its three inside quarters
+    };
+    for (auto& c : cases) {
+        GkPolyBrep* a = Box({0, 0, 0}, 1.0);
+        GkPolyBrep* b = Box({0.5, 0.5, 0.5}, 1.0);
+        GkPolyBrep* result = nullptr;
+        {
+            GkPolyMerge merge(ctx, a, b, 1e-6, 0.3490658503988659);
+            merge.SetCookieCutter(c.cookie);
+            ASSERT_EQ(1000, merge.ManifoldBoolean(c.op, result)) << c.op;
+        }
+        double volume, area;
+        Measure(result, volume, area);
+        EXPECT_NEAR(c.area, area, 1e-12) << c.op;
+        EXPECT_EQ(1000, result->ValidatePointers());
+        if (c.otherFaces != (unsigned long)-1) {
+            GkTA<GkPolyFace*> faces(ctx);
+            b->GetPolyFaces(faces);
+            EXPECT_EQ(c.otherFaces, faces.GetSize());
+            delete b;
+        }
+        if (c.cookie) {
+            GkTA<GkPolyEdge*> lamina(ctx);
+            result->GetLaminaEdges(lamina);
+            EXPECT_GT(lamina.GetSize(), 0u);
+        }
+        delete result;
+    }
+}
+
+} // namespace
