@@ -293,6 +293,36 @@ TEST_F(PolySolverCube, RelationsOfVerticesAndEdges)
     EXPECT_EQ(1000, relations.RemoveRelationship(e->GetRadial(), f));
     relations.GetCommonEdges(a, b);
     EXPECT_EQ(0u, a.GetSize());
+
+    // A related pair only has its tolerances levelled, beyond one per cent.
+    struct {
+        double v, w, expectV, expectW;
+    } levels[] = {{1e-4, 1.005e-4, 1e-4, 1.005e-4}, {1e-4, 1.02e-4, 1.02e-4, 1.02e-4}};
+    GkTA<GkPolyVertex*> removed(ctx), kept(ctx);
+    GkTA<GkPolyEdge*> changed(ctx);
+    for (auto& l : levels) {
+        vertices[2]->SetTolerance(l.v);
+        others[2]->SetTolerance(l.w);
+        relations.RemoveRelationship(vertices[2], others[2]);
+        ASSERT_EQ(1000, relations.Relate(vertices[2], others[2]));
+        vertices[2]->SetTolerance(l.v);
+        others[2]->SetTolerance(l.w);
+        EXPECT_EQ(1000, relations.CheckForSqueezeVertices(vertices[2], others[2], removed, kept, changed));
+        EXPECT_DOUBLE_EQ(l.expectV, vertices[2]->GetTolerance());
+        EXPECT_DOUBLE_EQ(l.expectW, others[2]->GetTolerance());
+        EXPECT_EQ(0u, removed.GetSize());
+    }
+
+    // Deleting a face hands its edge's relation to the partner across it.
+    GkPolyEdge* g = edges[3];
+    GkPolyEdge* r = g->GetRadial();
+    ASSERT_NE(nullptr, r);
+    ASSERT_EQ(1000, relations.Relate(g, otherEdges[7]));
+    GkTA<GkPolyFace*> doomed(ctx);
+    doomed.Add(g->GetPolyFace());
+    EXPECT_EQ(1000, relations.DeleteFaces(doomed));
+    EXPECT_EQ(otherEdges[7], relations.GetOther(r));
+    EXPECT_EQ(r, relations.GetBrep(otherEdges[7]));
 }
 
 } // namespace
