@@ -47,6 +47,9 @@ public:
     // With a list, the faces of the list that are still to move.
     long MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*>* faces = nullptr);
     long FixSelfIntersection();
+    // Moves the other's vertices within the tolerance onto the nearest
+    // vertex, then edge, then face of the brep; the brep is only read.
+    long DoVertexSnappingBeforeBoolean(double tolerance);
 
     // Read-only views for callers and tests.
     int GetRemoveCoPlanarEdges() const { return (int)m_bRemoveCoPlanarEdges; }

@@ -6,6 +6,8 @@
 #include "GkContext.h"
 #include "GkMapPtrToPtr.h"
 #include "GkPoly.h"
+#include "GkPolySolver.h"
+#include "GkTree.h"
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
 
@@ -961,4 +963,186 @@ long GkPolyMerge::CleanupCoPlanarFaces()
 long GkPolyMerge::RemoveCoPlanarEdges()
 {
     return my_CoplanarPass(m_sIntersector.GetPolyBrep(), 0);
+}
+
+// ---- vertex snapping --------------------------------------------------------------
+
+namespace {
+
+// Every edge on exactly two faces that run against each other: the check of
+// a closed manifold solid that the snapping ends with.
+int my_closed_manifold(GkPolyBrep* brep)
+{
+    GkTA<GkPolyEdge*> edges(*brep->GetContext());
+    brep->GetPolyEdges(edges);
+    if (!edges.GetSize())
+        return 0;
+    for (unsigned long k = 0; k < edges.GetSize(); ++k) {
+        GkPolyEdge* e = edges[k];
+        GkPolyEdge* r = e->GetRadial();
+        if (!r || r->GetRadial() != e || r->GetStartVertex() != e->GetEndVertex())
+            return 0;
+    }
+    return 1;
+}
+
+// The nearest element of one tree to the point: distance and nearest point,
+// or found 0.
+long my_nearest(GkTree& tree, GkPLSPoint& local, GkPolySolver& solver, GkSolutionArray& answers,
+                const GkVector3d& point, int& found, double& distance, GkVector3d& nearest)
+{
+    found = 0;
+    GkTreeNode node;
+    GkObjectList entry;
+    GkTree single(point, 0.0, &node, &entry);
+    local.SetPoint(point);
+    int status = solver.SolveTrees(single, tree, local);
+    if (status != 1000)
+        return status;
+    if (!answers.GetSize())
+        return 1000;
+    GkSolution const s = answers.GetAt(0);
+    found = 1;
+    distance = s.m_sStart.m_dValue;
+    nearest = GkVector3d(s.m_sStart.m_dParameters[3], s.m_sStart.m_dParameters[4], s.m_sStart.m_dParameters[5]);
+    return 1000;
+}
+
+} // namespace
+
+long GkPolyMerge::DoVertexSnappingBeforeBoolean(double t)
+{
+    GkPolyBrep* brep = m_sIntersector.GetPolyBrep();
+    GkPolyBrep* other = m_sIntersector.GetOtherPolyBrep();
+    if (!brep || !other)
+        return MY_FAIL(1006);
+    const GkContext& context = m_sIntersector.GetContext();
+    GkExtent3d box;
+    long status = brep->CalculateBoundingBox(box);
+    if (status != 1000)
+        return MY_FAIL(status);
+    GkTA<GkPolyVertex*> list(context);
+    other->GetPolyVertices(list);
+
+    // Moves v onto P and collapses the edges from v whose far end lands
+    // within t; the starting edges are gathered afresh after each collapse,
+    // so no deleted edge is touched.
+    auto moveAndCollapse = [&](GkPolyVertex* v, const GkVector3d& P) -> long {
+        v->SetPoint(P);
+        long s = v->UpdateMovedVertex(0, 0);
+        if (s != 1000)
+            return MY_FAIL(s);
+        GkTA<GkPolyEdge*> starting(context);
+        GkTA<GkPolyEdge*> seen(context);
+        for (;;) {
+            v->GetStartingPolyEdges(starting);
+            GkPolyEdge* e = nullptr;
+            for (unsigned long k = 0; k < starting.GetSize() && !e; ++k) {
+                GkPolyEdge* c = starting[k];
+                int done = 0;
+                for (unsigned long j = 0; j < seen.GetSize() && !done; ++j)
+                    done = seen[j] == c;
+                if (done)
+                    continue;
+                seen.Add(c);
+                GkPolyVertex* w = c->GetEndVertex();
+                if (w && w != v && (w->GetPoint() - P).Length() < t && other->CanSqueezeEdge(c, P))
+                    e = c;
+            }
+            if (!e)
+                return 1000;
+            GkPolyEdge* r = e->GetRadial();
+            if (!r)
+                return MY_FAIL(1006);
+            GkPolyVertex* w = e->GetEndVertex();
+            GkPolyFace* f1 = e->GetPolyFace();
+            GkPolyFace* f2 = r->GetPolyFace();
+            s = other->SqueezeEdge(e, v, 1);
+            if (s != 1000)
+                return MY_FAIL(s);
+            for (GkPolyFace* f : {f1, f2}) {
+                int squeezed = 0;
+                GkPolyEdge *e1 = nullptr, *e2 = nullptr, *r1 = nullptr, *r2 = nullptr;
+                if (f && f->GetOwner()) {
+                    s = other->SqueezeFaceIfDegenerate(f, v->GetTolerance(), squeezed, e1, e2, r1, r2);
+                    if (s != 1000)
+                        return MY_FAIL(s);
+                }
+            }
+            for (unsigned long k = 0; k < list.GetSize(); ++k)
+                if (list[k] == w)
+                    list[k] = nullptr;
+        }
+    };
+
+    GkSolution buffer[4];
+    for (int pass = 0; pass < 3; ++pass) {
+        GkTree* tree = new (context) GkTree(box, 64, 16);
+        if (!tree)
+            return MY_FAIL(1006);
+        if (pass == 0) {
+            GkTA<GkPolyVertex*> vertices(context);
+            brep->GetPolyVertices(vertices);
+            for (unsigned long k = 0; k < vertices.GetSize() && status == 1000; ++k) {
+                GkExtent3d b(vertices[k]->GetPoint());
+                b.ExpandAbsolute(vertices[k]->GetTolerance());
+                status = tree->AddToSpatialTree(b, vertices[k], 0);
+            }
+        } else if (pass == 1) {
+            GkTA<GkPolyEdge*> edges(context);
+            brep->GetPolyEdges(edges);
+            for (unsigned long k = 0; k < edges.GetSize() && status == 1000; ++k) {
+                GkExtent3d b;
+                status = edges[k]->CalculateBoundingBox(b);
+                b.ExpandAbsolute(edges[k]->GetTolerance());
+                if (status == 1000)
+                    status = tree->AddToSpatialTree(b, edges[k], 1);
+            }
+        } else {
+            GkTA<GkPolyFace*> faces(context);
+            brep->GetPolyFaces(faces);
+            for (unsigned long k = 0; k < faces.GetSize() && status == 1000; ++k) {
+                GkExtent3d b;
+                status = faces[k]->CalculateBoundingBox(b);
+                if (status == 1000)
+                    status = tree->AddToSpatialTree(b, faces[k], 2);
+            }
+            other->GetPolyVertices(list);
+        }
+        if (status != 1000) {
+            delete tree;
+            return MY_FAIL(status);
+        }
+        double const solveTolerance = pass == 0 ? t : m_sIntersector.GetTolerance();
+        for (unsigned long k = 0; k < list.GetSize(); ++k) {
+            GkPolyVertex* v = list[k];
+            if (!v)
+                continue;
+            GkSolutionArray answers(4, buffer);
+            GkPolySolver solver(3, 0, solveTolerance, 1e20, nullptr, answers);
+            GkPLSPointVertex onVertex(solver, 0);
+            GkPLSPointEdge onEdge(solver, 0);
+            GkPLSPointFace onFace(solver, 0);
+            GkPLSPoint* local = pass == 0 ? (GkPLSPoint*)&onVertex : pass == 1 ? (GkPLSPoint*)&onEdge : &onFace;
+            int found = 0;
+            double d = 0.0;
+            GkVector3d P;
+            status = my_nearest(*tree, *local, solver, answers, v->GetPoint(), found, d, P);
+            if (status != 1000) {
+                delete tree;
+                return MY_FAIL(status);
+            }
+            if (!found || d < 1e-12 || d > t)
+                continue;
+            status = moveAndCollapse(v, P);
+            if (status != 1000) {
+                delete tree;
+                return MY_FAIL(status);
+            }
+        }
+        delete tree;
+    }
+    if (!my_closed_manifold(other))
+        return MY_FAIL(1001);
+    return 1000;
 }

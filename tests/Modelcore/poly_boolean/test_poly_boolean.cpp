@@ -392,3 +392,38 @@ TEST_F(PolyBoolean, MergesAndCookieCutterKeepTheAreaByHand)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PolyBoolean, SnappingMovesNearVerticesOntoTheBrep)
+{
+    struct {
+        GkVector3d moved;    // where the other's corner (1, 1, 1) is put
+        GkVector3d expected; // where it ends
+    } cases[] = {
+        {{1.004, 1.003, 1.002}, {1, 1, 1}},   // near a brep vertex
+        {{1.02, 1.0, 1.0}, {1.02, 1.0, 1.0}}, // beyond the snap tolerance
+    };
+    for (auto& c : cases) {
+        GkPolyBrep* a = Box({0, 0, 0}, 1.0);
+        GkPolyBrep* b = Box({0, 0, 0}, 1.0);
+        GkTA<GkPolyVertex*> vertices(ctx);
+        b->GetPolyVertices(vertices);
+        GkPolyVertex* corner = nullptr;
+        for (unsigned long k = 0; k < vertices.GetSize(); ++k)
+            if ((vertices[k]->GetPoint() - GkVector3d(1, 1, 1)).Length() < 1e-12)
+                corner = vertices[k];
+        ASSERT_NE(nullptr, corner);
+        corner->SetPoint(c.moved);
+        {
+            GkPolyMerge merge(ctx, a, b, 1e-6, 0.3490658503988659);
+            EXPECT_EQ(1000, merge.DoVertexSnappingBeforeBoolean(0.01));
+        }
+        EXPECT_NEAR(0.0, (corner->GetPoint() - c.expected).Length(), 1e-15);
+        EXPECT_NEAR(1.0, Volume(a), 1e-15); // the brep is only read
+        delete a;
+        delete b;
+    }
+}
+
+} // namespace
