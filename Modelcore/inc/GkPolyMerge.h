@@ -1,42 +1,77 @@
 #ifndef GKPOLYMERGE_H
 #define GKPOLYMERGE_H
 
-// The polygon merge engine over two polygon B-reps: faces of the other B-rep
-// are moved into the result one at a time, sharing result vertices and glued
-// to coincident edges of faces moved before.
-//
-// Stand-in of the polygon operations' engine: MakeFace moves faces as the
-// engine does (as copies on result vertices, the source face deleted, so that
-// no element of the result lives in the source's pools); FixSelfIntersection
-// is not in place yet and answers 1001.
+// The polygon merge engine: booleans of two polygon B-reps (the brep, edited
+// into the result, and the other, consumed), face groups, coplanar cleanup
+// and moving single faces from the other into the brep. One object serves
+// one operation: construct, set switches, run, destroy.
 
 #include "GkObject.h"
+#include "GkPolyIntersector.h"
 #include "GkTArray.h"
+#include "GkVector3d.h"
 
-#include <unordered_map>
+#include <cstdint>
 
 class GkContext;
 class GkPolyBrep;
 class GkPolyFace;
-class GkPolyVertex;
+
+// 0 union, 1 intersection, 2 difference (brep minus other), 3 merge of both
+// surfaces, 4 merge keeping the other alive, 5 extraction of face groups.
+typedef uint32_t GkPolyBooleanOperationType;
+
+// Exported text buffer written by SetMaxPath; nothing in the library reads it.
+extern char s_maxpath[2560];
+// Copies the text, cut to fit the buffer.
+void SetMaxPath(char* path);
 
 class GkPolyMerge : public GkObject {
 public:
-    GkPolyMerge(const GkContext& context, GkPolyBrep* result, GkPolyBrep* other, double tolerance, double angle);
+    explicit GkPolyMerge(const GkContext& context);
+    GkPolyMerge(const GkContext& context, GkPolyBrep* brep, GkPolyBrep* other, double tolerance, double angle);
     virtual ~GkPolyMerge();
 
+    void SetRemoveCoPlanarEdges(int value) { m_bRemoveCoPlanarEdges = value; }
+    void SetRemoveOnlyInvisibleEdges(int value) { m_bRemoveOnlyInvisibleEdges = value; }
+    void SetCookieCutter(int value) { m_bCookieCutter = value; }
+    void SetImprinting(int value) { m_bImprinting = value; }
+    void GetExtractedBrepFaces(GkTA<GkPolyBrep*>& list);
+    void GetExtractedOtherFaces(GkTA<GkPolyBrep*>& list);
+    void SetTrimmingPlane(const GkVector3d& point, const GkVector3d& normal);
+
+    long ManifoldBoolean(GkPolyBooleanOperationType operation, GkPolyBrep*& result);
+    long CleanupCoPlanarFaces();
+    long RemoveCoPlanarEdges();
+    // Moves one face of the other into the brep, stitched to what is there.
+    // With a list, the faces of the list that are still to move.
+    long MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*>* faces = nullptr);
     long FixSelfIntersection();
-    long MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*>* faces);
+    // Moves the other's vertices within the tolerance onto the nearest
+    // vertex, then edge, then face of the brep; the brep is only read.
+    long DoVertexSnappingBeforeBoolean(double tolerance);
+
+    // Read-only views for callers and tests.
+    int GetRemoveCoPlanarEdges() const { return (int)m_bRemoveCoPlanarEdges; }
+    int GetRemoveOnlyInvisibleEdges() const { return (int)m_bRemoveOnlyInvisibleEdges; }
+    int GetImprinting() const { return (int)m_bImprinting; }
+    int GetCookieCutter() const { return (int)m_bCookieCutter; }
+    GkPolyIntersector& GetIntersector() { return m_sIntersector; }
 
 private:
     GkPolyMerge(const GkPolyMerge&) = delete;
     GkPolyMerge& operator=(const GkPolyMerge&) = delete;
 
-    GkPolyBrep* m_pResult;
-    GkPolyBrep* m_pOther;
-    double m_dTolerance;
-    double m_dAngle;
-    std::unordered_map<GkPolyVertex*, GkPolyVertex*> m_sVertexMap; // source vertex -> result vertex
+    long my_CoplanarPass(GkPolyBrep* brep, int cleanup);
+    void my_Forget(GkObject* otherElement);
+
+    int32_t m_bRemoveCoPlanarEdges;
+    int32_t m_bRemoveOnlyInvisibleEdges;
+    int32_t m_bImprinting;
+    int32_t m_bCookieCutter;
+    GkPolyIntersector m_sIntersector;
+    GkTA<GkPolyBrep*> m_sExtractedBrepFaces;
+    GkTA<GkPolyBrep*> m_sExtractedOtherFaces;
 };
 
 #endif

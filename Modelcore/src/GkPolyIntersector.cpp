@@ -1,0 +1,1197 @@
+// The polygon intersector: the relation store between two polygon B-reps,
+// face/face intersection with insertion into both, and the vertex repair that
+// the insertion needs where its vertices land close together.
+
+#include "GkPolyIntersector.h"
+
+#include "GkContext.h"
+#include "GkExtent3d.h"
+#include "GkLineSegClass.h"
+#include "GkMapPtrToPtr.h"
+#include "GkPoly.h"
+#include "GkTree.h"
+#include "gkgu_tsect.h"
+#include "gkos_error.h"
+
+#include <cmath>
+
+namespace {
+
+const long kFaceType = 18005;
+const long kEdgeType = 18007;
+const long kVertexType = 18008;
+
+// Room for the intervals of one segment classification.
+const unsigned long kSegmentIntervals = 16;
+
+// Repetitions of the split-and-merge loop at one vertex: each merges one
+// vertex into it, so a mesh cannot need more than this many on sound input.
+const unsigned long kMaxVertexMerges = 1024;
+
+const unsigned long kRelationBuckets = 32771;
+
+long my_report(long code, int line)
+{
+    gkos_ErrorMessage(code, "GkPolyIntersector", (unsigned long)line, (char const*)nullptr);
+    return code;
+}
+#define MY_FAIL(code) my_report((code), __LINE__)
+
+int my_contains(const GkTA<GkPolyVertex*>& list, GkPolyVertex* v, unsigned long* index = nullptr)
+{
+    for (unsigned long k = 0; k < list.GetSize(); ++k)
+        if (list.GetAt(k) == v) {
+            if (index)
+                *index = k;
+            return 1;
+        }
+    return 0;
+}
+
+template <class T> int my_contains(const GkTA<T*>& list, T* e)
+{
+    for (unsigned long k = 0; k < list.GetSize(); ++k)
+        if (list.GetAt(k) == e)
+            return 1;
+    return 0;
+}
+
+GkVector3d my_midpoint(const GkPolyEdge* e)
+{
+    return 0.5 * (e->GetStartPoint() + e->GetEndPoint());
+}
+
+// Parked faces still sit in their shells: out of the shell, then destroyed.
+void my_destroy_parked(GkTA<GkPolyFace*>& faces, GkPolyBrep* brep)
+{
+    for (unsigned long k = 0; k < faces.GetSize(); ++k) {
+        GkPolyFace* face = faces[k];
+        if (!face)
+            continue;
+        if (face->GetOwner())
+            face->GetOwner()->Remove(face);
+        GkPolyFace::operator delete(face, brep);
+    }
+    faces.ReSet();
+}
+
+} // namespace
+
+// The first interval of a segment classification set to the edge itself.
+long my_set_edge_class(GkLineSegClass& segment, GkPolyEdge* edge)
+{
+    if (!segment.GetSize())
+        segment.SetSize(1);
+    GkLineSegInterval& interval = segment[0];
+    interval.m_sStartClass = GkPolyPointClass();
+    interval.m_sStartClass.SetPointClass(GK_POLY_POINT_ON_VERTEX);
+    interval.m_sStartClass.SetObject(edge->GetStartVertex());
+    interval.m_sStartClass.SetDeviation(0.0);
+    interval.m_sMidClass = GkPolyPointClass();
+    interval.m_sMidClass.SetPointClass(GK_POLY_POINT_ON_EDGE);
+    interval.m_sMidClass.SetObject(edge);
+    interval.m_sMidClass.SetDeviation(0.0);
+    interval.m_sEndClass = GkPolyPointClass();
+    interval.m_sEndClass.SetPointClass(GK_POLY_POINT_ON_VERTEX);
+    interval.m_sEndClass.SetObject(edge->GetEndVertex());
+    interval.m_sEndClass.SetDeviation(0.0);
+    return 1000;
+}
+
+// ---- construction -----------------------------------------------------------------
+
+GkPolyIntersector::GkPolyIntersector(const GkContext& context)
+    : m_bTopologyChanged(0), m_pContext(&context), m_pBrep(nullptr), m_pOther(nullptr), m_pForward(nullptr),
+      m_pInverse(nullptr), m_dTolerance(0.0), m_dAngle(0.0), m_bTrimming(0), m_sTrimPoint(0, 0, 0),
+      m_sTrimNormal(0, 0, 0)
+{
+}
+
+GkPolyIntersector::GkPolyIntersector(const GkContext& context, GkPolyBrep* brep, GkPolyBrep* other,
+                                     double tolerance, double angle)
+    : m_bTopologyChanged(0), m_pContext(&context), m_pBrep(brep), m_pOther(other), m_pForward(nullptr),
+      m_pInverse(nullptr), m_dTolerance(tolerance), m_dAngle(angle), m_bTrimming(0), m_sTrimPoint(0, 0, 0),
+      m_sTrimNormal(0, 0, 0)
+{
+    m_pForward = new (context) GkMapPtrToPtr(1000, &context);
+    m_pInverse = new (context) GkMapPtrToPtr(1000, &context);
+    // Relations run along the intersection curves: room for tens of
+    // thousands before the chains grow long.
+    if (m_pForward)
+        m_pForward->InitHashTable(kRelationBuckets, 0);
+    if (m_pInverse)
+        m_pInverse->InitHashTable(kRelationBuckets, 0);
+}
+
+GkPolyIntersector::~GkPolyIntersector()
+{
+    delete m_pForward;
+    delete m_pInverse;
+}
+
+// ---- the relation store -----------------------------------------------------------
+
+GkObject* GkPolyIntersector::GetOther(GkObject* brepElement) const
+{
+    void* value = nullptr;
+    if (!m_pForward || !brepElement || !m_pForward->Lookup(brepElement, value))
+        return nullptr;
+    return static_cast<GkObject*>(value);
+}
+
+GkObject* GkPolyIntersector::GetBrep(GkObject* otherElement) const
+{
+    void* value = nullptr;
+    if (!m_pInverse || !otherElement || !m_pInverse->Lookup(otherElement, value))
+        return nullptr;
+    return static_cast<GkObject*>(value);
+}
+
+long GkPolyIntersector::RemoveRelationship(GkTopology* brepElement, GkTopology* otherElement)
+{
+    void* value = nullptr;
+    if (m_pForward && brepElement && m_pForward->Lookup(brepElement, value))
+        m_pForward->RemoveKey(brepElement);
+    if (m_pInverse && otherElement && m_pInverse->Lookup(otherElement, value))
+        m_pInverse->RemoveKey(otherElement);
+    return 1000;
+}
+
+void GkPolyIntersector::my_Drop(GkObject* brepElement, GkObject* otherElement)
+{
+    RemoveRelationship(static_cast<GkTopology*>(brepElement), static_cast<GkTopology*>(otherElement));
+}
+
+long GkPolyIntersector::Relate(GkObject* a, GkObject* b)
+{
+    if (!m_pForward || !m_pInverse || !a || !b)
+        return MY_FAIL(1006);
+    if (a->GetType() == kFaceType) {
+        GkObject* p = GetOther(a);
+        if (p && p != b)
+            return 1001;
+    }
+    if (b->GetType() == kFaceType) {
+        GkObject* q = GetBrep(b);
+        if (q && q != a)
+            return 1001;
+    }
+    if (a->GetType() == kVertexType) {
+        if (b->GetType() != kVertexType)
+            return MY_FAIL(1006);
+        if (GkObject* p = GetOther(a)) {
+            if (p == b)
+                return 1000;
+            return MY_FAIL(1001);
+        }
+        // b's partner counts too: relating it again would leave the two
+        // maps disagreeing.
+        if (GkObject* q = GetBrep(b))
+            if (q != a)
+                return MY_FAIL(1001);
+        GkPolyVertex* va = static_cast<GkPolyVertex*>(a);
+        GkPolyVertex* vb = static_cast<GkPolyVertex*>(b);
+        if (va->GetTolerance() < vb->GetTolerance())
+            va->SetTolerance(vb->GetTolerance());
+        if (vb->GetTolerance() < va->GetTolerance())
+            vb->SetTolerance(va->GetTolerance());
+    } else if (a->GetType() == kEdgeType) {
+        if (b->GetType() != kEdgeType)
+            return MY_FAIL(1006);
+        GkPolyEdge* ea = static_cast<GkPolyEdge*>(a);
+        GkPolyEdge* eb = static_cast<GkPolyEdge*>(b);
+        GkObject* p = GetOther(ea);
+        if (!p && ea->GetRadial())
+            p = GetOther(ea->GetRadial());
+        GkObject* q = GetBrep(eb);
+        if (!q && eb->GetRadial())
+            q = GetBrep(eb->GetRadial());
+        if (p || q) {
+            GkObject* bNext = eb->GetRadial() ? eb->GetRadial() : eb;
+            GkObject* aNext = ea->GetRadial() ? ea->GetRadial() : ea;
+            if ((p == eb || p == bNext) && (q == ea || q == aNext))
+                return 1000;
+            return 1001;
+        }
+        if (ea->GetTolerance() < eb->GetTolerance())
+            ea->SetTolerance(eb->GetTolerance());
+        if (eb->GetTolerance() < ea->GetTolerance())
+            eb->SetTolerance(ea->GetTolerance());
+    }
+    m_pForward->SetAt(a, b);
+    m_pInverse->SetAt(b, a);
+    return 1000;
+}
+
+void GkPolyIntersector::GetCommonEdges(GkTA<GkPolyEdge*>& brepEdges, GkTA<GkPolyEdge*>& otherEdges) const
+{
+    brepEdges.ReSet();
+    otherEdges.ReSet();
+    if (!m_pBrep || !m_pForward)
+        return;
+    GkTA<GkPolyEdge*> edges(*m_pContext);
+    m_pBrep->GetPolyEdges(edges);
+    for (unsigned long k = 0; k < edges.GetSize(); ++k)
+        if (GkObject* o = GetOther(edges[k])) {
+            brepEdges.Add(edges[k]);
+            otherEdges.Add(static_cast<GkPolyEdge*>(o));
+        }
+}
+
+void GkPolyIntersector::GetCommonVertices(GkTA<GkPolyVertex*>& brepVertices,
+                                          GkTA<GkPolyVertex*>& otherVertices) const
+{
+    brepVertices.ReSet();
+    otherVertices.ReSet();
+    if (!m_pBrep || !m_pForward)
+        return;
+    GkTA<GkPolyVertex*> vertices(*m_pContext);
+    m_pBrep->GetPolyVertices(vertices);
+    for (unsigned long k = 0; k < vertices.GetSize(); ++k)
+        if (GkObject* o = GetOther(vertices[k])) {
+            brepVertices.Add(vertices[k]);
+            otherVertices.Add(static_cast<GkPolyVertex*>(o));
+        }
+}
+
+long GkPolyIntersector::DeleteFaces(const GkTA<GkPolyFace*>& faces)
+{
+    GkTA<GkPolyEdge*> edges(*m_pContext);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkPolyFace* f = faces.GetAt(i);
+        if (!f)
+            continue;
+        if (GkObject* o = GetOther(f))
+            my_Drop(f, o);
+        f->GetPolyEdges(edges);
+        for (unsigned long k = 0; k < edges.GetSize(); ++k) {
+            GkPolyEdge* e = edges[k];
+            GkPolyVertex* v = e->GetStartVertex();
+            if (v && v->GetFirstPolyEdge() == e && e->GetNextEdgeAtV() == e)
+                if (GkObject* vo = GetOther(v))
+                    my_Drop(v, vo);
+            GkPolyEdge* r = e->GetRadial();
+            if (r && r->GetPolyFace() == f)
+                r = nullptr;
+            if (GkObject* o = GetOther(e)) {
+                my_Drop(e, o);
+                if (r)
+                    Relate(r, o);
+            }
+        }
+        if (m_pBrep)
+            m_pBrep->DeletePolyFace(f);
+    }
+    return 1000;
+}
+
+void GkPolyIntersector::Validate()
+{
+    if (!m_pForward)
+        return;
+    GkTA<void*> keys(*m_pContext);
+    GkTA<void*> values(*m_pContext);
+    m_pForward->GetAllKeyValuePairs(keys, values);
+    for (unsigned long k = 0; k < keys.GetSize(); ++k) {
+        GkObject* a = static_cast<GkObject*>(keys[k]);
+        GkObject* b = static_cast<GkObject*>(values[k]);
+        if (!a || !b)
+            continue;
+        if (a->GetType() != b->GetType()) {
+            MY_FAIL(1001);
+            continue;
+        }
+        if (a->GetType() == kVertexType) {
+            GkPolyVertex* va = static_cast<GkPolyVertex*>(a);
+            GkPolyVertex* vb = static_cast<GkPolyVertex*>(b);
+            if ((va->GetPoint() - vb->GetPoint()).Length() > va->GetTolerance() + vb->GetTolerance())
+                MY_FAIL(1001);
+        } else if (a->GetType() == kEdgeType) {
+            GkPolyEdge* ea = static_cast<GkPolyEdge*>(a);
+            GkPolyEdge* eb = static_cast<GkPolyEdge*>(b);
+            GkVector3d pa, pb;
+            ea->EvaluatePoint(0.5, pa);
+            eb->EvaluatePoint(0.5, pb);
+            if ((pa - pb).Length() > ea->GetTolerance() + eb->GetTolerance())
+                MY_FAIL(1001);
+        }
+    }
+}
+
+// ---- intersection and insertion ---------------------------------------------------
+
+long GkPolyIntersector::IntersectInsertRelate()
+{
+    if (!m_pBrep || !m_pOther || !m_pForward)
+        return MY_FAIL(1001);
+    if (m_bTrimming) {
+        // The plane test measures along the normal: it must be of unit length.
+        double const n2 = m_sTrimNormal.x * m_sTrimNormal.x + m_sTrimNormal.y * m_sTrimNormal.y +
+                          m_sTrimNormal.z * m_sTrimNormal.z;
+        if (n2 - 1.0 > 1e-12)
+            return MY_FAIL(1001);
+    }
+    GkExtent3d brepBox, otherBox;
+    long status = m_pBrep->CalculateBoundingBox(brepBox);
+    if (status != 1000)
+        return MY_FAIL(status);
+    status = m_pOther->CalculateBoundingBox(otherBox);
+    if (status != 1000)
+        return MY_FAIL(status);
+    GkTA<GkPolyFace*> faces(*m_pContext);
+    m_pBrep->GetPolyFaces(faces);
+    unsigned long N = faces.GetSize() >= 1010 ? faces.GetSize() / 10 : 100;
+    GkTree* tree = new (*m_pContext) GkTree(brepBox, N, N / 10 ? N / 10 : 1);
+    for (unsigned long k = 0; k < faces.GetSize(); ++k) {
+        GkExtent3d box;
+        status = faces[k]->CalculateBoundingBox(box);
+        if (status == 1000)
+            status = tree->AddToSpatialTree(box, faces[k], 2);
+        if (status != 1000) {
+            delete tree;
+            return MY_FAIL(status);
+        }
+    }
+    if (brepBox.AreDisjoint(otherBox)) {
+        delete tree;
+        return 1000;
+    }
+    GkExtent3d common;
+    status = brepBox.Intersect(otherBox, common);
+    if (status != 1000) {
+        delete tree;
+        return MY_FAIL(status);
+    }
+    common.ExpandAbsolute(m_dTolerance);
+
+    GkTA<GkPolyFace*> snapshot(*m_pContext);
+    m_pOther->GetPolyFaces(snapshot);
+    GkTA<GkPolyFace*> deletedBrep(*m_pContext);
+    GkTA<GkPolyFace*> deletedOther(*m_pContext);
+    m_pBrep->SetDeletedFaces(&deletedBrep);
+    if (m_pOther != m_pBrep)
+        m_pOther->SetDeletedFaces(&deletedOther);
+    int failed = 0;
+    GkTA<GkObjectList*> entries(*m_pContext);
+    for (unsigned long i = 0; i < snapshot.GetSize() && !failed; ++i) {
+        GkPolyFace* F = snapshot[i];
+        GkExtent3d fBox;
+        if (F->CalculateBoundingBox(fBox) != 1000 || fBox.AreDisjoint(common))
+            continue;
+        if (m_bTrimming) {
+            GkVector3d centre;
+            double radius = 0.0, distance = 0.0;
+            fBox.ComputeSphereBound(centre, radius);
+            if (gkgu_PlanePointDistance(m_sTrimPoint, m_sTrimNormal, centre, distance) != 1000) {
+                MY_FAIL(1001);
+                failed = 1;
+                break;
+            }
+            if (distance > radius + 1e-12)
+                continue;
+        }
+        entries.ReSet();
+        tree->GetObjectListInBox(fBox, entries);
+        for (unsigned long k = 0; k < entries.GetSize(); ++k) {
+            GkObjectList* entry = entries[k];
+            if (!entry || !entry->m_pObject || entry->m_pObject->GetType() != kFaceType)
+                continue;
+            GkPolyFace* P = static_cast<GkPolyFace*>(entry->m_pObject);
+            if (my_contains(deletedBrep, P) || my_contains(deletedOther, P))
+                continue;
+            GkExtent3d pairBox;
+            if (entry->m_sBox.AreDisjoint(fBox) || entry->m_sBox.Intersect(fBox, pairBox) != 1000) {
+                if (entry->m_sBox.AreDisjoint(fBox))
+                    continue;
+                MY_FAIL(1001);
+                failed = 1;
+                break;
+            }
+            if (my_contains(deletedOther, F) || my_contains(deletedBrep, F))
+                break;
+            if (IIRFaces(P, F, &pairBox) != 1000) {
+                MY_FAIL(1001);
+                failed = 1;
+                break;
+            }
+        }
+    }
+    // Faces deleted on the way were parked so that the snapshot and the tree
+    // stay valid; they go now, in one sweep.
+    m_pBrep->SetDeletedFaces(nullptr);
+    if (m_pOther != m_pBrep)
+        m_pOther->SetDeletedFaces(nullptr);
+    my_destroy_parked(deletedBrep, m_pBrep);
+    my_destroy_parked(deletedOther, m_pOther);
+    delete tree;
+    return failed ? 1001 : 1000;
+}
+
+long GkPolyIntersector::IIRFaces(GkPolyFace* P, GkPolyFace* F, const GkExtent3d* box)
+{
+    if (!P || !F)
+        return MY_FAIL(1006);
+    GkPolyFace* Pc = P->GetCPolyFace();
+    if (!Pc && P->IsDegenerate(0))
+        return 1000;
+    GkPolyFace* Fc = F->GetCPolyFace();
+    if (!Fc && F->IsDegenerate(0))
+        return 1000;
+    GkPolyFace* P2 = Pc ? Pc : P;
+    GkPolyFace* F2 = Fc ? Fc : F;
+    double t = P->GetTolerance() > F->GetTolerance() ? P->GetTolerance() : F->GetTolerance();
+    if (m_dTolerance > t)
+        t = m_dTolerance;
+    GkExtent3d B;
+    if (box)
+        B = *box;
+    else {
+        GkExtent3d pBox, fBox;
+        long status = P->CalculateBoundingBox(pBox);
+        if (status == 1000)
+            status = F->CalculateBoundingBox(fBox);
+        if (status != 1000)
+            return MY_FAIL(status);
+        pBox.ExpandAbsolute(t);
+        if (pBox.AreDisjoint(fBox))
+            return 1000;
+        status = pBox.Intersect(fBox, B);
+        if (status != 1000)
+            return MY_FAIL(status);
+    }
+    int coincident = 0;
+    double deviation = 0.0;
+    long status = P2->CoincidenceCheck(*F2, t, coincident, deviation);
+    if (status != 1000)
+        return MY_FAIL(status);
+    if (coincident) {
+        status = MergeCoincidentFaces(P2, F2);
+        if (status != 1000)
+            return MY_FAIL(status);
+        return 1000;
+    }
+    GkVector3d S, V;
+    if (P2->IntersectWithPolyFace(*F2, S, V) != 1000)
+        return 1000;
+    GkExtent3d segBox(S);
+    segBox.AddPoint3d(S + V);
+    segBox.ExpandAbsolute(t);
+    if (segBox.AreDisjoint(B))
+        return 1000;
+    if (V.Length() < 100.0 * t)
+        return 1000;
+    int changed = 0;
+    status = MergeLineSegOnFaces(P2, F2, t, S, V, nullptr, nullptr, changed);
+    if (status != 1000) {
+        if (changed)
+            m_bTopologyChanged = 1;
+        status = MergeLineSegOnFaces(P2, F2, t, S, V, nullptr, nullptr, changed);
+        if (status != 1000)
+            return MY_FAIL(status);
+    }
+    if (changed)
+        m_bTopologyChanged = 1;
+    return 1000;
+}
+
+long GkPolyIntersector::MergeLineSegOnFaces(GkPolyFace* P, GkPolyFace* F, double t, const GkVector3d& S,
+                                            const GkVector3d& V, GkPolyEdge* edgeP, GkPolyEdge* edgeF,
+                                            int& changed)
+{
+    changed = 0;
+    if (!P || !F)
+        return MY_FAIL(1001);
+    GkLineSegInterval firstBuffer[kSegmentIntervals];
+    GkLineSegInterval secondBuffer[kSegmentIntervals];
+    GkLineSegClass first(S, V, t, kSegmentIntervals, firstBuffer);
+    GkLineSegClass second(S, V, t, kSegmentIntervals, secondBuffer);
+    long status = edgeP ? my_set_edge_class(first, edgeP) : P->LineSegOnClassify(1, first);
+    if (status != 1000)
+        return MY_FAIL(status);
+    status = edgeF ? my_set_edge_class(second, edgeF) : F->LineSegOnClassify(1, second);
+    if (status != 1000)
+        return MY_FAIL(status);
+    status = MergeLineSegClasses(first, second, changed);
+    if (status != 1000)
+        return MY_FAIL(status);
+    return 1000;
+}
+
+long GkPolyIntersector::MergeLineSegClasses(GkLineSegClass& C1, GkLineSegClass& C2, int& changed)
+{
+    changed = 0;
+    if (C1.Homogenize(C2) != 1000 || C1.CleanupAndValidate(C2) != 1000)
+        return 1001;
+    GkTA<GkPolyEdge*> E1(*m_pContext);
+    GkTA<GkPolyEdge*> E2(*m_pContext);
+    if (C1.MergeClassifications(C2, nullptr, nullptr, &E1, &E2) != 1000)
+        return 1001;
+
+    // The changed edges lose their old relations; both sides are related anew.
+    GkTA<GkPolyEdge*> R1(E1);
+    GkTA<GkPolyEdge*> R2(E2);
+    for (int side = 0; side < 2; ++side) {
+        GkTA<GkPolyEdge*>& E = side ? E2 : E1;
+        for (unsigned long k = 0; k < E.GetSize(); ++k) {
+            GkPolyEdge* ring[2] = {E[k], E[k] ? E[k]->GetRadial() : nullptr};
+            for (GkPolyEdge* e : ring) {
+                if (!e)
+                    continue;
+                GkObject* partner = side ? GetBrep(e) : GetOther(e);
+                if (!partner)
+                    continue;
+                GkPolyEdge* a = side ? static_cast<GkPolyEdge*>(partner) : e;
+                GkPolyEdge* b = side ? e : static_cast<GkPolyEdge*>(partner);
+                my_Drop(a, b);
+                if (!my_contains(R1, a))
+                    R1.Add(a);
+                if (!my_contains(R2, b))
+                    R2.Add(b);
+            }
+        }
+    }
+    for (unsigned long i = 0; i < R1.GetSize(); ++i) {
+        GkPolyEdge* r = R1[i];
+        if (!r || !r->GetStartVertex() || !r->GetEndVertex())
+            continue;
+        GkVector3d m;
+        r->EvaluatePoint(0.5, m);
+        GkVector3d a = r->GetStartPoint(), b = r->GetEndPoint();
+        for (unsigned long j = 0; j < R2.GetSize(); ++j) {
+            GkPolyEdge* s = R2[j];
+            if (!s || !s->GetStartVertex() || !s->GetEndVertex())
+                continue;
+            double u = 0.0, d = 0.0;
+            long status = s->DropPoint(m, u, d);
+            if (status != 1000)
+                return MY_FAIL(status);
+            double const T = s->GetTolerance() + r->GetTolerance();
+            if (d >= T)
+                continue;
+            GkVector3d sa = s->GetStartPoint(), sb = s->GetEndPoint();
+            if (((b - sb).Length() < T && (a - sa).Length() < T) || ((a - sb).Length() < T && (b - sa).Length() < T))
+                if (Relate(r, s) != 1000)
+                    gkos_ErrorMessage(1024L, "GkPolyIntersector", (unsigned long)__LINE__,
+                                      "Possible Problem Relating Edges");
+        }
+    }
+
+    GkTA<GkPolyVertex*> removed(*m_pContext);
+    GkTA<GkPolyVertex*> kept(*m_pContext);
+    GkTA<GkPolyEdge*> changedEdges(*m_pContext);
+    int previousEnd = 0;
+    // Follows a vertex through the merges of this pass, keeping the
+    // classification in step, and widens the tolerance to the 1.3 rule.
+    auto follow = [&](GkLineSegClass& C, GkPolyVertex* v) {
+        unsigned long index = 0, guard = 0;
+        while (v && my_contains(removed, v, &index) && guard++ < removed.GetSize() + 1) {
+            GkPolyVertex* next = kept[index];
+            C.ReplaceVertex(v, next);
+            v = next;
+        }
+        return v;
+    };
+    // Two vertices of one place: the 1.3 rule on their tolerances, then the
+    // repair; both are followed again, since the repair may merge them away.
+    auto squeeze = [&](GkPolyVertex*& v, GkPolyVertex*& w) {
+        v = follow(C1, v);
+        w = follow(C2, w);
+        if (!v || !w)
+            return false;
+        double const d = 1.3 * (v->GetPoint() - w->GetPoint()).Length();
+        if (d > v->GetTolerance())
+            v->SetTolerance(d);
+        if (d > w->GetTolerance())
+            w->SetTolerance(d);
+        CheckForSqueezeVertices(v, w, removed, kept, changedEdges);
+        v = follow(C1, v);
+        w = follow(C2, w);
+        if (changedEdges.GetSize())
+            changed = 1;
+        return true;
+    };
+    for (unsigned long k = 0; k < C1.GetSize() && k < C2.GetSize(); ++k) {
+        GkLineSegInterval& i1 = C1[k];
+        GkLineSegInterval& i2 = C2[k];
+        GkPolyVertex* startVertex = nullptr;
+        GkPolyVertex* endVertex = nullptr;
+        if (i1.m_sStartClass.GetPointClass() == GK_POLY_POINT_ON_VERTEX &&
+            i2.m_sStartClass.GetPointClass() == GK_POLY_POINT_ON_VERTEX && !previousEnd) {
+            GkPolyVertex* v = static_cast<GkPolyVertex*>(i1.m_sStartClass.GetObject());
+            GkPolyVertex* w = static_cast<GkPolyVertex*>(i2.m_sStartClass.GetObject());
+            if (squeeze(v, w)) {
+                startVertex = v;
+                long status = Relate(v, w);
+                if (status != 1000)
+                    return MY_FAIL(status);
+            }
+        }
+        if (i1.m_sMidClass.GetPointClass() == GK_POLY_POINT_ON_EDGE &&
+            i2.m_sMidClass.GetPointClass() == GK_POLY_POINT_ON_EDGE) {
+            GkPolyEdge* e1 = static_cast<GkPolyEdge*>(i1.m_sMidClass.GetObject());
+            GkPolyEdge* e2 = static_cast<GkPolyEdge*>(i2.m_sMidClass.GetObject());
+            if (e1 && e2 && !my_contains(changedEdges, e1) && !my_contains(changedEdges, e2))
+                if (Relate(e1, e2) != 1000)
+                    gkos_ErrorMessage(1023L, "GkPolyIntersector", (unsigned long)__LINE__,
+                                      "Possible Problem Relating Edges");
+        }
+        if (i1.m_sEndClass.GetPointClass() == GK_POLY_POINT_ON_VERTEX &&
+            i2.m_sEndClass.GetPointClass() == GK_POLY_POINT_ON_VERTEX) {
+            GkPolyVertex* v = static_cast<GkPolyVertex*>(i1.m_sEndClass.GetObject());
+            GkPolyVertex* w = static_cast<GkPolyVertex*>(i2.m_sEndClass.GetObject());
+            if (squeeze(v, w)) {
+                endVertex = w;
+                if (v->GetOwner() && w->GetOwner()) {
+                    long status = Relate(v, w);
+                    if (status != 1000)
+                        return MY_FAIL(status);
+                }
+            }
+            previousEnd = 1;
+        } else
+            previousEnd = 0;
+        if (startVertex && endVertex &&
+            (startVertex->GetPoint() - endVertex->GetPoint()).Length() <
+                startVertex->GetTolerance() + endVertex->GetTolerance())
+            CheckForSqueezeVertices(startVertex, endVertex, removed, kept, changedEdges);
+        if (changedEdges.GetSize() || removed.GetSize())
+            changed = 1;
+    }
+    return 1000;
+}
+
+long GkPolyIntersector::MergeCoincidentFaces(GkPolyFace* P, GkPolyFace* F)
+{
+    if (!P || !F)
+        return MY_FAIL(1006);
+    GkPolyFace* P2 = P->GetCPolyFace() ? P->GetCPolyFace() : P;
+    GkPolyFace* F2 = F->GetCPolyFace() ? F->GetCPolyFace() : F;
+    GkExtent3d pBox, fBox, B;
+    long status = P2->CalculateBoundingBox(pBox);
+    if (status == 1000)
+        status = F2->CalculateBoundingBox(fBox);
+    if (status != 1000)
+        return MY_FAIL(status);
+    pBox.ExpandAbsolute(m_dTolerance);
+    if (pBox.AreDisjoint(fBox))
+        return 1000;
+    status = pBox.Intersect(fBox, B);
+    if (status != 1000)
+        return MY_FAIL(status);
+    P2->NewMark2();
+    if (F2->GetPolyBrep() != P2->GetPolyBrep())
+        F2->NewMark2();
+    GkTA<GkPolyEdge*> edges(*m_pContext);
+    GkTA<GkPolyEdge*> again(*m_pContext);
+    int changed = 1;
+    unsigned long passes = 0, limit = 0;
+    while (changed) {
+        changed = 0;
+        P2->GetPolyEdges(edges);
+        if (!limit)
+            limit = 20 * (edges.GetSize() + 1);
+        if (++passes > limit)
+            return MY_FAIL(1024);
+        for (int side = 0; side < 2 && !changed; ++side) {
+            GkPolyFace* face = side ? F2 : P2;
+            face->GetPolyEdges(edges);
+            for (unsigned long k = 0; k < edges.GetSize() && !changed; ++k) {
+                GkPolyEdge* e = edges[k];
+                if (e->IsMarked2())
+                    continue;
+                e->Mark2();
+                if (side ? GetBrep(e) != nullptr : GetOther(e) != nullptr)
+                    continue;
+                GkExtent3d eBox;
+                if (e->CalculateBoundingBox(eBox) != 1000)
+                    continue;
+                eBox.ExpandAbsolute(e->GetTolerance());
+                if (eBox.AreDisjoint(B))
+                    continue;
+                double const base = side ? P->GetTolerance() : e->GetTolerance();
+                double const T = base > m_dTolerance ? base : m_dTolerance;
+                unsigned long const count = edges.GetSize();
+                GkVector3d a = e->GetStartPoint(), b = e->GetEndPoint();
+                status = side ? MergeLineSegOnFaces(P2, F2, T, a, b - a, nullptr, e, changed)
+                              : MergeLineSegOnFaces(P2, F2, T, a, b - a, e, nullptr, changed);
+                if (status != 1000)
+                    return MY_FAIL(status);
+                if (!changed) {
+                    face->GetPolyEdges(again);
+                    if (again.GetSize() != count)
+                        changed = 1;
+                }
+            }
+        }
+    }
+    return 1000;
+}
+
+long GkPolyIntersector::DistanceFromPointToFace(GkVector3d point, GkPolyFace* face, double& distance)
+{
+    distance = 0.0;
+    if (!face || !face->GetContext())
+        return MY_FAIL(1006);
+    GkTA<GkPolyFace*> faces(*face->GetContext());
+    if (face->GetCPolyFace())
+        face->GetFacesOfComposite(faces);
+    else
+        faces.Add(face);
+    // Nearest point of the outer loops: the plane when the foot lies inside
+    // the loop, else the nearest boundary segment.
+    double best = 1e20;
+    GkTA<GkPolyEdge*> edges(*face->GetContext());
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkPolyLoop* loop = faces[i]->GetOuterLoop();
+        if (!loop)
+            continue;
+        loop->GetPolyEdges(edges);
+        if (edges.GetSize() < 1)
+            continue;
+        GkVector3d n = faces[i]->GetNormal(1, 0);
+        if (n.Length() > 0.5 && edges.GetSize() >= 3) {
+            double const h = (point - edges[0]->GetStartPoint()).Dot(n);
+            GkVector3d const foot = point - h * n;
+            int inside = 0;
+            if (faces[i]->PointInLoopTest(loop, foot, inside, 1) == 1000 && inside)
+                best = std::fabs(h) < best ? std::fabs(h) : best;
+        }
+        for (unsigned long k = 0; k < edges.GetSize(); ++k) {
+            GkVector3d const a = edges[k]->GetStartPoint();
+            GkVector3d const d = edges[k]->GetEndPoint() - a;
+            double const dd = d.Dot(d);
+            double s = dd > 1e-24 ? (point - a).Dot(d) / dd : 0.0;
+            s = s < 0.0 ? 0.0 : (s > 1.0 ? 1.0 : s);
+            double const l = (point - (a + s * d)).Length();
+            if (l < best)
+                best = l;
+        }
+    }
+    if (best >= 1e20)
+        return MY_FAIL(1001);
+    distance = best;
+    return 1000;
+}
+
+// ---- vertex repair ----------------------------------------------------------------
+
+// Merges remove into keep in the B-rep of the side: through the edge between
+// them when there is one (squeezed away), else by gluing the two vertices.
+// The edges removed or replaced and the faces left around keep come back.
+long GkPolyIntersector::my_Combine(int side, GkPolyVertex* keep, GkPolyVertex* remove,
+                                   GkPolyVertex*& removedVertex, GkPolyVertex*& keptVertex,
+                                   GkTA<GkPolyEdge*>& changed)
+{
+    GkPolyBrep* brep = side ? m_pOther : m_pBrep;
+    if (!brep || !keep || !remove)
+        return MY_FAIL(1006);
+    GkTA<GkPolyEdge*> returned(*m_pContext);
+    GkPolyEdge* between = nullptr;
+    long status = 1000;
+    if (keep->FindPolyEdgeBetween(remove, between) == 1000 && between) {
+        between->GetAllRadials(returned);
+        status = brep->SqueezeEdge(between, keep, 0);
+    } else
+        status = brep->GlueVertices(keep, remove, returned);
+    if (status != 1000)
+        return MY_FAIL(status);
+    for (unsigned long k = 0; k < returned.GetSize(); ++k) {
+        GkPolyEdge* e = returned[k];
+        if (!e)
+            continue;
+        changed.Add(e);
+        if (side) {
+            if (GkObject* p = GetBrep(e))
+                my_Drop(p, e);
+        } else if (GkObject* o = GetOther(e))
+            my_Drop(e, o);
+    }
+    removedVertex = remove;
+    keptVertex = keep;
+    GkTA<GkPolyFace*> faces(*m_pContext);
+    keep->GetPolyFaces(faces);
+    for (unsigned long k = 0; k < faces.GetSize(); ++k) {
+        int squeezed = 0;
+        GkPolyEdge *e1 = nullptr, *e2 = nullptr, *r1 = nullptr, *r2 = nullptr;
+        GkPolyEdge* before[2] = {nullptr, nullptr};
+        GkObject* partners[2] = {nullptr, nullptr};
+        GkTA<GkPolyEdge*> own(*m_pContext);
+        faces[k]->GetPolyEdges(own);
+        if (own.GetSize() != 2)
+            continue;
+        // The partners are looked up before the squeeze changes anything.
+        for (int j = 0; j < 2; ++j) {
+            before[j] = own[j];
+            partners[j] = side ? GetBrep(own[j]) : GetOther(own[j]);
+        }
+        status = brep->SqueezeFaceIfDegenerate(faces[k], keep->GetTolerance(), squeezed, e1, e2, r1, r2);
+        if (status != 1000)
+            return MY_FAIL(status);
+        if (!squeezed)
+            continue;
+        changed.Add(e1);
+        changed.Add(e2);
+        GkPolyEdge* es[2] = {e1, e2};
+        GkPolyEdge* rs[2] = {r1, r2};
+        for (int j = 0; j < 2; ++j) {
+            GkObject* o = es[j] == before[0] ? partners[0] : (es[j] == before[1] ? partners[1] : nullptr);
+            if (!o)
+                continue;
+            if (side)
+                my_Drop(o, es[j]);
+            else
+                my_Drop(es[j], o);
+            GkPolyEdge* r = rs[j];
+            if (!r)
+                continue;
+            GkPolyEdge* rn = r->GetRadial();
+            int const free = side ? (!GetBrep(r) && (!rn || !GetBrep(rn))) : (!GetOther(r) && (!rn || !GetOther(rn)));
+            if (!free)
+                continue;
+            status = side ? Relate(o, r) : Relate(r, o);
+            if (status != 1000)
+                return MY_FAIL(status);
+        }
+    }
+    return 1000;
+}
+
+long GkPolyIntersector::BrepCombineCoincidentVertices(GkPolyVertex* keep, GkPolyVertex* remove,
+                                                      GkPolyVertex*& removedVertex, GkPolyVertex*& keptVertex,
+                                                      GkTA<GkPolyEdge*>& changed)
+{
+    return my_Combine(0, keep, remove, removedVertex, keptVertex, changed);
+}
+
+long GkPolyIntersector::OtherBrepCombineCoincidentVertices(GkPolyVertex* keep, GkPolyVertex* remove,
+                                                           GkPolyVertex*& removedVertex, GkPolyVertex*& keptVertex,
+                                                           GkTA<GkPolyEdge*>& changed)
+{
+    return my_Combine(1, keep, remove, removedVertex, keptVertex, changed);
+}
+
+long GkPolyIntersector::SplitEdgesAroundVertex(int side, GkPolyVertex* v, GkTA<GkPolyVertex*>& made)
+{
+    made.ReSet();
+    if (!v)
+        return MY_FAIL(1006);
+    GkTA<GkPolyEdge*> starting(*m_pContext);
+    v->GetStartingPolyEdges(starting);
+    GkVector3d const P = v->GetPoint();
+    GkTA<GkPolyEdge*> ring(*m_pContext);
+    GkTA<GkPolyEdge*> otherRing(*m_pContext);
+    for (unsigned long i = 0; i < starting.GetSize(); ++i) {
+        GkPolyEdge* e = starting[i];
+        for (int j = 0; j < 2; ++j) {
+            GkPolyEdge* c = e->GetCCWPolyEdge();
+            if (!c)
+                return 1001;
+            if (j == 1) {
+                GkPolyEdge* p = e->GetCWPolyEdge();
+                c = p ? p->GetCWPolyEdge() : nullptr;
+                if (!c)
+                    return 1001;
+            }
+            if (c->Length() < 1e-12)
+                continue;
+            double t = 0.0, d = 0.0;
+            long status = c->DropPoint(P, t, d);
+            if (status != 1000)
+                return MY_FAIL(status);
+            double const T = v->GetTolerance() + c->GetTolerance();
+            if (d > T / 2)
+                continue;
+            GkVector3d Q;
+            status = c->EvaluatePoint(t, Q);
+            if (status != 1000)
+                return MY_FAIL(status);
+            if ((Q - c->GetStartPoint()).Length() <= T || (Q - c->GetEndPoint()).Length() <= T)
+                continue;
+            c->GetAllRadials(ring);
+            GkPolyEdge* r = nullptr;
+            for (unsigned long k = 0; k < ring.GetSize() && !r; ++k)
+                r = static_cast<GkPolyEdge*>(side ? GetBrep(ring[k]) : GetOther(ring[k]));
+            GkPolyFace* face = c->GetPolyFace();
+            if (!face)
+                return MY_FAIL(1006);
+            GkPolyEdge* c2 = nullptr;
+            GkPolyVertex* p = nullptr;
+            status = face->MakeVertexSplitPolyEdge(c, Q, c2, p);
+            if (status != 1000)
+                return MY_FAIL(status);
+            made.Add(p);
+            if (!r)
+                continue;
+            r->GetAllRadials(otherRing);
+            for (unsigned long a = 0; a < ring.GetSize(); ++a)
+                for (unsigned long b = 0; b < otherRing.GetSize(); ++b) {
+                    GkObject* x = side ? GetBrep(ring[a]) : GetOther(ring[a]);
+                    if (x == otherRing[b]) {
+                        if (side)
+                            my_Drop(otherRing[b], ring[a]);
+                        else
+                            my_Drop(ring[a], otherRing[b]);
+                    }
+                }
+            GkPolyFace* rFace = r->GetPolyFace();
+            if (!rFace)
+                return MY_FAIL(1006);
+            GkPolyEdge* r2 = nullptr;
+            GkPolyVertex* p2 = nullptr;
+            status = rFace->MakeVertexSplitPolyEdge(r, Q, r2, p2);
+            if (status != 1000)
+                return MY_FAIL(status);
+            GkVector3d const mc = my_midpoint(c);
+            GkPolyEdge* withC = r;
+            GkPolyEdge* withC2 = r2;
+            if ((my_midpoint(r2) - mc).Length() < (my_midpoint(r) - mc).Length()) {
+                withC = r2;
+                withC2 = r;
+            }
+            GkObject* pairs[3][2] = {{c, withC}, {c2, withC2}, {p, p2}};
+            for (auto& pair : pairs) {
+                status = side ? Relate(pair[1], pair[0]) : Relate(pair[0], pair[1]);
+                if (status != 1000)
+                    return MY_FAIL(status);
+            }
+            if ((my_midpoint(c) - my_midpoint(withC)).Length() > c->GetTolerance() ||
+                (my_midpoint(c2) - my_midpoint(withC2)).Length() > c->GetTolerance())
+                return MY_FAIL(1001);
+        }
+    }
+    return 1000;
+}
+
+long GkPolyIntersector::CheckAndSplitEdgesAroundVertex(int side, GkPolyVertex* v, GkTA<GkPolyVertex*>& removed,
+                                                       GkTA<GkPolyVertex*>& kept, GkTA<GkPolyEdge*>& changed)
+{
+    GkTA<GkPolyVertex*> made(*m_pContext);
+    GkTA<GkPolyVertex*> candidates(*m_pContext);
+    GkTA<GkPolyEdge*> starting(*m_pContext);
+    for (unsigned long round = 0;; ++round) {
+        if (round >= kMaxVertexMerges) {
+            gkos_ErrorMessage(1024L, "GkPolyIntersector", (unsigned long)__LINE__,
+                              "Vertex repair stopped after too many merges");
+            return 1024;
+        }
+        long status = SplitEdgesAroundVertex(side, v, made);
+        if (status != 1000)
+            return MY_FAIL(status);
+        candidates.Copy(made);
+        if (!v->IsSingleVertexLoop()) {
+            v->GetStartingPolyEdges(starting);
+            for (unsigned long k = 0; k < starting.GetSize(); ++k) {
+                GkPolyVertex* u = starting[k]->GetEndVertex();
+                if (u && u != v && starting[k]->Length() < v->GetTolerance() + u->GetTolerance())
+                    candidates.Add(u);
+            }
+        }
+        if (!candidates.GetSize())
+            return 1000;
+        GkPolyVertex *gone = nullptr, *stays = nullptr;
+        status = side ? OtherBrepCombineCoincidentVertices(v, candidates[0], gone, stays, changed)
+                      : BrepCombineCoincidentVertices(v, candidates[0], gone, stays, changed);
+        if (status != 1000)
+            return MY_FAIL(status);
+        if (side) {
+            if (GkObject* p = GetBrep(gone))
+                my_Drop(p, gone);
+        } else if (GkObject* o = GetOther(gone))
+            my_Drop(gone, o);
+        removed.Add(gone);
+        kept.Add(v);
+    }
+}
+
+long GkPolyIntersector::CheckForSqueezeVertices(GkPolyVertex* v, GkPolyVertex* w, GkTA<GkPolyVertex*>& removed,
+                                                GkTA<GkPolyVertex*>& kept, GkTA<GkPolyEdge*>& changed)
+{
+    if (!v || !w)
+        return MY_FAIL(1006);
+    GkPolyVertex* p = static_cast<GkPolyVertex*>(GetOther(v));
+    GkPolyVertex* q = static_cast<GkPolyVertex*>(GetBrep(w));
+    if (w->GetTolerance() > 1.01 * v->GetTolerance())
+        v->SetTolerance(w->GetTolerance());
+    if (v->GetTolerance() > 1.01 * w->GetTolerance())
+        w->SetTolerance(v->GetTolerance());
+    if (p == w && q == v)
+        return 1000;
+    long status = CheckAndSplitEdgesAroundVertex(0, v, removed, kept, changed);
+    if (status == 1000)
+        status = CheckAndSplitEdgesAroundVertex(1, w, removed, kept, changed);
+    if (status != 1000)
+        return MY_FAIL(status);
+    int fixed = 0;
+    if (kept.GetSize()) {
+        status = FixRelationsAtVertex(v, w, fixed);
+        if (status != 1000)
+            return MY_FAIL(status);
+    }
+    p = static_cast<GkPolyVertex*>(GetOther(v));
+    if (p && p != w) {
+        my_Drop(v, p);
+        if ((p->GetPoint() - w->GetPoint()).Length() > 50.0 * (p->GetTolerance() + w->GetTolerance()))
+            return MY_FAIL(1001);
+        GkPolyVertex *gone = nullptr, *stays = nullptr;
+        status = OtherBrepCombineCoincidentVertices(w, p, gone, stays, changed);
+        if (status != 1000)
+            return MY_FAIL(status);
+        removed.Add(gone);
+        kept.Add(stays);
+        FixRelationsAtVertex(v, w, fixed);
+    }
+    q = static_cast<GkPolyVertex*>(GetBrep(w));
+    if (q && q != v) {
+        my_Drop(q, w);
+        if ((v->GetPoint() - q->GetPoint()).Length() > 50.0 * (q->GetTolerance() + v->GetTolerance()))
+            return MY_FAIL(1001);
+        GkPolyVertex *gone = nullptr, *stays = nullptr;
+        status = BrepCombineCoincidentVertices(v, q, gone, stays, changed);
+        if (status != 1000)
+            return MY_FAIL(status);
+        removed.Add(gone);
+        kept.Add(stays);
+        FixRelationsAtVertex(v, w, fixed);
+    }
+    return 1000;
+}
+
+long GkPolyIntersector::FixRelationsAtVertex(GkPolyVertex* v, GkPolyVertex* w, int& changed)
+{
+    changed = 0;
+    if (!v || !w)
+        return 1000;
+    GkTA<GkPolyEdge*> edges(*m_pContext);
+    v->GetPolyEdges(edges);
+    for (unsigned long k = 0; k < edges.GetSize(); ++k) {
+        GkPolyVertex* u = edges[k]->GetEndVertex();
+        if (!u)
+            continue;
+        GkPolyEdge* a = nullptr;
+        GkPolyFace* face = nullptr;
+        v->FindPolyEdgeOrFaceBetween(u, a, face);
+        if (!a)
+            continue;
+        GkObject* o = GetOther(a);
+        GkPolyVertex* u2 = static_cast<GkPolyVertex*>(GetOther(u));
+        if (!u2)
+            continue;
+        GkPolyEdge* b = nullptr;
+        GkPolyFace* bFace = nullptr;
+        w->FindPolyEdgeOrFaceBetween(u2, b, bFace);
+        if (!b || b == o)
+            continue;
+        if (o)
+            my_Drop(a, o);
+        if (GetOther(a) != b) {
+            Relate(a, b);
+            changed = 1;
+        }
+    }
+    return 1000;
+}
+
+long GkPolyIntersector::FixGaps(GkTA<GkPolyVertex*>& vertices, int& changed)
+{
+    changed = 0;
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
+        GkPolyVertex* v = vertices[i];
+        GkPolyVertex* w = v ? static_cast<GkPolyVertex*>(GetOther(v)) : nullptr;
+        if (!w)
+            continue;
+        int fixed = 0;
+        long status = FixRelationsAtVertex(v, w, fixed);
+        if (status != 1000)
+            return MY_FAIL(status);
+        if (fixed)
+            changed = 1;
+    }
+    GkTA<GkPolyEdge*> returned(*m_pContext);
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
+        GkPolyVertex* a = vertices[i];
+        if (!a)
+            continue;
+        unsigned long bi = 0;
+        GkPolyVertex* b = nullptr;
+        double best = 0.0;
+        for (unsigned long j = i + 1; j < vertices.GetSize(); ++j) {
+            GkPolyVertex* c = vertices[j];
+            if (!c)
+                continue;
+            double const d = (a->GetPoint() - c->GetPoint()).Length();
+            if (d < 100.0 * (a->GetTolerance() + c->GetTolerance()) && (!b || d < best)) {
+                b = c;
+                bi = j;
+                best = d;
+            }
+        }
+        if (!b)
+            continue;
+        GkPolyVertex* a2 = static_cast<GkPolyVertex*>(GetOther(a));
+        GkPolyVertex* b2 = static_cast<GkPolyVertex*>(GetOther(b));
+        if (!a2 || !b2)
+            return MY_FAIL(1006);
+        vertices[i] = nullptr;
+        vertices[bi] = nullptr;
+        GkPolyVertex *gone = nullptr, *stays = nullptr;
+        GkTA<GkPolyEdge*> first(*m_pContext);
+        GkTA<GkPolyEdge*> second(*m_pContext);
+        my_Drop(b, b2);
+        long status = my_Combine(0, a, b, gone, stays, first);
+        if (status == 1000)
+            status = my_Combine(1, a2, b2, gone, stays, second);
+        if (status != 1000)
+            return MY_FAIL(status);
+        changed = 1;
+    }
+    for (unsigned long k = 0; k < vertices.GetSize(); ++k) {
+        GkPolyVertex* a = vertices[k];
+        if (!a)
+            continue;
+        GkPolyVertex* b = nullptr;
+        double best = 0.0;
+        for (unsigned long j = k + 1; j < vertices.GetSize(); ++j) {
+            GkPolyVertex* c = vertices[j];
+            if (!c)
+                continue;
+            double const d = (a->GetPoint() - c->GetPoint()).Length();
+            if (!b || d < best) {
+                b = c;
+                best = d;
+            }
+        }
+        if (!b)
+            continue;
+        GkPolyEdge* edge = nullptr;
+        GkPolyFace* face = nullptr;
+        a->FindPolyEdgeOrFaceBetween(b, edge, face);
+        if (!edge && !face)
+            continue;
+        GkPolyVertex* a2 = static_cast<GkPolyVertex*>(GetOther(a));
+        GkPolyVertex* b2 = static_cast<GkPolyVertex*>(GetOther(b));
+        if (!a2 || !b2)
+            return MY_FAIL(1006);
+        GkPolyEdge* edge2 = nullptr;
+        GkPolyFace* face2 = nullptr;
+        a2->FindPolyEdgeOrFaceBetween(b2, edge2, face2);
+        if (!edge2 && !face2)
+            continue;
+        if (!edge && !edge2) {
+            if (!face->CanMakeEdgeBetweenVerts(a, b) || !face2->CanMakeEdgeBetweenVerts(a2, b2))
+                continue;
+            GkPolyLoop* loop = nullptr;
+            GkPolyFace* made = nullptr;
+            long status = m_pBrep->MakeEdgeInFace(face, a, b, face->GetTolerance(), edge, loop, made);
+            if (status == 1000)
+                status = m_pOther->MakeEdgeInFace(face2, a2, b2, face2->GetTolerance(), edge2, loop, made);
+            if (status != 1000)
+                return MY_FAIL(status);
+        }
+        if (edge && edge2) {
+            Relate(edge, edge2);
+            changed = 1;
+        } else
+            MY_FAIL(1001);
+    }
+    return 1000;
+}
