@@ -25,23 +25,30 @@
 namespace {
 
 // The kernel's face making: one face on a smooth surface; on a surface with
-// C0 knot lines the kernel splits the face where the surface is not smooth.
+// C0 knot lines the face is then split where the surface is not smooth, as
+// GkBrep::MakeFacesWithCurves does, in its two steps here so that the caller
+// learns whether the surface was taken: once a face holds it, it is the
+// B-rep's, and the split may replace and delete it, so that it must not be
+// looked at again.
 long my_MakeFaces(GkBrep* brep, GkRegion* region, GkTA<unsigned long> const& loopSizes, GkTA<GkCurve*> const* curves,
                   GkTA<GkBSplineCurve*> const* uvCurves, GkTA<GkOrTy> const& orientations,
                   GkTA<GkVector3d> const& points, GkSurface* surface, GkExtent2d const& domain,
-                  GkOrTy faceOrientation, int oneFace, GkTA<GkFace*>& faces)
+                  GkOrTy faceOrientation, int oneFace, GkTA<GkFace*>& faces, int& taken)
 {
     GkRegion* newRegion = nullptr;
     GkShell* shell = nullptr;
-    if (!oneFace)
-        return brep->MakeFacesWithCurves(region, loopSizes, curves, uvCurves, orientations, points, surface, domain,
-                                         faceOrientation, newRegion, shell, faces);
     GkFace* face = nullptr;
-    long const status = brep->MakeFaceWithCurves(region, loopSizes, curves, uvCurves, orientations, points, surface,
-                                                 domain, faceOrientation, newRegion, shell, face);
-    if (status == 1000)
+    taken = 0;
+    long status = brep->MakeFaceWithCurves(region, loopSizes, curves, uvCurves, orientations, points, surface,
+                                           domain, faceOrientation, newRegion, shell, face);
+    if (status != 1000)
+        return status;
+    taken = 1;
+    if (oneFace) {
         faces.Add(face);
-    return status;
+        return 1000;
+    }
+    return brep->SubdivideFaceAtDiscontinuities(face, faces, GK_CONTINUITY_POSITION, nullptr, nullptr);
 }
 
 // The new-B-rep form of a trimming: the region form run in the infinite
@@ -155,9 +162,10 @@ long QxKalyxTrimmingTools::TrimSurfaceWithParameterSpaceCurves(
     // fails before a face holds the surface, they are still ours. The curves
     // dropped as degenerate go with the given ones that are left.
     GkTA<GkFace*> faces(context);
+    int taken = 0;
     long const status = my_MakeFaces(brep, region, sizes, nullptr, &kept, keptOrientations, points, surface, domain,
-                                     faceOrientation, oneFace, faces);
-    if (surface->GetOwner()) {
+                                     faceOrientation, oneFace, faces, taken);
+    if (taken) {
         given.surface = nullptr;
         given.keep = &kept;
     }
@@ -235,8 +243,11 @@ long QxKalyxTrimmingTools::TrimSurfaceWithModelSpaceCurves(
 
     // A C0 surface's faces get their UV trim curves anew in the clean-up.
     GkTA<GkFace*> faces(context);
+    int taken = 0;
     long status = my_MakeFaces(brep, region, loopSizes, &curves, nullptr, orientations, points, surface, domain,
-                               faceOrientation, oneFace, faces);
+                               faceOrientation, oneFace, faces, taken);
+    if (taken)
+        given.surface = nullptr;
     if (status != 1000)
         QXTRIM_FAIL(status);
     if (!oneFace)
