@@ -152,6 +152,22 @@ TEST_F(ContourFile, PointsCloserThanTheMergingDistanceAreDropped)
     }
 }
 
+TEST_F(ContourFile, ALoopBranchingIntoTwoIsSplitAlongItsChord)
+{
+    // A 4 by 1 rectangle below, two squares above; the left square's tie
+    // line meets the rectangle twice, at the ends of the chord x = 2.
+    const std::string text = "branch\n-\n2\n0,0,1,\n"
+                             "0.0\n1\n6\n0,0,0,\n2,0,0,\n4,0,0,\n4,1,0,\n2,1,0,\n0,1,0,\n"
+                             "1.0\n2\n"
+                             "4\n0,0,1,\n1.5,0,1,\n1.5,1,1,\n0,1,1,\n1\n3\n1.5,0,1,\n2,0,0,\n2,1,0,\n"
+                             "4\n2.5,0,1,\n4,0,1,\n4,1,1,\n2.5,1,1,\n1\n2\n4,0,1,\n4,0,0,\n";
+    ASSERT_EQ(1000, Read(text));
+    EXPECT_EQ(14u, Vertices());
+    EXPECT_EQ(8u + 8u + 3u, Faces()); // two bands, the rectangle and two squares
+    EXPECT_TRUE(ClosedAndOriented());
+    EXPECT_EQ(1000, contour->ValidatePointers());
+}
+
 TEST_F(ContourFile, BadFilesBuildNothing)
 {
     ReportCapture capture;
