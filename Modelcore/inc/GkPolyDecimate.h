@@ -12,6 +12,7 @@
 #include "GkVector3d.h"
 #include "GkVectorNd.h"
 
+class GkBrepCache;
 class GkPolyBrep;
 class GkPolyEdge;
 class GkPolyFace;
@@ -145,6 +146,7 @@ public:
                    double featureAngle, double featureVertexFactor, double boundaryVertexFactor);
 
     long DoQuadricDecimation(GkVector3d* view, int viewIsDirection);
+    long DoMeasuredDecimation();
     long DoMinimumEdgeLengthDecimation(double minimumLength, double unused);
 
     long TestFeatureEdge(GkPolyEdge* edge);
@@ -156,6 +158,16 @@ public:
     long ValidateQuadric();
     long GetTriangularFaceData(GkPolyFace* face, GkVector3d& normal, GkVector3d& centroid, double& area);
     long SplitFace(GkPolyFace* face, GkTA<GkPolyFace*>& faces);
+
+    // Measured decimation: vertex classes, costs, hole filling and checks.
+    long FindVertexClass(GkPolyVertex* vertex, GkTA<GkPolyEdge*>* featureEdges);
+    long FindVertexAveragePlaneDistance(GkPolyVertex* vertex, double& distance);
+    long FindDistanceToEdge(GkPolyVertex* vertex, double& distance);
+    long ComputeVertexAttributes(GkPolyVertex* vertex, GkDecimateVertexAttr*& attribute);
+    long FillHole(GkPolyBrep* brep, GkPolyVertex* vertex, GkDecimateVertexAttr* attribute, int& filled,
+                  GkTA<GkPolyFace*>& oldFaces, GkTA<GkPolyFace*>& newFaces, GkTA<GkPolyVertex*>& rimVertices,
+                  GkTA<GkDecimateVertexAttr*>& rimAttributes);
+    long CheckErrorBounds(GkPolyFace* face, GkBrepCache* cache, int& withinLimit);
 
     double GetBoundaryVertexFactor() const { return m_dBoundaryVertexFactor; }
 
@@ -170,6 +182,9 @@ private:
     GkVector3d* m_pView;
     int m_bViewIsDirection;
     GkVector3d m_sView; // the caller's view, copied: a direction is unitized here
+    // While a measured run lasts: every vertex record it made, so that those
+    // detached from their vertices are still released at its end.
+    GkTA<GkAttribute*>* m_pMadeRecords;
 };
 
 #endif

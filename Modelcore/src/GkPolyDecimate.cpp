@@ -3,13 +3,16 @@
 
 #include "GkPolyDecimate.h"
 
+#include "GkBrepCache.h"
 #include "GkExtent1d.h"
+#include "GkTree.h"
 #include "GkPoly.h"
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #define GK_DECIMATE_REPORT(code) gkos_ErrorMessage((long)(code), "GkPolyDecimate", __LINE__, (char const*)0)
@@ -479,7 +482,8 @@ GkPolyDecimate::GkPolyDecimate(GkPolyBrep* brep, double reductionRatio, double m
                                double featureAngle, double featureVertexFactor, double boundaryVertexFactor)
     : m_pBrep(brep), m_dReductionRatio(reductionRatio), m_dMaximumError(maximumError), m_dFeatureAngle(featureAngle),
       m_dFeatureVertexFactor(featureVertexFactor), m_dBoundaryVertexFactor(boundaryVertexFactor),
-      m_bLengthCost(lengthCost), m_pView(nullptr), m_bViewIsDirection(1), m_sView(0, 0, 0)
+      m_bLengthCost(lengthCost), m_pView(nullptr), m_bViewIsDirection(1), m_sView(0, 0, 0),
+      m_pMadeRecords(nullptr)
 {
 }
 
@@ -1142,6 +1146,676 @@ long GkPolyDecimate::DoMinimumEdgeLengthDecimation(double minimumLength, double)
     if (deleted && (status = my_sew_open_edges(m_pBrep)) != 1000) {
         GK_DECIMATE_REPORT(status);
         return status;
+    }
+    return 1000;
+}
+
+// ---- measured decimation -------------------------------------------------------------
+
+namespace {
+
+const long kNotListed = 99999999L;
+const unsigned long kWindow = 300;
+
+// Ascending vertex distance; nulls after everything.
+int my_compare(const void* a, const void* b)
+{
+    const GkDecimateVertexAttr* A = *static_cast<GkDecimateVertexAttr* const*>(a);
+    const GkDecimateVertexAttr* B = *static_cast<GkDecimateVertexAttr* const*>(b);
+    if (!A || !B)
+        return A == B ? 0 : (A ? -1 : 1);
+    if (A->GetVertexDistance() > B->GetVertexDistance())
+        return 1;
+    if (A->GetVertexDistance() < B->GetVertexDistance())
+        return -1;
+    return 0;
+}
+
+// Reorders directed edges into a chain, each starting where the one before ends.
+long my_sort_poly_edges(GkTA<GkPolyEdge*>& edges)
+{
+    const unsigned long n = edges.GetSize();
+    for (unsigned long i = 1; i + 1 < n; ++i) {
+        GkPolyVertex* end = edges[i - 1]->GetEndVertex();
+        unsigned long k = i;
+        while (k < n && edges[k]->GetStartVertex() != end)
+            ++k;
+        if (k == n)
+            return 1001;
+        GkPolyEdge* t = edges[i];
+        edges[i] = edges[k];
+        edges[k] = t;
+    }
+    return 1000;
+}
+
+// The error bounds (lower, upper) a face carries, (0, 0) when none.
+void my_face_bounds(GkPolyFace* face, double& lower, double& upper)
+{
+    lower = upper = 0.0;
+    GkAttribute* a = face->FindAttribute(GK_DECIMATE_FACE_BOUNDS_ID);
+    if (a && a->GetNumDoubleElements() >= 2) {
+        lower = a->GetDoubleElementsAddress()[0];
+        upper = a->GetDoubleElementsAddress()[1];
+    }
+}
+
+// The closest point of a triangle to a point.
+GkVector3d my_closest_on_triangle(const GkVector3d& p, const GkVector3d& a, const GkVector3d& b,
+                                  const GkVector3d& c)
+{
+    const GkVector3d ab = b - a, ac = c - a, ap = p - a;
+    const double d1 = ab.Dot(ap), d2 = ac.Dot(ap);
+    if (d1 <= 0 && d2 <= 0)
+        return a;
+    const GkVector3d bp = p - b;
+    const double d3 = ab.Dot(bp), d4 = ac.Dot(bp);
+    if (d3 >= 0 && d4 <= d3)
+        return b;
+    const double vc = d1 * d4 - d3 * d2;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0)
+        return a + (d1 / (d1 - d3)) * ab;
+    const GkVector3d cp = p - c;
+    const double d5 = ab.Dot(cp), d6 = ac.Dot(cp);
+    if (d6 >= 0 && d5 <= d6)
+        return c;
+    const double vb = d5 * d2 - d1 * d6;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0)
+        return a + (d2 / (d2 - d6)) * ac;
+    const double va = d3 * d6 - d5 * d4;
+    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0)
+        return b + ((d4 - d3) / ((d4 - d3) + (d5 - d6))) * (c - b);
+    const double denominator = va + vb + vc;
+    if (denominator == 0.0)
+        return a;
+    return a + (vb / denominator) * ab + (vc / denominator) * ac;
+}
+
+// The closest point on the faces a cache was built from, and its face: the
+// closest-point search over a handful of triangles.
+long my_cache_closest(GkBrepCache* cache, const GkVector3d& p, GkVector3d& closest, GkPolyFace*& face)
+{
+    face = nullptr;
+    GkTree* tree = cache ? cache->GetSurfaceTree() : nullptr;
+    if (!tree)
+        return 1006;
+    GkTA<GkObjectList*> entries(0, nullptr, 0);
+    long status = tree->GetObjectList(entries);
+    if (status != 1000)
+        return status;
+    double best = -1.0;
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    for (unsigned long i = 0; i < entries.GetSize(); ++i) {
+        GkObject* object = entries[i]->m_pObject;
+        if (!object || !object->IsKindOf(GK_TYPE_POLY_FACE))
+            continue;
+        GkPolyFace* f = static_cast<GkPolyFace*>(object);
+        f->GetPolyEdges(edges);
+        for (unsigned long k = 1; k + 1 < edges.GetSize(); ++k) {
+            const GkVector3d q = my_closest_on_triangle(p, edges[0]->GetStartPoint(), edges[k]->GetStartPoint(),
+                                                        edges[k + 1]->GetStartPoint());
+            const double d = (q - p).LengthSquared();
+            if (best < 0 || d < best) {
+                best = d;
+                closest = q;
+                face = f;
+            }
+        }
+    }
+    return face ? 1000 : 1001;
+}
+
+} // namespace
+
+long GkPolyDecimate::FindVertexClass(GkPolyVertex* vertex, GkTA<GkPolyEdge*>* featureEdges)
+{
+    GkDecimateVertexAttr* attribute = my_find<GkDecimateVertexAttr>(vertex, GK_DECIMATE_VERTEX_ATTR_ID);
+    if (!attribute) {
+        attribute = new (*vertex->GetContext()) GkDecimateVertexAttr(GK_DECIMATE_VERTEX_ATTR_ID, GK_ATTR_COPY_KEEP);
+        if (!attribute) {
+            GK_DECIMATE_REPORT(1006);
+            return 1006;
+        }
+        vertex->AddAttribute(attribute);
+        if (m_pMadeRecords)
+            m_pMadeRecords->Add(attribute);
+    }
+    if (attribute->GetVertexClass() != 0 && !featureEdges)
+        return attribute->GetVertexClass();
+    GkTA<GkPolyEdge*> listed(0, nullptr, 0);
+    GkTA<GkPolyEdge*> starting(0, nullptr, 0);
+    vertex->GetStartingPolyEdges(starting);
+    bool boundary = false, complex = false;
+    for (unsigned long i = 0; i < starting.GetSize(); ++i) {
+        GkPolyEdge* x = starting[i];
+        GkPolyEdge* previous = x->GetCWPolyEdge();
+        if (x->IsLamina()) {
+            listed.Add(x);
+            boundary = true;
+            if (previous && previous->IsLamina())
+                listed.Add(previous);
+        } else if (x->IsManifold()) {
+            if (previous && previous->IsLamina()) {
+                listed.Add(previous);
+                boundary = true;
+            } else if (TestFeatureEdge(x) == 1) {
+                listed.Add(x);
+            } else if (m_pView && TestSilhouetteEdge(x) == 1) {
+                // A silhouette bounds what the viewer sees: the vertex is kept
+                // like one on an open border, with the silhouette edge listed.
+                listed.Add(x);
+                boundary = true;
+            }
+        } else {
+            complex = true;
+        }
+    }
+    long vertexClass;
+    if (complex)
+        vertexClass = 1;
+    else if (boundary)
+        vertexClass = listed.GetSize() == 2 ? 3 : 1;
+    else if (listed.GetSize() == 0)
+        vertexClass = 2;
+    else if (listed.GetSize() == 2)
+        vertexClass = starting.GetSize() == 2 ? 1 : 4;
+    else
+        vertexClass = 5;
+    attribute->SetVertexClass(vertexClass);
+    if (featureEdges) {
+        featureEdges->ReSet();
+        for (unsigned long i = 0; i < listed.GetSize(); ++i)
+            featureEdges->Add(listed[i]);
+    }
+    return vertexClass;
+}
+
+long GkPolyDecimate::FindVertexAveragePlaneDistance(GkPolyVertex* vertex, double& distance)
+{
+    GkDecimateVertexAttr* attribute = my_find<GkDecimateVertexAttr>(vertex, GK_DECIMATE_VERTEX_ATTR_ID);
+    if (!attribute) {
+        GK_DECIMATE_REPORT(1001);
+        return 1001;
+    }
+    if (attribute->GetVertexDistance() >= 0) {
+        distance = attribute->GetVertexDistance();
+        return 1000;
+    }
+    GkTA<GkPolyEdge*> starting(0, nullptr, 0);
+    vertex->GetStartingPolyEdges(starting);
+    GkVector3d N(0, 0, 0), C(0, 0, 0);
+    double A = 0.0, e = 0.0;
+    long status;
+    for (unsigned long i = 0; i < starting.GetSize(); ++i) {
+        GkPolyFace* face = starting[i]->GetPolyFace();
+        if (!face)
+            continue;
+        double lower, upper;
+        my_face_bounds(face, lower, upper);
+        e = std::max(e, std::max(-lower, upper));
+        GkVector3d n, c;
+        double a = 0.0;
+        if ((status = GetTriangularFaceData(face, n, c, a)) != 1000) {
+            GK_DECIMATE_REPORT(status);
+            return status;
+        }
+        N = N + a * n;
+        C = C + a * c;
+        A += a;
+    }
+    GkVector3d normal = A > 0 ? N / A : GkVector3d(0, 0, 0);
+    if (normal.LengthSquared() < 1e-24) {
+        distance = 1e20;
+    } else {
+        if ((status = normal.Unitize()) != 1000) {
+            GK_DECIMATE_REPORT(status);
+            return status;
+        }
+        distance = std::fabs((vertex->GetPoint() - C / A).Dot(normal)) + e;
+        attribute->SetAverageNormal(normal);
+    }
+    attribute->SetVertexDistance(distance);
+    attribute->SetAccumulatedError(e);
+    return 1000;
+}
+
+long GkPolyDecimate::FindDistanceToEdge(GkPolyVertex* vertex, double& distance)
+{
+    GkTA<GkPolyEdge*> listed(0, nullptr, 0);
+    const long vertexClass = FindVertexClass(vertex, &listed);
+    if (vertexClass != 3 && vertexClass != 4) {
+        GK_DECIMATE_REPORT(1001);
+        return 1001;
+    }
+    if (listed.GetSize() != 2) {
+        GK_DECIMATE_REPORT(1005);
+        return 1005;
+    }
+    long status = FindVertexAveragePlaneDistance(vertex, distance);
+    if (status != 1000) {
+        GK_DECIMATE_REPORT(status);
+        return status;
+    }
+    GkDecimateVertexAttr* attribute = my_find<GkDecimateVertexAttr>(vertex, GK_DECIMATE_VERTEX_ATTR_ID);
+    const double e = attribute->GetAccumulatedError();
+    auto far = [vertex](GkPolyEdge* x) {
+        return x->GetStartVertex() == vertex ? x->GetEndPoint() : x->GetStartPoint();
+    };
+    const GkVector3d P = far(listed[0]), Q = far(listed[1]), V = vertex->GetPoint();
+    double d = 0.0;
+    if ((P - Q).LengthSquared() < 1e-24) {
+        d = (P - V).Length();
+    } else {
+        double t = 0.0;
+        if ((status = gkgu_SegmentPointDistance(P, Q, V, d, t)) != 1000) {
+            GK_DECIMATE_REPORT(status);
+            return status;
+        }
+    }
+    const double factor = vertexClass == 3 ? m_dBoundaryVertexFactor : m_dFeatureVertexFactor;
+    distance = factor <= 0 ? 1e20 : e + d / factor;
+    attribute->SetVertexDistance(distance);
+    return 1000;
+}
+
+long GkPolyDecimate::ComputeVertexAttributes(GkPolyVertex* vertex, GkDecimateVertexAttr*& attribute)
+{
+    attribute = nullptr;
+    const long vertexClass = FindVertexClass(vertex, nullptr);
+    GkDecimateVertexAttr* record = my_find<GkDecimateVertexAttr>(vertex, GK_DECIMATE_VERTEX_ATTR_ID);
+    if (!record) {
+        GK_DECIMATE_REPORT(1006);
+        return 1006;
+    }
+    double value = 1e20;
+    bool candidate = false;
+    long status;
+    if ((vertexClass == 3 && m_dBoundaryVertexFactor > 0) || (vertexClass == 4 && m_dFeatureVertexFactor > 0)) {
+        if ((status = FindDistanceToEdge(vertex, value)) != 1000) {
+            GK_DECIMATE_REPORT(status);
+            return status;
+        }
+        candidate = value < 1e20;
+    } else if (vertexClass == 2) {
+        // A vertex without an average plane has no cost to be removed at.
+        candidate = FindVertexAveragePlaneDistance(vertex, value) == 1000 && value < 1e20;
+    }
+    if (candidate && m_dMaximumError != 0.0 && value > m_dMaximumError)
+        candidate = false;
+    if (candidate)
+        attribute = record;
+    else
+        vertex->RemoveAttribute(record, 1);
+    return 1000;
+}
+
+long GkPolyDecimate::FillHole(GkPolyBrep* brep, GkPolyVertex* vertex, GkDecimateVertexAttr* attribute, int& filled,
+                              GkTA<GkPolyFace*>& oldFaces, GkTA<GkPolyFace*>& newFaces,
+                              GkTA<GkPolyVertex*>& rimVertices, GkTA<GkDecimateVertexAttr*>& rimAttributes)
+{
+    filled = 0;
+    oldFaces.ReSet();
+    newFaces.ReSet();
+    rimVertices.ReSet();
+    rimAttributes.ReSet();
+    GkPolyEdge* firstEdge = vertex->GetFirstPolyEdge();
+    GkPolyFace* firstFace = firstEdge ? firstEdge->GetPolyFace() : nullptr;
+    GkPolyShell* shell = firstFace ? firstFace->GetPolyShell() : nullptr;
+    if (!shell) {
+        GK_DECIMATE_REPORT(1006);
+        return 1006;
+    }
+    GkTA<GkPolyEdge*> starting(0, nullptr, 0);
+    vertex->GetStartingPolyEdges(starting);
+    GkTA<GkPolyEdge*> rim(0, nullptr, 0);
+    for (unsigned long i = 0; i < starting.GetSize(); ++i) {
+        GkPolyEdge* opposite = starting[i]->GetCCWPolyEdge();
+        if (!opposite) {
+            GK_DECIMATE_REPORT(1006);
+            return 1006;
+        }
+        rim.Add(opposite);
+    }
+    long vertexClass = attribute ? attribute->GetVertexClass() : FindVertexClass(vertex, nullptr);
+    GkTA<GkPolyEdge*> listed(0, nullptr, 0);
+    if (vertexClass == 3 || vertexClass == 4)
+        vertexClass = FindVertexClass(vertex, &listed);
+    if (vertexClass == 3)
+        for (unsigned long i = 0; i < listed.GetSize(); ++i)
+            rim.Add(listed[i]);
+    if (vertexClass == 1 || vertexClass == 5 || vertexClass == 0)
+        return 1000;
+    my_sort_poly_edges(rim); // a rim that is no chain is used as found
+    for (unsigned long i = 0; i < rim.GetSize(); ++i) {
+        GkPolyFace* f = rim[i]->GetPolyFace();
+        if (f && !my_in(oldFaces, f))
+            oldFaces.Add(f);
+    }
+    auto position = [&rim](GkPolyEdge* x, unsigned long& at) { return rim.FindElement(x, at) != 0; };
+    unsigned long i = 0, j = 0;
+    long status;
+    if (vertexClass == 3) {
+        GkPolyEdge* b1 = nullptr;
+        GkPolyEdge* b2 = nullptr;
+        for (unsigned long k = 0; k < listed.GetSize(); ++k)
+            (listed[k]->GetStartVertex() == vertex ? b1 : b2) = listed[k];
+        unsigned long at = 0;
+        if (!b1 || !b2 || !position(b1, at)) {
+            GK_DECIMATE_REPORT(1001);
+            return 1001;
+        }
+        rim.RemoveAt(at, 1);
+        if (!position(b2, at) || !position(b1->GetCCWPolyEdge(), at)) {
+            GK_DECIMATE_REPORT(1001);
+            return 1001;
+        }
+    } else if (vertexClass == 4) {
+        unsigned long found[2] = {0, 0};
+        for (unsigned long k = 0; k < 2 && k < listed.GetSize(); ++k) {
+            GkPolyVertex* far =
+                listed[k]->GetStartVertex() == vertex ? listed[k]->GetEndVertex() : listed[k]->GetStartVertex();
+            unsigned long m = 0;
+            while (m < rim.GetSize() && rim[m]->GetStartVertex() != far)
+                ++m;
+            if (m == rim.GetSize()) {
+                GK_DECIMATE_REPORT(1001);
+                return 1001;
+            }
+            found[k] = m;
+        }
+        i = found[0];
+        j = found[1];
+        const unsigned long n = rim.GetSize();
+        if ((i + 1) % n == j || (j + 1) % n == i)
+            return 1000;
+    } else {
+        int found = 0;
+        double ratio = 0.1;
+        GkVector3d normal = attribute ? attribute->GetAverageNormal() : GkVector3d(0, 0, 1);
+        if ((status = GkPolyFace::FindSplitLine(rim, normal, &ratio, nullptr, found, i, j)) != 1000) {
+            GK_DECIMATE_REPORT(status);
+            return status;
+        }
+        if (!found)
+            return 1000;
+    }
+    const unsigned long n = rim.GetSize();
+    if (n <= 2) {
+        filled = 1;
+        return 1000;
+    }
+    GkPolyFace* face = new (brep) GkPolyFace(brep->GetTolerance(), nullptr, nullptr, shell);
+    GkPolyLoop* loop = nullptr;
+    if (!face || (status = face->StartEdgeLoop(loop)) != 1000) {
+        status = face ? status : 1006;
+        GK_DECIMATE_REPORT(status);
+        return status;
+    }
+    newFaces.Add(face);
+    GkTA<GkPolyEdge*> made(0, nullptr, 0);
+    for (unsigned long k = 0; k < n; ++k) {
+        GkPolyEdge* e = new (brep) GkPolyEdge(rim[k]->GetTolerance());
+        if (!e) {
+            GK_DECIMATE_REPORT(1006);
+            return 1006;
+        }
+        rim[k]->GetStartVertex()->AddPolyEdge(e);
+        if ((status = loop->PostInsert(e)) != 1000) {
+            GK_DECIMATE_REPORT(status);
+            return status;
+        }
+        made.Add(e);
+    }
+    GkTA<GkPolyEdge*> collapsed(0, nullptr, 0);
+    for (unsigned long k = 0; k < n; ++k) {
+        GkPolyEdge* partner = rim[k]->GetRadial();
+        if (!partner)
+            continue;
+        if ((status = brep->GlueEdges(made[k], partner, (GkOrTy)2, collapsed, nullptr)) != 1000) {
+            GK_DECIMATE_REPORT(status);
+            return status;
+        }
+        GkPolyVertex* rv = partner->GetStartVertex();
+        rimVertices.Add(rv);
+        rimAttributes.Add(my_find<GkDecimateVertexAttr>(rv, GK_DECIMATE_VERTEX_ATTR_ID));
+    }
+    loop->SetOrientation((GkOrTy)1);
+    face->GetNormal(1, 0);
+    filled = 1;
+    if (n > 3) {
+        GkTA<GkPolyFace*> halves(0, nullptr, 0);
+        halves.Add(face);
+        if (vertexClass != 3) {
+            GkPolyEdge* newEdge = nullptr;
+            GkPolyLoop* newLoop = nullptr;
+            GkPolyFace* newFace = nullptr;
+            if ((status = face->MakeManifoldEdge(made[j], made[i], 0, newEdge, newLoop, newFace)) != 1000) {
+                GK_DECIMATE_REPORT(status);
+                return status;
+            }
+            if (!newEdge || !newFace) {
+                GK_DECIMATE_REPORT(1006);
+                return 1006;
+            }
+            newFaces.Add(newFace);
+            halves.Add(newFace);
+        }
+        GkTA<GkPolyFace*> pieces(0, nullptr, 0);
+        for (unsigned long h = 0; h < halves.GetSize(); ++h) {
+            halves[h]->GetNormal(1, 0);
+            SplitFace(halves[h], pieces);
+            for (unsigned long k = 0; k < pieces.GetSize(); ++k)
+                newFaces.Add(pieces[k]);
+        }
+        for (unsigned long k = 0; k < newFaces.GetSize() && filled; ++k)
+            if (newFaces[k]->GetOuterLoopEdgesCount() != 3)
+                filled = 0;
+    }
+    if (!filled)
+        for (unsigned long k = 0; k < newFaces.GetSize(); ++k)
+            brep->DeletePolyFace(newFaces[k]);
+    return 1000;
+}
+
+long GkPolyDecimate::CheckErrorBounds(GkPolyFace* face, GkBrepCache* cache, int& withinLimit)
+{
+    withinLimit = 0;
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    face->GetPolyEdges(edges);
+    if (edges.GetSize() != 3) {
+        GK_DECIMATE_REPORT(1001);
+        return 1001;
+    }
+    const GkVector3d P0 = edges[0]->GetStartPoint(), P1 = edges[1]->GetStartPoint(), P2 = edges[2]->GetStartPoint();
+    const GkVector3d M0 = (P0 + P1) / 2.0, M1 = (P1 + P2) / 2.0, M2 = (P2 + P0) / 2.0;
+    const GkVector3d samples[7] = {M0, M1, M2, (P0 + M0 + M2) / 3.0, (P1 + M0 + M1) / 3.0, (P2 + M1 + M2) / 3.0,
+                                   (M0 + M1 + M2) / 3.0};
+    double lower = 0.0, upper = 0.0;
+    for (const GkVector3d& sample : samples) {
+        GkVector3d closest;
+        GkPolyFace* old = nullptr;
+        long status = my_cache_closest(cache, sample, closest, old);
+        if (status != 1000) {
+            GK_DECIMATE_REPORT(status);
+            return status;
+        }
+        double s = (sample - closest).Length();
+        if ((sample - closest).Dot(old->GetNormal(0, 0)) < 0)
+            s = -s;
+        s *= 1.2;
+        double oldLower, oldUpper;
+        my_face_bounds(old, oldLower, oldUpper);
+        lower = std::min(lower, oldLower + s);
+        upper = std::max(upper, oldUpper + s);
+    }
+    if (m_dMaximumError == 0.0 || (lower >= -m_dMaximumError && upper <= m_dMaximumError)) {
+        withinLimit = 1;
+        GkVector3dAttribute* bounds =
+            new (*face->GetContext()) GkVector3dAttribute(GK_DECIMATE_FACE_BOUNDS_ID, GkVector3d(lower, upper, 0),
+                                                          GK_ATTR_COPY_DELETE);
+        if (!bounds) {
+            GK_DECIMATE_REPORT(1006);
+            return 1006;
+        }
+        face->AddAttribute(bounds);
+    }
+    return 1000;
+}
+
+long GkPolyDecimate::DoMeasuredDecimation()
+{
+    GkTA<GkAttribute*> made(0, nullptr, 0);
+    m_pMadeRecords = &made;
+    struct RunEnd {
+        GkPolyDecimate* self;
+        GkTA<GkAttribute*>& made;
+        ~RunEnd()
+        {
+            GkTA<GkPolyVertex*> vertices(0, nullptr, 0);
+            self->m_pBrep->GetPolyVertices(vertices);
+            for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+                while (GkAttribute* a = vertices[i]->FindAttribute(GK_DECIMATE_VERTEX_ATTR_ID))
+                    vertices[i]->RemoveAttribute(a, 1);
+            for (unsigned long i = 0; i < made.GetSize(); ++i)
+                delete made[i];
+            self->m_pMadeRecords = nullptr;
+        }
+    } runEnd{this, made};
+
+    long status;
+    unsigned long counted = 0, removed = 0;
+    std::vector<GkDecimateVertexAttr*> candidates;
+    GkTA<GkPolyVertex*> vertices(0, nullptr, 0);
+    m_pBrep->GetPolyVertices(vertices);
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
+        ++counted;
+        GkDecimateVertexAttr* a = nullptr;
+        if ((status = ComputeVertexAttributes(vertices[i], a)) != 1000) {
+            GK_DECIMATE_REPORT(status);
+            return status;
+        }
+        if (a)
+            candidates.push_back(a);
+    }
+    GkTA<GkPolyFace*> oldFaces(0, nullptr, 0), newFaces(0, nullptr, 0);
+    GkTA<GkPolyVertex*> rimVertices(0, nullptr, 0);
+    GkTA<GkDecimateVertexAttr*> rimAttributes(0, nullptr, 0);
+    bool stopped = false;
+    std::vector<GkDecimateVertexAttr*> window;
+    for (unsigned long start = 0; start < candidates.size() && !stopped; start += kWindow) {
+        status = gkgu_QuickSort(reinterpret_cast<void**>(candidates.data() + start),
+                                (unsigned long)(candidates.size() - start), my_compare);
+        if (status != 1000) {
+            GK_DECIMATE_REPORT(status);
+            return status;
+        }
+        for (unsigned long k = start; k < candidates.size(); ++k)
+            if (candidates[k])
+                candidates[k]->SetSortIndex((long)k);
+        const unsigned long end = std::min<unsigned long>(start + kWindow, candidates.size());
+        window.assign(candidates.begin() + (long)start, candidates.begin() + (long)end);
+        for (unsigned long k = start; k < end; ++k)
+            candidates[k] = nullptr;
+        const double wmax = end == candidates.size() || !window.back() ? 1e20 : window.back()->GetVertexDistance();
+        for (unsigned long i = 0; i < window.size(); ++i) {
+            GkDecimateVertexAttr* W = window[i];
+            GkPolyVertex* V = W ? static_cast<GkPolyVertex*>(my_first_user(W)) : nullptr;
+            if (!V)
+                continue;
+            if (m_dReductionRatio != 0.0 && (double)removed / (double)counted >= m_dReductionRatio) {
+                stopped = true;
+                break;
+            }
+            const long vertexClass = W->GetVertexClass();
+            if (vertexClass != 2 && vertexClass != 3 && vertexClass != 4)
+                continue;
+            int filled = 0;
+            if ((status = FillHole(m_pBrep, V, W, filled, oldFaces, newFaces, rimVertices, rimAttributes)) != 1000) {
+                GK_DECIMATE_REPORT(status);
+                return status;
+            }
+            if (!filled)
+                continue;
+            GkBrepCache* cache = new (*m_pBrep->GetContext()) GkBrepCache(m_pBrep);
+            if (!cache) {
+                GK_DECIMATE_REPORT(1006);
+                return 1006;
+            }
+            std::unique_ptr<GkBrepCache> cacheGuard(cache);
+            if ((status = cache->BuildPolyTrees(oldFaces)) != 1000) {
+                GK_DECIMATE_REPORT(status);
+                return status;
+            }
+            int within = 1;
+            for (unsigned long k = 0; k < newFaces.GetSize() && within; ++k)
+                if ((status = CheckErrorBounds(newFaces[k], cache, within)) != 1000) {
+                    GK_DECIMATE_REPORT(status);
+                    return status;
+                }
+            cacheGuard.reset();
+            if (!within) {
+                for (unsigned long k = 0; k < newFaces.GetSize(); ++k)
+                    m_pBrep->DeletePolyFace(newFaces[k]);
+                continue;
+            }
+            ++removed;
+            V->RemoveAttribute(W, 1);
+            for (unsigned long k = 0; k < oldFaces.GetSize(); ++k)
+                if ((status = m_pBrep->DeletePolyFace(oldFaces[k])) != 1000) {
+                    GK_DECIMATE_REPORT(status);
+                    return status;
+                }
+            for (unsigned long r = 0; r < rimVertices.GetSize(); ++r) {
+                GkDecimateVertexAttr* A = rimAttributes[r];
+                if (!A || my_first_user(A) != rimVertices[r])
+                    continue;
+                A->SetVertexClass(0);
+                A->SetAccumulatedError(0.0);
+                A->SetVertexDistance(-1e20);
+                GkDecimateVertexAttr* again = nullptr;
+                if ((status = ComputeVertexAttributes(rimVertices[r], again)) != 1000) {
+                    GK_DECIMATE_REPORT(status);
+                    return status;
+                }
+                if (!again)
+                    A->SetVertexDistance(1e20);
+                const long at = A->GetSortIndex();
+                if (at == kNotListed || at <= (long)(start + i) || at >= (long)(start + window.size()))
+                    continue;
+                const unsigned long k = (unsigned long)at - start;
+                if (window[k] != A)
+                    continue;
+                if (A->GetVertexDistance() < wmax) {
+                    unsigned long to = k;
+                    while (to > i + 1 && window[to - 1] && my_compare(&window[to - 1], &A) > 0) {
+                        window[to] = window[to - 1];
+                        --to;
+                    }
+                    while (to + 1 < window.size() && my_compare(&A, &window[to + 1]) > 0) {
+                        window[to] = window[to + 1];
+                        ++to;
+                    }
+                    window[to] = A;
+                    for (unsigned long m = std::min(k, to); m <= std::max(k, to); ++m)
+                        if (window[m])
+                            window[m]->SetSortIndex((long)(start + m));
+                } else {
+                    window.erase(window.begin() + (long)k);
+                    for (unsigned long m = k; m < window.size(); ++m)
+                        if (window[m]) {
+                            if (window[m]->GetSortIndex() == kNotListed) {
+                                GK_DECIMATE_REPORT(1001);
+                                return 1001;
+                            }
+                            window[m]->SetSortIndex(window[m]->GetSortIndex() - 1);
+                        }
+                    A->SetSortIndex((long)candidates.size());
+                    candidates.push_back(A);
+                }
+            }
+        }
+        for (unsigned long k = 0; k < window.size(); ++k)
+            candidates[start + k] = window[k];
     }
     return 1000;
 }
