@@ -19,6 +19,29 @@
 
 // ---- GkQuadricVertexAttr -------------------------------------------------------------
 
+namespace {
+
+// The point minimising v'Av + 2b.v + c; 0 when A cannot be inverted.
+int my_quadric_optimum(const GkVector3d* A, const GkVector3d& b, GkVector3d& position)
+{
+    GkMatrix M(A[0], A[1], A[2]);
+    if (M.Invert() != 1000)
+        return 0;
+    GkVector3d r(0, 0, 0);
+    for (int i = 0; i < 3; ++i)
+        r[i] = M.GetAt(i, 0) * b.x + M.GetAt(i, 1) * b.y + M.GetAt(i, 2) * b.z;
+    position = -r;
+    return 1;
+}
+
+double my_quadric_value(const GkVector3d* A, const GkVector3d& b, double c, const GkVector3d& v)
+{
+    const GkVector3d Av(A[0].Dot(v), A[1].Dot(v), A[2].Dot(v));
+    return v.Dot(Av) + 2.0 * b.Dot(v) + c;
+}
+
+} // namespace
+
 GkQuadricVertexAttr::GkQuadricVertexAttr(unsigned long id, GkAttributeBehaviorType behaviour)
     : GkAttribute(id, behaviour), m_A{GkVector3d(0, 0, 0), GkVector3d(0, 0, 0), GkVector3d(0, 0, 0)},
       m_b(0, 0, 0), m_c(0.0)
@@ -77,23 +100,13 @@ long GkQuadricVertexAttr::Union(const GkQuadricVertexAttr& other, GkQuadricVerte
 
 long GkQuadricVertexAttr::ComputeOptimalPosition(GkVector3d& position, int& singular) const
 {
-    GkMatrix A(m_A[0], m_A[1], m_A[2]);
-    if (A.Invert() != 1000) {
-        singular = 1;
-        return 1000;
-    }
-    GkVector3d r(0, 0, 0);
-    for (int i = 0; i < 3; ++i)
-        r[i] = A.GetAt(i, 0) * m_b.x + A.GetAt(i, 1) * m_b.y + A.GetAt(i, 2) * m_b.z;
-    position = -r;
-    singular = 0;
+    singular = my_quadric_optimum(m_A, m_b, position) ? 0 : 1;
     return 1000;
 }
 
 long GkQuadricVertexAttr::ComputeError(const GkVector3d& v, double& error) const
 {
-    const GkVector3d Av(m_A[0].Dot(v), m_A[1].Dot(v), m_A[2].Dot(v));
-    error = v.Dot(Av) + 2.0 * m_b.Dot(v) + m_c;
+    error = my_quadric_value(m_A, m_b, m_c, v);
     return 1000;
 }
 
@@ -336,7 +349,8 @@ template <class T> T* my_find(GkAObject* object, unsigned long id)
 
 GkAObject* my_first_user(GkAttribute* attribute)
 {
-    GkTA<GkAObject*> users(0, nullptr, 0);
+    GkAObject* buffer[8];
+    GkTA<GkAObject*> users(8, buffer, 0);
     attribute->GetUsers(users);
     return users.GetSize() ? users[0] : nullptr;
 }
@@ -605,26 +619,18 @@ GkQuadricEdgeAttr* GkPolyDecimate::GetOrCreateQuadricEdgeAttr(GkPolyEdge* edge, 
         GK_DECIMATE_REPORT(1006);
         return nullptr;
     }
-    GkQuadricVertexAttr Q(GK_QUADRIC_VERTEX_ATTR_ID, GK_ATTR_COPY_DELETE);
-    Qs->Union(*Qe, Q);
+    // The union of the two quadrics, summed here rather than in a
+    // temporary attribute: this runs for every edge and every change.
+    const GkVector3d A[3] = {Qs->GetRow(0) + Qe->GetRow(0), Qs->GetRow(1) + Qe->GetRow(1),
+                             Qs->GetRow(2) + Qe->GetRow(2)};
+    const GkVector3d b = Qs->GetB() + Qe->GetB();
+    const double c = Qs->GetC() + Qe->GetC();
     const GkVector3d ps = s->GetPoint();
     const GkVector3d pe = e->GetPoint();
     GkVector3d v = pe;
-    int singular = 0;
-    long status = Q.ComputeOptimalPosition(v, singular);
-    if (status != 1000)
-        GK_DECIMATE_REPORT(status);
-    if (singular) {
-        double es = 1e20, ee = 1e20;
-        if ((status = Q.ComputeError(ps, es)) != 1000)
-            GK_DECIMATE_REPORT(status);
-        if ((status = Q.ComputeError(pe, ee)) != 1000)
-            GK_DECIMATE_REPORT(status);
-        v = es < ee ? ps : pe;
-    }
-    double cost = 0.0;
-    if ((status = Q.ComputeError(v, cost)) != 1000)
-        GK_DECIMATE_REPORT(status);
+    if (!my_quadric_optimum(A, b, v))
+        v = my_quadric_value(A, b, c, ps) < my_quadric_value(A, b, c, pe) ? ps : pe;
+    double cost = my_quadric_value(A, b, c, v);
     double L = (pe - ps).LengthSquared();
     if (m_bLengthCost) {
         cost = gkos_Sqrt(L);
@@ -664,9 +670,11 @@ long GkPolyDecimate::SqueezeEdge(GkPolyEdge* edge, GkQuadricEdgeAttr* attribute,
         GK_DECIMATE_REPORT(1006);
         return 1006;
     }
-    GkTA<GkPolyEdge*> B(0, nullptr, 0);
+    GkPolyEdge* bBuffer[16];
+    GkTA<GkPolyEdge*> B(16, bBuffer, 0);
     my_edges_between(s, e, B);
-    GkTA<GkPolyFace*> F(0, nullptr, 0);
+    GkPolyFace* fBuffer[16];
+    GkTA<GkPolyFace*> F(16, fBuffer, 0);
     for (unsigned long i = 0; i < B.GetSize(); ++i) {
         GkPolyFace* f = B[i]->GetPolyFace();
         if (f && !my_in(F, f))
@@ -726,7 +734,8 @@ long GkPolyDecimate::SqueezeEdge(GkPolyEdge* edge, GkQuadricEdgeAttr* attribute,
         }
     GkPolyVertex* survivor = nullptr;
     if (sKeeps && eKeeps) {
-        GkTA<GkPolyEdge*> collapsed(0, nullptr, 0);
+        GkPolyEdge* cBuffer[32];
+        GkTA<GkPolyEdge*> collapsed(32, cBuffer, 0);
         if ((status = m_pBrep->GlueVertices(s, e, collapsed)) != 1000) {
             GK_DECIMATE_REPORT(status);
             return status;
@@ -741,7 +750,8 @@ long GkPolyDecimate::SqueezeEdge(GkPolyEdge* edge, GkQuadricEdgeAttr* attribute,
         if (Qs)
             survivor->AddAttribute(Qs);
         survivor->SetPoint(P);
-        GkTA<GkPolyEdge*> around(0, nullptr, 0);
+        GkPolyEdge* aBuffer[64];
+        GkTA<GkPolyEdge*> around(64, aBuffer, 0);
         survivor->GetPolyEdges(around);
         for (unsigned long i = 0; i < around.GetSize(); ++i) {
             GkPolyEdge* x = around[i];
