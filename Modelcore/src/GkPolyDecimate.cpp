@@ -327,19 +327,42 @@ const unsigned long kNotInBatch = 99999999UL;
 const long kHardEdge = 99999999L;
 const double kPi = 3.141592653589793;
 
-// Ascending cost; nulls after everything, so a batch with holes keeps them
-// at its end whichever side they are compared from.
-int my_compare_edges(const void* a, const void* b)
+// Ascending key; nulls after everything, so a list with holes keeps them at
+// its end whichever side they are compared from.
+template <class T, double (T::*Key)() const> int my_compare_by(const void* a, const void* b)
 {
-    const GkQuadricEdgeAttr* A = *static_cast<GkQuadricEdgeAttr* const*>(a);
-    const GkQuadricEdgeAttr* B = *static_cast<GkQuadricEdgeAttr* const*>(b);
+    const T* A = *static_cast<T* const*>(a);
+    const T* B = *static_cast<T* const*>(b);
     if (!A || !B)
         return A == B ? 0 : (A ? -1 : 1);
-    if (A->GetError() > B->GetError())
-        return 1;
-    if (A->GetError() < B->GetError())
-        return -1;
-    return 0;
+    const double ka = (A->*Key)(), kb = (B->*Key)();
+    return ka > kb ? 1 : (ka < kb ? -1 : 0);
+}
+
+int my_compare_edges(const void* a, const void* b)
+{
+    return my_compare_by<GkQuadricEdgeAttr, &GkQuadricEdgeAttr::GetError>(a, b);
+}
+
+// Moves the entry at k, whose key changed, to its sorted place among the
+// entries after `done`, and hands back the range it crossed.
+template <class T>
+void my_move_into_place(std::vector<T*>& list, unsigned long k, unsigned long done, int (*compare)(const void*, const void*),
+                        unsigned long& from, unsigned long& to)
+{
+    T* moving = list[k];
+    unsigned long at = k;
+    while (at > done + 1 && list[at - 1] && compare(&list[at - 1], &moving) > 0) {
+        list[at] = list[at - 1];
+        --at;
+    }
+    while (at + 1 < list.size() && compare(&moving, &list[at + 1]) > 0) {
+        list[at] = list[at + 1];
+        ++at;
+    }
+    list[at] = moving;
+    from = std::min(k, at);
+    to = std::max(k, at);
 }
 
 template <class T> T* my_find(GkAObject* object, unsigned long id)
@@ -977,19 +1000,8 @@ long GkPolyDecimate::DoQuadricDecimation(GkVector3d* view, int viewIsDirection)
                 if (k == kNotInBatch || k <= i || k >= batch.size())
                     continue;
                 if (Aj->GetError() < bmax) {
-                    // Move the entry to its sorted place among the unprocessed ones.
-                    GkQuadricEdgeAttr* moving = batch[k];
-                    unsigned long to = k;
-                    while (to > i + 1 && batch[to - 1] && my_compare_edges(&batch[to - 1], &moving) > 0) {
-                        batch[to] = batch[to - 1];
-                        --to;
-                    }
-                    while (to + 1 < batch.size() && my_compare_edges(&moving, &batch[to + 1]) > 0) {
-                        batch[to] = batch[to + 1];
-                        ++to;
-                    }
-                    batch[to] = moving;
-                    const unsigned long from = std::min(k, to), upto = std::max(k, to);
+                    unsigned long from = k, upto = k;
+                    my_move_into_place(batch, k, i, my_compare_edges, from, upto);
                     for (unsigned long m = from; m <= upto; ++m)
                         if (batch[m])
                             batch[m]->SetSortIndex(m);
@@ -1170,15 +1182,7 @@ const unsigned long kWindow = 300;
 // Ascending vertex distance; nulls after everything.
 int my_compare(const void* a, const void* b)
 {
-    const GkDecimateVertexAttr* A = *static_cast<GkDecimateVertexAttr* const*>(a);
-    const GkDecimateVertexAttr* B = *static_cast<GkDecimateVertexAttr* const*>(b);
-    if (!A || !B)
-        return A == B ? 0 : (A ? -1 : 1);
-    if (A->GetVertexDistance() > B->GetVertexDistance())
-        return 1;
-    if (A->GetVertexDistance() < B->GetVertexDistance())
-        return -1;
-    return 0;
+    return my_compare_by<GkDecimateVertexAttr, &GkDecimateVertexAttr::GetVertexDistance>(a, b);
 }
 
 // Reorders directed edges into a chain, each starting where the one before ends.
@@ -1796,17 +1800,9 @@ long GkPolyDecimate::DoMeasuredDecimation()
                 if (window[k] != A)
                     continue;
                 if (A->GetVertexDistance() < wmax) {
-                    unsigned long to = k;
-                    while (to > i + 1 && window[to - 1] && my_compare(&window[to - 1], &A) > 0) {
-                        window[to] = window[to - 1];
-                        --to;
-                    }
-                    while (to + 1 < window.size() && my_compare(&A, &window[to + 1]) > 0) {
-                        window[to] = window[to + 1];
-                        ++to;
-                    }
-                    window[to] = A;
-                    for (unsigned long m = std::min(k, to); m <= std::max(k, to); ++m)
+                    unsigned long from = k, to = k;
+                    my_move_into_place(window, k, i, my_compare, from, to);
+                    for (unsigned long m = from; m <= to; ++m)
                         if (window[m])
                             window[m]->SetSortIndex((long)(start + m));
                 } else {
