@@ -168,6 +168,22 @@ TEST_F(ContourFile, ALoopBranchingIntoTwoIsSplitAlongItsChord)
     EXPECT_EQ(1000, contour->ValidatePointers());
 }
 
+TEST_F(ContourFile, ALoopOverAnInnerAndOuterPairIsSkinnedThroughABridge)
+{
+    // An annulus below (outer square 0..4, inner square 1..3), one square
+    // above; the tie line runs from the square to both loops below.
+    const std::string text = "ring\n-\n2\n0,0,1,\n"
+                             "0.0\n2\n4\n0,0,0,\n4,0,0,\n4,4,0,\n0,4,0,\n4\n1,1,0,\n3,1,0,\n3,3,0,\n1,3,0,\n"
+                             "1.0\n1\n4\n0,0,1,\n4,0,1,\n4,4,1,\n0,4,1,\n1\n3\n0,0,1,\n0,0,0,\n1,1,0,\n";
+    ASSERT_EQ(1000, Read(text));
+    EXPECT_EQ(12u, Vertices());
+    // The band runs once round the square above and once round the keyhole
+    // loop below (5 + 5 slots); caps on the square and on both loops below.
+    EXPECT_EQ(4u + 10u + 3u, Faces());
+    EXPECT_TRUE(ClosedAndOriented());
+    EXPECT_EQ(1000, contour->ValidatePointers());
+}
+
 TEST_F(ContourFile, BadFilesBuildNothing)
 {
     ReportCapture capture;
