@@ -1108,6 +1108,8 @@ long GkPolyDecimate::DoMinimumEdgeLengthDecimation(double minimumLength, double)
             GkPolyVertex* s = E->GetStartVertex();
             GkPolyVertex* e = E->GetEndVertex();
             GkPolyEdge* R = E->GetRadial();
+            // A short edge on an open border ends the run; the weights stay
+            // on the vertices as they do after a run that completes.
             if (!R) {
                 GK_DECIMATE_REPORT(1006);
                 return 1006;
