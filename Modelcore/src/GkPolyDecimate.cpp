@@ -1,0 +1,1829 @@
+// Mesh decimation: the attributes that carry its state on polygon vertices
+// and edges, quadric edge collapse and the collapse of short edges.
+
+#include "GkPolyDecimate.h"
+
+#include "GkBrepCache.h"
+#include "GkExtent1d.h"
+#include "GkTree.h"
+#include "GkPoly.h"
+#include "gkgu_tsect.h"
+#include "gkos_error.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#define GK_DECIMATE_REPORT(code) gkos_ErrorMessage((long)(code), "GkPolyDecimate", __LINE__, (char const*)0)
+
+// ---- GkQuadricVertexAttr -------------------------------------------------------------
+
+namespace {
+
+// The point minimising v'Av + 2b.v + c; 0 when A cannot be inverted.
+int my_quadric_optimum(const GkVector3d* A, const GkVector3d& b, GkVector3d& position)
+{
+    GkMatrix M(A[0], A[1], A[2]);
+    if (M.Invert() != 1000)
+        return 0;
+    GkVector3d r(0, 0, 0);
+    for (int i = 0; i < 3; ++i)
+        r[i] = M.GetAt(i, 0) * b.x + M.GetAt(i, 1) * b.y + M.GetAt(i, 2) * b.z;
+    position = -r;
+    return 1;
+}
+
+double my_quadric_value(const GkVector3d* A, const GkVector3d& b, double c, const GkVector3d& v)
+{
+    const GkVector3d Av(A[0].Dot(v), A[1].Dot(v), A[2].Dot(v));
+    return v.Dot(Av) + 2.0 * b.Dot(v) + c;
+}
+
+} // namespace
+
+GkQuadricVertexAttr::GkQuadricVertexAttr(unsigned long id, GkAttributeBehaviorType behaviour)
+    : GkAttribute(id, behaviour), m_A{GkVector3d(0, 0, 0), GkVector3d(0, 0, 0), GkVector3d(0, 0, 0)},
+      m_b(0, 0, 0), m_c(0.0)
+{
+}
+
+GkQuadricVertexAttr::~GkQuadricVertexAttr() {}
+
+void GkQuadricVertexAttr::Dump() const
+{
+    char text[256];
+    snprintf(text, sizeof text, "GkQuadricVertexAttr - c = %16.16lf - b = %16.16lf, %16.16lf, %16.16lf\n", m_c, m_b.x,
+             m_b.y, m_b.z);
+    gkos_WriteBuffer(text);
+    gkos_WriteBuffer("Q = ");
+    m_A[0].Dump();
+    gkos_WriteBuffer("\n    ");
+    m_A[1].Dump();
+    gkos_WriteBuffer("\n    ");
+    m_A[2].Dump();
+    gkos_WriteBuffer("\n\n");
+}
+
+GkAttribute* GkQuadricVertexAttr::MakeCopy(GkContext const& context) const
+{
+    GkQuadricVertexAttr* copy = new (context) GkQuadricVertexAttr(m_lAttributeID, m_eBehavior);
+    if (copy) {
+        for (int i = 0; i < 3; ++i)
+            copy->m_A[i] = m_A[i];
+        copy->m_b = m_b;
+        copy->m_c = m_c;
+    }
+    return copy;
+}
+
+long GkQuadricVertexAttr::AddWeightedTriangle(const GkVector3d& normal, const GkVector3d& point, double weight)
+{
+    const double w = weight / 3.0;
+    const double d = -normal.Dot(point);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            m_A[i][j] += w * normal[i] * normal[j];
+    m_b = m_b + (w * d) * normal;
+    m_c += w * d * d;
+    return 1000;
+}
+
+long GkQuadricVertexAttr::Union(const GkQuadricVertexAttr& other, GkQuadricVertexAttr& result) const
+{
+    for (int i = 0; i < 3; ++i)
+        result.m_A[i] = m_A[i] + other.m_A[i];
+    result.m_b = m_b + other.m_b;
+    result.m_c = m_c + other.m_c;
+    return 1000;
+}
+
+long GkQuadricVertexAttr::ComputeOptimalPosition(GkVector3d& position, int& singular) const
+{
+    singular = my_quadric_optimum(m_A, m_b, position) ? 0 : 1;
+    return 1000;
+}
+
+long GkQuadricVertexAttr::ComputeError(const GkVector3d& v, double& error) const
+{
+    error = my_quadric_value(m_A, m_b, m_c, v);
+    return 1000;
+}
+
+// ---- GkQuadricVertexNAttr ------------------------------------------------------------
+
+GkQuadricVertexNAttr::GkQuadricVertexNAttr(unsigned long dimension)
+    : GkAttribute(GK_QUADRIC_VERTEXN_ATTR_ID, GK_ATTR_COPY_DELETE), m_lDimension(dimension),
+      m_A(dimension, dimension), m_bBuffer{0, 0, 0, 0, 0, 0}, m_b(6, m_bBuffer, 0), m_c(0.0)
+{
+    m_b.SetSize(dimension);
+    for (unsigned long i = 0; i < dimension; ++i) {
+        m_b[i] = 0.0;
+        for (unsigned long j = 0; j < dimension; ++j)
+            m_A.SetAt(i, j, 0.0);
+    }
+}
+
+GkQuadricVertexNAttr::~GkQuadricVertexNAttr() {}
+
+void GkQuadricVertexNAttr::Dump() const
+{
+    char text[128];
+    snprintf(text, sizeof text, "GkQuadricVertexNAttr  - c = %16.16lf - b = ", m_c);
+    gkos_WriteBuffer(text);
+    m_b.Dump();
+    gkos_WriteBuffer("\nA = ");
+    m_A.Dump();
+}
+
+GkAttribute* GkQuadricVertexNAttr::MakeCopy(GkContext const& context) const
+{
+    GkQuadricVertexNAttr* copy = new (context) GkQuadricVertexNAttr(m_lDimension);
+    if (!copy) {
+        GK_DECIMATE_REPORT(1006);
+        return nullptr;
+    }
+    for (unsigned long i = 0; i < m_lDimension; ++i) {
+        copy->m_b[i] = m_b[i];
+        for (unsigned long j = 0; j < m_lDimension; ++j)
+            copy->m_A.SetAt(i, j, m_A.GetAt(i, j));
+    }
+    copy->m_c = m_c;
+    return copy;
+}
+
+namespace {
+
+// (point, values) as one vector of the quadric's dimension.
+void my_point_with_values(const GkVector3d& p, const GkTA<double>& values, GkVectorNd& out)
+{
+    out.SetSize(3 + values.GetSize());
+    out[0] = p.x;
+    out[1] = p.y;
+    out[2] = p.z;
+    for (unsigned long i = 0; i < values.GetSize(); ++i)
+        out[3 + i] = values[i];
+}
+
+} // namespace
+
+long GkQuadricVertexNAttr::AddWeightedTriangle(const GkVector3d& p1, const GkVector3d& p2, const GkVector3d& p3,
+                                               const GkTA<double>& values1, const GkTA<double>& values2,
+                                               const GkTA<double>& values3)
+{
+    if (values1.GetSize() != values2.GetSize() || values1.GetSize() != values3.GetSize() ||
+        3 + values1.GetSize() != m_lDimension) {
+        GK_DECIMATE_REPORT(1001);
+        return 1001;
+    }
+    GkVectorNd P1(0, nullptr, 0), P2(0, nullptr, 0), P3(0, nullptr, 0);
+    my_point_with_values(p1, values1, P1);
+    my_point_with_values(p2, values2, P2);
+    my_point_with_values(p3, values3, P3);
+    GkVectorNd e1 = P2 - P1;
+    if (e1.LengthSquared() < 1e-24) {
+        GK_DECIMATE_REPORT(1001);
+        return 1000;
+    }
+    long status = e1.Unitize();
+    if (status != 1000) {
+        GK_DECIMATE_REPORT(status);
+        return status;
+    }
+    GkVectorNd f = P3 - P1;
+    GkVectorNd h = f - e1 * e1.Dot(f);
+    const double hl = h.Length();
+    if (hl < 1e-12) {
+        GK_DECIMATE_REPORT(1001);
+        return 1000;
+    }
+    GkVectorNd e2 = h / hl;
+    const double s1 = P1.Dot(e1);
+    const double s2 = P1.Dot(e2);
+    m_c += P1.Dot(P1) - s1 * s1 - s2 * s2;
+    GkVectorNd db = e1 * s1 + e2 * s2 - P1;
+    for (unsigned long i = 0; i < m_lDimension; ++i) {
+        m_b[i] += db[i];
+        for (unsigned long j = 0; j < m_lDimension; ++j)
+            m_A.SetAt(i, j, m_A.GetAt(i, j) + (i == j ? 1.0 : 0.0) - e1[i] * e1[j] - e2[i] * e2[j]);
+    }
+    return 1000;
+}
+
+long GkQuadricVertexNAttr::Union(const GkQuadricVertexNAttr& other, GkQuadricVertexNAttr& result) const
+{
+    GkMatrix sum(m_lDimension, m_lDimension);
+    long status = m_A.Add(other.m_A, sum);
+    if (status != 1000 || result.m_lDimension != m_lDimension) {
+        if (status == 1000)
+            status = 1001;
+        GK_DECIMATE_REPORT(status);
+        return status;
+    }
+    for (unsigned long i = 0; i < m_lDimension; ++i) {
+        result.m_b[i] = m_b[i] + other.m_b[i];
+        for (unsigned long j = 0; j < m_lDimension; ++j)
+            result.m_A.SetAt(i, j, sum.GetAt(i, j));
+    }
+    result.m_c = m_c + other.m_c;
+    return 1000;
+}
+
+long GkQuadricVertexNAttr::ComputeOptimalPosition(GkVector3d& position, GkTA<double>& values, int& singular) const
+{
+    GkMatrix inverse(m_A);
+    if (inverse.Invert() != 1000) {
+        singular = 1;
+        return 1000;
+    }
+    GkTA<double> r(0, nullptr, 0);
+    long status = inverse.MultiplyVector(m_b.GetArray(), r);
+    if (status != 1000) {
+        GK_DECIMATE_REPORT(status);
+        return status;
+    }
+    position = GkVector3d(-r[0], -r[1], -r[2]);
+    values.SetSize(m_lDimension - 3);
+    for (unsigned long i = 3; i < m_lDimension; ++i)
+        values[i - 3] = -r[i];
+    singular = 0;
+    return 1000;
+}
+
+long GkQuadricVertexNAttr::ComputeError(const GkVector3d& position, const GkTA<double>& values, double& error) const
+{
+    GkVectorNd v(0, nullptr, 0);
+    my_point_with_values(position, values, v);
+    if (v.GetSize() != m_lDimension) {
+        GK_DECIMATE_REPORT(1001);
+        return 1001;
+    }
+    double quadratic = 0.0;
+    for (unsigned long i = 0; i < m_lDimension; ++i)
+        for (unsigned long j = 0; j < m_lDimension; ++j)
+            quadratic += v[i] * m_A.GetAt(i, j) * v[j];
+    error = quadratic + 2.0 * m_b.Dot(v) + m_c;
+    return 1000;
+}
+
+// ---- GkQuadricEdgeAttr ---------------------------------------------------------------
+
+GkQuadricEdgeAttr::GkQuadricEdgeAttr(unsigned long id, GkAttributeBehaviorType behaviour)
+    : GkAttribute(id, behaviour), m_sPoint(0, 0, 0), m_dError(0.0), m_lSortIndex(0)
+{
+}
+
+GkQuadricEdgeAttr::~GkQuadricEdgeAttr() {}
+
+void GkQuadricEdgeAttr::Dump() const
+{
+    char text[128];
+    snprintf(text, sizeof text, "GkQuadricEdgeAttr - %ld, %16.16lf\n", (long)m_lSortIndex, m_dError);
+    gkos_WriteBuffer(text);
+}
+
+GkAttribute* GkQuadricEdgeAttr::MakeCopy(GkContext const& context) const
+{
+    GkQuadricEdgeAttr* copy = new (context) GkQuadricEdgeAttr(m_lAttributeID, m_eBehavior);
+    if (copy) {
+        copy->m_sPoint = m_sPoint;
+        copy->m_dError = m_dError;
+    }
+    return copy;
+}
+
+// ---- GkDecimateVertexAttr ------------------------------------------------------------
+
+GkDecimateVertexAttr::GkDecimateVertexAttr(unsigned long id, GkAttributeBehaviorType behaviour)
+    : GkAttribute(id, behaviour), m_lSortIndex(0), m_lVertexClass(0), m_dValues{-1e20, 0, 0, 0, 0}
+{
+}
+
+GkDecimateVertexAttr::~GkDecimateVertexAttr() {}
+
+void GkDecimateVertexAttr::Dump() const
+{
+    char text[160];
+    snprintf(text, sizeof text, "GkDecimateVertexAttr - %ld, %ld, %16.16lf, %16.16lf\n", (long)m_lVertexClass,
+             (long)m_lSortIndex, m_dValues[0], m_dValues[1]);
+    gkos_WriteBuffer(text);
+}
+
+GkAttribute* GkDecimateVertexAttr::MakeCopy(GkContext const& context) const
+{
+    GkDecimateVertexAttr* copy = new (context) GkDecimateVertexAttr(m_lAttributeID, m_eBehavior);
+    if (copy) {
+        copy->m_lVertexClass = m_lVertexClass;
+        for (int i = 0; i < 5; ++i)
+            copy->m_dValues[i] = m_dValues[i];
+    }
+    return copy;
+}
+// ---- the decimator -------------------------------------------------------------------
+
+namespace {
+
+const unsigned long kNotInBatch = 99999999UL;
+const long kHardEdge = 99999999L;
+const double kPi = 3.141592653589793;
+
+// Ascending key; nulls after everything, so a list with holes keeps them at
+// its end whichever side they are compared from.
+template <class T, double (T::*Key)() const> int my_compare_by(const void* a, const void* b)
+{
+    const T* A = *static_cast<T* const*>(a);
+    const T* B = *static_cast<T* const*>(b);
+    if (!A || !B)
+        return A == B ? 0 : (A ? -1 : 1);
+    const double ka = (A->*Key)(), kb = (B->*Key)();
+    return ka > kb ? 1 : (ka < kb ? -1 : 0);
+}
+
+int my_compare_edges(const void* a, const void* b)
+{
+    return my_compare_by<GkQuadricEdgeAttr, &GkQuadricEdgeAttr::GetError>(a, b);
+}
+
+// Moves the entry at k, whose key changed, to its sorted place among the
+// entries after `done`, and hands back the range it crossed.
+template <class T>
+void my_move_into_place(std::vector<T*>& list, unsigned long k, unsigned long done, int (*compare)(const void*, const void*),
+                        unsigned long& from, unsigned long& to)
+{
+    T* moving = list[k];
+    unsigned long at = k;
+    while (at > done + 1 && list[at - 1] && compare(&list[at - 1], &moving) > 0) {
+        list[at] = list[at - 1];
+        --at;
+    }
+    while (at + 1 < list.size() && compare(&moving, &list[at + 1]) > 0) {
+        list[at] = list[at + 1];
+        ++at;
+    }
+    list[at] = moving;
+    from = std::min(k, at);
+    to = std::max(k, at);
+}
+
+template <class T> T* my_find(GkAObject* object, unsigned long id)
+{
+    return object ? static_cast<T*>(object->FindAttribute(id)) : nullptr;
+}
+
+GkAObject* my_first_user(GkAttribute* attribute)
+{
+    GkAObject* buffer[8];
+    GkTA<GkAObject*> users(8, buffer, 0);
+    attribute->GetUsers(users);
+    return users.GetSize() ? users[0] : nullptr;
+}
+
+// na of the feature and silhouette tests: the edge crossed with the next one.
+long my_corner_normal(GkPolyEdge* edge, GkVector3d& normal)
+{
+    GkPolyEdge* next = edge->GetCCWPolyEdge();
+    if (!next)
+        return 1006;
+    normal = (edge->GetEndPoint() - edge->GetStartPoint()) * (next->GetEndPoint() - next->GetStartPoint());
+    return normal.Unitize();
+}
+
+// Every edge joining the two vertices, in either direction.
+void my_edges_between(GkPolyVertex* s, GkPolyVertex* e, GkTA<GkPolyEdge*>& between)
+{
+    between.ReSet();
+    GkPolyVertex* ends[2] = {s, e};
+    for (int k = 0; k < 2; ++k) {
+        GkPolyEdge* first = ends[k]->GetFirstPolyEdge();
+        for (GkPolyEdge* x = first; x;) {
+            if (x->GetEndVertex() == ends[1 - k])
+                between.Add(x);
+            x = x->GetNextEdgeAtV();
+            if (x == first)
+                break;
+        }
+    }
+}
+
+bool my_in(const GkTA<GkPolyFace*>& list, GkPolyFace* face)
+{
+    for (unsigned long i = 0; i < list.GetSize(); ++i)
+        if (list[i] == face)
+            return true;
+    return false;
+}
+
+// Whether a vertex keeps a face outside the vanishing ones.
+bool my_keeps_faces(GkPolyVertex* v, const GkTA<GkPolyFace*>& vanishing)
+{
+    GkPolyEdge* first = v->GetFirstPolyEdge();
+    for (GkPolyEdge* x = first; x;) {
+        GkPolyFace* f = x->GetPolyFace();
+        if (f && !my_in(vanishing, f))
+            return true;
+        x = x->GetNextEdgeAtV();
+        if (x == first)
+            break;
+    }
+    return false;
+}
+
+// The fold-over test at one end: every kept face's far side must stay more
+// than the tolerance in front of the new point.
+bool my_folds(GkPolyVertex* v, const GkTA<GkPolyFace*>& vanishing, const GkVector3d& P, double tol)
+{
+    GkPolyEdge* first = v->GetFirstPolyEdge();
+    for (GkPolyEdge* x = first; x;) {
+        GkPolyFace* f = x->GetPolyFace();
+        if (f && !my_in(vanishing, f)) {
+            GkPolyEdge* o = x->GetCCWPolyEdge();
+            if (o && tol > (P - o->GetStartPoint()).Dot(o->ComputeBinormal()))
+                return true;
+        }
+        x = x->GetNextEdgeAtV();
+        if (x == first)
+            break;
+    }
+    return false;
+}
+
+// The queue of pending collapses, ordered by the cost an entry had when it
+// was queued; a later change to the cost is seen only when the entry is
+// taken out again, as with a bucketed cost tree.
+struct QueueEntry {
+    double key;
+    unsigned long order;
+    GkQuadricEdgeAttr* attribute;
+    bool operator<(const QueueEntry& other) const
+    {
+        return key > other.key || (key == other.key && order > other.order);
+    }
+};
+
+class CostQueue {
+public:
+    void Add(GkQuadricEdgeAttr* attribute)
+    {
+        m_Heap.push_back({attribute->GetError(), m_lOrder++, attribute});
+        std::push_heap(m_Heap.begin(), m_Heap.end());
+    }
+    bool Empty() const { return m_Heap.empty(); }
+    QueueEntry Take()
+    {
+        std::pop_heap(m_Heap.begin(), m_Heap.end());
+        QueueEntry entry = m_Heap.back();
+        m_Heap.pop_back();
+        return entry;
+    }
+
+private:
+    std::vector<QueueEntry> m_Heap;
+    unsigned long m_lOrder = 0;
+};
+
+// Detaches every decimation attribute of one id from the model's elements.
+void my_detach_all(GkPolyBrep* brep)
+{
+    GkTA<GkPolyVertex*> vertices(0, nullptr, 0);
+    brep->GetPolyVertices(vertices);
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+        while (GkAttribute* a = vertices[i]->FindAttribute(GK_QUADRIC_VERTEX_ATTR_ID))
+            vertices[i]->RemoveAttribute(a, 1);
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    brep->GetPolyEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        while (GkAttribute* a = edges[i]->FindAttribute(GK_QUADRIC_EDGE_ATTR_ID))
+            edges[i]->RemoveAttribute(a, 1);
+}
+
+// Detaches every attribute the run made before its deletion guard deletes them.
+class QuadricRunGuard {
+public:
+    QuadricRunGuard(GkPolyBrep* brep, GkTA<GkAttribute*>& made) : m_pBrep(brep), m_Made(made) {}
+    ~QuadricRunGuard()
+    {
+        my_detach_all(m_pBrep);
+        for (unsigned long i = 0; i < m_Made.GetSize(); ++i)
+            delete m_Made[i];
+        m_Made.ReSet();
+    }
+
+private:
+    GkPolyBrep* m_pBrep;
+    GkTA<GkAttribute*>& m_Made;
+};
+
+} // namespace
+
+GkPolyDecimate::GkPolyDecimate(GkPolyBrep* brep, double reductionRatio, double maximumError, int lengthCost,
+                               double featureAngle, double featureVertexFactor, double boundaryVertexFactor)
+    : m_pBrep(brep), m_dReductionRatio(reductionRatio), m_dMaximumError(maximumError), m_dFeatureAngle(featureAngle),
+      m_dFeatureVertexFactor(featureVertexFactor), m_dBoundaryVertexFactor(boundaryVertexFactor),
+      m_bLengthCost(lengthCost), m_pView(nullptr), m_bViewIsDirection(1), m_sView(0, 0, 0),
+      m_pMadeRecords(nullptr)
+{
+}
+
+long GkPolyDecimate::GetTriangularFaceData(GkPolyFace* face, GkVector3d& normal, GkVector3d& centroid, double& area)
+{
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    face->GetPolyEdges(edges);
+    if (edges.GetSize() != 3) {
+        GK_DECIMATE_REPORT(1001);
+        return 1001;
+    }
+    const GkVector3d P0 = edges[0]->GetStartPoint();
+    const GkVector3d P1 = edges[0]->GetEndPoint();
+    const GkVector3d P2 = edges[1]->GetEndPoint();
+    GkVector3d u = P1 - P0;
+    const GkVector3d w = P2 - P0;
+    GkVector3d d = u;
+    if (d.Unitize() != 1000) {
+        u = GkVector3d(1, 0, 0);
+        d = u;
+    }
+    normal = d * w;
+    if (normal.Unitize() != 1000) {
+        GkVector3d wu = w;
+        normal = wu.Unitize() == 1000 ? d * wu : GkVector3d(0, 0, 1);
+        if (normal.Unitize() != 1000)
+            normal = GkVector3d(0, 0, 1);
+    }
+    centroid = (P0 + P1 + P2) / 3.0;
+    area = u.Length() * (w - w.Dot(d) * d).Length() / 2.0;
+    return 1000;
+}
+
+long GkPolyDecimate::SplitFace(GkPolyFace* face, GkTA<GkPolyFace*>& faces)
+{
+    faces.ReSet();
+    face->TriangulateNonPlanar(faces);
+    return 1000;
+}
+
+long GkPolyDecimate::TestFeatureEdge(GkPolyEdge* edge)
+{
+    GkVector3d na, nb;
+    long status = my_corner_normal(edge, na);
+    if (status != 1000) {
+        GK_DECIMATE_REPORT(status);
+        return status;
+    }
+    GkPolyEdge* radial = edge->GetRadial();
+    if (!radial)
+        return 1;
+    if ((status = my_corner_normal(radial, nb)) != 1000) {
+        GK_DECIMATE_REPORT(status);
+        return status;
+    }
+    double angle = 0.0;
+    if ((status = na.AngleBetween(nb, angle)) != 1000) {
+        GK_DECIMATE_REPORT(status);
+        return status;
+    }
+    angle = angle * 180.0 / kPi;
+    return m_dFeatureAngle < (angle < 0 ? -angle : angle) ? 1 : 0;
+}
+
+long GkPolyDecimate::TestSilhouetteEdge(GkPolyEdge* edge)
+{
+    if (!m_pView)
+        return 0;
+    GkVector3d a = m_sView;
+    long status;
+    if (!m_bViewIsDirection) {
+        GkVector3d mid;
+        if ((status = edge->EvaluatePoint(0.5, mid)) != 1000) {
+            GK_DECIMATE_REPORT(status);
+            return status;
+        }
+        a = mid - m_sView;
+        if (a.Unitize() != 1000)
+            return 1;
+    }
+    GkVector3d na, nb;
+    if ((status = my_corner_normal(edge, na)) != 1000) {
+        GK_DECIMATE_REPORT(status);
+        return status;
+    }
+    const double f = na.Dot(a);
+    if (f < 1e-12 && f > -1e-12)
+        return 1;
+    GkPolyEdge* radial = edge->GetRadial();
+    if (!radial)
+        return 0;
+    if ((status = my_corner_normal(radial, nb)) != 1000) {
+        GK_DECIMATE_REPORT(status);
+        return status;
+    }
+    const double g = nb.Dot(a);
+    return (g < 1e-12 && g > -1e-12) || f * g < -1e-12 ? 1 : 0;
+}
+
+GkQuadricEdgeAttr* GkPolyDecimate::FindAttributeOnAnyEdge(GkPolyEdge* edge) const
+{
+    GkPolyEdge* x = edge;
+    do {
+        if (GkQuadricEdgeAttr* a = my_find<GkQuadricEdgeAttr>(x, GK_QUADRIC_EDGE_ATTR_ID))
+            return a;
+        x = x->GetRadial();
+    } while (x && x != edge);
+    return nullptr;
+}
+
+GkQuadricEdgeAttr* GkPolyDecimate::GetOrCreateQuadricEdgeAttr(GkPolyEdge* edge, GkQuadricEdgeAttr*& created)
+{
+    created = nullptr;
+    GkPolyVertex* s = edge->GetStartVertex();
+    GkPolyVertex* e = edge->GetEndVertex();
+    GkQuadricVertexAttr* Qs = my_find<GkQuadricVertexAttr>(s, GK_QUADRIC_VERTEX_ATTR_ID);
+    GkQuadricVertexAttr* Qe = my_find<GkQuadricVertexAttr>(e, GK_QUADRIC_VERTEX_ATTR_ID);
+    if (!Qs || !Qe) {
+        GK_DECIMATE_REPORT(1006);
+        return nullptr;
+    }
+    // The union of the two quadrics, summed here rather than in a
+    // temporary attribute: this runs for every edge and every change.
+    const GkVector3d A[3] = {Qs->GetRow(0) + Qe->GetRow(0), Qs->GetRow(1) + Qe->GetRow(1),
+                             Qs->GetRow(2) + Qe->GetRow(2)};
+    const GkVector3d b = Qs->GetB() + Qe->GetB();
+    const double c = Qs->GetC() + Qe->GetC();
+    const GkVector3d ps = s->GetPoint();
+    const GkVector3d pe = e->GetPoint();
+    GkVector3d v = pe;
+    if (!my_quadric_optimum(A, b, v))
+        v = my_quadric_value(A, b, c, ps) < my_quadric_value(A, b, c, pe) ? ps : pe;
+    double cost = my_quadric_value(A, b, c, v);
+    double L = (pe - ps).LengthSquared();
+    if (m_bLengthCost) {
+        cost = gkos_Sqrt(L);
+    } else if (GkPolyEdge* previous = edge->GetCWPolyEdge()) {
+        const GkVector3d w = previous->GetStartPoint();
+        L += (ps - w).LengthSquared() + (pe - w).LengthSquared();
+        cost += L / 1000.0;
+    }
+    GkQuadricEdgeAttr* attribute = FindAttributeOnAnyEdge(edge);
+    if (!attribute) {
+        attribute = new (*edge->GetContext()) GkQuadricEdgeAttr(GK_QUADRIC_EDGE_ATTR_ID, GK_ATTR_COPY_KEEP);
+        if (!attribute) {
+            GK_DECIMATE_REPORT(1006);
+            return nullptr;
+        }
+        edge->AddAttribute(attribute);
+        created = attribute;
+    }
+    attribute->SetError(cost);
+    attribute->SetPoint(v);
+    return attribute;
+}
+
+long GkPolyDecimate::SqueezeEdge(GkPolyEdge* edge, GkQuadricEdgeAttr* attribute, int& squeezed,
+                                 GkTA<GkPolyEdge*>& changedEdges, GkTA<GkQuadricEdgeAttr*>& changedAttributes)
+{
+    squeezed = 0;
+    changedEdges.ReSet();
+    changedAttributes.ReSet();
+    if (edge->IsLamina() && m_dBoundaryVertexFactor == 0.0)
+        return 1000;
+    const GkVector3d P = attribute->GetPoint();
+    const double tol = m_pBrep->GetTolerance();
+    GkPolyVertex* s = edge->GetStartVertex();
+    GkPolyVertex* e = edge->GetEndVertex();
+    if (!s || !e || s == e) {
+        GK_DECIMATE_REPORT(1006);
+        return 1006;
+    }
+    GkPolyEdge* bBuffer[16];
+    GkTA<GkPolyEdge*> B(16, bBuffer, 0);
+    my_edges_between(s, e, B);
+    GkPolyFace* fBuffer[16];
+    GkTA<GkPolyFace*> F(16, fBuffer, 0);
+    for (unsigned long i = 0; i < B.GetSize(); ++i) {
+        GkPolyFace* f = B[i]->GetPolyFace();
+        if (f && !my_in(F, f))
+            F.Add(f);
+    }
+    if (my_folds(s, F, P, tol) || my_folds(e, F, P, tol))
+        return 1000;
+
+    for (unsigned long i = 0; i < B.GetSize(); ++i) {
+        GkPolyEdge* a = B[i]->GetCCWPolyEdge();
+        GkPolyEdge* p = B[i]->GetCWPolyEdge();
+        if (!a || !p || a == B[i] || p == B[i])
+            continue;
+        GkQuadricEdgeAttr* aa = my_find<GkQuadricEdgeAttr>(a, GK_QUADRIC_EDGE_ATTR_ID);
+        GkQuadricEdgeAttr* pa = my_find<GkQuadricEdgeAttr>(p, GK_QUADRIC_EDGE_ATTR_ID);
+        if (aa)
+            a->RemoveAttribute(aa, 1);
+        if (pa)
+            p->RemoveAttribute(pa, 1);
+        if (!a->IsLamina()) {
+            GkPolyEdge* aNext = a->GetRadial();
+            if (aa && pa)
+                aNext->AddAttribute(aa);
+            if (p->IsLamina()) {
+                a->MakeLamina();
+            } else {
+                GkPolyEdge* pNext = p->GetRadial();
+                a->MakeLamina();
+                p->MakeLamina();
+                m_pBrep->GlueSimple(aNext, pNext);
+            }
+            // A ring that kept a's attribute only through a keeps it on a survivor.
+            if (aa && !pa && !FindAttributeOnAnyEdge(aNext))
+                aNext->AddAttribute(aa);
+        } else {
+            GkPolyEdge* pNext = p->GetRadial();
+            if (pa)
+                (pNext ? pNext : p)->AddAttribute(pa);
+            p->MakeLamina();
+        }
+    }
+    GkQuadricVertexAttr* Qs = my_find<GkQuadricVertexAttr>(s, GK_QUADRIC_VERTEX_ATTR_ID);
+    GkQuadricVertexAttr* Qe = my_find<GkQuadricVertexAttr>(e, GK_QUADRIC_VERTEX_ATTR_ID);
+    if (Qs)
+        s->RemoveAttribute(Qs, 1);
+    if (Qe)
+        e->RemoveAttribute(Qe, 1);
+    if (Qs && Qe)
+        Qs->Union(*Qe, *Qs);
+    const bool sKeeps = my_keeps_faces(s, F);
+    const bool eKeeps = my_keeps_faces(e, F);
+    long status;
+    for (unsigned long i = 0; i < F.GetSize(); ++i)
+        if ((status = m_pBrep->DeletePolyFace(F[i])) != 1000) {
+            GK_DECIMATE_REPORT(status);
+            return status;
+        }
+    GkPolyVertex* survivor = nullptr;
+    if (sKeeps && eKeeps) {
+        GkPolyEdge* cBuffer[32];
+        GkTA<GkPolyEdge*> collapsed(32, cBuffer, 0);
+        if ((status = m_pBrep->GlueVertices(s, e, collapsed)) != 1000) {
+            GK_DECIMATE_REPORT(status);
+            return status;
+        }
+        survivor = s;
+    } else if (sKeeps) {
+        survivor = s;
+    } else if (eKeeps) {
+        survivor = e;
+    }
+    if (survivor) {
+        if (Qs)
+            survivor->AddAttribute(Qs);
+        survivor->SetPoint(P);
+        GkPolyEdge* aBuffer[64];
+        GkTA<GkPolyEdge*> around(64, aBuffer, 0);
+        survivor->GetPolyEdges(around);
+        for (unsigned long i = 0; i < around.GetSize(); ++i) {
+            GkPolyEdge* x = around[i];
+            // The faces moved with the vertex: their cached normals follow.
+            if (GkPolyFace* f = x->GetPolyFace())
+                f->GetNormal(1, 0);
+            GkQuadricEdgeAttr* xa = my_find<GkQuadricEdgeAttr>(x, GK_QUADRIC_EDGE_ATTR_ID);
+            if (!xa)
+                continue;
+            for (GkPolyEdge* r = x->GetRadial(); r && r != x; r = r->GetRadial())
+                while (GkAttribute* other = r->FindAttribute(GK_QUADRIC_EDGE_ATTR_ID))
+                    r->RemoveAttribute(other, 1);
+            changedEdges.Add(x);
+            changedAttributes.Add(xa);
+        }
+    }
+    squeezed = 1;
+    return 1000;
+}
+
+long GkPolyDecimate::ValidateQuadric()
+{
+    long status = m_pBrep->ValidatePointers();
+    if (status != 1000)
+        return status;
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    m_pBrep->GetPolyEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkPolyEdge* x = edges[i];
+        GkPolyEdge* r = x->GetRadial();
+        if ((!x->FindAttribute(GK_QUADRIC_EDGE_ATTR_ID) && !(r && r->FindAttribute(GK_QUADRIC_EDGE_ATTR_ID))) ||
+            !x->GetStartVertex()->FindAttribute(GK_QUADRIC_VERTEX_ATTR_ID)) {
+            GK_DECIMATE_REPORT(1001);
+            return 1001;
+        }
+    }
+    return 1000;
+}
+
+long GkPolyDecimate::DoQuadricDecimation(GkVector3d* view, int viewIsDirection)
+{
+    m_pView = view;
+    m_bViewIsDirection = viewIsDirection;
+    long status;
+    if (view) {
+        m_sView = *view;
+        if (viewIsDirection && (status = m_sView.Unitize()) != 1000) {
+            GK_DECIMATE_REPORT(status);
+            return status;
+        }
+    }
+    GkTA<GkAttribute*> made(0, nullptr, 0);
+    QuadricRunGuard guard(m_pBrep, made);
+
+    GkTA<GkPolyFace*> faces(0, nullptr, 0);
+    m_pBrep->GetPolyFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i)
+        if (faces[i]->GetOuterLoopEdgesCount() > 3) {
+            GkTA<GkPolyFace*> pieces(0, nullptr, 0);
+            faces[i]->TriangulateNonPlanar(pieces);
+        }
+
+    // Quadrics from the face planes and the constraint planes of open,
+    // hard and silhouette edges.
+    unsigned long counted = 0;
+    auto quadricOf = [&](GkPolyVertex* v) -> GkQuadricVertexAttr* {
+        GkQuadricVertexAttr* q = my_find<GkQuadricVertexAttr>(v, GK_QUADRIC_VERTEX_ATTR_ID);
+        if (q)
+            return q;
+        q = new (*v->GetContext()) GkQuadricVertexAttr(GK_QUADRIC_VERTEX_ATTR_ID, GK_ATTR_COPY_KEEP);
+        if (!q)
+            return nullptr;
+        made.Add(q);
+        v->AddAttribute(q);
+        ++counted;
+        return q;
+    };
+    m_pBrep->GetPolyFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkVector3d normal, centroid;
+        double area = 0.0;
+        if ((status = GetTriangularFaceData(faces[i], normal, centroid, area)) != 1000)
+            return status;
+        GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+        faces[i]->GetPolyEdges(edges);
+        for (unsigned long k = 0; k < edges.GetSize(); ++k) {
+            GkPolyEdge* x = edges[k];
+            GkQuadricVertexAttr* qs = quadricOf(x->GetStartVertex());
+            if (!qs) {
+                GK_DECIMATE_REPORT(1006);
+                return 1006;
+            }
+            if (x->IsLamina() || x->GetLongValue() == kHardEdge || TestSilhouetteEdge(x) == 1) {
+                const GkVector3d start = x->GetStartPoint();
+                const GkVector3d end = x->GetEndPoint();
+                const double L = (end - start).LengthSquared();
+                GkVector3d m = x->ComputeBinormal();
+                if ((status = m.Unitize()) != 1000) {
+                    GK_DECIMATE_REPORT(status);
+                    return status;
+                }
+                GkQuadricVertexAttr* qe = quadricOf(x->GetEndVertex());
+                if (!qe) {
+                    GK_DECIMATE_REPORT(1006);
+                    return 1006;
+                }
+                qe->AddWeightedTriangle(normal, end, area);
+                qe->AddWeightedTriangle(m, end, L);
+                qs->AddWeightedTriangle(m, start, L);
+            }
+            qs->AddWeightedTriangle(normal, x->GetStartPoint(), area);
+        }
+    }
+
+    // Costs of one attribute per radial ring.
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    m_pBrep->GetPolyEdges(edges);
+    std::vector<GkQuadricEdgeAttr*> attributes;
+    attributes.reserve(edges.GetSize() / 2 + 1);
+    GkExtent1d range;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkPolyEdge* x = edges[i];
+        if (FindAttributeOnAnyEdge(x))
+            continue;
+        GkQuadricEdgeAttr* created = nullptr;
+        GkQuadricEdgeAttr* a = GetOrCreateQuadricEdgeAttr(x, created);
+        if (!a)
+            return 1006;
+        if (a->GetError() > 1e12)
+            a->SetError(1e12);
+        else if (a->GetError() < -1e12)
+            a->SetError(-1e12);
+        if (created) {
+            made.Add(created);
+            attributes.push_back(created);
+        }
+        range.AddValue(a->GetError());
+    }
+    if (attributes.empty())
+        return 1000;
+    const double cmin = range.GetMin(), cmax = range.GetMax();
+    const double low = cmin - 1e-12, high = cmax + (cmax - cmin);
+    auto inRange = [low, high](double c) { return c >= low && c <= high; };
+    CostQueue queue, overflow;
+    for (GkQuadricEdgeAttr* a : attributes) {
+        a->SetSortIndex(kNotInBatch);
+        if (!(m_dMaximumError > 0.0 && a->GetError() > m_dMaximumError))
+            queue.Add(a);
+    }
+
+    unsigned long collapses = 0;
+    bool stopped = false;
+    std::vector<GkQuadricEdgeAttr*> batch;
+    batch.reserve(500);
+    GkTA<GkPolyEdge*> changedEdges(0, nullptr, 0);
+    GkTA<GkQuadricEdgeAttr*> changedAttributes(0, nullptr, 0);
+    auto requeue = [&](GkQuadricEdgeAttr* a) {
+        a->SetSortIndex(kNotInBatch);
+        if (inRange(a->GetError()))
+            queue.Add(a);
+        else
+            overflow.Add(a);
+    };
+    while (!stopped && (!queue.Empty() || !overflow.Empty())) {
+        batch.clear();
+        while (batch.size() < 100 && (!queue.Empty() || !overflow.Empty())) {
+            if (queue.Empty()) {
+                while (!overflow.Empty())
+                    queue.Add(overflow.Take().attribute);
+            }
+            QueueEntry entry = queue.Take();
+            GkQuadricEdgeAttr* a = entry.attribute;
+            if (a->GetError() <= entry.key)
+                batch.push_back(a);
+            else
+                requeue(a);
+        }
+        if (batch.empty())
+            continue;
+        status = gkgu_QuickSort(reinterpret_cast<void**>(batch.data()), (unsigned long)batch.size(),
+                                my_compare_edges);
+        if (status != 1000) {
+            GK_DECIMATE_REPORT(status);
+            return status;
+        }
+        for (unsigned long i = 0; i < batch.size(); ++i)
+            batch[i]->SetSortIndex(i);
+        const double bmax = queue.Empty() && overflow.Empty() ? 1e20 : batch.back()->GetError();
+        for (unsigned long i = 0; i < batch.size(); ++i) {
+            GkQuadricEdgeAttr* A = batch[i];
+            if (!A)
+                continue;
+            GkPolyEdge* edge = static_cast<GkPolyEdge*>(my_first_user(A));
+            if (!edge)
+                continue;
+            if ((m_dReductionRatio != 0.0 && counted && (double)collapses / (double)counted >= m_dReductionRatio) ||
+                (m_bLengthCost && A->GetError() > m_dMaximumError)) {
+                stopped = m_dReductionRatio != 0.0 && counted &&
+                          (double)collapses / (double)counted >= m_dReductionRatio;
+                break;
+            }
+            int squeezed = 0;
+            if ((status = SqueezeEdge(edge, A, squeezed, changedEdges, changedAttributes)) != 1000) {
+                GK_DECIMATE_REPORT(status);
+                return status;
+            }
+            if (!squeezed) {
+                A->SetSortIndex(kNotInBatch);
+                continue;
+            }
+            ++collapses;
+            for (unsigned long j = 0; j < changedEdges.GetSize(); ++j) {
+                GkQuadricEdgeAttr* Aj = changedAttributes[j];
+                GkQuadricEdgeAttr* created = nullptr;
+                GkQuadricEdgeAttr* again = GetOrCreateQuadricEdgeAttr(changedEdges[j], created);
+                if (again != Aj) {
+                    if (created)
+                        made.Add(created);
+                    GK_DECIMATE_REPORT(1001);
+                    return 1001;
+                }
+                const unsigned long k = Aj->GetSortIndex();
+                if (k == kNotInBatch || k <= i || k >= batch.size())
+                    continue;
+                if (Aj->GetError() < bmax) {
+                    unsigned long from = k, upto = k;
+                    my_move_into_place(batch, k, i, my_compare_edges, from, upto);
+                    for (unsigned long m = from; m <= upto; ++m)
+                        if (batch[m])
+                            batch[m]->SetSortIndex(m);
+                } else {
+                    batch.erase(batch.begin() + (long)k);
+                    for (unsigned long m = k; m < batch.size(); ++m)
+                        if (batch[m] && batch[m]->GetSortIndex() != kNotInBatch)
+                            batch[m]->SetSortIndex(batch[m]->GetSortIndex() - 1);
+                    requeue(Aj);
+                }
+            }
+        }
+    }
+    return 1000;
+}
+
+// ---- minimum edge length -------------------------------------------------------------
+
+namespace {
+
+// The weight of a vertex rides in the sort index of its measured-decimation
+// record: the number of input vertices merged into it.
+GkDecimateVertexAttr* my_weight(GkPolyVertex* v)
+{
+    GkDecimateVertexAttr* a = my_find<GkDecimateVertexAttr>(v, GK_DECIMATE_VERTEX_ATTR_ID);
+    if (a)
+        return a;
+    a = new (*v->GetContext()) GkDecimateVertexAttr(GK_DECIMATE_VERTEX_ATTR_ID, GK_ATTR_COPY_KEEP);
+    if (a) {
+        a->SetSortIndex(1);
+        v->AddAttribute(a);
+    }
+    return a;
+}
+
+// The sewing of the whole-model operations lands with them; until then the
+// re-sewing after deleted faces answers that it could not run.
+long my_sew_open_edges(GkPolyBrep*)
+{
+    return 1001;
+}
+
+void my_empty_entry(GkTA<GkPolyEdge*>& list, GkPolyEdge* edge)
+{
+    if (!edge)
+        return;
+    for (unsigned long i = 0; i < list.GetSize(); ++i)
+        if (list[i] == edge)
+            list[i] = nullptr;
+}
+
+} // namespace
+
+long GkPolyDecimate::DoMinimumEdgeLengthDecimation(double minimumLength, double)
+{
+    GkTA<GkPolyVertex*> vertices(0, nullptr, 0);
+    m_pBrep->GetPolyVertices(vertices);
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
+        GkDecimateVertexAttr* w = my_weight(vertices[i]);
+        if (!w) {
+            GK_DECIMATE_REPORT(1006);
+            return 1006;
+        }
+        w->SetSortIndex(1);
+    }
+    GkPolyEdge* buffer[512];
+    GkTA<GkPolyEdge*> candidates(512, buffer, 0);
+    GkTA<GkPolyFace*> faces(0, nullptr, 0);
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    GkTA<GkPolyEdge*> ring(0, nullptr, 0);
+    long status;
+    double limit = minimumLength / 1000.0;
+    for (int pass = 0; pass < 3; ++pass) {
+        limit *= 10.0;
+        candidates.ReSet();
+        m_pBrep->GetPolyFaces(faces);
+        for (unsigned long f = 0; f < faces.GetSize(); ++f) {
+            faces[f]->GetPolyEdges(edges);
+            GkPolyEdge* shortest = nullptr;
+            double shortLength = 0.0, longLength = 0.0;
+            for (unsigned long k = 0; k < edges.GetSize(); ++k) {
+                const double length = edges[k]->Length();
+                if (!shortest || length < shortLength) {
+                    shortest = edges[k];
+                    shortLength = length;
+                }
+                if (length > longLength)
+                    longLength = length;
+            }
+            if (!shortest || !(shortLength < limit || longLength / 20.0 > shortLength))
+                continue;
+            shortest->GetAllRadials(ring);
+            bool listed = false;
+            for (unsigned long r = 0; r < ring.GetSize() && !listed; ++r)
+                for (unsigned long c = 0; c < candidates.GetSize() && !listed; ++c)
+                    listed = candidates[c] == ring[r];
+            if (!listed)
+                candidates.Add(shortest);
+        }
+        for (unsigned long c = 0; c < candidates.GetSize(); ++c) {
+            GkPolyEdge* E = candidates[c];
+            if (!E || E->Length() > limit)
+                continue;
+            GkPolyVertex* s = E->GetStartVertex();
+            GkPolyVertex* e = E->GetEndVertex();
+            GkPolyEdge* R = E->GetRadial();
+            // A short edge on an open border ends the run; the weights stay
+            // on the vertices as they do after a run that completes.
+            if (!R) {
+                GK_DECIMATE_REPORT(1006);
+                return 1006;
+            }
+            my_empty_entry(candidates, R);
+            GkPolyFace* F1 = E->GetPolyFace();
+            GkPolyFace* F2 = R->GetPolyFace();
+            GkDecimateVertexAttr* ws = my_weight(s);
+            GkDecimateVertexAttr* we = my_weight(e);
+            if (!ws || !we) {
+                GK_DECIMATE_REPORT(1006);
+                return 1006;
+            }
+            const double a = (double)ws->GetSortIndex(), b = (double)we->GetSortIndex();
+            const GkVector3d P = (a * s->GetPoint() + b * e->GetPoint()) / (a + b);
+            if (!m_pBrep->CanSqueezeEdge(E, P))
+                continue;
+            s->SetPoint(P);
+            ws->SetSortIndex(ws->GetSortIndex() + we->GetSortIndex());
+            // The merged-away vertex's record would outlive it with no user.
+            e->RemoveAttribute(we, 1);
+            delete we;
+            if ((status = m_pBrep->SqueezeEdge(E, s, 1)) != 1000) {
+                GK_DECIMATE_REPORT(status);
+                return status;
+            }
+            GkPolyFace* squeezing[2] = {F1, F2};
+            for (int k = 0; k < 2; ++k) {
+                // Squeezing leaves the faces standing, with one side fewer.
+                if (!squeezing[k] || (k == 1 && squeezing[1] == squeezing[0]))
+                    continue;
+                squeezing[k]->GetPolyEdges(edges);
+                if (edges.GetSize() < 2)
+                    continue;
+                int squeezed = 0;
+                GkPolyEdge *e1 = nullptr, *e2 = nullptr, *r1 = nullptr, *r2 = nullptr;
+                if ((status = m_pBrep->SqueezeFaceIfDegenerate(squeezing[k], s->GetTolerance(), squeezed, e1, e2,
+                                                               r1, r2)) != 1000) {
+                    GK_DECIMATE_REPORT(status);
+                    return status;
+                }
+                my_empty_entry(candidates, e1);
+                my_empty_entry(candidates, e2);
+            }
+        }
+    }
+    unsigned long deleted = 0;
+    m_pBrep->GetPolyFaces(faces);
+    for (unsigned long f = 0; f < faces.GetSize(); ++f) {
+        if (!faces[f]->IsDegenerate(0))
+            continue;
+        if ((status = m_pBrep->DeletePolyFace(faces[f])) != 1000) {
+            GK_DECIMATE_REPORT(status);
+            return status;
+        }
+        ++deleted;
+    }
+    if (deleted && (status = my_sew_open_edges(m_pBrep)) != 1000) {
+        GK_DECIMATE_REPORT(status);
+        return status;
+    }
+    return 1000;
+}
+
+// ---- measured decimation -------------------------------------------------------------
+
+namespace {
+
+const long kNotListed = 99999999L;
+const unsigned long kWindow = 300;
+
+// Ascending vertex distance; nulls after everything.
+int my_compare(const void* a, const void* b)
+{
+    return my_compare_by<GkDecimateVertexAttr, &GkDecimateVertexAttr::GetVertexDistance>(a, b);
+}
+
+// Reorders directed edges into a chain, each starting where the one before ends.
+long my_sort_poly_edges(GkTA<GkPolyEdge*>& edges)
+{
+    const unsigned long n = edges.GetSize();
+    for (unsigned long i = 1; i + 1 < n; ++i) {
+        GkPolyVertex* end = edges[i - 1]->GetEndVertex();
+        unsigned long k = i;
+        while (k < n && edges[k]->GetStartVertex() != end)
+            ++k;
+        if (k == n)
+            return 1001;
+        GkPolyEdge* t = edges[i];
+        edges[i] = edges[k];
+        edges[k] = t;
+    }
+    return 1000;
+}
+
+// The error bounds (lower, upper) a face carries, (0, 0) when none.
+void my_face_bounds(GkPolyFace* face, double& lower, double& upper)
+{
+    lower = upper = 0.0;
+    GkAttribute* a = face->FindAttribute(GK_DECIMATE_FACE_BOUNDS_ID);
+    if (a && a->GetNumDoubleElements() >= 2) {
+        lower = a->GetDoubleElementsAddress()[0];
+        upper = a->GetDoubleElementsAddress()[1];
+    }
+}
+
+// The closest point of a triangle to a point.
+GkVector3d my_closest_on_triangle(const GkVector3d& p, const GkVector3d& a, const GkVector3d& b,
+                                  const GkVector3d& c)
+{
+    const GkVector3d ab = b - a, ac = c - a, ap = p - a;
+    const double d1 = ab.Dot(ap), d2 = ac.Dot(ap);
+    if (d1 <= 0 && d2 <= 0)
+        return a;
+    const GkVector3d bp = p - b;
+    const double d3 = ab.Dot(bp), d4 = ac.Dot(bp);
+    if (d3 >= 0 && d4 <= d3)
+        return b;
+    const double vc = d1 * d4 - d3 * d2;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0)
+        return a + (d1 / (d1 - d3)) * ab;
+    const GkVector3d cp = p - c;
+    const double d5 = ab.Dot(cp), d6 = ac.Dot(cp);
+    if (d6 >= 0 && d5 <= d6)
+        return c;
+    const double vb = d5 * d2 - d1 * d6;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0)
+        return a + (d2 / (d2 - d6)) * ac;
+    const double va = d3 * d6 - d5 * d4;
+    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0)
+        return b + ((d4 - d3) / ((d4 - d3) + (d5 - d6))) * (c - b);
+    const double denominator = va + vb + vc;
+    if (denominator == 0.0)
+        return a;
+    return a + (vb / denominator) * ab + (vc / denominator) * ac;
+}
+
+// The closest point on the faces a cache was built from, and its face: the
+// closest-point search over a handful of triangles.
+long my_cache_closest(GkBrepCache* cache, const GkVector3d& p, GkVector3d& closest, GkPolyFace*& face)
+{
+    face = nullptr;
+    GkTree* tree = cache ? cache->GetSurfaceTree() : nullptr;
+    if (!tree)
+        return 1006;
+    GkTA<GkObjectList*> entries(0, nullptr, 0);
+    long status = tree->GetObjectList(entries);
+    if (status != 1000)
+        return status;
+    double best = -1.0;
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    for (unsigned long i = 0; i < entries.GetSize(); ++i) {
+        GkObject* object = entries[i]->m_pObject;
+        if (!object || !object->IsKindOf(GK_TYPE_POLY_FACE))
+            continue;
+        GkPolyFace* f = static_cast<GkPolyFace*>(object);
+        f->GetPolyEdges(edges);
+        for (unsigned long k = 1; k + 1 < edges.GetSize(); ++k) {
+            const GkVector3d q = my_closest_on_triangle(p, edges[0]->GetStartPoint(), edges[k]->GetStartPoint(),
+                                                        edges[k + 1]->GetStartPoint());
+            const double d = (q - p).LengthSquared();
+            if (best < 0 || d < best) {
+                best = d;
+                closest = q;
+                face = f;
+            }
+        }
+    }
+    return face ? 1000 : 1001;
+}
+
+} // namespace
+
+long GkPolyDecimate::FindVertexClass(GkPolyVertex* vertex, GkTA<GkPolyEdge*>* featureEdges)
+{
+    GkDecimateVertexAttr* attribute = my_find<GkDecimateVertexAttr>(vertex, GK_DECIMATE_VERTEX_ATTR_ID);
+    if (!attribute) {
+        attribute = new (*vertex->GetContext()) GkDecimateVertexAttr(GK_DECIMATE_VERTEX_ATTR_ID, GK_ATTR_COPY_KEEP);
+        if (!attribute) {
+            GK_DECIMATE_REPORT(1006);
+            return 1006;
+        }
+        vertex->AddAttribute(attribute);
+        if (m_pMadeRecords)
+            m_pMadeRecords->Add(attribute);
+    }
+    if (attribute->GetVertexClass() != 0 && !featureEdges)
+        return attribute->GetVertexClass();
+    GkTA<GkPolyEdge*> listed(0, nullptr, 0);
+    GkTA<GkPolyEdge*> starting(0, nullptr, 0);
+    vertex->GetStartingPolyEdges(starting);
+    bool boundary = false, complex = false;
+    for (unsigned long i = 0; i < starting.GetSize(); ++i) {
+        GkPolyEdge* x = starting[i];
+        GkPolyEdge* previous = x->GetCWPolyEdge();
+        if (x->IsLamina()) {
+            listed.Add(x);
+            boundary = true;
+            if (previous && previous->IsLamina())
+                listed.Add(previous);
+        } else if (x->IsManifold()) {
+            if (previous && previous->IsLamina()) {
+                listed.Add(previous);
+                boundary = true;
+            } else if (TestFeatureEdge(x) == 1) {
+                listed.Add(x);
+            } else if (m_pView && TestSilhouetteEdge(x) == 1) {
+                // A silhouette bounds what the viewer sees: the vertex is kept
+                // like one on an open border, with the silhouette edge listed.
+                listed.Add(x);
+                boundary = true;
+            }
+        } else {
+            complex = true;
+        }
+    }
+    long vertexClass;
+    if (complex)
+        vertexClass = 1;
+    else if (boundary)
+        vertexClass = listed.GetSize() == 2 ? 3 : 1;
+    else if (listed.GetSize() == 0)
+        vertexClass = 2;
+    else if (listed.GetSize() == 2)
+        vertexClass = starting.GetSize() == 2 ? 1 : 4;
+    else
+        vertexClass = 5;
+    attribute->SetVertexClass(vertexClass);
+    if (featureEdges) {
+        featureEdges->ReSet();
+        for (unsigned long i = 0; i < listed.GetSize(); ++i)
+            featureEdges->Add(listed[i]);
+    }
+    return vertexClass;
+}
+
+long GkPolyDecimate::FindVertexAveragePlaneDistance(GkPolyVertex* vertex, double& distance)
+{
+    GkDecimateVertexAttr* attribute = my_find<GkDecimateVertexAttr>(vertex, GK_DECIMATE_VERTEX_ATTR_ID);
+    if (!attribute) {
+        GK_DECIMATE_REPORT(1001);
+        return 1001;
+    }
+    if (attribute->GetVertexDistance() >= 0) {
+        distance = attribute->GetVertexDistance();
+        return 1000;
+    }
+    GkTA<GkPolyEdge*> starting(0, nullptr, 0);
+    vertex->GetStartingPolyEdges(starting);
+    GkVector3d N(0, 0, 0), C(0, 0, 0);
+    double A = 0.0, e = 0.0;
+    long status;
+    for (unsigned long i = 0; i < starting.GetSize(); ++i) {
+        GkPolyFace* face = starting[i]->GetPolyFace();
+        if (!face)
+            continue;
+        double lower, upper;
+        my_face_bounds(face, lower, upper);
+        e = std::max(e, std::max(-lower, upper));
+        GkVector3d n, c;
+        double a = 0.0;
+        if ((status = GetTriangularFaceData(face, n, c, a)) != 1000) {
+            GK_DECIMATE_REPORT(status);
+            return status;
+        }
+        N = N + a * n;
+        C = C + a * c;
+        A += a;
+    }
+    GkVector3d normal = A > 0 ? N / A : GkVector3d(0, 0, 0);
+    if (normal.LengthSquared() < 1e-24) {
+        distance = 1e20;
+    } else {
+        if ((status = normal.Unitize()) != 1000) {
+            GK_DECIMATE_REPORT(status);
+            return status;
+        }
+        distance = std::fabs((vertex->GetPoint() - C / A).Dot(normal)) + e;
+        attribute->SetAverageNormal(normal);
+    }
+    attribute->SetVertexDistance(distance);
+    attribute->SetAccumulatedError(e);
+    return 1000;
+}
+
+long GkPolyDecimate::FindDistanceToEdge(GkPolyVertex* vertex, double& distance)
+{
+    GkTA<GkPolyEdge*> listed(0, nullptr, 0);
+    const long vertexClass = FindVertexClass(vertex, &listed);
+    if (vertexClass != 3 && vertexClass != 4) {
+        GK_DECIMATE_REPORT(1001);
+        return 1001;
+    }
+    if (listed.GetSize() != 2) {
+        GK_DECIMATE_REPORT(1005);
+        return 1005;
+    }
+    long status = FindVertexAveragePlaneDistance(vertex, distance);
+    if (status != 1000) {
+        GK_DECIMATE_REPORT(status);
+        return status;
+    }
+    GkDecimateVertexAttr* attribute = my_find<GkDecimateVertexAttr>(vertex, GK_DECIMATE_VERTEX_ATTR_ID);
+    const double e = attribute->GetAccumulatedError();
+    auto far = [vertex](GkPolyEdge* x) {
+        return x->GetStartVertex() == vertex ? x->GetEndPoint() : x->GetStartPoint();
+    };
+    const GkVector3d P = far(listed[0]), Q = far(listed[1]), V = vertex->GetPoint();
+    double d = 0.0;
+    if ((P - Q).LengthSquared() < 1e-24) {
+        d = (P - V).Length();
+    } else {
+        double t = 0.0;
+        if ((status = gkgu_SegmentPointDistance(P, Q, V, d, t)) != 1000) {
+            GK_DECIMATE_REPORT(status);
+            return status;
+        }
+    }
+    const double factor = vertexClass == 3 ? m_dBoundaryVertexFactor : m_dFeatureVertexFactor;
+    distance = factor <= 0 ? 1e20 : e + d / factor;
+    attribute->SetVertexDistance(distance);
+    return 1000;
+}
+
+long GkPolyDecimate::ComputeVertexAttributes(GkPolyVertex* vertex, GkDecimateVertexAttr*& attribute)
+{
+    attribute = nullptr;
+    const long vertexClass = FindVertexClass(vertex, nullptr);
+    GkDecimateVertexAttr* record = my_find<GkDecimateVertexAttr>(vertex, GK_DECIMATE_VERTEX_ATTR_ID);
+    if (!record) {
+        GK_DECIMATE_REPORT(1006);
+        return 1006;
+    }
+    double value = 1e20;
+    bool candidate = false;
+    long status;
+    if ((vertexClass == 3 && m_dBoundaryVertexFactor > 0) || (vertexClass == 4 && m_dFeatureVertexFactor > 0)) {
+        if ((status = FindDistanceToEdge(vertex, value)) != 1000) {
+            GK_DECIMATE_REPORT(status);
+            return status;
+        }
+        candidate = value < 1e20;
+    } else if (vertexClass == 2) {
+        // A vertex without an average plane has no cost to be removed at.
+        candidate = FindVertexAveragePlaneDistance(vertex, value) == 1000 && value < 1e20;
+    }
+    if (candidate && m_dMaximumError != 0.0 && value > m_dMaximumError)
+        candidate = false;
+    if (candidate)
+        attribute = record;
+    else
+        vertex->RemoveAttribute(record, 1);
+    return 1000;
+}
+
+long GkPolyDecimate::FillHole(GkPolyBrep* brep, GkPolyVertex* vertex, GkDecimateVertexAttr* attribute, int& filled,
+                              GkTA<GkPolyFace*>& oldFaces, GkTA<GkPolyFace*>& newFaces,
+                              GkTA<GkPolyVertex*>& rimVertices, GkTA<GkDecimateVertexAttr*>& rimAttributes)
+{
+    filled = 0;
+    oldFaces.ReSet();
+    newFaces.ReSet();
+    rimVertices.ReSet();
+    rimAttributes.ReSet();
+    GkPolyEdge* firstEdge = vertex->GetFirstPolyEdge();
+    GkPolyFace* firstFace = firstEdge ? firstEdge->GetPolyFace() : nullptr;
+    GkPolyShell* shell = firstFace ? firstFace->GetPolyShell() : nullptr;
+    if (!shell) {
+        GK_DECIMATE_REPORT(1006);
+        return 1006;
+    }
+    GkTA<GkPolyEdge*> starting(0, nullptr, 0);
+    vertex->GetStartingPolyEdges(starting);
+    GkTA<GkPolyEdge*> rim(0, nullptr, 0);
+    for (unsigned long i = 0; i < starting.GetSize(); ++i) {
+        GkPolyEdge* opposite = starting[i]->GetCCWPolyEdge();
+        if (!opposite) {
+            GK_DECIMATE_REPORT(1006);
+            return 1006;
+        }
+        rim.Add(opposite);
+    }
+    long vertexClass = attribute ? attribute->GetVertexClass() : FindVertexClass(vertex, nullptr);
+    GkTA<GkPolyEdge*> listed(0, nullptr, 0);
+    if (vertexClass == 3 || vertexClass == 4)
+        vertexClass = FindVertexClass(vertex, &listed);
+    if (vertexClass == 3)
+        for (unsigned long i = 0; i < listed.GetSize(); ++i)
+            rim.Add(listed[i]);
+    if (vertexClass == 1 || vertexClass == 5 || vertexClass == 0)
+        return 1000;
+    my_sort_poly_edges(rim); // a rim that is no chain is used as found
+    for (unsigned long i = 0; i < rim.GetSize(); ++i) {
+        GkPolyFace* f = rim[i]->GetPolyFace();
+        if (f && !my_in(oldFaces, f))
+            oldFaces.Add(f);
+    }
+    auto position = [&rim](GkPolyEdge* x, unsigned long& at) { return rim.FindElement(x, at) != 0; };
+    unsigned long i = 0, j = 0;
+    long status;
+    if (vertexClass == 3) {
+        GkPolyEdge* b1 = nullptr;
+        GkPolyEdge* b2 = nullptr;
+        for (unsigned long k = 0; k < listed.GetSize(); ++k)
+            (listed[k]->GetStartVertex() == vertex ? b1 : b2) = listed[k];
+        unsigned long at = 0;
+        if (!b1 || !b2 || !position(b1, at)) {
+            GK_DECIMATE_REPORT(1001);
+            return 1001;
+        }
+        rim.RemoveAt(at, 1);
+        if (!position(b2, at) || !position(b1->GetCCWPolyEdge(), at)) {
+            GK_DECIMATE_REPORT(1001);
+            return 1001;
+        }
+    } else if (vertexClass == 4) {
+        unsigned long found[2] = {0, 0};
+        for (unsigned long k = 0; k < 2 && k < listed.GetSize(); ++k) {
+            GkPolyVertex* far =
+                listed[k]->GetStartVertex() == vertex ? listed[k]->GetEndVertex() : listed[k]->GetStartVertex();
+            unsigned long m = 0;
+            while (m < rim.GetSize() && rim[m]->GetStartVertex() != far)
+                ++m;
+            if (m == rim.GetSize()) {
+                GK_DECIMATE_REPORT(1001);
+                return 1001;
+            }
+            found[k] = m;
+        }
+        i = found[0];
+        j = found[1];
+        const unsigned long n = rim.GetSize();
+        if ((i + 1) % n == j || (j + 1) % n == i)
+            return 1000;
+    } else {
+        int found = 0;
+        double ratio = 0.1;
+        GkVector3d normal = attribute ? attribute->GetAverageNormal() : GkVector3d(0, 0, 1);
+        if ((status = GkPolyFace::FindSplitLine(rim, normal, &ratio, nullptr, found, i, j)) != 1000) {
+            GK_DECIMATE_REPORT(status);
+            return status;
+        }
+        if (!found)
+            return 1000;
+    }
+    const unsigned long n = rim.GetSize();
+    if (n <= 2) {
+        filled = 1;
+        return 1000;
+    }
+    GkPolyFace* face = new (brep) GkPolyFace(brep->GetTolerance(), nullptr, nullptr, shell);
+    GkPolyLoop* loop = nullptr;
+    if (!face || (status = face->StartEdgeLoop(loop)) != 1000) {
+        status = face ? status : 1006;
+        GK_DECIMATE_REPORT(status);
+        return status;
+    }
+    newFaces.Add(face);
+    GkTA<GkPolyEdge*> made(0, nullptr, 0);
+    for (unsigned long k = 0; k < n; ++k) {
+        GkPolyEdge* e = new (brep) GkPolyEdge(rim[k]->GetTolerance());
+        if (!e) {
+            GK_DECIMATE_REPORT(1006);
+            return 1006;
+        }
+        rim[k]->GetStartVertex()->AddPolyEdge(e);
+        if ((status = loop->PostInsert(e)) != 1000) {
+            GK_DECIMATE_REPORT(status);
+            return status;
+        }
+        made.Add(e);
+    }
+    GkTA<GkPolyEdge*> collapsed(0, nullptr, 0);
+    for (unsigned long k = 0; k < n; ++k) {
+        GkPolyEdge* partner = rim[k]->GetRadial();
+        if (!partner)
+            continue;
+        if ((status = brep->GlueEdges(made[k], partner, (GkOrTy)2, collapsed, nullptr)) != 1000) {
+            GK_DECIMATE_REPORT(status);
+            return status;
+        }
+        GkPolyVertex* rv = partner->GetStartVertex();
+        rimVertices.Add(rv);
+        rimAttributes.Add(my_find<GkDecimateVertexAttr>(rv, GK_DECIMATE_VERTEX_ATTR_ID));
+    }
+    loop->SetOrientation((GkOrTy)1);
+    face->GetNormal(1, 0);
+    filled = 1;
+    if (n > 3) {
+        GkTA<GkPolyFace*> halves(0, nullptr, 0);
+        halves.Add(face);
+        if (vertexClass != 3) {
+            GkPolyEdge* newEdge = nullptr;
+            GkPolyLoop* newLoop = nullptr;
+            GkPolyFace* newFace = nullptr;
+            if ((status = face->MakeManifoldEdge(made[j], made[i], 0, newEdge, newLoop, newFace)) != 1000) {
+                GK_DECIMATE_REPORT(status);
+                return status;
+            }
+            if (!newEdge || !newFace) {
+                GK_DECIMATE_REPORT(1006);
+                return 1006;
+            }
+            newFaces.Add(newFace);
+            halves.Add(newFace);
+        }
+        GkTA<GkPolyFace*> pieces(0, nullptr, 0);
+        for (unsigned long h = 0; h < halves.GetSize(); ++h) {
+            halves[h]->GetNormal(1, 0);
+            SplitFace(halves[h], pieces);
+            for (unsigned long k = 0; k < pieces.GetSize(); ++k)
+                newFaces.Add(pieces[k]);
+        }
+        for (unsigned long k = 0; k < newFaces.GetSize() && filled; ++k)
+            if (newFaces[k]->GetOuterLoopEdgesCount() != 3)
+                filled = 0;
+    }
+    if (!filled)
+        for (unsigned long k = 0; k < newFaces.GetSize(); ++k)
+            brep->DeletePolyFace(newFaces[k]);
+    return 1000;
+}
+
+long GkPolyDecimate::CheckErrorBounds(GkPolyFace* face, GkBrepCache* cache, int& withinLimit)
+{
+    withinLimit = 0;
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    face->GetPolyEdges(edges);
+    if (edges.GetSize() != 3) {
+        GK_DECIMATE_REPORT(1001);
+        return 1001;
+    }
+    const GkVector3d P0 = edges[0]->GetStartPoint(), P1 = edges[1]->GetStartPoint(), P2 = edges[2]->GetStartPoint();
+    const GkVector3d M0 = (P0 + P1) / 2.0, M1 = (P1 + P2) / 2.0, M2 = (P2 + P0) / 2.0;
+    const GkVector3d samples[7] = {M0, M1, M2, (P0 + M0 + M2) / 3.0, (P1 + M0 + M1) / 3.0, (P2 + M1 + M2) / 3.0,
+                                   (M0 + M1 + M2) / 3.0};
+    double lower = 0.0, upper = 0.0;
+    for (const GkVector3d& sample : samples) {
+        GkVector3d closest;
+        GkPolyFace* old = nullptr;
+        long status = my_cache_closest(cache, sample, closest, old);
+        if (status != 1000) {
+            GK_DECIMATE_REPORT(status);
+            return status;
+        }
+        double s = (sample - closest).Length();
+        if ((sample - closest).Dot(old->GetNormal(0, 0)) < 0)
+            s = -s;
+        s *= 1.2;
+        double oldLower, oldUpper;
+        my_face_bounds(old, oldLower, oldUpper);
+        lower = std::min(lower, oldLower + s);
+        upper = std::max(upper, oldUpper + s);
+    }
+    if (m_dMaximumError == 0.0 || (lower >= -m_dMaximumError && upper <= m_dMaximumError)) {
+        withinLimit = 1;
+        GkVector3dAttribute* bounds =
+            new (*face->GetContext()) GkVector3dAttribute(GK_DECIMATE_FACE_BOUNDS_ID, GkVector3d(lower, upper, 0),
+                                                          GK_ATTR_COPY_DELETE);
+        if (!bounds) {
+            GK_DECIMATE_REPORT(1006);
+            return 1006;
+        }
+        face->AddAttribute(bounds);
+    }
+    return 1000;
+}
+
+long GkPolyDecimate::DoMeasuredDecimation()
+{
+    GkTA<GkAttribute*> made(0, nullptr, 0);
+    m_pMadeRecords = &made;
+    struct RunEnd {
+        GkPolyDecimate* self;
+        GkTA<GkAttribute*>& made;
+        ~RunEnd()
+        {
+            GkTA<GkPolyVertex*> vertices(0, nullptr, 0);
+            self->m_pBrep->GetPolyVertices(vertices);
+            for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+                while (GkAttribute* a = vertices[i]->FindAttribute(GK_DECIMATE_VERTEX_ATTR_ID))
+                    vertices[i]->RemoveAttribute(a, 1);
+            for (unsigned long i = 0; i < made.GetSize(); ++i)
+                delete made[i];
+            self->m_pMadeRecords = nullptr;
+        }
+    } runEnd{this, made};
+
+    long status;
+    unsigned long counted = 0, removed = 0;
+    std::vector<GkDecimateVertexAttr*> candidates;
+    GkTA<GkPolyVertex*> vertices(0, nullptr, 0);
+    m_pBrep->GetPolyVertices(vertices);
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
+        ++counted;
+        GkDecimateVertexAttr* a = nullptr;
+        if ((status = ComputeVertexAttributes(vertices[i], a)) != 1000) {
+            GK_DECIMATE_REPORT(status);
+            return status;
+        }
+        if (a)
+            candidates.push_back(a);
+    }
+    GkTA<GkPolyFace*> oldFaces(0, nullptr, 0), newFaces(0, nullptr, 0);
+    GkTA<GkPolyVertex*> rimVertices(0, nullptr, 0);
+    GkTA<GkDecimateVertexAttr*> rimAttributes(0, nullptr, 0);
+    bool stopped = false;
+    std::vector<GkDecimateVertexAttr*> window;
+    for (unsigned long start = 0; start < candidates.size() && !stopped; start += kWindow) {
+        status = gkgu_QuickSort(reinterpret_cast<void**>(candidates.data() + start),
+                                (unsigned long)(candidates.size() - start), my_compare);
+        if (status != 1000) {
+            GK_DECIMATE_REPORT(status);
+            return status;
+        }
+        for (unsigned long k = start; k < candidates.size(); ++k)
+            if (candidates[k])
+                candidates[k]->SetSortIndex((long)k);
+        const unsigned long end = std::min<unsigned long>(start + kWindow, candidates.size());
+        window.assign(candidates.begin() + (long)start, candidates.begin() + (long)end);
+        for (unsigned long k = start; k < end; ++k)
+            candidates[k] = nullptr;
+        const double wmax = end == candidates.size() || !window.back() ? 1e20 : window.back()->GetVertexDistance();
+        for (unsigned long i = 0; i < window.size(); ++i) {
+            GkDecimateVertexAttr* W = window[i];
+            GkPolyVertex* V = W ? static_cast<GkPolyVertex*>(my_first_user(W)) : nullptr;
+            if (!V)
+                continue;
+            if (m_dReductionRatio != 0.0 && (double)removed / (double)counted >= m_dReductionRatio) {
+                stopped = true;
+                break;
+            }
+            const long vertexClass = W->GetVertexClass();
+            if (vertexClass != 2 && vertexClass != 3 && vertexClass != 4)
+                continue;
+            int filled = 0;
+            if ((status = FillHole(m_pBrep, V, W, filled, oldFaces, newFaces, rimVertices, rimAttributes)) != 1000) {
+                GK_DECIMATE_REPORT(status);
+                return status;
+            }
+            if (!filled)
+                continue;
+            GkBrepCache* cache = new (*m_pBrep->GetContext()) GkBrepCache(m_pBrep);
+            if (!cache) {
+                GK_DECIMATE_REPORT(1006);
+                return 1006;
+            }
+            std::unique_ptr<GkBrepCache> cacheGuard(cache);
+            if ((status = cache->BuildPolyTrees(oldFaces)) != 1000) {
+                GK_DECIMATE_REPORT(status);
+                return status;
+            }
+            int within = 1;
+            for (unsigned long k = 0; k < newFaces.GetSize() && within; ++k)
+                if ((status = CheckErrorBounds(newFaces[k], cache, within)) != 1000) {
+                    GK_DECIMATE_REPORT(status);
+                    return status;
+                }
+            cacheGuard.reset();
+            if (!within) {
+                for (unsigned long k = 0; k < newFaces.GetSize(); ++k)
+                    m_pBrep->DeletePolyFace(newFaces[k]);
+                continue;
+            }
+            ++removed;
+            V->RemoveAttribute(W, 1);
+            for (unsigned long k = 0; k < oldFaces.GetSize(); ++k)
+                if ((status = m_pBrep->DeletePolyFace(oldFaces[k])) != 1000) {
+                    GK_DECIMATE_REPORT(status);
+                    return status;
+                }
+            for (unsigned long r = 0; r < rimVertices.GetSize(); ++r) {
+                GkDecimateVertexAttr* A = rimAttributes[r];
+                if (!A || my_first_user(A) != rimVertices[r])
+                    continue;
+                A->SetVertexClass(0);
+                A->SetAccumulatedError(0.0);
+                A->SetVertexDistance(-1e20);
+                GkDecimateVertexAttr* again = nullptr;
+                if ((status = ComputeVertexAttributes(rimVertices[r], again)) != 1000) {
+                    GK_DECIMATE_REPORT(status);
+                    return status;
+                }
+                if (!again)
+                    A->SetVertexDistance(1e20);
+                const long at = A->GetSortIndex();
+                if (at == kNotListed || at <= (long)(start + i) || at >= (long)(start + window.size()))
+                    continue;
+                const unsigned long k = (unsigned long)at - start;
+                if (window[k] != A)
+                    continue;
+                if (A->GetVertexDistance() < wmax) {
+                    unsigned long from = k, to = k;
+                    my_move_into_place(window, k, i, my_compare, from, to);
+                    for (unsigned long m = from; m <= to; ++m)
+                        if (window[m])
+                            window[m]->SetSortIndex((long)(start + m));
+                } else {
+                    window.erase(window.begin() + (long)k);
+                    for (unsigned long m = k; m < window.size(); ++m)
+                        if (window[m]) {
+                            if (window[m]->GetSortIndex() == kNotListed) {
+                                GK_DECIMATE_REPORT(1001);
+                                return 1001;
+                            }
+                            window[m]->SetSortIndex(window[m]->GetSortIndex() - 1);
+                        }
+                    A->SetSortIndex((long)candidates.size());
+                    candidates.push_back(A);
+                }
+            }
+        }
+        for (unsigned long k = 0; k < window.size(); ++k)
+            candidates[start + k] = window[k];
+    }
+    return 1000;
+}

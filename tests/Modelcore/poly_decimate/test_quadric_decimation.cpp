@@ -1,0 +1,159 @@
+// Quadric edge-collapse decimation: where it stops, what it keeps and what
+// it leaves behind.
+
+#include "DecimateFixture.h"
+#include "support/GkTestSupport.h"
+
+namespace {
+
+using QuadricDecimation = DecimateTest;
+
+TEST_F(QuadricDecimation, RatioStopsAfterTheCollapseThatReachesIt)
+{
+    struct Case {
+        double ratio;
+    } cases[] = {{0.5}, {0.9}, {0.25}};
+    for (const Case& c : cases) {
+        delete brep;
+        NewBrep();
+        BuildGluedSolid(LatLongSphere(8, 12));
+        const unsigned long V = CountVertices(); // 86
+        GkPolyDecimate decimator(brep, c.ratio, 0.0, 0, 30.0, 1.0, 0.5);
+        ASSERT_EQ(1000, decimator.DoQuadricDecimation(nullptr, 1));
+        const unsigned long collapses = V - CountVertices();
+        EXPECT_EQ((unsigned long)std::ceil(c.ratio * V), collapses) << c.ratio;
+        EXPECT_TRUE(AllManifold()) << c.ratio;
+        EXPECT_EQ(2, Euler()) << c.ratio;
+        EXPECT_EQ(1000, brep->ValidatePointers());
+        EXPECT_TRUE(AllTriangles());
+        EXPECT_EQ(0u, CountAttributes(GK_QUADRIC_VERTEX_ATTR_ID));
+        EXPECT_EQ(0u, CountAttributes(GK_QUADRIC_EDGE_ATTR_ID));
+    }
+}
+
+TEST_F(QuadricDecimation, AFinerSphereReachesTenPercentAndStaysNearTheSurface)
+{
+    NewBrep();
+    BuildGluedSolid(LatLongSphere(24, 48));
+    const unsigned long V = CountVertices();
+    const unsigned long F = CountFaces();
+    GkPolyDecimate decimator(brep, 0.9, 0.0, 0, 30.0, 1.0, 0.5);
+    ASSERT_EQ(1000, decimator.DoQuadricDecimation(nullptr, 1));
+    EXPECT_NEAR(0.1 * F, (double)CountFaces(), 0.01 * F);
+    EXPECT_EQ(V - (unsigned long)std::ceil(0.9 * V), CountVertices());
+    EXPECT_TRUE(AllManifold());
+    EXPECT_EQ(2, Euler());
+    EXPECT_EQ(1000, brep->ValidatePointers());
+    // The quadric keeps vertices on the surface: a chord sag of the coarse
+    // mesh, not a collapse of the shape.
+    EXPECT_LT(WorstRadialError(1.0), 0.05);
+}
+
+// Sum of the lengths of the directed edges whose two ends satisfy the test.
+template <class Test> double LengthWhere(GkPolyBrep* brep, GkContext& ctx, Test test, bool laminaOnly)
+{
+    GkTA<GkPolyEdge*> edges(ctx);
+    brep->GetPolyEdges(edges);
+    double sum = 0.0;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        if ((!laminaOnly || edges[i]->IsLamina()) && test(edges[i]->GetStartPoint()) && test(edges[i]->GetEndPoint()))
+            sum += edges[i]->Length();
+    return sum;
+}
+
+TEST_F(QuadricDecimation, OpenBordersHoldWithoutBoundaryFactor)
+{
+    NewBrep();
+    BuildGluedSolid(FlatGrid(6));
+    GkPolyDecimate decimator(brep, 0.6, 0.0, 0, 30.0, 1.0, 0.0);
+    ASSERT_EQ(1000, decimator.DoQuadricDecimation(nullptr, 1));
+    EXPECT_LT(CountVertices(), 49u);
+    // Every open edge still lies on the square's outline.
+    auto onOutline = [](const GkVector3d& p) { return p.x == 0 || p.y == 0 || p.x == 6 || p.y == 6; };
+    EXPECT_DOUBLE_EQ(LengthWhere(brep, ctx, onOutline, true),
+                     LengthWhere(brep, ctx, [](const GkVector3d&) { return true; }, true));
+    // An open edge offered for collapse is refused outright.
+    GkTA<GkPolyEdge*> open(ctx);
+    brep->GetLaminaPolyEdges(open);
+    ASSERT_GT(open.GetSize(), 0u);
+    GkQuadricEdgeAttr attribute(GK_QUADRIC_EDGE_ATTR_ID, GK_ATTR_COPY_KEEP);
+    attribute.SetPoint(open[0]->GetStartPoint());
+    int squeezed = -1;
+    GkTA<GkPolyEdge*> changed(ctx);
+    GkTA<GkQuadricEdgeAttr*> changedAttributes(ctx);
+    const unsigned long before = CountVertices();
+    ASSERT_EQ(1000, decimator.SqueezeEdge(open[0], &attribute, squeezed, changed, changedAttributes));
+    EXPECT_EQ(0, squeezed);
+    EXPECT_EQ(before, CountVertices());
+    GkTA<GkPolyVertex*> vertices(ctx);
+    brep->GetPolyVertices(vertices);
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+        EXPECT_NEAR(0.0, vertices[i]->GetPoint().z, 1e-12);
+    EXPECT_EQ(1000, brep->ValidatePointers());
+}
+
+TEST_F(QuadricDecimation, LengthCostNeverCollapsesAnEdgeLongerThanTheLimit)
+{
+    NewBrep();
+    BuildGluedSolid(FlatGrid(3, 3.0)); // sides 3, diagonals 4.24
+    const unsigned long V = CountVertices();
+    GkPolyDecimate decimator(brep, 0.0, 2.0, 1, 30.0, 1.0, 0.5);
+    ASSERT_EQ(1000, decimator.DoQuadricDecimation(nullptr, 1));
+    EXPECT_EQ(V, CountVertices());
+    delete brep;
+    NewBrep();
+    BuildGluedSolid(FlatGrid(3, 1.0));
+    GkPolyDecimate fine(brep, 0.0, 2.0, 1, 30.0, 1.0, 0.5);
+    ASSERT_EQ(1000, fine.DoQuadricDecimation(nullptr, 1));
+    EXPECT_LT(CountVertices(), V);
+    EXPECT_EQ(1000, brep->ValidatePointers());
+}
+
+TEST_F(QuadricDecimation, QuadsAreTriangulatedBeforeTheFirstCollapse)
+{
+    NewBrep();
+    BuildGluedSolid(UnitBoxQuads());
+    GkPolyDecimate decimator(brep, 1e-9, 0.0, 0, 30.0, 1.0, 0.5);
+    ASSERT_EQ(1000, decimator.DoQuadricDecimation(nullptr, 1));
+    EXPECT_TRUE(AllTriangles());
+    EXPECT_EQ(7u, CountVertices()); // one collapse, then the ratio holds
+    EXPECT_EQ(10u, CountFaces());
+    EXPECT_TRUE(AllManifold());
+}
+
+TEST_F(QuadricDecimation, HardEdgesKeepACreaseThatIsOtherwiseFlat)
+{
+    // A flat grid whose middle row of edges is marked hard: collapses may
+    // run along the mark but never pull a marked vertex off its line.
+    struct Case {
+        bool marked;
+    } cases[] = {{true}, {false}};
+    double crease[2] = {0, 0};
+    for (const Case& c : cases) {
+        delete brep;
+        NewBrep();
+        BuildGluedSolid(FlatGrid(6));
+        GkTA<GkPolyEdge*> edges(ctx);
+        brep->GetPolyEdges(edges);
+        for (unsigned long i = 0; i < edges.GetSize(); ++i)
+            if (c.marked && edges[i]->GetStartPoint().y == 3 && edges[i]->GetEndPoint().y == 3)
+                edges[i]->SetLongValue(99999999);
+        GkPolyDecimate decimator(brep, 0.5, 0.0, 0, 30.0, 1.0, 0.0);
+        ASSERT_EQ(1000, decimator.DoQuadricDecimation(nullptr, 1));
+        crease[c.marked ? 0 : 1] = LengthWhere(brep, ctx, [](const GkVector3d& p) { return p.y == 3; }, false);
+    }
+    EXPECT_DOUBLE_EQ(12.0, crease[0]); // both directions, end to end
+    EXPECT_LT(crease[1], 12.0);
+}
+
+TEST_F(QuadricDecimation, AnEmptyModelIsLeftAlone)
+{
+    NewBrep();
+    GkPolyDecimate decimator(brep, 0.5, 0.0, 0, 30.0, 1.0, 0.5);
+    EXPECT_EQ(1000, decimator.DoQuadricDecimation(nullptr, 1));
+    GkVector3d zero(0, 0, 0);
+    ReportCapture capture;
+    EXPECT_NE(1000, decimator.DoQuadricDecimation(&zero, 1)); // a direction must have a length
+}
+
+} // namespace
