@@ -9,7 +9,9 @@
 #include "QxSpxStepWrite.h"
 #include "QxStep.h"
 #include "step_import/StepImportSupport.h"
+#include "support/NeutralTestSupport.h"
 #include "support/StepRoundTrip.h"
+#include "support/TopologyTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -80,12 +82,12 @@ public:
     long writeStatus = 0;
 };
 
-// Instances of a keyword as a simple instance ("=KEYWORD(") or as a part of a
+// Instances of a keyword as a simple instance ("= KEYWORD (") or as a part of a
 // complex one (" KEYWORD (").
 inline int Count(std::string const& text, std::string const& keyword)
 {
     int n = 0;
-    for (std::string const& pattern : {"=" + keyword + "(", "   " + keyword + " ("})
+    for (std::string const& pattern : {"= " + keyword + " (", "   " + keyword + " ("})
         for (std::size_t at = text.find(pattern); at != std::string::npos; at = text.find(pattern, at + 1))
             ++n;
     return n;
@@ -94,7 +96,7 @@ inline int Count(std::string const& text, std::string const& keyword)
 // The line of the instance numbered number, without its end.
 inline std::string Line(std::string const& text, unsigned int number)
 {
-    std::string const start = "#" + std::to_string(number) + "=";
+    std::string const start = "#" + std::to_string(number) + " = ";
     std::size_t at = text.find("\n" + start);
     if (at == std::string::npos)
         return "";
@@ -146,6 +148,70 @@ public:
     std::vector<std::unique_ptr<QxSpxBrep> > brepCopies;
 };
 
+// The fixture's contents as a file read back into the model of the import.
+inline std::string Fixture(char const* name)
+{
+    std::string path = std::string(GK_TEST_GROUP_DIR) + "/data/" + name;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    EXPECT_NE(nullptr, f) << path;
+    std::string text;
+    if (!f)
+        return text;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        text.append(buffer, n);
+    std::fclose(f);
+    return text;
+}
+
+// The unit cube at (dx, 0, 0) as one closed shell of six planar faces, the
+// B-rep named and coloured when asked.
+inline QxSpxBrep* NewCubeBrep(QxSpxSolidComponents& store, double dx)
+{
+    std::uint32_t const first = store.GetNumberFaces();
+    topology_support::AddCube(store, dx);
+    QxSpxShell* shell = new QxSpxShell(store);
+    std::vector<std::pair<unsigned int, bool> > faces;
+    for (unsigned int f = 0; f < 6; ++f)
+        faces.push_back({first + f, true});
+    EXPECT_EQ(1000, shell->SetFaces(topology_support::Uses(faces)));
+    QxSpxBrep* brep = new QxSpxBrep(store);
+    EXPECT_EQ(1000, brep->Create(shell, true, false));
+    return brep;
+}
+
+inline QxSpxNameProperty* NewName(char const* text)
+{
+    QxSpxNameProperty* name = new QxSpxNameProperty;
+    EXPECT_EQ(1000, name->SetName(QxStdString(text)));
+    return name;
+}
+
+// An exchange structure read and imported, with copies of what was passed;
+// the copies' records live in the model's workspace, so the model outlives them.
+class ReadBack {
+public:
+    explicit ReadBack(std::string const& text) : model(text, false)
+    {
+        EXPECT_EQ(1000, model.readStatus);
+        status = model.Import(kept);
+    }
+    stepimport::Model model;
+    KeepingImporter kept;
+    long status = 0;
+};
+
+// The calls of one kind ("Brep", "Trimmed"...) among an import's calls.
+inline std::vector<std::string> CallsOf(KeepingImporter const& kept, std::string const& kind)
+{
+    std::vector<std::string> found;
+    for (std::string const& call : kept.calls)
+        if (call.compare(0, kind.size() + 1, kind + " ") == 0)
+            found.push_back(call);
+    return found;
+}
+
 // Writes everything an importer kept, in the order points, curves, surfaces,
 // trimmed surfaces, B-reps.
 inline std::string WriteKept(KeepingImporter const& kept, double tolerance, QxUnits units)
@@ -163,6 +229,36 @@ inline std::string WriteKept(KeepingImporter const& kept, double tolerance, QxUn
     for (auto const& b : kept.brepCopies)
         EXPECT_EQ(1000, out.creator.WriteBrep(b.get()));
     return out.Finish();
+}
+
+// The second generation of a file: the first written file read back and
+// written again. That text must be a fixed point: read and written once more,
+// it comes out the same.
+inline std::string Rewrite(std::string const& first, double tolerance)
+{
+    std::string second, third;
+    {
+        ReadBack read(first);
+        EXPECT_EQ(1000, read.status);
+        second = WriteKept(read.kept, tolerance, static_cast<QxUnits>(8));
+    }
+    {
+        ReadBack read(second);
+        EXPECT_EQ(1000, read.status);
+        third = WriteKept(read.kept, tolerance, static_cast<QxUnits>(8));
+    }
+    EXPECT_EQ(second, third);
+    return second;
+}
+
+// A text with every outer bound written as a plain bound: the import keeps
+// no bound as the outer one, so a re-export writes them so.
+inline std::string PlainBounds(std::string text)
+{
+    std::string const from = "FACE_OUTER_BOUND (", to = "FACE_BOUND (";
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
+        text.replace(at, from.size(), to);
+    return text;
 }
 
 } // namespace stepexport
