@@ -153,44 +153,44 @@ long QxSpxStepCreator::Postlude()
     });
 }
 
+// One set of loose items under its own representation, context and product
+// structure.
+template <class SetWrapper, class SetData, class RepresentationWrapper, class RepresentationData>
+static long FlushSet(QxSpxStepCreator& creator, QxStdVector<unsigned int> const& items)
+{
+    QxStepMade<SetWrapper, SetData> set;
+    if (!set.Ok())
+        return QX_FAIL(1002);
+    for (std::uint32_t i = 0; i < items.size(); ++i)
+        QX_CHECK(QxStepAppend(set->elements, QxStepPointer(items[i])));
+    unsigned int setNumber = 0;
+    QX_CHECK(creator.CheckAndStore(set.Release(), setNumber));
+    QxStepMade<RepresentationWrapper, RepresentationData> representation;
+    if (!representation.Ok())
+        return QX_FAIL(1002);
+    QX_CHECK(QxStepAppend(representation->items, QxStepPointer(setNumber)));
+    unsigned int context = 0;
+    QX_CHECK(creator.WriteGeometryContext(context));
+    representation->context_of_items = context;
+    unsigned int representationNumber = 0;
+    QX_CHECK(creator.CheckAndStore(representation.Release(), representationNumber));
+    unsigned int shape = 0;
+    QX_CHECK(creator.WriteProductDefinitionShape(shape));
+    unsigned int link = 0;
+    QX_CHECK(creator.WriteShapeDefinitionRepresentation(shape, representationNumber, link));
+    return 1000;
+}
+
 long QxSpxStepCreator::FlushGeometricSets()
 {
-    if (surfaceSetItems.size() > 0) {
-        QX_MAKE(set, geometric_set);
-        for (std::uint32_t i = 0; i < surfaceSetItems.size(); ++i)
-            QX_CHECK(QxStepAppend(set->elements, QxStepPointer(surfaceSetItems[i])));
-        unsigned int setNumber = 0;
-        QX_STORE(set, setNumber);
-        QX_MAKE(representation, geometrically_bounded_surface_shape_representation);
-        QX_CHECK(QxStepAppend(representation->items, QxStepPointer(setNumber)));
-        unsigned int context = 0;
-        QX_CHECK(WriteGeometryContext(context));
-        representation->context_of_items = context;
-        unsigned int representationNumber = 0;
-        QX_STORE(representation, representationNumber);
-        unsigned int shape = 0;
-        QX_CHECK(WriteProductDefinitionShape(shape));
-        unsigned int link = 0;
-        QX_CHECK(WriteShapeDefinitionRepresentation(shape, representationNumber, link));
-    }
-    if (curveSetItems.size() > 0) {
-        QX_MAKE(set, geometric_curve_set);
-        for (std::uint32_t i = 0; i < curveSetItems.size(); ++i)
-            QX_CHECK(QxStepAppend(set->elements, QxStepPointer(curveSetItems[i])));
-        unsigned int setNumber = 0;
-        QX_STORE(set, setNumber);
-        QX_MAKE(representation, geometrically_bounded_wireframe_shape_representation);
-        QX_CHECK(QxStepAppend(representation->items, QxStepPointer(setNumber)));
-        unsigned int context = 0;
-        QX_CHECK(WriteGeometryContext(context));
-        representation->context_of_items = context;
-        unsigned int representationNumber = 0;
-        QX_STORE(representation, representationNumber);
-        unsigned int shape = 0;
-        QX_CHECK(WriteProductDefinitionShape(shape));
-        unsigned int link = 0;
-        QX_CHECK(WriteShapeDefinitionRepresentation(shape, representationNumber, link));
-    }
+    if (surfaceSetItems.size() > 0)
+        QX_CHECK((FlushSet<QxStepBase_geometric_set, QxStep_geometric_set,
+                           QxStepBase_geometrically_bounded_surface_shape_representation,
+                           QxStep_geometrically_bounded_surface_shape_representation>(*this, surfaceSetItems)));
+    if (curveSetItems.size() > 0)
+        QX_CHECK((FlushSet<QxStepBase_geometric_curve_set, QxStep_geometric_curve_set,
+                           QxStepBase_geometrically_bounded_wireframe_shape_representation,
+                           QxStep_geometrically_bounded_wireframe_shape_representation>(*this, curveSetItems)));
     return 1000;
 }
 

@@ -11,6 +11,9 @@
 
 #include "spx/util.h"
 
+#include <type_traits>
+#include <utility>
+
 namespace {
 
 // Enumeration codes written by the geometry.
@@ -209,39 +212,60 @@ long QxSpxStepCreator::FillInBSplineWeights(surface const* s, QxStep_rational_b_
 }
 
 
+// The data class a wrapper owns.
+template <class W>
+using QxStepDataOf = typename std::remove_pointer<decltype(std::declval<W&>().Data())>::type;
+
+// A B-spline curve or surface of a library record: a simple instance with
+// knots, or, for a rational record, the complex instance whose parts are
+// listed in the order a reader of this writer's files expects them.
+template <class Record, class Bounded, class Spline, class Knots, class Plain, class Rational>
+static long WriteBSplineRecord(QxSpxStepCreator& creator, Record const* record, bool rational,
+                               QxSpxAttribute const* attributes, unsigned int& number)
+{
+    if (!rational) {
+        QxStepMade<Knots, QxStepDataOf<Knots> > made;
+        if (!made.Ok())
+            return QX_FAIL(1002);
+        QX_CHECK(creator.FillInBSpline(record, made.Get()));
+        QX_CHECK(creator.FillInBSplineKnots(record, made.Get()));
+        QX_CHECK(creator.WriteName(attributes, made.Get()));
+        QX_CHECK(creator.CheckAndStore(made.Release(), number));
+        return 1000;
+    }
+    QxStepPieces pieces;
+    QxStepMade<Bounded, QxStepDataOf<Bounded> > boundedPart;
+    QxStepMade<Spline, QxStepDataOf<Spline> > spline;
+    QxStepMade<Knots, QxStepDataOf<Knots> > knots;
+    QxStepMade<Plain, QxStepDataOf<Plain> > plain;
+    QxStepMade<QxStepBase_geometric_representation_item, QxStep_geometric_representation_item> geometric;
+    QxStepMade<Rational, QxStepDataOf<Rational> > weights;
+    QxStepMade<QxStepBase_representation_item, QxStep_representation_item> item;
+    if (!boundedPart.Ok() || !spline.Ok() || !knots.Ok() || !plain.Ok() || !geometric.Ok() || !weights.Ok() ||
+        !item.Ok())
+        return QX_FAIL(1002);
+    QX_CHECK(creator.FillInBSpline(record, spline.Get()));
+    QX_CHECK(creator.FillInBSplineKnots(record, knots.Get()));
+    QX_CHECK(creator.FillInBSplineWeights(record, weights.Get()));
+    QX_CHECK(creator.WriteName(attributes, item.Get()));
+    QX_PIECE(pieces, boundedPart);
+    QX_PIECE(pieces, spline);
+    QX_PIECE(pieces, knots);
+    QX_PIECE(pieces, plain);
+    QX_PIECE(pieces, geometric);
+    QX_PIECE(pieces, weights);
+    QX_PIECE(pieces, item);
+    QX_CHECK(pieces.Store(creator, number));
+    return 1000;
+}
+
 long QxSpxStepCreator::WriteCurve(curve const* c, QxSpxAttribute const* attributes, unsigned int& number)
 {
     if (!c)
         return QX_FAIL(1006);
-    if (U_iscurr(c) != 1) {
-        QX_MAKE(made, b_spline_curve_with_knots);
-        QX_CHECK(FillInBSpline(c, made.Get()));
-        QX_CHECK(FillInBSplineKnots(c, made.Get()));
-        QX_CHECK(WriteName(attributes, made.Get()));
-        QX_STORE(made, number);
-        return 1000;
-    }
-    // The parts in the order a reader of this writer's files expects them.
-    QxStepPieces pieces;
-    QX_MAKE(bounded, bounded_curve);
-    QX_PIECE(pieces, bounded);
-    QX_MAKE(spline, b_spline_curve);
-    QX_CHECK(FillInBSpline(c, spline.Get()));
-    QX_PIECE(pieces, spline);
-    QX_MAKE(knots, b_spline_curve_with_knots);
-    QX_CHECK(FillInBSplineKnots(c, knots.Get()));
-    QX_PIECE(pieces, knots);
-    QX_MAKE(plain, curve);
-    QX_PIECE(pieces, plain);
-    QX_MAKE(geometric, geometric_representation_item);
-    QX_PIECE(pieces, geometric);
-    QX_MAKE(rational, rational_b_spline_curve);
-    QX_CHECK(FillInBSplineWeights(c, rational.Get()));
-    QX_PIECE(pieces, rational);
-    QX_MAKE(item, representation_item);
-    QX_CHECK(WriteName(attributes, item.Get()));
-    QX_PIECE(pieces, item);
-    QX_CHECK(pieces.Store(*this, number));
+    QX_CHECK((WriteBSplineRecord<curve, QxStepBase_bounded_curve, QxStepBase_b_spline_curve,
+                                 QxStepBase_b_spline_curve_with_knots, QxStepBase_curve,
+                                 QxStepBase_rational_b_spline_curve>(*this, c, U_iscurr(c) == 1, attributes, number)));
     return 1000;
 }
 
@@ -255,34 +279,10 @@ long QxSpxStepCreator::WriteSurface(surface const* s, QxSpxAttribute const* attr
 {
     if (!s)
         return QX_FAIL(1006);
-    if (U_issurr(s) != 1) {
-        QX_MAKE(made, b_spline_surface_with_knots);
-        QX_CHECK(FillInBSpline(s, made.Get()));
-        QX_CHECK(FillInBSplineKnots(s, made.Get()));
-        QX_CHECK(WriteName(attributes, made.Get()));
-        QX_STORE(made, number);
-        return 1000;
-    }
-    QxStepPieces pieces;
-    QX_MAKE(bounded, bounded_surface);
-    QX_PIECE(pieces, bounded);
-    QX_MAKE(spline, b_spline_surface);
-    QX_CHECK(FillInBSpline(s, spline.Get()));
-    QX_PIECE(pieces, spline);
-    QX_MAKE(knots, b_spline_surface_with_knots);
-    QX_CHECK(FillInBSplineKnots(s, knots.Get()));
-    QX_PIECE(pieces, knots);
-    QX_MAKE(plain, surface);
-    QX_PIECE(pieces, plain);
-    QX_MAKE(geometric, geometric_representation_item);
-    QX_PIECE(pieces, geometric);
-    QX_MAKE(rational, rational_b_spline_surface);
-    QX_CHECK(FillInBSplineWeights(s, rational.Get()));
-    QX_PIECE(pieces, rational);
-    QX_MAKE(item, representation_item);
-    QX_CHECK(WriteName(attributes, item.Get()));
-    QX_PIECE(pieces, item);
-    QX_CHECK(pieces.Store(*this, number));
+    QX_CHECK((WriteBSplineRecord<surface, QxStepBase_bounded_surface, QxStepBase_b_spline_surface,
+                                 QxStepBase_b_spline_surface_with_knots, QxStepBase_surface,
+                                 QxStepBase_rational_b_spline_surface>(*this, s, U_issurr(s) == 1, attributes,
+                                                                       number)));
     return 1000;
 }
 

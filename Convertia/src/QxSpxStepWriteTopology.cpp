@@ -223,27 +223,34 @@ long QxSpxStepCreator::WriteFace(QxSpxSolidComponents const& store, QxSpxSolidFa
     return 1000;
 }
 
+// A face_outer_bound or a face_bound over the loop.
+template <class Wrapper, class Data>
+static long WriteBound(QxSpxStepCreator& creator, QxSpxSolidComponents const& store, QxSpxSolidLoop const* loop,
+                       bool orientation, bool poly, unsigned int& number)
+{
+    QxStepMade<Wrapper, Data> made;
+    if (!made.Ok())
+        return QX_FAIL(1002);
+    unsigned int bound = 0;
+    QX_CHECK(creator.WriteLoop(store, loop, poly, bound));
+    made->bound = bound;
+    made->orientation = orientation;
+    QX_CHECK(creator.CheckAndStore(made.Release(), number));
+    return 1000;
+}
+
 long QxSpxStepCreator::WriteOuterBounds(QxSpxSolidComponents const& store, QxSpxSolidLoop const* loop,
                                         bool orientation, bool poly, unsigned int& number)
 {
-    QX_MAKE(made, face_outer_bound);
-    unsigned int bound = 0;
-    QX_CHECK(WriteLoop(store, loop, poly, bound));
-    made->bound = bound;
-    made->orientation = orientation;
-    QX_STORE(made, number);
+    QX_CHECK((WriteBound<QxStepBase_face_outer_bound, QxStep_face_outer_bound>(*this, store, loop, orientation, poly,
+                                                                                number)));
     return 1000;
 }
 
 long QxSpxStepCreator::WriteBounds(QxSpxSolidComponents const& store, QxSpxSolidLoop const* loop, bool orientation,
                                    bool poly, unsigned int& number)
 {
-    QX_MAKE(made, face_bound);
-    unsigned int bound = 0;
-    QX_CHECK(WriteLoop(store, loop, poly, bound));
-    made->bound = bound;
-    made->orientation = orientation;
-    QX_STORE(made, number);
+    QX_CHECK((WriteBound<QxStepBase_face_bound, QxStep_face_bound>(*this, store, loop, orientation, poly, number)));
     return 1000;
 }
 
