@@ -316,14 +316,26 @@ long QxSpxStepCreator::WriteSurfaceNurbs(QxSpxSurface const* s, unsigned int& nu
     return 1000;
 }
 
+// An elementary surface: its placement first, then its own values, its name
+// from the neutral surface, and the entity stored.
+template <class Wrapper, class Neutral, class Fill>
+static long WriteElementary(QxSpxStepCreator& creator, Neutral const* s, Fill&& fill, unsigned int& number)
+{
+    QxStepMade<Wrapper, QxStepDataOf<Wrapper> > made;
+    if (!made.Ok())
+        return QX_FAIL(1002);
+    unsigned int position = 0;
+    QX_CHECK(creator.WriteAxis2(s->GetSystem(), position));
+    made->position = position;
+    fill(*made.Get());
+    QX_CHECK(creator.WriteName(s, made.Get()));
+    QX_CHECK(creator.CheckAndStore(made.Release(), number));
+    return 1000;
+}
+
 long QxSpxStepCreator::WritePlaneSurface(QxSpxPlane const* s, unsigned int& number)
 {
-    QX_MAKE(made, plane);
-    unsigned int position = 0;
-    QX_CHECK(WriteAxis2(s->GetSystem(), position));
-    made->position = position;
-    QX_CHECK(WriteName(s, made.Get()));
-    QX_STORE(made, number);
+    QX_CHECK(WriteElementary<QxStepBase_plane>(*this, s, [](QxStep_plane&) {}, number));
     return 1000;
 }
 
@@ -331,13 +343,8 @@ long QxSpxStepCreator::WriteCylinderSurface(QxSpxCylinder const* s, unsigned int
 {
     if (s->GetRadius() != s->GetMinorRadius())
         return WriteSurfaceNurbs(s, number);
-    QX_MAKE(made, cylindrical_surface);
-    unsigned int position = 0;
-    QX_CHECK(WriteAxis2(s->GetSystem(), position));
-    made->position = position;
-    made->radius = s->GetRadius();
-    QX_CHECK(WriteName(s, made.Get()));
-    QX_STORE(made, number);
+    QX_CHECK(WriteElementary<QxStepBase_cylindrical_surface>(
+        *this, s, [s](QxStep_cylindrical_surface& made) { made.radius = s->GetRadius(); }, number));
     return 1000;
 }
 
@@ -346,50 +353,43 @@ long QxSpxStepCreator::WriteConeSurface(QxSpxCone const* s, unsigned int& number
     double const angle = s->GetSemiAngle();
     if (s->GetRadius() != s->GetMinorRadius() || !(angle > 0.0 && angle < 1.5707963267948966))
         return WriteSurfaceNurbs(s, number);
-    QX_MAKE(made, conical_surface);
-    unsigned int position = 0;
-    QX_CHECK(WriteAxis2(s->GetSystem(), position));
-    made->position = position;
-    made->radius = s->GetRadius();
-    made->semi_angle = angle;
-    QX_CHECK(WriteName(s, made.Get()));
-    QX_STORE(made, number);
+    QX_CHECK(WriteElementary<QxStepBase_conical_surface>(
+        *this, s,
+        [s, angle](QxStep_conical_surface& made) {
+            made.radius = s->GetRadius();
+            made.semi_angle = angle;
+        },
+        number));
     return 1000;
 }
 
 long QxSpxStepCreator::WriteSphereSurface(QxSpxSphere const* s, unsigned int& number)
 {
-    QX_MAKE(made, spherical_surface);
-    unsigned int position = 0;
-    QX_CHECK(WriteAxis2(s->GetSystem(), position));
-    made->position = position;
-    made->radius = s->GetRadius();
-    QX_CHECK(WriteName(s, made.Get()));
-    QX_STORE(made, number);
+    QX_CHECK(WriteElementary<QxStepBase_spherical_surface>(
+        *this, s, [s](QxStep_spherical_surface& made) { made.radius = s->GetRadius(); }, number));
     return 1000;
 }
 
 long QxSpxStepCreator::WriteTorusSurface(QxSpxTorus const* s, unsigned int& number)
 {
-    unsigned int position = 0;
     if (s->IsDegenerate()) {
-        QX_MAKE(made, degenerate_toroidal_surface);
-        QX_CHECK(WriteAxis2(s->GetSystem(), position));
-        made->position = position;
-        made->major_radius = s->GetMajorRadius();
-        made->minor_radius = s->GetMinorRadius();
-        made->select_outer = s->GetSelectOuter();
-        QX_CHECK(WriteName(s, made.Get()));
-        QX_STORE(made, number);
+        QX_CHECK(WriteElementary<QxStepBase_degenerate_toroidal_surface>(
+            *this, s,
+            [s](QxStep_degenerate_toroidal_surface& made) {
+                made.major_radius = s->GetMajorRadius();
+                made.minor_radius = s->GetMinorRadius();
+                made.select_outer = s->GetSelectOuter();
+            },
+            number));
         return 1000;
     }
-    QX_MAKE(made, toroidal_surface);
-    QX_CHECK(WriteAxis2(s->GetSystem(), position));
-    made->position = position;
-    made->major_radius = s->GetMajorRadius();
-    made->minor_radius = s->GetMinorRadius();
-    QX_CHECK(WriteName(s, made.Get()));
-    QX_STORE(made, number);
+    QX_CHECK(WriteElementary<QxStepBase_toroidal_surface>(
+        *this, s,
+        [s](QxStep_toroidal_surface& made) {
+            made.major_radius = s->GetMajorRadius();
+            made.minor_radius = s->GetMinorRadius();
+        },
+        number));
     return 1000;
 }
 
