@@ -132,3 +132,70 @@ TEST(StepExportTopology, OuterShellNotFirstIsRefusedWithoutARepresentation)
     EXPECT_EQ(1001, out.creator.WriteBrep(&brep));
     EXPECT_EQ(Fixture("empty.stp"), out.Finish());
 }
+
+TEST(StepExportTopology, VoidShellIsAReversedOrientedClosedShell)
+{
+    QxSpxSolidComponents store;
+    topology_support::AddCube(store, 0);
+    topology_support::AddCube(store, 3);
+    auto newShell = [&store](unsigned int first) {
+        std::unique_ptr<QxSpxShell> shell(new QxSpxShell(store));
+        std::vector<std::pair<unsigned int, bool> > faces;
+        for (unsigned int f = first; f < first + 6; ++f)
+            faces.push_back({f, true});
+        EXPECT_EQ(1000, shell->SetFaces(topology_support::Uses(faces)));
+        return shell;
+    };
+    std::unique_ptr<QxSpxShell> outer = newShell(0), inner = newShell(6);
+    QxStdVector<QxStdPair<QxSpxShell*, bool> > voids; // the B-rep takes copies
+    voids.push_back(QxStdPair<QxSpxShell*, bool>(inner.get(), true));
+    ASSERT_EQ(1000, QxFOIsOkay(voids));
+    QxSpxBrep brep(store);
+    ASSERT_EQ(1000, brep.Create(outer.get(), true, voids));
+    Export out;
+    ASSERT_EQ(1000, out.creator.WriteBrep(&brep));
+    std::string text = out.Finish();
+    EXPECT_EQ(1, Count(text, "BREP_WITH_VOIDS"));
+    EXPECT_EQ(0, Count(text, "MANIFOLD_SOLID_BREP"));
+    EXPECT_EQ(2, Count(text, "CLOSED_SHELL"));
+    EXPECT_EQ(1, Count(text, "ORIENTED_CLOSED_SHELL"));
+    // The void's faces are written against their use: every bound and sense .F..
+    std::size_t const oriented = text.find("= ORIENTED_CLOSED_SHELL ('', (), #");
+    ASSERT_NE(std::string::npos, oriented) << text;
+    EXPECT_NE(std::string::npos, text.find(", .F.);", oriented));
+    unsigned const voidShell = static_cast<unsigned>(std::stoul(text.substr(oriented + 34)));
+    std::string const shellLine = Line(text, voidShell);
+    unsigned const firstFace = static_cast<unsigned>(std::stoul(shellLine.substr(shellLine.find("(#") + 2)));
+    std::string const faceLine = Line(text, firstFace);
+    EXPECT_EQ(".F.)", faceLine.substr(faceLine.size() - 4)) << faceLine;
+    unsigned const bound = static_cast<unsigned>(std::stoul(faceLine.substr(faceLine.find("(#") + 2)));
+    EXPECT_EQ(".F.)", Line(text, bound).substr(Line(text, bound).size() - 4)) << Line(text, bound);
+    EXPECT_EQ(16, Count(text, "VERTEX_POINT"));
+}
+
+TEST(StepExportTopology, OpenShellsBecomeOneShellBasedSurfaceModel)
+{
+    QxSpxSolidComponents store;
+    topology_support::AddCube(store, 0);
+    std::vector<std::unique_ptr<QxSpxShell> > owned;
+    QxStdVector<QxSpxShell*> shells; // the B-rep takes copies
+    for (unsigned int f : {0u, 1u}) {
+        owned.emplace_back(new QxSpxShell(store));
+        ASSERT_EQ(1000, owned.back()->SetFaces(topology_support::Uses({{f, true}})));
+        shells.push_back(owned.back().get());
+    }
+    ASSERT_EQ(1000, QxFOIsOkay(shells));
+    QxSpxBrep brep(store);
+    ASSERT_EQ(1000, brep.CreateOpenShell(shells, true));
+    ASSERT_TRUE(brep.IsOpenShell());
+    brep.AddAttribute(NewName("sheets"));
+    Export out;
+    ASSERT_EQ(1000, out.creator.WriteBrep(&brep));
+    std::string text = out.Finish();
+    EXPECT_EQ(1, Count(text, "MANIFOLD_SURFACE_SHAPE_REPRESENTATION"));
+    EXPECT_EQ(2, Count(text, "OPEN_SHELL"));
+    EXPECT_EQ(0, Count(text, "CLOSED_SHELL"));
+    std::size_t const model = text.find("= SHELL_BASED_SURFACE_MODEL ('sheets', (#");
+    ASSERT_NE(std::string::npos, model) << text;
+    EXPECT_EQ(std::string::npos, text.find("MANIFOLD_SOLID_BREP"));
+}
