@@ -47,7 +47,7 @@ public:
 };
 
 // A model of solids imported from tetrahedra; each written solid takes about
-// 25 kB (mostly its product structure), so the count follows the size.
+// 9.5 kB (mostly its product structure), so the count follows the size.
 struct Solids {
     QxSpxStack workspace;
     KeepingImporter kept;
@@ -76,10 +76,8 @@ void BM_Export(benchmark::State& state)
 {
     bool const bspline = state.range(0) != 0;
     unsigned const megabytes = static_cast<unsigned>(state.range(1));
-    unsigned const perMegabyte = bspline ? 30 : 40;
-    state.PauseTiming();
-    Solids solids(bspline, megabytes * perMegabyte);
-    state.ResumeTiming();
+    unsigned const perMegabyte = bspline ? 105 : 110;
+    Solids solids(bspline, megabytes * perMegabyte); // outside the timed loop
     if (!solids.ok) {
         state.SkipWithError("the solids did not import");
         return;
