@@ -165,19 +165,24 @@ inline std::string Fixture(char const* name)
     return text;
 }
 
-// The unit cube at (dx, 0, 0) as one closed shell of six planar faces, the
-// B-rep named and coloured when asked.
+// A shell over the six faces of a cube from face index first on.
+inline std::unique_ptr<QxSpxShell> NewCubeShell(QxSpxSolidComponents& store, unsigned int first)
+{
+    std::unique_ptr<QxSpxShell> shell(new QxSpxShell(store));
+    std::vector<std::pair<unsigned int, bool> > faces;
+    for (unsigned int f = first; f < first + 6; ++f)
+        faces.push_back({f, true});
+    EXPECT_EQ(1000, shell->SetFaces(topology_support::Uses(faces)));
+    return shell;
+}
+
+// The unit cube at (dx, 0, 0) as one closed shell of six planar faces.
 inline QxSpxBrep* NewCubeBrep(QxSpxSolidComponents& store, double dx)
 {
     std::uint32_t const first = store.GetNumberFaces();
     topology_support::AddCube(store, dx);
-    QxSpxShell* shell = new QxSpxShell(store);
-    std::vector<std::pair<unsigned int, bool> > faces;
-    for (unsigned int f = 0; f < 6; ++f)
-        faces.push_back({first + f, true});
-    EXPECT_EQ(1000, shell->SetFaces(topology_support::Uses(faces)));
     QxSpxBrep* brep = new QxSpxBrep(store);
-    EXPECT_EQ(1000, brep->Create(shell, true, false));
+    EXPECT_EQ(1000, brep->Create(NewCubeShell(store, first).release(), true, false));
     return brep;
 }
 

@@ -118,11 +118,7 @@ TEST(StepExportTopology, OuterShellNotFirstIsRefusedWithoutARepresentation)
 {
     QxSpxSolidComponents store;
     topology_support::AddCube(store, 0);
-    std::unique_ptr<QxSpxShell> shell(new QxSpxShell(store));
-    std::vector<std::pair<unsigned int, bool> > faces;
-    for (unsigned int f = 0; f < 6; ++f)
-        faces.push_back({f, true});
-    ASSERT_EQ(1000, shell->SetFaces(topology_support::Uses(faces)));
+    std::unique_ptr<QxSpxShell> shell = NewCubeShell(store, 0);
     QxStdVector<QxStdPair<QxSpxShell*, bool> > shells; // the B-rep takes copies
     shells.push_back(QxStdPair<QxSpxShell*, bool>(shell.get(), true));
     ASSERT_EQ(1000, QxFOIsOkay(shells));
@@ -138,15 +134,7 @@ TEST(StepExportTopology, VoidShellIsAReversedOrientedClosedShell)
     QxSpxSolidComponents store;
     topology_support::AddCube(store, 0);
     topology_support::AddCube(store, 3);
-    auto newShell = [&store](unsigned int first) {
-        std::unique_ptr<QxSpxShell> shell(new QxSpxShell(store));
-        std::vector<std::pair<unsigned int, bool> > faces;
-        for (unsigned int f = first; f < first + 6; ++f)
-            faces.push_back({f, true});
-        EXPECT_EQ(1000, shell->SetFaces(topology_support::Uses(faces)));
-        return shell;
-    };
-    std::unique_ptr<QxSpxShell> outer = newShell(0), inner = newShell(6);
+    std::unique_ptr<QxSpxShell> outer = NewCubeShell(store, 0), inner = NewCubeShell(store, 6);
     QxStdVector<QxStdPair<QxSpxShell*, bool> > voids; // the B-rep takes copies
     voids.push_back(QxStdPair<QxSpxShell*, bool>(inner.get(), true));
     ASSERT_EQ(1000, QxFOIsOkay(voids));
