@@ -202,7 +202,11 @@ TEST_F(StepDrivers, WritesOfNothingMakeAValidFile)
     QxStdVector<QxSpxTrimmedSurface*> faces;
     EXPECT_EQ(1000, QxSpxStepWrite("vectors.stp", 0.01, points, curves, surfaces, faces, nullptr));
     Made("vectors.stp");
-    EXPECT_EQ(text, Read("vectors.stp"));
+    // The header names each file (and its moment); what follows is the same.
+    std::string vectors = Read("vectors.stp");
+    EXPECT_NE(std::string::npos, text.find("FILE_NAME ('arrays.stp', '")) << text;
+    EXPECT_NE(std::string::npos, vectors.find("FILE_NAME ('vectors.stp', '")) << vectors;
+    EXPECT_EQ(text.substr(text.find("FILE_SCHEMA")), vectors.substr(vectors.find("FILE_SCHEMA")));
     std::string log = Read("QxSpxStep.msg");
     EXPECT_EQ(0u, log.find("Started logging messages at ")) << log;
     EXPECT_EQ(log.size() - 1, log.find('\n')) << "only its opening line";
@@ -217,7 +221,7 @@ TEST_F(StepDrivers, WritesOfNothingMakeAValidFile)
     EXPECT_EQ(0, QxSpxStepRead("vectors.stp", workspace(), &tolerance, &np, &pa, &nc, &ca, &ns, &sa));
 }
 
-TEST_F(StepDrivers, WritesOfObjectsWaitForTheTranslatorAndLeaveNoFile)
+TEST_F(StepDrivers, WritesOfObjectsMakeAFileThatReadsBack)
 {
     QxStdVector<QxSpxPoint*> points;
     QxStdVector<QxSpxCurve*> curves;
@@ -226,12 +230,22 @@ TEST_F(StepDrivers, WritesOfObjectsWaitForTheTranslatorAndLeaveNoFile)
     QxSpxPoint point(1, 2, 3);
     points.push_back(&point);
     ASSERT_EQ(1000, QxFOIsOkay(points));
-    ReportCapture capture;
-    EXPECT_EQ(1001, QxSpxStepWrite("points.stp", 0.01, points, curves, surfaces, faces, nullptr));
-    EXPECT_FALSE(Exists("points.stp"));
-    EXPECT_TRUE(Exists("QxSpxStep.msg"));
+    EXPECT_EQ(1000, QxSpxStepWrite("points.stp", 0.01, points, curves, surfaces, faces, nullptr));
+    Made("points.stp");
+    EXPECT_NE(std::string::npos, Read("points.stp").find("CARTESIAN_POINT ('', (1., 2., 3.))"));
 
-    ::point raw = neutral_test::P(1, 2, 3);
-    EXPECT_EQ(1, QxSpxStepWrite("raw.stp", 0.01, 1, &raw, 0, nullptr, 0, nullptr));
-    EXPECT_FALSE(Exists("raw.stp"));
+    ::point raw = neutral_test::P(4, 5, 6);
+    EXPECT_EQ(0, QxSpxStepWrite("raw.stp", 0.01, 1, &raw, 0, nullptr, 0, nullptr));
+    Made("raw.stp");
+    QxSpxStack workspace;
+    double tolerance = 0;
+    long np = -1, nc = -1, ns = -1;
+    ::point* pa = nullptr;
+    curve** ca = nullptr;
+    surface** sa = nullptr;
+    ASSERT_EQ(0, QxSpxStepRead("raw.stp", workspace(), &tolerance, &np, &pa, &nc, &ca, &ns, &sa));
+    ASSERT_EQ(1, np) << "the point comes back from its geometric set";
+    EXPECT_EQ(4.0, pa[0].x);
+    EXPECT_EQ(6.0, pa[0].z);
+    EXPECT_EQ(0.01, tolerance);
 }
