@@ -88,6 +88,7 @@ private:
     int my_Fits(long count, unsigned long line) const;
     GkCompositeCurve* my_Composite(GkTA<unsigned long> const& entries, unsigned long dimension);
     int my_Take(unsigned long entry);
+    long MakeBoundedSurface(unsigned long entry, long base, GkTA<unsigned long> const& boundaries);
 
     const GkContext& m_Context;
     GkTA<char*> m_Directory;

@@ -739,6 +739,13 @@ long GkIgesReader::Parse143_ShFace(unsigned long entry)
         if (my_Entry(pointer) && (unsigned long)pointer < entry)
             boundaries.Add((unsigned long)pointer);
     }
+    return MakeBoundedSurface(entry, base, boundaries);
+}
+
+// The surface bounded by the boundaries of a 143 or 144: the base must be an
+// earlier, unowned 128; the boundaries that were read become its curves.
+long GkIgesReader::MakeBoundedSurface(unsigned long entry, long base, GkTA<unsigned long> const& boundaries)
+{
     if (m_bScanFailed)
         MY_FAIL(1007);
     if (!my_Entry(base) || (unsigned long)base >= entry || m_Types[(unsigned long)base] != 128 ||
@@ -767,17 +774,7 @@ long GkIgesReader::Parse144_ShFace(unsigned long entry)
         if (my_Entry(pointer) && (unsigned long)pointer < entry)
             boundaries.Add((unsigned long)pointer);
     }
-    if (m_bScanFailed)
-        MY_FAIL(1007);
-    if (!my_Entry(base) || (unsigned long)base >= entry || m_Types[(unsigned long)base] != 128 ||
-        !m_Objects[(unsigned long)base] || !my_Take((unsigned long)base))
-        MY_FAIL(1007);
-    m_Uses[(unsigned long)base] = m_Uses[(unsigned long)base] + 1;
-    GkTA<GkCurve*> model(m_Context), parameter(m_Context);
-    my_take_boundaries(m_Objects, m_Types, m_Uses, boundaries, model, parameter);
-    m_Objects[entry] =
-        new (m_Context) GkCurveBoundedSurface(*static_cast<GkSurface*>(m_Objects[(unsigned long)base]), &model, &parameter, 0);
-    return 1000;
+    return MakeBoundedSurface(entry, base, boundaries);
 }
 
 // ---- manifold solids --------------------------------------------------------------------------------
