@@ -5,6 +5,8 @@
 // neutral objects, and the shell of the import-side object converter. The
 // converter's conversions complete this file later.
 
+#include "QxKalyxGeneric.h"
+#include "QxSpxGeneric.h"
 #include "QxStdMap.h"
 #include "QxStdString.h"
 #include "QxStdVector.h"
@@ -15,7 +17,12 @@
 struct rmatrix;
 class GkAxis2Placement;
 class GkBSplineCurve;
+class GkAssembly;
+class GkBrep;
 class GkContext;
+class GkSurface;
+class QxSpxAbstractSolid;
+class QxSpxAssembly;
 
 // The dyadic sample fraction of step n: 1, 1/2, 1/4, 3/4, 1/8, 3/8, ... for
 // n = 0, 1, 2, 3, 4, 5, ...; callers use n from 1 to 128.
@@ -50,6 +57,15 @@ public:
     long ConvertTransformation(rmatrix const& matrix, GkAxis2Placement& placement, bool& mirrored,
                                GkVector3d& scale);
 
+    // The geometric conversions. Until they are built each answers 1001 and
+    // hands nothing out, which the import treats as a failed object.
+    long ConvertCurve(int dimension, QxSpxCurve const* curve, QxStdVector<GkBSplineCurve*>& curves);
+    long ConvertCurve(int dimension, QxSpxCurve const* curve, GkBSplineCurve*& result);
+    long ConvertSurface(QxSpxSurface const* surface, GkSurface*& result);
+    long ConvertSurface(QxSpxSurface const* surface, GkBrep*& result);
+    long ConvertTrimmedSurface(QxSpxTrimmedSurface const* trimmedSurface, GkBrep*& result);
+    long ConvertBrep(QxSpxBrep const* brep, GkBrep*& result);
+
     QxSpxObjectToKalyx(QxSpxObjectToKalyx const&) = delete;
     QxSpxObjectToKalyx& operator=(QxSpxObjectToKalyx const&) = delete;
 
@@ -63,6 +79,95 @@ private:
     QxStdVector<GkVector3d> m_aCurrentVerticesReference;
     // Converted intersection curves by their text form; the converter owns them.
     QxStdMap<QxStdString, GkBSplineCurve*> m_IntersectionCurves;
+};
+
+// The import converter: the receptacle, the assembly map and the found and
+// created counts of one read.
+class QxSpxToKalyx : public QxSpxObjectToKalyx {
+public:
+    QxSpxToKalyx(GkContext const& context, QxAbstractMessageLogger& logger, QxKalyxReceptacleInterface& receptacle,
+                 QxProgressTrackerInterface* tracker);
+    ~QxSpxToKalyx();
+
+    long Set3DTolerance(double tolerance) { return QxSpxObjectToKalyx::Set3DTolerance(tolerance); }
+    long SetUVTolerance(double tolerance) { return QxSpxObjectToKalyx::SetUVTolerance(tolerance); }
+    // The 3D tolerance of a read from the file's: the receptacle may override or scale it.
+    long ChooseAndSet3DTolerance(double fileTolerance);
+    // The reader's counts less the kinds the receptacle declines, passed on to it.
+    long FilterAndPassEntityCounts(unsigned int points, unsigned int curves, unsigned int surfaces,
+                                   unsigned int trimmedSurfaces, unsigned int breps, unsigned int faces);
+
+    long ReportOnOffOption(char const* name, bool on);
+    long ReportOptions();
+    long ReportCounts();
+
+    long CreatePoint(QxAbstractIdentifier const& id, QxSpxPoint const* point);
+    long CreateCoordinateSystem(QxAbstractIdentifier const& id, QxSpxCoordinateSystem const* system);
+    long CreateAnnotation(QxAbstractIdentifier const& id, QxSpxAnnotation const* annotation);
+    long CreateCurve(QxAbstractIdentifier const& id, QxSpxCurve const* curve);
+    long CreateSurface(QxAbstractIdentifier const& id, QxSpxSurface const* surface);
+    long CreateTrimmedSurface(QxAbstractIdentifier const& id, QxSpxTrimmedSurface const* trimmedSurface);
+    long CreateSolid(QxAbstractIdentifier const& id, QxSpxAbstractSolid const* solid);
+    long CreateMesh(QxAbstractIdentifier const& id, QxSpxMesh const* mesh);
+    long CreateAssemblyInstance(QxAbstractIdentifier const& id, QxSpxAssemblyInstance const* instance);
+
+    QxSpxToKalyx(QxSpxToKalyx const&) = delete;
+    QxSpxToKalyx& operator=(QxSpxToKalyx const&) = delete;
+
+private:
+    // Hands a converted one-face or solid B-rep to the receptacle.
+    long PassConvertedBrep(QxAbstractIdentifier const& id, GkBrep* brep, bool trimmedSurface);
+    long ConvertTrimmedSurfaceAndPass(QxAbstractIdentifier const& id, QxSpxTrimmedSurface const* trimmedSurface);
+
+    GkContext const& m_rKalyxContext;
+    QxAbstractMessageLogger& m_rMessageLogger;
+    QxKalyxReceptacleInterface& m_rReceptacle;
+    QxStdMap<QxSpxAssembly const*, GkAssembly*> m_Assemblies;
+    uint32_t m_nPointsFound;
+    uint32_t m_nPointsCreated;
+    uint32_t m_nSystemsFound;
+    uint32_t m_nSystemsCreated;
+    uint32_t m_nCurvesFound;
+    uint32_t m_nCurvesCreated;
+    uint32_t m_nSurfacesFound;
+    uint32_t m_nSurfacesCreated;
+    uint32_t m_nTrimmedSurfacesFound;
+    uint32_t m_nTrimmedSurfacesCreated;
+    uint32_t m_nBrepsFound;
+    uint32_t m_nBrepsCreated;
+};
+
+// The importer a format reader pushes neutral objects into, for a kernel import.
+class QxSpxImporterToKalyxReceptacle : public QxSpxImporterInterface {
+public:
+    QxSpxImporterToKalyxReceptacle(GkContext const& context, QxAbstractMessageLogger& logger,
+                                   QxKalyxReceptacleInterface& receptacle, QxProgressTrackerInterface* tracker);
+    ~QxSpxImporterToKalyxReceptacle() override;
+    long PassHeader(QxHeaderInfo const& header) override;
+    long PassTolerance(double tolerance) override;
+    long PassEntityCounts(unsigned int points, unsigned int curves, unsigned int surfaces,
+                          unsigned int trimmedSurfaces, unsigned int breps, unsigned int faces) override;
+    long PassPoint(QxAbstractIdentifier const& id, QxSpxPoint const* point) override;
+    long PassCoordinateSystem(QxAbstractIdentifier const& id, QxSpxCoordinateSystem const* system) override;
+    long PassAnnotation(QxAbstractIdentifier const& id, QxSpxAnnotation const* annotation) override;
+    long PassCurve(QxAbstractIdentifier const& id, QxSpxCurve const* curve) override;
+    long PassSurface(QxAbstractIdentifier const& id, QxSpxSurface const* surface) override;
+    long PassTrimmedSurface(QxAbstractIdentifier const& id, QxSpxTrimmedSurface const* trimmedSurface) override;
+    long PassBrep(QxAbstractIdentifier const& id, QxSpxBrep const* brep) override;
+    long PassNMTBrep(QxAbstractIdentifier const& id, QxSpxNMTBrep const* brep) override;
+    long PassMesh(QxAbstractIdentifier const& id, QxSpxMesh const* mesh) override;
+    long PassAssemblyInstance(QxAbstractIdentifier const& id, QxSpxAssemblyInstance const* instance) override;
+    long StartAssembly(QxStdString const& name) override;
+    long EndAssembly(QxStdString const& name) override;
+
+    long ReportOptions() { return m_Converter.ReportOptions(); }
+    long ReportCounts() { return m_Converter.ReportCounts(); }
+
+private:
+    QxSpxToKalyx m_Converter;
+    GkContext const& m_rContext;
+    QxAbstractMessageLogger& m_rLogger;
+    QxKalyxReceptacleInterface& m_rReceptacle;
 };
 
 #endif
