@@ -14,9 +14,12 @@
 
 #include "GkVector3d.h"
 
+struct curve;
 struct rmatrix;
+struct stacks;
 class GkAxis2Placement;
 class GkBSplineCurve;
+class GkBSplineSurface;
 class GkAssembly;
 class GkBrep;
 class GkContext;
@@ -27,6 +30,13 @@ class QxSpxAssembly;
 // The dyadic sample fraction of step n: 1, 1/2, 1/4, 3/4, 1/8, 3/8, ... for
 // n = 0, 1, 2, 3, 4, 5, ...; callers use n from 1 to 128.
 double QxDoubleSequence(unsigned int n);
+
+// Gives an outside-library curve record the dimension asked for (2 or 3).
+long ScrubCurve(curve* record, stacks* workspace, int dimension, double tolerance);
+
+// 1000 when the surface has continuities and a regular centre; 1001 when
+// its centre is a singular point.
+long QxValidateSurface(GkBSplineSurface const* surface);
 
 // True when both values lie within 1e-6 of 0, or both within 1e-6 of 1.
 bool IsZeroAndZeroOrOneAndOne(double a, double b);
@@ -57,12 +67,22 @@ public:
     long ConvertTransformation(rmatrix const& matrix, GkAxis2Placement& placement, bool& mirrored,
                                GkVector3d& scale);
 
-    // The geometric conversions. Until they are built each answers 1001 and
-    // hands nothing out, which the import treats as a failed object.
+    // Neutral curves into kernel B-spline curves of dimension 2 (parameter
+    // space, UV tolerance) or 3 (model space, 3D tolerance). The list form
+    // appends one or more pieces, which the caller owns even after a failure.
     long ConvertCurve(int dimension, QxSpxCurve const* curve, QxStdVector<GkBSplineCurve*>& curves);
     long ConvertCurve(int dimension, QxSpxCurve const* curve, GkBSplineCurve*& result);
+
+    // Neutral surfaces into kernel surfaces. The keeping form keeps the
+    // neutral parameterisation, so parameter-space trim curves fit the result.
     long ConvertSurface(QxSpxSurface const* surface, GkSurface*& result);
+    long ConvertSurfaceModelOnly(QxSpxSurface const* surface, GkSurface*& result);
+    long ConvertSurface(QxSpxSurface const* surface, bool keepParameterisation, GkSurface*& result);
+    // An untrimmed surface as a one-face B-rep.
     long ConvertSurface(QxSpxSurface const* surface, GkBrep*& result);
+
+    // The geometric conversions still to come: each answers 1001 and hands
+    // nothing out, which the import treats as a failed object.
     long ConvertTrimmedSurface(QxSpxTrimmedSurface const* trimmedSurface, GkBrep*& result);
     long ConvertBrep(QxSpxBrep const* brep, GkBrep*& result);
 

@@ -25,19 +25,8 @@ GkVector3d my_Vector(point const& p) { return GkVector3d(p.x, p.y, p.z); }
 } // namespace
 
 // ---------------------------------------------------------------------------
-// The geometric conversions still to come: each refuses, so the import takes
-// its failure path for the object and goes on.
-
-long QxSpxObjectToKalyx::ConvertCurve(int, QxSpxCurve const*, QxStdVector<GkBSplineCurve*>&)
-{
-    return my_Report(1001, __LINE__);
-}
-
-long QxSpxObjectToKalyx::ConvertCurve(int, QxSpxCurve const*, GkBSplineCurve*&) { return my_Report(1001, __LINE__); }
-
-long QxSpxObjectToKalyx::ConvertSurface(QxSpxSurface const*, GkSurface*&) { return my_Report(1001, __LINE__); }
-
-long QxSpxObjectToKalyx::ConvertSurface(QxSpxSurface const*, GkBrep*&) { return my_Report(1001, __LINE__); }
+// The conversions still to come: each refuses, so the import takes its
+// failure path for the object and goes on.
 
 long QxSpxObjectToKalyx::ConvertTrimmedSurface(QxSpxTrimmedSurface const*, GkBrep*&)
 {
