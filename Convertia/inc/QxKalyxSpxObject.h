@@ -81,9 +81,14 @@ public:
     // An untrimmed surface as a one-face B-rep.
     long ConvertSurface(QxSpxSurface const* surface, GkBrep*& result);
 
-    // The geometric conversions still to come: each answers 1001 and hands
-    // nothing out, which the import treats as a failed object.
+    // A trimmed surface as a one-face B-rep, through its parameter-space or
+    // model-space loops, the other kind tried when the first fails.
     long ConvertTrimmedSurface(QxSpxTrimmedSurface const* trimmedSurface, GkBrep*& result);
+    long ConvertTrimmedSurfaceParameterLoops(QxSpxTrimmedSurface const* trimmedSurface, GkBrep*& result);
+    long ConvertTrimmedSurfaceModelLoops(QxSpxTrimmedSurface const* trimmedSurface, GkBrep*& result);
+
+    // Still to come: answers 1001 and hands nothing out, which the import
+    // treats as a failed object.
     long ConvertBrep(QxSpxBrep const* brep, GkBrep*& result);
 
     QxSpxObjectToKalyx(QxSpxObjectToKalyx const&) = delete;

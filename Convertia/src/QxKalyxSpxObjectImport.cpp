@@ -28,11 +28,6 @@ GkVector3d my_Vector(point const& p) { return GkVector3d(p.x, p.y, p.z); }
 // The conversions still to come: each refuses, so the import takes its
 // failure path for the object and goes on.
 
-long QxSpxObjectToKalyx::ConvertTrimmedSurface(QxSpxTrimmedSurface const*, GkBrep*&)
-{
-    return my_Report(1001, __LINE__);
-}
-
 long QxSpxObjectToKalyx::ConvertBrep(QxSpxBrep const*, GkBrep*&) { return my_Report(1001, __LINE__); }
 
 // ---------------------------------------------------------------------------
