@@ -12,6 +12,7 @@
 #include "QxStdVector.h"
 #include "QxTranslatorGeneric.h"
 
+#include "GkTArray.h"
 #include "GkVector3d.h"
 
 struct curve;
@@ -22,6 +23,10 @@ class GkBSplineCurve;
 class GkBSplineSurface;
 class GkAssembly;
 class GkBrep;
+class GkBrepData;
+class GkAttribute;
+class QxSpxShell;
+class QxSpxSolidComponents;
 class GkContext;
 class GkSurface;
 class QxSpxAbstractSolid;
@@ -87,8 +92,7 @@ public:
     long ConvertTrimmedSurfaceParameterLoops(QxSpxTrimmedSurface const* trimmedSurface, GkBrep*& result);
     long ConvertTrimmedSurfaceModelLoops(QxSpxTrimmedSurface const* trimmedSurface, GkBrep*& result);
 
-    // Still to come: answers 1001 and hands nothing out, which the import
-    // treats as a failed object.
+    // A manifold or open-shell neutral B-rep as one kernel B-rep.
     long ConvertBrep(QxSpxBrep const* brep, GkBrep*& result);
 
     QxSpxObjectToKalyx(QxSpxObjectToKalyx const&) = delete;
@@ -105,6 +109,41 @@ private:
     // Converted intersection curves by their text form; the converter owns them.
     QxStdMap<QxStdString, GkBSplineCurve*> m_IntersectionCurves;
 };
+
+// Writes the topology of one neutral B-rep into the kernel's indexed image,
+// every store face, edge and vertex once, and has the kernel build it.
+class QxKalyxShellConvertor {
+public:
+    QxKalyxShellConvertor(QxSpxObjectToKalyx& converter, QxSpxSolidComponents const& store);
+    ~QxKalyxShellConvertor();
+
+    long ConvertBrep(QxSpxBrep const* brep, GkBrep*& result);
+    long ConvertBrep(QxSpxBrep const* brep);
+    long ConvertShell(QxSpxShell const* shell, bool twoSided, bool orientation, bool flip);
+    long ConvertFace(std::uint32_t face, unsigned long& index);
+    long ConvertLoop(std::uint32_t loop, bool parameterisation, double tolerance);
+    long ConvertEdge(std::uint32_t edge, double tolerance, unsigned long& index);
+    long ConvertVertex(std::uint32_t vertex, double tolerance, unsigned long& index);
+    // Tolerances are only ever raised.
+    long FixVertexTolerance(unsigned long vertex, double tolerance);
+
+    QxKalyxShellConvertor(QxKalyxShellConvertor const&) = delete;
+    QxKalyxShellConvertor& operator=(QxKalyxShellConvertor const&) = delete;
+
+private:
+    QxSpxObjectToKalyx& m_rConverter;
+    QxSpxSolidComponents const& m_rStore;
+    GkBrepData* m_pImage;
+    GkTA<GkAttribute*> m_Attributes;
+    QxStdMap<std::uint32_t, unsigned long> m_Faces;
+    QxStdMap<std::uint32_t, unsigned long> m_Edges;
+    QxStdMap<std::uint32_t, unsigned long> m_Vertices;
+    bool m_bMarkup;
+};
+
+// Links the edgeuses of each edge of an image into its radial list; an edge
+// used more than twice fails with 1001.
+long FixUpEdgeuseLists(GkBrepData* image);
 
 // The import converter: the receptacle, the assembly map and the found and
 // created counts of one read.

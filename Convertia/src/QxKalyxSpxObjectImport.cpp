@@ -25,12 +25,6 @@ GkVector3d my_Vector(point const& p) { return GkVector3d(p.x, p.y, p.z); }
 } // namespace
 
 // ---------------------------------------------------------------------------
-// The conversions still to come: each refuses, so the import takes its
-// failure path for the object and goes on.
-
-long QxSpxObjectToKalyx::ConvertBrep(QxSpxBrep const*, GkBrep*&) { return my_Report(1001, __LINE__); }
-
-// ---------------------------------------------------------------------------
 
 QxSpxToKalyx::QxSpxToKalyx(GkContext const& context, QxAbstractMessageLogger& logger,
                            QxKalyxReceptacleInterface& receptacle, QxProgressTrackerInterface* tracker)
