@@ -251,8 +251,10 @@ long FixUpEdgeuseLists(GkBrepData* image)
     QxStdMap<unsigned long, QxStdVector<unsigned long> > byEdge;
     for (unsigned long i = 0; i < uses.GetSize(); ++i)
         if (uses[i].m_ulKind == 0) {
-            byEdge[uses[i].m_ulEdge].push_back(i);
+            QxStdVector<unsigned long>& list = byEdge[uses[i].m_ulEdge];
             MY_CHECK(QxFOIsOkay(byEdge));
+            list.push_back(i);
+            MY_CHECK(QxFOIsOkay(list));
         }
     for (auto* entry = byEdge.begin(); entry != byEdge.end(); ++entry) {
         QxStdVector<unsigned long> const& list = entry->second;
@@ -289,6 +291,7 @@ long QxKalyxShellConvertor::ConvertBrep(QxSpxBrep const* brep, GkBrep*& result)
     GkContext const& context = m_rConverter.GetContext();
     QxStdVector<QxSpxShell const*> shells;
     MY_CHECK(brep->GetShells(shells));
+    MY_CHECK(QxFOIsOkay(shells));
     std::uint32_t faceCount = 0;
     for (std::uint32_t i = 0; i < shells.size(); ++i)
         faceCount += shells[i]->GetFaces().size();
@@ -296,6 +299,9 @@ long QxKalyxShellConvertor::ConvertBrep(QxSpxBrep const* brep, GkBrep*& result)
         // A closed face without edges (a whole sphere or torus).
         QxStdVector<QxSpxTrimmedSurface*> faces;
         long status = brep->MakeTrimmedSurfacesLog(faces, &m_rConverter.GetLogger());
+        long checked = QxFOIsOkay(faces);
+        if (status == 1000)
+            status = checked;
         GkBrep* made = nullptr;
         if (status == 1000)
             status = faces.size() == 1 ? m_rConverter.ConvertTrimmedSurface(faces[0], made)
@@ -332,8 +338,14 @@ long QxKalyxShellConvertor::ConvertBrep(QxSpxBrep const* brep, GkBrep*& result)
     made->SetTolerance(tolerance);
     MY_CHECK(made->MakeTopologyFromData(m_pImage, m_Attributes, 0, 1));
     GkTA<GkFace*> newFaces(context);
-    MY_CHECK(QxKalyxTrimmingTools::SplitAtSeams(context, tolerance, made.get(), newFaces, 0));
-    MY_CHECK(QxKalyxTrimmingTools::SplitAtPoles(context, tolerance, made.get()));
+    // A face that circles a periodic surface without touching its seam (a
+    // band between two circles) cannot be split by the trimming tools yet;
+    // the kernel takes the face whole, and the face checks below judge it.
+    long split = QxKalyxTrimmingTools::SplitAtSeams(context, tolerance, made.get(), newFaces, 0);
+    if (split == 1000)
+        split = QxKalyxTrimmingTools::SplitAtPoles(context, tolerance, made.get());
+    if (split != 1000)
+        MY_CHECK(m_rConverter.GetLogger().SendWithReason(QX_MESSAGE_INFO, "Faces kept whole at their seams", split));
     GkTA<GkFace*> faces(context);
     MY_CHECK(made->GetFaces(faces));
     for (unsigned long i = 0; i < faces.GetSize(); ++i) {

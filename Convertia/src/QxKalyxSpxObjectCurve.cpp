@@ -52,6 +52,9 @@ long QxSpxObjectToKalyx::ConvertCurve(int dimension, QxSpxCurve const* neutral,
     QxSpxStack workspace;
     QxStdVector<curve*> records;
     long status = neutral->MakeNurbs(workspace(), QxSpxCurveNurbsSplitAtBreaks, tolerance, records);
+    long checked = QxFOIsOkay(records);
+    if (status == 1000)
+        status = checked;
     if (status != 1000)
         return my_Report(status, __LINE__);
     for (unsigned int i = 0; i < records.size(); ++i) {
