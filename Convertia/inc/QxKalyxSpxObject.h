@@ -183,6 +183,14 @@ private:
     long PassConvertedBrep(QxAbstractIdentifier const& id, GkBrep* brep, bool trimmedSurface);
     long ConvertTrimmedSurfaceAndPass(QxAbstractIdentifier const& id, QxSpxTrimmedSurface const* trimmedSurface);
 
+public:
+    // The faces of a solid as unconnected faces of one B-rep; a face that
+    // fails is logged and skipped. No faces give 1000 and no B-rep.
+    long CreateExplodedBrep(QxAbstractIdentifier const& id, QxSpxAbstractSolid const* solid, bool inFallback,
+                            GkBrep*& result);
+
+private:
+
     GkContext const& m_rKalyxContext;
     QxAbstractMessageLogger& m_rMessageLogger;
     QxKalyxReceptacleInterface& m_rReceptacle;

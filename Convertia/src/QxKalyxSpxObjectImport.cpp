@@ -318,15 +318,90 @@ long QxSpxToKalyx::CreateTrimmedSurface(QxAbstractIdentifier const& id, QxSpxTri
     return ConvertTrimmedSurfaceAndPass(id, trimmedSurface);
 }
 
+long QxSpxToKalyx::CreateExplodedBrep(QxAbstractIdentifier const&, QxSpxAbstractSolid const* solid, bool inFallback,
+                                      GkBrep*& result)
+{
+    result = nullptr;
+    QxStdVector<QxSpxTrimmedSurface*> faces;
+    long status = solid->MakeTrimmedSurfacesLog(faces, &m_rMessageLogger);
+    long checked = QxFOIsOkay(faces);
+    if (status == 1000)
+        status = checked;
+    // The neutral faces are ours whatever happens below.
+    struct Faces {
+        QxStdVector<QxSpxTrimmedSurface*>& list;
+        ~Faces()
+        {
+            for (std::uint32_t i = 0; i < list.size(); ++i)
+                delete list[i];
+        }
+    } owned{faces};
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    QxStdString const prefix(inFallback ? "In fallback path: " : "");
+    for (std::uint32_t i = 0; i < faces.size(); ++i) {
+        QxStdString trying(prefix);
+        trying += "Trying to create B-rep face";
+        status = m_rMessageLogger.Send(QX_MESSAGE_INFO, trying);
+        if (status != 1000)
+            return my_Report(status, __LINE__);
+        GkBrep* face = nullptr;
+        long converted = QxSpxObjectToKalyx::ConvertTrimmedSurface(faces[i], face);
+        if (converted != 1000) {
+            QxStdString unable(prefix);
+            unable += "Unable to create B-rep face";
+            status = m_rMessageLogger.SendWithReason(QX_MESSAGE_ERROR, unable, converted);
+            if (status != 1000)
+                return my_Report(status, __LINE__);
+            continue;
+        }
+        if (!result) {
+            result = face;
+            continue;
+        }
+        // The faces stay unconnected inside one B-rep.
+        status = result->MergeBrep(*face, 0, 0, 0);
+        delete face;
+        if (status != 1000)
+            return my_Report(status, __LINE__);
+    }
+    return 1000;
+}
+
 long QxSpxToKalyx::CreateSolid(QxAbstractIdentifier const& id, QxSpxAbstractSolid const* solid)
 {
     if (!m_rReceptacle.ShouldMakeBreps())
         return 1000;
+    if (!m_rReceptacle.ShouldAllSolidsBeSolids()) {
+        // Every face arrives as a trimmed surface of its own.
+        QxStdVector<QxSpxTrimmedSurface*> faces;
+        long status = solid->MakeTrimmedSurfaces(faces);
+        long checked = QxFOIsOkay(faces);
+        if (status == 1000)
+            status = checked;
+        for (std::uint32_t i = 0; status == 1000 && i < faces.size(); ++i)
+            status = ConvertTrimmedSurfaceAndPass(id, faces[i]);
+        for (std::uint32_t i = 0; checked == 1000 && i < faces.size(); ++i)
+            delete faces[i];
+        if (status != 1000)
+            return my_Report(status, __LINE__);
+        return 1000;
+    }
     ++m_nBrepsFound;
     QxMessageEntityIdentifierWrapper entity(m_rMessageLogger, QxMessageEntityType(7), id);
+    int const major = solid->GetMajorType();
     GkBrep* brep = nullptr;
+    if (m_rReceptacle.ShouldAllSolidsBeExploded() || major == 8 || major == 10) {
+        long status = CreateExplodedBrep(id, solid, false, brep);
+        if (status != 1000) {
+            delete brep;
+            return my_Report(status, __LINE__);
+        }
+        ++m_nBrepsCreated;
+        return brep ? PassConvertedBrep(id, brep, false) : 1000;
+    }
     long converted = 1001;
-    if (solid->GetMajorType() == 9)
+    if (major == 9)
         converted = QxSpxObjectToKalyx::ConvertBrep(static_cast<QxSpxBrep const*>(solid), brep);
     if (converted == 1000 && !brep)
         converted = 1001;
@@ -336,7 +411,15 @@ long QxSpxToKalyx::CreateSolid(QxAbstractIdentifier const& id, QxSpxAbstractSoli
             status = m_rMessageLogger.SendEntityNotCreated(converted);
         if (status != 1000)
             return my_Report(status, __LINE__);
-        return 1000;
+        if (!m_rReceptacle.ShouldMakeFacesOfFailedBrep())
+            return 1000;
+        status = CreateExplodedBrep(id, solid, true, brep);
+        if (status != 1000) {
+            delete brep;
+            return my_Report(status, __LINE__);
+        }
+        ++m_nBrepsCreated;
+        return brep ? PassConvertedBrep(id, brep, false) : 1000;
     }
     long status = m_rMessageLogger.SendEntityCreated();
     if (status != 1000) {
