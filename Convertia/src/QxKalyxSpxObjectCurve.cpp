@@ -20,6 +20,26 @@ long my_Report(long code, int line)
 // Minor types of the neutral curves that need more than their own NURBS form.
 enum { MY_CURVE_ON_SURFACE = 10, MY_TRIMMED_CURVE = 11, MY_INTERSECTION_CURVE = 12 };
 
+// The tolerance of the dimension, refused when 0, and the curve kinds that
+// need more than their own NURBS form.
+long my_Prepare(double dimensionTolerance, QxSpxCurve const* neutral, double& tolerance)
+{
+    tolerance = dimensionTolerance;
+    if (tolerance == 0.0)
+        return qx_assert2(false, __FILE__, __LINE__, 1005);
+    if (!neutral)
+        return my_Report(1006, __LINE__);
+    switch (neutral->GetMinorType()) {
+    case MY_CURVE_ON_SURFACE:
+    case MY_TRIMMED_CURVE:
+    case MY_INTERSECTION_CURVE:
+        // Lifting, trimming and intersecting are not built yet.
+        return my_Report(1001, __LINE__);
+    default:
+        return 1000;
+    }
+}
+
 } // namespace
 
 long ScrubCurve(curve* record, stacks*, int dimension, double)
@@ -34,25 +54,15 @@ long ScrubCurve(curve* record, stacks*, int dimension, double)
 long QxSpxObjectToKalyx::ConvertCurve(int dimension, QxSpxCurve const* neutral,
                                       QxStdVector<GkBSplineCurve*>& curves)
 {
-    double tolerance = dimension == 2 ? m_dUVTolerance : m_d3DTolerance;
-    if (tolerance == 0.0)
-        return qx_assert2(false, __FILE__, __LINE__, 1005);
-    if (!neutral)
-        return my_Report(1006, __LINE__);
-    switch (neutral->GetMinorType()) {
-    case MY_CURVE_ON_SURFACE:
-    case MY_TRIMMED_CURVE:
-    case MY_INTERSECTION_CURVE:
-        // Lifting, trimming and intersecting are not built yet.
-        return my_Report(1001, __LINE__);
-    default:
-        break;
-    }
+    double tolerance = 0.0;
+    long checked = my_Prepare(dimension == 2 ? m_dUVTolerance : m_d3DTolerance, neutral, tolerance);
+    if (checked != 1000)
+        return checked;
     // Composites take this road too: the NURBS form gives one record per segment.
     QxSpxStack workspace;
     QxStdVector<curve*> records;
     long status = neutral->MakeNurbs(workspace(), QxSpxCurveNurbsSplitAtBreaks, tolerance, records);
-    long checked = QxFOIsOkay(records);
+    checked = QxFOIsOkay(records);
     if (status == 1000)
         status = checked;
     if (status != 1000)
@@ -81,19 +91,10 @@ long QxSpxObjectToKalyx::ConvertCurve(int dimension, QxSpxCurve const* neutral, 
         if (status != 1000)
             return status;
     }
-    double tolerance = dimension == 2 ? m_dUVTolerance : m_d3DTolerance;
-    if (tolerance == 0.0)
-        return qx_assert2(false, __FILE__, __LINE__, 1005);
-    if (!neutral)
-        return my_Report(1006, __LINE__);
-    switch (neutral->GetMinorType()) {
-    case MY_CURVE_ON_SURFACE:
-    case MY_TRIMMED_CURVE:
-    case MY_INTERSECTION_CURVE:
-        return my_Report(1001, __LINE__);
-    default:
-        break;
-    }
+    double tolerance = 0.0;
+    long checked = my_Prepare(dimension == 2 ? m_dUVTolerance : m_d3DTolerance, neutral, tolerance);
+    if (checked != 1000)
+        return checked;
     QxSpxStack workspace;
     curve* record = nullptr;
     long status = neutral->MakeSingleNurbs(workspace(), QxSpxCurveNurbsExact, tolerance, record);

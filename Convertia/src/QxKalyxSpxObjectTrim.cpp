@@ -81,27 +81,61 @@ bool my_ShouldWePreferParameterLoops(QxSpxTrimmedSurface const* trimmed)
     return surface->NurbsParameterizationCorrect();
 }
 
-} // namespace
-
-long QxSpxObjectToKalyx::ConvertTrimmedSurfaceParameterLoops(QxSpxTrimmedSurface const* trimmed, GkBrep*& result)
+// The trimming surface over the converted neutral surface, and the check that
+// there is something to trim it with.
+long my_SetUpSurface(QxSpxObjectToKalyx& converter, QxKalyxContext& context, QxSpxTrimmedSurface const* trimmed,
+                     bool keepParameterisation, QxStdAutoPtr<QxKalyxSurface>& surface)
 {
-    QxKalyxContext context(m_rContext, m_rLogger, m_d3DTolerance, m_dUVTolerance);
-    QxStdAutoPtr<QxKalyxSurface> surface(new QxKalyxSurface(context));
+    surface.reset(new QxKalyxSurface(context));
     if (!surface.get())
         return my_Report(1002, __LINE__);
-    QxSpxSurface const* neutral = trimmed->GetSurface();
-    bool nurbsParameterisation = neutral->NurbsParameterizationCorrect();
     GkSurface* converted = nullptr;
-    long status = ConvertSurface(neutral, true, converted);
+    long status = keepParameterisation ? converter.ConvertSurface(trimmed->GetSurface(), true, converted)
+                                       : converter.ConvertSurfaceModelOnly(trimmed->GetSurface(), converted);
     if (status != 1000)
         return my_Report(status, __LINE__);
     status = surface->SetupSurface(converted);
     if (status != 1000)
         return my_Report(status, __LINE__);
+    if (trimmed->GetTrimLoops().size() == 0 && !trimmed->IsOuterTrimLoopNatural())
+        return qx_assert2(false, __FILE__, __LINE__, 1005);
+    return 1000;
+}
+
+// The face of the trimming surface and its loops, made and checked.
+template <class Loop>
+long my_AssembleFace(QxKalyxContext& context, QxStdAutoPtr<QxKalyxSurface>& surface, QxStdVector<Loop*>& loops,
+                     bool ordered, bool oriented, bool adjust, GkBrep*& result)
+{
+    QxKalyxGkFaceAssembler assembler(context);
+    long status = assembler.SetSurface(surface.release());
+    if (status == 1000)
+        status = assembler.SetLoops(loops, ordered, oriented);
+    if (status == 1000 && adjust)
+        status = assembler.AdjustSurface();
+    if (status == 1000)
+        status = assembler.MakeFace();
+    if (status == 1000)
+        status = assembler.CheckFace();
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    result = assembler.ReleaseBrep();
+    return result ? 1000 : my_Report(1001, __LINE__);
+}
+
+} // namespace
+
+long QxSpxObjectToKalyx::ConvertTrimmedSurfaceParameterLoops(QxSpxTrimmedSurface const* trimmed, GkBrep*& result)
+{
+    QxKalyxContext context(m_rContext, m_rLogger, m_d3DTolerance, m_dUVTolerance);
+    QxStdAutoPtr<QxKalyxSurface> surface;
+    long status = my_SetUpSurface(*this, context, trimmed, true, surface);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    QxSpxSurface const* neutral = trimmed->GetSurface();
+    bool nurbsParameterisation = neutral->NurbsParameterizationCorrect();
     QxStdVector<QxSpxTrimLoop*> const& neutralLoops = trimmed->GetTrimLoops();
     bool natural = trimmed->IsOuterTrimLoopNatural();
-    if (neutralLoops.size() == 0 && !natural)
-        return qx_assert2(false, __FILE__, __LINE__, 1005);
     for (std::uint32_t i = 0; i < neutralLoops.size(); ++i)
         if (!neutralLoops[i]->GetParameterSpaceLoop())
             return my_Report(2310, __LINE__);
@@ -154,40 +188,19 @@ long QxSpxObjectToKalyx::ConvertTrimmedSurfaceParameterLoops(QxSpxTrimmedSurface
         if (status != 1000)
             return my_Report(status, __LINE__);
     }
-    QxKalyxGkFaceAssembler assembler(context);
-    status = assembler.SetSurface(surface.release());
-    if (status == 1000)
-        status = assembler.SetLoops(list.loops, trimmed->AreTrimLoopsCorrectlyOrdered(),
-                                    trimmed->AreTrimLoopsCorrectlyOriented());
-    if (status == 1000)
-        status = assembler.AdjustSurface();
-    if (status == 1000)
-        status = assembler.MakeFace();
-    if (status == 1000)
-        status = assembler.CheckFace();
-    if (status != 1000)
-        return my_Report(status, __LINE__);
-    result = assembler.ReleaseBrep();
-    return result ? 1000 : my_Report(1001, __LINE__);
+    return my_AssembleFace(context, surface, list.loops, trimmed->AreTrimLoopsCorrectlyOrdered(),
+                           trimmed->AreTrimLoopsCorrectlyOriented(), true, result);
 }
 
 long QxSpxObjectToKalyx::ConvertTrimmedSurfaceModelLoops(QxSpxTrimmedSurface const* trimmed, GkBrep*& result)
 {
     QxKalyxContext context(m_rContext, m_rLogger, m_d3DTolerance, m_dUVTolerance);
-    QxStdAutoPtr<QxKalyxSurface> surface(new QxKalyxSurface(context));
-    if (!surface.get())
-        return my_Report(1002, __LINE__);
-    GkSurface* converted = nullptr;
-    long status = ConvertSurfaceModelOnly(trimmed->GetSurface(), converted);
-    if (status != 1000)
-        return my_Report(status, __LINE__);
-    status = surface->SetupSurface(converted);
+    QxStdAutoPtr<QxKalyxSurface> surface;
+    long status = my_SetUpSurface(*this, context, trimmed, false, surface);
     if (status != 1000)
         return my_Report(status, __LINE__);
     QxStdVector<QxSpxTrimLoop*> const& neutralLoops = trimmed->GetTrimLoops();
     bool natural = trimmed->IsOuterTrimLoopNatural();
-    if (neutralLoops.size() == 0 && !natural)
-        return qx_assert2(false, __FILE__, __LINE__, 1005);
     for (std::uint32_t i = 0; i < neutralLoops.size(); ++i)
         if (!neutralLoops[i]->GetModelSpaceLoop())
             return my_Report(2311, __LINE__);
@@ -226,18 +239,8 @@ long QxSpxObjectToKalyx::ConvertTrimmedSurfaceModelLoops(QxSpxTrimmedSurface con
     }
     if (list.loops.size() == 0)
         return my_Report(1001, __LINE__);
-    QxKalyxGkFaceAssembler assembler(context);
-    status = assembler.SetSurface(surface.release());
-    if (status == 1000)
-        status = assembler.SetLoops(list.loops, ordered, trimmed->AreTrimLoopsCorrectlyOriented());
-    if (status == 1000)
-        status = assembler.MakeFace();
-    if (status == 1000)
-        status = assembler.CheckFace();
-    if (status != 1000)
-        return my_Report(status, __LINE__);
-    result = assembler.ReleaseBrep();
-    return result ? 1000 : my_Report(1001, __LINE__);
+    return my_AssembleFace(context, surface, list.loops, ordered, trimmed->AreTrimLoopsCorrectlyOriented(), false,
+                           result);
 }
 
 long QxSpxObjectToKalyx::ConvertTrimmedSurface(QxSpxTrimmedSurface const* trimmed, GkBrep*& result)
