@@ -31,6 +31,14 @@ template <class Loop> struct LoopList {
         for (std::uint32_t i = 0; i < loops.size(); ++i)
             delete loops[i];
     }
+    // A new loop on the trimming surface, kept by the list.
+    long Make(QxKalyxContext& context, QxKalyxSurface* surface, Loop*& loop)
+    {
+        loop = new Loop(context, surface);
+        if (!loop)
+            return 1002;
+        return Append(loop);
+    }
     long Append(Loop* loop)
     {
         loops.push_back(loop);
@@ -143,10 +151,8 @@ long QxSpxObjectToKalyx::ConvertTrimmedSurfaceParameterLoops(QxSpxTrimmedSurface
         return my_Report(2312, __LINE__);
     LoopList<QxKalyxTrimLoop2d> list;
     if (natural) {
-        QxKalyxTrimLoop2d* loop = new QxKalyxTrimLoop2d(context, surface.get());
-        if (!loop)
-            return my_Report(1002, __LINE__);
-        status = list.Append(loop);
+        QxKalyxTrimLoop2d* loop = nullptr;
+        status = list.Make(context, surface.get(), loop);
         if (status == 1000)
             status = loop->SetupNaturalOuterTrimLoop();
         if (status == 1000)
@@ -155,10 +161,8 @@ long QxSpxObjectToKalyx::ConvertTrimmedSurfaceParameterLoops(QxSpxTrimmedSurface
             return my_Report(status, __LINE__);
     }
     for (std::uint32_t i = 0; i < neutralLoops.size(); ++i) {
-        QxKalyxTrimLoop2d* loop = new QxKalyxTrimLoop2d(context, surface.get());
-        if (!loop)
-            return my_Report(1002, __LINE__);
-        status = list.Append(loop);
+        QxKalyxTrimLoop2d* loop = nullptr;
+        status = list.Make(context, surface.get(), loop);
         if (status != 1000)
             return my_Report(status, __LINE__);
         QxStdVector<GkBSplineCurve*> curves;
@@ -207,10 +211,8 @@ long QxSpxObjectToKalyx::ConvertTrimmedSurfaceModelLoops(QxSpxTrimmedSurface con
     bool ordered = trimmed->AreTrimLoopsCorrectlyOrdered();
     LoopList<QxKalyxTrimLoop3d> list;
     if (natural) {
-        QxKalyxTrimLoop3d* loop = new QxKalyxTrimLoop3d(context, surface.get());
-        if (!loop)
-            return my_Report(1002, __LINE__);
-        status = list.Append(loop);
+        QxKalyxTrimLoop3d* loop = nullptr;
+        status = list.Make(context, surface.get(), loop);
         if (status == 1000)
             status = loop->SetupNaturalOuterTrimLoop();
         if (status == 1000)
@@ -219,10 +221,8 @@ long QxSpxObjectToKalyx::ConvertTrimmedSurfaceModelLoops(QxSpxTrimmedSurface con
             return my_Report(status, __LINE__);
     }
     for (std::uint32_t i = 0; i < neutralLoops.size(); ++i) {
-        QxKalyxTrimLoop3d* loop = new QxKalyxTrimLoop3d(context, surface.get());
-        if (!loop)
-            return my_Report(1002, __LINE__);
-        status = list.Append(loop);
+        QxKalyxTrimLoop3d* loop = nullptr;
+        status = list.Make(context, surface.get(), loop);
         if (status != 1000)
             return my_Report(status, __LINE__);
         QxStdVector<GkBSplineCurve*> curves;
