@@ -319,13 +319,14 @@ long QxKalyxShellConvertor::ConvertBrep(QxSpxBrep const* brep, GkBrep*& result)
     MY_CHECK(brep->GetMinMaxBox(box));
     double diagonal = 0.0;
     G_boxdia(&box, &diagonal);
-    if (diagonal / 1000.0 < tolerance)
-        tolerance = diagonal / 1000.0;
-    if (1e-6 * diagonal > tolerance)
-        tolerance = 1e-6 * diagonal;
-    // A degenerate box leaves the 3D tolerance as it was.
-    if (!(tolerance > 0.0))
-        tolerance = m_rConverter.Get3dTolerance();
+    // A box of no size (a point, or a box the file got wrong) says nothing
+    // about the part's scale: the 3D tolerance stays the working tolerance.
+    if (diagonal > 1e-12) {
+        if (diagonal / 1000.0 < tolerance)
+            tolerance = diagonal / 1000.0;
+        if (1e-6 * diagonal > tolerance)
+            tolerance = 1e-6 * diagonal;
+    }
     m_pImage->m_dTolerance = tolerance;
     m_pImage->m_ulStartRegion = m_pImage->m_pRegions->GetSize();
     m_pImage->m_ulRegionCount = 0;
