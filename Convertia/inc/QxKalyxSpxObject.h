@@ -5,6 +5,8 @@
 // neutral objects, and the shell of the import-side object converter. The
 // converter's conversions complete this file later.
 
+#include "QxKalyxGeneric.h"
+#include "QxSpxGeneric.h"
 #include "QxStdMap.h"
 #include "QxStdString.h"
 #include "QxStdVector.h"
@@ -13,9 +15,18 @@
 #include "GkTArray.h"
 #include "GkVector3d.h"
 
+struct curve;
 struct rmatrix;
+struct stacks;
 class GkAxis2Placement;
 class GkBSplineCurve;
+class GkBSplineSurface;
+class GkAssembly;
+class GkBrep;
+class GkBrepData;
+class GkAttribute;
+class QxSpxShell;
+class QxSpxSolidComponents;
 class GkContext;
 class GkAssemblyInstance;
 class GkBrep;
@@ -25,10 +36,20 @@ class GkSurface;
 class QxSpxSurface;
 struct QxExportOptions;
 struct stacks;
+class GkSurface;
+class QxSpxAbstractSolid;
+class QxSpxAssembly;
 
 // The dyadic sample fraction of step n: 1, 1/2, 1/4, 3/4, 1/8, 3/8, ... for
 // n = 0, 1, 2, 3, 4, 5, ...; callers use n from 1 to 128.
 double QxDoubleSequence(unsigned int n);
+
+// Gives an outside-library curve record the dimension asked for (2 or 3).
+long ScrubCurve(curve* record, stacks* workspace, int dimension, double tolerance);
+
+// 1000 when the surface has continuities and a regular centre; 1001 when
+// its centre is a singular point.
+long QxValidateSurface(GkBSplineSurface const* surface);
 
 // True when both values lie within 1e-6 of 0, or both within 1e-6 of 1.
 bool IsZeroAndZeroOrOneAndOne(double a, double b);
@@ -119,6 +140,29 @@ public:
     long ConvertTransformation(rmatrix const& matrix, GkAxis2Placement& placement, bool& mirrored,
                                GkVector3d& scale);
 
+    // Neutral curves into kernel B-spline curves of dimension 2 (parameter
+    // space, UV tolerance) or 3 (model space, 3D tolerance). The list form
+    // appends one or more pieces, which the caller owns even after a failure.
+    long ConvertCurve(int dimension, QxSpxCurve const* curve, QxStdVector<GkBSplineCurve*>& curves);
+    long ConvertCurve(int dimension, QxSpxCurve const* curve, GkBSplineCurve*& result);
+
+    // Neutral surfaces into kernel surfaces. The keeping form keeps the
+    // neutral parameterisation, so parameter-space trim curves fit the result.
+    long ConvertSurface(QxSpxSurface const* surface, GkSurface*& result);
+    long ConvertSurfaceModelOnly(QxSpxSurface const* surface, GkSurface*& result);
+    long ConvertSurface(QxSpxSurface const* surface, bool keepParameterisation, GkSurface*& result);
+    // An untrimmed surface as a one-face B-rep.
+    long ConvertSurface(QxSpxSurface const* surface, GkBrep*& result);
+
+    // A trimmed surface as a one-face B-rep, through its parameter-space or
+    // model-space loops, the other kind tried when the first fails.
+    long ConvertTrimmedSurface(QxSpxTrimmedSurface const* trimmedSurface, GkBrep*& result);
+    long ConvertTrimmedSurfaceParameterLoops(QxSpxTrimmedSurface const* trimmedSurface, GkBrep*& result);
+    long ConvertTrimmedSurfaceModelLoops(QxSpxTrimmedSurface const* trimmedSurface, GkBrep*& result);
+
+    // A manifold or open-shell neutral B-rep as one kernel B-rep.
+    long ConvertBrep(QxSpxBrep const* brep, GkBrep*& result);
+
     QxSpxObjectToKalyx(QxSpxObjectToKalyx const&) = delete;
     QxSpxObjectToKalyx& operator=(QxSpxObjectToKalyx const&) = delete;
 
@@ -132,6 +176,138 @@ private:
     QxStdVector<GkVector3d> m_aCurrentVerticesReference;
     // Converted intersection curves by their text form; the converter owns them.
     QxStdMap<QxStdString, GkBSplineCurve*> m_IntersectionCurves;
+};
+
+// Writes the topology of one neutral B-rep into the kernel's indexed image,
+// every store face, edge and vertex once, and has the kernel build it.
+class QxKalyxShellConvertor {
+public:
+    QxKalyxShellConvertor(QxSpxObjectToKalyx& converter, QxSpxSolidComponents const& store);
+    ~QxKalyxShellConvertor();
+
+    long ConvertBrep(QxSpxBrep const* brep, GkBrep*& result);
+    long ConvertBrep(QxSpxBrep const* brep);
+    long ConvertShell(QxSpxShell const* shell, bool twoSided, bool orientation, bool flip);
+    long ConvertFace(std::uint32_t face, unsigned long& index);
+    long ConvertLoop(std::uint32_t loop, bool parameterisation, double tolerance);
+    long ConvertEdge(std::uint32_t edge, double tolerance, unsigned long& index);
+    long ConvertVertex(std::uint32_t vertex, double tolerance, unsigned long& index);
+    // Tolerances are only ever raised.
+    long FixVertexTolerance(unsigned long vertex, double tolerance);
+
+    QxKalyxShellConvertor(QxKalyxShellConvertor const&) = delete;
+    QxKalyxShellConvertor& operator=(QxKalyxShellConvertor const&) = delete;
+
+private:
+    QxSpxObjectToKalyx& m_rConverter;
+    QxSpxSolidComponents const& m_rStore;
+    GkBrepData* m_pImage;
+    GkTA<GkAttribute*> m_Attributes;
+    QxStdMap<std::uint32_t, unsigned long> m_Faces;
+    QxStdMap<std::uint32_t, unsigned long> m_Edges;
+    QxStdMap<std::uint32_t, unsigned long> m_Vertices;
+    bool m_bMarkup;
+};
+
+// Links the edgeuses of each edge of an image into its radial list; an edge
+// used more than twice fails with 1001.
+long FixUpEdgeuseLists(GkBrepData* image);
+
+// The import converter: the receptacle, the assembly map and the found and
+// created counts of one read.
+class QxSpxToKalyx : public QxSpxObjectToKalyx {
+public:
+    QxSpxToKalyx(GkContext const& context, QxAbstractMessageLogger& logger, QxKalyxReceptacleInterface& receptacle,
+                 QxProgressTrackerInterface* tracker);
+    ~QxSpxToKalyx();
+
+    long Set3DTolerance(double tolerance) { return QxSpxObjectToKalyx::Set3DTolerance(tolerance); }
+    long SetUVTolerance(double tolerance) { return QxSpxObjectToKalyx::SetUVTolerance(tolerance); }
+    // The 3D tolerance of a read from the file's: the receptacle may override or scale it.
+    long ChooseAndSet3DTolerance(double fileTolerance);
+    // The reader's counts less the kinds the receptacle declines, passed on to it.
+    long FilterAndPassEntityCounts(unsigned int points, unsigned int curves, unsigned int surfaces,
+                                   unsigned int trimmedSurfaces, unsigned int breps, unsigned int faces);
+
+    long ReportOnOffOption(char const* name, bool on);
+    long ReportOptions();
+    long ReportCounts();
+
+    long CreatePoint(QxAbstractIdentifier const& id, QxSpxPoint const* point);
+    long CreateCoordinateSystem(QxAbstractIdentifier const& id, QxSpxCoordinateSystem const* system);
+    long CreateAnnotation(QxAbstractIdentifier const& id, QxSpxAnnotation const* annotation);
+    long CreateCurve(QxAbstractIdentifier const& id, QxSpxCurve const* curve);
+    long CreateSurface(QxAbstractIdentifier const& id, QxSpxSurface const* surface);
+    long CreateTrimmedSurface(QxAbstractIdentifier const& id, QxSpxTrimmedSurface const* trimmedSurface);
+    long CreateSolid(QxAbstractIdentifier const& id, QxSpxAbstractSolid const* solid);
+    long CreateMesh(QxAbstractIdentifier const& id, QxSpxMesh const* mesh);
+    long CreateAssemblyInstance(QxAbstractIdentifier const& id, QxSpxAssemblyInstance const* instance);
+
+    QxSpxToKalyx(QxSpxToKalyx const&) = delete;
+    QxSpxToKalyx& operator=(QxSpxToKalyx const&) = delete;
+
+private:
+    // Hands a converted one-face or solid B-rep to the receptacle.
+    long PassConvertedBrep(QxAbstractIdentifier const& id, GkBrep* brep, bool trimmedSurface);
+    long ConvertTrimmedSurfaceAndPass(QxAbstractIdentifier const& id, QxSpxTrimmedSurface const* trimmedSurface);
+
+public:
+    // The faces of a solid as unconnected faces of one B-rep; a face that
+    // fails is logged and skipped. No faces give 1000 and no B-rep.
+    long CreateExplodedBrep(QxAbstractIdentifier const& id, QxSpxAbstractSolid const* solid, bool inFallback,
+                            GkBrep*& result);
+
+private:
+
+    GkContext const& m_rKalyxContext;
+    QxAbstractMessageLogger& m_rMessageLogger;
+    QxKalyxReceptacleInterface& m_rReceptacle;
+    QxStdMap<QxSpxAssembly const*, GkAssembly*> m_Assemblies;
+    uint32_t m_nPointsFound;
+    uint32_t m_nPointsCreated;
+    uint32_t m_nSystemsFound;
+    uint32_t m_nSystemsCreated;
+    uint32_t m_nCurvesFound;
+    uint32_t m_nCurvesCreated;
+    uint32_t m_nSurfacesFound;
+    uint32_t m_nSurfacesCreated;
+    uint32_t m_nTrimmedSurfacesFound;
+    uint32_t m_nTrimmedSurfacesCreated;
+    uint32_t m_nBrepsFound;
+    uint32_t m_nBrepsCreated;
+};
+
+// The importer a format reader pushes neutral objects into, for a kernel import.
+class QxSpxImporterToKalyxReceptacle : public QxSpxImporterInterface {
+public:
+    QxSpxImporterToKalyxReceptacle(GkContext const& context, QxAbstractMessageLogger& logger,
+                                   QxKalyxReceptacleInterface& receptacle, QxProgressTrackerInterface* tracker);
+    ~QxSpxImporterToKalyxReceptacle() override;
+    long PassHeader(QxHeaderInfo const& header) override;
+    long PassTolerance(double tolerance) override;
+    long PassEntityCounts(unsigned int points, unsigned int curves, unsigned int surfaces,
+                          unsigned int trimmedSurfaces, unsigned int breps, unsigned int faces) override;
+    long PassPoint(QxAbstractIdentifier const& id, QxSpxPoint const* point) override;
+    long PassCoordinateSystem(QxAbstractIdentifier const& id, QxSpxCoordinateSystem const* system) override;
+    long PassAnnotation(QxAbstractIdentifier const& id, QxSpxAnnotation const* annotation) override;
+    long PassCurve(QxAbstractIdentifier const& id, QxSpxCurve const* curve) override;
+    long PassSurface(QxAbstractIdentifier const& id, QxSpxSurface const* surface) override;
+    long PassTrimmedSurface(QxAbstractIdentifier const& id, QxSpxTrimmedSurface const* trimmedSurface) override;
+    long PassBrep(QxAbstractIdentifier const& id, QxSpxBrep const* brep) override;
+    long PassNMTBrep(QxAbstractIdentifier const& id, QxSpxNMTBrep const* brep) override;
+    long PassMesh(QxAbstractIdentifier const& id, QxSpxMesh const* mesh) override;
+    long PassAssemblyInstance(QxAbstractIdentifier const& id, QxSpxAssemblyInstance const* instance) override;
+    long StartAssembly(QxStdString const& name) override;
+    long EndAssembly(QxStdString const& name) override;
+
+    long ReportOptions() { return m_Converter.ReportOptions(); }
+    long ReportCounts() { return m_Converter.ReportCounts(); }
+
+private:
+    QxSpxToKalyx m_Converter;
+    GkContext const& m_rContext;
+    QxAbstractMessageLogger& m_rLogger;
+    QxKalyxReceptacleInterface& m_rReceptacle;
 };
 
 #endif

@@ -1,0 +1,377 @@
+#include "QxKalyxSpxObject.h"
+
+#include "QxCommon.h"
+#include "QxKalyxTrim.h"
+#include "QxSpxCollection.h"
+#include "QxStdAutoPtr.h"
+#include "QxTopology.h"
+
+#include "GkBSplineCurve.h"
+#include "GkBrep.h"
+#include "GkBrepData.h"
+#include "GkContext.h"
+#include "GkFace.h"
+#include "GkSurface.h"
+#include "gkos_error.h"
+#include "spx.h"
+#include "spx/geom.h"
+
+#include <new>
+
+namespace {
+
+long my_Report(long code, int line)
+{
+    gkos_ErrorMessage(code, "QxKalyxSpxObject", line, (unsigned short const*)0);
+    return code;
+}
+
+#define MY_CHECK(call)                               \
+    do {                                             \
+        long status_ = (call);                       \
+        if (status_ != 1000)                         \
+            return my_Report(status_, __LINE__);     \
+    } while (0)
+
+} // namespace
+
+QxKalyxShellConvertor::QxKalyxShellConvertor(QxSpxObjectToKalyx& converter, QxSpxSolidComponents const& store)
+    : m_rConverter(converter),
+      m_rStore(store),
+      m_pImage(new (converter.GetContext()) GkBrepData(1)),
+      m_Attributes(converter.GetContext()),
+      m_bMarkup(false)
+{
+}
+
+QxKalyxShellConvertor::~QxKalyxShellConvertor() { delete m_pImage; }
+
+long QxKalyxShellConvertor::ConvertVertex(std::uint32_t vertex, double tolerance, unsigned long& index)
+{
+    auto* found = m_Vertices.find(vertex);
+    if (found != m_Vertices.end()) {
+        index = found->second;
+        return FixVertexTolerance(index, tolerance);
+    }
+    point p;
+    MY_CHECK(m_rStore.GetVertex(vertex, p));
+    GkVertexData record;
+    record.m_Point = GkVector3d(p.x, p.y, p.z);
+    record.m_dTolerance = tolerance;
+    index = m_pImage->m_pVertices->Add(record);
+    m_Vertices[vertex] = index;
+    MY_CHECK(QxFOIsOkay(m_Vertices));
+    return 1000;
+}
+
+long QxKalyxShellConvertor::FixVertexTolerance(unsigned long vertex, double tolerance)
+{
+    GkVertexData& record = (*m_pImage->m_pVertices)[vertex];
+    if (tolerance > record.m_dTolerance)
+        record.m_dTolerance = tolerance;
+    return 1000;
+}
+
+long QxKalyxShellConvertor::ConvertEdge(std::uint32_t edge, double tolerance, unsigned long& index)
+{
+    auto* found = m_Edges.find(edge);
+    if (found != m_Edges.end()) {
+        index = found->second;
+        GkEdgeData& record = (*m_pImage->m_pEdges)[index];
+        if (tolerance > record.m_dTolerance) {
+            record.m_dTolerance = tolerance;
+            MY_CHECK(FixVertexTolerance(record.m_ulStartVertex, tolerance));
+            MY_CHECK(FixVertexTolerance(record.m_ulEndVertex, tolerance));
+        }
+        return 1000;
+    }
+    QxSpxSolidEdge const* source = m_rStore.GetEdge(edge);
+    if (!source || !source->p_curve)
+        return my_Report(1006, __LINE__);
+    GkBSplineCurve* curve = nullptr;
+    MY_CHECK(m_rConverter.ConvertCurve(3, source->p_curve, curve));
+    GkEdgeData record;
+    record.m_dTolerance = source->p_tolerance > tolerance ? source->p_tolerance : tolerance;
+    record.m_ul3DCurve = m_pImage->m_p3DCurves->Add(curve);
+    record.m_Interval = curve->GetNaturalInterval();
+    MY_CHECK(ConvertVertex(source->p_start_vertex, record.m_dTolerance, record.m_ulStartVertex));
+    MY_CHECK(ConvertVertex(source->p_end_vertex, record.m_dTolerance, record.m_ulEndVertex));
+    index = m_pImage->m_pEdges->Add(record);
+    m_Edges[edge] = index;
+    MY_CHECK(QxFOIsOkay(m_Edges));
+    return 1000;
+}
+
+long QxKalyxShellConvertor::ConvertLoop(std::uint32_t loop, bool, double tolerance)
+{
+    QxSpxSolidLoop const* source = m_rStore.GetLoop(loop);
+    if (!source)
+        return my_Report(1006, __LINE__);
+    unsigned long const loopIndex = m_pImage->m_pLoops->GetSize();
+    if (source->IsVertexLoop()) {
+        GkEUData use;
+        use.m_ulKind = 1;
+        MY_CHECK(ConvertVertex(source->p_edge_uses[0]->p_index, tolerance, use.m_ulVertex));
+        use.m_ulLoop = loopIndex;
+        use.m_bOrientation = 1;
+        use.m_ulUVCurve = GK_BREPDATA_NONE;
+        GkLoopData record;
+        record.m_ulKind = 1;
+        record.m_ulVertex = use.m_ulVertex;
+        record.m_ulFirstEdgeuse = m_pImage->m_pEdgeuses->Add(use);
+        record.m_ulEdgeuseCount = 1;
+        m_pImage->m_pLoops->Add(record);
+        return 1000;
+    }
+    std::uint32_t const count = source->p_edge_uses.size();
+    if (count == 0)
+        return my_Report(1001, __LINE__);
+    GkLoopData record;
+    record.m_ulKind = 0;
+    record.m_ulFirstEdgeuse = m_pImage->m_pEdgeuses->GetSize();
+    record.m_ulEdgeuseCount = count;
+    m_pImage->m_pLoops->Add(record);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        QxSpxSolidEdgeUse const* source_use = source->p_edge_uses[i];
+        GkEUData use;
+        if (source_use->p_is_edge) {
+            use.m_ulKind = 0;
+            MY_CHECK(ConvertEdge(source_use->p_index, tolerance, use.m_ulEdge));
+        } else {
+            use.m_ulKind = 3;
+            MY_CHECK(ConvertVertex(source_use->p_index, tolerance, use.m_ulVertex));
+        }
+        use.m_ulLoop = loopIndex;
+        use.m_bOrientation = source_use->p_sense ? 1 : 0;
+        use.m_ulUVCurve = GK_BREPDATA_NONE;
+        m_pImage->m_pEdgeuses->Add(use);
+    }
+    return 1000;
+}
+
+long QxKalyxShellConvertor::ConvertFace(std::uint32_t face, unsigned long& index)
+{
+    auto* found = m_Faces.find(face);
+    if (found != m_Faces.end()) {
+        index = found->second;
+        return 1000;
+    }
+    QxSpxSolidFace const* source = m_rStore.GetFace(face);
+    if (!source || !source->p_surface)
+        return my_Report(1006, __LINE__);
+    GkSurface* surface = nullptr;
+    bool nurbsParameterisation = source->p_surface->NurbsParameterizationCorrect();
+    MY_CHECK(m_rConverter.ConvertSurface(source->p_surface, true, surface));
+    GkFaceData record;
+    record.m_ulSurface = m_pImage->m_pSurfaces->Add(surface);
+    record.m_UVDomain = surface->GetNaturalUVDomain();
+    record.m_bNaturallyTrimmed = 0;
+    record.m_dTolerance = source->p_tolerance > m_rConverter.Get3dTolerance() ? source->p_tolerance : 0.0;
+    record.m_ulFirstLoop = m_pImage->m_pLoops->GetSize();
+    QxStdVector<std::uint32_t> loops(source->p_loops);
+    MY_CHECK(QxFOIsOkay(loops));
+    if (!source->p_first_loop_outer) {
+        // The image takes its first loop as the outer one.
+        for (std::uint32_t i = 0; i < loops.size(); ++i) {
+            QxSpxSolidLoop const* loop = m_rStore.GetLoop(loops[i]);
+            if (loop && !loop->IsVertexLoop()) {
+                std::uint32_t first = loops[0];
+                loops[0] = loops[i];
+                loops[i] = first;
+                break;
+            }
+        }
+    }
+    for (std::uint32_t i = 0; i < loops.size(); ++i)
+        MY_CHECK(ConvertLoop(loops[i], nurbsParameterisation, record.m_dTolerance));
+    record.m_ulLoopCount = loops.size();
+    index = m_pImage->m_pFaces->Add(record);
+    m_Faces[face] = index;
+    MY_CHECK(QxFOIsOkay(m_Faces));
+    return 1000;
+}
+
+long QxKalyxShellConvertor::ConvertShell(QxSpxShell const* shell, bool twoSided, bool orientation, bool flip)
+{
+    bool const invert = orientation ? flip : !flip;
+    GkShellData record;
+    record.m_ulKind = 0;
+    record.m_bFaceuseShell = 1;
+    record.m_ulFirstFaceuse = m_pImage->m_pFaceuses->GetSize();
+    QxStdVector<QxSpxFaceUse> const& faces = shell->GetFaces();
+    unsigned long count = 0;
+    for (std::uint32_t i = 0; i < faces.size(); ++i) {
+        GkFaceuseData use;
+        MY_CHECK(ConvertFace(faces[i].first, use.m_ulFace));
+        bool sense = faces[i].second != invert;
+        use.m_bOrientation = sense ? 1 : 0;
+        m_pImage->m_pFaceuses->Add(use);
+        ++count;
+        if (twoSided) {
+            use.m_bOrientation = sense ? 0 : 1;
+            m_pImage->m_pFaceuses->Add(use);
+            ++count;
+        }
+    }
+    record.m_ulFaceuseCount = count;
+    m_pImage->m_pShells->Add(record);
+    return 1000;
+}
+
+long QxKalyxShellConvertor::ConvertBrep(QxSpxBrep const* brep)
+{
+    GkRegionData region;
+    region.m_ulFirstShell = m_pImage->m_pShells->GetSize();
+    unsigned long shells = 0;
+    if (brep->IsOpenShell()) {
+        QxStdVector<QxSpxShell*> const& open = brep->GetOpenShells();
+        for (std::uint32_t i = 0; i < open.size(); ++i, ++shells)
+            MY_CHECK(ConvertShell(open[i], true, true, false));
+        region.m_bVoid = 1;
+    } else {
+        QxStdVector<QxStdPair<QxSpxShell*, bool> > const& closed = brep->GetClosedShells();
+        if (closed.size() >= 2 && !brep->IsFirstShellOuter())
+            return my_Report(1001, __LINE__);
+        for (std::uint32_t i = 0; i < closed.size(); ++i, ++shells)
+            MY_CHECK(ConvertShell(closed[i].first, false, closed[i].second, false));
+        region.m_bVoid = 0;
+    }
+    region.m_ulShellCount = shells;
+    m_pImage->m_pRegions->Add(region);
+    ++m_pImage->m_ulRegionCount;
+    return 1000;
+}
+
+long FixUpEdgeuseLists(GkBrepData* image)
+{
+    GkSArray<GkEUData>& uses = *image->m_pEdgeuses;
+    // The uses of each edge, in record order; a third use makes the edge
+    // non-manifold, which the image cannot say, so the B-rep fails and the
+    // caller falls back to faces.
+    QxStdMap<unsigned long, QxStdVector<unsigned long> > byEdge;
+    for (unsigned long i = 0; i < uses.GetSize(); ++i)
+        if (uses[i].m_ulKind == 0) {
+            QxStdVector<unsigned long>& list = byEdge[uses[i].m_ulEdge];
+            MY_CHECK(QxFOIsOkay(byEdge));
+            list.push_back(i);
+            MY_CHECK(QxFOIsOkay(list));
+        }
+    for (auto* entry = byEdge.begin(); entry != byEdge.end(); ++entry) {
+        QxStdVector<unsigned long> const& list = entry->second;
+        auto mate = [](unsigned long k) { return -static_cast<long>(k) - 1; };
+        if (list.size() == 1) {
+            GkEUData& u = uses[list[0]];
+            u.m_lNext = mate(list[0]);
+            u.m_lMateNext = static_cast<long>(list[0]);
+        } else if (list.size() == 2) {
+            unsigned long a = list[0], b = list[1];
+            if (uses[a].m_bOrientation == uses[b].m_bOrientation) {
+                uses[a].m_lNext = mate(a);
+                uses[a].m_lMateNext = static_cast<long>(b);
+                uses[b].m_lNext = mate(b);
+                uses[b].m_lMateNext = static_cast<long>(a);
+            } else {
+                uses[a].m_lNext = mate(a);
+                uses[a].m_lMateNext = mate(b);
+                uses[b].m_lNext = static_cast<long>(a);
+                uses[b].m_lMateNext = static_cast<long>(b);
+            }
+        } else {
+            return my_Report(1001, __LINE__);
+        }
+        (*image->m_pEdges)[entry->first].m_lPrimaryEdgeuse = static_cast<long>(list[0]);
+    }
+    return 1000;
+}
+
+long QxKalyxShellConvertor::ConvertBrep(QxSpxBrep const* brep, GkBrep*& result)
+{
+    if (!m_pImage)
+        return my_Report(1002, __LINE__);
+    GkContext const& context = m_rConverter.GetContext();
+    QxStdVector<QxSpxShell const*> shells;
+    MY_CHECK(brep->GetShells(shells));
+    MY_CHECK(QxFOIsOkay(shells));
+    std::uint32_t faceCount = 0;
+    for (std::uint32_t i = 0; i < shells.size(); ++i)
+        faceCount += shells[i]->GetFaces().size();
+    if (faceCount == 1 && m_rStore.GetNumberLoops() == 0) {
+        // A closed face without edges (a whole sphere or torus).
+        QxStdVector<QxSpxTrimmedSurface*> faces;
+        long status = brep->MakeTrimmedSurfacesLog(faces, &m_rConverter.GetLogger());
+        long checked = QxFOIsOkay(faces);
+        if (status == 1000)
+            status = checked;
+        GkBrep* made = nullptr;
+        if (status == 1000)
+            status = faces.size() == 1 ? m_rConverter.ConvertTrimmedSurface(faces[0], made)
+                                       : qx_assert2(false, __FILE__, __LINE__, 1005);
+        for (std::uint32_t i = 0; i < faces.size(); ++i)
+            delete faces[i];
+        MY_CHECK(status);
+        QxStdAutoPtr<GkBrep> held(made);
+        MY_CHECK(made->FindAndSetInfiniteRegion(nullptr));
+        result = held.release();
+        return 1000;
+    }
+    double tolerance = m_rConverter.Get3dTolerance();
+    minmaxbox box;
+    MY_CHECK(brep->GetMinMaxBox(box));
+    double diagonal = 0.0;
+    G_boxdia(&box, &diagonal);
+    // A box of no size (a point, or a box the file got wrong) says nothing
+    // about the part's scale: the 3D tolerance stays the working tolerance.
+    if (diagonal > 1e-12) {
+        if (diagonal / 1000.0 < tolerance)
+            tolerance = diagonal / 1000.0;
+        if (1e-6 * diagonal > tolerance)
+            tolerance = 1e-6 * diagonal;
+    }
+    m_pImage->m_dTolerance = tolerance;
+    m_pImage->m_ulStartRegion = m_pImage->m_pRegions->GetSize();
+    m_pImage->m_ulRegionCount = 0;
+    m_pImage->m_bManifold = brep->IsOpenShell() ? 0 : 1;
+    MY_CHECK(ConvertBrep(brep));
+    MY_CHECK(FixUpEdgeuseLists(m_pImage));
+    QxStdAutoPtr<GkBrep> made(new (context) GkBrep);
+    if (!made.get())
+        return my_Report(1002, __LINE__);
+    made->SetTolerance(tolerance);
+    MY_CHECK(made->MakeTopologyFromData(m_pImage, m_Attributes, 0, 1));
+    GkTA<GkFace*> newFaces(context);
+    // A face that circles a periodic surface without touching its seam (a
+    // band between two circles) cannot be split by the trimming tools yet;
+    // the kernel takes the face whole, and the face checks below judge it.
+    long split = QxKalyxTrimmingTools::SplitAtSeams(context, tolerance, made.get(), newFaces, 0);
+    if (split == 1000)
+        split = QxKalyxTrimmingTools::SplitAtPoles(context, tolerance, made.get());
+    if (split != 1000)
+        MY_CHECK(m_rConverter.GetLogger().SendWithReason(QX_MESSAGE_INFO, "Faces kept whole at their seams", split));
+    GkTA<GkFace*> faces(context);
+    MY_CHECK(made->GetFaces(faces));
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        int changed = 0;
+        MY_CHECK(QxKalyxTrimmingTools::CreateUVTrimCurves(faces[i]));
+        MY_CHECK(QxKalyxTrimmingTools::FixMisplacedEdgeOnSeam(faces[i], changed));
+        MY_CHECK(QxKalyxTrimmingTools::FixTrimLoopOrder(faces[i], changed));
+    }
+    MY_CHECK(QxKalyxTrimmingTools::CheckFaces(faces, tolerance, tolerance));
+    MY_CHECK(QxKalyxTrimmingTools::AdjustBrepTolerance(made.get()));
+    MY_CHECK(made->ValidatePointers());
+    MY_CHECK(made->FindAndSetInfiniteRegion(nullptr));
+    result = made.release();
+    return 1000;
+}
+
+long QxSpxObjectToKalyx::ConvertBrep(QxSpxBrep const* brep, GkBrep*& result)
+{
+    if (!brep)
+        return my_Report(1006, __LINE__);
+    QxKalyxShellConvertor convertor(*this, brep->GetComponents());
+    GkBrep* made = nullptr;
+    MY_CHECK(convertor.ConvertBrep(brep, made));
+    QxStdAutoPtr<GkBrep> held(made);
+    MY_CHECK(made->ValidatePointers());
+    result = held.release();
+    return 1000;
+}

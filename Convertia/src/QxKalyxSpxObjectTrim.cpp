@@ -1,0 +1,285 @@
+#include "QxKalyxSpxObject.h"
+
+#include "QxCommon.h"
+#include "QxKalyxTrim.h"
+#include "QxSpxCollection.h"
+#include "QxStdAutoPtr.h"
+
+#include "GkBSplineCurve.h"
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkSurface.h"
+#include "gkos_error.h"
+
+#include <new>
+
+namespace {
+
+long my_Report(long code, int line)
+{
+    gkos_ErrorMessage(code, "QxKalyxSpxObject", line, (unsigned short const*)0);
+    return code;
+}
+
+enum { MY_TABULATED_CYLINDER = 8 };
+
+// The trimming loops of one path; they are the path's and go with it.
+template <class Loop> struct LoopList {
+    QxStdVector<Loop*> loops;
+    ~LoopList()
+    {
+        for (std::uint32_t i = 0; i < loops.size(); ++i)
+            delete loops[i];
+    }
+    // A new loop on the trimming surface, kept by the list.
+    long Make(QxKalyxContext& context, QxKalyxSurface* surface, Loop*& loop)
+    {
+        loop = new Loop(context, surface);
+        if (!loop)
+            return 1002;
+        return Append(loop);
+    }
+    long Append(Loop* loop)
+    {
+        loops.push_back(loop);
+        long status = QxFOIsOkay(loops);
+        if (status != 1000) {
+            delete loop;
+            loops.pop_back();
+        }
+        return status;
+    }
+};
+
+// Hands converted curves to a loop, which keeps them from then on.
+template <class Loop> long my_GiveCurves(Loop& loop, QxStdVector<GkBSplineCurve*>& curves)
+{
+    long status = loop.SetupTrimLoop(curves);
+    curves.clear();
+    return status;
+}
+
+void my_DeleteCurves(QxStdVector<GkBSplineCurve*>& curves)
+{
+    for (std::uint32_t i = 0; i < curves.size(); ++i)
+        delete curves[i];
+    curves.clear();
+}
+
+bool my_CanUseParameterLoops(QxSpxTrimmedSurface const* trimmed)
+{
+    if (!trimmed->HasParameterSpaceLoops())
+        return false;
+    QxSpxSurface const* surface = trimmed->GetSurface();
+    return surface->NurbsParameterizationCorrect() || surface->CanCorrectForNurbsParameterization();
+}
+
+bool my_ShouldWePreferParameterLoops(QxSpxTrimmedSurface const* trimmed)
+{
+    if (!trimmed->DoParameterSpaceLoopsLookOkay())
+        return false;
+    if (my_CanUseParameterLoops(trimmed) && trimmed->AreAllParameterCurvesIsoCurves())
+        return true;
+    QxSpxSurface const* surface = trimmed->GetSurface();
+    if (surface->GetMinorType() == MY_TABULATED_CYLINDER)
+        return false;
+    QxStdVector<QxSpxTrimLoop*> const& loops = trimmed->GetTrimLoops();
+    if (loops.size() > 0 && loops[0]->GetPreference() == 2)
+        return false;
+    return surface->NurbsParameterizationCorrect();
+}
+
+// The trimming surface over the converted neutral surface, and the check that
+// there is something to trim it with.
+long my_SetUpSurface(QxSpxObjectToKalyx& converter, QxKalyxContext& context, QxSpxTrimmedSurface const* trimmed,
+                     bool keepParameterisation, QxStdAutoPtr<QxKalyxSurface>& surface)
+{
+    surface.reset(new QxKalyxSurface(context));
+    if (!surface.get())
+        return my_Report(1002, __LINE__);
+    GkSurface* converted = nullptr;
+    long status = keepParameterisation ? converter.ConvertSurface(trimmed->GetSurface(), true, converted)
+                                       : converter.ConvertSurfaceModelOnly(trimmed->GetSurface(), converted);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    status = surface->SetupSurface(converted);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    if (trimmed->GetTrimLoops().size() == 0 && !trimmed->IsOuterTrimLoopNatural())
+        return qx_assert2(false, __FILE__, __LINE__, 1005);
+    return 1000;
+}
+
+// The face of the trimming surface and its loops, made and checked.
+template <class Loop>
+long my_AssembleFace(QxKalyxContext& context, QxStdAutoPtr<QxKalyxSurface>& surface, QxStdVector<Loop*>& loops,
+                     bool ordered, bool oriented, bool adjust, GkBrep*& result)
+{
+    QxKalyxGkFaceAssembler assembler(context);
+    long status = assembler.SetSurface(surface.release());
+    if (status == 1000)
+        status = assembler.SetLoops(loops, ordered, oriented);
+    if (status == 1000 && adjust)
+        status = assembler.AdjustSurface();
+    if (status == 1000)
+        status = assembler.MakeFace();
+    if (status == 1000)
+        status = assembler.CheckFace();
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    result = assembler.ReleaseBrep();
+    return result ? 1000 : my_Report(1001, __LINE__);
+}
+
+} // namespace
+
+long QxSpxObjectToKalyx::ConvertTrimmedSurfaceParameterLoops(QxSpxTrimmedSurface const* trimmed, GkBrep*& result)
+{
+    QxKalyxContext context(m_rContext, m_rLogger, m_d3DTolerance, m_dUVTolerance);
+    QxStdAutoPtr<QxKalyxSurface> surface;
+    long status = my_SetUpSurface(*this, context, trimmed, true, surface);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    QxSpxSurface const* neutral = trimmed->GetSurface();
+    bool nurbsParameterisation = neutral->NurbsParameterizationCorrect();
+    QxStdVector<QxSpxTrimLoop*> const& neutralLoops = trimmed->GetTrimLoops();
+    bool natural = trimmed->IsOuterTrimLoopNatural();
+    for (std::uint32_t i = 0; i < neutralLoops.size(); ++i)
+        if (!neutralLoops[i]->GetParameterSpaceLoop())
+            return my_Report(2310, __LINE__);
+    if (!nurbsParameterisation && !neutral->CanCorrectForNurbsParameterization())
+        return my_Report(2312, __LINE__);
+    LoopList<QxKalyxTrimLoop2d> list;
+    if (natural) {
+        QxKalyxTrimLoop2d* loop = nullptr;
+        status = list.Make(context, surface.get(), loop);
+        if (status == 1000)
+            status = loop->SetupNaturalOuterTrimLoop();
+        if (status == 1000)
+            status = loop->CleanUp();
+        if (status != 1000)
+            return my_Report(status, __LINE__);
+    }
+    for (std::uint32_t i = 0; i < neutralLoops.size(); ++i) {
+        QxKalyxTrimLoop2d* loop = nullptr;
+        status = list.Make(context, surface.get(), loop);
+        if (status != 1000)
+            return my_Report(status, __LINE__);
+        QxStdVector<GkBSplineCurve*> curves;
+        if (nurbsParameterisation) {
+            status = ConvertCurve(2, neutralLoops[i]->GetParameterSpaceLoop(), curves);
+        } else {
+            QxSpxStack workspace;
+            QxSpxCurve* mapped = nullptr;
+            status = CorrectForNurbsParameterization(neutral, neutralLoops[i]->GetParameterSpaceLoop(),
+                                                     m_dUVTolerance, workspace(), mapped);
+            QxStdAutoPtr<QxSpxCurve> heldMapped(mapped);
+            if (status == 1000)
+                status = ConvertCurve(2, mapped, curves);
+        }
+        if (status != 1000) {
+            my_DeleteCurves(curves);
+            return my_Report(status, __LINE__);
+        }
+        status = my_GiveCurves(*loop, curves);
+        if (status != 1000)
+            return my_Report(status, __LINE__);
+    }
+    if (list.loops.size() == 0)
+        return my_Report(1001, __LINE__);
+    for (std::uint32_t i = 0; i < list.loops.size(); ++i) {
+        status = list.loops[i]->CleanUp();
+        if (status != 1000)
+            return my_Report(status, __LINE__);
+    }
+    return my_AssembleFace(context, surface, list.loops, trimmed->AreTrimLoopsCorrectlyOrdered(),
+                           trimmed->AreTrimLoopsCorrectlyOriented(), true, result);
+}
+
+long QxSpxObjectToKalyx::ConvertTrimmedSurfaceModelLoops(QxSpxTrimmedSurface const* trimmed, GkBrep*& result)
+{
+    QxKalyxContext context(m_rContext, m_rLogger, m_d3DTolerance, m_dUVTolerance);
+    QxStdAutoPtr<QxKalyxSurface> surface;
+    long status = my_SetUpSurface(*this, context, trimmed, false, surface);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    QxStdVector<QxSpxTrimLoop*> const& neutralLoops = trimmed->GetTrimLoops();
+    bool natural = trimmed->IsOuterTrimLoopNatural();
+    for (std::uint32_t i = 0; i < neutralLoops.size(); ++i)
+        if (!neutralLoops[i]->GetModelSpaceLoop())
+            return my_Report(2311, __LINE__);
+    bool ordered = trimmed->AreTrimLoopsCorrectlyOrdered();
+    LoopList<QxKalyxTrimLoop3d> list;
+    if (natural) {
+        QxKalyxTrimLoop3d* loop = nullptr;
+        status = list.Make(context, surface.get(), loop);
+        if (status == 1000)
+            status = loop->SetupNaturalOuterTrimLoop();
+        if (status == 1000)
+            status = loop->CleanUp(false);
+        if (status != 1000)
+            return my_Report(status, __LINE__);
+    }
+    for (std::uint32_t i = 0; i < neutralLoops.size(); ++i) {
+        QxKalyxTrimLoop3d* loop = nullptr;
+        status = list.Make(context, surface.get(), loop);
+        if (status != 1000)
+            return my_Report(status, __LINE__);
+        QxStdVector<GkBSplineCurve*> curves;
+        status = ConvertCurve(3, neutralLoops[i]->GetModelSpaceLoop(), curves);
+        if (status != 1000) {
+            my_DeleteCurves(curves);
+            return my_Report(status, __LINE__);
+        }
+        status = my_GiveCurves(*loop, curves);
+        if (status == 1000)
+            status = loop->CleanUp(ordered && (natural || i > 0));
+        if (status != 1000)
+            return my_Report(status, __LINE__);
+    }
+    if (list.loops.size() == 0)
+        return my_Report(1001, __LINE__);
+    return my_AssembleFace(context, surface, list.loops, ordered, trimmed->AreTrimLoopsCorrectlyOriented(), false,
+                           result);
+}
+
+long QxSpxObjectToKalyx::ConvertTrimmedSurface(QxSpxTrimmedSurface const* trimmed, GkBrep*& result)
+{
+    if (!trimmed || !trimmed->GetSurface())
+        return my_Report(1006, __LINE__);
+    bool parameter = my_CanUseParameterLoops(trimmed);
+    bool model = trimmed->HasModelSpaceLoops();
+    GkBrep* made = nullptr;
+    long status;
+    if (parameter && model) {
+        bool preferParameter = my_ShouldWePreferParameterLoops(trimmed);
+        status = preferParameter ? ConvertTrimmedSurfaceParameterLoops(trimmed, made)
+                                 : ConvertTrimmedSurfaceModelLoops(trimmed, made);
+        if (status != 1000) {
+            long logged = m_rLogger.SendWithReason(
+                QX_MESSAGE_INFO, preferParameter ? "Parameter space trim failed" : "Model space trim failed", status);
+            if (logged == 1000)
+                logged = m_rLogger.Send(QX_MESSAGE_INFO,
+                                        preferParameter ? "Trying model space trim" : "Trying parameter space trim");
+            if (logged != 1000)
+                return my_Report(logged, __LINE__);
+            status = preferParameter ? ConvertTrimmedSurfaceModelLoops(trimmed, made)
+                                     : ConvertTrimmedSurfaceParameterLoops(trimmed, made);
+        }
+    } else if (parameter) {
+        status = ConvertTrimmedSurfaceParameterLoops(trimmed, made);
+    } else if (model) {
+        status = ConvertTrimmedSurfaceModelLoops(trimmed, made);
+    } else {
+        // Lifting parameter-space loops to model space is not built yet.
+        status = 2313;
+    }
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    QxStdAutoPtr<GkBrep> held(made);
+    status = made->ValidatePointers();
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    result = held.release();
+    return 1000;
+}

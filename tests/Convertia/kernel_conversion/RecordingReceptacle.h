@@ -1,0 +1,117 @@
+#ifndef RECORDINGRECEPTACLE_H
+#define RECORDINGRECEPTACLE_H
+
+// A receptacle whose answers the test sets and which records, in order, the
+// hand-overs it receives. It keeps what it is given until it is destroyed.
+
+#include "QxKalyxGeneric.h"
+#include "QxTranslatorGeneric.h"
+
+#include "GkAttribute.h"
+#include "GkBSplineCurve.h"
+#include "GkBrep.h"
+#include "GkSurface.h"
+
+#include <string>
+#include <vector>
+
+namespace qxtest {
+
+class RecordingReceptacle : public QxKalyxReceptacleInterface {
+public:
+    ~RecordingReceptacle() override
+    {
+        for (GkBrep* b : breps)
+            delete b;
+        for (GkSurface* s : surfaces)
+            delete s;
+        for (GkBSplineCurve* c : curves)
+            delete c;
+    }
+
+    bool ShouldMakePoints() const override { return ask("Points", points_); }
+    bool ShouldMakeCurves() const override { return ask("Curves", curves_); }
+    bool ShouldMakeSurfaces() const override { return ask("Surfaces", surfaces_); }
+    bool ShouldMakeBreps() const override { return ask("Breps", breps_); }
+    bool ShouldAllSurfacesBeBreps() const override { return ask("AllSurfacesBreps", allSurfacesBreps); }
+    bool ShouldAllSolidsBeSolids() const override { return ask("AllSolidsSolids", allSolidsSolids); }
+    bool ShouldMakeComponentsOfFailedTrim() const override { return ask("ComponentsOfFailedTrim", componentsOfFailedTrim); }
+    bool ShouldPassExtendedCurves() const override { return ask("ExtendedCurves", extendedCurves); }
+    bool ShouldOverride3DTolerance(double& tolerance) const override
+    {
+        if (override3d)
+            tolerance = overrideValue;
+        return ask("Override", override3d);
+    }
+    bool ShouldScale3DTolerance(double& scale) const override
+    {
+        if (scale3d)
+            scale = scaleValue;
+        return ask("Scale", scale3d);
+    }
+
+    long PassEntityCounts(unsigned int p, unsigned int c, unsigned int s, unsigned int t, unsigned int b,
+                          unsigned int f) override
+    {
+        counts = {p, c, s, t, b, f};
+        return answer;
+    }
+    long PassPoint(QxAbstractIdentifier const& id, GkVector3d const& point,
+                   QxStdVector<GkAttribute*>& attributes) override
+    {
+        pointsPassed.push_back(point);
+        return QxKalyxReceptacleInterface::PassPoint(id, point, attributes) == 1000 ? answer : 1001;
+    }
+    long PassCurve(QxAbstractIdentifier const&, QxStdVector<GkBSplineCurve*>& list) override
+    {
+        for (unsigned int i = 0; i < list.size(); ++i)
+            curves.push_back(list[i]);
+        return answer;
+    }
+    long PassSurface(QxAbstractIdentifier const&, GkSurface* surface) override
+    {
+        surfaces.push_back(surface);
+        return answer;
+    }
+    long PassBrep(QxAbstractIdentifier const&, GkBrep* brep) override
+    {
+        breps.push_back(brep);
+        return answer;
+    }
+    long PassException(QxAbstractIdentifier const&, QxMessageEntityType kind, long status) override
+    {
+        exceptions.push_back({static_cast<int>(kind), status});
+        return answer;
+    }
+
+    // The answers.
+    bool points_ = true, curves_ = true, surfaces_ = true, breps_ = true;
+    bool allSurfacesBreps = false, allSolidsSolids = true, componentsOfFailedTrim = false, extendedCurves = false;
+    bool override3d = false, scale3d = false;
+    double overrideValue = 0.0, scaleValue = 1.0;
+    long answer = 1000;
+
+    // What was asked and received.
+    mutable std::vector<std::string> asked;
+    std::vector<unsigned int> counts;
+    std::vector<GkVector3d> pointsPassed;
+    std::vector<GkBSplineCurve*> curves;
+    std::vector<GkSurface*> surfaces;
+    std::vector<GkBrep*> breps;
+    struct Exception {
+        int kind;
+        long status;
+    };
+    std::vector<Exception> exceptions;
+
+private:
+    bool ask(char const* question, bool value) const
+    {
+        asked.push_back(question);
+        return value;
+    }
+};
+
+} // namespace qxtest
+
+#endif

@@ -1,0 +1,123 @@
+#include "QxKalyxSpxObject.h"
+#include "RecordingReceptacle.h"
+#include "support/KeepLogger.h"
+#include "support/NeutralTestSupport.h"
+
+#include "GkBrep.h"
+#include "GkFace.h"
+#include "GkContext.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <memory>
+
+using neutral_test::NewBilinearSurface;
+using qxtest::KeepLogger;
+using qxtest::RecordingReceptacle;
+
+namespace {
+
+// A closed polygon as a composite of straights, in UV (z 0) or model space.
+QxSpxCompositeCurve* Polygon(std::initializer_list<GkVector3d> corners)
+{
+    auto* loop = new QxSpxCompositeCurve;
+    GkVector3d const* c = corners.begin();
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        GkVector3d a = c[i], b = c[(i + 1) % corners.size()];
+        EXPECT_EQ(loop->AddCurve(new QxSpxStraight(a.x, a.y, a.z, b.x, b.y, b.z)), 1000);
+    }
+    return loop;
+}
+
+double Area(GkBrep const* brep)
+{
+    GkMassPropertyBehavior behavior;
+    behavior.m_nFaceuseSelection = 1; // one side of a sheet
+    behavior.m_dSheetThickness = 1.0; // a sheet is measured as a plate
+    double area = 0, volume = 0, mass = 0;
+    GkTA<GkVector3d> moments(*brep->GetContext());
+    GkTA<GkFace*> faces(*brep->GetContext());
+    brep->GetFaces(faces);
+    EXPECT_EQ(faces.GetSize(), 1u);
+    EXPECT_EQ(brep->ComputePreciseProperties(1e-9, GkVector3d(0, 0, 0), behavior, area, volume, mass, moments), 1000);
+    // A plate's area counts both of its sides.
+    return area / 2.0;
+}
+
+struct TrimmedImport : ::testing::Test {
+    GkContext context{1000, 200, 200, 200};
+    KeepLogger logger;
+    RecordingReceptacle receptacle;
+    QxNoIdentifier id;
+    QxSpxStack workspace;
+    // The plane z = 0 over [0, 2] x [0, 3], u along x and v along y.
+    double const corners[4][4] = {{0, 0, 0, -DBL_MAX}, {0, 3, 0, -DBL_MAX}, {2, 0, 0, -DBL_MAX}, {2, 3, 0, -DBL_MAX}};
+};
+
+} // namespace
+
+TEST_F(TrimmedImport, LoopsOfEitherKindTrimTheFace)
+{
+    // A window of the patch with a square hole, given once by its UV loops
+    // and once by its model-space loops: both give the same face.
+    struct Case {
+        bool uv;
+        bool model;
+    } const cases[] = {{true, false}, {false, true}, {true, true}};
+    for (Case const& c : cases) {
+        RecordingReceptacle r;
+        QxSpxImporterToKalyxReceptacle importer(context, logger, r, nullptr);
+        ASSERT_EQ(importer.PassTolerance(1e-6), 1000);
+        QxSpxTrimmedSurface trimmed(NewBilinearSurface(workspace(), corners), true);
+        // Outer: u 0.25..0.75, v 0.1..0.9 (x 0.5..1.5, y 0.3..2.7); hole: x 0.8..1.2, y 1..2.
+        QxSpxCurve* outerUV = c.uv ? Polygon({{0.25, 0.1, 0}, {0.75, 0.1, 0}, {0.75, 0.9, 0}, {0.25, 0.9, 0}}) : nullptr;
+        QxSpxCurve* outer3d = c.model ? Polygon({{0.5, 0.3, 0}, {1.5, 0.3, 0}, {1.5, 2.7, 0}, {0.5, 2.7, 0}}) : nullptr;
+        QxSpxCurve* holeUV =
+            c.uv ? Polygon({{0.4, 1.0 / 3, 0}, {0.4, 2.0 / 3, 0}, {0.6, 2.0 / 3, 0}, {0.6, 1.0 / 3, 0}}) : nullptr;
+        QxSpxCurve* hole3d = c.model ? Polygon({{0.8, 1, 0}, {0.8, 2, 0}, {1.2, 2, 0}, {1.2, 1, 0}}) : nullptr;
+        ASSERT_EQ(trimmed.AddOuterTrimLoop(new QxSpxTrimLoop(outer3d, outerUV, 0, true), true), 1000);
+        ASSERT_EQ(trimmed.AddTrimLoop(new QxSpxTrimLoop(hole3d, holeUV, 0, true), true), 1000);
+        EXPECT_EQ(importer.PassTrimmedSurface(id, &trimmed), 1000);
+        ASSERT_EQ(r.breps.size(), 1u) << c.uv << c.model;
+        EXPECT_TRUE(r.exceptions.empty());
+        EXPECT_EQ(r.breps[0]->ValidatePointers(), 1000);
+        EXPECT_NEAR(Area(r.breps[0]), 1.0 * 2.4 - 0.4 * 1.0, 1e-6) << c.uv << c.model;
+    }
+}
+
+TEST_F(TrimmedImport, UntrimmedSurfaceAsAFaceCoversItsDomain)
+{
+    receptacle.allSurfacesBreps = true;
+    QxSpxImporterToKalyxReceptacle importer(context, logger, receptacle, nullptr);
+    ASSERT_EQ(importer.PassTolerance(1e-6), 1000);
+    std::unique_ptr<QxSpxSURFACE> patch(NewBilinearSurface(workspace(), corners));
+    EXPECT_EQ(importer.PassSurface(id, patch.get()), 1000);
+    ASSERT_EQ(receptacle.breps.size(), 1u);
+    EXPECT_NEAR(Area(receptacle.breps[0]), 6.0, 1e-9);
+}
+
+TEST_F(TrimmedImport, TrimmedSurfaceWithoutUsableLoopsIsReported)
+{
+    QxSpxImporterToKalyxReceptacle importer(context, logger, receptacle, nullptr);
+    ASSERT_EQ(importer.PassTolerance(1e-6), 1000);
+    // A loop that is a single point in parameter space and lies nowhere in model space.
+    QxSpxTrimmedSurface degenerate(NewBilinearSurface(workspace(), corners), true);
+    ASSERT_EQ(degenerate.AddOuterTrimLoop(
+                  new QxSpxTrimLoop(nullptr, Polygon({{0.5, 0.5, 0}, {0.5, 0.5, 0}, {0.5, 0.5, 0}}), 0, true), true),
+              1000);
+    QxSpxTrimmedSurface good(NewBilinearSurface(workspace(), corners), true);
+    ASSERT_EQ(good.AddOuterTrimLoop(
+                  new QxSpxTrimLoop(nullptr, Polygon({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}), 0, true), true),
+              1000);
+    EXPECT_EQ(importer.PassTrimmedSurface(id, &degenerate), 1000);
+    EXPECT_EQ(importer.PassTrimmedSurface(id, &good), 1000);
+    ASSERT_EQ(receptacle.exceptions.size(), 1u);
+    EXPECT_EQ(receptacle.exceptions[0].kind, 6);
+    EXPECT_NE(receptacle.exceptions[0].status, 1000);
+    ASSERT_EQ(receptacle.breps.size(), 1u);
+    EXPECT_NEAR(Area(receptacle.breps[0]), 6.0, 1e-9);
+    logger.messages.clear();
+    EXPECT_EQ(importer.ReportCounts(), 1000);
+    EXPECT_EQ(logger.AtSeverity(7).at(4), "Trimmed Surfaces:       2 found       1 created       1 failed");
+}
