@@ -146,6 +146,24 @@ public:
     // Removes a vertex at which at most two edges start, joining the edges on
     // either side into one; 1001 and nothing changed at three or more.
     long DeleteTopologicalVertex(GkPolyVertex* vertex, GkTA<GkPolyEdge*>& removed);
+    // Glues coincident lamina edges into radial rings, collapses edges shorter
+    // than the tolerance, optionally splits T-junctions, and merges the open
+    // vertices closer than the tolerance.
+    long Sew(double tolerance, int laminaOnly, int splitTJunctions, int closeVertexPairsFirst,
+             unsigned long& gluedCount, unsigned long& openCount, int triangulateSplitFaces,
+             int skipDegenerateFaces, double* minAngleDegrees);
+    // Merges other into kept, collapsing (or first making) an edge between them.
+    long CombineCoincidentVertices(GkPolyVertex* kept, GkPolyVertex* other, GkTA<GkPolyEdge*>& edges,
+                                   GkTA<GkPolyFace*>& faces);
+    // Folds away triangle pairs lying flat on each other across an edge; angle in radians.
+    long RemoveCoincidentFaces(double angle, unsigned long& count);
+    // 1 when every edge is manifold or carries the current mark 2; else the offending faces.
+    int IsManifoldSolid(GkTA<GkPolyFace*>& badFaces) const;
+    // Mesh repairs.
+    long CleanSolidMesh();
+    long FixTriangulation(unsigned long& triangulatedCount);
+    long RemoveFacesWithBadNormals(unsigned long& deletedCount);
+    long RemoveDegenerateFaces();
 
     // Squeezing, collapsing and deleting.
     long DeletePolyLoop(GkPolyLoop* loop);
@@ -520,6 +538,7 @@ public:
     int IsLaminaVertex() const;
     int IsTopologicalVertex() const;
     long FindPolyEdgeBetween(GkPolyVertex* other, GkPolyEdge*& edge) const;
+    long FindPolyEdgesBetween(GkPolyVertex* other, GkTA<GkPolyEdge*>& edges) const;
     long FindPolyEdgeOrFaceBetween(GkPolyVertex* other, GkPolyEdge*& edge, GkPolyFace*& face) const;
     double GetFaceDeviation(GkPolyFace* face);
     long UpdateMovedVertex(int refit, int triangulate);

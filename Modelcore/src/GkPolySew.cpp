@@ -7,6 +7,7 @@
 #include "GkExtent2d.h"
 #include "GkExtent3d.h"
 #include "GkGrid2D.h"
+#include "GkTree.h"
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
 
@@ -227,5 +228,490 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
         }
     }
     Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
+    return 1000;
+}
+
+// ---- sewing a model in space ----------------------------------------------------
+
+namespace {
+
+#define GK_POLY_REPORT_TEXT(code, text) \
+    gkos_ErrorMessage((long)(code), "GkPoly", __LINE__, reinterpret_cast<unsigned short const*>(text))
+
+// Once the model has been told that an edit begins, it is told that the edit
+// ended on every way out, so that no approximation cached mid-edit survives.
+struct my_EditGuard {
+    GkPolyBrep* brep;
+    explicit my_EditGuard(GkPolyBrep* b) : brep(b) { brep->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr); }
+    ~my_EditGuard() { brep->Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr); }
+};
+
+struct my_TreeOwner {
+    GkTree* tree = nullptr;
+    ~my_TreeOwner() { delete tree; }
+};
+
+// Trees over whole models grow their allocation blocks with the model.
+GkTree* my_make_tree(GkPolyBrep* brep, const GkExtent3d& box, unsigned long count)
+{
+    const unsigned long entries = count < 10000 ? 100 : count / 100;
+    const unsigned long nodes = entries / 10 ? entries / 10 : 1;
+    return new (*brep->GetContext()) GkTree(box, entries, nodes);
+}
+
+struct my_SewState {
+    GkPolyBrep* brep;
+    double tolerance;
+    double minAngle;
+    int skipDegenerate;
+    unsigned long* glued;
+    GkTA<GkPolyEdge*>* scratch;
+};
+
+int my_face_degenerate(GkPolyEdge* edge)
+{
+    GkPolyFace* face = edge->GetPolyFace();
+    return face && face->IsDegenerate(0);
+}
+
+// 1 when the two edges may be glued by their opening angle.
+int my_opening_ok(GkPolyEdge* a, GkPolyEdge* b, double minAngle)
+{
+    const GkVector3d na = a->ComputeBinormal();
+    const GkVector3d nb = b->ComputeBinormal();
+    if (na.LengthSquared() < 1e-24 || nb.LengthSquared() < 1e-24)
+        return 0;
+    double angle = 0.0;
+    if (na.AngleBetween(nb, angle) != 1000)
+        return 0;
+    return angle >= minAngle;
+}
+
+// The pair test of the gluing passes: 1 glued, 0 passed over, else a status.
+long my_try_glue(my_SewState& state, GkPolyEdge* e, GkPolyEdge* c, int requireOpposite, int refuseSame)
+{
+    GkOrTy orientation = (GkOrTy)0;
+    long coincident = e->IsCoincidentWith(state.tolerance, c, orientation, nullptr);
+    if (coincident == 0)
+        return 0;
+    if (coincident != 1)
+        return coincident;
+    if (requireOpposite && orientation != 2)
+        return 0;
+    if (refuseSame && orientation == 1)
+        return 0;
+    if (state.skipDegenerate && (my_face_degenerate(e) || my_face_degenerate(c)))
+        return 0;
+    if (!my_opening_ok(e, c, state.minAngle))
+        return 0;
+    long status = state.brep->GlueEdges(e, c, orientation, *state.scratch, nullptr);
+    if (status != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    ++*state.glued;
+    return 1;
+}
+
+GkExtent3d my_edge_box(GkPolyEdge* e, double grow)
+{
+    GkExtent3d box(e->GetStartPoint());
+    box.AddPoint3d(e->GetEndPoint());
+    box.ExpandAbsolute(grow);
+    return box;
+}
+
+// The overlap of two segments at the sum of their tolerances: 1 with two
+// points, 0 without, else a status.
+long my_overlap(GkPolyEdge* e, GkPolyEdge* c, GkVector3d* points)
+{
+    unsigned long count = 0;
+    GkStatus status = gkgu_SegmentSegmentIntersect(e->GetStartPoint(), e->GetEndPoint(), c->GetStartPoint(),
+                                                   c->GetEndPoint(), e->GetTolerance() + c->GetTolerance(), count,
+                                                   points);
+    if (status != 1000)
+        return 0;
+    return count >= 2 ? 1 : 0;
+}
+
+// Splits the edge at the feet of the overlap points that lie inside it.
+long my_split_at(GkPolyEdge* edge, const GkVector3d* points, int triangulate, GkTree* tree,
+                 GkTA<GkPolyEdge*>& work, int& split)
+{
+    for (int k = 0; k < 2; ++k) {
+        double t = 0.0, distance = 0.0;
+        long status = edge->DropPoint(points[k], t, distance);
+        GkVector3d foot;
+        if (status == 1000)
+            status = edge->EvaluatePoint(t, foot);
+        if (status != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        const double tol = edge->GetTolerance();
+        if ((foot - edge->GetStartPoint()).Length() <= tol || (foot - edge->GetEndPoint()).Length() <= tol)
+            continue;
+        GkPolyFace* face = edge->GetPolyFace();
+        if (!face) {
+            GK_POLY_REPORT(1006);
+            return 1006;
+        }
+        GkPolyEdge* newEdge = nullptr;
+        GkPolyVertex* vertex = nullptr;
+        if ((status = face->MakeVertexSplitPolyEdge(edge, foot, newEdge, vertex)) != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        split = 1;
+        if ((status = tree->AddToSpatialTree(my_edge_box(newEdge, 0.0), newEdge, 0)) != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        work.Add(newEdge);
+        if (triangulate && newEdge->GetPolyFace()) {
+            GkTA<GkPolyFace*> made(0, nullptr, 0);
+            made.SetContext(edge->GetContext());
+            if ((status = newEdge->GetPolyFace()->TriangulatePlanar(made)) != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+        }
+    }
+    return 1000;
+}
+
+} // namespace
+
+long GkPolyBrep::Sew(double tolerance, int laminaOnly, int splitTJunctions, int closeVertexPairsFirst,
+                     unsigned long& gluedCount, unsigned long& openCount, int triangulateSplitFaces,
+                     int skipDegenerateFaces, double* minAngleDegrees)
+{
+    const double minAngle = minAngleDegrees ? *minAngleDegrees * 3.141592653589793 / 180.0 : 1e-12;
+    my_EditGuard edit(this);
+    gluedCount = 0;
+    openCount = 0;
+    GkExtent3d box;
+    long status = CalculateBoundingBox(box);
+    if (status != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    // Vertices moved onto their partners stay inside a slightly larger box.
+    box.ExpandAbsolute(tolerance + 1e-9);
+    const GkContext* context = GetContext();
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0), scratch(0, nullptr, 0), ring(0, nullptr, 0), between(0, nullptr, 0);
+    edges.SetContext(context);
+    scratch.SetContext(context);
+    ring.SetContext(context);
+    between.SetContext(context);
+    GetPolyEdges(edges);
+    const unsigned long N = edges.GetSize();
+    my_SewState state{this, tolerance, minAngle, skipDegenerateFaces, &gluedCount, &scratch};
+
+    // Pass 1: lamina pairs that already share both vertices.
+    if (closeVertexPairsFirst) {
+        int open = 0;
+        GkTA<GkPolyEdge*> starting(0, nullptr, 0);
+        starting.SetContext(context);
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            GkPolyEdge* e = edges[i];
+            if (!e->IsLamina())
+                continue;
+            GkPolyVertex* end = e->GetEndVertex();
+            if (end) {
+                end->GetStartingPolyEdges(starting);
+                for (unsigned long k = 0; k < starting.GetSize(); ++k) {
+                    GkPolyEdge* c = starting[k];
+                    if (c == e || c->GetEndVertex() != e->GetStartVertex() || !c->IsLamina())
+                        continue;
+                    long glued = my_try_glue(state, e, c, 1, 0);
+                    if (glued == 1)
+                        break;
+                    if (glued != 0)
+                        return glued;
+                }
+            }
+            if (e->IsLamina())
+                open = 1;
+        }
+        if (!open)
+            return 1000;
+    }
+
+    // Pass 2: edges shorter than the tolerance.
+    {
+        GkTA<GkPolyFace*> touched(0, nullptr, 0);
+        touched.SetContext(context);
+        // Where each listed edge sits, so that deleted edges are nulled at once.
+        std::vector<std::pair<GkPolyEdge*, unsigned long>> index;
+        index.reserve(edges.GetSize());
+        for (unsigned long i = 0; i < edges.GetSize(); ++i)
+            index.emplace_back(edges[i], i);
+        std::sort(index.begin(), index.end());
+        auto nullify = [&](GkPolyEdge* dead) {
+            auto it = std::lower_bound(index.begin(), index.end(), std::make_pair(dead, 0UL));
+            if (it != index.end() && it->first == dead)
+                edges[it->second] = nullptr;
+        };
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            GkPolyEdge* e = edges[i];
+            if (!e)
+                continue;
+            if ((e->GetEndPoint() - e->GetStartPoint()).Length() >= tolerance)
+                continue;
+            GkPolyLoop* loop = e->GetPolyLoop();
+            if (!loop || loop->GetSize() <= 1)
+                continue;
+            touched.AddUnique(e->GetPolyFace());
+            e->GetAllRadials(ring);
+            GkPolyVertex* S = e->GetStartVertex();
+            GkPolyVertex* T = e->GetEndVertex();
+            if ((status = S->FindPolyEdgesBetween(T, between)) != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+            if (S == T) {
+                for (unsigned long k = 0; k < between.GetSize(); ++k) {
+                    GkPolyEdge* d = between[k];
+                    S->RemovePolyEdge(d);
+                    nullify(d);
+                    if (d->GetOwner())
+                        d->GetOwner()->Remove(d);
+                    d->MakeLamina();
+                    GkPolyEdge::operator delete(d, this);
+                }
+                continue;
+            }
+            for (unsigned long k = 0; k < between.GetSize(); ++k) {
+                GkPolyEdge* d = between[k];
+                unsigned long found = 0;
+                if (ring.FindElement(d, found))
+                    continue;
+                touched.AddUnique(d->GetPolyFace());
+                if (d->GetStartVertex() == S && d->GetPolyFace())
+                    d->GetPolyFace()->ReverseOrientation();
+                if ((status = GlueEdges(e, d, (GkOrTy)2, scratch, nullptr)) != 1000) {
+                    GK_POLY_REPORT(status);
+                    return status;
+                }
+                ring.Add(d);
+            }
+            for (unsigned long k = 0; k < ring.GetSize(); ++k)
+                nullify(ring[k]);
+            if ((status = SqueezeEdge(e, S, 1)) != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+        }
+        for (unsigned long i = 0; i < touched.GetSize(); ++i) {
+            GkPolyFace* face = touched[i];
+            if (!face)
+                continue;
+            GkTA<GkPolyEdge*> faceEdges(0, nullptr, 0);
+            faceEdges.SetContext(context);
+            face->GetPolyEdges(faceEdges);
+            if (faceEdges.GetSize() > 2)
+                continue;
+            if ((status = DeletePolyFace(face)) != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+        }
+    }
+
+    // Pass 3: coincident edges, each tested against the edges before it.
+    {
+        my_TreeOwner owner;
+        owner.tree = my_make_tree(this, box, N);
+        if (!owner.tree) {
+            GK_POLY_REPORT(1006);
+            return 1006;
+        }
+        GetPolyEdges(edges);
+        GkTA<GkObject*> found(0, nullptr, 0);
+        found.SetContext(context);
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            GkPolyEdge* e = edges[i];
+            if (laminaOnly && !e->IsLamina())
+                continue;
+            GkVector3d mid;
+            if ((status = e->EvaluatePoint(0.5, mid)) != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+            GkExtent3d ebox(mid);
+            ebox.ExpandAbsolute(e->GetTolerance());
+            found.ReSet();
+            if ((status = owner.tree->GetObjectsInBox(ebox, found)) != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+            for (unsigned long k = 0; k < found.GetSize(); ++k) {
+                if (!found[k] || !found[k]->IsKindOf(GK_TYPE_POLY_EDGE))
+                    continue;
+                GkPolyEdge* c = static_cast<GkPolyEdge*>(found[k]);
+                if (c == e || (laminaOnly && !c->IsLamina()))
+                    continue;
+                long glued = my_try_glue(state, e, c, 0, laminaOnly);
+                if (glued != 0 && glued != 1)
+                    return glued;
+            }
+            if ((status = owner.tree->AddToSpatialTree(ebox, e, 0)) != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+        }
+    }
+
+    // Pass 4: T-junctions, until an iteration splits nothing.
+    if (splitTJunctions) {
+        GetPolyEdges(edges);
+        // A runaway of splits stops with a report rather than looping on.
+        const unsigned long limit = 20 * (edges.GetSize() ? edges.GetSize() : 1);
+        unsigned long processed = 0;
+        for (int split = 1; split;) {
+            split = 0;
+            my_TreeOwner owner;
+            owner.tree = my_make_tree(this, box, N);
+            if (!owner.tree) {
+                GK_POLY_REPORT(1006);
+                return 1006;
+            }
+            GkTA<GkPolyEdge*> work(0, nullptr, 0);
+            work.SetContext(context);
+            GetPolyEdges(work);
+            for (unsigned long i = 0; i < work.GetSize(); ++i) {
+                GkPolyEdge* e = work[i];
+                if (laminaOnly && !e->IsLamina())
+                    continue;
+                if ((status = owner.tree->AddToSpatialTree(my_edge_box(e, e->GetTolerance()), e, 0)) != 1000) {
+                    GK_POLY_REPORT(status);
+                    return status;
+                }
+            }
+            GkTA<GkObject*> found(0, nullptr, 0);
+            found.SetContext(context);
+            for (unsigned long i = 0; i < work.GetSize(); ++i) {
+                if (++processed > limit) {
+                    GK_POLY_REPORT_TEXT(1024, "Sewing stopped - Too many edge splits");
+                    return 1024;
+                }
+                GkPolyEdge* e = work[i];
+                if (laminaOnly && !e->IsLamina())
+                    continue;
+                if (skipDegenerateFaces && my_face_degenerate(e))
+                    continue;
+                found.ReSet();
+                if ((status = owner.tree->GetObjectsInBox(my_edge_box(e, e->GetTolerance()), found)) != 1000) {
+                    GK_POLY_REPORT(status);
+                    return status;
+                }
+                GkPolyEdge* partner = nullptr;
+                double best = 1e20;
+                GkVector3d points[2];
+                for (unsigned long k = 0; k < found.GetSize(); ++k) {
+                    if (!found[k] || !found[k]->IsKindOf(GK_TYPE_POLY_EDGE))
+                        continue;
+                    GkPolyEdge* c = static_cast<GkPolyEdge*>(found[k]);
+                    if (c == e || !c->IsLamina() || c->GetPolyFace() == e->GetPolyFace())
+                        continue;
+                    if (skipDegenerateFaces && my_face_degenerate(c))
+                        continue;
+                    if (!my_opening_ok(e, c, minAngle))
+                        continue;
+                    if (my_overlap(e, c, points) != 1)
+                        continue;
+                    double worst = 0.0;
+                    for (int p = 0; p < 2; ++p) {
+                        double t = 0.0, d1 = 0.0, d2 = 0.0;
+                        if ((status = e->DropPoint(points[p], t, d1)) != 1000 ||
+                            (status = c->DropPoint(points[p], t, d2)) != 1000) {
+                            GK_POLY_REPORT(status);
+                            return status;
+                        }
+                        worst = std::max(worst, std::max(d1, d2));
+                    }
+                    if (worst < best) {
+                        best = worst;
+                        partner = c;
+                    }
+                }
+                if (!partner || my_overlap(e, partner, points) != 1)
+                    continue;
+                if ((status = my_split_at(e, points, triangulateSplitFaces, owner.tree, work, split)) != 1000)
+                    return status;
+                if ((status = my_split_at(partner, points, triangulateSplitFaces, owner.tree, work, split)) != 1000)
+                    return status;
+            }
+            if (split) {
+                unsigned long nestedGlued = 0, nestedOpen = 0;
+                status = Sew(tolerance, laminaOnly, 0, 0, nestedGlued, nestedOpen, 0, 0, nullptr);
+                if (status != 1000) {
+                    GK_POLY_REPORT(status);
+                    return status;
+                }
+                gluedCount += nestedGlued;
+            }
+        }
+    }
+
+    // Pass 5: open vertices closer than the tolerance.
+    {
+        GetPolyEdges(edges);
+        if (GkPolyFace* any = GetFirstPolyFace())
+            any->NewMark();
+        GkTA<GkPolyVertex*> open(0, nullptr, 0);
+        open.SetContext(context);
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            GkPolyEdge* e = edges[i];
+            if (!e->IsLamina())
+                continue;
+            ++openCount;
+            GkPolyVertex* ends[2] = {e->GetStartVertex(), e->GetEndVertex()};
+            for (GkPolyVertex* v : ends) {
+                if (v && !v->IsMarked()) {
+                    v->Mark();
+                    open.Add(v);
+                }
+            }
+        }
+        if (openCount > 1) {
+            my_TreeOwner owner;
+            owner.tree = my_make_tree(this, box, openCount);
+            if (!owner.tree) {
+                GK_POLY_REPORT(1006);
+                return 1006;
+            }
+            GkTA<GkObject*> found(0, nullptr, 0);
+            found.SetContext(context);
+            for (unsigned long i = 0; i < open.GetSize(); ++i) {
+                GkPolyVertex* v = open[i];
+                GkExtent3d vbox(v->GetPoint());
+                vbox.ExpandAbsolute(v->GetTolerance() + tolerance);
+                found.ReSet();
+                if ((status = owner.tree->GetObjectsInBox(vbox, found)) != 1000) {
+                    GK_POLY_REPORT(status);
+                    return status;
+                }
+                GkPolyVertex* partner = nullptr;
+                for (unsigned long k = 0; k < found.GetSize() && !partner; ++k) {
+                    if (!found[k] || !found[k]->IsKindOf(GK_TYPE_POLY_VERTEX))
+                        continue;
+                    GkPolyVertex* w = static_cast<GkPolyVertex*>(found[k]);
+                    if (w != v && (w->GetPoint() - v->GetPoint()).Length() < tolerance)
+                        partner = w;
+                }
+                if (partner) {
+                    if ((status = GlueVertices(partner, v, scratch)) != 1000) {
+                        GK_POLY_REPORT(status);
+                        return status;
+                    }
+                } else if ((status = owner.tree->AddToSpatialTree(vbox, v, 0)) != 1000) {
+                    GK_POLY_REPORT(status);
+                    return status;
+                }
+            }
+        }
+    }
     return 1000;
 }
