@@ -152,6 +152,12 @@ public:
     long Sew(double tolerance, int laminaOnly, int splitTJunctions, int closeVertexPairsFirst,
              unsigned long& gluedCount, unsigned long& openCount, int triangulateSplitFaces,
              int skipDegenerateFaces, double* minAngleDegrees);
+    // Sews faces of no agreed orientation into consistently oriented shells
+    // turned outward, then splits T-junctions and sews again.
+    long OrientedSew(double tolerance, int splitTJunctions, unsigned long& gluedCount, unsigned long& openCount,
+                     int triangulateSplitFaces, int skipDegenerateFaces, double* minAngleDegrees);
+    long OrientedSewWithCleanup(int cleanOnlyWhenClosed, double* minAngleDegrees, int triangulateSplitFaces,
+                                int unused);
     // Merges other into kept, collapsing (or first making) an edge between them.
     long CombineCoincidentVertices(GkPolyVertex* kept, GkPolyVertex* other, GkTA<GkPolyEdge*>& edges,
                                    GkTA<GkPolyFace*>& faces);
@@ -159,6 +165,13 @@ public:
     long RemoveCoincidentFaces(double angle, unsigned long& count);
     // 1 when every edge is manifold or carries the current mark 2; else the offending faces.
     int IsManifoldSolid(GkTA<GkPolyFace*>& badFaces) const;
+    // Lamina holes: chains of open edges, their repair and filling.
+    static int FindLaminaLoop(GkTA<GkPolyEdge*>& pool, GkPolyEdge* start, GkTA<GkPolyEdge*>& chain);
+    long FillLaminaHole(GkTA<GkPolyEdge*>& chain);
+    long FillLaminaHoles();
+    long FixLaminaHoleProblem(double tolerance, GkTA<GkPolyEdge*>& chain, GkTA<GkPolyEdge*>& removed);
+    long RemoveLaminaVertices(double tolerance);
+    long RemoveVerticesBetweenColinearEdges();
     // Mesh repairs.
     long CleanSolidMesh();
     long FixTriangulation(unsigned long& triangulatedCount);

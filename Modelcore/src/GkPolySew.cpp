@@ -8,6 +8,8 @@
 #include "GkExtent3d.h"
 #include "GkGrid2D.h"
 #include "GkTree.h"
+#include "GkRayTracer.h"
+#include "GkSolutionArray.h"
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
 
@@ -380,6 +382,98 @@ long my_split_at(GkPolyEdge* edge, const GkVector3d* points, int triangulate, Gk
     return 1000;
 }
 
+// Collapses the listed edges shorter than the tolerance onto their start
+// vertices, gluing first the other edges between the same two vertices. The
+// sewing form leaves one-edge loops alone, removes edges from a vertex to
+// itself and deletes the faces it left with two edges or fewer.
+long my_collapse_short_edges(GkPolyBrep* brep, GkTA<GkPolyEdge*>& edges, double tolerance, int sewForm)
+{
+    const GkContext* context = brep->GetContext();
+    long status = 1000;
+    GkTA<GkPolyEdge*> scratch(0, nullptr, 0), ring(0, nullptr, 0), between(0, nullptr, 0);
+    scratch.SetContext(context);
+    ring.SetContext(context);
+    between.SetContext(context);
+    GkTA<GkPolyFace*> touched(0, nullptr, 0);
+    touched.SetContext(context);
+    // Where each listed edge sits, so that deleted edges are nulled at once.
+    std::vector<std::pair<GkPolyEdge*, unsigned long>> index;
+    index.reserve(edges.GetSize());
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        index.emplace_back(edges[i], i);
+    std::sort(index.begin(), index.end());
+    auto nullify = [&](GkPolyEdge* dead) {
+        auto it = std::lower_bound(index.begin(), index.end(), std::make_pair(dead, 0UL));
+        if (it != index.end() && it->first == dead)
+            edges[it->second] = nullptr;
+    };
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkPolyEdge* e = edges[i];
+        if (!e)
+            continue;
+        if ((e->GetEndPoint() - e->GetStartPoint()).Length() >= tolerance)
+            continue;
+        GkPolyLoop* loop = e->GetPolyLoop();
+        if (!loop || (sewForm && loop->GetSize() <= 1))
+            continue;
+        touched.AddUnique(e->GetPolyFace());
+        e->GetAllRadials(ring);
+        GkPolyVertex* S = e->GetStartVertex();
+        GkPolyVertex* T = e->GetEndVertex();
+        if ((status = S->FindPolyEdgesBetween(T, between)) != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        if (sewForm && S == T) {
+            for (unsigned long k = 0; k < between.GetSize(); ++k) {
+                GkPolyEdge* d = between[k];
+                S->RemovePolyEdge(d);
+                nullify(d);
+                if (d->GetOwner())
+                    d->GetOwner()->Remove(d);
+                d->MakeLamina();
+                GkPolyEdge::operator delete(d, brep);
+            }
+            continue;
+        }
+        for (unsigned long k = 0; k < between.GetSize(); ++k) {
+            GkPolyEdge* d = between[k];
+            unsigned long found = 0;
+            if (ring.FindElement(d, found))
+                continue;
+            touched.AddUnique(d->GetPolyFace());
+            if (d->GetStartVertex() == S && d->GetPolyFace())
+                d->GetPolyFace()->ReverseOrientation();
+            if ((status = brep->GlueEdges(e, d, (GkOrTy)2, scratch, nullptr)) != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+            ring.Add(d);
+        }
+        for (unsigned long k = 0; k < ring.GetSize(); ++k)
+            nullify(ring[k]);
+        if ((status = brep->SqueezeEdge(e, S, 1)) != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+    }
+    for (unsigned long i = 0; i < touched.GetSize(); ++i) {
+        GkPolyFace* face = touched[i];
+        if (!face)
+            continue;
+        GkTA<GkPolyEdge*> faceEdges(0, nullptr, 0);
+        faceEdges.SetContext(context);
+        face->GetPolyEdges(faceEdges);
+        if (faceEdges.GetSize() > 2)
+            continue;
+        if ((status = brep->DeletePolyFace(face)) != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+    }
+    return 1000;
+}
+
 } // namespace
 
 long GkPolyBrep::Sew(double tolerance, int laminaOnly, int splitTJunctions, int closeVertexPairsFirst,
@@ -439,85 +533,8 @@ long GkPolyBrep::Sew(double tolerance, int laminaOnly, int splitTJunctions, int 
     }
 
     // Pass 2: edges shorter than the tolerance.
-    {
-        GkTA<GkPolyFace*> touched(0, nullptr, 0);
-        touched.SetContext(context);
-        // Where each listed edge sits, so that deleted edges are nulled at once.
-        std::vector<std::pair<GkPolyEdge*, unsigned long>> index;
-        index.reserve(edges.GetSize());
-        for (unsigned long i = 0; i < edges.GetSize(); ++i)
-            index.emplace_back(edges[i], i);
-        std::sort(index.begin(), index.end());
-        auto nullify = [&](GkPolyEdge* dead) {
-            auto it = std::lower_bound(index.begin(), index.end(), std::make_pair(dead, 0UL));
-            if (it != index.end() && it->first == dead)
-                edges[it->second] = nullptr;
-        };
-        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-            GkPolyEdge* e = edges[i];
-            if (!e)
-                continue;
-            if ((e->GetEndPoint() - e->GetStartPoint()).Length() >= tolerance)
-                continue;
-            GkPolyLoop* loop = e->GetPolyLoop();
-            if (!loop || loop->GetSize() <= 1)
-                continue;
-            touched.AddUnique(e->GetPolyFace());
-            e->GetAllRadials(ring);
-            GkPolyVertex* S = e->GetStartVertex();
-            GkPolyVertex* T = e->GetEndVertex();
-            if ((status = S->FindPolyEdgesBetween(T, between)) != 1000) {
-                GK_POLY_REPORT(status);
-                return status;
-            }
-            if (S == T) {
-                for (unsigned long k = 0; k < between.GetSize(); ++k) {
-                    GkPolyEdge* d = between[k];
-                    S->RemovePolyEdge(d);
-                    nullify(d);
-                    if (d->GetOwner())
-                        d->GetOwner()->Remove(d);
-                    d->MakeLamina();
-                    GkPolyEdge::operator delete(d, this);
-                }
-                continue;
-            }
-            for (unsigned long k = 0; k < between.GetSize(); ++k) {
-                GkPolyEdge* d = between[k];
-                unsigned long found = 0;
-                if (ring.FindElement(d, found))
-                    continue;
-                touched.AddUnique(d->GetPolyFace());
-                if (d->GetStartVertex() == S && d->GetPolyFace())
-                    d->GetPolyFace()->ReverseOrientation();
-                if ((status = GlueEdges(e, d, (GkOrTy)2, scratch, nullptr)) != 1000) {
-                    GK_POLY_REPORT(status);
-                    return status;
-                }
-                ring.Add(d);
-            }
-            for (unsigned long k = 0; k < ring.GetSize(); ++k)
-                nullify(ring[k]);
-            if ((status = SqueezeEdge(e, S, 1)) != 1000) {
-                GK_POLY_REPORT(status);
-                return status;
-            }
-        }
-        for (unsigned long i = 0; i < touched.GetSize(); ++i) {
-            GkPolyFace* face = touched[i];
-            if (!face)
-                continue;
-            GkTA<GkPolyEdge*> faceEdges(0, nullptr, 0);
-            faceEdges.SetContext(context);
-            face->GetPolyEdges(faceEdges);
-            if (faceEdges.GetSize() > 2)
-                continue;
-            if ((status = DeletePolyFace(face)) != 1000) {
-                GK_POLY_REPORT(status);
-                return status;
-            }
-        }
-    }
+    if ((status = my_collapse_short_edges(this, edges, tolerance, 1)) != 1000)
+        return status;
 
     // Pass 3: coincident edges, each tested against the edges before it.
     {
@@ -713,5 +730,388 @@ long GkPolyBrep::Sew(double tolerance, int laminaOnly, int splitTJunctions, int 
             }
         }
     }
+    return 1000;
+}
+
+// ---- oriented sewing ------------------------------------------------------------
+
+namespace {
+
+unsigned long my_count_lamina(const GkTA<GkPolyEdge*>& edges)
+{
+    unsigned long count = 0;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        if (edges[i] && edges[i]->IsLamina())
+            ++count;
+    return count;
+}
+
+// Grows oriented pieces from seed faces over the lamina edges, reversing
+// partners that run the same way; pieces not reached go to shells of their own.
+long my_orientation_flood(GkPolyBrep* brep, GkTree* tree, double tolerance, double minAngle, int skipDegenerate,
+                          unsigned long& gluedCount)
+{
+    const GkContext* context = brep->GetContext();
+    GkTA<GkPolyFace*> faces(0, nullptr, 0), stack(0, nullptr, 0);
+    GkTA<GkPolyEdge*> faceEdges(0, nullptr, 0), scratch(0, nullptr, 0);
+    GkTA<GkObject*> found(0, nullptr, 0);
+    faces.SetContext(context);
+    stack.SetContext(context);
+    faceEdges.SetContext(context);
+    scratch.SetContext(context);
+    found.SetContext(context);
+    brep->GetPolyFaces(faces);
+    if (!faces.GetSize())
+        return 1000;
+    faces[0]->NewMark2();
+    std::set<GkPolyFace*> onStack;
+    GkPolyFace* seed = faces[0];
+    long status = 1000;
+    // Each iteration either glues or ends the flood; the bound is a guard.
+    for (unsigned long round = 0; seed && round <= faces.GetSize(); ++round) {
+        const unsigned long before = gluedCount;
+        GkPolyShell* seedShell = seed->GetPolyShell();
+        stack.Add(seed);
+        onStack.insert(seed);
+        seed->Mark2();
+        while (stack.GetSize()) {
+            GkPolyFace* F = stack[stack.GetSize() - 1];
+            stack.RemoveLast();
+            onStack.erase(F);
+            F->GetPolyEdges(faceEdges);
+            for (unsigned long i = 0; i < faceEdges.GetSize(); ++i) {
+                GkPolyEdge* H = faceEdges[i];
+                if (!H->IsLamina())
+                    continue;
+                GkVector3d mid;
+                if ((status = H->EvaluatePoint(0.5, mid)) != 1000) {
+                    GK_POLY_REPORT(status);
+                    return status;
+                }
+                GkExtent3d box(mid);
+                box.ExpandAbsolute(H->GetTolerance());
+                found.ReSet();
+                if ((status = tree->GetObjectsInBox(box, found)) != 1000) {
+                    GK_POLY_REPORT(status);
+                    return status;
+                }
+                GkPolyEdge* P = nullptr;
+                GkOrTy orientation = (GkOrTy)0;
+                double best = 1e20;
+                for (unsigned long k = 0; k < found.GetSize(); ++k) {
+                    if (!found[k] || !found[k]->IsKindOf(GK_TYPE_POLY_EDGE))
+                        continue;
+                    GkPolyEdge* C = static_cast<GkPolyEdge*>(found[k]);
+                    if (C == H || !C->IsLamina())
+                        continue;
+                    GkOrTy o = (GkOrTy)0;
+                    double distance = 0.0;
+                    if (H->IsCoincidentWith(tolerance, C, o, &distance) == 1 && distance < best) {
+                        best = distance;
+                        P = C;
+                        orientation = o;
+                    }
+                }
+                if (!P)
+                    continue;
+                GkPolyFace* G = P->GetPolyFace();
+                if (!G)
+                    continue;
+                if (orientation == 1) {
+                    if (G->IsMarked2())
+                        continue;
+                    if ((status = G->ReverseOrientation()) != 1000) {
+                        GK_POLY_REPORT(status);
+                        return status;
+                    }
+                }
+                if (skipDegenerate && (F->IsDegenerate(0) || G->IsDegenerate(0)))
+                    continue;
+                if (!my_opening_ok(H, P, minAngle))
+                    continue;
+                if ((status = brep->GlueEdges(H, P, (GkOrTy)2, scratch, nullptr)) != 1000) {
+                    GK_POLY_REPORT(status);
+                    return status;
+                }
+                ++gluedCount;
+                G->Mark2();
+                if (onStack.insert(G).second)
+                    stack.Add(G);
+            }
+        }
+        if (gluedCount == before)
+            break;
+        seed = nullptr;
+        GkPolyShell* shell = nullptr;
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            GkPolyFace* f = faces[i];
+            if (f->IsMarked2() || f->GetPolyShell() != seedShell)
+                continue;
+            if (!shell) {
+                GkPolyRegion* region = new (brep) GkPolyRegion(brep);
+                shell = region ? new (brep) GkPolyShell(region) : nullptr;
+                if (!shell) {
+                    GK_POLY_REPORT(1006);
+                    return 1006;
+                }
+                seed = f;
+            }
+            seedShell->Remove(f);
+            if ((status = shell->PostInsert(f)) != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+        }
+        if (!seed) {
+            // Unmarked faces in other shells still need a seed of their own.
+            for (unsigned long i = 0; i < faces.GetSize() && !seed; ++i)
+                if (!faces[i]->IsMarked2())
+                    seed = faces[i];
+        }
+    }
+    return 1000;
+}
+
+// Turns the whole model over when a ray from its farthest vertex along the
+// vertex's outward-looking normal runs into the model.
+long my_orient_outward(GkPolyBrep* brep, const GkExtent3d& modelBox)
+{
+    const GkContext* context = brep->GetContext();
+    GkTA<GkPolyVertex*> vertices(0, nullptr, 0);
+    vertices.SetContext(context);
+    brep->GetPolyVertices(vertices);
+    GkPolyVertex* far = nullptr;
+    double farthest = 0.0;
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
+        const double d = vertices[i]->GetPoint().LengthSquared();
+        if (d > farthest) {
+            farthest = d;
+            far = vertices[i];
+        }
+    }
+    // No vertex away from the origin: no direction to test, the model stays.
+    if (!far)
+        return 1000;
+    GkTA<GkPolyEdge*> starting(0, nullptr, 0);
+    starting.SetContext(context);
+    far->GetStartingPolyEdges(starting);
+    GkVector3d sum(0.0, 0.0, 0.0);
+    for (unsigned long i = 0; i < starting.GetSize(); ++i) {
+        GkPolyFace* face = starting[i]->GetPolyFace();
+        if (!face)
+            continue;
+        const GkVector3d normal = face->GetNormal(0, 0);
+        double angle = 0.0, diagonal = 0.0;
+        starting[i]->IsConvexCorner(normal, angle, diagonal);
+        sum = sum + normal * angle;
+    }
+    const double length = sum.Length();
+    if (!(length > 0.0)) {
+        GK_POLY_REPORT(1001);
+        return 1001;
+    }
+    sum = sum * (1.0 / length);
+    GkExtent3d grown = modelBox;
+    grown.ExpandAbsolute(1.0);
+    const GkVector3d out = far->GetPoint() * (1.0 / std::sqrt(farthest));
+    const GkVector3d start = far->GetPoint() + out * (1e-5 * grown.GetSize().Length());
+    GkTA<GkBrep*> breps(0, nullptr, 0);
+    GkTA<GkPolyBrep*> polys(0, nullptr, 0);
+    breps.SetContext(context);
+    polys.SetContext(context);
+    polys.Add(brep);
+    GkRayTracer* tracer = nullptr;
+    long status = GkRayTracer::CreateRayTracer(*context, breps, polys, sum, 0, tracer);
+    std::unique_ptr<GkRayTracer> owner(tracer);
+    if (status != 1000 || !tracer) {
+        status = status == 1000 ? 1006 : status;
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    int hit = 0;
+    GkSolution solution;
+    GkSolutionArray scratch;
+    if ((status = tracer->FireRay(start, sum, 1e20, hit, solution, scratch)) != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    if (!hit)
+        return 1000;
+    GkTA<GkPolyFace*> faces(0, nullptr, 0);
+    faces.SetContext(context);
+    brep->GetPolyFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i)
+        if ((status = faces[i]->ReverseOrientation()) != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+    return 1000;
+}
+
+} // namespace
+
+long GkPolyBrep::OrientedSew(double tolerance, int splitTJunctions, unsigned long& gluedCount,
+                             unsigned long& openCount, int triangulateSplitFaces, int skipDegenerateFaces,
+                             double* minAngleDegrees)
+{
+    const double minAngle = minAngleDegrees ? *minAngleDegrees * 3.141592653589793 / 180.0 : 1e-12;
+    my_EditGuard edit(this);
+    gluedCount = 0;
+    openCount = 0;
+    GkExtent3d box;
+    long status = CalculateBoundingBox(box);
+    if (status != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    box.ExpandAbsolute(tolerance + 1e-9);
+    const GkContext* context = GetContext();
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    edges.SetContext(context);
+    GetPolyEdges(edges);
+    const unsigned long N = edges.GetSize();
+    my_TreeOwner owner;
+    owner.tree = my_make_tree(this, box, N);
+    if (!owner.tree) {
+        GK_POLY_REPORT(1006);
+        return 1006;
+    }
+    if ((status = my_collapse_short_edges(this, edges, tolerance, 0)) != 1000)
+        return status;
+    GkTA<GkPolyFace*> faces(0, nullptr, 0);
+    faces.SetContext(context);
+    GetPolyFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i)
+        if (faces[i]->IsDegenerate(0) && (status = DeletePolyFace(faces[i])) != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+    GetPolyEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkVector3d mid;
+        if ((status = edges[i]->EvaluatePoint(0.5, mid)) != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        GkExtent3d ebox(mid);
+        ebox.ExpandAbsolute(edges[i]->GetTolerance());
+        if ((status = owner.tree->AddToSpatialTree(ebox, edges[i], 0)) != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+    }
+    if ((status = my_orientation_flood(this, owner.tree, tolerance, minAngle, skipDegenerateFaces, gluedCount)) !=
+        1000)
+        return status;
+    if ((status = my_orient_outward(this, box)) != 1000)
+        return status;
+    openCount = my_count_lamina(edges);
+    if (openCount && splitTJunctions) {
+        my_TreeOwner lamina;
+        lamina.tree = my_make_tree(this, box, N);
+        if (!lamina.tree) {
+            GK_POLY_REPORT(1006);
+            return 1006;
+        }
+        GkTA<GkPolyEdge*> open(0, nullptr, 0), ignored(0, nullptr, 0);
+        GkTA<GkObject*> found(0, nullptr, 0);
+        open.SetContext(context);
+        ignored.SetContext(context);
+        found.SetContext(context);
+        GetLaminaEdges(open);
+        for (unsigned long i = 0; i < open.GetSize(); ++i)
+            if ((status = lamina.tree->AddToSpatialTree(my_edge_box(open[i], open[i]->GetTolerance()), open[i],
+                                                        0)) != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+        int split = 0;
+        GkVector3d points[2];
+        for (unsigned long i = 0; i < open.GetSize(); ++i) {
+            GkPolyEdge* e = open[i];
+            if (!e->IsLamina())
+                continue;
+            GkVector3d mid;
+            if ((status = e->EvaluatePoint(0.5, mid)) != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+            GkExtent3d ebox(mid);
+            ebox.ExpandAbsolute(e->GetTolerance());
+            found.ReSet();
+            if ((status = lamina.tree->GetObjectsInBox(ebox, found)) != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+            GkPolyEdge* partner = nullptr;
+            double best = 1e20;
+            for (unsigned long k = 0; k < found.GetSize(); ++k) {
+                if (!found[k] || !found[k]->IsKindOf(GK_TYPE_POLY_EDGE))
+                    continue;
+                GkPolyEdge* c = static_cast<GkPolyEdge*>(found[k]);
+                if (c == e || !c->IsLamina() || !my_opening_ok(e, c, minAngle))
+                    continue;
+                unsigned long count = 0;
+                GkStatus s = gkgu_SegmentSegmentIntersect(e->GetStartPoint(), e->GetEndPoint(), c->GetStartPoint(),
+                                                          c->GetEndPoint(), e->GetTolerance() + c->GetTolerance(),
+                                                          count, points);
+                if (s != 1000) {
+                    GK_POLY_REPORT(s);
+                    return s;
+                }
+                if (count < 2)
+                    continue;
+                double worst = 0.0;
+                for (int p = 0; p < 2; ++p) {
+                    double t = 0.0, d1 = 0.0, d2 = 0.0;
+                    if ((status = e->DropPoint(points[p], t, d1)) != 1000 ||
+                        (status = c->DropPoint(points[p], t, d2)) != 1000) {
+                        GK_POLY_REPORT(status);
+                        return status;
+                    }
+                    worst = std::max(worst, std::max(d1, d2));
+                }
+                if (worst < best) {
+                    best = worst;
+                    partner = c;
+                }
+            }
+            if (!partner || my_overlap(e, partner, points) != 1)
+                continue;
+            if ((status = my_split_at(e, points, triangulateSplitFaces, lamina.tree, ignored, split)) != 1000)
+                return status;
+            if ((status = my_split_at(partner, points, triangulateSplitFaces, lamina.tree, ignored, split)) != 1000)
+                return status;
+        }
+        if (split) {
+            unsigned long nestedGlued = 0, nestedOpen = 0;
+            if ((status = Sew(tolerance, 1, 0, 0, nestedGlued, nestedOpen, 0, 0, nullptr)) != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+            gluedCount += nestedGlued;
+        }
+    }
+    GetPolyEdges(edges);
+    openCount = my_count_lamina(edges);
+    return 1000;
+}
+
+long GkPolyBrep::OrientedSewWithCleanup(int cleanOnlyWhenClosed, double* minAngleDegrees, int triangulateSplitFaces,
+                                        int)
+{
+    const double tolerance = GetTolerance();
+    unsigned long glued = 0, open = 0;
+    long status = OrientedSew(tolerance, 1, glued, open, triangulateSplitFaces, 1, minAngleDegrees);
+    if (status != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    if (open > 1 && (status = Sew(tolerance, 1, 1, 0, glued, open, triangulateSplitFaces, 1, nullptr)) != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    if (!open || !cleanOnlyWhenClosed)
+        CleanSolidMesh();
     return 1000;
 }
