@@ -16,6 +16,7 @@
 // of their topology base, 32 bits wide as on file: marking overwrites it and
 // setting it changes what IsMarked answers.
 
+#include "GkAObject.h"
 #include "GkDatabaseIO.h"
 #include "GkExtent3d.h"
 #include "GkMemBlockMgr.h"
@@ -210,6 +211,18 @@ public:
                         unsigned long manifoldEdges, unsigned long nonManifoldEdges, unsigned long regions,
                         unsigned long shells) const;
 
+    // Triangle files. Readers hand out a new B-rep only on success.
+    static long ReadFromSTLFile(const GkContext& context, const char* name, GkPolyBrep*& brep, GkFileType type,
+                                int reverse, unsigned long buildMode);
+    static long ReadFromPolygonFile(const GkContext& context, const char* name, GkPolyBrep*& brep,
+                                    GkPolygonFileType type, int reverse, unsigned long buildMode,
+                                    double* minAngleDegrees, int cleanUp);
+    static long ReadFromASCII(const GkContext& context, const char* name, GkPolyBrep*& brep, GkPolygonFileType type,
+                              int reverse, double* minAngleDegrees, int cleanUp);
+    // Both triangulate every face in place first.
+    long WriteToSTLFile(const char* name, GkFileType type);
+    long WriteToDXFFile(const char* name, GkFileType type, int quads);
+
     // The image and the file.
     long WriteToFile(const char* name, GkFileType type) const;
     long ReadFromFile(const GkContext& context, const char* name, GkFileType type);
@@ -310,6 +323,10 @@ public:
     double GetMaxDeviation() const { return m_dMaxDeviation; }
     GkFace* GetOriginalFace() const { return m_pOriginalFace; }
     void SetOriginalFace(GkFace* face) { m_pOriginalFace = face; }
+    // The cached geometry, for builders that know it: a triangle read with
+    // its normal is planar.
+    void SetNormal(const GkVector3d& normal) const { m_sNormal = normal; }
+    void SetMaxDeviation(double deviation) const { m_dMaxDeviation = deviation; }
     void SetLongValue(long value) { SetMarkWord((unsigned long)value); }
     void Draw(int) const;
     void DrawDebug(int) const {}
@@ -588,6 +605,42 @@ public:
     uint32_t m_ulLongValue;
     GkVector3d m_sNormal;
     GkVector2d m_sUV; // surface parameters
+};
+
+// ---- the triangle bag ------------------------------------------------------------
+
+// A triangle of a bag: its three corners as given, nothing else.
+struct GkTriangle {
+    GkVector3d m_sPoints[3];
+};
+
+// A soup of triangles with the box of their corners, for models handled in
+// parts; the bag owns its records.
+class GkTriangleBag : public GkAObject {
+public:
+    // Records are allocated blockSize at a time.
+    explicit GkTriangleBag(unsigned long blockSize);
+    virtual ~GkTriangleBag();
+
+    long AddTriangle(const GkVector3d& first, const GkVector3d& second, const GkVector3d& third,
+                     GkTriangle*& triangle);
+    unsigned long GetNumberTriangles() const { return m_sTriangles.GetSize(); }
+    GkExtent3d GetBBox() const { return m_sBox; }
+    // File type 0 text STL, anything else binary STL.
+    static long ReadFromSTLFile(const GkContext& context, const char* name, GkTriangleBag*& bag, GkFileType type);
+    // Triangles with a corner in the box go to inside, the others to outside.
+    long SplitBag(const GkContext& context, const GkExtent3d& box, GkTriangleBag*& inside,
+                  GkTriangleBag*& outside);
+    long CreatePolyBrep(const GkContext& context, GkPolyBrep*& brep) const;
+
+protected:
+    GkTA<GkTriangle*> m_sTriangles;
+    GkMemBlockMgr m_sPool;
+    GkExtent3d m_sBox;
+
+private:
+    GkTriangleBag(const GkTriangleBag&) = delete;
+    GkTriangleBag& operator=(const GkTriangleBag&) = delete;
 };
 
 // ---- the indexed image ----------------------------------------------------------
