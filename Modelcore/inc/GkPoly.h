@@ -198,6 +198,16 @@ public:
     GkPolyFace* GetFirstPolyFace() const;
     long CalculateBoundingBox(GkExtent3d& box) const;
     long ComputeAreaCentroid(double& area, GkVector3d& centroid);
+    // Area, volume, centroid and second moments (six vectors, the first two
+    // summed) as a solid (thickness <= 0) or a sheet; non-triangles are
+    // triangulated in place first.
+    long ComputeProperties(const GkVector3d& reference, double& area, double& volume, GkVector3d& centroid,
+                           GkVector3d* moments, double thickness) const;
+    // The section by a plane as segment pairs; in-plane edges between faces
+    // on one side go to planeEdges.
+    long DoSectioning(const GkVector3d& point, const GkVector3d& normal, double tolerance,
+                      GkTA<GkVector3d>* sections, GkTA<GkVector3d>* planeEdges) const;
+    long MakeLoopsFromPoints(GkTA<GkVector3d>& segments, double tolerance, GkTA<GkPolyLoop*>& loops);
     void SetTolerance(double tolerance);
     long Mirror(const GkAxis2Placement& plane);
     long SmoothPolygons(GkTA<GkPolyFace*>& faces, unsigned long iterations, double factor);
