@@ -131,6 +131,15 @@ public:
     long CreateRectangle(double tolerance, double width, double height, const GkAxis2Placement& placement,
                          GkPolyFace*& face, GkTA<GkPolyEdge*>* edges, GkTree* tree);
 
+    // Primitives: a glued triangle strip, a face swept into walls and cap,
+    // a swept prism and a box with a corner at the placement's origin.
+    long CreateTriStripFaces(const GkTA<GkVector3d>& points, GkPolyShell* shell, GkTA<GkPolyFace*>* faces);
+    long LinearSweepFace(const GkPolyFace* face, const GkVector3d& sweep, int cap, GkTA<GkPolyFace*>* faces);
+    static long CreateLinearSweeptSolid(const GkContext& context, double tolerance, const GkTA<GkVector3d>& points,
+                                        const GkVector3d& sweep, GkPolyBrep*& brep);
+    static long CreateBox(const GkContext& context, double tolerance, double sizeX, double sizeY, double sizeZ,
+                          const GkAxis2Placement& placement, GkPolyBrep*& brep, GkTA<GkPolyFace*>* faces);
+
     // Splitting, joining and gluing.
     long MakeEdgeInFace(GkPolyFace* face, GkPolyVertex* V1, GkPolyVertex* V2, double tolerance,
                         GkPolyEdge*& newEdge, GkPolyLoop*& newLoop, GkPolyFace*& newFace);
