@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "GkAxis2Placement.h"
+
 #include <algorithm>
 
 namespace {
@@ -157,6 +159,78 @@ TEST_F(PolyMeasures, LoopsFromShuffledSegments)
     GkTA<GkVector3d> odd(ctx);
     odd.Add(GkVector3d(0, 0, 0));
     EXPECT_EQ(1001, brep->MakeLoopsFromPoints(odd, 1e-9, loops));
+}
+
+} // namespace
+
+namespace {
+
+class PolyMeshOut : public PolyMeasures {
+protected:
+    // One corner record per vertex, shared by the edges that start there,
+    // its normal pointing from the origin to the vertex.
+    void AddCornerData()
+    {
+        GkTA<GkPolyVertex*> vertices(ctx);
+        GkTA<GkPolyEdge*> ring(ctx);
+        brep->GetPolyVertices(vertices);
+        for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
+            GkPolyVertAuxData* data = new (ctx) GkPolyVertAuxData();
+            data->SetNormal(vertices[i]->GetPoint());
+            vertices[i]->GetStartingPolyEdges(ring);
+            for (unsigned long k = 0; k < ring.GetSize(); ++k)
+                ring[k]->AddAuxData(data);
+        }
+    }
+};
+
+TEST_F(PolyMeshOut, IndexedMeshOfATetrahedron)
+{
+    Build(polyfix::Tetrahedron());
+    GkTA<unsigned long> sizes(ctx), vertexIndices(ctx), normalIndices(ctx);
+    GkTA<GkVector3d> points(ctx), normals(ctx);
+    GkTA<GkFace*> sources(ctx);
+    EXPECT_EQ(1006, brep->OutputBrepMesh(sizes, vertexIndices, normalIndices, points, normals, sources));
+    AddCornerData();
+    ASSERT_EQ(1000, brep->OutputBrepMesh(sizes, vertexIndices, normalIndices, points, normals, sources));
+    ASSERT_EQ(4UL, sizes.GetSize());
+    for (unsigned long i = 0; i < 4; ++i)
+        EXPECT_EQ(3UL, sizes[i]);
+    ASSERT_EQ(12UL, vertexIndices.GetSize());
+    EXPECT_EQ(4UL, points.GetSize());
+    EXPECT_EQ(4UL, normals.GetSize());
+    EXPECT_EQ(4UL, sources.GetSize());
+    for (unsigned long i = 0; i < 12; ++i) {
+        ASSERT_LT(vertexIndices[i], 4UL);
+        // Each record belongs to one vertex and carries its point as normal.
+        EXPECT_EQ(points[vertexIndices[i]], normals[normalIndices[i]]);
+    }
+}
+
+TEST_F(PolyMeshOut, TransformScalesAndTurns)
+{
+    Build(polyfix::Tetrahedron());
+    AddCornerData();
+    const GkVector3d scale(2, 1, 1);
+    ASSERT_EQ(1000, brep->Transform(GkAxis2Placement(), &scale));
+    EXPECT_EQ(2e-6, brep->GetTolerance());
+    GkExtent3d box;
+    ASSERT_EQ(1000, brep->CalculateBoundingBox(box));
+    EXPECT_NEAR(2.0, box.GetMax().x, 1e-5);
+    EXPECT_NEAR(1.0, box.GetMax().y, 1e-5);
+    // A quarter turn about z: x goes to y; corner normals turn along, unscaled.
+    GkAxis2Placement turn;
+    ASSERT_EQ(1000, turn.SetCanonical(GkVector3d(0, 0, 0), GkVector3d(0, 1, 0), GkVector3d(-1, 0, 0)));
+    ASSERT_EQ(1000, brep->Transform(turn, nullptr));
+    GkTA<GkPolyVertex*> vertices(ctx);
+    brep->GetPolyVertices(vertices);
+    EXPECT_NEAR(0.0, (vertices[1]->GetPoint() - GkVector3d(0, 2, 0)).Length(), 1e-12);
+    EXPECT_NEAR(0.0, (vertices[1]->GetFirstPolyEdge()->GetAuxData()->GetNormal() - GkVector3d(0, 1, 0)).Length(),
+                1e-12);
+    double area = 0, volume = 0;
+    GkVector3d centroid, moments[6];
+    ASSERT_EQ(1000, brep->ComputeProperties(GkVector3d(0, 0, 0), area, volume, centroid, moments, 0.0));
+    EXPECT_NEAR(2.0 / 6.0, volume, 1e-12);
 }
 
 } // namespace
