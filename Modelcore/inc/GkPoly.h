@@ -140,6 +140,10 @@ public:
     static long CreateBox(const GkContext& context, double tolerance, double sizeX, double sizeY, double sizeZ,
                           const GkAxis2Placement& placement, GkPolyBrep*& brep, GkTA<GkPolyFace*>* faces);
 
+    // Splits long edges at their midpoints until each face's edges are
+    // shorter than ratio times its shortest; maxEdgeCount 0: every face.
+    long MakeEdgesRatioCompliant(double ratio, unsigned long maxEdgeCount);
+
     // Splitting, joining and gluing.
     long MakeEdgeInFace(GkPolyFace* face, GkPolyVertex* V1, GkPolyVertex* V2, double tolerance,
                         GkPolyEdge*& newEdge, GkPolyLoop*& newLoop, GkPolyFace*& newFace);

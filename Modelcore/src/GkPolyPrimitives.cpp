@@ -8,6 +8,7 @@
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
 
+#include <algorithm>
 #include <vector>
 
 #define GK_POLY_REPORT(code) gkos_ErrorMessage((long)(code), "GkPoly", __LINE__, (unsigned short const*)0)
@@ -239,5 +240,56 @@ long GkPolyBrep::CreateBox(const GkContext& context, double tolerance, double si
         return status;
     }
     result = made.Release();
+    return 1000;
+}
+
+long GkPolyBrep::MakeEdgesRatioCompliant(double ratio, unsigned long maxEdgeCount)
+{
+    GkTA<GkPolyFace*> faces(0, nullptr, 0);
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    faces.SetContext(GetContext());
+    edges.SetContext(GetContext());
+    GetPolyFaces(faces);
+    std::vector<double> shortest(faces.GetSize(), 1e20);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        faces[i]->GetPolyEdges(edges);
+        if (maxEdgeCount && edges.GetSize() > maxEdgeCount)
+            continue;
+        for (unsigned long k = 0; k < edges.GetSize(); ++k) {
+            GkVector3d origin, direction;
+            edges[k]->GetLine(origin, direction);
+            shortest[i] = std::min(shortest[i], direction.Length());
+        }
+    }
+    const double spacing = 10.0 * GetTolerance();
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        if (shortest[i] == 1e20)
+            continue;
+        // Each pass splits every long edge once; the halves are seen by the
+        // next pass. The bound only guards against a runaway.
+        for (int split = 1, pass = 0; split && pass < 64; ++pass) {
+            split = 0;
+            faces[i]->GetPolyEdges(edges);
+            for (unsigned long k = 0; k < edges.GetSize(); ++k) {
+                GkPolyEdge* e = edges[k];
+                if (e->Length() < shortest[i] * ratio)
+                    continue;
+                GkVector3d mid, before, after;
+                e->EvaluatePoint(0.5, mid);
+                e->GetCWPolyEdge()->EvaluatePoint(0.5, before);
+                e->GetCCWPolyEdge()->EvaluatePoint(0.5, after);
+                if ((before - mid).Length() < spacing || (after - mid).Length() < spacing)
+                    continue;
+                GkPolyEdge* newEdge = nullptr;
+                GkPolyVertex* vertex = nullptr;
+                long status = faces[i]->MakeVertexSplitPolyEdge(e, mid, newEdge, vertex);
+                if (status != 1000) {
+                    GK_POLY_REPORT(status);
+                    return status;
+                }
+                split = 1;
+            }
+        }
+    }
     return 1000;
 }

@@ -117,3 +117,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, PolyStrip,
                                            StripCase{4, 1000, 2, 4, 2}, StripCase{6, 1000, 4, 6, 6}));
 
 } // namespace
+
+namespace {
+
+TEST_F(PolyPrimitives, RatioSplitsLongSidesOfATriangle)
+{
+    brep = new (ctx) GkPolyBrep(1e-6, 50, 50, 30, 30, 30, 30, 30);
+    // Sides 1, 3 and 3: each long side is split once into halves of 1.5.
+    const double h = std::sqrt(9.0 - 0.25);
+    GkPolyFace* triangle = nullptr;
+    GkPolyFace* quad = nullptr;
+    ASSERT_EQ(1000, brep->CreatePoly(nullptr, Points({{0, 0, 0}, {1, 0, 0}, {0.5, h, 0}}), triangle));
+    ASSERT_EQ(1000, brep->CreatePoly(nullptr, Points({{5, 0, 0}, {6, 0, 0}, {6, 3, 0}, {5, 3, 0}}), quad));
+    ASSERT_EQ(1000, brep->MakeEdgesRatioCompliant(2.0, 3));
+    GkTA<GkPolyEdge*> edges(ctx);
+    triangle->GetPolyEdges(edges);
+    ASSERT_EQ(5UL, edges.GetSize());
+    int halves = 0;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        if (std::fabs(edges[i]->Length() - 1.5) < 1e-12)
+            ++halves;
+    EXPECT_EQ(4, halves);
+    quad->GetPolyEdges(edges);
+    EXPECT_EQ(4UL, edges.GetSize()); // more edges than the limit: left alone
+}
+
+} // namespace
