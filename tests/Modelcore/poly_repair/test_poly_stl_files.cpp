@@ -349,3 +349,31 @@ TEST_F(PolyFiles, WritersTriangulateAndRoundTrip)
 }
 
 } // namespace
+
+#include "support/PolyFilesFuzzCheck.h"
+
+#include <dirent.h>
+
+namespace {
+
+// The fuzzer's seeds and its property: every reader refuses or validates.
+TEST(PolyFilesFuzz, SeedsHoldTheProperty)
+{
+    const std::string dir = std::string(GK_TEST_DATA_DIR) + "/poly_files_fuzz";
+    DIR* folder = opendir(dir.c_str());
+    ASSERT_NE(nullptr, folder);
+    int files = 0;
+    while (dirent* entry = readdir(folder)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream in(dir + "/" + entry->d_name, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        SCOPED_TRACE(entry->d_name);
+        EXPECT_GE(polyfilesfuzz::Check(bytes.data(), bytes.size()), 0);
+        ++files;
+    }
+    closedir(folder);
+    EXPECT_GE(files, 4);
+}
+
+} // namespace
