@@ -336,6 +336,56 @@ long my_overlap(GkPolyEdge* e, GkPolyEdge* c, GkVector3d* points)
     return count >= 2 ? 1 : 0;
 }
 
+// The T-junction partner of an edge among the tree's candidates: the open
+// edge overlapping it whose overlap points lie nearest to both (the first of
+// equals). The sewing form passes over candidates in the edge's own face,
+// degenerate ones on request, and segment pairs whose intersection fails;
+// the oriented form returns such a failure.
+long my_best_overlap(GkPolyEdge* e, const GkTA<GkObject*>& found, double minAngle, int sewForm,
+                     int skipDegenerate, GkPolyEdge*& partner)
+{
+    partner = nullptr;
+    double best = 1e20;
+    GkVector3d points[2];
+    long status = 1000;
+    for (unsigned long k = 0; k < found.GetSize(); ++k) {
+        if (!found[k] || !found[k]->IsKindOf(GK_TYPE_POLY_EDGE))
+            continue;
+        GkPolyEdge* c = static_cast<GkPolyEdge*>(found[k]);
+        if (c == e || !c->IsLamina() || (sewForm && c->GetPolyFace() == e->GetPolyFace()))
+            continue;
+        if (skipDegenerate && my_face_degenerate(c))
+            continue;
+        if (!my_opening_ok(e, c, minAngle))
+            continue;
+        unsigned long count = 0;
+        GkStatus s = gkgu_SegmentSegmentIntersect(e->GetStartPoint(), e->GetEndPoint(), c->GetStartPoint(),
+                                                  c->GetEndPoint(), e->GetTolerance() + c->GetTolerance(), count,
+                                                  points);
+        if (s != 1000 && !sewForm) {
+            GK_POLY_REPORT(s);
+            return s;
+        }
+        if (s != 1000 || count < 2)
+            continue;
+        double worst = 0.0;
+        for (int p = 0; p < 2; ++p) {
+            double t = 0.0, d1 = 0.0, d2 = 0.0;
+            if ((status = e->DropPoint(points[p], t, d1)) != 1000 ||
+                (status = c->DropPoint(points[p], t, d2)) != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+            worst = std::max(worst, std::max(d1, d2));
+        }
+        if (worst < best) {
+            best = worst;
+            partner = c;
+        }
+    }
+    return 1000;
+}
+
 // Splits the edge at the feet of the overlap points that lie inside it.
 long my_split_at(GkPolyEdge* edge, const GkVector3d* points, int triangulate, GkTree* tree,
                  GkTA<GkPolyEdge*>& work, int& split)
@@ -624,35 +674,9 @@ long GkPolyBrep::Sew(double tolerance, int laminaOnly, int splitTJunctions, int 
                     return status;
                 }
                 GkPolyEdge* partner = nullptr;
-                double best = 1e20;
                 GkVector3d points[2];
-                for (unsigned long k = 0; k < found.GetSize(); ++k) {
-                    if (!found[k] || !found[k]->IsKindOf(GK_TYPE_POLY_EDGE))
-                        continue;
-                    GkPolyEdge* c = static_cast<GkPolyEdge*>(found[k]);
-                    if (c == e || !c->IsLamina() || c->GetPolyFace() == e->GetPolyFace())
-                        continue;
-                    if (skipDegenerateFaces && my_face_degenerate(c))
-                        continue;
-                    if (!my_opening_ok(e, c, minAngle))
-                        continue;
-                    if (my_overlap(e, c, points) != 1)
-                        continue;
-                    double worst = 0.0;
-                    for (int p = 0; p < 2; ++p) {
-                        double t = 0.0, d1 = 0.0, d2 = 0.0;
-                        if ((status = e->DropPoint(points[p], t, d1)) != 1000 ||
-                            (status = c->DropPoint(points[p], t, d2)) != 1000) {
-                            GK_POLY_REPORT(status);
-                            return status;
-                        }
-                        worst = std::max(worst, std::max(d1, d2));
-                    }
-                    if (worst < best) {
-                        best = worst;
-                        partner = c;
-                    }
-                }
+                if ((status = my_best_overlap(e, found, minAngle, 1, skipDegenerateFaces, partner)) != 1000)
+                    return status;
                 if (!partner || my_overlap(e, partner, points) != 1)
                     continue;
                 if ((status = my_split_at(e, points, triangulateSplitFaces, owner.tree, work, split)) != 1000)
@@ -1044,38 +1068,8 @@ long GkPolyBrep::OrientedSew(double tolerance, int splitTJunctions, unsigned lon
                 return status;
             }
             GkPolyEdge* partner = nullptr;
-            double best = 1e20;
-            for (unsigned long k = 0; k < found.GetSize(); ++k) {
-                if (!found[k] || !found[k]->IsKindOf(GK_TYPE_POLY_EDGE))
-                    continue;
-                GkPolyEdge* c = static_cast<GkPolyEdge*>(found[k]);
-                if (c == e || !c->IsLamina() || !my_opening_ok(e, c, minAngle))
-                    continue;
-                unsigned long count = 0;
-                GkStatus s = gkgu_SegmentSegmentIntersect(e->GetStartPoint(), e->GetEndPoint(), c->GetStartPoint(),
-                                                          c->GetEndPoint(), e->GetTolerance() + c->GetTolerance(),
-                                                          count, points);
-                if (s != 1000) {
-                    GK_POLY_REPORT(s);
-                    return s;
-                }
-                if (count < 2)
-                    continue;
-                double worst = 0.0;
-                for (int p = 0; p < 2; ++p) {
-                    double t = 0.0, d1 = 0.0, d2 = 0.0;
-                    if ((status = e->DropPoint(points[p], t, d1)) != 1000 ||
-                        (status = c->DropPoint(points[p], t, d2)) != 1000) {
-                        GK_POLY_REPORT(status);
-                        return status;
-                    }
-                    worst = std::max(worst, std::max(d1, d2));
-                }
-                if (worst < best) {
-                    best = worst;
-                    partner = c;
-                }
-            }
+            if ((status = my_best_overlap(e, found, minAngle, 0, 0, partner)) != 1000)
+                return status;
             if (!partner || my_overlap(e, partner, points) != 1)
                 continue;
             if ((status = my_split_at(e, points, triangulateSplitFaces, lamina.tree, ignored, split)) != 1000)

@@ -236,6 +236,58 @@ long my_sew_read(GkPolyBrep* brep, double tolerance)
     return status;
 }
 
+
+// The first pass of a reader: the box and count of the triangles. With
+// skipZeroNormals, text STL facets with a zero normal are reported by their
+// line number in the status's place and not counted.
+long my_first_pass(const char* name, GkPolygonFileType type, int skipZeroNormals, GkExtent3d& box,
+                   unsigned long& count)
+{
+    std::ifstream in;
+    uint32_t records = 0;
+    long status = my_open(in, name, type, records);
+    if (status != 1000)
+        return status;
+    for (unsigned long i = 0, line = 1;; ++i) {
+        if (type == GK_POLYGON_FILE_BINARY_STL && i >= records)
+            break;
+        GkVector3d c[3], normal;
+        int end = 0;
+        if ((status = my_next(in, type, c, normal, end)) != 1000)
+            return status;
+        if (end)
+            break;
+        line += 7;
+        if (skipZeroNormals && type == GK_POLYGON_FILE_ASCII_STL && normal.Length() < 1e-12) {
+            if (line - 6 != 1000)
+                gkos_ErrorMessage((long)(line - 6), "GkPoly", __LINE__, (unsigned short const*)0);
+            continue;
+        }
+        ++count;
+        for (int k = 0; k < 3; ++k)
+            box.AddPoint3d(c[k]);
+    }
+    return 1000;
+}
+
+// The vertex tree over the box and the new B-rep of a reader.
+long my_start_build(const GkContext& context, const GkExtent3d& box, unsigned long count, double tolerance,
+                    my_TreeOwner& tree, my_BrepOwner& owner)
+{
+    tree.tree = my_vertex_tree(context, my_empty(box) ? GkExtent3d(GkVector3d(0, 0, 0)) : box, count);
+    owner.brep = tree.tree ? my_new_brep(context, tolerance) : nullptr;
+    if (!owner.brep) {
+        GK_POLY_REPORT(1006);
+        return 1006;
+    }
+    return 1000;
+}
+
+double my_diagonal(const GkExtent3d& box)
+{
+    return my_empty(box) ? 0.0 : box.GetSize().Length();
+}
+
 } // namespace
 
 // ---- STL into a polygon B-rep ------------------------------------------------------
@@ -249,53 +301,20 @@ long GkPolyBrep::ReadFromSTLFile(const GkContext& context, const char* name, GkP
     const double near = 1e-14;
     GkExtent3d box;
     unsigned long count = 0;
-    long status = 1000;
-    {
-        std::ifstream in;
-        uint32_t records = 0;
-        if ((status = my_open(in, name, kind, records)) != 1000)
-            return status;
-        for (unsigned long i = 0, line = 1;; ++i) {
-            if (kind == GK_POLYGON_FILE_BINARY_STL && i >= records)
-                break;
-            GkVector3d c[3], normal;
-            int end = 0;
-            if ((status = my_next(in, kind, c, normal, end)) != 1000)
-                return status;
-            if (end)
-                break;
-            line += 7;
-            if (kind == GK_POLYGON_FILE_ASCII_STL && normal.Length() < 1e-12) {
-                // The zero-normal facet is reported by its line number in
-                // the status's place, and skipped.
-                if (line - 6 != 1000)
-                    gkos_ErrorMessage((long)(line - 6), "GkPoly", __LINE__, (unsigned short const*)0);
-                continue;
-            }
-            ++count;
-            for (int k = 0; k < 3; ++k)
-                box.AddPoint3d(c[k]);
-        }
-    }
-    my_TreeOwner tree;
-    tree.tree = my_vertex_tree(context, my_empty(box) ? GkExtent3d(GkVector3d(0, 0, 0)) : box, count);
-    if (!tree.tree) {
-        GK_POLY_REPORT(1006);
-        return 1006;
-    }
-    double scale = my_empty(box) ? 0.0 : box.GetSize().Length();
+    long status = my_first_pass(name, kind, 1, box, count);
+    if (status != 1000)
+        return status;
+    double scale = my_diagonal(box);
     if (!my_empty(box)) {
         const GkVector3d lo = box.GetMin(), hi = box.GetMax();
         scale = std::fmax(scale, std::fmax(std::fmax(std::fabs(lo.x), std::fabs(lo.y)), std::fabs(lo.z)));
         scale = std::fmax(scale, std::fmax(std::fmax(std::fabs(hi.x), std::fabs(hi.y)), std::fabs(hi.z)));
     }
     const double tolerance = 1e-7 * scale;
+    my_TreeOwner tree;
     my_BrepOwner owner;
-    owner.brep = my_new_brep(context, tolerance);
-    if (!owner.brep) {
-        GK_POLY_REPORT(1006);
-        return 1006;
-    }
+    if ((status = my_start_build(context, box, count, tolerance, tree, owner)) != 1000)
+        return status;
     my_FaceBuilder builder{owner.brep, tree.tree, tolerance};
     {
         std::ifstream in;
@@ -347,41 +366,16 @@ long GkPolyBrep::ReadFromPolygonFile(const GkContext& context, const char* name,
 {
     GkExtent3d box;
     unsigned long count = 0;
-    long status = 1000;
-    {
-        std::ifstream in;
-        uint32_t records = 0;
-        if ((status = my_open(in, name, type, records)) != 1000)
-            return status;
-        for (unsigned long i = 0;; ++i) {
-            if (type == GK_POLYGON_FILE_BINARY_STL && i >= records)
-                break;
-            GkVector3d c[3], normal;
-            int end = 0;
-            if ((status = my_next(in, type, c, normal, end)) != 1000)
-                return status;
-            if (end)
-                break;
-            ++count;
-            for (int k = 0; k < 3; ++k)
-                box.AddPoint3d(c[k]);
-        }
-    }
-    my_TreeOwner tree;
-    tree.tree = my_vertex_tree(context, my_empty(box) ? GkExtent3d(GkVector3d(0, 0, 0)) : box, count);
-    if (!tree.tree) {
-        GK_POLY_REPORT(1006);
-        return 1006;
-    }
-    const double tolerance = 1e-8 * (my_empty(box) ? 0.0 : box.GetSize().Length());
+    long status = my_first_pass(name, type, 0, box, count);
+    if (status != 1000)
+        return status;
+    const double tolerance = 1e-8 * my_diagonal(box);
     const double nearDistance = 100.0 * tolerance;
     const double near = nearDistance * nearDistance;
+    my_TreeOwner tree;
     my_BrepOwner owner;
-    owner.brep = my_new_brep(context, tolerance);
-    if (!owner.brep) {
-        GK_POLY_REPORT(1006);
-        return 1006;
-    }
+    if ((status = my_start_build(context, box, count, tolerance, tree, owner)) != 1000)
+        return status;
     my_FaceBuilder builder{owner.brep, tree.tree, tolerance};
     {
         std::ifstream in;
@@ -479,19 +473,11 @@ long GkPolyBrep::ReadFromASCII(const GkContext& context, const char* name, GkPol
                     box.AddPoint3d(c[k]);
         }
     }
+    const double tolerance = 1e-8 * my_diagonal(box);
     my_TreeOwner tree;
-    tree.tree = my_vertex_tree(context, my_empty(box) ? GkExtent3d(GkVector3d(0, 0, 0)) : box, count);
-    if (!tree.tree) {
-        GK_POLY_REPORT(1006);
-        return 1006;
-    }
-    const double tolerance = 1e-8 * (my_empty(box) ? 0.0 : box.GetSize().Length());
     my_BrepOwner owner;
-    owner.brep = my_new_brep(context, tolerance);
-    if (!owner.brep) {
-        GK_POLY_REPORT(1006);
-        return 1006;
-    }
+    if ((status = my_start_build(context, box, count, tolerance, tree, owner)) != 1000)
+        return status;
     my_FaceBuilder builder{owner.brep, tree.tree, tolerance};
     {
         std::ifstream in;
@@ -637,22 +623,13 @@ long GkTriangleBag::SplitBag(const GkContext& context, const GkExtent3d& box, Gk
 long GkTriangleBag::CreatePolyBrep(const GkContext& context, GkPolyBrep*& result) const
 {
     const double near = 1e-12;
-    const GkExtent3d box = my_empty(m_sBox) ? GkExtent3d(GkVector3d(0, 0, 0)) : m_sBox;
+    const double tolerance = 1e-6 * my_diagonal(m_sBox);
     my_TreeOwner tree;
-    tree.tree = my_vertex_tree(context, box, m_sTriangles.GetSize());
-    if (!tree.tree) {
-        GK_POLY_REPORT(1006);
-        return 1006;
-    }
-    const double tolerance = 1e-6 * box.GetSize().Length();
     my_BrepOwner owner;
-    owner.brep = my_new_brep(context, tolerance);
-    if (!owner.brep) {
-        GK_POLY_REPORT(1006);
-        return 1006;
-    }
+    long status = my_start_build(context, m_sBox, m_sTriangles.GetSize(), tolerance, tree, owner);
+    if (status != 1000)
+        return status;
     my_FaceBuilder builder{owner.brep, tree.tree, tolerance};
-    long status = 1000;
     for (unsigned long i = 0; i < m_sTriangles.GetSize(); ++i) {
         GkVector3d c[3] = {m_sTriangles[i]->m_sPoints[0], m_sTriangles[i]->m_sPoints[1],
                            m_sTriangles[i]->m_sPoints[2]};
