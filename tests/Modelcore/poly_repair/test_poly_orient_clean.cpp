@@ -294,3 +294,33 @@ TEST_F(PolyRepair, CombineVerticesJoinedByOppositeLaminaEdges)
 }
 
 } // namespace
+
+namespace {
+
+// A closed shell of two triangles back to back is folded flat: it goes
+// entirely, with its region; the largest shell stays.
+TEST_F(PolyRepair, DegenerateRemovalDropsFlatExtraShell)
+{
+    NewBrep();
+    polyfix::Mesh both = polyfix::TriangleCube();
+    const int base = (int)both.points.size();
+    for (const GkVector3d& p : {GkVector3d(5, 0, 0), GkVector3d(6, 0, 0), GkVector3d(5, 1, 0)})
+        both.points.push_back(p);
+    both.faces.push_back({base, base + 1, base + 2});
+    both.faces.push_back({base, base + 2, base + 1});
+    ASSERT_EQ(1000, polyfix::BuildSoup(brep, ctx, both));
+    unsigned long glued = 0, open = 0;
+    double angle = -1.0; // folded pairs glued too
+    ASSERT_EQ(1000, brep->Sew(1e-6, 1, 0, 0, glued, open, 0, 0, &angle));
+    ASSERT_EQ(0UL, open);
+    ASSERT_EQ(2UL, polyfix::Count(brep, ctx).shells);
+    ASSERT_EQ(1000, brep->RemoveDegenerateFaces());
+    const polyfix::Counts n = polyfix::Count(brep, ctx);
+    EXPECT_EQ(1UL, n.shells);
+    EXPECT_EQ(12UL, n.faces);
+    GkTA<GkPolyRegion*> regions(ctx);
+    brep->GetPolyRegions(regions);
+    EXPECT_EQ(1UL, regions.GetSize());
+}
+
+} // namespace
