@@ -251,7 +251,8 @@ long my_first_pass(const char* name, GkPolygonFileType type, int skipZeroNormals
     for (unsigned long i = 0, line = 1;; ++i) {
         if (type == GK_POLYGON_FILE_BINARY_STL && i >= records)
             break;
-        GkVector3d c[3], normal;
+        // A number that does not scan leaves its coordinate at 0.
+        GkVector3d c[3] = {GkVector3d(0, 0, 0), GkVector3d(0, 0, 0), GkVector3d(0, 0, 0)}, normal(0, 0, 0);
         int end = 0;
         if ((status = my_next(in, type, c, normal, end)) != 1000)
             return status;
@@ -325,7 +326,8 @@ long GkPolyBrep::ReadFromSTLFile(const GkContext& context, const char* name, GkP
         for (unsigned long i = 0;; ++i) {
             if (kind == GK_POLYGON_FILE_BINARY_STL && i >= records)
                 break;
-            GkVector3d c[3], normal;
+            // A number that does not scan leaves its coordinate at 0.
+            GkVector3d c[3] = {GkVector3d(0, 0, 0), GkVector3d(0, 0, 0), GkVector3d(0, 0, 0)}, normal(0, 0, 0);
             int end = 0;
             if ((status = my_next(in, kind, c, normal, end)) != 1000)
                 return status;
@@ -387,7 +389,7 @@ long GkPolyBrep::ReadFromPolygonFile(const GkContext& context, const char* name,
         for (unsigned long i = 0;; ++i) {
             if (type == GK_POLYGON_FILE_BINARY_STL && i >= records)
                 break;
-            GkVector3d c[3], stored;
+            GkVector3d c[3] = {GkVector3d(0, 0, 0), GkVector3d(0, 0, 0), GkVector3d(0, 0, 0)}, stored(0, 0, 0);
             int end = 0;
             if ((status = my_next(in, type, c, stored, end)) != 1000)
                 return status;
@@ -464,7 +466,7 @@ long GkPolyBrep::ReadFromASCII(const GkContext& context, const char* name, GkPol
         if ((status = my_open(in, name, type, records)) != 1000)
             return status;
         for (int end = 0; !end;) {
-            GkVector3d c[3];
+            GkVector3d c[3] = {GkVector3d(0, 0, 0), GkVector3d(0, 0, 0), GkVector3d(0, 0, 0)};
             if ((status = gkpoly_ReadRawTriangle(in, c[0], c[1], c[2], end)) != 1000)
                 return status;
             ++count;
@@ -571,7 +573,8 @@ long GkTriangleBag::ReadFromSTLFile(const GkContext& context, const char* name, 
     for (unsigned long i = 0;; ++i) {
         if (kind == GK_POLYGON_FILE_BINARY_STL && i >= records)
             break;
-        GkVector3d c[3], normal;
+        // A number that does not scan leaves its coordinate at 0.
+        GkVector3d c[3] = {GkVector3d(0, 0, 0), GkVector3d(0, 0, 0), GkVector3d(0, 0, 0)}, normal(0, 0, 0);
         int end = 0;
         if ((status = my_next(in, kind, c, normal, end)) != 1000)
             return status;
