@@ -339,10 +339,15 @@ long GkPolyBrep::ReadFromSTLFile(const GkContext& context, const char* name, GkP
             normal = normal * (1.0 / length);
             if (reverse)
                 std::swap(c[0], c[2]);
-            if (!builder.faces && ((c[1] - c[0]) * (c[2] - c[0])).Dot(normal) < 0.0)
+            const GkVector3d cross = (c[1] - c[0]) * (c[2] - c[0]);
+            if (!builder.faces && cross.Dot(normal) < 0.0)
                 flip = 1;
             if (flip)
                 normal = normal * -1.0;
+            // A stored normal that does not fit its own corners would leave the
+            // face off its plane: the corners' normal is taken instead.
+            if (!cross.IsParallelTo(normal, 0.005) && cross.Length() > 0.0)
+                normal = cross * (1.0 / cross.Length());
             GkPolyVertex* v[3];
             if ((status = builder.Match(c, v, near, 0.0, 0, buildMode != 3)) != 1000)
                 return status;
