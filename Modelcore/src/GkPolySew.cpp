@@ -494,6 +494,10 @@ long my_collapse_short_edges(GkPolyBrep* brep, GkTA<GkPolyEdge*>& edges, double 
             touched.AddUnique(d->GetPolyFace());
             if (d->GetStartVertex() == S && d->GetPolyFace())
                 d->GetPolyFace()->ReverseOrientation();
+            // Only an edge that now runs back from T to S is glued: anything
+            // else would merge S with T inside the glue.
+            if (d->GetStartVertex() != T || d->GetEndVertex() != S)
+                continue;
             if ((status = brep->GlueEdges(e, d, (GkOrTy)2, scratch, nullptr)) != 1000) {
                 GK_POLY_REPORT(status);
                 return status;
