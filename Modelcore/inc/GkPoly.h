@@ -16,6 +16,7 @@
 // of their topology base, 32 bits wide as on file: marking overwrites it and
 // setting it changes what IsMarked answers.
 
+#include "GkAObject.h"
 #include "GkDatabaseIO.h"
 #include "GkExtent3d.h"
 #include "GkMemBlockMgr.h"
@@ -130,6 +131,19 @@ public:
     long CreateRectangle(double tolerance, double width, double height, const GkAxis2Placement& placement,
                          GkPolyFace*& face, GkTA<GkPolyEdge*>* edges, GkTree* tree);
 
+    // Primitives: a glued triangle strip, a face swept into walls and cap,
+    // a swept prism and a box with a corner at the placement's origin.
+    long CreateTriStripFaces(const GkTA<GkVector3d>& points, GkPolyShell* shell, GkTA<GkPolyFace*>* faces);
+    long LinearSweepFace(const GkPolyFace* face, const GkVector3d& sweep, int cap, GkTA<GkPolyFace*>* faces);
+    static long CreateLinearSweeptSolid(const GkContext& context, double tolerance, const GkTA<GkVector3d>& points,
+                                        const GkVector3d& sweep, GkPolyBrep*& brep);
+    static long CreateBox(const GkContext& context, double tolerance, double sizeX, double sizeY, double sizeZ,
+                          const GkAxis2Placement& placement, GkPolyBrep*& brep, GkTA<GkPolyFace*>* faces);
+
+    // Splits long edges at their midpoints until each face's edges are
+    // shorter than ratio times its shortest; maxEdgeCount 0: every face.
+    long MakeEdgesRatioCompliant(double ratio, unsigned long maxEdgeCount);
+
     // Splitting, joining and gluing.
     long MakeEdgeInFace(GkPolyFace* face, GkPolyVertex* V1, GkPolyVertex* V2, double tolerance,
                         GkPolyEdge*& newEdge, GkPolyLoop*& newLoop, GkPolyFace*& newFace);
@@ -143,16 +157,40 @@ public:
     // vertices lying on open edges and glues the open edge pairs so made;
     // glued counts the pairs, second is always 0.
     long Sew2D(double tolerance, unsigned long& glued, unsigned long& second);
-    // Glues the coincident lamina edge pairs of a model whose faces were made
-    // one by one; openCount is the number of lamina edges left. Only the
-    // lamina passes are here: the three switches, the degenerate-face check
-    // and the angle are taken but not yet honoured.
-    long Sew(double tolerance, int laminaOnly, int splitTJunctions, int closeVertexPairsFirst,
-             unsigned long& gluedCount, unsigned long& openCount, int triangulateSplitFaces,
-             int skipDegenerateFaces, double* minAngleDegrees);
     // Removes a vertex at which at most two edges start, joining the edges on
     // either side into one; 1001 and nothing changed at three or more.
     long DeleteTopologicalVertex(GkPolyVertex* vertex, GkTA<GkPolyEdge*>& removed);
+    // Glues coincident lamina edges into radial rings, collapses edges shorter
+    // than the tolerance, optionally splits T-junctions, and merges the open
+    // vertices closer than the tolerance.
+    long Sew(double tolerance, int laminaOnly, int splitTJunctions, int closeVertexPairsFirst,
+             unsigned long& gluedCount, unsigned long& openCount, int triangulateSplitFaces,
+             int skipDegenerateFaces, double* minAngleDegrees);
+    // Sews faces of no agreed orientation into consistently oriented shells
+    // turned outward, then splits T-junctions and sews again.
+    long OrientedSew(double tolerance, int splitTJunctions, unsigned long& gluedCount, unsigned long& openCount,
+                     int triangulateSplitFaces, int skipDegenerateFaces, double* minAngleDegrees);
+    long OrientedSewWithCleanup(int cleanOnlyWhenClosed, double* minAngleDegrees, int triangulateSplitFaces,
+                                int unused);
+    // Merges other into kept, collapsing (or first making) an edge between them.
+    long CombineCoincidentVertices(GkPolyVertex* kept, GkPolyVertex* other, GkTA<GkPolyEdge*>& edges,
+                                   GkTA<GkPolyFace*>& faces);
+    // Folds away triangle pairs lying flat on each other across an edge; angle in radians.
+    long RemoveCoincidentFaces(double angle, unsigned long& count);
+    // 1 when every edge is manifold or carries the current mark 2; else the offending faces.
+    int IsManifoldSolid(GkTA<GkPolyFace*>& badFaces) const;
+    // Lamina holes: chains of open edges, their repair and filling.
+    static int FindLaminaLoop(GkTA<GkPolyEdge*>& pool, GkPolyEdge* start, GkTA<GkPolyEdge*>& chain);
+    long FillLaminaHole(GkTA<GkPolyEdge*>& chain);
+    long FillLaminaHoles();
+    long FixLaminaHoleProblem(double tolerance, GkTA<GkPolyEdge*>& chain, GkTA<GkPolyEdge*>& removed);
+    long RemoveLaminaVertices(double tolerance);
+    long RemoveVerticesBetweenColinearEdges();
+    // Mesh repairs.
+    long CleanSolidMesh();
+    long FixTriangulation(unsigned long& triangulatedCount);
+    long RemoveFacesWithBadNormals(unsigned long& deletedCount);
+    long RemoveDegenerateFaces();
 
     // Squeezing, collapsing and deleting.
     long DeletePolyLoop(GkPolyLoop* loop);
@@ -173,6 +211,16 @@ public:
     GkPolyFace* GetFirstPolyFace() const;
     long CalculateBoundingBox(GkExtent3d& box) const;
     long ComputeAreaCentroid(double& area, GkVector3d& centroid);
+    // Area, volume, centroid and second moments (six vectors, the first two
+    // summed) as a solid (thickness <= 0) or a sheet; non-triangles are
+    // triangulated in place first.
+    long ComputeProperties(const GkVector3d& reference, double& area, double& volume, GkVector3d& centroid,
+                           GkVector3d* moments, double thickness) const;
+    // The section by a plane as segment pairs; in-plane edges between faces
+    // on one side go to planeEdges.
+    long DoSectioning(const GkVector3d& point, const GkVector3d& normal, double tolerance,
+                      GkTA<GkVector3d>* sections, GkTA<GkVector3d>* planeEdges) const;
+    long MakeLoopsFromPoints(GkTA<GkVector3d>& segments, double tolerance, GkTA<GkPolyLoop*>& loops);
     void SetTolerance(double tolerance);
     long Mirror(const GkAxis2Placement& plane);
     long SmoothPolygons(GkTA<GkPolyFace*>& faces, unsigned long iterations, double factor);
@@ -182,14 +230,21 @@ public:
     long MoveFaces(GkTA<GkPolyFace*>& faces, GkPolyBrep* target);
     long SimpleMerge(GkTA<GkPolyFace*>& faces, GkPolyBrep* target) const;
     long ValidatePointers() const;
-    // Area, volume, centroid and the first two second-moment vectors of the
-    // model (six vectors are zeroed); faces that are not triangles are
-    // triangulated in place first. 1001 when the volume vanishes.
-    long ComputeProperties(const GkVector3d& reference, double& area, double& volume, GkVector3d& centroid,
-                           GkVector3d* moments, double thickness) const;
     long ValidateCounts(unsigned long faces, unsigned long edges, unsigned long vertices, unsigned long laminaEdges,
                         unsigned long manifoldEdges, unsigned long nonManifoldEdges, unsigned long regions,
                         unsigned long shells) const;
+
+    // Triangle files. Readers hand out a new B-rep only on success.
+    static long ReadFromSTLFile(const GkContext& context, const char* name, GkPolyBrep*& brep, GkFileType type,
+                                int reverse, unsigned long buildMode);
+    static long ReadFromPolygonFile(const GkContext& context, const char* name, GkPolyBrep*& brep,
+                                    GkPolygonFileType type, int reverse, unsigned long buildMode,
+                                    double* minAngleDegrees, int cleanUp);
+    static long ReadFromASCII(const GkContext& context, const char* name, GkPolyBrep*& brep, GkPolygonFileType type,
+                              int reverse, double* minAngleDegrees, int cleanUp);
+    // Both triangulate every face in place first.
+    long WriteToSTLFile(const char* name, GkFileType type);
+    long WriteToDXFFile(const char* name, GkFileType type, int quads);
 
     // The image and the file.
     long WriteToFile(const char* name, GkFileType type) const;
@@ -291,6 +346,10 @@ public:
     double GetMaxDeviation() const { return m_dMaxDeviation; }
     GkFace* GetOriginalFace() const { return m_pOriginalFace; }
     void SetOriginalFace(GkFace* face) { m_pOriginalFace = face; }
+    // The cached geometry, for builders that know it: a triangle read with
+    // its normal is planar.
+    void SetNormal(const GkVector3d& normal) const { m_sNormal = normal; }
+    void SetMaxDeviation(double deviation) const { m_dMaxDeviation = deviation; }
     void SetLongValue(long value) { SetMarkWord((unsigned long)value); }
     void Draw(int) const;
     void DrawDebug(int) const {}
@@ -532,6 +591,7 @@ public:
     int IsLaminaVertex() const;
     int IsTopologicalVertex() const;
     long FindPolyEdgeBetween(GkPolyVertex* other, GkPolyEdge*& edge) const;
+    long FindPolyEdgesBetween(GkPolyVertex* other, GkTA<GkPolyEdge*>& edges) const;
     long FindPolyEdgeOrFaceBetween(GkPolyVertex* other, GkPolyEdge*& edge, GkPolyFace*& face) const;
     double GetFaceDeviation(GkPolyFace* face);
     long UpdateMovedVertex(int refit, int triangulate);
@@ -568,6 +628,42 @@ public:
     uint32_t m_ulLongValue;
     GkVector3d m_sNormal;
     GkVector2d m_sUV; // surface parameters
+};
+
+// ---- the triangle bag ------------------------------------------------------------
+
+// A triangle of a bag: its three corners as given, nothing else.
+struct GkTriangle {
+    GkVector3d m_sPoints[3];
+};
+
+// A soup of triangles with the box of their corners, for models handled in
+// parts; the bag owns its records.
+class GkTriangleBag : public GkAObject {
+public:
+    // Records are allocated blockSize at a time.
+    explicit GkTriangleBag(unsigned long blockSize);
+    virtual ~GkTriangleBag();
+
+    long AddTriangle(const GkVector3d& first, const GkVector3d& second, const GkVector3d& third,
+                     GkTriangle*& triangle);
+    unsigned long GetNumberTriangles() const { return m_sTriangles.GetSize(); }
+    GkExtent3d GetBBox() const { return m_sBox; }
+    // File type 0 text STL, anything else binary STL.
+    static long ReadFromSTLFile(const GkContext& context, const char* name, GkTriangleBag*& bag, GkFileType type);
+    // Triangles with a corner in the box go to inside, the others to outside.
+    long SplitBag(const GkContext& context, const GkExtent3d& box, GkTriangleBag*& inside,
+                  GkTriangleBag*& outside);
+    long CreatePolyBrep(const GkContext& context, GkPolyBrep*& brep) const;
+
+protected:
+    GkTA<GkTriangle*> m_sTriangles;
+    GkMemBlockMgr m_sPool;
+    GkExtent3d m_sBox;
+
+private:
+    GkTriangleBag(const GkTriangleBag&) = delete;
+    GkTriangleBag& operator=(const GkTriangleBag&) = delete;
 };
 
 // ---- the indexed image ----------------------------------------------------------

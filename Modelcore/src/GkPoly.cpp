@@ -4,6 +4,7 @@
 
 #include "GkPoly.h"
 
+#include "GkAxis2Placement.h"
 #include "GkCacheMgr.h"
 #include "GkContext.h"
 #include "gkos_error.h"
@@ -373,15 +374,93 @@ void GkPolyBrep::Dump() const
     gkos_WriteBuffer(buf);
 }
 
-long GkPolyBrep::OutputBrepMesh(GkTA<unsigned long>&, GkTA<unsigned long>&, GkTA<unsigned long>&,
-                                GkTA<GkVector3d>&, GkTA<GkVector3d>&, GkTA<GkFace*>&)
+long GkPolyBrep::OutputBrepMesh(GkTA<unsigned long>& faceSizes, GkTA<unsigned long>& vertexIndices,
+                                GkTA<unsigned long>& normalIndices, GkTA<GkVector3d>& points,
+                                GkTA<GkVector3d>& normals, GkTA<GkFace*>& sourceFaces)
 {
-    GK_POLY_LATER();
+    faceSizes.ReSet();
+    vertexIndices.ReSet();
+    normalIndices.ReSet();
+    points.ReSet();
+    normals.ReSet();
+    sourceFaces.ReSet();
+    GkTA<GkPolyVertex*> vertices(0, nullptr, 0);
+    GkTA<GkPolyVertAuxData*> records(0, nullptr, 0);
+    GkTA<GkPolyFace*> faces(0, nullptr, 0);
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    vertices.SetContext(GetContext());
+    records.SetContext(GetContext());
+    faces.SetContext(GetContext());
+    edges.SetContext(GetContext());
+    GetPolyVertices(vertices);
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
+        vertices[i]->SetLongValue((long)i);
+        points.Add(vertices[i]->GetPoint());
+    }
+    GetAuxDataList(records);
+    for (unsigned long i = 0; i < records.GetSize(); ++i) {
+        records[i]->SetLongValue(i);
+        normals.Add(records[i]->GetNormal());
+    }
+    GetPolyFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        faces[i]->GetPolyEdges(edges);
+        faceSizes.Add(edges.GetSize());
+        sourceFaces.Add(faces[i]->GetOriginalFace());
+        for (unsigned long k = 0; k < edges.GetSize(); ++k) {
+            GkPolyVertAuxData* data = edges[k]->GetAuxData();
+            if (!data) {
+                GK_REPORT(1006);
+                return 1006;
+            }
+            normalIndices.Add(data->GetLongValue());
+            vertexIndices.Add((unsigned long)edges[k]->GetStartVertex()->GetLongValue());
+        }
+    }
+    return 1000;
 }
 
-long GkPolyBrep::Transform(const GkAxis2Placement&, const GkVector3d*)
+long GkPolyBrep::Transform(const GkAxis2Placement& placement, const GkVector3d* scale)
 {
-    GK_POLY_LATER();
+    Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr);
+    const double f = scale ? scale->GetMaxDimension() : 1.0;
+    m_dTolerance *= f;
+    GkTA<GkPolyVertex*> vertices(0, nullptr, 0);
+    GkTA<GkPolyVertAuxData*> records(0, nullptr, 0);
+    GkTA<GkPolyFace*> faces(0, nullptr, 0);
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    vertices.SetContext(GetContext());
+    records.SetContext(GetContext());
+    faces.SetContext(GetContext());
+    edges.SetContext(GetContext());
+    GetPolyVertices(vertices);
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
+        GkPolyVertex* v = vertices[i];
+        GkVector3d p = v->GetPoint();
+        if (scale) {
+            p.Set(p.x * scale->x, p.y * scale->y, p.z * scale->z);
+            v->SetTolerance(v->GetTolerance() * f);
+        }
+        GkVector3d world;
+        placement.TransformPoint(p, world);
+        v->SetPoint(world);
+    }
+    GetAuxDataList(records);
+    for (unsigned long i = 0; i < records.GetSize(); ++i) {
+        GkVector3d turned;
+        placement.TransformVector(records[i]->GetNormal(), turned);
+        records[i]->SetNormal(turned);
+    }
+    GetPolyEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        edges[i]->SetTolerance(edges[i]->GetTolerance() * f);
+    GetPolyFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        faces[i]->SetTolerance(faces[i]->GetTolerance() * f);
+        faces[i]->GetNormal(1, 0);
+    }
+    Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr);
+    return 1000;
 }
 
 void GkPolyBrep::SetUseBlockManager()

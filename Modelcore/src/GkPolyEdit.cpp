@@ -667,8 +667,8 @@ long GkPolyBrep::GlueEdges(GkPolyEdge* e1, GkPolyEdge* e2, GkOrTy orientation, G
     for (int k = 0; k < 2; ++k) {
         GkPolyVertex* keep = keeps[k];
         GkPolyVertex* other = others[k];
-        // The second merge may find its vertex gone with the first.
-        if (!keep || !other || keep == other || (k == 1 && other == others[0]))
+        // The second merge may find either of its vertices gone with the first.
+        if (!keep || !other || keep == other || (k == 1 && (other == others[0] || keep == others[0])))
             continue;
         if (removed)
             removed->Add(other);

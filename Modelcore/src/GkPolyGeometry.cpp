@@ -481,12 +481,29 @@ long GkPolyFace::ComputeTriProperties(GkVector3d& a, GkVector3d& b, GkVector3d& 
     const GkVector3d sum = a + b + c;
     const GkVector3d centroid = volumeMode ? sum / 4.0 : sum / 3.0;
     firstMoment = firstMoment + v * (centroid + reference);
-    if (secondMoments) {
+    if (secondMoments && volumeMode) {
+        // The exact second moments of the tetrahedron (reference, a, b, c):
+        // v/20 times the sum of its corners' outer products plus the outer
+        // product of their sum; the reference corner adds nothing.
+        const double w = v / 20.0;
+        const GkVector3d* corners[3] = {&a, &b, &c};
+        double xx = sum.x * sum.x, yy = sum.y * sum.y, zz = sum.z * sum.z;
+        double xy = sum.x * sum.y, yz = sum.y * sum.z, zx = sum.z * sum.x;
+        for (const GkVector3d* p : corners) {
+            xx += p->x * p->x;
+            yy += p->y * p->y;
+            zz += p->z * p->z;
+            xy += p->x * p->y;
+            yz += p->y * p->z;
+            zx += p->z * p->x;
+        }
+        secondMoments[0] = secondMoments[0] + GkVector3d(w * (yy + zz), w * (zz + xx), w * (xx + yy));
+        secondMoments[1] = secondMoments[1] + GkVector3d(-w * xy, -w * yz, -w * zx);
+    } else if (secondMoments) {
         const GkVector3d m = sum / 3.0;
-        const double w = volumeMode ? 0.6 * v : v;
-        secondMoments[0] = secondMoments[0] + GkVector3d(w * (m.y * m.y + m.z * m.z), w * (m.z * m.z + m.x * m.x),
-                                                         w * (m.x * m.x + m.y * m.y));
-        secondMoments[1] = secondMoments[1] + GkVector3d(-w * m.x * m.y, -w * m.y * m.z, -w * m.z * m.x);
+        secondMoments[0] = secondMoments[0] + GkVector3d(v * (m.y * m.y + m.z * m.z), v * (m.z * m.z + m.x * m.x),
+                                                         v * (m.x * m.x + m.y * m.y));
+        secondMoments[1] = secondMoments[1] + GkVector3d(-v * m.x * m.y, -v * m.y * m.z, -v * m.z * m.x);
     }
     return 1000;
 }

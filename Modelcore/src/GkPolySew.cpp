@@ -7,6 +7,9 @@
 #include "GkExtent2d.h"
 #include "GkExtent3d.h"
 #include "GkGrid2D.h"
+#include "GkTree.h"
+#include "GkRayTracer.h"
+#include "GkSolutionArray.h"
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
 
@@ -230,21 +233,883 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
     return 1000;
 }
 
-long GkPolyBrep::Sew(double tolerance, int, int, int, unsigned long& gluedCount, unsigned long& openCount, int, int,
-                     double*)
+// ---- sewing a model in space ----------------------------------------------------
+
+namespace {
+
+#define GK_POLY_REPORT_TEXT(code, text) \
+    gkos_ErrorMessage((long)(code), "GkPoly", __LINE__, reinterpret_cast<unsigned short const*>(text))
+
+// Once the model has been told that an edit begins, it is told that the edit
+// ended on every way out, so that no approximation cached mid-edit survives.
+struct my_EditGuard {
+    GkPolyBrep* brep;
+    explicit my_EditGuard(GkPolyBrep* b) : brep(b) { brep->Notify(GK_NOTIFY_PRE_EDIT, nullptr, nullptr); }
+    ~my_EditGuard() { brep->Notify(GK_NOTIFY_POST_EDIT, nullptr, nullptr); }
+};
+
+struct my_TreeOwner {
+    GkTree* tree = nullptr;
+    ~my_TreeOwner() { delete tree; }
+};
+
+// Trees over whole models grow their allocation blocks with the model.
+GkTree* my_make_tree(GkPolyBrep* brep, const GkExtent3d& box, unsigned long count)
 {
-    gluedCount = 0;
-    openCount = 0;
-    unsigned long second = 0;
-    // The parameter-plane sewing compares points in full 3D; its grid only
-    // files them by x and y.
-    long status = Sew2D(tolerance, gluedCount, second);
+    const unsigned long entries = count < 10000 ? 100 : count / 100;
+    const unsigned long nodes = entries / 10 ? entries / 10 : 1;
+    return new (*brep->GetContext()) GkTree(box, entries, nodes);
+}
+
+struct my_SewState {
+    GkPolyBrep* brep;
+    double tolerance;
+    double minAngle;
+    int skipDegenerate;
+    unsigned long* glued;
+    GkTA<GkPolyEdge*>* scratch;
+};
+
+int my_face_degenerate(GkPolyEdge* edge)
+{
+    GkPolyFace* face = edge->GetPolyFace();
+    return face && face->IsDegenerate(0);
+}
+
+// 1 when the two edges may be glued by their opening angle.
+int my_opening_ok(GkPolyEdge* a, GkPolyEdge* b, double minAngle)
+{
+    const GkVector3d na = a->ComputeBinormal();
+    const GkVector3d nb = b->ComputeBinormal();
+    if (na.LengthSquared() < 1e-24 || nb.LengthSquared() < 1e-24)
+        return 0;
+    double angle = 0.0;
+    if (na.AngleBetween(nb, angle) != 1000)
+        return 0;
+    return angle >= minAngle;
+}
+
+// The pair test of the gluing passes: 1 glued, 0 passed over, else a status.
+long my_try_glue(my_SewState& state, GkPolyEdge* e, GkPolyEdge* c, int requireOpposite, int refuseSame)
+{
+    GkOrTy orientation = (GkOrTy)0;
+    long coincident = e->IsCoincidentWith(state.tolerance, c, orientation, nullptr);
+    if (coincident == 0)
+        return 0;
+    if (coincident != 1)
+        return coincident;
+    if (requireOpposite && orientation != 2)
+        return 0;
+    if (refuseSame && orientation == 1)
+        return 0;
+    if (state.skipDegenerate && (my_face_degenerate(e) || my_face_degenerate(c)))
+        return 0;
+    if (!my_opening_ok(e, c, state.minAngle))
+        return 0;
+    long status = state.brep->GlueEdges(e, c, orientation, *state.scratch, nullptr);
     if (status != 1000) {
         GK_POLY_REPORT(status);
         return status;
     }
-    GkTA<GkPolyEdge*> open(0, nullptr, 0);
-    GetLaminaPolyEdges(open);
-    openCount = open.GetSize();
+    ++*state.glued;
+    return 1;
+}
+
+GkExtent3d my_edge_box(GkPolyEdge* e, double grow)
+{
+    GkExtent3d box(e->GetStartPoint());
+    box.AddPoint3d(e->GetEndPoint());
+    box.ExpandAbsolute(grow);
+    return box;
+}
+
+// The overlap of two segments at the sum of their tolerances: 1 with two
+// points, 0 without, else a status.
+long my_overlap(GkPolyEdge* e, GkPolyEdge* c, GkVector3d* points)
+{
+    unsigned long count = 0;
+    GkStatus status = gkgu_SegmentSegmentIntersect(e->GetStartPoint(), e->GetEndPoint(), c->GetStartPoint(),
+                                                   c->GetEndPoint(), e->GetTolerance() + c->GetTolerance(), count,
+                                                   points);
+    if (status != 1000)
+        return 0;
+    return count >= 2 ? 1 : 0;
+}
+
+// The T-junction partner of an edge among the tree's candidates: the open
+// edge overlapping it whose overlap points lie nearest to both (the first of
+// equals). The sewing form passes over candidates in the edge's own face,
+// degenerate ones on request, and segment pairs whose intersection fails;
+// the oriented form returns such a failure.
+long my_best_overlap(GkPolyEdge* e, const GkTA<GkObject*>& found, double minAngle, int sewForm,
+                     int skipDegenerate, GkPolyEdge*& partner)
+{
+    partner = nullptr;
+    double best = 1e20;
+    GkVector3d points[2];
+    long status = 1000;
+    for (unsigned long k = 0; k < found.GetSize(); ++k) {
+        if (!found[k] || !found[k]->IsKindOf(GK_TYPE_POLY_EDGE))
+            continue;
+        GkPolyEdge* c = static_cast<GkPolyEdge*>(found[k]);
+        if (c == e || !c->IsLamina() || (sewForm && c->GetPolyFace() == e->GetPolyFace()))
+            continue;
+        if (skipDegenerate && my_face_degenerate(c))
+            continue;
+        if (!my_opening_ok(e, c, minAngle))
+            continue;
+        unsigned long count = 0;
+        GkStatus s = gkgu_SegmentSegmentIntersect(e->GetStartPoint(), e->GetEndPoint(), c->GetStartPoint(),
+                                                  c->GetEndPoint(), e->GetTolerance() + c->GetTolerance(), count,
+                                                  points);
+        if (s != 1000 && !sewForm) {
+            GK_POLY_REPORT(s);
+            return s;
+        }
+        if (s != 1000 || count < 2)
+            continue;
+        double worst = 0.0;
+        for (int p = 0; p < 2; ++p) {
+            double t = 0.0, d1 = 0.0, d2 = 0.0;
+            if ((status = e->DropPoint(points[p], t, d1)) != 1000 ||
+                (status = c->DropPoint(points[p], t, d2)) != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+            worst = std::max(worst, std::max(d1, d2));
+        }
+        if (worst < best) {
+            best = worst;
+            partner = c;
+        }
+    }
+    return 1000;
+}
+
+// Splits the edge at the feet of the overlap points that lie inside it.
+long my_split_at(GkPolyEdge* edge, const GkVector3d* points, int triangulate, GkTree* tree,
+                 GkTA<GkPolyEdge*>& work, int& split)
+{
+    for (int k = 0; k < 2; ++k) {
+        double t = 0.0, distance = 0.0;
+        long status = edge->DropPoint(points[k], t, distance);
+        GkVector3d foot;
+        if (status == 1000)
+            status = edge->EvaluatePoint(t, foot);
+        if (status != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        const double tol = edge->GetTolerance();
+        if ((foot - edge->GetStartPoint()).Length() <= tol || (foot - edge->GetEndPoint()).Length() <= tol)
+            continue;
+        GkPolyFace* face = edge->GetPolyFace();
+        if (!face) {
+            GK_POLY_REPORT(1006);
+            return 1006;
+        }
+        GkPolyEdge* newEdge = nullptr;
+        GkPolyVertex* vertex = nullptr;
+        if ((status = face->MakeVertexSplitPolyEdge(edge, foot, newEdge, vertex)) != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        split = 1;
+        if ((status = tree->AddToSpatialTree(my_edge_box(newEdge, 0.0), newEdge, 0)) != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        work.Add(newEdge);
+        if (triangulate && newEdge->GetPolyFace()) {
+            GkTA<GkPolyFace*> made(0, nullptr, 0);
+            made.SetContext(edge->GetContext());
+            if ((status = newEdge->GetPolyFace()->TriangulatePlanar(made)) != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+        }
+    }
+    return 1000;
+}
+
+// Collapses the listed edges shorter than the tolerance onto their start
+// vertices, gluing first the other edges between the same two vertices. The
+// sewing form leaves one-edge loops alone, removes edges from a vertex to
+// itself and deletes the faces it left with two edges or fewer.
+long my_collapse_short_edges(GkPolyBrep* brep, GkTA<GkPolyEdge*>& edges, double tolerance, int sewForm)
+{
+    const GkContext* context = brep->GetContext();
+    long status = 1000;
+    GkTA<GkPolyEdge*> scratch(0, nullptr, 0), ring(0, nullptr, 0), between(0, nullptr, 0);
+    scratch.SetContext(context);
+    ring.SetContext(context);
+    between.SetContext(context);
+    GkTA<GkPolyFace*> touched(0, nullptr, 0);
+    touched.SetContext(context);
+    // Where each listed edge sits, so that deleted edges are nulled at once.
+    std::vector<std::pair<GkPolyEdge*, unsigned long>> index;
+    index.reserve(edges.GetSize());
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        index.emplace_back(edges[i], i);
+    std::sort(index.begin(), index.end());
+    auto nullify = [&](GkPolyEdge* dead) {
+        auto it = std::lower_bound(index.begin(), index.end(), std::make_pair(dead, 0UL));
+        if (it != index.end() && it->first == dead)
+            edges[it->second] = nullptr;
+    };
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkPolyEdge* e = edges[i];
+        if (!e)
+            continue;
+        if ((e->GetEndPoint() - e->GetStartPoint()).Length() >= tolerance)
+            continue;
+        GkPolyLoop* loop = e->GetPolyLoop();
+        if (!loop || (sewForm && loop->GetSize() <= 1))
+            continue;
+        touched.AddUnique(e->GetPolyFace());
+        e->GetAllRadials(ring);
+        GkPolyVertex* S = e->GetStartVertex();
+        GkPolyVertex* T = e->GetEndVertex();
+        if ((status = S->FindPolyEdgesBetween(T, between)) != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        if (sewForm && S == T) {
+            for (unsigned long k = 0; k < between.GetSize(); ++k) {
+                GkPolyEdge* d = between[k];
+                S->RemovePolyEdge(d);
+                nullify(d);
+                if (d->GetOwner())
+                    d->GetOwner()->Remove(d);
+                d->MakeLamina();
+                GkPolyEdge::operator delete(d, brep);
+            }
+            continue;
+        }
+        for (unsigned long k = 0; k < between.GetSize(); ++k) {
+            GkPolyEdge* d = between[k];
+            unsigned long found = 0;
+            if (ring.FindElement(d, found))
+                continue;
+            touched.AddUnique(d->GetPolyFace());
+            if (d->GetStartVertex() == S && d->GetPolyFace())
+                d->GetPolyFace()->ReverseOrientation();
+            // Only an edge that now runs back from T to S is glued: anything
+            // else would merge S with T inside the glue.
+            if (d->GetStartVertex() != T || d->GetEndVertex() != S)
+                continue;
+            if ((status = brep->GlueEdges(e, d, (GkOrTy)2, scratch, nullptr)) != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+            ring.Add(d);
+        }
+        for (unsigned long k = 0; k < ring.GetSize(); ++k)
+            nullify(ring[k]);
+        if ((status = brep->SqueezeEdge(e, S, 1)) != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+    }
+    for (unsigned long i = 0; i < touched.GetSize(); ++i) {
+        GkPolyFace* face = touched[i];
+        if (!face)
+            continue;
+        GkTA<GkPolyEdge*> faceEdges(0, nullptr, 0);
+        faceEdges.SetContext(context);
+        face->GetPolyEdges(faceEdges);
+        if (faceEdges.GetSize() > 2)
+            continue;
+        if ((status = brep->DeletePolyFace(face)) != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+    }
+    return 1000;
+}
+
+} // namespace
+
+long GkPolyBrep::Sew(double tolerance, int laminaOnly, int splitTJunctions, int closeVertexPairsFirst,
+                     unsigned long& gluedCount, unsigned long& openCount, int triangulateSplitFaces,
+                     int skipDegenerateFaces, double* minAngleDegrees)
+{
+    const double minAngle = minAngleDegrees ? *minAngleDegrees * 3.141592653589793 / 180.0 : 1e-12;
+    my_EditGuard edit(this);
+    gluedCount = 0;
+    openCount = 0;
+    GkExtent3d box;
+    long status = CalculateBoundingBox(box);
+    if (status != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    // Vertices moved onto their partners stay inside a slightly larger box.
+    box.ExpandAbsolute(tolerance + 1e-9);
+    const GkContext* context = GetContext();
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0), scratch(0, nullptr, 0), ring(0, nullptr, 0), between(0, nullptr, 0);
+    edges.SetContext(context);
+    scratch.SetContext(context);
+    ring.SetContext(context);
+    between.SetContext(context);
+    GetPolyEdges(edges);
+    const unsigned long N = edges.GetSize();
+    my_SewState state{this, tolerance, minAngle, skipDegenerateFaces, &gluedCount, &scratch};
+
+    // Pass 1: lamina pairs that already share both vertices.
+    if (closeVertexPairsFirst) {
+        int open = 0;
+        GkTA<GkPolyEdge*> starting(0, nullptr, 0);
+        starting.SetContext(context);
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            GkPolyEdge* e = edges[i];
+            if (!e->IsLamina())
+                continue;
+            GkPolyVertex* end = e->GetEndVertex();
+            if (end) {
+                end->GetStartingPolyEdges(starting);
+                for (unsigned long k = 0; k < starting.GetSize(); ++k) {
+                    GkPolyEdge* c = starting[k];
+                    if (c == e || c->GetEndVertex() != e->GetStartVertex() || !c->IsLamina())
+                        continue;
+                    long glued = my_try_glue(state, e, c, 1, 0);
+                    if (glued == 1)
+                        break;
+                    if (glued != 0)
+                        return glued;
+                }
+            }
+            if (e->IsLamina())
+                open = 1;
+        }
+        if (!open)
+            return 1000;
+    }
+
+    // Pass 2: edges shorter than the tolerance.
+    if ((status = my_collapse_short_edges(this, edges, tolerance, 1)) != 1000)
+        return status;
+
+    // Pass 3: coincident edges, each tested against the edges before it.
+    {
+        my_TreeOwner owner;
+        owner.tree = my_make_tree(this, box, N);
+        if (!owner.tree) {
+            GK_POLY_REPORT(1006);
+            return 1006;
+        }
+        GetPolyEdges(edges);
+        GkTA<GkObject*> found(0, nullptr, 0);
+        found.SetContext(context);
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            GkPolyEdge* e = edges[i];
+            if (laminaOnly && !e->IsLamina())
+                continue;
+            GkVector3d mid;
+            if ((status = e->EvaluatePoint(0.5, mid)) != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+            GkExtent3d ebox(mid);
+            ebox.ExpandAbsolute(e->GetTolerance());
+            found.ReSet();
+            if ((status = owner.tree->GetObjectsInBox(ebox, found)) != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+            for (unsigned long k = 0; k < found.GetSize(); ++k) {
+                if (!found[k] || !found[k]->IsKindOf(GK_TYPE_POLY_EDGE))
+                    continue;
+                GkPolyEdge* c = static_cast<GkPolyEdge*>(found[k]);
+                if (c == e || (laminaOnly && !c->IsLamina()))
+                    continue;
+                long glued = my_try_glue(state, e, c, 0, laminaOnly);
+                if (glued != 0 && glued != 1)
+                    return glued;
+            }
+            if ((status = owner.tree->AddToSpatialTree(ebox, e, 0)) != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+        }
+    }
+
+    // Pass 4: T-junctions, until an iteration splits nothing.
+    if (splitTJunctions) {
+        GetPolyEdges(edges);
+        // A runaway of splits stops with a report rather than looping on.
+        const unsigned long limit = 20 * (edges.GetSize() ? edges.GetSize() : 1);
+        unsigned long processed = 0;
+        for (int split = 1; split;) {
+            split = 0;
+            my_TreeOwner owner;
+            owner.tree = my_make_tree(this, box, N);
+            if (!owner.tree) {
+                GK_POLY_REPORT(1006);
+                return 1006;
+            }
+            GkTA<GkPolyEdge*> work(0, nullptr, 0);
+            work.SetContext(context);
+            GetPolyEdges(work);
+            for (unsigned long i = 0; i < work.GetSize(); ++i) {
+                GkPolyEdge* e = work[i];
+                if (laminaOnly && !e->IsLamina())
+                    continue;
+                if ((status = owner.tree->AddToSpatialTree(my_edge_box(e, e->GetTolerance()), e, 0)) != 1000) {
+                    GK_POLY_REPORT(status);
+                    return status;
+                }
+            }
+            GkTA<GkObject*> found(0, nullptr, 0);
+            found.SetContext(context);
+            for (unsigned long i = 0; i < work.GetSize(); ++i) {
+                if (++processed > limit) {
+                    GK_POLY_REPORT_TEXT(1024, "Sewing stopped - Too many edge splits");
+                    return 1024;
+                }
+                GkPolyEdge* e = work[i];
+                if (laminaOnly && !e->IsLamina())
+                    continue;
+                if (skipDegenerateFaces && my_face_degenerate(e))
+                    continue;
+                found.ReSet();
+                if ((status = owner.tree->GetObjectsInBox(my_edge_box(e, e->GetTolerance()), found)) != 1000) {
+                    GK_POLY_REPORT(status);
+                    return status;
+                }
+                GkPolyEdge* partner = nullptr;
+                GkVector3d points[2];
+                if ((status = my_best_overlap(e, found, minAngle, 1, skipDegenerateFaces, partner)) != 1000)
+                    return status;
+                if (!partner || my_overlap(e, partner, points) != 1)
+                    continue;
+                if ((status = my_split_at(e, points, triangulateSplitFaces, owner.tree, work, split)) != 1000)
+                    return status;
+                if ((status = my_split_at(partner, points, triangulateSplitFaces, owner.tree, work, split)) != 1000)
+                    return status;
+            }
+            if (split) {
+                unsigned long nestedGlued = 0, nestedOpen = 0;
+                status = Sew(tolerance, laminaOnly, 0, 0, nestedGlued, nestedOpen, 0, 0, nullptr);
+                if (status != 1000) {
+                    GK_POLY_REPORT(status);
+                    return status;
+                }
+                gluedCount += nestedGlued;
+            }
+        }
+    }
+
+    // Pass 5: open vertices closer than the tolerance.
+    {
+        GetPolyEdges(edges);
+        if (GkPolyFace* any = GetFirstPolyFace())
+            any->NewMark();
+        GkTA<GkPolyVertex*> open(0, nullptr, 0);
+        open.SetContext(context);
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            GkPolyEdge* e = edges[i];
+            if (!e->IsLamina())
+                continue;
+            ++openCount;
+            GkPolyVertex* ends[2] = {e->GetStartVertex(), e->GetEndVertex()};
+            for (GkPolyVertex* v : ends) {
+                if (v && !v->IsMarked()) {
+                    v->Mark();
+                    open.Add(v);
+                }
+            }
+        }
+        if (openCount > 1) {
+            my_TreeOwner owner;
+            owner.tree = my_make_tree(this, box, openCount);
+            if (!owner.tree) {
+                GK_POLY_REPORT(1006);
+                return 1006;
+            }
+            GkTA<GkObject*> found(0, nullptr, 0);
+            found.SetContext(context);
+            for (unsigned long i = 0; i < open.GetSize(); ++i) {
+                GkPolyVertex* v = open[i];
+                GkExtent3d vbox(v->GetPoint());
+                vbox.ExpandAbsolute(v->GetTolerance() + tolerance);
+                found.ReSet();
+                if ((status = owner.tree->GetObjectsInBox(vbox, found)) != 1000) {
+                    GK_POLY_REPORT(status);
+                    return status;
+                }
+                GkPolyVertex* partner = nullptr;
+                for (unsigned long k = 0; k < found.GetSize() && !partner; ++k) {
+                    if (!found[k] || !found[k]->IsKindOf(GK_TYPE_POLY_VERTEX))
+                        continue;
+                    GkPolyVertex* w = static_cast<GkPolyVertex*>(found[k]);
+                    if (w != v && (w->GetPoint() - v->GetPoint()).Length() < tolerance)
+                        partner = w;
+                }
+                if (partner) {
+                    if ((status = GlueVertices(partner, v, scratch)) != 1000) {
+                        GK_POLY_REPORT(status);
+                        return status;
+                    }
+                } else if ((status = owner.tree->AddToSpatialTree(vbox, v, 0)) != 1000) {
+                    GK_POLY_REPORT(status);
+                    return status;
+                }
+            }
+        }
+    }
+    return 1000;
+}
+
+// ---- oriented sewing ------------------------------------------------------------
+
+namespace {
+
+unsigned long my_count_lamina(const GkTA<GkPolyEdge*>& edges)
+{
+    unsigned long count = 0;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        if (edges[i] && edges[i]->IsLamina())
+            ++count;
+    return count;
+}
+
+// Grows oriented pieces from seed faces over the lamina edges, reversing
+// partners that run the same way; pieces not reached go to shells of their own.
+long my_orientation_flood(GkPolyBrep* brep, GkTree* tree, double tolerance, double minAngle, int skipDegenerate,
+                          unsigned long& gluedCount)
+{
+    const GkContext* context = brep->GetContext();
+    GkTA<GkPolyFace*> faces(0, nullptr, 0), stack(0, nullptr, 0);
+    GkTA<GkPolyEdge*> faceEdges(0, nullptr, 0), scratch(0, nullptr, 0);
+    GkTA<GkObject*> found(0, nullptr, 0);
+    faces.SetContext(context);
+    stack.SetContext(context);
+    faceEdges.SetContext(context);
+    scratch.SetContext(context);
+    found.SetContext(context);
+    brep->GetPolyFaces(faces);
+    if (!faces.GetSize())
+        return 1000;
+    faces[0]->NewMark2();
+    std::set<GkPolyFace*> onStack;
+    GkPolyFace* seed = faces[0];
+    long status = 1000;
+    // Each iteration either glues or ends the flood; the bound is a guard.
+    for (unsigned long round = 0; seed && round <= faces.GetSize(); ++round) {
+        const unsigned long before = gluedCount;
+        GkPolyShell* seedShell = seed->GetPolyShell();
+        stack.Add(seed);
+        onStack.insert(seed);
+        seed->Mark2();
+        while (stack.GetSize()) {
+            GkPolyFace* F = stack[stack.GetSize() - 1];
+            stack.RemoveLast();
+            onStack.erase(F);
+            F->GetPolyEdges(faceEdges);
+            for (unsigned long i = 0; i < faceEdges.GetSize(); ++i) {
+                GkPolyEdge* H = faceEdges[i];
+                if (!H->IsLamina())
+                    continue;
+                GkVector3d mid;
+                if ((status = H->EvaluatePoint(0.5, mid)) != 1000) {
+                    GK_POLY_REPORT(status);
+                    return status;
+                }
+                GkExtent3d box(mid);
+                box.ExpandAbsolute(H->GetTolerance());
+                found.ReSet();
+                if ((status = tree->GetObjectsInBox(box, found)) != 1000) {
+                    GK_POLY_REPORT(status);
+                    return status;
+                }
+                GkPolyEdge* P = nullptr;
+                GkOrTy orientation = (GkOrTy)0;
+                double best = 1e20;
+                for (unsigned long k = 0; k < found.GetSize(); ++k) {
+                    if (!found[k] || !found[k]->IsKindOf(GK_TYPE_POLY_EDGE))
+                        continue;
+                    GkPolyEdge* C = static_cast<GkPolyEdge*>(found[k]);
+                    if (C == H || !C->IsLamina())
+                        continue;
+                    GkOrTy o = (GkOrTy)0;
+                    double distance = 0.0;
+                    if (H->IsCoincidentWith(tolerance, C, o, &distance) == 1 && distance < best) {
+                        best = distance;
+                        P = C;
+                        orientation = o;
+                    }
+                }
+                if (!P)
+                    continue;
+                GkPolyFace* G = P->GetPolyFace();
+                if (!G)
+                    continue;
+                if (orientation == 1) {
+                    if (G->IsMarked2())
+                        continue;
+                    if ((status = G->ReverseOrientation()) != 1000) {
+                        GK_POLY_REPORT(status);
+                        return status;
+                    }
+                }
+                if (skipDegenerate && (F->IsDegenerate(0) || G->IsDegenerate(0)))
+                    continue;
+                if (!my_opening_ok(H, P, minAngle))
+                    continue;
+                if ((status = brep->GlueEdges(H, P, (GkOrTy)2, scratch, nullptr)) != 1000) {
+                    GK_POLY_REPORT(status);
+                    return status;
+                }
+                ++gluedCount;
+                G->Mark2();
+                if (onStack.insert(G).second)
+                    stack.Add(G);
+            }
+        }
+        if (gluedCount == before)
+            break;
+        seed = nullptr;
+        GkPolyShell* shell = nullptr;
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            GkPolyFace* f = faces[i];
+            if (f->IsMarked2() || f->GetPolyShell() != seedShell)
+                continue;
+            if (!shell) {
+                GkPolyRegion* region = new (brep) GkPolyRegion(brep);
+                shell = region ? new (brep) GkPolyShell(region) : nullptr;
+                if (!shell) {
+                    GK_POLY_REPORT(1006);
+                    return 1006;
+                }
+                seed = f;
+            }
+            seedShell->Remove(f);
+            if ((status = shell->PostInsert(f)) != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+        }
+        if (!seed) {
+            // Unmarked faces in other shells still need a seed of their own.
+            for (unsigned long i = 0; i < faces.GetSize() && !seed; ++i)
+                if (!faces[i]->IsMarked2())
+                    seed = faces[i];
+        }
+    }
+    return 1000;
+}
+
+// Turns the whole model over when a ray from its farthest vertex along the
+// vertex's outward-looking normal runs into the model.
+long my_orient_outward(GkPolyBrep* brep, const GkExtent3d& modelBox)
+{
+    const GkContext* context = brep->GetContext();
+    GkTA<GkPolyVertex*> vertices(0, nullptr, 0);
+    vertices.SetContext(context);
+    brep->GetPolyVertices(vertices);
+    GkPolyVertex* far = nullptr;
+    double farthest = 0.0;
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
+        const double d = vertices[i]->GetPoint().LengthSquared();
+        if (d > farthest) {
+            farthest = d;
+            far = vertices[i];
+        }
+    }
+    // No vertex away from the origin: no direction to test, the model stays.
+    if (!far)
+        return 1000;
+    GkTA<GkPolyEdge*> starting(0, nullptr, 0);
+    starting.SetContext(context);
+    far->GetStartingPolyEdges(starting);
+    GkVector3d sum(0.0, 0.0, 0.0);
+    for (unsigned long i = 0; i < starting.GetSize(); ++i) {
+        GkPolyFace* face = starting[i]->GetPolyFace();
+        if (!face)
+            continue;
+        const GkVector3d normal = face->GetNormal(0, 0);
+        double angle = 0.0, diagonal = 0.0;
+        starting[i]->IsConvexCorner(normal, angle, diagonal);
+        sum = sum + normal * angle;
+    }
+    const double length = sum.Length();
+    if (!(length > 0.0)) {
+        GK_POLY_REPORT(1001);
+        return 1001;
+    }
+    sum = sum * (1.0 / length);
+    GkExtent3d grown = modelBox;
+    grown.ExpandAbsolute(1.0);
+    const GkVector3d out = far->GetPoint() * (1.0 / std::sqrt(farthest));
+    const GkVector3d start = far->GetPoint() + out * (1e-5 * grown.GetSize().Length());
+    GkTA<GkBrep*> breps(0, nullptr, 0);
+    GkTA<GkPolyBrep*> polys(0, nullptr, 0);
+    breps.SetContext(context);
+    polys.SetContext(context);
+    polys.Add(brep);
+    GkRayTracer* tracer = nullptr;
+    long status = GkRayTracer::CreateRayTracer(*context, breps, polys, sum, 0, tracer);
+    std::unique_ptr<GkRayTracer> owner(tracer);
+    if (status != 1000 || !tracer) {
+        status = status == 1000 ? 1006 : status;
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    int hit = 0;
+    GkSolution solution;
+    GkSolutionArray scratch;
+    if ((status = tracer->FireRay(start, sum, 1e20, hit, solution, scratch)) != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    if (!hit)
+        return 1000;
+    GkTA<GkPolyFace*> faces(0, nullptr, 0);
+    faces.SetContext(context);
+    brep->GetPolyFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i)
+        if ((status = faces[i]->ReverseOrientation()) != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+    return 1000;
+}
+
+} // namespace
+
+long GkPolyBrep::OrientedSew(double tolerance, int splitTJunctions, unsigned long& gluedCount,
+                             unsigned long& openCount, int triangulateSplitFaces, int skipDegenerateFaces,
+                             double* minAngleDegrees)
+{
+    const double minAngle = minAngleDegrees ? *minAngleDegrees * 3.141592653589793 / 180.0 : 1e-12;
+    my_EditGuard edit(this);
+    gluedCount = 0;
+    openCount = 0;
+    GkExtent3d box;
+    long status = CalculateBoundingBox(box);
+    if (status != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    box.ExpandAbsolute(tolerance + 1e-9);
+    const GkContext* context = GetContext();
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    edges.SetContext(context);
+    GetPolyEdges(edges);
+    const unsigned long N = edges.GetSize();
+    my_TreeOwner owner;
+    owner.tree = my_make_tree(this, box, N);
+    if (!owner.tree) {
+        GK_POLY_REPORT(1006);
+        return 1006;
+    }
+    if ((status = my_collapse_short_edges(this, edges, tolerance, 0)) != 1000)
+        return status;
+    GkTA<GkPolyFace*> faces(0, nullptr, 0);
+    faces.SetContext(context);
+    GetPolyFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i)
+        if (faces[i]->IsDegenerate(0) && (status = DeletePolyFace(faces[i])) != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+    GetPolyEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkVector3d mid;
+        if ((status = edges[i]->EvaluatePoint(0.5, mid)) != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        GkExtent3d ebox(mid);
+        ebox.ExpandAbsolute(edges[i]->GetTolerance());
+        if ((status = owner.tree->AddToSpatialTree(ebox, edges[i], 0)) != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+    }
+    if ((status = my_orientation_flood(this, owner.tree, tolerance, minAngle, skipDegenerateFaces, gluedCount)) !=
+        1000)
+        return status;
+    if ((status = my_orient_outward(this, box)) != 1000)
+        return status;
+    openCount = my_count_lamina(edges);
+    if (openCount && splitTJunctions) {
+        my_TreeOwner lamina;
+        lamina.tree = my_make_tree(this, box, N);
+        if (!lamina.tree) {
+            GK_POLY_REPORT(1006);
+            return 1006;
+        }
+        GkTA<GkPolyEdge*> open(0, nullptr, 0), ignored(0, nullptr, 0);
+        GkTA<GkObject*> found(0, nullptr, 0);
+        open.SetContext(context);
+        ignored.SetContext(context);
+        found.SetContext(context);
+        GetLaminaEdges(open);
+        for (unsigned long i = 0; i < open.GetSize(); ++i)
+            if ((status = lamina.tree->AddToSpatialTree(my_edge_box(open[i], open[i]->GetTolerance()), open[i],
+                                                        0)) != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+        int split = 0;
+        GkVector3d points[2];
+        for (unsigned long i = 0; i < open.GetSize(); ++i) {
+            GkPolyEdge* e = open[i];
+            if (!e->IsLamina())
+                continue;
+            GkVector3d mid;
+            if ((status = e->EvaluatePoint(0.5, mid)) != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+            GkExtent3d ebox(mid);
+            ebox.ExpandAbsolute(e->GetTolerance());
+            found.ReSet();
+            if ((status = lamina.tree->GetObjectsInBox(ebox, found)) != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+            GkPolyEdge* partner = nullptr;
+            if ((status = my_best_overlap(e, found, minAngle, 0, 0, partner)) != 1000)
+                return status;
+            if (!partner || my_overlap(e, partner, points) != 1)
+                continue;
+            if ((status = my_split_at(e, points, triangulateSplitFaces, lamina.tree, ignored, split)) != 1000)
+                return status;
+            if ((status = my_split_at(partner, points, triangulateSplitFaces, lamina.tree, ignored, split)) != 1000)
+                return status;
+        }
+        if (split) {
+            unsigned long nestedGlued = 0, nestedOpen = 0;
+            if ((status = Sew(tolerance, 1, 0, 0, nestedGlued, nestedOpen, 0, 0, nullptr)) != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+            gluedCount += nestedGlued;
+        }
+    }
+    GetPolyEdges(edges);
+    openCount = my_count_lamina(edges);
+    return 1000;
+}
+
+long GkPolyBrep::OrientedSewWithCleanup(int cleanOnlyWhenClosed, double* minAngleDegrees, int triangulateSplitFaces,
+                                        int)
+{
+    const double tolerance = GetTolerance();
+    unsigned long glued = 0, open = 0;
+    long status = OrientedSew(tolerance, 1, glued, open, triangulateSplitFaces, 1, minAngleDegrees);
+    if (status != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    if (open > 1 && (status = Sew(tolerance, 1, 1, 0, glued, open, triangulateSplitFaces, 1, nullptr)) != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    if (!open || !cleanOnlyWhenClosed)
+        CleanSolidMesh();
     return 1000;
 }

@@ -19,7 +19,8 @@ const int kLineChars = 256; // the line buffer, terminator included
 
 enum my_line_result { MY_LINE = 0, MY_LINE_END = 1, MY_LINE_TOO_LONG = 2 };
 
-// One line into the buffer without its line end. MY_LINE_END when the stream
+// One line into the buffer without its line end (a line feed, a carriage
+// return, or both in that order). MY_LINE_END when the stream
 // had nothing left; a last line without a line end is still a line.
 my_line_result my_get_line(std::istream& in, char* line)
 {
@@ -32,6 +33,13 @@ my_line_result my_get_line(std::istream& in, char* line)
         any = 1;
         if (c == '\n')
             break;
+        // The kernel's own STL writer ends its lines with a carriage return
+        // alone; a carriage return and line feed pair is one line end.
+        if (c == '\r') {
+            if (in.peek() == '\n')
+                in.get();
+            break;
+        }
         if (length >= kLineChars - 1)
             return MY_LINE_TOO_LONG;
         line[length++] = (char)c;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -86,7 +88,8 @@ protected:
 
     GkContext ctx;
     GkPolyContour* contour = nullptr;
-    std::string path = ::testing::TempDir() + "contour_file_test.txt";
+    // One file per process: the test runner starts shards of this program side by side.
+    std::string path = ::testing::TempDir() + "contour_file_test_" + std::to_string(getpid()) + ".txt";
 };
 
 std::string Square(double z, double side = 1.0)

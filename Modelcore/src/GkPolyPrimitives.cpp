@@ -1,0 +1,295 @@
+// Simple polygon solids and shell pieces built face by face and glued:
+// triangle strips, faces swept along a vector, swept prisms and boxes.
+
+#include "GkPoly.h"
+
+#include "GkAxis2Placement.h"
+#include "GkContext.h"
+#include "gkgu_tsect.h"
+#include "gkos_error.h"
+
+#include <algorithm>
+#include <vector>
+
+#define GK_POLY_REPORT(code) gkos_ErrorMessage((long)(code), "GkPoly", __LINE__, (unsigned short const*)0)
+#define GK_POLY_REPORT_TEXT(code, text) \
+    gkos_ErrorMessage((long)(code), "GkPoly", __LINE__, reinterpret_cast<unsigned short const*>(text))
+
+namespace {
+
+// A new model is deleted unless handed out.
+struct my_NewBrep {
+    GkPolyBrep* brep;
+    explicit my_NewBrep(const GkContext& context, double tolerance)
+        : brep(new (context) GkPolyBrep(tolerance, 50, 50, 30, 30, 30, 30, 30))
+    {
+    }
+    ~my_NewBrep() { delete brep; }
+    GkPolyBrep* Release()
+    {
+        GkPolyBrep* b = brep;
+        brep = nullptr;
+        return b;
+    }
+};
+
+long my_glue(GkPolyBrep* brep, GkPolyEdge* a, GkPolyEdge* b)
+{
+    GkTA<GkPolyEdge*> scratch(0, nullptr, 0);
+    scratch.SetContext(brep->GetContext());
+    long status = brep->GlueEdges(a, b, (GkOrTy)2, scratch, nullptr);
+    if (status != 1000)
+        GK_POLY_REPORT(status);
+    return status;
+}
+
+} // namespace
+
+long GkPolyBrep::CreateTriStripFaces(const GkTA<GkVector3d>& points, GkPolyShell* shell, GkTA<GkPolyFace*>* faces)
+{
+    const unsigned long n = points.GetSize();
+    // Fewer than three points make no strip: the caller is told, not
+    // answered with a success.
+    if (n < 3) {
+        GK_POLY_REPORT_TEXT(1005, "GK_ASSERT");
+        return 1005;
+    }
+    const double tol = GetTolerance();
+    GkPolyEdge* previousSecond = nullptr;
+    long status = 1000;
+    for (unsigned long i = 0; i + 2 < n; ++i) {
+        const GkVector3d c[3] = {points[i], i % 2 ? points[i + 2] : points[i + 1],
+                                 i % 2 ? points[i + 1] : points[i + 2]};
+        GkPolyFace* face = new (this) GkPolyFace(tol, shell ? nullptr : this, nullptr, shell);
+        if (!face) {
+            GK_POLY_REPORT(1006);
+            return 1006;
+        }
+        if (!face->GetPolyShell()) {
+            GK_POLY_REPORT(1006);
+            return 1006;
+        }
+        shell = face->GetPolyShell();
+        GkPolyLoop* loop = nullptr;
+        if ((status = face->StartEdgeLoop(loop)) != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        GkPolyEdge* edges[3] = {nullptr, nullptr, nullptr};
+        GkVector3d pendingEnd;
+        GkPolyVertex* pendingVertex = nullptr;
+        for (int k = 0; k < 3; ++k)
+            if ((status = loop->AddEdge(tol, c[k], c[(k + 1) % 3], nullptr, nullptr, this, edges[k], pendingEnd,
+                                        pendingVertex)) != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+        if ((status = loop->FinishEdgeLoop(this, pendingEnd)) != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        face->GetNormal(0, 0);
+        if (previousSecond && (status = my_glue(this, i % 2 ? edges[2] : edges[0], previousSecond)) != 1000)
+            return status;
+        previousSecond = edges[1];
+        if (faces)
+            faces->Add(face);
+    }
+    return 1000;
+}
+
+long GkPolyBrep::LinearSweepFace(const GkPolyFace* face, const GkVector3d& sweep, int cap, GkTA<GkPolyFace*>* faces)
+{
+    if (!face) {
+        GK_POLY_REPORT(1006);
+        return 1006;
+    }
+    if (sweep.Dot(face->GetNormal(0, 0)) > -1e-12) {
+        GK_POLY_REPORT(1001);
+        return 1001;
+    }
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0), tops(0, nullptr, 0), quadEdges(0, nullptr, 0);
+    GkTA<GkVector3d> corners(0, nullptr, 0);
+    edges.SetContext(GetContext());
+    tops.SetContext(GetContext());
+    quadEdges.SetContext(GetContext());
+    corners.SetContext(GetContext());
+    face->GetPolyEdges(edges);
+    GkPolyShell* shell = face->GetPolyShell();
+    GkPolyEdge* firstSecond = nullptr;
+    GkPolyEdge* previousFourth = nullptr;
+    long status = 1000;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkPolyEdge* e = edges[i];
+        const GkVector3d S = e->GetStartPoint(), E = e->GetEndPoint();
+        corners.ReSet();
+        corners.Add(E);
+        corners.Add(S);
+        corners.Add(S + sweep);
+        corners.Add(E + sweep);
+        GkPolyFace* quad = nullptr;
+        if ((status = CreatePoly(shell, corners, quad)) != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        if (faces)
+            faces->Add(quad);
+        quad->GetPolyEdges(quadEdges);
+        if (quadEdges.GetSize() != 4) {
+            GK_POLY_REPORT(1001);
+            return 1001;
+        }
+        if ((status = my_glue(this, quadEdges[0], e)) != 1000)
+            return status;
+        if (previousFourth) {
+            if ((status = my_glue(this, quadEdges[1], previousFourth)) != 1000)
+                return status;
+        } else {
+            firstSecond = quadEdges[1];
+        }
+        previousFourth = quadEdges[3];
+        tops.Add(quadEdges[2]);
+    }
+    if (firstSecond && previousFourth && (status = my_glue(this, previousFourth, firstSecond)) != 1000)
+        return status;
+    if (cap) {
+        GkPolyFace* top = nullptr;
+        if ((status = FillPlanarHole(shell, tops, top)) != 1000) {
+            GK_POLY_REPORT(status);
+            return status;
+        }
+        if (faces)
+            faces->Add(top);
+    }
+    return 1000;
+}
+
+long GkPolyBrep::CreateLinearSweeptSolid(const GkContext& context, double tolerance, const GkTA<GkVector3d>& points,
+                                         const GkVector3d& sweep, GkPolyBrep*& result)
+{
+    my_NewBrep made(context, tolerance);
+    if (!made.brep) {
+        GK_POLY_REPORT(1006);
+        return 1006;
+    }
+    GkPolyRegion* region = new (made.brep) GkPolyRegion(made.brep);
+    GkPolyShell* shell = region ? new (made.brep) GkPolyShell(region) : nullptr;
+    if (!shell) {
+        GK_POLY_REPORT(1006);
+        return 1006;
+    }
+    std::vector<GkVector3d> list;
+    for (unsigned long i = 0; i < points.GetSize(); ++i)
+        list.push_back(points[i]);
+    double area = 0.0;
+    long status = list.empty() ? 1001 : gkgu_PolygonArea(list.data(), (unsigned long)list.size(), sweep, area);
+    if (status != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    if (area > -1e-12 && area < 1e-12) {
+        GK_POLY_REPORT(1001);
+        return 1001;
+    }
+    GkTA<GkVector3d> base(0, nullptr, 0);
+    base.SetContext(&context);
+    for (unsigned long i = 0; i < list.size(); ++i)
+        base.Add(area > 0.0 ? list[list.size() - 1 - i] : list[i]);
+    GkPolyFace* bottom = nullptr;
+    if ((status = made.brep->CreatePoly(shell, base, bottom)) != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    if ((status = made.brep->LinearSweepFace(bottom, sweep, 1, nullptr)) != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    result = made.Release();
+    return 1000;
+}
+
+long GkPolyBrep::CreateBox(const GkContext& context, double tolerance, double sizeX, double sizeY, double sizeZ,
+                           const GkAxis2Placement& placement, GkPolyBrep*& result, GkTA<GkPolyFace*>* faces)
+{
+    if (sizeX < tolerance || sizeY < tolerance || sizeZ < tolerance) {
+        GK_POLY_REPORT(1001);
+        return 1001;
+    }
+    my_NewBrep made(context, tolerance);
+    if (!made.brep) {
+        GK_POLY_REPORT(1006);
+        return 1006;
+    }
+    GkAxis2Placement base;
+    long status = base.SetCanonical(placement.GetOrigin(), placement.GetYAxis(), placement.GetXAxis());
+    if (status != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    GkPolyFace* bottom = nullptr;
+    if ((status = made.brep->CreateRectangle(tolerance, sizeY, sizeX, base, bottom, nullptr, nullptr)) != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    if (faces) {
+        faces->ReSet();
+        faces->Add(bottom);
+    }
+    if ((status = made.brep->LinearSweepFace(bottom, placement.GetZAxis() * sizeZ, 1, faces)) != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    result = made.Release();
+    return 1000;
+}
+
+long GkPolyBrep::MakeEdgesRatioCompliant(double ratio, unsigned long maxEdgeCount)
+{
+    GkTA<GkPolyFace*> faces(0, nullptr, 0);
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    faces.SetContext(GetContext());
+    edges.SetContext(GetContext());
+    GetPolyFaces(faces);
+    std::vector<double> shortest(faces.GetSize(), 1e20);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        faces[i]->GetPolyEdges(edges);
+        if (maxEdgeCount && edges.GetSize() > maxEdgeCount)
+            continue;
+        for (unsigned long k = 0; k < edges.GetSize(); ++k) {
+            GkVector3d origin, direction;
+            edges[k]->GetLine(origin, direction);
+            shortest[i] = std::min(shortest[i], direction.Length());
+        }
+    }
+    const double spacing = 10.0 * GetTolerance();
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        if (shortest[i] == 1e20)
+            continue;
+        // Each pass splits every long edge once; the halves are seen by the
+        // next pass. The bound only guards against a runaway.
+        for (int split = 1, pass = 0; split && pass < 64; ++pass) {
+            split = 0;
+            faces[i]->GetPolyEdges(edges);
+            for (unsigned long k = 0; k < edges.GetSize(); ++k) {
+                GkPolyEdge* e = edges[k];
+                if (e->Length() < shortest[i] * ratio)
+                    continue;
+                GkVector3d mid, before, after;
+                e->EvaluatePoint(0.5, mid);
+                e->GetCWPolyEdge()->EvaluatePoint(0.5, before);
+                e->GetCCWPolyEdge()->EvaluatePoint(0.5, after);
+                if ((before - mid).Length() < spacing || (after - mid).Length() < spacing)
+                    continue;
+                GkPolyEdge* newEdge = nullptr;
+                GkPolyVertex* vertex = nullptr;
+                long status = faces[i]->MakeVertexSplitPolyEdge(e, mid, newEdge, vertex);
+                if (status != 1000) {
+                    GK_POLY_REPORT(status);
+                    return status;
+                }
+                split = 1;
+            }
+        }
+    }
+    return 1000;
+}

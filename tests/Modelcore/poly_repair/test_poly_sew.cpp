@@ -1,0 +1,212 @@
+// Sewing loose polygon faces into shells: gluing coincident edges, the
+// opening-angle and orientation rules, short edges, T-junctions and the
+// merging of open vertices.
+
+#include "support/GkPolyFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PolySew : public ::testing::Test {
+protected:
+    PolySew() : ctx{1000, 200, 200, 200} {}
+    ~PolySew() override { delete brep; }
+
+public:
+    GkPolyBrep* NewBrep(double tolerance = 1e-6)
+    {
+        brep = new (ctx) GkPolyBrep(tolerance, 50, 50, 30, 30, 30, 30, 30);
+        return brep;
+    }
+
+    void Face(std::vector<GkVector3d> points)
+    {
+        GkTA<GkVector3d> list(ctx);
+        for (const GkVector3d& p : points)
+            list.Add(p);
+        GkPolyFace* face = nullptr;
+        ASSERT_EQ(1000, brep->CreatePoly(nullptr, list, face));
+    }
+
+    long Sew(double tolerance, int laminaOnly, int splitT, int pairsFirst, int triangulate, double* angle)
+    {
+        return brep->Sew(tolerance, laminaOnly, splitT, pairsFirst, glued, open, triangulate, 0, angle);
+    }
+
+    GkContext ctx;
+    GkPolyBrep* brep = nullptr;
+    unsigned long glued = 99, open = 99;
+};
+
+// Two unit triangles sharing the diagonal from (1,0,0) to (0,1,0), each on
+// its own vertices; the second is rotated about the diagonal by `fold`
+// radians away from flat (pi folds it back onto the first).
+void TwoTriangles(PolySew& t, double fold, bool sameWay)
+{
+    const double c = std::cos(fold), s = std::sin(fold);
+    // The first triangle's apex is (0,0,0); the second's lies across the
+    // diagonal at (1,1,0) when flat, turned about the diagonal by fold.
+    const GkVector3d mid(0.5, 0.5, 0.0), out(0.5, 0.5, 0.0);
+    const GkVector3d apex = mid + out * c + GkVector3d(0, 0, std::sqrt(0.5)) * s;
+    t.Face({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    if (sameWay)
+        t.Face({{1, 0, 0}, {0, 1, 0}, apex});
+    else
+        t.Face({{0, 1, 0}, {1, 0, 0}, apex});
+}
+
+struct GlueCase {
+    const char* name;
+    double fold;      // radians from flat
+    bool sameWay;     // the shared edge runs the same way in both faces
+    int laminaOnly;
+    double angle;     // minimum opening angle in degrees, negative: none
+    unsigned long glued, open;
+};
+
+class PolySewGlue : public PolySew, public ::testing::WithParamInterface<GlueCase> {};
+
+TEST_P(PolySewGlue, PairOfTriangles)
+{
+    const GlueCase& c = GetParam();
+    NewBrep();
+    TwoTriangles(*this, c.fold, c.sameWay);
+    double angle = c.angle;
+    ASSERT_EQ(1000, Sew(1e-6, c.laminaOnly, 0, 0, 0, c.angle < 0 ? nullptr : &angle));
+    EXPECT_EQ(c.glued, glued);
+    EXPECT_EQ(c.open, open);
+    EXPECT_EQ(2 * c.glued, polyfix::Count(brep, ctx).manifold);
+    // A pair glued running the same way is not yet oriented: the validation
+    // demands that manifold partners run opposite.
+    if (!c.sameWay || !c.glued)
+        EXPECT_EQ(1000, brep->ValidatePointers());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PolySewGlue,
+                         ::testing::Values(GlueCase{"flat", 0.0, false, 1, -1, 1, 4},
+                                           GlueCase{"bent", 1.0, false, 1, -1, 1, 4},
+                                           GlueCase{"folded_flat", 3.141592653589793, false, 1, -1, 0, 6},
+                                           GlueCase{"below_angle", 2.8, false, 1, 30.0, 0, 6},
+                                           GlueCase{"above_angle", 2.0, false, 1, 30.0, 1, 4},
+                                           GlueCase{"same_way_lamina_only", 0.0, true, 1, -1, 0, 6},
+                                           GlueCase{"same_way_all_edges", 0.0, true, 0, -1, 1, 4}),
+                         [](const ::testing::TestParamInfo<GlueCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PolySew, VertexPairsFirstClosesSharedMeshAtOnce)
+{
+    NewBrep();
+    ASSERT_EQ(1000, polyfix::BuildShared(brep, polyfix::TriangleCube()));
+    ASSERT_EQ(36UL, polyfix::Count(brep, ctx).lamina);
+    ASSERT_EQ(1000, Sew(1e-6, 1, 0, 1, 0, nullptr));
+    EXPECT_EQ(18UL, glued);
+    EXPECT_EQ(0UL, open);
+    const polyfix::Counts n = polyfix::Count(brep, ctx);
+    EXPECT_EQ(36UL, n.manifold);
+    EXPECT_EQ(8UL, n.vertices);
+}
+
+struct SoupCase {
+    const char* name;
+    polyfix::Mesh mesh;
+    unsigned seed;
+};
+
+class PolySewSoup : public PolySew, public ::testing::WithParamInterface<SoupCase> {};
+
+// Loose faces in any order sew back to one closed manifold shell with the
+// mesh's own counts.
+TEST_P(PolySewSoup, ClosesToManifold)
+{
+    const SoupCase& c = GetParam();
+    NewBrep();
+    polyfix::SoupOptions options;
+    options.seed = c.seed;
+    ASSERT_EQ(1000, polyfix::BuildSoup(brep, ctx, c.mesh, options));
+    ASSERT_EQ(1000, Sew(1e-6, 1, 0, 0, 0, nullptr));
+    unsigned long directed = 0;
+    for (const auto& f : c.mesh.faces)
+        directed += f.size();
+    EXPECT_EQ(directed / 2, glued);
+    EXPECT_EQ(0UL, open);
+    const polyfix::Counts n = polyfix::Count(brep, ctx);
+    EXPECT_EQ(c.mesh.points.size(), n.vertices);
+    EXPECT_EQ(c.mesh.faces.size(), n.faces);
+    EXPECT_EQ(directed, n.manifold);
+    EXPECT_EQ(1UL, n.shells);
+    EXPECT_EQ(1000, brep->ValidatePointers());
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, PolySewSoup,
+                         ::testing::Values(SoupCase{"quad_cube", polyfix::QuadCube(), 7},
+                                           SoupCase{"tetrahedron", polyfix::Tetrahedron(), 3},
+                                           SoupCase{"sphere", polyfix::Sphere(120), 11},
+                                           SoupCase{"torus", polyfix::Torus(128), 5}),
+                         [](const ::testing::TestParamInfo<SoupCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PolySew, OpenSheetKeepsItsBorder)
+{
+    NewBrep();
+    ASSERT_EQ(1000, polyfix::BuildSoup(brep, ctx, polyfix::SquareSheet(3)));
+    ASSERT_EQ(1000, Sew(1e-6, 1, 0, 0, 0, nullptr));
+    // 3 by 3 squares of two triangles: 33 segments, 12 of them on the border.
+    EXPECT_EQ(21UL, glued);
+    EXPECT_EQ(12UL, open);
+    EXPECT_EQ(16UL, polyfix::Count(brep, ctx).vertices);
+}
+
+TEST_F(PolySew, ShortEdgeCollapsesAndEmptiedTriangleGoes)
+{
+    NewBrep();
+    // A quadrilateral with a 1e-4 side, and a sliver triangle on that side.
+    Face({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1 - 1e-4, 1, 0}});
+    Face({{1 - 1e-4, 1, 0}, {1, 1, 0}, {0.5, 2, 0}});
+    ASSERT_EQ(1000, Sew(1e-3, 1, 0, 0, 0, nullptr));
+    const polyfix::Counts n = polyfix::Count(brep, ctx);
+    // The quad falls to a triangle, the sliver triangle to two edges and goes.
+    EXPECT_EQ(1UL, n.faces);
+    EXPECT_EQ(3UL, n.edges);
+    EXPECT_EQ(1000, brep->ValidatePointers());
+}
+
+TEST_F(PolySew, TJunctionsSplitThenGlue)
+{
+    NewBrep();
+    // A long bottom edge from (0,0) to (3,0) touched by two faces whose
+    // edges run (1,0)-(0,0)... each third of it is matched by one edge.
+    Face({{0, 0, 0}, {3, 0, 0}, {1.5, 2, 0}});
+    Face({{0, 0, 0}, {1, -1, 0}, {1, 0, 0}});
+    Face({{1, 0, 0}, {2, -1, 0}, {2, 0, 0}});
+    Face({{2, 0, 0}, {3, -1, 0}, {3, 0, 0}});
+    ASSERT_EQ(1000, Sew(1e-6, 1, 1, 0, 0, nullptr));
+    const polyfix::Counts n = polyfix::Count(brep, ctx);
+    // The long edge became three, each glued to one small triangle.
+    EXPECT_EQ(6UL, n.manifold);
+    EXPECT_EQ(3UL, glued);
+    EXPECT_EQ(n.lamina, open);
+    EXPECT_EQ(1000, brep->ValidatePointers());
+}
+
+TEST_F(PolySew, SplitNotMadeNearAnEnd)
+{
+    NewBrep();
+    // The touching point lies within the long edge's tolerance of its start.
+    Face({{0, 0, 0}, {3, 0, 0}, {1.5, 2, 0}});
+    Face({{0, 0, 0}, {1, -1, 0}, {5e-7, 0, 0}});
+    ASSERT_EQ(1000, Sew(1e-9, 1, 1, 0, 0, nullptr));
+    EXPECT_EQ(6UL, polyfix::Count(brep, ctx).edges);
+}
+
+TEST_F(PolySew, OpenVerticesWithinToleranceMerge)
+{
+    NewBrep();
+    // Two triangles touching at one corner, 1e-4 apart: no edge to glue.
+    Face({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    Face({{1 + 1e-4, 0, 0}, {2, 0, 0}, {2, 1, 0}});
+    ASSERT_EQ(1000, Sew(1e-3, 1, 0, 0, 0, nullptr));
+    EXPECT_EQ(0UL, glued);
+    EXPECT_EQ(6UL, open);
+    EXPECT_EQ(5UL, polyfix::Count(brep, ctx).vertices);
+}
+
+} // namespace

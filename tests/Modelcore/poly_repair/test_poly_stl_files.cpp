@@ -1,0 +1,379 @@
+// Triangle files into polygon B-reps and triangle bags, and B-reps out as
+// STL and DXF; damaged files end with a status and build nothing.
+
+#include "support/GkPolyFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+class PolyFiles : public ::testing::Test {
+protected:
+    PolyFiles() : ctx{1000, 200, 200, 200} { ctx.NewMark2(); }
+    ~PolyFiles() override
+    {
+        delete brep;
+        delete read;
+        for (const std::string& f : files)
+            std::remove(f.c_str());
+    }
+
+    std::string Path(const char* name)
+    {
+        files.push_back(::testing::TempDir() + "gk_poly_" + name);
+        return files.back();
+    }
+
+    std::string Write(const char* name, const std::string& bytes)
+    {
+        const std::string path = Path(name);
+        std::ofstream out(path, std::ios::binary);
+        out << bytes;
+        return path;
+    }
+
+    static std::string Facet(const GkVector3d& n, const GkVector3d& a, const GkVector3d& b, const GkVector3d& c)
+    {
+        std::ostringstream s;
+        s.precision(17);
+        s << " facet normal " << n.x << " " << n.y << " " << n.z << "\n  outer loop\n";
+        for (const GkVector3d* p : {&a, &b, &c})
+            s << "   vertex " << p->x << " " << p->y << " " << p->z << "\n";
+        s << "  endloop\n endfacet\n";
+        return s.str();
+    }
+
+    static std::string TextStl(const polyfix::Mesh& m, const char* end = "endsolid")
+    {
+        std::string s = "solid test\n";
+        for (const auto& f : m.faces) {
+            const GkVector3d& a = m.points[f[0]];
+            const GkVector3d& b = m.points[f[1]];
+            const GkVector3d& c = m.points[f[2]];
+            GkVector3d n = (b - a) * (c - a);
+            n = n * (1.0 / n.Length());
+            s += Facet(n, a, b, c);
+        }
+        return s + end + "\n";
+    }
+
+    static void Put32(std::string& s, uint32_t v)
+    {
+        for (int k = 0; k < 4; ++k)
+            s += (char)((v >> (8 * k)) & 0xff);
+    }
+
+    static void PutFloat(std::string& s, float f)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &f, 4);
+        Put32(s, bits);
+    }
+
+    static std::string BinaryStl(const polyfix::Mesh& m, uint32_t count)
+    {
+        std::string s(80, ' ');
+        Put32(s, count);
+        for (const auto& f : m.faces) {
+            const GkVector3d& a = m.points[f[0]];
+            const GkVector3d& b = m.points[f[1]];
+            const GkVector3d& c = m.points[f[2]];
+            GkVector3d n = (b - a) * (c - a);
+            n = n * (1.0 / n.Length());
+            for (const GkVector3d* p : {(const GkVector3d*)&n, &a, &b, &c}) {
+                PutFloat(s, (float)p->x);
+                PutFloat(s, (float)p->y);
+                PutFloat(s, (float)p->z);
+            }
+            s += std::string(2, '\0');
+        }
+        return s;
+    }
+
+    static std::string Raw(const polyfix::Mesh& m)
+    {
+        std::ostringstream s;
+        s.precision(17);
+        for (const auto& f : m.faces) {
+            const GkVector3d& a = m.points[f[0]];
+            const GkVector3d& b = m.points[f[1]];
+            const GkVector3d& c = m.points[f[2]];
+            s << "triangle {   <" << a.x << ", " << a.y << ", " << a.z << ">\n";
+            s << "   <" << b.x << ", " << b.y << ", " << b.z << ">\n";
+            s << "   <" << c.x << ", " << c.y << ", " << c.z << ">\n}\n";
+        }
+        return s.str();
+    }
+
+    double Volume(const GkPolyBrep* b) const
+    {
+        GkTA<GkPolyFace*> faces(ctx);
+        GkTA<GkPolyEdge*> edges(ctx);
+        b->GetPolyFaces(faces);
+        double v = 0.0;
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            faces[i]->GetPolyEdges(edges);
+            for (unsigned long k = 1; k + 1 < edges.GetSize(); ++k)
+                v += edges[0]->GetStartPoint().Dot(edges[k]->GetStartPoint() * edges[k + 1]->GetStartPoint()) / 6.0;
+        }
+        return v;
+    }
+
+    GkContext ctx;
+    GkPolyBrep* brep = nullptr;
+    GkPolyBrep* read = nullptr;
+    std::vector<std::string> files;
+};
+
+struct StlCase {
+    const char* name;
+    bool binary;
+    unsigned long mode;
+    unsigned long vertices, lamina;
+};
+
+class PolyStlModes : public PolyFiles, public ::testing::WithParamInterface<StlCase> {};
+
+TEST_P(PolyStlModes, CubeReadsWithSharingAndSewingByMode)
+{
+    const StlCase& c = GetParam();
+    const polyfix::Mesh cube = polyfix::TriangleCube(2.0);
+    const std::string path = c.binary ? Write("cube.stlb", BinaryStl(cube, 12)) : Write("cube.stl", TextStl(cube));
+    ASSERT_EQ(1000, GkPolyBrep::ReadFromSTLFile(ctx, path.c_str(), read, c.binary ? GK_FILE_BINARY : GK_FILE_TEXT,
+                                                0, c.mode));
+    ASSERT_NE(nullptr, read);
+    const polyfix::Counts n = polyfix::Count(read, ctx);
+    EXPECT_EQ(12UL, n.faces);
+    EXPECT_EQ(c.vertices, n.vertices);
+    EXPECT_EQ(c.lamina, n.lamina);
+    EXPECT_NEAR(8.0, Volume(read), 1e-9);
+    GkTA<GkPolyFace*> faces(ctx);
+    read->GetPolyFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i)
+        EXPECT_EQ((unsigned long)(i + 1), faces[i]->GetMarkWord());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PolyStlModes,
+                         ::testing::Values(StlCase{"text_sewn", false, 1, 8, 0}, StlCase{"text_shared", false, 0, 8, 36},
+                                           StlCase{"text_apart", false, 3, 36, 36},
+                                           StlCase{"binary_sewn", true, 1, 8, 0},
+                                           StlCase{"binary_apart", true, 3, 36, 36}),
+                         [](const ::testing::TestParamInfo<StlCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PolyFiles, EndMarkersAndZeroNormals)
+{
+    const polyfix::Mesh cube = polyfix::TriangleCube();
+    for (const char* end : {"endsolid", " endsolid x", "  endsolid", "end solid", " end solid", "  end solidus"}) {
+        SCOPED_TRACE(end);
+        const std::string path = Write("ends.stl", TextStl(cube, end));
+        GkPolyBrep* b = nullptr;
+        ASSERT_EQ(1000, GkPolyBrep::ReadFromSTLFile(ctx, path.c_str(), b, GK_FILE_TEXT, 0, 1));
+        EXPECT_EQ(12UL, polyfix::Count(b, ctx).faces);
+        delete b;
+    }
+    // A zero normal skips the facet in the B-rep reader and fails the bag's.
+    std::string text = TextStl(cube);
+    const std::string first = " facet normal ";
+    const size_t at = text.find(first);
+    text.replace(at, text.find('\n', at) - at, " facet normal 0 0 0");
+    const std::string path = Write("zero.stl", text);
+    ASSERT_EQ(1000, GkPolyBrep::ReadFromSTLFile(ctx, path.c_str(), read, GK_FILE_TEXT, 0, 0));
+    EXPECT_EQ(11UL, polyfix::Count(read, ctx).faces);
+    GkTriangleBag* bag = nullptr;
+    EXPECT_EQ(1001, GkTriangleBag::ReadFromSTLFile(ctx, path.c_str(), bag, GK_FILE_TEXT));
+    EXPECT_EQ(nullptr, bag);
+}
+
+TEST_F(PolyFiles, ReversedCornersKeepOutwardNormalsAfterFlipTest)
+{
+    const std::string path = Write("rev.stl", TextStl(polyfix::Tetrahedron()));
+    ASSERT_EQ(1000, GkPolyBrep::ReadFromSTLFile(ctx, path.c_str(), read, GK_FILE_TEXT, 1, 0));
+    // Reversed corners disagree with the first stored normal: every cached
+    // normal is the negated stored one, so it follows the reversed corners.
+    GkTA<GkPolyFace*> faces(ctx);
+    GkTA<GkPolyEdge*> edges(ctx);
+    read->GetPolyFaces(faces);
+    ASSERT_EQ(4UL, faces.GetSize());
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        faces[i]->GetPolyEdges(edges);
+        const GkVector3d cross = (edges[1]->GetStartPoint() - edges[0]->GetStartPoint()) *
+                                 (edges[2]->GetStartPoint() - edges[0]->GetStartPoint());
+        EXPECT_GT(cross.Dot(faces[i]->GetNormal(0, 0)), 0.0);
+    }
+    EXPECT_NEAR(-1.0 / 6.0, Volume(read), 1e-12);
+}
+
+struct BadCase {
+    const char* name;
+    std::string bytes;
+    int type; // polygon file type
+    long status;
+};
+
+std::string CutBinary()
+{
+    std::string s(80, ' ');
+    s += std::string("\x05\x00\x00\x00", 4);
+    s += std::string(50 * 2, '\0');
+    return s;
+}
+
+class PolyBadFiles : public PolyFiles, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(PolyBadFiles, EndWithStatusAndNoModel)
+{
+    const BadCase& c = GetParam();
+    const std::string path = Write("bad", c.bytes);
+    GkPolyBrep* out = nullptr;
+    EXPECT_EQ(c.status, GkPolyBrep::ReadFromPolygonFile(ctx, path.c_str(), out, (GkPolygonFileType)c.type, 0, 1,
+                                                        nullptr, 1));
+    EXPECT_EQ(nullptr, out);
+    if (c.type == 1 || c.type == 2) {
+        EXPECT_EQ(c.status, GkPolyBrep::ReadFromSTLFile(ctx, path.c_str(), out, c.type == 1 ? GK_FILE_TEXT
+                                                                                             : GK_FILE_BINARY,
+                                                        0, 1));
+        EXPECT_EQ(nullptr, out);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PolyBadFiles,
+    ::testing::Values(BadCase{"count_beyond_file", CutBinary(), 2, 1001},
+                      BadCase{"header_cut", std::string(40, ' '), 2, 1007},
+                      BadCase{"facet_cut", "solid x\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n", 1, 1001},
+                      BadCase{"long_line", "solid x\n facet normal 0 0 1" + std::string(300, ' ') + "\n", 1, 1001},
+                      BadCase{"long_solid_line", "solid " + std::string(300, 'x') + "\n", 1, 1001},
+                      BadCase{"raw_bad_number", "triangle {   <0, 0, 0>\n   <1, x, 0>\n   <0, 1, 0>\n}\n", 0, 1001},
+                      BadCase{"type_out_of_range", "", 7, 1007}),
+    [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PolyFiles, MissingFileIs1007)
+{
+    GkPolyBrep* out = nullptr;
+    const std::string path = ::testing::TempDir() + "gk_poly_does_not_exist.stl";
+    EXPECT_EQ(1007, GkPolyBrep::ReadFromSTLFile(ctx, path.c_str(), out, GK_FILE_TEXT, 0, 1));
+    EXPECT_EQ(1007, GkPolyBrep::ReadFromPolygonFile(ctx, path.c_str(), out, GK_POLYGON_FILE_RAW, 0, 1, nullptr, 0));
+    EXPECT_EQ(1007, GkPolyBrep::ReadFromASCII(ctx, path.c_str(), out, GK_POLYGON_FILE_RAW, 0, nullptr, 0));
+    GkTriangleBag* bag = nullptr;
+    EXPECT_EQ(1007, GkTriangleBag::ReadFromSTLFile(ctx, path.c_str(), bag, GK_FILE_BINARY));
+    EXPECT_EQ(nullptr, out);
+    EXPECT_EQ(nullptr, bag);
+}
+
+TEST_F(PolyFiles, RawTextReadsClosedAndOutwardEitherWay)
+{
+    const polyfix::Mesh sphere = polyfix::Sphere(60);
+    const std::string path = Write("sphere.raw", Raw(sphere));
+    const double expected = polyfix::MeshVolume(sphere);
+    for (int reverse = 0; reverse < 2; ++reverse) {
+        SCOPED_TRACE(reverse);
+        GkPolyBrep* b = nullptr;
+        ASSERT_EQ(1000, GkPolyBrep::ReadFromPolygonFile(ctx, path.c_str(), b, GK_POLYGON_FILE_RAW, reverse, 1,
+                                                        nullptr, 1));
+        polyfix::Counts n = polyfix::Count(b, ctx);
+        EXPECT_EQ(sphere.faces.size(), n.faces);
+        EXPECT_EQ(0UL, n.lamina);
+        EXPECT_NEAR(expected, Volume(b), 1e-9);
+        delete b;
+        ASSERT_EQ(1000, GkPolyBrep::ReadFromASCII(ctx, path.c_str(), b, GK_POLYGON_FILE_RAW, reverse, nullptr, 1));
+        n = polyfix::Count(b, ctx);
+        EXPECT_EQ(sphere.faces.size(), n.faces);
+        EXPECT_EQ(0UL, n.lamina);
+        EXPECT_NEAR(expected, Volume(b), 1e-9);
+        delete b;
+    }
+}
+
+TEST_F(PolyFiles, BagSplitsAndBuildsASewnModel)
+{
+    const std::string path = Write("bag.stlb", BinaryStl(polyfix::TriangleCube(), 12));
+    GkTriangleBag* bag = nullptr;
+    ASSERT_EQ(1000, GkTriangleBag::ReadFromSTLFile(ctx, path.c_str(), bag, GK_FILE_BINARY));
+    std::unique_ptr<GkTriangleBag> owner(bag);
+    EXPECT_EQ(12UL, bag->GetNumberTriangles());
+    EXPECT_EQ(GkVector3d(1, 1, 1), bag->GetBBox().GetMax());
+    GkTriangleBag* in = nullptr;
+    GkTriangleBag* out = nullptr;
+    // The box of the bottom face z = 0 holds corners of every face but the top two.
+    ASSERT_EQ(1000, bag->SplitBag(ctx, GkExtent3d(GkVector3d(-1, -1, -1), GkVector3d(2, 2, 0)), in, out));
+    EXPECT_EQ(10UL, in->GetNumberTriangles());
+    EXPECT_EQ(2UL, out->GetNumberTriangles());
+    delete in;
+    delete out;
+    ASSERT_EQ(1000, bag->SplitBag(ctx, GkExtent3d(GkVector3d(5, 5, 5), GkVector3d(6, 6, 6)), in, out));
+    EXPECT_EQ(0UL, in->GetNumberTriangles());
+    EXPECT_EQ(12UL, out->GetNumberTriangles());
+    delete in;
+    delete out;
+    ASSERT_EQ(1000, bag->CreatePolyBrep(ctx, read));
+    const polyfix::Counts n = polyfix::Count(read, ctx);
+    EXPECT_EQ(12UL, n.faces);
+    EXPECT_EQ(8UL, n.vertices);
+    EXPECT_EQ(0UL, n.lamina);
+}
+
+TEST_F(PolyFiles, WritersTriangulateAndRoundTrip)
+{
+    brep = new (ctx) GkPolyBrep(1e-6, 50, 50, 30, 30, 30, 30, 30);
+    ASSERT_EQ(1000, polyfix::BuildShared(brep, polyfix::QuadCube()));
+    const std::string dxf = Path("cube.dxf");
+    EXPECT_EQ(1001, brep->WriteToDXFFile(dxf.c_str(), GK_FILE_TEXT, 1));
+    EXPECT_EQ(6UL, polyfix::Count(brep, ctx).faces);
+    EXPECT_EQ(1001, brep->WriteToDXFFile(dxf.c_str(), GK_FILE_BINARY, 0));
+    EXPECT_FALSE(std::ifstream(dxf).good());
+    GkTA<GkPolyVertex*> vertices(ctx);
+    brep->GetPolyVertices(vertices);
+    vertices[0]->SetLongValue(77);
+    ASSERT_EQ(1000, brep->WriteToDXFFile(dxf.c_str(), GK_FILE_TEXT, 0));
+    EXPECT_EQ(12UL, polyfix::Count(brep, ctx).faces);
+    for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+        EXPECT_EQ(0L, vertices[i]->GetLongValue());
+    for (GkFileType type : {GK_FILE_TEXT, GK_FILE_BINARY}) {
+        const std::string stl = Path(type == GK_FILE_TEXT ? "out.stl" : "out.stlb");
+        ASSERT_EQ(1000, brep->WriteToSTLFile(stl.c_str(), type));
+        GkPolyBrep* back = nullptr;
+        ASSERT_EQ(1000, GkPolyBrep::ReadFromSTLFile(ctx, stl.c_str(), back, type, 0, 1));
+        const polyfix::Counts n = polyfix::Count(back, ctx);
+        EXPECT_EQ(12UL, n.faces);
+        EXPECT_EQ(8UL, n.vertices);
+        EXPECT_EQ(0UL, n.lamina);
+        EXPECT_NEAR(1.0, Volume(back), 1e-9);
+        delete back;
+    }
+}
+
+} // namespace
+
+#include "support/PolyFilesFuzzCheck.h"
+
+#include <dirent.h>
+
+namespace {
+
+// The fuzzer's seeds and its property: every reader refuses or validates.
+TEST(PolyFilesFuzz, SeedsHoldTheProperty)
+{
+    const std::string dir = std::string(GK_TEST_DATA_DIR) + "/poly_files_fuzz";
+    DIR* folder = opendir(dir.c_str());
+    ASSERT_NE(nullptr, folder);
+    int files = 0;
+    while (dirent* entry = readdir(folder)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream in(dir + "/" + entry->d_name, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        SCOPED_TRACE(entry->d_name);
+        EXPECT_GE(polyfilesfuzz::Check(bytes.data(), bytes.size()), 0);
+        ++files;
+    }
+    closedir(folder);
+    EXPECT_GE(files, 4);
+}
+
+} // namespace
