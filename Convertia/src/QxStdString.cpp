@@ -201,6 +201,12 @@ QxStdString& QxStdString::operator+=(char const* text)
 QxStdString& QxStdString::operator+=(char character)
 {
     dirty = true;
+    // Readers build every token a character at a time: while the block has
+    // room, the character goes straight in.
+    if (used + 1 < capacity) {
+        storage[used++] = character;
+        return *this;
+    }
     if (InError())
         return *this;
     Append(&character, 1);

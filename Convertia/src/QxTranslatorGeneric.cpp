@@ -457,6 +457,8 @@ long QxLowLevelAsciiReader::ReadCStyleCommentBody(bool& atEnd)
 
 long QxLowLevelAsciiReader::GetCharInternal(char& c, bool& atEnd)
 {
+    if (!cStyleComments && !skipNewlines)
+        return GetCharInternalInteral(c, atEnd);
     QX_PASS_ON(GetCharInternalInteral(c, atEnd));
     if (atEnd)
         return 1000;
