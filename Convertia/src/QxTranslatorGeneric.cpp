@@ -99,7 +99,9 @@ int my_ReadByte(std::FILE* handle, bool& atEnd)
         atEnd = true;
         return EOF;
     }
-    int got = std::fgetc(handle);
+    // The handle belongs to one reader, used by one thread at a time: the
+    // stream lock fgetc takes for every byte buys nothing.
+    int got = getc_unlocked(handle);
     if (got == EOF)
         atEnd = true;
     return got;

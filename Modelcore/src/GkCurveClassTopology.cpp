@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -122,6 +123,106 @@ double my_brep_tolerance(const GkObject* element)
     const GkTopology* topology = static_cast<const GkTopology*>(element);
     const GkBrep* brep = topology ? topology->GetBrep() : nullptr;
     return brep ? brep->GetTolerance() : 0.0;
+}
+
+// Where the straight parameter-space ray start + s dir first enters box grown
+// by margin; +infinity when it misses it.
+double my_ray_entry(const GkVector2d& start, const GkVector2d& dir, const GkExtent2d& box, double margin)
+{
+    double const o[2] = {start.x, start.y}, d[2] = {dir.x, dir.y};
+    double const lo[2] = {box.m_vMin.x - margin, box.m_vMin.y - margin};
+    double const hi[2] = {box.m_vMax.x + margin, box.m_vMax.y + margin};
+    double enter = -INFINITY, leave = INFINITY;
+    for (int a = 0; a < 2; ++a) {
+        if (std::fabs(d[a]) < 1e-300) {
+            if (o[a] < lo[a] || o[a] > hi[a])
+                return INFINITY;
+            continue;
+        }
+        double t0 = (lo[a] - o[a]) / d[a], t1 = (hi[a] - o[a]) / d[a];
+        if (t0 > t1)
+            std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+    }
+    return enter <= leave ? enter : INFINITY;
+}
+
+// A ray fired to classify its start is read only up to the boundary it meets
+// first: the piece at the start is all its caller takes. Over a face with many
+// holes the ray's box meets a long row of leaves, and every trim in them would
+// be intersected; the leaves that lie wholly beyond the first meeting cannot
+// change that piece. Walks the leaves along the ray, finds where the first
+// trim meets it, and keeps (in their order) the leaves that begin before that:
+// a vertex nearer still lies in one of them. Any doubt keeps every leaf.
+void my_rayfire_leaves(const GkCurve& ray, const GkExtent1d& interval, double tolerance, GkTA<GkTreeNode*>& leaves)
+{
+    GkVector3d a, b;
+    if (ray.EvaluatePoint(interval.GetMin(), a) != 1000 || ray.EvaluatePoint(interval.GetMax(), b) != 1000)
+        return;
+    GkVector2d const start(a.x, a.y);
+    GkVector2d dir(b.x - a.x, b.y - a.y);
+    double const length = dir.Length();
+    if (!(length > 1e-12))
+        return;
+    dir = (1.0 / length) * dir;
+    // Wide enough for the refinement in space to move a meeting along the ray.
+    double const margin = 10.0 * (tolerance + 1e-6) + 1e-3 * length;
+
+    std::vector<std::pair<double, unsigned long>> order;
+    order.reserve(leaves.GetSize());
+    for (unsigned long n = 0; n < leaves.GetSize(); ++n) {
+        const GkPatchNodeData* record = static_cast<const GkPatchNodeData*>(leaves[n]->m_pObject);
+        if (record == nullptr)
+            return;
+        order.emplace_back(my_ray_entry(start, dir, record->m_sUVBox, margin), n);
+    }
+    std::sort(order.begin(), order.end());
+
+    auto along = [&](double t, double& s) {
+        GkVector3d p;
+        if (ray.EvaluatePoint(t, p) != 1000)
+            return false;
+        s = (GkVector2d(p.x, p.y) - start).Dot(dir);
+        return true;
+    };
+    std::vector<const void*> seen;
+    std::vector<char> keep(leaves.GetSize(), 0);
+    double first = INFINITY;
+    GkSolution buffer[20];
+    GkSolutionArray solutions(20, buffer);
+    for (const auto& entry : order) {
+        if (entry.first > first + margin)
+            break;
+        keep[entry.second] = 1;
+        const GkPatchNodeData* record = static_cast<const GkPatchNodeData*>(leaves[entry.second]->m_pObject);
+        for (GkCurveList* c = record->m_sCurveList.GetFirstNode(); c; c = c->m_pNext) {
+            const GkEdgeuse* use = static_cast<const GkEdgeuse*>(c->m_pTrim);
+            const GkCurve* trim = use ? use->GetUVTrimCurve() : nullptr;
+            // A trim not made yet is intersected by the full pass; meetings
+            // only ever shorten the walk, so leaving it out here is safe.
+            if (trim == nullptr || std::find(seen.begin(), seen.end(), use) != seen.end())
+                continue;
+            seen.push_back(use);
+            solutions.ReSet();
+            if (ray.GlobalCurveIntersect(interval, *trim, trim->GetNaturalInterval(), 2.0 * tolerance, solutions) !=
+                1000)
+                return;
+            for (unsigned long k = 0; k < solutions.GetSize(); ++k) {
+                double s = 0.0;
+                if (!along(solutions[k].m_sStart[0], s))
+                    return;
+                first = std::min(first, s);
+            }
+        }
+    }
+    if (first == INFINITY)
+        return;
+    unsigned long kept = 0;
+    for (unsigned long n = 0; n < leaves.GetSize(); ++n)
+        if (keep[n])
+            leaves[kept++] = leaves[n];
+    leaves.SetSize(kept);
 }
 
 } // namespace
@@ -543,6 +644,9 @@ long GkCurveClass::IntersectTSBound(const GkFace* face)
     for (unsigned long n = 0; n < nodes.GetSize(); ++n)
         if (nodes[n] && nodes[n]->m_pChild1 == nullptr)
             leaves.Add(nodes[n]);
+
+    if (m_bIsRayfire && m_pCurve->GetDim() == 2 && leaves.GetSize() > 1)
+        my_rayfire_leaves(*m_pCurve, m_sInterval, m_dTolerance, leaves);
 
     face->NewMark();
     for (unsigned long n = 0; n < leaves.GetSize(); ++n) {

@@ -1,5 +1,6 @@
 #include "GkGlobalSolver.h"
 
+#include "GkRayBoxInternal.h"
 #include "gkgu_tsect.h"
 #include "gkos_math.h"
 
@@ -332,6 +333,8 @@ long GkGlobalSolver::BranchMayContainAnswers(GkTreeNode** tuple)
         ray.AddPoint3d(O + h * D1);
         ray.ExpandAbsolute(tol);
         if (ray.AreDisjoint(B1))
+            return 0;
+        if (gk_ray_cannot_reach_box(O, D1, B1, tol, best))
             return 0;
         return 1;
     }

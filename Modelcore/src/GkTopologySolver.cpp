@@ -14,6 +14,7 @@
 #include "GkFace.h"
 #include "GkMapPtrToPtr.h"
 #include "GkPointClass.h"
+#include "GkRayBoxInternal.h"
 #include "GkShape.h"
 #include "GkSolutionArray.h"
 #include "GkSurface.h"
@@ -354,7 +355,9 @@ long GkTopologySolver::MayContainAnswer(GkExtent3d const& A, GkExtent3d const& B
         GkExtent3d ray(p + s * dir);
         ray.AddPoint3d(p - s * dir);
         ray.ExpandAbsolute(tol);
-        return ray.AreDisjoint(B) ? 0 : 1;
+        if (ray.AreDisjoint(B))
+            return 0;
+        return gk_ray_cannot_reach_box(p, dir, B, tol, best) ? 0 : 1;
     }
     case 9: {
         GkVector3d const dir = m_pDirections[0];

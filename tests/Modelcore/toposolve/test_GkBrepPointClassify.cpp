@@ -6,12 +6,15 @@
 
 #include "GkBSplineCurve.h"
 #include "GkBrep.h"
+#include "GkCacheMgr.h"
 #include "GkContext.h"
 #include "GkEdge.h"
 #include "GkFace.h"
+#include "GkLoop.h"
 #include "GkPointClass.h"
 #include "GkRegion.h"
 #include "GkSurface.h"
+#include "GkTrimSrfCache.h"
 #include "GkVertex.h"
 
 #include <gtest/gtest.h>
@@ -229,6 +232,97 @@ TEST(GkBrepPointClassify, RandomPointsAgainstCurvedSolids)
                 << solid.name << " " << p.x << " " << p.y << " " << p.z;
         }
     }
+}
+
+// A slab with a grid of studs: rays along the rows cross many studs and the
+// slab's top face has a hole under every stud, so a point's answer depends on
+// the nearest of many boundaries along each ray.
+TEST(GkBrepPointClassify, RandomPointsAgainstAStudBlock)
+{
+    GkContext ctx{20000, 2000, 2000, 200};
+    int const k = 5;
+    double const w = 2.0 * k + 1.0;
+    std::unique_ptr<GkBrep> block(stud_block(ctx, k));
+    ASSERT_NE(nullptr, block);
+    GkRegion* outside = block->GetInfiniteRegion();
+    // Studs stand on [2i + 1, 2i + 2] in x and y, from z = 1 to 2.
+    auto clearance = [&](GkVector3d const& p) {
+        auto toGrid = [](double v) { return std::fabs(v - std::round(v)); };
+        return std::fmin(std::fmin(toGrid(p.x), toGrid(p.y)), toGrid(p.z));
+    };
+    auto inStud = [&](double v) {
+        double const f = std::floor(v);
+        return v > 1.0 && v < w - 1.0 && (long)f % 2 == 1;
+    };
+    auto inside = [&](GkVector3d const& p) {
+        bool const onSlab = p.x > 0 && p.x < w && p.y > 0 && p.y < w;
+        return onSlab && ((p.z > 0 && p.z < 1) || (p.z > 1 && p.z < 2 && inStud(p.x) && inStud(p.y)));
+    };
+    std::mt19937 random(23);
+    std::uniform_real_distribution<double> xy(-0.5, w + 0.5), z(-0.5, 2.5);
+    int tested = 0, in = 0;
+    while (tested < 120) {
+        GkVector3d const p(xy(random), xy(random), z(random));
+        if (clearance(p) < 2e-2)
+            continue;
+        ++tested;
+        GkPointClass result;
+        ASSERT_EQ(1000, block->Point3DClassify(p, block->GetTolerance(), 0, result))
+            << p.x << " " << p.y << " " << p.z;
+        ASSERT_EQ(GK_POINT_IN_REGION, result.GetPointClass());
+        EXPECT_EQ(inside(p), result.GetObject() != outside) << p.x << " " << p.y << " " << p.z;
+        in += inside(p) ? 1 : 0;
+    }
+    EXPECT_GT(in, 20); // both answers are asked for
+    EXPECT_LT(in, 100);
+}
+
+// The slab's top face has a hole under every stud. With the cache's leaves
+// left unclassified every answer comes from a ray in the face's parameters,
+// which crosses a row of holes: the answer is the piece at its start.
+TEST(GkBrepPointClassify, RaysAcrossAFaceWithARowOfHoles)
+{
+    GkContext ctx{20000, 2000, 2000, 200};
+    int const k = 6;
+    double const w = 2.0 * k + 1.0;
+    std::unique_ptr<GkBrep> block(stud_block(ctx, k));
+    ASSERT_NE(nullptr, block);
+    GkTA<GkFace*> faces(ctx);
+    block->GetFaces(faces);
+    GkFace* top = nullptr;
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkTA<GkLoop*> loops(ctx);
+        faces[i]->GetLoops(loops);
+        if (loops.GetSize() == (unsigned long)(k * k + 1))
+            top = faces[i];
+    }
+    ASSERT_NE(nullptr, top);
+    GkTrimSrfCache* cache = static_cast<GkTrimSrfCache*>(
+        GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_TRIM_SURFACE, top->GetSurface()));
+    ASSERT_NE(nullptr, cache);
+    ASSERT_EQ(1, cache->m_bTrimsImplanted);
+    cache->m_bContainmentMarked = 0;
+    GkExtent2d const domain = top->GetUVDomain();
+    std::mt19937 random(29);
+    std::uniform_real_distribution<double> s(0.0, 1.0);
+    auto toGrid = [](double v) { return std::fabs(v - std::round(v)); };
+    auto inStud = [&](double v) { return v > 1.0 && v < w - 1.0 && (long)std::floor(v) % 2 == 1; };
+    int tested = 0, holes = 0;
+    while (tested < 150) {
+        GkVector2d const uv = domain.Evaluate(s(random), s(random));
+        GkVector3d p;
+        ASSERT_EQ(1000, top->GetSurface()->EvaluatePoint(uv, p));
+        if (std::fmin(toGrid(p.x), toGrid(p.y)) < 1e-2 || p.x <= 0 || p.y <= 0 || p.x >= w || p.y >= w)
+            continue;
+        ++tested;
+        bool const hole = inStud(p.x) && inStud(p.y);
+        holes += hole ? 1 : 0;
+        GkPointClass result;
+        ASSERT_EQ(1000, top->PointClassify(uv, 0, 1, result));
+        EXPECT_EQ(hole ? GK_POINT_UNKNOWN : GK_POINT_ON_FACE, result.GetPointClass()) << p.x << " " << p.y;
+    }
+    EXPECT_GT(holes, 10);
+    cache->m_bContainmentMarked = 1;
 }
 
 } // namespace
