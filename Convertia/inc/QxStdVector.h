@@ -196,6 +196,13 @@ public:
 
     void push_back(T const& item)
     {
+        // With room in the block nothing moves, so an item inside it is safe.
+        if (used + 1 < capacity) {
+            dirty = true;
+            storage[used] = item;
+            ++used;
+            return;
+        }
         if (InError())
             return;
         if (Holds(&item)) {

@@ -419,7 +419,14 @@ bool QxLowLevelAsciiReader::EndOfFile()
     return source ? source->EndOfFile() : true;
 }
 
-long QxLowLevelAsciiReader::GetCharInternalInteral(char& c, bool& atEnd)
+// Private and used only here: inline, so that a character costs no call chain.
+#if defined(__GNUC__)
+#define QX_CHARACTER_PATH inline __attribute__((always_inline))
+#else
+#define QX_CHARACTER_PATH inline
+#endif
+
+QX_CHARACTER_PATH long QxLowLevelAsciiReader::GetCharInternalInteral(char& c, bool& atEnd)
 {
     atEnd = false;
     if (putBack.size() != 0) {
@@ -457,7 +464,7 @@ long QxLowLevelAsciiReader::ReadCStyleCommentBody(bool& atEnd)
     }
 }
 
-long QxLowLevelAsciiReader::GetCharInternal(char& c, bool& atEnd)
+QX_CHARACTER_PATH long QxLowLevelAsciiReader::GetCharInternal(char& c, bool& atEnd)
 {
     if (!cStyleComments && !skipNewlines)
         return GetCharInternalInteral(c, atEnd);
