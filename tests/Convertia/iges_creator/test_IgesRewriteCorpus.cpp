@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <regex>
 
 using namespace igesrewrite;
@@ -39,6 +42,80 @@ double ModelSize(Collector const& read)
     return size;
 }
 
+// The rational B-spline surfaces of a file as it stands: per surface the
+// counts and degrees, the knots, then the window U0, U1, V0, V1; sorted, so
+// that files listing them in another order compare equal.
+std::vector<std::vector<double>> SplineSurfaces(std::string const& text)
+{
+    std::vector<std::vector<double>> surfaces;
+    QxIgesFile model;
+    if (igesroundtrip::Read(text.data(), text.size(), model) != 1000)
+        return surfaces;
+    for (QxIgesFile::DirectoryPair const* d = model.BeginDirectory(); d != model.EndDirectory(); ++d) {
+        if (d->second->entityType != 128 || !model.ParametersPresent(d->first))
+            continue;
+        QxFFDIterator it(model.GetParameters(d->first));
+        std::vector<double> s;
+        auto next = [&]() {
+            double const value = it.GetReal(0.0);
+            it++;
+            return value;
+        };
+        next();
+        for (int k = 0; k < 4; ++k)
+            s.push_back(next());
+        int const k1 = static_cast<int>(s[0]), k2 = static_cast<int>(s[1]);
+        int const m1 = static_cast<int>(s[2]), m2 = static_cast<int>(s[3]);
+        it += 5;
+        for (int k = 0; k < (k1 + m1 + 2) + (k2 + m2 + 2); ++k)
+            s.push_back(next());
+        it += 4 * (k1 + 1) * (k2 + 1);
+        for (int k = 0; k < 4; ++k)
+            s.push_back(next());
+        surfaces.push_back(s);
+    }
+    std::sort(surfaces.begin(), surfaces.end());
+    return surfaces;
+}
+
+// Every surface of the file is written as it stands: the same knots, and the
+// same window wherever the file's window describes a surface (a reversed one
+// is read as the whole domain); the window's ends are fitted to knots within
+// rounding. Other surfaces may be written as B-splines too.
+bool SameSplineSurface(std::vector<double> const& a, std::vector<double> const& b)
+{
+    std::size_t const n = a.size();
+    if (n != b.size())
+        return false;
+    bool const windowRead = a[n - 4] < a[n - 3] && a[n - 2] < a[n - 1];
+    for (std::size_t k = 0; k < (windowRead ? n : n - 4); ++k)
+        if (std::fabs(a[k] - b[k]) > 1e-9 * (1.0 + std::fabs(a[k])))
+            return false;
+    return true;
+}
+
+void ExpectSplineSurfacesKept(std::string const& original, std::string const& written, Comparison& compare)
+{
+    std::vector<std::vector<double>> const a = SplineSurfaces(original);
+    std::vector<std::vector<double>> b = SplineSurfaces(written);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto const match = std::find_if(b.begin(), b.end(), [&](std::vector<double> const& s) {
+            return SameSplineSurface(a[i], s);
+        });
+        if (match == b.end()) {
+            compare.problems.push_back("B-spline surface " + std::to_string(i) + " written with other knots or window");
+            continue;
+        }
+        b.erase(match);
+    }
+}
+
+std::string ReadFile(std::string const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 TEST(IgesRewriteCorpus, EveryFileReadsBackAsItWasRead)
 {
     std::vector<std::string> const files = qxtest::IgesCorpusFiles();
@@ -61,6 +138,8 @@ TEST(IgesRewriteCorpus, EveryFileReadsBackAsItWasRead)
         EXPECT_EQ(first.counts, second.counts);
         Comparison compare(1e-9 * ModelSize(first));
         compare.Objects(first.flat, second.flat);
+        std::string const original = ReadFile(path);
+        ExpectSplineSurfacesKept(original, once.text, compare);
         for (std::string const& p : compare.problems)
             ADD_FAILURE() << p;
         Written twice = Write(second, "rewrite.igs");
