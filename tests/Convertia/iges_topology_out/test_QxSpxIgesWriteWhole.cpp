@@ -364,6 +364,33 @@ TEST_F(IgesWriteWhole, BrepReadBackIsWrittenAgainAsTheSameText)
     }
 }
 
+TEST_F(IgesWriteWhole, SolidOfAnOpenShellIsWrittenBackAsTheSolid)
+{
+    // A file's solid whose shell does not close reads as a B-rep of that open
+    // shell, marked as the solid's: it goes back as a 186 over its shell, not
+    // as a subfigure of open shells, and reads back as it was.
+    for (bool const orientation : {true, false}) {
+        SCOPED_TRACE(orientation);
+        QxSpxBrep* sheet = NewSquareSheet(workspace(), false);
+        sheet->MarkReadAsSolid(orientation);
+        unsigned int de = 0;
+        ASSERT_EQ(1000, creator.WriteObject(sheet, 0, 0, de));
+        std::string const types = Types(file);
+        EXPECT_EQ(std::string::npos, types.find("308/")) << types;
+        EXPECT_EQ("514/1 186/0", types.substr(types.size() - 11)) << types;
+        std::vector<unsigned int> const shells = DEsOfType(file, 514);
+        ASSERT_EQ(1u, shells.size());
+        EXPECT_EQ("186," + std::to_string(shells[0]) + (orientation ? ",1,0" : ",0,0"), Params(file, de));
+        file.RemoveEntitiesFrom(1);
+        creator.SetCurrentDE(1);
+
+        std::string once, twice;
+        WriteTwice(sheet, once, twice);
+        EXPECT_NE(std::string::npos, once.find("     186 ")) << once;
+        EXPECT_EQ(once, twice);
+    }
+}
+
 TEST_F(IgesWriteWhole, BoundedSurfaceOnAPlaneReadBackIsWrittenAgainAsOne)
 {
     // The plane goes out as a B-spline, on which one oriented loop is
