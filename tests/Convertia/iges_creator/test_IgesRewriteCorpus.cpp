@@ -3,7 +3,9 @@
 // the same numbers of points, curves, surfaces, trimmed surfaces, B-reps,
 // instances and faces, every curve and surface (trims included) equal at the
 // same parameters within 1e-9 of the model size, and the written file
-// written again the same text. IGES_REWRITE_TABLE=1 prints a table.
+// written again the same text. Against the file itself: its B-spline surfaces
+// written with their own knots and windows, and its solids, shells and
+// instances written as the same entities. IGES_REWRITE_TABLE=1 prints a table.
 
 #include "support/IgesRewrite.h"
 #include "support/TestFiles.h"
@@ -15,6 +17,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <regex>
 
 using namespace igesrewrite;
@@ -110,6 +113,21 @@ void ExpectSplineSurfacesKept(std::string const& original, std::string const& wr
     }
 }
 
+// Numbers of the entities that make the file's solids and instances.
+std::map<int, int> StructureCensus(std::string const& text)
+{
+    std::map<int, int> census;
+    QxIgesFile model;
+    if (igesroundtrip::Read(text.data(), text.size(), model) != 1000)
+        return census;
+    for (QxIgesFile::DirectoryPair const* d = model.BeginDirectory(); d != model.EndDirectory(); ++d) {
+        int const type = d->second->entityType;
+        if (type == 186 || type == 308 || type == 408 || type == 514)
+            ++census[type];
+    }
+    return census;
+}
+
 std::string ReadFile(std::string const& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -140,6 +158,8 @@ TEST(IgesRewriteCorpus, EveryFileReadsBackAsItWasRead)
         compare.Objects(first.flat, second.flat);
         std::string const original = ReadFile(path);
         ExpectSplineSurfacesKept(original, once.text, compare);
+        if (StructureCensus(original) != StructureCensus(once.text))
+            compare.problems.push_back("solids, shells or instances written as other entities");
         for (std::string const& p : compare.problems)
             ADD_FAILURE() << p;
         Written twice = Write(second, "rewrite.igs");
