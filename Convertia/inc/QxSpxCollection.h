@@ -270,6 +270,17 @@ public:
     QxStdVector<QxStdPair<QxSpxShell*, bool> > const& GetClosedShells() const { return p_closed_shells; }
     QxStdVector<QxSpxShell*> const& GetOpenShells() const { return p_open_shells; }
     unsigned int CountFaces() const;
+    // A B-rep of one open shell that a file gave as a solid (a shell that does
+    // not close, which readers take as the open shell it is): the solid's
+    // orientation of that shell is kept so that a writer can give the solid
+    // back as the file had it. Nothing else reads it.
+    void MarkReadAsSolid(bool orientation)
+    {
+        p_read_as_solid = true;
+        p_solid_orientation = orientation;
+    }
+    bool IsReadAsSolid() const { return p_read_as_solid; }
+    bool GetSolidOrientation() const { return p_solid_orientation; }
 
 protected:
     // Copies the shells and flags of this B-rep into another (the typed copy's body).
@@ -284,6 +295,8 @@ private:
     // The open-shell walk of both CreateOpenShell forms over a vector.
     long CreateOpenShellFrom(QxSpxShell* const* shells, std::uint32_t count, bool copy);
     // --- end NTOPO3 ---
+    bool p_read_as_solid = false;
+    bool p_solid_orientation = true;
 };
 
 class QxSpxNMTBrep : public QxSpxAbstractSolid {

@@ -115,7 +115,10 @@ public:
     long ProcessShell(QxIgesTopologyAid& aid, unsigned int shellDE, bool& allFaces, QxStdAutoPtr<QxSpxShell>& shell);
     long Process514Internal(QxIgesTopologyAid& aid, QxStdAutoPtr<QxSpxObject>& object);
     long Process514(QxStdAutoPtr<QxSpxObject>& object);
-    long Process186Internal(QxIgesTopologyAid& aid, QxFFDIterator& iterator, QxStdAutoPtr<QxSpxObject>& object);
+    // openShell, when given, receives the solid's shell when it was made whole
+    // and manifold but does not close (the solid then fails as before).
+    long Process186Internal(QxIgesTopologyAid& aid, QxFFDIterator& iterator, QxStdAutoPtr<QxSpxObject>& object,
+                            QxStdAutoPtr<QxSpxShell>* openShell = nullptr);
     long Process186(QxStdAutoPtr<QxSpxObject>& object);
     long IsVoidShellIgnorable(QxIgesTopologyAid& aid, QxStdVector<QxStdPair<unsigned int, bool> > const& faces,
                               bool& ignorable);

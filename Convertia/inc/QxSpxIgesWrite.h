@@ -116,8 +116,10 @@ public:
     long WriteCone(QxSpxCone const* cone, unsigned int sub, unsigned int use, unsigned int& de);
     long WriteSphere(QxSpxSphere const* sphere, unsigned int sub, unsigned int use, unsigned int& de);
     long WriteTorus(QxSpxTorus const* torus, unsigned int sub, unsigned int use, unsigned int& de);
+    // window: u start, u end, v start, v end written as the surface's window;
+    // null writes the whole knot range.
     long WriteSurface(surface const* s, unsigned int sub, unsigned int use, QxSpxAttribute const* attributes,
-                      unsigned int& de);
+                      unsigned int& de, double const* window = nullptr);
     long WriteSurfaceNurbs(QxSpxSurface const* s, unsigned int sub, unsigned int use, unsigned int& de);
     long WriteSurface(QxSpxSurface const* s, unsigned int sub, unsigned int use, unsigned int& de);
     long WriteOffsetSurface(QxSpxOffsetSurface const* s, unsigned int sub, unsigned int use, unsigned int& de);

@@ -86,6 +86,14 @@ public:
 
     surface* GetSurface() const { return record; }
     stacks* GetWorkspace() const { return workspace; }
+    // The whole surface the record was cut from, when a file gave the surface
+    // with a window smaller than its knots: a writer gives back the surface as
+    // it was read, with the record's range as its window. The record alone
+    // answers for the range, evaluation, NURBS form and text; the whole record
+    // lives on the same workspace and follows the record through Transform and
+    // MakeCopy. Null when the record is the whole surface.
+    void SetWholeSurface(surface* whole) { wholeRecord = whole; }
+    surface* GetWholeSurface() const { return wholeRecord; }
     // --- NSC ---
     // Evaluation anywhere, the end spans continued beyond the knot range.
     long ExtendedEvaluate(double u, double v, point& result) const;
@@ -97,6 +105,7 @@ private:
 
     surface* record;
     stacks* workspace;
+    surface* wholeRecord = nullptr;
 };
 
 long Serialize(surface const* record, QxLowLevelAsciiOutput& output);

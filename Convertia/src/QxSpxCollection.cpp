@@ -506,6 +506,8 @@ long QxSpxBrep::CopyShellsInto(QxSpxBrep& made) const
 {
     made.p_open_shell = p_open_shell;
     made.p_first_shell_outer = p_first_shell_outer;
+    made.p_read_as_solid = p_read_as_solid;
+    made.p_solid_orientation = p_solid_orientation;
     for (QxStdPair<QxSpxShell*, bool> const* it = p_closed_shells.begin(); it != p_closed_shells.end(); ++it) {
         QxSpxShell* shell = nullptr;
         QX_CHECK(it->first->MakeCopy(shell));

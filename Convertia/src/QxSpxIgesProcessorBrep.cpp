@@ -98,9 +98,12 @@ public:
 };
 
 // What can be kept of a solid that could not be made whole: every face made,
-// each on its own.
+// each on its own. A solid whose only shell was made whole but does not close
+// keeps that shell as it is, marked as the solid's, so that nothing of the
+// file's solid is lost on the way to a writer.
 long my_Fallback(QxSpxIges& context, unsigned int de, QxIgesTopologyAid& aid, char const* failure,
-                 QxStdAutoPtr<QxSpxObject>& result)
+                 QxStdAutoPtr<QxSpxObject>& result, QxStdAutoPtr<QxSpxShell>* openShell = nullptr,
+                 bool orientation = true)
 {
     QxAbstractMessageLogger* logger = context.GetLogger();
     QX_CHECK(my_SendNumber(logger, QX_MESSAGE_ERROR, failure, de));
@@ -108,6 +111,15 @@ long my_Fallback(QxSpxIges& context, unsigned int de, QxIgesTopologyAid& aid, ch
     if (store.GetNumberFaces() == 0)
         return QX_FAIL(1001);
     QX_CHECK(QxIgesSend(logger, QX_MESSAGE_INFO, "Creating open shell B-rep using as many of its faces as possible"));
+    if (openShell && openShell->get()) {
+        QxStdAutoPtr<QxSpxBrep> brep(new QxSpxBrep(store));
+        if (brep.get() == nullptr)
+            return QX_FAIL(1002);
+        QX_CHECK(brep->AddOpenShell(openShell->release(), false));
+        brep->MarkReadAsSolid(orientation);
+        result.reset(brep.release());
+        return 1000;
+    }
     QxStdAutoPtr<QxSpxAbstractSolid> solid;
     QX_CHECK(MakeExplodedBrep(store, solid));
     result.reset(solid.release());
@@ -514,7 +526,7 @@ long QxSpxIgesProcessor::IsVoidShellIgnorable(QxIgesTopologyAid& aid,
 }
 
 long QxSpxIgesProcessor::Process186Internal(QxIgesTopologyAid& aid, QxFFDIterator& it,
-                                            QxStdAutoPtr<QxSpxObject>& result)
+                                            QxStdAutoPtr<QxSpxObject>& result, QxStdAutoPtr<QxSpxShell>* openShell)
 {
     QxStdAutoPtr<QxSpxBrep> brep(new QxSpxBrep(aid.GetComponents()));
     if (brep.get() == nullptr)
@@ -533,6 +545,10 @@ long QxSpxIgesProcessor::Process186Internal(QxIgesTopologyAid& aid, QxFFDIterato
             QX_REPORT(status);
             ok = false;
         } else if (ok && (shell.get() == nullptr || !shell->IsManifold() || !shell->IsClosed())) {
+            // A whole manifold shell that only fails to close goes to the
+            // caller's fallback as it is.
+            if (openShell && shell.get() != nullptr && shell->IsManifold())
+                openShell->reset(shell.release());
             ok = false;
         }
         if (ok)
@@ -600,10 +616,23 @@ long QxSpxIgesProcessor::Process186(QxStdAutoPtr<QxSpxObject>& result)
     QxFFDIterator it(p_parameters);
     QX_CHECK(it++);
     QxStdAutoPtr<QxSpxObject> made;
-    long status = Process186Internal(aid, it, made);
+    QxStdAutoPtr<QxSpxShell> openShell;
+    long status = Process186Internal(aid, it, made, &openShell);
     if (status != 1000) {
         QX_REPORT(status);
-        QX_CHECK(my_Fallback(p_context, p_de, aid, "Unable to create B-rep DE %d", made));
+        // The open shell stands for the solid only when the store holds
+        // nothing else (no void was read into it); the solid's orientation of
+        // it was read before the shell.
+        bool orientation = true;
+        if (openShell.get() != nullptr) {
+            QxFFDIterator head(p_parameters);
+            unsigned int shellDE = 0;
+            if (head++ != 1000 || QxIgesReadOptionalDE(head, shellDE) != 1000 ||
+                my_ReadLogical(head, orientation) != 1000 ||
+                aid.GetComponents().GetNumberFaces() != openShell->GetFaces().size())
+                openShell.reset(nullptr);
+        }
+        QX_CHECK(my_Fallback(p_context, p_de, aid, "Unable to create B-rep DE %d", made, &openShell, orientation));
         // The failed reading may have stopped anywhere: read the entity's own
         // parameters again so that its trailing pointer lists are found.
         it.Reset();

@@ -349,9 +349,23 @@ long QxSpxIgesProcessor::Process128(QxStdAutoPtr<QxSpxObject>& object)
     if (N_igs128(k1, k2, static_cast<short>(m1), static_cast<short>(m2), uKnots, vKnots, weights, poles, uRange,
                  vRange, record, p_stack))
         return QX_SPX_FAIL();
-    QxStdAutoPtr<QxSpxObject> result(new QxSpxSURFACE(record, p_stack));
+    // A window inside the knots leaves the knots outside it in the file; the
+    // whole surface goes with the cut one, so that a writer can give the
+    // file's surface back instead of a smaller one.
+    surface* whole = nullptr;
+    double const wholeU[2] = {uKnots[m1], uKnots[k1 + 1]};
+    double const wholeV[2] = {vKnots[m2], vKnots[k2 + 1]};
+    if (uRange[0] != wholeU[0] || uRange[1] != wholeU[1] || vRange[0] != wholeV[0] || vRange[1] != wholeV[1]) {
+        QX_CHECK(MakeRawSurface(whole));
+        if (N_igs128(k1, k2, static_cast<short>(m1), static_cast<short>(m2), uKnots, vKnots, weights, poles, wholeU,
+                     wholeV, whole, p_stack))
+            return QX_SPX_FAIL();
+    }
+    QxSpxSURFACE* made = new QxSpxSURFACE(record, p_stack);
+    QxStdAutoPtr<QxSpxObject> result(made);
     if (!result.get())
         return QX_FAIL(1002);
+    made->SetWholeSurface(whole);
     return QxIgesFinish(*this, iterator, result, object);
 }
 

@@ -686,7 +686,7 @@ long QxSpxIgesCreator::WriteTorus(QxSpxTorus const* torus, unsigned sub, unsigne
 // ===========================================================================
 
 long QxSpxIgesCreator::WriteSurface(surface const* s, unsigned sub, unsigned use, QxSpxAttribute const* attributes,
-                                    unsigned& de)
+                                    unsigned& de, double const* window)
 {
     if (!s)
         return QX_IGESW_FAIL(1007);
@@ -726,10 +726,9 @@ long QxSpxIgesCreator::WriteSurface(surface const* s, unsigned sub, unsigned use
     for (int j = 0; j <= lastV; ++j)
         for (int i = 0; i <= lastU; ++i)
             QX_IGESW_CHECK(my_AddPoint(aid, A_exteco(rows[i][j])));
-    QX_IGESW_CHECK(aid.AddReal(knotsU[0]));
-    QX_IGESW_CHECK(aid.AddReal(knotsU[lastKnotU]));
-    QX_IGESW_CHECK(aid.AddReal(knotsV[0]));
-    QX_IGESW_CHECK(aid.AddReal(knotsV[lastKnotV]));
+    double const whole[4] = {knotsU[0], knotsU[lastKnotU], knotsV[0], knotsV[lastKnotV]};
+    for (int k = 0; k < 4; ++k)
+        QX_IGESW_CHECK(aid.AddReal(window ? window[k] : whole[k]));
     QX_IGESW_CHECK(WritePropertyAttributes(attributes, aid));
     QX_IGESW_CHECK(aid.WriteData(de));
     return 1000;
@@ -739,6 +738,16 @@ long QxSpxIgesCreator::WriteSurfaceNurbs(QxSpxSurface const* s, unsigned sub, un
 {
     if (!s)
         return QX_IGESW_FAIL(1007);
+    // A surface read with a window goes back whole, with that window: its
+    // parameters, and so the trims on it, stay those of the file.
+    if (QxSpxSURFACE const* nurbs = dynamic_cast<QxSpxSURFACE const*>(s)) {
+        if (surface const* whole = nurbs->GetWholeSurface()) {
+            double window[4] = {0.0, 0.0, 0.0, 0.0};
+            QX_IGESW_CHECK(nurbs->GetParameterRange(window[0], window[1], window[2], window[3]));
+            QX_IGESW_CHECK(WriteSurface(whole, sub, use, s->GetFirstAttribute(), de, window));
+            return 1000;
+        }
+    }
     double tolerance = GetTolerance3D() / 10.0;
     if (!(tolerance > 0.00001))
         tolerance = 0.00001;

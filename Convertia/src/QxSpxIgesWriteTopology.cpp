@@ -455,13 +455,21 @@ long QxSpxIgesCreator::WriteBrep(QxSpxBrep const* brep, unsigned int sub, unsign
     unsigned int vertices = 0;
     unsigned int edges = 0;
     QX_IGESW_CHECK(WriteSolidComponents(store, vertices, edges));
-    if (brep->IsOpenShell()) {
+    // A solid whose one shell does not close was read from a 186 and goes
+    // back as one, its shell in the solid's form as the file had it.
+    QxStdVector<QxStdPair<QxSpxShell*, bool> > closed;
+    if (brep->IsOpenShell() && brep->IsReadAsSolid() && brep->GetOpenShells().size() == 1) {
+        closed.push_back(QxStdPair<QxSpxShell*, bool>(brep->GetOpenShells()[0], brep->GetSolidOrientation()));
+        QX_IGESW_CHECK(QxFOIsOkay(closed));
+    } else if (brep->IsOpenShell()) {
         QX_IGESW_CHECK(WriteOpenShells(brep, vertices, edges, sub, use, de));
         return 1000;
+    } else {
+        closed = brep->GetClosedShells();
+        QX_IGESW_CHECK(QxFOIsOkay(closed));
+        if (!brep->IsFirstShellOuter() || closed.size() == 0)
+            return QX_IGESW_FAIL(1001);
     }
-    QxStdVector<QxStdPair<QxSpxShell*, bool> > const& closed = brep->GetClosedShells();
-    if (!brep->IsFirstShellOuter() || closed.size() == 0)
-        return QX_IGESW_FAIL(1001);
 
     QxStdVector<unsigned int> shells;
     for (QxStdPair<QxSpxShell*, bool> const* s = closed.begin(); s != closed.end(); ++s) {

@@ -237,6 +237,8 @@ long QxSpxSURFACE::Transform(rmatrix const* matrix)
     if (!record)
         return QX_FAIL(1001);
     N_surtra(record, matrix);
+    if (wholeRecord)
+        N_surtra(wholeRecord, matrix);
     return 1000;
 }
 
@@ -359,6 +361,8 @@ long QxSpxSURFACE::UnSerialize(QxLowLevelAsciiReader& reader, stacks*)
     // A record the library cannot use would fail later, far from the text.
     QX_SPX(E_surinp(made, "QxSpxSURFACE::UnSerialize"));
     record = made;
+    // The text holds the surface its range describes and nothing more.
+    wholeRecord = nullptr;
     return 1000;
 }
 
@@ -441,9 +445,15 @@ long QxSpxSURFACE::MakeCopy(QxSpxSurface*& copy) const
     surface* made = nullptr;
     QX_CHECK(MakeRawSurface(workspace, made));
     QX_SPX(U_surcop(record, made, workspace));
+    surface* whole = nullptr;
+    if (wholeRecord) {
+        QX_CHECK(MakeRawSurface(workspace, whole));
+        QX_SPX(U_surcop(wholeRecord, whole, workspace));
+    }
     QxSpxSURFACE* object = new QxSpxSURFACE(made, workspace);
     if (!object)
         return QX_FAIL(1002);
+    object->SetWholeSurface(whole);
     copy = object;
     QX_CHECK(object->MimicAttributes(this));
     return 1000;

@@ -204,21 +204,75 @@ TEST(Shell514, NoFaceMadeFails)
     EXPECT_EQ(0, in.logger.Count("Creating open shell B-rep using as many of its faces as possible", 0));
 }
 
-TEST(Solid186, OpenOuterShellFallsBackToExplodedBrep)
+// A solid whose shell was made whole but does not close cannot be a solid; it
+// is kept as that one open shell, faces connected and used as the file uses
+// them, and marked as the solid's with the solid's orientation of it, so that
+// it can be written back as the solid it was read from.
+TEST(Solid186, OpenOuterShellIsKeptAsTheSolidsOpenShell)
 {
-    Model m;
-    Box box = MakeBox(m, 0, 0, 0, 1, 1, 1, false, {1});
-    unsigned shell = m.Shell(Agreeing(box.faces));
-    unsigned solid = m.Solid(shell, 1);
-    Import in(m);
-    QxStdAutoPtr<QxSpxObject> out;
-    ASSERT_EQ(1000, in.Run(solid, &QxSpxIgesProcessor::Process186, out));
-    ASSERT_NE(nullptr, out.get());
-    EXPECT_EQ(5u, static_cast<QxSpxAbstractSolid const*>(out.get())->GetComponents().GetNumberFaces());
-    EXPECT_EQ(1, CountFor(in.logger, "Unable to create B-rep DE %u", solid, 5));
-    EXPECT_EQ(1, in.logger.Count("Creating open shell B-rep using as many of its faces as possible", 0));
-    // The shell was taken as part of the solid, not as an object of its own.
-    EXPECT_EQ(1, m.file.GetDirectory(shell).subordinateEntitySwitch & 1);
+    for (int const orientation : {1, 0}) {
+        SCOPED_TRACE(orientation);
+        Model m;
+        Box box = MakeBox(m, 0, 0, 0, 1, 1, 1, false, {1});
+        std::vector<std::pair<unsigned, int> > uses = Agreeing(box.faces);
+        uses[2].second = 0;
+        unsigned shell = m.Shell(uses);
+        unsigned solid = m.Solid(shell, orientation);
+        Import in(m);
+        QxStdAutoPtr<QxSpxObject> out;
+        ASSERT_EQ(1000, in.Run(solid, &QxSpxIgesProcessor::Process186, out));
+        QxSpxBrep const* brep = AsBrep(out);
+        ASSERT_NE(nullptr, brep);
+        EXPECT_EQ(5u, brep->GetComponents().GetNumberFaces());
+        EXPECT_TRUE(brep->IsOpenShell());
+        ASSERT_EQ(1u, brep->GetOpenShells().size());
+        QxStdVector<QxSpxFaceUse> const& faces = brep->GetOpenShells()[0]->GetFaces();
+        ASSERT_EQ(5u, faces.size());
+        // The face the shell uses reversed lies on its surface inverted.
+        for (std::uint32_t k = 0; k < faces.size(); ++k)
+            EXPECT_EQ(k == 2, Inverted(brep->GetComponents().GetFace(faces[k].first)->p_surface)) << k;
+        EXPECT_TRUE(brep->IsReadAsSolid());
+        EXPECT_EQ(orientation == 1, brep->GetSolidOrientation());
+        EXPECT_EQ(1, CountFor(in.logger, "Unable to create B-rep DE %u", solid, 5));
+        EXPECT_EQ(1, in.logger.Count("Creating open shell B-rep using as many of its faces as possible", 0));
+        // The shell was taken as part of the solid, not as an object of its own.
+        EXPECT_EQ(1, m.file.GetDirectory(shell).subordinateEntitySwitch & 1);
+    }
+}
+
+// With a void read into the store as well, or a face that could not be made,
+// the open shell is not the whole solid: every face made goes on its own.
+TEST(Solid186, OpenOuterShellWithMoreOrFewerFacesFallsBackToExplodedBrep)
+{
+    struct Case {
+        char const* name;
+        bool withVoid;
+        bool brokenFace;
+    };
+    for (Case const c : {Case{"void", true, false}, Case{"broken face", false, true}}) {
+        SCOPED_TRACE(c.name);
+        Model m;
+        Box box = MakeBox(m, 0, 0, 0, 3, 3, 3, false, {1});
+        std::vector<unsigned> faces = box.faces;
+        if (c.brokenFace)
+            faces.push_back(m.Face(999, {box.loops[0]}));
+        unsigned shell = m.Shell(Agreeing(faces));
+        std::vector<std::pair<unsigned, int> > voids;
+        if (c.withVoid) {
+            Box inner = MakeBox(m, 1, 1, 1, 2, 2, 2);
+            voids.push_back({m.Shell(Agreeing(inner.faces)), 0});
+        }
+        unsigned solid = m.Solid(shell, 1, voids);
+        Import in(m);
+        QxStdAutoPtr<QxSpxObject> out;
+        ASSERT_EQ(1000, in.Run(solid, &QxSpxIgesProcessor::Process186, out));
+        ASSERT_NE(nullptr, out.get());
+        QxSpxBrep const* brep = AsBrep(out);
+        if (brep)
+            EXPECT_FALSE(brep->IsReadAsSolid());
+        EXPECT_EQ(1, CountFor(in.logger, "Unable to create B-rep DE %u", solid, 5));
+        EXPECT_EQ(1, in.logger.Count("Creating open shell B-rep using as many of its faces as possible", 0));
+    }
 }
 
 TEST(Solid186, ClosedVoidShellIsAdded)

@@ -3,15 +3,21 @@
 // the same numbers of points, curves, surfaces, trimmed surfaces, B-reps,
 // instances and faces, every curve and surface (trims included) equal at the
 // same parameters within 1e-9 of the model size, and the written file
-// written again the same text. IGES_REWRITE_TABLE=1 prints a table.
+// written again the same text. Against the file itself: its B-spline surfaces
+// written with their own knots and windows, and its solids, shells and
+// instances written as the same entities. IGES_REWRITE_TABLE=1 prints a table.
 
 #include "support/IgesRewrite.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <map>
 #include <regex>
 
 using namespace igesrewrite;
@@ -39,6 +45,95 @@ double ModelSize(Collector const& read)
     return size;
 }
 
+// The rational B-spline surfaces of a file as it stands: per surface the
+// counts and degrees, the knots, then the window U0, U1, V0, V1; sorted, so
+// that files listing them in another order compare equal.
+std::vector<std::vector<double>> SplineSurfaces(std::string const& text)
+{
+    std::vector<std::vector<double>> surfaces;
+    QxIgesFile model;
+    if (igesroundtrip::Read(text.data(), text.size(), model) != 1000)
+        return surfaces;
+    for (QxIgesFile::DirectoryPair const* d = model.BeginDirectory(); d != model.EndDirectory(); ++d) {
+        if (d->second->entityType != 128 || !model.ParametersPresent(d->first))
+            continue;
+        QxFFDIterator it(model.GetParameters(d->first));
+        std::vector<double> s;
+        auto next = [&]() {
+            double const value = it.GetReal(0.0);
+            it++;
+            return value;
+        };
+        next();
+        for (int k = 0; k < 4; ++k)
+            s.push_back(next());
+        int const k1 = static_cast<int>(s[0]), k2 = static_cast<int>(s[1]);
+        int const m1 = static_cast<int>(s[2]), m2 = static_cast<int>(s[3]);
+        it += 5;
+        for (int k = 0; k < (k1 + m1 + 2) + (k2 + m2 + 2); ++k)
+            s.push_back(next());
+        it += 4 * (k1 + 1) * (k2 + 1);
+        for (int k = 0; k < 4; ++k)
+            s.push_back(next());
+        surfaces.push_back(s);
+    }
+    std::sort(surfaces.begin(), surfaces.end());
+    return surfaces;
+}
+
+// Every surface of the file is written as it stands: the same knots, and the
+// same window wherever the file's window describes a surface (a reversed one
+// is read as the whole domain); the window's ends are fitted to knots within
+// rounding. Other surfaces may be written as B-splines too.
+bool SameSplineSurface(std::vector<double> const& a, std::vector<double> const& b)
+{
+    std::size_t const n = a.size();
+    if (n != b.size())
+        return false;
+    bool const windowRead = a[n - 4] < a[n - 3] && a[n - 2] < a[n - 1];
+    for (std::size_t k = 0; k < (windowRead ? n : n - 4); ++k)
+        if (std::fabs(a[k] - b[k]) > 1e-9 * (1.0 + std::fabs(a[k])))
+            return false;
+    return true;
+}
+
+void ExpectSplineSurfacesKept(std::string const& original, std::string const& written, Comparison& compare)
+{
+    std::vector<std::vector<double>> const a = SplineSurfaces(original);
+    std::vector<std::vector<double>> b = SplineSurfaces(written);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto const match = std::find_if(b.begin(), b.end(), [&](std::vector<double> const& s) {
+            return SameSplineSurface(a[i], s);
+        });
+        if (match == b.end()) {
+            compare.problems.push_back("B-spline surface " + std::to_string(i) + " written with other knots or window");
+            continue;
+        }
+        b.erase(match);
+    }
+}
+
+// Numbers of the entities that make the file's solids and instances.
+std::map<int, int> StructureCensus(std::string const& text)
+{
+    std::map<int, int> census;
+    QxIgesFile model;
+    if (igesroundtrip::Read(text.data(), text.size(), model) != 1000)
+        return census;
+    for (QxIgesFile::DirectoryPair const* d = model.BeginDirectory(); d != model.EndDirectory(); ++d) {
+        int const type = d->second->entityType;
+        if (type == 186 || type == 308 || type == 408 || type == 514)
+            ++census[type];
+    }
+    return census;
+}
+
+std::string ReadFile(std::string const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 TEST(IgesRewriteCorpus, EveryFileReadsBackAsItWasRead)
 {
     std::vector<std::string> const files = qxtest::IgesCorpusFiles();
@@ -61,6 +156,10 @@ TEST(IgesRewriteCorpus, EveryFileReadsBackAsItWasRead)
         EXPECT_EQ(first.counts, second.counts);
         Comparison compare(1e-9 * ModelSize(first));
         compare.Objects(first.flat, second.flat);
+        std::string const original = ReadFile(path);
+        ExpectSplineSurfacesKept(original, once.text, compare);
+        if (StructureCensus(original) != StructureCensus(once.text))
+            compare.problems.push_back("solids, shells or instances written as other entities");
         for (std::string const& p : compare.problems)
             ADD_FAILURE() << p;
         Written twice = Write(second, "rewrite.igs");

@@ -334,6 +334,22 @@ TEST(IgesBsplineSurface, WindowIsFittedToTheKnots)
     EXPECT_NEAR(0.0, v0, 1e-12);
     EXPECT_NEAR(1.0, v1, 1e-12);
     ExpectPoint(At(s, 3.0, 1.0), 3.0, 1.0, 0.0);
+    // The surface as the file gives it stays behind the window, for writing.
+    ASSERT_NE(nullptr, s->GetWholeSurface());
+    U_surpar(s->GetWholeSurface(), &u0, &u1, &v0, &v1);
+    EXPECT_EQ(0.0, u0);
+    EXPECT_EQ(4.0, u1);
+    EXPECT_EQ(0.0, v0);
+    EXPECT_EQ(1.0, v1);
+    point p;
+    ASSERT_EQ(0, N_surevn(s->GetWholeSurface(), 0.5, 0.5, 1, 1, &p));
+    ExpectPoint(p, 0.5, 0.5, 0.0);
+    // A window over the whole domain needs nothing behind it.
+    Model whole;
+    de = whole.Add(128, Bspline(1, {1.0, 1.0, 1.0, 1.0}, {0.0, 4.0, 0.0, 1.0}));
+    Import all(whole);
+    ASSERT_EQ(1000, all.Run(de, out));
+    EXPECT_EQ(nullptr, AsNurbs(out.get())->GetWholeSurface());
 }
 
 TEST(IgesBsplineSurface, WindowEmptyOnceFittedGivesTheWholeDomain)

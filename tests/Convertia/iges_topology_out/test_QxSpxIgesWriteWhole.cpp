@@ -291,6 +291,48 @@ TEST_F(IgesWriteWhole, RationalSplinesReadBackAreWrittenAgainAsTheSameText)
     }
 }
 
+TEST_F(IgesWriteWhole, SurfaceReadOnAWindowIsWrittenWholeWithItsWindow)
+{
+    // S(u, v) = (u, v, 0) over [0, 4] x [0, 1], read with the window
+    // [1, 3] x [0.25, 0.75] as the reader makes it.
+    double knotsU[] = {0, 0, 4, 4};
+    double knotsV[] = {0, 0, 1, 1};
+    point rowPoles[2][2] = {{{0, 0, 0}, {0, 1, 0}}, {{4, 0, 0}, {4, 1, 0}}};
+    point* poles[2] = {rowPoles[0], rowPoles[1]};
+    double const wholeU[2] = {0, 4}, wholeV[2] = {0, 1};
+    double const windowU[2] = {1, 3}, windowV[2] = {0.25, 0.75};
+    surface* cut = nullptr;
+    surface* whole = nullptr;
+    ASSERT_EQ(1000, MakeRawSurface(workspace(), cut));
+    ASSERT_EQ(1000, MakeRawSurface(workspace(), whole));
+    ASSERT_EQ(0, N_igs128(1, 1, 1, 1, knotsU, knotsV, nullptr, poles, windowU, windowV, cut, workspace()));
+    ASSERT_EQ(0, N_igs128(1, 1, 1, 1, knotsU, knotsV, nullptr, poles, wholeU, wholeV, whole, workspace()));
+    QxSpxSURFACE* read = new QxSpxSURFACE(cut, workspace());
+    read->SetWholeSurface(whole);
+    QxStdAutoPtr<QxSpxSurface> kept(read);
+
+    unsigned int de = 0;
+    ASSERT_EQ(1000, creator.WriteObject(read, 0, 0, de));
+    EXPECT_EQ("128,1,1,1,1,0,0,1,0,0,0r,0r,4r,4r,0r,0r,1r,1r,1r,1r,1r,1r,0r,0r,0r,4r,0r,0r,0r,1r,0r,4r,1r,0r,1r,3r,"
+              "0.25r,0.75r",
+              Params(file, de));
+    igesrewrite::Collector back;
+    ReadBack(back);
+    ASSERT_EQ(1u, back.flat.size());
+    QxSpxSURFACE const* again = dynamic_cast<QxSpxSURFACE const*>(back.flat[0].get());
+    ASSERT_NE(nullptr, again);
+    ASSERT_NE(nullptr, again->GetWholeSurface());
+    igesrewrite::Comparison compare(1e-12);
+    compare.Surfaces(read, again, "surface");
+    EXPECT_EQ(std::vector<std::string>(), compare.problems);
+    double u0, u1, v0, v1;
+    U_surpar(again->GetWholeSurface(), &u0, &u1, &v0, &v1);
+    EXPECT_EQ(0.0, u0);
+    EXPECT_EQ(4.0, u1);
+    EXPECT_EQ(0.0, v0);
+    EXPECT_EQ(1.0, v1);
+}
+
 TEST_F(IgesWriteWhole, PlacedArcReadBackIsWrittenAgainAsTheSameText)
 {
     // A circle from a quarter angle, placed by a rotation given to eight
@@ -318,6 +360,33 @@ TEST_F(IgesWriteWhole, BrepReadBackIsWrittenAgainAsTheSameText)
         SCOPED_TRACE(inverted ? "inverted" : "plain");
         std::string once, twice;
         WriteTwice(NewSquareSheet(workspace(), inverted), once, twice);
+        EXPECT_EQ(once, twice);
+    }
+}
+
+TEST_F(IgesWriteWhole, SolidOfAnOpenShellIsWrittenBackAsTheSolid)
+{
+    // A file's solid whose shell does not close reads as a B-rep of that open
+    // shell, marked as the solid's: it goes back as a 186 over its shell, not
+    // as a subfigure of open shells, and reads back as it was.
+    for (bool const orientation : {true, false}) {
+        SCOPED_TRACE(orientation);
+        QxSpxBrep* sheet = NewSquareSheet(workspace(), false);
+        sheet->MarkReadAsSolid(orientation);
+        unsigned int de = 0;
+        ASSERT_EQ(1000, creator.WriteObject(sheet, 0, 0, de));
+        std::string const types = Types(file);
+        EXPECT_EQ(std::string::npos, types.find("308/")) << types;
+        EXPECT_EQ("514/1 186/0", types.substr(types.size() - 11)) << types;
+        std::vector<unsigned int> const shells = DEsOfType(file, 514);
+        ASSERT_EQ(1u, shells.size());
+        EXPECT_EQ("186," + std::to_string(shells[0]) + (orientation ? ",1,0" : ",0,0"), Params(file, de));
+        file.RemoveEntitiesFrom(1);
+        creator.SetCurrentDE(1);
+
+        std::string once, twice;
+        WriteTwice(sheet, once, twice);
+        EXPECT_NE(std::string::npos, once.find("     186 ")) << once;
         EXPECT_EQ(once, twice);
     }
 }

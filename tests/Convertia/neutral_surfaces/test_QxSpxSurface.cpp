@@ -578,6 +578,52 @@ TEST(QxSpxSURFACE, TransformCopyAndNurbs)
     ExpectPoint(q, r);
 }
 
+// A record cut from a larger surface keeps that surface beside it: copies
+// and transforms carry it along, the record alone answers for the range and
+// the text, and a text read back holds only the record.
+TEST(QxSpxSURFACE, WholeSurfaceFollowsTheRecord)
+{
+    QxSpxStack ws;
+    QxStdAutoPtr<QxSpxSURFACE> whole(MakeBilinear(ws()));
+    surface* cut = nullptr;
+    ASSERT_EQ(1000, whole->MakeNurbs(ws(), 0.001, 0.25, 0.75, 0.5, 1.0, cut));
+    QxSpxSURFACE s(cut, ws());
+    EXPECT_EQ(nullptr, s.GetWholeSurface());
+    s.SetWholeSurface(whole->GetSurface());
+    double u0, u1, v0, v1;
+    ASSERT_EQ(1000, s.GetParameterRange(u0, u1, v0, v1));
+    EXPECT_NEAR(0.25, u0, 1e-12);
+    EXPECT_NEAR(1.0, v1, 1e-12);
+
+    QxSpxSurface* copy = nullptr;
+    ASSERT_EQ(1000, s.MakeCopy(copy));
+    QxStdAutoPtr<QxSpxSurface> held(copy);
+    surface const* copiedWhole = static_cast<QxSpxSURFACE*>(copy)->GetWholeSurface();
+    ASSERT_NE(nullptr, copiedWhole);
+    EXPECT_NE(whole->GetSurface(), copiedWhole);
+    U_surpar(copiedWhole, &u0, &u1, &v0, &v1);
+    EXPECT_EQ(0.0, u0);
+    EXPECT_EQ(1.0, u1);
+    EXPECT_EQ(0.0, v0);
+    EXPECT_EQ(1.0, v1);
+
+    Matrix4 m(kRotateZ, 1, 2, 3);
+    ASSERT_EQ(1000, copy->Transform(&m.matrix));
+    point p, q;
+    ASSERT_EQ(0, N_surevn(copiedWhole, 0.1, 0.2, 1, 1, &p));
+    ASSERT_EQ(0, N_surevn(whole->GetSurface(), 0.1, 0.2, 1, 1, &q));
+    ExpectPoint(m.Apply(q), p);
+    ASSERT_EQ(1000, copy->Evaluate(0.5, 0.75, p));
+    ASSERT_EQ(1000, whole->Evaluate(0.5, 0.75, q));
+    ExpectPoint(m.Apply(q), p);
+
+    QxSpxSURFACE plain(cut, ws());
+    EXPECT_EQ(Text(&plain), Text(&s));
+    QxStdAutoPtr<QxSpxSurface> read(nullptr);
+    ASSERT_EQ(1000, ReadSurface(Text(&s), ws(), read));
+    EXPECT_EQ(nullptr, static_cast<QxSpxSURFACE*>(read.get())->GetWholeSurface());
+}
+
 // The plane's patch, wrapped, evaluates as the plane does.
 TEST(QxSpxSURFACE, WrapsThePlanePatch)
 {
