@@ -49,12 +49,13 @@ long my_VerticesToSystem(GkTA<GkVertex*> const& vertices, point axes[4])
     return 1000;
 }
 
-// One scale carries all three axes only when they agree.
+// One scale carries all three axes only when their sizes agree (a mirrored
+// instance keeps its sign on one axis).
 bool my_IsUniform(GkVector3d const& scale)
 {
-    double const size = std::fabs(scale.x);
-    double const slack = 1e-12 * (size > 1.0 ? size : 1.0);
-    return std::fabs(scale.y - scale.x) <= slack && std::fabs(scale.z - scale.x) <= slack;
+    double const x = std::fabs(scale.x), y = std::fabs(scale.y), z = std::fabs(scale.z);
+    double const slack = 1e-12 * (x > 1.0 ? x : 1.0);
+    return std::fabs(y - x) <= slack && std::fabs(z - x) <= slack;
 }
 
 // Appends an object the assembly takes over; one it cannot hold is deleted.
