@@ -158,7 +158,9 @@ long QxKalyxShellExporter::ConvertEdge(GkEdge const* edge, std::uint32_t& index)
     QxSpxCurve* curve = nullptr;
     QXEXPORT_CHECK(m_rConverter.ConvertGkCurve(edge->GetCurve(), edge->GetInterval(), curve));
     QxStdAutoPtr<QxSpxCurve> held(curve);
-    GkVertex const* start = edge->GetVertex();
+    // The vertex at the curve's start: the store's edges run from their first
+    // vertex, and readers turn curves to meet them.
+    GkVertex const* start = edge->GetStartVertex();
     std::uint32_t first = 0, second = 0;
     QXEXPORT_CHECK(ConvertVertex(start, first));
     QXEXPORT_CHECK(ConvertVertex(edge->GetOtherVertex(start), second));
