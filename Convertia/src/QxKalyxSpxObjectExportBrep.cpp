@@ -23,6 +23,8 @@
 #include "GkShell.h"
 #include "GkVertex.h"
 
+#include <algorithm>
+
 namespace {
 
 typedef QxShieldContainerOfPointers<QxStdVector<QxSpxBrep*>, QxSpxBrep* const*> BrepShield;
@@ -77,6 +79,43 @@ long my_Push(QxStdVector<T>& list, T const& item)
 {
     list.push_back(item);
     return QxFOIsOkay(list);
+}
+
+// Marks a memo entry made ahead of its element's conversion.
+std::uint32_t const kNotYet = 0xffffffffu;
+
+// Gives a memo map an entry for every element up front, so that recording a
+// conversion later never shifts the map's entries: element by element, a
+// block of ten thousand faces would spend its time moving them.
+template <class T>
+long my_Prepare(GkTA<T*> const& elements, QxStdMap<T const*, std::uint32_t>& map)
+{
+    typedef typename QxStdMap<T const*, std::uint32_t>::Entry Entry;
+    QxStdVector<Entry> entries;
+    for (unsigned long i = 0; i < elements.GetSize(); ++i)
+        entries.push_back(Entry(elements[i], kNotYet));
+    QXEXPORT_CHECK(QxFOIsOkay(entries));
+    std::sort(entries.begin(), entries.end(),
+              [](Entry const& a, Entry const& b) { return QxKeyLess(a.first, b.first); });
+    Entry* end = std::unique(entries.begin(), entries.end(),
+                             [](Entry const& a, Entry const& b) { return a.first == b.first; });
+    while (entries.end() != end)
+        entries.pop_back();
+    QXEXPORT_CHECK(QxFOIsOkay(entries));
+    map.AdoptSorted(entries);
+    QXEXPORT_CHECK(QxFOIsOkay(map));
+    return 1000;
+}
+
+// The store index an element was converted to, if it was.
+template <class T>
+bool my_Known(QxStdMap<T const*, std::uint32_t>& map, T const* element, std::uint32_t& index)
+{
+    typename QxStdMap<T const*, std::uint32_t>::Entry* found = map.find(element);
+    if (found == map.end() || found->second == kNotYet)
+        return false;
+    index = found->second;
+    return true;
 }
 
 } // namespace
@@ -137,11 +176,8 @@ QxSpxSolidComponents const& QxKalyxShellExporter::GetComponents() const
 
 long QxKalyxShellExporter::ConvertVertex(GkVertex const* vertex, std::uint32_t& index)
 {
-    QxStdMap<GkVertex const*, std::uint32_t>::Entry* found = m_Vertices.find(vertex);
-    if (found != m_Vertices.end()) {
-        index = found->second;
+    if (my_Known(m_Vertices, vertex, index))
         return 1000;
-    }
     QXEXPORT_CHECK(m_pStore->AddVertex(QxConvertPoint(vertex->GetPoint()), index));
     m_Vertices[vertex] = index;
     QXEXPORT_CHECK(QxFOIsOkay(m_Vertices));
@@ -150,11 +186,8 @@ long QxKalyxShellExporter::ConvertVertex(GkVertex const* vertex, std::uint32_t& 
 
 long QxKalyxShellExporter::ConvertEdge(GkEdge const* edge, std::uint32_t& index)
 {
-    QxStdMap<GkEdge const*, std::uint32_t>::Entry* found = m_Edges.find(edge);
-    if (found != m_Edges.end()) {
-        index = found->second;
+    if (my_Known(m_Edges, edge, index))
         return 1000;
-    }
     QxSpxCurve* curve = nullptr;
     QXEXPORT_CHECK(m_rConverter.ConvertGkCurve(edge->GetCurve(), edge->GetInterval(), curve));
     QxStdAutoPtr<QxSpxCurve> held(curve);
@@ -204,11 +237,8 @@ long QxKalyxShellExporter::ConvertLoop(GkLoopuse const* loopuse, QxSpxSurface co
 
 long QxKalyxShellExporter::ConvertFace(GkFace const* face, std::uint32_t& index)
 {
-    QxStdMap<GkFace const*, std::uint32_t>::Entry* found = m_Faces.find(face);
-    if (found != m_Faces.end()) {
-        index = found->second;
+    if (my_Known(m_Faces, face, index))
         return 1000;
-    }
     QxSpxSurface* surface = nullptr;
     QXEXPORT_CHECK(m_rConverter.ConvertGkSurface(face->GetSurface(), surface));
     QxStdAutoPtr<QxSpxSurface> held(surface);
@@ -253,9 +283,9 @@ long QxKalyxShellExporter::ConvertNMTShell(GkShell const* shell, QxStdAutoPtr<Qx
     QxStdVector<QxSpxFaceUse> faces;
     for (unsigned long i = 0; i < uses.GetSize(); ++i) {
         // Faces that an earlier shell took stay with it.
-        if (m_Faces.find(uses[i]->GetFace()) != m_Faces.end())
-            continue;
         std::uint32_t face = 0;
+        if (my_Known(m_Faces, static_cast<GkFace const*>(uses[i]->GetFace()), face))
+            continue;
         QXEXPORT_CHECK(ConvertFace(uses[i]->GetFace(), face));
         QXEXPORT_CHECK(my_Push(faces, QxSpxFaceUse(face, uses[i]->GetOrientation() == 1)));
     }
@@ -445,6 +475,16 @@ long QxKalyxShellExporter::ProcessNMTFaces(GkRegion const* region, GkShell const
 
 long QxKalyxShellExporter::ConvertBrepInternal(GkBrep const* brep, QxStdAutoPtr<QxSpxAbstractSolid>& result)
 {
+    GkContext const& context = *brep->GetContext();
+    GkTA<GkFace*> faces(context);
+    GkTA<GkEdge*> edges(context);
+    GkTA<GkVertex*> vertices(context);
+    QXEXPORT_CHECK(brep->GetFaces(faces));
+    QXEXPORT_CHECK(brep->GetEdges(edges));
+    QXEXPORT_CHECK(brep->GetVertices(vertices));
+    QXEXPORT_CHECK(my_Prepare(faces, m_Faces));
+    QXEXPORT_CHECK(my_Prepare(edges, m_Edges));
+    QXEXPORT_CHECK(my_Prepare(vertices, m_Vertices));
     QxStdVector<QxSpxBrep*> breps;
     QxStdVector<ShellAndFlag> shells;
     BrepShield brepShield(breps);
