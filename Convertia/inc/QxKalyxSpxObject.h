@@ -233,6 +233,10 @@ public:
     QxKalyxShellExporter& operator=(QxKalyxShellExporter const&) = delete;
 
 private:
+    // A neutral shell of the shell's face uses, without the faces an earlier
+    // shell took when asked.
+    long ConvertShellFaces(GkShell const* shell, bool skipTaken, QxStdAutoPtr<QxSpxShell>& result);
+
     QxKalyxToSpxObject& m_rConverter;
     QxSpxSolidComponents* m_pStore;
     QxStdMap<GkFace const*, std::uint32_t> m_Faces;

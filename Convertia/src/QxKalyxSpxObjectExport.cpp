@@ -247,47 +247,46 @@ long QxKalyxToSpxObject::ConvertGkSurface(GkSurface const* surface, QxSpxSurface
     if (m_bOutputAnalyticSurfaces) {
         GkAxis2Placement placement;
         double radius = 0.0;
-        QxStdAutoPtr<QxSpxSurface> analytic;
+        // The neutral kind: 1 plane, 4 sphere, 2 cylinder (a cone without a
+        // half angle too); 0 leaves the surface to the NURBS conversion.
+        int kind = 0;
         if (surface->IsKindOf(15011)) {
             QXEXPORT_CHECK(static_cast<GkPlane const*>(surface)->GetCanonical(placement));
-            QxCoordinateSystem system;
-            QXEXPORT_CHECK(my_SetSystem(placement, system));
-            QxSpxPlane* plane = new QxSpxPlane();
-            analytic.reset(plane);
-            if (!plane)
-                QXEXPORT_FAIL(1002);
-            QXEXPORT_CHECK(plane->SetPlane(system));
+            kind = 1;
         } else if (surface->IsKindOf(15014)) {
             QXEXPORT_CHECK(static_cast<GkSphere const*>(surface)->GetCanonical(placement, radius));
-            QxCoordinateSystem system;
-            QXEXPORT_CHECK(my_SetSystem(placement, system));
-            QxSpxSphere* sphere = new QxSpxSphere();
-            analytic.reset(sphere);
-            if (!sphere)
-                QXEXPORT_FAIL(1002);
-            QXEXPORT_CHECK(sphere->SetSphere(system, radius));
+            kind = 4;
         } else if (surface->IsKindOf(15013)) {
             // Before the cone: every cylinder is a kind of cone.
             QXEXPORT_CHECK(static_cast<GkCylinder const*>(surface)->GetCanonical(placement, radius));
-            QxCoordinateSystem system;
-            QXEXPORT_CHECK(my_SetSystem(placement, system));
-            QxSpxCylinder* cylinder = new QxSpxCylinder();
-            analytic.reset(cylinder);
-            if (!cylinder)
-                QXEXPORT_FAIL(1002);
-            QXEXPORT_CHECK(cylinder->SetCylinder(system, radius));
+            kind = 2;
         } else if (surface->IsKindOf(15012)) {
             double half = 0.0;
             QXEXPORT_CHECK(static_cast<GkCone const*>(surface)->GetCanonical(placement, radius, half));
-            if (std::fabs(half) < 1e-12) {
-                QxCoordinateSystem system;
-                QXEXPORT_CHECK(my_SetSystem(placement, system));
+            kind = std::fabs(half) < 1e-12 ? 2 : 0;
+        }
+        QxStdAutoPtr<QxSpxSurface> analytic;
+        if (kind) {
+            QxCoordinateSystem system;
+            QXEXPORT_CHECK(my_SetSystem(placement, system));
+            if (kind == 1) {
+                QxSpxPlane* plane = new QxSpxPlane();
+                analytic.reset(plane);
+                if (plane)
+                    QXEXPORT_CHECK(plane->SetPlane(system));
+            } else if (kind == 4) {
+                QxSpxSphere* sphere = new QxSpxSphere();
+                analytic.reset(sphere);
+                if (sphere)
+                    QXEXPORT_CHECK(sphere->SetSphere(system, radius));
+            } else {
                 QxSpxCylinder* cylinder = new QxSpxCylinder();
                 analytic.reset(cylinder);
-                if (!cylinder)
-                    QXEXPORT_FAIL(1002);
-                QXEXPORT_CHECK(cylinder->SetCylinder(system, radius));
+                if (cylinder)
+                    QXEXPORT_CHECK(cylinder->SetCylinder(system, radius));
             }
+            if (!analytic.get())
+                QXEXPORT_FAIL(1002);
         }
         if (analytic.get()) {
             QXEXPORT_CHECK(FinishUpSurfaceConversion(surface, analytic.release(), result));

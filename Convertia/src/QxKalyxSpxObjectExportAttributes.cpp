@@ -34,6 +34,28 @@ bool my_IsText(GkAttribute const* attribute)
     return attribute->IsKindOf(12951) || attribute->IsKindOf(12073);
 }
 
+// A new property of the kind holding the value.
+template <class P, class Setter, class V>
+long my_Make(Setter set, V const& value, QxSpxAttribute*& result)
+{
+    QxStdAutoPtr<P> property(new P());
+    if (!property.get())
+        QXEXPORT_FAIL(1002);
+    QXEXPORT_CHECK((property.get()->*set)(value));
+    result = property.release();
+    return 1000;
+}
+
+// A property whose presence is the mark.
+template <class P>
+long my_Mark(QxSpxAttribute*& result)
+{
+    result = new P();
+    if (!result)
+        QXEXPORT_FAIL(1002);
+    return 1000;
+}
+
 } // namespace
 
 long QxKalyxToSpxObject::ConvertGkAttribute(GkAttribute const* attribute, QxSpxAttribute*& result)
@@ -53,64 +75,36 @@ long QxKalyxToSpxObject::ConvertGkAttribute(GkAttribute const* attribute, QxSpxA
         }
         return 1000;
     case 9501:
-    case 9502:
-        if (my_IsText(attribute)) {
-            QxStdString text;
-            QXEXPORT_CHECK(my_Text(attribute, text));
-            if (attribute->GetAttributeID() == 9501) {
-                QxStdAutoPtr<QxSpxNameProperty> name(new QxSpxNameProperty());
-                if (!name.get())
-                    QXEXPORT_FAIL(1002);
-                QXEXPORT_CHECK(name->SetName(text));
-                result = name.release();
-            } else {
-                QxStdAutoPtr<QxSpxCommentProperty> comment(new QxSpxCommentProperty());
-                if (!comment.get())
-                    QXEXPORT_FAIL(1002);
-                QXEXPORT_CHECK(comment->SetComment(text));
-                result = comment.release();
-            }
-        }
-        return 1000;
+    case 9502: {
+        if (!my_IsText(attribute))
+            return 1000;
+        QxStdString text;
+        QXEXPORT_CHECK(my_Text(attribute, text));
+        if (attribute->GetAttributeID() == 9501)
+            return my_Make<QxSpxNameProperty>(&QxSpxNameProperty::SetName, text, result);
+        return my_Make<QxSpxCommentProperty>(&QxSpxCommentProperty::SetComment, text, result);
+    }
     case 9508:
-        if (attribute->IsKindOf(12071)) {
-            QxStdAutoPtr<QxSpxLineFont> font(new QxSpxLineFont());
-            if (!font.get())
-                QXEXPORT_FAIL(1002);
-            QXEXPORT_CHECK(font->SetLineFont(static_cast<GkLongAttribute const*>(attribute)->GetValue()));
-            result = font.release();
-        }
-        return 1000;
     case 9518:
-        if (attribute->IsKindOf(12071)) {
-            QxStdAutoPtr<QxSpxFaceNumberProperty> number(new QxSpxFaceNumberProperty());
-            if (!number.get())
-                QXEXPORT_FAIL(1002);
-            QXEXPORT_CHECK(number->SetFaceNumber(static_cast<GkLongAttribute const*>(attribute)->GetValue()));
-            result = number.release();
-        }
-        return 1000;
     case 9510:
-        if (attribute->IsKindOf(12071)) {
-            result = new QxSpxBlankedProperty();
-            if (!result)
-                QXEXPORT_FAIL(1002);
-        }
-        return 1000;
     case 9513:
-        if (attribute->IsKindOf(12071)) {
-            result = new QxSpxExplodedProperty();
-            if (!result)
-                QXEXPORT_FAIL(1002);
+    case 9514: {
+        if (!attribute->IsKindOf(12071))
+            return 1000;
+        long const value = static_cast<GkLongAttribute const*>(attribute)->GetValue();
+        switch (attribute->GetAttributeID()) {
+        case 9508:
+            return my_Make<QxSpxLineFont>(&QxSpxLineFont::SetLineFont, value, result);
+        case 9518:
+            return my_Make<QxSpxFaceNumberProperty>(&QxSpxFaceNumberProperty::SetFaceNumber, value, result);
+        case 9510:
+            return my_Mark<QxSpxBlankedProperty>(result);
+        case 9513:
+            return my_Mark<QxSpxExplodedProperty>(result);
+        default:
+            return my_Mark<QxSpxAnnotationProperty>(result);
         }
-        return 1000;
-    case 9514:
-        if (attribute->IsKindOf(12071)) {
-            result = new QxSpxAnnotationProperty();
-            if (!result)
-                QXEXPORT_FAIL(1002);
-        }
-        return 1000;
+    }
     default:
         return 1000;
     }
@@ -120,17 +114,10 @@ long QxKalyxToSpxObject::ConvertGkAttributes(GkAObject const* object, QxSpxObjec
 {
     if (!object || !neutral)
         QXEXPORT_FAIL(1006);
-    GkContext const* context = object->GetContext();
-    if (!context)
-        return 1000;
-    GkTA<GkAttribute*> attributes(*context);
-    object->GetAttributes(attributes);
-    for (unsigned long i = 0; i < attributes.GetSize(); ++i) {
-        QxSpxAttribute* property = nullptr;
-        QXEXPORT_CHECK(ConvertGkAttribute(attributes[i], property));
-        if (property)
-            neutral->AddAttribute(property);
-    }
+    QxSpxAttribute* chain = nullptr;
+    QXEXPORT_CHECK(ConvertGkAttributes(object, chain));
+    if (chain)
+        neutral->AddAttribute(chain);
     return 1000;
 }
 

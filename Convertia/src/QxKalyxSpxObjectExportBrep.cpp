@@ -260,31 +260,23 @@ long QxKalyxShellExporter::ConvertFace(GkFace const* face, std::uint32_t& index)
 
 long QxKalyxShellExporter::ConvertClosedShell(GkShell const* shell, QxStdAutoPtr<QxSpxShell>& result)
 {
-    GkTA<GkFaceuse*> uses(*shell->GetContext());
-    QXEXPORT_CHECK(shell->GetFaceuses(uses));
-    QxStdVector<QxSpxFaceUse> faces;
-    for (unsigned long i = 0; i < uses.GetSize(); ++i) {
-        std::uint32_t face = 0;
-        QXEXPORT_CHECK(ConvertFace(uses[i]->GetFace(), face));
-        QXEXPORT_CHECK(my_Push(faces, QxSpxFaceUse(face, uses[i]->GetOrientation() == 1)));
-    }
-    QxStdAutoPtr<QxSpxShell> made(new QxSpxShell(*m_pStore));
-    if (!made.get())
-        QXEXPORT_FAIL(1002);
-    QXEXPORT_CHECK(made->SetFaces(faces));
-    result.reset(made.release());
-    return 1000;
+    return ConvertShellFaces(shell, false, result);
 }
 
 long QxKalyxShellExporter::ConvertNMTShell(GkShell const* shell, QxStdAutoPtr<QxSpxShell>& result)
+{
+    // Faces that an earlier shell took stay with it.
+    return ConvertShellFaces(shell, true, result);
+}
+
+long QxKalyxShellExporter::ConvertShellFaces(GkShell const* shell, bool skipTaken, QxStdAutoPtr<QxSpxShell>& result)
 {
     GkTA<GkFaceuse*> uses(*shell->GetContext());
     QXEXPORT_CHECK(shell->GetFaceuses(uses));
     QxStdVector<QxSpxFaceUse> faces;
     for (unsigned long i = 0; i < uses.GetSize(); ++i) {
-        // Faces that an earlier shell took stay with it.
         std::uint32_t face = 0;
-        if (my_Known(m_Faces, static_cast<GkFace const*>(uses[i]->GetFace()), face))
+        if (skipTaken && my_Known(m_Faces, static_cast<GkFace const*>(uses[i]->GetFace()), face))
             continue;
         QXEXPORT_CHECK(ConvertFace(uses[i]->GetFace(), face));
         QXEXPORT_CHECK(my_Push(faces, QxSpxFaceUse(face, uses[i]->GetOrientation() == 1)));
