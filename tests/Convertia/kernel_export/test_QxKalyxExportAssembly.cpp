@@ -191,3 +191,20 @@ TEST_F(AssemblyExport, SystemNeedsExactlyFourShellVertices)
     GkAssemblyInstance* top = Keep(Instance("top", parts, GkVector3d(1, 1, 1)));
     EXPECT_EQ(nullptr, Export(top, 1001));
 }
+
+TEST_F(AssemblyExport, FinishedAssemblyOutlivesTheFailedOneAboveIt)
+{
+    GkAssembly* inner = Assembly("inner", {Keep(gktest::box(context, GkVector3d(0, 0, 0), 1.0))});
+    GkAssemblyInstance* placed = Keep(Instance("placed", inner, GkVector3d(1, 1, 1)));
+    GkAssembly* outer = Assembly("outer", {placed, Marked(Keep(ShellVertices(3)), 2)});
+    QxSpxAssembly* failed = nullptr;
+    EXPECT_EQ(1001, converter.ConvertGkAssembly(outer, failed));
+    EXPECT_EQ(nullptr, failed);
+    // The inner assembly went out with the failed one's instance, yet stays
+    // recorded: a later instance of it must find it whole.
+    GkAssemblyInstance* again = Keep(Instance("again", inner, GkVector3d(1, 1, 1)));
+    std::unique_ptr<QxSpxAssemblyInstance> out = Export(again);
+    ASSERT_NE(nullptr, out);
+    EXPECT_STREQ("inner", out->GetAssembly()->GetName().c_str());
+    EXPECT_EQ((std::vector<int>{9}), Kinds(out->GetAssembly()));
+}
