@@ -98,21 +98,164 @@ private:
     QxAbstractMessageLogger* m_pPrevious;
 };
 
-// Kernel surfaces into neutral surfaces, for debug dumps. The conversion
-// itself comes with the export side of the neutral/kernel conversion; until
-// then it answers 1001.
+// ---------------------------------------------------------------------------
+// Export: kernel objects into neutral objects for a format writer
+// ---------------------------------------------------------------------------
+
+class GkAObject;
+class GkCompositeCurve;
+class GkExtent1d;
+class GkFace;
+class GkLoopuse;
+class GkPolyBrep;
+class GkSAGObject;
+class QxSpxAssemblyInstance;
+class QxSpxAttribute;
+class QxSpxCurve;
+class QxSpxMesh;
+class QxSpxObject;
+class QxSpxPoint;
+class QxSpxTrimLoop;
+template <class T> class QxStdAutoPtr;
+
+// Turns kernel objects into neutral objects, one at a time. Every NURBS
+// record it makes lives on the borrowed workspace; every object it hands out
+// belongs to the caller. The export tolerance decides when a B-spline curve
+// is written as a line or an arc.
 class QxKalyxToSpxObject {
 public:
     QxKalyxToSpxObject(stacks* workspace, double tolerance);
+    ~QxKalyxToSpxObject();
+
+    // Options: all off after construction; nothing switches one off again.
+    void SetRequiresSyncedUVCurves();
+    void SetOutputAnalyticCurves();
+    void SetOutputAnalyticSurfaces();
+    bool GetRequiresSyncedUVCurves() const;
+
+    stacks* GetWorkspace() const { return m_pWorkspace; }
+    double GetTolerance() const { return m_dTolerance; }
+
+    long ConvertGkPoint(GkVector3d const& point, QxSpxPoint*& result);
+    // Over the curve's natural interval, or over a part of it.
+    long ConvertGkCurve(GkCurve const* curve, QxSpxCurve*& result);
+    long ConvertGkCurve(GkCurve const* curve, GkExtent1d const& range, QxSpxCurve*& result);
+    // Every member whole, whatever the range.
+    long ConvertGkCurve(GkCompositeCurve const* curve, GkExtent1d const& range, QxSpxCurve*& result);
     long ConvertGkSurface(GkSurface const* surface, QxSpxSurface*& result);
+    // Bounds an analytic result and turns it to face the kernel normal's
+    // way; takes the neutral surface over whatever the outcome.
+    long FinishUpSurfaceConversion(GkSurface const* kernelSurface, QxSpxSurface* surface, QxSpxSurface*& result);
+    long ConvertGkLoop(GkLoopuse const* loopuse, bool reverse, bool keepParameterCurves, QxSpxTrimLoop*& result);
+    // A face as a trimmed surface.
+    long ConvertGkFace(GkFace const* face, QxSpxObject*& result);
+    // Polygon B-reps have no neutral form here: always 1001.
+    long ConvertGkPolyBrep(GkPolyBrep const* brep, QxStdAutoPtr<QxSpxMesh>& result);
+    long ConvertGkBrep(GkBrep const* brep, QxSpxAbstractSolid*& result);
+
+    long ConvertGkAssemblyInstance(GkAssemblyInstance const* instance, QxSpxAssemblyInstance*& result);
+    // One neutral assembly per kernel assembly and converter.
+    long ConvertGkAssembly(GkAssembly const* assembly, QxSpxAssembly*& result);
+    long AddAssemblyComponent(GkSAGObject const* component, QxSpxAssembly* assembly);
+
+    // Kernel attributes as neutral properties; numbers without a neutral
+    // form give none.
+    long ConvertGkAttribute(GkAttribute const* attribute, QxSpxAttribute*& result);
+    long ConvertGkAttributes(GkAObject const* object, QxSpxObject* neutral);
+    long ConvertGkAttributes(GkAObject const* object, QxSpxAttribute*& first);
 
     QxKalyxToSpxObject(QxKalyxToSpxObject const&) = delete;
     QxKalyxToSpxObject& operator=(QxKalyxToSpxObject const&) = delete;
 
 private:
     stacks* m_pWorkspace;
+    QxStdMap<GkAssembly const*, QxSpxAssembly*> m_Assemblies;
     double m_dTolerance;
+    // --- export options ---
+    bool m_bRequiresSyncedUVCurves;
+    bool m_bOutputAnalyticCurves;
+    bool m_bOutputAnalyticSurfaces;
+    // --- end export options ---
 };
+
+// The circle arc of the placement from the start to the end angle (degrees),
+// or through two points, counter-clockwise about the placement's Z axis.
+long MakeCircle(GkAxis2Placement const& placement, double radius, double startAngle, double endAngle,
+                QxSpxCurve*& result);
+long MakeCircle(GkAxis2Placement const& placement, double radius, GkVector3d const& start, GkVector3d const& end,
+                QxSpxCurve*& result);
+// Bounds an unbounded neutral surface by the kernel surface's box.
+long BoundInfinite(GkSurface const* kernelSurface, QxSpxSurface* surface);
+
+class GkEdge;
+class GkFaceuse;
+class GkRegion;
+class GkShell;
+class GkVertex;
+
+// Walks a kernel B-rep from its void region inwards into neutral solids over
+// one topology store: material regions become B-reps with their cavities,
+// sheets open-shell B-reps, the rest non-manifold shells or one-face B-reps.
+// One exporter serves one B-rep.
+class QxKalyxShellExporter {
+public:
+    typedef QxStdPair<QxSpxShell*, bool> ShellAndFlag;
+
+    QxKalyxShellExporter(GkContext const& context, QxKalyxToSpxObject& converter);
+    ~QxKalyxShellExporter();
+
+    long ConvertBrep(GkBrep const* brep, QxSpxAbstractSolid*& result);
+    long ConvertBrepInternal(GkBrep const* brep, QxStdAutoPtr<QxSpxAbstractSolid>& result);
+    // Every face on its own, with its own vertices and edges.
+    long ConvertExplodedBrep(GkBrep const* brep, QxStdAutoPtr<QxSpxAbstractSolid>& result);
+
+    long SortThroughVoidRegion(GkRegion const* region, GkShell const* excluded, QxStdVector<QxSpxBrep*>& breps,
+                               QxStdVector<ShellAndFlag>& shells);
+    long ProcessClosedShellInVoidRegion(GkRegion const* region, GkShell const* shell, QxStdVector<QxSpxBrep*>& breps,
+                                        QxStdVector<ShellAndFlag>& shells);
+    long ProcessNMTFaces(GkRegion const* region, GkShell const* shell, QxStdVector<QxSpxBrep*>& breps);
+    long WalkThroughShellToFlipRegion(GkShell const* shell, QxStdVector<GkRegion*>& regions,
+                                      QxStdVector<GkShell*>& shells);
+
+    long ConvertClosedShell(GkShell const* shell, QxStdAutoPtr<QxSpxShell>& result);
+    long ConvertNMTShell(GkShell const* shell, QxStdAutoPtr<QxSpxShell>& result);
+    long ConvertOpenShell(GkShell const* shell, QxStdVector<QxSpxShell*>& result);
+    long ConvertNMTShellToManifoldShells(QxSpxShell const* shell, QxStdVector<QxSpxBrep*>& breps);
+
+    long ConvertFace(GkFace const* face, std::uint32_t& index);
+    long ConvertEdge(GkEdge const* edge, std::uint32_t& index);
+    long ConvertVertex(GkVertex const* vertex, std::uint32_t& index);
+    long ConvertLoop(GkLoopuse const* loopuse, QxSpxSurface const* surface, std::uint32_t& index);
+
+    QxSpxSolidComponents const& GetComponents() const;
+
+    QxKalyxShellExporter(QxKalyxShellExporter const&) = delete;
+    QxKalyxShellExporter& operator=(QxKalyxShellExporter const&) = delete;
+
+private:
+    // A neutral shell of the shell's face uses, without the faces an earlier
+    // shell took when asked.
+    long ConvertShellFaces(GkShell const* shell, bool skipTaken, QxStdAutoPtr<QxSpxShell>& result);
+
+    QxKalyxToSpxObject& m_rConverter;
+    QxSpxSolidComponents* m_pStore;
+    QxStdMap<GkFace const*, std::uint32_t> m_Faces;
+    QxStdMap<GkLoopuse const*, std::uint32_t> m_Loops;
+    QxStdMap<GkEdge const*, std::uint32_t> m_Edges;
+    QxStdMap<GkVertex const*, std::uint32_t> m_Vertices;
+};
+
+// Open when every face use's mate lies in the same shell (so is an empty
+// shell); 1005 for a shell that is not made of face uses.
+long IsShellOpen(GkShell const* shell, bool& open);
+bool FaceuseCountEqual(GkShell const* first, GkShell const* second);
+bool AreBothFaceusesInTheSameShell(GkFaceuse const* faceuse);
+
+// Rebuilds geometry by a trip through the other model and back.
+long QxKalyxBrepClean(GkContext const& context, GkBrep const* brep, double tolerance, GkBrep*& result);
+long QxSpxCurveCleanViaKalyx(QxSpxCurve const* curve, double tolerance, stacks* workspace,
+                             QxStdAutoPtr<QxSpxCurve>& result);
+long QxSpxBrepEdgesCleanViaKalyx(QxSpxAbstractSolid* solid, double tolerance, stacks* workspace);
 
 // The order in which the two skinning methods are tried when a blend is rebuilt.
 enum QxSkinningAlgorithm : int {

@@ -295,6 +295,13 @@ public:
 
 private:
     QxSpxSolidComponents const* p_components;
+    // The usage of every edge of a face with many edge uses, worked out on
+    // the first question about that face: asked edge by edge, such a face
+    // would be walked once per edge. Keys are face << 32 | edge, values
+    // forward << 32 | reverse.
+    long CountLargeFace(unsigned int face) const;
+    mutable QxStdSet<unsigned int> p_counted_faces;
+    mutable QxStdMap<std::uint64_t, std::uint64_t> p_usage;
 };
 
 // Maps a reader's vertex and edge identifiers to indexes of one topology store,

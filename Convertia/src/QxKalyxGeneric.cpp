@@ -11,6 +11,7 @@
 #include "GkBSplineCurve.h"
 #include "GkBrep.h"
 #include "GkSurface.h"
+#include "QxKalyxSpxObject.h"
 #include "gkos_error.h"
 
 GkVector3d QxConvertPoint(point const& p)
@@ -257,3 +258,27 @@ long QxKalyxReceptacleInterface::PassException(QxAbstractIdentifier const&, QxMe
 long QxKalyxReceptacleInterface::StartAssembly(QxStdString const&) { return 1000; }
 
 long QxKalyxReceptacleInterface::EndAssembly(QxStdString const&) { return 1000; }
+
+// ---------------------------------------------------------------------------
+// Options of the kernel-to-neutral converter
+// ---------------------------------------------------------------------------
+
+void QxKalyxToSpxObject::SetRequiresSyncedUVCurves()
+{
+    m_bRequiresSyncedUVCurves = true;
+}
+
+void QxKalyxToSpxObject::SetOutputAnalyticCurves()
+{
+    m_bOutputAnalyticCurves = true;
+}
+
+void QxKalyxToSpxObject::SetOutputAnalyticSurfaces()
+{
+    m_bOutputAnalyticSurfaces = true;
+}
+
+bool QxKalyxToSpxObject::GetRequiresSyncedUVCurves() const
+{
+    return m_bRequiresSyncedUVCurves;
+}

@@ -252,17 +252,3 @@ QxSetDebuggingMessageLogger::~QxSetDebuggingMessageLogger()
 {
     g_debugging_message_logger_interface = m_pPrevious;
 }
-
-QxKalyxToSpxObject::QxKalyxToSpxObject(stacks* workspace, double tolerance)
-    : m_pWorkspace(workspace), m_dTolerance(tolerance)
-{
-}
-
-long QxKalyxToSpxObject::ConvertGkSurface(GkSurface const* surface, QxSpxSurface*& result)
-{
-    (void)surface;
-    (void)m_pWorkspace;
-    (void)m_dTolerance;
-    result = nullptr;
-    return my_Report(1001, __LINE__);
-}

@@ -2,6 +2,8 @@
 #include "QxSpxCollectionInternal.h"
 #include "QxTopology.h"
 
+#include <algorithm>
+
 #include <new>
 
 #include "spx.h"
@@ -853,6 +855,48 @@ long GetMinMaxBox(QxSpxSolidComponents const& components, QxStdVector<unsigned i
 // Topology queries over the store
 // ---------------------------------------------------------------------------
 
+long QxSpxTopology::CountLargeFace(unsigned int face) const
+{
+    QxSpxSolidFace const* record = p_components->GetFace(face);
+    QxStdVector<QxStdPair<std::uint64_t, std::uint64_t> > counts;
+    for (std::uint32_t k = 0; k < record->p_loops.size(); ++k) {
+        QxSpxSolidLoop const* loop = p_components->GetLoop(record->p_loops[k]);
+        for (std::uint32_t j = 0; j < loop->p_edge_uses.size(); ++j) {
+            QxSpxSolidEdgeUse const* use = loop->p_edge_uses[j];
+            if (!use->p_is_edge)
+                continue;
+            std::uint64_t const key = static_cast<std::uint64_t>(face) << 32 | use->p_index;
+            counts.push_back(QxStdPair<std::uint64_t, std::uint64_t>(key, use->p_sense ? std::uint64_t(1) << 32 : 1));
+            QX_CHECK(QxFOIsOkay(counts));
+        }
+    }
+    std::sort(counts.begin(), counts.end(),
+              [](QxStdPair<std::uint64_t, std::uint64_t> const& a, QxStdPair<std::uint64_t, std::uint64_t> const& b) {
+                  return a.first < b.first;
+              });
+    // The face's entries join the others in one sorted pass.
+    QxStdVector<QxStdPair<std::uint64_t, std::uint64_t> > merged;
+    QxStdPair<std::uint64_t, std::uint64_t> const* old = p_usage.begin();
+    QxStdPair<std::uint64_t, std::uint64_t> const* oldEnd = p_usage.end();
+    for (std::uint32_t i = 0; i < counts.size();) {
+        QxStdPair<std::uint64_t, std::uint64_t> entry = counts[i];
+        for (++i; i < counts.size() && counts[i].first == entry.first; ++i)
+            entry.second += counts[i].second;
+        for (; old != oldEnd && old->first < entry.first; ++old)
+            merged.push_back(*old);
+        merged.push_back(entry);
+        QX_CHECK(QxFOIsOkay(merged));
+    }
+    for (; old != oldEnd; ++old)
+        merged.push_back(*old);
+    QX_CHECK(QxFOIsOkay(merged));
+    p_usage.AdoptSorted(merged);
+    QX_CHECK(QxFOIsOkay(p_usage));
+    p_counted_faces.insert(face);
+    QX_CHECK(QxFOIsOkay(p_counted_faces));
+    return 1000;
+}
+
 long QxSpxTopology::GetFaceEdgeUsage(unsigned int face, unsigned int edge, unsigned int& forward,
                                      unsigned int& reverse) const
 {
@@ -861,6 +905,20 @@ long QxSpxTopology::GetFaceEdgeUsage(unsigned int face, unsigned int edge, unsig
     QxSpxSolidFace const* record = p_components->GetFace(face);
     if (record == nullptr)
         return QX_FAIL(1006);
+    std::uint32_t uses = 0;
+    for (std::uint32_t k = 0; k < record->p_loops.size() && uses <= 16; ++k)
+        uses += p_components->GetLoop(record->p_loops[k])->p_edge_uses.size();
+    if (uses > 16) {
+        if (p_counted_faces.find(face) == p_counted_faces.end())
+            QX_CHECK(CountLargeFace(face));
+        QxStdMap<std::uint64_t, std::uint64_t>::Entry const* found =
+            p_usage.find(static_cast<std::uint64_t>(face) << 32 | edge);
+        if (found != p_usage.end()) {
+            forward = static_cast<unsigned int>(found->second >> 32);
+            reverse = static_cast<unsigned int>(found->second & 0xffffffffu);
+        }
+        return 1000;
+    }
     for (std::uint32_t k = 0; k < record->p_loops.size(); ++k) {
         QxSpxSolidLoop const* loop = p_components->GetLoop(record->p_loops[k]);
         for (std::uint32_t j = 0; j < loop->p_edge_uses.size(); ++j) {

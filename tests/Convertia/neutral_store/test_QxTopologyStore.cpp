@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -88,6 +89,37 @@ TEST_F(CubeStore, EveryEdgeIsUsedByTwoFacesWithOppositeSenses)
         EXPECT_EQ(2u, faces) << "edge " << edge;
         EXPECT_EQ(1u, forwardSum) << "edge " << edge;
         EXPECT_EQ(1u, reverseSum) << "edge " << edge;
+    }
+}
+
+TEST(TopologyUsage, LargeFacesAnswerLikeSmallOnes)
+{
+    // A 24-gon whose first side is used a second time, against its sense,
+    // by a small triangle: usage asked for both faces in turn, twice.
+    QxSpxSolidComponents store;
+    std::vector<std::uint32_t> ring;
+    for (int k = 0; k < 24; ++k) {
+        std::uint32_t v = 0;
+        double const a = 2.0 * 3.14159265358979323846 * k / 24;
+        ASSERT_EQ(1000, store.AddVertex(P(std::cos(a), std::sin(a), 0), v));
+        ring.push_back(v);
+    }
+    std::uint32_t apex = 0;
+    ASSERT_EQ(1000, store.AddVertex(P(2, 1, 0), apex));
+    std::uint32_t const large = topology_support::AddPolygonFace(store, ring, topology_support::NewFinitePlane());
+    std::uint32_t const small =
+        topology_support::AddPolygonFace(store, {ring[1], ring[0], apex}, topology_support::NewFinitePlane());
+    QxSpxTopology topology(store);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (unsigned int edge = 0; edge < store.GetNumberEdges(); ++edge) {
+            unsigned int forward = 9, reverse = 9;
+            ASSERT_EQ(1000, topology.GetFaceEdgeUsage(large, edge, forward, reverse));
+            EXPECT_EQ(edge < 24 ? 1u : 0u, forward) << "edge " << edge;
+            EXPECT_EQ(0u, reverse) << "edge " << edge;
+            ASSERT_EQ(1000, topology.GetFaceEdgeUsage(small, edge, forward, reverse));
+            EXPECT_EQ(edge >= 24 ? 1u : 0u, forward) << "edge " << edge;
+            EXPECT_EQ(edge == 0 ? 1u : 0u, reverse) << "edge " << edge;
+        }
     }
 }
 

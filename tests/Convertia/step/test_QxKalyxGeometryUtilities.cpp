@@ -4,6 +4,7 @@
 #include "QxKalyxGeneric.h"
 #include "QxKalyxSpxObject.h"
 #include "QxSpxObject.h"
+#include "QxSpxSurface.h"
 #include "test_QxStepSupport.h"
 
 #include "GkBSplineCurve.h"
@@ -126,13 +127,16 @@ TEST(QxKalyxGeometry, DebuggingLoggersNestAndNothingIsRegisteredAtFirst)
     EXPECT_EQ(nullptr, GetDebuggingCadExportInterface());
 }
 
-TEST(QxKalyxGeometry, SurfaceToNeutralIsNotYetConverted)
+TEST(QxKalyxGeometry, SurfaceToNeutralIsANurbsSurfaceWithoutTheAnalyticOption)
 {
     std::unique_ptr<GkPlane> plane(UnitPlane());
-    QxKalyxToSpxObject converter(nullptr, 1e-6);
-    QxSpxSurface* result = reinterpret_cast<QxSpxSurface*>(&converter);
-    EXPECT_EQ(1001, converter.ConvertGkSurface(plane.get(), result));
-    EXPECT_EQ(nullptr, result);
+    QxSpxStack workspace;
+    QxKalyxToSpxObject converter(workspace(), 1e-6);
+    QxSpxSurface* result = nullptr;
+    ASSERT_EQ(1000, converter.ConvertGkSurface(plane.get(), result));
+    std::unique_ptr<QxSpxSurface> held(result);
+    EXPECT_TRUE(result->NurbsParameterizationCorrect());
+    EXPECT_FALSE(result->IsInfinite());
 }
 
 TEST(QxKalyxGeneric, PointsConvertBothWaysAndAdd)
