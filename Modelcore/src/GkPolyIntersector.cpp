@@ -1028,6 +1028,7 @@ long GkPolyIntersector::CheckForSqueezeVertices(GkPolyVertex* v, GkPolyVertex* w
             return MY_FAIL(status);
     }
     p = static_cast<GkPolyVertex*>(GetOther(v));
+    GkPolyVertex* merged = nullptr;
     if (p && p != w) {
         my_Drop(v, p);
         if ((p->GetPoint() - w->GetPoint()).Length() > 50.0 * (p->GetTolerance() + w->GetTolerance()))
@@ -1038,9 +1039,17 @@ long GkPolyIntersector::CheckForSqueezeVertices(GkPolyVertex* v, GkPolyVertex* w
             return MY_FAIL(status);
         removed.Add(gone);
         kept.Add(stays);
+        merged = gone;
         FixRelationsAtVertex(v, w, fixed);
     }
-    q = static_cast<GkPolyVertex*>(GetBrep(w));
+    // Within one model the vertex just merged away can still be named as
+    // w's partner: that relation is dropped, never followed (not even cast).
+    GkObject* partner = GetBrep(w);
+    if (partner && merged && partner == static_cast<GkObject*>(merged)) {
+        my_Drop(nullptr, w);
+        partner = nullptr;
+    }
+    q = static_cast<GkPolyVertex*>(partner);
     if (q && q != v) {
         my_Drop(q, w);
         if ((v->GetPoint() - q->GetPoint()).Length() > 50.0 * (q->GetTolerance() + v->GetTolerance()))

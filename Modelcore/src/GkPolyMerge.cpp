@@ -389,10 +389,187 @@ void GkPolyMerge::SetTrimmingPlane(const GkVector3d& point, const GkVector3d& no
     m_sIntersector.SetTrimmingPlaneFields(point, normal);
 }
 
+namespace {
+
+void my_get_adjacent_faces(GkPolyFace* face, GkTA<GkPolyFace*>& faces)
+{
+    GkTA<GkPolyEdge*> edges(*face->GetContext());
+    face->GetPolyEdges(edges);
+    for (unsigned long k = 0; k < edges.GetSize(); ++k) {
+        GkPolyEdge* r = edges[k]->GetRadial();
+        if (r && r->GetPolyFace())
+            faces.Add(r->GetPolyFace());
+    }
+}
+
+// Faces deleted while the tree below files them are parked, not destroyed;
+// the parking ends (and the parked faces go) on every way out.
+class my_deferred_faces {
+public:
+    my_deferred_faces(GkPolyBrep* brep, const GkContext& context) : m_pBrep(brep), m_sFaces(context)
+    {
+        m_pBrep->SetDeletedFaces(&m_sFaces);
+    }
+    ~my_deferred_faces() { End(); }
+    void End()
+    {
+        if (!m_pBrep)
+            return;
+        m_pBrep->SetDeletedFaces(nullptr);
+        for (unsigned long k = 0; k < m_sFaces.GetSize(); ++k)
+            if (m_sFaces[k])
+                my_delete_element(m_sFaces[k], m_pBrep);
+        m_sFaces.ReSet();
+        m_pBrep = nullptr;
+    }
+
+private:
+    GkPolyBrep* m_pBrep;
+    GkTA<GkPolyFace*> m_sFaces;
+};
+
+} // namespace
+
 long GkPolyMerge::FixSelfIntersection()
 {
-    GK_REPORT(1001);
-    return 1001;
+    GkPolyBrep* brep = m_sIntersector.GetPolyBrep();
+    if (!brep || !brep->GetContext())
+        return MY_FAIL(1006);
+    const GkContext& context = m_sIntersector.GetContext();
+    my_edit_guard guard(brep, nullptr);
+    GkExtent3d box;
+    long status = brep->CalculateBoundingBox(box);
+    if (status != 1000)
+        return MY_FAIL(status);
+
+    GkTA<GkPolyFace*> faces(context);
+    brep->GetPolyFaces(faces);
+    unsigned long const blockSize = faces.GetSize() > 1009 ? faces.GetSize() / 10 : 100;
+    GkTree* tree = new (context) GkTree(box, blockSize, blockSize / 10);
+    if (!tree)
+        return MY_FAIL(1006);
+    struct my_tree_owner {
+        GkTree* tree;
+        ~my_tree_owner() { delete tree; }
+    } owner{tree};
+    my_deferred_faces deferred(brep, context);
+
+    GkTA<GkPolyEdge*> lamina(context);
+    brep->GetUnMarked2LaminaEdges(lamina);
+    brep->GetVertexList()->NewMark2();
+    for (unsigned long k = 0; k < lamina.GetSize(); ++k)
+        if (GkPolyFace* f = lamina[k]->GetPolyFace())
+            f->Mark2();
+    for (unsigned long k = 0; k < faces.GetSize(); ++k) {
+        if (faces[k]->IsMarked2())
+            continue;
+        GkExtent3d b;
+        status = faces[k]->CalculateBoundingBox(b);
+        if (status != 1000)
+            return MY_FAIL(status);
+        status = tree->AddToSpatialTree(b, faces[k], 2);
+        if (status != 1000)
+            return MY_FAIL(status);
+    }
+
+    // Nothing carries the context's mark yet; a face that does takes no part.
+    context.NewMark();
+    GkTA<GkObjectList*> entries(context);
+    GkTA<GkObjectList*> near(context);
+    GkTA<GkPolyFace*> exclude(context);
+    tree->GetObjectList(entries);
+    for (unsigned long k = 0; k < entries.GetSize(); ++k) {
+        GkPolyFace* f = static_cast<GkPolyFace*>(entries[k]->m_pObject);
+        // A parked face has lost its loops: nothing of it is left to cut.
+        if (!f || !f->GetOuterLoop())
+            continue;
+        exclude.ReSet();
+        my_get_adjacent_faces(f, exclude);
+        exclude.Add(f);
+        GkExtent3d const fBox = entries[k]->m_sBox;
+        tree->GetObjectListInBox(fBox, near);
+        for (unsigned long j = 0; j < near.GetSize(); ++j) {
+            GkObject* object = near[j]->m_pObject;
+            if (!object || object->GetType() != kFaceType)
+                continue;
+            GkPolyFace* g = static_cast<GkPolyFace*>(object);
+            if (g->IsMarked() || !g->GetOuterLoop() || my_in(exclude, g))
+                continue;
+            if (near[j]->m_sBox.AreDisjoint(fBox))
+                continue;
+            GkExtent3d overlap;
+            near[j]->m_sBox.Intersect(fBox, overlap);
+            if (m_sIntersector.IIRFaces(g, f, &overlap) != 1000) {
+                MY_FAIL(1001);
+                break;
+            }
+        }
+    }
+    deferred.End();
+
+    GkTA<GkPolyEdge*> common(context);
+    GkTA<GkPolyEdge*> partners(context);
+    m_sIntersector.GetCommonEdges(common, partners);
+    brep->GetVertexList()->NewMark2();
+    for (unsigned long k = 0; k < common.GetSize(); ++k) {
+        my_mark2_poly_edge(common[k]);
+        my_mark2_poly_edge(partners[k]);
+    }
+    brep->GetPolyFaces(faces);
+    double const span = box.GetSize().GetMaxDimension();
+    GkTA<GkPolyEdge*> ring(context);
+    GkTA<GkPolyFace*> group(context);
+    for (unsigned long k = 0; k < common.GetSize(); ++k) {
+        if (!common[k]->IsMarked2())
+            continue;
+        common[k]->GetAllRadials(ring);
+        for (unsigned long r = 0; r < ring.GetSize(); ++r) {
+            GkPolyFace* start = ring[r]->GetPolyFace();
+            if (!start)
+                continue;
+            my_collect_faces(start, group);
+            if (!group.GetSize())
+                continue;
+            GkExtent3d groupBox;
+            for (unsigned long g = 0; g < group.GetSize(); ++g) {
+                GkExtent3d b;
+                status = group[g]->CalculateBoundingBox(b);
+                if (status != 1000)
+                    return MY_FAIL(status);
+                groupBox.Union(b, groupBox);
+            }
+            if (groupBox.GetSize().GetMaxDimension() <= 0.8 * span)
+                continue;
+            // The skin: everything else goes.
+            brep->GetVertexList()->NewMark2();
+            for (unsigned long g = 0; g < group.GetSize(); ++g)
+                group[g]->Mark2();
+            for (unsigned long g = 0; g < faces.GetSize(); ++g)
+                if (!faces[g]->IsMarked2())
+                    brep->DeletePolyFace(faces[g]);
+            unsigned long joined = 0, left = 0;
+            status = brep->Sew(brep->GetTolerance() / 10.0, 0, 0, 1, joined, left, 0, 0, nullptr);
+            if (status != 1000)
+                return MY_FAIL(status);
+            // The deletions and the sew may have removed boundary edges of
+            // the first list: only those still lamina in the model are
+            // marked, and a removed one is compared, never followed.
+            brep->GetVertexList()->NewMark2();
+            GkTA<GkPolyEdge*> now(context);
+            brep->GetLaminaEdges(now);
+            GkMapPtrToPtr live(100, &context);
+            for (unsigned long g = 0; g < now.GetSize(); ++g)
+                live.SetAt(now[g], now[g]);
+            for (unsigned long g = 0; g < lamina.GetSize(); ++g) {
+                void* seen = nullptr;
+                if (live.Lookup(lamina[g], seen))
+                    my_mark2_poly_edge(lamina[g]);
+            }
+            brep->CleanSolidMesh();
+            return 1000;
+        }
+    }
+    return 1000;
 }
 
 // Drops every relation of an element of the other that is going away, so
