@@ -4,6 +4,7 @@
 #include "Modelcore/poly_boolean/PolyBooleanFixture.h"
 
 #include "GkPolyMerge.h"
+#include "Modelcore/support/GkTestSupport.h"
 
 #include <cmath>
 
@@ -176,6 +177,26 @@ TEST_F(PolyJoin, SewingEdgeCases)
     }
 }
 
+TEST_F(PolyJoin, LoopsAreSewableOnlyNearerThanTheTolerance)
+{
+    // Lid corners straight above the rim corners: exactly t away the loops
+    // are apart and stay open; a little nearer they are snapped and sewn.
+    struct {
+        double z;
+        unsigned long lamina;
+    } cases[] = {{1.25, 8}, {1.2499, 0}};
+    for (auto& c : cases) {
+        GkPolyBrep* cup = Cup();
+        GkPolyBrep* lid = Lid(0, c.z);
+        GkPolyBrep* result = nullptr;
+        ASSERT_EQ(1000, GkPolyMerge::SewBrepsAlongBoundaries(ctx, cup, lid, 0.25, result)) << c.z;
+        Forget(lid);
+        ASSERT_EQ(cup, result);
+        EXPECT_EQ(c.lamina, Lamina(cup)) << c.z;
+        EXPECT_EQ(1000, cup->ValidatePointers()) << c.z;
+    }
+}
+
 class PolyCutHole : public PolyJoin {
 protected:
     // A flat 4 by 4 sheet of triangles in z = 0, facing up.
@@ -229,6 +250,22 @@ TEST_F(PolyCutHole, APyramidReplacesTheSheetUnderIt)
                             (std::fabs(p.y - q.y) < 1e-9 && (std::fabs(p.y) < 1e-9 || std::fabs(p.y - 4) < 1e-9));
         EXPECT_TRUE(border) << p.x << " " << p.y << " to " << q.x << " " << q.y;
     }
+    EXPECT_EQ(1000, sheet->ValidatePointers());
+}
+
+TEST_F(PolyCutHole, AReversedPatchIsToldAtEachLoopVertexAndStillJoined)
+{
+    GkPolyBrep* sheet = Sheet();
+    Mesh m;
+    m.points = {{1.4, 1.4, 0}, {2.6, 1.4, 0}, {2.6, 2.6, 0}, {1.4, 2.6, 0}, {2.0, 2.0, -0.6}};
+    m.faces = {{0, 4, 1}, {1, 4, 2}, {2, 4, 3}, {3, 4, 0}}; // facing down
+    GkPolyBrep* pyramid = Keep(BuildClosedMesh(ctx, m));
+    GkPolyBrep* result = nullptr;
+    ReportCapture reports;
+    EXPECT_EQ(1000, GkPolyMerge::CutHoleAndJoin(ctx, sheet, pyramid, 1e-3, result));
+    Forget(pyramid);
+    EXPECT_EQ(sheet, result);
+    EXPECT_EQ(4, reports.Count(1023));
     EXPECT_EQ(1000, sheet->ValidatePointers());
 }
 
