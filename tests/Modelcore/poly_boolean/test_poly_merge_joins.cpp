@@ -34,6 +34,23 @@ protected:
                 o = nullptr;
     }
 
+    // A size by size square at height z, facing up, cut into n by n squares
+    // of two triangles each.
+    static Mesh Grid(int n, double size, double z)
+    {
+        Mesh m;
+        for (int j = 0; j <= n; ++j)
+            for (int i = 0; i <= n; ++i)
+                m.points.push_back(GkVector3d(size * i / n, size * j / n, z));
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                int const a = j * (n + 1) + i, b = a + 1, c = a + n + 2, d = a + n + 1;
+                m.faces.push_back({a, b, c});
+                m.faces.push_back({a, c, d});
+            }
+        return m;
+    }
+
     // The unit cube without its top: an open cup whose rim is the square z = 1.
     GkPolyBrep* Cup()
     {
@@ -51,17 +68,8 @@ protected:
         if (n == 0) {
             m.points = {{0, 0, z}, {1, 0, z}, {1, 1, z}, {0, 1, z}};
             m.faces = {{0, 1, 2, 3}};
-        } else {
-            for (int j = 0; j <= n; ++j)
-                for (int i = 0; i <= n; ++i)
-                    m.points.push_back(GkVector3d((double)i / n, (double)j / n, z));
-            for (int j = 0; j < n; ++j)
-                for (int i = 0; i < n; ++i) {
-                    int const a = j * (n + 1) + i, b = a + 1, c = a + n + 2, d = a + n + 1;
-                    m.faces.push_back({a, b, c});
-                    m.faces.push_back({a, c, d});
-                }
-        }
+        } else
+            m = Grid(n, 1.0, z);
         return Keep(BuildClosedMesh(ctx, m));
     }
 
@@ -200,21 +208,7 @@ TEST_F(PolyJoin, LoopsAreSewableOnlyNearerThanTheTolerance)
 class PolyCutHole : public PolyJoin {
 protected:
     // A flat 4 by 4 sheet of triangles in z = 0, facing up.
-    GkPolyBrep* Sheet()
-    {
-        Mesh m;
-        int const n = 4;
-        for (int j = 0; j <= n; ++j)
-            for (int i = 0; i <= n; ++i)
-                m.points.push_back(GkVector3d(i, j, 0.0));
-        for (int j = 0; j < n; ++j)
-            for (int i = 0; i < n; ++i) {
-                int const a = j * (n + 1) + i, b = a + 1, c = a + n + 2, d = a + n + 1;
-                m.faces.push_back({a, b, c});
-                m.faces.push_back({a, c, d});
-            }
-        return Keep(BuildClosedMesh(ctx, m));
-    }
+    GkPolyBrep* Sheet() { return Keep(BuildClosedMesh(ctx, Grid(4, 4.0, 0.0))); }
 
     // A square pyramid on [1.4, 2.6]^2 of the given height, its open base
     // on z = 0.
