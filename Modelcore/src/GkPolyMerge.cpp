@@ -107,21 +107,25 @@ unsigned long my_table_size(unsigned long n)
     return (n + n / 3) | 1;
 }
 
-// With a shared map, faces queued by earlier groups stay in it: they are
-// marked by then, so they are skipped exactly as if the map were fresh.
-void my_collect_faces(GkPolyFace* face, GkTA<GkPolyFace*>& group, GkMapPtrToPtr* shared = nullptr)
+// Faces once queued carry mark 1 (the context's current mark) and are never
+// queued again: a mark in place of a table of queued faces. A fresh queue
+// starts a new mark; with freshQueue 0, faces queued by earlier groups of the
+// caller stay queued: they are marked 2 by then, so they are skipped exactly
+// as with a fresh queue.
+void my_collect_faces(GkPolyFace* face, GkTA<GkPolyFace*>& group, int freshQueue = 1)
 {
     group.ReSet();
     if (!face || face->IsMarked2())
         return;
     const GkContext& context = *face->GetContext();
-    GkMapPtrToPtr local(100, &context);
-    GkMapPtrToPtr& queued = shared ? *shared : local;
-    GkTA<GkPolyFace*> stack(context);
-    GkTA<GkPolyEdge*> edges(context);
-    GkTA<GkPolyEdge*> ring(context);
+    if (freshQueue)
+        context.NewMark();
+    GkPolyFace* stackBuffer[256];
+    GkTA<GkPolyFace*> stack(256, stackBuffer, 0);
+    GkPolyEdge* edgeBuffer[64];
+    GkTA<GkPolyEdge*> edges(64, edgeBuffer, 0);
     stack.Add(face);
-    queued.SetAt(face, face);
+    face->Mark();
     while (stack.GetSize()) {
         GkPolyFace* f = stack[stack.GetSize() - 1];
         stack.SetSize(stack.GetSize() - 1);
@@ -134,18 +138,20 @@ void my_collect_faces(GkPolyFace* face, GkTA<GkPolyFace*>& group, GkMapPtrToPtr*
             GkPolyEdge* e = edges[k];
             if (e->IsMarked2())
                 continue;
-            my_mark2_poly_edge(e);
             my_mark2_poly_vertex(e->GetStartVertex());
             my_mark2_poly_vertex(e->GetEndVertex());
-            e->GetAllRadials(ring);
-            for (unsigned long r = 0; r < ring.GetSize(); ++r) {
-                GkPolyFace* g = ring[r]->GetPolyFace();
-                void* seen = nullptr;
-                if (g && !g->IsMarked2() && !queued.Lookup(g, seen)) {
+            // The radial ring from the edge itself: each edge is marked and
+            // the faces across it queued.
+            GkPolyEdge* r = e;
+            do {
+                r->Mark2();
+                GkPolyFace* g = r->GetPolyFace();
+                if (g && !g->IsMarked2() && !g->IsMarked()) {
                     stack.Add(g);
-                    queued.SetAt(g, g);
+                    g->Mark();
                 }
-            }
+                r = r->GetRadial();
+            } while (r && r != e);
         }
     }
 }
@@ -590,10 +596,14 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
     GkPolyBrep* other = m_sIntersector.GetOtherPolyBrep();
     if (!face || !brep || !other || face->GetPolyBrep() != other || brep == other)
         return MY_FAIL(1001);
-    const GkContext& context = m_sIntersector.GetContext();
-    GkTA<GkPolyLoop*> loops(context);
-    GkTA<GkPolyEdge*> edges(context);
-    GkTA<GkPolyEdge*> all(context);
+    // A face has few edges: its working lists live on the stack (they grow
+    // onto the heap only for a larger face).
+    GkPolyLoop* loopsBuffer[16];
+    GkTA<GkPolyLoop*> loops(16, loopsBuffer, 0);
+    GkPolyEdge* edgesBuffer[16];
+    GkTA<GkPolyEdge*> edges(16, edgesBuffer, 0);
+    GkPolyEdge* allBuffer[16];
+    GkTA<GkPolyEdge*> all(16, allBuffer, 0);
     face->GetPolyEdges(all);
 
     // The target shell: that of the first edge with a related brep edge.
@@ -619,8 +629,10 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
 
     // Brep vertices, one per vertex of the other: the related one, else a new one.
     face->GetPolyLoops(loops);
-    GkTA<GkPolyVertex*> corners(context);
-    GkTA<GkPolyVertex*> moved(context);
+    GkPolyVertex* cornersBuffer[16];
+    GkTA<GkPolyVertex*> corners(16, cornersBuffer, 0);
+    GkPolyVertex* movedBuffer[16];
+    GkTA<GkPolyVertex*> moved(16, movedBuffer, 0);
     double const near = brep->GetTolerance() / 1000.0;
     for (unsigned long k = 0; k < all.GetSize(); ++k) {
         GkPolyVertex* v = all[k]->GetStartVertex();
@@ -655,7 +667,8 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
         return MY_FAIL(1006);
     my_moved_face::Copy(face, made);
     face->Notify(GK_NOTIFY_COPY, made, nullptr);
-    GkTA<GkPolyEdge*> copies(context);
+    GkPolyEdge* copiesBuffer[16];
+    GkTA<GkPolyEdge*> copies(16, copiesBuffer, 0);
     unsigned long index = 0;
     for (unsigned long l = 0; l < loops.GetSize(); ++l) {
         GkPolyLoop* loop = new (brep) GkPolyLoop(made);
@@ -683,8 +696,10 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
 
     // Stitching: each copy is glued to its related brep edge, or hands its
     // relation on so that the neighbour across it finds it when it moves.
-    GkTA<GkPolyEdge*> collapsed(context);
-    GkTA<GkPolyVertex*> merged(context);
+    GkPolyEdge* collapsedBuffer[16];
+    GkTA<GkPolyEdge*> collapsed(16, collapsedBuffer, 0);
+    GkPolyVertex* mergedBuffer[16];
+    GkTA<GkPolyVertex*> merged(16, mergedBuffer, 0);
     for (unsigned long k = 0; k < copies.GetSize(); ++k) {
         GkPolyEdge* source = all[k];
         GkPolyEdge* copy = copies[k];
@@ -852,13 +867,8 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
     }
 
     GkTA<GkPolyFace*> faces(context);
-    unsigned long total = 0;
-    brep->GetPolyFaces(faces);
-    total += faces.GetSize();
-    other->GetPolyFaces(faces);
-    total += faces.GetSize();
-    GkMapPtrToPtr queued(1000, &context);
-    queued.InitHashTable(my_table_size(total), 1);
+    // One queue of faces for all the groups below.
+    context.NewMark();
     GkTA<GkPolyFace*> keepBrep(context);
     GkTA<GkPolyFace*> deleteBrep(context);
     GkTA<GkPolyFace*> keepOther(context);
@@ -910,7 +920,7 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
                 if (status != 1000)
                     return MY_FAIL(status);
                 if (!coincident) {
-                    my_collect_faces(f, group, &queued);
+                    my_collect_faces(f, group, 0);
                     place(side, region != nullptr);
                 } else if (!coincident->IsMarked2()) {
                     if (op == 5) {
@@ -958,7 +968,7 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
                 direction.Unitize();
                 inside = hit && hit->GetNormal(0, 0).Dot(direction) > 0.0;
             }
-            my_collect_faces(f, group, &queued);
+            my_collect_faces(f, group, 0);
             place(side, inside);
         }
     }
@@ -998,8 +1008,7 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
         // A fresh mark: the shared map of queued faces starts afresh too.
         brep->GetVertexList()->NewMark2();
         brep->GetPolyFaces(faces);
-        GkMapPtrToPtr pieces(1000, &context);
-        pieces.InitHashTable(my_table_size(faces.GetSize()), 1);
+        context.NewMark();
         GkTA<GkPolyRegion*> regions(context);
         GkTA<GkPolyShell*> shells(context);
         brep->GetPolyRegions(regions);
@@ -1011,7 +1020,7 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
                 for (unsigned long k = 0; k < faces.GetSize(); ++k) {
                     if (faces[k]->IsMarked2())
                         continue;
-                    my_collect_faces(faces[k], group, &pieces);
+                    my_collect_faces(faces[k], group, 0);
                     if (first) {
                         first = 0;
                         continue;
@@ -1910,7 +1919,7 @@ long GkPolyMerge::SewBrepsAlongBoundaries(const GkContext& context, GkPolyBrep* 
     long status = 1000;
     // Each round takes at least one edge out of the brep pool.
     for (unsigned long round = 0; round <= brepPool.GetSize(); ++round) {
-        GkPolyBrep::FindLaminaLoop(brepPool, nullptr, brepLoop);
+        int const closed = GkPolyBrep::FindLaminaLoop(brepPool, nullptr, brepLoop) == 1;
         if (!brepLoop.GetSize())
             break;
         my_null_in(brepPool, brepLoop);
@@ -1935,8 +1944,6 @@ long GkPolyMerge::SewBrepsAlongBoundaries(const GkContext& context, GkPolyBrep* 
             if (!sewable)
                 continue;
             anySnapped = 1;
-            int const closed = brepLoop.GetSize() && brepLoop[brepLoop.GetSize() - 1]->GetEndVertex() ==
-                                                         brepLoop[0]->GetStartVertex();
             if (closed && brepLoop.GetSize() <= otherLoop.GetSize())
                 status = SnapLaminaLoopsTogether(context, brepLoop, otherLoop, t, brepRemoved, otherRemoved);
             else
@@ -1971,17 +1978,12 @@ long GkPolyMerge::SewBrepsAlongBoundaries(const GkContext& context, GkPolyBrep* 
         brepPool.ReSet();
         brep->GetUnMarked2LaminaEdges(brepPool);
         double const repair = 10000.0 * brep->GetTolerance();
-        // The sew may have removed edges of the sewn list: only edges still
-        // open in the brep are followed.
-        GkMapPtrToPtr open(100, &context);
-        open.InitHashTable(my_table_size(brepPool.GetSize()), 1);
-        for (unsigned long k = 0; k < brepPool.GetSize(); ++k)
-            open.SetAt(brepPool[k], brepPool[k]);
         GkTA<GkPolyEdge*> hole(context);
         for (unsigned long k = 0; k < sewn.GetSize(); ++k) {
+            // The sew may have removed edges of the sewn list: only an edge
+            // still open in the brep (in the fresh pool) is followed.
             GkPolyEdge* e = sewn[k];
-            void* seen = nullptr;
-            if (!e || !open.Lookup(e, seen) || my_index_of(brepPool, e) < 0)
+            if (!e || my_index_of(brepPool, e) < 0)
                 continue;
             if (GkPolyBrep::FindLaminaLoop(brepPool, e, hole) != 1)
                 continue;
@@ -1993,8 +1995,6 @@ long GkPolyMerge::SewBrepsAlongBoundaries(const GkContext& context, GkPolyBrep* 
                 return MY_FAIL(status);
             my_null_in(brepPool, brepRemoved);
             my_null_in(sewn, brepRemoved);
-            for (unsigned long j = 0; j < brepRemoved.GetSize(); ++j)
-                open.RemoveKey(brepRemoved[j]);
             int const inner = my_test_inner_lamina_loop(hole);
             if (my_is_code(inner))
                 return MY_FAIL(inner);
