@@ -8,6 +8,7 @@
 #include "GkExtent3d.h"
 #include "GkLineSegClass.h"
 #include "GkMapPtrToPtr.h"
+#include "GkOwningTopology.h"
 #include "GkPoly.h"
 #include "GkTree.h"
 #include "gkgu_tsect.h"
@@ -115,12 +116,22 @@ GkPolyIntersector::GkPolyIntersector(const GkContext& context, GkPolyBrep* brep,
 {
     m_pForward = new (context) GkMapPtrToPtr(1000, &context);
     m_pInverse = new (context) GkMapPtrToPtr(1000, &context);
-    // Relations run along the intersection curves: room for tens of
-    // thousands before the chains grow long.
+    // Relations run along the intersection curves, and a boolean relates
+    // every vertex it moves from the other into the brep: room for tens of
+    // thousands, or for one relation per vertex of the operands, before the
+    // chains grow long. The maps are only looked up, never walked in order,
+    // so their size changes no result.
+    unsigned long vertices = 0;
+    if (brep && brep->GetVertexList())
+        vertices += brep->GetVertexList()->GetSize();
+    if (other && other != brep && other->GetVertexList())
+        vertices += other->GetVertexList()->GetSize();
+    unsigned long const wanted = (vertices + vertices / 3) | 1;
+    unsigned long const buckets = wanted > kRelationBuckets ? wanted : kRelationBuckets;
     if (m_pForward)
-        m_pForward->InitHashTable(kRelationBuckets, 0);
+        m_pForward->InitHashTable(buckets, 0);
     if (m_pInverse)
-        m_pInverse->InitHashTable(kRelationBuckets, 0);
+        m_pInverse->InitHashTable(buckets, 0);
 }
 
 GkPolyIntersector::~GkPolyIntersector()
