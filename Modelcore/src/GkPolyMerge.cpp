@@ -1716,7 +1716,9 @@ long my_snap_lamina_loops(const GkContext& context, GkTA<GkPolyEdge*>& target, G
                     removed.Add(next);
                     taken = 1;
                 }
-                if (taken && replacement && !replacement->IsManifold())
+                // A missing partner (the triangle's edge is open) is no
+                // manifold replacement either.
+                if (taken && (!replacement || !replacement->IsManifold()))
                     return MY_FAIL(1001);
                 f->GetPolyEdges(own);
             }

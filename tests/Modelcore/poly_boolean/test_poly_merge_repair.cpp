@@ -63,4 +63,24 @@ TEST_F(PolySelfIntersection, ModelsWithoutAQualifyingSkinStayAsTheyAre)
     }
 }
 
+TEST_F(PolySelfIntersection, FacesOnAnOpenBoundaryAreNotCut)
+{
+    // A cup (the unit cube without its top) with a small box through its
+    // side x = 1: the side touches the rim, so it takes no part and nothing
+    // is cut.
+    Mesh cup;
+    cup.points = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    cup.faces = {{0, 3, 2, 1}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+    brep = BuildClosedMesh(ctx, cup);
+    AddBox(brep, {0.8, 0.4, 0.4}, {0.4, 0.2, 0.2});
+    ctx.NewMark2();
+    GkTA<GkPolyFace*> faces(ctx);
+    brep->GetPolyFaces(faces);
+    unsigned long const count = faces.GetSize();
+    EXPECT_EQ(1000, brep->FixSelfIntersection());
+    brep->GetPolyFaces(faces);
+    EXPECT_EQ(count, faces.GetSize());
+    EXPECT_EQ(1000, brep->ValidatePointers());
+}
+
 } // namespace
