@@ -1409,15 +1409,21 @@ long my_calculate_bounding_box(GkTA<GkPolyVertex*>& vertices, GkExtent3d& box)
 
 // The edges of a loop still in their B-rep: an entry removed by a sew or a
 // collapse is taken out (and handed to removed), never followed.
-void my_keep_live(GkPolyBrep* brep, GkTA<GkPolyEdge*>& loop, GkTA<GkPolyEdge*>& removed)
+// Enters every edge of the B-rep into an empty map, so that a pointer can be
+// checked without being followed.
+void my_live_edges(GkPolyBrep* brep, GkMapPtrToPtr& live)
 {
-    const GkContext& context = *brep->GetContext();
-    GkTA<GkPolyEdge*> all(context);
+    GkTA<GkPolyEdge*> all(*brep->GetContext());
     brep->GetPolyEdges(all);
-    GkMapPtrToPtr live(100, &context);
     live.InitHashTable(my_table_size(all.GetSize()), 1);
     for (unsigned long k = 0; k < all.GetSize(); ++k)
         live.SetAt(all[k], all[k]);
+}
+
+void my_keep_live(GkPolyBrep* brep, GkTA<GkPolyEdge*>& loop, GkTA<GkPolyEdge*>& removed)
+{
+    GkMapPtrToPtr live(100, brep->GetContext());
+    my_live_edges(brep, live);
     for (unsigned long k = loop.GetSize(); k-- > 0;) {
         void* seen = nullptr;
         if (loop[k] && live.Lookup(loop[k], seen))
@@ -1761,11 +1767,18 @@ long my_snap_lamina_loops(const GkContext& context, GkTA<GkPolyEdge*>& target, G
     }
 
     // Split each target edge that was hit at all its landing points at once.
+    // With both loops in one B-rep the clean-up may have removed a hit edge:
+    // only edges still in the B-rep are split.
+    GkMapPtrToPtr live(100, &context);
+    GkPolyBrep* targetBrep = my_brep_of(target);
+    if (targetBrep == movingBrep)
+        my_live_edges(targetBrep, live);
     GkTA<GkVector3d> points(context);
     GkTA<GkPolyEdge*> made(context);
     for (unsigned long k = 0; k < hitEdges.GetSize(); ++k) {
         GkPolyEdge* e = hitEdges[k];
-        if (!e)
+        void* seen = nullptr;
+        if (!e || (targetBrep == movingBrep && !live.Lookup(e, seen)))
             continue;
         points.ReSet();
         for (unsigned long j = k; j < hitEdges.GetSize(); ++j)

@@ -4,6 +4,7 @@
 #include "Modelcore/poly_boolean/PolyBooleanFixture.h"
 
 #include "GkPolyMerge.h"
+#include "Modelcore/support/GkPolyFixtures.h"
 #include "Modelcore/support/GkTestSupport.h"
 
 #include <cmath>
@@ -38,16 +39,11 @@ protected:
     // of two triangles each.
     static Mesh Grid(int n, double size, double z)
     {
+        polyfix::Mesh const sheet = polyfix::SquareSheet(n);
         Mesh m;
-        for (int j = 0; j <= n; ++j)
-            for (int i = 0; i <= n; ++i)
-                m.points.push_back(GkVector3d(size * i / n, size * j / n, z));
-        for (int j = 0; j < n; ++j)
-            for (int i = 0; i < n; ++i) {
-                int const a = j * (n + 1) + i, b = a + 1, c = a + n + 2, d = a + n + 1;
-                m.faces.push_back({a, b, c});
-                m.faces.push_back({a, c, d});
-            }
+        for (const GkVector3d& p : sheet.points)
+            m.points.push_back(GkVector3d(size * p.x, size * p.y, z));
+        m.faces = sheet.faces;
         return m;
     }
 
