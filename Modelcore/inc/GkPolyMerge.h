@@ -51,6 +51,23 @@ public:
     // vertex, then edge, then face of the brep; the brep is only read.
     long DoVertexSnappingBeforeBoolean(double tolerance);
 
+    // Makes two lamina loops (one in each B-rep) coincide vertex for vertex:
+    // tiny edges cleared, then each loop's vertices snapped onto the other
+    // and the edges they land on split. The removed lists receive every edge
+    // taken out of a loop; they may name edges that no longer exist.
+    static long SnapLaminaLoopsTogether(const GkContext& context, GkTA<GkPolyEdge*>& first,
+                                        GkTA<GkPolyEdge*>& second, double tolerance,
+                                        GkTA<GkPolyEdge*>& firstRemoved, GkTA<GkPolyEdge*>& secondRemoved);
+    // Joins two open B-reps along their close boundaries (unmarked lamina
+    // edges): result is brep with the other's faces, the other deleted; null
+    // when either has no open boundary.
+    static long SewBrepsAlongBoundaries(const GkContext& context, GkPolyBrep* brep, GkPolyBrep* other,
+                                        double tolerance, GkPolyBrep*& result);
+    // Cuts the brep along the trace of a closed boundary loop of the other
+    // lying on it, removes what the trace encloses and sews the other in.
+    static long CutHoleAndJoin(const GkContext& context, GkPolyBrep* brep, GkPolyBrep* other, double tolerance,
+                               GkPolyBrep*& result);
+
     // Read-only views for callers and tests.
     int GetRemoveCoPlanarEdges() const { return (int)m_bRemoveCoPlanarEdges; }
     int GetRemoveOnlyInvisibleEdges() const { return (int)m_bRemoveOnlyInvisibleEdges; }

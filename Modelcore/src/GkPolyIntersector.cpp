@@ -8,6 +8,7 @@
 #include "GkExtent3d.h"
 #include "GkLineSegClass.h"
 #include "GkMapPtrToPtr.h"
+#include "GkOwningTopology.h"
 #include "GkPoly.h"
 #include "GkTree.h"
 #include "gkgu_tsect.h"
@@ -115,12 +116,22 @@ GkPolyIntersector::GkPolyIntersector(const GkContext& context, GkPolyBrep* brep,
 {
     m_pForward = new (context) GkMapPtrToPtr(1000, &context);
     m_pInverse = new (context) GkMapPtrToPtr(1000, &context);
-    // Relations run along the intersection curves: room for tens of
-    // thousands before the chains grow long.
+    // Relations run along the intersection curves, and a boolean relates
+    // every vertex it moves from the other into the brep: room for tens of
+    // thousands, or for one relation per vertex of the operands, before the
+    // chains grow long. The maps are only looked up, never walked in order,
+    // so their size changes no result.
+    unsigned long vertices = 0;
+    if (brep && brep->GetVertexList())
+        vertices += brep->GetVertexList()->GetSize();
+    if (other && other != brep && other->GetVertexList())
+        vertices += other->GetVertexList()->GetSize();
+    unsigned long const wanted = (vertices + vertices / 3) | 1;
+    unsigned long const buckets = wanted > kRelationBuckets ? wanted : kRelationBuckets;
     if (m_pForward)
-        m_pForward->InitHashTable(kRelationBuckets, 0);
+        m_pForward->InitHashTable(buckets, 0);
     if (m_pInverse)
-        m_pInverse->InitHashTable(kRelationBuckets, 0);
+        m_pInverse->InitHashTable(buckets, 0);
 }
 
 GkPolyIntersector::~GkPolyIntersector()
@@ -1028,6 +1039,7 @@ long GkPolyIntersector::CheckForSqueezeVertices(GkPolyVertex* v, GkPolyVertex* w
             return MY_FAIL(status);
     }
     p = static_cast<GkPolyVertex*>(GetOther(v));
+    GkPolyVertex* merged = nullptr;
     if (p && p != w) {
         my_Drop(v, p);
         if ((p->GetPoint() - w->GetPoint()).Length() > 50.0 * (p->GetTolerance() + w->GetTolerance()))
@@ -1038,9 +1050,17 @@ long GkPolyIntersector::CheckForSqueezeVertices(GkPolyVertex* v, GkPolyVertex* w
             return MY_FAIL(status);
         removed.Add(gone);
         kept.Add(stays);
+        merged = gone;
         FixRelationsAtVertex(v, w, fixed);
     }
-    q = static_cast<GkPolyVertex*>(GetBrep(w));
+    // Within one model the vertex just merged away can still be named as
+    // w's partner: that relation is dropped, never followed (not even cast).
+    GkObject* partner = GetBrep(w);
+    if (partner && merged && partner == static_cast<GkObject*>(merged)) {
+        my_Drop(nullptr, w);
+        partner = nullptr;
+    }
+    q = static_cast<GkPolyVertex*>(partner);
     if (q && q != v) {
         my_Drop(q, w);
         if ((v->GetPoint() - q->GetPoint()).Length() > 50.0 * (q->GetTolerance() + v->GetTolerance()))

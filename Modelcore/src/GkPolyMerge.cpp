@@ -107,21 +107,25 @@ unsigned long my_table_size(unsigned long n)
     return (n + n / 3) | 1;
 }
 
-// With a shared map, faces queued by earlier groups stay in it: they are
-// marked by then, so they are skipped exactly as if the map were fresh.
-void my_collect_faces(GkPolyFace* face, GkTA<GkPolyFace*>& group, GkMapPtrToPtr* shared = nullptr)
+// Faces once queued carry mark 1 (the context's current mark) and are never
+// queued again: a mark in place of a table of queued faces. A fresh queue
+// starts a new mark; with freshQueue 0, faces queued by earlier groups of the
+// caller stay queued: they are marked 2 by then, so they are skipped exactly
+// as with a fresh queue.
+void my_collect_faces(GkPolyFace* face, GkTA<GkPolyFace*>& group, int freshQueue = 1)
 {
     group.ReSet();
     if (!face || face->IsMarked2())
         return;
     const GkContext& context = *face->GetContext();
-    GkMapPtrToPtr local(100, &context);
-    GkMapPtrToPtr& queued = shared ? *shared : local;
-    GkTA<GkPolyFace*> stack(context);
-    GkTA<GkPolyEdge*> edges(context);
-    GkTA<GkPolyEdge*> ring(context);
+    if (freshQueue)
+        context.NewMark();
+    GkPolyFace* stackBuffer[256];
+    GkTA<GkPolyFace*> stack(256, stackBuffer, 0);
+    GkPolyEdge* edgeBuffer[64];
+    GkTA<GkPolyEdge*> edges(64, edgeBuffer, 0);
     stack.Add(face);
-    queued.SetAt(face, face);
+    face->Mark();
     while (stack.GetSize()) {
         GkPolyFace* f = stack[stack.GetSize() - 1];
         stack.SetSize(stack.GetSize() - 1);
@@ -134,18 +138,20 @@ void my_collect_faces(GkPolyFace* face, GkTA<GkPolyFace*>& group, GkMapPtrToPtr*
             GkPolyEdge* e = edges[k];
             if (e->IsMarked2())
                 continue;
-            my_mark2_poly_edge(e);
             my_mark2_poly_vertex(e->GetStartVertex());
             my_mark2_poly_vertex(e->GetEndVertex());
-            e->GetAllRadials(ring);
-            for (unsigned long r = 0; r < ring.GetSize(); ++r) {
-                GkPolyFace* g = ring[r]->GetPolyFace();
-                void* seen = nullptr;
-                if (g && !g->IsMarked2() && !queued.Lookup(g, seen)) {
+            // The radial ring from the edge itself: each edge is marked and
+            // the faces across it queued.
+            GkPolyEdge* r = e;
+            do {
+                r->Mark2();
+                GkPolyFace* g = r->GetPolyFace();
+                if (g && !g->IsMarked2() && !g->IsMarked()) {
                     stack.Add(g);
-                    queued.SetAt(g, g);
+                    g->Mark();
                 }
-            }
+                r = r->GetRadial();
+            } while (r && r != e);
         }
     }
 }
@@ -389,10 +395,187 @@ void GkPolyMerge::SetTrimmingPlane(const GkVector3d& point, const GkVector3d& no
     m_sIntersector.SetTrimmingPlaneFields(point, normal);
 }
 
+namespace {
+
+void my_get_adjacent_faces(GkPolyFace* face, GkTA<GkPolyFace*>& faces)
+{
+    GkTA<GkPolyEdge*> edges(*face->GetContext());
+    face->GetPolyEdges(edges);
+    for (unsigned long k = 0; k < edges.GetSize(); ++k) {
+        GkPolyEdge* r = edges[k]->GetRadial();
+        if (r && r->GetPolyFace())
+            faces.Add(r->GetPolyFace());
+    }
+}
+
+// Faces deleted while the tree below files them are parked, not destroyed;
+// the parking ends (and the parked faces go) on every way out.
+class my_deferred_faces {
+public:
+    my_deferred_faces(GkPolyBrep* brep, const GkContext& context) : m_pBrep(brep), m_sFaces(context)
+    {
+        m_pBrep->SetDeletedFaces(&m_sFaces);
+    }
+    ~my_deferred_faces() { End(); }
+    void End()
+    {
+        if (!m_pBrep)
+            return;
+        m_pBrep->SetDeletedFaces(nullptr);
+        for (unsigned long k = 0; k < m_sFaces.GetSize(); ++k)
+            if (m_sFaces[k])
+                my_delete_element(m_sFaces[k], m_pBrep);
+        m_sFaces.ReSet();
+        m_pBrep = nullptr;
+    }
+
+private:
+    GkPolyBrep* m_pBrep;
+    GkTA<GkPolyFace*> m_sFaces;
+};
+
+} // namespace
+
 long GkPolyMerge::FixSelfIntersection()
 {
-    GK_REPORT(1001);
-    return 1001;
+    GkPolyBrep* brep = m_sIntersector.GetPolyBrep();
+    if (!brep || !brep->GetContext())
+        return MY_FAIL(1006);
+    const GkContext& context = m_sIntersector.GetContext();
+    my_edit_guard guard(brep, nullptr);
+    GkExtent3d box;
+    long status = brep->CalculateBoundingBox(box);
+    if (status != 1000)
+        return MY_FAIL(status);
+
+    GkTA<GkPolyFace*> faces(context);
+    brep->GetPolyFaces(faces);
+    unsigned long const blockSize = faces.GetSize() > 1009 ? faces.GetSize() / 10 : 100;
+    GkTree* tree = new (context) GkTree(box, blockSize, blockSize / 10);
+    if (!tree)
+        return MY_FAIL(1006);
+    struct my_tree_owner {
+        GkTree* tree;
+        ~my_tree_owner() { delete tree; }
+    } owner{tree};
+    my_deferred_faces deferred(brep, context);
+
+    GkTA<GkPolyEdge*> lamina(context);
+    brep->GetUnMarked2LaminaEdges(lamina);
+    brep->GetVertexList()->NewMark2();
+    for (unsigned long k = 0; k < lamina.GetSize(); ++k)
+        if (GkPolyFace* f = lamina[k]->GetPolyFace())
+            f->Mark2();
+    for (unsigned long k = 0; k < faces.GetSize(); ++k) {
+        if (faces[k]->IsMarked2())
+            continue;
+        GkExtent3d b;
+        status = faces[k]->CalculateBoundingBox(b);
+        if (status != 1000)
+            return MY_FAIL(status);
+        status = tree->AddToSpatialTree(b, faces[k], 2);
+        if (status != 1000)
+            return MY_FAIL(status);
+    }
+
+    // Nothing carries the context's mark yet; a face that does takes no part.
+    context.NewMark();
+    GkTA<GkObjectList*> entries(context);
+    GkTA<GkObjectList*> near(context);
+    GkTA<GkPolyFace*> exclude(context);
+    tree->GetObjectList(entries);
+    for (unsigned long k = 0; k < entries.GetSize(); ++k) {
+        GkPolyFace* f = static_cast<GkPolyFace*>(entries[k]->m_pObject);
+        // A parked face has lost its loops: nothing of it is left to cut.
+        if (!f || !f->GetOuterLoop())
+            continue;
+        exclude.ReSet();
+        my_get_adjacent_faces(f, exclude);
+        exclude.Add(f);
+        GkExtent3d const fBox = entries[k]->m_sBox;
+        tree->GetObjectListInBox(fBox, near);
+        for (unsigned long j = 0; j < near.GetSize(); ++j) {
+            GkObject* object = near[j]->m_pObject;
+            if (!object || object->GetType() != kFaceType)
+                continue;
+            GkPolyFace* g = static_cast<GkPolyFace*>(object);
+            if (g->IsMarked() || !g->GetOuterLoop() || my_in(exclude, g))
+                continue;
+            if (near[j]->m_sBox.AreDisjoint(fBox))
+                continue;
+            GkExtent3d overlap;
+            near[j]->m_sBox.Intersect(fBox, overlap);
+            if (m_sIntersector.IIRFaces(g, f, &overlap) != 1000) {
+                MY_FAIL(1001);
+                break;
+            }
+        }
+    }
+    deferred.End();
+
+    GkTA<GkPolyEdge*> common(context);
+    GkTA<GkPolyEdge*> partners(context);
+    m_sIntersector.GetCommonEdges(common, partners);
+    brep->GetVertexList()->NewMark2();
+    for (unsigned long k = 0; k < common.GetSize(); ++k) {
+        my_mark2_poly_edge(common[k]);
+        my_mark2_poly_edge(partners[k]);
+    }
+    brep->GetPolyFaces(faces);
+    double const span = box.GetSize().GetMaxDimension();
+    GkTA<GkPolyEdge*> ring(context);
+    GkTA<GkPolyFace*> group(context);
+    for (unsigned long k = 0; k < common.GetSize(); ++k) {
+        if (!common[k]->IsMarked2())
+            continue;
+        common[k]->GetAllRadials(ring);
+        for (unsigned long r = 0; r < ring.GetSize(); ++r) {
+            GkPolyFace* start = ring[r]->GetPolyFace();
+            if (!start)
+                continue;
+            my_collect_faces(start, group);
+            if (!group.GetSize())
+                continue;
+            GkExtent3d groupBox;
+            for (unsigned long g = 0; g < group.GetSize(); ++g) {
+                GkExtent3d b;
+                status = group[g]->CalculateBoundingBox(b);
+                if (status != 1000)
+                    return MY_FAIL(status);
+                groupBox.Union(b, groupBox);
+            }
+            if (groupBox.GetSize().GetMaxDimension() <= 0.8 * span)
+                continue;
+            // The skin: everything else goes.
+            brep->GetVertexList()->NewMark2();
+            for (unsigned long g = 0; g < group.GetSize(); ++g)
+                group[g]->Mark2();
+            for (unsigned long g = 0; g < faces.GetSize(); ++g)
+                if (!faces[g]->IsMarked2())
+                    brep->DeletePolyFace(faces[g]);
+            unsigned long joined = 0, left = 0;
+            status = brep->Sew(brep->GetTolerance() / 10.0, 0, 0, 1, joined, left, 0, 0, nullptr);
+            if (status != 1000)
+                return MY_FAIL(status);
+            // The deletions and the sew may have removed boundary edges of
+            // the first list: only those still lamina in the model are
+            // marked, and a removed one is compared, never followed.
+            brep->GetVertexList()->NewMark2();
+            GkTA<GkPolyEdge*> now(context);
+            brep->GetLaminaEdges(now);
+            GkMapPtrToPtr live(100, &context);
+            for (unsigned long g = 0; g < now.GetSize(); ++g)
+                live.SetAt(now[g], now[g]);
+            for (unsigned long g = 0; g < lamina.GetSize(); ++g) {
+                void* seen = nullptr;
+                if (live.Lookup(lamina[g], seen))
+                    my_mark2_poly_edge(lamina[g]);
+            }
+            brep->CleanSolidMesh();
+            return 1000;
+        }
+    }
+    return 1000;
 }
 
 // Drops every relation of an element of the other that is going away, so
@@ -413,10 +596,14 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
     GkPolyBrep* other = m_sIntersector.GetOtherPolyBrep();
     if (!face || !brep || !other || face->GetPolyBrep() != other || brep == other)
         return MY_FAIL(1001);
-    const GkContext& context = m_sIntersector.GetContext();
-    GkTA<GkPolyLoop*> loops(context);
-    GkTA<GkPolyEdge*> edges(context);
-    GkTA<GkPolyEdge*> all(context);
+    // A face has few edges: its working lists live on the stack (they grow
+    // onto the heap only for a larger face).
+    GkPolyLoop* loopsBuffer[16];
+    GkTA<GkPolyLoop*> loops(16, loopsBuffer, 0);
+    GkPolyEdge* edgesBuffer[16];
+    GkTA<GkPolyEdge*> edges(16, edgesBuffer, 0);
+    GkPolyEdge* allBuffer[16];
+    GkTA<GkPolyEdge*> all(16, allBuffer, 0);
     face->GetPolyEdges(all);
 
     // The target shell: that of the first edge with a related brep edge.
@@ -442,8 +629,10 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
 
     // Brep vertices, one per vertex of the other: the related one, else a new one.
     face->GetPolyLoops(loops);
-    GkTA<GkPolyVertex*> corners(context);
-    GkTA<GkPolyVertex*> moved(context);
+    GkPolyVertex* cornersBuffer[16];
+    GkTA<GkPolyVertex*> corners(16, cornersBuffer, 0);
+    GkPolyVertex* movedBuffer[16];
+    GkTA<GkPolyVertex*> moved(16, movedBuffer, 0);
     double const near = brep->GetTolerance() / 1000.0;
     for (unsigned long k = 0; k < all.GetSize(); ++k) {
         GkPolyVertex* v = all[k]->GetStartVertex();
@@ -478,7 +667,8 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
         return MY_FAIL(1006);
     my_moved_face::Copy(face, made);
     face->Notify(GK_NOTIFY_COPY, made, nullptr);
-    GkTA<GkPolyEdge*> copies(context);
+    GkPolyEdge* copiesBuffer[16];
+    GkTA<GkPolyEdge*> copies(16, copiesBuffer, 0);
     unsigned long index = 0;
     for (unsigned long l = 0; l < loops.GetSize(); ++l) {
         GkPolyLoop* loop = new (brep) GkPolyLoop(made);
@@ -506,8 +696,10 @@ long GkPolyMerge::MakeFace(GkPolyFace* face, int reverse, const GkTA<GkPolyFace*
 
     // Stitching: each copy is glued to its related brep edge, or hands its
     // relation on so that the neighbour across it finds it when it moves.
-    GkTA<GkPolyEdge*> collapsed(context);
-    GkTA<GkPolyVertex*> merged(context);
+    GkPolyEdge* collapsedBuffer[16];
+    GkTA<GkPolyEdge*> collapsed(16, collapsedBuffer, 0);
+    GkPolyVertex* mergedBuffer[16];
+    GkTA<GkPolyVertex*> merged(16, mergedBuffer, 0);
     for (unsigned long k = 0; k < copies.GetSize(); ++k) {
         GkPolyEdge* source = all[k];
         GkPolyEdge* copy = copies[k];
@@ -675,13 +867,8 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
     }
 
     GkTA<GkPolyFace*> faces(context);
-    unsigned long total = 0;
-    brep->GetPolyFaces(faces);
-    total += faces.GetSize();
-    other->GetPolyFaces(faces);
-    total += faces.GetSize();
-    GkMapPtrToPtr queued(1000, &context);
-    queued.InitHashTable(my_table_size(total), 1);
+    // One queue of faces for all the groups below.
+    context.NewMark();
     GkTA<GkPolyFace*> keepBrep(context);
     GkTA<GkPolyFace*> deleteBrep(context);
     GkTA<GkPolyFace*> keepOther(context);
@@ -733,7 +920,7 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
                 if (status != 1000)
                     return MY_FAIL(status);
                 if (!coincident) {
-                    my_collect_faces(f, group, &queued);
+                    my_collect_faces(f, group, 0);
                     place(side, region != nullptr);
                 } else if (!coincident->IsMarked2()) {
                     if (op == 5) {
@@ -781,7 +968,7 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
                 direction.Unitize();
                 inside = hit && hit->GetNormal(0, 0).Dot(direction) > 0.0;
             }
-            my_collect_faces(f, group, &queued);
+            my_collect_faces(f, group, 0);
             place(side, inside);
         }
     }
@@ -821,8 +1008,7 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
         // A fresh mark: the shared map of queued faces starts afresh too.
         brep->GetVertexList()->NewMark2();
         brep->GetPolyFaces(faces);
-        GkMapPtrToPtr pieces(1000, &context);
-        pieces.InitHashTable(my_table_size(faces.GetSize()), 1);
+        context.NewMark();
         GkTA<GkPolyRegion*> regions(context);
         GkTA<GkPolyShell*> shells(context);
         brep->GetPolyRegions(regions);
@@ -834,7 +1020,7 @@ long GkPolyMerge::ManifoldBoolean(GkPolyBooleanOperationType op, GkPolyBrep*& re
                 for (unsigned long k = 0; k < faces.GetSize(); ++k) {
                     if (faces[k]->IsMarked2())
                         continue;
-                    my_collect_faces(faces[k], group, &pieces);
+                    my_collect_faces(faces[k], group, 0);
                     if (first) {
                         first = 0;
                         continue;
@@ -986,25 +1172,46 @@ int my_closed_manifold(GkPolyBrep* brep)
     return 1;
 }
 
-// The nearest element of one tree to the point: distance and nearest point,
-// or found 0.
-long my_nearest(GkTree& tree, GkPLSPoint& local, GkPolySolver& solver, GkSolutionArray& answers,
-                const GkVector3d& point, int& found, double& distance, GkVector3d& nearest)
+// The nearest answer of a point solve: the distance, the nearest point on
+// the element and the element itself.
+struct my_nearest_answer {
+    int found = 0;
+    double distance = 0.0;
+    GkVector3d point;
+    GkObject* element = nullptr;
+};
+
+// A nearest-element solve of the point against element trees, one solver
+// and one answer array for all of them, so that the nearest answer of all
+// comes first. kinds: 0 vertices, 1 edges, 2 faces.
+long my_nearest_element(const GkVector3d& q, double tolerance, GkTree* const* trees, const int* kinds, int count,
+                        my_nearest_answer& answer)
 {
-    found = 0;
+    answer = my_nearest_answer();
+    GkSolution buffer[4];
+    GkSolutionArray answers(4, buffer);
+    GkPolySolver solver(3, 0, tolerance, 1e20, nullptr, answers);
+    GkPLSPointVertex onVertex(solver, 0);
+    GkPLSPointEdge onEdge(solver, 0);
+    GkPLSPointFace onFace(solver, 0);
+    GkPLSPoint* locals[3] = {&onVertex, &onEdge, &onFace};
     GkTreeNode node;
     GkObjectList entry;
-    GkTree single(point, 0.0, &node, &entry);
-    local.SetPoint(point);
-    int status = solver.SolveTrees(single, tree, local);
-    if (status != 1000)
-        return status;
+    GkTree single(q, 0.0, &node, &entry);
+    for (int k = 0; k < count; ++k) {
+        GkPLSPoint* local = locals[kinds[k]];
+        local->SetPoint(q);
+        int status = solver.SolveTrees(single, *trees[k], *local);
+        if (status != 1000)
+            return status;
+    }
     if (!answers.GetSize())
         return 1000;
     GkSolution const s = answers.GetAt(0);
-    found = 1;
-    distance = s.m_sStart.m_dValue;
-    nearest = GkVector3d(s.m_sStart.m_dParameters[3], s.m_sStart.m_dParameters[4], s.m_sStart.m_dParameters[5]);
+    answer.found = 1;
+    answer.distance = s.m_sStart.m_dValue;
+    answer.point = GkVector3d(s.m_sStart.m_dParameters[3], s.m_sStart.m_dParameters[4], s.m_sStart.m_dParameters[5]);
+    answer.element = s.m_lNumObjects ? s.m_pObjects[0] : nullptr;
     return 1000;
 }
 
@@ -1075,7 +1282,6 @@ long GkPolyMerge::DoVertexSnappingBeforeBoolean(double t)
         }
     };
 
-    GkSolution buffer[4];
     for (int pass = 0; pass < 3; ++pass) {
         GkTree* tree = new (context) GkTree(box, 64, 16);
         if (!tree)
@@ -1118,20 +1324,15 @@ long GkPolyMerge::DoVertexSnappingBeforeBoolean(double t)
             GkPolyVertex* v = list[k];
             if (!v)
                 continue;
-            GkSolutionArray answers(4, buffer);
-            GkPolySolver solver(3, 0, solveTolerance, 1e20, nullptr, answers);
-            GkPLSPointVertex onVertex(solver, 0);
-            GkPLSPointEdge onEdge(solver, 0);
-            GkPLSPointFace onFace(solver, 0);
-            GkPLSPoint* local = pass == 0 ? (GkPLSPoint*)&onVertex : pass == 1 ? (GkPLSPoint*)&onEdge : &onFace;
-            int found = 0;
-            double d = 0.0;
-            GkVector3d P;
-            status = my_nearest(*tree, *local, solver, answers, v->GetPoint(), found, d, P);
+            my_nearest_answer answer;
+            status = my_nearest_element(v->GetPoint(), solveTolerance, &tree, &pass, 1, answer);
             if (status != 1000) {
                 delete tree;
                 return MY_FAIL(status);
             }
+            int const found = answer.found;
+            double const d = answer.distance;
+            GkVector3d const P = answer.point;
             if (!found || d < 1e-12 || d > t)
                 continue;
             status = moveAndCollapse(v, P);
@@ -1144,5 +1345,906 @@ long GkPolyMerge::DoVertexSnappingBeforeBoolean(double t)
     }
     if (!my_closed_manifold(other))
         return MY_FAIL(1001);
+    return 1000;
+}
+
+// ---- lamina-loop snapping ---------------------------------------------------------
+
+namespace {
+
+const long kEdgeType = 18007;
+const long kVertexType = 18008;
+
+long my_report_text(long code, int line, const char* text)
+{
+    gkos_ErrorMessage(code, "GkPolyMerge", (unsigned long)line, text);
+    return code;
+}
+#define MY_TEXT(code, text) my_report_text((code), __LINE__, (text))
+
+long my_index_of(const GkTA<GkPolyEdge*>& list, const GkPolyEdge* e)
+{
+    for (unsigned long k = 0; k < list.GetSize(); ++k)
+        if (list.GetAt(k) == e)
+            return (long)k;
+    return -1;
+}
+
+void my_null_in(GkTA<GkPolyEdge*>& list, const GkTA<GkPolyEdge*>& gone)
+{
+    for (unsigned long k = 0; k < gone.GetSize(); ++k)
+        for (unsigned long j = 0; j < list.GetSize(); ++j)
+            if (list[j] == gone.GetAt(k))
+                list[j] = nullptr;
+}
+
+void my_remove_at(GkTA<GkPolyEdge*>& list, unsigned long index)
+{
+    for (unsigned long k = index; k + 1 < list.GetSize(); ++k)
+        list[k] = list[k + 1];
+    list.SetSize(list.GetSize() - 1);
+}
+
+GkPolyBrep* my_brep_of(const GkTA<GkPolyEdge*>& loop)
+{
+    for (unsigned long k = 0; k < loop.GetSize(); ++k)
+        if (loop.GetAt(k))
+            return loop.GetAt(k)->GetPolyBrep();
+    return nullptr;
+}
+
+long my_calculate_bounding_box(GkTA<GkPolyVertex*>& vertices, GkExtent3d& box)
+{
+    box.Init();
+    for (unsigned long k = 0; k < vertices.GetSize(); ++k) {
+        GkExtent3d b(vertices[k]->GetPoint());
+        b.ExpandAbsolute(vertices[k]->GetTolerance());
+        if (k == 0)
+            box = b;
+        else
+            box.Union(b, box);
+    }
+    return 1000;
+}
+
+// The edges of a loop still in their B-rep: an entry removed by a sew or a
+// collapse is taken out (and handed to removed), never followed.
+// Enters every edge of the B-rep into an empty map, so that a pointer can be
+// checked without being followed.
+void my_live_edges(GkPolyBrep* brep, GkMapPtrToPtr& live)
+{
+    GkTA<GkPolyEdge*> all(*brep->GetContext());
+    brep->GetPolyEdges(all);
+    live.InitHashTable(my_table_size(all.GetSize()), 1);
+    for (unsigned long k = 0; k < all.GetSize(); ++k)
+        live.SetAt(all[k], all[k]);
+}
+
+void my_keep_live(GkPolyBrep* brep, GkTA<GkPolyEdge*>& loop, GkTA<GkPolyEdge*>& removed)
+{
+    GkMapPtrToPtr live(100, brep->GetContext());
+    my_live_edges(brep, live);
+    for (unsigned long k = loop.GetSize(); k-- > 0;) {
+        void* seen = nullptr;
+        if (loop[k] && live.Lookup(loop[k], seen))
+            continue;
+        if (loop[k])
+            removed.Add(loop[k]);
+        my_remove_at(loop, k);
+    }
+}
+
+long my_resolve_gluing_issues(const GkContext& context, GkPolyBrep* brep, double, GkTA<GkPolyEdge*>& loop,
+                              GkTA<GkPolyEdge*>& removed)
+{
+    if (!brep)
+        return MY_FAIL(1006);
+    GkExtent3d box;
+    for (unsigned long k = 0; k < loop.GetSize(); ++k)
+        if (loop[k]) {
+            if (box.GetMin().x > box.GetMax().x)
+                box = GkExtent3d(loop[k]->GetStartPoint());
+            else
+                box.AddPoint3d(loop[k]->GetStartPoint());
+        }
+    double const threshold = loop.GetSize() ? 0.001 * box.GetSize().GetMaxDimension() : 0.0;
+    long status = 1000;
+    while (loop.GetSize() > 2) {
+        long pick = -1;
+        double shortest = threshold;
+        for (unsigned long k = 0; k < loop.GetSize(); ++k) {
+            if (!loop[k])
+                continue;
+            double const length = loop[k]->Length();
+            if (length < shortest) {
+                shortest = length;
+                pick = (long)k;
+            }
+        }
+        if (pick < 0)
+            break;
+        GkPolyEdge* e = loop[(unsigned long)pick];
+        GkPolyFace* f = e->GetPolyFace();
+        removed.Add(e);
+        my_remove_at(loop, (unsigned long)pick);
+        int const triangle = f && f->IsTriangle();
+        GkTA<GkPolyEdge*> own(context);
+        if (f)
+            f->GetPolyEdges(own);
+        if (triangle) {
+            GkPolyEdge* n = e->GetCCWPolyEdge();
+            GkPolyEdge* p = e->GetCWPolyEdge();
+            long const ni = my_index_of(loop, n);
+            long const pi = ni < 0 ? my_index_of(loop, p) : -1;
+            if (ni >= 0) {
+                if (p->IsLamina()) {
+                    my_remove_at(loop, (unsigned long)ni);
+                    status = brep->SqueezeEdge(n, n->GetEndVertex(), 1);
+                    if (status != 1000)
+                        return MY_FAIL(status);
+                } else
+                    loop[(unsigned long)ni] = p->GetRadial();
+            } else if (pi >= 0) {
+                if (n->IsLamina()) {
+                    my_remove_at(loop, (unsigned long)pi);
+                    status = brep->SqueezeEdge(p, p->GetEndVertex(), 1);
+                    if (status != 1000)
+                        return MY_FAIL(status);
+                } else
+                    loop[(unsigned long)pi] = n->GetRadial();
+            }
+            removed.Add(p);
+            removed.Add(n);
+        }
+        status = brep->SqueezeEdge(e, e->GetStartVertex(), 1);
+        if (status != 1000)
+            return MY_FAIL(status);
+        if (f && (triangle || f->IsDegenerate(1))) {
+            // The face's own edges die with it: none may stay in the loop.
+            for (unsigned long k = 0; k < own.GetSize(); ++k) {
+                long const at = my_index_of(loop, own[k]);
+                if (at >= 0)
+                    my_remove_at(loop, (unsigned long)at);
+            }
+            status = brep->DeletePolyFace(f);
+            if (status != 1000)
+                return MY_FAIL(status);
+        }
+    }
+    unsigned long joined = 0, left = 0;
+    status = brep->Sew(brep->GetTolerance(), 1, 0, 1, joined, left, 0, 0, nullptr);
+    my_keep_live(brep, loop, removed);
+    if (status != 1000)
+        return MY_FAIL(status);
+    return 1000;
+}
+
+long my_split_edge_with_points(GkPolyEdge* edge, GkTA<GkVector3d>& points, GkTA<GkPolyEdge*>& newEdges)
+{
+    GkTA<GkPolyEdge*> chain(*edge->GetContext());
+    chain.Add(edge);
+    for (unsigned long k = 0; k < points.GetSize(); ++k) {
+        GkVector3d const q = points[k];
+        for (unsigned long c = 0; c < chain.GetSize(); ++c) {
+            double s = 0.0, distance = 0.0;
+            long status = chain[c]->DropPoint(q, s, distance);
+            if (status != 1000)
+                return MY_FAIL(status);
+            if (!(s > 1e-12 && s < 0.999999999999))
+                continue;
+            GkPolyFace* face = chain[c]->GetPolyFace();
+            if (!face)
+                return MY_FAIL(1006);
+            GkPolyEdge* made = nullptr;
+            GkPolyVertex* vertex = nullptr;
+            status = face->MakeVertexSplitPolyEdge(chain[c], q, made, vertex);
+            if (status != 1000)
+                return MY_FAIL(status);
+            chain.Add(made);
+            newEdges.Add(made);
+            break;
+        }
+    }
+    return 1000;
+}
+
+// A tree over the box of the start vertices of loop edges (kind 0) or of
+// the edges themselves (kind 1); the caller deletes it.
+long my_loop_tree(const GkContext& context, const GkTA<GkPolyEdge*>& loop, const GkExtent3d& box, int kind,
+                  GkTree*& tree)
+{
+    tree = new (context) GkTree(box, 64, 16);
+    if (!tree)
+        return MY_FAIL(1006);
+    for (unsigned long k = 0; k < loop.GetSize(); ++k) {
+        GkPolyEdge* e = loop.GetAt(k);
+        if (!e)
+            continue;
+        GkExtent3d b;
+        long status = 1000;
+        if (kind == 0) {
+            b = GkExtent3d(e->GetStartVertex()->GetPoint());
+            b.ExpandAbsolute(e->GetStartVertex()->GetTolerance());
+            status = tree->AddToSpatialTree(b, e->GetStartVertex(), 0);
+        } else {
+            status = e->CalculateBoundingBox(b);
+            b.ExpandAbsolute(e->GetTolerance());
+            if (status == 1000)
+                status = tree->AddToSpatialTree(b, e, 1);
+        }
+        if (status != 1000)
+            return MY_FAIL(status);
+    }
+    if (tree->GetTopNode())
+        tree->GetTopNode()->m_eGeomType = kind;
+    return 1000;
+}
+
+struct my_tree_pair {
+    GkTree* trees[2] = {nullptr, nullptr};
+    ~my_tree_pair()
+    {
+        delete trees[0];
+        delete trees[1];
+    }
+};
+
+long my_snap_lamina_loops(const GkContext& context, GkTA<GkPolyEdge*>& target, GkTA<GkPolyEdge*>& moving,
+                          double t, GkTA<GkPolyEdge*>& removed)
+{
+    GkPolyBrep* movingBrep = my_brep_of(moving);
+    if (!movingBrep || !my_brep_of(target))
+        return MY_FAIL(1006);
+    GkTA<GkPolyFace*> scratch(context);
+    for (unsigned long k = 0; k < moving.GetSize(); ++k) {
+        GkPolyFace* f = moving[k] ? moving[k]->GetPolyFace() : nullptr;
+        if (!f || f->IsTriangle())
+            continue;
+        scratch.ReSet();
+        if (f->TriangulatePlanar(scratch) != 1000) {
+            scratch.ReSet();
+            long status = f->TriangulateSimple(scratch);
+            if (status != 1000)
+                return MY_FAIL(status);
+        }
+    }
+
+    // Target vertices with their snap radii.
+    GkTA<GkPolyEdge*> edges(context);
+    for (unsigned long k = 0; k < target.GetSize(); ++k)
+        if (target[k])
+            edges.Add(target[k]);
+    unsigned long const n = edges.GetSize();
+    GkTA<GkPolyVertex*> vertices(context);
+    GkTA<double> radii(context);
+    for (unsigned long j = 0; j < n; ++j) {
+        double const here = edges[j]->Length();
+        double const before = edges[(j + n - 1) % n]->Length();
+        vertices.Add(edges[j]->GetStartVertex());
+        radii.Add(0.2 * (here < before ? here : before));
+    }
+    GkExtent3d box;
+    my_calculate_bounding_box(vertices, box);
+    my_tree_pair trees;
+    long status = my_loop_tree(context, edges, box, 0, trees.trees[0]);
+    if (status != 1000)
+        return MY_FAIL(status);
+
+    GkTA<GkPolyVertex*> movers(context);
+    for (unsigned long k = 0; k < moving.GetSize(); ++k)
+        if (moving[k])
+            movers.Add(moving[k]->GetStartVertex());
+    if (GkPolyEdge* last = moving.GetSize() ? moving[moving.GetSize() - 1] : nullptr)
+        if (movers.GetSize() && last->GetEndVertex() != movers[0])
+            movers.Add(last->GetEndVertex());
+
+    int const kinds[2] = {0, 1};
+    unsigned long moved = 0;
+    GkTA<int> matched(context);
+    for (unsigned long k = 0; k < movers.GetSize(); ++k) {
+        matched.Add(0);
+        my_nearest_answer answer;
+        status = my_nearest_element(movers[k]->GetPoint(), 1e-8, trees.trees, kinds, 1, answer);
+        if (status != 1000)
+            return MY_FAIL(status);
+        if (!answer.found)
+            continue;
+        unsigned long a = 0;
+        while (a < n && static_cast<GkObject*>(vertices[a]) != answer.element)
+            ++a;
+        if (a == n)
+            return MY_FAIL(1001);
+        if (radii[a] >= answer.distance) {
+            movers[k]->SetPoint(vertices[a]->GetPoint());
+            matched[k] = 1;
+            ++moved;
+        }
+    }
+
+    status = my_loop_tree(context, edges, box, 1, trees.trees[1]);
+    if (status != 1000)
+        return MY_FAIL(status);
+    GkTA<GkPolyEdge*> hitEdges(context);
+    GkTA<GkVector3d> hitPoints(context);
+    for (unsigned long k = 0; k < movers.GetSize(); ++k) {
+        if (matched[k])
+            continue;
+        my_nearest_answer answer;
+        status = my_nearest_element(movers[k]->GetPoint(), 1e-8, trees.trees, kinds, 2, answer);
+        if (status != 1000)
+            return MY_FAIL(status);
+        if (!answer.found) {
+            MY_FAIL(1001);
+            continue;
+        }
+        if (answer.distance > t)
+            continue;
+        movers[k]->SetPoint(answer.point);
+        ++moved;
+        if (answer.element && answer.element->GetType() == kEdgeType) {
+            hitEdges.Add(static_cast<GkPolyEdge*>(answer.element));
+            hitPoints.Add(answer.point);
+        }
+    }
+    if (!moved)
+        return MY_FAIL(1001);
+
+    // Clean the moving loop of what the moves made degenerate.
+    GkTA<GkPolyEdge*> own(context);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (unsigned long i = moving.GetSize(); i-- > 0;) {
+            if (i >= moving.GetSize())
+                continue;
+            GkPolyEdge* e = moving[i];
+            if (!e) {
+                my_remove_at(moving, i);
+                continue;
+            }
+            GkPolyFace* f = e->GetPolyFace();
+            if (!(e->Length() < 1e-12 || (f && f->IsDegenerate(0))))
+                continue;
+            unsigned long const m = moving.GetSize();
+            int const triangle = f && f->IsTriangle();
+            if (triangle) {
+                unsigned long const pi = (i + m - 1) % m, ni = (i + 1) % m;
+                GkPolyEdge* prev = moving[pi];
+                GkPolyEdge* next = moving[ni];
+                GkPolyEdge* replacement = nullptr;
+                int taken = 0;
+                if (prev && prev->GetPolyFace() == f) {
+                    replacement = e->GetCCWPolyEdge() ? e->GetCCWPolyEdge()->GetRadial() : nullptr;
+                    moving[pi] = replacement;
+                    removed.Add(prev);
+                    taken = 1;
+                } else if (next && next != prev && next->GetPolyFace() == f) {
+                    replacement = e->GetCWPolyEdge() ? e->GetCWPolyEdge()->GetRadial() : nullptr;
+                    moving[ni] = replacement;
+                    removed.Add(next);
+                    taken = 1;
+                }
+                // A missing partner (the triangle's edge is open) is no
+                // manifold replacement either.
+                if (taken && (!replacement || !replacement->IsManifold()))
+                    return MY_FAIL(1001);
+                f->GetPolyEdges(own);
+            }
+            removed.Add(e);
+            my_remove_at(moving, i);
+            status = movingBrep->SqueezeEdge(e, e->GetStartVertex(), 0);
+            if (status != 1000)
+                return MY_FAIL(status);
+            if (triangle) {
+                // The triangle's edges go with it: none may stay in the loop.
+                for (unsigned long k = 0; k < own.GetSize(); ++k)
+                    for (unsigned long j = 0; j < moving.GetSize(); ++j)
+                        if (moving[j] == own[k]) {
+                            removed.Add(own[k]);
+                            moving[j] = nullptr;
+                        }
+                status = movingBrep->DeletePolyFace(f);
+                if (status != 1000)
+                    return MY_FAIL(status);
+            }
+        }
+        unsigned long degenerate = 0;
+        for (unsigned long k = 0; k < moving.GetSize(); ++k) {
+            GkPolyEdge* e = moving[k];
+            if (!e)
+                continue;
+            GkPolyFace* f = e->GetPolyFace();
+            if (!f || !f->IsTriangle()) {
+                MY_FAIL(1001);
+                continue;
+            }
+            status = e->GetStartVertex()->UpdateMovedVertex(0, 1);
+            if (status != 1000)
+                return MY_FAIL(status);
+            if (e->GetPolyFace() && e->GetPolyFace()->IsDegenerate(0))
+                ++degenerate;
+        }
+        if (!degenerate)
+            break;
+    }
+
+    // Split each target edge that was hit at all its landing points at once.
+    // With both loops in one B-rep the clean-up may have removed a hit edge:
+    // only edges still in the B-rep are split.
+    GkMapPtrToPtr live(100, &context);
+    GkPolyBrep* targetBrep = my_brep_of(target);
+    if (targetBrep == movingBrep)
+        my_live_edges(targetBrep, live);
+    GkTA<GkVector3d> points(context);
+    GkTA<GkPolyEdge*> made(context);
+    for (unsigned long k = 0; k < hitEdges.GetSize(); ++k) {
+        GkPolyEdge* e = hitEdges[k];
+        void* seen = nullptr;
+        if (!e || (targetBrep == movingBrep && !live.Lookup(e, seen)))
+            continue;
+        points.ReSet();
+        for (unsigned long j = k; j < hitEdges.GetSize(); ++j)
+            if (hitEdges[j] == e) {
+                points.Add(hitPoints[j]);
+                hitEdges[j] = nullptr;
+            }
+        status = my_split_edge_with_points(e, points, made);
+        if (status != 1000)
+            return MY_FAIL(status);
+    }
+    target.Append(made);
+    return 1000;
+}
+
+} // namespace
+
+long GkPolyMerge::SnapLaminaLoopsTogether(const GkContext& context, GkTA<GkPolyEdge*>& first,
+                                          GkTA<GkPolyEdge*>& second, double t, GkTA<GkPolyEdge*>& firstRemoved,
+                                          GkTA<GkPolyEdge*>& secondRemoved)
+{
+    GkPolyBrep* firstBrep = my_brep_of(first);
+    GkPolyBrep* secondBrep = my_brep_of(second);
+    if (!firstBrep || !secondBrep)
+        return MY_FAIL(1001);
+    long status = my_resolve_gluing_issues(context, secondBrep, t, second, secondRemoved);
+    if (status != 1000)
+        return MY_FAIL(status);
+    if (!first.GetSize() || !second.GetSize())
+        return MY_FAIL(1001);
+    status = my_snap_lamina_loops(context, first, second, t, secondRemoved);
+    if (status != 1000)
+        return MY_FAIL(status);
+    if (!first.GetSize() || !second.GetSize())
+        return 1000;
+    GkTA<GkPolyEdge*> fresh(context);
+    GkPolyBrep::FindLaminaLoop(first, nullptr, fresh);
+    if (fresh.GetSize() != first.GetSize())
+        return MY_FAIL(1001);
+    first.ReSet();
+    first.Append(fresh);
+    status = my_resolve_gluing_issues(context, firstBrep, t, first, firstRemoved);
+    if (status != 1000)
+        return MY_FAIL(status);
+    status = my_snap_lamina_loops(context, second, first, t, firstRemoved);
+    if (status != 1000)
+        return MY_FAIL(status);
+    return 1000;
+}
+
+// ---- sewing two B-reps along their boundaries ---------------------------------------
+
+namespace {
+
+void my_loop_vertices(const GkTA<GkPolyEdge*>& loop, GkTA<GkPolyVertex*>& vertices)
+{
+    vertices.ReSet();
+    for (unsigned long k = 0; k < loop.GetSize(); ++k)
+        if (loop.GetAt(k))
+            vertices.Add(loop.GetAt(k)->GetStartVertex());
+}
+
+// Whether a start vertex of one loop lies nearer than t to the other loop
+// (its vertices or edges); 1 or 0, or the code of a failing step.
+int my_can_sew_lamina_loops(const GkContext& context, GkTA<GkPolyEdge*>& first, GkTA<GkPolyEdge*>& second,
+                            double t)
+{
+    GkTA<GkPolyVertex*> a(context);
+    GkTA<GkPolyVertex*> b(context);
+    my_loop_vertices(first, a);
+    my_loop_vertices(second, b);
+    if (!a.GetSize() || !b.GetSize())
+        return 0;
+    GkExtent3d boxes[2];
+    my_calculate_bounding_box(a, boxes[0]);
+    my_calculate_bounding_box(b, boxes[1]);
+    if (boxes[0].MinimumDistance(boxes[1]) > t)
+        return 0;
+    int const kinds[2] = {0, 1};
+    for (int side = 0; side < 2; ++side) {
+        GkTA<GkPolyEdge*>& fixed = side ? second : first;
+        GkTA<GkPolyVertex*>& probes = side ? a : b;
+        my_tree_pair trees;
+        long status = my_loop_tree(context, fixed, boxes[side], 0, trees.trees[0]);
+        if (status == 1000)
+            status = my_loop_tree(context, fixed, boxes[side], 1, trees.trees[1]);
+        if (status != 1000)
+            return (int)MY_FAIL(status);
+        for (unsigned long k = 0; k < probes.GetSize(); ++k) {
+            my_nearest_answer answer;
+            status = my_nearest_element(probes[k]->GetPoint(), 1e-8, trees.trees, kinds, 2, answer);
+            if (status != 1000)
+                return (int)MY_FAIL(status);
+            if (answer.found && answer.distance < t)
+                return 1;
+        }
+    }
+    return 0;
+}
+
+// 1 when the loop bounds a hole (it does not run counter-clockwise about
+// the mean normal of its faces), 0 otherwise, or the code of a failing step.
+int my_test_inner_lamina_loop(GkTA<GkPolyEdge*>& loop)
+{
+    if (!loop.GetSize())
+        return 0;
+    GkVector3d n(0, 0, 0);
+    for (unsigned long k = 0; k < loop.GetSize(); ++k)
+        if (GkPolyFace* f = loop[k]->GetPolyFace())
+            n = n + f->GetNormal(0, 0);
+    long status = n.Unitize();
+    if (status != 1000)
+        return (int)MY_FAIL(status);
+    GkOrTy orientation = 0;
+    double area = 0.0;
+    status = GkPolyLoop::ComputeLoopEdgesOrientation(loop, n, orientation, area);
+    if (status != 1000)
+        return (int)MY_FAIL(status);
+    return orientation != 1 ? 1 : 0;
+}
+
+// An answer of a test that is neither yes nor no is a failure code.
+int my_is_code(int answer)
+{
+    return answer != 0 && answer != 1;
+}
+
+} // namespace
+
+long GkPolyMerge::SewBrepsAlongBoundaries(const GkContext& context, GkPolyBrep* brep, GkPolyBrep* other, double t,
+                                          GkPolyBrep*& result)
+{
+    result = nullptr;
+    if (!brep || !other || brep == other)
+        return MY_FAIL(1006);
+    GkTA<GkPolyEdge*> brepPool(context);
+    GkTA<GkPolyEdge*> otherPool(context);
+    brep->GetUnMarked2LaminaEdges(brepPool);
+    if (!brepPool.GetSize())
+        return 1000;
+    other->GetUnMarked2LaminaEdges(otherPool);
+    if (!otherPool.GetSize())
+        return 1000;
+    my_edit_guard guard(brep, other);
+
+    GkTA<GkPolyEdge*> brepLoop(context);
+    GkTA<GkPolyEdge*> otherLoop(context);
+    GkTA<GkPolyEdge*> search(context);
+    GkTA<GkPolyEdge*> sewn(context);
+    GkTA<GkPolyEdge*> brepRemoved(context);
+    GkTA<GkPolyEdge*> otherRemoved(context);
+    int singleLoop = 0;
+    long status = 1000;
+    // Each round takes at least one edge out of the brep pool.
+    for (unsigned long round = 0; round <= brepPool.GetSize(); ++round) {
+        int const closed = GkPolyBrep::FindLaminaLoop(brepPool, nullptr, brepLoop) == 1;
+        if (!brepLoop.GetSize())
+            break;
+        my_null_in(brepPool, brepLoop);
+        search.ReSet();
+        search.Append(otherPool);
+        int anySnapped = 0;
+        unsigned long searches = 0;
+        for (unsigned long inner = 0; inner <= otherPool.GetSize(); ++inner) {
+            GkPolyBrep::FindLaminaLoop(search, nullptr, otherLoop);
+            if (!otherLoop.GetSize())
+                break;
+            if (searches == 0 && otherPool.GetSize() == otherLoop.GetSize())
+                singleLoop = 1;
+            ++searches;
+            my_null_in(search, otherLoop);
+            brepRemoved.ReSet();
+            otherRemoved.ReSet();
+            int const sewable = my_can_sew_lamina_loops(context, brepLoop, otherLoop, t);
+            // A failed test ends the join with its code: it is no answer.
+            if (my_is_code(sewable))
+                return MY_FAIL(sewable);
+            if (!sewable)
+                continue;
+            anySnapped = 1;
+            if (closed && brepLoop.GetSize() <= otherLoop.GetSize())
+                status = SnapLaminaLoopsTogether(context, brepLoop, otherLoop, t, brepRemoved, otherRemoved);
+            else
+                status = SnapLaminaLoopsTogether(context, otherLoop, brepLoop, t, otherRemoved, brepRemoved);
+            if (status != 1000)
+                return MY_FAIL(status);
+            if (singleLoop) {
+                otherPool.ReSet();
+                otherPool.Append(otherLoop);
+            }
+            my_null_in(otherPool, otherRemoved);
+            // The search copy must not lead to an edge the snap removed.
+            my_null_in(search, otherRemoved);
+            my_null_in(brepPool, brepRemoved);
+        }
+        if (!searches)
+            break;
+        if (anySnapped)
+            sewn.Append(brepLoop);
+    }
+
+    GkTA<GkPolyFace*> faces(context);
+    other->GetPolyFaces(faces);
+    status = other->SimpleMerge(faces, brep);
+    if (status != 1000)
+        return MY_FAIL(status);
+    unsigned long joined = 0, left = 0;
+    status = brep->Sew(brep->GetTolerance(), 1, 1, 1, joined, left, 0, 0, nullptr);
+    if (status != 1000)
+        return MY_FAIL(status);
+    if (left) {
+        brepPool.ReSet();
+        brep->GetUnMarked2LaminaEdges(brepPool);
+        double const repair = 10000.0 * brep->GetTolerance();
+        GkTA<GkPolyEdge*> hole(context);
+        for (unsigned long k = 0; k < sewn.GetSize(); ++k) {
+            // The sew may have removed edges of the sewn list: only an edge
+            // still open in the brep (in the fresh pool) is followed.
+            GkPolyEdge* e = sewn[k];
+            if (!e || my_index_of(brepPool, e) < 0)
+                continue;
+            if (GkPolyBrep::FindLaminaLoop(brepPool, e, hole) != 1)
+                continue;
+            my_null_in(brepPool, hole);
+            my_null_in(sewn, hole);
+            brepRemoved.ReSet();
+            status = brep->FixLaminaHoleProblem(repair, hole, brepRemoved);
+            if (status != 1000)
+                return MY_FAIL(status);
+            my_null_in(brepPool, brepRemoved);
+            my_null_in(sewn, brepRemoved);
+            int const inner = my_test_inner_lamina_loop(hole);
+            if (my_is_code(inner))
+                return MY_FAIL(inner);
+            if (inner == 1)
+                brep->FillLaminaHole(hole);
+        }
+        status = brep->Sew(brep->GetTolerance(), 1, 1, 1, joined, left, 0, 0, nullptr);
+        if (status != 1000)
+            return MY_FAIL(status);
+    }
+    status = brep->RemoveDegenerateFaces();
+    if (status != 1000)
+        return MY_FAIL(status);
+    guard.ReleaseOther();
+    delete other;
+    result = brep;
+    return 1000;
+}
+
+// ---- cutting a hole and joining -----------------------------------------------------
+
+namespace {
+
+// The face an answer element stands for: an edge's face, the face of a
+// vertex's first edge, or the face itself.
+GkPolyFace* my_face_of_element(GkObject* element)
+{
+    if (!element)
+        return nullptr;
+    if (element->GetType() == kEdgeType)
+        return static_cast<GkPolyEdge*>(element)->GetPolyFace();
+    if (element->GetType() == kVertexType) {
+        GkPolyEdge* e = static_cast<GkPolyVertex*>(element)->GetFirstPolyEdge();
+        return e ? e->GetPolyFace() : nullptr;
+    }
+    if (element->GetType() == kFaceType)
+        return static_cast<GkPolyFace*>(element);
+    return nullptr;
+}
+
+// 1 when sampled start points of the loop lie within t of the brep, 0 when
+// one does not, or the code of a failing solve.
+int my_can_cut_hole_with_lamina_loops(const GkContext&, GkPolyBrep* brep, GkTA<GkPolyEdge*>& loop, double t)
+{
+    unsigned long const n = loop.GetSize();
+    unsigned long const step = n > 10 ? n / 10 : 1;
+    GkSolution buffer[64];
+    GkSolutionArray answers(64, buffer);
+    for (unsigned long k = 0; k < n; k += step) {
+        int status = GkPolySolver::PolyBrepPointSolve(brep, loop[k]->GetStartPoint(), 3, 0, 1e-8, 1e20, nullptr,
+                                                      answers);
+        if (status != 1000)
+            return (int)MY_FAIL(status);
+        if (answers.GetSize() && answers.GetAt(0).m_sStart.m_dValue > t)
+            return 0;
+    }
+    return 1;
+}
+
+long my_create_strip_from_lamina_loop(const GkContext& context, GkTA<GkPolyEdge*>& loop, double w,
+                                      GkPolyBrep* brep, GkPolyBrep* strip)
+{
+    unsigned long const n = loop.GetSize();
+    if (!n || !loop[n - 1]->GetPolyFace())
+        return MY_FAIL(1006);
+    GkVector3d previous = loop[n - 1]->GetPolyFace()->GetNormal(0, 0);
+    GkTA<GkVector3d> points(context);
+    GkSolution buffer[4];
+    GkSolutionArray answers(4, buffer);
+    for (unsigned long k = 0; k < n; ++k) {
+        GkPolyEdge* e = loop[k];
+        GkPolyFace* face = e->GetPolyFace();
+        if (!face)
+            return MY_FAIL(1006);
+        GkVector3d const p = e->GetStartPoint();
+        GkVector3d const normal = face->GetNormal(0, 0);
+        GkVector3d a = normal + previous;
+        previous = normal;
+        long status = a.Unitize();
+        if (status != 1000)
+            return MY_FAIL(status);
+        GkVector3d m(0, 0, 0);
+        status = GkPolySolver::PolyBrepPointSolve(brep, p, 3, 0, 1e-8, 1e20, nullptr, answers);
+        if (status != 1000)
+            return MY_FAIL(status);
+        if (answers.GetSize()) {
+            GkSolution const s = answers.GetAt(0);
+            GkPolyFace* near = my_face_of_element(s.m_lNumObjects ? s.m_pObjects[0] : nullptr);
+            if (near)
+                m = near->GetNormal(0, 0);
+        }
+        double angle = 0.0;
+        status = m.AngleBetween(a, angle);
+        if (status != 1000)
+            return MY_FAIL(status);
+        if (std::fabs(angle) > 1.5707963267948966) {
+            MY_TEXT(1023, "Two breps have opposite face-normals. Flip one of the brep before joining");
+            m = -1.0 * m;
+        }
+        a = 0.5 * (a + m);
+        status = a.Unitize();
+        if (status != 1000)
+            return MY_FAIL(status);
+        a = w * a;
+        points.Add(p + a);
+        points.Add(p - a);
+    }
+    GkVector3d const first = points[0], second = points[1];
+    points.Add(first);
+    points.Add(second);
+    long status = strip->CreateTriStripFaces(points, nullptr, nullptr);
+    if (status != 1000)
+        return MY_FAIL(status);
+    unsigned long joined = 0, left = 0;
+    status = strip->Sew(strip->GetTolerance(), 1, 0, 1, joined, left, 0, 0, nullptr);
+    if (status != 1000)
+        return MY_FAIL(status);
+    return 1000;
+}
+
+} // namespace
+
+long GkPolyMerge::CutHoleAndJoin(const GkContext& context, GkPolyBrep* brep, GkPolyBrep* other, double t,
+                                 GkPolyBrep*& result)
+{
+    result = nullptr;
+    if (!brep || !other || brep == other)
+        return MY_FAIL(1006);
+    brep->GetVertexList()->NewMark2();
+    other->GetVertexList()->NewMark2();
+    GkTA<GkPolyEdge*> pool(context);
+    other->GetUnMarked2LaminaEdges(pool);
+    if (!pool.GetSize())
+        return 1000;
+    GkTA<GkPolyEdge*> rest(context);
+    rest.Append(pool);
+
+    GkTA<GkPolyEdge*> loop(context);
+    GkTA<GkPolyEdge*> chain(context);
+    int chosen = 0;
+    for (unsigned long round = 0; round <= pool.GetSize() && !chosen; ++round) {
+        int const closed = GkPolyBrep::FindLaminaLoop(pool, nullptr, chain);
+        if (!chain.GetSize())
+            break;
+        my_null_in(pool, chain);
+        if (closed != 1)
+            continue;
+        int const on = my_can_cut_hole_with_lamina_loops(context, brep, chain, t);
+        // A failed test ends the operation with its code: it is no answer.
+        if (my_is_code(on))
+            return MY_FAIL(on);
+        if (on) {
+            loop.Append(chain);
+            my_null_in(rest, loop);
+            chosen = 1;
+        }
+    }
+    if (!chosen)
+        return MY_FAIL(1001);
+
+    GkPolyBrep* band = new (context) GkPolyBrep(brep->GetTolerance(), kPoolVertices, kPoolEdges, kPoolLoops,
+                                                kPoolCompositeFaces, kPoolFaces, kPoolShells, kPoolRegions);
+    if (!band)
+        return MY_FAIL(1006);
+    struct my_band_owner {
+        GkPolyBrep* band;
+        ~my_band_owner() { delete band; }
+    } owner{band};
+    long status = my_create_strip_from_lamina_loop(context, loop, t, brep, band);
+    if (status != 1000)
+        return MY_FAIL(status);
+
+    GkTA<GkPolyEdge*> border(context);
+    GkTA<GkPolyFace*> group(context);
+    {
+        my_edit_guard guard(brep, band);
+        GkPolyIntersector intersector(context, brep, band, brep->GetTolerance(), 0.3490658503988659);
+        status = intersector.IntersectInsertRelate();
+        if (status != 1000)
+            return MY_FAIL(status);
+        GkTA<GkPolyEdge*> bandSide(context);
+        intersector.GetCommonEdges(border, bandSide);
+
+        GkVector3d centroid(0, 0, 0);
+        for (unsigned long k = 0; k < loop.GetSize(); ++k)
+            centroid = centroid + loop[k]->GetStartPoint();
+        centroid = centroid / (double)loop.GetSize();
+        GkSolution buffer[64];
+        GkSolutionArray answers(64, buffer);
+        status = GkPolySolver::PolyBrepPointSolve(brep, centroid, 3, 0, 1e-8, 1e20, nullptr, answers);
+        if (status != 1000)
+            return MY_FAIL(status);
+        GK_ASSERT(answers.GetSize());
+        GkPolyFace* seed = nullptr;
+        for (unsigned long k = 0; k < answers.GetSize(); ++k) {
+            GkSolution const s = answers.GetAt(k);
+            if (GkPolyFace* f = my_face_of_element(s.m_lNumObjects ? s.m_pObjects[0] : nullptr))
+                seed = f;
+        }
+        // Without a seed or a border there is nothing to cut out.
+        if (!seed || !border.GetSize())
+            return MY_FAIL(1001);
+
+        brep->GetVertexList()->NewMark2();
+        for (unsigned long k = 0; k < border.GetSize(); ++k)
+            my_mark2_poly_edge(border[k]);
+        my_collect_faces(seed, group);
+        GkPolyEdge* middle = border[border.GetSize() / 2];
+        GkPolyEdge* across = middle->GetRadial();
+        GkPolyFace* inside = middle->GetPolyFace();
+        GkPolyFace* outside = across ? across->GetPolyFace() : nullptr;
+        if (inside && outside && inside != outside && my_in(group, inside) && my_in(group, outside)) {
+            MY_TEXT(1023, "Possible self-intersection existed in either brep");
+            MY_TEXT(1023, "Joining process aborted!");
+            return MY_FAIL(1001);
+        }
+        for (unsigned long k = 0; k < group.GetSize(); ++k) {
+            status = brep->DeletePolyFace(group[k]);
+            if (status != 1000)
+                return MY_FAIL(status);
+        }
+    }
+
+    GkTA<GkPolyEdge*> open(context);
+    brep->GetUnMarked2LaminaEdges(open);
+    brep->GetVertexList()->NewMark2();
+    other->GetVertexList()->NewMark2();
+    for (unsigned long k = 0; k < open.GetSize(); ++k)
+        my_mark2_poly_edge(open[k]);
+    for (unsigned long k = 0; k < rest.GetSize(); ++k)
+        my_mark2_poly_edge(rest[k]);
+    status = SewBrepsAlongBoundaries(context, brep, other, t, result);
+    if (status != 1000)
+        return MY_FAIL(status);
+    if (result)
+        result->GetVertexList()->NewMark2();
     return 1000;
 }
