@@ -312,6 +312,24 @@ public:
     // The B-rep edgeuse a polygon edge was made from, when its attribute 310
     // names one.
     GkEdgeuse* GetPolyEdgeEU(GkPolyEdge* edge) const;
+    void SetPolyEdgeEU(GkPolyEdge* edge, GkEdgeuse* edgeuse);
+
+    // Splits a face-polygon segment, and the B-rep edge under it, where the
+    // point projects into the interior of the edgeuse's trim curve; split
+    // tells whether it did. Both pieces keep their edgeuse links.
+    long TrySplitSegment(GkPolyEdge* segment, const GkVector3d& point, int& split);
+    // Repairs crossings between non-adjacent segments of a face polygon:
+    // first by splitting segments at the ends of the segment crossing them,
+    // then by removing removable vertices on the wrong side. Best effort:
+    // callers read changed only.
+    long CheckPolygonIntersections(GkPolyFace* face, int& changed);
+    // The vertices of a and of b that lie on the far side of the other
+    // segment and stand for B-rep vertices that are only topological.
+    long FindInsideOutTopoVertices(const GkPolyEdge* a, const GkPolyEdge* b, GkTA<GkPolyVertex*>& verticesOfA,
+                                   GkTA<GkPolyVertex*>& verticesOfB) const;
+    // Joins the two segments at a polygon vertex, and the two B-rep edges at
+    // its B-rep vertex when that vertex is only topological.
+    long RemoveTopologicalVertex(GkPolyVertex* vertex);
 
     // A parameter-space point on the surface (the point itself without one).
     static GkVector3d Get3DPoint(const GkSurface* surface, const GkVector3d& point);
