@@ -37,6 +37,7 @@ class GkContext;
 class GkEdge;
 class GkEdgeuse;
 class GkFace;
+class GkGrid2D;
 class GkPolyBrep;
 class GkPolyEdge;
 class GkPolyFace;
@@ -352,6 +353,23 @@ public:
     // polygon face is read; the polygon B-rep is edited in place.
     long TriangulateFaceAFTriangles(GkPolyFace* face, GkFace* brepFace, double edgeLength,
                                     GkTA<GkPolyFace*>& faces);
+
+    // The fastest triangulation of a parameter-plane polygon face (algorithm
+    // type 2): holes bridged in, then ears cut by corner angle, the ten best
+    // corners kept in order and the costly tests made only for the corner at
+    // the front. The grid, when given, stays the caller's. A face whose every
+    // corner is refused gives 1001.
+    long TriangulateFaceFastest(GkPolyFace* face, GkGrid2D* grid);
+    // Halves the edge, and its twin, until it is in more pieces than the
+    // count (the smallest power of two above it); 0 leaves it whole.
+    long SubdivideManifoldEdgeFastest(GkPolyEdge* edge, unsigned long pieces, GkGrid2D* grid);
+    // The next stage of a corner's score: 1 with the raised score (and the
+    // edge found inside its ear) when the corner is not to be cut now.
+    int ComputeAdvancedScores(GkPolyEdge* edge, GkPolyFace* face, GkTessSrfCache* cache, int current,
+                              GkGrid2D* grid, GkTA<GkPolyEdge*>& work, unsigned long& score, GkPolyEdge*& inside);
+    // Whether the corner at the edge's start is convex on the surface of the
+    // face's original face, with its angle there in degrees.
+    int Is3DConvexCorner(GkPolyEdge* edge, double& angle);
 
     // Relaxes the inner corners of a meshed face toward the area centroids
     // of their fans, under the smoothing data; the boundary never moves.
