@@ -353,6 +353,11 @@ public:
     // polygon face is read; the polygon B-rep is edited in place.
     long TriangulateFaceAFTriangles(GkPolyFace* face, GkFace* brepFace, double edgeLength,
                                     GkTA<GkPolyFace*>& faces);
+    // The quad-dominant form: quads laid along the boundary and inwards by
+    // the polygon remesher through the face's parameter-space callback (on
+    // the grid of the surface's tessellation splits), then the interior
+    // faces relaxed under the smoothing data. faces gets every face made.
+    long TriangulateFaceAF(GkPolyFace* face, GkFace* brepFace, double edgeLength, GkTA<GkPolyFace*>& faces);
 
     // The fastest triangulation of a parameter-plane polygon face (algorithm
     // type 2): holes bridged in, then ears cut by corner angle, the ten best
