@@ -9,6 +9,7 @@
 #include "support/GkSolidFixtures.h"
 #include "poly_edit/PolyEditFixture.h"
 #include "support/GkTestSupport.h"
+#include "support/TessTriangles.h"
 
 #include <gtest/gtest.h>
 
@@ -52,18 +53,7 @@ TEST_F(TessAdvancingFront, PolygonsEndAsCounterclockwiseTrianglesThatTileThem)
         ASSERT_EQ(1000, tess.TriangulateFaceAFTriangles(face, nullptr, 1.0, out));
         GkTA<GkPolyFace*> faces(ctx);
         brep->GetPolyFaces(faces);
-        double area = 0.0;
-        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
-            GkTA<GkPolyEdge*> edges(ctx);
-            faces[i]->GetPolyEdges(edges);
-            ASSERT_EQ(3u, edges.GetSize());
-            const GkVector3d a = edges[0]->GetStartPoint(), b = edges[1]->GetStartPoint(),
-                             d = edges[2]->GetStartPoint();
-            const double twice = ((b - a) * (d - a)).z;
-            EXPECT_GT(twice, 0.0);
-            area += twice / 2.0;
-        }
-        EXPECT_NEAR(c.area, area, 1e-9);
+        EXPECT_NEAR(c.area, gktest::CounterclockwiseTriangleArea(brep), 1e-9);
         GkTA<GkPolyVertex*> vertices(ctx);
         brep->GetPolyVertices(vertices);
         EXPECT_GE(vertices.GetSize(), c.points.size() + c.inner);

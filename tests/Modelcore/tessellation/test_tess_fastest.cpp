@@ -5,6 +5,7 @@
 #include "GkTess.h"
 #include "poly_edit/PolyEditFixture.h"
 #include "support/GkTestSupport.h"
+#include "support/TessTriangles.h"
 
 #include <gtest/gtest.h>
 
@@ -103,18 +104,7 @@ TEST_F(TessFastest, FacesEndAsCounterclockwiseTrianglesThatTileThem)
         // No point is added: a polygon of n corners and h holes gives
         // n - 2 + 2h triangles.
         EXPECT_EQ(corners - 2 + 2 * c.holes.size(), faces.GetSize());
-        double area = 0.0;
-        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
-            GkTA<GkPolyEdge*> edges(ctx);
-            faces[i]->GetPolyEdges(edges);
-            ASSERT_EQ(3u, edges.GetSize());
-            const GkVector3d a = edges[0]->GetStartPoint(), b = edges[1]->GetStartPoint(),
-                             d = edges[2]->GetStartPoint();
-            const double twice = ((b - a) * (d - a)).z;
-            EXPECT_GT(twice, 0.0);
-            area += twice / 2.0;
-        }
-        EXPECT_NEAR(c.area, area, 1e-9);
+        EXPECT_NEAR(c.area, gktest::CounterclockwiseTriangleArea(brep), 1e-9);
         EXPECT_EQ(1000, brep->ValidatePointers());
         delete brep;
         brep = nullptr;
