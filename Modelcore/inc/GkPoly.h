@@ -51,6 +51,7 @@ class GkPolyRegion;
 class GkPolyShell;
 class GkPolyVertAuxData;
 class GkPolyVertex;
+class GkTessCallback;
 class GkTree;
 
 
@@ -139,6 +140,16 @@ public:
                                         const GkVector3d& sweep, GkPolyBrep*& brep);
     static long CreateBox(const GkContext& context, double tolerance, double sizeX, double sizeY, double sizeZ,
                           const GkAxis2Placement& placement, GkPolyBrep*& brep, GkTA<GkPolyFace*>* faces);
+
+    // Quad-dominant remeshing of every face after its long edges are cut
+    // into equal pieces no longer than the length; optionally coplanar
+    // neighbours are merged first and each face's interior faces smoothed.
+    // In model space, and through the plain tessellation callback (which
+    // reads no fixedDepth).
+    long TessellatePolygonWithQuads(double edgeLength, int cleanupCoplanar, int removeOnlyInvisibleEdges, int smooth,
+                                    int fixedDepth);
+    long TessellateWithQuads(double edgeLength, int cleanupCoplanar, int removeOnlyInvisibleEdges, int smooth,
+                             int fixedDepth);
 
     // Splits long edges at their midpoints until each face's edges are
     // shorter than ratio times its shortest; maxEdgeCount 0: every face.
@@ -395,6 +406,15 @@ public:
     // stays one of them, the others are listed in the order made.
     long TriangulatePlanar(GkTA<GkPolyFace*>& newFaces);
     long TriangulateNonPlanar(GkTA<GkPolyFace*>& newFaces);
+    // Grows rows of quadrilaterals inward from the boundary until only
+    // triangles and quadrilaterals remain. newFaces gets every face made,
+    // interiorFaces those without an edge of the initial boundary; the face
+    // itself stays as the last remainder. The callback form measures and
+    // places every point through the callback.
+    long TessellatePolygonWithQuads(double edgeLength, int fixedDepth, GkTA<GkPolyFace*>& newFaces,
+                                    GkTA<GkPolyFace*>& interiorFaces);
+    long TessellateWithQuads(double edgeLength, GkTessCallback& callback, GkTA<GkPolyFace*>& newFaces,
+                             GkTA<GkPolyFace*>& interiorFaces);
     static long FindSplitLine(GkTA<GkPolyEdge*>& edges, GkVector3d& normal, double* minRatio, int* lenient,
                               int& found, unsigned long& first, unsigned long& second);
     long FindVerticesInTriangle(const GkVector3d& a, const GkVector3d& b, const GkVector3d& c, GkTree* tree,

@@ -37,6 +37,7 @@ class GkContext;
 class GkEdge;
 class GkEdgeuse;
 class GkFace;
+class GkGrid2D;
 class GkPolyBrep;
 class GkPolyEdge;
 class GkPolyFace;
@@ -312,6 +313,24 @@ public:
     // The B-rep edgeuse a polygon edge was made from, when its attribute 310
     // names one.
     GkEdgeuse* GetPolyEdgeEU(GkPolyEdge* edge) const;
+    void SetPolyEdgeEU(GkPolyEdge* edge, GkEdgeuse* edgeuse);
+
+    // Splits a face-polygon segment, and the B-rep edge under it, where the
+    // point projects into the interior of the edgeuse's trim curve; split
+    // tells whether it did. Both pieces keep their edgeuse links.
+    long TrySplitSegment(GkPolyEdge* segment, const GkVector3d& point, int& split);
+    // Repairs crossings between non-adjacent segments of a face polygon:
+    // first by splitting segments at the ends of the segment crossing them,
+    // then by removing removable vertices on the wrong side. Best effort:
+    // callers read changed only.
+    long CheckPolygonIntersections(GkPolyFace* face, int& changed);
+    // The vertices of a and of b that lie on the far side of the other
+    // segment and stand for B-rep vertices that are only topological.
+    long FindInsideOutTopoVertices(const GkPolyEdge* a, const GkPolyEdge* b, GkTA<GkPolyVertex*>& verticesOfA,
+                                   GkTA<GkPolyVertex*>& verticesOfB) const;
+    // Joins the two segments at a polygon vertex, and the two B-rep edges at
+    // its B-rep vertex when that vertex is only topological.
+    long RemoveTopologicalVertex(GkPolyVertex* vertex);
 
     // A parameter-space point on the surface (the point itself without one).
     static GkVector3d Get3DPoint(const GkSurface* surface, const GkVector3d& point);
@@ -334,6 +353,28 @@ public:
     // polygon face is read; the polygon B-rep is edited in place.
     long TriangulateFaceAFTriangles(GkPolyFace* face, GkFace* brepFace, double edgeLength,
                                     GkTA<GkPolyFace*>& faces);
+    // The quad-dominant form: quads laid along the boundary and inwards by
+    // the polygon remesher through the face's parameter-space callback (on
+    // the grid of the surface's tessellation splits), then the interior
+    // faces relaxed under the smoothing data. faces gets every face made.
+    long TriangulateFaceAF(GkPolyFace* face, GkFace* brepFace, double edgeLength, GkTA<GkPolyFace*>& faces);
+
+    // The fastest triangulation of a parameter-plane polygon face (algorithm
+    // type 2): holes bridged in, then ears cut by corner angle, the ten best
+    // corners kept in order and the costly tests made only for the corner at
+    // the front. The grid, when given, stays the caller's. A face whose every
+    // corner is refused gives 1001.
+    long TriangulateFaceFastest(GkPolyFace* face, GkGrid2D* grid);
+    // Halves the edge, and its twin, until it is in more pieces than the
+    // count (the smallest power of two above it); 0 leaves it whole.
+    long SubdivideManifoldEdgeFastest(GkPolyEdge* edge, unsigned long pieces, GkGrid2D* grid);
+    // The next stage of a corner's score: 1 with the raised score (and the
+    // edge found inside its ear) when the corner is not to be cut now.
+    int ComputeAdvancedScores(GkPolyEdge* edge, GkPolyFace* face, GkTessSrfCache* cache, int current,
+                              GkGrid2D* grid, GkTA<GkPolyEdge*>& work, unsigned long& score, GkPolyEdge*& inside);
+    // Whether the corner at the edge's start is convex on the surface of the
+    // face's original face, with its angle there in degrees.
+    int Is3DConvexCorner(GkPolyEdge* edge, double& angle);
 
     // Relaxes the inner corners of a meshed face toward the area centroids
     // of their fans, under the smoothing data; the boundary never moves.

@@ -65,46 +65,6 @@ long my_edge_direction(const GkPolyEdge* edge, GkVector3d& direction)
     return direction.Unitize();
 }
 
-// Corner angles of a prospective edge V1-V2, in degrees, smallest of all.
-[[maybe_unused]] long my_minimum_sector_angles(GkPolyFace* face, GkVector3d& normal, GkPolyVertex* V1,
-                                               GkPolyVertex* V2, double& minimum)
-{
-    minimum = 360.0;
-    const GkVector3d g = V2->GetPoint() - V1->GetPoint();
-    const GkPolyVertex* ends[2] = {V1, V2};
-    for (int k = 0; k < 2; ++k) {
-        const GkPolyVertex* v = ends[k];
-        if (v->IsSingleVertexLoop())
-            continue;
-        const GkVector3d direction = k == 0 ? g : -1.0 * g;
-        GkPolyEdge* corner = nullptr;
-        long status = face->FindVertexSector(v, direction, 1, corner);
-        if (status != 1000) {
-            GK_POLY_REPORT(status);
-            return status;
-        }
-        if (!corner)
-            continue;
-        GkPolyEdge* incoming = corner->GetCWPolyEdge();
-        if (!incoming)
-            continue;
-        const GkVector3d out = corner->GetEndPoint() - corner->GetStartPoint();
-        const GkVector3d back = incoming->GetStartPoint() - incoming->GetEndPoint();
-        double a1 = 0.0, a2 = 0.0;
-        if ((status = normal.CCWAngleBetween(out, direction, a1)) != 1000 ||
-            (status = normal.CCWAngleBetween(direction, back, a2)) != 1000) {
-            GK_POLY_REPORT(status);
-            return status;
-        }
-        if (a1 < 0.0)
-            a1 += 2.0 * M_PI;
-        if (a2 < 0.0)
-            a2 += 2.0 * M_PI;
-        minimum = std::fmin(minimum, std::fmin(a1, a2) * 180.0 / M_PI);
-    }
-    return 1000;
-}
-
 // The face caches a split copies to its new part.
 struct my_face_caches : GkPolyFace {
     static void Copy(const GkPolyFace* from, GkPolyFace* to)

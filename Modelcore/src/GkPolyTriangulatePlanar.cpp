@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <queue>
-#include <unordered_map>
+#include <unordered_set>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -40,13 +40,15 @@ void my_mark_invisible(GkPolyEdge* edge)
         radial->SetVisible(0);
 }
 
-// The edges of the face filed by the cell of their start point in the
-// face's plane: the search for vertices inside a candidate ear looks only at
-// the cells its box meets.
-class my_VertexGrid {
+// The face's corners in a two-dimensional tree, for the search of the
+// corners inside an ear. The corners never change while a face is cut (new
+// edges join corners already there), so the tree is built once; the edges
+// of a corner are read from the corner when it is found. Nodes are pruned
+// against the ear itself, not only its box: the ears of a long thin face
+// have boxes that hold a good part of the face's corners.
+class my_VertexTree {
 public:
-    // About one cell per edge over the face's box.
-    my_VertexGrid(const GkVector3d& normal, const GkExtent3d& box, const GkTA<GkPolyEdge*>& edges) : m_n(normal)
+    my_VertexTree(const GkVector3d& normal, const GkTA<GkPolyEdge*>& edges)
     {
         GkVector3d a = std::fabs(normal.x) < 0.9 ? GkVector3d(1, 0, 0) : GkVector3d(0, 1, 0);
         m_u = a * normal;
@@ -55,73 +57,143 @@ public:
         m_v = normal * m_u;
         if (m_v.Unitize() != 1000)
             m_v = GkVector3d(0, 1, 0);
-        const double extent = (box.GetMax() - box.GetMin()).Length();
-        m_h = edges.GetSize() ? extent / std::sqrt((double)edges.GetSize()) : extent;
-        if (!(m_h > 0.0))
-            m_h = 1.0;
+        std::unordered_set<GkPolyVertex*> seen;
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            GkPolyVertex* v = edges[i]->GetStartVertex();
+            if (v && seen.insert(v).second)
+                m_points.push_back({Project(v->GetPoint()), v});
+        }
+        if (!m_points.empty())
+            Build(0, m_points.size());
     }
-    void Add(GkPolyEdge* edge)
-    {
-        const std::pair<long long, long long> c = Cell(edge->GetStartPoint());
-        Slot& slot = m_cells[Key(c)];
-        slot.cell = c;
-        slot.edges.push_back(edge);
-    }
-    // The edges filed in the cells that the triangle's box, grown by d, meets.
+
+    // The edges leaving the corners that may lie in the triangle grown by d.
     void Near(const GkVector3d& a, const GkVector3d& b, const GkVector3d& c, double d, std::vector<GkPolyEdge*>& out)
     {
         out.clear();
-        std::pair<long long, long long> p[3] = {Cell(a), Cell(b), Cell(c)};
-        long long x0 = p[0].first, x1 = x0, y0 = p[0].second, y1 = y0;
-        for (auto& q : p) {
-            x0 = std::min(x0, q.first);
-            x1 = std::max(x1, q.first);
-            y0 = std::min(y0, q.second);
-            y1 = std::max(y1, q.second);
-        }
-        const long long grow = (long long)(d / m_h) + 1;
-        x0 -= grow;
-        y0 -= grow;
-        x1 += grow;
-        y1 += grow;
-        // A box of more cells than are filled is served from the filled ones.
-        const double cells = ((double)(x1 - x0) + 1.0) * ((double)(y1 - y0) + 1.0);
-        if (cells > (double)m_cells.size()) {
-            for (const auto& entry : m_cells) {
-                const long long x = entry.second.cell.first, y = entry.second.cell.second;
-                if (x >= x0 && x <= x1 && y >= y0 && y <= y1)
-                    out.insert(out.end(), entry.second.edges.begin(), entry.second.edges.end());
-            }
+        if (m_nodes.empty())
             return;
+        Query q;
+        q.p[0] = Project(a);
+        q.p[1] = Project(b);
+        q.p[2] = Project(c);
+        q.d = d;
+        q.sign = my_orient2(q.p[0], q.p[1], q.p[2]) < 0.0 ? -1.0 : 1.0;
+        for (int k = 0; k < 3; ++k) {
+            q.lo.x = std::fmin(k ? q.lo.x : q.p[0].x, q.p[k].x);
+            q.lo.y = std::fmin(k ? q.lo.y : q.p[0].y, q.p[k].y);
+            q.hi.x = std::fmax(k ? q.hi.x : q.p[0].x, q.p[k].x);
+            q.hi.y = std::fmax(k ? q.hi.y : q.p[0].y, q.p[k].y);
         }
-        for (long long x = x0; x <= x1; ++x)
-            for (long long y = y0; y <= y1; ++y) {
-                auto it = m_cells.find(Key({x, y}));
-                if (it != m_cells.end())
-                    out.insert(out.end(), it->second.edges.begin(), it->second.edges.end());
-            }
+        q.lo.x -= d;
+        q.lo.y -= d;
+        q.hi.x += d;
+        q.hi.y += d;
+        Visit(0, q, out);
     }
 
 private:
-    std::pair<long long, long long> Cell(const GkVector3d& p) const
+    struct P2 {
+        double x, y;
+    };
+    struct Item {
+        P2 at;
+        GkPolyVertex* vertex;
+    };
+    struct Node {
+        P2 lo, hi;
+        size_t begin, end; // the items of a leaf
+        long left, right;  // children, or -1 for a leaf
+    };
+    struct Query {
+        P2 p[3];
+        P2 lo, hi;
+        double d;
+        double sign;
+    };
+    static double my_orient2(const P2& a, const P2& b, const P2& c)
     {
-        return {(long long)std::floor(p.Dot(m_u) / m_h), (long long)std::floor(p.Dot(m_v) / m_h)};
+        return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
     }
-    static std::pair<long long, long long> Key(std::pair<long long, long long> c) { return c; }
+    P2 Project(const GkVector3d& p) const { return {p.Dot(m_u), p.Dot(m_v)}; }
 
-    GkVector3d m_n, m_u, m_v;
-    double m_h;
-    struct Slot {
-        std::pair<long long, long long> cell;
-        std::vector<GkPolyEdge*> edges;
-    };
-    struct Hash {
-        size_t operator()(const std::pair<long long, long long>& c) const
-        {
-            return std::hash<long long>()(c.first * 2654435761LL + c.second);
+    long Build(size_t begin, size_t end)
+    {
+        Node node;
+        node.lo = node.hi = m_points[begin].at;
+        for (size_t i = begin; i < end; ++i) {
+            node.lo.x = std::fmin(node.lo.x, m_points[i].at.x);
+            node.lo.y = std::fmin(node.lo.y, m_points[i].at.y);
+            node.hi.x = std::fmax(node.hi.x, m_points[i].at.x);
+            node.hi.y = std::fmax(node.hi.y, m_points[i].at.y);
         }
-    };
-    std::unordered_map<std::pair<long long, long long>, Slot, Hash> m_cells;
+        node.begin = begin;
+        node.end = end;
+        node.left = node.right = -1;
+        const long index = (long)m_nodes.size();
+        m_nodes.push_back(node);
+        if (end - begin > 8) {
+            const bool alongX = node.hi.x - node.lo.x >= node.hi.y - node.lo.y;
+            const size_t middle = begin + (end - begin) / 2;
+            std::nth_element(m_points.begin() + (long)begin, m_points.begin() + (long)middle,
+                             m_points.begin() + (long)end, [alongX](const Item& a, const Item& b) {
+                                 return alongX ? a.at.x < b.at.x : a.at.y < b.at.y;
+                             });
+            const long left = Build(begin, middle);
+            const long right = Build(middle, end);
+            m_nodes[(size_t)index].left = left;
+            m_nodes[(size_t)index].right = right;
+        }
+        return index;
+    }
+
+    // Whether the box may meet the triangle grown by d: not beyond the
+    // triangle's box, nor wholly outside one of its sides.
+    static bool Meets(const Query& q, const P2& lo, const P2& hi)
+    {
+        if (lo.x > q.hi.x || lo.y > q.hi.y || hi.x < q.lo.x || hi.y < q.lo.y)
+            return false;
+        const P2 corners[4] = {{lo.x, lo.y}, {hi.x, lo.y}, {hi.x, hi.y}, {lo.x, hi.y}};
+        for (int k = 0; k < 3; ++k) {
+            const P2& a = q.p[k];
+            const P2& b = q.p[(k + 1) % 3];
+            const double length = std::hypot(b.x - a.x, b.y - a.y);
+            int outside = 1;
+            for (int j = 0; j < 4 && outside; ++j)
+                outside = q.sign * my_orient2(a, b, corners[j]) < -q.d * length;
+            if (outside)
+                return false;
+        }
+        return true;
+    }
+
+    void Visit(long index, const Query& q, std::vector<GkPolyEdge*>& out) const
+    {
+        const Node& node = m_nodes[(size_t)index];
+        if (!Meets(q, node.lo, node.hi))
+            return;
+        if (node.left >= 0) {
+            Visit(node.left, q, out);
+            Visit(node.right, q, out);
+            return;
+        }
+        for (size_t i = node.begin; i < node.end; ++i) {
+            const Item& item = m_points[i];
+            if (!Meets(q, item.at, item.at))
+                continue;
+            GkPolyEdge* first = item.vertex->GetFirstPolyEdge();
+            for (GkPolyEdge* e = first; e;) {
+                out.push_back(e);
+                e = e->GetNextEdgeAtV();
+                if (e == first)
+                    break;
+            }
+        }
+    }
+
+    GkVector3d m_u, m_v;
+    std::vector<Item> m_points;
+    std::vector<Node> m_nodes;
 };
 
 long my_ccw(const GkVector3d& n, const GkVector3d& from, const GkVector3d& to, double& angle)
@@ -138,7 +210,7 @@ long my_ccw(const GkVector3d& n, const GkVector3d& from, const GkVector3d& to, d
 // corner (ties by the smaller turn at the next vertex): the corner's
 // nearest view into the face.
 long my_inside_vertices(GkPolyFace* q, const GkVector3d& n, GkPolyEdge* e1, GkPolyEdge* e2, GkPolyEdge* e3,
-                        double tol, my_VertexGrid& grid, std::vector<GkPolyEdge*>& scratch, int& any,
+                        double tol, my_VertexTree& grid, std::vector<GkPolyEdge*>& scratch, int& any,
                         GkPolyEdge*& best)
 {
     any = 0;
@@ -249,7 +321,7 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
         }
     }
     const GkVector3d n = GetNormal(0, 0);
-    std::unique_ptr<my_VertexGrid> tree;
+    std::unique_ptr<my_VertexTree> tree;
     std::vector<GkPolyEdge*> scratch;
     std::vector<GkPolyFace*> stack{this};
     while (!stack.empty()) {
@@ -303,9 +375,7 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
                 GK_POLY_REPORT(status);
                 return status;
             }
-            tree.reset(new my_VertexGrid(n, box, edges));
-            for (unsigned long i = 0; i < edges.GetSize(); ++i)
-                tree->Add(edges[i]);
+            tree.reset(new my_VertexTree(n, edges));
         }
         my_Scores tables;
         for (unsigned long i = 0; i < edges.GetSize(); ++i)
@@ -319,8 +389,11 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
             s = my_saturating_add(s, (unsigned long)whole);
             int inside = 0;
             GkPolyEdge* best = nullptr;
-            long status = my_inside_vertices(q, n, e->GetCWPolyEdge(), e, e->GetCCWPolyEdge(), q->GetTolerance(),
-                                             *tree, scratch, inside, best);
+            // A corner that is not convex is never cut: what lies in its
+            // triangle does not matter.
+            long status = convex ? my_inside_vertices(q, n, e->GetCWPolyEdge(), e, e->GetCCWPolyEdge(),
+                                                      q->GetTolerance(), *tree, scratch, inside, best)
+                                 : 1000;
             if (status != 1000)
                 return status;
             if (inside)
@@ -346,7 +419,6 @@ long GkPolyFace::TriangulatePlanar(GkTA<GkPolyFace*>& newFaces)
                 if (!e)
                     continue;
                 tables.Add(e);
-                tree->Add(e);
             }
             return 1000;
         };

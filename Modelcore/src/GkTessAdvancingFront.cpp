@@ -3,7 +3,9 @@
 #include "GkTess.h"
 
 #include "GkExtent3d.h"
+#include "GkFace.h"
 #include "GkPoly.h"
+#include "GkSurface.h"
 #include "gkos_error.h"
 
 #include <algorithm>
@@ -283,6 +285,37 @@ long GkTess::TriangulateFaceAFTriangles(GkPolyFace* face, GkFace*, double, GkTA<
             }
             std::fill(tables.active.begin(), tables.active.end(), 1);
         }
+    }
+    return 1000;
+}
+
+long GkTess::TriangulateFaceAF(GkPolyFace* face, GkFace* brepFace, double edgeLength, GkTA<GkPolyFace*>& faces)
+{
+    GkTessSrfCache* cache = brepFace ? GetFaceCache(brepFace) : nullptr;
+    if (!cache || !face) {
+        GK_TESS_REPORT(1006);
+        return 1006;
+    }
+    GkUVTessCallback callback(brepFace->GetSurface(), cache, brepFace, this);
+    const GkExtent2d domain = brepFace->GetUVDomain();
+    long status = brepFace->GetSurface()->FindTessellationSplits((GkSurfParamType)1, domain, 0.0, 0.0,
+                                                                 cache->m_dMaxEdgeLength, 0.0, callback.m_uSplits);
+    if (status == 1000)
+        status = brepFace->GetSurface()->FindTessellationSplits((GkSurfParamType)0, domain, 0.0, 0.0,
+                                                                cache->m_dMaxEdgeLength, 0.0, callback.m_vSplits);
+    if (status != 1000) {
+        GK_TESS_REPORT(status);
+        return status;
+    }
+    GkTA<GkPolyFace*> interior(0, nullptr, 0);
+    interior.SetContext(m_pContext);
+    status = face->TessellateWithQuads(edgeLength, callback, faces, interior);
+    if (status == 1000 && face->GetPolyBrep())
+        status = face->GetPolyBrep()->SmoothPolygons(interior, m_smoothingData.m_lIterations,
+                                                     m_smoothingData.m_dFactor);
+    if (status != 1000) {
+        GK_TESS_REPORT(status);
+        return status;
     }
     return 1000;
 }

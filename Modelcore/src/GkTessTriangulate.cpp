@@ -289,72 +289,76 @@ void my_ear_clip(const std::vector<my_P>& p, std::vector<long> ring, std::vector
         out.push_back({ring[0], ring[1], ring[2]});
 }
 
-// Bridges a hole into the ring from its rightmost corner to a visible
-// corner of the ring.
-void my_bridge(const std::vector<my_P>& p, std::vector<long>& ring, const std::vector<long>& hole)
+// Whether the direction from corner b towards w lies strictly inside the
+// corner (a, b, c) of a loop whose region is on its left.
+int my_in_corner(const my_P& a, const my_P& b, const my_P& c, const my_P& w)
+{
+    const double left1 = my_orient(a, b, w), left2 = my_orient(b, c, w);
+    if (my_orient(a, b, c) > 0.0)
+        return left1 > 0.0 && left2 > 0.0;
+    return left1 > 0.0 || left2 > 0.0;
+}
+
+// Whether the segment m-q meets a segment of the loops anywhere but at m
+// or q, a corner of the loops lying on it included.
+int my_bridge_blocked(const std::vector<my_P>& p, const std::vector<const std::vector<long>*>& loops, const my_P& m,
+                      const my_P& q)
+{
+    auto same = [](const my_P& x, const my_P& y) { return x.x == y.x && x.y == y.y; };
+    auto between = [&](const my_P& v) {
+        return my_orient(m, q, v) == 0.0 && (v.x - m.x) * (q.x - m.x) + (v.y - m.y) * (q.y - m.y) > 0.0 &&
+               (v.x - q.x) * (m.x - q.x) + (v.y - q.y) * (m.y - q.y) > 0.0;
+    };
+    for (const std::vector<long>* loop : loops)
+        for (size_t k = 0; k < loop->size(); ++k) {
+            const my_P& s = p[(*loop)[k]];
+            const my_P& t = p[(*loop)[(k + 1) % loop->size()]];
+            if (!same(s, m) && !same(s, q) && between(s))
+                return 1;
+            if (same(s, m) || same(s, q) || same(t, m) || same(t, q))
+                continue;
+            const double o1 = my_orient(m, q, s), o2 = my_orient(m, q, t);
+            const double o3 = my_orient(s, t, m), o4 = my_orient(s, t, q);
+            if (((o1 > 0.0 && o2 < 0.0) || (o1 < 0.0 && o2 > 0.0)) && ((o3 > 0.0 && o4 < 0.0) || (o3 < 0.0 && o4 > 0.0)))
+                return 1;
+        }
+    return 0;
+}
+
+// Bridges a hole into the ring: from its rightmost corner to the nearest
+// ring corner that sees it, inside both corners' angles and clear of every
+// segment and corner of the ring, the hole and the holes still to come (a
+// bridge in line with other segments, as between holes in a row, would
+// leave the ear cutter only flat ears).
+void my_bridge(const std::vector<my_P>& p, std::vector<long>& ring, const std::vector<long>& hole,
+               const std::vector<const std::vector<long>*>& pending)
 {
     size_t m = 0;
     for (size_t k = 1; k < hole.size(); ++k)
         if (p[hole[k]].x > p[hole[m]].x)
             m = k;
     const my_P M = p[hole[m]];
-    // The nearest ring segment hit by the ray from M towards +x.
-    double best = 1e300;
-    size_t bestIndex = 0;
-    int found = 0;
-    const size_t n = ring.size();
-    for (size_t k = 0; k < n; ++k) {
-        const my_P& a = p[ring[k]];
-        const my_P& b = p[ring[(k + 1) % n]];
-        if ((a.y > M.y) == (b.y > M.y) && a.y != M.y && b.y != M.y)
+    const size_t n = ring.size(), h = hole.size();
+    std::vector<size_t> order(n);
+    for (size_t k = 0; k < n; ++k)
+        order[k] = k;
+    auto distance = [&](size_t k) { return std::hypot(p[ring[k]].x - M.x, p[ring[k]].y - M.y); };
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return distance(a) < distance(b); });
+    std::vector<const std::vector<long>*> loops = pending;
+    loops.push_back(&ring);
+    loops.push_back(&hole);
+    size_t bestIndex = order.empty() ? 0 : order[0];
+    for (size_t k : order) {
+        const my_P& q = p[ring[k]];
+        if (q.x == M.x && q.y == M.y) {
+            bestIndex = k;
+            break;
+        }
+        if (!my_in_corner(p[ring[(k + n - 1) % n]], q, p[ring[(k + 1) % n]], M) ||
+            !my_in_corner(p[hole[(m + h - 1) % h]], M, p[hole[(m + 1) % h]], q) || my_bridge_blocked(p, loops, M, q))
             continue;
-        if (a.y == b.y) {
-            if (a.y != M.y)
-                continue;
-            double x = std::min(a.x, b.x);
-            if (x >= M.x && x - M.x < best) {
-                best = x - M.x;
-                bestIndex = a.x < b.x ? k : (k + 1) % n;
-                found = 1;
-            }
-            continue;
-        }
-        double x = a.x + (M.y - a.y) / (b.y - a.y) * (b.x - a.x);
-        if (x >= M.x && x - M.x < best) {
-            best = x - M.x;
-            bestIndex = a.x > b.x ? k : (k + 1) % n;
-            found = 1;
-        }
-    }
-    if (!found) {
-        // No segment to the right: take the nearest ring corner.
-        for (size_t k = 0; k < n; ++k) {
-            double d = std::hypot(p[ring[k]].x - M.x, p[ring[k]].y - M.y);
-            if (d < best) {
-                best = d;
-                bestIndex = k;
-            }
-        }
-    } else {
-        // A ring corner inside the triangle (M, hit, candidate) hides the
-        // candidate: the one closest in angle to the ray is visible.
-        const my_P I{M.x + best, M.y};
-        const my_P P = p[ring[bestIndex]];
-        double bestTan = 1e300;
-        for (size_t k = 0; k < n; ++k) {
-            const my_P& q = p[ring[k]];
-            if (k == bestIndex || q.x < M.x)
-                continue;
-            double o1 = my_orient(M, I, q), o2 = my_orient(I, P, q), o3 = my_orient(P, M, q);
-            int inside = (o1 >= 0 && o2 >= 0 && o3 >= 0) || (o1 <= 0 && o2 <= 0 && o3 <= 0);
-            if (!inside || (q.x == P.x && q.y == P.y))
-                continue;
-            double tan = std::fabs(q.y - M.y) / (q.x - M.x + 1e-300);
-            if (tan < bestTan) {
-                bestTan = tan;
-                bestIndex = k;
-            }
-        }
+        bestIndex = k;
+        break;
     }
     std::vector<long> merged;
     merged.reserve(n + hole.size() + 2);
@@ -493,8 +497,12 @@ long GkTess::MeshFace(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& mesh)
                 mb = std::max(mb, p[i].x);
             return ma > mb;
         });
-        for (size_t h : hs)
-            my_bridge(p, rings[k], loops[h]);
+        for (size_t i = 0; i < hs.size(); ++i) {
+            std::vector<const std::vector<long>*> pending;
+            for (size_t j = i + 1; j < hs.size(); ++j)
+                pending.push_back(&loops[hs[j]]);
+            my_bridge(p, rings[k], loops[hs[i]], pending);
+        }
         my_ear_clip(p, rings[k], tri.m_v);
     }
     tri.Link();

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -137,6 +138,33 @@ TEST(TessSolids, CylinderIsWatertightAndItsCirclesFollowTheChordTolerance)
 } // namespace
 
 namespace {
+
+// The top of the stud block is a square with a 3 by 3 grid of square holes,
+// whose sides lie in rows: bridged in line with those sides, the holes left
+// the ear cutter only flat ears. No triangle may be flat, and the mesh is
+// still watertight with the exact area and volume.
+TEST(TessSolids, HolesInRowsGiveNoFlatTriangles)
+{
+    TessRun run(0.01);
+    GkBrep* brep = gktest::stud_block(run.context, 3);
+    ASSERT_NE(nullptr, brep);
+    int failed = -1, unmeshed = -1;
+    ASSERT_EQ(1000, run.Mesh(brep, failed, unmeshed));
+    EXPECT_EQ(0, failed);
+    EXPECT_EQ(0, unmeshed);
+    int flat = 0;
+    for (const gktest::TessTriangle& t : run.sink.triangles) {
+        const GkVector3d a = t.p[1] - t.p[0], b = t.p[2] - t.p[0];
+        flat += (a * b).Length() <= 1e-9 * std::max(a.LengthSquared(), b.LengthSquared());
+    }
+    EXPECT_EQ(0, flat);
+    gktest::TessSides sides = gktest::CheckSides(run.sink.triangles);
+    EXPECT_EQ(0, sides.unpaired);
+    EXPECT_EQ(0, sides.doubled);
+    // The slab 7 x 7 x 1 and nine unit studs.
+    EXPECT_NEAR(49 + 40 + 28 + 9 * 5, gktest::Area(run.sink.triangles), 1e-9);
+    EXPECT_NEAR(58.0, gktest::Volume(run.sink.triangles), 1e-9);
+}
 
 TEST(TessSolids, BsplineTorusIsAWatertightSurfaceOfGenusOne)
 {
