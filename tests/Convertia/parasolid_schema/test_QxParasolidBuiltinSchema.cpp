@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -57,7 +59,8 @@ std::string Slurp(std::string const& path)
 // Runs the generator on a table; its exit status and what it printed.
 int Generate(std::string const& table, std::string& said)
 {
-    std::string dir = testing::TempDir() + "/qxparasolid_gen_bad";
+    // One folder per process: other runs of these tests may share the folder.
+    std::string dir = testing::TempDir() + "/qxparasolid_gen_bad_" + std::to_string(getpid());
     std::string mk = "mkdir -p " + dir + "/Convertia/schema";
     if (std::system(mk.c_str()) != 0)
         return -1;
@@ -79,7 +82,7 @@ TEST(ParasolidBuiltinSchema, GeneratedSourcesMatchTheTable)
     if (std::system("python3 -c 0 >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "python3 not available";
     std::string root = GK_SOURCE_ROOT;
-    std::string out = testing::TempDir() + "/qxparasolid_gen";
+    std::string out = testing::TempDir() + "/qxparasolid_gen_" + std::to_string(getpid());
     std::string command = "python3 " + root + "/tools/gen_qxparasolid.py " + root + " " + out;
     ASSERT_EQ(std::system(command.c_str()), 0);
     for (char const* file :
