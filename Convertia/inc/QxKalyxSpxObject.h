@@ -39,6 +39,11 @@ struct stacks;
 class GkSurface;
 class QxSpxAbstractSolid;
 class QxSpxAssembly;
+class QxSpxAssemblyInstance;
+class QxSpxAttribute;
+class QxSpxMesh;
+class QxSpxPoint;
+class GkPolyBrep;
 
 // The dyadic sample fraction of step n: 1, 1/2, 1/4, 3/4, 1/8, 3/8, ... for
 // n = 0, 1, 2, 3, 4, 5, ...; callers use n from 1 to 128.
@@ -104,7 +109,17 @@ private:
 class QxKalyxToSpxObject {
 public:
     QxKalyxToSpxObject(stacks* workspace, double tolerance);
+    ~QxKalyxToSpxObject();
+    long ConvertGkAssemblyInstance(GkAssemblyInstance const* instance, QxSpxAssemblyInstance*& result);
+    long ConvertGkAttribute(GkAttribute const* attribute, QxSpxAttribute*& result);
+    long ConvertGkBrep(GkBrep const* brep, QxSpxAbstractSolid*& result);
+    long ConvertGkCurve(GkCurve const* curve, QxSpxCurve*& result);
+    long ConvertGkPoint(GkVector3d const& point, QxSpxPoint*& result);
+    long ConvertGkPolyBrep(GkPolyBrep const* polyBrep, QxStdAutoPtr<QxSpxMesh>& result);
     long ConvertGkSurface(GkSurface const* surface, QxSpxSurface*& result);
+    void SetRequiresSyncedUVCurves() { m_bSyncedUVCurves = true; }
+    void SetOutputAnalyticCurves() { m_bAnalyticCurves = true; }
+    void SetOutputAnalyticSurfaces() { m_bAnalyticSurfaces = true; }
 
     QxKalyxToSpxObject(QxKalyxToSpxObject const&) = delete;
     QxKalyxToSpxObject& operator=(QxKalyxToSpxObject const&) = delete;
@@ -112,6 +127,9 @@ public:
 private:
     stacks* m_pWorkspace;
     double m_dTolerance;
+    bool m_bSyncedUVCurves;
+    bool m_bAnalyticCurves;
+    bool m_bAnalyticSurfaces;
 };
 
 // The order in which the two skinning methods are tried when a blend is rebuilt.

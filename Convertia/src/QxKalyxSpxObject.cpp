@@ -1,4 +1,5 @@
 #include "QxKalyxSpxObject.h"
+#include "QxSpxCollection.h"
 
 #include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
@@ -254,8 +255,49 @@ QxSetDebuggingMessageLogger::~QxSetDebuggingMessageLogger()
 }
 
 QxKalyxToSpxObject::QxKalyxToSpxObject(stacks* workspace, double tolerance)
-    : m_pWorkspace(workspace), m_dTolerance(tolerance)
+    : m_pWorkspace(workspace), m_dTolerance(tolerance), m_bSyncedUVCurves(false), m_bAnalyticCurves(false),
+      m_bAnalyticSurfaces(false)
 {
+}
+
+QxKalyxToSpxObject::~QxKalyxToSpxObject() {}
+
+// The kernel-to-neutral conversions arrive with the export side of the
+// conversion; until then each one refuses with 1001.
+long QxKalyxToSpxObject::ConvertGkAssemblyInstance(GkAssemblyInstance const*, QxSpxAssemblyInstance*& result)
+{
+    result = nullptr;
+    return my_Report(1001, __LINE__);
+}
+
+long QxKalyxToSpxObject::ConvertGkAttribute(GkAttribute const*, QxSpxAttribute*& result)
+{
+    result = nullptr;
+    return my_Report(1001, __LINE__);
+}
+
+long QxKalyxToSpxObject::ConvertGkBrep(GkBrep const*, QxSpxAbstractSolid*& result)
+{
+    result = nullptr;
+    return my_Report(1001, __LINE__);
+}
+
+long QxKalyxToSpxObject::ConvertGkCurve(GkCurve const*, QxSpxCurve*& result)
+{
+    result = nullptr;
+    return my_Report(1001, __LINE__);
+}
+
+long QxKalyxToSpxObject::ConvertGkPoint(GkVector3d const&, QxSpxPoint*& result)
+{
+    result = nullptr;
+    return my_Report(1001, __LINE__);
+}
+
+long QxKalyxToSpxObject::ConvertGkPolyBrep(GkPolyBrep const*, QxStdAutoPtr<QxSpxMesh>& result)
+{
+    result.reset(nullptr);
+    return my_Report(1001, __LINE__);
 }
 
 long QxKalyxToSpxObject::ConvertGkSurface(GkSurface const* surface, QxSpxSurface*& result)
