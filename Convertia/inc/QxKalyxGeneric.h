@@ -413,7 +413,8 @@ long QxConvertSystem(GkAxis2Placement const& placement, QxCoordinateSystem& syst
 // A full sphere about an axis along z, made as a surface of revolution; the
 // caller owns it.
 long QxMakeSphere(GkContext const& context, GkVector3d const& centre, double radius, GkBSplineSurface*& sphere);
-// Area by tessellation: not offered; answers area -1.
+// The area of a B-rep, found by tessellating it; -1 with the failing status
+// when it cannot be found.
 long QxTesselateBrepForArea(GkBrep const* brep, double& area);
 
 // ---------------------------------------------------------------------------

@@ -891,9 +891,20 @@ long QxMakeSphere(GkContext const& context, GkVector3d const& centre, double rad
     return 1000;
 }
 
-long QxTesselateBrepForArea(GkBrep const*, double& area)
+long QxTesselateBrepForArea(GkBrep const* brep, double& area)
 {
+    // -1 stands for an area that could not be found; a failure is never
+    // reported as success.
     area = -1.0;
+    if (!brep)
+        return my_Trace(1006, __LINE__);
+    double found = 0.0, volume = 0.0;
+    GkVector3d centroid;
+    long status = brep->ComputeProperties(GkVector3d(0, 0, 0), found, volume, centroid, nullptr, 0.0, 0.0, 0.0, 0.0,
+                                          0.0);
+    if (status != 1000)
+        return my_Trace(status, __LINE__);
+    area = found;
     return 1000;
 }
 
