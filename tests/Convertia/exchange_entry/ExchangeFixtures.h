@@ -70,6 +70,26 @@ inline GkVector3d FirstFaceColour(GkBrep const* brep)
     return a ? static_cast<GkVector3dAttribute*>(a)->GetValue() : GkVector3d(-1, -1, -1);
 }
 
+// The three format receptacles with the pure questions answered.
+template <class Base>
+struct Answering : Base {
+    bool ShouldMakePoints() const override { return false; }
+    bool ShouldMakeCurves() const override { return false; }
+    bool ShouldMakeSurfaces() const override { return false; }
+    bool ShouldMakeBreps() const override { return true; }
+    bool ShouldAllSurfacesBeBreps() const override { return true; }
+    bool ShouldAllSolidsBeSolids() const override { return true; }
+    bool ShouldMakeComponentsOfFailedTrim() const override { return false; }
+    bool ShouldPassExtendedCurves() const override { return false; }
+    bool ShouldOverride3DTolerance(double&) const override { return false; }
+};
+
+struct RecordingReceptacleTypes {
+    Answering<QxKalyxIgesReceptacleInterface> iges;
+    Answering<QxKalyxStepReceptacleInterface> step;
+    Answering<QxKalyxSatReceptacleInterface> sat;
+};
+
 // Export tests need the kernel-to-neutral conversion; skipped while it only
 // answers 1001.
 #define QXTEST_REQUIRE_KERNEL_TO_NEUTRAL(context)                                                            \

@@ -25,16 +25,7 @@ GkContext& Context()
 
 std::string const kTetrahedron = std::string(GK_TEST_DATA_DIR) + "/exchange_entry/tetrahedron.stp";
 
-struct StepFiller : QxKalyxStepReceptacleInterface {
-    bool ShouldMakePoints() const override { return false; }
-    bool ShouldMakeCurves() const override { return false; }
-    bool ShouldMakeSurfaces() const override { return false; }
-    bool ShouldMakeBreps() const override { return true; }
-    bool ShouldAllSurfacesBeBreps() const override { return true; }
-    bool ShouldAllSolidsBeSolids() const override { return true; }
-    bool ShouldMakeComponentsOfFailedTrim() const override { return false; }
-    bool ShouldPassExtendedCurves() const override { return false; }
-    bool ShouldOverride3DTolerance(double&) const override { return false; }
+struct StepFiller : qxtest::Answering<QxKalyxStepReceptacleInterface> {
     QxStepFile* ShouldFillThisStepFile() const override
     {
         ++asked;
