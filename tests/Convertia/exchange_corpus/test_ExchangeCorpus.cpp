@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -145,8 +144,6 @@ TEST(ExchangeCorpus, EveryFileThroughTheEntryPoints)
             for (GkBrep* b : list)
                 delete b;
         }
-        std::printf("%-40s %5ld %4u solids %4u open %4u | %5ld %4u\n", Name(path).c_str(), viaReceptacle.status,
-                    viaReceptacle.breps, viaReceptacle.solids, viaReceptacle.open, viaArrays.status, viaArrays.breps);
         auto const found = KnownFiles().find(Name(path));
         Known const expected = found == KnownFiles().end() ? Known{1000, 0} : found->second;
         EXPECT_EQ(viaReceptacle.status, expected.status) << Name(path);
