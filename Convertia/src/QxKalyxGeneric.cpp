@@ -2105,32 +2105,39 @@ long QxKalyxViaSpxExporter::WriteCoordinateSystem(GkVector3d const& origin, GkVe
     return 1000;
 }
 
-long QxKalyxViaSpxExporter::WriteCurve(GkCurve const* curve)
+namespace {
+
+// A fresh conversion of one object, then the writer: curves and surfaces.
+template <class Kernel, class Neutral>
+long my_ConvertAndWrite(double tolerance, QxExportOptions const& options, Kernel const* object,
+                        long (QxKalyxToSpxObject::*convert)(Kernel const*, Neutral*&),
+                        QxSpxExporterInterface& writer, long (QxSpxExporterInterface::*write)(Neutral const*))
 {
-    my_Conversion conversion(m_dTolerance, m_rOptions);
-    QxSpxCurve* made = nullptr;
-    long status = conversion().ConvertGkCurve(curve, made);
-    QxStdAutoPtr<QxSpxCurve> held(made);
+    my_Conversion conversion(tolerance, options);
+    Neutral* made = nullptr;
+    long status = (conversion().*convert)(object, made);
+    QxStdAutoPtr<Neutral> held(made);
     if (status != 1000)
         return my_Trace(status, __LINE__);
-    status = m_rWriter.WriteCurve(made);
+    status = (writer.*write)(made);
     if (status != 1000)
         return my_Trace(status, __LINE__);
     return 1000;
 }
 
+} // namespace
+
+long QxKalyxViaSpxExporter::WriteCurve(GkCurve const* curve)
+{
+    return my_ConvertAndWrite<GkCurve, QxSpxCurve>(m_dTolerance, m_rOptions, curve, &QxKalyxToSpxObject::ConvertGkCurve,
+                                                   m_rWriter, &QxSpxExporterInterface::WriteCurve);
+}
+
 long QxKalyxViaSpxExporter::WriteSurface(GkSurface const* surface)
 {
-    my_Conversion conversion(m_dTolerance, m_rOptions);
-    QxSpxSurface* made = nullptr;
-    long status = conversion().ConvertGkSurface(surface, made);
-    QxStdAutoPtr<QxSpxSurface> held(made);
-    if (status != 1000)
-        return my_Trace(status, __LINE__);
-    status = m_rWriter.WriteSurface(made);
-    if (status != 1000)
-        return my_Trace(status, __LINE__);
-    return 1000;
+    return my_ConvertAndWrite<GkSurface, QxSpxSurface>(m_dTolerance, m_rOptions, surface,
+                                                       &QxKalyxToSpxObject::ConvertGkSurface, m_rWriter,
+                                                       &QxSpxExporterInterface::WriteSurface);
 }
 
 long QxKalyxViaSpxExporter::WriteTrimmedSurface(GkBrep const* brep)

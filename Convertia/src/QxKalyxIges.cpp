@@ -87,6 +87,35 @@ long my_ReportArrays(QxAbstractMessageLogger& logger, GkTA<GkVector3d>* points, 
     return 1000;
 }
 
+// The array sequence shared by the IGES array forms: empty the arrays, build
+// the receptacle's importer, read, report the counts and what was created.
+template <class Read>
+long my_ArraySequence(GkContext const& context, char const* fileName, QxAbstractMessageLogger& logger,
+                      QxKalyxSimpleReceptacle& receptacle, GkTA<GkVector3d>* points, GkTA<GkCurve*>* curves,
+                      GkTA<GkSurface*>* surfaces, GkTA<GkBrep*>* breps, bool withInstances,
+                      GkTA<GkAssemblyInstance*>* instances, Read read)
+{
+    my_Empty(points);
+    my_Empty(curves);
+    my_Empty(surfaces);
+    my_Empty(breps);
+    my_Empty(instances);
+    QxSpxImporterToKalyxReceptacle importer(context, logger, receptacle, nullptr);
+    long status = importer.ReportOptions();
+    if (status != 1000)
+        return my_Trace(status, __LINE__);
+    QxStdString name(fileName ? fileName : "");
+    if ((status = QxFOIsOkay(name)) != 1000)
+        return my_Trace(status, __LINE__);
+    if ((status = read(name, importer)) != 1000)
+        return my_Trace(status, __LINE__);
+    if ((status = importer.ReportCounts()) != 1000)
+        return my_Trace(status, __LINE__);
+    if ((status = my_ReportArrays(logger, points, curves, surfaces, breps, withInstances, instances)) != 1000)
+        return my_Trace(status, __LINE__);
+    return 1000;
+}
+
 } // namespace
 
 long ReportArrayCreatedInfo(char const* kindName, bool attempted, unsigned int count, QxAbstractMessageLogger& logger)
@@ -148,28 +177,16 @@ long QxKalyxIgesRead(GkContext const& context, char const* fileName, QxAbstractM
                      GkTA<GkCurve*>* curves, GkTA<GkSurface*>* surfaces, GkTA<GkBrep*>* breps,
                      GkTA<GkAssemblyInstance*>* instances, QxProgressTrackerInterface* tracker)
 {
-    my_Empty(points);
-    my_Empty(curves);
-    my_Empty(surfaces);
-    my_Empty(breps);
-    my_Empty(instances);
     QxKalyxSimpleReceptacle receptacle(options, header, points, curves, surfaces, breps, instances);
-    QxSpxImporterToKalyxReceptacle importer(context, logger, receptacle, nullptr);
-    long status = importer.ReportOptions();
-    if (status != 1000)
-        return my_Trace(status, __LINE__);
     my_Flags const flags = my_FlagsFrom(options);
-    QxStdString name(fileName ? fileName : "");
-    if ((status = QxFOIsOkay(name)) != 1000)
-        return my_Trace(status, __LINE__);
-    QxSpxStack workspace;
-    status = QxSpxIgesRead(name, nullptr, nullptr, flags.createUnusedDependents, flags.scan1, flags.scan2,
-                           flags.keepTransforms, workspace(), importer, logger, options, tracker);
+    long status = my_ArraySequence(
+        context, fileName, logger, receptacle, points, curves, surfaces, breps, true, instances,
+        [&](QxStdString const& name, QxSpxImporterInterface& importer) {
+            QxSpxStack workspace;
+            return QxSpxIgesRead(name, nullptr, nullptr, flags.createUnusedDependents, flags.scan1, flags.scan2,
+                                 flags.keepTransforms, workspace(), importer, logger, options, tracker);
+        });
     if (status != 1000)
-        return my_Trace(status, __LINE__);
-    if ((status = importer.ReportCounts()) != 1000)
-        return my_Trace(status, __LINE__);
-    if ((status = my_ReportArrays(logger, points, curves, surfaces, breps, true, instances)) != 1000)
         return my_Trace(status, __LINE__);
     return 1000;
 }
@@ -179,26 +196,15 @@ long QxKalyxIgesRead(GkContext const& context, char const* fileName, QxAbstractM
                      QxHeaderInfo& header, GkTA<GkVector3d>* points, GkTA<GkCurve*>* curves,
                      GkTA<GkSurface*>* surfaces, GkTA<GkBrep*>* breps, QxProgressTrackerInterface* tracker)
 {
-    my_Empty(points);
-    my_Empty(curves);
-    my_Empty(surfaces);
-    my_Empty(breps);
     QxKalyxSimpleReceptacle receptacle(options, header, points, curves, surfaces, breps, nullptr);
-    QxSpxImporterToKalyxReceptacle importer(context, logger, receptacle, nullptr);
-    long status = importer.ReportOptions();
-    if (status != 1000)
-        return my_Trace(status, __LINE__);
     my_Flags const flags = my_FlagsFrom(options);
-    QxStdString name(fileName ? fileName : "");
-    if ((status = QxFOIsOkay(name)) != 1000)
-        return my_Trace(status, __LINE__);
-    status = QxSpxIgesRead(name, &file, &associatedData, flags.createUnusedDependents, flags.scan1, flags.scan2,
-                           flags.keepTransforms, importer, logger, tracker);
+    long status = my_ArraySequence(context, fileName, logger, receptacle, points, curves, surfaces, breps, false,
+                                   nullptr, [&](QxStdString const& name, QxSpxImporterInterface& importer) {
+                                       return QxSpxIgesRead(name, &file, &associatedData, flags.createUnusedDependents,
+                                                            flags.scan1, flags.scan2, flags.keepTransforms, importer,
+                                                            logger, tracker);
+                                   });
     if (status != 1000)
-        return my_Trace(status, __LINE__);
-    if ((status = importer.ReportCounts()) != 1000)
-        return my_Trace(status, __LINE__);
-    if ((status = my_ReportArrays(logger, points, curves, surfaces, breps, false, nullptr)) != 1000)
         return my_Trace(status, __LINE__);
     return 1000;
 }
@@ -208,26 +214,15 @@ long QxKalyxIgesRead(GkContext const& context, char const* fileName, QxAbstractM
                      GkTA<GkCurve*>* curves, int scanFlag2, GkTA<GkSurface*>* surfaces, int scanFlag3,
                      GkTA<GkBrep*>* breps, int surfacesAsBreps, int mergeBreps, QxProgressTrackerInterface* tracker)
 {
-    my_Empty(points);
-    my_Empty(curves);
-    my_Empty(surfaces);
-    my_Empty(breps);
     QxKalyxSimpleReceptacle receptacle(tolerance, surfacesAsBreps == 1, mergeBreps == 1, header, points, curves,
                                        surfaces, breps);
-    QxSpxImporterToKalyxReceptacle importer(context, logger, receptacle, nullptr);
-    long status = importer.ReportOptions();
+    long status = my_ArraySequence(context, fileName, logger, receptacle, points, curves, surfaces, breps, false,
+                                   nullptr, [&](QxStdString const& name, QxSpxImporterInterface& importer) {
+                                       return QxSpxIgesRead(name, nullptr, nullptr, false, scanFlag2 == 1,
+                                                            scanFlag3 == 1, keepTransforms == 1, importer, logger,
+                                                            tracker);
+                                   });
     if (status != 1000)
-        return my_Trace(status, __LINE__);
-    QxStdString name(fileName ? fileName : "");
-    if ((status = QxFOIsOkay(name)) != 1000)
-        return my_Trace(status, __LINE__);
-    status = QxSpxIgesRead(name, nullptr, nullptr, false, scanFlag2 == 1, scanFlag3 == 1, keepTransforms == 1,
-                           importer, logger, tracker);
-    if (status != 1000)
-        return my_Trace(status, __LINE__);
-    if ((status = importer.ReportCounts()) != 1000)
-        return my_Trace(status, __LINE__);
-    if ((status = my_ReportArrays(logger, points, curves, surfaces, breps, false, nullptr)) != 1000)
         return my_Trace(status, __LINE__);
     return 1000;
 }

@@ -473,3 +473,26 @@ TEST(ExchangeFlattening, CurveCarriersAreReleasedOnceAndNestedInstancesApplyInne
     delete inner;
     delete wire;
 }
+
+TEST(ExchangePassing, SurfaceCarriersGiveACopyWithTheAttributes)
+{
+    for (bool asBreps : {false, true}) {
+        Keeping r;
+        r.allSurfacesBreps = asBreps;
+        GkBrep* carrier = qxtest::SquareFace(Context(), 2);
+        carrier->AddAttribute(new (Context()) GkLongAttribute(9515, 5, GK_ATTR_COPY_DELETE));
+        qxtest::Colour(carrier, GkVector3d(0.5, 0.5, 0));
+        ASSERT_EQ(PassTopologyObject(r, carrier), 1000);
+        if (asBreps) {
+            // Handed on unopened.
+            ASSERT_EQ(r.breps.size(), 1u);
+            EXPECT_EQ(r.breps[0], carrier);
+            continue;
+        }
+        ASSERT_EQ(r.surfaces.size(), 1u);
+        EXPECT_TRUE(r.breps.empty());
+        GkAttribute* colour = r.surfaces[0]->FindAttribute(100);
+        ASSERT_NE(colour, nullptr);
+        EXPECT_TRUE(static_cast<GkVector3dAttribute*>(colour)->GetValue() == GkVector3d(0.5, 0.5, 0));
+    }
+}
