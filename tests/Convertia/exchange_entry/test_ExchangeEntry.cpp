@@ -11,6 +11,7 @@
 #include "support/TemporaryDirectoryTest.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -100,9 +101,8 @@ TEST(ExchangeReadEntry, StepAppendsAndIgesEmptiesTheHostsArrays)
     EXPECT_EQ(qxtest::FaceCount(read), 4ul);
 
     // The IGES forms start from empty arrays; the objects stay the host's.
-    qxtest::InTemporaryDirectory* none = nullptr;
-    (void)none;
-    std::string const empty = std::string(::testing::TempDir()) + "/exchange_empty.igs";
+    std::string const empty =
+        std::string(::testing::TempDir()) + "/exchange_empty_" + std::to_string(getpid()) + ".igs";
     {
         qxtest::KeepLogger writeLog;
         ASSERT_EQ(qxiges_WriteIges(empty.c_str(), writeLog, nullptr, nullptr, nullptr, nullptr, nullptr), 1000);

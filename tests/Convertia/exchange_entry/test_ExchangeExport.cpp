@@ -84,7 +84,7 @@ TEST(ExchangeExportDriver, OrderTicksAndTheRememberedProblems)
     for (int i = 0; i < 5; ++i)
         points.Add(GkVector3d(i, 0, 0));
     GkBSplineCurve* line = nullptr;
-    ASSERT_EQ(GkBSplineCurve::CreateLineSegment(Context(), 3, GkVector3d(), GkVector3d(1, 0, 0), line, 0), 1000);
+    ASSERT_EQ(GkBSplineCurve::CreateLineSegment(Context(), 3, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), line, 0), 1000);
     std::unique_ptr<GkBSplineCurve> held(line);
     GkTA<GkCurve*> curves(Context());
     curves.Add(line);
@@ -233,7 +233,7 @@ TEST_F(ExchangeWrite, FailuresLeaveNoFileAndKeepAnExistingOne)
     // A write that fails leaves an existing output as it was, byte for byte:
     // here the host aborts at the first object.
     GkBSplineCurve* line = nullptr;
-    ASSERT_EQ(GkBSplineCurve::CreateLineSegment(Context(), 3, GkVector3d(), GkVector3d(1, 0, 0), line, 0), 1000);
+    ASSERT_EQ(GkBSplineCurve::CreateLineSegment(Context(), 3, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), line, 0), 1000);
     std::unique_ptr<GkBSplineCurve> held(line);
     GkTA<GkCurve*> curves(Context());
     curves.Add(line);

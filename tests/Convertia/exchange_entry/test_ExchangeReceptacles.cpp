@@ -164,7 +164,7 @@ TEST(ExchangeSimpleReceptacle, ObjectsForAbsentArraysAreReleasedAndRefused)
     QxKalyxSimpleReceptacle r(nullptr, true, false, header, nullptr, nullptr, nullptr, nullptr);
     QxNoIdentifier id;
     GkBSplineCurve* line = nullptr;
-    ASSERT_EQ(GkBSplineCurve::CreateLineSegment(Context(), 3, GkVector3d(), GkVector3d(1, 0, 0), line, 0), 1000);
+    ASSERT_EQ(GkBSplineCurve::CreateLineSegment(Context(), 3, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), line, 0), 1000);
     QxStdVector<GkBSplineCurve*> curves;
     curves.push_back(line);
     QxFOIsOkay(curves);
@@ -282,7 +282,7 @@ TEST(ExchangePassing, ArcTestTable)
     ASSERT_EQ(QxIsArc(twice, isArc, centre, x, y, radius, sweep), 1000);
     EXPECT_FALSE(isArc);
     GkBSplineCurve* line = nullptr;
-    ASSERT_EQ(GkBSplineCurve::CreateLineSegment(Context(), 3, GkVector3d(), GkVector3d(3, 4, 0), line, 0), 1000);
+    ASSERT_EQ(GkBSplineCurve::CreateLineSegment(Context(), 3, GkVector3d(0, 0, 0), GkVector3d(3, 4, 0), line, 0), 1000);
     std::unique_ptr<GkBSplineCurve> h4(line);
     isArc = true;
     ASSERT_EQ(QxIsArc(line, isArc, centre, x, y, radius, sweep), 1000);
@@ -297,7 +297,7 @@ TEST(ExchangePassing, ExtendedLineKeepsItsEndsAndListsStayCurves)
         Keeping r;
         r.extendedCurves = extended;
         GkBSplineCurve* line = nullptr;
-        ASSERT_EQ(GkBSplineCurve::CreateLineSegment(Context(), 3, GkVector3d(), GkVector3d(3, 4, 0), line, 0), 1000);
+        ASSERT_EQ(GkBSplineCurve::CreateLineSegment(Context(), 3, GkVector3d(0, 0, 0), GkVector3d(3, 4, 0), line, 0), 1000);
         QxStdVector<GkBSplineCurve*> curves;
         curves.push_back(line);
         QxFOIsOkay(curves);
@@ -431,33 +431,34 @@ TEST(ExchangeFlattening, CurveCarriersAreReleasedOnceAndNestedInstancesApplyInne
     // A wire carrier (type 4) from (0,0,0) to (1,0,0) under an instance scaled
     // by 2 inside an instance moved by (0,5,0): the receiving side deletes the
     // carrier copy itself, and the flattening must not delete it again.
-    GkBrep* wire = new (Context()) GkBrep;
+    GkContext context(1000, 200, 200, 200);
+    GkBrep* wire = new (context) GkBrep;
     GkShell* shell = nullptr;
     GkVertex *a = nullptr, *b = nullptr;
     ASSERT_EQ(wire->MakeShellVertex(wire->GetInfiniteRegion(), GkVector3d(0, 0, 0), shell, a), 1000);
     GkBSplineCurve* line = nullptr;
-    ASSERT_EQ(GkBSplineCurve::CreateLineSegment(Context(), 3, GkVector3d(), GkVector3d(1, 0, 0), line, 0), 1000);
+    ASSERT_EQ(GkBSplineCurve::CreateLineSegment(context, 3, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), line, 0), 1000);
     GkEdge* edge = nullptr;
     ASSERT_EQ(wire->MakeWireEdgeVertex(wire->GetInfiniteRegion(), a, line, line->GetNaturalInterval(), 1,
                                        GkVector3d(1, 0, 0), edge, b),
               1000);
-    wire->AddAttribute(new (Context()) GkLongAttribute(9515, 4, GK_ATTR_COPY_DELETE));
-    GkAssembly* inner = new (Context()) GkAssembly;
+    wire->AddAttribute(new (context) GkLongAttribute(9515, 4, GK_ATTR_COPY_DELETE));
+    GkAssembly* inner = new (context) GkAssembly;
     ASSERT_EQ(inner->PostInsert(wire), 1000);
     GkAxis2Placement identity, moved;
     moved.Translate(GkVector3d(0, 5, 0));
-    GkAssemblyInstance* scaled = new (Context()) GkAssemblyInstance(nullptr, inner, identity, 2.0);
-    GkAssembly* outer = new (Context()) GkAssembly;
+    GkAssemblyInstance* scaled = new (context) GkAssemblyInstance(nullptr, inner, identity, 2.0);
+    GkAssembly* outer = new (context) GkAssembly;
     ASSERT_EQ(outer->PostInsert(scaled), 1000);
-    GkAssemblyInstance* top = new (Context()) GkAssemblyInstance(nullptr, outer, moved, 1.0);
+    GkAssemblyInstance* top = new (context) GkAssemblyInstance(nullptr, outer, moved, 1.0);
 
     Keeping r;
     QxNoIdentifier id;
     ASSERT_EQ(r.QxKalyxReceptacleInterface::PassAssemblyInstance(id, top), 1000);
     ASSERT_EQ(r.curves.size(), 1u);
-    GkVector3d start, end;
-    r.curves[0]->EvaluatePoint(r.curves[0]->GetNaturalInterval().Evaluate(0.0), start);
-    r.curves[0]->EvaluatePoint(r.curves[0]->GetNaturalInterval().Evaluate(1.0), end);
+    GkVector3d start(-1, -1, -1), end(-1, -1, -1);
+    ASSERT_EQ(r.curves[0]->EvaluatePoint(r.curves[0]->GetNaturalInterval().Evaluate(0.0), start), 1000);
+    ASSERT_EQ(r.curves[0]->EvaluatePoint(r.curves[0]->GetNaturalInterval().Evaluate(1.0), end), 1000);
     EXPECT_NEAR((start - GkVector3d(0, 5, 0)).Length(), 0.0, 1e-12);
     EXPECT_NEAR((end - GkVector3d(2, 5, 0)).Length(), 0.0, 1e-12);
 
@@ -465,7 +466,7 @@ TEST(ExchangeFlattening, CurveCarriersAreReleasedOnceAndNestedInstancesApplyInne
     // is freed once, and the instance stays the caller's.
     Keeping refusing;
     refusing.answer = 1077;
-    GkAssemblyInstance* again = new (Context()) GkAssemblyInstance(nullptr, outer, moved, 1.0);
+    GkAssemblyInstance* again = new (context) GkAssemblyInstance(nullptr, outer, moved, 1.0);
     EXPECT_EQ(refusing.QxKalyxReceptacleInterface::PassAssemblyInstance(id, again), 1077);
     delete again;
     delete outer;
