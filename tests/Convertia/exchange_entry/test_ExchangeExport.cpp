@@ -272,21 +272,61 @@ TEST_F(ExchangeWrite, LoggerlessIgesWriteLeavesItsLogHere)
     EXPECT_NE(Read("out.igs").find("S      1"), std::string::npos);
 }
 
-TEST_F(ExchangeWrite, RoundTripsThroughTheEntryPoints)
+TEST_F(ExchangeWrite, SolidsRoundTripThroughEveryFormat)
 {
     QXTEST_REQUIRE_KERNEL_TO_NEUTRAL(Context());
+    // The tetrahedron of volume 1/6, named and coloured, written as STEP,
+    // IGES and SAT and read back through the entry points.
     qxtest::KeepLogger log;
+    QxImportOptions readOptions;
     QxHeaderInfo header;
+    GkTA<GkBrep*> source(Context());
+    std::string const input = std::string(GK_TEST_DATA_DIR) + "/exchange_entry/tetrahedron.stp";
+    ASSERT_EQ(QxKalyxStepRead(Context(), input.c_str(), log, readOptions, header, nullptr, nullptr, nullptr, &source,
+                              nullptr, nullptr),
+              1000);
+    ASSERT_EQ(source.GetSize(), 1ul);
+    std::unique_ptr<GkBrep> solid(source[0]);
+    qxtest::Colour(solid.get(), GkVector3d(1, 0, 0));
+    auto volumeOf = [](GkBrep const* brep) {
+        double area = 0, volume = 0;
+        GkVector3d centroid(0, 0, 0);
+        EXPECT_EQ(brep->ComputeProperties(GkVector3d(0, 0, 0), area, volume, centroid, nullptr, 0, 0, 0, 0, 0), 1000);
+        return volume;
+    };
+    double const volume = volumeOf(solid.get());
+    EXPECT_NEAR(volume, 1.0 / 6.0, 1e-9);
     QxExportOptions options;
-    GkTA<GkBrep*> breps(Context());
-    breps.Add(qxtest::SquareFace(Context(), 0));
-    std::unique_ptr<GkBrep> face(breps[0]);
-    EXPECT_EQ(QxKalyxStepWrite("r.stp", log, options, header, nullptr, nullptr, nullptr, nullptr, &breps, nullptr,
+    QxHeaderInfo empty;
+    ASSERT_EQ(QxKalyxStepWrite("r.stp", log, options, empty, nullptr, nullptr, nullptr, nullptr, &source, nullptr,
                                nullptr),
               1000);
-    Made("r.stp");
-    EXPECT_EQ(QxKalyxSatWrite("r.sat", log, options, header, nullptr, nullptr, nullptr, nullptr, &breps, nullptr,
+    ASSERT_EQ(QxKalyxIgesWrite("r.igs", log, options, empty, nullptr, nullptr, nullptr, nullptr, &source, nullptr,
+                               nullptr),
+              1000);
+    ASSERT_EQ(QxKalyxSatWrite("r.sat", log, options, empty, nullptr, nullptr, nullptr, nullptr, &source, nullptr,
                               nullptr),
               1000);
-    Made("r.sat");
+    for (char const* name : {"r.stp", "r.igs", "r.sat"}) {
+        Made(name);
+        GkTA<GkBrep*> back(Context());
+        std::string const file(name);
+        long const status =
+            file == "r.stp"   ? QxKalyxStepRead(Context(), name, log, readOptions, header, nullptr, nullptr, nullptr,
+                                                &back, nullptr, nullptr)
+            : file == "r.igs" ? QxKalyxIgesRead(Context(), name, log, readOptions, header, nullptr, nullptr, nullptr,
+                                                &back, nullptr, nullptr)
+                              : QxKalyxSatRead(Context(), name, log, readOptions, header, nullptr, nullptr, nullptr,
+                                               &back, nullptr, nullptr);
+        EXPECT_EQ(status, 1000) << name;
+        ASSERT_EQ(back.GetSize(), 1ul) << name;
+        std::unique_ptr<GkBrep> read(back[0]);
+        EXPECT_NEAR(volumeOf(read.get()), volume, 1e-9 * volume) << name;
+        // The colour comes back on the solid or on its faces.
+        GkAttribute* colour = read->FindAttribute(100);
+        EXPECT_TRUE((colour && static_cast<GkVector3dAttribute*>(colour)->GetValue() == GkVector3d(1, 0, 0)) ||
+                    qxtest::FirstFaceColour(read.get()) == GkVector3d(1, 0, 0))
+            << name;
+    }
+    EXPECT_FALSE(Exists("QxKalyxIges.msg"));
 }
