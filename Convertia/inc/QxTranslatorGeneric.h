@@ -863,4 +863,8 @@ QxStdString PadTruncateString(QxStdString const& field, unsigned int width);
 // Red, green and blue (0 to 254) of a colour number of the 256-entry palette.
 void GetIntColor(int number, unsigned int& red, unsigned int& green, unsigned int& blue);
 
+// The receptacle services that need the types above.
+#define QX_TRANSLATOR_GENERIC_COMPLETE
+#include "QxKalyxGeneric.h"
+
 #endif

@@ -67,8 +67,17 @@ public:
 
     GkVector3d Multiply(const GkVector3d& v) const { return GkVector3d(x * v.x, y * v.y, z * v.z); }
 
-    // Directions have no order: the answer is false for every pair.
-    int operator<(const GkVector3d&) const { return 0; }
+    // A strict order for sorted containers of vectors: x, then y, then z,
+    // exactly. It does not agree with the tolerant ==, so a container that
+    // recognises keys with == must also look next to where a key would go.
+    int operator<(const GkVector3d& v) const
+    {
+        if (x != v.x)
+            return x < v.x ? 1 : 0;
+        if (y != v.y)
+            return y < v.y ? 1 : 0;
+        return z < v.z ? 1 : 0;
+    }
 
     double LengthSquared() const { return x * x + y * y + z * z; }
     double Length() const { return gkos_Sqrt(LengthSquared()); }
@@ -154,6 +163,8 @@ inline GkVector3d operator*(const GkVector3d& a, const GkVector3d& b)
     return GkVector3d(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
 }
 
+// Kept as written: the tolerance scales with the left operand only, so the
+// comparison is not symmetric for vectors of different size.
 inline int operator==(const GkVector3d& a, const GkVector3d& b)
 {
     double const d = gkos_Fabs(a.x - b.x) + gkos_Fabs(a.y - b.y) + gkos_Fabs(a.z - b.z);

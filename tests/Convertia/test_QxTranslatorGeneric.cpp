@@ -2064,6 +2064,7 @@ class CountedSorter : public QxKalyxSimpleReceptacleFaceSorter {
 public:
     explicit CountedSorter(int* deaths) : deaths(deaths) {}
     ~CountedSorter() override { ++*deaths; }
+    long SortIntoPosition(GkTA<GkBrep*>&, GkBrep*) override { return 1000; }
     int* deaths;
 };
 

@@ -82,9 +82,14 @@ TEST(GkVector3d, DivisionAndComparison)
     EXPECT_TRUE(cap.codes.empty());
     EXPECT_TRUE(GkVector3d(1e6, 0, 0) == GkVector3d(1e6 + 1e-7, 0, 0));
     EXPECT_FALSE(GkVector3d(1, 0, 0) == GkVector3d(1 + 1e-11, 0, 0));
+    // Ordered by x, then y, then z; equal vectors are not less.
     GkVector3d a(0, 0, 0), b(1, 1, 1);
-    EXPECT_FALSE(a < b);
+    EXPECT_TRUE(a < b);
     EXPECT_FALSE(b < a);
+    EXPECT_FALSE(a < a);
+    EXPECT_TRUE(GkVector3d(1, 0, 5) < GkVector3d(1, 1, 0));
+    EXPECT_TRUE(GkVector3d(1, 1, 0) < GkVector3d(1, 1, 2));
+    EXPECT_FALSE(GkVector3d(2, 0, 0) < GkVector3d(1, 9, 9));
 }
 
 TEST(GkVector3d, Unitize)

@@ -1,0 +1,74 @@
+// Parasolid entry points: read a transmit file into a receptacle or the
+// host's arrays.
+
+#include "QxKalyxParasolid.h"
+#include "QxKalyxSpxObject.h"
+#include "QxParasolidFile.h"
+#include "QxSpxParasolidProcessor.h"
+
+#include "GkTArray.h"
+#include "gkos_error.h"
+
+namespace {
+
+long my_Trace(long code, int line)
+{
+    gkos_ErrorMessage(code, "QxKalyxParasolid", line, (unsigned short const*)0);
+    return code;
+}
+
+} // namespace
+
+long QxKalyxParasolidRead(GkContext const& context, char const* fileName, QxAbstractMessageLogger& logger,
+                          QxImportOptions const& options, QxKalyxReceptacleInterface& receptacle,
+                          QxProgressTrackerInterface* tracker)
+{
+    QxStdString name(fileName ? fileName : "");
+    long status = QxFOIsOkay(name);
+    if (status != 1000)
+        return my_Trace(status, __LINE__);
+    if ((status = logger.Send(QX_MESSAGE_HEADLINE, "QX Parasolid v0.6.7")) != 1000)
+        return my_Trace(status, __LINE__);
+    QxLowLevelAsciiReader reader(false);
+    if (options.inputSource.IsDataPresent() && options.inputSource.Get())
+        status = reader.AttachInput(*options.inputSource.Get());
+    else
+        status = reader.Open(name);
+    if (status != 1000)
+        return my_Trace(status, __LINE__);
+    if ((status = logger.Send(QX_MESSAGE_HEADLINE, "Reading " + name)) != 1000)
+        return my_Trace(status, __LINE__);
+    QxParasolidFile file;
+    status = file.Read(reader, logger, tracker);
+    if (status != 1000)
+        return my_Trace(status, __LINE__);
+    QxSpxImporterToKalyxReceptacle importer(context, logger, receptacle, tracker);
+    if ((status = importer.ReportOptions()) != 1000)
+        return my_Trace(status, __LINE__);
+    if ((status = logger.Send(QX_MESSAGE_HEADLINE, "Transferring " + name)) != 1000)
+        return my_Trace(status, __LINE__);
+    QxSpxStack workspace;
+    QxSpxParasolidProcessor processor(file, workspace(), logger, tracker);
+    status = processor.SendToInterface(importer);
+    if (status != 1000) {
+        logger.SendWithReason(QX_MESSAGE_ERROR, "Fatal error reading file", status);
+        return my_Trace(status, __LINE__);
+    }
+    if ((status = logger.Send(QX_MESSAGE_HEADLINE, "Finished with " + name)) != 1000)
+        return my_Trace(status, __LINE__);
+    if ((status = importer.ReportCounts()) != 1000)
+        return my_Trace(status, __LINE__);
+    return 1000;
+}
+
+long QxKalyxParasolidRead(GkContext const& context, char const* fileName, QxAbstractMessageLogger& logger,
+                          QxImportOptions const& options, QxHeaderInfo& header, GkTA<GkVector3d>* points,
+                          GkTA<GkCurve*>* curves, GkTA<GkSurface*>* surfaces, GkTA<GkBrep*>* breps,
+                          GkTA<GkAssemblyInstance*>* instances, QxProgressTrackerInterface* tracker)
+{
+    QxKalyxSimpleReceptacle receptacle(options, header, points, curves, surfaces, breps, instances);
+    long status = QxKalyxParasolidRead(context, fileName, logger, options, receptacle, tracker);
+    if (status != 1000)
+        return my_Trace(status, __LINE__);
+    return 1000;
+}

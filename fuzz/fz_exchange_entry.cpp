@@ -1,0 +1,68 @@
+// libFuzzer target: the bytes as a file read through the STEP and the IGES
+// read entry points into the host's arrays; every B-rep delivered is
+// validated and released. A crash, sanitizer report, leak or hang is a
+// finding.
+#include "QxKalyxIges.h"
+#include "QxKalyxStep.h"
+
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkCurve.h"
+#include "GkSurface.h"
+#include "GkTArray.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+void Release(GkTA<GkCurve*>& curves, GkTA<GkSurface*>& surfaces, GkTA<GkBrep*>& breps)
+{
+    for (unsigned long i = 0; i < breps.GetSize(); ++i) {
+        breps[i]->ValidatePointers();
+        delete breps[i];
+    }
+    for (unsigned long i = 0; i < curves.GetSize(); ++i)
+        delete curves[i];
+    for (unsigned long i = 0; i < surfaces.GetSize(); ++i)
+        delete surfaces[i];
+    breps.ReSet();
+    curves.ReSet();
+    surfaces.ReSet();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    char name[] = "/tmp/fz_exchange_entry_XXXXXX";
+    int fd = mkstemp(name);
+    if (fd < 0)
+        return 0;
+    FILE* file = fdopen(fd, "wb");
+    if (!file) {
+        close(fd);
+        unlink(name);
+        return 0;
+    }
+    fwrite(data, 1, size, file);
+    fclose(file);
+    {
+        GkContext context{1000, 200, 200, 200};
+        QxNullLogger log;
+        QxImportOptions options;
+        QxHeaderInfo header;
+        GkTA<GkVector3d> points(context);
+        GkTA<GkCurve*> curves(context);
+        GkTA<GkSurface*> surfaces(context);
+        GkTA<GkBrep*> breps(context);
+        QxKalyxStepRead(context, name, log, options, header, &points, &curves, &surfaces, &breps, nullptr, nullptr);
+        Release(curves, surfaces, breps);
+        QxKalyxIgesRead(context, name, log, options, header, &points, &curves, &surfaces, &breps, nullptr, nullptr);
+        Release(curves, surfaces, breps);
+    }
+    unlink(name);
+    return 0;
+}

@@ -1,0 +1,157 @@
+// The read entry points: receptacle, array and older forms of each format.
+
+#include "ExchangeFixtures.h"
+#include "QxKalyxIges.h"
+#include "QxKalyxParasolid.h"
+#include "QxKalyxSat.h"
+#include "QxKalyxStep.h"
+#include "QxStep.h"
+#include "kernel_conversion/RecordingReceptacle.h"
+#include "support/KeepLogger.h"
+#include "support/TemporaryDirectoryTest.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+GkContext& Context()
+{
+    static GkContext context(1000, 200, 200, 200);
+    return context;
+}
+
+std::string const kTetrahedron = std::string(GK_TEST_DATA_DIR) + "/exchange_entry/tetrahedron.stp";
+
+struct StepFiller : qxtest::Answering<QxKalyxStepReceptacleInterface> {
+    QxStepFile* ShouldFillThisStepFile() const override
+    {
+        ++asked;
+        return model;
+    }
+    QxStepFile* model = nullptr;
+    mutable int asked = 0;
+};
+
+class ExchangeRead : public qxtest::InTemporaryDirectory {
+protected:
+    ExchangeRead() : InTemporaryDirectory("exchange_read", "QxKalyxStep.msg") {}
+};
+
+} // namespace
+
+TEST(ExchangeReadEntry, StepIntoAReceptacleLogsOptionsThenCounts)
+{
+    qxtest::KeepLogger log;
+    QxImportOptions options;
+    qxtest::RecordingReceptacle r;
+    ASSERT_EQ(QxKalyxStepRead(Context(), kTetrahedron.c_str(), log, options, r, nullptr), 1000);
+    ASSERT_EQ(r.breps.size(), 1u);
+    EXPECT_EQ(r.breps[0]->ValidatePointers(), 1000);
+    EXPECT_EQ(qxtest::FaceCount(r.breps[0]), 4ul);
+    // The option report, the reader's banner, then the count report last.
+    auto at = [&](std::string const& prefix) {
+        for (size_t i = 0; i < log.messages.size(); ++i)
+            if (log.messages[i].second.rfind(prefix, 0) == 0)
+                return static_cast<int>(i);
+        return -1;
+    };
+    ASSERT_GE(at("QxSpxToKalyx options selected:"), 0);
+    EXPECT_LT(at("QxSpxToKalyx options selected:"), at("QX STEP"));
+    EXPECT_LT(at("QX STEP"), at("Breps:"));
+    EXPECT_EQ(log.messages.back().second.rfind("Breps:", 0), 0u);
+
+    // A format receptacle is asked for its model and the model is filled.
+    QxStepFile model;
+    StepFiller filler;
+    filler.model = &model;
+    ASSERT_EQ(QxKalyxStepRead(Context(), kTetrahedron.c_str(), log, options, filler, nullptr), 1000);
+    EXPECT_EQ(filler.asked, 1);
+
+    // A missing file fails in the reader; no counts are reported after it.
+    qxtest::KeepLogger failed;
+    EXPECT_NE(QxKalyxStepRead(Context(), "/no/such/file.stp", failed, options, r, nullptr), 1000);
+    EXPECT_EQ(failed.Count("QxSpxToKalyx options selected:"), 1);
+    for (auto const& m : failed.messages)
+        EXPECT_NE(m.second.rfind("Breps:", 0), 0u);
+    EXPECT_NE(QxKalyxSatRead(Context(), "/no/such/file.sat", failed, options, r, nullptr), 1000);
+    EXPECT_NE(qxiges_ReadIges(Context(), "/no/such/file.igs", 5, failed, r, nullptr), 1000);
+    EXPECT_EQ(QxKalyxParasolidRead(Context(), "/no/such/file.x_t", failed, options, r, nullptr), 1001);
+    EXPECT_EQ(failed.Count("QX Parasolid v0.6.7", 2), 1);
+}
+
+TEST(ExchangeReadEntry, StepAppendsAndIgesEmptiesTheHostsArrays)
+{
+    qxtest::KeepLogger log;
+    QxImportOptions options;
+    QxHeaderInfo header;
+    GkTA<GkBrep*> breps(Context());
+    GkBrep* own = qxtest::SquareFace(Context(), 5);
+    breps.Add(own);
+    GkTA<GkCurve*> curves(Context());
+    ASSERT_EQ(QxKalyxStepRead(Context(), kTetrahedron.c_str(), log, options, header, nullptr, &curves, nullptr,
+                              &breps, nullptr, nullptr),
+              1000);
+    ASSERT_EQ(breps.GetSize(), 2ul);
+    EXPECT_EQ(breps[0], own);
+    GkBrep* read = breps[1];
+    EXPECT_EQ(qxtest::FaceCount(read), 4ul);
+
+    // The IGES forms start from empty arrays; the objects stay the host's.
+    std::string const empty =
+        std::string(::testing::TempDir()) + "/exchange_empty_" + std::to_string(getpid()) + ".igs";
+    {
+        qxtest::KeepLogger writeLog;
+        ASSERT_EQ(qxiges_WriteIges(empty.c_str(), writeLog, nullptr, nullptr, nullptr, nullptr, nullptr), 1000);
+    }
+    qxtest::KeepLogger igesLog;
+    ASSERT_EQ(QxKalyxIgesRead(Context(), empty.c_str(), igesLog, options, header, nullptr, &curves, nullptr, &breps,
+                              nullptr, nullptr),
+              1000);
+    std::remove(empty.c_str());
+    EXPECT_EQ(breps.GetSize(), 0ul);
+    EXPECT_EQ(own->ValidatePointers(), 1000);
+    EXPECT_EQ(igesLog.Count("Didn't attempt to create GkPoints", 7), 1);
+    EXPECT_EQ(igesLog.Count("Created 0 GkCurves", 7), 1);
+    EXPECT_EQ(igesLog.Count("Created 0 GkBreps with 0 GkFaces", 7), 1);
+    EXPECT_EQ(igesLog.Count("Didn't attempt to create GkAssemblyInstances", 7), 1);
+    delete own;
+    delete read;
+}
+
+TEST_F(ExchangeRead, OlderFormsLogToTheirFixedFileOnly)
+{
+    QxHeaderInfo header;
+    GkTA<GkBrep*> breps(Context());
+    for (int surfacesAsBreps : {1, 2}) {
+        ASSERT_EQ(QxKalyxStepRead(Context(), kTetrahedron.c_str(), header, nullptr, nullptr, nullptr, &breps,
+                                  surfacesAsBreps, 0, nullptr),
+                  1000);
+        std::string const log = Read("QxKalyxStep.msg");
+        bool const on = log.find("Making untrimmed surfaces into BReps") != std::string::npos;
+        EXPECT_EQ(on, surfacesAsBreps == 1) << surfacesAsBreps; // only 1 switches it on
+    }
+    EXPECT_EQ(breps.GetSize(), 2ul);
+    for (unsigned long i = 0; i < breps.GetSize(); ++i)
+        delete breps[i];
+    EXPECT_EQ(qxtest::FilesIn(directory), std::vector<std::string>{directory + "/QxKalyxStep.msg"});
+
+    // A fixed log file that cannot be opened stops the read before it starts.
+    std::remove("QxKalyxStep.msg");
+    ASSERT_EQ(mkdir("QxKalyxStep.msg", 0700), 0);
+    breps.ReSet();
+    EXPECT_EQ(QxKalyxStepRead(Context(), kTetrahedron.c_str(), header, nullptr, nullptr, nullptr, &breps, 1, 0,
+                              nullptr),
+              2004);
+    EXPECT_EQ(breps.GetSize(), 0ul);
+    ASSERT_EQ(mkdir("QxKalyxSat.msg", 0700), 0);
+    EXPECT_EQ(QxKalyxSatRead(Context(), "missing.sat", header, nullptr, nullptr, nullptr, &breps, 1, 0, nullptr), 2004);
+    ASSERT_EQ(mkdir("QxKalyxIges.msg", 0700), 0);
+    EXPECT_EQ(qxiges_ReadIges(Context(), "missing.igs", nullptr, 1, nullptr, 1, &breps, 1, 0, nullptr), 2004);
+    rmdir("QxKalyxStep.msg");
+    rmdir("QxKalyxSat.msg");
+    rmdir("QxKalyxIges.msg");
+}

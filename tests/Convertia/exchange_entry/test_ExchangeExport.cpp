@@ -1,0 +1,332 @@
+// The export driver, tolerance discovery and the write entry points.
+
+#include "ExchangeFixtures.h"
+#include "QxKalyxIges.h"
+#include "QxKalyxSat.h"
+#include "QxKalyxStep.h"
+#include "support/KeepLogger.h"
+#include "support/TemporaryDirectoryTest.h"
+
+#include "GkAssembly.h"
+#include "GkAssemblyInstance.h"
+#include "GkAxis2Placement.h"
+
+#include <cmath>
+#include <sstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+GkContext& Context()
+{
+    static GkContext context(1000, 200, 200, 200);
+    return context;
+}
+
+// Records the calls; the answers of each Write come from a queue per kind.
+struct Recorder : QxKalyxExporterInterface {
+    Recorder() : QxKalyxExporterInterface(1e-5) {}
+    long Prelude(QxStdString const&) override { return Note("prelude", prelude); }
+    long Postlude() override { return Note("postlude", 1000); }
+    void SetHeader(QxHeaderInfo const&) override { calls.push_back("header"); }
+    using QxKalyxExporterInterface::WritePoint;
+    long WritePoint(GkVector3d const&, QxStdVector<GkAttribute*> const&) override { return Note("point", 1000); }
+    long WriteCurve(GkCurve const*) override { return Note("curve", Next()); }
+    long WriteBrep(GkBrep const*) override { return Note("brep", Next()); }
+    long WriteAssemblyInstance(GkAssemblyInstance const*) override { return Note("instance", Next()); }
+    long Note(char const* what, long answer)
+    {
+        calls.push_back(what);
+        return answer;
+    }
+    long Next()
+    {
+        if (answers.empty())
+            return 1000;
+        long a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    }
+    std::vector<std::string> calls;
+    std::vector<long> answers;
+    long prelude = 1000;
+};
+
+struct Ticks : QxProgressTrackerInterface {
+    long Heartbeat() override { return 1000; }
+    long StartCountdown(unsigned int steps) override
+    {
+        started = steps;
+        return 1000;
+    }
+    long Tick() override { return ++ticks == abortAt ? 2319 : 1000; }
+    long EndCountdown() override
+    {
+        ++ended;
+        return 1000;
+    }
+    unsigned int started = 99, ticks = 0, abortAt = 0, ended = 0;
+};
+
+std::vector<std::string> Seq(std::initializer_list<char const*> items)
+{
+    return std::vector<std::string>(items.begin(), items.end());
+}
+
+} // namespace
+
+TEST(ExchangeExportDriver, OrderTicksAndTheRememberedProblems)
+{
+    QxHeaderInfo header;
+    GkTA<GkVector3d> points(Context());
+    for (int i = 0; i < 5; ++i)
+        points.Add(GkVector3d(i, 0, 0));
+    GkBSplineCurve* line = nullptr;
+    ASSERT_EQ(GkBSplineCurve::CreateLineSegment(Context(), 3, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), line, 0), 1000);
+    std::unique_ptr<GkBSplineCurve> held(line);
+    GkTA<GkCurve*> curves(Context());
+    curves.Add(line);
+    curves.Add(line);
+    GkTA<GkBrep*> breps(Context());
+    breps.Add(nullptr);
+    breps.Add(nullptr);
+    struct Case {
+        char const* what;
+        std::vector<long> answers;
+        long prelude;
+        unsigned int abortAt;
+        long result;
+        std::vector<std::string> calls;
+        unsigned int ticks;
+    } const cases[] = {
+        {"all good", {}, 1000, 0, 1000,
+         Seq({"prelude", "header", "point", "point", "point", "point", "point", "curve", "curve", "brep", "brep",
+              "postlude"}),
+         4},
+        {"prelude fails", {}, 1077, 0, 1077, Seq({"prelude"}), 0},
+        {"second curve fails", {1000, 1001}, 1000, 0, 1001,
+         Seq({"prelude", "header", "point", "point", "point", "point", "point", "curve", "curve"}), 1},
+        {"problems are remembered", {2352, 1000, 2352}, 1000, 0, 2352,
+         Seq({"prelude", "header", "point", "point", "point", "point", "point", "curve", "curve", "brep", "brep",
+              "postlude"}),
+         4},
+        {"user abort at the second tick", {}, 1000, 2, 2319,
+         Seq({"prelude", "header", "point", "point", "point", "point", "point", "curve", "curve"}), 2},
+    };
+    for (Case const& c : cases) {
+        Recorder exporter;
+        exporter.answers = c.answers;
+        exporter.prelude = c.prelude;
+        Ticks tracker;
+        tracker.abortAt = c.abortAt;
+        EXPECT_EQ(QxKalyxExport(exporter, "x", header, &points, &curves, nullptr, nullptr, &breps, nullptr, &tracker),
+                  c.result)
+            << c.what;
+        EXPECT_EQ(exporter.calls, c.calls) << c.what;
+        EXPECT_EQ(tracker.ticks, c.ticks) << c.what;
+        if (c.prelude == 1000) {
+            EXPECT_EQ(tracker.started, 9u) << c.what; // points count, but never tick
+            EXPECT_EQ(tracker.ended, 1u) << c.what;
+        }
+    }
+    Recorder nothing;
+    EXPECT_EQ(QxKalyxExport(nothing, "x", header, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 1000);
+    EXPECT_EQ(nothing.calls, Seq({"prelude", "header", "postlude"}));
+    // An exporter that takes only B-reps refuses points through the inherited form.
+    struct BrepsOnly : QxKalyxExporterInterface {
+        BrepsOnly() : QxKalyxExporterInterface(1e-5) {}
+        long WriteBrep(GkBrep const*) override { return 1000; }
+    } brepsOnly;
+    EXPECT_EQ(QxKalyxExport(brepsOnly, "x", header, &points, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+              1001);
+    EXPECT_EQ(brepsOnly.WriteMesh(nullptr), 1001);
+}
+
+TEST(ExchangeExportDriver, ToleranceFromOptionsHeaderOrBreps)
+{
+    GkBrep* a = qxtest::SquareFace(Context(), 0, 0.001);
+    GkBrep* b = qxtest::SquareFace(Context(), 1, 0.003);
+    GkTA<GkBrep*> breps(Context());
+    breps.Add(a);
+    breps.Add(b);
+    double const nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        char const* what;
+        double option; // NaN: absent
+        double header; // NaN: absent
+        bool withBreps;
+        double result;
+    } const cases[] = {
+        {"options win", 0.01, 0.5, true, 0.01},
+        {"header next", nan, 0.5, true, 0.5},
+        {"largest B-rep", nan, nan, true, 0.003},
+        {"default", nan, nan, false, 1e-5},
+        {"zero header falls through", nan, 0.0, true, 0.003},
+        {"negative option falls through", -1.0, nan, false, 1e-5},
+        {"infinite header falls through", nan, std::numeric_limits<double>::infinity(), false, 1e-5},
+    };
+    for (Case const& c : cases) {
+        QxExportOptions options;
+        if (!std::isnan(c.option))
+            options.tolerance = c.option;
+        QxHeaderInfo header;
+        if (!std::isnan(c.header))
+            header.SetGlobalTolerance(c.header);
+        double tolerance = -7;
+        EXPECT_EQ(FindTolerance(options, header, nullptr, c.withBreps ? &breps : nullptr, nullptr, 1e-5, tolerance),
+                  1000);
+        EXPECT_EQ(tolerance, c.result) << c.what;
+    }
+    EXPECT_EQ(QxScanTolerances(breps), 0.003);
+
+    // Nested instances multiply their x scales: 2 x 3 x 0.001.
+    GkBrep* inner = qxtest::SquareFace(Context(), 0, 0.001);
+    GkAssembly* bottom = new (Context()) GkAssembly;
+    ASSERT_EQ(bottom->PostInsert(inner), 1000);
+    GkAxis2Placement at;
+    GkAssemblyInstance* three = new (Context()) GkAssemblyInstance(nullptr, bottom, at, 3.0);
+    GkAssembly* top = new (Context()) GkAssembly;
+    ASSERT_EQ(top->PostInsert(three), 1000);
+    GkAssemblyInstance* two = new (Context()) GkAssemblyInstance(nullptr, top, at, 2.0);
+    GkTA<GkAssemblyInstance*> instances(Context());
+    instances.Add(two);
+    double tolerance = 0;
+    QxExportOptions none;
+    QxHeaderInfo empty;
+    FindTolerance(none, empty, nullptr, nullptr, &instances, 1e-5, tolerance);
+    EXPECT_NEAR(tolerance, 0.006, 1e-15);
+    delete two;
+    delete top; // its components stay
+    delete three;
+    delete bottom;
+    delete inner;
+    delete a;
+    delete b;
+}
+
+class ExchangeWrite : public qxtest::InTemporaryDirectory {
+protected:
+    ExchangeWrite() : InTemporaryDirectory("exchange_write", "QxKalyxIges.msg") {}
+};
+
+TEST_F(ExchangeWrite, FailuresLeaveNoFileAndKeepAnExistingOne)
+{
+    qxtest::KeepLogger log;
+    QxHeaderInfo header;
+    QxExportOptions options;
+    // Nothing to write: the creators' frame alone, for STEP.
+    EXPECT_EQ(QxKalyxStepWrite("empty.stp", log, options, header, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr),
+              1000);
+    Made("empty.stp");
+    EXPECT_NE(Read("empty.stp").find("ISO-10303-21;"), std::string::npos);
+    // An unwritable path is the output's failure.
+    EXPECT_NE(QxKalyxStepWrite("no/such/dir/x.stp", log, options, header, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, nullptr),
+              1000);
+    EXPECT_NE(QxKalyxIgesWrite("no/such/dir/x.igs", log, options, header, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, nullptr),
+              1000);
+
+    // A write that fails leaves an existing output as it was, byte for byte:
+    // here the host aborts at the first object.
+    GkBSplineCurve* line = nullptr;
+    ASSERT_EQ(GkBSplineCurve::CreateLineSegment(Context(), 3, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), line, 0), 1000);
+    std::unique_ptr<GkBSplineCurve> held(line);
+    GkTA<GkCurve*> curves(Context());
+    curves.Add(line);
+    Write("kept.stp", "precious\n");
+    Write("kept.igs", "precious\n");
+    Ticks abort;
+    abort.abortAt = 1;
+    EXPECT_NE(QxKalyxStepWrite("kept.stp", log, options, header, nullptr, &curves, nullptr, nullptr, nullptr,
+                               nullptr, &abort),
+              1000);
+    EXPECT_NE(QxKalyxIgesWrite("kept.igs", log, options, header, nullptr, &curves, nullptr, nullptr, nullptr,
+                               nullptr, &abort),
+              1000);
+    EXPECT_EQ(Read("kept.stp"), "precious\n");
+    EXPECT_EQ(Read("kept.igs"), "precious\n");
+    // With an alternate output the named file is never touched.
+    QxExportOptions elsewhere;
+    std::ostringstream text;
+    QxLowLevelAsciiStreamOutput sink(text);
+    elsewhere.outputSink = static_cast<QxLowLevelAsciiOutput*>(&sink);
+    EXPECT_EQ(QxKalyxStepWrite("kept.stp", log, elsewhere, header, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr),
+              1000);
+    EXPECT_EQ(Read("kept.stp"), "precious\n");
+    EXPECT_FALSE(Exists("QxKalyxStep.msg"));
+}
+
+TEST_F(ExchangeWrite, LoggerlessIgesWriteLeavesItsLogHere)
+{
+    Write("QxKalyxIges.msg", std::string(10000, 'x'));
+    EXPECT_EQ(qxiges_WriteIges("out.igs", nullptr, nullptr, nullptr, nullptr, nullptr), 1000);
+    Made("out.igs");
+    std::string const log = Read("QxKalyxIges.msg");
+    EXPECT_LT(log.size(), 10000u); // replaced, not appended to
+    EXPECT_EQ(log.find("xxxx"), std::string::npos);
+    EXPECT_NE(Read("out.igs").find("S      1"), std::string::npos);
+}
+
+TEST_F(ExchangeWrite, SolidsRoundTripThroughEveryFormat)
+{
+    QXTEST_REQUIRE_KERNEL_TO_NEUTRAL(Context());
+    // The tetrahedron of volume 1/6, named and coloured, written as STEP,
+    // IGES and SAT and read back through the entry points.
+    qxtest::KeepLogger log;
+    QxImportOptions readOptions;
+    QxHeaderInfo header;
+    GkTA<GkBrep*> source(Context());
+    std::string const input = std::string(GK_TEST_DATA_DIR) + "/exchange_entry/tetrahedron.stp";
+    ASSERT_EQ(QxKalyxStepRead(Context(), input.c_str(), log, readOptions, header, nullptr, nullptr, nullptr, &source,
+                              nullptr, nullptr),
+              1000);
+    ASSERT_EQ(source.GetSize(), 1ul);
+    std::unique_ptr<GkBrep> solid(source[0]);
+    qxtest::Colour(solid.get(), GkVector3d(1, 0, 0));
+    auto volumeOf = [](GkBrep const* brep) {
+        double area = 0, volume = 0;
+        GkVector3d centroid(0, 0, 0);
+        EXPECT_EQ(brep->ComputeProperties(GkVector3d(0, 0, 0), area, volume, centroid, nullptr, 0, 0, 0, 0, 0), 1000);
+        return volume;
+    };
+    double const volume = volumeOf(solid.get());
+    EXPECT_NEAR(volume, 1.0 / 6.0, 1e-9);
+    QxExportOptions options;
+    QxHeaderInfo empty;
+    ASSERT_EQ(QxKalyxStepWrite("r.stp", log, options, empty, nullptr, nullptr, nullptr, nullptr, &source, nullptr,
+                               nullptr),
+              1000);
+    ASSERT_EQ(QxKalyxIgesWrite("r.igs", log, options, empty, nullptr, nullptr, nullptr, nullptr, &source, nullptr,
+                               nullptr),
+              1000);
+    ASSERT_EQ(QxKalyxSatWrite("r.sat", log, options, empty, nullptr, nullptr, nullptr, nullptr, &source, nullptr,
+                              nullptr),
+              1000);
+    for (char const* name : {"r.stp", "r.igs", "r.sat"}) {
+        Made(name);
+        GkTA<GkBrep*> back(Context());
+        std::string const file(name);
+        long const status =
+            file == "r.stp"   ? QxKalyxStepRead(Context(), name, log, readOptions, header, nullptr, nullptr, nullptr,
+                                                &back, nullptr, nullptr)
+            : file == "r.igs" ? QxKalyxIgesRead(Context(), name, log, readOptions, header, nullptr, nullptr, nullptr,
+                                                &back, nullptr, nullptr)
+                              : QxKalyxSatRead(Context(), name, log, readOptions, header, nullptr, nullptr, nullptr,
+                                               &back, nullptr, nullptr);
+        EXPECT_EQ(status, 1000) << name;
+        ASSERT_EQ(back.GetSize(), 1ul) << name;
+        std::unique_ptr<GkBrep> read(back[0]);
+        EXPECT_NEAR(volumeOf(read.get()), volume, 1e-9 * volume) << name;
+        // The colour comes back on the solid or on its faces.
+        GkAttribute* colour = read->FindAttribute(100);
+        EXPECT_TRUE((colour && static_cast<GkVector3dAttribute*>(colour)->GetValue() == GkVector3d(1, 0, 0)) ||
+                    qxtest::FirstFaceColour(read.get()) == GkVector3d(1, 0, 0))
+            << name;
+    }
+    EXPECT_FALSE(Exists("QxKalyxIges.msg"));
+}
