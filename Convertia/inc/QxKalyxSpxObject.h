@@ -25,6 +25,8 @@ class GkAssembly;
 class GkBrep;
 class GkBrepData;
 class GkAttribute;
+class GkAttributeData;
+class GkAObject;
 class QxSpxShell;
 class QxSpxSolidComponents;
 class GkContext;
@@ -163,6 +165,31 @@ public:
     // A manifold or open-shell neutral B-rep as one kernel B-rep.
     long ConvertBrep(QxSpxBrep const* brep, GkBrep*& result);
 
+    // Neutral properties into kernel attributes made in the converter's
+    // context. Kinds without a kernel form give no attribute and 1000.
+    long ConvertAttribute(QxSpxAttribute const* attribute, GkAttribute*& result);
+    long ConvertColorAttribute(QxSpxColor const* attribute, GkAttribute*& result);
+    long ConvertNameAttribute(QxSpxNameProperty const* attribute, GkAttribute*& result);
+    long ConvertCommentAttribute(QxSpxCommentProperty const* attribute, GkAttribute*& result);
+    long ConvertTransformAttribute(QxSpxTransformProperty const* attribute, GkAttribute*& result);
+    long ConvertLevelAttribute(QxSpxLevel const* attribute, GkAttribute*& result);
+    long ConvertDoublesAttribute(QxSpxDoublesProperty const* attribute, GkAttribute*& result);
+    long ConvertLabelAttribute(QxSpxLabel const* attribute, GkAttribute*& result);
+    long ConvertLineWeightAttribute(QxSpxLineWeight const* attribute, GkAttribute*& result);
+    long ConvertLineFontAttribute(QxSpxLineFont const* attribute, GkAttribute*& result);
+    long ConvertBlankedAttribute(QxSpxBlankedProperty const* attribute, GkAttribute*& result);
+    long ConvertIdAttribute(QxSpxIdProperty const* attribute, GkAttribute*& result);
+    long ConvertPlaneDisplaySizeAttribute(QxSpxPlaneDisplaySize const* attribute, GkAttribute*& result);
+    long ConvertExplodedAttribute(QxSpxExplodedProperty const* attribute, GkAttribute*& result);
+    long ConvertAnnotationAttribute(QxSpxAnnotationProperty const* attribute, GkAttribute*& result);
+    long ConvertFaceNumberAttribute(QxSpxFaceNumberProperty const* attribute, GkAttribute*& result);
+    long ConvertRevitIntegersAttribute(QxSpxRevitIntegerProperties const* attribute, GkAttribute*& result);
+    // A chain of properties onto a kernel object, or appended to a list; the
+    // first failure stops the chain, what was added stays added.
+    long ConvertAttributes(QxSpxAttribute const* chain, GkAObject* object);
+    long ConvertAttributes(QxSpxObject const* neutral, GkAObject* object);
+    long ConvertAttributes(QxSpxAttribute const* chain, QxStdVector<GkAttribute*>& attributes);
+
     QxSpxObjectToKalyx(QxSpxObjectToKalyx const&) = delete;
     QxSpxObjectToKalyx& operator=(QxSpxObjectToKalyx const&) = delete;
 
@@ -194,6 +221,11 @@ public:
     long ConvertVertex(std::uint32_t vertex, double tolerance, unsigned long& index);
     // Tolerances are only ever raised.
     long FixVertexTolerance(unsigned long vertex, double tolerance);
+    // The attribute side of the image: each attribute goes into the image's
+    // table and its index into the element's list.
+    long AddAttribute(GkAttribute* attribute, GkAttributeData& data);
+    long Markup(unsigned index, GkAttributeData& data);
+    long ConvertAttributes(QxSpxAttribute const* chain, GkAttributeData& data);
 
     QxKalyxShellConvertor(QxKalyxShellConvertor const&) = delete;
     QxKalyxShellConvertor& operator=(QxKalyxShellConvertor const&) = delete;
@@ -207,6 +239,12 @@ private:
     QxStdMap<std::uint32_t, unsigned long> m_Edges;
     QxStdMap<std::uint32_t, unsigned long> m_Vertices;
     bool m_bMarkup;
+    // The index lists made for a record not yet in the image; once the record
+    // is added the image owns them.
+    QxStdVector<GkTA<unsigned long>*> m_IndexLists;
+    // Set once the kernel has been given the table: its attributes then
+    // belong to the B-rep's elements.
+    bool m_bAttributesHandedOver;
 };
 
 // Links the edgeuses of each edge of an image into its radial list; an edge
@@ -309,5 +347,11 @@ private:
     QxAbstractMessageLogger& m_rLogger;
     QxKalyxReceptacleInterface& m_rReceptacle;
 };
+
+// The neutral object's major type as attribute 9515 of the kernel object.
+long AddTypeAttribute(QxSpxObject const* neutral, GkAObject* object);
+// The name of a neutral object; a B-rep without one borrows that of the only
+// face of its only open shell.
+long GetName(QxSpxObject const* neutral, QxStdString& name);
 
 #endif

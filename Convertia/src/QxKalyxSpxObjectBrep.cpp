@@ -40,11 +40,21 @@ QxKalyxShellConvertor::QxKalyxShellConvertor(QxSpxObjectToKalyx& converter, QxSp
       m_rStore(store),
       m_pImage(new (converter.GetContext()) GkBrepData(1)),
       m_Attributes(converter.GetContext()),
-      m_bMarkup(false)
+      m_bMarkup(false),
+      m_bAttributesHandedOver(false)
 {
 }
 
-QxKalyxShellConvertor::~QxKalyxShellConvertor() { delete m_pImage; }
+QxKalyxShellConvertor::~QxKalyxShellConvertor()
+{
+    delete m_pImage;
+    for (std::uint32_t i = 0; i < m_IndexLists.size(); ++i)
+        delete m_IndexLists[i];
+    // Until the kernel has built the B-rep the attributes have no users.
+    if (!m_bAttributesHandedOver)
+        for (unsigned long i = 0; i < m_Attributes.GetSize(); ++i)
+            delete m_Attributes[i];
+}
 
 long QxKalyxShellConvertor::ConvertVertex(std::uint32_t vertex, double tolerance, unsigned long& index)
 {
@@ -58,7 +68,10 @@ long QxKalyxShellConvertor::ConvertVertex(std::uint32_t vertex, double tolerance
     GkVertexData record;
     record.m_Point = GkVector3d(p.x, p.y, p.z);
     record.m_dTolerance = tolerance;
+    if (m_bMarkup)
+        MY_CHECK(Markup(vertex, record));
     index = m_pImage->m_pVertices->Add(record);
+    m_IndexLists.clear();
     m_Vertices[vertex] = index;
     MY_CHECK(QxFOIsOkay(m_Vertices));
     return 1000;
@@ -96,7 +109,10 @@ long QxKalyxShellConvertor::ConvertEdge(std::uint32_t edge, double tolerance, un
     record.m_Interval = curve->GetNaturalInterval();
     MY_CHECK(ConvertVertex(source->p_start_vertex, record.m_dTolerance, record.m_ulStartVertex));
     MY_CHECK(ConvertVertex(source->p_end_vertex, record.m_dTolerance, record.m_ulEndVertex));
+    if (m_bMarkup)
+        MY_CHECK(Markup(edge, record));
     index = m_pImage->m_pEdges->Add(record);
+    m_IndexLists.clear();
     m_Edges[edge] = index;
     MY_CHECK(QxFOIsOkay(m_Edges));
     return 1000;
@@ -185,7 +201,9 @@ long QxKalyxShellConvertor::ConvertFace(std::uint32_t face, unsigned long& index
     for (std::uint32_t i = 0; i < loops.size(); ++i)
         MY_CHECK(ConvertLoop(loops[i], nurbsParameterisation, record.m_dTolerance));
     record.m_ulLoopCount = loops.size();
+    MY_CHECK(ConvertAttributes(source->p_attributes.get(), record));
     index = m_pImage->m_pFaces->Add(record);
+    m_IndexLists.clear();
     m_Faces[face] = index;
     MY_CHECK(QxFOIsOkay(m_Faces));
     return 1000;
@@ -214,7 +232,9 @@ long QxKalyxShellConvertor::ConvertShell(QxSpxShell const* shell, bool twoSided,
         }
     }
     record.m_ulFaceuseCount = count;
+    MY_CHECK(ConvertAttributes(shell->GetFirstAttribute(), record));
     m_pImage->m_pShells->Add(record);
+    m_IndexLists.clear();
     return 1000;
 }
 
@@ -337,6 +357,9 @@ long QxKalyxShellConvertor::ConvertBrep(QxSpxBrep const* brep, GkBrep*& result)
     if (!made.get())
         return my_Report(1002, __LINE__);
     made->SetTolerance(tolerance);
+    // From here the kernel may have given attributes to elements, which
+    // then delete them: the convertor lets go of the table whatever comes.
+    m_bAttributesHandedOver = true;
     MY_CHECK(made->MakeTopologyFromData(m_pImage, m_Attributes, 0, 1));
     GkTA<GkFace*> newFaces(context);
     // A face that circles a periodic surface without touching its seam (a
@@ -359,6 +382,7 @@ long QxKalyxShellConvertor::ConvertBrep(QxSpxBrep const* brep, GkBrep*& result)
     MY_CHECK(QxKalyxTrimmingTools::AdjustBrepTolerance(made.get()));
     MY_CHECK(made->ValidatePointers());
     MY_CHECK(made->FindAndSetInfiniteRegion(nullptr));
+    MY_CHECK(m_rConverter.ConvertAttributes(brep, made.get()));
     result = made.release();
     return 1000;
 }

@@ -74,6 +74,11 @@ long QxSpxObjectToKalyx::ConvertCurve(int dimension, QxSpxCurve const* neutral,
                                                      piece);
         if (status != 1000)
             return my_Report(status, __LINE__);
+        status = ConvertAttributes(neutral, piece);
+        if (status != 1000) {
+            delete piece;
+            return my_Report(status, __LINE__);
+        }
         curves.push_back(piece);
         status = QxFOIsOkay(curves);
         if (status != 1000) {
@@ -105,6 +110,11 @@ long QxSpxObjectToKalyx::ConvertCurve(int dimension, QxSpxCurve const* neutral, 
     status = GkBSplineCurve::CreateFromSpxResult(m_rContext, static_cast<unsigned long>(dimension), record, made);
     if (status != 1000)
         return my_Report(status, __LINE__);
+    status = ConvertAttributes(neutral, made);
+    if (status != 1000) {
+        delete made;
+        return my_Report(status, __LINE__);
+    }
     result = made;
     return 1000;
 }

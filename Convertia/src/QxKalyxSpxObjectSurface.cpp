@@ -95,6 +95,8 @@ long QxSpxObjectToKalyx::ConvertSurface(QxSpxSurface const* surface, bool keepPa
     if (!made)
         return my_Report(1002, __LINE__);
     status = QxValidateSurface(made);
+    if (status == 1000)
+        status = ConvertAttributes(surface, made);
     if (status != 1000) {
         delete made;
         return my_Report(status, __LINE__);
@@ -142,6 +144,9 @@ long QxSpxObjectToKalyx::ConvertSurface(QxSpxSurface const* surface, GkBrep*& re
         if (status != 1000)
             return my_Report(status, __LINE__);
     }
+    status = ConvertAttributes(surface, brep.get());
+    if (status != 1000)
+        return my_Report(status, __LINE__);
     result = brep.release();
     return 1000;
 }

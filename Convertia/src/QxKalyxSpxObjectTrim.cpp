@@ -277,7 +277,9 @@ long QxSpxObjectToKalyx::ConvertTrimmedSurface(QxSpxTrimmedSurface const* trimme
     if (status != 1000)
         return my_Report(status, __LINE__);
     QxStdAutoPtr<GkBrep> held(made);
-    status = made->ValidatePointers();
+    status = ConvertAttributes(trimmed, made);
+    if (status == 1000)
+        status = made->ValidatePointers();
     if (status != 1000)
         return my_Report(status, __LINE__);
     result = held.release();
