@@ -12,6 +12,8 @@
 #include "QxStdVector.h"
 #include "QxTranslatorGeneric.h"
 
+#include "GkCurve.h"
+#include "GkExtent1d.h"
 #include "GkTArray.h"
 #include "GkVector3d.h"
 
@@ -21,10 +23,20 @@ struct stacks;
 class GkAxis2Placement;
 class GkBSplineCurve;
 class GkBSplineSurface;
+struct point;
 class GkAssembly;
 class GkBrep;
 class GkBrepData;
 class GkAttribute;
+class QxAnalyticSurface;
+class QxBlendSupportBase;
+class QxSpxBlendSupportBase;
+class QxSpxBlendSurface;
+class QxSpx3DTrimmedCurve;
+class QxSpxCurveOnSurface;
+class QxSpxIntersectionCurve;
+class QxSpxPlane;
+template <class T> class QxStdAutoPtr;
 class GkAttributeData;
 class GkAObject;
 class QxSpxShell;
@@ -190,6 +202,65 @@ public:
     long ConvertAttributes(QxSpxObject const* neutral, GkAObject* object);
     long ConvertAttributes(QxSpxAttribute const* chain, QxStdVector<GkAttribute*>& attributes);
 
+    // 3D trimmed curves: the base curve cut between the points nearest the
+    // trimming points; pieces are appended.
+    long ConvertTrimmedCurve(int dimension, QxSpx3DTrimmedCurve const* curve, QxStdVector<GkBSplineCurve*>& curves);
+    long TrimCurve(GkBSplineCurve const* curve, GkVector3d const& start, GkVector3d const& end, double tolerance,
+                   QxStdVector<GkBSplineCurve*>& curves);
+    long TrimAroundClosedCurve(GkBSplineCurve const* curve, double tolerance, double start, double end,
+                               QxStdVector<GkBSplineCurve*>& curves);
+    // Joins the pieces into the first, which becomes the result; the others
+    // are deleted whatever happens.
+    long CombineCurves(QxStdVector<GkBSplineCurve*>& pieces, GkBSplineCurve*& result);
+
+    // Curves on surfaces and intersection curves.
+    bool CanConvertCurveOnSurface(QxSpxCurveOnSurface const* curve);
+    long ConvertCurveOnSurface(int dimension, QxSpxCurveOnSurface const* curve, QxStdVector<GkBSplineCurve*>& curves);
+    long LiftCurvesOnsurface(QxSpxCurve const* uvCurve, GkSurface const* surface, double tolerance,
+                             QxStdVector<GkBSplineCurve*>& curves);
+    long ConvertIntersectionCurve(int dimension, QxSpxIntersectionCurve const* curve,
+                                  QxStdVector<GkBSplineCurve*>& curves);
+    long ConvertAnalyticIntersectionCurveInternal(int dimension, QxSpxIntersectionCurve const* curve,
+                                                  GkBSplineCurve*& result);
+    long CheckForExactIntersection(int dimension, QxSpxPlane const* plane, QxAnalyticSurface const& planeForm,
+                                   QxSpxSurface const* other, QxAnalyticSurface const& otherForm,
+                                   QxStdVector<GkVector3d> const& chart, GkBSplineCurve*& result);
+    long ConvertIntersectionCurveInternal(int dimension, QxSpxIntersectionCurve const* curve, bool pipe,
+                                          GkBSplineCurve*& result);
+    long IntersectionCurveSetup(int dimension, QxSpxIntersectionCurve const* curve, bool pipe,
+                                QxStdAutoPtr<GkSurface>& first, QxStdAutoPtr<GkSurface>& second,
+                                QxStdVector<GkVector3d>& chart);
+    long IntersectionCurveSurfaceSetup(QxSpxSurface const* surface, QxStdVector<GkVector3d> const& chart, bool pipe,
+                                       QxStdAutoPtr<GkSurface>& result);
+    long IntersectionChartSetup(QxSpxIntersectionCurve const* curve, QxStdVector<GkVector3d>& chart);
+
+    // Blend surfaces rebuilt by rolling a ball along the spine between the
+    // two supports; one surface per call is added to the array.
+    long ConvertBlendSupport(GkBSplineCurve const* spine, double offset, QxSpxBlendSupportBase const* support,
+                             double tolerance, double fitTolerance, bool analytic,
+                             QxStdAutoPtr<QxBlendSupportBase>& result);
+    long ConvertBlendSupportSurface(GkBSplineCurve const* spine, double offset, QxSpxBlendSupportBase const* support,
+                                    double tolerance, double fitTolerance, bool analytic,
+                                    QxStdAutoPtr<QxBlendSupportBase>& result);
+    long ConvertSurfaceInternal(QxSpxBlendSurface const* blend, GkTA<GkBSplineSurface*>& surfaces);
+    long ConvertSurface(QxSpxBlendSurface const* blend, GkTA<GkBSplineSurface*>& surfaces);
+    long ConvertSurface(QxSpxBlendSurface const* blend, GkBrep*& result);
+    // The rebuilt surface nearest the current vertices reference.
+    long ConvertSurface(QxSpxBlendSurface const* blend, GkSurface*& result);
+    // The rail of the blend along which the curve from start to end runs.
+    long MakeCurveFromRail(QxSpxBlendSurface const* blend, GkBSplineCurve const* spine, GkVector3d const& start,
+                           GkVector3d const& end, double startU, double endU, QxStdVector<point> const& chart,
+                           double tolerance, QxStdVector<GkBSplineCurve*>& curves);
+    long MakeCurveFromRailInternal(QxSpxBlendSurface const* blend, GkBSplineCurve const* spine,
+                                   GkVector3d const& start, GkVector3d const& end, double startU, double endU,
+                                   QxStdVector<point> const& chart, double tolerance,
+                                   QxStdVector<GkBSplineCurve*>& curves);
+
+    // Pipes and curves on blends.
+    long MakePipeSurface(QxSpxCurve const* spine, double radius, GkSurface*& result);
+    long ConvertTrimmedCurveOnBlend(unsigned int dimension, QxSpx3DTrimmedCurve const* curve,
+                                    QxStdVector<GkBSplineCurve*>& curves);
+
     QxSpxObjectToKalyx(QxSpxObjectToKalyx const&) = delete;
     QxSpxObjectToKalyx& operator=(QxSpxObjectToKalyx const&) = delete;
 
@@ -353,5 +424,107 @@ long AddTypeAttribute(QxSpxObject const* neutral, GkAObject* object);
 // The name of a neutral object; a B-rep without one borrows that of the only
 // face of its only open shell.
 long GetName(QxSpxObject const* neutral, QxStdString& name);
+
+// ---------------------------------------------------------------------------
+// Curves on surfaces and intersection curves
+// ---------------------------------------------------------------------------
+
+// Moves a vector's contents aside for its scope and puts them back after;
+// what was added meanwhile is dropped.
+template <class T> class QxVectorSaver {
+public:
+    explicit QxVectorSaver(QxStdVector<T>& vector) : m_rVector(vector), m_Saved(vector)
+    {
+        QxFOIsOkay(m_Saved);
+        m_rVector.clear();
+    }
+    ~QxVectorSaver()
+    {
+        m_rVector = m_Saved;
+        QxFOIsOkay(m_rVector);
+    }
+
+    QxVectorSaver(QxVectorSaver const&) = delete;
+    QxVectorSaver& operator=(QxVectorSaver const&) = delete;
+
+private:
+    QxStdVector<T>& m_rVector;
+    QxStdVector<T> m_Saved;
+};
+
+// True (singular) when the parameter-space curve maps to one model point.
+long SingularUVCurve(GkSurface const* surface, double tolerance, GkBSplineCurve const* uvCurve, bool& singular);
+long SanityCheckLiftedCurve(QxSpxCurveOnSurface const* curve, QxStdVector<GkBSplineCurve*> const& pieces,
+                            unsigned int first, double tolerance, bool& ok, double& error);
+// A cubic through 101 evaluations of the curve on the surface.
+long ApproximateCurveOnSurface(GkContext const& context, int dimension, QxSpxCurveOnSurface const* curve,
+                               QxStdVector<GkBSplineCurve*>& curves);
+long ExtendSurfaceForIntersection(GkContext const& context, GkSurface const* surface, double tolerance,
+                                  QxStdVector<GkVector3d> const& chart, QxStdAutoPtr<GkSurface>& result);
+// The surface extended at its four sides by the given amounts; a copy when all are 0.
+long ExtendSurface(GkContext const& context, GkBSplineSurface const* surface, double uStart, double uEnd,
+                   double vStart, double vEnd, QxStdAutoPtr<GkSurface>& result);
+long GetSamplePoints(QxSpxCurve const* curve, QxStdVector<GkVector3d>& points);
+long DoesCurveOrientationMatchChart(GkBSplineCurve const* curve, QxStdVector<point> const& chart, bool& reversed);
+
+// A kernel curve that evaluates a borrowed neutral curve, so that the
+// kernel's generic algorithms can approximate it. Hosts are built against
+// the kernel curve's slot order: the overrides are the destructors,
+// GetType, IsKindOf, Dump, Copy, Evaluate, EvaluatePoint, GetDegree,
+// GetKnots and GetNaturalInterval.
+class QxKalyxCurveInternalSpx : public GkCurve {
+public:
+    QxKalyxCurveInternalSpx(unsigned long dimension, QxSpxCurve const* curve);
+    QxKalyxCurveInternalSpx(QxKalyxCurveInternalSpx const& other);
+    virtual ~QxKalyxCurveInternalSpx();
+
+    virtual long GetType() const;
+    virtual int IsKindOf(long id) const;
+    virtual void Dump() const;
+    virtual long Copy(GkContext const& context, GkCurve*& copy) const;
+    virtual long Evaluate(double t, unsigned long derivatives, int leftEval, GkVector3d* out) const;
+    virtual long EvaluatePoint(double t, GkVector3d& point) const;
+    virtual unsigned long GetDegree() const;
+    virtual long GetKnots(GkTA<double>& knots, GkTA<unsigned long>* multiplicities) const;
+    virtual GkExtent1d GetNaturalInterval() const;
+
+    QxKalyxCurveInternalSpx& operator=(QxKalyxCurveInternalSpx const&) = delete;
+
+private:
+    QxSpxCurve const* m_pCurve;
+};
+
+// ---------------------------------------------------------------------------
+// Pipe surfaces and curves on blends
+// ---------------------------------------------------------------------------
+
+// The spine and ball radius of a blend surface; no spine for anything else,
+// a wrapped blend included. Always 1000.
+long GetBlendSurfacePipe(QxSpxSurface const* surface, QxSpxCurve const*& spine, double& radius);
+bool IsCurveOnBlend(QxSpxCurve const* curve);
+bool IsChartedCurveOnBlend(QxSpxCurve const* curve);
+
+// ---------------------------------------------------------------------------
+// Blend surface reconstruction
+// ---------------------------------------------------------------------------
+
+long ConstRadiusBlending(GkContext const& context, GkBSplineCurve const* spine, double radius,
+                         QxBlendSupportBase const& first, QxBlendSupportBase const& second, double tolerance,
+                         QxSkinningAlgorithm algorithm, GkBSplineSurface*& result);
+long ConstRadiusBlendingInternal(GkContext const& context, GkBSplineCurve const* spine, double radius,
+                                 QxBlendSupportBase const& first, QxBlendSupportBase const& second, double tolerance,
+                                 bool ownSkinning, GkBSplineSurface*& result);
+// 1e50 for a point the curve cannot take; always 1000.
+long DistanceToCurve(GkBSplineCurve const* curve, GkVector3d const& point, double tolerance, double& distance);
+// The offset of the surface on the side of the spine; the distance is
+// negated when only the other side holds it. Exported.
+long QxGetProperOffsetSurface(GkContext const& context, GkSurface* surface, GkBSplineCurve const* spine,
+                              double& distance, double tolerance, GkSurface*& result);
+long QxGetProperOffsetSurface(GkContext const& context, GkSurface* surface, GkBSplineCurve const* spine,
+                              double& distance, double tolerance, double fraction, GkSurface*& result);
+// Cuts a cone support that holds its apex back to the nappe the ball touches.
+long ImproveIfCone(QxSpxSurface* surface, GkBSplineCurve const* spine, double offset);
+// Straight within the outside library's own judgement: degree 1, two points.
+bool QxIsStraight(QxSpxCurve const* curve);
 
 #endif
