@@ -256,6 +256,11 @@ public:
                                    QxStdVector<point> const& chart, double tolerance,
                                    QxStdVector<GkBSplineCurve*>& curves);
 
+    // A twin of the trimmed surface whose loops are the parameter-space loops
+    // laid on the surface as model-space curves.
+    long ConvertTrimmedSurfaceFromParameterToModel(QxSpxTrimmedSurface const* trimmedSurface, stacks* workspace,
+                                                   QxStdAutoPtr<QxSpxTrimmedSurface>& twin);
+
     // Pipes and curves on blends.
     long MakePipeSurface(QxSpxCurve const* spine, double radius, GkSurface*& result);
     long ConvertTrimmedCurveOnBlend(unsigned int dimension, QxSpx3DTrimmedCurve const* curve,

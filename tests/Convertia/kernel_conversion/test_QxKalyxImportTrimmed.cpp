@@ -2,6 +2,7 @@
 #include "RecordingReceptacle.h"
 #include "support/KeepLogger.h"
 #include "support/NeutralTestSupport.h"
+#include "QxSpxSurface.h"
 
 #include "GkBrep.h"
 #include "GkFace.h"
@@ -120,4 +121,52 @@ TEST_F(TrimmedImport, TrimmedSurfaceWithoutUsableLoopsIsReported)
     logger.messages.clear();
     EXPECT_EQ(importer.ReportCounts(), 1000);
     EXPECT_EQ(logger.AtSeverity(7).at(4), "Trimmed Surfaces:       2 found       1 created       1 failed");
+}
+
+namespace {
+
+// The plane z = 0 over [0, 2] x [0, 3], parameterised like the xy plane but
+// without a NURBS parameterisation of its own.
+QxSpxPlane* BoundedPlane()
+{
+    QxCoordinateSystem system;
+    EXPECT_EQ(system.SetSystem(neutral_test::P(0, 0, 0), neutral_test::P(1, 0, 0), neutral_test::P(0, 1, 0),
+                               neutral_test::P(0, 0, 1)),
+              1000);
+    QxSpxPlane* plane = new QxSpxPlane;
+    EXPECT_EQ(plane->SetPlane(system, 0.0, 2.0, 0.0, 3.0, 1.0), 1000);
+    return plane;
+}
+
+} // namespace
+
+TEST_F(TrimmedImport, ParameterLoopsAloneAreLaidOnTheSurfaceAsModelLoops)
+{
+    QxSpxImporterToKalyxReceptacle importer(context, logger, receptacle, nullptr);
+    ASSERT_EQ(importer.PassTolerance(1e-6), 1000);
+    QxSpxTrimmedSurface onPlane(BoundedPlane(), true);
+    ASSERT_EQ(onPlane.AddOuterTrimLoop(
+                  new QxSpxTrimLoop(nullptr, Polygon({{0.5, 0.5, 0}, {1.5, 0.5, 0}, {1.5, 2.5, 0}, {0.5, 2.5, 0}}), 0,
+                                    true),
+                  true),
+              1000);
+    // An offset surface evaluates points but no derivatives: its parameter
+    // loops cannot be laid on it, and it has no usable loops.
+    QxStdAutoPtr<QxSpxPlane> base(BoundedPlane());
+    QxSpxOffsetSurface* offset = new QxSpxOffsetSurface;
+    ASSERT_EQ(offset->Create(base.get(), 1.0), 1000);
+    QxSpxTrimmedSurface onOffset(offset, true);
+    ASSERT_EQ(onOffset.AddOuterTrimLoop(
+                  new QxSpxTrimLoop(nullptr, Polygon({{0.5, 0.5, 0}, {1.5, 0.5, 0}, {1.5, 2.5, 0}, {0.5, 2.5, 0}}), 0,
+                                    true),
+                  true),
+              1000);
+    EXPECT_EQ(importer.PassTrimmedSurface(id, &onPlane), 1000);
+    EXPECT_EQ(importer.PassTrimmedSurface(id, &onOffset), 1000);
+    ASSERT_EQ(receptacle.breps.size(), 1u);
+    EXPECT_EQ(receptacle.breps[0]->ValidatePointers(), 1000);
+    EXPECT_NEAR(Area(receptacle.breps[0]), 2.0, 1e-6);
+    ASSERT_EQ(receptacle.exceptions.size(), 1u);
+    EXPECT_EQ(receptacle.exceptions[0].kind, 6);
+    EXPECT_EQ(receptacle.exceptions[0].status, 2313);
 }
