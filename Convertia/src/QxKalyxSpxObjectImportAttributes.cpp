@@ -2,6 +2,7 @@
 // indexed B-rep image.
 
 #include "QxKalyxSpxObject.h"
+#include "QxKalyxSpxObjectInternal.h"
 
 #include "QxCommon.h"
 
@@ -15,20 +16,14 @@
 
 namespace {
 
-long my_Report(long code, int line)
-{
-    gkos_ErrorMessage(code, "QxKalyxSpxObject", line, (unsigned short const*)0);
-    return code;
-}
-
 // Hands out a made attribute when its value was set, else deletes it.
 long my_HandOut(GkAttribute* made, long status, GkAttribute*& result, int line)
 {
     if (!made)
-        return my_Report(1002, line);
+        return QxKalyxSpxReport(1002, line);
     if (status != 1000) {
         delete made;
-        return my_Report(status, line);
+        return QxKalyxSpxReport(status, line);
     }
     result = made;
     return 1000;
@@ -38,6 +33,15 @@ long my_HandOut(GkAttribute* made, long status, GkAttribute*& result, int line)
 long my_Mark(GkContext const& context, unsigned long number, long value, GkAttribute*& result, int line)
 {
     return my_HandOut(new (context) GkLongAttribute(number, value, GkAttributeBehaviorType(0)), 1000, result, line);
+}
+
+// An exchange attribute of the number whose value is set from the values.
+template <class A, class... V>
+long my_Make(GkContext const& context, unsigned long number, GkAttribute*& result, int line, V const&... values)
+{
+    result = nullptr;
+    A* made = new (context) A(number, GkAttributeBehaviorType(0));
+    return my_HandOut(made, made ? made->SetValue(values...) : 1002, result, line);
 }
 
 template <class T>
@@ -58,16 +62,12 @@ long QxSpxObjectToKalyx::ConvertColorAttribute(QxSpxColor const* a, GkAttribute*
 
 long QxSpxObjectToKalyx::ConvertNameAttribute(QxSpxNameProperty const* a, GkAttribute*& result)
 {
-    result = nullptr;
-    QxKalyxStringAttribute* made = new (m_rContext) QxKalyxStringAttribute(9501, GkAttributeBehaviorType(0));
-    return my_HandOut(made, made ? made->SetValue(a->GetName()) : 1002, result, __LINE__);
+    return my_Make<QxKalyxStringAttribute>(m_rContext, 9501, result, __LINE__, a->GetName());
 }
 
 long QxSpxObjectToKalyx::ConvertCommentAttribute(QxSpxCommentProperty const* a, GkAttribute*& result)
 {
-    result = nullptr;
-    QxKalyxStringAttribute* made = new (m_rContext) QxKalyxStringAttribute(9502, GkAttributeBehaviorType(0));
-    return my_HandOut(made, made ? made->SetValue(a->GetComment()) : 1002, result, __LINE__);
+    return my_Make<QxKalyxStringAttribute>(m_rContext, 9502, result, __LINE__, a->GetComment());
 }
 
 long QxSpxObjectToKalyx::ConvertTransformAttribute(QxSpxTransformProperty const* a, GkAttribute*& result)
@@ -87,32 +87,22 @@ long QxSpxObjectToKalyx::ConvertTransformAttribute(QxSpxTransformProperty const*
 
 long QxSpxObjectToKalyx::ConvertLevelAttribute(QxSpxLevel const* a, GkAttribute*& result)
 {
-    result = nullptr;
-    QxKalyxLongsAttribute* made = new (m_rContext) QxKalyxLongsAttribute(9503, GkAttributeBehaviorType(0));
-    return my_HandOut(made, made ? made->SetValue(a->GetLevels()) : 1002, result, __LINE__);
+    return my_Make<QxKalyxLongsAttribute>(m_rContext, 9503, result, __LINE__, a->GetLevels());
 }
 
 long QxSpxObjectToKalyx::ConvertDoublesAttribute(QxSpxDoublesProperty const* a, GkAttribute*& result)
 {
-    result = nullptr;
-    QxKalyxIgesDoublesAttribute* made =
-        new (m_rContext) QxKalyxIgesDoublesAttribute(9504, GkAttributeBehaviorType(0));
-    return my_HandOut(made, made ? made->SetValue(a->GetForm(), a->GetDoubles()) : 1002, result, __LINE__);
+    return my_Make<QxKalyxIgesDoublesAttribute>(m_rContext, 9504, result, __LINE__, a->GetForm(), a->GetDoubles());
 }
 
 long QxSpxObjectToKalyx::ConvertLabelAttribute(QxSpxLabel const* a, GkAttribute*& result)
 {
-    result = nullptr;
-    QxKalyxStringAndIntAttribute* made =
-        new (m_rContext) QxKalyxStringAndIntAttribute(9506, GkAttributeBehaviorType(0));
-    return my_HandOut(made, made ? made->SetValue(a->GetLabel(), a->GetSubscript()) : 1002, result, __LINE__);
+    return my_Make<QxKalyxStringAndIntAttribute>(m_rContext, 9506, result, __LINE__, a->GetLabel(), static_cast<long>(a->GetSubscript()));
 }
 
 long QxSpxObjectToKalyx::ConvertLineWeightAttribute(QxSpxLineWeight const* a, GkAttribute*& result)
 {
-    result = nullptr;
-    QxKalyxDoubleAttribute* made = new (m_rContext) QxKalyxDoubleAttribute(9507, GkAttributeBehaviorType(0));
-    return my_HandOut(made, made ? made->SetValue(a->GetLineWeight()) : 1002, result, __LINE__);
+    return my_Make<QxKalyxDoubleAttribute>(m_rContext, 9507, result, __LINE__, a->GetLineWeight());
 }
 
 long QxSpxObjectToKalyx::ConvertLineFontAttribute(QxSpxLineFont const* a, GkAttribute*& result)
@@ -134,12 +124,12 @@ long QxSpxObjectToKalyx::ConvertIdAttribute(QxSpxIdProperty const* a, GkAttribut
     if (a->GetId()) {
         long status = a->GetId()->MakeCopy(copy);
         if (status != 1000)
-            return my_Report(status, __LINE__);
+            return QxKalyxSpxReport(status, __LINE__);
     }
     QxKalyxIdAttribute* made = new (m_rContext) QxKalyxIdAttribute(9511, GkAttributeBehaviorType(0));
     if (!made) {
         delete copy;
-        return my_Report(1002, __LINE__);
+        return QxKalyxSpxReport(1002, __LINE__);
     }
     made->SetId(copy);
     result = made;
@@ -148,9 +138,7 @@ long QxSpxObjectToKalyx::ConvertIdAttribute(QxSpxIdProperty const* a, GkAttribut
 
 long QxSpxObjectToKalyx::ConvertPlaneDisplaySizeAttribute(QxSpxPlaneDisplaySize const* a, GkAttribute*& result)
 {
-    result = nullptr;
-    QxKalyxDoubleAttribute* made = new (m_rContext) QxKalyxDoubleAttribute(9512, GkAttributeBehaviorType(0));
-    return my_HandOut(made, made ? made->SetValue(a->GetPlaneDisplaySize()) : 1002, result, __LINE__);
+    return my_Make<QxKalyxDoubleAttribute>(m_rContext, 9512, result, __LINE__, a->GetPlaneDisplaySize());
 }
 
 long QxSpxObjectToKalyx::ConvertExplodedAttribute(QxSpxExplodedProperty const*, GkAttribute*& result)
@@ -181,17 +169,16 @@ long QxSpxObjectToKalyx::ConvertRevitIntegersAttribute(QxSpxRevitIntegerProperti
         values.push_back(v);
         long status = QxFOIsOkay(values);
         if (status != 1000)
-            return my_Report(status, __LINE__);
+            return QxKalyxSpxReport(status, __LINE__);
     }
-    QxKalyxLongsAttribute* made = new (m_rContext) QxKalyxLongsAttribute(9519, GkAttributeBehaviorType(0));
-    return my_HandOut(made, made ? made->SetValue(values) : 1002, result, __LINE__);
+    return my_Make<QxKalyxLongsAttribute>(m_rContext, 9519, result, __LINE__, values);
 }
 
 long QxSpxObjectToKalyx::ConvertAttribute(QxSpxAttribute const* a, GkAttribute*& result)
 {
     result = nullptr;
     if (!a)
-        return my_Report(1006, __LINE__);
+        return QxKalyxSpxReport(1006, __LINE__);
     switch (a->GetType()) {
     case 1:
         return ConvertColorAttribute(my_As<QxSpxColor>(a), result);
@@ -234,12 +221,12 @@ long QxSpxObjectToKalyx::ConvertAttribute(QxSpxAttribute const* a, GkAttribute*&
 long QxSpxObjectToKalyx::ConvertAttributes(QxSpxAttribute const* chain, GkAObject* object)
 {
     if (!object)
-        return my_Report(1006, __LINE__);
+        return QxKalyxSpxReport(1006, __LINE__);
     for (QxSpxAttribute const* a = chain; a; a = a->GetNextAttribute()) {
         GkAttribute* made = nullptr;
         long status = ConvertAttribute(a, made);
         if (status != 1000)
-            return my_Report(status, __LINE__);
+            return QxKalyxSpxReport(status, __LINE__);
         if (made)
             object->AddAttribute(made);
     }
@@ -249,7 +236,7 @@ long QxSpxObjectToKalyx::ConvertAttributes(QxSpxAttribute const* chain, GkAObjec
 long QxSpxObjectToKalyx::ConvertAttributes(QxSpxObject const* neutral, GkAObject* object)
 {
     if (!neutral)
-        return my_Report(1006, __LINE__);
+        return QxKalyxSpxReport(1006, __LINE__);
     return ConvertAttributes(neutral->GetFirstAttribute(), object);
 }
 
@@ -259,14 +246,14 @@ long QxSpxObjectToKalyx::ConvertAttributes(QxSpxAttribute const* chain, QxStdVec
         GkAttribute* made = nullptr;
         long status = ConvertAttribute(a, made);
         if (status != 1000)
-            return my_Report(status, __LINE__);
+            return QxKalyxSpxReport(status, __LINE__);
         if (!made)
             continue;
         attributes.push_back(made);
         status = QxFOIsOkay(attributes);
         if (status != 1000) {
             delete made;
-            return my_Report(status, __LINE__);
+            return QxKalyxSpxReport(status, __LINE__);
         }
     }
     return 1000;
@@ -275,11 +262,11 @@ long QxSpxObjectToKalyx::ConvertAttributes(QxSpxAttribute const* chain, QxStdVec
 long AddTypeAttribute(QxSpxObject const* neutral, GkAObject* object)
 {
     if (!neutral || !object)
-        return my_Report(1006, __LINE__);
+        return QxKalyxSpxReport(1006, __LINE__);
     GkAttribute* made =
         new (*object->GetContext()) GkLongAttribute(9515, neutral->GetMajorType(), GkAttributeBehaviorType(0));
     if (!made)
-        return my_Report(1002, __LINE__);
+        return QxKalyxSpxReport(1002, __LINE__);
     object->AddAttribute(made);
     return 1000;
 }
@@ -287,13 +274,13 @@ long AddTypeAttribute(QxSpxObject const* neutral, GkAObject* object)
 long GetName(QxSpxObject const* neutral, QxStdString& name)
 {
     if (!neutral)
-        return my_Report(1006, __LINE__);
+        return QxKalyxSpxReport(1006, __LINE__);
     QxSpxNameProperty const* own = FindAttribute<QxSpxNameProperty>(neutral->GetFirstAttribute());
     if (own) {
         name = own->GetName();
         long status = QxFOIsOkay(name);
         if (status != 1000)
-            return my_Report(status, __LINE__);
+            return QxKalyxSpxReport(status, __LINE__);
     }
     if (name.size() || neutral->GetMajorType() != 9)
         return 1000;
@@ -311,7 +298,7 @@ long GetName(QxSpxObject const* neutral, QxStdString& name)
         name = faceName->GetName();
         long status = QxFOIsOkay(name);
         if (status != 1000)
-            return my_Report(status, __LINE__);
+            return QxKalyxSpxReport(status, __LINE__);
     }
     return 1000;
 }
@@ -323,12 +310,12 @@ long QxKalyxShellConvertor::AddAttribute(GkAttribute* attribute, GkAttributeData
     if (!data.m_pAttributeIndices) {
         GkTA<unsigned long>* list = new (m_rConverter.GetContext()) GkTA<unsigned long>(m_rConverter.GetContext());
         if (!list)
-            return my_Report(1002, __LINE__);
+            return QxKalyxSpxReport(1002, __LINE__);
         m_IndexLists.push_back(list);
         long status = QxFOIsOkay(m_IndexLists);
         if (status != 1000) {
             delete list;
-            return my_Report(status, __LINE__);
+            return QxKalyxSpxReport(status, __LINE__);
         }
         data.m_pAttributeIndices = list;
     }
@@ -341,7 +328,7 @@ long QxKalyxShellConvertor::Markup(unsigned index, GkAttributeData& data)
     GkAttribute* mark = new (m_rConverter.GetContext()) GkLongAttribute(9509, static_cast<long>(index),
                                                                         GkAttributeBehaviorType(0));
     if (!mark)
-        return my_Report(1002, __LINE__);
+        return QxKalyxSpxReport(1002, __LINE__);
     return AddAttribute(mark, data);
 }
 
@@ -356,6 +343,6 @@ long QxKalyxShellConvertor::ConvertAttributes(QxSpxAttribute const* chain, GkAtt
     for (; i < made.size(); ++i)
         delete made[i];
     if (status != 1000)
-        return my_Report(status, __LINE__);
+        return QxKalyxSpxReport(status, __LINE__);
     return 1000;
 }

@@ -2,6 +2,7 @@
 // spine, and curves that lie on blends.
 
 #include "QxKalyxSpxObject.h"
+#include "QxKalyxSpxObjectInternal.h"
 
 #include "QxCommon.h"
 #include "QxKalyxMath.h"
@@ -29,70 +30,25 @@
 
 namespace {
 
-long my_Report(long code, int line)
-{
-    gkos_ErrorMessage(code, "QxKalyxSpxObject", line, (unsigned short const*)0);
-    return code;
-}
-
-#define MY_CHECK(call)                               \
-    do {                                             \
-        long status_ = (call);                       \
-        if (status_ != 1000)                         \
-            return my_Report(status_, __LINE__);     \
-    } while (0)
-
-enum {
-    MY_PLANE = 1,
-    MY_CYLINDER = 2,
-    MY_CONE = 3,
-    MY_SPHERE = 4,
-    MY_TORUS = 5,
-    MY_CURVE_ON_SURFACE = 10,
-    MY_BLEND = 11,
-    MY_CHARTED = 13,
-    MY_INVERTED = 14
-};
-
 double const kPi = 3.14159265358979323846;
-
-// Owns kernel curves until they are handed on.
-struct CurveList {
-    QxStdVector<GkBSplineCurve*> list;
-    ~CurveList()
-    {
-        for (unsigned int i = 0; i < list.size(); ++i)
-            delete list[i];
-    }
-    long Add(GkBSplineCurve* curve)
-    {
-        list.push_back(curve);
-        long status = QxFOIsOkay(list);
-        if (status != 1000) {
-            delete curve;
-            return my_Report(status, __LINE__);
-        }
-        return 1000;
-    }
-};
 
 // The frame carried from section to section without twisting about the spine.
 long my_StartFrame(GkBSplineCurve const* spine, GkAxis2Placement& frame)
 {
     GkVector3d C0, T0;
-    MY_CHECK(EvaluateSpine(spine, spine->GetNaturalInterval().GetMin(), C0, T0));
+    QXKALYXSPX_CHECK(EvaluateSpine(spine, spine->GetNaturalInterval().GetMin(), C0, T0));
     QxCoordinateSystem system;
-    MY_CHECK(system.SetSystemNormal(QxConvertPoint(C0), QxConvertVector(T0)));
-    MY_CHECK(frame.SetCanonical(C0, QxConvertVector(system.GetXAxis()), QxConvertVector(system.GetYAxis())));
+    QXKALYXSPX_CHECK(system.SetSystemNormal(QxConvertPoint(C0), QxConvertVector(T0)));
+    QXKALYXSPX_CHECK(frame.SetCanonical(C0, QxConvertVector(system.GetXAxis()), QxConvertVector(system.GetYAxis())));
     return 1000;
 }
 
 long my_NextFrame(GkBSplineCurve const* spine, double s, GkAxis2Placement& frame)
 {
     GkVector3d C, T;
-    MY_CHECK(EvaluateSpine(spine, spine->GetNaturalInterval().Evaluate(s), C, T));
+    QXKALYXSPX_CHECK(EvaluateSpine(spine, spine->GetNaturalInterval().Evaluate(s), C, T));
     GkVector3d const previous = frame.GetXAxis();
-    MY_CHECK(frame.SetSTEPCanonical(C, T, previous));
+    QXKALYXSPX_CHECK(frame.SetSTEPCanonical(C, T, previous));
     return 1000;
 }
 
@@ -104,15 +60,15 @@ long my_NextFrame(GkBSplineCurve const* spine, double s, GkAxis2Placement& frame
 
 bool IsCurveOnBlend(QxSpxCurve const* curve)
 {
-    if (!curve || curve->GetMinorType() != MY_CURVE_ON_SURFACE)
+    if (!curve || curve->GetMinorType() != QXKALYXSPX_CURVE_ON_SURFACE)
         return false;
     QxSpxSurface const* surface = static_cast<QxSpxCurveOnSurface const*>(curve)->GetSurface();
-    return surface && GetBaseType(surface) == MY_BLEND;
+    return surface && GetBaseType(surface) == QXKALYXSPX_BLEND;
 }
 
 bool IsChartedCurveOnBlend(QxSpxCurve const* curve)
 {
-    if (!curve || curve->GetMinorType() != MY_CHARTED)
+    if (!curve || curve->GetMinorType() != QXKALYXSPX_CHARTED)
         return false;
     return IsCurveOnBlend(static_cast<QxSpxChartedCurve const*>(curve)->GetBaseCurve());
 }
@@ -120,7 +76,7 @@ bool IsChartedCurveOnBlend(QxSpxCurve const* curve)
 long GetBlendSurfacePipe(QxSpxSurface const* surface, QxSpxCurve const*& spine, double& radius)
 {
     spine = nullptr;
-    if (surface && surface->GetMinorType() == MY_BLEND) {
+    if (surface && surface->GetMinorType() == QXKALYXSPX_BLEND) {
         QxSpxBlendSurface const* blend = static_cast<QxSpxBlendSurface const*>(surface);
         spine = blend->GetSpine();
         radius = std::fabs(blend->GetLeftOffset());
@@ -131,27 +87,28 @@ long GetBlendSurfacePipe(QxSpxSurface const* surface, QxSpxCurve const*& spine, 
 long QxSpxObjectToKalyx::MakePipeSurface(QxSpxCurve const* neutralSpine, double r, GkSurface*& result)
 {
     GkBSplineCurve* spine = nullptr;
-    MY_CHECK(ConvertCurve(3, neutralSpine, spine));
+    QXKALYXSPX_CHECK(ConvertCurve(3, neutralSpine, spine));
     QxStdAutoPtr<GkBSplineCurve> heldSpine(spine);
     GkAxis2Placement frame;
-    MY_CHECK(my_StartFrame(spine, frame));
-    CurveList sections;
+    QXKALYXSPX_CHECK(my_StartFrame(spine, frame));
+    QxStdVector<GkBSplineCurve*> sections;
+    QxKalyxSpxOwned<GkBSplineCurve> owned{sections};
     QxStdVector<double> parameters;
     for (int i = 0; i <= 100; ++i) {
         double const s = i == 100 ? 1.0 : i / 100.0;
-        MY_CHECK(my_NextFrame(spine, s, frame));
+        QXKALYXSPX_CHECK(my_NextFrame(spine, s, frame));
         unsigned long budget = 60;
         GkBSplineCurve* section = nullptr;
-        MY_CHECK(GkBSplineCurve::ApproximateArc(m_rContext, 3, &budget, frame, r, 0.0, 360.0, 1.0, section));
-        MY_CHECK(sections.Add(section));
+        QXKALYXSPX_CHECK(GkBSplineCurve::ApproximateArc(m_rContext, 3, &budget, frame, r, 0.0, 360.0, 1.0, section));
+        QXKALYXSPX_CHECK(QxKalyxSpxAppend(sections, section));
         parameters.push_back(s);
     }
-    MY_CHECK(QxFOIsOkay(parameters));
+    QXKALYXSPX_CHECK(QxFOIsOkay(parameters));
     QxStdVector<double> knots;
-    MY_CHECK(GetKnotsFromParameters(parameters, 3, knots));
+    QXKALYXSPX_CHECK(GetKnotsFromParameters(parameters, 3, knots));
     QxStdAutoPtr<GkBSplineSurface> skinned;
-    MY_CHECK(SkinCompatiableCurves(m_rContext, sections.list, parameters, 3, knots, skinned));
-    MY_CHECK(skinned->SwapUV());
+    QXKALYXSPX_CHECK(SkinCompatiableCurves(m_rContext, sections, parameters, 3, knots, skinned));
+    QXKALYXSPX_CHECK(skinned->SwapUV());
     result = skinned.release();
     return 1000;
 }
@@ -167,27 +124,27 @@ long QxGetProperOffsetSurface(GkContext const& context, GkSurface* surface, GkBS
     if (!spine)
         return qx_assert2(false, __FILE__, __LINE__, 1005);
     GkOffsetSurface* a = nullptr;
-    MY_CHECK(QxKalyxOffsetSurface(context, surface, 0, d, a));
+    QXKALYXSPX_CHECK(QxKalyxOffsetSurface(context, surface, 0, d, a));
     QxStdAutoPtr<GkSurface> heldA(a);
     GkVector3d P;
-    MY_CHECK(spine->EvaluatePoint(spine->GetNaturalInterval().Evaluate(f), P));
+    QXKALYXSPX_CHECK(spine->EvaluatePoint(spine->GetNaturalInterval().Evaluate(f), P));
     GkSurface* candidates[2] = {a, nullptr};
     QxStdAutoPtr<GkSurface> heldB;
     for (int k = 0; k < 2; ++k) {
         if (k == 1) {
             GkOffsetSurface* b = nullptr;
-            MY_CHECK(QxKalyxOffsetSurface(context, surface, 0, -d, b));
+            QXKALYXSPX_CHECK(QxKalyxOffsetSurface(context, surface, 0, -d, b));
             heldB.reset(b);
             candidates[1] = b;
         }
         bool found = false;
         GkVector3d uvw;
         double distance = 0.0;
-        MY_CHECK(QxDropPoint(candidates[k], P, tolerance, found, uvw, distance));
+        QXKALYXSPX_CHECK(QxDropPoint(candidates[k], P, tolerance, found, uvw, distance));
         if (!found || !(distance < std::fabs(d) / 2.0))
             continue;
         if (k == 1) {
-            my_Report(2342, __LINE__);
+            QxKalyxSpxReport(2342, __LINE__);
             d = -d;
             result = heldB.release();
         } else {
@@ -206,21 +163,21 @@ long QxGetProperOffsetSurface(GkContext const& context, GkSurface* surface, GkBS
     if (!spine)
         return qx_assert2(false, __FILE__, __LINE__, 1005);
     for (unsigned int i = 1; i <= 128; ++i) {
-        MY_CHECK(QxGetProperOffsetSurface(context, surface, spine, d, tolerance, QxDoubleSequence(i), result));
+        QXKALYXSPX_CHECK(QxGetProperOffsetSurface(context, surface, spine, d, tolerance, QxDoubleSequence(i), result));
         if (result)
             return 1000;
     }
-    return my_Report(1001, __LINE__);
+    return QxKalyxSpxReport(1001, __LINE__);
 }
 
 long ImproveIfCone(QxSpxSurface* surface, GkBSplineCurve const* spine, double r)
 {
     QxSpxSurface* base = GetBaseSurface(surface);
-    if (!base || base->GetMinorType() != MY_CONE || !spine)
+    if (!base || base->GetMinorType() != QXKALYXSPX_CONE || !spine)
         return 1000;
     QxSpxCone* cone = static_cast<QxSpxCone*>(base);
     double umin = 0, umax = 0, vmin = 0, vmax = 0;
-    MY_CHECK(cone->GetParameterRange(umin, umax, vmin, vmax));
+    QXKALYXSPX_CHECK(cone->GetParameterRange(umin, umax, vmin, vmax));
     double const apex = cone->GetApexV();
     if (apex < vmin || apex > vmax)
         return 1000;
@@ -229,15 +186,15 @@ long ImproveIfCone(QxSpxSurface* surface, GkBSplineCurve const* spine, double r)
     double const ta = std::tan(cone->GetSemiAngle());
     double const k = ta / std::sqrt(1.0 + ta * ta);
     GkVector3d P;
-    MY_CHECK(spine->EvaluatePoint(spine->GetNaturalInterval().Evaluate(0.5), P));
+    QXKALYXSPX_CHECK(spine->EvaluatePoint(spine->GetNaturalInterval().Evaluate(0.5), P));
     double x = 0, y = 0, z = 0;
-    MY_CHECK(cone->GetSystem().GlobalToLocal(QxConvertPoint(P), x, y, z));
+    QXKALYXSPX_CHECK(cone->GetSystem().GlobalToLocal(QxConvertPoint(P), x, y, z));
     double const w = std::atan2(y, x) * 180.0 / kPi;
     double const vA = (r * k + z) / cone->GetVScale();
     double const vB = (-r * k + z) / cone->GetVScale();
     point QA, QB;
-    MY_CHECK(cone->Evaluate(w, vA, QA));
-    MY_CHECK(cone->Evaluate(w, vB, QB));
+    QXKALYXSPX_CHECK(cone->Evaluate(w, vA, QA));
+    QXKALYXSPX_CHECK(cone->Evaluate(w, vB, QB));
     double const dA = std::fabs((QxConvertPoint(QA) - P).Length() - std::fabs(r));
     double const dB = std::fabs((QxConvertPoint(QB) - P).Length() - std::fabs(r));
     double const chosen = dB > dA ? vA : vB;
@@ -245,7 +202,7 @@ long ImproveIfCone(QxSpxSurface* surface, GkBSplineCurve const* spine, double r)
         vmax = apex;
     else
         vmin = apex;
-    MY_CHECK(cone->BoundInfinite(0.0, 360.0, vmin, vmax));
+    QXKALYXSPX_CHECK(cone->BoundInfinite(0.0, 360.0, vmin, vmax));
     return 1000;
 }
 
@@ -260,39 +217,39 @@ long QxSpxObjectToKalyx::ConvertBlendSupportSurface(GkBSplineCurve const* spine,
 {
     QxSpxSurface* surface = static_cast<QxSpxBlendSupportSurface const*>(support)->GetSurface();
     if (!surface)
-        return my_Report(1006, __LINE__);
+        return QxKalyxSpxReport(1006, __LINE__);
     if (analytic) {
         QxSpxSurface const* base = GetBaseSurface(surface);
         switch (GetBaseType(surface)) {
-        case MY_PLANE:
+        case QXKALYXSPX_PLANE:
             result.reset(new QxBlendSupportPlane(static_cast<QxSpxPlane const*>(base)->GetSystem()));
-            return result.get() ? 1000 : my_Report(1002, __LINE__);
-        case MY_CYLINDER: {
+            return result.get() ? 1000 : QxKalyxSpxReport(1002, __LINE__);
+        case QXKALYXSPX_CYLINDER: {
             QxSpxCylinder const* c = static_cast<QxSpxCylinder const*>(base);
             result.reset(new QxBlendSupportCylinder(c->GetSystem(), c->GetRadius()));
-            return result.get() ? 1000 : my_Report(1002, __LINE__);
+            return result.get() ? 1000 : QxKalyxSpxReport(1002, __LINE__);
         }
-        case MY_SPHERE: {
+        case QXKALYXSPX_SPHERE: {
             QxSpxSphere const* s = static_cast<QxSpxSphere const*>(base);
             result.reset(new QxBlendSupportSphere(QxConvertPoint(s->GetSystem().GetOrigin()), s->GetRadius(), offset));
-            return result.get() ? 1000 : my_Report(1002, __LINE__);
+            return result.get() ? 1000 : QxKalyxSpxReport(1002, __LINE__);
         }
-        case MY_TORUS: {
+        case QXKALYXSPX_TORUS: {
             QxSpxTorus const* t = static_cast<QxSpxTorus const*>(base);
             if (!t->IsDegenerate()) {
                 result.reset(new QxBlendSupportTorus(t->GetSystem(), t->GetMajorRadius(), t->GetMinorRadius()));
-                return result.get() ? 1000 : my_Report(1002, __LINE__);
+                return result.get() ? 1000 : QxKalyxSpxReport(1002, __LINE__);
             }
             QxBlendSupportDegenerateTorus* torus = new QxBlendSupportDegenerateTorus(
                 t->GetSystem(), t->GetMajorRadius(), t->GetMinorRadius(), offset);
             if (!torus)
-                return my_Report(1002, __LINE__);
+                return QxKalyxSpxReport(1002, __LINE__);
             QxStdAutoPtr<QxBlendSupportBase> held(torus);
             for (unsigned int i = 1; i <= 128; ++i) {
                 GkVector3d P;
-                MY_CHECK(spine->EvaluatePoint(spine->GetNaturalInterval().Evaluate(QxDoubleSequence(i)), P));
+                QXKALYXSPX_CHECK(spine->EvaluatePoint(spine->GetNaturalInterval().Evaluate(QxDoubleSequence(i)), P));
                 bool found = false, flipped = false;
-                MY_CHECK(torus->CheckOffsetOrientation(P, tolerance, found, flipped));
+                QXKALYXSPX_CHECK(torus->CheckOffsetOrientation(P, tolerance, found, flipped));
                 if (found) {
                     result.reset(held.release());
                     return 1000;
@@ -300,12 +257,12 @@ long QxSpxObjectToKalyx::ConvertBlendSupportSurface(GkBSplineCurve const* spine,
             }
             break;
         }
-        case MY_BLEND: {
+        case QXKALYXSPX_BLEND: {
             QxSpxBlendSurface const* blend = static_cast<QxSpxBlendSurface const*>(base);
             if (!blend->GetSpine())
                 break;
             GkBSplineCurve* other = nullptr;
-            MY_CHECK(ConvertCurve(3, blend->GetSpine(), other));
+            QXKALYXSPX_CHECK(ConvertCurve(3, blend->GetSpine(), other));
             // A spine closed within the model tolerance is closed: a zero
             // tolerance would call every spine open.
             if (other->IsClosed(other->GetNaturalInterval(), m_d3DTolerance)) {
@@ -315,7 +272,7 @@ long QxSpxObjectToKalyx::ConvertBlendSupportSurface(GkBSplineCurve const* spine,
             result.reset(new QxBlendSupportBlendSurface(other, std::fabs(blend->GetLeftOffset()), offset));
             if (!result.get()) {
                 delete other;
-                return my_Report(1002, __LINE__);
+                return QxKalyxSpxReport(1002, __LINE__);
             }
             return 1000;
         }
@@ -323,17 +280,17 @@ long QxSpxObjectToKalyx::ConvertBlendSupportSurface(GkBSplineCurve const* spine,
             break;
         }
     }
-    MY_CHECK(ImproveIfCone(surface, spine, offset));
+    QXKALYXSPX_CHECK(ImproveIfCone(surface, spine, offset));
     GkSurface* converted = nullptr;
-    MY_CHECK(ConvertSurface(surface, true, converted));
+    QXKALYXSPX_CHECK(ConvertSurface(surface, true, converted));
     QxStdAutoPtr<GkSurface> heldSurface(converted);
     double local = offset;
     GkSurface* offsetSurface = nullptr;
-    MY_CHECK(QxGetProperOffsetSurface(m_rContext, converted, spine, local, tolerance, offsetSurface));
+    QXKALYXSPX_CHECK(QxGetProperOffsetSurface(m_rContext, converted, spine, local, tolerance, offsetSurface));
     QxStdAutoPtr<GkSurface> heldOffset(offsetSurface);
     result.reset(new QxBlendSupportSurface(converted, offsetSurface, std::fabs(local), fitTolerance));
     if (!result.get())
-        return my_Report(1002, __LINE__);
+        return QxKalyxSpxReport(1002, __LINE__);
     heldSurface.release();
     heldOffset.release();
     return 1000;
@@ -345,26 +302,26 @@ long QxSpxObjectToKalyx::ConvertBlendSupport(GkBSplineCurve const* spine, double
                                              QxStdAutoPtr<QxBlendSupportBase>& result)
 {
     if (!support)
-        return my_Report(1006, __LINE__);
+        return QxKalyxSpxReport(1006, __LINE__);
     switch (support->GetType()) {
     case 0:
-        MY_CHECK(ConvertBlendSupportSurface(spine, offset, support, tolerance, fitTolerance, analytic, result));
+        QXKALYXSPX_CHECK(ConvertBlendSupportSurface(spine, offset, support, tolerance, fitTolerance, analytic, result));
         break;
     case 1: {
         QxSpxCurve const* neutral = static_cast<QxSpxBlendSupportCurve const*>(support)->GetCurve();
         GkBSplineCurve* curve = nullptr;
-        MY_CHECK(ConvertCurve(3, neutral, curve));
+        QXKALYXSPX_CHECK(ConvertCurve(3, neutral, curve));
         result.reset(new QxBlendSupportCurve(curve, std::fabs(offset)));
         if (!result.get()) {
             delete curve;
-            return my_Report(1002, __LINE__);
+            return QxKalyxSpxReport(1002, __LINE__);
         }
         break;
     }
     default:
-        return my_Report(1001, __LINE__);
+        return QxKalyxSpxReport(1001, __LINE__);
     }
-    return result.get() ? 1000 : my_Report(1002, __LINE__);
+    return result.get() ? 1000 : QxKalyxSpxReport(1002, __LINE__);
 }
 
 // ---------------------------------------------------------------------------
@@ -377,38 +334,39 @@ long ConstRadiusBlendingInternal(GkContext const& context, GkBSplineCurve const*
 {
     QxBlendSkeleton skeleton(spine, radius, first, second, tolerance);
     GkTA<double> samples(context);
-    MY_CHECK(skeleton.GetSuggestedSampleParameters(spine, samples));
-    CurveList sections;
+    QXKALYXSPX_CHECK(skeleton.GetSuggestedSampleParameters(spine, samples));
+    QxStdVector<GkBSplineCurve*> sections;
+    QxKalyxSpxOwned<GkBSplineCurve> owned{sections};
     QxStdVector<double> parameters;
     unsigned int failures = 0;
     for (unsigned long i = 0; i < samples.GetSize(); ++i) {
         QxStdAutoPtr<GkBSplineCurve> section;
         if (skeleton.GetSection(context, samples[i], section) != 1000 || !section.get()) {
             if (++failures >= 3)
-                return my_Report(1001, __LINE__);
+                return QxKalyxSpxReport(1001, __LINE__);
             continue;
         }
-        MY_CHECK(sections.Add(section.release()));
+        QXKALYXSPX_CHECK(QxKalyxSpxAppend(sections, section.release()));
         parameters.push_back(samples[i]);
     }
-    MY_CHECK(QxFOIsOkay(parameters));
+    QXKALYXSPX_CHECK(QxFOIsOkay(parameters));
     if (ownSkinning) {
         QxStdVector<double> knots;
-        MY_CHECK(GetKnotsFromParameters(parameters, 3, knots));
+        QXKALYXSPX_CHECK(GetKnotsFromParameters(parameters, 3, knots));
         QxStdAutoPtr<GkBSplineSurface> skinned;
-        MY_CHECK(SkinCompatiableCurves(context, sections.list, parameters, 3, knots, skinned));
+        QXKALYXSPX_CHECK(SkinCompatiableCurves(context, sections, parameters, 3, knots, skinned));
         result = skinned.release();
         return 1000;
     }
     GkTA<GkBSplineCurve*> curves(context);
     GkTA<double> at(context);
-    for (unsigned int i = 0; i < sections.list.size(); ++i) {
-        curves.Add(sections.list[i]);
+    for (unsigned int i = 0; i < sections.size(); ++i) {
+        curves.Add(sections[i]);
         at.Add(parameters[i]);
     }
-    MY_CHECK(GkBSplineCurve::SyncronizeKnotsOfCurves(curves, 1e-8, 0.0));
+    QXKALYXSPX_CHECK(GkBSplineCurve::SyncronizeKnotsOfCurves(curves, 1e-8, 0.0));
     GkBSplineSurface* made = nullptr;
-    MY_CHECK(GkBSplineSurface::CreateSkinnedSurface(context, curves, 1, GK_SURF_PARAM_V, 0.0, nullptr, nullptr, 0, &at,
+    QXKALYXSPX_CHECK(GkBSplineSurface::CreateSkinnedSurface(context, curves, 1, GK_SURF_PARAM_V, 0.0, nullptr, nullptr, 0, &at,
                                                     nullptr, made, 3));
     result = made;
     return 1000;
@@ -434,7 +392,7 @@ long ConstRadiusBlending(GkContext const& context, GkBSplineCurve const* spine, 
         order[0] = true, tries = 1;
         break;
     default:
-        return my_Report(1001, __LINE__);
+        return QxKalyxSpxReport(1001, __LINE__);
     }
     long status = 1001;
     for (int i = 0; i < tries && status != 1000; ++i) {
@@ -442,7 +400,7 @@ long ConstRadiusBlending(GkContext const& context, GkBSplineCurve const* spine, 
         status = ConstRadiusBlendingInternal(context, spine, radius, first, second, tolerance, order[i], result);
     }
     if (status != 1000)
-        return my_Report(status, __LINE__);
+        return QxKalyxSpxReport(status, __LINE__);
     return 1000;
 }
 
@@ -453,29 +411,29 @@ long ConstRadiusBlending(GkContext const& context, GkBSplineCurve const* spine, 
 long QxSpxObjectToKalyx::ConvertSurfaceInternal(QxSpxBlendSurface const* blend, GkTA<GkBSplineSurface*>& surfaces)
 {
     if (!blend)
-        return my_Report(1006, __LINE__);
+        return QxKalyxSpxReport(1006, __LINE__);
     if (!blend->GetSpine())
-        return my_Report(2328, __LINE__);
+        return QxKalyxSpxReport(2328, __LINE__);
     GkBSplineCurve* spine = nullptr;
-    MY_CHECK(ConvertCurve(3, blend->GetSpine(), spine));
+    QXKALYXSPX_CHECK(ConvertCurve(3, blend->GetSpine(), spine));
     QxStdAutoPtr<GkBSplineCurve> heldSpine(spine);
     QxStdAutoPtr<QxBlendSupportBase> left, right;
-    MY_CHECK(ConvertBlendSupport(spine, blend->GetLeftOffset(), blend->GetLeftSupport(), m_d3DTolerance,
+    QXKALYXSPX_CHECK(ConvertBlendSupport(spine, blend->GetLeftOffset(), blend->GetLeftSupport(), m_d3DTolerance,
                                  blend->GetFitTolerance(), true, left));
-    MY_CHECK(ConvertBlendSupport(spine, blend->GetRightOffset(), blend->GetRightSupport(), m_d3DTolerance,
+    QXKALYXSPX_CHECK(ConvertBlendSupport(spine, blend->GetRightOffset(), blend->GetRightSupport(), m_d3DTolerance,
                                  blend->GetFitTolerance(), true, right));
     GkBSplineSurface* made = nullptr;
-    MY_CHECK(ConstRadiusBlending(m_rContext, spine, std::fabs(blend->GetLeftOffset()), *left, *right, m_d3DTolerance,
+    QXKALYXSPX_CHECK(ConstRadiusBlending(m_rContext, spine, std::fabs(blend->GetLeftOffset()), *left, *right, m_d3DTolerance,
                                  m_eSkinning, made));
     QxStdAutoPtr<GkBSplineSurface> held(made);
-    MY_CHECK(ConvertAttributes(blend, made));
+    QXKALYXSPX_CHECK(ConvertAttributes(blend, made));
     surfaces.Add(held.release());
     return 1000;
 }
 
 long QxSpxObjectToKalyx::ConvertSurface(QxSpxBlendSurface const* blend, GkTA<GkBSplineSurface*>& surfaces)
 {
-    MY_CHECK(ConvertSurfaceInternal(blend, surfaces));
+    QXKALYXSPX_CHECK(ConvertSurfaceInternal(blend, surfaces));
     return 1000;
 }
 
@@ -487,13 +445,13 @@ long QxSpxObjectToKalyx::ConvertSurface(QxSpxBlendSurface const* blend, GkBrep*&
     if (status != 1000) {
         for (unsigned long i = 0; i < surfaces.GetSize(); ++i)
             delete surfaces[i];
-        return my_Report(status, __LINE__);
+        return QxKalyxSpxReport(status, __LINE__);
     }
     QxStdAutoPtr<GkBrep> brep(new (m_rContext) GkBrep);
     if (!brep.get()) {
         for (unsigned long i = 0; i < surfaces.GetSize(); ++i)
             delete surfaces[i];
-        return my_Report(1002, __LINE__);
+        return QxKalyxSpxReport(1002, __LINE__);
     }
     brep->SetTolerance(m_d3DTolerance);
     for (unsigned long i = 0; i < surfaces.GetSize(); ++i) {
@@ -507,7 +465,7 @@ long QxSpxObjectToKalyx::ConvertSurface(QxSpxBlendSurface const* blend, GkBrep*&
         status = 2202;
     // A B-rep that failed part-way is no result: it goes, and out stays empty.
     if (status != 1000)
-        return my_Report(status, __LINE__);
+        return QxKalyxSpxReport(status, __LINE__);
     result = brep.release();
     return 1000;
 }
@@ -516,15 +474,8 @@ long QxSpxObjectToKalyx::ConvertSurface(QxSpxBlendSurface const* blend, GkSurfac
 {
     result = nullptr;
     GkTA<GkBSplineSurface*> surfaces(m_rContext);
-    struct Owned {
-        GkTA<GkBSplineSurface*>& list;
-        ~Owned()
-        {
-            for (unsigned long i = 0; i < list.GetSize(); ++i)
-                delete list[i];
-        }
-    } owned{surfaces};
-    MY_CHECK(ConvertSurface(blend, surfaces));
+    QxKalyxSpxOwnedArray<GkBSplineSurface> owned{surfaces};
+    QXKALYXSPX_CHECK(ConvertSurface(blend, surfaces));
     if (surfaces.GetSize() == 0)
         return qx_assert2(false, __FILE__, __LINE__, 1005);
     unsigned long best = 0;
@@ -536,7 +487,7 @@ long QxSpxObjectToKalyx::ConvertSurface(QxSpxBlendSurface const* blend, GkSurfac
                 bool found = false;
                 GkVector3d uvw;
                 double distance = 0.0;
-                MY_CHECK(QxDropPoint(surfaces[i], m_aCurrentVerticesReference[p], 10.0 * m_d3DTolerance, found, uvw,
+                QXKALYXSPX_CHECK(QxDropPoint(surfaces[i], m_aCurrentVerticesReference[p], 10.0 * m_d3DTolerance, found, uvw,
                                      distance));
                 if (!found) {
                     score = 1e50;
@@ -578,20 +529,20 @@ long QxSpxObjectToKalyx::MakeCurveFromRailInternal(QxSpxBlendSurface const* blen
                                                    QxStdVector<GkBSplineCurve*>& curves)
 {
     QxStdAutoPtr<QxBlendSupportBase> left, right;
-    MY_CHECK(ConvertBlendSupport(spine, blend->GetLeftOffset(), blend->GetLeftSupport(), tolerance,
+    QXKALYXSPX_CHECK(ConvertBlendSupport(spine, blend->GetLeftOffset(), blend->GetLeftSupport(), tolerance,
                                  blend->GetFitTolerance(), true, left));
-    MY_CHECK(ConvertBlendSupport(spine, blend->GetRightOffset(), blend->GetRightSupport(), tolerance,
+    QXKALYXSPX_CHECK(ConvertBlendSupport(spine, blend->GetRightOffset(), blend->GetRightSupport(), tolerance,
                                  blend->GetFitTolerance(), true, right));
     double const R = std::fabs(blend->GetLeftOffset());
     QxBlendSkeleton skeleton(spine, R, *left, *right, tolerance);
     GkTA<double> samples(m_rContext);
-    MY_CHECK(skeleton.GetSuggestedSampleParameters(spine, samples));
+    QXKALYXSPX_CHECK(skeleton.GetSuggestedSampleParameters(spine, samples));
     QxStdVector<GkVector3d> points[2];
     QxStdVector<double> parameters[2];
     for (unsigned long i = 0; i < samples.GetSize(); ++i) {
         bool found = false;
         GkVector3d C, T, contact[2];
-        MY_CHECK(skeleton.GetBlendPoints(samples[i], found, C, T, contact[0], contact[1]));
+        QXKALYXSPX_CHECK(skeleton.GetBlendPoints(samples[i], found, C, T, contact[0], contact[1]));
         if (!found)
             continue;
         for (int r = 0; r < 2; ++r) {
@@ -600,8 +551,8 @@ long QxSpxObjectToKalyx::MakeCurveFromRailInternal(QxSpxBlendSurface const* blen
                 continue;
             points[r].push_back(contact[r]);
             parameters[r].push_back(samples[i]);
-            MY_CHECK(QxFOIsOkay(points[r]));
-            MY_CHECK(QxFOIsOkay(parameters[r]));
+            QXKALYXSPX_CHECK(QxFOIsOkay(points[r]));
+            QXKALYXSPX_CHECK(QxFOIsOkay(parameters[r]));
         }
     }
     QxStdAutoPtr<GkBSplineCurve> rails[2];
@@ -614,27 +565,27 @@ long QxSpxObjectToKalyx::MakeCurveFromRailInternal(QxSpxBlendSurface const* blen
         // degree they carry.
         unsigned int const degree = points[r].size() >= 4 ? 3u : points[r].size() - 1u;
         GkBSplineCurve* rail = nullptr;
-        MY_CHECK(InterpolateCurve(m_rContext, 3, degree, parameters[r], points[r], rail));
+        QXKALYXSPX_CHECK(InterpolateCurve(m_rContext, 3, degree, parameters[r], points[r], rail));
         rails[r].reset(rail);
         DistanceToCurve(rail, start, R / 10.0, distances[r][0]);
         DistanceToCurve(rail, end, R / 10.0, distances[r][1]);
     }
     if (distances[0][0] == 1e50 && distances[0][1] == 1e50 && distances[1][0] == 1e50 && distances[1][1] == 1e50)
-        return my_Report(1001, __LINE__);
+        return QxKalyxSpxReport(1001, __LINE__);
     int const chosen = distances[0][0] + distances[0][1] < distances[1][0] + distances[1][1] ? 0 : 1;
     GkBSplineCurve* rail = rails[chosen].get();
     if (endU > startU)
-        MY_CHECK(ReverseGkCurve(*rail));
+        QXKALYXSPX_CHECK(ReverseGkCurve(*rail));
     if (chosen == 0)
-        MY_CHECK(ReverseGkCurve(*rail));
+        QXKALYXSPX_CHECK(ReverseGkCurve(*rail));
     if (rail->IsClosed(rail->GetNaturalInterval(), tolerance) && chart.size() > 2 &&
         (QxConvertPoint(chart[0]) - QxConvertPoint(chart[2])).Length() > tolerance) {
         bool reversed = false;
-        MY_CHECK(DoesCurveOrientationMatchChart(rail, chart, reversed));
+        QXKALYXSPX_CHECK(DoesCurveOrientationMatchChart(rail, chart, reversed));
         if (reversed)
-            MY_CHECK(ReverseGkCurve(*rail));
+            QXKALYXSPX_CHECK(ReverseGkCurve(*rail));
     }
-    MY_CHECK(TrimCurve(rail, start, end, tolerance, curves));
+    QXKALYXSPX_CHECK(TrimCurve(rail, start, end, tolerance, curves));
     return 1000;
 }
 
@@ -676,60 +627,60 @@ long QxSpxObjectToKalyx::ConvertTrimmedCurveOnBlend(unsigned int dimension, QxSp
     // The rail and the lifted line are model-space curves: a parameter-space
     // request cannot be answered from them.
     if (dimension != 3)
-        return my_Report(1005, __LINE__);
+        return QxKalyxSpxReport(1005, __LINE__);
     point a, b;
-    MY_CHECK(trimmed->GetEndPoints(a, b));
+    QXKALYXSPX_CHECK(trimmed->GetEndPoints(a, b));
     GkVector3d const P0 = QxConvertPoint(a), P1 = QxConvertPoint(b);
     QxVectorSaver<GkVector3d> saver(m_aCurrentVerticesReference);
     m_aCurrentVerticesReference.push_back(P0);
     m_aCurrentVerticesReference.push_back(P1);
     if (QxFOIsOkay(m_aCurrentVerticesReference) != 1000)
-        return my_Report(1002, __LINE__);
+        return QxKalyxSpxReport(1002, __LINE__);
     QxSpxCurve const* base = trimmed->GetBaseCurve();
     QxStdVector<point> chart;
     if (IsChartedCurveOnBlend(base)) {
         chart = static_cast<QxSpxChartedCurve const*>(base)->GetChart();
-        MY_CHECK(QxFOIsOkay(chart));
+        QXKALYXSPX_CHECK(QxFOIsOkay(chart));
         base = static_cast<QxSpxChartedCurve const*>(base)->GetBaseCurve();
     }
     if (!IsCurveOnBlend(base))
-        return my_Report(1005, __LINE__);
+        return QxKalyxSpxReport(1005, __LINE__);
     QxSpxCurveOnSurface const* onSurface = static_cast<QxSpxCurveOnSurface const*>(base);
     QxSpxCurve const* uvCurve = onSurface->GetCurve();
     QxSpxSurface const* surface = onSurface->GetSurface();
     QxSpxSurface const* held = surface;
-    if (held->GetMinorType() == MY_INVERTED) {
+    if (held->GetMinorType() == QXKALYXSPX_INVERTED) {
         held = static_cast<QxSpxInvertedSurface const*>(held)->GetBaseSurface();
-        if (!held || held->GetMinorType() != MY_BLEND)
-            return my_Report(1005, __LINE__);
-    } else if (held->GetMinorType() != MY_BLEND) {
-        return my_Report(1001, __LINE__);
+        if (!held || held->GetMinorType() != QXKALYXSPX_BLEND)
+            return QxKalyxSpxReport(1005, __LINE__);
+    } else if (held->GetMinorType() != QXKALYXSPX_BLEND) {
+        return QxKalyxSpxReport(1001, __LINE__);
     }
     if (!uvCurve || !(QxTestForIsoCurve(uvCurve, 1e-4) || QxIsStraight(uvCurve)))
-        return my_Report(1005, __LINE__);
+        return QxKalyxSpxReport(1005, __LINE__);
     QxSpxBlendSurface const* blend = static_cast<QxSpxBlendSurface const*>(held);
     // Bounding changes the blend: an infinite one is bounded on a copy.
     QxStdAutoPtr<QxSpxSurface> bounded;
     if (blend->IsInfinite()) {
         QxSpxSurface* copy = nullptr;
-        MY_CHECK(blend->MakeCopy(copy));
+        QXKALYXSPX_CHECK(blend->MakeCopy(copy));
         bounded.reset(copy);
         minmaxbox box;
         SetBoxToPoint(a, box);
         AddPointToBox(b, box);
         ExpandBoxAbsolute(box, std::fabs(blend->GetRightOffset()) + std::fabs(blend->GetLeftOffset()));
-        MY_CHECK(copy->BoundInfinite(&box));
+        QXKALYXSPX_CHECK(copy->BoundInfinite(&box));
         blend = static_cast<QxSpxBlendSurface const*>(copy);
     }
     QxStdAutoPtr<GkBSplineCurve> spine;
     if (blend->GetSpine()) {
         GkBSplineCurve* converted = nullptr;
-        MY_CHECK(ConvertCurve(3, blend->GetSpine(), converted));
+        QXKALYXSPX_CHECK(ConvertCurve(3, blend->GetSpine(), converted));
         spine.reset(converted);
     }
     if (spine.get() && uvCurve->IsIsoParameterCurveLoop()) {
         point s, e;
-        MY_CHECK(uvCurve->GetEndPoints(s, e));
+        QXKALYXSPX_CHECK(uvCurve->GetEndPoints(s, e));
         if (IsZeroAndZeroOrOneAndOne(s.y, e.y)) {
             unsigned int const entry = curves.size();
             long status = MakeCurveFromRail(blend, spine.get(), P0, P1, s.x, e.x, chart, tolerance, curves);
@@ -738,16 +689,16 @@ long QxSpxObjectToKalyx::ConvertTrimmedCurveOnBlend(unsigned int dimension, QxSp
             for (unsigned int i = entry; i < curves.size(); ++i)
                 delete curves[i];
             curves.resize(entry);
-            MY_CHECK(QxFOIsOkay(curves));
-            MY_CHECK(m_rLogger.Send(QX_MESSAGE_WARNING, "Unable to directly make rail.  Trying indirect method."));
+            QXKALYXSPX_CHECK(QxFOIsOkay(curves));
+            QXKALYXSPX_CHECK(m_rLogger.Send(QX_MESSAGE_WARNING, "Unable to directly make rail.  Trying indirect method."));
         }
     }
     GkSurface* rebuilt = nullptr;
-    MY_CHECK(ConvertSurface(blend, rebuilt));
+    QXKALYXSPX_CHECK(ConvertSurface(blend, rebuilt));
     QxStdAutoPtr<GkSurface> S(rebuilt);
     GkVector3d A, B;
-    MY_CHECK(QxDropPoint(rebuilt, P0, tolerance, A));
-    MY_CHECK(QxDropPoint(rebuilt, P1, tolerance, B));
+    QXKALYXSPX_CHECK(QxDropPoint(rebuilt, P0, tolerance, A));
+    QXKALYXSPX_CHECK(QxDropPoint(rebuilt, P1, tolerance, B));
     GkExtent2d const domain = rebuilt->GetNaturalUVDomain();
     if ((P0 - P1).Length() < tolerance) {
         A = GkVector3d(domain.GetMin().x, A.y, 0.0);
@@ -760,14 +711,14 @@ long QxSpxObjectToKalyx::ConvertTrimmedCurveOnBlend(unsigned int dimension, QxSp
     };
     if (spine.get()) {
         GkVector3d q1, q2, uv1, uv2;
-        MY_CHECK(spine->EvaluatePoint(spine->GetNaturalInterval().Evaluate(0.2), q1));
-        MY_CHECK(spine->EvaluatePoint(spine->GetNaturalInterval().Evaluate(0.4), q2));
-        MY_CHECK(QxDropPoint(rebuilt, q1, tolerance, uv1));
-        MY_CHECK(QxDropPoint(rebuilt, q2, tolerance, uv2));
+        QXKALYXSPX_CHECK(spine->EvaluatePoint(spine->GetNaturalInterval().Evaluate(0.2), q1));
+        QXKALYXSPX_CHECK(spine->EvaluatePoint(spine->GetNaturalInterval().Evaluate(0.4), q2));
+        QXKALYXSPX_CHECK(QxDropPoint(rebuilt, q1, tolerance, uv1));
+        QXKALYXSPX_CHECK(QxDropPoint(rebuilt, q2, tolerance, uv2));
         if (uv2.x < uv1.x)
             swap();
         point s, e;
-        MY_CHECK(uvCurve->GetEndPoints(s, e));
+        QXKALYXSPX_CHECK(uvCurve->GetEndPoints(s, e));
         if (s.x > e.x)
             swap();
     }
@@ -777,16 +728,16 @@ long QxSpxObjectToKalyx::ConvertTrimmedCurveOnBlend(unsigned int dimension, QxSp
     if (blend->WasSpineReversed())
         swap();
     GkBSplineCurve* line = nullptr;
-    MY_CHECK(GkBSplineCurve::CreateLineSegment(m_rContext, 2, A, B, line, 0));
+    QXKALYXSPX_CHECK(GkBSplineCurve::CreateLineSegment(m_rContext, 2, A, B, line, 0));
     QxStdAutoPtr<GkBSplineCurve> heldLine(line);
     double deviation = 0.0;
     GkBSplineCurve* lifted = nullptr;
-    MY_CHECK(rebuilt->LiftCurve(m_rContext, domain, *line, line->GetNaturalInterval(), tolerance, deviation, lifted,
+    QXKALYXSPX_CHECK(rebuilt->LiftCurve(m_rContext, domain, *line, line->GetNaturalInterval(), tolerance, deviation, lifted,
                                 1));
     curves.push_back(lifted);
     if (QxFOIsOkay(curves) != 1000) {
         delete lifted;
-        return my_Report(1002, __LINE__);
+        return QxKalyxSpxReport(1002, __LINE__);
     }
     return 1000;
 }

@@ -2,6 +2,7 @@
 // and the kernel curve over a neutral curve that the approximation uses.
 
 #include "QxKalyxSpxObject.h"
+#include "QxKalyxSpxObjectInternal.h"
 
 #include "QxCommon.h"
 #include "QxKalyxMath.h"
@@ -26,33 +27,6 @@
 
 namespace {
 
-long my_Report(long code, int line)
-{
-    gkos_ErrorMessage(code, "QxKalyxSpxObject", line, (unsigned short const*)0);
-    return code;
-}
-
-enum {
-    MY_PLANE = 1,
-    MY_CYLINDER = 2,
-    MY_CONE = 3,
-    MY_SPHERE = 4,
-    MY_COMPOSITE = 7,
-    MY_TRIMMED_CURVE = 11,
-    MY_OFFSET = 13
-};
-
-long my_Append(QxStdVector<GkBSplineCurve*>& curves, GkBSplineCurve* piece)
-{
-    curves.push_back(piece);
-    long status = QxFOIsOkay(curves);
-    if (status != 1000) {
-        delete piece;
-        return my_Report(status, __LINE__);
-    }
-    return 1000;
-}
-
 void my_DeleteFrom(QxStdVector<GkBSplineCurve*>& curves, unsigned int first)
 {
     for (unsigned int i = first; i < curves.size(); ++i)
@@ -66,7 +40,7 @@ long my_Evaluate(QxSpxCurve const* curve, double t, GkVector3d& result)
     point p;
     long status = curve->Evaluate(t, p);
     if (status != 1000)
-        return my_Report(status, __LINE__);
+        return QxKalyxSpxReport(status, __LINE__);
     result = QxConvertPoint(p);
     return 1000;
 }
@@ -102,7 +76,7 @@ long QxKalyxCurveInternalSpx::Copy(GkContext const& context, GkCurve*& copy) con
 {
     copy = new (context) QxKalyxCurveInternalSpx(*this);
     if (!copy)
-        return my_Report(1002, __LINE__);
+        return QxKalyxSpxReport(1002, __LINE__);
     return 1000;
 }
 
@@ -113,7 +87,7 @@ long QxKalyxCurveInternalSpx::EvaluatePoint(double t, GkVector3d& point) const
     ::point p;
     long status = m_pCurve->Evaluate(t, p);
     if (status != 1000)
-        return my_Report(status, __LINE__);
+        return QxKalyxSpxReport(status, __LINE__);
     point = QxConvertPoint(p);
     return 1000;
 }
@@ -122,17 +96,17 @@ long QxKalyxCurveInternalSpx::Evaluate(double t, unsigned long derivatives, int,
 {
     long status = EvaluatePoint(t, out[0]);
     if (status != 1000)
-        return my_Report(status, __LINE__);
+        return QxKalyxSpxReport(status, __LINE__);
     if (derivatives == 0)
         return 1000;
     if (derivatives != 1)
-        return my_Report(1001, __LINE__);
+        return QxKalyxSpxReport(1001, __LINE__);
     if (!m_pCurve->CanEvaluateDeriv())
         return qx_assert2(false, __FILE__, __LINE__, 1005);
     ::point d;
     status = m_pCurve->EvaluateDeriv(t, d);
     if (status != 1000)
-        return my_Report(status, __LINE__);
+        return QxKalyxSpxReport(status, __LINE__);
     out[1] = QxConvertPoint(d);
     return 1000;
 }
@@ -147,7 +121,7 @@ long QxKalyxCurveInternalSpx::GetKnots(GkTA<double>& knots, GkTA<unsigned long>*
     double a = 0.0, b = 0.0;
     long status = m_pCurve ? m_pCurve->GetParameterRange(a, b) : 1006;
     if (status != 1000)
-        return my_Report(status, __LINE__);
+        return QxKalyxSpxReport(status, __LINE__);
     knots.Add(a);
     knots.Add(b);
     if (multiplicities) {
@@ -162,7 +136,7 @@ GkExtent1d QxKalyxCurveInternalSpx::GetNaturalInterval() const
     double a = 0.0, b = 0.0;
     long status = m_pCurve ? m_pCurve->GetParameterRange(a, b) : 1006;
     if (status != 1000) {
-        my_Report(status, __LINE__);
+        QxKalyxSpxReport(status, __LINE__);
         return GkExtent1d(0.0);
     }
     return GkExtent1d(a, b);
@@ -177,7 +151,7 @@ bool QxSpxObjectToKalyx::CanConvertCurveOnSurface(QxSpxCurveOnSurface const* cur
     QxSpxSurface const* surface = curve ? curve->GetSurface() : nullptr;
     if (!surface)
         return false;
-    if (surface->GetMinorType() == MY_OFFSET) {
+    if (surface->GetMinorType() == QXKALYXSPX_OFFSET) {
         QxSpxSurface const* base = static_cast<QxSpxOffsetSurface const*>(surface)->GetBaseSurface();
         if (base && base->NurbsParameterizationCorrect())
             return true;
@@ -197,7 +171,7 @@ long SingularUVCurve(GkSurface const* surface, double tolerance, GkBSplineCurve 
         if (status == 1000)
             status = surface->EvaluatePoint(GkVector2d(uv.x, uv.y), S[i]);
         if (status != 1000)
-            return my_Report(status, __LINE__);
+            return QxKalyxSpxReport(status, __LINE__);
     }
     singular = (S[0] - S[2]).Length() < tolerance && (S[0] - S[1]).Length() < tolerance;
     return 1000;
@@ -213,7 +187,7 @@ long SanityCheckLiftedCurve(QxSpxCurveOnSurface const* curve, QxStdVector<GkBSpl
     double t0 = 0.0, t1 = 0.0;
     long status = curve->GetParameterRange(t0, t1);
     if (status != 1000)
-        return my_Report(status, __LINE__);
+        return QxKalyxSpxReport(status, __LINE__);
     GkVector3d A, M, B;
     status = my_Evaluate(curve, t0, A);
     if (status == 1000)
@@ -229,7 +203,7 @@ long SanityCheckLiftedCurve(QxSpxCurveOnSurface const* curve, QxStdVector<GkBSpl
     if (status == 1000)
         status = GetParameterValue(pieces[pieces.size() - 1], B, tolerance, t, foot, dB);
     if (status != 1000)
-        return my_Report(status, __LINE__);
+        return QxKalyxSpxReport(status, __LINE__);
     if (dA > L / 10.0 || dB > L / 10.0) {
         ok = false;
         error = dA > dB ? dA : dB;
@@ -240,7 +214,7 @@ long SanityCheckLiftedCurve(QxSpxCurveOnSurface const* curve, QxStdVector<GkBSpl
         double d = 0.0;
         status = GetParameterValue(pieces[i], M, tolerance, t, foot, d);
         if (status != 1000)
-            return my_Report(status, __LINE__);
+            return QxKalyxSpxReport(status, __LINE__);
         if (d < nearest)
             nearest = d;
     }
@@ -257,7 +231,7 @@ long ApproximateCurveOnSurface(GkContext const& context, int dimension, QxSpxCur
     double t0 = 0.0, t1 = 0.0;
     long status = curve->GetParameterRange(t0, t1);
     if (status != 1000)
-        return my_Report(status, __LINE__);
+        return QxKalyxSpxReport(status, __LINE__);
     QxStdVector<double> parameters;
     QxStdVector<GkVector3d> points;
     for (int i = 0; i <= 100; ++i) {
@@ -273,35 +247,28 @@ long ApproximateCurveOnSurface(GkContext const& context, int dimension, QxSpxCur
     if (status == 1000)
         status = QxFOIsOkay(points);
     if (status != 1000)
-        return my_Report(status, __LINE__);
+        return QxKalyxSpxReport(status, __LINE__);
     GkBSplineCurve* made = nullptr;
     status = InterpolateCurve(context, static_cast<unsigned int>(dimension), 3, parameters, points, made);
     if (status != 1000)
-        return my_Report(status, __LINE__);
-    return my_Append(curves, made);
+        return QxKalyxSpxReport(status, __LINE__);
+    return QxKalyxSpxAppend(curves, made);
 }
 
 long QxSpxObjectToKalyx::LiftCurvesOnsurface(QxSpxCurve const* uvCurve, GkSurface const* surface, double tolerance,
                                              QxStdVector<GkBSplineCurve*>& curves)
 {
     QxStdVector<GkBSplineCurve*> flat;
-    struct Flat {
-        QxStdVector<GkBSplineCurve*>& list;
-        ~Flat()
-        {
-            for (unsigned int i = 0; i < list.size(); ++i)
-                delete list[i];
-        }
-    } owned{flat};
+    QxKalyxSpxOwned<GkBSplineCurve> owned{flat};
     long status = ConvertCurve(2, uvCurve, flat);
     if (status != 1000)
-        return my_Report(status, __LINE__);
+        return QxKalyxSpxReport(status, __LINE__);
     GkExtent2d const domain = surface->GetNaturalUVDomain();
     for (unsigned int i = 0; i < flat.size(); ++i) {
         bool singular = false;
         status = SingularUVCurve(surface, tolerance, flat[i], singular);
         if (status != 1000)
-            return my_Report(status, __LINE__);
+            return QxKalyxSpxReport(status, __LINE__);
         if (singular)
             continue;
         double deviation = 0.0;
@@ -310,9 +277,9 @@ long QxSpxObjectToKalyx::LiftCurvesOnsurface(QxSpxCurve const* uvCurve, GkSurfac
                                     deviation, lifted, 1);
         if (status != 1000) {
             delete lifted;
-            return my_Report(status, __LINE__);
+            return QxKalyxSpxReport(status, __LINE__);
         }
-        status = my_Append(curves, lifted);
+        status = QxKalyxSpxAppend(curves, lifted);
         if (status != 1000)
             return status;
     }
@@ -326,14 +293,14 @@ long QxSpxObjectToKalyx::ConvertCurveOnSurface(int dimension, QxSpxCurveOnSurfac
     if (tolerance == 0.0)
         return qx_assert2(false, __FILE__, __LINE__, 1005);
     if (!curve || !curve->GetSurface() || !curve->GetCurve())
-        return my_Report(1006, __LINE__);
+        return QxKalyxSpxReport(1006, __LINE__);
     unsigned int const entry = curves.size();
     QxSpxSurface const* surface = curve->GetSurface();
     if (surface->CanEvaluateDeriv()) {
         QxKalyxCurveInternalSpx* wrapper =
             new (m_rContext) QxKalyxCurveInternalSpx(static_cast<unsigned long>(dimension), curve);
         if (!wrapper)
-            return my_Report(1002, __LINE__);
+            return QxKalyxSpxReport(1002, __LINE__);
         QxStdAutoPtr<QxKalyxCurveInternalSpx> held(wrapper);
         GkExtent1d const natural = wrapper->GetNaturalInterval();
         GkTA<double> knots(m_rContext);
@@ -345,27 +312,27 @@ long QxSpxObjectToKalyx::ConvertCurveOnSurface(int dimension, QxSpxCurveOnSurfac
                                                 made, 1);
         if (status != 1000) {
             delete made;
-            return my_Report(status, __LINE__);
+            return QxKalyxSpxReport(status, __LINE__);
         }
-        return my_Append(curves, made);
+        return QxKalyxSpxAppend(curves, made);
     }
     bool nurbs = surface->NurbsParameterizationCorrect();
-    if (!nurbs && surface->GetMinorType() == MY_OFFSET) {
+    if (!nurbs && surface->GetMinorType() == QXKALYXSPX_OFFSET) {
         QxSpxSurface const* base = static_cast<QxSpxOffsetSurface const*>(surface)->GetBaseSurface();
         nurbs = base && base->NurbsParameterizationCorrect();
     }
     if (!nurbs)
-        return my_Report(1001, __LINE__);
+        return QxKalyxSpxReport(1001, __LINE__);
     if (surface->IsInfinite())
-        return my_Report(1005, __LINE__);
+        return QxKalyxSpxReport(1005, __LINE__);
     GkSurface* converted = nullptr;
     long status = ConvertSurface(surface, true, converted);
     if (status != 1000)
-        return my_Report(status, __LINE__);
+        return QxKalyxSpxReport(status, __LINE__);
     QxStdAutoPtr<GkSurface> held(converted);
     status = LiftCurvesOnsurface(curve->GetCurve(), converted, tolerance, curves);
     if (status != 1000)
-        return my_Report(status, __LINE__);
+        return QxKalyxSpxReport(status, __LINE__);
     if (!curve->CanEvaluate())
         return 1000;
     // Every piece ran along a collapsed side: there is nothing lifted to
@@ -376,7 +343,7 @@ long QxSpxObjectToKalyx::ConvertCurveOnSurface(int dimension, QxSpxCurveOnSurfac
     double error = 0.0;
     status = SanityCheckLiftedCurve(curve, curves, entry, tolerance, ok, error);
     if (status != 1000)
-        return my_Report(status, __LINE__);
+        return QxKalyxSpxReport(status, __LINE__);
     if (ok)
         return 1000;
     char line[96];
@@ -385,7 +352,7 @@ long QxSpxObjectToKalyx::ConvertCurveOnSurface(int dimension, QxSpxCurveOnSurfac
     if (status == 1000)
         status = m_rLogger.Send(QX_MESSAGE_INFO, "Attempting to approximate curve instead");
     if (status != 1000)
-        return my_Report(status, __LINE__);
+        return QxKalyxSpxReport(status, __LINE__);
     my_DeleteFrom(curves, entry);
     return ApproximateCurveOnSurface(m_rContext, dimension, curve, curves);
 }
@@ -401,7 +368,7 @@ long QxSpxObjectToKalyx::IntersectionChartSetup(QxSpxIntersectionCurve const* cu
         chart.push_back(QxConvertPoint(points[i]));
     long status = QxFOIsOkay(chart);
     if (status != 1000)
-        return my_Report(status, __LINE__);
+        return QxKalyxSpxReport(status, __LINE__);
     return 1000;
 }
 
@@ -412,11 +379,11 @@ long ExtendSurface(GkContext const& context, GkBSplineSurface const* surface, do
     struct surface* copy = nullptr;
     long status = MakeRawSurface(workspace(), copy);
     if (status != 1000)
-        return my_Report(status, __LINE__);
+        return QxKalyxSpxReport(status, __LINE__);
     if (U_surcop(static_cast<struct surface const*>(surface->GetQdNurbPointer()), copy, workspace())) {
         status = ConvertSpxErrorToGkStatus();
         if (status != 1000)
-            return my_Report(status, __LINE__);
+            return QxKalyxSpxReport(status, __LINE__);
     }
     double const distances[4] = {uStart, uEnd, vStart, vEnd};
     short const directions[4] = {1, 1, 2, 2};
@@ -428,12 +395,12 @@ long ExtendSurface(GkContext const& context, GkBSplineSurface const* surface, do
         if (N_surxsd(copy, 2.0 * distances[i], directions[i], sides[i], 6, copy, workspace(), scratch())) {
             status = ConvertSpxErrorToGkStatus();
             if (status != 1000)
-                return my_Report(status, __LINE__);
+                return QxKalyxSpxReport(status, __LINE__);
         }
     }
     GkBSplineSurface* made = new (context) GkBSplineSurface(static_cast<void const*>(copy));
     if (!made)
-        return my_Report(1002, __LINE__);
+        return QxKalyxSpxReport(1002, __LINE__);
     result.reset(made);
     return 1000;
 }
@@ -450,7 +417,7 @@ long ExtendSurfaceForIntersection(GkContext const& context, GkSurface const* sur
         double d = 0.0;
         long status = DropPoint(surface, domain, chart[i], tolerance, foot, uv, d);
         if (status != 1000)
-            return my_Report(status, __LINE__);
+            return QxKalyxSpxReport(status, __LINE__);
         if (!(d > 1e-6))
             continue;
         bool const on[4] = {std::fabs(uv.x - u0) < 1e-6, std::fabs(uv.x - u1) < 1e-6, std::fabs(uv.y - v0) < 1e-6,
@@ -465,28 +432,28 @@ long ExtendSurfaceForIntersection(GkContext const& context, GkSurface const* sur
         long status = ExtendSurface(context, static_cast<GkBSplineSurface const*>(surface), need[0], need[1], need[2],
                                     need[3], result);
         if (status != 1000)
-            return my_Report(status, __LINE__);
+            return QxKalyxSpxReport(status, __LINE__);
         return 1000;
     }
     if (surface->GetType() == 15400) {
         GkOffsetSurface const* offset = static_cast<GkOffsetSurface const*>(surface);
         GkSurface const* base = offset->GetBaseSurface();
         if (!base || base->GetType() != 15002)
-            return my_Report(1001, __LINE__);
+            return QxKalyxSpxReport(1001, __LINE__);
         QxStdAutoPtr<GkSurface> extended;
         long status = ExtendSurface(context, static_cast<GkBSplineSurface const*>(base), need[0], need[1], need[2],
                                     need[3], extended);
         if (status != 1000)
-            return my_Report(status, __LINE__);
+            return QxKalyxSpxReport(status, __LINE__);
         GkOffsetSurface* made = nullptr;
         status = QxKalyxOffsetSurface(context, extended.get(), 1, offset->GetOffsetDistance(), made);
         if (status != 1000)
-            return my_Report(status, __LINE__);
+            return QxKalyxSpxReport(status, __LINE__);
         extended.release();
         result.reset(made);
         return 1000;
     }
-    return my_Report(1001, __LINE__);
+    return QxKalyxSpxReport(1001, __LINE__);
 }
 
 long QxSpxObjectToKalyx::IntersectionCurveSurfaceSetup(QxSpxSurface const* surface,
@@ -502,7 +469,7 @@ long QxSpxObjectToKalyx::IntersectionCurveSurfaceSetup(QxSpxSurface const* surfa
     if (status == 1000)
         status = spine ? MakePipeSurface(spine, radius, converted) : ConvertSurface(surface, false, converted);
     if (status != 1000)
-        return my_Report(status, __LINE__);
+        return QxKalyxSpxReport(status, __LINE__);
     result.reset(converted);
     if (chart.size() == 0)
         return 1000;
@@ -521,7 +488,7 @@ long QxSpxObjectToKalyx::IntersectionCurveSetup(int, QxSpxIntersectionCurve cons
     point a, b;
     long status = curve->GetEndPoints(a, b);
     if (status != 1000)
-        return my_Report(status, __LINE__);
+        return QxKalyxSpxReport(status, __LINE__);
     QxVectorSaver<GkVector3d> saver(m_aCurrentVerticesReference);
     m_aCurrentVerticesReference.push_back(QxConvertPoint(a));
     m_aCurrentVerticesReference.push_back(QxConvertPoint(b));
@@ -533,7 +500,7 @@ long QxSpxObjectToKalyx::IntersectionCurveSetup(int, QxSpxIntersectionCurve cons
     if (status == 1000)
         status = IntersectionCurveSurfaceSetup(curve->GetSurface(1), chart, pipe, second);
     if (status != 1000)
-        return my_Report(status, __LINE__);
+        return QxKalyxSpxReport(status, __LINE__);
     return 1000;
 }
 
@@ -546,7 +513,7 @@ long QxSpxObjectToKalyx::ConvertIntersectionCurveInternal(int dimension, QxSpxIn
     if (status == 1000)
         status = IntersectSurfacesToGetCurve(m_rContext, first.get(), second.get(), m_d3DTolerance, chart, result);
     if (status != 1000)
-        return my_Report(status, __LINE__);
+        return QxKalyxSpxReport(status, __LINE__);
     return 1000;
 }
 
@@ -558,7 +525,7 @@ long QxSpxObjectToKalyx::CheckForExactIntersection(int dimension, QxSpxPlane con
     result = nullptr;
     QxStdAutoPtr<QxAnalyticIntersecter> intersecter(new QxAnalyticIntersecter(planeForm, otherForm));
     if (!intersecter.get())
-        return my_Report(1002, __LINE__);
+        return QxKalyxSpxReport(1002, __LINE__);
     QxAnalyticIntersectionCurve exact;
     long status = exact.SetCurve(intersecter, chart);
     GkVector3d S, E, M;
@@ -569,12 +536,12 @@ long QxSpxObjectToKalyx::CheckForExactIntersection(int dimension, QxSpxPlane con
     if (status == 1000)
         status = exact.Evaluate(0.5, M);
     if (status != 1000)
-        return my_Report(status, __LINE__);
+        return QxKalyxSpxReport(status, __LINE__);
     point const s = QxConvertPoint(S), m = QxConvertPoint(M), e = QxConvertPoint(E);
     QxSpxSurface const* base = GetBaseSurface(other);
     QxStdAutoPtr<QxSpxCurve> conic;
     switch (GetBaseType(other)) {
-    case MY_CONE: {
+    case QXKALYXSPX_CONE: {
         QxSpxCone const* cone = static_cast<QxSpxCone const*>(base);
         if (!cone->IsCircular())
             return 1000;
@@ -582,10 +549,10 @@ long QxSpxObjectToKalyx::CheckForExactIntersection(int dimension, QxSpxPlane con
         status = ConePlaneIntersection(workspace(), plane, cone, 1e-6, s, m, e, conic);
         break;
     }
-    case MY_SPHERE:
+    case QXKALYXSPX_SPHERE:
         status = SpherePlaneIntersection(plane, static_cast<QxSpxSphere const*>(base), 1e-6, s, m, e, conic);
         break;
-    case MY_CYLINDER: {
+    case QXKALYXSPX_CYLINDER: {
         QxSpxCylinder const* cylinder = static_cast<QxSpxCylinder const*>(base);
         if (!cylinder->IsCircular())
             return 1000;
@@ -600,7 +567,7 @@ long QxSpxObjectToKalyx::CheckForExactIntersection(int dimension, QxSpxPlane con
     if (status == 1000)
         status = ConvertCurve(dimension, conic.get(), result);
     if (status != 1000)
-        return my_Report(status, __LINE__);
+        return QxKalyxSpxReport(status, __LINE__);
     return 1000;
 }
 
@@ -616,16 +583,16 @@ long QxSpxObjectToKalyx::ConvertAnalyticIntersectionCurveInternal(int dimension,
     if (status == 1000)
         status = IntersectionChartSetup(curve, chart);
     if (status != 1000)
-        return my_Report(status, __LINE__);
+        return QxKalyxSpxReport(status, __LINE__);
     QxSpxSurface const* first = curve->GetSurface(0);
     QxSpxSurface const* second = curve->GetSurface(1);
     // A failed exact form falls through to the next attempt.
-    if (GetBaseType(first) == MY_PLANE &&
+    if (GetBaseType(first) == QXKALYXSPX_PLANE &&
         CheckForExactIntersection(dimension, static_cast<QxSpxPlane const*>(GetBaseSurface(first)), *a, second, *b,
                                   chart, result) == 1000 &&
         result)
         return 1000;
-    if (!result && GetBaseType(second) == MY_PLANE &&
+    if (!result && GetBaseType(second) == QXKALYXSPX_PLANE &&
         CheckForExactIntersection(dimension, static_cast<QxSpxPlane const*>(GetBaseSurface(second)), *b, first, *a,
                                   chart, result) == 1000 &&
         result)
@@ -634,7 +601,7 @@ long QxSpxObjectToKalyx::ConvertAnalyticIntersectionCurveInternal(int dimension,
     result = nullptr;
     status = IntersectSurfacesToGetCurve(m_rContext, *a, *b, m_d3DTolerance, chart, result);
     if (status != 1000)
-        return my_Report(status, __LINE__);
+        return QxKalyxSpxReport(status, __LINE__);
     return 1000;
 }
 
@@ -642,20 +609,20 @@ long QxSpxObjectToKalyx::ConvertIntersectionCurve(int dimension, QxSpxIntersecti
                                                   QxStdVector<GkBSplineCurve*>& curves)
 {
     if (!curve || !curve->GetSurface(0) || !curve->GetSurface(1))
-        return my_Report(1006, __LINE__);
+        return QxKalyxSpxReport(1006, __LINE__);
     QxStdString key;
     long status = SerializeToString(curve, key);
     if (status != 1000)
-        return my_Report(status, __LINE__);
+        return QxKalyxSpxReport(status, __LINE__);
     auto* cached = m_IntersectionCurves.find(key);
     if (cached != m_IntersectionCurves.end()) {
         GkCurve* copy = nullptr;
         status = cached->second->Copy(m_rContext, copy);
         if (status != 1000) {
             delete copy;
-            return my_Report(status, __LINE__);
+            return QxKalyxSpxReport(status, __LINE__);
         }
-        return my_Append(curves, static_cast<GkBSplineCurve*>(copy));
+        return QxKalyxSpxAppend(curves, static_cast<GkBSplineCurve*>(copy));
     }
     GkBSplineCurve* result = nullptr;
     if (CanConvertToQxAnalyticSurface(curve->GetSurface(0)) && CanConvertToQxAnalyticSurface(curve->GetSurface(1)) &&
@@ -667,30 +634,30 @@ long QxSpxObjectToKalyx::ConvertIntersectionCurve(int dimension, QxSpxIntersecti
         status = ConvertIntersectionCurveInternal(dimension, curve, true, result);
         if (status != 1000) {
             delete result;
-            return my_Report(status, __LINE__);
+            return QxKalyxSpxReport(status, __LINE__);
         }
     }
     if (!result)
-        return my_Report(1001, __LINE__);
+        return QxKalyxSpxReport(1001, __LINE__);
     // The curve comes out in the dimension asked for; the cache keeps a copy.
     if (dimension == 2 && result->GetDim() == 3)
         result->ConvertTo2D();
     GkCurve* copy = nullptr;
     status = result->Copy(m_rContext, copy);
-    long appended = my_Append(curves, result);
+    long appended = QxKalyxSpxAppend(curves, result);
     if (appended != 1000) {
         delete copy;
         return appended;
     }
     if (status != 1000 || !copy) {
         delete copy;
-        return my_Report(status != 1000 ? status : 1002, __LINE__);
+        return QxKalyxSpxReport(status != 1000 ? status : 1002, __LINE__);
     }
     m_IntersectionCurves[key] = static_cast<GkBSplineCurve*>(copy);
     status = QxFOIsOkay(m_IntersectionCurves);
     if (status != 1000) {
         delete copy;
-        return my_Report(status, __LINE__);
+        return QxKalyxSpxReport(status, __LINE__);
     }
     return 1000;
 }
@@ -702,23 +669,23 @@ long QxSpxObjectToKalyx::ConvertIntersectionCurve(int dimension, QxSpxIntersecti
 long GetSamplePoints(QxSpxCurve const* curve, QxStdVector<GkVector3d>& points)
 {
     if (!curve)
-        return my_Report(1006, __LINE__);
-    if (curve->GetMinorType() == MY_COMPOSITE) {
+        return QxKalyxSpxReport(1006, __LINE__);
+    if (curve->GetMinorType() == QXKALYXSPX_COMPOSITE) {
         QxSpxCompositeCurve const* composite = static_cast<QxSpxCompositeCurve const*>(curve);
         for (QxSpxCurve* const* segment = composite->Begin(); segment != composite->End(); ++segment) {
             long status = GetSamplePoints(*segment, points);
             if (status != 1000)
-                return my_Report(status, __LINE__);
+                return QxKalyxSpxReport(status, __LINE__);
         }
         return 1000;
     }
-    if (curve->CanEvaluate() && curve->GetMinorType() != MY_TRIMMED_CURVE) {
+    if (curve->CanEvaluate() && curve->GetMinorType() != QXKALYXSPX_TRIMMED_CURVE) {
         double a = 0.0, b = 0.0;
         long status = curve->GetParameterRange(a, b);
         if (status != 1000)
-            return my_Report(status, __LINE__);
+            return QxKalyxSpxReport(status, __LINE__);
         if (!(b > a))
-            return my_Report(1005, __LINE__);
+            return QxKalyxSpxReport(1005, __LINE__);
         // Counted steps, so that rounding never adds a point just short of the end.
         for (int i = 1; i <= 10; ++i) {
             GkVector3d p;
@@ -731,12 +698,12 @@ long GetSamplePoints(QxSpxCurve const* curve, QxStdVector<GkVector3d>& points)
     point s, e;
     long status = curve->GetEndPoints(s, e);
     if (status != 1000)
-        return my_Report(status, __LINE__);
+        return QxKalyxSpxReport(status, __LINE__);
     points.push_back(QxConvertPoint(s));
     points.push_back(QxConvertPoint(e));
     status = QxFOIsOkay(points);
     if (status != 1000)
-        return my_Report(status, __LINE__);
+        return QxKalyxSpxReport(status, __LINE__);
     return 1000;
 }
 

@@ -3,6 +3,7 @@
 // straddle it.
 
 #include "QxKalyxSpxObject.h"
+#include "QxKalyxSpxObjectInternal.h"
 
 #include "QxCommon.h"
 #include "QxKalyxMath.h"
@@ -19,14 +20,6 @@
 
 namespace {
 
-long my_Report(long code, int line)
-{
-    gkos_ErrorMessage(code, "QxKalyxSpxObject", line, (unsigned short const*)0);
-    return code;
-}
-
-enum { MY_CURVE_ON_SURFACE = 10, MY_CHARTED = 13, MY_BLEND = 11 };
-
 long my_Copy(GkContext const& context, GkBSplineCurve const* curve, GkBSplineCurve*& copy)
 {
     copy = nullptr;
@@ -34,35 +27,12 @@ long my_Copy(GkContext const& context, GkBSplineCurve const* curve, GkBSplineCur
     long status = curve->Copy(context, made);
     if (status != 1000) {
         delete made;
-        return my_Report(status, __LINE__);
+        return QxKalyxSpxReport(status, __LINE__);
     }
     if (!made)
-        return my_Report(1002, __LINE__);
+        return QxKalyxSpxReport(1002, __LINE__);
     copy = static_cast<GkBSplineCurve*>(made);
     return 1000;
-}
-
-long my_Append(QxStdVector<GkBSplineCurve*>& curves, GkBSplineCurve* piece)
-{
-    curves.push_back(piece);
-    long status = QxFOIsOkay(curves);
-    if (status != 1000) {
-        delete piece;
-        return my_Report(status, __LINE__);
-    }
-    return 1000;
-}
-
-bool my_OnBlend(QxSpxCurve const* base)
-{
-    if (!base)
-        return false;
-    if (base->GetMinorType() == MY_CHARTED)
-        base = static_cast<QxSpxChartedCurve const*>(base)->GetBaseCurve();
-    if (!base || base->GetMinorType() != MY_CURVE_ON_SURFACE)
-        return false;
-    QxSpxSurface const* surface = static_cast<QxSpxCurveOnSurface const*>(base)->GetSurface();
-    return surface && GetBaseType(surface) == MY_BLEND;
 }
 
 } // namespace
@@ -82,7 +52,7 @@ long QxSpxObjectToKalyx::CombineCurves(QxStdVector<GkBSplineCurve*>& pieces, GkB
     }
     pieces.clear();
     if (status != 1000)
-        return my_Report(status, __LINE__);
+        return QxKalyxSpxReport(status, __LINE__);
     return 1000;
 }
 
@@ -110,8 +80,8 @@ long QxSpxObjectToKalyx::TrimAroundClosedCurve(GkBSplineCurve const* curve, doub
     if (status == 1000 && end > natural.GetMin())
         status = first->JoinWith(1, *second, 0, 0);
     if (status != 1000)
-        return my_Report(status, __LINE__);
-    return my_Append(curves, heldFirst.release());
+        return QxKalyxSpxReport(status, __LINE__);
+    return QxKalyxSpxAppend(curves, heldFirst.release());
 }
 
 long QxSpxObjectToKalyx::TrimCurve(GkBSplineCurve const* curve, GkVector3d const& start, GkVector3d const& end,
@@ -120,7 +90,7 @@ long QxSpxObjectToKalyx::TrimCurve(GkBSplineCurve const* curve, GkVector3d const
     if (tol == 0.0)
         return qx_assert2(false, __FILE__, __LINE__, 1005);
     if (!curve)
-        return my_Report(1006, __LINE__);
+        return QxKalyxSpxReport(1006, __LINE__);
     GkExtent1d const natural = curve->GetNaturalInterval();
     double const min = natural.GetMin(), max = natural.GetMax();
     GkVector3d P0, P1;
@@ -128,12 +98,12 @@ long QxSpxObjectToKalyx::TrimCurve(GkBSplineCurve const* curve, GkVector3d const
     if (status == 1000)
         status = curve->EvaluatePoint(max, P1);
     if (status != 1000)
-        return my_Report(status, __LINE__);
+        return QxKalyxSpxReport(status, __LINE__);
     double const dS = (start - P0).Length(), dE = (end - P1).Length();
     if (dS < tol && dE < tol) {
         GkBSplineCurve* copy = nullptr;
         status = my_Copy(m_rContext, curve, copy);
-        return status == 1000 ? my_Append(curves, copy) : status;
+        return status == 1000 ? QxKalyxSpxAppend(curves, copy) : status;
     }
     double const L = curve->ApproximateLength(natural, 7);
     double t0 = 0, t1 = 0, d0 = 0, d1 = 0;
@@ -142,15 +112,15 @@ long QxSpxObjectToKalyx::TrimCurve(GkBSplineCurve const* curve, GkVector3d const
     if (status == 1000)
         status = GetParameterValue(curve, end, tol, t1, F1, d1);
     if (status != 1000)
-        return my_Report(status, __LINE__);
+        return QxKalyxSpxReport(status, __LINE__);
     for (double d : {d0, d1}) {
         if (d > L / 5.0) {
-            my_Report(2350, __LINE__);
+            QxKalyxSpxReport(2350, __LINE__);
             char line[160];
             std::snprintf(line, sizeof line, "3D trimmed endpoint %g from curve of app. length %g", d, L);
             status = m_rLogger.Send(QX_MESSAGE_INFO, line);
             if (status != 1000)
-                return my_Report(status, __LINE__);
+                return QxKalyxSpxReport(status, __LINE__);
         }
     }
     bool const closed = curve->IsClosed(natural, tol) != 0;
@@ -159,7 +129,7 @@ long QxSpxObjectToKalyx::TrimCurve(GkBSplineCurve const* curve, GkVector3d const
             if (std::fabs(t0 - min) < 1e-6) {
                 GkBSplineCurve* copy = nullptr;
                 status = my_Copy(m_rContext, curve, copy);
-                return status == 1000 ? my_Append(curves, copy) : status;
+                return status == 1000 ? QxKalyxSpxAppend(curves, copy) : status;
             }
             return TrimAroundClosedCurve(curve, tol, t0, t0, curves);
         }
@@ -167,10 +137,10 @@ long QxSpxObjectToKalyx::TrimCurve(GkBSplineCurve const* curve, GkVector3d const
             GkBSplineCurve* segment = nullptr;
             status = GkBSplineCurve::CreateLineSegment(m_rContext, 3, start, end, segment, 0);
             if (status != 1000)
-                return my_Report(status, __LINE__);
-            return my_Append(curves, segment);
+                return QxKalyxSpxReport(status, __LINE__);
+            return QxKalyxSpxAppend(curves, segment);
         }
-        return my_Report(1001, __LINE__);
+        return QxKalyxSpxReport(1001, __LINE__);
     }
     bool reverse = false;
     if (t0 > t1) {
@@ -215,15 +185,15 @@ long QxSpxObjectToKalyx::TrimCurve(GkBSplineCurve const* curve, GkVector3d const
         GkExtent1d piece(t0, t1);
         status = copy->Trim(piece);
         if (status != 1000)
-            return my_Report(status, __LINE__);
+            return QxKalyxSpxReport(status, __LINE__);
     }
     if (reverse) {
-        my_Report(2343, __LINE__);
+        QxKalyxSpxReport(2343, __LINE__);
         status = ReverseGkCurve(*copy);
         if (status != 1000)
-            return my_Report(status, __LINE__);
+            return QxKalyxSpxReport(status, __LINE__);
     }
-    return my_Append(curves, held.release());
+    return QxKalyxSpxAppend(curves, held.release());
 }
 
 long QxSpxObjectToKalyx::ConvertTrimmedCurve(int dimension, QxSpx3DTrimmedCurve const* trimmed,
@@ -233,32 +203,32 @@ long QxSpxObjectToKalyx::ConvertTrimmedCurve(int dimension, QxSpx3DTrimmedCurve 
     if (tolerance == 0.0)
         return qx_assert2(false, __FILE__, __LINE__, 1005);
     if (!trimmed || !trimmed->GetBaseCurve())
-        return my_Report(1006, __LINE__);
-    if (my_OnBlend(trimmed->GetBaseCurve())) {
+        return QxKalyxSpxReport(1006, __LINE__);
+    if (IsCurveOnBlend(trimmed->GetBaseCurve()) || IsChartedCurveOnBlend(trimmed->GetBaseCurve())) {
         long status = ConvertTrimmedCurveOnBlend(dimension, trimmed, curves);
         if (status != 1000)
-            return my_Report(status, __LINE__);
+            return QxKalyxSpxReport(status, __LINE__);
         return 1000;
     }
     point a, b;
     long status = trimmed->GetEndPoints(a, b);
     if (status != 1000)
-        return my_Report(status, __LINE__);
+        return QxKalyxSpxReport(status, __LINE__);
     GkBSplineCurve* base = nullptr;
     status = ConvertCurve(dimension, trimmed->GetBaseCurve(), base);
     if (status != 1000)
-        return my_Report(status, __LINE__);
+        return QxKalyxSpxReport(status, __LINE__);
     QxStdAutoPtr<GkBSplineCurve> held(base);
     unsigned int const first = curves.size();
     status = TrimCurve(base, QxConvertPoint(a), QxConvertPoint(b), tolerance, curves);
     if (status != 1000)
-        return my_Report(status, __LINE__);
+        return QxKalyxSpxReport(status, __LINE__);
     for (unsigned int i = first; i < curves.size(); ++i) {
         // The base curve's attributes came along with the copies: the trimmed
         // curve's own replace nothing, they are added.
         status = ConvertAttributes(trimmed, curves[i]);
         if (status != 1000)
-            return my_Report(status, __LINE__);
+            return QxKalyxSpxReport(status, __LINE__);
     }
     return 1000;
 }

@@ -1,4 +1,5 @@
 #include "QxKalyxSpxObject.h"
+#include "QxKalyxSpxObjectInternal.h"
 
 #include "QxCommon.h"
 #include "QxKalyxTrim.h"
@@ -181,14 +182,7 @@ long QxSpxObjectToKalyx::ConvertTrimmedSurfaceFromParameterToModel(QxSpxTrimmedS
         long checked = QxFOIsOkay(pieces);
         if (status == 1000)
             status = checked;
-        struct Pieces {
-            QxStdVector<QxSpxCurve*>& list;
-            ~Pieces()
-            {
-                for (std::uint32_t k = 0; k < list.size(); ++k)
-                    delete list[k];
-            }
-        } owned{pieces};
+        QxKalyxSpxOwned<QxSpxCurve> owned{pieces};
         if (status != 1000)
             return my_Report(status, __LINE__);
         QxStdAutoPtr<QxSpxCompositeCurve> composite(new QxSpxCompositeCurve);

@@ -245,12 +245,15 @@ TEST_F(AttributeFixture, TheFactoryRebuildsExchangeAttributesFromTheirPlainForm)
         }
         EXPECT_EQ(made->GetAttributeID(), c.number);
         // The element view gives back what the factory was given.
-        if (c.type == 12951 || c.type == 12956)
+        if (c.type == 12951 || c.type == 12956) {
             EXPECT_EQ(Text(made), c.characters);
-        if (c.type != 12951 && c.type != 12952 && c.type != 12955)
+        }
+        if (c.type != 12951 && c.type != 12952 && c.type != 12955) {
             EXPECT_EQ(Longs(made), c.longs);
-        if (c.type == 12952 || c.type == 12954 || c.type == 12955)
+        }
+        if (c.type == 12952 || c.type == 12954 || c.type == 12955) {
             EXPECT_EQ(Doubles(made), c.doubles);
+        }
     }
     // Arrays the number does not use are ignored, and the text is exactly the characters.
     GkTA<long> longs(context);

@@ -135,12 +135,6 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"trj4_k1_top-pe-203.stp", 1, 1, 0, 0, 0},
                       StepCase{"trj6_k1-pe-214.stp", 1, 1, 0, 0, 0},
                       StepCase{"trj8_k1-pe-214.stp", 1, 1, 0, 0, 7}),
-    [](::testing::TestParamInfo<StepCase> const& info) {
-        std::string name = info.param.file;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+    qxtest::FileCaseName<StepCase>);
 
 } // namespace
