@@ -7,8 +7,6 @@
 #include "QxKalyxSpxObject.h"
 #include "QxSpxIges.h"
 
-#include "BenchIgesCorpus.h"
-
 #include "GkContext.h"
 
 #include <benchmark/benchmark.h>
@@ -71,7 +69,7 @@ struct NeutralFile {
 
 void ConvertFile(benchmark::State& state, char const* name)
 {
-    std::string const path = IgesCorpusPath(name);
+    std::string const path = std::string(GK_CORPUS_DIR) + "/iges/" + name;
     std::ifstream probe(path, std::ios::binary);
     if (!probe) {
         state.SkipWithError("IGES corpus not present");
