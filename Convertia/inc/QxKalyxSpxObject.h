@@ -36,6 +36,9 @@ class QxSpx3DTrimmedCurve;
 class QxSpxCurveOnSurface;
 class QxSpxIntersectionCurve;
 class QxSpxPlane;
+class QxSpxStraight;
+class QxSpxCircle;
+class QxSpxCompositeCurve;
 template <class T> class QxStdAutoPtr;
 class GkAttributeData;
 class GkAObject;
@@ -261,6 +264,20 @@ public:
     long ConvertTrimmedSurfaceFromParameterToModel(QxSpxTrimmedSurface const* trimmedSurface, stacks* workspace,
                                                    QxStdAutoPtr<QxSpxTrimmedSurface>& twin);
 
+    // Straights, circles and composites of them as analytic kernel curves;
+    // other kinds through the main entry.
+    long ConvertCurveRichly(int dimension, QxSpxCurve const* curve, QxStdVector<GkBSplineCurve*>& curves);
+    long ConvertCurve(int dimension, QxSpxStraight const* straight, QxStdVector<GkBSplineCurve*>& curves);
+    long ConvertCurve(int dimension, QxSpxCircle const* circle, QxStdVector<GkBSplineCurve*>& curves);
+    long ConvertCurve(int dimension, QxSpxCompositeCurve const* composite, QxStdVector<GkBSplineCurve*>& curves);
+    bool IsCurveLine(QxSpxCurve const* curve) const;
+    bool IsCurveCircle(QxSpxCurve const* curve) const;
+    long ConvertLine(QxSpxCurve const* curve, GkVector3d& start, GkVector3d& end);
+    // The start direction points from the centre to the arc's start; the
+    // sweep is in radians.
+    long ConvertCircle(QxSpxCurve const* curve, GkVector3d& centre, GkVector3d& startDirection,
+                       GkVector3d& perpendicular, double& radius, double& sweep);
+
     // Pipes and curves on blends.
     long MakePipeSurface(QxSpxCurve const* spine, double radius, GkSurface*& result);
     long ConvertTrimmedCurveOnBlend(unsigned int dimension, QxSpx3DTrimmedCurve const* curve,
@@ -277,7 +294,8 @@ private:
     double m_dUVTolerance;
     QxSkinningAlgorithm m_eSkinning;
     QxStdVector<GkVector3d> m_aCurrentVerticesReference;
-    // Converted intersection curves by their text form; the converter owns them.
+    // Converted intersection curves by their text form and dimension; the
+    // converter owns them.
     QxStdMap<QxStdString, GkBSplineCurve*> m_IntersectionCurves;
 };
 

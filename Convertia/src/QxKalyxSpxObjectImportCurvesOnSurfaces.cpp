@@ -610,8 +610,14 @@ long QxSpxObjectToKalyx::ConvertIntersectionCurve(int dimension, QxSpxIntersecti
 {
     if (!curve || !curve->GetSurface(0) || !curve->GetSurface(1))
         return QxKalyxSpxReport(1006, __LINE__);
+    // The text form alone would hand a curve of one dimension to a request
+    // for the other: the dimension is part of the key.
     QxStdString key;
     long status = SerializeToString(curve, key);
+    if (status == 1000) {
+        key += dimension == 2 ? " 2" : " 3";
+        status = QxFOIsOkay(key);
+    }
     if (status != 1000)
         return QxKalyxSpxReport(status, __LINE__);
     auto* cached = m_IntersectionCurves.find(key);

@@ -300,6 +300,12 @@ TEST_F(CurveFixture, IntersectionCurvesOfAPlaneAndASphereAreExactArcsAndCached)
     }
     EXPECT_LT((At(first[0], 0) - GkVector3d(5, 0, 0)).Length(), 1e-6);
     EXPECT_LT((At(first[0], 1) - GkVector3d(0, 5, 0)).Length(), 1e-6);
+    // The cache keeps the dimension apart.
+    std::vector<GkBSplineCurve*> flat;
+    ASSERT_EQ(Convert(2, &intersection, flat), 1000);
+    ASSERT_EQ(flat.size(), 1u);
+    EXPECT_EQ(first[0]->GetDim(), 3u);
+    EXPECT_EQ(flat[0]->GetDim(), 2u);
 }
 
 TEST_F(CurveFixture, SamplePointsOfCurves)
@@ -341,4 +347,37 @@ TEST_F(CurveFixture, ACurveOnABlendHasNoParameterSpaceForm)
     // A model-space request for a curve that lies on no blend.
     EXPECT_EQ(converter.ConvertTrimmedCurveOnBlend(3, &trimmed, pieces), 1005);
     EXPECT_EQ(pieces.size(), 0u);
+}
+
+TEST_F(CurveFixture, RichCurvesAreAnalyticAndArcsStartOnTheirAxis)
+{
+    QxSpxCircle arc;
+    QxCoordinateSystem system;
+    ASSERT_EQ(system.SetSystem(P(0, 0, 0), P(1, 0, 0), P(0, 1, 0), P(0, 0, 1)), 1000);
+    // From 300 to 420 degrees: beyond the kernel's [0, 360] unless the axis turns.
+    ASSERT_EQ(arc.SetCircle(system, 2.0, 5 * kPi / 3, 7 * kPi / 3), 1000);
+    QxSpxStraight straight(0, 0, 0, 10, 0, 0);
+    QxSpxCompositeCurve composite;
+    ASSERT_EQ(composite.AddCopyOfCurve(&straight), 1000);
+    ASSERT_EQ(composite.AddCopyOfCurve(&arc), 1000);
+    QxStdVector<GkBSplineCurve*> list;
+    ASSERT_EQ(converter.ConvertCurveRichly(3, &composite, list), 1000);
+    ASSERT_EQ(QxFOIsOkay(list), 1000);
+    for (unsigned int i = 0; i < list.size(); ++i)
+        owned.push_back(list[i]);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]->GetType(), 14010);
+    EXPECT_LT((At(list[0], 1) - GkVector3d(10, 0, 0)).Length(), 1e-12);
+    ASSERT_TRUE(list[1]->IsKindOf(14022));
+    // 300 to 420 degrees about the z axis, symmetric about the x axis.
+    EXPECT_LT((At(list[1], 0) - GkVector3d(1, -std::sqrt(3.0), 0)).Length(), 1e-9);
+    EXPECT_LT((At(list[1], 0.5) - GkVector3d(2, 0, 0)).Length(), 1e-9);
+    EXPECT_LT((At(list[1], 1) - GkVector3d(1, std::sqrt(3.0), 0)).Length(), 1e-9);
+    GkVector3d centre, x, y;
+    double radius = 0, sweep = 0;
+    ASSERT_EQ(converter.ConvertCircle(&arc, centre, x, y, radius, sweep), 1000);
+    EXPECT_LT((x - GkVector3d(0.5, -std::sqrt(0.75), 0)).Length(), 1e-12);
+    EXPECT_LT((y - GkVector3d(std::sqrt(0.75), 0.5, 0)).Length(), 1e-12);
+    EXPECT_NEAR(sweep, 2 * kPi / 3, 1e-12);
+    EXPECT_EQ(converter.ConvertCircle(&straight, centre, x, y, radius, sweep), 1001);
 }
