@@ -192,8 +192,8 @@ public:
     virtual int IsKindOf(long id) const { return id == 12954 || GkAttribute::IsKindOf(id); }
     virtual void Dump() const;
     virtual unsigned long GetNumLongElements() const { return 1; }
-    virtual long const* GetLongElementsAddress() const { return &m_lForm; }
     virtual unsigned long GetNumDoubleElements() const { return m_Doubles.size(); }
+    virtual long const* GetLongElementsAddress() const { return &m_lForm; }
     virtual double const* GetDoubleElementsAddress() const { return m_Doubles.size() ? &m_Doubles[0] : nullptr; }
     virtual GkAttribute* MakeCopy(GkContext const& context) const;
 
@@ -247,8 +247,8 @@ public:
     virtual int IsKindOf(long id) const { return id == 12956 || GkAttribute::IsKindOf(id); }
     virtual void Dump() const;
     virtual unsigned long GetNumLongElements() const { return 1; }
-    virtual long const* GetLongElementsAddress() const { return &m_lSubscript; }
     virtual unsigned long GetNumCharacterElements() const { return m_Text.size(); }
+    virtual long const* GetLongElementsAddress() const { return &m_lSubscript; }
     virtual char const* GetCharacterElementsAddress() const { return m_Text.size() ? m_Text.c_str() : nullptr; }
     virtual GkAttribute* MakeCopy(GkContext const& context) const;
 
