@@ -12,6 +12,8 @@
 #include "QxStdVector.h"
 #include "QxTranslatorGeneric.h"
 
+#include "GkCurve.h"
+#include "GkExtent1d.h"
 #include "GkTArray.h"
 #include "GkVector3d.h"
 
@@ -21,10 +23,25 @@ struct stacks;
 class GkAxis2Placement;
 class GkBSplineCurve;
 class GkBSplineSurface;
+struct point;
 class GkAssembly;
 class GkBrep;
 class GkBrepData;
 class GkAttribute;
+class QxAnalyticSurface;
+class QxBlendSupportBase;
+class QxSpxBlendSupportBase;
+class QxSpxBlendSurface;
+class QxSpx3DTrimmedCurve;
+class QxSpxCurveOnSurface;
+class QxSpxIntersectionCurve;
+class QxSpxPlane;
+class QxSpxStraight;
+class QxSpxCircle;
+class QxSpxCompositeCurve;
+template <class T> class QxStdAutoPtr;
+class GkAttributeData;
+class GkAObject;
 class QxSpxShell;
 class QxSpxSolidComponents;
 class GkContext;
@@ -306,6 +323,109 @@ public:
     // A manifold or open-shell neutral B-rep as one kernel B-rep.
     long ConvertBrep(QxSpxBrep const* brep, GkBrep*& result);
 
+    // Neutral properties into kernel attributes made in the converter's
+    // context. Kinds without a kernel form give no attribute and 1000.
+    long ConvertAttribute(QxSpxAttribute const* attribute, GkAttribute*& result);
+    long ConvertColorAttribute(QxSpxColor const* attribute, GkAttribute*& result);
+    long ConvertNameAttribute(QxSpxNameProperty const* attribute, GkAttribute*& result);
+    long ConvertCommentAttribute(QxSpxCommentProperty const* attribute, GkAttribute*& result);
+    long ConvertTransformAttribute(QxSpxTransformProperty const* attribute, GkAttribute*& result);
+    long ConvertLevelAttribute(QxSpxLevel const* attribute, GkAttribute*& result);
+    long ConvertDoublesAttribute(QxSpxDoublesProperty const* attribute, GkAttribute*& result);
+    long ConvertLabelAttribute(QxSpxLabel const* attribute, GkAttribute*& result);
+    long ConvertLineWeightAttribute(QxSpxLineWeight const* attribute, GkAttribute*& result);
+    long ConvertLineFontAttribute(QxSpxLineFont const* attribute, GkAttribute*& result);
+    long ConvertBlankedAttribute(QxSpxBlankedProperty const* attribute, GkAttribute*& result);
+    long ConvertIdAttribute(QxSpxIdProperty const* attribute, GkAttribute*& result);
+    long ConvertPlaneDisplaySizeAttribute(QxSpxPlaneDisplaySize const* attribute, GkAttribute*& result);
+    long ConvertExplodedAttribute(QxSpxExplodedProperty const* attribute, GkAttribute*& result);
+    long ConvertAnnotationAttribute(QxSpxAnnotationProperty const* attribute, GkAttribute*& result);
+    long ConvertFaceNumberAttribute(QxSpxFaceNumberProperty const* attribute, GkAttribute*& result);
+    long ConvertRevitIntegersAttribute(QxSpxRevitIntegerProperties const* attribute, GkAttribute*& result);
+    // A chain of properties onto a kernel object, or appended to a list; the
+    // first failure stops the chain, what was added stays added.
+    long ConvertAttributes(QxSpxAttribute const* chain, GkAObject* object);
+    long ConvertAttributes(QxSpxObject const* neutral, GkAObject* object);
+    long ConvertAttributes(QxSpxAttribute const* chain, QxStdVector<GkAttribute*>& attributes);
+
+    // 3D trimmed curves: the base curve cut between the points nearest the
+    // trimming points; pieces are appended.
+    long ConvertTrimmedCurve(int dimension, QxSpx3DTrimmedCurve const* curve, QxStdVector<GkBSplineCurve*>& curves);
+    long TrimCurve(GkBSplineCurve const* curve, GkVector3d const& start, GkVector3d const& end, double tolerance,
+                   QxStdVector<GkBSplineCurve*>& curves);
+    long TrimAroundClosedCurve(GkBSplineCurve const* curve, double tolerance, double start, double end,
+                               QxStdVector<GkBSplineCurve*>& curves);
+    // Joins the pieces into the first, which becomes the result; the others
+    // are deleted whatever happens.
+    long CombineCurves(QxStdVector<GkBSplineCurve*>& pieces, GkBSplineCurve*& result);
+
+    // Curves on surfaces and intersection curves.
+    bool CanConvertCurveOnSurface(QxSpxCurveOnSurface const* curve);
+    long ConvertCurveOnSurface(int dimension, QxSpxCurveOnSurface const* curve, QxStdVector<GkBSplineCurve*>& curves);
+    long LiftCurvesOnsurface(QxSpxCurve const* uvCurve, GkSurface const* surface, double tolerance,
+                             QxStdVector<GkBSplineCurve*>& curves);
+    long ConvertIntersectionCurve(int dimension, QxSpxIntersectionCurve const* curve,
+                                  QxStdVector<GkBSplineCurve*>& curves);
+    long ConvertAnalyticIntersectionCurveInternal(int dimension, QxSpxIntersectionCurve const* curve,
+                                                  GkBSplineCurve*& result);
+    long CheckForExactIntersection(int dimension, QxSpxPlane const* plane, QxAnalyticSurface const& planeForm,
+                                   QxSpxSurface const* other, QxAnalyticSurface const& otherForm,
+                                   QxStdVector<GkVector3d> const& chart, GkBSplineCurve*& result);
+    long ConvertIntersectionCurveInternal(int dimension, QxSpxIntersectionCurve const* curve, bool pipe,
+                                          GkBSplineCurve*& result);
+    long IntersectionCurveSetup(int dimension, QxSpxIntersectionCurve const* curve, bool pipe,
+                                QxStdAutoPtr<GkSurface>& first, QxStdAutoPtr<GkSurface>& second,
+                                QxStdVector<GkVector3d>& chart);
+    long IntersectionCurveSurfaceSetup(QxSpxSurface const* surface, QxStdVector<GkVector3d> const& chart, bool pipe,
+                                       QxStdAutoPtr<GkSurface>& result);
+    long IntersectionChartSetup(QxSpxIntersectionCurve const* curve, QxStdVector<GkVector3d>& chart);
+
+    // Blend surfaces rebuilt by rolling a ball along the spine between the
+    // two supports; one surface per call is added to the array.
+    long ConvertBlendSupport(GkBSplineCurve const* spine, double offset, QxSpxBlendSupportBase const* support,
+                             double tolerance, double fitTolerance, bool analytic,
+                             QxStdAutoPtr<QxBlendSupportBase>& result);
+    long ConvertBlendSupportSurface(GkBSplineCurve const* spine, double offset, QxSpxBlendSupportBase const* support,
+                                    double tolerance, double fitTolerance, bool analytic,
+                                    QxStdAutoPtr<QxBlendSupportBase>& result);
+    long ConvertSurfaceInternal(QxSpxBlendSurface const* blend, GkTA<GkBSplineSurface*>& surfaces);
+    long ConvertSurface(QxSpxBlendSurface const* blend, GkTA<GkBSplineSurface*>& surfaces);
+    long ConvertSurface(QxSpxBlendSurface const* blend, GkBrep*& result);
+    // The rebuilt surface nearest the current vertices reference.
+    long ConvertSurface(QxSpxBlendSurface const* blend, GkSurface*& result);
+    // The rail of the blend along which the curve from start to end runs.
+    long MakeCurveFromRail(QxSpxBlendSurface const* blend, GkBSplineCurve const* spine, GkVector3d const& start,
+                           GkVector3d const& end, double startU, double endU, QxStdVector<point> const& chart,
+                           double tolerance, QxStdVector<GkBSplineCurve*>& curves);
+    long MakeCurveFromRailInternal(QxSpxBlendSurface const* blend, GkBSplineCurve const* spine,
+                                   GkVector3d const& start, GkVector3d const& end, double startU, double endU,
+                                   QxStdVector<point> const& chart, double tolerance,
+                                   QxStdVector<GkBSplineCurve*>& curves);
+
+    // A twin of the trimmed surface whose loops are the parameter-space loops
+    // laid on the surface as model-space curves.
+    long ConvertTrimmedSurfaceFromParameterToModel(QxSpxTrimmedSurface const* trimmedSurface, stacks* workspace,
+                                                   QxStdAutoPtr<QxSpxTrimmedSurface>& twin);
+
+    // Straights, circles and composites of them as analytic kernel curves;
+    // other kinds through the main entry.
+    long ConvertCurveRichly(int dimension, QxSpxCurve const* curve, QxStdVector<GkBSplineCurve*>& curves);
+    long ConvertCurve(int dimension, QxSpxStraight const* straight, QxStdVector<GkBSplineCurve*>& curves);
+    long ConvertCurve(int dimension, QxSpxCircle const* circle, QxStdVector<GkBSplineCurve*>& curves);
+    long ConvertCurve(int dimension, QxSpxCompositeCurve const* composite, QxStdVector<GkBSplineCurve*>& curves);
+    bool IsCurveLine(QxSpxCurve const* curve) const;
+    bool IsCurveCircle(QxSpxCurve const* curve) const;
+    long ConvertLine(QxSpxCurve const* curve, GkVector3d& start, GkVector3d& end);
+    // The start direction points from the centre to the arc's start; the
+    // sweep is in radians.
+    long ConvertCircle(QxSpxCurve const* curve, GkVector3d& centre, GkVector3d& startDirection,
+                       GkVector3d& perpendicular, double& radius, double& sweep);
+
+    // Pipes and curves on blends.
+    long MakePipeSurface(QxSpxCurve const* spine, double radius, GkSurface*& result);
+    long ConvertTrimmedCurveOnBlend(unsigned int dimension, QxSpx3DTrimmedCurve const* curve,
+                                    QxStdVector<GkBSplineCurve*>& curves);
+
     QxSpxObjectToKalyx(QxSpxObjectToKalyx const&) = delete;
     QxSpxObjectToKalyx& operator=(QxSpxObjectToKalyx const&) = delete;
 
@@ -317,7 +437,8 @@ private:
     double m_dUVTolerance;
     QxSkinningAlgorithm m_eSkinning;
     QxStdVector<GkVector3d> m_aCurrentVerticesReference;
-    // Converted intersection curves by their text form; the converter owns them.
+    // Converted intersection curves by their text form and dimension; the
+    // converter owns them.
     QxStdMap<QxStdString, GkBSplineCurve*> m_IntersectionCurves;
 };
 
@@ -337,6 +458,11 @@ public:
     long ConvertVertex(std::uint32_t vertex, double tolerance, unsigned long& index);
     // Tolerances are only ever raised.
     long FixVertexTolerance(unsigned long vertex, double tolerance);
+    // The attribute side of the image: each attribute goes into the image's
+    // table and its index into the element's list.
+    long AddAttribute(GkAttribute* attribute, GkAttributeData& data);
+    long Markup(unsigned index, GkAttributeData& data);
+    long ConvertAttributes(QxSpxAttribute const* chain, GkAttributeData& data);
 
     QxKalyxShellConvertor(QxKalyxShellConvertor const&) = delete;
     QxKalyxShellConvertor& operator=(QxKalyxShellConvertor const&) = delete;
@@ -350,6 +476,12 @@ private:
     QxStdMap<std::uint32_t, unsigned long> m_Edges;
     QxStdMap<std::uint32_t, unsigned long> m_Vertices;
     bool m_bMarkup;
+    // The index lists made for a record not yet in the image; once the record
+    // is added the image owns them.
+    QxStdVector<GkTA<unsigned long>*> m_IndexLists;
+    // Set once the kernel has been given the table: its attributes then
+    // belong to the B-rep's elements.
+    bool m_bAttributesHandedOver;
 };
 
 // Links the edgeuses of each edge of an image into its radial list; an edge
@@ -452,5 +584,113 @@ private:
     QxAbstractMessageLogger& m_rLogger;
     QxKalyxReceptacleInterface& m_rReceptacle;
 };
+
+// The neutral object's major type as attribute 9515 of the kernel object.
+long AddTypeAttribute(QxSpxObject const* neutral, GkAObject* object);
+// The name of a neutral object; a B-rep without one borrows that of the only
+// face of its only open shell.
+long GetName(QxSpxObject const* neutral, QxStdString& name);
+
+// ---------------------------------------------------------------------------
+// Curves on surfaces and intersection curves
+// ---------------------------------------------------------------------------
+
+// Moves a vector's contents aside for its scope and puts them back after;
+// what was added meanwhile is dropped.
+template <class T> class QxVectorSaver {
+public:
+    explicit QxVectorSaver(QxStdVector<T>& vector) : m_rVector(vector), m_Saved(vector)
+    {
+        QxFOIsOkay(m_Saved);
+        m_rVector.clear();
+    }
+    ~QxVectorSaver()
+    {
+        m_rVector = m_Saved;
+        QxFOIsOkay(m_rVector);
+    }
+
+    QxVectorSaver(QxVectorSaver const&) = delete;
+    QxVectorSaver& operator=(QxVectorSaver const&) = delete;
+
+private:
+    QxStdVector<T>& m_rVector;
+    QxStdVector<T> m_Saved;
+};
+
+// True (singular) when the parameter-space curve maps to one model point.
+long SingularUVCurve(GkSurface const* surface, double tolerance, GkBSplineCurve const* uvCurve, bool& singular);
+long SanityCheckLiftedCurve(QxSpxCurveOnSurface const* curve, QxStdVector<GkBSplineCurve*> const& pieces,
+                            unsigned int first, double tolerance, bool& ok, double& error);
+// A cubic through 101 evaluations of the curve on the surface.
+long ApproximateCurveOnSurface(GkContext const& context, int dimension, QxSpxCurveOnSurface const* curve,
+                               QxStdVector<GkBSplineCurve*>& curves);
+long ExtendSurfaceForIntersection(GkContext const& context, GkSurface const* surface, double tolerance,
+                                  QxStdVector<GkVector3d> const& chart, QxStdAutoPtr<GkSurface>& result);
+// The surface extended at its four sides by the given amounts; a copy when all are 0.
+long ExtendSurface(GkContext const& context, GkBSplineSurface const* surface, double uStart, double uEnd,
+                   double vStart, double vEnd, QxStdAutoPtr<GkSurface>& result);
+long GetSamplePoints(QxSpxCurve const* curve, QxStdVector<GkVector3d>& points);
+long DoesCurveOrientationMatchChart(GkBSplineCurve const* curve, QxStdVector<point> const& chart, bool& reversed);
+
+// A kernel curve that evaluates a borrowed neutral curve, so that the
+// kernel's generic algorithms can approximate it. Hosts are built against
+// the kernel curve's slot order: the overrides are the destructors,
+// GetType, IsKindOf, Dump, Copy, Evaluate, EvaluatePoint, GetDegree,
+// GetKnots and GetNaturalInterval.
+class QxKalyxCurveInternalSpx : public GkCurve {
+public:
+    QxKalyxCurveInternalSpx(unsigned long dimension, QxSpxCurve const* curve);
+    QxKalyxCurveInternalSpx(QxKalyxCurveInternalSpx const& other);
+    virtual ~QxKalyxCurveInternalSpx();
+
+    virtual long GetType() const;
+    virtual int IsKindOf(long id) const;
+    virtual void Dump() const;
+    virtual long Copy(GkContext const& context, GkCurve*& copy) const;
+    virtual long Evaluate(double t, unsigned long derivatives, int leftEval, GkVector3d* out) const;
+    virtual long EvaluatePoint(double t, GkVector3d& point) const;
+    virtual unsigned long GetDegree() const;
+    virtual long GetKnots(GkTA<double>& knots, GkTA<unsigned long>* multiplicities) const;
+    virtual GkExtent1d GetNaturalInterval() const;
+
+    QxKalyxCurveInternalSpx& operator=(QxKalyxCurveInternalSpx const&) = delete;
+
+private:
+    QxSpxCurve const* m_pCurve;
+};
+
+// ---------------------------------------------------------------------------
+// Pipe surfaces and curves on blends
+// ---------------------------------------------------------------------------
+
+// The spine and ball radius of a blend surface; no spine for anything else,
+// a wrapped blend included. Always 1000.
+long GetBlendSurfacePipe(QxSpxSurface const* surface, QxSpxCurve const*& spine, double& radius);
+bool IsCurveOnBlend(QxSpxCurve const* curve);
+bool IsChartedCurveOnBlend(QxSpxCurve const* curve);
+
+// ---------------------------------------------------------------------------
+// Blend surface reconstruction
+// ---------------------------------------------------------------------------
+
+long ConstRadiusBlending(GkContext const& context, GkBSplineCurve const* spine, double radius,
+                         QxBlendSupportBase const& first, QxBlendSupportBase const& second, double tolerance,
+                         QxSkinningAlgorithm algorithm, GkBSplineSurface*& result);
+long ConstRadiusBlendingInternal(GkContext const& context, GkBSplineCurve const* spine, double radius,
+                                 QxBlendSupportBase const& first, QxBlendSupportBase const& second, double tolerance,
+                                 bool ownSkinning, GkBSplineSurface*& result);
+// 1e50 for a point the curve cannot take; always 1000.
+long DistanceToCurve(GkBSplineCurve const* curve, GkVector3d const& point, double tolerance, double& distance);
+// The offset of the surface on the side of the spine; the distance is
+// negated when only the other side holds it. Exported.
+long QxGetProperOffsetSurface(GkContext const& context, GkSurface* surface, GkBSplineCurve const* spine,
+                              double& distance, double tolerance, GkSurface*& result);
+long QxGetProperOffsetSurface(GkContext const& context, GkSurface* surface, GkBSplineCurve const* spine,
+                              double& distance, double tolerance, double fraction, GkSurface*& result);
+// Cuts a cone support that holds its apex back to the nappe the ball touches.
+long ImproveIfCone(QxSpxSurface* surface, GkBSplineCurve const* spine, double offset);
+// Straight within the outside library's own judgement: degree 1, two points.
+bool QxIsStraight(QxSpxCurve const* curve);
 
 #endif

@@ -1,4 +1,5 @@
 #include "QxKalyxSpxObject.h"
+#include "QxKalyxSpxObjectInternal.h"
 
 #include "QxCommon.h"
 #include "QxKalyxTrim.h"
@@ -18,33 +19,26 @@
 
 #include <new>
 
-namespace {
-
-long my_Report(long code, int line)
-{
-    gkos_ErrorMessage(code, "QxKalyxSpxObject", line, (unsigned short const*)0);
-    return code;
-}
-
-#define MY_CHECK(call)                               \
-    do {                                             \
-        long status_ = (call);                       \
-        if (status_ != 1000)                         \
-            return my_Report(status_, __LINE__);     \
-    } while (0)
-
-} // namespace
-
 QxKalyxShellConvertor::QxKalyxShellConvertor(QxSpxObjectToKalyx& converter, QxSpxSolidComponents const& store)
     : m_rConverter(converter),
       m_rStore(store),
       m_pImage(new (converter.GetContext()) GkBrepData(1)),
       m_Attributes(converter.GetContext()),
-      m_bMarkup(false)
+      m_bMarkup(false),
+      m_bAttributesHandedOver(false)
 {
 }
 
-QxKalyxShellConvertor::~QxKalyxShellConvertor() { delete m_pImage; }
+QxKalyxShellConvertor::~QxKalyxShellConvertor()
+{
+    delete m_pImage;
+    for (std::uint32_t i = 0; i < m_IndexLists.size(); ++i)
+        delete m_IndexLists[i];
+    // Until the kernel has built the B-rep the attributes have no users.
+    if (!m_bAttributesHandedOver)
+        for (unsigned long i = 0; i < m_Attributes.GetSize(); ++i)
+            delete m_Attributes[i];
+}
 
 long QxKalyxShellConvertor::ConvertVertex(std::uint32_t vertex, double tolerance, unsigned long& index)
 {
@@ -54,13 +48,16 @@ long QxKalyxShellConvertor::ConvertVertex(std::uint32_t vertex, double tolerance
         return FixVertexTolerance(index, tolerance);
     }
     point p;
-    MY_CHECK(m_rStore.GetVertex(vertex, p));
+    QXKALYXSPX_CHECK(m_rStore.GetVertex(vertex, p));
     GkVertexData record;
     record.m_Point = GkVector3d(p.x, p.y, p.z);
     record.m_dTolerance = tolerance;
+    if (m_bMarkup)
+        QXKALYXSPX_CHECK(Markup(vertex, record));
     index = m_pImage->m_pVertices->Add(record);
+    m_IndexLists.clear();
     m_Vertices[vertex] = index;
-    MY_CHECK(QxFOIsOkay(m_Vertices));
+    QXKALYXSPX_CHECK(QxFOIsOkay(m_Vertices));
     return 1000;
 }
 
@@ -80,25 +77,28 @@ long QxKalyxShellConvertor::ConvertEdge(std::uint32_t edge, double tolerance, un
         GkEdgeData& record = (*m_pImage->m_pEdges)[index];
         if (tolerance > record.m_dTolerance) {
             record.m_dTolerance = tolerance;
-            MY_CHECK(FixVertexTolerance(record.m_ulStartVertex, tolerance));
-            MY_CHECK(FixVertexTolerance(record.m_ulEndVertex, tolerance));
+            QXKALYXSPX_CHECK(FixVertexTolerance(record.m_ulStartVertex, tolerance));
+            QXKALYXSPX_CHECK(FixVertexTolerance(record.m_ulEndVertex, tolerance));
         }
         return 1000;
     }
     QxSpxSolidEdge const* source = m_rStore.GetEdge(edge);
     if (!source || !source->p_curve)
-        return my_Report(1006, __LINE__);
+        return QxKalyxSpxReport(1006, __LINE__);
     GkBSplineCurve* curve = nullptr;
-    MY_CHECK(m_rConverter.ConvertCurve(3, source->p_curve, curve));
+    QXKALYXSPX_CHECK(m_rConverter.ConvertCurve(3, source->p_curve, curve));
     GkEdgeData record;
     record.m_dTolerance = source->p_tolerance > tolerance ? source->p_tolerance : tolerance;
     record.m_ul3DCurve = m_pImage->m_p3DCurves->Add(curve);
     record.m_Interval = curve->GetNaturalInterval();
-    MY_CHECK(ConvertVertex(source->p_start_vertex, record.m_dTolerance, record.m_ulStartVertex));
-    MY_CHECK(ConvertVertex(source->p_end_vertex, record.m_dTolerance, record.m_ulEndVertex));
+    QXKALYXSPX_CHECK(ConvertVertex(source->p_start_vertex, record.m_dTolerance, record.m_ulStartVertex));
+    QXKALYXSPX_CHECK(ConvertVertex(source->p_end_vertex, record.m_dTolerance, record.m_ulEndVertex));
+    if (m_bMarkup)
+        QXKALYXSPX_CHECK(Markup(edge, record));
     index = m_pImage->m_pEdges->Add(record);
+    m_IndexLists.clear();
     m_Edges[edge] = index;
-    MY_CHECK(QxFOIsOkay(m_Edges));
+    QXKALYXSPX_CHECK(QxFOIsOkay(m_Edges));
     return 1000;
 }
 
@@ -106,12 +106,12 @@ long QxKalyxShellConvertor::ConvertLoop(std::uint32_t loop, bool, double toleran
 {
     QxSpxSolidLoop const* source = m_rStore.GetLoop(loop);
     if (!source)
-        return my_Report(1006, __LINE__);
+        return QxKalyxSpxReport(1006, __LINE__);
     unsigned long const loopIndex = m_pImage->m_pLoops->GetSize();
     if (source->IsVertexLoop()) {
         GkEUData use;
         use.m_ulKind = 1;
-        MY_CHECK(ConvertVertex(source->p_edge_uses[0]->p_index, tolerance, use.m_ulVertex));
+        QXKALYXSPX_CHECK(ConvertVertex(source->p_edge_uses[0]->p_index, tolerance, use.m_ulVertex));
         use.m_ulLoop = loopIndex;
         use.m_bOrientation = 1;
         use.m_ulUVCurve = GK_BREPDATA_NONE;
@@ -125,7 +125,7 @@ long QxKalyxShellConvertor::ConvertLoop(std::uint32_t loop, bool, double toleran
     }
     std::uint32_t const count = source->p_edge_uses.size();
     if (count == 0)
-        return my_Report(1001, __LINE__);
+        return QxKalyxSpxReport(1001, __LINE__);
     GkLoopData record;
     record.m_ulKind = 0;
     record.m_ulFirstEdgeuse = m_pImage->m_pEdgeuses->GetSize();
@@ -136,10 +136,10 @@ long QxKalyxShellConvertor::ConvertLoop(std::uint32_t loop, bool, double toleran
         GkEUData use;
         if (source_use->p_is_edge) {
             use.m_ulKind = 0;
-            MY_CHECK(ConvertEdge(source_use->p_index, tolerance, use.m_ulEdge));
+            QXKALYXSPX_CHECK(ConvertEdge(source_use->p_index, tolerance, use.m_ulEdge));
         } else {
             use.m_ulKind = 3;
-            MY_CHECK(ConvertVertex(source_use->p_index, tolerance, use.m_ulVertex));
+            QXKALYXSPX_CHECK(ConvertVertex(source_use->p_index, tolerance, use.m_ulVertex));
         }
         use.m_ulLoop = loopIndex;
         use.m_bOrientation = source_use->p_sense ? 1 : 0;
@@ -158,10 +158,10 @@ long QxKalyxShellConvertor::ConvertFace(std::uint32_t face, unsigned long& index
     }
     QxSpxSolidFace const* source = m_rStore.GetFace(face);
     if (!source || !source->p_surface)
-        return my_Report(1006, __LINE__);
+        return QxKalyxSpxReport(1006, __LINE__);
     GkSurface* surface = nullptr;
     bool nurbsParameterisation = source->p_surface->NurbsParameterizationCorrect();
-    MY_CHECK(m_rConverter.ConvertSurface(source->p_surface, true, surface));
+    QXKALYXSPX_CHECK(m_rConverter.ConvertSurface(source->p_surface, true, surface));
     GkFaceData record;
     record.m_ulSurface = m_pImage->m_pSurfaces->Add(surface);
     record.m_UVDomain = surface->GetNaturalUVDomain();
@@ -169,7 +169,7 @@ long QxKalyxShellConvertor::ConvertFace(std::uint32_t face, unsigned long& index
     record.m_dTolerance = source->p_tolerance > m_rConverter.Get3dTolerance() ? source->p_tolerance : 0.0;
     record.m_ulFirstLoop = m_pImage->m_pLoops->GetSize();
     QxStdVector<std::uint32_t> loops(source->p_loops);
-    MY_CHECK(QxFOIsOkay(loops));
+    QXKALYXSPX_CHECK(QxFOIsOkay(loops));
     if (!source->p_first_loop_outer) {
         // The image takes its first loop as the outer one.
         for (std::uint32_t i = 0; i < loops.size(); ++i) {
@@ -183,11 +183,13 @@ long QxKalyxShellConvertor::ConvertFace(std::uint32_t face, unsigned long& index
         }
     }
     for (std::uint32_t i = 0; i < loops.size(); ++i)
-        MY_CHECK(ConvertLoop(loops[i], nurbsParameterisation, record.m_dTolerance));
+        QXKALYXSPX_CHECK(ConvertLoop(loops[i], nurbsParameterisation, record.m_dTolerance));
     record.m_ulLoopCount = loops.size();
+    QXKALYXSPX_CHECK(ConvertAttributes(source->p_attributes.get(), record));
     index = m_pImage->m_pFaces->Add(record);
+    m_IndexLists.clear();
     m_Faces[face] = index;
-    MY_CHECK(QxFOIsOkay(m_Faces));
+    QXKALYXSPX_CHECK(QxFOIsOkay(m_Faces));
     return 1000;
 }
 
@@ -202,7 +204,7 @@ long QxKalyxShellConvertor::ConvertShell(QxSpxShell const* shell, bool twoSided,
     unsigned long count = 0;
     for (std::uint32_t i = 0; i < faces.size(); ++i) {
         GkFaceuseData use;
-        MY_CHECK(ConvertFace(faces[i].first, use.m_ulFace));
+        QXKALYXSPX_CHECK(ConvertFace(faces[i].first, use.m_ulFace));
         bool sense = faces[i].second != invert;
         use.m_bOrientation = sense ? 1 : 0;
         m_pImage->m_pFaceuses->Add(use);
@@ -214,7 +216,9 @@ long QxKalyxShellConvertor::ConvertShell(QxSpxShell const* shell, bool twoSided,
         }
     }
     record.m_ulFaceuseCount = count;
+    QXKALYXSPX_CHECK(ConvertAttributes(shell->GetFirstAttribute(), record));
     m_pImage->m_pShells->Add(record);
+    m_IndexLists.clear();
     return 1000;
 }
 
@@ -226,14 +230,14 @@ long QxKalyxShellConvertor::ConvertBrep(QxSpxBrep const* brep)
     if (brep->IsOpenShell()) {
         QxStdVector<QxSpxShell*> const& open = brep->GetOpenShells();
         for (std::uint32_t i = 0; i < open.size(); ++i, ++shells)
-            MY_CHECK(ConvertShell(open[i], true, true, false));
+            QXKALYXSPX_CHECK(ConvertShell(open[i], true, true, false));
         region.m_bVoid = 1;
     } else {
         QxStdVector<QxStdPair<QxSpxShell*, bool> > const& closed = brep->GetClosedShells();
         if (closed.size() >= 2 && !brep->IsFirstShellOuter())
-            return my_Report(1001, __LINE__);
+            return QxKalyxSpxReport(1001, __LINE__);
         for (std::uint32_t i = 0; i < closed.size(); ++i, ++shells)
-            MY_CHECK(ConvertShell(closed[i].first, false, closed[i].second, false));
+            QXKALYXSPX_CHECK(ConvertShell(closed[i].first, false, closed[i].second, false));
         region.m_bVoid = 0;
     }
     region.m_ulShellCount = shells;
@@ -252,9 +256,9 @@ long FixUpEdgeuseLists(GkBrepData* image)
     for (unsigned long i = 0; i < uses.GetSize(); ++i)
         if (uses[i].m_ulKind == 0) {
             QxStdVector<unsigned long>& list = byEdge[uses[i].m_ulEdge];
-            MY_CHECK(QxFOIsOkay(byEdge));
+            QXKALYXSPX_CHECK(QxFOIsOkay(byEdge));
             list.push_back(i);
-            MY_CHECK(QxFOIsOkay(list));
+            QXKALYXSPX_CHECK(QxFOIsOkay(list));
         }
     for (auto* entry = byEdge.begin(); entry != byEdge.end(); ++entry) {
         QxStdVector<unsigned long> const& list = entry->second;
@@ -277,7 +281,7 @@ long FixUpEdgeuseLists(GkBrepData* image)
                 uses[b].m_lMateNext = static_cast<long>(b);
             }
         } else {
-            return my_Report(1001, __LINE__);
+            return QxKalyxSpxReport(1001, __LINE__);
         }
         (*image->m_pEdges)[entry->first].m_lPrimaryEdgeuse = static_cast<long>(list[0]);
     }
@@ -287,11 +291,11 @@ long FixUpEdgeuseLists(GkBrepData* image)
 long QxKalyxShellConvertor::ConvertBrep(QxSpxBrep const* brep, GkBrep*& result)
 {
     if (!m_pImage)
-        return my_Report(1002, __LINE__);
+        return QxKalyxSpxReport(1002, __LINE__);
     GkContext const& context = m_rConverter.GetContext();
     QxStdVector<QxSpxShell const*> shells;
-    MY_CHECK(brep->GetShells(shells));
-    MY_CHECK(QxFOIsOkay(shells));
+    QXKALYXSPX_CHECK(brep->GetShells(shells));
+    QXKALYXSPX_CHECK(QxFOIsOkay(shells));
     std::uint32_t faceCount = 0;
     for (std::uint32_t i = 0; i < shells.size(); ++i)
         faceCount += shells[i]->GetFaces().size();
@@ -308,15 +312,15 @@ long QxKalyxShellConvertor::ConvertBrep(QxSpxBrep const* brep, GkBrep*& result)
                                        : qx_assert2(false, __FILE__, __LINE__, 1005);
         for (std::uint32_t i = 0; i < faces.size(); ++i)
             delete faces[i];
-        MY_CHECK(status);
+        QXKALYXSPX_CHECK(status);
         QxStdAutoPtr<GkBrep> held(made);
-        MY_CHECK(made->FindAndSetInfiniteRegion(nullptr));
+        QXKALYXSPX_CHECK(made->FindAndSetInfiniteRegion(nullptr));
         result = held.release();
         return 1000;
     }
     double tolerance = m_rConverter.Get3dTolerance();
     minmaxbox box;
-    MY_CHECK(brep->GetMinMaxBox(box));
+    QXKALYXSPX_CHECK(brep->GetMinMaxBox(box));
     double diagonal = 0.0;
     G_boxdia(&box, &diagonal);
     // A box of no size (a point, or a box the file got wrong) says nothing
@@ -331,13 +335,16 @@ long QxKalyxShellConvertor::ConvertBrep(QxSpxBrep const* brep, GkBrep*& result)
     m_pImage->m_ulStartRegion = m_pImage->m_pRegions->GetSize();
     m_pImage->m_ulRegionCount = 0;
     m_pImage->m_bManifold = brep->IsOpenShell() ? 0 : 1;
-    MY_CHECK(ConvertBrep(brep));
-    MY_CHECK(FixUpEdgeuseLists(m_pImage));
+    QXKALYXSPX_CHECK(ConvertBrep(brep));
+    QXKALYXSPX_CHECK(FixUpEdgeuseLists(m_pImage));
     QxStdAutoPtr<GkBrep> made(new (context) GkBrep);
     if (!made.get())
-        return my_Report(1002, __LINE__);
+        return QxKalyxSpxReport(1002, __LINE__);
     made->SetTolerance(tolerance);
-    MY_CHECK(made->MakeTopologyFromData(m_pImage, m_Attributes, 0, 1));
+    // From here the kernel may have given attributes to elements, which
+    // then delete them: the convertor lets go of the table whatever comes.
+    m_bAttributesHandedOver = true;
+    QXKALYXSPX_CHECK(made->MakeTopologyFromData(m_pImage, m_Attributes, 0, 1));
     GkTA<GkFace*> newFaces(context);
     // A face that circles a periodic surface without touching its seam (a
     // band between two circles) cannot be split by the trimming tools yet;
@@ -346,19 +353,20 @@ long QxKalyxShellConvertor::ConvertBrep(QxSpxBrep const* brep, GkBrep*& result)
     if (split == 1000)
         split = QxKalyxTrimmingTools::SplitAtPoles(context, tolerance, made.get());
     if (split != 1000)
-        MY_CHECK(m_rConverter.GetLogger().SendWithReason(QX_MESSAGE_INFO, "Faces kept whole at their seams", split));
+        QXKALYXSPX_CHECK(m_rConverter.GetLogger().SendWithReason(QX_MESSAGE_INFO, "Faces kept whole at their seams", split));
     GkTA<GkFace*> faces(context);
-    MY_CHECK(made->GetFaces(faces));
+    QXKALYXSPX_CHECK(made->GetFaces(faces));
     for (unsigned long i = 0; i < faces.GetSize(); ++i) {
         int changed = 0;
-        MY_CHECK(QxKalyxTrimmingTools::CreateUVTrimCurves(faces[i]));
-        MY_CHECK(QxKalyxTrimmingTools::FixMisplacedEdgeOnSeam(faces[i], changed));
-        MY_CHECK(QxKalyxTrimmingTools::FixTrimLoopOrder(faces[i], changed));
+        QXKALYXSPX_CHECK(QxKalyxTrimmingTools::CreateUVTrimCurves(faces[i]));
+        QXKALYXSPX_CHECK(QxKalyxTrimmingTools::FixMisplacedEdgeOnSeam(faces[i], changed));
+        QXKALYXSPX_CHECK(QxKalyxTrimmingTools::FixTrimLoopOrder(faces[i], changed));
     }
-    MY_CHECK(QxKalyxTrimmingTools::CheckFaces(faces, tolerance, tolerance));
-    MY_CHECK(QxKalyxTrimmingTools::AdjustBrepTolerance(made.get()));
-    MY_CHECK(made->ValidatePointers());
-    MY_CHECK(made->FindAndSetInfiniteRegion(nullptr));
+    QXKALYXSPX_CHECK(QxKalyxTrimmingTools::CheckFaces(faces, tolerance, tolerance));
+    QXKALYXSPX_CHECK(QxKalyxTrimmingTools::AdjustBrepTolerance(made.get()));
+    QXKALYXSPX_CHECK(made->ValidatePointers());
+    QXKALYXSPX_CHECK(made->FindAndSetInfiniteRegion(nullptr));
+    QXKALYXSPX_CHECK(m_rConverter.ConvertAttributes(brep, made.get()));
     result = made.release();
     return 1000;
 }
@@ -366,12 +374,12 @@ long QxKalyxShellConvertor::ConvertBrep(QxSpxBrep const* brep, GkBrep*& result)
 long QxSpxObjectToKalyx::ConvertBrep(QxSpxBrep const* brep, GkBrep*& result)
 {
     if (!brep)
-        return my_Report(1006, __LINE__);
+        return QxKalyxSpxReport(1006, __LINE__);
     QxKalyxShellConvertor convertor(*this, brep->GetComponents());
     GkBrep* made = nullptr;
-    MY_CHECK(convertor.ConvertBrep(brep, made));
+    QXKALYXSPX_CHECK(convertor.ConvertBrep(brep, made));
     QxStdAutoPtr<GkBrep> held(made);
-    MY_CHECK(made->ValidatePointers());
+    QXKALYXSPX_CHECK(made->ValidatePointers());
     result = held.release();
     return 1000;
 }

@@ -2,6 +2,7 @@
 
 #include "QxCommon.h"
 #include "QxSpxCurve.h"
+#include "QxSpxSurface.h"
 
 #include "GkBSplineCurve.h"
 #include "GkContext.h"
@@ -20,8 +21,7 @@ long my_Report(long code, int line)
 // Minor types of the neutral curves that need more than their own NURBS form.
 enum { MY_CURVE_ON_SURFACE = 10, MY_TRIMMED_CURVE = 11, MY_INTERSECTION_CURVE = 12 };
 
-// The tolerance of the dimension, refused when 0, and the curve kinds that
-// need more than their own NURBS form.
+// The tolerance of the dimension, refused when 0.
 long my_Prepare(double dimensionTolerance, QxSpxCurve const* neutral, double& tolerance)
 {
     tolerance = dimensionTolerance;
@@ -29,15 +29,30 @@ long my_Prepare(double dimensionTolerance, QxSpxCurve const* neutral, double& to
         return qx_assert2(false, __FILE__, __LINE__, 1005);
     if (!neutral)
         return my_Report(1006, __LINE__);
-    switch (neutral->GetMinorType()) {
-    case MY_CURVE_ON_SURFACE:
-    case MY_TRIMMED_CURVE:
-    case MY_INTERSECTION_CURVE:
-        // Lifting, trimming and intersecting are not built yet.
-        return my_Report(1001, __LINE__);
-    default:
+    return 1000;
+}
+
+// Whether a curve on a surface can be lifted onto its converted surface;
+// when not, the log says so and the curve's own NURBS form serves.
+long my_CanLift(QxSpxObjectToKalyx& converter, QxSpxCurveOnSurface const* curve, bool& lift)
+{
+    lift = converter.CanConvertCurveOnSurface(curve);
+    if (lift)
         return 1000;
-    }
+    QxStdString type;
+    long status = curve->GetSurface() ? curve->GetSurface()->GetTypeString(type) : 1000;
+    if (status == 1000)
+        status = QxFOIsOkay(type);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    QxStdString line("Unable to use Kalyx LiftCurve on ");
+    line += type;
+    status = QxFOIsOkay(line);
+    if (status == 1000)
+        status = converter.GetLogger().Send(QX_MESSAGE_INFO, line);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    return 1000;
 }
 
 } // namespace
@@ -58,6 +73,22 @@ long QxSpxObjectToKalyx::ConvertCurve(int dimension, QxSpxCurve const* neutral,
     long checked = my_Prepare(dimension == 2 ? m_dUVTolerance : m_d3DTolerance, neutral, tolerance);
     if (checked != 1000)
         return checked;
+    bool lift = true;
+    switch (neutral->GetMinorType()) {
+    case MY_TRIMMED_CURVE:
+        return ConvertTrimmedCurve(dimension, static_cast<QxSpx3DTrimmedCurve const*>(neutral), curves);
+    case MY_INTERSECTION_CURVE:
+        return ConvertIntersectionCurve(dimension, static_cast<QxSpxIntersectionCurve const*>(neutral), curves);
+    case MY_CURVE_ON_SURFACE:
+        checked = my_CanLift(*this, static_cast<QxSpxCurveOnSurface const*>(neutral), lift);
+        if (checked != 1000)
+            return checked;
+        if (lift)
+            return ConvertCurveOnSurface(dimension, static_cast<QxSpxCurveOnSurface const*>(neutral), curves);
+        break;
+    default:
+        break;
+    }
     // Composites take this road too: the NURBS form gives one record per segment.
     QxSpxStack workspace;
     QxStdVector<curve*> records;
@@ -74,6 +105,11 @@ long QxSpxObjectToKalyx::ConvertCurve(int dimension, QxSpxCurve const* neutral,
                                                      piece);
         if (status != 1000)
             return my_Report(status, __LINE__);
+        status = ConvertAttributes(neutral, piece);
+        if (status != 1000) {
+            delete piece;
+            return my_Report(status, __LINE__);
+        }
         curves.push_back(piece);
         status = QxFOIsOkay(curves);
         if (status != 1000) {
@@ -95,6 +131,33 @@ long QxSpxObjectToKalyx::ConvertCurve(int dimension, QxSpxCurve const* neutral, 
     long checked = my_Prepare(dimension == 2 ? m_dUVTolerance : m_d3DTolerance, neutral, tolerance);
     if (checked != 1000)
         return checked;
+    bool lift = true;
+    int const minor = neutral->GetMinorType();
+    if (minor == MY_CURVE_ON_SURFACE) {
+        checked = my_CanLift(*this, static_cast<QxSpxCurveOnSurface const*>(neutral), lift);
+        if (checked != 1000)
+            return checked;
+    }
+    if (minor == MY_TRIMMED_CURVE || minor == MY_INTERSECTION_CURVE || (minor == MY_CURVE_ON_SURFACE && lift)) {
+        QxStdVector<GkBSplineCurve*> pieces;
+        long status = minor == MY_TRIMMED_CURVE
+                          ? ConvertTrimmedCurve(dimension, static_cast<QxSpx3DTrimmedCurve const*>(neutral), pieces)
+                      : minor == MY_INTERSECTION_CURVE
+                          ? ConvertIntersectionCurve(dimension, static_cast<QxSpxIntersectionCurve const*>(neutral),
+                                                     pieces)
+                          : ConvertCurveOnSurface(dimension, static_cast<QxSpxCurveOnSurface const*>(neutral), pieces);
+        GkBSplineCurve* combined = nullptr;
+        if (status == 1000)
+            status = CombineCurves(pieces, combined);
+        for (unsigned int i = 0; i < pieces.size(); ++i)
+            delete pieces[i];
+        if (status != 1000) {
+            delete combined;
+            return my_Report(status, __LINE__);
+        }
+        result = combined;
+        return 1000;
+    }
     QxSpxStack workspace;
     curve* record = nullptr;
     long status = neutral->MakeSingleNurbs(workspace(), QxSpxCurveNurbsExact, tolerance, record);
@@ -105,6 +168,11 @@ long QxSpxObjectToKalyx::ConvertCurve(int dimension, QxSpxCurve const* neutral, 
     status = GkBSplineCurve::CreateFromSpxResult(m_rContext, static_cast<unsigned long>(dimension), record, made);
     if (status != 1000)
         return my_Report(status, __LINE__);
+    status = ConvertAttributes(neutral, made);
+    if (status != 1000) {
+        delete made;
+        return my_Report(status, __LINE__);
+    }
     result = made;
     return 1000;
 }

@@ -22,6 +22,13 @@ long my_Report(long code, int line)
 
 GkVector3d my_Vector(point const& p) { return GkVector3d(p.x, p.y, p.z); }
 
+void my_DeleteAttributes(QxStdVector<GkAttribute*>& attributes)
+{
+    for (unsigned int i = 0; i < attributes.size(); ++i)
+        delete attributes[i];
+    attributes.clear();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -163,9 +170,13 @@ long QxSpxToKalyx::CreatePoint(QxAbstractIdentifier const& id, QxSpxPoint const*
     ++m_nPointsFound;
     QxMessageEntityIdentifierWrapper entity(m_rMessageLogger, QxMessageEntityType(1), id);
     QxStdVector<GkAttribute*> attributes;
-    long status = m_rMessageLogger.SendEntityCreated();
-    if (status != 1000)
+    long status = ConvertAttributes(point->GetFirstAttribute(), attributes);
+    if (status == 1000)
+        status = m_rMessageLogger.SendEntityCreated();
+    if (status != 1000) {
+        my_DeleteAttributes(attributes);
         return my_Report(status, __LINE__);
+    }
     status = m_rReceptacle.PassPoint(id, my_Vector(point->GetPoint()), attributes);
     if (status != 1000)
         return my_Report(status, __LINE__);
@@ -180,9 +191,13 @@ long QxSpxToKalyx::CreateCoordinateSystem(QxAbstractIdentifier const& id, QxSpxC
     ++m_nSystemsFound;
     QxMessageEntityIdentifierWrapper entity(m_rMessageLogger, QxMessageEntityType(2), id);
     QxStdVector<GkAttribute*> attributes;
-    long status = m_rMessageLogger.SendEntityCreated();
-    if (status != 1000)
+    long status = ConvertAttributes(system->GetFirstAttribute(), attributes);
+    if (status == 1000)
+        status = m_rMessageLogger.SendEntityCreated();
+    if (status != 1000) {
+        my_DeleteAttributes(attributes);
         return my_Report(status, __LINE__);
+    }
     status = m_rReceptacle.PassCoordinateSystem(id, my_Vector(system->GetOrigin()), my_Vector(system->GetXAxis()),
                                                 my_Vector(system->GetYAxis()), my_Vector(system->GetZAxis()),
                                                 attributes);
@@ -202,9 +217,12 @@ long QxSpxToKalyx::CreateAnnotation(QxAbstractIdentifier const& id, QxSpxAnnotat
     if (status != 1000)
         return my_Report(status, __LINE__);
     QxStdVector<GkAttribute*> attributes;
-    status = m_rMessageLogger.SendEntityCreated();
+    status = ConvertAttributes(annotation->GetFirstAttribute(), attributes);
+    if (status == 1000)
+        status = m_rMessageLogger.SendEntityCreated();
     if (status != 1000) {
         delete copy;
+        my_DeleteAttributes(attributes);
         return my_Report(status, __LINE__);
     }
     // The copy of an annotation is an annotation; the receptacle takes it.
@@ -241,7 +259,7 @@ long QxSpxToKalyx::CreateCurve(QxAbstractIdentifier const& id, QxSpxCurve const*
             return my_Report(status, __LINE__);
         return 1000;
     }
-    long status = m_rReceptacle.PassCurve(id, curves);
+    long status = ::PassCurve(m_rKalyxContext, m_rReceptacle, m_rMessageLogger, Get3dTolerance(), id, curves);
     if (status == 1000)
         status = m_rMessageLogger.SendEntityCreated();
     if (status != 1000)

@@ -1,8 +1,11 @@
 #include "QxKalyxSpxObject.h"
+#include "QxKalyxSpxObjectInternal.h"
 
 #include "QxCommon.h"
 #include "QxKalyxTrim.h"
 #include "QxSpxCollection.h"
+#include "QxSpxCurve.h"
+#include "QxSpxSurface.h"
 #include "QxStdAutoPtr.h"
 
 #include "GkBSplineCurve.h"
@@ -131,7 +134,83 @@ long my_AssembleFace(QxKalyxContext& context, QxStdAutoPtr<QxKalyxSurface>& surf
     return result ? 1000 : my_Report(1001, __LINE__);
 }
 
+// Parameter-space loops can be laid on the surface as curves on it when every
+// loop has one and the surface evaluates points and derivatives; a surface
+// without derivatives has no usable loops rather than a failed assertion.
+bool my_CanLayParameterLoops(QxSpxTrimmedSurface const* trimmed)
+{
+    QxStdVector<QxSpxTrimLoop*> const& loops = trimmed->GetTrimLoops();
+    for (std::uint32_t i = 0; i < loops.size(); ++i)
+        if (!loops[i] || !loops[i]->GetParameterSpaceLoop())
+            return false;
+    QxSpxSurface const* surface = trimmed->GetSurface();
+    return surface->CanEvaluate() && surface->CanEvaluateDeriv();
+}
+
 } // namespace
+
+long QxSpxObjectToKalyx::ConvertTrimmedSurfaceFromParameterToModel(QxSpxTrimmedSurface const* trimmed,
+                                                                   stacks* workspace,
+                                                                   QxStdAutoPtr<QxSpxTrimmedSurface>& twin)
+{
+    QxSpxSurface const* surface = trimmed->GetSurface();
+    if (!surface->CanEvaluateDeriv())
+        return qx_assert2(false, __FILE__, __LINE__, 1005);
+    QxSpxSurface* copy = nullptr;
+    long status = surface->MakeCopy(copy);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    QxSpxTrimmedSurface* made = new QxSpxTrimmedSurface(copy, true);
+    if (!made) {
+        delete copy;
+        return my_Report(1002, __LINE__);
+    }
+    twin.reset(made);
+    if (trimmed->IsOuterTrimLoopNatural()) {
+        status = made->NaturalOuterTrimLoop();
+        if (status != 1000)
+            return my_Report(status, __LINE__);
+    }
+    if (trimmed->AreTrimLoopsCorrectlyOrdered())
+        made->MarkTrimLoopsCorrectlyOrdered();
+    if (trimmed->AreTrimLoopsCorrectlyOriented())
+        made->MarkTrimLoopsCorrectlyOriented();
+    QxStdVector<QxSpxTrimLoop*> const& loops = trimmed->GetTrimLoops();
+    for (std::uint32_t i = 0; i < loops.size(); ++i) {
+        QxStdVector<QxSpxCurve*> pieces;
+        status = BreakUpCurve(loops[i]->GetParameterSpaceLoop(), workspace, 1e-5, pieces);
+        long checked = QxFOIsOkay(pieces);
+        if (status == 1000)
+            status = checked;
+        QxKalyxSpxOwned<QxSpxCurve> owned{pieces};
+        if (status != 1000)
+            return my_Report(status, __LINE__);
+        QxStdAutoPtr<QxSpxCompositeCurve> composite(new QxSpxCompositeCurve);
+        if (!composite.get())
+            return my_Report(1002, __LINE__);
+        for (std::uint32_t k = 0; k < pieces.size(); ++k) {
+            QxSpxCurveOnSurface* onSurface = new QxSpxCurveOnSurface;
+            if (!onSurface)
+                return my_Report(1002, __LINE__);
+            status = onSurface->SetCurveAndSurface(pieces[k], surface);
+            if (status == 1000)
+                status = composite->AddCurve(onSurface);
+            else
+                delete onSurface;
+            if (status != 1000)
+                return my_Report(status, __LINE__);
+        }
+        QxSpxTrimLoop* loop = nullptr;
+        status = MakeTrimLoop(composite.get(), nullptr, 2, true, loop);
+        if (status != 1000)
+            return my_Report(status, __LINE__);
+        composite.release();
+        status = made->AddTrimLoop(loop, true);
+        if (status != 1000)
+            return my_Report(status, __LINE__);
+    }
+    return 1000;
+}
 
 long QxSpxObjectToKalyx::ConvertTrimmedSurfaceParameterLoops(QxSpxTrimmedSurface const* trimmed, GkBrep*& result)
 {
@@ -270,14 +349,21 @@ long QxSpxObjectToKalyx::ConvertTrimmedSurface(QxSpxTrimmedSurface const* trimme
         status = ConvertTrimmedSurfaceParameterLoops(trimmed, made);
     } else if (model) {
         status = ConvertTrimmedSurfaceModelLoops(trimmed, made);
+    } else if (my_CanLayParameterLoops(trimmed)) {
+        QxSpxStack workspace;
+        QxStdAutoPtr<QxSpxTrimmedSurface> twin;
+        status = ConvertTrimmedSurfaceFromParameterToModel(trimmed, workspace(), twin);
+        if (status == 1000)
+            status = ConvertTrimmedSurfaceModelLoops(twin.get(), made);
     } else {
-        // Lifting parameter-space loops to model space is not built yet.
         status = 2313;
     }
     if (status != 1000)
         return my_Report(status, __LINE__);
     QxStdAutoPtr<GkBrep> held(made);
-    status = made->ValidatePointers();
+    status = ConvertAttributes(trimmed, made);
+    if (status == 1000)
+        status = made->ValidatePointers();
     if (status != 1000)
         return my_Report(status, __LINE__);
     result = held.release();

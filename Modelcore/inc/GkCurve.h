@@ -39,7 +39,9 @@ enum {
     GK_TYPE_CURVE = 14001,
     GK_TYPE_LINE = 14010,
     GK_TYPE_ELLIPSE = 14022,
-    GK_TYPE_BSPLINE_CURVE = 14033
+    GK_TYPE_BSPLINE_CURVE = 14033,
+    // The exchange library's curve over a neutral curve.
+    GK_TYPE_CURVE_INTERNAL_SPX = 14169
 };
 
 // An orientation: 1 along the reference direction, 2 opposite.

@@ -90,22 +90,6 @@ struct RecordingReceptacleTypes {
     Answering<QxKalyxSatReceptacleInterface> sat;
 };
 
-// Export tests need the kernel-to-neutral conversion; skipped while it only
-// answers 1001.
-#define QXTEST_REQUIRE_KERNEL_TO_NEUTRAL(context)                                                            \
-    do {                                                                                                     \
-        QxSpxStack probeWorkspace;                                                                           \
-        QxKalyxToSpxObject probe(probeWorkspace(), 1e-5);                                                    \
-        GkBSplineCurve* probeLine = nullptr;                                                                 \
-        GkBSplineCurve::CreateLineSegment(context, 3, GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), probeLine, 0); \
-        QxSpxCurve* probeMade = nullptr;                                                                     \
-        long probeStatus = probe.ConvertGkCurve(probeLine, probeMade);                                       \
-        delete probeMade;                                                                                    \
-        delete probeLine;                                                                                    \
-        if (probeStatus == 1001)                                                                             \
-            GTEST_SKIP() << "kernel to neutral conversion not available";                                    \
-    } while (0)
-
 } // namespace qxtest
 
 #endif

@@ -12,6 +12,9 @@
 #include "GkBrep.h"
 #include "GkSurface.h"
 
+#include <gtest/gtest.h>
+
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -111,6 +114,17 @@ private:
         return value;
     }
 };
+
+// A test name from a corpus case's file name: every character that is not a
+// letter or a digit becomes '_'.
+template <class Case> std::string FileCaseName(::testing::TestParamInfo<Case> const& info)
+{
+    std::string name = info.param.file;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+}
 
 } // namespace qxtest
 

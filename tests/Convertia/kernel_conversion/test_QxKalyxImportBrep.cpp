@@ -162,3 +162,64 @@ TEST(EdgeuseLinks, UsesOfAnEdgeFormOneRadialList)
         delete image;
     }
 }
+
+TEST_F(BrepImport, BadSolidsAreTurnedOutwardOrDeliveredAsFaces)
+{
+    struct Case {
+        char const* name;
+        bool fin;      // a seventh face on the edge of faces 0 and 2: three uses of one edge
+        bool outward;  // the shell's orientation flag
+        long status;   // of the solid's exception; 1000: none
+        unsigned faces;
+        bool solid;    // a closed manifold solid of volume 1 arrives
+    } const cases[] = {
+        {"edge used three times", true, true, 1001, 7, false},
+        {"shell given inside out", false, false, 1000, 6, true},
+    };
+    for (Case const& c : cases) {
+        QxSpxSolidComponents fresh;
+        store = fresh;
+        AddCube(store, 0);
+        unsigned count = 6;
+        if (c.fin) {
+            std::uint32_t a = 0, b = 0;
+            ASSERT_EQ(store.AddVertex(neutral_test::P(0, -1, -1), a), 1000);
+            ASSERT_EQ(store.AddVertex(neutral_test::P(1, -1, -1), b), 1000);
+            AddPolygonFace(store, {0, 1, b, a}, NewInfinitePlane(neutral_test::P(0, 0, 0), neutral_test::P(0, 1, -1)));
+            count = 7;
+        }
+        for (unsigned int f = 0; f < store.GetNumberFaces(); ++f)
+            ASSERT_EQ(store.BindInfiniteFace(f), 1000);
+        std::vector<std::pair<unsigned int, bool> > faces;
+        for (unsigned int f = 0; f < count; ++f)
+            faces.push_back({f, true});
+        QxSpxShell* shell = new QxSpxShell(store);
+        // Flags given, not computed: the neutral model would refuse the fin itself.
+        ASSERT_EQ(shell->SetFaces(Uses(faces), true, true), 1000);
+        std::unique_ptr<QxSpxBrep> brep(new QxSpxBrep(store));
+        ASSERT_EQ(brep->AddClosedShell(shell, c.outward, false), 1000);
+        RecordingReceptacle r;
+        KeepLogger log;
+        QxSpxImporterToKalyxReceptacle importer(context, log, r, nullptr);
+        ASSERT_EQ(importer.PassTolerance(1e-6), 1000);
+        ASSERT_EQ(importer.PassBrep(id, brep.get()), 1000) << c.name;
+        ASSERT_EQ(r.exceptions.size(), c.status == 1000 ? 0u : 1u) << c.name;
+        if (c.status != 1000) {
+            EXPECT_EQ(r.exceptions[0].kind, 7);
+            EXPECT_EQ(r.exceptions[0].status, c.status);
+            EXPECT_EQ(log.Count("In fallback path: Trying to create B-rep face", 0), static_cast<int>(c.faces));
+        }
+        ASSERT_EQ(r.breps.size(), 1u) << c.name;
+        EXPECT_EQ(r.breps[0]->ValidatePointers(), 1000);
+        GkTA<GkFace*> made(context);
+        EXPECT_EQ(r.breps[0]->GetFaces(made), 1000);
+        EXPECT_EQ(made.GetSize(), c.faces) << c.name;
+        EXPECT_EQ(r.breps[0]->IsManifoldSolid() != 0, c.solid) << c.name;
+        if (c.solid) {
+            double area = 0, volume = 0;
+            Measure(r.breps[0], area, volume);
+            EXPECT_NEAR(volume, 1.0, 1e-9) << c.name;
+            EXPECT_NEAR(area, 6.0, 1e-9) << c.name;
+        }
+    }
+}

@@ -118,12 +118,6 @@ INSTANTIATE_TEST_SUITE_P(Iges, KernelImportCorpus,
                                            CorpusCase{"OCC131-3.igs", 3, 0, 1000, 0, 0, 0, 0},
                                            CorpusCase{"PRO20359-L2.igs", 1, 0, 1000, 0, 0, 0, 0},
                                            CorpusCase{"UKI60998.igs", 11, 0, 1000, 0, 0, 0, 0}),
-                         [](::testing::TestParamInfo<CorpusCase> const& info) {
-                             std::string name = info.param.file;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+                         qxtest::FileCaseName<CorpusCase>);
 
 } // namespace

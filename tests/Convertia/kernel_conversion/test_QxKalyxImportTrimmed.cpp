@@ -2,6 +2,7 @@
 #include "RecordingReceptacle.h"
 #include "support/KeepLogger.h"
 #include "support/NeutralTestSupport.h"
+#include "QxSpxSurface.h"
 
 #include "GkBrep.h"
 #include "GkFace.h"
@@ -10,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
+#include <string>
+#include <vector>
 #include <memory>
 
 using neutral_test::NewBilinearSurface;
@@ -120,4 +124,112 @@ TEST_F(TrimmedImport, TrimmedSurfaceWithoutUsableLoopsIsReported)
     logger.messages.clear();
     EXPECT_EQ(importer.ReportCounts(), 1000);
     EXPECT_EQ(logger.AtSeverity(7).at(4), "Trimmed Surfaces:       2 found       1 created       1 failed");
+}
+
+namespace {
+
+// The plane z = 0 over [0, 2] x [0, 3], parameterised like the xy plane but
+// without a NURBS parameterisation of its own.
+QxSpxPlane* BoundedPlane()
+{
+    QxCoordinateSystem system;
+    EXPECT_EQ(system.SetSystem(neutral_test::P(0, 0, 0), neutral_test::P(1, 0, 0), neutral_test::P(0, 1, 0),
+                               neutral_test::P(0, 0, 1)),
+              1000);
+    QxSpxPlane* plane = new QxSpxPlane;
+    EXPECT_EQ(plane->SetPlane(system, 0.0, 2.0, 0.0, 3.0, 1.0), 1000);
+    return plane;
+}
+
+} // namespace
+
+TEST_F(TrimmedImport, ParameterLoopsAloneAreLaidOnTheSurfaceAsModelLoops)
+{
+    QxSpxImporterToKalyxReceptacle importer(context, logger, receptacle, nullptr);
+    ASSERT_EQ(importer.PassTolerance(1e-6), 1000);
+    QxSpxTrimmedSurface onPlane(BoundedPlane(), true);
+    ASSERT_EQ(onPlane.AddOuterTrimLoop(
+                  new QxSpxTrimLoop(nullptr, Polygon({{0.5, 0.5, 0}, {1.5, 0.5, 0}, {1.5, 2.5, 0}, {0.5, 2.5, 0}}), 0,
+                                    true),
+                  true),
+              1000);
+    // An offset surface evaluates points but no derivatives: its parameter
+    // loops cannot be laid on it, and it has no usable loops.
+    QxStdAutoPtr<QxSpxPlane> base(BoundedPlane());
+    QxSpxOffsetSurface* offset = new QxSpxOffsetSurface;
+    ASSERT_EQ(offset->Create(base.get(), 1.0), 1000);
+    QxSpxTrimmedSurface onOffset(offset, true);
+    ASSERT_EQ(onOffset.AddOuterTrimLoop(
+                  new QxSpxTrimLoop(nullptr, Polygon({{0.5, 0.5, 0}, {1.5, 0.5, 0}, {1.5, 2.5, 0}, {0.5, 2.5, 0}}), 0,
+                                    true),
+                  true),
+              1000);
+    EXPECT_EQ(importer.PassTrimmedSurface(id, &onPlane), 1000);
+    EXPECT_EQ(importer.PassTrimmedSurface(id, &onOffset), 1000);
+    ASSERT_EQ(receptacle.breps.size(), 1u);
+    EXPECT_EQ(receptacle.breps[0]->ValidatePointers(), 1000);
+    EXPECT_NEAR(Area(receptacle.breps[0]), 2.0, 1e-6);
+    ASSERT_EQ(receptacle.exceptions.size(), 1u);
+    EXPECT_EQ(receptacle.exceptions[0].kind, 6);
+    EXPECT_EQ(receptacle.exceptions[0].status, 2313);
+}
+
+TEST_F(TrimmedImport, BadLoopsAreRepairedOrSkippedAndTheRestArrives)
+{
+    double const nan = std::nan("");
+    QxCoordinateSystem system;
+    ASSERT_EQ(system.SetSystem(neutral_test::P(1, 1, 0), neutral_test::P(1, 0, 0), neutral_test::P(0, 1, 0),
+                               neutral_test::P(0, 0, 1)),
+              1000);
+    QxSpxCircle* zeroRadius = new QxSpxCircle;
+    ASSERT_EQ(zeroRadius->SetCircle(system, 0.0, 0.0, 6.283185307179586), 1000);
+    // The window u, v in [0.2, 0.8] of the patch, in UV: 1.2 x 1.8 in model space.
+    QxSpxCompositeCurve* gap = new QxSpxCompositeCurve;
+    ASSERT_EQ(gap->AddCurve(new QxSpxStraight(0.2, 0.2, 0, 0.8, 0.2, 0)), 1000);
+    ASSERT_EQ(gap->AddCurve(new QxSpxStraight(0.8, 0.2, 0, 0.8, 0.8, 0)), 1000);
+    ASSERT_EQ(gap->AddCurve(new QxSpxStraight(0.8, 0.8, 0, 0.2, 0.8, 0)), 1000);
+    ASSERT_EQ(gap->AddCurve(new QxSpxStraight(0.2, 0.8, 0, 0.2, 0.25, 0)), 1000);
+    struct Case {
+        char const* name;
+        QxSpxCurve* uv;
+        QxSpxCurve* model;
+        long status; // 1000: delivered
+    } const cases[] = {
+        {"gap of 0.05 in UV, closed by the loop clean-up", gap, nullptr, 1000},
+        {"loop of one point", Polygon({{0.5, 0.5, 0}, {0.5, 0.5, 0}, {0.5, 0.5, 0}}), nullptr, 2309},
+        {"bow-tie", Polygon({{0.2, 0.2, 0}, {0.8, 0.8, 0}, {0.8, 0.2, 0}, {0.2, 0.8, 0}}), nullptr, 1001},
+        {"outside the domain", Polygon({{1.5, 1.5, 0}, {1.9, 1.5, 0}, {1.9, 1.9, 0}, {1.5, 1.9, 0}}), nullptr, 2309},
+        {"NaN corner", Polygon({{0.2, 0.2, 0}, {nan, 0.2, 0}, {0.8, 0.8, 0}}), nullptr, 2164},
+        {"circle of radius 0", nullptr, zeroRadius, 2167},
+        {"empty loop", new QxSpxCompositeCurve, nullptr, 2309},
+        {"good", Polygon({{0.2, 0.2, 0}, {0.8, 0.2, 0}, {0.8, 0.8, 0}, {0.2, 0.8, 0}}), nullptr, 1000},
+    };
+    QxSpxImporterToKalyxReceptacle importer(context, logger, receptacle, nullptr);
+    ASSERT_EQ(importer.PassTolerance(1e-3), 1000);
+    std::vector<long> refused;
+    unsigned delivered = 0;
+    for (Case const& c : cases) {
+        QxSpxTrimmedSurface trimmed(NewBilinearSurface(workspace(), corners), true);
+        ASSERT_EQ(trimmed.AddOuterTrimLoop(new QxSpxTrimLoop(c.model, c.uv, 0, true), true), 1000);
+        std::size_t const before = receptacle.breps.size();
+        ASSERT_EQ(importer.PassTrimmedSurface(id, &trimmed), 1000) << c.name;
+        if (c.status != 1000) {
+            refused.push_back(c.status);
+            EXPECT_EQ(receptacle.breps.size(), before) << c.name;
+            continue;
+        }
+        ++delivered;
+        ASSERT_EQ(receptacle.breps.size(), before + 1) << c.name;
+        EXPECT_EQ(receptacle.breps.back()->ValidatePointers(), 1000);
+        EXPECT_NEAR(Area(receptacle.breps.back()), 1.2 * 1.8, 1e-6) << c.name;
+    }
+    ASSERT_EQ(receptacle.exceptions.size(), refused.size());
+    for (std::size_t i = 0; i < refused.size(); ++i) {
+        EXPECT_EQ(receptacle.exceptions[i].kind, 6);
+        EXPECT_EQ(receptacle.exceptions[i].status, refused[i]);
+    }
+    logger.messages.clear();
+    EXPECT_EQ(importer.ReportCounts(), 1000);
+    EXPECT_EQ(logger.AtSeverity(7).at(4), "Trimmed Surfaces:       8 found       2 created       6 failed");
+    EXPECT_EQ(delivered, 2u);
 }

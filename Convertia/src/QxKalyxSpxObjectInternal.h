@@ -1,0 +1,75 @@
+#ifndef QXKALYXSPXOBJECTINTERNAL_H
+#define QXKALYXSPXOBJECTINTERNAL_H
+
+// What the sources of the neutral/kernel conversion share: the report under
+// the conversion's source name, the check that reports and returns, and
+// lists that own what they hold until it is handed on.
+
+#include "QxCommon.h"
+#include "QxStdVector.h"
+
+#include "GkTArray.h"
+#include "gkos_error.h"
+
+// Neutral minor types the conversions tell apart: surfaces, then curves.
+enum {
+    QXKALYXSPX_PLANE = 1,
+    QXKALYXSPX_CYLINDER = 2,
+    QXKALYXSPX_CONE = 3,
+    QXKALYXSPX_SPHERE = 4,
+    QXKALYXSPX_TORUS = 5,
+    QXKALYXSPX_BLEND = 11,
+    QXKALYXSPX_OFFSET = 13,
+    QXKALYXSPX_INVERTED = 14,
+    QXKALYXSPX_COMPOSITE = 7,
+    QXKALYXSPX_CURVE_ON_SURFACE = 10,
+    QXKALYXSPX_TRIMMED_CURVE = 11,
+    QXKALYXSPX_CHARTED = 13
+};
+
+inline long QxKalyxSpxReport(long code, int line)
+{
+    gkos_ErrorMessage(code, "QxKalyxSpxObject", line, (unsigned short const*)0);
+    return code;
+}
+
+#define QXKALYXSPX_CHECK(call)                                \
+    do {                                                      \
+        long status_ = (call);                                \
+        if (status_ != 1000)                                  \
+            return QxKalyxSpxReport(status_, __LINE__);       \
+    } while (0)
+
+// Appends an object the vector then owns; on a failing vector the object is
+// deleted and the failure reported and returned.
+template <class T> long QxKalyxSpxAppend(QxStdVector<T*>& list, T* object)
+{
+    list.push_back(object);
+    long status = QxFOIsOkay(list);
+    if (status != 1000) {
+        delete object;
+        return QxKalyxSpxReport(status, __LINE__);
+    }
+    return 1000;
+}
+
+// Deletes every object still held by a list when the scope ends.
+template <class T> struct QxKalyxSpxOwned {
+    QxStdVector<T*>& list;
+    ~QxKalyxSpxOwned()
+    {
+        for (std::uint32_t i = 0; i < list.size(); ++i)
+            delete list[i];
+    }
+};
+
+template <class T> struct QxKalyxSpxOwnedArray {
+    GkTA<T*>& list;
+    ~QxKalyxSpxOwnedArray()
+    {
+        for (unsigned long i = 0; i < list.GetSize(); ++i)
+            delete list[i];
+    }
+};
+
+#endif
