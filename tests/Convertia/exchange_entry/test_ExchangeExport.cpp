@@ -244,6 +244,7 @@ TEST_F(ExchangeWrite, FailuresLeaveNoFileAndKeepAnExistingOne)
     EXPECT_NE(QxKalyxStepWrite("kept.stp", log, options, header, nullptr, &curves, nullptr, nullptr, nullptr,
                                nullptr, &abort),
               1000);
+    abort.ticks = 0; // the IGES write aborts at its own first object too
     EXPECT_NE(QxKalyxIgesWrite("kept.igs", log, options, header, nullptr, &curves, nullptr, nullptr, nullptr,
                                nullptr, &abort),
               1000);
