@@ -20,19 +20,18 @@ double my_clamped_arc_cosine(double c)
     return gkos_ArcCosine(c);
 }
 
-// Signed angle from b0 to the part of v perpendicular to axis, measured in
-// that plane; 0 when v runs along the axis.
-double my_polar_angle(const GkVector3d& b0, const GkVector3d& axis, const GkVector3d& v)
+// Signed angle of v about an axis of a box's basis, measured from B0 in the
+// plane across that axis; 0 when v runs along the axis. With B2 = B1 x B0
+// (every box is built so) the part of v across B1 has coordinates
+// (v.B0, v.B2) in that plane and the part across B2 has (v.B0, -v.B1): one
+// arc tangent of two dot products, where normalising the projection and
+// taking its arc cosine cost most of a corner's time in the point solves
+// (and lost half the digits near 0).
+double my_polar_angle(double along, double across)
 {
-    GkVector3d c = (axis * v) * axis;
-    double const l2 = c.LengthSquared();
-    if (l2 < 1e-24)
+    if (along * along + across * across < 1e-24)
         return 0.0;
-    c = c / std::sqrt(l2);
-    double a = my_clamped_arc_cosine(c.Dot(b0));
-    if ((b0 * c).Dot(axis) < 0.0)
-        a = -a;
-    return a;
+    return std::atan2(across, along);
 }
 
 GkVector3d my_unit(const GkVector3d& v)
@@ -73,7 +72,8 @@ GkVector2d GkPolarBox::ComputePolarCoord(const GkVector3d& v) const
         GK_REPORT(1001);
         return GkVector2d(0.0, 0.0);
     }
-    return GkVector2d(my_polar_angle(m_vBasis[0], m_vBasis[1], v), my_polar_angle(m_vBasis[0], m_vBasis[2], v));
+    double const along = v.Dot(m_vBasis[0]);
+    return GkVector2d(my_polar_angle(along, v.Dot(m_vBasis[2])), my_polar_angle(along, -v.Dot(m_vBasis[1])));
 }
 
 long GkPolarBox::AddVector3d(const GkVector3d& v)
