@@ -32,6 +32,7 @@ public:
     ~GkPolarBox() = default;
 
     long AddVector3d(const GkVector3d& direction);
+    long AddVectors3d(unsigned long count, const GkVector3d* directions);
     GkVector2d ComputePolarCoord(const GkVector3d& direction) const;
     GkVector3d EvaluateNormalized(double s, double t) const;
     // vectors has room for at least four directions.

@@ -11,28 +11,18 @@ const double kPi = 3.141592653589793;
 const double kSmallAngle = 0.19634954084936207; // pi / 16
 const double kCornerPerpTol = 9.999999999999999e-05;
 
-double my_clamped_arc_cosine(double c)
+// Signed angle of v about an axis of a box's basis, measured from B0 in the
+// plane across that axis; 0 when v runs along the axis. With B2 = B1 x B0
+// (every box is built so) the part of v across B1 has coordinates
+// (v.B0, v.B2) in that plane and the part across B2 has (v.B0, -v.B1): one
+// arc tangent of two dot products, where normalising the projection and
+// taking its arc cosine cost most of a corner's time in the point solves
+// (and lost half the digits near 0).
+double my_polar_angle(double along, double across)
 {
-    if (c > 1.0)
-        c = 1.0;
-    if (c < -1.0)
-        c = -1.0;
-    return gkos_ArcCosine(c);
-}
-
-// Signed angle from b0 to the part of v perpendicular to axis, measured in
-// that plane; 0 when v runs along the axis.
-double my_polar_angle(const GkVector3d& b0, const GkVector3d& axis, const GkVector3d& v)
-{
-    GkVector3d c = (axis * v) * axis;
-    double const l2 = c.LengthSquared();
-    if (l2 < 1e-24)
+    if (along * along + across * across < 1e-24)
         return 0.0;
-    c = c / std::sqrt(l2);
-    double a = my_clamped_arc_cosine(c.Dot(b0));
-    if ((b0 * c).Dot(axis) < 0.0)
-        a = -a;
-    return a;
+    return std::atan2(across, along);
 }
 
 GkVector3d my_unit(const GkVector3d& v)
@@ -73,7 +63,8 @@ GkVector2d GkPolarBox::ComputePolarCoord(const GkVector3d& v) const
         GK_REPORT(1001);
         return GkVector2d(0.0, 0.0);
     }
-    return GkVector2d(my_polar_angle(m_vBasis[0], m_vBasis[1], v), my_polar_angle(m_vBasis[0], m_vBasis[2], v));
+    double const along = v.Dot(m_vBasis[0]);
+    return GkVector2d(my_polar_angle(along, v.Dot(m_vBasis[2])), my_polar_angle(along, -v.Dot(m_vBasis[1])));
 }
 
 long GkPolarBox::AddVector3d(const GkVector3d& v)
@@ -116,6 +107,52 @@ long GkPolarBox::AddVector3d(const GkVector3d& v)
         return 1000;
     }
     m_sDomain.AddPoint2d(pc);
+    return 1000;
+}
+
+// The box AddVector3d makes of the directions one after another. Once the
+// first ones have set the basis, a direction strictly in front of B0 has both
+// polar angles in (-pi/2, pi/2), where each grows with its tangent (a ratio
+// of two dot products): only the extreme tangents need an arc tangent. The
+// others go the one-by-one way, which decides the edge cases.
+long GkPolarBox::AddVectors3d(unsigned long count, const GkVector3d* directions)
+{
+    double lo[2] = {0.0, 0.0}, hi[2] = {0.0, 0.0};
+    bool held = false;
+    auto flush = [&]() {
+        if (!held || (m_eState != GK_PS_ARC && m_eState != GK_PS_REGION))
+            return;
+        double const* const ends[2] = {lo, hi};
+        for (double const* t : ends) {
+            GkVector2d const pc(std::atan(t[0]), std::atan(t[1]));
+            if (gkos_Fabs(pc.y) > 1e-6)
+                m_eState = GK_PS_REGION;
+            m_sDomain.AddPoint2d(pc);
+        }
+    };
+    for (unsigned long k = 0; k < count; ++k) {
+        GkVector3d const& v = directions[k];
+        if (m_eState == GK_PS_ARC || m_eState == GK_PS_REGION) {
+            double const along = v.Dot(m_vBasis[0]);
+            if (along > 1e-12) {
+                double const t[2] = {v.Dot(m_vBasis[2]) / along, -v.Dot(m_vBasis[1]) / along};
+                for (int i = 0; i < 2; ++i) {
+                    lo[i] = held && lo[i] < t[i] ? lo[i] : t[i];
+                    hi[i] = held && hi[i] > t[i] ? hi[i] : t[i];
+                }
+                held = true;
+                continue;
+            }
+        }
+        long const status = AddVector3d(v);
+        if (status != 1000) {
+            flush();
+            return status;
+        }
+        if (m_eState == GK_PS_UNBOUNDED)
+            return 1000;
+    }
+    flush();
     return 1000;
 }
 

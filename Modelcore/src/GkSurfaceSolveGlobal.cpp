@@ -86,12 +86,13 @@ long my_corner_directions(const GkPseudoBox& box, const GkVector3d& point, doubl
 {
     GkVector3d corners[8];
     box.CalcCorners(corners);
+    unsigned long n = 0;
     for (int k = 0; k < 8; ++k) {
         GkVector3d const d = corners[k] - point;
-        if (d.LengthSquared() <= minLengthSq)
-            continue;
-        GKSOLVE_TRY(cone.AddVector3d(d));
+        if (d.LengthSquared() > minLengthSq)
+            corners[n++] = d;
     }
+    GKSOLVE_TRY(cone.AddVectors3d(n, corners));
     return 1000;
 }
 

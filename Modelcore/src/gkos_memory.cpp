@@ -1,6 +1,7 @@
 #include "gkos_memory.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -20,6 +21,27 @@ bool my_heap_exhausted()
 // Watch list of gkos_IsBadMem: addresses of interest while debugging.
 void* const s_pWatch[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
 
+// Blocks up to this size are taken with malloc and cleared here: the C
+// library's calloc passes by its per-thread cache of freed small blocks, so
+// every small object made and deleted in a loop (analytic results of the
+// closed-form intersections, above all) went through the full allocator.
+// Larger blocks keep calloc, which can hand out pages already zero.
+constexpr unsigned long kClearedByHand = 1024;
+
+void* my_zeroed(unsigned long count, unsigned long size)
+{
+    unsigned long bytes = 0;
+    if (__builtin_mul_overflow(count, size, &bytes) || bytes > kClearedByHand)
+        return calloc(count, size);
+    void* block = malloc(bytes);
+    // Hidden from the optimiser, which would fold malloc and memset back
+    // into calloc.
+    asm volatile("" : "+r"(block));
+    if (block)
+        std::memset(block, 0, bytes);
+    return block;
+}
+
 } // namespace
 
 void gkos_SetAllocationFailures(long count) { s_lFailures = count; }
@@ -36,7 +58,7 @@ void* gkos_Malloc(unsigned long size, GkMemPool const*)
 
 void* gkos_Calloc(unsigned long count, unsigned long size, GkMemPool const*)
 {
-    void* block = my_heap_exhausted() ? nullptr : calloc(count ? count : 1, size ? size : 1);
+    void* block = my_heap_exhausted() ? nullptr : my_zeroed(count ? count : 1, size ? size : 1);
     if (block)
         return block;
     gkos_InvokeMemroryErrorCallback(size);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -112,6 +113,80 @@ TEST(GkPolarBox, ArcAndRegion)
     EXPECT_EQ(b.m_eState, GK_PS_UNBOUNDED);
     EXPECT_EQ(b.GetVectors(n, v), 1007);
     EXPECT_EQ(n, 0u);
+}
+
+// Directions a hair off the basis plane or off B0: the polar angles keep
+// their digits, where the cosine of so small an angle rounds to 1.
+TEST(GkPolarBox, PolarCoordinatesOfSmallAngles)
+{
+    GkPolarBox const b = Arc(X, Y); // B0 = X, B1 = -Z, B2 = -Y
+    struct Case {
+        GkVector3d v;
+        double x, y;
+    } const cases[] = {
+        {GkVector3d(1, -1e-9, 0), 1e-9, 0.0},
+        {GkVector3d(1, 1e-9, 0), -1e-9, 0.0},
+        {GkVector3d(1, 0, 1e-9), 0.0, 1e-9},
+        {GkVector3d(4, 0, -4e-8), 0.0, -1e-8},
+        {GkVector3d(1, -1e-9, 1e-9), 1e-9, 1e-9},
+    };
+    for (const Case& c : cases) {
+        GkVector2d const pc = b.ComputePolarCoord(c.v);
+        EXPECT_NEAR(pc.x, c.x, 1e-22) << c.v.x << " " << c.v.y << " " << c.v.z;
+        EXPECT_NEAR(pc.y, c.y, 1e-22) << c.v.x << " " << c.v.y << " " << c.v.z;
+    }
+    // A direction along an axis of the basis has no angle about it.
+    EXPECT_EQ(b.ComputePolarCoord(GkVector3d(0, 0, 1)).x, 0.0);
+}
+
+// Several directions at once make the box that adding them one by one makes:
+// the same state, basis and domain (to rounding of the angles), and the same
+// answer to a zero direction.
+TEST(GkPolarBox, AddVectorsAtOnceAsOneByOne)
+{
+    const GkVector3d xz(1, 0, 1), back(-1, 0.2, 0), tiny(1e-13, 1, 0), zero(0, 0, 0);
+    struct Case {
+        std::vector<GkVector3d> v;
+        GkPolarBoxState state;
+        long status;
+    } const cases[] = {
+        {{X}, GK_PS_SINGLE_POINT, 1000},
+        {{X, Rot(20), Rot(-35), Rot(5)}, GK_PS_ARC, 1000},
+        {{X, Rot(20), xz, Rot(-35), GkVector3d(1, 0.1, -0.3)}, GK_PS_REGION, 1000},
+        {{X, Rot(10), GkVector3d(1, 0, 1e-9)}, GK_PS_ARC, 1000},
+        {{X, Rot(10), GkVector3d(1, 0, 1e-5)}, GK_PS_REGION, 1000},
+        {{X, Rot(30), Rot(60), back, Rot(5)}, GK_PS_UNBOUNDED, 1000},
+        {{X, Rot(30), tiny, Rot(-20)}, GK_PS_ARC, 1000},
+        {{X, Rot(30), Rot(-10), zero, Rot(50)}, GK_PS_ARC, 1007},
+        {{X, X, Rot(40), Rot(-40)}, GK_PS_ARC, 1000},
+    };
+    for (const Case& c : cases) {
+        ReportCapture cap;
+        GkPolarBox one, all;
+        long status = 1000;
+        for (const GkVector3d& v : c.v)
+            if (status == 1000)
+                status = one.AddVector3d(v);
+        EXPECT_EQ(all.AddVectors3d(c.v.size(), c.v.data()), c.status);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(one.m_eState, c.state);
+        ASSERT_EQ(all.m_eState, c.state) << c.v.size() << " directions";
+        if (c.state == GK_PS_ARC || c.state == GK_PS_REGION) {
+            for (int i = 0; i < 3; ++i)
+                ExpectVec(all.m_vBasis[i], one.m_vBasis[i], 0.0);
+            EXPECT_NEAR(all.m_sDomain.m_vMin.x, one.m_sDomain.m_vMin.x, 1e-15);
+            EXPECT_NEAR(all.m_sDomain.m_vMin.y, one.m_sDomain.m_vMin.y, 1e-15);
+            EXPECT_NEAR(all.m_sDomain.m_vMax.x, one.m_sDomain.m_vMax.x, 1e-15);
+            EXPECT_NEAR(all.m_sDomain.m_vMax.y, one.m_sDomain.m_vMax.y, 1e-15);
+        }
+    }
+    // Hand-checkable: the arc X..Rot(20) with Rot(-35) spans -20..35 degrees
+    // about B1 = -Z (angles grow towards B2 = -Y).
+    GkVector3d const v[3] = {X, Rot(20), Rot(-35)};
+    GkPolarBox b;
+    ASSERT_EQ(b.AddVectors3d(3, v), 1000);
+    EXPECT_NEAR(b.m_sDomain.m_vMin.x, -20 * kPi / 180, 1e-15);
+    EXPECT_NEAR(b.m_sDomain.m_vMax.x, 35 * kPi / 180, 1e-15);
 }
 
 TEST(GkPolarBox, SecondDirectionBeyondAQuarterTurn)
