@@ -388,6 +388,7 @@ GkTessSrfCache::GkTessSrfCache(GkFace* face, GkPolyBrep* facePolygon, GkSurfaceT
 GkTessSrfCache::~GkTessSrfCache()
 {
     delete m_pMesh;
+    delete m_pFacePolygon;
 }
 
 long GkTessSrfCache::TestAgainstTolerances(GkTree* tree, GkTreeNode* node, int& subdivide,
