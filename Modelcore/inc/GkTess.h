@@ -260,6 +260,9 @@ public:
     // leaves the former to the caller.
     GkPolyBrep* GetFacePolygon() const { return m_pFacePolygon; }
     void SetFacePolygon(GkPolyBrep* polygon) { m_pFacePolygon = polygon; }
+    // Deletes a face polygon with the edgeuse links of its segments: its
+    // block pools free the elements without running their destructors.
+    static void DeleteFacePolygon(GkPolyBrep* polygon);
     double GetMaxEdgeLength() const { return m_dMaxEdgeLength; }
     // The leaves of the tree that overlap the box.
     long FindLeaves(const GkExtent2d& box, GkTA<GkTreeNode*>& leaves);

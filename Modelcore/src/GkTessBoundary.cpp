@@ -118,7 +118,7 @@ long GkTess::RefineFaceUVSegments(GkFace* face, int& changed)
     if (GkPolyBrep* old = cache->GetFacePolygon()) {
         tolerance = old->GetTolerance();
         cache->SetFacePolygon(nullptr);
-        delete old;
+        GkTessSrfCache::DeleteFacePolygon(old);
     }
     GkPolyBrep* polygon = nullptr;
     GkPolyFace* polygonFace = nullptr;
@@ -128,7 +128,7 @@ long GkTess::RefineFaceUVSegments(GkFace* face, int& changed)
     CheckPolygonIntersections(polygonFace, crossed);
     int nested = 0;
     if (CheckPolygonNesting(polygonFace, nested) != 1000) {
-        delete polygon;
+        GkTessSrfCache::DeleteFacePolygon(polygon);
         return 1001;
     }
     changed = crossed || nested ? 1 : 0;

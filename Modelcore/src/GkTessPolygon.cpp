@@ -129,7 +129,8 @@ long GkTess::MakePolygon(GkFace* face, double tolerance, GkPolyBrep*& polygon, G
         GK_TESS_REPORT(1006);
         return 1006;
     }
-    std::unique_ptr<GkPolyBrep> brep(new (*m_pContext) GkPolyBrep(tolerance, 50, 50, 30, 30, 30, 30, 30));
+    std::unique_ptr<GkPolyBrep, void (*)(GkPolyBrep*)> brep(
+        new (*m_pContext) GkPolyBrep(tolerance, 50, 50, 30, 30, 30, 30, 30), &GkTessSrfCache::DeleteFacePolygon);
     brep->SetUseBlockManager();
     GkTessSrfCache* cache = GetFaceCache(face);
     if (!cache) {
