@@ -30,7 +30,7 @@ namespace {
 const double kMinSplitFactor = 10.0;
 // The refinement tolerance of a first face polygon, per unit of the
 // parameter domain's diagonal: the double just below 1e-10.
-const double kRefineTolerance = 9.999999999999999e-11;
+const double kRefineTolerance = std::nextafter(1e-10, 0.0);
 
 } // namespace
 

@@ -177,9 +177,12 @@ long GkTess::MakePolygon(GkFace* face, double tolerance, GkPolyBrep*& polygon, G
         }
         GkTA<GkEdgeuse*> uses(64, nullptr, 0);
         loopuse->GetEdgeuses(uses);
-        // One or two edgeuses make no polygon loop.
-        if (uses.GetSize() < 3)
-            continue;
+        // One or two edgeuses cannot bound an area as chords; leaving the
+        // loop out would fill a hole, or the whole face, without a word.
+        if (uses.GetSize() < 3) {
+            GK_TESS_REPORT(1001);
+            return 1001;
+        }
         GkPolyLoop* loop = nullptr;
         status = pface->StartEdgeLoop(loop);
         if (status == 1000 && !loop)
@@ -225,14 +228,19 @@ long GkTess::MakePolygon(GkFace* face, double tolerance, GkPolyBrep*& polygon, G
                     cursor = S;
                 }
             }
+            // A missing chord would open the loop: the face fails instead.
             GkPolyEdge* chord = nullptr;
-            if (loop->AddEdge(tolerance, cursor, E, nullptr, nullptr, brep.get(), chord, pendingEnd, pendingVertex) ==
-                    1000 &&
-                chord) {
-                SetPolyEdgeEU(chord, uses[i]);
-                if (m_bAdvancingFront)
-                    refine.Add(chord);
+            status = loop->AddEdge(tolerance, cursor, E, nullptr, nullptr, brep.get(), chord, pendingEnd,
+                                   pendingVertex);
+            if (status == 1000 && !chord)
+                status = 1001;
+            if (status != 1000) {
+                GK_TESS_REPORT(status);
+                return status;
             }
+            SetPolyEdgeEU(chord, uses[i]);
+            if (m_bAdvancingFront)
+                refine.Add(chord);
             cursor = E;
         }
         status = loop->FinishEdgeLoop(brep.get(), pendingEnd);

@@ -300,6 +300,10 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
                 chosen = (long)i;
         }
         if (chosen < 0) {
+            // The face keeps what is cut so far and the call still succeeds,
+            // unlike the fastest triangulator, which gives such a face up
+            // with 1001: phase 2 outputs the partial cut rather than lose
+            // the face.
             gkos_ErrorMessage(1024L, "GkTess", __LINE__, "Possible Bad Orientation in Trimming Curves");
             break;
         }

@@ -7,10 +7,13 @@
 #include "GkBrep.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
+#include "GkExtent1d.h"
 #include "GkExtent2d.h"
 #include "GkFace.h"
 #include "GkLoopuse.h"
+#include "GkContext.h"
 #include "GkPoly.h"
+#include "GkSurface.h"
 #include "GkSurfaceCache.h"
 #include "GkTess.h"
 #include "GkTree.h"
@@ -21,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <set>
 #include <vector>
@@ -277,6 +281,104 @@ TEST_F(TessFacePolygon, PhaseTwoFillsTheFaceWithRectanglesAndTriangles)
     for (GkPolyEdge* e : Segments(polygon))
         if (e->IsLamina())
             EXPECT_NE(nullptr, tess->GetPolyEdgeEU(e));
+}
+
+} // namespace
+
+namespace {
+
+// The face of a solid whose surface passes through height z at the middle
+// of its parameter domain.
+GkFace* FaceAtHeight(GkBrep* brep, double z)
+{
+    GkTA<GkFace*> faces(0, nullptr, 0);
+    brep->GetFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        const GkExtent2d d = faces[i]->GetUVDomain();
+        GkVector3d p;
+        if (faces[i]->GetSurface()->EvaluatePoint(0.5 * (d.GetMin() + d.GetMax()), p) == 1000 &&
+            std::fabs(p.z - z) < 1e-9)
+            return faces[i];
+    }
+    return nullptr;
+}
+
+TEST(TessFacePolygonLoops, ALoopOfOneEdgeuseFailsTheFace)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    std::unique_ptr<GkBrep> solid(gktest::cylinder(ctx, GkVector3d(0, 0, 0), 2.0, 1.0));
+    solid->SetEditInProgress(1);
+    GkCurveTessDriver curve(0, 0.01, 0.0, 0.0, 0.0001, 0);
+    GkSurfaceTessDriver surface(0.01, 0, 0, 0, 0.001, 0);
+    GkTess tess(ctx, curve, surface);
+    GkFace* lid = FaceAtHeight(solid.get(), 1.0);
+    ASSERT_NE(nullptr, lid);
+    ASSERT_EQ(1000, tess.CreateFaceTessCache(lid));
+    // The lid's one circle makes no chord polygon: the face fails rather
+    // than being filled whole.
+    GkPolyBrep* polygon = nullptr;
+    GkPolyFace* polygonFace = nullptr;
+    ReportCapture reports;
+    EXPECT_EQ(1001, tess.MakePolygon(lid, 1e-10, polygon, polygonFace));
+    EXPECT_EQ(nullptr, polygon);
+    int changed = -1;
+    EXPECT_EQ(1001, tess.RefineFaceUVSegments(lid, changed));
+    EXPECT_EQ(nullptr, tess.GetFaceCache(lid)->GetFacePolygon());
+}
+
+TEST(TessFacePolygonLoops, AHoleIsCutIntoTheFaceOnceItsEdgeIsSplit)
+{
+    GkContext ctx(1000, 200, 200, 200);
+    std::unique_ptr<GkBrep> solid(gktest::box_minus_cylinder(ctx, 0.5));
+    solid->SetEditInProgress(1);
+    GkCurveTessDriver curve(0, 0.01, 0.0, 0.0, 0.0001, 0);
+    GkSurfaceTessDriver surface(0.01, 0, 0.4, 0, 0.001, 0);
+    GkTess tess(ctx, curve, surface);
+    GkFace* top = FaceAtHeight(solid.get(), 1.0);
+    ASSERT_NE(nullptr, top);
+    ASSERT_EQ(1000, tess.CreateFaceTessCache(top));
+    // The edge pass cuts the hole's closed circle into pieces first; a
+    // closed edge's segment has no length to measure.
+    GkTA<GkLoopuse*> loopuses(ctx);
+    top->GetUpwardLoopuses(loopuses);
+    ASSERT_EQ(2u, loopuses.GetSize());
+    GkTA<GkEdgeuse*> circle(ctx);
+    loopuses[1]->GetEdgeuses(circle);
+    ASSERT_EQ(1u, circle.GetSize());
+    GkEdge* edge = circle[0]->GetEdge();
+    const GkExtent1d interval = edge->GetInterval();
+    GkEdge *first = nullptr, *second = nullptr;
+    GkVertex* vertex = nullptr;
+    ASSERT_EQ(1000, solid->MakeVertexSplitEdge(edge, interval.Evaluate(2.0 / 3.0), first, second, vertex));
+    const double t = interval.Evaluate(1.0 / 3.0);
+    GkEdge* holder = first->GetInterval().GetMin() < t && t < first->GetInterval().GetMax() ? first : second;
+    ASSERT_EQ(1000, solid->MakeVertexSplitEdge(holder, t, first, second, vertex));
+    ASSERT_EQ(1000, tess.CreateFaceUVSegments(top));
+    int changed = -1;
+    ASSERT_EQ(1000, tess.RefineFaceUVSegments(top, changed));
+    GkTessSrfCache* cache = tess.GetFaceCache(top);
+    GkPolyBrep* polygon = cache->GetFacePolygon();
+    ASSERT_NE(nullptr, polygon);
+    GkTA<GkPolyLoop*> loops(ctx);
+    polygon->GetFirstPolyFace()->GetPolyLoops(loops);
+    ASSERT_EQ(2u, loops.GetSize());
+    EXPECT_EQ(1, loops[0]->GetOrientation());
+    EXPECT_EQ(2, loops[1]->GetOrientation());
+    // The hole's chords run clockwise about +z around an area a little
+    // under the circle's.
+    GkOrTy orientation = 0;
+    double outerArea = 0.0, holeArea = 0.0;
+    ASSERT_EQ(1000, loops[0]->ComputeLoopOrientation(GkVector3d(0, 0, 1), orientation, outerArea));
+    EXPECT_EQ(1, orientation);
+    ASSERT_EQ(1000, loops[1]->ComputeLoopOrientation(GkVector3d(0, 0, 1), orientation, holeArea));
+    EXPECT_EQ(2, orientation);
+    holeArea = std::fabs(holeArea);
+    outerArea = std::fabs(outerArea);
+    EXPECT_LT(holeArea, 3.14159265358979323846 * 0.25);
+    EXPECT_GT(holeArea, 0.9 * 3.14159265358979323846 * 0.25);
+    ASSERT_EQ(1000, tess.AddQuadBoundaries(top));
+    EXPECT_NEAR(outerArea - holeArea, gktest::CounterclockwiseTriangleArea(polygon), 1e-9);
+    EXPECT_EQ(1000, polygon->ValidatePointers());
 }
 
 } // namespace
