@@ -429,6 +429,11 @@ public:
     // face's original face, with its angle there in degrees.
     int Is3DConvexCorner(GkPolyEdge* edge, double& angle);
 
+    // The halving of both triangulators: each new piece, and on a manifold
+    // edge the twin-side edge from the new vertex, is handed to file with
+    // where, when file is given.
+    static long HalveEdge(GkPolyEdge* edge, unsigned long pieces, long (*file)(GkPolyEdge*, void*), void* where);
+
     // Relaxes the inner corners of a meshed face toward the area centroids
     // of their fans, under the smoothing data; the boundary never moves.
     long SmoothPolygons(GkFace* face, GkTessFaceMesh& mesh);

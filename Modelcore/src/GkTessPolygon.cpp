@@ -34,22 +34,6 @@ namespace {
 // is a jump that a gap segment may bridge.
 const double kGapFactor = 10000.0;
 const double kIsoRelative = 1e-12;
-// Crossings of advancing-front splits within this fraction of either end of
-// the line are ignored.
-const double kIsoEndFraction = 0.01;
-
-void my_insert_break(GkTA<double>& breaks, double x)
-{
-    for (unsigned long i = 0; i < breaks.GetSize(); ++i) {
-        if (std::fabs(x - breaks[i]) < kIsoRelative * (std::fabs(x) + 1.0))
-            return;
-        if (breaks[i] > x) {
-            breaks.InsertAt(i, x, 1);
-            return;
-        }
-    }
-    breaks.Add(x);
-}
 
 } // namespace
 
@@ -69,54 +53,6 @@ long GkTess::EnsureUVTrimCurve(GkEdgeuse* use, GkBSplineCurve*& trim)
     if (made) {
         use->SetUVTrimCurve(made, deviation);
         trim = use->GetUVTrimCurve();
-    }
-    return 1000;
-}
-
-long GkTess::FindIsoLineSplits(GkPolyEdge*, GkTessSrfCache* cache, const GkVector3d& start,
-                               const GkVector3d& direction, const GkExtent1d& interval, GkTA<double>& breaks) const
-{
-    if (!cache) {
-        GK_TESS_REPORT(1006);
-        return 1006;
-    }
-    my_insert_break(breaks, interval.GetMin());
-    my_insert_break(breaks, interval.GetMax());
-    if (m_bAdvancingFront) {
-        GkFace* face = cache->GetFace();
-        GkSurface* surface = face ? face->GetSurface() : nullptr;
-        if (!surface) {
-            GK_TESS_REPORT(1006);
-            return 1006;
-        }
-        const int alongV = std::fabs(direction.y) > std::fabs(direction.x);
-        GkTA<double> splits(64, nullptr, 0);
-        long status = surface->FindTessellationSplits((GkSurfParamType)(alongV ? 0 : 1), face->GetUVDomain(), 0.0,
-                                                      0.0, cache->GetMaxEdgeLength(), 0.0, splits);
-        if (status != 1000) {
-            GK_TESS_REPORT(status);
-            return status;
-        }
-        for (unsigned long i = 0; i < splits.GetSize(); ++i) {
-            const GkVector3d q = alongV ? GkVector3d(start.x, splits[i], 0) : GkVector3d(splits[i], start.y, 0);
-            double f = 0.0;
-            if (gkgu_LineClosestPoint(start, direction, q, f) != 1000)
-                continue;
-            if (f > kIsoEndFraction && f < 1.0 - kIsoEndFraction)
-                my_insert_break(breaks, interval.Evaluate(f));
-        }
-        return 1000;
-    }
-    GkExtent2d box(GkVector2d(start.x, start.y));
-    box.AddPoint2d(GkVector2d(start.x + direction.x, start.y + direction.y));
-    box.ExpandAbsolute(1e-6);
-    GkTA<GkTreeNode*> leaves(256, nullptr, 0);
-    cache->FindLeaves(box, leaves);
-    for (unsigned long i = 0; i < leaves.GetSize(); ++i) {
-        const GkExtent2d& c = static_cast<GkPatchNodeData*>(leaves[i]->m_pObject)->m_sUVBox;
-        const double f = std::fabs(direction.x) < kIsoRelative ? (c.GetMin().y - start.y) / direction.y
-                                                               : (c.GetMin().x - start.x) / direction.x;
-        my_insert_break(breaks, interval.Evaluate(f));
     }
     return 1000;
 }

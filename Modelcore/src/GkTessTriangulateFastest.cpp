@@ -151,40 +151,8 @@ int GkTess::Is3DConvexCorner(GkPolyEdge* edge, double& angle)
 
 long GkTess::SubdivideManifoldEdgeFastest(GkPolyEdge* edge, unsigned long pieces, GkGrid2D* grid)
 {
-    if (!edge) {
-        GK_TESS_REPORT(1006);
-        return 1006;
-    }
-    const int lamina = edge->IsLamina();
-    std::vector<GkPolyEdge*> list(1, edge);
-    while (pieces >= list.size()) {
-        const size_t present = list.size();
-        for (size_t i = 0; i < present; ++i) {
-            GkPolyEdge* e = list[i];
-            GkPolyFace* face = e->GetPolyFace();
-            GkPolyEdge* piece = nullptr;
-            GkPolyVertex* vertex = nullptr;
-            long status = face ? face->MakeVertexSplitPolyEdge(e, 0.5 * (e->GetStartPoint() + e->GetEndPoint()),
-                                                                piece, vertex)
-                               : 1006;
-            if (status == 1000 && !piece)
-                status = 1006;
-            if (status != 1000) {
-                GK_TESS_REPORT(status);
-                return status;
-            }
-            if (grid) {
-                if ((status = my_add_edge_to_vertex_grid(piece, grid)) != 1000)
-                    return status;
-                GkPolyEdge* twin = e->GetRadial();
-                if (!lamina && twin && twin->GetStartVertex() == vertex &&
-                    (status = my_add_edge_to_vertex_grid(twin, grid)) != 1000)
-                    return status;
-            }
-            list.push_back(piece);
-        }
-    }
-    return 1000;
+    auto file = [](GkPolyEdge* e, void* where) { return my_add_edge_to_vertex_grid(e, static_cast<GkGrid2D*>(where)); };
+    return HalveEdge(edge, pieces, grid ? +file : nullptr, grid);
 }
 
 int GkTess::ComputeAdvancedScores(GkPolyEdge* s, GkPolyFace* face, GkTessSrfCache* cache, int current,

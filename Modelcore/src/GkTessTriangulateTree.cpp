@@ -62,7 +62,7 @@ long my_add_edge_to_vertex_tree(GkPolyEdge* edge, GkTree* tree)
     return status;
 }
 
-long GkTess::SubdivideManifoldEdge(GkPolyEdge* edge, unsigned long pieces, GkTree* tree)
+long GkTess::HalveEdge(GkPolyEdge* edge, unsigned long pieces, long (*file)(GkPolyEdge*, void*), void* where)
 {
     if (!edge) {
         GK_TESS_REPORT(1006);
@@ -86,18 +86,23 @@ long GkTess::SubdivideManifoldEdge(GkPolyEdge* edge, unsigned long pieces, GkTre
                 GK_TESS_REPORT(status);
                 return status;
             }
-            if (tree) {
-                if ((status = my_add_edge_to_vertex_tree(piece, tree)) != 1000)
+            if (file) {
+                if ((status = file(piece, where)) != 1000)
                     return status;
                 GkPolyEdge* twin = e->GetRadial();
-                if (!lamina && twin && twin->GetStartVertex() == vertex &&
-                    (status = my_add_edge_to_vertex_tree(twin, tree)) != 1000)
+                if (!lamina && twin && twin->GetStartVertex() == vertex && (status = file(twin, where)) != 1000)
                     return status;
             }
             list.push_back(piece);
         }
     }
     return 1000;
+}
+
+long GkTess::SubdivideManifoldEdge(GkPolyEdge* edge, unsigned long pieces, GkTree* tree)
+{
+    auto file = [](GkPolyEdge* e, void* where) { return my_add_edge_to_vertex_tree(e, static_cast<GkTree*>(where)); };
+    return HalveEdge(edge, pieces, tree ? +file : nullptr, tree);
 }
 
 long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
