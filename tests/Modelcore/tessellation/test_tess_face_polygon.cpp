@@ -382,3 +382,38 @@ TEST(TessFacePolygonLoops, AHoleIsCutIntoTheFaceOnceItsEdgeIsSplit)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TessFacePolygon, IsoLinesAreSplitWhereTheyEnterTheCacheCells)
+{
+    // Cells of a quarter of the side over the unit square.
+    GkSurfaceTessDriver fine(0.01, 0, 0.3, 0, 0.001, 0);
+    Start(fine);
+    ASSERT_EQ(GkVector2d(1, 1), face->GetUVDomain().GetSize());
+    struct Case {
+        const char* name;
+        GkVector3d start, direction;
+        GkExtent1d interval;
+        std::vector<double> given, expected;
+    } const cases[] = {
+        {"along v over the whole side", {0.6, 0, 0}, {0, 1, 0}, {0, 1}, {}, {0, 0.25, 0.5, 0.75, 1}},
+        // u from 0.1 to 0.9 mapped onto [0, 8]: borders 0.25, 0.5, 0.75 at
+        // fractions 0.1875, 0.5, 0.8125; the cell starting before the line
+        // gives the interval's start again.
+        {"along u inside", {0.1, 0.3, 0}, {0.8, 0, 0}, {0, 8}, {}, {0, 1.5, 4, 6.5, 8}},
+        {"a listed value is kept once", {0.1, 0.3, 0}, {0.8, 0, 0}, {0, 8}, {4.0}, {0, 1.5, 4, 6.5, 8}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        GkTA<double> breaks(ctx);
+        for (double g : c.given)
+            breaks.Add(g);
+        ASSERT_EQ(1000, tess->FindIsoLineSplits(nullptr, cache, c.start, c.direction, c.interval, breaks));
+        ASSERT_EQ(c.expected.size(), breaks.GetSize());
+        for (size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_NEAR(c.expected[i], breaks[i], 1e-12);
+    }
+}
+
+} // namespace
