@@ -7,6 +7,7 @@
 // cutting and the triangles on both sides cut again.
 
 #include "GkTess.h"
+#include "GkTessBridge.h"
 
 #include "GkExtent3d.h"
 #include "GkFace.h"
@@ -62,6 +63,75 @@ long my_add_edge_to_vertex_tree(GkPolyEdge* edge, GkTree* tree)
     return status;
 }
 
+long my_bridge_holes(GkTess& tess, GkPolyFace* face, GkTessSrfCache* cache, unsigned long maxPasses, int strict,
+                     long (*file)(GkPolyEdge*, void*), void* where, GkPolyVertex*& bridged)
+{
+    bridged = nullptr;
+    GkPolyBrep* brep = face->GetPolyBrep();
+    GkTree* vertexTree = nullptr;
+    GkTree* edgeTree = nullptr;
+    struct Trees {
+        GkTree*& a;
+        GkTree*& b;
+        ~Trees()
+        {
+            delete a;
+            delete b;
+        }
+    } trees{vertexTree, edgeTree};
+    GkTA<GkPolyLoop*> loops(64, nullptr, 0);
+    face->GetPolyLoops(loops);
+    unsigned long passes = 0;
+    while (loops.GetSize() > 1) {
+        if (maxPasses && ++passes > maxPasses) {
+            gkos_ErrorMessage(1024L, "GkTess", __LINE__, "Bad Loop Nesting on Polygon");
+            return 1001;
+        }
+        GkPolyLoop* hole = loops[1];
+        for (unsigned long i = 2; i < loops.GetSize(); ++i)
+            if (loops[i]->GetSize() < hole->GetSize())
+                hole = loops[i];
+        GkPolyEdge* first = nullptr;
+        GkPolyEdge* second = nullptr;
+        long status = face->FindClosestPointToLoop(hole, nullptr, first, second, vertexTree, edgeTree);
+        if (status == 1000 && (!first || !second))
+            status = 1001;
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        if (first->GetStartVertex()->IsSingleVertexLoop())
+            bridged = first->GetStartVertex();
+        if (second->GetStartVertex()->IsSingleVertexLoop())
+            bridged = second->GetStartVertex();
+        GkPolyEdge* bridge = nullptr;
+        GkPolyLoop* newLoop = nullptr;
+        GkPolyFace* newFace = nullptr;
+        status = brep ? brep->MakeEdgeInFace(face, first->GetStartVertex(), second->GetStartVertex(),
+                                             face->GetTolerance(), bridge, newLoop, newFace)
+                      : 1006;
+        if (status == 1000 && !bridge)
+            status = 1001;
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        if (cache) {
+            unsigned long count = 0;
+            status = tess.CheckAgainstSurfaceCache(cache, bridge->GetStartPoint(), bridge->GetEndPoint(), 1.1, 1, count);
+            if (status == 1000 && count > 0)
+                status = GkTess::HalveEdge(bridge, count, file, where);
+            if (status != 1000 && strict) {
+                GK_TESS_REPORT(status);
+                return status;
+            }
+        }
+        loops.ReSet();
+        face->GetPolyLoops(loops);
+    }
+    return 1000;
+}
+
 long GkTess::HalveEdge(GkPolyEdge* edge, unsigned long pieces, long (*file)(GkPolyEdge*, void*), void* where)
 {
     if (!edge) {
@@ -114,75 +184,16 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
         GK_TESS_REPORT(1001);
         return 1001;
     }
-    GkPolyBrep* brep = face->GetPolyBrep();
     GkFace* original = face->GetOriginalFace();
     GkTessSrfCache* cache = original ? GetFaceCache(original) : nullptr;
     const GkVector3d normal(0, 0, 1);
-    const double tol = face->GetTolerance();
     long status = 1000;
 
-    // Bridging: each pass joins the hole of fewest edges to the rest.
     GkPolyVertex* bridged = nullptr;
-    {
-        GkTree* vertexTree = nullptr;
-        GkTree* edgeTree = nullptr;
-        struct Trees {
-            GkTree*& a;
-            GkTree*& b;
-            ~Trees()
-            {
-                delete a;
-                delete b;
-            }
-        } trees{vertexTree, edgeTree};
-        GkTA<GkPolyLoop*> loops(64, nullptr, 0);
-        face->GetPolyLoops(loops);
-        while (loops.GetSize() > 1) {
-            GkPolyLoop* hole = loops[1];
-            for (unsigned long i = 2; i < loops.GetSize(); ++i)
-                if (loops[i]->GetSize() < hole->GetSize())
-                    hole = loops[i];
-            GkPolyEdge* first = nullptr;
-            GkPolyEdge* second = nullptr;
-            status = face->FindClosestPointToLoop(hole, nullptr, first, second, vertexTree, edgeTree);
-            if (status == 1000 && (!first || !second))
-                status = 1001;
-            if (status != 1000) {
-                GK_TESS_REPORT(status);
-                return status;
-            }
-            if (first->GetStartVertex()->IsSingleVertexLoop())
-                bridged = first->GetStartVertex();
-            if (second->GetStartVertex()->IsSingleVertexLoop())
-                bridged = second->GetStartVertex();
-            GkPolyEdge* bridge = nullptr;
-            GkPolyLoop* newLoop = nullptr;
-            GkPolyFace* newFace = nullptr;
-            status = brep ? brep->MakeEdgeInFace(face, first->GetStartVertex(), second->GetStartVertex(), tol, bridge,
-                                                 newLoop, newFace)
-                          : 1006;
-            if (status == 1000 && !bridge)
-                status = 1001;
-            if (status != 1000) {
-                GK_TESS_REPORT(status);
-                return status;
-            }
-            unsigned long count = 0;
-            if (cache) {
-                status = CheckAgainstSurfaceCache(cache, bridge->GetStartPoint(), bridge->GetEndPoint(), 1.1, 1, count);
-                if (status != 1000) {
-                    GK_TESS_REPORT(status);
-                    return status;
-                }
-                if (count > 0 && (status = SubdivideManifoldEdge(bridge, count, tree)) != 1000) {
-                    GK_TESS_REPORT(status);
-                    return status;
-                }
-            }
-            loops.ReSet();
-            face->GetPolyLoops(loops);
-        }
-    }
+    auto file = [](GkPolyEdge* e, void* where) { return my_add_edge_to_vertex_tree(e, static_cast<GkTree*>(where)); };
+    status = my_bridge_holes(*this, face, cache, 0, 1, tree ? +file : nullptr, tree, bridged);
+    if (status != 1000)
+        return status;
 
     GkTA<GkPolyEdge*> edges(256, nullptr, 0);
     face->GetPolyEdges(edges);
