@@ -112,6 +112,18 @@ TEST_F(TessTree, AClockwiseLoopIsReportedAndLeftUncut)
     EXPECT_NE(std::string::npos, reports.Text().find("Possible Bad Orientation in Trimming Curves"));
 }
 
+TEST_F(TessTree, AZeroLengthEdgeGivesTheFaceUp)
+{
+    NewBrep();
+    GkPolyFace* face = Polygon({{0, 0, 0}, {2, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 2, 0}, {0, 1, 0}});
+    ASSERT_EQ(6u, Edges(face).size());
+    GkTess tess(ctx, curve, surface);
+    ReportCapture reports;
+    EXPECT_EQ(1001, tess.TriangulateFace(face, nullptr));
+    EXPECT_EQ(1, reports.Count(1024));
+    EXPECT_NE(std::string::npos, reports.Text().find("Possible Zero Length PolyEdge"));
+}
+
 TEST_F(TessTree, AlgorithmTwoHandsTheFaceToTheFastestTriangulator)
 {
     // The fastest triangulator gives a clockwise loop up with 1001, the
