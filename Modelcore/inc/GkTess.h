@@ -41,6 +41,7 @@ class GkGrid2D;
 class GkPolyBrep;
 class GkPolyEdge;
 class GkPolyFace;
+class GkPolyLoop;
 class GkPolyVertex;
 class GkPolygonOutputCallback;
 class GkSurface;
@@ -255,9 +256,18 @@ public:
 
     GkFace* GetFace() const { return m_pTessFace; }
     GkSurfaceTessDriver* GetDriver() const { return m_pDriver; }
+    // The face polygon in parameter space; the cache owns it. Setting one
+    // leaves the former to the caller.
     GkPolyBrep* GetFacePolygon() const { return m_pFacePolygon; }
+    void SetFacePolygon(GkPolyBrep* polygon) { m_pFacePolygon = polygon; }
+    // Deletes a face polygon with the edgeuse links of its segments: its
+    // block pools free the elements without running their destructors.
+    static void DeleteFacePolygon(GkPolyBrep* polygon);
+    double GetMaxEdgeLength() const { return m_dMaxEdgeLength; }
     // The leaves of the tree that overlap the box.
     long FindLeaves(const GkExtent2d& box, GkTA<GkTreeNode*>& leaves);
+    // The leaves of the given class that overlap the box, in tree order.
+    long FindUVNodesOfClass(const GkExtent2d& box, GkNodeClassType nodeClass, GkTA<GkTreeNode*>& leaves);
     void Draw2D(int) const {}
 
     GkTessFaceMesh* m_pMesh; // owned
@@ -347,6 +357,49 @@ public:
     // Edge tessellation: the edge's polyline from its break list.
     long TessellateEdge(GkEdge* edge);
 
+    // Face boundaries: halves the face's B-rep edges until every edgeuse's
+    // parameter-space segment fits the cache cells it crosses.
+    long CreateFaceUVSegments(GkFace* face);
+    // Builds the face polygon anew, repairs crossings and misplaced loops,
+    // and leaves it in the face's cache; changed tells whether an edge was
+    // split, so that another pass is due.
+    long RefineFaceUVSegments(GkFace* face, int& changed);
+
+    // The face's trimming loops as a polygon B-rep of one face in parameter
+    // space, every chord linked to its edgeuse; the caller owns the result.
+    long MakePolygon(GkFace* face, double tolerance, GkPolyBrep*& polygon, GkPolyFace*& polygonFace);
+    // Splits the boundary where an inner loop is not inside the outer loop
+    // or lies inside another inner loop; one misplaced loop per call.
+    long CheckPolygonNesting(GkPolyFace* face, int& changed);
+    // Splits the linked segment of the loop whose trim curve comes nearest
+    // to the point, at the point's projection.
+    long SplitSegmentOfLoop(GkPolyLoop* loop, const GkVector3d& point, int& split);
+    // The fractions of the interval where the line from start along
+    // direction crosses the lower borders of the cache's cells (with
+    // advancing-front meshing on: the surface's tessellation splits), added
+    // in order to breaks after the interval's two ends.
+    long FindIsoLineSplits(GkPolyEdge* unused, GkTessSrfCache* cache, const GkVector3d& start,
+                           const GkVector3d& direction, const GkExtent1d& interval, GkTA<double>& breaks) const;
+
+    // Phase 2 of a face: rectangles over the inside cells of the surface
+    // tree, stitched, the band up to the boundary cut along their outline,
+    // then every piece triangulated (and smoothed).
+    long AddQuadBoundaries(GkFace* face);
+    // The free outline through a lamina edge, walked backwards, its long
+    // edges halved for the cache cells they cross.
+    long TraceLaminaLoop(GkPolyEdge* start, GkTessSrfCache* cache, GkTA<GkPolyEdge*>& edges);
+    // A loop running against the traced outline, glued to it edge by edge;
+    // the list then holds the new loop's edges.
+    long BuildLaminaLoop(GkTA<GkPolyEdge*>& edges, GkPolyLoop*& loop) const;
+
+    // Ear cutting of a parameter-plane polygon face, holes included, with
+    // corners scored by angle, surface-cache measure and ear contents; a
+    // vertex tree, when given, stays the caller's.
+    long TriangulateFace(GkPolyFace* face, GkTree* tree);
+    // Halves the edge, and its twin, until it is in more pieces than the
+    // count (the smallest power of two above it); 0 leaves it whole.
+    long SubdivideManifoldEdge(GkPolyEdge* edge, unsigned long pieces, GkTree* tree);
+
     // Meshes a parameter-plane polygon face into triangles by an advancing
     // front from its boundary: near-equilateral triangles over the best
     // boundary edge, existing vertices reused near the apex. Only the
@@ -376,6 +429,11 @@ public:
     // face's original face, with its angle there in degrees.
     int Is3DConvexCorner(GkPolyEdge* edge, double& angle);
 
+    // The halving of both triangulators: each new piece, and on a manifold
+    // edge the twin-side edge from the new vertex, is handed to file with
+    // where, when file is given.
+    static long HalveEdge(GkPolyEdge* edge, unsigned long pieces, long (*file)(GkPolyEdge*, void*), void* where);
+
     // Relaxes the inner corners of a meshed face toward the area centroids
     // of their fans, under the smoothing data; the boundary never moves.
     long SmoothPolygons(GkFace* face, GkTessFaceMesh& mesh);
@@ -394,6 +452,9 @@ protected:
     // The trim curve of an edgeuse, made when missing: stored on the
     // edgeuse, or kept by the tessellator when the B-rep must stay as it is.
     GkBSplineCurve* GetOrMakeTrimCurve(GkEdgeuse* use);
+    // The edgeuse's trim curve, built and stored on it when missing; trim
+    // stays null when the build gives none.
+    long EnsureUVTrimCurve(GkEdgeuse* use, GkBSplineCurve*& trim);
     // Caches and edge polylines of the faces, writing nothing to the B-rep.
     long PrepareFaces(GkTA<GkFace*>& faces, int& failed);
     // Meshes the boundary, with the inner points of the face's tree.
@@ -427,5 +488,11 @@ private:
     GkTess(const GkTess&) = delete;
     GkTess& operator=(const GkTess&) = delete;
 };
+
+// Files the edge in a vertex tree under its start point's box.
+long my_add_edge_to_vertex_tree(GkPolyEdge* edge, GkTree* tree);
+// A rectangle face over a parameter-space domain, reusing the tree's
+// vertices.
+long my_make_rectangle_from_domain(GkPolyBrep* brep, const GkExtent2d& domain, GkPolyFace*& face, GkTree* tree);
 
 #endif

@@ -18,6 +18,7 @@
 #include "GkSurface.h"
 #include "GkTopology.h"
 #include "GkVertex.h"
+#include "gkgu_tsect.h"
 #include "gkos_error.h"
 
 #include <cmath>
@@ -56,6 +57,10 @@ void my_insert_break(GkTA<double>& breaks, double x)
     }
     breaks.Add(x);
 }
+
+// Crossings of advancing-front splits within this fraction of either end of
+// an iso line are ignored.
+const double kIsoEndFraction = 0.01;
 
 } // namespace
 
@@ -576,6 +581,54 @@ long GkTess::TessellateEdge(GkEdge* edge)
     line->m_t.push_back(interval.GetMax());
     line->m_p.push_back(otherVertex->GetPoint());
     m_edgeBreaks.SetAt(edge, line);
+    return 1000;
+}
+
+long GkTess::FindIsoLineSplits(GkPolyEdge*, GkTessSrfCache* cache, const GkVector3d& start,
+                               const GkVector3d& direction, const GkExtent1d& interval, GkTA<double>& breaks) const
+{
+    if (!cache) {
+        GK_TESS_REPORT(1006);
+        return 1006;
+    }
+    my_insert_break(breaks, interval.GetMin());
+    my_insert_break(breaks, interval.GetMax());
+    if (m_bAdvancingFront) {
+        GkFace* face = cache->GetFace();
+        GkSurface* surface = face ? face->GetSurface() : nullptr;
+        if (!surface) {
+            GK_TESS_REPORT(1006);
+            return 1006;
+        }
+        const int alongV = std::fabs(direction.y) > std::fabs(direction.x);
+        GkTA<double> splits(64, nullptr, 0);
+        long status = surface->FindTessellationSplits((GkSurfParamType)(alongV ? 0 : 1), face->GetUVDomain(), 0.0,
+                                                      0.0, cache->GetMaxEdgeLength(), 0.0, splits);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        for (unsigned long i = 0; i < splits.GetSize(); ++i) {
+            const GkVector3d q = alongV ? GkVector3d(start.x, splits[i], 0) : GkVector3d(splits[i], start.y, 0);
+            double f = 0.0;
+            if (gkgu_LineClosestPoint(start, direction, q, f) != 1000)
+                continue;
+            if (f > kIsoEndFraction && f < 1.0 - kIsoEndFraction)
+                my_insert_break(breaks, interval.Evaluate(f));
+        }
+        return 1000;
+    }
+    GkExtent2d box(GkVector2d(start.x, start.y));
+    box.AddPoint2d(GkVector2d(start.x + direction.x, start.y + direction.y));
+    box.ExpandAbsolute(1e-6);
+    GkTA<GkTreeNode*> leaves(256, nullptr, 0);
+    cache->FindLeaves(box, leaves);
+    for (unsigned long i = 0; i < leaves.GetSize(); ++i) {
+        const GkExtent2d& c = static_cast<GkPatchNodeData*>(leaves[i]->m_pObject)->m_sUVBox;
+        const double f = std::fabs(direction.x) < 1e-12 ? (c.GetMin().y - start.y) / direction.y
+                                                               : (c.GetMin().x - start.x) / direction.x;
+        my_insert_break(breaks, interval.Evaluate(f));
+    }
     return 1000;
 }
 

@@ -3,6 +3,7 @@
 // surface tree, and the face cache asks it while its tree is cut.
 
 #include "GkTess.h"
+#include "GkPoly.h"
 
 #include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
@@ -388,6 +389,23 @@ GkTessSrfCache::GkTessSrfCache(GkFace* face, GkPolyBrep* facePolygon, GkSurfaceT
 GkTessSrfCache::~GkTessSrfCache()
 {
     delete m_pMesh;
+    DeleteFacePolygon(m_pFacePolygon);
+}
+
+void GkTessSrfCache::DeleteFacePolygon(GkPolyBrep* polygon)
+{
+    if (!polygon)
+        return;
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    polygon->GetPolyEdges(edges);
+    GkTA<GkAttribute*> attributes(0, nullptr, 0);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        attributes.ReSet();
+        edges[i]->GetAttributes(attributes);
+        for (unsigned long k = 0; k < attributes.GetSize(); ++k)
+            edges[i]->RemoveAttribute(attributes[k], 0);
+    }
+    delete polygon;
 }
 
 long GkTessSrfCache::TestAgainstTolerances(GkTree* tree, GkTreeNode* node, int& subdivide,

@@ -6,6 +6,7 @@
 // front; a corner whose score rises goes back into the list.
 
 #include "GkTess.h"
+#include "GkTessBridge.h"
 
 #include "GkExtent2d.h"
 #include "GkExtent3d.h"
@@ -151,40 +152,8 @@ int GkTess::Is3DConvexCorner(GkPolyEdge* edge, double& angle)
 
 long GkTess::SubdivideManifoldEdgeFastest(GkPolyEdge* edge, unsigned long pieces, GkGrid2D* grid)
 {
-    if (!edge) {
-        GK_TESS_REPORT(1006);
-        return 1006;
-    }
-    const int lamina = edge->IsLamina();
-    std::vector<GkPolyEdge*> list(1, edge);
-    while (pieces >= list.size()) {
-        const size_t present = list.size();
-        for (size_t i = 0; i < present; ++i) {
-            GkPolyEdge* e = list[i];
-            GkPolyFace* face = e->GetPolyFace();
-            GkPolyEdge* piece = nullptr;
-            GkPolyVertex* vertex = nullptr;
-            long status = face ? face->MakeVertexSplitPolyEdge(e, 0.5 * (e->GetStartPoint() + e->GetEndPoint()),
-                                                                piece, vertex)
-                               : 1006;
-            if (status == 1000 && !piece)
-                status = 1006;
-            if (status != 1000) {
-                GK_TESS_REPORT(status);
-                return status;
-            }
-            if (grid) {
-                if ((status = my_add_edge_to_vertex_grid(piece, grid)) != 1000)
-                    return status;
-                GkPolyEdge* twin = e->GetRadial();
-                if (!lamina && twin && twin->GetStartVertex() == vertex &&
-                    (status = my_add_edge_to_vertex_grid(twin, grid)) != 1000)
-                    return status;
-            }
-            list.push_back(piece);
-        }
-    }
-    return 1000;
+    auto file = [](GkPolyEdge* e, void* where) { return my_add_edge_to_vertex_grid(e, static_cast<GkGrid2D*>(where)); };
+    return HalveEdge(edge, pieces, grid ? +file : nullptr, grid);
 }
 
 int GkTess::ComputeAdvancedScores(GkPolyEdge* s, GkPolyFace* face, GkTessSrfCache* cache, int current,
@@ -229,72 +198,23 @@ long GkTess::TriangulateFaceFastest(GkPolyFace* face, GkGrid2D* grid)
         GK_TESS_REPORT(1001);
         return 1001;
     }
-    GkPolyBrep* brep = face->GetPolyBrep();
     GkFace* original = face->GetOriginalFace();
     GkTessSrfCache* cache = original && original->GetType() == 16002 ? GetFaceCache(original) : nullptr;
     const GkVector3d normal(0, 0, 1);
-    const double tol = face->GetTolerance();
 
-    // Bridging: each pass joins the smallest hole to the rest.
+    // Bridging: each pass joins the smallest hole to the rest; a nesting
+    // that does not shrink by one loop a pass is given up.
     GkPolyVertex* bridged = nullptr;
     {
         GkTA<GkPolyLoop*> loops(0, nullptr, 0);
         face->GetPolyLoops(loops);
-        const unsigned long maxPasses = 2 * loops.GetSize() - 1;
-        unsigned long passes = 0;
-        GkTree* vertexTree = nullptr;
-        GkTree* edgeTree = nullptr;
-        struct Trees {
-            GkTree*& a;
-            GkTree*& b;
-            ~Trees()
-            {
-                delete a;
-                delete b;
-            }
-        } trees{vertexTree, edgeTree};
-        while (loops.GetSize() > 1) {
-            if (++passes > maxPasses) {
-                gkos_ErrorMessage(1024L, "GkTess", __LINE__, "Bad Loop Nesting on Polygon");
-                return 1001;
-            }
-            GkPolyLoop* hole = loops[1];
-            for (unsigned long i = 2; i < loops.GetSize(); ++i)
-                if (loops[i]->GetSize() < hole->GetSize())
-                    hole = loops[i];
-            GkPolyEdge* first = nullptr;
-            GkPolyEdge* second = nullptr;
-            long status = face->FindClosestPointToLoop(hole, nullptr, first, second, vertexTree, edgeTree);
-            if (status == 1000 && (!first || !second))
-                status = 1001;
-            if (status != 1000) {
-                GK_TESS_REPORT(status);
-                return status;
-            }
-            if (first->GetStartVertex()->IsSingleVertexLoop())
-                bridged = first->GetStartVertex();
-            if (second->GetStartVertex()->IsSingleVertexLoop())
-                bridged = second->GetStartVertex();
-            GkPolyEdge* bridge = nullptr;
-            GkPolyLoop* newLoop = nullptr;
-            GkPolyFace* newFace = nullptr;
-            status = brep ? brep->MakeEdgeInFace(face, first->GetStartVertex(), second->GetStartVertex(), tol, bridge,
-                                                 newLoop, newFace)
-                          : 1006;
-            if (status == 1000 && !bridge)
-                status = 1001;
-            if (status != 1000) {
-                GK_TESS_REPORT(status);
-                return status;
-            }
-            unsigned long count = 0;
-            if (cache &&
-                CheckAgainstSurfaceCache(cache, bridge->GetStartPoint(), bridge->GetEndPoint(), 1.1, 1, count) == 1000 &&
-                count > 0)
-                SubdivideManifoldEdgeFastest(bridge, count, grid);
-            loops.ReSet();
-            face->GetPolyLoops(loops);
-        }
+        auto file = [](GkPolyEdge* e, void* where) {
+            return my_add_edge_to_vertex_grid(e, static_cast<GkGrid2D*>(where));
+        };
+        long status = my_bridge_holes(*this, face, cache, loops.GetSize() > 1 ? 2 * loops.GetSize() - 1 : 1, 0, grid ? +file : nullptr, grid,
+                                      bridged);
+        if (status != 1000)
+            return status;
     }
 
     GkTA<GkPolyEdge*> edges(256, nullptr, 0);

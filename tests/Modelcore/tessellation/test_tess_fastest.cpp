@@ -18,21 +18,6 @@ class TessFastest : public PolyEditTest {
 protected:
     TessFastest() : curve(0, 0.01, 0.0, 0.0, 0.0001, 0), surface(0.01, 0, 0, 0, 0.001, 0) {}
 
-    void AddHole(GkPolyFace* face, const std::vector<GkVector3d>& inner)
-    {
-        GkPolyLoop* hole = nullptr;
-        ASSERT_EQ(1000, face->StartEdgeLoop(hole));
-        hole->SetOrientation(2);
-        GkVector3d pending;
-        GkPolyVertex* pendingVertex = nullptr;
-        for (size_t i = 0; i < inner.size(); ++i) {
-            GkPolyEdge* edge = nullptr;
-            ASSERT_EQ(1000, hole->AddEdge(1e-6, inner[i], inner[(i + 1) % inner.size()], nullptr, nullptr, brep,
-                                          edge, pending, pendingVertex));
-        }
-        ASSERT_EQ(1000, hole->FinishEdgeLoop(brep, pending));
-    }
-
     // The one new segment of a split quadrilateral, as its two ends.
     std::pair<GkVector3d, GkVector3d> Diagonal()
     {
@@ -48,53 +33,17 @@ protected:
     GkSurfaceTessDriver surface;
 };
 
-std::vector<GkVector3d> Circle(int n, double r)
-{
-    std::vector<GkVector3d> points;
-    for (int i = 0; i < n; ++i) {
-        const double t = 2.0 * 3.14159265358979323846 * i / n;
-        points.push_back(GkVector3d(r * std::cos(t), r * std::sin(t), 0));
-    }
-    return points;
-}
-
 TEST_F(TessFastest, FacesEndAsCounterclockwiseTrianglesThatTileThem)
 {
-    // A comb: teeth whose ears hold the next tooth's corners.
-    std::vector<GkVector3d> comb = {{0, 0, 0}, {10, 0, 0}, {10, 2, 0}};
-    for (int k = 4; k >= 0; --k) {
-        comb.push_back(GkVector3d(2 * k + 1.5, 2, 0));
-        comb.push_back(GkVector3d(2 * k + 1.0, 5, 0));
-        comb.push_back(GkVector3d(2 * k + 0.5, 2, 0));
-    }
-    comb.push_back(GkVector3d(0, 2, 0));
-    struct Case {
-        const char* name;
-        std::vector<GkVector3d> points;
-        std::vector<std::vector<GkVector3d>> holes;
-        double area;
-    } const cases[] = {
-        {"triangle", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, 0.5},
-        {"L shape", {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}}, {}, 3.0},
-        {"comb", comb, {}, 20.0 + 5 * 3.0 * 0.5},
-        {"120-gon", Circle(120, 1.0), {}, 0.5 * 120 * std::sin(2.0 * 3.14159265358979323846 / 120)},
-        {"square with a square hole",
-         {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}},
-         {{{1, 1, 0}, {1, 3, 0}, {3, 3, 0}, {3, 1, 0}}},
-         12.0},
-        {"square with two holes of 5 and 3 edges",
-         {{0, 0, 0}, {6, 0, 0}, {6, 4, 0}, {0, 4, 0}},
-         {{{1, 1, 0}, {1, 3, 0}, {2, 3.5, 0}, {3, 3, 0}, {3, 1, 0}}, {{4, 1, 0}, {4.5, 3, 0}, {5, 1, 0}}},
-         24.0 - 4.5 - 1.0},
-    };
-    for (Case const& c : cases) {
+    std::vector<gktest::TriangulationCase> cases = gktest::TriangulationCases();
+    for (gktest::TriangulationCase const& c : cases) {
         SCOPED_TRACE(c.name);
         NewBrep();
         GkPolyFace* face = Polygon(c.points);
         ASSERT_NE(nullptr, face);
         size_t corners = c.points.size();
         for (const std::vector<GkVector3d>& hole : c.holes) {
-            AddHole(face, hole);
+            gktest::AddHole(brep, face, hole);
             corners += hole.size();
         }
         GkTess tess(ctx, curve, surface);

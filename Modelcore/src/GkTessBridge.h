@@ -1,0 +1,17 @@
+#ifndef GKTESSBRIDGE_H
+#define GKTESSBRIDGE_H
+
+// The hole bridging that both triangulators of a face polygon start with.
+
+#include "GkTess.h"
+
+// Joins the face's holes to its outer loop one pass at a time, the hole of
+// fewest edges first, halving a bridge that the cache finds too long; each
+// new piece goes to file with where, when file is given. bridged is the
+// hole that was a single point, if any. maxPasses 0 sets no limit; past a
+// limit the face is given up with 1001. With strict off, a failing measure
+// or halving of a bridge only leaves the bridge whole.
+long my_bridge_holes(GkTess& tess, GkPolyFace* face, GkTessSrfCache* cache, unsigned long maxPasses, int strict,
+                     long (*file)(GkPolyEdge*, void*), void* where, GkPolyVertex*& bridged);
+
+#endif

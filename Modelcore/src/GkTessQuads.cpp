@@ -1,0 +1,353 @@
+// Phase 2 of a face: the inside cells of the surface tree become rectangles
+// of two triangles, stitched to their neighbours; the free outline of the
+// rectangles is traced as lamina loops that cut the band up to the face
+// boundary into polygon faces, holes go to the faces holding them, and every
+// piece is triangulated.
+
+#include "GkTess.h"
+
+#include "GkAxis2Placement.h"
+#include "GkExtent2d.h"
+#include "GkFace.h"
+#include "GkGrid2D.h"
+#include "GkPoly.h"
+#include "GkTree.h"
+#include "gkos_error.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#define GK_TESS_REPORT(code) gkos_ErrorMessage((long)(code), "GkTess", __LINE__, (unsigned short const*)0)
+
+namespace {
+
+const unsigned long kGridCells = 40;
+// The vertex grid reaches this fraction of the domain's diagonal beyond it.
+const double kGridMargin = 0.01;
+// Outline edges are cut for the cache cells they cross, at most this often.
+const unsigned long kMaxOutlinePieces = 50;
+const double kTwoPi = 6.283185307179586;
+
+} // namespace
+
+long GkTessSrfCache::FindUVNodesOfClass(const GkExtent2d& box, GkNodeClassType nodeClass, GkTA<GkTreeNode*>& leaves)
+{
+    leaves.ReSet();
+    GkTA<GkTreeNode*> all(256, nullptr, 0);
+    long status = FindLeaves(box, all);
+    if (status != 1000) {
+        GK_TESS_REPORT(status);
+        return status;
+    }
+    for (unsigned long i = 0; i < all.GetSize(); ++i)
+        if (static_cast<GkPatchNodeData*>(all[i]->m_pObject)->m_eClass == nodeClass)
+            leaves.Add(all[i]);
+    return 1000;
+}
+
+long my_make_rectangle_from_domain(GkPolyBrep* brep, const GkExtent2d& domain, GkPolyFace*& face, GkTree* tree)
+{
+    face = nullptr;
+    if (!brep) {
+        GK_TESS_REPORT(1006);
+        return 1006;
+    }
+    GkAxis2Placement placement;
+    const GkVector2d corner = domain.GetMin(), size = domain.GetSize();
+    long status = placement.SetCanonical(GkVector3d(corner.x, corner.y, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0));
+    if (status == 1000)
+        status = brep->CreateRectangle(brep->GetTolerance(), size.x, size.y, placement, face, nullptr, tree);
+    if (status != 1000)
+        GK_TESS_REPORT(status);
+    return status;
+}
+
+long GkTess::AddQuadBoundaries(GkFace* face)
+{
+    GkTessSrfCache* cache = face ? GetFaceCache(face) : nullptr;
+    GkPolyBrep* polygon = cache ? cache->GetFacePolygon() : nullptr;
+    if (!polygon) {
+        GK_TESS_REPORT(1006);
+        return 1006;
+    }
+    GkPolyFace* boundary = polygon->GetFirstPolyFace();
+    GkTA<GkPolyLoop*> held(32, nullptr, 0);
+    if (boundary)
+        boundary->GetPolyLoops(held);
+    if (held.GetSize() == 0)
+        return 1000;
+    const double tol = polygon->GetTolerance();
+    const GkExtent2d domain = face->GetUVDomain();
+    GkTA<GkTreeNode*> leaves(256, nullptr, 0);
+    long status = cache->FindUVNodesOfClass(domain, GK_NODE_INSIDE, leaves);
+    if (status != 1000) {
+        GK_TESS_REPORT(status);
+        return status;
+    }
+
+    if (!m_bAdvancingFront) {
+        GkExtent2d gridBox = domain;
+        gridBox.ExpandAbsolute(kGridMargin * domain.GetSize().Length());
+        unsigned long counts[2] = {kGridCells, kGridCells};
+        std::unique_ptr<GkGrid2D> grid(new (*m_pContext) GkGrid2D(gridBox, counts));
+        for (unsigned long i = 0; i < leaves.GetSize(); ++i) {
+            const GkExtent2d cell = static_cast<GkPatchNodeData*>(leaves[i]->m_pObject)->m_sUVBox;
+            GkAxis2Placement placement;
+            GkPolyFace* rectangle = nullptr;
+            status = placement.SetCanonical(GkVector3d(cell.GetMin().x, cell.GetMin().y, 0), GkVector3d(1, 0, 0),
+                                            GkVector3d(0, 1, 0));
+            if (status == 1000)
+                status = polygon->CreateRectangle(tol, cell.GetSize().x, cell.GetSize().y, placement, grid.get(),
+                                                  nullptr, false, rectangle);
+            if (status == 1000 && !rectangle)
+                status = 1006;
+            if (status == 1000) {
+                rectangle->SetOriginalFace(face);
+                GkTA<GkPolyEdge*> sides(4, nullptr, 0);
+                rectangle->GetPolyEdges(sides);
+                GkPolyEdge* diagonal = nullptr;
+                GkPolyLoop* newLoop = nullptr;
+                GkPolyFace* other = nullptr;
+                status = sides.GetSize() == 4
+                             ? rectangle->MakeManifoldEdge(sides[0], sides[2], 1, diagonal, newLoop, other)
+                             : 1001;
+                if (status == 1000 && other)
+                    other->SetOriginalFace(face);
+            }
+            if (status != 1000) {
+                GK_TESS_REPORT(status);
+                return status;
+            }
+        }
+    }
+
+    unsigned long glued = 0, second = 0;
+    status = polygon->Sew2D(tol, glued, second);
+    if (status != 1000) {
+        GK_TESS_REPORT(status);
+        return status;
+    }
+
+    // The holes leave the boundary face until their faces are known.
+    held.RemoveAt(0, 1);
+    for (unsigned long i = 0; i < held.GetSize(); ++i)
+        boundary->Remove(held[i]);
+    GkTA<GkPolyFace*> faces(32, nullptr, 0);
+    faces.Add(boundary);
+
+    GkTA<GkPolyEdge*> edges(256, nullptr, 0);
+    polygon->GetPolyEdges(edges);
+    GkTA<GkPolyEdge*> traced(256, nullptr, 0);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkPolyEdge* edge = edges[i];
+        if (!edge->IsLamina() || edge->GetPolyFace() == boundary)
+            continue;
+        GkPolyLoop* loop = nullptr;
+        GkOrTy orientation = 0;
+        double area = 0.0;
+        if ((status = TraceLaminaLoop(edge, cache, traced)) != 1000 ||
+            (status = BuildLaminaLoop(traced, loop)) != 1000 ||
+            (status = loop->ComputeLoopOrientation(GkVector3d(0, 0, 1), orientation, area)) != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        loop->SetOrientation(orientation);
+        if (orientation == 1) {
+            GkPolyFace* gap = new (polygon) GkPolyFace(tol, polygon, nullptr, nullptr);
+            gap->SetOriginalFace(boundary->GetOriginalFace());
+            if ((status = gap->PostInsert(loop)) != 1000) {
+                GK_TESS_REPORT(status);
+                return status;
+            }
+            faces.Add(gap);
+        } else {
+            held.Add(loop);
+        }
+    }
+
+    for (unsigned long i = 0; i < held.GetSize(); ++i) {
+        GkPolyEdge* first = held[i]->GetFirstPolyEdge();
+        GkPolyFace* chosen = nullptr;
+        if (first) {
+            const GkVector3d p = first->GetStartPoint();
+            for (unsigned long k = 1; k < faces.GetSize(); ++k) {
+                GkPolyFace* f = faces[k];
+                int inside = 0;
+                if ((status = f->PointInLoopTest(f->GetOuterLoop(), p, inside, 0)) != 1000) {
+                    GK_TESS_REPORT(status);
+                    return status;
+                }
+                if (!inside)
+                    continue;
+                if (!chosen) {
+                    chosen = f;
+                    continue;
+                }
+                // f inside the chosen face is the nearer one.
+                GkPolyEdge* probe = chosen->GetOuterLoop() ? chosen->GetOuterLoop()->GetFirstPolyEdge() : nullptr;
+                int within = 0;
+                if (probe &&
+                    (status = f->PointInLoopTest(f->GetOuterLoop(), probe->GetStartPoint(), within, 0)) != 1000) {
+                    GK_TESS_REPORT(status);
+                    return status;
+                }
+                if (!within)
+                    chosen = f;
+            }
+        }
+        if (!chosen)
+            chosen = boundary;
+        if ((status = chosen->PostInsert(held[i])) != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+    }
+
+    GkTA<GkPolyFace*> pieces(256, nullptr, 0);
+    polygon->GetPolyFaces(pieces);
+    GkTA<GkPolyFace*> made(256, nullptr, 0);
+    long result = 1000;
+    for (unsigned long i = 0; i < pieces.GetSize(); ++i) {
+        m_lDepth = 0;
+        if (!m_bAdvancingFront) {
+            GkTA<GkPolyEdge*> sides(8, nullptr, 0);
+            pieces[i]->GetPolyEdges(sides);
+            // A face the triangulator leaves partly cut stays as it is.
+            if (sides.GetSize() > 3)
+                TriangulateFace(pieces[i], nullptr);
+        } else if ((m_bAdvancingFrontTriangles
+                        ? TriangulateFaceAFTriangles(pieces[i], face, cache->GetMaxEdgeLength(), made)
+                        : TriangulateFaceAF(pieces[i], face, cache->GetMaxEdgeLength(), made)) != 1000) {
+            result = 1001;
+        }
+    }
+    if (!m_bAdvancingFront && m_smoothingData.m_lIterations > 0) {
+        pieces.ReSet();
+        polygon->GetPolyFaces(pieces);
+        status = polygon->SmoothPolygons(pieces, m_smoothingData.m_lIterations, m_smoothingData.m_dFactor);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+    }
+    return result;
+}
+
+long GkTess::TraceLaminaLoop(GkPolyEdge* start, GkTessSrfCache* cache, GkTA<GkPolyEdge*>& edges)
+{
+    if (!start || !start->IsLamina()) {
+        GK_TESS_REPORT(1001);
+        return 1001;
+    }
+    GkTA<GkPolyEdge*> around(16, nullptr, 0);
+    for (int pass = 0; pass < 2; ++pass) {
+        start->NewMark2();
+        start->Mark2();
+        edges.ReSet();
+        edges.Add(start);
+        for (;;) {
+            GkPolyEdge* c = edges[edges.GetSize() - 1];
+            GkPolyVertex* v = c->GetStartVertex();
+            around.ReSet();
+            v->GetPolyEdges(around);
+            GkTA<GkPolyEdge*> candidates(8, nullptr, 0);
+            for (unsigned long i = 0; i < around.GetSize(); ++i)
+                if (around[i] != c && around[i]->IsLamina())
+                    candidates.Add(around[i]);
+            GkPolyEdge* winner = candidates.GetSize() > 0 ? candidates[0] : nullptr;
+            if (candidates.GetSize() > 1) {
+                // Several ways on: the smallest clockwise turn from c keeps
+                // the walk on the outline.
+                const GkVector3d d = c->GetEndPoint() - c->GetStartPoint();
+                GkVector3d axis = d * c->ComputeBinormal();
+                long status = axis.Unitize();
+                if (status != 1000) {
+                    GK_TESS_REPORT(status);
+                    return status;
+                }
+                double best = 0.0;
+                winner = nullptr;
+                for (unsigned long i = 0; i < candidates.GetSize(); ++i) {
+                    GkPolyEdge* e = candidates[i];
+                    const GkVector3d away = e->GetStartVertex() == v ? e->GetEndPoint() - e->GetStartPoint()
+                                                                     : e->GetStartPoint() - e->GetEndPoint();
+                    double angle = 0.0;
+                    if ((status = axis.CCWAngleBetween(d, away, angle)) != 1000) {
+                        GK_TESS_REPORT(status);
+                        return status;
+                    }
+                    if (angle < 0.0)
+                        angle += kTwoPi;
+                    if (!winner || kTwoPi - angle < best) {
+                        winner = e;
+                        best = kTwoPi - angle;
+                    }
+                }
+            }
+            if (!winner || winner->IsMarked2())
+                break;
+            winner->Mark2();
+            edges.Add(winner);
+        }
+        if (pass == 0 && cache) {
+            for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+                unsigned long count = 0;
+                long status =
+                    CheckAgainstSurfaceCache(cache, edges[i]->GetStartPoint(), edges[i]->GetEndPoint(), 1.001, 1, count);
+                if (status == 1000 && count > 0)
+                    status = SubdivideManifoldEdge(edges[i], std::min(count, kMaxOutlinePieces), nullptr);
+                if (status != 1000) {
+                    GK_TESS_REPORT(status);
+                    return status;
+                }
+            }
+        }
+    }
+    return 1000;
+}
+
+long GkTess::BuildLaminaLoop(GkTA<GkPolyEdge*>& edges, GkPolyLoop*& loop) const
+{
+    loop = nullptr;
+    if (edges.GetSize() == 0) {
+        GK_TESS_REPORT(1001);
+        return 1001;
+    }
+    GkPolyBrep* brep = edges[0]->GetPolyBrep();
+    loop = new (brep) GkPolyLoop(nullptr);
+    if (!loop) {
+        GK_TESS_REPORT(1006);
+        return 1006;
+    }
+    GkVector3d pendingEnd;
+    GkPolyVertex* pendingVertex = nullptr;
+    GkTA<GkPolyEdge*> made(edges.GetSize(), nullptr, 0);
+    for (unsigned long j = 0; j < edges.GetSize(); ++j) {
+        GkPolyEdge* edge = nullptr;
+        long status = loop->AddEdge(edges[j]->GetTolerance(), edges[j]->GetEndPoint(), edges[j]->GetStartPoint(),
+                                    nullptr, nullptr, brep, edge, pendingEnd, pendingVertex);
+        if (status == 1000 && !edge)
+            status = 1006;
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        made.Add(edge);
+    }
+    long status = loop->FinishEdgeLoop(brep, pendingEnd);
+    if (status != 1000) {
+        GK_TESS_REPORT(status);
+        return status;
+    }
+    GkTA<GkPolyEdge*> collapsed(8, nullptr, 0);
+    for (unsigned long j = 0; j < edges.GetSize(); ++j) {
+        collapsed.ReSet();
+        if ((status = brep->GlueEdges(edges[j], made[j], (GkOrTy)2, collapsed, nullptr)) != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        edges[j] = made[j];
+    }
+    return 1000;
+}

@@ -1,0 +1,386 @@
+// The tree-based triangulation of a face polygon: holes bridged in smallest
+// first, a convex quadrilateral split along its shorter diagonal, otherwise
+// ears cut at the corner of lowest score. A corner's score is its angle plus
+// a thousand per piece the surface cache asks of its closing diagonal; it is
+// refused when reflex, when wide and not convex on the surface, or when
+// another vertex lies in its ear. Long closing diagonals are halved after the
+// cutting and the triangles on both sides cut again.
+
+#include "GkTess.h"
+#include "GkTessBridge.h"
+
+#include "GkExtent3d.h"
+#include "GkFace.h"
+#include "GkPoly.h"
+#include "GkTree.h"
+#include "gkos_error.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#define GK_TESS_REPORT(code) gkos_ErrorMessage((long)(code), "GkTess", __LINE__, (unsigned short const*)0)
+
+namespace {
+
+const uint32_t kRefused = 999999;
+const unsigned long kMaxDepth = 15;
+// Only the top call and the re-triangulations it makes record and halve
+// their long diagonals; deeper calls only cut ears.
+const unsigned long kMaxSplitDepth = 2;
+// The pieces of one recorded diagonal are capped; the halving then makes
+// the next power of two above the cap (32).
+const unsigned long kMaxPieces = 20;
+const double kWideCorner = 150.0;
+const double kZeroLengthAngle = 370.0;
+const double kMinAspectRatio = 0.003;
+
+struct my_DepthGuard {
+    explicit my_DepthGuard(unsigned long& depth) : m_depth(depth) { ++m_depth; }
+    ~my_DepthGuard() { --m_depth; }
+    unsigned long& m_depth;
+};
+
+uint32_t my_saturating_add(uint32_t a, unsigned long b)
+{
+    const unsigned long sum = (unsigned long)a + b;
+    return sum < b || sum > 0xFFFFFFFFul ? 0xFFFFFFFFu : (uint32_t)sum;
+}
+
+} // namespace
+
+long my_add_edge_to_vertex_tree(GkPolyEdge* edge, GkTree* tree)
+{
+    if (!edge || !tree || !edge->GetStartVertex()) {
+        GK_TESS_REPORT(1006);
+        return 1006;
+    }
+    GkExtent3d box(edge->GetStartPoint());
+    box.ExpandAbsolute(edge->GetStartVertex()->GetTolerance());
+    long status = tree->AddToSpatialTree(box, edge, (GkNodeGeomType)0);
+    if (status != 1000)
+        GK_TESS_REPORT(status);
+    return status;
+}
+
+long my_bridge_holes(GkTess& tess, GkPolyFace* face, GkTessSrfCache* cache, unsigned long maxPasses, int strict,
+                     long (*file)(GkPolyEdge*, void*), void* where, GkPolyVertex*& bridged)
+{
+    bridged = nullptr;
+    GkPolyBrep* brep = face->GetPolyBrep();
+    GkTree* vertexTree = nullptr;
+    GkTree* edgeTree = nullptr;
+    struct Trees {
+        GkTree*& a;
+        GkTree*& b;
+        ~Trees()
+        {
+            delete a;
+            delete b;
+        }
+    } trees{vertexTree, edgeTree};
+    GkTA<GkPolyLoop*> loops(64, nullptr, 0);
+    face->GetPolyLoops(loops);
+    unsigned long passes = 0;
+    while (loops.GetSize() > 1) {
+        if (maxPasses && ++passes > maxPasses) {
+            gkos_ErrorMessage(1024L, "GkTess", __LINE__, "Bad Loop Nesting on Polygon");
+            return 1001;
+        }
+        GkPolyLoop* hole = loops[1];
+        for (unsigned long i = 2; i < loops.GetSize(); ++i)
+            if (loops[i]->GetSize() < hole->GetSize())
+                hole = loops[i];
+        GkPolyEdge* first = nullptr;
+        GkPolyEdge* second = nullptr;
+        long status = face->FindClosestPointToLoop(hole, nullptr, first, second, vertexTree, edgeTree);
+        if (status == 1000 && (!first || !second))
+            status = 1001;
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        if (first->GetStartVertex()->IsSingleVertexLoop())
+            bridged = first->GetStartVertex();
+        if (second->GetStartVertex()->IsSingleVertexLoop())
+            bridged = second->GetStartVertex();
+        GkPolyEdge* bridge = nullptr;
+        GkPolyLoop* newLoop = nullptr;
+        GkPolyFace* newFace = nullptr;
+        status = brep ? brep->MakeEdgeInFace(face, first->GetStartVertex(), second->GetStartVertex(),
+                                             face->GetTolerance(), bridge, newLoop, newFace)
+                      : 1006;
+        if (status == 1000 && !bridge)
+            status = 1001;
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        if (cache) {
+            unsigned long count = 0;
+            status = tess.CheckAgainstSurfaceCache(cache, bridge->GetStartPoint(), bridge->GetEndPoint(), 1.1, 1, count);
+            if (status == 1000 && count > 0)
+                status = GkTess::HalveEdge(bridge, count, file, where);
+            if (status != 1000 && strict) {
+                GK_TESS_REPORT(status);
+                return status;
+            }
+        }
+        loops.ReSet();
+        face->GetPolyLoops(loops);
+    }
+    return 1000;
+}
+
+long GkTess::HalveEdge(GkPolyEdge* edge, unsigned long pieces, long (*file)(GkPolyEdge*, void*), void* where)
+{
+    if (!edge) {
+        GK_TESS_REPORT(1006);
+        return 1006;
+    }
+    const int lamina = edge->IsLamina();
+    std::vector<GkPolyEdge*> list(1, edge);
+    while (pieces >= list.size()) {
+        const size_t present = list.size();
+        for (size_t i = 0; i < present; ++i) {
+            GkPolyEdge* e = list[i];
+            GkPolyFace* face = e->GetPolyFace();
+            GkPolyEdge* piece = nullptr;
+            GkPolyVertex* vertex = nullptr;
+            long status = face ? face->MakeVertexSplitPolyEdge(e, 0.5 * (e->GetStartPoint() + e->GetEndPoint()),
+                                                                piece, vertex)
+                               : 1006;
+            if (status == 1000 && !piece)
+                status = 1006;
+            if (status != 1000) {
+                GK_TESS_REPORT(status);
+                return status;
+            }
+            if (file) {
+                if ((status = file(piece, where)) != 1000)
+                    return status;
+                GkPolyEdge* twin = e->GetRadial();
+                if (!lamina && twin && twin->GetStartVertex() == vertex && (status = file(twin, where)) != 1000)
+                    return status;
+            }
+            list.push_back(piece);
+        }
+    }
+    return 1000;
+}
+
+long GkTess::SubdivideManifoldEdge(GkPolyEdge* edge, unsigned long pieces, GkTree* tree)
+{
+    auto file = [](GkPolyEdge* e, void* where) { return my_add_edge_to_vertex_tree(e, static_cast<GkTree*>(where)); };
+    return HalveEdge(edge, pieces, tree ? +file : nullptr, tree);
+}
+
+long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
+{
+    if (m_lAlgorithm == 2)
+        return TriangulateFaceFastest(face, nullptr);
+    my_DepthGuard depth(m_lDepth);
+    if (m_lDepth > kMaxDepth || !face) {
+        GK_TESS_REPORT(1001);
+        return 1001;
+    }
+    GkFace* original = face->GetOriginalFace();
+    GkTessSrfCache* cache = original ? GetFaceCache(original) : nullptr;
+    const GkVector3d normal(0, 0, 1);
+    long status = 1000;
+
+    GkPolyVertex* bridged = nullptr;
+    auto file = [](GkPolyEdge* e, void* where) { return my_add_edge_to_vertex_tree(e, static_cast<GkTree*>(where)); };
+    status = my_bridge_holes(*this, face, cache, 0, 1, tree ? +file : nullptr, tree, bridged);
+    if (status != 1000)
+        return status;
+
+    GkTA<GkPolyEdge*> edges(256, nullptr, 0);
+    face->GetPolyEdges(edges);
+    if (edges.GetSize() <= 3)
+        return 1000;
+    if (edges.GetSize() == 4) {
+        double angle = 0.0, diagonal = 0.0;
+        int convex = 1;
+        for (int i = 0; i < 4 && convex; ++i)
+            convex = edges[i]->IsConvexCorner(normal, angle, diagonal);
+        if (convex) {
+            const double d02 = edges[0]->GetStartPoint().DistanceBetween(edges[2]->GetStartPoint());
+            const double d13 = edges[1]->GetStartPoint().DistanceBetween(edges[3]->GetStartPoint());
+            const int from = d13 > d02 ? 0 : 1;
+            GkPolyEdge* newEdge = nullptr;
+            GkPolyLoop* newLoop = nullptr;
+            GkPolyFace* newFace = nullptr;
+            status = face->MakeManifoldEdge(edges[from], edges[from + 2], 1, newEdge, newLoop, newFace);
+            if (status != 1000)
+                GK_TESS_REPORT(status);
+            return status;
+        }
+    }
+
+    // General method.
+    GkExtent3d box;
+    status = face->CalculateBoundingBox(box);
+    if (status != 1000) {
+        GK_TESS_REPORT(status);
+        return status;
+    }
+    std::unique_ptr<GkTree> ownTree;
+    if (!tree) {
+        face->NewMark2();
+        ownTree.reset(new (*m_pContext) GkTree(box, 64, 16));
+        if (!ownTree) {
+            GK_TESS_REPORT(1006);
+            return 1006;
+        }
+        tree = ownTree.get();
+        for (unsigned long i = 0; i < edges.GetSize(); ++i)
+            if ((status = my_add_edge_to_vertex_tree(edges[i], tree)) != 1000)
+                return status;
+    }
+    std::vector<uint32_t> scores;
+    std::vector<double> diagonals;
+    scores.reserve(512);
+    diagonals.reserve(512);
+    auto newSlot = [&](GkPolyEdge* edge) {
+        edge->SetLongValue((long)scores.size());
+        scores.push_back(0);
+        diagonals.push_back(0.0);
+    };
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        newSlot(edges[i]);
+    struct Split {
+        GkPolyEdge* edge;
+        unsigned long pieces;
+    };
+    std::vector<Split> splits;
+    GkTA<GkPolyEdge*> inside(64, nullptr, 0);
+
+    for (;;) {
+        edges.ReSet();
+        face->GetPolyEdges(edges);
+        if (edges.GetSize() <= 3)
+            break;
+        long chosen = -1;
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            GkPolyEdge* s = edges[i];
+            const unsigned long slot = (unsigned long)s->GetLongValue();
+            if (scores[slot] == 0) {
+                GkPolyEdge* p = s->GetCWPolyEdge();
+                GkPolyEdge* n = s->GetCCWPolyEdge();
+                double angle = 0.0, diagonal = 0.0;
+                uint32_t score = 0;
+                const int convex = s->IsConvexCorner(normal, angle, diagonal);
+                if (!convex) {
+                    score = kRefused;
+                    if (angle > kZeroLengthAngle) {
+                        gkos_ErrorMessage(1024L, "GkTess", __LINE__, "Possible Zero Length PolyEdge");
+                        return 1001;
+                    }
+                } else if (angle > kWideCorner) {
+                    double angle3d = 0.0;
+                    if (!Is3DConvexCorner(s, angle3d))
+                        score = kRefused;
+                }
+                if (bridged && s->GetStartVertex() == bridged)
+                    angle += 360.0;
+                score = my_saturating_add(score, (unsigned long)angle);
+                if (cache) {
+                    unsigned long count = 0;
+                    status = CheckAgainstSurfaceCache(cache, n->GetStartPoint(), p->GetStartPoint(), 1.1, 1, count);
+                    if (status != 1000) {
+                        GK_TESS_REPORT(status);
+                        return status;
+                    }
+                    score = my_saturating_add(score, 1000ul * count);
+                }
+                GkPolyEdge* best = nullptr;
+                status = face->FindInsideVertices(s, n, p, tree, inside, best);
+                if (status != 1000) {
+                    GK_TESS_REPORT(status);
+                    return status;
+                }
+                if (inside.GetSize() > 0)
+                    score = kRefused;
+                scores[slot] = score;
+                diagonals[slot] = diagonal;
+            }
+            if (scores[slot] >= kRefused)
+                continue;
+            if (chosen < 0) {
+                chosen = (long)i;
+                continue;
+            }
+            const unsigned long best = (unsigned long)edges[(unsigned long)chosen]->GetLongValue();
+            if (scores[slot] < scores[best] || (scores[slot] == scores[best] && diagonals[slot] < diagonals[best]))
+                chosen = (long)i;
+        }
+        if (chosen < 0) {
+            // The face keeps what is cut so far and the call still succeeds,
+            // unlike the fastest triangulator, which gives such a face up
+            // with 1001: phase 2 outputs the partial cut rather than lose
+            // the face.
+            gkos_ErrorMessage(1024L, "GkTess", __LINE__, "Possible Bad Orientation in Trimming Curves");
+            break;
+        }
+        GkPolyEdge* s = edges[(unsigned long)chosen];
+        GkPolyEdge* p = s->GetCWPolyEdge();
+        GkPolyEdge* n = s->GetCCWPolyEdge();
+        const uint32_t score = scores[(unsigned long)s->GetLongValue()];
+        const unsigned long pieces = (score > 99999 ? score % 100000 : score) / 1000;
+        s->Mark2();
+        scores[(unsigned long)n->GetLongValue()] = 0;
+        scores[(unsigned long)p->GetLongValue()] = 0;
+        scores[(unsigned long)s->GetLongValue()] = 0;
+        GkPolyEdge* cut = nullptr;
+        GkPolyLoop* newLoop = nullptr;
+        GkPolyFace* ear = nullptr;
+        status = face->MakeManifoldEdge(p, n, 1, cut, newLoop, ear);
+        // Under this polygon model the split of a single loop of more than
+        // three edges between a corner's neighbours cannot fail; should it,
+        // the face is left as it stands rather than scored forever.
+        if (status != 1000 || !cut || cut->GetPolyFace() != face) {
+            GK_TESS_REPORT(status != 1000 ? status : 1001);
+            return status != 1000 ? status : 1001;
+        }
+        newSlot(cut);
+        if (GkPolyEdge* twin = cut->GetRadial()) {
+            newSlot(twin);
+            if ((status = my_add_edge_to_vertex_tree(twin, tree)) != 1000)
+                return status;
+        }
+        if ((status = my_add_edge_to_vertex_tree(cut, tree)) != 1000)
+            return status;
+        if (pieces > 0 && m_lDepth <= kMaxSplitDepth)
+            splits.push_back({cut, std::min(pieces, kMaxPieces)});
+    }
+
+    if (m_lDepth > kMaxSplitDepth)
+        return 1000;
+    for (const Split& entry : splits) {
+        double ratio = 0.0, twinRatio = 1.0;
+        status = entry.edge->ComputeAspectRatio(ratio, nullptr);
+        GkPolyEdge* twin = entry.edge->GetRadial();
+        if (status == 1000 && twin)
+            status = twin->ComputeAspectRatio(twinRatio, nullptr);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        if (ratio > kMinAspectRatio && twinRatio > kMinAspectRatio &&
+            (status = SubdivideManifoldEdge(entry.edge, entry.pieces, tree)) != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+    }
+    for (const Split& entry : splits) {
+        if (GkPolyFace* side = entry.edge->GetPolyFace())
+            if ((status = TriangulateFace(side, nullptr)) != 1000)
+                GK_TESS_REPORT(status);
+        if (entry.edge->IsManifold())
+            if (GkPolyFace* other = entry.edge->GetRadial()->GetPolyFace())
+                if ((status = TriangulateFace(other, nullptr)) != 1000)
+                    GK_TESS_REPORT(status);
+    }
+    return 1000;
+}

@@ -1,0 +1,180 @@
+// The tree-based triangulation of parameter-plane polygon faces: faces end
+// as counterclockwise triangles that tile them, holes included; quadrilaterals
+// are split along the expected diagonal; a clockwise loop is reported and
+// left as it is; edges are halved into the next power of two of pieces.
+
+#include "GkTree.h"
+#include "GkExtent3d.h"
+#include "GkTess.h"
+#include "poly_edit/PolyEditFixture.h"
+#include "support/GkTestSupport.h"
+#include "support/TessTriangles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+class TessTree : public PolyEditTest {
+protected:
+    TessTree() : curve(0, 0.01, 0.0, 0.0, 0.0001, 0), surface(0.01, 0, 0, 0, 0.001, 0) {}
+
+    // The new segments of a split face, as their ends.
+    std::vector<std::pair<GkVector3d, GkVector3d>> Diagonals()
+    {
+        std::vector<std::pair<GkVector3d, GkVector3d>> found;
+        GkTA<GkPolyEdge*> edges(ctx);
+        brep->GetPolyEdges(edges);
+        for (unsigned long i = 0; i < edges.GetSize(); ++i)
+            if (edges[i]->GetRadial())
+                found.push_back({edges[i]->GetStartPoint(), edges[i]->GetEndPoint()});
+        return found;
+    }
+
+    GkCurveTessDriver curve;
+    GkSurfaceTessDriver surface;
+};
+
+TEST_F(TessTree, FacesEndAsCounterclockwiseTrianglesThatTileThem)
+{
+    std::vector<gktest::TriangulationCase> cases = gktest::TriangulationCases();
+    // The reflex corner is refused and the corner opposite holds it in its
+    // ear.
+    cases.push_back({"quadrilateral with a reflex corner", {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {1, 3, 0}}, {}, 2.0});
+    for (gktest::TriangulationCase const& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewBrep();
+        GkPolyFace* face = Polygon(c.points);
+        ASSERT_NE(nullptr, face);
+        size_t corners = c.points.size();
+        for (const std::vector<GkVector3d>& hole : c.holes) {
+            gktest::AddHole(brep, face, hole);
+            corners += hole.size();
+        }
+        GkTess tess(ctx, curve, surface);
+        ASSERT_EQ(1000, tess.TriangulateFace(face, nullptr));
+        GkTA<GkPolyFace*> faces(ctx);
+        brep->GetPolyFaces(faces);
+        // Without a surface cache no point is added: n corners and h holes
+        // give n - 2 + 2h triangles.
+        EXPECT_EQ(corners - 2 + 2 * c.holes.size(), faces.GetSize());
+        EXPECT_NEAR(c.area, gktest::CounterclockwiseTriangleArea(brep), 1e-9);
+        EXPECT_EQ(1000, brep->ValidatePointers());
+        delete brep;
+        brep = nullptr;
+    }
+}
+
+TEST_F(TessTree, ConvexQuadrilateralsAreSplitAlongTheShorterDiagonal)
+{
+    struct Case {
+        const char* name;
+        std::vector<GkVector3d> points;
+        GkVector3d a, b; // the diagonal's ends
+    } const cases[] = {
+        // Equal diagonals go between the second and fourth corners.
+        {"square", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {1, 0, 0}, {0, 1, 0}},
+        {"kite, shorter second diagonal", {{0, 0, 0}, {2, -1, 0}, {4, 0, 0}, {2, 1, 0}}, {2, -1, 0}, {2, 1, 0}},
+        {"kite, shorter first diagonal", {{-1, 0, 0}, {0, -2, 0}, {1, 0, 0}, {0, 2, 0}}, {-1, 0, 0}, {1, 0, 0}},
+        // The reflex corner is refused and the ear opposite holds it: the cut
+        // runs from the reflex corner.
+        {"dart", {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {1, 3, 0}}, {1, 1, 0}, {1, 3, 0}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewBrep();
+        GkPolyFace* face = Polygon(c.points);
+        GkTess tess(ctx, curve, surface);
+        ASSERT_EQ(1000, tess.TriangulateFace(face, nullptr));
+        std::vector<std::pair<GkVector3d, GkVector3d>> d = Diagonals();
+        ASSERT_EQ(2u, d.size()); // the new edge and its twin
+        EXPECT_TRUE((d[0].first == c.a && d[0].second == c.b) || (d[0].first == c.b && d[0].second == c.a))
+            << d[0].first.x << "," << d[0].first.y << " " << d[0].second.x << "," << d[0].second.y;
+        delete brep;
+        brep = nullptr;
+    }
+}
+
+TEST_F(TessTree, AClockwiseLoopIsReportedAndLeftUncut)
+{
+    NewBrep();
+    GkPolyFace* face = Polygon({{0, 0, 0}, {0, 2, 0}, {1, 3, 0}, {2, 2, 0}, {2, 0, 0}});
+    GkTess tess(ctx, curve, surface);
+    ReportCapture reports;
+    EXPECT_EQ(1000, tess.TriangulateFace(face, nullptr));
+    EXPECT_EQ(5u, Edges(face).size());
+    GkTA<GkPolyFace*> faces(ctx);
+    brep->GetPolyFaces(faces);
+    EXPECT_EQ(1u, faces.GetSize());
+    EXPECT_EQ(1, reports.Count(1024));
+    EXPECT_NE(std::string::npos, reports.Text().find("Possible Bad Orientation in Trimming Curves"));
+}
+
+TEST_F(TessTree, AZeroLengthEdgeGivesTheFaceUp)
+{
+    NewBrep();
+    GkPolyFace* face = Polygon({{0, 0, 0}, {2, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 2, 0}, {0, 1, 0}});
+    ASSERT_EQ(6u, Edges(face).size());
+    GkTess tess(ctx, curve, surface);
+    ReportCapture reports;
+    EXPECT_EQ(1001, tess.TriangulateFace(face, nullptr));
+    EXPECT_EQ(1, reports.Count(1024));
+    EXPECT_NE(std::string::npos, reports.Text().find("Possible Zero Length PolyEdge"));
+}
+
+TEST_F(TessTree, AlgorithmTwoHandsTheFaceToTheFastestTriangulator)
+{
+    // The fastest triangulator gives a clockwise loop up with 1001, the
+    // tree-based one keeps 1000.
+    NewBrep();
+    GkPolyFace* face = Polygon({{0, 0, 0}, {0, 2, 0}, {1, 3, 0}, {2, 2, 0}, {2, 0, 0}});
+    GkTess tess(ctx, curve, surface);
+    tess.SetTessellationAlgorithm((GkTessAlgorithmType)2);
+    ReportCapture reports;
+    EXPECT_EQ(1001, tess.TriangulateFace(face, nullptr));
+}
+
+TEST_F(TessTree, EdgesAreHalvedIntoTheNextPowerOfTwoAboveTheCount)
+{
+    struct Case {
+        unsigned long count;
+        size_t pieces;
+    } const cases[] = {{0, 1}, {1, 2}, {2, 4}, {3, 4}, {4, 8}, {7, 8}, {20, 32}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.count);
+        NewBrep();
+        GkPolyFace* face = Polygon({{0, 0, 0}, {8, 0, 0}, {8, 1, 0}, {0, 1, 0}});
+        GkPolyEdge* bottom = Edges(face)[0];
+        GkTess tess(ctx, curve, surface);
+        ASSERT_EQ(1000, tess.SubdivideManifoldEdge(bottom, c.count, nullptr));
+        std::vector<GkPolyEdge*> edges = Edges(face);
+        EXPECT_EQ(3 + c.pieces, edges.size());
+        // The pieces are equal halves of halves along the bottom side.
+        for (GkPolyEdge* e : edges)
+            if (e->GetStartPoint().y == 0.0 && e->GetEndPoint().y == 0.0)
+                EXPECT_NEAR(8.0 / c.pieces, e->GetStartPoint().DistanceBetween(e->GetEndPoint()), 1e-12);
+        delete brep;
+        brep = nullptr;
+    }
+}
+
+TEST_F(TessTree, EdgesAreFiledUnderTheirStartPointGrownByTheTolerance)
+{
+    NewBrep();
+    GkPolyFace* face = Polygon({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    GkTree tree(GkExtent3d(GkVector3d(-1, -1, -1), GkVector3d(2, 2, 1)), 64, 16);
+    GkPolyEdge* edge = Edges(face)[1];
+    ASSERT_EQ(1000, my_add_edge_to_vertex_tree(edge, &tree));
+    GkTA<GkPolyEdge*> inside(ctx);
+    GkPolyEdge* best = nullptr;
+    face->NewMark2(); // searches pass over edges of the current mark
+    // A triangle around (1, 0) finds the filed edge; none elsewhere does.
+    EXPECT_EQ(1000, face->FindVerticesInTriangle(GkVector3d(0.5, -0.5, 0), GkVector3d(1.5, -0.5, 0),
+                                                 GkVector3d(1, 0.5, 0), &tree, inside, best));
+    EXPECT_EQ(1u, inside.GetSize());
+    EXPECT_EQ(1006, my_add_edge_to_vertex_tree(edge, nullptr));
+}
+
+} // namespace
