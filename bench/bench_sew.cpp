@@ -17,7 +17,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <map>
 #include <vector>
 
 namespace {
@@ -71,40 +70,6 @@ GkBrep* LooseSheet(GkContext const& ctx, long faces)
     return brep;
 }
 
-// The stud block with k x k studs, every face with its own vertices and edges.
-GkBrep* ExplodedStudBlock(GkContext const& ctx, int k)
-{
-    gktest::TopoImageSpec whole = gktest::StudBlockSpec(ctx, k);
-    gktest::TopoImageSpec spec;
-    for (gktest::TopoFaceSpec const& face : whole.faces) {
-        gktest::TopoFaceSpec loose;
-        loose.surface = face.surface;
-        loose.domain = face.domain;
-        std::map<int, int> own;
-        auto vertex = [&](int v) {
-            auto found = own.find(v);
-            if (found != own.end())
-                return found->second;
-            own[v] = (int)spec.points.size();
-            spec.points.push_back(whole.points[(std::size_t)v]);
-            return own[v];
-        };
-        for (auto const& loop : face.loops) {
-            std::vector<gktest::TopoUseSpec> uses;
-            for (gktest::TopoUseSpec use : loop) {
-                gktest::TopoEdgeSpec const& edge = whole.edges[(std::size_t)use.edge];
-                use.edge = gktest::AddLineEdge(ctx, spec, vertex(edge.start), vertex(edge.end));
-                uses.push_back(use);
-            }
-            loose.loops.push_back(uses);
-        }
-        spec.faces.push_back(loose);
-    }
-    for (gktest::TopoEdgeSpec& e : whole.edges)
-        delete e.curve;
-    return gktest::BuildBrep(ctx, spec);
-}
-
 template <class Make, class Sew> void Run(benchmark::State& state, long faces, Make make, Sew sew)
 {
     GkContext ctx{1000, 200, 200, 200};
@@ -150,7 +115,7 @@ void BM_SewIntoSolidStudBlock(benchmark::State& state)
 {
     int const k = (int)state.range(0);
     Run(
-        state, 5L * k * k + 6, [k](GkContext const& ctx) { return ExplodedStudBlock(ctx, k); },
+        state, 5L * k * k + 6, [k](GkContext const& ctx) { return gktest::exploded_stud_block(ctx, k); },
         [](GkBrep* brep, unsigned long& sewn) {
             int closed = 0;
             double vertexGap = 0.0;

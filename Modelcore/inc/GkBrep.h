@@ -422,6 +422,12 @@ protected:
     double m_dTolerance;
     GkTA<GkSurface*>* m_pDeletedSurfaces;
     GkTA<GkCurve*>* m_pDeletedCurves;
+
+private:
+    // The closure test looking for open edges first near entry, an edgeuse of
+    // the faceuse (the edge just glued); the answer does not depend on it.
+    long TestClosureSplitRegionFrom(int findInfinite, GkFaceuse* faceuse, GkEdgeuse* entry, GkShell*& newShell,
+                                    GkRegion*& newRegion);
 };
 
 // What the precise mass properties count, and with which default density,

@@ -18,7 +18,7 @@ template <class T> class GkTA;
 
 class GkTopologyTraverser {
 public:
-    GkTopologyTraverser() : m_pClosureStart(nullptr) {}
+    GkTopologyTraverser() : m_pClosureStart(nullptr), m_pClosureEntry(nullptr) {}
     ~GkTopologyTraverser() {}
 
     long CollectFaces(GkFace* start, GkTA<GkFace*>& faces);
@@ -29,10 +29,19 @@ public:
     long ShellTraversal(GkVertex* vertex, GkShell* shell, GkTA<GkEdgeuse*>* edgeuses, GkTA<GkFaceuse*>* faceuses);
     long RemoveShell(GkShell* shell, GkShell* target);
 
+    // Whether an edge of the faceuse's face has that face alone on it; stops
+    // at the first such edge, looking from the given edgeuse of the faceuse
+    // on when there is one.
+    static int HasLaminaEdge(GkFaceuse const* faceuse, GkEdgeuse* from = nullptr);
+    // An edgeuse of the start faceuse near which a closure walk looks for open
+    // edges first (the edge just glued); the answer does not depend on it.
+    void SetClosureEntry(GkEdgeuse* entry) { m_pClosureEntry = entry; }
+
     GkFaceuse* GetClosureStart() const { return m_pClosureStart; }
 
 private:
     GkFaceuse* m_pClosureStart; // where the last closure walk started
+    GkEdgeuse* m_pClosureEntry; // where its start's edgeuses are taken from
 };
 
 #endif

@@ -93,7 +93,11 @@ public:
     // For the owner of an owner-form tree: it initialises this allocator,
     // takes its nodes from it and names the top node.
     GkMemBlockMgr& GetNodeAllocator() { return m_sNodeMgr; }
-    void SetTopNode(GkTreeNode* node) { m_pTopNode = node; }
+    void SetTopNode(GkTreeNode* node)
+    {
+        m_pTopNode = node;
+        m_bFiledTree = 0; // the owner builds the nodes: their content is its own
+    }
 
     void SetMaxElementsPerNode(unsigned long count) { m_lMaxElementsPerNode = count; }
     void SetMinSizeRatio(double ratio) { m_dMinSizeRatio = ratio; }
@@ -108,6 +112,14 @@ public:
     void GetAllTreeNodes(GkTA<GkTreeNode*>& nodes) const;
     GkTreeNode* GetFirstLeafNode() const;
     GkTreeNode* GetNextLeafNode(GkTreeNode* node) const;
+
+    // The box round everything filed in the node's subtree (the union of its
+    // entries' boxes): inside the node's cell and, on a flat or sparse model,
+    // much smaller. Kept beside the nodes for a spatial tree built by filing
+    // boxes, made on the first asking and dropped when a box is filed.
+    // 1 with the box; -1 when nothing is filed below the node; 0 when not
+    // known (a tree of another form, or a node of another tree).
+    int GetContentBox(const GkTreeNode* node, GkExtent3d& box) const;
 
 private:
     GkTree(const GkTree&) = delete;
@@ -133,6 +145,9 @@ private:
     GkObject* m_pOwner;
     GkMemBlockMgr m_sNodeMgr;
     GkMemBlockMgr m_sObjectListMgr;
+    struct ContentBoxes;
+    int m_bFiledTree;                        // built by filing boxes only
+    mutable ContentBoxes* m_pContentBoxes;   // owned; made when first asked
 
     static thread_local void* s_pFreshBlock;
 };

@@ -201,17 +201,20 @@ long GkBrep::FindAndSetInfiniteRegion(GkShell* shell)
 
 long GkBrep::TestClosureSplitRegion(int findInfinite, GkFaceuse* faceuse, GkShell*& newShell, GkRegion*& newRegion)
 {
+    return TestClosureSplitRegionFrom(findInfinite, faceuse, nullptr, newShell, newRegion);
+}
+
+long GkBrep::TestClosureSplitRegionFrom(int findInfinite, GkFaceuse* faceuse, GkEdgeuse* entry, GkShell*& newShell,
+                                        GkRegion*& newRegion)
+{
     newShell = nullptr;
     newRegion = nullptr;
     if (!faceuse || !faceuse->GetFace())
         GKBREP_FAIL(1006);
     GkContext const& context = *GetContext();
-    GkTA<GkEdge*> faceEdges(context);
-    faceuse->GetFace()->GetEdges(faceEdges);
-    for (unsigned long i = 0; i < faceEdges.GetSize(); ++i)
-        if (faceEdges[i]->IsLamina())
-            return 1000;
+    // The walk answers "not closed" at once for a face with a lamina edge.
     GkTopologyTraverser traverser;
+    traverser.SetClosureEntry(entry);
     int closed = 0;
     long status = traverser.ClosureTraversal(faceuse, closed);
     if (status != 1000)

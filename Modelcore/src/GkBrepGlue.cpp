@@ -321,6 +321,7 @@ long GkBrep::GlueEdgesGeneral(GkEdge* edge, GkOrTy orientation, double distance,
         edge->GetEdgeuses(wireUses);
 
     GkFaceuse* candidate = nullptr;
+    GkEdgeuse* candidateUse = nullptr;
     int first = 1;
     for (unsigned long i = uses.GetSize(); i >= 2; i -= 2) {
         GkEdgeuse* u = uses[i - 2];
@@ -367,10 +368,13 @@ long GkBrep::GlueEdgesGeneral(GkEdge* edge, GkOrTy orientation, double distance,
             GkFaceuse* anchorFaceuse = anchor->IsLoopEdgeuse() ? anchor->GetFaceuse() : nullptr;
             GkEdgeuse* anchorMate = anchor->IsLoopEdgeuse() ? anchor->GetMate() : nullptr;
             GkFaceuse* placedFaceuse = placed->IsLoopEdgeuse() ? placed->GetFaceuse() : nullptr;
-            if (anchorFaceuse && anchorMate && anchorMate->GetShell() == anchorShell)
+            if (anchorFaceuse && anchorMate && anchorMate->GetShell() == anchorShell) {
                 candidate = anchorFaceuse;
-            else if (placedFaceuse && partner->GetShell() == placed->GetShell())
+                candidateUse = anchor;
+            } else if (placedFaceuse && partner->GetShell() == placed->GetShell()) {
                 candidate = placedFaceuse;
+                candidateUse = placed;
+            }
         }
         if (orientation == 2) {
             GkOrTy const po = placed->GetOrientation();
@@ -428,7 +432,7 @@ long GkBrep::GlueEdgesGeneral(GkEdge* edge, GkOrTy orientation, double distance,
     if (candidate && sortRadially) {
         GkShell* newShell = nullptr;
         GkRegion* newRegion = nullptr;
-        if (TestClosureSplitRegion(1, candidate, newShell, newRegion) != 1000)
+        if (TestClosureSplitRegionFrom(1, candidate, candidateUse, newShell, newRegion) != 1000)
             my_report(1001, __LINE__); // the gluing itself stands
     }
     return 1000;

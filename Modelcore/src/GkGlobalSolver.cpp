@@ -1,9 +1,12 @@
 #include "GkGlobalSolver.h"
 
 #include "GkRayBoxInternal.h"
+#include "GkTree.h"
 #include "gkgu_tsect.h"
 #include "gkos_math.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -90,6 +93,70 @@ long my_order_along_line(const GkVector3d& origin, const GkVector3d& direction, 
     if (t1 > t2)
         swap = 1;
     return 1000;
+}
+
+// Whether a ray from O along D may hit something in B before the best
+// (squared) distance so far, within tol: 1 or 0, or a failure status.
+long my_ray_may_reach(GkVector3d const& D1, GkVector3d const& O, GkExtent3d const& B1, double tol, double best)
+{
+    GkVector3d c1;
+    double R1 = 0.0;
+    B1.ComputeSphereBound(c1, R1);
+    double t = 0.0;
+    long const status = gkgu_LineClosestPoint(O, D1, c1, t);
+    if (status != 1000) {
+        GK_REPORT(status);
+        return status;
+    }
+    GkVector3d const Q = O + t * D1;
+    if ((Q - c1).Length() > tol + R1)
+        return 0;
+    // The sphere lies behind the ray origin.
+    if (t + R1 < 0.0)
+        return 0;
+    double const q = t - R1 - tol;
+    if (q > 0.0 && q * q > best)
+        return 0;
+    double const h = 2.0 * (R1 + gkos_Fabs(t));
+    GkExtent3d ray(O - h * D1);
+    ray.AddPoint3d(O + h * D1);
+    ray.ExpandAbsolute(tol);
+    if (ray.AreDisjoint(B1))
+        return 0;
+    if (gk_ray_cannot_reach_box(O, D1, B1, tol, best))
+        return 0;
+    return 1;
+}
+
+// Where a ray from O along D enters what the node holds (its content box
+// when its tree keeps one, else its cell): 0 from inside, 1e300 when missed.
+double my_ray_entry(GkVector3d const& O, GkVector3d const& D, GkTreeNode const* node)
+{
+    GkExtent3d box = node->m_sBox;
+    if (node->m_pOwnerTree && node->m_pOwnerTree->GetContentBox(node, box) < 0)
+        return 1e300;
+    double const o[3] = {O.x, O.y, O.z};
+    double const d[3] = {D.x, D.y, D.z};
+    GkVector3d const lo = box.GetMin();
+    GkVector3d const hi = box.GetMax();
+    double const a[3] = {lo.x, lo.y, lo.z};
+    double const b[3] = {hi.x, hi.y, hi.z};
+    double enter = 0.0;
+    double leave = 1e300;
+    for (int i = 0; i < 3; ++i) {
+        if (d[i] == 0.0) {
+            if (o[i] < a[i] || o[i] > b[i])
+                return 1e300;
+            continue;
+        }
+        double t1 = (a[i] - o[i]) / d[i];
+        double t2 = (b[i] - o[i]) / d[i];
+        if (t1 > t2)
+            std::swap(t1, t2);
+        enter = std::fmax(enter, t1);
+        leave = std::fmin(leave, t2);
+    }
+    return enter <= leave ? enter : 1e300;
 }
 
 } // namespace
@@ -239,16 +306,22 @@ long GkGlobalSolver::SolveBranch(GkTreeNode** tuple)
         return status;
     }
     // Depth first: the preferred half tightens the best answer before the
-    // other half is tested.
-    status = SolveBranch(first);
-    if (status != 1000) {
-        GK_REPORT(status);
-        return status;
+    // other half is tested. A ray keeps the hits within the tolerance of the
+    // nearest whatever the order they are found in, so its halves go nearest
+    // first: a near hit then drops the far half without walking it.
+    GkTreeNode** halves[2] = {first, second};
+    if (m_eOperation == 8 && m_pDirections && m_lNumTrees == 2 && first[0] && first[1] && second[0] && second[1] &&
+        my_ray_entry(first[0]->m_sBox.GetMin(), m_pDirections[0], second[1]) <
+            my_ray_entry(first[0]->m_sBox.GetMin(), m_pDirections[0], first[1])) {
+        halves[0] = second;
+        halves[1] = first;
     }
-    status = SolveBranch(second);
-    if (status != 1000) {
-        GK_REPORT(status);
-        return status;
+    for (GkTreeNode** half : halves) {
+        status = SolveBranch(half);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
     }
     return 1000;
 }
@@ -310,33 +383,24 @@ long GkGlobalSolver::BranchMayContainAnswers(GkTreeNode** tuple)
     }
 
     case 8: {
-        GkVector3d const D1 = m_pDirections[0];
-        GkVector3d const O = B0.GetMin();
-        B1.ComputeSphereBound(c1, R1);
-        double t = 0.0;
-        status = gkgu_LineClosestPoint(O, D1, c1, t);
-        if (status != 1000) {
-            GK_REPORT(status);
-            return status;
+        // A ray through a flat or sparse model passes through many cells that
+        // hold little: the element node is also tested by the box round what
+        // is filed below it, grown by the tolerance, and dropped when either
+        // test drops it. Everything below lies in that box, and each test
+        // drops only a box no hit within the tolerance can come from, so the
+        // walk keeps every node that yields a hit, in the same order.
+        GkExtent3d held;
+        GkTree const* owner = tuple[1]->m_pOwnerTree;
+        int const known = owner ? owner->GetContentBox(tuple[1], held) : 0;
+        if (known < 0)
+            return 0;
+        if (known > 0) {
+            held.ExpandAbsolute(tol);
+            status = my_ray_may_reach(m_pDirections[0], B0.GetMin(), held, tol, best);
+            if (status != 1)
+                return status;
         }
-        GkVector3d const Q = O + t * D1;
-        if ((Q - c1).Length() > tol + R1)
-            return 0;
-        // The sphere lies behind the ray origin.
-        if (t + R1 < 0.0)
-            return 0;
-        double const q = t - R1 - tol;
-        if (q > 0.0 && q * q > best)
-            return 0;
-        double const h = 2.0 * (R1 + gkos_Fabs(t));
-        GkExtent3d ray(O - h * D1);
-        ray.AddPoint3d(O + h * D1);
-        ray.ExpandAbsolute(tol);
-        if (ray.AreDisjoint(B1))
-            return 0;
-        if (gk_ray_cannot_reach_box(O, D1, B1, tol, best))
-            return 0;
-        return 1;
+        return my_ray_may_reach(m_pDirections[0], B0.GetMin(), B1, tol, best);
     }
 
     case 9: {

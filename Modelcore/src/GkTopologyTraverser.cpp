@@ -1,5 +1,6 @@
 #include "GkTopologyTraverser.h"
 
+#include "GkContext.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
 #include "GkFace.h"
@@ -56,6 +57,102 @@ long GkTopologyTraverser::CollectFaces(GkFace* start, GkTA<GkFace*>& faces)
         }
     }
     return 1000;
+}
+
+namespace {
+
+const unsigned long kMaxRingSteps = 100000;
+
+// The edgeuses of a faceuse's loops, one at a time, without collecting them.
+// From the head loop's first edgeuse in list order, or, given an edgeuse of
+// the faceuse, from it round its ring and on through the loops after its own,
+// wrapping round: a question about open edges is then answered near where a
+// walk came in.
+class EdgeuseCursor {
+public:
+    EdgeuseCursor()
+        : m_pFaceuse(nullptr), m_pHead(nullptr), m_pLoop(nullptr), m_pFirst(nullptr), m_pNext(nullptr), m_ulLoops(0),
+          m_ulSteps(0)
+    {
+    }
+    EdgeuseCursor(GkFaceuse const* fu, GkEdgeuse* from)
+        : m_pFaceuse(fu), m_pHead(nullptr), m_pLoop(nullptr), m_pFirst(nullptr), m_pNext(nullptr), m_ulLoops(0),
+          m_ulSteps(0)
+    {
+        GkLoopuse* const own = from ? from->GetLoopuse() : nullptr;
+        if (own && own->GetFaceuse() == fu) {
+            m_pHead = own;
+            m_pFirst = from;
+        } else {
+            m_pHead = fu->GetList();
+            m_pFirst = FirstOf(m_pHead);
+        }
+        m_pLoop = m_pHead;
+        m_pNext = m_pFirst;
+    }
+
+    // The next edgeuse, or null when every loop has been gone round.
+    GkEdgeuse* Next()
+    {
+        while (m_pLoop) {
+            if (m_pNext && m_ulSteps <= kMaxRingSteps) {
+                GkEdgeuse* const e = m_pNext;
+                ++m_ulSteps;
+                m_pNext = e->GetCCWEdgeuse();
+                if (m_pNext == m_pFirst)
+                    m_pNext = nullptr;
+                return e;
+            }
+            GkTopology* const l = m_pLoop->GetNext();
+            if (++m_ulLoops >= m_pFaceuse->GetSize() || !l || l == m_pHead) {
+                m_pLoop = nullptr;
+                break;
+            }
+            m_pLoop = l;
+            m_pFirst = FirstOf(l);
+            m_pNext = m_pFirst;
+            m_ulSteps = 0;
+        }
+        return nullptr;
+    }
+
+private:
+    static GkEdgeuse* FirstOf(GkTopology* l)
+    {
+        GkLoopuse* const loopuse = static_cast<GkLoopuse*>(l);
+        return !loopuse || loopuse->IsVertexLoopuse() ? nullptr : loopuse->GetFirstEdgeuse();
+    }
+
+    GkFaceuse const* m_pFaceuse;
+    GkTopology* m_pHead;
+    GkTopology* m_pLoop;
+    GkEdgeuse* m_pFirst;
+    GkEdgeuse* m_pNext;
+    unsigned long m_ulLoops;
+    unsigned long m_ulSteps;
+};
+
+// Calls visit on the edgeuses of the faceuse in the cursor's order until it
+// answers nonzero, which is then the answer.
+template <class Visit> int my_each_edgeuse(GkFaceuse const* fu, GkEdgeuse* from, Visit visit)
+{
+    EdgeuseCursor cursor(fu, from);
+    while (GkEdgeuse* e = cursor.Next())
+        if (visit(e))
+            return 1;
+    return 0;
+}
+
+} // namespace
+
+int GkTopologyTraverser::HasLaminaEdge(GkFaceuse const* faceuse, GkEdgeuse* from)
+{
+    if (!faceuse)
+        return 0;
+    return my_each_edgeuse(faceuse, from, [](GkEdgeuse* use) {
+        GkEdge* edge = use->GetEdge();
+        return edge && edge->IsLamina() ? 1 : 0;
+    });
 }
 
 // The wire walk keeps its own stack: a wire chain of any length is walked
@@ -124,52 +221,133 @@ long GkTopologyTraverser::CollectWireEdges(GkEdge* start, GkTA<GkEdge*>& edges)
     return status;
 }
 
+namespace {
+
+// A faceuse queued by a closure walk; see my_closure_walk.
+struct ClosureStep {
+    GkFaceuse* faceuse;
+    GkEdgeuse* entry; // the edgeuse of it the walk came in through
+    int mirrored;     // every crossing on the way to it has its mirror
+};
+
+// Whether the other side of target can be reached from start (usually target
+// itself) across radial edgeuses, stopping as soon as it is. Crossings are
+// radial pairs, so the walk goes both ways along them. Three things keep a
+// walk near its start on a shell with a face of many loops, without changing
+// the answer (reachability does not depend on the order faces are taken in):
+// - a faceuse reached through crossings that all have their mirror (the
+//   crossing between the two mates) has the way back mirrored on the other
+//   side: a lamina edge met on it (its radial is the faceuse's own mate)
+//   answers "not closed" at once;
+// - a faceuse's edgeuses are taken from where the walk came in, and the
+//   walk's first from the edge just glued: open edges lie near that front;
+// - faceuses of one loop are walked breadth first, and a faceuse of several
+//   loops only one edgeuse at a time while none of them is waiting, so the
+//   walk goes out from a holed face near where it came in instead of going
+//   round the whole face first.
+long my_closure_walk(GkFaceuse* start, GkFaceuse* target, GkEdgeuse* startEntry, int& closed)
+{
+    GkContext const& context = *start->GetContext();
+    GkTA<ClosureStep> single(context);
+    GkTA<ClosureStep> holed(context);
+    ClosureStep const first = {start, startEntry, start == target ? 1 : 0};
+    (start->GetSize() > 1 ? holed : single).Add(first);
+    unsigned long nextSingle = 0;
+    unsigned long nextHoled = 0;
+    // One edgeuse met on a faceuse reached as step: 1 when it answers.
+    auto meet = [&](ClosureStep const& step, GkEdgeuse* use) {
+        GkEdgeuse* radial = use->GetRadial();
+        GkFaceuse* next = radial ? radial->GetFaceuse() : nullptr;
+        if (!next || next->IsMarked())
+            return 0;
+        GkFaceuse* const mate = step.faceuse->GetOtherFaceuse();
+        if (next->GetOtherFaceuse() == target || (step.mirrored && mate && next == mate))
+            return 1;
+        GkEdgeuse* useMate = use->GetMate();
+        GkEdgeuse* radialMate = radial->GetMate();
+        ClosureStep const queued = {next, radial,
+                                    step.mirrored && useMate && radialMate && useMate->GetRadial() == radialMate};
+        (next->GetSize() > 1 ? holed : single).Add(queued);
+        return 0;
+    };
+    // Takes a faceuse off a queue: 1 when it answers, -1 when already walked.
+    auto enter = [&](ClosureStep const& step) {
+        if (step.faceuse->IsMarked())
+            return -1;
+        if (step.faceuse->GetOtherFaceuse() == target)
+            return 1;
+        step.faceuse->Mark();
+        return 0;
+    };
+    ClosureStep current = first; // the holed faceuse being walked round
+    EdgeuseCursor cursor;
+    int walking = 0;
+    for (;;) {
+        if (nextSingle < single.GetSize()) {
+            ClosureStep const step = single[nextSingle++];
+            int const entered = enter(step);
+            if (entered > 0 || (entered == 0 && my_each_edgeuse(step.faceuse, step.entry, [&](GkEdgeuse* use) {
+                                   return meet(step, use);
+                               }))) {
+                closed = 0;
+                return 1000;
+            }
+        } else if (walking) {
+            GkEdgeuse* use = cursor.Next();
+            if (!use)
+                walking = 0;
+            else if (meet(current, use)) {
+                closed = 0;
+                return 1000;
+            }
+        } else if (nextHoled < holed.GetSize()) {
+            current = holed[nextHoled++];
+            int const entered = enter(current);
+            if (entered > 0) {
+                closed = 0;
+                return 1000;
+            }
+            if (entered == 0) {
+                cursor = EdgeuseCursor(current.faceuse, current.entry);
+                walking = 1;
+            }
+        } else {
+            break;
+        }
+    }
+    return 1000;
+}
+
+} // namespace
+
 long GkTopologyTraverser::FaceuseTraversal(GkFaceuse* start, int& closed, GkTA<GkFaceuse*>* collected)
 {
     if (!start)
         return 1000;
+    // A closure walk only asks whether the other side of its start can be
+    // reached and stops there: an open sheet is then answered from the
+    // neighbourhood of the start (out to the nearest open edge and back on
+    // the other side), not from a walk over the whole shell.
+    if (!collected && m_pClosureStart)
+        return my_closure_walk(start, m_pClosureStart, start == m_pClosureStart ? m_pClosureEntry : nullptr, closed);
     GkFaceuse* sbuf[64];
     GkTA<GkFaceuse*> stack(64, sbuf, 0);
     stack.Add(start);
-    GkTA<GkLoopuse*> loopuses(*start->GetContext());
-    GkTA<GkEdgeuse*> ring(*start->GetContext());
-    // A closure walk only asks whether the other side of its start can be
-    // reached. It goes breadth first and stops there: an open sheet is then
-    // answered from the neighbourhood of the start (out to the nearest open
-    // edge and back on the other side), not from a walk over the whole shell.
-    int const closureWalk = !collected && m_pClosureStart;
-    unsigned long head = 0;
-    while (head < stack.GetSize()) {
-        GkFaceuse* fu = nullptr;
-        if (closureWalk) {
-            fu = stack[head++];
-        } else {
-            fu = stack[stack.GetSize() - 1];
-            stack.RemoveAt(stack.GetSize() - 1, 1);
-        }
+    while (stack.GetSize()) {
+        GkFaceuse* fu = stack[stack.GetSize() - 1];
+        stack.RemoveAt(stack.GetSize() - 1, 1);
         if (!fu || fu->IsMarked())
             continue;
-        if (closureWalk && fu->GetOtherFaceuse() == m_pClosureStart) {
-            closed = 0;
-            return 1000;
-        }
         if (collected)
             collected->Add(fu);
         fu->Mark();
-        loopuses.ReSet();
-        fu->GetLoopuses(loopuses);
-        for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
-            if (loopuses[l]->IsVertexLoopuse())
-                continue;
-            ring.ReSet();
-            loopuses[l]->GetEdgeuses(ring);
-            for (unsigned long k = 0; k < ring.GetSize(); ++k) {
-                GkEdgeuse* radial = ring[k]->GetRadial();
-                GkFaceuse* next = radial ? radial->GetFaceuse() : nullptr;
-                if (next)
-                    stack.Add(next);
-            }
-        }
+        my_each_edgeuse(fu, nullptr, [&](GkEdgeuse* use) {
+            GkEdgeuse* radial = use->GetRadial();
+            GkFaceuse* next = radial ? radial->GetFaceuse() : nullptr;
+            if (next && !next->IsMarked())
+                stack.Add(next);
+            return 0;
+        });
     }
     return 1000;
 }
@@ -213,14 +391,8 @@ long GkTopologyTraverser::ClosureTraversal(GkFaceuse* start, int& closed)
         GK_REPORT(1007);
         return 1007;
     }
-    GkFace* face = start->GetFace();
-    if (face) {
-        GkTA<GkEdge*> edges(*start->GetContext());
-        face->GetEdges(edges);
-        for (unsigned long i = 0; i < edges.GetSize(); ++i)
-            if (edges[i]->IsLamina())
-                return 1000;
-    }
+    if (start->GetFace() && HasLaminaEdge(start, m_pClosureEntry))
+        return 1000;
     start->NewMark();
     m_pClosureStart = start;
     closed = 1;

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <new>
+#include <unordered_map>
+#include <vector>
 
 thread_local void* GkTree::s_pFreshBlock = nullptr;
 
@@ -54,16 +56,21 @@ void GkTree::my_TakeContext()
     s_pFreshBlock = nullptr;
 }
 
+struct GkTree::ContentBoxes {
+    // Per node: the box, or an empty entry when nothing is filed below it.
+    std::unordered_map<const GkTreeNode*, std::pair<int, GkExtent3d>> boxes;
+};
+
 GkTree::GkTree(GkObject* owner)
     : m_lMaxElementsPerNode(10), m_dMinSizeRatio(100.0), m_dNodeReduction(0.4545), m_pTopNode(nullptr),
-      m_pOwner(owner)
+      m_pOwner(owner), m_bFiledTree(0), m_pContentBoxes(nullptr)
 {
     my_TakeContext();
 }
 
 GkTree::GkTree(const GkExtent3d& box, unsigned long entriesPerBlock, unsigned long nodesPerBlock)
     : m_lMaxElementsPerNode(10), m_dMinSizeRatio(100.0), m_dNodeReduction(0.4545), m_pTopNode(nullptr),
-      m_pOwner(nullptr)
+      m_pOwner(nullptr), m_bFiledTree(1), m_pContentBoxes(nullptr)
 {
     my_TakeContext();
     m_sObjectListMgr.Initialize(sizeof(GkObjectList), entriesPerBlock, GetContext());
@@ -73,7 +80,7 @@ GkTree::GkTree(const GkExtent3d& box, unsigned long entriesPerBlock, unsigned lo
 
 GkTree::GkTree(const GkVector3d& point, double size, GkTreeNode* node, GkObjectList* entry)
     : m_lMaxElementsPerNode(10), m_dMinSizeRatio(100.0), m_dNodeReduction(0.4545), m_pTopNode(nullptr),
-      m_pOwner(nullptr)
+      m_pOwner(nullptr), m_bFiledTree(0), m_pContentBoxes(nullptr)
 {
     my_TakeContext();
     if (!node) {
@@ -102,6 +109,62 @@ GkTree::GkTree(const GkVector3d& point, double size, GkTreeNode* node, GkObjectL
 GkTree::~GkTree()
 {
     // The two allocators release every block of nodes and entries.
+    delete m_pContentBoxes;
+}
+
+int GkTree::GetContentBox(const GkTreeNode* node, GkExtent3d& box) const
+{
+    if (!m_bFiledTree || !node || node->m_pOwnerTree != this || !m_pTopNode)
+        return 0;
+    if (!m_pContentBoxes) {
+        ContentBoxes* made = new (std::nothrow) ContentBoxes;
+        if (!made)
+            return 0;
+        // Children before parents: a walk down, then its nodes in reverse.
+        std::vector<const GkTreeNode*> order;
+        order.push_back(m_pTopNode);
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            if (order[i]->m_pChild1)
+                order.push_back(order[i]->m_pChild1);
+            if (order[i]->m_pChild2)
+                order.push_back(order[i]->m_pChild2);
+        }
+        for (std::size_t i = order.size(); i-- > 0;) {
+            const GkTreeNode* n = order[i];
+            std::pair<int, GkExtent3d> held(0, GkExtent3d());
+            auto join = [&held](const GkExtent3d& b) {
+                if (held.first)
+                    held.second.Union(b, held.second);
+                else
+                    held = std::make_pair(1, b);
+            };
+            if (n->m_lKind == 8) {
+                unsigned long steps = 0;
+                for (const GkObjectList* e = static_cast<const GkObjectList*>(n->m_pObject); e && steps < 100000000;
+                     e = e->m_pNext, ++steps)
+                    join(e->m_sBox);
+            } else if (n->m_pObject) {
+                join(n->m_sBox); // a record of another kind: its cell is all that is known
+            }
+            const GkTreeNode* children[2] = {n->m_pChild1, n->m_pChild2};
+            for (const GkTreeNode* c : children) {
+                if (!c)
+                    continue;
+                auto found = made->boxes.find(c);
+                if (found != made->boxes.end() && found->second.first)
+                    join(found->second.second);
+            }
+            made->boxes[n] = held;
+        }
+        m_pContentBoxes = made;
+    }
+    auto found = m_pContentBoxes->boxes.find(node);
+    if (found == m_pContentBoxes->boxes.end())
+        return 0;
+    if (!found->second.first)
+        return -1;
+    box = found->second.second;
+    return 1;
 }
 
 GkTreeNode* GkTree::my_NewNode(GkTreeNode* parent, const GkExtent3d& box, GkNodeGeomType kind)
@@ -138,6 +201,8 @@ GkTreeNode* GkTree::FindNode(const GkExtent3d& box) const
 
 long GkTree::AddToSpatialTree(const GkExtent3d& box, GkObject* object, GkNodeGeomType kind)
 {
+    delete m_pContentBoxes;
+    m_pContentBoxes = nullptr;
     // A box with an infinite or undefined coordinate is contained in no box,
     // so it would send every rebuild after it into another rebuild.
     if (!my_is_finite_box(box)) {

@@ -492,3 +492,56 @@ TEST(GkTree, ContextOfHeapAndStackTrees)
     EXPECT_EQ(local->AddToSpatialTree(Box(0, 0, 0, 0.5, 0.5, 0.5), &o, 0), 1000);
     local->~GkTree();
 }
+
+// What a node's subtree holds, against its cell: the union of the boxes filed
+// below it, an empty subtree told apart, and a new box taken in.
+TEST(GkTree, ContentBoxesBoundWhatIsFiledBelow)
+{
+    Objects obj;
+    GkTree tree(Box(0, 0, 0, 10, 4, 2), 64, 16);
+    GkExtent3d held;
+    EXPECT_EQ(-1, tree.GetContentBox(tree.GetTopNode(), held)); // nothing filed yet
+    std::vector<GkExtent3d> const boxes = TenBoxes();
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(tree.AddToSpatialTree(boxes[(std::size_t)i], obj[i], 1), 1000);
+    GkTreeNode* top = tree.GetTopNode();
+    ASSERT_NE(nullptr, top->m_pChild1);
+    ASSERT_EQ(1, tree.GetContentBox(top, held));
+    ExpectBox(held, 0.1, 1, 0.5, 9.6, 2, 1.5);
+    // Each child against the boxes of its own chain and below, found by hand.
+    GkTreeNode* nb[64];
+    GkTA<GkTreeNode*> nodes(64, nb, 0);
+    tree.GetAllTreeNodes(nodes);
+    for (unsigned long n = 0; n < nodes.GetSize(); ++n) {
+        GkExtent3d expected;
+        int any = 0;
+        for (int i = 0; i < 10; ++i) {
+            GkTreeNode const* at = tree.FindNode(boxes[(std::size_t)i]);
+            for (GkTreeNode const* up = at; up; up = up->m_pParent)
+                if (up == nodes[n]) {
+                    if (any)
+                        expected.Union(boxes[(std::size_t)i], expected);
+                    else
+                        expected = boxes[(std::size_t)i];
+                    any = 1;
+                }
+        }
+        GkExtent3d got;
+        int const known = tree.GetContentBox(nodes[n], got);
+        ASSERT_EQ(any ? 1 : -1, known) << "node " << n;
+        if (any) {
+            ExpectBox(got, expected.m_vMin.x, expected.m_vMin.y, expected.m_vMin.z, expected.m_vMax.x,
+                      expected.m_vMax.y, expected.m_vMax.z);
+            EXPECT_TRUE(got.IsContainedBy(nodes[n]->m_sBox));
+        }
+    }
+    // A box filed later is taken in.
+    ASSERT_EQ(tree.AddToSpatialTree(Box(4, 3, 0, 5, 4, 0.2), obj[10], 1), 1000);
+    ASSERT_EQ(1, tree.GetContentBox(tree.GetTopNode(), held));
+    ExpectBox(held, 0.1, 1, 0, 9.6, 4, 1.5);
+    // Nodes of other trees and trees built by their owner are not known.
+    GkTree other(Box(0, 0, 0, 1, 1, 1), 64, 16);
+    EXPECT_EQ(0, tree.GetContentBox(other.GetTopNode(), held));
+    GkTree point(GkVector3d(1, 2, 3), 0.0, nullptr, nullptr);
+    EXPECT_EQ(0, point.GetContentBox(point.GetTopNode(), held));
+}

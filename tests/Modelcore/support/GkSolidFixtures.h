@@ -253,6 +253,41 @@ inline GkBrep* stud_block(GkContext const& context, int k)
     return BuildBrep(context, spec);
 }
 
+// The stud block with k x k studs, every face with its own vertices and edges
+// (each face a lamina shell of its own): what sewing puts back together.
+inline GkBrep* exploded_stud_block(GkContext const& context, int k)
+{
+    TopoImageSpec whole = StudBlockSpec(context, k);
+    TopoImageSpec spec;
+    for (TopoFaceSpec const& face : whole.faces) {
+        TopoFaceSpec loose;
+        loose.surface = face.surface;
+        loose.domain = face.domain;
+        std::map<int, int> own;
+        auto vertex = [&](int v) {
+            auto found = own.find(v);
+            if (found != own.end())
+                return found->second;
+            own[v] = (int)spec.points.size();
+            spec.points.push_back(whole.points[(std::size_t)v]);
+            return own[v];
+        };
+        for (auto const& loop : face.loops) {
+            std::vector<TopoUseSpec> uses;
+            for (TopoUseSpec use : loop) {
+                TopoEdgeSpec const& edge = whole.edges[(std::size_t)use.edge];
+                use.edge = AddLineEdge(context, spec, vertex(edge.start), vertex(edge.end));
+                uses.push_back(use);
+            }
+            loose.loops.push_back(uses);
+        }
+        spec.faces.push_back(loose);
+    }
+    for (TopoEdgeSpec& e : whole.edges)
+        delete e.curve;
+    return BuildBrep(context, spec);
+}
+
 // The torus about the z axis with major radius R and minor radius r, as k by
 // k exact rational biquadratic patches: face (i, j) spans the angles
 // 360 i / k to 360 (i + 1) / k around the axis (u) and 360 j / k to
