@@ -269,9 +269,8 @@ long QxSatStandardASCIIInput::ReadWord(QxStdString& word)
     SAT_CHECK(m_reader.ReadWord(word));
     SAT_CHECK(QxFOIsOkay(word));
     // Words are written back as C strings: one holding a NUL could not be.
-    for (unsigned int i = 0; i < word.size(); ++i)
-        if (word[i] == '\0')
-            return SAT_FAIL(1001);
+    if (std::memchr(word.c_str(), '\0', word.size()) != nullptr)
+        return SAT_FAIL(1001);
     return 1000;
 }
 
