@@ -246,6 +246,34 @@ private:
     char block[128];
 };
 
+// The characters of an integer: white space skipped, then a sign or digit
+// and the digits after it, into the token; the text already holds held
+// characters. Answers the status of the first steps; the loop's own status,
+// and the character after the digits, go to the caller for my_EndToken.
+long my_GatherInteger(QxLowLevelAsciiReader& reader, my_Token& text, std::uint32_t held, char& c, long& status)
+{
+    QX_PASS_ON(reader.SkipWhitespace());
+    QX_PASS_ON(reader.GetChar(c));
+    if (!my_IsDigit(c) && c != '+' && c != '-') {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    status = 1000;
+    std::uint32_t count = 0;
+    for (;;) {
+        if (held + count >= s_nMaxTokenLength) {
+            status = 1007;
+            break;
+        }
+        text.Add(c);
+        ++count;
+        status = reader.GetChar(c);
+        if (status != 1000 || !my_IsDigit(c))
+            break;
+    }
+    return 1000;
+}
+
 } // namespace
 
 // ===========================================================================
@@ -657,28 +685,10 @@ QX_TOKEN_PATH long QxLowLevelAsciiReader::ReadWord(QxStdString& word)
 QX_TOKEN_PATH long QxLowLevelAsciiReader::ReadNumberAsString(QxStdString& digits)
 {
     QX_PASS_ON(QxFOIsOkay(digits));
-    std::uint32_t held = digits.size();
-    QX_PASS_ON(SkipWhitespace());
-    char c = 0;
-    QX_PASS_ON(GetChar(c));
-    if (!my_IsDigit(c) && c != '+' && c != '-') {
-        GK_REPORT(1001);
-        return 1001;
-    }
-    long status = 1000;
-    std::uint32_t count = 0;
     my_Token text(digits, my_Token::append);
-    for (;;) {
-        if (held + count >= s_nMaxTokenLength) {
-            status = 1007;
-            break;
-        }
-        text.Add(c);
-        ++count;
-        status = GetChar(c);
-        if (status != 1000 || !my_IsDigit(c))
-            break;
-    }
+    char c = 0;
+    long status = 1000;
+    QX_PASS_ON(my_GatherInteger(*this, text, digits.size(), c, status));
     text.Finish();
     long check = QxFOIsOkay(digits);
     return my_EndToken(*this, status, c, check);
@@ -688,29 +698,12 @@ QX_TOKEN_PATH long QxLowLevelAsciiReader::ReadNumberAsString(QxStdString& digits
 // [lowest, highest] is invalid input, not a wrapped or clipped number.
 QX_TOKEN_PATH long QxLowLevelAsciiReader::ReadInteger(long long& value, long long lowest, long long highest)
 {
-    // The steps of ReadNumberAsString, with the digits on the stack.
+    // As ReadNumberAsString, with the digits on the stack.
     static QxStdString s_text;
     my_Token digits(s_text, my_Token::scratch);
-    QX_PASS_ON(SkipWhitespace());
     char c = 0;
-    QX_PASS_ON(GetChar(c));
-    if (!my_IsDigit(c) && c != '+' && c != '-') {
-        GK_REPORT(1001);
-        return 1001;
-    }
     long status = 1000;
-    std::uint32_t count = 0;
-    for (;;) {
-        if (count >= s_nMaxTokenLength) {
-            status = 1007;
-            break;
-        }
-        digits.Add(c);
-        ++count;
-        status = GetChar(c);
-        if (status != 1000 || !my_IsDigit(c))
-            break;
-    }
+    QX_PASS_ON(my_GatherInteger(*this, digits, 0, c, status));
     long check = digits.Spilled() ? QxFOIsOkay(s_text) : 1000;
     QX_PASS_ON(my_EndToken(*this, status, c, check));
     bool outOfRange = false;

@@ -27,7 +27,11 @@ QxStdVector<QxSpxCurve*> One(QxSpxCurve* curve)
     return list;
 }
 
-QxSpxStraight* Line2(double u0, double v0, double u1, double v1) { return new QxSpxStraight(P(u0, v0, 0), P(u1, v1, 0)); }
+// A straight line in a face's parameters.
+QxSpxStraight* ParameterLine(double u0, double v0, double u1, double v1)
+{
+    return new QxSpxStraight(P(u0, v0, 0), P(u1, v1, 0));
+}
 
 // The full circle about the z axis at height z, starting on the x axis and
 // running counter-clockwise seen from above.
@@ -69,10 +73,10 @@ void AddSide(QxSpxSolidComponents& store, QxSpxSurface* surface, bool bottomIsVe
     if (bottomIsVertex)
         ASSERT_EQ(1000, store.AddLoopEdge(loop, false, bottom, true));
     else
-        ASSERT_EQ(1000, store.AddLoopEdge(loop, true, bottom, true, One(Line2(0, v0, 360, v0)), true));
-    ASSERT_EQ(1000, store.AddLoopEdge(loop, true, seam, true, One(Line2(360, v0, 360, v1)), true));
-    ASSERT_EQ(1000, store.AddLoopEdge(loop, true, top, false, One(Line2(360, v1, 0, v1)), true));
-    ASSERT_EQ(1000, store.AddLoopEdge(loop, true, seam, false, One(Line2(0, v1, 0, v0)), true));
+        ASSERT_EQ(1000, store.AddLoopEdge(loop, true, bottom, true, One(ParameterLine(0, v0, 360, v0)), true));
+    ASSERT_EQ(1000, store.AddLoopEdge(loop, true, seam, true, One(ParameterLine(360, v0, 360, v1)), true));
+    ASSERT_EQ(1000, store.AddLoopEdge(loop, true, top, false, One(ParameterLine(360, v1, 0, v1)), true));
+    ASSERT_EQ(1000, store.AddLoopEdge(loop, true, seam, false, One(ParameterLine(0, v1, 0, v0)), true));
     ASSERT_EQ(1000, store.AddNewFace(surface, true, true, sattr::Indices({loop}), 0.001, face));
 }
 
