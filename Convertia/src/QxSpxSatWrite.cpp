@@ -578,8 +578,15 @@ long RunsAgainst(QxSpxSurface const* s, surface const* nurbs, double tolerance, 
     double const own[3] = {du.y * dv.z - du.z * dv.y, du.z * dv.x - du.x * dv.z, du.x * dv.y - du.y * dv.x};
     double a = 0.0, b = 0.0;
     point foot, at, su, sv, normal;
-    if (N_surinv(nurbs, p, tolerance, &a, &b, &foot) != 0 || Distance(foot, p) > 1e3 * tolerance)
+    if (dynamic_cast<QxSpxPlane const*>(s)) {
+        // One normal everywhere: any point of the form will do, and finding
+        // the surface's point on it would cost more than the whole record.
+        double a0 = 0.0, a1 = 0.0, b0 = 0.0, b1 = 0.0;
+        U_surpar(nurbs, &a0, &a1, &b0, &b1);
+        a = (a0 + a1) / 2.0, b = (b0 + b1) / 2.0;
+    } else if (N_surinv(nurbs, p, tolerance, &a, &b, &foot) != 0 || Distance(foot, p) > 1e3 * tolerance) {
         return 1000;
+    }
     if (N_surnor(nurbs, a, b, 1, 1, &at, &su, &sv, &normal) != 0)
         return 1000;
     double const dot = own[0] * normal.x + own[1] * normal.y + own[2] * normal.z;
