@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <new>
 
 namespace {
 char const* const kSource = "Convertia/src/QxSat";
@@ -21,6 +22,19 @@ char const* const kSource = "Convertia/src/QxSat";
 namespace {
 
 bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// A word that is only compared, never kept: one text per thread, reused, so
+// that reading it allocates nothing once the text has grown. A text that a
+// failed growth left unusable is made anew.
+QxStdString& ScratchWord()
+{
+    static thread_local QxStdString word;
+    if (QxFOIsOkay(word) != 1000) {
+        word.~QxStdString();
+        ::new (static_cast<void*>(&word)) QxStdString();
+    }
+    return word;
+}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -269,9 +283,8 @@ long QxSatStandardASCIIInput::ReadWord(QxStdString& word)
     SAT_CHECK(m_reader.ReadWord(word));
     SAT_CHECK(QxFOIsOkay(word));
     // Words are written back as C strings: one holding a NUL could not be.
-    for (unsigned int i = 0; i < word.size(); ++i)
-        if (word[i] == '\0')
-            return SAT_FAIL(1001);
+    if (std::memchr(word.c_str(), '\0', word.size()) != nullptr)
+        return SAT_FAIL(1001);
     return 1000;
 }
 
@@ -300,7 +313,7 @@ long QxSatStandardASCIIInput::ReadBool(bool& value)
         value = read != 0;
         return 1000;
     }
-    QxStdString word;
+    QxStdString& word = ScratchWord();
     SAT_CHECK(ReadWord(word));
     if (word == "no_rotate" || word == "no_reflect" || word == "no_shear") {
         value = false;
@@ -313,7 +326,7 @@ long QxSatStandardASCIIInput::ReadLogical(bool& value, QxStdString const& falseW
 {
     SAT_CHECK(QxFOIsOkay(falseWord));
     SAT_CHECK(QxFOIsOkay(trueWord));
-    QxStdString word;
+    QxStdString& word = ScratchWord();
     SAT_CHECK(ReadWord(word));
     if (word == falseWord || word == "0" || word == "F") {
         value = false;
@@ -335,7 +348,7 @@ long QxSatStandardASCIIInput::ReadInterval(QxSatInterval& interval)
     for (int end = 0; end < 2; ++end) {
         bool& has = end == 0 ? interval.m_hasStart : interval.m_hasEnd;
         double& value = end == 0 ? interval.m_start : interval.m_end;
-        QxStdString word;
+        QxStdString& word = ScratchWord();
         SAT_CHECK(ReadWord(word));
         if (word == "I") {
             has = false;

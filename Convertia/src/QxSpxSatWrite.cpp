@@ -558,11 +558,56 @@ long QxSpxSatCreator::WriteSurface(surface const* s, QxSpxAttribute const* attri
     });
 }
 
+namespace {
+
+// Whether the NURBS form turns its normal against the surface's own, as a
+// torus built by revolving its tube circle does: at the middle of the
+// surface's range the two normals point to opposite sides. A point the NURBS
+// does not reach, or a vanishing normal, tells nothing and answers false.
+long RunsAgainst(QxSpxSurface const* s, surface const* nurbs, double tolerance, bool& against)
+{
+    against = false;
+    if (!s->CanEvaluateDeriv())
+        return 1000;
+    double u0 = 0.0, u1 = 0.0, v0 = 0.0, v1 = 0.0;
+    SAT_CHECK(s->GetParameterRange(u0, u1, v0, v1));
+    double const u = (u0 + u1) / 2.0, v = (v0 + v1) / 2.0;
+    point p, du, dv, duv;
+    SAT_CHECK(s->Evaluate(u, v, p));
+    SAT_CHECK(s->EvaluateDeriv(u, v, du, dv, duv));
+    double const own[3] = {du.y * dv.z - du.z * dv.y, du.z * dv.x - du.x * dv.z, du.x * dv.y - du.y * dv.x};
+    double a = 0.0, b = 0.0;
+    point foot, at, su, sv, normal;
+    if (dynamic_cast<QxSpxPlane const*>(s)) {
+        // One normal everywhere: any point of the form will do, and finding
+        // the surface's point on it would cost more than the whole record.
+        double a0 = 0.0, a1 = 0.0, b0 = 0.0, b1 = 0.0;
+        U_surpar(nurbs, &a0, &a1, &b0, &b1);
+        a = (a0 + a1) / 2.0, b = (b0 + b1) / 2.0;
+    } else if (N_surinv(nurbs, p, tolerance, &a, &b, &foot) != 0 || Distance(foot, p) > 1e3 * tolerance) {
+        return 1000;
+    }
+    if (N_surnor(nurbs, a, b, 1, 1, &at, &su, &sv, &normal) != 0)
+        return 1000;
+    double const dot = own[0] * normal.x + own[1] * normal.y + own[2] * normal.z;
+    double const size = std::sqrt(own[0] * own[0] + own[1] * own[1] + own[2] * own[2]);
+    against = dot < -0.5 * size;
+    return 1000;
+}
+
+} // namespace
+
 long QxSpxSatCreator::WriteSurface(QxSpxSurface const* s, double tolerance, int& n)
 {
     QxSpxStack local;
     surface* nurbs = nullptr;
     SAT_CHECK(s->MakeNurbs(local(), tolerance, nurbs));
+    // The face's sense is taken against the surface's own normal, so the
+    // form written must keep that normal's side.
+    bool against = false;
+    SAT_CHECK(RunsAgainst(s, nurbs, tolerance, against));
+    if (against && U_swapuv(nurbs, local()) != 0)
+        return SAT_FAIL(ConvertSpxErrorToGkStatus());
     SAT_CHECK(WriteSurface(nurbs, s->GetFirstAttribute(), tolerance, n));
     return 1000;
 }

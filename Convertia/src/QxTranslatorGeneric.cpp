@@ -3,6 +3,7 @@
 #include "QxErrors.h"
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -150,6 +151,126 @@ long my_EndToken(QxLowLevelAsciiReader& reader, long status, char next, long che
     }
     QX_PASS_ON(reader.PutBackChar(next));
     QX_PASS_ON(check);
+    return 1000;
+}
+
+// Numbers of the token readers: the exact conversions of the C library
+// without their locale and call costs. Only a text these take whole, bar a
+// leading '+' before a digit or point, which they refuse, is theirs; any
+// other text (no digits, out of range, a sign after the '+') goes to the C
+// library as before, so the values and failures stay the same.
+char const* my_WithoutPlus(char const* text)
+{
+    if (text[0] == '+' && (my_IsDigit(text[1]) || text[1] == '.'))
+        return text + 1;
+    return text;
+}
+
+double my_ToDouble(char const* text)
+{
+    char const* first = my_WithoutPlus(text);
+    double value = 0.0;
+    std::from_chars_result const r = std::from_chars(first, first + std::strlen(first), value);
+    if (first[0] != '+' && r.ec == std::errc())
+        return value;
+    return QxStringToDouble(text);
+}
+
+long long my_ToLongLong(char const* text, bool& outOfRange)
+{
+    char const* first = my_WithoutPlus(text);
+    long long value = 0;
+    std::from_chars_result const r = std::from_chars(first, first + std::strlen(first), value);
+    outOfRange = false;
+    if (first[0] != '+' && r.ec == std::errc())
+        return value;
+    errno = 0;
+    value = std::strtoll(text, nullptr, 10);
+    outOfRange = errno == ERANGE;
+    return value;
+}
+
+// A token's characters, gathered on the stack while they fit, so that the
+// common short token costs no string growth per character. A longer token,
+// or one holding a zero byte (no C string can carry it), moves to the text
+// given and goes on there. How the gathered characters reach that text:
+// replacing it, appended to what it holds, or replacing a scratch text that a
+// failed growth may have left unusable.
+class my_Token {
+public:
+    enum Mode { replace, append, scratch };
+    my_Token(QxStdString& text, Mode how) : target(text), mode(how), used(0), spilled(false) {}
+    void Add(char c)
+    {
+        if (!spilled && c != '\0' && used < sizeof(block) - 1) {
+            block[used++] = c;
+            return;
+        }
+        if (!spilled)
+            Spill();
+        target += c;
+    }
+    bool Spilled() const { return spilled; }
+    // The gathered characters while nothing has moved to the text.
+    char const* Text()
+    {
+        block[used] = '\0';
+        return block;
+    }
+    // Hands the gathered characters to the text, once, at the token's end.
+    void Finish()
+    {
+        if (!spilled)
+            Spill();
+    }
+
+private:
+    my_Token(my_Token const&) = delete;
+    my_Token& operator=(my_Token const&) = delete;
+
+    void Spill()
+    {
+        spilled = true;
+        if (mode == scratch)
+            my_ResetScratch(target);
+        if (mode == append)
+            target += Text();
+        else
+            target = Text();
+    }
+
+    QxStdString& target;
+    Mode mode;
+    std::uint32_t used;
+    bool spilled;
+    char block[128];
+};
+
+// The characters of an integer: white space skipped, then a sign or digit
+// and the digits after it, into the token; the text already holds held
+// characters. Answers the status of the first steps; the loop's own status,
+// and the character after the digits, go to the caller for my_EndToken.
+long my_GatherInteger(QxLowLevelAsciiReader& reader, my_Token& text, std::uint32_t held, char& c, long& status)
+{
+    QX_PASS_ON(reader.SkipWhitespace());
+    QX_PASS_ON(reader.GetChar(c));
+    if (!my_IsDigit(c) && c != '+' && c != '-') {
+        GK_REPORT(1001);
+        return 1001;
+    }
+    status = 1000;
+    std::uint32_t count = 0;
+    for (;;) {
+        if (held + count >= s_nMaxTokenLength) {
+            status = 1007;
+            break;
+        }
+        text.Add(c);
+        ++count;
+        status = reader.GetChar(c);
+        if (status != 1000 || !my_IsDigit(c))
+            break;
+    }
     return 1000;
 }
 
@@ -426,6 +547,14 @@ bool QxLowLevelAsciiReader::EndOfFile()
 #define QX_CHARACTER_PATH inline
 #endif
 
+// The token readers take the character path, the put-back and the skip of
+// white space into their own bodies: per token, not per call, is the cost.
+#if defined(__GNUC__) && !defined(__clang__)
+#define QX_TOKEN_PATH __attribute__((flatten))
+#else
+#define QX_TOKEN_PATH
+#endif
+
 QX_CHARACTER_PATH long QxLowLevelAsciiReader::GetCharInternalInteral(char& c, bool& atEnd)
 {
     atEnd = false;
@@ -515,7 +644,7 @@ long QxLowLevelAsciiReader::PutBackChar(char c)
     return 1000;
 }
 
-long QxLowLevelAsciiReader::SkipWhitespace()
+QX_TOKEN_PATH long QxLowLevelAsciiReader::SkipWhitespace()
 {
     for (;;) {
         char c = 0;
@@ -530,9 +659,9 @@ long QxLowLevelAsciiReader::SkipWhitespace()
     }
 }
 
-long QxLowLevelAsciiReader::ReadWord(QxStdString& word)
+QX_TOKEN_PATH long QxLowLevelAsciiReader::ReadWord(QxStdString& word)
 {
-    word = "";
+    my_Token text(word, my_Token::replace);
     long status = SkipWhitespace();
     std::uint32_t count = 0;
     char c = 0;
@@ -544,53 +673,42 @@ long QxLowLevelAsciiReader::ReadWord(QxStdString& word)
             status = 1007;
             break;
         }
-        word += c;
+        text.Add(c);
         ++count;
     }
+    text.Finish();
     // The word is readable whatever happened; a failed growth shows in the check.
     long check = QxFOIsOkay(word);
     return my_EndToken(*this, status, c, check);
 }
 
-long QxLowLevelAsciiReader::ReadNumberAsString(QxStdString& digits)
+QX_TOKEN_PATH long QxLowLevelAsciiReader::ReadNumberAsString(QxStdString& digits)
 {
     QX_PASS_ON(QxFOIsOkay(digits));
-    std::uint32_t held = digits.size();
-    QX_PASS_ON(SkipWhitespace());
+    my_Token text(digits, my_Token::append);
     char c = 0;
-    QX_PASS_ON(GetChar(c));
-    if (!my_IsDigit(c) && c != '+' && c != '-') {
-        GK_REPORT(1001);
-        return 1001;
-    }
     long status = 1000;
-    std::uint32_t count = 0;
-    for (;;) {
-        if (held + count >= s_nMaxTokenLength) {
-            status = 1007;
-            break;
-        }
-        digits += c;
-        ++count;
-        status = GetChar(c);
-        if (status != 1000 || !my_IsDigit(c))
-            break;
-    }
+    QX_PASS_ON(my_GatherInteger(*this, text, digits.size(), c, status));
+    text.Finish();
     long check = QxFOIsOkay(digits);
     return my_EndToken(*this, status, c, check);
 }
 
 // Converts the digits of a number read by ReadNumberAsString; a value outside
 // [lowest, highest] is invalid input, not a wrapped or clipped number.
-long QxLowLevelAsciiReader::ReadInteger(long long& value, long long lowest, long long highest)
+QX_TOKEN_PATH long QxLowLevelAsciiReader::ReadInteger(long long& value, long long lowest, long long highest)
 {
+    // As ReadNumberAsString, with the digits on the stack.
     static QxStdString s_text;
-    my_ResetScratch(s_text);
-    QX_PASS_ON(QxFOIsOkay(s_text));
-    QX_PASS_ON(ReadNumberAsString(s_text));
-    errno = 0;
-    long long converted = std::strtoll(s_text.c_str(), nullptr, 10);
-    if (errno == ERANGE || converted < lowest || converted > highest) {
+    my_Token digits(s_text, my_Token::scratch);
+    char c = 0;
+    long status = 1000;
+    QX_PASS_ON(my_GatherInteger(*this, digits, 0, c, status));
+    long check = digits.Spilled() ? QxFOIsOkay(s_text) : 1000;
+    QX_PASS_ON(my_EndToken(*this, status, c, check));
+    bool outOfRange = false;
+    long long converted = my_ToLongLong(digits.Spilled() ? s_text.c_str() : digits.Text(), outOfRange);
+    if (outOfRange || converted < lowest || converted > highest) {
         GK_REPORT(1007);
         return 1007;
     }
@@ -614,11 +732,10 @@ long QxLowLevelAsciiReader::ReadInt(int& value)
     return 1000;
 }
 
-long QxLowLevelAsciiReader::ReadDouble(double& value)
+QX_TOKEN_PATH long QxLowLevelAsciiReader::ReadDouble(double& value)
 {
     static QxStdString s_text;
-    my_ResetScratch(s_text);
-    QX_PASS_ON(QxFOIsOkay(s_text));
+    my_Token text(s_text, my_Token::scratch);
     QX_PASS_ON(SkipWhitespace());
     char c = 0;
     QX_PASS_ON(GetChar(c));
@@ -628,7 +745,7 @@ long QxLowLevelAsciiReader::ReadDouble(double& value)
         GK_REPORT(1001);
         return 1001;
     }
-    s_text += c;
+    text.Add(c);
     std::uint32_t count = 1;
     long status = 1000;
     for (;;) {
@@ -640,17 +757,17 @@ long QxLowLevelAsciiReader::ReadDouble(double& value)
                 status = 1007;
                 break;
             }
-            s_text += c;
+            text.Add(c);
             ++count;
         } else if (!(whitespaceInDoubles && my_IsWhite(c))) {
             break;
         }
     }
-    long check = QxFOIsOkay(s_text);
+    long check = text.Spilled() ? QxFOIsOkay(s_text) : 1000;
     status = my_EndToken(*this, status, c, check);
     if (status != 1000)
         return status;
-    double converted = QxStringToDouble(s_text.c_str());
+    double converted = my_ToDouble(text.Spilled() ? s_text.c_str() : text.Text());
     if (std::isinf(converted) || std::isnan(converted)) {
         // Only digits, signs, points and exponents were read: an infinity is an
         // exponent beyond the range of a double.

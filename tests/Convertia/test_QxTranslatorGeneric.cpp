@@ -531,6 +531,84 @@ TEST(QxTokenReader, DoublesTable)
     EXPECT_EQ("5 ", bad.Chars());
 }
 
+// Tokens short and long (a long one outgrows any fixed block the reader may
+// gather in), signs, zero bytes and the edges of the numeric ranges: the
+// values must be those of the C library's conversions, to the last bit.
+TEST(QxTokenReader, TokensOfEveryLengthAndNumericEdges)
+{
+    for (std::size_t length : {1u, 126u, 127u, 128u, 129u, 300u}) {
+        std::string const text(length, 'w');
+        ReaderOnText r(text + " x");
+        QxStdString word("old");
+        EXPECT_EQ(1000, r.reader.ReadWord(word)) << length;
+        EXPECT_EQ(text, std::string(word.c_str(), word.size())) << length;
+        EXPECT_EQ(" x", r.Chars());
+    }
+    {
+        ReaderOnText r(std::string("ab\0cd ", 6));
+        QxStdString word;
+        EXPECT_EQ(1000, r.reader.ReadWord(word));
+        EXPECT_EQ(std::string("ab\0cd", 5), std::string(word.c_str(), word.size()));
+    }
+
+    ReportCapture capture;
+    struct Integer {
+        std::string text;
+        long status;
+        long value;
+    } const integers[] = {
+        {"+12 ", 1000, 12},
+        {"-0 ", 1000, 0},
+        {"+ ", 1000, 0},
+        {"- ", 1000, 0},
+        {std::string(200, '0') + "42 ", 1000, 42},
+        {"-" + std::string(130, '0') + "7 ", 1000, -7},
+        {"9223372036854775807 ", 1000, LONG_MAX},
+        {"-9223372036854775808 ", 1000, LONG_MIN},
+        {"9223372036854775808 ", 1007, 5},
+        {"99999999999999999999999 ", 1007, 5},
+    };
+    for (Integer const& c : integers) {
+        ReaderOnText r(c.text);
+        long v = 5;
+        EXPECT_EQ(c.status, r.reader.ReadLong(v)) << c.text;
+        EXPECT_EQ(c.value, v) << c.text;
+    }
+    for (char const* text : {"2147483648 ", "-2147483649 "}) {
+        ReaderOnText r(text);
+        int v = 5;
+        EXPECT_EQ(1007, r.reader.ReadInt(v)) << text;
+        EXPECT_EQ(5, v);
+    }
+
+    struct Real {
+        std::string text;
+        long status;
+        double value;
+    } const reals[] = {
+        {"+.5 ", 1000, 0.5},
+        {"0.1 ", 1000, 0.1},
+        {"0.30000000000000004 ", 1000, 0.30000000000000004},
+        {"2.2250738585072014e-308 ", 1000, 2.2250738585072014e-308},
+        {"4.9e-324 ", 1000, 4.9e-324},
+        {"1e-400 ", 1000, 0.0},
+        {"-1e-400 ", 1000, -0.0},
+        {"1.7976931348623157e308 ", 1000, 1.7976931348623157e308},
+        {"1e400 ", 1007, 9.0},
+        {"+-5 ", 1000, 0.0},
+        {"-.e5 ", 1000, 0.0},
+        {"0." + std::string(198, '0') + "1 ", 1000, 1e-199},
+        {"1" + std::string(150, '0') + ".5 ", 1000, 1e150},
+    };
+    for (Real const& c : reals) {
+        ReaderOnText r(c.text);
+        double v = 9.0;
+        EXPECT_EQ(c.status, r.reader.ReadDouble(v)) << c.text;
+        EXPECT_EQ(c.value, v) << c.text;
+        EXPECT_EQ(std::signbit(c.value), std::signbit(v)) << c.text;
+    }
+}
+
 TEST(QxTokenReader, PutBackIsLastFirstAndEndOfFileLooksBack)
 {
     ReaderOnText r("cd");

@@ -1,0 +1,272 @@
+// Closed bodies with seams written as SAT text and read back: the faces,
+// edges (seams included) and vertices, the closed shell and the volume the
+// faces bound.
+
+#include "support/SatTranslation.h"
+#include "support/TemporaryDirectoryTest.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace {
+
+using neutral_test::P;
+
+double const pi = 3.14159265358979323846;
+
+class SatClosedBodies : public qxtest::InTemporaryDirectory {
+protected:
+    SatClosedBodies() : InTemporaryDirectory("sat_closed", "QxSpxSat.msg") {}
+};
+
+QxStdVector<QxSpxCurve*> One(QxSpxCurve* curve)
+{
+    QxStdVector<QxSpxCurve*> list;
+    list.push_back(curve);
+    EXPECT_EQ(1000, QxFOIsOkay(list));
+    return list;
+}
+
+// A straight line in a face's parameters.
+QxSpxStraight* ParameterLine(double u0, double v0, double u1, double v1)
+{
+    return new QxSpxStraight(P(u0, v0, 0), P(u1, v1, 0));
+}
+
+// The full circle about the z axis at height z, starting on the x axis and
+// running counter-clockwise seen from above.
+QxSpxCircle* NewCircle(double radius, double z)
+{
+    QxSpxCircle* circle = new QxSpxCircle;
+    EXPECT_EQ(1000, circle->SetCircle(P(0, 0, z), P(1, 0, 0), P(0, 1, 0), radius, 0.0, 2 * pi));
+    return circle;
+}
+
+// A planar cap at height z bounded by the circle edge, with the boundary's
+// image in the plane's parameters running the use's way.
+void AddCap(QxSpxSolidComponents& store, std::uint32_t circle, bool up, double radius, double z)
+{
+    QxSpxPlane* plane = topology_support::NewInfinitePlane(P(0, 0, z), P(0, 0, up ? 1 : -1));
+    QxCoordinateSystem const& s = plane->GetSystem();
+    double cu, cv, cw, au, av, aw, du, dv, dw;
+    ASSERT_EQ(1000, s.GlobalToLocal(P(0, 0, z), cu, cv, cw));
+    ASSERT_EQ(1000, s.GlobalToLocal(P(radius, 0, z), au, av, aw));
+    // Counter-clockwise about the cap's outward normal.
+    ASSERT_EQ(1000, s.GlobalToLocal(P(radius, up ? 1 : -1, z), du, dv, dw));
+    QxSpxCircle* image = new QxSpxCircle;
+    ASSERT_EQ(1000, image->SetCircle(P(cu, cv, 0), P((au - cu) / radius, (av - cv) / radius, 0),
+                                     P(du - au, dv - av, 0), radius, 0.0, 2 * pi));
+    std::uint32_t loop = 0, face = 0;
+    ASSERT_EQ(1000, store.AddLoop(loop));
+    ASSERT_EQ(1000, store.AddLoopEdge(loop, true, circle, up, One(image), true));
+    ASSERT_EQ(1000, store.AddNewFace(plane, true, true, sattr::Indices({loop}), 0.001, face));
+}
+
+// The side of a solid of revolution about z, u from 0 to 360 degrees: its
+// bottom (an edge or the apex), the seam up its right side, its top circle
+// backwards and the seam down its left side.
+void AddSide(QxSpxSolidComponents& store, QxSpxSurface* surface, bool bottomIsVertex, std::uint32_t bottom,
+             std::uint32_t seam, std::uint32_t top, double v0, double v1)
+{
+    std::uint32_t loop = 0, face = 0;
+    ASSERT_EQ(1000, store.AddLoop(loop));
+    if (bottomIsVertex)
+        ASSERT_EQ(1000, store.AddLoopEdge(loop, false, bottom, true));
+    else
+        ASSERT_EQ(1000, store.AddLoopEdge(loop, true, bottom, true, One(ParameterLine(0, v0, 360, v0)), true));
+    ASSERT_EQ(1000, store.AddLoopEdge(loop, true, seam, true, One(ParameterLine(360, v0, 360, v1)), true));
+    ASSERT_EQ(1000, store.AddLoopEdge(loop, true, top, false, One(ParameterLine(360, v1, 0, v1)), true));
+    ASSERT_EQ(1000, store.AddLoopEdge(loop, true, seam, false, One(ParameterLine(0, v1, 0, v0)), true));
+    ASSERT_EQ(1000, store.AddNewFace(surface, true, true, sattr::Indices({loop}), 0.001, face));
+}
+
+QxSpxBrep* Closed(QxSpxSolidComponents& store)
+{
+    std::vector<std::pair<unsigned int, bool> > uses;
+    for (unsigned int f = 0; f < store.GetNumberFaces(); ++f)
+        uses.emplace_back(f, true);
+    QxSpxShell shell(store);
+    EXPECT_EQ(1000, shell.SetFaces(sattr::Uses(uses)));
+    QxSpxBrep* brep = new QxSpxBrep(store);
+    EXPECT_EQ(1000, brep->Create(&shell, true, true));
+    return brep;
+}
+
+// Radius 1, from z = 0 to z = 2: side, bottom and top.
+QxSpxBrep* NewCappedCylinder()
+{
+    QxSpxSolidComponents store;
+    QxCoordinateSystem system;
+    EXPECT_EQ(1000, system.SetStandardGlobalSystem());
+    QxSpxCylinder* cylinder = new QxSpxCylinder;
+    EXPECT_EQ(1000, cylinder->SetCylinder(system, 1.0, 1.0, 0.0, 2.0, 1.0));
+    std::uint32_t a = 0, b = 0, low = 0, high = 0, seam = 0;
+    EXPECT_EQ(1000, store.AddVertex(P(1, 0, 0), a));
+    EXPECT_EQ(1000, store.AddVertex(P(1, 0, 2), b));
+    EXPECT_EQ(1000, store.AddEdge(a, NewCircle(1.0, 0.0), true, a, 0.001, low));
+    EXPECT_EQ(1000, store.AddEdge(b, NewCircle(1.0, 2.0), true, b, 0.001, high));
+    EXPECT_EQ(1000, store.AddStraightEdge(a, b, 0.001, seam));
+    AddSide(store, cylinder, false, low, seam, high, 0.0, 2.0);
+    AddCap(store, low, false, 1.0, 0.0);
+    AddCap(store, high, true, 1.0, 2.0);
+    return Closed(store);
+}
+
+// Apex at the origin, radius 1 at z = 1 (half angle 45 degrees): side and top.
+QxSpxBrep* NewCappedCone()
+{
+    QxSpxSolidComponents store;
+    QxCoordinateSystem system;
+    EXPECT_EQ(1000, system.SetStandardGlobalSystem());
+    QxCoordinateSystem raised;
+    EXPECT_EQ(1000, raised.SetSystem(P(0, 0, 1), P(1, 0, 0), P(0, 1, 0), P(0, 0, 1)));
+    QxSpxCone* cone = new QxSpxCone;
+    EXPECT_EQ(1000, cone->SetCone(raised, 1.0, std::atan(1.0), -1.0, 0.0, 1.0));
+    std::uint32_t apex = 0, a = 0, rim = 0, seam = 0;
+    EXPECT_EQ(1000, store.AddVertex(P(0, 0, 0), apex));
+    EXPECT_EQ(1000, store.AddVertex(P(1, 0, 1), a));
+    EXPECT_EQ(1000, store.AddEdge(a, NewCircle(1.0, 1.0), true, a, 0.001, rim));
+    EXPECT_EQ(1000, store.AddStraightEdge(apex, a, 0.001, seam));
+    AddSide(store, cone, true, apex, seam, rim, -1.0, 0.0);
+    AddCap(store, rim, true, 1.0, 1.0);
+    return Closed(store);
+}
+
+// A whole closed surface as the kernel hands it over: one face on seams.
+QxSpxBrep* NewWhole(QxSpxStack& workspace, QxSpxSurface const& surface)
+{
+    QxStdAutoPtr<QxSpxBrep> brep;
+    EXPECT_EQ(1000, SurfaceToBrep(workspace(), &surface, brep));
+    return brep.release();
+}
+
+// The normal of the face as used in its shell, at the middle of its
+// surface's parameter range, and the point there.
+void OutwardNormal(QxSpxSurface const* surface, bool along, point& p, point& normal)
+{
+    double u0, u1, v0, v1;
+    EXPECT_EQ(1000, surface->GetParameterRange(u0, u1, v0, v1));
+    point du, dv, duv;
+    EXPECT_EQ(1000, surface->Evaluate((u0 + u1) / 2, (v0 + v1) / 2, p));
+    EXPECT_EQ(1000, surface->EvaluateDeriv((u0 + u1) / 2, (v0 + v1) / 2, du, dv, duv));
+    double const sign = along ? 1.0 : -1.0;
+    normal = P(sign * (du.y * dv.z - du.z * dv.y), sign * (du.z * dv.x - du.x * dv.z),
+               sign * (du.x * dv.y - du.y * dv.x));
+}
+
+// The volume the closed shells bound, by the divergence theorem with the
+// field (x, y, 0) / 2: the planar caps, square to z, add nothing, so only the
+// curved faces count, each over its surface's whole parameter range, which
+// for these bodies is the face. Gauss-Legendre on 8 x 8 equal pieces keeps
+// the joints of the rational quarter arcs on piece ends.
+double Volume(QxSpxBrep const* brep)
+{
+    static double const node[5] = {0.1488743389816312, 0.4333953941292472, 0.6794095682990244, 0.8650633666889845,
+                                   0.9739065285171717};
+    static double const weight[5] = {0.2955242247147529, 0.2692667193099963, 0.2190863625159820,
+                                     0.1494513491505806, 0.0666713443086881};
+    int const pieces = 8;
+    QxSpxSolidComponents const& store = brep->GetComponents();
+    double total = 0.0;
+    for (auto const& closed : brep->GetClosedShells()) {
+        for (QxSpxFaceUse const& use : closed.first->GetFaces()) {
+            QxSpxSurface const* surface = store.GetFace(use.first)->p_surface;
+            double u0, u1, v0, v1;
+            EXPECT_EQ(1000, surface->GetParameterRange(u0, u1, v0, v1));
+            double const hu = (u1 - u0) / pieces, hv = (v1 - v0) / pieces;
+            double sum = 0.0;
+            for (int i = 0; i < pieces * 10; ++i)
+                for (int j = 0; j < pieces * 10; ++j) {
+                    // Ten nodes per piece: the five of the table mirrored.
+                    double const su = (i % 10 < 5 ? -1 : 1) * node[i % 5], sv = (j % 10 < 5 ? -1 : 1) * node[j % 5];
+                    double const u = u0 + hu * (i / 10 + 0.5 + su / 2), v = v0 + hv * (j / 10 + 0.5 + sv / 2);
+                    point p, du, dv, duv;
+                    EXPECT_EQ(1000, surface->Evaluate(u, v, p));
+                    EXPECT_EQ(1000, surface->EvaluateDeriv(u, v, du, dv, duv));
+                    double const nx = du.y * dv.z - du.z * dv.y, ny = du.z * dv.x - du.x * dv.z;
+                    sum += weight[i % 5] * weight[j % 5] * (p.x * nx + p.y * ny);
+                }
+            total += (use.second == closed.second ? 1.0 : -1.0) * sum * hu * hv / 8.0;
+        }
+    }
+    return total;
+}
+
+// Edges used twice within one loop: the seams.
+int Seams(QxSpxSolidComponents const& store)
+{
+    int seams = 0;
+    for (std::uint32_t l = 0; l < store.GetNumberLoops(); ++l) {
+        QxStdVector<QxSpxSolidEdgeUse*> const& uses = store.GetLoop(l)->p_edge_uses;
+        for (std::uint32_t i = 0; i < uses.size(); ++i)
+            for (std::uint32_t j = i + 1; j < uses.size(); ++j)
+                if (uses[i]->p_is_edge && uses[j]->p_is_edge && uses[i]->p_index == uses[j]->p_index) {
+                    EXPECT_NE(uses[i]->p_sense, uses[j]->p_sense) << "a seam is used once each way";
+                    ++seams;
+                }
+    }
+    return seams;
+}
+
+TEST_F(SatClosedBodies, SolidsWithSeamsKeepTheirTopologyAndVolume)
+{
+    QxCoordinateSystem system;
+    ASSERT_EQ(1000, system.SetStandardGlobalSystem());
+    QxSpxSphere sphere;
+    ASSERT_EQ(1000, sphere.SetSphere(system, 2.0));
+    QxSpxTorus torus;
+    ASSERT_EQ(1000, torus.SetTorus(system, 3.0, 1.0));
+    QxSpxStack workspace;
+    struct Case {
+        char const* name;
+        QxSpxBrep* brep;
+        std::vector<unsigned int> counts; // faces, edges, vertices
+        int seams;
+        double volume;
+        point inside;
+    } const cases[] = {
+        {"cylinder", NewCappedCylinder(), {3, 3, 2}, 1, 2 * pi, P(0, 0, 1)},
+        {"cone", NewCappedCone(), {2, 2, 2}, 1, pi / 3, P(0, 0, 0.6)},
+        // Poles: two vertices the seam ends on.
+        {"sphere", NewWhole(workspace, sphere), {1, 1, 2}, 1, 32 * pi / 3, P(0, 0, 0)},
+        // One vertex where the two seams cross.
+        {"torus", NewWhole(workspace, torus), {1, 2, 1}, 2, 6 * pi * pi, P(3, 0, 0)},
+    };
+    for (Case const& c : cases) {
+        QxStdAutoPtr<QxSpxBrep> brep(c.brep);
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.counts, sattr::Counts(brep.get()));
+        std::string text;
+        ASSERT_EQ(1000, sattr::WriteSat({brep.get()}, {}, {}, text));
+        qxtest::KeepLogger logger;
+        sattr::Delivered back;
+        ASSERT_EQ(1000, sattr::ReadSat(text, back, logger)) << text;
+        ASSERT_EQ(1u, back.breps.size());
+        QxSpxBrep const* read = back.breps[0];
+        EXPECT_EQ(c.counts, sattr::Counts(read));
+        ASSERT_EQ(1u, read->GetClosedShells().size());
+        EXPECT_EQ(0u, read->GetOpenShells().size());
+        QxSpxSolidComponents const& before = brep->GetComponents();
+        QxSpxSolidComponents const& after = read->GetComponents();
+        EXPECT_EQ(c.seams, Seams(after));
+        for (std::uint32_t i = 0; i < after.GetNumberVertices(); ++i) {
+            double nearest = DBL_MAX;
+            for (std::uint32_t j = 0; j < before.GetNumberVertices(); ++j)
+                nearest = std::min(nearest, Distance(after.GetVertex(i), before.GetVertex(j)));
+            EXPECT_LE(nearest, 1e-12) << "vertex " << i;
+        }
+        // Positive: the faces still face out of the solid.
+        EXPECT_NEAR(c.volume, Volume(read), 1e-9 * c.volume);
+        // The planar caps, which add nothing to the volume, face out too.
+        for (auto const& shell : read->GetClosedShells())
+            for (QxSpxFaceUse const& use : shell.first->GetFaces()) {
+                point p, normal;
+                OutwardNormal(after.GetFace(use.first)->p_surface, use.second == shell.second, p, normal);
+                double const length = std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
+                if (std::fabs(normal.z) > 0.999 * length)
+                    EXPECT_GT(normal.z * (p.z - c.inside.z), 0.0) << "face " << use.first;
+            }
+    }
+}
+
+} // namespace
