@@ -273,6 +273,8 @@ private:
 
     GkTreeNode* my_NewNode(GkTree* tree);
     long my_SetPatchBoxes(GkTreeNode* node, GkBezierPatch* patch);
+    // Whether halving a patch leaf further cannot bring it within tolerance.
+    long my_split_is_futile(GkTreeNode* node, int& futile);
 };
 
 #endif

@@ -127,22 +127,26 @@ void my_number(GkMapPtrToPtr& numbers, void const* element, unsigned long number
     numbers.SetAt(const_cast<void*>(element), reinterpret_cast<void*>((uintptr_t)(number + 1)));
 }
 
-unsigned long my_get_map(GkMapPtrToPtr& numbers, void const* element)
+// An element without a number is counted in missing: its reference cannot be
+// read back, so the image is not one to write.
+unsigned long my_get_map(GkMapPtrToPtr& numbers, unsigned long& missing, void const* element)
 {
     void* value = nullptr;
     if (!element || !numbers.Lookup(element, value) || !value) {
         gkbrepdata::Report(1001, (unsigned long)__LINE__);
+        ++missing;
         return GK_BREPDATA_NONE;
     }
     return (unsigned long)((uintptr_t)value - 1);
 }
 
-long my_get_edgeuse_index(GkMapPtrToPtr& numbers, GkMapPtrToPtr& mates, GkEdgeuse const* edgeuse)
+long my_get_edgeuse_index(GkMapPtrToPtr& numbers, GkMapPtrToPtr& mates, unsigned long& missing,
+                          GkEdgeuse const* edgeuse)
 {
     void* value = nullptr;
     if (edgeuse && mates.Lookup(edgeuse, value) && value)
         return -(long)(uintptr_t)value;
-    return (long)my_get_map(numbers, edgeuse);
+    return (long)my_get_map(numbers, missing, edgeuse);
 }
 
 template <class Element> void my_set_head(GkTopologyData& record, Element const* element)
@@ -164,8 +168,8 @@ void my_members(GkCEdge const* composite, GkTA<GkEdge*>& members)
 }
 
 template <class Composite, class Member>
-void my_fill_composites(GkTA<Composite*> const& composites, GkMapPtrToPtr& numbers, GkTA<unsigned long>& list,
-                        GkContext const& context)
+void my_fill_composites(GkTA<Composite*> const& composites, GkMapPtrToPtr& numbers, unsigned long& missing,
+                        GkTA<unsigned long>& list, GkContext const& context)
 {
     list.SetSize(0);
     if (composites.GetSize() == 0)
@@ -177,7 +181,7 @@ void my_fill_composites(GkTA<Composite*> const& composites, GkMapPtrToPtr& numbe
         GK_ASSERT(members.GetSize() >= 2);
         list.Add(members.GetSize());
         for (unsigned long k = 0; k < members.GetSize(); ++k)
-            list.Add(my_get_map(numbers, members[k]));
+            list.Add(my_get_map(numbers, missing, members[k]));
     }
 }
 
@@ -197,6 +201,7 @@ long GkBrepData::FromBrep(GkBrep const& brep, GkTA<GkAttribute*>& table)
     m_ulStartRegion = 0;
     m_bManifold = 0;
     GkMapPtrToPtr numbers(100, &context), mates(100, &context), attributeMap(100, &context);
+    unsigned long missing = 0;
     delete m_pAttributeIndices;
     m_pAttributeIndices = nullptr;
     GKBD_PASS(my_extract_attributes(context, &brep, m_pAttributeIndices, table, attributeMap));
@@ -274,10 +279,10 @@ long GkBrepData::FromBrep(GkBrep const& brep, GkTA<GkAttribute*>& table)
         GkShellData record;
         if (shell->IsVertexShell()) {
             record.m_ulKind = 2;
-            record.m_ulVertex = my_get_map(numbers, shell->GetVertex());
+            record.m_ulVertex = my_get_map(numbers, missing, shell->GetVertex());
         } else if (shell->IsWireShell()) {
             record.m_ulKind = 1;
-            record.m_ulWireEdge = my_get_map(numbers, shell->GetWireEdge());
+            record.m_ulWireEdge = my_get_map(numbers, missing, shell->GetWireEdge());
         } else {
             shell->GetFaceuses(faceuses);
             record.m_ulKind = 0;
@@ -301,7 +306,7 @@ long GkBrepData::FromBrep(GkBrep const& brep, GkTA<GkAttribute*>& table)
         GkFaceuse* faceuse = allFaceuses[i];
         my_number(numbers, faceuse, i);
         GkFaceuseData record;
-        record.m_ulFace = my_get_map(numbers, faceuse->GetFace());
+        record.m_ulFace = my_get_map(numbers, missing, faceuse->GetFace());
         record.m_bOrientation = faceuse->GetOrientation() == 1 ? 1 : 0;
         GKBD_PASS(attributes(faceuse, record.m_pAttributeIndices));
         my_set_head(record, faceuse);
@@ -317,7 +322,7 @@ long GkBrepData::FromBrep(GkBrep const& brep, GkTA<GkAttribute*>& table)
         GkFace* face = faces[i];
         face->GetLoops(loops);
         GkFaceData record;
-        record.m_ulSurface = my_get_map(numbers, face->GetSurfacePointer());
+        record.m_ulSurface = my_get_map(numbers, missing, face->GetSurfacePointer());
         record.m_dTolerance = face->GetTolerance();
         record.m_bNaturallyTrimmed = face->IsNaturallyTrimmed();
         record.m_UVDomain = face->GetUVDomain();
@@ -349,7 +354,7 @@ long GkBrepData::FromBrep(GkBrep const& brep, GkTA<GkAttribute*>& table)
         if (chosen->IsVertexLoopuse()) {
             record.m_ulKind = 1;
             GkVertexuse* vertexuse = chosen->GetVertexuse();
-            record.m_ulVertex = my_get_map(numbers, vertexuse ? vertexuse->GetVertex() : nullptr);
+            record.m_ulVertex = my_get_map(numbers, missing, vertexuse ? vertexuse->GetVertex() : nullptr);
         } else {
             chosen->GetEdgeuses(ring);
             record.m_ulKind = 0;
@@ -375,17 +380,17 @@ long GkBrepData::FromBrep(GkBrep const& brep, GkTA<GkAttribute*>& table)
         if (!mate || !next || !mateNext)
             GKBD_FAIL(1006);
         GkEUData record;
-        record.m_lNext = my_get_edgeuse_index(numbers, mates, next);
-        record.m_lMateNext = my_get_edgeuse_index(numbers, mates, mateNext);
-        record.m_ulEdge = my_get_map(numbers, use->GetEdge());
+        record.m_lNext = my_get_edgeuse_index(numbers, mates, missing, next);
+        record.m_lMateNext = my_get_edgeuse_index(numbers, mates, missing, mateNext);
+        record.m_ulEdge = my_get_map(numbers, missing, use->GetEdge());
         record.m_bOrientation = use->GetOrientation() == 1 ? 1 : 0;
         if (use->IsShellEdgeuse()) {
             record.m_ulKind = 2;
-            record.m_ulShell = my_get_map(numbers, use->GetShell());
+            record.m_ulShell = my_get_map(numbers, missing, use->GetShell());
         } else {
             record.m_ulKind = 0;
             GkLoopuse* loopuse = use->GetLoopuse();
-            record.m_ulLoop = my_get_map(numbers, loopuse ? loopuse->GetLoop() : nullptr);
+            record.m_ulLoop = my_get_map(numbers, missing, loopuse ? loopuse->GetLoop() : nullptr);
             record.m_ulUVCurve = GK_BREPDATA_NONE;
             if (GkCurve* trim = use->GetUVTrimCurve())
                 record.m_ulUVCurve = m_pUVCurves->Add(trim);
@@ -405,7 +410,7 @@ long GkBrepData::FromBrep(GkBrep const& brep, GkTA<GkAttribute*>& table)
         GkEdge* edge = edges[i];
         GkEdgeuse* primary = edge->GetPrimaryEdgeuse();
         GkEdgeData record;
-        record.m_lPrimaryEdgeuse = my_get_edgeuse_index(numbers, mates, primary);
+        record.m_lPrimaryEdgeuse = my_get_edgeuse_index(numbers, mates, missing, primary);
         GkVertex* first = edge->GetVertex();
         GkVertex* second = edge->GetOtherVertex(first);
         if (!primary || primary->GetOrientation() != 1) {
@@ -413,8 +418,8 @@ long GkBrepData::FromBrep(GkBrep const& brep, GkTA<GkAttribute*>& table)
             first = second;
             second = swap;
         }
-        record.m_ulStartVertex = my_get_map(numbers, first);
-        record.m_ulEndVertex = my_get_map(numbers, second);
+        record.m_ulStartVertex = my_get_map(numbers, missing, first);
+        record.m_ulEndVertex = my_get_map(numbers, missing, second);
         GkCurve* curve = edge->GetCurve();
         void* known = nullptr;
         if (curve && numbers.Lookup(curve, known) && known) {
@@ -433,10 +438,15 @@ long GkBrepData::FromBrep(GkBrep const& brep, GkTA<GkAttribute*>& table)
     // 14. Composites.
     GkTA<GkCFace*> cfaces(context);
     brep.GetCFaces(cfaces);
-    my_fill_composites<GkCFace, GkFace>(cfaces, numbers, *m_pCompositeFaces, context);
+    my_fill_composites<GkCFace, GkFace>(cfaces, numbers, missing, *m_pCompositeFaces, context);
     GkTA<GkCEdge*> cedges(context);
     brep.GetCEdges(cedges);
-    my_fill_composites<GkCEdge, GkEdge>(cedges, numbers, *m_pCompositeEdges, context);
+    my_fill_composites<GkCEdge, GkEdge>(cedges, numbers, missing, *m_pCompositeEdges, context);
+    // Numbering went on past references outside the B-rep's lists (a ring
+    // leaving its loop, a face on a surface the B-rep does not list); a file
+    // of this image would hold references that no reader takes.
+    if (missing)
+        GKBD_FAIL(1001);
     return 1000;
 }
 

@@ -49,7 +49,8 @@ long WriteText(GkDatabaseIO& stream, char const* text);
 unsigned long long BytesLeft(GkDatabaseIO& stream);
 
 // Whether count values, each at least bytesEach bytes in binary (text: two
-// characters, a digit and its separator), can still be in the stream.
+// characters, a digit and its separator, for numbers; one for characters,
+// bytesEach 1), can still be in the stream.
 int CountFits(GkDatabaseIO& stream, unsigned long long count, unsigned long long bytesEach);
 
 // Checked readers: 1000, 1006 without an input stream, 1007 for a damaged value.

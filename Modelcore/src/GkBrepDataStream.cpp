@@ -146,7 +146,10 @@ int CountFits(GkDatabaseIO& stream, unsigned long long count, unsigned long long
     // Beyond 2^31 nothing in the kernel can hold the records anyway.
     if (count > 0x7FFFFFFFull)
         return 0;
-    unsigned long long const each = stream.GetFileType() == GK_FILE_TEXT ? 2 : bytesEach;
+    // A text number takes a digit and its separator; characters (one byte
+    // each) stand as themselves in both forms.
+    unsigned long long const each =
+        stream.GetFileType() == GK_FILE_TEXT ? (bytesEach < 2 ? bytesEach : 2) : bytesEach;
     return count * each <= BytesLeft(stream);
 }
 

@@ -1096,6 +1096,14 @@ long GkSurfaceCache::SubdivideToTolerances(GkTree* tree, GkTreeNode* node)
     if (!subdivide)
         return 1000;
     if (!m_bFlatRegionFound || (m_eTessAlgorithm != 0 && m_eTessAlgorithm != 2)) {
+        int futile = 0;
+        status = my_split_is_futile(node, futile);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        if (futile)
+            return 1000;
         status = SubdivideNode(node, direction, 0);
         m_bFlatRegionFound = 0;
         if (status == 1000)
@@ -1130,6 +1138,59 @@ long GkSurfaceCache::SubdivideToTolerances(GkTree* tree, GkTreeNode* node)
         return status;
     }
     m_bFlatRegionFound = 0;
+    return 1000;
+}
+
+// Halving a Bezier patch of a smooth surface shrinks both its thickness and
+// its net's turning: two halvings bring either down to about a half, or a
+// quarter. A patch whose failing measure stays where its grandparent's was
+// is not converging (a fold in the net, a degenerate or huge net whose
+// oriented box never thins), and further halvings would only fill the tree
+// down to the domain-fraction limit, a million patches; it stays a leaf.
+namespace {
+const int my_futile_generations = 4;
+}
+
+long GkSurfaceCache::my_split_is_futile(GkTreeNode* node, int& futile)
+{
+    futile = 0;
+    if (node->m_lKind != GK_PATCH_NODE)
+        return 1000;
+    GkTreeNode* grand = node;
+    for (int k = 0; k < my_futile_generations; ++k) {
+        grand = grand->m_pParent;
+        if (!grand || grand->m_lKind != GK_PATCH_NODE)
+            return 1000;
+    }
+    GkBezierPatch* patches[2] = {static_cast<GkBezierPatch*>(node->m_pObject),
+                                 static_cast<GkBezierPatch*>(grand->m_pObject)};
+    const double t2 = m_dChordTolerance * m_dChordTolerance;
+    const double a = m_dAngleTolerance * 180.0 / my_pi;
+    const int approximated = !m_pSurface->IsKindOf(GK_TYPE_BSPLINE_SURFACE);
+    double measure[2] = {0.0, 0.0};
+    int chord = 0;
+    for (int k = 0; k < 2; ++k) {
+        GkExtent1d i0, i1, i2;
+        patches[k]->m_sPseudoBox.GetIntervals(i0, i1, i2);
+        measure[k] = i2.GetLength();
+    }
+    chord = t2 > 1e-12 && measure[0] * measure[0] > t2;
+    if (!chord) {
+        if (a <= 1e-12)
+            return 1000; // split for size: halving always shortens the sides
+        for (int k = 0; k < 2; ++k) {
+            double du = 0.0, dv = 0.0, au = 0.0, av = 0.0;
+            long const status =
+                ComputeNetConstants(approximated ? m_pSurface : nullptr, approximated ? &patches[k]->m_sUVBox : nullptr,
+                                    patches[k]->GetBezierPtr(), &du, &dv, &au, &av);
+            if (status != 1000)
+                return status;
+            measure[k] = au > av ? au : av;
+        }
+        if (measure[0] <= a)
+            return 1000;
+    }
+    futile = !(measure[0] < 0.9 * measure[1]);
     return 1000;
 }
 

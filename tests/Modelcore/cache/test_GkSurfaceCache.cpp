@@ -205,6 +205,47 @@ TEST_F(SurfaceCacheTest, TinyStripIsSplitAlongItsLongDirection)
     EXPECT_DOUBLE_EQ(first->m_sUVBox.GetMax().x, 0.0005);
 }
 
+// A bilinear patch with one corner thrown far out of the others' plane: its
+// rows turn from one edge to the other, and halving across the rows, the
+// direction the angle test asks for, leaves that turn as it was. Halving
+// stops once four halvings did not reduce it; before, the patch filled the
+// tree down to the domain-fraction limit, some seven hundred thousand nodes.
+TEST_F(SurfaceCacheTest, TwistThatHalvingDoesNotReduceStopsEarly)
+{
+    GkTA<GkVector3d> pts(ctx);
+    pts.Add(GkVector3d(-0.5, -0.5, -0.5)); // (0, 0)
+    pts.Add(GkVector3d(0.5, -0.5, -0.5));  // (0, 1)
+    pts.Add(GkVector3d(0.0, 0.0, 5.5));    // (1, 0)
+    pts.Add(GkVector3d(0.5, 0.5, -0.5));   // (1, 1)
+    GkTA<double> knots(ctx);
+    GkTA<unsigned long> multiplicities(ctx);
+    knots.Add(0.0);
+    knots.Add(1.0);
+    multiplicities.Add(2);
+    multiplicities.Add(2);
+    ASSERT_EQ(GkBSplineSurface::CreateCanonical(ctx, 1, 1, pts, GK_BSPLINE_SURFACE_FORM_GENERAL, multiplicities,
+                                                multiplicities, knots, knots, 1, nullptr, nullptr, surface),
+              1000);
+    GkSurfaceCache cache(*surface, surface->GetNaturalUVDomain(), 0.273105, 0.698132, 0, 0, 0, 0.001);
+    cache.OnStack(&ctx);
+    ASSERT_EQ(cache.BuildTree(), 1000);
+    GkTA<GkTreeNode*> all(ctx);
+    cache.GetTree()->GetAllTreeNodes(all);
+    EXPECT_LT(all.GetSize(), 64u);
+    // What was built is still a tree of boxes holding the surface.
+    for (unsigned long k = 0; k < all.GetSize(); ++k) {
+        GkTreeNode* n = all[k];
+        if (n->m_pChild1)
+            continue;
+        GkPatchNodeData* r = static_cast<GkPatchNodeData*>(n->m_pObject);
+        for (int i = 0; i <= 2; ++i) {
+            GkVector3d p;
+            surface->EvaluatePoint(r->m_sUVBox.Evaluate(i / 2.0, 1.0 - i / 2.0), p);
+            EXPECT_TRUE(n->m_sBox.ContainsPoint3d(p, 1e-9));
+        }
+    }
+}
+
 TEST_F(SurfaceCacheTest, SplitPatchHalvesAreExact)
 {
     surface = gktest_MakeGridSurface(ctx, 3, 3, 1, 1, gktest_Wave);

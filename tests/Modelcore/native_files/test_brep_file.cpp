@@ -289,6 +289,42 @@ TEST_F(NativeFile, AttributeRecordsRoundTrip)
     delete generic;
 }
 
+// Characters take one byte each in text too: a record that ends the stream
+// with its characters holds just enough bytes for them and must read back.
+TEST_F(NativeFile, AttributeCharactersEndingTheStreamReadBack)
+{
+    struct Case {
+        long longs;
+        const char* characters;
+    } cases[] = {{0, "     "}, {0, "x"}, {0, "abcdefghij"}, {1, "abc"}};
+    for (const Case& c : cases) {
+        GkTA<long> longs(ctx);
+        GkTA<double> doubles(ctx);
+        GkTA<char> characters(ctx);
+        for (long i = 0; i < c.longs; ++i)
+            longs.Add(7);
+        for (const char* p = c.characters; *p; ++p)
+            characters.Add(*p);
+        GkGenericAttribute* generic = new (ctx) GkGenericAttribute(14, (GkAttributeBehaviorType)0, longs, doubles, characters);
+        for (GkFileType type : kForms) {
+            std::string bytes =
+                Record(type, [&](GkDatabaseIO& db) { return GkBrepData::WriteAttributeToDB(generic, db); });
+            Reader r(type, bytes);
+            GkAttribute* back = nullptr;
+            ASSERT_EQ(1000, GkBrepData::ReadAttributeFromDB(ctx, back, r.db)) << c.characters << " " << type;
+            ASSERT_EQ(strlen(c.characters), back->GetNumCharacterElements());
+            EXPECT_EQ(0, memcmp(c.characters, back->GetCharacterElementsAddress(), strlen(c.characters)));
+            delete back;
+            // One byte short of the characters is still refused.
+            Reader cut(type, bytes.substr(0, bytes.size() - (type == GK_FILE_TEXT ? 2 : 1)));
+            ReportCapture capture;
+            EXPECT_EQ(1007, GkBrepData::ReadAttributeFromDB(ctx, back, cut.db)) << c.characters << " " << type;
+            EXPECT_EQ(nullptr, back);
+        }
+        delete generic;
+    }
+}
+
 TEST_F(NativeFile, KnownAttributeIdWithTooFewElementsStaysGeneric)
 {
     struct Case {

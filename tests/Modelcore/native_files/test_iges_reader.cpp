@@ -210,7 +210,7 @@ TEST_F(IgesReader, MissingFile)
 namespace {
 
 // The kernel IGES fuzzer's seeds and kept findings: each reads, parses and
-// answers every query without a fault.
+// answers every query without a fault, and its solids go through validation.
 TEST_F(IgesReader, KeptFuzzInputsReadCleanly)
 {
     const std::string dir = std::string(GK_TEST_DATA_DIR) + "/kernel_iges_fuzz";
@@ -234,8 +234,10 @@ TEST_F(IgesReader, KeptFuzzInputsReadCleanly)
         EXPECT_EQ(1000, reader.GetCurves(curves, 0, 0)) << name;
         EXPECT_EQ(1000, reader.GetSurfaces(surfaces, 0)) << name;
         reader.GetSolids(solids);
-        for (unsigned long i = 0; i < solids.GetSize(); ++i)
+        for (unsigned long i = 0; i < solids.GetSize(); ++i) {
+            solids[i]->ValidatePointers();
             delete solids[i];
+        }
         if (name.rfind("seed-", 0) == 0)
             EXPECT_GT(curves.GetSize() + surfaces.GetSize(), 0u) << name;
     }

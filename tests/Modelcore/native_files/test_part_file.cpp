@@ -268,6 +268,58 @@ TEST_F(PartFile, AssemblyCycleIsRefusedOnWriting)
     delete inside;
 }
 
+// A placement whose axes are not unit or not perpendicular is taken as the
+// placement makes it (axes scaled to unit length, kept even when parallel,
+// with a report); what is written then is what was kept, and it reads back
+// to the same file.
+TEST_F(PartFile, InstancePlacementWithSkewAxesReadsAsKeptAndRoundTrips)
+{
+    ReportCapture capture;
+    GkAssembly* holder = new (ctx) GkAssembly((char*)"holder");
+    instances.Add(new (ctx) GkAssemblyInstance((char*)"one", holder, GkAxis2Placement(), 1.0));
+    const std::string text = Write(GK_FILE_TEXT);
+    const std::string unit = "0.0000000000000000 0.0000000000000000 0.0000000000000000\n"
+                             "1.0000000000000000 0.0000000000000000 0.0000000000000000\n"
+                             "0.0000000000000000 1.0000000000000000 0.0000000000000000\n";
+    size_t const at = text.find(unit, text.find("// Assembly Instance # 0\n"));
+    ASSERT_NE(std::string::npos, at);
+    struct Case {
+        const char* axes;
+        GkVector3d x, y;
+    } cases[] = {
+        {"0 0 2\n0 3 0\n", GkVector3d(0, 0, 1), GkVector3d(0, 1, 0)},   // long, perpendicular
+        {"0 0 1\n0 0 1\n", GkVector3d(0, 0, 1), GkVector3d(0, 0, 1)},   // parallel
+        {"3 4 0\n0.5 0 0\n", GkVector3d(0.6, 0.8, 0), GkVector3d(1, 0, 0)}, // skew
+    };
+    for (const Case& c : cases) {
+        std::string bytes = text;
+        bytes.replace(at, unit.size(), std::string("1 2 3\n") + c.axes);
+        Read first(ctx);
+        ASSERT_EQ(1000, ReadBytes(bytes, GK_FILE_TEXT, first)) << c.axes;
+        ASSERT_EQ(1u, first.instances.GetSize());
+        const GkAxis2Placement& kept = first.instances[0]->GetPlacement();
+        EXPECT_EQ(GkVector3d(1, 2, 3), kept.GetOrigin());
+        EXPECT_NEAR(0.0, kept.GetXAxis().DistanceBetween(c.x), 1e-15) << c.axes;
+        EXPECT_NEAR(0.0, kept.GetYAxis().DistanceBetween(c.y), 1e-15) << c.axes;
+        std::string written[2];
+        Read second(ctx);
+        for (int round = 0; round < 2; ++round) {
+            Read& from = round == 0 ? first : second;
+            std::ostringstream out(std::ios::out | std::ios::binary);
+            GkDatabaseIO::PrepareTextStream(out);
+            GkDatabaseIO db(GK_FILE_TEXT, static_cast<std::ostream*>(&out));
+            ASSERT_EQ(1000, GkBrepData::WritePartToDB(from.curves, from.surfaces, tree, from.instances, from.breps,
+                                                      GK_UNITS_METRE, db, 0, 43, "part.gkp"));
+            written[round] = out.str();
+            if (round == 0)
+                ASSERT_EQ(1000, ReadBytes(written[0], GK_FILE_TEXT, second)) << c.axes;
+        }
+        EXPECT_EQ(written[0], written[1]) << c.axes;
+        Release(first);
+        Release(second);
+    }
+}
+
 // Every cut of a small part file, a cycle made by hand and counts far beyond
 // the file: refused, nothing handed out, the caller's arrays untouched.
 TEST_F(PartFile, DamagedFilesAreRefusedAndLeaveTheOutputs)
