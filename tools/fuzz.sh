@@ -37,6 +37,7 @@ seeds_of() {
     fz_poly) echo tests/data/poly_fuzz tests/data/poly ;;
     fz_poly_files) echo tests/data/poly_files_fuzz "$corpus/stl" ;;
     fz_iges | fz_iges_import | fz_iges_kernel) echo "${iges_seeds[@]}" ;;
+    fz_exchange_entry) echo tests/data/exchange_entry tests/data/step_fuzz "${iges_seeds[@]}" "$corpus/step" ;;
     fz_sat) echo tests/data/sat_fuzz ;;
     fz_part_text) echo tests/data/part_fuzz/text ;;
     fz_part_binary) echo tests/data/part_fuzz/binary ;;
