@@ -242,7 +242,11 @@ long QxSpxObjectToKalyx::ConvertSurface(QxSpxSurface const* surface, GkBrep*& re
             return my_Report(1001, __LINE__);
     }
     GkFace* face = nullptr;
-    status = brep->CreateFaceFromSurface(held.release(), converted->GetNaturalUVDomain(), face);
+    status = brep->CreateFaceFromSurface(converted, converted->GetNaturalUVDomain(), face);
+    // A face that could not be made leaves its surface with the caller,
+    // unless something took it over.
+    if (status == 1000 || converted->GetOwner())
+        held.release();
     if (status == 1001)
         status = 2202;
     if (status != 1000)
