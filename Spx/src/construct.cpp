@@ -1506,6 +1506,21 @@ short N_curg1s(curve* source, double angle, double*** pieces, int* last, stacks*
         }
         if (mult < p)
             continue;
+        // At a join of multiplicity p the curve passes through one control
+        // point, and its one-sided tangents run along the control polygon's
+        // legs there (scaled by weight ratios): no copy of the whole curve per
+        // join, which made long chains of joined pieces quadratic.
+        int const ip = int(i) - p - 1;
+        if (mult == p && ip >= 1 && ip + 1 <= c.n()) {
+            V4 const& a = c.P[ip - 1];
+            V4 const& m = c.P[ip];
+            V4 const& b = c.P[ip + 1];
+            V3 tl = (a[3] / m[3]) * (euclid(m) - euclid(a));
+            V3 tr = (b[3] / m[3]) * (euclid(b) - euclid(m));
+            if (tl.norm() == 0 || tr.norm() == 0 || tl.normalized().dot(tr.normalized()) < cosmax)
+                brk.push_back(v);
+            continue;
+        }
         // tangents from both sides at a C0 join
         Crv l, r;
         if (!split_curve(c, v, l, r))

@@ -362,6 +362,28 @@ TEST(CrossBoundary, DerivativeCurveOfAPatch)
     }
 }
 
+// Tangent breaks along long chains: a zigzag of 400 legs breaks at every
+// corner, a half circle of rational arcs (joins of full multiplicity) at none.
+TEST(Processing, TangentBreaksAlongLongChains)
+{
+    Workspace ws;
+    std::vector<point> zig;
+    for (int i = 0; i <= 400; ++i)
+        zig.push_back({double(i), double(i % 2), 0});
+    curve poly = empty_curve();
+    ASSERT_EQ(0, N_igs106(int(zig.size()) - 1, zig.data(), 6, &poly, ws.get())); // the last index
+    double** pieces = nullptr;
+    int last = -1;
+    ASSERT_EQ(0, N_curg1s(&poly, 1.0, &pieces, &last, ws.get()));
+    ASSERT_EQ(399, last);
+    for (int k = 0; k <= last; ++k)
+        EXPECT_EQ(double(k + 1), pieces[k][1]);
+    curve circ = empty_curve();
+    ASSERT_EQ(0, N_concir({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1.0, 0, 180, 2, &circ, ws.get()));
+    ASSERT_EQ(0, N_curg1s(&circ, 1.0, &pieces, &last, ws.get()));
+    EXPECT_EQ(0, last);
+}
+
 TEST(Processing, TangentBreaksProjectionAndMeasures)
 {
     Workspace ws;
