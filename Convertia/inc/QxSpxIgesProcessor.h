@@ -109,6 +109,9 @@ public:
     long ProcessVertex(QxIgesTopologyAid& aid, unsigned int listDE, unsigned int index, unsigned int& vertex);
     long ProcessEdge(QxIgesTopologyAid& aid, unsigned int listDE, unsigned int index, unsigned int& edge);
     long ProcessLoop(QxIgesTopologyAid& aid, unsigned int loopDE, unsigned int& loop);
+    // reverse: the loop is run the other way, for a face whose surface was
+    // inverted to carry its use in the shell.
+    long ProcessLoop(QxIgesTopologyAid& aid, unsigned int loopDE, bool reverse, unsigned int& loop);
     long ProcessFace(QxIgesTopologyAid& aid, unsigned int faceDE, bool reverse, unsigned int& face);
     long ProcessShell(QxIgesTopologyAid& aid, unsigned int shellDE, bool& allFaces,
                       QxStdVector<QxStdPair<unsigned int, bool> >& faces, QxStdAutoPtr<QxSpxShell>& shell);

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <set>
 
 namespace {
@@ -96,6 +97,44 @@ public:
 
     QxStdVector<QxSpxCurve*> p_curves;
 };
+
+// A use read but not yet given to the store: it takes the collected curves.
+long my_Hold(QxSpxSolidLoop& held, bool isEdge, unsigned int element, bool sense, CurveList& collected)
+{
+    QxSpxSolidEdgeUse* use = new (std::nothrow) QxSpxSolidEdgeUse(isEdge, element, sense);
+    if (use == nullptr)
+        return QX_FAIL(1002);
+    held.p_edge_uses.push_back(use);
+    long status = QxFOIsOkay(held.p_edge_uses);
+    if (status != 1000) {
+        delete use;
+        return QX_FAIL(status);
+    }
+    use->p_parameter_curves = collected.HandOver();
+    status = QxFOIsOkay(use->p_parameter_curves);
+    if (status != 1000) {
+        // The list still owns them.
+        use->p_parameter_curves.clear();
+        return QX_FAIL(status);
+    }
+    collected.Forget();
+    return 1000;
+}
+
+// The reversed copies of a use's parameter-space curves, last first. A curve
+// that cannot be reversed leaves none, as a curve that cannot be read does.
+long my_Reversed(QxStdVector<QxSpxCurve*> const& curves, CurveList& reversed)
+{
+    for (std::uint32_t k = curves.size(); k-- > 0;) {
+        QxSpxCurve* copy = nullptr;
+        if (curves[k]->MakeReversedCopy(copy) != 1000 || copy == nullptr) {
+            reversed.Clear();
+            return 1000;
+        }
+        QX_CHECK(reversed.Add(copy));
+    }
+    return 1000;
+}
 
 // What can be kept of a solid that could not be made whole: every face made,
 // each on its own. A solid whose only shell was made whole but does not close
@@ -266,6 +305,11 @@ long QxSpxIgesProcessor::ProcessEdge(QxIgesTopologyAid& aid, unsigned int list, 
 
 long QxSpxIgesProcessor::ProcessLoop(QxIgesTopologyAid& aid, unsigned int loopDE, unsigned int& loop)
 {
+    return ProcessLoop(aid, loopDE, false, loop);
+}
+
+long QxSpxIgesProcessor::ProcessLoop(QxIgesTopologyAid& aid, unsigned int loopDE, bool reverse, unsigned int& loop)
+{
     if (!p_context.ParametersPresent(loopDE))
         return QX_FAIL(1001);
     QxFreeFormattedData const& data = p_context.GetParameters(loopDE);
@@ -280,6 +324,8 @@ long QxSpxIgesProcessor::ProcessLoop(QxIgesTopologyAid& aid, unsigned int loopDE
     QX_CHECK(QxIgesReadUnsigned(it, count));
     if (!QxIgesCountFits(it, data, count, 5))
         return QX_FAIL(1001);
+    // A reversed loop is held until its last use is read.
+    QxSpxSolidLoop held;
     for (unsigned int use = 0; use < count; ++use) {
         unsigned int type = 0;
         unsigned int list = 0;
@@ -317,9 +363,24 @@ long QxSpxIgesProcessor::ProcessLoop(QxIgesTopologyAid& aid, unsigned int loopDE
             }
             QX_CHECK(collected.Add(curve.release()));
         }
+        if (reverse) {
+            QX_CHECK(my_Hold(held, type == 0, element, sense, collected));
+            continue;
+        }
         QxStdVector<QxSpxCurve*> const& handed = collected.HandOver();
         long status = store.AddLoopEdge(loop, type == 0, element, sense, handed, true);
         collected.Forget();
+        QX_CHECK(status);
+    }
+    // Run the other way, each use is taken against its sense and its
+    // parameter-space curves, which follow the use, are reversed with it.
+    for (std::uint32_t k = held.p_edge_uses.size(); k-- > 0;) {
+        QxSpxSolidEdgeUse const* use = held.p_edge_uses[k];
+        CurveList reversed;
+        QX_CHECK(my_Reversed(use->p_parameter_curves, reversed));
+        QxStdVector<QxSpxCurve*> const& handed = reversed.HandOver();
+        long status = store.AddLoopEdge(loop, use->p_is_edge, use->p_index, !use->p_sense, handed, true);
+        reversed.Forget();
         QX_CHECK(status);
     }
     return 1000;
@@ -339,11 +400,18 @@ long QxSpxIgesProcessor::ProcessFace(QxIgesTopologyAid& aid, unsigned int faceDE
     QX_CHECK(p_context.Process(surfaceDE, surface));
     if (reverse)
         QX_CHECK(QxSpxInvertedSurface::InvertSurface(surface));
+    bool writerTurned = false;
     if (p_context.ShouldWeUseProEFaceOrientations() && p_context.DirectoryPresent(surfaceDE)) {
         int type = p_context.GetDirectory(surfaceDE).entityType;
-        if (type == 122 || type == 128)
+        writerTurned = type == 122 || type == 128;
+        if (writerTurned)
             QX_CHECK(QxSpxInvertedSurface::InvertSurface(surface));
     }
+    // The file's loops run about its surface. On the surface inverted for
+    // the face's use they run the other way, or the face would be bounded
+    // against its own normal and its parameter-space curves against its
+    // loops.
+    bool const reverseLoops = reverse && !writerTurned;
 
     unsigned int count = 0;
     bool outerFirst = false;
@@ -356,7 +424,7 @@ long QxSpxIgesProcessor::ProcessFace(QxIgesTopologyAid& aid, unsigned int faceDE
         unsigned int loopDE = 0;
         QX_CHECK(QxIgesReadOptionalDE(it, loopDE));
         unsigned int loop = 0;
-        QX_CHECK(ProcessLoop(aid, loopDE, loop));
+        QX_CHECK(ProcessLoop(aid, loopDE, reverseLoops, loop));
         loops.push_back(loop);
         QX_CHECK(QxFOIsOkay(loops));
     }

@@ -291,15 +291,24 @@ long QxSpxIgesCreator::WriteLoop(QxSpxSolidComponents const& store, unsigned int
             return QX_IGESW_FAIL(1006);
     }
     // The uses' parameter-space curves go with the loop when the face's
-    // surface reads back with their parameters; a reader need not recompute them.
-    bool const withCurves = loopParameterCurves && sense;
+    // surface reads back with their parameters; a reader need not recompute
+    // them. They follow their use: a loop run the other way takes each one
+    // reversed, last first.
     QxStdVector<unsigned int> curveDEs;
-    if (withCurves) {
+    if (loopParameterCurves) {
         for (std::uint32_t k = 0; k < count; ++k) {
-            QxStdVector<QxSpxCurve*> const& curves = uses[k]->p_parameter_curves;
+            QxStdVector<QxSpxCurve*> const& curves = uses[sense ? k : count - 1 - k]->p_parameter_curves;
             for (std::uint32_t c = 0; c < curves.size(); ++c) {
+                QxSpxCurve const* curve = curves[sense ? c : curves.size() - 1 - c];
+                QxStdAutoPtr<QxSpxCurve> reversed;
+                if (!sense) {
+                    QxSpxCurve* copy = nullptr;
+                    QX_IGESW_CHECK(curve->MakeReversedCopy(copy));
+                    reversed.reset(copy);
+                    curve = copy;
+                }
                 unsigned int curveDE = 0;
-                QX_IGESW_CHECK(WriteCurve(curves[c], false, 1, 5, curveDE));
+                QX_IGESW_CHECK(WriteCurve(curve, false, 1, 5, curveDE));
                 QX_IGESW_CHECK(QxIgesAppendDE(curveDEs, curveDE));
             }
         }
@@ -314,7 +323,7 @@ long QxSpxIgesCreator::WriteLoop(QxSpxSolidComponents const& store, unsigned int
         QX_IGESW_CHECK(aid.AddPointer(static_cast<int>(use->p_is_edge ? edgeListDE : vertexListDE)));
         QX_IGESW_CHECK(QxIgesWriteCount(aid, static_cast<std::uint64_t>(use->p_index) + 1));
         QX_IGESW_CHECK(aid.AddLogical(sense ? use->p_sense : !use->p_sense));
-        std::uint32_t const curves = withCurves ? use->p_parameter_curves.size() : 0;
+        std::uint32_t const curves = loopParameterCurves ? use->p_parameter_curves.size() : 0;
         QX_IGESW_CHECK(QxIgesWriteCount(aid, curves));
         for (std::uint32_t c = 0; c < curves; ++c, ++written) {
             QX_IGESW_CHECK(aid.AddLogical(false));
@@ -331,16 +340,16 @@ long QxSpxIgesCreator::WriteFace(QxSpxSolidComponents const& store, unsigned int
     if (!face || !face->p_surface)
         return QX_IGESW_FAIL(1007);
     unsigned int surfaceDE = 0;
-    if (sense) {
-        QX_IGESW_CHECK(WriteSurface(face->p_surface, 1, 0, surfaceDE));
-    } else {
-        QxStdAutoPtr<QxSpxSurface> inverted;
+    QxStdAutoPtr<QxSpxSurface> inverted;
+    if (!sense)
         QX_IGESW_CHECK(QxSpxInvertedSurface::MakeInvertedSurface(face->p_surface, inverted));
-        QX_IGESW_CHECK(WriteSurface(inverted.get(), 1, 0, surfaceDE));
-    }
+    // The face on an inverted surface goes out on its base surface, whose
+    // parameters are those of its parameter-space curves.
+    QxSpxSurface const* written = sense ? face->p_surface : inverted.get();
+    QX_IGESW_CHECK(WriteSurface(written, 1, 0, surfaceDE));
 
     TemporaryValue restore(loopParameterCurves);
-    loopParameterCurves = FaceKeepsParameters(face->p_surface);
+    loopParameterCurves = FaceKeepsParameters(written);
     QxStdVector<std::uint32_t> const& loopIndexes = face->p_loops;
     QxStdVector<unsigned int> loops;
     for (std::uint32_t const* l = loopIndexes.begin(); l != loopIndexes.end(); ++l) {

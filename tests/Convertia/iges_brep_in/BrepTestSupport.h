@@ -241,6 +241,40 @@ inline std::vector<std::pair<unsigned, int> > Agreeing(std::vector<unsigned> con
     return list;
 }
 
+// The corners of the unit square, counter-clockwise about +z.
+double const SquareCorners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+
+// The unit square of the patch z = 0 (normal +z) as one face: its loop runs
+// counter-clockwise about the patch's normal, each use along its edge with
+// the side as a degree-1 126 in the patch's parameters. A free-standing
+// shell uses the face with the given OF; answers the shell.
+inline unsigned SquareSheet(Model& m, int of)
+{
+    unsigned const patch = m.Patch();
+    int const vertices = static_cast<int>(m.VertexList({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}));
+    std::vector<std::vector<int> > edges;
+    for (int k = 0; k < 4; ++k) {
+        double const* a = SquareCorners[k];
+        double const* b = SquareCorners[(k + 1) % 4];
+        int const line = static_cast<int>(m.Line(a[0], a[1], 0, b[0], b[1], 0));
+        edges.push_back({line, vertices, k + 1, vertices, (k + 1) % 4 + 1});
+    }
+    int const edgeList = static_cast<int>(m.EdgeList(edges));
+    std::vector<Model::Use> uses;
+    for (int k = 0; k < 4; ++k) {
+        double const* a = SquareCorners[k];
+        double const* b = SquareCorners[(k + 1) % 4];
+        // Degree 1, planar, open, polynomial: knots 0 0 1 1, weights 1 1.
+        int const side = static_cast<int>(
+            m.Add(126, {I(1), I(1), I(1), I(0), I(1), I(0), R(0), R(0), R(1), R(1), R(1), R(1), R(a[0]), R(a[1]),
+                        R(0), R(b[0]), R(b[1]), R(0), R(0), R(1), R(0), R(0), R(1)},
+                  Entry{0, 1, 5}));
+        uses.push_back(Model::Use{0, edgeList, k + 1, 1, {side}});
+    }
+    unsigned const face = m.Face(patch, {m.Loop(uses)});
+    return m.Shell({{face, of}}, Entry{1, 0, 0});
+}
+
 using igesmodel::Distance;
 using igesmodel::Import;
 using igesmodel::P;

@@ -213,9 +213,14 @@ TEST(Solid186, OpenOuterShellIsKeptAsTheSolidsOpenShell)
     for (int const orientation : {1, 0}) {
         SCOPED_TRACE(orientation);
         Model m;
-        Box box = MakeBox(m, 0, 0, 0, 1, 1, 1, false, {1});
+        Box box = MakeBox(m, 0, 0, 0, 1, 1, 1, false, {1, 2});
         std::vector<std::pair<unsigned, int> > uses = Agreeing(box.faces);
-        uses[2].second = 0;
+        // The front face on a plane facing inwards, its loop running about
+        // that plane, used reversed.
+        int const el = static_cast<int>(box.edges);
+        unsigned front = m.Face(m.Plane(0, 1, 0, 0),
+                                {m.Loop({{0, el, 9, 1, {}}, {0, el, 5, 1, {}}, {0, el, 10, 0, {}}, {0, el, 1, 0, {}}})});
+        uses.insert(uses.begin() + 2, std::make_pair(front, 0));
         unsigned shell = m.Shell(uses);
         unsigned solid = m.Solid(shell, orientation);
         Import in(m);
@@ -599,6 +604,44 @@ TEST_P(FaceOrientation, FollowsTheWriter)
     EXPECT_POINT_NEAR(P(0, 0, 1), Normal(surface), 1e-12);
     ASSERT_NE(nullptr, made.get());
     EXPECT_FALSE(made->IsClosed());
+}
+
+// A surface turned to carry the face's use takes the face's loop with it:
+// the uses run the other way, each against its edge, and each
+// parameter-space side from its end to its start. A face on its surface as
+// read keeps its loop as read.
+TEST_P(FaceOrientation, LoopRunsAboutTheFacesSurface)
+{
+    Model m;
+    m.SetSystem("Writer", GetParam().g6);
+    unsigned shell = SquareSheet(m, GetParam().of);
+    Import in(m);
+    QxIgesTopologyAid aid;
+    QxSpxIgesProcessor* p = in.Processor(shell);
+    bool all = true;
+    QxStdAutoPtr<QxSpxShell> made;
+    ASSERT_EQ(1000, p->ProcessShell(aid, shell, all, made));
+    QxSpxSolidComponents const& store = aid.GetComponents();
+    QxSpxSolidFace const* face = store.GetFace(0);
+    bool const turned = GetParam().inverted;
+    EXPECT_EQ(turned, Inverted(face->p_surface));
+    ASSERT_EQ(1u, face->p_loops.size());
+    QxSpxSolidLoop const* loop = store.GetLoop(face->p_loops[0]);
+    ASSERT_EQ(4u, loop->p_edge_uses.size());
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        QxSpxSolidEdgeUse const* use = loop->p_edge_uses[k];
+        std::uint32_t const side = turned ? 3 - k : k;
+        EXPECT_EQ(side, use->p_index);
+        EXPECT_EQ(!turned, use->p_sense);
+        ASSERT_EQ(1u, use->p_parameter_curves.size());
+        point start, end;
+        ASSERT_EQ(1000, use->p_parameter_curves[0]->GetEndPoints(start, end));
+        double const* from = SquareCorners[turned ? (side + 1) % 4 : side];
+        double const* to = SquareCorners[turned ? side : (side + 1) % 4];
+        EXPECT_POINT_NEAR(P(from[0], from[1], 0), start, 1e-12);
+        EXPECT_POINT_NEAR(P(to[0], to[1], 0), end, 1e-12);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
