@@ -396,7 +396,8 @@ long QxSpxIgesCreator::WriteShell(QxSpxSolidComponents const& store, unsigned in
     // reader takes it back. A face written reversed would read back on a
     // reparameterised surface and without its parameter-space curves. A face
     // on an inverted surface is the face on its base surface used the other
-    // way: written so, it reads back as it was.
+    // way, its loops and their curves run back about the base: written so,
+    // it reads back as it was.
     QxStdVector<QxSpxFaceUse> const& uses = shell->GetFaces();
     QxStdVector<unsigned int> faces;
     QxStdVector<bool> orientations;

@@ -218,8 +218,8 @@ TEST(Solid186, OpenOuterShellIsKeptAsTheSolidsOpenShell)
         // The front face on a plane facing inwards, its loop running about
         // that plane, used reversed.
         int const el = static_cast<int>(box.edges);
-        unsigned front = m.Face(m.Plane(0, 1, 0, 0),
-                                {m.Loop({{0, el, 9, 1, {}}, {0, el, 5, 1, {}}, {0, el, 10, 0, {}}, {0, el, 1, 0, {}}})});
+        unsigned loop = m.Loop({{0, el, 9, 1, {}}, {0, el, 5, 1, {}}, {0, el, 10, 0, {}}, {0, el, 1, 0, {}}});
+        unsigned front = m.Face(m.Plane(0, 1, 0, 0), {loop});
         uses.insert(uses.begin() + 2, std::make_pair(front, 0));
         unsigned shell = m.Shell(uses);
         unsigned solid = m.Solid(shell, orientation);
