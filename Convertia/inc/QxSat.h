@@ -194,7 +194,7 @@ private:
     long TakeChar(char& c);
     void PutBack();
     long SkipWhite();
-    long ReadNumberToken(bool real, char& next);
+    long ReadNumberToken(bool real, char const*& text, std::size_t& length);
     long ReadInteger(long long& value, long long lowest, long long highest);
     long ReadDouble(double& value);
 

@@ -360,11 +360,12 @@ long QxSatStandardASCIIInput::SkipWhite()
     }
 }
 
-// The characters of a number into m_token: white space skipped, then a sign
-// or digit (for a real also a point, and an ell taken for a one) and the
-// characters a number may hold after it. The character after the number goes
-// back; a number the end cuts off fails.
-long QxSatStandardASCIIInput::ReadNumberToken(bool real, char& next)
+// The characters of a number: white space skipped, then a sign or digit (for
+// a real also a point, and an ell taken for a one) and the characters a
+// number may hold after it. The text is left in the block when it lies there
+// whole, else gathered in m_token; the character after the number stays
+// unread. A number the end cuts off fails.
+long QxSatStandardASCIIInput::ReadNumberToken(bool real, char const*& text, std::size_t& length)
 {
     SAT_CHECK(SkipWhite());
     char c = 0;
@@ -373,19 +374,25 @@ long QxSatStandardASCIIInput::ReadNumberToken(bool real, char& next)
         c = '1';
     if (!IsDigit(c) && c != '+' && c != '-' && !(real && c == '.'))
         return SAT_FAIL(1001);
-    m_token.assign(1, c);
     auto const accepted = [real](char d) {
         return IsDigit(d) || (real && (d == '.' || d == 'E' || d == 'e' || d == '+' || d == '-'));
     };
+    std::size_t const start = m_next - 1;
+    while (m_next < m_filled && accepted(m_block[m_next]))
+        ++m_next;
+    if (m_next < m_filled && m_block[start] == c) {
+        text = m_block.data() + start;
+        length = m_next - start;
+        return 1000;
+    }
+    m_token.assign(1, c);
+    m_token.append(m_block.data() + start + 1, m_next - start - 1);
     for (;;) {
-        std::size_t const first = m_next;
-        while (m_next < m_filled && accepted(m_block[m_next]))
-            ++m_next;
-        m_token.append(m_block.data() + first, m_next - first);
         if (m_token.size() > kMaxTokenLength)
             return SAT_FAIL(1007);
         if (m_next < m_filled) {
-            next = m_block[m_next];
+            text = m_token.c_str();
+            length = m_token.size();
             return 1000;
         }
         bool atEnd = false;
@@ -393,23 +400,29 @@ long QxSatStandardASCIIInput::ReadNumberToken(bool real, char& next)
         if (atEnd)
             return SAT_FAIL(1001);
         PutBack();
+        std::size_t const first = m_next;
+        while (m_next < m_filled && accepted(m_block[m_next]))
+            ++m_next;
+        m_token.append(m_block.data() + first, m_next - first);
     }
 }
 
 // Integers and reals are the exact conversions of the C library, a value
 // outside the range being invalid input, as the low-level reader has them.
+// What those conversions do not take whole goes to the C library's own.
 long QxSatStandardASCIIInput::ReadInteger(long long& value, long long lowest, long long highest)
 {
-    char next = 0;
-    SAT_CHECK(ReadNumberToken(false, next));
-    char const* const text = m_token.c_str();
+    char const* text = nullptr;
+    std::size_t length = 0;
+    SAT_CHECK(ReadNumberToken(false, text, length));
     char const* const first = WithoutPlus(text);
     long long converted = 0;
-    std::from_chars_result const r = std::from_chars(first, text + m_token.size(), converted);
+    std::from_chars_result const r = std::from_chars(first, text + length, converted);
     bool outOfRange = false;
     if (first[0] == '+' || r.ec != std::errc()) {
+        m_token.assign(text, length);
         errno = 0;
-        converted = std::strtoll(text, nullptr, 10);
+        converted = std::strtoll(m_token.c_str(), nullptr, 10);
         outOfRange = errno == ERANGE;
     }
     if (outOfRange || converted < lowest || converted > highest)
@@ -420,14 +433,16 @@ long QxSatStandardASCIIInput::ReadInteger(long long& value, long long lowest, lo
 
 long QxSatStandardASCIIInput::ReadDouble(double& value)
 {
-    char next = 0;
-    SAT_CHECK(ReadNumberToken(true, next));
-    char const* const text = m_token.c_str();
+    char const* text = nullptr;
+    std::size_t length = 0;
+    SAT_CHECK(ReadNumberToken(true, text, length));
     char const* const first = WithoutPlus(text);
     double converted = 0.0;
-    std::from_chars_result const r = std::from_chars(first, text + m_token.size(), converted);
-    if (first[0] == '+' || r.ec != std::errc())
-        converted = QxStringToDouble(text);
+    std::from_chars_result const r = std::from_chars(first, text + length, converted);
+    if (first[0] == '+' || r.ec != std::errc()) {
+        m_token.assign(text, length);
+        converted = QxStringToDouble(m_token.c_str());
+    }
     if (std::isinf(converted) || std::isnan(converted))
         return SAT_FAIL(1007);
     value = converted;
@@ -1427,7 +1442,13 @@ long QxSatData::ReportUnknownEntityTypes() const
 
 QxSatSubtypeData::QxSatSubtypeData() {}
 
-QxSatSubtypeData::~QxSatSubtypeData() { TruncateTo(0); }
+QxSatSubtypeData::~QxSatSubtypeData()
+{
+    // In the order they were made, which is the order of their memory: a
+    // large image is given back in one sweep.
+    for (std::uint32_t i = 0; i < m_subtypes.size(); ++i)
+        delete m_subtypes[i];
+}
 
 void QxSatSubtypeData::TruncateTo(unsigned int size)
 {
