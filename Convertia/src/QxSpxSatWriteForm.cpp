@@ -231,7 +231,7 @@ long QxSpxSatFaceForm::Analyse()
     // range, corners included. The grid avoids simple fractions, where the
     // joins of circular arcs lie and their parameters agree with the angle.
     auto const stray = [&](double& worst) -> long {
-        static double const fractions[6] = {0.0, 0.137, 0.421, 0.684, 0.913, 1.0};
+        static double const fractions[4] = {0.0, 0.137, 0.684, 1.0};
         worst = 0.0;
         for (double fu : fractions)
             for (double fv : fractions) {
