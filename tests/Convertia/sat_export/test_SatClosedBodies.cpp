@@ -241,14 +241,24 @@ int Seams(QxSpxSolidComponents const& store)
     return seams;
 }
 
+// The sphere of radius 2 and the torus of radii 3 and 1 about the z axis.
+struct WholeSurfaces {
+    WholeSurfaces()
+    {
+        QxCoordinateSystem system;
+        EXPECT_EQ(1000, system.SetStandardGlobalSystem());
+        EXPECT_EQ(1000, sphere.SetSphere(system, 2.0));
+        EXPECT_EQ(1000, torus.SetTorus(system, 3.0, 1.0));
+    }
+    QxSpxSphere sphere;
+    QxSpxTorus torus;
+};
+
 TEST_F(SatClosedBodies, SolidsWithSeamsKeepTheirTopologyAndVolume)
 {
-    QxCoordinateSystem system;
-    ASSERT_EQ(1000, system.SetStandardGlobalSystem());
-    QxSpxSphere sphere;
-    ASSERT_EQ(1000, sphere.SetSphere(system, 2.0));
-    QxSpxTorus torus;
-    ASSERT_EQ(1000, torus.SetTorus(system, 3.0, 1.0));
+    WholeSurfaces const closed;
+    QxSpxSphere const& sphere = closed.sphere;
+    QxSpxTorus const& torus = closed.torus;
     QxSpxStack workspace;
     struct Case {
         char const* name;
@@ -423,12 +433,9 @@ QxSatBSplineSurface const* SplineData(QxSatSurfaceBase const* s)
 
 TEST_F(SatClosedBodies, EveryPcurveOnItsWrittenSurfaceLiesOnItsEdge)
 {
-    QxCoordinateSystem system;
-    ASSERT_EQ(1000, system.SetStandardGlobalSystem());
-    QxSpxSphere sphere;
-    ASSERT_EQ(1000, sphere.SetSphere(system, 2.0));
-    QxSpxTorus torus;
-    ASSERT_EQ(1000, torus.SetTorus(system, 3.0, 1.0));
+    WholeSurfaces const closed;
+    QxSpxSphere const& sphere = closed.sphere;
+    QxSpxTorus const& torus = closed.torus;
     QxSpxStack workspace;
     double const corners[4][4] = {{0, 0, 0, -DBL_MAX}, {0, 2, 0, -DBL_MAX}, {3, 0, 0, -DBL_MAX}, {3, 2, 1, -DBL_MAX}};
     QxStdAutoPtr<QxSpxSurface> patch(neutral_test::NewBilinearSurface(workspace(), corners));
