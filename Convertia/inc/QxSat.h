@@ -14,7 +14,10 @@
 #include "QxStdVector.h"
 #include "QxTranslatorGeneric.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class QxSatFile;
 class QxSatEntityBase;
@@ -183,7 +186,25 @@ private:
     long ReadMark(char expected);
     long ReadThree(double& x, double& y, double& z);
 
+    // The source's characters are taken a block at a time and the tokens are
+    // read from the block: a character costs no call chain, a token no
+    // allocation. The token rules are those of the low-level reader.
+    long Refill();
+    long NextChar(char& c, bool& atEnd);
+    long TakeChar(char& c);
+    void PutBack();
+    long SkipWhite();
+    long ReadNumberToken(bool real, char const*& text, std::size_t& length);
+    long ReadInteger(long long& value, long long lowest, long long highest);
+    long ReadDouble(double& value);
+
     QxLowLevelAsciiReader m_reader;
+    std::vector<char> m_block;
+    std::size_t m_next;
+    std::size_t m_filled;
+    bool m_sourceEnded;
+    long m_sourceStatus;
+    std::string m_token;
 };
 
 // ===========================================================================

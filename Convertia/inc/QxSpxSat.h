@@ -222,6 +222,8 @@ extern "C" int QxSpxSatRead(char const* fileName, stacks* workspace, double* tol
 // Export
 // ===========================================================================
 
+class QxSpxSatFaceForm;
+
 class QxSpxSatCreator;
 
 // Makes one record of type T through the creator and keeps its number.
@@ -348,6 +350,9 @@ private:
     QxStdSet<unsigned int> m_bodies;
     QxSpxSolidComponents m_components;
     QxAbstractMessageLogger* m_logger;
+    // The NURBS form of the face being written, into whose parameters its
+    // parameter-space curves are carried; none outside a face.
+    QxSpxSatFaceForm* m_faceForm;
 };
 
 template <class T>

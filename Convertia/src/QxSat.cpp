@@ -3,8 +3,11 @@
 #include "QxSat.h"
 #include "QxSatAuto.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <climits>
 #include <cmath>
@@ -211,38 +214,261 @@ long QxSatAbstractInput::ReadUnknownSubtypeSegment(QxStdString& text, bool& nest
     return 1000;
 }
 
-QxSatStandardASCIIInput::QxSatStandardASCIIInput() : m_reader(false) {}
+QxSatStandardASCIIInput::QxSatStandardASCIIInput()
+    : m_reader(false), m_next(0), m_filled(0), m_sourceEnded(false), m_sourceStatus(1000)
+{
+}
 
 QxSatStandardASCIIInput::~QxSatStandardASCIIInput() {}
 
 long QxSatStandardASCIIInput::Open(QxStdString const& fileName)
 {
     SAT_CHECK(m_reader.Open(fileName));
+    m_next = m_filled = 0;
+    m_sourceEnded = false;
+    m_sourceStatus = 1000;
     return 1000;
 }
 
 long QxSatStandardASCIIInput::AttachInput(QxLowLevelAsciiInput& input)
 {
     SAT_CHECK(m_reader.AttachInput(input));
+    m_next = m_filled = 0;
+    m_sourceEnded = false;
+    m_sourceStatus = 1000;
+    return 1000;
+}
+
+namespace {
+
+// Characters of a block; the last one of the previous block stays in front,
+// so that the character just taken can always go back.
+std::size_t const kBlockSize = 1u << 16;
+
+// Character classes of the "C" locale, as the low-level reader has them;
+// bytes above 127 belong to none.
+inline bool IsWhite(char c)
+{
+    unsigned char const u = static_cast<unsigned char>(c);
+    return u == 32 || (u >= 9 && u <= 13);
+}
+
+// The longest token assembled, as the low-level reader has it: longer input
+// is refused as invalid.
+std::size_t const kMaxTokenLength = 0x40000000u;
+
+// A '+' before a digit or point is dropped for the conversions, which
+// refuse it; any other text goes to them as it is.
+char const* WithoutPlus(char const* text)
+{
+    if (text[0] == '+' && (IsDigit(text[1]) || text[1] == '.'))
+        return text + 1;
+    return text;
+}
+
+} // namespace
+
+long QxSatStandardASCIIInput::Refill()
+{
+    if (m_sourceEnded)
+        return 1000;
+    QxLowLevelAsciiInput* source = m_reader.GetInput();
+    if (m_block.size() != kBlockSize + 1)
+        m_block.resize(kBlockSize + 1);
+    if (m_filled != 0) {
+        m_block[0] = m_block[m_filled - 1];
+        m_next = m_filled = 1;
+    }
+    // The source tells its end only after the read that met it.
+    if (!source || source->EndOfFile()) {
+        m_sourceEnded = true;
+        return 1000;
+    }
+    char* const block = m_block.data();
+    std::size_t filled = m_filled;
+    while (filled < kBlockSize + 1) {
+        char c = 0;
+        long const status = source->GetChar(c);
+        if (status != 1000) {
+            // Handed on when the characters before it are used up.
+            m_sourceStatus = status;
+            m_sourceEnded = true;
+            break;
+        }
+        if (source->EndOfFile()) {
+            m_sourceEnded = true;
+            break;
+        }
+        block[filled++] = c;
+    }
+    m_filled = filled;
+    return 1000;
+}
+
+// The next character, or the end.
+inline long QxSatStandardASCIIInput::NextChar(char& c, bool& atEnd)
+{
+    if (m_next == m_filled) {
+        if (m_sourceEnded && m_sourceStatus != 1000)
+            return SAT_FAIL(m_sourceStatus);
+        SAT_CHECK(Refill());
+        if (m_next == m_filled) {
+            if (m_sourceStatus != 1000)
+                return SAT_FAIL(m_sourceStatus);
+            atEnd = true;
+            return 1000;
+        }
+    }
+    atEnd = false;
+    c = m_block[m_next++];
+    return 1000;
+}
+
+// The next character; the end is a failure.
+long QxSatStandardASCIIInput::TakeChar(char& c)
+{
+    bool atEnd = false;
+    SAT_CHECK(NextChar(c, atEnd));
+    if (atEnd)
+        return SAT_FAIL(1001);
+    return 1000;
+}
+
+// Gives back the character just taken.
+void QxSatStandardASCIIInput::PutBack()
+{
+    if (m_next > 0)
+        --m_next;
+}
+
+long QxSatStandardASCIIInput::SkipWhite()
+{
+    for (;;) {
+        while (m_next < m_filled && IsWhite(m_block[m_next]))
+            ++m_next;
+        if (m_next < m_filled)
+            return 1000;
+        char c = 0;
+        bool atEnd = false;
+        SAT_CHECK(NextChar(c, atEnd));
+        if (atEnd)
+            return 1000;
+        if (!IsWhite(c)) {
+            PutBack();
+            return 1000;
+        }
+    }
+}
+
+// The characters of a number: white space skipped, then a sign or digit (for
+// a real also a point, and an ell taken for a one) and the characters a
+// number may hold after it. The text is left in the block when it lies there
+// whole, else gathered in m_token; the character after the number stays
+// unread. A number the end cuts off fails.
+long QxSatStandardASCIIInput::ReadNumberToken(bool real, char const*& text, std::size_t& length)
+{
+    SAT_CHECK(SkipWhite());
+    char c = 0;
+    SAT_CHECK(TakeChar(c));
+    if (real && c == 'l')
+        c = '1';
+    if (!IsDigit(c) && c != '+' && c != '-' && !(real && c == '.'))
+        return SAT_FAIL(1001);
+    auto const accepted = [real](char d) {
+        return IsDigit(d) || (real && (d == '.' || d == 'E' || d == 'e' || d == '+' || d == '-'));
+    };
+    std::size_t const start = m_next - 1;
+    while (m_next < m_filled && accepted(m_block[m_next]))
+        ++m_next;
+    if (m_next < m_filled && m_block[start] == c) {
+        text = m_block.data() + start;
+        length = m_next - start;
+        return 1000;
+    }
+    m_token.assign(1, c);
+    m_token.append(m_block.data() + start + 1, m_next - start - 1);
+    for (;;) {
+        if (m_token.size() > kMaxTokenLength)
+            return SAT_FAIL(1007);
+        if (m_next < m_filled) {
+            text = m_token.c_str();
+            length = m_token.size();
+            return 1000;
+        }
+        bool atEnd = false;
+        SAT_CHECK(NextChar(c, atEnd));
+        if (atEnd)
+            return SAT_FAIL(1001);
+        PutBack();
+        std::size_t const first = m_next;
+        while (m_next < m_filled && accepted(m_block[m_next]))
+            ++m_next;
+        m_token.append(m_block.data() + first, m_next - first);
+    }
+}
+
+// Integers and reals are the exact conversions of the C library, a value
+// outside the range being invalid input, as the low-level reader has them.
+// What those conversions do not take whole goes to the C library's own.
+long QxSatStandardASCIIInput::ReadInteger(long long& value, long long lowest, long long highest)
+{
+    char const* text = nullptr;
+    std::size_t length = 0;
+    SAT_CHECK(ReadNumberToken(false, text, length));
+    char const* const first = WithoutPlus(text);
+    long long converted = 0;
+    std::from_chars_result const r = std::from_chars(first, text + length, converted);
+    bool outOfRange = false;
+    if (first[0] == '+' || r.ec != std::errc()) {
+        m_token.assign(text, length);
+        errno = 0;
+        converted = std::strtoll(m_token.c_str(), nullptr, 10);
+        outOfRange = errno == ERANGE;
+    }
+    if (outOfRange || converted < lowest || converted > highest)
+        return SAT_FAIL(1007);
+    value = converted;
+    return 1000;
+}
+
+long QxSatStandardASCIIInput::ReadDouble(double& value)
+{
+    char const* text = nullptr;
+    std::size_t length = 0;
+    SAT_CHECK(ReadNumberToken(true, text, length));
+    char const* const first = WithoutPlus(text);
+    double converted = 0.0;
+    std::from_chars_result const r = std::from_chars(first, text + length, converted);
+    if (first[0] == '+' || r.ec != std::errc()) {
+        m_token.assign(text, length);
+        converted = QxStringToDouble(m_token.c_str());
+    }
+    if (std::isinf(converted) || std::isnan(converted))
+        return SAT_FAIL(1007);
+    value = converted;
     return 1000;
 }
 
 long QxSatStandardASCIIInput::ReadInt(int& value)
 {
-    SAT_CHECK(m_reader.ReadInt(value));
+    long long read = 0;
+    SAT_CHECK(ReadInteger(read, INT_MIN, INT_MAX));
+    value = static_cast<int>(read);
     return 1000;
 }
 
 long QxSatStandardASCIIInput::ReadLong(long& value)
 {
-    SAT_CHECK(m_reader.ReadLong(value));
+    long long read = 0;
+    SAT_CHECK(ReadInteger(read, LONG_MIN, LONG_MAX));
+    value = static_cast<long>(read);
     return 1000;
 }
 
 long QxSatStandardASCIIInput::ReadReal(double& value)
 {
     double read = 0.0;
-    SAT_CHECK(m_reader.ReadDouble(read));
+    SAT_CHECK(ReadDouble(read));
     // An overflowing or infinite value is no usable coordinate, and could not
     // be written back.
     if (!std::isfinite(read))
@@ -253,21 +479,21 @@ long QxSatStandardASCIIInput::ReadReal(double& value)
 
 long QxSatStandardASCIIInput::ReadString(QxStdString& text)
 {
-    SAT_CHECK(m_reader.SkipWhitespace());
+    SAT_CHECK(SkipWhite());
     char c = 0;
-    SAT_CHECK(m_reader.GetChar(c));
+    SAT_CHECK(TakeChar(c));
     if (c != '@')
-        SAT_CHECK(m_reader.PutBackChar(c));
+        PutBack();
     int length = 0;
-    SAT_CHECK(m_reader.ReadInt(length));
-    SAT_CHECK(m_reader.GetChar(c));
+    SAT_CHECK(ReadInt(length));
+    SAT_CHECK(TakeChar(c));
     if (!IsSpace(c))
         return SAT_FAIL(1001);
     text = "";
     SAT_CHECK(QxFOIsOkay(text));
     std::uint32_t wanted = length > 0 ? static_cast<std::uint32_t>(length) : 0;
     while (text.size() < wanted) {
-        SAT_CHECK(m_reader.GetChar(c));
+        SAT_CHECK(TakeChar(c));
         // Kept as files have it: line breaks before the first character are
         // layout, not content, so a string's text cannot begin with one.
         if (text.size() == 0 && (c == '\n' || c == '\r'))
@@ -280,19 +506,40 @@ long QxSatStandardASCIIInput::ReadString(QxStdString& text)
 
 long QxSatStandardASCIIInput::ReadWord(QxStdString& word)
 {
-    SAT_CHECK(m_reader.ReadWord(word));
-    SAT_CHECK(QxFOIsOkay(word));
+    SAT_CHECK(SkipWhite());
+    m_token.clear();
+    for (;;) {
+        std::size_t const first = m_next;
+        while (m_next < m_filled && !IsWhite(m_block[m_next]))
+            ++m_next;
+        m_token.append(m_block.data() + first, m_next - first);
+        if (m_token.size() > kMaxTokenLength)
+            return SAT_FAIL(1007);
+        if (m_next < m_filled)
+            break;
+        char c = 0;
+        bool atEnd = false;
+        SAT_CHECK(NextChar(c, atEnd));
+        if (atEnd) {
+            // A word the end cuts off is read, and fails.
+            word = m_token.c_str();
+            return SAT_FAIL(1001);
+        }
+        PutBack();
+    }
     // Words are written back as C strings: one holding a NUL could not be.
-    if (std::memchr(word.c_str(), '\0', word.size()) != nullptr)
+    if (std::memchr(m_token.data(), '\0', m_token.size()) != nullptr)
         return SAT_FAIL(1001);
+    word = m_token.c_str();
+    SAT_CHECK(QxFOIsOkay(word));
     return 1000;
 }
 
 long QxSatStandardASCIIInput::ReadMark(char expected)
 {
-    SAT_CHECK(m_reader.SkipWhitespace());
+    SAT_CHECK(SkipWhite());
     char c = 0;
-    SAT_CHECK(m_reader.GetChar(c));
+    SAT_CHECK(TakeChar(c));
     if (c != expected)
         return SAT_FAIL(1001);
     return 1000;
@@ -301,7 +548,7 @@ long QxSatStandardASCIIInput::ReadMark(char expected)
 long QxSatStandardASCIIInput::ReadPointer(int& number)
 {
     SAT_CHECK(ReadMark('$'));
-    SAT_CHECK(m_reader.ReadInt(number));
+    SAT_CHECK(ReadInt(number));
     return 1000;
 }
 
@@ -309,7 +556,7 @@ long QxSatStandardASCIIInput::ReadBool(bool& value)
 {
     if (m_version <= 199) {
         int read = 0;
-        SAT_CHECK(m_reader.ReadInt(read));
+        SAT_CHECK(ReadInt(read));
         value = read != 0;
         return 1000;
     }
@@ -413,13 +660,13 @@ long QxSatStandardASCIIInput::ReadUnknownData(QxStdString& text)
     char previous = 0;
     for (;;) {
         char c = 0;
-        SAT_CHECK(m_reader.GetChar(c));
+        SAT_CHECK(TakeChar(c));
         // Kept text is written back as a C string: a NUL could not survive.
         if (c == '\0')
             return SAT_FAIL(1001);
         // A "#" right after "." belongs to a token such as 1.#INF.
         if (c == '#' && previous != '.') {
-            SAT_CHECK(m_reader.PutBackChar(c));
+            PutBack();
             break;
         }
         text += c;
@@ -437,15 +684,15 @@ long QxSatStandardASCIIInput::ReadUnknownSubtypeData(QxStdString& text)
     SAT_CHECK(QxFOIsOkay(text));
     for (;;) {
         char c = 0;
-        SAT_CHECK(m_reader.GetChar(c));
+        SAT_CHECK(TakeChar(c));
         if (c == '\0')
             return SAT_FAIL(1001);
         if (c == '}') {
-            SAT_CHECK(m_reader.PutBackChar(c));
+            PutBack();
             break;
         }
         if (c == '{') {
-            SAT_CHECK(m_reader.PutBackChar(c));
+            PutBack();
             if (m_splitAtNested) {
                 m_nestedFollows = true;
                 break;
@@ -898,9 +1145,27 @@ QxSatData::~QxSatData()
         delete entry->second;
 }
 
+namespace {
+
+// The most records room is made for before they are read.
+unsigned int const kReservedRecords = 1u << 20;
+
+} // namespace
+
 long QxSatData::Read(QxSatAbstractInput& input, unsigned int count, QxProgressTrackerInterface* tracker)
 {
     bool endReached = false;
+    if (count > 0 && m_records.size() == 0) {
+        // Room for the records the header announces, up to a bound, so that
+        // the table does not move as it grows: the count comes from the file
+        // and may be anything.
+        QxStdVector<Entry> room;
+        room.Reserve(std::min(count, kReservedRecords));
+        if (QxFOIsOkay(room) == 1000) {
+            m_records.AdoptSorted(room);
+            SAT_CHECK(QxFOIsOkay(m_records));
+        }
+    }
     if (count > 0) {
         QxProgressTrackerCountdownWrapper countdown(tracker);
         SAT_CHECK(countdown.StartCountdown(count));
@@ -1022,7 +1287,10 @@ long QxSatData::AddEntity(int n, QxSatEntityBase* record)
         return SAT_FAIL(status);
     }
     unsigned int key = static_cast<unsigned int>(n);
-    Entry* present = m_records.find(key);
+    // Files number their records upwards: a number beyond the last one is
+    // new, and needs no search for an earlier record.
+    bool const beyond = m_records.size() == 0 || (m_records.end() - 1)->first < key;
+    Entry* present = beyond ? m_records.end() : m_records.find(key);
     if (present != m_records.end()) {
         // A later record of the same number wins; the earlier one is gone at
         // once, so nothing can reach it any more.
@@ -1174,7 +1442,13 @@ long QxSatData::ReportUnknownEntityTypes() const
 
 QxSatSubtypeData::QxSatSubtypeData() {}
 
-QxSatSubtypeData::~QxSatSubtypeData() { TruncateTo(0); }
+QxSatSubtypeData::~QxSatSubtypeData()
+{
+    // In the order they were made, which is the order of their memory: a
+    // large image is given back in one sweep.
+    for (std::uint32_t i = 0; i < m_subtypes.size(); ++i)
+        delete m_subtypes[i];
+}
 
 void QxSatSubtypeData::TruncateTo(unsigned int size)
 {

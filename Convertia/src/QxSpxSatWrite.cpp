@@ -77,7 +77,7 @@ template class QxSatLinkedConstructionAid<QxSatEntityLump>;
 QxSpxSatCreator::QxSpxSatCreator(QxSatFile& file, double tolerance, QxExportOptions const& options)
     : QxSpxExporterInterface(tolerance), m_file(file), m_tolerance(tolerance),
       m_version(options.satVersion.IsDataPresent() ? options.satVersion.Get() : 500), m_offsetSurfaces(true),
-      m_logger(nullptr)
+      m_logger(nullptr), m_faceForm(nullptr)
 {
 }
 
@@ -558,56 +558,11 @@ long QxSpxSatCreator::WriteSurface(surface const* s, QxSpxAttribute const* attri
     });
 }
 
-namespace {
-
-// Whether the NURBS form turns its normal against the surface's own, as a
-// torus built by revolving its tube circle does: at the middle of the
-// surface's range the two normals point to opposite sides. A point the NURBS
-// does not reach, or a vanishing normal, tells nothing and answers false.
-long RunsAgainst(QxSpxSurface const* s, surface const* nurbs, double tolerance, bool& against)
-{
-    against = false;
-    if (!s->CanEvaluateDeriv())
-        return 1000;
-    double u0 = 0.0, u1 = 0.0, v0 = 0.0, v1 = 0.0;
-    SAT_CHECK(s->GetParameterRange(u0, u1, v0, v1));
-    double const u = (u0 + u1) / 2.0, v = (v0 + v1) / 2.0;
-    point p, du, dv, duv;
-    SAT_CHECK(s->Evaluate(u, v, p));
-    SAT_CHECK(s->EvaluateDeriv(u, v, du, dv, duv));
-    double const own[3] = {du.y * dv.z - du.z * dv.y, du.z * dv.x - du.x * dv.z, du.x * dv.y - du.y * dv.x};
-    double a = 0.0, b = 0.0;
-    point foot, at, su, sv, normal;
-    if (dynamic_cast<QxSpxPlane const*>(s)) {
-        // One normal everywhere: any point of the form will do, and finding
-        // the surface's point on it would cost more than the whole record.
-        double a0 = 0.0, a1 = 0.0, b0 = 0.0, b1 = 0.0;
-        U_surpar(nurbs, &a0, &a1, &b0, &b1);
-        a = (a0 + a1) / 2.0, b = (b0 + b1) / 2.0;
-    } else if (N_surinv(nurbs, p, tolerance, &a, &b, &foot) != 0 || Distance(foot, p) > 1e3 * tolerance) {
-        return 1000;
-    }
-    if (N_surnor(nurbs, a, b, 1, 1, &at, &su, &sv, &normal) != 0)
-        return 1000;
-    double const dot = own[0] * normal.x + own[1] * normal.y + own[2] * normal.z;
-    double const size = std::sqrt(own[0] * own[0] + own[1] * own[1] + own[2] * own[2]);
-    against = dot < -0.5 * size;
-    return 1000;
-}
-
-} // namespace
-
 long QxSpxSatCreator::WriteSurface(QxSpxSurface const* s, double tolerance, int& n)
 {
     QxSpxStack local;
     surface* nurbs = nullptr;
-    SAT_CHECK(s->MakeNurbs(local(), tolerance, nurbs));
-    // The face's sense is taken against the surface's own normal, so the
-    // form written must keep that normal's side.
-    bool against = false;
-    SAT_CHECK(RunsAgainst(s, nurbs, tolerance, against));
-    if (against && U_swapuv(nurbs, local()) != 0)
-        return SAT_FAIL(ConvertSpxErrorToGkStatus());
+    SAT_CHECK(QxSpxSatMakeForm(s, tolerance, local(), nurbs));
     SAT_CHECK(WriteSurface(nurbs, s->GetFirstAttribute(), tolerance, n));
     return 1000;
 }
@@ -628,6 +583,11 @@ long QxSpxSatCreator::WritePcurve(QxSpxSolidComponents const& components, QxSpxS
     QxSpxStack local;
     curve* c = nullptr;
     SAT_CHECK(use.p_parameter_curves[0]->MakeSingleNurbs(local(), QxSpxCurveNurbsExact, tolerance, c));
+    if (m_faceForm) {
+        curve* mapped = nullptr;
+        SAT_CHECK(m_faceForm->MapCurve(c, local(), mapped));
+        c = mapped;
+    }
     if (!faceFlag && N_currev(c, c, local()) != 0) {
         long const status = ConvertSpxErrorToGkStatus();
         if (status != 1000)
@@ -779,7 +739,15 @@ long QxSpxSatCreator::WriteFace(QxSpxSolidComponents const& components, unsigned
     record->m_shell = shell;
     double const tolerance = face->p_tolerance == 0.0 ? 1e-6 : face->p_tolerance;
     int surfaceNumber = -1;
-    SAT_CHECK(WriteSurface(face->p_surface, tolerance, surfaceNumber));
+    QxSpxSatFaceForm form;
+    SAT_CHECK(form.Make(face->p_surface, tolerance));
+    SAT_CHECK(WriteSurface(form.GetForm(), face->p_surface->GetFirstAttribute(), tolerance, surfaceNumber));
+    // The face's parameter-space curves are written in the form's parameters.
+    struct Current {
+        QxSpxSatFaceForm*& slot;
+        ~Current() { slot = nullptr; }
+    } const current{m_faceForm};
+    m_faceForm = &form;
     QxSatEntitySpline* spline = QxSatEntitySpline::Get(m_file, surfaceNumber);
     SAT_ASSERT(spline && spline->GetType() == QX_SAT_ENTITY_SPLINE);
     QxSatSurfaceBase const* faceSurface = &spline->m_surface;

@@ -96,6 +96,36 @@ TEST(QxSatCodec, IntegerTokens)
     EXPECT_EQ("-7 7 8 -12 ", w.sink.text);
 }
 
+// Input is taken in blocks of some tens of kilobytes: tokens read the same
+// wherever a block ends, within a number, a word, a string or between a
+// string's length and its text.
+TEST(QxSatCodec, TokensReadTheSameWhereverTheInputBreaks)
+{
+    std::string const tokens = "12345 -0.25e+1 word @5 hello l.5 $-7 # ";
+    for (std::size_t pad = 65536 - tokens.size(); pad <= 65536 + 1; ++pad) {
+        Reader r(std::string(pad, ' ') + tokens);
+        int i = 0, pointer = 0;
+        double a = 0.0, b = 0.0;
+        QxStdString word, text;
+        ASSERT_EQ(1000, r.input.ReadInt(i)) << pad;
+        EXPECT_EQ(12345, i) << pad;
+        ASSERT_EQ(1000, r.input.ReadReal(a)) << pad;
+        EXPECT_EQ(-2.5, a) << pad;
+        ASSERT_EQ(1000, r.input.ReadWord(word)) << pad;
+        ASSERT_EQ(1000, QxFOIsOkay(word));
+        EXPECT_STREQ("word", word.c_str()) << pad;
+        ASSERT_EQ(1000, r.input.ReadString(text)) << pad;
+        ASSERT_EQ(1000, QxFOIsOkay(text));
+        EXPECT_STREQ("hello", text.c_str()) << pad;
+        ASSERT_EQ(1000, r.input.ReadReal(b)) << pad;
+        EXPECT_EQ(1.5, b) << pad;
+        ASSERT_EQ(1000, r.input.ReadPointer(pointer)) << pad;
+        EXPECT_EQ(-7, pointer) << pad;
+        EXPECT_EQ(1000, r.input.ReadTerminator()) << pad;
+        EXPECT_EQ(1001, r.input.ReadWord(word)) << pad;
+    }
+}
+
 TEST(QxSatCodec, StringTokens)
 {
     struct Case {

@@ -1,12 +1,16 @@
 // Closed bodies with seams written as SAT text and read back: the faces,
 // edges (seams included) and vertices, the closed shell and the volume the
-// faces bound.
+// faces bound; and their parameter-space curves as another reader takes
+// them, on the surfaces written beside them.
 
+#include "sat/SatTestSupport.h"
 #include "support/SatTranslation.h"
 #include "support/TemporaryDirectoryTest.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -140,6 +144,35 @@ QxSpxBrep* NewWhole(QxSpxStack& workspace, QxSpxSurface const& surface)
     return brep.release();
 }
 
+// The whole torus as one face on its two seams, as SurfaceToBrep lays it
+// out, but with the seam edges taken from a NURBS form in the torus's own
+// parameters: the form MakeNurbs gives revolves the tube circle, so its u
+// runs round the tube where the torus's runs round the axis.
+QxSpxBrep* NewWholeTorus(QxSpxStack& workspace, QxSpxTorus const& torus)
+{
+    surface* nurbs = nullptr;
+    EXPECT_EQ(1000, torus.MakeNurbs(workspace(), 1e-6, nurbs));
+    EXPECT_EQ(0, U_swapuv(nurbs, workspace()));
+    double a0, a1, b0, b1, u0, u1, v0, v1;
+    U_surpar(nurbs, &a0, &a1, &b0, &b1);
+    EXPECT_EQ(1000, torus.GetParameterRange(u0, u1, v0, v1));
+    QxSpxSolidComponents store;
+    point corner;
+    EXPECT_EQ(0, N_surevn(nurbs, a0, b0, 1, 1, &corner));
+    std::uint32_t vertex = 0, loop = 0, face = 0;
+    EXPECT_EQ(1000, store.AddVertex(corner, vertex));
+    EXPECT_EQ(1000, store.AddLoop(loop));
+    point const uv[4] = {P(u0, v0, 0), P(u1, v0, 0), P(u1, v1, 0), P(u0, v1, 0)};
+    EXPECT_EQ(1000, MakeEdge(workspace(), store, &torus, nurbs, loop, false, a0, 2, vertex, vertex, uv[3], uv[0], true));
+    EXPECT_EQ(1000, MakeEdge(workspace(), store, &torus, nurbs, loop, false, b0, 1, vertex, vertex, uv[0], uv[1], false));
+    EXPECT_EQ(1000, ReuseEdge(store, loop, uv[1], uv[2], true, store.GetLoop(loop)->p_edge_uses[0]->p_index));
+    EXPECT_EQ(1000, ReuseEdge(store, loop, uv[2], uv[3], true, store.GetLoop(loop)->p_edge_uses[1]->p_index));
+    QxSpxSurface* copy = nullptr;
+    EXPECT_EQ(1000, torus.MakeCopy(copy));
+    EXPECT_EQ(1000, store.AddNewFace(copy, true, true, sattr::Indices({loop}), 0.0, face));
+    return Closed(store);
+}
+
 // The normal of the face as used in its shell, at the middle of its
 // surface's parameter range, and the point there.
 void OutwardNormal(QxSpxSurface const* surface, bool along, point& p, point& normal)
@@ -208,14 +241,24 @@ int Seams(QxSpxSolidComponents const& store)
     return seams;
 }
 
+// The sphere of radius 2 and the torus of radii 3 and 1 about the z axis.
+struct WholeSurfaces {
+    WholeSurfaces()
+    {
+        QxCoordinateSystem system;
+        EXPECT_EQ(1000, system.SetStandardGlobalSystem());
+        EXPECT_EQ(1000, sphere.SetSphere(system, 2.0));
+        EXPECT_EQ(1000, torus.SetTorus(system, 3.0, 1.0));
+    }
+    QxSpxSphere sphere;
+    QxSpxTorus torus;
+};
+
 TEST_F(SatClosedBodies, SolidsWithSeamsKeepTheirTopologyAndVolume)
 {
-    QxCoordinateSystem system;
-    ASSERT_EQ(1000, system.SetStandardGlobalSystem());
-    QxSpxSphere sphere;
-    ASSERT_EQ(1000, sphere.SetSphere(system, 2.0));
-    QxSpxTorus torus;
-    ASSERT_EQ(1000, torus.SetTorus(system, 3.0, 1.0));
+    WholeSurfaces const closed;
+    QxSpxSphere const& sphere = closed.sphere;
+    QxSpxTorus const& torus = closed.torus;
     QxSpxStack workspace;
     struct Case {
         char const* name;
@@ -266,6 +309,186 @@ TEST_F(SatClosedBodies, SolidsWithSeamsKeepTheirTopologyAndVolume)
                 if (std::fabs(normal.z) > 0.999 * length)
                     EXPECT_GT(normal.z * (p.z - c.inside.z), 0.0) << "face " << use.first;
             }
+    }
+}
+
+// A SAT knot list in full: the end knots count one more than written.
+std::vector<double> FullKnots(QxStdVector<QxStdPair<double, unsigned int> > const& list)
+{
+    std::vector<double> knots;
+    for (unsigned int i = 0; i < list.size(); ++i) {
+        unsigned int const extra = i == 0 || i + 1 == list.size() ? 1 : 0;
+        for (unsigned int k = 0; k < list[i].second + extra; ++k)
+            knots.push_back(list[i].first);
+    }
+    return knots;
+}
+
+// The B-spline basis values of the given degree at t (Cox-de Boor), one per
+// control point; the last span is closed at its upper end.
+std::vector<double> Basis(std::vector<double> const& knots, unsigned int degree, double t)
+{
+    std::size_t const count = knots.size() - degree - 1;
+    std::vector<double> n(knots.size() - 1, 0.0);
+    for (std::size_t i = 0; i + 1 < knots.size(); ++i) {
+        bool const last = knots[i] < knots[i + 1] && knots[i + 1] == knots.back() && t == knots.back();
+        n[i] = (knots[i] <= t && t < knots[i + 1]) || last ? 1.0 : 0.0;
+    }
+    for (unsigned int p = 1; p <= degree; ++p)
+        for (std::size_t i = 0; i + p + 1 < knots.size(); ++i) {
+            double v = 0.0;
+            if (knots[i + p] > knots[i])
+                v += (t - knots[i]) / (knots[i + p] - knots[i]) * n[i];
+            if (knots[i + p + 1] > knots[i + 1])
+                v += (knots[i + p + 1] - t) / (knots[i + p + 1] - knots[i + 1]) * n[i + 1];
+            n[i] = v;
+        }
+    n.resize(count);
+    return n;
+}
+
+// A point of a written B-spline curve of dimension 2 or 3 (z = 0 for 2).
+point CurvePoint(QxSatBSplineCurve const& c, double t)
+{
+    std::vector<double> const knots = FullKnots(c.m_knots);
+    std::vector<double> const n = Basis(knots, c.m_degree, t);
+    std::size_t const stride = c.m_dimension + (c.m_rational ? 1 : 0);
+    double sum[3] = {0, 0, 0}, weights = 0.0;
+    for (std::size_t i = 0; i < n.size(); ++i) {
+        double const w = c.m_rational ? c.m_controlValues[i * stride + c.m_dimension] : 1.0;
+        for (unsigned int k = 0; k < c.m_dimension; ++k)
+            sum[k] += n[i] * w * c.m_controlValues[i * stride + k];
+        weights += n[i] * w;
+    }
+    return neutral_test::P(sum[0] / weights, sum[1] / weights, sum[2] / weights);
+}
+
+// Whether t lies in the knot range, give or take rounding.
+bool InRange(std::vector<double> const& knots, double t)
+{
+    double const slack = 1e-12 * (knots.back() - knots.front());
+    return t >= knots.front() - slack && t <= knots.back() + slack;
+}
+
+// A point of a written B-spline surface; a parameter rounded a hair beyond
+// the range is taken at its end.
+point SurfacePoint(QxSatBSplineSurface const& s, double u, double v)
+{
+    std::vector<double> const ku = FullKnots(s.m_knotsU), kv = FullKnots(s.m_knotsV);
+    EXPECT_TRUE(InRange(ku, u) && InRange(kv, v)) << u << ", " << v;
+    u = std::min(std::max(u, ku.front()), ku.back());
+    v = std::min(std::max(v, kv.front()), kv.back());
+    std::vector<double> const nu = Basis(ku, s.m_degreeU, u);
+    std::vector<double> const nv = Basis(kv, s.m_degreeV, v);
+    std::size_t const stride = s.m_rational ? 4 : 3;
+    double sum[3] = {0, 0, 0}, weights = 0.0;
+    for (std::size_t j = 0; j < nv.size(); ++j)
+        for (std::size_t i = 0; i < nu.size(); ++i) {
+            std::size_t const at = (j * nu.size() + i) * stride;
+            double const w = s.m_rational ? s.m_controlValues[at + 3] : 1.0;
+            double const f = nu[i] * nv[j] * w;
+            for (int k = 0; k < 3; ++k)
+                sum[k] += f * s.m_controlValues[at + k];
+            weights += f;
+        }
+    return neutral_test::P(sum[0] / weights, sum[1] / weights, sum[2] / weights);
+}
+
+// The distance from p to the curve: the nearest of many samples, refined by
+// narrowing the bracket around it.
+double DistanceToCurve(QxSatBSplineCurve const& c, point const& p)
+{
+    std::vector<double> const knots = FullKnots(c.m_knots);
+    double const t0 = knots.front(), t1 = knots.back();
+    int const samples = 400;
+    int best = 0;
+    double nearest = DBL_MAX;
+    for (int i = 0; i <= samples; ++i) {
+        double const d = Distance(CurvePoint(c, t0 + (t1 - t0) * i / samples), p);
+        if (d < nearest)
+            nearest = d, best = i;
+    }
+    double lo = t0 + (t1 - t0) * std::max(0, best - 1) / samples;
+    double hi = t0 + (t1 - t0) * std::min(samples, best + 1) / samples;
+    for (int k = 0; k < 100; ++k) {
+        double const a = lo + (hi - lo) / 3, b = hi - (hi - lo) / 3;
+        if (Distance(CurvePoint(c, a), p) < Distance(CurvePoint(c, b), p))
+            hi = b;
+        else
+            lo = a;
+    }
+    return std::min(nearest, Distance(CurvePoint(c, 0.5 * (lo + hi)), p));
+}
+
+// The B-spline data of a written spline surface.
+QxSatBSplineSurface const* SplineData(QxSatSurfaceBase const* s)
+{
+    if (!s || !s->CanSafelyCastToType(QX_SAT_SURFACE_SPLINE))
+        return nullptr;
+    QxSatSubtype const* sub = static_cast<QxSatSurfaceSpline const*>(s)->m_subtype;
+    if (!sub || !sub->CanSafelyCastToType(QX_SAT_SUBTYPE_SPLSUR))
+        return nullptr;
+    return static_cast<QxSatSubtypeSplsur const*>(sub)->m_approxSurface.get();
+}
+
+TEST_F(SatClosedBodies, EveryPcurveOnItsWrittenSurfaceLiesOnItsEdge)
+{
+    WholeSurfaces const closed;
+    QxSpxSphere const& sphere = closed.sphere;
+    QxSpxTorus const& torus = closed.torus;
+    QxSpxStack workspace;
+    double const corners[4][4] = {{0, 0, 0, -DBL_MAX}, {0, 2, 0, -DBL_MAX}, {3, 0, 0, -DBL_MAX}, {3, 2, 1, -DBL_MAX}};
+    QxStdAutoPtr<QxSpxSurface> patch(neutral_test::NewBilinearSurface(workspace(), corners));
+    struct Case {
+        char const* name;
+        QxSpxBrep* brep;
+        int coedges;
+    } const cases[] = {
+        {"cylinder", NewCappedCylinder(), 6},
+        // The apex is a lone vertex use, which has no coedge.
+        {"cone", NewCappedCone(), 4},
+        {"sphere", NewWhole(workspace, sphere), 2},
+        {"torus", NewWholeTorus(workspace, torus), 4},
+        {"patch", NewWhole(workspace, *patch), 4},
+    };
+    for (Case const& c : cases) {
+        QxStdAutoPtr<QxSpxBrep> brep(c.brep);
+        SCOPED_TRACE(c.name);
+        std::string text;
+        ASSERT_EQ(1000, sattr::WriteSat({brep.get()}, {}, {}, text));
+        QxSatFile file;
+        ASSERT_EQ(1000, sattest::ReadText(text, file)) << text;
+        int pcurves = 0;
+        for (unsigned int n = 0; n < file.GetNumberEntities(); ++n) {
+            QxSatEntityCoedge const* coedge = QxSatEntityCoedge::Get(file, static_cast<int>(n));
+            if (!coedge || coedge->GetType() != QX_SAT_ENTITY_COEDGE)
+                continue;
+            QxSatEntityPcurve const* pcurve = QxSatEntityPcurve::Get(file, coedge->m_pcurve);
+            ASSERT_TRUE(pcurve && pcurve->GetType() == QX_SAT_ENTITY_PCURVE);
+            QxSatSubtype const* parcur = pcurve->m_definition.m_parCur;
+            ASSERT_TRUE(parcur && parcur->CanSafelyCastToType(QX_SAT_SUBTYPE_EXP_PARCUR));
+            QxSatSubtypeExpParcur const* exppc = static_cast<QxSatSubtypeExpParcur const*>(parcur);
+            QxSatBSplineSurface const* surface = SplineData(exppc->m_surface.get());
+            ASSERT_NE(nullptr, surface);
+            QxSatEntityEdge const* edge = QxSatEntityEdge::Get(file, coedge->m_edge);
+            ASSERT_TRUE(edge && edge->GetType() == QX_SAT_ENTITY_EDGE);
+            QxSatEntityIntcurve const* curve = QxSatEntityIntcurve::Get(file, edge->m_curve);
+            ASSERT_TRUE(curve && curve->GetType() == QX_SAT_ENTITY_INTCURVE);
+            QxSatSubtype const* intcur = curve->m_curve.m_subtype;
+            ASSERT_TRUE(intcur && intcur->CanSafelyCastToType(QX_SAT_SUBTYPE_INTCUR));
+            QxSatBSplineCurve const& space = *static_cast<QxSatSubtypeIntcur const*>(intcur)->m_approxCurve;
+            QxSatBSplineCurve const& plane = *exppc->m_bsplineCurve;
+            ASSERT_EQ(2u, plane.m_dimension);
+            std::vector<double> const knots = FullKnots(plane.m_knots);
+            for (int i = 0; i <= 20; ++i) {
+                double const t = knots.front() + (knots.back() - knots.front()) * i / 20;
+                point const uv = CurvePoint(plane, t);
+                EXPECT_LE(DistanceToCurve(space, SurfacePoint(*surface, uv.x, uv.y)), exppc->m_fitTolerance)
+                    << "pcurve " << coedge->m_pcurve << " at " << t << " (" << uv.x << ", " << uv.y << ")";
+            }
+            ++pcurves;
+        }
+        EXPECT_EQ(c.coedges, pcurves);
     }
 }
 
