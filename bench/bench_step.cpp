@@ -139,7 +139,9 @@ void ReadWhole(benchmark::State& state, std::string const& text)
             if (file.Read(in, logger, nullptr) != 1000)
                 state.SkipWithError("read failed");
             benchmark::DoNotOptimize(file.GetData().Size());
-            growth = 1024.0 * double(StatusKb("VmHWM:") - before) / double(text.size());
+            // The first read of the process shows the real peak: later ones reuse
+            // the heap the first gave back.
+            growth = std::max(growth, 1024.0 * double(StatusKb("VmHWM:") - before) / double(text.size()));
             model = (HeapInUse() - heap) / double(text.size());
         }
     }

@@ -66,12 +66,29 @@ public:
     mutable bool dirty;      // pending-check flag
 
 private:
+    // A text held in the process-wide table of short texts (see
+    // QxStdStringShare): no block of the string's own, never written.
+    bool Shared() const { return storage != nullptr && capacity == 0; }
+    void Unshare();
     void Assign(char const* bytes, std::uint32_t count);
     void Append(char const* bytes, std::uint32_t count);
     bool Owns(char const* bytes) const;
 };
 
 inline long QxFOIsOkay(QxStdString const& text) { return text.IsOkay(); }
+
+// Makes the empty string target hold count bytes (short, without a zero byte)
+// as a text of a process-wide table, shared with every equal text so held,
+// instead of a block of its own: readers of files where thousands of
+// instances carry the same short name keep one copy. False, leaving target
+// as it is, when the text does not qualify or the table is full.
+bool QxStdStringShare(QxStdString& target, char const* bytes, std::uint32_t count);
+
+// The zero-ended process-wide copy of a short text (as above), or null when
+// the text does not qualify or the table is full. Never freed.
+char const* QxSharedText(char const* bytes, std::uint32_t count);
+// True when text points into the process-wide table of short texts.
+bool QxIsSharedText(char const* text);
 
 std::ostream& operator<<(std::ostream& stream, QxStdString const& text);
 

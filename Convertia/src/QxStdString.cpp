@@ -2,7 +2,10 @@
 
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <ostream>
+#include <string_view>
+#include <unordered_set>
 
 namespace {
 
@@ -23,7 +26,67 @@ bool my_TooLong(std::uint64_t length)
     return length >= 2147483647u;
 }
 
+// Texts longer than this are never shared. The shared texts live in one
+// block of static storage for the life of the process (untouched pages cost
+// nothing), so telling a shared text from a heap block is a range test.
+std::uint32_t const s_nShareLength = 24;
+std::size_t const s_nArenaSize = std::size_t(1) << 18;
+char s_aArena[s_nArenaSize];
+
+struct my_SharedTexts {
+    std::mutex lock;
+    std::unordered_set<std::string_view> texts; // views into s_aArena
+    std::size_t used = 0;
+};
+
+my_SharedTexts& my_Shared()
+{
+    // Never destroyed: strings of static duration may still point into it.
+    static my_SharedTexts* table = new my_SharedTexts;
+    return *table;
+}
+
 } // namespace
+
+char const* QxSharedText(char const* bytes, std::uint32_t count)
+{
+    if (!bytes || count == 0 || count > s_nShareLength || std::memchr(bytes, 0, count))
+        return nullptr;
+    my_SharedTexts& shared = my_Shared();
+    std::lock_guard<std::mutex> hold(shared.lock);
+    auto found = shared.texts.find(std::string_view(bytes, count));
+    if (found != shared.texts.end())
+        return found->data();
+    if (s_nArenaSize - shared.used < count + 1)
+        return nullptr;
+    char* text = s_aArena + shared.used;
+    std::memcpy(text, bytes, count);
+    text[count] = 0;
+    shared.used += count + 1;
+    shared.texts.insert(std::string_view(text, count));
+    return text;
+}
+
+bool QxIsSharedText(char const* text)
+{
+    std::less_equal<char const*> notAfter;
+    return text && notAfter(s_aArena, text) && notAfter(text, s_aArena + s_nArenaSize - 1);
+}
+
+bool QxStdStringShare(QxStdString& target, char const* bytes, std::uint32_t count)
+{
+    if (target.used != 0 || target.InError())
+        return false;
+    char const* text = QxSharedText(bytes, count);
+    if (!text)
+        return false;
+    delete[] target.storage;
+    target.storage = const_cast<char*>(text);
+    target.capacity = 0;
+    target.used = count;
+    target.dirty = true;
+    return true;
+}
 
 QxStdString::QxStdString() : storage(nullptr), capacity(0), used(0), dirty(false) {}
 
@@ -66,6 +129,11 @@ QxStdString::QxStdString(QxStdString const& other) : storage(nullptr), capacity(
         MarkInError();
         return;
     }
+    if (other.Shared()) {
+        storage = other.storage;
+        used = other.used;
+        return;
+    }
     Assign(other.storage, other.used);
 }
 
@@ -83,12 +151,27 @@ QxStdString::QxStdString(QxStdString const& source, std::uint32_t position, std:
 
 QxStdString::~QxStdString()
 {
-    delete[] storage;
+    if (!Shared())
+        delete[] storage;
+}
+
+// A shared text is never written: the string takes a block of its own first.
+void QxStdString::Unshare()
+{
+    if (!Shared())
+        return;
+    char const* text = storage;
+    std::uint32_t count = used;
+    storage = nullptr;
+    used = 0;
+    Assign(text, count);
 }
 
 // Replaces the text by count bytes that lie outside this string's block.
 void QxStdString::Assign(char const* bytes, std::uint32_t count)
 {
+    if (Shared())
+        storage = nullptr; // the shared text stays where it is: bytes may point into it
     if (my_TooLong(count) || !QxStringReserve(capacity, storage, 0, count)) {
         MarkInError();
         return;
@@ -101,6 +184,9 @@ void QxStdString::Assign(char const* bytes, std::uint32_t count)
 // Appends count bytes that lie outside this string's block.
 void QxStdString::Append(char const* bytes, std::uint32_t count)
 {
+    Unshare();
+    if (InError())
+        return;
     std::uint64_t needed = static_cast<std::uint64_t>(used) + count;
     if (my_TooLong(needed) || !QxStringReserve(capacity, storage, used, static_cast<std::uint32_t>(needed))) {
         MarkInError();
@@ -127,6 +213,14 @@ QxStdString& QxStdString::operator=(QxStdString const& other)
         return *this;
     if (other.InError()) {
         MarkInError();
+        return *this;
+    }
+    if (other.Shared()) {
+        if (!Shared())
+            delete[] storage;
+        storage = other.storage;
+        capacity = 0;
+        used = other.used;
         return *this;
     }
     Assign(other.storage, other.used);
@@ -164,6 +258,9 @@ QxStdString& QxStdString::operator+=(QxStdString const& other)
         MarkInError();
         return *this;
     }
+    Unshare();
+    if (InError())
+        return *this;
     std::uint32_t count = other.used;
     std::uint64_t needed = static_cast<std::uint64_t>(used) + count;
     if (my_TooLong(needed) || !QxStringReserve(capacity, storage, used, static_cast<std::uint32_t>(needed))) {
@@ -262,6 +359,7 @@ char QxStdString::operator[](std::uint32_t position) const
 char& QxStdString::operator[](std::uint32_t position)
 {
     qx_assert(NotDirty(), "QxStdString", __LINE__);
+    Unshare();
     qx_assert(position < used, "QxStdString", __LINE__);
     return storage[position];
 }
@@ -281,12 +379,14 @@ char const* QxStdString::end() const
 char* QxStdString::begin()
 {
     qx_assert(NotDirty(), "QxStdString", __LINE__);
+    Unshare();
     return storage;
 }
 
 char* QxStdString::end()
 {
     qx_assert(NotDirty(), "QxStdString", __LINE__);
+    Unshare();
     return storage ? storage + used : storage;
 }
 
@@ -295,7 +395,9 @@ char const* QxStdString::c_str() const
     qx_assert(NotDirty(), "QxStdString", __LINE__);
     if (used == 0)
         return s_szEmpty;
-    storage[used] = 0;
+    // A shared text ends in its zero already, and is never written.
+    if (!Shared())
+        storage[used] = 0;
     return storage;
 }
 
@@ -314,6 +416,10 @@ void QxStdString::erase(std::uint32_t position, std::uint32_t number)
 {
     qx_assert(NotDirty(), "QxStdString", __LINE__);
     qx_assert(static_cast<std::uint64_t>(position) + number <= used, "QxStdString", __LINE__);
+    if (number)
+        Unshare();
+    if (InError())
+        return;
     std::uint32_t behind = used - position - number;
     if (number && behind)
         std::memmove(storage + position, storage + position + number, behind);
@@ -322,7 +428,8 @@ void QxStdString::erase(std::uint32_t position, std::uint32_t number)
 
 void QxStdString::MarkInError()
 {
-    delete[] storage;
+    if (!Shared())
+        delete[] storage;
     storage = nullptr;
     capacity = 1;
     used = 0;

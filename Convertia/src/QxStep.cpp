@@ -55,11 +55,15 @@ long my_AppendText(QxStdString& target, std::string const& text)
     // An empty literal leaves the string as it is: no block for it.
     if (text.empty())
         return 1000;
-    // Straight onto the target, unless a zero byte would end the text early.
-    if (text.find('\0') == std::string::npos)
-        target += text.c_str();
-    else
-        target += QxStdString(text.data(), static_cast<std::uint32_t>(text.size()));
+    // Models repeat a few short names ('NONE', '') thousands of times: those
+    // share one copy instead of a block each.
+    if (!QxStdStringShare(target, text.data(), static_cast<std::uint32_t>(text.size()))) {
+        // Straight onto the target, unless a zero byte would end the text early.
+        if (text.find('\0') == std::string::npos)
+            target += text.c_str();
+        else
+            target += QxStdString(text.data(), static_cast<std::uint32_t>(text.size()));
+    }
     long status = QxFOIsOkay(target);
     if (status != 1000)
         return my_Report(status, __LINE__);
@@ -1559,8 +1563,10 @@ long QxStepDataIndex::Store(QxStdVector<Entry>& gathered, QxAbstractMessageLogge
     if (count == 0)
         return 1000;
     // Stable: of two instances with one number the first in the file stays.
-    std::stable_sort(gathered.begin(), gathered.end(),
-                     [](Entry const& a, Entry const& b) { return a.first < b.first; });
+    // Most files number their instances in order: no sort (nor its buffer) then.
+    auto byNumber = [](Entry const& a, Entry const& b) { return a.first < b.first; };
+    if (!std::is_sorted(gathered.begin(), gathered.end(), byNumber))
+        std::stable_sort(gathered.begin(), gathered.end(), byNumber);
     QxFOIsOkay(gathered);
     long status = QxFOIsOkay(m_Map);
     if (status != 1000)

@@ -200,15 +200,16 @@ GkMemPool* QxNewDeletePool::s_pNDPool = nullptr;
 namespace {
 
 // A file holds millions of small instances: one heap call each dominated reading.
-// Instances are carved from chunks instead, each slot led by a 16-byte header
+// Instances are carved from chunks instead, each slot led by an 8-byte header
 // naming its size class (0: a large instance with its own heap block), freed
 // slots are kept per class, and the chunks go back to the heap as soon as no
-// instance is alive.
-std::size_t const kSlotHeader = 16;
-std::size_t const kSlotStep = 16;
-std::size_t const kClassCount = 33; // classes 1..32: slots up to 512 bytes
+// instance is alive. Instances hold pointers, doubles and integers only, so
+// 8-byte alignment serves them, and a model's memory is mostly these slots.
+std::size_t const kSlotHeader = 8;
+std::size_t const kSlotStep = 8;
+std::size_t const kClassCount = 65; // classes 1..64: slots up to 512 bytes
 std::size_t const kFirstChunk = 4096;
-std::size_t const kLargestChunk = std::size_t(1) << 20;
+std::size_t const kLargestChunk = std::size_t(1) << 17; // the last chunk's unused tail stays small
 
 struct FreeSlot {
     FreeSlot* next;
@@ -218,7 +219,9 @@ struct Chunk {
     Chunk* next;
     std::size_t size;
 };
-static_assert(sizeof(Chunk) <= kSlotHeader, "chunk header fits the slot alignment");
+// The chunk's own header comes before its first slot.
+std::size_t const kChunkHeader = 16;
+static_assert(sizeof(Chunk) <= kChunkHeader, "chunk header fits before the first slot");
 
 FreeSlot* s_aFree[kClassCount] = {};
 Chunk* s_pChunks = nullptr;
@@ -262,7 +265,7 @@ unsigned char* my_TakeSlot(std::size_t cls)
         chunk->next = s_pChunks;
         chunk->size = size;
         s_pChunks = chunk;
-        s_pBump = static_cast<unsigned char*>(raw) + kSlotHeader;
+        s_pBump = static_cast<unsigned char*>(raw) + kChunkHeader;
         s_pBumpEnd = static_cast<unsigned char*>(raw) + size;
         if (s_nNextChunk < kLargestChunk)
             s_nNextChunk *= 2;

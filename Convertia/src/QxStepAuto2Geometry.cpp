@@ -40,15 +40,15 @@ long QxStep_representation::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_representation::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_representation::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_representation::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_representation::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_representation::operator delete(void* block) { ::operator delete(block); }
+void QxStep_representation::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_representation::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_representation::QxStepBase_representation(QxStep_representation* data) : m_pData(data) {}
 QxStepBase_representation::~QxStepBase_representation() { delete m_pData; }
@@ -103,15 +103,15 @@ long QxStep_definitional_representation::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_representation::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_definitional_representation::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_definitional_representation::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_definitional_representation::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_definitional_representation::operator delete(void* block) { ::operator delete(block); }
+void QxStep_definitional_representation::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_definitional_representation::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_definitional_representation::QxStepBase_definitional_representation(QxStep_definitional_representation* data) : m_pData(data) {}
 QxStepBase_definitional_representation::~QxStepBase_definitional_representation() { delete m_pData; }
@@ -175,15 +175,15 @@ long QxStep_representation_context::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_representation_context::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_representation_context::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_representation_context::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_representation_context::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_representation_context::operator delete(void* block) { ::operator delete(block); }
+void QxStep_representation_context::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_representation_context::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_representation_context::QxStepBase_representation_context(QxStep_representation_context* data) : m_pData(data) {}
 QxStepBase_representation_context::~QxStepBase_representation_context() { delete m_pData; }
@@ -238,15 +238,15 @@ long QxStep_parametric_representation_context::WriteLong(QxStepOutput& out) cons
     QX_STEP(QxStep_representation_context::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_parametric_representation_context::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_parametric_representation_context::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_parametric_representation_context::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_parametric_representation_context::operator delete(void* block) { ::operator delete(block); }
+void QxStep_parametric_representation_context::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_parametric_representation_context::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_parametric_representation_context::QxStepBase_parametric_representation_context(QxStep_parametric_representation_context* data) : m_pData(data) {}
 QxStepBase_parametric_representation_context::~QxStepBase_parametric_representation_context() { delete m_pData; }
@@ -306,15 +306,15 @@ long QxStep_representation_item::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_representation_item::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_representation_item::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_representation_item::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_representation_item::operator delete(void* block) { ::operator delete(block); }
+void QxStep_representation_item::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_representation_item::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_representation_item::QxStepBase_representation_item(QxStep_representation_item* data) : m_pData(data) {}
 QxStepBase_representation_item::~QxStepBase_representation_item() { delete m_pData; }
@@ -373,15 +373,15 @@ long QxStep_functionally_defined_transformation::WriteLong(QxStepOutput& out) co
     QX_STEP(QxStep_functionally_defined_transformation::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_functionally_defined_transformation::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_functionally_defined_transformation::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_functionally_defined_transformation::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_functionally_defined_transformation::operator delete(void* block) { ::operator delete(block); }
+void QxStep_functionally_defined_transformation::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_functionally_defined_transformation::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_functionally_defined_transformation::QxStepBase_functionally_defined_transformation(QxStep_functionally_defined_transformation* data) : m_pData(data) {}
 QxStepBase_functionally_defined_transformation::~QxStepBase_functionally_defined_transformation() { delete m_pData; }
@@ -440,15 +440,15 @@ long QxStep_file_description::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_file_description::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_file_description::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_file_description::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_file_description::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_file_description::operator delete(void* block) { ::operator delete(block); }
+void QxStep_file_description::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_file_description::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_file_description::QxStepBase_file_description(QxStep_file_description* data) : m_pData(data) {}
 QxStepBase_file_description::~QxStepBase_file_description() { delete m_pData; }
@@ -527,15 +527,15 @@ long QxStep_file_name::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_file_name::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_file_name::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_file_name::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_file_name::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_file_name::operator delete(void* block) { ::operator delete(block); }
+void QxStep_file_name::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_file_name::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_file_name::QxStepBase_file_name(QxStep_file_name* data) : m_pData(data) {}
 QxStepBase_file_name::~QxStepBase_file_name() { delete m_pData; }
@@ -590,15 +590,15 @@ long QxStep_file_schema::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_file_schema::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_file_schema::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_file_schema::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_file_schema::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_file_schema::operator delete(void* block) { ::operator delete(block); }
+void QxStep_file_schema::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_file_schema::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_file_schema::QxStepBase_file_schema(QxStep_file_schema* data) : m_pData(data) {}
 QxStepBase_file_schema::~QxStepBase_file_schema() { delete m_pData; }
@@ -657,15 +657,15 @@ long QxStep_geometric_representation_context::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_geometric_representation_context::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_geometric_representation_context::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_geometric_representation_context::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_geometric_representation_context::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_geometric_representation_context::operator delete(void* block) { ::operator delete(block); }
+void QxStep_geometric_representation_context::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_geometric_representation_context::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_geometric_representation_context::QxStepBase_geometric_representation_context(QxStep_geometric_representation_context* data) : m_pData(data) {}
 QxStepBase_geometric_representation_context::~QxStepBase_geometric_representation_context() { delete m_pData; }
@@ -725,15 +725,15 @@ long QxStep_geometric_representation_item::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_geometric_representation_item::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_geometric_representation_item::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_geometric_representation_item::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_geometric_representation_item::operator delete(void* block) { ::operator delete(block); }
+void QxStep_geometric_representation_item::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_geometric_representation_item::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_geometric_representation_item::QxStepBase_geometric_representation_item(QxStep_geometric_representation_item* data) : m_pData(data) {}
 QxStepBase_geometric_representation_item::~QxStepBase_geometric_representation_item() { delete m_pData; }
@@ -793,15 +793,15 @@ long QxStep_point::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_point::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_point::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_point::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_point::operator delete(void* block) { ::operator delete(block); }
+void QxStep_point::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_point::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_point::QxStepBase_point(QxStep_point* data) : m_pData(data) {}
 QxStepBase_point::~QxStepBase_point() { delete m_pData; }
@@ -870,15 +870,15 @@ long QxStep_cartesian_point::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_cartesian_point::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_cartesian_point::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_cartesian_point::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_cartesian_point::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_cartesian_point::operator delete(void* block) { ::operator delete(block); }
+void QxStep_cartesian_point::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_cartesian_point::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_cartesian_point::QxStepBase_cartesian_point(QxStep_cartesian_point* data) : m_pData(data) {}
 QxStepBase_cartesian_point::~QxStepBase_cartesian_point() { delete m_pData; }
@@ -956,15 +956,15 @@ long QxStep_point_on_curve::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_point_on_curve::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_point_on_curve::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_point_on_curve::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_point_on_curve::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_point_on_curve::operator delete(void* block) { ::operator delete(block); }
+void QxStep_point_on_curve::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_point_on_curve::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_point_on_curve::QxStepBase_point_on_curve(QxStep_point_on_curve* data) : m_pData(data) {}
 QxStepBase_point_on_curve::~QxStepBase_point_on_curve() { delete m_pData; }
@@ -1046,15 +1046,15 @@ long QxStep_point_on_surface::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_point_on_surface::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_point_on_surface::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_point_on_surface::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_point_on_surface::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_point_on_surface::operator delete(void* block) { ::operator delete(block); }
+void QxStep_point_on_surface::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_point_on_surface::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_point_on_surface::QxStepBase_point_on_surface(QxStep_point_on_surface* data) : m_pData(data) {}
 QxStepBase_point_on_surface::~QxStepBase_point_on_surface() { delete m_pData; }
@@ -1132,15 +1132,15 @@ long QxStep_point_replica::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_point_replica::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_point_replica::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_point_replica::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_point_replica::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_point_replica::operator delete(void* block) { ::operator delete(block); }
+void QxStep_point_replica::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_point_replica::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_point_replica::QxStepBase_point_replica(QxStep_point_replica* data) : m_pData(data) {}
 QxStepBase_point_replica::~QxStepBase_point_replica() { delete m_pData; }
@@ -1218,15 +1218,15 @@ long QxStep_degenerate_pcurve::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_degenerate_pcurve::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_degenerate_pcurve::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_degenerate_pcurve::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_degenerate_pcurve::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_degenerate_pcurve::operator delete(void* block) { ::operator delete(block); }
+void QxStep_degenerate_pcurve::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_degenerate_pcurve::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_degenerate_pcurve::QxStepBase_degenerate_pcurve(QxStep_degenerate_pcurve* data) : m_pData(data) {}
 QxStepBase_degenerate_pcurve::~QxStepBase_degenerate_pcurve() { delete m_pData; }
@@ -1304,15 +1304,15 @@ long QxStep_evaluated_degenerate_pcurve::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_evaluated_degenerate_pcurve::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_evaluated_degenerate_pcurve::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_evaluated_degenerate_pcurve::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_evaluated_degenerate_pcurve::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_evaluated_degenerate_pcurve::operator delete(void* block) { ::operator delete(block); }
+void QxStep_evaluated_degenerate_pcurve::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_evaluated_degenerate_pcurve::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_evaluated_degenerate_pcurve::QxStepBase_evaluated_degenerate_pcurve(QxStep_evaluated_degenerate_pcurve* data) : m_pData(data) {}
 QxStepBase_evaluated_degenerate_pcurve::~QxStepBase_evaluated_degenerate_pcurve() { delete m_pData; }
@@ -1391,15 +1391,15 @@ long QxStep_direction::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_direction::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_direction::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_direction::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_direction::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_direction::operator delete(void* block) { ::operator delete(block); }
+void QxStep_direction::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_direction::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_direction::QxStepBase_direction(QxStep_direction* data) : m_pData(data) {}
 QxStepBase_direction::~QxStepBase_direction() { delete m_pData; }
@@ -1472,15 +1472,15 @@ long QxStep_vector::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_vector::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_vector::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_vector::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_vector::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_vector::operator delete(void* block) { ::operator delete(block); }
+void QxStep_vector::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_vector::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_vector::QxStepBase_vector(QxStep_vector* data) : m_pData(data) {}
 QxStepBase_vector::~QxStepBase_vector() { delete m_pData; }
@@ -1549,15 +1549,15 @@ long QxStep_placement::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_placement::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_placement::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_placement::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_placement::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_placement::operator delete(void* block) { ::operator delete(block); }
+void QxStep_placement::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_placement::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_placement::QxStepBase_placement(QxStep_placement* data) : m_pData(data) {}
 QxStepBase_placement::~QxStepBase_placement() { delete m_pData; }
@@ -1630,15 +1630,15 @@ long QxStep_axis1_placement::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_axis1_placement::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_axis1_placement::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_axis1_placement::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_axis1_placement::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_axis1_placement::operator delete(void* block) { ::operator delete(block); }
+void QxStep_axis1_placement::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_axis1_placement::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_axis1_placement::QxStepBase_axis1_placement(QxStep_axis1_placement* data) : m_pData(data) {}
 QxStepBase_axis1_placement::~QxStepBase_axis1_placement() { delete m_pData; }
@@ -1716,15 +1716,15 @@ long QxStep_axis2_placement_2d::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_axis2_placement_2d::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_axis2_placement_2d::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_axis2_placement_2d::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_axis2_placement_2d::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_axis2_placement_2d::operator delete(void* block) { ::operator delete(block); }
+void QxStep_axis2_placement_2d::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_axis2_placement_2d::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_axis2_placement_2d::QxStepBase_axis2_placement_2d(QxStep_axis2_placement_2d* data) : m_pData(data) {}
 QxStepBase_axis2_placement_2d::~QxStepBase_axis2_placement_2d() { delete m_pData; }
@@ -1806,15 +1806,15 @@ long QxStep_axis2_placement_3d::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_axis2_placement_3d::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_axis2_placement_3d::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_axis2_placement_3d::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_axis2_placement_3d::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_axis2_placement_3d::operator delete(void* block) { ::operator delete(block); }
+void QxStep_axis2_placement_3d::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_axis2_placement_3d::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_axis2_placement_3d::QxStepBase_axis2_placement_3d(QxStep_axis2_placement_3d* data) : m_pData(data) {}
 QxStepBase_axis2_placement_3d::~QxStepBase_axis2_placement_3d() { delete m_pData; }
@@ -1904,15 +1904,15 @@ long QxStep_cartesian_transformation_operator::WriteLong(QxStepOutput& out) cons
     QX_STEP(QxStep_cartesian_transformation_operator::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_cartesian_transformation_operator::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_cartesian_transformation_operator::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_cartesian_transformation_operator::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_cartesian_transformation_operator::operator delete(void* block) { ::operator delete(block); }
+void QxStep_cartesian_transformation_operator::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_cartesian_transformation_operator::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_cartesian_transformation_operator::QxStepBase_cartesian_transformation_operator(QxStep_cartesian_transformation_operator* data) : m_pData(data) {}
 QxStepBase_cartesian_transformation_operator::~QxStepBase_cartesian_transformation_operator() { delete m_pData; }
@@ -1994,15 +1994,15 @@ long QxStep_cartesian_transformation_operator_3d::WriteLong(QxStepOutput& out) c
     QX_STEP(QxStep_cartesian_transformation_operator_3d::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_cartesian_transformation_operator_3d::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_cartesian_transformation_operator_3d::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_cartesian_transformation_operator_3d::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_cartesian_transformation_operator_3d::operator delete(void* block) { ::operator delete(block); }
+void QxStep_cartesian_transformation_operator_3d::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_cartesian_transformation_operator_3d::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_cartesian_transformation_operator_3d::QxStepBase_cartesian_transformation_operator_3d(QxStep_cartesian_transformation_operator_3d* data) : m_pData(data) {}
 QxStepBase_cartesian_transformation_operator_3d::~QxStepBase_cartesian_transformation_operator_3d() { delete m_pData; }
@@ -2085,15 +2085,15 @@ long QxStep_cartesian_transformation_operator_2d::WriteLong(QxStepOutput& out) c
     QX_STEP(QxStep_cartesian_transformation_operator::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_cartesian_transformation_operator_2d::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_cartesian_transformation_operator_2d::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_cartesian_transformation_operator_2d::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_cartesian_transformation_operator_2d::operator delete(void* block) { ::operator delete(block); }
+void QxStep_cartesian_transformation_operator_2d::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_cartesian_transformation_operator_2d::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_cartesian_transformation_operator_2d::QxStepBase_cartesian_transformation_operator_2d(QxStep_cartesian_transformation_operator_2d* data) : m_pData(data) {}
 QxStepBase_cartesian_transformation_operator_2d::~QxStepBase_cartesian_transformation_operator_2d() { delete m_pData; }
@@ -2168,15 +2168,15 @@ long QxStep_curve::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_curve::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_curve::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_curve::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_curve::operator delete(void* block) { ::operator delete(block); }
+void QxStep_curve::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_curve::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_curve::QxStepBase_curve(QxStep_curve* data) : m_pData(data) {}
 QxStepBase_curve::~QxStepBase_curve() { delete m_pData; }
@@ -2249,15 +2249,15 @@ long QxStep_line::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_line::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_line::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_line::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_line::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_line::operator delete(void* block) { ::operator delete(block); }
+void QxStep_line::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_line::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_line::QxStepBase_line(QxStep_line* data) : m_pData(data) {}
 QxStepBase_line::~QxStepBase_line() { delete m_pData; }
@@ -2331,15 +2331,15 @@ long QxStep_conic::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_conic::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_conic::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_conic::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_conic::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_conic::operator delete(void* block) { ::operator delete(block); }
+void QxStep_conic::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_conic::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_conic::QxStepBase_conic(QxStep_conic* data) : m_pData(data) {}
 QxStepBase_conic::~QxStepBase_conic() { delete m_pData; }
@@ -2417,15 +2417,15 @@ long QxStep_circle::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_circle::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_circle::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_circle::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_circle::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_circle::operator delete(void* block) { ::operator delete(block); }
+void QxStep_circle::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_circle::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_circle::QxStepBase_circle(QxStep_circle* data) : m_pData(data) {}
 QxStepBase_circle::~QxStepBase_circle() { delete m_pData; }
@@ -2512,15 +2512,15 @@ long QxStep_ellipse::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_ellipse::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_ellipse::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_ellipse::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_ellipse::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_ellipse::operator delete(void* block) { ::operator delete(block); }
+void QxStep_ellipse::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_ellipse::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_ellipse::QxStepBase_ellipse(QxStep_ellipse* data) : m_pData(data) {}
 QxStepBase_ellipse::~QxStepBase_ellipse() { delete m_pData; }
@@ -2607,15 +2607,15 @@ long QxStep_hyperbola::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_hyperbola::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_hyperbola::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_hyperbola::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_hyperbola::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_hyperbola::operator delete(void* block) { ::operator delete(block); }
+void QxStep_hyperbola::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_hyperbola::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_hyperbola::QxStepBase_hyperbola(QxStep_hyperbola* data) : m_pData(data) {}
 QxStepBase_hyperbola::~QxStepBase_hyperbola() { delete m_pData; }
@@ -2698,15 +2698,15 @@ long QxStep_parabola::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_parabola::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_parabola::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_parabola::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_parabola::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_parabola::operator delete(void* block) { ::operator delete(block); }
+void QxStep_parabola::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_parabola::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_parabola::QxStepBase_parabola(QxStep_parabola* data) : m_pData(data) {}
 QxStepBase_parabola::~QxStepBase_parabola() { delete m_pData; }
@@ -2781,15 +2781,15 @@ long QxStep_bounded_curve::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_bounded_curve::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_bounded_curve::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_bounded_curve::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_bounded_curve::operator delete(void* block) { ::operator delete(block); }
+void QxStep_bounded_curve::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_bounded_curve::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_bounded_curve::QxStepBase_bounded_curve(QxStep_bounded_curve* data) : m_pData(data) {}
 QxStepBase_bounded_curve::~QxStepBase_bounded_curve() { delete m_pData; }
@@ -2863,15 +2863,15 @@ long QxStep_polyline::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_polyline::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_polyline::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_polyline::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_polyline::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_polyline::operator delete(void* block) { ::operator delete(block); }
+void QxStep_polyline::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_polyline::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_polyline::QxStepBase_polyline(QxStep_polyline* data) : m_pData(data) {}
 QxStepBase_polyline::~QxStepBase_polyline() { delete m_pData; }
@@ -2966,15 +2966,15 @@ long QxStep_b_spline_curve::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_b_spline_curve::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_b_spline_curve::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_b_spline_curve::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_b_spline_curve::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_b_spline_curve::operator delete(void* block) { ::operator delete(block); }
+void QxStep_b_spline_curve::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_b_spline_curve::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_b_spline_curve::QxStepBase_b_spline_curve(QxStep_b_spline_curve* data) : m_pData(data) {}
 QxStepBase_b_spline_curve::~QxStepBase_b_spline_curve() { delete m_pData; }
@@ -3065,15 +3065,15 @@ long QxStep_b_spline_curve_with_knots::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_b_spline_curve_with_knots::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_b_spline_curve_with_knots::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_b_spline_curve_with_knots::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_b_spline_curve_with_knots::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_b_spline_curve_with_knots::operator delete(void* block) { ::operator delete(block); }
+void QxStep_b_spline_curve_with_knots::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_b_spline_curve_with_knots::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_b_spline_curve_with_knots::QxStepBase_b_spline_curve_with_knots(QxStep_b_spline_curve_with_knots* data) : m_pData(data) {}
 QxStepBase_b_spline_curve_with_knots::~QxStepBase_b_spline_curve_with_knots() { delete m_pData; }
@@ -3157,15 +3157,15 @@ long QxStep_uniform_curve::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_b_spline_curve::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_uniform_curve::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_uniform_curve::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_uniform_curve::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_uniform_curve::operator delete(void* block) { ::operator delete(block); }
+void QxStep_uniform_curve::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_uniform_curve::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_uniform_curve::QxStepBase_uniform_curve(QxStep_uniform_curve* data) : m_pData(data) {}
 QxStepBase_uniform_curve::~QxStepBase_uniform_curve() { delete m_pData; }
@@ -3249,15 +3249,15 @@ long QxStep_quasi_uniform_curve::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_b_spline_curve::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_quasi_uniform_curve::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_quasi_uniform_curve::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_quasi_uniform_curve::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_quasi_uniform_curve::operator delete(void* block) { ::operator delete(block); }
+void QxStep_quasi_uniform_curve::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_quasi_uniform_curve::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_quasi_uniform_curve::QxStepBase_quasi_uniform_curve(QxStep_quasi_uniform_curve* data) : m_pData(data) {}
 QxStepBase_quasi_uniform_curve::~QxStepBase_quasi_uniform_curve() { delete m_pData; }
@@ -3341,15 +3341,15 @@ long QxStep_bezier_curve::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_b_spline_curve::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_bezier_curve::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_bezier_curve::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_bezier_curve::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_bezier_curve::operator delete(void* block) { ::operator delete(block); }
+void QxStep_bezier_curve::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_bezier_curve::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_bezier_curve::QxStepBase_bezier_curve(QxStep_bezier_curve* data) : m_pData(data) {}
 QxStepBase_bezier_curve::~QxStepBase_bezier_curve() { delete m_pData; }
@@ -3437,15 +3437,15 @@ long QxStep_rational_b_spline_curve::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_rational_b_spline_curve::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_rational_b_spline_curve::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_rational_b_spline_curve::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_rational_b_spline_curve::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_rational_b_spline_curve::operator delete(void* block) { ::operator delete(block); }
+void QxStep_rational_b_spline_curve::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_rational_b_spline_curve::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_rational_b_spline_curve::QxStepBase_rational_b_spline_curve(QxStep_rational_b_spline_curve* data) : m_pData(data) {}
 QxStepBase_rational_b_spline_curve::~QxStepBase_rational_b_spline_curve() { delete m_pData; }
@@ -3545,15 +3545,15 @@ long QxStep_trimmed_curve::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_trimmed_curve::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_trimmed_curve::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_trimmed_curve::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_trimmed_curve::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_trimmed_curve::operator delete(void* block) { ::operator delete(block); }
+void QxStep_trimmed_curve::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_trimmed_curve::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_trimmed_curve::QxStepBase_trimmed_curve(QxStep_trimmed_curve* data) : m_pData(data) {}
 QxStepBase_trimmed_curve::~QxStepBase_trimmed_curve() { delete m_pData; }
@@ -3636,15 +3636,15 @@ long QxStep_composite_curve::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_composite_curve::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_composite_curve::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_composite_curve::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_composite_curve::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_composite_curve::operator delete(void* block) { ::operator delete(block); }
+void QxStep_composite_curve::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_composite_curve::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_composite_curve::QxStepBase_composite_curve(QxStep_composite_curve* data) : m_pData(data) {}
 QxStepBase_composite_curve::~QxStepBase_composite_curve() { delete m_pData; }
@@ -3727,15 +3727,15 @@ long QxStep_composite_curve_segment::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_composite_curve_segment::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_composite_curve_segment::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_composite_curve_segment::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_composite_curve_segment::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_composite_curve_segment::operator delete(void* block) { ::operator delete(block); }
+void QxStep_composite_curve_segment::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_composite_curve_segment::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_composite_curve_segment::QxStepBase_composite_curve_segment(QxStep_composite_curve_segment* data) : m_pData(data) {}
 QxStepBase_composite_curve_segment::~QxStepBase_composite_curve_segment() { delete m_pData; }
@@ -3794,15 +3794,15 @@ long QxStep_reparametrised_composite_curve_segment::WriteLong(QxStepOutput& out)
     QX_STEP(QxStep_reparametrised_composite_curve_segment::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_reparametrised_composite_curve_segment::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_reparametrised_composite_curve_segment::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_reparametrised_composite_curve_segment::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_reparametrised_composite_curve_segment::operator delete(void* block) { ::operator delete(block); }
+void QxStep_reparametrised_composite_curve_segment::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_reparametrised_composite_curve_segment::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_reparametrised_composite_curve_segment::QxStepBase_reparametrised_composite_curve_segment(QxStep_reparametrised_composite_curve_segment* data) : m_pData(data) {}
 QxStepBase_reparametrised_composite_curve_segment::~QxStepBase_reparametrised_composite_curve_segment() { delete m_pData; }
@@ -3870,15 +3870,15 @@ long QxStep_pcurve::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_pcurve::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_pcurve::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_pcurve::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_pcurve::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_pcurve::operator delete(void* block) { ::operator delete(block); }
+void QxStep_pcurve::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_pcurve::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_pcurve::QxStepBase_pcurve(QxStep_pcurve* data) : m_pData(data) {}
 QxStepBase_pcurve::~QxStepBase_pcurve() { delete m_pData; }
@@ -3952,15 +3952,15 @@ long QxStep_bounded_pcurve::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_pcurve::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_bounded_pcurve::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_bounded_pcurve::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_bounded_pcurve::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_bounded_pcurve::operator delete(void* block) { ::operator delete(block); }
+void QxStep_bounded_pcurve::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_bounded_pcurve::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_bounded_pcurve::QxStepBase_bounded_pcurve(QxStep_bounded_pcurve* data) : m_pData(data) {}
 QxStepBase_bounded_pcurve::~QxStepBase_bounded_pcurve() { delete m_pData; }
@@ -4052,15 +4052,15 @@ long QxStep_surface_curve::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_surface_curve::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_surface_curve::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_surface_curve::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_surface_curve::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_surface_curve::operator delete(void* block) { ::operator delete(block); }
+void QxStep_surface_curve::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_surface_curve::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_surface_curve::QxStepBase_surface_curve(QxStep_surface_curve* data) : m_pData(data) {}
 QxStepBase_surface_curve::~QxStepBase_surface_curve() { delete m_pData; }
@@ -4134,15 +4134,15 @@ long QxStep_intersection_curve::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_surface_curve::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_intersection_curve::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_intersection_curve::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_intersection_curve::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_intersection_curve::operator delete(void* block) { ::operator delete(block); }
+void QxStep_intersection_curve::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_intersection_curve::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_intersection_curve::QxStepBase_intersection_curve(QxStep_intersection_curve* data) : m_pData(data) {}
 QxStepBase_intersection_curve::~QxStepBase_intersection_curve() { delete m_pData; }
@@ -4221,15 +4221,15 @@ long QxStep_seam_curve::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_surface_curve::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_seam_curve::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_seam_curve::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_seam_curve::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_seam_curve::operator delete(void* block) { ::operator delete(block); }
+void QxStep_seam_curve::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_seam_curve::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_seam_curve::QxStepBase_seam_curve(QxStep_seam_curve* data) : m_pData(data) {}
 QxStepBase_seam_curve::~QxStepBase_seam_curve() { delete m_pData; }
@@ -4308,15 +4308,15 @@ long QxStep_bounded_surface_curve::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_surface_curve::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_bounded_surface_curve::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_bounded_surface_curve::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_bounded_surface_curve::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_bounded_surface_curve::operator delete(void* block) { ::operator delete(block); }
+void QxStep_bounded_surface_curve::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_bounded_surface_curve::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_bounded_surface_curve::QxStepBase_bounded_surface_curve(QxStep_bounded_surface_curve* data) : m_pData(data) {}
 QxStepBase_bounded_surface_curve::~QxStepBase_bounded_surface_curve() { delete m_pData; }
@@ -4400,15 +4400,15 @@ long QxStep_composite_curve_on_surface::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_composite_curve::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_composite_curve_on_surface::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_composite_curve_on_surface::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_composite_curve_on_surface::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_composite_curve_on_surface::operator delete(void* block) { ::operator delete(block); }
+void QxStep_composite_curve_on_surface::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_composite_curve_on_surface::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_composite_curve_on_surface::QxStepBase_composite_curve_on_surface(QxStep_composite_curve_on_surface* data) : m_pData(data) {}
 QxStepBase_composite_curve_on_surface::~QxStepBase_composite_curve_on_surface() { delete m_pData; }
@@ -4500,15 +4500,15 @@ long QxStep_offset_curve_2d::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_offset_curve_2d::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_offset_curve_2d::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_offset_curve_2d::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_offset_curve_2d::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_offset_curve_2d::operator delete(void* block) { ::operator delete(block); }
+void QxStep_offset_curve_2d::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_offset_curve_2d::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_offset_curve_2d::QxStepBase_offset_curve_2d(QxStep_offset_curve_2d* data) : m_pData(data) {}
 QxStepBase_offset_curve_2d::~QxStepBase_offset_curve_2d() { delete m_pData; }
@@ -4594,15 +4594,15 @@ long QxStep_offset_curve_3d::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_offset_curve_3d::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_offset_curve_3d::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_offset_curve_3d::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_offset_curve_3d::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_offset_curve_3d::operator delete(void* block) { ::operator delete(block); }
+void QxStep_offset_curve_3d::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_offset_curve_3d::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_offset_curve_3d::QxStepBase_offset_curve_3d(QxStep_offset_curve_3d* data) : m_pData(data) {}
 QxStepBase_offset_curve_3d::~QxStepBase_offset_curve_3d() { delete m_pData; }
@@ -4680,15 +4680,15 @@ long QxStep_curve_replica::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_curve_replica::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_curve_replica::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_curve_replica::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_curve_replica::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_curve_replica::operator delete(void* block) { ::operator delete(block); }
+void QxStep_curve_replica::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_curve_replica::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_curve_replica::QxStepBase_curve_replica(QxStep_curve_replica* data) : m_pData(data) {}
 QxStepBase_curve_replica::~QxStepBase_curve_replica() { delete m_pData; }
@@ -4758,15 +4758,15 @@ long QxStep_surface::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_surface::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_surface::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_surface::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_surface::operator delete(void* block) { ::operator delete(block); }
+void QxStep_surface::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_surface::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_surface::QxStepBase_surface(QxStep_surface* data) : m_pData(data) {}
 QxStepBase_surface::~QxStepBase_surface() { delete m_pData; }
@@ -4835,15 +4835,15 @@ long QxStep_elementary_surface::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_elementary_surface::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_elementary_surface::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_elementary_surface::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_elementary_surface::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_elementary_surface::operator delete(void* block) { ::operator delete(block); }
+void QxStep_elementary_surface::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_elementary_surface::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_elementary_surface::QxStepBase_elementary_surface(QxStep_elementary_surface* data) : m_pData(data) {}
 QxStepBase_elementary_surface::~QxStepBase_elementary_surface() { delete m_pData; }
@@ -4917,15 +4917,15 @@ long QxStep_plane::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_elementary_surface::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_plane::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_plane::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_plane::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_plane::operator delete(void* block) { ::operator delete(block); }
+void QxStep_plane::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_plane::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_plane::QxStepBase_plane(QxStep_plane* data) : m_pData(data) {}
 QxStepBase_plane::~QxStepBase_plane() { delete m_pData; }
@@ -5008,15 +5008,15 @@ long QxStep_cylindrical_surface::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_cylindrical_surface::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_cylindrical_surface::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_cylindrical_surface::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_cylindrical_surface::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_cylindrical_surface::operator delete(void* block) { ::operator delete(block); }
+void QxStep_cylindrical_surface::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_cylindrical_surface::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_cylindrical_surface::QxStepBase_cylindrical_surface(QxStep_cylindrical_surface* data) : m_pData(data) {}
 QxStepBase_cylindrical_surface::~QxStepBase_cylindrical_surface() { delete m_pData; }
@@ -5103,15 +5103,15 @@ long QxStep_conical_surface::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_conical_surface::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_conical_surface::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_conical_surface::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_conical_surface::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_conical_surface::operator delete(void* block) { ::operator delete(block); }
+void QxStep_conical_surface::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_conical_surface::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_conical_surface::QxStepBase_conical_surface(QxStep_conical_surface* data) : m_pData(data) {}
 QxStepBase_conical_surface::~QxStepBase_conical_surface() { delete m_pData; }
@@ -5194,15 +5194,15 @@ long QxStep_spherical_surface::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_spherical_surface::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_spherical_surface::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_spherical_surface::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_spherical_surface::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_spherical_surface::operator delete(void* block) { ::operator delete(block); }
+void QxStep_spherical_surface::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_spherical_surface::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_spherical_surface::QxStepBase_spherical_surface(QxStep_spherical_surface* data) : m_pData(data) {}
 QxStepBase_spherical_surface::~QxStepBase_spherical_surface() { delete m_pData; }
@@ -5289,15 +5289,15 @@ long QxStep_toroidal_surface::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_toroidal_surface::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_toroidal_surface::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_toroidal_surface::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_toroidal_surface::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_toroidal_surface::operator delete(void* block) { ::operator delete(block); }
+void QxStep_toroidal_surface::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_toroidal_surface::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_toroidal_surface::QxStepBase_toroidal_surface(QxStep_toroidal_surface* data) : m_pData(data) {}
 QxStepBase_toroidal_surface::~QxStepBase_toroidal_surface() { delete m_pData; }
@@ -5384,15 +5384,15 @@ long QxStep_degenerate_toroidal_surface::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_degenerate_toroidal_surface::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_degenerate_toroidal_surface::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_degenerate_toroidal_surface::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_degenerate_toroidal_surface::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_degenerate_toroidal_surface::operator delete(void* block) { ::operator delete(block); }
+void QxStep_degenerate_toroidal_surface::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_degenerate_toroidal_surface::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_degenerate_toroidal_surface::QxStepBase_degenerate_toroidal_surface(QxStep_degenerate_toroidal_surface* data) : m_pData(data) {}
 QxStepBase_degenerate_toroidal_surface::~QxStepBase_degenerate_toroidal_surface() { delete m_pData; }
@@ -5476,15 +5476,15 @@ long QxStep_swept_surface::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_swept_surface::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_swept_surface::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_swept_surface::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_swept_surface::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_swept_surface::operator delete(void* block) { ::operator delete(block); }
+void QxStep_swept_surface::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_swept_surface::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_swept_surface::QxStepBase_swept_surface(QxStep_swept_surface* data) : m_pData(data) {}
 QxStepBase_swept_surface::~QxStepBase_swept_surface() { delete m_pData; }
@@ -5562,15 +5562,15 @@ long QxStep_surface_of_linear_extrusion::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_surface_of_linear_extrusion::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_surface_of_linear_extrusion::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_surface_of_linear_extrusion::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_surface_of_linear_extrusion::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_surface_of_linear_extrusion::operator delete(void* block) { ::operator delete(block); }
+void QxStep_surface_of_linear_extrusion::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_surface_of_linear_extrusion::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_surface_of_linear_extrusion::QxStepBase_surface_of_linear_extrusion(QxStep_surface_of_linear_extrusion* data) : m_pData(data) {}
 QxStepBase_surface_of_linear_extrusion::~QxStepBase_surface_of_linear_extrusion() { delete m_pData; }
@@ -5653,15 +5653,15 @@ long QxStep_surface_of_revolution::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_surface_of_revolution::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_surface_of_revolution::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_surface_of_revolution::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_surface_of_revolution::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_surface_of_revolution::operator delete(void* block) { ::operator delete(block); }
+void QxStep_surface_of_revolution::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_surface_of_revolution::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_surface_of_revolution::QxStepBase_surface_of_revolution(QxStep_surface_of_revolution* data) : m_pData(data) {}
 QxStepBase_surface_of_revolution::~QxStepBase_surface_of_revolution() { delete m_pData; }
@@ -5736,15 +5736,15 @@ long QxStep_bounded_surface::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_bounded_surface::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_bounded_surface::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_bounded_surface::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_bounded_surface::operator delete(void* block) { ::operator delete(block); }
+void QxStep_bounded_surface::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_bounded_surface::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_bounded_surface::QxStepBase_bounded_surface(QxStep_bounded_surface* data) : m_pData(data) {}
 QxStepBase_bounded_surface::~QxStepBase_bounded_surface() { delete m_pData; }
@@ -5842,15 +5842,15 @@ long QxStep_b_spline_surface::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_b_spline_surface::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_b_spline_surface::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_b_spline_surface::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_b_spline_surface::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_b_spline_surface::operator delete(void* block) { ::operator delete(block); }
+void QxStep_b_spline_surface::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_b_spline_surface::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_b_spline_surface::QxStepBase_b_spline_surface(QxStep_b_spline_surface* data) : m_pData(data) {}
 QxStepBase_b_spline_surface::~QxStepBase_b_spline_surface() { delete m_pData; }
@@ -5949,15 +5949,15 @@ long QxStep_b_spline_surface_with_knots::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_b_spline_surface_with_knots::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_b_spline_surface_with_knots::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_b_spline_surface_with_knots::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_b_spline_surface_with_knots::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_b_spline_surface_with_knots::operator delete(void* block) { ::operator delete(block); }
+void QxStep_b_spline_surface_with_knots::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_b_spline_surface_with_knots::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_b_spline_surface_with_knots::QxStepBase_b_spline_surface_with_knots(QxStep_b_spline_surface_with_knots* data) : m_pData(data) {}
 QxStepBase_b_spline_surface_with_knots::~QxStepBase_b_spline_surface_with_knots() { delete m_pData; }
@@ -6041,15 +6041,15 @@ long QxStep_uniform_surface::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_b_spline_surface::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_uniform_surface::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_uniform_surface::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_uniform_surface::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_uniform_surface::operator delete(void* block) { ::operator delete(block); }
+void QxStep_uniform_surface::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_uniform_surface::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_uniform_surface::QxStepBase_uniform_surface(QxStep_uniform_surface* data) : m_pData(data) {}
 QxStepBase_uniform_surface::~QxStepBase_uniform_surface() { delete m_pData; }
@@ -6133,15 +6133,15 @@ long QxStep_quasi_uniform_surface::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_b_spline_surface::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_quasi_uniform_surface::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_quasi_uniform_surface::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_quasi_uniform_surface::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_quasi_uniform_surface::operator delete(void* block) { ::operator delete(block); }
+void QxStep_quasi_uniform_surface::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_quasi_uniform_surface::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_quasi_uniform_surface::QxStepBase_quasi_uniform_surface(QxStep_quasi_uniform_surface* data) : m_pData(data) {}
 QxStepBase_quasi_uniform_surface::~QxStepBase_quasi_uniform_surface() { delete m_pData; }
@@ -6225,15 +6225,15 @@ long QxStep_bezier_surface::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_b_spline_surface::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_bezier_surface::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_bezier_surface::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_bezier_surface::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_bezier_surface::operator delete(void* block) { ::operator delete(block); }
+void QxStep_bezier_surface::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_bezier_surface::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_bezier_surface::QxStepBase_bezier_surface(QxStep_bezier_surface* data) : m_pData(data) {}
 QxStepBase_bezier_surface::~QxStepBase_bezier_surface() { delete m_pData; }
@@ -6321,15 +6321,15 @@ long QxStep_rational_b_spline_surface::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_rational_b_spline_surface::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_rational_b_spline_surface::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_rational_b_spline_surface::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_rational_b_spline_surface::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_rational_b_spline_surface::operator delete(void* block) { ::operator delete(block); }
+void QxStep_rational_b_spline_surface::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_rational_b_spline_surface::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_rational_b_spline_surface::QxStepBase_rational_b_spline_surface(QxStep_rational_b_spline_surface* data) : m_pData(data) {}
 QxStepBase_rational_b_spline_surface::~QxStepBase_rational_b_spline_surface() { delete m_pData; }
@@ -6437,15 +6437,15 @@ long QxStep_rectangular_trimmed_surface::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_rectangular_trimmed_surface::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_rectangular_trimmed_surface::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_rectangular_trimmed_surface::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_rectangular_trimmed_surface::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_rectangular_trimmed_surface::operator delete(void* block) { ::operator delete(block); }
+void QxStep_rectangular_trimmed_surface::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_rectangular_trimmed_surface::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_rectangular_trimmed_surface::QxStepBase_rectangular_trimmed_surface(QxStep_rectangular_trimmed_surface* data) : m_pData(data) {}
 QxStepBase_rectangular_trimmed_surface::~QxStepBase_rectangular_trimmed_surface() { delete m_pData; }
@@ -6532,15 +6532,15 @@ long QxStep_curve_bounded_surface::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_curve_bounded_surface::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_curve_bounded_surface::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_curve_bounded_surface::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_curve_bounded_surface::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_curve_bounded_surface::operator delete(void* block) { ::operator delete(block); }
+void QxStep_curve_bounded_surface::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_curve_bounded_surface::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_curve_bounded_surface::QxStepBase_curve_bounded_surface(QxStep_curve_bounded_surface* data) : m_pData(data) {}
 QxStepBase_curve_bounded_surface::~QxStepBase_curve_bounded_surface() { delete m_pData; }
@@ -6619,15 +6619,15 @@ long QxStep_boundary_curve::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_composite_curve::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_boundary_curve::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_boundary_curve::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_boundary_curve::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_boundary_curve::operator delete(void* block) { ::operator delete(block); }
+void QxStep_boundary_curve::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_boundary_curve::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_boundary_curve::QxStepBase_boundary_curve(QxStep_boundary_curve* data) : m_pData(data) {}
 QxStepBase_boundary_curve::~QxStepBase_boundary_curve() { delete m_pData; }
@@ -6716,15 +6716,15 @@ long QxStep_outer_boundary_curve::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_composite_curve::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_outer_boundary_curve::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_outer_boundary_curve::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_outer_boundary_curve::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_outer_boundary_curve::operator delete(void* block) { ::operator delete(block); }
+void QxStep_outer_boundary_curve::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_outer_boundary_curve::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_outer_boundary_curve::QxStepBase_outer_boundary_curve(QxStep_outer_boundary_curve* data) : m_pData(data) {}
 QxStepBase_outer_boundary_curve::~QxStepBase_outer_boundary_curve() { delete m_pData; }
@@ -6818,15 +6818,15 @@ long QxStep_rectangular_composite_surface::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_rectangular_composite_surface::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_rectangular_composite_surface::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_rectangular_composite_surface::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_rectangular_composite_surface::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_rectangular_composite_surface::operator delete(void* block) { ::operator delete(block); }
+void QxStep_rectangular_composite_surface::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_rectangular_composite_surface::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_rectangular_composite_surface::QxStepBase_rectangular_composite_surface(QxStep_rectangular_composite_surface* data) : m_pData(data) {}
 QxStepBase_rectangular_composite_surface::~QxStepBase_rectangular_composite_surface() { delete m_pData; }
@@ -6917,15 +6917,15 @@ long QxStep_surface_patch::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_surface_patch::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_surface_patch::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_surface_patch::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_surface_patch::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_surface_patch::operator delete(void* block) { ::operator delete(block); }
+void QxStep_surface_patch::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_surface_patch::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_surface_patch::QxStepBase_surface_patch(QxStep_surface_patch* data) : m_pData(data) {}
 QxStepBase_surface_patch::~QxStepBase_surface_patch() { delete m_pData; }
@@ -6992,15 +6992,15 @@ long QxStep_offset_surface::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_offset_surface::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_offset_surface::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_offset_surface::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_offset_surface::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_offset_surface::operator delete(void* block) { ::operator delete(block); }
+void QxStep_offset_surface::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_offset_surface::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_offset_surface::QxStepBase_offset_surface(QxStep_offset_surface* data) : m_pData(data) {}
 QxStepBase_offset_surface::~QxStepBase_offset_surface() { delete m_pData; }
@@ -7078,15 +7078,15 @@ long QxStep_surface_replica::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_surface_replica::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_surface_replica::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_surface_replica::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_surface_replica::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_surface_replica::operator delete(void* block) { ::operator delete(block); }
+void QxStep_surface_replica::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_surface_replica::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_surface_replica::QxStepBase_surface_replica(QxStep_surface_replica* data) : m_pData(data) {}
 QxStepBase_surface_replica::~QxStepBase_surface_replica() { delete m_pData; }

@@ -33,6 +33,27 @@ Wrapper* my_NewWrapper(Data* data)
     }
 }
 
+// Data objects come from the instance pool as their wrappers do: a model holds
+// hundreds of thousands of them, and a heap block each costs its header.
+inline void* my_DataNew(std::size_t size)
+{
+    return QxNewDeletePool::operator new(size);
+}
+
+inline void* my_DataNewNoThrow(std::size_t size) noexcept
+{
+    try {
+        return QxNewDeletePool::operator new(size);
+    } catch (std::bad_alloc const&) {
+        return nullptr;
+    }
+}
+
+inline void my_DataDelete(void* block) noexcept
+{
+    QxNewDeletePool::operator delete(block);
+}
+
 [[maybe_unused]] inline long my_ReadStringOrEnd(QxStepInput& in, QxStdString& value)
 {
     bool ended = false;

@@ -44,15 +44,15 @@ long QxStep_representation_relationship::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_representation_relationship::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_representation_relationship::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_representation_relationship::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_representation_relationship::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_representation_relationship::operator delete(void* block) { ::operator delete(block); }
+void QxStep_representation_relationship::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_representation_relationship::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_representation_relationship::QxStepBase_representation_relationship(QxStep_representation_relationship* data) : m_pData(data) {}
 QxStepBase_representation_relationship::~QxStepBase_representation_relationship() { delete m_pData; }
@@ -119,15 +119,15 @@ long QxStep_item_defined_transformation::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_item_defined_transformation::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_item_defined_transformation::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_item_defined_transformation::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_item_defined_transformation::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_item_defined_transformation::operator delete(void* block) { ::operator delete(block); }
+void QxStep_item_defined_transformation::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_item_defined_transformation::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_item_defined_transformation::QxStepBase_item_defined_transformation(QxStep_item_defined_transformation* data) : m_pData(data) {}
 QxStepBase_item_defined_transformation::~QxStepBase_item_defined_transformation() { delete m_pData; }
@@ -186,15 +186,15 @@ long QxStep_representation_relationship_with_transformation::WriteLong(QxStepOut
     QX_STEP(QxStep_representation_relationship_with_transformation::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_representation_relationship_with_transformation::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_representation_relationship_with_transformation::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_representation_relationship_with_transformation::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_representation_relationship_with_transformation::operator delete(void* block) { ::operator delete(block); }
+void QxStep_representation_relationship_with_transformation::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_representation_relationship_with_transformation::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_representation_relationship_with_transformation::QxStepBase_representation_relationship_with_transformation(QxStep_representation_relationship_with_transformation* data) : m_pData(data) {}
 QxStepBase_representation_relationship_with_transformation::~QxStepBase_representation_relationship_with_transformation() { delete m_pData; }
@@ -254,15 +254,15 @@ long QxStep_shape_representation_relationship::WriteLong(QxStepOutput& out) cons
     QX_STEP(QxStep_representation_relationship::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_shape_representation_relationship::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_shape_representation_relationship::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_shape_representation_relationship::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_shape_representation_relationship::operator delete(void* block) { ::operator delete(block); }
+void QxStep_shape_representation_relationship::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_shape_representation_relationship::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_shape_representation_relationship::QxStepBase_shape_representation_relationship(QxStep_shape_representation_relationship* data) : m_pData(data) {}
 QxStepBase_shape_representation_relationship::~QxStepBase_shape_representation_relationship() { delete m_pData; }
@@ -338,15 +338,15 @@ long QxStep_product_definition_relationship::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_product_definition_relationship::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_product_definition_relationship::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_product_definition_relationship::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_product_definition_relationship::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_product_definition_relationship::operator delete(void* block) { ::operator delete(block); }
+void QxStep_product_definition_relationship::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_product_definition_relationship::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_product_definition_relationship::QxStepBase_product_definition_relationship(QxStep_product_definition_relationship* data) : m_pData(data) {}
 QxStepBase_product_definition_relationship::~QxStepBase_product_definition_relationship() { delete m_pData; }
@@ -401,15 +401,15 @@ long QxStep_product_definition_usage::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_product_definition_relationship::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_product_definition_usage::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_product_definition_usage::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_product_definition_usage::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_product_definition_usage::operator delete(void* block) { ::operator delete(block); }
+void QxStep_product_definition_usage::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_product_definition_usage::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_product_definition_usage::QxStepBase_product_definition_usage(QxStep_product_definition_usage* data) : m_pData(data) {}
 QxStepBase_product_definition_usage::~QxStepBase_product_definition_usage() { delete m_pData; }
@@ -473,15 +473,15 @@ long QxStep_assembly_component_usage::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_assembly_component_usage::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_assembly_component_usage::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_assembly_component_usage::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_assembly_component_usage::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_assembly_component_usage::operator delete(void* block) { ::operator delete(block); }
+void QxStep_assembly_component_usage::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_assembly_component_usage::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_assembly_component_usage::QxStepBase_assembly_component_usage(QxStep_assembly_component_usage* data) : m_pData(data) {}
 QxStepBase_assembly_component_usage::~QxStepBase_assembly_component_usage() { delete m_pData; }
@@ -550,15 +550,15 @@ long QxStep_next_assembly_usage_occurrence::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_assembly_component_usage::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_next_assembly_usage_occurrence::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_next_assembly_usage_occurrence::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_next_assembly_usage_occurrence::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_next_assembly_usage_occurrence::operator delete(void* block) { ::operator delete(block); }
+void QxStep_next_assembly_usage_occurrence::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_next_assembly_usage_occurrence::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_next_assembly_usage_occurrence::QxStepBase_next_assembly_usage_occurrence(QxStep_next_assembly_usage_occurrence* data) : m_pData(data) {}
 QxStepBase_next_assembly_usage_occurrence::~QxStepBase_next_assembly_usage_occurrence() { delete m_pData; }
@@ -628,15 +628,15 @@ long QxStep_edge_based_wireframe_shape_representation::WriteLong(QxStepOutput& o
     QX_STEP(QxStep_representation::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_edge_based_wireframe_shape_representation::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_edge_based_wireframe_shape_representation::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_edge_based_wireframe_shape_representation::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_edge_based_wireframe_shape_representation::operator delete(void* block) { ::operator delete(block); }
+void QxStep_edge_based_wireframe_shape_representation::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_edge_based_wireframe_shape_representation::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_edge_based_wireframe_shape_representation::QxStepBase_edge_based_wireframe_shape_representation(QxStep_edge_based_wireframe_shape_representation* data) : m_pData(data) {}
 QxStepBase_edge_based_wireframe_shape_representation::~QxStepBase_edge_based_wireframe_shape_representation() { delete m_pData; }
@@ -701,15 +701,15 @@ long QxStep_colour::WriteLong(QxStepOutput& out) const
     (void)out;
     return 1000;
 }
-void* QxStep_colour::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_colour::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_colour::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_colour::operator delete(void* block) { ::operator delete(block); }
+void QxStep_colour::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_colour::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_colour::QxStepBase_colour(QxStep_colour* data) : m_pData(data) {}
 QxStepBase_colour::~QxStepBase_colour() { delete m_pData; }
@@ -764,15 +764,15 @@ long QxStep_colour_specification::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_colour_specification::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_colour_specification::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_colour_specification::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_colour_specification::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_colour_specification::operator delete(void* block) { ::operator delete(block); }
+void QxStep_colour_specification::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_colour_specification::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_colour_specification::QxStepBase_colour_specification(QxStep_colour_specification* data) : m_pData(data) {}
 QxStepBase_colour_specification::~QxStepBase_colour_specification() { delete m_pData; }
@@ -844,15 +844,15 @@ long QxStep_colour_rgb::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_colour_rgb::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_colour_rgb::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_colour_rgb::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_colour_rgb::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_colour_rgb::operator delete(void* block) { ::operator delete(block); }
+void QxStep_colour_rgb::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_colour_rgb::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_colour_rgb::QxStepBase_colour_rgb(QxStep_colour_rgb* data) : m_pData(data) {}
 QxStepBase_colour_rgb::~QxStepBase_colour_rgb() { delete m_pData; }
@@ -921,15 +921,15 @@ long QxStep_fill_area_style_colour::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_fill_area_style_colour::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_fill_area_style_colour::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_fill_area_style_colour::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_fill_area_style_colour::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_fill_area_style_colour::operator delete(void* block) { ::operator delete(block); }
+void QxStep_fill_area_style_colour::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_fill_area_style_colour::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_fill_area_style_colour::QxStepBase_fill_area_style_colour(QxStep_fill_area_style_colour* data) : m_pData(data) {}
 QxStepBase_fill_area_style_colour::~QxStepBase_fill_area_style_colour() { delete m_pData; }
@@ -988,15 +988,15 @@ long QxStep_fill_area_style::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_fill_area_style::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_fill_area_style::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_fill_area_style::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_fill_area_style::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_fill_area_style::operator delete(void* block) { ::operator delete(block); }
+void QxStep_fill_area_style::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_fill_area_style::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_fill_area_style::QxStepBase_fill_area_style(QxStep_fill_area_style* data) : m_pData(data) {}
 QxStepBase_fill_area_style::~QxStepBase_fill_area_style() { delete m_pData; }
@@ -1055,15 +1055,15 @@ long QxStep_surface_side_style::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_surface_side_style::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_surface_side_style::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_surface_side_style::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_surface_side_style::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_surface_side_style::operator delete(void* block) { ::operator delete(block); }
+void QxStep_surface_side_style::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_surface_side_style::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_surface_side_style::QxStepBase_surface_side_style(QxStep_surface_side_style* data) : m_pData(data) {}
 QxStepBase_surface_side_style::~QxStepBase_surface_side_style() { delete m_pData; }
@@ -1122,15 +1122,15 @@ long QxStep_surface_style_usage::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_surface_style_usage::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_surface_style_usage::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_surface_style_usage::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_surface_style_usage::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_surface_style_usage::operator delete(void* block) { ::operator delete(block); }
+void QxStep_surface_style_usage::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_surface_style_usage::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_surface_style_usage::QxStepBase_surface_style_usage(QxStep_surface_style_usage* data) : m_pData(data) {}
 QxStepBase_surface_style_usage::~QxStepBase_surface_style_usage() { delete m_pData; }
@@ -1185,15 +1185,15 @@ long QxStep_presentation_style_assignment::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_presentation_style_assignment::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_presentation_style_assignment::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_presentation_style_assignment::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_presentation_style_assignment::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_presentation_style_assignment::operator delete(void* block) { ::operator delete(block); }
+void QxStep_presentation_style_assignment::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_presentation_style_assignment::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_presentation_style_assignment::QxStepBase_presentation_style_assignment(QxStep_presentation_style_assignment* data) : m_pData(data) {}
 QxStepBase_presentation_style_assignment::~QxStepBase_presentation_style_assignment() { delete m_pData; }
@@ -1256,15 +1256,15 @@ long QxStep_styled_item::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_styled_item::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_styled_item::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_styled_item::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_styled_item::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_styled_item::operator delete(void* block) { ::operator delete(block); }
+void QxStep_styled_item::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_styled_item::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_styled_item::QxStepBase_styled_item(QxStep_styled_item* data) : m_pData(data) {}
 QxStepBase_styled_item::~QxStepBase_styled_item() { delete m_pData; }
@@ -1332,15 +1332,15 @@ long QxStep_over_riding_styled_item::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_over_riding_styled_item::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_over_riding_styled_item::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_over_riding_styled_item::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_over_riding_styled_item::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_over_riding_styled_item::operator delete(void* block) { ::operator delete(block); }
+void QxStep_over_riding_styled_item::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_over_riding_styled_item::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_over_riding_styled_item::QxStepBase_over_riding_styled_item(QxStep_over_riding_styled_item* data) : m_pData(data) {}
 QxStepBase_over_riding_styled_item::~QxStepBase_over_riding_styled_item() { delete m_pData; }
@@ -1413,15 +1413,15 @@ long QxStep_presentation_layer_assignment::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_presentation_layer_assignment::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_presentation_layer_assignment::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_presentation_layer_assignment::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_presentation_layer_assignment::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_presentation_layer_assignment::operator delete(void* block) { ::operator delete(block); }
+void QxStep_presentation_layer_assignment::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_presentation_layer_assignment::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_presentation_layer_assignment::QxStepBase_presentation_layer_assignment(QxStep_presentation_layer_assignment* data) : m_pData(data) {}
 QxStepBase_presentation_layer_assignment::~QxStepBase_presentation_layer_assignment() { delete m_pData; }
@@ -1476,15 +1476,15 @@ long QxStep_mechanical_design_geometric_presentation_representation::WriteLong(Q
     QX_STEP(QxStep_representation::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_mechanical_design_geometric_presentation_representation::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_mechanical_design_geometric_presentation_representation::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_mechanical_design_geometric_presentation_representation::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_mechanical_design_geometric_presentation_representation::operator delete(void* block) { ::operator delete(block); }
+void QxStep_mechanical_design_geometric_presentation_representation::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_mechanical_design_geometric_presentation_representation::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_mechanical_design_geometric_presentation_representation::QxStepBase_mechanical_design_geometric_presentation_representation(QxStep_mechanical_design_geometric_presentation_representation* data) : m_pData(data) {}
 QxStepBase_mechanical_design_geometric_presentation_representation::~QxStepBase_mechanical_design_geometric_presentation_representation() { delete m_pData; }
@@ -1544,15 +1544,15 @@ long QxStep_draughting_model::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_representation::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_draughting_model::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_draughting_model::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_draughting_model::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_draughting_model::operator delete(void* block) { ::operator delete(block); }
+void QxStep_draughting_model::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_draughting_model::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_draughting_model::QxStepBase_draughting_model(QxStep_draughting_model* data) : m_pData(data) {}
 QxStepBase_draughting_model::~QxStepBase_draughting_model() { delete m_pData; }
@@ -1612,15 +1612,15 @@ long QxStep_invisibility::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_invisibility::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_invisibility::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_invisibility::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_invisibility::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_invisibility::operator delete(void* block) { ::operator delete(block); }
+void QxStep_invisibility::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_invisibility::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_invisibility::QxStepBase_invisibility(QxStep_invisibility* data) : m_pData(data) {}
 QxStepBase_invisibility::~QxStepBase_invisibility() { delete m_pData; }
@@ -1675,15 +1675,15 @@ long QxStep_surface_style_fill_area::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_surface_style_fill_area::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_surface_style_fill_area::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_surface_style_fill_area::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_surface_style_fill_area::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_surface_style_fill_area::operator delete(void* block) { ::operator delete(block); }
+void QxStep_surface_style_fill_area::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_surface_style_fill_area::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_surface_style_fill_area::QxStepBase_surface_style_fill_area(QxStep_surface_style_fill_area* data) : m_pData(data) {}
 QxStepBase_surface_style_fill_area::~QxStepBase_surface_style_fill_area() { delete m_pData; }
@@ -1738,15 +1738,15 @@ long QxStep_pre_defined_item::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_pre_defined_item::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_pre_defined_item::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_pre_defined_item::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_pre_defined_item::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_pre_defined_item::operator delete(void* block) { ::operator delete(block); }
+void QxStep_pre_defined_item::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_pre_defined_item::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_pre_defined_item::QxStepBase_pre_defined_item(QxStep_pre_defined_item* data) : m_pData(data) {}
 QxStepBase_pre_defined_item::~QxStepBase_pre_defined_item() { delete m_pData; }
@@ -1801,15 +1801,15 @@ long QxStep_pre_defined_colour::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_pre_defined_item::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_pre_defined_colour::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_pre_defined_colour::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_pre_defined_colour::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_pre_defined_colour::operator delete(void* block) { ::operator delete(block); }
+void QxStep_pre_defined_colour::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_pre_defined_colour::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_pre_defined_colour::QxStepBase_pre_defined_colour(QxStep_pre_defined_colour* data) : m_pData(data) {}
 QxStepBase_pre_defined_colour::~QxStepBase_pre_defined_colour() { delete m_pData; }
@@ -1874,15 +1874,15 @@ long QxStep_draughting_pre_defined_colour::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_pre_defined_item::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_draughting_pre_defined_colour::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_draughting_pre_defined_colour::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_draughting_pre_defined_colour::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_draughting_pre_defined_colour::operator delete(void* block) { ::operator delete(block); }
+void QxStep_draughting_pre_defined_colour::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_draughting_pre_defined_colour::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_draughting_pre_defined_colour::QxStepBase_draughting_pre_defined_colour(QxStep_draughting_pre_defined_colour* data) : m_pData(data) {}
 QxStepBase_draughting_pre_defined_colour::~QxStepBase_draughting_pre_defined_colour() { delete m_pData; }
@@ -1952,15 +1952,15 @@ long QxStep_pre_defined_curve_font::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_pre_defined_item::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_pre_defined_curve_font::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_pre_defined_curve_font::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_pre_defined_curve_font::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_pre_defined_curve_font::operator delete(void* block) { ::operator delete(block); }
+void QxStep_pre_defined_curve_font::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_pre_defined_curve_font::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_pre_defined_curve_font::QxStepBase_pre_defined_curve_font(QxStep_pre_defined_curve_font* data) : m_pData(data) {}
 QxStepBase_pre_defined_curve_font::~QxStepBase_pre_defined_curve_font() { delete m_pData; }
@@ -2020,15 +2020,15 @@ long QxStep_draughting_pre_defined_curve_font::WriteLong(QxStepOutput& out) cons
     QX_STEP(QxStep_pre_defined_item::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_draughting_pre_defined_curve_font::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_draughting_pre_defined_curve_font::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_draughting_pre_defined_curve_font::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_draughting_pre_defined_curve_font::operator delete(void* block) { ::operator delete(block); }
+void QxStep_draughting_pre_defined_curve_font::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_draughting_pre_defined_curve_font::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_draughting_pre_defined_curve_font::QxStepBase_draughting_pre_defined_curve_font(QxStep_draughting_pre_defined_curve_font* data) : m_pData(data) {}
 QxStepBase_draughting_pre_defined_curve_font::~QxStepBase_draughting_pre_defined_curve_font() { delete m_pData; }
@@ -2093,15 +2093,15 @@ long QxStep_geometrically_bounded_wireframe_shape_representation::WriteLong(QxSt
     QX_STEP(QxStep_representation::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_geometrically_bounded_wireframe_shape_representation::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_geometrically_bounded_wireframe_shape_representation::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_geometrically_bounded_wireframe_shape_representation::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_geometrically_bounded_wireframe_shape_representation::operator delete(void* block) { ::operator delete(block); }
+void QxStep_geometrically_bounded_wireframe_shape_representation::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_geometrically_bounded_wireframe_shape_representation::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_geometrically_bounded_wireframe_shape_representation::QxStepBase_geometrically_bounded_wireframe_shape_representation(QxStep_geometrically_bounded_wireframe_shape_representation* data) : m_pData(data) {}
 QxStepBase_geometrically_bounded_wireframe_shape_representation::~QxStepBase_geometrically_bounded_wireframe_shape_representation() { delete m_pData; }
@@ -2166,15 +2166,15 @@ long QxStep_volume_unit::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_named_unit::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_volume_unit::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_volume_unit::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_volume_unit::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_volume_unit::operator delete(void* block) { ::operator delete(block); }
+void QxStep_volume_unit::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_volume_unit::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_volume_unit::QxStepBase_volume_unit(QxStep_volume_unit* data) : m_pData(data) {}
 QxStepBase_volume_unit::~QxStepBase_volume_unit() { delete m_pData; }
@@ -2234,15 +2234,15 @@ long QxStep_area_unit::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_named_unit::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_area_unit::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_area_unit::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_area_unit::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_area_unit::operator delete(void* block) { ::operator delete(block); }
+void QxStep_area_unit::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_area_unit::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_area_unit::QxStepBase_area_unit(QxStep_area_unit* data) : m_pData(data) {}
 QxStepBase_area_unit::~QxStepBase_area_unit() { delete m_pData; }
@@ -2302,15 +2302,15 @@ long QxStep_document_type::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_document_type::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_document_type::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_document_type::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_document_type::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_document_type::operator delete(void* block) { ::operator delete(block); }
+void QxStep_document_type::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_document_type::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_document_type::QxStepBase_document_type(QxStep_document_type* data) : m_pData(data) {}
 QxStepBase_document_type::~QxStepBase_document_type() { delete m_pData; }
@@ -2377,15 +2377,15 @@ long QxStep_document::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_document::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_document::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_document::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_document::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_document::operator delete(void* block) { ::operator delete(block); }
+void QxStep_document::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_document::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_document::QxStepBase_document(QxStep_document* data) : m_pData(data) {}
 QxStepBase_document::~QxStepBase_document() { delete m_pData; }
@@ -2444,15 +2444,15 @@ long QxStep_product_definition_with_associated_documents::WriteLong(QxStepOutput
     QX_STEP(QxStep_product_definition_with_associated_documents::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_product_definition_with_associated_documents::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_product_definition_with_associated_documents::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_product_definition_with_associated_documents::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_product_definition_with_associated_documents::operator delete(void* block) { ::operator delete(block); }
+void QxStep_product_definition_with_associated_documents::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_product_definition_with_associated_documents::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_product_definition_with_associated_documents::QxStepBase_product_definition_with_associated_documents(QxStep_product_definition_with_associated_documents* data) : m_pData(data) {}
 QxStepBase_product_definition_with_associated_documents::~QxStepBase_product_definition_with_associated_documents() { delete m_pData; }
@@ -2516,15 +2516,15 @@ long QxStep_context_dependent_shape_representation::WriteLong(QxStepOutput& out)
     QX_STEP(QxStep_context_dependent_shape_representation::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_context_dependent_shape_representation::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_context_dependent_shape_representation::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_context_dependent_shape_representation::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_context_dependent_shape_representation::operator delete(void* block) { ::operator delete(block); }
+void QxStep_context_dependent_shape_representation::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_context_dependent_shape_representation::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_context_dependent_shape_representation::QxStepBase_context_dependent_shape_representation(QxStep_context_dependent_shape_representation* data) : m_pData(data) {}
 QxStepBase_context_dependent_shape_representation::~QxStepBase_context_dependent_shape_representation() { delete m_pData; }
@@ -2583,15 +2583,15 @@ long QxStep_representation_map::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_representation_map::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_representation_map::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_representation_map::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_representation_map::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_representation_map::operator delete(void* block) { ::operator delete(block); }
+void QxStep_representation_map::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_representation_map::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_representation_map::QxStepBase_representation_map(QxStep_representation_map* data) : m_pData(data) {}
 QxStepBase_representation_map::~QxStepBase_representation_map() { delete m_pData; }
@@ -2654,15 +2654,15 @@ long QxStep_mapped_item::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_mapped_item::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_mapped_item::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_mapped_item::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_mapped_item::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_mapped_item::operator delete(void* block) { ::operator delete(block); }
+void QxStep_mapped_item::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_mapped_item::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_mapped_item::QxStepBase_mapped_item(QxStep_mapped_item* data) : m_pData(data) {}
 QxStepBase_mapped_item::~QxStepBase_mapped_item() { delete m_pData; }
@@ -2726,15 +2726,15 @@ long QxStep_integervaluepair::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_integervaluepair::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_integervaluepair::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_integervaluepair::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_integervaluepair::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_integervaluepair::operator delete(void* block) { ::operator delete(block); }
+void QxStep_integervaluepair::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_integervaluepair::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_integervaluepair::QxStepBase_integervaluepair(QxStep_integervaluepair* data) : m_pData(data) {}
 QxStepBase_integervaluepair::~QxStepBase_integervaluepair() { delete m_pData; }
@@ -2789,15 +2789,15 @@ long QxStep_profile::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_profile::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_profile::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_profile::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_profile::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_profile::operator delete(void* block) { ::operator delete(block); }
+void QxStep_profile::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_profile::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_profile::QxStepBase_profile(QxStep_profile* data) : m_pData(data) {}
 QxStepBase_profile::~QxStepBase_profile() { delete m_pData; }
@@ -2856,15 +2856,15 @@ long QxStep_designworkspace::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_designworkspace::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_designworkspace::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_designworkspace::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_designworkspace::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_designworkspace::operator delete(void* block) { ::operator delete(block); }
+void QxStep_designworkspace::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_designworkspace::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_designworkspace::QxStepBase_designworkspace(QxStep_designworkspace* data) : m_pData(data) {}
 QxStepBase_designworkspace::~QxStepBase_designworkspace() { delete m_pData; }
@@ -2923,15 +2923,15 @@ long QxStep_curve_style_font_pattern::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_curve_style_font_pattern::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_curve_style_font_pattern::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_curve_style_font_pattern::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_curve_style_font_pattern::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_curve_style_font_pattern::operator delete(void* block) { ::operator delete(block); }
+void QxStep_curve_style_font_pattern::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_curve_style_font_pattern::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_curve_style_font_pattern::QxStepBase_curve_style_font_pattern(QxStep_curve_style_font_pattern* data) : m_pData(data) {}
 QxStepBase_curve_style_font_pattern::~QxStepBase_curve_style_font_pattern() { delete m_pData; }
@@ -2990,15 +2990,15 @@ long QxStep_curve_style_font::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_curve_style_font::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_curve_style_font::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_curve_style_font::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_curve_style_font::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_curve_style_font::operator delete(void* block) { ::operator delete(block); }
+void QxStep_curve_style_font::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_curve_style_font::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_curve_style_font::QxStepBase_curve_style_font(QxStep_curve_style_font* data) : m_pData(data) {}
 QxStepBase_curve_style_font::~QxStepBase_curve_style_font() { delete m_pData; }
@@ -3053,15 +3053,15 @@ long QxStep_external_source::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_external_source::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_external_source::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_external_source::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_external_source::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_external_source::operator delete(void* block) { ::operator delete(block); }
+void QxStep_external_source::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_external_source::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_external_source::QxStepBase_external_source(QxStep_external_source* data) : m_pData(data) {}
 QxStepBase_external_source::~QxStepBase_external_source() { delete m_pData; }
@@ -3120,15 +3120,15 @@ long QxStep_externally_defined_item::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_externally_defined_item::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_externally_defined_item::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_externally_defined_item::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_externally_defined_item::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_externally_defined_item::operator delete(void* block) { ::operator delete(block); }
+void QxStep_externally_defined_item::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_externally_defined_item::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_externally_defined_item::QxStepBase_externally_defined_item(QxStep_externally_defined_item* data) : m_pData(data) {}
 QxStepBase_externally_defined_item::~QxStepBase_externally_defined_item() { delete m_pData; }
@@ -3183,15 +3183,15 @@ long QxStep_externally_defined_curve_font::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_externally_defined_item::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_externally_defined_curve_font::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_externally_defined_curve_font::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_externally_defined_curve_font::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_externally_defined_curve_font::operator delete(void* block) { ::operator delete(block); }
+void QxStep_externally_defined_curve_font::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_externally_defined_curve_font::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_externally_defined_curve_font::QxStepBase_externally_defined_curve_font(QxStep_externally_defined_curve_font* data) : m_pData(data) {}
 QxStepBase_externally_defined_curve_font::~QxStepBase_externally_defined_curve_font() { delete m_pData; }
@@ -3263,15 +3263,15 @@ long QxStep_curve_style::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_curve_style::WriteShort(out), "QxStepAuto3");
     return 1000;
 }
-void* QxStep_curve_style::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_curve_style::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_curve_style::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_curve_style::operator delete(void* block) { ::operator delete(block); }
+void QxStep_curve_style::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_curve_style::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_curve_style::QxStepBase_curve_style(QxStep_curve_style* data) : m_pData(data) {}
 QxStepBase_curve_style::~QxStepBase_curve_style() { delete m_pData; }

@@ -56,15 +56,15 @@ long QxStep_dimensional_exponents::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_dimensional_exponents::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_dimensional_exponents::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_dimensional_exponents::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_dimensional_exponents::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_dimensional_exponents::operator delete(void* block) { ::operator delete(block); }
+void QxStep_dimensional_exponents::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_dimensional_exponents::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_dimensional_exponents::QxStepBase_dimensional_exponents(QxStep_dimensional_exponents* data) : m_pData(data) {}
 QxStepBase_dimensional_exponents::~QxStepBase_dimensional_exponents() { delete m_pData; }
@@ -119,15 +119,15 @@ long QxStep_named_unit::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_named_unit::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_named_unit::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_named_unit::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_named_unit::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_named_unit::operator delete(void* block) { ::operator delete(block); }
+void QxStep_named_unit::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_named_unit::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_named_unit::QxStepBase_named_unit(QxStep_named_unit* data) : m_pData(data) {}
 QxStepBase_named_unit::~QxStepBase_named_unit() { delete m_pData; }
@@ -190,15 +190,15 @@ long QxStep_conversion_based_unit::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_conversion_based_unit::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_conversion_based_unit::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_conversion_based_unit::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_conversion_based_unit::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_conversion_based_unit::operator delete(void* block) { ::operator delete(block); }
+void QxStep_conversion_based_unit::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_conversion_based_unit::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_conversion_based_unit::QxStepBase_conversion_based_unit(QxStep_conversion_based_unit* data) : m_pData(data) {}
 QxStepBase_conversion_based_unit::~QxStepBase_conversion_based_unit() { delete m_pData; }
@@ -258,15 +258,15 @@ long QxStep_plane_angle_unit::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_named_unit::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_plane_angle_unit::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_plane_angle_unit::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_plane_angle_unit::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_plane_angle_unit::operator delete(void* block) { ::operator delete(block); }
+void QxStep_plane_angle_unit::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_plane_angle_unit::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_plane_angle_unit::QxStepBase_plane_angle_unit(QxStep_plane_angle_unit* data) : m_pData(data) {}
 QxStepBase_plane_angle_unit::~QxStepBase_plane_angle_unit() { delete m_pData; }
@@ -330,15 +330,15 @@ long QxStep_measure_with_unit::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_measure_with_unit::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_measure_with_unit::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_measure_with_unit::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_measure_with_unit::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_measure_with_unit::operator delete(void* block) { ::operator delete(block); }
+void QxStep_measure_with_unit::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_measure_with_unit::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_measure_with_unit::QxStepBase_measure_with_unit(QxStep_measure_with_unit* data) : m_pData(data) {}
 QxStepBase_measure_with_unit::~QxStepBase_measure_with_unit() { delete m_pData; }
@@ -393,15 +393,15 @@ long QxStep_plane_angle_measure_with_unit::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_measure_with_unit::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_plane_angle_measure_with_unit::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_plane_angle_measure_with_unit::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_plane_angle_measure_with_unit::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_plane_angle_measure_with_unit::operator delete(void* block) { ::operator delete(block); }
+void QxStep_plane_angle_measure_with_unit::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_plane_angle_measure_with_unit::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_plane_angle_measure_with_unit::QxStepBase_plane_angle_measure_with_unit(QxStep_plane_angle_measure_with_unit* data) : m_pData(data) {}
 QxStepBase_plane_angle_measure_with_unit::~QxStepBase_plane_angle_measure_with_unit() { delete m_pData; }
@@ -461,15 +461,15 @@ long QxStep_length_measure_with_unit::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_measure_with_unit::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_length_measure_with_unit::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_length_measure_with_unit::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_length_measure_with_unit::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_length_measure_with_unit::operator delete(void* block) { ::operator delete(block); }
+void QxStep_length_measure_with_unit::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_length_measure_with_unit::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_length_measure_with_unit::QxStepBase_length_measure_with_unit(QxStep_length_measure_with_unit* data) : m_pData(data) {}
 QxStepBase_length_measure_with_unit::~QxStepBase_length_measure_with_unit() { delete m_pData; }
@@ -537,15 +537,15 @@ long QxStep_uncertainty_measure_with_unit::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_uncertainty_measure_with_unit::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_uncertainty_measure_with_unit::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_uncertainty_measure_with_unit::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_uncertainty_measure_with_unit::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_uncertainty_measure_with_unit::operator delete(void* block) { ::operator delete(block); }
+void QxStep_uncertainty_measure_with_unit::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_uncertainty_measure_with_unit::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_uncertainty_measure_with_unit::QxStepBase_uncertainty_measure_with_unit(QxStep_uncertainty_measure_with_unit* data) : m_pData(data) {}
 QxStepBase_uncertainty_measure_with_unit::~QxStepBase_uncertainty_measure_with_unit() { delete m_pData; }
@@ -609,15 +609,15 @@ long QxStep_global_uncertainty_assigned_context::WriteLong(QxStepOutput& out) co
     QX_STEP(QxStep_global_uncertainty_assigned_context::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_global_uncertainty_assigned_context::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_global_uncertainty_assigned_context::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_global_uncertainty_assigned_context::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_global_uncertainty_assigned_context::operator delete(void* block) { ::operator delete(block); }
+void QxStep_global_uncertainty_assigned_context::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_global_uncertainty_assigned_context::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_global_uncertainty_assigned_context::QxStepBase_global_uncertainty_assigned_context(QxStep_global_uncertainty_assigned_context* data) : m_pData(data) {}
 QxStepBase_global_uncertainty_assigned_context::~QxStepBase_global_uncertainty_assigned_context() { delete m_pData; }
@@ -681,15 +681,15 @@ long QxStep_global_unit_assigned_context::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_global_unit_assigned_context::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_global_unit_assigned_context::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_global_unit_assigned_context::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_global_unit_assigned_context::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_global_unit_assigned_context::operator delete(void* block) { ::operator delete(block); }
+void QxStep_global_unit_assigned_context::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_global_unit_assigned_context::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_global_unit_assigned_context::QxStepBase_global_unit_assigned_context(QxStep_global_unit_assigned_context* data) : m_pData(data) {}
 QxStepBase_global_unit_assigned_context::~QxStepBase_global_unit_assigned_context() { delete m_pData; }
@@ -749,15 +749,15 @@ long QxStep_length_unit::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_named_unit::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_length_unit::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_length_unit::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_length_unit::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_length_unit::operator delete(void* block) { ::operator delete(block); }
+void QxStep_length_unit::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_length_unit::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_length_unit::QxStepBase_length_unit(QxStep_length_unit* data) : m_pData(data) {}
 QxStepBase_length_unit::~QxStepBase_length_unit() { delete m_pData; }
@@ -825,15 +825,15 @@ long QxStep_si_unit::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_si_unit::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_si_unit::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_si_unit::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_si_unit::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_si_unit::operator delete(void* block) { ::operator delete(block); }
+void QxStep_si_unit::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_si_unit::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_si_unit::QxStepBase_si_unit(QxStep_si_unit* data) : m_pData(data) {}
 QxStepBase_si_unit::~QxStepBase_si_unit() { delete m_pData; }
@@ -893,15 +893,15 @@ long QxStep_solid_angle_unit::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_named_unit::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_solid_angle_unit::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_solid_angle_unit::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_solid_angle_unit::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_solid_angle_unit::operator delete(void* block) { ::operator delete(block); }
+void QxStep_solid_angle_unit::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_solid_angle_unit::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_solid_angle_unit::QxStepBase_solid_angle_unit(QxStep_solid_angle_unit* data) : m_pData(data) {}
 QxStepBase_solid_angle_unit::~QxStepBase_solid_angle_unit() { delete m_pData; }
@@ -961,15 +961,15 @@ long QxStep_application_context::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_application_context::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_application_context::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_application_context::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_application_context::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_application_context::operator delete(void* block) { ::operator delete(block); }
+void QxStep_application_context::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_application_context::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_application_context::QxStepBase_application_context(QxStep_application_context* data) : m_pData(data) {}
 QxStepBase_application_context::~QxStepBase_application_context() { delete m_pData; }
@@ -1028,15 +1028,15 @@ long QxStep_application_context_element::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_application_context_element::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_application_context_element::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_application_context_element::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_application_context_element::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_application_context_element::operator delete(void* block) { ::operator delete(block); }
+void QxStep_application_context_element::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_application_context_element::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_application_context_element::QxStepBase_application_context_element(QxStep_application_context_element* data) : m_pData(data) {}
 QxStepBase_application_context_element::~QxStepBase_application_context_element() { delete m_pData; }
@@ -1095,15 +1095,15 @@ long QxStep_product_context::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_product_context::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_product_context::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_product_context::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_product_context::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_product_context::operator delete(void* block) { ::operator delete(block); }
+void QxStep_product_context::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_product_context::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_product_context::QxStepBase_product_context(QxStep_product_context* data) : m_pData(data) {}
 QxStepBase_product_context::~QxStepBase_product_context() { delete m_pData; }
@@ -1167,15 +1167,15 @@ long QxStep_mechanical_context::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_product_context::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_mechanical_context::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_mechanical_context::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_mechanical_context::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_mechanical_context::operator delete(void* block) { ::operator delete(block); }
+void QxStep_mechanical_context::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_mechanical_context::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_mechanical_context::QxStepBase_mechanical_context(QxStep_mechanical_context* data) : m_pData(data) {}
 QxStepBase_mechanical_context::~QxStepBase_mechanical_context() { delete m_pData; }
@@ -1252,15 +1252,15 @@ long QxStep_product::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_product::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_product::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_product::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_product::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_product::operator delete(void* block) { ::operator delete(block); }
+void QxStep_product::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_product::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_product::QxStepBase_product(QxStep_product* data) : m_pData(data) {}
 QxStepBase_product::~QxStepBase_product() { delete m_pData; }
@@ -1323,15 +1323,15 @@ long QxStep_product_definition_formation::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_product_definition_formation::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_product_definition_formation::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_product_definition_formation::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_product_definition_formation::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_product_definition_formation::operator delete(void* block) { ::operator delete(block); }
+void QxStep_product_definition_formation::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_product_definition_formation::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_product_definition_formation::QxStepBase_product_definition_formation(QxStep_product_definition_formation* data) : m_pData(data) {}
 QxStepBase_product_definition_formation::~QxStepBase_product_definition_formation() { delete m_pData; }
@@ -1390,15 +1390,15 @@ long QxStep_product_definition_formation_with_specified_source::WriteLong(QxStep
     QX_STEP(QxStep_product_definition_formation_with_specified_source::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_product_definition_formation_with_specified_source::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_product_definition_formation_with_specified_source::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_product_definition_formation_with_specified_source::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_product_definition_formation_with_specified_source::operator delete(void* block) { ::operator delete(block); }
+void QxStep_product_definition_formation_with_specified_source::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_product_definition_formation_with_specified_source::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_product_definition_formation_with_specified_source::QxStepBase_product_definition_formation_with_specified_source(QxStep_product_definition_formation_with_specified_source* data) : m_pData(data) {}
 QxStepBase_product_definition_formation_with_specified_source::~QxStepBase_product_definition_formation_with_specified_source() { delete m_pData; }
@@ -1462,15 +1462,15 @@ long QxStep_product_definition_context::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_product_definition_context::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_product_definition_context::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_product_definition_context::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_product_definition_context::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_product_definition_context::operator delete(void* block) { ::operator delete(block); }
+void QxStep_product_definition_context::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_product_definition_context::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_product_definition_context::QxStepBase_product_definition_context(QxStep_product_definition_context* data) : m_pData(data) {}
 QxStepBase_product_definition_context::~QxStepBase_product_definition_context() { delete m_pData; }
@@ -1534,15 +1534,15 @@ long QxStep_design_context::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_product_definition_context::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_design_context::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_design_context::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_design_context::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_design_context::operator delete(void* block) { ::operator delete(block); }
+void QxStep_design_context::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_design_context::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_design_context::QxStepBase_design_context(QxStep_design_context* data) : m_pData(data) {}
 QxStepBase_design_context::~QxStepBase_design_context() { delete m_pData; }
@@ -1619,15 +1619,15 @@ long QxStep_product_definition::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_product_definition::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_product_definition::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_product_definition::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_product_definition::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_product_definition::operator delete(void* block) { ::operator delete(block); }
+void QxStep_product_definition::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_product_definition::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_product_definition::QxStepBase_product_definition(QxStep_product_definition* data) : m_pData(data) {}
 QxStepBase_product_definition::~QxStepBase_product_definition() { delete m_pData; }
@@ -1690,15 +1690,15 @@ long QxStep_property_definition::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_property_definition::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_property_definition::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_property_definition::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_property_definition::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_property_definition::operator delete(void* block) { ::operator delete(block); }
+void QxStep_property_definition::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_property_definition::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_property_definition::QxStepBase_property_definition(QxStep_property_definition* data) : m_pData(data) {}
 QxStepBase_property_definition::~QxStepBase_property_definition() { delete m_pData; }
@@ -1753,15 +1753,15 @@ long QxStep_product_definition_shape::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_property_definition::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_product_definition_shape::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_product_definition_shape::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_product_definition_shape::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_product_definition_shape::operator delete(void* block) { ::operator delete(block); }
+void QxStep_product_definition_shape::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_product_definition_shape::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_product_definition_shape::QxStepBase_product_definition_shape(QxStep_product_definition_shape* data) : m_pData(data) {}
 QxStepBase_product_definition_shape::~QxStepBase_product_definition_shape() { delete m_pData; }
@@ -1825,15 +1825,15 @@ long QxStep_property_definition_representation::WriteLong(QxStepOutput& out) con
     QX_STEP(QxStep_property_definition_representation::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_property_definition_representation::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_property_definition_representation::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_property_definition_representation::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_property_definition_representation::operator delete(void* block) { ::operator delete(block); }
+void QxStep_property_definition_representation::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_property_definition_representation::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_property_definition_representation::QxStepBase_property_definition_representation(QxStep_property_definition_representation* data) : m_pData(data) {}
 QxStepBase_property_definition_representation::~QxStepBase_property_definition_representation() { delete m_pData; }
@@ -1888,15 +1888,15 @@ long QxStep_shape_definition_representation::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_property_definition_representation::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_shape_definition_representation::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_shape_definition_representation::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_shape_definition_representation::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_shape_definition_representation::operator delete(void* block) { ::operator delete(block); }
+void QxStep_shape_definition_representation::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_shape_definition_representation::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_shape_definition_representation::QxStepBase_shape_definition_representation(QxStep_shape_definition_representation* data) : m_pData(data) {}
 QxStepBase_shape_definition_representation::~QxStepBase_shape_definition_representation() { delete m_pData; }
@@ -1968,15 +1968,15 @@ long QxStep_application_protocol_definition::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_application_protocol_definition::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_application_protocol_definition::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_application_protocol_definition::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_application_protocol_definition::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_application_protocol_definition::operator delete(void* block) { ::operator delete(block); }
+void QxStep_application_protocol_definition::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_application_protocol_definition::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_application_protocol_definition::QxStepBase_application_protocol_definition(QxStep_application_protocol_definition* data) : m_pData(data) {}
 QxStepBase_application_protocol_definition::~QxStepBase_application_protocol_definition() { delete m_pData; }
@@ -2031,15 +2031,15 @@ long QxStep_approval_status::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_approval_status::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_approval_status::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_approval_status::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_approval_status::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_approval_status::operator delete(void* block) { ::operator delete(block); }
+void QxStep_approval_status::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_approval_status::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_approval_status::QxStepBase_approval_status(QxStep_approval_status* data) : m_pData(data) {}
 QxStepBase_approval_status::~QxStepBase_approval_status() { delete m_pData; }
@@ -2098,15 +2098,15 @@ long QxStep_approval::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_approval::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_approval::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_approval::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_approval::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_approval::operator delete(void* block) { ::operator delete(block); }
+void QxStep_approval::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_approval::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_approval::QxStepBase_approval(QxStep_approval* data) : m_pData(data) {}
 QxStepBase_approval::~QxStepBase_approval() { delete m_pData; }
@@ -2161,15 +2161,15 @@ long QxStep_approval_assignment::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_approval_assignment::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_approval_assignment::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_approval_assignment::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_approval_assignment::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_approval_assignment::operator delete(void* block) { ::operator delete(block); }
+void QxStep_approval_assignment::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_approval_assignment::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_approval_assignment::QxStepBase_approval_assignment(QxStep_approval_assignment* data) : m_pData(data) {}
 QxStepBase_approval_assignment::~QxStepBase_approval_assignment() { delete m_pData; }
@@ -2228,15 +2228,15 @@ long QxStep_cc_design_approval::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_cc_design_approval::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_cc_design_approval::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_cc_design_approval::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_cc_design_approval::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_cc_design_approval::operator delete(void* block) { ::operator delete(block); }
+void QxStep_cc_design_approval::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_cc_design_approval::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_cc_design_approval::QxStepBase_cc_design_approval(QxStep_cc_design_approval* data) : m_pData(data) {}
 QxStepBase_cc_design_approval::~QxStepBase_cc_design_approval() { delete m_pData; }
@@ -2304,15 +2304,15 @@ long QxStep_coordinated_universal_time_offset::WriteLong(QxStepOutput& out) cons
     QX_STEP(QxStep_coordinated_universal_time_offset::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_coordinated_universal_time_offset::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_coordinated_universal_time_offset::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_coordinated_universal_time_offset::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_coordinated_universal_time_offset::operator delete(void* block) { ::operator delete(block); }
+void QxStep_coordinated_universal_time_offset::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_coordinated_universal_time_offset::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_coordinated_universal_time_offset::QxStepBase_coordinated_universal_time_offset(QxStep_coordinated_universal_time_offset* data) : m_pData(data) {}
 QxStepBase_coordinated_universal_time_offset::~QxStepBase_coordinated_universal_time_offset() { delete m_pData; }
@@ -2379,15 +2379,15 @@ long QxStep_local_time::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_local_time::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_local_time::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_local_time::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_local_time::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_local_time::operator delete(void* block) { ::operator delete(block); }
+void QxStep_local_time::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_local_time::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_local_time::QxStepBase_local_time(QxStep_local_time* data) : m_pData(data) {}
 QxStepBase_local_time::~QxStepBase_local_time() { delete m_pData; }
@@ -2442,15 +2442,15 @@ long QxStep_date::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_date::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_date::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_date::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_date::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_date::operator delete(void* block) { ::operator delete(block); }
+void QxStep_date::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_date::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_date::QxStepBase_date(QxStep_date* data) : m_pData(data) {}
 QxStepBase_date::~QxStepBase_date() { delete m_pData; }
@@ -2513,15 +2513,15 @@ long QxStep_calendar_date::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_calendar_date::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_calendar_date::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_calendar_date::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_calendar_date::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_calendar_date::operator delete(void* block) { ::operator delete(block); }
+void QxStep_calendar_date::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_calendar_date::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_calendar_date::QxStepBase_calendar_date(QxStep_calendar_date* data) : m_pData(data) {}
 QxStepBase_calendar_date::~QxStepBase_calendar_date() { delete m_pData; }
@@ -2585,15 +2585,15 @@ long QxStep_date_and_time::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_date_and_time::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_date_and_time::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_date_and_time::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_date_and_time::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_date_and_time::operator delete(void* block) { ::operator delete(block); }
+void QxStep_date_and_time::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_date_and_time::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_date_and_time::QxStepBase_date_and_time(QxStep_date_and_time* data) : m_pData(data) {}
 QxStepBase_date_and_time::~QxStepBase_date_and_time() { delete m_pData; }
@@ -2652,15 +2652,15 @@ long QxStep_approval_date_time::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_approval_date_time::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_approval_date_time::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_approval_date_time::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_approval_date_time::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_approval_date_time::operator delete(void* block) { ::operator delete(block); }
+void QxStep_approval_date_time::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_approval_date_time::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_approval_date_time::QxStepBase_approval_date_time(QxStep_approval_date_time* data) : m_pData(data) {}
 QxStepBase_approval_date_time::~QxStepBase_approval_date_time() { delete m_pData; }
@@ -2735,15 +2735,15 @@ long QxStep_person::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_person::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_person::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_person::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_person::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_person::operator delete(void* block) { ::operator delete(block); }
+void QxStep_person::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_person::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_person::QxStepBase_person(QxStep_person* data) : m_pData(data) {}
 QxStepBase_person::~QxStepBase_person() { delete m_pData; }
@@ -2806,15 +2806,15 @@ long QxStep_organization::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_organization::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_organization::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_organization::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_organization::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_organization::operator delete(void* block) { ::operator delete(block); }
+void QxStep_organization::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_organization::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_organization::QxStepBase_organization(QxStep_organization* data) : m_pData(data) {}
 QxStepBase_organization::~QxStepBase_organization() { delete m_pData; }
@@ -2873,15 +2873,15 @@ long QxStep_person_and_organization::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_person_and_organization::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_person_and_organization::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_person_and_organization::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_person_and_organization::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_person_and_organization::operator delete(void* block) { ::operator delete(block); }
+void QxStep_person_and_organization::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_person_and_organization::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_person_and_organization::QxStepBase_person_and_organization(QxStep_person_and_organization* data) : m_pData(data) {}
 QxStepBase_person_and_organization::~QxStepBase_person_and_organization() { delete m_pData; }
@@ -2936,15 +2936,15 @@ long QxStep_approval_role::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_approval_role::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_approval_role::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_approval_role::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_approval_role::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_approval_role::operator delete(void* block) { ::operator delete(block); }
+void QxStep_approval_role::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_approval_role::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_approval_role::QxStepBase_approval_role(QxStep_approval_role* data) : m_pData(data) {}
 QxStepBase_approval_role::~QxStepBase_approval_role() { delete m_pData; }
@@ -3007,15 +3007,15 @@ long QxStep_approval_person_organization::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_approval_person_organization::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_approval_person_organization::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_approval_person_organization::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_approval_person_organization::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_approval_person_organization::operator delete(void* block) { ::operator delete(block); }
+void QxStep_approval_person_organization::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_approval_person_organization::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_approval_person_organization::QxStepBase_approval_person_organization(QxStep_approval_person_organization* data) : m_pData(data) {}
 QxStepBase_approval_person_organization::~QxStepBase_approval_person_organization() { delete m_pData; }
@@ -3070,15 +3070,15 @@ long QxStep_date_time_role::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_date_time_role::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_date_time_role::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_date_time_role::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_date_time_role::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_date_time_role::operator delete(void* block) { ::operator delete(block); }
+void QxStep_date_time_role::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_date_time_role::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_date_time_role::QxStepBase_date_time_role(QxStep_date_time_role* data) : m_pData(data) {}
 QxStepBase_date_time_role::~QxStepBase_date_time_role() { delete m_pData; }
@@ -3137,15 +3137,15 @@ long QxStep_date_and_time_assignment::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_date_and_time_assignment::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_date_and_time_assignment::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_date_and_time_assignment::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_date_and_time_assignment::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_date_and_time_assignment::operator delete(void* block) { ::operator delete(block); }
+void QxStep_date_and_time_assignment::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_date_and_time_assignment::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_date_and_time_assignment::QxStepBase_date_and_time_assignment(QxStep_date_and_time_assignment* data) : m_pData(data) {}
 QxStepBase_date_and_time_assignment::~QxStepBase_date_and_time_assignment() { delete m_pData; }
@@ -3204,15 +3204,15 @@ long QxStep_cc_design_date_and_time_assignment::WriteLong(QxStepOutput& out) con
     QX_STEP(QxStep_cc_design_date_and_time_assignment::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_cc_design_date_and_time_assignment::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_cc_design_date_and_time_assignment::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_cc_design_date_and_time_assignment::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_cc_design_date_and_time_assignment::operator delete(void* block) { ::operator delete(block); }
+void QxStep_cc_design_date_and_time_assignment::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_cc_design_date_and_time_assignment::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_cc_design_date_and_time_assignment::QxStepBase_cc_design_date_and_time_assignment(QxStep_cc_design_date_and_time_assignment* data) : m_pData(data) {}
 QxStepBase_cc_design_date_and_time_assignment::~QxStepBase_cc_design_date_and_time_assignment() { delete m_pData; }
@@ -3272,15 +3272,15 @@ long QxStep_person_and_organization_role::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_person_and_organization_role::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_person_and_organization_role::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_person_and_organization_role::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_person_and_organization_role::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_person_and_organization_role::operator delete(void* block) { ::operator delete(block); }
+void QxStep_person_and_organization_role::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_person_and_organization_role::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_person_and_organization_role::QxStepBase_person_and_organization_role(QxStep_person_and_organization_role* data) : m_pData(data) {}
 QxStepBase_person_and_organization_role::~QxStepBase_person_and_organization_role() { delete m_pData; }
@@ -3339,15 +3339,15 @@ long QxStep_person_and_organization_assignment::WriteLong(QxStepOutput& out) con
     QX_STEP(QxStep_person_and_organization_assignment::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_person_and_organization_assignment::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_person_and_organization_assignment::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_person_and_organization_assignment::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_person_and_organization_assignment::operator delete(void* block) { ::operator delete(block); }
+void QxStep_person_and_organization_assignment::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_person_and_organization_assignment::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_person_and_organization_assignment::QxStepBase_person_and_organization_assignment(QxStep_person_and_organization_assignment* data) : m_pData(data) {}
 QxStepBase_person_and_organization_assignment::~QxStepBase_person_and_organization_assignment() { delete m_pData; }
@@ -3406,15 +3406,15 @@ long QxStep_cc_design_person_and_organization_assignment::WriteLong(QxStepOutput
     QX_STEP(QxStep_cc_design_person_and_organization_assignment::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_cc_design_person_and_organization_assignment::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_cc_design_person_and_organization_assignment::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_cc_design_person_and_organization_assignment::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_cc_design_person_and_organization_assignment::operator delete(void* block) { ::operator delete(block); }
+void QxStep_cc_design_person_and_organization_assignment::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_cc_design_person_and_organization_assignment::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_cc_design_person_and_organization_assignment::QxStepBase_cc_design_person_and_organization_assignment(QxStep_cc_design_person_and_organization_assignment* data) : m_pData(data) {}
 QxStepBase_cc_design_person_and_organization_assignment::~QxStepBase_cc_design_person_and_organization_assignment() { delete m_pData; }
@@ -3478,15 +3478,15 @@ long QxStep_product_category::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_product_category::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_product_category::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_product_category::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_product_category::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_product_category::operator delete(void* block) { ::operator delete(block); }
+void QxStep_product_category::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_product_category::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_product_category::QxStepBase_product_category(QxStep_product_category* data) : m_pData(data) {}
 QxStepBase_product_category::~QxStepBase_product_category() { delete m_pData; }
@@ -3553,15 +3553,15 @@ long QxStep_product_category_relationship::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_product_category_relationship::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_product_category_relationship::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_product_category_relationship::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_product_category_relationship::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_product_category_relationship::operator delete(void* block) { ::operator delete(block); }
+void QxStep_product_category_relationship::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_product_category_relationship::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_product_category_relationship::QxStepBase_product_category_relationship(QxStep_product_category_relationship* data) : m_pData(data) {}
 QxStepBase_product_category_relationship::~QxStepBase_product_category_relationship() { delete m_pData; }
@@ -3620,15 +3620,15 @@ long QxStep_product_related_product_category::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_product_related_product_category::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_product_related_product_category::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_product_related_product_category::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_product_related_product_category::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_product_related_product_category::operator delete(void* block) { ::operator delete(block); }
+void QxStep_product_related_product_category::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_product_related_product_category::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_product_related_product_category::QxStepBase_product_related_product_category(QxStep_product_related_product_category* data) : m_pData(data) {}
 QxStepBase_product_related_product_category::~QxStepBase_product_related_product_category() { delete m_pData; }
@@ -3688,15 +3688,15 @@ long QxStep_security_classification_level::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_security_classification_level::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_security_classification_level::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_security_classification_level::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_security_classification_level::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_security_classification_level::operator delete(void* block) { ::operator delete(block); }
+void QxStep_security_classification_level::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_security_classification_level::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_security_classification_level::QxStepBase_security_classification_level(QxStep_security_classification_level* data) : m_pData(data) {}
 QxStepBase_security_classification_level::~QxStepBase_security_classification_level() { delete m_pData; }
@@ -3759,15 +3759,15 @@ long QxStep_security_classification::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_security_classification::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_security_classification::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_security_classification::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_security_classification::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_security_classification::operator delete(void* block) { ::operator delete(block); }
+void QxStep_security_classification::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_security_classification::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_security_classification::QxStepBase_security_classification(QxStep_security_classification* data) : m_pData(data) {}
 QxStepBase_security_classification::~QxStepBase_security_classification() { delete m_pData; }
@@ -3822,15 +3822,15 @@ long QxStep_security_classification_assignment::WriteLong(QxStepOutput& out) con
     QX_STEP(QxStep_security_classification_assignment::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_security_classification_assignment::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_security_classification_assignment::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_security_classification_assignment::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_security_classification_assignment::operator delete(void* block) { ::operator delete(block); }
+void QxStep_security_classification_assignment::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_security_classification_assignment::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_security_classification_assignment::QxStepBase_security_classification_assignment(QxStep_security_classification_assignment* data) : m_pData(data) {}
 QxStepBase_security_classification_assignment::~QxStepBase_security_classification_assignment() { delete m_pData; }
@@ -3889,15 +3889,15 @@ long QxStep_cc_design_security_classification::WriteLong(QxStepOutput& out) cons
     QX_STEP(QxStep_cc_design_security_classification::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_cc_design_security_classification::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_cc_design_security_classification::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_cc_design_security_classification::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_cc_design_security_classification::operator delete(void* block) { ::operator delete(block); }
+void QxStep_cc_design_security_classification::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_cc_design_security_classification::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_cc_design_security_classification::QxStepBase_cc_design_security_classification(QxStep_cc_design_security_classification* data) : m_pData(data) {}
 QxStepBase_cc_design_security_classification::~QxStepBase_cc_design_security_classification() { delete m_pData; }

@@ -32,15 +32,15 @@ long QxStep_topological_representation_item::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_topological_representation_item::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_topological_representation_item::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_topological_representation_item::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_topological_representation_item::operator delete(void* block) { ::operator delete(block); }
+void QxStep_topological_representation_item::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_topological_representation_item::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_topological_representation_item::QxStepBase_topological_representation_item(QxStep_topological_representation_item* data) : m_pData(data) {}
 QxStepBase_topological_representation_item::~QxStepBase_topological_representation_item() { delete m_pData; }
@@ -100,15 +100,15 @@ long QxStep_vertex::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_vertex::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_vertex::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_vertex::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_vertex::operator delete(void* block) { ::operator delete(block); }
+void QxStep_vertex::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_vertex::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_vertex::QxStepBase_vertex(QxStep_vertex* data) : m_pData(data) {}
 QxStepBase_vertex::~QxStepBase_vertex() { delete m_pData; }
@@ -177,15 +177,15 @@ long QxStep_vertex_point::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_vertex_point::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_vertex_point::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_vertex_point::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_vertex_point::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_vertex_point::operator delete(void* block) { ::operator delete(block); }
+void QxStep_vertex_point::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_vertex_point::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_vertex_point::QxStepBase_vertex_point(QxStep_vertex_point* data) : m_pData(data) {}
 QxStepBase_vertex_point::~QxStepBase_vertex_point() { delete m_pData; }
@@ -268,15 +268,15 @@ long QxStep_edge::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_edge::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_edge::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_edge::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_edge::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_edge::operator delete(void* block) { ::operator delete(block); }
+void QxStep_edge::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_edge::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_edge::QxStepBase_edge(QxStep_edge* data) : m_pData(data) {}
 QxStepBase_edge::~QxStepBase_edge() { delete m_pData; }
@@ -353,15 +353,15 @@ long QxStep_edge_curve::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_edge_curve::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_edge_curve::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_edge_curve::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_edge_curve::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_edge_curve::operator delete(void* block) { ::operator delete(block); }
+void QxStep_edge_curve::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_edge_curve::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_edge_curve::QxStepBase_edge_curve(QxStep_edge_curve* data) : m_pData(data) {}
 QxStepBase_edge_curve::~QxStepBase_edge_curve() { delete m_pData; }
@@ -448,15 +448,15 @@ long QxStep_oriented_edge::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_oriented_edge::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_oriented_edge::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_oriented_edge::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_oriented_edge::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_oriented_edge::operator delete(void* block) { ::operator delete(block); }
+void QxStep_oriented_edge::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_oriented_edge::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_oriented_edge::QxStepBase_oriented_edge(QxStep_oriented_edge* data) : m_pData(data) {}
 QxStepBase_oriented_edge::~QxStepBase_oriented_edge() { delete m_pData; }
@@ -530,15 +530,15 @@ long QxStep_path::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_path::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_path::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_path::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_path::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_path::operator delete(void* block) { ::operator delete(block); }
+void QxStep_path::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_path::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_path::QxStepBase_path(QxStep_path* data) : m_pData(data) {}
 QxStepBase_path::~QxStepBase_path() { delete m_pData; }
@@ -615,15 +615,15 @@ long QxStep_oriented_path::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_oriented_path::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_oriented_path::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_oriented_path::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_oriented_path::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_oriented_path::operator delete(void* block) { ::operator delete(block); }
+void QxStep_oriented_path::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_oriented_path::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_oriented_path::QxStepBase_oriented_path(QxStep_oriented_path* data) : m_pData(data) {}
 QxStepBase_oriented_path::~QxStepBase_oriented_path() { delete m_pData; }
@@ -697,15 +697,15 @@ long QxStep_open_path::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_path::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_open_path::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_open_path::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_open_path::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_open_path::operator delete(void* block) { ::operator delete(block); }
+void QxStep_open_path::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_open_path::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_open_path::QxStepBase_open_path(QxStep_open_path* data) : m_pData(data) {}
 QxStepBase_open_path::~QxStepBase_open_path() { delete m_pData; }
@@ -775,15 +775,15 @@ long QxStep_loop::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_loop::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_loop::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_loop::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_loop::operator delete(void* block) { ::operator delete(block); }
+void QxStep_loop::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_loop::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_loop::QxStepBase_loop(QxStep_loop* data) : m_pData(data) {}
 QxStepBase_loop::~QxStepBase_loop() { delete m_pData; }
@@ -852,15 +852,15 @@ long QxStep_vertex_loop::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_vertex_loop::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_vertex_loop::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_vertex_loop::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_vertex_loop::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_vertex_loop::operator delete(void* block) { ::operator delete(block); }
+void QxStep_vertex_loop::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_vertex_loop::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_vertex_loop::QxStepBase_vertex_loop(QxStep_vertex_loop* data) : m_pData(data) {}
 QxStepBase_vertex_loop::~QxStepBase_vertex_loop() { delete m_pData; }
@@ -934,15 +934,15 @@ long QxStep_edge_loop::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_path::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_edge_loop::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_edge_loop::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_edge_loop::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_edge_loop::operator delete(void* block) { ::operator delete(block); }
+void QxStep_edge_loop::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_edge_loop::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_edge_loop::QxStepBase_edge_loop(QxStep_edge_loop* data) : m_pData(data) {}
 QxStepBase_edge_loop::~QxStepBase_edge_loop() { delete m_pData; }
@@ -1021,15 +1021,15 @@ long QxStep_poly_loop::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_poly_loop::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_poly_loop::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_poly_loop::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_poly_loop::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_poly_loop::operator delete(void* block) { ::operator delete(block); }
+void QxStep_poly_loop::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_poly_loop::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_poly_loop::QxStepBase_poly_loop(QxStep_poly_loop* data) : m_pData(data) {}
 QxStepBase_poly_loop::~QxStepBase_poly_loop() { delete m_pData; }
@@ -1112,15 +1112,15 @@ long QxStep_face_bound::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_face_bound::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_face_bound::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_face_bound::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_face_bound::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_face_bound::operator delete(void* block) { ::operator delete(block); }
+void QxStep_face_bound::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_face_bound::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_face_bound::QxStepBase_face_bound(QxStep_face_bound* data) : m_pData(data) {}
 QxStepBase_face_bound::~QxStepBase_face_bound() { delete m_pData; }
@@ -1189,15 +1189,15 @@ long QxStep_face_outer_bound::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_face_bound::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_face_outer_bound::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_face_outer_bound::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_face_outer_bound::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_face_outer_bound::operator delete(void* block) { ::operator delete(block); }
+void QxStep_face_outer_bound::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_face_outer_bound::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_face_outer_bound::QxStepBase_face_outer_bound(QxStep_face_outer_bound* data) : m_pData(data) {}
 QxStepBase_face_outer_bound::~QxStepBase_face_outer_bound() { delete m_pData; }
@@ -1271,15 +1271,15 @@ long QxStep_face::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_face::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_face::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_face::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_face::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_face::operator delete(void* block) { ::operator delete(block); }
+void QxStep_face::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_face::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_face::QxStepBase_face(QxStep_face* data) : m_pData(data) {}
 QxStepBase_face::~QxStepBase_face() { delete m_pData; }
@@ -1356,15 +1356,15 @@ long QxStep_face_surface::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_face_surface::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_face_surface::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_face_surface::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_face_surface::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_face_surface::operator delete(void* block) { ::operator delete(block); }
+void QxStep_face_surface::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_face_surface::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_face_surface::QxStepBase_face_surface(QxStep_face_surface* data) : m_pData(data) {}
 QxStepBase_face_surface::~QxStepBase_face_surface() { delete m_pData; }
@@ -1451,15 +1451,15 @@ long QxStep_oriented_face::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_oriented_face::WriteShort(out), "QxStepAuto");
     return 1000;
 }
-void* QxStep_oriented_face::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_oriented_face::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_oriented_face::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_oriented_face::operator delete(void* block) { ::operator delete(block); }
+void QxStep_oriented_face::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_oriented_face::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_oriented_face::QxStepBase_oriented_face(QxStep_oriented_face* data) : m_pData(data) {}
 QxStepBase_oriented_face::~QxStepBase_oriented_face() { delete m_pData; }
@@ -1537,15 +1537,15 @@ long QxStep_subface::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_subface::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_subface::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_subface::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_subface::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_subface::operator delete(void* block) { ::operator delete(block); }
+void QxStep_subface::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_subface::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_subface::QxStepBase_subface(QxStep_subface* data) : m_pData(data) {}
 QxStepBase_subface::~QxStepBase_subface() { delete m_pData; }
@@ -1619,15 +1619,15 @@ long QxStep_connected_face_set::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_connected_face_set::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_connected_face_set::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_connected_face_set::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_connected_face_set::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_connected_face_set::operator delete(void* block) { ::operator delete(block); }
+void QxStep_connected_face_set::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_connected_face_set::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_connected_face_set::QxStepBase_connected_face_set(QxStep_connected_face_set* data) : m_pData(data) {}
 QxStepBase_connected_face_set::~QxStepBase_connected_face_set() { delete m_pData; }
@@ -1696,15 +1696,15 @@ long QxStep_vertex_shell::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_vertex_shell::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_vertex_shell::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_vertex_shell::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_vertex_shell::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_vertex_shell::operator delete(void* block) { ::operator delete(block); }
+void QxStep_vertex_shell::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_vertex_shell::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_vertex_shell::QxStepBase_vertex_shell(QxStep_vertex_shell* data) : m_pData(data) {}
 QxStepBase_vertex_shell::~QxStepBase_vertex_shell() { delete m_pData; }
@@ -1773,15 +1773,15 @@ long QxStep_wire_shell::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_wire_shell::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_wire_shell::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_wire_shell::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_wire_shell::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_wire_shell::operator delete(void* block) { ::operator delete(block); }
+void QxStep_wire_shell::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_wire_shell::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_wire_shell::QxStepBase_wire_shell(QxStep_wire_shell* data) : m_pData(data) {}
 QxStepBase_wire_shell::~QxStepBase_wire_shell() { delete m_pData; }
@@ -1850,15 +1850,15 @@ long QxStep_open_shell::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_connected_face_set::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_open_shell::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_open_shell::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_open_shell::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_open_shell::operator delete(void* block) { ::operator delete(block); }
+void QxStep_open_shell::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_open_shell::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_open_shell::QxStepBase_open_shell(QxStep_open_shell* data) : m_pData(data) {}
 QxStepBase_open_shell::~QxStepBase_open_shell() { delete m_pData; }
@@ -1940,15 +1940,15 @@ long QxStep_oriented_open_shell::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_oriented_open_shell::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_oriented_open_shell::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_oriented_open_shell::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_oriented_open_shell::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_oriented_open_shell::operator delete(void* block) { ::operator delete(block); }
+void QxStep_oriented_open_shell::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_oriented_open_shell::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_oriented_open_shell::QxStepBase_oriented_open_shell(QxStep_oriented_open_shell* data) : m_pData(data) {}
 QxStepBase_oriented_open_shell::~QxStepBase_oriented_open_shell() { delete m_pData; }
@@ -2027,15 +2027,15 @@ long QxStep_closed_shell::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_connected_face_set::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_closed_shell::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_closed_shell::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_closed_shell::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_closed_shell::operator delete(void* block) { ::operator delete(block); }
+void QxStep_closed_shell::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_closed_shell::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_closed_shell::QxStepBase_closed_shell(QxStep_closed_shell* data) : m_pData(data) {}
 QxStepBase_closed_shell::~QxStepBase_closed_shell() { delete m_pData; }
@@ -2117,15 +2117,15 @@ long QxStep_oriented_closed_shell::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_oriented_closed_shell::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_oriented_closed_shell::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_oriented_closed_shell::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_oriented_closed_shell::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_oriented_closed_shell::operator delete(void* block) { ::operator delete(block); }
+void QxStep_oriented_closed_shell::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_oriented_closed_shell::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_oriented_closed_shell::QxStepBase_oriented_closed_shell(QxStep_oriented_closed_shell* data) : m_pData(data) {}
 QxStepBase_oriented_closed_shell::~QxStepBase_oriented_closed_shell() { delete m_pData; }
@@ -2204,15 +2204,15 @@ long QxStep_connected_edge_set::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_connected_edge_set::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_connected_edge_set::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_connected_edge_set::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_connected_edge_set::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_connected_edge_set::operator delete(void* block) { ::operator delete(block); }
+void QxStep_connected_edge_set::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_connected_edge_set::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_connected_edge_set::QxStepBase_connected_edge_set(QxStep_connected_edge_set* data) : m_pData(data) {}
 QxStepBase_connected_edge_set::~QxStepBase_connected_edge_set() { delete m_pData; }
@@ -2277,15 +2277,15 @@ long QxStep_solid_model::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_representation_item::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_solid_model::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_solid_model::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_solid_model::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_solid_model::operator delete(void* block) { ::operator delete(block); }
+void QxStep_solid_model::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_solid_model::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_solid_model::QxStepBase_solid_model(QxStep_solid_model* data) : m_pData(data) {}
 QxStepBase_solid_model::~QxStepBase_solid_model() { delete m_pData; }
@@ -2354,15 +2354,15 @@ long QxStep_manifold_solid_brep::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_manifold_solid_brep::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_manifold_solid_brep::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_manifold_solid_brep::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_manifold_solid_brep::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_manifold_solid_brep::operator delete(void* block) { ::operator delete(block); }
+void QxStep_manifold_solid_brep::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_manifold_solid_brep::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_manifold_solid_brep::QxStepBase_manifold_solid_brep(QxStep_manifold_solid_brep* data) : m_pData(data) {}
 QxStepBase_manifold_solid_brep::~QxStepBase_manifold_solid_brep() { delete m_pData; }
@@ -2440,15 +2440,15 @@ long QxStep_brep_with_voids::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_brep_with_voids::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_brep_with_voids::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_brep_with_voids::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_brep_with_voids::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_brep_with_voids::operator delete(void* block) { ::operator delete(block); }
+void QxStep_brep_with_voids::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_brep_with_voids::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_brep_with_voids::QxStepBase_brep_with_voids(QxStep_brep_with_voids* data) : m_pData(data) {}
 QxStepBase_brep_with_voids::~QxStepBase_brep_with_voids() { delete m_pData; }
@@ -2527,15 +2527,15 @@ long QxStep_faceted_brep::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_manifold_solid_brep::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_faceted_brep::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_faceted_brep::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_faceted_brep::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_faceted_brep::operator delete(void* block) { ::operator delete(block); }
+void QxStep_faceted_brep::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_faceted_brep::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_faceted_brep::QxStepBase_faceted_brep(QxStep_faceted_brep* data) : m_pData(data) {}
 QxStepBase_faceted_brep::~QxStepBase_faceted_brep() { delete m_pData; }
@@ -2614,15 +2614,15 @@ long QxStep_csg_solid::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_csg_solid::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_csg_solid::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_csg_solid::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_csg_solid::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_csg_solid::operator delete(void* block) { ::operator delete(block); }
+void QxStep_csg_solid::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_csg_solid::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_csg_solid::QxStepBase_csg_solid(QxStep_csg_solid* data) : m_pData(data) {}
 QxStepBase_csg_solid::~QxStepBase_csg_solid() { delete m_pData; }
@@ -2704,15 +2704,15 @@ long QxStep_boolean_result::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_boolean_result::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_boolean_result::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_boolean_result::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_boolean_result::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_boolean_result::operator delete(void* block) { ::operator delete(block); }
+void QxStep_boolean_result::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_boolean_result::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_boolean_result::QxStepBase_boolean_result(QxStep_boolean_result* data) : m_pData(data) {}
 QxStepBase_boolean_result::~QxStepBase_boolean_result() { delete m_pData; }
@@ -2785,15 +2785,15 @@ long QxStep_sphere::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_sphere::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_sphere::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_sphere::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_sphere::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_sphere::operator delete(void* block) { ::operator delete(block); }
+void QxStep_sphere::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_sphere::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_sphere::QxStepBase_sphere(QxStep_sphere* data) : m_pData(data) {}
 QxStepBase_sphere::~QxStepBase_sphere() { delete m_pData; }
@@ -2874,15 +2874,15 @@ long QxStep_right_circular_cone::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_right_circular_cone::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_right_circular_cone::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_right_circular_cone::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_right_circular_cone::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_right_circular_cone::operator delete(void* block) { ::operator delete(block); }
+void QxStep_right_circular_cone::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_right_circular_cone::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_right_circular_cone::QxStepBase_right_circular_cone(QxStep_right_circular_cone* data) : m_pData(data) {}
 QxStepBase_right_circular_cone::~QxStepBase_right_circular_cone() { delete m_pData; }
@@ -2959,15 +2959,15 @@ long QxStep_right_circular_cylinder::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_right_circular_cylinder::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_right_circular_cylinder::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_right_circular_cylinder::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_right_circular_cylinder::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_right_circular_cylinder::operator delete(void* block) { ::operator delete(block); }
+void QxStep_right_circular_cylinder::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_right_circular_cylinder::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_right_circular_cylinder::QxStepBase_right_circular_cylinder(QxStep_right_circular_cylinder* data) : m_pData(data) {}
 QxStepBase_right_circular_cylinder::~QxStepBase_right_circular_cylinder() { delete m_pData; }
@@ -3044,15 +3044,15 @@ long QxStep_torus::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_torus::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_torus::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_torus::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_torus::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_torus::operator delete(void* block) { ::operator delete(block); }
+void QxStep_torus::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_torus::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_torus::QxStepBase_torus(QxStep_torus* data) : m_pData(data) {}
 QxStepBase_torus::~QxStepBase_torus() { delete m_pData; }
@@ -3133,15 +3133,15 @@ long QxStep_block::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_block::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_block::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_block::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_block::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_block::operator delete(void* block) { ::operator delete(block); }
+void QxStep_block::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_block::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_block::QxStepBase_block(QxStep_block* data) : m_pData(data) {}
 QxStepBase_block::~QxStepBase_block() { delete m_pData; }
@@ -3226,15 +3226,15 @@ long QxStep_right_angular_wedge::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_right_angular_wedge::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_right_angular_wedge::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_right_angular_wedge::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_right_angular_wedge::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_right_angular_wedge::operator delete(void* block) { ::operator delete(block); }
+void QxStep_right_angular_wedge::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_right_angular_wedge::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_right_angular_wedge::QxStepBase_right_angular_wedge(QxStep_right_angular_wedge* data) : m_pData(data) {}
 QxStepBase_right_angular_wedge::~QxStepBase_right_angular_wedge() { delete m_pData; }
@@ -3303,15 +3303,15 @@ long QxStep_swept_face_solid::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_swept_face_solid::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_swept_face_solid::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_swept_face_solid::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_swept_face_solid::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_swept_face_solid::operator delete(void* block) { ::operator delete(block); }
+void QxStep_swept_face_solid::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_swept_face_solid::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_swept_face_solid::QxStepBase_swept_face_solid(QxStep_swept_face_solid* data) : m_pData(data) {}
 QxStepBase_swept_face_solid::~QxStepBase_swept_face_solid() { delete m_pData; }
@@ -3393,15 +3393,15 @@ long QxStep_extruded_face_solid::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_extruded_face_solid::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_extruded_face_solid::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_extruded_face_solid::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_extruded_face_solid::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_extruded_face_solid::operator delete(void* block) { ::operator delete(block); }
+void QxStep_extruded_face_solid::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_extruded_face_solid::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_extruded_face_solid::QxStepBase_extruded_face_solid(QxStep_extruded_face_solid* data) : m_pData(data) {}
 QxStepBase_extruded_face_solid::~QxStepBase_extruded_face_solid() { delete m_pData; }
@@ -3488,15 +3488,15 @@ long QxStep_revolved_face_solid::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_revolved_face_solid::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_revolved_face_solid::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_revolved_face_solid::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_revolved_face_solid::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_revolved_face_solid::operator delete(void* block) { ::operator delete(block); }
+void QxStep_revolved_face_solid::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_revolved_face_solid::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_revolved_face_solid::QxStepBase_revolved_face_solid(QxStep_revolved_face_solid* data) : m_pData(data) {}
 QxStepBase_revolved_face_solid::~QxStepBase_revolved_face_solid() { delete m_pData; }
@@ -3575,15 +3575,15 @@ long QxStep_swept_area_solid::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_swept_area_solid::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_swept_area_solid::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_swept_area_solid::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_swept_area_solid::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_swept_area_solid::operator delete(void* block) { ::operator delete(block); }
+void QxStep_swept_area_solid::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_swept_area_solid::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_swept_area_solid::QxStepBase_swept_area_solid(QxStep_swept_area_solid* data) : m_pData(data) {}
 QxStepBase_swept_area_solid::~QxStepBase_swept_area_solid() { delete m_pData; }
@@ -3665,15 +3665,15 @@ long QxStep_extruded_area_solid::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_extruded_area_solid::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_extruded_area_solid::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_extruded_area_solid::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_extruded_area_solid::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_extruded_area_solid::operator delete(void* block) { ::operator delete(block); }
+void QxStep_extruded_area_solid::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_extruded_area_solid::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_extruded_area_solid::QxStepBase_extruded_area_solid(QxStep_extruded_area_solid* data) : m_pData(data) {}
 QxStepBase_extruded_area_solid::~QxStepBase_extruded_area_solid() { delete m_pData; }
@@ -3760,15 +3760,15 @@ long QxStep_revolved_area_solid::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_revolved_area_solid::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_revolved_area_solid::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_revolved_area_solid::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_revolved_area_solid::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_revolved_area_solid::operator delete(void* block) { ::operator delete(block); }
+void QxStep_revolved_area_solid::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_revolved_area_solid::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_revolved_area_solid::QxStepBase_revolved_area_solid(QxStep_revolved_area_solid* data) : m_pData(data) {}
 QxStepBase_revolved_area_solid::~QxStepBase_revolved_area_solid() { delete m_pData; }
@@ -3851,15 +3851,15 @@ long QxStep_half_space_solid::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_half_space_solid::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_half_space_solid::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_half_space_solid::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_half_space_solid::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_half_space_solid::operator delete(void* block) { ::operator delete(block); }
+void QxStep_half_space_solid::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_half_space_solid::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_half_space_solid::QxStepBase_half_space_solid(QxStep_half_space_solid* data) : m_pData(data) {}
 QxStepBase_half_space_solid::~QxStepBase_half_space_solid() { delete m_pData; }
@@ -3932,15 +3932,15 @@ long QxStep_boxed_half_space::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_boxed_half_space::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_boxed_half_space::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_boxed_half_space::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_boxed_half_space::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_boxed_half_space::operator delete(void* block) { ::operator delete(block); }
+void QxStep_boxed_half_space::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_boxed_half_space::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_boxed_half_space::QxStepBase_boxed_half_space(QxStep_boxed_half_space* data) : m_pData(data) {}
 QxStepBase_boxed_half_space::~QxStepBase_boxed_half_space() { delete m_pData; }
@@ -4022,15 +4022,15 @@ long QxStep_box_domain::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_box_domain::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_box_domain::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_box_domain::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_box_domain::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_box_domain::operator delete(void* block) { ::operator delete(block); }
+void QxStep_box_domain::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_box_domain::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_box_domain::QxStepBase_box_domain(QxStep_box_domain* data) : m_pData(data) {}
 QxStepBase_box_domain::~QxStepBase_box_domain() { delete m_pData; }
@@ -4093,15 +4093,15 @@ long QxStep_solid_replica::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_solid_replica::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_solid_replica::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_solid_replica::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_solid_replica::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_solid_replica::operator delete(void* block) { ::operator delete(block); }
+void QxStep_solid_replica::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_solid_replica::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_solid_replica::QxStepBase_solid_replica(QxStep_solid_replica* data) : m_pData(data) {}
 QxStepBase_solid_replica::~QxStepBase_solid_replica() { delete m_pData; }
@@ -4175,15 +4175,15 @@ long QxStep_shell_based_surface_model::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_shell_based_surface_model::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_shell_based_surface_model::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_shell_based_surface_model::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_shell_based_surface_model::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_shell_based_surface_model::operator delete(void* block) { ::operator delete(block); }
+void QxStep_shell_based_surface_model::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_shell_based_surface_model::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_shell_based_surface_model::QxStepBase_shell_based_surface_model(QxStep_shell_based_surface_model* data) : m_pData(data) {}
 QxStepBase_shell_based_surface_model::~QxStepBase_shell_based_surface_model() { delete m_pData; }
@@ -4252,15 +4252,15 @@ long QxStep_face_based_surface_model::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_face_based_surface_model::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_face_based_surface_model::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_face_based_surface_model::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_face_based_surface_model::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_face_based_surface_model::operator delete(void* block) { ::operator delete(block); }
+void QxStep_face_based_surface_model::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_face_based_surface_model::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_face_based_surface_model::QxStepBase_face_based_surface_model(QxStep_face_based_surface_model* data) : m_pData(data) {}
 QxStepBase_face_based_surface_model::~QxStepBase_face_based_surface_model() { delete m_pData; }
@@ -4329,15 +4329,15 @@ long QxStep_shell_based_wireframe_model::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_shell_based_wireframe_model::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_shell_based_wireframe_model::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_shell_based_wireframe_model::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_shell_based_wireframe_model::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_shell_based_wireframe_model::operator delete(void* block) { ::operator delete(block); }
+void QxStep_shell_based_wireframe_model::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_shell_based_wireframe_model::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_shell_based_wireframe_model::QxStepBase_shell_based_wireframe_model(QxStep_shell_based_wireframe_model* data) : m_pData(data) {}
 QxStepBase_shell_based_wireframe_model::~QxStepBase_shell_based_wireframe_model() { delete m_pData; }
@@ -4406,15 +4406,15 @@ long QxStep_edge_based_wireframe_model::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_edge_based_wireframe_model::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_edge_based_wireframe_model::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_edge_based_wireframe_model::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_edge_based_wireframe_model::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_edge_based_wireframe_model::operator delete(void* block) { ::operator delete(block); }
+void QxStep_edge_based_wireframe_model::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_edge_based_wireframe_model::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_edge_based_wireframe_model::QxStepBase_edge_based_wireframe_model(QxStep_edge_based_wireframe_model* data) : m_pData(data) {}
 QxStepBase_edge_based_wireframe_model::~QxStepBase_edge_based_wireframe_model() { delete m_pData; }
@@ -4483,15 +4483,15 @@ long QxStep_geometric_set::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_geometric_set::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_geometric_set::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_geometric_set::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_geometric_set::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_geometric_set::operator delete(void* block) { ::operator delete(block); }
+void QxStep_geometric_set::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_geometric_set::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_geometric_set::QxStepBase_geometric_set(QxStep_geometric_set* data) : m_pData(data) {}
 QxStepBase_geometric_set::~QxStepBase_geometric_set() { delete m_pData; }
@@ -4560,15 +4560,15 @@ long QxStep_geometric_curve_set::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_geometric_set::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_geometric_curve_set::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_geometric_curve_set::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_geometric_curve_set::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_geometric_curve_set::operator delete(void* block) { ::operator delete(block); }
+void QxStep_geometric_curve_set::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_geometric_curve_set::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_geometric_curve_set::QxStepBase_geometric_curve_set(QxStep_geometric_curve_set* data) : m_pData(data) {}
 QxStepBase_geometric_curve_set::~QxStepBase_geometric_curve_set() { delete m_pData; }
@@ -4650,15 +4650,15 @@ long QxStep_geometric_set_replica::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_geometric_set_replica::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_geometric_set_replica::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_geometric_set_replica::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_geometric_set_replica::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_geometric_set_replica::operator delete(void* block) { ::operator delete(block); }
+void QxStep_geometric_set_replica::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_geometric_set_replica::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_geometric_set_replica::QxStepBase_geometric_set_replica(QxStep_geometric_set_replica* data) : m_pData(data) {}
 QxStepBase_geometric_set_replica::~QxStepBase_geometric_set_replica() { delete m_pData; }
@@ -4728,15 +4728,15 @@ long QxStep_shape_representation::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_representation::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_shape_representation::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_shape_representation::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_shape_representation::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_shape_representation::operator delete(void* block) { ::operator delete(block); }
+void QxStep_shape_representation::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_shape_representation::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_shape_representation::QxStepBase_shape_representation(QxStep_shape_representation* data) : m_pData(data) {}
 QxStepBase_shape_representation::~QxStepBase_shape_representation() { delete m_pData; }
@@ -4796,15 +4796,15 @@ long QxStep_manifold_surface_shape_representation::WriteLong(QxStepOutput& out) 
     QX_STEP(QxStep_representation::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_manifold_surface_shape_representation::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_manifold_surface_shape_representation::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_manifold_surface_shape_representation::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_manifold_surface_shape_representation::operator delete(void* block) { ::operator delete(block); }
+void QxStep_manifold_surface_shape_representation::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_manifold_surface_shape_representation::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_manifold_surface_shape_representation::QxStepBase_manifold_surface_shape_representation(QxStep_manifold_surface_shape_representation* data) : m_pData(data) {}
 QxStepBase_manifold_surface_shape_representation::~QxStepBase_manifold_surface_shape_representation() { delete m_pData; }
@@ -4869,15 +4869,15 @@ long QxStep_geometrically_bounded_surface_shape_representation::WriteLong(QxStep
     QX_STEP(QxStep_representation::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_geometrically_bounded_surface_shape_representation::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_geometrically_bounded_surface_shape_representation::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_geometrically_bounded_surface_shape_representation::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_geometrically_bounded_surface_shape_representation::operator delete(void* block) { ::operator delete(block); }
+void QxStep_geometrically_bounded_surface_shape_representation::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_geometrically_bounded_surface_shape_representation::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_geometrically_bounded_surface_shape_representation::QxStepBase_geometrically_bounded_surface_shape_representation(QxStep_geometrically_bounded_surface_shape_representation* data) : m_pData(data) {}
 QxStepBase_geometrically_bounded_surface_shape_representation::~QxStepBase_geometrically_bounded_surface_shape_representation() { delete m_pData; }
@@ -4942,15 +4942,15 @@ long QxStep_advanced_brep_shape_representation::WriteLong(QxStepOutput& out) con
     QX_STEP(QxStep_representation::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_advanced_brep_shape_representation::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_advanced_brep_shape_representation::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_advanced_brep_shape_representation::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_advanced_brep_shape_representation::operator delete(void* block) { ::operator delete(block); }
+void QxStep_advanced_brep_shape_representation::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_advanced_brep_shape_representation::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_advanced_brep_shape_representation::QxStepBase_advanced_brep_shape_representation(QxStep_advanced_brep_shape_representation* data) : m_pData(data) {}
 QxStepBase_advanced_brep_shape_representation::~QxStepBase_advanced_brep_shape_representation() { delete m_pData; }
@@ -5015,15 +5015,15 @@ long QxStep_faceted_brep_shape_representation::WriteLong(QxStepOutput& out) cons
     QX_STEP(QxStep_representation::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_faceted_brep_shape_representation::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_faceted_brep_shape_representation::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_faceted_brep_shape_representation::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_faceted_brep_shape_representation::operator delete(void* block) { ::operator delete(block); }
+void QxStep_faceted_brep_shape_representation::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_faceted_brep_shape_representation::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_faceted_brep_shape_representation::QxStepBase_faceted_brep_shape_representation(QxStep_faceted_brep_shape_representation* data) : m_pData(data) {}
 QxStepBase_faceted_brep_shape_representation::~QxStepBase_faceted_brep_shape_representation() { delete m_pData; }
@@ -5096,15 +5096,15 @@ long QxStep_advanced_face::WriteLong(QxStepOutput& out) const
     QX_STEP(QxStep_face_surface::WriteShort(out), "QxStepAuto2");
     return 1000;
 }
-void* QxStep_advanced_face::operator new(std::size_t size) { return ::operator new(size); }
+void* QxStep_advanced_face::operator new(std::size_t size) { return my_DataNew(size); }
 void* QxStep_advanced_face::operator new(std::size_t size, std::nothrow_t const&) noexcept
 {
-    return ::operator new(size, std::nothrow);
+    return my_DataNewNoThrow(size);
 }
-void QxStep_advanced_face::operator delete(void* block) { ::operator delete(block); }
+void QxStep_advanced_face::operator delete(void* block) { my_DataDelete(block); }
 void QxStep_advanced_face::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    ::operator delete(block);
+    my_DataDelete(block);
 }
 QxStepBase_advanced_face::QxStepBase_advanced_face(QxStep_advanced_face* data) : m_pData(data) {}
 QxStepBase_advanced_face::~QxStepBase_advanced_face() { delete m_pData; }

@@ -227,7 +227,11 @@ QxStep3Doubles::QxStep3Doubles(double first, double second, double third)
 {
 }
 
-QxStep3Doubles::~QxStep3Doubles() { delete[] m_pName; }
+QxStep3Doubles::~QxStep3Doubles()
+{
+    if (!QxIsSharedText(m_pName))
+        delete[] m_pName;
+}
 
 long QxStep3Doubles::ReadShort(QxStepInput& in)
 {
@@ -269,16 +273,22 @@ long QxStep3Doubles::ReadLong(QxStepInput& in)
     long status = in.Read(name);
     if (status != 1000)
         return status;
-    delete[] m_pName;
+    if (!QxIsSharedText(m_pName))
+        delete[] m_pName;
     m_pName = nullptr;
     if (name.size() != 0) {
         // A name with a zero byte keeps what stands before it.
-        std::uint32_t length = name.size();
-        m_pName = new (std::nothrow) char[length + 1];
-        if (!m_pName)
-            return my_Report(1002, __LINE__);
-        std::memcpy(m_pName, name.c_str(), length);
-        m_pName[length] = 0;
+        std::uint32_t length = static_cast<std::uint32_t>(std::strlen(name.c_str()));
+        // Thousands of points carry one short name: they share its one copy.
+        if (char const* shared = QxSharedText(name.c_str(), length)) {
+            m_pName = const_cast<char*>(shared);
+        } else {
+            m_pName = new (std::nothrow) char[length + 1];
+            if (!m_pName)
+                return my_Report(1002, __LINE__);
+            std::memcpy(m_pName, name.c_str(), length);
+            m_pName[length] = 0;
+        }
     }
     status = in.ReadComma();
     if (status != 1000)

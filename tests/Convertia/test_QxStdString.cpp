@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -396,3 +398,92 @@ TEST(QxStdStringDeathTest, BrokenPreconditionsEndTheProcess)
 }
 
 } // namespace
+
+namespace {
+
+// A string holding a shared copy of text (checked).
+QxStdString SharedCopy(char const* text)
+{
+    QxStdString s;
+    EXPECT_TRUE(QxStdStringShare(s, text, static_cast<std::uint32_t>(std::strlen(text))));
+    EXPECT_EQ(1000, QxFOIsOkay(s));
+    return s;
+}
+
+} // namespace
+
+TEST(QxStdStringShared, EqualShortTextsShareOneCopy)
+{
+    QxStdString a = SharedCopy("NONE"), b = SharedCopy("NONE");
+    EXPECT_EQ(a.c_str(), b.c_str());
+    EXPECT_TRUE(QxIsSharedText(a.c_str()));
+    EXPECT_EQ(QxSharedText("NONE", 4), a.c_str());
+    EXPECT_EQ("NONE", Bytes(a));
+    QxStdString other = SharedCopy("NONE2");
+    EXPECT_NE(a.c_str(), other.c_str());
+    // A copy of a shared string shares too; an owned string is no shared text.
+    QxStdString copy(a);
+    EXPECT_EQ(1000, QxFOIsOkay(copy));
+    EXPECT_EQ(a.c_str(), copy.c_str());
+    QxStdString owned("NONE");
+    EXPECT_EQ(1000, QxFOIsOkay(owned));
+    EXPECT_FALSE(QxIsSharedText(owned.c_str()));
+    EXPECT_FALSE(QxIsSharedText(nullptr));
+}
+
+TEST(QxStdStringShared, OnlyShortTextsWithoutZerosIntoEmptyStrings)
+{
+    QxStdString s;
+    EXPECT_FALSE(QxStdStringShare(s, "", 0));
+    EXPECT_FALSE(QxStdStringShare(s, "a\0b", 3));
+    std::string longText(25, 'x');
+    EXPECT_FALSE(QxStdStringShare(s, longText.c_str(), 25));
+    EXPECT_TRUE(QxStdStringShare(s, longText.c_str(), 24));
+    QxStdString full("abc");
+    EXPECT_FALSE(QxStdStringShare(full, "def", 3));
+    EXPECT_EQ("abc", Bytes(full));
+}
+
+// Every way of changing a string that holds a shared text leaves the shared
+// text, and so every other holder of it, as it was.
+TEST(QxStdStringShared, ChangesNeverReachTheSharedText)
+{
+    struct Case {
+        char const* what;
+        std::function<void(QxStdString&)> change;
+        char const* expected;
+    };
+    std::vector<Case> cases = {
+        {"append a character", [](QxStdString& s) { s += 'X'; }, "ONEXXX"},
+        {"append text", [](QxStdString& s) { s += "XY"; }, "ONEXXXY"},
+        {"append itself", [](QxStdString& s) { s += s; }, "ONEXXONEXX"},
+        {"write through []", [](QxStdString& s) { s[0] = 'Z'; }, "ZNEXX"},
+        {"write through begin", [](QxStdString& s) { *s.begin() = 'Z'; }, "ZNEXX"},
+        {"erase", [](QxStdString& s) { s.erase(0u, 2u); }, "EXX"},
+        {"assign text", [](QxStdString& s) { s = "fresh"; }, "fresh"},
+        {"assign its own tail", [](QxStdString& s) { s = s.c_str() + 3; }, "XX"},
+        {"assign an owned string", [](QxStdString& s) { s = QxStdString("own"); }, "own"},
+    };
+    for (Case const& c : cases) {
+        QxStdString holder = SharedCopy("ONEXX"), s = SharedCopy("ONEXX");
+        EXPECT_EQ(1000, QxFOIsOkay(holder));
+        EXPECT_EQ(1000, QxFOIsOkay(s));
+        c.change(s);
+        EXPECT_EQ(c.expected, Bytes(s)) << c.what;
+        EXPECT_EQ("ONEXX", Bytes(holder)) << c.what;
+        EXPECT_STREQ("ONEXX", QxSharedText("ONEXX", 5)) << c.what;
+    }
+}
+
+TEST(QxStdStringShared, AssigningASharedStringReleasesTheOwnedBlock)
+{
+    QxStdString s("a much longer text than any shared one");
+    EXPECT_EQ(1000, QxFOIsOkay(s));
+    QxStdString shared = SharedCopy("short");
+    s = shared;
+    EXPECT_EQ(1000, QxFOIsOkay(s));
+    EXPECT_EQ(shared.c_str(), s.c_str());
+    s += "!";
+    EXPECT_EQ("short!", Bytes(s));
+    EXPECT_EQ("short", Bytes(shared));
+}

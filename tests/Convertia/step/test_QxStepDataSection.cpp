@@ -272,3 +272,56 @@ TEST(QxStepEntity, ViewsTypesAndFactory)
     QxNewDeletePool::CleanStepPool();
     EXPECT_EQ(QxNewDeletePool::s_pNDPool, nullptr);
 }
+
+// Thousands of instances of a real file carry one short name: the model keeps
+// one copy of it, numbered out of order or not, writes every instance back as
+// read, and gives all of its memory back when it goes.
+TEST(QxStepDataSection, RepeatedNamesShareOneCopyAndRoundTrip)
+{
+    for (bool reversed : {false, true}) {
+        std::string lines;
+        int const count = 300;
+        for (int k = 0; k < count; ++k) {
+            int n = reversed ? count - k : k + 1;
+            std::string number = std::to_string(n);
+            if (n % 3 == 0)
+                lines += "#" + number + "=CARTESIAN_POINT('NONE',(" + number + ".,2.,3.));\n";
+            else if (n % 3 == 1)
+                lines += "#" + number + "=VERTEX_POINT('NONE',#" + std::to_string(n + 2) + ");\n";
+            else
+                lines += "#" + number + "=AXIS2_PLACEMENT_3D('NONE',#" + std::to_string(n + 1) + ",$,$);\n";
+        }
+        std::string text = StepDataFile(lines);
+        {
+            QxStepFile file;
+            StepTestLogger logger;
+            ASSERT_EQ(StepReadText(text, file, logger), 1000);
+            ASSERT_EQ(file.GetData().Size(), std::uint32_t(count));
+            char const* pointName = static_cast<QxStep3Doubles const*>(file.GetEntity(3))->GetName();
+            EXPECT_STREQ(pointName, "NONE");
+            for (unsigned int n = 1; n <= unsigned(count); ++n) {
+                QxStepBase const* instance = file.GetEntity(n);
+                ASSERT_NE(instance, nullptr) << n;
+                if (n % 3 == 1) {
+                    ASSERT_NE(instance->Get_vertex_point(), nullptr) << n;
+                    EXPECT_EQ(instance->Get_vertex_point()->name.c_str(), pointName) << n;
+                } else if (n % 3 == 2) {
+                    ASSERT_NE(instance->Get_axis2_placement_3d(), nullptr) << n;
+                    EXPECT_EQ(instance->Get_axis2_placement_3d()->name.c_str(), pointName) << n;
+                } else {
+                    EXPECT_EQ(static_cast<QxStep3Doubles const*>(instance)->GetName(), pointName) << n;
+                }
+            }
+            std::string written;
+            ASSERT_EQ(StepWriteText(file, written), 1000);
+            QxStepFile again;
+            ASSERT_EQ(StepReadText(written, again, logger), 1000);
+            std::string rewritten;
+            ASSERT_EQ(StepWriteText(again, rewritten), 1000);
+            EXPECT_EQ(written, rewritten);
+            EXPECT_NE(written.find("#300 = CARTESIAN_POINT ('NONE', (300., 2., 3.));"), std::string::npos) << written;
+            EXPECT_TRUE(logger.lines.empty());
+        }
+        EXPECT_EQ(QxNewDeletePool::LiveCount(), 0u);
+    }
+}
