@@ -32,6 +32,20 @@ void my_DeleteAttributes(QxStdVector<GkAttribute*>& attributes)
     attributes.clear();
 }
 
+// Converts onto a fresh list and hands the list's objects to the receptacle;
+// what is not handed over goes with the list.
+template <class Convert> long my_ConvertAndPass(QxKalyxReceptacleInterface& receptacle, Convert convert)
+{
+    QxStdVector<GkTopology*> list;
+    QxKalyxSpxOwned<GkTopology> owned{list};
+    long status = convert(list);
+    if (status == 1000)
+        status = PassTopologyObjects(receptacle, list);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    return 1000;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -300,26 +314,12 @@ long QxSpxToKalyx::CreateSurface(QxAbstractIdentifier const& id, QxSpxSurface co
 
 long QxSpxToKalyx::CreateTrimmedSurface(QxAbstractIdentifier const& id, QxSpxTrimmedSurface const* trimmedSurface)
 {
-    QxStdVector<GkTopology*> list;
-    QxKalyxSpxOwned<GkTopology> owned{list};
-    long status = ConvertTrimmedSurface(trimmedSurface, list, &id);
-    if (status == 1000)
-        status = PassTopologyObjects(m_rReceptacle, list);
-    if (status != 1000)
-        return my_Report(status, __LINE__);
-    return 1000;
+    return my_ConvertAndPass(m_rReceptacle, [&](QxStdVector<GkTopology*>& list) { return ConvertTrimmedSurface(trimmedSurface, list, &id); });
 }
 
 long QxSpxToKalyx::CreateSolid(QxAbstractIdentifier const& id, QxSpxAbstractSolid const* solid)
 {
-    QxStdVector<GkTopology*> list;
-    QxKalyxSpxOwned<GkTopology> owned{list};
-    long status = ConvertSolid(solid, list, &id);
-    if (status == 1000)
-        status = PassTopologyObjects(m_rReceptacle, list);
-    if (status != 1000)
-        return my_Report(status, __LINE__);
-    return 1000;
+    return my_ConvertAndPass(m_rReceptacle, [&](QxStdVector<GkTopology*>& list) { return ConvertSolid(solid, list, &id); });
 }
 
 long QxSpxToKalyx::ConvertFallbackTrimmedSurface(QxSpxTrimmedSurface* trimmedSurface, GkBrep*& result)
@@ -410,14 +410,7 @@ long QxSpxToKalyx::CreateExplodedBrep(QxAbstractIdentifier const&, QxSpxAbstract
 
 long QxSpxToKalyx::CreateMesh(QxAbstractIdentifier const& id, QxSpxMesh const* mesh)
 {
-    QxStdVector<GkTopology*> list;
-    QxKalyxSpxOwned<GkTopology> owned{list};
-    long status = ConvertMesh(mesh, list, &id);
-    if (status == 1000)
-        status = PassTopologyObjects(m_rReceptacle, list);
-    if (status != 1000)
-        return my_Report(status, __LINE__);
-    return 1000;
+    return my_ConvertAndPass(m_rReceptacle, [&](QxStdVector<GkTopology*>& list) { return ConvertMesh(mesh, list, &id); });
 }
 
 // ---------------------------------------------------------------------------

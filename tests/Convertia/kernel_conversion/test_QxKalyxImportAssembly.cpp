@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <type_traits>
 
@@ -70,6 +71,22 @@ struct AssemblyImport : ::testing::Test {
         EXPECT_EQ(part->AddObject(broken), 1000);
         return part;
     }
+
+    // One import of the instances, in order; each is deleted after it.
+    void Import(std::initializer_list<QxSpxAssemblyInstance*> instances)
+    {
+        {
+            QxSpxImporterToKalyxReceptacle importer(context, logger, receptacle, nullptr);
+            ASSERT_EQ(importer.PassTolerance(1e-6), 1000);
+            for (QxSpxAssemblyInstance* instance : instances) {
+                EXPECT_EQ(importer.PassAssemblyInstance(id, instance), 1000);
+                // The members were converted once and are no longer needed.
+                EXPECT_EQ(instance->End() - instance->Begin(), 0);
+            }
+        }
+        for (QxSpxAssemblyInstance* instance : instances)
+            delete instance;
+    }
 };
 
 } // namespace
@@ -85,16 +102,7 @@ TEST_F(AssemblyImport, InstancesOfOneAssemblyShareOneKernelAssembly)
     double const identity[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     neutral_test::Matrix4 along(identity, 4, 0, 0);
     ASSERT_EQ(right->Transform(&along.matrix), 1000);
-    {
-        QxSpxImporterToKalyxReceptacle importer(context, logger, receptacle, nullptr);
-        ASSERT_EQ(importer.PassTolerance(1e-6), 1000);
-        EXPECT_EQ(importer.PassAssemblyInstance(id, left), 1000);
-        // The members were converted once and are no longer needed.
-        EXPECT_EQ(left->End() - left->Begin(), 0);
-        EXPECT_EQ(importer.PassAssemblyInstance(id, right), 1000);
-    }
-    delete left;
-    delete right;
+    Import({left, right});
     EXPECT_TRUE(receptacle.exceptions.empty());
     // The message, then the reason on a line of its own.
     EXPECT_EQ(logger.Count("Could not add object 42 to assembly:", 5), 1);
@@ -131,12 +139,7 @@ TEST_F(AssemblyImport, OpenedInstancesDeliverTheirContentsPlaced)
     double const identity[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     neutral_test::Matrix4 along(identity, 0, 10, 0);
     ASSERT_EQ(placed->Transform(&along.matrix), 1000);
-    {
-        QxSpxImporterToKalyxReceptacle importer(context, logger, receptacle, nullptr);
-        ASSERT_EQ(importer.PassTolerance(1e-6), 1000);
-        EXPECT_EQ(importer.PassAssemblyInstance(id, placed), 1000);
-    }
-    delete placed;
+    Import({placed});
     ASSERT_EQ(receptacle.pointsPassed.size(), 1u);
     EXPECT_NEAR((receptacle.pointsPassed[0] - GkVector3d(1, 12, 3)).Length(), 0, 1e-12);
     ASSERT_EQ(receptacle.systemsPassed.size(), 1u);
@@ -156,12 +159,7 @@ TEST_F(AssemblyImport, CollectionMembersCarryAnIdentifierMadeFromTheirKey)
     QxSpxAssembly* part = new QxSpxAssembly;
     ASSERT_EQ(part->AddObject(group), 1000);
     QxSpxAssemblyInstance* instance = new QxSpxAssemblyInstance(part);
-    {
-        QxSpxImporterToKalyxReceptacle importer(context, logger, receptacle, nullptr);
-        ASSERT_EQ(importer.PassTolerance(1e-6), 1000);
-        EXPECT_EQ(importer.PassAssemblyInstance(id, instance), 1000);
-    }
-    delete instance;
+    Import({instance});
     ASSERT_EQ(receptacle.instances.size(), 1u);
     GkTA<GkSAGObject*> members(context);
     ASSERT_EQ(receptacle.instances[0]->GetAssembly()->GetComponents(members), 1000);
