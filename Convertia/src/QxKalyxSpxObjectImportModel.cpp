@@ -432,23 +432,37 @@ long QxSpxToKalyx::ConvertAssemblyInstance(QxSpxAssemblyInstance const* instance
 
 long QxSpxToKalyx::ConvertAssembly(QxSpxAssembly const* assembly, GkAssembly*& result)
 {
+    if (!assembly)
+        return QxKalyxSpxReport(1006, __LINE__);
     auto* known = m_Assemblies.find(assembly);
-    if (known != m_Assemblies.end() && known->second) {
+    if (known != m_Assemblies.end()) {
+        // An entry without a kernel assembly is one being converted: a
+        // damaged file can place an assembly inside itself.
+        if (!known->second)
+            return QxKalyxSpxReport(1001, __LINE__);
         result = known->second;
         return 1000;
     }
-    GkAssembly* made = new (m_rKalyxContext) GkAssembly(const_cast<char*>("TODO: Add name"));
-    if (!made)
-        return QxKalyxSpxReport(1002, __LINE__);
+    m_Assemblies[assembly] = nullptr;
+    QXKALYXSPX_CHECK(QxFOIsOkay(m_Assemblies));
     // Until the map has it, the assembly and what it holds are this call's.
     struct Guard {
+        QxStdMap<QxSpxAssembly const*, GkAssembly*>& map;
+        QxSpxAssembly const* key;
         GkAssembly* assembly;
         ~Guard()
         {
+            if (!key)
+                return;
+            map.erase(key);
             if (assembly)
                 my_DeleteAssemblyAndChildren(assembly);
         }
-    } guard{made};
+    } guard{m_Assemblies, assembly, nullptr};
+    GkAssembly* made = new (m_rKalyxContext) GkAssembly(const_cast<char*>("TODO: Add name"));
+    if (!made)
+        return QxKalyxSpxReport(1002, __LINE__);
+    guard.assembly = made;
     for (QxSpxObject* const* member = assembly->Begin(); member != assembly->End(); ++member) {
         QxStdVector<GkTopology*> parts;
         QxKalyxSpxOwned<GkTopology> owned{parts};
@@ -470,13 +484,8 @@ long QxSpxToKalyx::ConvertAssembly(QxSpxAssembly const* assembly, GkAssembly*& r
             parts[i] = nullptr;
         }
     }
-    m_Assemblies[assembly] = made;
-    long const stored = QxFOIsOkay(m_Assemblies);
-    if (stored != 1000) {
-        m_Assemblies.erase(assembly);
-        return QxKalyxSpxReport(stored, __LINE__);
-    }
-    guard.assembly = nullptr;
+    m_Assemblies.find(assembly)->second = made;
+    guard.key = nullptr;
     // Every later instance of this assembly is served the kernel one: the
     // neutral members are no longer needed.
     const_cast<QxSpxAssembly*>(assembly)->CleanMemory();

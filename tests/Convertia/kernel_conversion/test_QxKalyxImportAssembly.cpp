@@ -23,6 +23,7 @@
 #include <initializer_list>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 using qxtest::KeepLogger;
 using qxtest::RecordingReceptacle;
@@ -172,4 +173,18 @@ TEST_F(AssemblyImport, CollectionMembersCarryAnIdentifierMadeFromTheirKey)
     QxStdString name = made->GetName();
     ASSERT_EQ(QxFOIsOkay(name), 1000);
     EXPECT_EQ(std::string(name.c_str()), "7 (5)");
+}
+
+TEST_F(AssemblyImport, AnAssemblyPlacedInsideItselfIsLeftOut)
+{
+    QxSpxAssembly* looped = new QxSpxAssembly;
+    QxSpxAssemblyInstance* outer = new QxSpxAssemblyInstance(looped);
+    ASSERT_EQ(looped->AddObject(new QxSpxPoint(1, 1, 1)), 1000);
+    ASSERT_EQ(looped->AddObject(new QxSpxAssemblyInstance(looped)), 1000);
+    Import({outer});
+    std::vector<std::string> const errors = logger.AtSeverity(5);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("Could not add object to assembly", 0), 0u) << errors[0];
+    ASSERT_EQ(receptacle.pointsPassed.size(), 1u);
+    EXPECT_NEAR((receptacle.pointsPassed[0] - GkVector3d(1, 1, 1)).Length(), 0, 1e-12);
 }
