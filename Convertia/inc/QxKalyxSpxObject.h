@@ -127,6 +127,10 @@ class GkLoopuse;
 class GkPolyBrep;
 class GkSAGObject;
 class QxSpxAssemblyInstance;
+class QxSpxCoordinateSystem;
+class QxSpxIgesCollection;
+class QxSpxVdafsCollection;
+class GkTopology;
 class QxSpxAttribute;
 class QxSpxCurve;
 class QxSpxMesh;
@@ -494,6 +498,7 @@ class QxSpxToKalyx : public QxSpxObjectToKalyx {
 public:
     QxSpxToKalyx(GkContext const& context, QxAbstractMessageLogger& logger, QxKalyxReceptacleInterface& receptacle,
                  QxProgressTrackerInterface* tracker);
+    // Frees the kernel assemblies that no instance places any more.
     ~QxSpxToKalyx();
 
     long Set3DTolerance(double tolerance) { return QxSpxObjectToKalyx::Set3DTolerance(tolerance); }
@@ -521,16 +526,36 @@ public:
     QxSpxToKalyx(QxSpxToKalyx const&) = delete;
     QxSpxToKalyx& operator=(QxSpxToKalyx const&) = delete;
 
-private:
-    // Hands a converted one-face or solid B-rep to the receptacle.
-    long PassConvertedBrep(QxAbstractIdentifier const& id, GkBrep* brep, bool trimmedSurface);
-    long ConvertTrimmedSurfaceAndPass(QxAbstractIdentifier const& id, QxSpxTrimmedSurface const* trimmedSurface);
+    // The neutral-model path: kernel objects appended to a list, which owns
+    // them until they are handed over or placed in a kernel assembly. Every
+    // geometric object is a B-rep carrying its neutral attributes and, as a
+    // rule, the neutral major type (attribute 9515).
+    long ConvertObject(QxSpxObject const* object, QxStdVector<GkTopology*>& list);
+    long ConvertPoint(QxSpxPoint const* point, QxStdVector<GkTopology*>& list);
+    long ConvertCoordinateSystem(QxSpxCoordinateSystem const* system, QxStdVector<GkTopology*>& list);
+    using QxSpxObjectToKalyx::ConvertCurve;
+    using QxSpxObjectToKalyx::ConvertSurface;
+    using QxSpxObjectToKalyx::ConvertTrimmedSurface;
+    long ConvertCurve(QxSpxCurve const* curve, QxStdVector<GkTopology*>& list, QxAbstractIdentifier const* id);
+    long ConvertSurface(QxSpxSurface const* surface, QxStdVector<GkTopology*>& list, QxAbstractIdentifier const* id);
+    long ConvertTrimmedSurface(QxSpxTrimmedSurface const* trimmedSurface, QxStdVector<GkTopology*>& list,
+                               QxAbstractIdentifier const* id);
+    long ConvertSolid(QxSpxAbstractSolid const* solid, QxStdVector<GkTopology*>& list, QxAbstractIdentifier const* id);
+    long ConvertMesh(QxSpxMesh const* mesh, QxStdVector<GkTopology*>& list, QxAbstractIdentifier const* id);
+    long ConvertCollection(QxSpxIgesCollection const* collection, QxStdVector<GkTopology*>& list);
+    long ConvertCollection(QxSpxVdafsCollection const* collection, QxStdVector<GkTopology*>& list);
+    // One kernel assembly per neutral assembly for the whole read: a later
+    // instance of the same neutral assembly is served the same one.
+    long ConvertAssembly(QxSpxAssembly const* assembly, GkAssembly*& result);
+    long ConvertAssemblyInstance(QxSpxAssemblyInstance const* instance, QxStdVector<GkTopology*>& list);
 
-public:
     // The faces of a solid as unconnected faces of one B-rep; a face that
     // fails is logged and skipped. No faces give 1000 and no B-rep.
     long CreateExplodedBrep(QxAbstractIdentifier const& id, QxSpxAbstractSolid const* solid, bool inFallback,
                             GkBrep*& result);
+    // A sphere face that fails and has model-space loops is realigned in
+    // place and tried once more.
+    long ConvertFallbackTrimmedSurface(QxSpxTrimmedSurface* trimmedSurface, GkBrep*& result);
 
 private:
 
@@ -584,6 +609,16 @@ private:
     QxAbstractMessageLogger& m_rLogger;
     QxKalyxReceptacleInterface& m_rReceptacle;
 };
+
+// The identifier an object on the neutral-model path is logged and marked
+// with: the given one, else the object's own, else one shared empty identifier.
+void FigureOutWhichIdToUse(QxSpxObject const* object, QxAbstractIdentifier const*& id);
+
+// Deletes an assembly instance a receptacle kept. When that was the last
+// instance placing its kernel assembly, the assembly goes too, with the
+// B-reps and instances it holds (and so on down). For use once the import
+// that made them is over: until then the import may place the assembly again.
+void QxKalyxDeleteAssemblyInstance(GkAssemblyInstance* instance);
 
 // The neutral object's major type as attribute 9515 of the kernel object.
 long AddTypeAttribute(QxSpxObject const* neutral, GkAObject* object);

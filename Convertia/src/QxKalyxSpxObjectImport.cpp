@@ -1,6 +1,9 @@
 #include "QxKalyxSpxObject.h"
 
 #include "QxCommon.h"
+#include "QxKalyxSpxObjectInternal.h"
+#include "QxSpxCollection.h"
+#include "QxSpxSurface.h"
 
 #include "GkAttribute.h"
 #include "GkBSplineCurve.h"
@@ -29,6 +32,20 @@ void my_DeleteAttributes(QxStdVector<GkAttribute*>& attributes)
     attributes.clear();
 }
 
+// Converts onto a fresh list and hands the list's objects to the receptacle;
+// what is not handed over goes with the list.
+template <class Convert> long my_ConvertAndPass(QxKalyxReceptacleInterface& receptacle, Convert convert)
+{
+    QxStdVector<GkTopology*> list;
+    QxKalyxSpxOwned<GkTopology> owned{list};
+    long status = convert(list);
+    if (status == 1000)
+        status = PassTopologyObjects(receptacle, list);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    return 1000;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -54,8 +71,6 @@ QxSpxToKalyx::QxSpxToKalyx(GkContext const& context, QxAbstractMessageLogger& lo
 {
     SetUVTolerance(1e-6);
 }
-
-QxSpxToKalyx::~QxSpxToKalyx() {}
 
 long QxSpxToKalyx::ChooseAndSet3DTolerance(double fileTolerance)
 {
@@ -297,43 +312,29 @@ long QxSpxToKalyx::CreateSurface(QxAbstractIdentifier const& id, QxSpxSurface co
     return 1000;
 }
 
-long QxSpxToKalyx::PassConvertedBrep(QxAbstractIdentifier const& id, GkBrep* brep, bool trimmedSurface)
+long QxSpxToKalyx::CreateTrimmedSurface(QxAbstractIdentifier const& id, QxSpxTrimmedSurface const* trimmedSurface)
 {
-    long status = trimmedSurface ? m_rReceptacle.PassTrimmedSurface(id, brep) : m_rReceptacle.PassBrep(id, brep);
+    return my_ConvertAndPass(m_rReceptacle, [&](QxStdVector<GkTopology*>& list) { return ConvertTrimmedSurface(trimmedSurface, list, &id); });
+}
+
+long QxSpxToKalyx::CreateSolid(QxAbstractIdentifier const& id, QxSpxAbstractSolid const* solid)
+{
+    return my_ConvertAndPass(m_rReceptacle, [&](QxStdVector<GkTopology*>& list) { return ConvertSolid(solid, list, &id); });
+}
+
+long QxSpxToKalyx::ConvertFallbackTrimmedSurface(QxSpxTrimmedSurface* trimmedSurface, GkBrep*& result)
+{
+    long status = QxSpxObjectToKalyx::ConvertTrimmedSurface(trimmedSurface, result);
+    QxSpxSurface* surface = trimmedSurface->GetSurface();
+    if (status != 1000 && surface && GetBaseType(surface) == 4 && trimmedSurface->HasModelSpaceLoops()) {
+        QxSpxSurface* base = GetBaseSurface(surface);
+        status = RealignSphere(trimmedSurface, static_cast<QxSpxSphere*>(base));
+        if (status == 1000)
+            status = QxSpxObjectToKalyx::ConvertTrimmedSurface(trimmedSurface, result);
+    }
     if (status != 1000)
         return my_Report(status, __LINE__);
     return 1000;
-}
-
-long QxSpxToKalyx::ConvertTrimmedSurfaceAndPass(QxAbstractIdentifier const& id,
-                                                QxSpxTrimmedSurface const* trimmedSurface)
-{
-    if (!m_rReceptacle.ShouldMakeBreps())
-        return 1000;
-    ++m_nTrimmedSurfacesFound;
-    QxMessageEntityIdentifierWrapper entity(m_rMessageLogger, QxMessageEntityType(6), id);
-    GkBrep* brep = nullptr;
-    long converted = QxSpxObjectToKalyx::ConvertTrimmedSurface(trimmedSurface, brep);
-    if (converted != 1000) {
-        long status = m_rReceptacle.PassException(id, QxMessageEntityType(6), converted);
-        if (status == 1000)
-            status = m_rMessageLogger.SendEntityNotCreated(converted);
-        if (status != 1000)
-            return my_Report(status, __LINE__);
-        return 1000;
-    }
-    long status = m_rMessageLogger.SendEntityCreated();
-    if (status != 1000) {
-        delete brep;
-        return my_Report(status, __LINE__);
-    }
-    ++m_nTrimmedSurfacesCreated;
-    return PassConvertedBrep(id, brep, true);
-}
-
-long QxSpxToKalyx::CreateTrimmedSurface(QxAbstractIdentifier const& id, QxSpxTrimmedSurface const* trimmedSurface)
-{
-    return ConvertTrimmedSurfaceAndPass(id, trimmedSurface);
 }
 
 long QxSpxToKalyx::CreateExplodedBrep(QxAbstractIdentifier const&, QxSpxAbstractSolid const* solid, bool inFallback,
@@ -346,118 +347,70 @@ long QxSpxToKalyx::CreateExplodedBrep(QxAbstractIdentifier const&, QxSpxAbstract
     if (status == 1000)
         status = checked;
     // The neutral faces are ours whatever happens below.
-    struct Faces {
-        QxStdVector<QxSpxTrimmedSurface*>& list;
-        ~Faces()
-        {
-            for (std::uint32_t i = 0; i < list.size(); ++i)
-                delete list[i];
-        }
-    } owned{faces};
+    QxKalyxSpxOwned<QxSpxTrimmedSurface> owned{faces};
     if (status != 1000)
         return my_Report(status, __LINE__);
     QxStdString const prefix(inFallback ? "In fallback path: " : "");
     for (std::uint32_t i = 0; i < faces.size(); ++i) {
+        QxStdString suffix;
+        status = GetName(faces[i], suffix);
+        if (status != 1000)
+            return my_Report(status, __LINE__);
+        if (suffix.size() != 0) {
+            QxStdString named(" (");
+            named += suffix;
+            named += ")";
+            suffix = named;
+        }
         QxStdString trying(prefix);
         trying += "Trying to create B-rep face";
+        trying += suffix;
         status = m_rMessageLogger.Send(QX_MESSAGE_INFO, trying);
         if (status != 1000)
             return my_Report(status, __LINE__);
         GkBrep* face = nullptr;
-        long converted = QxSpxObjectToKalyx::ConvertTrimmedSurface(faces[i], face);
+        long converted = ConvertFallbackTrimmedSurface(faces[i], face);
         if (converted != 1000) {
             QxStdString unable(prefix);
             unable += "Unable to create B-rep face";
+            unable += suffix;
             status = m_rMessageLogger.SendWithReason(QX_MESSAGE_ERROR, unable, converted);
             if (status != 1000)
                 return my_Report(status, __LINE__);
             continue;
         }
+        QxStdAutoPtr<GkBrep> held(face);
+        status = MoveBrepAttributesToFaces(face);
+        if (status != 1000)
+            return my_Report(status, __LINE__);
         if (!result) {
-            result = face;
+            result = held.release();
             continue;
         }
         // The faces stay unconnected inside one B-rep.
         status = result->MergeBrep(*face, 0, 0, 0);
-        delete face;
         if (status != 1000)
             return my_Report(status, __LINE__);
     }
-    return 1000;
-}
-
-long QxSpxToKalyx::CreateSolid(QxAbstractIdentifier const& id, QxSpxAbstractSolid const* solid)
-{
-    if (!m_rReceptacle.ShouldMakeBreps())
+    if (!result)
         return 1000;
-    if (!m_rReceptacle.ShouldAllSolidsBeSolids()) {
-        // Every face arrives as a trimmed surface of its own.
-        QxStdVector<QxSpxTrimmedSurface*> faces;
-        long status = solid->MakeTrimmedSurfaces(faces);
-        long checked = QxFOIsOkay(faces);
-        if (status == 1000)
-            status = checked;
-        for (std::uint32_t i = 0; status == 1000 && i < faces.size(); ++i)
-            status = ConvertTrimmedSurfaceAndPass(id, faces[i]);
-        for (std::uint32_t i = 0; checked == 1000 && i < faces.size(); ++i)
-            delete faces[i];
-        if (status != 1000)
-            return my_Report(status, __LINE__);
-        return 1000;
+    status = ConvertAttributes(solid, result);
+    if (status == 1000 && !result->FindAttribute(9513)) {
+        // Marks the B-rep as made of unconnected faces.
+        GkAttribute* exploded = new (m_rKalyxContext) GkLongAttribute(9513, 0, GkAttributeBehaviorType(0));
+        if (exploded)
+            result->AddAttribute(exploded);
+        else
+            status = 1002;
     }
-    ++m_nBrepsFound;
-    QxMessageEntityIdentifierWrapper entity(m_rMessageLogger, QxMessageEntityType(7), id);
-    int const major = solid->GetMajorType();
-    GkBrep* brep = nullptr;
-    if (m_rReceptacle.ShouldAllSolidsBeExploded() || major == 8 || major == 10) {
-        long status = CreateExplodedBrep(id, solid, false, brep);
-        if (status != 1000) {
-            delete brep;
-            return my_Report(status, __LINE__);
-        }
-        ++m_nBrepsCreated;
-        return brep ? PassConvertedBrep(id, brep, false) : 1000;
-    }
-    long converted = 1001;
-    if (major == 9)
-        converted = QxSpxObjectToKalyx::ConvertBrep(static_cast<QxSpxBrep const*>(solid), brep);
-    if (converted == 1000 && !brep)
-        converted = 1001;
-    if (converted != 1000) {
-        long status = m_rReceptacle.PassException(id, QxMessageEntityType(7), converted);
-        if (status == 1000)
-            status = m_rMessageLogger.SendEntityNotCreated(converted);
-        if (status != 1000)
-            return my_Report(status, __LINE__);
-        if (!m_rReceptacle.ShouldMakeFacesOfFailedBrep())
-            return 1000;
-        status = CreateExplodedBrep(id, solid, true, brep);
-        if (status != 1000) {
-            delete brep;
-            return my_Report(status, __LINE__);
-        }
-        ++m_nBrepsCreated;
-        return brep ? PassConvertedBrep(id, brep, false) : 1000;
-    }
-    long status = m_rMessageLogger.SendEntityCreated();
-    if (status != 1000) {
-        delete brep;
+    if (status != 1000)
         return my_Report(status, __LINE__);
-    }
-    ++m_nBrepsCreated;
-    return PassConvertedBrep(id, brep, false);
-}
-
-long QxSpxToKalyx::CreateMesh(QxAbstractIdentifier const&, QxSpxMesh const*)
-{
-    // Meshes have no kernel form here: nothing is delivered.
     return 1000;
 }
 
-long QxSpxToKalyx::CreateAssemblyInstance(QxAbstractIdentifier const&, QxSpxAssemblyInstance const*)
+long QxSpxToKalyx::CreateMesh(QxAbstractIdentifier const& id, QxSpxMesh const* mesh)
 {
-    // Kernel assemblies are not built yet.
-    return my_Report(1001, __LINE__);
+    return my_ConvertAndPass(m_rReceptacle, [&](QxStdVector<GkTopology*>& list) { return ConvertMesh(mesh, list, &id); });
 }
 
 // ---------------------------------------------------------------------------

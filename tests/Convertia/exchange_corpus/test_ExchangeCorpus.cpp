@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -95,8 +96,22 @@ struct Known {
 std::map<std::string, Known> const& KnownFiles()
 {
     static std::map<std::string, Known> const known = {
-        // The reader refuses part of the file; its ten solids convert open.
-        {"bug33327.igs", {1001, 10}},
+        // Ten solids that convert open, each also placed four times through
+        // two levels of subfigures.
+        {"bug33327.igs", {1000, 50}},
+        // Shells, surface models and solids the kernel refuses (delivered as
+        // their faces), inside product structure.
+        {"bm2_ec_t4-A.stp", {1000, 3}},
+        {"bug25013_25013face.stp", {1000, 1}},
+        {"bug28345_30338.stp", {1000, 1}},
+        {"OCC2368.stp", {1000, 1}},
+        {"trj10_ap209-eb.stp", {1000, 74}},
+        {"trj2_as1-ug-203.stp", {1000, 7}},
+        {"trj3_as1-tc-203.stp", {1000, 7}},
+        {"trj6_as1-tu-214.stp", {1000, 7}},
+        {"trj6_c1-tu-214.stp", {1000, 1}},
+        {"trj8_c2-id-214.stp", {1000, 1}},
+        {"trj9_c2-tu-214.stp", {1000, 1}},
     };
     return known;
 }
@@ -109,6 +124,17 @@ TEST(ExchangeCorpus, EveryFileThroughTheEntryPoints)
     if (files.empty())
         GTEST_SKIP() << "corpus absent: " << GK_CORPUS_DIR;
     for (std::string const& path : files) {
+#if defined(__SANITIZE_ADDRESS__)
+        // Products of thousands of faces take seconds to a minute each in the
+        // unoptimised sanitizer build; the kernel import's STEP table covers
+        // the middle-sized ones.
+        static std::set<std::string> const slow = {"bug31670_russian.stp", "trj4_s1-tu-214.stp",
+                                                   "trj7_k1-sd-214.stp",   "trj3_s1-ec-203.stp",
+                                                   "trj8_k1-pe-214.stp",   "trj6_k1-pe-214.stp",
+                                                   "trj4_k1_top-pe-203.stp"};
+        if (slow.count(Name(path)))
+            continue;
+#endif
         GkContext context{1000, 200, 200, 200};
         QxImportOptions options;
         Outcome viaReceptacle, viaArrays;

@@ -10,6 +10,10 @@
 #include "support/KeepLogger.h"
 #include "support/TemporaryDirectoryTest.h"
 
+#include "GkAssembly.h"
+#include "GkAssemblyInstance.h"
+#include "GkEdge.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -120,6 +124,52 @@ TEST(ExchangeReadEntry, StepAppendsAndIgesEmptiesTheHostsArrays)
     EXPECT_EQ(igesLog.Count("Didn't attempt to create GkAssemblyInstances", 7), 1);
     delete own;
     delete read;
+}
+
+TEST(ExchangeReadEntry, StepProductsGiveBrepsOrKernelInstances)
+{
+    // A real file of one product: the reader passes it as an assembly
+    // instance of the product's shape, a closed solid.
+    std::string const path = std::string(GK_CORPUS_DIR) + "/step/tr9_3dt-ct.stp";
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
+        GTEST_SKIP() << "corpus file absent: " << path;
+    qxtest::KeepLogger log;
+    QxImportOptions options;
+    QxHeaderInfo header;
+    auto expectSolid = [](GkBrep const* brep) {
+        EXPECT_EQ(brep->ValidatePointers(), 1000);
+        GkTA<GkEdge*> lamina(Context());
+        EXPECT_EQ(brep->GetLaminaEdges(lamina), 1000);
+        EXPECT_TRUE(brep->IsManifoldSolid() && lamina.GetSize() == 0);
+    };
+    // Without an instance array the instance is opened into its B-rep.
+    GkTA<GkBrep*> breps(Context());
+    ASSERT_EQ(QxKalyxStepRead(Context(), path.c_str(), log, options, header, nullptr, nullptr, nullptr, &breps,
+                              nullptr, nullptr),
+              1000);
+    ASSERT_EQ(breps.GetSize(), 1ul);
+    expectSolid(breps[0]);
+    unsigned long const faces = qxtest::FaceCount(breps[0]);
+    delete breps[0];
+    // With one, the host gets the kernel instance of a kernel assembly that
+    // holds the same solid.
+    GkTA<GkBrep*> none(Context());
+    GkTA<GkAssemblyInstance*> instances(Context());
+    ASSERT_EQ(QxKalyxStepRead(Context(), path.c_str(), log, options, header, nullptr, nullptr, nullptr, &none,
+                              &instances, nullptr),
+              1000);
+    EXPECT_EQ(none.GetSize(), 0ul);
+    ASSERT_EQ(instances.GetSize(), 1ul);
+    ASSERT_NE(instances[0]->GetAssembly(), nullptr);
+    GkTA<GkSAGObject*> members(Context());
+    ASSERT_EQ(instances[0]->GetAssembly()->GetComponents(members), 1000);
+    ASSERT_EQ(members.GetSize(), 1ul);
+    ASSERT_TRUE(members[0]->IsKindOf(16011));
+    GkBrep const* held = static_cast<GkBrep const*>(static_cast<GkSAGObject const*>(members[0]));
+    expectSolid(held);
+    EXPECT_EQ(qxtest::FaceCount(held), faces);
+    QxKalyxDeleteAssemblyInstance(instances[0]);
 }
 
 TEST_F(ExchangeRead, OlderFormsLogToTheirFixedFileOnly)

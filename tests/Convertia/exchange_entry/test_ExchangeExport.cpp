@@ -307,11 +307,9 @@ TEST_F(ExchangeWrite, SolidsRoundTripThroughEveryFormat)
     ASSERT_EQ(QxKalyxSatWrite("r.sat", log, options, empty, nullptr, nullptr, nullptr, nullptr, &source, nullptr,
                               nullptr),
               1000);
-    // The STEP file is written (above) but not read back here: its product
-    // arrives as an assembly instance, which the import does not yet turn
-    // into a kernel assembly.
-    Made("r.stp");
-    for (char const* name : {"r.igs", "r.sat"}) {
+    // The STEP file's product arrives as an assembly instance, which the
+    // arrays' receptacle opens into its B-rep.
+    for (char const* name : {"r.stp", "r.igs", "r.sat"}) {
         Made(name);
         GkTA<GkBrep*> back(Context());
         std::string const file(name);

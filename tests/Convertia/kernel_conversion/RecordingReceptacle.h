@@ -5,8 +5,10 @@
 // hand-overs it receives. It keeps what it is given until it is destroyed.
 
 #include "QxKalyxGeneric.h"
+#include "QxKalyxSpxObject.h"
 #include "QxTranslatorGeneric.h"
 
+#include "GkAssemblyInstance.h"
 #include "GkAttribute.h"
 #include "GkBSplineCurve.h"
 #include "GkBrep.h"
@@ -30,6 +32,8 @@ public:
             delete s;
         for (GkBSplineCurve* c : curves)
             delete c;
+        for (GkAssemblyInstance* i : instances)
+            QxKalyxDeleteAssemblyInstance(i);
     }
 
     bool ShouldMakePoints() const override { return ask("Points", points_); }
@@ -65,6 +69,21 @@ public:
         pointsPassed.push_back(point);
         return QxKalyxReceptacleInterface::PassPoint(id, point, attributes) == 1000 ? answer : 1001;
     }
+    long PassCoordinateSystem(QxAbstractIdentifier const& id, GkVector3d const& origin, GkVector3d const& x,
+                              GkVector3d const& y, GkVector3d const& z, QxStdVector<GkAttribute*>& attributes) override
+    {
+        systemsPassed.push_back({origin, x, y, z});
+        return QxKalyxReceptacleInterface::PassCoordinateSystem(id, origin, x, y, z, attributes) == 1000 ? answer
+                                                                                                          : 1001;
+    }
+    // Kept when asked to, else opened into their contents by the base.
+    long PassAssemblyInstance(QxAbstractIdentifier const& id, GkAssemblyInstance* instance) override
+    {
+        if (!keepInstances)
+            return QxKalyxReceptacleInterface::PassAssemblyInstance(id, instance) == 1000 ? answer : 1001;
+        instances.push_back(instance);
+        return answer;
+    }
     long PassCurve(QxAbstractIdentifier const&, QxStdVector<GkBSplineCurve*>& list) override
     {
         for (unsigned int i = 0; i < list.size(); ++i)
@@ -93,11 +112,17 @@ public:
     bool override3d = false, scale3d = false;
     double overrideValue = 0.0, scaleValue = 1.0;
     long answer = 1000;
+    bool keepInstances = false;
 
     // What was asked and received.
     mutable std::vector<std::string> asked;
     std::vector<unsigned int> counts;
     std::vector<GkVector3d> pointsPassed;
+    struct System {
+        GkVector3d origin, x, y, z;
+    };
+    std::vector<System> systemsPassed;
+    std::vector<GkAssemblyInstance*> instances;
     std::vector<GkBSplineCurve*> curves;
     std::vector<GkSurface*> surfaces;
     std::vector<GkBrep*> breps;

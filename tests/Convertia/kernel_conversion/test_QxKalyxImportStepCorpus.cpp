@@ -1,7 +1,8 @@
 // Real STEP files translated into neutral objects and converted into kernel
 // B-reps: every B-rep has sound pointers, the closed ones are manifold solids
 // without lamina edges, and a solid the kernel cannot take arrives as its
-// faces after one exception.
+// faces after one exception. The products arrive as assembly instances, which
+// the receptacle opens into their B-reps.
 
 #include "QxKalyxSpxObject.h"
 #include "QxSpxStepProcessor.h"
@@ -24,33 +25,6 @@ using qxtest::KeepLogger;
 using qxtest::RecordingReceptacle;
 
 namespace {
-
-// Hands everything on to the kernel importer, opening assembly instances
-// into their placed objects on the way: the kernel assemblies are not the
-// subject here.
-class Flattening : public QxSpxImporterInterface {
-public:
-    explicit Flattening(QxSpxImporterInterface& target) : to(target) {}
-    long PassHeader(QxHeaderInfo const& h) override { return to.PassHeader(h); }
-    long PassTolerance(double t) override { return to.PassTolerance(t); }
-    long PassEntityCounts(unsigned int p, unsigned int c, unsigned int s, unsigned int t, unsigned int b,
-                          unsigned int f) override
-    {
-        return to.PassEntityCounts(p, c, s, t, b, f);
-    }
-    long PassPoint(QxAbstractIdentifier const& id, QxSpxPoint const* o) override { return to.PassPoint(id, o); }
-    long PassCurve(QxAbstractIdentifier const& id, QxSpxCurve const* o) override { return to.PassCurve(id, o); }
-    long PassSurface(QxAbstractIdentifier const& id, QxSpxSurface const* o) override { return to.PassSurface(id, o); }
-    long PassTrimmedSurface(QxAbstractIdentifier const& id, QxSpxTrimmedSurface const* o) override
-    {
-        return to.PassTrimmedSurface(id, o);
-    }
-    long PassBrep(QxAbstractIdentifier const& id, QxSpxBrep const* o) override { return to.PassBrep(id, o); }
-    long PassNMTBrep(QxAbstractIdentifier const& id, QxSpxNMTBrep const* o) override { return to.PassNMTBrep(id, o); }
-
-private:
-    QxSpxImporterInterface& to;
-};
 
 struct StepCase {
     char const* file;
@@ -83,8 +57,7 @@ TEST_P(KernelImportStepCorpus, SolidsBecomeValidKernelBreps)
         QxStepFile model;
         ASSERT_EQ(model.Read(in, logger, nullptr), 1000);
         QxSpxStepProcessor processor(model, workspace(), logger, nullptr);
-        Flattening flattening(importer);
-        ASSERT_EQ(processor.SendToInterface(flattening), 1000);
+        ASSERT_EQ(processor.SendToInterface(importer), 1000);
         EXPECT_EQ(importer.ReportCounts(), 1000);
     }
     for (auto const& m : logger.messages)

@@ -126,6 +126,47 @@ TEST_F(TrimmedImport, TrimmedSurfaceWithoutUsableLoopsIsReported)
     EXPECT_EQ(logger.AtSeverity(7).at(4), "Trimmed Surfaces:       2 found       1 created       1 failed");
 }
 
+TEST_F(TrimmedImport, ComponentsOfAFailedTrimArriveWhenAsked)
+{
+    // A trim whose loops bound nothing: a point in parameter space, and an
+    // open straight in model space.
+    auto failing = [&] {
+        auto* t = new QxSpxTrimmedSurface(NewBilinearSurface(workspace(), corners), true);
+        EXPECT_EQ(t->AddOuterTrimLoop(new QxSpxTrimLoop(new QxSpxStraight(0, 0, 0, 1, 0, 0),
+                                                        Polygon({{0.5, 0.5, 0}, {0.5, 0.5, 0}, {0.5, 0.5, 0}}), 0,
+                                                        true),
+                                      true),
+                  1000);
+        return std::unique_ptr<QxSpxTrimmedSurface>(t);
+    };
+    for (bool components : {false, true}) {
+        SCOPED_TRACE(components);
+        RecordingReceptacle r;
+        r.componentsOfFailedTrim = components;
+        std::unique_ptr<QxSpxTrimmedSurface> trim = failing();
+        {
+            QxSpxImporterToKalyxReceptacle importer(context, logger, r, nullptr);
+            ASSERT_EQ(importer.PassTolerance(1e-6), 1000);
+            EXPECT_EQ(importer.PassTrimmedSurface(id, trim.get()), 1000);
+            logger.messages.clear();
+            EXPECT_EQ(importer.ReportCounts(), 1000);
+        }
+        ASSERT_EQ(r.exceptions.size(), 1u);
+        EXPECT_EQ(r.exceptions[0].kind, 6);
+        EXPECT_TRUE(r.breps.empty());
+        // The surface on its own, and the model-space loop as a curve.
+        EXPECT_EQ(r.surfaces.size(), components ? 1u : 0u);
+        EXPECT_EQ(r.curves.empty(), !components);
+        std::vector<std::string> const lines = logger.AtSeverity(7);
+        ASSERT_EQ(lines.size(), 6u);
+        EXPECT_EQ(lines[2], components ? "Curves:                 1 found       1 created       0 failed"
+                                       : "Curves:                 0 found       0 created       0 failed");
+        EXPECT_EQ(lines[3], components ? "Surfaces:               1 found       1 created       0 failed"
+                                       : "Surfaces:               0 found       0 created       0 failed");
+        EXPECT_EQ(lines[4], "Trimmed Surfaces:       1 found       0 created       1 failed");
+    }
+}
+
 namespace {
 
 // The plane z = 0 over [0, 2] x [0, 3], parameterised like the xy plane but

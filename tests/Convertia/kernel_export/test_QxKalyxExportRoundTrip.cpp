@@ -1,8 +1,8 @@
 // Kernel solids out to neutral objects, written as IGES, read back and
 // imported again: the same faces, edges and vertices and volumes, and the
 // names and colours the file carries back. The reader's objects are looked at
-// on their way into the kernel import, which does not carry attributes or
-// build assemblies yet: an assembly instance's B-reps go in on their own.
+// on their way into the kernel import; assembly instances come back as
+// kernel instances of one shared kernel assembly.
 
 #include "ExportFixtures.h"
 #include "kernel_conversion/RecordingReceptacle.h"
@@ -35,8 +35,8 @@
 namespace {
 
 // Passes the reader's objects on to the kernel import and notes what the
-// file gave them: the name and colour of each B-rep, and each assembly
-// instance's name with its B-reps, which go to the import one by one.
+// file gave them: the name and colour of each B-rep and each assembly
+// instance's name.
 class Tee : public QxSpxImporterInterface {
 public:
     explicit Tee(QxSpxImporterToKalyxReceptacle& kernel) : m_rKernel(kernel) {}
@@ -56,21 +56,12 @@ public:
     {
         QxSpxNameProperty const* name = FindAttribute<QxSpxNameProperty>(instance->GetFirstAttribute());
         instances.push_back(name ? name->GetName().c_str() : "");
-        origins.push_back(instance->GetTransform()->rows[0][3]);
-        for (QxSpxObject* const* it = instance->Begin(); it != instance->End(); ++it) {
-            if ((*it)->GetMajorType() != 9)
-                return 1001;
-            long const status = PassBrep(id, static_cast<QxSpxBrep const*>(*it));
-            if (status != 1000)
-                return status;
-        }
-        return 1000;
+        return m_rKernel.PassAssemblyInstance(id, instance);
     }
 
     std::vector<std::string> names;
     std::vector<GkVector3d> colours;
     std::vector<std::string> instances;
-    std::vector<double> origins;
 
 private:
     void Note(QxSpxObject const* object)
@@ -226,12 +217,25 @@ TEST_F(KernelRoundTrip, TwoInstancesOfOneAssembly)
     ASSERT_EQ(1000, there.SetCanonical(GkVector3d(4, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0)));
     GkAssemblyInstance* left = new (context) GkAssemblyInstance(const_cast<char*>("left"), part, here, 1.0);
     GkAssemblyInstance* right = new (context) GkAssemblyInstance(const_cast<char*>("right"), part, there, 1.0);
+    receptacle.keepInstances = true;
     Trip({}, {left, right});
     EXPECT_EQ((std::vector<std::string>{"left", "right"}), tee->instances);
-    EXPECT_EQ((std::vector<double>{0.0, 4.0}), tee->origins);
-    ASSERT_EQ(2u, receptacle.breps.size());
-    for (GkBrep const* back : receptacle.breps)
-        ExpectSame(box, back);
+    EXPECT_TRUE(receptacle.breps.empty());
+    ASSERT_EQ(2u, receptacle.instances.size());
+    GkAssemblyInstance const* first = receptacle.instances[0];
+    GkAssemblyInstance const* second = receptacle.instances[1];
+    EXPECT_STREQ("left", first->GetName());
+    EXPECT_STREQ("right", second->GetName());
+    EXPECT_NEAR(0.0, (first->GetPlacement().GetOrigin() - GkVector3d(0, 0, 0)).Length(), 1e-12);
+    EXPECT_NEAR(0.0, (second->GetPlacement().GetOrigin() - GkVector3d(4, 0, 0)).Length(), 1e-12);
+    // Both place the one kernel assembly made for the file's one assembly.
+    ASSERT_NE(nullptr, first->GetAssembly());
+    EXPECT_EQ(first->GetAssembly(), second->GetAssembly());
+    GkTA<GkSAGObject*> members(context);
+    ASSERT_EQ(1000, first->GetAssembly()->GetComponents(members));
+    ASSERT_EQ(1u, members.GetSize());
+    ASSERT_TRUE(members[0]->IsKindOf(16011));
+    ExpectSame(box, static_cast<GkBrep const*>(static_cast<GkSAGObject const*>(members[0])));
     delete left;
     delete right;
     delete part;

@@ -1,0 +1,190 @@
+// Neutral assemblies into kernel assemblies: one kernel assembly per neutral
+// assembly, shared by its instances, holding its members as B-reps; a member
+// that fails is logged and left out; a receptacle that opens the instances
+// gets their contents; what nobody keeps is freed (the leak checker watches).
+
+#include "QxKalyxSpxObject.h"
+#include "RecordingReceptacle.h"
+#include "support/KeepLogger.h"
+#include "support/NeutralTestSupport.h"
+
+#include "QxIges.h"
+#include "QxSpxCollection.h"
+
+#include "GkAssembly.h"
+#include "GkAssemblyInstance.h"
+#include "GkBrep.h"
+#include "GkContext.h"
+#include "GkVertex.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+using qxtest::KeepLogger;
+using qxtest::RecordingReceptacle;
+
+namespace {
+
+// A system whose axes are stored as given, unit or not: the neutral record's
+// own setters make them unit, but a record filled directly need not be.
+QxSpxCoordinateSystem* SystemAsStored(point const& origin, point const& x, point const& y, point const& z)
+{
+    static_assert(sizeof(QxCoordinateSystem) == 4 * sizeof(point) &&
+                      std::is_trivially_copyable<QxCoordinateSystem>::value,
+                  "a placement is its origin and three axes");
+    point const stored[4] = {origin, x, y, z};
+    QxCoordinateSystem system;
+    std::memcpy(static_cast<void*>(&system), stored, sizeof stored);
+    return new QxSpxCoordinateSystem(system);
+}
+
+QxSpxAttribute* Named(char const* text)
+{
+    QxSpxNameProperty* name = new QxSpxNameProperty;
+    EXPECT_EQ(name->SetName(text), 1000);
+    return name;
+}
+
+struct AssemblyImport : ::testing::Test {
+    GkContext context{1000, 200, 200, 200};
+    KeepLogger logger;
+    RecordingReceptacle receptacle;
+    QxNoIdentifier id;
+
+    // A point at (1, 2, 3), a system at (5, 0, 0) with axes of lengths 3,
+    // 0.5 and 2, and a system with a zero axis, identified as 42, which
+    // cannot be converted.
+    QxSpxAssembly* Part()
+    {
+        QxSpxAssembly* part = new QxSpxAssembly;
+        EXPECT_EQ(part->AddObject(new QxSpxPoint(1, 2, 3)), 1000);
+        EXPECT_EQ(part->AddObject(SystemAsStored(neutral_test::P(5, 0, 0), neutral_test::P(3, 0, 0),
+                                                 neutral_test::P(0, 0.5, 0), neutral_test::P(0, 0, 2))),
+                  1000);
+        QxSpxCoordinateSystem* broken = SystemAsStored(neutral_test::P(0, 0, 0), neutral_test::P(0, 0, 0),
+                                                       neutral_test::P(0, 1, 0), neutral_test::P(0, 0, 1));
+        broken->AddAttribute(new QxSpxIdProperty(new QxGTIgesIdentifier(42)));
+        EXPECT_EQ(part->AddObject(broken), 1000);
+        return part;
+    }
+
+    // One import of the instances, in order; each is deleted after it.
+    void Import(std::initializer_list<QxSpxAssemblyInstance*> instances)
+    {
+        {
+            QxSpxImporterToKalyxReceptacle importer(context, logger, receptacle, nullptr);
+            ASSERT_EQ(importer.PassTolerance(1e-6), 1000);
+            for (QxSpxAssemblyInstance* instance : instances) {
+                EXPECT_EQ(importer.PassAssemblyInstance(id, instance), 1000);
+                // The members were converted once and are no longer needed.
+                EXPECT_EQ(instance->End() - instance->Begin(), 0);
+            }
+        }
+        for (QxSpxAssemblyInstance* instance : instances)
+            delete instance;
+    }
+};
+
+} // namespace
+
+TEST_F(AssemblyImport, InstancesOfOneAssemblyShareOneKernelAssembly)
+{
+    receptacle.keepInstances = true;
+    QxSpxAssemblyInstance* left = new QxSpxAssemblyInstance(Part());
+    left->AddAttribute(Named("left"));
+    QxSpxAssemblyInstance* right = nullptr;
+    ASSERT_EQ(left->MakeCopy(right), 1000);
+    right->ResetAttributes(Named("right"));
+    double const identity[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    neutral_test::Matrix4 along(identity, 4, 0, 0);
+    ASSERT_EQ(right->Transform(&along.matrix), 1000);
+    Import({left, right});
+    EXPECT_TRUE(receptacle.exceptions.empty());
+    // The message, then the reason on a line of its own.
+    EXPECT_EQ(logger.Count("Could not add object 42 to assembly:", 5), 1);
+    ASSERT_EQ(receptacle.instances.size(), 2u);
+    GkAssemblyInstance const* first = receptacle.instances[0];
+    GkAssemblyInstance const* second = receptacle.instances[1];
+    EXPECT_STREQ(first->GetName(), "left");
+    EXPECT_STREQ(second->GetName(), "right");
+    EXPECT_NEAR((first->GetPlacement().GetOrigin() - GkVector3d(0, 0, 0)).Length(), 0, 1e-12);
+    EXPECT_NEAR((second->GetPlacement().GetOrigin() - GkVector3d(4, 0, 0)).Length(), 0, 1e-12);
+    ASSERT_NE(first->GetAssembly(), nullptr);
+    EXPECT_EQ(first->GetAssembly(), second->GetAssembly());
+    GkAssembly const* shared = first->GetAssembly();
+    EXPECT_STREQ(shared->GetName(), "TODO: Add name");
+    GkTA<GkSAGObject*> members(context);
+    ASSERT_EQ(shared->GetComponents(members), 1000);
+    ASSERT_EQ(members.GetSize(), 2u); // the point and the good system
+    for (unsigned long i = 0; i < members.GetSize(); ++i) {
+        ASSERT_TRUE(members[i]->IsKindOf(16011));
+        EXPECT_EQ(static_cast<GkBrep*>(members[i])->ValidatePointers(), 1000);
+    }
+    GkTA<GkVertex*> corners(context);
+    ASSERT_EQ(static_cast<GkBrep*>(members[1])->GetShellVertices(corners), 1000);
+    ASSERT_EQ(corners.GetSize(), 4u);
+    // Origin, then the ends of unit axes, X twice as far out.
+    GkVector3d const expected[4] = {{5, 0, 0}, {7, 0, 0}, {5, 1, 0}, {5, 0, 1}};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR((corners[i]->GetPoint() - expected[i]).Length(), 0, 1e-12) << i;
+}
+
+TEST_F(AssemblyImport, OpenedInstancesDeliverTheirContentsPlaced)
+{
+    QxSpxAssemblyInstance* placed = new QxSpxAssemblyInstance(Part());
+    double const identity[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    neutral_test::Matrix4 along(identity, 0, 10, 0);
+    ASSERT_EQ(placed->Transform(&along.matrix), 1000);
+    Import({placed});
+    ASSERT_EQ(receptacle.pointsPassed.size(), 1u);
+    EXPECT_NEAR((receptacle.pointsPassed[0] - GkVector3d(1, 12, 3)).Length(), 0, 1e-12);
+    ASSERT_EQ(receptacle.systemsPassed.size(), 1u);
+    RecordingReceptacle::System const& s = receptacle.systemsPassed[0];
+    EXPECT_NEAR((s.origin - GkVector3d(5, 10, 0)).Length(), 0, 1e-12);
+    EXPECT_NEAR((s.x - GkVector3d(1, 0, 0)).Length(), 0, 1e-12);
+    EXPECT_NEAR((s.y - GkVector3d(0, 1, 0)).Length(), 0, 1e-12);
+    EXPECT_NEAR((s.z - GkVector3d(0, 0, 1)).Length(), 0, 1e-12);
+}
+
+TEST_F(AssemblyImport, CollectionMembersCarryAnIdentifierMadeFromTheirKey)
+{
+    receptacle.keepInstances = true;
+    QxSpxIgesCollection* group = new QxSpxIgesCollection(true);
+    group->AddAttribute(new QxSpxIdProperty(new QxGTIgesIdentifier(5)));
+    ASSERT_EQ(group->AddObject(7, new QxSpxPoint(0, 0, 1)), 1000);
+    QxSpxAssembly* part = new QxSpxAssembly;
+    ASSERT_EQ(part->AddObject(group), 1000);
+    QxSpxAssemblyInstance* instance = new QxSpxAssemblyInstance(part);
+    Import({instance});
+    ASSERT_EQ(receptacle.instances.size(), 1u);
+    GkTA<GkSAGObject*> members(context);
+    ASSERT_EQ(receptacle.instances[0]->GetAssembly()->GetComponents(members), 1000);
+    ASSERT_EQ(members.GetSize(), 1u);
+    GkAttribute* idAttribute = members[0]->FindAttribute(9511);
+    ASSERT_NE(idAttribute, nullptr);
+    ASSERT_TRUE(idAttribute->IsKindOf(12957));
+    QxAbstractIdentifier const* made = static_cast<QxKalyxIdAttribute*>(idAttribute)->GetId();
+    ASSERT_NE(made, nullptr);
+    QxStdString name = made->GetName();
+    ASSERT_EQ(QxFOIsOkay(name), 1000);
+    EXPECT_EQ(std::string(name.c_str()), "7 (5)");
+}
+
+TEST_F(AssemblyImport, AnAssemblyPlacedInsideItselfIsLeftOut)
+{
+    QxSpxAssembly* looped = new QxSpxAssembly;
+    QxSpxAssemblyInstance* outer = new QxSpxAssemblyInstance(looped);
+    ASSERT_EQ(looped->AddObject(new QxSpxPoint(1, 1, 1)), 1000);
+    ASSERT_EQ(looped->AddObject(new QxSpxAssemblyInstance(looped)), 1000);
+    Import({outer});
+    std::vector<std::string> const errors = logger.AtSeverity(5);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("Could not add object to assembly", 0), 0u) << errors[0];
+    ASSERT_EQ(receptacle.pointsPassed.size(), 1u);
+    EXPECT_NEAR((receptacle.pointsPassed[0] - GkVector3d(1, 1, 1)).Length(), 0, 1e-12);
+}
