@@ -252,7 +252,15 @@ public:
     virtual int IsKindOf(long id) const { return id == 17000 || GkTrimSrfCache::IsKindOf(id); }
     virtual long TestAgainstTolerances(GkTree* tree, GkTreeNode* node, int& subdivide,
                                        GkSurfParamType& direction);
+    // Builds the surface tree once; with a face polygon, implants its
+    // segments and classifies every leaf as inside, outside or boundary.
     virtual long BuildTree();
+    // Files the segment in every leaf it crosses and makes those leaves
+    // boundary leaves.
+    long ImplantUVSegment(GkPolyEdge* segment);
+    // Classifies the leaves no segment crosses: each region bounded by
+    // boundary leaves takes one class.
+    long MarkFaceContainment();
 
     GkFace* GetFace() const { return m_pTessFace; }
     GkSurfaceTessDriver* GetDriver() const { return m_pDriver; }
@@ -459,6 +467,9 @@ protected:
     long PrepareFaces(GkTA<GkFace*>& faces, int& failed);
     // Meshes the boundary, with the inner points of the face's tree.
     long MeshFace(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& mesh);
+    // The triangles of the face polygon after phase 2 as the face's mesh;
+    // the boundary corners take the points of the B-rep vertices they are.
+    long MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& mesh);
     int IsReversedFace(GkFace* face) const;
     void DeleteCaches();
     void DeleteEdgeBreaks();

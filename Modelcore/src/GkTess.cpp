@@ -322,6 +322,7 @@ long GkTess::Phase1SetupBrep(GkBrep* brep, int& failed, GkTA<GkFace*>* faceList)
                 faces.Add(neighbours[j]);
     }
 
+    std::map<GkFace*, int> naturals;
     for (unsigned long i = 0; i < faces.GetSize(); ++i) {
         GkFace* face = faces[i];
         double a, b, c, d, e, f;
@@ -333,6 +334,7 @@ long GkTess::Phase1SetupBrep(GkBrep* brep, int& failed, GkTA<GkFace*>* faceList)
         face->SetIsNaturallyTrimmed(natural);
         if (natural)
             face->SetUVDomain(domain);
+        naturals[face] = natural;
         long status = 1000;
         try {
             status = CreateFaceTessCache(face);
@@ -351,6 +353,69 @@ long GkTess::Phase1SetupBrep(GkBrep* brep, int& failed, GkTA<GkFace*>* faceList)
             return status;
         }
     }
+
+    // A face whose boundary cannot be laid out loses its tessellation; the
+    // run goes on without it.
+    auto drop = [&](GkFace* face) -> long {
+        failed = 1;
+        long status = Phase3DeleteFacePolygons(face);
+        if (status != 1000)
+            GK_TESS_REPORT(status);
+        return status;
+    };
+    auto rebuildTrims = [](GkFace* face) -> long {
+        double a, b, c, d, e, f;
+        return face->CreateTrimCurves(1, nullptr, nullptr, a, b, c, d, e, f);
+    };
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkFace* face = faces[i];
+        if (!GetFaceCache(face) || CreateFaceUVSegments(face) == 1000)
+            continue;
+        long status = face->RemoveParameterSpaceCurves();
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        if (rebuildTrims(face) != 1000 && (status = drop(face)) != 1000)
+            return status;
+        if (GetFaceCache(face) && CreateFaceUVSegments(face) != 1000 && (status = drop(face)) != 1000)
+            return status;
+    }
+    // Repairs split edges, which other faces see: a pass that changed
+    // anything asks for another, three at most.
+    const int kRefinePasses = 3;
+    for (int pass = 0; pass < kRefinePasses; ++pass) {
+        int done = 1;
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            GkFace* face = faces[i];
+            if (!GetFaceCache(face))
+                continue;
+            int changed = 0;
+            if (RefineFaceUVSegments(face, changed) != 1000) {
+                long status = face->RemoveParameterSpaceCurves();
+                if (status != 1000) {
+                    GK_TESS_REPORT(status);
+                    return status;
+                }
+                if (rebuildTrims(face) != 1000)
+                    continue;
+                if (CreateFaceUVSegments(face) != 1000) {
+                    if ((status = drop(face)) != 1000)
+                        return status;
+                    continue;
+                }
+                if (RefineFaceUVSegments(face, changed) != 1000 && (status = drop(face)) != 1000)
+                    return status;
+            }
+            if (changed)
+                done = 0;
+        }
+        if (done)
+            break;
+    }
+    if (m_bAdvancingFront)
+        for (auto& recorded : naturals)
+            recorded.first->SetIsNaturallyTrimmed(recorded.second);
     return 1000;
 }
 
@@ -365,9 +430,15 @@ long GkTess::Phase2CreateFacePolygons(GkFace* face)
         return status;
     }
     GkTessFaceMesh* mesh = new GkTessFaceMesh;
-    status = CreateFaceBoundary(face, *mesh);
-    if (status == 1000)
-        status = MeshFace(face, cache, *mesh);
+    if (m_bConstBrep) {
+        status = CreateFaceBoundary(face, *mesh);
+        if (status == 1000)
+            status = MeshFace(face, cache, *mesh);
+    } else {
+        status = AddQuadBoundaries(face);
+        if (status == 1000)
+            status = MakeFaceMesh(face, cache, *mesh);
+    }
     if (status == 1000) {
         delete cache->m_pMesh;
         cache->m_pMesh = mesh;
@@ -530,6 +601,25 @@ long GkTess::TessellateEdge(GkEdge* edge)
     }
     if (m_bAdvancingFront)
         m_pCurveDriver->m_bUniformSpacing = 1;
+    if (!m_bConstBrep) {
+        // Every break cuts the B-rep edge: each piece is one chord of the
+        // edge's polyline and one boundary segment of every face using it.
+        GkCurve* curve = edge->GetCurve();
+        if (!curve) {
+            GK_TESS_REPORT(1006);
+            return 1006;
+        }
+        GkTA<double> breaks(256, nullptr, 0);
+        breaks.SetContext(m_pContext);
+        long status = m_pCurveDriver->TessellateCurve(*curve, edge->GetInterval(), &breaks, nullptr);
+        if (status == 1000)
+            status = ClampAndSplitEdge(edge, breaks);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        return 1000;
+    }
     my_EdgePolyline* line = static_cast<my_EdgePolyline*>(m_edgeBreaks.GetValueAt(edge));
     if (line)
         return 1000;
@@ -730,6 +820,102 @@ long GkTess::CreateFaceBoundary(GkFace* face, GkTessFaceMesh& mesh)
     if (mesh.m_loopStarts.size() < 2) {
         GK_TESS_REPORT(1001);
         return 1001;
+    }
+    return 1000;
+}
+
+long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& mesh)
+{
+    GkPolyBrep* polygon = cache ? cache->GetFacePolygon() : nullptr;
+    GkSurface* surface = face ? face->GetSurface() : nullptr;
+    if (!polygon || !surface) {
+        GK_TESS_REPORT(1006);
+        return 1006;
+    }
+    // A piece the triangulators left with more than three sides, or with a
+    // hole, is cut into triangles by plain ears.
+    GkTA<GkPolyFace*> pieces(256, nullptr, 0);
+    polygon->GetPolyFaces(pieces);
+    GkTA<GkPolyEdge*> sides(8, nullptr, 0);
+    GkTA<GkPolyFace*> made(8, nullptr, 0);
+    for (unsigned long i = 0; i < pieces.GetSize(); ++i) {
+        sides.ReSet();
+        pieces[i]->GetPolyEdges(sides);
+        if (sides.GetSize() == 3 && pieces[i]->GetOuterLoopEdgesCount() == 3)
+            continue;
+        if (sides.GetSize() < 3)
+            continue;
+        long status = pieces[i]->TriangulatePlanar(made);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+    }
+    // The B-rep vertex at each end of a chord: the boundary's 3D points are
+    // the vertices' own, so that every face using an edge takes the very
+    // same numbers.
+    std::map<GkPolyVertex*, GkVertex*> brepVertices;
+    GkTA<GkPolyEdge*> edges(256, nullptr, 0);
+    polygon->GetPolyEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkEdgeuse* use = edges[i]->IsLamina() ? GetPolyEdgeEU(edges[i]) : nullptr;
+        GkEdge* edge = use ? use->GetEdge() : nullptr;
+        GkVertex* start = edge ? edge->GetStartVertex() : nullptr;
+        GkVertex* other = start ? edge->GetOtherVertex(start) : nullptr;
+        if (!start || !other)
+            continue;
+        if (use->GetOrientation() == 2)
+            std::swap(start, other);
+        brepVertices[edges[i]->GetStartVertex()] = start;
+        brepVertices[edges[i]->GetEndVertex()] = other;
+    }
+    std::map<GkPolyVertex*, unsigned long> corners;
+    auto corner = [&](GkPolyVertex* v, unsigned long& index) -> long {
+        auto found = corners.find(v);
+        if (found != corners.end()) {
+            index = found->second;
+            return 1000;
+        }
+        const GkVector3d& q = v->GetPoint();
+        const GkVector2d uv(q.x, q.y);
+        GkVertex* brepVertex = nullptr;
+        auto at = brepVertices.find(v);
+        if (at != brepVertices.end())
+            brepVertex = at->second;
+        GkVector3d point;
+        if (brepVertex) {
+            point = brepVertex->GetPoint();
+        } else {
+            long status = surface->EvaluatePoint(uv, point);
+            if (status != 1000) {
+                GK_TESS_REPORT(status);
+                return status;
+            }
+        }
+        index = (unsigned long)mesh.m_uv.size();
+        corners[v] = index;
+        mesh.m_uv.push_back(uv);
+        mesh.m_points.push_back(point);
+        mesh.m_vertices.push_back(brepVertex);
+        mesh.m_boundary.push_back(v->IsLaminaVertex() ? 1 : 0);
+        return 1000;
+    };
+    pieces.ReSet();
+    polygon->GetPolyFaces(pieces);
+    for (unsigned long i = 0; i < pieces.GetSize(); ++i) {
+        sides.ReSet();
+        pieces[i]->GetPolyEdges(sides);
+        if (sides.GetSize() != 3) {
+            GK_TESS_REPORT(1001);
+            return 1001;
+        }
+        for (unsigned long k = 0; k < 3; ++k) {
+            unsigned long index = 0;
+            long status = corner(sides[k]->GetStartVertex(), index);
+            if (status != 1000)
+                return status;
+            mesh.m_triangles.push_back(index);
+        }
     }
     return 1000;
 }
