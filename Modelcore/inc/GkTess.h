@@ -362,8 +362,12 @@ public:
     void GetAdjacentFaces(GkFace* face, GkTA<GkFace*>& faces) const;
     GkTopology* GetOrCreateProxy(GkTopology* element);
 
-    // Edge tessellation: the edge's polyline from its break list.
+    // Edge tessellation: the edge is cut at the curve driver's breaks (for a
+    // B-rep that must stay untouched, the polyline is kept aside instead).
     long TessellateEdge(GkEdge* edge);
+    // Cuts an edge that runs along an iso line of one of its faces where the
+    // line crosses the cells of that face's surface tree.
+    long IsoEdgeSubdivide(GkEdge* edge);
 
     // Face boundaries: halves the face's B-rep edges until every edgeuse's
     // parameter-space segment fits the cache cells it crosses.

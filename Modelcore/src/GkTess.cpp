@@ -346,6 +346,18 @@ long GkTess::Phase1SetupBrep(GkBrep* brep, int& failed, GkTA<GkFace*>* faceList)
             return status;
         }
     }
+    // The iso-line splits come first; their pieces are tessellated like
+    // the edges they came from.
+    GkTA<GkEdge*> before(0, nullptr, 0);
+    brep->GetEdges(before);
+    const std::set<GkEdge*> old(before.GetDataArray(), before.GetDataArray() + before.GetSize());
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        IsoEdgeSubdivide(edges[i]);
+    GkTA<GkEdge*> after(0, nullptr, 0);
+    brep->GetEdges(after);
+    for (unsigned long i = 0; i < after.GetSize(); ++i)
+        if (!old.count(after[i]))
+            edges.Add(after[i]);
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
         long status = TessellateEdge(edges[i]);
         if (status != 1000) {
@@ -589,6 +601,71 @@ long GkTess::ClampAndSplitEdge(GkEdge* edge, GkTA<double>& breaks)
         GkVertex* vertex = nullptr;
         if (m_pBrep->MakeVertexSplitEdge(e, t, first, second, vertex) == 1000 && first && second)
             e = second->GetInterval().GetMax() > first->GetInterval().GetMax() ? second : first;
+    }
+    return 1000;
+}
+
+long GkTess::IsoEdgeSubdivide(GkEdge* edge)
+{
+    if (!edge) {
+        GK_TESS_REPORT(1006);
+        return 1006;
+    }
+    if (edge->IsWire())
+        return 1000;
+    GkTA<GkEdgeuse*> uses(64, nullptr, 0);
+    edge->GetEdgeuses(uses);
+    GkTA<double> breaks(64, nullptr, 0);
+    breaks.SetContext(m_pContext);
+    // Both mates of a pair lie on one face and share one trim curve.
+    for (unsigned long i = 0; i < uses.GetSize(); i += 2) {
+        GkBSplineCurve* trim = nullptr;
+        long status = EnsureUVTrimCurve(uses[i], trim);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        if (!trim) {
+            GK_TESS_REPORT(1006);
+            return 1006;
+        }
+        const GkExtent1d I = trim->GetNaturalInterval();
+        GkVector3d at[2];
+        status = trim->Evaluate(I.Evaluate(0.3456), 1, 0, at);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        if (std::fabs(at[1].x) >= 1e-12 && std::fabs(at[1].y) >= 1e-12)
+            continue;
+        GkVector3d start, direction;
+        if (!trim->IsLine(13, 1e-12 * (at[0].GetMaxDimension() + 1.0), start, direction))
+            continue;
+        start.z = direction.z = 0.0;
+        GkTessSrfCache* cache = GetFaceCache(uses[i]->GetFace());
+        if (!cache) {
+            GK_TESS_REPORT(1006);
+            return 1006;
+        }
+        status = FindIsoLineSplits(nullptr, cache, start, direction, I, breaks);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        // Should the trim curve's interval differ from the edge's, its
+        // parameters map linearly onto the edge.
+        const GkExtent1d E = edge->GetInterval();
+        if (I.GetLength() > 0.0 && (I.GetMin() != E.GetMin() || I.GetMax() != E.GetMax()))
+            for (unsigned long k = 0; k < breaks.GetSize(); ++k)
+                breaks[k] = E.GetMin() + (breaks[k] - I.GetMin()) / I.GetLength() * E.GetLength();
+        break;
+    }
+    if (breaks.GetSize() > 1) {
+        long status = ClampAndSplitEdge(edge, breaks);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
     }
     return 1000;
 }
