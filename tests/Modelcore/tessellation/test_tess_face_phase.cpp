@@ -17,6 +17,7 @@
 #include "GkVertex.h"
 #include "support/GkSolidFixtures.h"
 #include "support/TessCollect.h"
+#include "support/TessTriangles.h"
 
 #include <gtest/gtest.h>
 
@@ -25,20 +26,6 @@
 #include <set>
 
 namespace {
-
-GkFace* FaceAtHeight(GkBrep* brep, double z)
-{
-    GkTA<GkFace*> faces(0, nullptr, 0);
-    brep->GetFaces(faces);
-    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
-        const GkExtent2d d = faces[i]->GetUVDomain();
-        GkVector3d p;
-        if (faces[i]->GetSurface()->EvaluatePoint(0.5 * (d.GetMin() + d.GetMax()), p) == 1000 &&
-            std::fabs(p.z - z) < 1e-9)
-            return faces[i];
-    }
-    return nullptr;
-}
 
 struct Prepared {
     Prepared(double maxEdge, double cellEdge)
@@ -109,7 +96,7 @@ TEST(TessFacePhase, TheCacheClassifiesItsLeavesAgainstTheFacePolygon)
     int failed = -1;
     ASSERT_EQ(1000, run.tess.Phase1SetupBrep(solid, failed, nullptr));
     EXPECT_EQ(0, failed);
-    GkFace* top = FaceAtHeight(solid, 1.0);
+    GkFace* top = gktest::FaceAtHeight(solid, 1.0);
     ASSERT_NE(nullptr, top);
     GkTessSrfCache* cache = run.tess.GetFaceCache(top);
     ASSERT_NE(nullptr, cache);
@@ -167,7 +154,7 @@ TEST(TessFacePhase, APlaneFaceGoesOutAsItsPolygonsTriangles)
     GkBrep* cube = gktest::box(run.context, GkVector3d(0.5, 0.5, 0.5), 1.0);
     int failed = -1;
     ASSERT_EQ(1000, run.tess.Phase1SetupBrep(cube, failed, nullptr));
-    GkFace* top = FaceAtHeight(cube, 1.0);
+    GkFace* top = gktest::FaceAtHeight(cube, 1.0);
     ASSERT_NE(nullptr, top);
     ASSERT_EQ(1000, run.tess.Phase2CreateFacePolygons(top));
     gktest::TessCollector sink;
