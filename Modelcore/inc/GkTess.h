@@ -361,6 +361,9 @@ public:
     GkTessSrfCache* GetFaceCache(const GkFace* face) const { return m_faceCaches.GetSecond(face); }
     void GetAdjacentFaces(GkFace* face, GkTA<GkFace*>& faces) const;
     GkTopology* GetOrCreateProxy(GkTopology* element);
+    // Whether an earlier phase 1 on the same B-rep prepared a face of the
+    // edge for output: such an edge is not cut again.
+    int IsEdgeSettled(GkEdge* edge) const;
 
     // Edge tessellation: the edge is cut at the curve driver's breaks (for a
     // B-rep that must stay untouched, the polyline is kept aside instead).
@@ -498,6 +501,7 @@ protected:
     GkMapPtrToPtr m_edgeBreaks; // edge to its polyline, owned
     int m_bConstBrep;           // the bound B-rep is the caller's and is only read
     GkMapPtrToPtr m_ownTrims;   // edgeuse to the trim curve made for it, owned
+    GkMapPtrToPtr m_settledEdges; // edges of faces an earlier phase 1 prepared
 
 private:
     GkTess(const GkTess&) = delete;

@@ -71,7 +71,7 @@ GkTess::GkTess(const GkContext& context, GkCurveTessDriver& curveDriver, GkSurfa
       m_bOwnsBrep(0), m_pCoverContext(nullptr), m_pCoverPolyBrep(nullptr), m_pCurveDriver(&curveDriver),
       m_pSurfaceDriver(&surfaceDriver), m_faceCaches(context, GK_RC_ONE_TO_ONE), m_p3DPolyBrep(nullptr),
       m_pVertexMap(nullptr), m_lAlgorithm(0), m_proxyMap(1000, &context), m_edgeBreaks(100, &context),
-      m_bConstBrep(0), m_ownTrims(100, &context)
+      m_bConstBrep(0), m_ownTrims(100, &context), m_settledEdges(100, &context)
 {
     m_proxyPool.Initialize(sizeof(GkTopology), 1000, &context);
 }
@@ -278,6 +278,8 @@ long GkTess::Phase1SetupBrep(GkBrep* brep, int& failed, GkTA<GkFace*>* faceList)
     // copy gives the first one up.
     if (m_pBrep && m_bOwnsBrep && m_pBrep != brep)
         delete m_pBrep;
+    if (m_pBrep != brep)
+        m_settledEdges.RemoveAll();
     m_pBrep = brep;
     m_bOwnsBrep = 1;
     m_bConstBrep = 0;
@@ -352,13 +354,16 @@ long GkTess::Phase1SetupBrep(GkBrep* brep, int& failed, GkTA<GkFace*>* faceList)
     brep->GetEdges(before);
     const std::set<GkEdge*> old(before.GetDataArray(), before.GetDataArray() + before.GetSize());
     for (unsigned long i = 0; i < edges.GetSize(); ++i)
-        IsoEdgeSubdivide(edges[i]);
+        if (!IsEdgeSettled(edges[i]))
+            IsoEdgeSubdivide(edges[i]);
     GkTA<GkEdge*> after(0, nullptr, 0);
     brep->GetEdges(after);
     for (unsigned long i = 0; i < after.GetSize(); ++i)
         if (!old.count(after[i]))
             edges.Add(after[i]);
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        if (IsEdgeSettled(edges[i]))
+            continue;
         long status = TessellateEdge(edges[i]);
         if (status != 1000) {
             GK_TESS_REPORT(status);
@@ -428,7 +433,21 @@ long GkTess::Phase1SetupBrep(GkBrep* brep, int& failed, GkTA<GkFace*>* faceList)
     if (m_bAdvancingFront)
         for (auto& recorded : naturals)
             recorded.first->SetIsNaturallyTrimmed(recorded.second);
+    // The given faces may be output before a later phase 1 on the same
+    // B-rep: their edges are not cut again, so that no face of a later
+    // batch leaves a vertex in the side of one already output.
+    for (unsigned long i = 0; i < given; ++i) {
+        GkTA<GkEdge*> own(0, nullptr, 0);
+        faces[i]->GetEdges(own);
+        for (unsigned long j = 0; j < own.GetSize(); ++j)
+            m_settledEdges.SetAt(own[j], own[j]);
+    }
     return 1000;
+}
+
+int GkTess::IsEdgeSettled(GkEdge* edge) const
+{
+    return edge && m_settledEdges.GetValueAt(edge) ? 1 : 0;
 }
 
 long GkTess::Phase2CreateFacePolygons(GkFace* face)

@@ -191,4 +191,42 @@ TEST(TessFacePhase, APlaneFaceGoesOutAsItsPolygonsTriangles)
     EXPECT_EQ(8, diagonals);
 }
 
+TEST(TessFacePhase, ALaterPhaseOneLeavesTheEdgesOfEarlierFacesUncut)
+{
+    Prepared run(0.3, 0.0);
+    GkBrep* cube = gktest::box(run.context, GkVector3d(0.5, 0.5, 0.5), 1.0);
+    GkFace* top = gktest::FaceAtHeight(cube, 1.0);
+    ASSERT_NE(nullptr, top);
+    auto pieces = [&](GkFace* face) {
+        GkTA<GkEdge*> edges(0, nullptr, 0);
+        face->GetEdges(edges);
+        return edges.GetSize();
+    };
+    GkTA<GkFace*> batch(0, nullptr, 0);
+    batch.Add(top);
+    int failed = -1;
+    ASSERT_EQ(1000, run.tess.Phase1SetupBrep(cube, failed, &batch));
+    ASSERT_EQ(16u, pieces(top));
+    // A finer driver for the next batch: a side face's top edge, which the
+    // top face shares, keeps its four pieces; its other sides are halved
+    // down to sixteenths.
+    run.curve.m_dMaxEdgeLength = 0.1;
+    GkTA<GkFace*> sides(0, nullptr, 0);
+    cube->GetFaces(sides);
+    GkFace* side = nullptr;
+    for (unsigned long i = 0; i < sides.GetSize() && !side; ++i) {
+        GkTA<GkFace*> neighbours(0, nullptr, 0);
+        run.tess.GetAdjacentFaces(sides[i], neighbours);
+        for (unsigned long k = 0; k < neighbours.GetSize(); ++k)
+            if (neighbours[k] == top)
+                side = sides[i];
+    }
+    ASSERT_NE(nullptr, side);
+    batch.ReSet();
+    batch.Add(side);
+    ASSERT_EQ(1000, run.tess.Phase1SetupBrep(cube, failed, &batch));
+    EXPECT_EQ(16u, pieces(top));
+    EXPECT_EQ(4u + 3u * 16u, pieces(side));
+}
+
 } // namespace
