@@ -252,7 +252,15 @@ public:
     virtual int IsKindOf(long id) const { return id == 17000 || GkTrimSrfCache::IsKindOf(id); }
     virtual long TestAgainstTolerances(GkTree* tree, GkTreeNode* node, int& subdivide,
                                        GkSurfParamType& direction);
+    // Builds the surface tree once; with a face polygon, implants its
+    // segments and classifies every leaf as inside, outside or boundary.
     virtual long BuildTree();
+    // Files the segment in every leaf it crosses and makes those leaves
+    // boundary leaves.
+    long ImplantUVSegment(GkPolyEdge* segment);
+    // Classifies the leaves no segment crosses: each region bounded by
+    // boundary leaves takes one class.
+    long MarkFaceContainment();
 
     GkFace* GetFace() const { return m_pTessFace; }
     GkSurfaceTessDriver* GetDriver() const { return m_pDriver; }
@@ -353,9 +361,16 @@ public:
     GkTessSrfCache* GetFaceCache(const GkFace* face) const { return m_faceCaches.GetSecond(face); }
     void GetAdjacentFaces(GkFace* face, GkTA<GkFace*>& faces) const;
     GkTopology* GetOrCreateProxy(GkTopology* element);
+    // Whether an earlier phase 1 on the same B-rep prepared a face of the
+    // edge for output: such an edge is not cut again.
+    int IsEdgeSettled(GkEdge* edge) const;
 
-    // Edge tessellation: the edge's polyline from its break list.
+    // Edge tessellation: the edge is cut at the curve driver's breaks (for a
+    // B-rep that must stay untouched, the polyline is kept aside instead).
     long TessellateEdge(GkEdge* edge);
+    // Cuts an edge that runs along an iso line of one of its faces where the
+    // line crosses the cells of that face's surface tree.
+    long IsoEdgeSubdivide(GkEdge* edge);
 
     // Face boundaries: halves the face's B-rep edges until every edgeuse's
     // parameter-space segment fits the cache cells it crosses.
@@ -459,6 +474,9 @@ protected:
     long PrepareFaces(GkTA<GkFace*>& faces, int& failed);
     // Meshes the boundary, with the inner points of the face's tree.
     long MeshFace(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& mesh);
+    // The triangles of the face polygon after phase 2 as the face's mesh;
+    // the boundary corners take the points of the B-rep vertices they are.
+    long MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& mesh);
     int IsReversedFace(GkFace* face) const;
     void DeleteCaches();
     void DeleteEdgeBreaks();
@@ -483,6 +501,7 @@ protected:
     GkMapPtrToPtr m_edgeBreaks; // edge to its polyline, owned
     int m_bConstBrep;           // the bound B-rep is the caller's and is only read
     GkMapPtrToPtr m_ownTrims;   // edgeuse to the trim curve made for it, owned
+    GkMapPtrToPtr m_settledEdges; // edges of faces an earlier phase 1 prepared
 
 private:
     GkTess(const GkTess&) = delete;

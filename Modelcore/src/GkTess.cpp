@@ -71,7 +71,7 @@ GkTess::GkTess(const GkContext& context, GkCurveTessDriver& curveDriver, GkSurfa
       m_bOwnsBrep(0), m_pCoverContext(nullptr), m_pCoverPolyBrep(nullptr), m_pCurveDriver(&curveDriver),
       m_pSurfaceDriver(&surfaceDriver), m_faceCaches(context, GK_RC_ONE_TO_ONE), m_p3DPolyBrep(nullptr),
       m_pVertexMap(nullptr), m_lAlgorithm(0), m_proxyMap(1000, &context), m_edgeBreaks(100, &context),
-      m_bConstBrep(0), m_ownTrims(100, &context)
+      m_bConstBrep(0), m_ownTrims(100, &context), m_settledEdges(100, &context)
 {
     m_proxyPool.Initialize(sizeof(GkTopology), 1000, &context);
 }
@@ -278,6 +278,8 @@ long GkTess::Phase1SetupBrep(GkBrep* brep, int& failed, GkTA<GkFace*>* faceList)
     // copy gives the first one up.
     if (m_pBrep && m_bOwnsBrep && m_pBrep != brep)
         delete m_pBrep;
+    if (m_pBrep != brep)
+        m_settledEdges.RemoveAll();
     m_pBrep = brep;
     m_bOwnsBrep = 1;
     m_bConstBrep = 0;
@@ -322,6 +324,7 @@ long GkTess::Phase1SetupBrep(GkBrep* brep, int& failed, GkTA<GkFace*>* faceList)
                 faces.Add(neighbours[j]);
     }
 
+    std::map<GkFace*, int> naturals;
     for (unsigned long i = 0; i < faces.GetSize(); ++i) {
         GkFace* face = faces[i];
         double a, b, c, d, e, f;
@@ -333,6 +336,7 @@ long GkTess::Phase1SetupBrep(GkBrep* brep, int& failed, GkTA<GkFace*>* faceList)
         face->SetIsNaturallyTrimmed(natural);
         if (natural)
             face->SetUVDomain(domain);
+        naturals[face] = natural;
         long status = 1000;
         try {
             status = CreateFaceTessCache(face);
@@ -344,14 +348,106 @@ long GkTess::Phase1SetupBrep(GkBrep* brep, int& failed, GkTA<GkFace*>* faceList)
             return status;
         }
     }
+    // The iso-line splits come first; their pieces are tessellated like
+    // the edges they came from.
+    GkTA<GkEdge*> before(0, nullptr, 0);
+    brep->GetEdges(before);
+    const std::set<GkEdge*> old(before.GetDataArray(), before.GetDataArray() + before.GetSize());
+    for (unsigned long i = 0; i < edges.GetSize(); ++i)
+        if (!IsEdgeSettled(edges[i]))
+            IsoEdgeSubdivide(edges[i]);
+    GkTA<GkEdge*> after(0, nullptr, 0);
+    brep->GetEdges(after);
+    for (unsigned long i = 0; i < after.GetSize(); ++i)
+        if (!old.count(after[i]))
+            edges.Add(after[i]);
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        if (IsEdgeSettled(edges[i]))
+            continue;
         long status = TessellateEdge(edges[i]);
         if (status != 1000) {
             GK_TESS_REPORT(status);
             return status;
         }
     }
+
+    // A face whose boundary cannot be laid out loses its tessellation; the
+    // run goes on without it.
+    auto drop = [&](GkFace* face) -> long {
+        failed = 1;
+        long status = Phase3DeleteFacePolygons(face);
+        if (status != 1000)
+            GK_TESS_REPORT(status);
+        return status;
+    };
+    auto rebuildTrims = [](GkFace* face) -> long {
+        double a, b, c, d, e, f;
+        return face->CreateTrimCurves(1, nullptr, nullptr, a, b, c, d, e, f);
+    };
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkFace* face = faces[i];
+        if (!GetFaceCache(face) || CreateFaceUVSegments(face) == 1000)
+            continue;
+        long status = face->RemoveParameterSpaceCurves();
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        if (rebuildTrims(face) != 1000 && (status = drop(face)) != 1000)
+            return status;
+        if (GetFaceCache(face) && CreateFaceUVSegments(face) != 1000 && (status = drop(face)) != 1000)
+            return status;
+    }
+    // Repairs split edges, which other faces see: a pass that changed
+    // anything asks for another, three at most.
+    const int kRefinePasses = 3;
+    for (int pass = 0; pass < kRefinePasses; ++pass) {
+        int done = 1;
+        for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+            GkFace* face = faces[i];
+            if (!GetFaceCache(face))
+                continue;
+            int changed = 0;
+            if (RefineFaceUVSegments(face, changed) != 1000) {
+                long status = face->RemoveParameterSpaceCurves();
+                if (status != 1000) {
+                    GK_TESS_REPORT(status);
+                    return status;
+                }
+                if (rebuildTrims(face) != 1000)
+                    continue;
+                if (CreateFaceUVSegments(face) != 1000) {
+                    if ((status = drop(face)) != 1000)
+                        return status;
+                    continue;
+                }
+                if (RefineFaceUVSegments(face, changed) != 1000 && (status = drop(face)) != 1000)
+                    return status;
+            }
+            if (changed)
+                done = 0;
+        }
+        if (done)
+            break;
+    }
+    if (m_bAdvancingFront)
+        for (auto& recorded : naturals)
+            recorded.first->SetIsNaturallyTrimmed(recorded.second);
+    // The given faces may be output before a later phase 1 on the same
+    // B-rep: their edges are not cut again, so that no face of a later
+    // batch leaves a vertex in the side of one already output.
+    for (unsigned long i = 0; i < given; ++i) {
+        GkTA<GkEdge*> own(0, nullptr, 0);
+        faces[i]->GetEdges(own);
+        for (unsigned long j = 0; j < own.GetSize(); ++j)
+            m_settledEdges.SetAt(own[j], own[j]);
+    }
     return 1000;
+}
+
+int GkTess::IsEdgeSettled(GkEdge* edge) const
+{
+    return edge && m_settledEdges.GetValueAt(edge) ? 1 : 0;
 }
 
 long GkTess::Phase2CreateFacePolygons(GkFace* face)
@@ -365,9 +461,15 @@ long GkTess::Phase2CreateFacePolygons(GkFace* face)
         return status;
     }
     GkTessFaceMesh* mesh = new GkTessFaceMesh;
-    status = CreateFaceBoundary(face, *mesh);
-    if (status == 1000)
-        status = MeshFace(face, cache, *mesh);
+    if (m_bConstBrep) {
+        status = CreateFaceBoundary(face, *mesh);
+        if (status == 1000)
+            status = MeshFace(face, cache, *mesh);
+    } else {
+        status = AddQuadBoundaries(face);
+        if (status == 1000)
+            status = MakeFaceMesh(face, cache, *mesh);
+    }
     if (status == 1000) {
         delete cache->m_pMesh;
         cache->m_pMesh = mesh;
@@ -522,6 +624,71 @@ long GkTess::ClampAndSplitEdge(GkEdge* edge, GkTA<double>& breaks)
     return 1000;
 }
 
+long GkTess::IsoEdgeSubdivide(GkEdge* edge)
+{
+    if (!edge) {
+        GK_TESS_REPORT(1006);
+        return 1006;
+    }
+    if (edge->IsWire())
+        return 1000;
+    GkTA<GkEdgeuse*> uses(64, nullptr, 0);
+    edge->GetEdgeuses(uses);
+    GkTA<double> breaks(64, nullptr, 0);
+    breaks.SetContext(m_pContext);
+    // Both mates of a pair lie on one face and share one trim curve.
+    for (unsigned long i = 0; i < uses.GetSize(); i += 2) {
+        GkBSplineCurve* trim = nullptr;
+        long status = EnsureUVTrimCurve(uses[i], trim);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        if (!trim) {
+            GK_TESS_REPORT(1006);
+            return 1006;
+        }
+        const GkExtent1d I = trim->GetNaturalInterval();
+        GkVector3d at[2];
+        status = trim->Evaluate(I.Evaluate(0.3456), 1, 0, at);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        if (std::fabs(at[1].x) >= 1e-12 && std::fabs(at[1].y) >= 1e-12)
+            continue;
+        GkVector3d start, direction;
+        if (!trim->IsLine(13, 1e-12 * (at[0].GetMaxDimension() + 1.0), start, direction))
+            continue;
+        start.z = direction.z = 0.0;
+        GkTessSrfCache* cache = GetFaceCache(uses[i]->GetFace());
+        if (!cache) {
+            GK_TESS_REPORT(1006);
+            return 1006;
+        }
+        status = FindIsoLineSplits(nullptr, cache, start, direction, I, breaks);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        // Should the trim curve's interval differ from the edge's, its
+        // parameters map linearly onto the edge.
+        const GkExtent1d E = edge->GetInterval();
+        if (I.GetLength() > 0.0 && (I.GetMin() != E.GetMin() || I.GetMax() != E.GetMax()))
+            for (unsigned long k = 0; k < breaks.GetSize(); ++k)
+                breaks[k] = E.GetMin() + (breaks[k] - I.GetMin()) / I.GetLength() * E.GetLength();
+        break;
+    }
+    if (breaks.GetSize() > 1) {
+        long status = ClampAndSplitEdge(edge, breaks);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+    }
+    return 1000;
+}
+
 long GkTess::TessellateEdge(GkEdge* edge)
 {
     if (!edge) {
@@ -530,6 +697,25 @@ long GkTess::TessellateEdge(GkEdge* edge)
     }
     if (m_bAdvancingFront)
         m_pCurveDriver->m_bUniformSpacing = 1;
+    if (!m_bConstBrep) {
+        // Every break cuts the B-rep edge: each piece is one chord of the
+        // edge's polyline and one boundary segment of every face using it.
+        GkCurve* curve = edge->GetCurve();
+        if (!curve) {
+            GK_TESS_REPORT(1006);
+            return 1006;
+        }
+        GkTA<double> breaks(256, nullptr, 0);
+        breaks.SetContext(m_pContext);
+        long status = m_pCurveDriver->TessellateCurve(*curve, edge->GetInterval(), &breaks, nullptr);
+        if (status == 1000)
+            status = ClampAndSplitEdge(edge, breaks);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        return 1000;
+    }
     my_EdgePolyline* line = static_cast<my_EdgePolyline*>(m_edgeBreaks.GetValueAt(edge));
     if (line)
         return 1000;
@@ -730,6 +916,102 @@ long GkTess::CreateFaceBoundary(GkFace* face, GkTessFaceMesh& mesh)
     if (mesh.m_loopStarts.size() < 2) {
         GK_TESS_REPORT(1001);
         return 1001;
+    }
+    return 1000;
+}
+
+long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& mesh)
+{
+    GkPolyBrep* polygon = cache ? cache->GetFacePolygon() : nullptr;
+    GkSurface* surface = face ? face->GetSurface() : nullptr;
+    if (!polygon || !surface) {
+        GK_TESS_REPORT(1006);
+        return 1006;
+    }
+    // A piece the triangulators left with more than three sides, or with a
+    // hole, is cut into triangles by plain ears.
+    GkTA<GkPolyFace*> pieces(256, nullptr, 0);
+    polygon->GetPolyFaces(pieces);
+    GkTA<GkPolyEdge*> sides(8, nullptr, 0);
+    GkTA<GkPolyFace*> made(8, nullptr, 0);
+    for (unsigned long i = 0; i < pieces.GetSize(); ++i) {
+        sides.ReSet();
+        pieces[i]->GetPolyEdges(sides);
+        if (sides.GetSize() == 3 && pieces[i]->GetOuterLoopEdgesCount() == 3)
+            continue;
+        if (sides.GetSize() < 3)
+            continue;
+        long status = pieces[i]->TriangulatePlanar(made);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+    }
+    // The B-rep vertex at each end of a chord: the boundary's 3D points are
+    // the vertices' own, so that every face using an edge takes the very
+    // same numbers.
+    std::map<GkPolyVertex*, GkVertex*> brepVertices;
+    GkTA<GkPolyEdge*> edges(256, nullptr, 0);
+    polygon->GetPolyEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkEdgeuse* use = edges[i]->IsLamina() ? GetPolyEdgeEU(edges[i]) : nullptr;
+        GkEdge* edge = use ? use->GetEdge() : nullptr;
+        GkVertex* start = edge ? edge->GetStartVertex() : nullptr;
+        GkVertex* other = start ? edge->GetOtherVertex(start) : nullptr;
+        if (!start || !other)
+            continue;
+        if (use->GetOrientation() == 2)
+            std::swap(start, other);
+        brepVertices[edges[i]->GetStartVertex()] = start;
+        brepVertices[edges[i]->GetEndVertex()] = other;
+    }
+    std::map<GkPolyVertex*, unsigned long> corners;
+    auto corner = [&](GkPolyVertex* v, unsigned long& index) -> long {
+        auto found = corners.find(v);
+        if (found != corners.end()) {
+            index = found->second;
+            return 1000;
+        }
+        const GkVector3d& q = v->GetPoint();
+        const GkVector2d uv(q.x, q.y);
+        GkVertex* brepVertex = nullptr;
+        auto at = brepVertices.find(v);
+        if (at != brepVertices.end())
+            brepVertex = at->second;
+        GkVector3d point;
+        if (brepVertex) {
+            point = brepVertex->GetPoint();
+        } else {
+            long status = surface->EvaluatePoint(uv, point);
+            if (status != 1000) {
+                GK_TESS_REPORT(status);
+                return status;
+            }
+        }
+        index = (unsigned long)mesh.m_uv.size();
+        corners[v] = index;
+        mesh.m_uv.push_back(uv);
+        mesh.m_points.push_back(point);
+        mesh.m_vertices.push_back(brepVertex);
+        mesh.m_boundary.push_back(v->IsLaminaVertex() ? 1 : 0);
+        return 1000;
+    };
+    pieces.ReSet();
+    polygon->GetPolyFaces(pieces);
+    for (unsigned long i = 0; i < pieces.GetSize(); ++i) {
+        sides.ReSet();
+        pieces[i]->GetPolyEdges(sides);
+        if (sides.GetSize() != 3) {
+            GK_TESS_REPORT(1001);
+            return 1001;
+        }
+        for (unsigned long k = 0; k < 3; ++k) {
+            unsigned long index = 0;
+            long status = corner(sides[k]->GetStartVertex(), index);
+            if (status != 1000)
+                return status;
+            mesh.m_triangles.push_back(index);
+        }
     }
     return 1000;
 }

@@ -66,9 +66,9 @@ long GkTess::CreateFaceUVSegments(GkFace* face)
             GK_TESS_REPORT(status);
             return status;
         }
-        if (count == 0 || m_bAdvancingFront)
-            continue;
         GkEdge* edge = use->GetEdge();
+        if (count == 0 || m_bAdvancingFront || IsEdgeSettled(edge))
+            continue;
         GkCurve* curve = edge ? edge->GetCurve() : nullptr;
         if (!curve) {
             GK_TESS_REPORT(1006);

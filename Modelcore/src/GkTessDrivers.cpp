@@ -427,14 +427,239 @@ long GkTessSrfCache::TestAgainstTolerances(GkTree* tree, GkTreeNode* node, int& 
 
 long GkTessSrfCache::BuildTree()
 {
-    if (m_pTree)
+    if (!m_pTree) {
+        long status = GkSurfaceCache::BuildTree();
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+    }
+    // Without a face polygon the surface tree is all there is to build.
+    if (!m_pFacePolygon)
         return 1000;
-    // The surface tree alone: the face's trims are not implanted, the mesh
-    // takes its boundary from the edge polylines.
-    long status = GkSurfaceCache::BuildTree();
+    GkPolyFace* polygonFace = m_pFacePolygon->GetFirstPolyFace();
+    if (!polygonFace) {
+        GK_TESS_REPORT(1006);
+        return 1006;
+    }
+    // A polygon implanted before, or a different one, leaves no trace: every
+    // record starts unclassified with an empty segment list.
+    GkTA<GkTreeNode*> stack(256, nullptr, 0);
+    if (m_pTree && m_pTree->GetTopNode())
+        stack.Add(m_pTree->GetTopNode());
+    GkTreeNode* node = nullptr;
+    while (stack.Pop(node)) {
+        if (!node)
+            continue;
+        if (GkPatchNodeData* record = static_cast<GkPatchNodeData*>(node->m_pObject)) {
+            record->m_lMark = 0;
+            record->m_eClass = GK_NODE_NOT_CLASSIFIED;
+            record->m_pClassFace = nullptr;
+            record->m_sCurveList.Init();
+        }
+        if (node->m_pChild1)
+            stack.Add(node->m_pChild1);
+        if (node->m_pChild2)
+            stack.Add(node->m_pChild2);
+    }
+    m_sTrimPoolB.Initialize(sizeof(GkCurveList), 30, GetContext());
+    GkTA<GkPolyEdge*> segments(256, nullptr, 0);
+    polygonFace->GetPolyEdges(segments);
+    for (unsigned long i = 0; i < segments.GetSize(); ++i) {
+        long status = ImplantUVSegment(segments[i]);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+    }
+    m_bProcessBoundaryCurves = 0;
+    m_bUseTrims = 1;
+    m_bTrimsImplanted = 1;
+    m_bContainmentMarked = 0;
+    long status = MarkFaceContainment();
     if (status != 1000) {
         GK_TESS_REPORT(status);
         return status;
+    }
+    m_bContainmentMarked = 1;
+    return 1000;
+}
+
+long GkTessSrfCache::ImplantUVSegment(GkPolyEdge* segment)
+{
+    if (!segment) {
+        GK_TESS_REPORT(1006);
+        return 1006;
+    }
+    const GkVector3d s = segment->GetStartPoint(), e = segment->GetEndPoint();
+    const GkVector2d A = m_sUVDomain.ClampPoint2d(GkVector2d(s.x, s.y));
+    const GkVector2d B = m_sUVDomain.ClampPoint2d(GkVector2d(e.x, e.y));
+    const double tol = 10.0 * segment->GetTolerance();
+    GkExtent2d box(A);
+    box.AddPoint2d(B);
+    box.ExpandAbsolute(tol);
+    GkTA<GkTreeNode*> nodes(64, nullptr, 0);
+    long status = FindUVNodes(box, nodes);
+    if (status != 1000) {
+        GK_TESS_REPORT(status);
+        return status;
+    }
+    if (nodes.GetSize() == 0) {
+        GK_TESS_REPORT(1001);
+        return 1001;
+    }
+    for (unsigned long i = 0; i < nodes.GetSize(); ++i) {
+        GkTreeNode* node = nodes[i];
+        GkPatchNodeData* record = node ? static_cast<GkPatchNodeData*>(node->m_pObject) : nullptr;
+        if (!record || node->m_pChild1)
+            continue;
+        GkExtent2d cell = record->m_sUVBox;
+        cell.ExpandAbsolute(tol);
+        int implant = cell.ContainsPoint2d(A, 0.0) || cell.ContainsPoint2d(B, 0.0);
+        if (!implant && std::fabs(B.x - A.x) > 1e-6 && std::fabs(B.y - A.y) > 1e-6) {
+            // A slanted segment whose box overlaps the cell need not cross it.
+            int found = 0;
+            GkExtent1d range;
+            status = record->m_sUVBox.TrimLine2d(A, B - A, found, range);
+            if (status != 1000) {
+                GK_TESS_REPORT(status);
+                return status;
+            }
+            implant = found;
+        } else if (!implant) {
+            implant = 1;
+        }
+        if (!implant)
+            continue;
+        GkCurveList* entry = static_cast<GkCurveList*>(m_sTrimPoolB.GetNewElement());
+        if (!entry) {
+            GK_TESS_REPORT(1001);
+            return 1001;
+        }
+        entry->m_pTrim = segment;
+        entry->m_lValue = 0;
+        entry->m_pPrev = nullptr;
+        entry->m_pNext = record->m_sCurveList.m_pFirstNode;
+        if (entry->m_pNext)
+            entry->m_pNext->m_pPrev = entry;
+        record->m_sCurveList.m_pFirstNode = entry;
+        record->m_eClass = GK_NODE_ON_TRIM;
+    }
+    return 1000;
+}
+
+namespace {
+
+GkPatchNodeData* my_node_record(GkTreeNode* node)
+{
+    return node ? static_cast<GkPatchNodeData*>(node->m_pObject) : nullptr;
+}
+
+// A leaf took a mark (and maybe a class): its ancestors are marked when both
+// their children are, and take a class both children share.
+void my_mark_ancestors(GkTreeNode* leaf, int spreadClass)
+{
+    for (GkTreeNode* parent = leaf->m_pParent; parent; parent = parent->m_pParent) {
+        GkPatchNodeData* up = my_node_record(parent);
+        GkPatchNodeData* a = my_node_record(parent->m_pChild1);
+        GkPatchNodeData* b = my_node_record(parent->m_pChild2);
+        if (!up)
+            break;
+        if (!spreadClass)
+            up->m_eClass = GK_NODE_ON_TRIM;
+        else if (a && b && a->m_eClass == b->m_eClass) {
+            up->m_eClass = a->m_eClass;
+            up->m_pClassFace = a->m_pClassFace;
+        }
+        if (a && b && a->m_lMark && b->m_lMark)
+            up->m_lMark = 1;
+    }
+}
+
+} // namespace
+
+long GkTessSrfCache::MarkFaceContainment()
+{
+    if (!m_pTree || !m_pTree->GetTopNode())
+        return 1000;
+    GkPolyFace* polygonFace = m_pFacePolygon ? m_pFacePolygon->GetFirstPolyFace() : nullptr;
+    if (!polygonFace) {
+        GK_TESS_REPORT(1006);
+        return 1006;
+    }
+    GkTA<GkTreeNode*> stack(256, nullptr, 0);
+    stack.Add(m_pTree->GetTopNode());
+    GkTreeNode* node = nullptr;
+    while (stack.Pop(node)) {
+        if (!node)
+            continue;
+        if (node->m_pChild1) {
+            stack.Add(node->m_pChild1);
+            if (node->m_pChild2)
+                stack.Add(node->m_pChild2);
+            else
+                GK_TESS_REPORT(1005);
+            continue;
+        }
+        GkPatchNodeData* record = my_node_record(node);
+        if (!record || record->m_eClass != GK_NODE_ON_TRIM)
+            continue;
+        record->m_lMark = 1;
+        my_mark_ancestors(node, 0);
+    }
+
+    // Each region of cells between boundary cells takes one class: from a
+    // classified neighbour, or from one point test at a cell's centre.
+    stack.ReSet();
+    stack.Add(m_pTree->GetTopNode());
+    GkTA<GkTreeNode*> touching(64, nullptr, 0);
+    for (;;) {
+        GkTreeNode* leaf = FindUnmarkedLeafNode(GK_NODE_NOT_CLASSIFIED, stack);
+        if (!leaf)
+            break;
+        GkPatchNodeData* record = my_node_record(leaf);
+        long status = FindUVNodes(record->m_sUVBox, touching);
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        GkNodeClassType cls = GK_NODE_NOT_CLASSIFIED;
+        const GkFace* face = nullptr;
+        for (unsigned long i = 0; i < touching.GetSize() && cls == GK_NODE_NOT_CLASSIFIED; ++i) {
+            GkPatchNodeData* other = my_node_record(touching[i]);
+            if (!other || touching[i]->m_pChild1)
+                continue;
+            if (other->m_eClass == GK_NODE_INSIDE || other->m_eClass == GK_NODE_OUTSIDE) {
+                cls = other->m_eClass;
+                face = other->m_pClassFace;
+            }
+        }
+        if (cls == GK_NODE_NOT_CLASSIFIED) {
+            const GkVector2d c = record->m_sUVBox.Evaluate(0.5, 0.5);
+            int inside = 0;
+            status = polygonFace->PointInPolygon(GkVector3d(c.x, c.y, 0.0), inside, 0);
+            if (status != 1000) {
+                GK_TESS_REPORT(status);
+                return status;
+            }
+            cls = inside ? GK_NODE_INSIDE : GK_NODE_OUTSIDE;
+            face = inside ? polygonFace->GetOriginalFace() : nullptr;
+        }
+        for (unsigned long i = 0; i < touching.GetSize(); ++i) {
+            GkPatchNodeData* other = my_node_record(touching[i]);
+            if (!other || touching[i]->m_pChild1 || other->m_lMark)
+                continue;
+            other->m_lMark = 1;
+            other->m_eClass = cls;
+            other->m_pClassFace = face;
+            my_mark_ancestors(touching[i], 1);
+        }
+        if (!record->m_lMark) {
+            record->m_lMark = 1;
+            record->m_eClass = cls;
+            record->m_pClassFace = face;
+            my_mark_ancestors(leaf, 1);
+        }
     }
     return 1000;
 }

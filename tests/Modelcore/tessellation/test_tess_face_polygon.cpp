@@ -243,7 +243,9 @@ TEST_F(TessFacePolygon, PhaseTwoFillsTheFaceWithRectanglesAndTriangles)
     ASSERT_EQ(1000, tess->CreateFaceUVSegments(face));
     int changed = -1;
     ASSERT_EQ(1000, tess->RefineFaceUVSegments(face, changed));
-    // The cells away from the boundary are the ones inside the face.
+    // The cells away from the boundary are the ones inside the face; the
+    // cache classifies them once it holds the polygon.
+    ASSERT_EQ(1000, cache->BuildTree());
     const GkExtent2d domain = face->GetUVDomain();
     const double margin = 1e-9 * domain.GetSize().Length();
     GkTA<GkTreeNode*> leaves(ctx);
@@ -255,7 +257,7 @@ TEST_F(TessFacePolygon, PhaseTwoFillsTheFaceWithRectanglesAndTriangles)
         const GkExtent2d& c = data->m_sUVBox;
         const int clear = c.GetMin().x > domain.GetMin().x + margin && c.GetMin().y > domain.GetMin().y + margin &&
                           c.GetMax().x < domain.GetMax().x - margin && c.GetMax().y < domain.GetMax().y - margin;
-        data->m_eClass = clear ? GK_NODE_INSIDE : GK_NODE_ON_TRIM;
+        EXPECT_EQ(clear ? GK_NODE_INSIDE : GK_NODE_ON_TRIM, data->m_eClass);
         inside += clear;
         insideArea += clear ? c.GetSize().x * c.GetSize().y : 0.0;
     }
@@ -287,22 +289,6 @@ TEST_F(TessFacePolygon, PhaseTwoFillsTheFaceWithRectanglesAndTriangles)
 
 namespace {
 
-// The face of a solid whose surface passes through height z at the middle
-// of its parameter domain.
-GkFace* FaceAtHeight(GkBrep* brep, double z)
-{
-    GkTA<GkFace*> faces(0, nullptr, 0);
-    brep->GetFaces(faces);
-    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
-        const GkExtent2d d = faces[i]->GetUVDomain();
-        GkVector3d p;
-        if (faces[i]->GetSurface()->EvaluatePoint(0.5 * (d.GetMin() + d.GetMax()), p) == 1000 &&
-            std::fabs(p.z - z) < 1e-9)
-            return faces[i];
-    }
-    return nullptr;
-}
-
 TEST(TessFacePolygonLoops, ALoopOfOneEdgeuseFailsTheFace)
 {
     GkContext ctx(1000, 200, 200, 200);
@@ -311,7 +297,7 @@ TEST(TessFacePolygonLoops, ALoopOfOneEdgeuseFailsTheFace)
     GkCurveTessDriver curve(0, 0.01, 0.0, 0.0, 0.0001, 0);
     GkSurfaceTessDriver surface(0.01, 0, 0, 0, 0.001, 0);
     GkTess tess(ctx, curve, surface);
-    GkFace* lid = FaceAtHeight(solid.get(), 1.0);
+    GkFace* lid = gktest::FaceAtHeight(solid.get(), 1.0);
     ASSERT_NE(nullptr, lid);
     ASSERT_EQ(1000, tess.CreateFaceTessCache(lid));
     // The lid's one circle makes no chord polygon: the face fails rather
@@ -334,7 +320,7 @@ TEST(TessFacePolygonLoops, AHoleIsCutIntoTheFaceOnceItsEdgeIsSplit)
     GkCurveTessDriver curve(0, 0.01, 0.0, 0.0, 0.0001, 0);
     GkSurfaceTessDriver surface(0.01, 0, 0.4, 0, 0.001, 0);
     GkTess tess(ctx, curve, surface);
-    GkFace* top = FaceAtHeight(solid.get(), 1.0);
+    GkFace* top = gktest::FaceAtHeight(solid.get(), 1.0);
     ASSERT_NE(nullptr, top);
     ASSERT_EQ(1000, tess.CreateFaceTessCache(top));
     // The edge pass cuts the hole's closed circle into pieces first; a

@@ -2,9 +2,13 @@
 #define TESSTRIANGLES_H
 
 // The check the parameter-plane triangulation tests make of a polygon
-// B-rep: every face a counterclockwise triangle; the total area.
+// B-rep: every face a counterclockwise triangle; the total area. And the
+// face of a solid found by its height.
 
+#include "GkBrep.h"
+#include "GkFace.h"
 #include "GkPoly.h"
+#include "GkSurface.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +16,22 @@
 #include <vector>
 
 namespace gktest {
+
+// The face of a solid whose surface passes through height z at the middle
+// of its parameter domain.
+inline GkFace* FaceAtHeight(GkBrep* brep, double z)
+{
+    GkTA<GkFace*> faces(0, nullptr, 0);
+    brep->GetFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        const GkExtent2d d = faces[i]->GetUVDomain();
+        GkVector3d p;
+        if (faces[i]->GetSurface()->EvaluatePoint(0.5 * (d.GetMin() + d.GetMax()), p) == 1000 &&
+            std::fabs(p.z - z) < 1e-9)
+            return faces[i];
+    }
+    return nullptr;
+}
 
 inline double CounterclockwiseTriangleArea(const GkPolyBrep* brep)
 {
