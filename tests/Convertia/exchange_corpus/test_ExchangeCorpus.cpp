@@ -27,7 +27,7 @@ std::vector<std::string> CorpusFiles()
     std::vector<std::string> files = qxtest::IgesCorpusFiles();
     for (std::string const& path : qxtest::FilesIn(std::string(GK_CORPUS_DIR) + "/step")) {
         std::string const tail = path.size() > 4 ? path.substr(path.size() - 4) : "";
-        if (tail == ".stp" || tail == ".STP" || path.size() > 5 && path.substr(path.size() - 5) == ".step")
+        if (tail == ".stp" || tail == ".STP" || (path.size() > 5 && path.substr(path.size() - 5) == ".step"))
             files.push_back(path);
     }
     return files;
