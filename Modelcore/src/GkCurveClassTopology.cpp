@@ -274,6 +274,35 @@ template <class T> void my_keep_first(GkTA<T*>& list)
     list.SetSize(kept);
 }
 
+// A box holding whatever box the exact test finds for the edge, cheaper to
+// find: the hull of a B-spline's control points holds its span points and
+// the points on it. A curve with a cache is answered from the cache's box by
+// the exact test, a rational one is left to it as well. Grown by a hair, so
+// that rounding in the points on the curve cannot put them outside.
+bool my_edge_hull(const GkEdge& edge, GkExtent3d& hull)
+{
+    const GkCurve* curve = edge.GetCurve();
+    if (curve == nullptr || curve->GetType() != 14033 || GkCacheMgr::GetObjectCache(GK_CACHE_CURVE, curve) != nullptr)
+        return false;
+    const GkBSplineCurve& spline = *static_cast<const GkBSplineCurve*>(curve);
+    const unsigned long count = spline.GetNumberControlPoints();
+    double points[3 * 8];
+    if (count == 0 || count > 8 || spline.GetDim() != 3 || spline.IsRational() ||
+        spline.GetControlPointsExpert(GK_POINT_FORM_EUCLIDEAN, 0, count - 1, 3, points) != 1000)
+        return false;
+    double size = 0.0;
+    for (unsigned long i = 0; i < count; ++i) {
+        const GkVector3d point(points[3 * i], points[3 * i + 1], points[3 * i + 2]);
+        if (i == 0)
+            hull = GkExtent3d(point);
+        else
+            hull.AddPoint3d(point);
+        size = std::fmax(size, point.GetMaxDimension());
+    }
+    hull.ExpandAbsolute(1e-9 * (1.0 + size));
+    return true;
+}
+
 // Keeps the elements the test cannot rule out, in their order.
 template <class T, class Beyond> void my_keep_near(GkTA<T*>& list, unsigned long from, Beyond beyond)
 {
@@ -302,7 +331,14 @@ void gkcc_FaceElementsNear(const GkCurveClass& cc, const GkFace& face, int surfa
     }
     const double tolerance = cc.GetTolerance();
     auto vertexBeyond = [&](const GkVertex& v) { return gkcc_VertexBeyond(v, tolerance, surfaceCheck, curveBox); };
-    auto edgeBeyond = [&](const GkEdge& e) { return gkcc_EdgeBeyond(e, tolerance, curveBox); };
+    // The classification tests the edges kept again, exactly.
+    auto edgeBeyond = [&](const GkEdge& e) {
+        GkExtent3d hull;
+        if (!my_edge_hull(e, hull))
+            return gkcc_EdgeBeyond(e, tolerance, curveBox);
+        hull.ExpandAbsolute(2.0 * (tolerance + e.GetTolerance()));
+        return hull.AreDisjoint(curveBox) != 0;
+    };
     if (!face.IsKindOf(GK_TYPE_CFACE)) {
         face.GetVertices(vertices);
         face.GetEdges(edges);
