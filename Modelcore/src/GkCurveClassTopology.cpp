@@ -313,6 +313,18 @@ template <class T, class Beyond> void my_keep_near(GkTA<T*>& list, unsigned long
     list.SetSize(kept);
 }
 
+// Appends a member face's elements that the test cannot rule out.
+template <class T, class Beyond>
+void my_append_near(const GkFace& member, void (GkFace::*get)(GkTA<T*>&) const, GkTA<T*>& list, Beyond beyond)
+{
+    T* buffer[64];
+    GkTA<T*> some(64, buffer, 0);
+    (member.*get)(some);
+    const unsigned long start = list.GetSize();
+    list.Append(some);
+    my_keep_near(list, start, beyond);
+}
+
 } // namespace
 
 void gkcc_FaceElementsNear(const GkCurveClass& cc, const GkFace& face, int surfaceCheck,
@@ -353,18 +365,8 @@ void gkcc_FaceElementsNear(const GkCurveClass& cc, const GkFace& face, int surfa
     GkTA<GkFace*> members(16, memberBuffer, 0);
     static_cast<const GkCFace&>(face).GetFaces(members);
     for (unsigned long m = 0; m < members.GetSize(); ++m) {
-        GkVertex* vertexBuffer[64];
-        GkTA<GkVertex*> someVertices(64, vertexBuffer, 0);
-        members[m]->GetVertices(someVertices);
-        unsigned long const vertexStart = vertices.GetSize();
-        vertices.Append(someVertices);
-        my_keep_near(vertices, vertexStart, vertexBeyond);
-        GkEdge* edgeBuffer[64];
-        GkTA<GkEdge*> someEdges(64, edgeBuffer, 0);
-        members[m]->GetEdges(someEdges);
-        unsigned long const edgeStart = edges.GetSize();
-        edges.Append(someEdges);
-        my_keep_near(edges, edgeStart, edgeBeyond);
+        my_append_near(*members[m], &GkFace::GetVertices, vertices, vertexBeyond);
+        my_append_near(*members[m], &GkFace::GetEdges, edges, edgeBeyond);
     }
     my_keep_first(vertices);
     my_keep_first(edges);

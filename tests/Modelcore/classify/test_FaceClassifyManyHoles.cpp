@@ -161,25 +161,30 @@ void ExpectSameAnswers(GkContext const& ctx, const GkFace& face, int k, unsigned
     }
 }
 
-TEST(FaceClassifyManyHoles, CurvesAcrossAHoledFaceClassifyAsWithTheWholeLists)
-{
+// The stud block with 4 x 4 studs and its holed top face.
+class FaceClassifyManyHoles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        block.reset(stud_block(ctx, k));
+        ASSERT_NE(nullptr, block);
+        top = TopFace(*block);
+        ASSERT_NE(nullptr, top);
+    }
+
     GkContext ctx{1000, 200, 200, 200};
     int const k = 4;
-    std::unique_ptr<GkBrep> block(stud_block(ctx, k));
-    ASSERT_NE(nullptr, block);
-    GkFace* top = TopFace(*block);
-    ASSERT_NE(nullptr, top);
+    std::unique_ptr<GkBrep> block;
+    GkFace* top = nullptr;
+};
+
+TEST_F(FaceClassifyManyHoles, CurvesAcrossAHoledFaceClassifyAsWithTheWholeLists)
+{
     ExpectSameAnswers(ctx, *top, k, 31u);
 }
 
-TEST(FaceClassifyManyHoles, CurvesAcrossACompositeHoledFaceClassifyAsWithTheWholeLists)
+TEST_F(FaceClassifyManyHoles, CurvesAcrossACompositeHoledFaceClassifyAsWithTheWholeLists)
 {
-    GkContext ctx{1000, 200, 200, 200};
-    int const k = 4;
-    std::unique_ptr<GkBrep> block(stud_block(ctx, k));
-    ASSERT_NE(nullptr, block);
-    GkFace* top = TopFace(*block);
-    ASSERT_NE(nullptr, top);
     GkFace* composite = MakeComposite(ctx, *block, top, 2.0 * k + 1.0);
     ASSERT_NE(nullptr, composite);
     GkTA<GkFace*> members(ctx);
@@ -190,15 +195,9 @@ TEST(FaceClassifyManyHoles, CurvesAcrossACompositeHoledFaceClassifyAsWithTheWhol
 
 // A known answer: the line y = 1.5 across the plain top face runs on the
 // face, into each hole and out again; the pieces inside the holes are off it.
-TEST(FaceClassifyManyHoles, LineThroughARowOfHolesAlternatesOnAndOff)
+TEST_F(FaceClassifyManyHoles, LineThroughARowOfHolesAlternatesOnAndOff)
 {
-    GkContext ctx{1000, 200, 200, 200};
-    int const k = 4;
     double const w = 2.0 * k + 1.0;
-    std::unique_ptr<GkBrep> block(stud_block(ctx, k));
-    ASSERT_NE(nullptr, block);
-    GkFace* top = TopFace(*block);
-    ASSERT_NE(nullptr, top);
     std::unique_ptr<GkBSplineCurve> curve(Line(ctx, GkVector3d(0, 1.5, 1), GkVector3d(w, 1.5, 1)));
     GkCurveClass cc(curve.get(), curve->GetNaturalInterval(), nullptr, 1e-6, 0, nullptr);
     ASSERT_EQ(1000, top->CurveOnClassify(1, cc, 0, nullptr));
@@ -211,8 +210,9 @@ TEST(FaceClassifyManyHoles, LineThroughARowOfHolesAlternatesOnAndOff)
         EXPECT_NEAR((double)i, x0, 1e-9);
         EXPECT_NEAR((double)i + 1.0, x1, 1e-9);
         EXPECT_EQ(i % 2 == 0 ? GK_POINT_ON_FACE : GK_POINT_UNKNOWN, piece.m_sInteriorClass.m_lPointClass) << i;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(GK_POINT_ON_EDGE, piece.m_sStartClass.m_lPointClass) << i;
+        }
     }
 }
 
