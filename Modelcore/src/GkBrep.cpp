@@ -982,6 +982,26 @@ unsigned long my_count_loop_edges(GkLoop const* loop, GkContext const& context)
     return edges.GetSize();
 }
 
+// The box of a loop in the face's parameters. Trim curves are made on first
+// need and a split edge's pieces start without them; without this a hole
+// whose trims are not made yet would go to the point classification on every
+// split of its face, and a face with many holes is split once per hole.
+long my_loop_uv_box(GkLoopuse const* use, GkExtent2d& box)
+{
+    long status = use->CalculateUVBoundingBox(box);
+    if (status == 1000 || use->IsVertexLoopuse())
+        return status;
+    GkEdgeuse* buffer[64];
+    GkTA<GkEdgeuse*> ring(64, buffer, 0);
+    use->GetEdgeuses(ring);
+    for (unsigned long i = 0; i < ring.GetSize(); ++i) {
+        GkVector3d start;
+        if (!ring[i]->GetUVTrimCurve() && ring[i]->NormalizedEvaluate(0.0, 1, start, nullptr) != 1000)
+            return 1001;
+    }
+    return use->CalculateUVBoundingBox(box);
+}
+
 } // namespace
 
 long GkBrep::MakeEdgeInFaceWithVU(GkFace* face, GkVertexuse* first, GkVertexuse* second, GkCurve* curve,
@@ -1282,7 +1302,7 @@ long GkBrep::MakeEdgeInFaceWithVU(GkFace* face, GkVertexuse* first, GkVertexuse*
                 }
                 GkExtent2d holeBox;
                 GkLoopuse* holeUse = hole->GetLoopuse();
-                if (holeUse && holeUse->CalculateUVBoundingBox(holeBox) == 1000 && holeBox.AreDisjoint(grown))
+                if (holeUse && my_loop_uv_box(holeUse, holeBox) == 1000 && holeBox.AreDisjoint(grown))
                     continue;
                 GkVector3d point;
                 double pointTolerance = 0.0;

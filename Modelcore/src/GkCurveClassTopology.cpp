@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -229,6 +230,148 @@ void my_rayfire_leaves(const GkCurve& ray, const GkExtent1d& interval, double to
 
 // ---- vertices and edges in space ------------------------------------------------
 
+bool gkcc_VertexBeyond(const GkVertex& vertex, double tolerance, int surfaceCheck, const GkExtent3d& curveBox)
+{
+    const double tol = tolerance + vertex.GetTolerance();
+    const double reach = surfaceCheck ? std::fmax(tol, 1000.0 * my_brep_tolerance(&vertex)) : tol;
+    const GkVector3d& p = vertex.GetPoint();
+    const GkVector3d lo = curveBox.GetMin(), hi = curveBox.GetMax();
+    const double dx = std::fmax(0.0, std::fmax(lo.x - p.x, p.x - hi.x));
+    const double dy = std::fmax(0.0, std::fmax(lo.y - p.y, p.y - hi.y));
+    const double dz = std::fmax(0.0, std::fmax(lo.z - p.z, p.z - hi.z));
+    return dx > reach || dy > reach || dz > reach;
+}
+
+bool gkcc_EdgeBeyond(const GkEdge& edge, double tolerance, const GkExtent3d& curveBox)
+{
+    const GkCurve* curve = edge.GetCurve();
+    GkExtent3d edgeBox;
+    if (curve == nullptr || curve->CalculateBoundingBox(edge.GetInterval(), &edgeBox, nullptr) != 1000)
+        return false;
+    edgeBox.ExpandAbsolute(2.0 * (tolerance + edge.GetTolerance()));
+    return edgeBox.AreDisjoint(curveBox) != 0;
+}
+
+namespace {
+
+// Drops the repeats of a list, each element staying where it first stands.
+template <class T> void my_keep_first(GkTA<T*>& list)
+{
+    std::vector<T*> sorted(list.GetSize());
+    for (unsigned long i = 0; i < list.GetSize(); ++i)
+        sorted[i] = list[i];
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    std::vector<char> taken(sorted.size(), 0);
+    unsigned long kept = 0;
+    for (unsigned long i = 0; i < list.GetSize(); ++i) {
+        const size_t at = std::lower_bound(sorted.begin(), sorted.end(), list[i]) - sorted.begin();
+        if (taken[at])
+            continue;
+        taken[at] = 1;
+        list[kept++] = list[i];
+    }
+    list.SetSize(kept);
+}
+
+// A box holding whatever box the exact test finds for the edge, cheaper to
+// find: the hull of a B-spline's control points holds its span points and
+// the points on it. A curve with a cache is answered from the cache's box by
+// the exact test, a rational one is left to it as well. Grown by a hair, so
+// that rounding in the points on the curve cannot put them outside.
+bool my_edge_hull(const GkEdge& edge, GkExtent3d& hull)
+{
+    const GkCurve* curve = edge.GetCurve();
+    if (curve == nullptr || curve->GetType() != 14033 || GkCacheMgr::GetObjectCache(GK_CACHE_CURVE, curve) != nullptr)
+        return false;
+    const GkBSplineCurve& spline = *static_cast<const GkBSplineCurve*>(curve);
+    const unsigned long count = spline.GetNumberControlPoints();
+    double points[3 * 8];
+    if (count == 0 || count > 8 || spline.GetDim() != 3 || spline.IsRational() ||
+        spline.GetControlPointsExpert(GK_POINT_FORM_EUCLIDEAN, 0, count - 1, 3, points) != 1000)
+        return false;
+    double size = 0.0;
+    for (unsigned long i = 0; i < count; ++i) {
+        const GkVector3d point(points[3 * i], points[3 * i + 1], points[3 * i + 2]);
+        if (i == 0)
+            hull = GkExtent3d(point);
+        else
+            hull.AddPoint3d(point);
+        size = std::fmax(size, point.GetMaxDimension());
+    }
+    hull.ExpandAbsolute(1e-9 * (1.0 + size));
+    return true;
+}
+
+// Keeps the elements the test cannot rule out, in their order.
+template <class T, class Beyond> void my_keep_near(GkTA<T*>& list, unsigned long from, Beyond beyond)
+{
+    unsigned long kept = from;
+    for (unsigned long i = from; i < list.GetSize(); ++i)
+        if (list[i] == nullptr || !beyond(*list[i]))
+            list[kept++] = list[i];
+    list.SetSize(kept);
+}
+
+// Appends a member face's elements that the test cannot rule out.
+template <class T, class Beyond>
+void my_append_near(const GkFace& member, void (GkFace::*get)(GkTA<T*>&) const, GkTA<T*>& list, Beyond beyond)
+{
+    T* buffer[64];
+    GkTA<T*> some(64, buffer, 0);
+    (member.*get)(some);
+    const unsigned long start = list.GetSize();
+    list.Append(some);
+    my_keep_near(list, start, beyond);
+}
+
+} // namespace
+
+void gkcc_FaceElementsNear(const GkCurveClass& cc, const GkFace& face, int surfaceCheck,
+                           GkTA<GkVertex*>& vertices, GkTA<GkEdge*>& edges)
+{
+    vertices.ReSet();
+    edges.ReSet();
+    const GkCurve* curve = cc.GetCurve();
+    GkExtent3d curveBox;
+    // A classification of another kind may read elements the boxes rule out.
+    if (typeid(cc) != typeid(GkCurveClass) || curve == nullptr ||
+        curve->CalculateBoundingBox(cc.GetInterval(), &curveBox, nullptr) != 1000) {
+        face.GetVertices(vertices);
+        face.GetEdges(edges);
+        return;
+    }
+    const double tolerance = cc.GetTolerance();
+    auto vertexBeyond = [&](const GkVertex& v) { return gkcc_VertexBeyond(v, tolerance, surfaceCheck, curveBox); };
+    // The classification tests the edges kept again, exactly.
+    auto edgeBeyond = [&](const GkEdge& e) {
+        GkExtent3d hull;
+        if (!my_edge_hull(e, hull))
+            return gkcc_EdgeBeyond(e, tolerance, curveBox);
+        hull.ExpandAbsolute(2.0 * (tolerance + e.GetTolerance()));
+        return hull.AreDisjoint(curveBox) != 0;
+    };
+    if (!face.IsKindOf(GK_TYPE_CFACE)) {
+        face.GetVertices(vertices);
+        face.GetEdges(edges);
+        my_keep_near(vertices, 0, vertexBeyond);
+        my_keep_near(edges, 0, edgeBeyond);
+        return;
+    }
+    // A composite lists its members' elements once each; the members share
+    // many, and over a slab with many holes there are thousands, so they are
+    // ruled out by box before the repeats are found.
+    GkFace* memberBuffer[16];
+    GkTA<GkFace*> members(16, memberBuffer, 0);
+    static_cast<const GkCFace&>(face).GetFaces(members);
+    for (unsigned long m = 0; m < members.GetSize(); ++m) {
+        my_append_near(*members[m], &GkFace::GetVertices, vertices, vertexBeyond);
+        my_append_near(*members[m], &GkFace::GetEdges, edges, edgeBeyond);
+    }
+    my_keep_first(vertices);
+    my_keep_first(edges);
+}
+
 long GkCurveClass::IntersectVertices(const GkTA<GkVertex*>& vertices, const GkSurface& surface, int surfaceCheck)
 {
     if (m_pCurve == nullptr) {
@@ -248,16 +391,8 @@ long GkCurveClass::IntersectVertices(const GkTA<GkVertex*>& vertices, const GkSu
         if (V == nullptr)
             continue;
         const double tol = m_dTolerance + V->GetTolerance();
-        if (boxed) {
-            const double reach = surfaceCheck ? std::fmax(tol, 1000.0 * my_brep_tolerance(V)) : tol;
-            const GkVector3d& p = V->GetPoint();
-            const GkVector3d lo = curveBox.GetMin(), hi = curveBox.GetMax();
-            const double dx = std::fmax(0.0, std::fmax(lo.x - p.x, p.x - hi.x));
-            const double dy = std::fmax(0.0, std::fmax(lo.y - p.y, p.y - hi.y));
-            const double dz = std::fmax(0.0, std::fmax(lo.z - p.z, p.z - hi.z));
-            if (dx > reach || dy > reach || dz > reach)
-                continue;
-        }
+        if (boxed && gkcc_VertexBeyond(*V, m_dTolerance, surfaceCheck, curveBox))
+            continue;
         GkSolution buffer[16];
         GkSolutionArray solutions(16, buffer);
         const double zero = 0.0;
@@ -441,14 +576,8 @@ long GkCurveClass::IntersectEdges(const GkTA<GkEdge*>& edges, const GkSurface& s
         }
         const GkCurve* edgeCurve = E->GetCurve();
         const double tol = m_dTolerance + E->GetTolerance();
-        if (boxed) {
-            GkExtent3d edgeBox;
-            if (edgeCurve->CalculateBoundingBox(E->GetInterval(), &edgeBox, nullptr) == 1000) {
-                edgeBox.ExpandAbsolute(2.0 * tol);
-                if (edgeBox.AreDisjoint(curveBox))
-                    continue;
-            }
-        }
+        if (boxed && gkcc_EdgeBeyond(*E, m_dTolerance, curveBox))
+            continue;
         double w = tol;
         if (surfaceCheck) {
             GkSolution buffer[20];

@@ -10,6 +10,7 @@
 #include "GkCacheMgr.h"
 #include "GkCrvOnSurf.h"
 #include "GkCurveClass.h"
+#include "GkCurveClassInternal.h"
 #include "GkFaceuse.h"
 #include "GkPointClass.h"
 #include "GkSurfaceCache.h"
@@ -739,15 +740,14 @@ long GkFace::CurveOnClassify(int classifyAll, GkCurveClass& classification, int 
     } else {
         GkVertex* vertexBuffer[30];
         GkTA<GkVertex*> vertices(30, vertexBuffer, 0);
-        GetVertices(vertices);
+        GkEdge* edgeBuffer[30];
+        GkTA<GkEdge*> edges(30, edgeBuffer, 0);
+        gkcc_FaceElementsNear(classification, *this, flag, vertices, edges);
         long status = classification.IntersectVertices(vertices, *surface, flag);
         if (status != 1000) {
             GK_FACE_REPORT(status);
             return status;
         }
-        GkEdge* edgeBuffer[30];
-        GkTA<GkEdge*> edges(30, edgeBuffer, 0);
-        GetEdges(edges);
         status = classification.IntersectEdges(edges, *surface, flag, otherSurface);
         if (status != 1000) {
             GK_FACE_REPORT(status);

@@ -1,15 +1,18 @@
 // Edges and vertex loops made inside faces, and the refusals of the editing
 // operators while the editing switch is off.
 
+#include "support/GkSolidFixtures.h"
 #include "support/GkTestSupport.h"
 #include "support/GkTopoBuilder.h"
 
+#include "GkBSplineCurve.h"
 #include "GkBrep.h"
 #include "GkCEdge.h"
 #include "GkCFace.h"
 #include "GkContext.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
+#include "GkExtent2d.h"
 #include "GkFace.h"
 #include "GkFaceuse.h"
 #include "GkLoop.h"
@@ -383,3 +386,67 @@ TEST(GkBrepFaceOps, ClosedEdgeFromAVertexLoopSplitsOffADisc)
 }
 
 } // namespace
+
+// Holes far from the piece a split cuts off are ruled out by their boxes in
+// the face's parameters, which are found even where the holes' trim curves
+// were never made (as after an edge is split); each hole stays in the face.
+TEST(GkBrepFaceOps, SplitFindsTheBoxesOfHolesWithoutTrimCurves)
+{
+    GkContext ctx{1000, 200, 200, 200};
+    TopoImageSpec spec = StudBlockSpec(ctx, 2);
+    spec.withUVCurves = 0;
+    GkBrep* block = BuildBrep(ctx, spec);
+    ASSERT_NE(nullptr, block);
+    Lists before(*block);
+    GkFace* top = nullptr;
+    for (unsigned long i = 0; i < before.faces.GetSize() && !top; ++i) {
+        GkTA<GkLoop*> loops(ctx);
+        before.faces[i]->GetLoops(loops);
+        if (loops.GetSize() == 5)
+            top = before.faces[i];
+    }
+    ASSERT_NE(nullptr, top);
+    GkVertex* corners[2] = {nullptr, nullptr};
+    for (unsigned long i = 0; i < before.vertices.GetSize(); ++i) {
+        GkVector3d const p = before.vertices[i]->GetPoint();
+        if ((p - GkVector3d(0, 0, 1)).Length() < 1e-9)
+            corners[0] = before.vertices[i];
+        if ((p - GkVector3d(5, 0, 1)).Length() < 1e-9)
+            corners[1] = before.vertices[i];
+    }
+    ASSERT_TRUE(corners[0] && corners[1]);
+    // A triangle below the holes, (0, 0), (0.5, 0.5), (5, 0), is cut off.
+    block->SetEditInProgress(1);
+    GkLoop* vertexLoop = nullptr;
+    GkVertex* inner = nullptr;
+    ASSERT_EQ(1000, block->MakeVertexLoop(top, GkVector3d(0.5, 0.5, 1), vertexLoop, inner));
+    GkEdge* edge = nullptr;
+    GkLoop* loop = nullptr;
+    GkFace* none = nullptr;
+    GkBSplineCurve* spoke = Line(ctx, GkVector3d(0, 0, 1), GkVector3d(0.5, 0.5, 1));
+    GkBSplineCurve* spokeUV = Line(ctx, GkVector3d(0, 0, 0), GkVector3d(0.5, 0.5, 0), 2);
+    ASSERT_EQ(1000, block->MakeEdgeInFace(top, corners[0], inner, spoke, spokeUV, spoke->GetNaturalInterval(), 1, 0.0,
+                                          edge, loop, none));
+    GkBSplineCurve* back = Line(ctx, GkVector3d(0.5, 0.5, 1), GkVector3d(5, 0, 1));
+    GkBSplineCurve* backUV = Line(ctx, GkVector3d(0.5, 0.5, 0), GkVector3d(5, 0, 0), 2);
+    GkFace* made = nullptr;
+    ASSERT_EQ(1000, block->MakeEdgeInFace(top, inner, corners[1], back, backUV, back->GetNaturalInterval(), 1, 0.0,
+                                          edge, loop, made));
+    block->SetEditInProgress(0);
+    ASSERT_NE(nullptr, made);
+    GkTA<GkLoop*> topLoops(ctx), madeLoops(ctx);
+    top->GetLoops(topLoops);
+    made->GetLoops(madeLoops);
+    GkTA<GkLoop*> const& holed = topLoops.GetSize() > madeLoops.GetSize() ? topLoops : madeLoops;
+    EXPECT_EQ(1ul, (topLoops.GetSize() > madeLoops.GetSize() ? madeLoops : topLoops).GetSize());
+    ASSERT_EQ(5ul, holed.GetSize());
+    for (unsigned long i = 1; i < holed.GetSize(); ++i) {
+        GkExtent2d box;
+        ASSERT_EQ(1000, holed[i]->GetLoopuse()->CalculateUVBoundingBox(box)) << i;
+        // Each hole is a unit square [2i + 1, 2i + 2] x [2j + 1, 2j + 2].
+        EXPECT_NEAR(1.0, box.GetMax().x - box.GetMin().x, 1e-9);
+        EXPECT_NEAR(1.0, box.GetMax().y - box.GetMin().y, 1e-9);
+        EXPECT_GE(box.GetMin().y, 1.0 - 1e-9);
+    }
+    delete block;
+}
