@@ -253,6 +253,109 @@ long GkMatrix::SolveWithLUMatrix(unsigned long* pivots, const GkTA<double>& b, G
     return 1000;
 }
 
+// SolveLinearSystem for a system of N equations, N known at compile time: the
+// same Crout elimination and substitution as LUDecompose and
+// SolveWithLUMatrix, operation for operation (so the same solution to the
+// last bit and the same statuses), on a copy in local arrays. The Newton
+// solvers of the intersectors call it for every step on 2 to 4 unknowns,
+// where the general routines' row tables and pivot tables cost more than the
+// arithmetic.
+template <unsigned long N>
+static long my_SolveSmall(double* const* rows, const GkTA<double>& b, GkTA<double>& x)
+{
+    double a[N][N];
+    for (unsigned long i = 0; i < N; ++i)
+        for (unsigned long j = 0; j < N; ++j)
+            a[i][j] = rows[i][j];
+    double y[N];
+    for (unsigned long i = 0; i < N; ++i)
+        y[i] = b[i];
+
+    double scale[N];
+    for (unsigned long i = 0; i < N; ++i) {
+        double big = 0.0;
+        for (unsigned long j = 0; j < N; ++j) {
+            double const t = gkos_Fabs(a[i][j]);
+            if (t > big)
+                big = t;
+        }
+        if (big < 1e-24)
+            return 1001; // a zero row: singular
+        scale[i] = 1.0 / big;
+    }
+    long status = 1000;
+    unsigned long pivots[N];
+    for (unsigned long j = 0; j < N; ++j) {
+        for (unsigned long i = 0; i < j; ++i) {
+            double sum = a[i][j];
+            for (unsigned long k = 0; k < i; ++k)
+                sum -= a[i][k] * a[k][j];
+            a[i][j] = sum;
+        }
+        double big = 0.0;
+        unsigned long imax = j;
+        for (unsigned long i = j; i < N; ++i) {
+            double sum = a[i][j];
+            for (unsigned long k = 0; k < j; ++k)
+                sum -= a[i][k] * a[k][j];
+            a[i][j] = sum;
+            double const dum = scale[i] * gkos_Fabs(sum);
+            if (dum >= big) {
+                big = dum;
+                imax = i;
+            }
+        }
+        if (imax != j) {
+            for (unsigned long k = 0; k < N; ++k) {
+                double const t = a[imax][k];
+                a[imax][k] = a[j][k];
+                a[j][k] = t;
+            }
+            scale[imax] = scale[j];
+        }
+        pivots[j] = imax;
+        if (gkos_Fabs(a[j][j]) < 1e-24) {
+            a[j][j] = 1e-12;
+            status = 1023;
+        }
+        if (j != N - 1) {
+            double const dum = 1.0 / a[j][j];
+            for (unsigned long i = j + 1; i < N; ++i)
+                a[i][j] *= dum;
+        }
+    }
+
+    long first = -1;
+    for (unsigned long i = 0; i < N; ++i) {
+        unsigned long const ip = pivots[i];
+        double sum = y[ip];
+        y[ip] = y[i];
+        if (first >= 0) {
+            for (unsigned long k = (unsigned long)first; k < i; ++k)
+                sum -= a[i][k] * y[k];
+        } else if (!(sum == 0.0)) {
+            first = (long)i;
+        }
+        y[i] = sum;
+    }
+    for (unsigned long i = N; i-- > 0;) {
+        double sum = y[i];
+        for (unsigned long k = i + 1; k < N; ++k)
+            sum -= a[i][k] * y[k];
+        if (gkos_Fabs(a[i][i]) < 1e-24) {
+            // What the general path leaves behind: the components solved so far.
+            for (unsigned long k = 0; k < N; ++k)
+                x[k] = y[k];
+            GK_REPORT(1001);
+            return 1001;
+        }
+        y[i] = sum / a[i][i];
+    }
+    for (unsigned long i = 0; i < N; ++i)
+        x[i] = y[i];
+    return status; // 1023 passes the near-singularity on with the solution
+}
+
 long GkMatrix::SolveLinearSystem(const GkTA<double>& b, GkTA<double>& x) const
 {
     if (m_lRows != m_lColumns) {
@@ -264,6 +367,12 @@ long GkMatrix::SolveLinearSystem(const GkTA<double>& b, GkTA<double>& x) const
         return 1007;
     }
     x.SetSize(b.GetSize());
+    switch (m_lRows) {
+    case 2: return my_SolveSmall<2>(m_ppRows, b, x);
+    case 3: return my_SolveSmall<3>(m_ppRows, b, x);
+    case 4: return my_SolveSmall<4>(m_ppRows, b, x);
+    default: break;
+    }
     if (m_lRows > s_lMaxLURows) {
         GK_REPORT(1007);
         return 1007;
