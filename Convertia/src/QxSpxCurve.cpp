@@ -360,10 +360,11 @@ long QxSpxCURVE::MakeSingleNurbs(stacks* w, QxSpxCurveNurbsMode mode, double sta
 
 // The pieces of `source` between consecutive values of `ends` (count + 1
 // values, each an end of the curve or a knot of multiplicity at least the
-// degree), made in `w` and appended to `pieces`. Each half is cut out first and
-// its pieces cut from it, so that a curve of many joins is copied a
-// logarithmic number of times instead of once per join. At such knots a cut
-// inserts no knot, so every piece is the one cut from `source` directly.
+// degree), made in `w` and appended to `pieces`. Each quarter is cut out first
+// and its pieces cut from it, so that a curve of many joins is read a
+// logarithmic number of times instead of once per join (every cut reads and
+// checks the whole curve it is cut from). At such knots a cut inserts no
+// knot, so every piece is the one cut from `source` directly.
 static long my_CutPieces(stacks* w, curve* source, double const* ends, std::uint32_t count,
                          QxStdVector<curve*>& pieces)
 {
@@ -376,9 +377,9 @@ static long my_CutPieces(stacks* w, curve* source, double const* ends, std::uint
         QX_CHECK(QxFOIsOkay(pieces));
         return 1000;
     }
-    std::uint32_t const half = count / 2;
-    for (int side = 0; side < 2; ++side) {
-        std::uint32_t const first = side == 0 ? 0 : half, n = side == 0 ? half : count - half;
+    std::uint32_t const groups = count < 4 ? count : 4;
+    for (std::uint32_t g = 0; g < groups; ++g) {
+        std::uint32_t const first = count * g / groups, n = count * (g + 1) / groups - first;
         curve* part = source;
         if (n > 1) {
             QX_CHECK(MakeRawCurve(scratch(), part));

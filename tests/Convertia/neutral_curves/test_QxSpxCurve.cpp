@@ -482,7 +482,7 @@ TEST(QxSpxCURVE, SplitAtBreaksGivesTheDirectCutOfEveryPiece)
         int joins;
         int fullEvery; // every fullEvery-th join has multiplicity p + 1 (0: none)
     };
-    Case const cases[] = {{1, 1, 0}, {1, 2, 0}, {1, 37, 0}, {2, 20, 0}, {2, 23, 5}, {3, 16, 4}};
+    Case const cases[] = {{1, 1, 0}, {1, 2, 0}, {2, 4, 0}, {1, 37, 0}, {2, 20, 0}, {2, 23, 5}, {3, 16, 4}};
     for (Case const& k : cases) {
         QxSpxStack stack;
         short const p = k.degree;
