@@ -6,6 +6,7 @@
 #include "gkos_memory.h"
 
 #include <cstdio>
+#include <type_traits>
 
 // The LU routines keep their scale and pivot tables on the stack.
 static const unsigned long s_lMaxLURows = 1000;
@@ -151,22 +152,14 @@ long GkMatrix::Compute3x3Determinant(double& d) const
     return 1000;
 }
 
-// Crout's method with implicit partial pivoting, in place.
-long GkMatrix::LUDecompose(unsigned long* pivots)
+// Crout's method with implicit partial pivoting, in place, on the rows a[0]
+// to a[n - 1] with the scale table given; 1001 for a zero row, 1023 when a
+// pivot had to be replaced, else 1000. The size n is a run-time value or a
+// std::integral_constant, the latter for the small systems' own copy (loops
+// of known length, the same operations in the same order).
+template <class Rows, class Size>
+static long my_crout(Rows a, Size n, double* scale, unsigned long* pivots)
 {
-    if (m_lRows != m_lColumns) {
-        GK_REPORT(1007);
-        return 1007;
-    }
-    if (m_lRows > s_lMaxLURows) {
-        // The scale table has room for this many rows only.
-        GK_REPORT(1007);
-        return 1007;
-    }
-    unsigned long const n = m_lRows;
-    double** a = m_ppRows;
-    double scale[s_lMaxLURows];
-
     for (unsigned long i = 0; i < n; ++i) {
         double big = 0.0;
         for (unsigned long j = 0; j < n; ++j) {
@@ -222,15 +215,14 @@ long GkMatrix::LUDecompose(unsigned long* pivots)
     return status;
 }
 
-long GkMatrix::SolveWithLUMatrix(unsigned long* pivots, const GkTA<double>& b, GkTA<double>& x) const
+// Forward and back substitution with the decomposition of my_crout, in place
+// on x (rows then columns as the matrix has them); 1001 on a zero pivot, x
+// then holding the components solved so far.
+template <class Rows, class Size, class Vector>
+static long my_substitute(Rows a, Size rows, Size columns, const unsigned long* pivots, Vector& x)
 {
-    if (&b != &x)
-        for (unsigned long i = 0; i < b.GetSize(); ++i)
-            x[i] = b[i];
-
-    double* const* a = m_ppRows;
     long first = -1;
-    for (unsigned long i = 0; i < m_lRows; ++i) {
+    for (unsigned long i = 0; i < rows; ++i) {
         unsigned long const ip = pivots[i];
         double sum = x[ip];
         x[ip] = x[i];
@@ -242,9 +234,9 @@ long GkMatrix::SolveWithLUMatrix(unsigned long* pivots, const GkTA<double>& b, G
         }
         x[i] = sum;
     }
-    for (unsigned long i = m_lRows; i-- > 0;) {
+    for (unsigned long i = rows; i-- > 0;) {
         double sum = x[i];
-        for (unsigned long k = i + 1; k < m_lColumns; ++k)
+        for (unsigned long k = i + 1; k < columns; ++k)
             sum -= a[i][k] * x[k];
         if (gkos_Fabs(a[i][i]) < 1e-24)
             return 1001;
@@ -253,13 +245,35 @@ long GkMatrix::SolveWithLUMatrix(unsigned long* pivots, const GkTA<double>& b, G
     return 1000;
 }
 
+long GkMatrix::LUDecompose(unsigned long* pivots)
+{
+    if (m_lRows != m_lColumns) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    if (m_lRows > s_lMaxLURows) {
+        // The scale table has room for this many rows only.
+        GK_REPORT(1007);
+        return 1007;
+    }
+    double scale[s_lMaxLURows];
+    return my_crout(m_ppRows, m_lRows, scale, pivots);
+}
+
+long GkMatrix::SolveWithLUMatrix(unsigned long* pivots, const GkTA<double>& b, GkTA<double>& x) const
+{
+    if (&b != &x)
+        for (unsigned long i = 0; i < b.GetSize(); ++i)
+            x[i] = b[i];
+    return my_substitute(static_cast<double* const*>(m_ppRows), m_lRows, m_lColumns, pivots, x);
+}
+
 // SolveLinearSystem for a system of N equations, N known at compile time: the
-// same Crout elimination and substitution as LUDecompose and
-// SolveWithLUMatrix, operation for operation (so the same solution to the
-// last bit and the same statuses), on a copy in local arrays. The Newton
-// solvers of the intersectors call it for every step on 2 to 4 unknowns,
-// where the general routines' row tables and pivot tables cost more than the
-// arithmetic.
+// decomposition and substitution above, operation for operation (so the same
+// solution to the last bit and the same statuses), on a copy in local arrays.
+// The Newton solvers of the intersectors call it for every step on 2 to 4
+// unknowns, where the general routines' row tables and pivot tables cost
+// more than the arithmetic.
 template <unsigned long N>
 static long my_SolveSmall(double* const* rows, const GkTA<double>& b, GkTA<double>& x)
 {
@@ -270,89 +284,19 @@ static long my_SolveSmall(double* const* rows, const GkTA<double>& b, GkTA<doubl
     double y[N];
     for (unsigned long i = 0; i < N; ++i)
         y[i] = b[i];
-
+    std::integral_constant<unsigned long, N> const n{};
     double scale[N];
-    for (unsigned long i = 0; i < N; ++i) {
-        double big = 0.0;
-        for (unsigned long j = 0; j < N; ++j) {
-            double const t = gkos_Fabs(a[i][j]);
-            if (t > big)
-                big = t;
-        }
-        if (big < 1e-24)
-            return 1001; // a zero row: singular
-        scale[i] = 1.0 / big;
-    }
-    long status = 1000;
     unsigned long pivots[N];
-    for (unsigned long j = 0; j < N; ++j) {
-        for (unsigned long i = 0; i < j; ++i) {
-            double sum = a[i][j];
-            for (unsigned long k = 0; k < i; ++k)
-                sum -= a[i][k] * a[k][j];
-            a[i][j] = sum;
-        }
-        double big = 0.0;
-        unsigned long imax = j;
-        for (unsigned long i = j; i < N; ++i) {
-            double sum = a[i][j];
-            for (unsigned long k = 0; k < j; ++k)
-                sum -= a[i][k] * a[k][j];
-            a[i][j] = sum;
-            double const dum = scale[i] * gkos_Fabs(sum);
-            if (dum >= big) {
-                big = dum;
-                imax = i;
-            }
-        }
-        if (imax != j) {
-            for (unsigned long k = 0; k < N; ++k) {
-                double const t = a[imax][k];
-                a[imax][k] = a[j][k];
-                a[j][k] = t;
-            }
-            scale[imax] = scale[j];
-        }
-        pivots[j] = imax;
-        if (gkos_Fabs(a[j][j]) < 1e-24) {
-            a[j][j] = 1e-12;
-            status = 1023;
-        }
-        if (j != N - 1) {
-            double const dum = 1.0 / a[j][j];
-            for (unsigned long i = j + 1; i < N; ++i)
-                a[i][j] *= dum;
-        }
-    }
-
-    long first = -1;
-    for (unsigned long i = 0; i < N; ++i) {
-        unsigned long const ip = pivots[i];
-        double sum = y[ip];
-        y[ip] = y[i];
-        if (first >= 0) {
-            for (unsigned long k = (unsigned long)first; k < i; ++k)
-                sum -= a[i][k] * y[k];
-        } else if (!(sum == 0.0)) {
-            first = (long)i;
-        }
-        y[i] = sum;
-    }
-    for (unsigned long i = N; i-- > 0;) {
-        double sum = y[i];
-        for (unsigned long k = i + 1; k < N; ++k)
-            sum -= a[i][k] * y[k];
-        if (gkos_Fabs(a[i][i]) < 1e-24) {
-            // What the general path leaves behind: the components solved so far.
-            for (unsigned long k = 0; k < N; ++k)
-                x[k] = y[k];
-            GK_REPORT(1001);
-            return 1001;
-        }
-        y[i] = sum / a[i][i];
-    }
+    long const status = my_crout(a, n, scale, pivots);
+    if (status == 1001)
+        return 1001;
+    long const solved = my_substitute(a, n, n, pivots, y);
     for (unsigned long i = 0; i < N; ++i)
         x[i] = y[i];
+    if (solved != 1000) {
+        GK_REPORT(solved);
+        return solved;
+    }
     return status; // 1023 passes the near-singularity on with the solution
 }
 
