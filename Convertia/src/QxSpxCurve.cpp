@@ -358,6 +358,38 @@ long QxSpxCURVE::MakeSingleNurbs(stacks* w, QxSpxCurveNurbsMode mode, double sta
     return 1000;
 }
 
+// The pieces of `source` between consecutive values of `ends` (count + 1
+// values, each an end of the curve or a knot of multiplicity at least the
+// degree), made in `w` and appended to `pieces`. Each quarter is cut out first
+// and its pieces cut from it, so that a curve of many joins is read a
+// logarithmic number of times instead of once per join (every cut reads and
+// checks the whole curve it is cut from). At such knots a cut inserts no
+// knot, so every piece is the one cut from `source` directly.
+static long my_CutPieces(stacks* w, curve* source, double const* ends, std::uint32_t count,
+                         QxStdVector<curve*>& pieces)
+{
+    QxSpxStack scratch;
+    if (count == 1) {
+        curve* piece = nullptr;
+        QX_CHECK(MakeRawCurve(w, piece));
+        QX_SPX(N_toocsg(source, ends[0], ends[1], piece, scratch(), w));
+        pieces.push_back(piece);
+        QX_CHECK(QxFOIsOkay(pieces));
+        return 1000;
+    }
+    std::uint32_t const groups = count < 4 ? count : 4;
+    for (std::uint32_t g = 0; g < groups; ++g) {
+        std::uint32_t const first = count * g / groups, n = count * (g + 1) / groups - first;
+        curve* part = source;
+        if (n > 1) {
+            QX_CHECK(MakeRawCurve(scratch(), part));
+            QX_SPX(N_toocsg(source, ends[first], ends[first + n], part, scratch(), scratch()));
+        }
+        QX_CHECK(my_CutPieces(w, part, ends + first, n, pieces));
+    }
+    return 1000;
+}
+
 long QxSpxCURVE::MakeNurbs(stacks* w, QxSpxCurveNurbsMode mode, double tolerance,
                            QxStdVector<curve*>& curves) const
 {
@@ -392,12 +424,13 @@ long QxSpxCURVE::MakeNurbs(stacks* w, QxSpxCurveNurbsMode mode, double tolerance
         }
         cuts.push_back(knots[m - p]);
         QX_CHECK(QxFOIsOkay(cuts));
-        for (std::uint32_t c = 0; c + 1 < cuts.size(); ++c) {
-            curve* part = whole;
-            if (cuts.size() > 2) {
-                QX_CHECK(MakeRawCurve(w, part));
-                QX_SPX(N_toocsg(whole, cuts[c], cuts[c + 1], part, scratch(), w));
-            }
+        QxStdVector<curve*> parts;
+        if (cuts.size() > 2)
+            QX_CHECK(my_CutPieces(w, whole, &cuts[0], cuts.size() - 1, parts));
+        else
+            parts.push_back(whole);
+        QX_CHECK(QxFOIsOkay(parts));
+        for (curve* part : parts) {
             double** ranges = nullptr;
             int last = 0;
             QX_SPX(N_curg1s(part, 1.0, &ranges, &last, scratch()));
@@ -406,13 +439,13 @@ long QxSpxCURVE::MakeNurbs(stacks* w, QxSpxCurveNurbsMode mode, double tolerance
                 QX_CHECK(QxFOIsOkay(curves));
                 continue;
             }
-            for (int k = 0; k <= last; ++k) {
-                curve* piece = nullptr;
-                QX_CHECK(MakeRawCurve(w, piece));
-                QX_SPX(N_toocsg(part, ranges[k][0], ranges[k][1], piece, scratch(), w));
-                curves.push_back(piece);
-                QX_CHECK(QxFOIsOkay(curves));
-            }
+            // The pieces' ends, the first of each range and the last one's end.
+            QxStdVector<double> ends;
+            for (int k = 0; k <= last; ++k)
+                ends.push_back(ranges[k][0]);
+            ends.push_back(ranges[last][1]);
+            QX_CHECK(QxFOIsOkay(ends));
+            QX_CHECK(my_CutPieces(w, part, &ends[0], ends.size() - 1, curves));
         }
         return 1000;
     }

@@ -2,6 +2,7 @@
 // copies, notices, the canonical description and the expert accessors.
 
 #include "GkBSplineSurface.h"
+#include "GkBSplineSurfaceInternal.h"
 #include "GkOffsetSurface.h"
 #include "GkSurfaceOffsetter.h"
 
@@ -853,6 +854,33 @@ long GkBSplineSurface::EvaluateSimple(const GkVector2d& uv, unsigned long uOrder
     return 1000;
 }
 
+namespace {
+thread_local GkCentreDerivativesScope* t_centreScopes = nullptr; // the innermost live scope
+} // namespace
+
+GkCentreDerivativesScope::GkCentreDerivativesScope(const GkSurface* first, const GkSurface* second)
+    : m_pOuter(t_centreScopes)
+{
+    const GkSurface* const surfaces[2] = {first, second};
+    for (int i = 0; i < 2; ++i) {
+        m_aEntries[i].surface = surfaces[i];
+        m_aEntries[i].record = nullptr;
+        m_aEntries[i].known = 0;
+    }
+    t_centreScopes = this;
+}
+
+GkCentreDerivativesScope::~GkCentreDerivativesScope() { t_centreScopes = m_pOuter; }
+
+GkCentreDerivativesScope::Entry* GkCentreDerivativesScope::Find(const GkSurface* surface)
+{
+    for (GkCentreDerivativesScope* scope = t_centreScopes; scope; scope = scope->m_pOuter)
+        for (Entry& entry : scope->m_aEntries)
+            if (entry.surface == surface)
+                return &entry;
+    return nullptr;
+}
+
 long GkBSplineSurface::Evaluate(const GkVector2d& uv, unsigned long uOrder, unsigned long vOrder, int sideU,
                                 int sideV, int triangular, GkVector3d* derivs) const
 {
@@ -900,7 +928,23 @@ long GkBSplineSurface::Evaluate(const GkVector2d& uv, unsigned long uOrder, unsi
         // simply stretched, not degenerate here.
         GkVector3d c[4];
         c[3].Set(0.0, 0.0, 0.0);
-        status = EvaluateSimple(domain.Evaluate(0.5, 0.5), 1, 1, 1, 1, 1, c);
+        GkVector2d const centre = domain.Evaluate(0.5, 0.5);
+        GkCentreDerivativesScope::Entry* const known = GkCentreDerivativesScope::Find(this);
+        if (known && known->known && known->record == m_pRecord && known->centre.x == centre.x &&
+            known->centre.y == centre.y) {
+            for (int i = 0; i < 4; ++i)
+                c[i] = known->derivatives[i];
+            status = 1000;
+        } else {
+            status = EvaluateSimple(centre, 1, 1, 1, 1, 1, c);
+            if (known && status == 1000) {
+                known->known = 1;
+                known->record = m_pRecord;
+                known->centre = centre;
+                for (int i = 0; i < 4; ++i)
+                    known->derivatives[i] = c[i];
+            }
+        }
         if (status == 1000) {
             double const denominatorC = du * my_max_abs(c[2]) > 1e-12 ? du * my_max_abs(c[2]) : 1e-12;
             double rc = dv * my_max_abs(c[1]) / denominatorC;

@@ -6,6 +6,7 @@
 #include "gkos_memory.h"
 
 #include <cstdio>
+#include <type_traits>
 
 // The LU routines keep their scale and pivot tables on the stack.
 static const unsigned long s_lMaxLURows = 1000;
@@ -151,22 +152,14 @@ long GkMatrix::Compute3x3Determinant(double& d) const
     return 1000;
 }
 
-// Crout's method with implicit partial pivoting, in place.
-long GkMatrix::LUDecompose(unsigned long* pivots)
+// Crout's method with implicit partial pivoting, in place, on the rows a[0]
+// to a[n - 1] with the scale table given; 1001 for a zero row, 1023 when a
+// pivot had to be replaced, else 1000. The size n is a run-time value or a
+// std::integral_constant, the latter for the small systems' own copy (loops
+// of known length, the same operations in the same order).
+template <class Rows, class Size>
+static long my_crout(Rows a, Size n, double* scale, unsigned long* pivots)
 {
-    if (m_lRows != m_lColumns) {
-        GK_REPORT(1007);
-        return 1007;
-    }
-    if (m_lRows > s_lMaxLURows) {
-        // The scale table has room for this many rows only.
-        GK_REPORT(1007);
-        return 1007;
-    }
-    unsigned long const n = m_lRows;
-    double** a = m_ppRows;
-    double scale[s_lMaxLURows];
-
     for (unsigned long i = 0; i < n; ++i) {
         double big = 0.0;
         for (unsigned long j = 0; j < n; ++j) {
@@ -222,15 +215,14 @@ long GkMatrix::LUDecompose(unsigned long* pivots)
     return status;
 }
 
-long GkMatrix::SolveWithLUMatrix(unsigned long* pivots, const GkTA<double>& b, GkTA<double>& x) const
+// Forward and back substitution with the decomposition of my_crout, in place
+// on x (rows then columns as the matrix has them); 1001 on a zero pivot, x
+// then holding the components solved so far.
+template <class Rows, class Size, class Vector>
+static long my_substitute(Rows a, Size rows, Size columns, const unsigned long* pivots, Vector& x)
 {
-    if (&b != &x)
-        for (unsigned long i = 0; i < b.GetSize(); ++i)
-            x[i] = b[i];
-
-    double* const* a = m_ppRows;
     long first = -1;
-    for (unsigned long i = 0; i < m_lRows; ++i) {
+    for (unsigned long i = 0; i < rows; ++i) {
         unsigned long const ip = pivots[i];
         double sum = x[ip];
         x[ip] = x[i];
@@ -242,15 +234,70 @@ long GkMatrix::SolveWithLUMatrix(unsigned long* pivots, const GkTA<double>& b, G
         }
         x[i] = sum;
     }
-    for (unsigned long i = m_lRows; i-- > 0;) {
+    for (unsigned long i = rows; i-- > 0;) {
         double sum = x[i];
-        for (unsigned long k = i + 1; k < m_lColumns; ++k)
+        for (unsigned long k = i + 1; k < columns; ++k)
             sum -= a[i][k] * x[k];
         if (gkos_Fabs(a[i][i]) < 1e-24)
             return 1001;
         x[i] = sum / a[i][i];
     }
     return 1000;
+}
+
+long GkMatrix::LUDecompose(unsigned long* pivots)
+{
+    if (m_lRows != m_lColumns) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    if (m_lRows > s_lMaxLURows) {
+        // The scale table has room for this many rows only.
+        GK_REPORT(1007);
+        return 1007;
+    }
+    double scale[s_lMaxLURows];
+    return my_crout(m_ppRows, m_lRows, scale, pivots);
+}
+
+long GkMatrix::SolveWithLUMatrix(unsigned long* pivots, const GkTA<double>& b, GkTA<double>& x) const
+{
+    if (&b != &x)
+        for (unsigned long i = 0; i < b.GetSize(); ++i)
+            x[i] = b[i];
+    return my_substitute(static_cast<double* const*>(m_ppRows), m_lRows, m_lColumns, pivots, x);
+}
+
+// SolveLinearSystem for a system of N equations, N known at compile time: the
+// decomposition and substitution above, operation for operation (so the same
+// solution to the last bit and the same statuses), on a copy in local arrays.
+// The Newton solvers of the intersectors call it for every step on 2 to 4
+// unknowns, where the general routines' row tables and pivot tables cost
+// more than the arithmetic.
+template <unsigned long N>
+static long my_SolveSmall(double* const* rows, const GkTA<double>& b, GkTA<double>& x)
+{
+    double a[N][N];
+    for (unsigned long i = 0; i < N; ++i)
+        for (unsigned long j = 0; j < N; ++j)
+            a[i][j] = rows[i][j];
+    double y[N];
+    for (unsigned long i = 0; i < N; ++i)
+        y[i] = b[i];
+    std::integral_constant<unsigned long, N> const n{};
+    double scale[N];
+    unsigned long pivots[N];
+    long const status = my_crout(a, n, scale, pivots);
+    if (status == 1001)
+        return 1001;
+    long const solved = my_substitute(a, n, n, pivots, y);
+    for (unsigned long i = 0; i < N; ++i)
+        x[i] = y[i];
+    if (solved != 1000) {
+        GK_REPORT(solved);
+        return solved;
+    }
+    return status; // 1023 passes the near-singularity on with the solution
 }
 
 long GkMatrix::SolveLinearSystem(const GkTA<double>& b, GkTA<double>& x) const
@@ -264,6 +311,12 @@ long GkMatrix::SolveLinearSystem(const GkTA<double>& b, GkTA<double>& x) const
         return 1007;
     }
     x.SetSize(b.GetSize());
+    switch (m_lRows) {
+    case 2: return my_SolveSmall<2>(m_ppRows, b, x);
+    case 3: return my_SolveSmall<3>(m_ppRows, b, x);
+    case 4: return my_SolveSmall<4>(m_ppRows, b, x);
+    default: break;
+    }
     if (m_lRows > s_lMaxLURows) {
         GK_REPORT(1007);
         return 1007;

@@ -1,4 +1,5 @@
 #include "GkSurfaceIntersectorInternal.h"
+#include "GkBSplineSurfaceInternal.h"
 
 #include "GkBSplineCurve.h"
 #include "GkCacheMgr.h"
@@ -120,6 +121,8 @@ long GkSurfaceIntersector::DoIntersection(const GkContext& context, const double
         m_dTolerance = *tolerance;
     if (angleTolerance)
         m_dAngleTolerance = *angleTolerance;
+    // The two surfaces stay as they are for the whole intersection.
+    GkCentreDerivativesScope centres(m_pSurfaces[0], m_pSurfaces[1]);
 
     GkSurfaceCache* caches[2];
     caches[0] = gksolve::gksurf_GetSurfaceCache(m_pSurfaces[0]);

@@ -1510,14 +1510,44 @@ short N_curg1s(curve* source, double angle, double*** pieces, int* last, stacks*
         // point, and its one-sided tangents run along the control polygon's
         // legs there (scaled by weight ratios): no copy of the whole curve per
         // join, which made long chains of joined pieces quadratic.
+        // The same arithmetic as the vector types' (quotients, sums of
+        // squares and products left to right), written out: this runs once
+        // per join of curves of thousands of joins.
         int const ip = int(i) - p - 1;
         if (mult == p && ip >= 1 && ip + 1 <= c.n()) {
             V4 const& a = c.P[ip - 1];
             V4 const& m = c.P[ip];
             V4 const& b = c.P[ip + 1];
-            V3 tl = (a[3] / m[3]) * (euclid(m) - euclid(a));
-            V3 tr = (b[3] / m[3]) * (euclid(b) - euclid(m));
-            if (tl.norm() == 0 || tr.norm() == 0 || tl.normalized().dot(tr.normalized()) < cosmax)
+            double ea[3], em[3], eb[3], tl[3], tr[3];
+            for (int k = 0; k < 3; ++k) {
+                ea[k] = a[k] / a[3];
+                em[k] = m[k] / m[3];
+                eb[k] = b[k] / b[3];
+            }
+            double const sl = a[3] / m[3], sr = b[3] / m[3];
+            for (int k = 0; k < 3; ++k) {
+                tl[k] = sl * (em[k] - ea[k]);
+                tr[k] = sr * (eb[k] - em[k]);
+            }
+            double const ql = tl[0] * tl[0] + tl[1] * tl[1] + tl[2] * tl[2];
+            double const qr = tr[0] * tr[0] + tr[1] * tr[1] + tr[2] * tr[2];
+            if (std::sqrt(ql) == 0 || std::sqrt(qr) == 0) {
+                brk.push_back(v);
+                continue;
+            }
+            // Unit vectors (left as they are when the sum of squares is not
+            // positive, i.e. not a number).
+            if (ql > 0) {
+                double const r = std::sqrt(ql);
+                for (double& t : tl)
+                    t = t / r;
+            }
+            if (qr > 0) {
+                double const r = std::sqrt(qr);
+                for (double& t : tr)
+                    t = t / r;
+            }
+            if (tl[0] * tr[0] + tl[1] * tr[1] + tl[2] * tr[2] < cosmax)
                 brk.push_back(v);
             continue;
         }

@@ -1043,19 +1043,37 @@ short N_toocsg(const curve* c, double u1, double u2, curve* out, stacks* ws1, st
 {
     clear();
     const char* rname = "N_toocsg";
-    return curve_op(c, out, ws1, ws2, rname, [&](Rows& rows) -> short {
-        if (!valid_param(u1) || !valid_param(u2))
-            return fail(6, rname);
-        if (!(u1 < u2))
-            return fail(14, rname);
-        const double a = rows[0].U.front(), b = rows[0].U.back();
-        u1 = std::max(u1, a);
-        u2 = std::min(u2, b);
-        if (!(u1 < u2))
-            return fail(6, rname);
-        segment_rows(rows, u1, u2);
-        return 0;
-    });
+    if (check_curve(c, rname))
+        return 1;
+    if (!valid_param(u1) || !valid_param(u2))
+        return fail(6, rname);
+    if (!(u1 < u2))
+        return fail(14, rname);
+    const int p = c->degree, n = c->polygon->last;
+    const double* K = c->knotvector->knots;
+    u1 = std::max(u1, K[0]);
+    u2 = std::min(u2, K[c->knotvector->last]);
+    if (!(u1 < u2))
+        return fail(6, rname);
+    // Only the points from p before the span of u1 to the span of u2, with
+    // their knots, take part: the insertions at u1 and u2 read and change
+    // nothing outside them, and the piece is cut from them. Working on that
+    // part alone gives the same piece as working on the whole curve, and
+    // cutting a long curve into many pieces costs each piece its own size.
+    const int s1 = int(std::upper_bound(K, K + n + 1, u1) - K) - 1;
+    const int s2 = int(std::upper_bound(K, K + n + 1, u2) - K) - 1;
+    const int lo = s1 - p, hi = s2;
+    Crv w;
+    w.p = p;
+    w.U.assign(K + lo, K + hi + p + 2);
+    w.P.resize(hi - lo + 1);
+    for (int i = lo; i <= hi; ++i)
+        w.P[i - lo] = toH(c->polygon->points[i]);
+    w.d2 = is2d(c->polygon->points[0]);
+    w.rat = israt(c->polygon->points[0]);
+    Rows rows{std::move(w)};
+    segment_rows(rows, u1, u2);
+    return store(rows[0], out, out == c, rname, ws1, ws2);
 }
 
 short N_toossg(const surface* s, double u1, double u2, double v1, double v2, surface* out, stacks* ws1,

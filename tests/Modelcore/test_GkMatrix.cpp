@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <random>
 #include <vector>
 
 namespace {
@@ -202,6 +203,65 @@ TEST(GkMatrix, SolveLinearSystem)
     auto zero = Mat({{0, 0}, {0, 1}});
     EXPECT_EQ(zero->SolveLinearSystem(Arr({1, 1}), x), 1001);
     EXPECT_EQ(cap.Count(1001), 0); // the decomposition's refusal is not reported
+}
+
+// The small systems the Newton solvers solve at every step take a path of
+// their own; it must answer exactly as the decomposition and substitution do,
+// bit for bit and status for status: well conditioned, row swaps, right
+// sides with leading zeros, nearly singular (1023) and zero rows (1001).
+TEST(GkMatrix, SmallSystemsSolveExactlyAsTheDecomposition)
+{
+    std::mt19937 random(4321);
+    std::uniform_real_distribution<double> value(-3.0, 3.0);
+    int compared = 0;
+    for (unsigned long n = 2; n <= 6; ++n) {
+        for (int trial = 0; trial < 60; ++trial) {
+            GkMatrix a(n, n);
+            for (unsigned long i = 0; i < n; ++i)
+                for (unsigned long j = 0; j < n; ++j)
+                    a.SetAt(i, j, value(random));
+            int const kind = trial % 6;
+            if (kind == 1) // the last row a copy of the first: singular
+                for (unsigned long j = 0; j < n; ++j)
+                    a.SetAt(n - 1, j, a.GetAt(0, j));
+            if (kind == 2) // a zero row
+                for (unsigned long j = 0; j < n; ++j)
+                    a.SetAt(trial % n, j, 0.0);
+            if (kind == 3) // nearly singular
+                for (unsigned long j = 0; j < n; ++j)
+                    a.SetAt(1, j, a.GetAt(0, j) * (1.0 + 1e-15 * (double)j));
+            if (kind == 4) // tiny leading column: the pivot moves
+                a.SetAt(0, 0, 1e-14);
+            GkTA<double> b(0, nullptr, 0);
+            for (unsigned long i = 0; i < n; ++i)
+                b.Add(kind == 5 && i < n / 2 ? 0.0 : value(random));
+
+            GkMatrix lu(a);
+            unsigned long pivots[6];
+            GkTA<double> expected(0, nullptr, 0);
+            expected.SetSize(n);
+            long status = lu.LUDecompose(pivots);
+            if (status == 1000 || status == 1023) {
+                long const solved = lu.SolveWithLUMatrix(pivots, b, expected);
+                if (solved != 1000)
+                    status = solved;
+            }
+            GkTA<double> x(0, nullptr, 0);
+            ASSERT_EQ(status, a.SolveLinearSystem(b, x)) << n << " " << trial;
+            if (status == 1001)
+                continue;
+            ASSERT_EQ(n, x.GetSize());
+            for (unsigned long i = 0; i < n; ++i)
+                EXPECT_EQ(expected[i], x[i]) << n << " " << trial << " " << i;
+            // The right side may be the solution's array.
+            GkTA<double> inPlace(b);
+            ASSERT_EQ(status, a.SolveLinearSystem(inPlace, inPlace));
+            for (unsigned long i = 0; i < n; ++i)
+                EXPECT_EQ(expected[i], inPlace[i]) << n << " " << trial << " " << i;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 200);
 }
 
 TEST(GkMatrix, SolveWithLUMatrixInPlace)

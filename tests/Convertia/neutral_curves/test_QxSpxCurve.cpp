@@ -471,6 +471,82 @@ TEST(QxSpxCURVE, RecordTextAndEvaluationGuard)
     EXPECT_EQ(nullptr, reversed->GetFirstAttribute());
 }
 
+// Mode 1 on long chains of joins: every piece is, to the last bit, the cut of
+// the whole record between its two breaks, whether the breaks are corners
+// (knots of multiplicity p) or knots of full multiplicity, and for any
+// number of pieces (odd and even counts, so that the halves differ in size).
+TEST(QxSpxCURVE, SplitAtBreaksGivesTheDirectCutOfEveryPiece)
+{
+    struct Case {
+        short degree;
+        int joins;
+        int fullEvery; // every fullEvery-th join has multiplicity p + 1 (0: none)
+    };
+    Case const cases[] = {{1, 1, 0}, {1, 2, 0}, {2, 4, 0}, {1, 37, 0}, {2, 20, 0}, {2, 23, 5}, {3, 16, 4}};
+    for (Case const& k : cases) {
+        QxSpxStack stack;
+        short const p = k.degree;
+        // Bezier pieces of degree p between the corners of a zigzag; the
+        // curve passes through every corner.
+        auto corner = [](int s) { return point{double(s), (s % 2) * (1.0 + 0.01 * s), 0.001 * s}; };
+        std::vector<double> knots(p + 1, 0.0);
+        std::vector<point> poles;
+        for (int s = 0; s <= k.joins; ++s) {
+            point const a = corner(s), b = corner(s + 1);
+            for (int i = 0; i < p; ++i) {
+                double const t = double(i) / p, bulge = 0.3 * t * (1.0 - t);
+                poles.push_back(point{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y) + bulge, a.z + t * (b.z - a.z)});
+            }
+            if (s < k.joins) {
+                bool const full = k.fullEvery > 0 && (s + 1) % k.fullEvery == 0;
+                for (int r = 0; r < p + (full ? 1 : 0); ++r)
+                    knots.push_back(s + 1.0);
+                if (full) // the corner twice, so that the curve stays whole
+                    poles.push_back(b);
+            }
+        }
+        poles.push_back(corner(k.joins + 1));
+        knots.insert(knots.end(), p + 1, k.joins + 1.0);
+        int const n = static_cast<int>(poles.size()) - 1;
+        int const m = static_cast<int>(knots.size()) - 1;
+        ASSERT_EQ(m, n + p + 1);
+        curve* record = nullptr;
+        ASSERT_EQ(1000, MakeRawCurve(stack(), record));
+        ASSERT_EQ(0, U_curchk(record, n, p, m, "test", stack()));
+        cpoint* cps = nullptr;
+        double* kv = nullptr;
+        U_curpwu(record, &cps, &kv);
+        for (int i = 0; i <= n; ++i)
+            A_getcpt(poles[i].x, poles[i].y, poles[i].z, -DBL_MAX, &cps[i]);
+        std::copy(knots.begin(), knots.end(), kv);
+        QxSpxCURVE whole(record, stack());
+
+        QxStdVector<curve*> pieces;
+        ASSERT_EQ(1000, whole.MakeNurbs(stack(), QxSpxCurveNurbsSplitAtBreaks, 1e-6, pieces));
+        ASSERT_EQ(static_cast<std::uint32_t>(k.joins + 1), pieces.size()) << p << " " << k.joins;
+        for (std::uint32_t i = 0; i < pieces.size(); ++i) {
+            curve* direct = nullptr;
+            ASSERT_EQ(1000, MakeRawCurve(stack(), direct));
+            ASSERT_EQ(0, N_toocsg(record, double(i), double(i + 1), direct, stack(), stack()));
+            std::vector<double> const a = Knots(pieces[i]), b = Knots(direct);
+            EXPECT_EQ(b, a) << p << " " << k.joins << " piece " << i;
+            int na = 0, nb = 0, ma = 0, mb = 0;
+            short pa = 0, pb = 0;
+            cpoint *qa = nullptr, *qb = nullptr;
+            double *ka = nullptr, *kb = nullptr;
+            U_curbre(pieces[i], &na, &qa, &pa, &ma, &ka);
+            U_curbre(direct, &nb, &qb, &pb, &mb, &kb);
+            ASSERT_EQ(nb, na);
+            ASSERT_EQ(pb, pa);
+            for (int j = 0; j <= na; ++j) {
+                EXPECT_EQ(qb[j].x, qa[j].x) << p << " " << k.joins << " piece " << i << " pole " << j;
+                EXPECT_EQ(qb[j].y, qa[j].y) << p << " " << k.joins << " piece " << i << " pole " << j;
+                EXPECT_EQ(qb[j].z, qa[j].z) << p << " " << k.joins << " piece " << i << " pole " << j;
+            }
+        }
+    }
+}
+
 // A single segment in arc-length mode runs from 0 to its length, like every
 // longer polyline does.
 TEST(QxSpxCURVE, ArcLengthKnotsOfLinearPaths)

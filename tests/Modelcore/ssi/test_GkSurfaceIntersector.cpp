@@ -9,6 +9,7 @@
 #include "GkPlane.h"
 #include "GkSurface.h"
 #include "SsiFixtures.h"
+#include "../../../Modelcore/src/GkBSplineSurfaceInternal.h"
 
 #include <gtest/gtest.h>
 
@@ -418,5 +419,121 @@ TEST_F(SsiTest, PlaneNearlyAlongABoundedCylinderGivesEveryPieceAcrossTheSeam)
         EXPECT_NEAR(exact, total, 1e-5 * exact) << i;
         delete plane;
     }
+    delete cylinder;
+}
+
+// Sections of an unbounded cylinder by planes 0.1 to 1.9 degrees off its
+// axis, pinned: each is one closed curve over the same parameter interval,
+// through the same points (to 1e-9) at fractions 0, 1/4, ..., 1 of it.
+TEST_F(SsiTest, PlaneNearlyAlongACylinderKeepsItsSection)
+{
+    double const r = 0.3, tol = 1e-6, kDeg = 3.14159265358979323846 / 180.0;
+    GkCylinder* cylinder = new (ctx) GkCylinder(GkVector3d(0, 0, 0), GkVector3d(0, 1, 0), GkVector3d(0, 0, 1), r, 0, 0);
+    struct Pinned {
+        int plane;
+        double length; // of the natural interval, which starts at 0
+        double points[5][3];
+    };
+    Pinned const pinned[] = {
+        {0,
+         687.55719529904945,
+         {{-114.59144267076795, 0.30000000000000454, 3.4924597935859225e-11},
+          {57.295728053891416, -1.1726026438996421e-08, -0.30000000000545712},
+          {229.18288527775289, -0.29999999988838605, 2.789545411469301e-06},
+          {57.295718156302243, 5.5487179649075326e-09, 0.30000000000542582},
+          {-114.59144267088176, 0.30000000000000004, 0}}},
+        {5,
+         98.262361243980948,
+         {{12.752344640000809, 0.30000000002223171, 3.2728125765046912e-12},
+          {16.561871938024698, -0.14866680111204994, -0.26057290777860592},
+          {-8.0016857274547064, -0.30000000004270877, -2.9412601123889959e-08},
+          {-11.811213100523215, 0.14866682857513475, 0.26057289219101076},
+          {12.752344640000809, 0.30000000002223171, 3.2728125765046912e-12}}},
+        {10,
+         52.956253301465381,
+         {{7.4762184424299143, 0.29999999995365767, 1.4317991237078331e-12},
+          {-5.7589744317457834, 0.14544118263463801, -0.26238693021663523},
+          {-9.51887039167657, -0.30000000000271787, 6.2356914748646192e-08},
+          {3.716322483190249, -0.14544113829351882, 0.26238695530689699},
+          {7.4762184424299143, 0.29999999995365767, 1.4317991237078331e-12}}},
+        {15,
+         36.278551190578192,
+         {{-11.304737110927347, 0.3000000000173686, 8.723466393689705e-12},
+          {-2.8936452908898396, -0.067209152744091893, -0.2923747409732696},
+          {6.1657439089969195, -0.30000000005854438, 1.9044225076159526e-07},
+          {-2.245347903817521, 0.06720910438817923, 0.29237475199488477},
+          {-11.304737110927347, 0.3000000000173686, 8.723466393689705e-12}}},
+    };
+    for (Pinned const& pin : pinned) {
+        int const i = pin.plane;
+        double const delta = (0.1 + 0.12 * i) * kDeg, phi = 23.0 * i * kDeg;
+        GkVector3d const n(std::sin(delta), std::cos(delta) * std::cos(phi), std::cos(delta) * std::sin(phi));
+        GkPlane* plane = new (ctx) GkPlane(GkVector3d(0.01 * i, 0.1 - 0.012 * i, 0.05), n);
+        Result res(ctx);
+        res.status = plane->GlobalSurfaceIntersect(ctx, plane->GetNaturalUVDomain(), *cylinder,
+                                                   cylinder->GetNaturalUVDomain(), nullptr, &tol, nullptr,
+                                                   &res.curves, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_EQ(1000, res.status) << i;
+        ASSERT_EQ(1u, res.curves.GetSize()) << i;
+        GkExtent1d const I = res.curves[0]->GetNaturalInterval();
+        EXPECT_EQ(0.0, I.GetMin()) << i;
+        EXPECT_NEAR(pin.length, I.GetMax(), 1e-9 * pin.length) << i;
+        for (int k = 0; k < 5; ++k) {
+            GkVector3d p;
+            ASSERT_EQ(1000, res.curves[0]->EvaluatePoint(I.Evaluate(k / 4.0), p));
+            GkVector3d const q(pin.points[k][0], pin.points[k][1], pin.points[k][2]);
+            EXPECT_LT((p - q).Length(), 1e-9) << i << " " << k;
+        }
+        delete plane;
+    }
+    delete cylinder;
+}
+
+// Within a scope naming it, an unbounded cylinder's evaluations (whose scale
+// check looks at the centre of its domain every time) answer exactly as
+// outside one, taking the centre once; scopes nest, and outside every scope
+// each evaluation takes the centre again.
+TEST_F(SsiTest, CentreDerivativesScopeAnswersAsWithout)
+{
+    GkCylinder* cylinder =
+        new (ctx) GkCylinder(GkVector3d(0, 0, 0), GkVector3d(0, 1, 0), GkVector3d(0, 0, 1), 0.3, 0, 0);
+    GkCylinder* other = new (ctx) GkCylinder(GkVector3d(1, 0, 0), GkVector3d(0, 0, 1), GkVector3d(1, 0, 0), 2.0, 0, 0);
+    GkExtent2d const D = cylinder->GetNaturalUVDomain();
+    GkVector2d const at[3] = {D.Evaluate(0.1, 0.5), D.Evaluate(0.7, 0.5000001), D.Evaluate(0.95, 0.4999)};
+    auto evaluate = [&](GkSurface const& s, GkVector2d const& uv, std::vector<double>& out) {
+        GkVector3d d[9];
+        ASSERT_EQ(1000, s.Evaluate(uv, 2, 2, 1, 1, 1, d));
+        for (int k : {0, 1, 2, 3, 4, 6})
+            out.insert(out.end(), {d[k].x, d[k].y, d[k].z});
+    };
+    std::vector<double> outside, inside;
+    unsigned long const before = gksurf_GetSurfEvalCount();
+    for (GkVector2d const& uv : at)
+        evaluate(*cylinder, uv, outside);
+    unsigned long const plain = gksurf_GetSurfEvalCount() - before;
+    EXPECT_EQ(6u, plain); // each point and its centre
+    {
+        GkCentreDerivativesScope outer(other, nullptr);
+        GkCentreDerivativesScope scope(nullptr, cylinder);
+        unsigned long const start = gksurf_GetSurfEvalCount();
+        for (GkVector2d const& uv : at)
+            evaluate(*cylinder, uv, inside);
+        EXPECT_EQ(4u, gksurf_GetSurfEvalCount() - start); // the centre once
+        std::vector<double> a, b;
+        evaluate(*other, at[0], a);
+        {
+            GkCentreDerivativesScope none(nullptr, nullptr);
+            evaluate(*other, at[0], b); // found in the outer scope
+        }
+        EXPECT_EQ(a, b);
+    }
+    EXPECT_EQ(outside, inside);
+    unsigned long const after = gksurf_GetSurfEvalCount();
+    std::vector<double> again;
+    for (GkVector2d const& uv : at)
+        evaluate(*cylinder, uv, again);
+    EXPECT_EQ(6u, gksurf_GetSurfEvalCount() - after);
+    EXPECT_EQ(outside, again);
+    delete other;
     delete cylinder;
 }

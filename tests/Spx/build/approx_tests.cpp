@@ -384,6 +384,28 @@ TEST(Processing, TangentBreaksAlongLongChains)
     EXPECT_EQ(0, last);
 }
 
+// Corners just under and just over the angle: turns of 0.99 and 1.01 degrees,
+// none, and a reversal; only the last three joins but one break.
+TEST(Processing, TangentBreaksJustOverTheAngle)
+{
+    Workspace ws;
+    double const deg = M_PI / 180.0;
+    double const headings[] = {0.0, 0.99, 2.0, 2.0, 182.0, 182.0}; // of legs 0 to 5
+    std::vector<point> P{{0, 0, 0}};
+    for (double h : headings)
+        P.push_back({P.back().x + std::cos(h * deg), P.back().y + std::sin(h * deg), 0});
+    curve poly = empty_curve();
+    ASSERT_EQ(0, N_igs106(int(P.size()) - 1, P.data(), 6, &poly, ws.get()));
+    double** pieces = nullptr;
+    int last = -1;
+    ASSERT_EQ(0, N_curg1s(&poly, 1.0, &pieces, &last, ws.get()));
+    ASSERT_EQ(2, last); // at the turn of 1.01 degrees (join 2) and the reversal (join 4)
+    EXPECT_EQ(0.0, pieces[0][0]);
+    EXPECT_EQ(2.0, pieces[0][1]);
+    EXPECT_EQ(4.0, pieces[1][1]);
+    EXPECT_EQ(6.0, pieces[2][1]);
+}
+
 TEST(Processing, TangentBreaksProjectionAndMeasures)
 {
     Workspace ws;

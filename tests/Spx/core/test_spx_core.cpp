@@ -7,6 +7,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <random>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -441,6 +443,110 @@ TEST_F(SpxCore, SegmentsIsoCurvesAndPatches)
     EXPECT_EQ(lu, 1);
     EXPECT_EQ(lv, 3);
     EXPECT_LT(dist(at(patches[1 * 4 + 2], 0.6, 0.6), at(s, 0.6, 0.6)), 1e-12);
+}
+
+// A segment is the curve with each end inserted up to the degree, cut there:
+// the same control points to the last bit as inserting into the whole curve
+// (N_toocki) and cutting by hand, for ends inside spans, on knots of every
+// multiplicity, at and beyond the curve's ends and within one span; planar,
+// spatial and rational curves of degrees 1 to 5.
+TEST_F(SpxCore, SegmentEqualsInsertionIntoTheWholeCurve)
+{
+    std::mt19937 random(77);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int checked = 0;
+    for (int trial = 0; trial < 150; ++trial) {
+        const short p = short(1 + trial % 5);
+        const int n = p + 1 + int(unit(random) * 12);
+        // Knots 0..1: interior values on a grid of tenths, some repeated up
+        // to p + 1 times.
+        int multiplicity[9] = {0};
+        for (int left = n - p; left > 0;) {
+            int const v = int(unit(random) * 9);
+            if (multiplicity[v] < p + 1) {
+                ++multiplicity[v];
+                --left;
+            }
+        }
+        std::vector<double> U(p + 1, 0.0);
+        for (int v = 0; v < 9; ++v)
+            U.insert(U.end(), multiplicity[v], 0.1 * (v + 1));
+        U.insert(U.end(), p + 1, 1.0);
+        const bool rat = trial % 3 == 2, planar = trial % 4 == 1;
+        std::vector<cpoint> P;
+        for (int i = 0; i <= n; ++i) {
+            double const x = i + unit(random), y = unit(random) * 3, z = planar ? DBL_MAX : unit(random);
+            P.push_back(rat ? cpoint{x, y, planar ? DBL_MAX : z, 0.5 + unit(random)} : cpoint{x, y, z, -DBL_MAX});
+        }
+        OwnCurve c(P, U, p);
+        ASSERT_EQ(E_curinp(&c.c, "test"), 0) << trial;
+
+        // Ends: random values, knots, the curve's ends and beyond.
+        auto pick = [&]() {
+            double const r = unit(random);
+            if (r < 0.4)
+                return U[p + int(unit(random) * (n - p + 1))];
+            if (r < 0.5)
+                return r < 0.45 ? -0.5 : 1.5;
+            return unit(random);
+        };
+        for (int k = 0; k < 6; ++k) {
+            double u1 = pick(), u2 = pick();
+            if (k == 5) // within one span
+                u2 = u1 + 0.01;
+            if (u1 > u2)
+                std::swap(u1, u2);
+            if (!(u1 < u2))
+                continue;
+            curve piece;
+            U_inicur(&piece);
+            double const a = std::max(u1, 0.0), b = std::min(u2, 1.0);
+            if (!(a < b)) { // nothing of the curve between them
+                EXPECT_EQ(N_toocsg(&c.c, u1, u2, &piece, &ws, &ws), 1);
+                EXPECT_EQ(E_errtyp(), 6);
+                continue;
+            }
+            ASSERT_EQ(N_toocsg(&c.c, u1, u2, &piece, &ws, &ws), 0) << trial << " " << u1 << " " << u2;
+
+            // The reference: insertions into the whole curve, then the cut.
+            curve whole;
+            U_inicur(&whole);
+            ASSERT_EQ(U_curcop(&c.c, &whole, &ws), 0);
+            for (double t : {a, b}) {
+                if (t <= 0.0 || t >= 1.0)
+                    continue;
+                int mult = 0;
+                for (int i = 0; i <= whole.knotvector->last; ++i)
+                    mult += whole.knotvector->knots[i] == t;
+                if (mult < p) {
+                    ASSERT_EQ(N_toocki(&whole, t, p - mult, &whole, &ws, &ws), 0);
+                }
+            }
+            double const* K = whole.knotvector->knots;
+            int f = 0;
+            for (int i = 0; i <= whole.knotvector->last; ++i)
+                f += K[i] <= a;
+            std::vector<double> expectedKnots(p + 1, a);
+            for (int i = 0; i <= whole.knotvector->last; ++i)
+                if (K[i] > a && K[i] < b)
+                    expectedKnots.push_back(K[i]);
+            expectedKnots.insert(expectedKnots.end(), p + 1, b);
+            int const first = f - p - 1, count = (int)expectedKnots.size() - p - 1;
+
+            ASSERT_EQ(piece.polygon->last, count - 1) << trial;
+            ASSERT_EQ(piece.knotvector->last + 1, (int)expectedKnots.size()) << trial;
+            for (int i = 0; i <= piece.knotvector->last; ++i)
+                EXPECT_EQ(piece.knotvector->knots[i], expectedKnots[i]) << trial << " knot " << i;
+            for (int i = 0; i < count; ++i) {
+                cpoint const& q = piece.polygon->points[i];
+                cpoint const& e = whole.polygon->points[first + i];
+                EXPECT_TRUE(q.x == e.x && q.y == e.y && q.z == e.z && q.w == e.w)
+                    << trial << " [" << u1 << ", " << u2 << "] point " << i;
+            }
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 600);
 }
 
 TEST_F(SpxCore, CompatibleCurvesShareDegreeAndKnots)
