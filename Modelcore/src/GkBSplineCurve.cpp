@@ -18,6 +18,7 @@
 #include "my_nurbs_crv.h"
 
 #include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <initializer_list>
 #include <new>
@@ -2006,8 +2007,17 @@ long GkBSplineCurve::CreateLineSegment(const GkContext& context, unsigned long d
 long GkBSplineCurve::CreatePointCurve(const GkContext& context, const GkVector3d& point, unsigned long /*dimension*/,
                                       GkBSplineCurve*& out)
 {
+    // Far from the origin (or not finite) a unit step is lost to rounding:
+    // the segment would be a point again and the two factories would call
+    // each other without end. The step only places the end that is moved
+    // back onto the point, so its length does not show in the result.
+    if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z)) {
+        GK_REPORT(1007);
+        return 1007;
+    }
+    double const step = std::fmax(1.0, std::fmax(gkos_Fabs(point.x), std::fmax(gkos_Fabs(point.y), gkos_Fabs(point.z))));
     GkBSplineCurve* segment = nullptr;
-    long status = CreateLineSegment(context, 3, point, point + GkVector3d(0.0, 0.0, 1.0), segment, 0);
+    long status = CreateLineSegment(context, 3, point, point + GkVector3d(0.0, 0.0, step), segment, 0);
     if (status == 1000)
         status = segment->EditEndPoint(point, 0, nullptr);
     if (status != 1000) {

@@ -345,3 +345,36 @@ TEST_F(CurveCreateTest, ConicRefusals)
 }
 
 } // namespace
+
+// A point curve anywhere: far from the origin a unit step vanishes in
+// rounding, and the segment factory and the point factory must not hand the
+// point back and forth. A point that is not finite is refused.
+TEST_F(CurveCreateTest, PointCurvesFarFromTheOriginAndNotFinite)
+{
+    GkVector3d const points[] = {GkVector3d(5, 5, 5), GkVector3d(0, 0, 3e17), GkVector3d(-2e20, 1e19, 7.5),
+                                 GkVector3d(0, 1e300, -1e300)};
+    for (GkVector3d const& p : points) {
+        for (int viaSegment = 0; viaSegment < 2; ++viaSegment) {
+            GkBSplineCurve* raw = nullptr;
+            long const status = viaSegment ? GkBSplineCurve::CreateLineSegment(ctx, 3, p, p, raw, 0)
+                                           : GkBSplineCurve::CreatePointCurve(ctx, p, 3, raw);
+            ASSERT_EQ(1000, status) << p.z << " " << viaSegment;
+            Owned curve(raw);
+            qd_curve const* rec = curve->GetQdNurbPointer();
+            ASSERT_EQ(1, rec->degree);
+            ASSERT_EQ(1, rec->polygon->last);
+            for (int i = 0; i < 2; ++i) {
+                EXPECT_EQ(p.x, rec->polygon->points[i].x);
+                EXPECT_EQ(p.y, rec->polygon->points[i].y);
+                EXPECT_EQ(p.z, rec->polygon->points[i].z);
+            }
+            double const knots[] = {0, 0, 1, 1};
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(knots[i], rec->knotvector->knots[i]);
+        }
+    }
+    GkBSplineCurve* none = nullptr;
+    EXPECT_EQ(1007, GkBSplineCurve::CreatePointCurve(ctx, GkVector3d(0, std::nan(""), 0), 3, none));
+    EXPECT_EQ(nullptr, none);
+    EXPECT_EQ(1007, GkBSplineCurve::CreatePointCurve(ctx, GkVector3d(HUGE_VAL, 0, 0), 3, none));
+}
