@@ -4,6 +4,9 @@
 // finding.
 #include "QxKalyxIges.h"
 #include "QxKalyxStep.h"
+#include "QxKalyxSpxObject.h"
+
+#include "GkAssemblyInstance.h"
 
 #include "GkBrep.h"
 #include "GkContext.h"
@@ -18,8 +21,12 @@
 
 namespace {
 
-void Release(GkTA<GkCurve*>& curves, GkTA<GkSurface*>& surfaces, GkTA<GkBrep*>& breps)
+void Release(GkTA<GkCurve*>& curves, GkTA<GkSurface*>& surfaces, GkTA<GkBrep*>& breps,
+             GkTA<GkAssemblyInstance*>& instances)
 {
+    for (unsigned long i = 0; i < instances.GetSize(); ++i)
+        QxKalyxDeleteAssemblyInstance(instances[i]);
+    instances.ReSet();
     for (unsigned long i = 0; i < breps.GetSize(); ++i) {
         breps[i]->ValidatePointers();
         delete breps[i];
@@ -58,10 +65,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         GkTA<GkCurve*> curves(context);
         GkTA<GkSurface*> surfaces(context);
         GkTA<GkBrep*> breps(context);
-        QxKalyxStepRead(context, name, log, options, header, &points, &curves, &surfaces, &breps, nullptr, nullptr);
-        Release(curves, surfaces, breps);
-        QxKalyxIgesRead(context, name, log, options, header, &points, &curves, &surfaces, &breps, nullptr, nullptr);
-        Release(curves, surfaces, breps);
+        // Instances are kept, not flattened: nested instances can stand for
+        // exponentially many objects, and opening them is fuzzed elsewhere
+        // under a limit.
+        GkTA<GkAssemblyInstance*> instances(context);
+        QxKalyxStepRead(context, name, log, options, header, &points, &curves, &surfaces, &breps, &instances, nullptr);
+        Release(curves, surfaces, breps, instances);
+        QxKalyxIgesRead(context, name, log, options, header, &points, &curves, &surfaces, &breps, &instances, nullptr);
+        Release(curves, surfaces, breps, instances);
     }
     unlink(name);
     return 0;

@@ -22,6 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QxNullLogger logger;
     GkContext context{1000, 200, 200, 200};
     qxtest::RecordingReceptacle receptacle;
+    // Twenty levels of doubled subfigures stand for a million objects: past a
+    // few thousand opened objects, instances are kept rather than opened.
+    receptacle.flattenLimit = 2000;
     {
         QxSpxImporterToKalyxReceptacle importer(context, logger, receptacle, nullptr);
         QxSpxStack workspace;

@@ -8,6 +8,7 @@
 #include "QxKalyxSpxObject.h"
 #include "QxTranslatorGeneric.h"
 
+#include "GkAssembly.h"
 #include "GkAssemblyInstance.h"
 #include "GkAttribute.h"
 #include "GkBSplineCurve.h"
@@ -17,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -76,11 +79,15 @@ public:
         return QxKalyxReceptacleInterface::PassCoordinateSystem(id, origin, x, y, z, attributes) == 1000 ? answer
                                                                                                           : 1001;
     }
-    // Kept when asked to, else opened into their contents by the base.
+    // Kept when asked to, or when it stands for more objects than are left of
+    // the flattening limit; else opened into their contents by the base.
     long PassAssemblyInstance(QxAbstractIdentifier const& id, GkAssemblyInstance* instance) override
     {
-        if (!keepInstances)
+        std::size_t const opened = flattenLimit ? Leaves(instance) : 0;
+        if (!keepInstances && opened + flattened <= flattenLimit) {
+            flattened += opened;
             return QxKalyxReceptacleInterface::PassAssemblyInstance(id, instance) == 1000 ? answer : 1001;
+        }
         instances.push_back(instance);
         return answer;
     }
@@ -113,6 +120,11 @@ public:
     double overrideValue = 0.0, scaleValue = 1.0;
     long answer = 1000;
     bool keepInstances = false;
+    // The objects all flattened instances of an import may open into: nested
+    // instances can stand for exponentially many (twenty levels of doubling,
+    // a million). 0 flattens whatever comes.
+    std::size_t flattenLimit = 0;
+    std::size_t flattened = 0;
 
     // What was asked and received.
     mutable std::vector<std::string> asked;
@@ -133,6 +145,34 @@ public:
     std::vector<Exception> exceptions;
 
 private:
+    // The objects an instance opens into, counted once per assembly and
+    // capped just above the flattening limit.
+    std::size_t Leaves(GkAssemblyInstance const* instance)
+    {
+        GkAssembly const* assembly = instance ? instance->GetAssembly() : nullptr;
+        if (!assembly)
+            return 0;
+        auto known = leaves.find(assembly);
+        if (known != leaves.end())
+            return known->second;
+        leaves[assembly] = flattenLimit + 1; // an assembly met again on its own path: too deep
+        GkTA<GkSAGObject*> components(*instance->GetContext());
+        std::size_t count = 0;
+        if (assembly->GetComponents(components) == 1000)
+            for (unsigned long i = 0; i < components.GetSize() && count <= flattenLimit; ++i) {
+                GkTopology const* component = static_cast<GkTopology const*>(components[i]);
+                count += component && component->GetType() == 16056
+                             ? Leaves(static_cast<GkAssemblyInstance const*>(component))
+                             : 1;
+            }
+        if (count > flattenLimit)
+            count = flattenLimit + 1;
+        leaves[assembly] = count;
+        return count;
+    }
+
+    std::map<GkAssembly const*, std::size_t> leaves;
+
     bool ask(char const* question, bool value) const
     {
         asked.push_back(question);
