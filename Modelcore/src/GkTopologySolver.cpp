@@ -13,6 +13,7 @@
 #include "GkExtent2d.h"
 #include "GkFace.h"
 #include "GkMapPtrToPtr.h"
+#include "GkPlane.h"
 #include "GkPointClass.h"
 #include "GkRayBoxInternal.h"
 #include "GkShape.h"
@@ -149,6 +150,21 @@ int my_face_keeps(GkFace const* face, GkVector2d const& uv, GkVector3d const& po
         return 0;
     long const code = where.GetPointClass();
     return code == GK_POINT_ON_FACE || code == GK_POINT_ON_EDGE || code == GK_POINT_ON_VERTEX;
+}
+
+// A ray crossing the plane of a face that owns it meets the plane once, and
+// my_face_keeps tests that hit against the face with the very classification
+// the trimmed-surface cache's trim test makes. The surface solve then runs
+// with the cache's trims held off, so the hit is classified once instead of
+// twice. A ray near the plane's direction keeps the trims on: its hits are
+// stretches clipped by the trims.
+int my_crosses_own_plane(GkFace const* face, GkSurface const* surface, GkVector3d const& direction)
+{
+    if (!surface->IsKindOf(GK_TYPE_PLANE) || surface->GetOwner() != static_cast<GkObject const*>(face))
+        return 0;
+    GkVector3d const normal = static_cast<GkPlane const*>(surface)->GetPosition()->GetZAxis();
+    double const along = normal.Dot(direction);
+    return gkos_Fabs(along) > 1e-3 * normal.Length() * direction.Length();
 }
 
 int my_face_keeps_uv(GkFace const* face, GkVector2d const& uv)
@@ -843,8 +859,17 @@ long GkTLSPointFace::SolveIt(GkObject* first, GkObject* second)
         if (op == 8 || op == 9) {
             GkVector3d turned[2];
             GkVector3d const dir = my_directions(m_rSolver, m_bElementFirst, turned)[0];
-            GKTS_TRY(surface->GlobalLineIntersect(face->GetUVDomain(), m_sPoint, dir, nullptr, op == 8 ? 1 : 0,
-                                                  faceTol, found));
+            GkCacheObj* held = GkCacheMgr::GetObjectCache(GK_CACHE_TRIM_SURFACE, surface);
+            GkSurfaceCache* trimmed =
+                held && held->IsKindOf(15100) && my_crosses_own_plane(face, surface, dir)
+                    ? static_cast<GkSurfaceCache*>(held)
+                    : nullptr;
+            {
+                int unused = 0;
+                GkTemporaryChangeValue<int> once(trimmed ? trimmed->m_bUseTrims : unused, 0);
+                GKTS_TRY(surface->GlobalLineIntersect(face->GetUVDomain(), m_sPoint, dir, nullptr, op == 8 ? 1 : 0,
+                                                      faceTol, found));
+            }
             for (unsigned long i = 0; i < found.GetSize(); ++i) {
                 GkSolution const hit = found[i];
                 double const t = hit.m_sStart.m_dParameters[0];
