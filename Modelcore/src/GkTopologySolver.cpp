@@ -1,5 +1,6 @@
 #include "GkTopologySolver.h"
 
+#include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
 #include "GkBrep.h"
 #include "GkBrepCache.h"
@@ -10,6 +11,7 @@
 #include "GkCurve.h"
 #include "GkCurveClass.h"
 #include "GkEdge.h"
+#include "GkEdgeuse.h"
 #include "GkExtent2d.h"
 #include "GkFace.h"
 #include "GkMapPtrToPtr.h"
@@ -23,13 +25,16 @@
 #include "GkSurfaceSolveInternal.h"
 #include "GkTArray.h"
 #include "GkTree.h"
+#include "GkTrimSrfCache.h"
 #include "GkVector2d.h"
 #include "GkVertex.h"
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
 #include "gkos_math.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -125,6 +130,108 @@ void my_scale_values(GkSolution& solution, double c)
     solution.m_sEnd.m_dValue *= c;
 }
 
+// The side of the face uv lies on, read from the face's trimmed-surface cache
+// by parity: a ray from uv along +u is followed leaf by leaf up to the first
+// leaf the cache knows to lie wholly inside or outside the face, and every
+// straight trim it crosses on the way flips that leaf's answer. A trim that
+// crosses the stretch passes through a leaf of it, where it is implanted. Over
+// a face with many holes this reads the few leaves next to the point, where a
+// ray to the domain's edge reads every hole along its way. 1 decided; 0 when
+// the face's own classification has to decide: a trim not straight, the ray
+// near a vertex or along a trim, the point near a trim, a leaf not known.
+int my_parity_in_face(GkTrimSrfCache& cache, GkVector2d const& uv, int& inside)
+{
+    GkTree* tree = cache.GetTree();
+    GkTreeNode const* top = tree ? tree->GetTopNode() : nullptr;
+    if (!top)
+        return 0;
+    GkVector2d const size = cache.GetUVDomain().GetSize();
+    double const margin = 1e-5 * (size.x + 1.0 + size.y);
+    // Boxes are taken open on their +u side, so the leaf after a border is found.
+    auto holds = [](GkTreeNode const* node, double x, double y) {
+        GkPatchNodeData const* record = node ? static_cast<GkPatchNodeData const*>(node->m_pObject) : nullptr;
+        if (!record)
+            return false;
+        GkExtent2d const& box = record->m_sUVBox;
+        return box.m_vMin.x <= x && x < box.m_vMax.x && box.m_vMin.y <= y && y <= box.m_vMax.y;
+    };
+    GkEdgeuse const* seenRoom[64];
+    unsigned long seen = 0;
+    std::vector<double> crossings;
+    double x = uv.x;
+    for (int step = 0; step < 64; ++step) {
+        GkTreeNode const* leaf = top;
+        if (!holds(leaf, x, uv.y))
+            return 0;
+        while (leaf->m_pChild1) {
+            if (holds(leaf->m_pChild1, x, uv.y))
+                leaf = leaf->m_pChild1;
+            else if (holds(leaf->m_pChild2, x, uv.y))
+                leaf = leaf->m_pChild2;
+            else
+                return 0;
+        }
+        GkPatchNodeData const* record = static_cast<GkPatchNodeData const*>(leaf->m_pObject);
+        GkExtent2d const& box = record->m_sUVBox;
+        if (step == 0 && (uv.x - box.m_vMin.x <= margin || box.m_vMax.x - uv.x <= margin ||
+                          uv.y - box.m_vMin.y <= margin || box.m_vMax.y - uv.y <= margin))
+            return 0;
+        if (record->m_eClass == GK_NODE_INSIDE || record->m_eClass == GK_NODE_OUTSIDE) {
+            unsigned long flips = 0;
+            for (double at : crossings)
+                flips += at <= x ? 1 : 0;
+            inside = (record->m_eClass == GK_NODE_INSIDE) != (flips % 2 == 1) ? 1 : 0;
+            return 1;
+        }
+        if (record->m_eClass != GK_NODE_ON_TRIM)
+            return 0;
+        for (GkVertexList const* v = record->m_sVertexList.GetFirstNode(); v; v = v->m_pNext)
+            if (gkos_Fabs(v->m_sUV.y - uv.y) <= v->m_sUVTolerance.y + margin && v->m_sUV.x >= uv.x - margin)
+                return 0;
+        for (GkCurveList const* c = record->m_sCurveList.GetFirstNode(); c; c = c->m_pNext) {
+            GkEdgeuse const* use = static_cast<GkEdgeuse const*>(c->m_pTrim);
+            if (!use || (c->m_lValue != 1 && c->m_lValue != 2))
+                return 0;
+            if (std::find(seenRoom, seenRoom + seen, use) != seenRoom + seen)
+                continue;
+            if (seen == 64)
+                return 0;
+            seenRoom[seen++] = use;
+            GkBSplineCurve const* trim = use->GetUVTrimCurve();
+            GkVector3d a, b;
+            if (!trim || trim->GetEnds(a, b, nullptr, nullptr) != 1000)
+                return 0;
+            if (step == 0) {
+                // A trim passing near the point passes through its leaf.
+                GkVector2d const span(b.x - a.x, b.y - a.y);
+                GkVector2d const d(uv.x - a.x, uv.y - a.y);
+                double const l2 = span.LengthSquared();
+                double f = l2 > 0.0 ? (d.x * span.x + d.y * span.y) / l2 : 0.0;
+                f = f < 0.0 ? 0.0 : (f > 1.0 ? 1.0 : f);
+                if ((d - f * span).Length() <= margin)
+                    return 0;
+            }
+            double const lo = a.y < b.y ? a.y : b.y;
+            double const hi = a.y < b.y ? b.y : a.y;
+            if (uv.y < lo - margin || uv.y > hi + margin)
+                continue;
+            if (uv.y < lo + margin || uv.y > hi - margin) {
+                // Near an end, or along a trim: only a trim wholly behind the point is clear.
+                if ((a.x > b.x ? a.x : b.x) < uv.x - margin)
+                    continue;
+                return 0;
+            }
+            double const at = a.x + (uv.y - a.y) / (b.y - a.y) * (b.x - a.x);
+            if (gkos_Fabs(at - uv.x) <= margin)
+                return 0;
+            if (at > uv.x)
+                crossings.push_back(at);
+        }
+        x = box.m_vMax.x;
+    }
+    return 0;
+}
+
 // Whether a face keeps a point of its surface: on the face itself, its
 // boundary included. The surface solvers test a face's trims only through a
 // trimmed-surface cache, which not every face has built; the classification
@@ -139,7 +246,17 @@ int my_face_keeps(GkFace const* face, GkVector2d const& uv, GkVector3d const& po
     // of the face's edges.
     GkSurface const* surface = face->GetSurfacePointer();
     if (surface && surface->GetOwner() == static_cast<GkObject const*>(face)) {
-        GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_TRIM_SURFACE, surface);
+        GkCacheObj* made = GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_TRIM_SURFACE, surface);
+        if (made && made->IsKindOf(16300)) {
+            GkTrimSrfCache* trimmed = static_cast<GkTrimSrfCache*>(made);
+            if (trimmed->m_pTree && trimmed->m_bTrimsImplanted && trimmed->m_bContainmentMarked &&
+                !trimmed->m_bStale) {
+                GkCacheCheckOutIn hold(trimmed);
+                int inside = 0;
+                if (my_parity_in_face(*trimmed, uv, inside))
+                    return inside;
+            }
+        }
         if (face->PointClassify(uv, 0, 1, where) == 1000) {
             long const code = where.GetPointClass();
             return code == GK_POINT_ON_FACE || code == GK_POINT_ON_EDGE || code == GK_POINT_ON_VERTEX;
