@@ -131,38 +131,51 @@ void my_scale_values(GkSolution& solution, double c)
 }
 
 // The side of the face uv lies on, read from the face's trimmed-surface cache
-// by parity: a ray from uv along +u is followed leaf by leaf up to the first
-// leaf the cache knows to lie wholly inside or outside the face, and every
-// straight trim it crosses on the way flips that leaf's answer. A trim that
-// crosses the stretch passes through a leaf of it, where it is implanted. Over
-// a face with many holes this reads the few leaves next to the point, where a
-// ray to the domain's edge reads every hole along its way. 1 decided; 0 when
-// the face's own classification has to decide: a trim not straight, the ray
-// near a vertex or along a trim, the point near a trim, a leaf not known.
+// by parity: a ray from uv along u, toward the nearer end of the domain, is
+// followed leaf by leaf up to the first leaf the cache knows to lie wholly
+// inside or outside the face, or out of the domain (outside), and every
+// straight trim it crosses on the way flips that answer. A trim that crosses
+// the stretch passes through a leaf of it, where it is implanted. Over a face
+// with many holes this costs a few line crossings per leaf, where a ray in the
+// face's parameters intersects every trim curve along its way. 1 decided; 0
+// when the face's own classification has to decide: a trim not straight, the
+// ray near a vertex or along a trim, the point near a trim, a leaf not known.
 int my_parity_in_face(GkTrimSrfCache& cache, GkVector2d const& uv, int& inside)
 {
     GkTree* tree = cache.GetTree();
     GkTreeNode const* top = tree ? tree->GetTopNode() : nullptr;
-    if (!top)
+    GkPatchNodeData const* whole = top ? static_cast<GkPatchNodeData const*>(top->m_pObject) : nullptr;
+    if (!whole)
         return 0;
     GkVector2d const size = cache.GetUVDomain().GetSize();
     double const margin = 1e-5 * (size.x + 1.0 + size.y);
-    // Boxes are taken open on their +u side, so the leaf after a border is found.
-    auto holds = [](GkTreeNode const* node, double x, double y) {
+    // +1 along +u, -1 along -u; a box is taken open on the side the ray
+    // leaves it by, so that the leaf after a border is found.
+    double const sense = whole->m_sUVBox.m_vMax.x - uv.x <= uv.x - whole->m_sUVBox.m_vMin.x ? 1.0 : -1.0;
+    auto holds = [sense](GkTreeNode const* node, double x, double y) {
         GkPatchNodeData const* record = node ? static_cast<GkPatchNodeData const*>(node->m_pObject) : nullptr;
         if (!record)
             return false;
         GkExtent2d const& box = record->m_sUVBox;
-        return box.m_vMin.x <= x && x < box.m_vMax.x && box.m_vMin.y <= y && y <= box.m_vMax.y;
+        bool const across = sense > 0.0 ? box.m_vMin.x <= x && x < box.m_vMax.x : box.m_vMin.x < x && x <= box.m_vMax.x;
+        return across && box.m_vMin.y <= y && y <= box.m_vMax.y;
     };
-    GkEdgeuse const* seenRoom[64];
-    unsigned long seen = 0;
-    std::vector<double> crossings;
+    // The crossings ahead of the point, by trim; a trim met in two leaves counts once.
+    std::vector<std::pair<GkEdgeuse const*, double>> crossings;
+    auto decide = [&](int in, double x) {
+        std::sort(crossings.begin(), crossings.end());
+        unsigned long flips = 0;
+        for (std::size_t i = 0; i < crossings.size(); ++i)
+            if ((i == 0 || crossings[i].first != crossings[i - 1].first) && sense * (x - crossings[i].second) >= 0.0)
+                ++flips;
+        inside = (in != 0) != (flips % 2 == 1) ? 1 : 0;
+        return 1;
+    };
     double x = uv.x;
-    for (int step = 0; step < 64; ++step) {
+    for (int step = 0; step < 4096; ++step) {
         GkTreeNode const* leaf = top;
         if (!holds(leaf, x, uv.y))
-            return 0;
+            return step > 0 ? decide(0, x) : 0; // out of the domain: outside the face
         while (leaf->m_pChild1) {
             if (holds(leaf->m_pChild1, x, uv.y))
                 leaf = leaf->m_pChild1;
@@ -176,27 +189,17 @@ int my_parity_in_face(GkTrimSrfCache& cache, GkVector2d const& uv, int& inside)
         if (step == 0 && (uv.x - box.m_vMin.x <= margin || box.m_vMax.x - uv.x <= margin ||
                           uv.y - box.m_vMin.y <= margin || box.m_vMax.y - uv.y <= margin))
             return 0;
-        if (record->m_eClass == GK_NODE_INSIDE || record->m_eClass == GK_NODE_OUTSIDE) {
-            unsigned long flips = 0;
-            for (double at : crossings)
-                flips += at <= x ? 1 : 0;
-            inside = (record->m_eClass == GK_NODE_INSIDE) != (flips % 2 == 1) ? 1 : 0;
-            return 1;
-        }
+        if (record->m_eClass == GK_NODE_INSIDE || record->m_eClass == GK_NODE_OUTSIDE)
+            return decide(record->m_eClass == GK_NODE_INSIDE, x);
         if (record->m_eClass != GK_NODE_ON_TRIM)
             return 0;
         for (GkVertexList const* v = record->m_sVertexList.GetFirstNode(); v; v = v->m_pNext)
-            if (gkos_Fabs(v->m_sUV.y - uv.y) <= v->m_sUVTolerance.y + margin && v->m_sUV.x >= uv.x - margin)
+            if (gkos_Fabs(v->m_sUV.y - uv.y) <= v->m_sUVTolerance.y + margin && sense * (v->m_sUV.x - uv.x) >= -margin)
                 return 0;
         for (GkCurveList const* c = record->m_sCurveList.GetFirstNode(); c; c = c->m_pNext) {
             GkEdgeuse const* use = static_cast<GkEdgeuse const*>(c->m_pTrim);
             if (!use || (c->m_lValue != 1 && c->m_lValue != 2))
                 return 0;
-            if (std::find(seenRoom, seenRoom + seen, use) != seenRoom + seen)
-                continue;
-            if (seen == 64)
-                return 0;
-            seenRoom[seen++] = use;
             GkBSplineCurve const* trim = use->GetUVTrimCurve();
             GkVector3d a, b;
             if (!trim || trim->GetEnds(a, b, nullptr, nullptr) != 1000)
@@ -217,17 +220,18 @@ int my_parity_in_face(GkTrimSrfCache& cache, GkVector2d const& uv, int& inside)
                 continue;
             if (uv.y < lo + margin || uv.y > hi - margin) {
                 // Near an end, or along a trim: only a trim wholly behind the point is clear.
-                if ((a.x > b.x ? a.x : b.x) < uv.x - margin)
+                double const ahead = sense > 0.0 ? (a.x > b.x ? a.x : b.x) : -(a.x < b.x ? a.x : b.x);
+                if (ahead < sense * uv.x - margin)
                     continue;
                 return 0;
             }
             double const at = a.x + (uv.y - a.y) / (b.y - a.y) * (b.x - a.x);
             if (gkos_Fabs(at - uv.x) <= margin)
                 return 0;
-            if (at > uv.x)
-                crossings.push_back(at);
+            if (sense * (at - uv.x) > 0.0)
+                crossings.emplace_back(use, at);
         }
-        x = box.m_vMax.x;
+        x = sense > 0.0 ? box.m_vMax.x : box.m_vMin.x;
     }
     return 0;
 }
