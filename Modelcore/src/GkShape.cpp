@@ -159,6 +159,9 @@ GkShape::GkShape(GkTA<GkBrep*> const& breps, GkTA<GkFace*> const& faces, GkTA<Gk
     int any = 0;
     GkContext const* treeContext = context;
     long status;
+    // The set beside the lists drops repeats: searching a list for every
+    // element given would cost the square of a shell's faces.
+    std::unordered_set<void const*> given;
     for (unsigned long i = 0; i < breps.GetSize(); ++i) {
         if (!breps[i])
             continue;
@@ -176,7 +179,8 @@ GkShape::GkShape(GkTA<GkBrep*> const& breps, GkTA<GkFace*> const& faces, GkTA<Gk
             continue;
         any = 1;
         treeContext = faces[i]->GetContext();
-        m_aFaces.AddUnique(faces[i]);
+        if (given.insert(faces[i]).second)
+            m_aFaces.Add(faces[i]);
         GkExtent3d box;
         if ((status = faces[i]->CalculateBoundingBox(box)) != 1000)
             my_report(status, __LINE__);
@@ -188,7 +192,8 @@ GkShape::GkShape(GkTA<GkBrep*> const& breps, GkTA<GkFace*> const& faces, GkTA<Gk
             continue;
         any = 1;
         treeContext = edges[i]->GetContext();
-        m_aEdges.AddUnique(edges[i]);
+        if (given.insert(edges[i]).second)
+            m_aEdges.Add(edges[i]);
         GkExtent3d box;
         GkCurve const* curve = edges[i]->GetCurve();
         status = curve ? curve->CalculateBoundingBox(edges[i]->GetInterval(), &box, nullptr) : 1006;
@@ -202,7 +207,8 @@ GkShape::GkShape(GkTA<GkBrep*> const& breps, GkTA<GkFace*> const& faces, GkTA<Gk
             continue;
         any = 1;
         treeContext = vertices[i]->GetContext();
-        m_aVertices.AddUnique(vertices[i]);
+        if (given.insert(vertices[i]).second)
+            m_aVertices.Add(vertices[i]);
         my_grow(total, empty, GkExtent3d(vertices[i]->GetPoint()));
     }
     if (!any || !treeContext) {
@@ -226,12 +232,7 @@ GkShape::GkShape(GkTA<GkBrep*> const& breps, GkTA<GkFace*> const& faces, GkTA<Gk
     // B-rep or as the boundary of a given face or edge.
     treeContext->NewMark();
     GkShapeFiling filing;
-    for (unsigned long i = 0; i < m_aVertices.GetSize(); ++i)
-        filing.given.insert(m_aVertices[i]);
-    for (unsigned long i = 0; i < m_aEdges.GetSize(); ++i)
-        filing.given.insert(m_aEdges[i]);
-    for (unsigned long i = 0; i < m_aFaces.GetSize(); ++i)
-        filing.given.insert(m_aFaces[i]);
+    filing.given.swap(given);
     filing.vertices = &m_aVertices;
     filing.edges = &m_aEdges;
     filing.faces = &m_aFaces;

@@ -1,5 +1,6 @@
 #include "GkTopologySolver.h"
 
+#include "GkBSplineCurve.h"
 #include "GkBSplineSurface.h"
 #include "GkBrep.h"
 #include "GkBrepCache.h"
@@ -10,9 +11,11 @@
 #include "GkCurve.h"
 #include "GkCurveClass.h"
 #include "GkEdge.h"
+#include "GkEdgeuse.h"
 #include "GkExtent2d.h"
 #include "GkFace.h"
 #include "GkMapPtrToPtr.h"
+#include "GkPlane.h"
 #include "GkPointClass.h"
 #include "GkRayBoxInternal.h"
 #include "GkShape.h"
@@ -22,13 +25,16 @@
 #include "GkSurfaceSolveInternal.h"
 #include "GkTArray.h"
 #include "GkTree.h"
+#include "GkTrimSrfCache.h"
 #include "GkVector2d.h"
 #include "GkVertex.h"
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
 #include "gkos_math.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -124,6 +130,112 @@ void my_scale_values(GkSolution& solution, double c)
     solution.m_sEnd.m_dValue *= c;
 }
 
+// The side of the face uv lies on, read from the face's trimmed-surface cache
+// by parity: a ray from uv along u, toward the nearer end of the domain, is
+// followed leaf by leaf up to the first leaf the cache knows to lie wholly
+// inside or outside the face, or out of the domain (outside), and every
+// straight trim it crosses on the way flips that answer. A trim that crosses
+// the stretch passes through a leaf of it, where it is implanted. Over a face
+// with many holes this costs a few line crossings per leaf, where a ray in the
+// face's parameters intersects every trim curve along its way. 1 decided; 0
+// when the face's own classification has to decide: a trim not straight, the
+// ray near a vertex or along a trim, the point near a trim, a leaf not known.
+int my_parity_in_face(GkTrimSrfCache& cache, GkVector2d const& uv, int& inside)
+{
+    GkTree* tree = cache.GetTree();
+    GkTreeNode const* top = tree ? tree->GetTopNode() : nullptr;
+    GkPatchNodeData const* whole = top ? static_cast<GkPatchNodeData const*>(top->m_pObject) : nullptr;
+    if (!whole)
+        return 0;
+    GkVector2d const size = cache.GetUVDomain().GetSize();
+    double const margin = 1e-5 * (size.x + 1.0 + size.y);
+    // +1 along +u, -1 along -u; a box is taken open on the side the ray
+    // leaves it by, so that the leaf after a border is found.
+    double const sense = whole->m_sUVBox.m_vMax.x - uv.x <= uv.x - whole->m_sUVBox.m_vMin.x ? 1.0 : -1.0;
+    auto holds = [sense](GkTreeNode const* node, double x, double y) {
+        GkPatchNodeData const* record = node ? static_cast<GkPatchNodeData const*>(node->m_pObject) : nullptr;
+        if (!record)
+            return false;
+        GkExtent2d const& box = record->m_sUVBox;
+        bool const across = sense > 0.0 ? box.m_vMin.x <= x && x < box.m_vMax.x : box.m_vMin.x < x && x <= box.m_vMax.x;
+        return across && box.m_vMin.y <= y && y <= box.m_vMax.y;
+    };
+    // The crossings ahead of the point, by trim; a trim met in two leaves counts once.
+    std::vector<std::pair<GkEdgeuse const*, double>> crossings;
+    auto decide = [&](int in, double x) {
+        std::sort(crossings.begin(), crossings.end());
+        unsigned long flips = 0;
+        for (std::size_t i = 0; i < crossings.size(); ++i)
+            if ((i == 0 || crossings[i].first != crossings[i - 1].first) && sense * (x - crossings[i].second) >= 0.0)
+                ++flips;
+        inside = (in != 0) != (flips % 2 == 1) ? 1 : 0;
+        return 1;
+    };
+    double x = uv.x;
+    for (int step = 0; step < 4096; ++step) {
+        GkTreeNode const* leaf = top;
+        if (!holds(leaf, x, uv.y))
+            return step > 0 ? decide(0, x) : 0; // out of the domain: outside the face
+        while (leaf->m_pChild1) {
+            if (holds(leaf->m_pChild1, x, uv.y))
+                leaf = leaf->m_pChild1;
+            else if (holds(leaf->m_pChild2, x, uv.y))
+                leaf = leaf->m_pChild2;
+            else
+                return 0;
+        }
+        GkPatchNodeData const* record = static_cast<GkPatchNodeData const*>(leaf->m_pObject);
+        GkExtent2d const& box = record->m_sUVBox;
+        if (step == 0 && (uv.x - box.m_vMin.x <= margin || box.m_vMax.x - uv.x <= margin ||
+                          uv.y - box.m_vMin.y <= margin || box.m_vMax.y - uv.y <= margin))
+            return 0;
+        if (record->m_eClass == GK_NODE_INSIDE || record->m_eClass == GK_NODE_OUTSIDE)
+            return decide(record->m_eClass == GK_NODE_INSIDE, x);
+        if (record->m_eClass != GK_NODE_ON_TRIM)
+            return 0;
+        for (GkVertexList const* v = record->m_sVertexList.GetFirstNode(); v; v = v->m_pNext)
+            if (gkos_Fabs(v->m_sUV.y - uv.y) <= v->m_sUVTolerance.y + margin && sense * (v->m_sUV.x - uv.x) >= -margin)
+                return 0;
+        for (GkCurveList const* c = record->m_sCurveList.GetFirstNode(); c; c = c->m_pNext) {
+            GkEdgeuse const* use = static_cast<GkEdgeuse const*>(c->m_pTrim);
+            if (!use || (c->m_lValue != 1 && c->m_lValue != 2))
+                return 0;
+            GkBSplineCurve const* trim = use->GetUVTrimCurve();
+            GkVector3d a, b;
+            if (!trim || trim->GetEnds(a, b, nullptr, nullptr) != 1000)
+                return 0;
+            if (step == 0) {
+                // A trim passing near the point passes through its leaf.
+                GkVector2d const span(b.x - a.x, b.y - a.y);
+                GkVector2d const d(uv.x - a.x, uv.y - a.y);
+                double const l2 = span.LengthSquared();
+                double f = l2 > 0.0 ? (d.x * span.x + d.y * span.y) / l2 : 0.0;
+                f = f < 0.0 ? 0.0 : (f > 1.0 ? 1.0 : f);
+                if ((d - f * span).Length() <= margin)
+                    return 0;
+            }
+            double const lo = a.y < b.y ? a.y : b.y;
+            double const hi = a.y < b.y ? b.y : a.y;
+            if (uv.y < lo - margin || uv.y > hi + margin)
+                continue;
+            if (uv.y < lo + margin || uv.y > hi - margin) {
+                // Near an end, or along a trim: only a trim wholly behind the point is clear.
+                double const ahead = sense > 0.0 ? (a.x > b.x ? a.x : b.x) : -(a.x < b.x ? a.x : b.x);
+                if (ahead < sense * uv.x - margin)
+                    continue;
+                return 0;
+            }
+            double const at = a.x + (uv.y - a.y) / (b.y - a.y) * (b.x - a.x);
+            if (gkos_Fabs(at - uv.x) <= margin)
+                return 0;
+            if (sense * (at - uv.x) > 0.0)
+                crossings.emplace_back(use, at);
+        }
+        x = sense > 0.0 ? box.m_vMax.x : box.m_vMin.x;
+    }
+    return 0;
+}
+
 // Whether a face keeps a point of its surface: on the face itself, its
 // boundary included. The surface solvers test a face's trims only through a
 // trimmed-surface cache, which not every face has built; the classification
@@ -138,7 +250,17 @@ int my_face_keeps(GkFace const* face, GkVector2d const& uv, GkVector3d const& po
     // of the face's edges.
     GkSurface const* surface = face->GetSurfacePointer();
     if (surface && surface->GetOwner() == static_cast<GkObject const*>(face)) {
-        GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_TRIM_SURFACE, surface);
+        GkCacheObj* made = GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_TRIM_SURFACE, surface);
+        if (made && made->IsKindOf(16300)) {
+            GkTrimSrfCache* trimmed = static_cast<GkTrimSrfCache*>(made);
+            if (trimmed->m_pTree && trimmed->m_bTrimsImplanted && trimmed->m_bContainmentMarked &&
+                !trimmed->m_bStale) {
+                GkCacheCheckOutIn hold(trimmed);
+                int inside = 0;
+                if (my_parity_in_face(*trimmed, uv, inside))
+                    return inside;
+            }
+        }
         if (face->PointClassify(uv, 0, 1, where) == 1000) {
             long const code = where.GetPointClass();
             return code == GK_POINT_ON_FACE || code == GK_POINT_ON_EDGE || code == GK_POINT_ON_VERTEX;
@@ -149,6 +271,21 @@ int my_face_keeps(GkFace const* face, GkVector2d const& uv, GkVector3d const& po
         return 0;
     long const code = where.GetPointClass();
     return code == GK_POINT_ON_FACE || code == GK_POINT_ON_EDGE || code == GK_POINT_ON_VERTEX;
+}
+
+// A ray crossing the plane of a face that owns it meets the plane once, and
+// my_face_keeps tests that hit against the face with the very classification
+// the trimmed-surface cache's trim test makes. The surface solve then runs
+// with the cache's trims held off, so the hit is classified once instead of
+// twice. A ray near the plane's direction keeps the trims on: its hits are
+// stretches clipped by the trims.
+int my_crosses_own_plane(GkFace const* face, GkSurface const* surface, GkVector3d const& direction)
+{
+    if (!surface->IsKindOf(GK_TYPE_PLANE) || surface->GetOwner() != static_cast<GkObject const*>(face))
+        return 0;
+    GkVector3d const normal = static_cast<GkPlane const*>(surface)->GetPosition()->GetZAxis();
+    double const along = normal.Dot(direction);
+    return gkos_Fabs(along) > 1e-3 * normal.Length() * direction.Length();
 }
 
 int my_face_keeps_uv(GkFace const* face, GkVector2d const& uv)
@@ -843,8 +980,17 @@ long GkTLSPointFace::SolveIt(GkObject* first, GkObject* second)
         if (op == 8 || op == 9) {
             GkVector3d turned[2];
             GkVector3d const dir = my_directions(m_rSolver, m_bElementFirst, turned)[0];
-            GKTS_TRY(surface->GlobalLineIntersect(face->GetUVDomain(), m_sPoint, dir, nullptr, op == 8 ? 1 : 0,
-                                                  faceTol, found));
+            GkCacheObj* held = GkCacheMgr::GetObjectCache(GK_CACHE_TRIM_SURFACE, surface);
+            GkSurfaceCache* trimmed =
+                held && held->IsKindOf(15100) && my_crosses_own_plane(face, surface, dir)
+                    ? static_cast<GkSurfaceCache*>(held)
+                    : nullptr;
+            {
+                int unused = 0;
+                GkTemporaryChangeValue<int> once(trimmed ? trimmed->m_bUseTrims : unused, 0);
+                GKTS_TRY(surface->GlobalLineIntersect(face->GetUVDomain(), m_sPoint, dir, nullptr, op == 8 ? 1 : 0,
+                                                      faceTol, found));
+            }
             for (unsigned long i = 0; i < found.GetSize(); ++i) {
                 GkSolution const hit = found[i];
                 double const t = hit.m_sStart.m_dParameters[0];

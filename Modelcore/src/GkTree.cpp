@@ -5,7 +5,7 @@
 
 #include <cmath>
 #include <new>
-#include <unordered_map>
+#include <cstdint>
 #include <vector>
 
 thread_local void* GkTree::s_pFreshBlock = nullptr;
@@ -56,9 +56,52 @@ void GkTree::my_TakeContext()
     s_pFreshBlock = nullptr;
 }
 
+// Per node: the box, or an empty entry when nothing is filed below it. A ray
+// asks for the boxes of both halves at every node it walks, so the lookup is
+// the walk's inner step: the entries are held in one array addressed by the
+// node's pointer (open addressing at most half full, a slot of one cache
+// line), not in a general map whose every lookup divides and chases a chain.
 struct GkTree::ContentBoxes {
-    // Per node: the box, or an empty entry when nothing is filed below it.
-    std::unordered_map<const GkTreeNode*, std::pair<int, GkExtent3d>> boxes;
+    struct Slot {
+        const GkTreeNode* node = nullptr;
+        int known = 0;
+        GkExtent3d box;
+    };
+    std::vector<Slot> slots;
+    std::size_t mask = 0;
+
+    explicit ContentBoxes(std::size_t count)
+    {
+        std::size_t size = 16;
+        while (size < 2 * count)
+            size *= 2;
+        slots.resize(size);
+        mask = size - 1;
+    }
+    std::size_t Home(const GkTreeNode* node) const
+    {
+        // Nodes come from pooled blocks: the low bits carry no spread.
+        std::uint64_t const key = (std::uint64_t)(std::uintptr_t)node;
+        return (std::size_t)(((key >> 4) * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+    }
+    Slot& Place(const GkTreeNode* node)
+    {
+        std::size_t i = Home(node);
+        while (slots[i].node && slots[i].node != node)
+            i = (i + 1) & mask;
+        slots[i].node = node;
+        return slots[i];
+    }
+    const Slot* Find(const GkTreeNode* node) const
+    {
+        for (std::size_t i = Home(node);; i = (i + 1) & mask) {
+            const Slot& slot = slots[i];
+            if (slot.node == node)
+                return &slot;
+            if (!slot.node)
+                return nullptr;
+        }
+    }
 };
 
 GkTree::GkTree(GkObject* owner)
@@ -117,9 +160,6 @@ int GkTree::GetContentBox(const GkTreeNode* node, GkExtent3d& box) const
     if (!m_bFiledTree || !node || node->m_pOwnerTree != this || !m_pTopNode)
         return 0;
     if (!m_pContentBoxes) {
-        ContentBoxes* made = new (std::nothrow) ContentBoxes;
-        if (!made)
-            return 0;
         // Children before parents: a walk down, then its nodes in reverse.
         std::vector<const GkTreeNode*> order;
         order.push_back(m_pTopNode);
@@ -129,14 +169,19 @@ int GkTree::GetContentBox(const GkTreeNode* node, GkExtent3d& box) const
             if (order[i]->m_pChild2)
                 order.push_back(order[i]->m_pChild2);
         }
+        ContentBoxes* made = new (std::nothrow) ContentBoxes(order.size());
+        if (!made)
+            return 0;
         for (std::size_t i = order.size(); i-- > 0;) {
             const GkTreeNode* n = order[i];
-            std::pair<int, GkExtent3d> held(0, GkExtent3d());
+            ContentBoxes::Slot held;
             auto join = [&held](const GkExtent3d& b) {
-                if (held.first)
-                    held.second.Union(b, held.second);
-                else
-                    held = std::make_pair(1, b);
+                if (held.known)
+                    held.box.Union(b, held.box);
+                else {
+                    held.known = 1;
+                    held.box = b;
+                }
             };
             if (n->m_lKind == 8) {
                 unsigned long steps = 0;
@@ -150,20 +195,22 @@ int GkTree::GetContentBox(const GkTreeNode* node, GkExtent3d& box) const
             for (const GkTreeNode* c : children) {
                 if (!c)
                     continue;
-                auto found = made->boxes.find(c);
-                if (found != made->boxes.end() && found->second.first)
-                    join(found->second.second);
+                const ContentBoxes::Slot* found = made->Find(c);
+                if (found && found->known)
+                    join(found->box);
             }
-            made->boxes[n] = held;
+            ContentBoxes::Slot& slot = made->Place(n);
+            slot.known = held.known;
+            slot.box = held.box;
         }
         m_pContentBoxes = made;
     }
-    auto found = m_pContentBoxes->boxes.find(node);
-    if (found == m_pContentBoxes->boxes.end())
+    const ContentBoxes::Slot* found = m_pContentBoxes->Find(node);
+    if (!found)
         return 0;
-    if (!found->second.first)
+    if (!found->known)
         return -1;
-    box = found->second.second;
+    box = found->box;
     return 1;
 }
 

@@ -545,3 +545,56 @@ TEST(GkTree, ContentBoxesBoundWhatIsFiledBelow)
     GkTree point(GkVector3d(1, 2, 3), 0.0, nullptr, nullptr);
     EXPECT_EQ(0, point.GetContentBox(point.GetTopNode(), held));
 }
+
+// A tree of a few thousand nodes: every node's content box is the union of
+// the entries filed at it and below, found here by walking the chains.
+TEST(GkTree, ContentBoxesOfEveryNodeOfALargeTree)
+{
+    Objects obj;
+    GkTree tree(Box(0, 0, 0, 40, 44, 4), 64, 16);
+    std::vector<GkExtent3d> filed;
+    for (int j = 0; j < 40; ++j)
+        for (int i = 0; i < 40; ++i) {
+            double const z = (i * 7 + j * 3) % 5 * 0.5;
+            filed.push_back(Box(i + 0.25, j + 0.25, z, i + 0.75, j + 0.75 + (i % 3), z + 0.5));
+            ASSERT_EQ(tree.AddToSpatialTree(filed.back(), obj[(i + 40 * j) % 400], 1), 1000);
+        }
+    GkTreeNode* nb[64];
+    GkTA<GkTreeNode*> nodes(64, nb, 0);
+    tree.GetAllTreeNodes(nodes);
+    ASSERT_GT(nodes.GetSize(), 300UL);
+    std::set<GkTreeNode const*> seen;
+    unsigned long entries = 0;
+    for (unsigned long n = 0; n < nodes.GetSize(); ++n) {
+        GkExtent3d expected;
+        int any = 0;
+        std::vector<GkTreeNode const*> below{nodes[n]};
+        while (!below.empty()) {
+            GkTreeNode const* at = below.back();
+            below.pop_back();
+            for (GkObjectList* e = static_cast<GkObjectList*>(at->m_pObject); e; e = e->m_pNext) {
+                if (any)
+                    expected.Union(e->m_sBox, expected);
+                else
+                    expected = e->m_sBox;
+                any = 1;
+                if (at == nodes[n])
+                    ++entries;
+            }
+            if (at->m_pChild1)
+                below.push_back(at->m_pChild1);
+            if (at->m_pChild2)
+                below.push_back(at->m_pChild2);
+        }
+        GkExtent3d got;
+        ASSERT_EQ(any ? 1 : -1, tree.GetContentBox(nodes[n], got)) << "node " << n;
+        if (any)
+            ExpectBox(got, expected.m_vMin.x, expected.m_vMin.y, expected.m_vMin.z, expected.m_vMax.x,
+                      expected.m_vMax.y, expected.m_vMax.z);
+        EXPECT_TRUE(seen.insert(nodes[n]).second);
+    }
+    EXPECT_EQ(filed.size(), entries);
+    GkExtent3d top;
+    ASSERT_EQ(1, tree.GetContentBox(tree.GetTopNode(), top));
+    ExpectBox(top, 0.25, 0.25, 0, 39.75, 41.75, 2.5);
+}

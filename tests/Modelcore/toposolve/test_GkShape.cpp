@@ -78,6 +78,7 @@ TEST_F(GkShapeTest, EachElementOnce)
         {"two faces sharing an edge", {}, {first, second}, {}, {}, 2, 7, 6},
         {"an edge alone", {}, {}, {edges[0]}, {}, 0, 1, 2},
         {"a vertex twice", {}, {}, {}, {vertices[0], vertices[0]}, 0, 0, 1},
+        {"faces repeated", {}, {second, first, second, first}, {}, {}, 2, 7, 6},
     };
     for (Case const& c : table) {
         GkTA<GkBrep*> b(ctx);
@@ -104,6 +105,8 @@ TEST_F(GkShapeTest, EachElementOnce)
         EXPECT_EQ(c.nVertices, Entries(shape.GetVertexTree())) << c.what;
         if (!c.faces.empty())
             EXPECT_EQ(c.faces[0], outFaces[0]) << c.what; // given faces come first
+        if (c.faces.size() > 2)
+            EXPECT_EQ(c.faces[1], outFaces[1]) << c.what; // in the order first given
         EXPECT_EQ(16500, shape.GetType());
         EXPECT_TRUE(shape.IsKindOf(16500));
     }

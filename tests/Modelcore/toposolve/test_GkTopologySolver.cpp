@@ -303,4 +303,46 @@ TEST(GkTopologySolverBrute, StudBlockAgreesWithBruteForce)
     }
 }
 
+// Rays up and down through the slab's top face, which has a hole under every
+// stud: on a block this wide the face's cache leaves hold several holes each.
+// From z = 0.5 a ray up meets the top face at 0.5, or in a hole the stud's top
+// at 1.5; from z = 1.5 a ray down meets the top face at 0.5, or inside a stud
+// the slab's bottom at 1.5.
+TEST(GkTopologySolverBrute, RaysThroughAFaceWithManyHoles)
+{
+    GkContext ctx{20000, 2000, 2000, 200};
+    int const k = 20;
+    double const w = 2.0 * k + 1.0;
+    std::unique_ptr<GkBrep> block(stud_block(ctx, k));
+    ASSERT_NE(nullptr, block);
+    double const tol = block->GetTolerance();
+    auto toGrid = [](double v) { return std::fabs(v - std::round(v)); };
+    auto inStud = [&](double v) { return v > 1.0 && v < w - 1.0 && (long)std::floor(v) % 2 == 1; };
+    std::mt19937 random(31);
+    std::uniform_real_distribution<double> xy(0.0, w);
+    GkVector3d const up(0, 0, 1), down(0, 0, -1);
+    GkSolutionArray solutions;
+    int tested = 0, holes = 0;
+    while (tested < 200) {
+        double const x = xy(random), y = xy(random);
+        if (std::fmin(toGrid(x), toGrid(y)) < 1e-2)
+            continue;
+        ++tested;
+        bool const hole = inStud(x) && inStud(y);
+        holes += hole ? 1 : 0;
+        struct Ray {
+            double z;
+            GkVector3d const* direction;
+        } const rays[] = {{0.5, &up}, {1.5, &down}};
+        for (Ray const& ray : rays) {
+            GkVector3d const p(x, y, ray.z);
+            ASSERT_EQ(1000, GkTopologySolver::BrepPointSolve(block.get(), p, 8, 1, tol, 1e20, ray.direction, solutions));
+            ASSERT_GE(solutions.GetSize(), 1ul) << x << " " << y << " " << ray.z;
+            EXPECT_NEAR(hole ? 1.5 : 0.5, solutions[0].m_sStart.m_dValue, 1e-7) << x << " " << y << " " << ray.z;
+        }
+    }
+    EXPECT_GT(holes, 20);
+    EXPECT_LT(holes, 180);
+}
+
 } // namespace
