@@ -488,6 +488,9 @@ long my_collapse_short_edges(GkPolyBrep* brep, GkTA<GkPolyEdge*>& edges, double 
         }
         for (unsigned long k = 0; k < between.GetSize(); ++k) {
             GkPolyEdge* d = between[k];
+            // A glue joins whole radial rings, so an earlier one may already
+            // have brought this edge into E's ring.
+            e->GetAllRadials(ring);
             unsigned long found = 0;
             if (ring.FindElement(d, found))
                 continue;
@@ -502,8 +505,10 @@ long my_collapse_short_edges(GkPolyBrep* brep, GkTA<GkPolyEdge*>& edges, double 
                 GK_POLY_REPORT(status);
                 return status;
             }
-            ring.Add(d);
         }
+        // The squeeze deletes E's whole ring as it stands now, which holds
+        // the partners of every glued edge too, not just the glued edges.
+        e->GetAllRadials(ring);
         for (unsigned long k = 0; k < ring.GetSize(); ++k)
             nullify(ring[k]);
         if ((status = brep->SqueezeEdge(e, S, 1)) != 1000) {
