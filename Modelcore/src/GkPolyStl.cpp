@@ -189,6 +189,15 @@ struct my_FaceBuilder {
                (c[0] - c[2]).LengthSquared() < squared;
     }
 
+    // Whether the triangle's height over its longest side is below the
+    // distance: such a face has no normal of its own.
+    static int Flat(const GkVector3d* c, double distance)
+    {
+        const double longest = std::sqrt(std::fmax(std::fmax((c[0] - c[1]).LengthSquared(), (c[1] - c[2]).LengthSquared()),
+                                                   (c[0] - c[2]).LengthSquared()));
+        return ((c[1] - c[0]) * (c[2] - c[0])).Length() < distance * longest;
+    }
+
     // The face c0, c1, c2; normal null: computed from the loop.
     long Make(const GkVector3d* c, GkPolyVertex** v, const GkVector3d* normal)
     {
@@ -284,6 +293,16 @@ long my_start_build(const GkContext& context, const GkExtent3d& box, unsigned lo
     return 1000;
 }
 
+// Whether a unit normal keeps the other two corners within half the
+// tolerance of the first one's plane: then every corner lies within the
+// tolerance of the plane the face is checked against (its centre and cached
+// normal). A nearly parallel normal on a large facet can still miss that.
+bool my_normal_fits(const GkVector3d* c, const GkVector3d& normal, double tolerance)
+{
+    return std::fabs((c[1] - c[0]).Dot(normal)) <= 0.5 * tolerance &&
+           std::fabs((c[2] - c[0]).Dot(normal)) <= 0.5 * tolerance;
+}
+
 double my_diagonal(const GkExtent3d& box)
 {
     return my_empty(box) ? 0.0 : box.GetSize().Length();
@@ -346,7 +365,7 @@ long GkPolyBrep::ReadFromSTLFile(const GkContext& context, const char* name, GkP
                 normal = normal * -1.0;
             // A stored normal that does not fit its own corners would leave the
             // face off its plane: the corners' normal is taken instead.
-            if (!cross.IsParallelTo(normal, 0.005) && cross.Length() > 0.0)
+            if ((!cross.IsParallelTo(normal, 0.005) || !my_normal_fits(c, normal, tolerance)) && cross.Length() > 0.0)
                 normal = cross * (1.0 / cross.Length());
             GkPolyVertex* v[3];
             if ((status = builder.Match(c, v, near, 0.0, 0, buildMode != 3)) != 1000)
@@ -432,6 +451,10 @@ long GkPolyBrep::ReadFromPolygonFile(const GkContext& context, const char* name,
             if (!(length > 0.0))
                 continue;
             normal = normal * (1.0 / length);
+            // A stored normal that leaves a corner off the face's plane gives
+            // way to the corners' own for this facet.
+            if (!computed && !my_normal_fits(c, normal, tolerance))
+                normal = cross * (1.0 / cross.Length());
             if ((status = builder.Make(c, v, &normal)) != 1000)
                 return status;
         }
@@ -644,7 +667,10 @@ long GkTriangleBag::CreatePolyBrep(const GkContext& context, GkPolyBrep*& result
         GkPolyVertex* v[3];
         if ((status = builder.Match(c, v, near, 0.0, 0, 1)) != 1000)
             return status;
-        if (my_FaceBuilder::SameVertex(v) || my_FaceBuilder::ShortSide(c, near))
+        // Three corners on one line make a face that cannot validate: it is
+        // skipped at the same fixed distance as the short sides.
+        if (my_FaceBuilder::SameVertex(v) || my_FaceBuilder::ShortSide(c, near) ||
+            my_FaceBuilder::Flat(c, std::sqrt(near)))
             continue;
         if ((status = builder.Make(c, v, nullptr)) != 1000)
             return status;
