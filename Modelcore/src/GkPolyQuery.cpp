@@ -29,28 +29,13 @@ template <class F> void my_for_each_outgoing(const GkPolyVertex* vertex, F f)
     }
 }
 
-// Whether an edge runs between two vertices, either way.
-bool my_joined(const GkPolyVertex* a, const GkPolyVertex* b)
-{
-    bool joined = false;
-    auto look = [&joined](const GkPolyVertex* from, const GkPolyVertex* to) {
-        my_for_each_outgoing(from, [&joined, to](GkPolyEdge* e) {
-            joined = e->GetEndVertex() == to;
-            return !joined;
-        });
-    };
-    look(a, b);
-    if (!joined)
-        look(b, a);
-    return joined;
-}
-
 // A match that would bring a vertex onto another one it shares an edge with
 // folds that edge to nothing; with vertex tolerances as long as the edges,
 // two sides of one triangle would otherwise match and flatten it.
 bool my_match_folds(GkPolyVertex* a, GkPolyVertex* onto)
 {
-    return a != onto && my_joined(a, onto);
+    GkPolyEdge* between = nullptr;
+    return a != onto && a->FindPolyEdgeBetween(onto, between) == 1000 && between;
 }
 
 // The two legs of the corner at an edge: along the edge, and back along its

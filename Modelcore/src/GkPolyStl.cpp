@@ -189,13 +189,14 @@ struct my_FaceBuilder {
                (c[0] - c[2]).LengthSquared() < squared;
     }
 
-    // Whether the triangle's height over its longest side is below the
-    // distance: such a face has no normal of its own.
+    // Whether the triangle's height over its longest side is at most the
+    // distance (always for three corners at one point): such a face has no
+    // normal of its own.
     static int Flat(const GkVector3d* c, double distance)
     {
         const double longest = std::sqrt(std::fmax(std::fmax((c[0] - c[1]).LengthSquared(), (c[1] - c[2]).LengthSquared()),
                                                    (c[0] - c[2]).LengthSquared()));
-        return ((c[1] - c[0]) * (c[2] - c[0])).Length() < distance * longest;
+        return ((c[1] - c[0]) * (c[2] - c[0])).Length() <= distance * longest;
     }
 
     // The face c0, c1, c2; normal null: computed from the loop.
@@ -358,6 +359,11 @@ long GkPolyBrep::ReadFromSTLFile(const GkContext& context, const char* name, GkP
             normal = normal * (1.0 / length);
             if (reverse)
                 std::swap(c[0], c[2]);
+            // Corners on one line within the tolerance make a face that cannot
+            // validate and that sewing would split against itself: the facet
+            // is left out, as the polygon file reader leaves out slivers.
+            if (my_FaceBuilder::Flat(c, tolerance))
+                continue;
             const GkVector3d cross = (c[1] - c[0]) * (c[2] - c[0]);
             if (!builder.faces && cross.Dot(normal) < 0.0)
                 flip = 1;
@@ -365,7 +371,7 @@ long GkPolyBrep::ReadFromSTLFile(const GkContext& context, const char* name, GkP
                 normal = normal * -1.0;
             // A stored normal that does not fit its own corners would leave the
             // face off its plane: the corners' normal is taken instead.
-            if ((!cross.IsParallelTo(normal, 0.005) || !my_normal_fits(c, normal, tolerance)) && cross.Length() > 0.0)
+            if (!cross.IsParallelTo(normal, 0.005) || !my_normal_fits(c, normal, tolerance))
                 normal = cross * (1.0 / cross.Length());
             GkPolyVertex* v[3];
             if ((status = builder.Match(c, v, near, 0.0, 0, buildMode != 3)) != 1000)
