@@ -304,6 +304,13 @@ bool my_normal_fits(const GkVector3d* c, const GkVector3d& normal, double tolera
            std::fabs((c[2] - c[0]).Dot(normal)) <= 0.5 * tolerance;
 }
 
+// A raw record that ended the file before its closing line carries no
+// triangle when nothing of it was read.
+bool my_raw_carries_triangle(int end, const GkVector3d* c)
+{
+    return !end || c[0].LengthSquared() != 0.0 || c[1].LengthSquared() != 0.0 || c[2].LengthSquared() != 0.0;
+}
+
 double my_diagonal(const GkExtent3d& box)
 {
     return my_empty(box) ? 0.0 : box.GetSize().Length();
@@ -504,7 +511,10 @@ long GkPolyBrep::ReadFromASCII(const GkContext& context, const char* name, GkPol
             if ((status = gkpoly_ReadRawTriangle(in, c[0], c[1], c[2], end)) != 1000)
                 return status;
             ++count;
-            if (!end)
+            // The box holds every triangle the second pass builds, the one in
+            // a record that ended the file included: else a file of that one
+            // triangle gets a zero tolerance.
+            if (my_raw_carries_triangle(end, c))
                 for (int k = 0; k < 3; ++k)
                     box.AddPoint3d(c[k]);
         }
@@ -523,8 +533,7 @@ long GkPolyBrep::ReadFromASCII(const GkContext& context, const char* name, GkPol
             GkVector3d c[3] = {GkVector3d(0, 0, 0), GkVector3d(0, 0, 0), GkVector3d(0, 0, 0)};
             if ((status = gkpoly_ReadRawTriangle(in, c[0], c[1], c[2], end)) != 1000)
                 return status;
-            // A record that ended the file before its closing line carries no triangle.
-            if (end && c[0].LengthSquared() == 0.0 && c[1].LengthSquared() == 0.0 && c[2].LengthSquared() == 0.0)
+            if (!my_raw_carries_triangle(end, c))
                 break;
             if (reverse)
                 std::swap(c[0], c[2]);
@@ -674,9 +683,11 @@ long GkTriangleBag::CreatePolyBrep(const GkContext& context, GkPolyBrep*& result
         if ((status = builder.Match(c, v, near, 0.0, 0, 1)) != 1000)
             return status;
         // Three corners on one line make a face that cannot validate: it is
-        // skipped at the same fixed distance as the short sides.
+        // skipped at the fixed distance of the short sides, or at the model's
+        // tolerance where that is larger, since sewing at it flattens such
+        // a face anyway.
         if (my_FaceBuilder::SameVertex(v) || my_FaceBuilder::ShortSide(c, near) ||
-            my_FaceBuilder::Flat(c, std::sqrt(near)))
+            my_FaceBuilder::Flat(c, std::fmax(std::sqrt(near), tolerance)))
             continue;
         if ((status = builder.Make(c, v, nullptr)) != 1000)
             return status;
