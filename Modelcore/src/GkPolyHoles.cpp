@@ -158,8 +158,27 @@ long GkPolyBrep::FillLaminaHole(GkTA<GkPolyEdge*>& chain)
         else
             GK_POLY_REPORT(1001);
     }
-    if (!done && face->TriangulateSimple(made) != 1000)
+    if (!done && face->TriangulateSimple(made) != 1000) {
         GK_POLY_REPORT(1001);
+        // What the failed triangulation left of the face stays only when it
+        // is flat within its tolerance: a bent polygon is no valid face, and
+        // the hole is better left (partly) open than closed by it.
+        GkTA<GkPolyEdge*> rest(0, nullptr, 0);
+        rest.SetContext(GetContext());
+        face->GetPolyEdges(rest);
+        const GkVector3d restNormal = face->GetNormal(1, 0);
+        const GkVector3d restCentre = face->GetPoint(1);
+        double bent = 0.0;
+        for (unsigned long k = 0; k < rest.GetSize(); ++k)
+            bent = std::fmax(bent, std::fabs((rest[k]->GetStartPoint() - restCentre).Dot(restNormal)));
+        if (face->IsDegenerate(0) || bent > face->GetTolerance()) {
+            if ((status = DeletePolyFace(face)) != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+            return made.GetSize() ? 1 : 0;
+        }
+    }
     return 1;
 }
 

@@ -11,8 +11,10 @@
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 char s_maxpath[2560];
 
@@ -2217,11 +2219,24 @@ long GkPolyMerge::CutHoleAndJoin(const GkContext& context, GkPolyBrep* brep, GkP
         for (unsigned long k = 0; k < border.GetSize(); ++k)
             my_mark2_poly_edge(border[k]);
         my_collect_faces(seed, group);
-        GkPolyEdge* middle = border[border.GetSize() / 2];
-        GkPolyEdge* across = middle->GetRadial();
-        GkPolyFace* inside = middle->GetPolyFace();
-        GkPolyFace* outside = across ? across->GetPolyFace() : nullptr;
-        if (inside && outside && inside != outside && my_in(group, inside) && my_in(group, outside)) {
+        // Every border edge is looked at, not only the middle one: a trace
+        // with a gap lets the group through anywhere, and a piece of trace
+        // that ends inside a face has that one face on both of its sides.
+        std::vector<GkPolyFace*> members;
+        members.reserve(group.GetSize());
+        for (unsigned long k = 0; k < group.GetSize(); ++k)
+            members.push_back(group[k]);
+        std::sort(members.begin(), members.end());
+        auto member = [&members](GkPolyFace* f) {
+            return f && std::binary_search(members.begin(), members.end(), f);
+        };
+        int leaked = 0;
+        for (unsigned long k = 0; k < border.GetSize() && !leaked; ++k) {
+            GkPolyEdge* across = border[k]->GetRadial();
+            leaked = across && across != border[k] && member(border[k]->GetPolyFace()) &&
+                     member(across->GetPolyFace());
+        }
+        if (leaked) {
             MY_TEXT(1023, "Possible self-intersection existed in either brep");
             MY_TEXT(1023, "Joining process aborted!");
             return MY_FAIL(1001);

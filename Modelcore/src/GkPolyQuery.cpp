@@ -29,6 +29,15 @@ template <class F> void my_for_each_outgoing(const GkPolyVertex* vertex, F f)
     }
 }
 
+// A match that would bring a vertex onto another one it shares an edge with
+// folds that edge to nothing; with vertex tolerances as long as the edges,
+// two sides of one triangle would otherwise match and flatten it.
+bool my_match_folds(GkPolyVertex* a, GkPolyVertex* onto)
+{
+    GkPolyEdge* between = nullptr;
+    return a != onto && a->FindPolyEdgeBetween(onto, between) == 1000 && between;
+}
+
 // The two legs of the corner at an edge: along the edge, and back along its
 // predecessor.
 int my_corner_legs(const GkPolyEdge* edge, GkVector3d& along, GkVector3d& back)
@@ -254,6 +263,8 @@ int GkPolyEdge::IsCoincidentWith(double, GkPolyEdge* other, GkOrTy& orientation,
         const double t2 = std::fmax(A1->GetTolerance(), B0->GetTolerance());
         if (!(s01 < t1 * t1 && s10 < t2 * t2))
             return 0;
+        if (my_match_folds(A0, B1) || my_match_folds(A1, B0))
+            return 0;
         if (snap(A0, B1, s01) != 1000 || snap(A1, B0, s10) != 1000)
             return 0;
         if (distanceSquared)
@@ -264,6 +275,8 @@ int GkPolyEdge::IsCoincidentWith(double, GkPolyEdge* other, GkOrTy& orientation,
     const double t0 = A0->GetTolerance() + B0->GetTolerance();
     const double t1 = A1->GetTolerance() + B1->GetTolerance();
     if (!(s00 < t0 * t0 && s11 < t1 * t1))
+        return 0;
+    if (my_match_folds(A0, B0) || my_match_folds(A1, B1))
         return 0;
     if (snap(A0, B0, s00) != 1000 || snap(A1, B1, s11) != 1000)
         return 0;

@@ -2,6 +2,8 @@
 // and boundary polygons made one by one come out sharing manifold edges.
 
 #include "GkPoly.h"
+#include <cstdio>
+#include <cstdlib>
 
 #include "GkContext.h"
 #include "GkExtent2d.h"
@@ -289,9 +291,41 @@ int my_opening_ok(GkPolyEdge* a, GkPolyEdge* b, double minAngle)
     return angle >= minAngle;
 }
 
+// The end points of an edge before a coincidence test, which snaps them onto
+// the candidate's: a pair that is then not glued must not keep the move, or
+// with vertex tolerances near the edge lengths refused candidates drag
+// corners about until faces fall flat.
+struct my_SavedEnds {
+    GkPolyVertex* vertex[2];
+    GkVector3d point[2];
+
+    explicit my_SavedEnds(GkPolyEdge* e) : vertex{e->GetStartVertex(), e->GetEndVertex()}
+    {
+        for (int k = 0; k < 2; ++k)
+            point[k] = vertex[k] ? vertex[k]->GetPoint() : GkVector3d(0, 0, 0);
+    }
+
+    // 0 when the ends are back, else the status of a failed vertex update.
+    long Restore()
+    {
+        for (int k = 0; k < 2; ++k) {
+            if (!vertex[k] || (vertex[k]->GetPoint() - point[k]).LengthSquared() == 0.0)
+                continue;
+            vertex[k]->SetPoint(point[k]);
+            long status = vertex[k]->UpdateMovedVertex(0, 0);
+            if (status != 1000) {
+                GK_POLY_REPORT(status);
+                return status;
+            }
+        }
+        return 0;
+    }
+};
+
 // The pair test of the gluing passes: 1 glued, 0 passed over, else a status.
 long my_try_glue(my_SewState& state, GkPolyEdge* e, GkPolyEdge* c, int requireOpposite, int refuseSame)
 {
+    my_SavedEnds saved(e);
     GkOrTy orientation = (GkOrTy)0;
     long coincident = e->IsCoincidentWith(state.tolerance, c, orientation, nullptr);
     if (coincident == 0)
@@ -299,13 +333,13 @@ long my_try_glue(my_SewState& state, GkPolyEdge* e, GkPolyEdge* c, int requireOp
     if (coincident != 1)
         return coincident;
     if (requireOpposite && orientation != 2)
-        return 0;
+        return saved.Restore();
     if (refuseSame && orientation == 1)
-        return 0;
+        return saved.Restore();
     if (state.skipDegenerate && (my_face_degenerate(e) || my_face_degenerate(c)))
-        return 0;
+        return saved.Restore();
     if (!my_opening_ok(e, c, state.minAngle))
-        return 0;
+        return saved.Restore();
     long status = state.brep->GlueEdges(e, c, orientation, *state.scratch, nullptr);
     if (status != 1000) {
         GK_POLY_REPORT(status);
@@ -488,6 +522,9 @@ long my_collapse_short_edges(GkPolyBrep* brep, GkTA<GkPolyEdge*>& edges, double 
         }
         for (unsigned long k = 0; k < between.GetSize(); ++k) {
             GkPolyEdge* d = between[k];
+            // A glue joins whole radial rings, so an earlier one may already
+            // have brought this edge into E's ring.
+            e->GetAllRadials(ring);
             unsigned long found = 0;
             if (ring.FindElement(d, found))
                 continue;
@@ -502,10 +539,15 @@ long my_collapse_short_edges(GkPolyBrep* brep, GkTA<GkPolyEdge*>& edges, double 
                 GK_POLY_REPORT(status);
                 return status;
             }
-            ring.Add(d);
         }
-        for (unsigned long k = 0; k < ring.GetSize(); ++k)
+        // The squeeze deletes E's whole ring as it stands now, which holds
+        // the partners of every glued edge too, not just the glued edges;
+        // each of their faces loses an edge and is looked at afterwards.
+        e->GetAllRadials(ring);
+        for (unsigned long k = 0; k < ring.GetSize(); ++k) {
             nullify(ring[k]);
+            touched.AddUnique(ring[k]->GetPolyFace());
+        }
         if ((status = brep->SqueezeEdge(e, S, 1)) != 1000) {
             GK_POLY_REPORT(status);
             return status;
@@ -530,6 +572,17 @@ long my_collapse_short_edges(GkPolyBrep* brep, GkTA<GkPolyEdge*>& edges, double 
 
 } // namespace
 
+static void zz_dump(GkPolyBrep* b, const char* tag){
+    if(!getenv("ZZ_FILE")) return;
+    GkTA<GkPolyFace*> faces(0,nullptr,0); faces.SetContext(b->GetContext()); b->GetPolyFaces(faces);
+    fprintf(stdout,"-- %s\n",tag);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkTA<GkPolyEdge*> es(0,nullptr,0); es.SetContext(b->GetContext()); faces[i]->GetPolyEdges(es);
+        fprintf(stdout,"  face %p:", (void*)faces[i]);
+        for (unsigned long k = 0; k < es.GetSize(); ++k) { GkPolyVertex* v = es[k]->GetStartVertex(); fprintf(stdout," %p%s(%g,%g,%g)", (void*)v, es[k]->IsLamina()?"L":"", v->GetPoint().x, v->GetPoint().y, v->GetPoint().z);}
+        fprintf(stdout,"\n");
+    }
+}
 long GkPolyBrep::Sew(double tolerance, int laminaOnly, int splitTJunctions, int closeVertexPairsFirst,
                      unsigned long& gluedCount, unsigned long& openCount, int triangulateSplitFaces,
                      int skipDegenerateFaces, double* minAngleDegrees)
@@ -556,6 +609,7 @@ long GkPolyBrep::Sew(double tolerance, int laminaOnly, int splitTJunctions, int 
     const unsigned long N = edges.GetSize();
     my_SewState state{this, tolerance, minAngle, skipDegenerateFaces, &gluedCount, &scratch};
 
+    zz_dump(this,"start");
     // Pass 1: lamina pairs that already share both vertices.
     if (closeVertexPairsFirst) {
         int open = 0;
@@ -586,10 +640,12 @@ long GkPolyBrep::Sew(double tolerance, int laminaOnly, int splitTJunctions, int 
             return 1000;
     }
 
+    zz_dump(this,"after1");
     // Pass 2: edges shorter than the tolerance.
     if ((status = my_collapse_short_edges(this, edges, tolerance, 1)) != 1000)
         return status;
 
+    zz_dump(this,"after2");
     // Pass 3: coincident edges, each tested against the edges before it.
     {
         my_TreeOwner owner;
@@ -634,6 +690,7 @@ long GkPolyBrep::Sew(double tolerance, int laminaOnly, int splitTJunctions, int 
         }
     }
 
+    zz_dump(this,"after3");
     // Pass 4: T-junctions, until an iteration splits nothing.
     if (splitTJunctions) {
         GetPolyEdges(edges);
@@ -700,6 +757,7 @@ long GkPolyBrep::Sew(double tolerance, int laminaOnly, int splitTJunctions, int 
         }
     }
 
+    zz_dump(this,"after4");
     // Pass 5: open vertices closer than the tolerance.
     {
         GetPolyEdges(edges);
@@ -743,7 +801,16 @@ long GkPolyBrep::Sew(double tolerance, int laminaOnly, int splitTJunctions, int 
                     if (!found[k] || !found[k]->IsKindOf(GK_TYPE_POLY_VERTEX))
                         continue;
                     GkPolyVertex* w = static_cast<GkPolyVertex*>(found[k]);
-                    if (w != v && (w->GetPoint() - v->GetPoint()).Length() < tolerance)
+                    if (w == v || !((w->GetPoint() - v->GetPoint()).Length() < tolerance))
+                        continue;
+                    // Merging the two ends of one edge would fold it onto a
+                    // single vertex inside its loop.
+                    GkPolyEdge* between = nullptr;
+                    if ((status = v->FindPolyEdgeBetween(w, between)) != 1000) {
+                        GK_POLY_REPORT(status);
+                        return status;
+                    }
+                    if (!between)
                         partner = w;
                 }
                 if (partner) {
@@ -834,29 +901,39 @@ long my_orientation_flood(GkPolyBrep* brep, GkTree* tree, double tolerance, doub
                         continue;
                     GkOrTy o = (GkOrTy)0;
                     double distance = 0.0;
+                    // Every candidate is measured from H as it stands; only
+                    // the partner's ends are kept, and only for a glue.
+                    my_SavedEnds saved(H);
                     if (H->IsCoincidentWith(tolerance, C, o, &distance) == 1 && distance < best) {
                         best = distance;
                         P = C;
                         orientation = o;
                     }
+                    if ((status = saved.Restore()) != 0)
+                        return status;
                 }
                 if (!P)
                     continue;
                 GkPolyFace* G = P->GetPolyFace();
                 if (!G)
                     continue;
+                if (orientation == 1 && G->IsMarked2())
+                    continue;
+                my_SavedEnds saved(H);
+                double distance = 0.0;
+                if (H->IsCoincidentWith(tolerance, P, orientation, &distance) != 1)
+                    continue;
                 if (orientation == 1) {
-                    if (G->IsMarked2())
-                        continue;
                     if ((status = G->ReverseOrientation()) != 1000) {
                         GK_POLY_REPORT(status);
                         return status;
                     }
                 }
-                if (skipDegenerate && (F->IsDegenerate(0) || G->IsDegenerate(0)))
+                if ((skipDegenerate && (F->IsDegenerate(0) || G->IsDegenerate(0))) || !my_opening_ok(H, P, minAngle)) {
+                    if ((status = saved.Restore()) != 0)
+                        return status;
                     continue;
-                if (!my_opening_ok(H, P, minAngle))
-                    continue;
+                }
                 if ((status = brep->GlueEdges(H, P, (GkOrTy)2, scratch, nullptr)) != 1000) {
                     GK_POLY_REPORT(status);
                     return status;

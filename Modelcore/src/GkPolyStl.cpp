@@ -189,6 +189,16 @@ struct my_FaceBuilder {
                (c[0] - c[2]).LengthSquared() < squared;
     }
 
+    // Whether the triangle's height over its longest side is at most the
+    // distance (always for three corners at one point): such a face has no
+    // normal of its own.
+    static int Flat(const GkVector3d* c, double distance)
+    {
+        const double longest = std::sqrt(std::fmax(std::fmax((c[0] - c[1]).LengthSquared(), (c[1] - c[2]).LengthSquared()),
+                                                   (c[0] - c[2]).LengthSquared()));
+        return ((c[1] - c[0]) * (c[2] - c[0])).Length() <= distance * longest;
+    }
+
     // The face c0, c1, c2; normal null: computed from the loop.
     long Make(const GkVector3d* c, GkPolyVertex** v, const GkVector3d* normal)
     {
@@ -284,6 +294,23 @@ long my_start_build(const GkContext& context, const GkExtent3d& box, unsigned lo
     return 1000;
 }
 
+// Whether a unit normal keeps the other two corners within half the
+// tolerance of the first one's plane: then every corner lies within the
+// tolerance of the plane the face is checked against (its centre and cached
+// normal). A nearly parallel normal on a large facet can still miss that.
+bool my_normal_fits(const GkVector3d* c, const GkVector3d& normal, double tolerance)
+{
+    return std::fabs((c[1] - c[0]).Dot(normal)) <= 0.5 * tolerance &&
+           std::fabs((c[2] - c[0]).Dot(normal)) <= 0.5 * tolerance;
+}
+
+// A raw record that ended the file before its closing line carries no
+// triangle when nothing of it was read.
+bool my_raw_carries_triangle(int end, const GkVector3d* c)
+{
+    return !end || c[0].LengthSquared() != 0.0 || c[1].LengthSquared() != 0.0 || c[2].LengthSquared() != 0.0;
+}
+
 double my_diagonal(const GkExtent3d& box)
 {
     return my_empty(box) ? 0.0 : box.GetSize().Length();
@@ -339,6 +366,11 @@ long GkPolyBrep::ReadFromSTLFile(const GkContext& context, const char* name, GkP
             normal = normal * (1.0 / length);
             if (reverse)
                 std::swap(c[0], c[2]);
+            // Corners on one line within the tolerance make a face that cannot
+            // validate and that sewing would split against itself: the facet
+            // is left out, as the polygon file reader leaves out slivers.
+            if (my_FaceBuilder::Flat(c, tolerance))
+                continue;
             const GkVector3d cross = (c[1] - c[0]) * (c[2] - c[0]);
             if (!builder.faces && cross.Dot(normal) < 0.0)
                 flip = 1;
@@ -346,7 +378,7 @@ long GkPolyBrep::ReadFromSTLFile(const GkContext& context, const char* name, GkP
                 normal = normal * -1.0;
             // A stored normal that does not fit its own corners would leave the
             // face off its plane: the corners' normal is taken instead.
-            if (!cross.IsParallelTo(normal, 0.005) && cross.Length() > 0.0)
+            if (!cross.IsParallelTo(normal, 0.005) || !my_normal_fits(c, normal, tolerance))
                 normal = cross * (1.0 / cross.Length());
             GkPolyVertex* v[3];
             if ((status = builder.Match(c, v, near, 0.0, 0, buildMode != 3)) != 1000)
@@ -432,6 +464,10 @@ long GkPolyBrep::ReadFromPolygonFile(const GkContext& context, const char* name,
             if (!(length > 0.0))
                 continue;
             normal = normal * (1.0 / length);
+            // A stored normal that leaves a corner off the face's plane gives
+            // way to the corners' own for this facet.
+            if (!computed && !my_normal_fits(c, normal, tolerance))
+                normal = cross * (1.0 / cross.Length());
             if ((status = builder.Make(c, v, &normal)) != 1000)
                 return status;
         }
@@ -475,7 +511,10 @@ long GkPolyBrep::ReadFromASCII(const GkContext& context, const char* name, GkPol
             if ((status = gkpoly_ReadRawTriangle(in, c[0], c[1], c[2], end)) != 1000)
                 return status;
             ++count;
-            if (!end)
+            // The box holds every triangle the second pass builds, the one in
+            // a record that ended the file included: else a file of that one
+            // triangle gets a zero tolerance.
+            if (my_raw_carries_triangle(end, c))
                 for (int k = 0; k < 3; ++k)
                     box.AddPoint3d(c[k]);
         }
@@ -494,8 +533,7 @@ long GkPolyBrep::ReadFromASCII(const GkContext& context, const char* name, GkPol
             GkVector3d c[3] = {GkVector3d(0, 0, 0), GkVector3d(0, 0, 0), GkVector3d(0, 0, 0)};
             if ((status = gkpoly_ReadRawTriangle(in, c[0], c[1], c[2], end)) != 1000)
                 return status;
-            // A record that ended the file before its closing line carries no triangle.
-            if (end && c[0].LengthSquared() == 0.0 && c[1].LengthSquared() == 0.0 && c[2].LengthSquared() == 0.0)
+            if (!my_raw_carries_triangle(end, c))
                 break;
             if (reverse)
                 std::swap(c[0], c[2]);
@@ -644,7 +682,12 @@ long GkTriangleBag::CreatePolyBrep(const GkContext& context, GkPolyBrep*& result
         GkPolyVertex* v[3];
         if ((status = builder.Match(c, v, near, 0.0, 0, 1)) != 1000)
             return status;
-        if (my_FaceBuilder::SameVertex(v) || my_FaceBuilder::ShortSide(c, near))
+        // Three corners on one line make a face that cannot validate: it is
+        // skipped at the fixed distance of the short sides, or at the model's
+        // tolerance where that is larger, since sewing at it flattens such
+        // a face anyway.
+        if (my_FaceBuilder::SameVertex(v) || my_FaceBuilder::ShortSide(c, near) ||
+            my_FaceBuilder::Flat(c, std::fmax(std::sqrt(near), tolerance)))
             continue;
         if ((status = builder.Make(c, v, nullptr)) != 1000)
             return status;

@@ -201,6 +201,24 @@ TEST_F(PolyJoin, LoopsAreSewableOnlyNearerThanTheTolerance)
     }
 }
 
+TEST_F(PolyJoin, TheGapLeftBesideAHalfLidIsRepairedAndFilled)
+{
+    // A triangle over half the rim: its two short sides sew to the rim, and
+    // the other half of the rim with the lid's diagonal stays open as a
+    // triangular hole, which the repair fills: the cube closes.
+    GkPolyBrep* cup = Cup();
+    Mesh m;
+    m.points = {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}};
+    m.faces = {{0, 1, 2}};
+    GkPolyBrep* half = Keep(BuildClosedMesh(ctx, m));
+    GkPolyBrep* result = nullptr;
+    ASSERT_EQ(1000, GkPolyMerge::SewBrepsAlongBoundaries(ctx, cup, half, 1e-3, result));
+    Forget(half);
+    ASSERT_EQ(cup, result);
+    EXPECT_NEAR(1.0, Volume(cup), 1e-9);
+    ExpectClosedManifold(cup);
+}
+
 class PolyCutHole : public PolyJoin {
 protected:
     // A flat 4 by 4 sheet of triangles in z = 0, facing up.
@@ -282,6 +300,42 @@ TEST_F(PolyCutHole, NothingToCutFor)
         EXPECT_EQ(nullptr, result);
         EXPECT_EQ(16u, Lamina(sheet));
     }
+}
+
+TEST_F(PolyCutHole, ATraceWithGapsLeaksAndAbortsTheJoin)
+{
+    // A crown of 20 sides around (2, 2): every second rim corner lies on the
+    // sheet (the ones the on-sheet test samples), the others 0.5 above it.
+    // The band meets the sheet only near the low corners, so its trace does
+    // not close and the faces inside it reach the faces outside.
+    GkPolyBrep* sheet = Sheet();
+    Mesh m;
+    const int n = 20;
+    for (int k = 0; k < n; ++k) {
+        const double a = 2.0 * M_PI * k / n;
+        m.points.push_back({2.0 + 0.6 * std::cos(a), 2.0 + 0.6 * std::sin(a), k % 2 ? 0.5 : 0.0});
+    }
+    m.points.push_back({2.0, 2.0, 1.0});
+    for (int k = 0; k < n; ++k)
+        m.faces.push_back({k, (k + 1) % n, n});
+    GkPolyBrep* crown = Keep(BuildClosedMesh(ctx, m));
+    GkTA<GkPolyFace*> faces(ctx);
+    sheet->GetPolyFaces(faces);
+    const unsigned long before = faces.GetSize();
+    GkPolyBrep* result = nullptr;
+    ReportCapture reports;
+    EXPECT_EQ(1001, GkPolyMerge::CutHoleAndJoin(ctx, sheet, crown, 1e-3, result));
+    EXPECT_EQ(nullptr, result);
+    const std::string text = reports.Text();
+    const size_t leak = text.find("Possible self-intersection existed in either brep");
+    EXPECT_NE(std::string::npos, leak);
+    EXPECT_NE(std::string::npos, text.find("Joining process aborted!", leak == std::string::npos ? 0 : leak));
+    // Nothing was cut out: the trace only split faces of the sheet.
+    sheet->GetPolyFaces(faces);
+    EXPECT_LE(before, faces.GetSize());
+    EXPECT_EQ(16u, Lamina(sheet));
+    EXPECT_EQ(20u, Lamina(crown));
+    EXPECT_EQ(1000, sheet->ValidatePointers());
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class PolySew : public ::testing::Test {
@@ -207,6 +209,51 @@ TEST_F(PolySew, OpenVerticesWithinToleranceMerge)
     EXPECT_EQ(0UL, glued);
     EXPECT_EQ(6UL, open);
     EXPECT_EQ(5UL, polyfix::Count(brep, ctx).vertices);
+}
+
+// Vertex tolerances as long as a triangle's sides: two sides of one triangle
+// are never taken for one edge, so no corner is moved onto another and the
+// triangle keeps its shape under both sewing forms.
+TEST_F(PolySew, SidesOfOneTriangleNeverMatch)
+{
+    struct Case {
+        const char* name;
+        std::vector<GkVector3d> corners;
+        int oriented;
+    };
+    // Tested against the side before it, the closing side matches it running
+    // the same way in the first triangle and the opposite way in the second.
+    const std::vector<GkVector3d> sameWay = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}};
+    const std::vector<GkVector3d> opposite = {{0, 0, 0}, {1, 0, 0}, {1.2, 0.3, 0}};
+    const Case cases[] = {
+        {"same way, sewing", sameWay, 0},
+        {"same way, oriented sewing", sameWay, 1},
+        {"opposite, sewing", opposite, 0},
+        {"opposite, oriented sewing", opposite, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete brep;
+        NewBrep(0.6);
+        Face(c.corners);
+        if (c.oriented)
+            ASSERT_EQ(1000, brep->OrientedSew(1e-3, 1, glued, open, 0, 0, nullptr));
+        else
+            ASSERT_EQ(1000, Sew(1e-3, 1, 1, 0, 0, nullptr));
+        EXPECT_EQ(0UL, glued);
+        EXPECT_EQ(3UL, open);
+        EXPECT_EQ(1000, brep->ValidatePointers());
+        GkTA<GkPolyEdge*> sides(ctx);
+        brep->GetPolyEdges(sides);
+        GkOrTy orientation = 0;
+        if (sides.GetSize() == 3)
+            EXPECT_EQ(0, sides[2]->IsCoincidentWith(1e-3, sides[0], orientation, nullptr));
+        GkTA<GkPolyVertex*> vertices(ctx);
+        brep->GetPolyVertices(vertices);
+        EXPECT_EQ(3UL, vertices.GetSize());
+        for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+            EXPECT_NE(c.corners.end(), std::find(c.corners.begin(), c.corners.end(), vertices[i]->GetPoint()));
+    }
 }
 
 } // namespace
