@@ -281,8 +281,10 @@ public:
     virtual long GetEdgesVertices(unsigned int edge, QxStdSet<unsigned int>& vertices) const = 0;
 };
 
-// Reads a store; the store's handle must outlive the adapter. The sets are
-// added to, never cleared. A missing face or edge gives 1006.
+// Reads a store; the store's handle must outlive the adapter, and the store
+// must not change while the adapter is asked, since what it learns of a face
+// is kept. The sets are added to, never cleared. A missing face or edge
+// gives 1006.
 class QxSpxTopology : public QxAbstractTopology {
 public:
     explicit QxSpxTopology(QxSpxSolidComponents const& components) : p_components(&components) {}
