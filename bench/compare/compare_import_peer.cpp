@@ -10,15 +10,7 @@
 // time over total bytes). Run it pinned to one core, e.g.
 // taskset -c 3 compare_import_peer.
 
-#include "QxKalyxIges.h"
-#include "QxKalyxStep.h"
-
-#include "GkBrep.h"
-#include "GkContext.h"
-#include "GkCurve.h"
-#include "GkSurface.h"
-#include "GkTArray.h"
-
+#include "../BenchEntryImport.h"
 #include "support/TestFiles.h"
 
 #include <IFSelect_ReturnStatus.hxx>
@@ -32,31 +24,8 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 namespace {
-
-long OurImport(std::string const& path, bool step)
-{
-    GkContext context{1000, 200, 200, 200};
-    QxNullLogger log;
-    QxImportOptions options;
-    QxHeaderInfo header;
-    GkTA<GkCurve*> curves(context);
-    GkTA<GkSurface*> surfaces(context);
-    GkTA<GkBrep*> breps(context);
-    long const status = step ? QxKalyxStepRead(context, path.c_str(), log, options, header, nullptr, &curves,
-                                               &surfaces, &breps, nullptr, nullptr)
-                             : QxKalyxIgesRead(context, path.c_str(), log, options, header, nullptr, &curves,
-                                               &surfaces, &breps, nullptr, nullptr);
-    for (unsigned long i = 0; i < breps.GetSize(); ++i)
-        delete breps[i];
-    for (unsigned long i = 0; i < curves.GetSize(); ++i)
-        delete curves[i];
-    for (unsigned long i = 0; i < surfaces.GetSize(); ++i)
-        delete surfaces[i];
-    return status;
-}
 
 // The peer's readers share their base; the shape is dropped with the reader.
 template <class Reader>
@@ -79,13 +48,14 @@ void Compare(std::string const& path, bool step, Total& total)
     if (megabytes <= 0)
         return;
     long status = 0;
+    unsigned long breps = 0;
     bool peerRead = false;
     paired_timing::Paired const p = paired_timing::TimePaired(5, [&](bool peer) {
         double const start = paired_timing::ThreadNow();
         if (peer)
             peerRead = step ? PeerImport<STEPControl_Reader>(path) : PeerImport<IGESControl_Reader>(path);
         else
-            status = OurImport(path, step);
+            status = ImportThroughEntryPoint(path, step, breps);
         return paired_timing::ThreadNow() - start;
     });
     std::string const name = path.substr(path.rfind('/') + 1);
