@@ -2,14 +2,7 @@
 // translate and build the kernel B-reps into the host's arrays. Bytes per
 // second give the time per MB of each file.
 
-#include "QxKalyxIges.h"
-#include "QxKalyxStep.h"
-
-#include "GkBrep.h"
-#include "GkContext.h"
-#include "GkCurve.h"
-#include "GkSurface.h"
-#include "GkTArray.h"
+#include "BenchEntryImport.h"
 
 #include "support/TestFiles.h"
 
@@ -23,25 +16,10 @@ void ImportFile(benchmark::State& state, std::string const& path, bool step)
 {
     std::string const bytes = qxtest::ReadWholeFile(path);
     for (auto _ : state) {
-        GkContext context{1000, 200, 200, 200};
-        QxNullLogger log;
-        QxImportOptions options;
-        QxHeaderInfo header;
-        GkTA<GkCurve*> curves(context);
-        GkTA<GkSurface*> surfaces(context);
-        GkTA<GkBrep*> breps(context);
-        long status = step ? QxKalyxStepRead(context, path.c_str(), log, options, header, nullptr, &curves,
-                                             &surfaces, &breps, nullptr, nullptr)
-                           : QxKalyxIgesRead(context, path.c_str(), log, options, header, nullptr, &curves,
-                                             &surfaces, &breps, nullptr, nullptr);
+        unsigned long breps = 0;
+        long const status = ImportThroughEntryPoint(path, step, breps);
         state.counters["status"] = static_cast<double>(status);
-        state.counters["breps"] = static_cast<double>(breps.GetSize());
-        for (unsigned long i = 0; i < breps.GetSize(); ++i)
-            delete breps[i];
-        for (unsigned long i = 0; i < curves.GetSize(); ++i)
-            delete curves[i];
-        for (unsigned long i = 0; i < surfaces.GetSize(); ++i)
-            delete surfaces[i];
+        state.counters["breps"] = static_cast<double>(breps);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }

@@ -1,17 +1,23 @@
-// Converting the neutral objects of the largest real IGES files into kernel
-// objects, per face: the file is read once beforehand, so only the
-// neutral-to-kernel conversion and the hand-over to a receptacle that keeps
-// nothing are timed. Time per face should stay flat from the smallest file to
-// the largest.
+// Converting the neutral objects of the largest real IGES files, and neutral
+// stud blocks of about 100, 1,000 and 10,000 faces made by the export
+// converter, into kernel objects, per face: the file is read (or the block
+// exported) once beforehand, so only the neutral-to-kernel conversion and the
+// hand-over to a receptacle that keeps nothing are timed. Time per face should
+// stay flat from the smallest input to the largest.
 
 #include "QxKalyxSpxObject.h"
+#include "QxSpxCollection.h"
 #include "QxSpxIges.h"
 
+#include "support/GkSolidFixtures.h"
+
+#include "GkBrep.h"
 #include "GkContext.h"
 
 #include <benchmark/benchmark.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -118,5 +124,51 @@ void BM_KernelImportBearing(benchmark::State& state)
     ConvertFile(state, "bearing.iges");
 }
 BENCHMARK(BM_KernelImportBearing)->Unit(benchmark::kMillisecond);
+
+// A kernel stud block of 5k^2 + 6 faces, exported once into a neutral solid;
+// the solid then goes back into the kernel on every iteration.
+void BM_KernelImportStudBlock(benchmark::State& state)
+{
+    int const k = static_cast<int>(state.range(0));
+    GkContext source{100000, 20000, 20000, 200};
+    std::unique_ptr<GkBrep> block(gktest::stud_block(source, k));
+    if (!block) {
+        state.SkipWithError("stud block not built");
+        return;
+    }
+    QxSpxStack workspace;
+    QxSpxAbstractSolid* solid = nullptr;
+    {
+        QxKalyxToSpxObject converter(workspace(), 1e-6);
+        if (converter.ConvertGkBrep(block.get(), solid) != 1000) {
+            state.SkipWithError("export failed");
+            return;
+        }
+    }
+    std::unique_ptr<QxSpxAbstractSolid> held(solid);
+    QxSpxBrep const* brep = dynamic_cast<QxSpxBrep const*>(solid);
+    if (!brep) {
+        state.SkipWithError("export gave no neutral B-rep");
+        return;
+    }
+    double const faces = brep->GetComponents().GetNumberFaces();
+    QxNoIdentifier id;
+    for (auto _ : state) {
+        GkContext context{100000, 20000, 20000, 200};
+        QxNullLogger log;
+        Discarding receptacle;
+        QxSpxImporterToKalyxReceptacle importer(context, log, receptacle, nullptr);
+        importer.PassTolerance(1e-6);
+        if (importer.PassBrep(id, brep) != 1000) {
+            state.SkipWithError("import failed");
+            return;
+        }
+    }
+    state.counters["faces"] = faces;
+    state.counters["per_face"] =
+        benchmark::Counter(faces, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+// 86, 986 and 10,131 faces, as in the export benchmark.
+BENCHMARK(BM_KernelImportStudBlock)->Arg(4)->Arg(14)->Arg(45)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -281,8 +281,10 @@ public:
     virtual long GetEdgesVertices(unsigned int edge, QxStdSet<unsigned int>& vertices) const = 0;
 };
 
-// Reads a store; the store's handle must outlive the adapter. The sets are
-// added to, never cleared. A missing face or edge gives 1006.
+// Reads a store; the store's handle must outlive the adapter, and the store
+// must not change while the adapter is asked, since what it learns of a face
+// is kept. The sets are added to, never cleared. A missing face or edge
+// gives 1006.
 class QxSpxTopology : public QxAbstractTopology {
 public:
     explicit QxSpxTopology(QxSpxSolidComponents const& components) : p_components(&components) {}
@@ -295,13 +297,24 @@ public:
 
 private:
     QxSpxSolidComponents const* p_components;
-    // The usage of every edge of a face with many edge uses, worked out on
-    // the first question about that face: asked edge by edge, such a face
-    // would be walked once per edge. Keys are face << 32 | edge, values
-    // forward << 32 | reverse.
-    long CountLargeFace(unsigned int face) const;
-    mutable QxStdSet<unsigned int> p_counted_faces;
-    mutable QxStdMap<std::uint64_t, std::uint64_t> p_usage;
+    // The edges of a face with the number of forward and reverse uses of
+    // each, ascending by edge, worked out on the first question about that
+    // face: the analyses ask about every face several times and about each of
+    // its edges, and the records of a large store lie scattered in memory,
+    // so walking them on every question costs more the larger the store.
+    struct EdgeUsage {
+        std::uint32_t edge = 0;
+        std::uint32_t forward = 0;
+        std::uint32_t reverse = 0;
+    };
+    struct FaceUsage {
+        std::uint32_t first = 0;
+        std::uint32_t count = 0;
+        bool counted = false;
+    };
+    long CountFace(unsigned int face, FaceUsage const*& usage) const;
+    mutable QxStdVector<FaceUsage> p_faces;
+    mutable QxStdVector<EdgeUsage> p_usage;
 };
 
 // Maps a reader's vertex and edge identifiers to indexes of one topology store,

@@ -855,45 +855,59 @@ long GetMinMaxBox(QxSpxSolidComponents const& components, QxStdVector<unsigned i
 // Topology queries over the store
 // ---------------------------------------------------------------------------
 
-long QxSpxTopology::CountLargeFace(unsigned int face) const
+long QxSpxTopology::CountFace(unsigned int face, FaceUsage const*& usage) const
 {
+    usage = nullptr;
     QxSpxSolidFace const* record = p_components->GetFace(face);
-    QxStdVector<QxStdPair<std::uint64_t, std::uint64_t> > counts;
+    if (record == nullptr)
+        return QX_FAIL(1006);
+    if (face >= p_faces.size()) {
+        std::uint32_t const wanted = std::max<std::uint32_t>(face + 1, p_components->GetNumberFaces());
+        p_faces.resize(wanted);
+        QX_CHECK(QxFOIsOkay(p_faces));
+    }
+    if (p_faces[face].counted) {
+        usage = &p_faces[face];
+        return 1000;
+    }
+    std::uint32_t const first = p_usage.size();
     for (std::uint32_t k = 0; k < record->p_loops.size(); ++k) {
         QxSpxSolidLoop const* loop = p_components->GetLoop(record->p_loops[k]);
         for (std::uint32_t j = 0; j < loop->p_edge_uses.size(); ++j) {
             QxSpxSolidEdgeUse const* use = loop->p_edge_uses[j];
             if (!use->p_is_edge)
                 continue;
-            std::uint64_t const key = static_cast<std::uint64_t>(face) << 32 | use->p_index;
-            counts.push_back(QxStdPair<std::uint64_t, std::uint64_t>(key, use->p_sense ? std::uint64_t(1) << 32 : 1));
-            QX_CHECK(QxFOIsOkay(counts));
+            EdgeUsage entry;
+            entry.edge = use->p_index;
+            entry.forward = use->p_sense ? 1 : 0;
+            entry.reverse = use->p_sense ? 0 : 1;
+            p_usage.push_back(entry);
+            QX_CHECK(QxFOIsOkay(p_usage));
         }
     }
-    std::sort(counts.begin(), counts.end(),
-              [](QxStdPair<std::uint64_t, std::uint64_t> const& a, QxStdPair<std::uint64_t, std::uint64_t> const& b) {
-                  return a.first < b.first;
-              });
-    // The face's entries join the others in one sorted pass.
-    QxStdVector<QxStdPair<std::uint64_t, std::uint64_t> > merged;
-    QxStdPair<std::uint64_t, std::uint64_t> const* old = p_usage.begin();
-    QxStdPair<std::uint64_t, std::uint64_t> const* oldEnd = p_usage.end();
-    for (std::uint32_t i = 0; i < counts.size();) {
-        QxStdPair<std::uint64_t, std::uint64_t> entry = counts[i];
-        for (++i; i < counts.size() && counts[i].first == entry.first; ++i)
-            entry.second += counts[i].second;
-        for (; old != oldEnd && old->first < entry.first; ++old)
-            merged.push_back(*old);
-        merged.push_back(entry);
-        QX_CHECK(QxFOIsOkay(merged));
+    EdgeUsage* begin = p_usage.begin() + first;
+    EdgeUsage* end = p_usage.end();
+    std::sort(begin, end, [](EdgeUsage const& x, EdgeUsage const& y) { return x.edge < y.edge; });
+    // Uses of one edge fold into one entry.
+    EdgeUsage* kept = begin;
+    for (EdgeUsage* it = begin; it != end; ++it) {
+        if (it != begin && kept->edge == it->edge) {
+            kept->forward += it->forward;
+            kept->reverse += it->reverse;
+        } else {
+            if (it != begin)
+                ++kept;
+            *kept = *it;
+        }
     }
-    for (; old != oldEnd; ++old)
-        merged.push_back(*old);
-    QX_CHECK(QxFOIsOkay(merged));
-    p_usage.AdoptSorted(merged);
+    std::uint32_t const count = begin == end ? 0 : static_cast<std::uint32_t>(kept - begin) + 1;
+    p_usage.resize(first + count);
     QX_CHECK(QxFOIsOkay(p_usage));
-    p_counted_faces.insert(face);
-    QX_CHECK(QxFOIsOkay(p_counted_faces));
+    FaceUsage& slot = p_faces[face];
+    slot.first = first;
+    slot.count = count;
+    slot.counted = true;
+    usage = &slot;
     return 1000;
 }
 
@@ -902,51 +916,27 @@ long QxSpxTopology::GetFaceEdgeUsage(unsigned int face, unsigned int edge, unsig
 {
     forward = 0;
     reverse = 0;
-    QxSpxSolidFace const* record = p_components->GetFace(face);
-    if (record == nullptr)
-        return QX_FAIL(1006);
-    std::uint32_t uses = 0;
-    for (std::uint32_t k = 0; k < record->p_loops.size() && uses <= 16; ++k)
-        uses += p_components->GetLoop(record->p_loops[k])->p_edge_uses.size();
-    if (uses > 16) {
-        if (p_counted_faces.find(face) == p_counted_faces.end())
-            QX_CHECK(CountLargeFace(face));
-        QxStdMap<std::uint64_t, std::uint64_t>::Entry const* found =
-            p_usage.find(static_cast<std::uint64_t>(face) << 32 | edge);
-        if (found != p_usage.end()) {
-            forward = static_cast<unsigned int>(found->second >> 32);
-            reverse = static_cast<unsigned int>(found->second & 0xffffffffu);
-        }
-        return 1000;
-    }
-    for (std::uint32_t k = 0; k < record->p_loops.size(); ++k) {
-        QxSpxSolidLoop const* loop = p_components->GetLoop(record->p_loops[k]);
-        for (std::uint32_t j = 0; j < loop->p_edge_uses.size(); ++j) {
-            QxSpxSolidEdgeUse const* use = loop->p_edge_uses[j];
-            if (!use->p_is_edge || use->p_index != edge)
-                continue;
-            if (use->p_sense)
-                ++forward;
-            else
-                ++reverse;
-        }
+    FaceUsage const* usage = nullptr;
+    QX_CHECK(CountFace(face, usage));
+    EdgeUsage const* begin = p_usage.begin() + usage->first;
+    EdgeUsage const* end = begin + usage->count;
+    EdgeUsage const* found =
+        std::lower_bound(begin, end, edge, [](EdgeUsage const& x, unsigned int e) { return x.edge < e; });
+    if (found != end && found->edge == edge) {
+        forward = found->forward;
+        reverse = found->reverse;
     }
     return 1000;
 }
 
 long QxSpxTopology::GetFacesEdges(unsigned int face, QxStdSet<unsigned int>& edges) const
 {
-    QxSpxSolidFace const* record = p_components->GetFace(face);
-    if (record == nullptr)
-        return QX_FAIL(1006);
-    for (std::uint32_t k = 0; k < record->p_loops.size(); ++k) {
-        QxSpxSolidLoop const* loop = p_components->GetLoop(record->p_loops[k]);
-        for (std::uint32_t j = 0; j < loop->p_edge_uses.size(); ++j) {
-            if (loop->p_edge_uses[j]->p_is_edge) {
-                edges.insert(loop->p_edge_uses[j]->p_index);
-                QX_CHECK(QxFOIsOkay(edges));
-            }
-        }
+    FaceUsage const* usage = nullptr;
+    QX_CHECK(CountFace(face, usage));
+    // Ascending, so that an empty set grows at its end.
+    for (std::uint32_t i = 0; i < usage->count; ++i) {
+        edges.insert(p_usage[usage->first + i].edge);
+        QX_CHECK(QxFOIsOkay(edges));
     }
     return 1000;
 }

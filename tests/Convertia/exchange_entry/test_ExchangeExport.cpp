@@ -10,10 +10,12 @@
 #include "GkAssembly.h"
 #include "GkAssemblyInstance.h"
 #include "GkAxis2Placement.h"
+#include "GkExtent3d.h"
 
 #include <cmath>
 #include <sstream>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -331,4 +333,85 @@ TEST_F(ExchangeWrite, SolidsRoundTripThroughEveryFormat)
             << name;
     }
     EXPECT_FALSE(Exists("QxKalyxIges.msg"));
+}
+
+TEST_F(ExchangeWrite, SatMakesLooseSurfacesIntoLeadingBrepsOrWritesNothing)
+{
+    // Three coloured unit squares at heights 0, 1 and 2 and a one-face B-rep
+    // at height 5: the file holds four B-reps, the three made from the
+    // surfaces first, each with its surface's colour.
+    qxtest::KeepLogger log;
+    QxExportOptions options;
+    QxHeaderInfo header;
+    GkTA<GkSurface*> surfaces(Context());
+    std::vector<std::unique_ptr<GkSurface>> held;
+    for (int i = 0; i < 3; ++i) {
+        double const z = i;
+        GkBSplineSurface* plane = nullptr;
+        ASSERT_EQ(GkBSplineSurface::CreateBilinearSurface(Context(), GkVector3d(0, 0, z), GkVector3d(1, 0, z),
+                                                          GkVector3d(0, 1, z), GkVector3d(1, 1, z), plane),
+                  1000);
+        held.emplace_back(plane);
+        qxtest::Colour(plane, GkVector3d(i == 0, i == 1, i == 2));
+        surfaces.Add(plane);
+    }
+    std::unique_ptr<GkBrep> brep(qxtest::SquareFace(Context(), 5));
+    ASSERT_TRUE(brep);
+    qxtest::Colour(brep.get(), GkVector3d(1, 1, 0));
+    GkTA<GkBrep*> breps(Context());
+    breps.Add(brep.get());
+    ASSERT_EQ(QxKalyxSatWrite("four.sat", log, options, header, nullptr, nullptr, &surfaces, nullptr, &breps,
+                              nullptr, nullptr),
+              1000);
+    Made("four.sat");
+    // The host's objects are left as they were.
+    for (auto const& surface : held)
+        EXPECT_NE(surface->FindAttribute(100), nullptr);
+    EXPECT_EQ(qxtest::FaceCount(brep.get()), 1ul);
+
+    QxImportOptions readOptions;
+    GkTA<GkSurface*> looseBack(Context());
+    GkTA<GkBrep*> back(Context());
+    ASSERT_EQ(QxKalyxSatRead(Context(), "four.sat", log, readOptions, header, nullptr, nullptr, &looseBack, &back,
+                             nullptr, nullptr),
+              1000);
+    EXPECT_EQ(looseBack.GetSize(), 0ul); // the surfaces went out as B-reps only
+    std::vector<std::unique_ptr<GkBrep>> read;
+    for (unsigned long i = 0; i < back.GetSize(); ++i)
+        read.emplace_back(back[i]);
+    ASSERT_EQ(read.size(), 4ul);
+    struct Expected {
+        double z;
+        GkVector3d colour;
+    } const expected[] = {{0, GkVector3d(1, 0, 0)}, {1, GkVector3d(0, 1, 0)}, {2, GkVector3d(0, 0, 1)},
+                          {5, GkVector3d(1, 1, 0)}};
+    for (size_t i = 0; i < read.size(); ++i) {
+        ASSERT_EQ(qxtest::FaceCount(read[i].get()), 1ul) << i;
+        GkExtent3d box;
+        ASSERT_EQ(read[i]->CalculateBoundingBox(box, 0), 1000) << i;
+        EXPECT_NEAR(box.GetMin().z, expected[i].z, 1e-6) << i;
+        EXPECT_NEAR(box.GetMax().z, expected[i].z, 1e-6) << i;
+        GkAttribute* colour = read[i]->FindAttribute(100);
+        EXPECT_TRUE((colour && static_cast<GkVector3dAttribute*>(colour)->GetValue() == expected[i].colour) ||
+                    qxtest::FirstFaceColour(read[i].get()) == expected[i].colour)
+            << i;
+    }
+
+    // A surface no face can be made on ends the write with 2202 before any
+    // output is opened: an existing file stays as it was, a new one is not made.
+    GkBSplineSurface* point = nullptr;
+    ASSERT_EQ(GkBSplineSurface::CreateBilinearSurface(Context(), GkVector3d(0, 0, 0), GkVector3d(0, 0, 0),
+                                                      GkVector3d(0, 0, 0), GkVector3d(0, 0, 0), point),
+              1000);
+    held.emplace_back(point);
+    surfaces.InsertAt(1, point, 1);
+    Write("kept.sat", "precious\n");
+    EXPECT_EQ(QxKalyxSatWrite("kept.sat", log, options, header, nullptr, nullptr, &surfaces, nullptr, &breps,
+                              nullptr, nullptr),
+              2202);
+    EXPECT_EQ(Read("kept.sat"), "precious\n");
+    EXPECT_EQ(QxKalyxSatWrite("none.sat", log, options, header, nullptr, nullptr, &surfaces, nullptr, &breps,
+                              nullptr, nullptr),
+              2202);
+    EXPECT_FALSE(Exists("none.sat"));
 }
