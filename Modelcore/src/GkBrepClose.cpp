@@ -289,22 +289,30 @@ long GkBrep::TestClosureSplitRegionFrom(int findInfinite, GkFaceuse* faceuse, Gk
     }
     NewMark2();
     my_mark(decided);
+    // The inner shell's box, made when a group, wire or shell first needs it:
+    // most splits leave none to place, and a box over every face of a large
+    // shell on each split made sewing and booleans quadratic.
     GkExtent3d innerBox;
-    {
-        GkTA<GkFaceuse*> members(context);
-        inner->GetFaceuses(members);
-        int first = 1;
-        for (unsigned long i = 0; i < members.GetSize(); ++i) {
-            GkExtent3d faceBox;
-            if (members[i]->GetFace()->CalculateBoundingBox(faceBox) != 1000)
-                continue;
-            if (first)
-                innerBox = faceBox;
-            else
-                innerBox.Union(faceBox, innerBox);
-            first = 0;
+    int haveInnerBox = 0;
+    auto innerBoxContains = [&](GkVector3d const& point) {
+        if (!haveInnerBox) {
+            GkTA<GkFaceuse*> members(context);
+            inner->GetFaceuses(members);
+            int first = 1;
+            for (unsigned long i = 0; i < members.GetSize(); ++i) {
+                GkExtent3d faceBox;
+                if (members[i]->GetFace()->CalculateBoundingBox(faceBox) != 1000)
+                    continue;
+                if (first)
+                    innerBox = faceBox;
+                else
+                    innerBox.Union(faceBox, innerBox);
+                first = 0;
+            }
+            haveInnerBox = 1;
         }
-    }
+        return innerBox.ContainsPoint3d(point, 0.0);
+    };
     GkRegion* innerRegion = inner->GetRegion();
     GkVector3d const xAxis(1.0, 0.0, 0.0);
 
@@ -342,7 +350,7 @@ long GkBrep::TestClosureSplitRegionFrom(int findInfinite, GkFaceuse* faceuse, Gk
             }
             EditSwitch off(this, 0);
             // Outside the inner shell's box the group cannot lie inside it.
-            if (!innerBox.ContainsPoint3d(point, 0.0)) {
+            if (!innerBoxContains(point)) {
                 outside = 1;
                 break;
             }
@@ -382,7 +390,7 @@ long GkBrep::TestClosureSplitRegionFrom(int findInfinite, GkFaceuse* faceuse, Gk
         GkRegion* found = nullptr;
         {
             EditSwitch off(this, 0);
-            if (innerBox.ContainsPoint3d(point, 0.0)) {
+            if (innerBoxContains(point)) {
                 status = my_fire(this, inner, point, xAxis, found);
                 if (status != 1000)
                     GKBREP_FAIL(status);
@@ -454,7 +462,7 @@ long GkBrep::TestClosureSplitRegionFrom(int findInfinite, GkFaceuse* faceuse, Gk
             double const largest = std::fmax(std::fabs(point.x), std::fmax(std::fabs(point.y), std::fabs(point.z)));
             point = point + (1e-6 * (largest + 1.0)) * diagonal;
             EditSwitch off(this, 0);
-            if (innerBox.ContainsPoint3d(point, 0.0)) {
+            if (innerBoxContains(point)) {
                 status = my_fire(this, inner, point, diagonal, found);
                 if (status != 1000)
                     GKBREP_FAIL(status);
