@@ -120,9 +120,9 @@ public:
     double overrideValue = 0.0, scaleValue = 1.0;
     long answer = 1000;
     bool keepInstances = false;
-    // The objects all flattened instances of an import may open into: nested
-    // instances can stand for exponentially many (twenty levels of doubling,
-    // a million). 0 flattens whatever comes.
+    // The objects and nested instances that all flattened instances of an
+    // import may open into: nested instances can stand for exponentially many
+    // (twenty levels of doubling, a million). 0 flattens whatever comes.
     std::size_t flattenLimit = 0;
     std::size_t flattened = 0;
 
@@ -145,8 +145,8 @@ public:
     std::vector<Exception> exceptions;
 
 private:
-    // The objects an instance opens into, counted once per assembly and
-    // capped just above the flattening limit.
+    // The objects and nested instances an instance opens into, counted once
+    // per assembly and capped just above the flattening limit.
     std::size_t Leaves(GkAssemblyInstance const* instance)
     {
         GkAssembly const* assembly = instance ? instance->GetAssembly() : nullptr;
@@ -161,8 +161,10 @@ private:
         if (assembly->GetComponents(components) == 1000)
             for (unsigned long i = 0; i < components.GetSize() && count <= flattenLimit; ++i) {
                 GkTopology const* component = static_cast<GkTopology const*>(components[i]);
+                // An instance counts itself: opening it walks every nested
+                // instance even where no object lies at the bottom.
                 count += component && component->GetType() == 16056
-                             ? Leaves(static_cast<GkAssemblyInstance const*>(component))
+                             ? 1 + Leaves(static_cast<GkAssemblyInstance const*>(component))
                              : 1;
             }
         if (count > flattenLimit)
