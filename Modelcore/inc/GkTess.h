@@ -14,6 +14,7 @@
 // face's surface tree is fine enough. Both are borrowed for the tessellator's
 // whole life.
 
+#include "GkAObject.h"
 #include "GkAttribute.h"
 #include "GkExtent1d.h"
 #include "GkExtent2d.h"
@@ -130,6 +131,7 @@ struct GkTessFaceMesh {
     std::vector<GkVector2d> m_uv;
     std::vector<GkVector3d> m_points;
     std::vector<GkVertex*> m_vertices;        // the B-rep vertex a corner is, or null
+    std::vector<GkPolyVertex*> m_coverVertices; // the covering vertex a corner is, or null
     std::vector<unsigned long> m_boundary;    // 1 for a corner on the face's boundary
     std::vector<unsigned long> m_triangles;   // three corners a triangle
     std::vector<unsigned long> m_loopStarts;  // boundary loops: first corner of each, then the total
@@ -284,6 +286,31 @@ private:
     GkFace* m_pTessFace;
     GkPolyBrep* m_pFacePolygon;
     GkSurfaceTessDriver* m_pDriver;
+};
+
+// ---- the covering edge's record ----------------------------------------------------
+
+// What a covering edge stands for when the B-rep must stay untouched: a
+// stretch of one edgeuse, in normalized parameters of the edgeuse measured in
+// its direction of use, and the face-boundary segment it is linked to. The
+// parameter-space curve is the edgeuse's own trim curve or, where it has
+// none, the one the tessellator made and keeps for it.
+class TessAux : public GkAObject {
+public:
+    TessAux() : m_pEdgeuse(nullptr), m_pSegment(nullptr), m_stretch(0.0, 0.0), m_pTrim(nullptr) {}
+    virtual ~TessAux() {}
+
+    // The parameter-space point at the fraction of the stretch.
+    long NormalizedEvaluateUV(double fraction, GkVector3d& point) const;
+    // The B-rep edge parameter at the fraction of the stretch.
+    double Get3DParameter(double fraction) const;
+    // The B-rep edge parameters the stretch spans, ascending.
+    GkExtent1d Get3DInterval() const;
+
+    GkEdgeuse* m_pEdgeuse;
+    GkPolyEdge* m_pSegment;
+    GkExtent1d m_stretch;
+    GkBSplineCurve* m_pTrim; // not owned
 };
 
 // ---- the tessellator ------------------------------------------------------------
@@ -458,28 +485,102 @@ public:
     long CheckAgainstSurfaceCache(GkTessSrfCache* cache, const GkVector3d& start, const GkVector3d& end,
                                   double factor, int no3DTest, unsigned long& count);
 
+    // ---- the covering polygon B-rep of an untouched B-rep ----
+
+    // One covering face per face, one covering edge per edgeuse of its loops
+    // (but for a one-loop face's out-and-back edgeuses off a seam), each
+    // carrying a record of its edgeuse and the stretch [0, 1]; the covering
+    // edges of one B-rep edge form one radial ring.
+    long CreateCoveringPolyBrep(GkTA<GkFace*>& faces, GkTA<GkVertex*>& vertices, GkTA<GkPolyEdge*>& coveringEdges,
+                                GkTA<GkPolyFace*>& coveringFaces);
+    // Drops break values near the covering edge's ends, then splits it at
+    // the rest.
+    long ClampAndSplitPolyEdge(GkPolyEdge* coveringEdge, GkTA<double>& breaks);
+    // Splits a covering edge, its radial partners and the segments linked to
+    // them at a B-rep edge parameter. second is the piece that holds the
+    // larger edge parameters. A point within an end vertex's tolerance splits
+    // nothing: success with null pieces.
+    long MakeVertexSplitPolyEdge3D(GkPolyBrep* unused, GkPolyEdge* coveringEdge, double t, GkPolyEdge*& first,
+                                   GkPolyEdge*& second, GkPolyVertex*& vertex);
+    // Links a segment and its covering edge both ways.
+    void Link3DAndUVPolyEdges(GkPolyEdge* coveringEdge, GkPolyEdge* segment);
+    // The covering edge of a segment, and the segment of a covering edge.
+    GkPolyEdge* GetPolyEdge3D(GkPolyEdge* segment) const;
+    GkPolyEdge* GetPolyEdge2D(GkPolyEdge* coveringEdge) const;
+    // The record of a covering edge, or null.
+    TessAux* GetTessAux(const GkPolyEdge* coveringEdge) const;
+    GkPolyBrep* GetCoverPolyBrep() const { return m_pCoverPolyBrep; }
+
 protected:
+    // The state kept for a B-rep element, so that nothing is written to it.
+    struct Proxy {
+        uint32_t m_ulFlags;
+        uint32_t m_ulMark2;
+        uint32_t m_ulUserIndex1;
+    };
+    Proxy* GetProxy(const void* element);
+    // The edgeuse behind a segment: through its covering edge when cover is
+    // set, else its own link.
+    GkEdgeuse* GetSegmentEdgeuse(GkPolyEdge* segment, int cover) const;
+    // Forgets the links of every segment of a face polygon before it goes.
+    void ForgetSegmentLinks(GkPolyBrep* polygon);
+    void DeleteFacePolygon(GkPolyBrep* polygon);
+    // The covering polygon B-rep, its records and its context.
+    void DeleteCover();
+    TessAux* MakeTessAux(GkEdgeuse* use, const GkExtent1d& stretch);
+
+    // One parameter-space boundary piece of a face polygon loop.
+    struct ChordSpec {
+        GkVector3d m_start;
+        GkVector3d m_end;
+        GkEdgeuse* m_pEdgeuse;    // linked as the edgeuse, or
+        GkPolyEdge* m_pCoverEdge; // linked as the covering edge
+    };
+    // Lays out one loop: gap segments where consecutive chords do not meet,
+    // then the chord, each linked; segments to refine are added to refine.
+    // A non-zero orientation is given to the new loop.
+    long AddFacePolygonLoop(GkPolyFace* face, GkPolyBrep* brep, double tolerance, const std::vector<ChordSpec>& chords,
+                            int orientation, GkTA<GkPolyEdge*>& refine);
+    // Splits the gap segments along iso lines or to the cache's cells.
+    long RefineFacePolygonSegments(GkTessSrfCache* cache, GkTA<GkPolyEdge*>& refine, int cover);
+    // The tolerance of a face's first face polygon.
+    static double FirstPolygonTolerance(const GkFace* face);
+    // The nesting repair of both tessellators; the covering form passes the
+    // loop's vertices and fails when nothing could be split.
+    long CheckPolygonNestingWith(GkPolyFace* face, int& changed, int cover);
+    // The segment of the loop nearest the point, split there; with cover set,
+    // segments at the vertex given are passed over.
+    long SplitSegmentOfLoopWith(GkPolyLoop* loop, const GkVector3d& point, const GkPolyVertex* at, int cover,
+                                int& split);
+    long TrySplitCoveredSegment(GkPolyEdge* segment, const GkVector3d& point, int& split);
+    long RemoveCoveredVertex(GkPolyVertex* vertex);
+    long CheckPolygonIntersectionsWith(GkPolyFace* face, int& changed, int cover);
+    // Phase 2 on the face polygon, shared by both tessellators.
+    long CreateFacePolygonsWith(GkFace* face, int cover);
+    // The face's table of corner points, parameter points and normals.
+    long MakeFacePointTable(GkFace* face, const GkTessFaceMesh& mesh, int wantNormals, GkTA<GkVector3d>& points,
+                            GkTA<GkVector3d>& normals, GkTA<GkVector2d>& parameterPoints);
+    // Output type 0 with the output vertices keyed by the B-rep or covering
+    // vertex each corner is.
+    long OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points, const GkTA<GkVector2d>& parameterPoints,
+                              const GkTA<GkVector3d>& normals, const std::vector<const void*>& keys);
+
     // Drops break values within the tolerance of the edge's end vertices;
     // what remains are the points at which the edge is cut.
     long ClampBreaks(GkEdge* edge, GkTA<double>& breaks) const;
-    // The face's boundary as loops of parameter points with their 3D points.
-    long CreateFaceBoundary(GkFace* face, GkTessFaceMesh& mesh);
-    // The trim curve of an edgeuse, made when missing: stored on the
-    // edgeuse, or kept by the tessellator when the B-rep must stay as it is.
+    // The trim curve of an edgeuse, made when missing and kept by the
+    // tessellator: the B-rep of the covering tessellation stays as it is.
     GkBSplineCurve* GetOrMakeTrimCurve(GkEdgeuse* use);
     // The edgeuse's trim curve, built and stored on it when missing; trim
     // stays null when the build gives none.
     long EnsureUVTrimCurve(GkEdgeuse* use, GkBSplineCurve*& trim);
-    // Caches and edge polylines of the faces, writing nothing to the B-rep.
-    long PrepareFaces(GkTA<GkFace*>& faces, int& failed);
-    // Meshes the boundary, with the inner points of the face's tree.
-    long MeshFace(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& mesh);
     // The triangles of the face polygon after phase 2 as the face's mesh;
-    // the boundary corners take the points of the B-rep vertices they are.
-    long MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& mesh);
+    // the boundary corners take the points of the B-rep vertices (with cover
+    // set, the covering vertices) they are.
+    long MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& mesh, int cover);
     int IsReversedFace(GkFace* face) const;
     void DeleteCaches();
-    void DeleteEdgeBreaks();
+    void DeleteOwnTrims();
 
     GkSmoothingData m_smoothingData;
     unsigned long m_lDepth;
@@ -498,10 +599,11 @@ protected:
     GkTessAlgorithmType m_lAlgorithm;
     GkMapPtrToPtr m_proxyMap;
     GkMemBlockMgr m_proxyPool;
-    GkMapPtrToPtr m_edgeBreaks; // edge to its polyline, owned
-    int m_bConstBrep;           // the bound B-rep is the caller's and is only read
     GkMapPtrToPtr m_ownTrims;   // edgeuse to the trim curve made for it, owned
     GkMapPtrToPtr m_settledEdges; // edges of faces an earlier phase 1 prepared
+    GkMapPtrToPtr m_coverAux;     // covering edge to its record
+    GkMapPtrToPtr m_segmentCover; // face-boundary segment to its covering edge
+    std::vector<TessAux*> m_auxRecords; // every record made, deleted with the cover
 
 private:
     GkTess(const GkTess&) = delete;

@@ -33,15 +33,6 @@
 
 namespace {
 
-// The polyline of one edge: parameters ascending over the edge's interval
-// and their points, the ends being the points of the edge's vertices, so
-// that every face using the edge, and every edge meeting at a vertex, takes
-// the very same numbers.
-struct my_EdgePolyline : public GkObject {
-    std::vector<double> m_t;
-    std::vector<GkVector3d> m_p;
-};
-
 // The sorted insertion of a break value: values closer than 1e-12 (|x| + 1)
 // are one.
 void my_insert_break(GkTA<double>& breaks, double x)
@@ -70,8 +61,8 @@ GkTess::GkTess(const GkContext& context, GkCurveTessDriver& curveDriver, GkSurfa
     : m_lDepth(0), m_bAdvancingFront(0), m_bAdvancingFrontTriangles(0), m_pContext(&context), m_pBrep(nullptr),
       m_bOwnsBrep(0), m_pCoverContext(nullptr), m_pCoverPolyBrep(nullptr), m_pCurveDriver(&curveDriver),
       m_pSurfaceDriver(&surfaceDriver), m_faceCaches(context, GK_RC_ONE_TO_ONE), m_p3DPolyBrep(nullptr),
-      m_pVertexMap(nullptr), m_lAlgorithm(0), m_proxyMap(1000, &context), m_edgeBreaks(100, &context),
-      m_bConstBrep(0), m_ownTrims(100, &context), m_settledEdges(100, &context)
+      m_pVertexMap(nullptr), m_lAlgorithm(0), m_proxyMap(1000, &context), m_ownTrims(100, &context),
+      m_settledEdges(100, &context), m_coverAux(1000, &context), m_segmentCover(1000, &context)
 {
     m_proxyPool.Initialize(sizeof(GkTopology), 1000, &context);
 }
@@ -81,16 +72,12 @@ GkTess::~GkTess()
     // The caches read their faces' surfaces: they go before the B-rep, and
     // everything made in the covering context before that context.
     DeleteCaches();
-    DeleteEdgeBreaks();
+    DeleteCover();
+    DeleteOwnTrims();
     delete m_p3DPolyBrep;
     if (m_pBrep && m_bOwnsBrep)
         delete m_pBrep;
     delete m_pVertexMap;
-    if (m_pCoverPolyBrep) {
-        delete m_pCoverPolyBrep;
-        m_pCoverPolyBrep = nullptr;
-    }
-    delete m_pCoverContext;
 }
 
 void GkTess::DeleteCaches()
@@ -98,21 +85,15 @@ void GkTess::DeleteCaches()
     GkTA<GkTessSrfCache*> caches(0, nullptr, 0);
     m_faceCaches.GetAllSeconds(caches);
     m_faceCaches.RemoveAll();
-    for (unsigned long i = 0; i < caches.GetSize(); ++i)
+    for (unsigned long i = 0; i < caches.GetSize(); ++i) {
+        ForgetSegmentLinks(caches[i]->GetFacePolygon());
         delete caches[i];
+    }
 }
 
-void GkTess::DeleteEdgeBreaks()
+void GkTess::DeleteOwnTrims()
 {
-    __MY_POSITION* pos = m_edgeBreaks.GetStartPosition();
-    while (pos) {
-        void* key = nullptr;
-        void* value = nullptr;
-        m_edgeBreaks.GetNextAssoc(pos, key, value);
-        delete static_cast<my_EdgePolyline*>(value);
-    }
-    m_edgeBreaks.RemoveAll();
-    pos = m_ownTrims.GetStartPosition();
+    __MY_POSITION* pos = m_ownTrims.GetStartPosition();
     while (pos) {
         void* key = nullptr;
         void* value = nullptr;
@@ -140,55 +121,8 @@ GkBSplineCurve* GkTess::GetOrMakeTrimCurve(GkEdgeuse* use)
         GK_TESS_REPORT(status != 1000 ? status : 1006);
         return nullptr;
     }
-    if (m_bConstBrep) {
-        m_ownTrims.SetAt(use, made);
-        return made;
-    }
-    use->SetUVTrimCurve(made, deviation);
-    return use->GetUVTrimCurve();
-}
-
-long GkTess::PrepareFaces(GkTA<GkFace*>& faces, int& failed)
-{
-    std::set<GkEdge*> edgeSet;
-    GkTA<GkEdge*> edges(0, nullptr, 0);
-    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
-        GkFace* face = faces[i];
-        if (!GetFaceCache(face)) {
-            long status = 1000;
-            try {
-                status = CreateFaceTessCache(face);
-            } catch (...) {
-                failed = 1;
-                continue;
-            }
-            if (status != 1000) {
-                GK_TESS_REPORT(status);
-                return status;
-            }
-        }
-        // The edges through the loopuses: the face's own edge collector
-        // leaves a flag on every edge it passes.
-        GkTA<GkLoopuse*> loopuses(0, nullptr, 0);
-        face->GetUpwardLoopuses(loopuses);
-        for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
-            GkTA<GkEdgeuse*> uses(0, nullptr, 0);
-            loopuses[l]->GetEdgeuses(uses);
-            for (unsigned long j = 0; j < uses.GetSize(); ++j) {
-                GkEdge* edge = uses[j]->GetEdge();
-                if (edge && edgeSet.insert(edge).second)
-                    edges.Add(edge);
-            }
-        }
-    }
-    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-        long status = TessellateEdge(edges[i]);
-        if (status != 1000) {
-            GK_TESS_REPORT(status);
-            return status;
-        }
-    }
-    return 1000;
+    m_ownTrims.SetAt(use, made);
+    return made;
 }
 
 GkTopology* GkTess::GetOrCreateProxy(GkTopology* element)
@@ -282,11 +216,9 @@ long GkTess::Phase1SetupBrep(GkBrep* brep, int& failed, GkTA<GkFace*>* faceList)
         m_settledEdges.RemoveAll();
     m_pBrep = brep;
     m_bOwnsBrep = 1;
-    m_bConstBrep = 0;
     brep->SetEditInProgress(1);
     brep->SetMakeComposites(1);
     DeleteCaches();
-    DeleteEdgeBreaks();
 
     const double tol = brep->GetTolerance();
     GkTA<GkVertex*> vertices(0, nullptr, 0);
@@ -452,6 +384,11 @@ int GkTess::IsEdgeSettled(GkEdge* edge) const
 
 long GkTess::Phase2CreateFacePolygons(GkFace* face)
 {
+    return CreateFacePolygonsWith(face, 0);
+}
+
+long GkTess::CreateFacePolygonsWith(GkFace* face, int cover)
+{
     GkTessSrfCache* cache = GetFaceCache(face);
     if (!cache)
         return 1001;
@@ -461,21 +398,16 @@ long GkTess::Phase2CreateFacePolygons(GkFace* face)
         return status;
     }
     GkTessFaceMesh* mesh = new GkTessFaceMesh;
-    if (m_bConstBrep) {
-        status = CreateFaceBoundary(face, *mesh);
-        if (status == 1000)
-            status = MeshFace(face, cache, *mesh);
-    } else {
-        status = AddQuadBoundaries(face);
-        if (status == 1000)
-            status = MakeFaceMesh(face, cache, *mesh);
-    }
+    status = AddQuadBoundaries(face);
+    if (status == 1000)
+        status = MakeFaceMesh(face, cache, *mesh, cover);
     if (status == 1000) {
         delete cache->m_pMesh;
         cache->m_pMesh = mesh;
         return 1000;
     }
     delete mesh;
+    // Through the table: the covering form forgets its segment links first.
     status = Phase3DeleteFacePolygons(face);
     if (status != 1000) {
         GK_TESS_REPORT(status);
@@ -489,6 +421,7 @@ long GkTess::Phase3DeleteFacePolygons(GkFace* face)
     GkTessSrfCache* cache = GetFaceCache(face);
     if (cache) {
         m_faceCaches.RemovePair(face, cache);
+        ForgetSegmentLinks(cache->GetFacePolygon());
         delete cache;
     }
     return 1000;
@@ -697,76 +630,22 @@ long GkTess::TessellateEdge(GkEdge* edge)
     }
     if (m_bAdvancingFront)
         m_pCurveDriver->m_bUniformSpacing = 1;
-    if (!m_bConstBrep) {
-        // Every break cuts the B-rep edge: each piece is one chord of the
-        // edge's polyline and one boundary segment of every face using it.
-        GkCurve* curve = edge->GetCurve();
-        if (!curve) {
-            GK_TESS_REPORT(1006);
-            return 1006;
-        }
-        GkTA<double> breaks(256, nullptr, 0);
-        breaks.SetContext(m_pContext);
-        long status = m_pCurveDriver->TessellateCurve(*curve, edge->GetInterval(), &breaks, nullptr);
-        if (status == 1000)
-            status = ClampAndSplitEdge(edge, breaks);
-        if (status != 1000) {
-            GK_TESS_REPORT(status);
-            return status;
-        }
-        return 1000;
-    }
-    my_EdgePolyline* line = static_cast<my_EdgePolyline*>(m_edgeBreaks.GetValueAt(edge));
-    if (line)
-        return 1000;
-    GkVertex* startVertex = edge->GetStartVertex();
-    GkVertex* otherVertex = startVertex ? edge->GetOtherVertex(startVertex) : nullptr;
-    if (!startVertex || !otherVertex) {
+    // Every break cuts the B-rep edge: each piece is one chord of the edge's
+    // polyline and one boundary segment of every face using it.
+    GkCurve* curve = edge->GetCurve();
+    if (!curve) {
         GK_TESS_REPORT(1006);
         return 1006;
     }
-    const GkExtent1d interval = edge->GetInterval();
-    GkTA<double> breaks(0, nullptr, 0);
+    GkTA<double> breaks(256, nullptr, 0);
     breaks.SetContext(m_pContext);
-    GkCurve* curve = edge->GetCurve();
-    if (curve) {
-        long status = m_pCurveDriver->TessellateCurve(*curve, interval, &breaks, nullptr);
-        if (status != 1000) {
-            GK_TESS_REPORT(status);
-            return status;
-        }
-        status = ClampBreaks(edge, breaks);
-        if (status != 1000) {
-            GK_TESS_REPORT(status);
-            return status;
-        }
+    long status = m_pCurveDriver->TessellateCurve(*curve, edge->GetInterval(), &breaks, nullptr);
+    if (status == 1000)
+        status = ClampAndSplitEdge(edge, breaks);
+    if (status != 1000) {
+        GK_TESS_REPORT(status);
+        return status;
     }
-    line = new my_EdgePolyline;
-    line->m_t.push_back(interval.GetMin());
-    line->m_p.push_back(startVertex->GetPoint());
-    // What the clamp left between the ends, with the same 10-tolerance
-    // margin around the vertices as a split.
-    const double near = 10.0 * edge->GetTolerance();
-    for (unsigned long i = 0; curve && i < breaks.GetSize(); ++i) {
-        double t = breaks[i];
-        if (!(t > line->m_t.back() + 1e-12 * (std::fabs(t) + 1.0)) ||
-            !(t < interval.GetMax() - 1e-12 * (std::fabs(t) + 1.0)))
-            continue;
-        GkVector3d p;
-        long status = curve->EvaluatePoint(t, p);
-        if (status != 1000) {
-            delete line;
-            GK_TESS_REPORT(status);
-            return status;
-        }
-        if (p.DistanceBetween(startVertex->GetPoint()) < near || p.DistanceBetween(otherVertex->GetPoint()) < near)
-            continue;
-        line->m_t.push_back(t);
-        line->m_p.push_back(p);
-    }
-    line->m_t.push_back(interval.GetMax());
-    line->m_p.push_back(otherVertex->GetPoint());
-    m_edgeBreaks.SetAt(edge, line);
     return 1000;
 }
 
@@ -820,107 +699,7 @@ long GkTess::FindIsoLineSplits(GkPolyEdge*, GkTessSrfCache* cache, const GkVecto
 
 // ---- the face boundary -------------------------------------------------------------
 
-long GkTess::CreateFaceBoundary(GkFace* face, GkTessFaceMesh& mesh)
-{
-    GkTA<GkLoopuse*> loopuses(0, nullptr, 0);
-    face->GetUpwardLoopuses(loopuses);
-    const GkExtent2d domain = face->GetUVDomain();
-    const double uvTol = 1e-9 * (1.0 + std::fabs(domain.GetMax().x - domain.GetMin().x) +
-                                 std::fabs(domain.GetMax().y - domain.GetMin().y));
-    for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
-        GkTA<GkEdgeuse*> uses(0, nullptr, 0);
-        loopuses[l]->GetEdgeuses(uses);
-        const unsigned long first = (unsigned long)mesh.m_uv.size();
-        // A loop of one or two edgeuses cannot be a polygon unless its
-        // polylines give it the corners; those with fewer than three corners
-        // fail the face below rather than leave a hole filled silently.
-        for (unsigned long k = 0; k < uses.GetSize(); ++k) {
-            GkEdgeuse* use = uses[k];
-            GkEdge* edge = use->GetEdge();
-            if (!edge) {
-                GK_TESS_REPORT(1006);
-                return 1006;
-            }
-            long status = TessellateEdge(edge);
-            if (status != 1000) {
-                GK_TESS_REPORT(status);
-                return status;
-            }
-            const my_EdgePolyline* line = static_cast<my_EdgePolyline*>(m_edgeBreaks.GetValueAt(edge));
-            GkBSplineCurve* trim = GetOrMakeTrimCurve(use);
-            if (!trim) {
-                GK_TESS_REPORT(1006);
-                return 1006;
-            }
-            // The trim curve runs along the edge curve; should its interval
-            // differ from the edge's, the parameters are mapped linearly.
-            const GkExtent1d ei = edge->GetInterval();
-            const GkExtent1d ti = trim->GetNaturalInterval();
-            const int same = std::fabs(ei.GetMin() - ti.GetMin()) < 1e-12 * (1.0 + std::fabs(ei.GetMin())) &&
-                             std::fabs(ei.GetMax() - ti.GetMax()) < 1e-12 * (1.0 + std::fabs(ei.GetMax()));
-            const size_t n = line->m_t.size();
-            const int along = use->GetOrientation() != 2;
-            GkVertex* startVertex = edge->GetStartVertex();
-            GkVertex* otherVertex = edge->GetOtherVertex(startVertex);
-            std::vector<GkVector2d> uvs(n);
-            for (size_t i = 0; i < n; ++i) {
-                double t = line->m_t[i];
-                if (!same && ei.GetLength() > 0.0)
-                    t = ti.GetMin() + (t - ei.GetMin()) / ei.GetLength() * ti.GetLength();
-                GkVector3d q;
-                status = trim->EvaluatePoint(t, q);
-                if (status != 1000) {
-                    GK_TESS_REPORT(status);
-                    return status;
-                }
-                uvs[i] = GkVector2d(q.x, q.y);
-            }
-            // The corners of this use in its own direction, without its end,
-            // which the next use starts at; a jump in parameter space to the
-            // next use (a pole) keeps the end as a corner of its own.
-            GkVector2d nextStart;
-            {
-                GkEdgeuse* next = uses[(k + 1) % uses.GetSize()];
-                GkEdge* nextEdge = next->GetEdge();
-                GkBSplineCurve* nextTrim = GetOrMakeTrimCurve(next);
-                nextStart = along ? uvs[n - 1] : uvs[0];
-                if (nextEdge && nextTrim) {
-                    const GkExtent1d nei = nextEdge->GetInterval();
-                    const GkExtent1d nti = nextTrim->GetNaturalInterval();
-                    double t = next->GetOrientation() != 2 ? nei.GetMin() : nei.GetMax();
-                    if (nei.GetLength() > 0.0)
-                        t = nti.GetMin() + (t - nei.GetMin()) / nei.GetLength() * nti.GetLength();
-                    GkVector3d q;
-                    if (nextTrim->EvaluatePoint(t, q) == 1000)
-                        nextStart = GkVector2d(q.x, q.y);
-                }
-            }
-            const GkVector2d end = along ? uvs[n - 1] : uvs[0];
-            const int jump = std::fabs(end.x - nextStart.x) > uvTol || std::fabs(end.y - nextStart.y) > uvTol;
-            const size_t count = jump ? n : n - 1;
-            for (size_t j = 0; j < count; ++j) {
-                const size_t i = along ? j : n - 1 - j;
-                mesh.m_uv.push_back(uvs[i]);
-                mesh.m_points.push_back(line->m_p[i]);
-                mesh.m_vertices.push_back(i == 0 ? startVertex : (i == n - 1 ? otherVertex : nullptr));
-                mesh.m_boundary.push_back(1);
-            }
-        }
-        if (mesh.m_uv.size() - first < 3) {
-            GK_TESS_REPORT(1001);
-            return 1001;
-        }
-        mesh.m_loopStarts.push_back(first);
-    }
-    mesh.m_loopStarts.push_back((unsigned long)mesh.m_uv.size());
-    if (mesh.m_loopStarts.size() < 2) {
-        GK_TESS_REPORT(1001);
-        return 1001;
-    }
-    return 1000;
-}
-
-long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& mesh)
+long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& mesh, int cover)
 {
     GkPolyBrep* polygon = cache ? cache->GetFacePolygon() : nullptr;
     GkSurface* surface = face ? face->GetSurface() : nullptr;
@@ -947,13 +726,22 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
             return status;
         }
     }
-    // The B-rep vertex at each end of a chord: the boundary's 3D points are
-    // the vertices' own, so that every face using an edge takes the very
-    // same numbers.
+    // The B-rep vertex (or covering vertex) at each end of a chord: the
+    // boundary's 3D points are the vertices' own, so that every face using
+    // an edge takes the very same numbers.
     std::map<GkPolyVertex*, GkVertex*> brepVertices;
+    std::map<GkPolyVertex*, GkPolyVertex*> coverVertices;
     GkTA<GkPolyEdge*> edges(256, nullptr, 0);
     polygon->GetPolyEdges(edges);
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        if (cover) {
+            GkPolyEdge* coverEdge = edges[i]->IsLamina() ? GetPolyEdge3D(edges[i]) : nullptr;
+            if (coverEdge) {
+                coverVertices[edges[i]->GetStartVertex()] = coverEdge->GetStartVertex();
+                coverVertices[edges[i]->GetEndVertex()] = coverEdge->GetEndVertex();
+            }
+            continue;
+        }
         GkEdgeuse* use = edges[i]->IsLamina() ? GetPolyEdgeEU(edges[i]) : nullptr;
         GkEdge* edge = use ? use->GetEdge() : nullptr;
         GkVertex* start = edge ? edge->GetStartVertex() : nullptr;
@@ -978,9 +766,15 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
         auto at = brepVertices.find(v);
         if (at != brepVertices.end())
             brepVertex = at->second;
+        GkPolyVertex* coverVertex = nullptr;
+        auto on = coverVertices.find(v);
+        if (on != coverVertices.end())
+            coverVertex = on->second;
         GkVector3d point;
         if (brepVertex) {
             point = brepVertex->GetPoint();
+        } else if (coverVertex) {
+            point = coverVertex->GetPoint();
         } else {
             long status = surface->EvaluatePoint(uv, point);
             if (status != 1000) {
@@ -993,6 +787,7 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
         mesh.m_uv.push_back(uv);
         mesh.m_points.push_back(point);
         mesh.m_vertices.push_back(brepVertex);
+        mesh.m_coverVertices.push_back(coverVertex);
         mesh.m_boundary.push_back(v->IsLaminaVertex() ? 1 : 0);
         return 1000;
     };
@@ -1178,6 +973,39 @@ private:
 
 } // namespace
 
+long GkTess::MakeFacePointTable(GkFace* face, const GkTessFaceMesh& mesh, int wantNormals, GkTA<GkVector3d>& points,
+                                GkTA<GkVector3d>& normals, GkTA<GkVector2d>& uvs)
+{
+    const int reversed = IsReversedFace(face);
+    GkSurface* surface = face->GetSurface();
+    const unsigned long nc = (unsigned long)mesh.m_uv.size();
+    points.SetSize(nc);
+    normals.SetSize(nc);
+    uvs.SetSize(nc);
+    for (unsigned long i = 0; i < nc; ++i) {
+        points[i] = mesh.m_points[i];
+        uvs[i] = mesh.m_uv[i];
+        GkVector3d normal(0, 0, 0);
+        if (wantNormals) {
+            long status = 1000;
+            if (m_lAlgorithm == 2) {
+                GkVector3d scratch;
+                status = surface->EvaluateNormalApprox(uvs[i], 1, 1, scratch, normal);
+            } else {
+                status = surface->EvaluateNormal(uvs[i], 1, 1, normal);
+            }
+            if (status != 1000) {
+                GK_TESS_REPORT(status);
+                return status;
+            }
+            if (reversed)
+                normal = -1.0 * normal;
+        }
+        normals[i] = normal;
+    }
+    return 1000;
+}
+
 long GkTess::OutputFacePolygons(GkFace* face, GkPolygonOutputCallback& callback)
 {
     const long type = (long)callback.GetOutputType();
@@ -1197,31 +1025,9 @@ long GkTess::OutputFacePolygons(GkFace* face, GkPolygonOutputCallback& callback)
     GkTA<GkVector3d> points(0, nullptr, 0);
     GkTA<GkVector3d> normals(0, nullptr, 0);
     GkTA<GkVector2d> uvs(0, nullptr, 0);
-    points.SetSize(nc);
-    normals.SetSize(nc);
-    uvs.SetSize(nc);
-    const int wantNormals = callback.GetGenerateNormals();
-    for (unsigned long i = 0; i < nc; ++i) {
-        points[i] = mesh->m_points[i];
-        uvs[i] = mesh->m_uv[i];
-        GkVector3d normal(0, 0, 0);
-        if (wantNormals) {
-            long status = 1000;
-            if (m_lAlgorithm == 2) {
-                GkVector3d scratch;
-                status = surface->EvaluateNormalApprox(uvs[i], 1, 1, scratch, normal);
-            } else {
-                status = surface->EvaluateNormal(uvs[i], 1, 1, normal);
-            }
-            if (status != 1000) {
-                GK_TESS_REPORT(status);
-                return status;
-            }
-            if (reversed)
-                normal = -1.0 * normal;
-        }
-        normals[i] = normal;
-    }
+    long tableStatus = MakeFacePointTable(face, *mesh, callback.GetGenerateNormals(), points, normals, uvs);
+    if (tableStatus != 1000)
+        return tableStatus;
     const std::vector<unsigned long>& tri = mesh->m_triangles;
     const unsigned long nt = (unsigned long)tri.size() / 3;
     if (type == GK_POLYOUT_POLYBREP) {
@@ -1609,6 +1415,14 @@ long GkTess::OutputToPolyBrep(GkFace* face, GkPolygonOutputCallback&, const GkTA
                               const GkTA<GkVector2d>& parameterPoints, const GkTA<GkVector3d>& normals,
                               const GkTA<GkVertex*>& brepVertices)
 {
+    std::vector<const void*> keys(brepVertices.GetDataArray(), brepVertices.GetDataArray() + brepVertices.GetSize());
+    return OutputToPolyBrepWith(face, points, parameterPoints, normals, keys);
+}
+
+long GkTess::OutputToPolyBrepWith(GkFace* face, const GkTA<GkVector3d>& points,
+                                  const GkTA<GkVector2d>& parameterPoints, const GkTA<GkVector3d>& normals,
+                                  const std::vector<const void*>& keys)
+{
     if (!m_pVertexMap)
         m_pVertexMap = new (*m_pContext) GkMapPtrToPtr(1000, m_pContext);
     m_pVertexMap->RemoveAll();
@@ -1626,7 +1440,7 @@ long GkTess::OutputToPolyBrep(GkFace* face, GkPolygonOutputCallback&, const GkTA
         GK_TESS_REPORT(1006);
         return 1006;
     }
-    const unsigned long n = brepVertices.GetSize();
+    const unsigned long n = (unsigned long)keys.size();
     std::vector<GkPolyVertex*> byIndex(n, nullptr);
     std::vector<GkPolyVertAuxData*> corners(n, nullptr);
     std::vector<GkPolyEdge*> made;
@@ -1644,7 +1458,7 @@ long GkTess::OutputToPolyBrep(GkFace* face, GkPolygonOutputCallback&, const GkTA
         }
     } release{made, corners};
     for (unsigned long i = 0; i < n && i < points.GetSize(); ++i) {
-        GkVertex* mv = brepVertices[i];
+        void* mv = const_cast<void*>(keys[i]);
         GkPolyVertex* v = mv ? static_cast<GkPolyVertex*>(m_pVertexMap->GetValueAt(mv)) : nullptr;
         if (!v) {
             v = new (out) GkPolyVertex(points[i], out->GetTolerance());

@@ -106,6 +106,11 @@ long GkTess::CreateFaceUVSegments(GkFace* face)
     return 1000;
 }
 
+double GkTess::FirstPolygonTolerance(const GkFace* face)
+{
+    return kRefineTolerance * face->GetUVDomain().GetSize().Length();
+}
+
 long GkTess::RefineFaceUVSegments(GkFace* face, int& changed)
 {
     changed = 0;
@@ -114,7 +119,7 @@ long GkTess::RefineFaceUVSegments(GkFace* face, int& changed)
         GK_TESS_REPORT(1006);
         return 1006;
     }
-    double tolerance = kRefineTolerance * face->GetUVDomain().GetSize().Length();
+    double tolerance = FirstPolygonTolerance(face);
     if (GkPolyBrep* old = cache->GetFacePolygon()) {
         tolerance = old->GetTolerance();
         cache->SetFacePolygon(nullptr);

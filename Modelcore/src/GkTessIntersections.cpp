@@ -249,6 +249,11 @@ long GkTess::RemoveTopologicalVertex(GkPolyVertex* vertex)
 
 long GkTess::CheckPolygonIntersections(GkPolyFace* face, int& changed)
 {
+    return CheckPolygonIntersectionsWith(face, changed, 0);
+}
+
+long GkTess::CheckPolygonIntersectionsWith(GkPolyFace* face, int& changed, int cover)
+{
     changed = 0;
     if (!face) {
         GK_TESS_REPORT(1006);
@@ -306,8 +311,9 @@ long GkTess::CheckPolygonIntersections(GkPolyFace* face, int& changed)
             }
             for (unsigned long k = 0; k + 1 < count && !changedInSweep; ++k) {
                 GkPolyEdge* S = segments[k];
-                GkEdgeuse* useS = GetPolyEdgeEU(S);
-                if (!useS && !GetPolyEdgeVU(S))
+                GkEdgeuse* useS = cover ? nullptr : GetPolyEdgeEU(S);
+                GkPolyEdge* coverS = cover ? GetPolyEdge3D(S) : nullptr;
+                if (cover ? !coverS : !useS && !GetPolyEdgeVU(S))
                     continue;
                 unsigned long first = 0, last = 0;
                 if (tree) {
@@ -331,17 +337,26 @@ long GkTess::CheckPolygonIntersections(GkPolyFace* face, int& changed)
                     GkPolyEdge* C = tree ? static_cast<GkPolyEdge*>(candidates[j]) : segments[j];
                     if (C == S || C == ccw || C == cw)
                         continue;
-                    GkEdgeuse* useC = GetPolyEdgeEU(C);
-                    if (useC == useS)
-                        continue;
-                    if (!useC && !GetPolyEdgeVU(C))
-                        continue;
-                    if (!useC || !useS) {
-                        GK_TESS_REPORT(1001);
-                        return 1001;
+                    if (cover) {
+                        // Neighbours along the covering loop meet at their
+                        // common vertex by construction.
+                        GkPolyEdge* coverC = GetPolyEdge3D(C);
+                        if (!coverC || coverC == coverS || coverC == coverS->GetCCWPolyEdge() ||
+                            coverC == coverS->GetCWPolyEdge())
+                            continue;
+                    } else {
+                        GkEdgeuse* useC = GetPolyEdgeEU(C);
+                        if (useC == useS)
+                            continue;
+                        if (!useC && !GetPolyEdgeVU(C))
+                            continue;
+                        if (!useC || !useS) {
+                            GK_TESS_REPORT(1001);
+                            return 1001;
+                        }
+                        if (useC == useS->GetCCWEdgeuse() || useC == useS->GetCWEdgeuse())
+                            continue;
                     }
-                    if (useC == useS->GetCCWEdgeuse() || useC == useS->GetCWEdgeuse())
-                        continue;
                     GkExtent2d cBox = my_segment_box(C);
                     cBox.ExpandAbsolute(kBoxAllowance);
                     if (cBox.AreDisjoint(sBox))
@@ -369,7 +384,8 @@ long GkTess::CheckPolygonIntersections(GkPolyFace* face, int& changed)
                         } const splits[4] = {{C, sStart}, {C, sEnd}, {S, cStart}, {S, cEnd}};
                         for (const Split& s : splits) {
                             int didSplit = 0;
-                            status = TrySplitSegment(s.segment, s.point, didSplit);
+                            status = cover ? TrySplitCoveredSegment(s.segment, s.point, didSplit)
+                                           : TrySplitSegment(s.segment, s.point, didSplit);
                             if (status != 1000) {
                                 GK_TESS_REPORT(status);
                                 return status;
@@ -415,7 +431,7 @@ long GkTess::CheckPolygonIntersections(GkPolyFace* face, int& changed)
                         changedInSweep = 1;
                         for (unsigned long i = 0; i < ofS.GetSize() + ofC.GetSize(); ++i) {
                             GkPolyVertex* v = i < ofS.GetSize() ? ofS[i] : ofC[i - ofS.GetSize()];
-                            status = RemoveTopologicalVertex(v);
+                            status = cover ? RemoveCoveredVertex(v) : RemoveTopologicalVertex(v);
                             if (status != 1000) {
                                 GK_TESS_REPORT(status);
                                 return status;

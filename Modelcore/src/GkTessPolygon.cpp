@@ -34,6 +34,9 @@ namespace {
 // is a jump that a gap segment may bridge.
 const double kGapFactor = 10000.0;
 const double kIsoRelative = 1e-12;
+// A wrongly turning loop of the covering form with this many edges or more
+// is left alone: its own vertices are too many to try one by one.
+const unsigned long kMaxReorientEdges = 30;
 
 } // namespace
 
@@ -119,80 +122,103 @@ long GkTess::MakePolygon(GkFace* face, double tolerance, GkPolyBrep*& polygon, G
             GK_TESS_REPORT(1001);
             return 1001;
         }
-        GkPolyLoop* loop = nullptr;
-        status = pface->StartEdgeLoop(loop);
-        if (status == 1000 && !loop)
-            status = 1006;
-        if (status != 1000) {
-            GK_TESS_REPORT(status);
-            return status;
-        }
-        loop->SetOrientation((GkOrTy)(k == 0 ? 1 : 2));
-        GkVector3d cursor;
-        status = uses[uses.GetSize() - 1]->NormalizedEvaluate(1.0, 1, cursor, nullptr);
-        if (status != 1000) {
-            GK_TESS_REPORT(status);
-            return status;
-        }
-        cursor.z = 0.0;
-        GkVector3d pendingEnd;
-        GkPolyVertex* pendingVertex = nullptr;
+        std::vector<ChordSpec> chords(uses.GetSize());
         for (unsigned long i = 0; i < uses.GetSize(); ++i) {
-            GkVector3d S, E;
-            status = uses[i]->NormalizedEvaluate(0.0, 1, S, nullptr);
+            ChordSpec& c = chords[i];
+            status = uses[i]->NormalizedEvaluate(0.0, 1, c.m_start, nullptr);
             if (status == 1000)
-                status = uses[i]->NormalizedEvaluate(1.0, 1, E, nullptr);
+                status = uses[i]->NormalizedEvaluate(1.0, 1, c.m_end, nullptr);
             if (status != 1000) {
                 GK_TESS_REPORT(status);
                 return status;
             }
-            S.z = E.z = 0.0;
-            if (S.DistanceBetween(cursor) > kGapFactor * tolerance) {
-                double dE = 0.0, dC = 0.0, s1 = 0.0, s2 = 0.0;
-                const int measured = gkgu_SegmentPointDistance(S, cursor, E, dE, s1) == 1000 &&
-                                     gkgu_SegmentPointDistance(S, E, cursor, dC, s2) == 1000;
-                if (measured && dE >= tolerance && dC >= tolerance) {
-                    GkPolyEdge* gap = nullptr;
-                    status = loop->AddEdge(tolerance, cursor, S, nullptr, nullptr, brep.get(), gap, pendingEnd,
-                                           pendingVertex);
-                    if (status != 1000) {
-                        GK_TESS_REPORT(status);
-                        return status;
-                    }
-                    if (gap)
-                        refine.Add(gap);
-                    cursor = S;
-                }
-            }
-            // A missing chord would open the loop: the face fails instead.
-            GkPolyEdge* chord = nullptr;
-            status = loop->AddEdge(tolerance, cursor, E, nullptr, nullptr, brep.get(), chord, pendingEnd,
-                                   pendingVertex);
-            if (status == 1000 && !chord)
-                status = 1001;
-            if (status != 1000) {
-                GK_TESS_REPORT(status);
-                return status;
-            }
-            SetPolyEdgeEU(chord, uses[i]);
-            if (m_bAdvancingFront)
-                refine.Add(chord);
-            cursor = E;
+            c.m_pEdgeuse = uses[i];
+            c.m_pCoverEdge = nullptr;
         }
-        status = loop->FinishEdgeLoop(brep.get(), pendingEnd);
-        if (status != 1000) {
-            GK_TESS_REPORT(status);
+        status = AddFacePolygonLoop(pface, brep.get(), tolerance, chords, k == 0 ? 1 : 2, refine);
+        if (status != 1000)
             return status;
-        }
     }
 
+    status = RefineFacePolygonSegments(cache, refine, 0);
+    if (status != 1000)
+        return status;
+    polygonFace = pface;
+    polygon = brep.release();
+    return 1000;
+}
+
+long GkTess::AddFacePolygonLoop(GkPolyFace* pface, GkPolyBrep* brep, double tolerance,
+                                const std::vector<ChordSpec>& chords, int orientation, GkTA<GkPolyEdge*>& refine)
+{
+    GkPolyLoop* loop = nullptr;
+    long status = pface->StartEdgeLoop(loop);
+    if (status == 1000 && !loop)
+        status = 1006;
+    if (status != 1000) {
+        GK_TESS_REPORT(status);
+        return status;
+    }
+    if (orientation)
+        loop->SetOrientation((GkOrTy)orientation);
+    GkVector3d cursor = chords.back().m_end;
+    cursor.z = 0.0;
+    GkVector3d pendingEnd;
+    GkPolyVertex* pendingVertex = nullptr;
+    for (const ChordSpec& c : chords) {
+        GkVector3d S = c.m_start, E = c.m_end;
+        S.z = E.z = 0.0;
+        if (S.DistanceBetween(cursor) > kGapFactor * tolerance) {
+            double dE = 0.0, dC = 0.0, s1 = 0.0, s2 = 0.0;
+            const int measured = gkgu_SegmentPointDistance(S, cursor, E, dE, s1) == 1000 &&
+                                 gkgu_SegmentPointDistance(S, E, cursor, dC, s2) == 1000;
+            if (measured && dE >= tolerance && dC >= tolerance) {
+                GkPolyEdge* gap = nullptr;
+                status = loop->AddEdge(tolerance, cursor, S, nullptr, nullptr, brep, gap, pendingEnd, pendingVertex);
+                if (status != 1000) {
+                    GK_TESS_REPORT(status);
+                    return status;
+                }
+                if (gap)
+                    refine.Add(gap);
+                cursor = S;
+            }
+        }
+        // A missing chord would open the loop: the face fails instead.
+        GkPolyEdge* chord = nullptr;
+        status = loop->AddEdge(tolerance, cursor, E, nullptr, nullptr, brep, chord, pendingEnd, pendingVertex);
+        if (status == 1000 && !chord)
+            status = 1001;
+        if (status != 1000) {
+            GK_TESS_REPORT(status);
+            return status;
+        }
+        if (c.m_pCoverEdge)
+            Link3DAndUVPolyEdges(c.m_pCoverEdge, chord);
+        else
+            SetPolyEdgeEU(chord, c.m_pEdgeuse);
+        if (m_bAdvancingFront)
+            refine.Add(chord);
+        cursor = E;
+    }
+    status = loop->FinishEdgeLoop(brep, pendingEnd);
+    if (status != 1000) {
+        GK_TESS_REPORT(status);
+        return status;
+    }
+    return 1000;
+}
+
+long GkTess::RefineFacePolygonSegments(GkTessSrfCache* cache, GkTA<GkPolyEdge*>& refine, int cover)
+{
+    long status = 1000;
     for (unsigned long i = 0; i < refine.GetSize(); ++i) {
         GkPolyEdge* segment = refine[i];
         const GkVector3d S = segment->GetStartPoint(), E = segment->GetEndPoint();
         const int iso = std::fabs(E.x - S.x) < kIsoRelative * (std::fabs(E.x) + 1.0) ||
                         std::fabs(E.y - S.y) < kIsoRelative * (std::fabs(E.y) + 1.0);
         if (iso) {
-            if (m_bAdvancingFront && GetPolyEdgeEU(segment))
+            if (m_bAdvancingFront && GetSegmentEdgeuse(segment, cover))
                 continue;
             const GkVector3d direction = E - S;
             GkTA<double> fractions(64, nullptr, 0);
@@ -228,12 +254,15 @@ long GkTess::MakePolygon(GkFace* face, double tolerance, GkPolyBrep*& polygon, G
             return status;
         }
     }
-    polygonFace = pface;
-    polygon = brep.release();
     return 1000;
 }
 
 long GkTess::CheckPolygonNesting(GkPolyFace* face, int& changed)
+{
+    return CheckPolygonNestingWith(face, changed, 0);
+}
+
+long GkTess::CheckPolygonNestingWith(GkPolyFace* face, int& changed, int cover)
 {
     changed = 0;
     if (!face) {
@@ -242,6 +271,32 @@ long GkTess::CheckPolygonNesting(GkPolyFace* face, int& changed)
     }
     GkTA<GkPolyLoop*> loops(32, nullptr, 0);
     face->GetPolyLoops(loops);
+    if (cover) {
+        // A loop of no area, or running the wrong way, is split at the
+        // vertices it has now: the next refinement builds it again from
+        // finer covering edges.
+        for (unsigned long i = 0; i < loops.GetSize(); ++i) {
+            GkOrTy orientation = (GkOrTy)0;
+            double area = 0.0;
+            loops[i]->ComputeLoopOrientation(GkVector3d(0, 0, 1), orientation, area);
+            const int bad = std::fabs(area) < 1e-12 || (long)orientation != (i == 0 ? 1 : 2);
+            GkTA<GkPolyEdge*> edges(32, nullptr, 0);
+            loops[i]->GetPolyEdges(edges);
+            if (!bad || edges.GetSize() >= kMaxReorientEdges)
+                continue;
+            GkTA<GkPolyVertex*> vertices(32, nullptr, 0);
+            for (unsigned long k = 0; k < edges.GetSize(); ++k)
+                vertices.Add(edges[k]->GetStartVertex());
+            for (unsigned long k = 0; k < vertices.GetSize(); ++k) {
+                int split = 0;
+                long status = SplitSegmentOfLoopWith(loops[i], vertices[k]->GetPoint(), vertices[k], 1, split);
+                if (status != 1000) {
+                    GK_TESS_REPORT(status);
+                    return status;
+                }
+            }
+        }
+    }
     if (loops.GetSize() < 2)
         return 1000;
     for (unsigned long i = 1; i < loops.GetSize(); ++i) {
@@ -261,15 +316,20 @@ long GkTess::CheckPolygonNesting(GkPolyFace* face, int& changed)
             if ((j == 0) == (inside != 0))
                 continue;
             int split = 0;
-            status = SplitSegmentOfLoop(loops[j], P, split);
+            status = SplitSegmentOfLoopWith(loops[j], P, cover ? first->GetStartVertex() : nullptr, cover, split);
             if (status == 1000 && !split)
-                status = SplitSegmentOfLoop(loops[j], first->GetEndPoint(), split);
+                status = SplitSegmentOfLoopWith(loops[j], first->GetEndPoint(),
+                                                cover ? first->GetEndVertex() : nullptr, cover, split);
             if (status != 1000) {
                 GK_TESS_REPORT(status);
                 return status;
             }
-            if (!split)
+            if (!split) {
                 gkos_ErrorMessage(1001L, "GkTess", __LINE__, (unsigned short const*)0);
+                // The covering form cannot go on with a loop it cannot move.
+                if (cover)
+                    return 1001;
+            }
             // One misplaced loop a call: the next refinement pass builds the
             // polygon again and checks again.
             changed = 1;
@@ -281,6 +341,12 @@ long GkTess::CheckPolygonNesting(GkPolyFace* face, int& changed)
 
 long GkTess::SplitSegmentOfLoop(GkPolyLoop* loop, const GkVector3d& point, int& split)
 {
+    return SplitSegmentOfLoopWith(loop, point, nullptr, 0, split);
+}
+
+long GkTess::SplitSegmentOfLoopWith(GkPolyLoop* loop, const GkVector3d& point, const GkPolyVertex* at, int cover,
+                                    int& split)
+{
     split = 0;
     if (!loop) {
         GK_TESS_REPORT(1006);
@@ -291,13 +357,18 @@ long GkTess::SplitSegmentOfLoop(GkPolyLoop* loop, const GkVector3d& point, int& 
     GkPolyEdge* best = nullptr;
     double bestDistance = 1e20;
     for (unsigned long i = 0; i < segments.GetSize(); ++i) {
-        GkEdgeuse* use = GetPolyEdgeEU(segments[i]);
+        if (at && (segments[i]->GetStartVertex() == at || segments[i]->GetEndVertex() == at))
+            continue;
+        GkEdgeuse* use = GetSegmentEdgeuse(segments[i], cover);
         if (!use)
             continue;
         GkBSplineCurve* trim = nullptr;
-        long status = EnsureUVTrimCurve(use, trim);
-        if (status != 1000)
+        long status = 1000;
+        if (cover) {
+            trim = GetOrMakeTrimCurve(use);
+        } else if ((status = EnsureUVTrimCurve(use, trim)) != 1000) {
             return status;
+        }
         if (!trim)
             continue;
         GkSolution buffer[8];
@@ -315,7 +386,7 @@ long GkTess::SplitSegmentOfLoop(GkPolyLoop* loop, const GkVector3d& point, int& 
     }
     if (!best)
         return 1000;
-    long status = TrySplitSegment(best, point, split);
+    long status = cover ? TrySplitCoveredSegment(best, point, split) : TrySplitSegment(best, point, split);
     if (status != 1000)
         GK_TESS_REPORT(status);
     return status;

@@ -1,13 +1,68 @@
-// The tessellator of a B-rep that it must leave untouched.
+// The tessellator of a B-rep that it must leave untouched: neighbourhoods of
+// faces are laid out on the covering polygon B-rep and meshed on the face
+// polygon path of the B-rep tessellator.
 
 #include "GkUberTess.h"
 
+#include "GkBSplineCurve.h"
 #include "GkBrep.h"
+#include "GkContext.h"
+#include "GkCurve.h"
+#include "GkEdge.h"
+#include "GkEdgeuse.h"
 #include "GkFace.h"
+#include "GkLoopuse.h"
+#include "GkMemPool.h"
+#include "GkPoly.h"
 #include "GkPolygonOutputCallback.h"
+#include "GkSurface.h"
+#include "GkVertex.h"
+#include "GkVertexuse.h"
 #include "gkos_error.h"
 
+#include <cmath>
+#include <deque>
+#include <memory>
+#include <set>
+#include <vector>
+
 #define GK_UBER_REPORT(code) gkos_ErrorMessage((long)(code), "GkUberTess", __LINE__, (unsigned short const*)0)
+
+namespace {
+
+// The states a face's proxy passes through, and the edge proxy's mark of a
+// B-rep edge split along iso lines once.
+const uint32_t kRefined = 512;       // boundary refined
+const uint32_t kToMesh = 1024;       // to be meshed and output
+const uint32_t kNeighbour = 2048;    // laid out for a face to be meshed
+const uint32_t kCached = 4096;       // cache built (or tried)
+const uint32_t kBatched = 8192;      // taken into a batch
+const uint32_t kLaidOut = 16384;     // boundary segments made
+const uint32_t kIsoSplit = 2048;     // (edge proxies) iso splits done
+// Faces given to one flush.
+const unsigned long kBatchSize = 20;
+// The flag of a covering edge whose ring has been tessellated.
+const unsigned long kTessellatedFlag = 1024;
+// Covering faces with more edges than this build their face polygon with
+// block pools.
+const unsigned long kBlockPoolEdges = 30;
+// A correction of an iso break value looks this many line tolerances away.
+const double kIsoProjectionFactor = 10000.0;
+
+// The polygon B-rep of a face polygon under construction, deleted with its
+// links unless released.
+struct my_PolygonGuard {
+    GkTess& tess;
+    GkPolyBrep* polygon;
+    void (*forget)(GkTess&, GkPolyBrep*);
+    ~my_PolygonGuard()
+    {
+        if (polygon)
+            forget(tess, polygon);
+    }
+};
+
+} // namespace
 
 GkUberTess::GkUberTess(const GkContext& context, GkCurveTessDriver& curveDriver, GkSurfaceTessDriver& surfaceDriver)
     : GkTess(context, curveDriver, surfaceDriver)
@@ -16,20 +71,7 @@ GkUberTess::GkUberTess(const GkContext& context, GkCurveTessDriver& curveDriver,
 
 GkUberTess::~GkUberTess() {}
 
-long GkUberTess::Phase2CreateFacePolygonsPoly(GkFace* face, GkPolyFace*)
-{
-    // The face's own phase 2 reads the B-rep only: the boundary comes from
-    // the edge polylines and trim curves the tessellator keeps itself.
-    return GkTess::Phase2CreateFacePolygons(face);
-}
-
-long GkUberTess::OutputFacePolygonsPoly(GkFace* face, GkPolygonOutputCallback& callback)
-{
-    const long type = (long)callback.GetOutputType();
-    if (type < 7 || type > 10)
-        callback.SetCurrentFace(face);
-    return OutputFacePolygons(face, callback);
-}
+// ---- the run ------------------------------------------------------------------------------
 
 long GkUberTess::UberTessellation(const GkBrep* constBrep, int& failed, GkTA<GkFace*>* faceList,
                                   GkPolygonOutputCallback& callback)
@@ -46,55 +88,712 @@ long GkUberTess::UberTessellation(const GkBrep* constBrep, int& failed, GkTA<GkF
         delete m_pBrep;
     m_pBrep = brep;
     m_bOwnsBrep = 0;
-    m_bConstBrep = 1;
     DeleteCaches();
-    DeleteEdgeBreaks();
+    DeleteCover();
+    // Proxies of an earlier run would carry its states into this one.
     m_proxyMap.RemoveAll();
     m_proxyPool.ReSet();
     if (m_pVertexMap)
         m_pVertexMap->RemoveAll();
 
-    GkTA<GkFace*> all(0, nullptr, 0);
+    GkTA<GkFace*> given(0, nullptr, 0);
     if (faceList)
-        all.Append(*faceList);
+        given.Append(*faceList);
     else
-        brep->GetFaces(all);
-    GkTA<GkFace*> faces(0, nullptr, 0);
-    for (unsigned long i = 0; i < all.GetSize(); ++i)
-        if (all[i] && !all[i]->TestFlag(16384))
-            faces.Add(all[i]);
+        brep->GetFaces(given);
+    m_pContext->NewMark2();
+    const uint32_t mark = m_pContext->GetCurrentMark2();
+    auto proxy = [&](const void* element) -> Proxy* { return GetProxy(element); };
 
-    // Faces are meshed and sent in batches, each batch's caches made first
-    // and deleted after, so that no more than a batch of trees lives at once.
-    const unsigned long batch = 20;
-    for (unsigned long first = 0; first < faces.GetSize(); first += batch) {
-        GkTA<GkFace*> group(0, nullptr, 0);
-        for (unsigned long i = first; i < faces.GetSize() && i < first + batch; ++i)
-            group.Add(faces[i]);
-        long status = PrepareFaces(group, failed);
+    GkTA<GkFace*> faces(0, nullptr, 0);
+    GkTA<GkEdge*> edges(0, nullptr, 0);
+    GkTA<GkVertex*> vertices(0, nullptr, 0);
+    std::set<const GkVertex*> listed;
+    auto addVertex = [&](GkVertex* v) {
+        if (v && listed.insert(v).second)
+            vertices.Add(v);
+    };
+    auto addEdgeVertices = [&](GkEdgeuse* use) {
+        GkEdge* edge = use->GetEdge();
+        GkVertexuse* vu = use->GetVertexuse();
+        GkVertex* v = vu ? vu->GetVertex() : nullptr;
+        addVertex(v);
+        if (edge && v)
+            addVertex(edge->GetOtherVertex(v));
+    };
+    for (unsigned long i = 0; i < given.GetSize(); ++i) {
+        GkFace* face = given[i];
+        if (!face || face->TestFlag(16384))
+            continue;
+        Proxy* p = proxy(face);
+        if (!p) {
+            GK_UBER_REPORT(1006);
+            return 1006;
+        }
+        if (p->m_ulMark2 == mark)
+            continue;
+        p->m_ulFlags |= kToMesh;
+        p->m_ulMark2 = mark;
+        faces.Add(face);
+        GkTA<GkLoopuse*> loopuses(0, nullptr, 0);
+        face->GetUpwardLoopuses(loopuses);
+        for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
+            GkTA<GkEdgeuse*> uses(0, nullptr, 0);
+            loopuses[l]->GetEdgeuses(uses);
+            for (unsigned long k = 0; k < uses.GetSize(); ++k) {
+                if (uses[k]->GetEdge())
+                    edges.Add(uses[k]->GetEdge());
+                addEdgeVertices(uses[k]);
+            }
+        }
+    }
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        GkTA<GkEdgeuse*> uses(0, nullptr, 0);
+        edges[i]->GetEdgeuses(uses);
+        for (unsigned long k = 0; k < uses.GetSize(); ++k) {
+            GkFace* G = uses[k]->GetFace();
+            Proxy* p = G ? proxy(G) : nullptr;
+            if (!p || p->m_ulMark2 == mark)
+                continue;
+            p->m_ulFlags |= kNeighbour;
+            p->m_ulMark2 = mark;
+            faces.Add(G);
+            GkTA<GkLoopuse*> loopuses(0, nullptr, 0);
+            G->GetUpwardLoopuses(loopuses);
+            for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
+                GkTA<GkEdgeuse*> all(0, nullptr, 0);
+                loopuses[l]->GetEdgeuses(all);
+                for (unsigned long m = 0; m < all.GetSize(); ++m)
+                    addEdgeVertices(all[m]);
+            }
+        }
+    }
+
+    GkMemPool* pool = GkMemPool::CreateMemPool(0, 0, 0);
+    m_pCoverContext = pool ? new GkContext(pool, 1000, 200, 200, 200) : nullptr;
+    if (!m_pCoverContext) {
+        GkMemPool::DestroyMemPool(pool);
+        GK_UBER_REPORT(1006);
+        return 1006;
+    }
+    GkTA<GkPolyEdge*> coveringEdges(0, nullptr, 0);
+    GkTA<GkPolyFace*> coveringFaces(0, nullptr, 0);
+    long status = CreateCoveringPolyBrep(faces, vertices, coveringEdges, coveringFaces);
+    if (status != 1000) {
+        GK_UBER_REPORT(status);
+        return status;
+    }
+    if (coveringFaces.GetSize() == 0)
+        return 1000;
+    auto coveringFace = [&](GkFace* face) -> GkPolyFace* {
+        Proxy* p = proxy(face);
+        return p && p->m_ulUserIndex1 < coveringFaces.GetSize() ? coveringFaces[p->m_ulUserIndex1] : nullptr;
+    };
+    auto has = [&](GkFace* face, uint32_t flag) -> int {
+        Proxy* p = proxy(face);
+        return p && (p->m_ulFlags & flag) != 0;
+    };
+    auto give = [&](GkFace* face, uint32_t flag) {
+        if (Proxy* p = proxy(face))
+            p->m_ulFlags |= flag;
+    };
+
+    std::vector<GkFace*> pending(faces.GetDataArray(), faces.GetDataArray() + faces.GetSize());
+    std::deque<GkFace*> queue;
+    GkTA<GkFace*> batch(0, nullptr, 0);
+    for (unsigned long count = 1;; ++count) {
+        auto selectable = [&](GkFace* f) { return has(f, kToMesh) && !has(f, kBatched); };
+        GkFace* S = nullptr;
+        while (!S && !queue.empty()) {
+            if (selectable(queue.front()))
+                S = queue.front();
+            queue.pop_front();
+        }
+        while (!S && !pending.empty()) {
+            if (selectable(pending.back()))
+                S = pending.back();
+            pending.pop_back();
+        }
+        if (!S) {
+            status = FlushUVRefinementPoly(batch, coveringFaces, 1);
+            if (status == 1000)
+                status = FlushFacesPoly(batch, coveringFaces, 1, callback);
+            ResetAuxData();
+            if (status != 1000)
+                GK_UBER_REPORT(status);
+            return status;
+        }
+        GkTA<GkFace*> N(0, nullptr, 0);
+        GetAdjacentFaces(S, N);
+        N.Add(S);
+        for (unsigned long i = 0; i < N.GetSize(); ++i) {
+            GkFace* F = N[i];
+            if (has(F, kCached))
+                continue;
+            give(F, kCached);
+            try {
+                status = CreateFaceTessCache(F);
+            } catch (...) {
+                failed = 1;
+                continue;
+            }
+            if (status != 1000) {
+                GK_UBER_REPORT(status);
+                return status;
+            }
+        }
+        for (unsigned long i = 0; i < N.GetSize(); ++i) {
+            GkPolyFace* CF = coveringFace(N[i]);
+            GkTA<GkPolyEdge*> own(0, nullptr, 0);
+            if (CF)
+                CF->GetPolyEdges(own);
+            for (unsigned long k = 0; k < own.GetSize(); ++k)
+                if ((status = IsoEdgeSubdividePoly(own[k])) != 1000) {
+                    GK_UBER_REPORT(status);
+                    return status;
+                }
+        }
+        for (unsigned long i = 0; i < N.GetSize(); ++i) {
+            GkPolyFace* CF = coveringFace(N[i]);
+            GkTA<GkPolyEdge*> own(0, nullptr, 0);
+            if (CF)
+                CF->GetPolyEdges(own);
+            for (unsigned long k = 0; k < own.GetSize(); ++k) {
+                GkPolyEdge* E = own[k];
+                if (E->TestFlag(kTessellatedFlag))
+                    continue;
+                GkTA<GkPolyEdge*> ring(8, nullptr, 0);
+                E->GetAllRadials(ring);
+                for (unsigned long r = 0; r < ring.GetSize(); ++r)
+                    ring[r]->SetFlag(kTessellatedFlag);
+                TessellateEdgePoly(E);
+            }
+        }
+        for (unsigned long i = 0; i < N.GetSize(); ++i) {
+            GkFace* F = N[i];
+            if (has(F, kLaidOut))
+                continue;
+            give(F, kLaidOut);
+            if (GetFaceCache(F) && CreateFaceUVSegmentsPoly(F, m_pCoverPolyBrep, coveringFace(F)) != 1000) {
+                failed = 1;
+                if ((status = Phase3DeleteFacePolygons(F)) != 1000) {
+                    GK_UBER_REPORT(status);
+                    return status;
+                }
+            }
+        }
+        batch.Add(S);
+        if (count % kBatchSize == 0) {
+            status = FlushUVRefinementPoly(batch, coveringFaces, 0);
+            if (status == 1000)
+                status = FlushFacesPoly(batch, coveringFaces, 0, callback);
+            if (status != 1000) {
+                GK_UBER_REPORT(status);
+                return status;
+            }
+        }
+        give(S, kBatched);
+        for (unsigned long i = 0; i < N.GetSize(); ++i)
+            if (selectable(N[i]))
+                queue.push_back(N[i]);
+    }
+}
+
+long GkUberTess::FlushUVRefinementPoly(GkTA<GkFace*>& batch, const GkTA<GkPolyFace*>& coveringFaces, int force)
+{
+    for (unsigned long i = 0; i < batch.GetSize(); ++i) {
+        GkFace* F = batch[i];
+        Proxy* p = GetProxy(F);
+        if (!p) {
+            GK_UBER_REPORT(1006);
+            return 1006;
+        }
+        GkPolyFace* CF = p->m_ulUserIndex1 < coveringFaces.GetSize() ? coveringFaces[p->m_ulUserIndex1] : nullptr;
+        int ready = 1;
+        if (GetFaceCache(F)) {
+            GkTA<GkFace*> adjacent(0, nullptr, 0);
+            GetAdjacentFaces(F, adjacent);
+            for (unsigned long k = 0; k < adjacent.GetSize() && ready; ++k) {
+                Proxy* q = GetProxy(adjacent[k]);
+                ready = q && (q->m_ulFlags & kLaidOut);
+            }
+        }
+        if ((!ready && !force) || (p->m_ulFlags & kRefined))
+            continue;
+        p->m_ulFlags |= kRefined;
+        int changed = 0;
+        if (GetFaceCache(F) && RefineFaceUVSegmentsPoly(F, CF, changed) != 1000) {
+            long status = Phase3DeleteFacePolygons(F);
+            if (status != 1000) {
+                GK_UBER_REPORT(status);
+                return status;
+            }
+        }
+    }
+    return 1000;
+}
+
+long GkUberTess::FlushFacesPoly(GkTA<GkFace*>& batch, const GkTA<GkPolyFace*>& coveringFaces, int force,
+                                GkPolygonOutputCallback& callback)
+{
+    std::vector<unsigned long> done;
+    for (unsigned long i = 0; i < batch.GetSize(); ++i) {
+        GkFace* F = batch[i];
+        Proxy* p = GetProxy(F);
+        if (!p) {
+            GK_UBER_REPORT(1006);
+            return 1006;
+        }
+        GkPolyFace* CF = p->m_ulUserIndex1 < coveringFaces.GetSize() ? coveringFaces[p->m_ulUserIndex1] : nullptr;
+        int ready = 1;
+        if (GetFaceCache(F)) {
+            GkTA<GkFace*> adjacent(0, nullptr, 0);
+            GetAdjacentFaces(F, adjacent);
+            for (unsigned long k = 0; k < adjacent.GetSize() && ready; ++k) {
+                Proxy* q = GetProxy(adjacent[k]);
+                ready = q && (q->m_ulFlags & kRefined);
+            }
+        }
+        if (!ready && !force)
+            continue;
+        if (p->m_ulFlags & kToMesh) {
+            callback.StartFaceTess(F, F);
+            int faceFailed = 0;
+            if (Phase2CreateFacePolygonsPoly(F, CF) == 1000) {
+                OutputFacePolygonsPoly(F, callback);
+            } else {
+                faceFailed = 1;
+                gkos_ErrorMessage(1024L, "GkUberTess", __LINE__, "Face Failed to Tessellate");
+            }
+            callback.EndFaceTess(faceFailed);
+        }
+        Phase3DeleteFacePolygons(F);
+        done.push_back(i);
+    }
+    for (size_t k = done.size(); k-- > 0;)
+        batch.RemoveAt(done[k], 1);
+    return 1000;
+}
+
+long GkUberTess::Phase2CreateFacePolygonsPoly(GkFace* face, GkPolyFace*)
+{
+    // The face polygon path of the B-rep tessellator: the boundary corners
+    // take the points of the covering vertices.
+    return CreateFacePolygonsWith(face, 1);
+}
+
+long GkUberTess::AddQuadBoundariesPoly(GkFace* face, GkPolyFace*)
+{
+    return AddQuadBoundaries(face);
+}
+
+GkEdgeuse* GkUberTess::GetPolyEdgeEUPoly(GkPolyEdge* segment) const
+{
+    if (!segment) {
+        GK_UBER_REPORT(1001);
+        return nullptr;
+    }
+    return GetSegmentEdgeuse(segment, 1);
+}
+
+// ---- edges ---------------------------------------------------------------------------------
+
+long GkUberTess::TessellateEdgePoly(GkPolyEdge* coveringEdge)
+{
+    TessAux* record = GetTessAux(coveringEdge);
+    if (!record)
+        return 1000;
+    GkEdge* edge = record->m_pEdgeuse ? record->m_pEdgeuse->GetEdge() : nullptr;
+    GkCurve* curve = edge ? edge->GetCurve() : nullptr;
+    if (!curve) {
+        GK_UBER_REPORT(1006);
+        return 1006;
+    }
+    if (m_bAdvancingFront)
+        m_pCurveDriver->m_bUniformSpacing = 1;
+    GkTA<double> breaks(256, nullptr, 0);
+    breaks.SetContext(m_pContext);
+    long status = m_pCurveDriver->TessellateCurve(*curve, record->Get3DInterval(), &breaks, nullptr);
+    if (status == 1000)
+        status = ClampAndSplitPolyEdge(coveringEdge, breaks);
+    if (status != 1000) {
+        GK_UBER_REPORT(status);
+        return status;
+    }
+    return 1000;
+}
+
+long GkUberTess::IsoEdgeSubdividePoly(GkPolyEdge* coveringEdge)
+{
+    TessAux* record = GetTessAux(coveringEdge);
+    if (!record || !record->m_pEdgeuse)
+        return 1000;
+    GkEdge* edge = record->m_pEdgeuse->GetEdge();
+    Proxy* edgeProxy = edge ? GetProxy(edge) : nullptr;
+    if (!edgeProxy || (edgeProxy->m_ulFlags & kIsoSplit))
+        return 1000;
+    edgeProxy->m_ulFlags |= kIsoSplit;
+    GkTA<GkEdgeuse*> uses(256, nullptr, 0);
+    edge->GetEdgeuses(uses);
+    GkTA<double> breaks(256, nullptr, 0);
+    breaks.SetContext(m_pContext);
+    const GkExtent1d E = edge->GetInterval();
+    const GkExtent1d stretch = record->Get3DInterval();
+    // Both mates of a pair lie on one face and share one trim curve.
+    for (unsigned long i = 0; i < uses.GetSize(); i += 2) {
+        GkBSplineCurve* trim = GetOrMakeTrimCurve(uses[i]);
+        if (!trim) {
+            GK_UBER_REPORT(1001);
+            return 1001;
+        }
+        // The stretch of edge parameters on the trim curve's own interval.
+        const GkExtent1d I = trim->GetNaturalInterval();
+        double f0 = 0.0, f1 = 1.0;
+        E.Inversion(stretch.GetMin(), f0);
+        E.Inversion(stretch.GetMax(), f1);
+        const GkExtent1d J(I.Evaluate(f0), I.Evaluate(f1));
+        GkVector3d at[2];
+        long status = trim->Evaluate(J.Evaluate(0.3456), 1, 0, at);
         if (status != 1000) {
             GK_UBER_REPORT(status);
             return status;
         }
-        for (unsigned long i = 0; i < group.GetSize(); ++i) {
-            GkFace* face = group[i];
-            if (!GetFaceCache(face)) {
-                failed = 1;
+        if (std::fabs(at[1].x) >= 1e-12 && std::fabs(at[1].y) >= 1e-12)
+            continue;
+        const double tol = 1e-12 * (at[0].GetMaxDimension() + 1.0);
+        GkVector3d start, direction;
+        if (!trim->IsLine(13, tol, start, direction))
+            continue;
+        start.z = direction.z = 0.0;
+        GkFace* face = uses[i]->GetFace();
+        if (face && !GetFaceCache(face)) {
+            Proxy* p = GetProxy(face);
+            if (p && !(p->m_ulFlags & kCached)) {
+                p->m_ulFlags |= kCached;
+                if ((status = CreateFaceTessCache(face)) != 1000) {
+                    GK_UBER_REPORT(status);
+                    return status;
+                }
+            }
+        }
+        GkTessSrfCache* cache = face ? GetFaceCache(face) : nullptr;
+        if (!cache)
+            continue;
+        // The line's ends are those of the stretch on it.
+        double g0 = 0.0, g1 = 1.0;
+        I.Inversion(J.GetMin(), g0);
+        I.Inversion(J.GetMax(), g1);
+        const GkVector3d lineStart = start + g0 * direction;
+        const GkVector3d lineDirection = (g1 - g0) * direction;
+        status = FindIsoLineSplits(nullptr, cache, lineStart, lineDirection, J, breaks);
+        if (status != 1000) {
+            GK_UBER_REPORT(status);
+            return status;
+        }
+        if (breaks.GetSize() < 3)
+            continue;
+        // A break is where the line meets a cell border; the trim curve may
+        // run along the line at another pace, so the value is moved to the
+        // curve's parameter of that point.
+        for (unsigned long k = 0; k < breaks.GetSize(); ++k) {
+            double f = 0.0;
+            J.Inversion(breaks[k], f);
+            const GkVector3d L = lineStart + f * lineDirection;
+            GkVector3d Q;
+            trim->EvaluatePoint(breaks[k], Q);
+            Q.z = 0.0;
+            if ((L - Q).LengthSquared() <= tol * tol)
                 continue;
+            int found = 0;
+            double t = breaks[k], distance = 0.0;
+            const double startT = breaks[k];
+            status = trim->DropPoint(I, L, nullptr, kIsoProjectionFactor * tol, &startT, found, t, distance);
+            if (status == 1000 && !found)
+                status = trim->DropPoint(I, L, nullptr, kIsoProjectionFactor * tol, nullptr, found, t, distance);
+            if (status != 1000) {
+                GK_UBER_REPORT(status);
+                return status;
             }
-            callback.StartFaceTess(face, face);
-            int faceFailed = 0;
-            if (Phase2CreateFacePolygonsPoly(face, nullptr) == 1000) {
-                OutputFacePolygonsPoly(face, callback);
-            } else {
-                faceFailed = 1;
-                failed = 1;
-                gkos_ErrorMessage(1024L, "GkUberTess", __LINE__, "Face Failed to Tessellate");
+            if (!found) {
+                GK_UBER_REPORT(1001);
+                return 1000;
             }
-            callback.EndFaceTess(faceFailed);
-            Phase3DeleteFacePolygons(face);
+            breaks[k] = t;
+        }
+        // Trim parameters to edge parameters, should the intervals differ.
+        if (I.GetLength() > 0.0 && (I.GetMin() != E.GetMin() || I.GetMax() != E.GetMax()))
+            for (unsigned long k = 0; k < breaks.GetSize(); ++k)
+                breaks[k] = E.GetMin() + (breaks[k] - I.GetMin()) / I.GetLength() * E.GetLength();
+        break;
+    }
+    if (breaks.GetSize() >= 3) {
+        long status = ClampAndSplitPolyEdge(coveringEdge, breaks);
+        if (status != 1000) {
+            GK_UBER_REPORT(status);
+            return status;
         }
     }
-    ResetAuxData();
     return 1000;
+}
+
+// ---- face boundaries --------------------------------------------------------------------------
+
+long GkUberTess::CreateFaceUVSegmentsPoly(GkFace* face, GkPolyBrep* cover, GkPolyFace* coveringFace)
+{
+    GkTessSrfCache* cache = face ? GetFaceCache(face) : nullptr;
+    if (!cache || !coveringFace) {
+        GK_UBER_REPORT(1006);
+        return 1006;
+    }
+    GkTA<GkPolyEdge*> stack(256, nullptr, 0);
+    coveringFace->GetPolyEdges(stack);
+    for (unsigned long i = 0, j = stack.GetSize(); i + 1 < j; ++i, --j)
+        std::swap(stack[i], stack[j - 1]);
+    while (stack.GetSize() > 0) {
+        GkPolyEdge* E = stack[stack.GetSize() - 1];
+        stack.RemoveAt(stack.GetSize() - 1, 1);
+        TessAux* record = GetTessAux(E);
+        if (!record)
+            continue;
+        GkVector3d start, end;
+        record->NormalizedEvaluateUV(0.0, start);
+        record->NormalizedEvaluateUV(1.0, end);
+        unsigned long count = 0;
+        long status = CheckAgainstSurfaceCache(cache, start, end, 1.1, 0, count);
+        if (status != 1000) {
+            GK_UBER_REPORT(status);
+            return status;
+        }
+        if (count == 0 || m_bAdvancingFront)
+            continue;
+        GkPolyEdge* first = nullptr;
+        GkPolyEdge* second = nullptr;
+        GkPolyVertex* vertex = nullptr;
+        if (MakeVertexSplitPolyEdge3D(cover, E, record->Get3DParameter(0.5), first, second, vertex) != 1000 ||
+            !first || !second)
+            continue;
+        stack.Add(first);
+        stack.Add(second);
+    }
+    return 1000;
+}
+
+long GkUberTess::RefineFaceUVSegmentsPoly(GkFace* face, GkPolyFace* coveringFace, int& changed)
+{
+    changed = 0;
+    GkTessSrfCache* cache = face ? GetFaceCache(face) : nullptr;
+    if (!cache) {
+        GK_UBER_REPORT(1006);
+        return 1006;
+    }
+    double tolerance = FirstPolygonTolerance(face);
+    if (GkPolyBrep* old = cache->GetFacePolygon()) {
+        tolerance = old->GetTolerance();
+        cache->SetFacePolygon(nullptr);
+        DeleteFacePolygon(old);
+    }
+    GkPolyBrep* polygon = nullptr;
+    GkPolyFace* polygonFace = nullptr;
+    if (MakePolygonPoly(face, m_pCoverPolyBrep, coveringFace, tolerance, polygon, polygonFace) != 1000)
+        return 1001;
+    int crossed = 0;
+    CheckPolygonIntersectionsPoly(polygonFace, crossed);
+    int nested = 0;
+    long status = CheckPolygonNestingPoly(polygonFace, nested);
+    // The polygon goes to the cache even when its loops could not be put
+    // right: phase 2 decides what becomes of the face.
+    cache->SetFacePolygon(polygon);
+    if (status != 1000)
+        return 1001;
+    changed = crossed || nested ? 1 : 0;
+    return 1000;
+}
+
+long GkUberTess::MakePolygonPoly(GkFace* face, GkPolyBrep*, GkPolyFace* coveringFace, double tolerance,
+                                 GkPolyBrep*& polygon, GkPolyFace*& polygonFace)
+{
+    polygon = nullptr;
+    polygonFace = nullptr;
+    GkTessSrfCache* cache = face ? GetFaceCache(face) : nullptr;
+    if (!cache || !coveringFace) {
+        GK_UBER_REPORT(1006);
+        return 1006;
+    }
+    GkPolyBrep* brep = new (*m_pContext) GkPolyBrep(tolerance, 50, 50, 30, 30, 30, 30, 30);
+    if (!brep) {
+        GK_UBER_REPORT(1006);
+        return 1006;
+    }
+    my_PolygonGuard guard{*this, brep, [](GkTess& tess, GkPolyBrep* p) {
+                              static_cast<GkUberTess&>(tess).DeleteFacePolygon(p);
+                          }};
+    GkTA<GkPolyEdge*> coveringEdges(64, nullptr, 0);
+    coveringFace->GetPolyEdges(coveringEdges);
+    if (coveringEdges.GetSize() > kBlockPoolEdges)
+        brep->SetUseBlockManager();
+    GkPolyFace* pface = new (brep) GkPolyFace(tolerance, brep, nullptr, nullptr);
+    pface->SetOriginalFace(face);
+    GkSurface* surface = face->GetSurface();
+    GkTA<GkPolyLoop*> loops(32, nullptr, 0);
+    coveringFace->GetPolyLoops(loops);
+    GkTA<GkPolyEdge*> refine(256, nullptr, 0);
+    long status = 1000;
+    for (unsigned long k = 0; k < loops.GetSize(); ++k) {
+        GkPolyLoop* loop = loops[k];
+        const GkOrTy orientation = (GkOrTy)(k == 0 ? 1 : 2);
+        if (loop->IsVertexLoop()) {
+            GkPolyEdge* first = loop->GetFirstPolyEdge();
+            if (!first || !surface)
+                continue;
+            loop->SetOrientation(orientation);
+            int found = 0;
+            double distance = 0.0;
+            GkVector2d uv;
+            surface->ClosestPoint(first->GetStartPoint(), found, distance, uv);
+            if (!found)
+                continue;
+            GkPolyVertex* pv = nullptr;
+            GkPolyEdge* pe = nullptr;
+            GkPolyLoop* pl = nullptr;
+            status = pface->AddSingleVertexLoop(GkVector3d(uv.x, uv.y, 0.0), tolerance, pv, pe, pl);
+            if (status != 1000) {
+                GK_UBER_REPORT(status);
+                return status;
+            }
+            continue;
+        }
+        GkTA<GkPolyEdge*> edges(64, nullptr, 0);
+        loop->GetPolyEdges(edges);
+        // A loop with nothing along it stands for a vertex; one or two
+        // covering edges cannot bound an area as chords, and leaving them
+        // out would fill a hole without a word.
+        if (edges.GetSize() == 0)
+            continue;
+        if (edges.GetSize() < 3) {
+            GK_UBER_REPORT(1001);
+            return 1001;
+        }
+        loop->SetOrientation(orientation);
+        std::vector<ChordSpec> chords(edges.GetSize());
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            TessAux* record = GetTessAux(edges[i]);
+            if (!record) {
+                GK_UBER_REPORT(1006);
+                return 1006;
+            }
+            record->NormalizedEvaluateUV(0.0, chords[i].m_start);
+            record->NormalizedEvaluateUV(1.0, chords[i].m_end);
+            chords[i].m_pEdgeuse = nullptr;
+            chords[i].m_pCoverEdge = edges[i];
+        }
+        status = AddFacePolygonLoop(pface, brep, tolerance, chords, 0, refine);
+        if (status != 1000)
+            return status;
+    }
+    status = RefineFacePolygonSegments(cache, refine, 1);
+    if (status != 1000)
+        return status;
+    guard.polygon = nullptr;
+    polygon = brep;
+    polygonFace = pface;
+    return 1000;
+}
+
+long GkUberTess::CheckPolygonNestingPoly(GkPolyFace* face, int& changed)
+{
+    return CheckPolygonNestingWith(face, changed, 1);
+}
+
+long GkUberTess::SplitSegmentOfLoopPoly(GkPolyLoop* loop, const GkPolyVertex* vertex, int& split)
+{
+    split = 0;
+    if (!vertex) {
+        GK_UBER_REPORT(1006);
+        return 1006;
+    }
+    return SplitSegmentOfLoopWith(loop, vertex->GetPoint(), vertex, 1, split);
+}
+
+long GkUberTess::TrySplitSegmentPoly(GkPolyEdge* segment, const GkVector3d& point, int& split)
+{
+    return TrySplitCoveredSegment(segment, point, split);
+}
+
+long GkUberTess::CheckPolygonIntersectionsPoly(GkPolyFace* face, int& changed)
+{
+    return CheckPolygonIntersectionsWith(face, changed, 1);
+}
+
+long GkUberTess::RemoveTopologicalVertexPoly(GkPolyVertex* vertex)
+{
+    return RemoveCoveredVertex(vertex);
+}
+
+// ---- output ---------------------------------------------------------------------------------
+
+long GkUberTess::OutputFacePolygonsPoly(GkFace* face, GkPolygonOutputCallback& callback)
+{
+    const long type = (long)callback.GetOutputType();
+    if (type >= GK_POLYOUT_WIREFRAME && type <= GK_POLYOUT_WIREFRAME_10)
+        return OutputFaceWireframe(face, callback);
+    callback.SetCurrentFace(face);
+    GkTessSrfCache* cache = GetFaceCache(face);
+    if (!cache)
+        return 1000;
+    GkTessFaceMesh* mesh = cache->m_pMesh;
+    if (!mesh) {
+        GK_UBER_REPORT(1006);
+        return 1006;
+    }
+    if (mesh->m_uv.empty())
+        return 1000;
+    if (type != GK_POLYOUT_POLYBREP)
+        return OutputFacePolygons(face, callback);
+    GkTA<GkVector3d> points(0, nullptr, 0);
+    GkTA<GkVector3d> normals(0, nullptr, 0);
+    GkTA<GkVector2d> uvs(0, nullptr, 0);
+    long status = MakeFacePointTable(face, *mesh, callback.GetGenerateNormals(), points, normals, uvs);
+    if (status != 1000)
+        return status;
+    GkTA<GkPolyVertex*> coverVertices(0, nullptr, 0);
+    for (GkPolyVertex* v : mesh->m_coverVertices)
+        coverVertices.Add(v);
+    status = OutputToPolyBrepPoly(face, callback, points, uvs, normals, coverVertices);
+    if (status != 1000) {
+        GK_UBER_REPORT(status);
+        return status;
+    }
+    return 1000;
+}
+
+long GkUberTess::OutputToPolyBrepPoly(GkFace* face, GkPolygonOutputCallback&, const GkTA<GkVector3d>& points,
+                                      const GkTA<GkVector2d>& parameterPoints, const GkTA<GkVector3d>& normals,
+                                      const GkTA<GkPolyVertex*>& coverVertices)
+{
+    std::vector<const void*> keys(coverVertices.GetDataArray(),
+                                  coverVertices.GetDataArray() + coverVertices.GetSize());
+    long status = OutputToPolyBrepWith(face, points, parameterPoints, normals, keys);
+    if (status != 1000)
+        GK_UBER_REPORT(status);
+    return status;
+}
+
+void* GkUberTess::TessellationThreadedFunction(void* arguments)
+{
+    ThreadArguments* a = static_cast<ThreadArguments*>(arguments);
+    if (!a || !a->m_pCurveDriver || !a->m_pSurfaceDriver || !a->m_pCallback)
+        return nullptr;
+    GkMemPool* pool = GkMemPool::CreateMemPool(0, 0, 0);
+    if (!pool)
+        return nullptr;
+    GkContext* context = new GkContext(pool, 1000, 200, 200, 200);
+    {
+        GkUberTess tess(*context, *a->m_pCurveDriver, *a->m_pSurfaceDriver);
+        tess.SetTessellationAlgorithm(a->m_lAlgorithm);
+        tess.SetSmoothingData(a->m_smoothingData);
+        int failed = 0;
+        tess.UberTessellation(a->m_pBrep, failed, a->m_pFaces, *a->m_pCallback);
+    }
+    delete context;
+    return nullptr;
 }
