@@ -641,7 +641,9 @@ long GkUberTess::MakePolygonPoly(GkFace* face, GkPolyBrep*, GkPolyFace* covering
     for (unsigned long k = 0; k < loops.GetSize(); ++k) {
         GkPolyLoop* loop = loops[k];
         const GkOrTy orientation = (GkOrTy)(k == 0 ? 1 : 2);
-        if (loop->IsVertexLoop()) {
+        // A closed covering edge alone looks like a vertex loop, but it
+        // stands for an edge: it is an edge loop, and too short a one.
+        if (loop->IsVertexLoop() && !GetTessAux(loop->GetFirstPolyEdge())) {
             GkPolyEdge* first = loop->GetFirstPolyEdge();
             if (!first || !surface)
                 continue;

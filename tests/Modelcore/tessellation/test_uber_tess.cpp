@@ -1,12 +1,13 @@
 // The tessellator that leaves its B-rep untouched: the caller's B-rep reads
 // back bit for bit the same, the output is watertight and the same again on
-// a second run.
+// a second run, and covering edges split as the B-rep's edges would.
 
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
 #include "GkFace.h"
+#include "GkPoly.h"
 #include "GkUberTess.h"
 #include "GkVertex.h"
 #include "support/GkSlotIndex.h"
@@ -15,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <set>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -93,41 +97,219 @@ TEST(UberTess, SlotOrderIsFixed)
     EXPECT_SLOT(11, &GkUberTess::Phase2CreateFacePolygonsPoly);
 }
 
-TEST(UberTess, CallersBrepIsUnchangedAndTwoRunsGiveTheSameOutput)
-{
-    GkContext context(1000, 200, 200, 200);
-    GkBrep* brep = gktest::cylinder(context, GkVector3d(0, 0, 0), 2.0, 1.0);
-    ASSERT_NE(nullptr, brep);
-    const BrepState before(brep);
-    GkCurveTessDriver curve(0, 0.01, 0.0, 0.0, 0.0001, 0);
-    GkSurfaceTessDriver surface(0.01, 0.0, 0.0, 0.0, 0.001, 0.0);
-    std::vector<gktest::TessTriangle> first;
-    for (int run = 0; run < 2; ++run) {
-        GkUberTess tess(context, curve, surface);
-        FaceCounter sink;
-        int failed = -1;
-        ASSERT_EQ(1000, tess.UberTessellation(brep, failed, nullptr, sink));
-        EXPECT_EQ(0, failed);
-        EXPECT_EQ(3, sink.tessStarts);
-        EXPECT_EQ(3, sink.tessEnds);
-        EXPECT_EQ(0, sink.tessFailed);
-        // The caller completes the output.
-        EXPECT_EQ(0, sink.completed);
-        gktest::TessSides sides = gktest::CheckSides(sink.triangles);
-        EXPECT_EQ(0, sides.unpaired);
-        EXPECT_EQ(0, sides.doubled);
-        EXPECT_TRUE(BrepState(brep) == before);
-        if (run == 0) {
-            first = sink.triangles;
-            continue;
-        }
-        ASSERT_EQ(first.size(), sink.triangles.size());
-        for (size_t i = 0; i < first.size(); ++i)
-            for (int k = 0; k < 3; ++k)
-                EXPECT_EQ(gktest::Key(first[i].p[k]), gktest::Key(sink.triangles[i].p[k]));
+struct UberRun {
+    explicit UberRun(double chord = 0.01)
+        : context(1000, 200, 200, 200), curve(0, chord, 0.0, 0.0, 0.0001, 0), surface(chord, 0.0, 0.0, 0.0, 0.001, 0.0)
+    {
     }
-    // The caller's B-rep is the caller's to delete.
-    delete brep;
+    GkContext context;
+    GkCurveTessDriver curve;
+    GkSurfaceTessDriver surface;
+};
+
+std::set<gktest::TessKey> Corners(const std::vector<gktest::TessTriangle>& triangles)
+{
+    std::set<gktest::TessKey> corners;
+    for (auto const& t : triangles)
+        for (int k = 0; k < 3; ++k)
+            corners.insert(gktest::Key(t.p[k]));
+    return corners;
+}
+
+TEST(UberTess, ClosedSolidsAreWatertightLeftUnchangedAndMeshedAlikeTwice)
+{
+    struct Case {
+        const char* name;
+        GkBrep* (*make)(const GkContext&);
+        int faces;
+        long euler; // 2 - 2 genus
+    } const cases[] = {
+        {"cube", [](const GkContext& c) { return gktest::box(c, GkVector3d(0, 0, 0), 1.0); }, 6, 2},
+        {"cylinder", [](const GkContext& c) { return gktest::cylinder(c, GkVector3d(0, 0, 0), 2.0, 1.0); }, 3, 2},
+        {"torus", [](const GkContext& c) { return gktest::bsplineTorus(c, 6); }, 36, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UberRun run;
+        std::unique_ptr<GkBrep> brep(c.make(run.context));
+        ASSERT_NE(nullptr, brep);
+        const BrepState before(brep.get());
+        std::vector<gktest::TessTriangle> first;
+        for (int pass = 0; pass < 2; ++pass) {
+            GkUberTess tess(run.context, run.curve, run.surface);
+            FaceCounter sink;
+            int failed = -1;
+            ASSERT_EQ(1000, tess.UberTessellation(brep.get(), failed, nullptr, sink));
+            EXPECT_EQ(0, failed);
+            EXPECT_EQ(c.faces, sink.tessStarts);
+            EXPECT_EQ(c.faces, sink.tessEnds);
+            EXPECT_EQ(0, sink.tessFailed);
+            // The caller completes the output.
+            EXPECT_EQ(0, sink.completed);
+            gktest::TessSides sides = gktest::CheckSides(sink.triangles);
+            EXPECT_EQ(0, sides.unpaired);
+            EXPECT_EQ(0, sides.doubled);
+            EXPECT_EQ(c.euler, (long)Corners(sink.triangles).size() - sides.sides + (long)sink.triangles.size());
+            EXPECT_GT(gktest::Volume(sink.triangles), 0.0);
+            EXPECT_TRUE(BrepState(brep.get()) == before);
+            if (std::string(c.name) == "cube")
+                EXPECT_NEAR(6.0, gktest::Area(sink.triangles), 1e-12);
+            if (pass == 0) {
+                first = sink.triangles;
+                continue;
+            }
+            ASSERT_EQ(first.size(), sink.triangles.size());
+            for (size_t i = 0; i < first.size(); ++i)
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_EQ(gktest::Key(first[i].p[k]), gktest::Key(sink.triangles[i].p[k]));
+        }
+    }
+}
+
+TEST(UberTess, PolygonBrepOutputPairsEverySide)
+{
+    UberRun run;
+    std::unique_ptr<GkBrep> brep(gktest::cylinder(run.context, GkVector3d(0, 0, 0), 2.0, 1.0));
+    GkUberTess tess(run.context, run.curve, run.surface);
+    gktest::TessCollector sink;
+    sink.SetOutputType(GK_POLYOUT_POLYBREP);
+    int failed = -1;
+    ASSERT_EQ(1000, tess.UberTessellation(brep.get(), failed, nullptr, sink));
+    EXPECT_EQ(0, failed);
+    std::unique_ptr<GkPolyBrep> polygons(tess.Get3DPolyBrep());
+    tess.Set3DPolyBrep(nullptr);
+    ASSERT_NE(nullptr, polygons);
+    EXPECT_EQ(1000, polygons->ValidatePointers());
+    GkTA<GkPolyFace*> faces(run.context);
+    polygons->GetPolyFaces(faces);
+    std::vector<gktest::TessTriangle> triangles;
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkTA<GkPolyEdge*> edges(run.context);
+        faces[i]->GetPolyEdges(edges);
+        ASSERT_EQ(3u, edges.GetSize());
+        gktest::TessTriangle t;
+        for (int k = 0; k < 3; ++k)
+            t.p[k] = edges[k]->GetStartPoint();
+        triangles.push_back(t);
+    }
+    gktest::TessSides sides = gktest::CheckSides(triangles);
+    EXPECT_EQ(0, sides.unpaired);
+    EXPECT_EQ(0, sides.doubled);
+    EXPECT_EQ(2, (long)Corners(triangles).size() - sides.sides + (long)triangles.size());
+}
+
+TEST(UberTess, OneFaceOfTheListIsOutputAlone)
+{
+    UberRun run;
+    std::unique_ptr<GkBrep> brep(gktest::box(run.context, GkVector3d(0, 0, 0), 1.0));
+    GkTA<GkFace*> all(run.context);
+    brep->GetFaces(all);
+    GkTA<GkFace*> one(run.context);
+    one.Add(all[2]);
+    GkUberTess tess(run.context, run.curve, run.surface);
+    FaceCounter sink;
+    int failed = -1;
+    ASSERT_EQ(1000, tess.UberTessellation(brep.get(), failed, &one, sink));
+    EXPECT_EQ(1, sink.tessStarts);
+    EXPECT_EQ(2u, sink.triangles.size());
+    EXPECT_NEAR(1.0, gktest::Area(sink.triangles), 1e-12);
+}
+
+// The tessellator bound to a B-rep without a run, so that the covering
+// polygon B-rep can be built and split by hand.
+struct CoverTess : public GkUberTess {
+    using GkUberTess::GkUberTess;
+    void Bind(GkBrep* brep) { m_pBrep = brep; }
+};
+
+TEST(UberTess, CoveringEdgesSplitWithTheirPartnersAndKeepTheirStretches)
+{
+    UberRun run;
+    std::unique_ptr<GkBrep> brep(gktest::box(run.context, GkVector3d(0, 0, 0), 1.0));
+    CoverTess tess(run.context, run.curve, run.surface);
+    tess.Bind(brep.get());
+    GkTA<GkFace*> faces(run.context);
+    GkTA<GkVertex*> vertices(run.context);
+    brep->GetFaces(faces);
+    brep->GetVertices(vertices);
+    GkTA<GkPolyEdge*> edges(run.context);
+    GkTA<GkPolyFace*> coveringFaces(run.context);
+    ASSERT_EQ(1000, tess.CreateCoveringPolyBrep(faces, vertices, edges, coveringFaces));
+    EXPECT_EQ(6u, coveringFaces.GetSize());
+    ASSERT_EQ(24u, edges.GetSize());
+    GkPolyEdge* reversed = nullptr;
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        TessAux* record = tess.GetTessAux(edges[i]);
+        ASSERT_NE(nullptr, record);
+        EXPECT_EQ(0.0, record->m_stretch.GetMin());
+        EXPECT_EQ(1.0, record->m_stretch.GetMax());
+        // Every edge of the cube has its two faces' covering edges in one ring.
+        ASSERT_NE(nullptr, edges[i]->GetRadial());
+        EXPECT_EQ(edges[i], edges[i]->GetRadial()->GetRadial());
+        if (!reversed && record->m_pEdgeuse->GetOrientation() == 2)
+            reversed = edges[i];
+    }
+    ASSERT_NE(nullptr, reversed);
+    GkPolyEdge* partner = reversed->GetRadial();
+    GkEdge* edge = tess.GetTessAux(reversed)->m_pEdgeuse->GetEdge();
+    const GkExtent1d interval = edge->GetInterval();
+    GkPolyEdge* first = nullptr;
+    GkPolyEdge* second = nullptr;
+    GkPolyVertex* vertex = nullptr;
+    // Within the start vertex's tolerance nothing is split.
+    const double atEnd = reversed->GetStartVertex()->GetPoint() == edge->GetStartVertex()->GetPoint()
+                             ? interval.GetMin()
+                             : interval.GetMax();
+    ASSERT_EQ(1000, tess.MakeVertexSplitPolyEdge3D(nullptr, reversed, atEnd, first, second, vertex));
+    EXPECT_EQ(nullptr, first);
+    EXPECT_EQ(nullptr, second);
+    EXPECT_EQ(nullptr, vertex);
+    // A quarter along the edge is three quarters along the reversed use.
+    ASSERT_EQ(1000, tess.MakeVertexSplitPolyEdge3D(nullptr, reversed, interval.Evaluate(0.25), first, second, vertex));
+    ASSERT_NE(nullptr, vertex);
+    EXPECT_EQ(reversed, second);
+    EXPECT_EQ(reversed->GetCCWPolyEdge(), first);
+    EXPECT_EQ(0.0, tess.GetTessAux(reversed)->m_stretch.GetMin());
+    EXPECT_EQ(0.75, tess.GetTessAux(reversed)->m_stretch.GetMax());
+    EXPECT_EQ(0.75, tess.GetTessAux(first)->m_stretch.GetMin());
+    EXPECT_EQ(1.0, tess.GetTessAux(first)->m_stretch.GetMax());
+    // The partner runs the edge's way: its pieces meet at the same vertex.
+    EXPECT_EQ(0.25, tess.GetTessAux(partner)->m_stretch.GetMax());
+    EXPECT_EQ(vertex, partner->GetEndVertex());
+    EXPECT_EQ(0.25, tess.GetTessAux(partner->GetCCWPolyEdge())->m_stretch.GetMin());
+    EXPECT_EQ(first, partner->GetRadial());
+    EXPECT_EQ(partner->GetCCWPolyEdge(), reversed->GetRadial());
+    EXPECT_EQ(1000, tess.GetCoverPolyBrep()->ValidatePointers());
+}
+
+TEST(UberTess, AFacePolygonLoopOfOneCoveringEdgeFailsTheFace)
+{
+    UberRun run;
+    std::unique_ptr<GkBrep> brep(gktest::cylinder(run.context, GkVector3d(0, 0, 0), 2.0, 1.0));
+    CoverTess tess(run.context, run.curve, run.surface);
+    tess.Bind(brep.get());
+    GkTA<GkFace*> faces(run.context);
+    GkTA<GkVertex*> vertices(run.context);
+    brep->GetFaces(faces);
+    brep->GetVertices(vertices);
+    GkTA<GkPolyEdge*> edges(run.context);
+    GkTA<GkPolyFace*> coveringFaces(run.context);
+    ASSERT_EQ(1000, tess.CreateCoveringPolyBrep(faces, vertices, edges, coveringFaces));
+    // A cap is bounded by one circle: one covering edge until it is cut.
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        GkTA<GkPolyEdge*> own(run.context);
+        coveringFaces[i]->GetPolyEdges(own);
+        if (own.GetSize() != 1)
+            continue;
+        ASSERT_EQ(1000, tess.CreateFaceTessCache(faces[i]));
+        GkPolyBrep* polygon = nullptr;
+        GkPolyFace* polygonFace = nullptr;
+        EXPECT_EQ(1001, tess.MakePolygonPoly(faces[i], tess.GetCoverPolyBrep(), coveringFaces[i], 1e-9, polygon,
+                                             polygonFace));
+        EXPECT_EQ(nullptr, polygon);
+        return;
+    }
+    FAIL() << "no cap found";
 }
 
 TEST(UberTess, NullBrepAndFlaggedFaces)
