@@ -1084,10 +1084,12 @@ long GkTess::OutputFacePolygons(GkFace* face, GkPolygonOutputCallback& callback)
     }
     // The triangle across each side: side k of triangle t runs from its
     // corner k to corner k + 1.
+    // Plain polygons need no neighbours.
     std::map<std::pair<unsigned long, unsigned long>, unsigned long> sideOf;
-    for (unsigned long t = 0; t < nt; ++t)
-        for (int k = 0; k < 3; ++k)
-            sideOf[{tri[3 * t + k], tri[3 * t + (k + 1) % 3]}] = t;
+    if (type != GK_POLYOUT_POLYGONS)
+        for (unsigned long t = 0; t < nt; ++t)
+            for (int k = 0; k < 3; ++k)
+                sideOf[{tri[3 * t + k], tri[3 * t + (k + 1) % 3]}] = t;
     auto across = [&](unsigned long t, int k) -> long {
         auto it = sideOf.find({tri[3 * t + (k + 1) % 3], tri[3 * t + k]});
         return it == sideOf.end() ? -1 : (long)it->second;
@@ -1183,11 +1185,10 @@ long GkTess::OutputFacePolygons(GkFace* face, GkPolygonOutputCallback& callback)
     callback.StartFace(face);
     std::vector<GkVector3d> p, n;
     std::vector<GkVector2d> q;
-    auto send = [&](unsigned long kind, const std::vector<unsigned long>& c, int keepFirst) -> long {
+    auto send = [&](unsigned long kind, const unsigned long* c, size_t m, int keepFirst) -> long {
         p.clear();
         n.clear();
         q.clear();
-        const size_t m = c.size();
         for (size_t k = 0; k < m; ++k) {
             // A reversed face turns its polygons; a fan keeps its hub first.
             size_t at = k;
@@ -1299,7 +1300,7 @@ long GkTess::OutputFacePolygons(GkFace* face, GkPolygonOutputCallback& callback)
                 continue;
             for (unsigned long m : bestMembers)
                 sent[m] = 1;
-            long status = send(3, best, 1);
+            long status = send(3, best.data(), best.size(), 1);
             if (status != 1000)
                 return status;
         }
@@ -1314,7 +1315,7 @@ long GkTess::OutputFacePolygons(GkFace* face, GkPolygonOutputCallback& callback)
                 continue;
             sent[t] = 1;
             sent[(size_t)u] = 1;
-            long status = send(1, {c[0], c[1], c[2], c[3]}, 0);
+            long status = send(1, c, 4, 0);
             if (status != 1000)
                 return status;
         }
@@ -1323,7 +1324,7 @@ long GkTess::OutputFacePolygons(GkFace* face, GkPolygonOutputCallback& callback)
         if (sent[t])
             continue;
         sent[t] = 1;
-        long status = send(0, {tri[3 * t], tri[3 * t + 1], tri[3 * t + 2]}, 0);
+        long status = send(0, &tri[3 * t], 3, 0);
         if (status != 1000)
             return status;
     }

@@ -90,6 +90,9 @@ long GkUberTess::UberTessellation(const GkBrep* constBrep, int& failed, GkTA<GkF
     m_bOwnsBrep = 0;
     DeleteCaches();
     DeleteCover();
+    // Trim curves made in an earlier run are keyed by edgeuses that may be
+    // gone since.
+    DeleteOwnTrims();
     // Proxies of an earlier run would carry its states into this one.
     m_proxyMap.RemoveAll();
     m_proxyPool.ReSet();
