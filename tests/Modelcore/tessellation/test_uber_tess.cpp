@@ -135,8 +135,10 @@ TEST(UberTess, ClosedSolidsAreWatertightLeftUnchangedAndMeshedAlikeTwice)
         ASSERT_NE(nullptr, brep);
         const BrepState before(brep.get());
         std::vector<gktest::TessTriangle> first;
+        // The second run reuses the tessellator: nothing of the first may
+        // carry over.
+        GkUberTess tess(run.context, run.curve, run.surface);
         for (int pass = 0; pass < 2; ++pass) {
-            GkUberTess tess(run.context, run.curve, run.surface);
             FaceCounter sink;
             int failed = -1;
             ASSERT_EQ(1000, tess.UberTessellation(brep.get(), failed, nullptr, sink));
