@@ -869,39 +869,38 @@ long FindPointOnSpine(GkBSplineCurve const* spine, double r, GkVector3d const& p
 {
     GkExtent1d const interval = spine->GetNaturalInterval();
     double bestS = 0.0, bestHeight = 1e50;
-    for (int i = 0; i <= 13; ++i) {
-        double const s = i == 13 ? 1.0 : i / 13.0;
+    bool found = false;
+    // The height at fraction s; a point in the normal plane there is the
+    // answer, a nearer one the new best.
+    auto probe = [&](double s) {
         double height = 0.0;
-        QXKALYXSPX_CHECK(GetSplinePointCylinderHeight(spine, interval.Evaluate(s), r, point, height));
-        if (std::fabs(height) < 1e-6) {
+        long status = GetSplinePointCylinderHeight(spine, interval.Evaluate(s), r, point, height);
+        if (status == 1000 && std::fabs(height) < 1e-6) {
             t = interval.Evaluate(s);
-            return 1000;
-        }
-        if (std::fabs(height) < std::fabs(bestHeight)) {
+            found = true;
+        } else if (status == 1000 && std::fabs(height) < std::fabs(bestHeight)) {
             bestS = s;
             bestHeight = height;
         }
-    }
+        return status;
+    };
+    for (int i = 0; i <= 13 && !found; ++i)
+        QXKALYXSPX_CHECK(probe(i == 13 ? 1.0 : i / 13.0));
+    if (found)
+        return 1000;
     if (!(std::fabs(bestHeight) < 1e50))
         return QxKalyxSpxReport(1001, __LINE__);
     double step = 1.0 / 26.0;
-    for (int i = 0; i < 50; ++i, step /= 2.0) {
+    for (int i = 0; i < 50 && !found; ++i, step /= 2.0) {
         double const s = bestHeight < 0.0 ? bestS - step : bestS + step;
         if (s < 0.0 || s > 1.0) {
             t = interval.Evaluate(bestS);
             return 1000;
         }
-        double height = 0.0;
-        QXKALYXSPX_CHECK(GetSplinePointCylinderHeight(spine, interval.Evaluate(s), r, point, height));
-        if (std::fabs(height) < 1e-6) {
-            t = interval.Evaluate(s);
-            return 1000;
-        }
-        if (std::fabs(height) < std::fabs(bestHeight)) {
-            bestS = s;
-            bestHeight = height;
-        }
+        QXKALYXSPX_CHECK(probe(s));
     }
+    if (found)
+        return 1000;
     return QxKalyxSpxReport(1001, __LINE__);
 }
 
