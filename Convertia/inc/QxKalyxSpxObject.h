@@ -14,7 +14,10 @@
 
 #include "GkCurve.h"
 #include "GkExtent1d.h"
+#include "GkExtent2d.h"
+#include "GkSurface.h"
 #include "GkTArray.h"
+#include "GkVector2d.h"
 #include "GkVector3d.h"
 
 struct curve;
@@ -315,6 +318,10 @@ public:
     long ConvertSurface(QxSpxSurface const* surface, GkSurface*& result);
     long ConvertSurfaceModelOnly(QxSpxSurface const* surface, GkSurface*& result);
     long ConvertSurface(QxSpxSurface const* surface, bool keepParameterisation, GkSurface*& result);
+    // The keeping form, also saying whether the neutral parameterisation is
+    // the NURBS one (for an offset, its base's), so that parameter-space
+    // curves may be laid on the result as they are.
+    long ConvertSurface(QxSpxSurface const* surface, GkSurface*& result, bool& nurbsParameterisation);
     // An untrimmed surface as a one-face B-rep.
     long ConvertSurface(QxSpxSurface const* surface, GkBrep*& result);
 
@@ -326,6 +333,12 @@ public:
 
     // A manifold or open-shell neutral B-rep as one kernel B-rep.
     long ConvertBrep(QxSpxBrep const* brep, GkBrep*& result);
+    long ConvertBrep(QxSpxBrep const* brep, GkTopology*& result);
+    // A non-manifold B-rep: each of its B-reps and each face of its
+    // non-manifold shells is converted on its own; only a B-rep that gives
+    // one kernel B-rep in all converts (merging several is not offered).
+    long ConvertNMTBrep(QxSpxNMTBrep const* brep, GkBrep*& result);
+    long ConvertNMTBrep(QxSpxNMTBrep const* brep, GkTopology*& result);
 
     // Neutral properties into kernel attributes made in the converter's
     // context. Kinds without a kernel form give no attribute and 1000.
@@ -457,6 +470,8 @@ public:
     long ConvertBrep(QxSpxBrep const* brep);
     long ConvertShell(QxSpxShell const* shell, bool twoSided, bool orientation, bool flip);
     long ConvertFace(std::uint32_t face, unsigned long& index);
+    // From here on, edges and vertices carry the store index they came from.
+    long MarkupEdgesAndVertices();
     long ConvertLoop(std::uint32_t loop, bool parameterisation, double tolerance);
     long ConvertEdge(std::uint32_t edge, double tolerance, unsigned long& index);
     long ConvertVertex(std::uint32_t vertex, double tolerance, unsigned long& index);
@@ -491,6 +506,8 @@ private:
 // Links the edgeuses of each edge of an image into its radial list; an edge
 // used more than twice fails with 1001.
 long FixUpEdgeuseLists(GkBrepData* image);
+// Joining B-reps along their marked edges and vertices is not offered: 2328.
+long MergeMarkedBreps(GkContext const& context, GkBrep*& brep, GkBrep* other);
 
 // The import converter: the receptacle, the assembly map and the found and
 // created counts of one read.
@@ -695,9 +712,73 @@ private:
     QxSpxCurve const* m_pCurve;
 };
 
+// A kernel surface that evaluates a borrowed neutral surface, which must
+// outlive it. Hosts are built against the kernel surface's slot order: the
+// overrides are the destructors, Evaluate, EvaluatePoint, GetDegree,
+// GetDomainWithContinuity, GetKnots and GetNaturalUVDomain; everything else,
+// the type id included, is the kernel surface's generic algorithm. Points
+// outside the domain are taken at the nearest parameters inside it; only
+// first derivatives are offered.
+class QxKalyxSurfaceInternalSpx : public GkSurface {
+public:
+    explicit QxKalyxSurfaceInternalSpx(QxSpxSurface const* surface);
+    virtual ~QxKalyxSurfaceInternalSpx();
+
+    virtual long Evaluate(GkVector2d const& uv, unsigned long uOrder, unsigned long vOrder, int sideU, int sideV,
+                          int triangular, GkVector3d* derivs) const;
+    virtual long EvaluatePoint(GkVector2d const& uv, GkVector3d& point) const;
+    virtual unsigned long GetDegree(GkSurfParamType direction) const;
+    virtual GkExtent2d GetDomainWithContinuity(GkContinuityType level, GkVector2d const& uv,
+                                               GkVector2d const& direction) const;
+    virtual long GetKnots(GkSurfParamType direction, GkTA<double>& knots,
+                          GkTA<unsigned long>* multiplicities) const;
+    virtual GkExtent2d GetNaturalUVDomain() const;
+
+    QxKalyxSurfaceInternalSpx(QxKalyxSurfaceInternalSpx const&) = delete;
+    QxKalyxSurfaceInternalSpx& operator=(QxKalyxSurfaceInternalSpx const&) = delete;
+
+private:
+    QxSpxSurface const* m_pSurface;
+};
+
 // ---------------------------------------------------------------------------
 // Pipe surfaces and curves on blends
 // ---------------------------------------------------------------------------
+
+// The exact pipe of a radius round a B-spline spine: u in [0, 1] is the
+// fraction of the spine's interval, v in [0, 2 pi] the angle round it,
+// measured from the v = 0 curve that MakeV0Curve lays along the pipe. It
+// evaluates nothing until that curve exists. Neither the spine nor the
+// v = 0 curve is owned: the host deletes them (the v = 0 curve is handed
+// out by GetV0Curve). The slot contract is that of QxKalyxSurfaceInternalSpx.
+class QxKalyxIdealPipeSurface : public GkSurface {
+public:
+    QxKalyxIdealPipeSurface(GkBSplineCurve const* spine, double radius);
+    virtual ~QxKalyxIdealPipeSurface();
+
+    virtual long Evaluate(GkVector2d const& uv, unsigned long uOrder, unsigned long vOrder, int sideU, int sideV,
+                          int triangular, GkVector3d* derivs) const;
+    virtual long EvaluatePoint(GkVector2d const& uv, GkVector3d& point) const;
+    virtual unsigned long GetDegree(GkSurfParamType direction) const;
+    virtual GkExtent2d GetDomainWithContinuity(GkContinuityType level, GkVector2d const& uv,
+                                               GkVector2d const& direction) const;
+    virtual long GetKnots(GkSurfParamType direction, GkTA<double>& knots,
+                          GkTA<unsigned long>* multiplicities) const;
+    virtual GkExtent2d GetNaturalUVDomain() const;
+
+    // Carries a frame along the spine without twist and interpolates the
+    // points at radius on its x axis, over [0, 1] like u.
+    long MakeV0Curve(GkContext const& context);
+    GkBSplineCurve* GetV0Curve() const { return m_pV0Curve; }
+
+    QxKalyxIdealPipeSurface(QxKalyxIdealPipeSurface const&) = delete;
+    QxKalyxIdealPipeSurface& operator=(QxKalyxIdealPipeSurface const&) = delete;
+
+private:
+    GkBSplineCurve const* m_pSpine;
+    double m_dRadius;
+    GkBSplineCurve* m_pV0Curve;
+};
 
 // The spine and ball radius of a blend surface; no spine for anything else,
 // a wrapped blend included. Always 1000.
@@ -723,6 +804,17 @@ long QxGetProperOffsetSurface(GkContext const& context, GkSurface* surface, GkBS
                               double& distance, double tolerance, GkSurface*& result);
 long QxGetProperOffsetSurface(GkContext const& context, GkSurface* surface, GkBSplineCurve const* spine,
                               double& distance, double tolerance, double fraction, GkSurface*& result);
+// The arc of a blend's circular section from the from point round the spine
+// to the angle of the to point; a to point at the from point's angle gives
+// the whole circle.
+long GetBlendIsoCircle(GkContext const& context, GkBSplineCurve const* spine, double radius, GkVector3d const& from,
+                       GkVector3d const& to, GkBSplineCurve*& result);
+// The spine parameter whose normal plane holds the point.
+long FindPointOnSpine(GkBSplineCurve const* spine, double radius, GkVector3d const& point, double& parameter);
+// The point's signed height above the spine's normal plane at the parameter;
+// the radius plays no part.
+long GetSplinePointCylinderHeight(GkBSplineCurve const* spine, double parameter, double radius,
+                                  GkVector3d const& point, double& height);
 // Cuts a cone support that holds its apex back to the nappe the ball touches.
 long ImproveIfCone(QxSpxSurface* surface, GkBSplineCurve const* spine, double offset);
 // Straight within the outside library's own judgement: degree 1, two points.

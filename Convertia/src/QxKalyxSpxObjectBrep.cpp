@@ -10,9 +10,12 @@
 #include "GkBSplineCurve.h"
 #include "GkBrep.h"
 #include "GkBrepData.h"
+#include "GkAttribute.h"
 #include "GkContext.h"
+#include "GkEdge.h"
 #include "GkFace.h"
 #include "GkSurface.h"
+#include "GkVertex.h"
 #include "gkos_error.h"
 #include "spx.h"
 #include "spx/geom.h"
@@ -38,6 +41,12 @@ QxKalyxShellConvertor::~QxKalyxShellConvertor()
     if (!m_bAttributesHandedOver)
         for (unsigned long i = 0; i < m_Attributes.GetSize(); ++i)
             delete m_Attributes[i];
+}
+
+long QxKalyxShellConvertor::MarkupEdgesAndVertices()
+{
+    m_bMarkup = true;
+    return 1000;
 }
 
 long QxKalyxShellConvertor::ConvertVertex(std::uint32_t vertex, double tolerance, unsigned long& index)
@@ -160,8 +169,8 @@ long QxKalyxShellConvertor::ConvertFace(std::uint32_t face, unsigned long& index
     if (!source || !source->p_surface)
         return QxKalyxSpxReport(1006, __LINE__);
     GkSurface* surface = nullptr;
-    bool nurbsParameterisation = source->p_surface->NurbsParameterizationCorrect();
-    QXKALYXSPX_CHECK(m_rConverter.ConvertSurface(source->p_surface, true, surface));
+    bool nurbsParameterisation = false;
+    QXKALYXSPX_CHECK(m_rConverter.ConvertSurface(source->p_surface, surface, nurbsParameterisation));
     GkFaceData record;
     record.m_ulSurface = m_pImage->m_pSurfaces->Add(surface);
     record.m_UVDomain = surface->GetNaturalUVDomain();
@@ -381,5 +390,97 @@ long QxSpxObjectToKalyx::ConvertBrep(QxSpxBrep const* brep, GkBrep*& result)
     QxStdAutoPtr<GkBrep> held(made);
     QXKALYXSPX_CHECK(made->ValidatePointers());
     result = held.release();
+    return 1000;
+}
+
+long QxSpxObjectToKalyx::ConvertBrep(QxSpxBrep const* brep, GkTopology*& result)
+{
+    GkBrep* made = nullptr;
+    QXKALYXSPX_CHECK(ConvertBrep(brep, made));
+    result = made;
+    return 1000;
+}
+
+long MergeMarkedBreps(GkContext const&, GkBrep*&, GkBrep*)
+{
+    return QxKalyxSpxReport(2328, __LINE__);
+}
+
+namespace {
+
+// One part of a non-manifold B-rep, its edges and vertices marked with the
+// store indexes they came from, so that parts could be joined where they
+// share them.
+long my_ConvertMarkedPart(QxSpxObjectToKalyx& converter, QxSpxSolidComponents const& store, QxSpxBrep const* part,
+                          QxStdVector<GkBrep*>& made)
+{
+    QxKalyxShellConvertor convertor(converter, store);
+    QXKALYXSPX_CHECK(convertor.MarkupEdgesAndVertices());
+    GkBrep* brep = nullptr;
+    QXKALYXSPX_CHECK(convertor.ConvertBrep(part, brep));
+    QXKALYXSPX_CHECK(QxKalyxSpxAppend(made, brep));
+    QXKALYXSPX_CHECK(brep->ValidatePointers());
+    return 1000;
+}
+
+template <class T> long my_RemoveMarks(GkTA<T*> const& elements)
+{
+    for (unsigned long i = 0; i < elements.GetSize(); ++i)
+        while (GkAttribute* mark = elements[i]->FindAttribute(9509))
+            elements[i]->RemoveAttribute(mark, 0);
+    return 1000;
+}
+
+} // namespace
+
+long QxSpxObjectToKalyx::ConvertNMTBrep(QxSpxNMTBrep const* nmt, GkBrep*& result)
+{
+    if (!nmt)
+        return QxKalyxSpxReport(1006, __LINE__);
+    QxStdVector<GkBrep*> made;
+    QxKalyxSpxOwned<GkBrep> owned{made};
+    QxStdVector<QxSpxBrep*> const& breps = nmt->GetBreps();
+    for (std::uint32_t i = 0; i < breps.size(); ++i)
+        QXKALYXSPX_CHECK(my_ConvertMarkedPart(*this, nmt->GetComponents(), breps[i], made));
+    // Each face of a non-manifold shell becomes a sheet of its own.
+    QxStdVector<QxStdPair<QxSpxShell*, bool> > const& shells = nmt->GetNMTShells();
+    for (std::uint32_t i = 0; i < shells.size(); ++i) {
+        QxSpxShell const* shell = shells[i].first;
+        QxStdVector<QxSpxFaceUse> const& faces = shell->GetFaces();
+        for (std::uint32_t j = 0; j < faces.size(); ++j) {
+            QxStdVector<QxSpxFaceUse> entry;
+            entry.push_back(faces[j]);
+            QXKALYXSPX_CHECK(QxFOIsOkay(entry));
+            QxStdAutoPtr<QxSpxShell> single(new QxSpxShell(shell->GetComponents()));
+            QxStdAutoPtr<QxSpxBrep> sheet(new QxSpxBrep(shell->GetComponents()));
+            if (!single.get() || !sheet.get())
+                return QxKalyxSpxReport(1002, __LINE__);
+            QXKALYXSPX_CHECK(single->SetFaces(entry, true, false));
+            QXKALYXSPX_CHECK(sheet->CreateOpenShell(single.get()));
+            QXKALYXSPX_CHECK(my_ConvertMarkedPart(*this, shell->GetComponents(), sheet.get(), made));
+        }
+    }
+    if (made.size() == 0)
+        return QxKalyxSpxReport(1001, __LINE__);
+    for (std::uint32_t i = 1; i < made.size(); ++i)
+        QXKALYXSPX_CHECK(MergeMarkedBreps(m_rContext, made[0], made[i]));
+    GkBrep* brep = made[0];
+    QXKALYXSPX_CHECK(brep->ValidatePointers());
+    GkTA<GkEdge*> edges(m_rContext);
+    GkTA<GkVertex*> vertices(m_rContext);
+    QXKALYXSPX_CHECK(brep->GetEdges(edges));
+    QXKALYXSPX_CHECK(brep->GetVertices(vertices));
+    QXKALYXSPX_CHECK(my_RemoveMarks(edges));
+    QXKALYXSPX_CHECK(my_RemoveMarks(vertices));
+    made.clear();
+    result = brep;
+    return 1000;
+}
+
+long QxSpxObjectToKalyx::ConvertNMTBrep(QxSpxNMTBrep const* nmt, GkTopology*& result)
+{
+    GkBrep* made = nullptr;
+    QXKALYXSPX_CHECK(ConvertNMTBrep(nmt, made));
+    result = made;
     return 1000;
 }

@@ -37,11 +37,16 @@ long QxKalyxBrepClean(GkContext const& context, GkBrep const* brep, double toler
     QxSpxObjectToKalyx importer(const_cast<GkContext&>(context), logger, nullptr);
     QXEXPORT_CHECK(importer.Set3DTolerance(tolerance));
     QXEXPORT_CHECK(importer.SetUVTolerance(1e-6));
-    if (solid->GetMajorType() != 9)
-        // Non-manifold B-reps come back only once their import is in place.
+    switch (solid->GetMajorType()) {
+    case 9:
+        QXEXPORT_CHECK(importer.ConvertBrep(static_cast<QxSpxBrep const*>(solid.get()), result));
+        return 1000;
+    case 10:
+        QXEXPORT_CHECK(importer.ConvertNMTBrep(static_cast<QxSpxNMTBrep const*>(solid.get()), result));
+        return 1000;
+    default:
         QXEXPORT_FAIL(1001);
-    QXEXPORT_CHECK(importer.ConvertBrep(static_cast<QxSpxBrep const*>(solid.get()), result));
-    return 1000;
+    }
 }
 
 long QxSpxCurveCleanViaKalyx(QxSpxCurve const* curve, double tolerance, stacks* workspace,

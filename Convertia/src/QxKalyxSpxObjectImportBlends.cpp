@@ -114,6 +114,112 @@ long QxSpxObjectToKalyx::MakePipeSurface(QxSpxCurve const* neutralSpine, double 
 }
 
 // ---------------------------------------------------------------------------
+// The exact pipe round a spine
+// ---------------------------------------------------------------------------
+
+QxKalyxIdealPipeSurface::QxKalyxIdealPipeSurface(GkBSplineCurve const* spine, double radius)
+    : m_pSpine(spine), m_dRadius(radius), m_pV0Curve(nullptr)
+{
+}
+
+QxKalyxIdealPipeSurface::~QxKalyxIdealPipeSurface() {}
+
+GkExtent2d QxKalyxIdealPipeSurface::GetNaturalUVDomain() const
+{
+    return GkExtent2d(GkVector2d(0.0, 0.0), GkVector2d(1.0, 2.0 * kPi));
+}
+
+GkExtent2d QxKalyxIdealPipeSurface::GetDomainWithContinuity(GkContinuityType, GkVector2d const&,
+                                                             GkVector2d const&) const
+{
+    return GetNaturalUVDomain();
+}
+
+unsigned long QxKalyxIdealPipeSurface::GetDegree(GkSurfParamType) const { return 3; }
+
+long QxKalyxIdealPipeSurface::GetKnots(GkSurfParamType direction, GkTA<double>& knots,
+                                       GkTA<unsigned long>* multiplicities) const
+{
+    return QxKalyxSpxDomainKnots(GetNaturalUVDomain(), direction, GetDegree(direction), knots, multiplicities);
+}
+
+long QxKalyxIdealPipeSurface::MakeV0Curve(GkContext const& context)
+{
+    if (!m_pSpine)
+        return QxKalyxSpxReport(1006, __LINE__);
+    GkAxis2Placement frame;
+    QXKALYXSPX_CHECK(my_StartFrame(m_pSpine, frame));
+    QxStdVector<GkVector3d> points;
+    QxStdVector<double> parameters;
+    for (int i = 0; i <= 100; ++i) {
+        double const s = i == 100 ? 1.0 : i / 100.0;
+        QXKALYXSPX_CHECK(my_NextFrame(m_pSpine, s, frame));
+        points.push_back(frame.GetOrigin() + m_dRadius * frame.GetXAxis());
+        parameters.push_back(s);
+    }
+    QXKALYXSPX_CHECK(QxFOIsOkay(points));
+    QXKALYXSPX_CHECK(QxFOIsOkay(parameters));
+    GkBSplineCurve* curve = nullptr;
+    QXKALYXSPX_CHECK(InterpolateCurve(context, 3, 3, parameters, points, curve));
+    m_pV0Curve = curve;
+    return 1000;
+}
+
+long QxKalyxIdealPipeSurface::EvaluatePoint(GkVector2d const& uv, GkVector3d& point) const
+{
+    if (!m_pV0Curve || !m_pSpine)
+        return QxKalyxSpxReport(1001, __LINE__);
+    GkVector3d C, T, Q;
+    QXKALYXSPX_CHECK(EvaluateSpine(m_pSpine, m_pSpine->GetNaturalInterval().Evaluate(uv.x), C, T));
+    QXKALYXSPX_CHECK(m_pV0Curve->EvaluatePoint(uv.x, Q));
+    GkAxis2Placement frame;
+    QXKALYXSPX_CHECK(frame.SetSTEPCanonical(C, T, Q - C));
+    point = C + m_dRadius * std::cos(uv.y) * frame.GetXAxis() + m_dRadius * std::sin(uv.y) * frame.GetYAxis();
+    return 1000;
+}
+
+long QxKalyxIdealPipeSurface::Evaluate(GkVector2d const& uv, unsigned long uOrder, unsigned long vOrder, int, int,
+                                       int triangular, GkVector3d* derivs) const
+{
+    if (uOrder > 1 || vOrder > 1 || !m_pV0Curve || !m_pSpine)
+        return QxKalyxSpxReport(1001, __LINE__);
+    GkExtent1d const interval = m_pSpine->GetNaturalInterval();
+    double const t = interval.Evaluate(uv.x);
+    double const length = interval.GetLength();
+    GkVector3d spine[3];
+    QXKALYXSPX_CHECK(m_pSpine->Evaluate(t, 2, t < interval.Evaluate(0.5) ? 1 : 0, spine));
+    GkExtent1d const along = m_pV0Curve->GetNaturalInterval();
+    GkVector3d v0[2];
+    QXKALYXSPX_CHECK(m_pV0Curve->Evaluate(uv.x, 1, uv.x < along.Evaluate(0.5) ? 1 : 0, v0));
+    GkAxis2Placement frame;
+    QXKALYXSPX_CHECK(frame.SetSTEPCanonical(spine[0], spine[1], v0[0] - spine[0]));
+    GkVector3d const x = frame.GetXAxis(), y = frame.GetYAxis(), z = frame.GetZAxis();
+    double const r = m_dRadius, c = std::cos(uv.y), s = std::sin(uv.y);
+    derivs[0] = spine[0] + r * c * x + r * s * y;
+    if (uOrder == 0 && vOrder == 0)
+        return 1000;
+    // The frame's rates along u: z is the unit tangent, x the unit part of
+    // Q - C across it, y = z x x; dt/du is the spine interval's length.
+    double const speed = spine[1].Length();
+    GkVector3d const dz = (length / speed) * (spine[2] - spine[2].Dot(z) * z);
+    GkVector3d const d = v0[0] - spine[0];
+    GkVector3d const dd = v0[1] - length * spine[1];
+    GkVector3d const w = d - d.Dot(z) * z;
+    GkVector3d const dw = dd - (dd.Dot(z) + d.Dot(dz)) * z - d.Dot(z) * dz;
+    double const across = w.Length();
+    GkVector3d const dx = (dw - dw.Dot(x) * x) / across;
+    GkVector3d const dy = dz * x + z * dx;
+    GkVector3d const sv = r * (-s * x + c * y);
+    if (uOrder == 1)
+        derivs[vOrder + 1] = length * spine[1] + r * c * dx + r * s * dy;
+    if (vOrder == 1)
+        derivs[1] = sv;
+    if (uOrder == 1 && vOrder == 1 && !triangular)
+        derivs[3] = r * (-s * dx + c * dy);
+    return 1000;
+}
+
+// ---------------------------------------------------------------------------
 // Offsets of supports
 // ---------------------------------------------------------------------------
 
@@ -739,5 +845,84 @@ long QxSpxObjectToKalyx::ConvertTrimmedCurveOnBlend(unsigned int dimension, QxSp
         delete lifted;
         return QxKalyxSpxReport(1002, __LINE__);
     }
+    return 1000;
+}
+
+// ---------------------------------------------------------------------------
+// Circular sections of a constant-radius blend
+// ---------------------------------------------------------------------------
+
+long GetSplinePointCylinderHeight(GkBSplineCurve const* spine, double t, double, GkVector3d const& point,
+                                  double& height)
+{
+    GkExtent1d const interval = spine->GetNaturalInterval();
+    GkVector3d at[2];
+    QXKALYXSPX_CHECK(spine->Evaluate(t, 1, t < interval.Evaluate(0.5) ? 1 : 0, at));
+    QxCoordinateSystem system;
+    QXKALYXSPX_CHECK(system.SetSystemNormal(QxConvertPoint(at[0]), QxConvertVector(at[1])));
+    double x = 0.0, y = 0.0;
+    QXKALYXSPX_CHECK(system.GlobalToLocal(QxConvertPoint(point), x, y, height));
+    return 1000;
+}
+
+long FindPointOnSpine(GkBSplineCurve const* spine, double r, GkVector3d const& point, double& t)
+{
+    GkExtent1d const interval = spine->GetNaturalInterval();
+    double bestS = 0.0, bestHeight = 1e50;
+    bool found = false;
+    // The height at fraction s; a point in the normal plane there is the
+    // answer, a nearer one the new best.
+    auto probe = [&](double s) {
+        double height = 0.0;
+        long status = GetSplinePointCylinderHeight(spine, interval.Evaluate(s), r, point, height);
+        if (status == 1000 && std::fabs(height) < 1e-6) {
+            t = interval.Evaluate(s);
+            found = true;
+        } else if (status == 1000 && std::fabs(height) < std::fabs(bestHeight)) {
+            bestS = s;
+            bestHeight = height;
+        }
+        return status;
+    };
+    for (int i = 0; i <= 13 && !found; ++i)
+        QXKALYXSPX_CHECK(probe(i == 13 ? 1.0 : i / 13.0));
+    if (found)
+        return 1000;
+    if (!(std::fabs(bestHeight) < 1e50))
+        return QxKalyxSpxReport(1001, __LINE__);
+    double step = 1.0 / 26.0;
+    for (int i = 0; i < 50 && !found; ++i, step /= 2.0) {
+        double const s = bestHeight < 0.0 ? bestS - step : bestS + step;
+        if (s < 0.0 || s > 1.0) {
+            t = interval.Evaluate(bestS);
+            return 1000;
+        }
+        QXKALYXSPX_CHECK(probe(s));
+    }
+    if (found)
+        return 1000;
+    return QxKalyxSpxReport(1001, __LINE__);
+}
+
+long GetBlendIsoCircle(GkContext const& context, GkBSplineCurve const* spine, double r, GkVector3d const& from,
+                       GkVector3d const& to, GkBSplineCurve*& result)
+{
+    double t = 0.0;
+    QXKALYXSPX_CHECK(FindPointOnSpine(spine, r, from, t));
+    GkVector3d at[2];
+    QXKALYXSPX_CHECK(spine->Evaluate(t, 1, t < spine->GetNaturalInterval().Evaluate(0.5) ? 1 : 0, at));
+    GkAxis2Placement placement;
+    QXKALYXSPX_CHECK(placement.SetSTEPCanonical(at[0], at[1], from - at[0]));
+    GkAxis2Placement inverse;
+    placement.Invert(inverse);
+    GkVector3d a, b;
+    inverse.TransformPoint(from, a);
+    inverse.TransformPoint(to, b);
+    double const a0 = std::atan2(a.y, a.x) * 180.0 / kPi;
+    double a1 = std::atan2(b.y, b.x) * 180.0 / kPi;
+    if (a1 <= a0)
+        a1 += 360.0;
+    QXKALYXSPX_CHECK(GkBSplineCurve::CreateCircleSegment(context, 3, placement, r, a0, a1, GK_NURB_CIRCLE_QUADRATIC,
+                                                        result));
     return 1000;
 }

@@ -72,4 +72,12 @@ template <class T> struct QxKalyxSpxOwnedArray {
     }
 };
 
+class GkExtent2d;
+
+// The knots of a surface that stands for one polynomial piece of the given
+// degree over its domain: the domain's ends in that direction (u for 0, v
+// otherwise), each of multiplicity degree + 1.
+long QxKalyxSpxDomainKnots(GkExtent2d const& domain, long direction, unsigned long degree, GkTA<double>& knots,
+                           GkTA<unsigned long>* multiplicities);
+
 #endif

@@ -1,4 +1,5 @@
 #include "QxKalyxSpxObject.h"
+#include "QxKalyxSpxObjectInternal.h"
 
 #include "QxCommon.h"
 #include "QxSpxSurface.h"
@@ -155,6 +156,17 @@ long QxSpxObjectToKalyx::ConvertSurface(QxSpxSurface const* surface, GkSurface*&
     return ConvertSurface(surface, true, result);
 }
 
+long QxSpxObjectToKalyx::ConvertSurface(QxSpxSurface const* surface, GkSurface*& result, bool& nurbsParameterisation)
+{
+    if (!surface)
+        return my_Report(1006, __LINE__);
+    QxSpxSurface const* judged = surface;
+    if (surface->GetMinorType() == MY_OFFSET)
+        judged = static_cast<QxSpxOffsetSurface const*>(surface)->GetBaseSurface();
+    nurbsParameterisation = judged && judged->NurbsParameterizationCorrect();
+    return ConvertSurface(surface, true, result);
+}
+
 long QxSpxObjectToKalyx::ConvertSurfaceModelOnly(QxSpxSurface const* surface, GkSurface*& result)
 {
     return ConvertSurface(surface, false, result);
@@ -261,5 +273,107 @@ long QxSpxObjectToKalyx::ConvertSurface(QxSpxSurface const* surface, GkBrep*& re
     if (status != 1000)
         return my_Report(status, __LINE__);
     result = brep.release();
+    return 1000;
+}
+
+long QxKalyxSpxDomainKnots(GkExtent2d const& domain, long direction, unsigned long degree, GkTA<double>& knots,
+                           GkTA<unsigned long>* multiplicities)
+{
+    knots.RemoveAll();
+    if (multiplicities)
+        multiplicities->RemoveAll();
+    unsigned long const axis = direction == 0 ? 0 : 1;
+    knots.Add(domain.GetMin()[axis]);
+    knots.Add(domain.GetMax()[axis]);
+    if (multiplicities) {
+        multiplicities->Add(degree + 1);
+        multiplicities->Add(degree + 1);
+    }
+    return 1000;
+}
+
+// ---------------------------------------------------------------------------
+// The kernel surface over a neutral surface
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// The kernel's solvers step a little past the domain, where the neutral
+// surface may not be defined.
+GkVector2d my_ClampIntoDomain(GkExtent2d const& domain, GkVector2d const& uv)
+{
+    GkVector2d at = uv;
+    for (unsigned long axis = 0; axis < 2; ++axis) {
+        double const low = domain.GetMin()[axis], high = domain.GetMax()[axis];
+        if (at[axis] < low - 1e-12 || at[axis] > high + 1e-12)
+            at[axis] = at[axis] < low ? low : high;
+    }
+    return at;
+}
+
+} // namespace
+
+QxKalyxSurfaceInternalSpx::QxKalyxSurfaceInternalSpx(QxSpxSurface const* surface) : m_pSurface(surface) {}
+
+QxKalyxSurfaceInternalSpx::~QxKalyxSurfaceInternalSpx() {}
+
+GkExtent2d QxKalyxSurfaceInternalSpx::GetNaturalUVDomain() const
+{
+    double u0 = 0.0, u1 = 0.0, v0 = 0.0, v1 = 0.0;
+    if (m_pSurface)
+        m_pSurface->GetParameterRange(u0, u1, v0, v1);
+    return GkExtent2d(GkVector2d(u0, v0), GkVector2d(u1, v1));
+}
+
+GkExtent2d QxKalyxSurfaceInternalSpx::GetDomainWithContinuity(GkContinuityType, GkVector2d const&,
+                                                               GkVector2d const&) const
+{
+    return GetNaturalUVDomain();
+}
+
+unsigned long QxKalyxSurfaceInternalSpx::GetDegree(GkSurfParamType) const { return 3; }
+
+long QxKalyxSurfaceInternalSpx::GetKnots(GkSurfParamType direction, GkTA<double>& knots,
+                                         GkTA<unsigned long>* multiplicities) const
+{
+    return QxKalyxSpxDomainKnots(GetNaturalUVDomain(), direction, GetDegree(direction), knots, multiplicities);
+}
+
+long QxKalyxSurfaceInternalSpx::EvaluatePoint(GkVector2d const& uv, GkVector3d& point) const
+{
+    if (!m_pSurface || !m_pSurface->CanEvaluate())
+        return my_Report(1001, __LINE__);
+    GkVector2d const at = my_ClampIntoDomain(GetNaturalUVDomain(), uv);
+    ::point p;
+    long status = m_pSurface->Evaluate(at.x, at.y, p);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    point = QxConvertPoint(p);
+    return 1000;
+}
+
+long QxKalyxSurfaceInternalSpx::Evaluate(GkVector2d const& uv, unsigned long uOrder, unsigned long vOrder, int, int,
+                                         int triangular, GkVector3d* derivs) const
+{
+    if (uOrder > 1 || vOrder > 1)
+        return my_Report(1001, __LINE__);
+    long status = EvaluatePoint(uv, derivs[0]);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    if (uOrder == 0 && vOrder == 0)
+        return 1000;
+    if (!m_pSurface->CanEvaluateDeriv())
+        return my_Report(1001, __LINE__);
+    GkVector2d const at = my_ClampIntoDomain(GetNaturalUVDomain(), uv);
+    ::point su, sv, suv;
+    status = m_pSurface->EvaluateDeriv(at.x, at.y, su, sv, suv);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    if (uOrder == 1)
+        derivs[vOrder + 1] = QxConvertPoint(su);
+    if (vOrder == 1)
+        derivs[1] = QxConvertPoint(sv);
+    if (uOrder == 1 && vOrder == 1 && !triangular)
+        derivs[3] = QxConvertPoint(suv);
     return 1000;
 }

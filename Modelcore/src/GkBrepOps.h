@@ -13,6 +13,14 @@ inline long gkbrep_Report(long status, int line)
     return status;
 }
 
+// CreateTrimCurves over one loop of the face, or over all when none is
+// given: a loop's curves depend on that loop alone, and asking for one loop
+// at a time over a face of many holes must not redo all of them each time.
+long gkface_CreateTrimCurves(const GkFace* face, const GkLoop* only, int raiseTolerances,
+                             const GkTA<GkBSplineCurve*>* candidates, const GkTA<GkOrTy>* orientations,
+                             double& averageDeviation, double& maxDeviation, double& averageOffset,
+                             double& maxOffset, double& averageGap, double& maxGap);
+
 // The face's trim curves made or matched, without the deviations.
 inline long gkbrep_CreateTrimCurves(GkFace const* face, int tolerances, GkTA<GkBSplineCurve*> const* candidates,
                                     GkTA<GkOrTy> const* orientations)

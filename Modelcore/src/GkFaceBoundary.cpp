@@ -2,6 +2,7 @@
 // natural-trim test, the iso-line grid and the exchange of U and V.
 
 #include "GkFace.h"
+#include "GkBrepOps.h"
 
 #include "GkAxis2Placement.h"
 #include "GkBSplineCurve.h"
@@ -87,7 +88,7 @@ long my_oriented_boundary(const GkFace* face, const GkContext& context, const Gk
                           int connectors, GkTA<unsigned long>& counts, GkTA<GkBSplineCurve*>& curves)
 {
     double r[6];
-    long status = face->CreateTrimCurves(0, nullptr, nullptr, r[0], r[1], r[2], r[3], r[4], r[5]);
+    long status = gkface_CreateTrimCurves(face, only, 0, nullptr, nullptr, r[0], r[1], r[2], r[3], r[4], r[5]);
     if (status != 1000) {
         GK_FACE_REPORT(status);
         return status;

@@ -3,6 +3,7 @@
 // small UV gaps at the loop's joints are closed.
 
 #include "GkFace.h"
+#include "GkBrepOps.h"
 
 #include "GkBSplineCurve.h"
 #include "GkBrep.h"
@@ -281,24 +282,25 @@ static long my_fix_trim_curves(GkEdgeuse* e, GkEdgeuse* previous, const GkVector
     return 1000;
 }
 
-long GkFace::CreateTrimCurves(int raiseTolerances, const GkTA<GkBSplineCurve*>* candidatesIn,
-                              const GkTA<GkOrTy>* orientations, double& averageDeviation, double& maxDeviation,
-                              double& averageOffset, double& maxOffset, double& averageGap, double& maxGap) const
+long gkface_CreateTrimCurves(const GkFace* face, const GkLoop* only, int raiseTolerances,
+                             const GkTA<GkBSplineCurve*>* candidatesIn, const GkTA<GkOrTy>* orientations,
+                             double& averageDeviation, double& maxDeviation, double& averageOffset,
+                             double& maxOffset, double& averageGap, double& maxGap)
 {
-    GkSurface* surface = GetSurface();
+    GkSurface* surface = face->GetSurface();
     if (!surface) {
         GK_FACE_REPORT(1006);
         return 1006;
     }
-    const GkExtent2d domain = GetUVDomain();
-    const GkContext* context = GetContext();
+    const GkExtent2d domain = face->GetUVDomain();
+    const GkContext* context = face->GetContext();
     GkTA<GkBSplineCurve*> candidates(*context);
     if (candidatesIn)
         for (unsigned long i = 0; i < candidatesIn->GetSize(); ++i)
             candidates.Add(candidatesIn->GetAt(i));
 
     GkTA<GkLoopuse*> loopuses(*context);
-    GetUpwardLoopuses(loopuses);
+    face->GetUpwardLoopuses(loopuses);
 
     GkSurface* privateCopy = nullptr;
     GkObjDelete copyGuard;
@@ -319,11 +321,13 @@ long GkFace::CreateTrimCurves(int raiseTolerances, const GkTA<GkBSplineCurve*>* 
 
     double deviationSum = 0.0, deviationMax = 0.0, offsetSum = 0.0, offsetMax = 0.0, gapSum = 0.0, gapMax = 0.0;
     unsigned long count = 0;
-    const double breptol = GetBrep() ? GetBrep()->GetTolerance() : 0.0;
+    const double breptol = face->GetBrep() ? face->GetBrep()->GetTolerance() : 0.0;
     GkTA<GkEdgeuse*> ring(*context);
     long status = 1000;
 
     for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
+        if (only && loopuses[l]->GetLoop() != only)
+            continue;
         my_ring(loopuses[l], ring);
         const unsigned long n = ring.GetSize();
         int marked = 0;
@@ -542,6 +546,14 @@ long GkFace::CreateTrimCurves(int raiseTolerances, const GkTA<GkBSplineCurve*>* 
     maxGap = gapMax;
     GkObjsDelete<GkBSplineCurve*> untaken(&candidates);
     return 1000;
+}
+
+long GkFace::CreateTrimCurves(int raiseTolerances, const GkTA<GkBSplineCurve*>* candidatesIn,
+                              const GkTA<GkOrTy>* orientations, double& averageDeviation, double& maxDeviation,
+                              double& averageOffset, double& maxOffset, double& averageGap, double& maxGap) const
+{
+    return gkface_CreateTrimCurves(this, nullptr, raiseTolerances, candidatesIn, orientations, averageDeviation,
+                                   maxDeviation, averageOffset, maxOffset, averageGap, maxGap);
 }
 
 long GkFace::RemoveParameterSpaceCurves()

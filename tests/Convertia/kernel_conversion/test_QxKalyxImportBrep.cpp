@@ -8,6 +8,7 @@
 #include "GkContext.h"
 #include "GkEdge.h"
 #include "GkFace.h"
+#include "GkVertex.h"
 
 #include <gtest/gtest.h>
 
@@ -220,6 +221,78 @@ TEST_F(BrepImport, BadSolidsAreTurnedOutwardOrDeliveredAsFaces)
             Measure(r.breps[0], area, volume);
             EXPECT_NEAR(volume, 1.0, 1e-9) << c.name;
             EXPECT_NEAR(area, 6.0, 1e-9) << c.name;
+        }
+    }
+}
+
+TEST_F(BrepImport, NonManifoldBrepConvertsWhenItIsOnePart)
+{
+    // The unit cube with a fin hanging from its edge between faces 0 and 2.
+    AddCube(store, 0);
+    std::uint32_t a = 0, b = 0;
+    ASSERT_EQ(store.AddVertex(neutral_test::P(0, -1, -1), a), 1000);
+    ASSERT_EQ(store.AddVertex(neutral_test::P(1, -1, -1), b), 1000);
+    std::uint32_t const fin =
+        AddPolygonFace(store, {0, 1, b, a}, NewInfinitePlane(neutral_test::P(0, 0, 0), neutral_test::P(0, 1, -1)));
+    for (unsigned int f = 0; f < store.GetNumberFaces(); ++f)
+        ASSERT_EQ(store.BindInfiniteFace(f), 1000);
+    struct Case {
+        char const* name;
+        bool cube, sheet; // the parts the non-manifold B-rep holds
+        long status;
+        unsigned faces, lamina;
+    } const cases[] = {
+        {"one solid", true, false, 1000, 6, 0},
+        {"one non-manifold sheet", false, true, 1000, 1, 4},
+        {"a solid and a sheet", true, true, 2328, 0, 0},
+        {"nothing", false, false, 1001, 0, 0},
+    };
+    for (Case const& c : cases) {
+        QxSpxNMTBrep nmt(store);
+        if (c.cube) {
+            QxSpxShell* shell = new QxSpxShell(store);
+            ASSERT_EQ(shell->SetFaces(Uses({{0, true}, {1, true}, {2, true}, {3, true}, {4, true}, {5, true}})), 1000);
+            QxSpxBrep* cube = new QxSpxBrep(store);
+            ASSERT_EQ(cube->AddClosedShell(shell, true, false), 1000);
+            ASSERT_EQ(nmt.AddBrep(cube, false), 1000);
+        }
+        if (c.sheet) {
+            QxSpxShell* shell = new QxSpxShell(store);
+            ASSERT_EQ(shell->SetFaces(Uses({{fin, true}}), false, false), 1000);
+            ASSERT_EQ(nmt.AddShell(shell, true, false), 1000);
+            ASSERT_EQ(nmt.GetNMTShells().size(), 1u);
+        }
+        QxSpxObjectToKalyx converter(context, logger, nullptr);
+        ASSERT_EQ(converter.Set3DTolerance(1e-6), 1000);
+        GkTopology* made = nullptr;
+        ASSERT_EQ(converter.ConvertNMTBrep(&nmt, made), c.status) << c.name;
+        if (c.status != 1000) {
+            EXPECT_EQ(made, nullptr) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(made && made->IsKindOf(16011)) << c.name;
+        std::unique_ptr<GkBrep> brep(static_cast<GkBrep*>(made));
+        EXPECT_EQ(brep->ValidatePointers(), 1000);
+        GkTA<GkFace*> faces(context);
+        GkTA<GkEdge*> edges(context), lamina(context);
+        GkTA<GkVertex*> vertices(context);
+        ASSERT_EQ(brep->GetFaces(faces), 1000);
+        ASSERT_EQ(brep->GetEdges(edges), 1000);
+        ASSERT_EQ(brep->GetLaminaEdges(lamina), 1000);
+        ASSERT_EQ(brep->GetVertices(vertices), 1000);
+        EXPECT_EQ(faces.GetSize(), c.faces) << c.name;
+        EXPECT_EQ(lamina.GetSize(), c.lamina) << c.name;
+        // The marks that tie kernel edges and vertices to the store are gone.
+        for (unsigned long i = 0; i < edges.GetSize(); ++i)
+            EXPECT_EQ(edges[i]->FindAttribute(9509), nullptr) << c.name;
+        for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+            EXPECT_EQ(vertices[i]->FindAttribute(9509), nullptr) << c.name;
+        if (c.cube) {
+            EXPECT_TRUE(brep->IsManifoldSolid());
+            double area = 0, volume = 0;
+            Measure(brep.get(), area, volume);
+            EXPECT_NEAR(volume, 1.0, 1e-9);
+            EXPECT_NEAR(area, 6.0, 1e-9);
         }
     }
 }

@@ -55,7 +55,7 @@ TEST(KernelClean, TwoBlocksAreNotOneBrep)
     GkContext context{1000, 200, 200, 200};
     std::unique_ptr<GkBrep> blocks(exportfix::TwoBlocks(context));
     GkBrep* clean = reinterpret_cast<GkBrep*>(&context);
-    EXPECT_NE(1000, QxKalyxBrepClean(context, blocks.get(), 1e-6, clean));
+    EXPECT_EQ(2328, QxKalyxBrepClean(context, blocks.get(), 1e-6, clean));
     EXPECT_EQ(nullptr, clean);
 }
 
