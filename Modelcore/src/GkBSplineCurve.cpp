@@ -1426,7 +1426,10 @@ long GkBSplineCurve::CalculateBoundingBox(const GkExtent1d& interval, GkExtent3d
         GK_REPORT(status);
         return status;
     }
-    GkTA<GkVector3d> pts(0, nullptr, 0);
+    // Most curves asked are short (trims and edges of a few spans); their
+    // points stay on the stack, as the boxes of a face's loops are asked often.
+    GkVector3d ptsBuffer[16];
+    GkTA<GkVector3d> pts(16, ptsBuffer, 0);
     pts.SetContext(GetContext());
     for (long i = first; i <= last; ++i)
         pts.Add(my_Euclidean(c->polygon->points[i]));
@@ -1446,7 +1449,8 @@ long GkBSplineCurve::CalculateBoundingBox(const GkExtent1d& interval, GkExtent3d
     }
 
     long const p = c->degree;
-    GkTA<GkVector3d> use(0, nullptr, 0);
+    GkVector3d useBuffer[16];
+    GkTA<GkVector3d> use(16, useBuffer, 0);
     use.SetContext(GetContext());
     if (c->polygon->last == p && first == 0 && last == p) {
         double const tol = 1e-12 * (1.0 + pts[0].GetMaxDimension());

@@ -982,6 +982,35 @@ unsigned long my_count_loop_edges(GkLoop const* loop, GkContext const& context)
     return edges.GetSize();
 }
 
+// A box holding a loop's box in the face's parameters, read from the control
+// points of its trim curves, which hold the curves; false where a trim is
+// missing or rational. Cheaper than the loop's box, and a face with many
+// holes is split once per hole, each split asking after every hole.
+bool my_loop_uv_hull(GkLoopuse const* use, GkExtent2d& hull)
+{
+    if (use->IsVertexLoopuse())
+        return false;
+    GkEdgeuse* buffer[64];
+    GkTA<GkEdgeuse*> ring(64, buffer, 0);
+    use->GetEdgeuses(ring);
+    for (unsigned long i = 0; i < ring.GetSize(); ++i) {
+        GkBSplineCurve const* trim = ring[i]->GetUVTrimCurve();
+        double points[2 * 16];
+        unsigned long const count = trim ? trim->GetNumberControlPoints() : 0;
+        if (count == 0 || count > 16 || trim->GetDim() != 2 || trim->IsRational() ||
+            trim->GetControlPointsExpert(GK_POINT_FORM_EUCLIDEAN, 0, count - 1, 2, points) != 1000)
+            return false;
+        for (unsigned long k = 0; k < count; ++k) {
+            GkVector2d const point(points[2 * k], points[2 * k + 1]);
+            if (i == 0 && k == 0)
+                hull = GkExtent2d(point);
+            else
+                hull.AddPoint2d(point);
+        }
+    }
+    return ring.GetSize() > 0;
+}
+
 // The box of a loop in the face's parameters. Trim curves are made on first
 // need and a split edge's pieces start without them; without this a hole
 // whose trims are not made yet would go to the point classification on every
@@ -1302,6 +1331,8 @@ long GkBrep::MakeEdgeInFaceWithVU(GkFace* face, GkVertexuse* first, GkVertexuse*
                 }
                 GkExtent2d holeBox;
                 GkLoopuse* holeUse = hole->GetLoopuse();
+                if (holeUse && my_loop_uv_hull(holeUse, holeBox) && holeBox.AreDisjoint(grown))
+                    continue;
                 if (holeUse && my_loop_uv_box(holeUse, holeBox) == 1000 && holeBox.AreDisjoint(grown))
                     continue;
                 GkVector3d point;

@@ -19,6 +19,7 @@
 #include "gkos_error.h"
 
 #include <cmath>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -60,21 +61,44 @@ int my_joined_nearby(GkVertex* from, GkVertex* to)
     return 0;
 }
 
+// The edgeuses and faceuses shell walks reached, asked after vertex by
+// vertex: a shell of many faces is asked once per vertex of a deleted face.
+class ReachedUses {
+public:
+    void Add(GkTA<GkEdgeuse*> const& edgeuses, GkTA<GkFaceuse*> const& faceuses)
+    {
+        for (unsigned long k = 0; k < edgeuses.GetSize(); ++k)
+            m_sUses.insert(edgeuses[k]);
+        for (unsigned long k = 0; k < faceuses.GetSize(); ++k)
+            m_sUses.insert(faceuses[k]);
+    }
+
+    // Whether a walk reached a use of the vertex, its edgeuse's mate or its
+    // faceuse's other side.
+    int Reaches(GkVertex* vertex) const
+    {
+        GkTA<GkVertexuse*> uses(*vertex->GetContext());
+        vertex->GetVertexuses(uses);
+        for (unsigned long i = 0; i < uses.GetSize(); ++i) {
+            GkEdgeuse* edgeuse = uses[i]->IsEdgeVertexuse() ? uses[i]->GetEdgeuse() : nullptr;
+            GkFaceuse* faceuse = uses[i]->GetFaceuse();
+            if (edgeuse && (m_sUses.count(edgeuse) || m_sUses.count(edgeuse->GetMate())))
+                return 1;
+            if (faceuse && (m_sUses.count(faceuse) || m_sUses.count(faceuse->GetOtherFaceuse())))
+                return 1;
+        }
+        return 0;
+    }
+
+private:
+    std::unordered_set<void const*> m_sUses;
+};
+
 int my_reached(GkVertex* vertex, GkTA<GkEdgeuse*> const& edgeuses, GkTA<GkFaceuse*> const& faceuses)
 {
-    GkTA<GkVertexuse*> uses(*vertex->GetContext());
-    vertex->GetVertexuses(uses);
-    for (unsigned long i = 0; i < uses.GetSize(); ++i) {
-        GkEdgeuse* edgeuse = uses[i]->IsEdgeVertexuse() ? uses[i]->GetEdgeuse() : nullptr;
-        GkFaceuse* faceuse = uses[i]->GetFaceuse();
-        for (unsigned long k = 0; edgeuse && k < edgeuses.GetSize(); ++k)
-            if (edgeuses[k] == edgeuse || edgeuses[k] == edgeuse->GetMate())
-                return 1;
-        for (unsigned long k = 0; faceuse && k < faceuses.GetSize(); ++k)
-            if (faceuses[k] == faceuse || faceuses[k] == faceuse->GetOtherFaceuse())
-                return 1;
-    }
-    return 0;
+    ReachedUses reached;
+    reached.Add(edgeuses, faceuses);
+    return reached.Reaches(vertex);
 }
 
 // Gives a new shell what a walk collected: wire edgeuses are re-pointed,
@@ -653,16 +677,19 @@ long GkBrep::DeleteFaceAdvanced(GkFace* face, int leaveShells)
             if (status != 1000)
                 GKBREP_FAIL(status);
             int whole = 1;
-            for (unsigned long i = 0; i < vertices.GetSize() && whole; ++i)
-                if (!vertices[i]->IsShellVertex() && !my_reached(vertices[i], edgeuses, faceuses))
-                    whole = 0;
+            {
+                ReachedUses reached;
+                reached.Add(edgeuses, faceuses);
+                for (unsigned long i = 0; i < vertices.GetSize() && whole; ++i)
+                    if (!vertices[i]->IsShellVertex() && !reached.Reaches(vertices[i]))
+                        whole = 0;
+            }
             if (!whole) {
                 GkTA<GkShell*> components(context);
-                GkTA<GkEdgeuse*> placedEdgeuses(context);
-                GkTA<GkFaceuse*> placedFaceuses(context);
+                ReachedUses placed;
                 for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
                     GkVertex* vertex = vertices[i];
-                    if (vertex->IsShellVertex() || my_reached(vertex, placedEdgeuses, placedFaceuses))
+                    if (vertex->IsShellVertex() || placed.Reaches(vertex))
                         continue;
                     GkShell* component = new (this) GkShell;
                     keep->GetRegion()->PostInsert(component);
@@ -683,10 +710,7 @@ long GkBrep::DeleteFaceAdvanced(GkFace* face, int leaveShells)
                             use->SetUser(16013, component);
                     }
                     my_fill_shell(component, keep, edgeuses, faceuses);
-                    for (unsigned long k = 0; k < edgeuses.GetSize(); ++k)
-                        placedEdgeuses.Add(edgeuses[k]);
-                    for (unsigned long k = 0; k < faceuses.GetSize(); ++k)
-                        placedFaceuses.Add(faceuses[k]);
+                    placed.Add(edgeuses, faceuses);
                 }
                 if (!keep->GetList() || !keep->IsFaceuseShell()) {
                     if (components.GetSize()) {

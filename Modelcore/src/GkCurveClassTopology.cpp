@@ -230,16 +230,29 @@ void my_rayfire_leaves(const GkCurve& ray, const GkExtent1d& interval, double to
 
 // ---- vertices and edges in space ------------------------------------------------
 
-bool gkcc_VertexBeyond(const GkVertex& vertex, double tolerance, int surfaceCheck, const GkExtent3d& curveBox)
+namespace {
+
+// The vertex test with the tolerance of the vertex's B-rep found by the
+// caller, who asks for many vertices of one face.
+bool my_vertex_beyond(const GkVertex& vertex, double tolerance, int surfaceCheck, double brepTolerance,
+                      const GkExtent3d& curveBox)
 {
     const double tol = tolerance + vertex.GetTolerance();
-    const double reach = surfaceCheck ? std::fmax(tol, 1000.0 * my_brep_tolerance(&vertex)) : tol;
+    const double reach = surfaceCheck ? std::fmax(tol, 1000.0 * brepTolerance) : tol;
     const GkVector3d& p = vertex.GetPoint();
     const GkVector3d lo = curveBox.GetMin(), hi = curveBox.GetMax();
     const double dx = std::fmax(0.0, std::fmax(lo.x - p.x, p.x - hi.x));
     const double dy = std::fmax(0.0, std::fmax(lo.y - p.y, p.y - hi.y));
     const double dz = std::fmax(0.0, std::fmax(lo.z - p.z, p.z - hi.z));
     return dx > reach || dy > reach || dz > reach;
+}
+
+} // namespace
+
+bool gkcc_VertexBeyond(const GkVertex& vertex, double tolerance, int surfaceCheck, const GkExtent3d& curveBox)
+{
+    return my_vertex_beyond(vertex, tolerance, surfaceCheck, surfaceCheck ? my_brep_tolerance(&vertex) : 0.0,
+                            curveBox);
 }
 
 bool gkcc_EdgeBeyond(const GkEdge& edge, double tolerance, const GkExtent3d& curveBox)
@@ -313,16 +326,65 @@ template <class T, class Beyond> void my_keep_near(GkTA<T*>& list, unsigned long
     list.SetSize(kept);
 }
 
-// Appends a member face's elements that the test cannot rule out.
-template <class T, class Beyond>
-void my_append_near(const GkFace& member, void (GkFace::*get)(GkTA<T*>&) const, GkTA<T*>& list, Beyond beyond)
+// The bit a loopuse's element lists mark the elements already listed with.
+const unsigned long kListedBit = 512;
+// A broken ring is not followed for ever.
+const unsigned long kRingStepLimit = 100000;
+
+// Appends the elements of a face's loops that the tests cannot rule out, in
+// the order and with the repeats of GetVertices and GetEdges: each ring is
+// walked once for both lists, and nothing is listed only to be dropped.
+template <class VertexBeyond, class EdgeBeyond>
+void my_append_face_near(const GkFace& face, GkTA<GkVertex*>& vertices, GkTA<GkEdge*>& edges,
+                         VertexBeyond vertexBeyond, EdgeBeyond edgeBeyond)
 {
-    T* buffer[64];
-    GkTA<T*> some(64, buffer, 0);
-    (member.*get)(some);
-    const unsigned long start = list.GetSize();
-    list.Append(some);
-    my_keep_near(list, start, beyond);
+    GkLoopuse* loopuseBuffer[16];
+    GkTA<GkLoopuse*> loopuses(16, loopuseBuffer, 0);
+    face.GetUpwardLoopuses(loopuses);
+    for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
+        const GkLoopuse* use = loopuses[l];
+        if (use->IsVertexLoopuse()) {
+            GkVertexuse* vu = use->GetVertexuse();
+            GkVertex* v = vu ? vu->GetVertex() : nullptr;
+            if (v && !vertexBeyond(*v))
+                vertices.Add(v);
+            continue;
+        }
+        GkEdgeuse* const first = use->GetFirstEdgeuse();
+        for (int pass = 0; first && pass < 2; ++pass) {
+            GkEdgeuse* e = first;
+            unsigned long steps = 0;
+            do {
+                GkVertexuse* start = e->GetVertexuse();
+                GkVertex* v = start ? start->GetVertex() : nullptr;
+                GkEdge* edge = e->GetEdge();
+                if (pass == 0) {
+                    if (v)
+                        v->ClearFlag(kListedBit);
+                    if (edge)
+                        edge->ClearFlag(kListedBit);
+                } else {
+                    if (v && !v->TestFlag(kListedBit)) {
+                        v->SetFlag(kListedBit);
+                        if (!vertexBeyond(*v))
+                            vertices.Add(v);
+                    }
+                    if (edge && !edge->TestFlag(kListedBit)) {
+                        edge->SetFlag(kListedBit);
+                        if (!edgeBeyond(*edge))
+                            edges.Add(edge);
+                    }
+                }
+                e = e->GetCCWEdgeuse();
+            } while (e && e != first && ++steps < kRingStepLimit);
+        }
+    }
+}
+
+// Whether a face lists its elements loop by loop as a plain face does.
+bool my_plain_face(const GkFace& face)
+{
+    return typeid(face) == typeid(GkFace);
 }
 
 } // namespace
@@ -342,7 +404,16 @@ void gkcc_FaceElementsNear(const GkCurveClass& cc, const GkFace& face, int surfa
         return;
     }
     const double tolerance = cc.GetTolerance();
-    auto vertexBeyond = [&](const GkVertex& v) { return gkcc_VertexBeyond(v, tolerance, surfaceCheck, curveBox); };
+    // The vertices of a face share its B-rep: its tolerance is found once.
+    double brepTolerance = 0.0;
+    bool haveBrepTolerance = false;
+    auto vertexBeyond = [&](const GkVertex& v) {
+        if (surfaceCheck && !haveBrepTolerance) {
+            brepTolerance = my_brep_tolerance(&v);
+            haveBrepTolerance = true;
+        }
+        return my_vertex_beyond(v, tolerance, surfaceCheck, brepTolerance, curveBox);
+    };
     // The classification tests the edges kept again, exactly.
     auto edgeBeyond = [&](const GkEdge& e) {
         GkExtent3d hull;
@@ -352,6 +423,10 @@ void gkcc_FaceElementsNear(const GkCurveClass& cc, const GkFace& face, int surfa
         return hull.AreDisjoint(curveBox) != 0;
     };
     if (!face.IsKindOf(GK_TYPE_CFACE)) {
+        if (my_plain_face(face)) {
+            my_append_face_near(face, vertices, edges, vertexBeyond, edgeBeyond);
+            return;
+        }
         face.GetVertices(vertices);
         face.GetEdges(edges);
         my_keep_near(vertices, 0, vertexBeyond);
@@ -365,8 +440,20 @@ void gkcc_FaceElementsNear(const GkCurveClass& cc, const GkFace& face, int surfa
     GkTA<GkFace*> members(16, memberBuffer, 0);
     static_cast<const GkCFace&>(face).GetFaces(members);
     for (unsigned long m = 0; m < members.GetSize(); ++m) {
-        my_append_near(*members[m], &GkFace::GetVertices, vertices, vertexBeyond);
-        my_append_near(*members[m], &GkFace::GetEdges, edges, edgeBeyond);
+        if (my_plain_face(*members[m])) {
+            my_append_face_near(*members[m], vertices, edges, vertexBeyond, edgeBeyond);
+            continue;
+        }
+        GkVertex* vertexBuffer[64];
+        GkTA<GkVertex*> someVertices(64, vertexBuffer, 0);
+        members[m]->GetVertices(someVertices);
+        my_keep_near(someVertices, 0, vertexBeyond);
+        vertices.Append(someVertices);
+        GkEdge* edgeBuffer[64];
+        GkTA<GkEdge*> someEdges(64, edgeBuffer, 0);
+        members[m]->GetEdges(someEdges);
+        my_keep_near(someEdges, 0, edgeBeyond);
+        edges.Append(someEdges);
     }
     my_keep_first(vertices);
     my_keep_first(edges);
@@ -552,6 +639,51 @@ long my_refine_cci_in_3d(const GkSurface& surface, const GkCurve& uvCurve, const
     return 1000;
 }
 
+// The ends of a curve that is one straight segment over the interval, its
+// points running linearly from one end to the other: a line, or a polynomial
+// B-spline of degree 1 with two control points.
+bool my_straight_ends(const GkCurve& curve, const GkExtent1d& interval, GkVector3d& a, GkVector3d& b)
+{
+    if (!curve.IsKindOf(GK_TYPE_LINE)) {
+        if (curve.GetType() != 14033)
+            return false;
+        const GkBSplineCurve& spline = static_cast<const GkBSplineCurve&>(curve);
+        if (spline.GetDegree() != 1 || spline.GetNumberControlPoints() != 2 || spline.IsRational())
+            return false;
+    }
+    return curve.EvaluatePoint(interval.GetMin(), a) == 1000 && curve.EvaluatePoint(interval.GetMax(), b) == 1000;
+}
+
+// The least distance between the segments [p0, p1] and [q0, q1].
+double my_segment_distance(const GkVector3d& p0, const GkVector3d& p1, const GkVector3d& q0, const GkVector3d& q1)
+{
+    const GkVector3d d1 = p1 - p0, d2 = q1 - q0, r = p0 - q0;
+    const double a = d1.Dot(d1), e = d2.Dot(d2), f = d2.Dot(r);
+    double s = 0.0, t = 0.0;
+    if (a <= 1e-300 && e <= 1e-300)
+        return r.Length();
+    if (a <= 1e-300) {
+        t = std::clamp(f / e, 0.0, 1.0);
+    } else {
+        const double c = d1.Dot(r);
+        if (e <= 1e-300) {
+            s = std::clamp(-c / a, 0.0, 1.0);
+        } else {
+            const double b = d1.Dot(d2), denom = a * e - b * b;
+            s = denom > 0.0 ? std::clamp((b * f - c * e) / denom, 0.0, 1.0) : 0.0;
+            t = (b * s + f) / e;
+            if (t < 0.0) {
+                t = 0.0;
+                s = std::clamp(-c / a, 0.0, 1.0);
+            } else if (t > 1.0) {
+                t = 1.0;
+                s = std::clamp((b - c) / a, 0.0, 1.0);
+            }
+        }
+    }
+    return ((p0 + d1 * s) - (q0 + d2 * t)).Length();
+}
+
 } // namespace
 
 long GkCurveClass::IntersectEdges(const GkTA<GkEdge*>& edges, const GkSurface& surface, int surfaceCheck,
@@ -568,6 +700,8 @@ long GkCurveClass::IntersectEdges(const GkTA<GkEdge*>& edges, const GkSurface& s
     // of many loops are passed edge by edge otherwise.
     GkExtent3d curveBox;
     const int boxed = m_pCurve->CalculateBoundingBox(m_sInterval, &curveBox, nullptr) == 1000;
+    GkVector3d p0, p1;
+    const bool straight = surfaceCheck && my_straight_ends(*m_pCurve, m_sInterval, p0, p1);
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
         GkEdge* E = edges[i];
         if (E == nullptr || E->GetCurve() == nullptr) {
@@ -579,7 +713,13 @@ long GkCurveClass::IntersectEdges(const GkTA<GkEdge*>& edges, const GkSurface& s
         if (boxed && gkcc_EdgeBeyond(*E, m_dTolerance, curveBox))
             continue;
         double w = tol;
-        if (surfaceCheck) {
+        // The squared distance between two straight segments is convex, so
+        // each of its minima lies at the least distance: where that is well
+        // within the tolerance, no approach can be far enough apart to count.
+        GkVector3d q0, q1;
+        const bool meeting = surfaceCheck && straight && my_straight_ends(*edgeCurve, E->GetInterval(), q0, q1) &&
+                             my_segment_distance(p0, p1, q0, q1) <= tol / 4.0;
+        if (surfaceCheck && !meeting) {
             GkSolution buffer[20];
             GkSolutionArray approaches(20, buffer);
             const double accuracy = length / 100.0;
