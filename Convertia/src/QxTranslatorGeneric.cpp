@@ -448,17 +448,41 @@ long QxSmarterLowLevelAsciiInput::GetString(unsigned long n, QxStdString& chunk)
         n = 0;
     }
 
+    // Readers take whole files a line at a time through here: once the record
+    // a rewind replays is full, nothing is buffered and each character goes
+    // from the source into a run that joins the chunk once, without the
+    // per-character bookkeeping of GetChar.
+    char run[128];
+    std::uint32_t filled = 0;
+    auto flush = [&]() {
+        if (filled)
+            chunk += QxStdString(run, filled);
+        filled = 0;
+    };
+    bool direct = history.size() >= 1000 && !BufferedCharactersAvailable();
     while (n >= 2 && !source.EndOfFile()) {
         char c = 0;
-        QX_PASS_ON(GetChar(c));
-        if (source.EndOfFile())
+        long const status = direct ? source.GetChar(c) : GetChar(c);
+        if (status != 1000) {
+            flush();
+            QX_PASS_ON(status);
+        }
+        bool const ended = source.EndOfFile();
+        if (direct)
+            atEnd = ended;
+        if (ended)
             break;
-        chunk += c;
+        if (!direct)
+            direct = history.size() >= 1000 && !BufferedCharactersAvailable();
+        run[filled++] = c;
+        if (filled == sizeof run)
+            flush();
         if (c == '\n')
             n = 0;
         else
             --n;
     }
+    flush();
     QX_PASS_ON(QxFOIsOkay(chunk));
     return 1000;
 }

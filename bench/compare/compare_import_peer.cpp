@@ -15,6 +15,9 @@
 
 #include <IFSelect_ReturnStatus.hxx>
 #include <IGESControl_Reader.hxx>
+#include <Message.hxx>
+#include <Message_Messenger.hxx>
+#include <Message_PrinterOStream.hxx>
 #include <STEPControl_Reader.hxx>
 #include <TopoDS_Shape.hxx>
 
@@ -71,6 +74,9 @@ void Compare(std::string const& path, bool step, Total& total)
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    // The peer's readers report to the console by default; ours report to a
+    // null logger, so neither side pays for output, and the table stays legible.
+    Message::DefaultMessenger()->RemovePrinters(STANDARD_TYPE(Message_PrinterOStream));
     std::printf("%-5s %-40s %9s %12s %12s %8s %6s\n", "fmt", "file", "MB", "ours_ms/MB", "peer_ms/MB", "ratio",
                 "status");
     Total iges, step;

@@ -354,6 +354,54 @@ TEST(QxSmarterInput, SourceFailureIsPassedOn)
     EXPECT_GE(capture.Count(1003), 2);
 }
 
+// Readers take whole files through GetString: past the thousand characters
+// the record keeps, lines still end at their line feed or the limit, a line
+// longer than any internal run and a zero byte come through whole, the end
+// shows as before, a rewind still replays the record, and a source failure
+// there is passed on with what was read before it.
+TEST(QxSmarterInput, GetStringPastTheRecord)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < 14; ++i)
+        lines.push_back(std::string(89, (char)('a' + i)) + "\n"); // line 11 spans characters 990-1079
+    lines.push_back(std::string(150, 'x') + std::string(1, '\0') + std::string(149, 'y') + "\n");
+    lines.push_back("tail");
+    std::string text;
+    for (std::string const& line : lines)
+        text += line;
+    StringInput source(text);
+    QxSmarterLowLevelAsciiInput in(source);
+    QxStdString chunk;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i == 11) {
+            ASSERT_EQ(1000, in.GetString(50, chunk));
+            EXPECT_EQ(lines[i].substr(0, 49), Text(chunk));
+            ASSERT_EQ(1000, in.GetString(400, chunk));
+            EXPECT_EQ(lines[i].substr(49), Text(chunk));
+            continue;
+        }
+        ASSERT_EQ(1000, in.GetString(400, chunk));
+        EXPECT_EQ(lines[i], Text(chunk)) << "line " << i;
+        EXPECT_EQ(i + 1 == lines.size(), in.EndOfFile()) << "line " << i;
+    }
+    {
+        ReportCapture capture;
+        EXPECT_EQ(1001, in.GetString(400, chunk));
+        EXPECT_EQ("", Text(chunk));
+    }
+    ASSERT_EQ(1000, in.Rewind());
+    ASSERT_EQ(1000, in.GetString(400, chunk));
+    EXPECT_EQ(lines[0], Text(chunk));
+
+    FailingInput failing(text, 1200, 1003);
+    QxSmarterLowLevelAsciiInput broken(failing);
+    for (int i = 0; i < 13; ++i)
+        ASSERT_EQ(1000, broken.GetString(400, chunk));
+    ReportCapture capture;
+    EXPECT_EQ(1003, broken.GetString(400, chunk));
+    EXPECT_EQ(lines[13].substr(0, 1200 - 13 * 90), Text(chunk));
+}
+
 // ===========================================================================
 // Token reader
 // ===========================================================================
