@@ -95,6 +95,13 @@ struct GkBezierPatch : public GkPatchNodeData {
     int m_bPseudoBoxValid;
     GkPseudoBox m_sPseudoBox;
     GkPolarBox m_sPolarBox;
+    // At the middle of the patch's domain, filled by the voxel grid when it
+    // expands the surface (all zero until then, and for a patch of degree
+    // above 3): a ray hitting the patch starts its solve from them.
+    GkVector3d m_sMidPoint;
+    GkVector3d m_sMidDerivU;
+    GkVector3d m_sMidDerivV;
+    GkVector3d m_sMidNormal;
 
     qd_surface* GetBezierPtr();
     GkPseudoBox* GetPseudoBox(const GkTreeNode* node);

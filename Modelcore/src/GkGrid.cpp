@@ -68,6 +68,38 @@ template <class T> int my_append(GkTA<T*>*& list, T* item, GkContext const* cont
     return 1;
 }
 
+// The point, first partials and unit normal at the middle of a patch of
+// degree at most 3 (higher patches keep them zero): the cross product of the
+// partials, or the surface's own normal where they are parallel.
+long my_fill_patch_middle(GkBezierPatch& patch, GkContext const* context)
+{
+    GkBSplineSurface bezier(patch.GetBezierPtr(), 1);
+    bezier.OnStack(context);
+    if (bezier.GetDegree(0) > 3 || bezier.GetDegree(1) > 3)
+        return 1000;
+    GkExtent2d const domain = bezier.GetNaturalUVDomain();
+    GkVector2d const middle = 0.5 * (domain.GetMin() + domain.GetMax());
+    GkVector3d derivs[9];
+    long status = bezier.Evaluate(middle, 2, 2, 1, 1, 0, derivs);
+    if (status != 1000)
+        GKGRID_FAIL(status);
+    GkVector3d normal = derivs[3] * derivs[1];
+    if (normal.LengthSquared() > 1e-12) {
+        status = normal.Unitize();
+        if (status != 1000)
+            GKGRID_FAIL(status);
+    } else {
+        status = bezier.EvaluateNormal(middle, 1, 1, normal);
+        if (status != 1000)
+            GKGRID_FAIL(status);
+    }
+    patch.m_sMidPoint = derivs[0];
+    patch.m_sMidDerivU = derivs[3];
+    patch.m_sMidDerivV = derivs[1];
+    patch.m_sMidNormal = normal;
+    return 1000;
+}
+
 } // namespace
 
 // ---- hierarchy elements -------------------------------------------------------
@@ -120,6 +152,9 @@ long GkSurfaceHierarchyElement::ExpandHierarchy(GkGrid* grid)
         if (!patch)
             GKGRID_FAIL(1006);
         patch->GetPolarBox(node);
+        status = my_fill_patch_middle(*patch, GetContext());
+        if (status != 1000)
+            GKGRID_FAIL(status);
     }
     return 1000;
 }

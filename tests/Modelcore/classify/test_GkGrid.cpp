@@ -266,8 +266,22 @@ TEST_F(GkGridTest, SurfaceHierarchyExpandsIntoPatchBoxesOnFirstVisit)
     std::vector<void*> const seen = Walk(*grid, GkVector3d(0.3, 0.3, 2), GkVector3d(0, 0, -1));
     EXPECT_EQ(1, h->m_bExpanded);
     ASSERT_GE(seen.size(), 1u);
-    for (void* node : seen)
-        EXPECT_EQ(GK_PATCH_NODE, static_cast<GkTreeNode*>(node)->m_lKind);
+    for (void* node : seen) {
+        GkTreeNode const* patchNode = static_cast<GkTreeNode*>(node);
+        EXPECT_EQ(GK_PATCH_NODE, patchNode->m_lKind);
+        // The patch carries the plane's point, partials and normal at the
+        // middle of its parameter box.
+        GkBezierPatch const* patch = static_cast<GkBezierPatch const*>(patchNode->m_pObject);
+        ASSERT_NE(nullptr, patch);
+        GkExtent2d const& uv = patch->m_sUVBox;
+        GkVector2d const middle = 0.5 * (uv.GetMin() + uv.GetMax());
+        GkVector3d derivs[4];
+        ASSERT_EQ(1000, plane->Evaluate(middle, 1, 1, 1, 1, 0, derivs));
+        EXPECT_NEAR(0.0, (patch->m_sMidPoint - GkVector3d(middle.x, middle.y, 0.5)).Length(), 1e-12);
+        EXPECT_NEAR(0.0, (patch->m_sMidDerivU - derivs[2]).Length(), 1e-12);
+        EXPECT_NEAR(0.0, (patch->m_sMidDerivV - derivs[1]).Length(), 1e-12);
+        EXPECT_NEAR(0.0, (patch->m_sMidNormal - GkVector3d(0, 0, 1)).Length(), 1e-12);
+    }
     grid->GetObjectsInBox(Box(GkVector3d(0, 0, 0), GkVector3d(1, 1, 1)), found);
     EXPECT_EQ(seen.size(), found.GetSize());
 }
