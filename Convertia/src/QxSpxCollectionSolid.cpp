@@ -357,6 +357,16 @@ long SurfaceToBrep(stacks* workspace, QxSpxSurface const* neutral, QxStdAutoPtr<
     QX_CHECK(neutral->MakeNurbs(scoped(), tolerance, nurbs));
     bool atUStart = false, atUEnd = false, atVStart = false, atVEnd = false;
     QX_CHECK(neutral->FindSingularities(tolerance, atUStart, atUEnd, atVStart, atVEnd));
+    // A torus's form revolves its tube circle, so the form's u runs round the
+    // tube where the torus's own u runs round the axis. The sides are cut
+    // from the form and carry lines in the torus's parameters, so the form is
+    // turned to those parameters first, or each seam would lie on the other.
+    bool const turned = GetBaseType(neutral) == 5;
+    if (turned && U_swapuv(nurbs, scoped())) {
+        long status = ConvertSpxErrorToGkStatus();
+        if (status != 1000)
+            return QX_FAIL(status);
+    }
     if (GetBaseType(neutral) == 4) {
         surface* reversed = nullptr;
         QX_CHECK(MakeRawSurface(scoped(), reversed));
@@ -394,6 +404,12 @@ long SurfaceToBrep(stacks* workspace, QxSpxSurface const* neutral, QxStdAutoPtr<
         corner[k].z = 0.0;
     bool closedU = false, closedV = false;
     QX_CHECK(neutral->IsClosed(closedU, closedV));
+    if (turned) {
+        // The torus answers for its unturned form; the sides follow the
+        // turned one, which for a torus cut at the axis is closed only in u.
+        closedU = U_issurc(nurbs, 1) == 1;
+        closedV = U_issurc(nurbs, 2) == 1;
+    }
 
     QX_CHECK(MakeEdge(workspace, store, neutral, nurbs, loop, atUStart, umin, 2, vertex[3], vertex[0], corner[3],
                       corner[0], true));

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -551,6 +552,82 @@ TEST(SurfaceToBrep, WholeTorusGivesAClosedFaceWithTwoSeamsAndOneVertex)
     EXPECT_EQ(loop->p_edge_uses[1]->p_index, loop->p_edge_uses[3]->p_index);
     EXPECT_NE(loop->p_edge_uses[0]->p_sense, loop->p_edge_uses[2]->p_sense);
     EXPECT_NE(loop->p_edge_uses[1]->p_sense, loop->p_edge_uses[3]->p_sense);
+}
+
+// The distance from p to the curve: the nearest of many samples, refined by
+// narrowing the bracket around it.
+double DistanceToCurve(QxSpxCurve const& c, point const& p)
+{
+    double t0 = 0.0, t1 = 0.0;
+    EXPECT_EQ(1000, c.GetParameterRange(t0, t1));
+    auto const at = [&c, &p](double t) {
+        point q;
+        EXPECT_EQ(1000, c.Evaluate(t, q));
+        return Distance(q, p);
+    };
+    int const samples = 200;
+    int best = 0;
+    for (int i = 1; i <= samples; ++i)
+        if (at(t0 + (t1 - t0) * i / samples) < at(t0 + (t1 - t0) * best / samples))
+            best = i;
+    double lo = t0 + (t1 - t0) * std::max(0, best - 1) / samples;
+    double hi = t0 + (t1 - t0) * std::min(samples, best + 1) / samples;
+    for (int k = 0; k < 100; ++k) {
+        double const a = lo + (hi - lo) / 3, b = hi - (hi - lo) / 3;
+        if (at(a) < at(b))
+            hi = b;
+        else
+            lo = a;
+    }
+    return at((lo + hi) / 2);
+}
+
+TEST(SurfaceToBrep, EverySideLiesOnItsEdgeThroughItsParameterLine)
+{
+    QxCoordinateSystem global;
+    ASSERT_EQ(1000, global.SetStandardGlobalSystem());
+    QxSpxTorus torus;
+    ASSERT_EQ(1000, torus.SetTorus(global, 5, 1));
+    // Radii 1 and 2: the apple, outside where the tube crosses the axis,
+    // and the lemon inside it.
+    QxSpxTorus apple, lemon;
+    ASSERT_EQ(1000, apple.SetDegenerateTorus(global, 1, 2, true));
+    ASSERT_EQ(1000, lemon.SetDegenerateTorus(global, 1, 2, false));
+    QxSpxSphere sphere;
+    ASSERT_EQ(1000, sphere.SetSphere(global, 2.0));
+    QxStdAutoPtr<QxSpxPlane> plane(NewFinitePlane());
+    struct Case {
+        char const* name;
+        QxSpxSurface const* surface;
+        bool closed;
+    } const cases[] = {{"torus", &torus, true},   {"apple", &apple, true},        {"lemon", &lemon, true},
+                       {"sphere", &sphere, true}, {"plane", plane.get(), false}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        QxSpxStack workspace;
+        QxStdAutoPtr<QxSpxBrep> brep;
+        ASSERT_EQ(1000, SurfaceToBrep(workspace(), c.surface, brep));
+        EXPECT_EQ(c.closed ? 1u : 0u, brep->GetClosedShells().size());
+        QxSpxSolidComponents const& store = brep->GetComponents();
+        QxSpxSolidLoop const* loop = store.GetLoop(0);
+        ASSERT_NE(nullptr, loop);
+        for (QxSpxSolidEdgeUse const* use : std::vector<QxSpxSolidEdgeUse*>(loop->p_edge_uses.begin(),
+                                                                              loop->p_edge_uses.end())) {
+            ASSERT_EQ(1u, use->p_parameter_curves.size());
+            QxSpxCurve const* line = use->p_parameter_curves[0];
+            double t0 = 0.0, t1 = 0.0;
+            ASSERT_EQ(1000, line->GetParameterRange(t0, t1));
+            for (int i = 0; i <= 8; ++i) {
+                point uv, p;
+                ASSERT_EQ(1000, line->Evaluate(t0 + (t1 - t0) * i / 8, uv));
+                ASSERT_EQ(1000, c.surface->Evaluate(uv.x, uv.y, p));
+                // A side on a pole is a vertex use: the line must stay on it.
+                double const off = use->p_is_edge ? DistanceToCurve(*store.GetEdge(use->p_index)->p_curve, p)
+                                                  : Distance(store.GetVertex(use->p_index), p);
+                EXPECT_LE(off, 1e-9) << "side at (" << uv.x << ", " << uv.y << ")";
+            }
+        }
+    }
 }
 
 TEST(SurfaceToBrep, WholeSphereGivesAClosedFaceWithOneSeamAndTwoPoles)

@@ -144,35 +144,6 @@ QxSpxBrep* NewWhole(QxSpxStack& workspace, QxSpxSurface const& surface)
     return brep.release();
 }
 
-// The whole torus as one face on its two seams, as SurfaceToBrep lays it
-// out, but with the seam edges taken from a NURBS form in the torus's own
-// parameters: the form MakeNurbs gives revolves the tube circle, so its u
-// runs round the tube where the torus's runs round the axis.
-QxSpxBrep* NewWholeTorus(QxSpxStack& workspace, QxSpxTorus const& torus)
-{
-    surface* nurbs = nullptr;
-    EXPECT_EQ(1000, torus.MakeNurbs(workspace(), 1e-6, nurbs));
-    EXPECT_EQ(0, U_swapuv(nurbs, workspace()));
-    double a0, a1, b0, b1, u0, u1, v0, v1;
-    U_surpar(nurbs, &a0, &a1, &b0, &b1);
-    EXPECT_EQ(1000, torus.GetParameterRange(u0, u1, v0, v1));
-    QxSpxSolidComponents store;
-    point corner;
-    EXPECT_EQ(0, N_surevn(nurbs, a0, b0, 1, 1, &corner));
-    std::uint32_t vertex = 0, loop = 0, face = 0;
-    EXPECT_EQ(1000, store.AddVertex(corner, vertex));
-    EXPECT_EQ(1000, store.AddLoop(loop));
-    point const uv[4] = {P(u0, v0, 0), P(u1, v0, 0), P(u1, v1, 0), P(u0, v1, 0)};
-    EXPECT_EQ(1000, MakeEdge(workspace(), store, &torus, nurbs, loop, false, a0, 2, vertex, vertex, uv[3], uv[0], true));
-    EXPECT_EQ(1000, MakeEdge(workspace(), store, &torus, nurbs, loop, false, b0, 1, vertex, vertex, uv[0], uv[1], false));
-    EXPECT_EQ(1000, ReuseEdge(store, loop, uv[1], uv[2], true, store.GetLoop(loop)->p_edge_uses[0]->p_index));
-    EXPECT_EQ(1000, ReuseEdge(store, loop, uv[2], uv[3], true, store.GetLoop(loop)->p_edge_uses[1]->p_index));
-    QxSpxSurface* copy = nullptr;
-    EXPECT_EQ(1000, torus.MakeCopy(copy));
-    EXPECT_EQ(1000, store.AddNewFace(copy, true, true, sattr::Indices({loop}), 0.0, face));
-    return Closed(store);
-}
-
 // The normal of the face as used in its shell, at the middle of its
 // surface's parameter range, and the point there.
 void OutwardNormal(QxSpxSurface const* surface, bool along, point& p, point& normal)
@@ -448,7 +419,7 @@ TEST_F(SatClosedBodies, EveryPcurveOnItsWrittenSurfaceLiesOnItsEdge)
         // The apex is a lone vertex use, which has no coedge.
         {"cone", NewCappedCone(), 4},
         {"sphere", NewWhole(workspace, sphere), 2},
-        {"torus", NewWholeTorus(workspace, torus), 4},
+        {"torus", NewWhole(workspace, torus), 4},
         {"patch", NewWhole(workspace, *patch), 4},
     };
     for (Case const& c : cases) {
