@@ -93,6 +93,48 @@ public:
         capacity = grown;
     }
 
+    // Appends n elements (not in this vector's block) in a block of exactly the
+    // new size, outside the growth rule: a list read from a file never grows
+    // again, and a model holds hundreds of thousands of them, so sixteen slots
+    // each would be mostly spare. Nothing to append leaves the block as it is.
+    void AppendExact(T const* items, std::uint32_t n)
+    {
+        dirty = true;
+        if (n == 0 || InError())
+            return;
+        std::uint64_t total = static_cast<std::uint64_t>(used) + n;
+        if (total >= 2147483647u) {
+            MarkInError();
+            return;
+        }
+        std::uint32_t count = static_cast<std::uint32_t>(total);
+        T* block = static_cast<T*>(QxAllocate(static_cast<std::uint32_t>(sizeof(T)), count));
+        if (!block) {
+            MarkInError();
+            return;
+        }
+        std::uint32_t made = 0;
+        try {
+            for (; made < count; ++made)
+                ::new (static_cast<void*>(block + made)) T;
+            Copy(block, storage, used);
+            if (!InError())
+                Copy(block + used, items, n);
+        } catch (...) {
+            Release(block, made);
+            throw;
+        }
+        if (InError()) {
+            Release(block, count);
+            return;
+        }
+        if (storage)
+            Release(storage, capacity);
+        storage = block;
+        capacity = count;
+        used = count;
+    }
+
     // Assigns n elements from source to destination, last first when the
     // ranges overlap with the destination above; checks each copy.
     void Copy(T* destination, T const* source, std::uint32_t n)

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -168,6 +169,11 @@ private:
     QxStepLowLevelInput m_Low;
     std::string m_sText;
     QxStdString m_Keyword;
+    // The elements of the plain list being read (see ReadList); an element of
+    // such a list is never a list, so one scratch list per element type serves.
+    std::tuple<std::vector<int>, std::vector<double>, std::vector<QxStepPointer>,
+               std::vector<QxStepSelect_trimming_select> >
+        m_Scratch;
 };
 
 // ---------------------------------------------------------------------------

@@ -26,7 +26,9 @@ class QxStepOutput;
 class QxNewDeletePool {
 public:
     static void* operator new(std::size_t size);
-    static void operator delete(void* block);
+    // size is that of the class the instance was made as (each instance class
+    // has a virtual destructor), which names its slot of the pool.
+    static void operator delete(void* block, std::size_t size);
 
     // Forgets the shared pool, but only once no instance taken from it is alive:
     // a model still holding instances keeps its memory.

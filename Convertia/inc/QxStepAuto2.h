@@ -23,7 +23,7 @@
     virtual long WriteLong(QxStepOutput& out) const;                                        \
     static void* operator new(std::size_t size);                                            \
     static void* operator new(std::size_t size, std::nothrow_t const&) noexcept;              \
-    static void operator delete(void* block);                                               \
+    static void operator delete(void* block, std::size_t size);                             \
     static void operator delete(void* block, std::nothrow_t const&) noexcept;
 
 class QxStep_representation {

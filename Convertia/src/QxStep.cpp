@@ -779,28 +779,54 @@ long QxStepInput::ReadList(QxStdVector<T>& list)
     status = m_Low.CheckForSupriseEndOfList(end);
     if (status != 1000 || end)
         return status;
-    while (!end) {
-        list.push_back(T());
-        status = QxFOIsOkay(list);
-        // The appended element is a copy with its own pending check (an inner
-        // list, a string): settle it before the element read touches it.
-        if (status == 1000)
-            status = QxFOIsOkay(list.back());
-        if (status != 1000)
-            return my_Report(status, __LINE__);
-        status = my_ReadElement(*this, list.back());
-        if (status != 1000)
-            return status;
-        status = QxFOIsOkay(list);
-        if (status == 1000)
-            status = QxFOIsOkay(list.back());
-        if (status != 1000)
-            return my_Report(status, __LINE__);
-        status = m_Low.ReadSeparator(end);
-        if (status != 1000)
-            return status;
+    if constexpr (std::is_trivially_copyable<T>::value) {
+        // Plain elements gather in a scratch list kept from one list to the next,
+        // so that the list gets one block of its exact size: a model holds a list
+        // or more per instance. Elements read before a failure stay, as they would
+        // one by one.
+        std::vector<T>& read = std::get<std::vector<T> >(m_Scratch);
+        read.clear();
+        try {
+            while (!end && status == 1000) {
+                read.push_back(T());
+                status = my_ReadElement(*this, read.back());
+                if (status == 1000)
+                    status = m_Low.ReadSeparator(end);
+            }
+        } catch (std::bad_alloc const&) {
+            return my_Report(1002, __LINE__);
+        }
+        if (read.size() >= 2147483647u)
+            return my_Report(1002, __LINE__);
+        list.AppendExact(read.data(), static_cast<std::uint32_t>(read.size()));
+        long state = QxFOIsOkay(list);
+        if (state != 1000)
+            return my_Report(state, __LINE__);
+        return status;
+    } else {
+        while (!end) {
+            list.push_back(T());
+            status = QxFOIsOkay(list);
+            // The appended element is a copy with its own pending check (an inner
+            // list, a string): settle it before the element read touches it.
+            if (status == 1000)
+                status = QxFOIsOkay(list.back());
+            if (status != 1000)
+                return my_Report(status, __LINE__);
+            status = my_ReadElement(*this, list.back());
+            if (status != 1000)
+                return status;
+            status = QxFOIsOkay(list);
+            if (status == 1000)
+                status = QxFOIsOkay(list.back());
+            if (status != 1000)
+                return my_Report(status, __LINE__);
+            status = m_Low.ReadSeparator(end);
+            if (status != 1000)
+                return status;
+        }
+        return 1000;
     }
-    return 1000;
 }
 
 long QxStepInput::Read(QxStdVector<int>& list) { return ReadList(list); }
@@ -1557,6 +1583,39 @@ long QxStepDataIndex::ReadSection(QxStepInput& in, QxAbstractMessageLogger& logg
     }
 }
 
+namespace {
+
+// Sorts n entries by number, keeping the order of equal numbers, with room for
+// (n + 1) / 2 entries at buffer.
+void my_StableSortByNumber(QxStepDataIndex::Entry* entries, std::uint32_t n, QxStepDataIndex::Entry* buffer)
+{
+    if (n <= 16) {
+        for (std::uint32_t i = 1; i < n; ++i) {
+            QxStepDataIndex::Entry entry = entries[i];
+            std::uint32_t j = i;
+            for (; j > 0 && entry.first < entries[j - 1].first; --j)
+                entries[j] = entries[j - 1];
+            entries[j] = entry;
+        }
+        return;
+    }
+    std::uint32_t left = n - n / 2;
+    my_StableSortByNumber(entries, left, buffer);
+    my_StableSortByNumber(entries + left, n - left, buffer);
+    if (!(entries[left].first < entries[left - 1].first))
+        return;
+    std::copy(entries, entries + left, buffer);
+    // The left run waits in the buffer; the merge fills from the front and
+    // never overtakes the right run still to be read.
+    std::uint32_t a = 0, b = left, out = 0;
+    while (a < left && b < n)
+        entries[out++] = entries[b].first < buffer[a].first ? entries[b++] : buffer[a++];
+    while (a < left)
+        entries[out++] = buffer[a++];
+}
+
+} // namespace
+
 long QxStepDataIndex::Store(QxStdVector<Entry>& gathered, QxAbstractMessageLogger& logger)
 {
     std::uint32_t count = gathered.size();
@@ -1565,8 +1624,18 @@ long QxStepDataIndex::Store(QxStdVector<Entry>& gathered, QxAbstractMessageLogge
     // Stable: of two instances with one number the first in the file stays.
     // Most files number their instances in order: no sort (nor its buffer) then.
     auto byNumber = [](Entry const& a, Entry const& b) { return a.first < b.first; };
-    if (!std::is_sorted(gathered.begin(), gathered.end(), byNumber))
-        std::stable_sort(gathered.begin(), gathered.end(), byNumber);
+    if (!std::is_sorted(gathered.begin(), gathered.end(), byNumber)) {
+        // The merge needs room for half the entries. The spare slots that the
+        // index's growth left usually have it, and a buffer of its own would
+        // come on top of the whole model at its peak.
+        std::uint32_t half = count - count / 2;
+        if (gathered.capacity - count >= half) {
+            my_StableSortByNumber(gathered.storage, count, gathered.storage + count);
+        } else {
+            std::vector<Entry> buffer(half);
+            my_StableSortByNumber(gathered.storage, count, buffer.data());
+        }
+    }
     QxFOIsOkay(gathered);
     long status = QxFOIsOkay(m_Map);
     if (status != 1000)

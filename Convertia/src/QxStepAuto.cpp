@@ -200,12 +200,12 @@ GkMemPool* QxNewDeletePool::s_pNDPool = nullptr;
 namespace {
 
 // A file holds millions of small instances: one heap call each dominated reading.
-// Instances are carved from chunks instead, each slot led by an 8-byte header
-// naming its size class (0: a large instance with its own heap block), freed
+// Instances are carved from chunks instead, one size class per 8 bytes; freed
 // slots are kept per class, and the chunks go back to the heap as soon as no
-// instance is alive. Instances hold pointers, doubles and integers only, so
-// 8-byte alignment serves them, and a model's memory is mostly these slots.
-std::size_t const kSlotHeader = 8;
+// instance is alive. The size an instance is returned with is that of its own
+// class (every instance class has a virtual destructor), so a slot carries no
+// header naming its class: a model is mostly these slots. Instances hold
+// pointers, doubles and integers only, so 8-byte alignment serves them.
 std::size_t const kSlotStep = 8;
 std::size_t const kClassCount = 65; // classes 1..64: slots up to 512 bytes
 std::size_t const kFirstChunk = 4096;
@@ -243,14 +243,28 @@ void my_ReleaseChunks()
     s_nNextChunk = kFirstChunk;
 }
 
-// A zeroed slot of class `cls` (bytes = header + cls * kSlotStep); throws std::bad_alloc.
+// The size class of an instance of size bytes; 0 for one with a heap block of its own.
+std::size_t my_SizeClass(std::size_t size)
+{
+#if defined(GK_STEP_PLAIN_POOL)
+    // The fuzz build hands out one heap block per instance, so that the address
+    // sanitizer sees every instance on its own.
+    (void)size;
+    return 0;
+#else
+    std::size_t cls = size ? (size + kSlotStep - 1) / kSlotStep : 1;
+    return cls < kClassCount ? cls : 0;
+#endif
+}
+
+// A zeroed slot of class `cls` (bytes = cls * kSlotStep); throws std::bad_alloc.
 unsigned char* my_TakeSlot(std::size_t cls)
 {
-    std::size_t bytes = kSlotHeader + cls * kSlotStep;
+    std::size_t bytes = cls * kSlotStep;
     if (FreeSlot* slot = s_aFree[cls]) {
         QX_POOL_UNPOISON(slot, sizeof(FreeSlot));
         s_aFree[cls] = slot->next;
-        unsigned char* start = reinterpret_cast<unsigned char*>(slot) - kSlotHeader;
+        unsigned char* start = reinterpret_cast<unsigned char*>(slot);
         QX_POOL_UNPOISON(start, bytes);
         std::memset(start, 0, bytes);
         return start;
@@ -281,40 +295,30 @@ void* QxNewDeletePool::operator new(std::size_t size)
 {
     if (!s_pNDPool)
         s_pNDPool = GkMemPool::CreateMemPool(0, 0, 0);
-    std::size_t cls = size ? (size + kSlotStep - 1) / kSlotStep : 1;
-    unsigned char* start;
-#if defined(GK_STEP_PLAIN_POOL)
-    // The fuzz build hands out one heap block per instance, so that the address
-    // sanitizer sees every instance on its own.
-    cls = kClassCount;
-#endif
-    if (cls < kClassCount) {
-        start = my_TakeSlot(cls);
+    std::size_t cls = my_SizeClass(size);
+    void* block;
+    if (cls) {
+        block = my_TakeSlot(cls);
     } else {
-        if (size > ~std::size_t(0) - kSlotHeader)
+        block = gkos_Calloc(1, (unsigned long)(size ? size : 1), s_pNDPool);
+        if (!block)
             throw std::bad_alloc();
-        start = static_cast<unsigned char*>(gkos_Calloc(1, (unsigned long)(size + kSlotHeader), s_pNDPool));
-        if (!start)
-            throw std::bad_alloc();
-        cls = 0;
     }
-    *reinterpret_cast<std::size_t*>(start) = cls;
     ++s_nLive;
-    return start + kSlotHeader;
+    return block;
 }
 
-void QxNewDeletePool::operator delete(void* block)
+void QxNewDeletePool::operator delete(void* block, std::size_t size)
 {
     if (!block)
         return;
-    unsigned char* start = static_cast<unsigned char*>(block) - kSlotHeader;
-    std::size_t cls = *reinterpret_cast<std::size_t*>(start);
+    std::size_t cls = my_SizeClass(size);
     if (cls == 0) {
-        gkos_Free(start, s_pNDPool);
+        gkos_Free(block, s_pNDPool);
     } else {
         // A freed slot stays poisoned, so a sanitizer build still sees use after delete.
         FreeSlot* slot = static_cast<FreeSlot*>(block);
-        QX_POOL_POISON(start, kSlotHeader + cls * kSlotStep);
+        QX_POOL_POISON(block, cls * kSlotStep);
         QX_POOL_UNPOISON(slot, sizeof(FreeSlot));
         slot->next = s_aFree[cls];
         QX_POOL_POISON(slot, sizeof(FreeSlot));

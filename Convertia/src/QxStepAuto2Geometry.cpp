@@ -45,10 +45,10 @@ void* QxStep_representation::operator new(std::size_t size, std::nothrow_t const
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_representation::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_representation::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_representation::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_representation));
 }
 QxStepBase_representation::QxStepBase_representation(QxStep_representation* data) : m_pData(data) {}
 QxStepBase_representation::~QxStepBase_representation() { delete m_pData; }
@@ -108,10 +108,10 @@ void* QxStep_definitional_representation::operator new(std::size_t size, std::no
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_definitional_representation::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_definitional_representation::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_definitional_representation::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_definitional_representation));
 }
 QxStepBase_definitional_representation::QxStepBase_definitional_representation(QxStep_definitional_representation* data) : m_pData(data) {}
 QxStepBase_definitional_representation::~QxStepBase_definitional_representation() { delete m_pData; }
@@ -180,10 +180,10 @@ void* QxStep_representation_context::operator new(std::size_t size, std::nothrow
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_representation_context::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_representation_context::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_representation_context::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_representation_context));
 }
 QxStepBase_representation_context::QxStepBase_representation_context(QxStep_representation_context* data) : m_pData(data) {}
 QxStepBase_representation_context::~QxStepBase_representation_context() { delete m_pData; }
@@ -243,10 +243,10 @@ void* QxStep_parametric_representation_context::operator new(std::size_t size, s
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_parametric_representation_context::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_parametric_representation_context::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_parametric_representation_context::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_parametric_representation_context));
 }
 QxStepBase_parametric_representation_context::QxStepBase_parametric_representation_context(QxStep_parametric_representation_context* data) : m_pData(data) {}
 QxStepBase_parametric_representation_context::~QxStepBase_parametric_representation_context() { delete m_pData; }
@@ -311,10 +311,10 @@ void* QxStep_representation_item::operator new(std::size_t size, std::nothrow_t 
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_representation_item::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_representation_item::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_representation_item::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_representation_item));
 }
 QxStepBase_representation_item::QxStepBase_representation_item(QxStep_representation_item* data) : m_pData(data) {}
 QxStepBase_representation_item::~QxStepBase_representation_item() { delete m_pData; }
@@ -378,10 +378,10 @@ void* QxStep_functionally_defined_transformation::operator new(std::size_t size,
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_functionally_defined_transformation::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_functionally_defined_transformation::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_functionally_defined_transformation::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_functionally_defined_transformation));
 }
 QxStepBase_functionally_defined_transformation::QxStepBase_functionally_defined_transformation(QxStep_functionally_defined_transformation* data) : m_pData(data) {}
 QxStepBase_functionally_defined_transformation::~QxStepBase_functionally_defined_transformation() { delete m_pData; }
@@ -445,10 +445,10 @@ void* QxStep_file_description::operator new(std::size_t size, std::nothrow_t con
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_file_description::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_file_description::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_file_description::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_file_description));
 }
 QxStepBase_file_description::QxStepBase_file_description(QxStep_file_description* data) : m_pData(data) {}
 QxStepBase_file_description::~QxStepBase_file_description() { delete m_pData; }
@@ -532,10 +532,10 @@ void* QxStep_file_name::operator new(std::size_t size, std::nothrow_t const&) no
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_file_name::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_file_name::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_file_name::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_file_name));
 }
 QxStepBase_file_name::QxStepBase_file_name(QxStep_file_name* data) : m_pData(data) {}
 QxStepBase_file_name::~QxStepBase_file_name() { delete m_pData; }
@@ -595,10 +595,10 @@ void* QxStep_file_schema::operator new(std::size_t size, std::nothrow_t const&) 
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_file_schema::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_file_schema::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_file_schema::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_file_schema));
 }
 QxStepBase_file_schema::QxStepBase_file_schema(QxStep_file_schema* data) : m_pData(data) {}
 QxStepBase_file_schema::~QxStepBase_file_schema() { delete m_pData; }
@@ -662,10 +662,10 @@ void* QxStep_geometric_representation_context::operator new(std::size_t size, st
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_geometric_representation_context::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_geometric_representation_context::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_geometric_representation_context::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_geometric_representation_context));
 }
 QxStepBase_geometric_representation_context::QxStepBase_geometric_representation_context(QxStep_geometric_representation_context* data) : m_pData(data) {}
 QxStepBase_geometric_representation_context::~QxStepBase_geometric_representation_context() { delete m_pData; }
@@ -730,10 +730,10 @@ void* QxStep_geometric_representation_item::operator new(std::size_t size, std::
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_geometric_representation_item::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_geometric_representation_item::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_geometric_representation_item::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_geometric_representation_item));
 }
 QxStepBase_geometric_representation_item::QxStepBase_geometric_representation_item(QxStep_geometric_representation_item* data) : m_pData(data) {}
 QxStepBase_geometric_representation_item::~QxStepBase_geometric_representation_item() { delete m_pData; }
@@ -798,10 +798,10 @@ void* QxStep_point::operator new(std::size_t size, std::nothrow_t const&) noexce
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_point::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_point::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_point::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_point));
 }
 QxStepBase_point::QxStepBase_point(QxStep_point* data) : m_pData(data) {}
 QxStepBase_point::~QxStepBase_point() { delete m_pData; }
@@ -875,10 +875,10 @@ void* QxStep_cartesian_point::operator new(std::size_t size, std::nothrow_t cons
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_cartesian_point::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_cartesian_point::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_cartesian_point::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_cartesian_point));
 }
 QxStepBase_cartesian_point::QxStepBase_cartesian_point(QxStep_cartesian_point* data) : m_pData(data) {}
 QxStepBase_cartesian_point::~QxStepBase_cartesian_point() { delete m_pData; }
@@ -961,10 +961,10 @@ void* QxStep_point_on_curve::operator new(std::size_t size, std::nothrow_t const
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_point_on_curve::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_point_on_curve::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_point_on_curve::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_point_on_curve));
 }
 QxStepBase_point_on_curve::QxStepBase_point_on_curve(QxStep_point_on_curve* data) : m_pData(data) {}
 QxStepBase_point_on_curve::~QxStepBase_point_on_curve() { delete m_pData; }
@@ -1051,10 +1051,10 @@ void* QxStep_point_on_surface::operator new(std::size_t size, std::nothrow_t con
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_point_on_surface::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_point_on_surface::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_point_on_surface::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_point_on_surface));
 }
 QxStepBase_point_on_surface::QxStepBase_point_on_surface(QxStep_point_on_surface* data) : m_pData(data) {}
 QxStepBase_point_on_surface::~QxStepBase_point_on_surface() { delete m_pData; }
@@ -1137,10 +1137,10 @@ void* QxStep_point_replica::operator new(std::size_t size, std::nothrow_t const&
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_point_replica::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_point_replica::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_point_replica::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_point_replica));
 }
 QxStepBase_point_replica::QxStepBase_point_replica(QxStep_point_replica* data) : m_pData(data) {}
 QxStepBase_point_replica::~QxStepBase_point_replica() { delete m_pData; }
@@ -1223,10 +1223,10 @@ void* QxStep_degenerate_pcurve::operator new(std::size_t size, std::nothrow_t co
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_degenerate_pcurve::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_degenerate_pcurve::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_degenerate_pcurve::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_degenerate_pcurve));
 }
 QxStepBase_degenerate_pcurve::QxStepBase_degenerate_pcurve(QxStep_degenerate_pcurve* data) : m_pData(data) {}
 QxStepBase_degenerate_pcurve::~QxStepBase_degenerate_pcurve() { delete m_pData; }
@@ -1309,10 +1309,10 @@ void* QxStep_evaluated_degenerate_pcurve::operator new(std::size_t size, std::no
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_evaluated_degenerate_pcurve::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_evaluated_degenerate_pcurve::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_evaluated_degenerate_pcurve::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_evaluated_degenerate_pcurve));
 }
 QxStepBase_evaluated_degenerate_pcurve::QxStepBase_evaluated_degenerate_pcurve(QxStep_evaluated_degenerate_pcurve* data) : m_pData(data) {}
 QxStepBase_evaluated_degenerate_pcurve::~QxStepBase_evaluated_degenerate_pcurve() { delete m_pData; }
@@ -1396,10 +1396,10 @@ void* QxStep_direction::operator new(std::size_t size, std::nothrow_t const&) no
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_direction::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_direction::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_direction::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_direction));
 }
 QxStepBase_direction::QxStepBase_direction(QxStep_direction* data) : m_pData(data) {}
 QxStepBase_direction::~QxStepBase_direction() { delete m_pData; }
@@ -1477,10 +1477,10 @@ void* QxStep_vector::operator new(std::size_t size, std::nothrow_t const&) noexc
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_vector::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_vector::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_vector::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_vector));
 }
 QxStepBase_vector::QxStepBase_vector(QxStep_vector* data) : m_pData(data) {}
 QxStepBase_vector::~QxStepBase_vector() { delete m_pData; }
@@ -1554,10 +1554,10 @@ void* QxStep_placement::operator new(std::size_t size, std::nothrow_t const&) no
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_placement::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_placement::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_placement::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_placement));
 }
 QxStepBase_placement::QxStepBase_placement(QxStep_placement* data) : m_pData(data) {}
 QxStepBase_placement::~QxStepBase_placement() { delete m_pData; }
@@ -1635,10 +1635,10 @@ void* QxStep_axis1_placement::operator new(std::size_t size, std::nothrow_t cons
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_axis1_placement::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_axis1_placement::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_axis1_placement::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_axis1_placement));
 }
 QxStepBase_axis1_placement::QxStepBase_axis1_placement(QxStep_axis1_placement* data) : m_pData(data) {}
 QxStepBase_axis1_placement::~QxStepBase_axis1_placement() { delete m_pData; }
@@ -1721,10 +1721,10 @@ void* QxStep_axis2_placement_2d::operator new(std::size_t size, std::nothrow_t c
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_axis2_placement_2d::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_axis2_placement_2d::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_axis2_placement_2d::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_axis2_placement_2d));
 }
 QxStepBase_axis2_placement_2d::QxStepBase_axis2_placement_2d(QxStep_axis2_placement_2d* data) : m_pData(data) {}
 QxStepBase_axis2_placement_2d::~QxStepBase_axis2_placement_2d() { delete m_pData; }
@@ -1811,10 +1811,10 @@ void* QxStep_axis2_placement_3d::operator new(std::size_t size, std::nothrow_t c
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_axis2_placement_3d::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_axis2_placement_3d::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_axis2_placement_3d::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_axis2_placement_3d));
 }
 QxStepBase_axis2_placement_3d::QxStepBase_axis2_placement_3d(QxStep_axis2_placement_3d* data) : m_pData(data) {}
 QxStepBase_axis2_placement_3d::~QxStepBase_axis2_placement_3d() { delete m_pData; }
@@ -1909,10 +1909,10 @@ void* QxStep_cartesian_transformation_operator::operator new(std::size_t size, s
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_cartesian_transformation_operator::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_cartesian_transformation_operator::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_cartesian_transformation_operator::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_cartesian_transformation_operator));
 }
 QxStepBase_cartesian_transformation_operator::QxStepBase_cartesian_transformation_operator(QxStep_cartesian_transformation_operator* data) : m_pData(data) {}
 QxStepBase_cartesian_transformation_operator::~QxStepBase_cartesian_transformation_operator() { delete m_pData; }
@@ -1999,10 +1999,10 @@ void* QxStep_cartesian_transformation_operator_3d::operator new(std::size_t size
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_cartesian_transformation_operator_3d::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_cartesian_transformation_operator_3d::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_cartesian_transformation_operator_3d::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_cartesian_transformation_operator_3d));
 }
 QxStepBase_cartesian_transformation_operator_3d::QxStepBase_cartesian_transformation_operator_3d(QxStep_cartesian_transformation_operator_3d* data) : m_pData(data) {}
 QxStepBase_cartesian_transformation_operator_3d::~QxStepBase_cartesian_transformation_operator_3d() { delete m_pData; }
@@ -2090,10 +2090,10 @@ void* QxStep_cartesian_transformation_operator_2d::operator new(std::size_t size
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_cartesian_transformation_operator_2d::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_cartesian_transformation_operator_2d::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_cartesian_transformation_operator_2d::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_cartesian_transformation_operator_2d));
 }
 QxStepBase_cartesian_transformation_operator_2d::QxStepBase_cartesian_transformation_operator_2d(QxStep_cartesian_transformation_operator_2d* data) : m_pData(data) {}
 QxStepBase_cartesian_transformation_operator_2d::~QxStepBase_cartesian_transformation_operator_2d() { delete m_pData; }
@@ -2173,10 +2173,10 @@ void* QxStep_curve::operator new(std::size_t size, std::nothrow_t const&) noexce
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_curve::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_curve::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_curve::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_curve));
 }
 QxStepBase_curve::QxStepBase_curve(QxStep_curve* data) : m_pData(data) {}
 QxStepBase_curve::~QxStepBase_curve() { delete m_pData; }
@@ -2254,10 +2254,10 @@ void* QxStep_line::operator new(std::size_t size, std::nothrow_t const&) noexcep
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_line::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_line::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_line::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_line));
 }
 QxStepBase_line::QxStepBase_line(QxStep_line* data) : m_pData(data) {}
 QxStepBase_line::~QxStepBase_line() { delete m_pData; }
@@ -2336,10 +2336,10 @@ void* QxStep_conic::operator new(std::size_t size, std::nothrow_t const&) noexce
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_conic::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_conic::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_conic::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_conic));
 }
 QxStepBase_conic::QxStepBase_conic(QxStep_conic* data) : m_pData(data) {}
 QxStepBase_conic::~QxStepBase_conic() { delete m_pData; }
@@ -2422,10 +2422,10 @@ void* QxStep_circle::operator new(std::size_t size, std::nothrow_t const&) noexc
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_circle::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_circle::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_circle::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_circle));
 }
 QxStepBase_circle::QxStepBase_circle(QxStep_circle* data) : m_pData(data) {}
 QxStepBase_circle::~QxStepBase_circle() { delete m_pData; }
@@ -2517,10 +2517,10 @@ void* QxStep_ellipse::operator new(std::size_t size, std::nothrow_t const&) noex
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_ellipse::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_ellipse::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_ellipse::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_ellipse));
 }
 QxStepBase_ellipse::QxStepBase_ellipse(QxStep_ellipse* data) : m_pData(data) {}
 QxStepBase_ellipse::~QxStepBase_ellipse() { delete m_pData; }
@@ -2612,10 +2612,10 @@ void* QxStep_hyperbola::operator new(std::size_t size, std::nothrow_t const&) no
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_hyperbola::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_hyperbola::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_hyperbola::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_hyperbola));
 }
 QxStepBase_hyperbola::QxStepBase_hyperbola(QxStep_hyperbola* data) : m_pData(data) {}
 QxStepBase_hyperbola::~QxStepBase_hyperbola() { delete m_pData; }
@@ -2703,10 +2703,10 @@ void* QxStep_parabola::operator new(std::size_t size, std::nothrow_t const&) noe
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_parabola::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_parabola::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_parabola::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_parabola));
 }
 QxStepBase_parabola::QxStepBase_parabola(QxStep_parabola* data) : m_pData(data) {}
 QxStepBase_parabola::~QxStepBase_parabola() { delete m_pData; }
@@ -2786,10 +2786,10 @@ void* QxStep_bounded_curve::operator new(std::size_t size, std::nothrow_t const&
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_bounded_curve::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_bounded_curve::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_bounded_curve::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_bounded_curve));
 }
 QxStepBase_bounded_curve::QxStepBase_bounded_curve(QxStep_bounded_curve* data) : m_pData(data) {}
 QxStepBase_bounded_curve::~QxStepBase_bounded_curve() { delete m_pData; }
@@ -2868,10 +2868,10 @@ void* QxStep_polyline::operator new(std::size_t size, std::nothrow_t const&) noe
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_polyline::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_polyline::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_polyline::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_polyline));
 }
 QxStepBase_polyline::QxStepBase_polyline(QxStep_polyline* data) : m_pData(data) {}
 QxStepBase_polyline::~QxStepBase_polyline() { delete m_pData; }
@@ -2971,10 +2971,10 @@ void* QxStep_b_spline_curve::operator new(std::size_t size, std::nothrow_t const
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_b_spline_curve::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_b_spline_curve::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_b_spline_curve::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_b_spline_curve));
 }
 QxStepBase_b_spline_curve::QxStepBase_b_spline_curve(QxStep_b_spline_curve* data) : m_pData(data) {}
 QxStepBase_b_spline_curve::~QxStepBase_b_spline_curve() { delete m_pData; }
@@ -3070,10 +3070,10 @@ void* QxStep_b_spline_curve_with_knots::operator new(std::size_t size, std::noth
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_b_spline_curve_with_knots::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_b_spline_curve_with_knots::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_b_spline_curve_with_knots::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_b_spline_curve_with_knots));
 }
 QxStepBase_b_spline_curve_with_knots::QxStepBase_b_spline_curve_with_knots(QxStep_b_spline_curve_with_knots* data) : m_pData(data) {}
 QxStepBase_b_spline_curve_with_knots::~QxStepBase_b_spline_curve_with_knots() { delete m_pData; }
@@ -3162,10 +3162,10 @@ void* QxStep_uniform_curve::operator new(std::size_t size, std::nothrow_t const&
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_uniform_curve::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_uniform_curve::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_uniform_curve::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_uniform_curve));
 }
 QxStepBase_uniform_curve::QxStepBase_uniform_curve(QxStep_uniform_curve* data) : m_pData(data) {}
 QxStepBase_uniform_curve::~QxStepBase_uniform_curve() { delete m_pData; }
@@ -3254,10 +3254,10 @@ void* QxStep_quasi_uniform_curve::operator new(std::size_t size, std::nothrow_t 
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_quasi_uniform_curve::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_quasi_uniform_curve::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_quasi_uniform_curve::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_quasi_uniform_curve));
 }
 QxStepBase_quasi_uniform_curve::QxStepBase_quasi_uniform_curve(QxStep_quasi_uniform_curve* data) : m_pData(data) {}
 QxStepBase_quasi_uniform_curve::~QxStepBase_quasi_uniform_curve() { delete m_pData; }
@@ -3346,10 +3346,10 @@ void* QxStep_bezier_curve::operator new(std::size_t size, std::nothrow_t const&)
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_bezier_curve::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_bezier_curve::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_bezier_curve::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_bezier_curve));
 }
 QxStepBase_bezier_curve::QxStepBase_bezier_curve(QxStep_bezier_curve* data) : m_pData(data) {}
 QxStepBase_bezier_curve::~QxStepBase_bezier_curve() { delete m_pData; }
@@ -3442,10 +3442,10 @@ void* QxStep_rational_b_spline_curve::operator new(std::size_t size, std::nothro
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_rational_b_spline_curve::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_rational_b_spline_curve::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_rational_b_spline_curve::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_rational_b_spline_curve));
 }
 QxStepBase_rational_b_spline_curve::QxStepBase_rational_b_spline_curve(QxStep_rational_b_spline_curve* data) : m_pData(data) {}
 QxStepBase_rational_b_spline_curve::~QxStepBase_rational_b_spline_curve() { delete m_pData; }
@@ -3550,10 +3550,10 @@ void* QxStep_trimmed_curve::operator new(std::size_t size, std::nothrow_t const&
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_trimmed_curve::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_trimmed_curve::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_trimmed_curve::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_trimmed_curve));
 }
 QxStepBase_trimmed_curve::QxStepBase_trimmed_curve(QxStep_trimmed_curve* data) : m_pData(data) {}
 QxStepBase_trimmed_curve::~QxStepBase_trimmed_curve() { delete m_pData; }
@@ -3641,10 +3641,10 @@ void* QxStep_composite_curve::operator new(std::size_t size, std::nothrow_t cons
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_composite_curve::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_composite_curve::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_composite_curve::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_composite_curve));
 }
 QxStepBase_composite_curve::QxStepBase_composite_curve(QxStep_composite_curve* data) : m_pData(data) {}
 QxStepBase_composite_curve::~QxStepBase_composite_curve() { delete m_pData; }
@@ -3732,10 +3732,10 @@ void* QxStep_composite_curve_segment::operator new(std::size_t size, std::nothro
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_composite_curve_segment::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_composite_curve_segment::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_composite_curve_segment::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_composite_curve_segment));
 }
 QxStepBase_composite_curve_segment::QxStepBase_composite_curve_segment(QxStep_composite_curve_segment* data) : m_pData(data) {}
 QxStepBase_composite_curve_segment::~QxStepBase_composite_curve_segment() { delete m_pData; }
@@ -3799,10 +3799,10 @@ void* QxStep_reparametrised_composite_curve_segment::operator new(std::size_t si
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_reparametrised_composite_curve_segment::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_reparametrised_composite_curve_segment::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_reparametrised_composite_curve_segment::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_reparametrised_composite_curve_segment));
 }
 QxStepBase_reparametrised_composite_curve_segment::QxStepBase_reparametrised_composite_curve_segment(QxStep_reparametrised_composite_curve_segment* data) : m_pData(data) {}
 QxStepBase_reparametrised_composite_curve_segment::~QxStepBase_reparametrised_composite_curve_segment() { delete m_pData; }
@@ -3875,10 +3875,10 @@ void* QxStep_pcurve::operator new(std::size_t size, std::nothrow_t const&) noexc
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_pcurve::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_pcurve::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_pcurve::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_pcurve));
 }
 QxStepBase_pcurve::QxStepBase_pcurve(QxStep_pcurve* data) : m_pData(data) {}
 QxStepBase_pcurve::~QxStepBase_pcurve() { delete m_pData; }
@@ -3957,10 +3957,10 @@ void* QxStep_bounded_pcurve::operator new(std::size_t size, std::nothrow_t const
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_bounded_pcurve::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_bounded_pcurve::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_bounded_pcurve::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_bounded_pcurve));
 }
 QxStepBase_bounded_pcurve::QxStepBase_bounded_pcurve(QxStep_bounded_pcurve* data) : m_pData(data) {}
 QxStepBase_bounded_pcurve::~QxStepBase_bounded_pcurve() { delete m_pData; }
@@ -4057,10 +4057,10 @@ void* QxStep_surface_curve::operator new(std::size_t size, std::nothrow_t const&
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_surface_curve::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_surface_curve::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_surface_curve::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_surface_curve));
 }
 QxStepBase_surface_curve::QxStepBase_surface_curve(QxStep_surface_curve* data) : m_pData(data) {}
 QxStepBase_surface_curve::~QxStepBase_surface_curve() { delete m_pData; }
@@ -4139,10 +4139,10 @@ void* QxStep_intersection_curve::operator new(std::size_t size, std::nothrow_t c
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_intersection_curve::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_intersection_curve::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_intersection_curve::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_intersection_curve));
 }
 QxStepBase_intersection_curve::QxStepBase_intersection_curve(QxStep_intersection_curve* data) : m_pData(data) {}
 QxStepBase_intersection_curve::~QxStepBase_intersection_curve() { delete m_pData; }
@@ -4226,10 +4226,10 @@ void* QxStep_seam_curve::operator new(std::size_t size, std::nothrow_t const&) n
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_seam_curve::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_seam_curve::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_seam_curve::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_seam_curve));
 }
 QxStepBase_seam_curve::QxStepBase_seam_curve(QxStep_seam_curve* data) : m_pData(data) {}
 QxStepBase_seam_curve::~QxStepBase_seam_curve() { delete m_pData; }
@@ -4313,10 +4313,10 @@ void* QxStep_bounded_surface_curve::operator new(std::size_t size, std::nothrow_
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_bounded_surface_curve::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_bounded_surface_curve::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_bounded_surface_curve::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_bounded_surface_curve));
 }
 QxStepBase_bounded_surface_curve::QxStepBase_bounded_surface_curve(QxStep_bounded_surface_curve* data) : m_pData(data) {}
 QxStepBase_bounded_surface_curve::~QxStepBase_bounded_surface_curve() { delete m_pData; }
@@ -4405,10 +4405,10 @@ void* QxStep_composite_curve_on_surface::operator new(std::size_t size, std::not
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_composite_curve_on_surface::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_composite_curve_on_surface::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_composite_curve_on_surface::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_composite_curve_on_surface));
 }
 QxStepBase_composite_curve_on_surface::QxStepBase_composite_curve_on_surface(QxStep_composite_curve_on_surface* data) : m_pData(data) {}
 QxStepBase_composite_curve_on_surface::~QxStepBase_composite_curve_on_surface() { delete m_pData; }
@@ -4505,10 +4505,10 @@ void* QxStep_offset_curve_2d::operator new(std::size_t size, std::nothrow_t cons
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_offset_curve_2d::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_offset_curve_2d::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_offset_curve_2d::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_offset_curve_2d));
 }
 QxStepBase_offset_curve_2d::QxStepBase_offset_curve_2d(QxStep_offset_curve_2d* data) : m_pData(data) {}
 QxStepBase_offset_curve_2d::~QxStepBase_offset_curve_2d() { delete m_pData; }
@@ -4599,10 +4599,10 @@ void* QxStep_offset_curve_3d::operator new(std::size_t size, std::nothrow_t cons
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_offset_curve_3d::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_offset_curve_3d::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_offset_curve_3d::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_offset_curve_3d));
 }
 QxStepBase_offset_curve_3d::QxStepBase_offset_curve_3d(QxStep_offset_curve_3d* data) : m_pData(data) {}
 QxStepBase_offset_curve_3d::~QxStepBase_offset_curve_3d() { delete m_pData; }
@@ -4685,10 +4685,10 @@ void* QxStep_curve_replica::operator new(std::size_t size, std::nothrow_t const&
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_curve_replica::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_curve_replica::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_curve_replica::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_curve_replica));
 }
 QxStepBase_curve_replica::QxStepBase_curve_replica(QxStep_curve_replica* data) : m_pData(data) {}
 QxStepBase_curve_replica::~QxStepBase_curve_replica() { delete m_pData; }
@@ -4763,10 +4763,10 @@ void* QxStep_surface::operator new(std::size_t size, std::nothrow_t const&) noex
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_surface::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_surface::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_surface::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_surface));
 }
 QxStepBase_surface::QxStepBase_surface(QxStep_surface* data) : m_pData(data) {}
 QxStepBase_surface::~QxStepBase_surface() { delete m_pData; }
@@ -4840,10 +4840,10 @@ void* QxStep_elementary_surface::operator new(std::size_t size, std::nothrow_t c
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_elementary_surface::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_elementary_surface::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_elementary_surface::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_elementary_surface));
 }
 QxStepBase_elementary_surface::QxStepBase_elementary_surface(QxStep_elementary_surface* data) : m_pData(data) {}
 QxStepBase_elementary_surface::~QxStepBase_elementary_surface() { delete m_pData; }
@@ -4922,10 +4922,10 @@ void* QxStep_plane::operator new(std::size_t size, std::nothrow_t const&) noexce
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_plane::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_plane::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_plane::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_plane));
 }
 QxStepBase_plane::QxStepBase_plane(QxStep_plane* data) : m_pData(data) {}
 QxStepBase_plane::~QxStepBase_plane() { delete m_pData; }
@@ -5013,10 +5013,10 @@ void* QxStep_cylindrical_surface::operator new(std::size_t size, std::nothrow_t 
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_cylindrical_surface::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_cylindrical_surface::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_cylindrical_surface::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_cylindrical_surface));
 }
 QxStepBase_cylindrical_surface::QxStepBase_cylindrical_surface(QxStep_cylindrical_surface* data) : m_pData(data) {}
 QxStepBase_cylindrical_surface::~QxStepBase_cylindrical_surface() { delete m_pData; }
@@ -5108,10 +5108,10 @@ void* QxStep_conical_surface::operator new(std::size_t size, std::nothrow_t cons
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_conical_surface::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_conical_surface::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_conical_surface::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_conical_surface));
 }
 QxStepBase_conical_surface::QxStepBase_conical_surface(QxStep_conical_surface* data) : m_pData(data) {}
 QxStepBase_conical_surface::~QxStepBase_conical_surface() { delete m_pData; }
@@ -5199,10 +5199,10 @@ void* QxStep_spherical_surface::operator new(std::size_t size, std::nothrow_t co
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_spherical_surface::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_spherical_surface::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_spherical_surface::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_spherical_surface));
 }
 QxStepBase_spherical_surface::QxStepBase_spherical_surface(QxStep_spherical_surface* data) : m_pData(data) {}
 QxStepBase_spherical_surface::~QxStepBase_spherical_surface() { delete m_pData; }
@@ -5294,10 +5294,10 @@ void* QxStep_toroidal_surface::operator new(std::size_t size, std::nothrow_t con
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_toroidal_surface::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_toroidal_surface::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_toroidal_surface::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_toroidal_surface));
 }
 QxStepBase_toroidal_surface::QxStepBase_toroidal_surface(QxStep_toroidal_surface* data) : m_pData(data) {}
 QxStepBase_toroidal_surface::~QxStepBase_toroidal_surface() { delete m_pData; }
@@ -5389,10 +5389,10 @@ void* QxStep_degenerate_toroidal_surface::operator new(std::size_t size, std::no
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_degenerate_toroidal_surface::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_degenerate_toroidal_surface::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_degenerate_toroidal_surface::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_degenerate_toroidal_surface));
 }
 QxStepBase_degenerate_toroidal_surface::QxStepBase_degenerate_toroidal_surface(QxStep_degenerate_toroidal_surface* data) : m_pData(data) {}
 QxStepBase_degenerate_toroidal_surface::~QxStepBase_degenerate_toroidal_surface() { delete m_pData; }
@@ -5481,10 +5481,10 @@ void* QxStep_swept_surface::operator new(std::size_t size, std::nothrow_t const&
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_swept_surface::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_swept_surface::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_swept_surface::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_swept_surface));
 }
 QxStepBase_swept_surface::QxStepBase_swept_surface(QxStep_swept_surface* data) : m_pData(data) {}
 QxStepBase_swept_surface::~QxStepBase_swept_surface() { delete m_pData; }
@@ -5567,10 +5567,10 @@ void* QxStep_surface_of_linear_extrusion::operator new(std::size_t size, std::no
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_surface_of_linear_extrusion::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_surface_of_linear_extrusion::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_surface_of_linear_extrusion::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_surface_of_linear_extrusion));
 }
 QxStepBase_surface_of_linear_extrusion::QxStepBase_surface_of_linear_extrusion(QxStep_surface_of_linear_extrusion* data) : m_pData(data) {}
 QxStepBase_surface_of_linear_extrusion::~QxStepBase_surface_of_linear_extrusion() { delete m_pData; }
@@ -5658,10 +5658,10 @@ void* QxStep_surface_of_revolution::operator new(std::size_t size, std::nothrow_
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_surface_of_revolution::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_surface_of_revolution::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_surface_of_revolution::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_surface_of_revolution));
 }
 QxStepBase_surface_of_revolution::QxStepBase_surface_of_revolution(QxStep_surface_of_revolution* data) : m_pData(data) {}
 QxStepBase_surface_of_revolution::~QxStepBase_surface_of_revolution() { delete m_pData; }
@@ -5741,10 +5741,10 @@ void* QxStep_bounded_surface::operator new(std::size_t size, std::nothrow_t cons
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_bounded_surface::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_bounded_surface::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_bounded_surface::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_bounded_surface));
 }
 QxStepBase_bounded_surface::QxStepBase_bounded_surface(QxStep_bounded_surface* data) : m_pData(data) {}
 QxStepBase_bounded_surface::~QxStepBase_bounded_surface() { delete m_pData; }
@@ -5847,10 +5847,10 @@ void* QxStep_b_spline_surface::operator new(std::size_t size, std::nothrow_t con
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_b_spline_surface::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_b_spline_surface::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_b_spline_surface::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_b_spline_surface));
 }
 QxStepBase_b_spline_surface::QxStepBase_b_spline_surface(QxStep_b_spline_surface* data) : m_pData(data) {}
 QxStepBase_b_spline_surface::~QxStepBase_b_spline_surface() { delete m_pData; }
@@ -5954,10 +5954,10 @@ void* QxStep_b_spline_surface_with_knots::operator new(std::size_t size, std::no
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_b_spline_surface_with_knots::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_b_spline_surface_with_knots::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_b_spline_surface_with_knots::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_b_spline_surface_with_knots));
 }
 QxStepBase_b_spline_surface_with_knots::QxStepBase_b_spline_surface_with_knots(QxStep_b_spline_surface_with_knots* data) : m_pData(data) {}
 QxStepBase_b_spline_surface_with_knots::~QxStepBase_b_spline_surface_with_knots() { delete m_pData; }
@@ -6046,10 +6046,10 @@ void* QxStep_uniform_surface::operator new(std::size_t size, std::nothrow_t cons
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_uniform_surface::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_uniform_surface::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_uniform_surface::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_uniform_surface));
 }
 QxStepBase_uniform_surface::QxStepBase_uniform_surface(QxStep_uniform_surface* data) : m_pData(data) {}
 QxStepBase_uniform_surface::~QxStepBase_uniform_surface() { delete m_pData; }
@@ -6138,10 +6138,10 @@ void* QxStep_quasi_uniform_surface::operator new(std::size_t size, std::nothrow_
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_quasi_uniform_surface::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_quasi_uniform_surface::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_quasi_uniform_surface::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_quasi_uniform_surface));
 }
 QxStepBase_quasi_uniform_surface::QxStepBase_quasi_uniform_surface(QxStep_quasi_uniform_surface* data) : m_pData(data) {}
 QxStepBase_quasi_uniform_surface::~QxStepBase_quasi_uniform_surface() { delete m_pData; }
@@ -6230,10 +6230,10 @@ void* QxStep_bezier_surface::operator new(std::size_t size, std::nothrow_t const
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_bezier_surface::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_bezier_surface::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_bezier_surface::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_bezier_surface));
 }
 QxStepBase_bezier_surface::QxStepBase_bezier_surface(QxStep_bezier_surface* data) : m_pData(data) {}
 QxStepBase_bezier_surface::~QxStepBase_bezier_surface() { delete m_pData; }
@@ -6326,10 +6326,10 @@ void* QxStep_rational_b_spline_surface::operator new(std::size_t size, std::noth
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_rational_b_spline_surface::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_rational_b_spline_surface::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_rational_b_spline_surface::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_rational_b_spline_surface));
 }
 QxStepBase_rational_b_spline_surface::QxStepBase_rational_b_spline_surface(QxStep_rational_b_spline_surface* data) : m_pData(data) {}
 QxStepBase_rational_b_spline_surface::~QxStepBase_rational_b_spline_surface() { delete m_pData; }
@@ -6442,10 +6442,10 @@ void* QxStep_rectangular_trimmed_surface::operator new(std::size_t size, std::no
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_rectangular_trimmed_surface::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_rectangular_trimmed_surface::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_rectangular_trimmed_surface::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_rectangular_trimmed_surface));
 }
 QxStepBase_rectangular_trimmed_surface::QxStepBase_rectangular_trimmed_surface(QxStep_rectangular_trimmed_surface* data) : m_pData(data) {}
 QxStepBase_rectangular_trimmed_surface::~QxStepBase_rectangular_trimmed_surface() { delete m_pData; }
@@ -6537,10 +6537,10 @@ void* QxStep_curve_bounded_surface::operator new(std::size_t size, std::nothrow_
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_curve_bounded_surface::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_curve_bounded_surface::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_curve_bounded_surface::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_curve_bounded_surface));
 }
 QxStepBase_curve_bounded_surface::QxStepBase_curve_bounded_surface(QxStep_curve_bounded_surface* data) : m_pData(data) {}
 QxStepBase_curve_bounded_surface::~QxStepBase_curve_bounded_surface() { delete m_pData; }
@@ -6624,10 +6624,10 @@ void* QxStep_boundary_curve::operator new(std::size_t size, std::nothrow_t const
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_boundary_curve::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_boundary_curve::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_boundary_curve::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_boundary_curve));
 }
 QxStepBase_boundary_curve::QxStepBase_boundary_curve(QxStep_boundary_curve* data) : m_pData(data) {}
 QxStepBase_boundary_curve::~QxStepBase_boundary_curve() { delete m_pData; }
@@ -6721,10 +6721,10 @@ void* QxStep_outer_boundary_curve::operator new(std::size_t size, std::nothrow_t
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_outer_boundary_curve::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_outer_boundary_curve::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_outer_boundary_curve::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_outer_boundary_curve));
 }
 QxStepBase_outer_boundary_curve::QxStepBase_outer_boundary_curve(QxStep_outer_boundary_curve* data) : m_pData(data) {}
 QxStepBase_outer_boundary_curve::~QxStepBase_outer_boundary_curve() { delete m_pData; }
@@ -6823,10 +6823,10 @@ void* QxStep_rectangular_composite_surface::operator new(std::size_t size, std::
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_rectangular_composite_surface::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_rectangular_composite_surface::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_rectangular_composite_surface::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_rectangular_composite_surface));
 }
 QxStepBase_rectangular_composite_surface::QxStepBase_rectangular_composite_surface(QxStep_rectangular_composite_surface* data) : m_pData(data) {}
 QxStepBase_rectangular_composite_surface::~QxStepBase_rectangular_composite_surface() { delete m_pData; }
@@ -6922,10 +6922,10 @@ void* QxStep_surface_patch::operator new(std::size_t size, std::nothrow_t const&
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_surface_patch::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_surface_patch::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_surface_patch::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_surface_patch));
 }
 QxStepBase_surface_patch::QxStepBase_surface_patch(QxStep_surface_patch* data) : m_pData(data) {}
 QxStepBase_surface_patch::~QxStepBase_surface_patch() { delete m_pData; }
@@ -6997,10 +6997,10 @@ void* QxStep_offset_surface::operator new(std::size_t size, std::nothrow_t const
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_offset_surface::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_offset_surface::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_offset_surface::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_offset_surface));
 }
 QxStepBase_offset_surface::QxStepBase_offset_surface(QxStep_offset_surface* data) : m_pData(data) {}
 QxStepBase_offset_surface::~QxStepBase_offset_surface() { delete m_pData; }
@@ -7083,10 +7083,10 @@ void* QxStep_surface_replica::operator new(std::size_t size, std::nothrow_t cons
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_surface_replica::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_surface_replica::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_surface_replica::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_surface_replica));
 }
 QxStepBase_surface_replica::QxStepBase_surface_replica(QxStep_surface_replica* data) : m_pData(data) {}
 QxStepBase_surface_replica::~QxStepBase_surface_replica() { delete m_pData; }

@@ -49,9 +49,9 @@ inline void* my_DataNewNoThrow(std::size_t size) noexcept
     }
 }
 
-inline void my_DataDelete(void* block) noexcept
+inline void my_DataDelete(void* block, std::size_t size) noexcept
 {
-    QxNewDeletePool::operator delete(block);
+    QxNewDeletePool::operator delete(block, size);
 }
 
 [[maybe_unused]] inline long my_ReadStringOrEnd(QxStepInput& in, QxStdString& value)

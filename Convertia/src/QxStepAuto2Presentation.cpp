@@ -49,10 +49,10 @@ void* QxStep_representation_relationship::operator new(std::size_t size, std::no
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_representation_relationship::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_representation_relationship::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_representation_relationship::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_representation_relationship));
 }
 QxStepBase_representation_relationship::QxStepBase_representation_relationship(QxStep_representation_relationship* data) : m_pData(data) {}
 QxStepBase_representation_relationship::~QxStepBase_representation_relationship() { delete m_pData; }
@@ -124,10 +124,10 @@ void* QxStep_item_defined_transformation::operator new(std::size_t size, std::no
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_item_defined_transformation::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_item_defined_transformation::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_item_defined_transformation::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_item_defined_transformation));
 }
 QxStepBase_item_defined_transformation::QxStepBase_item_defined_transformation(QxStep_item_defined_transformation* data) : m_pData(data) {}
 QxStepBase_item_defined_transformation::~QxStepBase_item_defined_transformation() { delete m_pData; }
@@ -191,10 +191,10 @@ void* QxStep_representation_relationship_with_transformation::operator new(std::
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_representation_relationship_with_transformation::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_representation_relationship_with_transformation::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_representation_relationship_with_transformation::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_representation_relationship_with_transformation));
 }
 QxStepBase_representation_relationship_with_transformation::QxStepBase_representation_relationship_with_transformation(QxStep_representation_relationship_with_transformation* data) : m_pData(data) {}
 QxStepBase_representation_relationship_with_transformation::~QxStepBase_representation_relationship_with_transformation() { delete m_pData; }
@@ -259,10 +259,10 @@ void* QxStep_shape_representation_relationship::operator new(std::size_t size, s
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_shape_representation_relationship::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_shape_representation_relationship::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_shape_representation_relationship::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_shape_representation_relationship));
 }
 QxStepBase_shape_representation_relationship::QxStepBase_shape_representation_relationship(QxStep_shape_representation_relationship* data) : m_pData(data) {}
 QxStepBase_shape_representation_relationship::~QxStepBase_shape_representation_relationship() { delete m_pData; }
@@ -343,10 +343,10 @@ void* QxStep_product_definition_relationship::operator new(std::size_t size, std
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_product_definition_relationship::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_product_definition_relationship::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_product_definition_relationship::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_product_definition_relationship));
 }
 QxStepBase_product_definition_relationship::QxStepBase_product_definition_relationship(QxStep_product_definition_relationship* data) : m_pData(data) {}
 QxStepBase_product_definition_relationship::~QxStepBase_product_definition_relationship() { delete m_pData; }
@@ -406,10 +406,10 @@ void* QxStep_product_definition_usage::operator new(std::size_t size, std::nothr
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_product_definition_usage::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_product_definition_usage::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_product_definition_usage::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_product_definition_usage));
 }
 QxStepBase_product_definition_usage::QxStepBase_product_definition_usage(QxStep_product_definition_usage* data) : m_pData(data) {}
 QxStepBase_product_definition_usage::~QxStepBase_product_definition_usage() { delete m_pData; }
@@ -478,10 +478,10 @@ void* QxStep_assembly_component_usage::operator new(std::size_t size, std::nothr
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_assembly_component_usage::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_assembly_component_usage::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_assembly_component_usage::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_assembly_component_usage));
 }
 QxStepBase_assembly_component_usage::QxStepBase_assembly_component_usage(QxStep_assembly_component_usage* data) : m_pData(data) {}
 QxStepBase_assembly_component_usage::~QxStepBase_assembly_component_usage() { delete m_pData; }
@@ -555,10 +555,10 @@ void* QxStep_next_assembly_usage_occurrence::operator new(std::size_t size, std:
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_next_assembly_usage_occurrence::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_next_assembly_usage_occurrence::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_next_assembly_usage_occurrence::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_next_assembly_usage_occurrence));
 }
 QxStepBase_next_assembly_usage_occurrence::QxStepBase_next_assembly_usage_occurrence(QxStep_next_assembly_usage_occurrence* data) : m_pData(data) {}
 QxStepBase_next_assembly_usage_occurrence::~QxStepBase_next_assembly_usage_occurrence() { delete m_pData; }
@@ -633,10 +633,10 @@ void* QxStep_edge_based_wireframe_shape_representation::operator new(std::size_t
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_edge_based_wireframe_shape_representation::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_edge_based_wireframe_shape_representation::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_edge_based_wireframe_shape_representation::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_edge_based_wireframe_shape_representation));
 }
 QxStepBase_edge_based_wireframe_shape_representation::QxStepBase_edge_based_wireframe_shape_representation(QxStep_edge_based_wireframe_shape_representation* data) : m_pData(data) {}
 QxStepBase_edge_based_wireframe_shape_representation::~QxStepBase_edge_based_wireframe_shape_representation() { delete m_pData; }
@@ -706,10 +706,10 @@ void* QxStep_colour::operator new(std::size_t size, std::nothrow_t const&) noexc
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_colour::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_colour::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_colour::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_colour));
 }
 QxStepBase_colour::QxStepBase_colour(QxStep_colour* data) : m_pData(data) {}
 QxStepBase_colour::~QxStepBase_colour() { delete m_pData; }
@@ -769,10 +769,10 @@ void* QxStep_colour_specification::operator new(std::size_t size, std::nothrow_t
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_colour_specification::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_colour_specification::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_colour_specification::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_colour_specification));
 }
 QxStepBase_colour_specification::QxStepBase_colour_specification(QxStep_colour_specification* data) : m_pData(data) {}
 QxStepBase_colour_specification::~QxStepBase_colour_specification() { delete m_pData; }
@@ -849,10 +849,10 @@ void* QxStep_colour_rgb::operator new(std::size_t size, std::nothrow_t const&) n
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_colour_rgb::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_colour_rgb::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_colour_rgb::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_colour_rgb));
 }
 QxStepBase_colour_rgb::QxStepBase_colour_rgb(QxStep_colour_rgb* data) : m_pData(data) {}
 QxStepBase_colour_rgb::~QxStepBase_colour_rgb() { delete m_pData; }
@@ -926,10 +926,10 @@ void* QxStep_fill_area_style_colour::operator new(std::size_t size, std::nothrow
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_fill_area_style_colour::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_fill_area_style_colour::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_fill_area_style_colour::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_fill_area_style_colour));
 }
 QxStepBase_fill_area_style_colour::QxStepBase_fill_area_style_colour(QxStep_fill_area_style_colour* data) : m_pData(data) {}
 QxStepBase_fill_area_style_colour::~QxStepBase_fill_area_style_colour() { delete m_pData; }
@@ -993,10 +993,10 @@ void* QxStep_fill_area_style::operator new(std::size_t size, std::nothrow_t cons
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_fill_area_style::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_fill_area_style::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_fill_area_style::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_fill_area_style));
 }
 QxStepBase_fill_area_style::QxStepBase_fill_area_style(QxStep_fill_area_style* data) : m_pData(data) {}
 QxStepBase_fill_area_style::~QxStepBase_fill_area_style() { delete m_pData; }
@@ -1060,10 +1060,10 @@ void* QxStep_surface_side_style::operator new(std::size_t size, std::nothrow_t c
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_surface_side_style::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_surface_side_style::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_surface_side_style::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_surface_side_style));
 }
 QxStepBase_surface_side_style::QxStepBase_surface_side_style(QxStep_surface_side_style* data) : m_pData(data) {}
 QxStepBase_surface_side_style::~QxStepBase_surface_side_style() { delete m_pData; }
@@ -1127,10 +1127,10 @@ void* QxStep_surface_style_usage::operator new(std::size_t size, std::nothrow_t 
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_surface_style_usage::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_surface_style_usage::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_surface_style_usage::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_surface_style_usage));
 }
 QxStepBase_surface_style_usage::QxStepBase_surface_style_usage(QxStep_surface_style_usage* data) : m_pData(data) {}
 QxStepBase_surface_style_usage::~QxStepBase_surface_style_usage() { delete m_pData; }
@@ -1190,10 +1190,10 @@ void* QxStep_presentation_style_assignment::operator new(std::size_t size, std::
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_presentation_style_assignment::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_presentation_style_assignment::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_presentation_style_assignment::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_presentation_style_assignment));
 }
 QxStepBase_presentation_style_assignment::QxStepBase_presentation_style_assignment(QxStep_presentation_style_assignment* data) : m_pData(data) {}
 QxStepBase_presentation_style_assignment::~QxStepBase_presentation_style_assignment() { delete m_pData; }
@@ -1261,10 +1261,10 @@ void* QxStep_styled_item::operator new(std::size_t size, std::nothrow_t const&) 
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_styled_item::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_styled_item::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_styled_item::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_styled_item));
 }
 QxStepBase_styled_item::QxStepBase_styled_item(QxStep_styled_item* data) : m_pData(data) {}
 QxStepBase_styled_item::~QxStepBase_styled_item() { delete m_pData; }
@@ -1337,10 +1337,10 @@ void* QxStep_over_riding_styled_item::operator new(std::size_t size, std::nothro
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_over_riding_styled_item::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_over_riding_styled_item::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_over_riding_styled_item::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_over_riding_styled_item));
 }
 QxStepBase_over_riding_styled_item::QxStepBase_over_riding_styled_item(QxStep_over_riding_styled_item* data) : m_pData(data) {}
 QxStepBase_over_riding_styled_item::~QxStepBase_over_riding_styled_item() { delete m_pData; }
@@ -1418,10 +1418,10 @@ void* QxStep_presentation_layer_assignment::operator new(std::size_t size, std::
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_presentation_layer_assignment::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_presentation_layer_assignment::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_presentation_layer_assignment::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_presentation_layer_assignment));
 }
 QxStepBase_presentation_layer_assignment::QxStepBase_presentation_layer_assignment(QxStep_presentation_layer_assignment* data) : m_pData(data) {}
 QxStepBase_presentation_layer_assignment::~QxStepBase_presentation_layer_assignment() { delete m_pData; }
@@ -1481,10 +1481,10 @@ void* QxStep_mechanical_design_geometric_presentation_representation::operator n
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_mechanical_design_geometric_presentation_representation::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_mechanical_design_geometric_presentation_representation::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_mechanical_design_geometric_presentation_representation::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_mechanical_design_geometric_presentation_representation));
 }
 QxStepBase_mechanical_design_geometric_presentation_representation::QxStepBase_mechanical_design_geometric_presentation_representation(QxStep_mechanical_design_geometric_presentation_representation* data) : m_pData(data) {}
 QxStepBase_mechanical_design_geometric_presentation_representation::~QxStepBase_mechanical_design_geometric_presentation_representation() { delete m_pData; }
@@ -1549,10 +1549,10 @@ void* QxStep_draughting_model::operator new(std::size_t size, std::nothrow_t con
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_draughting_model::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_draughting_model::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_draughting_model::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_draughting_model));
 }
 QxStepBase_draughting_model::QxStepBase_draughting_model(QxStep_draughting_model* data) : m_pData(data) {}
 QxStepBase_draughting_model::~QxStepBase_draughting_model() { delete m_pData; }
@@ -1617,10 +1617,10 @@ void* QxStep_invisibility::operator new(std::size_t size, std::nothrow_t const&)
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_invisibility::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_invisibility::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_invisibility::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_invisibility));
 }
 QxStepBase_invisibility::QxStepBase_invisibility(QxStep_invisibility* data) : m_pData(data) {}
 QxStepBase_invisibility::~QxStepBase_invisibility() { delete m_pData; }
@@ -1680,10 +1680,10 @@ void* QxStep_surface_style_fill_area::operator new(std::size_t size, std::nothro
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_surface_style_fill_area::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_surface_style_fill_area::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_surface_style_fill_area::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_surface_style_fill_area));
 }
 QxStepBase_surface_style_fill_area::QxStepBase_surface_style_fill_area(QxStep_surface_style_fill_area* data) : m_pData(data) {}
 QxStepBase_surface_style_fill_area::~QxStepBase_surface_style_fill_area() { delete m_pData; }
@@ -1743,10 +1743,10 @@ void* QxStep_pre_defined_item::operator new(std::size_t size, std::nothrow_t con
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_pre_defined_item::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_pre_defined_item::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_pre_defined_item::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_pre_defined_item));
 }
 QxStepBase_pre_defined_item::QxStepBase_pre_defined_item(QxStep_pre_defined_item* data) : m_pData(data) {}
 QxStepBase_pre_defined_item::~QxStepBase_pre_defined_item() { delete m_pData; }
@@ -1806,10 +1806,10 @@ void* QxStep_pre_defined_colour::operator new(std::size_t size, std::nothrow_t c
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_pre_defined_colour::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_pre_defined_colour::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_pre_defined_colour::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_pre_defined_colour));
 }
 QxStepBase_pre_defined_colour::QxStepBase_pre_defined_colour(QxStep_pre_defined_colour* data) : m_pData(data) {}
 QxStepBase_pre_defined_colour::~QxStepBase_pre_defined_colour() { delete m_pData; }
@@ -1879,10 +1879,10 @@ void* QxStep_draughting_pre_defined_colour::operator new(std::size_t size, std::
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_draughting_pre_defined_colour::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_draughting_pre_defined_colour::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_draughting_pre_defined_colour::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_draughting_pre_defined_colour));
 }
 QxStepBase_draughting_pre_defined_colour::QxStepBase_draughting_pre_defined_colour(QxStep_draughting_pre_defined_colour* data) : m_pData(data) {}
 QxStepBase_draughting_pre_defined_colour::~QxStepBase_draughting_pre_defined_colour() { delete m_pData; }
@@ -1957,10 +1957,10 @@ void* QxStep_pre_defined_curve_font::operator new(std::size_t size, std::nothrow
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_pre_defined_curve_font::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_pre_defined_curve_font::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_pre_defined_curve_font::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_pre_defined_curve_font));
 }
 QxStepBase_pre_defined_curve_font::QxStepBase_pre_defined_curve_font(QxStep_pre_defined_curve_font* data) : m_pData(data) {}
 QxStepBase_pre_defined_curve_font::~QxStepBase_pre_defined_curve_font() { delete m_pData; }
@@ -2025,10 +2025,10 @@ void* QxStep_draughting_pre_defined_curve_font::operator new(std::size_t size, s
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_draughting_pre_defined_curve_font::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_draughting_pre_defined_curve_font::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_draughting_pre_defined_curve_font::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_draughting_pre_defined_curve_font));
 }
 QxStepBase_draughting_pre_defined_curve_font::QxStepBase_draughting_pre_defined_curve_font(QxStep_draughting_pre_defined_curve_font* data) : m_pData(data) {}
 QxStepBase_draughting_pre_defined_curve_font::~QxStepBase_draughting_pre_defined_curve_font() { delete m_pData; }
@@ -2098,10 +2098,10 @@ void* QxStep_geometrically_bounded_wireframe_shape_representation::operator new(
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_geometrically_bounded_wireframe_shape_representation::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_geometrically_bounded_wireframe_shape_representation::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_geometrically_bounded_wireframe_shape_representation::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_geometrically_bounded_wireframe_shape_representation));
 }
 QxStepBase_geometrically_bounded_wireframe_shape_representation::QxStepBase_geometrically_bounded_wireframe_shape_representation(QxStep_geometrically_bounded_wireframe_shape_representation* data) : m_pData(data) {}
 QxStepBase_geometrically_bounded_wireframe_shape_representation::~QxStepBase_geometrically_bounded_wireframe_shape_representation() { delete m_pData; }
@@ -2171,10 +2171,10 @@ void* QxStep_volume_unit::operator new(std::size_t size, std::nothrow_t const&) 
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_volume_unit::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_volume_unit::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_volume_unit::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_volume_unit));
 }
 QxStepBase_volume_unit::QxStepBase_volume_unit(QxStep_volume_unit* data) : m_pData(data) {}
 QxStepBase_volume_unit::~QxStepBase_volume_unit() { delete m_pData; }
@@ -2239,10 +2239,10 @@ void* QxStep_area_unit::operator new(std::size_t size, std::nothrow_t const&) no
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_area_unit::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_area_unit::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_area_unit::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_area_unit));
 }
 QxStepBase_area_unit::QxStepBase_area_unit(QxStep_area_unit* data) : m_pData(data) {}
 QxStepBase_area_unit::~QxStepBase_area_unit() { delete m_pData; }
@@ -2307,10 +2307,10 @@ void* QxStep_document_type::operator new(std::size_t size, std::nothrow_t const&
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_document_type::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_document_type::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_document_type::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_document_type));
 }
 QxStepBase_document_type::QxStepBase_document_type(QxStep_document_type* data) : m_pData(data) {}
 QxStepBase_document_type::~QxStepBase_document_type() { delete m_pData; }
@@ -2382,10 +2382,10 @@ void* QxStep_document::operator new(std::size_t size, std::nothrow_t const&) noe
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_document::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_document::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_document::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_document));
 }
 QxStepBase_document::QxStepBase_document(QxStep_document* data) : m_pData(data) {}
 QxStepBase_document::~QxStepBase_document() { delete m_pData; }
@@ -2449,10 +2449,10 @@ void* QxStep_product_definition_with_associated_documents::operator new(std::siz
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_product_definition_with_associated_documents::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_product_definition_with_associated_documents::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_product_definition_with_associated_documents::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_product_definition_with_associated_documents));
 }
 QxStepBase_product_definition_with_associated_documents::QxStepBase_product_definition_with_associated_documents(QxStep_product_definition_with_associated_documents* data) : m_pData(data) {}
 QxStepBase_product_definition_with_associated_documents::~QxStepBase_product_definition_with_associated_documents() { delete m_pData; }
@@ -2521,10 +2521,10 @@ void* QxStep_context_dependent_shape_representation::operator new(std::size_t si
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_context_dependent_shape_representation::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_context_dependent_shape_representation::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_context_dependent_shape_representation::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_context_dependent_shape_representation));
 }
 QxStepBase_context_dependent_shape_representation::QxStepBase_context_dependent_shape_representation(QxStep_context_dependent_shape_representation* data) : m_pData(data) {}
 QxStepBase_context_dependent_shape_representation::~QxStepBase_context_dependent_shape_representation() { delete m_pData; }
@@ -2588,10 +2588,10 @@ void* QxStep_representation_map::operator new(std::size_t size, std::nothrow_t c
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_representation_map::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_representation_map::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_representation_map::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_representation_map));
 }
 QxStepBase_representation_map::QxStepBase_representation_map(QxStep_representation_map* data) : m_pData(data) {}
 QxStepBase_representation_map::~QxStepBase_representation_map() { delete m_pData; }
@@ -2659,10 +2659,10 @@ void* QxStep_mapped_item::operator new(std::size_t size, std::nothrow_t const&) 
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_mapped_item::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_mapped_item::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_mapped_item::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_mapped_item));
 }
 QxStepBase_mapped_item::QxStepBase_mapped_item(QxStep_mapped_item* data) : m_pData(data) {}
 QxStepBase_mapped_item::~QxStepBase_mapped_item() { delete m_pData; }
@@ -2731,10 +2731,10 @@ void* QxStep_integervaluepair::operator new(std::size_t size, std::nothrow_t con
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_integervaluepair::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_integervaluepair::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_integervaluepair::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_integervaluepair));
 }
 QxStepBase_integervaluepair::QxStepBase_integervaluepair(QxStep_integervaluepair* data) : m_pData(data) {}
 QxStepBase_integervaluepair::~QxStepBase_integervaluepair() { delete m_pData; }
@@ -2794,10 +2794,10 @@ void* QxStep_profile::operator new(std::size_t size, std::nothrow_t const&) noex
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_profile::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_profile::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_profile::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_profile));
 }
 QxStepBase_profile::QxStepBase_profile(QxStep_profile* data) : m_pData(data) {}
 QxStepBase_profile::~QxStepBase_profile() { delete m_pData; }
@@ -2861,10 +2861,10 @@ void* QxStep_designworkspace::operator new(std::size_t size, std::nothrow_t cons
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_designworkspace::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_designworkspace::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_designworkspace::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_designworkspace));
 }
 QxStepBase_designworkspace::QxStepBase_designworkspace(QxStep_designworkspace* data) : m_pData(data) {}
 QxStepBase_designworkspace::~QxStepBase_designworkspace() { delete m_pData; }
@@ -2928,10 +2928,10 @@ void* QxStep_curve_style_font_pattern::operator new(std::size_t size, std::nothr
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_curve_style_font_pattern::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_curve_style_font_pattern::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_curve_style_font_pattern::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_curve_style_font_pattern));
 }
 QxStepBase_curve_style_font_pattern::QxStepBase_curve_style_font_pattern(QxStep_curve_style_font_pattern* data) : m_pData(data) {}
 QxStepBase_curve_style_font_pattern::~QxStepBase_curve_style_font_pattern() { delete m_pData; }
@@ -2995,10 +2995,10 @@ void* QxStep_curve_style_font::operator new(std::size_t size, std::nothrow_t con
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_curve_style_font::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_curve_style_font::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_curve_style_font::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_curve_style_font));
 }
 QxStepBase_curve_style_font::QxStepBase_curve_style_font(QxStep_curve_style_font* data) : m_pData(data) {}
 QxStepBase_curve_style_font::~QxStepBase_curve_style_font() { delete m_pData; }
@@ -3058,10 +3058,10 @@ void* QxStep_external_source::operator new(std::size_t size, std::nothrow_t cons
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_external_source::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_external_source::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_external_source::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_external_source));
 }
 QxStepBase_external_source::QxStepBase_external_source(QxStep_external_source* data) : m_pData(data) {}
 QxStepBase_external_source::~QxStepBase_external_source() { delete m_pData; }
@@ -3125,10 +3125,10 @@ void* QxStep_externally_defined_item::operator new(std::size_t size, std::nothro
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_externally_defined_item::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_externally_defined_item::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_externally_defined_item::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_externally_defined_item));
 }
 QxStepBase_externally_defined_item::QxStepBase_externally_defined_item(QxStep_externally_defined_item* data) : m_pData(data) {}
 QxStepBase_externally_defined_item::~QxStepBase_externally_defined_item() { delete m_pData; }
@@ -3188,10 +3188,10 @@ void* QxStep_externally_defined_curve_font::operator new(std::size_t size, std::
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_externally_defined_curve_font::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_externally_defined_curve_font::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_externally_defined_curve_font::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_externally_defined_curve_font));
 }
 QxStepBase_externally_defined_curve_font::QxStepBase_externally_defined_curve_font(QxStep_externally_defined_curve_font* data) : m_pData(data) {}
 QxStepBase_externally_defined_curve_font::~QxStepBase_externally_defined_curve_font() { delete m_pData; }
@@ -3268,10 +3268,10 @@ void* QxStep_curve_style::operator new(std::size_t size, std::nothrow_t const&) 
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_curve_style::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_curve_style::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_curve_style::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_curve_style));
 }
 QxStepBase_curve_style::QxStepBase_curve_style(QxStep_curve_style* data) : m_pData(data) {}
 QxStepBase_curve_style::~QxStepBase_curve_style() { delete m_pData; }

@@ -61,10 +61,10 @@ void* QxStep_dimensional_exponents::operator new(std::size_t size, std::nothrow_
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_dimensional_exponents::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_dimensional_exponents::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_dimensional_exponents::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_dimensional_exponents));
 }
 QxStepBase_dimensional_exponents::QxStepBase_dimensional_exponents(QxStep_dimensional_exponents* data) : m_pData(data) {}
 QxStepBase_dimensional_exponents::~QxStepBase_dimensional_exponents() { delete m_pData; }
@@ -124,10 +124,10 @@ void* QxStep_named_unit::operator new(std::size_t size, std::nothrow_t const&) n
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_named_unit::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_named_unit::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_named_unit::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_named_unit));
 }
 QxStepBase_named_unit::QxStepBase_named_unit(QxStep_named_unit* data) : m_pData(data) {}
 QxStepBase_named_unit::~QxStepBase_named_unit() { delete m_pData; }
@@ -195,10 +195,10 @@ void* QxStep_conversion_based_unit::operator new(std::size_t size, std::nothrow_
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_conversion_based_unit::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_conversion_based_unit::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_conversion_based_unit::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_conversion_based_unit));
 }
 QxStepBase_conversion_based_unit::QxStepBase_conversion_based_unit(QxStep_conversion_based_unit* data) : m_pData(data) {}
 QxStepBase_conversion_based_unit::~QxStepBase_conversion_based_unit() { delete m_pData; }
@@ -263,10 +263,10 @@ void* QxStep_plane_angle_unit::operator new(std::size_t size, std::nothrow_t con
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_plane_angle_unit::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_plane_angle_unit::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_plane_angle_unit::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_plane_angle_unit));
 }
 QxStepBase_plane_angle_unit::QxStepBase_plane_angle_unit(QxStep_plane_angle_unit* data) : m_pData(data) {}
 QxStepBase_plane_angle_unit::~QxStepBase_plane_angle_unit() { delete m_pData; }
@@ -335,10 +335,10 @@ void* QxStep_measure_with_unit::operator new(std::size_t size, std::nothrow_t co
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_measure_with_unit::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_measure_with_unit::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_measure_with_unit::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_measure_with_unit));
 }
 QxStepBase_measure_with_unit::QxStepBase_measure_with_unit(QxStep_measure_with_unit* data) : m_pData(data) {}
 QxStepBase_measure_with_unit::~QxStepBase_measure_with_unit() { delete m_pData; }
@@ -398,10 +398,10 @@ void* QxStep_plane_angle_measure_with_unit::operator new(std::size_t size, std::
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_plane_angle_measure_with_unit::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_plane_angle_measure_with_unit::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_plane_angle_measure_with_unit::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_plane_angle_measure_with_unit));
 }
 QxStepBase_plane_angle_measure_with_unit::QxStepBase_plane_angle_measure_with_unit(QxStep_plane_angle_measure_with_unit* data) : m_pData(data) {}
 QxStepBase_plane_angle_measure_with_unit::~QxStepBase_plane_angle_measure_with_unit() { delete m_pData; }
@@ -466,10 +466,10 @@ void* QxStep_length_measure_with_unit::operator new(std::size_t size, std::nothr
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_length_measure_with_unit::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_length_measure_with_unit::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_length_measure_with_unit::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_length_measure_with_unit));
 }
 QxStepBase_length_measure_with_unit::QxStepBase_length_measure_with_unit(QxStep_length_measure_with_unit* data) : m_pData(data) {}
 QxStepBase_length_measure_with_unit::~QxStepBase_length_measure_with_unit() { delete m_pData; }
@@ -542,10 +542,10 @@ void* QxStep_uncertainty_measure_with_unit::operator new(std::size_t size, std::
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_uncertainty_measure_with_unit::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_uncertainty_measure_with_unit::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_uncertainty_measure_with_unit::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_uncertainty_measure_with_unit));
 }
 QxStepBase_uncertainty_measure_with_unit::QxStepBase_uncertainty_measure_with_unit(QxStep_uncertainty_measure_with_unit* data) : m_pData(data) {}
 QxStepBase_uncertainty_measure_with_unit::~QxStepBase_uncertainty_measure_with_unit() { delete m_pData; }
@@ -614,10 +614,10 @@ void* QxStep_global_uncertainty_assigned_context::operator new(std::size_t size,
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_global_uncertainty_assigned_context::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_global_uncertainty_assigned_context::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_global_uncertainty_assigned_context::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_global_uncertainty_assigned_context));
 }
 QxStepBase_global_uncertainty_assigned_context::QxStepBase_global_uncertainty_assigned_context(QxStep_global_uncertainty_assigned_context* data) : m_pData(data) {}
 QxStepBase_global_uncertainty_assigned_context::~QxStepBase_global_uncertainty_assigned_context() { delete m_pData; }
@@ -686,10 +686,10 @@ void* QxStep_global_unit_assigned_context::operator new(std::size_t size, std::n
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_global_unit_assigned_context::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_global_unit_assigned_context::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_global_unit_assigned_context::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_global_unit_assigned_context));
 }
 QxStepBase_global_unit_assigned_context::QxStepBase_global_unit_assigned_context(QxStep_global_unit_assigned_context* data) : m_pData(data) {}
 QxStepBase_global_unit_assigned_context::~QxStepBase_global_unit_assigned_context() { delete m_pData; }
@@ -754,10 +754,10 @@ void* QxStep_length_unit::operator new(std::size_t size, std::nothrow_t const&) 
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_length_unit::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_length_unit::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_length_unit::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_length_unit));
 }
 QxStepBase_length_unit::QxStepBase_length_unit(QxStep_length_unit* data) : m_pData(data) {}
 QxStepBase_length_unit::~QxStepBase_length_unit() { delete m_pData; }
@@ -830,10 +830,10 @@ void* QxStep_si_unit::operator new(std::size_t size, std::nothrow_t const&) noex
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_si_unit::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_si_unit::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_si_unit::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_si_unit));
 }
 QxStepBase_si_unit::QxStepBase_si_unit(QxStep_si_unit* data) : m_pData(data) {}
 QxStepBase_si_unit::~QxStepBase_si_unit() { delete m_pData; }
@@ -898,10 +898,10 @@ void* QxStep_solid_angle_unit::operator new(std::size_t size, std::nothrow_t con
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_solid_angle_unit::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_solid_angle_unit::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_solid_angle_unit::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_solid_angle_unit));
 }
 QxStepBase_solid_angle_unit::QxStepBase_solid_angle_unit(QxStep_solid_angle_unit* data) : m_pData(data) {}
 QxStepBase_solid_angle_unit::~QxStepBase_solid_angle_unit() { delete m_pData; }
@@ -966,10 +966,10 @@ void* QxStep_application_context::operator new(std::size_t size, std::nothrow_t 
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_application_context::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_application_context::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_application_context::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_application_context));
 }
 QxStepBase_application_context::QxStepBase_application_context(QxStep_application_context* data) : m_pData(data) {}
 QxStepBase_application_context::~QxStepBase_application_context() { delete m_pData; }
@@ -1033,10 +1033,10 @@ void* QxStep_application_context_element::operator new(std::size_t size, std::no
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_application_context_element::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_application_context_element::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_application_context_element::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_application_context_element));
 }
 QxStepBase_application_context_element::QxStepBase_application_context_element(QxStep_application_context_element* data) : m_pData(data) {}
 QxStepBase_application_context_element::~QxStepBase_application_context_element() { delete m_pData; }
@@ -1100,10 +1100,10 @@ void* QxStep_product_context::operator new(std::size_t size, std::nothrow_t cons
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_product_context::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_product_context::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_product_context::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_product_context));
 }
 QxStepBase_product_context::QxStepBase_product_context(QxStep_product_context* data) : m_pData(data) {}
 QxStepBase_product_context::~QxStepBase_product_context() { delete m_pData; }
@@ -1172,10 +1172,10 @@ void* QxStep_mechanical_context::operator new(std::size_t size, std::nothrow_t c
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_mechanical_context::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_mechanical_context::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_mechanical_context::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_mechanical_context));
 }
 QxStepBase_mechanical_context::QxStepBase_mechanical_context(QxStep_mechanical_context* data) : m_pData(data) {}
 QxStepBase_mechanical_context::~QxStepBase_mechanical_context() { delete m_pData; }
@@ -1257,10 +1257,10 @@ void* QxStep_product::operator new(std::size_t size, std::nothrow_t const&) noex
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_product::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_product::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_product::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_product));
 }
 QxStepBase_product::QxStepBase_product(QxStep_product* data) : m_pData(data) {}
 QxStepBase_product::~QxStepBase_product() { delete m_pData; }
@@ -1328,10 +1328,10 @@ void* QxStep_product_definition_formation::operator new(std::size_t size, std::n
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_product_definition_formation::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_product_definition_formation::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_product_definition_formation::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_product_definition_formation));
 }
 QxStepBase_product_definition_formation::QxStepBase_product_definition_formation(QxStep_product_definition_formation* data) : m_pData(data) {}
 QxStepBase_product_definition_formation::~QxStepBase_product_definition_formation() { delete m_pData; }
@@ -1395,10 +1395,10 @@ void* QxStep_product_definition_formation_with_specified_source::operator new(st
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_product_definition_formation_with_specified_source::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_product_definition_formation_with_specified_source::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_product_definition_formation_with_specified_source::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_product_definition_formation_with_specified_source));
 }
 QxStepBase_product_definition_formation_with_specified_source::QxStepBase_product_definition_formation_with_specified_source(QxStep_product_definition_formation_with_specified_source* data) : m_pData(data) {}
 QxStepBase_product_definition_formation_with_specified_source::~QxStepBase_product_definition_formation_with_specified_source() { delete m_pData; }
@@ -1467,10 +1467,10 @@ void* QxStep_product_definition_context::operator new(std::size_t size, std::not
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_product_definition_context::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_product_definition_context::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_product_definition_context::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_product_definition_context));
 }
 QxStepBase_product_definition_context::QxStepBase_product_definition_context(QxStep_product_definition_context* data) : m_pData(data) {}
 QxStepBase_product_definition_context::~QxStepBase_product_definition_context() { delete m_pData; }
@@ -1539,10 +1539,10 @@ void* QxStep_design_context::operator new(std::size_t size, std::nothrow_t const
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_design_context::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_design_context::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_design_context::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_design_context));
 }
 QxStepBase_design_context::QxStepBase_design_context(QxStep_design_context* data) : m_pData(data) {}
 QxStepBase_design_context::~QxStepBase_design_context() { delete m_pData; }
@@ -1624,10 +1624,10 @@ void* QxStep_product_definition::operator new(std::size_t size, std::nothrow_t c
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_product_definition::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_product_definition::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_product_definition::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_product_definition));
 }
 QxStepBase_product_definition::QxStepBase_product_definition(QxStep_product_definition* data) : m_pData(data) {}
 QxStepBase_product_definition::~QxStepBase_product_definition() { delete m_pData; }
@@ -1695,10 +1695,10 @@ void* QxStep_property_definition::operator new(std::size_t size, std::nothrow_t 
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_property_definition::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_property_definition::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_property_definition::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_property_definition));
 }
 QxStepBase_property_definition::QxStepBase_property_definition(QxStep_property_definition* data) : m_pData(data) {}
 QxStepBase_property_definition::~QxStepBase_property_definition() { delete m_pData; }
@@ -1758,10 +1758,10 @@ void* QxStep_product_definition_shape::operator new(std::size_t size, std::nothr
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_product_definition_shape::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_product_definition_shape::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_product_definition_shape::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_product_definition_shape));
 }
 QxStepBase_product_definition_shape::QxStepBase_product_definition_shape(QxStep_product_definition_shape* data) : m_pData(data) {}
 QxStepBase_product_definition_shape::~QxStepBase_product_definition_shape() { delete m_pData; }
@@ -1830,10 +1830,10 @@ void* QxStep_property_definition_representation::operator new(std::size_t size, 
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_property_definition_representation::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_property_definition_representation::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_property_definition_representation::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_property_definition_representation));
 }
 QxStepBase_property_definition_representation::QxStepBase_property_definition_representation(QxStep_property_definition_representation* data) : m_pData(data) {}
 QxStepBase_property_definition_representation::~QxStepBase_property_definition_representation() { delete m_pData; }
@@ -1893,10 +1893,10 @@ void* QxStep_shape_definition_representation::operator new(std::size_t size, std
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_shape_definition_representation::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_shape_definition_representation::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_shape_definition_representation::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_shape_definition_representation));
 }
 QxStepBase_shape_definition_representation::QxStepBase_shape_definition_representation(QxStep_shape_definition_representation* data) : m_pData(data) {}
 QxStepBase_shape_definition_representation::~QxStepBase_shape_definition_representation() { delete m_pData; }
@@ -1973,10 +1973,10 @@ void* QxStep_application_protocol_definition::operator new(std::size_t size, std
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_application_protocol_definition::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_application_protocol_definition::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_application_protocol_definition::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_application_protocol_definition));
 }
 QxStepBase_application_protocol_definition::QxStepBase_application_protocol_definition(QxStep_application_protocol_definition* data) : m_pData(data) {}
 QxStepBase_application_protocol_definition::~QxStepBase_application_protocol_definition() { delete m_pData; }
@@ -2036,10 +2036,10 @@ void* QxStep_approval_status::operator new(std::size_t size, std::nothrow_t cons
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_approval_status::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_approval_status::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_approval_status::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_approval_status));
 }
 QxStepBase_approval_status::QxStepBase_approval_status(QxStep_approval_status* data) : m_pData(data) {}
 QxStepBase_approval_status::~QxStepBase_approval_status() { delete m_pData; }
@@ -2103,10 +2103,10 @@ void* QxStep_approval::operator new(std::size_t size, std::nothrow_t const&) noe
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_approval::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_approval::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_approval::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_approval));
 }
 QxStepBase_approval::QxStepBase_approval(QxStep_approval* data) : m_pData(data) {}
 QxStepBase_approval::~QxStepBase_approval() { delete m_pData; }
@@ -2166,10 +2166,10 @@ void* QxStep_approval_assignment::operator new(std::size_t size, std::nothrow_t 
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_approval_assignment::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_approval_assignment::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_approval_assignment::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_approval_assignment));
 }
 QxStepBase_approval_assignment::QxStepBase_approval_assignment(QxStep_approval_assignment* data) : m_pData(data) {}
 QxStepBase_approval_assignment::~QxStepBase_approval_assignment() { delete m_pData; }
@@ -2233,10 +2233,10 @@ void* QxStep_cc_design_approval::operator new(std::size_t size, std::nothrow_t c
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_cc_design_approval::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_cc_design_approval::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_cc_design_approval::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_cc_design_approval));
 }
 QxStepBase_cc_design_approval::QxStepBase_cc_design_approval(QxStep_cc_design_approval* data) : m_pData(data) {}
 QxStepBase_cc_design_approval::~QxStepBase_cc_design_approval() { delete m_pData; }
@@ -2309,10 +2309,10 @@ void* QxStep_coordinated_universal_time_offset::operator new(std::size_t size, s
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_coordinated_universal_time_offset::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_coordinated_universal_time_offset::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_coordinated_universal_time_offset::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_coordinated_universal_time_offset));
 }
 QxStepBase_coordinated_universal_time_offset::QxStepBase_coordinated_universal_time_offset(QxStep_coordinated_universal_time_offset* data) : m_pData(data) {}
 QxStepBase_coordinated_universal_time_offset::~QxStepBase_coordinated_universal_time_offset() { delete m_pData; }
@@ -2384,10 +2384,10 @@ void* QxStep_local_time::operator new(std::size_t size, std::nothrow_t const&) n
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_local_time::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_local_time::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_local_time::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_local_time));
 }
 QxStepBase_local_time::QxStepBase_local_time(QxStep_local_time* data) : m_pData(data) {}
 QxStepBase_local_time::~QxStepBase_local_time() { delete m_pData; }
@@ -2447,10 +2447,10 @@ void* QxStep_date::operator new(std::size_t size, std::nothrow_t const&) noexcep
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_date::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_date::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_date::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_date));
 }
 QxStepBase_date::QxStepBase_date(QxStep_date* data) : m_pData(data) {}
 QxStepBase_date::~QxStepBase_date() { delete m_pData; }
@@ -2518,10 +2518,10 @@ void* QxStep_calendar_date::operator new(std::size_t size, std::nothrow_t const&
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_calendar_date::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_calendar_date::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_calendar_date::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_calendar_date));
 }
 QxStepBase_calendar_date::QxStepBase_calendar_date(QxStep_calendar_date* data) : m_pData(data) {}
 QxStepBase_calendar_date::~QxStepBase_calendar_date() { delete m_pData; }
@@ -2590,10 +2590,10 @@ void* QxStep_date_and_time::operator new(std::size_t size, std::nothrow_t const&
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_date_and_time::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_date_and_time::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_date_and_time::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_date_and_time));
 }
 QxStepBase_date_and_time::QxStepBase_date_and_time(QxStep_date_and_time* data) : m_pData(data) {}
 QxStepBase_date_and_time::~QxStepBase_date_and_time() { delete m_pData; }
@@ -2657,10 +2657,10 @@ void* QxStep_approval_date_time::operator new(std::size_t size, std::nothrow_t c
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_approval_date_time::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_approval_date_time::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_approval_date_time::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_approval_date_time));
 }
 QxStepBase_approval_date_time::QxStepBase_approval_date_time(QxStep_approval_date_time* data) : m_pData(data) {}
 QxStepBase_approval_date_time::~QxStepBase_approval_date_time() { delete m_pData; }
@@ -2740,10 +2740,10 @@ void* QxStep_person::operator new(std::size_t size, std::nothrow_t const&) noexc
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_person::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_person::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_person::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_person));
 }
 QxStepBase_person::QxStepBase_person(QxStep_person* data) : m_pData(data) {}
 QxStepBase_person::~QxStepBase_person() { delete m_pData; }
@@ -2811,10 +2811,10 @@ void* QxStep_organization::operator new(std::size_t size, std::nothrow_t const&)
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_organization::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_organization::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_organization::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_organization));
 }
 QxStepBase_organization::QxStepBase_organization(QxStep_organization* data) : m_pData(data) {}
 QxStepBase_organization::~QxStepBase_organization() { delete m_pData; }
@@ -2878,10 +2878,10 @@ void* QxStep_person_and_organization::operator new(std::size_t size, std::nothro
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_person_and_organization::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_person_and_organization::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_person_and_organization::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_person_and_organization));
 }
 QxStepBase_person_and_organization::QxStepBase_person_and_organization(QxStep_person_and_organization* data) : m_pData(data) {}
 QxStepBase_person_and_organization::~QxStepBase_person_and_organization() { delete m_pData; }
@@ -2941,10 +2941,10 @@ void* QxStep_approval_role::operator new(std::size_t size, std::nothrow_t const&
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_approval_role::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_approval_role::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_approval_role::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_approval_role));
 }
 QxStepBase_approval_role::QxStepBase_approval_role(QxStep_approval_role* data) : m_pData(data) {}
 QxStepBase_approval_role::~QxStepBase_approval_role() { delete m_pData; }
@@ -3012,10 +3012,10 @@ void* QxStep_approval_person_organization::operator new(std::size_t size, std::n
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_approval_person_organization::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_approval_person_organization::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_approval_person_organization::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_approval_person_organization));
 }
 QxStepBase_approval_person_organization::QxStepBase_approval_person_organization(QxStep_approval_person_organization* data) : m_pData(data) {}
 QxStepBase_approval_person_organization::~QxStepBase_approval_person_organization() { delete m_pData; }
@@ -3075,10 +3075,10 @@ void* QxStep_date_time_role::operator new(std::size_t size, std::nothrow_t const
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_date_time_role::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_date_time_role::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_date_time_role::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_date_time_role));
 }
 QxStepBase_date_time_role::QxStepBase_date_time_role(QxStep_date_time_role* data) : m_pData(data) {}
 QxStepBase_date_time_role::~QxStepBase_date_time_role() { delete m_pData; }
@@ -3142,10 +3142,10 @@ void* QxStep_date_and_time_assignment::operator new(std::size_t size, std::nothr
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_date_and_time_assignment::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_date_and_time_assignment::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_date_and_time_assignment::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_date_and_time_assignment));
 }
 QxStepBase_date_and_time_assignment::QxStepBase_date_and_time_assignment(QxStep_date_and_time_assignment* data) : m_pData(data) {}
 QxStepBase_date_and_time_assignment::~QxStepBase_date_and_time_assignment() { delete m_pData; }
@@ -3209,10 +3209,10 @@ void* QxStep_cc_design_date_and_time_assignment::operator new(std::size_t size, 
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_cc_design_date_and_time_assignment::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_cc_design_date_and_time_assignment::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_cc_design_date_and_time_assignment::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_cc_design_date_and_time_assignment));
 }
 QxStepBase_cc_design_date_and_time_assignment::QxStepBase_cc_design_date_and_time_assignment(QxStep_cc_design_date_and_time_assignment* data) : m_pData(data) {}
 QxStepBase_cc_design_date_and_time_assignment::~QxStepBase_cc_design_date_and_time_assignment() { delete m_pData; }
@@ -3277,10 +3277,10 @@ void* QxStep_person_and_organization_role::operator new(std::size_t size, std::n
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_person_and_organization_role::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_person_and_organization_role::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_person_and_organization_role::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_person_and_organization_role));
 }
 QxStepBase_person_and_organization_role::QxStepBase_person_and_organization_role(QxStep_person_and_organization_role* data) : m_pData(data) {}
 QxStepBase_person_and_organization_role::~QxStepBase_person_and_organization_role() { delete m_pData; }
@@ -3344,10 +3344,10 @@ void* QxStep_person_and_organization_assignment::operator new(std::size_t size, 
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_person_and_organization_assignment::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_person_and_organization_assignment::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_person_and_organization_assignment::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_person_and_organization_assignment));
 }
 QxStepBase_person_and_organization_assignment::QxStepBase_person_and_organization_assignment(QxStep_person_and_organization_assignment* data) : m_pData(data) {}
 QxStepBase_person_and_organization_assignment::~QxStepBase_person_and_organization_assignment() { delete m_pData; }
@@ -3411,10 +3411,10 @@ void* QxStep_cc_design_person_and_organization_assignment::operator new(std::siz
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_cc_design_person_and_organization_assignment::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_cc_design_person_and_organization_assignment::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_cc_design_person_and_organization_assignment::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_cc_design_person_and_organization_assignment));
 }
 QxStepBase_cc_design_person_and_organization_assignment::QxStepBase_cc_design_person_and_organization_assignment(QxStep_cc_design_person_and_organization_assignment* data) : m_pData(data) {}
 QxStepBase_cc_design_person_and_organization_assignment::~QxStepBase_cc_design_person_and_organization_assignment() { delete m_pData; }
@@ -3483,10 +3483,10 @@ void* QxStep_product_category::operator new(std::size_t size, std::nothrow_t con
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_product_category::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_product_category::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_product_category::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_product_category));
 }
 QxStepBase_product_category::QxStepBase_product_category(QxStep_product_category* data) : m_pData(data) {}
 QxStepBase_product_category::~QxStepBase_product_category() { delete m_pData; }
@@ -3558,10 +3558,10 @@ void* QxStep_product_category_relationship::operator new(std::size_t size, std::
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_product_category_relationship::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_product_category_relationship::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_product_category_relationship::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_product_category_relationship));
 }
 QxStepBase_product_category_relationship::QxStepBase_product_category_relationship(QxStep_product_category_relationship* data) : m_pData(data) {}
 QxStepBase_product_category_relationship::~QxStepBase_product_category_relationship() { delete m_pData; }
@@ -3625,10 +3625,10 @@ void* QxStep_product_related_product_category::operator new(std::size_t size, st
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_product_related_product_category::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_product_related_product_category::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_product_related_product_category::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_product_related_product_category));
 }
 QxStepBase_product_related_product_category::QxStepBase_product_related_product_category(QxStep_product_related_product_category* data) : m_pData(data) {}
 QxStepBase_product_related_product_category::~QxStepBase_product_related_product_category() { delete m_pData; }
@@ -3693,10 +3693,10 @@ void* QxStep_security_classification_level::operator new(std::size_t size, std::
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_security_classification_level::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_security_classification_level::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_security_classification_level::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_security_classification_level));
 }
 QxStepBase_security_classification_level::QxStepBase_security_classification_level(QxStep_security_classification_level* data) : m_pData(data) {}
 QxStepBase_security_classification_level::~QxStepBase_security_classification_level() { delete m_pData; }
@@ -3764,10 +3764,10 @@ void* QxStep_security_classification::operator new(std::size_t size, std::nothro
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_security_classification::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_security_classification::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_security_classification::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_security_classification));
 }
 QxStepBase_security_classification::QxStepBase_security_classification(QxStep_security_classification* data) : m_pData(data) {}
 QxStepBase_security_classification::~QxStepBase_security_classification() { delete m_pData; }
@@ -3827,10 +3827,10 @@ void* QxStep_security_classification_assignment::operator new(std::size_t size, 
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_security_classification_assignment::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_security_classification_assignment::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_security_classification_assignment::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_security_classification_assignment));
 }
 QxStepBase_security_classification_assignment::QxStepBase_security_classification_assignment(QxStep_security_classification_assignment* data) : m_pData(data) {}
 QxStepBase_security_classification_assignment::~QxStepBase_security_classification_assignment() { delete m_pData; }
@@ -3894,10 +3894,10 @@ void* QxStep_cc_design_security_classification::operator new(std::size_t size, s
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_cc_design_security_classification::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_cc_design_security_classification::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_cc_design_security_classification::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_cc_design_security_classification));
 }
 QxStepBase_cc_design_security_classification::QxStepBase_cc_design_security_classification(QxStep_cc_design_security_classification* data) : m_pData(data) {}
 QxStepBase_cc_design_security_classification::~QxStepBase_cc_design_security_classification() { delete m_pData; }

@@ -37,10 +37,10 @@ void* QxStep_topological_representation_item::operator new(std::size_t size, std
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_topological_representation_item::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_topological_representation_item::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_topological_representation_item::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_topological_representation_item));
 }
 QxStepBase_topological_representation_item::QxStepBase_topological_representation_item(QxStep_topological_representation_item* data) : m_pData(data) {}
 QxStepBase_topological_representation_item::~QxStepBase_topological_representation_item() { delete m_pData; }
@@ -105,10 +105,10 @@ void* QxStep_vertex::operator new(std::size_t size, std::nothrow_t const&) noexc
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_vertex::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_vertex::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_vertex::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_vertex));
 }
 QxStepBase_vertex::QxStepBase_vertex(QxStep_vertex* data) : m_pData(data) {}
 QxStepBase_vertex::~QxStepBase_vertex() { delete m_pData; }
@@ -182,10 +182,10 @@ void* QxStep_vertex_point::operator new(std::size_t size, std::nothrow_t const&)
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_vertex_point::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_vertex_point::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_vertex_point::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_vertex_point));
 }
 QxStepBase_vertex_point::QxStepBase_vertex_point(QxStep_vertex_point* data) : m_pData(data) {}
 QxStepBase_vertex_point::~QxStepBase_vertex_point() { delete m_pData; }
@@ -273,10 +273,10 @@ void* QxStep_edge::operator new(std::size_t size, std::nothrow_t const&) noexcep
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_edge::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_edge::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_edge::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_edge));
 }
 QxStepBase_edge::QxStepBase_edge(QxStep_edge* data) : m_pData(data) {}
 QxStepBase_edge::~QxStepBase_edge() { delete m_pData; }
@@ -358,10 +358,10 @@ void* QxStep_edge_curve::operator new(std::size_t size, std::nothrow_t const&) n
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_edge_curve::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_edge_curve::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_edge_curve::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_edge_curve));
 }
 QxStepBase_edge_curve::QxStepBase_edge_curve(QxStep_edge_curve* data) : m_pData(data) {}
 QxStepBase_edge_curve::~QxStepBase_edge_curve() { delete m_pData; }
@@ -453,10 +453,10 @@ void* QxStep_oriented_edge::operator new(std::size_t size, std::nothrow_t const&
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_oriented_edge::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_oriented_edge::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_oriented_edge::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_oriented_edge));
 }
 QxStepBase_oriented_edge::QxStepBase_oriented_edge(QxStep_oriented_edge* data) : m_pData(data) {}
 QxStepBase_oriented_edge::~QxStepBase_oriented_edge() { delete m_pData; }
@@ -535,10 +535,10 @@ void* QxStep_path::operator new(std::size_t size, std::nothrow_t const&) noexcep
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_path::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_path::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_path::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_path));
 }
 QxStepBase_path::QxStepBase_path(QxStep_path* data) : m_pData(data) {}
 QxStepBase_path::~QxStepBase_path() { delete m_pData; }
@@ -620,10 +620,10 @@ void* QxStep_oriented_path::operator new(std::size_t size, std::nothrow_t const&
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_oriented_path::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_oriented_path::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_oriented_path::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_oriented_path));
 }
 QxStepBase_oriented_path::QxStepBase_oriented_path(QxStep_oriented_path* data) : m_pData(data) {}
 QxStepBase_oriented_path::~QxStepBase_oriented_path() { delete m_pData; }
@@ -702,10 +702,10 @@ void* QxStep_open_path::operator new(std::size_t size, std::nothrow_t const&) no
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_open_path::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_open_path::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_open_path::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_open_path));
 }
 QxStepBase_open_path::QxStepBase_open_path(QxStep_open_path* data) : m_pData(data) {}
 QxStepBase_open_path::~QxStepBase_open_path() { delete m_pData; }
@@ -780,10 +780,10 @@ void* QxStep_loop::operator new(std::size_t size, std::nothrow_t const&) noexcep
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_loop::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_loop::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_loop::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_loop));
 }
 QxStepBase_loop::QxStepBase_loop(QxStep_loop* data) : m_pData(data) {}
 QxStepBase_loop::~QxStepBase_loop() { delete m_pData; }
@@ -857,10 +857,10 @@ void* QxStep_vertex_loop::operator new(std::size_t size, std::nothrow_t const&) 
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_vertex_loop::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_vertex_loop::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_vertex_loop::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_vertex_loop));
 }
 QxStepBase_vertex_loop::QxStepBase_vertex_loop(QxStep_vertex_loop* data) : m_pData(data) {}
 QxStepBase_vertex_loop::~QxStepBase_vertex_loop() { delete m_pData; }
@@ -939,10 +939,10 @@ void* QxStep_edge_loop::operator new(std::size_t size, std::nothrow_t const&) no
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_edge_loop::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_edge_loop::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_edge_loop::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_edge_loop));
 }
 QxStepBase_edge_loop::QxStepBase_edge_loop(QxStep_edge_loop* data) : m_pData(data) {}
 QxStepBase_edge_loop::~QxStepBase_edge_loop() { delete m_pData; }
@@ -1026,10 +1026,10 @@ void* QxStep_poly_loop::operator new(std::size_t size, std::nothrow_t const&) no
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_poly_loop::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_poly_loop::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_poly_loop::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_poly_loop));
 }
 QxStepBase_poly_loop::QxStepBase_poly_loop(QxStep_poly_loop* data) : m_pData(data) {}
 QxStepBase_poly_loop::~QxStepBase_poly_loop() { delete m_pData; }
@@ -1117,10 +1117,10 @@ void* QxStep_face_bound::operator new(std::size_t size, std::nothrow_t const&) n
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_face_bound::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_face_bound::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_face_bound::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_face_bound));
 }
 QxStepBase_face_bound::QxStepBase_face_bound(QxStep_face_bound* data) : m_pData(data) {}
 QxStepBase_face_bound::~QxStepBase_face_bound() { delete m_pData; }
@@ -1194,10 +1194,10 @@ void* QxStep_face_outer_bound::operator new(std::size_t size, std::nothrow_t con
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_face_outer_bound::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_face_outer_bound::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_face_outer_bound::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_face_outer_bound));
 }
 QxStepBase_face_outer_bound::QxStepBase_face_outer_bound(QxStep_face_outer_bound* data) : m_pData(data) {}
 QxStepBase_face_outer_bound::~QxStepBase_face_outer_bound() { delete m_pData; }
@@ -1276,10 +1276,10 @@ void* QxStep_face::operator new(std::size_t size, std::nothrow_t const&) noexcep
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_face::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_face::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_face::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_face));
 }
 QxStepBase_face::QxStepBase_face(QxStep_face* data) : m_pData(data) {}
 QxStepBase_face::~QxStepBase_face() { delete m_pData; }
@@ -1361,10 +1361,10 @@ void* QxStep_face_surface::operator new(std::size_t size, std::nothrow_t const&)
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_face_surface::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_face_surface::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_face_surface::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_face_surface));
 }
 QxStepBase_face_surface::QxStepBase_face_surface(QxStep_face_surface* data) : m_pData(data) {}
 QxStepBase_face_surface::~QxStepBase_face_surface() { delete m_pData; }
@@ -1456,10 +1456,10 @@ void* QxStep_oriented_face::operator new(std::size_t size, std::nothrow_t const&
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_oriented_face::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_oriented_face::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_oriented_face::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_oriented_face));
 }
 QxStepBase_oriented_face::QxStepBase_oriented_face(QxStep_oriented_face* data) : m_pData(data) {}
 QxStepBase_oriented_face::~QxStepBase_oriented_face() { delete m_pData; }
@@ -1542,10 +1542,10 @@ void* QxStep_subface::operator new(std::size_t size, std::nothrow_t const&) noex
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_subface::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_subface::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_subface::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_subface));
 }
 QxStepBase_subface::QxStepBase_subface(QxStep_subface* data) : m_pData(data) {}
 QxStepBase_subface::~QxStepBase_subface() { delete m_pData; }
@@ -1624,10 +1624,10 @@ void* QxStep_connected_face_set::operator new(std::size_t size, std::nothrow_t c
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_connected_face_set::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_connected_face_set::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_connected_face_set::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_connected_face_set));
 }
 QxStepBase_connected_face_set::QxStepBase_connected_face_set(QxStep_connected_face_set* data) : m_pData(data) {}
 QxStepBase_connected_face_set::~QxStepBase_connected_face_set() { delete m_pData; }
@@ -1701,10 +1701,10 @@ void* QxStep_vertex_shell::operator new(std::size_t size, std::nothrow_t const&)
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_vertex_shell::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_vertex_shell::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_vertex_shell::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_vertex_shell));
 }
 QxStepBase_vertex_shell::QxStepBase_vertex_shell(QxStep_vertex_shell* data) : m_pData(data) {}
 QxStepBase_vertex_shell::~QxStepBase_vertex_shell() { delete m_pData; }
@@ -1778,10 +1778,10 @@ void* QxStep_wire_shell::operator new(std::size_t size, std::nothrow_t const&) n
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_wire_shell::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_wire_shell::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_wire_shell::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_wire_shell));
 }
 QxStepBase_wire_shell::QxStepBase_wire_shell(QxStep_wire_shell* data) : m_pData(data) {}
 QxStepBase_wire_shell::~QxStepBase_wire_shell() { delete m_pData; }
@@ -1855,10 +1855,10 @@ void* QxStep_open_shell::operator new(std::size_t size, std::nothrow_t const&) n
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_open_shell::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_open_shell::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_open_shell::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_open_shell));
 }
 QxStepBase_open_shell::QxStepBase_open_shell(QxStep_open_shell* data) : m_pData(data) {}
 QxStepBase_open_shell::~QxStepBase_open_shell() { delete m_pData; }
@@ -1945,10 +1945,10 @@ void* QxStep_oriented_open_shell::operator new(std::size_t size, std::nothrow_t 
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_oriented_open_shell::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_oriented_open_shell::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_oriented_open_shell::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_oriented_open_shell));
 }
 QxStepBase_oriented_open_shell::QxStepBase_oriented_open_shell(QxStep_oriented_open_shell* data) : m_pData(data) {}
 QxStepBase_oriented_open_shell::~QxStepBase_oriented_open_shell() { delete m_pData; }
@@ -2032,10 +2032,10 @@ void* QxStep_closed_shell::operator new(std::size_t size, std::nothrow_t const&)
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_closed_shell::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_closed_shell::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_closed_shell::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_closed_shell));
 }
 QxStepBase_closed_shell::QxStepBase_closed_shell(QxStep_closed_shell* data) : m_pData(data) {}
 QxStepBase_closed_shell::~QxStepBase_closed_shell() { delete m_pData; }
@@ -2122,10 +2122,10 @@ void* QxStep_oriented_closed_shell::operator new(std::size_t size, std::nothrow_
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_oriented_closed_shell::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_oriented_closed_shell::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_oriented_closed_shell::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_oriented_closed_shell));
 }
 QxStepBase_oriented_closed_shell::QxStepBase_oriented_closed_shell(QxStep_oriented_closed_shell* data) : m_pData(data) {}
 QxStepBase_oriented_closed_shell::~QxStepBase_oriented_closed_shell() { delete m_pData; }
@@ -2209,10 +2209,10 @@ void* QxStep_connected_edge_set::operator new(std::size_t size, std::nothrow_t c
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_connected_edge_set::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_connected_edge_set::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_connected_edge_set::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_connected_edge_set));
 }
 QxStepBase_connected_edge_set::QxStepBase_connected_edge_set(QxStep_connected_edge_set* data) : m_pData(data) {}
 QxStepBase_connected_edge_set::~QxStepBase_connected_edge_set() { delete m_pData; }
@@ -2282,10 +2282,10 @@ void* QxStep_solid_model::operator new(std::size_t size, std::nothrow_t const&) 
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_solid_model::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_solid_model::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_solid_model::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_solid_model));
 }
 QxStepBase_solid_model::QxStepBase_solid_model(QxStep_solid_model* data) : m_pData(data) {}
 QxStepBase_solid_model::~QxStepBase_solid_model() { delete m_pData; }
@@ -2359,10 +2359,10 @@ void* QxStep_manifold_solid_brep::operator new(std::size_t size, std::nothrow_t 
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_manifold_solid_brep::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_manifold_solid_brep::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_manifold_solid_brep::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_manifold_solid_brep));
 }
 QxStepBase_manifold_solid_brep::QxStepBase_manifold_solid_brep(QxStep_manifold_solid_brep* data) : m_pData(data) {}
 QxStepBase_manifold_solid_brep::~QxStepBase_manifold_solid_brep() { delete m_pData; }
@@ -2445,10 +2445,10 @@ void* QxStep_brep_with_voids::operator new(std::size_t size, std::nothrow_t cons
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_brep_with_voids::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_brep_with_voids::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_brep_with_voids::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_brep_with_voids));
 }
 QxStepBase_brep_with_voids::QxStepBase_brep_with_voids(QxStep_brep_with_voids* data) : m_pData(data) {}
 QxStepBase_brep_with_voids::~QxStepBase_brep_with_voids() { delete m_pData; }
@@ -2532,10 +2532,10 @@ void* QxStep_faceted_brep::operator new(std::size_t size, std::nothrow_t const&)
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_faceted_brep::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_faceted_brep::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_faceted_brep::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_faceted_brep));
 }
 QxStepBase_faceted_brep::QxStepBase_faceted_brep(QxStep_faceted_brep* data) : m_pData(data) {}
 QxStepBase_faceted_brep::~QxStepBase_faceted_brep() { delete m_pData; }
@@ -2619,10 +2619,10 @@ void* QxStep_csg_solid::operator new(std::size_t size, std::nothrow_t const&) no
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_csg_solid::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_csg_solid::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_csg_solid::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_csg_solid));
 }
 QxStepBase_csg_solid::QxStepBase_csg_solid(QxStep_csg_solid* data) : m_pData(data) {}
 QxStepBase_csg_solid::~QxStepBase_csg_solid() { delete m_pData; }
@@ -2709,10 +2709,10 @@ void* QxStep_boolean_result::operator new(std::size_t size, std::nothrow_t const
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_boolean_result::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_boolean_result::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_boolean_result::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_boolean_result));
 }
 QxStepBase_boolean_result::QxStepBase_boolean_result(QxStep_boolean_result* data) : m_pData(data) {}
 QxStepBase_boolean_result::~QxStepBase_boolean_result() { delete m_pData; }
@@ -2790,10 +2790,10 @@ void* QxStep_sphere::operator new(std::size_t size, std::nothrow_t const&) noexc
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_sphere::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_sphere::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_sphere::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_sphere));
 }
 QxStepBase_sphere::QxStepBase_sphere(QxStep_sphere* data) : m_pData(data) {}
 QxStepBase_sphere::~QxStepBase_sphere() { delete m_pData; }
@@ -2879,10 +2879,10 @@ void* QxStep_right_circular_cone::operator new(std::size_t size, std::nothrow_t 
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_right_circular_cone::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_right_circular_cone::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_right_circular_cone::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_right_circular_cone));
 }
 QxStepBase_right_circular_cone::QxStepBase_right_circular_cone(QxStep_right_circular_cone* data) : m_pData(data) {}
 QxStepBase_right_circular_cone::~QxStepBase_right_circular_cone() { delete m_pData; }
@@ -2964,10 +2964,10 @@ void* QxStep_right_circular_cylinder::operator new(std::size_t size, std::nothro
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_right_circular_cylinder::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_right_circular_cylinder::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_right_circular_cylinder::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_right_circular_cylinder));
 }
 QxStepBase_right_circular_cylinder::QxStepBase_right_circular_cylinder(QxStep_right_circular_cylinder* data) : m_pData(data) {}
 QxStepBase_right_circular_cylinder::~QxStepBase_right_circular_cylinder() { delete m_pData; }
@@ -3049,10 +3049,10 @@ void* QxStep_torus::operator new(std::size_t size, std::nothrow_t const&) noexce
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_torus::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_torus::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_torus::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_torus));
 }
 QxStepBase_torus::QxStepBase_torus(QxStep_torus* data) : m_pData(data) {}
 QxStepBase_torus::~QxStepBase_torus() { delete m_pData; }
@@ -3138,10 +3138,10 @@ void* QxStep_block::operator new(std::size_t size, std::nothrow_t const&) noexce
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_block::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_block::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_block::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_block));
 }
 QxStepBase_block::QxStepBase_block(QxStep_block* data) : m_pData(data) {}
 QxStepBase_block::~QxStepBase_block() { delete m_pData; }
@@ -3231,10 +3231,10 @@ void* QxStep_right_angular_wedge::operator new(std::size_t size, std::nothrow_t 
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_right_angular_wedge::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_right_angular_wedge::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_right_angular_wedge::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_right_angular_wedge));
 }
 QxStepBase_right_angular_wedge::QxStepBase_right_angular_wedge(QxStep_right_angular_wedge* data) : m_pData(data) {}
 QxStepBase_right_angular_wedge::~QxStepBase_right_angular_wedge() { delete m_pData; }
@@ -3308,10 +3308,10 @@ void* QxStep_swept_face_solid::operator new(std::size_t size, std::nothrow_t con
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_swept_face_solid::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_swept_face_solid::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_swept_face_solid::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_swept_face_solid));
 }
 QxStepBase_swept_face_solid::QxStepBase_swept_face_solid(QxStep_swept_face_solid* data) : m_pData(data) {}
 QxStepBase_swept_face_solid::~QxStepBase_swept_face_solid() { delete m_pData; }
@@ -3398,10 +3398,10 @@ void* QxStep_extruded_face_solid::operator new(std::size_t size, std::nothrow_t 
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_extruded_face_solid::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_extruded_face_solid::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_extruded_face_solid::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_extruded_face_solid));
 }
 QxStepBase_extruded_face_solid::QxStepBase_extruded_face_solid(QxStep_extruded_face_solid* data) : m_pData(data) {}
 QxStepBase_extruded_face_solid::~QxStepBase_extruded_face_solid() { delete m_pData; }
@@ -3493,10 +3493,10 @@ void* QxStep_revolved_face_solid::operator new(std::size_t size, std::nothrow_t 
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_revolved_face_solid::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_revolved_face_solid::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_revolved_face_solid::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_revolved_face_solid));
 }
 QxStepBase_revolved_face_solid::QxStepBase_revolved_face_solid(QxStep_revolved_face_solid* data) : m_pData(data) {}
 QxStepBase_revolved_face_solid::~QxStepBase_revolved_face_solid() { delete m_pData; }
@@ -3580,10 +3580,10 @@ void* QxStep_swept_area_solid::operator new(std::size_t size, std::nothrow_t con
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_swept_area_solid::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_swept_area_solid::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_swept_area_solid::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_swept_area_solid));
 }
 QxStepBase_swept_area_solid::QxStepBase_swept_area_solid(QxStep_swept_area_solid* data) : m_pData(data) {}
 QxStepBase_swept_area_solid::~QxStepBase_swept_area_solid() { delete m_pData; }
@@ -3670,10 +3670,10 @@ void* QxStep_extruded_area_solid::operator new(std::size_t size, std::nothrow_t 
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_extruded_area_solid::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_extruded_area_solid::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_extruded_area_solid::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_extruded_area_solid));
 }
 QxStepBase_extruded_area_solid::QxStepBase_extruded_area_solid(QxStep_extruded_area_solid* data) : m_pData(data) {}
 QxStepBase_extruded_area_solid::~QxStepBase_extruded_area_solid() { delete m_pData; }
@@ -3765,10 +3765,10 @@ void* QxStep_revolved_area_solid::operator new(std::size_t size, std::nothrow_t 
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_revolved_area_solid::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_revolved_area_solid::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_revolved_area_solid::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_revolved_area_solid));
 }
 QxStepBase_revolved_area_solid::QxStepBase_revolved_area_solid(QxStep_revolved_area_solid* data) : m_pData(data) {}
 QxStepBase_revolved_area_solid::~QxStepBase_revolved_area_solid() { delete m_pData; }
@@ -3856,10 +3856,10 @@ void* QxStep_half_space_solid::operator new(std::size_t size, std::nothrow_t con
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_half_space_solid::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_half_space_solid::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_half_space_solid::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_half_space_solid));
 }
 QxStepBase_half_space_solid::QxStepBase_half_space_solid(QxStep_half_space_solid* data) : m_pData(data) {}
 QxStepBase_half_space_solid::~QxStepBase_half_space_solid() { delete m_pData; }
@@ -3937,10 +3937,10 @@ void* QxStep_boxed_half_space::operator new(std::size_t size, std::nothrow_t con
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_boxed_half_space::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_boxed_half_space::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_boxed_half_space::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_boxed_half_space));
 }
 QxStepBase_boxed_half_space::QxStepBase_boxed_half_space(QxStep_boxed_half_space* data) : m_pData(data) {}
 QxStepBase_boxed_half_space::~QxStepBase_boxed_half_space() { delete m_pData; }
@@ -4027,10 +4027,10 @@ void* QxStep_box_domain::operator new(std::size_t size, std::nothrow_t const&) n
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_box_domain::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_box_domain::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_box_domain::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_box_domain));
 }
 QxStepBase_box_domain::QxStepBase_box_domain(QxStep_box_domain* data) : m_pData(data) {}
 QxStepBase_box_domain::~QxStepBase_box_domain() { delete m_pData; }
@@ -4098,10 +4098,10 @@ void* QxStep_solid_replica::operator new(std::size_t size, std::nothrow_t const&
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_solid_replica::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_solid_replica::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_solid_replica::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_solid_replica));
 }
 QxStepBase_solid_replica::QxStepBase_solid_replica(QxStep_solid_replica* data) : m_pData(data) {}
 QxStepBase_solid_replica::~QxStepBase_solid_replica() { delete m_pData; }
@@ -4180,10 +4180,10 @@ void* QxStep_shell_based_surface_model::operator new(std::size_t size, std::noth
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_shell_based_surface_model::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_shell_based_surface_model::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_shell_based_surface_model::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_shell_based_surface_model));
 }
 QxStepBase_shell_based_surface_model::QxStepBase_shell_based_surface_model(QxStep_shell_based_surface_model* data) : m_pData(data) {}
 QxStepBase_shell_based_surface_model::~QxStepBase_shell_based_surface_model() { delete m_pData; }
@@ -4257,10 +4257,10 @@ void* QxStep_face_based_surface_model::operator new(std::size_t size, std::nothr
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_face_based_surface_model::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_face_based_surface_model::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_face_based_surface_model::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_face_based_surface_model));
 }
 QxStepBase_face_based_surface_model::QxStepBase_face_based_surface_model(QxStep_face_based_surface_model* data) : m_pData(data) {}
 QxStepBase_face_based_surface_model::~QxStepBase_face_based_surface_model() { delete m_pData; }
@@ -4334,10 +4334,10 @@ void* QxStep_shell_based_wireframe_model::operator new(std::size_t size, std::no
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_shell_based_wireframe_model::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_shell_based_wireframe_model::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_shell_based_wireframe_model::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_shell_based_wireframe_model));
 }
 QxStepBase_shell_based_wireframe_model::QxStepBase_shell_based_wireframe_model(QxStep_shell_based_wireframe_model* data) : m_pData(data) {}
 QxStepBase_shell_based_wireframe_model::~QxStepBase_shell_based_wireframe_model() { delete m_pData; }
@@ -4411,10 +4411,10 @@ void* QxStep_edge_based_wireframe_model::operator new(std::size_t size, std::not
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_edge_based_wireframe_model::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_edge_based_wireframe_model::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_edge_based_wireframe_model::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_edge_based_wireframe_model));
 }
 QxStepBase_edge_based_wireframe_model::QxStepBase_edge_based_wireframe_model(QxStep_edge_based_wireframe_model* data) : m_pData(data) {}
 QxStepBase_edge_based_wireframe_model::~QxStepBase_edge_based_wireframe_model() { delete m_pData; }
@@ -4488,10 +4488,10 @@ void* QxStep_geometric_set::operator new(std::size_t size, std::nothrow_t const&
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_geometric_set::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_geometric_set::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_geometric_set::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_geometric_set));
 }
 QxStepBase_geometric_set::QxStepBase_geometric_set(QxStep_geometric_set* data) : m_pData(data) {}
 QxStepBase_geometric_set::~QxStepBase_geometric_set() { delete m_pData; }
@@ -4565,10 +4565,10 @@ void* QxStep_geometric_curve_set::operator new(std::size_t size, std::nothrow_t 
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_geometric_curve_set::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_geometric_curve_set::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_geometric_curve_set::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_geometric_curve_set));
 }
 QxStepBase_geometric_curve_set::QxStepBase_geometric_curve_set(QxStep_geometric_curve_set* data) : m_pData(data) {}
 QxStepBase_geometric_curve_set::~QxStepBase_geometric_curve_set() { delete m_pData; }
@@ -4655,10 +4655,10 @@ void* QxStep_geometric_set_replica::operator new(std::size_t size, std::nothrow_
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_geometric_set_replica::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_geometric_set_replica::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_geometric_set_replica::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_geometric_set_replica));
 }
 QxStepBase_geometric_set_replica::QxStepBase_geometric_set_replica(QxStep_geometric_set_replica* data) : m_pData(data) {}
 QxStepBase_geometric_set_replica::~QxStepBase_geometric_set_replica() { delete m_pData; }
@@ -4733,10 +4733,10 @@ void* QxStep_shape_representation::operator new(std::size_t size, std::nothrow_t
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_shape_representation::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_shape_representation::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_shape_representation::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_shape_representation));
 }
 QxStepBase_shape_representation::QxStepBase_shape_representation(QxStep_shape_representation* data) : m_pData(data) {}
 QxStepBase_shape_representation::~QxStepBase_shape_representation() { delete m_pData; }
@@ -4801,10 +4801,10 @@ void* QxStep_manifold_surface_shape_representation::operator new(std::size_t siz
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_manifold_surface_shape_representation::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_manifold_surface_shape_representation::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_manifold_surface_shape_representation::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_manifold_surface_shape_representation));
 }
 QxStepBase_manifold_surface_shape_representation::QxStepBase_manifold_surface_shape_representation(QxStep_manifold_surface_shape_representation* data) : m_pData(data) {}
 QxStepBase_manifold_surface_shape_representation::~QxStepBase_manifold_surface_shape_representation() { delete m_pData; }
@@ -4874,10 +4874,10 @@ void* QxStep_geometrically_bounded_surface_shape_representation::operator new(st
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_geometrically_bounded_surface_shape_representation::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_geometrically_bounded_surface_shape_representation::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_geometrically_bounded_surface_shape_representation::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_geometrically_bounded_surface_shape_representation));
 }
 QxStepBase_geometrically_bounded_surface_shape_representation::QxStepBase_geometrically_bounded_surface_shape_representation(QxStep_geometrically_bounded_surface_shape_representation* data) : m_pData(data) {}
 QxStepBase_geometrically_bounded_surface_shape_representation::~QxStepBase_geometrically_bounded_surface_shape_representation() { delete m_pData; }
@@ -4947,10 +4947,10 @@ void* QxStep_advanced_brep_shape_representation::operator new(std::size_t size, 
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_advanced_brep_shape_representation::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_advanced_brep_shape_representation::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_advanced_brep_shape_representation::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_advanced_brep_shape_representation));
 }
 QxStepBase_advanced_brep_shape_representation::QxStepBase_advanced_brep_shape_representation(QxStep_advanced_brep_shape_representation* data) : m_pData(data) {}
 QxStepBase_advanced_brep_shape_representation::~QxStepBase_advanced_brep_shape_representation() { delete m_pData; }
@@ -5020,10 +5020,10 @@ void* QxStep_faceted_brep_shape_representation::operator new(std::size_t size, s
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_faceted_brep_shape_representation::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_faceted_brep_shape_representation::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_faceted_brep_shape_representation::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_faceted_brep_shape_representation));
 }
 QxStepBase_faceted_brep_shape_representation::QxStepBase_faceted_brep_shape_representation(QxStep_faceted_brep_shape_representation* data) : m_pData(data) {}
 QxStepBase_faceted_brep_shape_representation::~QxStepBase_faceted_brep_shape_representation() { delete m_pData; }
@@ -5101,10 +5101,10 @@ void* QxStep_advanced_face::operator new(std::size_t size, std::nothrow_t const&
 {
     return my_DataNewNoThrow(size);
 }
-void QxStep_advanced_face::operator delete(void* block) { my_DataDelete(block); }
+void QxStep_advanced_face::operator delete(void* block, std::size_t size) { my_DataDelete(block, size); }
 void QxStep_advanced_face::operator delete(void* block, std::nothrow_t const&) noexcept
 {
-    my_DataDelete(block);
+    my_DataDelete(block, sizeof(QxStep_advanced_face));
 }
 QxStepBase_advanced_face::QxStepBase_advanced_face(QxStep_advanced_face* data) : m_pData(data) {}
 QxStepBase_advanced_face::~QxStepBase_advanced_face() { delete m_pData; }

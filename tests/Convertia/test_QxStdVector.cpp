@@ -157,6 +157,50 @@ TEST(QxStdVector, FailedGrowthLosesEverything)
     EXPECT_EQ(0u, v.size());
 }
 
+// Lists read from a file take a block of exactly their size, after what the
+// vector already holds; nothing to append takes no block.
+TEST(QxStdVector, AppendExactTakesABlockOfTheNewSize)
+{
+    int const items[] = {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26};
+    struct Case {
+        std::vector<int> before;
+        std::uint32_t n;
+        std::uint32_t capacity;
+    } const cases[] = {
+        {{}, 3, 3}, {{}, 20, 20}, {{1, 2}, 3, 5}, {{}, 0, 0}, {{1}, 0, 16},
+    };
+    for (Case const& c : cases) {
+        QxStdVector<int> v;
+        for (int value : c.before)
+            v.push_back(value);
+        QxFOIsOkay(v);
+        v.AppendExact(items, c.n);
+        EXPECT_FALSE(v.NotDirty());
+        std::vector<int> expected = c.before;
+        expected.insert(expected.end(), items, items + c.n);
+        EXPECT_EQ(expected, Contents(v)) << c.n;
+        EXPECT_EQ(c.capacity, v.capacity) << c.n;
+        EXPECT_EQ(c.capacity == 0, v.storage == nullptr) << c.n;
+    }
+
+    // Every slot of the exact block is constructed, and destroyed with it.
+    {
+        QxStdVector<Counted> v;
+        Counted three[3];
+        v.AppendExact(three, 3);
+        EXPECT_EQ(6, Counted::alive);
+    }
+    EXPECT_EQ(0, Counted::alive);
+
+    QxStdVector<int> v = Numbers({1, 2});
+    {
+        AllocationFailures fail(1);
+        v.AppendExact(items, 2);
+    }
+    EXPECT_TRUE(v.InError());
+    EXPECT_EQ(1002, QxFOIsOkay(v));
+}
+
 TEST(QxStdVector, CopyWithinOneBlockAgreesWithATemporary)
 {
     for (int shift : {1, -1}) {

@@ -65,6 +65,34 @@ TEST(QxStepDataSection, OrderDuplicatesAndZero)
                                                       "4:Duplicate entity #1, later one ignored"}));
 }
 
+// Sections out of order, of sizes whose index growth leaves room to sort in or
+// not: the index comes out in order and of a repeated number the first stays.
+TEST(QxStepDataSection, ScrambledSectionsSortStably)
+{
+    for (unsigned int count : {17u, 300u, 500u}) {
+        std::string data;
+        for (unsigned int i = 0; i < count; ++i) {
+            unsigned int number = (i * 7919u) % count + 1;
+            data += "#" + std::to_string(number) + "=A('" + std::to_string(i) + "');";
+            if (i % 5 == 0)
+                data += "#" + std::to_string((i / 2 * 7919u) % count + 1) + "=B('late');";
+        }
+        QxStepFile file;
+        StepTestLogger logger;
+        ASSERT_EQ(StepReadText(Wrap(data + "ENDSEC;"), file, logger), 1000) << count;
+        std::vector<unsigned int> expected;
+        for (unsigned int n = 1; n <= count; ++n)
+            expected.push_back(n);
+        ASSERT_EQ(Numbers(file), expected) << count;
+        for (unsigned int i = 0; i < count; ++i) {
+            QxStepBase* entity = file.GetEntity((i * 7919u) % count + 1);
+            ASSERT_NE(entity, nullptr);
+            EXPECT_EQ(static_cast<QxStepUnknown const*>(entity)->GetParameterText(), "'" + std::to_string(i) + "'")
+                << count << " " << i;
+        }
+    }
+}
+
 TEST(QxStepDataSection, DamagedInstancesAndEndings)
 {
     SectionCase const cases[] = {
@@ -271,6 +299,69 @@ TEST(QxStepEntity, ViewsTypesAndFactory)
     delete made;
     QxNewDeletePool::CleanStepPool();
     EXPECT_EQ(QxNewDeletePool::s_pNDPool, nullptr);
+}
+
+namespace {
+
+struct PoolProbe : QxNewDeletePool {
+    virtual ~PoolProbe() {}
+    virtual std::size_t Size() const = 0;
+    virtual unsigned char* Bytes() = 0;
+};
+
+template <std::size_t N>
+struct PoolBlock : PoolProbe {
+    std::size_t Size() const override { return sizeof(*this); }
+    unsigned char* Bytes() override { return bytes; }
+    unsigned char bytes[N];
+};
+
+PoolProbe* MakeProbe(int kind)
+{
+    switch (kind % 5) {
+    case 0:
+        return new PoolBlock<1>;
+    case 1:
+        return new PoolBlock<40>;
+    case 2:
+        return new PoolBlock<200>;
+    case 3:
+        return new PoolBlock<504>; // the largest pooled slot
+    default:
+        return new PoolBlock<2000>; // a heap block of its own
+    }
+}
+
+} // namespace
+
+// A slot goes back under the size of the class its instance was made as, also
+// when it is deleted through a base: instances of mixed sizes made again in the
+// freed slots never overlap.
+TEST(QxStepPool, FreedSlotsServeTheirOwnSize)
+{
+    std::size_t const before = QxNewDeletePool::LiveCount();
+    std::vector<PoolProbe*> live;
+    auto mark = [](PoolProbe* probe, unsigned char tag) {
+        std::memset(probe->Bytes(), tag, probe->Size() - sizeof(PoolProbe));
+    };
+    for (int i = 0; i < 60; ++i)
+        live.push_back(MakeProbe(i));
+    for (std::size_t i = 0; i < live.size(); i += 2) {
+        delete live[i];
+        live[i] = MakeProbe(int(i) + 3);
+    }
+    for (std::size_t i = 0; i < live.size(); ++i)
+        mark(live[i], static_cast<unsigned char>(i + 1));
+    for (std::size_t i = 0; i < live.size(); ++i) {
+        unsigned char const* bytes = live[i]->Bytes();
+        std::size_t count = live[i]->Size() - sizeof(PoolProbe);
+        for (std::size_t k = 0; k < count; ++k)
+            ASSERT_EQ(bytes[k], static_cast<unsigned char>(i + 1)) << i;
+    }
+    EXPECT_EQ(QxNewDeletePool::LiveCount(), before + live.size());
+    for (PoolProbe* probe : live)
+        delete probe;
+    EXPECT_EQ(QxNewDeletePool::LiveCount(), before);
 }
 
 // Thousands of instances of a real file carry one short name: the model keeps

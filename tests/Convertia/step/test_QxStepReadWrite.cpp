@@ -246,6 +246,55 @@ TEST(QxStepLexer, ListsOfReferenceLists)
     }
 }
 
+// A model holds a list or more per instance: a list read keeps no spare slot,
+// an empty one no block, and what was read before a fault stays.
+TEST(QxStepLexer, ReadListsKeepNoSpareSlots)
+{
+    struct Case {
+        char const* input;
+        long status;
+        std::vector<double> values;
+    } const cases[] = {
+        {"(1.,2.5,-3.)", 1000, {1.0, 2.5, -3.0}},
+        {"(1.,2.,3.,4.,5.,6.,7.,8.,9.,10.,11.,12.,13.,14.,15.,16.,17.)", 1000,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}},
+        {" ( ) ", 1000, {}},
+        {"*", 1000, {}},
+        {"(1.,2.;", 1001, {1.0, 2.0}},
+    };
+    for (Case const& c : cases) {
+        QxStdVector<double> reals;
+        EXPECT_EQ(ReadValue(c.input, reals), c.status) << c.input;
+        QxFOIsOkay(reals);
+        EXPECT_EQ(std::vector<double>(reals.begin(), reals.end()), c.values) << c.input;
+        EXPECT_EQ(reals.capacity, c.values.size()) << c.input;
+        EXPECT_EQ(reals.storage == nullptr, c.values.empty()) << c.input;
+    }
+
+    // An appending set keeps what it held, in one block for all.
+    QxStdVector<QxStepPointer> set;
+    ASSERT_EQ(ReadValue("(#1,#2)", set), 1000);
+    QxStepInput in;
+    std::string text = "(#3,#4,#5) *";
+    in.AttachMemory(text.data(), text.size());
+    ASSERT_EQ(in.ReadAppend(set), 1000);
+    ASSERT_EQ(in.ReadAppend(set), 1000);
+    QxFOIsOkay(set);
+    std::vector<unsigned int> numbers;
+    for (QxStepPointer const& p : set)
+        numbers.push_back(p.number);
+    EXPECT_EQ(numbers, (std::vector<unsigned int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(set.capacity, 5u);
+
+    // The inner lists of a grid are exact too.
+    QxStdVector<QxStdVector<double> > grid;
+    ASSERT_EQ(ReadValue("((1.,2.),(3.))", grid), 1000);
+    QxFOIsOkay(grid);
+    ASSERT_EQ(grid.size(), 2u);
+    EXPECT_EQ(grid[0].capacity, 2u);
+    EXPECT_EQ(grid[1].capacity, 1u);
+}
+
 TEST(QxStepWriter, RealsAndFaults)
 {
     struct Case {
