@@ -36,7 +36,8 @@ seeds_of() {
     fz_step_import) echo tests/Convertia/step_import/data tests/data/step_fuzz "$corpus/step" ;;
     fz_poly) echo tests/data/poly_fuzz tests/data/poly ;;
     fz_poly_files) echo tests/data/poly_files_fuzz "$corpus/stl" ;;
-    fz_iges | fz_iges_import | fz_iges_kernel) echo "${iges_seeds[@]}" ;;
+    fz_iges | fz_iges_import) echo "${iges_seeds[@]}" ;;
+    fz_iges_kernel) echo tests/data/iges_kernel_fuzz "${iges_seeds[@]}" ;;
     fz_exchange_entry) echo tests/data/exchange_entry tests/data/step_fuzz "${iges_seeds[@]}" "$corpus/step" ;;
     fz_sat) echo tests/data/sat_fuzz ;;
     fz_part_text) echo tests/data/part_fuzz/text ;;

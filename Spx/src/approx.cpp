@@ -125,15 +125,16 @@ void sample_curve(const Crv& c, int per_span, std::vector<V3>& Q, std::vector<do
 }
 
 // Least squares within tol of samples at parameters t (any range): the
-// result keeps the range of t.
-bool fit_samples(const std::vector<V3>& Q, std::vector<double> t, int p, double tol, Crv& out)
+// result keeps the range of t. With maxcp > 0 no fit of more control points
+// is tried.
+bool fit_samples(const std::vector<V3>& Q, std::vector<double> t, int p, double tol, Crv& out, int maxcp = 0)
 {
     double a = t.front(), b = t.back();
     for (double& x : t)
         x = (x - a) / (b - a);
     t.back() = 1.0;
     p = std::min<int>(p, int(Q.size()) - 1);
-    if (!approximate_tol(Q, t, p, tol, {}, {}, out))
+    if (!approximate_tol(Q, t, p, tol, {}, {}, out, maxcp))
         return false;
     reparam(out, a, b);
     return true;
@@ -145,7 +146,12 @@ bool fit_samples(const std::vector<V3>& Q, std::vector<double> t, int p, double 
 bool fit_source(const std::function<bool(double, V3&)>& at, double a, double b, int start, int p,
                 double tol, Crv& out)
 {
-    for (int K = std::max(start, 8); K <= (1 << 17); K *= 2) {
+    // The sampling grows to eight times the source's own announced size
+    // and at least 16384 samples, never past 131072: a source of few spans
+    // that no fit of 16384 samples holds is noise or a jump, and each
+    // further doubling costs more than all before it.
+    int const last = std::max(1 << 14, std::min(1 << 17, 8 * start));
+    for (int K = std::max(start, 8); K <= last; K *= 2) {
         std::vector<V3> Q(K + 1);
         std::vector<double> t(K + 1);
         for (int k = 0; k <= K; ++k) {
@@ -153,8 +159,11 @@ bool fit_source(const std::function<bool(double, V3&)>& at, double a, double b, 
             if (!at(t[k], Q[k]))
                 return false;
         }
+        // A fit of more than a third as many control points as samples is
+        // refused anyway; searching past that count costs the most least
+        // squares on a source that no sampling rate fits (noise, a jump).
         Crv c;
-        if (!fit_samples(Q, t, p, 0.5 * tol, c) || c.n() + 1 > (K + 1) / 3)
+        if (!fit_samples(Q, t, p, 0.5 * tol, c, (K + 1) / 3) || c.n() + 1 > (K + 1) / 3)
             continue;
         double err = 0;
         for (int k = 0; k < K; ++k) {

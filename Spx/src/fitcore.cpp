@@ -909,10 +909,12 @@ double max_error(const Crv& c, const std::vector<V3>& Q, const std::vector<doubl
 
 bool approximate_tol(const std::vector<V3>& Q, const std::vector<double>& t, int p,
                      double tol, const std::vector<V3>& ds, const std::vector<V3>& de,
-                     Crv& out)
+                     Crv& out, int cap)
 {
     int m = int(Q.size()) - 1;
     int maxcp = m + 1 + int(ds.size()) + int(de.size());
+    if (cap > 0)
+        maxcp = std::min(maxcp, cap);
     int lo = std::max(p + 1, int(ds.size() + de.size()) + 2);
     if (lo > maxcp)
         return false;

@@ -145,10 +145,11 @@ bool least_squares(const std::vector<V3>& Q, const std::vector<double>& t,
                    int p, int ncp, const std::vector<V3>& dstart,
                    const std::vector<V3>& dend, Crv& out,
                    const std::vector<double>* knots = nullptr);
-// Error-bounded approximation: least squares with growing control count.
+// Error-bounded approximation: least squares with growing control count,
+// at most maxcp control points when maxcp > 0.
 bool approximate_tol(const std::vector<V3>& Q, const std::vector<double>& t,
                      int p, double tol, const std::vector<V3>& dstart,
-                     const std::vector<V3>& dend, Crv& out);
+                     const std::vector<V3>& dend, Crv& out, int maxcp = 0);
 // Largest distance of the points from the curve at their parameters.
 double max_error(const Crv& c, const std::vector<V3>& Q,
                  const std::vector<double>& t);
