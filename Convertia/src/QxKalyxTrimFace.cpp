@@ -213,20 +213,25 @@ long QxKalyxTrimmingTools::TrimSurfaceWithModelSpaceCurves(
     int splitAtSeams, double singularWidth)
 {
     // Until the B-rep takes them, the surface and the curves are ours to
-    // delete on failure. The kernel deletes and nulls the curves it drops;
-    // those an edge took have an owner.
+    // delete on failure. Once the faces are made, the kernel has deleted and
+    // nulled the curves it dropped and the edges own the rest; the clean-up
+    // may then replace an edge's curve and delete the one given, so the
+    // list is not looked at again.
     struct Given {
         GkSurface* surface;
         GkTA<GkCurve*> const& curves;
+        bool curvesTaken;
         ~Given()
         {
             if (surface && !surface->GetOwner())
                 delete surface;
+            if (curvesTaken)
+                return;
             for (unsigned long i = 0; i < curves.GetSize(); ++i)
                 if (curves[i] && !curves[i]->GetOwner())
                     delete curves[i];
         }
-    } given{surface, curves};
+    } given{surface, curves, false};
 
     GkBrep* brep = region ? region->GetBrep() : nullptr;
     if (!brep || !surface)
@@ -246,8 +251,10 @@ long QxKalyxTrimmingTools::TrimSurfaceWithModelSpaceCurves(
     int taken = 0;
     long status = my_MakeFaces(brep, region, loopSizes, &curves, nullptr, orientations, points, surface, domain,
                                faceOrientation, oneFace, faces, taken);
-    if (taken)
+    if (taken) {
         given.surface = nullptr;
+        given.curvesTaken = true;
+    }
     if (status != 1000)
         QXTRIM_FAIL(status);
     if (!oneFace)
