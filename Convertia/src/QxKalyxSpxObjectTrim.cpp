@@ -94,15 +94,20 @@ bool my_ShouldWePreferParameterLoops(QxSpxTrimmedSurface const* trimmed)
 
 // The trimming surface over the converted neutral surface, and the check that
 // there is something to trim it with.
+// Parameter-space loops keep the surface's parameterisation and learn whether
+// it is the NURBS form's (an offset answers for its base).
 long my_SetUpSurface(QxSpxObjectToKalyx& converter, QxKalyxContext& context, QxSpxTrimmedSurface const* trimmed,
-                     bool keepParameterisation, QxStdAutoPtr<QxKalyxSurface>& surface)
+                     bool keepParameterisation, QxStdAutoPtr<QxKalyxSurface>& surface,
+                     bool* nurbsParameterisation = nullptr)
 {
     surface.reset(new QxKalyxSurface(context));
     if (!surface.get())
         return my_Report(1002, __LINE__);
     GkSurface* converted = nullptr;
-    long status = keepParameterisation ? converter.ConvertSurface(trimmed->GetSurface(), true, converted)
-                                       : converter.ConvertSurfaceModelOnly(trimmed->GetSurface(), converted);
+    long status = nurbsParameterisation
+                      ? converter.ConvertSurface(trimmed->GetSurface(), converted, *nurbsParameterisation)
+                  : keepParameterisation ? converter.ConvertSurface(trimmed->GetSurface(), true, converted)
+                                         : converter.ConvertSurfaceModelOnly(trimmed->GetSurface(), converted);
     if (status != 1000)
         return my_Report(status, __LINE__);
     status = surface->SetupSurface(converted);
@@ -216,11 +221,11 @@ long QxSpxObjectToKalyx::ConvertTrimmedSurfaceParameterLoops(QxSpxTrimmedSurface
 {
     QxKalyxContext context(m_rContext, m_rLogger, m_d3DTolerance, m_dUVTolerance);
     QxStdAutoPtr<QxKalyxSurface> surface;
-    long status = my_SetUpSurface(*this, context, trimmed, true, surface);
+    bool nurbsParameterisation = false;
+    long status = my_SetUpSurface(*this, context, trimmed, true, surface, &nurbsParameterisation);
     if (status != 1000)
         return my_Report(status, __LINE__);
     QxSpxSurface const* neutral = trimmed->GetSurface();
-    bool nurbsParameterisation = neutral->NurbsParameterizationCorrect();
     QxStdVector<QxSpxTrimLoop*> const& neutralLoops = trimmed->GetTrimLoops();
     bool natural = trimmed->IsOuterTrimLoopNatural();
     for (std::uint32_t i = 0; i < neutralLoops.size(); ++i)
