@@ -82,6 +82,11 @@ public:
     // A thread body that nothing starts: the tessellation of the record's
     // B-rep in a fresh context. Returns null.
     static void* TessellationThreadedFunction(void* arguments);
+
+private:
+    // Whether every face next to a face with a cache has reached the stage
+    // the flag marks; a face without a cache waits for nothing.
+    int NeighboursHave(GkFace* face, unsigned long flag);
 };
 
 #endif

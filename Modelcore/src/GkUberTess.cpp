@@ -302,6 +302,20 @@ long GkUberTess::UberTessellation(const GkBrep* constBrep, int& failed, GkTA<GkF
     }
 }
 
+int GkUberTess::NeighboursHave(GkFace* face, unsigned long flag)
+{
+    if (!GetFaceCache(face))
+        return 1;
+    GkTA<GkFace*> adjacent(0, nullptr, 0);
+    GetAdjacentFaces(face, adjacent);
+    for (unsigned long k = 0; k < adjacent.GetSize(); ++k) {
+        Proxy* q = GetProxy(adjacent[k]);
+        if (!q || !(q->m_ulFlags & flag))
+            return 0;
+    }
+    return 1;
+}
+
 long GkUberTess::FlushUVRefinementPoly(GkTA<GkFace*>& batch, const GkTA<GkPolyFace*>& coveringFaces, int force)
 {
     for (unsigned long i = 0; i < batch.GetSize(); ++i) {
@@ -312,15 +326,7 @@ long GkUberTess::FlushUVRefinementPoly(GkTA<GkFace*>& batch, const GkTA<GkPolyFa
             return 1006;
         }
         GkPolyFace* CF = p->m_ulUserIndex1 < coveringFaces.GetSize() ? coveringFaces[p->m_ulUserIndex1] : nullptr;
-        int ready = 1;
-        if (GetFaceCache(F)) {
-            GkTA<GkFace*> adjacent(0, nullptr, 0);
-            GetAdjacentFaces(F, adjacent);
-            for (unsigned long k = 0; k < adjacent.GetSize() && ready; ++k) {
-                Proxy* q = GetProxy(adjacent[k]);
-                ready = q && (q->m_ulFlags & kLaidOut);
-            }
-        }
+        int const ready = NeighboursHave(F, kLaidOut);
         if ((!ready && !force) || (p->m_ulFlags & kRefined))
             continue;
         p->m_ulFlags |= kRefined;
@@ -348,15 +354,7 @@ long GkUberTess::FlushFacesPoly(GkTA<GkFace*>& batch, const GkTA<GkPolyFace*>& c
             return 1006;
         }
         GkPolyFace* CF = p->m_ulUserIndex1 < coveringFaces.GetSize() ? coveringFaces[p->m_ulUserIndex1] : nullptr;
-        int ready = 1;
-        if (GetFaceCache(F)) {
-            GkTA<GkFace*> adjacent(0, nullptr, 0);
-            GetAdjacentFaces(F, adjacent);
-            for (unsigned long k = 0; k < adjacent.GetSize() && ready; ++k) {
-                Proxy* q = GetProxy(adjacent[k]);
-                ready = q && (q->m_ulFlags & kRefined);
-            }
-        }
+        int const ready = NeighboursHave(F, kRefined);
         if (!ready && !force)
             continue;
         if (p->m_ulFlags & kToMesh) {
