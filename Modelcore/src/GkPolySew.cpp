@@ -296,25 +296,64 @@ int my_opening_ok(GkPolyEdge* a, GkPolyEdge* b, double minAngle)
 struct my_SavedEnds {
     GkPolyVertex* vertex[2];
     GkVector3d point[2];
+    double vertexTolerance[2];
+    // The tolerances of the edges into and out of both ends: a vertex update
+    // at the snapped place may change them, and the one on the way back
+    // passes over short edges, so they are put back as they were.
+    GkPolyEdge* edgeBuffer[32];
+    double toleranceBuffer[32];
+    GkTA<GkPolyEdge*> edges;
+    GkTA<double> tolerances;
 
-    explicit my_SavedEnds(GkPolyEdge* e) : vertex{e->GetStartVertex(), e->GetEndVertex()}
+    explicit my_SavedEnds(GkPolyEdge* e)
+        : vertex{e->GetStartVertex(), e->GetEndVertex()}, edges(32, edgeBuffer, 0), tolerances(32, toleranceBuffer, 0)
     {
-        for (int k = 0; k < 2; ++k)
+        edges.SetContext(e->GetContext());
+        tolerances.SetContext(e->GetContext());
+        for (int k = 0; k < 2; ++k) {
             point[k] = vertex[k] ? vertex[k]->GetPoint() : GkVector3d(0, 0, 0);
+            vertexTolerance[k] = vertex[k] ? vertex[k]->GetTolerance() : 0.0;
+            GkPolyEdge* first = vertex[k] ? vertex[k]->GetFirstPolyEdge() : nullptr;
+            unsigned long guard = 0;
+            for (GkPolyEdge* x = first; x;) {
+                Keep(x);
+                Keep(x->GetCWPolyEdge());
+                x = x->GetNextEdgeAtV();
+                if (x == first || ++guard > 100000000UL)
+                    break;
+            }
+        }
+    }
+
+    void Keep(GkPolyEdge* x)
+    {
+        if (!x)
+            return;
+        edges.Add(x);
+        tolerances.Add(x->GetTolerance());
     }
 
     // 0 when the ends are back, else the status of a failed vertex update.
     long Restore()
     {
+        int moved = 0;
         for (int k = 0; k < 2; ++k) {
             if (!vertex[k] || (vertex[k]->GetPoint() - point[k]).LengthSquared() == 0.0)
                 continue;
+            moved = 1;
             vertex[k]->SetPoint(point[k]);
             long status = vertex[k]->UpdateMovedVertex(0, 0);
             if (status != 1000) {
                 GK_POLY_REPORT(status);
                 return status;
             }
+        }
+        if (moved) {
+            for (unsigned long i = 0; i < edges.GetSize(); ++i)
+                edges[i]->SetTolerance(tolerances[i]);
+            for (int k = 0; k < 2; ++k)
+                if (vertex[k])
+                    vertex[k]->SetTolerance(vertexTolerance[k]);
         }
         return 0;
     }
