@@ -136,9 +136,17 @@ void GkAObject::RemoveAttribute(GkAttribute* attribute, int keep)
 
 GkAttribute* GkAObject::FindAttribute(unsigned long id) const
 {
-    GkAttribute* buffer[kStackAttributes];
-    GkTA<GkAttribute*> attributes(kStackAttributes, buffer, 0);
-    GetAttributes(attributes);
+    // Looked up where the attributes live: the mesh algorithms ask this for
+    // every vertex and edge they touch, and a copy of the list costs more
+    // than the search.
+    GkObject* slot = my_Slot();
+    if (!slot)
+        return nullptr;
+    if (my_is_single(slot)) {
+        GkAttribute* attribute = static_cast<GkAttribute*>(slot);
+        return attribute->GetAttributeID() == id ? attribute : nullptr;
+    }
+    const GkTA<GkAttribute*>& attributes = *static_cast<const GkTA<GkAttribute*>*>(slot);
     for (unsigned long i = 0; i < attributes.GetSize(); ++i) {
         GkAttribute* attribute = attributes[i];
         if (attribute && attribute->GetAttributeID() == id)

@@ -334,6 +334,34 @@ long GkMatrix::SolveLinearSystem(const GkTA<double>& b, GkTA<double>& x) const
     return status; // 1023 passes the near-singularity on with the solution
 }
 
+// Invert for N rows known at compile time: the decomposition and
+// substitutions of the general path below, operation for operation, on a
+// copy in local arrays; the columns are written back as they are solved.
+// Mesh decimation inverts a 3 x 3 quadric for every edge it costs.
+template <unsigned long N>
+static long my_InvertSmall(double* const* rows)
+{
+    double a[N][N];
+    for (unsigned long i = 0; i < N; ++i)
+        for (unsigned long j = 0; j < N; ++j)
+            a[i][j] = rows[i][j];
+    std::integral_constant<unsigned long, N> const n{};
+    double scale[N];
+    unsigned long pivots[N];
+    if (my_crout(a, n, scale, pivots) != 1000)
+        return 1001;
+    for (unsigned long i = 0; i < N; ++i) {
+        double column[N];
+        for (unsigned long k = 0; k < N; ++k)
+            column[k] = (k == i) ? 1.0 : 0.0;
+        if (my_substitute(a, n, n, pivots, column) != 1000)
+            return 1001;
+        for (unsigned long k = 0; k < N; ++k)
+            rows[k][i] = column[k];
+    }
+    return 1000;
+}
+
 long GkMatrix::Invert()
 {
     if (m_lRows != m_lColumns) {
@@ -346,6 +374,12 @@ long GkMatrix::Invert()
         return 1001;
     }
     unsigned long const n = m_lRows;
+    switch (n) {
+    case 2: return my_InvertSmall<2>(m_ppRows);
+    case 3: return my_InvertSmall<3>(m_ppRows);
+    case 4: return my_InvertSmall<4>(m_ppRows);
+    default: break;
+    }
     GkMatrix lu(*this);
     unsigned long pivots[s_lMaxLURows];
     if (lu.LUDecompose(pivots) != 1000)

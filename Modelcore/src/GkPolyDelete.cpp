@@ -650,8 +650,11 @@ long GkPolyVertex::UpdateMovedVertex(int refit, int triangulate)
         return 1000;
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
         GkPolyFace* face = edges[i]->GetPolyFace();
+        const int markedDegenerate = face && face->IsDegenerate(0);
         if (!face || face->IsDegenerate(1))
             edges[i] = nullptr;
+        else if (markedDegenerate)
+            face->GetNormal(1, 0); // a move back out of a collapse gives the face its plane again
     }
     if (refit) {
         GkPolyFace* planes[3] = {nullptr, nullptr, nullptr};

@@ -2,8 +2,6 @@
 // and boundary polygons made one by one come out sharing manifold edges.
 
 #include "GkPoly.h"
-#include <cstdio>
-#include <cstdlib>
 
 #include "GkContext.h"
 #include "GkExtent2d.h"
@@ -298,19 +296,51 @@ int my_opening_ok(GkPolyEdge* a, GkPolyEdge* b, double minAngle)
 struct my_SavedEnds {
     GkPolyVertex* vertex[2];
     GkVector3d point[2];
+    double vertexTolerance[2];
+    // The tolerances of the edges into and out of both ends: a vertex update
+    // at the snapped place may change them, and the one on the way back
+    // passes over short edges, so they are put back as they were.
+    GkPolyEdge* edgeBuffer[32];
+    double toleranceBuffer[32];
+    GkTA<GkPolyEdge*> edges;
+    GkTA<double> tolerances;
 
-    explicit my_SavedEnds(GkPolyEdge* e) : vertex{e->GetStartVertex(), e->GetEndVertex()}
+    explicit my_SavedEnds(GkPolyEdge* e)
+        : vertex{e->GetStartVertex(), e->GetEndVertex()}, edges(32, edgeBuffer, 0), tolerances(32, toleranceBuffer, 0)
     {
-        for (int k = 0; k < 2; ++k)
+        edges.SetContext(e->GetContext());
+        tolerances.SetContext(e->GetContext());
+        for (int k = 0; k < 2; ++k) {
             point[k] = vertex[k] ? vertex[k]->GetPoint() : GkVector3d(0, 0, 0);
+            vertexTolerance[k] = vertex[k] ? vertex[k]->GetTolerance() : 0.0;
+            GkPolyEdge* first = vertex[k] ? vertex[k]->GetFirstPolyEdge() : nullptr;
+            unsigned long guard = 0;
+            for (GkPolyEdge* x = first; x;) {
+                Keep(x);
+                Keep(x->GetCWPolyEdge());
+                x = x->GetNextEdgeAtV();
+                if (x == first || ++guard > 100000000UL)
+                    break;
+            }
+        }
+    }
+
+    void Keep(GkPolyEdge* x)
+    {
+        if (!x)
+            return;
+        edges.Add(x);
+        tolerances.Add(x->GetTolerance());
     }
 
     // 0 when the ends are back, else the status of a failed vertex update.
     long Restore()
     {
+        int moved = 0;
         for (int k = 0; k < 2; ++k) {
             if (!vertex[k] || (vertex[k]->GetPoint() - point[k]).LengthSquared() == 0.0)
                 continue;
+            moved = 1;
             vertex[k]->SetPoint(point[k]);
             long status = vertex[k]->UpdateMovedVertex(0, 0);
             if (status != 1000) {
@@ -318,9 +348,53 @@ struct my_SavedEnds {
                 return status;
             }
         }
+        if (moved) {
+            for (unsigned long i = 0; i < edges.GetSize(); ++i)
+                edges[i]->SetTolerance(tolerances[i]);
+            for (int k = 0; k < 2; ++k)
+                if (vertex[k])
+                    vertex[k]->SetTolerance(vertexTolerance[k]);
+        }
         return 0;
     }
 };
+
+// Whether two vertices lie on one face. Merging them would pinch that face
+// onto one vertex twice, so the sewing leaves such a pair apart; an edge
+// between them is the simplest case.
+int my_share_face(GkPolyVertex* v, GkPolyVertex* w)
+{
+    if (!v || !w || v == w)
+        return 0;
+    GkPolyEdge* firstV = v->GetFirstPolyEdge();
+    GkPolyEdge* firstW = w->GetFirstPolyEdge();
+    unsigned long guard = 0;
+    for (GkPolyEdge* x = firstV; x;) {
+        if (GkPolyFace* face = x->GetPolyFace()) {
+            for (GkPolyEdge* y = firstW; y;) {
+                if (y->GetPolyFace() == face)
+                    return 1;
+                y = y->GetNextEdgeAtV();
+                if (y == firstW || ++guard > 100000000UL)
+                    break;
+            }
+        }
+        x = x->GetNextEdgeAtV();
+        if (x == firstV || ++guard > 100000000UL)
+            break;
+    }
+    return 0;
+}
+
+// Whether gluing two coincident edges would merge two vertices of one face,
+// as folding the two sides of a thin spike onto each other does.
+int my_glue_pinches(GkPolyEdge* e, GkPolyEdge* c, GkOrTy orientation)
+{
+    GkPolyVertex* ce[2] = {c->GetStartVertex(), c->GetEndVertex()};
+    if (orientation != 1)
+        std::swap(ce[0], ce[1]);
+    return my_share_face(e->GetStartVertex(), ce[0]) || my_share_face(e->GetEndVertex(), ce[1]);
+}
 
 // The pair test of the gluing passes: 1 glued, 0 passed over, else a status.
 long my_try_glue(my_SewState& state, GkPolyEdge* e, GkPolyEdge* c, int requireOpposite, int refuseSame)
@@ -338,7 +412,7 @@ long my_try_glue(my_SewState& state, GkPolyEdge* e, GkPolyEdge* c, int requireOp
         return saved.Restore();
     if (state.skipDegenerate && (my_face_degenerate(e) || my_face_degenerate(c)))
         return saved.Restore();
-    if (!my_opening_ok(e, c, state.minAngle))
+    if (!my_opening_ok(e, c, state.minAngle) || my_glue_pinches(e, c, orientation))
         return saved.Restore();
     long status = state.brep->GlueEdges(e, c, orientation, *state.scratch, nullptr);
     if (status != 1000) {
@@ -572,17 +646,6 @@ long my_collapse_short_edges(GkPolyBrep* brep, GkTA<GkPolyEdge*>& edges, double 
 
 } // namespace
 
-static void zz_dump(GkPolyBrep* b, const char* tag){
-    if(!getenv("ZZ_FILE")) return;
-    GkTA<GkPolyFace*> faces(0,nullptr,0); faces.SetContext(b->GetContext()); b->GetPolyFaces(faces);
-    fprintf(stdout,"-- %s\n",tag);
-    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
-        GkTA<GkPolyEdge*> es(0,nullptr,0); es.SetContext(b->GetContext()); faces[i]->GetPolyEdges(es);
-        fprintf(stdout,"  face %p:", (void*)faces[i]);
-        for (unsigned long k = 0; k < es.GetSize(); ++k) { GkPolyVertex* v = es[k]->GetStartVertex(); fprintf(stdout," %p%s(%g,%g,%g)", (void*)v, es[k]->IsLamina()?"L":"", v->GetPoint().x, v->GetPoint().y, v->GetPoint().z);}
-        fprintf(stdout,"\n");
-    }
-}
 long GkPolyBrep::Sew(double tolerance, int laminaOnly, int splitTJunctions, int closeVertexPairsFirst,
                      unsigned long& gluedCount, unsigned long& openCount, int triangulateSplitFaces,
                      int skipDegenerateFaces, double* minAngleDegrees)
@@ -609,7 +672,6 @@ long GkPolyBrep::Sew(double tolerance, int laminaOnly, int splitTJunctions, int 
     const unsigned long N = edges.GetSize();
     my_SewState state{this, tolerance, minAngle, skipDegenerateFaces, &gluedCount, &scratch};
 
-    zz_dump(this,"start");
     // Pass 1: lamina pairs that already share both vertices.
     if (closeVertexPairsFirst) {
         int open = 0;
@@ -640,12 +702,10 @@ long GkPolyBrep::Sew(double tolerance, int laminaOnly, int splitTJunctions, int 
             return 1000;
     }
 
-    zz_dump(this,"after1");
     // Pass 2: edges shorter than the tolerance.
     if ((status = my_collapse_short_edges(this, edges, tolerance, 1)) != 1000)
         return status;
 
-    zz_dump(this,"after2");
     // Pass 3: coincident edges, each tested against the edges before it.
     {
         my_TreeOwner owner;
@@ -690,7 +750,6 @@ long GkPolyBrep::Sew(double tolerance, int laminaOnly, int splitTJunctions, int 
         }
     }
 
-    zz_dump(this,"after3");
     // Pass 4: T-junctions, until an iteration splits nothing.
     if (splitTJunctions) {
         GetPolyEdges(edges);
@@ -757,7 +816,6 @@ long GkPolyBrep::Sew(double tolerance, int laminaOnly, int splitTJunctions, int 
         }
     }
 
-    zz_dump(this,"after4");
     // Pass 5: open vertices closer than the tolerance.
     {
         GetPolyEdges(edges);
@@ -810,7 +868,7 @@ long GkPolyBrep::Sew(double tolerance, int laminaOnly, int splitTJunctions, int 
                         GK_POLY_REPORT(status);
                         return status;
                     }
-                    if (!between)
+                    if (!between && !my_share_face(v, w))
                         partner = w;
                 }
                 if (partner) {
@@ -923,6 +981,11 @@ long my_orientation_flood(GkPolyBrep* brep, GkTree* tree, double tolerance, doub
                 double distance = 0.0;
                 if (H->IsCoincidentWith(tolerance, P, orientation, &distance) != 1)
                     continue;
+                if (my_glue_pinches(H, P, orientation)) {
+                    if ((status = saved.Restore()) != 0)
+                        return status;
+                    continue;
+                }
                 if (orientation == 1) {
                     if ((status = G->ReverseOrientation()) != 1000) {
                         GK_POLY_REPORT(status);

@@ -202,6 +202,25 @@ TEST_F(GkPolyDeleteWhole, AMovedBoxCornerIsRefittedToItsThreePlanes)
     EXPECT_EQ(1000, lonely->UpdateMovedVertex(1, 1));
 }
 
+// A triangle with a vertex inserted in one side, as sewing splits one: its
+// apex moved onto the line of the other three marks the face collapsed;
+// moved back, the face is whole again with its own plane.
+TEST_F(GkPolyDeleteWhole, AVertexMovedBackOutOfACollapseRestoresTheFace)
+{
+    NewBrep();
+    GkPolyFace* face = Polygon({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {1, 1, 0}});
+    GkPolyVertex* corner = Edges(face)[3]->GetStartVertex();
+    ASSERT_EQ(GkVector3d(1, 1, 0), corner->GetPoint());
+    corner->SetPoint({0.5, 0, 0});
+    ASSERT_EQ(1000, corner->UpdateMovedVertex(0, 0));
+    ASSERT_EQ(1, face->IsDegenerate(0));
+    corner->SetPoint({1, 1, 0});
+    ASSERT_EQ(1000, corner->UpdateMovedVertex(0, 0));
+    EXPECT_EQ(0, face->IsDegenerate(0));
+    EXPECT_NEAR(0.0, (face->GetNormal(0, 0) - GkVector3d(0, 0, 1)).Length(), 1e-15);
+    EXPECT_EQ(1000, brep->ValidatePointers());
+}
+
 TEST_F(GkPolyDeleteWhole, PointsSegmentsAndPlanesAgainstTheCubesFaces)
 {
     NewBrep();

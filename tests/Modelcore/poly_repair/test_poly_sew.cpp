@@ -256,4 +256,42 @@ TEST_F(PolySew, SidesOfOneTriangleNeverMatch)
     }
 }
 
+// A thin spike: the sides into and out of its tip (0,0,0) run back on each
+// other within the vertex tolerance, and their far ends (10,0,0) and
+// (10,0.2,0) are two corners of one face with a third corner between them.
+// Folding the sides together, or merging the two open corners, would pinch
+// the face onto one vertex twice: every form of sewing leaves it as it is.
+TEST_F(PolySew, SidesOfASpikeAreNotFoldedTogether)
+{
+    struct Case {
+        const char* name;
+        int oriented;
+        double tolerance; // 0.3 also reaches the merging of open vertices
+    };
+    const std::vector<GkVector3d> corners = {{0, 0, 0}, {10, 0, 0}, {11, 1, 0}, {10, 0.2, 0}};
+    const Case cases[] = {
+        {"sewing", 0, 1e-3},
+        {"sewing, open vertices", 0, 0.3},
+        {"oriented sewing", 1, 1e-3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete brep;
+        NewBrep(0.3);
+        Face(corners);
+        if (c.oriented)
+            ASSERT_EQ(1000, brep->OrientedSew(c.tolerance, 1, glued, open, 0, 0, nullptr));
+        else
+            ASSERT_EQ(1000, Sew(c.tolerance, 1, 1, 0, 0, nullptr));
+        EXPECT_EQ(0UL, glued);
+        EXPECT_EQ(4UL, open);
+        EXPECT_EQ(1000, brep->ValidatePointers());
+        GkTA<GkPolyVertex*> vertices(ctx);
+        brep->GetPolyVertices(vertices);
+        ASSERT_EQ(4UL, vertices.GetSize());
+        for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+            EXPECT_NE(corners.end(), std::find(corners.begin(), corners.end(), vertices[i]->GetPoint()));
+    }
+}
+
 } // namespace
