@@ -151,35 +151,48 @@ long GkPolyBrep::FillLaminaHole(GkTA<GkPolyEdge*>& chain)
         deviation = std::fmax(deviation, std::fabs((chain[k]->GetStartPoint() - c).Dot(n)));
     GkTA<GkPolyFace*> made(0, nullptr, 0);
     made.SetContext(GetContext());
-    int done = 0;
     if (deviation < 100000.0 * GetTolerance()) {
         if (face->TriangulateNonPlanar(made) == 1000)
-            done = 1;
-        else
-            GK_POLY_REPORT(1001);
-    }
-    if (!done && face->TriangulateSimple(made) != 1000) {
+            return 1;
         GK_POLY_REPORT(1001);
-        // What the failed triangulation left of the face stays only when it
-        // is flat within its tolerance: a bent polygon is no valid face, and
-        // the hole is better left (partly) open than closed by it.
-        GkTA<GkPolyEdge*> rest(0, nullptr, 0);
-        rest.SetContext(GetContext());
-        face->GetPolyEdges(rest);
-        const GkVector3d restNormal = face->GetNormal(1, 0);
-        const GkVector3d restCentre = face->GetPoint(1);
+    }
+    // A failed triangulation may have cut off pieces already: each piece it
+    // left, the face included, is triangulated simply where it can be, and
+    // what is still not flat within its tolerance goes. A bent polygon is
+    // no valid face, and the hole is better left (partly) open than closed
+    // by it.
+    GkTA<GkPolyFace*> pieces(made);
+    pieces.SetContext(GetContext());
+    pieces.Add(face);
+    GkTA<GkPolyFace*> more(0, nullptr, 0);
+    more.SetContext(GetContext());
+    GkTA<GkPolyEdge*> rest(0, nullptr, 0);
+    rest.SetContext(GetContext());
+    int kept = 0;
+    for (unsigned long i = 0; i < pieces.GetSize(); ++i) {
+        GkPolyFace* piece = pieces[i];
+        if (!piece->IsTriangle()) {
+            if (piece->TriangulateSimple(more) != 1000)
+                GK_POLY_REPORT(1001);
+            for (unsigned long k = 0; k < more.GetSize(); ++k)
+                pieces.Add(more[k]);
+        }
+        piece->GetPolyEdges(rest);
+        const GkVector3d restNormal = piece->GetNormal(1, 0);
+        const GkVector3d restCentre = piece->GetPoint(1);
         double bent = 0.0;
         for (unsigned long k = 0; k < rest.GetSize(); ++k)
             bent = std::fmax(bent, std::fabs((rest[k]->GetStartPoint() - restCentre).Dot(restNormal)));
-        if (face->IsDegenerate(0) || bent > face->GetTolerance()) {
-            if ((status = DeletePolyFace(face)) != 1000) {
+        if (piece->IsDegenerate(0) || bent > piece->GetTolerance()) {
+            if ((status = DeletePolyFace(piece)) != 1000) {
                 GK_POLY_REPORT(status);
                 return status;
             }
-            return made.GetSize() ? 1 : 0;
+            continue;
         }
+        kept = 1;
     }
-    return 1;
+    return kept;
 }
 
 long GkPolyBrep::FixLaminaHoleProblem(double t, GkTA<GkPolyEdge*>& chain, GkTA<GkPolyEdge*>& removed)
