@@ -124,6 +124,16 @@ long GkUberTess::UberTessellation(const GkBrep* constBrep, int& failed, GkTA<GkF
         if (edge && v)
             addVertex(edge->GetOtherVertex(v));
     };
+    auto eachEdgeuse = [](GkFace* face, auto&& visit) {
+        GkTA<GkLoopuse*> loopuses(0, nullptr, 0);
+        face->GetUpwardLoopuses(loopuses);
+        for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
+            GkTA<GkEdgeuse*> uses(0, nullptr, 0);
+            loopuses[l]->GetEdgeuses(uses);
+            for (unsigned long k = 0; k < uses.GetSize(); ++k)
+                visit(uses[k]);
+        }
+    };
     for (unsigned long i = 0; i < given.GetSize(); ++i) {
         GkFace* face = given[i];
         if (!face || face->TestFlag(16384))
@@ -138,17 +148,11 @@ long GkUberTess::UberTessellation(const GkBrep* constBrep, int& failed, GkTA<GkF
         p->m_ulFlags |= kToMesh;
         p->m_ulMark2 = mark;
         faces.Add(face);
-        GkTA<GkLoopuse*> loopuses(0, nullptr, 0);
-        face->GetUpwardLoopuses(loopuses);
-        for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
-            GkTA<GkEdgeuse*> uses(0, nullptr, 0);
-            loopuses[l]->GetEdgeuses(uses);
-            for (unsigned long k = 0; k < uses.GetSize(); ++k) {
-                if (uses[k]->GetEdge())
-                    edges.Add(uses[k]->GetEdge());
-                addEdgeVertices(uses[k]);
-            }
-        }
+        eachEdgeuse(face, [&](GkEdgeuse* use) {
+            if (use->GetEdge())
+                edges.Add(use->GetEdge());
+            addEdgeVertices(use);
+        });
     }
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
         GkTA<GkEdgeuse*> uses(0, nullptr, 0);
@@ -161,14 +165,7 @@ long GkUberTess::UberTessellation(const GkBrep* constBrep, int& failed, GkTA<GkF
             p->m_ulFlags |= kNeighbour;
             p->m_ulMark2 = mark;
             faces.Add(G);
-            GkTA<GkLoopuse*> loopuses(0, nullptr, 0);
-            G->GetUpwardLoopuses(loopuses);
-            for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
-                GkTA<GkEdgeuse*> all(0, nullptr, 0);
-                loopuses[l]->GetEdgeuses(all);
-                for (unsigned long m = 0; m < all.GetSize(); ++m)
-                    addEdgeVertices(all[m]);
-            }
+            eachEdgeuse(G, addEdgeVertices);
         }
     }
 
