@@ -53,6 +53,17 @@ public:
             box = m_sBrepBox;
         return m_bHasBrepBox;
     }
+    // 1 when every vertex and every edge curve of the B-rep is filed with a
+    // box inside the filed box of a face it bounds. A ray that meets no face's
+    // box then meets no vertex or edge either, so a ray query that found no
+    // face on its way need not walk the vertex and curve trees. 0 otherwise
+    // (wire edges, lone vertices, composites, a polygonal source). Worked out
+    // on the first asking; the cache goes with every edit.
+    int BoundaryInFaceBoxes() const;
+    // An element made after the build is filed into the trees as it comes,
+    // before the faces it will bound: BoundaryInFaceBoxes answers 0 from then
+    // on, until the cache is made anew.
+    void NoteLateFiling() { m_iBoundaryInFaceBoxes = 0; }
 
     GkBrep* m_pBrep;         // not owned
     GkPolyBrep* m_pPolyBrep; // not owned
@@ -63,6 +74,8 @@ public:
     int m_bHasBrepBox;
 
 private:
+    mutable int m_iBoundaryInFaceBoxes; // -1 until worked out
+
     GkBrepCache(const GkBrepCache&) = delete;
     GkBrepCache& operator=(const GkBrepCache&) = delete;
 };

@@ -289,6 +289,7 @@ static void my_file_in_cache(GkBrep* brep, GkTopology* element)
     } else {
         return;
     }
+    cache->NoteLateFiling();
     if (tree && tree->AddToSpatialTree(box, object, 0) == 1000)
         return;
     GkCacheMgr::DeleteObjectsCache(GK_CACHE_BREP, brep);

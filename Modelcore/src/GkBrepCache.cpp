@@ -17,6 +17,9 @@
 #include "GkVertex.h"
 #include "gkos_error.h"
 
+#include <unordered_map>
+#include <utility>
+
 namespace {
 
 // Trees are sized for large solids.
@@ -98,7 +101,7 @@ long my_unite_entries(const GkTree* tree, GkExtent3d& box, int& first, unsigned 
 
 GkBrepCache::GkBrepCache(const GkSAGObject* object)
     : m_pBrep(nullptr), m_pPolyBrep(nullptr), m_pVertexTree(nullptr), m_pCurveTree(nullptr), m_pSurfaceTree(nullptr),
-      m_sBrepBox(), m_bHasBrepBox(0)
+      m_sBrepBox(), m_bHasBrepBox(0), m_iBoundaryInFaceBoxes(-1)
 {
     if (object && object->IsKindOf(GK_TYPE_BREP))
         m_pBrep = const_cast<GkBrep*>(static_cast<const GkBrep*>(object));
@@ -378,4 +381,72 @@ long GkBrepCache::GetBBox(GkExtent3d& box) const
         return status;
     box = result;
     return 1000;
+}
+
+namespace {
+
+// The entries of a tree by their objects, each not yet seen inside a face's
+// box; 0 when an object is filed twice (its boxes would need comparing too).
+struct GkFiledBoxes {
+    std::unordered_map<const GkObject*, std::pair<const GkExtent3d*, int>> boxes;
+    unsigned long uncovered = 0;
+
+    int Read(const GkTree* tree, const GkContext& context)
+    {
+        GkTA<GkObjectList*> entries(context);
+        if (!tree || tree->GetObjectList(entries) != 1000)
+            return 0;
+        for (unsigned long i = 0; i < entries.GetSize(); ++i)
+            if (!boxes.emplace(entries[i]->m_pObject, std::make_pair(&entries[i]->m_sBox, 0)).second)
+                return 0;
+        uncovered = (unsigned long)boxes.size();
+        return 1;
+    }
+    void Cover(const GkObject* object, const GkExtent3d& face)
+    {
+        auto found = boxes.find(object);
+        if (found == boxes.end() || found->second.second || !found->second.first->IsContainedBy(face))
+            return;
+        found->second.second = 1;
+        --uncovered;
+    }
+};
+
+} // namespace
+
+int GkBrepCache::BoundaryInFaceBoxes() const
+{
+    if (m_iBoundaryInFaceBoxes >= 0)
+        return m_iBoundaryInFaceBoxes;
+    m_iBoundaryInFaceBoxes = 0;
+    const GkContext* context = GetContext();
+    if (!context && m_pBrep)
+        context = m_pBrep->GetContext();
+    if (!m_pBrep || !context)
+        return 0;
+    GkFiledBoxes surfaces, curves, vertices;
+    if (!surfaces.Read(m_pSurfaceTree, *context) || !curves.Read(m_pCurveTree, *context) ||
+        !vertices.Read(m_pVertexTree, *context))
+        return 0;
+    GkTA<GkFace*> faces(*context);
+    if (m_pBrep->GetFaces(faces) != 1000)
+        return 0;
+    GkTA<GkEdge*> edges(*context);
+    GkTA<GkVertex*> corners(*context);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        auto filed = surfaces.boxes.find(faces[i]->GetSurfacePointer());
+        if (filed == surfaces.boxes.end())
+            continue;
+        const GkExtent3d& box = *filed->second.first;
+        edges.ReSet();
+        faces[i]->GetEdges(edges);
+        for (unsigned long j = 0; j < edges.GetSize(); ++j)
+            curves.Cover(edges[j]->GetCurve(), box);
+        corners.ReSet();
+        faces[i]->GetVertices(corners);
+        for (unsigned long j = 0; j < corners.GetSize(); ++j)
+            vertices.Cover(corners[j], box);
+    }
+    m_iBoundaryInFaceBoxes = curves.uncovered == 0 && vertices.uncovered == 0 ? 1 : 0;
+    return m_iBoundaryInFaceBoxes;
 }

@@ -99,6 +99,12 @@ long my_order_along_line(const GkVector3d& origin, const GkVector3d& direction, 
 // (squared) distance so far, within tol: 1 or 0, or a failure status.
 long my_ray_may_reach(GkVector3d const& D1, GkVector3d const& O, GkExtent3d const& B1, double tol, double best)
 {
+    // Every test only drops; the exact box test drops most of what a ray's
+    // walk meets and costs least, so it goes first, unless the direction is
+    // too short for the closest-point test, which then reports that first.
+    int const boxFirst = D1.LengthSquared() >= 1e-24;
+    if (boxFirst && gk_ray_cannot_reach_box(O, D1, B1, tol, best))
+        return 0;
     GkVector3d c1;
     double R1 = 0.0;
     B1.ComputeSphereBound(c1, R1);
@@ -123,7 +129,7 @@ long my_ray_may_reach(GkVector3d const& D1, GkVector3d const& O, GkExtent3d cons
     ray.ExpandAbsolute(tol);
     if (ray.AreDisjoint(B1))
         return 0;
-    if (gk_ray_cannot_reach_box(O, D1, B1, tol, best))
+    if (!boxFirst && gk_ray_cannot_reach_box(O, D1, B1, tol, best))
         return 0;
     return 1;
 }

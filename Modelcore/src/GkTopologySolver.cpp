@@ -476,6 +476,12 @@ long GkTopologySolver::MayContainAnswer(GkExtent3d const& A, GkExtent3d const& B
     case 8: {
         GkVector3d const dir = m_pDirections[0];
         GkVector3d const p = A.GetMin();
+        // The tests only drop; the exact box test drops most and costs least,
+        // so it goes first unless the closest-point test is to report a
+        // direction too short.
+        int const boxFirst = dir.LengthSquared() >= 1e-24;
+        if (boxFirst && gk_ray_cannot_reach_box(p, dir, B, tol, best))
+            return 0;
         B.ComputeSphereBound(cB, rB);
         double t = 0.0;
         if ((status = gkgu_LineClosestPoint(p, dir, cB, t)) != 1000) {
@@ -494,7 +500,7 @@ long GkTopologySolver::MayContainAnswer(GkExtent3d const& A, GkExtent3d const& B
         ray.ExpandAbsolute(tol);
         if (ray.AreDisjoint(B))
             return 0;
-        return gk_ray_cannot_reach_box(p, dir, B, tol, best) ? 0 : 1;
+        return (!boxFirst && gk_ray_cannot_reach_box(p, dir, B, tol, best)) ? 0 : 1;
     }
     case 9: {
         GkVector3d const dir = m_pDirections[0];
@@ -1514,18 +1520,36 @@ struct GkElementTrees {
     GkTree* surface;
 };
 
+// A point's face pass that also counts the faces whose filed boxes passed the
+// walk's tests and came to be solved.
+class GkTLSPointFaceCounted : public GkTLSPointFace {
+public:
+    explicit GkTLSPointFaceCounted(GkTopologySolver& solver) : GkTLSPointFace(solver, 0), m_lSolved(0) {}
+    virtual ~GkTLSPointFaceCounted() {}
+    virtual long SolveIt(GkObject* first, GkObject* second)
+    {
+        ++m_lSolved;
+        return GkTLSPointFace::SolveIt(first, second);
+    }
+    unsigned long m_lSolved;
+};
+
 // A point against the vertex, curve (unless operation 5) and surface trees.
+// boundaryInFaces: every vertex and edge curve is filed inside the box of a
+// face it bounds (GkBrepCache::BoundaryInFaceBoxes).
 long my_point_against(GkTopologySolver& solver, GkVector3d const& point, GkElementTrees const& trees,
-                      GkSolverOperationType op)
+                      GkSolverOperationType op, int boundaryInFaces)
 {
     GkTreeNode node;
     GkObjectList entry;
     GkTree query(point, 0.0, &node, &entry);
+    unsigned long facesSolved = 0;
     auto faces = [&]() -> long {
         if (trees.surface) {
-            GkTLSPointFace local(solver, 0);
+            GkTLSPointFaceCounted local(solver);
             local.SetPoint(point);
             GKTS_TRY(solver.SolveTrees(query, *trees.surface, local));
+            facesSolved = local.m_lSolved;
         }
         return 1000;
     };
@@ -1535,7 +1559,12 @@ long my_point_against(GkTopologySolver& solver, GkVector3d const& point, GkEleme
     // whole B-rep; after the faces they stop at the nearest face hit.
     if (op == 8)
         GKTS_TRY(faces());
-    if (op != 5) {
+    // A vertex or edge the ray meets lies in the box of a face it bounds, and
+    // the walks' tests pass every box round a point they pass: a ray that
+    // brought no face box to be solved meets no vertex or edge, and the walks
+    // that would follow it through every cell along its way are left out.
+    int const nothingMet = op == 8 && boundaryInFaces && trees.surface && facesSolved == 0;
+    if (op != 5 && !nothingMet) {
         if (trees.vertex) {
             GkTLSPointVertex local(solver, 0);
             local.SetPoint(point);
@@ -1675,7 +1704,8 @@ long GkTopologySolver::BrepPointSolve(GkBrep const* brep, GkVector3d const& poin
     GkBrepCache* cache = my_brep_cache(brep);
     if (!cache)
         GKTS_FAIL(1006);
-    GKTS_TRY(my_point_against(solver, point, my_trees_of(cache), operation));
+    GKTS_TRY(my_point_against(solver, point, my_trees_of(cache), operation,
+                              operation == 8 ? cache->BoundaryInFaceBoxes() : 0));
     return 1000;
 }
 
@@ -1698,7 +1728,7 @@ long GkTopologySolver::ShapePointSolve(GkShape const* shape, GkVector3d const& p
     solutions.ReSet();
     GkTopologySolver solver(operation, requested, tolerance, bestAnswer, direction, solutions);
     solver.SetTopologyFilter(filter);
-    GKTS_TRY(my_point_against(solver, point, my_trees_of(shape), operation));
+    GKTS_TRY(my_point_against(solver, point, my_trees_of(shape), operation, 0));
     solver.SetTopologyFilter(nullptr);
     return 1000;
 }

@@ -6,9 +6,12 @@
 
 #include "GkBSplineCurve.h"
 #include "GkBrep.h"
+#include "GkBrepCache.h"
+#include "GkCacheMgr.h"
 #include "GkContext.h"
 #include "GkEdge.h"
 #include "GkFace.h"
+#include "GkShell.h"
 #include "GkSolutionArray.h"
 #include "GkTopologySolver.h"
 #include "GkVertex.h"
@@ -126,6 +129,60 @@ TEST_F(GkTopologySolverTest, PointsOnEdgesAndCornersFindThem)
         EXPECT_EQ(c.vertices, v) << c.p.x << " " << c.p.y << " " << c.p.z;
         EXPECT_EQ(c.edges, e) << c.p.x << " " << c.p.y << " " << c.p.z;
         EXPECT_EQ(c.faces, f) << c.p.x << " " << c.p.y << " " << c.p.z;
+    }
+}
+
+// A box's vertices and edges lie inside its faces' boxes, so a ray that meets
+// no face box meets nothing; a wire edge or a lone vertex lies in no face's box
+// and a ray that meets only it still finds it, whether the cache took them in
+// as they were made or was built with them.
+TEST_F(GkTopologySolverTest, RaysMeetingNoFaceStillFindWiresAndLoneVertices)
+{
+    auto cache = [&]() {
+        GkCacheObj* made = GkCacheMgr::GetOrCreateObjectCache(GK_CACHE_BREP, cube.get());
+        return made && made->IsKindOf(16400) ? static_cast<GkBrepCache*>(made) : nullptr;
+    };
+    ASSERT_NE(nullptr, cache());
+    EXPECT_EQ(1, cache()->BoundaryInFaceBoxes());
+
+    GkShell* shell = nullptr;
+    GkVertex* lone = nullptr;
+    ASSERT_EQ(1000, cube->MakeShellVertex(cube->GetInfiniteRegion(), GkVector3d(-5, 5, 5), shell, lone));
+    GkVertex* start = nullptr;
+    ASSERT_EQ(1000, cube->MakeShellVertex(cube->GetInfiniteRegion(), GkVector3d(5, 5, 5), shell, start));
+    GkBSplineCurve* line = Line(ctx, GkVector3d(5, 5, 5), GkVector3d(6, 5, 5));
+    GkEdge* wire = nullptr;
+    GkVertex* end = nullptr;
+    ASSERT_EQ(1000, cube->MakeWireEdgeVertex(cube->GetInfiniteRegion(), start, line, line->GetNaturalInterval(), 1,
+                                             GkVector3d(6, 5, 5), wire, end));
+
+    struct Case {
+        GkVector3d from, direction;
+        GkObject* met; // null: nothing
+        double at;
+    } const table[] = {
+        {GkVector3d(5.5, 0, 5), GkVector3d(0, 1, 0), wire, 5.0},
+        {GkVector3d(-5, 5, 0), GkVector3d(0, 0, 1), lone, 5.0},
+        {GkVector3d(5, 5, 0), GkVector3d(0, 0, 1), start, 5.0},
+        {GkVector3d(5.5, 0, 6), GkVector3d(0, 1, 0), nullptr, 0.0},
+        {GkVector3d(0, 0, 3), GkVector3d(0, 0, -1), nullptr, 2.0}, // the top face
+    };
+    for (int fresh = 0; fresh < 2; ++fresh) {
+        if (fresh)
+            GkCacheMgr::DeleteObjectsCache(GK_CACHE_BREP, cube.get());
+        ASSERT_NE(nullptr, cache());
+        EXPECT_EQ(0, cache()->BoundaryInFaceBoxes());
+        for (Case const& c : table) {
+            ASSERT_EQ(1000, Solve(c.from, 8, 1, &c.direction)) << fresh << ": " << c.from.x << " " << c.from.y;
+            if (c.at == 0.0) {
+                EXPECT_EQ(0ul, solutions.GetSize()) << fresh << ": " << c.from.x << " " << c.from.y;
+                continue;
+            }
+            ASSERT_GE(solutions.GetSize(), 1ul) << fresh << ": " << c.from.x << " " << c.from.y;
+            EXPECT_NEAR(c.at, solutions[0].m_sStart.m_dValue, 1e-9);
+            if (c.met)
+                EXPECT_EQ(1u, ObjectsAt(c.at).count(c.met)) << fresh << ": " << c.from.x << " " << c.from.y;
+        }
     }
 }
 
