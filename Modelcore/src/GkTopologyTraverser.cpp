@@ -450,7 +450,9 @@ long GkTopologyTraverser::ClosureTraversal(GkFaceuse* start, int& closed)
     m_pClosureStart = start;
     closed = 1;
     GkFaceuse* const mate = start->GetOtherFaceuse();
-    if (!mate || mate == start) {
+    // Without two sides that name each other the walk from the start alone
+    // answers.
+    if (!mate || mate == start || mate->GetOtherFaceuse() != start) {
         long status = FaceuseTraversal(start, closed, nullptr);
         if (status != 1000) {
             GK_REPORT(status);
