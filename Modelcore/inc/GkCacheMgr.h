@@ -14,6 +14,9 @@
 #include "GkObject.h"
 #include "GkTArray.h"
 
+#include <list>
+#include <unordered_map>
+
 class GkContext;
 class GkCache;
 class GkCacheMgr;
@@ -46,6 +49,12 @@ private:
 
 // The least-recently-used cache of one kind: key objects and their cache
 // objects, newest first. It owns its cache objects.
+//
+// The entries form a list with an index by key, so that a lookup, a removal
+// and a move to the front cost the same however many entries the cache
+// holds: a boolean keeps thousands of curve caches and drops one on every
+// curve edit, and an array shifted on each drop made it quadratic. Only a
+// position asked for by number is counted out along the list.
 class GkCache : public GkObject {
 public:
     GkCache();
@@ -58,15 +67,34 @@ public:
     // The entry leaves the cache; its cache object is not touched.
     void RemoveObjCache(unsigned long position);
     void DeleteObjsCache(const GkObject* key);
+    // The entry of the key leaves the cache; its cache object (null when the
+    // key has none) is handed back untouched.
+    GkCacheObj* RemoveKey(const GkObject* key);
+    // The oldest entry leaves the cache; its cache object is handed back
+    // untouched (null for an empty cache).
+    GkCacheObj* RemoveOldest();
+    // Whether the key's entry stands more than `back` positions from the
+    // front, found by counting from the oldest end at most size - back steps.
+    bool IsBeyond(const GkObject* key, long back) const;
 
-    unsigned long GetSize() const { return m_sBaseObjs.GetSize(); }
+    unsigned long GetSize() const { return (unsigned long)m_sEntries.size(); }
     // The current maximum number of entries (top of the size stack).
     long GetMaxSize() const { return MaxSizeStack.GetSize() ? MaxSizeStack.GetLast() : 0; }
 
     GkTA<long> MaxSizeStack;
-    GkTA<GkObject*> m_sBaseObjs;
-    GkTA<GkObject*> m_sCacheObjs;
     GkMapPtrToPtr m_sObjMap;
+
+private:
+    struct Entry {
+        GkObject* key;
+        GkCacheObj* cache;
+    };
+    using EntryList = std::list<Entry>;
+
+    void Unlink(EntryList::iterator entry);
+
+    EntryList m_sEntries; // newest first
+    std::unordered_map<const GkObject*, EntryList::iterator> m_sEntryOf;
 };
 
 // The root of a context's evaluation caches: one per context, made by the

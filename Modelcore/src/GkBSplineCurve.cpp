@@ -8,6 +8,7 @@
 #include "GkCacheMgr.h"
 #include "GkContext.h"
 #include "GkCurveCache.h"
+#include "GkCurveInternal.h"
 #include "GkExtent3d.h"
 #include "GkObjDelete.h"
 #include "GkPseudoBox.h"
@@ -294,6 +295,30 @@ long GkBSplineCurve::GetKnotsExpert(unsigned long first, unsigned long last, dou
     for (unsigned long i = first; i <= last; ++i)
         buffer[i - first] = c->knotvector->knots[i];
     return 1000;
+}
+
+bool my_control_point_box(const GkBSplineCurve& curve, unsigned long limit, GkExtent3d& box, double& size)
+{
+    qd_curve const* c = curve.GetQdNurbPointer();
+    if (!c)
+        return false;
+    const unsigned long count = (unsigned long)(c->polygon->last + 1);
+    if (count == 0 || count > limit || curve.GetDim() != 3 || my_is_rational(c))
+        return false;
+    size = 0.0;
+    for (unsigned long j = 0; j < count; ++j) {
+        qd_cpoint const& P = c->polygon->points[j];
+        const GkVector3d point(P.x, P.y, P.z == kTwoDSentinel ? 0.0 : P.z);
+        if (j == 0)
+            box = GkExtent3d(point);
+        else
+            box.AddPoint3d(point);
+        // As fmax: a coordinate that is not a number leaves the size.
+        const double extent = point.GetMaxDimension();
+        if (extent > size)
+            size = extent;
+    }
+    return true;
 }
 
 long GkBSplineCurve::GetControlPointsExpert(GkControlPointFormType form, unsigned long first, unsigned long last,

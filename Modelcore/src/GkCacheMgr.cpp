@@ -3,6 +3,9 @@
 #include "GkCacheMgrBrep.h"
 #include "GkContext.h"
 
+#include <algorithm>
+#include <iterator>
+
 // ---------------------------------------------------------------------------
 // Cache objects and the check-out guard
 
@@ -21,13 +24,9 @@ GkCacheCheckOutIn::~GkCacheCheckOutIn()
 // ---------------------------------------------------------------------------
 // GkCache
 
-GkCache::GkCache()
-    : MaxSizeStack(0, nullptr, 0), m_sBaseObjs(0, nullptr, 0), m_sCacheObjs(0, nullptr, 0),
-      m_sObjMap(100, GetContext())
+GkCache::GkCache() : MaxSizeStack(0, nullptr, 0), m_sObjMap(100, GetContext())
 {
     MaxSizeStack.SetContext(GetContext());
-    m_sBaseObjs.SetContext(GetContext());
-    m_sCacheObjs.SetContext(GetContext());
 }
 
 GkCache::~GkCache()
@@ -35,14 +34,8 @@ GkCache::~GkCache()
     // Nobody may hold a cache object of a cache that goes away; one that is
     // still held anyway is left to its holder's check-in rather than freed
     // under it.
-    while (m_sCacheObjs.GetSize()) {
-        unsigned long last = m_sCacheObjs.GetSize() - 1;
-        GkCacheObj* cache = static_cast<GkCacheObj*>(m_sCacheObjs[last]);
-        GkObject* key = m_sBaseObjs[last];
-        if (key)
-            m_sObjMap.RemoveKey(key);
-        m_sBaseObjs.RemoveLast();
-        m_sCacheObjs.RemoveLast();
+    while (!m_sEntries.empty()) {
+        GkCacheObj* cache = RemoveOldest();
         if (cache) {
             GK_ASSERT(cache->m_lCheckOutCount == 0);
             GkCacheMgr::SoftDelete(cache);
@@ -54,10 +47,16 @@ void GkCache::Dump() const
 {
     gkos_WriteBuffer("     Dumping GkCache - MaxSizeStack\n");
     MaxSizeStack.Dump();
+    GkTA<GkObject*> keys(*GetContext());
+    GkTA<GkObject*> caches(*GetContext());
+    for (const Entry& entry : m_sEntries) {
+        keys.Add(entry.key);
+        caches.Add(entry.cache);
+    }
     gkos_WriteBuffer("     Dumping m_sBaseObjs\n");
-    m_sBaseObjs.Dump();
+    keys.Dump();
     gkos_WriteBuffer("     Dumping m_sCacheObjs\n");
-    m_sCacheObjs.Dump();
+    caches.Dump();
 }
 
 GkCacheObj* GkCache::GetFrom(const GkObject* key) const
@@ -69,49 +68,85 @@ GkCacheObj* GkCache::GetIndex(const GkObject* key, unsigned long& position) cons
 {
     if (!m_sObjMap.GetValueAt(key))
         return nullptr;
-    for (unsigned long i = 0; i < m_sBaseObjs.GetSize(); ++i) {
-        if (m_sBaseObjs.GetAt(i) == key) {
-            position = i;
-            return static_cast<GkCacheObj*>(m_sCacheObjs.GetAt(i));
-        }
+    auto found = m_sEntryOf.find(key);
+    if (found == m_sEntryOf.end())
+        return nullptr;
+    position = (unsigned long)std::distance(m_sEntries.begin(), EntryList::const_iterator(found->second));
+    return found->second->cache;
+}
+
+bool GkCache::IsBeyond(const GkObject* key, long back) const
+{
+    auto found = m_sEntryOf.find(key);
+    if (found == m_sEntryOf.end() || !m_sObjMap.GetValueAt(key))
+        return false;
+    // Position p > back, counted from the oldest end: the entry is one of the
+    // size - 1 - back oldest.
+    const long size = (long)m_sEntries.size();
+    long steps = std::min(size, size - 1 - back);
+    auto at = m_sEntries.end();
+    while (steps-- > 0) {
+        --at;
+        if (at == found->second)
+            return true;
     }
-    return nullptr;
+    return false;
+}
+
+void GkCache::Unlink(EntryList::iterator entry)
+{
+    if (entry->key) {
+        m_sObjMap.RemoveKey(entry->key);
+        m_sEntryOf.erase(entry->key);
+    }
+    m_sEntries.erase(entry);
 }
 
 void GkCache::RemoveObjCache(unsigned long position)
 {
-    if (position >= m_sBaseObjs.GetSize())
+    if (position >= m_sEntries.size())
         return;
-    GkObject* key = m_sBaseObjs[position];
-    if (key)
-        m_sObjMap.RemoveKey(key);
-    m_sBaseObjs.RemoveAt(position, 1);
-    m_sCacheObjs.RemoveAt(position, 1);
+    auto entry = m_sEntries.begin();
+    std::advance(entry, (long)position);
+    Unlink(entry);
+}
+
+GkCacheObj* GkCache::RemoveKey(const GkObject* key)
+{
+    auto found = m_sEntryOf.find(key);
+    if (!key || found == m_sEntryOf.end())
+        return nullptr;
+    GkCacheObj* cache = found->second->cache;
+    Unlink(found->second);
+    return cache;
+}
+
+GkCacheObj* GkCache::RemoveOldest()
+{
+    if (m_sEntries.empty())
+        return nullptr;
+    auto last = std::prev(m_sEntries.end());
+    GkCacheObj* cache = last->cache;
+    Unlink(last);
+    return cache;
 }
 
 void GkCache::AddTo(const GkObject* key, GkCacheObj* cache)
 {
-    unsigned long position = 0;
-    GkCacheObj* old = GetIndex(key, position);
-    if (old) {
-        RemoveObjCache(position);
-        if (old != cache)
+    if (key && m_sEntryOf.count(key)) {
+        GkCacheObj* old = RemoveKey(key);
+        if (old && old != cache)
             GkCacheMgr::SoftDelete(old);
     }
-    m_sBaseObjs.InsertAt(0, const_cast<GkObject*>(key), 1);
-    m_sCacheObjs.InsertAt(0, cache, 1);
+    m_sEntries.push_front(Entry{const_cast<GkObject*>(key), cache});
+    if (key)
+        m_sEntryOf[key] = m_sEntries.begin();
     m_sObjMap.SetAt(const_cast<GkObject*>(key), cache);
 
     // The oldest entries go first.
     long limit = GetMaxSize();
-    while ((long)m_sBaseObjs.GetSize() > limit && m_sBaseObjs.GetSize() > 0) {
-        unsigned long last = m_sBaseObjs.GetSize() - 1;
-        GkObject* lastKey = m_sBaseObjs[last];
-        GkCacheObj* lastCache = static_cast<GkCacheObj*>(m_sCacheObjs[last]);
-        m_sBaseObjs.RemoveLast();
-        m_sCacheObjs.RemoveLast();
-        if (lastKey)
-            m_sObjMap.RemoveKey(lastKey);
+    while ((long)m_sEntries.size() > limit && !m_sEntries.empty()) {
+        GkCacheObj* lastCache = RemoveOldest();
         if (lastCache)
             GkCacheMgr::SoftDelete(lastCache);
     }
@@ -119,12 +154,11 @@ void GkCache::AddTo(const GkObject* key, GkCacheObj* cache)
 
 void GkCache::DeleteObjsCache(const GkObject* key)
 {
-    unsigned long position = 0;
-    GkCacheObj* cache;
-    while ((cache = GetIndex(key, position)) != nullptr) {
-        RemoveObjCache(position);
+    if (!m_sObjMap.GetValueAt(key))
+        return;
+    GkCacheObj* cache = RemoveKey(key);
+    if (cache)
         GkCacheMgr::SoftDelete(cache);
-    }
 }
 
 // ---------------------------------------------------------------------------
@@ -213,9 +247,7 @@ GkCacheMgr::~GkCacheMgr()
             cache->MaxSizeStack.RemoveLast();
         long top = cache->GetMaxSize();
         while ((long)cache->GetSize() > top && cache->GetSize() > 0) {
-            unsigned long last = cache->GetSize() - 1;
-            GkCacheObj* object = static_cast<GkCacheObj*>(cache->m_sCacheObjs[last]);
-            cache->RemoveObjCache(last);
+            GkCacheObj* object = cache->RemoveOldest();
             if (object) {
                 // Managers go at points where nothing of theirs is checked out;
                 // one still held is left to its holder's check-in.
@@ -277,10 +309,8 @@ GkCacheObj* GkCacheMgr::GetOrCreateObjectCache(GkObjectCacheType kind, const GkO
         // front; the search for its position is skipped when no position can
         // be that far back, so a hit costs the same however many entries the
         // cache holds.
-        unsigned long position = 0;
-        if ((long)cache->GetSize() > cache->GetMaxSize() - 5 && cache->GetIndex(key, position) == held &&
-            (long)position > cache->GetMaxSize() - 5) {
-            cache->RemoveObjCache(position);
+        if ((long)cache->GetSize() > cache->GetMaxSize() - 5 && cache->IsBeyond(key, cache->GetMaxSize() - 5)) {
+            cache->RemoveKey(key);
             cache->AddTo(key, result);
         }
         return result;
@@ -306,12 +336,9 @@ GkCacheObj* GkCacheMgr::GetAndRemoveObjectCache(GkObjectCacheType kind, const Gk
         GK_REPORT(1001);
         return nullptr;
     }
-    unsigned long position = 0;
-    GkCacheObj* object = cache->GetIndex(key, position);
-    if (!object)
+    if (!cache->GetFrom(key))
         return nullptr;
-    cache->RemoveObjCache(position);
-    return object;
+    return cache->RemoveKey(key);
 }
 
 void GkCacheMgr::AddToObjectCache(GkObjectCacheType kind, const GkObject* key, GkCacheObj* object)

@@ -9,10 +9,12 @@
 #include "GkBSplineCurve.h"
 #include "GkCFace.h"
 #include "GkCacheMgr.h"
+#include "GkContext.h"
 #include "GkCrvOnSurf.h"
 #include "GkCurve.h"
 #include "GkCurveCache.h"
 #include "GkCurveClassInternal.h"
+#include "GkCurveInternal.h"
 #include "GkCurveSolveInternal.h"
 #include "GkEdge.h"
 #include "GkEdgeuse.h"
@@ -287,31 +289,43 @@ template <class T> void my_keep_first(GkTA<T*>& list)
     list.SetSize(kept);
 }
 
+// The curve caches of one context, looked up once for the many edges of a
+// face rather than through the cache manager for each.
+class CurveCacheLookup {
+public:
+    CurveCacheLookup() : m_pContext(nullptr), m_pCache(nullptr), m_bKnown(false) {}
+    bool HasCache(const GkCurve& curve)
+    {
+        const GkContext* context = curve.GetContext();
+        if (!m_bKnown || context != m_pContext) {
+            m_pContext = context;
+            const GkGlobalCache* global =
+                context ? static_cast<const GkGlobalCache*>(context->GetGlobalCache()) : nullptr;
+            m_pCache = global ? global->GetCache(GK_CACHE_CURVE) : nullptr;
+            m_bKnown = true;
+        }
+        return m_pCache && m_pCache->GetFrom(&curve) != nullptr;
+    }
+
+private:
+    const GkContext* m_pContext;
+    const GkCache* m_pCache;
+    bool m_bKnown;
+};
+
 // A box holding whatever box the exact test finds for the edge, cheaper to
 // find: the hull of a B-spline's control points holds its span points and
 // the points on it. A curve with a cache is answered from the cache's box by
 // the exact test, a rational one is left to it as well. Grown by a hair, so
 // that rounding in the points on the curve cannot put them outside.
-bool my_edge_hull(const GkEdge& edge, GkExtent3d& hull)
+bool my_edge_hull(const GkEdge& edge, CurveCacheLookup& caches, GkExtent3d& hull)
 {
     const GkCurve* curve = edge.GetCurve();
-    if (curve == nullptr || curve->GetType() != 14033 || GkCacheMgr::GetObjectCache(GK_CACHE_CURVE, curve) != nullptr)
-        return false;
-    const GkBSplineCurve& spline = *static_cast<const GkBSplineCurve*>(curve);
-    const unsigned long count = spline.GetNumberControlPoints();
-    double points[3 * 8];
-    if (count == 0 || count > 8 || spline.GetDim() != 3 || spline.IsRational() ||
-        spline.GetControlPointsExpert(GK_POINT_FORM_EUCLIDEAN, 0, count - 1, 3, points) != 1000)
+    if (curve == nullptr || curve->GetType() != 14033 || caches.HasCache(*curve))
         return false;
     double size = 0.0;
-    for (unsigned long i = 0; i < count; ++i) {
-        const GkVector3d point(points[3 * i], points[3 * i + 1], points[3 * i + 2]);
-        if (i == 0)
-            hull = GkExtent3d(point);
-        else
-            hull.AddPoint3d(point);
-        size = std::fmax(size, point.GetMaxDimension());
-    }
+    if (!my_control_point_box(*static_cast<const GkBSplineCurve*>(curve), 8, hull, size))
+        return false;
     hull.ExpandAbsolute(1e-9 * (1.0 + size));
     return true;
 }
@@ -415,9 +429,10 @@ void gkcc_FaceElementsNear(const GkCurveClass& cc, const GkFace& face, int surfa
         return my_vertex_beyond(v, tolerance, surfaceCheck, brepTolerance, curveBox);
     };
     // The classification tests the edges kept again, exactly.
+    CurveCacheLookup curveCaches;
     auto edgeBeyond = [&](const GkEdge& e) {
         GkExtent3d hull;
-        if (!my_edge_hull(e, hull))
+        if (!my_edge_hull(e, curveCaches, hull))
             return gkcc_EdgeBeyond(e, tolerance, curveBox);
         hull.ExpandAbsolute(2.0 * (tolerance + e.GetTolerance()));
         return hull.AreDisjoint(curveBox) != 0;

@@ -6,6 +6,9 @@
 
 #include "GkCurve.h"
 
+class GkBSplineCurve;
+class GkExtent3d;
+
 #include <vector>
 
 #define GK_CURVE_REPORT(code) \
@@ -37,5 +40,11 @@ long my_test_sol(const GkCurve* curve, const GkExtent1d& interval, const GkVecto
 
 void my_curve_sample_parameters(const GkCurve& curve, const GkExtent1d& interval, unsigned long perSpan,
                                 std::vector<double>& out);
+
+// The box of a three-dimensional, non-rational B-spline's control points
+// (at most limit of them) and the largest coordinate size among them, read
+// from the record as GetControlPointsExpert gives them in Euclidean form:
+// a test against many edges needs no copy. False for any other curve.
+bool my_control_point_box(const GkBSplineCurve& curve, unsigned long limit, GkExtent3d& box, double& size);
 
 #endif

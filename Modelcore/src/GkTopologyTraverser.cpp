@@ -13,6 +13,8 @@
 #include "GkVertexuse.h"
 #include "gkos_error.h"
 
+#include <unordered_set>
+
 long GkTopologyTraverser::CollectFaces(GkFace* start, GkTA<GkFace*>& faces)
 {
     faces.ReSet();
@@ -245,76 +247,127 @@ struct ClosureStep {
 //   loops only one edgeuse at a time while none of them is waiting, so the
 //   walk goes out from a holed face near where it came in instead of going
 //   round the whole face first.
-long my_closure_walk(GkFaceuse* start, GkFaceuse* target, GkEdgeuse* startEntry, int& closed)
-{
-    GkContext const& context = *start->GetContext();
-    GkTA<ClosureStep> single(context);
-    GkTA<ClosureStep> holed(context);
-    ClosureStep const first = {start, startEntry, start == target ? 1 : 0};
-    (start->GetSize() > 1 ? holed : single).Add(first);
-    unsigned long nextSingle = 0;
-    unsigned long nextHoled = 0;
+// The walk goes a step at a time, so that one from each side can be raced:
+// Seen keeps the record of the faceuses it has entered, Other that of the
+// walk from the other side, and a faceuse the other walk entered joins the
+// two sides as well.
+template <class Seen, class Other> class ClosureWalk {
+public:
+    ClosureWalk(GkContext const& context, GkFaceuse* start, GkFaceuse* target, GkEdgeuse* startEntry, Seen& seen,
+                Other const& other)
+        : m_sSingle(context), m_sHoled(context), m_pTarget(target), m_rSeen(seen), m_rOther(other), m_ulNextSingle(0),
+          m_ulNextHoled(0), m_sCurrent{start, startEntry, start == target ? 1 : 0}, m_bWalking(0)
+    {
+        (start->GetSize() > 1 ? m_sHoled : m_sSingle).Add(m_sCurrent);
+    }
+
+    // 0 while it goes on, 1 once the other side is reached, 2 once every
+    // faceuse it can reach has been walked without reaching it.
+    int Step()
+    {
+        if (m_ulNextSingle < m_sSingle.GetSize()) {
+            ClosureStep const step = m_sSingle[m_ulNextSingle++];
+            int const entered = Enter(step);
+            if (entered > 0 || (entered == 0 && my_each_edgeuse(step.faceuse, step.entry, [&](GkEdgeuse* use) {
+                                   return Meet(step, use);
+                               })))
+                return 1;
+            return 0;
+        }
+        if (m_bWalking) {
+            GkEdgeuse* use = m_sCursor.Next();
+            if (!use)
+                m_bWalking = 0;
+            else if (Meet(m_sCurrent, use))
+                return 1;
+            return 0;
+        }
+        if (m_ulNextHoled < m_sHoled.GetSize()) {
+            m_sCurrent = m_sHoled[m_ulNextHoled++];
+            int const entered = Enter(m_sCurrent);
+            if (entered > 0)
+                return 1;
+            if (entered == 0) {
+                m_sCursor = EdgeuseCursor(m_sCurrent.faceuse, m_sCurrent.entry);
+                m_bWalking = 1;
+            }
+            return 0;
+        }
+        return 2;
+    }
+
+private:
     // One edgeuse met on a faceuse reached as step: 1 when it answers.
-    auto meet = [&](ClosureStep const& step, GkEdgeuse* use) {
+    int Meet(ClosureStep const& step, GkEdgeuse* use)
+    {
         GkEdgeuse* radial = use->GetRadial();
         GkFaceuse* next = radial ? radial->GetFaceuse() : nullptr;
-        if (!next || next->IsMarked())
+        if (!next || m_rSeen.Has(next))
             return 0;
         GkFaceuse* const mate = step.faceuse->GetOtherFaceuse();
-        if (next->GetOtherFaceuse() == target || (step.mirrored && mate && next == mate))
+        if (next->GetOtherFaceuse() == m_pTarget || (step.mirrored && mate && next == mate) || m_rOther.Has(next))
             return 1;
         GkEdgeuse* useMate = use->GetMate();
         GkEdgeuse* radialMate = radial->GetMate();
         ClosureStep const queued = {next, radial,
                                     step.mirrored && useMate && radialMate && useMate->GetRadial() == radialMate};
-        (next->GetSize() > 1 ? holed : single).Add(queued);
+        (next->GetSize() > 1 ? m_sHoled : m_sSingle).Add(queued);
         return 0;
-    };
-    // Takes a faceuse off a queue: 1 when it answers, -1 when already walked.
-    auto enter = [&](ClosureStep const& step) {
-        if (step.faceuse->IsMarked())
-            return -1;
-        if (step.faceuse->GetOtherFaceuse() == target)
-            return 1;
-        step.faceuse->Mark();
-        return 0;
-    };
-    ClosureStep current = first; // the holed faceuse being walked round
-    EdgeuseCursor cursor;
-    int walking = 0;
-    for (;;) {
-        if (nextSingle < single.GetSize()) {
-            ClosureStep const step = single[nextSingle++];
-            int const entered = enter(step);
-            if (entered > 0 || (entered == 0 && my_each_edgeuse(step.faceuse, step.entry, [&](GkEdgeuse* use) {
-                                   return meet(step, use);
-                               }))) {
-                closed = 0;
-                return 1000;
-            }
-        } else if (walking) {
-            GkEdgeuse* use = cursor.Next();
-            if (!use)
-                walking = 0;
-            else if (meet(current, use)) {
-                closed = 0;
-                return 1000;
-            }
-        } else if (nextHoled < holed.GetSize()) {
-            current = holed[nextHoled++];
-            int const entered = enter(current);
-            if (entered > 0) {
-                closed = 0;
-                return 1000;
-            }
-            if (entered == 0) {
-                cursor = EdgeuseCursor(current.faceuse, current.entry);
-                walking = 1;
-            }
-        } else {
-            break;
-        }
     }
+    // Takes a faceuse off a queue: 1 when it answers, -1 when already walked.
+    int Enter(ClosureStep const& step)
+    {
+        if (m_rSeen.Has(step.faceuse))
+            return -1;
+        if (step.faceuse->GetOtherFaceuse() == m_pTarget || m_rOther.Has(step.faceuse))
+            return 1;
+        m_rSeen.Add(step.faceuse);
+        return 0;
+    }
+
+    GkTA<ClosureStep> m_sSingle;
+    GkTA<ClosureStep> m_sHoled;
+    GkFaceuse* m_pTarget;
+    Seen& m_rSeen;
+    Other const& m_rOther;
+    unsigned long m_ulNextSingle;
+    unsigned long m_ulNextHoled;
+    ClosureStep m_sCurrent; // the holed faceuse being walked round
+    EdgeuseCursor m_sCursor;
+    int m_bWalking;
+};
+
+// The faceuses a walk entered, as the faceuses' own marks.
+struct MarkSeen {
+    bool Has(GkFaceuse* fu) const { return fu->IsMarked() != 0; }
+    void Add(GkFaceuse* fu) { fu->Mark(); }
+};
+
+// How many steps the walk from the other side of a closure test's start
+// takes at most.
+const unsigned long kFarSideSteps = 64;
+
+// No walk from the other side.
+struct NoneSeen {
+    bool Has(GkFaceuse*) const { return false; }
+};
+
+// The faceuses a walk entered, apart from the marks another walk uses.
+struct SetSeen {
+    bool Has(GkFaceuse* fu) const { return entered.count(fu) != 0; }
+    void Add(GkFaceuse* fu) { entered.insert(fu); }
+    std::unordered_set<GkFaceuse*> entered;
+};
+
+long my_closure_walk(GkFaceuse* start, GkFaceuse* target, GkEdgeuse* startEntry, int& closed)
+{
+    MarkSeen seen;
+    NoneSeen const none;
+    ClosureWalk<MarkSeen, NoneSeen> walk(*start->GetContext(), start, target, startEntry, seen, none);
+    int answer = 0;
+    while ((answer = walk.Step()) == 0) {
+    }
+    closed = answer == 2 ? closed : 0;
     return 1000;
 }
 
@@ -396,12 +449,46 @@ long GkTopologyTraverser::ClosureTraversal(GkFaceuse* start, int& closed)
     start->NewMark();
     m_pClosureStart = start;
     closed = 1;
-    long status = FaceuseTraversal(start, closed, nullptr);
-    if (status != 1000) {
-        GK_REPORT(status);
-        return status;
+    GkFaceuse* const mate = start->GetOtherFaceuse();
+    // Without two sides that name each other the walk from the start alone
+    // answers.
+    if (!mate || mate == start || mate->GetOtherFaceuse() != start) {
+        long status = FaceuseTraversal(start, closed, nullptr);
+        if (status != 1000) {
+            GK_REPORT(status);
+            return status;
+        }
+        return 1000;
     }
-    return 1000;
+    // A face that closes a small volume onto a large shell would be answered
+    // from a walk over the whole shell each time. A second walk, from the
+    // other side, goes step for step with the first for a few steps: it
+    // answers when it has walked round the small volume, or when it meets
+    // the start or a faceuse the first walk entered (the two sides are then
+    // joined). It stops after that many steps, since on an open sheet it
+    // only retraces the first walk on the other side; the first walk alone
+    // answers every other case as before.
+    GkEdgeuse* mateEntry = m_pClosureEntry ? m_pClosureEntry->GetMate() : nullptr;
+    if (mateEntry && mateEntry->GetFaceuse() != mate)
+        mateEntry = nullptr;
+    GkContext const& context = *start->GetContext();
+    MarkSeen nearSeen;
+    NoneSeen const none;
+    SetSeen farSeen;
+    ClosureWalk<MarkSeen, NoneSeen> nearSide(context, start, start, m_pClosureEntry, nearSeen, none);
+    ClosureWalk<SetSeen, MarkSeen> farSide(context, mate, mate, mateEntry, farSeen, nearSeen);
+    unsigned long farSteps = 0;
+    for (;;) {
+        int answer = nearSide.Step();
+        if (answer == 0 && farSteps < kFarSideSteps) {
+            ++farSteps;
+            answer = farSide.Step();
+        }
+        if (answer != 0) {
+            closed = answer == 2 ? 1 : 0;
+            return 1000;
+        }
+    }
 }
 
 long GkTopologyTraverser::ShellTraversal(GkVertex* vertex, GkShell* shell, GkTA<GkEdgeuse*>* edgeuses,

@@ -17,6 +17,8 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -54,6 +56,86 @@ TEST(SolidBooleans, DisjointBoxes)
         }
         ExpectSound(ctx, a, name);
         ExpectBoxPairPointSet(a, c.op, aLo, aHi, bLo, bHi, name);
+        delete a;
+    }
+}
+
+// The disjoint boxes StudBlock(c, k) is made of: its slab and its studs.
+std::vector<std::pair<GkVector3d, GkVector3d>> StudBlockBoxes(const GkVector3d& c, int k)
+{
+    std::vector<std::pair<GkVector3d, GkVector3d>> boxes = {{c, c + GkVector3d(k, k, 1)}};
+    for (int i = 0; i < k; ++i)
+        for (int j = 0; j < k; ++j)
+            boxes.push_back({c + GkVector3d(i + 0.25, j + 0.25, 1.0), c + GkVector3d(i + 0.75, j + 0.75, 1.5)});
+    return boxes;
+}
+
+// Two stud blocks, the second shifted so that its slab cuts every stud of the
+// first and each of its studs a stud of the first: a holed face crossed by
+// many curves, and a subtraction whose result closes a small volume per stud
+// onto a large shell.
+TEST(SolidBooleans, StudBlocks)
+{
+    const int k = 2;
+    const GkVector3d aAt(0, 0, 0), bAt(0.3, 0.3, 0.3);
+    const auto aBoxes = StudBlockBoxes(aAt, k), bBoxes = StudBlockBoxes(bAt, k);
+    auto volume = [](const GkVector3d& lo, const GkVector3d& hi) {
+        return std::fmax(0.0, hi.x - lo.x) * std::fmax(0.0, hi.y - lo.y) * std::fmax(0.0, hi.z - lo.z);
+    };
+    double aVolume = 0.0, bVolume = 0.0, common = 0.0;
+    for (const auto& a : aBoxes) {
+        aVolume += volume(a.first, a.second);
+        for (const auto& b : bBoxes) {
+            const GkVector3d lo(std::fmax(a.first.x, b.first.x), std::fmax(a.first.y, b.first.y),
+                                std::fmax(a.first.z, b.first.z));
+            const GkVector3d hi(std::fmin(a.second.x, b.second.x), std::fmin(a.second.y, b.second.y),
+                                std::fmin(a.second.z, b.second.z));
+            common += volume(lo, hi);
+        }
+    }
+    for (const auto& b : bBoxes)
+        bVolume += volume(b.first, b.second);
+    auto inAny = [](const std::vector<std::pair<GkVector3d, GkVector3d>>& boxes, const GkVector3d& p) {
+        for (const auto& box : boxes)
+            if (InBox(p, box.first, box.second))
+                return true;
+        return false;
+    };
+    const Clearance clearance = [&](const GkVector3d& p) {
+        double d = 1e30;
+        for (const auto* boxes : {&aBoxes, &bBoxes})
+            for (const auto& box : *boxes)
+                d = std::fmin(d, BoxClearance(p, box.first, box.second));
+        return d;
+    };
+    struct Case {
+        GkBooleanOperationType op;
+        double volume;
+    } const cases[] = {
+        {GK_BOOLEAN_UNION, aVolume + bVolume - common},
+        {GK_BOOLEAN_SUBTRACTION, aVolume - common},
+    };
+    for (const Case& c : cases) {
+        const std::string name = "stud blocks, op " + std::to_string(c.op);
+        GkContext ctx{1000, 200, 200, 200};
+        GkBrep* a = StudBlock(ctx, aAt, k);
+        GkBrep* b = StudBlock(ctx, bAt, k);
+        GkBrep* result = nullptr;
+        {
+            GkMerge engine(ctx, a, b, 1e-6, 0.3490658503988659);
+            ASSERT_EQ(1000, engine.ManifoldBoolean(c.op, result)) << name;
+        }
+        ASSERT_EQ(a, result) << name;
+        // The volume integral of this many faces comes to about 1e-7.
+        EXPECT_NEAR(c.volume, Volume(a), 1e-6) << name;
+        ExpectSound(ctx, a, name);
+        ExpectPointSet(
+            a, GkVector3d(-0.2, -0.2, -0.2), GkVector3d(k + 0.5, k + 0.5, 2.0),
+            [&](const GkVector3d& p) {
+                return c.op == GK_BOOLEAN_UNION ? inAny(aBoxes, p) || inAny(bBoxes, p)
+                                                : inAny(aBoxes, p) && !inAny(bBoxes, p);
+            },
+            clearance, name);
         delete a;
     }
 }

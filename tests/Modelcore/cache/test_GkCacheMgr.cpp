@@ -131,6 +131,34 @@ TEST_F(CacheMgrTest, HitNearTheLimitMovesToFront)
     EXPECT_EQ(mgr->builds, 20);
 }
 
+TEST_F(CacheMgrTest, RemovalsKeepTheOrderOfTheRest)
+{
+    for (int k = 0; k < 10; ++k)
+        Get(1, k);
+    GkCacheMgr::DeleteObjectsCache(GK_CACHE_SURFACE, &keys[5]);
+    delete GkCacheMgr::GetAndRemoveObjectCache(GK_CACHE_SURFACE, &keys[2]);
+    GkCacheMgr::AddToObjectCache(GK_CACHE_SURFACE, &keys[7], GkCacheMgr::GetObjectCache(GK_CACHE_SURFACE, &keys[7]));
+    const int order[] = {7, 9, 8, 6, 4, 3, 1, 0};
+    for (long p = 0; p < 8; ++p)
+        EXPECT_EQ(Position(1, order[p]), p) << "key " << order[p];
+    EXPECT_EQ(Position(1, 5), -1);
+    EXPECT_EQ(Position(1, 2), -1);
+    // Beyond position 6 stands only the oldest; with a bound below zero, all.
+    EXPECT_TRUE(Cache(1)->IsBeyond(&keys[0], 6));
+    EXPECT_FALSE(Cache(1)->IsBeyond(&keys[1], 6));
+    EXPECT_TRUE(Cache(1)->IsBeyond(&keys[7], -3));
+    EXPECT_FALSE(Cache(1)->IsBeyond(&keys[5], -3));
+    // Fourteen more under a maximum of 20: the two oldest go, in age order.
+    for (int k = 10; k < 24; ++k)
+        Get(1, k);
+    EXPECT_EQ(Cache(1)->GetSize(), 20u);
+    EXPECT_EQ(Position(1, 0), -1);
+    EXPECT_EQ(Position(1, 1), -1);
+    EXPECT_EQ(Position(1, 3), 19);
+    EXPECT_EQ(Position(1, 7), 14);
+    EXPECT_EQ(Position(1, 23), 0);
+}
+
 TEST_F(CacheMgrTest, AddToReplacesOrReinserts)
 {
     GkCacheObj* a = Get(0, 0);
