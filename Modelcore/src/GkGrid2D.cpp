@@ -20,10 +20,10 @@ GkGrid2D::GkGrid2D(const GkExtent2d& box, unsigned long* counts)
     GkMemPool* pool = GetMemPool();
     // Every cell, row pointer, element and list node is written before it is
     // read: nothing here needs memory cleared in advance.
-    unsigned long bytes = 0;
+    unsigned long cells = 0, bytes = 0;
     GkVoxel2D* records = nullptr;
-    if (!__builtin_mul_overflow(m_ulNu * m_ulNv, (unsigned long)sizeof(GkVoxel2D), &bytes) &&
-        m_ulNu * m_ulNv / m_ulNv == m_ulNu)
+    if (!__builtin_mul_overflow(m_ulNu, m_ulNv, &cells) &&
+        !__builtin_mul_overflow(cells, (unsigned long)sizeof(GkVoxel2D), &bytes))
         records = static_cast<GkVoxel2D*>(gkos_Malloc(bytes, pool));
     m_pCells = records ? static_cast<GkVoxel2D**>(gkos_Malloc(m_ulNu * sizeof(GkVoxel2D*), pool)) : nullptr;
     if (!m_pCells) {
