@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -29,9 +30,19 @@ public:
         if (kind != 0 || count != 3)
             return 1000;
         ++triangles;
-        if (checkSides)
+        if (checkSides) {
             for (int k = 0; k < 3; ++k)
                 ++sides[{Key(points[k]), Key(points[(k + 1) % 3])}];
+            // The mesh's distance from the torus, at the sides' midpoints
+            // and at inner points of the triangle.
+            static const double kWeights[][3] = {{0.5, 0.5, 0.0}, {0.0, 0.5, 0.5}, {0.5, 0.0, 0.5},
+                                                 {1.0 / 3, 1.0 / 3, 1.0 / 3}, {2.0 / 3, 1.0 / 6, 1.0 / 6},
+                                                 {1.0 / 6, 2.0 / 3, 1.0 / 6}, {1.0 / 6, 1.0 / 6, 2.0 / 3}};
+            for (const auto& b : kWeights) {
+                const GkVector3d p = b[0] * points[0] + b[1] * points[1] + b[2] * points[2];
+                deviation = std::max(deviation, std::fabs(std::hypot(std::hypot(p.x, p.y) - 3.0, p.z) - 1.0));
+            }
+        }
         return 1000;
     }
     typedef std::array<double, 3> K;
@@ -47,6 +58,7 @@ public:
     }
     long triangles = 0;
     bool checkSides = false;
+    double deviation = 0.0;
     std::map<std::pair<K, K>, int> sides;
 };
 
@@ -80,6 +92,7 @@ void BM_TessTorus(benchmark::State& state)
     tess.UberTessellation(brep.get(), failed, nullptr, sink);
     state.counters["triangles"] = (double)triangles;
     state.counters["watertight"] = sink.Watertight() && !failed ? 1 : 0;
+    state.counters["deviation_over_chord"] = sink.deviation / tolerance;
     state.counters["ns_per_triangle"] =
         benchmark::Counter((double)triangles * (double)state.iterations(),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

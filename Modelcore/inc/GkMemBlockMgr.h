@@ -4,6 +4,9 @@
 // Hands out many small records of one size from zero-filled blocks of N
 // records, addressed by a running index. Records never move and are never
 // freed one at a time: everything goes at once with ReSet or destruction.
+// An owner whose records are all constructed before they are read may ask
+// for blocks that are not cleared (SetClearBlocks(0)): clearing a block of
+// which a short-lived owner uses a few records cost more than the records.
 
 #include "GkContext.h"
 #include "GkTArray.h"
@@ -19,13 +22,13 @@ public:
     // Initialize must follow before any record is requested.
     GkMemBlockMgr()
         : m_lElementSize(0), m_lElementsPerBlock(0), m_Blocks(16, m_pInlineBlocks, 0), m_lActiveElements(0),
-          m_pMemPool(nullptr)
+          m_pMemPool(nullptr), m_bClearBlocks(1)
     {
     }
 
     GkMemBlockMgr(unsigned long elementSize, unsigned long perBlock, const GkMemPool* pool)
         : m_lElementSize(my_RoundSize(elementSize)), m_lElementsPerBlock(perBlock),
-          m_Blocks(16, m_pInlineBlocks, 0), m_lActiveElements(0), m_pMemPool(pool)
+          m_Blocks(16, m_pInlineBlocks, 0), m_lActiveElements(0), m_pMemPool(pool), m_bClearBlocks(1)
     {
     }
 
@@ -42,14 +45,19 @@ public:
     GkMemBlockMgr& operator=(const GkMemBlockMgr&) = delete;
 
     // Used on an allocator that has no blocks: existing blocks are not touched.
+    // The blocks made afterwards are zero-filled again.
     void Initialize(unsigned long elementSize, unsigned long perBlock, const GkContext* context)
     {
         m_lElementSize = my_RoundSize(elementSize);
         m_lElementsPerBlock = perBlock;
         m_pMemPool = context ? context->GetMemPool() : nullptr;
         m_lActiveElements = 0;
+        m_bClearBlocks = 1;
         m_Blocks.SetContext(context);
     }
+
+    // 0: blocks made from now on are handed out as the heap gives them.
+    void SetClearBlocks(int clear) { m_bClearBlocks = clear ? 1 : 0; }
 
     void* GetNewElement()
     {
@@ -84,7 +92,7 @@ public:
             return nullptr;
         }
         while (m_Blocks.GetSize() < blockIndex + 1) {
-            void* block = gkos_Calloc(1, bytes, m_pMemPool);
+            void* block = m_bClearBlocks ? gkos_Calloc(1, bytes, m_pMemPool) : gkos_Malloc(bytes, m_pMemPool);
             if (!block) {
                 GK_REPORT(1001);
                 return nullptr;
@@ -167,6 +175,7 @@ private:
     GkTA<void*> m_Blocks;
     unsigned long m_lActiveElements;
     const GkMemPool* m_pMemPool;
+    int m_bClearBlocks;
 };
 
 #endif

@@ -18,8 +18,14 @@ GkGrid2D::GkGrid2D(const GkExtent2d& box, unsigned long* counts)
     m_sCellSize = GkVector2d(size.x / (double)m_ulNu, size.y / (double)m_ulNv);
     m_dTolerance = (std::fmax(m_sCellSize.x, m_sCellSize.y) + 1.0) * 1e-6 / 100.0;
     GkMemPool* pool = GetMemPool();
-    GkVoxel2D* records = static_cast<GkVoxel2D*>(gkos_Calloc(m_ulNu * m_ulNv, sizeof(GkVoxel2D), pool));
-    m_pCells = records ? static_cast<GkVoxel2D**>(gkos_Calloc(m_ulNu, sizeof(GkVoxel2D*), pool)) : nullptr;
+    // Every cell, row pointer, element and list node is written before it is
+    // read: nothing here needs memory cleared in advance.
+    unsigned long cells = 0, bytes = 0;
+    GkVoxel2D* records = nullptr;
+    if (!__builtin_mul_overflow(m_ulNu, m_ulNv, &cells) &&
+        !__builtin_mul_overflow(cells, (unsigned long)sizeof(GkVoxel2D), &bytes))
+        records = static_cast<GkVoxel2D*>(gkos_Malloc(bytes, pool));
+    m_pCells = records ? static_cast<GkVoxel2D**>(gkos_Malloc(m_ulNu * sizeof(GkVoxel2D*), pool)) : nullptr;
     if (!m_pCells) {
         if (records)
             gkos_Free(records, pool);
@@ -34,6 +40,8 @@ GkGrid2D::GkGrid2D(const GkExtent2d& box, unsigned long* counts)
     const unsigned long perBlock = 10 * m_ulNu * m_ulNv < 300 ? 10 * m_ulNu * m_ulNv : 300;
     m_sElementPool.Initialize(sizeof(GkGrid2DElement), perBlock, GetContext());
     m_sListPool.Initialize(sizeof(GkGrid2DList), perBlock, GetContext());
+    m_sElementPool.SetClearBlocks(0);
+    m_sListPool.SetClearBlocks(0);
 }
 
 GkGrid2D::~GkGrid2D()

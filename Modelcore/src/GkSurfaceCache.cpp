@@ -672,9 +672,11 @@ long GkSurfaceCache::FindUVNodes(const GkExtent2d& uvBox, GkTA<GkTreeNode*>& nod
     GkTree* tree = GetTree();
     if (!tree)
         return 1000;
-    GkTA<GkTreeNode*> stack(0, nullptr, 0);
+    // The walk runs for every segment the tessellator measures: its stack
+    // starts on the machine stack and moves to the heap only past 100 nodes.
+    GkTreeNode* stackBuffer[100];
+    GkTA<GkTreeNode*> stack(100, stackBuffer, 0);
     stack.SetContext(GetContext());
-    stack.SetDataSize(100);
     stack.Add(tree->GetTopNode());
     GkTreeNode* node = nullptr;
     while (stack.Pop(node)) {

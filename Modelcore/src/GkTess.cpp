@@ -565,9 +565,11 @@ long GkTess::IsoEdgeSubdivide(GkEdge* edge)
     }
     if (edge->IsWire())
         return 1000;
-    GkTA<GkEdgeuse*> uses(64, nullptr, 0);
+    GkEdgeuse* usesBuffer[64];
+    GkTA<GkEdgeuse*> uses(64, usesBuffer, 0);
     edge->GetEdgeuses(uses);
-    GkTA<double> breaks(64, nullptr, 0);
+    double breaksBuffer[64];
+    GkTA<double> breaks(64, breaksBuffer, 0);
     breaks.SetContext(m_pContext);
     // Both mates of a pair lie on one face and share one trim curve.
     for (unsigned long i = 0; i < uses.GetSize(); i += 2) {
@@ -637,7 +639,8 @@ long GkTess::TessellateEdge(GkEdge* edge)
         GK_TESS_REPORT(1006);
         return 1006;
     }
-    GkTA<double> breaks(256, nullptr, 0);
+    double breaksBuffer[256];
+    GkTA<double> breaks(256, breaksBuffer, 0);
     breaks.SetContext(m_pContext);
     long status = m_pCurveDriver->TessellateCurve(*curve, edge->GetInterval(), &breaks, nullptr);
     if (status == 1000)
@@ -666,7 +669,8 @@ long GkTess::FindIsoLineSplits(GkPolyEdge*, GkTessSrfCache* cache, const GkVecto
             return 1006;
         }
         const int alongV = std::fabs(direction.y) > std::fabs(direction.x);
-        GkTA<double> splits(64, nullptr, 0);
+        double splitsBuffer[64];
+        GkTA<double> splits(64, splitsBuffer, 0);
         long status = surface->FindTessellationSplits((GkSurfParamType)(alongV ? 0 : 1), face->GetUVDomain(), 0.0,
                                                       0.0, cache->GetMaxEdgeLength(), 0.0, splits);
         if (status != 1000) {
@@ -686,7 +690,8 @@ long GkTess::FindIsoLineSplits(GkPolyEdge*, GkTessSrfCache* cache, const GkVecto
     GkExtent2d box(GkVector2d(start.x, start.y));
     box.AddPoint2d(GkVector2d(start.x + direction.x, start.y + direction.y));
     box.ExpandAbsolute(1e-6);
-    GkTA<GkTreeNode*> leaves(256, nullptr, 0);
+    GkTreeNode* leavesBuffer[256];
+    GkTA<GkTreeNode*> leaves(256, leavesBuffer, 0);
     cache->FindLeaves(box, leaves);
     for (unsigned long i = 0; i < leaves.GetSize(); ++i) {
         const GkExtent2d& c = static_cast<GkPatchNodeData*>(leaves[i]->m_pObject)->m_sUVBox;
@@ -709,7 +714,8 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
     }
     // A piece the triangulators left with more than three sides, or with a
     // hole, is cut into triangles by plain ears.
-    GkTA<GkPolyFace*> pieces(256, nullptr, 0);
+    GkPolyFace* piecesBuffer[256];
+    GkTA<GkPolyFace*> pieces(256, piecesBuffer, 0);
     polygon->GetPolyFaces(pieces);
     GkTA<GkPolyEdge*> sides(8, nullptr, 0);
     GkTA<GkPolyFace*> made(8, nullptr, 0);
@@ -731,7 +737,8 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
     // an edge takes the very same numbers.
     std::map<GkPolyVertex*, GkVertex*> brepVertices;
     std::map<GkPolyVertex*, GkPolyVertex*> coverVertices;
-    GkTA<GkPolyEdge*> edges(256, nullptr, 0);
+    GkPolyEdge* edgesBuffer[256];
+    GkTA<GkPolyEdge*> edges(256, edgesBuffer, 0);
     polygon->GetPolyEdges(edges);
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
         if (cover) {
@@ -1348,7 +1355,8 @@ long GkTess::CheckAgainstSurfaceCache(GkTessSrfCache* cache, const GkVector3d& S
     GkExtent2d box(GkVector2d(std::fmin(Q0.x, Q1.x), std::fmin(Q0.y, Q1.y)),
                    GkVector2d(std::fmax(Q0.x, Q1.x), std::fmax(Q0.y, Q1.y)));
     const double w = box.GetMax().x - box.GetMin().x, h = box.GetMax().y - box.GetMin().y;
-    GkTA<GkTreeNode*> leaves(0, nullptr, 0);
+    GkTreeNode* buffer[64];
+    GkTA<GkTreeNode*> leaves(64, buffer, 0);
     long status = cache->FindLeaves(box, leaves);
     if (status != 1000) {
         GK_TESS_REPORT(status);

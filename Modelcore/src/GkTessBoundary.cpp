@@ -41,7 +41,8 @@ long GkTess::CreateFaceUVSegments(GkFace* face)
         GK_TESS_REPORT(1006);
         return 1006;
     }
-    GkTA<GkEdgeuse*> stack(256, nullptr, 0);
+    GkEdgeuse* stackBuffer[256];
+    GkTA<GkEdgeuse*> stack(256, stackBuffer, 0);
     if (GkFaceuse* faceuse = face->GetUpwardFaceuse())
         faceuse->GetEdgeuses(stack);
     while (stack.GetSize() > 0) {

@@ -151,7 +151,8 @@ void GkTess::ForgetSegmentLinks(GkPolyBrep* polygon)
 {
     if (!polygon || m_segmentCover.GetCount() == 0)
         return;
-    GkTA<GkPolyEdge*> edges(256, nullptr, 0);
+    GkPolyEdge* edgesBuffer[256];
+    GkTA<GkPolyEdge*> edges(256, edgesBuffer, 0);
     polygon->GetPolyEdges(edges);
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
         GkPolyEdge* coveringEdge = GetPolyEdge3D(edges[i]);

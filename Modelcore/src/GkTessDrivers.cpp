@@ -444,7 +444,8 @@ long GkTessSrfCache::BuildTree()
     }
     // A polygon implanted before, or a different one, leaves no trace: every
     // record starts unclassified with an empty segment list.
-    GkTA<GkTreeNode*> stack(256, nullptr, 0);
+    GkTreeNode* stackBuffer[256];
+    GkTA<GkTreeNode*> stack(256, stackBuffer, 0);
     if (m_pTree && m_pTree->GetTopNode())
         stack.Add(m_pTree->GetTopNode());
     GkTreeNode* node = nullptr;
@@ -463,7 +464,8 @@ long GkTessSrfCache::BuildTree()
             stack.Add(node->m_pChild2);
     }
     m_sTrimPoolB.Initialize(sizeof(GkCurveList), 30, GetContext());
-    GkTA<GkPolyEdge*> segments(256, nullptr, 0);
+    GkPolyEdge* segmentsBuffer[256];
+    GkTA<GkPolyEdge*> segments(256, segmentsBuffer, 0);
     polygonFace->GetPolyEdges(segments);
     for (unsigned long i = 0; i < segments.GetSize(); ++i) {
         long status = ImplantUVSegment(segments[i]);
@@ -498,7 +500,8 @@ long GkTessSrfCache::ImplantUVSegment(GkPolyEdge* segment)
     GkExtent2d box(A);
     box.AddPoint2d(B);
     box.ExpandAbsolute(tol);
-    GkTA<GkTreeNode*> nodes(64, nullptr, 0);
+    GkTreeNode* nodesBuffer[64];
+    GkTA<GkTreeNode*> nodes(64, nodesBuffer, 0);
     long status = FindUVNodes(box, nodes);
     if (status != 1000) {
         GK_TESS_REPORT(status);
@@ -587,7 +590,8 @@ long GkTessSrfCache::MarkFaceContainment()
         GK_TESS_REPORT(1006);
         return 1006;
     }
-    GkTA<GkTreeNode*> stack(256, nullptr, 0);
+    GkTreeNode* stackBuffer[256];
+    GkTA<GkTreeNode*> stack(256, stackBuffer, 0);
     stack.Add(m_pTree->GetTopNode());
     GkTreeNode* node = nullptr;
     while (stack.Pop(node)) {
@@ -612,7 +616,8 @@ long GkTessSrfCache::MarkFaceContainment()
     // classified neighbour, or from one point test at a cell's centre.
     stack.ReSet();
     stack.Add(m_pTree->GetTopNode());
-    GkTA<GkTreeNode*> touching(64, nullptr, 0);
+    GkTreeNode* touchingBuffer[64];
+    GkTA<GkTreeNode*> touching(64, touchingBuffer, 0);
     for (;;) {
         GkTreeNode* leaf = FindUnmarkedLeafNode(GK_NODE_NOT_CLASSIFIED, stack);
         if (!leaf)
@@ -667,7 +672,8 @@ long GkTessSrfCache::MarkFaceContainment()
 long GkTessSrfCache::FindLeaves(const GkExtent2d& box, GkTA<GkTreeNode*>& leaves)
 {
     leaves.ReSet();
-    GkTA<GkTreeNode*> nodes(0, nullptr, 0);
+    GkTreeNode* buffer[128];
+    GkTA<GkTreeNode*> nodes(128, buffer, 0);
     long status = FindUVNodes(box, nodes);
     if (status != 1000) {
         GK_TESS_REPORT(status);

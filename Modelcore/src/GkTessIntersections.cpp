@@ -260,8 +260,10 @@ long GkTess::CheckPolygonIntersectionsWith(GkPolyFace* face, int& changed, int c
         return 1006;
     }
     int redo = 1;
-    GkTA<GkPolyEdge*> segments(256, nullptr, 0);
-    GkTA<GkObject*> candidates(256, nullptr, 0);
+    GkPolyEdge* segmentsBuffer[256];
+    GkTA<GkPolyEdge*> segments(256, segmentsBuffer, 0);
+    GkObject* candidatesBuffer[256];
+    GkTA<GkObject*> candidates(256, candidatesBuffer, 0);
     // Fewer than two segments have no pair to test, and the unsigned bound
     // of the scan would wrap: answered before anything else.
     face->GetPolyEdges(segments);

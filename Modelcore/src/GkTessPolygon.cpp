@@ -83,7 +83,8 @@ long GkTess::MakePolygon(GkFace* face, double tolerance, GkPolyBrep*& polygon, G
     GkTA<GkLoopuse*> loopuses(32, nullptr, 0);
     if (faceuse)
         faceuse->GetLoopuses(loopuses);
-    GkTA<GkPolyEdge*> refine(256, nullptr, 0);
+    GkPolyEdge* refineBuffer[256];
+    GkTA<GkPolyEdge*> refine(256, refineBuffer, 0);
     long status = 1000;
     for (unsigned long k = 0; k < loopuses.GetSize(); ++k) {
         GkLoopuse* loopuse = loopuses[k];
@@ -114,7 +115,8 @@ long GkTess::MakePolygon(GkFace* face, double tolerance, GkPolyBrep*& polygon, G
             }
             continue;
         }
-        GkTA<GkEdgeuse*> uses(64, nullptr, 0);
+        GkEdgeuse* usesBuffer[64];
+        GkTA<GkEdgeuse*> uses(64, usesBuffer, 0);
         loopuse->GetEdgeuses(uses);
         // One or two edgeuses cannot bound an area as chords; leaving the
         // loop out would fill a hole, or the whole face, without a word.
@@ -221,7 +223,8 @@ long GkTess::RefineFacePolygonSegments(GkTessSrfCache* cache, GkTA<GkPolyEdge*>&
             if (m_bAdvancingFront && GetSegmentEdgeuse(segment, cover))
                 continue;
             const GkVector3d direction = E - S;
-            GkTA<double> fractions(64, nullptr, 0);
+            double fractionsBuffer[64];
+            GkTA<double> fractions(64, fractionsBuffer, 0);
             status = FindIsoLineSplits(nullptr, cache, S, direction, GkExtent1d(0.0, 1.0), fractions);
             if (status != 1000) {
                 GK_TESS_REPORT(status);
@@ -352,7 +355,8 @@ long GkTess::SplitSegmentOfLoopWith(GkPolyLoop* loop, const GkVector3d& point, c
         GK_TESS_REPORT(1006);
         return 1006;
     }
-    GkTA<GkPolyEdge*> segments(256, nullptr, 0);
+    GkPolyEdge* segmentsBuffer[256];
+    GkTA<GkPolyEdge*> segments(256, segmentsBuffer, 0);
     loop->GetPolyEdges(segments);
     GkPolyEdge* best = nullptr;
     double bestDistance = 1e20;

@@ -34,7 +34,8 @@ const double kTwoPi = 6.283185307179586;
 long GkTessSrfCache::FindUVNodesOfClass(const GkExtent2d& box, GkNodeClassType nodeClass, GkTA<GkTreeNode*>& leaves)
 {
     leaves.ReSet();
-    GkTA<GkTreeNode*> all(256, nullptr, 0);
+    GkTreeNode* allBuffer[256];
+    GkTA<GkTreeNode*> all(256, allBuffer, 0);
     long status = FindLeaves(box, all);
     if (status != 1000) {
         GK_TESS_REPORT(status);
@@ -79,7 +80,8 @@ long GkTess::AddQuadBoundaries(GkFace* face)
         return 1000;
     const double tol = polygon->GetTolerance();
     const GkExtent2d domain = face->GetUVDomain();
-    GkTA<GkTreeNode*> leaves(256, nullptr, 0);
+    GkTreeNode* leavesBuffer[256];
+    GkTA<GkTreeNode*> leaves(256, leavesBuffer, 0);
     long status = cache->FindUVNodesOfClass(domain, GK_NODE_INSIDE, leaves);
     if (status != 1000) {
         GK_TESS_REPORT(status);
@@ -136,9 +138,12 @@ long GkTess::AddQuadBoundaries(GkFace* face)
     GkTA<GkPolyFace*> faces(32, nullptr, 0);
     faces.Add(boundary);
 
-    GkTA<GkPolyEdge*> edges(256, nullptr, 0);
+    GkPolyEdge* edgesBuffer[256];
+
+    GkTA<GkPolyEdge*> edges(256, edgesBuffer, 0);
     polygon->GetPolyEdges(edges);
-    GkTA<GkPolyEdge*> traced(256, nullptr, 0);
+    GkPolyEdge* tracedBuffer[256];
+    GkTA<GkPolyEdge*> traced(256, tracedBuffer, 0);
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
         GkPolyEdge* edge = edges[i];
         if (!edge->IsLamina() || edge->GetPolyFace() == boundary)
@@ -204,9 +209,12 @@ long GkTess::AddQuadBoundaries(GkFace* face)
         }
     }
 
-    GkTA<GkPolyFace*> pieces(256, nullptr, 0);
+    GkPolyFace* piecesBuffer[256];
+
+    GkTA<GkPolyFace*> pieces(256, piecesBuffer, 0);
     polygon->GetPolyFaces(pieces);
-    GkTA<GkPolyFace*> made(256, nullptr, 0);
+    GkPolyFace* madeBuffer[256];
+    GkTA<GkPolyFace*> made(256, madeBuffer, 0);
     long result = 1000;
     for (unsigned long i = 0; i < pieces.GetSize(); ++i) {
         m_lDepth = 0;

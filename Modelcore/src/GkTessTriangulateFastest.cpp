@@ -217,7 +217,9 @@ long GkTess::TriangulateFaceFastest(GkPolyFace* face, GkGrid2D* grid)
             return status;
     }
 
-    GkTA<GkPolyEdge*> edges(256, nullptr, 0);
+    GkPolyEdge* edgesBuffer[256];
+
+    GkTA<GkPolyEdge*> edges(256, edgesBuffer, 0);
     face->GetPolyEdges(edges);
     if (edges.GetSize() <= 3)
         return 1000;
@@ -275,7 +277,8 @@ long GkTess::TriangulateFaceFastest(GkPolyFace* face, GkGrid2D* grid)
         unsigned long pieces;
     };
     std::vector<Split> splits;
-    GkTA<GkPolyEdge*> work(256, nullptr, 0);
+    GkPolyEdge* workBuffer[256];
+    GkTA<GkPolyEdge*> work(256, workBuffer, 0);
     unsigned long list[kListCapacity];
     unsigned long sweeps = 0, refusals = 0, left = 0;
     for (;;) {

@@ -79,7 +79,8 @@ long my_bridge_holes(GkTess& tess, GkPolyFace* face, GkTessSrfCache* cache, unsi
             delete b;
         }
     } trees{vertexTree, edgeTree};
-    GkTA<GkPolyLoop*> loops(64, nullptr, 0);
+    GkPolyLoop* loopBuffer[64];
+    GkTA<GkPolyLoop*> loops(64, loopBuffer, 0);
     face->GetPolyLoops(loops);
     unsigned long passes = 0;
     while (loops.GetSize() > 1) {
@@ -195,7 +196,10 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
     if (status != 1000)
         return status;
 
-    GkTA<GkPolyEdge*> edges(256, nullptr, 0);
+    // Most faces met here are small (re-triangulated sides of split
+    // diagonals): their lists stay on the stack.
+    GkPolyEdge* edgeBuffer[256];
+    GkTA<GkPolyEdge*> edges(256, edgeBuffer, 0);
     face->GetPolyEdges(edges);
     if (edges.GetSize() <= 3)
         return 1000;
@@ -254,7 +258,8 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
         unsigned long pieces;
     };
     std::vector<Split> splits;
-    GkTA<GkPolyEdge*> inside(64, nullptr, 0);
+    GkPolyEdge* insideBuffer[64];
+    GkTA<GkPolyEdge*> inside(64, insideBuffer, 0);
 
     for (;;) {
         edges.ReSet();

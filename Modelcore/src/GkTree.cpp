@@ -118,6 +118,9 @@ GkTree::GkTree(const GkExtent3d& box, unsigned long entriesPerBlock, unsigned lo
     my_TakeContext();
     m_sObjectListMgr.Initialize(sizeof(GkObjectList), entriesPerBlock, GetContext());
     m_sNodeMgr.Initialize(sizeof(GkTreeNode), nodesPerBlock, GetContext());
+    // Every node is constructed and every entry filled in when it is taken.
+    m_sObjectListMgr.SetClearBlocks(0);
+    m_sNodeMgr.SetClearBlocks(0);
     m_pTopNode = my_NewNode(nullptr, box, 0);
 }
 

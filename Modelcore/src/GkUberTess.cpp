@@ -43,9 +43,6 @@ const uint32_t kIsoSplit = 2048;     // (edge proxies) iso splits done
 const unsigned long kBatchSize = 20;
 // The flag of a covering edge whose ring has been tessellated.
 const unsigned long kTessellatedFlag = 1024;
-// Covering faces with more edges than this build their face polygon with
-// block pools.
-const unsigned long kBlockPoolEdges = 30;
 // A correction of an iso break value looks this many line tolerances away.
 const double kIsoProjectionFactor = 10000.0;
 
@@ -409,7 +406,8 @@ long GkUberTess::TessellateEdgePoly(GkPolyEdge* coveringEdge)
     }
     if (m_bAdvancingFront)
         m_pCurveDriver->m_bUniformSpacing = 1;
-    GkTA<double> breaks(256, nullptr, 0);
+    double breaksBuffer[256];
+    GkTA<double> breaks(256, breaksBuffer, 0);
     breaks.SetContext(m_pContext);
     long status = m_pCurveDriver->TessellateCurve(*curve, record->Get3DInterval(), &breaks, nullptr);
     if (status == 1000)
@@ -431,9 +429,11 @@ long GkUberTess::IsoEdgeSubdividePoly(GkPolyEdge* coveringEdge)
     if (!edgeProxy || (edgeProxy->m_ulFlags & kIsoSplit))
         return 1000;
     edgeProxy->m_ulFlags |= kIsoSplit;
-    GkTA<GkEdgeuse*> uses(256, nullptr, 0);
+    GkEdgeuse* usesBuffer[256];
+    GkTA<GkEdgeuse*> uses(256, usesBuffer, 0);
     edge->GetEdgeuses(uses);
-    GkTA<double> breaks(256, nullptr, 0);
+    double breaksBuffer[256];
+    GkTA<double> breaks(256, breaksBuffer, 0);
     breaks.SetContext(m_pContext);
     const GkExtent1d E = edge->GetInterval();
     const GkExtent1d stretch = record->Get3DInterval();
@@ -543,7 +543,8 @@ long GkUberTess::CreateFaceUVSegmentsPoly(GkFace* face, GkPolyBrep* cover, GkPol
         GK_UBER_REPORT(1006);
         return 1006;
     }
-    GkTA<GkPolyEdge*> stack(256, nullptr, 0);
+    GkPolyEdge* stackBuffer[256];
+    GkTA<GkPolyEdge*> stack(256, stackBuffer, 0);
     coveringFace->GetPolyEdges(stack);
     for (unsigned long i = 0, j = stack.GetSize(); i + 1 < j; ++i, --j)
         std::swap(stack[i], stack[j - 1]);
@@ -625,16 +626,16 @@ long GkUberTess::MakePolygonPoly(GkFace* face, GkPolyBrep*, GkPolyFace* covering
     my_PolygonGuard guard{*this, brep, [](GkTess& tess, GkPolyBrep* p) {
                               static_cast<GkUberTess&>(tess).DeleteFacePolygon(p);
                           }};
-    GkTA<GkPolyEdge*> coveringEdges(64, nullptr, 0);
-    coveringFace->GetPolyEdges(coveringEdges);
-    if (coveringEdges.GetSize() > kBlockPoolEdges)
-        brep->SetUseBlockManager();
+    // Its elements come from block pools and go with them at once: taking
+    // and freeing every element on its own cost more, even for small faces.
+    brep->SetUseBlockManager();
     GkPolyFace* pface = new (brep) GkPolyFace(tolerance, brep, nullptr, nullptr);
     pface->SetOriginalFace(face);
     GkSurface* surface = face->GetSurface();
     GkTA<GkPolyLoop*> loops(32, nullptr, 0);
     coveringFace->GetPolyLoops(loops);
-    GkTA<GkPolyEdge*> refine(256, nullptr, 0);
+    GkPolyEdge* refineBuffer[256];
+    GkTA<GkPolyEdge*> refine(256, refineBuffer, 0);
     long status = 1000;
     for (unsigned long k = 0; k < loops.GetSize(); ++k) {
         GkPolyLoop* loop = loops[k];
@@ -662,7 +663,8 @@ long GkUberTess::MakePolygonPoly(GkFace* face, GkPolyBrep*, GkPolyFace* covering
             }
             continue;
         }
-        GkTA<GkPolyEdge*> edges(64, nullptr, 0);
+        GkPolyEdge* edgesBuffer[64];
+        GkTA<GkPolyEdge*> edges(64, edgesBuffer, 0);
         loop->GetPolyEdges(edges);
         // A loop with nothing along it stands for a vertex; one or two
         // covering edges cannot bound an area as chords, and leaving them

@@ -186,14 +186,19 @@ TEST(TessSolids, BsplineTorusIsAWatertightSurfaceOfGenusOne)
             vertices.insert(gktest::Key(t.p[k]));
     long euler = (long)vertices.size() - sides.sides + (long)run.sink.triangles.size();
     EXPECT_EQ(0, euler);
-    // Every point lies on the torus; every triangle's centre within the
-    // chord tolerance of it; the area and volume fall short by little.
+    // Every point lies on the torus; the sides' midpoints and inner points
+    // of every triangle within the chord tolerance of it; the area and
+    // volume fall short by little.
     auto distance = [&](GkVector3d const& p) { return std::fabs(std::hypot(std::hypot(p.x, p.y) - R, p.z) - r); };
+    static const double kWeights[][3] = {{0.5, 0.5, 0.0}, {0.0, 0.5, 0.5}, {0.5, 0.0, 0.5},
+                                         {1.0 / 3, 1.0 / 3, 1.0 / 3}, {2.0 / 3, 1.0 / 6, 1.0 / 6},
+                                         {1.0 / 6, 2.0 / 3, 1.0 / 6}, {1.0 / 6, 1.0 / 6, 2.0 / 3}};
     double worst = 0.0;
     for (auto const& t : run.sink.triangles) {
         for (int k = 0; k < 3; ++k)
             EXPECT_LT(distance(t.p[k]), 1e-9);
-        worst = std::max(worst, distance((1.0 / 3.0) * (t.p[0] + t.p[1] + t.p[2])));
+        for (auto const& w : kWeights)
+            worst = std::max(worst, distance(w[0] * t.p[0] + w[1] * t.p[1] + w[2] * t.p[2]));
     }
     EXPECT_LE(worst, chord);
     const double area = gktest::Area(run.sink.triangles), exact = 4 * kPi * kPi * R * r;
