@@ -72,8 +72,10 @@ std::vector<std::pair<GkVector3d, GkVector3d>> StudBlockBoxes(const GkVector3d& 
 
 // Two stud blocks, the second shifted so that its slab cuts every stud of the
 // first and each of its studs a stud of the first: a holed face crossed by
-// many curves, and a subtraction whose result closes a small volume per stud
-// onto a large shell.
+// many curves, a subtraction whose result closes a small volume per stud
+// onto a large shell, and an intersection with small faces cornered where an
+// edge of one block pierces a face of the other, their vertices within
+// tolerance of the meeting edges rather than on them.
 TEST(SolidBooleans, StudBlocks)
 {
     const int k = 2;
@@ -113,6 +115,7 @@ TEST(SolidBooleans, StudBlocks)
         double volume;
     } const cases[] = {
         {GK_BOOLEAN_UNION, aVolume + bVolume - common},
+        {GK_BOOLEAN_INTERSECTION, common},
         {GK_BOOLEAN_SUBTRACTION, aVolume - common},
     };
     for (const Case& c : cases) {
@@ -132,8 +135,10 @@ TEST(SolidBooleans, StudBlocks)
         ExpectPointSet(
             a, GkVector3d(-0.2, -0.2, -0.2), GkVector3d(k + 0.5, k + 0.5, 2.0),
             [&](const GkVector3d& p) {
-                return c.op == GK_BOOLEAN_UNION ? inAny(aBoxes, p) || inAny(bBoxes, p)
-                                                : inAny(aBoxes, p) && !inAny(bBoxes, p);
+                const bool inA = inAny(aBoxes, p), inB = inAny(bBoxes, p);
+                return c.op == GK_BOOLEAN_UNION          ? inA || inB
+                       : c.op == GK_BOOLEAN_INTERSECTION ? inA && inB
+                                                         : inA && !inB;
             },
             clearance, name);
         delete a;
