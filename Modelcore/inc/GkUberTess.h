@@ -87,6 +87,10 @@ private:
     // Whether every face next to a face with a cache has reached the stage
     // the flag marks; a face without a cache waits for nothing.
     int NeighboursHave(GkFace* face, unsigned long flag);
+
+    // Set by a face flush when a face's polygons could not be made, so that
+    // the run's failed flag tells the caller a face is missing from the mesh.
+    int m_iFlushFailed = 0;
 };
 
 #endif

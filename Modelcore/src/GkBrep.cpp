@@ -2599,6 +2599,9 @@ long GkBrep::ComputeProperties(GkVector3d const& point, double& area, double& vo
     if (!polygons)
         GKBREP_FAIL(1006);
     std::unique_ptr<GkPolyBrep> polygonsGuard(polygons);
+    // Sums over a mesh with a face missing would be wrong yet look sound.
+    if (failed)
+        GKBREP_FAIL(1001);
     status = polygons->ComputeProperties(point, area, volume, centroid, moments, thickness);
     if (status != 1000)
         GKBREP_FAIL(status);

@@ -74,6 +74,7 @@ long GkUberTess::UberTessellation(const GkBrep* constBrep, int& failed, GkTA<GkF
                                   GkPolygonOutputCallback& callback)
 {
     failed = 0;
+    m_iFlushFailed = 0;
     if (!constBrep) {
         GK_UBER_REPORT(1006);
         return 1006;
@@ -216,6 +217,8 @@ long GkUberTess::UberTessellation(const GkBrep* constBrep, int& failed, GkTA<GkF
             if (status == 1000)
                 status = FlushFacesPoly(batch, coveringFaces, 1, callback);
             ResetAuxData();
+            if (m_iFlushFailed)
+                failed = 1;
             if (status != 1000)
                 GK_UBER_REPORT(status);
             return status;
@@ -358,6 +361,7 @@ long GkUberTess::FlushFacesPoly(GkTA<GkFace*>& batch, const GkTA<GkPolyFace*>& c
                 OutputFacePolygonsPoly(F, callback);
             } else {
                 faceFailed = 1;
+                m_iFlushFailed = 1;
                 gkos_ErrorMessage(1024L, "GkUberTess", __LINE__, "Face Failed to Tessellate");
             }
             callback.EndFaceTess(faceFailed);

@@ -217,6 +217,38 @@ TEST(UberTess, OneFaceOfTheListIsOutputAlone)
     EXPECT_NEAR(1.0, gktest::Area(sink.triangles), 1e-12);
 }
 
+// A face whose polygons cannot be made is left out of the mesh; the run
+// must say so, or a caller summing the mesh gets a wrong answer as a success.
+struct FailingFaceTess : public GkUberTess {
+    using GkUberTess::GkUberTess;
+    long Phase2CreateFacePolygonsPoly(GkFace* face, GkPolyFace* coveringFace) override
+    {
+        if (face == victim)
+            return 1001;
+        return GkUberTess::Phase2CreateFacePolygonsPoly(face, coveringFace);
+    }
+    GkFace* victim = nullptr;
+};
+
+TEST(UberTess, AFaceThatFailsItsPolygonsFailsTheRun)
+{
+    UberRun run;
+    std::unique_ptr<GkBrep> brep(gktest::box(run.context, GkVector3d(0, 0, 0), 1.0));
+    GkTA<GkFace*> all(run.context);
+    brep->GetFaces(all);
+    for (int fail = 0; fail < 2; ++fail) {
+        FailingFaceTess tess(run.context, run.curve, run.surface);
+        tess.victim = fail ? all[3] : nullptr;
+        FaceCounter sink;
+        int failed = -1;
+        ASSERT_EQ(1000, tess.UberTessellation(brep.get(), failed, nullptr, sink));
+        EXPECT_EQ(fail, failed);
+        EXPECT_EQ(fail, sink.tessFailed);
+        EXPECT_EQ(6, sink.tessEnds);
+        EXPECT_EQ(12u - 2u * fail, sink.triangles.size());
+    }
+}
+
 // The tessellator bound to a B-rep without a run, so that the covering
 // polygon B-rep can be built and split by hand.
 struct CoverTess : public GkUberTess {
