@@ -872,7 +872,12 @@ long GkPolyBrep::Sew(double tolerance, int laminaOnly, int splitTJunctions, int 
                         partner = w;
                 }
                 if (partner) {
-                    if ((status = GlueVertices(partner, v, scratch)) != 1000) {
+                    // The faces that came with V now have a corner up to the
+                    // tolerance away from where their planes were taken: as
+                    // after a snap, their normals and tolerances are brought
+                    // up to date, or a corner may end off its face's plane.
+                    if ((status = GlueVertices(partner, v, scratch)) != 1000 ||
+                        (status = partner->UpdateMovedVertex(0, 0)) != 1000) {
                         GK_POLY_REPORT(status);
                         return status;
                     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -316,6 +317,34 @@ TEST_F(PolyFiles, BagSplitsAndBuildsASewnModel)
     EXPECT_EQ(12UL, n.faces);
     EXPECT_EQ(8UL, n.vertices);
     EXPECT_EQ(0UL, n.lamina);
+}
+
+// Each corner of a flat triangle lies 0.9 of the read tolerance above or
+// below the tip of a spoke triangle, so the sewing merges it there: two
+// corners go up, one goes down. Against the plane the facet was read with
+// the lower corner ends 1.2 tolerances off, more than any tolerance at it;
+// the merges must leave every face on its plane.
+TEST_F(PolyFiles, SewnCornersMergedAcrossTheirPlaneStayOnIt)
+{
+    const double T = 1e-7 * std::sqrt(18.0), d = 0.9 * T;
+    polyfix::Mesh m;
+    const GkVector3d tips[3] = {GkVector3d(0, 0, d), GkVector3d(1, 0, d), GkVector3d(0, 1, -d)};
+    const GkVector3d out[3][2] = {{GkVector3d(-1, -0.2, d), GkVector3d(-0.2, -1, d)},
+                                  {GkVector3d(2, -0.2, d), GkVector3d(2, 0.2, d)},
+                                  {GkVector3d(0.2, 2, -d), GkVector3d(-0.2, 2, -d)}};
+    for (int k = 0; k < 3; ++k) {
+        m.points.insert(m.points.end(), {tips[k], out[k][0], out[k][1]});
+        m.faces.push_back({3 * k, 3 * k + 1, 3 * k + 2});
+    }
+    m.points.insert(m.points.end(), {GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0)});
+    m.faces.push_back({9, 10, 11});
+    const std::string path = Write("spokes.stl", TextStl(m));
+    ASSERT_EQ(1000, GkPolyBrep::ReadFromSTLFile(ctx, path.c_str(), read, GK_FILE_TEXT, 0, 1));
+    ASSERT_NEAR(T, read->GetTolerance(), 1e-6 * T);
+    const polyfix::Counts n = polyfix::Count(read, ctx);
+    EXPECT_EQ(4UL, n.faces);
+    EXPECT_EQ(9UL, n.vertices);
+    EXPECT_EQ(1000, read->ValidatePointers());
 }
 
 TEST_F(PolyFiles, WritersTriangulateAndRoundTrip)
