@@ -386,6 +386,50 @@ int my_share_face(GkPolyVertex* v, GkPolyVertex* w)
     return 0;
 }
 
+// Merging an open vertex into another moves the corners of its faces by up
+// to the sewing tolerance, across their planes as much as along them. The
+// planes stay where they were before the move (pinned first, so that a
+// centre taken later does not shift the other corners), and the tolerances
+// at the moved corner widen to cover its distance from each plane, with the
+// margin a moved vertex gets; nothing narrows.
+void my_pin_planes(GkPolyVertex* v)
+{
+    GkPolyEdge* first = v->GetFirstPolyEdge();
+    unsigned long guard = 0;
+    for (GkPolyEdge* x = first; x;) {
+        if (GkPolyFace* face = x->GetPolyFace()) {
+            face->GetNormal(0, 0);
+            face->GetPoint(0);
+        }
+        x = x->GetNextEdgeAtV();
+        if (x == first || ++guard > 100000000UL)
+            break;
+    }
+}
+
+void my_cover_corner(GkPolyVertex* v)
+{
+    GkPolyEdge* first = v->GetFirstPolyEdge();
+    unsigned long guard = 0;
+    for (GkPolyEdge* x = first; x;) {
+        GkPolyFace* face = x->GetPolyFace();
+        if (face && !face->IsDegenerate(0)) {
+            const double reach = 1.3 * v->GetFaceDeviation(face);
+            // The corner's two edges in this face: the one leaving it
+            // and the one arriving.
+            GkPolyEdge* at[2] = {x, x->GetCWPolyEdge()};
+            for (GkPolyEdge* e : at)
+                if (e && e->GetTolerance() < reach)
+                    e->SetTolerance(reach);
+            if (v->GetTolerance() < reach)
+                v->SetTolerance(reach);
+        }
+        x = x->GetNextEdgeAtV();
+        if (x == first || ++guard > 100000000UL)
+            break;
+    }
+}
+
 // Whether gluing two coincident edges would merge two vertices of one face,
 // as folding the two sides of a thin spike onto each other does.
 int my_glue_pinches(GkPolyEdge* e, GkPolyEdge* c, GkOrTy orientation)
@@ -872,15 +916,12 @@ long GkPolyBrep::Sew(double tolerance, int laminaOnly, int splitTJunctions, int 
                         partner = w;
                 }
                 if (partner) {
-                    // The faces that came with V now have a corner up to the
-                    // tolerance away from where their planes were taken: as
-                    // after a snap, their normals and tolerances are brought
-                    // up to date, or a corner may end off its face's plane.
-                    if ((status = GlueVertices(partner, v, scratch)) != 1000 ||
-                        (status = partner->UpdateMovedVertex(0, 0)) != 1000) {
+                    my_pin_planes(v);
+                    if ((status = GlueVertices(partner, v, scratch)) != 1000) {
                         GK_POLY_REPORT(status);
                         return status;
                     }
+                    my_cover_corner(partner);
                 } else if ((status = owner.tree->AddToSpatialTree(vbox, v, 0)) != 1000) {
                     GK_POLY_REPORT(status);
                     return status;
