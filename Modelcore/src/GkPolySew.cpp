@@ -390,8 +390,8 @@ int my_share_face(GkPolyVertex* v, GkPolyVertex* w)
 // to the sewing tolerance, across their planes as much as along them. The
 // planes stay where they were before the move (pinned first, so that a
 // centre taken later does not shift the other corners), and the tolerances
-// at the moved corner widen to cover its distance from each plane, with the
-// margin a moved vertex gets; nothing narrows.
+// at the moved corner that no longer cover its distance from a plane widen,
+// with the margin a moved vertex gets; nothing narrows.
 void my_pin_planes(GkPolyVertex* v)
 {
     GkPolyEdge* first = v->GetFirstPolyEdge();
@@ -414,15 +414,15 @@ void my_cover_corner(GkPolyVertex* v)
     for (GkPolyEdge* x = first; x;) {
         GkPolyFace* face = x->GetPolyFace();
         if (face && !face->IsDegenerate(0)) {
-            const double reach = 1.3 * v->GetFaceDeviation(face);
+            const double deviation = v->GetFaceDeviation(face);
             // The corner's two edges in this face: the one leaving it
             // and the one arriving.
             GkPolyEdge* at[2] = {x, x->GetCWPolyEdge()};
             for (GkPolyEdge* e : at)
-                if (e && e->GetTolerance() < reach)
-                    e->SetTolerance(reach);
-            if (v->GetTolerance() < reach)
-                v->SetTolerance(reach);
+                if (e && e->GetTolerance() < deviation)
+                    e->SetTolerance(1.3 * deviation);
+            if (v->GetTolerance() < deviation)
+                v->SetTolerance(1.3 * deviation);
         }
         x = x->GetNextEdgeAtV();
         if (x == first || ++guard > 100000000UL)
