@@ -384,6 +384,24 @@ INSTANTIATE_TEST_SUITE_P(
         CornerMergeCase{"wider_sewing_keeps_the_read_plane", {{0, 5.0}}, 10.0, 5}),
     [](const ::testing::TestParamInfo<CornerMergeCase>& info) { return std::string(info.param.name); });
 
+// On a model 1e-5 across the tolerance is about 3e-12, while corners within
+// the fixed matching distance of 1e-7 share a vertex: the second facet's
+// corner written 5e-8 above the first facet's corner is built at that
+// vertex, and the facet's plane must be taken there too.
+TEST_F(PolyFiles, SmallModelFacetFitsTheSharedVertexNotTheWrittenCorner)
+{
+    polyfix::Mesh m;
+    m.points = {GkVector3d(0, 0, 0), GkVector3d(1e-5, 0, 0), GkVector3d(0, 1e-5, 0), GkVector3d(1e-5, 0, 5e-8),
+                GkVector3d(2e-5, 1e-5, 0), GkVector3d(1e-5, 2e-5, 1e-6)};
+    m.faces = {{0, 1, 2}, {3, 4, 5}};
+    const std::string path = Write("small.stl", TextStl(m));
+    ASSERT_EQ(1000, GkPolyBrep::ReadFromSTLFile(ctx, path.c_str(), read, GK_FILE_TEXT, 0, 0));
+    const polyfix::Counts n = polyfix::Count(read, ctx);
+    EXPECT_EQ(2UL, n.faces);
+    EXPECT_EQ(5UL, n.vertices);
+    EXPECT_EQ(1000, read->ValidatePointers());
+}
+
 TEST_F(PolyFiles, WritersTriangulateAndRoundTrip)
 {
     brep = new (ctx) GkPolyBrep(1e-6, 50, 50, 30, 30, 30, 30, 30);
