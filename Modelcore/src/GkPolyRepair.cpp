@@ -18,14 +18,30 @@ namespace {
 // The coincident-face angle of the cleanup: 0.1 degree.
 constexpr double my_coincidence_angle = 0.0017453292519943296;
 
-// Deletes every face that its cached normal calls degenerate.
+// Whether a face of more than one edge has an edge from a vertex back to
+// itself, as a squeeze leaves where the face had its own edge between the
+// two squeezed vertices. Far from the origin the degeneracy test's fixed
+// distance lies below the rounding of the coordinates and misses it.
+bool my_folds_onto_vertex(GkPolyFace* face, GkTA<GkPolyEdge*>& edges)
+{
+    face->GetPolyEdges(edges);
+    for (unsigned long i = 0; edges.GetSize() > 1 && i < edges.GetSize(); ++i)
+        if (edges[i]->GetStartVertex() == edges[i]->GetEndVertex())
+            return true;
+    return false;
+}
+
+// Deletes every face that its cached normal calls degenerate, and every
+// face folded onto one of its vertices.
 long my_delete_degenerate(GkPolyBrep* brep, int recompute)
 {
     GkTA<GkPolyFace*> faces(0, nullptr, 0);
     faces.SetContext(brep->GetContext());
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    edges.SetContext(brep->GetContext());
     brep->GetPolyFaces(faces);
     for (unsigned long i = 0; i < faces.GetSize(); ++i) {
-        if (!faces[i]->IsDegenerate(recompute))
+        if (!faces[i]->IsDegenerate(recompute) && !my_folds_onto_vertex(faces[i], edges))
             continue;
         long status = brep->DeletePolyFace(faces[i]);
         if (status != 1000) {

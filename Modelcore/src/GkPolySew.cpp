@@ -386,6 +386,69 @@ int my_share_face(GkPolyVertex* v, GkPolyVertex* w)
     return 0;
 }
 
+// Sewing moves corners: the ends of an edge snapped onto a coincident one,
+// an open vertex merged into another, the far end of a collapsed short edge
+// (and a split adds one). A move goes up to the tolerances, as much across
+// the faces' planes as along them, and the refit of a moved vertex passes
+// over short edges of many-sided faces. So the planes stay where they were
+// before the move (pinned first, so that a centre taken later does not shift
+// the other corners), and after a glue, merge or collapse the tolerances at
+// a moved corner that no longer cover its distance from a plane widen, with
+// the margin a moved vertex gets; nothing narrows.
+void my_pin_planes(GkPolyVertex* v)
+{
+    if (!v)
+        return;
+    GkPolyEdge* first = v->GetFirstPolyEdge();
+    unsigned long guard = 0;
+    for (GkPolyEdge* x = first; x;) {
+        if (GkPolyFace* face = x->GetPolyFace()) {
+            face->GetNormal(0, 0);
+            face->GetPoint(0);
+        }
+        x = x->GetNextEdgeAtV();
+        if (x == first || ++guard > 100000000UL)
+            break;
+    }
+}
+
+void my_cover_corner(GkPolyVertex* v)
+{
+    if (!v)
+        return;
+    GkPolyEdge* first = v->GetFirstPolyEdge();
+    unsigned long guard = 0;
+    for (GkPolyEdge* x = first; x;) {
+        GkPolyFace* face = x->GetPolyFace();
+        if (face && !face->IsDegenerate(0)) {
+            const double deviation = v->GetFaceDeviation(face);
+            // The corner's two edges in this face: the one leaving it
+            // and the one arriving.
+            GkPolyEdge* at[2] = {x, x->GetCWPolyEdge()};
+            for (GkPolyEdge* e : at)
+                if (e && e->GetTolerance() < deviation)
+                    e->SetTolerance(1.3 * deviation);
+            if (v->GetTolerance() < deviation)
+                v->SetTolerance(1.3 * deviation);
+        }
+        x = x->GetNextEdgeAtV();
+        if (x == first || ++guard > 100000000UL)
+            break;
+    }
+}
+
+void my_pin_ends(GkPolyEdge* e)
+{
+    my_pin_planes(e->GetStartVertex());
+    my_pin_planes(e->GetEndVertex());
+}
+
+void my_cover_ends(GkPolyEdge* e)
+{
+    my_cover_corner(e->GetStartVertex());
+    my_cover_corner(e->GetEndVertex());
+}
+
 // Whether gluing two coincident edges would merge two vertices of one face,
 // as folding the two sides of a thin spike onto each other does.
 int my_glue_pinches(GkPolyEdge* e, GkPolyEdge* c, GkOrTy orientation)
@@ -399,6 +462,7 @@ int my_glue_pinches(GkPolyEdge* e, GkPolyEdge* c, GkOrTy orientation)
 // The pair test of the gluing passes: 1 glued, 0 passed over, else a status.
 long my_try_glue(my_SewState& state, GkPolyEdge* e, GkPolyEdge* c, int requireOpposite, int refuseSame)
 {
+    my_pin_ends(e);
     my_SavedEnds saved(e);
     GkOrTy orientation = (GkOrTy)0;
     long coincident = e->IsCoincidentWith(state.tolerance, c, orientation, nullptr);
@@ -419,6 +483,7 @@ long my_try_glue(my_SewState& state, GkPolyEdge* e, GkPolyEdge* c, int requireOp
         GK_POLY_REPORT(status);
         return status;
     }
+    my_cover_ends(e);
     ++*state.glued;
     return 1;
 }
@@ -518,6 +583,7 @@ long my_split_at(GkPolyEdge* edge, const GkVector3d* points, int triangulate, Gk
         }
         GkPolyEdge* newEdge = nullptr;
         GkPolyVertex* vertex = nullptr;
+        my_pin_ends(edge);
         if ((status = face->MakeVertexSplitPolyEdge(edge, foot, newEdge, vertex)) != 1000) {
             GK_POLY_REPORT(status);
             return status;
@@ -622,10 +688,12 @@ long my_collapse_short_edges(GkPolyBrep* brep, GkTA<GkPolyEdge*>& edges, double 
             nullify(ring[k]);
             touched.AddUnique(ring[k]->GetPolyFace());
         }
+        my_pin_ends(e);
         if ((status = brep->SqueezeEdge(e, S, 1)) != 1000) {
             GK_POLY_REPORT(status);
             return status;
         }
+        my_cover_corner(S);
     }
     for (unsigned long i = 0; i < touched.GetSize(); ++i) {
         GkPolyFace* face = touched[i];
@@ -872,10 +940,12 @@ long GkPolyBrep::Sew(double tolerance, int laminaOnly, int splitTJunctions, int 
                         partner = w;
                 }
                 if (partner) {
+                    my_pin_planes(v);
                     if ((status = GlueVertices(partner, v, scratch)) != 1000) {
                         GK_POLY_REPORT(status);
                         return status;
                     }
+                    my_cover_corner(partner);
                 } else if ((status = owner.tree->AddToSpatialTree(vbox, v, 0)) != 1000) {
                     GK_POLY_REPORT(status);
                     return status;
@@ -951,6 +1021,7 @@ long my_orientation_flood(GkPolyBrep* brep, GkTree* tree, double tolerance, doub
                 GkPolyEdge* P = nullptr;
                 GkOrTy orientation = (GkOrTy)0;
                 double best = 1e20;
+                my_pin_ends(H);
                 for (unsigned long k = 0; k < found.GetSize(); ++k) {
                     if (!found[k] || !found[k]->IsKindOf(GK_TYPE_POLY_EDGE))
                         continue;
@@ -1001,6 +1072,7 @@ long my_orientation_flood(GkPolyBrep* brep, GkTree* tree, double tolerance, doub
                     GK_POLY_REPORT(status);
                     return status;
                 }
+                my_cover_ends(H);
                 ++gluedCount;
                 G->Mark2();
                 if (onStack.insert(G).second)

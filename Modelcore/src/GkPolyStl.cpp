@@ -366,6 +366,13 @@ long GkPolyBrep::ReadFromSTLFile(const GkContext& context, const char* name, GkP
             normal = normal * (1.0 / length);
             if (reverse)
                 std::swap(c[0], c[2]);
+            // A corner that shares a vertex stands where that vertex is, up to
+            // the matching distance from where the file puts it, which on a
+            // small model is far beyond the tolerance: the tests below look at
+            // the face as it will be built.
+            GkPolyVertex* v[3];
+            if ((status = builder.Match(c, v, near, 0.0, 1, buildMode != 3)) != 1000)
+                return status;
             // Corners on one line within the tolerance make a face that cannot
             // validate and that sewing would split against itself: the facet
             // is left out, as the polygon file reader leaves out slivers.
@@ -380,9 +387,6 @@ long GkPolyBrep::ReadFromSTLFile(const GkContext& context, const char* name, GkP
             // face off its plane: the corners' normal is taken instead.
             if (!cross.IsParallelTo(normal, 0.005) || !my_normal_fits(c, normal, tolerance))
                 normal = cross * (1.0 / cross.Length());
-            GkPolyVertex* v[3];
-            if ((status = builder.Match(c, v, near, 0.0, 0, buildMode != 3)) != 1000)
-                return status;
             if (my_FaceBuilder::SameVertex(v) || my_FaceBuilder::ShortSide(c, near))
                 continue;
             if ((status = builder.Make(c, v, &normal)) != 1000)

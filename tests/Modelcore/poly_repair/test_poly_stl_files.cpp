@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -316,6 +319,87 @@ TEST_F(PolyFiles, BagSplitsAndBuildsASewnModel)
     EXPECT_EQ(12UL, n.faces);
     EXPECT_EQ(8UL, n.vertices);
     EXPECT_EQ(0UL, n.lamina);
+}
+
+// A flat triangle read from STL, and spoke triangles pointing away from
+// some of its corners with their tips just above or below them: sewing
+// merges each such corner onto its tip, across the plane the facet was read
+// with. Lifts and the sewing tolerance are in read tolerances T; zero sewing
+// means the read's own sewing.
+struct CornerMergeCase {
+    const char* name;
+    std::vector<std::pair<int, double>> spokes; // corner, lift
+    double sewing;
+    unsigned long vertices;
+};
+
+class PolyCornerMerges : public PolyFiles, public ::testing::WithParamInterface<CornerMergeCase> {};
+
+TEST_P(PolyCornerMerges, LeaveEveryCornerWithinToleranceOfItsPlane)
+{
+    const CornerMergeCase& c = GetParam();
+    const GkVector3d corners[3] = {GkVector3d(0, 0, 0), GkVector3d(1, 0, 0), GkVector3d(0, 1, 0)};
+    const GkVector3d away[3][2] = {{GkVector3d(-1, -0.2, 0), GkVector3d(-0.2, -1, 0)},
+                                   {GkVector3d(2, -0.2, 0), GkVector3d(2, 0.2, 0)},
+                                   {GkVector3d(0.2, 2, 0), GkVector3d(-0.2, 2, 0)}};
+    GkExtent3d box(corners[0]);
+    for (const auto& spoke : c.spokes)
+        for (const GkVector3d& p : away[spoke.first])
+            box.AddPoint3d(p);
+    box.AddPoint3d(corners[1]);
+    box.AddPoint3d(corners[2]);
+    const double T = 1e-7 * box.GetSize().Length();
+    polyfix::Mesh m;
+    for (const auto& spoke : c.spokes) {
+        const GkVector3d up(0, 0, spoke.second * T);
+        const int at = (int)m.points.size();
+        m.points.insert(m.points.end(), {corners[spoke.first] + up, away[spoke.first][0] + up,
+                                         away[spoke.first][1] + up});
+        m.faces.push_back({at, at + 1, at + 2});
+    }
+    const int at = (int)m.points.size();
+    m.points.insert(m.points.end(), corners, corners + 3);
+    m.faces.push_back({at, at + 1, at + 2});
+    const std::string path = Write("spokes.stl", TextStl(m));
+    ASSERT_EQ(1000, GkPolyBrep::ReadFromSTLFile(ctx, path.c_str(), read, GK_FILE_TEXT, 0, c.sewing > 0.0 ? 0 : 1));
+    ASSERT_NEAR(T, read->GetTolerance(), 1e-6 * T);
+    if (c.sewing > 0.0) {
+        unsigned long glued = 0, open = 0;
+        ASSERT_EQ(1000, read->Sew(c.sewing * T, 1, 0, 0, glued, open, 0, 0, nullptr));
+    }
+    const polyfix::Counts n = polyfix::Count(read, ctx);
+    EXPECT_EQ(c.spokes.size() + 1, n.faces);
+    EXPECT_EQ(c.vertices, n.vertices);
+    EXPECT_EQ(1000, read->ValidatePointers());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PolyCornerMerges,
+    ::testing::Values(
+        // Two corners go up and one down: against the plane through the
+        // moved corners' mean the lower one would end 1.2 T off.
+        CornerMergeCase{"read_sewing_across_the_plane", {{0, 0.9}, {1, 0.9}, {2, -0.9}}, 0.0, 9},
+        // One corner goes 5 T up under a wider sewing: the plane the facet
+        // was read with holds, or the other two corners would end 5/3 T off.
+        CornerMergeCase{"wider_sewing_keeps_the_read_plane", {{0, 5.0}}, 10.0, 5}),
+    [](const ::testing::TestParamInfo<CornerMergeCase>& info) { return std::string(info.param.name); });
+
+// On a model 1e-5 across the tolerance is about 3e-12, while corners within
+// the fixed matching distance of 1e-7 share a vertex: the second facet's
+// corner written 5e-8 above the first facet's corner is built at that
+// vertex, and the facet's plane must be taken there too.
+TEST_F(PolyFiles, SmallModelFacetFitsTheSharedVertexNotTheWrittenCorner)
+{
+    polyfix::Mesh m;
+    m.points = {GkVector3d(0, 0, 0), GkVector3d(1e-5, 0, 0), GkVector3d(0, 1e-5, 0), GkVector3d(1e-5, 0, 5e-8),
+                GkVector3d(2e-5, 1e-5, 0), GkVector3d(1e-5, 2e-5, 1e-6)};
+    m.faces = {{0, 1, 2}, {3, 4, 5}};
+    const std::string path = Write("small.stl", TextStl(m));
+    ASSERT_EQ(1000, GkPolyBrep::ReadFromSTLFile(ctx, path.c_str(), read, GK_FILE_TEXT, 0, 0));
+    const polyfix::Counts n = polyfix::Count(read, ctx);
+    EXPECT_EQ(2UL, n.faces);
+    EXPECT_EQ(5UL, n.vertices);
+    EXPECT_EQ(1000, read->ValidatePointers());
 }
 
 TEST_F(PolyFiles, WritersTriangulateAndRoundTrip)
