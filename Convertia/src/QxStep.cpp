@@ -78,7 +78,7 @@ long my_AppendText(QxStdString& target, std::string const& text)
 
 QxStepLowLevelInput::QxStepLowLevelInput()
     : m_pFile(nullptr), m_pInput(nullptr), m_pMemory(nullptr), m_nMemory(0), m_nPos(0), m_nLen(0), m_nBase(0),
-      m_nCounted(0), m_nLines(0), m_nLineStart(0), m_bInQuote(false), m_pCapture(nullptr)
+      m_nCounted(0), m_nLines(0), m_nLineStart(0), m_nTotal(0), m_bInQuote(false), m_pCapture(nullptr)
 {
 }
 
@@ -96,9 +96,24 @@ long QxStepLowLevelInput::Open(QxStdString const& name)
     std::FILE* file = std::fopen(name.c_str(), "rb");
     if (!file)
         return my_Report(1001, __LINE__);
+    // The length only guides how much room the data index takes at once; a
+    // stream that cannot seek simply leaves it unknown.
+    std::uint64_t total = 0;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        long length = std::ftell(file);
+        if (std::fseek(file, 0, SEEK_SET) != 0) {
+            std::fclose(file);
+            return my_Report(1001, __LINE__);
+        }
+        if (length > 0)
+            total = static_cast<std::uint64_t>(length);
+    }
     if (m_pFile)
         std::fclose(m_pFile);
     m_pFile = file;
+    // Attached bytes are read before the file (see Refill).
+    if (!m_pMemory)
+        m_nTotal = total;
     return 1000;
 }
 
@@ -112,6 +127,7 @@ long QxStepLowLevelInput::AttachMemory(char const* bytes, std::size_t length)
 {
     m_pMemory = bytes;
     m_nMemory = bytes ? length : 0;
+    m_nTotal = m_nMemory;
     return 1000;
 }
 
@@ -141,6 +157,14 @@ void QxStepLowLevelInput::GetPosition(std::uint64_t& line, std::uint64_t& column
     CountLinesTo(at);
     line = m_nLines + 1;
     column = (at > m_nLineStart ? at - m_nLineStart : 0) + 1;
+}
+
+bool QxStepLowLevelInput::GetExtent(std::uint64_t& offset, std::uint64_t& total) const
+{
+    offset = m_nBase + m_nPos;
+    total = m_nTotal;
+    // A caller's character source is read only when neither of the others is there.
+    return m_nTotal != 0 && (m_pMemory || m_pFile);
 }
 
 bool QxStepLowLevelInput::Refill()
@@ -1495,14 +1519,34 @@ long my_SkipBadItem(QxStepInput& in, QxAbstractMessageLogger& logger, std::size_
     return in.ReadSemi();
 }
 
+// Before an entry is gathered into a full block: a block sized for the whole
+// data section, projected from the bytes per instance read since start, with a
+// little to spare, in place of the doubling that would leave its earlier blocks
+// behind and up to half of the last one unused (the index is the model's
+// largest single block). The first instances only double: too few to project
+// from. An input of unknown length doubles throughout.
+void my_MakeRoom(QxStepLowLevelInput& low, std::uint64_t start, QxStdVector<QxStepDataIndex::Entry>& gathered)
+{
+    std::uint32_t used = gathered.size();
+    std::uint64_t at = 0, total = 0;
+    if (used + 1 < gathered.capacity || used < 1024 || !low.GetExtent(at, total) || at <= start)
+        return;
+    std::uint64_t projected = used + static_cast<std::uint64_t>(used) * (total > at ? total - at : 0) / (at - start);
+    projected += projected / 32 + 16;
+    // A projection that falls short still grows by a quarter, so a file whose
+    // instances shrink towards its end is not copied over and over.
+    projected = std::max<std::uint64_t>(projected, used + used / 4);
+    gathered.ReserveExact(static_cast<std::uint32_t>(std::min<std::uint64_t>(projected, 2147483646u)));
+}
+
 } // namespace
 
 // One data section after "DATA;", up to and including "ENDSEC;". When it ends
 // early (no ENDSEC, or no ";" after it) the answer is 1001 with keepGathered
 // set: what was read stays. Any other failure ends the whole read.
 long QxStepDataIndex::ReadSection(QxStepInput& in, QxAbstractMessageLogger& logger,
-                                  QxProgressTrackerInterface* tracker, QxStdVector<Entry>& gathered,
-                                  bool& keepGathered)
+                                  QxProgressTrackerInterface* tracker, std::uint64_t start,
+                                  QxStdVector<Entry>& gathered, bool& keepGathered)
 {
     keepGathered = false;
     for (;;) {
@@ -1524,6 +1568,7 @@ long QxStepDataIndex::ReadSection(QxStepInput& in, QxAbstractMessageLogger& logg
             QxStepBase* instance = nullptr;
             status = ReadEntity(in, read, number, instance);
             if (read && number != 0) {
+                my_MakeRoom(in.Low(), start, gathered);
                 gathered.push_back(Entry(number, instance));
                 long state = QxFOIsOkay(gathered);
                 if (state != 1000) {
@@ -1692,10 +1737,12 @@ long QxStepDataIndex::Read(QxStepInput& in, QxAbstractMessageLogger& logger, QxP
     QxStdVector<Entry> gathered;
     QxVectorIndexAndQxStepBaseDelete guard(gathered);
     long result = 1000;
+    std::uint64_t start = 0, total = 0;
+    in.Low().GetExtent(start, total);
     try {
         for (;;) {
             bool keepGathered = false;
-            long status = ReadSection(in, logger, tracker, gathered, keepGathered);
+            long status = ReadSection(in, logger, tracker, start, gathered, keepGathered);
             if (status != 1000) {
                 if (!keepGathered)
                     return status;
