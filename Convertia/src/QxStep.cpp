@@ -1630,13 +1630,36 @@ long QxStepDataIndex::ReadSection(QxStepInput& in, QxAbstractMessageLogger& logg
 
 namespace {
 
-// Sorts n entries by number, keeping the order of equal numbers, with room for
-// (n + 1) / 2 entries at buffer.
-void my_StableSortByNumber(QxStepDataIndex::Entry* entries, std::uint32_t n, QxStepDataIndex::Entry* buffer)
+// Room for the merges of a sort: the spare slots after the entries while they
+// suffice, else a block of its own that grows only as far as a merge needs.
+class my_MergeRoom {
+public:
+    my_MergeRoom(QxStepDataIndex::Entry* spare, std::uint32_t spareCount) : m_pSpare(spare), m_nSpare(spareCount) {}
+    QxStepDataIndex::Entry* Get(std::uint32_t n)
+    {
+        if (n <= m_nSpare)
+            return m_pSpare;
+        if (m_aOwn.size() < n)
+            m_aOwn.resize(n);
+        return m_aOwn.data();
+    }
+
+private:
+    QxStepDataIndex::Entry* m_pSpare;
+    std::uint32_t m_nSpare;
+    std::vector<QxStepDataIndex::Entry> m_aOwn;
+};
+
+// Sorts n entries by number, keeping the order of equal numbers. A merge moves
+// only the entries out of place across the join, so a file that is in order but
+// for local swaps needs little room: the index is complete by then and any room
+// taken comes on top of the whole model at its peak.
+void my_StableSortByNumber(QxStepDataIndex::Entry* entries, std::uint32_t n, my_MergeRoom& room)
 {
+    typedef QxStepDataIndex::Entry Entry;
     if (n <= 16) {
         for (std::uint32_t i = 1; i < n; ++i) {
-            QxStepDataIndex::Entry entry = entries[i];
+            Entry entry = entries[i];
             std::uint32_t j = i;
             for (; j > 0 && entry.first < entries[j - 1].first; --j)
                 entries[j] = entries[j - 1];
@@ -1645,18 +1668,35 @@ void my_StableSortByNumber(QxStepDataIndex::Entry* entries, std::uint32_t n, QxS
         return;
     }
     std::uint32_t left = n - n / 2;
-    my_StableSortByNumber(entries, left, buffer);
-    my_StableSortByNumber(entries + left, n - left, buffer);
+    my_StableSortByNumber(entries, left, room);
+    my_StableSortByNumber(entries + left, n - left, room);
     if (!(entries[left].first < entries[left - 1].first))
         return;
-    std::copy(entries, entries + left, buffer);
-    // The left run waits in the buffer; the merge fills from the front and
-    // never overtakes the right run still to be read.
-    std::uint32_t a = 0, b = left, out = 0;
-    while (a < left && b < n)
-        entries[out++] = entries[b].first < buffer[a].first ? entries[b++] : buffer[a++];
-    while (a < left)
-        entries[out++] = buffer[a++];
+    auto byNumber = [](Entry const& a, Entry const& b) { return a.first < b.first; };
+    // Left entries up to the first right one, and right entries from the last
+    // left one on, are in place already (equal numbers keep left before right).
+    Entry* lo = std::upper_bound(entries, entries + left, entries[left], byNumber);
+    Entry* hi = std::lower_bound(entries + left, entries + n, entries[left - 1], byNumber);
+    Entry* mid = entries + left;
+    std::uint32_t leftCount = static_cast<std::uint32_t>(mid - lo), rightCount = static_cast<std::uint32_t>(hi - mid);
+    if (leftCount <= rightCount) {
+        // The left part waits in the room; the merge fills from the front and
+        // never overtakes the right part still to be read.
+        Entry* buffer = room.Get(leftCount);
+        std::copy(lo, mid, buffer);
+        Entry *a = buffer, *aEnd = buffer + leftCount, *b = mid, *out = lo;
+        while (a < aEnd && b < hi)
+            *out++ = b->first < a->first ? *b++ : *a++;
+        std::copy(a, aEnd, out);
+    } else {
+        // The right part waits; the merge fills from the back.
+        Entry* buffer = room.Get(rightCount);
+        std::copy(mid, hi, buffer);
+        Entry *a = mid, *b = buffer + rightCount, *out = hi;
+        while (a > lo && b > buffer)
+            *--out = b[-1].first < a[-1].first ? *--a : *--b;
+        std::copy_backward(buffer, b, out);
+    }
 }
 
 } // namespace
@@ -1670,16 +1710,8 @@ long QxStepDataIndex::Store(QxStdVector<Entry>& gathered, QxAbstractMessageLogge
     // Most files number their instances in order: no sort (nor its buffer) then.
     auto byNumber = [](Entry const& a, Entry const& b) { return a.first < b.first; };
     if (!std::is_sorted(gathered.begin(), gathered.end(), byNumber)) {
-        // The merge needs room for half the entries. The spare slots that the
-        // index's growth left usually have it, and a buffer of its own would
-        // come on top of the whole model at its peak.
-        std::uint32_t half = count - count / 2;
-        if (gathered.capacity - count >= half) {
-            my_StableSortByNumber(gathered.storage, count, gathered.storage + count);
-        } else {
-            std::vector<Entry> buffer(half);
-            my_StableSortByNumber(gathered.storage, count, buffer.data());
-        }
+        my_MergeRoom room(gathered.storage + count, gathered.capacity - count);
+        my_StableSortByNumber(gathered.storage, count, room);
     }
     QxFOIsOkay(gathered);
     long status = QxFOIsOkay(m_Map);

@@ -67,17 +67,25 @@ TEST(QxStepDataSection, OrderDuplicatesAndZero)
                                                       "4:Duplicate entity #1, later one ignored"}));
 }
 
-// Sections out of order, of sizes whose index growth leaves room to sort in or
-// not: the index comes out in order and of a repeated number the first stays.
+// Sections out of order, scrambled or in order but for short reversed runs, of
+// sizes whose index leaves room to sort in or not: the index comes out in order
+// and of a repeated number the first stays.
 TEST(QxStepDataSection, ScrambledSectionsSortStably)
 {
-    for (unsigned int count : {17u, 300u, 500u, 3000u}) {
+    struct Case {
+        unsigned int count;
+        bool local;
+    } const cases[] = {{17, false}, {300, false}, {500, false}, {3000, false}, {3000, true}, {500, true}};
+    for (Case const& c : cases) {
+        unsigned int const count = c.count;
+        auto number = [&c](unsigned int i) {
+            return (c.local ? i / 5 * 5 + 4 - i % 5 : i * 7919u % c.count) + 1;
+        };
         std::string data;
         for (unsigned int i = 0; i < count; ++i) {
-            unsigned int number = (i * 7919u) % count + 1;
-            data += "#" + std::to_string(number) + "=A('" + std::to_string(i) + "');";
+            data += "#" + std::to_string(number(i)) + "=A('" + std::to_string(i) + "');";
             if (i % 5 == 0)
-                data += "#" + std::to_string((i / 2 * 7919u) % count + 1) + "=B('late');";
+                data += "#" + std::to_string(number(i / 2)) + "=B('late');";
         }
         QxStepFile file;
         StepTestLogger logger;
@@ -85,12 +93,12 @@ TEST(QxStepDataSection, ScrambledSectionsSortStably)
         std::vector<unsigned int> expected;
         for (unsigned int n = 1; n <= count; ++n)
             expected.push_back(n);
-        ASSERT_EQ(Numbers(file), expected) << count;
+        ASSERT_EQ(Numbers(file), expected) << count << " " << c.local;
         for (unsigned int i = 0; i < count; ++i) {
-            QxStepBase* entity = file.GetEntity((i * 7919u) % count + 1);
+            QxStepBase* entity = file.GetEntity(number(i));
             ASSERT_NE(entity, nullptr);
             EXPECT_EQ(static_cast<QxStepUnknown const*>(entity)->GetParameterText(), "'" + std::to_string(i) + "'")
-                << count << " " << i;
+                << count << " " << c.local << " " << i;
         }
     }
 }
