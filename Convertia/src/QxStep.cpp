@@ -885,17 +885,19 @@ long QxStepInput::ReadKeyword(QxStdString& keyword)
         return my_Report(status, __LINE__);
     if (!my_IsUpper(static_cast<unsigned char>(c)))
         return my_Report(1001, __LINE__);
-    std::string& text = m_sText;
-    text.clear();
-    text += c;
+    // Every instance has a keyword: gathered on the stack, not a character at a
+    // time into a growable string.
+    char text[kMaxKeyword + 1];
+    std::size_t size = 0;
+    text[size++] = c;
     for (;;) {
         if (m_Low.GetChar(c) != 1000)
             break;
         unsigned char u = static_cast<unsigned char>(c);
         if (my_IsUpper(u) || my_IsDigit(u) || c == '_' || c == '-') {
-            if (text.size() >= kMaxKeyword)
+            if (size >= kMaxKeyword)
                 return my_Report(1001, __LINE__);
-            text += c;
+            text[size++] = c;
             continue;
         }
         status = m_Low.PutBackChar(c);
@@ -903,9 +905,10 @@ long QxStepInput::ReadKeyword(QxStdString& keyword)
             return status;
         break;
     }
-    char const* longName = QxStepLookupShortName(text.data(), static_cast<std::uint32_t>(text.size()));
+    text[size] = '\0';
+    char const* longName = QxStepLookupShortName(text, static_cast<std::uint32_t>(size));
     // Assigned in place, so that a reused keyword string keeps its block.
-    keyword = longName ? longName : text.c_str();
+    keyword = longName ? longName : text;
     status = QxFOIsOkay(keyword);
     if (status != 1000)
         return my_Report(status, __LINE__);
