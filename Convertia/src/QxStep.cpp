@@ -269,6 +269,15 @@ long QxStepLowLevelInput::GetCharSlow(char& c)
 
 long QxStepLowLevelInput::PutBackChar(char c)
 {
+    // The byte just taken from the block is taken again by stepping back over
+    // it; the readers' common look at the next character then leaves the plain
+    // road open. Apostrophes and slashes changed the filter's state and go
+    // through the put-back characters.
+    if (m_aPutBack.empty() && m_aLookahead.empty() && !m_pCapture && m_nPos > 0 && c != '\'' && c != '/' &&
+        (m_pMemory ? m_pMemory : m_aBlock.data())[m_nPos - 1] == c) {
+        --m_nPos;
+        return 1000;
+    }
     try {
         m_aPutBack.push_back(c);
     } catch (std::bad_alloc const&) {
@@ -440,38 +449,16 @@ long QxStepLowLevelInput::ReadInt(int& value)
     return 1000;
 }
 
-long QxStepLowLevelInput::ReadDouble(double& value)
+namespace {
+
+inline bool my_IsNumberChar(unsigned char c)
 {
-    SkipWhitespace();
-    char c;
-    long status = GetChar(c);
-    if (status != 1000)
-        return my_Report(status, __LINE__);
-    if (c == 'l')
-        c = '1';
-    if (!my_IsDigit(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
-        return my_Report(1001, __LINE__);
-    m_sScratch.clear();
-    m_sScratch += c;
-    for (;;) {
-        status = GetChar(c);
-        if (status != 1000)
-            return my_Report(status, __LINE__);
-        unsigned char u = static_cast<unsigned char>(c);
-        if (my_IsSpace(u))
-            continue;
-        if (!(my_IsDigit(u) || c == '.' || c == 'E' || c == 'e' || c == '+' || c == '-'))
-            break;
-        if (m_sScratch.size() > kMaxNumberText)
-            return my_Report(1001, __LINE__);
-        m_sScratch += c;
-    }
-    status = PutBackChar(c);
-    if (status != 1000)
-        return status;
-    // The whole text must be one number: "1-2" is no real.
-    char const* first = m_sScratch.data();
-    char const* last = first + m_sScratch.size();
+    return my_IsDigit(c) || c == '.' || c == 'E' || c == 'e' || c == '+' || c == '-';
+}
+
+// The whole text from first to last must be one real: "1-2" is no real.
+long my_ParseReal(char const* first, char const* last, double& value)
+{
     if (*first == '+')
         ++first;
     if (first == last || *first == '+')
@@ -492,6 +479,62 @@ long QxStepLowLevelInput::ReadDouble(double& value)
         return my_Report(1001, __LINE__);
     value = parsed;
     return 1000;
+}
+
+} // namespace
+
+long QxStepLowLevelInput::ReadDouble(double& value)
+{
+    SkipWhitespace();
+    // The common case, a number whose text and the white space after it lie in
+    // the current block with nothing put back: parsed where it lies. Anything
+    // else (a comment or literal next to it, white space inside it, the block's
+    // end) takes the character-wise road below, which reads the same.
+    if (m_aPutBack.empty() && m_aLookahead.empty() && !m_pCapture && m_nPos < m_nLen) {
+        char const* block = m_pMemory ? m_pMemory : m_aBlock.data();
+        char const* first = block + m_nPos;
+        char const* end = block + m_nLen;
+        char const* last = first;
+        while (last < end && my_IsNumberChar(static_cast<unsigned char>(*last)))
+            ++last;
+        char const* next = last;
+        while (next < end && my_IsSpace(static_cast<unsigned char>(*next)))
+            ++next;
+        unsigned char first0 = static_cast<unsigned char>(*first);
+        if (next < end && *next != '/' && *next != '\'' && !my_IsNumberChar(static_cast<unsigned char>(*next)) &&
+            last > first && static_cast<std::size_t>(last - first) <= kMaxNumberText + 1 && first0 != 'E' &&
+            first0 != 'e') {
+            m_nPos = static_cast<std::size_t>(next - block);
+            return my_ParseReal(first, last, value);
+        }
+    }
+    char c;
+    long status = GetChar(c);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    if (c == 'l')
+        c = '1';
+    if (!my_IsDigit(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
+        return my_Report(1001, __LINE__);
+    m_sScratch.clear();
+    m_sScratch += c;
+    for (;;) {
+        status = GetChar(c);
+        if (status != 1000)
+            return my_Report(status, __LINE__);
+        unsigned char u = static_cast<unsigned char>(c);
+        if (my_IsSpace(u))
+            continue;
+        if (!my_IsNumberChar(u))
+            break;
+        if (m_sScratch.size() > kMaxNumberText)
+            return my_Report(1001, __LINE__);
+        m_sScratch += c;
+    }
+    status = PutBackChar(c);
+    if (status != 1000)
+        return status;
+    return my_ParseReal(m_sScratch.data(), m_sScratch.data() + m_sScratch.size(), value);
 }
 
 // ===========================================================================
