@@ -67,30 +67,25 @@ public:
         std::uint32_t grown = capacity ? capacity : 16;
         while (grown < n)
             grown *= 2;
+        MoveTo(grown);
+    }
 
-        T* block = static_cast<T*>(QxAllocate(static_cast<std::uint32_t>(sizeof(T)), grown));
-        if (!block) {
+    // Room for exactly n elements (never fewer than those in use) in a new
+    // block, outside the growth rule: a caller that can foresee how many
+    // elements will come spares the blocks that doubling leaves behind and the
+    // spare slots of the last one.
+    void ReserveExact(std::uint32_t n)
+    {
+        dirty = true;
+        if (InError())
+            return;
+        if (n < used)
+            n = used;
+        if (n >= 2147483647u) {
             MarkInError();
             return;
         }
-        std::uint32_t made = 0;
-        try {
-            for (; made < grown; ++made)
-                ::new (static_cast<void*>(block + made)) T;
-            Copy(block, storage, used);
-        } catch (...) {
-            Release(block, made);
-            throw;
-        }
-        if (InError()) {
-            // The failed copy released the old block; the new one goes too.
-            Release(block, grown);
-            return;
-        }
-        if (storage)
-            Release(storage, capacity);
-        storage = block;
-        capacity = grown;
+        MoveTo(n);
     }
 
     // Appends n elements (not in this vector's block) in a block of exactly the
@@ -338,6 +333,34 @@ private:
         for (std::uint32_t i = 0; i < count; ++i)
             block[i].~T();
         QxFree(block);
+    }
+
+    // Moves the elements into a new block of slots constructed slots.
+    void MoveTo(std::uint32_t slots)
+    {
+        T* block = static_cast<T*>(QxAllocate(static_cast<std::uint32_t>(sizeof(T)), slots));
+        if (!block) {
+            MarkInError();
+            return;
+        }
+        std::uint32_t made = 0;
+        try {
+            for (; made < slots; ++made)
+                ::new (static_cast<void*>(block + made)) T;
+            Copy(block, storage, used);
+        } catch (...) {
+            Release(block, made);
+            throw;
+        }
+        if (InError()) {
+            // The failed copy released the old block; the new one goes too.
+            Release(block, slots);
+            return;
+        }
+        if (storage)
+            Release(storage, capacity);
+        storage = block;
+        capacity = slots;
     }
 
     // True when item lies in this vector's block.

@@ -67,6 +67,9 @@ public:
     // Line and column (both from 1) of the next character to be delivered, or
     // of the one delivered back characters before it.
     void GetPosition(std::uint64_t& line, std::uint64_t& column, std::size_t back = 0);
+    // Bytes taken from the input so far and its whole length; false when the
+    // length is unknown (a caller's character source, a pipe).
+    bool GetExtent(std::uint64_t& offset, std::uint64_t& total) const;
 
     // While capturing, every delivered character is kept and every put-back
     // one taken off again, so that a skipped text can be kept verbatim.
@@ -95,6 +98,7 @@ private:
     std::uint64_t m_nCounted;   // offset up to which line ends are counted
     std::uint64_t m_nLines;     // line ends before m_nCounted
     std::uint64_t m_nLineStart; // offset of the first byte after the last of them
+    std::uint64_t m_nTotal;     // length of the whole input, 0 when unknown
     std::vector<char> m_aPutBack;
     std::vector<char> m_aLookahead;
     bool m_bInQuote;
@@ -312,7 +316,7 @@ public:
 
 private:
     long ReadSection(QxStepInput& in, QxAbstractMessageLogger& logger, QxProgressTrackerInterface* tracker,
-                     QxStdVector<Entry>& gathered, bool& keepGathered);
+                     std::uint64_t start, QxStdVector<Entry>& gathered, bool& keepGathered);
     long Store(QxStdVector<Entry>& gathered, QxAbstractMessageLogger& logger);
 
     QxStdMap<unsigned int, QxStepBase*> m_Map;

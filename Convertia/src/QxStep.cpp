@@ -78,7 +78,7 @@ long my_AppendText(QxStdString& target, std::string const& text)
 
 QxStepLowLevelInput::QxStepLowLevelInput()
     : m_pFile(nullptr), m_pInput(nullptr), m_pMemory(nullptr), m_nMemory(0), m_nPos(0), m_nLen(0), m_nBase(0),
-      m_nCounted(0), m_nLines(0), m_nLineStart(0), m_bInQuote(false), m_pCapture(nullptr)
+      m_nCounted(0), m_nLines(0), m_nLineStart(0), m_nTotal(0), m_bInQuote(false), m_pCapture(nullptr)
 {
 }
 
@@ -96,9 +96,24 @@ long QxStepLowLevelInput::Open(QxStdString const& name)
     std::FILE* file = std::fopen(name.c_str(), "rb");
     if (!file)
         return my_Report(1001, __LINE__);
+    // The length only guides how much room the data index takes at once; a
+    // stream that cannot seek simply leaves it unknown.
+    std::uint64_t total = 0;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        long length = std::ftell(file);
+        if (std::fseek(file, 0, SEEK_SET) != 0) {
+            std::fclose(file);
+            return my_Report(1001, __LINE__);
+        }
+        if (length > 0)
+            total = static_cast<std::uint64_t>(length);
+    }
     if (m_pFile)
         std::fclose(m_pFile);
     m_pFile = file;
+    // Attached bytes are read before the file (see Refill).
+    if (!m_pMemory)
+        m_nTotal = total;
     return 1000;
 }
 
@@ -112,6 +127,7 @@ long QxStepLowLevelInput::AttachMemory(char const* bytes, std::size_t length)
 {
     m_pMemory = bytes;
     m_nMemory = bytes ? length : 0;
+    m_nTotal = m_nMemory;
     return 1000;
 }
 
@@ -141,6 +157,14 @@ void QxStepLowLevelInput::GetPosition(std::uint64_t& line, std::uint64_t& column
     CountLinesTo(at);
     line = m_nLines + 1;
     column = (at > m_nLineStart ? at - m_nLineStart : 0) + 1;
+}
+
+bool QxStepLowLevelInput::GetExtent(std::uint64_t& offset, std::uint64_t& total) const
+{
+    offset = m_nBase + m_nPos;
+    total = m_nTotal;
+    // A caller's character source is read only when neither of the others is there.
+    return m_nTotal != 0 && (m_pMemory || m_pFile);
 }
 
 bool QxStepLowLevelInput::Refill()
@@ -245,6 +269,15 @@ long QxStepLowLevelInput::GetCharSlow(char& c)
 
 long QxStepLowLevelInput::PutBackChar(char c)
 {
+    // The byte just taken from the block is taken again by stepping back over
+    // it; the readers' common look at the next character then leaves the plain
+    // road open. Apostrophes and slashes changed the filter's state and go
+    // through the put-back characters.
+    if (m_aPutBack.empty() && m_aLookahead.empty() && !m_pCapture && m_nPos > 0 && c != '\'' && c != '/' &&
+        (m_pMemory ? m_pMemory : m_aBlock.data())[m_nPos - 1] == c) {
+        --m_nPos;
+        return 1000;
+    }
     try {
         m_aPutBack.push_back(c);
     } catch (std::bad_alloc const&) {
@@ -416,38 +449,16 @@ long QxStepLowLevelInput::ReadInt(int& value)
     return 1000;
 }
 
-long QxStepLowLevelInput::ReadDouble(double& value)
+namespace {
+
+inline bool my_IsNumberChar(unsigned char c)
 {
-    SkipWhitespace();
-    char c;
-    long status = GetChar(c);
-    if (status != 1000)
-        return my_Report(status, __LINE__);
-    if (c == 'l')
-        c = '1';
-    if (!my_IsDigit(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
-        return my_Report(1001, __LINE__);
-    m_sScratch.clear();
-    m_sScratch += c;
-    for (;;) {
-        status = GetChar(c);
-        if (status != 1000)
-            return my_Report(status, __LINE__);
-        unsigned char u = static_cast<unsigned char>(c);
-        if (my_IsSpace(u))
-            continue;
-        if (!(my_IsDigit(u) || c == '.' || c == 'E' || c == 'e' || c == '+' || c == '-'))
-            break;
-        if (m_sScratch.size() > kMaxNumberText)
-            return my_Report(1001, __LINE__);
-        m_sScratch += c;
-    }
-    status = PutBackChar(c);
-    if (status != 1000)
-        return status;
-    // The whole text must be one number: "1-2" is no real.
-    char const* first = m_sScratch.data();
-    char const* last = first + m_sScratch.size();
+    return my_IsDigit(c) || c == '.' || c == 'E' || c == 'e' || c == '+' || c == '-';
+}
+
+// The whole text from first to last must be one real: "1-2" is no real.
+long my_ParseReal(char const* first, char const* last, double& value)
+{
     if (*first == '+')
         ++first;
     if (first == last || *first == '+')
@@ -468,6 +479,62 @@ long QxStepLowLevelInput::ReadDouble(double& value)
         return my_Report(1001, __LINE__);
     value = parsed;
     return 1000;
+}
+
+} // namespace
+
+long QxStepLowLevelInput::ReadDouble(double& value)
+{
+    SkipWhitespace();
+    // The common case, a number whose text and the white space after it lie in
+    // the current block with nothing put back: parsed where it lies. Anything
+    // else (a comment or literal next to it, white space inside it, the block's
+    // end) takes the character-wise road below, which reads the same.
+    if (m_aPutBack.empty() && m_aLookahead.empty() && !m_pCapture && m_nPos < m_nLen) {
+        char const* block = m_pMemory ? m_pMemory : m_aBlock.data();
+        char const* first = block + m_nPos;
+        char const* end = block + m_nLen;
+        char const* last = first;
+        while (last < end && my_IsNumberChar(static_cast<unsigned char>(*last)))
+            ++last;
+        char const* next = last;
+        while (next < end && my_IsSpace(static_cast<unsigned char>(*next)))
+            ++next;
+        unsigned char first0 = static_cast<unsigned char>(*first);
+        if (next < end && *next != '/' && *next != '\'' && !my_IsNumberChar(static_cast<unsigned char>(*next)) &&
+            last > first && static_cast<std::size_t>(last - first) <= kMaxNumberText + 1 && first0 != 'E' &&
+            first0 != 'e') {
+            m_nPos = static_cast<std::size_t>(next - block);
+            return my_ParseReal(first, last, value);
+        }
+    }
+    char c;
+    long status = GetChar(c);
+    if (status != 1000)
+        return my_Report(status, __LINE__);
+    if (c == 'l')
+        c = '1';
+    if (!my_IsDigit(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
+        return my_Report(1001, __LINE__);
+    m_sScratch.clear();
+    m_sScratch += c;
+    for (;;) {
+        status = GetChar(c);
+        if (status != 1000)
+            return my_Report(status, __LINE__);
+        unsigned char u = static_cast<unsigned char>(c);
+        if (my_IsSpace(u))
+            continue;
+        if (!my_IsNumberChar(u))
+            break;
+        if (m_sScratch.size() > kMaxNumberText)
+            return my_Report(1001, __LINE__);
+        m_sScratch += c;
+    }
+    status = PutBackChar(c);
+    if (status != 1000)
+        return status;
+    return my_ParseReal(m_sScratch.data(), m_sScratch.data() + m_sScratch.size(), value);
 }
 
 // ===========================================================================
@@ -861,17 +928,19 @@ long QxStepInput::ReadKeyword(QxStdString& keyword)
         return my_Report(status, __LINE__);
     if (!my_IsUpper(static_cast<unsigned char>(c)))
         return my_Report(1001, __LINE__);
-    std::string& text = m_sText;
-    text.clear();
-    text += c;
+    // Every instance has a keyword: gathered on the stack, not a character at a
+    // time into a growable string.
+    char text[kMaxKeyword + 1];
+    std::size_t size = 0;
+    text[size++] = c;
     for (;;) {
         if (m_Low.GetChar(c) != 1000)
             break;
         unsigned char u = static_cast<unsigned char>(c);
         if (my_IsUpper(u) || my_IsDigit(u) || c == '_' || c == '-') {
-            if (text.size() >= kMaxKeyword)
+            if (size >= kMaxKeyword)
                 return my_Report(1001, __LINE__);
-            text += c;
+            text[size++] = c;
             continue;
         }
         status = m_Low.PutBackChar(c);
@@ -879,9 +948,10 @@ long QxStepInput::ReadKeyword(QxStdString& keyword)
             return status;
         break;
     }
-    char const* longName = QxStepLookupShortName(text.data(), static_cast<std::uint32_t>(text.size()));
+    text[size] = '\0';
+    char const* longName = QxStepLookupShortName(text, static_cast<std::uint32_t>(size));
     // Assigned in place, so that a reused keyword string keeps its block.
-    keyword = longName ? longName : text.c_str();
+    keyword = longName ? longName : text;
     status = QxFOIsOkay(keyword);
     if (status != 1000)
         return my_Report(status, __LINE__);
@@ -1495,14 +1565,34 @@ long my_SkipBadItem(QxStepInput& in, QxAbstractMessageLogger& logger, std::size_
     return in.ReadSemi();
 }
 
+// Before an entry is gathered into a full block: a block sized for the whole
+// data section, projected from the bytes per instance read since start, with a
+// little to spare, in place of the doubling that would leave its earlier blocks
+// behind and up to half of the last one unused (the index is the model's
+// largest single block). The first instances only double: too few to project
+// from. An input of unknown length doubles throughout.
+void my_MakeRoom(QxStepLowLevelInput& low, std::uint64_t start, QxStdVector<QxStepDataIndex::Entry>& gathered)
+{
+    std::uint32_t used = gathered.size();
+    std::uint64_t at = 0, total = 0;
+    if (used + 1 < gathered.capacity || used < 1024 || !low.GetExtent(at, total) || at <= start)
+        return;
+    std::uint64_t projected = used + static_cast<std::uint64_t>(used) * (total > at ? total - at : 0) / (at - start);
+    projected += projected / 32 + 16;
+    // A projection that falls short still grows by a quarter, so a file whose
+    // instances shrink towards its end is not copied over and over.
+    projected = std::max<std::uint64_t>(projected, used + used / 4);
+    gathered.ReserveExact(static_cast<std::uint32_t>(std::min<std::uint64_t>(projected, 2147483646u)));
+}
+
 } // namespace
 
 // One data section after "DATA;", up to and including "ENDSEC;". When it ends
 // early (no ENDSEC, or no ";" after it) the answer is 1001 with keepGathered
 // set: what was read stays. Any other failure ends the whole read.
 long QxStepDataIndex::ReadSection(QxStepInput& in, QxAbstractMessageLogger& logger,
-                                  QxProgressTrackerInterface* tracker, QxStdVector<Entry>& gathered,
-                                  bool& keepGathered)
+                                  QxProgressTrackerInterface* tracker, std::uint64_t start,
+                                  QxStdVector<Entry>& gathered, bool& keepGathered)
 {
     keepGathered = false;
     for (;;) {
@@ -1524,6 +1614,7 @@ long QxStepDataIndex::ReadSection(QxStepInput& in, QxAbstractMessageLogger& logg
             QxStepBase* instance = nullptr;
             status = ReadEntity(in, read, number, instance);
             if (read && number != 0) {
+                my_MakeRoom(in.Low(), start, gathered);
                 gathered.push_back(Entry(number, instance));
                 long state = QxFOIsOkay(gathered);
                 if (state != 1000) {
@@ -1585,13 +1676,36 @@ long QxStepDataIndex::ReadSection(QxStepInput& in, QxAbstractMessageLogger& logg
 
 namespace {
 
-// Sorts n entries by number, keeping the order of equal numbers, with room for
-// (n + 1) / 2 entries at buffer.
-void my_StableSortByNumber(QxStepDataIndex::Entry* entries, std::uint32_t n, QxStepDataIndex::Entry* buffer)
+// Room for the merges of a sort: the spare slots after the entries while they
+// suffice, else a block of its own that grows only as far as a merge needs.
+class my_MergeRoom {
+public:
+    my_MergeRoom(QxStepDataIndex::Entry* spare, std::uint32_t spareCount) : m_pSpare(spare), m_nSpare(spareCount) {}
+    QxStepDataIndex::Entry* Get(std::uint32_t n)
+    {
+        if (n <= m_nSpare)
+            return m_pSpare;
+        if (m_aOwn.size() < n)
+            m_aOwn.resize(n);
+        return m_aOwn.data();
+    }
+
+private:
+    QxStepDataIndex::Entry* m_pSpare;
+    std::uint32_t m_nSpare;
+    std::vector<QxStepDataIndex::Entry> m_aOwn;
+};
+
+// Sorts n entries by number, keeping the order of equal numbers. A merge moves
+// only the entries out of place across the join, so a file that is in order but
+// for local swaps needs little room: the index is complete by then and any room
+// taken comes on top of the whole model at its peak.
+void my_StableSortByNumber(QxStepDataIndex::Entry* entries, std::uint32_t n, my_MergeRoom& room)
 {
+    typedef QxStepDataIndex::Entry Entry;
     if (n <= 16) {
         for (std::uint32_t i = 1; i < n; ++i) {
-            QxStepDataIndex::Entry entry = entries[i];
+            Entry entry = entries[i];
             std::uint32_t j = i;
             for (; j > 0 && entry.first < entries[j - 1].first; --j)
                 entries[j] = entries[j - 1];
@@ -1600,18 +1714,35 @@ void my_StableSortByNumber(QxStepDataIndex::Entry* entries, std::uint32_t n, QxS
         return;
     }
     std::uint32_t left = n - n / 2;
-    my_StableSortByNumber(entries, left, buffer);
-    my_StableSortByNumber(entries + left, n - left, buffer);
+    my_StableSortByNumber(entries, left, room);
+    my_StableSortByNumber(entries + left, n - left, room);
     if (!(entries[left].first < entries[left - 1].first))
         return;
-    std::copy(entries, entries + left, buffer);
-    // The left run waits in the buffer; the merge fills from the front and
-    // never overtakes the right run still to be read.
-    std::uint32_t a = 0, b = left, out = 0;
-    while (a < left && b < n)
-        entries[out++] = entries[b].first < buffer[a].first ? entries[b++] : buffer[a++];
-    while (a < left)
-        entries[out++] = buffer[a++];
+    auto byNumber = [](Entry const& a, Entry const& b) { return a.first < b.first; };
+    // Left entries up to the first right one, and right entries from the last
+    // left one on, are in place already (equal numbers keep left before right).
+    Entry* lo = std::upper_bound(entries, entries + left, entries[left], byNumber);
+    Entry* hi = std::lower_bound(entries + left, entries + n, entries[left - 1], byNumber);
+    Entry* mid = entries + left;
+    std::uint32_t leftCount = static_cast<std::uint32_t>(mid - lo), rightCount = static_cast<std::uint32_t>(hi - mid);
+    if (leftCount <= rightCount) {
+        // The left part waits in the room; the merge fills from the front and
+        // never overtakes the right part still to be read.
+        Entry* buffer = room.Get(leftCount);
+        std::copy(lo, mid, buffer);
+        Entry *a = buffer, *aEnd = buffer + leftCount, *b = mid, *out = lo;
+        while (a < aEnd && b < hi)
+            *out++ = b->first < a->first ? *b++ : *a++;
+        std::copy(a, aEnd, out);
+    } else {
+        // The right part waits; the merge fills from the back.
+        Entry* buffer = room.Get(rightCount);
+        std::copy(mid, hi, buffer);
+        Entry *a = mid, *b = buffer + rightCount, *out = hi;
+        while (a > lo && b > buffer)
+            *--out = b[-1].first < a[-1].first ? *--a : *--b;
+        std::copy_backward(buffer, b, out);
+    }
 }
 
 } // namespace
@@ -1625,16 +1756,8 @@ long QxStepDataIndex::Store(QxStdVector<Entry>& gathered, QxAbstractMessageLogge
     // Most files number their instances in order: no sort (nor its buffer) then.
     auto byNumber = [](Entry const& a, Entry const& b) { return a.first < b.first; };
     if (!std::is_sorted(gathered.begin(), gathered.end(), byNumber)) {
-        // The merge needs room for half the entries. The spare slots that the
-        // index's growth left usually have it, and a buffer of its own would
-        // come on top of the whole model at its peak.
-        std::uint32_t half = count - count / 2;
-        if (gathered.capacity - count >= half) {
-            my_StableSortByNumber(gathered.storage, count, gathered.storage + count);
-        } else {
-            std::vector<Entry> buffer(half);
-            my_StableSortByNumber(gathered.storage, count, buffer.data());
-        }
+        my_MergeRoom room(gathered.storage + count, gathered.capacity - count);
+        my_StableSortByNumber(gathered.storage, count, room);
     }
     QxFOIsOkay(gathered);
     long status = QxFOIsOkay(m_Map);
@@ -1692,10 +1815,12 @@ long QxStepDataIndex::Read(QxStepInput& in, QxAbstractMessageLogger& logger, QxP
     QxStdVector<Entry> gathered;
     QxVectorIndexAndQxStepBaseDelete guard(gathered);
     long result = 1000;
+    std::uint64_t start = 0, total = 0;
+    in.Low().GetExtent(start, total);
     try {
         for (;;) {
             bool keepGathered = false;
-            long status = ReadSection(in, logger, tracker, gathered, keepGathered);
+            long status = ReadSection(in, logger, tracker, start, gathered, keepGathered);
             if (status != 1000) {
                 if (!keepGathered)
                     return status;

@@ -201,6 +201,50 @@ TEST(QxStdVector, AppendExactTakesABlockOfTheNewSize)
     EXPECT_EQ(1002, QxFOIsOkay(v));
 }
 
+// A foreseen count takes a block of exactly that many slots, never fewer than
+// the elements held, whatever the doubling rule would have given.
+TEST(QxStdVector, ReserveExactTakesABlockOfTheAskedSize)
+{
+    struct Case {
+        std::uint32_t held;
+        std::uint32_t n;
+        std::uint32_t capacity;
+    } const cases[] = {
+        {0, 5, 5}, {0, 1000, 1000}, {3, 2, 3}, {20, 40, 40}, {20, 20, 20}, {17, 33, 33},
+    };
+    for (Case const& c : cases) {
+        QxStdVector<int> v;
+        std::vector<int> expected;
+        for (std::uint32_t i = 0; i < c.held; ++i) {
+            v.push_back(static_cast<int>(i * 3));
+            expected.push_back(static_cast<int>(i * 3));
+        }
+        QxFOIsOkay(v);
+        v.ReserveExact(c.n);
+        EXPECT_FALSE(v.NotDirty());
+        EXPECT_EQ(expected, Contents(v)) << c.held << " " << c.n;
+        EXPECT_EQ(c.capacity, v.capacity) << c.held << " " << c.n;
+    }
+
+    {
+        QxStdVector<Counted> v;
+        v.ReserveExact(7);
+        EXPECT_EQ(7, Counted::alive);
+    }
+    EXPECT_EQ(0, Counted::alive);
+
+    QxStdVector<int> v = Numbers({1, 2});
+    {
+        AllocationFailures fail(1);
+        v.ReserveExact(9);
+    }
+    EXPECT_TRUE(v.InError());
+    EXPECT_EQ(1002, QxFOIsOkay(v));
+    v.ReserveExact(4);
+    EXPECT_TRUE(v.InError()); // the error state stays until the vector is rebuilt
+    EXPECT_EQ(1002, QxFOIsOkay(v));
+}
+
 TEST(QxStdVector, CopyWithinOneBlockAgreesWithATemporary)
 {
     for (int shift : {1, -1}) {

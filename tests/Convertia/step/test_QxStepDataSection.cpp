@@ -1,5 +1,7 @@
 #include "test_QxStepSupport.h"
 
+#include "support/QxTestAllocation.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -65,17 +67,25 @@ TEST(QxStepDataSection, OrderDuplicatesAndZero)
                                                       "4:Duplicate entity #1, later one ignored"}));
 }
 
-// Sections out of order, of sizes whose index growth leaves room to sort in or
-// not: the index comes out in order and of a repeated number the first stays.
+// Sections out of order, scrambled or in order but for short reversed runs, of
+// sizes whose index leaves room to sort in or not: the index comes out in order
+// and of a repeated number the first stays.
 TEST(QxStepDataSection, ScrambledSectionsSortStably)
 {
-    for (unsigned int count : {17u, 300u, 500u}) {
+    struct Case {
+        unsigned int count;
+        bool local;
+    } const cases[] = {{17, false}, {300, false}, {500, false}, {3000, false}, {3000, true}, {500, true}};
+    for (Case const& c : cases) {
+        unsigned int const count = c.count;
+        auto number = [&c](unsigned int i) {
+            return (c.local ? i / 5 * 5 + 4 - i % 5 : i * 7919u % c.count) + 1;
+        };
         std::string data;
         for (unsigned int i = 0; i < count; ++i) {
-            unsigned int number = (i * 7919u) % count + 1;
-            data += "#" + std::to_string(number) + "=A('" + std::to_string(i) + "');";
+            data += "#" + std::to_string(number(i)) + "=A('" + std::to_string(i) + "');";
             if (i % 5 == 0)
-                data += "#" + std::to_string((i / 2 * 7919u) % count + 1) + "=B('late');";
+                data += "#" + std::to_string(number(i / 2)) + "=B('late');";
         }
         QxStepFile file;
         StepTestLogger logger;
@@ -83,12 +93,12 @@ TEST(QxStepDataSection, ScrambledSectionsSortStably)
         std::vector<unsigned int> expected;
         for (unsigned int n = 1; n <= count; ++n)
             expected.push_back(n);
-        ASSERT_EQ(Numbers(file), expected) << count;
+        ASSERT_EQ(Numbers(file), expected) << count << " " << c.local;
         for (unsigned int i = 0; i < count; ++i) {
-            QxStepBase* entity = file.GetEntity((i * 7919u) % count + 1);
+            QxStepBase* entity = file.GetEntity(number(i));
             ASSERT_NE(entity, nullptr);
             EXPECT_EQ(static_cast<QxStepUnknown const*>(entity)->GetParameterText(), "'" + std::to_string(i) + "'")
-                << count << " " << i;
+                << count << " " << c.local << " " << i;
         }
     }
 }
@@ -186,6 +196,77 @@ TEST(QxStepDataSection, PositionsCountAcrossBlocksOfEveryInput)
         EXPECT_EQ(logger.lines, std::vector<std::string>{expected}) << source;
     }
     std::remove(name);
+}
+
+// Where the input's length is known the index takes one block of about the
+// section's instance count, not the chain of blocks that doubling leaves; a
+// section whose instances shrink towards its end, which the first ones
+// misjudge, still reads whole and ends in a block not far above its count.
+TEST(QxStepDataSection, IndexBlockIsSizedFromTheInput)
+{
+    unsigned int const count = 20000;
+    std::string uniform, shrinking;
+    for (unsigned int i = 1; i <= count; ++i) {
+        std::string number = std::to_string(i);
+        // Lines of one length, so the first instances foretell the rest.
+        uniform += "#" + number + "=A('" + std::string(8 - number.size(), 'x') + "');\n";
+        shrinking += "#" + number + "=A(" + (i <= 1500 ? "'" + std::string(300, 'y') + "'" : "1") + ");\n";
+    }
+    uniform = Wrap(uniform + "ENDSEC;\n");
+    shrinking = Wrap(shrinking + "ENDSEC;\n");
+    char name[] = "/tmp/step_index_XXXXXX";
+    int descriptor = mkstemp(name);
+    ASSERT_GE(descriptor, 0);
+    ASSERT_EQ(write(descriptor, uniform.data(), uniform.size()), static_cast<ssize_t>(uniform.size()));
+    close(descriptor);
+
+    struct Case {
+        std::string const* text;
+        bool fromFile;
+        std::size_t blocks; // index blocks above 1024 entries; 0: any number
+        double most;        // the last one's size against the count
+    } const cases[] = {
+        {&uniform, false, 1, 1.05},
+        {&uniform, true, 1, 1.05},
+        {&shrinking, false, 0, 1.5},
+    };
+    std::uint64_t const entry = sizeof(QxStepDataIndex::Entry);
+    for (Case const& c : cases) {
+        QxStepFile file;
+        StepTestLogger logger;
+        std::vector<std::uint64_t> blocks;
+        {
+            AllocationFailures observe(0);
+            QxStepInput in;
+            if (c.fromFile)
+                ASSERT_EQ(in.SetFile(name), 1000);
+            else
+                in.AttachMemory(c.text->data(), c.text->size());
+            std::uint64_t offset = 1, total = 0;
+            EXPECT_TRUE(in.Low().GetExtent(offset, total));
+            EXPECT_EQ(offset, 0u);
+            EXPECT_EQ(total, c.text->size());
+            ASSERT_EQ(file.Read(in, logger, nullptr), 1000);
+            for (std::uint64_t bytes : AllocationFailures::Requests())
+                if (bytes > 1024 * entry && bytes % entry == 0)
+                    blocks.push_back(bytes);
+        }
+        EXPECT_EQ(file.GetData().Size(), count) << c.fromFile;
+        EXPECT_TRUE(logger.lines.empty()) << c.fromFile;
+        ASSERT_FALSE(blocks.empty());
+        if (c.blocks)
+            EXPECT_EQ(blocks.size(), c.blocks) << c.fromFile;
+        EXPECT_GE(blocks.back(), count * entry) << c.fromFile;
+        EXPECT_LE(blocks.back(), c.most * double(count * entry)) << c.fromFile;
+    }
+    std::remove(name);
+
+    // A caller's character source cannot tell its length: the index doubles.
+    qxtest::MemoryInput characters(uniform);
+    QxStepInput in;
+    in.AttachInput(characters);
+    std::uint64_t offset = 0, total = 0;
+    EXPECT_FALSE(in.Low().GetExtent(offset, total));
 }
 
 TEST(QxStepDataSection, RefusedHeartbeatReturnsItsCode)

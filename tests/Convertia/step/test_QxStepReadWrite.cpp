@@ -163,6 +163,90 @@ TEST(QxStepLexer, NumbersConvertWholeAndInRange)
     }
 }
 
+// A real whose text lies plainly in the block is parsed where it lies; the
+// character-wise road (taken here by capturing) must read the same value, the
+// same status and leave the same next character.
+TEST(QxStepLexer, RealsReadAlikeInPlaceAndCharacterWise)
+{
+    std::string const longest = "0." + std::string(1022, '0') + "1"; // the longest text taken
+    struct Case {
+        std::string input;
+        long status;
+        double value;
+    } const cases[] = {
+        {"1.5,", 1000, 1.5},         {"1.5 \n ,", 1000, 1.5},    {"-2.5E+3)", 1000, -2500.0},
+        {"1. 5,", 1000, 1.5},        {"2.0/*c*/,", 1000, 2.0},   {"2.0 /*c*/ ,", 1000, 2.0},
+        {"1.0'x'", 1000, 1.0},       {"3.25", 1001, 0.0},        {"l.5,", 1000, 1.5},
+        {".5)", 1000, 0.5},          {"1-2,", 1001, 0.0},        {"E5,", 1001, 0.0},
+        {"+,", 1001, 0.0},           {"1e400,", 1001, 0.0},      {longest + ",", 1000, 0.0},
+        {longest + "0,", 1001, 0.0},
+    };
+    for (Case const& c : cases) {
+        long status[2], nextStatus[2];
+        double value[2];
+        char next[2];
+        for (int road = 0; road < 2; ++road) {
+            QxStepLowLevelInput low;
+            low.AttachMemory(c.input.data(), c.input.size());
+            std::string captured;
+            if (road == 1)
+                low.StartCapture(&captured);
+            value[road] = -7.0;
+            status[road] = low.ReadDouble(value[road]);
+            next[road] = 0;
+            nextStatus[road] = low.GetChar(next[road]);
+        }
+        std::string const shown = c.input.substr(0, 12);
+        EXPECT_EQ(status[0], c.status) << shown;
+        EXPECT_EQ(status[1], c.status) << shown;
+        if (c.status == 1000) {
+            EXPECT_DOUBLE_EQ(value[0], c.value) << shown;
+            EXPECT_EQ(value[0], value[1]) << shown;
+            EXPECT_EQ(next[0], next[1]) << shown;
+            EXPECT_EQ(nextStatus[0], nextStatus[1]) << shown;
+        }
+    }
+}
+
+// A character put back is read again, whether the reader steps back over it
+// in the block or keeps it aside: the characters, the literal state and the
+// positions are those of a plain read.
+TEST(QxStepLexer, PutBackCharactersAreReadAgain)
+{
+    std::string const text = "#1=A('x/*y',\n/*c*/ 2.5 ,'');";
+    struct Step {
+        char c;
+        bool quoted;
+        std::uint64_t line, column;
+    };
+    auto run = [&text](bool putBack) {
+        std::vector<Step> steps;
+        QxStepLowLevelInput low;
+        low.AttachMemory(text.data(), text.size());
+        char c = 0;
+        while (low.GetChar(c) == 1000 && !low.AtEnd()) {
+            if (putBack) {
+                EXPECT_EQ(low.PutBackChar(c), 1000);
+                char again = 0;
+                EXPECT_EQ(low.GetChar(again), 1000);
+                EXPECT_EQ(again, c);
+            }
+            Step step{c, low.InQuote(), 0, 0};
+            low.GetPosition(step.line, step.column);
+            steps.push_back(step);
+        }
+        return steps;
+    };
+    std::vector<Step> plain = run(false), again = run(true);
+    ASSERT_EQ(plain.size(), again.size());
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        EXPECT_EQ(plain[i].c, again[i].c) << i;
+        EXPECT_EQ(plain[i].quoted, again[i].quoted) << i;
+        EXPECT_EQ(plain[i].line, again[i].line) << i;
+        EXPECT_EQ(plain[i].column, again[i].column) << i;
+    }
+}
+
 TEST(QxStepLexer, ListsAndKeywords)
 {
     QxStdVector<QxStdVector<double> > nested;
