@@ -289,6 +289,21 @@ int my_opening_ok(GkPolyEdge* a, GkPolyEdge* b, double minAngle)
     return angle >= minAngle;
 }
 
+// Calls visit on each edge leaving a vertex, once round its ring; the guard
+// stops a ring broken into a cycle that never comes back to its start.
+template <class Visit>
+void my_for_edges_at(GkPolyVertex* v, Visit visit)
+{
+    GkPolyEdge* first = v ? v->GetFirstPolyEdge() : nullptr;
+    unsigned long guard = 0;
+    for (GkPolyEdge* x = first; x;) {
+        visit(x);
+        x = x->GetNextEdgeAtV();
+        if (x == first || ++guard > 100000000UL)
+            break;
+    }
+}
+
 // The end points of an edge before a coincidence test, which snaps them onto
 // the candidate's: a pair that is then not glued must not keep the move, or
 // with vertex tolerances near the edge lengths refused candidates drag
@@ -313,15 +328,10 @@ struct my_SavedEnds {
         for (int k = 0; k < 2; ++k) {
             point[k] = vertex[k] ? vertex[k]->GetPoint() : GkVector3d(0, 0, 0);
             vertexTolerance[k] = vertex[k] ? vertex[k]->GetTolerance() : 0.0;
-            GkPolyEdge* first = vertex[k] ? vertex[k]->GetFirstPolyEdge() : nullptr;
-            unsigned long guard = 0;
-            for (GkPolyEdge* x = first; x;) {
+            my_for_edges_at(vertex[k], [this](GkPolyEdge* x) {
                 Keep(x);
                 Keep(x->GetCWPolyEdge());
-                x = x->GetNextEdgeAtV();
-                if (x == first || ++guard > 100000000UL)
-                    break;
-            }
+            });
         }
     }
 
@@ -399,26 +409,19 @@ void my_pin_planes(GkPolyVertex* v)
 {
     if (!v)
         return;
-    GkPolyEdge* first = v->GetFirstPolyEdge();
-    unsigned long guard = 0;
-    for (GkPolyEdge* x = first; x;) {
+    my_for_edges_at(v, [](GkPolyEdge* x) {
         if (GkPolyFace* face = x->GetPolyFace()) {
             face->GetNormal(0, 0);
             face->GetPoint(0);
         }
-        x = x->GetNextEdgeAtV();
-        if (x == first || ++guard > 100000000UL)
-            break;
-    }
+    });
 }
 
 void my_cover_corner(GkPolyVertex* v)
 {
     if (!v)
         return;
-    GkPolyEdge* first = v->GetFirstPolyEdge();
-    unsigned long guard = 0;
-    for (GkPolyEdge* x = first; x;) {
+    my_for_edges_at(v, [v](GkPolyEdge* x) {
         GkPolyFace* face = x->GetPolyFace();
         if (face && !face->IsDegenerate(0)) {
             const double deviation = v->GetFaceDeviation(face);
@@ -431,10 +434,7 @@ void my_cover_corner(GkPolyVertex* v)
             if (v->GetTolerance() < deviation)
                 v->SetTolerance(1.3 * deviation);
         }
-        x = x->GetNextEdgeAtV();
-        if (x == first || ++guard > 100000000UL)
-            break;
-    }
+    });
 }
 
 void my_pin_ends(GkPolyEdge* e)
