@@ -22,6 +22,7 @@
 #include "gkos_error.h"
 
 #include <cmath>
+#include <cstdint>
 #include <algorithm>
 #include <ctime>
 #include <map>
@@ -781,11 +782,17 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
         brepVertices[edges[i]->GetStartVertex()] = start;
         brepVertices[edges[i]->GetEndVertex()] = other;
     }
-    std::map<GkPolyVertex*, unsigned long> corners;
+    // A vertex already in the table carries the current second mark and its
+    // table index as its long value: every corner of every triangle is
+    // looked up, and a search tree of the vertices cost more than the rest
+    // of the table.
+    pieces.ReSet();
+    polygon->GetPolyFaces(pieces);
+    if (pieces.GetSize() > 0)
+        pieces[0]->NewMark2();
     auto corner = [&](GkPolyVertex* v, unsigned long& index) -> long {
-        auto found = corners.find(v);
-        if (found != corners.end()) {
-            index = found->second;
+        if (v->IsMarked2()) {
+            index = (unsigned long)v->GetLongValue();
             return 1000;
         }
         const GkVector3d& q = v->GetPoint();
@@ -811,7 +818,12 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
             }
         }
         index = (unsigned long)mesh.m_uv.size();
-        corners[v] = index;
+        if (index > (unsigned long)INT32_MAX) {
+            GK_TESS_REPORT(1001);
+            return 1001;
+        }
+        v->Mark2();
+        v->SetLongValue((long)index);
         mesh.m_uv.push_back(uv);
         mesh.m_points.push_back(point);
         mesh.m_vertices.push_back(brepVertex);
@@ -819,8 +831,6 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
         mesh.m_boundary.push_back(v->IsLaminaVertex() ? 1 : 0);
         return 1000;
     };
-    pieces.ReSet();
-    polygon->GetPolyFaces(pieces);
     for (unsigned long i = 0; i < pieces.GetSize(); ++i) {
         sides.ReSet();
         pieces[i]->GetPolyEdges(sides);

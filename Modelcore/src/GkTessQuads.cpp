@@ -106,7 +106,8 @@ long GkTess::AddQuadBoundaries(GkFace* face)
                 status = 1006;
             if (status == 1000) {
                 rectangle->SetOriginalFace(face);
-                GkTA<GkPolyEdge*> sides(4, nullptr, 0);
+                GkPolyEdge* sidesBuffer[8];
+                GkTA<GkPolyEdge*> sides(8, sidesBuffer, 0);
                 rectangle->GetPolyEdges(sides);
                 GkPolyEdge* diagonal = nullptr;
                 GkPolyLoop* newLoop = nullptr;
@@ -219,7 +220,8 @@ long GkTess::AddQuadBoundaries(GkFace* face)
     for (unsigned long i = 0; i < pieces.GetSize(); ++i) {
         m_lDepth = 0;
         if (!m_bAdvancingFront) {
-            GkTA<GkPolyEdge*> sides(8, nullptr, 0);
+            GkPolyEdge* sidesBuffer[8];
+            GkTA<GkPolyEdge*> sides(8, sidesBuffer, 0);
             pieces[i]->GetPolyEdges(sides);
             // A face the triangulator leaves partly cut stays as it is.
             if (sides.GetSize() > 3)
@@ -248,7 +250,10 @@ long GkTess::TraceLaminaLoop(GkPolyEdge* start, GkTessSrfCache* cache, GkTA<GkPo
         GK_TESS_REPORT(1001);
         return 1001;
     }
-    GkTA<GkPolyEdge*> around(16, nullptr, 0);
+    GkPolyEdge* aroundBuffer[16];
+    GkTA<GkPolyEdge*> around(16, aroundBuffer, 0);
+    GkPolyEdge* candidatesBuffer[8];
+    GkTA<GkPolyEdge*> candidates(8, candidatesBuffer, 0);
     for (int pass = 0; pass < 2; ++pass) {
         start->NewMark2();
         start->Mark2();
@@ -259,7 +264,7 @@ long GkTess::TraceLaminaLoop(GkPolyEdge* start, GkTessSrfCache* cache, GkTA<GkPo
             GkPolyVertex* v = c->GetStartVertex();
             around.ReSet();
             v->GetPolyEdges(around);
-            GkTA<GkPolyEdge*> candidates(8, nullptr, 0);
+            candidates.ReSet();
             for (unsigned long i = 0; i < around.GetSize(); ++i)
                 if (around[i] != c && around[i]->IsLamina())
                     candidates.Add(around[i]);

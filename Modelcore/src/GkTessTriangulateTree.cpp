@@ -290,6 +290,14 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
                 if (bridged && s->GetStartVertex() == bridged)
                     angle += 360.0;
                 score = my_saturating_add(score, (unsigned long)angle);
+                // A refused corner stays refused whatever its diagonal
+                // measures or its ear holds: neither search can change
+                // which corner is cut, so neither is made.
+                if (score >= kRefused) {
+                    scores[slot] = score;
+                    diagonals[slot] = diagonal;
+                    continue;
+                }
                 if (cache) {
                     unsigned long count = 0;
                     status = CheckAgainstSurfaceCache(cache, n->GetStartPoint(), p->GetStartPoint(), 1.1, 1, count);

@@ -460,21 +460,21 @@ long GkTree::GetObjectListInBox(const GkExtent3d& box, GkTA<GkObjectList*>& out)
         return 1000;
     GkTreeNode* nodeBuffer[64];
     GkTA<GkTreeNode*> stack(64, nodeBuffer, 0);
-    GkObjectList* entryBuffer[512];
-    GkTA<GkObjectList*> entries(512, entryBuffer, 0);
     stack.Add(m_pTopNode);
     GkTreeNode* node = nullptr;
     while (stack.Pop(node)) {
         if (!node || node->m_sBox.AreDisjoint(box))
             continue;
-        long const status = node->GetObjectList(entries);
-        if (status != 1000) {
-            GK_REPORT(status);
-            return status;
+        // The node's entries are read in place: this is the inner step of
+        // every box search, and copying each list out first cost more than
+        // the tests.
+        if (node->m_lKind != kObjectListNode) {
+            GK_REPORT(1007);
+            return 1007;
         }
-        for (unsigned long i = 0; i < entries.GetSize(); ++i)
-            if (!entries[i]->m_sBox.AreDisjoint(box))
-                out.Add(entries[i]);
+        for (GkObjectList* e = static_cast<GkObjectList*>(node->m_pObject); e; e = e->m_pNext)
+            if (!e->m_sBox.AreDisjoint(box))
+                out.Add(e);
         if (node->m_pChild1) {
             stack.Add(node->m_pChild1);
             if (node->m_pChild2)
