@@ -469,8 +469,13 @@ long GkTree::GetObjectListInBox(const GkExtent3d& box, GkTA<GkObjectList*>& out)
         // every box search, and copying each list out first cost more than
         // the tests.
         if (node->m_lKind != kObjectListNode) {
-            GK_REPORT(1007);
-            return 1007;
+            // Refused as the node's own list query refuses it, and reported
+            // by both.
+            GkObjectList* none[1];
+            GkTA<GkObjectList*> entries(1, none, 0);
+            long const status = node->GetObjectList(entries);
+            GK_REPORT(status);
+            return status;
         }
         for (GkObjectList* e = static_cast<GkObjectList*>(node->m_pObject); e; e = e->m_pNext)
             if (!e->m_sBox.AreDisjoint(box))
