@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <cstdint>
 #include <string>
 
@@ -112,20 +114,43 @@ void BM_SatWrite(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
 }
 
+// Bytes of heap in use, small blocks and mapped ones.
+double HeapInUse()
+{
+    struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks) + static_cast<double>(info.hblkhd);
+}
+
+long ReadImage(std::string const& text, QxSatFile& file)
+{
+    qxtest::MemoryInput source(text.data(), text.size());
+    QxSatStandardASCIIInput input;
+    input.AttachInput(source);
+    return file.Read(input, nullptr);
+}
+
+// Also reports the heap the image holds per byte of text, from one more read.
 void BM_SatReadImage(benchmark::State& state)
 {
     std::string const& text = SheetText(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        qxtest::MemoryInput source(text.data(), text.size());
-        QxSatStandardASCIIInput input;
-        input.AttachInput(source);
         QxSatFile file;
-        if (file.Read(input, nullptr) != 1000) {
+        if (ReadImage(text, file) != 1000) {
             state.SkipWithError("read failed");
             return;
         }
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+    double const before = HeapInUse();
+    QxSatFile file;
+    if (ReadImage(text, file) != 1000) {
+        state.SkipWithError("read failed");
+        return;
+    }
+    double const held = HeapInUse() - before;
+    state.counters["text_MB"] = static_cast<double>(text.size()) / 1e6;
+    state.counters["image_MB"] = held / 1e6;
+    state.counters["heap/text"] = held / static_cast<double>(text.size());
 }
 
 void BM_SatImport(benchmark::State& state)
