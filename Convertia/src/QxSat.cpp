@@ -1158,9 +1158,11 @@ long QxSatData::Read(QxSatAbstractInput& input, unsigned int count, QxProgressTr
     if (count > 0 && m_records.size() == 0) {
         // Room for the records the header announces, up to a bound, so that
         // the table does not move as it grows: the count comes from the file
-        // and may be anything.
+        // and may be anything. The block is of that size, not the next power
+        // of two, with one slot more, as an insertion that fills the block
+        // moves the table.
         QxStdVector<Entry> room;
-        room.Reserve(std::min(count, kReservedRecords));
+        room.ReserveExact(std::min(count, kReservedRecords) + 1);
         if (QxFOIsOkay(room) == 1000) {
             m_records.AdoptSorted(room);
             SAT_CHECK(QxFOIsOkay(m_records));

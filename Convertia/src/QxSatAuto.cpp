@@ -289,14 +289,8 @@ long ReadCountedReals(QxSatAbstractInput& input, int& count, QxStdVector<double>
     SAT_CHECK(input.ReadInt(count));
     if (count < 0)
         return SAT_FAIL(1001);
-    values.clear();
-    SAT_CHECK(QxFOIsOkay(values));
-    for (int i = 0; i < count; ++i) {
-        double value = 0.0;
-        SAT_CHECK(input.ReadReal(value));
-        values.push_back(value);
-        SAT_CHECK(QxFOIsOkay(values));
-    }
+    SAT_CHECK(QxSatReadExactList(values, static_cast<std::uint64_t>(count),
+                                 [&input](double& value) { return input.ReadReal(value); }));
     return 1000;
 }
 

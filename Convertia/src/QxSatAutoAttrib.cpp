@@ -199,16 +199,8 @@ long QxSatEntityGSSLLayer::Read(QxSatAbstractInput& input)
     SAT_CHECK(input.ReadInt(m_layerFlag));
     if (m_layerCount < 0)
         return SAT_FAIL(1001);
-    // Entry by entry, so that a count larger than the text allocates no more
-    // than the text holds.
-    m_layers.clear();
-    SAT_CHECK(QxFOIsOkay(m_layers));
-    for (int i = 0; i < m_layerCount; ++i) {
-        int layer = 0;
-        SAT_CHECK(input.ReadInt(layer));
-        m_layers.push_back(layer);
-        SAT_CHECK(QxFOIsOkay(m_layers));
-    }
+    SAT_CHECK(QxSatReadExactList(m_layers, static_cast<std::uint64_t>(m_layerCount),
+                                 [&input](int& layer) { return input.ReadInt(layer); }));
     return 1000;
 }
 

@@ -57,19 +57,13 @@ long WriteFormWord(QxSatAbstractOutput& output, QxStdString const& word)
     return 1000;
 }
 
-// count pairs of knot value and multiplicity, appended one by one so that a
-// count larger than the text allocates no more than the text holds.
+// count pairs of knot value and multiplicity.
 long ReadKnots(QxSatAbstractInput& input, unsigned int count, QxStdVector<QxStdPair<double, unsigned int> >& knots)
 {
-    knots.clear();
-    SAT_CHECK(QxFOIsOkay(knots));
-    for (unsigned int i = 0; i < count; ++i) {
-        QxStdPair<double, unsigned int> knot;
-        SAT_CHECK(input.ReadReal(knot.first));
-        SAT_CHECK(input.ReadInt(knot.second));
-        knots.push_back(knot);
-        SAT_CHECK(QxFOIsOkay(knots));
-    }
+    SAT_CHECK(QxSatReadExactList(knots, count, [&input](QxStdPair<double, unsigned int>& knot) {
+        long status = input.ReadReal(knot.first);
+        return status == 1000 ? input.ReadInt(knot.second) : status;
+    }));
     return 1000;
 }
 
@@ -87,14 +81,7 @@ long WriteKnots(QxSatAbstractOutput& output, QxStdVector<QxStdPair<double, unsig
 
 long ReadReals(QxSatAbstractInput& input, std::uint64_t count, QxStdVector<double>& values)
 {
-    values.clear();
-    SAT_CHECK(QxFOIsOkay(values));
-    for (std::uint64_t i = 0; i < count; ++i) {
-        double value = 0.0;
-        SAT_CHECK(input.ReadReal(value));
-        values.push_back(value);
-        SAT_CHECK(QxFOIsOkay(values));
-    }
+    SAT_CHECK(QxSatReadExactList(values, count, [&input](double& value) { return input.ReadReal(value); }));
     return 1000;
 }
 
@@ -210,12 +197,10 @@ long QxSatBSplineCurve::ReadSummary(QxSatAbstractInput& input, unsigned int, QxS
         SAT_CHECK(input.ReadInt(curve->m_degree));
     unsigned int count = 0;
     SAT_CHECK(input.ReadInt(count));
-    for (unsigned int i = 0; i < count; ++i) {
-        QxStdPair<double, unsigned int> knot(0.0, 1);
-        SAT_CHECK(input.ReadReal(knot.first));
-        curve->m_knots.push_back(knot);
-        SAT_CHECK(QxFOIsOkay(curve->m_knots));
-    }
+    SAT_CHECK(QxSatReadExactList(curve->m_knots, count, [&input](QxStdPair<double, unsigned int>& knot) {
+        knot.second = 1;
+        return input.ReadReal(knot.first);
+    }));
     return 1000;
 }
 

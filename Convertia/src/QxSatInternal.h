@@ -6,7 +6,9 @@
 
 #include "QxSatAuto.h"
 
+#include <cstdint>
 #include <new>
+#include <vector>
 
 inline long QxSatFail(char const* source, long code, int line)
 {
@@ -21,6 +23,55 @@ inline long QxSatFail(char const* source, long code, int line)
         if (satStatus_ != 1000)                                                                    \
             return QxSatFail(kSource, satStatus_, __LINE__);                                       \
     } while (0)
+
+// Up to count elements, each read by read(element), into a list of one block
+// of exactly the number read: a list read from a file never grows again and
+// an image holds one or more per record, so the growth rule's sixteen slots
+// would be mostly spare. The elements gather in a small buffer and then in a
+// scratch list that grows only with what the text holds, so a count larger
+// than the text allocates no more than the text holds. Elements read before a
+// failure stay in the list, as they would one by one.
+template <class T, class Reader>
+long QxSatReadExactList(QxStdVector<T>& list, std::uint64_t count, Reader read)
+{
+    list.clear();
+    long status = QxFOIsOkay(list);
+    if (status != 1000)
+        return QxSatFail("Convertia/src/QxSatAuto", status, __LINE__);
+    std::uint32_t const kFirst = 32;
+    T first[kFirst];
+    std::vector<T> more;
+    std::uint32_t got = 0;
+    try {
+        while (got < count) {
+            if (got >= 2147483646u) {
+                status = 1002;
+                break;
+            }
+            T element = T();
+            status = read(element);
+            if (status != 1000)
+                break;
+            if (got < kFirst) {
+                first[got] = element;
+            } else {
+                if (got == kFirst)
+                    more.assign(first, first + kFirst);
+                more.push_back(element);
+            }
+            ++got;
+        }
+    } catch (std::bad_alloc const&) {
+        status = 1002;
+    }
+    list.AppendExact(got > kFirst ? more.data() : first, got);
+    long held = QxFOIsOkay(list);
+    if (held != 1000)
+        return QxSatFail("Convertia/src/QxSatAuto", held, __LINE__);
+    if (status != 1000)
+        return QxSatFail("Convertia/src/QxSatAuto", status, __LINE__);
+    return 1000;
+}
 
 // A new default record of class C handed to out.
 template <class C, class Root>

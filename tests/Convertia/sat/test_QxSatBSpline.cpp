@@ -2,8 +2,10 @@
 
 #include "SatTestSupport.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 using sattest::Reader;
 using sattest::Writer;
@@ -181,4 +183,106 @@ TEST(QxSatBSpline, DiscontinuitiesAndSummarySurfaces)
     Writer wrong(700);
     EXPECT_EQ(1005, empty.Write(wrong.output));
     EXPECT_EQ("", wrong.sink.text);
+}
+
+namespace {
+
+// The values and the block size of a list read.
+template <class T>
+std::vector<T> Held(QxStdVector<T> const& list, std::uint32_t& capacity)
+{
+    QxFOIsOkay(list);
+    capacity = list.capacity;
+    return std::vector<T>(list.begin(), list.end());
+}
+
+std::vector<double> Firsts(QxStdVector<QxStdPair<double, unsigned int> > const& knots, std::uint32_t& capacity)
+{
+    std::vector<double> firsts;
+    for (QxStdPair<double, unsigned int> const& knot : Held(knots, capacity))
+        firsts.push_back(knot.first);
+    return firsts;
+}
+
+std::string Reals(int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += std::to_string(i) + " ";
+    return text;
+}
+
+} // namespace
+
+// An image holds a list or more per record: a list read keeps no spare slot,
+// an empty one no block, and what was read before a fault stays.
+TEST(QxSatBSpline, ListsReadKeepNoSpareSlots)
+{
+    struct Case {
+        char const* text;
+        long status;
+        std::vector<double> knots;
+        std::vector<double> values;
+    } const curves[] = {
+        {"nubs 1 open 2 0 1 1 1 0 0 1 1 ", 1000, {0, 1}, {0, 0, 1, 1}},
+        {"nurbs 1 open 2 0 1 1 1 0 0 1 1 0 1 ", 1000, {0, 1}, {0, 0, 1, 1, 0, 1}},
+        {"nubs 1 open 2 0 1 1 1 0 0 1 ", 1001, {0, 1}, {0, 0, 1}},       // cut in the control values
+        {"nubs 1 open 2000000000 0 1 ", 1001, {0}, {}},                  // more knots than the text has
+        {"summary T 3 0 0.5 1 ", 1000, {0, 0.5, 1}, {}},
+    };
+    for (Case const& c : curves) {
+        Reader r(c.text, 700);
+        QxSatBSplineCurve* read = nullptr;
+        EXPECT_EQ(c.status, r.input.ReadBSplineCurve(2, read)) << c.text;
+        std::unique_ptr<QxSatBSplineCurve> curve(read);
+        ASSERT_NE(nullptr, curve) << c.text;
+        std::uint32_t capacity = 0;
+        EXPECT_EQ(c.knots, Firsts(curve->m_knots, capacity)) << c.text;
+        EXPECT_EQ(c.knots.size(), capacity) << c.text;
+        EXPECT_EQ(c.values, Held(curve->m_controlValues, capacity)) << c.text;
+        EXPECT_EQ(c.values.size(), capacity) << c.text;
+        EXPECT_EQ(c.values.empty(), curve->m_controlValues.storage == nullptr) << c.text;
+    }
+    {
+        Reader r("summary T 2 0 1 ", 700);
+        QxSatBSplineCurve* read = nullptr;
+        ASSERT_EQ(1000, r.input.ReadBSplineCurve(2, read));
+        std::unique_ptr<QxSatBSplineCurve> curve(read);
+        QxFOIsOkay(curve->m_knots);
+        EXPECT_EQ(1u, curve->m_knots[0].second); // a summary knot is single
+    }
+
+    Reader r("nubs 1 1 open open none none 2 3 0 1 1 1 0 1 0.5 1 1 1 " + Reals(18), 700);
+    QxSatBSplineSurface* read = nullptr;
+    ASSERT_EQ(1000, r.input.ReadBSplineSurface(read));
+    std::unique_ptr<QxSatBSplineSurface> surface(read);
+    std::uint32_t capacity = 0;
+    EXPECT_EQ((std::vector<double>{0, 1}), Firsts(surface->m_knotsU, capacity));
+    EXPECT_EQ(2u, capacity);
+    EXPECT_EQ((std::vector<double>{0, 0.5, 1}), Firsts(surface->m_knotsV, capacity));
+    EXPECT_EQ(3u, capacity);
+    EXPECT_EQ(18u, Held(surface->m_controlValues, capacity).size());
+    EXPECT_EQ(18u, capacity);
+
+    // Lists longer than the first gathering buffer, and an empty one.
+    Reader d("40 " + Reals(40) + "0 33 " + Reals(33), 700);
+    QxSatDiscontinuityInfo info;
+    ASSERT_EQ(1000, info.Read(d.input));
+    std::vector<double> forty = Held(info.m_discontinuities1, capacity);
+    EXPECT_EQ(40u, forty.size());
+    EXPECT_EQ(40u, capacity);
+    EXPECT_EQ(39.0, forty.back());
+    EXPECT_TRUE(Held(info.m_discontinuities2, capacity).empty());
+    EXPECT_EQ(0u, capacity);
+    EXPECT_EQ(nullptr, info.m_discontinuities2.storage);
+    EXPECT_EQ(33u, Held(info.m_discontinuities3, capacity).size());
+    EXPECT_EQ(33u, capacity);
+
+    Reader s("3 0 0.5 1 1 7 ", 700);
+    QxSatSummaryBSplineSurface summary;
+    ASSERT_EQ(1000, summary.Read(s.input));
+    EXPECT_EQ((std::vector<double>{0, 0.5, 1}), Held(summary.m_knotsU, capacity));
+    EXPECT_EQ(3u, capacity);
+    EXPECT_EQ((std::vector<double>{7}), Held(summary.m_knotsV, capacity));
+    EXPECT_EQ(1u, capacity);
 }
