@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <unordered_set>
 #include <vector>
 
@@ -585,6 +587,56 @@ bool my_refresh_triangle(GkPolyFace* face)
     return true;
 }
 
+// The users list of a record made in a block: the block's own slots, which
+// the list leaves for memory of its own only if it outgrows them.
+struct my_users_of : GkAttribute {
+    static void UseSlots(GkAttribute* record, GkAObject** slots, unsigned long count)
+    {
+        GkTA<GkAObject*>& users = record->*(&my_users_of::m_Users);
+        users.~GkTA<GkAObject*>();
+        ::new (static_cast<void*>(&users)) GkTA<GkAObject*>(count, slots, 0);
+        users.SetContext(record->GetContext());
+    }
+};
+
+// The records of one run, made in blocks instead of one by one: a record
+// and its users list share a slot, so that making one costs no allocation
+// of its own and the records of neighbouring elements lie near each other.
+// The run destroys every record it made before the blocks are released.
+template <class T> class RecordBlocks {
+public:
+    T* Make(const GkContext* context, unsigned long id)
+    {
+        if (m_lUsed == m_lBlockSize) {
+            m_lBlockSize = m_Blocks.empty() ? 64 : std::min<unsigned long>(m_lBlockSize * 2, 4096);
+            // Zeroed, as the kernel's allocation hands out objects.
+            Slot* block = static_cast<Slot*>(std::calloc(m_lBlockSize, sizeof(Slot)));
+            if (!block)
+                throw std::bad_alloc();
+            m_Blocks.emplace_back(block);
+            m_lUsed = 0;
+        }
+        Slot& slot = m_Blocks.back().get()[m_lUsed++];
+        T* record = ::new (static_cast<void*>(slot.record)) T(id, GK_ATTR_COPY_KEEP);
+        record->SetContext(context);
+        my_users_of::UseSlots(record, slot.users, kUsers);
+        return record;
+    }
+
+private:
+    static const unsigned long kUsers = 2;
+    struct Slot {
+        alignas(T) unsigned char record[sizeof(T)];
+        GkAObject* users[kUsers];
+    };
+    struct Release {
+        void operator()(Slot* block) const { std::free(block); }
+    };
+    std::vector<std::unique_ptr<Slot, Release>> m_Blocks;
+    unsigned long m_lBlockSize = 0;
+    unsigned long m_lUsed = 0;
+};
+
 } // namespace
 
 // A face moves with every collapse at one of its corners but is read only by
@@ -596,8 +648,19 @@ bool my_refresh_triangle(GkPolyFace* face)
 // are the caller's: they keep the plain cache rules.
 class GkQuadricRun {
 public:
+    GkQuadricVertexAttr* MakeVertexRecord(const GkContext* context)
+    {
+        return m_VertexRecords.Make(context, GK_QUADRIC_VERTEX_ATTR_ID);
+    }
+    GkQuadricEdgeAttr* MakeEdgeRecord(const GkContext* context)
+    {
+        return m_EdgeRecords.Make(context, GK_QUADRIC_EDGE_ATTR_ID);
+    }
+
+    // The collapses begin: from here on moved faces wait to be read.
     void NoteUnsetFaces(GkPolyBrep* brep)
     {
+        m_bCollapsing = true;
         GkTA<GkPolyFace*> faces(0, nullptr, 0);
         brep->GetPolyFaces(faces);
         for (unsigned long i = 0; i < faces.GetSize(); ++i)
@@ -618,6 +681,8 @@ public:
     }
     void RefreshAll(GkPolyBrep* brep) const
     {
+        if (!m_bCollapsing)
+            return;
         GkTA<GkPolyFace*> faces(0, nullptr, 0);
         brep->GetPolyFaces(faces);
         for (unsigned long i = 0; i < faces.GetSize(); ++i)
@@ -626,6 +691,9 @@ public:
 
 private:
     std::unordered_set<const GkPolyFace*> m_Unset;
+    bool m_bCollapsing = false;
+    RecordBlocks<GkQuadricVertexAttr> m_VertexRecords;
+    RecordBlocks<GkQuadricEdgeAttr> m_EdgeRecords;
 };
 
 namespace {
@@ -701,7 +769,8 @@ void my_detach_all(GkPolyBrep* brep)
             edges[i]->RemoveAttribute(a, 1);
 }
 
-// Detaches every attribute the run made before its deletion guard deletes them.
+// Detaches every attribute the run made, then destroys them; their memory
+// goes with the run's record blocks.
 class QuadricRunGuard {
 public:
     QuadricRunGuard(GkPolyBrep* brep, GkTA<GkAttribute*>& made) : m_pBrep(brep), m_Made(made) {}
@@ -709,7 +778,7 @@ public:
     {
         my_detach_all(m_pBrep);
         for (unsigned long i = 0; i < m_Made.GetSize(); ++i)
-            delete m_Made[i];
+            m_Made[i]->~GkAttribute();
         m_Made.ReSet();
     }
 
@@ -870,7 +939,8 @@ GkQuadricEdgeAttr* GkPolyDecimate::GetOrCreateQuadricEdgeAttr(GkPolyEdge* edge, 
     }
     GkQuadricEdgeAttr* attribute = FindAttributeOnAnyEdge(edge);
     if (!attribute) {
-        attribute = new (*edge->GetContext()) GkQuadricEdgeAttr(GK_QUADRIC_EDGE_ATTR_ID, GK_ATTR_COPY_KEEP);
+        attribute = m_pQuadricRun ? m_pQuadricRun->MakeEdgeRecord(edge->GetContext())
+                                  : new (*edge->GetContext()) GkQuadricEdgeAttr(GK_QUADRIC_EDGE_ATTR_ID, GK_ATTR_COPY_KEEP);
         if (!attribute) {
             GK_DECIMATE_REPORT(1006);
             return nullptr;
@@ -1037,6 +1107,21 @@ long GkPolyDecimate::DoQuadricDecimation(GkVector3d* view, int viewIsDirection)
             return status;
         }
     }
+    // The run's records live in its blocks; on every way out the faces whose
+    // normals still wait get them, and the records are detached and
+    // destroyed before the blocks go.
+    GkQuadricRun run;
+    struct RunEnd {
+        GkPolyBrep* brep;
+        GkQuadricRun*& slot;
+        ~RunEnd()
+        {
+            if (slot)
+                slot->RefreshAll(brep);
+            slot = nullptr;
+        }
+    } runEnd{m_pBrep, m_pQuadricRun};
+    m_pQuadricRun = &run;
     GkTA<GkAttribute*> made(0, nullptr, 0);
     QuadricRunGuard guard(m_pBrep, made);
 
@@ -1055,9 +1140,7 @@ long GkPolyDecimate::DoQuadricDecimation(GkVector3d* view, int viewIsDirection)
         GkQuadricVertexAttr* q = my_find<GkQuadricVertexAttr>(v, GK_QUADRIC_VERTEX_ATTR_ID);
         if (q)
             return q;
-        q = new (*v->GetContext()) GkQuadricVertexAttr(GK_QUADRIC_VERTEX_ATTR_ID, GK_ATTR_COPY_KEEP);
-        if (!q)
-            return nullptr;
+        q = run.MakeVertexRecord(v->GetContext());
         made.Add(q);
         v->AddAttribute(q);
         ++counted;
@@ -1137,21 +1220,7 @@ long GkPolyDecimate::DoQuadricDecimation(GkVector3d* view, int viewIsDirection)
             queue.Add(a);
     }
 
-    // From here on moved faces wait to be read; on every way out the faces
-    // still waiting get their normals.
-    GkQuadricRun run;
     run.NoteUnsetFaces(m_pBrep);
-    struct RunEnd {
-        GkPolyBrep* brep;
-        GkQuadricRun*& slot;
-        ~RunEnd()
-        {
-            if (slot)
-                slot->RefreshAll(brep);
-            slot = nullptr;
-        }
-    } runEnd{m_pBrep, m_pQuadricRun};
-    m_pQuadricRun = &run;
 
     unsigned long collapses = 0;
     bool stopped = false;
