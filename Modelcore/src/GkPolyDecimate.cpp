@@ -689,9 +689,12 @@ public:
             Refresh(faces[i]);
     }
 
+    GkTA<GkPolyEdge*>& Around() { return m_Around; }
+
 private:
     std::unordered_set<const GkPolyFace*> m_Unset;
     bool m_bCollapsing = false;
+    GkTA<GkPolyEdge*> m_Around{256, nullptr, 0};
     RecordBlocks<GkQuadricVertexAttr> m_VertexRecords;
     RecordBlocks<GkQuadricEdgeAttr> m_EdgeRecords;
 };
@@ -733,16 +736,51 @@ struct QueueEntry {
     }
 };
 
+// Entries given before the first is taken (the whole first filling) are
+// ordered once and read in turn; later ones go to a heap, and each take
+// compares the two heads. Costs and insertion numbers order every entry
+// strictly, so the entries come out as from one heap; only a cost that is
+// not a number orders nothing, and then the queue rebuilds the one heap
+// that would have taken every entry so far (from the first filling in
+// insertion order and a log of the later steps) and goes on with it alone.
 class CostQueue {
 public:
     void Add(GkQuadricEdgeAttr* attribute)
     {
-        m_Heap.push_back({attribute->GetError(), m_lOrder++, attribute});
+        const QueueEntry entry{attribute->GetError(), m_lOrder++, attribute};
+        if (!m_bTaken && !m_bOneHeap) {
+            m_Run.push_back(entry);
+            return;
+        }
+        if (!m_bOneHeap) {
+            if (entry.key != entry.key)
+                my_MakeOneHeap();
+            else
+                m_Log.push_back(entry);
+        }
+        m_Heap.push_back(entry);
         std::push_heap(m_Heap.begin(), m_Heap.end());
     }
-    bool Empty() const { return m_Heap.empty(); }
+    void Reserve(size_t count) { m_Run.reserve(count); }
+    bool Empty() const { return m_lNext == m_Run.size() && m_Heap.empty(); }
     QueueEntry Take()
     {
+        if (!m_bTaken) {
+            m_bTaken = true;
+            bool ordered = true;
+            for (const QueueEntry& entry : m_Run)
+                if (entry.key != entry.key)
+                    ordered = false;
+            if (ordered)
+                std::sort(m_Run.begin(), m_Run.end(), [](const QueueEntry& a, const QueueEntry& b) { return b < a; });
+            else
+                my_MakeOneHeap();
+        }
+        if (!m_bOneHeap) {
+            m_Log.push_back({0.0, 0, nullptr});
+            if (m_lNext < m_Run.size() && (m_Heap.empty() || m_Heap.front() < m_Run[m_lNext]))
+                return m_Run[m_lNext++];
+        }
         std::pop_heap(m_Heap.begin(), m_Heap.end());
         QueueEntry entry = m_Heap.back();
         m_Heap.pop_back();
@@ -750,7 +788,39 @@ public:
     }
 
 private:
+    // The first filling pushed in insertion order, then the logged adds and
+    // takes replayed: the heap a queue of one heap would hold now.
+    void my_MakeOneHeap()
+    {
+        std::vector<QueueEntry> first(m_Run);
+        std::sort(first.begin(), first.end(),
+                  [](const QueueEntry& a, const QueueEntry& b) { return a.order < b.order; });
+        m_Heap.clear();
+        for (const QueueEntry& entry : first) {
+            m_Heap.push_back(entry);
+            std::push_heap(m_Heap.begin(), m_Heap.end());
+        }
+        for (const QueueEntry& step : m_Log) {
+            if (step.attribute) {
+                m_Heap.push_back(step);
+                std::push_heap(m_Heap.begin(), m_Heap.end());
+            } else {
+                std::pop_heap(m_Heap.begin(), m_Heap.end());
+                m_Heap.pop_back();
+            }
+        }
+        m_bOneHeap = true;
+        m_Run.clear();
+        m_lNext = 0;
+        std::vector<QueueEntry>().swap(m_Log);
+    }
+
+    std::vector<QueueEntry> m_Run;
+    size_t m_lNext = 0;
     std::vector<QueueEntry> m_Heap;
+    std::vector<QueueEntry> m_Log;
+    bool m_bTaken = false;
+    bool m_bOneHeap = false;
     unsigned long m_lOrder = 0;
 };
 
@@ -1050,7 +1120,10 @@ long GkPolyDecimate::SqueezeEdge(GkPolyEdge* edge, GkQuadricEdgeAttr* attribute,
             survivor->AddAttribute(Qs);
         survivor->SetPoint(P);
         GkPolyEdge* aBuffer[64];
-        GkTA<GkPolyEdge*> around(64, aBuffer, 0);
+        GkTA<GkPolyEdge*> local(64, aBuffer, 0);
+        // A run keeps one list for this: the vertices of a pole can have
+        // hundreds of edges.
+        GkTA<GkPolyEdge*>& around = m_pQuadricRun ? m_pQuadricRun->Around() : local;
         survivor->GetPolyEdges(around);
         for (unsigned long i = 0; i < around.GetSize(); ++i) {
             GkPolyEdge* x = around[i];
@@ -1214,6 +1287,7 @@ long GkPolyDecimate::DoQuadricDecimation(GkVector3d* view, int viewIsDirection)
     const double low = cmin - 1e-12, high = cmax + (cmax - cmin);
     auto inRange = [low, high](double c) { return c >= low && c <= high; };
     CostQueue queue, overflow;
+    queue.Reserve(attributes.size());
     for (GkQuadricEdgeAttr* a : attributes) {
         a->SetSortIndex(kNotInBatch);
         if (!(m_dMaximumError > 0.0 && a->GetError() > m_dMaximumError))
