@@ -181,4 +181,37 @@ TEST_F(QuadricExactResults, EveryRunLeavesTheSameMeshToTheLastBit)
     }
 }
 
+// Within a run a moved face's normal waits until it is read; a collapse
+// asked for on its own leaves every face it moved current at once.
+TEST_F(QuadricExactResults, ACollapseOutsideARunLeavesTheMovedFacesCurrent)
+{
+    NewBrep();
+    BuildGluedSolid(NoisySphere(8, 12));
+    GkTA<GkPolyEdge*> edges(ctx);
+    brep->GetPolyEdges(edges);
+    GkPolyEdge* edge = edges[edges.GetSize() / 2];
+    GkPolyVertex* survivor = edge->GetStartVertex();
+    GkQuadricEdgeAttr attribute(GK_QUADRIC_EDGE_ATTR_ID, GK_ATTR_COPY_KEEP);
+    attribute.SetPoint(0.5 * (edge->GetStartPoint() + edge->GetEndPoint()));
+    GkPolyDecimate decimator(brep, 0.5, 0.0, 0, 30.0, 1.0, 0.5);
+    int squeezed = 0;
+    GkTA<GkPolyEdge*> changed(ctx);
+    GkTA<GkQuadricEdgeAttr*> changedAttributes(ctx);
+    ASSERT_EQ(1000, decimator.SqueezeEdge(edge, &attribute, squeezed, changed, changedAttributes));
+    ASSERT_EQ(1, squeezed);
+    GkTA<GkPolyFace*> faces(ctx);
+    survivor->GetPolyFaces(faces);
+    ASSERT_GT(faces.GetSize(), 3u);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        EXPECT_GT(faces[i]->GetMaxDeviation(), -1e20) << i;
+        const GkVector3d cached = faces[i]->GetNormal(0, 0);
+        const GkVector3d centre = faces[i]->GetPoint(0);
+        const GkVector3d fresh = faces[i]->GetNormal(1, 0);
+        EXPECT_TRUE(cached.x == fresh.x && cached.y == fresh.y && cached.z == fresh.z) << i;
+        const GkVector3d freshCentre = faces[i]->GetPoint(0);
+        EXPECT_TRUE(centre.x == freshCentre.x && centre.y == freshCentre.y && centre.z == freshCentre.z) << i;
+    }
+    EXPECT_EQ(1000, brep->ValidatePointers());
+}
+
 } // namespace
