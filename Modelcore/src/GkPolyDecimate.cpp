@@ -657,16 +657,15 @@ public:
         return m_EdgeRecords.Make(context, GK_QUADRIC_EDGE_ATTR_ID);
     }
 
-    // The collapses begin: from here on moved faces wait to be read.
-    void NoteUnsetFaces(GkPolyBrep* brep)
+    // A face whose cache is unset before the collapses begin, after the run
+    // has done with it before them.
+    void NoteIfUnset(GkPolyFace* face)
     {
-        m_bCollapsing = true;
-        GkTA<GkPolyFace*> faces(0, nullptr, 0);
-        brep->GetPolyFaces(faces);
-        for (unsigned long i = 0; i < faces.GetSize(); ++i)
-            if (!(faces[i]->GetMaxDeviation() > -1e20))
-                m_Unset.insert(faces[i]);
+        if (!(face->GetMaxDeviation() > -1e20))
+            m_Unset.insert(face);
     }
+    // The collapses begin: from here on moved faces wait to be read.
+    void BeginCollapses() { m_bCollapsing = true; }
     void Moved(GkPolyFace* face)
     {
         if (!m_Unset.empty())
@@ -1255,6 +1254,8 @@ long GkPolyDecimate::DoQuadricDecimation(GkVector3d* view, int viewIsDirection)
             }
             qs->AddWeightedTriangle(normal, x->GetStartPoint(), area);
         }
+        // Nothing before the collapses reads this face's cache again.
+        run.NoteIfUnset(faces[i]);
     }
 
     // Costs of one attribute per radial ring.
@@ -1294,7 +1295,7 @@ long GkPolyDecimate::DoQuadricDecimation(GkVector3d* view, int viewIsDirection)
             queue.Add(a);
     }
 
-    run.NoteUnsetFaces(m_pBrep);
+    run.BeginCollapses();
 
     unsigned long collapses = 0;
     bool stopped = false;
