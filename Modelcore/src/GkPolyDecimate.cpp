@@ -608,7 +608,10 @@ public:
     T* Make(const GkContext* context, unsigned long id)
     {
         if (m_lUsed == m_lBlockSize) {
-            m_lBlockSize = m_Blocks.empty() ? 64 : std::min<unsigned long>(m_lBlockSize * 2, 4096);
+            // Blocks stay below the size the allocator would map from the
+            // system for each one: mapped memory goes back at the end of a
+            // run, and the next run would pay a page fault for every page.
+            m_lBlockSize = m_Blocks.empty() ? 64 : std::min<unsigned long>(m_lBlockSize * 2, kBlockBytes / sizeof(Slot));
             // Zeroed, as the kernel's allocation hands out objects.
             Slot* block = static_cast<Slot*>(std::calloc(m_lBlockSize, sizeof(Slot)));
             if (!block)
@@ -625,6 +628,7 @@ public:
 
 private:
     static const unsigned long kUsers = 2;
+    static const unsigned long kBlockBytes = 60000;
     struct Slot {
         alignas(T) unsigned char record[sizeof(T)];
         GkAObject* users[kUsers];
@@ -735,51 +739,17 @@ struct QueueEntry {
     }
 };
 
-// Entries given before the first is taken (the whole first filling) are
-// ordered once and read in turn; later ones go to a heap, and each take
-// compares the two heads. Costs and insertion numbers order every entry
-// strictly, so the entries come out as from one heap; only a cost that is
-// not a number orders nothing, and then the queue rebuilds the one heap
-// that would have taken every entry so far (from the first filling in
-// insertion order and a log of the later steps) and goes on with it alone.
 class CostQueue {
 public:
     void Add(GkQuadricEdgeAttr* attribute)
     {
-        const QueueEntry entry{attribute->GetError(), m_lOrder++, attribute};
-        if (!m_bTaken && !m_bOneHeap) {
-            m_Run.push_back(entry);
-            return;
-        }
-        if (!m_bOneHeap) {
-            if (entry.key != entry.key)
-                my_MakeOneHeap();
-            else
-                m_Log.push_back(entry);
-        }
-        m_Heap.push_back(entry);
+        m_Heap.push_back({attribute->GetError(), m_lOrder++, attribute});
         std::push_heap(m_Heap.begin(), m_Heap.end());
     }
-    void Reserve(size_t count) { m_Run.reserve(count); }
-    bool Empty() const { return m_lNext == m_Run.size() && m_Heap.empty(); }
+    void Reserve(size_t count) { m_Heap.reserve(count); }
+    bool Empty() const { return m_Heap.empty(); }
     QueueEntry Take()
     {
-        if (!m_bTaken) {
-            m_bTaken = true;
-            bool ordered = true;
-            for (const QueueEntry& entry : m_Run)
-                if (entry.key != entry.key)
-                    ordered = false;
-            if (ordered)
-                std::sort(m_Run.begin(), m_Run.end(), [](const QueueEntry& a, const QueueEntry& b) { return b < a; });
-            else
-                my_MakeOneHeap();
-        }
-        if (!m_bOneHeap) {
-            m_Log.push_back({0.0, 0, nullptr});
-            if (m_lNext < m_Run.size() && (m_Heap.empty() || m_Heap.front() < m_Run[m_lNext]))
-                return m_Run[m_lNext++];
-        }
         std::pop_heap(m_Heap.begin(), m_Heap.end());
         QueueEntry entry = m_Heap.back();
         m_Heap.pop_back();
@@ -787,39 +757,7 @@ public:
     }
 
 private:
-    // The first filling pushed in insertion order, then the logged adds and
-    // takes replayed: the heap a queue of one heap would hold now.
-    void my_MakeOneHeap()
-    {
-        std::vector<QueueEntry> first(m_Run);
-        std::sort(first.begin(), first.end(),
-                  [](const QueueEntry& a, const QueueEntry& b) { return a.order < b.order; });
-        m_Heap.clear();
-        for (const QueueEntry& entry : first) {
-            m_Heap.push_back(entry);
-            std::push_heap(m_Heap.begin(), m_Heap.end());
-        }
-        for (const QueueEntry& step : m_Log) {
-            if (step.attribute) {
-                m_Heap.push_back(step);
-                std::push_heap(m_Heap.begin(), m_Heap.end());
-            } else {
-                std::pop_heap(m_Heap.begin(), m_Heap.end());
-                m_Heap.pop_back();
-            }
-        }
-        m_bOneHeap = true;
-        m_Run.clear();
-        m_lNext = 0;
-        std::vector<QueueEntry>().swap(m_Log);
-    }
-
-    std::vector<QueueEntry> m_Run;
-    size_t m_lNext = 0;
     std::vector<QueueEntry> m_Heap;
-    std::vector<QueueEntry> m_Log;
-    bool m_bTaken = false;
-    bool m_bOneHeap = false;
     unsigned long m_lOrder = 0;
 };
 
