@@ -17,6 +17,7 @@ class GkPolyBrep;
 class GkPolyEdge;
 class GkPolyFace;
 class GkPolyVertex;
+class GkQuadricRun;
 
 // The ids under which the decimators hang their state.
 enum {
@@ -185,6 +186,9 @@ private:
     // While a measured run lasts: every vertex record it made, so that those
     // detached from their vertices are still released at its end.
     GkTA<GkAttribute*>* m_pMadeRecords;
+    // While a quadric run lasts: its own state, which lets the collapses it
+    // makes leave the normals of moved faces to be worked out when read.
+    GkQuadricRun* m_pQuadricRun;
 };
 
 #endif

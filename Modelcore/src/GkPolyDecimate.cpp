@@ -9,10 +9,14 @@
 #include "GkPoly.h"
 #include "gkgu_tsect.h"
 #include "gkos_error.h"
+#include "gkos_math.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <new>
+#include <unordered_set>
 #include <vector>
 
 #define GK_DECIMATE_REPORT(code) gkos_ErrorMessage((long)(code), "GkPolyDecimate", __LINE__, (char const*)0)
@@ -21,15 +25,109 @@
 
 namespace {
 
+// The 3 x 3 inverse of the matrix library (Crout's decomposition with
+// implicit partial pivoting, then one substitution per column of the
+// identity), operation for operation and so to the last bit, on the
+// quadric's rows in local arrays. Every edge costing runs it, and the
+// matrix object's set-up and row tables cost as much as the arithmetic.
+// 0 when the library's inversion would fail.
+int my_invert3(const GkVector3d* A, double inverse[3][3])
+{
+    double a[3][3];
+    for (int i = 0; i < 3; ++i) {
+        a[i][0] = A[i].x;
+        a[i][1] = A[i].y;
+        a[i][2] = A[i].z;
+    }
+    double scale[3];
+    for (int i = 0; i < 3; ++i) {
+        double big = 0.0;
+        for (int j = 0; j < 3; ++j) {
+            const double t = gkos_Fabs(a[i][j]);
+            if (t > big)
+                big = t;
+        }
+        if (big < 1e-24)
+            return 0;
+        scale[i] = 1.0 / big;
+    }
+    int pivots[3];
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < j; ++i) {
+            double sum = a[i][j];
+            for (int k = 0; k < i; ++k)
+                sum -= a[i][k] * a[k][j];
+            a[i][j] = sum;
+        }
+        double big = 0.0;
+        int imax = j;
+        for (int i = j; i < 3; ++i) {
+            double sum = a[i][j];
+            for (int k = 0; k < j; ++k)
+                sum -= a[i][k] * a[k][j];
+            a[i][j] = sum;
+            const double dum = scale[i] * gkos_Fabs(sum);
+            if (dum >= big) {
+                big = dum;
+                imax = i;
+            }
+        }
+        if (imax != j) {
+            for (int k = 0; k < 3; ++k) {
+                const double t = a[imax][k];
+                a[imax][k] = a[j][k];
+                a[j][k] = t;
+            }
+            scale[imax] = scale[j];
+        }
+        pivots[j] = imax;
+        // A pivot the library would have to replace fails its inversion.
+        if (gkos_Fabs(a[j][j]) < 1e-24)
+            return 0;
+        if (j != 2) {
+            const double dum = 1.0 / a[j][j];
+            for (int i = j + 1; i < 3; ++i)
+                a[i][j] *= dum;
+        }
+    }
+    for (int c = 0; c < 3; ++c) {
+        double x[3] = {c == 0 ? 1.0 : 0.0, c == 1 ? 1.0 : 0.0, c == 2 ? 1.0 : 0.0};
+        int first = -1;
+        for (int i = 0; i < 3; ++i) {
+            const int ip = pivots[i];
+            double sum = x[ip];
+            x[ip] = x[i];
+            if (first >= 0) {
+                for (int k = first; k < i; ++k)
+                    sum -= a[i][k] * x[k];
+            } else if (!(sum == 0.0)) {
+                first = i;
+            }
+            x[i] = sum;
+        }
+        for (int i = 3; i-- > 0;) {
+            double sum = x[i];
+            for (int k = i + 1; k < 3; ++k)
+                sum -= a[i][k] * x[k];
+            if (gkos_Fabs(a[i][i]) < 1e-24)
+                return 0;
+            x[i] = sum / a[i][i];
+        }
+        for (int k = 0; k < 3; ++k)
+            inverse[k][c] = x[k];
+    }
+    return 1;
+}
+
 // The point minimising v'Av + 2b.v + c; 0 when A cannot be inverted.
 int my_quadric_optimum(const GkVector3d* A, const GkVector3d& b, GkVector3d& position)
 {
-    GkMatrix M(A[0], A[1], A[2]);
-    if (M.Invert() != 1000)
+    double M[3][3];
+    if (!my_invert3(A, M))
         return 0;
     GkVector3d r(0, 0, 0);
     for (int i = 0; i < 3; ++i)
-        r[i] = M.GetAt(i, 0) * b.x + M.GetAt(i, 1) * b.y + M.GetAt(i, 2) * b.z;
+        r[i] = M[i][0] * b.x + M[i][1] * b.y + M[i][2] * b.z;
     position = -r;
     return 1;
 }
@@ -428,15 +526,196 @@ bool my_keeps_faces(GkPolyVertex* v, const GkTA<GkPolyFace*>& vanishing)
     return false;
 }
 
+// The recomputed normal of a face that is one loop of three edges, as
+// GkPolyFace::GetNormal(1, 0) leaves it (degeneracy test, centre, normal
+// and deviation, the same operations in the same order), without its edge
+// lists and calls per corner: the collapses refresh every face they move.
+// False, with nothing changed, for any other face and whenever a step would
+// not go through quietly; GetNormal then does the whole work and reports.
+bool my_refresh_triangle(GkPolyFace* face)
+{
+    if (face->GetType() != GK_TYPE_POLY_FACE)
+        return false;
+    const GkOwningTopology* loop = face->GetSize() == 1 ? static_cast<GkOwningTopology*>(face->GetList()) : nullptr;
+    if (!loop || loop->GetSize() != 3)
+        return false;
+    GkTopology* e[3];
+    e[0] = loop->GetList();
+    e[1] = e[0] ? e[0]->GetNext() : nullptr;
+    e[2] = e[1] ? e[1]->GetNext() : nullptr;
+    if (!e[2] || e[2]->GetNext() != e[0] || !e[0]->IsKindOf(GK_TYPE_POLY_EDGE) ||
+        !e[1]->IsKindOf(GK_TYPE_POLY_EDGE) || !e[2]->IsKindOf(GK_TYPE_POLY_EDGE))
+        return false;
+    GkVector3d p[3];
+    for (int i = 0; i < 3; ++i) {
+        const GkPolyVertex* v = static_cast<GkPolyEdge*>(e[i])->GetStartVertex();
+        if (!v)
+            return false;
+        p[i] = v->GetPoint();
+    }
+    // Degeneracy: the corner off the longest side against that side's line.
+    int longest = 3;
+    double best = 1e-12;
+    for (int i = 0; i < 3; ++i) {
+        const double length = (p[(i + 1) % 3] - p[i]).Length();
+        if (length > best) {
+            best = length;
+            longest = i;
+        }
+    }
+    if (longest == 3)
+        return false;
+    const GkVector3d origin = p[longest];
+    const GkVector3d direction = p[(longest + 1) % 3] - origin;
+    if (direction.LengthSquared() < 1e-24)
+        return false;
+    double distance = 0.0;
+    if (gkgu_LinePointDistance(origin, direction, p[(longest + 2) % 3], distance) != 1000 || !(distance > 1e-12))
+        return false;
+    GkVector3d u = p[1] - p[0];
+    GkVector3d w = p[2] - p[0];
+    if (u.LengthSquared() < 1e-24 || w.LengthSquared() < 1e-24)
+        return false;
+    if (u.Unitize() != 1000 || w.Unitize() != 1000)
+        return false;
+    GkVector3d normal = u * w;
+    if (normal.LengthSquared() < 1e-24 || normal.Unitize() != 1000)
+        return false;
+    face->GetPoint(1);
+    face->SetNormal(normal);
+    face->SetMaxDeviation(0.0);
+    return true;
+}
+
+// The users list of a record made in a block: the block's own slots, which
+// the list leaves for memory of its own only if it outgrows them.
+struct my_users_of : GkAttribute {
+    static void UseSlots(GkAttribute* record, GkAObject** slots, unsigned long count)
+    {
+        GkTA<GkAObject*>& users = record->*(&my_users_of::m_Users);
+        users.~GkTA<GkAObject*>();
+        ::new (static_cast<void*>(&users)) GkTA<GkAObject*>(count, slots, 0);
+        users.SetContext(record->GetContext());
+    }
+};
+
+// The records of one run, made in blocks instead of one by one: a record
+// and its users list share a slot, so that making one costs no allocation
+// of its own and the records of neighbouring elements lie near each other.
+// The run destroys every record it made before the blocks are released.
+template <class T> class RecordBlocks {
+public:
+    T* Make(const GkContext* context, unsigned long id)
+    {
+        if (m_lUsed == m_lBlockSize) {
+            // Blocks stay below the size the allocator would map from the
+            // system for each one: mapped memory goes back at the end of a
+            // run, and the next run would pay a page fault for every page.
+            m_lBlockSize = m_Blocks.empty() ? 64 : std::min<unsigned long>(m_lBlockSize * 2, kBlockBytes / sizeof(Slot));
+            // Zeroed, as the kernel's allocation hands out objects.
+            Slot* block = static_cast<Slot*>(std::calloc(m_lBlockSize, sizeof(Slot)));
+            if (!block)
+                throw std::bad_alloc();
+            m_Blocks.emplace_back(block);
+            m_lUsed = 0;
+        }
+        Slot& slot = m_Blocks.back().get()[m_lUsed++];
+        T* record = ::new (static_cast<void*>(slot.record)) T(id, GK_ATTR_COPY_KEEP);
+        record->SetContext(context);
+        my_users_of::UseSlots(record, slot.users, kUsers);
+        return record;
+    }
+
+private:
+    static const unsigned long kUsers = 2;
+    static const unsigned long kBlockBytes = 60000;
+    struct Slot {
+        alignas(T) unsigned char record[sizeof(T)];
+        GkAObject* users[kUsers];
+    };
+    struct Release {
+        void operator()(Slot* block) const { std::free(block); }
+    };
+    std::vector<std::unique_ptr<Slot, Release>> m_Blocks;
+    unsigned long m_lBlockSize = 0;
+    unsigned long m_lUsed = 0;
+};
+
+} // namespace
+
+// A face moves with every collapse at one of its corners but is read only by
+// the fold-over tests near later collapses, so within a quadric run a moved
+// face only has its cache unset (maximum deviation -1e20) and its normal is
+// worked out when a fold-over test reads it, or when the run ends. Worked
+// out from the same corners, it is the normal an update at each move would
+// have left. Faces whose cache was already unset when the collapses began
+// are the caller's: they keep the plain cache rules.
+class GkQuadricRun {
+public:
+    GkQuadricVertexAttr* MakeVertexRecord(const GkContext* context)
+    {
+        return m_VertexRecords.Make(context, GK_QUADRIC_VERTEX_ATTR_ID);
+    }
+    GkQuadricEdgeAttr* MakeEdgeRecord(const GkContext* context)
+    {
+        return m_EdgeRecords.Make(context, GK_QUADRIC_EDGE_ATTR_ID);
+    }
+
+    // A face whose cache is unset before the collapses begin, after the run
+    // has done with it before them.
+    void NoteIfUnset(GkPolyFace* face)
+    {
+        if (!(face->GetMaxDeviation() > -1e20))
+            m_Unset.insert(face);
+    }
+    // The collapses begin: from here on moved faces wait to be read.
+    void BeginCollapses() { m_bCollapsing = true; }
+    void Moved(GkPolyFace* face)
+    {
+        if (!m_Unset.empty())
+            m_Unset.erase(face);
+        face->SetMaxDeviation(-1e20);
+    }
+    void Refresh(GkPolyFace* face) const
+    {
+        if (!(face->GetMaxDeviation() > -1e20) && (m_Unset.empty() || !m_Unset.count(face)) &&
+            !my_refresh_triangle(face))
+            face->GetNormal(1, 0);
+    }
+    void RefreshAll(GkPolyBrep* brep) const
+    {
+        if (!m_bCollapsing)
+            return;
+        GkTA<GkPolyFace*> faces(0, nullptr, 0);
+        brep->GetPolyFaces(faces);
+        for (unsigned long i = 0; i < faces.GetSize(); ++i)
+            Refresh(faces[i]);
+    }
+
+    GkTA<GkPolyEdge*>& Around() { return m_Around; }
+
+private:
+    std::unordered_set<const GkPolyFace*> m_Unset;
+    bool m_bCollapsing = false;
+    GkTA<GkPolyEdge*> m_Around{256, nullptr, 0};
+    RecordBlocks<GkQuadricVertexAttr> m_VertexRecords;
+    RecordBlocks<GkQuadricEdgeAttr> m_EdgeRecords;
+};
+
+namespace {
+
 // The fold-over test at one end: every kept face's far side must stay more
 // than the tolerance in front of the new point.
-bool my_folds(GkPolyVertex* v, const GkTA<GkPolyFace*>& vanishing, const GkVector3d& P, double tol)
+bool my_folds(GkPolyVertex* v, const GkTA<GkPolyFace*>& vanishing, const GkVector3d& P, double tol,
+              const GkQuadricRun* run)
 {
     GkPolyEdge* first = v->GetFirstPolyEdge();
     for (GkPolyEdge* x = first; x;) {
         GkPolyFace* f = x->GetPolyFace();
         if (f && !my_in(vanishing, f)) {
             GkPolyEdge* o = x->GetCCWPolyEdge();
+            if (o && run)
+                run->Refresh(f);
             if (o && tol > (P - o->GetStartPoint()).Dot(o->ComputeBinormal()))
                 return true;
         }
@@ -467,6 +746,7 @@ public:
         m_Heap.push_back({attribute->GetError(), m_lOrder++, attribute});
         std::push_heap(m_Heap.begin(), m_Heap.end());
     }
+    void Reserve(size_t count) { m_Heap.reserve(count); }
     bool Empty() const { return m_Heap.empty(); }
     QueueEntry Take()
     {
@@ -496,7 +776,8 @@ void my_detach_all(GkPolyBrep* brep)
             edges[i]->RemoveAttribute(a, 1);
 }
 
-// Detaches every attribute the run made before its deletion guard deletes them.
+// Detaches every attribute the run made, then destroys them; their memory
+// goes with the run's record blocks.
 class QuadricRunGuard {
 public:
     QuadricRunGuard(GkPolyBrep* brep, GkTA<GkAttribute*>& made) : m_pBrep(brep), m_Made(made) {}
@@ -504,7 +785,7 @@ public:
     {
         my_detach_all(m_pBrep);
         for (unsigned long i = 0; i < m_Made.GetSize(); ++i)
-            delete m_Made[i];
+            m_Made[i]->~GkAttribute();
         m_Made.ReSet();
     }
 
@@ -520,13 +801,14 @@ GkPolyDecimate::GkPolyDecimate(GkPolyBrep* brep, double reductionRatio, double m
     : m_pBrep(brep), m_dReductionRatio(reductionRatio), m_dMaximumError(maximumError), m_dFeatureAngle(featureAngle),
       m_dFeatureVertexFactor(featureVertexFactor), m_dBoundaryVertexFactor(boundaryVertexFactor),
       m_bLengthCost(lengthCost), m_pView(nullptr), m_bViewIsDirection(1), m_sView(0, 0, 0),
-      m_pMadeRecords(nullptr)
+      m_pMadeRecords(nullptr), m_pQuadricRun(nullptr)
 {
 }
 
 long GkPolyDecimate::GetTriangularFaceData(GkPolyFace* face, GkVector3d& normal, GkVector3d& centroid, double& area)
 {
-    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    GkPolyEdge* buffer[16];
+    GkTA<GkPolyEdge*> edges(16, buffer, 0);
     face->GetPolyEdges(edges);
     if (edges.GetSize() != 3) {
         GK_DECIMATE_REPORT(1001);
@@ -664,7 +946,8 @@ GkQuadricEdgeAttr* GkPolyDecimate::GetOrCreateQuadricEdgeAttr(GkPolyEdge* edge, 
     }
     GkQuadricEdgeAttr* attribute = FindAttributeOnAnyEdge(edge);
     if (!attribute) {
-        attribute = new (*edge->GetContext()) GkQuadricEdgeAttr(GK_QUADRIC_EDGE_ATTR_ID, GK_ATTR_COPY_KEEP);
+        attribute = m_pQuadricRun ? m_pQuadricRun->MakeEdgeRecord(edge->GetContext())
+                                  : new (*edge->GetContext()) GkQuadricEdgeAttr(GK_QUADRIC_EDGE_ATTR_ID, GK_ATTR_COPY_KEEP);
         if (!attribute) {
             GK_DECIMATE_REPORT(1006);
             return nullptr;
@@ -703,7 +986,7 @@ long GkPolyDecimate::SqueezeEdge(GkPolyEdge* edge, GkQuadricEdgeAttr* attribute,
         if (f && !my_in(F, f))
             F.Add(f);
     }
-    if (my_folds(s, F, P, tol) || my_folds(e, F, P, tol))
+    if (my_folds(s, F, P, tol, m_pQuadricRun) || my_folds(e, F, P, tol, m_pQuadricRun))
         return 1000;
 
     for (unsigned long i = 0; i < B.GetSize(); ++i) {
@@ -774,13 +1057,21 @@ long GkPolyDecimate::SqueezeEdge(GkPolyEdge* edge, GkQuadricEdgeAttr* attribute,
             survivor->AddAttribute(Qs);
         survivor->SetPoint(P);
         GkPolyEdge* aBuffer[64];
-        GkTA<GkPolyEdge*> around(64, aBuffer, 0);
+        GkTA<GkPolyEdge*> local(64, aBuffer, 0);
+        // A run keeps one list for this: the vertices of a pole can have
+        // hundreds of edges.
+        GkTA<GkPolyEdge*>& around = m_pQuadricRun ? m_pQuadricRun->Around() : local;
         survivor->GetPolyEdges(around);
         for (unsigned long i = 0; i < around.GetSize(); ++i) {
             GkPolyEdge* x = around[i];
-            // The faces moved with the vertex: their cached normals follow.
-            if (GkPolyFace* f = x->GetPolyFace())
-                f->GetNormal(1, 0);
+            // The faces moved with the vertex: their cached normals follow,
+            // within a run when they are next read.
+            if (GkPolyFace* f = x->GetPolyFace()) {
+                if (m_pQuadricRun)
+                    m_pQuadricRun->Moved(f);
+                else
+                    f->GetNormal(1, 0);
+            }
             GkQuadricEdgeAttr* xa = my_find<GkQuadricEdgeAttr>(x, GK_QUADRIC_EDGE_ATTR_ID);
             if (!xa)
                 continue;
@@ -826,6 +1117,21 @@ long GkPolyDecimate::DoQuadricDecimation(GkVector3d* view, int viewIsDirection)
             return status;
         }
     }
+    // The run's records live in its blocks; on every way out the faces whose
+    // normals still wait get them, and the records are detached and
+    // destroyed before the blocks go.
+    GkQuadricRun run;
+    struct RunEnd {
+        GkPolyBrep* brep;
+        GkQuadricRun*& slot;
+        ~RunEnd()
+        {
+            if (slot)
+                slot->RefreshAll(brep);
+            slot = nullptr;
+        }
+    } runEnd{m_pBrep, m_pQuadricRun};
+    m_pQuadricRun = &run;
     GkTA<GkAttribute*> made(0, nullptr, 0);
     QuadricRunGuard guard(m_pBrep, made);
 
@@ -844,9 +1150,7 @@ long GkPolyDecimate::DoQuadricDecimation(GkVector3d* view, int viewIsDirection)
         GkQuadricVertexAttr* q = my_find<GkQuadricVertexAttr>(v, GK_QUADRIC_VERTEX_ATTR_ID);
         if (q)
             return q;
-        q = new (*v->GetContext()) GkQuadricVertexAttr(GK_QUADRIC_VERTEX_ATTR_ID, GK_ATTR_COPY_KEEP);
-        if (!q)
-            return nullptr;
+        q = run.MakeVertexRecord(v->GetContext());
         made.Add(q);
         v->AddAttribute(q);
         ++counted;
@@ -858,7 +1162,8 @@ long GkPolyDecimate::DoQuadricDecimation(GkVector3d* view, int viewIsDirection)
         double area = 0.0;
         if ((status = GetTriangularFaceData(faces[i], normal, centroid, area)) != 1000)
             return status;
-        GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+        GkPolyEdge* buffer[16];
+        GkTA<GkPolyEdge*> edges(16, buffer, 0);
         faces[i]->GetPolyEdges(edges);
         for (unsigned long k = 0; k < edges.GetSize(); ++k) {
             GkPolyEdge* x = edges[k];
@@ -887,6 +1192,8 @@ long GkPolyDecimate::DoQuadricDecimation(GkVector3d* view, int viewIsDirection)
             }
             qs->AddWeightedTriangle(normal, x->GetStartPoint(), area);
         }
+        // Nothing before the collapses reads this face's cache again.
+        run.NoteIfUnset(faces[i]);
     }
 
     // Costs of one attribute per radial ring.
@@ -919,11 +1226,14 @@ long GkPolyDecimate::DoQuadricDecimation(GkVector3d* view, int viewIsDirection)
     const double low = cmin - 1e-12, high = cmax + (cmax - cmin);
     auto inRange = [low, high](double c) { return c >= low && c <= high; };
     CostQueue queue, overflow;
+    queue.Reserve(attributes.size());
     for (GkQuadricEdgeAttr* a : attributes) {
         a->SetSortIndex(kNotInBatch);
         if (!(m_dMaximumError > 0.0 && a->GetError() > m_dMaximumError))
             queue.Add(a);
     }
+
+    run.BeginCollapses();
 
     unsigned long collapses = 0;
     bool stopped = false;
