@@ -304,6 +304,42 @@ void my_for_edges_at(GkPolyVertex* v, Visit visit)
     }
 }
 
+// Whether every corner of a face lies on the line of its longest edge, by the
+// face's own degeneracy test but without marking its cached normal.
+int my_flat(const GkPolyFace* face)
+{
+    GkPolyEdge* buffer[64];
+    GkTA<GkPolyEdge*> edges(64, buffer, 0);
+    edges.SetContext(face->GetContext());
+    face->GetPolyEdges(edges);
+    const unsigned long n = edges.GetSize();
+    if (n <= 2)
+        return 1;
+    unsigned long longest = n;
+    double best = 1e-12;
+    for (unsigned long i = 0; i < n; ++i) {
+        const double length = edges[i]->Length();
+        if (length > best) {
+            best = length;
+            longest = i;
+        }
+    }
+    if (longest == n)
+        return 1;
+    const GkVector3d origin = edges[longest]->GetStartPoint();
+    const GkVector3d direction = edges[longest]->GetEndPoint() - origin;
+    const unsigned long successor = (longest + 1) % n;
+    for (unsigned long i = 0; i < n; ++i) {
+        if (i == longest || i == successor)
+            continue;
+        double distance = 0.0;
+        if (gkgu_LinePointDistance(origin, direction, edges[i]->GetStartPoint(), distance) == 1000 &&
+            distance > 1e-12)
+            return 0;
+    }
+    return 1;
+}
+
 // The end points of an edge before a coincidence test, which snaps them onto
 // the candidate's: a pair that is then not glued must not keep the move, or
 // with vertex tolerances near the edge lengths refused candidates drag
@@ -319,20 +355,47 @@ struct my_SavedEnds {
     double toleranceBuffer[32];
     GkTA<GkPolyEdge*> edges;
     GkTA<double> tolerances;
+    // The faces at both ends that are not flat before the snap.
+    GkPolyFace* faceBuffer[32];
+    GkTA<GkPolyFace*> shaped;
 
     explicit my_SavedEnds(GkPolyEdge* e)
-        : vertex{e->GetStartVertex(), e->GetEndVertex()}, edges(32, edgeBuffer, 0), tolerances(32, toleranceBuffer, 0)
+        : vertex{e->GetStartVertex(), e->GetEndVertex()}, edges(32, edgeBuffer, 0), tolerances(32, toleranceBuffer, 0),
+          shaped(32, faceBuffer, 0)
     {
         edges.SetContext(e->GetContext());
         tolerances.SetContext(e->GetContext());
+        shaped.SetContext(e->GetContext());
         for (int k = 0; k < 2; ++k) {
             point[k] = vertex[k] ? vertex[k]->GetPoint() : GkVector3d(0, 0, 0);
             vertexTolerance[k] = vertex[k] ? vertex[k]->GetTolerance() : 0.0;
             my_for_edges_at(vertex[k], [this](GkPolyEdge* x) {
                 Keep(x);
                 Keep(x->GetCWPolyEdge());
+                GkPolyFace* face = x->GetPolyFace();
+                unsigned long at = 0;
+                if (face && !shaped.FindElement(face, at) && !my_flat(face))
+                    shaped.Add(face);
             });
         }
+    }
+
+    // Whether the snap laid a face at the ends flat onto a line. A snap goes
+    // up to the vertex tolerances, which on a large model can exceed the
+    // small faces' heights: such a face has no plane, so gluing at it cannot
+    // give a sound model and the pair is passed over instead.
+    int Flattened() const
+    {
+        int moved = 0;
+        for (int k = 0; k < 2; ++k)
+            if (vertex[k] && (vertex[k]->GetPoint() - point[k]).LengthSquared() != 0.0)
+                moved = 1;
+        if (!moved)
+            return 0;
+        for (unsigned long i = 0; i < shaped.GetSize(); ++i)
+            if (my_flat(shaped[i]))
+                return 1;
+        return 0;
     }
 
     void Keep(GkPolyEdge* x)
@@ -394,6 +457,41 @@ int my_share_face(GkPolyVertex* v, GkPolyVertex* w)
             break;
     }
     return 0;
+}
+
+// Whether moving a vertex to a point would lay one of its faces, not flat
+// now, flat onto a line (see my_SavedEnds::Flattened). A collapse moves the
+// far end of an edge onto its near end (given as kept): the triangles on
+// that edge lose it and go, so they do not count.
+int my_move_flattens(GkPolyVertex* v, const GkVector3d& to, GkPolyVertex* kept = nullptr)
+{
+    GkPolyFace* buffer[32];
+    GkTA<GkPolyFace*> shaped(32, buffer, 0);
+    shaped.SetContext(v->GetContext());
+    my_for_edges_at(v, [&shaped, kept](GkPolyEdge* x) {
+        GkPolyFace* face = x->GetPolyFace();
+        unsigned long at = 0;
+        if (!face || shaped.FindElement(face, at))
+            return;
+        GkPolyEdge* arriving = x->GetCWPolyEdge();
+        if (kept && (x->GetEndVertex() == kept || (arriving && arriving->GetStartVertex() == kept))) {
+            GkPolyEdge* sideBuffer[4];
+            GkTA<GkPolyEdge*> sides(4, sideBuffer, 0);
+            sides.SetContext(face->GetContext());
+            face->GetPolyEdges(sides);
+            if (sides.GetSize() <= 3)
+                return;
+        }
+        if (!my_flat(face))
+            shaped.Add(face);
+    });
+    const GkVector3d from = v->GetPoint();
+    v->SetPoint(to);
+    int flattens = 0;
+    for (unsigned long i = 0; i < shaped.GetSize() && !flattens; ++i)
+        flattens = my_flat(shaped[i]);
+    v->SetPoint(from);
+    return flattens;
 }
 
 // Sewing moves corners: the ends of an edge snapped onto a coincident one,
@@ -475,6 +573,8 @@ long my_try_glue(my_SewState& state, GkPolyEdge* e, GkPolyEdge* c, int requireOp
     if (refuseSame && orientation == 1)
         return saved.Restore();
     if (state.skipDegenerate && (my_face_degenerate(e) || my_face_degenerate(c)))
+        return saved.Restore();
+    if (saved.Flattened())
         return saved.Restore();
     if (!my_opening_ok(e, c, state.minAngle) || my_glue_pinches(e, c, orientation))
         return saved.Restore();
@@ -644,6 +744,10 @@ long my_collapse_short_edges(GkPolyBrep* brep, GkTA<GkPolyEdge*>& edges, double 
         e->GetAllRadials(ring);
         GkPolyVertex* S = e->GetStartVertex();
         GkPolyVertex* T = e->GetEndVertex();
+        // A collapse that lays another face at the far end flat is left
+        // undone: the edge stays, short but sound.
+        if (S && T && S != T && my_move_flattens(T, S->GetPoint(), S))
+            continue;
         if ((status = S->FindPolyEdgesBetween(T, between)) != 1000) {
             GK_POLY_REPORT(status);
             return status;
@@ -936,7 +1040,7 @@ long GkPolyBrep::Sew(double tolerance, int laminaOnly, int splitTJunctions, int 
                         GK_POLY_REPORT(status);
                         return status;
                     }
-                    if (!between && !my_share_face(v, w))
+                    if (!between && !my_share_face(v, w) && !my_move_flattens(v, w->GetPoint()))
                         partner = w;
                 }
                 if (partner) {
@@ -1033,7 +1137,8 @@ long my_orientation_flood(GkPolyBrep* brep, GkTree* tree, double tolerance, doub
                     // Every candidate is measured from H as it stands; only
                     // the partner's ends are kept, and only for a glue.
                     my_SavedEnds saved(H);
-                    if (H->IsCoincidentWith(tolerance, C, o, &distance) == 1 && distance < best) {
+                    if (H->IsCoincidentWith(tolerance, C, o, &distance) == 1 && distance < best &&
+                        !saved.Flattened()) {
                         best = distance;
                         P = C;
                         orientation = o;
@@ -1052,7 +1157,7 @@ long my_orientation_flood(GkPolyBrep* brep, GkTree* tree, double tolerance, doub
                 double distance = 0.0;
                 if (H->IsCoincidentWith(tolerance, P, orientation, &distance) != 1)
                     continue;
-                if (my_glue_pinches(H, P, orientation)) {
+                if (my_glue_pinches(H, P, orientation) || saved.Flattened()) {
                     if ((status = saved.Restore()) != 0)
                         return status;
                     continue;
