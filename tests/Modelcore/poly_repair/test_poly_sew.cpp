@@ -294,4 +294,70 @@ TEST_F(PolySew, SidesOfASpikeAreNotFoldedTogether)
     }
 }
 
+// Vertex tolerances or a sewing tolerance larger than a small face's height:
+// a glue's snap, a merge of open vertices or a collapse of a short edge
+// would move a corner of the face (0,0,0), (10,0,0), (5,0.2,0) onto the line
+// of its long side, leaving a face without a plane. Every form leaves the
+// face its shape and the model valid.
+TEST_F(PolySew, NoMoveLaysAFaceFlat)
+{
+    struct Case {
+        const char* name;
+        polyfix::Mesh mesh;
+        bool shared;      // one shell over shared vertices, else a soup
+        double vertexTol; // the model's tolerance, given to its vertices
+        double sewing;
+        int oriented;
+        int splitT;
+        unsigned long faces, vertices;
+    };
+    const GkVector3d p0(0, 0, 0), p1(10, 0, 0), tip(5, 0.2, 0), foot(5, 0, 0);
+    // A face whose edge from (5,0.125) to (10,0.25) the side from (10,0) to
+    // the tip snaps onto: both ends move, onto one line with (0,0). Sewing
+    // snaps the later edge of a pair, so that face comes first; oriented
+    // sewing snaps the edges of the face it grows from, the first one.
+    polyfix::Mesh snap;
+    snap.points = {{5, 0.125, 0}, {10, 0.25, 0}, {7.5, 2, 0}, p0, p1, tip};
+    snap.faces = {{0, 1, 2}, {3, 4, 5}};
+    polyfix::Mesh snapGrown = snap;
+    std::swap(snapGrown.faces[0], snapGrown.faces[1]);
+    polyfix::Mesh merge; // an open corner at the foot, made before the face
+    merge.points = {foot, {4, -3, 0}, {6, -3, 0}, p0, p1, tip};
+    merge.faces = {{0, 1, 2}, {3, 4, 5}};
+    polyfix::Mesh collapse; // a short edge from the foot to the shared tip
+    collapse.points = {p0, p1, tip, foot, {5.1, 3, 1}};
+    collapse.faces = {{0, 1, 2}, {3, 2, 4}};
+    const Case cases[] = {
+        {"glue, sewing", snap, false, 0.3, 1e-3, 0, 0, 2, 6},
+        {"glue, oriented sewing", snapGrown, false, 0.3, 1e-3, 1, 0, 2, 6},
+        {"open vertex merge", merge, false, 1e-6, 0.3, 0, 1, 2, 6},
+        {"short edge collapse", collapse, true, 1e-6, 0.3, 0, 1, 2, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete brep;
+        NewBrep(c.vertexTol);
+        ASSERT_EQ(1000, c.shared ? polyfix::BuildShared(brep, c.mesh) : polyfix::BuildSoup(brep, ctx, c.mesh));
+        if (c.oriented)
+            ASSERT_EQ(1000, brep->OrientedSew(c.sewing, c.splitT, glued, open, 0, 0, nullptr));
+        else
+            ASSERT_EQ(1000, Sew(c.sewing, 1, c.splitT, 0, 0, nullptr));
+        EXPECT_EQ(0UL, glued);
+        const polyfix::Counts n = polyfix::Count(brep, ctx);
+        EXPECT_EQ(c.faces, n.faces);
+        EXPECT_EQ(c.vertices, n.vertices);
+        EXPECT_EQ(1000, brep->ValidatePointers());
+        GkTA<GkPolyFace*> faces(ctx);
+        brep->GetPolyFaces(faces);
+        for (unsigned long i = 0; i < faces.GetSize(); ++i)
+            EXPECT_EQ(0, faces[i]->IsDegenerate(1));
+        GkTA<GkPolyVertex*> vertices(ctx);
+        brep->GetPolyVertices(vertices);
+        int tips = 0;
+        for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+            tips += vertices[i]->GetPoint() == tip;
+        EXPECT_EQ(1, tips);
+    }
+}
+
 } // namespace
