@@ -706,6 +706,38 @@ long my_split_at(GkPolyEdge* edge, const GkVector3d* points, int triangulate, Gk
     return 1000;
 }
 
+// Deletes a face. An edge of it may share a radial ring with two edges that
+// run the same way; with it gone those two would stand as one manifold edge
+// whose sides run alike, which no sound model holds, so they are parted into
+// two lamina edges.
+long my_delete_face(GkPolyBrep* brep, GkPolyFace* face)
+{
+    const GkContext* context = brep->GetContext();
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0), ring(0, nullptr, 0), partners(0, nullptr, 0);
+    edges.SetContext(context);
+    ring.SetContext(context);
+    partners.SetContext(context);
+    face->GetPolyEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        edges[i]->GetAllRadials(ring);
+        for (unsigned long k = 1; k < ring.GetSize(); ++k)
+            if (ring[k]->GetPolyFace() != face)
+                partners.AddUnique(ring[k]);
+    }
+    long status = brep->DeletePolyFace(face);
+    if (status != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    for (unsigned long i = 0; i < partners.GetSize(); ++i) {
+        GkPolyEdge* p = partners[i];
+        GkPolyEdge* r = p->GetRadial();
+        if (r && r != p && r->GetRadial() == p && r->GetStartVertex() == p->GetStartVertex())
+            p->MakeLamina();
+    }
+    return 1000;
+}
+
 // Collapses the listed edges shorter than the tolerance onto their start
 // vertices, gluing first the other edges between the same two vertices. The
 // sewing form leaves one-edge loops alone, removes edges from a vertex to
@@ -808,10 +840,8 @@ long my_collapse_short_edges(GkPolyBrep* brep, GkTA<GkPolyEdge*>& edges, double 
         face->GetPolyEdges(faceEdges);
         if (faceEdges.GetSize() > 2)
             continue;
-        if ((status = brep->DeletePolyFace(face)) != 1000) {
-            GK_POLY_REPORT(status);
+        if ((status = my_delete_face(brep, face)) != 1000)
             return status;
-        }
     }
     return 1000;
 }
@@ -1327,10 +1357,8 @@ long GkPolyBrep::OrientedSew(double tolerance, int splitTJunctions, unsigned lon
     faces.SetContext(context);
     GetPolyFaces(faces);
     for (unsigned long i = 0; i < faces.GetSize(); ++i)
-        if (faces[i]->IsDegenerate(0) && (status = DeletePolyFace(faces[i])) != 1000) {
-            GK_POLY_REPORT(status);
+        if (faces[i]->IsDegenerate(0) && (status = my_delete_face(this, faces[i])) != 1000)
             return status;
-        }
     GetPolyEdges(edges);
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
         GkVector3d mid;
