@@ -360,4 +360,29 @@ TEST_F(PolySew, NoMoveLaysAFaceFlat)
     }
 }
 
+// Three triangles on the edge from (0,0,0) to (10,0,0) in one radial ring:
+// two run it the same way, the third back, and the third has a side shorter
+// than a second, wider sewing. Its collapse takes that triangle away, and
+// the two left must not stand as one manifold edge whose sides run alike:
+// they are parted, each open.
+TEST_F(PolySew, FaceTakenFromARingOfThreePartsTheSameWayPair)
+{
+    NewBrep();
+    Face({{0, 0, 0}, {10, 0, 0}, {5, 5, 0}});
+    Face({{0, 0, 0}, {10, 0, 0}, {5, 0, 5}});
+    Face({{10, 0, 0}, {0, 0, 0}, {0, -0.01, -0.01}});
+    ASSERT_EQ(1000, Sew(1e-6, 1, 0, 0, 0, nullptr));
+    ASSERT_EQ(2UL, glued);
+    ASSERT_EQ(3UL, polyfix::Count(brep, ctx).other);
+    ASSERT_EQ(1000, brep->ValidatePointers());
+    ASSERT_EQ(1000, Sew(0.1, 1, 0, 0, 0, nullptr));
+    const polyfix::Counts n = polyfix::Count(brep, ctx);
+    EXPECT_EQ(2UL, n.faces);
+    EXPECT_EQ(0UL, n.manifold);
+    EXPECT_EQ(0UL, n.other);
+    EXPECT_EQ(6UL, n.lamina);
+    EXPECT_EQ(6UL, open);
+    EXPECT_EQ(1000, brep->ValidatePointers());
+}
+
 } // namespace
