@@ -659,9 +659,93 @@ long my_best_overlap(GkPolyEdge* e, const GkTA<GkObject*>& found, double minAngl
     return 1000;
 }
 
+// Deletes a face. An edge of it may share a radial ring with two edges that
+// run the same way; with it gone those two would stand as one manifold edge
+// whose sides run alike, which no sound model holds, so they are parted into
+// two lamina edges.
+long my_delete_face(GkPolyBrep* brep, GkPolyFace* face)
+{
+    const GkContext* context = brep->GetContext();
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0), ring(0, nullptr, 0), partners(0, nullptr, 0);
+    edges.SetContext(context);
+    ring.SetContext(context);
+    partners.SetContext(context);
+    face->GetPolyEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        edges[i]->GetAllRadials(ring);
+        for (unsigned long k = 1; k < ring.GetSize(); ++k)
+            if (ring[k]->GetPolyFace() != face)
+                partners.AddUnique(ring[k]);
+    }
+    long status = brep->DeletePolyFace(face);
+    if (status != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    for (unsigned long i = 0; i < partners.GetSize(); ++i) {
+        GkPolyEdge* p = partners[i];
+        GkPolyEdge* r = p->GetRadial();
+        if (r && r != p && r->GetRadial() == p && r->GetStartVertex() == p->GetStartVertex())
+            p->MakeLamina();
+    }
+    return 1000;
+}
+
+// Triangulates a face that received a vertex. The triangulation first
+// squeezes the face's edges shorter than its tolerance, and a squeeze takes
+// the whole radial ring, so a neighbouring triangle on such an edge is left
+// with two edges. Such faces are listed, to go once the pass no longer holds
+// their edges, as after the collapse of a short edge.
+long my_triangulate(GkPolyFace* face, GkTA<GkPolyFace*>& leftovers)
+{
+    const GkContext* context = face->GetContext();
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0), ring(0, nullptr, 0);
+    edges.SetContext(context);
+    ring.SetContext(context);
+    GkTA<GkPolyFace*> neighbours(0, nullptr, 0), made(0, nullptr, 0);
+    neighbours.SetContext(context);
+    made.SetContext(context);
+    face->GetPolyEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        edges[i]->GetAllRadials(ring);
+        for (unsigned long k = 1; k < ring.GetSize(); ++k)
+            if (GkPolyFace* other = ring[k]->GetPolyFace())
+                if (other != face)
+                    neighbours.AddUnique(other);
+    }
+    long status = face->TriangulatePlanar(made);
+    if (status != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    for (unsigned long i = 0; i < neighbours.GetSize(); ++i) {
+        neighbours[i]->GetPolyEdges(edges);
+        if (edges.GetSize() <= 2)
+            leftovers.AddUnique(neighbours[i]);
+    }
+    return 1000;
+}
+
+// Deletes the listed faces that still have two edges or fewer.
+long my_delete_leftovers(GkPolyBrep* brep, GkTA<GkPolyFace*>& leftovers)
+{
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    edges.SetContext(brep->GetContext());
+    for (unsigned long i = 0; i < leftovers.GetSize(); ++i) {
+        leftovers[i]->GetPolyEdges(edges);
+        if (edges.GetSize() > 2)
+            continue;
+        long status = my_delete_face(brep, leftovers[i]);
+        if (status != 1000)
+            return status;
+    }
+    leftovers.ReSet();
+    return 1000;
+}
+
 // Splits the edge at the feet of the overlap points that lie inside it.
 long my_split_at(GkPolyEdge* edge, const GkVector3d* points, int triangulate, GkTree* tree,
-                 GkTA<GkPolyEdge*>& work, int& split)
+                 GkTA<GkPolyEdge*>& work, int& split, GkTA<GkPolyFace*>& leftovers)
 {
     for (int k = 0; k < 2; ++k) {
         double t = 0.0, distance = 0.0;
@@ -694,46 +778,8 @@ long my_split_at(GkPolyEdge* edge, const GkVector3d* points, int triangulate, Gk
             return status;
         }
         work.Add(newEdge);
-        if (triangulate && newEdge->GetPolyFace()) {
-            GkTA<GkPolyFace*> made(0, nullptr, 0);
-            made.SetContext(edge->GetContext());
-            if ((status = newEdge->GetPolyFace()->TriangulatePlanar(made)) != 1000) {
-                GK_POLY_REPORT(status);
-                return status;
-            }
-        }
-    }
-    return 1000;
-}
-
-// Deletes a face. An edge of it may share a radial ring with two edges that
-// run the same way; with it gone those two would stand as one manifold edge
-// whose sides run alike, which no sound model holds, so they are parted into
-// two lamina edges.
-long my_delete_face(GkPolyBrep* brep, GkPolyFace* face)
-{
-    const GkContext* context = brep->GetContext();
-    GkTA<GkPolyEdge*> edges(0, nullptr, 0), ring(0, nullptr, 0), partners(0, nullptr, 0);
-    edges.SetContext(context);
-    ring.SetContext(context);
-    partners.SetContext(context);
-    face->GetPolyEdges(edges);
-    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-        edges[i]->GetAllRadials(ring);
-        for (unsigned long k = 1; k < ring.GetSize(); ++k)
-            if (ring[k]->GetPolyFace() != face)
-                partners.AddUnique(ring[k]);
-    }
-    long status = brep->DeletePolyFace(face);
-    if (status != 1000) {
-        GK_POLY_REPORT(status);
-        return status;
-    }
-    for (unsigned long i = 0; i < partners.GetSize(); ++i) {
-        GkPolyEdge* p = partners[i];
-        GkPolyEdge* r = p->GetRadial();
-        if (r && r != p && r->GetRadial() == p && r->GetStartVertex() == p->GetStartVertex())
-            p->MakeLamina();
+        if (triangulate && newEdge->GetPolyFace() && (status = my_triangulate(newEdge->GetPolyFace(), leftovers)) != 1000)
+            return status;
     }
     return 1000;
 }
@@ -969,6 +1015,8 @@ long GkPolyBrep::Sew(double tolerance, int laminaOnly, int splitTJunctions, int 
             GkTA<GkPolyEdge*> work(0, nullptr, 0);
             work.SetContext(context);
             GetPolyEdges(work);
+            GkTA<GkPolyFace*> leftovers(0, nullptr, 0);
+            leftovers.SetContext(context);
             for (unsigned long i = 0; i < work.GetSize(); ++i) {
                 GkPolyEdge* e = work[i];
                 if (laminaOnly && !e->IsLamina())
@@ -1001,11 +1049,15 @@ long GkPolyBrep::Sew(double tolerance, int laminaOnly, int splitTJunctions, int 
                     return status;
                 if (!partner || my_overlap(e, partner, points) != 1)
                     continue;
-                if ((status = my_split_at(e, points, triangulateSplitFaces, owner.tree, work, split)) != 1000)
+                if ((status = my_split_at(e, points, triangulateSplitFaces, owner.tree, work, split, leftovers)) !=
+                    1000)
                     return status;
-                if ((status = my_split_at(partner, points, triangulateSplitFaces, owner.tree, work, split)) != 1000)
+                if ((status = my_split_at(partner, points, triangulateSplitFaces, owner.tree, work, split,
+                                          leftovers)) != 1000)
                     return status;
             }
+            if ((status = my_delete_leftovers(this, leftovers)) != 1000)
+                return status;
             if (split) {
                 unsigned long nestedGlued = 0, nestedOpen = 0;
                 status = Sew(tolerance, laminaOnly, 0, 0, nestedGlued, nestedOpen, 0, 0, nullptr);
@@ -1400,6 +1452,8 @@ long GkPolyBrep::OrientedSew(double tolerance, int splitTJunctions, unsigned lon
             }
         int split = 0;
         GkVector3d points[2];
+        GkTA<GkPolyFace*> leftovers(0, nullptr, 0);
+        leftovers.SetContext(context);
         for (unsigned long i = 0; i < open.GetSize(); ++i) {
             GkPolyEdge* e = open[i];
             if (!e->IsLamina())
@@ -1421,11 +1475,15 @@ long GkPolyBrep::OrientedSew(double tolerance, int splitTJunctions, unsigned lon
                 return status;
             if (!partner || my_overlap(e, partner, points) != 1)
                 continue;
-            if ((status = my_split_at(e, points, triangulateSplitFaces, lamina.tree, ignored, split)) != 1000)
+            if ((status = my_split_at(e, points, triangulateSplitFaces, lamina.tree, ignored, split, leftovers)) !=
+                1000)
                 return status;
-            if ((status = my_split_at(partner, points, triangulateSplitFaces, lamina.tree, ignored, split)) != 1000)
+            if ((status = my_split_at(partner, points, triangulateSplitFaces, lamina.tree, ignored, split,
+                                      leftovers)) != 1000)
                 return status;
         }
+        if ((status = my_delete_leftovers(this, leftovers)) != 1000)
+            return status;
         if (split) {
             unsigned long nestedGlued = 0, nestedOpen = 0;
             if ((status = Sew(tolerance, 1, 0, 0, nestedGlued, nestedOpen, 0, 0, nullptr)) != 1000) {
