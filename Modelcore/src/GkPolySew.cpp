@@ -726,9 +726,18 @@ long my_triangulate(GkPolyFace* face, GkTA<GkPolyFace*>& leftovers)
     return 1000;
 }
 
-// Deletes the listed faces that still have two edges or fewer.
-long my_delete_leftovers(GkPolyBrep* brep, GkTA<GkPolyFace*>& leftovers)
+// Triangulates the faces that received a vertex, then deletes the faces the
+// triangulations left with two edges or fewer.
+long my_triangulate_split_faces(GkPolyBrep* brep, GkTA<GkPolyFace*>& splitFaces)
 {
+    GkTA<GkPolyFace*> leftovers(0, nullptr, 0);
+    leftovers.SetContext(brep->GetContext());
+    for (unsigned long i = 0; i < splitFaces.GetSize(); ++i) {
+        long status = my_triangulate(splitFaces[i], leftovers);
+        if (status != 1000)
+            return status;
+    }
+    splitFaces.ReSet();
     GkTA<GkPolyEdge*> edges(0, nullptr, 0);
     edges.SetContext(brep->GetContext());
     for (unsigned long i = 0; i < leftovers.GetSize(); ++i) {
@@ -739,13 +748,12 @@ long my_delete_leftovers(GkPolyBrep* brep, GkTA<GkPolyFace*>& leftovers)
         if (status != 1000)
             return status;
     }
-    leftovers.ReSet();
     return 1000;
 }
 
 // Splits the edge at the feet of the overlap points that lie inside it.
 long my_split_at(GkPolyEdge* edge, const GkVector3d* points, int triangulate, GkTree* tree,
-                 GkTA<GkPolyEdge*>& work, int& split, GkTA<GkPolyFace*>& leftovers)
+                 GkTA<GkPolyEdge*>& work, int& split, GkTA<GkPolyFace*>& splitFaces)
 {
     for (int k = 0; k < 2; ++k) {
         double t = 0.0, distance = 0.0;
@@ -778,8 +786,11 @@ long my_split_at(GkPolyEdge* edge, const GkVector3d* points, int triangulate, Gk
             return status;
         }
         work.Add(newEdge);
-        if (triangulate && newEdge->GetPolyFace() && (status = my_triangulate(newEdge->GetPolyFace(), leftovers)) != 1000)
-            return status;
+        // The face is triangulated once the pass is through its lists: the
+        // triangulation deletes the short edges it squeezes, which the work
+        // list and the tree still hold.
+        if (triangulate && newEdge->GetPolyFace())
+            splitFaces.AddUnique(newEdge->GetPolyFace());
     }
     return 1000;
 }
@@ -1015,8 +1026,8 @@ long GkPolyBrep::Sew(double tolerance, int laminaOnly, int splitTJunctions, int 
             GkTA<GkPolyEdge*> work(0, nullptr, 0);
             work.SetContext(context);
             GetPolyEdges(work);
-            GkTA<GkPolyFace*> leftovers(0, nullptr, 0);
-            leftovers.SetContext(context);
+            GkTA<GkPolyFace*> splitFaces(0, nullptr, 0);
+            splitFaces.SetContext(context);
             for (unsigned long i = 0; i < work.GetSize(); ++i) {
                 GkPolyEdge* e = work[i];
                 if (laminaOnly && !e->IsLamina())
@@ -1049,14 +1060,14 @@ long GkPolyBrep::Sew(double tolerance, int laminaOnly, int splitTJunctions, int 
                     return status;
                 if (!partner || my_overlap(e, partner, points) != 1)
                     continue;
-                if ((status = my_split_at(e, points, triangulateSplitFaces, owner.tree, work, split, leftovers)) !=
+                if ((status = my_split_at(e, points, triangulateSplitFaces, owner.tree, work, split, splitFaces)) !=
                     1000)
                     return status;
                 if ((status = my_split_at(partner, points, triangulateSplitFaces, owner.tree, work, split,
-                                          leftovers)) != 1000)
+                                          splitFaces)) != 1000)
                     return status;
             }
-            if ((status = my_delete_leftovers(this, leftovers)) != 1000)
+            if ((status = my_triangulate_split_faces(this, splitFaces)) != 1000)
                 return status;
             if (split) {
                 unsigned long nestedGlued = 0, nestedOpen = 0;
@@ -1452,8 +1463,8 @@ long GkPolyBrep::OrientedSew(double tolerance, int splitTJunctions, unsigned lon
             }
         int split = 0;
         GkVector3d points[2];
-        GkTA<GkPolyFace*> leftovers(0, nullptr, 0);
-        leftovers.SetContext(context);
+        GkTA<GkPolyFace*> splitFaces(0, nullptr, 0);
+        splitFaces.SetContext(context);
         for (unsigned long i = 0; i < open.GetSize(); ++i) {
             GkPolyEdge* e = open[i];
             if (!e->IsLamina())
@@ -1475,14 +1486,14 @@ long GkPolyBrep::OrientedSew(double tolerance, int splitTJunctions, unsigned lon
                 return status;
             if (!partner || my_overlap(e, partner, points) != 1)
                 continue;
-            if ((status = my_split_at(e, points, triangulateSplitFaces, lamina.tree, ignored, split, leftovers)) !=
+            if ((status = my_split_at(e, points, triangulateSplitFaces, lamina.tree, ignored, split, splitFaces)) !=
                 1000)
                 return status;
             if ((status = my_split_at(partner, points, triangulateSplitFaces, lamina.tree, ignored, split,
-                                      leftovers)) != 1000)
+                                      splitFaces)) != 1000)
                 return status;
         }
-        if ((status = my_delete_leftovers(this, leftovers)) != 1000)
+        if ((status = my_triangulate_split_faces(this, splitFaces)) != 1000)
             return status;
         if (split) {
             unsigned long nestedGlued = 0, nestedOpen = 0;
