@@ -385,4 +385,32 @@ TEST_F(PolySew, FaceTakenFromARingOfThreePartsTheSameWayPair)
     EXPECT_EQ(1000, brep->ValidatePointers());
 }
 
+// A face split at a T-junction is triangulated, and the triangulation first
+// squeezes its side from (10,0) to (10,0.2), shorter than the face's
+// tolerance, together with the triangle glued on that side. The triangle,
+// left with two edges, goes; the squeezed edges, still listed by the
+// T-junction pass, are not read after they are freed.
+TEST_F(PolySew, TriangulatingASplitFaceTakesTheTriangleOnItsSqueezedSide)
+{
+    NewBrep(0.3);
+    polyfix::Mesh m;
+    m.points = {{0, 0, 0}, {10, 0, 0}, {10, 0.2, 0}, {5, 5, 0}, {11, 0.1, 0}, {6, 0, 0}, {3, 0, 0}, {4.5, -2, 0}};
+    m.faces = {{0, 1, 2, 3}, {2, 1, 4}, {5, 6, 7}};
+    ASSERT_EQ(1000, polyfix::BuildShared(brep, m));
+    ASSERT_EQ(1000, Sew(1e-3, 1, 1, 0, 1, nullptr));
+    const polyfix::Counts n = polyfix::Count(brep, ctx);
+    // The quadrilateral in three triangles, the small one below.
+    EXPECT_EQ(4UL, n.faces);
+    EXPECT_EQ(6UL, n.manifold);
+    EXPECT_EQ(6UL, n.lamina);
+    EXPECT_EQ(1000, brep->ValidatePointers());
+    GkTA<GkPolyFace*> faces(ctx);
+    GkTA<GkPolyEdge*> edges(ctx);
+    brep->GetPolyFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        faces[i]->GetPolyEdges(edges);
+        EXPECT_EQ(3UL, edges.GetSize());
+    }
+}
+
 } // namespace
