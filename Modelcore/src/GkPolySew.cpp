@@ -304,6 +304,42 @@ void my_for_edges_at(GkPolyVertex* v, Visit visit)
     }
 }
 
+// Whether every corner of a face lies on the line of its longest edge, by the
+// face's own degeneracy test but without marking its cached normal.
+int my_flat(const GkPolyFace* face)
+{
+    GkPolyEdge* buffer[64];
+    GkTA<GkPolyEdge*> edges(64, buffer, 0);
+    edges.SetContext(face->GetContext());
+    face->GetPolyEdges(edges);
+    const unsigned long n = edges.GetSize();
+    if (n <= 2)
+        return 1;
+    unsigned long longest = n;
+    double best = 1e-12;
+    for (unsigned long i = 0; i < n; ++i) {
+        const double length = edges[i]->Length();
+        if (length > best) {
+            best = length;
+            longest = i;
+        }
+    }
+    if (longest == n)
+        return 1;
+    const GkVector3d origin = edges[longest]->GetStartPoint();
+    const GkVector3d direction = edges[longest]->GetEndPoint() - origin;
+    const unsigned long successor = (longest + 1) % n;
+    for (unsigned long i = 0; i < n; ++i) {
+        if (i == longest || i == successor)
+            continue;
+        double distance = 0.0;
+        if (gkgu_LinePointDistance(origin, direction, edges[i]->GetStartPoint(), distance) == 1000 &&
+            distance > 1e-12)
+            return 0;
+    }
+    return 1;
+}
+
 // The end points of an edge before a coincidence test, which snaps them onto
 // the candidate's: a pair that is then not glued must not keep the move, or
 // with vertex tolerances near the edge lengths refused candidates drag
@@ -319,20 +355,47 @@ struct my_SavedEnds {
     double toleranceBuffer[32];
     GkTA<GkPolyEdge*> edges;
     GkTA<double> tolerances;
+    // The faces at both ends that are not flat before the snap.
+    GkPolyFace* faceBuffer[32];
+    GkTA<GkPolyFace*> shaped;
 
     explicit my_SavedEnds(GkPolyEdge* e)
-        : vertex{e->GetStartVertex(), e->GetEndVertex()}, edges(32, edgeBuffer, 0), tolerances(32, toleranceBuffer, 0)
+        : vertex{e->GetStartVertex(), e->GetEndVertex()}, edges(32, edgeBuffer, 0), tolerances(32, toleranceBuffer, 0),
+          shaped(32, faceBuffer, 0)
     {
         edges.SetContext(e->GetContext());
         tolerances.SetContext(e->GetContext());
+        shaped.SetContext(e->GetContext());
         for (int k = 0; k < 2; ++k) {
             point[k] = vertex[k] ? vertex[k]->GetPoint() : GkVector3d(0, 0, 0);
             vertexTolerance[k] = vertex[k] ? vertex[k]->GetTolerance() : 0.0;
             my_for_edges_at(vertex[k], [this](GkPolyEdge* x) {
                 Keep(x);
                 Keep(x->GetCWPolyEdge());
+                GkPolyFace* face = x->GetPolyFace();
+                unsigned long at = 0;
+                if (face && !shaped.FindElement(face, at) && !my_flat(face))
+                    shaped.Add(face);
             });
         }
+    }
+
+    // Whether the snap laid a face at the ends flat onto a line. A snap goes
+    // up to the vertex tolerances, which on a large model can exceed the
+    // small faces' heights: such a face has no plane, so gluing at it cannot
+    // give a sound model and the pair is passed over instead.
+    int Flattened() const
+    {
+        int moved = 0;
+        for (int k = 0; k < 2; ++k)
+            if (vertex[k] && (vertex[k]->GetPoint() - point[k]).LengthSquared() != 0.0)
+                moved = 1;
+        if (!moved)
+            return 0;
+        for (unsigned long i = 0; i < shaped.GetSize(); ++i)
+            if (my_flat(shaped[i]))
+                return 1;
+        return 0;
     }
 
     void Keep(GkPolyEdge* x)
@@ -394,6 +457,41 @@ int my_share_face(GkPolyVertex* v, GkPolyVertex* w)
             break;
     }
     return 0;
+}
+
+// Whether moving a vertex to a point would lay one of its faces, not flat
+// now, flat onto a line (see my_SavedEnds::Flattened). A collapse moves the
+// far end of an edge onto its near end (given as kept): the triangles on
+// that edge lose it and go, so they do not count.
+int my_move_flattens(GkPolyVertex* v, const GkVector3d& to, GkPolyVertex* kept = nullptr)
+{
+    GkPolyFace* buffer[32];
+    GkTA<GkPolyFace*> shaped(32, buffer, 0);
+    shaped.SetContext(v->GetContext());
+    my_for_edges_at(v, [&shaped, kept](GkPolyEdge* x) {
+        GkPolyFace* face = x->GetPolyFace();
+        unsigned long at = 0;
+        if (!face || shaped.FindElement(face, at))
+            return;
+        GkPolyEdge* arriving = x->GetCWPolyEdge();
+        if (kept && (x->GetEndVertex() == kept || (arriving && arriving->GetStartVertex() == kept))) {
+            GkPolyEdge* sideBuffer[4];
+            GkTA<GkPolyEdge*> sides(4, sideBuffer, 0);
+            sides.SetContext(face->GetContext());
+            face->GetPolyEdges(sides);
+            if (sides.GetSize() <= 3)
+                return;
+        }
+        if (!my_flat(face))
+            shaped.Add(face);
+    });
+    const GkVector3d from = v->GetPoint();
+    v->SetPoint(to);
+    int flattens = 0;
+    for (unsigned long i = 0; i < shaped.GetSize() && !flattens; ++i)
+        flattens = my_flat(shaped[i]);
+    v->SetPoint(from);
+    return flattens;
 }
 
 // Sewing moves corners: the ends of an edge snapped onto a coincident one,
@@ -475,6 +573,8 @@ long my_try_glue(my_SewState& state, GkPolyEdge* e, GkPolyEdge* c, int requireOp
     if (refuseSame && orientation == 1)
         return saved.Restore();
     if (state.skipDegenerate && (my_face_degenerate(e) || my_face_degenerate(c)))
+        return saved.Restore();
+    if (saved.Flattened())
         return saved.Restore();
     if (!my_opening_ok(e, c, state.minAngle) || my_glue_pinches(e, c, orientation))
         return saved.Restore();
@@ -559,9 +659,101 @@ long my_best_overlap(GkPolyEdge* e, const GkTA<GkObject*>& found, double minAngl
     return 1000;
 }
 
+// Deletes a face. An edge of it may share a radial ring with two edges that
+// run the same way; with it gone those two would stand as one manifold edge
+// whose sides run alike, which no sound model holds, so they are parted into
+// two lamina edges.
+long my_delete_face(GkPolyBrep* brep, GkPolyFace* face)
+{
+    const GkContext* context = brep->GetContext();
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0), ring(0, nullptr, 0), partners(0, nullptr, 0);
+    edges.SetContext(context);
+    ring.SetContext(context);
+    partners.SetContext(context);
+    face->GetPolyEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        edges[i]->GetAllRadials(ring);
+        for (unsigned long k = 1; k < ring.GetSize(); ++k)
+            if (ring[k]->GetPolyFace() != face)
+                partners.AddUnique(ring[k]);
+    }
+    long status = brep->DeletePolyFace(face);
+    if (status != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    for (unsigned long i = 0; i < partners.GetSize(); ++i) {
+        GkPolyEdge* p = partners[i];
+        GkPolyEdge* r = p->GetRadial();
+        if (r && r != p && r->GetRadial() == p && r->GetStartVertex() == p->GetStartVertex())
+            p->MakeLamina();
+    }
+    return 1000;
+}
+
+// Triangulates a face that received a vertex. The triangulation first
+// squeezes the face's edges shorter than its tolerance, and a squeeze takes
+// the whole radial ring, so a neighbouring triangle on such an edge is left
+// with two edges. Such faces are listed, to go once the pass no longer holds
+// their edges, as after the collapse of a short edge.
+long my_triangulate(GkPolyFace* face, GkTA<GkPolyFace*>& leftovers)
+{
+    const GkContext* context = face->GetContext();
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0), ring(0, nullptr, 0);
+    edges.SetContext(context);
+    ring.SetContext(context);
+    GkTA<GkPolyFace*> neighbours(0, nullptr, 0), made(0, nullptr, 0);
+    neighbours.SetContext(context);
+    made.SetContext(context);
+    face->GetPolyEdges(edges);
+    for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        edges[i]->GetAllRadials(ring);
+        for (unsigned long k = 1; k < ring.GetSize(); ++k)
+            if (GkPolyFace* other = ring[k]->GetPolyFace())
+                if (other != face)
+                    neighbours.AddUnique(other);
+    }
+    long status = face->TriangulatePlanar(made);
+    if (status != 1000) {
+        GK_POLY_REPORT(status);
+        return status;
+    }
+    for (unsigned long i = 0; i < neighbours.GetSize(); ++i) {
+        neighbours[i]->GetPolyEdges(edges);
+        if (edges.GetSize() <= 2)
+            leftovers.AddUnique(neighbours[i]);
+    }
+    return 1000;
+}
+
+// Triangulates the faces that received a vertex, then deletes the faces the
+// triangulations left with two edges or fewer.
+long my_triangulate_split_faces(GkPolyBrep* brep, GkTA<GkPolyFace*>& splitFaces)
+{
+    GkTA<GkPolyFace*> leftovers(0, nullptr, 0);
+    leftovers.SetContext(brep->GetContext());
+    for (unsigned long i = 0; i < splitFaces.GetSize(); ++i) {
+        long status = my_triangulate(splitFaces[i], leftovers);
+        if (status != 1000)
+            return status;
+    }
+    splitFaces.ReSet();
+    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    edges.SetContext(brep->GetContext());
+    for (unsigned long i = 0; i < leftovers.GetSize(); ++i) {
+        leftovers[i]->GetPolyEdges(edges);
+        if (edges.GetSize() > 2)
+            continue;
+        long status = my_delete_face(brep, leftovers[i]);
+        if (status != 1000)
+            return status;
+    }
+    return 1000;
+}
+
 // Splits the edge at the feet of the overlap points that lie inside it.
 long my_split_at(GkPolyEdge* edge, const GkVector3d* points, int triangulate, GkTree* tree,
-                 GkTA<GkPolyEdge*>& work, int& split)
+                 GkTA<GkPolyEdge*>& work, int& split, GkTA<GkPolyFace*>& splitFaces)
 {
     for (int k = 0; k < 2; ++k) {
         double t = 0.0, distance = 0.0;
@@ -594,14 +786,11 @@ long my_split_at(GkPolyEdge* edge, const GkVector3d* points, int triangulate, Gk
             return status;
         }
         work.Add(newEdge);
-        if (triangulate && newEdge->GetPolyFace()) {
-            GkTA<GkPolyFace*> made(0, nullptr, 0);
-            made.SetContext(edge->GetContext());
-            if ((status = newEdge->GetPolyFace()->TriangulatePlanar(made)) != 1000) {
-                GK_POLY_REPORT(status);
-                return status;
-            }
-        }
+        // The face is triangulated once the pass is through its lists: the
+        // triangulation deletes the short edges it squeezes, which the work
+        // list and the tree still hold.
+        if (triangulate && newEdge->GetPolyFace())
+            splitFaces.AddUnique(newEdge->GetPolyFace());
     }
     return 1000;
 }
@@ -644,6 +833,10 @@ long my_collapse_short_edges(GkPolyBrep* brep, GkTA<GkPolyEdge*>& edges, double 
         e->GetAllRadials(ring);
         GkPolyVertex* S = e->GetStartVertex();
         GkPolyVertex* T = e->GetEndVertex();
+        // A collapse that lays another face at the far end flat is left
+        // undone: the edge stays, short but sound.
+        if (S && T && S != T && my_move_flattens(T, S->GetPoint(), S))
+            continue;
         if ((status = S->FindPolyEdgesBetween(T, between)) != 1000) {
             GK_POLY_REPORT(status);
             return status;
@@ -704,10 +897,8 @@ long my_collapse_short_edges(GkPolyBrep* brep, GkTA<GkPolyEdge*>& edges, double 
         face->GetPolyEdges(faceEdges);
         if (faceEdges.GetSize() > 2)
             continue;
-        if ((status = brep->DeletePolyFace(face)) != 1000) {
-            GK_POLY_REPORT(status);
+        if ((status = my_delete_face(brep, face)) != 1000)
             return status;
-        }
     }
     return 1000;
 }
@@ -835,6 +1026,8 @@ long GkPolyBrep::Sew(double tolerance, int laminaOnly, int splitTJunctions, int 
             GkTA<GkPolyEdge*> work(0, nullptr, 0);
             work.SetContext(context);
             GetPolyEdges(work);
+            GkTA<GkPolyFace*> splitFaces(0, nullptr, 0);
+            splitFaces.SetContext(context);
             for (unsigned long i = 0; i < work.GetSize(); ++i) {
                 GkPolyEdge* e = work[i];
                 if (laminaOnly && !e->IsLamina())
@@ -867,11 +1060,15 @@ long GkPolyBrep::Sew(double tolerance, int laminaOnly, int splitTJunctions, int 
                     return status;
                 if (!partner || my_overlap(e, partner, points) != 1)
                     continue;
-                if ((status = my_split_at(e, points, triangulateSplitFaces, owner.tree, work, split)) != 1000)
+                if ((status = my_split_at(e, points, triangulateSplitFaces, owner.tree, work, split, splitFaces)) !=
+                    1000)
                     return status;
-                if ((status = my_split_at(partner, points, triangulateSplitFaces, owner.tree, work, split)) != 1000)
+                if ((status = my_split_at(partner, points, triangulateSplitFaces, owner.tree, work, split,
+                                          splitFaces)) != 1000)
                     return status;
             }
+            if ((status = my_triangulate_split_faces(this, splitFaces)) != 1000)
+                return status;
             if (split) {
                 unsigned long nestedGlued = 0, nestedOpen = 0;
                 status = Sew(tolerance, laminaOnly, 0, 0, nestedGlued, nestedOpen, 0, 0, nullptr);
@@ -936,7 +1133,7 @@ long GkPolyBrep::Sew(double tolerance, int laminaOnly, int splitTJunctions, int 
                         GK_POLY_REPORT(status);
                         return status;
                     }
-                    if (!between && !my_share_face(v, w))
+                    if (!between && !my_share_face(v, w) && !my_move_flattens(v, w->GetPoint()))
                         partner = w;
                 }
                 if (partner) {
@@ -1033,7 +1230,8 @@ long my_orientation_flood(GkPolyBrep* brep, GkTree* tree, double tolerance, doub
                     // Every candidate is measured from H as it stands; only
                     // the partner's ends are kept, and only for a glue.
                     my_SavedEnds saved(H);
-                    if (H->IsCoincidentWith(tolerance, C, o, &distance) == 1 && distance < best) {
+                    if (H->IsCoincidentWith(tolerance, C, o, &distance) == 1 && distance < best &&
+                        !saved.Flattened()) {
                         best = distance;
                         P = C;
                         orientation = o;
@@ -1052,7 +1250,7 @@ long my_orientation_flood(GkPolyBrep* brep, GkTree* tree, double tolerance, doub
                 double distance = 0.0;
                 if (H->IsCoincidentWith(tolerance, P, orientation, &distance) != 1)
                     continue;
-                if (my_glue_pinches(H, P, orientation)) {
+                if (my_glue_pinches(H, P, orientation) || saved.Flattened()) {
                     if ((status = saved.Restore()) != 0)
                         return status;
                     continue;
@@ -1222,10 +1420,8 @@ long GkPolyBrep::OrientedSew(double tolerance, int splitTJunctions, unsigned lon
     faces.SetContext(context);
     GetPolyFaces(faces);
     for (unsigned long i = 0; i < faces.GetSize(); ++i)
-        if (faces[i]->IsDegenerate(0) && (status = DeletePolyFace(faces[i])) != 1000) {
-            GK_POLY_REPORT(status);
+        if (faces[i]->IsDegenerate(0) && (status = my_delete_face(this, faces[i])) != 1000)
             return status;
-        }
     GetPolyEdges(edges);
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
         GkVector3d mid;
@@ -1267,6 +1463,8 @@ long GkPolyBrep::OrientedSew(double tolerance, int splitTJunctions, unsigned lon
             }
         int split = 0;
         GkVector3d points[2];
+        GkTA<GkPolyFace*> splitFaces(0, nullptr, 0);
+        splitFaces.SetContext(context);
         for (unsigned long i = 0; i < open.GetSize(); ++i) {
             GkPolyEdge* e = open[i];
             if (!e->IsLamina())
@@ -1288,11 +1486,15 @@ long GkPolyBrep::OrientedSew(double tolerance, int splitTJunctions, unsigned lon
                 return status;
             if (!partner || my_overlap(e, partner, points) != 1)
                 continue;
-            if ((status = my_split_at(e, points, triangulateSplitFaces, lamina.tree, ignored, split)) != 1000)
+            if ((status = my_split_at(e, points, triangulateSplitFaces, lamina.tree, ignored, split, splitFaces)) !=
+                1000)
                 return status;
-            if ((status = my_split_at(partner, points, triangulateSplitFaces, lamina.tree, ignored, split)) != 1000)
+            if ((status = my_split_at(partner, points, triangulateSplitFaces, lamina.tree, ignored, split,
+                                      splitFaces)) != 1000)
                 return status;
         }
+        if ((status = my_triangulate_split_faces(this, splitFaces)) != 1000)
+            return status;
         if (split) {
             unsigned long nestedGlued = 0, nestedOpen = 0;
             if ((status = Sew(tolerance, 1, 0, 0, nestedGlued, nestedOpen, 0, 0, nullptr)) != 1000) {

@@ -294,4 +294,123 @@ TEST_F(PolySew, SidesOfASpikeAreNotFoldedTogether)
     }
 }
 
+// Vertex tolerances or a sewing tolerance larger than a small face's height:
+// a glue's snap, a merge of open vertices or a collapse of a short edge
+// would move a corner of the face (0,0,0), (10,0,0), (5,0.2,0) onto the line
+// of its long side, leaving a face without a plane. Every form leaves the
+// face its shape and the model valid.
+TEST_F(PolySew, NoMoveLaysAFaceFlat)
+{
+    struct Case {
+        const char* name;
+        polyfix::Mesh mesh;
+        bool shared;      // one shell over shared vertices, else a soup
+        double vertexTol; // the model's tolerance, given to its vertices
+        double sewing;
+        int oriented;
+        int splitT;
+        unsigned long faces, vertices;
+    };
+    const GkVector3d p0(0, 0, 0), p1(10, 0, 0), tip(5, 0.2, 0), foot(5, 0, 0);
+    // A face whose edge from (5,0.125) to (10,0.25) the side from (10,0) to
+    // the tip snaps onto: both ends move, onto one line with (0,0). Sewing
+    // snaps the later edge of a pair, so that face comes first; oriented
+    // sewing snaps the edges of the face it grows from, the first one.
+    polyfix::Mesh snap;
+    snap.points = {{5, 0.125, 0}, {10, 0.25, 0}, {7.5, 2, 0}, p0, p1, tip};
+    snap.faces = {{0, 1, 2}, {3, 4, 5}};
+    polyfix::Mesh snapGrown = snap;
+    std::swap(snapGrown.faces[0], snapGrown.faces[1]);
+    polyfix::Mesh merge; // an open corner at the foot, made before the face
+    merge.points = {foot, {4, -3, 0}, {6, -3, 0}, p0, p1, tip};
+    merge.faces = {{0, 1, 2}, {3, 4, 5}};
+    polyfix::Mesh collapse; // a short edge from the foot to the shared tip
+    collapse.points = {p0, p1, tip, foot, {5.1, 3, 1}};
+    collapse.faces = {{0, 1, 2}, {3, 2, 4}};
+    const Case cases[] = {
+        {"glue, sewing", snap, false, 0.3, 1e-3, 0, 0, 2, 6},
+        {"glue, oriented sewing", snapGrown, false, 0.3, 1e-3, 1, 0, 2, 6},
+        {"open vertex merge", merge, false, 1e-6, 0.3, 0, 1, 2, 6},
+        {"short edge collapse", collapse, true, 1e-6, 0.3, 0, 1, 2, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete brep;
+        NewBrep(c.vertexTol);
+        ASSERT_EQ(1000, c.shared ? polyfix::BuildShared(brep, c.mesh) : polyfix::BuildSoup(brep, ctx, c.mesh));
+        if (c.oriented)
+            ASSERT_EQ(1000, brep->OrientedSew(c.sewing, c.splitT, glued, open, 0, 0, nullptr));
+        else
+            ASSERT_EQ(1000, Sew(c.sewing, 1, c.splitT, 0, 0, nullptr));
+        EXPECT_EQ(0UL, glued);
+        const polyfix::Counts n = polyfix::Count(brep, ctx);
+        EXPECT_EQ(c.faces, n.faces);
+        EXPECT_EQ(c.vertices, n.vertices);
+        EXPECT_EQ(1000, brep->ValidatePointers());
+        GkTA<GkPolyFace*> faces(ctx);
+        brep->GetPolyFaces(faces);
+        for (unsigned long i = 0; i < faces.GetSize(); ++i)
+            EXPECT_EQ(0, faces[i]->IsDegenerate(1));
+        GkTA<GkPolyVertex*> vertices(ctx);
+        brep->GetPolyVertices(vertices);
+        int tips = 0;
+        for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+            tips += vertices[i]->GetPoint() == tip;
+        EXPECT_EQ(1, tips);
+    }
+}
+
+// Three triangles on the edge from (0,0,0) to (10,0,0) in one radial ring:
+// two run it the same way, the third back, and the third has a side shorter
+// than a second, wider sewing. Its collapse takes that triangle away, and
+// the two left must not stand as one manifold edge whose sides run alike:
+// they are parted, each open.
+TEST_F(PolySew, FaceTakenFromARingOfThreePartsTheSameWayPair)
+{
+    NewBrep();
+    Face({{0, 0, 0}, {10, 0, 0}, {5, 5, 0}});
+    Face({{0, 0, 0}, {10, 0, 0}, {5, 0, 5}});
+    Face({{10, 0, 0}, {0, 0, 0}, {0, -0.01, -0.01}});
+    ASSERT_EQ(1000, Sew(1e-6, 1, 0, 0, 0, nullptr));
+    ASSERT_EQ(2UL, glued);
+    ASSERT_EQ(3UL, polyfix::Count(brep, ctx).other);
+    ASSERT_EQ(1000, brep->ValidatePointers());
+    ASSERT_EQ(1000, Sew(0.1, 1, 0, 0, 0, nullptr));
+    const polyfix::Counts n = polyfix::Count(brep, ctx);
+    EXPECT_EQ(2UL, n.faces);
+    EXPECT_EQ(0UL, n.manifold);
+    EXPECT_EQ(0UL, n.other);
+    EXPECT_EQ(6UL, n.lamina);
+    EXPECT_EQ(6UL, open);
+    EXPECT_EQ(1000, brep->ValidatePointers());
+}
+
+// A face split at a T-junction is triangulated, and the triangulation first
+// squeezes its side from (10,0) to (10,0.2), shorter than the face's
+// tolerance, together with the triangle glued on that side. The triangle,
+// left with two edges, goes; the squeezed edges, still listed by the
+// T-junction pass, are not read after they are freed.
+TEST_F(PolySew, TriangulatingASplitFaceTakesTheTriangleOnItsSqueezedSide)
+{
+    NewBrep(0.3);
+    polyfix::Mesh m;
+    m.points = {{0, 0, 0}, {10, 0, 0}, {10, 0.2, 0}, {5, 5, 0}, {11, 0.1, 0}, {6, 0, 0}, {3, 0, 0}, {4.5, -2, 0}};
+    m.faces = {{0, 1, 2, 3}, {2, 1, 4}, {5, 6, 7}};
+    ASSERT_EQ(1000, polyfix::BuildShared(brep, m));
+    ASSERT_EQ(1000, Sew(1e-3, 1, 1, 0, 1, nullptr));
+    const polyfix::Counts n = polyfix::Count(brep, ctx);
+    // The quadrilateral in three triangles, the small one below.
+    EXPECT_EQ(4UL, n.faces);
+    EXPECT_EQ(6UL, n.manifold);
+    EXPECT_EQ(6UL, n.lamina);
+    EXPECT_EQ(1000, brep->ValidatePointers());
+    GkTA<GkPolyFace*> faces(ctx);
+    GkTA<GkPolyEdge*> edges(ctx);
+    brep->GetPolyFaces(faces);
+    for (unsigned long i = 0; i < faces.GetSize(); ++i) {
+        faces[i]->GetPolyEdges(edges);
+        EXPECT_EQ(3UL, edges.GetSize());
+    }
+}
+
 } // namespace

@@ -293,6 +293,37 @@ TEST_F(PolyFiles, RawTextReadsClosedAndOutwardEitherWay)
     }
 }
 
+// Small triangles beside one corner far out along z: the tolerance from the
+// box (about 0.56) exceeds the small faces' heights, so sewing at it must
+// not move a corner onto the line of its face's other two. Either direction
+// reads into a model that validates, with no face flat.
+TEST_F(PolyFiles, RawTextWithToleranceAboveSmallFacesReadsValid)
+{
+    const std::string path = Write("far.raw", "triangle {   <0, 0, 2>\n   <0, 1, 0>\n   <1, 0, 0>\n}\n"
+                                              "triangle {   <0, 0, 0>\n   <1, 0, 0>\n   <0, 0, 18>\n}\n"
+                                              "triangle {   <0, 0, 0>\n   <5, 0, 1>\n   <0, 3, 0>\n}\n"
+                                              "triangle {   <1, 0, 55555555>\n   <5, 1, 0>\n   <0, 0, 1>\n}\n");
+    for (int reverse = 0; reverse < 2; ++reverse) {
+        for (int cleanUp = 0; cleanUp < 2; ++cleanUp) {
+            SCOPED_TRACE(std::to_string(reverse) + " " + std::to_string(cleanUp));
+            GkPolyBrep* b = nullptr;
+            ASSERT_EQ(1000, GkPolyBrep::ReadFromASCII(ctx, path.c_str(), b, GK_POLYGON_FILE_RAW, reverse, nullptr,
+                                                      cleanUp));
+            std::unique_ptr<GkPolyBrep> owner(b);
+            EXPECT_NEAR(0.5555555555, b->GetTolerance(), 1e-6);
+            EXPECT_EQ(1000, b->ValidatePointers());
+            GkTA<GkPolyFace*> faces(ctx);
+            b->GetPolyFaces(faces);
+            // The four triangles, some split at T-junctions; the clean-up
+            // may take faces of the open mesh away.
+            if (!cleanUp)
+                EXPECT_GE(faces.GetSize(), 4UL);
+            for (unsigned long i = 0; i < faces.GetSize(); ++i)
+                EXPECT_EQ(0, faces[i]->IsDegenerate(1));
+        }
+    }
+}
+
 TEST_F(PolyFiles, BagSplitsAndBuildsASewnModel)
 {
     const std::string path = Write("bag.stlb", BinaryStl(polyfix::TriangleCube(), 12));
