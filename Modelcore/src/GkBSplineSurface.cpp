@@ -923,6 +923,13 @@ long GkBSplineSurface::Evaluate(const GkVector2d& uv, unsigned long uOrder, unsi
     int const suUsable = su0.LengthSquared() > tol2;
     if (svUsable && suUsable && tol < r0 && r0 < 1.0 / tol)
         return 1000;
+    // Derivatives so large that tol reaches 1 leave no ratio between tol and
+    // 1 / tol: no point and no sample could pass, and the repair below would
+    // evaluate every sample for nothing and hand back a far sample's
+    // derivative. They are kept, unless one vanishes beside the other (a
+    // ratio beyond 1e12, as at a pole), which the repair is for.
+    if (tol >= 1.0 && r0 > 1e-12 && r0 < 1e12)
+        return 1000;
     if (svUsable && suUsable) {
         // Only the ratio is extreme: a surface as stretched at its centre is
         // simply stretched, not degenerate here.
