@@ -190,10 +190,10 @@ TEST_F(BSplineSurfaceTest, CollapsedEdgeGetsAUsableDerivative)
 }
 
 // Derivatives so large that the scale check's tolerance 1e-6 (|Su| + 1 +
-// |Sv|) reaches 1 leave it no ratio to pass: a point where one derivative is
-// only small beside the other keeps its own, while one where a derivative
-// vanishes (a pole) is still repaired; at a moderate scale the small one is
-// still taken from a sample.
+// |Sv|) reaches 0.1 leave it a ratio window of two decades or none: a point
+// where one derivative is only small beside the other keeps its own, while
+// one where a derivative vanishes (a pole) is still repaired; at a moderate
+// scale the small one is still taken from a sample.
 TEST_F(BSplineSurfaceTest, HugeDerivativesAreKeptUnlessOneVanishes)
 {
     // The bilinear patch over [0, 1] x [0, 1] with corners (0, 0), (k, 0),
@@ -218,6 +218,7 @@ TEST_F(BSplineSurfaceTest, HugeDerivativesAreKeptUnlessOneVanishes)
         bool kept; // the derivatives are those of the plain evaluation
     } const cases[] = {
         {"huge and stretched", stretched(1e7), GkVector2d(0.5, 1.0), true},
+        {"large and stretched", stretched(1e5), GkVector2d(0.5, 1.0), true},
         {"stretched at a moderate scale", stretched(1.0), GkVector2d(0.5, 1.0), false},
         {"at the pole of a huge sphere", Sphere(ctx, 1e7), GkVector2d(0.3, 0.0), false},
     };
