@@ -399,9 +399,12 @@ long QxSpxToKalyx::CreateAssemblyInstance(QxAbstractIdentifier const& id, QxSpxA
     for (std::uint32_t i = 0; i < list.size(); ++i) {
         GkTopology* object = list[i];
         QXKALYXSPX_CHECK(qx_assert2(object && object->GetType() == 16056, "QxKalyxSpxObject", __LINE__, 1005L));
-        list[i] = nullptr;
+        // A receptacle that refuses the instance has not taken it: it stays in
+        // the list and is freed here, which leaves its assembly unused and so
+        // freed with the import.
         QXKALYXSPX_CHECK(
             m_rReceptacle.PassAssemblyInstance(id, static_cast<GkAssemblyInstance*>(static_cast<GkSAGObject*>(object))));
+        list[i] = nullptr;
     }
     return 1000;
 }

@@ -923,6 +923,15 @@ long GkBSplineSurface::Evaluate(const GkVector2d& uv, unsigned long uOrder, unsi
     int const suUsable = su0.LengthSquared() > tol2;
     if (svUsable && suUsable && tol < r0 && r0 < 1.0 / tol)
         return 1000;
+    // tol grows with the derivatives, and the ratio window (tol, 1 / tol)
+    // shrinks with it: from tol = 0.1 it spans two decades or less, from 1
+    // none at all. Derivatives that large fail the check for any stretch,
+    // and the repair below would evaluate sample after sample, none better,
+    // and hand back a far sample's derivative in place of the true one. They
+    // are kept, unless one vanishes beside the other (a ratio beyond 1e12,
+    // as at a pole), which is what the repair is for.
+    if (tol >= 0.1 && r0 > 1e-12 && r0 < 1e12)
+        return 1000;
     if (svUsable && suUsable) {
         // Only the ratio is extreme: a surface as stretched at its centre is
         // simply stretched, not degenerate here.

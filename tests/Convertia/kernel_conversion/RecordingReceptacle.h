@@ -79,17 +79,23 @@ public:
         return QxKalyxReceptacleInterface::PassCoordinateSystem(id, origin, x, y, z, attributes) == 1000 ? answer
                                                                                                           : 1001;
     }
-    // Kept when asked to, or when it stands for more objects than are left of
-    // the flattening limit; else opened into their contents by the base.
+    // Refused, and so left with the caller, when the answer is a refusal;
+    // else kept when asked to, or when it stands for more objects than are
+    // left of the flattening limit; else opened into their contents by the
+    // base, which keeps nothing of an instance it fails to open.
     long PassAssemblyInstance(QxAbstractIdentifier const& id, GkAssemblyInstance* instance) override
     {
+        if (answer != 1000) {
+            refusedInstances.push_back(instance);
+            return answer;
+        }
         std::size_t const opened = flattenLimit ? Leaves(instance) : 0;
         if (!keepInstances && opened + flattened <= flattenLimit) {
             flattened += opened;
-            return QxKalyxReceptacleInterface::PassAssemblyInstance(id, instance) == 1000 ? answer : 1001;
+            return QxKalyxReceptacleInterface::PassAssemblyInstance(id, instance) == 1000 ? 1000 : 1001;
         }
         instances.push_back(instance);
-        return answer;
+        return 1000;
     }
     long PassCurve(QxAbstractIdentifier const&, QxStdVector<GkBSplineCurve*>& list) override
     {
@@ -135,6 +141,8 @@ public:
     };
     std::vector<System> systemsPassed;
     std::vector<GkAssemblyInstance*> instances;
+    // Instances refused: the caller's, recorded for their address only.
+    std::vector<GkAssemblyInstance const*> refusedInstances;
     std::vector<GkBSplineCurve*> curves;
     std::vector<GkSurface*> surfaces;
     std::vector<GkBrep*> breps;

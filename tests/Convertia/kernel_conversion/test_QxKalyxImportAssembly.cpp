@@ -188,3 +188,56 @@ TEST_F(AssemblyImport, AnAssemblyPlacedInsideItselfIsLeftOut)
     ASSERT_EQ(receptacle.pointsPassed.size(), 1u);
     EXPECT_NEAR((receptacle.pointsPassed[0] - GkVector3d(1, 1, 1)).Length(), 0, 1e-12);
 }
+
+namespace {
+
+// Opens instances through the base but refuses the points found in them, so
+// that opening an instance fails half way.
+struct PointRefusingReceptacle : RecordingReceptacle {
+    long PassPoint(QxAbstractIdentifier const&, GkVector3d const&) override { return 1077; }
+};
+
+} // namespace
+
+// A refused instance is not the receptacle's: the import frees it, and its
+// assembly once nothing places it (the leak checker watches). The assembly
+// stays known, so a later instance of it is served the same one.
+TEST_F(AssemblyImport, ARefusedInstanceIsFreedWithTheImport)
+{
+    struct Case {
+        char const* what;
+        bool refuseAll;   // the receptacle answers a refusal outright
+        long expected;    // what the import answers for the refused instance
+    };
+    Case const cases[] = {
+        {"refused outright", true, 1077},
+        {"refused while being opened", false, 1001},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        PointRefusingReceptacle refusing;
+        std::size_t members = 0;
+        {
+            QxSpxImporterToKalyxReceptacle importer(context, logger, refusing, nullptr);
+            ASSERT_EQ(importer.PassTolerance(1e-6), 1000);
+            QxSpxAssemblyInstance* first = new QxSpxAssemblyInstance(Part());
+            QxSpxAssemblyInstance* second = nullptr;
+            ASSERT_EQ(first->MakeCopy(second), 1000);
+            if (c.refuseAll)
+                refusing.answer = 1077;
+            EXPECT_EQ(importer.PassAssemblyInstance(id, first), c.expected);
+            EXPECT_EQ(refusing.refusedInstances.size(), c.refuseAll ? 1u : 0u);
+            EXPECT_TRUE(refusing.instances.empty());
+            refusing.answer = 1000;
+            refusing.keepInstances = true;
+            EXPECT_EQ(importer.PassAssemblyInstance(id, second), 1000);
+            ASSERT_EQ(refusing.instances.size(), 1u);
+            GkTA<GkSAGObject*> components(context);
+            ASSERT_EQ(refusing.instances[0]->GetAssembly()->GetComponents(components), 1000);
+            members = components.GetSize();
+            delete first;
+            delete second;
+        }
+        EXPECT_EQ(members, 2u); // the point and the good system, converted once
+    }
+}

@@ -189,6 +189,56 @@ TEST_F(BSplineSurfaceTest, CollapsedEdgeGetsAUsableDerivative)
     delete sphere;
 }
 
+// Derivatives so large that the scale check's tolerance 1e-6 (|Su| + 1 +
+// |Sv|) reaches 0.1 leave it a ratio window of two decades or none: a point
+// where one derivative is only small beside the other keeps its own, while
+// one where a derivative vanishes (a pole) is still repaired; at a moderate
+// scale the small one is still taken from a sample.
+TEST_F(BSplineSurfaceTest, HugeDerivativesAreKeptUnlessOneVanishes)
+{
+    // The bilinear patch over [0, 1] x [0, 1] with corners (0, 0), (k, 0),
+    // (0, k) and (k / 1e6, k): along v = 1 the u derivative is only k / 1e6,
+    // a millionth of the v derivative.
+    auto stretched = [this](double k) {
+        GkTA<GkVector3d> points(0, nullptr, 0);
+        GkVector3d const corners[4] = {{0, 0, 0}, {0, k, 0}, {k, 0, 0}, {k / 1e6, k, 0}};
+        for (GkVector3d const& c : corners)
+            points.Add(c);
+        GkBSplineSurface* s = nullptr;
+        GkTA<unsigned long> m = Counts({2, 2});
+        GkTA<double> knots = Doubles({0, 1});
+        EXPECT_EQ(1000, GkBSplineSurface::CreateCanonical(ctx, 1, 1, points, GK_BSPLINE_SURFACE_FORM_GENERAL, m, m,
+                                                          knots, knots, GK_KNOT_TYPE_GENERAL, nullptr, nullptr, s));
+        return s;
+    };
+    struct Case {
+        char const* what;
+        GkBSplineSurface* surface;
+        GkVector2d uv;
+        bool kept; // the derivatives are those of the plain evaluation
+    } const cases[] = {
+        {"huge and stretched", stretched(1e7), GkVector2d(0.5, 1.0), true},
+        {"large and stretched", stretched(1e5), GkVector2d(0.5, 1.0), true},
+        {"stretched at a moderate scale", stretched(1.0), GkVector2d(0.5, 1.0), false},
+        {"at the pole of a huge sphere", Sphere(ctx, 1e7), GkVector2d(0.3, 0.0), false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(nullptr, c.surface);
+        GkVector3d d[4], simple[4];
+        ASSERT_EQ(1000, c.surface->Evaluate(c.uv, 1, 1, 1, 1, 1, d));
+        ASSERT_EQ(1000, c.surface->EvaluateSimple(c.uv, 1, 1, 1, 1, 1, simple));
+        EXPECT_TRUE(d[0] == simple[0]);
+        EXPECT_TRUE(d[1] == simple[1]);
+        EXPECT_EQ(c.kept, d[2] == simple[2]);
+        // Repaired or kept, the u derivative is usable beside the v one.
+        double const tol = 1e-6 * (d[1].GetMaxDimension() + 1.0 + d[2].GetMaxDimension());
+        if (!c.kept)
+            EXPECT_GT(d[2].LengthSquared(), tol * tol);
+        delete c.surface;
+    }
+}
+
 TEST_F(BSplineSurfaceTest, ApproximateFirstDerivativesAreCloseToTheExactOnes)
 {
     GkBSplineSurface* s = Bicubic(ctx);
