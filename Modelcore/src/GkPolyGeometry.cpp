@@ -3,6 +3,7 @@
 // mass-property contribution of a triangle.
 
 #include "GkPoly.h"
+#include "GkPolyInternal.h"
 
 #include "GkContext.h"
 #include "gkgu_tsect.h"
@@ -133,40 +134,45 @@ GkVector3d GkPolyFace::GetNormal(int recompute, int updateTolerances) const
     return normal;
 }
 
+int gkpoly_CornersOnOneLine(const GkPolyFace* face)
+{
+    GkPolyEdge* edgesBuffer[64];
+    GkTA<GkPolyEdge*> edges(64, edgesBuffer, 0);
+    edges.SetContext(face->GetContext());
+    face->GetPolyEdges(edges);
+    const unsigned long n = edges.GetSize();
+    if (n <= 2)
+        return 1;
+    unsigned long longest = n;
+    double best = 1e-12;
+    for (unsigned long i = 0; i < n; ++i) {
+        const double length = edges[i]->Length();
+        if (length > best) {
+            best = length;
+            longest = i;
+        }
+    }
+    if (longest == n)
+        return 1;
+    const GkVector3d origin = edges[longest]->GetStartPoint();
+    const GkVector3d direction = edges[longest]->GetEndPoint() - origin;
+    const unsigned long successor = (longest + 1) % n;
+    for (unsigned long i = 0; i < n; ++i) {
+        if (i == longest || i == successor)
+            continue;
+        double distance = 0.0;
+        if (gkgu_LinePointDistance(origin, direction, edges[i]->GetStartPoint(), distance) == 1000 &&
+            distance > 1e-12)
+            return 0;
+    }
+    return 1;
+}
+
 int GkPolyFace::IsDegenerate(int recompute) const
 {
     if (!recompute)
         return m_sNormal.LengthSquared() > 1.1 ? 1 : 0;
-    int degenerate = 1;
-    GkPolyEdge* edgesBuffer[64];
-    GkTA<GkPolyEdge*> edges(64, edgesBuffer, 0);
-    edges.SetContext(GetContext());
-    GetPolyEdges(edges);
-    const unsigned long n = edges.GetSize();
-    if (n > 2) {
-        unsigned long longest = n;
-        double best = 1e-12;
-        for (unsigned long i = 0; i < n; ++i) {
-            const double length = edges[i]->Length();
-            if (length > best) {
-                best = length;
-                longest = i;
-            }
-        }
-        if (longest < n) {
-            const GkVector3d origin = edges[longest]->GetStartPoint();
-            const GkVector3d direction = edges[longest]->GetEndPoint() - origin;
-            const unsigned long successor = (longest + 1) % n;
-            for (unsigned long i = 0; i < n && degenerate; ++i) {
-                if (i == longest || i == successor)
-                    continue;
-                double distance = 0.0;
-                if (gkgu_LinePointDistance(origin, direction, edges[i]->GetStartPoint(), distance) == 1000 &&
-                    distance > 1e-12)
-                    degenerate = 0;
-            }
-        }
-    }
+    const int degenerate = gkpoly_CornersOnOneLine(this);
     if (degenerate) {
         m_sNormal.Set(1.0, 1.0, 1.0);
         m_dMaxDeviation = 0.0;

@@ -2,6 +2,7 @@
 // and boundary polygons made one by one come out sharing manifold edges.
 
 #include "GkPoly.h"
+#include "GkPolyInternal.h"
 
 #include "GkContext.h"
 #include "GkExtent2d.h"
@@ -304,42 +305,6 @@ void my_for_edges_at(GkPolyVertex* v, Visit visit)
     }
 }
 
-// Whether every corner of a face lies on the line of its longest edge, by the
-// face's own degeneracy test but without marking its cached normal.
-int my_flat(const GkPolyFace* face)
-{
-    GkPolyEdge* buffer[64];
-    GkTA<GkPolyEdge*> edges(64, buffer, 0);
-    edges.SetContext(face->GetContext());
-    face->GetPolyEdges(edges);
-    const unsigned long n = edges.GetSize();
-    if (n <= 2)
-        return 1;
-    unsigned long longest = n;
-    double best = 1e-12;
-    for (unsigned long i = 0; i < n; ++i) {
-        const double length = edges[i]->Length();
-        if (length > best) {
-            best = length;
-            longest = i;
-        }
-    }
-    if (longest == n)
-        return 1;
-    const GkVector3d origin = edges[longest]->GetStartPoint();
-    const GkVector3d direction = edges[longest]->GetEndPoint() - origin;
-    const unsigned long successor = (longest + 1) % n;
-    for (unsigned long i = 0; i < n; ++i) {
-        if (i == longest || i == successor)
-            continue;
-        double distance = 0.0;
-        if (gkgu_LinePointDistance(origin, direction, edges[i]->GetStartPoint(), distance) == 1000 &&
-            distance > 1e-12)
-            return 0;
-    }
-    return 1;
-}
-
 // The end points of an edge before a coincidence test, which snaps them onto
 // the candidate's: a pair that is then not glued must not keep the move, or
 // with vertex tolerances near the edge lengths refused candidates drag
@@ -374,7 +339,7 @@ struct my_SavedEnds {
                 Keep(x->GetCWPolyEdge());
                 GkPolyFace* face = x->GetPolyFace();
                 unsigned long at = 0;
-                if (face && !shaped.FindElement(face, at) && !my_flat(face))
+                if (face && !shaped.FindElement(face, at) && !gkpoly_CornersOnOneLine(face))
                     shaped.Add(face);
             });
         }
@@ -393,7 +358,7 @@ struct my_SavedEnds {
         if (!moved)
             return 0;
         for (unsigned long i = 0; i < shaped.GetSize(); ++i)
-            if (my_flat(shaped[i]))
+            if (gkpoly_CornersOnOneLine(shaped[i]))
                 return 1;
         return 0;
     }
@@ -482,14 +447,14 @@ int my_move_flattens(GkPolyVertex* v, const GkVector3d& to, GkPolyVertex* kept =
             if (sides.GetSize() <= 3)
                 return;
         }
-        if (!my_flat(face))
+        if (!gkpoly_CornersOnOneLine(face))
             shaped.Add(face);
     });
     const GkVector3d from = v->GetPoint();
     v->SetPoint(to);
     int flattens = 0;
     for (unsigned long i = 0; i < shaped.GetSize() && !flattens; ++i)
-        flattens = my_flat(shaped[i]);
+        flattens = gkpoly_CornersOnOneLine(shaped[i]);
     v->SetPoint(from);
     return flattens;
 }
