@@ -155,14 +155,20 @@ int gkpoly_CornersOnOneLine(const GkPolyFace* face)
     if (longest == n)
         return 1;
     const GkVector3d origin = edges[longest]->GetStartPoint();
-    const GkVector3d direction = edges[longest]->GetEndPoint() - origin;
+    const GkVector3d end = edges[longest]->GetEndPoint();
+    const GkVector3d direction = end - origin;
     const unsigned long successor = (longest + 1) % n;
     for (unsigned long i = 0; i < n; ++i) {
         if (i == longest || i == successor)
             continue;
+        const GkVector3d point = edges[i]->GetStartPoint();
+        // A corner on an end of the longest edge lies on its line. Far from
+        // the origin the foot of the line is rounded by much more than 1e-12,
+        // which would hide a face folded onto a zero-length edge.
+        if ((point - origin).Length() <= 1e-12 || (point - end).Length() <= 1e-12)
+            continue;
         double distance = 0.0;
-        if (gkgu_LinePointDistance(origin, direction, edges[i]->GetStartPoint(), distance) == 1000 &&
-            distance > 1e-12)
+        if (gkgu_LinePointDistance(origin, direction, point, distance) == 1000 && distance > 1e-12)
             return 0;
     }
     return 1;

@@ -413,4 +413,40 @@ TEST_F(PolySew, TriangulatingASplitFaceTakesTheTriangleOnItsSqueezedSide)
     }
 }
 
+// A triangle whose third corner sits on a second vertex at the end of its
+// longest side has no plane. Far from the origin the foot of that corner on
+// the side's line is rounded by far more than 1e-12; the face must still be
+// called degenerate, so that the cleanup after sewing deletes it instead of
+// leaving a face without a normal glued to its neighbour.
+TEST_F(PolySew, CornerOnAnEndOfTheLongestSideIsDegenerateAtAnyScale)
+{
+    struct Case {
+        const char* name;
+        std::vector<GkVector3d> points;
+        int degenerate;
+    };
+    const GkVector3d far(1.2707697497354171e+31, 4.5449756594228573e+30, 2.1039985115139816e-19);
+    const GkVector3d end(-3.2124309882675143e+19, 4.5251447425093533e+30, 2.7415056752356164e-12);
+    const Case cases[] = {
+        {"far, third corner on the end", {far, end, end}, 1},
+        {"far, third corner on the start", {far, end, far}, 1},
+        {"near, third corner on the end", {{0, 0, 0}, {10, 0, 0}, {10, 0, 0}}, 1},
+        {"far, a proper triangle", {far, end, {0, 0, 0}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete brep;
+        NewBrep(1e-6);
+        polyfix::Mesh mesh;
+        mesh.points = c.points;
+        mesh.faces = {{0, 1, 2}};
+        ASSERT_EQ(1000, polyfix::BuildShared(brep, mesh));
+        GkTA<GkPolyFace*> faces(ctx);
+        brep->GetPolyFaces(faces);
+        ASSERT_EQ(1UL, faces.GetSize());
+        EXPECT_EQ(c.degenerate, faces[0]->IsDegenerate(1));
+        EXPECT_EQ(c.degenerate, faces[0]->IsDegenerate(0));
+    }
+}
+
 } // namespace
