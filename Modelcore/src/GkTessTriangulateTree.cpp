@@ -34,11 +34,40 @@ const unsigned long kMaxPieces = 20;
 const double kWideCorner = 150.0;
 const double kZeroLengthAngle = 370.0;
 const double kMinAspectRatio = 0.003;
+// Faces of at most this many edges are searched for inside vertices through
+// their edge list rather than a vertex tree of their own.
+const unsigned long kListSearchEdges = 16;
 
 struct my_DepthGuard {
     explicit my_DepthGuard(unsigned long& depth) : m_depth(depth) { ++m_depth; }
     ~my_DepthGuard() { --m_depth; }
     unsigned long& m_depth;
+};
+
+// The score and closing-diagonal slots of one call, held in a caller-side
+// buffer until they outgrow it.
+struct my_SlotList {
+    struct Slot {
+        uint32_t score;
+        double diagonal;
+    };
+    Slot buffer[512];
+    Slot* data = buffer;
+    unsigned long size = 0;
+    unsigned long capacity = 512;
+    std::vector<Slot> heap;
+    Slot& operator[](unsigned long index) { return data[index]; }
+    void Add()
+    {
+        if (size == capacity) {
+            std::vector<Slot> grown(2 * capacity);
+            std::copy(data, data + size, grown.begin());
+            heap.swap(grown);
+            data = heap.data();
+            capacity *= 2;
+        }
+        data[size++] = Slot{0, 0.0};
+    }
 };
 
 uint32_t my_saturating_add(uint32_t a, unsigned long b)
@@ -229,27 +258,33 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
         GK_TESS_REPORT(status);
         return status;
     }
+    // A tree of our own serves only the inside-vertex searches of this
+    // call. A face of few edges (most are sides of halved diagonals) is
+    // searched through its own edge list instead: the search then finds the
+    // same vertices, as the tree holds every vertex of the face, and the
+    // list costs less to walk than the tree does to build and ask.
+    GkTree* const callerTree = tree;
     std::unique_ptr<GkTree> ownTree;
     if (!tree) {
         face->NewMark2();
-        ownTree.reset(new (*m_pContext) GkTree(box, 64, 16));
-        if (!ownTree) {
-            GK_TESS_REPORT(1006);
-            return 1006;
+        if (edges.GetSize() > kListSearchEdges) {
+            ownTree.reset(new (*m_pContext) GkTree(box, 64, 16));
+            if (!ownTree) {
+                GK_TESS_REPORT(1006);
+                return 1006;
+            }
+            tree = ownTree.get();
+            for (unsigned long i = 0; i < edges.GetSize(); ++i)
+                if ((status = my_add_edge_to_vertex_tree(edges[i], tree)) != 1000)
+                    return status;
         }
-        tree = ownTree.get();
-        for (unsigned long i = 0; i < edges.GetSize(); ++i)
-            if ((status = my_add_edge_to_vertex_tree(edges[i], tree)) != 1000)
-                return status;
     }
-    std::vector<uint32_t> scores;
-    std::vector<double> diagonals;
-    scores.reserve(512);
-    diagonals.reserve(512);
+    // The slots start on the stack: most faces cut here are small, and
+    // only those that outgrow the buffer go to the heap.
+    my_SlotList slots;
     auto newSlot = [&](GkPolyEdge* edge) {
-        edge->SetLongValue((long)scores.size());
-        scores.push_back(0);
-        diagonals.push_back(0.0);
+        edge->SetLongValue((long)slots.size);
+        slots.Add();
     };
     for (unsigned long i = 0; i < edges.GetSize(); ++i)
         newSlot(edges[i]);
@@ -257,7 +292,8 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
         GkPolyEdge* edge;
         unsigned long pieces;
     };
-    std::vector<Split> splits;
+    Split splitBuffer[64];
+    GkTA<Split> splits(64, splitBuffer, 0);
     GkPolyEdge* insideBuffer[64];
     GkTA<GkPolyEdge*> inside(64, insideBuffer, 0);
 
@@ -270,7 +306,7 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
         for (unsigned long i = 0; i < edges.GetSize(); ++i) {
             GkPolyEdge* s = edges[i];
             const unsigned long slot = (unsigned long)s->GetLongValue();
-            if (scores[slot] == 0) {
+            if (slots[slot].score == 0) {
                 GkPolyEdge* p = s->GetCWPolyEdge();
                 GkPolyEdge* n = s->GetCCWPolyEdge();
                 double angle = 0.0, diagonal = 0.0;
@@ -294,8 +330,8 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
                 // measures or its ear holds: neither search can change
                 // which corner is cut, so neither is made.
                 if (score >= kRefused) {
-                    scores[slot] = score;
-                    diagonals[slot] = diagonal;
+                    slots[slot].score = score;
+                    slots[slot].diagonal = diagonal;
                     continue;
                 }
                 if (cache) {
@@ -315,17 +351,18 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
                 }
                 if (inside.GetSize() > 0)
                     score = kRefused;
-                scores[slot] = score;
-                diagonals[slot] = diagonal;
+                slots[slot].score = score;
+                slots[slot].diagonal = diagonal;
             }
-            if (scores[slot] >= kRefused)
+            if (slots[slot].score >= kRefused)
                 continue;
             if (chosen < 0) {
                 chosen = (long)i;
                 continue;
             }
             const unsigned long best = (unsigned long)edges[(unsigned long)chosen]->GetLongValue();
-            if (scores[slot] < scores[best] || (scores[slot] == scores[best] && diagonals[slot] < diagonals[best]))
+            if (slots[slot].score < slots[best].score ||
+                (slots[slot].score == slots[best].score && slots[slot].diagonal < slots[best].diagonal))
                 chosen = (long)i;
         }
         if (chosen < 0) {
@@ -339,12 +376,12 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
         GkPolyEdge* s = edges[(unsigned long)chosen];
         GkPolyEdge* p = s->GetCWPolyEdge();
         GkPolyEdge* n = s->GetCCWPolyEdge();
-        const uint32_t score = scores[(unsigned long)s->GetLongValue()];
+        const uint32_t score = slots[(unsigned long)s->GetLongValue()].score;
         const unsigned long pieces = (score > 99999 ? score % 100000 : score) / 1000;
         s->Mark2();
-        scores[(unsigned long)n->GetLongValue()] = 0;
-        scores[(unsigned long)p->GetLongValue()] = 0;
-        scores[(unsigned long)s->GetLongValue()] = 0;
+        slots[(unsigned long)n->GetLongValue()].score = 0;
+        slots[(unsigned long)p->GetLongValue()].score = 0;
+        slots[(unsigned long)s->GetLongValue()].score = 0;
         GkPolyEdge* cut = nullptr;
         GkPolyLoop* newLoop = nullptr;
         GkPolyFace* ear = nullptr;
@@ -357,20 +394,31 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             return status != 1000 ? status : 1001;
         }
         newSlot(cut);
+        // The twin lies in the ear, which no search of this call looks
+        // into: only a caller's tree, which outlives the call, files it.
         if (GkPolyEdge* twin = cut->GetRadial()) {
             newSlot(twin);
-            if ((status = my_add_edge_to_vertex_tree(twin, tree)) != 1000)
+            if (callerTree && (status = my_add_edge_to_vertex_tree(twin, tree)) != 1000)
                 return status;
         }
-        if ((status = my_add_edge_to_vertex_tree(cut, tree)) != 1000)
+        // The new edge stands in the face for the vertex that the ear took
+        // away with p.
+        if (tree && (status = my_add_edge_to_vertex_tree(cut, tree)) != 1000)
             return status;
-        if (pieces > 0 && m_lDepth <= kMaxSplitDepth)
-            splits.push_back({cut, std::min(pieces, kMaxPieces)});
+        if (pieces > 0 && m_lDepth <= kMaxSplitDepth) {
+            const unsigned long recorded = splits.GetSize();
+            splits.Add(Split{cut, std::min(pieces, kMaxPieces)});
+            if (splits.GetSize() != recorded + 1) {
+                GK_TESS_REPORT(1001);
+                return 1001;
+            }
+        }
     }
 
     if (m_lDepth > kMaxSplitDepth)
         return 1000;
-    for (const Split& entry : splits) {
+    for (unsigned long i = 0; i < splits.GetSize(); ++i) {
+        const Split entry = splits[i];
         double ratio = 0.0, twinRatio = 1.0;
         status = entry.edge->ComputeAspectRatio(ratio, nullptr);
         GkPolyEdge* twin = entry.edge->GetRadial();
@@ -380,13 +428,16 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             GK_TESS_REPORT(status);
             return status;
         }
+        // No search asks our own tree after the cutting: the pieces are
+        // filed only in a caller's tree.
         if (ratio > kMinAspectRatio && twinRatio > kMinAspectRatio &&
-            (status = SubdivideManifoldEdge(entry.edge, entry.pieces, tree)) != 1000) {
+            (status = SubdivideManifoldEdge(entry.edge, entry.pieces, callerTree)) != 1000) {
             GK_TESS_REPORT(status);
             return status;
         }
     }
-    for (const Split& entry : splits) {
+    for (unsigned long i = 0; i < splits.GetSize(); ++i) {
+        const Split entry = splits[i];
         if (GkPolyFace* side = entry.edge->GetPolyFace())
             if ((status = TriangulateFace(side, nullptr)) != 1000)
                 GK_TESS_REPORT(status);

@@ -67,6 +67,35 @@ TEST_F(TessTree, FacesEndAsCounterclockwiseTrianglesThatTileThem)
     }
 }
 
+// Combs of one to six teeth (7 to 22 corners): the ear of each tooth's
+// base corner holds the next tooth's corners, on small faces searched
+// through their edge list and on larger ones through a vertex tree alike.
+TEST_F(TessTree, EarsHoldingCornersAreRefusedOnSmallAndLargeFaces)
+{
+    for (int teeth = 1; teeth <= 6; ++teeth) {
+        SCOPED_TRACE(teeth);
+        std::vector<GkVector3d> comb = {{0, 0, 0}, {2.0 * teeth, 0, 0}, {2.0 * teeth, 2, 0}};
+        for (int k = teeth - 1; k >= 0; --k) {
+            comb.push_back(GkVector3d(2 * k + 1.5, 2, 0));
+            comb.push_back(GkVector3d(2 * k + 1.0, 5, 0));
+            comb.push_back(GkVector3d(2 * k + 0.5, 2, 0));
+        }
+        comb.push_back(GkVector3d(0, 2, 0));
+        NewBrep();
+        GkPolyFace* face = Polygon(comb);
+        ASSERT_NE(nullptr, face);
+        GkTess tess(ctx, curve, surface);
+        ASSERT_EQ(1000, tess.TriangulateFace(face, nullptr));
+        GkTA<GkPolyFace*> faces(ctx);
+        brep->GetPolyFaces(faces);
+        EXPECT_EQ(comb.size() - 2, faces.GetSize());
+        EXPECT_NEAR(4.0 * teeth + 1.5 * teeth, gktest::CounterclockwiseTriangleArea(brep), 1e-9);
+        EXPECT_EQ(1000, brep->ValidatePointers());
+        delete brep;
+        brep = nullptr;
+    }
+}
+
 TEST_F(TessTree, ConvexQuadrilateralsAreSplitAlongTheShorterDiagonal)
 {
     struct Case {
