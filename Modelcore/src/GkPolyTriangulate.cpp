@@ -193,10 +193,10 @@ long GkPolyFace::FindVerticesInTriangle(const GkVector3d& a, const GkVector3d& b
         GK_POLY_REPORT(status);
         return status;
     }
+    // The triangle's own angles are measured when the first candidate
+    // needs them: most ears hold no vertex but their own corners.
     double angleA = 0.0, angleC = 0.0;
-    if ((status = my_ccw_angle(n, b - a, c - a, angleA)) != 1000 ||
-        (status = my_ccw_angle(n, a - c, b - c, angleC)) != 1000)
-        return status;
+    int measured = 0;
     double bestA = 0.0, bestC = 0.0;
     for (unsigned long i = 0; i < candidates.GetSize(); ++i) {
         GkObject* object = candidates[i];
@@ -213,6 +213,12 @@ long GkPolyFace::FindVerticesInTriangle(const GkVector3d& a, const GkVector3d& b
         const double tol2 = tol * tol;
         if ((p - a).LengthSquared() < tol2 || (p - c).LengthSquared() < tol2 || (p - b).LengthSquared() < tol2)
             continue;
+        if (!measured) {
+            if ((status = my_ccw_angle(n, b - a, c - a, angleA)) != 1000 ||
+                (status = my_ccw_angle(n, a - c, b - c, angleC)) != 1000)
+                return status;
+            measured = 1;
+        }
         double atA = 0.0, atC = 0.0;
         if ((status = my_ccw_angle(n, b - a, p - a, atA)) != 1000)
             return status;
