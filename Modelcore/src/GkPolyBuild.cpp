@@ -480,11 +480,15 @@ long GkPolyBrep::CreateRectangle(double tolerance, double width, double height, 
     GkExtent3d box(P[0]);
     box.AddPoint3d(P[3]);
     box.ExpandAbsolute(tolerance);
-    GkTA<GkPolyEdge*> found(0, nullptr, 0);
+    // A rectangle meets a few corners of its neighbours: both lists start
+    // on the stack.
+    GkPolyEdge* foundBuffer[32];
+    GkTA<GkPolyEdge*> found(32, foundBuffer, 0);
     found.SetContext(GetContext());
     grid->GetObjectsInBox(box, found);
     GkPolyEdge* E[4] = {nullptr, nullptr, nullptr, nullptr};
-    GkTA<GkPolyEdge*> starting(0, nullptr, 0);
+    GkPolyEdge* startingBuffer[16];
+    GkTA<GkPolyEdge*> starting(16, startingBuffer, 0);
     starting.SetContext(GetContext());
     for (unsigned long i = 0; i < found.GetSize(); ++i) {
         GkPolyVertex* S = found[i] ? found[i]->GetStartVertex() : nullptr;

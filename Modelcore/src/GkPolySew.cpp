@@ -45,14 +45,24 @@ void my_fill_grid(GkPolyBrep* brep, const GkExtent3d& box, const GkTA<GkPolyEdge
     GkExtent2d flat(GkVector2d(box.GetMin().x, box.GetMin().y), GkVector2d(box.GetMax().x, box.GetMax().y));
     delete owner.grid;
     owner.grid = new (*brep->GetContext()) GkGrid2D(flat, counts);
-    std::set<GkPolyVertex*> filed;
+    // The first live edge of each vertex, in list order: the edges sorted
+    // by vertex, and by position among equals, name them without a set.
+    std::vector<std::pair<GkPolyVertex*, unsigned long>> byVertex;
+    byVertex.reserve(lamina.GetSize());
     for (unsigned long i = 0; i < lamina.GetSize(); ++i) {
         GkPolyEdge* e = lamina[i];
         if (dead.count(e) || !e->GetStartVertex())
             continue;
-        if (filed.insert(e->GetStartVertex()).second)
-            owner.grid->AddPointObject(e, e->GetStartPoint());
+        byVertex.push_back({e->GetStartVertex(), i});
     }
+    std::sort(byVertex.begin(), byVertex.end());
+    std::vector<char> first(lamina.GetSize(), 0);
+    for (size_t k = 0; k < byVertex.size(); ++k)
+        if (k == 0 || byVertex[k].first != byVertex[k - 1].first)
+            first[byVertex[k].second] = 1;
+    for (unsigned long i = 0; i < lamina.GetSize(); ++i)
+        if (first[i])
+            owner.grid->AddPointObject(lamina[i], lamina[i]->GetStartPoint());
 }
 
 GkExtent3d my_grown(const GkVector3d& a, const GkVector3d& b, double by)
@@ -87,7 +97,8 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
             if (dead.count(e))
                 continue;
             GkPolyVertex* v = e->GetStartVertex();
-            GkTA<GkPolyEdge*> found(0, nullptr, 0);
+            GkPolyEdge* foundBuffer[32];
+            GkTA<GkPolyEdge*> found(32, foundBuffer, 0);
             grid.grid->GetObjectsInBox(my_grown(v->GetPoint(), v->GetPoint(), 100.0 * v->GetTolerance()), found);
             for (unsigned long k = 0; k < found.GetSize(); ++k) {
                 GkPolyEdge* c = found[k];
@@ -119,15 +130,34 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
             if (!s || !t || s == t)
                 continue;
             const GkVector3d S = s->GetPoint(), T = t->GetPoint();
-            GkTA<GkPolyEdge*> found(0, nullptr, 0);
+            GkPolyEdge* foundBuffer[32];
+            GkTA<GkPolyEdge*> found(32, foundBuffer, 0);
             grid.grid->GetObjectsInBox(my_grown(S, T, 100.0 * e->GetTolerance()), found);
             std::vector<std::pair<double, GkPolyVertex*>> on;
-            std::set<GkPolyVertex*> seen;
+            // The vertices met so far. The grid holds each vertex once, so
+            // a repeat is rare: a short list is searched in place, and only
+            // a long one goes into a set.
+            GkPolyVertex* seenBuffer[16];
+            unsigned long seenCount = 0;
+            std::set<GkPolyVertex*> seenMany;
+            auto firstMeeting = [&](GkPolyVertex* u) {
+                if (seenCount < 16) {
+                    for (unsigned long m = 0; m < seenCount; ++m)
+                        if (seenBuffer[m] == u)
+                            return false;
+                    seenBuffer[seenCount++] = u;
+                    return true;
+                }
+                for (unsigned long m = 0; m < 16; ++m)
+                    if (seenBuffer[m] == u)
+                        return false;
+                return seenMany.insert(u).second;
+            };
             for (unsigned long k = 0; k < found.GetSize(); ++k) {
                 if (dead.count(found[k]))
                     continue;
                 GkPolyVertex* u = found[k]->GetStartVertex();
-                if (!u || u == s || u == t || !seen.insert(u).second)
+                if (!u || u == s || u == t || !firstMeeting(u))
                     continue;
                 double distance = 0.0, param = 0.0;
                 if (!gkgu_IsPointOnSegment(S, T, u->GetPoint(), u->GetTolerance() + e->GetTolerance(), distance,
@@ -209,7 +239,8 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
         GkVector3d d = t->GetPoint() - s->GetPoint();
         if (d.Unitize() != 1000)
             continue;
-        GkTA<GkPolyEdge*> starting(0, nullptr, 0);
+        GkPolyEdge* startingBuffer[16];
+        GkTA<GkPolyEdge*> starting(16, startingBuffer, 0);
         t->GetStartingPolyEdges(starting);
         for (unsigned long k = 0; k < starting.GetSize(); ++k) {
             GkPolyEdge* c = starting[k];
