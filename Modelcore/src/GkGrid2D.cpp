@@ -155,8 +155,11 @@ void GkGrid2D::GetObjectsInBox(const GkExtent3d& box, GkTA<GkPolyEdge*>& objects
 {
     objects.ReSet();
     const GkExtent2d query(GkVector2d(box.GetMin().x, box.GetMin().y), GkVector2d(box.GetMax().x, box.GetMax().y));
-    GkVoxel2D* buffer[16];
-    GkSArray<GkVoxel2D*> cells(16, buffer, 0);
+    // A query box often spans a few rows of a few cells each (a rectangle of
+    // the face's surface tree over the tessellator's vertex grid): room for
+    // that many before the heap is asked.
+    GkVoxel2D* buffer[64];
+    GkSArray<GkVoxel2D*> cells(64, buffer, 0);
     FindVoxelsInBox(query, cells);
     for (unsigned long i = 0; i < cells.GetSize(); ++i)
         for (GkGrid2DList* node = cells[i]->m_pFirst; node; node = node->m_pNext)
