@@ -4,7 +4,9 @@
 
 #include "QxKalyxTrim.h"
 
+#include "GkAttribute.h"
 #include "GkAxis2Placement.h"
+#include "GkBSplineSurface.h"
 #include "GkBSplineCurve.h"
 #include "GkBrep.h"
 #include "GkContext.h"
@@ -295,3 +297,153 @@ TEST(TrimSeams, ABandAroundACylinderIsCutAtItsSeam)
 }
 
 } // namespace
+
+namespace {
+
+// Records the curves that let go of it, which a curve does when it is
+// deleted; it outlives them all (a keeping attribute).
+class ReleaseRecorder : public GkAttribute {
+public:
+    ReleaseRecorder() : GkAttribute(7001, GK_ATTR_SHARE_KEEP) {}
+    void RemoveUser(GkAObject* user, int keep) override
+    {
+        released.push_back(user);
+        GkAttribute::RemoveUser(user, keep);
+    }
+    bool Released(GkCurve const* curve) const
+    {
+        return std::find(released.begin(), released.end(), static_cast<GkAObject const*>(curve)) != released.end();
+    }
+    std::vector<GkAObject const*> released;
+};
+
+// A tent, z = -|x - 1| over [0, 2] x [0, 1] as a bicubic creased along the
+// knot u = 1 (x = 1): only position-continuous there.
+GkSurface* Tent()
+{
+    GkTA<GkVector3d> points(ctx);
+    for (int i = 0; i < 7; ++i)
+        for (int j = 0; j < 4; ++j)
+            points.Add(GkVector3d(i / 3.0, j / 3.0, -std::fabs(i / 3.0 - 1.0)));
+    GkTA<unsigned long> um(ctx), vm(ctx);
+    for (unsigned long m : {4ul, 3ul, 4ul})
+        um.Add(m);
+    for (unsigned long m : {4ul, 4ul})
+        vm.Add(m);
+    GkTA<double> uk(ctx), vk(ctx);
+    for (double k : {0.0, 1.0, 2.0})
+        uk.Add(k);
+    for (double k : {0.0, 1.0})
+        vk.Add(k);
+    GkBSplineSurface* s = nullptr;
+    GkBSplineSurface::CreateCanonical(ctx, 3, 3, points, GK_BSPLINE_SURFACE_FORM_GENERAL, um, vm, uk, vk,
+                                      GK_KNOT_TYPE_GENERAL, nullptr, nullptr, s);
+    return s;
+}
+
+// The straight line between two points of the tent given by their x and
+// y, both on one slope.
+GkBSplineCurve* OnSlope(GkVector2d const& a, GkVector2d const& b)
+{
+    return Line(GkVector3d(a.x, a.y, -std::fabs(a.x - 1.0)), GkVector3d(b.x, b.y, -std::fabs(b.x - 1.0)));
+}
+
+// A smooth side over the crease of the tent: x = 1 + w t^3, y = y0 + h t,
+// z = -|w| |t|^3 for t in [-1, 1], two cubic pieces meeting with equal
+// first and second derivatives at t = 0, where the side runs along the
+// crease. No kink of the curve splits it there, so the split at the crease
+// cuts it in two.
+GkBSplineCurve* OverTheCrease(double y0, double w, double h)
+{
+    double const d = std::fabs(w);
+    GkTA<GkVector3d> points(ctx);
+    points.Add(GkVector3d(1.0 - w, y0 - h, -d));
+    points.Add(GkVector3d(1.0, y0 - 2.0 * h / 3.0, 0.0));
+    points.Add(GkVector3d(1.0, y0, 0.0));
+    points.Add(GkVector3d(1.0, y0 + 2.0 * h / 3.0, 0.0));
+    points.Add(GkVector3d(1.0 + w, y0 + h, -d));
+    GkTA<unsigned long> multiplicities(ctx);
+    for (unsigned long m : {4ul, 1ul, 4ul})
+        multiplicities.Add(m);
+    GkTA<double> knots(ctx);
+    for (double k : {-1.0, 0.0, 1.0})
+        knots.Add(k);
+    GkBSplineCurve* c = nullptr;
+    GkBSplineCurve::CreateCanonical(ctx, 3, 3, points, (GkBSplineCurveForm)0, multiplicities, knots,
+                                    GK_KNOT_TYPE_GENERAL, nullptr, nullptr, c);
+    return c;
+}
+
+} // namespace
+
+// On a surface creased along a knot line the face made is split at the
+// crease, which gives the pieces of a side over the crease curves of their
+// own and deletes the side's given curve. When the clean-up then fails
+// (here every loop runs clockwise although the loops are said to be
+// oriented, so that none can be the outer loop), the failure must not look
+// at the given curves any more: the deleted ones would be read after being
+// freed.
+TEST(TrimModelSpace, AFailureAfterTheSplitAtACreaseLeavesTheGivenCurvesAlone)
+{
+    struct Case {
+        char const* what;
+        bool outerClockwise;
+        long status;
+    } const cases[] = {
+        {"outer loop counter-clockwise, hole clockwise", false, 1000},
+        {"both loops clockwise", true, 1001},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        GkSurface* tent = Tent();
+        ASSERT_NE(nullptr, tent);
+        // Seen from above, the outer loop runs from (0.5, 0.2) over the
+        // crease to (1.5, 0.4), up to (1.5, 0.7), back over the crease to
+        // (0.5, 0.8) and down, or the same way back; the hole lies on the
+        // left slope and runs clockwise.
+        std::vector<GkBSplineCurve*> loop;
+        if (c.outerClockwise)
+            loop = {OnSlope({0.5, 0.2}, {0.5, 0.8}), OverTheCrease(0.75, 0.5, -0.05),
+                    OnSlope({1.5, 0.7}, {1.5, 0.4}), OverTheCrease(0.3, -0.5, -0.1)};
+        else
+            loop = {OverTheCrease(0.3, 0.5, 0.1), OnSlope({1.5, 0.4}, {1.5, 0.7}), OverTheCrease(0.75, -0.5, 0.05),
+                    OnSlope({0.5, 0.8}, {0.5, 0.2})};
+        std::vector<GkBSplineCurve*> const overTheCrease = {loop[c.outerClockwise ? 1 : 0],
+                                                            loop[c.outerClockwise ? 3 : 2]};
+        GkVector2d const hole[4] = {{0.55, 0.45}, {0.55, 0.6}, {0.8, 0.6}, {0.8, 0.45}};
+        for (int i = 0; i < 4; ++i)
+            loop.push_back(OnSlope(hole[i], hole[(i + 1) % 4]));
+        ReleaseRecorder* recorder = new (ctx) ReleaseRecorder;
+        GkTA<GkCurve*> curves(ctx);
+        GkTA<GkOrTy> orientations(ctx);
+        for (GkBSplineCurve* curve : loop) {
+            ASSERT_NE(nullptr, curve);
+            curve->AddAttribute(recorder);
+            curves.Add(curve);
+            orientations.Add(1);
+        }
+        GkTA<unsigned long> sizes(ctx);
+        sizes.Add(4);
+        sizes.Add(4);
+        GkTA<GkVector3d> none(ctx);
+        GkBrep* made = nullptr;
+        qxtest::KeepLogger logger;
+        long const status = QxKalyxTrimmingTools::TrimSurfaceWithModelSpaceCurves(
+            ctx, 1e-6, sizes, curves, orientations, none, tent, tent->GetNaturalUVDomain(), 1, 1, 1, 0, 1e-6, made);
+        EXPECT_EQ(c.status, status);
+        // The sides over the crease were replaced by their pieces.
+        for (GkBSplineCurve const* side : overTheCrease)
+            EXPECT_TRUE(recorder->Released(side));
+        if (c.status == 1000) {
+            ASSERT_NE(nullptr, made);
+            GkTA<GkFace*> faces(ctx);
+            made->GetFaces(faces);
+            EXPECT_EQ(2u, faces.GetSize());
+            EXPECT_EQ(1000, made->ValidatePointers());
+        } else {
+            EXPECT_EQ(nullptr, made);
+        }
+        delete made;
+        delete recorder;
+    }
+}
