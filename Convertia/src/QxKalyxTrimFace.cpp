@@ -213,10 +213,10 @@ long QxKalyxTrimmingTools::TrimSurfaceWithModelSpaceCurves(
     int splitAtSeams, double singularWidth)
 {
     // Until the B-rep takes them, the surface and the curves are ours to
-    // delete on failure. Once the faces are made, the kernel has deleted and
-    // nulled the curves it dropped and the edges own the rest; the clean-up
-    // may then replace an edge's curve and delete the one given, so the
-    // list is not looked at again.
+    // delete on failure. Once the faces are made, the edges own the curves
+    // still in use, and the list may hold freed ones: the split of a face at
+    // a crease of its surface deletes the given curves it cuts there without
+    // nulling their entries. So the list is not looked at again.
     struct Given {
         GkSurface* surface;
         GkTA<GkCurve*> const& curves;
