@@ -1684,6 +1684,9 @@ constexpr double MY_PI = 3.141592653589793;
 // Relative length below which a step of a control polygon is degenerate.
 constexpr double MY_STEP_TOLERANCE = 9.999999999999999e-05;
 
+// Nets up to this many points are measured from a copy in Euclidean space.
+constexpr long MY_SMALL_NET = 64;
+
 // Where a line's measures go: maxima of squared flatness and of turning.
 struct MyMeasures {
     bool want_flatness;
@@ -1713,22 +1716,24 @@ template <class Get> long my_measure_line(Get const& get, long first, long last,
         if (chord.LengthSquared() < 1e-24)
             return 1000;
     }
+    double const chordLength2 = chord.LengthSquared();
     GkVector3d prev = start;
     GkVector3d direction(0.0, 0.0, 0.0);
     double sum = 0.0;
     for (long k = first + 1; k <= last; ++k) {
         GkVector3d const b = get(k);
         if (measures.want_flatness) {
-            double t = 0.0;
-            long const status = gkgu_LineClosestPoint(start, chord, b, t);
-            if (status != 1000) {
-                GK_REPORT(status);
-                return status;
-            }
+            // The foot on the chord, as gkgu_LineClosestPoint finds it; the
+            // chord is not degenerate here.
+            double const t = (b - start).Dot(chord) / chordLength2;
             double const d2 = (b - (start + t * chord)).LengthSquared();
             if (d2 > measures.flatness2)
                 measures.flatness2 = d2;
         }
+        // Without turning, a scan that does not stop at a degenerate step
+        // reads nothing of the steps: the last accepted point only feeds them.
+        if (!measures.want_turning && !stop)
+            continue;
         GkVector3d step = b - prev;
         if (step.Length() < MY_STEP_TOLERANCE * (b.GetMaxDimension() + 1.0)) {
             if (stop)
@@ -1912,17 +1917,36 @@ long my_compute_net_constants(GkSurface const* surface_object, GkExtent2d const*
     qd_cpoint* const* rows = surface->net->rows;
     MyMeasures mu = {flatness_u != nullptr, turning_u != nullptr, 0.0, 0.0};
     MyMeasures mv = {flatness_v != nullptr, turning_v != nullptr, 0.0, 0.0};
+    // Each point is read by its row and by its column: a small net (every
+    // patch of a surface tree) is taken into Euclidean space once.
+    GkVector3d small[MY_SMALL_NET];
+    bool const held = wanted && (n + 1) * (m + 1) <= MY_SMALL_NET;
+    if (held)
+        for (long i = 0; i <= n; ++i)
+            for (long j = 0; j <= m; ++j)
+                small[i * (m + 1) + j] = my_vector(rows[i][j]);
     for (long i = 0; i <= n; ++i) {
-        auto get = [&](long j) { return my_vector(rows[i][j]); };
-        long const status = my_measure_line(get, 0, m, false, mv);
+        long status;
+        if (held) {
+            GkVector3d const* line = small + i * (m + 1);
+            status = my_measure_line([line](long j) { return line[j]; }, 0, m, false, mv);
+        } else {
+            status = my_measure_line([rows, i](long j) { return my_vector(rows[i][j]); }, 0, m, false, mv);
+        }
         if (status != 1000) {
             GK_REPORT(status);
             return status;
         }
     }
     for (long j = 0; j <= m; ++j) {
-        auto get = [&](long i) { return my_vector(rows[i][j]); };
-        long const status = my_measure_line(get, 0, n, false, mu);
+        long status;
+        if (held) {
+            GkVector3d const* column = small + j;
+            long const stride = m + 1;
+            status = my_measure_line([column, stride](long i) { return column[i * stride]; }, 0, n, false, mu);
+        } else {
+            status = my_measure_line([rows, j](long i) { return my_vector(rows[i][j]); }, 0, n, false, mu);
+        }
         if (status != 1000) {
             GK_REPORT(status);
             return status;
