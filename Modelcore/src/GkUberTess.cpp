@@ -30,6 +30,17 @@
 
 namespace {
 
+// A face polygon's elements are built by constructors that set every member:
+// the blocks of its pools need not be cleared first.
+void my_uncleared_pools(GkPolyBrep* brep)
+{
+    GkMemBlockMgr* pools[] = {&brep->GetVertexPool(),     &brep->GetEdgePool(), &brep->GetLoopPool(),
+                              &brep->GetCPolyFacePool(), &brep->GetFacePool(), &brep->GetShellPool(),
+                              &brep->GetRegionPool()};
+    for (GkMemBlockMgr* pool : pools)
+        pool->SetClearBlocks(0);
+}
+
 // The states a face's proxy passes through, and the edge proxy's mark of a
 // B-rep edge split along iso lines once.
 const uint32_t kRefined = 512;       // boundary refined
@@ -633,6 +644,7 @@ long GkUberTess::MakePolygonPoly(GkFace* face, GkPolyBrep*, GkPolyFace* covering
     // Its elements come from block pools and go with them at once: taking
     // and freeing every element on its own cost more, even for small faces.
     brep->SetUseBlockManager();
+    my_uncleared_pools(brep);
     GkPolyFace* pface = new (brep) GkPolyFace(tolerance, brep, nullptr, nullptr);
     pface->SetOriginalFace(face);
     GkSurface* surface = face->GetSurface();
