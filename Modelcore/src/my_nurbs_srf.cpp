@@ -1220,19 +1220,34 @@ short my_N_surder(GkContext const* context, qd_surface const* surface, double u,
 
 namespace {
 
-// Closes a workspace on every way out of a routine.
+// Closes a workspace on every way out of a routine. The workspace opens on
+// its first use: a split into records the caller laid out never takes one,
+// and the surface tree makes such a split for every patch.
 class MyWorkspace {
 public:
-    explicit MyWorkspace(GkMemPool const* pool) { qd_N_inurbs(&m_sStacks, pool); }
-    ~MyWorkspace() { qd_N_enurbs(&m_sStacks); }
+    explicit MyWorkspace(GkMemPool const* pool) : m_pPool(pool), m_bOpen(false) {}
+    ~MyWorkspace()
+    {
+        if (m_bOpen)
+            qd_N_enurbs(&m_sStacks);
+    }
     MyWorkspace(MyWorkspace const&) = delete;
     MyWorkspace& operator=(MyWorkspace const&) = delete;
-    qd_stacks* Get() { return &m_sStacks; }
+    qd_stacks* Get()
+    {
+        if (!m_bOpen) {
+            qd_N_inurbs(&m_sStacks, m_pPool);
+            m_bOpen = true;
+        }
+        return &m_sStacks;
+    }
 
     // Hands every block over to whoever now points at it: the list nodes go
     // back to the pool, the blocks stay.
     void Release()
     {
+        if (!m_bOpen)
+            return;
         for (int slot = 0; slot < QD_STACK_SLOTS; ++slot) {
             while (m_sStacks.lists[slot]) {
                 qd_stacknode* node = m_sStacks.lists[slot];
@@ -1244,7 +1259,18 @@ public:
 
 private:
     qd_stacks m_sStacks;
+    GkMemPool const* m_pPool;
+    bool m_bOpen;
 };
+
+// qd_A_comcpt, where the cutters' inner loops can have it inline.
+inline void my_comcpt(double a, qd_cpoint p, double b, qd_cpoint q, qd_cpoint* result)
+{
+    result->x = a * p.x + b * q.x;
+    result->y = a * p.y + b * q.y;
+    result->z = (p.z != MY_NO_Z && q.z != MY_NO_Z) ? a * p.z + b * q.z : MY_NO_Z;
+    result->w = (p.w != MY_NO_W && q.w != MY_NO_W) ? a * p.w + b * q.w : MY_NO_W;
+}
 
 // The shape checks of the three cutters: a usable record with clamped knots.
 int my_cutter_checks(qd_surface const* s)
@@ -1307,7 +1333,7 @@ void my_decompose_strip(qd_surface const* s, qd_cpoint** Q, long iu, long nv, do
                 for (int k = q; k >= start; --k) {
                     double const t = alpha[k - start];
                     for (int row = 0; row <= p; ++row)
-                        qd_A_comcpt(t, Pr[row][k], 1.0 - t, Pr[row][k - 1], &Pr[row][k]);
+                        my_comcpt(t, Pr[row][k], 1.0 - t, Pr[row][k - 1], &Pr[row][k]);
                 }
                 if (b < mv && N)
                     for (int row = 0; row <= p; ++row)
@@ -1499,7 +1525,7 @@ short my_N_toosdc(qd_surface const* surface, GkTA<void*>& patches, GkMemPool con
                 for (int k = p; k >= start; --k) {
                     double const t = alpha_u[k - start];
                     for (int c = 0; c <= m; ++c)
-                        qd_A_comcpt(t, Q[k][c], 1.0 - t, Q[k - 1][c], &Q[k][c]);
+                        my_comcpt(t, Q[k][c], 1.0 - t, Q[k - 1][c], &Q[k][c]);
                 }
                 if (b < mu)
                     for (int c = 0; c <= m; ++c)
@@ -1566,7 +1592,7 @@ short my_N_tooscx(qd_surface const* surface, double t, short direction, qd_curve
                 T[k] = at(i, span - deg + k);
             for (int r = 1; r <= deg - mult; ++r)
                 for (int k = 0; k <= deg - r - mult; ++k)
-                    qd_A_comcpt(alpha[r][k], T[k + 1], 1.0 - alpha[r][k], T[k], &T[k]);
+                    my_comcpt(alpha[r][k], T[k + 1], 1.0 - alpha[r][k], T[k], &T[k]);
             qd_A_initcp(T[0], &points[i]);
         }
     }
@@ -1647,7 +1673,7 @@ short my_N_toossp(qd_surface const* surface, double t, short direction, qd_surfa
             qd_A_initcp(from[i], &to_right[i - span + deg]);
         for (int r = 1; r <= deg - mult; ++r) {
             for (int k = 0; k <= deg - r - mult; ++k)
-                qd_A_comcpt(alpha[r][k], T[k + 1], 1.0 - alpha[r][k], T[k], &T[k]);
+                my_comcpt(alpha[r][k], T[k + 1], 1.0 - alpha[r][k], T[k], &T[k]);
             qd_A_initcp(T[0], &to_left[span - deg + r]);
             qd_A_initcp(T[deg - mult - r], &to_right[deg - mult - r]);
         }
