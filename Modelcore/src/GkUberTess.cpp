@@ -322,7 +322,8 @@ int GkUberTess::NeighboursHave(GkFace* face, unsigned long flag)
 {
     if (!GetFaceCache(face))
         return 1;
-    GkTA<GkFace*> adjacent(0, nullptr, 0);
+    GkFace* adjacentBuffer[32];
+    GkTA<GkFace*> adjacent(32, adjacentBuffer, 0);
     GetAdjacentFaces(face, adjacent);
     for (unsigned long k = 0; k < adjacent.GetSize(); ++k) {
         Proxy* q = GetProxy(adjacent[k]);
