@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -272,6 +274,50 @@ TEST_F(SurfaceCacheTest, SplitPatchHalvesAreExact)
             view.EvaluatePoint(uv, y);
             EXPECT_NEAR(x.DistanceBetween(y), 0.0, 1e-12);
         }
+    }
+}
+
+// The patch pool's blocks are not cleared: a patch made by a split still
+// starts from a cleared header (mid point, polar box, trim words, split
+// direction), whatever the heap handed out before.
+TEST_F(SurfaceCacheTest, SplitPatchesStartFromClearedHeaders)
+{
+    // Blocks of the patch pool's size, written over and given back, so that
+    // the heap hands written memory to the pool.
+    std::vector<void*> dirty;
+    for (int k = 0; k < 64; ++k) {
+        void* block = malloc(8192);
+        ASSERT_NE(block, nullptr);
+        memset(block, 0xA5, 8192);
+        dirty.push_back(block);
+    }
+    for (void* block : dirty)
+        free(block);
+    surface = gktest_MakeGridSurface(ctx, 3, 3, 1, 1, [](double x, double y) { return std::sin(4 * x) + y * y; });
+    GkSurfaceCache cache(*surface, surface->GetNaturalUVDomain(), 0.001, 0.2, 0, 0, 0, 0.001);
+    cache.OnStack(&ctx);
+    ASSERT_EQ(cache.BuildTree(), 1000);
+    GkTA<GkTreeNode*> all(ctx);
+    cache.GetTree()->GetAllTreeNodes(all);
+    ASSERT_GT(all.GetSize(), 20u);
+    for (unsigned long k = 0; k < all.GetSize(); ++k) {
+        GkTreeNode* n = all[k];
+        ASSERT_EQ(n->m_lKind, GK_PATCH_NODE);
+        const GkBezierPatch* patch = static_cast<const GkBezierPatch*>(n->m_pObject);
+        EXPECT_EQ(patch->m_eSplitDir, n->m_pChild1 ? patch->m_eSplitDir : 0);
+        EXPECT_TRUE(patch->m_eSplitDir == 0 || patch->m_eSplitDir == 1);
+        EXPECT_EQ(patch->m_lMark, 0);
+        EXPECT_EQ(patch->m_pClassFace, nullptr);
+        EXPECT_EQ(patch->m_pSurface, nullptr);
+        EXPECT_EQ(patch->m_lTrimData1, 0);
+        EXPECT_EQ(patch->m_lTrimData2, 0);
+        EXPECT_EQ(patch->m_bPolarBoxValid, 0);
+        EXPECT_EQ(patch->m_bPseudoBoxValid, 1);
+        for (const GkVector3d* v :
+             {&patch->m_sMidPoint, &patch->m_sMidDerivU, &patch->m_sMidDerivV, &patch->m_sMidNormal})
+            EXPECT_TRUE(v->x == 0.0 && v->y == 0.0 && v->z == 0.0);
+        EXPECT_EQ(patch->m_sVertexList.m_pFirstNode, nullptr);
+        EXPECT_EQ(patch->m_sCurveList.m_pFirstNode, nullptr);
     }
 }
 
