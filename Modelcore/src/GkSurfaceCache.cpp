@@ -513,9 +513,20 @@ long GkSurfaceCache::BuildTreeBase(GkTA<GkTreeNode*>& leaves)
     m_pTree->GetNodeAllocator().SetClearBlocks(0);
 
     GkContinuityType overall = GK_CONTINUITY_NO_KNOT;
-    status = m_pSurface->CalculateContinuities(0, overall, *m_pUContinuities);
-    if (status == 1000)
-        status = m_pSurface->CalculateContinuities(1, overall, *m_pVContinuities);
+    if (exact && m_lNumUPatches == 1 && m_lNumVPatches == 1) {
+        // One span each way: the only knots are the clamped ends, code 1
+        // whatever the surface's analysis (iso curves at three places each
+        // way) would find, and the knot vectors give them at once.
+        const qd_surface* record =
+            static_cast<const qd_surface*>(static_cast<const GkBSplineSurface*>(m_pSurface)->GetQdNurbPointer());
+        my_knot_continuities(record->knotvector_u, record->degree_u, *m_pUContinuities);
+        my_knot_continuities(record->knotvector_v, record->degree_v, *m_pVContinuities);
+        status = 1000;
+    } else {
+        status = m_pSurface->CalculateContinuities(0, overall, *m_pUContinuities);
+        if (status == 1000)
+            status = m_pSurface->CalculateContinuities(1, overall, *m_pVContinuities);
+    }
     if (status != 1000 && exact) {
         // Without the surface's own analysis the knot multiplicities still
         // give a safe lower bound.

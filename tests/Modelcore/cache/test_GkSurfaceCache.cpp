@@ -277,6 +277,40 @@ TEST_F(SurfaceCacheTest, SplitPatchHalvesAreExact)
     }
 }
 
+// A surface of one span each way: the cache's codes are those the surface's
+// own analysis gives at its two knot lines, and every side of the one patch
+// is a gap; a surface of several spans keeps the analysis's interior codes.
+TEST_F(SurfaceCacheTest, OneSpanSurfaceCodesAreTheAnalysisCodes)
+{
+    const std::vector<double> weights = {1.0, 0.7, 1.0, 0.8, 0.5, 0.8, 1.0, 0.7, 1.0};
+    struct Case {
+        unsigned long du, dv, nu, nv;
+        const std::vector<double>* weights;
+    } const cases[] = {{3, 3, 1, 1, nullptr}, {2, 3, 1, 1, nullptr}, {2, 2, 1, 1, &weights}, {3, 2, 2, 1, nullptr}};
+    for (const Case& c : cases) {
+        delete surface;
+        surface = gktest_MakeGridSurface(ctx, c.du, c.dv, c.nu, c.nv, gktest_Wave, c.weights);
+        ASSERT_NE(surface, nullptr);
+        GkSurfaceCache cache(*surface, surface->GetNaturalUVDomain(), 10.0, 3.0, 0, 0, 0, 0.001);
+        cache.OnStack(&ctx);
+        ASSERT_EQ(cache.BuildTree(), 1000);
+        for (int direction = 0; direction < 2; ++direction) {
+            GkContinuityType overall = GK_CONTINUITY_NO_KNOT;
+            GkTA<GkContinuityType> analysis(ctx);
+            ASSERT_EQ(surface->CalculateContinuities(direction, overall, analysis), 1000);
+            const GkTA<GkContinuityType>& held =
+                direction ? *cache.GetVContinuitiesArray() : *cache.GetUContinuitiesArray();
+            ASSERT_EQ(held.GetSize(), analysis.GetSize()) << c.du << c.dv << c.nu << c.nv << " " << direction;
+            for (unsigned long k = 0; k < held.GetSize(); ++k)
+                EXPECT_EQ(held[k], analysis[k]) << c.du << c.dv << c.nu << c.nv << " " << direction << " " << k;
+        }
+        if (c.nu == 1 && c.nv == 1) {
+            for (int side = 0; side < 4; ++side)
+                EXPECT_EQ(cache.GetPatchAt(0, 0)->m_aSideContinuity[side], GK_CONTINUITY_GAP);
+        }
+    }
+}
+
 // The patch pool's blocks are not cleared: a patch made by a split still
 // starts from a cleared header (mid point, polar box, trim words, split
 // direction), whatever the heap handed out before.
