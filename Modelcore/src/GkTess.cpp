@@ -765,8 +765,9 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
     // an edge takes the very same numbers.
     std::map<GkPolyVertex*, GkVertex*> brepVertices;
     std::map<GkPolyVertex*, GkPolyVertex*> coverVertices;
-    GkPolyEdge* edgesBuffer[256];
-    GkTA<GkPolyEdge*> edges(256, edgesBuffer, 0);
+    // A face polygon of a fine mesh has several hundred edges.
+    GkPolyEdge* edgesBuffer[1024];
+    GkTA<GkPolyEdge*> edges(1024, edgesBuffer, 0);
     polygon->GetPolyEdges(edges);
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
         if (cover) {
