@@ -141,11 +141,15 @@ long GkUberTess::UberTessellation(const GkBrep* constBrep, int& failed, GkTA<GkF
         if (edge && v)
             addVertex(edge->GetOtherVertex(v));
     };
+    // The lists of one face or edge are short: they start on the stack.
     auto eachEdgeuse = [](GkFace* face, auto&& visit) {
-        GkTA<GkLoopuse*> loopuses(0, nullptr, 0);
+        GkLoopuse* loopusesBuffer[8];
+        GkTA<GkLoopuse*> loopuses(8, loopusesBuffer, 0);
         face->GetUpwardLoopuses(loopuses);
+        GkEdgeuse* usesBuffer[32];
+        GkTA<GkEdgeuse*> uses(32, usesBuffer, 0);
         for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
-            GkTA<GkEdgeuse*> uses(0, nullptr, 0);
+            uses.ReSet();
             loopuses[l]->GetEdgeuses(uses);
             for (unsigned long k = 0; k < uses.GetSize(); ++k)
                 visit(uses[k]);
@@ -171,8 +175,10 @@ long GkUberTess::UberTessellation(const GkBrep* constBrep, int& failed, GkTA<GkF
             addEdgeVertices(use);
         });
     }
+    GkEdgeuse* edgeusesBuffer[8];
+    GkTA<GkEdgeuse*> uses(8, edgeusesBuffer, 0);
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-        GkTA<GkEdgeuse*> uses(0, nullptr, 0);
+        uses.ReSet();
         edges[i]->GetEdgeuses(uses);
         for (unsigned long k = 0; k < uses.GetSize(); ++k) {
             GkFace* G = uses[k]->GetFace();
@@ -242,7 +248,8 @@ long GkUberTess::UberTessellation(const GkBrep* constBrep, int& failed, GkTA<GkF
                 GK_UBER_REPORT(status);
             return status;
         }
-        GkTA<GkFace*> N(0, nullptr, 0);
+        GkFace* neighboursBuffer[32];
+        GkTA<GkFace*> N(32, neighboursBuffer, 0);
         GetAdjacentFaces(S, N);
         N.Add(S);
         for (unsigned long i = 0; i < N.GetSize(); ++i) {
@@ -261,9 +268,11 @@ long GkUberTess::UberTessellation(const GkBrep* constBrep, int& failed, GkTA<GkF
                 return status;
             }
         }
+        GkPolyEdge* ownBuffer[256];
+        GkTA<GkPolyEdge*> own(256, ownBuffer, 0);
         for (unsigned long i = 0; i < N.GetSize(); ++i) {
             GkPolyFace* CF = coveringFace(N[i]);
-            GkTA<GkPolyEdge*> own(0, nullptr, 0);
+            own.ReSet();
             if (CF)
                 CF->GetPolyEdges(own);
             for (unsigned long k = 0; k < own.GetSize(); ++k)
@@ -272,16 +281,18 @@ long GkUberTess::UberTessellation(const GkBrep* constBrep, int& failed, GkTA<GkF
                     return status;
                 }
         }
+        GkPolyEdge* ringBuffer[8];
+        GkTA<GkPolyEdge*> ring(8, ringBuffer, 0);
         for (unsigned long i = 0; i < N.GetSize(); ++i) {
             GkPolyFace* CF = coveringFace(N[i]);
-            GkTA<GkPolyEdge*> own(0, nullptr, 0);
+            own.ReSet();
             if (CF)
                 CF->GetPolyEdges(own);
             for (unsigned long k = 0; k < own.GetSize(); ++k) {
                 GkPolyEdge* E = own[k];
                 if (E->TestFlag(kTessellatedFlag))
                     continue;
-                GkTA<GkPolyEdge*> ring(8, nullptr, 0);
+                ring.ReSet();
                 E->GetAllRadials(ring);
                 for (unsigned long r = 0; r < ring.GetSize(); ++r)
                     ring[r]->SetFlag(kTessellatedFlag);
