@@ -33,7 +33,12 @@ public:
     void SetIntervals(const GkExtent1d& i0, const GkExtent1d& i1, const GkExtent1d& i2);
     void GetIntervals(GkExtent1d& i0, GkExtent1d& i1, GkExtent1d& i2) const;
 
-    void AddPoint3d(const GkVector3d& point);
+    // Inline: net boxes add every control point of every patch of a surface tree.
+    void AddPoint3d(const GkVector3d& point)
+    {
+        for (int i = 0; i < 3; ++i)
+            m_sIntervals[i].AddValue(point.Dot(m_vBasis[i]));
+    }
     void ExpandAbsolute(double distance);
     int ContainsPoint3d(const GkVector3d& point, double tolerance) const;
 

@@ -72,8 +72,9 @@ template <class T> struct GkPooledListHead {
     void Init() { m_pFirstNode = nullptr; }
 };
 
-// The payload of every patch-tree node. Pool elements arrive zero-filled and
-// are never constructed: all-zero is the empty state.
+// The payload of every patch-tree node. Records are never constructed: they
+// arrive zero-filled (a patch's header is cleared as the patch is handed out)
+// and all-zero is the empty state.
 struct GkPatchNodeData {
     GkSurfParamType m_eSplitDir;
     int m_lMark;

@@ -56,12 +56,6 @@ void GkPseudoBox::GetIntervals(GkExtent1d& i0, GkExtent1d& i1, GkExtent1d& i2) c
     i2 = m_sIntervals[2];
 }
 
-void GkPseudoBox::AddPoint3d(const GkVector3d& point)
-{
-    for (int i = 0; i < 3; ++i)
-        m_sIntervals[i].AddValue(point.Dot(m_vBasis[i]));
-}
-
 void GkPseudoBox::ExpandAbsolute(double distance)
 {
     GK_ASSERT(distance >= 0.0);

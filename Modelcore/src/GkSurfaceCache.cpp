@@ -11,6 +11,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -27,6 +28,17 @@ unsigned long my_round8(unsigned long n)
 unsigned long my_patch_header_size()
 {
     return my_round8(sizeof(GkBezierPatch));
+}
+
+// The next patch of a pool whose blocks are not cleared, its header zero as a
+// cleared block would give it. The Bezier record behind the header is laid
+// out and filled whole by the split that makes the patch.
+GkBezierPatch* my_new_patch(GkMemBlockMgr& pool)
+{
+    void* element = pool.GetNewElement();
+    if (element)
+        memset(element, 0, sizeof(GkBezierPatch));
+    return static_cast<GkBezierPatch*>(element);
 }
 
 GkVector3d my_euclidean(const qd_cpoint& p)
@@ -80,6 +92,9 @@ long my_create_bezier_patch_block(const qd_surface* surface, GkMemBlockMgr& bloc
     if (perBlock > 30)
         perBlock = 30;
     block.Initialize(size, perBlock, context);
+    // Blocks are not cleared: each patch is, as it is handed out (see
+    // my_new_patch).
+    block.SetClearBlocks(0);
     records.SetSize(nu * nv);
     for (unsigned long i = 0; i < nu * nv; ++i) {
         GkBezierPatch* patch = static_cast<GkBezierPatch*>(block.GetAt(i));
@@ -87,6 +102,7 @@ long my_create_bezier_patch_block(const qd_surface* surface, GkMemBlockMgr& bloc
             GK_REPORT(1001);
             return 1001;
         }
+        memset(static_cast<void*>(patch), 0, size);
         qd_surface* record = patch->GetBezierPtr();
         if (my_init_nurb_surface_memory(record, du, dv, du, dv, 2 * du + 1, 2 * dv + 1) != 0) {
             GK_REPORT(1001);
@@ -493,11 +509,24 @@ long GkSurfaceCache::BuildTreeBase(GkTA<GkTreeNode*>& leaves)
         return status;
     }
     m_pTree->GetNodeAllocator().Initialize(sizeof(GkTreeNode), 30, context);
+    // Every node is constructed in place, which sets all its members.
+    m_pTree->GetNodeAllocator().SetClearBlocks(0);
 
     GkContinuityType overall = GK_CONTINUITY_NO_KNOT;
-    status = m_pSurface->CalculateContinuities(0, overall, *m_pUContinuities);
-    if (status == 1000)
-        status = m_pSurface->CalculateContinuities(1, overall, *m_pVContinuities);
+    if (exact && m_lNumUPatches == 1 && m_lNumVPatches == 1) {
+        // One span each way: the only knots are the clamped ends, code 1
+        // whatever the surface's analysis (iso curves at three places each
+        // way) would find, and the knot vectors give them at once.
+        const qd_surface* record =
+            static_cast<const qd_surface*>(static_cast<const GkBSplineSurface*>(m_pSurface)->GetQdNurbPointer());
+        my_knot_continuities(record->knotvector_u, record->degree_u, *m_pUContinuities);
+        my_knot_continuities(record->knotvector_v, record->degree_v, *m_pVContinuities);
+        status = 1000;
+    } else {
+        status = m_pSurface->CalculateContinuities(0, overall, *m_pUContinuities);
+        if (status == 1000)
+            status = m_pSurface->CalculateContinuities(1, overall, *m_pVContinuities);
+    }
     if (status != 1000 && exact) {
         // Without the surface's own analysis the knot multiplicities still
         // give a safe lower bound.
@@ -595,7 +624,7 @@ long GkSurfaceCache::BuildTreeTop(GkTA<GkTreeNode*>& leaves)
     current.Append(leaves);
     auto join = [&](GkTreeNode* a, GkTreeNode* b, GkSurfParamType direction) -> long {
         GkTreeNode* node = my_NewNode(m_pTree);
-        GkBezierPatch* record = static_cast<GkBezierPatch*>(m_sPatchPool.GetNewElement());
+        GkBezierPatch* record = my_new_patch(m_sPatchPool);
         if (!node || !record) {
             GK_REPORT(1001);
             return 1001;
@@ -1252,7 +1281,7 @@ long GkSurfaceCache::SubdivideNode(GkTreeNode* node, GkSurfParamType direction, 
             records[k]->m_lTrimData1 = parent->m_lTrimData1;
             records[k]->m_lTrimData2 = parent->m_lTrimData2;
         } else {
-            GkBezierPatch* patch = static_cast<GkBezierPatch*>(m_sPatchPool.GetNewElement());
+            GkBezierPatch* patch = my_new_patch(m_sPatchPool);
             const qd_surface* from = static_cast<GkBezierPatch*>(parent)->GetBezierPtr();
             if (!patch || my_init_nurb_surface_memory(patch->GetBezierPtr(), from->net->last_u, from->net->last_v,
                                                       from->degree_u, from->degree_v, from->knotvector_u->last,

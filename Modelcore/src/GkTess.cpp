@@ -149,16 +149,22 @@ void GkTess::GetAdjacentFaces(GkFace* face, GkTA<GkFace*>& faces) const
     faces.ReSet();
     if (!face)
         return;
-    GkTA<GkLoopuse*> loopuses(0, nullptr, 0);
+    // Asked for every face of every batch: the lists start on the stack.
+    GkLoopuse* loopusesBuffer[8];
+    GkTA<GkLoopuse*> loopuses(8, loopusesBuffer, 0);
     face->GetUpwardLoopuses(loopuses);
+    GkEdgeuse* usesBuffer[32];
+    GkTA<GkEdgeuse*> uses(32, usesBuffer, 0);
+    GkEdgeuse* allBuffer[8];
+    GkTA<GkEdgeuse*> all(8, allBuffer, 0);
     for (unsigned long i = 0; i < loopuses.GetSize(); ++i) {
-        GkTA<GkEdgeuse*> uses(0, nullptr, 0);
+        uses.ReSet();
         loopuses[i]->GetEdgeuses(uses);
         for (unsigned long j = 0; j < uses.GetSize(); ++j) {
             GkEdge* edge = uses[j]->GetEdge();
             if (!edge)
                 continue;
-            GkTA<GkEdgeuse*> all(0, nullptr, 0);
+            all.ReSet();
             edge->GetEdgeuses(all);
             for (unsigned long k = 0; k < all.GetSize(); ++k) {
                 GkFace* other = all[k]->GetFace();
@@ -759,8 +765,9 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
     // an edge takes the very same numbers.
     std::map<GkPolyVertex*, GkVertex*> brepVertices;
     std::map<GkPolyVertex*, GkPolyVertex*> coverVertices;
-    GkPolyEdge* edgesBuffer[256];
-    GkTA<GkPolyEdge*> edges(256, edgesBuffer, 0);
+    // A face polygon of a fine mesh has several hundred edges.
+    GkPolyEdge* edgesBuffer[1024];
+    GkTA<GkPolyEdge*> edges(1024, edgesBuffer, 0);
     polygon->GetPolyEdges(edges);
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
         if (cover) {

@@ -151,8 +151,9 @@ void GkTess::ForgetSegmentLinks(GkPolyBrep* polygon)
 {
     if (!polygon || m_segmentCover.GetCount() == 0)
         return;
-    GkPolyEdge* edgesBuffer[256];
-    GkTA<GkPolyEdge*> edges(256, edgesBuffer, 0);
+    // A face polygon of a fine mesh has several hundred edges.
+    GkPolyEdge* edgesBuffer[1024];
+    GkTA<GkPolyEdge*> edges(1024, edgesBuffer, 0);
     polygon->GetPolyEdges(edges);
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
         GkPolyEdge* coveringEdge = GetPolyEdge3D(edges[i]);

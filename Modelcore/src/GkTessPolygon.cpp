@@ -30,6 +30,17 @@
 
 namespace {
 
+// A face polygon's elements are built by constructors that set every member:
+// the blocks of its pools need not be cleared first.
+void my_uncleared_pools(GkPolyBrep* brep)
+{
+    GkMemBlockMgr* pools[] = {&brep->GetVertexPool(),     &brep->GetEdgePool(), &brep->GetLoopPool(),
+                              &brep->GetCPolyFacePool(), &brep->GetFacePool(), &brep->GetShellPool(),
+                              &brep->GetRegionPool()};
+    for (GkMemBlockMgr* pool : pools)
+        pool->SetClearBlocks(0);
+}
+
 // A start farther than this many tolerances from where the boundary stands
 // is a jump that a gap segment may bridge.
 const double kGapFactor = 10000.0;
@@ -71,6 +82,7 @@ long GkTess::MakePolygon(GkFace* face, double tolerance, GkPolyBrep*& polygon, G
     std::unique_ptr<GkPolyBrep, void (*)(GkPolyBrep*)> brep(
         new (*m_pContext) GkPolyBrep(tolerance, 50, 50, 30, 30, 30, 30, 30), &GkTessSrfCache::DeleteFacePolygon);
     brep->SetUseBlockManager();
+    my_uncleared_pools(brep.get());
     GkTessSrfCache* cache = GetFaceCache(face);
     if (!cache) {
         GK_TESS_REPORT(1006);

@@ -30,6 +30,17 @@
 
 namespace {
 
+// A face polygon's elements are built by constructors that set every member:
+// the blocks of its pools need not be cleared first.
+void my_uncleared_pools(GkPolyBrep* brep)
+{
+    GkMemBlockMgr* pools[] = {&brep->GetVertexPool(),     &brep->GetEdgePool(), &brep->GetLoopPool(),
+                              &brep->GetCPolyFacePool(), &brep->GetFacePool(), &brep->GetShellPool(),
+                              &brep->GetRegionPool()};
+    for (GkMemBlockMgr* pool : pools)
+        pool->SetClearBlocks(0);
+}
+
 // The states a face's proxy passes through, and the edge proxy's mark of a
 // B-rep edge split along iso lines once.
 const uint32_t kRefined = 512;       // boundary refined
@@ -102,6 +113,14 @@ long GkUberTess::UberTessellation(const GkBrep* constBrep, int& failed, GkTA<GkF
         given.Append(*faceList);
     else
         brep->GetFaces(given);
+    // The cover maps, emptied above, come to hold an entry for every boundary
+    // segment of the faces: with the default buckets their chains grow long
+    // on a fine mesh of many faces, and every lookup walks one.
+    unsigned long buckets = 4096;
+    while (buckets < 64 * given.GetSize() && buckets < 65536)
+        buckets *= 2;
+    m_coverAux.InitHashTable(buckets, 0);
+    m_segmentCover.InitHashTable(buckets, 0);
     m_pContext->NewMark2();
     const uint32_t mark = m_pContext->GetCurrentMark2();
     auto proxy = [&](const void* element) -> Proxy* { return GetProxy(element); };
@@ -122,11 +141,15 @@ long GkUberTess::UberTessellation(const GkBrep* constBrep, int& failed, GkTA<GkF
         if (edge && v)
             addVertex(edge->GetOtherVertex(v));
     };
+    // The lists of one face or edge are short: they start on the stack.
     auto eachEdgeuse = [](GkFace* face, auto&& visit) {
-        GkTA<GkLoopuse*> loopuses(0, nullptr, 0);
+        GkLoopuse* loopusesBuffer[8];
+        GkTA<GkLoopuse*> loopuses(8, loopusesBuffer, 0);
         face->GetUpwardLoopuses(loopuses);
+        GkEdgeuse* usesBuffer[32];
+        GkTA<GkEdgeuse*> uses(32, usesBuffer, 0);
         for (unsigned long l = 0; l < loopuses.GetSize(); ++l) {
-            GkTA<GkEdgeuse*> uses(0, nullptr, 0);
+            uses.ReSet();
             loopuses[l]->GetEdgeuses(uses);
             for (unsigned long k = 0; k < uses.GetSize(); ++k)
                 visit(uses[k]);
@@ -152,8 +175,10 @@ long GkUberTess::UberTessellation(const GkBrep* constBrep, int& failed, GkTA<GkF
             addEdgeVertices(use);
         });
     }
+    GkEdgeuse* edgeusesBuffer[8];
+    GkTA<GkEdgeuse*> uses(8, edgeusesBuffer, 0);
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
-        GkTA<GkEdgeuse*> uses(0, nullptr, 0);
+        uses.ReSet();
         edges[i]->GetEdgeuses(uses);
         for (unsigned long k = 0; k < uses.GetSize(); ++k) {
             GkFace* G = uses[k]->GetFace();
@@ -223,7 +248,8 @@ long GkUberTess::UberTessellation(const GkBrep* constBrep, int& failed, GkTA<GkF
                 GK_UBER_REPORT(status);
             return status;
         }
-        GkTA<GkFace*> N(0, nullptr, 0);
+        GkFace* neighboursBuffer[32];
+        GkTA<GkFace*> N(32, neighboursBuffer, 0);
         GetAdjacentFaces(S, N);
         N.Add(S);
         for (unsigned long i = 0; i < N.GetSize(); ++i) {
@@ -242,9 +268,11 @@ long GkUberTess::UberTessellation(const GkBrep* constBrep, int& failed, GkTA<GkF
                 return status;
             }
         }
+        GkPolyEdge* ownBuffer[256];
+        GkTA<GkPolyEdge*> own(256, ownBuffer, 0);
         for (unsigned long i = 0; i < N.GetSize(); ++i) {
             GkPolyFace* CF = coveringFace(N[i]);
-            GkTA<GkPolyEdge*> own(0, nullptr, 0);
+            own.ReSet();
             if (CF)
                 CF->GetPolyEdges(own);
             for (unsigned long k = 0; k < own.GetSize(); ++k)
@@ -253,16 +281,18 @@ long GkUberTess::UberTessellation(const GkBrep* constBrep, int& failed, GkTA<GkF
                     return status;
                 }
         }
+        GkPolyEdge* ringBuffer[8];
+        GkTA<GkPolyEdge*> ring(8, ringBuffer, 0);
         for (unsigned long i = 0; i < N.GetSize(); ++i) {
             GkPolyFace* CF = coveringFace(N[i]);
-            GkTA<GkPolyEdge*> own(0, nullptr, 0);
+            own.ReSet();
             if (CF)
                 CF->GetPolyEdges(own);
             for (unsigned long k = 0; k < own.GetSize(); ++k) {
                 GkPolyEdge* E = own[k];
                 if (E->TestFlag(kTessellatedFlag))
                     continue;
-                GkTA<GkPolyEdge*> ring(8, nullptr, 0);
+                ring.ReSet();
                 E->GetAllRadials(ring);
                 for (unsigned long r = 0; r < ring.GetSize(); ++r)
                     ring[r]->SetFlag(kTessellatedFlag);
@@ -303,7 +333,8 @@ int GkUberTess::NeighboursHave(GkFace* face, unsigned long flag)
 {
     if (!GetFaceCache(face))
         return 1;
-    GkTA<GkFace*> adjacent(0, nullptr, 0);
+    GkFace* adjacentBuffer[32];
+    GkTA<GkFace*> adjacent(32, adjacentBuffer, 0);
     GetAdjacentFaces(face, adjacent);
     for (unsigned long k = 0; k < adjacent.GetSize(); ++k) {
         Proxy* q = GetProxy(adjacent[k]);
@@ -633,6 +664,7 @@ long GkUberTess::MakePolygonPoly(GkFace* face, GkPolyBrep*, GkPolyFace* covering
     // Its elements come from block pools and go with them at once: taking
     // and freeing every element on its own cost more, even for small faces.
     brep->SetUseBlockManager();
+    my_uncleared_pools(brep);
     GkPolyFace* pface = new (brep) GkPolyFace(tolerance, brep, nullptr, nullptr);
     pface->SetOriginalFace(face);
     GkSurface* surface = face->GetSurface();

@@ -1220,19 +1220,34 @@ short my_N_surder(GkContext const* context, qd_surface const* surface, double u,
 
 namespace {
 
-// Closes a workspace on every way out of a routine.
+// Closes a workspace on every way out of a routine. The workspace opens on
+// its first use: a split into records the caller laid out never takes one,
+// and the surface tree makes such a split for every patch.
 class MyWorkspace {
 public:
-    explicit MyWorkspace(GkMemPool const* pool) { qd_N_inurbs(&m_sStacks, pool); }
-    ~MyWorkspace() { qd_N_enurbs(&m_sStacks); }
+    explicit MyWorkspace(GkMemPool const* pool) : m_pPool(pool), m_bOpen(false) {}
+    ~MyWorkspace()
+    {
+        if (m_bOpen)
+            qd_N_enurbs(&m_sStacks);
+    }
     MyWorkspace(MyWorkspace const&) = delete;
     MyWorkspace& operator=(MyWorkspace const&) = delete;
-    qd_stacks* Get() { return &m_sStacks; }
+    qd_stacks* Get()
+    {
+        if (!m_bOpen) {
+            qd_N_inurbs(&m_sStacks, m_pPool);
+            m_bOpen = true;
+        }
+        return &m_sStacks;
+    }
 
     // Hands every block over to whoever now points at it: the list nodes go
     // back to the pool, the blocks stay.
     void Release()
     {
+        if (!m_bOpen)
+            return;
         for (int slot = 0; slot < QD_STACK_SLOTS; ++slot) {
             while (m_sStacks.lists[slot]) {
                 qd_stacknode* node = m_sStacks.lists[slot];
@@ -1244,7 +1259,18 @@ public:
 
 private:
     qd_stacks m_sStacks;
+    GkMemPool const* m_pPool;
+    bool m_bOpen;
 };
+
+// qd_A_comcpt, where the cutters' inner loops can have it inline.
+inline void my_comcpt(double a, qd_cpoint p, double b, qd_cpoint q, qd_cpoint* result)
+{
+    result->x = a * p.x + b * q.x;
+    result->y = a * p.y + b * q.y;
+    result->z = (p.z != MY_NO_Z && q.z != MY_NO_Z) ? a * p.z + b * q.z : MY_NO_Z;
+    result->w = (p.w != MY_NO_W && q.w != MY_NO_W) ? a * p.w + b * q.w : MY_NO_W;
+}
 
 // The shape checks of the three cutters: a usable record with clamped knots.
 int my_cutter_checks(qd_surface const* s)
@@ -1307,7 +1333,7 @@ void my_decompose_strip(qd_surface const* s, qd_cpoint** Q, long iu, long nv, do
                 for (int k = q; k >= start; --k) {
                     double const t = alpha[k - start];
                     for (int row = 0; row <= p; ++row)
-                        qd_A_comcpt(t, Pr[row][k], 1.0 - t, Pr[row][k - 1], &Pr[row][k]);
+                        my_comcpt(t, Pr[row][k], 1.0 - t, Pr[row][k - 1], &Pr[row][k]);
                 }
                 if (b < mv && N)
                     for (int row = 0; row <= p; ++row)
@@ -1499,7 +1525,7 @@ short my_N_toosdc(qd_surface const* surface, GkTA<void*>& patches, GkMemPool con
                 for (int k = p; k >= start; --k) {
                     double const t = alpha_u[k - start];
                     for (int c = 0; c <= m; ++c)
-                        qd_A_comcpt(t, Q[k][c], 1.0 - t, Q[k - 1][c], &Q[k][c]);
+                        my_comcpt(t, Q[k][c], 1.0 - t, Q[k - 1][c], &Q[k][c]);
                 }
                 if (b < mu)
                     for (int c = 0; c <= m; ++c)
@@ -1566,7 +1592,7 @@ short my_N_tooscx(qd_surface const* surface, double t, short direction, qd_curve
                 T[k] = at(i, span - deg + k);
             for (int r = 1; r <= deg - mult; ++r)
                 for (int k = 0; k <= deg - r - mult; ++k)
-                    qd_A_comcpt(alpha[r][k], T[k + 1], 1.0 - alpha[r][k], T[k], &T[k]);
+                    my_comcpt(alpha[r][k], T[k + 1], 1.0 - alpha[r][k], T[k], &T[k]);
             qd_A_initcp(T[0], &points[i]);
         }
     }
@@ -1647,7 +1673,7 @@ short my_N_toossp(qd_surface const* surface, double t, short direction, qd_surfa
             qd_A_initcp(from[i], &to_right[i - span + deg]);
         for (int r = 1; r <= deg - mult; ++r) {
             for (int k = 0; k <= deg - r - mult; ++k)
-                qd_A_comcpt(alpha[r][k], T[k + 1], 1.0 - alpha[r][k], T[k], &T[k]);
+                my_comcpt(alpha[r][k], T[k + 1], 1.0 - alpha[r][k], T[k], &T[k]);
             qd_A_initcp(T[0], &to_left[span - deg + r]);
             qd_A_initcp(T[deg - mult - r], &to_right[deg - mult - r]);
         }
@@ -1684,6 +1710,9 @@ constexpr double MY_PI = 3.141592653589793;
 // Relative length below which a step of a control polygon is degenerate.
 constexpr double MY_STEP_TOLERANCE = 9.999999999999999e-05;
 
+// Nets up to this many points are measured from a copy in Euclidean space.
+constexpr long MY_SMALL_NET = 64;
+
 // Where a line's measures go: maxima of squared flatness and of turning.
 struct MyMeasures {
     bool want_flatness;
@@ -1713,22 +1742,24 @@ template <class Get> long my_measure_line(Get const& get, long first, long last,
         if (chord.LengthSquared() < 1e-24)
             return 1000;
     }
+    double const chordLength2 = chord.LengthSquared();
     GkVector3d prev = start;
     GkVector3d direction(0.0, 0.0, 0.0);
     double sum = 0.0;
     for (long k = first + 1; k <= last; ++k) {
         GkVector3d const b = get(k);
         if (measures.want_flatness) {
-            double t = 0.0;
-            long const status = gkgu_LineClosestPoint(start, chord, b, t);
-            if (status != 1000) {
-                GK_REPORT(status);
-                return status;
-            }
+            // The foot on the chord, as gkgu_LineClosestPoint finds it; the
+            // chord is not degenerate here.
+            double const t = (b - start).Dot(chord) / chordLength2;
             double const d2 = (b - (start + t * chord)).LengthSquared();
             if (d2 > measures.flatness2)
                 measures.flatness2 = d2;
         }
+        // Without turning, a scan that does not stop at a degenerate step
+        // reads nothing of the steps: the last accepted point only feeds them.
+        if (!measures.want_turning && !stop)
+            continue;
         GkVector3d step = b - prev;
         if (step.Length() < MY_STEP_TOLERANCE * (b.GetMaxDimension() + 1.0)) {
             if (stop)
@@ -1912,17 +1943,36 @@ long my_compute_net_constants(GkSurface const* surface_object, GkExtent2d const*
     qd_cpoint* const* rows = surface->net->rows;
     MyMeasures mu = {flatness_u != nullptr, turning_u != nullptr, 0.0, 0.0};
     MyMeasures mv = {flatness_v != nullptr, turning_v != nullptr, 0.0, 0.0};
+    // Each point is read by its row and by its column: a small net (every
+    // patch of a surface tree) is taken into Euclidean space once.
+    GkVector3d small[MY_SMALL_NET];
+    bool const held = wanted && (n + 1) * (m + 1) <= MY_SMALL_NET;
+    if (held)
+        for (long i = 0; i <= n; ++i)
+            for (long j = 0; j <= m; ++j)
+                small[i * (m + 1) + j] = my_vector(rows[i][j]);
     for (long i = 0; i <= n; ++i) {
-        auto get = [&](long j) { return my_vector(rows[i][j]); };
-        long const status = my_measure_line(get, 0, m, false, mv);
+        long status;
+        if (held) {
+            GkVector3d const* line = small + i * (m + 1);
+            status = my_measure_line([line](long j) { return line[j]; }, 0, m, false, mv);
+        } else {
+            status = my_measure_line([rows, i](long j) { return my_vector(rows[i][j]); }, 0, m, false, mv);
+        }
         if (status != 1000) {
             GK_REPORT(status);
             return status;
         }
     }
     for (long j = 0; j <= m; ++j) {
-        auto get = [&](long i) { return my_vector(rows[i][j]); };
-        long const status = my_measure_line(get, 0, n, false, mu);
+        long status;
+        if (held) {
+            GkVector3d const* column = small + j;
+            long const stride = m + 1;
+            status = my_measure_line([column, stride](long i) { return column[i * stride]; }, 0, n, false, mu);
+        } else {
+            status = my_measure_line([rows, j](long i) { return my_vector(rows[i][j]); }, 0, n, false, mu);
+        }
         if (status != 1000) {
             GK_REPORT(status);
             return status;

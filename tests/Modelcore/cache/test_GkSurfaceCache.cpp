@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -272,6 +274,84 @@ TEST_F(SurfaceCacheTest, SplitPatchHalvesAreExact)
             view.EvaluatePoint(uv, y);
             EXPECT_NEAR(x.DistanceBetween(y), 0.0, 1e-12);
         }
+    }
+}
+
+// A surface of one span each way: the cache's codes are those the surface's
+// own analysis gives at its two knot lines, and every side of the one patch
+// is a gap; a surface of several spans keeps the analysis's interior codes.
+TEST_F(SurfaceCacheTest, OneSpanSurfaceCodesAreTheAnalysisCodes)
+{
+    const std::vector<double> weights = {1.0, 0.7, 1.0, 0.8, 0.5, 0.8, 1.0, 0.7, 1.0};
+    struct Case {
+        unsigned long du, dv, nu, nv;
+        const std::vector<double>* weights;
+    } const cases[] = {{3, 3, 1, 1, nullptr}, {2, 3, 1, 1, nullptr}, {2, 2, 1, 1, &weights}, {3, 2, 2, 1, nullptr}};
+    for (const Case& c : cases) {
+        delete surface;
+        surface = gktest_MakeGridSurface(ctx, c.du, c.dv, c.nu, c.nv, gktest_Wave, c.weights);
+        ASSERT_NE(surface, nullptr);
+        GkSurfaceCache cache(*surface, surface->GetNaturalUVDomain(), 10.0, 3.0, 0, 0, 0, 0.001);
+        cache.OnStack(&ctx);
+        ASSERT_EQ(cache.BuildTree(), 1000);
+        for (int direction = 0; direction < 2; ++direction) {
+            GkContinuityType overall = GK_CONTINUITY_NO_KNOT;
+            GkTA<GkContinuityType> analysis(ctx);
+            ASSERT_EQ(surface->CalculateContinuities(direction, overall, analysis), 1000);
+            const GkTA<GkContinuityType>& held =
+                direction ? *cache.GetVContinuitiesArray() : *cache.GetUContinuitiesArray();
+            ASSERT_EQ(held.GetSize(), analysis.GetSize()) << c.du << c.dv << c.nu << c.nv << " " << direction;
+            for (unsigned long k = 0; k < held.GetSize(); ++k)
+                EXPECT_EQ(held[k], analysis[k]) << c.du << c.dv << c.nu << c.nv << " " << direction << " " << k;
+        }
+        if (c.nu == 1 && c.nv == 1) {
+            for (int side = 0; side < 4; ++side)
+                EXPECT_EQ(cache.GetPatchAt(0, 0)->m_aSideContinuity[side], GK_CONTINUITY_GAP);
+        }
+    }
+}
+
+// The patch pool's blocks are not cleared: a patch made by a split still
+// starts from a cleared header (mid point, polar box, trim words, split
+// direction), whatever the heap handed out before.
+TEST_F(SurfaceCacheTest, SplitPatchesStartFromClearedHeaders)
+{
+    // Blocks of the patch pool's size, written over and given back, so that
+    // the heap hands written memory to the pool.
+    std::vector<void*> dirty;
+    for (int k = 0; k < 64; ++k) {
+        void* block = malloc(8192);
+        ASSERT_NE(block, nullptr);
+        memset(block, 0xA5, 8192);
+        dirty.push_back(block);
+    }
+    for (void* block : dirty)
+        free(block);
+    surface = gktest_MakeGridSurface(ctx, 3, 3, 1, 1, [](double x, double y) { return std::sin(4 * x) + y * y; });
+    GkSurfaceCache cache(*surface, surface->GetNaturalUVDomain(), 0.001, 0.2, 0, 0, 0, 0.001);
+    cache.OnStack(&ctx);
+    ASSERT_EQ(cache.BuildTree(), 1000);
+    GkTA<GkTreeNode*> all(ctx);
+    cache.GetTree()->GetAllTreeNodes(all);
+    ASSERT_GT(all.GetSize(), 20u);
+    for (unsigned long k = 0; k < all.GetSize(); ++k) {
+        GkTreeNode* n = all[k];
+        ASSERT_EQ(n->m_lKind, GK_PATCH_NODE);
+        const GkBezierPatch* patch = static_cast<const GkBezierPatch*>(n->m_pObject);
+        EXPECT_EQ(patch->m_eSplitDir, n->m_pChild1 ? patch->m_eSplitDir : 0);
+        EXPECT_TRUE(patch->m_eSplitDir == 0 || patch->m_eSplitDir == 1);
+        EXPECT_EQ(patch->m_lMark, 0);
+        EXPECT_EQ(patch->m_pClassFace, nullptr);
+        EXPECT_EQ(patch->m_pSurface, nullptr);
+        EXPECT_EQ(patch->m_lTrimData1, 0);
+        EXPECT_EQ(patch->m_lTrimData2, 0);
+        EXPECT_EQ(patch->m_bPolarBoxValid, 0);
+        EXPECT_EQ(patch->m_bPseudoBoxValid, 1);
+        for (const GkVector3d* v :
+             {&patch->m_sMidPoint, &patch->m_sMidDerivU, &patch->m_sMidDerivV, &patch->m_sMidNormal})
+            EXPECT_TRUE(v->x == 0.0 && v->y == 0.0 && v->z == 0.0);
+        EXPECT_EQ(patch->m_sVertexList.m_pFirstNode, nullptr);
+        EXPECT_EQ(patch->m_sCurveList.m_pFirstNode, nullptr);
     }
 }
 
