@@ -9,12 +9,14 @@
 #include "QxKalyxTrim.h"
 
 #include "GkBSplineCurve.h"
+#include "GkBSplineSurface.h"
 #include "GkBrep.h"
 #include "GkContext.h"
 #include "GkEdge.h"
 #include "GkFace.h"
 #include "support/KeepLogger.h"
 
+#include <cmath>
 #include <vector>
 
 namespace trimtest {
@@ -124,6 +126,31 @@ template <>
 inline bool Road<QxKalyxTrimLoop3d>::IsUV()
 {
     return false;
+}
+
+// A tent: the bicubic z = -|x - 1| over [0, 2] x [0, 1], creased along the
+// knot u = 1 (x = 1), as three cubic pieces in u: only position-continuous
+// there.
+inline GkSurface* Tent(GkContext& ctx)
+{
+    GkTA<GkVector3d> points(ctx);
+    for (int i = 0; i < 7; ++i)
+        for (int j = 0; j < 4; ++j)
+            points.Add(GkVector3d(i / 3.0, j / 3.0, -std::fabs(i / 3.0 - 1.0)));
+    GkTA<unsigned long> um(ctx), vm(ctx);
+    for (unsigned long m : {4ul, 3ul, 4ul})
+        um.Add(m);
+    for (unsigned long m : {4ul, 4ul})
+        vm.Add(m);
+    GkTA<double> uk(ctx), vk(ctx);
+    for (double k : {0.0, 1.0, 2.0})
+        uk.Add(k);
+    for (double k : {0.0, 1.0})
+        vk.Add(k);
+    GkBSplineSurface* s = nullptr;
+    GkBSplineSurface::CreateCanonical(ctx, 3, 3, points, GK_BSPLINE_SURFACE_FORM_GENERAL, um, vm, uk, vk,
+                                      GK_KNOT_TYPE_GENERAL, nullptr, nullptr, s);
+    return s;
 }
 
 } // namespace trimtest

@@ -649,36 +649,6 @@ TEST(TrimFaces, A72GonBecomesOneSmoothCurve)
 
 } // namespace
 
-namespace {
-
-// A tent: the bicubic z = -|x - 1| over [0, 2] x [0, 1], creased along the
-// knot u = 1 (x = 1), as three cubic pieces in u.
-GkSurface* Tent()
-{
-    GkTA<GkVector3d> points(ctx);
-    for (int i = 0; i < 7; ++i)
-        for (int j = 0; j < 4; ++j) {
-            double const x = i / 3.0;
-            points.Add(GkVector3d(x, j / 3.0, -std::fabs(x - 1.0)));
-        }
-    GkTA<unsigned long> um(ctx), vm(ctx);
-    for (unsigned long m : {4ul, 3ul, 4ul})
-        um.Add(m);
-    for (unsigned long m : {4ul, 4ul})
-        vm.Add(m);
-    GkTA<double> uk(ctx), vk(ctx);
-    for (double k : {0.0, 1.0, 2.0})
-        uk.Add(k);
-    for (double k : {0.0, 1.0})
-        vk.Add(k);
-    GkBSplineSurface* s = nullptr;
-    GkBSplineSurface::CreateCanonical(ctx, 3, 3, points, GK_BSPLINE_SURFACE_FORM_GENERAL, um, vm, uk, vk,
-                                      GK_KNOT_TYPE_GENERAL, nullptr, nullptr, s);
-    return s;
-}
-
-} // namespace
-
 // A loop across the crease of a surface that is only position-continuous
 // there becomes one face on each side of the crease, each on a smooth piece,
 // together the area of the loop's image: two slopes of width 0.6 (x from 0.4
@@ -686,7 +656,7 @@ GkSurface* Tent()
 // times as long as it is wide.
 TEST(TrimFaces, LoopAcrossACreaseGivesAFaceOnEachSide)
 {
-    GkSurface* tent = Tent();
+    GkSurface* tent = trimtest::Tent(ctx);
     ASSERT_NE(nullptr, tent);
     Road road;
     ASSERT_EQ(1000, road.Make(tent, {Rectangle(0.4, 0.2, 1.6, 0.8)}, true, true));

@@ -317,30 +317,6 @@ public:
     std::vector<GkAObject const*> released;
 };
 
-// A tent, z = -|x - 1| over [0, 2] x [0, 1] as a bicubic creased along the
-// knot u = 1 (x = 1): only position-continuous there.
-GkSurface* Tent()
-{
-    GkTA<GkVector3d> points(ctx);
-    for (int i = 0; i < 7; ++i)
-        for (int j = 0; j < 4; ++j)
-            points.Add(GkVector3d(i / 3.0, j / 3.0, -std::fabs(i / 3.0 - 1.0)));
-    GkTA<unsigned long> um(ctx), vm(ctx);
-    for (unsigned long m : {4ul, 3ul, 4ul})
-        um.Add(m);
-    for (unsigned long m : {4ul, 4ul})
-        vm.Add(m);
-    GkTA<double> uk(ctx), vk(ctx);
-    for (double k : {0.0, 1.0, 2.0})
-        uk.Add(k);
-    for (double k : {0.0, 1.0})
-        vk.Add(k);
-    GkBSplineSurface* s = nullptr;
-    GkBSplineSurface::CreateCanonical(ctx, 3, 3, points, GK_BSPLINE_SURFACE_FORM_GENERAL, um, vm, uk, vk,
-                                      GK_KNOT_TYPE_GENERAL, nullptr, nullptr, s);
-    return s;
-}
-
 // The straight line between two points of the tent given by their x and
 // y, both on one slope.
 GkBSplineCurve* OnSlope(GkVector2d const& a, GkVector2d const& b)
@@ -395,7 +371,7 @@ TEST(TrimModelSpace, AFailureAfterTheSplitAtACreaseLeavesTheGivenCurvesAlone)
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.what);
-        GkSurface* tent = Tent();
+        GkSurface* tent = trimtest::Tent(ctx);
         ASSERT_NE(nullptr, tent);
         // Seen from above, the outer loop runs from (0.5, 0.2) over the
         // crease to (1.5, 0.4), up to (1.5, 0.7), back over the crease to
