@@ -1,7 +1,9 @@
 #ifndef GKTESSBRIDGE_H
 #define GKTESSBRIDGE_H
 
-// The hole bridging that both triangulators of a face polygon start with.
+// What the tessellator's sources share: the hole bridging that both
+// triangulators of a face polygon start with, and the set-up of a face
+// polygon's pools.
 
 #include "GkTess.h"
 
@@ -13,5 +15,9 @@
 // or halving of a bridge only leaves the bridge whole.
 long my_bridge_holes(GkTess& tess, GkPolyFace* face, GkTessSrfCache* cache, unsigned long maxPasses, int strict,
                      long (*file)(GkPolyEdge*, void*), void* where, GkPolyVertex*& bridged);
+
+// Lets the pools of a B-rep that holds face polygons hand out their blocks
+// uncleared.
+void my_uncleared_pools(GkPolyBrep* brep);
 
 #endif

@@ -26,9 +26,9 @@
 #include <cmath>
 #include <memory>
 
-#define GK_TESS_REPORT(code) gkos_ErrorMessage((long)(code), "GkTess", __LINE__, (unsigned short const*)0)
+#include "GkTessBridge.h"
 
-namespace {
+#define GK_TESS_REPORT(code) gkos_ErrorMessage((long)(code), "GkTess", __LINE__, (unsigned short const*)0)
 
 // A face polygon's elements are built by constructors that set every member:
 // the blocks of its pools need not be cleared first.
@@ -40,6 +40,8 @@ void my_uncleared_pools(GkPolyBrep* brep)
     for (GkMemBlockMgr* pool : pools)
         pool->SetClearBlocks(0);
 }
+
+namespace {
 
 // A start farther than this many tolerances from where the boundary stands
 // is a jump that a gap segment may bridge.

@@ -26,20 +26,11 @@
 #include <set>
 #include <vector>
 
+#include "GkTessBridge.h"
+
 #define GK_UBER_REPORT(code) gkos_ErrorMessage((long)(code), "GkUberTess", __LINE__, (unsigned short const*)0)
 
 namespace {
-
-// A face polygon's elements are built by constructors that set every member:
-// the blocks of its pools need not be cleared first.
-void my_uncleared_pools(GkPolyBrep* brep)
-{
-    GkMemBlockMgr* pools[] = {&brep->GetVertexPool(),     &brep->GetEdgePool(), &brep->GetLoopPool(),
-                              &brep->GetCPolyFacePool(), &brep->GetFacePool(), &brep->GetShellPool(),
-                              &brep->GetRegionPool()};
-    for (GkMemBlockMgr* pool : pools)
-        pool->SetClearBlocks(0);
-}
 
 // The states a face's proxy passes through, and the edge proxy's mark of a
 // B-rep edge split along iso lines once.
