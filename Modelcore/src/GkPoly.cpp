@@ -722,7 +722,9 @@ void GkPolyFace::Dump() const
 long GkPolyFace::CalculateBoundingBox(GkExtent3d& box) const
 {
     GkExtent3d result;
-    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    // The triangulators box every face they cut: most have few edges.
+    GkPolyEdge* edgesBuffer[256];
+    GkTA<GkPolyEdge*> edges(256, edgesBuffer, 0);
     edges.SetContext(GetContext());
     GetPolyEdges(edges);
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
