@@ -73,7 +73,8 @@ long GkTess::AddQuadBoundaries(GkFace* face)
         return 1006;
     }
     GkPolyFace* boundary = polygon->GetFirstPolyFace();
-    GkTA<GkPolyLoop*> held(32, nullptr, 0);
+    GkPolyLoop* heldBuffer[32];
+    GkTA<GkPolyLoop*> held(32, heldBuffer, 0);
     if (boundary)
         boundary->GetPolyLoops(held);
     if (held.GetSize() == 0)
@@ -136,12 +137,13 @@ long GkTess::AddQuadBoundaries(GkFace* face)
     held.RemoveAt(0, 1);
     for (unsigned long i = 0; i < held.GetSize(); ++i)
         boundary->Remove(held[i]);
-    GkTA<GkPolyFace*> faces(32, nullptr, 0);
+    GkPolyFace* facesBuffer[32];
+    GkTA<GkPolyFace*> faces(32, facesBuffer, 0);
     faces.Add(boundary);
 
-    GkPolyEdge* edgesBuffer[256];
-
-    GkTA<GkPolyEdge*> edges(256, edgesBuffer, 0);
+    // A face polygon of a fine mesh has several hundred edges.
+    GkPolyEdge* edgesBuffer[1024];
+    GkTA<GkPolyEdge*> edges(1024, edgesBuffer, 0);
     polygon->GetPolyEdges(edges);
     GkPolyEdge* tracedBuffer[256];
     GkTA<GkPolyEdge*> traced(256, tracedBuffer, 0);
