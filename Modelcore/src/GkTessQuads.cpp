@@ -89,7 +89,9 @@ long GkTess::AddQuadBoundaries(GkFace* face)
         return status;
     }
 
-    if (!m_bAdvancingFront) {
+    // A face with no inside leaf makes no rectangle: its vertex grid, whose
+    // cells alone are 25 KB to lay out, would never be asked.
+    if (!m_bAdvancingFront && leaves.GetSize() > 0) {
         GkExtent2d gridBox = domain;
         gridBox.ExpandAbsolute(kGridMargin * domain.GetSize().Length());
         unsigned long counts[2] = {kGridCells, kGridCells};
