@@ -504,8 +504,9 @@ long GkTessSrfCache::ImplantUVSegment(GkPolyEdge* segment)
     GkExtent2d box(A);
     box.AddPoint2d(B);
     box.ExpandAbsolute(tol);
-    GkTreeNode* nodesBuffer[64];
-    GkTA<GkTreeNode*> nodes(64, nodesBuffer, 0);
+    // A long segment of a fine tree crosses a hundred cells and more.
+    GkTreeNode* nodesBuffer[256];
+    GkTA<GkTreeNode*> nodes(256, nodesBuffer, 0);
     long status = FindUVNodes(box, nodes);
     if (status != 1000) {
         GK_TESS_REPORT(status);

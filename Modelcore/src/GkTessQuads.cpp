@@ -224,8 +224,9 @@ long GkTess::AddQuadBoundaries(GkFace* face)
     for (unsigned long i = 0; i < pieces.GetSize(); ++i) {
         m_lDepth = 0;
         if (!m_bAdvancingFront) {
-            GkPolyEdge* sidesBuffer[8];
-            GkTA<GkPolyEdge*> sides(8, sidesBuffer, 0);
+            // The face left over around the rectangles has the whole boundary.
+            GkPolyEdge* sidesBuffer[1024];
+            GkTA<GkPolyEdge*> sides(1024, sidesBuffer, 0);
             pieces[i]->GetPolyEdges(sides);
             // A face the triangulator leaves partly cut stays as it is.
             if (sides.GetSize() > 3)
