@@ -1277,8 +1277,13 @@ long GkTess::OutputFacePolygons(GkFace* face, GkPolygonOutputCallback& callback)
         return 1000;
     }
     callback.StartFace(face);
+    // Room for a strip or fan of a fine face, so that the first triangles
+    // do not grow the lists corner by corner.
     std::vector<GkVector3d> p, n;
     std::vector<GkVector2d> q;
+    p.reserve(64);
+    n.reserve(64);
+    q.reserve(64);
     auto send = [&](unsigned long kind, const unsigned long* c, size_t m, int keepFirst) -> long {
         p.clear();
         n.clear();
