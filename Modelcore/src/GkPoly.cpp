@@ -557,7 +557,9 @@ long GkPolyBrep::DeleteStandalonePolyVertex(GkPolyVertex* vertex)
 long GkPolyBrep::CalculateBoundingBox(GkExtent3d& box) const
 {
     GkExtent3d result;
-    GkTA<GkPolyVertex*> vertices(0, nullptr, 0);
+    // A face mesh of a fine tessellation has several hundred vertices.
+    GkPolyVertex* verticesBuffer[1024];
+    GkTA<GkPolyVertex*> vertices(1024, verticesBuffer, 0);
     vertices.SetContext(GetContext());
     GetPolyVertices(vertices);
     for (unsigned long i = 0; i < vertices.GetSize(); ++i) {
@@ -722,7 +724,9 @@ void GkPolyFace::Dump() const
 long GkPolyFace::CalculateBoundingBox(GkExtent3d& box) const
 {
     GkExtent3d result;
-    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    // The triangulators box every face they cut: most have few edges.
+    GkPolyEdge* edgesBuffer[256];
+    GkTA<GkPolyEdge*> edges(256, edgesBuffer, 0);
     edges.SetContext(GetContext());
     GetPolyEdges(edges);
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {

@@ -343,8 +343,11 @@ long GkPolyFace::MakeManifoldEdge(GkPolyEdge* fromCorner, GkPolyEdge* toCorner, 
         if (!keepNormals && (status = my_refresh_triangle(newFace)) != 1000)
             return status;
         Notify(GK_NOTIFY_SPLIT, this, newFace);
-        // Holes of the face that lie in the new part go with it.
-        GkTA<GkPolyLoop*> loops(0, nullptr, 0);
+        // Holes of the face that lie in the new part go with it. A face cut
+        // by a triangulator rarely has more than its outer loop: the list
+        // starts on the stack.
+        GkPolyLoop* loopsBuffer[16];
+        GkTA<GkPolyLoop*> loops(16, loopsBuffer, 0);
         loops.SetContext(context);
         GetPolyLoops(loops);
         for (unsigned long i = 0; i < loops.GetSize(); ++i) {

@@ -83,7 +83,10 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
     GkExtent3d box;
     CalculateBoundingBox(box);
     box.ExpandAbsolute(tolerance);
-    GkTA<GkPolyEdge*> lamina(0, nullptr, 0);
+    // The rectangles of a fine face mesh are sewn with several hundred
+    // boundary edges: the lists start on the stack.
+    GkPolyEdge* laminaBuffer[1024];
+    GkTA<GkPolyEdge*> lamina(1024, laminaBuffer, 0);
     GetLaminaPolyEdges(lamina);
     // Edges made degenerate by merging, and edges deleted on the way.
     std::set<GkPolyEdge*> dead;
@@ -196,7 +199,8 @@ long GkPolyBrep::Sew2D(double tolerance, unsigned long& glued, unsigned long& se
 
     // Short edges collapse; faces left with two edges or fewer go.
     {
-        GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+        GkPolyEdge* edgesBuffer[1024];
+        GkTA<GkPolyEdge*> edges(1024, edgesBuffer, 0);
         GetPolyEdges(edges);
         std::set<GkPolyFace*> touched;
         for (unsigned long i = 0; i < edges.GetSize(); ++i) {

@@ -47,7 +47,8 @@ void GkPolyBrep::GetLaminaEdges(GkTA<GkPolyEdge*>& edges) const
 void GkPolyBrep::GetLaminaPolyEdges(GkTA<GkPolyEdge*>& edges) const
 {
     edges.ReSet();
-    GkTA<GkPolyVertex*> vertices(0, nullptr, 0);
+    GkPolyVertex* verticesBuffer[1024];
+    GkTA<GkPolyVertex*> vertices(1024, verticesBuffer, 0);
     vertices.SetContext(GetContext());
     GetPolyVertices(vertices);
     for (unsigned long v = 0; v < vertices.GetSize(); ++v) {

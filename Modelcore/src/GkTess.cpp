@@ -728,6 +728,38 @@ bool my_is_flat_piece(const GkTA<GkPolyEdge*>& sides)
     return std::fabs(twiceArea) <= 1e-12 * perimeter * perimeter;
 }
 
+// The vertex a boundary corner stands for, filed in one array and sorted
+// once rather than node by node: a later entry for a corner replaces an
+// earlier one, as assignment into a map would.
+template <class V> class my_CornerTable {
+public:
+    void Reserve(size_t count) { m_entries.reserve(count); }
+    void Set(GkPolyVertex* corner, V value) { m_entries.emplace_back(corner, value); }
+    void Seal()
+    {
+        std::stable_sort(m_entries.begin(), m_entries.end(),
+                         [](const Entry& a, const Entry& b) { return std::less<GkPolyVertex*>()(a.first, b.first); });
+        size_t kept = 0;
+        for (size_t i = 0; i < m_entries.size(); ++i) {
+            if (i + 1 < m_entries.size() && m_entries[i + 1].first == m_entries[i].first)
+                continue;
+            m_entries[kept++] = m_entries[i];
+        }
+        m_entries.resize(kept);
+    }
+    V Find(GkPolyVertex* corner) const
+    {
+        auto at = std::lower_bound(m_entries.begin(), m_entries.end(), corner, [](const Entry& e, GkPolyVertex* key) {
+            return std::less<GkPolyVertex*>()(e.first, key);
+        });
+        return at != m_entries.end() && at->first == corner ? at->second : V();
+    }
+
+private:
+    using Entry = std::pair<GkPolyVertex*, V>;
+    std::vector<Entry> m_entries;
+};
+
 } // namespace
 
 long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& mesh, int cover)
@@ -743,8 +775,10 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
     GkPolyFace* piecesBuffer[256];
     GkTA<GkPolyFace*> pieces(256, piecesBuffer, 0);
     polygon->GetPolyFaces(pieces);
-    GkTA<GkPolyEdge*> sides(8, nullptr, 0);
-    GkTA<GkPolyFace*> made(8, nullptr, 0);
+    GkPolyEdge* sidesBuffer[64];
+    GkTA<GkPolyEdge*> sides(64, sidesBuffer, 0);
+    GkPolyFace* madeBuffer[64];
+    GkTA<GkPolyFace*> made(64, madeBuffer, 0);
     for (unsigned long i = 0; i < pieces.GetSize(); ++i) {
         sides.ReSet();
         pieces[i]->GetPolyEdges(sides);
@@ -763,18 +797,25 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
     // The B-rep vertex (or covering vertex) at each end of a chord: the
     // boundary's 3D points are the vertices' own, so that every face using
     // an edge takes the very same numbers.
-    std::map<GkPolyVertex*, GkVertex*> brepVertices;
-    std::map<GkPolyVertex*, GkPolyVertex*> coverVertices;
+    my_CornerTable<GkVertex*> brepVertices;
+    my_CornerTable<GkPolyVertex*> coverVertices;
     // A face polygon of a fine mesh has several hundred edges.
     GkPolyEdge* edgesBuffer[1024];
     GkTA<GkPolyEdge*> edges(1024, edgesBuffer, 0);
     polygon->GetPolyEdges(edges);
+    if (cover)
+        coverVertices.Reserve(2 * edges.GetSize());
+    else
+        brepVertices.Reserve(2 * edges.GetSize());
+    size_t boundaryCorners = 0;
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+        if (edges[i]->IsLamina())
+            ++boundaryCorners;
         if (cover) {
             GkPolyEdge* coverEdge = edges[i]->IsLamina() ? GetPolyEdge3D(edges[i]) : nullptr;
             if (coverEdge) {
-                coverVertices[edges[i]->GetStartVertex()] = coverEdge->GetStartVertex();
-                coverVertices[edges[i]->GetEndVertex()] = coverEdge->GetEndVertex();
+                coverVertices.Set(edges[i]->GetStartVertex(), coverEdge->GetStartVertex());
+                coverVertices.Set(edges[i]->GetEndVertex(), coverEdge->GetEndVertex());
             }
             continue;
         }
@@ -786,17 +827,29 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
             continue;
         if (use->GetOrientation() == 2)
             std::swap(start, other);
-        brepVertices[edges[i]->GetStartVertex()] = start;
-        brepVertices[edges[i]->GetEndVertex()] = other;
+        brepVertices.Set(edges[i]->GetStartVertex(), start);
+        brepVertices.Set(edges[i]->GetEndVertex(), other);
     }
     // A vertex already in the table carries the current second mark and its
     // table index as its long value: every corner of every triangle is
     // looked up, and a search tree of the vertices cost more than the rest
     // of the table.
+    brepVertices.Seal();
+    coverVertices.Seal();
     pieces.ReSet();
     polygon->GetPolyFaces(pieces);
     if (pieces.GetSize() > 0)
         pieces[0]->NewMark2();
+    // Room for every triangle, and for the corners of a disc of that many
+    // triangles with its boundary: the tables then grow once, not by doubling.
+    const size_t triangles = pieces.GetSize();
+    const size_t corners = (triangles + boundaryCorners) / 2 + 2;
+    mesh.m_triangles.reserve(mesh.m_triangles.size() + 3 * triangles);
+    mesh.m_uv.reserve(mesh.m_uv.size() + corners);
+    mesh.m_points.reserve(mesh.m_points.size() + corners);
+    mesh.m_vertices.reserve(mesh.m_vertices.size() + corners);
+    mesh.m_coverVertices.reserve(mesh.m_coverVertices.size() + corners);
+    mesh.m_boundary.reserve(mesh.m_boundary.size() + corners);
     auto corner = [&](GkPolyVertex* v, unsigned long& index) -> long {
         if (v->IsMarked2()) {
             index = (unsigned long)v->GetLongValue();
@@ -804,14 +857,8 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
         }
         const GkVector3d& q = v->GetPoint();
         const GkVector2d uv(q.x, q.y);
-        GkVertex* brepVertex = nullptr;
-        auto at = brepVertices.find(v);
-        if (at != brepVertices.end())
-            brepVertex = at->second;
-        GkPolyVertex* coverVertex = nullptr;
-        auto on = coverVertices.find(v);
-        if (on != coverVertices.end())
-            coverVertex = on->second;
+        GkVertex* brepVertex = brepVertices.Find(v);
+        GkPolyVertex* coverVertex = coverVertices.Find(v);
         GkVector3d point;
         if (brepVertex) {
             point = brepVertex->GetPoint();
@@ -1230,8 +1277,13 @@ long GkTess::OutputFacePolygons(GkFace* face, GkPolygonOutputCallback& callback)
         return 1000;
     }
     callback.StartFace(face);
+    // Room for a strip or fan of a fine face, so that the first triangles
+    // do not grow the lists corner by corner.
     std::vector<GkVector3d> p, n;
     std::vector<GkVector2d> q;
+    p.reserve(64);
+    n.reserve(64);
+    q.reserve(64);
     auto send = [&](unsigned long kind, const unsigned long* c, size_t m, int keepFirst) -> long {
         p.clear();
         n.clear();

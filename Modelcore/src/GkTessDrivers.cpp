@@ -396,9 +396,13 @@ void GkTessSrfCache::DeleteFacePolygon(GkPolyBrep* polygon)
 {
     if (!polygon)
         return;
-    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    // A face polygon of a fine mesh has several hundred edges, and an edge
+    // carries an attribute or two: both lists start on the stack.
+    GkPolyEdge* edgesBuffer[1024];
+    GkTA<GkPolyEdge*> edges(1024, edgesBuffer, 0);
     polygon->GetPolyEdges(edges);
-    GkTA<GkAttribute*> attributes(0, nullptr, 0);
+    GkAttribute* attributesBuffer[8];
+    GkTA<GkAttribute*> attributes(8, attributesBuffer, 0);
     for (unsigned long i = 0; i < edges.GetSize(); ++i) {
         attributes.ReSet();
         edges[i]->GetAttributes(attributes);
@@ -500,8 +504,9 @@ long GkTessSrfCache::ImplantUVSegment(GkPolyEdge* segment)
     GkExtent2d box(A);
     box.AddPoint2d(B);
     box.ExpandAbsolute(tol);
-    GkTreeNode* nodesBuffer[64];
-    GkTA<GkTreeNode*> nodes(64, nodesBuffer, 0);
+    // A long segment of a fine tree crosses a hundred cells and more.
+    GkTreeNode* nodesBuffer[256];
+    GkTA<GkTreeNode*> nodes(256, nodesBuffer, 0);
     long status = FindUVNodes(box, nodes);
     if (status != 1000) {
         GK_TESS_REPORT(status);

@@ -73,7 +73,8 @@ long GkTess::AddQuadBoundaries(GkFace* face)
         return 1006;
     }
     GkPolyFace* boundary = polygon->GetFirstPolyFace();
-    GkTA<GkPolyLoop*> held(32, nullptr, 0);
+    GkPolyLoop* heldBuffer[32];
+    GkTA<GkPolyLoop*> held(32, heldBuffer, 0);
     if (boundary)
         boundary->GetPolyLoops(held);
     if (held.GetSize() == 0)
@@ -88,7 +89,9 @@ long GkTess::AddQuadBoundaries(GkFace* face)
         return status;
     }
 
-    if (!m_bAdvancingFront) {
+    // A face with no inside leaf makes no rectangle: its vertex grid, whose
+    // cells alone are 25 KB to lay out, would never be asked.
+    if (!m_bAdvancingFront && leaves.GetSize() > 0) {
         GkExtent2d gridBox = domain;
         gridBox.ExpandAbsolute(kGridMargin * domain.GetSize().Length());
         unsigned long counts[2] = {kGridCells, kGridCells};
@@ -136,12 +139,13 @@ long GkTess::AddQuadBoundaries(GkFace* face)
     held.RemoveAt(0, 1);
     for (unsigned long i = 0; i < held.GetSize(); ++i)
         boundary->Remove(held[i]);
-    GkTA<GkPolyFace*> faces(32, nullptr, 0);
+    GkPolyFace* facesBuffer[32];
+    GkTA<GkPolyFace*> faces(32, facesBuffer, 0);
     faces.Add(boundary);
 
-    GkPolyEdge* edgesBuffer[256];
-
-    GkTA<GkPolyEdge*> edges(256, edgesBuffer, 0);
+    // A face polygon of a fine mesh has several hundred edges.
+    GkPolyEdge* edgesBuffer[1024];
+    GkTA<GkPolyEdge*> edges(1024, edgesBuffer, 0);
     polygon->GetPolyEdges(edges);
     GkPolyEdge* tracedBuffer[256];
     GkTA<GkPolyEdge*> traced(256, tracedBuffer, 0);
@@ -220,8 +224,9 @@ long GkTess::AddQuadBoundaries(GkFace* face)
     for (unsigned long i = 0; i < pieces.GetSize(); ++i) {
         m_lDepth = 0;
         if (!m_bAdvancingFront) {
-            GkPolyEdge* sidesBuffer[8];
-            GkTA<GkPolyEdge*> sides(8, sidesBuffer, 0);
+            // The face left over around the rectangles has the whole boundary.
+            GkPolyEdge* sidesBuffer[1024];
+            GkTA<GkPolyEdge*> sides(1024, sidesBuffer, 0);
             pieces[i]->GetPolyEdges(sides);
             // A face the triangulator leaves partly cut stays as it is.
             if (sides.GetSize() > 3)

@@ -169,10 +169,14 @@ long GkTess::HalveEdge(GkPolyEdge* edge, unsigned long pieces, long (*file)(GkPo
         return 1006;
     }
     const int lamina = edge->IsLamina();
-    std::vector<GkPolyEdge*> list(1, edge);
-    while (pieces >= list.size()) {
-        const size_t present = list.size();
-        for (size_t i = 0; i < present; ++i) {
+    // The triangulators halve a diagonal into at most 32 pieces: the list
+    // of pieces stays on the stack.
+    GkPolyEdge* listBuffer[64];
+    GkTA<GkPolyEdge*> list(64, listBuffer, 0);
+    list.Add(edge);
+    while (pieces >= list.GetSize()) {
+        const unsigned long present = list.GetSize();
+        for (unsigned long i = 0; i < present; ++i) {
             GkPolyEdge* e = list[i];
             GkPolyFace* face = e->GetPolyFace();
             GkPolyEdge* piece = nullptr;
@@ -193,7 +197,11 @@ long GkTess::HalveEdge(GkPolyEdge* edge, unsigned long pieces, long (*file)(GkPo
                 if (!lamina && twin && twin->GetStartVertex() == vertex && (status = file(twin, where)) != 1000)
                     return status;
             }
-            list.push_back(piece);
+            // A refused growth would leave the loop counting the same pieces.
+            if (list.Add(piece) + 1 != list.GetSize()) {
+                GK_TESS_REPORT(1006);
+                return 1006;
+            }
         }
     }
     return 1000;
