@@ -360,6 +360,64 @@ TEST_F(PolySew, NoMoveLaysAFaceFlat)
     }
 }
 
+// A quadrilateral (0,0,0), (2.5,0,0), (10,0.1,0.25), (5,0.3,-0.35), not
+// flat, and a triangle whose side from (5,0,0) to (10,0,0) lies within the
+// vertex tolerances of the quadrilateral's side from (10,0.1,0.25) to
+// (5,0.3,-0.35); the triangle's corner (5,0,0) has the wider tolerance
+// 0.6. The coincidence test snaps that side onto the triangle's, which lays
+// the quadrilateral flat, so the pair is passed over and the ends go back.
+// The quadrilateral must get back its plane as it was, not one fitted while
+// one end was back and the other still on the line, from which the other
+// end lies farther than its tolerances.
+TEST_F(PolySew, RefusedSnapLeavesFacePlanesAsTheyWere)
+{
+    struct Case {
+        const char* name;
+        int oriented;
+    };
+    const Case cases[] = {{"sewing", 0}, {"oriented sewing", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete brep;
+        NewBrep(0.3);
+        polyfix::Mesh m;
+        m.points = {{5, 0, 0}, {10, 0, 0}, {7.5, 2, 0}, {0, 0, 0}, {2.5, 0, 0}, {10, 0.1, 0.25}, {5, 0.3, -0.35}};
+        // Sewing snaps the later edge of a pair, oriented sewing the edges
+        // of the face it grows from, the first one.
+        m.faces = {{0, 1, 2}, {3, 4, 5, 6}};
+        if (c.oriented)
+            std::swap(m.faces[0], m.faces[1]);
+        ASSERT_EQ(1000, polyfix::BuildSoup(brep, ctx, m));
+        GkTA<GkPolyVertex*> vertices(ctx);
+        brep->GetPolyVertices(vertices);
+        int widened = 0;
+        for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+            if (vertices[i]->GetPoint() == m.points[0]) {
+                vertices[i]->SetTolerance(0.6);
+                ++widened;
+            }
+        ASSERT_EQ(1, widened);
+        GkTA<GkPolyFace*> faces(ctx);
+        brep->GetPolyFaces(faces);
+        ASSERT_EQ(2UL, faces.GetSize());
+        GkPolyFace* quad = faces[c.oriented ? 0 : 1];
+        const GkVector3d normal = quad->GetNormal(0, 0), centre = quad->GetPoint(0);
+        const double deviation = quad->GetMaxDeviation();
+        ASSERT_EQ(1000, brep->ValidatePointers());
+        if (c.oriented)
+            ASSERT_EQ(1000, brep->OrientedSew(1e-3, 0, glued, open, 0, 0, nullptr));
+        else
+            ASSERT_EQ(1000, Sew(1e-3, 1, 0, 0, 0, nullptr));
+        EXPECT_EQ(0UL, glued);
+        EXPECT_EQ(7UL, open);
+        EXPECT_EQ(2UL, polyfix::Count(brep, ctx).faces);
+        EXPECT_EQ(normal, quad->GetNormal(0, 0));
+        EXPECT_EQ(centre, quad->GetPoint(0));
+        EXPECT_EQ(deviation, quad->GetMaxDeviation());
+        EXPECT_EQ(1000, brep->ValidatePointers());
+    }
+}
+
 // Three triangles on the edge from (0,0,0) to (10,0,0) in one radial ring:
 // two run it the same way, the third back, and the third has a side shorter
 // than a second, wider sewing. Its collapse takes that triangle away, and
