@@ -164,8 +164,12 @@ int gkpoly_CornersOnOneLine(const GkPolyFace* face)
         const GkVector3d point = edges[i]->GetStartPoint();
         // A corner on an end of the longest edge lies on its line. Far from
         // the origin the foot of the line is rounded by much more than 1e-12,
-        // which would hide a face folded onto a zero-length edge.
-        if ((point - origin).Length() <= 1e-12 || (point - end).Length() <= 1e-12)
+        // which would hide a face folded onto a zero-length edge; and there a
+        // corner counts as on an end when it is the same point at the scale
+        // of its coordinates, since a gap far below their rounding leaves
+        // the face no normal either.
+        if ((point - origin).Length() <= 1e-12 || (point - end).Length() <= 1e-12 || point == origin ||
+            origin == point || point == end || end == point)
             continue;
         double distance = 0.0;
         if (gkgu_LinePointDistance(origin, direction, point, distance) == 1000 && distance > 1e-12)

@@ -472,7 +472,8 @@ TEST_F(PolySew, TriangulatingASplitFaceTakesTheTriangleOnItsSqueezedSide)
 }
 
 // A triangle whose third corner sits on a second vertex at the end of its
-// longest side has no plane. Far from the origin the foot of that corner on
+// longest side, or nearer to it than the rounding of its coordinates, has
+// no plane. Far from the origin the foot of that corner on
 // the side's line is rounded by far more than 1e-12; the face must still be
 // called degenerate, so that the cleanup after sewing deletes it instead of
 // leaving a face without a normal glued to its neighbour.
@@ -489,6 +490,13 @@ TEST_F(PolySew, CornerOnAnEndOfTheLongestSideIsDegenerateAtAnyScale)
         {"far, third corner on the end", {far, end, end}, 1},
         {"far, third corner on the start", {far, end, far}, 1},
         {"near, third corner on the end", {{0, 0, 0}, {10, 0, 0}, {10, 0, 0}}, 1},
+        // 6e-10 from the end, far below the rounding of coordinates near 5e27.
+        {"far, third corner by the end",
+         {{1.49184298e-19, 1.35558979e-19, 4.54495178e+30},
+          {9.5609983e-21, 4.68339427e+27, 7.45056347e-12},
+          {2.10399851e-19, 4.68339427e+27, 5.83616766e-10}},
+         1},
+        {"near, third corner 1e-9 from the end", {{0, 0, 0}, {10, 0, 0}, {10, 1e-9, 0}}, 0},
         {"far, a proper triangle", {far, end, {0, 0, 0}}, 0},
     };
     for (const Case& c : cases) {
