@@ -472,8 +472,8 @@ TEST_F(PolySew, TriangulatingASplitFaceTakesTheTriangleOnItsSqueezedSide)
 }
 
 // A triangle whose third corner sits on a second vertex at the end of its
-// longest side, or nearer to it than the rounding of its coordinates, has
-// no plane. Far from the origin the foot of that corner on
+// longest side, or nearer to it than the rounding of its coordinates, or
+// nearer to the side's line than 1e-12 times a length above 1, has no plane. Far from the origin the foot of that corner on
 // the side's line is rounded by far more than 1e-12; the face must still be
 // called degenerate, so that the cleanup after sewing deletes it instead of
 // leaving a face without a normal glued to its neighbour.
@@ -497,6 +497,14 @@ TEST_F(PolySew, CornerOnAnEndOfTheLongestSideIsDegenerateAtAnyScale)
           {2.10399851e-19, 4.68339427e+27, 5.83616766e-10}},
          1},
         {"near, third corner 1e-9 from the end", {{0, 0, 0}, {10, 0, 0}, {10, 1e-9, 0}}, 0},
+        // 6e-10 from a side 8e31 long, along the side from its end.
+        {"long, third corner by the line",
+         {{1.3563128e-19, 7.68184639e+31, 5.83787518e-10},
+          {2.10399851e-19, 4.68339427e+27, 5.83616766e-10},
+          {1.76765633e-31, 1.07888329e-31, 7.96075358e-12}},
+         1},
+        {"long, third corner off the line", {{0, 0, 0}, {1e6, 0, 0}, {5e5, 2e-6, 0}}, 0},
+        {"long, third corner by the line, unit coordinates", {{0, 0, 0}, {1e6, 0, 0}, {5e5, 5e-7, 0}}, 1},
         {"far, a proper triangle", {far, end, {0, 0, 0}}, 0},
     };
     for (const Case& c : cases) {
