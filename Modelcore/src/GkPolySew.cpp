@@ -708,8 +708,9 @@ long my_delete_face(GkPolyBrep* brep, GkPolyFace* face)
 // Triangulates a face that received a vertex. The triangulation first
 // squeezes the face's edges shorter than its tolerance, and a squeeze takes
 // the whole radial ring, so a neighbouring triangle on such an edge is left
-// with two edges. Such faces are listed, to go once the pass no longer holds
-// their edges, as after the collapse of a short edge.
+// with two edges; and the squeeze moves a corner, which can lay a face round
+// it flat onto a line. Such faces are listed, to go once the pass no longer
+// holds their edges, as after the collapse of a short edge.
 long my_triangulate(GkPolyFace* face, GkTA<GkPolyFace*>& leftovers)
 {
     const GkContext* context = face->GetContext();
@@ -726,7 +727,18 @@ long my_triangulate(GkPolyFace* face, GkTA<GkPolyFace*>& leftovers)
             if (GkPolyFace* other = ring[k]->GetPolyFace())
                 if (other != face)
                     neighbours.AddUnique(other);
+        my_for_edges_at(edges[i]->GetStartVertex(), [face, &neighbours](GkPolyEdge* x) {
+            GkPolyFace* other = x->GetPolyFace();
+            if (other && other != face)
+                neighbours.AddUnique(other);
+        });
     }
+    // Only faces the squeezes laid flat count, not those flat before.
+    GkTA<GkPolyFace*> flat(0, nullptr, 0);
+    flat.SetContext(context);
+    for (unsigned long i = 0; i < neighbours.GetSize(); ++i)
+        if (gkpoly_CornersOnOneLine(neighbours[i]))
+            flat.Add(neighbours[i]);
     long status = face->TriangulatePlanar(made);
     if (status != 1000) {
         GK_POLY_REPORT(status);
@@ -734,7 +746,8 @@ long my_triangulate(GkPolyFace* face, GkTA<GkPolyFace*>& leftovers)
     }
     for (unsigned long i = 0; i < neighbours.GetSize(); ++i) {
         neighbours[i]->GetPolyEdges(edges);
-        if (edges.GetSize() <= 2)
+        unsigned long at = 0;
+        if (edges.GetSize() <= 2 || (!flat.FindElement(neighbours[i], at) && gkpoly_CornersOnOneLine(neighbours[i])))
             leftovers.AddUnique(neighbours[i]);
     }
     return 1000;
@@ -756,7 +769,7 @@ long my_triangulate_split_faces(GkPolyBrep* brep, GkTA<GkPolyFace*>& splitFaces)
     edges.SetContext(brep->GetContext());
     for (unsigned long i = 0; i < leftovers.GetSize(); ++i) {
         leftovers[i]->GetPolyEdges(edges);
-        if (edges.GetSize() > 2)
+        if (edges.GetSize() > 2 && !gkpoly_CornersOnOneLine(leftovers[i]))
             continue;
         long status = my_delete_face(brep, leftovers[i]);
         if (status != 1000)
