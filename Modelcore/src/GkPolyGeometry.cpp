@@ -164,11 +164,20 @@ int gkpoly_CornersOnOneLine(const GkPolyFace* face)
         const GkVector3d point = edges[i]->GetStartPoint();
         // A corner on an end of the longest edge lies on its line. Far from
         // the origin the foot of the line is rounded by much more than 1e-12,
-        // which would hide a face folded onto a zero-length edge.
-        if ((point - origin).Length() <= 1e-12 || (point - end).Length() <= 1e-12)
+        // which would hide a face folded onto a zero-length edge; and there a
+        // corner counts as on an end when it is the same point at the scale
+        // of its coordinates, since a gap far below their rounding leaves
+        // the face no normal either.
+        if ((point - origin).Length() <= 1e-12 || (point - end).Length() <= 1e-12 || point == origin ||
+            origin == point || point == end || end == point)
             continue;
+        // On a longest side above unit length the 1e-12 grows with it: a
+        // corner nearer the line than that leaves every angle of the face a
+        // sine below 1e-12, and the face no normal that can be made a unit
+        // vector.
         double distance = 0.0;
-        if (gkgu_LinePointDistance(origin, direction, point, distance) == 1000 && distance > 1e-12)
+        if (gkgu_LinePointDistance(origin, direction, point, distance) == 1000 &&
+            distance > 1e-12 * std::fmax(1.0, best))
             return 0;
     }
     return 1;

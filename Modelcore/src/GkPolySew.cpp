@@ -340,6 +340,29 @@ void my_for_edges_at(GkPolyVertex* v, Visit visit)
     }
 }
 
+// A face's cached plane: the normal with its deviation, and the centre.
+struct my_FacePlane {
+    GkPolyFace* face;
+    GkVector3d normal;
+    GkVector3d centre;
+    double deviation;
+};
+
+// Reads and writes a face's plane caches as they stand, without computing.
+struct my_face_plane : GkPolyFace {
+    static my_FacePlane Get(GkPolyFace* face)
+    {
+        return {face, face->*(&my_face_plane::m_sNormal), face->*(&my_face_plane::m_sCentre),
+                face->*(&my_face_plane::m_dMaxDeviation)};
+    }
+    static void Put(const my_FacePlane& plane)
+    {
+        plane.face->*(&my_face_plane::m_sNormal) = plane.normal;
+        plane.face->*(&my_face_plane::m_sCentre) = plane.centre;
+        plane.face->*(&my_face_plane::m_dMaxDeviation) = plane.deviation;
+    }
+};
+
 // The end points of an edge before a coincidence test, which snaps them onto
 // the candidate's: a pair that is then not glued must not keep the move, or
 // with vertex tolerances near the edge lengths refused candidates drag
@@ -358,14 +381,22 @@ struct my_SavedEnds {
     // The faces at both ends that are not flat before the snap.
     GkPolyFace* faceBuffer[32];
     GkTA<GkPolyFace*> shaped;
+    // The planes of all faces at both ends. The vertex update at the snapped
+    // place marks a face it lays flat, and the one on the way back gives
+    // such a face a plane fitted afresh, not the one pinned before: on a
+    // face whose corners were moved under its pinned plane the fresh fit
+    // can lie farther from a corner than its tolerances.
+    my_FacePlane planeBuffer[16];
+    GkTA<my_FacePlane> planes;
 
     explicit my_SavedEnds(GkPolyEdge* e)
         : vertex{e->GetStartVertex(), e->GetEndVertex()}, edges(32, edgeBuffer, 0), tolerances(32, toleranceBuffer, 0),
-          shaped(32, faceBuffer, 0)
+          shaped(32, faceBuffer, 0), planes(16, planeBuffer, 0)
     {
         edges.SetContext(e->GetContext());
         tolerances.SetContext(e->GetContext());
         shaped.SetContext(e->GetContext());
+        planes.SetContext(e->GetContext());
         for (int k = 0; k < 2; ++k) {
             point[k] = vertex[k] ? vertex[k]->GetPoint() : GkVector3d(0, 0, 0);
             vertexTolerance[k] = vertex[k] ? vertex[k]->GetTolerance() : 0.0;
@@ -373,8 +404,15 @@ struct my_SavedEnds {
                 Keep(x);
                 Keep(x->GetCWPolyEdge());
                 GkPolyFace* face = x->GetPolyFace();
-                unsigned long at = 0;
-                if (face && !shaped.FindElement(face, at) && !gkpoly_CornersOnOneLine(face))
+                if (!face)
+                    return;
+                int known = 0;
+                for (unsigned long i = 0; i < planes.GetSize() && !known; ++i)
+                    known = planes[i].face == face;
+                if (known)
+                    return;
+                planes.Add(my_face_plane::Get(face));
+                if (!gkpoly_CornersOnOneLine(face))
                     shaped.Add(face);
             });
         }
@@ -396,6 +434,15 @@ struct my_SavedEnds {
             if (gkpoly_CornersOnOneLine(shaped[i]))
                 return 1;
         return 0;
+    }
+
+    // A face turned over after the snap has a plane fitted afresh for its
+    // new side; the one saved before would face the wrong way.
+    void Forget(GkPolyFace* face)
+    {
+        for (unsigned long i = planes.GetSize(); i-- > 0;)
+            if (planes[i].face == face)
+                planes.RemoveAt(i, 1);
     }
 
     void Keep(GkPolyEdge* x)
@@ -427,6 +474,8 @@ struct my_SavedEnds {
             for (int k = 0; k < 2; ++k)
                 if (vertex[k])
                     vertex[k]->SetTolerance(vertexTolerance[k]);
+            for (unsigned long i = 0; i < planes.GetSize(); ++i)
+                my_face_plane::Put(planes[i]);
         }
         return 0;
     }
@@ -694,8 +743,9 @@ long my_delete_face(GkPolyBrep* brep, GkPolyFace* face)
 // Triangulates a face that received a vertex. The triangulation first
 // squeezes the face's edges shorter than its tolerance, and a squeeze takes
 // the whole radial ring, so a neighbouring triangle on such an edge is left
-// with two edges. Such faces are listed, to go once the pass no longer holds
-// their edges, as after the collapse of a short edge.
+// with two edges; and the squeeze moves a corner, which can lay a face round
+// it flat onto a line. Such faces are listed, to go once the pass no longer
+// holds their edges, as after the collapse of a short edge.
 long my_triangulate(GkPolyFace* face, GkTA<GkPolyFace*>& leftovers)
 {
     const GkContext* context = face->GetContext();
@@ -712,7 +762,18 @@ long my_triangulate(GkPolyFace* face, GkTA<GkPolyFace*>& leftovers)
             if (GkPolyFace* other = ring[k]->GetPolyFace())
                 if (other != face)
                     neighbours.AddUnique(other);
+        my_for_edges_at(edges[i]->GetStartVertex(), [face, &neighbours](GkPolyEdge* x) {
+            GkPolyFace* other = x->GetPolyFace();
+            if (other && other != face)
+                neighbours.AddUnique(other);
+        });
     }
+    // Only faces the squeezes laid flat count, not those flat before.
+    GkTA<GkPolyFace*> flat(0, nullptr, 0);
+    flat.SetContext(context);
+    for (unsigned long i = 0; i < neighbours.GetSize(); ++i)
+        if (gkpoly_CornersOnOneLine(neighbours[i]))
+            flat.Add(neighbours[i]);
     long status = face->TriangulatePlanar(made);
     if (status != 1000) {
         GK_POLY_REPORT(status);
@@ -720,7 +781,8 @@ long my_triangulate(GkPolyFace* face, GkTA<GkPolyFace*>& leftovers)
     }
     for (unsigned long i = 0; i < neighbours.GetSize(); ++i) {
         neighbours[i]->GetPolyEdges(edges);
-        if (edges.GetSize() <= 2)
+        unsigned long at = 0;
+        if (edges.GetSize() <= 2 || (!flat.FindElement(neighbours[i], at) && gkpoly_CornersOnOneLine(neighbours[i])))
             leftovers.AddUnique(neighbours[i]);
     }
     return 1000;
@@ -742,7 +804,7 @@ long my_triangulate_split_faces(GkPolyBrep* brep, GkTA<GkPolyFace*>& splitFaces)
     edges.SetContext(brep->GetContext());
     for (unsigned long i = 0; i < leftovers.GetSize(); ++i) {
         leftovers[i]->GetPolyEdges(edges);
-        if (edges.GetSize() > 2)
+        if (edges.GetSize() > 2 && !gkpoly_CornersOnOneLine(leftovers[i]))
             continue;
         long status = my_delete_face(brep, leftovers[i]);
         if (status != 1000)
@@ -1260,6 +1322,7 @@ long my_orientation_flood(GkPolyBrep* brep, GkTree* tree, double tolerance, doub
                         GK_POLY_REPORT(status);
                         return status;
                     }
+                    saved.Forget(G);
                 }
                 if ((skipDegenerate && (F->IsDegenerate(0) || G->IsDegenerate(0))) || !my_opening_ok(H, P, minAngle)) {
                     if ((status = saved.Restore()) != 0)

@@ -360,6 +360,64 @@ TEST_F(PolySew, NoMoveLaysAFaceFlat)
     }
 }
 
+// A quadrilateral (0,0,0), (2.5,0,0), (10,0.1,0.25), (5,0.3,-0.35), not
+// flat, and a triangle whose side from (5,0,0) to (10,0,0) lies within the
+// vertex tolerances of the quadrilateral's side from (10,0.1,0.25) to
+// (5,0.3,-0.35); the triangle's corner (5,0,0) has the wider tolerance
+// 0.6. The coincidence test snaps that side onto the triangle's, which lays
+// the quadrilateral flat, so the pair is passed over and the ends go back.
+// The quadrilateral must get back its plane as it was, not one fitted while
+// one end was back and the other still on the line, from which the other
+// end lies farther than its tolerances.
+TEST_F(PolySew, RefusedSnapLeavesFacePlanesAsTheyWere)
+{
+    struct Case {
+        const char* name;
+        int oriented;
+    };
+    const Case cases[] = {{"sewing", 0}, {"oriented sewing", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete brep;
+        NewBrep(0.3);
+        polyfix::Mesh m;
+        m.points = {{5, 0, 0}, {10, 0, 0}, {7.5, 2, 0}, {0, 0, 0}, {2.5, 0, 0}, {10, 0.1, 0.25}, {5, 0.3, -0.35}};
+        // Sewing snaps the later edge of a pair, oriented sewing the edges
+        // of the face it grows from, the first one.
+        m.faces = {{0, 1, 2}, {3, 4, 5, 6}};
+        if (c.oriented)
+            std::swap(m.faces[0], m.faces[1]);
+        ASSERT_EQ(1000, polyfix::BuildSoup(brep, ctx, m));
+        GkTA<GkPolyVertex*> vertices(ctx);
+        brep->GetPolyVertices(vertices);
+        int widened = 0;
+        for (unsigned long i = 0; i < vertices.GetSize(); ++i)
+            if (vertices[i]->GetPoint() == m.points[0]) {
+                vertices[i]->SetTolerance(0.6);
+                ++widened;
+            }
+        ASSERT_EQ(1, widened);
+        GkTA<GkPolyFace*> faces(ctx);
+        brep->GetPolyFaces(faces);
+        ASSERT_EQ(2UL, faces.GetSize());
+        GkPolyFace* quad = faces[c.oriented ? 0 : 1];
+        const GkVector3d normal = quad->GetNormal(0, 0), centre = quad->GetPoint(0);
+        const double deviation = quad->GetMaxDeviation();
+        ASSERT_EQ(1000, brep->ValidatePointers());
+        if (c.oriented)
+            ASSERT_EQ(1000, brep->OrientedSew(1e-3, 0, glued, open, 0, 0, nullptr));
+        else
+            ASSERT_EQ(1000, Sew(1e-3, 1, 0, 0, 0, nullptr));
+        EXPECT_EQ(0UL, glued);
+        EXPECT_EQ(7UL, open);
+        EXPECT_EQ(2UL, polyfix::Count(brep, ctx).faces);
+        EXPECT_EQ(normal, quad->GetNormal(0, 0));
+        EXPECT_EQ(centre, quad->GetPoint(0));
+        EXPECT_EQ(deviation, quad->GetMaxDeviation());
+        EXPECT_EQ(1000, brep->ValidatePointers());
+    }
+}
+
 // Three triangles on the edge from (0,0,0) to (10,0,0) in one radial ring:
 // two run it the same way, the third back, and the third has a side shorter
 // than a second, wider sewing. Its collapse takes that triangle away, and
@@ -414,7 +472,8 @@ TEST_F(PolySew, TriangulatingASplitFaceTakesTheTriangleOnItsSqueezedSide)
 }
 
 // A triangle whose third corner sits on a second vertex at the end of its
-// longest side has no plane. Far from the origin the foot of that corner on
+// longest side, or nearer to it than the rounding of its coordinates, or
+// nearer to the side's line than 1e-12 times a length above 1, has no plane. Far from the origin the foot of that corner on
 // the side's line is rounded by far more than 1e-12; the face must still be
 // called degenerate, so that the cleanup after sewing deletes it instead of
 // leaving a face without a normal glued to its neighbour.
@@ -431,6 +490,21 @@ TEST_F(PolySew, CornerOnAnEndOfTheLongestSideIsDegenerateAtAnyScale)
         {"far, third corner on the end", {far, end, end}, 1},
         {"far, third corner on the start", {far, end, far}, 1},
         {"near, third corner on the end", {{0, 0, 0}, {10, 0, 0}, {10, 0, 0}}, 1},
+        // 6e-10 from the end, far below the rounding of coordinates near 5e27.
+        {"far, third corner by the end",
+         {{1.49184298e-19, 1.35558979e-19, 4.54495178e+30},
+          {9.5609983e-21, 4.68339427e+27, 7.45056347e-12},
+          {2.10399851e-19, 4.68339427e+27, 5.83616766e-10}},
+         1},
+        {"near, third corner 1e-9 from the end", {{0, 0, 0}, {10, 0, 0}, {10, 1e-9, 0}}, 0},
+        // 6e-10 from a side 8e31 long, along the side from its end.
+        {"long, third corner by the line",
+         {{1.3563128e-19, 7.68184639e+31, 5.83787518e-10},
+          {2.10399851e-19, 4.68339427e+27, 5.83616766e-10},
+          {1.76765633e-31, 1.07888329e-31, 7.96075358e-12}},
+         1},
+        {"long, third corner off the line", {{0, 0, 0}, {1e6, 0, 0}, {5e5, 2e-6, 0}}, 0},
+        {"long, third corner by the line, unit coordinates", {{0, 0, 0}, {1e6, 0, 0}, {5e5, 5e-7, 0}}, 1},
         {"far, a proper triangle", {far, end, {0, 0, 0}}, 0},
     };
     for (const Case& c : cases) {

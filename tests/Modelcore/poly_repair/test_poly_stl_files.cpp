@@ -324,6 +324,34 @@ TEST_F(PolyFiles, RawTextWithToleranceAboveSmallFacesReadsValid)
     }
 }
 
+// Three triangles along z up to 55555555: the tolerance from the box lets
+// the triangulation of a face split at a T-junction squeeze its short sides
+// first, which moves a corner onto the line of a neighbouring face's others.
+// Those faces have no plane; the read either drops them and hands out a
+// model that validates, or fails and hands out nothing.
+TEST_F(PolyFiles, RawTextTriangulationLeavesNoFaceFlat)
+{
+    const std::string path = Write("flat.raw", "triangle {<0,0,2\n <0, 1, 2\n <1,0, 0\n}\n"
+                                               "triangle{  <0,0,5>\n  <1,0,0\n<0, 0, 18\n\n"
+                                               "triangle{  <1,0,55555555\n<5, 1,0>\n<0,0, 1>l");
+    for (int reverse = 0; reverse < 2; ++reverse) {
+        SCOPED_TRACE(reverse);
+        GkPolyBrep* b = nullptr;
+        const long status = GkPolyBrep::ReadFromASCII(ctx, path.c_str(), b, GK_POLYGON_FILE_RAW, reverse, nullptr, 0);
+        std::unique_ptr<GkPolyBrep> owner(b);
+        if (status != 1000) {
+            EXPECT_EQ(nullptr, b);
+            continue;
+        }
+        ASSERT_NE(nullptr, b);
+        EXPECT_EQ(1000, b->ValidatePointers());
+        GkTA<GkPolyFace*> faces(ctx);
+        b->GetPolyFaces(faces);
+        for (unsigned long i = 0; i < faces.GetSize(); ++i)
+            EXPECT_EQ(0, faces[i]->IsDegenerate(1));
+    }
+}
+
 TEST_F(PolyFiles, BagSplitsAndBuildsASewnModel)
 {
     const std::string path = Write("bag.stlb", BinaryStl(polyfix::TriangleCube(), 12));
