@@ -473,8 +473,9 @@ TEST_F(PolySew, TriangulatingASplitFaceTakesTheTriangleOnItsSqueezedSide)
 
 // A triangle whose third corner sits on a second vertex at the end of its
 // longest side, or nearer to it than the rounding of its coordinates, or
-// nearer to the side's line than 1e-12 times a length above 1, has no plane. Far from the origin the foot of that corner on
-// the side's line is rounded by far more than 1e-12; the face must still be
+// nearer to the side's line than 1e-12 times a length above 1, has no
+// plane. Far from the origin the foot of that corner on the side's line is
+// rounded by far more than 1e-12; the face must still be
 // called degenerate, so that the cleanup after sewing deletes it instead of
 // leaving a face without a normal glued to its neighbour.
 TEST_F(PolySew, CornerOnAnEndOfTheLongestSideIsDegenerateAtAnyScale)
