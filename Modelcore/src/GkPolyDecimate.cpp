@@ -780,7 +780,22 @@ public:
 
     GkTA<GkPolyEdge*>& Around() { return m_Around; }
 
+    // The edges a collapse changed all meet its survivor: while their costs
+    // are worked out again, its quadric is known without a search.
+    void Remember(GkPolyVertex* vertex, GkQuadricVertexAttr* quadric)
+    {
+        m_pRemembered = vertex;
+        m_pRememberedQuadric = quadric;
+    }
+    GkQuadricVertexAttr* QuadricOf(GkPolyVertex* v) const
+    {
+        return v && v == m_pRemembered ? m_pRememberedQuadric
+                                       : my_find<GkQuadricVertexAttr>(v, GK_QUADRIC_VERTEX_ATTR_ID);
+    }
+
 private:
+    GkPolyVertex* m_pRemembered = nullptr;
+    GkQuadricVertexAttr* m_pRememberedQuadric = nullptr;
     std::unordered_set<const GkPolyFace*> m_Unset;
     bool m_bCollapsing = false;
     GkTA<GkPolyEdge*> m_Around{256, nullptr, 0};
@@ -1004,8 +1019,8 @@ GkQuadricEdgeAttr* GkPolyDecimate::GetOrCreateQuadricEdgeAttr(GkPolyEdge* edge, 
     created = nullptr;
     GkPolyVertex* s = edge->GetStartVertex();
     GkPolyVertex* e = my_end_vertex(edge);
-    GkQuadricVertexAttr* Qs = my_find<GkQuadricVertexAttr>(s, GK_QUADRIC_VERTEX_ATTR_ID);
-    GkQuadricVertexAttr* Qe = my_find<GkQuadricVertexAttr>(e, GK_QUADRIC_VERTEX_ATTR_ID);
+    GkQuadricVertexAttr* Qs = m_pQuadricRun ? m_pQuadricRun->QuadricOf(s) : my_find<GkQuadricVertexAttr>(s, GK_QUADRIC_VERTEX_ATTR_ID);
+    GkQuadricVertexAttr* Qe = m_pQuadricRun ? m_pQuadricRun->QuadricOf(e) : my_find<GkQuadricVertexAttr>(e, GK_QUADRIC_VERTEX_ATTR_ID);
     if (!Qs || !Qe) {
         GK_DECIMATE_REPORT(1006);
         return nullptr;
@@ -1052,6 +1067,8 @@ long GkPolyDecimate::SqueezeEdge(GkPolyEdge* edge, GkQuadricEdgeAttr* attribute,
     squeezed = 0;
     changedEdges.ReSet();
     changedAttributes.ReSet();
+    if (m_pQuadricRun)
+        m_pQuadricRun->Remember(nullptr, nullptr);
     if (edge->IsLamina() && m_dBoundaryVertexFactor == 0.0)
         return 1000;
     const GkVector3d P = attribute->GetPoint();
@@ -1141,6 +1158,8 @@ long GkPolyDecimate::SqueezeEdge(GkPolyEdge* edge, GkQuadricEdgeAttr* attribute,
     if (survivor) {
         if (Qs)
             survivor->AddAttribute(Qs);
+        if (m_pQuadricRun)
+            m_pQuadricRun->Remember(survivor, my_find<GkQuadricVertexAttr>(survivor, GK_QUADRIC_VERTEX_ATTR_ID));
         survivor->SetPoint(P);
         GkPolyEdge* aBuffer[64];
         GkTA<GkPolyEdge*> local(64, aBuffer, 0);
@@ -1382,6 +1401,12 @@ long GkPolyDecimate::DoQuadricDecimation(GkVector3d* view, int viewIsDirection)
                 continue;
             }
             ++collapses;
+            // The survivor's quadric, which the collapse remembered, holds
+            // while the changed costs are worked out again.
+            struct Forget {
+                GkQuadricRun& run;
+                ~Forget() { run.Remember(nullptr, nullptr); }
+            } forget{run};
             for (unsigned long j = 0; j < changedEdges.GetSize(); ++j) {
                 GkQuadricEdgeAttr* Aj = changedAttributes[j];
                 GkQuadricEdgeAttr* created = nullptr;
