@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <new>
 #include <type_traits>
+#include <typeinfo>
 
 namespace {
 
@@ -21,6 +22,14 @@ namespace {
 void my_store_context(void* block, const GkContext* context)
 {
     *reinterpret_cast<const GkContext**>(static_cast<char*>(block) + sizeof(void*)) = context;
+}
+
+// Whether a topology element is a T, asked of its class record before the
+// virtual test: the links of a plain polygon model hold elements of exactly
+// these classes, and the mesh walks follow them for every step.
+template <class T> bool my_is_kind(const GkTopology* t, long type)
+{
+    return &typeid(*t) == &typeid(T) || t->IsKindOf(type);
 }
 
 void* my_poly_new(size_t size, GkPolyBrep* brep, GkMemBlockMgr& (GkPolyBrep::*pool)(), size_t poolSize)
@@ -959,7 +968,7 @@ void GkPolyLoop::GetPolyEdges(GkTA<GkPolyEdge*>& edges) const
 GkPolyEdge* GkPolyLoop::GetFirstPolyEdge() const
 {
     GkTopology* first = GetList();
-    return first && first->IsKindOf(GK_TYPE_POLY_EDGE) ? static_cast<GkPolyEdge*>(first) : nullptr;
+    return first && my_is_kind<GkPolyEdge>(first, GK_TYPE_POLY_EDGE) ? static_cast<GkPolyEdge*>(first) : nullptr;
 }
 
 int GkPolyLoop::IsVertexLoop() const
@@ -1085,7 +1094,7 @@ int GkPolyEdge::IsManifold() const
 GkPolyLoop* GkPolyEdge::GetPolyLoop() const
 {
     GkOwningTopology* owner = GetOwner();
-    return owner && owner->IsKindOf(GK_TYPE_POLY_LOOP) ? static_cast<GkPolyLoop*>(owner) : nullptr;
+    return owner && my_is_kind<GkPolyLoop>(owner, GK_TYPE_POLY_LOOP) ? static_cast<GkPolyLoop*>(owner) : nullptr;
 }
 
 GkPolyFace* GkPolyEdge::GetPolyFace() const
@@ -1103,13 +1112,13 @@ GkPolyBrep* GkPolyEdge::GetPolyBrep() const
 GkPolyEdge* GkPolyEdge::GetCCWPolyEdge() const
 {
     GkTopology* next = GetNext();
-    return next && next->IsKindOf(GK_TYPE_POLY_EDGE) ? static_cast<GkPolyEdge*>(next) : nullptr;
+    return next && my_is_kind<GkPolyEdge>(next, GK_TYPE_POLY_EDGE) ? static_cast<GkPolyEdge*>(next) : nullptr;
 }
 
 GkPolyEdge* GkPolyEdge::GetCWPolyEdge() const
 {
     GkTopology* last = GetLast();
-    return last && last->IsKindOf(GK_TYPE_POLY_EDGE) ? static_cast<GkPolyEdge*>(last) : nullptr;
+    return last && my_is_kind<GkPolyEdge>(last, GK_TYPE_POLY_EDGE) ? static_cast<GkPolyEdge*>(last) : nullptr;
 }
 
 GkPolyVertAuxData* GkPolyEdge::AddAuxData(GkPolyVertAuxData* data)

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <typeinfo>
 #include <unordered_set>
 #include <vector>
 
@@ -468,12 +469,90 @@ template <class T> T* my_find(GkAObject* object, unsigned long id)
     return object ? static_cast<T*>(object->FindAttribute(id)) : nullptr;
 }
 
+// The users list of a record, read in place: the records do not override
+// GkAttribute::GetUsers, whose copy of the list is all it would add.
+struct my_record_users : GkAttribute {
+    static const GkTA<GkAObject*>& Of(const GkAttribute* record) { return record->*(&my_record_users::m_Users); }
+};
+
 GkAObject* my_first_user(GkAttribute* attribute)
 {
-    GkAObject* buffer[8];
-    GkTA<GkAObject*> users(8, buffer, 0);
-    attribute->GetUsers(users);
+    const GkTA<GkAObject*>& users = my_record_users::Of(attribute);
     return users.GetSize() ? users[0] : nullptr;
+}
+
+// The mesh walks below run for every edge near every collapse. The model's
+// accessors ask the element's class through a virtual call at each step;
+// here the exact class is compared first, which answers for every element
+// of a plain polygon model, and the accessor runs only for any other class.
+// What they return is what the accessors return.
+template <class T> bool my_is_exactly(const GkTopology* t)
+{
+    // The class records themselves: a miss only costs the accessor's call.
+    return &typeid(*t) == &typeid(T);
+}
+
+GkPolyEdge* my_next(const GkPolyEdge* edge)
+{
+    GkTopology* next = edge->GetNext();
+    if (next && my_is_exactly<GkPolyEdge>(next))
+        return static_cast<GkPolyEdge*>(next);
+    return edge->GetCCWPolyEdge();
+}
+
+GkPolyEdge* my_previous(const GkPolyEdge* edge)
+{
+    GkTopology* last = edge->GetLast();
+    if (last && my_is_exactly<GkPolyEdge>(last))
+        return static_cast<GkPolyEdge*>(last);
+    return edge->GetCWPolyEdge();
+}
+
+GkPolyFace* my_face(const GkPolyEdge* edge)
+{
+    GkOwningTopology* owner = edge->GetOwner();
+    if (owner && my_is_exactly<GkPolyLoop>(owner))
+        return static_cast<GkPolyFace*>(owner->GetOwner());
+    return edge->GetPolyFace();
+}
+
+GkPolyVertex* my_end_vertex(const GkPolyEdge* edge)
+{
+    GkPolyEdge* next = my_next(edge);
+    return next ? next->GetStartVertex() : edge->GetEndVertex();
+}
+
+GkVector3d my_start_point(const GkPolyEdge* edge)
+{
+    const GkPolyVertex* v = edge->GetStartVertex();
+    return v ? v->GetPoint() : GkVector3d(0.0, 0.0, 0.0);
+}
+
+GkVector3d my_end_point(const GkPolyEdge* edge)
+{
+    GkPolyEdge* next = my_next(edge);
+    if (next && next->GetStartVertex())
+        return next->GetStartVertex()->GetPoint();
+    return edge->GetEndPoint();
+}
+
+// A face's cached normal and centre, for the reads and the refresh below.
+struct my_face_cache : GkPolyFace {
+    static const GkVector3d& Normal(const GkPolyFace* face) { return face->*(&my_face_cache::m_sNormal); }
+    static void SetCentre(GkPolyFace* face, const GkVector3d& centre)
+    {
+        face->*(&my_face_cache::m_sCentre) = centre;
+    }
+};
+
+// GkPolyEdge::ComputeBinormal, reading a current cached normal in place.
+GkVector3d my_binormal(const GkPolyEdge* edge)
+{
+    const GkPolyFace* face = my_face(edge);
+    const GkVector3d normal = !face                            ? GkVector3d(0.0, 0.0, 0.0)
+                              : face->GetMaxDeviation() > -1e20 ? my_face_cache::Normal(face)
+                                                                : face->GetNormal(0, 0);
+    return normal * (my_end_point(edge) - my_start_point(edge));
 }
 
 // na of the feature and silhouette tests: the edge crossed with the next one.
@@ -494,7 +573,7 @@ void my_edges_between(GkPolyVertex* s, GkPolyVertex* e, GkTA<GkPolyEdge*>& betwe
     for (int k = 0; k < 2; ++k) {
         GkPolyEdge* first = ends[k]->GetFirstPolyEdge();
         for (GkPolyEdge* x = first; x;) {
-            if (x->GetEndVertex() == ends[1 - k])
+            if (my_end_vertex(x) == ends[1 - k])
                 between.Add(x);
             x = x->GetNextEdgeAtV();
             if (x == first)
@@ -516,7 +595,7 @@ bool my_keeps_faces(GkPolyVertex* v, const GkTA<GkPolyFace*>& vanishing)
 {
     GkPolyEdge* first = v->GetFirstPolyEdge();
     for (GkPolyEdge* x = first; x;) {
-        GkPolyFace* f = x->GetPolyFace();
+        GkPolyFace* f = my_face(x);
         if (f && !my_in(vanishing, f))
             return true;
         x = x->GetNextEdgeAtV();
@@ -534,7 +613,7 @@ bool my_keeps_faces(GkPolyVertex* v, const GkTA<GkPolyFace*>& vanishing)
 // not go through quietly; GetNormal then does the whole work and reports.
 bool my_refresh_triangle(GkPolyFace* face)
 {
-    if (face->GetType() != GK_TYPE_POLY_FACE)
+    if (!my_is_exactly<GkPolyFace>(face) && face->GetType() != GK_TYPE_POLY_FACE)
         return false;
     const GkOwningTopology* loop = face->GetSize() == 1 ? static_cast<GkOwningTopology*>(face->GetList()) : nullptr;
     if (!loop || loop->GetSize() != 3)
@@ -543,9 +622,11 @@ bool my_refresh_triangle(GkPolyFace* face)
     e[0] = loop->GetList();
     e[1] = e[0] ? e[0]->GetNext() : nullptr;
     e[2] = e[1] ? e[1]->GetNext() : nullptr;
-    if (!e[2] || e[2]->GetNext() != e[0] || !e[0]->IsKindOf(GK_TYPE_POLY_EDGE) ||
-        !e[1]->IsKindOf(GK_TYPE_POLY_EDGE) || !e[2]->IsKindOf(GK_TYPE_POLY_EDGE))
+    if (!e[2] || e[2]->GetNext() != e[0])
         return false;
+    for (int i = 0; i < 3; ++i)
+        if (!my_is_exactly<GkPolyEdge>(e[i]) && !e[i]->IsKindOf(GK_TYPE_POLY_EDGE))
+            return false;
     GkVector3d p[3];
     for (int i = 0; i < 3; ++i) {
         const GkPolyVertex* v = static_cast<GkPolyEdge*>(e[i])->GetStartVertex();
@@ -581,7 +662,12 @@ bool my_refresh_triangle(GkPolyFace* face)
     GkVector3d normal = u * w;
     if (normal.LengthSquared() < 1e-24 || normal.Unitize() != 1000)
         return false;
-    face->GetPoint(1);
+    // The centre as GkPolyFace::GetPoint(1) sums it, from the first edge of
+    // the outer loop, which is this loop.
+    GkVector3d sum(0.0, 0.0, 0.0);
+    for (int i = 0; i < 3; ++i)
+        sum = sum + p[i];
+    my_face_cache::SetCentre(face, sum / 3.0);
     face->SetNormal(normal);
     face->SetMaxDeviation(0.0);
     return true;
@@ -694,7 +780,22 @@ public:
 
     GkTA<GkPolyEdge*>& Around() { return m_Around; }
 
+    // The edges a collapse changed all meet its survivor: while their costs
+    // are worked out again, its quadric is known without a search.
+    void Remember(GkPolyVertex* vertex, GkQuadricVertexAttr* quadric)
+    {
+        m_pRemembered = vertex;
+        m_pRememberedQuadric = quadric;
+    }
+    GkQuadricVertexAttr* QuadricOf(GkPolyVertex* v) const
+    {
+        return v && v == m_pRemembered ? m_pRememberedQuadric
+                                       : my_find<GkQuadricVertexAttr>(v, GK_QUADRIC_VERTEX_ATTR_ID);
+    }
+
 private:
+    GkPolyVertex* m_pRemembered = nullptr;
+    GkQuadricVertexAttr* m_pRememberedQuadric = nullptr;
     std::unordered_set<const GkPolyFace*> m_Unset;
     bool m_bCollapsing = false;
     GkTA<GkPolyEdge*> m_Around{256, nullptr, 0};
@@ -711,12 +812,12 @@ bool my_folds(GkPolyVertex* v, const GkTA<GkPolyFace*>& vanishing, const GkVecto
 {
     GkPolyEdge* first = v->GetFirstPolyEdge();
     for (GkPolyEdge* x = first; x;) {
-        GkPolyFace* f = x->GetPolyFace();
+        GkPolyFace* f = my_face(x);
         if (f && !my_in(vanishing, f)) {
-            GkPolyEdge* o = x->GetCCWPolyEdge();
+            GkPolyEdge* o = my_next(x);
             if (o && run)
                 run->Refresh(f);
-            if (o && tol > (P - o->GetStartPoint()).Dot(o->ComputeBinormal()))
+            if (o && tol > (P - my_start_point(o)).Dot(my_binormal(o)))
                 return true;
         }
         x = x->GetNextEdgeAtV();
@@ -814,9 +915,9 @@ long GkPolyDecimate::GetTriangularFaceData(GkPolyFace* face, GkVector3d& normal,
         GK_DECIMATE_REPORT(1001);
         return 1001;
     }
-    const GkVector3d P0 = edges[0]->GetStartPoint();
-    const GkVector3d P1 = edges[0]->GetEndPoint();
-    const GkVector3d P2 = edges[1]->GetEndPoint();
+    const GkVector3d P0 = my_start_point(edges[0]);
+    const GkVector3d P1 = my_end_point(edges[0]);
+    const GkVector3d P2 = my_end_point(edges[1]);
     GkVector3d u = P1 - P0;
     const GkVector3d w = P2 - P0;
     GkVector3d d = u;
@@ -917,9 +1018,9 @@ GkQuadricEdgeAttr* GkPolyDecimate::GetOrCreateQuadricEdgeAttr(GkPolyEdge* edge, 
 {
     created = nullptr;
     GkPolyVertex* s = edge->GetStartVertex();
-    GkPolyVertex* e = edge->GetEndVertex();
-    GkQuadricVertexAttr* Qs = my_find<GkQuadricVertexAttr>(s, GK_QUADRIC_VERTEX_ATTR_ID);
-    GkQuadricVertexAttr* Qe = my_find<GkQuadricVertexAttr>(e, GK_QUADRIC_VERTEX_ATTR_ID);
+    GkPolyVertex* e = my_end_vertex(edge);
+    GkQuadricVertexAttr* Qs = m_pQuadricRun ? m_pQuadricRun->QuadricOf(s) : my_find<GkQuadricVertexAttr>(s, GK_QUADRIC_VERTEX_ATTR_ID);
+    GkQuadricVertexAttr* Qe = m_pQuadricRun ? m_pQuadricRun->QuadricOf(e) : my_find<GkQuadricVertexAttr>(e, GK_QUADRIC_VERTEX_ATTR_ID);
     if (!Qs || !Qe) {
         GK_DECIMATE_REPORT(1006);
         return nullptr;
@@ -939,8 +1040,8 @@ GkQuadricEdgeAttr* GkPolyDecimate::GetOrCreateQuadricEdgeAttr(GkPolyEdge* edge, 
     double L = (pe - ps).LengthSquared();
     if (m_bLengthCost) {
         cost = gkos_Sqrt(L);
-    } else if (GkPolyEdge* previous = edge->GetCWPolyEdge()) {
-        const GkVector3d w = previous->GetStartPoint();
+    } else if (GkPolyEdge* previous = my_previous(edge)) {
+        const GkVector3d w = my_start_point(previous);
         L += (ps - w).LengthSquared() + (pe - w).LengthSquared();
         cost += L / 1000.0;
     }
@@ -966,12 +1067,14 @@ long GkPolyDecimate::SqueezeEdge(GkPolyEdge* edge, GkQuadricEdgeAttr* attribute,
     squeezed = 0;
     changedEdges.ReSet();
     changedAttributes.ReSet();
+    if (m_pQuadricRun)
+        m_pQuadricRun->Remember(nullptr, nullptr);
     if (edge->IsLamina() && m_dBoundaryVertexFactor == 0.0)
         return 1000;
     const GkVector3d P = attribute->GetPoint();
     const double tol = m_pBrep->GetTolerance();
     GkPolyVertex* s = edge->GetStartVertex();
-    GkPolyVertex* e = edge->GetEndVertex();
+    GkPolyVertex* e = my_end_vertex(edge);
     if (!s || !e || s == e) {
         GK_DECIMATE_REPORT(1006);
         return 1006;
@@ -982,7 +1085,7 @@ long GkPolyDecimate::SqueezeEdge(GkPolyEdge* edge, GkQuadricEdgeAttr* attribute,
     GkPolyFace* fBuffer[16];
     GkTA<GkPolyFace*> F(16, fBuffer, 0);
     for (unsigned long i = 0; i < B.GetSize(); ++i) {
-        GkPolyFace* f = B[i]->GetPolyFace();
+        GkPolyFace* f = my_face(B[i]);
         if (f && !my_in(F, f))
             F.Add(f);
     }
@@ -990,8 +1093,8 @@ long GkPolyDecimate::SqueezeEdge(GkPolyEdge* edge, GkQuadricEdgeAttr* attribute,
         return 1000;
 
     for (unsigned long i = 0; i < B.GetSize(); ++i) {
-        GkPolyEdge* a = B[i]->GetCCWPolyEdge();
-        GkPolyEdge* p = B[i]->GetCWPolyEdge();
+        GkPolyEdge* a = my_next(B[i]);
+        GkPolyEdge* p = my_previous(B[i]);
         if (!a || !p || a == B[i] || p == B[i])
             continue;
         GkQuadricEdgeAttr* aa = my_find<GkQuadricEdgeAttr>(a, GK_QUADRIC_EDGE_ATTR_ID);
@@ -1055,6 +1158,8 @@ long GkPolyDecimate::SqueezeEdge(GkPolyEdge* edge, GkQuadricEdgeAttr* attribute,
     if (survivor) {
         if (Qs)
             survivor->AddAttribute(Qs);
+        if (m_pQuadricRun)
+            m_pQuadricRun->Remember(survivor, my_find<GkQuadricVertexAttr>(survivor, GK_QUADRIC_VERTEX_ATTR_ID));
         survivor->SetPoint(P);
         GkPolyEdge* aBuffer[64];
         GkTA<GkPolyEdge*> local(64, aBuffer, 0);
@@ -1066,7 +1171,7 @@ long GkPolyDecimate::SqueezeEdge(GkPolyEdge* edge, GkQuadricEdgeAttr* attribute,
             GkPolyEdge* x = around[i];
             // The faces moved with the vertex: their cached normals follow,
             // within a run when they are next read.
-            if (GkPolyFace* f = x->GetPolyFace()) {
+            if (GkPolyFace* f = my_face(x)) {
                 if (m_pQuadricRun)
                     m_pQuadricRun->Moved(f);
                 else
@@ -1173,15 +1278,15 @@ long GkPolyDecimate::DoQuadricDecimation(GkVector3d* view, int viewIsDirection)
                 return 1006;
             }
             if (x->IsLamina() || x->GetLongValue() == kHardEdge || TestSilhouetteEdge(x) == 1) {
-                const GkVector3d start = x->GetStartPoint();
-                const GkVector3d end = x->GetEndPoint();
+                const GkVector3d start = my_start_point(x);
+                const GkVector3d end = my_end_point(x);
                 const double L = (end - start).LengthSquared();
                 GkVector3d m = x->ComputeBinormal();
                 if ((status = m.Unitize()) != 1000) {
                     GK_DECIMATE_REPORT(status);
                     return status;
                 }
-                GkQuadricVertexAttr* qe = quadricOf(x->GetEndVertex());
+                GkQuadricVertexAttr* qe = quadricOf(my_end_vertex(x));
                 if (!qe) {
                     GK_DECIMATE_REPORT(1006);
                     return 1006;
@@ -1190,7 +1295,7 @@ long GkPolyDecimate::DoQuadricDecimation(GkVector3d* view, int viewIsDirection)
                 qe->AddWeightedTriangle(m, end, L);
                 qs->AddWeightedTriangle(m, start, L);
             }
-            qs->AddWeightedTriangle(normal, x->GetStartPoint(), area);
+            qs->AddWeightedTriangle(normal, my_start_point(x), area);
         }
         // Nothing before the collapses reads this face's cache again.
         run.NoteIfUnset(faces[i]);
@@ -1296,6 +1401,12 @@ long GkPolyDecimate::DoQuadricDecimation(GkVector3d* view, int viewIsDirection)
                 continue;
             }
             ++collapses;
+            // The survivor's quadric, which the collapse remembered, holds
+            // while the changed costs are worked out again.
+            struct Forget {
+                GkQuadricRun& run;
+                ~Forget() { run.Remember(nullptr, nullptr); }
+            } forget{run};
             for (unsigned long j = 0; j < changedEdges.GetSize(); ++j) {
                 GkQuadricEdgeAttr* Aj = changedAttributes[j];
                 GkQuadricEdgeAttr* created = nullptr;

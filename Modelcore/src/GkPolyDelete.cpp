@@ -157,7 +157,10 @@ long GkPolyBrep::DeletePolyLoop(GkPolyLoop* loop)
         GK_POLY_REPORT(1006);
         return 1006;
     }
-    GkTA<GkPolyEdge*> edges(0, nullptr, 0);
+    // Loops are mostly a few edges: their list stays on the stack, grown
+    // from the context only for long ones.
+    GkPolyEdge* edgesBuffer[64];
+    GkTA<GkPolyEdge*> edges(64, edgesBuffer, 0);
     edges.SetContext(GetContext());
     loop->GetPolyEdges(edges);
     // Corner data users of deleted edges stay counted: the data may be
@@ -200,7 +203,8 @@ long GkPolyBrep::DeletePolyFace(GkPolyFace* face)
         GK_POLY_REPORT(1006);
         return 1006;
     }
-    GkTA<GkPolyLoop*> loops(0, nullptr, 0);
+    GkPolyLoop* loopsBuffer[16];
+    GkTA<GkPolyLoop*> loops(16, loopsBuffer, 0);
     loops.SetContext(GetContext());
     face->GetPolyLoops(loops);
     for (unsigned long i = 0; i < loops.GetSize(); ++i)

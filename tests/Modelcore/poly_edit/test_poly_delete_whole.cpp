@@ -186,6 +186,31 @@ TEST_F(GkPolyDeleteWhole, DeletingATrianglesLoopTakesItsVertices)
     EXPECT_EQ(0u, CountVertices());
 }
 
+// Loops longer than the deletion's list on the stack: the list grows and
+// every edge and corner still goes, by loop or by face.
+TEST_F(GkPolyDeleteWhole, DeletingALongLoopTakesAllItsEdgesAndVertices)
+{
+    for (int byFace = 0; byFace < 2; ++byFace) {
+        SCOPED_TRACE(byFace ? "face" : "loop");
+        delete brep;
+        NewBrep();
+        std::vector<GkVector3d> corners;
+        for (int i = 0; i < 100; ++i)
+            corners.push_back({std::cos(i * 0.0628318530717958), std::sin(i * 0.0628318530717958), 0.0});
+        GkPolyFace* face = Polygon(corners);
+        ASSERT_EQ(100u, Edges(face).size());
+        ASSERT_EQ(100u, CountVertices());
+        if (byFace) {
+            ASSERT_EQ(1000, brep->DeletePolyFace(face));
+            EXPECT_EQ(0u, CountFaces());
+        } else {
+            ASSERT_EQ(1000, brep->DeletePolyLoop(face->GetOuterLoop()));
+            EXPECT_EQ(0u, face->GetSize());
+        }
+        EXPECT_EQ(0u, CountVertices());
+    }
+}
+
 TEST_F(GkPolyDeleteWhole, AMovedBoxCornerIsRefittedToItsThreePlanes)
 {
     NewBrep();
