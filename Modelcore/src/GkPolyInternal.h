@@ -2,7 +2,9 @@
 #ifndef GKPOLYINTERNAL_H
 #define GKPOLYINTERNAL_H
 
+class GkPolyEdge;
 class GkPolyFace;
+template <class T> class GkTA;
 
 // Whether every corner of a face lies on the line of its longest edge, within
 // 1e-12 times that edge's length when it is longer than 1 (a face of two
@@ -10,5 +12,11 @@ class GkPolyFace;
 // The face's own degeneracy test, without marking its cached normal, so that
 // sewing can ask before it moves a corner.
 int gkpoly_CornersOnOneLine(const GkPolyFace* face);
+
+// FindInsideVertices without a tree, over the face's edges as GetPolyEdges
+// lists them, which a caller that holds that list passes in: the ear cutter
+// asks it for every corner of a small face it scores.
+long gkpoly_FindInsideVerticesAmong(const GkPolyFace* face, GkPolyEdge* e1, GkPolyEdge* e2, GkPolyEdge* e3,
+                                    const GkTA<GkPolyEdge*>& edges, GkTA<GkPolyEdge*>& inside, GkPolyEdge*& best);
 
 #endif

@@ -3,6 +3,7 @@
 // inside candidate ears.
 
 #include "GkPoly.h"
+#include "GkPolyInternal.h"
 
 #include "GkContext.h"
 #include "GkTree.h"
@@ -155,12 +156,18 @@ long GkPolyFace::FindSplitLine(GkTA<GkPolyEdge*>& edges, GkVector3d& normal, dou
     return 1000;
 }
 
-long GkPolyFace::FindVerticesInTriangle(const GkVector3d& a, const GkVector3d& b, const GkVector3d& c, GkTree* tree,
-                                        GkTA<GkPolyEdge*>& inside, GkPolyEdge*& best) const
+namespace {
+
+// The search of FindVerticesInTriangle; without a tree the candidates are
+// the face's edges, taken from ownEdges when the caller holds them as
+// GetPolyEdges lists them.
+long my_vertices_in_triangle(const GkPolyFace* face, const GkVector3d& a, const GkVector3d& b, const GkVector3d& c,
+                             GkTree* tree, const GkTA<GkPolyEdge*>* ownEdges, GkTA<GkPolyEdge*>& inside,
+                             GkPolyEdge*& best)
 {
     inside.ReSet();
     best = nullptr;
-    const double tol = m_dTolerance;
+    const double tol = face->GetTolerance();
     GkExtent3d box;
     box.AddPoint3d(a);
     box.AddPoint3d(b);
@@ -169,18 +176,24 @@ long GkPolyFace::FindVerticesInTriangle(const GkVector3d& a, const GkVector3d& b
 
     GkObject* objectBuffer[64];
     GkTA<GkObject*> candidates(64, objectBuffer, 0);
-    candidates.SetContext(GetContext());
+    candidates.SetContext(face->GetContext());
+    // Without a tree the candidates are this face's own edges, whose kind
+    // and face need no asking.
+    const bool own = tree == nullptr;
     if (tree) {
         long status = tree->GetObjectsInBox(box, candidates);
         if (status != 1000) {
             GK_POLY_REPORT(status);
             return status;
         }
+    } else if (ownEdges) {
+        for (unsigned long i = 0; i < ownEdges->GetSize(); ++i)
+            candidates.Add((*ownEdges)[i]);
     } else {
         GkPolyEdge* edgeBuffer[64];
         GkTA<GkPolyEdge*> edges(64, edgeBuffer, 0);
-        edges.SetContext(GetContext());
-        GetPolyEdges(edges);
+        edges.SetContext(face->GetContext());
+        face->GetPolyEdges(edges);
         for (unsigned long i = 0; i < edges.GetSize(); ++i)
             candidates.Add(edges[i]);
     }
@@ -200,10 +213,10 @@ long GkPolyFace::FindVerticesInTriangle(const GkVector3d& a, const GkVector3d& b
     double bestA = 0.0, bestC = 0.0;
     for (unsigned long i = 0; i < candidates.GetSize(); ++i) {
         GkObject* object = candidates[i];
-        if (!object || !object->IsKindOf(GK_TYPE_POLY_EDGE))
+        if (!own && (!object || !object->IsKindOf(GK_TYPE_POLY_EDGE)))
             continue;
         GkPolyEdge* edge = static_cast<GkPolyEdge*>(object);
-        if (edge->GetPolyFace() != this || edge->IsMarked2())
+        if ((!own && edge->GetPolyFace() != face) || edge->IsMarked2())
             continue;
         const GkVector3d p = edge->GetStartPoint();
         GkExtent3d at;
@@ -238,6 +251,14 @@ long GkPolyFace::FindVerticesInTriangle(const GkVector3d& a, const GkVector3d& b
     return 1000;
 }
 
+} // namespace
+
+long GkPolyFace::FindVerticesInTriangle(const GkVector3d& a, const GkVector3d& b, const GkVector3d& c, GkTree* tree,
+                                        GkTA<GkPolyEdge*>& inside, GkPolyEdge*& best) const
+{
+    return my_vertices_in_triangle(this, a, b, c, tree, nullptr, inside, best);
+}
+
 long GkPolyFace::FindInsideVertices(GkPolyEdge* e1, GkPolyEdge* e2, GkPolyEdge* e3, GkTree* tree,
                                     GkTA<GkPolyEdge*>& inside, GkPolyEdge*& best) const
 {
@@ -249,6 +270,22 @@ long GkPolyFace::FindInsideVertices(GkPolyEdge* e1, GkPolyEdge* e2, GkPolyEdge* 
     }
     long status =
         FindVerticesInTriangle(e1->GetStartPoint(), e2->GetStartPoint(), e3->GetStartPoint(), tree, inside, best);
+    if (status != 1000)
+        GK_POLY_REPORT(status);
+    return status;
+}
+
+long gkpoly_FindInsideVerticesAmong(const GkPolyFace* face, GkPolyEdge* e1, GkPolyEdge* e2, GkPolyEdge* e3,
+                                    const GkTA<GkPolyEdge*>& edges, GkTA<GkPolyEdge*>& inside, GkPolyEdge*& best)
+{
+    inside.ReSet();
+    best = nullptr;
+    if (!e1 || !e2 || !e3) {
+        GK_POLY_REPORT(1007);
+        return 1007;
+    }
+    long status = my_vertices_in_triangle(face, e1->GetStartPoint(), e2->GetStartPoint(), e3->GetStartPoint(), nullptr,
+                                          &edges, inside, best);
     if (status != 1000)
         GK_POLY_REPORT(status);
     return status;

@@ -12,6 +12,7 @@
 #include "GkExtent3d.h"
 #include "GkFace.h"
 #include "GkPoly.h"
+#include "GkPolyInternal.h"
 #include "GkTree.h"
 #include "gkos_error.h"
 
@@ -352,7 +353,10 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
                     score = my_saturating_add(score, 1000ul * count);
                 }
                 GkPolyEdge* best = nullptr;
-                status = face->FindInsideVertices(s, n, p, tree, inside, best);
+                // Without a tree the search reads the face's edges: this
+                // step's list is theirs, nothing having been cut since.
+                status = tree ? face->FindInsideVertices(s, n, p, tree, inside, best)
+                              : gkpoly_FindInsideVerticesAmong(face, s, n, p, edges, inside, best);
                 if (status != 1000) {
                     GK_TESS_REPORT(status);
                     return status;
