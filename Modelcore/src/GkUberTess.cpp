@@ -97,6 +97,7 @@ long GkUberTess::UberTessellation(const GkBrep* constBrep, int& failed, GkTA<GkF
     // Proxies of an earlier run would carry its states into this one.
     m_proxyMap.RemoveAll();
     m_proxyPool.ReSet();
+    m_adjacency.clear();
     if (m_pVertexMap)
         m_pVertexMap->RemoveAll();
 
@@ -241,7 +242,7 @@ long GkUberTess::UberTessellation(const GkBrep* constBrep, int& failed, GkTA<GkF
         }
         GkFace* neighboursBuffer[32];
         GkTA<GkFace*> N(32, neighboursBuffer, 0);
-        GetAdjacentFaces(S, N);
+        AdjacentFacesOf(S, N);
         N.Add(S);
         proxiesOfN.clear();
         for (unsigned long i = 0; i < N.GetSize(); ++i)
@@ -341,13 +342,31 @@ long GkUberTess::UberTessellation(const GkBrep* constBrep, int& failed, GkTA<GkF
     }
 }
 
+void GkUberTess::AdjacentFacesOf(GkFace* face, GkTA<GkFace*>& faces)
+{
+    Proxy* p = face ? GetProxy(face) : nullptr;
+    if (!p) {
+        GetAdjacentFaces(face, faces);
+        return;
+    }
+    if (p->m_ulAdjacent == 0) {
+        GetAdjacentFaces(face, faces);
+        m_adjacency.emplace_back(faces.GetDataArray(), faces.GetDataArray() + faces.GetSize());
+        p->m_ulAdjacent = (uint32_t)m_adjacency.size();
+        return;
+    }
+    faces.ReSet();
+    for (GkFace* other : m_adjacency[p->m_ulAdjacent - 1])
+        faces.Add(other);
+}
+
 int GkUberTess::NeighboursHave(GkFace* face, unsigned long flag)
 {
     if (!GetFaceCache(face))
         return 1;
     GkFace* adjacentBuffer[32];
     GkTA<GkFace*> adjacent(32, adjacentBuffer, 0);
-    GetAdjacentFaces(face, adjacent);
+    AdjacentFacesOf(face, adjacent);
     for (unsigned long k = 0; k < adjacent.GetSize(); ++k) {
         Proxy* q = GetProxy(adjacent[k]);
         if (!q || !(q->m_ulFlags & flag))
