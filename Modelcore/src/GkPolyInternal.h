@@ -13,10 +13,12 @@ template <class T> class GkTA;
 // sewing can ask before it moves a corner.
 int gkpoly_CornersOnOneLine(const GkPolyFace* face);
 
-// FindInsideVertices without a tree, over the face's edges as GetPolyEdges
-// lists them, which a caller that holds that list passes in: the ear cutter
-// asks it for every corner of a small face it scores.
+// FindInsideVertices without a tree, over candidate edges the caller
+// gathers: the face's edges as GetPolyEdges lists them (own set: their face
+// is not asked), or edges near the corners, of this face or others, in any
+// order (own clear). The ear cutter asks it for every corner it scores.
 long gkpoly_FindInsideVerticesAmong(const GkPolyFace* face, GkPolyEdge* e1, GkPolyEdge* e2, GkPolyEdge* e3,
-                                    const GkTA<GkPolyEdge*>& edges, GkTA<GkPolyEdge*>& inside, GkPolyEdge*& best);
+                                    const GkTA<GkPolyEdge*>& edges, int own, GkTA<GkPolyEdge*>& inside,
+                                    GkPolyEdge*& best);
 
 #endif

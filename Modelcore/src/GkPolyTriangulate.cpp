@@ -163,7 +163,7 @@ namespace {
 // GetPolyEdges lists them.
 long my_vertices_in_triangle(const GkPolyFace* face, const GkVector3d& a, const GkVector3d& b, const GkVector3d& c,
                              GkTree* tree, const GkTA<GkPolyEdge*>* ownEdges, GkTA<GkPolyEdge*>& inside,
-                             GkPolyEdge*& best)
+                             GkPolyEdge*& best, bool ownOnly = true)
 {
     inside.ReSet();
     best = nullptr;
@@ -179,7 +179,8 @@ long my_vertices_in_triangle(const GkPolyFace* face, const GkVector3d& a, const 
     candidates.SetContext(face->GetContext());
     // Without a tree the candidates are this face's own edges, whose kind
     // and face need no asking.
-    const bool own = tree == nullptr;
+    const bool own = tree == nullptr && ownOnly;
+    const bool edgesOnly = tree == nullptr;
     if (tree) {
         long status = tree->GetObjectsInBox(box, candidates);
         if (status != 1000) {
@@ -213,7 +214,7 @@ long my_vertices_in_triangle(const GkPolyFace* face, const GkVector3d& a, const 
     double bestA = 0.0, bestC = 0.0;
     for (unsigned long i = 0; i < candidates.GetSize(); ++i) {
         GkObject* object = candidates[i];
-        if (!own && (!object || !object->IsKindOf(GK_TYPE_POLY_EDGE)))
+        if (!edgesOnly && (!object || !object->IsKindOf(GK_TYPE_POLY_EDGE)))
             continue;
         GkPolyEdge* edge = static_cast<GkPolyEdge*>(object);
         if ((!own && edge->GetPolyFace() != face) || edge->IsMarked2())
@@ -276,7 +277,8 @@ long GkPolyFace::FindInsideVertices(GkPolyEdge* e1, GkPolyEdge* e2, GkPolyEdge* 
 }
 
 long gkpoly_FindInsideVerticesAmong(const GkPolyFace* face, GkPolyEdge* e1, GkPolyEdge* e2, GkPolyEdge* e3,
-                                    const GkTA<GkPolyEdge*>& edges, GkTA<GkPolyEdge*>& inside, GkPolyEdge*& best)
+                                    const GkTA<GkPolyEdge*>& edges, int own, GkTA<GkPolyEdge*>& inside,
+                                    GkPolyEdge*& best)
 {
     inside.ReSet();
     best = nullptr;
@@ -285,7 +287,7 @@ long gkpoly_FindInsideVerticesAmong(const GkPolyFace* face, GkPolyEdge* e1, GkPo
         return 1007;
     }
     long status = my_vertices_in_triangle(face, e1->GetStartPoint(), e2->GetStartPoint(), e3->GetStartPoint(), nullptr,
-                                          &edges, inside, best);
+                                          &edges, inside, best, own != 0);
     if (status != 1000)
         GK_POLY_REPORT(status);
     return status;

@@ -17,6 +17,7 @@
 #include "gkos_error.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -36,8 +37,90 @@ const double kWideCorner = 150.0;
 const double kZeroLengthAngle = 370.0;
 const double kMinAspectRatio = 0.003;
 // Faces of at most this many edges are searched for inside vertices through
-// their edge list rather than a vertex tree of their own.
+// their edge list rather than a grid of their own.
 const unsigned long kListSearchEdges = 16;
+
+// The inside-vertex searches of one call over a face of many edges: the
+// edges it files go by the cell of their start point on a uniform grid over
+// the face's box. A search box gets every filed edge whose start lies in it
+// (and some beyond), which is all that a vertex tree of the same edges
+// yields after the search's own tests; only the order differs, and the ear
+// cutter asks no more of a search than whether it found a vertex.
+class my_EdgeGrid {
+public:
+    my_EdgeGrid(const GkExtent3d& box, unsigned long edges)
+    {
+        // About four cells an edge: the edges of a face left around the
+        // rectangles crowd along its outline.
+        unsigned long side = 1;
+        while (side < 128 && (side + 1) * (side + 1) <= 4 * edges)
+            ++side;
+        m_side = side;
+        m_min[0] = box.GetMin().x;
+        m_min[1] = box.GetMin().y;
+        const double extent[2] = {box.GetMax().x - m_min[0], box.GetMax().y - m_min[1]};
+        for (int k = 0; k < 2; ++k)
+            m_scale[k] = extent[k] > 0.0 && std::isfinite(extent[k]) ? (double)side / extent[k] : 0.0;
+        m_heads.assign(side * side, -1);
+        m_items.reserve(2 * edges);
+    }
+    // As a vertex tree files an edge: refused (1006) without a start vertex.
+    long File(GkPolyEdge* edge)
+    {
+        if (!edge || !edge->GetStartVertex()) {
+            GK_TESS_REPORT(1006);
+            return 1006;
+        }
+        const GkVector3d p = edge->GetStartPoint();
+        long cell = -1;
+        if (std::isfinite(p.x) && std::isfinite(p.y))
+            cell = (long)(Index(0, p.x) * m_side + Index(1, p.y));
+        m_items.push_back(Item{edge, cell < 0 ? m_anywhere : m_heads[(unsigned long)cell]});
+        (cell < 0 ? m_anywhere : m_heads[(unsigned long)cell]) = (long)m_items.size() - 1;
+        return 1000;
+    }
+    void Collect(const GkExtent3d& box, GkTA<GkPolyEdge*>& out) const
+    {
+        out.ReSet();
+        const GkVector3d lo = box.GetMin(), hi = box.GetMax();
+        unsigned long first[2] = {0, 0}, last[2] = {m_side - 1, m_side - 1};
+        if (std::isfinite(lo.x) && std::isfinite(lo.y) && std::isfinite(hi.x) && std::isfinite(hi.y)) {
+            first[0] = Index(0, lo.x);
+            first[1] = Index(1, lo.y);
+            last[0] = Index(0, hi.x);
+            last[1] = Index(1, hi.y);
+        }
+        for (unsigned long i = first[0]; i <= last[0]; ++i)
+            for (unsigned long j = first[1]; j <= last[1]; ++j)
+                for (long k = m_heads[i * m_side + j]; k >= 0; k = m_items[(unsigned long)k].next)
+                    out.Add(m_items[(unsigned long)k].edge);
+        for (long k = m_anywhere; k >= 0; k = m_items[(unsigned long)k].next)
+            out.Add(m_items[(unsigned long)k].edge);
+    }
+
+private:
+    // The cell column (k = 0) or row (k = 1) of a finite coordinate, the
+    // outermost one for a coordinate beyond the box: monotonic in the value.
+    unsigned long Index(int k, double value) const
+    {
+        const double t = (value - m_min[k]) * m_scale[k];
+        if (!(t > 0.0))
+            return 0;
+        if (t >= (double)(m_side - 1))
+            return m_side - 1;
+        return (unsigned long)t;
+    }
+    struct Item {
+        GkPolyEdge* edge;
+        long next;
+    };
+    unsigned long m_side = 1;
+    double m_min[2] = {0.0, 0.0};
+    double m_scale[2] = {0.0, 0.0};
+    std::vector<long> m_heads;
+    std::vector<Item> m_items;
+    long m_anywhere = -1;
+};
 
 struct my_DepthGuard {
     explicit my_DepthGuard(unsigned long& depth) : m_depth(depth) { ++m_depth; }
@@ -273,21 +356,22 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
     // same vertices, as the tree holds every vertex of the face, and the
     // list costs less to walk than the tree does to build and ask.
     GkTree* const callerTree = tree;
-    std::unique_ptr<GkTree> ownTree;
+    // The edges a tree of our own would file go on a grid instead: the
+    // searches find the same vertices, and the grid is built and asked for
+    // a fraction of the tree's cost.
+    std::unique_ptr<my_EdgeGrid> grid;
     if (!tree) {
         face->NewMark2();
         if (edges.GetSize() > kListSearchEdges) {
-            ownTree.reset(new (*m_pContext) GkTree(box, 64, 16));
-            if (!ownTree) {
-                GK_TESS_REPORT(1006);
-                return 1006;
-            }
-            tree = ownTree.get();
+            grid.reset(new my_EdgeGrid(box, edges.GetSize()));
             for (unsigned long i = 0; i < edges.GetSize(); ++i)
-                if ((status = my_add_edge_to_vertex_tree(edges[i], tree)) != 1000)
+                if ((status = grid->File(edges[i])) != 1000)
                     return status;
         }
     }
+    GkPolyEdge* nearbyBuffer[64];
+    GkTA<GkPolyEdge*> nearby(64, nearbyBuffer, 0);
+    nearby.SetContext(m_pContext);
     // The slots start on the stack: most faces cut here are small, and
     // only those that outgrow the buffer go to the heap.
     my_SlotList slots;
@@ -355,8 +439,20 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
                 GkPolyEdge* best = nullptr;
                 // Without a tree the search reads the face's edges: this
                 // step's list is theirs, nothing having been cut since.
-                status = tree ? face->FindInsideVertices(s, n, p, tree, inside, best)
-                              : gkpoly_FindInsideVerticesAmong(face, s, n, p, edges, inside, best);
+                if (tree) {
+                    status = face->FindInsideVertices(s, n, p, tree, inside, best);
+                } else if (grid) {
+                    // The box the search itself draws about the ear.
+                    GkExtent3d around;
+                    around.AddPoint3d(s->GetStartPoint());
+                    around.AddPoint3d(n->GetStartPoint());
+                    around.AddPoint3d(p->GetStartPoint());
+                    around.ExpandAbsolute(10.0 * face->GetTolerance());
+                    grid->Collect(around, nearby);
+                    status = gkpoly_FindInsideVerticesAmong(face, s, n, p, nearby, 0, inside, best);
+                } else {
+                    status = gkpoly_FindInsideVerticesAmong(face, s, n, p, edges, 1, inside, best);
+                }
                 if (status != 1000) {
                     GK_TESS_REPORT(status);
                     return status;
@@ -416,6 +512,8 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
         // The new edge stands in the face for the vertex that the ear took
         // away with p.
         if (tree && (status = my_add_edge_to_vertex_tree(cut, tree)) != 1000)
+            return status;
+        if (grid && (status = grid->File(cut)) != 1000)
             return status;
         if (pieces > 0 && m_lDepth <= kMaxSplitDepth) {
             const unsigned long recorded = splits.GetSize();
