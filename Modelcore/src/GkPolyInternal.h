@@ -4,6 +4,8 @@
 
 class GkPolyEdge;
 class GkPolyFace;
+class GkPolyLoop;
+class GkTree;
 template <class T> class GkTA;
 
 // Whether every corner of a face lies on the line of its longest edge, within
@@ -20,5 +22,13 @@ int gkpoly_CornersOnOneLine(const GkPolyFace* face);
 long gkpoly_FindInsideVerticesAmong(const GkPolyFace* face, GkPolyEdge* e1, GkPolyEdge* e2, GkPolyEdge* e3,
                                     const GkTA<GkPolyEdge*>& edges, int own, GkTA<GkPolyEdge*>& inside,
                                     GkPolyEdge*& best);
+
+// FindClosestPointToLoop, whose vertex tree, when it makes one, is filed
+// with the other loops' vertices only with fileVertices set: the search
+// itself never asks that tree, and a caller that only deletes it, as the
+// ear cutter's hole bridging does, is spared its filling.
+long gkpoly_FindClosestPointToLoop(const GkPolyFace* face, GkPolyLoop* loop, GkPolyEdge* onlyEdge,
+                                   GkPolyEdge*& loopCorner, GkPolyEdge*& otherCorner, GkTree*& vertexTree,
+                                   GkTree*& edgeTree, int fileVertices);
 
 #endif

@@ -207,7 +207,8 @@ long my_bridge_holes(GkTess& tess, GkPolyFace* face, GkTessSrfCache* cache, unsi
                 hole = loops[i];
         GkPolyEdge* first = nullptr;
         GkPolyEdge* second = nullptr;
-        long status = face->FindClosestPointToLoop(hole, nullptr, first, second, vertexTree, edgeTree);
+        // The vertex tree only marks that the trees are made: it goes unasked.
+        long status = gkpoly_FindClosestPointToLoop(face, hole, nullptr, first, second, vertexTree, edgeTree, 0);
         if (status == 1000 && (!first || !second))
             status = 1001;
         if (status != 1000) {
