@@ -391,9 +391,22 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
     GkPolyEdge* insideBuffer[64];
     GkTA<GkPolyEdge*> inside(64, insideBuffer, 0);
 
+    // The face's edges in the order GetPolyEdges lists them, kept from step
+    // to step while the face has one loop: a cut replaces the ear's two
+    // sides by the new edge where the first of them stood, and the loop's
+    // head, were it one of the two, moves on to the edge after them. Walking
+    // the whole loop again at every step made the cutting quadratic in the
+    // loop's length. Should the kept list not end up at the loop's head or
+    // length, the loop is walked again.
+    int listed = 0;
     for (;;) {
-        edges.ReSet();
-        face->GetPolyEdges(edges);
+        GkPolyLoop* single = face->GetSize() == 1 ? face->GetOuterLoop() : nullptr;
+        if (!listed || !single || edges.GetSize() != single->GetSize() || edges.GetSize() == 0 ||
+            edges[0] != single->GetList()) {
+            edges.ReSet();
+            face->GetPolyEdges(edges);
+        }
+        listed = 0;
         if (edges.GetSize() <= 3)
             break;
         long chosen = -1;
@@ -501,6 +514,20 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
         if (status != 1000 || !cut || cut->GetPolyFace() != face) {
             GK_TESS_REPORT(status != 1000 ? status : 1001);
             return status != 1000 ? status : 1001;
+        }
+        {
+            const unsigned long count = edges.GetSize(), at = (unsigned long)chosen;
+            const unsigned long before = (at + count - 1) % count;
+            if (edges[before] == p && edges[(at + 1) % count] == n) {
+                edges.SetAt(before, cut);
+                edges.RemoveAt(at, 1);
+                // p headed the loop: n heads it now, and the cut ends it.
+                if (before == 0 && at == 1) {
+                    edges.RemoveAt(0, 1);
+                    edges.Add(cut);
+                }
+                listed = 1;
+            }
         }
         newSlot(cut);
         // The twin lies in the ear, which no search of this call looks
