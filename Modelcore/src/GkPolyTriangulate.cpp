@@ -217,9 +217,17 @@ long my_vertices_in_triangle(const GkPolyFace* face, const GkVector3d& a, const 
         if (!edgesOnly && (!object || !object->IsKindOf(GK_TYPE_POLY_EDGE)))
             continue;
         GkPolyEdge* edge = static_cast<GkPolyEdge*>(object);
-        if ((!own && edge->GetPolyFace() != face) || edge->IsMarked2())
+        // Whether the edge's face is this one, as GetPolyFace would answer,
+        // asking the owner's kind only of an owner this face holds.
+        if (!own) {
+            GkOwningTopology* owner = edge->GetOwner();
+            if (!owner || owner->GetOwner() != face || !owner->IsKindOf(GK_TYPE_POLY_LOOP))
+                continue;
+        }
+        if (edge->IsMarked2())
             continue;
-        const GkVector3d p = edge->GetStartPoint();
+        const GkPolyVertex* start = edge->GetStartVertex();
+        const GkVector3d p = start ? start->GetPoint() : GkVector3d(0.0, 0.0, 0.0);
         GkExtent3d at;
         at.AddPoint3d(p);
         if (box.AreDisjoint(at))
