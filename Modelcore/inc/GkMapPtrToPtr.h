@@ -77,9 +77,18 @@ public:
 
 private:
     static void* my_IntKey(int key) { return reinterpret_cast<void*>(static_cast<intptr_t>(key)); }
+    // The bucket of a key: a table of a power-of-two size is indexed by a
+    // mask, which names the same bucket as the division and spares it on
+    // every lookup.
+    unsigned long my_Bucket(const void* key) const
+    {
+        const unsigned long hash = HashKey(key);
+        return m_nHashMask ? (hash & m_nHashMask) : hash % m_nHashTableSize;
+    }
 
     GkAssociation** m_pHashTable;
     unsigned long m_nHashTableSize;
+    unsigned long m_nHashMask; // table size - 1 for a power of two above 1, else 0
     long m_nCount;
     GkAssociation* m_pFreeList;
     GkPlex* m_pBlocks;

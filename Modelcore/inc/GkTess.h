@@ -517,6 +517,7 @@ protected:
         uint32_t m_ulFlags;
         uint32_t m_ulMark2;
         uint32_t m_ulUserIndex1;
+        uint32_t m_ulAdjacent; // 1 + the index of the face's kept neighbour list, 0 before it is walked
     };
     Proxy* GetProxy(const void* element);
     // The edgeuse behind a segment: through its covering edge when cover is

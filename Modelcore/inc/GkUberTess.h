@@ -87,6 +87,12 @@ private:
     // Whether every face next to a face with a cache has reached the stage
     // the flag marks; a face without a cache waits for nothing.
     int NeighboursHave(GkFace* face, unsigned long flag);
+    // GetAdjacentFaces, walked once per run for each face and kept with its
+    // proxy: a face's neighbours are asked for at every selection and every
+    // flush, and the walk through the B-rep's uses missed the cache at each
+    // step. The B-rep is not written during a run.
+    void AdjacentFacesOf(GkFace* face, GkTA<GkFace*>& faces);
+    std::vector<std::vector<GkFace*>> m_adjacency;
 
     // Set by a face flush when a face's polygons could not be made, so that
     // the run's failed flag tells the caller a face is missing from the mesh.

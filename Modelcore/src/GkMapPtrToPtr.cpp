@@ -51,7 +51,7 @@ void GkPlex::FreeDataChain(GkMemPool* pool)
 // ---- GkMapPtrToPtr ----------------------------------------------------------
 
 GkMapPtrToPtr::GkMapPtrToPtr(unsigned long blockSize, const GkContext* context)
-    : m_pHashTable(nullptr), m_nHashTableSize(4096), m_nCount(0), m_pFreeList(nullptr), m_pBlocks(nullptr),
+    : m_pHashTable(nullptr), m_nHashTableSize(4096), m_nHashMask(4095), m_nCount(0), m_pFreeList(nullptr), m_pBlocks(nullptr),
       m_nBlockSize(blockSize)
 {
     SetContext(context);
@@ -80,6 +80,7 @@ void GkMapPtrToPtr::InitHashTable(unsigned long size, int allocNow)
         gkos_Free(m_pHashTable, GetMemPool());
     m_pHashTable = fresh;
     m_nHashTableSize = size;
+    m_nHashMask = size > 1 && (size & (size - 1)) == 0 ? size - 1 : 0;
 }
 
 unsigned long GkMapPtrToPtr::HashKey(const void* key) const
@@ -89,7 +90,7 @@ unsigned long GkMapPtrToPtr::HashKey(const void* key) const
 
 GkAssociation* GkMapPtrToPtr::GetAssocAt(const void* key, unsigned long& bucket) const
 {
-    bucket = HashKey(key) % m_nHashTableSize;
+    bucket = my_Bucket(key);
     if (!m_pHashTable)
         return nullptr;
     for (GkAssociation* assoc = m_pHashTable[bucket]; assoc; assoc = assoc->pNext)
@@ -138,7 +139,7 @@ int GkMapPtrToPtr::RemoveKey(const void* key)
 {
     if (!m_pHashTable)
         return 0;
-    GkAssociation** link = &m_pHashTable[HashKey(key) % m_nHashTableSize];
+    GkAssociation** link = &m_pHashTable[my_Bucket(key)];
     for (GkAssociation* assoc = *link; assoc; assoc = *link) {
         if (assoc->key == key) {
             *link = assoc->pNext;
@@ -228,7 +229,7 @@ void GkMapPtrToPtr::GetNextAssoc(__MY_POSITION*& pos, void*& key, void*& value) 
 
     GkAssociation* next = assoc->pNext;
     if (!next) {
-        for (unsigned long b = HashKey(assoc->key) % m_nHashTableSize + 1; b < m_nHashTableSize; ++b) {
+        for (unsigned long b = my_Bucket(assoc->key) + 1; b < m_nHashTableSize; ++b) {
             if (m_pHashTable[b]) {
                 next = m_pHashTable[b];
                 break;

@@ -4,6 +4,7 @@
 // rest of its face.
 
 #include "GkPoly.h"
+#include "GkPolyInternal.h"
 
 #include "GkContext.h"
 #include "GkExtent3d.h"
@@ -225,19 +226,20 @@ long GkPolyFace::CoincidenceCheck(const GkPolyFace& other, double tolerance, int
     return 1000;
 }
 
-long GkPolyFace::FindClosestPointToLoop(GkPolyLoop* loop, GkPolyEdge* onlyEdge, GkPolyEdge*& loopCorner,
-                                        GkPolyEdge*& otherCorner, GkTree*& vertexTree, GkTree*& edgeTree) const
+long gkpoly_FindClosestPointToLoop(const GkPolyFace* face, GkPolyLoop* loop, GkPolyEdge* onlyEdge,
+                                   GkPolyEdge*& loopCorner, GkPolyEdge*& otherCorner, GkTree*& vertexTree,
+                                   GkTree*& edgeTree, int fileVertices)
 {
     loopCorner = nullptr;
     otherCorner = nullptr;
-    const GkContext* context = GetContext();
+    const GkContext* context = face->GetContext();
     if (!loop || !context) {
         GK_POLY_REPORT(1006);
         return 1006;
     }
     GkTA<GkPolyVertex*> sources(0, nullptr, 0);
     sources.SetContext(context);
-    NewMark2();
+    face->NewMark2();
     if (onlyEdge) {
         sources.Add(onlyEdge->GetStartVertex());
     } else {
@@ -257,8 +259,8 @@ long GkPolyFace::FindClosestPointToLoop(GkPolyLoop* loop, GkPolyEdge* onlyEdge, 
     others.SetContext(context);
     GkTA<GkPolyLoop*> loops(0, nullptr, 0);
     loops.SetContext(context);
-    GetPolyLoops(loops);
-    NewMark2();
+    face->GetPolyLoops(loops);
+    face->NewMark2();
     GkTA<GkPolyEdge*> edges(0, nullptr, 0);
     edges.SetContext(context);
     for (unsigned long l = 0; l < loops.GetSize(); ++l) {
@@ -276,14 +278,14 @@ long GkPolyFace::FindClosestPointToLoop(GkPolyLoop* loop, GkPolyEdge* onlyEdge, 
     long status;
     if (!vertexTree) {
         GkExtent3d box;
-        if ((status = CalculateBoundingBox(box)) != 1000) {
+        if ((status = face->CalculateBoundingBox(box)) != 1000) {
             GK_POLY_REPORT(status);
             return status;
         }
         box.ExpandAbsolute(0.001 * box.GetSize().Length());
         if (!edgeTree) {
             edgeTree = new (*context) GkTree(box, 64, 16);
-            GetPolyEdges(edges);
+            face->GetPolyEdges(edges);
             for (unsigned long i = 0; edgeTree && i < edges.GetSize(); ++i) {
                 GkExtent3d one;
                 edges[i]->CalculateBoundingBox(one);
@@ -294,7 +296,7 @@ long GkPolyFace::FindClosestPointToLoop(GkPolyLoop* loop, GkPolyEdge* onlyEdge, 
             }
         }
         vertexTree = new (*context) GkTree(box, 64, 16);
-        for (unsigned long i = 0; vertexTree && i < others.GetSize(); ++i) {
+        for (unsigned long i = 0; fileVertices && vertexTree && i < others.GetSize(); ++i) {
             if ((status = vertexTree->AddToSpatialTree(GkExtent3d(others[i]->GetPoint()), others[i], 0)) != 1000) {
                 GK_POLY_REPORT(status);
                 return status;
@@ -303,7 +305,7 @@ long GkPolyFace::FindClosestPointToLoop(GkPolyLoop* loop, GkPolyEdge* onlyEdge, 
     }
     GkPolyVertex* s = nullptr;
     GkPolyVertex* t = nullptr;
-    if ((status = my_closest_pair(this, sources, others, nullptr, s, t)) != 1000) {
+    if ((status = my_closest_pair(face, sources, others, nullptr, s, t)) != 1000) {
         GK_POLY_REPORT(status);
         return status;
     }
@@ -313,8 +315,8 @@ long GkPolyFace::FindClosestPointToLoop(GkPolyLoop* loop, GkPolyEdge* onlyEdge, 
     }
     GkTA<GkVector3d> points(0, nullptr, 0);
     points.SetContext(context);
-    if ((status = IntersectSegment(s->GetPoint(), t->GetPoint(), m_dTolerance / 1000.0, points, edges, edgeTree)) !=
-        1000) {
+    if ((status = face->IntersectSegment(s->GetPoint(), t->GetPoint(), face->GetTolerance() / 1000.0, points, edges,
+                                         edgeTree)) != 1000) {
         GK_POLY_REPORT(status);
         return status;
     }
@@ -326,13 +328,14 @@ long GkPolyFace::FindClosestPointToLoop(GkPolyLoop* loop, GkPolyEdge* onlyEdge, 
         for (unsigned long i = 0; i < sources.GetSize() && !found; ++i) {
             one.ReSet();
             one.Add(sources[i]);
-            if ((status = my_closest_pair(this, one, others, nullptr, s, t)) != 1000) {
+            if ((status = my_closest_pair(face, one, others, nullptr, s, t)) != 1000) {
                 GK_POLY_REPORT(status);
                 return status;
             }
             if (!s)
                 continue;
-            status = IntersectSegment(s->GetPoint(), t->GetPoint(), m_dTolerance / 1000.0, points, edges, edgeTree);
+            status = face->IntersectSegment(s->GetPoint(), t->GetPoint(), face->GetTolerance() / 1000.0, points,
+                                            edges, edgeTree);
             if (status != 1000) {
                 GK_POLY_REPORT(status);
                 return status;
@@ -341,7 +344,7 @@ long GkPolyFace::FindClosestPointToLoop(GkPolyLoop* loop, GkPolyEdge* onlyEdge, 
                 found = s;
         }
         if (!found) {
-            if ((status = my_closest_pair(this, sources, others, edgeTree, s, t)) != 1000) {
+            if ((status = my_closest_pair(face, sources, others, edgeTree, s, t)) != 1000) {
                 GK_POLY_REPORT(status);
                 return status;
             }
@@ -356,10 +359,10 @@ long GkPolyFace::FindClosestPointToLoop(GkPolyLoop* loop, GkPolyEdge* onlyEdge, 
         GK_POLY_REPORT(1001);
         return 1001;
     }
-    if ((status = FindVertexSector(s, g, 1, loopCorner)) == 1000 && !loopCorner)
-        status = FindVertexSector(s, g, 0, loopCorner);
-    if (status == 1000 && (status = FindVertexSector(t, -1.0 * g, 1, otherCorner)) == 1000 && !otherCorner)
-        status = FindVertexSector(t, -1.0 * g, 0, otherCorner);
+    if ((status = face->FindVertexSector(s, g, 1, loopCorner)) == 1000 && !loopCorner)
+        status = face->FindVertexSector(s, g, 0, loopCorner);
+    if (status == 1000 && (status = face->FindVertexSector(t, -1.0 * g, 1, otherCorner)) == 1000 && !otherCorner)
+        status = face->FindVertexSector(t, -1.0 * g, 0, otherCorner);
     if (status != 1000) {
         GK_POLY_REPORT(status);
         return status;
@@ -369,6 +372,12 @@ long GkPolyFace::FindClosestPointToLoop(GkPolyLoop* loop, GkPolyEdge* onlyEdge, 
         return 1001;
     }
     return 1000;
+}
+
+long GkPolyFace::FindClosestPointToLoop(GkPolyLoop* loop, GkPolyEdge* onlyEdge, GkPolyEdge*& loopCorner,
+                                        GkPolyEdge*& otherCorner, GkTree*& vertexTree, GkTree*& edgeTree) const
+{
+    return gkpoly_FindClosestPointToLoop(this, loop, onlyEdge, loopCorner, otherCorner, vertexTree, edgeTree, 1);
 }
 
 long GkPolyFace::LineSegOnClassify(int classifyAll, GkLineSegClass& segment) const

@@ -2,7 +2,11 @@
 #ifndef GKPOLYINTERNAL_H
 #define GKPOLYINTERNAL_H
 
+class GkPolyEdge;
 class GkPolyFace;
+class GkPolyLoop;
+class GkTree;
+template <class T> class GkTA;
 
 // Whether every corner of a face lies on the line of its longest edge, within
 // 1e-12 times that edge's length when it is longer than 1 (a face of two
@@ -10,5 +14,21 @@ class GkPolyFace;
 // The face's own degeneracy test, without marking its cached normal, so that
 // sewing can ask before it moves a corner.
 int gkpoly_CornersOnOneLine(const GkPolyFace* face);
+
+// FindInsideVertices without a tree, over candidate edges the caller
+// gathers: the face's edges as GetPolyEdges lists them (own set: their face
+// is not asked), or edges near the corners, of this face or others, in any
+// order (own clear). The ear cutter asks it for every corner it scores.
+long gkpoly_FindInsideVerticesAmong(const GkPolyFace* face, GkPolyEdge* e1, GkPolyEdge* e2, GkPolyEdge* e3,
+                                    const GkTA<GkPolyEdge*>& edges, int own, GkTA<GkPolyEdge*>& inside,
+                                    GkPolyEdge*& best);
+
+// FindClosestPointToLoop, whose vertex tree, when it makes one, is filed
+// with the other loops' vertices only with fileVertices set: the search
+// itself never asks that tree, and a caller that only deletes it, as the
+// ear cutter's hole bridging does, is spared its filling.
+long gkpoly_FindClosestPointToLoop(const GkPolyFace* face, GkPolyLoop* loop, GkPolyEdge* onlyEdge,
+                                   GkPolyEdge*& loopCorner, GkPolyEdge*& otherCorner, GkTree*& vertexTree,
+                                   GkTree*& edgeTree, int fileVertices);
 
 #endif

@@ -3,6 +3,7 @@
 // inside candidate ears.
 
 #include "GkPoly.h"
+#include "GkPolyInternal.h"
 
 #include "GkContext.h"
 #include "GkTree.h"
@@ -155,12 +156,18 @@ long GkPolyFace::FindSplitLine(GkTA<GkPolyEdge*>& edges, GkVector3d& normal, dou
     return 1000;
 }
 
-long GkPolyFace::FindVerticesInTriangle(const GkVector3d& a, const GkVector3d& b, const GkVector3d& c, GkTree* tree,
-                                        GkTA<GkPolyEdge*>& inside, GkPolyEdge*& best) const
+namespace {
+
+// The search of FindVerticesInTriangle; without a tree the candidates are
+// the face's edges, taken from ownEdges when the caller holds them as
+// GetPolyEdges lists them.
+long my_vertices_in_triangle(const GkPolyFace* face, const GkVector3d& a, const GkVector3d& b, const GkVector3d& c,
+                             GkTree* tree, const GkTA<GkPolyEdge*>* ownEdges, GkTA<GkPolyEdge*>& inside,
+                             GkPolyEdge*& best, bool ownOnly = true)
 {
     inside.ReSet();
     best = nullptr;
-    const double tol = m_dTolerance;
+    const double tol = face->GetTolerance();
     GkExtent3d box;
     box.AddPoint3d(a);
     box.AddPoint3d(b);
@@ -169,18 +176,25 @@ long GkPolyFace::FindVerticesInTriangle(const GkVector3d& a, const GkVector3d& b
 
     GkObject* objectBuffer[64];
     GkTA<GkObject*> candidates(64, objectBuffer, 0);
-    candidates.SetContext(GetContext());
+    candidates.SetContext(face->GetContext());
+    // Without a tree the candidates are this face's own edges, whose kind
+    // and face need no asking.
+    const bool own = tree == nullptr && ownOnly;
+    const bool edgesOnly = tree == nullptr;
     if (tree) {
         long status = tree->GetObjectsInBox(box, candidates);
         if (status != 1000) {
             GK_POLY_REPORT(status);
             return status;
         }
+    } else if (ownEdges) {
+        for (unsigned long i = 0; i < ownEdges->GetSize(); ++i)
+            candidates.Add((*ownEdges)[i]);
     } else {
         GkPolyEdge* edgeBuffer[64];
         GkTA<GkPolyEdge*> edges(64, edgeBuffer, 0);
-        edges.SetContext(GetContext());
-        GetPolyEdges(edges);
+        edges.SetContext(face->GetContext());
+        face->GetPolyEdges(edges);
         for (unsigned long i = 0; i < edges.GetSize(); ++i)
             candidates.Add(edges[i]);
     }
@@ -200,12 +214,20 @@ long GkPolyFace::FindVerticesInTriangle(const GkVector3d& a, const GkVector3d& b
     double bestA = 0.0, bestC = 0.0;
     for (unsigned long i = 0; i < candidates.GetSize(); ++i) {
         GkObject* object = candidates[i];
-        if (!object || !object->IsKindOf(GK_TYPE_POLY_EDGE))
+        if (!edgesOnly && (!object || !object->IsKindOf(GK_TYPE_POLY_EDGE)))
             continue;
         GkPolyEdge* edge = static_cast<GkPolyEdge*>(object);
-        if (edge->GetPolyFace() != this || edge->IsMarked2())
+        // Whether the edge's face is this one, as GetPolyFace would answer,
+        // asking the owner's kind only of an owner this face holds.
+        if (!own) {
+            GkOwningTopology* owner = edge->GetOwner();
+            if (!owner || owner->GetOwner() != face || !owner->IsKindOf(GK_TYPE_POLY_LOOP))
+                continue;
+        }
+        if (edge->IsMarked2())
             continue;
-        const GkVector3d p = edge->GetStartPoint();
+        const GkPolyVertex* start = edge->GetStartVertex();
+        const GkVector3d p = start ? start->GetPoint() : GkVector3d(0.0, 0.0, 0.0);
         GkExtent3d at;
         at.AddPoint3d(p);
         if (box.AreDisjoint(at))
@@ -238,6 +260,14 @@ long GkPolyFace::FindVerticesInTriangle(const GkVector3d& a, const GkVector3d& b
     return 1000;
 }
 
+} // namespace
+
+long GkPolyFace::FindVerticesInTriangle(const GkVector3d& a, const GkVector3d& b, const GkVector3d& c, GkTree* tree,
+                                        GkTA<GkPolyEdge*>& inside, GkPolyEdge*& best) const
+{
+    return my_vertices_in_triangle(this, a, b, c, tree, nullptr, inside, best);
+}
+
 long GkPolyFace::FindInsideVertices(GkPolyEdge* e1, GkPolyEdge* e2, GkPolyEdge* e3, GkTree* tree,
                                     GkTA<GkPolyEdge*>& inside, GkPolyEdge*& best) const
 {
@@ -249,6 +279,23 @@ long GkPolyFace::FindInsideVertices(GkPolyEdge* e1, GkPolyEdge* e2, GkPolyEdge* 
     }
     long status =
         FindVerticesInTriangle(e1->GetStartPoint(), e2->GetStartPoint(), e3->GetStartPoint(), tree, inside, best);
+    if (status != 1000)
+        GK_POLY_REPORT(status);
+    return status;
+}
+
+long gkpoly_FindInsideVerticesAmong(const GkPolyFace* face, GkPolyEdge* e1, GkPolyEdge* e2, GkPolyEdge* e3,
+                                    const GkTA<GkPolyEdge*>& edges, int own, GkTA<GkPolyEdge*>& inside,
+                                    GkPolyEdge*& best)
+{
+    inside.ReSet();
+    best = nullptr;
+    if (!e1 || !e2 || !e3) {
+        GK_POLY_REPORT(1007);
+        return 1007;
+    }
+    long status = my_vertices_in_triangle(face, e1->GetStartPoint(), e2->GetStartPoint(), e3->GetStartPoint(), nullptr,
+                                          &edges, inside, best, own != 0);
     if (status != 1000)
         GK_POLY_REPORT(status);
     return status;

@@ -779,15 +779,25 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
     GkTA<GkPolyEdge*> sides(64, sidesBuffer, 0);
     GkPolyFace* madeBuffer[64];
     GkTA<GkPolyFace*> made(64, madeBuffer, 0);
+    // The sides of the first pieces, kept for the corner pass below while
+    // no piece is cut: the pieces and their sides are then the same.
+    const unsigned long kKeptPieces = 256;
+    GkPolyEdge* kept[3 * kKeptPieces];
+    int keptValid = 1;
     for (unsigned long i = 0; i < pieces.GetSize(); ++i) {
         sides.ReSet();
         pieces[i]->GetPolyEdges(sides);
+        if (i < kKeptPieces) {
+            for (unsigned long k = 0; k < 3; ++k)
+                kept[3 * i + k] = sides.GetSize() == 3 ? sides[k] : nullptr;
+        }
         if (sides.GetSize() == 3 && pieces[i]->GetOuterLoopEdgesCount() == 3)
             continue;
         if (sides.GetSize() < 3)
             continue;
         if (my_is_flat_piece(sides))
             continue;
+        keptValid = 0;
         long status = pieces[i]->TriangulatePlanar(made);
         if (status != 1000) {
             GK_TESS_REPORT(status);
@@ -887,7 +897,12 @@ long GkTess::MakeFaceMesh(GkFace* face, GkTessSrfCache* cache, GkTessFaceMesh& m
     };
     for (unsigned long i = 0; i < pieces.GetSize(); ++i) {
         sides.ReSet();
-        pieces[i]->GetPolyEdges(sides);
+        if (keptValid && i < kKeptPieces && kept[3 * i]) {
+            for (unsigned long k = 0; k < 3; ++k)
+                sides.Add(kept[3 * i + k]);
+        } else {
+            pieces[i]->GetPolyEdges(sides);
+        }
         if (sides.GetSize() > 3 && my_is_flat_piece(sides))
             continue;
         if (sides.GetSize() != 3) {

@@ -677,15 +677,30 @@ long GkTessSrfCache::MarkFaceContainment()
 long GkTessSrfCache::FindLeaves(const GkExtent2d& box, GkTA<GkTreeNode*>& leaves)
 {
     leaves.ReSet();
-    GkTreeNode* buffer[128];
-    GkTA<GkTreeNode*> nodes(128, buffer, 0);
-    long status = FindUVNodes(box, nodes);
-    if (status != 1000) {
-        GK_TESS_REPORT(status);
-        return status;
+    GkTree* tree = GetTree();
+    if (!tree)
+        return 1000;
+    // The walk of FindUVNodes, in its order, keeping the leaves as it meets
+    // them: every diagonal of an ear cut is measured here, and the list of
+    // all the nodes met cost as much as the walk.
+    GkTreeNode* stackBuffer[100];
+    GkTA<GkTreeNode*> stack(100, stackBuffer, 0);
+    stack.SetContext(GetContext());
+    stack.Add(tree->GetTopNode());
+    GkTreeNode* node = nullptr;
+    while (stack.Pop(node)) {
+        if (!node)
+            continue;
+        const GkPatchNodeData* record = static_cast<const GkPatchNodeData*>(node->m_pObject);
+        if (!record || record->m_sUVBox.AreDisjoint(box))
+            continue;
+        if (node->m_pChild1) {
+            stack.Add(node->m_pChild1);
+            if (node->m_pChild2)
+                stack.Add(node->m_pChild2);
+        } else {
+            leaves.Add(node);
+        }
     }
-    for (unsigned long i = 0; i < nodes.GetSize(); ++i)
-        if (nodes[i] && !nodes[i]->m_pChild1 && nodes[i]->m_pObject)
-            leaves.Add(nodes[i]);
     return 1000;
 }

@@ -12,10 +12,12 @@
 #include "GkExtent3d.h"
 #include "GkFace.h"
 #include "GkPoly.h"
+#include "GkPolyInternal.h"
 #include "GkTree.h"
 #include "gkos_error.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -35,8 +37,90 @@ const double kWideCorner = 150.0;
 const double kZeroLengthAngle = 370.0;
 const double kMinAspectRatio = 0.003;
 // Faces of at most this many edges are searched for inside vertices through
-// their edge list rather than a vertex tree of their own.
+// their edge list rather than a grid of their own.
 const unsigned long kListSearchEdges = 16;
+
+// The inside-vertex searches of one call over a face of many edges: the
+// edges it files go by the cell of their start point on a uniform grid over
+// the face's box. A search box gets every filed edge whose start lies in it
+// (and some beyond), which is all that a vertex tree of the same edges
+// yields after the search's own tests; only the order differs, and the ear
+// cutter asks no more of a search than whether it found a vertex.
+class my_EdgeGrid {
+public:
+    my_EdgeGrid(const GkExtent3d& box, unsigned long edges)
+    {
+        // About four cells an edge: the edges of a face left around the
+        // rectangles crowd along its outline.
+        unsigned long side = 1;
+        while (side < 128 && (side + 1) * (side + 1) <= 4 * edges)
+            ++side;
+        m_side = side;
+        m_min[0] = box.GetMin().x;
+        m_min[1] = box.GetMin().y;
+        const double extent[2] = {box.GetMax().x - m_min[0], box.GetMax().y - m_min[1]};
+        for (int k = 0; k < 2; ++k)
+            m_scale[k] = extent[k] > 0.0 && std::isfinite(extent[k]) ? (double)side / extent[k] : 0.0;
+        m_heads.assign(side * side, -1);
+        m_items.reserve(2 * edges);
+    }
+    // As a vertex tree files an edge: refused (1006) without a start vertex.
+    long File(GkPolyEdge* edge)
+    {
+        if (!edge || !edge->GetStartVertex()) {
+            GK_TESS_REPORT(1006);
+            return 1006;
+        }
+        const GkVector3d p = edge->GetStartPoint();
+        long cell = -1;
+        if (std::isfinite(p.x) && std::isfinite(p.y))
+            cell = (long)(Index(0, p.x) * m_side + Index(1, p.y));
+        m_items.push_back(Item{edge, cell < 0 ? m_anywhere : m_heads[(unsigned long)cell]});
+        (cell < 0 ? m_anywhere : m_heads[(unsigned long)cell]) = (long)m_items.size() - 1;
+        return 1000;
+    }
+    void Collect(const GkExtent3d& box, GkTA<GkPolyEdge*>& out) const
+    {
+        out.ReSet();
+        const GkVector3d lo = box.GetMin(), hi = box.GetMax();
+        unsigned long first[2] = {0, 0}, last[2] = {m_side - 1, m_side - 1};
+        if (std::isfinite(lo.x) && std::isfinite(lo.y) && std::isfinite(hi.x) && std::isfinite(hi.y)) {
+            first[0] = Index(0, lo.x);
+            first[1] = Index(1, lo.y);
+            last[0] = Index(0, hi.x);
+            last[1] = Index(1, hi.y);
+        }
+        for (unsigned long i = first[0]; i <= last[0]; ++i)
+            for (unsigned long j = first[1]; j <= last[1]; ++j)
+                for (long k = m_heads[i * m_side + j]; k >= 0; k = m_items[(unsigned long)k].next)
+                    out.Add(m_items[(unsigned long)k].edge);
+        for (long k = m_anywhere; k >= 0; k = m_items[(unsigned long)k].next)
+            out.Add(m_items[(unsigned long)k].edge);
+    }
+
+private:
+    // The cell column (k = 0) or row (k = 1) of a finite coordinate, the
+    // outermost one for a coordinate beyond the box: monotonic in the value.
+    unsigned long Index(int k, double value) const
+    {
+        const double t = (value - m_min[k]) * m_scale[k];
+        if (!(t > 0.0))
+            return 0;
+        if (t >= (double)(m_side - 1))
+            return m_side - 1;
+        return (unsigned long)t;
+    }
+    struct Item {
+        GkPolyEdge* edge;
+        long next;
+    };
+    unsigned long m_side = 1;
+    double m_min[2] = {0.0, 0.0};
+    double m_scale[2] = {0.0, 0.0};
+    std::vector<long> m_heads;
+    std::vector<Item> m_items;
+    long m_anywhere = -1;
+};
 
 struct my_DepthGuard {
     explicit my_DepthGuard(unsigned long& depth) : m_depth(depth) { ++m_depth; }
@@ -123,7 +207,8 @@ long my_bridge_holes(GkTess& tess, GkPolyFace* face, GkTessSrfCache* cache, unsi
                 hole = loops[i];
         GkPolyEdge* first = nullptr;
         GkPolyEdge* second = nullptr;
-        long status = face->FindClosestPointToLoop(hole, nullptr, first, second, vertexTree, edgeTree);
+        // The vertex tree only marks that the trees are made: it goes unasked.
+        long status = gkpoly_FindClosestPointToLoop(face, hole, nullptr, first, second, vertexTree, edgeTree, 0);
         if (status == 1000 && (!first || !second))
             status = 1001;
         if (status != 1000) {
@@ -272,21 +357,22 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
     // same vertices, as the tree holds every vertex of the face, and the
     // list costs less to walk than the tree does to build and ask.
     GkTree* const callerTree = tree;
-    std::unique_ptr<GkTree> ownTree;
+    // The edges a tree of our own would file go on a grid instead: the
+    // searches find the same vertices, and the grid is built and asked for
+    // a fraction of the tree's cost.
+    std::unique_ptr<my_EdgeGrid> grid;
     if (!tree) {
         face->NewMark2();
         if (edges.GetSize() > kListSearchEdges) {
-            ownTree.reset(new (*m_pContext) GkTree(box, 64, 16));
-            if (!ownTree) {
-                GK_TESS_REPORT(1006);
-                return 1006;
-            }
-            tree = ownTree.get();
+            grid.reset(new my_EdgeGrid(box, edges.GetSize()));
             for (unsigned long i = 0; i < edges.GetSize(); ++i)
-                if ((status = my_add_edge_to_vertex_tree(edges[i], tree)) != 1000)
+                if ((status = grid->File(edges[i])) != 1000)
                     return status;
         }
     }
+    GkPolyEdge* nearbyBuffer[64];
+    GkTA<GkPolyEdge*> nearby(64, nearbyBuffer, 0);
+    nearby.SetContext(m_pContext);
     // The slots start on the stack: most faces cut here are small, and
     // only those that outgrow the buffer go to the heap.
     my_SlotList slots;
@@ -305,9 +391,22 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
     GkPolyEdge* insideBuffer[64];
     GkTA<GkPolyEdge*> inside(64, insideBuffer, 0);
 
+    // The face's edges in the order GetPolyEdges lists them, kept from step
+    // to step while the face has one loop: a cut replaces the ear's two
+    // sides by the new edge where the first of them stood, and the loop's
+    // head, were it one of the two, moves on to the edge after them. Walking
+    // the whole loop again at every step made the cutting quadratic in the
+    // loop's length. Should the kept list not end up at the loop's head or
+    // length, the loop is walked again.
+    int listed = 0;
     for (;;) {
-        edges.ReSet();
-        face->GetPolyEdges(edges);
+        GkPolyLoop* single = face->GetSize() == 1 ? face->GetOuterLoop() : nullptr;
+        if (!listed || !single || edges.GetSize() != single->GetSize() || edges.GetSize() == 0 ||
+            edges[0] != single->GetList()) {
+            edges.ReSet();
+            face->GetPolyEdges(edges);
+        }
+        listed = 0;
         if (edges.GetSize() <= 3)
             break;
         long chosen = -1;
@@ -352,7 +451,22 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
                     score = my_saturating_add(score, 1000ul * count);
                 }
                 GkPolyEdge* best = nullptr;
-                status = face->FindInsideVertices(s, n, p, tree, inside, best);
+                // Without a tree the search reads the face's edges: this
+                // step's list is theirs, nothing having been cut since.
+                if (tree) {
+                    status = face->FindInsideVertices(s, n, p, tree, inside, best);
+                } else if (grid) {
+                    // The box the search itself draws about the ear.
+                    GkExtent3d around;
+                    around.AddPoint3d(s->GetStartPoint());
+                    around.AddPoint3d(n->GetStartPoint());
+                    around.AddPoint3d(p->GetStartPoint());
+                    around.ExpandAbsolute(10.0 * face->GetTolerance());
+                    grid->Collect(around, nearby);
+                    status = gkpoly_FindInsideVerticesAmong(face, s, n, p, nearby, 0, inside, best);
+                } else {
+                    status = gkpoly_FindInsideVerticesAmong(face, s, n, p, edges, 1, inside, best);
+                }
                 if (status != 1000) {
                     GK_TESS_REPORT(status);
                     return status;
@@ -401,6 +515,20 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
             GK_TESS_REPORT(status != 1000 ? status : 1001);
             return status != 1000 ? status : 1001;
         }
+        {
+            const unsigned long count = edges.GetSize(), at = (unsigned long)chosen;
+            const unsigned long before = (at + count - 1) % count;
+            if (edges[before] == p && edges[(at + 1) % count] == n) {
+                edges.SetAt(before, cut);
+                edges.RemoveAt(at, 1);
+                // p headed the loop: n heads it now, and the cut ends it.
+                if (before == 0 && at == 1) {
+                    edges.RemoveAt(0, 1);
+                    edges.Add(cut);
+                }
+                listed = 1;
+            }
+        }
         newSlot(cut);
         // The twin lies in the ear, which no search of this call looks
         // into: only a caller's tree, which outlives the call, files it.
@@ -412,6 +540,8 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
         // The new edge stands in the face for the vertex that the ear took
         // away with p.
         if (tree && (status = my_add_edge_to_vertex_tree(cut, tree)) != 1000)
+            return status;
+        if (grid && (status = grid->File(cut)) != 1000)
             return status;
         if (pieces > 0 && m_lDepth <= kMaxSplitDepth) {
             const unsigned long recorded = splits.GetSize();

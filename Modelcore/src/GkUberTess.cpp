@@ -40,6 +40,7 @@ const uint32_t kNeighbour = 2048;    // laid out for a face to be meshed
 const uint32_t kCached = 4096;       // cache built (or tried)
 const uint32_t kBatched = 8192;      // taken into a batch
 const uint32_t kLaidOut = 16384;     // boundary segments made
+const uint32_t kIsoWalked = 32768;   // every covering edge passed to the iso split once
 const uint32_t kIsoSplit = 2048;     // (edge proxies) iso splits done
 // Faces given to one flush.
 const unsigned long kBatchSize = 20;
@@ -96,6 +97,7 @@ long GkUberTess::UberTessellation(const GkBrep* constBrep, int& failed, GkTA<GkF
     // Proxies of an earlier run would carry its states into this one.
     m_proxyMap.RemoveAll();
     m_proxyPool.ReSet();
+    m_adjacency.clear();
     if (m_pVertexMap)
         m_pVertexMap->RemoveAll();
 
@@ -199,10 +201,6 @@ long GkUberTess::UberTessellation(const GkBrep* constBrep, int& failed, GkTA<GkF
     }
     if (coveringFaces.GetSize() == 0)
         return 1000;
-    auto coveringFace = [&](GkFace* face) -> GkPolyFace* {
-        Proxy* p = proxy(face);
-        return p && p->m_ulUserIndex1 < coveringFaces.GetSize() ? coveringFaces[p->m_ulUserIndex1] : nullptr;
-    };
     auto has = [&](GkFace* face, uint32_t flag) -> int {
         Proxy* p = proxy(face);
         return p && (p->m_ulFlags & flag) != 0;
@@ -215,6 +213,9 @@ long GkUberTess::UberTessellation(const GkBrep* constBrep, int& failed, GkTA<GkF
     std::vector<GkFace*> pending(faces.GetDataArray(), faces.GetDataArray() + faces.GetSize());
     std::deque<GkFace*> queue;
     GkTA<GkFace*> batch(0, nullptr, 0);
+    // The proxies of a selected face and its neighbours, looked up once per
+    // selection: each is asked for its states a dozen times.
+    std::vector<Proxy*> proxiesOfN;
     for (unsigned long count = 1;; ++count) {
         auto selectable = [&](GkFace* f) { return has(f, kToMesh) && !has(f, kBatched); };
         GkFace* S = nullptr;
@@ -241,13 +242,27 @@ long GkUberTess::UberTessellation(const GkBrep* constBrep, int& failed, GkTA<GkF
         }
         GkFace* neighboursBuffer[32];
         GkTA<GkFace*> N(32, neighboursBuffer, 0);
-        GetAdjacentFaces(S, N);
+        AdjacentFacesOf(S, N);
         N.Add(S);
+        proxiesOfN.clear();
+        for (unsigned long i = 0; i < N.GetSize(); ++i)
+            proxiesOfN.push_back(proxy(N[i]));
+        auto hasN = [&](unsigned long i, uint32_t flag) -> int {
+            return proxiesOfN[i] && (proxiesOfN[i]->m_ulFlags & flag) != 0;
+        };
+        auto giveN = [&](unsigned long i, uint32_t flag) {
+            if (proxiesOfN[i])
+                proxiesOfN[i]->m_ulFlags |= flag;
+        };
+        auto coveringFaceN = [&](unsigned long i) -> GkPolyFace* {
+            Proxy* p = proxiesOfN[i];
+            return p && p->m_ulUserIndex1 < coveringFaces.GetSize() ? coveringFaces[p->m_ulUserIndex1] : nullptr;
+        };
         for (unsigned long i = 0; i < N.GetSize(); ++i) {
             GkFace* F = N[i];
-            if (has(F, kCached))
+            if (hasN(i, kCached))
                 continue;
-            give(F, kCached);
+            giveN(i, kCached);
             try {
                 status = CreateFaceTessCache(F);
             } catch (...) {
@@ -262,7 +277,13 @@ long GkUberTess::UberTessellation(const GkBrep* constBrep, int& failed, GkTA<GkF
         GkPolyEdge* ownBuffer[256];
         GkTA<GkPolyEdge*> own(256, ownBuffer, 0);
         for (unsigned long i = 0; i < N.GetSize(); ++i) {
-            GkPolyFace* CF = coveringFace(N[i]);
+            // Once every covering edge of a face has been through the iso
+            // split, its B-rep edge carries the mark of the split, and so do
+            // the pieces any later split makes of it: a second pass over the
+            // face would find nothing to do.
+            if (hasN(i, kIsoWalked))
+                continue;
+            GkPolyFace* CF = coveringFaceN(i);
             own.ReSet();
             if (CF)
                 CF->GetPolyEdges(own);
@@ -271,11 +292,12 @@ long GkUberTess::UberTessellation(const GkBrep* constBrep, int& failed, GkTA<GkF
                     GK_UBER_REPORT(status);
                     return status;
                 }
+            giveN(i, kIsoWalked);
         }
         GkPolyEdge* ringBuffer[8];
         GkTA<GkPolyEdge*> ring(8, ringBuffer, 0);
         for (unsigned long i = 0; i < N.GetSize(); ++i) {
-            GkPolyFace* CF = coveringFace(N[i]);
+            GkPolyFace* CF = coveringFaceN(i);
             own.ReSet();
             if (CF)
                 CF->GetPolyEdges(own);
@@ -292,10 +314,10 @@ long GkUberTess::UberTessellation(const GkBrep* constBrep, int& failed, GkTA<GkF
         }
         for (unsigned long i = 0; i < N.GetSize(); ++i) {
             GkFace* F = N[i];
-            if (has(F, kLaidOut))
+            if (hasN(i, kLaidOut))
                 continue;
-            give(F, kLaidOut);
-            if (GetFaceCache(F) && CreateFaceUVSegmentsPoly(F, m_pCoverPolyBrep, coveringFace(F)) != 1000) {
+            giveN(i, kLaidOut);
+            if (GetFaceCache(F) && CreateFaceUVSegmentsPoly(F, m_pCoverPolyBrep, coveringFaceN(i)) != 1000) {
                 failed = 1;
                 if ((status = Phase3DeleteFacePolygons(F)) != 1000) {
                     GK_UBER_REPORT(status);
@@ -315,9 +337,27 @@ long GkUberTess::UberTessellation(const GkBrep* constBrep, int& failed, GkTA<GkF
         }
         give(S, kBatched);
         for (unsigned long i = 0; i < N.GetSize(); ++i)
-            if (selectable(N[i]))
+            if (hasN(i, kToMesh) && !hasN(i, kBatched))
                 queue.push_back(N[i]);
     }
+}
+
+void GkUberTess::AdjacentFacesOf(GkFace* face, GkTA<GkFace*>& faces)
+{
+    Proxy* p = face ? GetProxy(face) : nullptr;
+    if (!p) {
+        GetAdjacentFaces(face, faces);
+        return;
+    }
+    if (p->m_ulAdjacent == 0) {
+        GetAdjacentFaces(face, faces);
+        m_adjacency.emplace_back(faces.GetDataArray(), faces.GetDataArray() + faces.GetSize());
+        p->m_ulAdjacent = (uint32_t)m_adjacency.size();
+        return;
+    }
+    faces.ReSet();
+    for (GkFace* other : m_adjacency[p->m_ulAdjacent - 1])
+        faces.Add(other);
 }
 
 int GkUberTess::NeighboursHave(GkFace* face, unsigned long flag)
@@ -326,7 +366,7 @@ int GkUberTess::NeighboursHave(GkFace* face, unsigned long flag)
         return 1;
     GkFace* adjacentBuffer[32];
     GkTA<GkFace*> adjacent(32, adjacentBuffer, 0);
-    GetAdjacentFaces(face, adjacent);
+    AdjacentFacesOf(face, adjacent);
     for (unsigned long k = 0; k < adjacent.GetSize(); ++k) {
         Proxy* q = GetProxy(adjacent[k]);
         if (!q || !(q->m_ulFlags & flag))

@@ -552,6 +552,43 @@ short my_N_kntadb(qd_knotvector const* knot_vector, short degree, double u, shor
     *span = s;
     double const* U = knot_vector->knots;
 
+    if (p == 2 && d == 1) {
+        // The loops below unrolled for the commonest case, the first
+        // derivatives of a quadratic (every normal of a tessellated conic
+        // patch), each product and sum as they make it.
+        double const left1 = u - U[s], right1 = U[s + 1] - u;
+        double const n10 = right1 + left1;
+        double t = 1.0 / n10;
+        double const n01 = 0.0 + right1 * t;
+        double const n11 = left1 * t;
+        double const left2 = u - U[s - 1], right2 = U[s + 2] - u;
+        double const n20 = right1 + left2;
+        t = n01 / n20;
+        double const n02 = 0.0 + right1 * t;
+        double saved = left2 * t;
+        double const n21 = right2 + left1;
+        t = n11 / n21;
+        double const n12 = saved + right2 * t;
+        double const n22 = left1 * t;
+        D[0][0] = n02;
+        D[0][1] = n12;
+        D[0][2] = n22;
+        double a = -1.0 / n20;
+        double sum = 0.0 + a * n01;
+        D[1][0] = sum;
+        a = 1.0 / n20;
+        sum = a * n01;
+        a = -1.0 / n21;
+        sum += a * n11;
+        D[1][1] = sum;
+        a = 1.0 / n21;
+        D[1][2] = a * n11;
+        double const factor = 2;
+        for (int j = 0; j <= 2; ++j)
+            D[1][j] *= factor;
+        return 0;
+    }
+
     for (long k = p + 1; k <= d; ++k)
         for (int j = 0; j <= p; ++j)
             D[k][j] = 0.0;

@@ -1001,11 +1001,108 @@ namespace {
 // parameters on or outside the domain ends, unknown sides, faulty knot
 // windows, and patches whose points carry a 2-D sentinel, are not all of the
 // surface's kind or weigh 0 or less. The assembly group is already made.
+// The point and both first partials of a rational surface of degrees up to
+// 3, by the coefficient rule of my_kntasd and the contraction of
+// my_surder_general, every product and sum in their order, with the tables
+// on the machine stack instead of the context's pointer tables. Every normal
+// a tessellation takes on a domain end comes here. False (nothing written,
+// nothing reported) when the patch's points fall outside the net, which the
+// general path reports itself.
+bool my_surder_rational_first(qd_surface const* surface, double u, double v, short side_u, short side_v,
+                              qd_point** out, short& failed)
+{
+    constexpr int M = 4;
+    int const p = surface->degree_u;
+    int const q = surface->degree_v;
+    double du[2][DMAX];
+    double dv[2][DMAX];
+    double* Du[2] = {du[0], du[1]};
+    double* Dv[2] = {dv[0], dv[1]};
+    long su = 0;
+    long sv = 0;
+    failed = 1;
+    if (my_derivative_spans(surface, u, v, side_u, side_v, 1, 1, Du, Dv, su, sv))
+        return true;
+    if (su - p < 0 || su > surface->net->last_u || sv - q < 0 || sv > surface->net->last_v)
+        return false;
+    qd_cpoint* const* rows = surface->net->rows;
+    for (int i = 0; i <= p; ++i) {
+        for (int j = 0; j <= q; ++j) {
+            double const w = rows[su - p + i][sv - q + j].w;
+            if (w == MY_NO_W || !(w > 0.0)) {
+                MY_REPORT(w == MY_NO_W ? QD_ERR_SURFACE : QD_ERR_WEIGHT);
+                return true;
+            }
+        }
+    }
+    double W[2][2];
+    for (int k = 0; k <= 1; ++k) {
+        for (int l = 0; l <= 1; ++l) {
+            double sum = 0.0;
+            for (int i = 0; i <= p; ++i) {
+                qd_cpoint const* row = rows[su - p + i] + (sv - q);
+                double inner = 0.0;
+                for (int j = 0; j <= q; ++j)
+                    inner += Dv[l][j] * row[j].w;
+                sum += Du[k][i] * inner;
+            }
+            W[k][l] = sum;
+        }
+    }
+    // The binomial coefficients of the first orders are all 1, as integers.
+    int const C11 = 1;
+    double const w00 = W[0][0];
+    double R00[M][M], R01[M][M], R10[M][M];
+    for (int i = 0; i <= p; ++i) {
+        for (int j = 0; j <= q; ++j) {
+            double const wij = rows[su - p + i][sv - q + j].w;
+            double a = Du[0][i] * Dv[0][j] * wij;
+            R00[i][j] = a / w00;
+            a = Du[0][i] * Dv[1][j] * wij;
+            a -= C11 * W[0][1] * R00[i][j];
+            R01[i][j] = a / w00;
+            a = Du[1][i] * Dv[0][j] * wij;
+            a -= C11 * W[1][0] * R00[i][j];
+            double const mixed = 0.0;
+            a -= C11 * mixed;
+            R10[i][j] = a / w00;
+        }
+    }
+    qd_point local[M][M];
+    for (int i = 0; i <= p; ++i)
+        for (int j = 0; j <= q; ++j)
+            my_euclid(rows[su - p + i][sv - q + j], local[i][j]);
+    double const (*blocks[3])[M] = {R00, R01, R10};
+    qd_point* const targets[3] = {&out[0][0], &out[0][1], &out[1][0]};
+    for (int b = 0; b < 3; ++b) {
+        double x = 0.0, y = 0.0, z = 0.0;
+        for (int i = 0; i <= p; ++i) {
+            double const* c = blocks[b][i];
+            qd_point const* P = local[i];
+            for (int j = 0; j <= q; ++j) {
+                x += c[j] * P[j].x;
+                y += c[j] * P[j].y;
+                z += c[j] * P[j].z;
+            }
+        }
+        targets[b]->x = x;
+        targets[b]->y = y;
+        targets[b]->z = z;
+    }
+    failed = 0;
+    return true;
+}
+
 short my_surder_general(GkContext& ctx, qd_surface const* surface, double u, double v, short side_u, short side_v,
                         bool triangle, long d_u, long d_v, qd_point** out)
 {
     int const p = surface->degree_u;
     int const q = surface->degree_v;
+    if (triangle && d_u == 1 && d_v == 1 && p <= 3 && q <= 3 && qd_U_issurr(surface)) {
+        short failed = 1;
+        if (my_surder_rational_first(surface, u, v, side_u, side_v, out, failed))
+            return failed;
+    }
     GkEvalWorkspace<6>& ws = ctx.SurderWorkspace();
     double**** R = static_cast<double****>(ws.m_pBuffers[0]);
     long su = 0;

@@ -271,6 +271,31 @@ TEST(MyNurbsCrvEval, CubicBezierByHand)
     EXPECT_EQ(0.5, N[1]);
 }
 
+// The values and first derivatives of quadratic basis functions come out
+// bit for bit the same whether the second derivatives are asked for too or
+// not, on uneven knots, at knots with either side, inside spans and at the
+// domain ends.
+TEST(MyNurbsCrvEval, QuadraticFirstDerivativesDoNotDependOnTheOrdersAsked)
+{
+    std::vector<double> k = Clamped(2, {0.1, 0.35, 0.35, 0.8}, -0.5, 2.25);
+    qd_knotvector kv{(int32_t)k.size() - 1, k.data()};
+    for (double u : {-0.5, -0.31, 0.1, 0.2, 0.35, 0.5773, 0.8, 1.9, 2.25}) {
+        for (short side : {1, 2}) {
+            double a0[3], a1[3], b0[3], b1[3], b2[3];
+            double* first[2] = {a0, a1};
+            double* second[3] = {b0, b1, b2};
+            long spanA = -1, spanB = -2;
+            ASSERT_EQ(0, my_N_kntadb(&kv, 2, u, side, 1, first, &spanA));
+            ASSERT_EQ(0, my_N_kntadb(&kv, 2, u, side, 2, second, &spanB));
+            EXPECT_EQ(spanB, spanA);
+            for (int j = 0; j < 3; ++j) {
+                EXPECT_EQ(b0[j], a0[j]) << u << " " << side << " " << j;
+                EXPECT_EQ(b1[j], a1[j]) << u << " " << side << " " << j;
+            }
+        }
+    }
+}
+
 // The exact quarter circle: a rational quadratic with weights 1, sqrt(2)/2, 1.
 TEST(MyNurbsCrvEval, QuarterCircleHasRadiusOne)
 {

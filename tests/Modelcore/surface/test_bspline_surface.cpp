@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace surf_fixtures;
@@ -93,6 +94,38 @@ TEST_F(BSplineSurfaceTest, EvaluationMatchesTheNurbsRoutines)
         }
     }
     delete s;
+}
+
+// The triangle of first orders (point and both partials) is the rectangle
+// without its mixed entry: on the domain ends and at the interior knots of
+// rational nets, where the coefficient rule runs, each of its three entries
+// comes out bit for bit as the rectangle's.
+TEST_F(BSplineSurfaceTest, FirstOrderTriangleOfARationalNetIsTheRectangleWithoutItsMixedEntry)
+{
+    GkBSplineSurface* surfaces[2] = {Cylinder(ctx, 2.0, 3.0), Sphere(ctx, 1.5)};
+    for (GkBSplineSurface* s : surfaces) {
+        ASSERT_NE(nullptr, s);
+        qd_surface const* r = Record(s);
+        for (double u : {0.0, 0.25, 0.6, 1.0}) {
+            for (double v : {0.0, 0.3, 0.5, 1.0}) {
+                for (short side : {1, 2}) {
+                    qd_point tri[2][2] = {}, rect[2][2] = {};
+                    qd_point* triRows[2] = {tri[0], tri[1]};
+                    qd_point* rectRows[2] = {rect[0], rect[1]};
+                    ASSERT_EQ(0, my_N_surder(&ctx, r, u, v, side, side, 1, 1, 1, triRows));
+                    ASSERT_EQ(0, my_N_surder(&ctx, r, u, v, side, side, 0, 1, 1, rectRows));
+                    for (auto kl : {std::pair<int, int>{0, 0}, {0, 1}, {1, 0}}) {
+                        const qd_point& a = tri[kl.first][kl.second];
+                        const qd_point& b = rect[kl.first][kl.second];
+                        EXPECT_EQ(b.x, a.x) << u << " " << v << " " << side << " " << kl.first << kl.second;
+                        EXPECT_EQ(b.y, a.y) << u << " " << v << " " << side << " " << kl.first << kl.second;
+                        EXPECT_EQ(b.z, a.z) << u << " " << v << " " << side << " " << kl.first << kl.second;
+                    }
+                }
+            }
+        }
+        delete s;
+    }
 }
 
 TEST_F(BSplineSurfaceTest, SideFlagsPickTheSpanAtAKnot)
