@@ -755,7 +755,10 @@ long my_delete_face(GkPolyBrep* brep, GkPolyFace* face)
 // the whole radial ring, so a neighbouring triangle on such an edge is left
 // with two edges; and the squeeze moves a corner, which can lay a face round
 // it flat onto a line. Such faces are listed, to go once the pass no longer
-// holds their edges, as after the collapse of a short edge.
+// holds their edges, as after the collapse of a short edge. So are the
+// triangles the face is cut into that lie flat on a line: a received vertex
+// a hair off the line through two far corners gives a sliver without a
+// plane.
 long my_triangulate(GkPolyFace* face, GkTA<GkPolyFace*>& leftovers)
 {
     const GkContext* context = face->GetContext();
@@ -784,10 +787,17 @@ long my_triangulate(GkPolyFace* face, GkTA<GkPolyFace*>& leftovers)
     for (unsigned long i = 0; i < neighbours.GetSize(); ++i)
         if (gkpoly_CornersOnOneLine(neighbours[i]))
             flat.Add(neighbours[i]);
+    const int flatBefore = gkpoly_CornersOnOneLine(face);
     long status = face->TriangulatePlanar(made);
     if (status != 1000) {
         GK_POLY_REPORT(status);
         return status;
+    }
+    if (!flatBefore) {
+        made.Add(face);
+        for (unsigned long i = 0; i < made.GetSize(); ++i)
+            if (gkpoly_CornersOnOneLine(made[i]))
+                leftovers.AddUnique(made[i]);
     }
     for (unsigned long i = 0; i < neighbours.GetSize(); ++i) {
         neighbours[i]->GetPolyEdges(edges);
