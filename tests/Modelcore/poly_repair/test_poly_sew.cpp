@@ -532,6 +532,30 @@ TEST_F(PolySew, TriangulatingASplitFaceTakesTheTriangleOnItsSqueezedSide)
     }
 }
 
+// A needle (1,0,0), (1,0,1e6), (0,3,1) and a triangle whose side runs back
+// over the needle's side from its tip (1,0,1e6) to 0.1 below it. The needle
+// is split there and triangulated: the piece at the tip has its new corner
+// 3e-7 off the line through the two far corners, farther than the
+// tolerances but below the rounding at that length, so it has no plane and
+// goes; the rest validates.
+TEST_F(PolySew, SplitTriangulationDropsAPieceFlatOnALine)
+{
+    NewBrep(1e-9);
+    Face({{1, 0, 0}, {1, 0, 1e6}, {0, 3, 1}});
+    Face({{1, 0, 1e6}, {1, 0, 1e6 - 0.1}, {2, 0, 1e6 - 0.05}});
+    ASSERT_EQ(1000, Sew(1e-3, 1, 1, 0, 1, nullptr));
+    // The needle's other piece and the triangle, each with its three sides
+    // open: the side at the tip went with the flat piece.
+    EXPECT_EQ(0UL, glued);
+    EXPECT_EQ(6UL, open);
+    GkTA<GkPolyFace*> faces(ctx);
+    brep->GetPolyFaces(faces);
+    EXPECT_EQ(2UL, faces.GetSize());
+    for (unsigned long i = 0; i < faces.GetSize(); ++i)
+        EXPECT_EQ(0, faces[i]->IsDegenerate(1));
+    EXPECT_EQ(1000, brep->ValidatePointers());
+}
+
 // A triangle whose third corner sits on a second vertex at the end of its
 // longest side, or nearer to it than the rounding of its coordinates, or
 // nearer to the side's line than 1e-12 times a length above 1, has no
