@@ -371,9 +371,13 @@ struct my_SavedEnds {
     GkPolyVertex* vertex[2];
     GkVector3d point[2];
     double vertexTolerance[2];
-    // The tolerances of the edges into and out of both ends: a vertex update
-    // at the snapped place may change them, and the one on the way back
-    // passes over short edges, so they are put back as they were.
+    // The tolerances of the edges into and out of both ends, and of every
+    // side of the faces there: a vertex update at the snapped place refits
+    // those faces, which sets the tolerances of all their sides, the far ones
+    // too, and the one on the way back passes over short edges. With the
+    // pinned planes put back, a far side left at the refit's tolerance can be
+    // narrower than its corners' distances from the plane, so all are put
+    // back as they were.
     GkPolyEdge* edgeBuffer[32];
     double toleranceBuffer[32];
     GkTA<GkPolyEdge*> edges;
@@ -397,10 +401,13 @@ struct my_SavedEnds {
         tolerances.SetContext(e->GetContext());
         shaped.SetContext(e->GetContext());
         planes.SetContext(e->GetContext());
+        GkPolyEdge* sideBuffer[32];
+        GkTA<GkPolyEdge*> sides(32, sideBuffer, 0);
+        sides.SetContext(e->GetContext());
         for (int k = 0; k < 2; ++k) {
             point[k] = vertex[k] ? vertex[k]->GetPoint() : GkVector3d(0, 0, 0);
             vertexTolerance[k] = vertex[k] ? vertex[k]->GetTolerance() : 0.0;
-            my_for_edges_at(vertex[k], [this](GkPolyEdge* x) {
+            my_for_edges_at(vertex[k], [this, &sides](GkPolyEdge* x) {
                 Keep(x);
                 Keep(x->GetCWPolyEdge());
                 GkPolyFace* face = x->GetPolyFace();
@@ -412,6 +419,9 @@ struct my_SavedEnds {
                 if (known)
                     return;
                 planes.Add(my_face_plane::Get(face));
+                face->GetPolyEdges(sides);
+                for (unsigned long i = 0; i < sides.GetSize(); ++i)
+                    Keep(sides[i]);
                 if (!gkpoly_CornersOnOneLine(face))
                     shaped.Add(face);
             });
@@ -745,7 +755,10 @@ long my_delete_face(GkPolyBrep* brep, GkPolyFace* face)
 // the whole radial ring, so a neighbouring triangle on such an edge is left
 // with two edges; and the squeeze moves a corner, which can lay a face round
 // it flat onto a line. Such faces are listed, to go once the pass no longer
-// holds their edges, as after the collapse of a short edge.
+// holds their edges, as after the collapse of a short edge. So are the
+// triangles the face is cut into that lie flat on a line: a received vertex
+// a hair off the line through two far corners gives a sliver without a
+// plane.
 long my_triangulate(GkPolyFace* face, GkTA<GkPolyFace*>& leftovers)
 {
     const GkContext* context = face->GetContext();
@@ -774,10 +787,17 @@ long my_triangulate(GkPolyFace* face, GkTA<GkPolyFace*>& leftovers)
     for (unsigned long i = 0; i < neighbours.GetSize(); ++i)
         if (gkpoly_CornersOnOneLine(neighbours[i]))
             flat.Add(neighbours[i]);
+    const int flatBefore = gkpoly_CornersOnOneLine(face);
     long status = face->TriangulatePlanar(made);
     if (status != 1000) {
         GK_POLY_REPORT(status);
         return status;
+    }
+    if (!flatBefore) {
+        made.Add(face);
+        for (unsigned long i = 0; i < made.GetSize(); ++i)
+            if (gkpoly_CornersOnOneLine(made[i]))
+                leftovers.AddUnique(made[i]);
     }
     for (unsigned long i = 0; i < neighbours.GetSize(); ++i) {
         neighbours[i]->GetPolyEdges(edges);

@@ -418,6 +418,67 @@ TEST_F(PolySew, RefusedSnapLeavesFacePlanesAsTheyWere)
     }
 }
 
+// Three triangles over shared corners: G (0,0,0), (4,0,0), (2,3,0); H,
+// whose side from (0.1,-0.1,0) to (4.1,-0.1,0) runs the same way as G's
+// from (0,0,0) to (4,0,0) and within the corner tolerances 0.3, its apex
+// folded back over G; and F, which meets G only at (0,0,0), with its far
+// side from (-3,-1,0) to (-1,-3,0) widened by hand to 0.9. The coincidence
+// test snaps G's side onto H's, and the vertex update at (0,0,0) refits F,
+// which sets all of F's sides to the model's 0.3. The pair is refused (same
+// way, or too narrow an opening once H is turned over) and the ends go back:
+// every side keeps the tolerance it had, F's far side included.
+TEST_F(PolySew, RefusedSnapLeavesEveryEdgeToleranceAsItWas)
+{
+    struct Case {
+        const char* name;
+        int oriented;
+    };
+    const Case cases[] = {{"sewing", 0}, {"oriented sewing", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete brep;
+        NewBrep(0.3);
+        polyfix::Mesh m;
+        m.points = {{0, 0, 0},     {4, 0, 0},       {2, 3, 0},   {0.1, -0.1, 0},
+                    {4.1, -0.1, 0}, {2, 2, 0.4}, {-3, -1, 0}, {-1, -3, 0}};
+        // Sewing snaps the later edge of a pair, oriented sewing the edges
+        // of the face it grows from, the first one.
+        m.faces = {{3, 4, 5}, {0, 1, 2}, {0, 6, 7}};
+        if (c.oriented)
+            std::swap(m.faces[0], m.faces[1]);
+        ASSERT_EQ(1000, polyfix::BuildShared(brep, m));
+        GkTA<GkPolyEdge*> edges(ctx);
+        brep->GetPolyEdges(edges);
+        ASSERT_EQ(9UL, edges.GetSize());
+        int widened = 0;
+        for (unsigned long i = 0; i < edges.GetSize(); ++i)
+            if (edges[i]->GetStartPoint() == m.points[6] && edges[i]->GetEndPoint() == m.points[7]) {
+                edges[i]->SetTolerance(0.9);
+                ++widened;
+            }
+        ASSERT_EQ(1, widened);
+        std::vector<double> before;
+        for (unsigned long i = 0; i < edges.GetSize(); ++i)
+            before.push_back(edges[i]->GetTolerance());
+        ASSERT_EQ(1000, brep->ValidatePointers());
+        double angle = 30.0;
+        if (c.oriented)
+            ASSERT_EQ(1000, brep->OrientedSew(1e-3, 0, glued, open, 0, 0, &angle));
+        else
+            ASSERT_EQ(1000, Sew(1e-3, 1, 0, 0, 0, &angle));
+        EXPECT_EQ(0UL, glued);
+        EXPECT_EQ(9UL, open);
+        GkTA<GkPolyEdge*> after(ctx);
+        brep->GetPolyEdges(after);
+        ASSERT_EQ(edges.GetSize(), after.GetSize());
+        for (unsigned long i = 0; i < edges.GetSize(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(before[i], edges[i]->GetTolerance());
+        }
+        EXPECT_EQ(1000, brep->ValidatePointers());
+    }
+}
+
 // Three triangles on the edge from (0,0,0) to (10,0,0) in one radial ring:
 // two run it the same way, the third back, and the third has a side shorter
 // than a second, wider sewing. Its collapse takes that triangle away, and
@@ -469,6 +530,30 @@ TEST_F(PolySew, TriangulatingASplitFaceTakesTheTriangleOnItsSqueezedSide)
         faces[i]->GetPolyEdges(edges);
         EXPECT_EQ(3UL, edges.GetSize());
     }
+}
+
+// A needle (1,0,0), (1,0,1e6), (0,3,1) and a triangle whose side runs back
+// over the needle's side from its tip (1,0,1e6) to 0.1 below it. The needle
+// is split there and triangulated: the piece at the tip has its new corner
+// 3e-7 off the line through the two far corners, farther than the
+// tolerances but below the rounding at that length, so it has no plane and
+// goes; the rest validates.
+TEST_F(PolySew, SplitTriangulationDropsAPieceFlatOnALine)
+{
+    NewBrep(1e-9);
+    Face({{1, 0, 0}, {1, 0, 1e6}, {0, 3, 1}});
+    Face({{1, 0, 1e6}, {1, 0, 1e6 - 0.1}, {2, 0, 1e6 - 0.05}});
+    ASSERT_EQ(1000, Sew(1e-3, 1, 1, 0, 1, nullptr));
+    // The needle's other piece and the triangle, each with its three sides
+    // open: the side at the tip went with the flat piece.
+    EXPECT_EQ(0UL, glued);
+    EXPECT_EQ(6UL, open);
+    GkTA<GkPolyFace*> faces(ctx);
+    brep->GetPolyFaces(faces);
+    EXPECT_EQ(2UL, faces.GetSize());
+    for (unsigned long i = 0; i < faces.GetSize(); ++i)
+        EXPECT_EQ(0, faces[i]->IsDegenerate(1));
+    EXPECT_EQ(1000, brep->ValidatePointers());
 }
 
 // A triangle whose third corner sits on a second vertex at the end of its
