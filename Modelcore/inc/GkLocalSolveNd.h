@@ -28,7 +28,7 @@ public:
 };
 
 enum GkBoundaryHandlerType {
-    GK_BOUNDARY_HANDLER_HIT_COUNT = 0,   // stop after more counted boundary hits than the handler value
+    GK_BOUNDARY_HANDLER_HIT_COUNT = 0,   // stop after more counted boundary hits (either end) than the handler value
     GK_BOUNDARY_HANDLER_ALL_CLAMPED = 1  // stop the third time every variable was clamped
 };
 

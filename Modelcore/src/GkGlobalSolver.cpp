@@ -822,15 +822,21 @@ void GkGlobalSolver::AddSortedSolution(const GkSolution& S, GkSortKeyType key)
         solutions.Add(S);
 
     // 3. Touching and overlapping answers become ranges; each merge restarts
-    // from the first pair, and long lists are not merged at all.
+    // from the first pair, and long lists are not merged at all. Only a pair
+    // with a range in it can merge: a surface of many patches hands in long
+    // lists of single answers, and copying every pair of them made this the
+    // costliest step of a point projection.
     int merged = 1;
+    GkSolution out;
     while (merged && solutions.GetSize() <= 99) {
         merged = 0;
         for (unsigned long k = 0; k < solutions.GetSize() && !merged; ++k) {
+            GkSolution const& A = solutions[k];
+            int const rangeA = A.m_lType == GK_ST_RANGE_OF_VALUES;
             for (unsigned long l = k + 1; l < solutions.GetSize(); ++l) {
-                GkSolution const A = solutions[k];
-                GkSolution const B = solutions[l];
-                GkSolution out;
+                GkSolution const& B = solutions[l];
+                if (!rangeA && B.m_lType != GK_ST_RANGE_OF_VALUES)
+                    continue;
                 if (my_combine_min_max(m_eOperation, A, B, out)) {
                     solutions[k] = out;
                     solutions.RemoveAt(l, 1);

@@ -150,12 +150,17 @@ long GkLocalSolveNd::SolveIt(const GkTA<double>& start, double acceptableError, 
             F[i] = -F[i];
 
         if (m_eBoundaryHandler == GK_BOUNDARY_HANDLER_HIT_COUNT) {
-            // Only counters exist when a box is given.
+            // Only counters exist when a box is given. A hit is a clamped step
+            // of some length in either direction: a solve held against the
+            // lower end of a range must stop as soon as its mirror image at
+            // the upper end does, instead of running out its iterations and
+            // losing the boundary point.
             for (unsigned long i = 0; i < counters.GetSize(); ++i) {
                 if (counters[i] != 0) {
                     counters[i] = 0;
                     GkExtent1d const interval = (*m_pBox)[i];
-                    if (i < delta.GetSize() && delta[i] > 0.001 * (interval.GetMax() - interval.GetMin()))
+                    if (i < delta.GetSize() &&
+                        gkos_Fabs(delta[i]) > 0.001 * (interval.GetMax() - interval.GetMin()))
                         ++boundaryHits;
                 }
             }

@@ -318,10 +318,13 @@ TEST(GkLocalSolveNd, AllClampedHandlerEndsOnTheThirdTime)
     EXPECT_GT(answer[0], 0.9999);
 }
 
-TEST(GkLocalSolveNd, HitCountHandler)
+TEST(GkLocalSolveNd, HitCountHandlerCountsBothEndsAlike)
 {
     // x crawls towards 100 (a tenth of a per cent of residual per step) while
-    // y is pushed against its bound every iteration.
+    // y is pushed against one end of [0, 1] every iteration, by a step of 2
+    // and then of just over 1, far more than a thousandth of the range. The
+    // lower-end case is the mirror image of the upper one, so it must end
+    // the same way: after the fourth counted hit, on the boundary.
     Eqs::Body const body = [](const Vec& x, Vec& f, std::vector<Vec>& J, int&, double target) {
         f[0] = x[0] - 100.0;
         f[1] = x[1] - target;
@@ -329,38 +332,87 @@ TEST(GkLocalSolveNd, HitCountHandler)
         J[1][1] = 1.0;
         return 1000L;
     };
+    struct Case {
+        char const* name;
+        double target;
+        double startY;
+        double bound;
+    };
+    Case const cases[] = {
+        {"pushed above the upper end", 2.0, 0.0, 1.0},
+        {"pushed below the lower end", -1.0, 1.0, 0.0},
+    };
     GkExtentNd box(2);
     box[0] = GkExtent1d(0.0, 200.0);
     box[1] = GkExtent1d(0.0, 1.0);
     GkTA<int> periodic(0, nullptr, 0);
     periodic.Add(0);
     periodic.Add(0);
-    {
-        Eqs eqs(body, 2.0);
+    double ends[2][2];
+    for (int k = 0; k < 2; ++k) {
+        Case const& c = cases[k];
+        SCOPED_TRACE(c.name);
+        Eqs eqs(body, c.target);
         GkLocalSolveNd solver(eqs, &box, &periodic);
         solver.SetBoundaryHandler(GK_BOUNDARY_HANDLER_HIT_COUNT, 3);
         solver.SetMaximumItterations(20);
-        GkTA<double> start = MakeVec({0.0, 0.0});
+        GkTA<double> start = MakeVec({0.0, c.startY});
         GkTA<double> answer(0, nullptr, 0);
         int found = -1;
         solver.SolveIt(start, 1e-12, found, answer);
         EXPECT_EQ(0, found);
         EXPECT_EQ(2, solver.m_lStatus);
         EXPECT_EQ(4u, solver.m_ulIterations);
+        EXPECT_NEAR(c.bound, answer[1], 1e-3);
+        ends[k][0] = answer[0];
+        ends[k][1] = answer[1];
     }
-    {
-        // Pushed below the lower bound instead: never counted.
-        Eqs eqs(body, -1.0);
+    // The same point, mirrored in y.
+    EXPECT_EQ(ends[0][0], ends[1][0]);
+    EXPECT_NEAR(ends[0][1], 1.0 - ends[1][1], 1e-12);
+}
+
+TEST(GkLocalSolveNd, HitCountHandlerIgnoresShortClampedSteps)
+{
+    // y sits on its upper end and is pushed a hundred-thousandth of its
+    // range further (below the thousandth that counts), at either end: no
+    // hit is ever counted and the iteration limit ends the solve.
+    Eqs::Body const body = [](const Vec& x, Vec& f, std::vector<Vec>& J, int&, double target) {
+        f[0] = x[0] - 100.0;
+        f[1] = x[1] - target;
+        J[0][0] = 100.0;
+        J[1][1] = 1.0;
+        return 1000L;
+    };
+    struct Case {
+        char const* name;
+        double target;
+        double startY;
+    };
+    Case const cases[] = {
+        {"upper end", 1.00001, 1.0},
+        {"lower end", -0.00001, 0.0},
+    };
+    GkExtentNd box(2);
+    box[0] = GkExtent1d(0.0, 200.0);
+    box[1] = GkExtent1d(0.0, 1.0);
+    GkTA<int> periodic(0, nullptr, 0);
+    periodic.Add(0);
+    periodic.Add(0);
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Eqs eqs(body, c.target);
         GkLocalSolveNd solver(eqs, &box, &periodic);
         solver.SetBoundaryHandler(GK_BOUNDARY_HANDLER_HIT_COUNT, 3);
         solver.SetMaximumItterations(8);
-        GkTA<double> start = MakeVec({0.0, 1.0});
+        GkTA<double> start = MakeVec({0.0, c.startY});
         GkTA<double> answer(0, nullptr, 0);
         int found = -1;
         solver.SolveIt(start, 1e-12, found, answer);
         EXPECT_EQ(0, found);
         EXPECT_EQ(4, solver.m_lStatus);
         EXPECT_EQ(8u, solver.m_ulIterations);
+        EXPECT_EQ(c.startY, answer[1]);
     }
 }
 
