@@ -191,7 +191,9 @@ public:
 
     // Tree access and queries.
     GkTree* GetTree();
-    long FindUVNodes(const GkExtent2d& uvBox, GkTA<GkTreeNode*>& nodes);
+    // Every node whose box meets uvBox, in walk order; only the leaves among
+    // them when leavesOnly is set.
+    long FindUVNodes(const GkExtent2d& uvBox, GkTA<GkTreeNode*>& nodes, int leavesOnly = 0);
     GkTreeNode* FindUnmarkedLeafNode(GkNodeClassType nodeClass, GkTA<GkTreeNode*>& stack) const;
     GkContinuityType GetSurfaceContinuity(const GkExtent2d& uvBox) const;
     GkBezierPatch* GetPatchAt(unsigned long iu, unsigned long iv) const;

@@ -695,7 +695,7 @@ GkTree* GkSurfaceCache::GetTree()
     return m_pTree;
 }
 
-long GkSurfaceCache::FindUVNodes(const GkExtent2d& uvBox, GkTA<GkTreeNode*>& nodes)
+long GkSurfaceCache::FindUVNodes(const GkExtent2d& uvBox, GkTA<GkTreeNode*>& nodes, int leavesOnly)
 {
     nodes.ReSet();
     GkTree* tree = GetTree();
@@ -715,7 +715,8 @@ long GkSurfaceCache::FindUVNodes(const GkExtent2d& uvBox, GkTA<GkTreeNode*>& nod
         const GkPatchNodeData* record = static_cast<const GkPatchNodeData*>(node->m_pObject);
         if (!record || record->m_sUVBox.AreDisjoint(uvBox))
             continue;
-        nodes.Add(node);
+        if (!leavesOnly || !node->m_pChild1)
+            nodes.Add(node);
         if (node->m_pChild1) {
             stack.Add(node->m_pChild1);
             GK_ASSERT(node->m_pChild2 != nullptr);

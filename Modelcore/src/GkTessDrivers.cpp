@@ -676,31 +676,8 @@ long GkTessSrfCache::MarkFaceContainment()
 
 long GkTessSrfCache::FindLeaves(const GkExtent2d& box, GkTA<GkTreeNode*>& leaves)
 {
-    leaves.ReSet();
-    GkTree* tree = GetTree();
-    if (!tree)
-        return 1000;
-    // The walk of FindUVNodes, in its order, keeping the leaves as it meets
-    // them: every diagonal of an ear cut is measured here, and the list of
-    // all the nodes met cost as much as the walk.
-    GkTreeNode* stackBuffer[100];
-    GkTA<GkTreeNode*> stack(100, stackBuffer, 0);
-    stack.SetContext(GetContext());
-    stack.Add(tree->GetTopNode());
-    GkTreeNode* node = nullptr;
-    while (stack.Pop(node)) {
-        if (!node)
-            continue;
-        const GkPatchNodeData* record = static_cast<const GkPatchNodeData*>(node->m_pObject);
-        if (!record || record->m_sUVBox.AreDisjoint(box))
-            continue;
-        if (node->m_pChild1) {
-            stack.Add(node->m_pChild1);
-            if (node->m_pChild2)
-                stack.Add(node->m_pChild2);
-        } else {
-            leaves.Add(node);
-        }
-    }
-    return 1000;
+    // Keeping the leaves as the walk meets them: every diagonal of an ear cut
+    // is measured here, and listing all the nodes met first cost as much as
+    // the walk.
+    return FindUVNodes(box, leaves, 1);
 }

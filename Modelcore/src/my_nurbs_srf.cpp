@@ -676,6 +676,39 @@ short my_kntabd(GkContext& context, qd_surface const* s, double u, double v, sho
     return 0;
 }
 
+// Whether every weight of the patch at spans (su, sv) is a real, positive
+// one: the quotient rule divides by the weight function. Reports the first
+// that is not.
+bool my_patch_weights_usable(qd_cpoint* const* rows, long su, long sv, int p, int q)
+{
+    for (int i = 0; i <= p; ++i) {
+        for (int j = 0; j <= q; ++j) {
+            double const w = rows[su - p + i][sv - q + j].w;
+            if (w == MY_NO_W || !(w > 0.0)) {
+                MY_REPORT(w == MY_NO_W ? QD_ERR_SURFACE : QD_ERR_WEIGHT);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// A derivative of the weight function over the patch at spans (su, sv), from
+// the basis derivatives du (in u) and dv (in v) of the orders wanted.
+double my_weight_derivative(qd_cpoint* const* rows, long su, long sv, int p, int q, const double* du,
+                            const double* dv)
+{
+    double sum = 0.0;
+    for (int i = 0; i <= p; ++i) {
+        qd_cpoint const* row = rows[su - p + i] + (sv - q);
+        double inner = 0.0;
+        for (int j = 0; j <= q; ++j)
+            inner += dv[j] * row[j].w;
+        sum += du[i] * inner;
+    }
+    return sum;
+}
+
 short my_kntasd(GkContext& context, qd_surface const* s, double u, double v, short side_u, short side_v,
                 bool triangle, long d_u, long d_v, double**** R, long* span_u, long* span_v)
 {
@@ -692,30 +725,11 @@ short my_kntasd(GkContext& context, qd_surface const* s, double u, double v, sho
     if (my_derivative_spans(s, u, v, side_u, side_v, d_u, d_v, Du, Dv, su, sv))
         return 1;
     qd_cpoint* const* rows = s->net->rows;
-    // The quotient rule divides by the weight function: every weight of the
-    // patch must be a real, positive one.
-    for (int i = 0; i <= p; ++i) {
-        for (int j = 0; j <= q; ++j) {
-            double const w = rows[su - p + i][sv - q + j].w;
-            if (w == MY_NO_W || !(w > 0.0)) {
-                MY_REPORT(w == MY_NO_W ? QD_ERR_SURFACE : QD_ERR_WEIGHT);
-                return 1;
-            }
-        }
-    }
-    for (long k = 0; k <= d_u; ++k) {
-        for (long l = 0; l <= d_v; ++l) {
-            double sum = 0.0;
-            for (int i = 0; i <= p; ++i) {
-                qd_cpoint const* row = rows[su - p + i] + (sv - q);
-                double inner = 0.0;
-                for (int j = 0; j <= q; ++j)
-                    inner += Dv[l][j] * row[j].w;
-                sum += Du[k][i] * inner;
-            }
-            W[k][l] = sum;
-        }
-    }
+    if (!my_patch_weights_usable(rows, su, sv, p, q))
+        return 1;
+    for (long k = 0; k <= d_u; ++k)
+        for (long l = 0; l <= d_v; ++l)
+            W[k][l] = my_weight_derivative(rows, su, sv, p, q, Du[k], Dv[l]);
     qd_M_pastri(C, (int)my_max(d_u, d_v));
     double const w00 = W[0][0];
     for (int i = 0; i <= p; ++i) {
@@ -1026,29 +1040,12 @@ bool my_surder_rational_first(qd_surface const* surface, double u, double v, sho
     if (su - p < 0 || su > surface->net->last_u || sv - q < 0 || sv > surface->net->last_v)
         return false;
     qd_cpoint* const* rows = surface->net->rows;
-    for (int i = 0; i <= p; ++i) {
-        for (int j = 0; j <= q; ++j) {
-            double const w = rows[su - p + i][sv - q + j].w;
-            if (w == MY_NO_W || !(w > 0.0)) {
-                MY_REPORT(w == MY_NO_W ? QD_ERR_SURFACE : QD_ERR_WEIGHT);
-                return true;
-            }
-        }
-    }
+    if (!my_patch_weights_usable(rows, su, sv, p, q))
+        return true;
     double W[2][2];
-    for (int k = 0; k <= 1; ++k) {
-        for (int l = 0; l <= 1; ++l) {
-            double sum = 0.0;
-            for (int i = 0; i <= p; ++i) {
-                qd_cpoint const* row = rows[su - p + i] + (sv - q);
-                double inner = 0.0;
-                for (int j = 0; j <= q; ++j)
-                    inner += Dv[l][j] * row[j].w;
-                sum += Du[k][i] * inner;
-            }
-            W[k][l] = sum;
-        }
-    }
+    for (int k = 0; k <= 1; ++k)
+        for (int l = 0; l <= 1; ++l)
+            W[k][l] = my_weight_derivative(rows, su, sv, p, q, Du[k], Dv[l]);
     // The binomial coefficients of the first orders are all 1, as integers.
     int const C11 = 1;
     double const w00 = W[0][0];
