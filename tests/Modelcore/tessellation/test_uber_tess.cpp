@@ -154,8 +154,9 @@ TEST(UberTess, ClosedSolidsAreWatertightLeftUnchangedAndMeshedAlikeTwice)
             EXPECT_EQ(c.euler, (long)Corners(sink.triangles).size() - sides.sides + (long)sink.triangles.size());
             EXPECT_GT(gktest::Volume(sink.triangles), 0.0);
             EXPECT_TRUE(BrepState(brep.get()) == before);
-            if (std::string(c.name) == "cube")
+            if (std::string(c.name) == "cube") {
                 EXPECT_NEAR(6.0, gktest::Area(sink.triangles), 1e-12);
+            }
             if (pass == 0) {
                 first = sink.triangles;
                 continue;
