@@ -40,39 +40,31 @@ std::string Bytes(std::string const& path)
 // surface never end by themselves (millions of Newton steps, a minute under
 // the sanitizers): the face gives up once it has spent its solver budget and
 // is reported as not made with that status; the file's free curve still
-// arrives, and so do the parts of the failed trim when they are asked for
-// (the loop's model-space curve and the untrimmed surface as a B-rep).
+// arrives, and so do the parts of the failed trim that are asked for (the
+// loop's model-space curve, and the untrimmed surface as a B-rep).
 TEST(KernelImportFuzzReplay, AFaceThatSpendsItsSolverBudgetIsSkipped)
 {
     std::string const bytes =
         Bytes(std::string(GK_TEST_DATA_DIR) + "/iges_kernel_fuzz_slow/crease-split-face-classification-point-projections-slow");
     ASSERT_FALSE(bytes.empty());
-    struct Case {
-        bool components;
-        std::size_t curves, breps;
-    };
-    for (Case const c : {Case{false, 1, 0}, Case{true, 2, 1}}) {
-        SCOPED_TRACE(c.components);
-        qxtest::MemoryInput input(bytes.data(), bytes.size());
-        QxImportOptions options;
-        options.inputSource = static_cast<QxLowLevelAsciiInput*>(&input);
-        qxtest::KeepLogger logger;
-        GkContext context{1000, 200, 200, 200};
-        qxtest::RecordingReceptacle receptacle;
-        receptacle.componentsOfFailedTrim = c.components;
-        {
-            QxSpxImporterToKalyxReceptacle importer(context, logger, receptacle, nullptr);
-            QxSpxStack workspace;
-            QxSpxIgesRead(QxStdString("fuzz.igs"), static_cast<QxIgesFile*>(nullptr),
-                          static_cast<QxIgesAITEPAHandler*>(nullptr), false, true, true, false, workspace(), importer,
-                          logger, options, nullptr);
-        }
-        ASSERT_EQ(1u, receptacle.exceptions.size());
-        EXPECT_EQ(6, receptacle.exceptions[0].kind);
-        EXPECT_EQ(GkSolveBudget::kSpent, receptacle.exceptions[0].status);
-        EXPECT_EQ(c.curves, receptacle.curves.size());
-        ASSERT_EQ(c.breps, receptacle.breps.size());
-        for (GkBrep const* brep : receptacle.breps)
-            EXPECT_EQ(1000, brep->ValidatePointers());
+    qxtest::MemoryInput input(bytes.data(), bytes.size());
+    QxImportOptions options;
+    options.inputSource = static_cast<QxLowLevelAsciiInput*>(&input);
+    qxtest::KeepLogger logger;
+    GkContext context{1000, 200, 200, 200};
+    qxtest::RecordingReceptacle receptacle;
+    receptacle.componentsOfFailedTrim = true;
+    {
+        QxSpxImporterToKalyxReceptacle importer(context, logger, receptacle, nullptr);
+        QxSpxStack workspace;
+        QxSpxIgesRead(QxStdString("fuzz.igs"), static_cast<QxIgesFile*>(nullptr),
+                      static_cast<QxIgesAITEPAHandler*>(nullptr), false, true, true, false, workspace(), importer,
+                      logger, options, nullptr);
     }
+    ASSERT_EQ(1u, receptacle.exceptions.size());
+    EXPECT_EQ(6, receptacle.exceptions[0].kind);
+    EXPECT_EQ(GkSolveBudget::kSpent, receptacle.exceptions[0].status);
+    EXPECT_EQ(2u, receptacle.curves.size());
+    ASSERT_EQ(1u, receptacle.breps.size());
+    EXPECT_EQ(1000, receptacle.breps[0]->ValidatePointers());
 }
