@@ -265,6 +265,9 @@ long GkSPGlobalSolver::BranchMayContainAnswers(GkTreeNode** nodes)
 long GkSPGlobalSolver::LocalSolve(GkTreeNode** nodes, int& subdivideFurther)
 {
     subdivideFurther = 0;
+    // A spent budget ends the whole search, not only the Newton solves of
+    // the leaves it would still visit.
+    GKSOLVE_TRY(GkSolveBudget::Check());
     GkTreeNode* node = nodes[1];
     GKSURF_ASSERT(node->m_lKind == GK_PATCH_NODE);
     GkBezierPatch* patch = my_node_patch(*node);
