@@ -14,6 +14,7 @@
 #include "GkContext.h"
 #include "GkEdge.h"
 #include "GkFace.h"
+#include "GkSolveBudget.h"
 #include "GkSurface.h"
 #include "GkVertex.h"
 #include "gkos_error.h"
@@ -327,6 +328,11 @@ long QxKalyxShellConvertor::ConvertBrep(QxSpxBrep const* brep, GkBrep*& result)
         result = held.release();
         return 1000;
     }
+    // As for one face (see ConvertTrimmedSurface), for all of them at once
+    // (a face of a real B-rep may need more than the allowance of a single
+    // trimmed surface, the whole B-rep far less than all of them together):
+    // a B-rep that spends it fails and goes to the face fallback.
+    GkSolveBudget budget(QXKALYXSPX_FACE_SOLVE_STEPS * (faceCount ? faceCount : 1));
     double tolerance = m_rConverter.Get3dTolerance();
     minmaxbox box;
     QXKALYXSPX_CHECK(brep->GetMinMaxBox(box));
@@ -376,6 +382,8 @@ long QxKalyxShellConvertor::ConvertBrep(QxSpxBrep const* brep, GkBrep*& result)
     QXKALYXSPX_CHECK(made->ValidatePointers());
     QXKALYXSPX_CHECK(made->FindAndSetInfiniteRegion(nullptr));
     QXKALYXSPX_CHECK(m_rConverter.ConvertAttributes(brep, made.get()));
+    if (budget.IsSpent())
+        return QxKalyxSpxReport(GkSolveBudget::kSpent, __LINE__);
     result = made.release();
     return 1000;
 }

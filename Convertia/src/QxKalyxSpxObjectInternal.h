@@ -27,6 +27,14 @@ enum {
     QXKALYXSPX_CHARTED = 13
 };
 
+// The local-solver steps (Newton iterations) one trimmed surface may spend on
+// its projections and intersections while it is made into a face; a B-rep may
+// spend as much for each of its faces. No trimmed surface of the real files of
+// the tests needs more than about 35,000; the malformed ones that hung the
+// import asked for millions, and are stopped here within a fraction of a
+// second.
+constexpr unsigned long QXKALYXSPX_FACE_SOLVE_STEPS = 200000;
+
 inline long QxKalyxSpxReport(long code, int line)
 {
     gkos_ErrorMessage(code, "QxKalyxSpxObject", line, (unsigned short const*)0);

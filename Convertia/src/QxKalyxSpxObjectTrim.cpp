@@ -11,6 +11,7 @@
 #include "GkBSplineCurve.h"
 #include "GkBrep.h"
 #include "GkContext.h"
+#include "GkSolveBudget.h"
 #include "GkSurface.h"
 #include "gkos_error.h"
 
@@ -331,6 +332,23 @@ long QxSpxObjectToKalyx::ConvertTrimmedSurface(QxSpxTrimmedSurface const* trimme
 {
     if (!trimmed || !trimmed->GetSurface())
         return my_Report(1006, __LINE__);
+    // Projections onto a pathological surface of a malformed file can ask
+    // for millions of Newton steps and never fail: past far more than any
+    // real face needs, the face fails instead of hanging the import.
+    GkSolveBudget budget(QXKALYXSPX_FACE_SOLVE_STEPS);
+    long status = ConvertTrimmedSurfaceUnbounded(trimmed, result);
+    if (budget.IsSpent()) {
+        if (status == 1000) {
+            delete result;
+            result = nullptr;
+        }
+        return my_Report(GkSolveBudget::kSpent, __LINE__);
+    }
+    return status;
+}
+
+long QxSpxObjectToKalyx::ConvertTrimmedSurfaceUnbounded(QxSpxTrimmedSurface const* trimmed, GkBrep*& result)
+{
     bool parameter = my_CanUseParameterLoops(trimmed);
     bool model = trimmed->HasModelSpaceLoops();
     GkBrep* made = nullptr;

@@ -6,6 +6,7 @@
 #include "GkCurveInternal.h"
 #include "GkCurveSolveInternal.h"
 #include "GkExtentNd.h"
+#include "GkSolveBudget.h"
 #include "gkgu_tsect.h"
 #include "gkos_math.h"
 
@@ -379,6 +380,9 @@ long GkCurve::GlobalPointSolve(const GkExtent1d& interval, GkSolverOperationType
         if (!vectors)
             return 1005;
     }
+    long const budget = GkSolveBudget::Check();
+    if (budget != 1000)
+        return budget;
     if ((operation == 0 || operation == 3) &&
         DropPointFast(interval, operation, point, nullptr, tolerance, bound, requested, solutions) == 1000)
         return 1000;

@@ -1,5 +1,6 @@
 #include "GkLocalSolve1d.h"
 
+#include "GkSolveBudget.h"
 #include "gkos_math.h"
 
 #include <cstdio>
@@ -63,6 +64,14 @@ long GkLocalSolve1d::SolveIt(double t0, double acceptableError, int& found, doub
     m_ulClampLimit = 2;
     m_lStatus = 4;
     m_dAcceptableError = acceptableError;
+    long const budget = GkSolveBudget::Check();
+    if (budget != 1000)
+        return budget;
+    // The first evaluation and every step, whichever way the solve ends.
+    struct Charge {
+        const uint32_t& steps;
+        ~Charge() { GkSolveBudget::Charge(static_cast<unsigned long>(steps) + 1); }
+    } const charge{m_ulIterations};
 
     double const tMin = m_Interval.GetMin();
     double const tMax = m_Interval.GetMax();

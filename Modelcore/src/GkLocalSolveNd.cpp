@@ -1,5 +1,6 @@
 #include "GkLocalSolveNd.h"
 
+#include "GkSolveBudget.h"
 #include "gkos_math.h"
 
 GkEvalNFunctionsObject::~GkEvalNFunctionsObject() {}
@@ -100,6 +101,14 @@ long GkLocalSolveNd::SolveIt(const GkTA<double>& start, double acceptableError, 
     m_dAcceptableError = acceptableError;
     m_ulIterations = 0;
     m_lStatus = 4;
+    long const budget = GkSolveBudget::Check();
+    if (budget != 1000)
+        return budget;
+    // The first evaluation and every step, whichever way the solve ends.
+    struct Charge {
+        const uint32_t& steps;
+        ~Charge() { GkSolveBudget::Charge(static_cast<unsigned long>(steps) + 1); }
+    } const charge{m_ulIterations};
 
     unsigned long const n = start.GetSize();
     GkMatrix J(n ? n : 1, n ? n : 1);

@@ -11,6 +11,7 @@
 #include "GkIsoCurve.h"
 #include "GkPolarBox.h"
 #include "GkPseudoBox.h"
+#include "GkSolveBudget.h"
 #include "GkSurfaceReport.h"
 
 #define GKSOLVE_TRY(expr)              \
@@ -195,6 +196,9 @@ long GkSurface::GlobalPointSolve(const GkExtent2d& domain, GkSolverOperationType
         return 1007;
     GKSURF_ASSERT(op == 0 || op == 3 || op == 4 || op == 5);
     solutions.ReSet();
+    long const budget = GkSolveBudget::Check();
+    if (budget != 1000)
+        return budget;
     if (op == 0 || op == 3) {
         if (DropPointFast(domain, op, point, nullptr, accuracy, distance, requested, solutions) == 1000) {
             if (GetOwner()) {
@@ -261,6 +265,9 @@ long GkSPGlobalSolver::BranchMayContainAnswers(GkTreeNode** nodes)
 long GkSPGlobalSolver::LocalSolve(GkTreeNode** nodes, int& subdivideFurther)
 {
     subdivideFurther = 0;
+    // A spent budget ends the whole search, not only the Newton solves of
+    // the leaves it would still visit.
+    GKSOLVE_TRY(GkSolveBudget::Check());
     GkTreeNode* node = nodes[1];
     GKSURF_ASSERT(node->m_lKind == GK_PATCH_NODE);
     GkBezierPatch* patch = my_node_patch(*node);

@@ -5,6 +5,7 @@
 
 #include "GkLine.h"
 #include "GkMatrix.h"
+#include "GkSolveBudget.h"
 #include "GkSurfaceReport.h"
 #include "gkgu_tsect.h"
 
@@ -63,12 +64,18 @@ long GkSurface::LocalPointSolve(const GkExtent2d& uvBox, GkSolverOperationType o
     GKSURF_ASSERT(operation == 0 || operation == 3 || operation == 4 || operation == 5);
     found = 0;
     if (operation == 0) {
+        GKSOLVE_TRY(GkSolveBudget::Check());
         GkVector2d uv = startUV;
         GkVector3d p;
         GKSOLVE_TRY(EvaluatePoint(uv, p));
         double const t = 1e-12 * (1.0 + p.GetMaxDimension());
         unsigned long outside = 0;
-        for (unsigned long j = 0; j <= 99; ++j) {
+        unsigned long steps = 1;
+        struct Charge {
+            const unsigned long& steps;
+            ~Charge() { GkSolveBudget::Charge(steps); }
+        } const charge{steps};
+        for (unsigned long j = 0; j <= 99; ++j, ++steps) {
             GkVector2d next;
             GKSOLVE_TRY(DropPointsToTangentPlane(uv, 1, 1, 1, &point, &next));
             if (!uvBox.ContainsPoint2d(next, 1e-12)) {

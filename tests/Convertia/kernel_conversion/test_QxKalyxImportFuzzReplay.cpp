@@ -1,7 +1,10 @@
 // Inputs kept from fuzzing the IGES import into kernel objects, read again
 // the way the fuzzer read them.
 #include "IgesKernelCheck.h"
+#include "support/KeepLogger.h"
 #include "support/TestFiles.h"
+
+#include "GkSolveBudget.h"
 
 #include <gtest/gtest.h>
 
@@ -21,4 +24,47 @@ TEST(KernelImportFuzzReplay, KeptInputsImportWithoutFault)
         ASSERT_FALSE(bytes.empty());
         EXPECT_TRUE(qxtest::IgesIntoKernelIsSound(bytes.data(), bytes.size()));
     }
+}
+
+namespace {
+
+std::string Bytes(std::string const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+// A malformed trimmed surface whose point projections onto its degree-5
+// surface never end by themselves (millions of Newton steps, a minute under
+// the sanitizers): the face gives up once it has spent its solver budget and
+// is reported as not made with that status; the file's free curve still
+// arrives, and so do the parts of the failed trim that are asked for (the
+// loop's model-space curve, and the untrimmed surface as a B-rep).
+TEST(KernelImportFuzzReplay, AFaceThatSpendsItsSolverBudgetIsSkipped)
+{
+    std::string const bytes =
+        Bytes(std::string(GK_TEST_DATA_DIR) + "/iges_kernel_fuzz_slow/crease-split-face-classification-point-projections-slow");
+    ASSERT_FALSE(bytes.empty());
+    qxtest::MemoryInput input(bytes.data(), bytes.size());
+    QxImportOptions options;
+    options.inputSource = static_cast<QxLowLevelAsciiInput*>(&input);
+    qxtest::KeepLogger logger;
+    GkContext context{1000, 200, 200, 200};
+    qxtest::RecordingReceptacle receptacle;
+    receptacle.componentsOfFailedTrim = true;
+    {
+        QxSpxImporterToKalyxReceptacle importer(context, logger, receptacle, nullptr);
+        QxSpxStack workspace;
+        QxSpxIgesRead(QxStdString("fuzz.igs"), static_cast<QxIgesFile*>(nullptr),
+                      static_cast<QxIgesAITEPAHandler*>(nullptr), false, true, true, false, workspace(), importer,
+                      logger, options, nullptr);
+    }
+    ASSERT_EQ(1u, receptacle.exceptions.size());
+    EXPECT_EQ(6, receptacle.exceptions[0].kind);
+    EXPECT_EQ(GkSolveBudget::kSpent, receptacle.exceptions[0].status);
+    EXPECT_EQ(2u, receptacle.curves.size());
+    ASSERT_EQ(1u, receptacle.breps.size());
+    EXPECT_EQ(1000, receptacle.breps[0]->ValidatePointers());
 }
