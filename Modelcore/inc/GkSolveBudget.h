@@ -39,4 +39,19 @@ private:
     unsigned long m_ulUsed;
 };
 
+// Charges a solve's step count, read when it goes out of scope, plus `extra`
+// to the live budgets, whichever way the solve ends.
+template <class Count>
+class GkSolveStepCharge {
+public:
+    GkSolveStepCharge(const Count& steps, unsigned long extra) : m_rSteps(steps), m_ulExtra(extra) {}
+    ~GkSolveStepCharge() { GkSolveBudget::Charge(static_cast<unsigned long>(m_rSteps) + m_ulExtra); }
+    GkSolveStepCharge(const GkSolveStepCharge&) = delete;
+    GkSolveStepCharge& operator=(const GkSolveStepCharge&) = delete;
+
+private:
+    const Count& m_rSteps;
+    unsigned long m_ulExtra;
+};
+
 #endif

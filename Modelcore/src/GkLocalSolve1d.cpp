@@ -68,10 +68,7 @@ long GkLocalSolve1d::SolveIt(double t0, double acceptableError, int& found, doub
     if (budget != 1000)
         return budget;
     // The first evaluation and every step, whichever way the solve ends.
-    struct Charge {
-        const uint32_t& steps;
-        ~Charge() { GkSolveBudget::Charge(static_cast<unsigned long>(steps) + 1); }
-    } const charge{m_ulIterations};
+    GkSolveStepCharge<uint32_t> const charge(m_ulIterations, 1);
 
     double const tMin = m_Interval.GetMin();
     double const tMax = m_Interval.GetMax();

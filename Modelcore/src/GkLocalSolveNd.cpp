@@ -105,10 +105,7 @@ long GkLocalSolveNd::SolveIt(const GkTA<double>& start, double acceptableError, 
     if (budget != 1000)
         return budget;
     // The first evaluation and every step, whichever way the solve ends.
-    struct Charge {
-        const uint32_t& steps;
-        ~Charge() { GkSolveBudget::Charge(static_cast<unsigned long>(steps) + 1); }
-    } const charge{m_ulIterations};
+    GkSolveStepCharge<uint32_t> const charge(m_ulIterations, 1);
 
     unsigned long const n = start.GetSize();
     GkMatrix J(n ? n : 1, n ? n : 1);

@@ -71,10 +71,7 @@ long GkSurface::LocalPointSolve(const GkExtent2d& uvBox, GkSolverOperationType o
         double const t = 1e-12 * (1.0 + p.GetMaxDimension());
         unsigned long outside = 0;
         unsigned long steps = 1;
-        struct Charge {
-            const unsigned long& steps;
-            ~Charge() { GkSolveBudget::Charge(steps); }
-        } const charge{steps};
+        GkSolveStepCharge<unsigned long> const charge(steps, 0);
         for (unsigned long j = 0; j <= 99; ++j, ++steps) {
             GkVector2d next;
             GKSOLVE_TRY(DropPointsToTangentPlane(uv, 1, 1, 1, &point, &next));
