@@ -158,6 +158,21 @@ long GkPolyFace::FindSplitLine(GkTA<GkPolyEdge*>& edges, GkVector3d& normal, dou
 
 namespace {
 
+// Whether `to` turns clockwise from `from` about the unit normal by an angle
+// whose sine exceeds 1e-3 in size: its counter-clockwise angle from `from`
+// then lies between a half turn plus 1e-3 and a full turn less 1e-3. The
+// sine measured on the vectors as they stand is no larger than on their
+// parts across the normal, on which the angle is measured. Vectors shorter
+// than 1e-6 are left to the angle itself.
+inline bool my_plainly_right_of(const GkVector3d& n, const GkVector3d& from, const GkVector3d& to)
+{
+    const double f2 = from.LengthSquared(), t2 = to.LengthSquared();
+    if (f2 < 1e-12 || t2 < 1e-12)
+        return false;
+    const double s = (from * to).Dot(n);
+    return s < 0.0 && s * s > 1e-6 * f2 * t2;
+}
+
 // The search of FindVerticesInTriangle; without a tree the candidates are
 // the face's edges, taken from ownEdges when the caller holds them as
 // GetPolyEdges lists them.
@@ -234,6 +249,16 @@ long my_vertices_in_triangle(const GkPolyFace* face, const GkVector3d& a, const 
             continue;
         const double tol2 = tol * tol;
         if ((p - a).LengthSquared() < tol2 || (p - c).LengthSquared() < tol2 || (p - b).LengthSquared() < tol2)
+            continue;
+        // Most candidates lie plainly outside the ear: right of the side
+        // a-b or c-a, their angle at a or c exceeds a half turn by far more
+        // than the test's slack while the ear's own stays below one; right
+        // of the side b-c (most of the face lies beyond the diagonal), their
+        // angle at c exceeds the ear's by the angle they make with c-b
+        // there. The angle test would refuse them all: the angles are
+        // measured only for the others.
+        if (my_plainly_right_of(n, b - a, p - a) || my_plainly_right_of(n, a - c, p - c) ||
+            my_plainly_right_of(n, c - b, p - c))
             continue;
         if (!measured) {
             if ((status = my_ccw_angle(n, b - a, c - a, angleA)) != 1000 ||

@@ -447,7 +447,18 @@ GkTreeNode* GkSurfaceCache::my_NewNode(GkTree* tree)
 long GkSurfaceCache::my_SetPatchBoxes(GkTreeNode* node, GkBezierPatch* patch)
 {
     patch->m_bPolarBoxValid = 0;
-    long status = my_net_boxes(patch->GetBezierPtr(), &node->m_sBox, &patch->m_sPseudoBox);
+    patch->m_bNetFlatnessValid = 0;
+    long status;
+    if (m_pSurface && m_pSurface->IsKindOf(GK_TYPE_BSPLINE_SURFACE)) {
+        // The chord test of the node reads the flatness of the same net:
+        // it is measured while the net's points are at hand.
+        int decisive = 0;
+        status = my_compute_net_boxes_and_flatness(patch->GetBezierPtr(), &node->m_sBox, &patch->m_sPseudoBox,
+                                                   patch->m_aNetFlatness[0], patch->m_aNetFlatness[1], decisive);
+        patch->m_bNetFlatnessValid = status == 1000 && decisive;
+    } else {
+        status = my_net_boxes(patch->GetBezierPtr(), &node->m_sBox, &patch->m_sPseudoBox);
+    }
     if (status != 1000) {
         GK_REPORT(status);
         return status;

@@ -2014,6 +2014,77 @@ long my_compute_partial_net_constants(qd_surface const* surface, unsigned long i
     return 1000;
 }
 
+long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* extent, GkPseudoBox* box,
+                                       double& flatness_u, double& flatness_v, int& decisive)
+{
+    decisive = 0;
+    flatness_u = 0.0;
+    flatness_v = 0.0;
+    GkVector3d p00, p10, p01, p11;
+    if (!my_net_readable(surface) || surface->net->last_u < 1 || surface->net->last_v < 1 ||
+        (surface->net->last_u + 1) * (surface->net->last_v + 1) > MY_SMALL_NET)
+        return my_compute_partial_net_constants(surface, 0, 0, surface ? (unsigned long)surface->net->last_u : 0,
+                                                surface ? (unsigned long)surface->net->last_v : 0, extent, box, p00,
+                                                p10, p01, p11, nullptr, nullptr, nullptr, nullptr);
+    long const n = surface->net->last_u;
+    long const m = surface->net->last_v;
+    qd_cpoint* const* rows = surface->net->rows;
+    // Every point is read by both measures and by its row and its column:
+    // it is taken into Euclidean space once.
+    GkVector3d small[MY_SMALL_NET];
+    for (long i = 0; i <= n; ++i)
+        for (long j = 0; j <= m; ++j)
+            small[i * (m + 1) + j] = my_vector(rows[i][j]);
+    if (extent)
+        extent->Init();
+    p00 = small[0];
+    p10 = small[n * (m + 1)];
+    p01 = small[m];
+    p11 = small[n * (m + 1) + m];
+    if (box) {
+        GkVector3d const su = (p00 - p10) + (p01 - p11);
+        GkVector3d const sv = (p00 - p01) + (p10 - p11);
+        *box = GkPseudoBox();
+        if (su.LengthSquared() > 1e-24) {
+            GkVector3d first, second, third;
+            if (su.MakeUnitOrthoVectors(&sv, first, second, third) == 1000)
+                box->SetBasis(first, second, third);
+        }
+    }
+    if (extent || box) {
+        for (long k = 0; k < (n + 1) * (m + 1); ++k) {
+            if (extent)
+                extent->AddPoint3d(small[k]);
+            if (box)
+                box->AddPoint3d(small[k]);
+        }
+    }
+    MyMeasures mu = {true, false, 0.0, 0.0};
+    MyMeasures mv = {true, false, 0.0, 0.0};
+    for (long i = 0; i <= n; ++i) {
+        GkVector3d const* line = small + i * (m + 1);
+        my_measure_line([line](long j) { return line[j]; }, 0, m, false, mv);
+    }
+    for (long j = 0; j <= m; ++j) {
+        GkVector3d const* column = small + j;
+        long const stride = m + 1;
+        my_measure_line([column, stride](long i) { return column[i * stride]; }, 0, n, false, mu);
+    }
+    flatness_u = gkos_Sqrt(mu.flatness2);
+    flatness_v = gkos_Sqrt(mv.flatness2);
+    // The twist test of my_compute_net_constants, entered for a net
+    // straight along every line, is left to that routine.
+    qd_cpoint const& c = rows[0][0];
+    double largest = gkos_Fabs(c.x);
+    if (gkos_Fabs(c.y) > largest)
+        largest = gkos_Fabs(c.y);
+    if (c.z != MY_NO_Z && gkos_Fabs(c.z) > largest)
+        largest = gkos_Fabs(c.z);
+    double const tol = 1e-6 * (largest + 1.0);
+    decisive = !(flatness_u < tol && flatness_v < tol);
+    return 1000;
+}
+
 long my_compute_net_constants(GkSurface const* surface_object, GkExtent2d const* uv_box, qd_surface const* surface,
                               double* flatness_u, double* flatness_v, double* turning_u, double* turning_v,
                               int& twisted)
