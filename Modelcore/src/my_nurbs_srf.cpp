@@ -1694,6 +1694,73 @@ short my_N_tooscx(qd_surface const* surface, double t, short direction, qd_curve
     return 0;
 }
 
+namespace {
+
+// The split of a clamped surface with a single span along the split (every
+// patch of a surface tree) at t inside it, into pieces given whole and large
+// enough, as the general split below makes it: the span is the degree's, t
+// is no knot, every insertion coefficient is read off the same two knots,
+// and both pieces have the surface's sizes. False, with nothing changed,
+// for any other case.
+bool my_split_single_span(qd_surface const* surface, double t, bool in_u, qd_surface* left, qd_surface* right)
+{
+    qd_knotvector const* kv = in_u ? surface->knotvector_u : surface->knotvector_v;
+    int const deg = in_u ? surface->degree_u : surface->degree_v;
+    if (kv->last != 2 * deg + 1 || !left || !right || qd_U_issurn(left) || qd_U_issurn(right))
+        return false;
+    int const n = surface->net->last_u;
+    int const m = surface->net->last_v;
+    int const mu = surface->knotvector_u->last;
+    int const mv = surface->knotvector_v->last;
+    qd_surface const* const pieces[2] = {left, right};
+    for (qd_surface const* piece : pieces)
+        if (!piece->net->rows || !piece->knotvector_u->knots || !piece->knotvector_v->knots ||
+            piece->net->last_u < n || piece->net->last_v < m || piece->knotvector_u->last < mu ||
+            piece->knotvector_v->last < mv)
+            return false;
+    qd_U_defsur(left, n, m, surface->degree_u, surface->degree_v, mu, mv);
+    qd_U_defsur(right, n, m, surface->degree_u, surface->degree_v, mu, mv);
+    double const* U = kv->knots;
+    double alpha[DMAX][DMAX];
+    my_insertion_alphas(U, deg, deg, 0, t, alpha);
+    qd_cpoint* const* net = surface->net->rows;
+    qd_cpoint* const* lrows = left->net->rows;
+    qd_cpoint* const* rrows = right->net->rows;
+    int const last_other = in_u ? m : n;
+    qd_cpoint T[DMAX];
+    for (long c = 0; c <= last_other; ++c) {
+        MyLine const from = {net, in_u, c};
+        MyLine const to_left = {lrows, in_u, c};
+        MyLine const to_right = {rrows, in_u, c};
+        for (int k = 0; k <= deg; ++k)
+            T[k] = from[k];
+        to_left[0] = from[0];
+        to_right[deg] = from[deg];
+        for (int r = 1; r <= deg; ++r) {
+            for (int k = 0; k <= deg - r; ++k)
+                my_comcpt(alpha[r][k], T[k + 1], 1.0 - alpha[r][k], T[k], &T[k]);
+            to_left[r] = T[0];
+            to_right[deg - r] = T[deg - r];
+        }
+    }
+    qd_knotvector* lk = in_u ? left->knotvector_u : left->knotvector_v;
+    qd_knotvector* rk = in_u ? right->knotvector_u : right->knotvector_v;
+    for (int i = 0; i <= deg; ++i) {
+        lk->knots[i] = U[i];
+        lk->knots[deg + 1 + i] = t;
+        rk->knots[i] = t;
+        rk->knots[deg + 1 + i] = U[deg + 1 + i];
+    }
+    qd_knotvector const* other = in_u ? surface->knotvector_v : surface->knotvector_u;
+    qd_knotvector* lo = in_u ? left->knotvector_v : left->knotvector_u;
+    qd_knotvector* ro = in_u ? right->knotvector_v : right->knotvector_u;
+    memcpy(lo->knots, other->knots, ((size_t)other->last + 1) * sizeof(double));
+    memcpy(ro->knots, other->knots, ((size_t)other->last + 1) * sizeof(double));
+    return true;
+}
+
+} // namespace
+
 short my_N_toossp(qd_surface const* surface, double t, short direction, qd_surface** left, qd_surface** right,
                   GkMemPool const* pool)
 {
@@ -1720,6 +1787,8 @@ short my_N_toossp(qd_surface const* surface, double t, short direction, qd_surfa
     int const last_other = in_u ? m : n;   // last line index across it
     if (qd_E_endpar(kv, t, "my_N_toossp"))
         return 1;
+    if (my_split_single_span(surface, t, in_u, *left, *right))
+        return 0;
     int span = 0;
     int mult = 0;
     if (qd_N_kntfsm(kv, (short)deg, t, 1, &span, &mult))
