@@ -12,7 +12,7 @@
 
 GkGrid2D::GkGrid2D(const GkExtent2d& box, unsigned long* counts)
     : m_sBox(box), m_ulNu(counts && counts[0] ? counts[0] : 1), m_ulNv(counts && counts[1] ? counts[1] : 1),
-      m_sCellSize(0.0, 0.0), m_dTolerance(0.0), m_pCells(nullptr)
+      m_sCellSize(0.0, 0.0), m_dTolerance(0.0), m_pCells(nullptr), m_lQueries(0)
 {
     const GkVector2d size = box.GetSize();
     m_sCellSize = GkVector2d(size.x / (double)m_ulNu, size.y / (double)m_ulNv);
@@ -161,17 +161,17 @@ void GkGrid2D::GetObjectsInBox(const GkExtent3d& box, GkTA<GkPolyEdge*>& objects
     GkVoxel2D* buffer[64];
     GkSArray<GkVoxel2D*> cells(64, buffer, 0);
     FindVoxelsInBox(query, cells);
-    for (unsigned long i = 0; i < cells.GetSize(); ++i)
-        for (GkGrid2DList* node = cells[i]->m_pFirst; node; node = node->m_pNext)
-            if (node->m_pElement)
-                node->m_pElement->m_lVisited = 0;
+    // An element met in several cells is reported once: it carries the
+    // number of the last query that met it, so that no pass need clear the
+    // marks first.
+    const long stamp = ++m_lQueries;
     const GkVector2d low = query.GetMin(), high = query.GetMax();
     for (unsigned long i = 0; i < cells.GetSize(); ++i) {
         for (GkGrid2DList* node = cells[i]->m_pFirst; node; node = node->m_pNext) {
             GkGrid2DElement* element = node->m_pElement;
-            if (!element || element->m_lVisited)
+            if (!element || element->m_lVisited == stamp)
                 continue;
-            element->m_lVisited = 1;
+            element->m_lVisited = stamp;
             const GkExtent2d& b = element->m_sBox;
             int take;
             if (element->m_lPoint) {
