@@ -8,10 +8,12 @@
 #include "gkos_math.h"
 #include "my_nurbs_srf.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace {
@@ -713,26 +715,48 @@ long GkSurfaceCache::FindUVNodes(const GkExtent2d& uvBox, GkTA<GkTreeNode*>& nod
     if (!tree)
         return 1000;
     // The walk runs for every segment the tessellator measures: its stack
-    // starts on the machine stack and moves to the heap only past 100 nodes.
+    // is a plain array on the machine stack, moving to the heap only past
+    // 100 nodes, and the bounds of the box test (GkExtent2d::AreDisjoint,
+    // its slack on the query's side) are formed once.
+    const double loX = uvBox.m_vMin.x - 1e-12, loY = uvBox.m_vMin.y - 1e-12;
+    const double hiX = uvBox.m_vMax.x + 1e-12, hiY = uvBox.m_vMax.y + 1e-12;
     GkTreeNode* stackBuffer[100];
-    GkTA<GkTreeNode*> stack(100, stackBuffer, 0);
-    stack.SetContext(GetContext());
-    stack.Add(tree->GetTopNode());
-    GkTreeNode* node = nullptr;
-    while (stack.Pop(node)) {
+    GkTreeNode** stack = stackBuffer;
+    unsigned long depth = 0, room = 100;
+    std::unique_ptr<GkTreeNode*[]> spilled;
+    auto push = [&](GkTreeNode* node) {
+        if (depth == room) {
+            std::unique_ptr<GkTreeNode*[]> grown(new (std::nothrow) GkTreeNode*[2 * room]);
+            if (!grown) {
+                GK_REPORT(1001);
+                return;
+            }
+            std::copy(stack, stack + depth, grown.get());
+            spilled.swap(grown);
+            stack = spilled.get();
+            room *= 2;
+        }
+        stack[depth++] = node;
+    };
+    push(tree->GetTopNode());
+    while (depth > 0) {
+        GkTreeNode* node = stack[--depth];
         if (!node)
             continue;
         GK_ASSERT(node->m_lKind == 3 || node->m_lKind == 4 || node->m_lKind == 6);
         const GkPatchNodeData* record = static_cast<const GkPatchNodeData*>(node->m_pObject);
-        if (!record || record->m_sUVBox.AreDisjoint(uvBox))
+        if (!record)
+            continue;
+        const GkExtent2d& box = record->m_sUVBox;
+        if (box.m_vMin.x > hiX || box.m_vMin.y > hiY || box.m_vMax.x < loX || box.m_vMax.y < loY)
             continue;
         if (!leavesOnly || !node->m_pChild1)
             nodes.Add(node);
         if (node->m_pChild1) {
-            stack.Add(node->m_pChild1);
+            push(node->m_pChild1);
             GK_ASSERT(node->m_pChild2 != nullptr);
             if (node->m_pChild2)
-                stack.Add(node->m_pChild2);
+                push(node->m_pChild2);
         }
     }
     return 1000;
