@@ -453,19 +453,22 @@ long GkSurfaceCache::my_SetPatchBoxes(GkTreeNode* node, GkBezierPatch* patch)
     long status;
     if (m_pSurface && m_pSurface->IsKindOf(GK_TYPE_BSPLINE_SURFACE)) {
         // The chord test of the node reads the flatness of the same net:
-        // it is measured while the net's points are at hand.
+        // it is measured while the net's points are at hand. The oriented
+        // box is read only of nodes that are split further (and by
+        // searches), and made when first asked (GetPseudoBox).
         int decisive = 0;
-        status = my_compute_net_boxes_and_flatness(patch->GetBezierPtr(), &node->m_sBox, &patch->m_sPseudoBox,
+        status = my_compute_net_boxes_and_flatness(patch->GetBezierPtr(), &node->m_sBox, nullptr,
                                                    patch->m_aNetFlatness[0], patch->m_aNetFlatness[1], decisive);
         patch->m_bNetFlatnessValid = status == 1000 && decisive;
+        patch->m_bPseudoBoxValid = 0;
     } else {
         status = my_net_boxes(patch->GetBezierPtr(), &node->m_sBox, &patch->m_sPseudoBox);
+        patch->m_bPseudoBoxValid = 1;
     }
     if (status != 1000) {
         GK_REPORT(status);
         return status;
     }
-    patch->m_bPseudoBoxValid = 1;
     return 1000;
 }
 
@@ -1028,7 +1031,7 @@ long GkSurfaceCache::TestAgainstTolerances(GkTree*, GkTreeNode* node, int& subdi
         }
     } else {
         GkBezierPatch* patch = static_cast<GkBezierPatch*>(r);
-        oriented = &patch->m_sPseudoBox;
+        oriented = patch->GetPseudoBox(node);
         record = patch->GetBezierPtr();
     }
     const double t2 = m_dChordTolerance * m_dChordTolerance;
@@ -1231,6 +1234,7 @@ long GkSurfaceCache::my_split_is_futile(GkTreeNode* node, int& futile)
     }
     GkBezierPatch* patches[2] = {static_cast<GkBezierPatch*>(node->m_pObject),
                                  static_cast<GkBezierPatch*>(grand->m_pObject)};
+    GkTreeNode* const owners[2] = {node, grand};
     const double t2 = m_dChordTolerance * m_dChordTolerance;
     const double a = m_dAngleTolerance * 180.0 / my_pi;
     const int approximated = !m_pSurface->IsKindOf(GK_TYPE_BSPLINE_SURFACE);
@@ -1238,7 +1242,7 @@ long GkSurfaceCache::my_split_is_futile(GkTreeNode* node, int& futile)
     int chord = 0;
     for (int k = 0; k < 2; ++k) {
         GkExtent1d i0, i1, i2;
-        patches[k]->m_sPseudoBox.GetIntervals(i0, i1, i2);
+        patches[k]->GetPseudoBox(owners[k])->GetIntervals(i0, i1, i2);
         measure[k] = i2.GetLength();
     }
     chord = t2 > 1e-12 && measure[0] * measure[0] > t2;
