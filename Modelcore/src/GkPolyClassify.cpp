@@ -14,6 +14,7 @@
 #include "gkos_error.h"
 
 #include <cmath>
+#include <vector>
 
 #define GK_POLY_REPORT(code) gkos_ErrorMessage((long)(code), "GkPoly", __LINE__, (unsigned short const*)0)
 
@@ -52,9 +53,16 @@ long my_closest_pair(const GkPolyFace* face, const GkTA<GkPolyVertex*>& sources,
     points.SetContext(face->GetContext());
     GkTA<GkPolyEdge*> crossed(0, nullptr, 0);
     crossed.SetContext(face->GetContext());
+    // Every pair is measured: the other points are read once, into a
+    // plain array.
+    const unsigned long count = others.GetSize();
+    std::vector<GkVector3d> at(count);
+    for (unsigned long k = 0; k < count; ++k)
+        at[k] = others[k]->GetPoint();
     for (unsigned long i = 0; i < sources.GetSize(); ++i) {
-        for (unsigned long k = 0; k < others.GetSize(); ++k) {
-            const double d = (others[k]->GetPoint() - sources[i]->GetPoint()).LengthSquared();
+        const GkVector3d from = sources[i]->GetPoint();
+        for (unsigned long k = 0; k < count; ++k) {
+            const double d = (at[k] - from).LengthSquared();
             if (!(d < best) || !face->CanMakeEdgeBetweenVerts(sources[i], others[k]))
                 continue;
             if (edgeTree) {
