@@ -182,6 +182,11 @@ long my_compute_net_constants(GkSurface const* surface_object, GkExtent2d const*
 long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* extent, GkPseudoBox* box,
                                        double& flatness_u, double& flatness_v, int& decisive);
 
+// The length of the third interval of the net's oriented box, as
+// my_compute_partial_net_constants makes that box over the whole net: the
+// net's thickness across its mean plane. 1000 or the failing status.
+long my_compute_net_thickness(qd_surface const* surface, double& thickness);
+
 // ---------------------------------------------------------------------------
 // Power-basis surfaces: control point (i, j) is the coefficient of u^i v^j;
 // the surface is their sum, divided by the sum of the w coefficients unless

@@ -450,6 +450,7 @@ long GkSurfaceCache::my_SetPatchBoxes(GkTreeNode* node, GkBezierPatch* patch)
 {
     patch->m_bPolarBoxValid = 0;
     patch->m_bNetFlatnessValid = 0;
+    patch->m_bNetThicknessValid = 0;
     long status;
     if (m_pSurface && m_pSurface->IsKindOf(GK_TYPE_BSPLINE_SURFACE)) {
         // The chord test of the node reads the flatness of the same net:
@@ -1234,16 +1235,30 @@ long GkSurfaceCache::my_split_is_futile(GkTreeNode* node, int& futile)
     }
     GkBezierPatch* patches[2] = {static_cast<GkBezierPatch*>(node->m_pObject),
                                  static_cast<GkBezierPatch*>(grand->m_pObject)};
-    GkTreeNode* const owners[2] = {node, grand};
     const double t2 = m_dChordTolerance * m_dChordTolerance;
     const double a = m_dAngleTolerance * 180.0 / my_pi;
     const int approximated = !m_pSurface->IsKindOf(GK_TYPE_BSPLINE_SURFACE);
     double measure[2] = {0.0, 0.0};
     int chord = 0;
+    // Only the oriented boxes' thickness is read: a box not made yet is not
+    // made for it.
     for (int k = 0; k < 2; ++k) {
-        GkExtent1d i0, i1, i2;
-        patches[k]->GetPseudoBox(owners[k])->GetIntervals(i0, i1, i2);
-        measure[k] = i2.GetLength();
+        GkBezierPatch* patch = patches[k];
+        if (patch->m_bPseudoBoxValid) {
+            GkExtent1d i0, i1, i2;
+            patch->m_sPseudoBox.GetIntervals(i0, i1, i2);
+            measure[k] = i2.GetLength();
+        } else if (patch->m_bNetThicknessValid) {
+            measure[k] = patch->m_dNetThickness;
+        } else {
+            long const status = my_compute_net_thickness(patch->GetBezierPtr(), patch->m_dNetThickness);
+            if (status != 1000) {
+                GK_REPORT(status);
+                return status;
+            }
+            patch->m_bNetThicknessValid = 1;
+            measure[k] = patch->m_dNetThickness;
+        }
     }
     chord = t2 > 1e-12 && measure[0] * measure[0] > t2;
     if (!chord) {

@@ -2154,6 +2154,53 @@ long my_compute_net_boxes_and_flatness(qd_surface const* surface, GkExtent3d* ex
     return 1000;
 }
 
+long my_compute_net_thickness(qd_surface const* surface, double& thickness)
+{
+    thickness = 0.0;
+    GkVector3d p00, p10, p01, p11;
+    if (!my_net_readable(surface) || surface->net->last_u < 1 || surface->net->last_v < 1 ||
+        (surface->net->last_u + 1) * (surface->net->last_v + 1) > MY_SMALL_NET) {
+        GkPseudoBox box;
+        long const status = my_compute_partial_net_constants(
+            surface, 0, 0, surface ? (unsigned long)surface->net->last_u : 0,
+            surface ? (unsigned long)surface->net->last_v : 0, nullptr, &box, p00, p10, p01, p11, nullptr, nullptr,
+            nullptr, nullptr);
+        if (status != 1000)
+            return status;
+        GkExtent1d i0, i1, i2;
+        box.GetIntervals(i0, i1, i2);
+        thickness = i2.GetLength();
+        return 1000;
+    }
+    long const n = surface->net->last_u;
+    long const m = surface->net->last_v;
+    qd_cpoint* const* rows = surface->net->rows;
+    GkVector3d small[MY_SMALL_NET];
+    for (long i = 0; i <= n; ++i)
+        for (long j = 0; j <= m; ++j)
+            small[i * (m + 1) + j] = my_vector(rows[i][j]);
+    p00 = small[0];
+    p10 = small[n * (m + 1)];
+    p01 = small[m];
+    p11 = small[n * (m + 1) + m];
+    // The basis as the box's, then only the third direction's interval.
+    GkPseudoBox box;
+    GkVector3d const su = (p00 - p10) + (p01 - p11);
+    GkVector3d const sv = (p00 - p01) + (p10 - p11);
+    if (su.LengthSquared() > 1e-24) {
+        GkVector3d first, second, third;
+        if (su.MakeUnitOrthoVectors(&sv, first, second, third) == 1000)
+            box.SetBasis(first, second, third);
+    }
+    GkVector3d e0, e1, e2;
+    box.GetBasis(e0, e1, e2);
+    GkExtent1d across;
+    for (long k = 0; k < (n + 1) * (m + 1); ++k)
+        across.AddValue(small[k].Dot(e2));
+    thickness = across.GetLength();
+    return 1000;
+}
+
 long my_compute_net_constants(GkSurface const* surface_object, GkExtent2d const* uv_box, qd_surface const* surface,
                               double* flatness_u, double* flatness_v, double* turning_u, double* turning_v,
                               int& twisted)
