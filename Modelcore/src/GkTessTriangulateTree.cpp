@@ -401,8 +401,9 @@ long GkTess::TriangulateFace(GkPolyFace* face, GkTree* tree)
     // head, were it one of the two, moves on to the edge after them. Walking
     // the whole loop again at every step made the cutting quadratic in the
     // loop's length. Should the kept list not end up at the loop's head or
-    // length, the loop is walked again.
-    int listed = 0;
+    // length, the loop is walked again. The list made above stands for the
+    // first step: nothing has been cut yet.
+    int listed = 1;
     for (;;) {
         GkPolyLoop* single = face->GetSize() == 1 ? face->GetOuterLoop() : nullptr;
         if (!listed || !single || edges.GetSize() != single->GetSize() || edges.GetSize() == 0 ||
