@@ -192,27 +192,29 @@ long my_vertices_in_triangle(const GkPolyFace* face, const GkVector3d& a, const 
     GkObject* objectBuffer[64];
     GkTA<GkObject*> candidates(64, objectBuffer, 0);
     candidates.SetContext(face->GetContext());
+    GkPolyEdge* edgeBuffer[64];
+    GkTA<GkPolyEdge*> edges(64, edgeBuffer, 0);
+    edges.SetContext(face->GetContext());
     // Without a tree the candidates are this face's own edges, whose kind
-    // and face need no asking.
+    // and face need no asking; a caller's list of them is read in place.
     const bool own = tree == nullptr && ownOnly;
-    const bool edgesOnly = tree == nullptr;
     if (tree) {
         long status = tree->GetObjectsInBox(box, candidates);
         if (status != 1000) {
             GK_POLY_REPORT(status);
             return status;
         }
-    } else if (ownEdges) {
-        for (unsigned long i = 0; i < ownEdges->GetSize(); ++i)
-            candidates.Add((*ownEdges)[i]);
-    } else {
-        GkPolyEdge* edgeBuffer[64];
-        GkTA<GkPolyEdge*> edges(64, edgeBuffer, 0);
-        edges.SetContext(face->GetContext());
+        for (unsigned long i = 0; i < candidates.GetSize(); ++i) {
+            GkObject* object = candidates[i];
+            if (object && object->IsKindOf(GK_TYPE_POLY_EDGE))
+                edges.Add(static_cast<GkPolyEdge*>(object));
+        }
+    } else if (!ownEdges) {
         face->GetPolyEdges(edges);
-        for (unsigned long i = 0; i < edges.GetSize(); ++i)
-            candidates.Add(edges[i]);
     }
+    const GkTA<GkPolyEdge*>& list = ownEdges && !tree ? *ownEdges : edges;
+    GkPolyEdge* const* items = list.GetDataArray();
+    const unsigned long count = list.GetSize();
 
     GkVector3d n = (b - a) * (c - a);
     if (n.LengthSquared() < 1e-24)
@@ -227,11 +229,8 @@ long my_vertices_in_triangle(const GkPolyFace* face, const GkVector3d& a, const 
     double angleA = 0.0, angleC = 0.0;
     int measured = 0;
     double bestA = 0.0, bestC = 0.0;
-    for (unsigned long i = 0; i < candidates.GetSize(); ++i) {
-        GkObject* object = candidates[i];
-        if (!edgesOnly && (!object || !object->IsKindOf(GK_TYPE_POLY_EDGE)))
-            continue;
-        GkPolyEdge* edge = static_cast<GkPolyEdge*>(object);
+    for (unsigned long i = 0; i < count; ++i) {
+        GkPolyEdge* edge = items[i];
         // Whether the edge's face is this one, as GetPolyFace would answer,
         // asking the owner's kind only of an owner this face holds.
         if (!own) {
