@@ -520,7 +520,7 @@ public:
 
     // Accessors.
     GkPolyVertex* GetStartVertex() const { return m_pStartVertex; }
-    GkPolyVertex* GetEndVertex() const;
+    inline GkPolyVertex* GetEndVertex() const;
     inline GkVector3d GetStartPoint() const;
     inline GkVector3d GetEndPoint() const;
     long GetEnds(GkVector3d& start, GkVector3d& end) const;
@@ -571,6 +571,8 @@ protected:
 
     // The end point of an edge whose successor in the loop has no start.
     GkVector3d GetEndPointOffLoop() const;
+    // The end vertex of an edge outside a loop ring: none, reported.
+    GkPolyVertex* GetEndVertexOffLoop() const;
 
     GkPolyEdge* m_pRadialNext;
     GkPolyEdge* m_pRadialPrev;
@@ -808,6 +810,12 @@ inline GkPolyEdge* GkPolyEdge::GetCWPolyEdge() const
 {
     GkTopology* last = GetLast();
     return last && gkpoly_IsKind<GkPolyEdge>(last, GK_TYPE_POLY_EDGE) ? static_cast<GkPolyEdge*>(last) : nullptr;
+}
+
+inline GkPolyVertex* GkPolyEdge::GetEndVertex() const
+{
+    GkPolyEdge* next = GetCCWPolyEdge();
+    return next ? next->GetStartVertex() : GetEndVertexOffLoop();
 }
 
 inline GkVector3d GkPolyEdge::GetStartPoint() const

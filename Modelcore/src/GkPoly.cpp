@@ -1037,14 +1037,10 @@ void GkPolyEdge::Dump() const
         next->GetStartVertex()->Dump();
 }
 
-GkPolyVertex* GkPolyEdge::GetEndVertex() const
+GkPolyVertex* GkPolyEdge::GetEndVertexOffLoop() const
 {
-    GkPolyEdge* next = GetCCWPolyEdge();
-    if (!next) {
-        GK_REPORT(1001);
-        return nullptr;
-    }
-    return next->GetStartVertex();
+    GK_REPORT(1001);
+    return nullptr;
 }
 
 GkVector3d GkPolyEdge::GetEndPointOffLoop() const
